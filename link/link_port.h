@@ -9,8 +9,8 @@
 
 #include "platform/usb_device_io.h"
 
-// A port. Shared by its holders (the session, and a USB port's own threads through their
-// state); the last holder to let go deletes it. All members are for the user-interface thread.
+// A port, shared by its holders (the session that talks through it); the last holder to let go
+// deletes it. All members are for the user-interface thread.
 class LinkPort {
  public:
   virtual ~LinkPort() = default;

@@ -1,11 +1,9 @@
-// Every wait and pause of the USB link, in milliseconds, in one place.
+// Every wait and pause of the USB link, in milliseconds, and their scaling for tests.
 #include "link/link_timeouts.h"
 
 #include <initializer_list>
 
 namespace {
-
-LinkTimeouts gTimeouts;
 
 int Scale(int ms, int divisor) {
   int scaled = ms / divisor;
@@ -28,7 +26,3 @@ LinkTimeouts LinkTimeouts::Scaled(int divisor) const {
     *field = Scale(*field, divisor);
   return t;
 }
-
-LinkTimeouts& LinkCurrentTimeouts() { return gTimeouts; }
-
-void LinkResetTimeouts() { gTimeouts = LinkTimeouts{}; }

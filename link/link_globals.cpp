@@ -1,15 +1,15 @@
-// Hooks through which the link reaches the exchange program: the message pump and message boxes.
+// The link's global state in one place: its hooks, its time-outs and the pumping-wait count.
 #include "link/link_hooks.h"
-
 #include "link/link_timeouts.h"
 
 namespace {
 
-// All used on the user-interface thread only.
+// All used on the user-interface thread only; a port copies the time-outs when it opens.
 struct LinkGlobals {
   LinkPumpHook pump = nullptr;
   LinkMessageHook message = nullptr;
   int pumpingWaits = 0;
+  LinkTimeouts timeouts;
 };
 
 LinkGlobals gLink;
@@ -30,7 +30,8 @@ bool LinkPumpingWaitActive() { return gLink.pumpingWaits > 0; }
 LinkPumpingWaitScope::LinkPumpingWaitScope() { ++gLink.pumpingWaits; }
 LinkPumpingWaitScope::~LinkPumpingWaitScope() { --gLink.pumpingWaits; }
 
-void LinkResetGlobals() {
-  gLink = LinkGlobals{};
-  LinkResetTimeouts();
-}
+LinkTimeouts& LinkCurrentTimeouts() { return gLink.timeouts; }
+
+void LinkResetTimeouts() { gLink.timeouts = LinkTimeouts{}; }
+
+void LinkResetGlobals() { gLink = LinkGlobals{}; }
