@@ -158,8 +158,8 @@ std::string UsbOpenErrorText(int libusbError, const std::string& path, const Usb
   switch (libusbError) {
     case LIBUSB_ERROR_ACCESS:
       return "Permission denied opening " + where +
-             ". Install the udev rule 60-tlx-handheld.rules (in resources/) with these ids in "
-             "/etc/udev/rules.d, run \"udevadm control --reload\" and plug the handheld in again.";
+             ". Install the udev rule 60-tlx-handheld.rules (shipped in resources/) with these ids "
+             "in /etc/udev/rules.d, run \"udevadm control --reload\" and plug the handheld in again.";
     case LIBUSB_ERROR_BUSY:
       return "Cannot open " + where + ": another program is using it.";
     case LIBUSB_ERROR_NO_DEVICE:
