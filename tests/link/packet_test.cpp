@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "link/link_hooks.h"
 #include "link/link_packet.h"
+#include "link/link_timeouts.h"
+#include "link/usb_port.h"
+#include "platform/usb_inprocess.h"
 
 namespace {
 
@@ -184,6 +188,43 @@ TEST(LinkPacketReceive, PlainReceiversReadTheirSizeAndParseFields) {
   LinkPacket garbage(kLinkAck, 3);
   EXPECT_EQ(garbage.Sequence(), -1);   // zero bytes are not digits
   EXPECT_EQ(garbage.CommandCode(), -1);  // too short
+}
+
+TEST(LinkPacketReceive, PacketsCrossTheUsbPortWhole) {
+  LinkResetGlobals();
+  LinkCurrentTimeouts() = LinkTimeouts{}.Scaled(100);
+  auto device = std::make_shared<InProcessUsbDevice>();
+  device->SetReadWaitMs(1);
+  UsbPort port(device->OpenHost(), nullptr, "");
+  ASSERT_TRUE(port.Open());
+
+  LinkFramedPacket sent = LinkFramedPacket::CommandPacket(0, 0x11);
+  sent.Finalize();
+  ASSERT_TRUE(port.Write(sent.Data(), sent.Size()));
+  ASSERT_TRUE(device->WaitForWritten(sent.Size(), 3000));
+  EXPECT_EQ(device->TakeWrittenBytes(), Wire(sent));
+
+  // The handheld's reply comes split across reads; the receiver still takes it whole.
+  Bytes reply = Concat({B(0x02), "05", "0005", "A" "\x5C" "*" "\x5C\x5C", "BC"});
+  device->SendToHost(Bytes(reply.begin(), reply.begin() + 5));
+  device->SendToHost(Bytes(reply.begin() + 5, reply.end()));
+  uint8_t type = 0;
+  ASSERT_TRUE(port.PeekByte(&type, 3000, true));
+  EXPECT_EQ(type, kLinkDataPacket);
+  LinkFramedPacket got = LinkFramedPacket::DataReceiver();
+  ASSERT_TRUE(got.Receive(port, 3000));
+  EXPECT_TRUE(got.ChecksumValid());
+  EXPECT_EQ(got.Sequence(), 5);
+  Bytes data;
+  got.CopyData(&data);
+  EXPECT_EQ(data, (Bytes{0x41, 0x0A, 0x5C}));
+
+  // A packet cut short by an unplugged handheld fails to arrive.
+  device->SendToHost(Bytes(reply.begin(), reply.begin() + 9));
+  device->Unplug();
+  EXPECT_FALSE(LinkFramedPacket::DataReceiver().Receive(port, 3000));
+  port.Close();
+  LinkResetGlobals();
 }
 
 }  // namespace
