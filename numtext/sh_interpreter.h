@@ -13,7 +13,6 @@
 // reached, whatever the code does.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -58,8 +57,8 @@ inline constexpr uint32_t kShSrM = 1u << 22;
 // Why a run stopped early.
 enum class ShFault : uint8_t {
   kNone = 0,
-  kPcOutsideImage,    // fetch (or a PC-relative read) outside the code image
-  kUnmappedAccess,    // a load or store that hits no region, or crosses a region's end
+  kPcOutsideImage,    // an instruction fetch outside the code image
+  kUnmappedAccess,    // a load, store or literal read that hits no region or crosses its end
   kImageWrite,        // a store into the code image
   kStackOverflow,     // an R15-based access below the stack
   kStackUnderflow,    // an R15-based access above the stack
@@ -156,9 +155,9 @@ void ShWriteLong(uint32_t address, uint32_t value, int base);
 void ShWriteWord(uint32_t address, uint32_t value, int base);
 void ShWriteByte(uint32_t address, uint32_t value, int base);
 
-// The direct paths: the bytes at the location an address names, in host
-// order, with no window or device rule; base 15 reaches the low byte of a
-// stack slot (byte accesses only).
+// The direct paths (byte forms, GBR forms, TAS.B): size bytes (1, 2 or 4) at
+// the location an address names, in host order, with no window or device
+// rule; base 15 reaches the low bits of a stack slot.
 uint32_t ShReadDirect(uint32_t address, int size, int base);
 void ShWriteDirect(uint32_t address, uint32_t value, int size, int base);
 

@@ -105,7 +105,7 @@ void ShOpDiv1(uint32_t w) {
     n += divisor;
     carry = n < before;
   }
-  // The published case table folds to: Q = shifted-out bit ^ carry ^ M.
+  // The processor manual's case table folds to: Q = shifted-out bit ^ carry ^ M.
   q = q != carry;
   if (m) q = !q;
   SetFlag(kShSrQ, q);

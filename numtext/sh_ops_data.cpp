@@ -53,7 +53,7 @@ void ShOpMovLPc(uint32_t w) {
   ShNext();
 }
 
-// The image is mapped at its handheld address, so the published PC-relative
+// The image is mapped at its handheld address, so the processor's PC-relative
 // address is at once a handheld address (for JMP, JSR) and a host address
 // (for loads through R0).
 void ShOpMova(uint32_t w) {
