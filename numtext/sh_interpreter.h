@@ -33,7 +33,8 @@ inline constexpr uint32_t kShStopPc = 4;          // a run also ends when PC rea
 // Windows onto caller memory. The four operand windows show a DecimalNumber
 // (12 bytes) or a WideDecimal (14 bytes) in the handheld's layout; the
 // argument window shows host-order data (an exponent word, an integer result)
-// as it is. Window w sits at kShWindowBase + w * kShWindowStride.
+// as it is. Host order is little-endian, the order in which the decimal types
+// keep their exponent word. Window w sits at kShWindowBase + w * kShWindowStride.
 enum ShWindow : uint32_t {
   kShDecimalWindow0 = 0,
   kShDecimalWindow1 = 1,
