@@ -82,7 +82,7 @@ bool MbIsSpecialCode(uint16_t code) { return code >= 0xEC00 && code <= 0xEEFF; }
 bool MbIsTextCode(uint16_t code) { return (code >= 0x20 && code <= 0x7E) || MbIsSpecialCode(code); }
 
 bool MbIsWideLetter(const char* text) {
-  if (!text) return false;
+  if (!text || !MbIsSpecialLead(At(text))) return false;
   return IsWideLetterCode(At(text), At(text, 1));
 }
 
@@ -125,7 +125,7 @@ void MbCharToLower(char* text) {
 void MbVarLetterToName(const char* text, char* out) {
   if (!text || !out) return;
   const uint8_t b = At(text);
-  const uint8_t s = At(text, 1);
+  const uint8_t s = MbIsSpecialLead(b) ? At(text, 1) : 0;
   if (b == 0xEC || b == 0xED) {
     if (s >= 0xA1 && s <= 0xBA) out[0] = static_cast<char>(b == 0xEC ? s - 0x60 : s - 0x40);
     return;
@@ -154,7 +154,7 @@ bool MbIsInvalidLead(uint8_t byte) {
 }
 
 bool MbIsVariableLetter(const char* text) {
-  if (!text) return false;
+  if (!text || !MbIsSpecialLead(At(text))) return false;
   return IsVarLetterCode(At(text), At(text, 1));
 }
 
@@ -168,6 +168,23 @@ bool MbIsNameDelimiter(const char* text) {
   if (b != 0xEE) return false;
   if (s >= 0x01 && s <= 0x56) return !(s == 0x0C || s == 0x0D || s == 0x0E || s == 0x51);
   return s == 0x92;
+}
+
+bool TokConvertMulDiv(const char* text, char* out, int charBytes, int* outLength, bool toDisplay) {
+  if (!text || !out) return false;
+  if (toDisplay) {
+    if (charBytes != 1 || text[0] != '*') return false;
+    out[0] = static_cast<char>(0xEE);
+    out[1] = static_cast<char>(0x92);
+    if (outLength) *outLength = 2;
+    return true;
+  }
+  if (charBytes != 2 || At(text) != 0xEE) return false;
+  const uint8_t s = At(text, 1);
+  if (s != 0x10 && s != 0x92 && s != 0x15) return false;
+  out[0] = s == 0x15 ? '/' : '*';
+  if (outLength) *outLength = 1;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

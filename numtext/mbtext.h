@@ -69,6 +69,13 @@ bool MbIsVariableLetter(const char* text);
 // except 0xEE0C-0xEE0E and 0xEE51, and 0xEE92.
 bool MbIsNameDelimiter(const char* text);
 
+// Conversion between the display operators and "*" and "/" of a character of
+// charBytes bytes at text. toDisplay: a one-byte "*" becomes 0xEE92 (2 bytes).
+// Otherwise two-byte 0xEE10 and 0xEE92 become "*" and 0xEE15 "/" (1 byte).
+// On a conversion writes out (unterminated), sets *outLength (may be null) and
+// returns true; else returns false and leaves both.
+bool TokConvertMulDiv(const char* text, char* out, int charBytes, int* outLength, bool toDisplay);
+
 // ---------------------------------------------------------------------------
 // String functions. A null source is an empty text; a null destination does
 // nothing and returns null. Pointer results are the destination.

@@ -300,3 +300,27 @@ TEST(MbConvert, IntegerTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MbTokens, ConvertMulDiv) {
+  char out[4] = {};
+  int length = 0;
+  EXPECT_TRUE(TokConvertMulDiv("*", out, 1, &length, true));
+  EXPECT_EQ(std::string(out, 2), T({0xEE, 0x92}));
+  EXPECT_EQ(length, 2);
+  EXPECT_FALSE(TokConvertMulDiv("/", out, 1, &length, true));
+  const struct {
+    std::string in;
+    char out;
+  } back[] = {{T({0xEE, 0x10}), '*'}, {T({0xEE, 0x92}), '*'}, {T({0xEE, 0x15}), '/'}};
+  for (const auto& c : back) {
+    EXPECT_TRUE(TokConvertMulDiv(c.in.c_str(), out, 2, &length, false));
+    EXPECT_EQ(out[0], c.out);
+    EXPECT_EQ(length, 1);
+  }
+  EXPECT_FALSE(TokConvertMulDiv(T({0xEE, 0x11}).c_str(), out, 2, &length, false));
+  EXPECT_FALSE(TokConvertMulDiv("*", out, 1, &length, false));
+}
+
+}  // namespace
