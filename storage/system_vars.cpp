@@ -164,6 +164,17 @@ void SysUpgradeSystemData() {
   McsSetDefaultOsVersion();
 }
 
+int McsGetCurrentFolderString(std::string* name) {
+  name->clear();
+  if (McsCurrentImage() == nullptr || static_cast<uint32_t>(McsGetHeader()->currentFolder) == 0) {
+    return 1;
+  }
+  char text[kMcsNameBufferSize] = {};
+  McsGetCurrentFolder(text);
+  name->assign(text);
+  return 0;
+}
+
 McsError McsSaveSystemFolder(const char* folder, const char* name) {
   if (IsSystemFolder(folder)) {
     return kMcsErrFolderReserved;

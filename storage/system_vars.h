@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "numtext/decimal.h"
 #include "storage/mcs_image.h"
@@ -42,6 +43,10 @@ DecimalNumber McsReadOsVersion();
 // bounds by angle unit, then the version. The individual writes' failures are
 // ignored; an image already current only reloads its flags and rewrites the version.
 void SysUpgradeSystemData();
+
+// Sets *name to the current folder's name: 0, or 1 (and an empty name) when
+// there is no image or its header names no current folder.
+int McsGetCurrentFolderString(std::string* name);
 
 // Writes the snapshot of "system" (its region, its variable count, a zero word)
 // as a type-83 variable name in folder. The store's error; 0x46 when folder

@@ -93,6 +93,15 @@ TEST_F(SystemVarsTest, UpgradeFromAnIntermediateVersionAppliesOnlyTheLaterSteps)
   EXPECT_FALSE(Exists("@REV3", "Runcas"));
 }
 
+TEST_F(SystemVarsTest, CurrentFolderName) {
+  std::string name = "x";
+  EXPECT_EQ(McsGetCurrentFolderString(&name), 0);
+  EXPECT_EQ(name, "main");
+  McsGetHeader()->currentFolder = 0;
+  EXPECT_EQ(McsGetCurrentFolderString(&name), 1);
+  EXPECT_EQ(name, "");
+}
+
 class SnapshotTest : public StoreServicesTest {
  protected:
   void SetUp() override {
