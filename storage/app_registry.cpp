@@ -42,7 +42,8 @@ constexpr AppLinkLineDef kGraphLines[] = {
     {"Graph", "View Window 3D", false,
      {TK("\x10") "~" TK("\x19"), TK("\xD7") "~" TK("\xDB"), nullptr}},  // xmin3D~angleφ, smin3D~
     {"Graph", "Factor", false, {TK("\x24"), TK("\x25"), nullptr}},  // xfact, yfact
-    {"Graph", "Table", false, {TK("\x2F"), TK("\x2C"), TK("\x2D"), TK("\x2E"), nullptr}},  // FResult, FStart, FEnd, FStep
+    {"Graph", "Table", false,
+     {TK("\x2F"), TK("\x2C"), TK("\x2D"), TK("\x2E"), nullptr}},  // FResult, FStart, FEnd, FStep
     {"Graph", "Conics Eq", false, {TK("\x5C"), nullptr}},  // ConicsEq
     {"Graph", "Sequence", false,
      {TK("\x47"), TK("\x45"), TK("\x46"), TK("\x48"),  // SqResult, SqStart, SqEnd, nSeq
@@ -245,7 +246,8 @@ void AppLinkList::ClearItems(const char* label) {
 }
 
 void AppDataRegisterAll() {
-  for (const AppLinkListDef* def : {&kSetupList, &kGraphList, &kStatList, &kSolveList, &kRuncasList, &kCalcList}) {
+  for (const AppLinkListDef* def :
+       {&kSetupList, &kGraphList, &kStatList, &kSolveList, &kRuncasList, &kCalcList}) {
     Register(*def);
   }
 }

@@ -1,4 +1,4 @@
-// The application data registry: one LINK list per application in "@REV3", its builders, and the sizing and clearing of registered items.
+// Application data registry: one LINK list per application in "@REV3", builders, sizing and clearing.
 #pragma once
 
 #include <cstddef>

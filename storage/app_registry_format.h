@@ -1,4 +1,4 @@
-// Byte format of the application data lists: padded lines, the bounded line reader, fields and specification items.
+// Byte format of the application data lists: padded lines, bounded reader, fields, specification items.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
-// Clearing and sizing the items of the application data lists: system variables, quoted names and each application's special items.
+// Clearing and sizing the registered items: system variables, quoted names and each application's special items.
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "storage/app_registry.h"
 #include "storage/mcs_element.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr char kSystem[] = "system";
 constexpr int kModeClear = 1;
+constexpr uint8_t kFlagType = 5;  // the flag variables and "SolveEq" are plain byte blocks
 
 AppDataHooks g_defaultHooks;
 AppDataHooks* g_hooks = &g_defaultHooks;
@@ -132,18 +134,24 @@ uint32_t SizeOfAll(std::initializer_list<const char*> names, const char* folder 
 // The sequence terms a, b, c: n, n+1, n+2 and E.
 constexpr uint8_t kSequenceTerms[] = {0x36, 0x37, 0x38, 0x55, 0x3B, 0x3C, 0x3D, 0x56, 0x40, 0x41, 0x42, 0x57};
 
+// The statistics result variables: nStat to tUpper and the pooled values.
+std::vector<std::string> StatResultNames() {
+  std::vector<std::string> names;
+  for (uint16_t code = 0xE476; code <= 0xE4CC; ++code) names.push_back(AppLinkSystemName(code));
+  for (uint16_t code = 0xE4E0; code <= 0xE4E6; ++code) names.push_back(AppLinkSystemName(code));
+  return names;
+}
+
 uint32_t StatResultSize() {
   uint32_t total = SizeOfAll({"STATANS", "STATCALC"});
-  for (int code = 0xE476; code <= 0xE4CC; ++code) total += SystemSize(AppLinkSystemName(static_cast<uint16_t>(code)));
-  for (int code = 0xE4E0; code <= 0xE4E6; ++code) total += SystemSize(AppLinkSystemName(static_cast<uint16_t>(code)));
+  for (const std::string& name : StatResultNames()) total += SystemSize(name);
   return total;
 }
 
 void ClearStatResult() {
   DeleteSystem("STATANS");
   g_hooks->StatResetCalcRecord();
-  for (int code = 0xE476; code <= 0xE4CC; ++code) DeleteSystem(AppLinkSystemName(static_cast<uint16_t>(code)));
-  for (int code = 0xE4E0; code <= 0xE4E6; ++code) DeleteSystem(AppLinkSystemName(static_cast<uint16_t>(code)));
+  for (const std::string& name : StatResultNames()) DeleteSystem(name);
   StoreNumberText(AppLinkSystemName(Token(0x94)), "0");  // HStart
   StoreNumberText(AppLinkSystemName(Token(0x95)), "1");  // HStep
 }
@@ -167,11 +175,12 @@ void MakeSheetList(const char* name) {
 void RenewFlagVariable(const char* folder, const char* name, uint32_t size) {
   uint8_t type = 0;
   uint32_t current = 0;
-  if (McsFindVariable(folder, name, &type, nullptr, nullptr, &current) == kMcsOk && type == 5 && current == size) {
+  if (McsFindVariable(folder, name, &type, nullptr, nullptr, &current) == kMcsOk && type == kFlagType &&
+      current == size) {
     return;
   }
   McsDeleteVariable(folder, name);
-  McsWriteVariable(folder, name, 5, size, nullptr);
+  McsWriteVariable(folder, name, kFlagType, size, nullptr);
 }
 
 uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
@@ -180,40 +189,40 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
   switch (application) {
     case kAppLinkCalc:
       if (is("CalRandom")) {
-        if (!clear) return SystemSize(AppLinkSystemName(Token(0xCE))) + SystemSize(AppLinkSystemName(Token(0xCD)));
-        StoreNumberText(AppLinkSystemName(Token(0xCE)), "0");   // randResult
-        StoreNumberText(AppLinkSystemName(Token(0xCD)), "-1");  // Seed
+        const std::string randResult = AppLinkSystemName(Token(0xCE));
+        const std::string seed = AppLinkSystemName(Token(0xCD));
+        if (!clear) return SystemSize(randResult) + SystemSize(seed);
+        StoreNumberText(randResult, "0");
+        StoreNumberText(seed, "-1");
       }
       return 0;
     case kAppLinkRuncas: {
+      struct Variable {
+        const char* folder;
+        const char* name;
+      };
       struct Item {
         const char* text;
-        const char* folder;
-        const char* names[3];
+        Variable variables[3];
       };
       static constexpr Item kItems[] = {
-          {"ANSMEM", "@APLWORK", {"Answer"}},
-          {"HISTRY", "@APLWORK", {"History"}},
-          {"GEO_TEMP", kSystem, {"GSave"}},
-          {"DEQ_TEMP", kSystem, {"VFSave"}},
-          {"CLIP", "@APLWORK", {"ClipData"}},
-          {"SS_TEMP", kSystem, {"SSOpts", "SSSave", "SSLoad"}},
-          {"FIN_TEMP", kSystem, {"finance", "FinaForm"}},
-          {"VER_TEMP", kSystem, {"VSave"}},
+          {"ANSMEM", {{"@APLWORK", "Answer"}}},
+          {"HISTRY", {{"@APLWORK", "History"}}},
+          {"ENB_TEMP", {{"@REV3", "eNbkSave"}, {"@REV2", "InitSys"}}},
+          {"GEO_TEMP", {{kSystem, "GSave"}}},
+          {"DEQ_TEMP", {{kSystem, "VFSave"}}},
+          {"CLIP", {{"@APLWORK", "ClipData"}}},
+          {"SS_TEMP", {{kSystem, "SSOpts"}, {kSystem, "SSSave"}, {kSystem, "SSLoad"}}},
+          {"FIN_TEMP", {{kSystem, "finance"}, {kSystem, "FinaForm"}}},
+          {"VER_TEMP", {{kSystem, "VSave"}}},
       };
-      if (is("ENB_TEMP")) {
-        if (!clear) return AppLinkList::VariableSize("@REV3", "eNbkSave") + AppLinkList::VariableSize("@REV2", "InitSys");
-        McsDeleteVariable("@REV3", "eNbkSave");
-        McsDeleteVariable("@REV2", "InitSys");
-        return 0;
-      }
       for (const Item& entry : kItems) {
         if (!is(entry.text)) continue;
         uint32_t total = 0;
-        for (const char* name : entry.names) {
-          if (name == nullptr) break;
-          if (clear) McsDeleteVariable(entry.folder, name);
-          else total += AppLinkList::VariableSize(entry.folder, name);
+        for (const Variable& variable : entry.variables) {
+          if (variable.name == nullptr) break;
+          if (clear) McsDeleteVariable(variable.folder, variable.name);
+          else total += AppLinkList::VariableSize(variable.folder, variable.name);
         }
         if (clear && is("CLIP")) g_hooks->ClipboardCleared();
         return total;
@@ -223,7 +232,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
     case kAppLinkSolve:
       if (is("NumericSolveData")) {
         if (!clear) return SizeOfAll({"SolveEq", "SolveUpr", "SolveLwr"});
-        McsWriteVariable(kSystem, "SolveEq", 5, 4, nullptr);
+        McsWriteVariable(kSystem, "SolveEq", kFlagType, 4, nullptr);
         g_hooks->NumericSolveResetBounds();
       }
       return 0;
@@ -284,8 +293,9 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
         if (!clear) return SystemSize("Sequence");
         StupSetFlag(30, 0);
         MakeStringList("Sequence", 4, 5);
-      } else {
-        const std::string name(item.substr(0, kMcsNameSize));
+      } else if (item.size() <= kMcsNameSize) {
+        // A longer text names no variable; cut to 8 bytes it would name another one.
+        const std::string name(item);
         if (!clear) return SystemSize(name);
         DeleteSystem(name);
       }

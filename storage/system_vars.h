@@ -1,4 +1,4 @@
-// System numbers and the layout version in "system", the version upgrade of older images, and snapshots of "system".
+// System numbers and the layout version in "system", the upgrade of older images, snapshots of "system".
 #pragma once
 
 #include <cstdint>
