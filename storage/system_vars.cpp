@@ -106,13 +106,18 @@ McsError McsStoreSystemNumber(const char* name, const DecimalNumber* value) {
 DecimalNumber SysCurrentOsVersion() { return Version3(5); }
 
 int McsWriteOsVersion(const DecimalNumber* version) {
+  // An existing "_osver" is overwritten in place; one too short to take the
+  // number (a damaged image) is replaced, or it would read as version 2 forever.
   if (McsFindVariable(kSystem, kSysNameOsVersion) == kMcsOk) {
-    return McsSetSystemNumber(kSysNameOsVersion, version) == kMcsOk ? 1 : 0;
+    return McsSetSystemNumber(kSysNameOsVersion, version) == kMcsOk ||
+                   McsStoreSystemNumber(kSysNameOsVersion, version) == kMcsOk
+               ? 1
+               : 0;
   }
-  if (McsStoreSystemNumber(kSysNameOsVersion, version) == kMcsOk) {
-    return 1;
-  }
-  return McsSetSystemNumber(kSysNameOsVersion, version) == kMcsOk ? 1 : 0;
+  return McsStoreSystemNumber(kSysNameOsVersion, version) == kMcsOk ||
+                 McsSetSystemNumber(kSysNameOsVersion, version) == kMcsOk
+             ? 1
+             : 0;
 }
 
 void McsSetDefaultOsVersion() {

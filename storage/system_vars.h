@@ -28,8 +28,9 @@ McsError McsStoreSystemNumber(const char* name, const DecimalNumber* value);
 // The current layout version, 3.0005.
 DecimalNumber SysCurrentOsVersion();
 
-// Writes "_osver": overwrites it when it exists, else creates it (trying an
-// overwrite when the creation fails). 1 on success, 0 on failure.
+// Writes "_osver": overwrites it when it exists (replacing it when it is too
+// short for a number), else creates it (trying an overwrite when the creation
+// fails). 1 on success, 0 on failure (a locked "_osver", full memory).
 int McsWriteOsVersion(const DecimalNumber* version);
 
 // McsWriteOsVersion of the current version.

@@ -31,6 +31,15 @@ TEST_F(SystemVarsTest, OsVersionIsStoredAsItsNumberAndMissingReadsAsTwo) {
   const DecimalNumber two = SysNumberFromText("2");
   EXPECT_EQ(McsWriteOsVersion(&two), 1);
   EXPECT_EQ(Bytes("system", "_osver"), NumberBytes("2"));
+
+  // A damaged, too short "_osver" is replaced; a locked one refuses.
+  ASSERT_EQ(McsWriteVariable("system", "_osver", 1, 4, expected.data()), kMcsOk);
+  EXPECT_EQ(McsWriteOsVersion(&two), 1);
+  EXPECT_EQ(Bytes("system", "_osver"), NumberBytes("2"));
+  ASSERT_EQ(McsLockVariable("system", "_osver"), kMcsOk);
+  const DecimalNumber current = SysCurrentOsVersion();
+  EXPECT_EQ(McsWriteOsVersion(&current), 0);
+  EXPECT_EQ(Bytes("system", "_osver"), NumberBytes("2"));
 }
 
 TEST_F(SystemVarsTest, SetOnlyOverwritesStoreCreates) {
