@@ -27,15 +27,15 @@ constexpr uint16_t kGraphFuncMarker = 1;
 
 // Token classes.
 enum TokenClassValue : int {
-  kTokNone = 0,
-  kTokOperator = 1,     // 0xE001-0xE009
-  kTokFunction = 2,     // 0xE020-0xE3FF
-  kTokConstant = 3,     // 0xE401-0xE40B
-  kTokSystemVar = 4,    // 0xE410-0xE7FF
-  kTokInternal = 5,     // 0xE801-0xE80A
-  kTokCommand = 6,      // 0xE810-0xEBFF
-  kTokGraphFunc = 7,    // the graph-function marker 1
-  kTokNotToken = 8,
+  kTokClassNone = 0,
+  kTokClassOperator = 1,     // 0xE001-0xE009
+  kTokClassFunction = 2,     // 0xE020-0xE3FF
+  kTokClassConstant = 3,     // 0xE401-0xE40B
+  kTokClassSystemVar = 4,    // 0xE410-0xE7FF
+  kTokClassInternal = 5,     // 0xE801-0xE80A
+  kTokClassCommand = 6,      // 0xE810-0xEBFF
+  kTokClassGraphFunc = 7,    // the graph-function marker 1
+  kTokClassNotToken = 8,
 };
 
 // The 743 entries in hash-table order (a static table built on first use).

@@ -43,7 +43,7 @@ TEST(TokenTable, EveryNameRoundTripsAndIsReachableFromItsHash) {
     char name[kTokenNameMax + 1];
     ASSERT_TRUE(TokenToName(uint16_t(e.token), name));
     EXPECT_STREQ(name, e.name);
-    EXPECT_NE(TokenClass(uint16_t(e.token)), kTokNotToken) << std::hex << e.token;
+    EXPECT_NE(TokenClass(uint16_t(e.token)), kTokClassNotToken) << std::hex << e.token;
     EXPECT_EQ(e.zero, 0);
   }
   EXPECT_EQ(hashes.size(), 395u);
