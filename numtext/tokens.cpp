@@ -184,6 +184,7 @@ bool TokenToName(uint16_t token, char* out) {
 }
 
 int TokenToChars(char* out, uint16_t token) {
+  if (!out) return 0;
   if (token == 0xE0C6) {
     out[0] = static_cast<char>(0xE4);
     out[1] = 0x03;
@@ -195,7 +196,10 @@ int TokenToChars(char* out, uint16_t token) {
   return 2;
 }
 
-uint16_t TokenRead(const char* text) { return static_cast<uint16_t>(At(text, 0) << 8 | At(text, 1)); }
+uint16_t TokenRead(const char* text) {
+  if (!text || text[0] == 0) return 0;
+  return static_cast<uint16_t>(At(text, 0) << 8 | At(text, 1));
+}
 
 int TokenClass(uint16_t token) {
   if (token == 0) return kTokClassNone;
@@ -217,6 +221,7 @@ bool TokenArgCountAccepted(const uint8_t counts[4], int count) {
 }
 
 bool NameToTokenText(const char* name, char* out) {
+  if (!out) return false;
   std::memset(out, 0, 9);
   if (!name) return false;
   const int n = static_cast<int>(std::strlen(name));

@@ -55,9 +55,9 @@ uint16_t TokenFromText(const char* text);
 // returns true; a token without an entry writes "Unknown" and returns false.
 bool TokenToName(uint16_t token, char* out);
 // Writes the token's two bytes, lead first, no terminator; 0xE0C6 (exp) is
-// written as 0xE4 0x03 '^'. Returns the byte count (2 or 3).
+// written as 0xE4 0x03 '^'. Returns the byte count (2 or 3; 0 for a null out).
 int TokenToChars(char* out, uint16_t token);
-// The token from two bytes, lead first.
+// The token from two bytes, lead first (0 for a null or empty text).
 uint16_t TokenRead(const char* text);
 // The class of a 16-bit code (TokenClassValue).
 int TokenClass(uint16_t token);
