@@ -55,10 +55,10 @@ TEST(TokReader, ConvertsStatements) {
       {"exp(1)", T({0xE4, 0x03, '^'}) + "(1)" + '\0'},
       {"2x", std::string("2*x") + '\0'},
       {"xmin(2)", T({0xE4, 0x1A}) + "*(2)" + '\0'},
-      {"3" + T({0xEE, 0x10}) + "4", std::string("3*4") + '\0'},
+      {T({'3', 0xEE, 0x10}) + "4", std::string("3*4") + '\0'},
       {T({0xED, 0xA1}) + "+1", std::string("a+1") + '\0'},
-      {"2" + T({0xED, 0xA1}), std::string("2*a") + '\0'},
-      {"1.5" + T({0xEE, 0x03, '+', '-', '5'}), "1.5" + T({0xE4, 0x04, '+', '-', '5', 0})},
+      {T({'2', 0xED, 0xA1}), std::string("2*a") + '\0'},
+      {T({'1', '.', '5', 0xEE, 0x03, '+', '-', '5'}), T({'1', '.', '5', 0xE4, 0x04, '+', '-', '5', 0})},
       {"Y12(1)", std::string("y12(1)") + '\0'},
       {"log(8,2)", T({0xE0, 0x60}) + "(8,2)" + '\0'},
       {"[[1,2][3,4]]", std::string("[[1,2],[3,4]]") + '\0'},
@@ -88,11 +88,11 @@ TEST(TokReader, Errors) {
       {"log(1,2,3)", 45, 0},
       {"sin x", 8, 0},
       {"select(1)", 35, 0},
-      {"a" + T({0xE0, 0x41}), 37, 0},
-      {"a" + T({0xEC}), 37, 0},  // a lead byte cut by the terminator
+      {T({'a', 0xE0, 0x41}), 37, 0},
+      {T({'a', 0xEC}), 37, 0},  // a lead byte cut by the terminator
       {"\"abc", 40, 0},
       {"\"abc\rx\"", 40, 0},
-      {"\"a" + T({0x85, 0x41}) + "\"", 37, 0},
+      {T({'"', 'a', 0x85, 0x41, '"'}), 37, 0},
       {"*2", 2, 0},
       {"2+", 2, 0},
       {"2**3", 2, 0},
@@ -146,9 +146,9 @@ TEST(TokReader, PreviousSkipsBlanksAndCommentsStartStatements) {
   EXPECT_EQ(item.sourceLength, 2);
   ASSERT_EQ(TokReadItem(text + 3, &previous, &item), 0);
   EXPECT_EQ(previous.kind, kTokName);  // the blanks were not kept
-  const Result comment = Convert("'note" + T({0xEC, 0x41}) + ":");
+  const Result comment = Convert(T({'\'', 'n', 'o', 't', 'e', 0xEC, 0x41}) + ":");
   EXPECT_EQ(comment.code, 0);
-  EXPECT_EQ(Convert("'a" + T({0xE0, 0x41})).code, 37);
+  EXPECT_EQ(Convert(T({'\'', 'a', 0xE0, 0x41})).code, 37);
 }
 
 TEST(TokReader, ArgCountRule) {
