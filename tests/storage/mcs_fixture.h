@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "storage/mcs_check.h"
@@ -11,8 +12,11 @@
 #include "storage/mcs_state.h"
 #include "storage/mcs_variable.h"
 
+// Result codes print as hexadecimal numbers in failure messages.
+inline void PrintTo(McsError e, std::ostream* os) { *os << "0x" << std::hex << static_cast<int>(e) << std::dec; }
+
 class McsTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { ASSERT_EQ(McsFormat(), kMcsOk); }
   void TearDown() override { McsResetStore(); }
 
