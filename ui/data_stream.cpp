@@ -206,7 +206,9 @@ StreamObject* DataStream::ReadObject() {
       return nullptr;
     }
   }
-  if (index < objects_.Count() && objects_.At(index) != nullptr) return static_cast<StreamObject*>(objects_.At(index));
+  if (inRange(index) && index < objects_.Count() && objects_.At(index) != nullptr) {
+    return static_cast<StreamObject*>(objects_.At(index));
+  }
   if (depth_ >= kMaxObjectDepth) {
     SetErrorFlagged(kStreamErrGeneral);
     return nullptr;

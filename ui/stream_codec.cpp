@@ -12,6 +12,7 @@ constexpr int32_t kMaxLiteralRun = 127;
 constexpr int32_t kMaxLength = 63;
 constexpr int32_t kMinLength = 3;
 constexpr int32_t kMinDistance = 4;
+constexpr int32_t kMaxDistance = 511;  // nine bits
 constexpr int32_t kGoodEnough = 15;  // a longer match ends the search
 
 struct Match {
@@ -19,14 +20,14 @@ struct Match {
   int32_t distance = 0;
 };
 
-// Longest match for data[pos..end) among the earlier bytes at distance 4 or
-// more, oldest first; among equal lengths the newest wins.
+// Longest match for data[pos..end) among the earlier bytes at distances 4 to
+// 511, oldest first; among equal lengths the newest wins.
 Match FindMatch(const uint8_t* data, int32_t pos, int32_t end) {
   Match best;
   if (pos < kMinDistance) return best;
   const uint8_t* current = data + pos;
   const int32_t remaining = end - pos;
-  for (int32_t candidate = 0; candidate <= pos - kMinDistance; ++candidate) {
+  for (int32_t candidate = std::max(0, pos - kMaxDistance); candidate <= pos - kMinDistance; ++candidate) {
     const uint8_t* from = data + candidate;
     if (from[0] != current[0]) continue;
     const int32_t distance = pos - candidate;

@@ -4,6 +4,22 @@
 #include <cstring>
 #include <string>
 
+#include "ui/variable_stream_file.h"
+
+namespace {
+
+std::unique_ptr<StreamFile> VariableFile(const char* name, const char* folder, uint8_t type) {
+  auto file = std::make_unique<VariableStreamFile>(type);
+  file->SetName(name);
+  file->SetFolder(folder);
+  return file;
+}
+
+}  // namespace
+
+McsVarWriter::McsVarWriter(const char* name, const char* folder, uint8_t type)
+    : DataStream(VariableFile(name, folder, type), false) {}
+
 McsVarWriter::McsVarWriter(std::unique_ptr<StreamFile> file) : DataStream(std::move(file), false) {}
 
 int32_t McsVarWriter::Size() {
@@ -32,6 +48,9 @@ void McsVarWriter::StartWritingPass() {
   SetWritingPass(file_->ErrorCode() == 0);
   ResetObjectTable();
 }
+
+McsVarReader::McsVarReader(const char* name, const char* folder, uint8_t type)
+    : DataStream(VariableFile(name, folder, type), true) {}
 
 McsVarReader::McsVarReader(std::unique_ptr<StreamFile> file) : DataStream(std::move(file), true) {}
 

@@ -21,6 +21,10 @@
 // was.
 class McsVarWriter : public DataStream {
  public:
+  // A writer over the variable `name` in `folder` (empty: the current
+  // folder) of the given type (0 means 9); the variable is created or
+  // replaced when the writing pass starts.
+  McsVarWriter(const char* name, const char* folder, uint8_t type);
   // A writer over a file (owned).
   explicit McsVarWriter(std::unique_ptr<StreamFile> file);
 
@@ -42,6 +46,10 @@ class McsVarWriter : public DataStream {
 // Reads a stream from its file; the file opens on the first read.
 class McsVarReader : public DataStream {
  public:
+  // A reader of the variable `name` in `folder` (empty: the current folder)
+  // of the given type (0 means 9). A missing variable or one of another
+  // type fails the stream on the first read.
+  McsVarReader(const char* name, const char* folder, uint8_t type);
   explicit McsVarReader(std::unique_ptr<StreamFile> file);
 
   // True when the file's target exists.

@@ -16,6 +16,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using streamtest::ReaderOf;
 using streamtest::WriteTwoPass;
+using streamtest::Arena;
+using streamtest::MakeBitmap;
+using streamtest::Node;
 
 class DataStreamTest : public ::testing::Test {
  protected:
@@ -68,45 +71,6 @@ TEST_F(DataStreamTest, ReadingPastTheEndFailsWithZeros) {
   EXPECT_TRUE(missing->Failed());
 }
 
-// A stream object of the tests: a name, a number, an optional bitmap and two
-// references to other objects.
-struct Node : StreamObject {
-  static constexpr uint32_t kClass = 0x00000102;
-  MbString name;
-  DecimalNumber value{};
-  std::unique_ptr<UiBitmap> picture;
-  StreamObject* left = nullptr;
-  StreamObject* right = nullptr;
-
-  void Save(DataStream& s) override {
-    s.WriteInt32(kClass);
-    name.Save(s);
-    s.WriteNumber(value);
-    s.WriteByte(picture ? 1 : 0);
-    if (picture) s.WriteBitmap(*picture, true);
-    s.WriteObject(left);
-    s.WriteObject(right);
-  }
-  void Load(DataStream& s) override {
-    name.Load(s);
-    s.ReadNumber(&value);
-    if (s.ReadByte()) picture = s.ReadBitmap();
-    left = s.ReadObject();
-    right = s.ReadObject();
-  }
-};
-
-// Keeps every object a reader makes.
-struct Arena {
-  std::vector<std::unique_ptr<Node>> nodes;
-  void Register(DataStream& s) {
-    s.AddFactory(Node::kClass, [this](uint32_t) {
-      nodes.push_back(std::make_unique<Node>());
-      return nodes.back().get();
-    });
-  }
-};
-
 TEST_F(DataStreamTest, AnObjectIsWrittenOnceThenByIndex) {
   Node a;
   a.name = "a";
@@ -139,6 +103,7 @@ TEST_F(DataStreamTest, BadObjectReferences) {
       {{0x00, 0x00, 0x9C, 0x40}, 415},                          // index 40000
       {{0xFF, 0xFF, 0xFF, 0xFF}, 415},                          // negative index
       {{0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x09}, 415},  // class nobody makes
+      {{0xCF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 415},  // negative, not a native index either
       {{0x00, 0x00, 0x00, 0x01}, 0x19},                         // class cut off: the file's code
   };
   for (const Case& c : cases) {
@@ -193,15 +158,6 @@ TEST_F(DataStreamTest, UnknownClassInASizedSectionIsSkipped) {
   EXPECT_EQ(placeholder->ClassId(), 0x7777u);
   EXPECT_EQ(in->ReadByte(), 0x5A);
   EXPECT_TRUE(in->Ok());
-}
-
-std::unique_ptr<UiBitmap> MakeBitmap(uint16_t width, uint16_t height) {
-  auto b = std::make_unique<UiBitmap>();
-  b->width = width;
-  b->height = height;
-  b->data = new uint8_t[static_cast<size_t>(b->PixelBytes())];
-  for (int32_t i = 0; i < b->PixelBytes(); ++i) b->data[i] = static_cast<uint8_t>((i / 5) % 3 == 0 ? 0 : i);
-  return b;
 }
 
 TEST_F(DataStreamTest, BitmapsRoundTripPlainAndCompressed) {
