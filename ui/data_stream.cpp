@@ -397,7 +397,10 @@ int32_t DataStream::MoveTo(const char* name, const char* folder) {
   if (file_->IsLockable()) {
     if (const int32_t code = file_->IsLocked(&locked)) return code;
   }
-  if (const int32_t code = file_->MoveTo(name, folder)) return code;
+  // The store moves no locked variable: lift the lock for the move and put
+  // it back wherever the variable ends up.
+  if (locked) file_->SetLocked(false);
+  const int32_t code = file_->MoveTo(name, folder);
   if (locked) file_->SetLocked(true);
-  return 0;
+  return code;
 }

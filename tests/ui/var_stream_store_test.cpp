@@ -165,6 +165,19 @@ TEST_F(VarStreamTest, ReaderMovesItsVariableAndKeepsTheLock) {
   EXPECT_TRUE(in.Ok());
 }
 
+TEST_F(VarStreamTest, StreamMovesALockedVariable) {
+  ASSERT_EQ(SaveVariable("a", "main", 78, kOptions), 0);
+  ASSERT_EQ(McsLockVariable("main", "a"), kMcsOk);
+  McsVarWriter out("a", "main", 78);
+  EXPECT_EQ(out.MoveTo("b", "system"), 0);
+  EXPECT_EQ(McsIsVariableLocked("system", "b"), 1);
+  EXPECT_TRUE(Variable("main", "a").empty());
+  // A failed move leaves the variable, and its lock, where they were.
+  McsVarWriter bad("b", "system", 78);
+  EXPECT_EQ(bad.MoveTo("c", "nofolder"), 0x40);
+  EXPECT_EQ(McsIsVariableLocked("system", "b"), 1);
+}
+
 TEST_F(VarStreamTest, VariableFileReadsWhatRemainsThenFails) {
   const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(McsWriteVariable("main", "v", 9, 8, data.data()), kMcsOk);
