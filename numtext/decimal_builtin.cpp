@@ -12,10 +12,13 @@ using namespace bcd_bytes;
 
 namespace {
 
-// pi taken as 3.1415926535 on purpose: the handheld's double code used these.
-constexpr double kDegreeFactor = 0.017453292519444445;
-constexpr double kGradFactor = 0.0157079632675;
-constexpr double kInverseFactor = 63.66197723857773;
+// Angle factors from the double nearest pi. Factors made from pi cut to
+// 3.1415926535 would put asin(1) at 90.00000003 degrees on a ten-digit display
+// and the angle of (-1, -1) at -134.9999999987.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegreeFactor = kPi / 180;
+constexpr double kGradFactor = kPi / 200;
+constexpr double kInverseFactor = 200 / kPi;
 
 double D(const WideDecimal* w) { return BcdWideToDouble(w); }
 void Put(WideDecimal* w, double d) { BcdWideFromDoubleChecked(d, w); }

@@ -21,9 +21,9 @@ D = decimal.Decimal
 decimal.getcontext().prec = 60
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "numtext", "data")
 
-DEG = 0.017453292519444445
-GRAD = 0.0157079632675
-INV = 63.66197723857773
+DEG = math.pi / 180
+GRAD = math.pi / 200
+INV = 200 / math.pi
 PI23 = "3.1415926535897932384626"
 
 
