@@ -110,23 +110,61 @@ void FromDigits(char* digits, int point, bool negative, uint8_t* bytes, int size
   *word = static_cast<uint16_t>(IntToBcd4(v) + (negative ? kNegativeBit : 0));
 }
 
-// d's 13 significant digits, as the C library's fixed-digit conversion gives
-// them: the digit string (13 characters and a zero), the point position and the sign.
-void DoubleDigits(double d, char* digits, int* point, bool* negative) {
-  char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 12);
-  *r.ptr = '\0';
-  const char* p = buf;
+// Splits scientific text ("-d.ddde+XX") into digits, the point position and the sign.
+void SplitScientific(const char* p, const char* end, char* digits, int* count, int* point, bool* negative) {
   *negative = *p == '-';
   if (*negative) ++p;
   int n = 0;
   for (; *p != 'e'; ++p) {
     if (*p != '.') digits[n++] = *p;
   }
-  digits[n] = '\0';
+  *count = n;
   int exponent = 0;
-  std::from_chars(p[1] == '+' ? p + 2 : p + 1, r.ptr, exponent);
+  std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
   *point = exponent + 1;
+}
+
+// d's 13 significant digits, as the C library's fixed-digit conversion gives
+// them: the digit string (13 characters and a zero), the point position and the sign.
+//
+// The shortest text that reads back as d is cheap to make and lies within half
+// an ulp of d, far inside one unit of the 13th digit, so rounding it to 13
+// digits gives the correctly rounded digits of d, except when its tail is
+// exactly a half, or d is subnormal (too few bits for that margin): then the
+// exact conversion decides.
+void DoubleDigits(double d, char* digits, int* point, bool* negative) {
+  char buf[40];
+  char shortest[24];
+  int n;
+  std::to_chars_result r;
+  if (std::fpclassify(d) != FP_NORMAL) goto exact;
+  r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  SplitScientific(buf, r.ptr, shortest, &n, point, negative);
+  if (n <= 13) {
+    std::memcpy(digits, shortest, n);
+    std::memset(digits + n, '0', 13 - n);
+    digits[13] = '\0';
+    return;
+  }
+  if (!(n == 14 && shortest[13] == '5')) {
+    std::memcpy(digits, shortest, 13);
+    digits[13] = '\0';
+    if (shortest[13] >= '5') {
+      int i = 12;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits[0] = '1';
+        ++*point;
+      }
+    }
+    return;
+  }
+exact:
+  r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 12);
+  SplitScientific(buf, r.ptr, digits, &n, point, negative);
+  digits[n] = '\0';
 }
 
 }  // namespace
