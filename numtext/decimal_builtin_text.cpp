@@ -67,20 +67,19 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // the text conversion gives; other cases take the text path.
 double DigitsToDouble(const uint8_t* bytes, int ndigits, uint16_t word) {
   if (word == 0) return 0.0;
-  int64_t mantissa = 0;
-  bool fast = true;
-  for (int i = 0; i < ndigits; ++i) {
-    const int d = DigitAt(bytes, i);
-    if (d > 9) return std::nan("");
-    if (i < kDigits) {
-      mantissa = mantissa * 10 + d;
-    } else if (d != 0) {
-      fast = false;
-    }
+  int64_t mantissa = bytes[0] & 0x0F;
+  bool valid = mantissa <= 9;
+  for (int i = 1; i < 8; ++i) {
+    const int hi = bytes[i] >> 4, lo = bytes[i] & 0x0F;
+    valid = valid && hi <= 9 && lo <= 9;
+    mantissa = mantissa * 100 + hi * 10 + lo;
   }
+  bool tail = false;  // digits 16 to 23 of a wide number
+  for (int i = 8; i < (ndigits == kWideDigits ? 12 : 8); ++i) tail = tail || bytes[i] != 0;
+  if (!valid) return std::nan("");
   const bool negative = word >= kNegativeBit;
   const int scale = ExponentOfWord(negative ? static_cast<uint16_t>(word - kNegativeBit) : word) - (kDigits - 1);
-  if (fast && scale >= -22 && scale <= 22) {
+  if (!tail && scale >= -22 && scale <= 22) {
     const double m = static_cast<double>(mantissa);
     const double v = scale >= 0 ? m * kPow10[scale] : m / kPow10[-scale];
     return negative ? -v : v;
@@ -96,9 +95,15 @@ void FromDigits(char* digits, int point, bool negative, uint8_t* bytes, int size
   std::memset(bytes, 0, size);
   *word = 0;
   if (digits[0] == '0' && (max_digits == kWideDigits || digits[1] == '\0')) return;
-  for (int i = 0; i < max_digits && digits[i] != '\0'; ++i) {
-    digits[i] = static_cast<char>(digits[i] - '0');
-    SetDigitAt(bytes, i, digits[i] & 0x0F);
+  int count = 0;
+  while (count < max_digits && digits[count] != '\0') {
+    digits[count] = static_cast<char>((digits[count] - '0') & 0x0F);
+    ++count;
+  }
+  bytes[0] = static_cast<uint8_t>(digits[0]);
+  for (int i = 1; i < count; i += 2) {
+    const int lo = i + 1 < count ? digits[i + 1] : 0;
+    bytes[(i + 1) / 2] = static_cast<uint8_t>(digits[i] << 4 | lo);
   }
   // Outside the exponent range the value cannot be held: below it is zero.
   int v = point + 999;
