@@ -91,6 +91,7 @@ constexpr int32_t kBcdBackendHandheld = 1;
 constexpr int32_t kBcdBackendEngine = 2;
 
 // The built-in backend as a table, so that another backend may start from it.
+// A null slot of a current table also runs the built-in entry.
 extern const BcdOpsTable kBcdBuiltinOpsTable;
 
 // Selects backend n and returns the number current before. n = 1 installs the

@@ -90,6 +90,18 @@ TEST_F(DecimalBackend, PrimitivesRunTheCurrentTableSlotBySlot) {
   EXPECT_EQ(g_adds, 1);
 }
 
+TEST_F(DecimalBackend, AnEmptySlotRunsTheBuiltinCode) {
+  static BcdOpsTable table{};  // a backend that filled nothing
+  table.wide_multiply = kBcdBuiltinOpsTable.wide_multiply;
+  BcdSetOpsTable(&table);
+  DecimalNumber x = N("1");
+  const DecimalNumber three = N("3");
+  BcdDivide(&x, &three);
+  EXPECT_EQ(Hex(x), "033333333333330000009909");
+  BcdMultiply(&x, &three);
+  EXPECT_EQ(Hex(x), Hex(N("0.9999999999999")));
+}
+
 TEST_F(DecimalBackend, ExactAdditionSwitchesToTheHandheldRoutinesAndBack) {
   DecimalNumber x = N("0.1");
   const DecimalNumber y = N("0.2");
