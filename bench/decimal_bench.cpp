@@ -2,9 +2,8 @@
 // against libstdc++'s std::decimal::decimal128 on the same operands.
 #include <benchmark/benchmark.h>
 
-#include <decimal/decimal>
-
 #include <cmath>
+#include <decimal/decimal>
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"

@@ -82,25 +82,17 @@ void SetConstant(Number* x, const uint8_t (&digits)[N], uint16_t word) {
 
 }  // namespace
 
-uint16_t BcdFromDigit(DecimalNumber* x, int digit) {
-  return FromDigit(x, digit) ? 0 : BcdSetError(kBcdDomain, x);
-}
+uint16_t BcdFromDigit(DecimalNumber* x, int digit) { return FromDigit(x, digit) ? 0 : BcdSetError(kBcdDomain, x); }
 
 uint16_t BcdWideFromDigit(WideDecimal* w, int digit) { return FromDigit(w, digit) ? 0 : kBcdDomain; }
 
 uint16_t BcdNormalize(DecimalNumber* x) {
   switch (BcdClassify(x)) {
-    case kDecimalError:
-      return BcdGetError(x);
-    case kDecimalFinite:
-      BcdPrimNormalize(x);
-      return 0;
+    case kDecimalError: return BcdGetError(x);
+    case kDecimalFinite: BcdPrimNormalize(x); return 0;
     case kDecimalPlusInfinity:
-    case kDecimalMinusInfinity:
-      return 0;
-    default:
-      BcdSetUndefined(x);
-      return 0;
+    case kDecimalMinusInfinity: return 0;
+    default: BcdSetUndefined(x); return 0;
   }
 }
 
@@ -109,9 +101,7 @@ void BcdSet32767(DecimalNumber* x) { SetConstant(x, {0x03, 0x27, 0x67}, 0x1004);
 void BcdSetPi(DecimalNumber* x) { SetConstant(x, {0x03, 0x14, 0x15, 0x92, 0x65, 0x35, 0x89, 0x80}, 0x1000); }
 void BcdSetTwoPi(DecimalNumber* x) { SetConstant(x, {0x06, 0x28, 0x31, 0x85, 0x30, 0x71, 0x79, 0x60}, 0x1000); }
 void BcdSetHalfPi(DecimalNumber* x) { SetConstant(x, {0x01, 0x57, 0x07, 0x96, 0x32, 0x67, 0x94, 0x90}, 0x1000); }
-void BcdSetQuarterPi(DecimalNumber* x) {
-  SetConstant(x, {0x07, 0x85, 0x39, 0x81, 0x63, 0x39, 0x74, 0x50}, 0x0999);
-}
+void BcdSetQuarterPi(DecimalNumber* x) { SetConstant(x, {0x07, 0x85, 0x39, 0x81, 0x63, 0x39, 0x74, 0x50}, 0x0999); }
 void BcdSetE(DecimalNumber* x) { SetConstant(x, {0x02, 0x71, 0x82, 0x81, 0x82, 0x84, 0x59, 0x05}, 0x1000); }
 void BcdSetTrigLimitDegrees(DecimalNumber* x) { SetConstant(x, {0x09}, 0x1009); }
 void BcdSetTrigLimitRadians(DecimalNumber* x) {

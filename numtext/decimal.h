@@ -102,7 +102,7 @@ uint16_t BcdNormalize(DecimalNumber* x);
 // --- Constants, written byte by byte (unlisted digit bytes cleared) ---
 void BcdSetHalf(DecimalNumber* x);
 void BcdSet32767(DecimalNumber* x);
-void BcdSetPi(DecimalNumber* x);        // 3.14159265358980 (14 correct digits, then 0)
+void BcdSetPi(DecimalNumber* x);  // 3.14159265358980 (14 correct digits, then 0)
 void BcdSetTwoPi(DecimalNumber* x);
 void BcdSetHalfPi(DecimalNumber* x);
 void BcdSetQuarterPi(DecimalNumber* x);
@@ -116,7 +116,7 @@ void BcdWideSetPi(WideDecimal* w);              // pi to 23 digits
 void BcdWideSet180(WideDecimal* w);
 void BcdWideSet200(WideDecimal* w);
 void BcdWideSetNineTenths(WideDecimal* w);
-void BcdWideSetPiOver200(WideDecimal* w);       // pi/200 to 23 digits
+void BcdWideSetPiOver200(WideDecimal* w);  // pi/200 to 23 digits
 
 // Every user of the number needs its arithmetic too.
 #include "numtext/decimal_arith.h"

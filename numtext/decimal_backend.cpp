@@ -72,8 +72,12 @@ void BcdPrimNarrow(const WideDecimal* w, DecimalNumber* x) { Call<&BcdOpsTable::
 void BcdPrimNormalize(DecimalNumber* x) { Call<&BcdOpsTable::normalize>(x); }
 uint16_t BcdPrimErrorCode(const DecimalNumber* x) { return Call<&BcdOpsTable::error_code>(x); }
 uint16_t BcdPrimWideErrorCode(const WideDecimal* w) { return Call<&BcdOpsTable::wide_error_code>(w); }
-DecimalKind BcdPrimClassify(const DecimalNumber* x) { return static_cast<DecimalKind>(Call<&BcdOpsTable::classify>(x)); }
-DecimalKind BcdPrimWideClassify(const WideDecimal* w) { return static_cast<DecimalKind>(Call<&BcdOpsTable::wide_classify>(w)); }
+DecimalKind BcdPrimClassify(const DecimalNumber* x) {
+  return static_cast<DecimalKind>(Call<&BcdOpsTable::classify>(x));
+}
+DecimalKind BcdPrimWideClassify(const WideDecimal* w) {
+  return static_cast<DecimalKind>(Call<&BcdOpsTable::wide_classify>(w));
+}
 void BcdPrimWideAdd(WideDecimal* a, const WideDecimal* b) { Call<&BcdOpsTable::wide_add>(a, b); }
 void BcdPrimWideSubtract(WideDecimal* a, const WideDecimal* b) { Call<&BcdOpsTable::wide_subtract>(a, b); }
 void BcdPrimWideMultiply(WideDecimal* a, const WideDecimal* b) { Call<&BcdOpsTable::wide_multiply>(a, b); }
@@ -93,7 +97,9 @@ void BcdPrimNegateExponentWord(uint16_t* word) { Call<&BcdOpsTable::negate_expon
 void BcdPrimWideFloor(WideDecimal* w) { Call<&BcdOpsTable::wide_floor>(w); }
 void BcdPrimWideRound(WideDecimal* w) { Call<&BcdOpsTable::wide_round>(w); }
 void BcdPrimWideRoundSignificant(WideDecimal* w, uint16_t n) { Call<&BcdOpsTable::wide_round_significant>(w, n); }
-void BcdPrimWideRoundSignificantAlt(WideDecimal* w, uint16_t n) { Call<&BcdOpsTable::wide_round_significant_alt>(w, n); }
+void BcdPrimWideRoundSignificantAlt(WideDecimal* w, uint16_t n) {
+  Call<&BcdOpsTable::wide_round_significant_alt>(w, n);
+}
 void BcdPrimWideNormalize(WideDecimal* w) { Call<&BcdOpsTable::wide_normalize>(w); }
 int16_t BcdPrimExponentValue(uint16_t word) { return Call<&BcdOpsTable::exponent_value>(&word); }
 uint16_t BcdPrimScale10(DecimalNumber* x, int16_t n) { return Call<&BcdOpsTable::scale10>(x, n); }

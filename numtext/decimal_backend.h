@@ -14,73 +14,73 @@
 // Slot order is fixed: the handheld routines and the outside engine library
 // fill tables in this order. W a WideDecimal, x a DecimalNumber; results in place.
 struct BcdOpsTable {
-  void (*widen)(const DecimalNumber* x, WideDecimal* w);               // 0
-  void (*narrow)(const WideDecimal* w, DecimalNumber* x);              // 1
-  void (*normalize)(DecimalNumber* x);                                 // 2
-  uint16_t (*error_code)(const DecimalNumber* x);                      // 3
-  uint16_t (*wide_error_code)(const WideDecimal* w);                   // 4
-  uint16_t (*classify)(const DecimalNumber* x);                        // 5
-  uint16_t (*wide_classify)(const WideDecimal* w);                     // 6
-  void (*wide_add)(WideDecimal* a, const WideDecimal* b);              // 7
-  void (*wide_subtract)(WideDecimal* a, const WideDecimal* b);         // 8
-  void (*wide_multiply)(WideDecimal* a, const WideDecimal* b);         // 9
-  void (*wide_divide)(WideDecimal* a, const WideDecimal* b);           // 10
-  void (*wide_sqrt)(WideDecimal* w);                                   // 11
-  void (*abs_exponent_word)(uint16_t* word);                           // 12
-  void (*signum)(DecimalNumber* x);                                    // 13
-  void (*wide_int_part)(WideDecimal* w);                               // 14
-  void (*wide_frac_part)(WideDecimal* w);                              // 15
-  uint16_t (*compare)(DecimalNumber* a, const DecimalNumber* b);       // 16
-  uint16_t (*sign)(const DecimalNumber* x);                            // 17
-  uint16_t (*wide_sign)(const WideDecimal* w);                         // 18
-  uint16_t (*equal)(DecimalNumber* a, const DecimalNumber* b);         // 19
-  uint16_t (*is_zero)(const DecimalNumber* x);                         // 20
-  uint16_t (*is_zero_by_exponent)(const DecimalNumber* x);             // 21
-  void (*negate_exponent_word)(uint16_t* word);                        // 22
-  void (*wide_floor)(WideDecimal* w);                                  // 23
-  void (*wide_round)(WideDecimal* w);                                  // 24
-  void (*wide_round_significant)(WideDecimal* w, uint16_t n);          // 25
-  void (*wide_round_significant_alt)(WideDecimal* w, uint16_t n);      // 26
-  void (*wide_normalize)(WideDecimal* w);                              // 27
-  int16_t (*exponent_value)(const uint16_t* word);                     // 28
-  void (*reserved29)(DecimalNumber* x);                                // 29
-  uint16_t (*scale10)(DecimalNumber* x, int16_t n);                    // 30
-  uint16_t (*wide_scale10)(WideDecimal* w, int16_t n);                 // 31
-  void (*from_short)(int16_t n, DecimalNumber* x);                     // 32
-  void (*to_short)(const DecimalNumber* x, int16_t* out);              // 33
-  void (*from_int)(int32_t n, DecimalNumber* x);                       // 34
-  void (*to_int)(const DecimalNumber* x, int32_t* out);                // 35
-  void (*reserved36)(WideDecimal* a, WideDecimal* b);                  // 36
-  void (*reserved37)(WideDecimal* a, WideDecimal* b);                  // 37
-  void (*wide_log10)(WideDecimal* w);                                  // 38
-  void (*wide_ln)(WideDecimal* w);                                     // 39
-  void (*wide_log10_one_plus)(WideDecimal* w);                         // 40
-  void (*wide_ln_one_plus)(WideDecimal* w);                            // 41
-  void (*wide_pow10)(WideDecimal* w);                                  // 42
-  void (*wide_pow10_minus_one)(WideDecimal* w);                        // 43
-  void (*wide_exp)(WideDecimal* w);                                    // 44
-  void (*wide_power)(WideDecimal* a, const WideDecimal* b);            // 45
-  void (*reserved46)(WideDecimal* a, WideDecimal* b);                  // 46
-  void (*wide_sin)(WideDecimal* w, uint16_t unit);                     // 47
-  void (*wide_cos)(WideDecimal* w, uint16_t unit);                     // 48
-  void (*wide_tan)(WideDecimal* w, uint16_t unit);                     // 49
-  void (*wide_asin)(WideDecimal* w);                                   // 50 (grads)
-  void (*wide_acos)(WideDecimal* w);                                   // 51 (grads)
-  void (*wide_atan)(WideDecimal* w);                                   // 52 (grads)
-  void (*wide_sinh)(WideDecimal* w);                                   // 53
-  void (*wide_cosh)(WideDecimal* w);                                   // 54
-  void (*wide_tanh)(WideDecimal* w);                                   // 55
-  void (*wide_asinh)(WideDecimal* w);                                  // 56
-  void (*wide_acosh)(WideDecimal* w);                                  // 57
-  void (*wide_atanh)(WideDecimal* w);                                  // 58
-  void (*wide_sinh_small)(WideDecimal* w);                             // 59
-  void (*wide_tanh_small)(WideDecimal* w);                             // 60
-  void (*wide_asinh_small)(WideDecimal* w);                            // 61
-  void (*wide_atanh_small)(WideDecimal* w);                            // 62
-  uint16_t (*reserved63)(uint16_t binary);                             // 63 binary -> BCD word
-  uint16_t (*reserved64)(uint16_t bcd);                                // 64 BCD word -> binary
-  void (*wide_add_exact)(WideDecimal* a, const WideDecimal* b);        // 65
-  void (*wide_subtract_exact)(WideDecimal* a, const WideDecimal* b);   // 66
+  void (*widen)(const DecimalNumber* x, WideDecimal* w);              // 0
+  void (*narrow)(const WideDecimal* w, DecimalNumber* x);             // 1
+  void (*normalize)(DecimalNumber* x);                                // 2
+  uint16_t (*error_code)(const DecimalNumber* x);                     // 3
+  uint16_t (*wide_error_code)(const WideDecimal* w);                  // 4
+  uint16_t (*classify)(const DecimalNumber* x);                       // 5
+  uint16_t (*wide_classify)(const WideDecimal* w);                    // 6
+  void (*wide_add)(WideDecimal* a, const WideDecimal* b);             // 7
+  void (*wide_subtract)(WideDecimal* a, const WideDecimal* b);        // 8
+  void (*wide_multiply)(WideDecimal* a, const WideDecimal* b);        // 9
+  void (*wide_divide)(WideDecimal* a, const WideDecimal* b);          // 10
+  void (*wide_sqrt)(WideDecimal* w);                                  // 11
+  void (*abs_exponent_word)(uint16_t* word);                          // 12
+  void (*signum)(DecimalNumber* x);                                   // 13
+  void (*wide_int_part)(WideDecimal* w);                              // 14
+  void (*wide_frac_part)(WideDecimal* w);                             // 15
+  uint16_t (*compare)(DecimalNumber* a, const DecimalNumber* b);      // 16
+  uint16_t (*sign)(const DecimalNumber* x);                           // 17
+  uint16_t (*wide_sign)(const WideDecimal* w);                        // 18
+  uint16_t (*equal)(DecimalNumber* a, const DecimalNumber* b);        // 19
+  uint16_t (*is_zero)(const DecimalNumber* x);                        // 20
+  uint16_t (*is_zero_by_exponent)(const DecimalNumber* x);            // 21
+  void (*negate_exponent_word)(uint16_t* word);                       // 22
+  void (*wide_floor)(WideDecimal* w);                                 // 23
+  void (*wide_round)(WideDecimal* w);                                 // 24
+  void (*wide_round_significant)(WideDecimal* w, uint16_t n);         // 25
+  void (*wide_round_significant_alt)(WideDecimal* w, uint16_t n);     // 26
+  void (*wide_normalize)(WideDecimal* w);                             // 27
+  int16_t (*exponent_value)(const uint16_t* word);                    // 28
+  void (*reserved29)(DecimalNumber* x);                               // 29
+  uint16_t (*scale10)(DecimalNumber* x, int16_t n);                   // 30
+  uint16_t (*wide_scale10)(WideDecimal* w, int16_t n);                // 31
+  void (*from_short)(int16_t n, DecimalNumber* x);                    // 32
+  void (*to_short)(const DecimalNumber* x, int16_t* out);             // 33
+  void (*from_int)(int32_t n, DecimalNumber* x);                      // 34
+  void (*to_int)(const DecimalNumber* x, int32_t* out);               // 35
+  void (*reserved36)(WideDecimal* a, WideDecimal* b);                 // 36
+  void (*reserved37)(WideDecimal* a, WideDecimal* b);                 // 37
+  void (*wide_log10)(WideDecimal* w);                                 // 38
+  void (*wide_ln)(WideDecimal* w);                                    // 39
+  void (*wide_log10_one_plus)(WideDecimal* w);                        // 40
+  void (*wide_ln_one_plus)(WideDecimal* w);                           // 41
+  void (*wide_pow10)(WideDecimal* w);                                 // 42
+  void (*wide_pow10_minus_one)(WideDecimal* w);                       // 43
+  void (*wide_exp)(WideDecimal* w);                                   // 44
+  void (*wide_power)(WideDecimal* a, const WideDecimal* b);           // 45
+  void (*reserved46)(WideDecimal* a, WideDecimal* b);                 // 46
+  void (*wide_sin)(WideDecimal* w, uint16_t unit);                    // 47
+  void (*wide_cos)(WideDecimal* w, uint16_t unit);                    // 48
+  void (*wide_tan)(WideDecimal* w, uint16_t unit);                    // 49
+  void (*wide_asin)(WideDecimal* w);                                  // 50 (grads)
+  void (*wide_acos)(WideDecimal* w);                                  // 51 (grads)
+  void (*wide_atan)(WideDecimal* w);                                  // 52 (grads)
+  void (*wide_sinh)(WideDecimal* w);                                  // 53
+  void (*wide_cosh)(WideDecimal* w);                                  // 54
+  void (*wide_tanh)(WideDecimal* w);                                  // 55
+  void (*wide_asinh)(WideDecimal* w);                                 // 56
+  void (*wide_acosh)(WideDecimal* w);                                 // 57
+  void (*wide_atanh)(WideDecimal* w);                                 // 58
+  void (*wide_sinh_small)(WideDecimal* w);                            // 59
+  void (*wide_tanh_small)(WideDecimal* w);                            // 60
+  void (*wide_asinh_small)(WideDecimal* w);                           // 61
+  void (*wide_atanh_small)(WideDecimal* w);                           // 62
+  uint16_t (*reserved63)(uint16_t binary);                            // 63 binary -> BCD word
+  uint16_t (*reserved64)(uint16_t bcd);                               // 64 BCD word -> binary
+  void (*wide_add_exact)(WideDecimal* a, const WideDecimal* b);       // 65
+  void (*wide_subtract_exact)(WideDecimal* a, const WideDecimal* b);  // 66
 };
 constexpr int kBcdOpsSlots = 67;
 static_assert(sizeof(BcdOpsTable) == kBcdOpsSlots * sizeof(void (*)()), "67 slots, no padding");

@@ -1,11 +1,12 @@
 // The built-in backend's 67 slots: byte-level rules, and double-precision arithmetic
 // and functions whose results keep 13 significant digits.
+#include "numtext/decimal_builtin.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "numtext/decimal_backend.h"
-#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_bytes.h"
 
 using namespace bcd_bytes;

@@ -90,8 +90,7 @@ double DigitsToDouble(const uint8_t* bytes, int ndigits, uint16_t word) {
 }
 
 // Fills bytes with the digit string (at most max_digits) and the word of point and sign.
-void FromDigits(char* digits, int point, bool negative, uint8_t* bytes, int size, int max_digits,
-                uint16_t* word) {
+void FromDigits(char* digits, int point, bool negative, uint8_t* bytes, int size, int max_digits, uint16_t* word) {
   std::memset(bytes, 0, size);
   *word = 0;
   if (digits[0] == '0' && (max_digits == kWideDigits || digits[1] == '\0')) return;
@@ -236,23 +235,17 @@ void BcdWideFromDoubleChecked(double d, WideDecimal* w) {
 
 double BcdWideToDouble(const WideDecimal* w) {
   switch (Tag(w)) {
-    case kTagFinite:
-      return DigitsToDouble(w->bytes, kWideDigits, Word(w));
-    case kTagInfinity:
-      return WordIsNegative(Word(w)) ? -HUGE_VAL : HUGE_VAL;
-    default:
-      return std::nan("");
+    case kTagFinite: return DigitsToDouble(w->bytes, kWideDigits, Word(w));
+    case kTagInfinity: return WordIsNegative(Word(w)) ? -HUGE_VAL : HUGE_VAL;
+    default: return std::nan("");
   }
 }
 
 double BcdToDouble(const DecimalNumber* x) {
   switch (Tag(x)) {
-    case kTagFinite:
-      return DigitsToDouble(x->bytes, kDigits, Word(x));
-    case kTagInfinity:
-      return WordIsNegative(Word(x)) ? -HUGE_VAL : HUGE_VAL;
-    default:
-      return std::nan("");
+    case kTagFinite: return DigitsToDouble(x->bytes, kDigits, Word(x));
+    case kTagInfinity: return WordIsNegative(Word(x)) ? -HUGE_VAL : HUGE_VAL;
+    default: return std::nan("");
   }
 }
 

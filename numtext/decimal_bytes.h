@@ -15,20 +15,16 @@ constexpr uint8_t kTagTrue = 0x90;
 constexpr uint8_t kTagFalse = 0xA0;
 constexpr uint8_t kTagError = 0xF0;
 
-constexpr uint16_t kWordPlusOne = 0x1000;  // exponent 0, positive
+constexpr uint16_t kWordPlusOne = 0x1000;   // exponent 0, positive
 constexpr uint16_t kWordMinusOne = 0x6000;  // exponent 0, negative
 constexpr uint16_t kNegativeBit = 0x5000;   // added in BCD to the thousands digit
 
-inline uint16_t Word(const DecimalNumber* x) {
-  return static_cast<uint16_t>(x->bytes[10] | (x->bytes[11] << 8));
-}
+inline uint16_t Word(const DecimalNumber* x) { return static_cast<uint16_t>(x->bytes[10] | (x->bytes[11] << 8)); }
 inline void SetWord(DecimalNumber* x, uint16_t word) {
   x->bytes[10] = static_cast<uint8_t>(word & 0xFF);
   x->bytes[11] = static_cast<uint8_t>(word >> 8);
 }
-inline uint16_t Word(const WideDecimal* w) {
-  return static_cast<uint16_t>(w->bytes[12] | (w->bytes[13] << 8));
-}
+inline uint16_t Word(const WideDecimal* w) { return static_cast<uint16_t>(w->bytes[12] | (w->bytes[13] << 8)); }
 inline void SetWord(WideDecimal* w, uint16_t word) {
   w->bytes[12] = static_cast<uint8_t>(word & 0xFF);
   w->bytes[13] = static_cast<uint8_t>(word >> 8);

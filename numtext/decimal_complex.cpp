@@ -328,7 +328,8 @@ uint16_t BcdComplexSqrt(ComplexDecimal* z, int real_mode) {
       return 0;
     }
     DecimalNumber probe = z->re;
-    if (BcdClassify(&probe) == kDecimalMinusInfinity || (BcdClassify(&probe) == kDecimalFinite && BcdPrimSign(&probe) == 2)) {
+    if (BcdClassify(&probe) == kDecimalMinusInfinity ||
+        (BcdClassify(&probe) == kDecimalFinite && BcdPrimSign(&probe) == 2)) {
       BcdAbs(&probe);
       const uint16_t code = BcdSqrt(&probe);
       if (code != 0) {

@@ -125,9 +125,7 @@ uint16_t Trig(DecimalNumber* x, AngleUnit unit, TrigPrimitive op) {
     case kAngleDegrees: limit = BcdSetTrigLimitDegrees; break;
     case kAngleRadians: limit = BcdSetTrigLimitRadians; break;
     case kAngleGrads: limit = BcdSetTrigLimitGrads; break;
-    default:
-      BcdSetUndefined(x);
-      return 0;
+    default: BcdSetUndefined(x); return 0;
   }
   if (AbsBeyond(x, limit, true)) return BcdSetError(kBcdDomain, x);
   WideDecimal w;
@@ -156,7 +154,9 @@ uint16_t InverseTrig(DecimalNumber* x, AngleUnit unit, WideUnary op) {
   uint16_t code;
   if (Settle(x, &k, &code)) return code;
   if (k != kDecimalFinite) return NonReal(x);
-  if (AbsBeyond(x, [](DecimalNumber* l) { *l = Digit(1); }, false)) return NonReal(x);
+  if (AbsBeyond(
+          x, [](DecimalNumber* l) { *l = Digit(1); }, false))
+    return NonReal(x);
   WideDecimal w;
   BcdPrimWiden(x, &w);
   op(&w);
@@ -528,9 +528,7 @@ uint16_t BcdWideAtanInUnit(WideDecimal* w, AngleUnit unit) {
       BcdPrimWideAtan(w);
       GradsToUnit(w, unit);
       return 0;
-    case kDecimalPlusInfinity:
-      QuarterTurn(w, unit);
-      return 0;
+    case kDecimalPlusInfinity: QuarterTurn(w, unit); return 0;
     case kDecimalMinusInfinity: {
       QuarterTurn(w, unit);
       uint16_t word = Word(w);
@@ -538,11 +536,8 @@ uint16_t BcdWideAtanInUnit(WideDecimal* w, AngleUnit unit) {
       SetWord(w, word);
       return 0;
     }
-    case kDecimalError:
-      return BcdPrimWideErrorCode(w);
-    default:
-      BcdWideSetUndefined(w);
-      return 0;
+    case kDecimalError: return BcdPrimWideErrorCode(w);
+    default: BcdWideSetUndefined(w); return 0;
   }
 }
 
@@ -556,7 +551,8 @@ uint16_t BcdAngleOfPoint(DecimalNumber* x, DecimalNumber* y, AngleUnit unit) {
   auto infinite = [](DecimalKind k) { return k == kDecimalPlusInfinity || k == kDecimalMinusInfinity; };
   const bool x_usable = kx == kDecimalFinite || infinite(kx);
   const bool y_usable = ky == kDecimalFinite || infinite(ky);
-  if (!x_usable || !y_usable || (infinite(kx) && infinite(ky)) || (kx == kDecimalFinite && ky == kDecimalFinite && IsZero(x) && IsZero(y))) {
+  if (!x_usable || !y_usable || (infinite(kx) && infinite(ky)) ||
+      (kx == kDecimalFinite && ky == kDecimalFinite && IsZero(x) && IsZero(y))) {
     BcdSetUndefined(x);
     return 0;
   }

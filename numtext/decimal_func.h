@@ -12,8 +12,8 @@
 uint16_t BcdSqrt(DecimalNumber* x);
 uint16_t BcdLn(DecimalNumber* x);
 uint16_t BcdLog10(DecimalNumber* x);
-uint16_t BcdLnOnePlus(DecimalNumber* x);      // ln(1 + x)
-uint16_t BcdLog10OnePlus(DecimalNumber* x);   // log10(1 + x)
+uint16_t BcdLnOnePlus(DecimalNumber* x);     // ln(1 + x)
+uint16_t BcdLog10OnePlus(DecimalNumber* x);  // log10(1 + x)
 uint16_t BcdExp(DecimalNumber* x);
 uint16_t BcdPow10(DecimalNumber* x);
 uint16_t BcdPow10MinusOne(DecimalNumber* x);  // 10^x - 1

@@ -15,11 +15,8 @@ namespace {
 bool Settle(DecimalNumber* x, bool infinity_error, uint16_t* code) {
   *code = 0;
   switch (BcdClassify(x)) {
-    case kDecimalFinite:
-      return false;
-    case kDecimalError:
-      *code = BcdGetError(x);
-      return true;
+    case kDecimalFinite: return false;
+    case kDecimalError: *code = BcdGetError(x); return true;
     case kDecimalPlusInfinity:
     case kDecimalMinusInfinity:
       if (infinity_error) {
@@ -27,9 +24,7 @@ bool Settle(DecimalNumber* x, bool infinity_error, uint16_t* code) {
         return true;
       }
       [[fallthrough]];
-    default:
-      BcdSetUndefined(x);
-      return true;
+    default: BcdSetUndefined(x); return true;
   }
 }
 
@@ -92,9 +87,7 @@ uint16_t BcdRound(DecimalNumber* x) {
   return RunWide(x, BcdPrimWideRound);
 }
 
-uint16_t BcdRoundSignificant(DecimalNumber* x, uint16_t n) {
-  return RoundDigits(x, n, BcdPrimWideRoundSignificant);
-}
+uint16_t BcdRoundSignificant(DecimalNumber* x, uint16_t n) { return RoundDigits(x, n, BcdPrimWideRoundSignificant); }
 
 uint16_t BcdRoundSignificantUp(DecimalNumber* x, uint16_t n) {
   return RoundDigits(x, n, BcdPrimWideRoundSignificantAlt);

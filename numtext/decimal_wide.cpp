@@ -119,19 +119,14 @@ uint16_t BcdWideSquare(WideDecimal* w) {
 uint16_t BcdWideSqrt(WideDecimal* w) {
   const DecimalKind k = BcdPrimWideClassify(w);
   switch (k) {
-    case kDecimalError:
-      return BcdPrimWideErrorCode(w);
-    case kDecimalPlusInfinity:
-      return 0;
-    case kDecimalMinusInfinity:
-      return BcdWideSetError(kBcdNonReal, w);
+    case kDecimalError: return BcdPrimWideErrorCode(w);
+    case kDecimalPlusInfinity: return 0;
+    case kDecimalMinusInfinity: return BcdWideSetError(kBcdNonReal, w);
     case kDecimalFinite:
       if (BcdPrimWideSign(w) == 2) return BcdWideSetError(kBcdNonReal, w);
       BcdPrimWideSqrt(w);
       return 0;
-    default:
-      BcdWideSetUndefined(w);
-      return 0;
+    default: BcdWideSetUndefined(w); return 0;
   }
 }
 

@@ -148,10 +148,10 @@ TEST_F(DecimalArith, CompareAndEqualTables) {
     BcdCompareResult compare, equal;
     uint8_t a_tag_after;  // tag of a after the comparison
   } rows[] = {
-      {"1 vs +inf", one, pinf, 2, 6, 0x00},       {"1 vs -inf", one, minf, 4, 6, 0x00},
-      {"+inf vs 1", pinf, one, 4, 6, 0x40},       {"-inf vs +inf", minf, pinf, 2, 6, 0x40},
+      {"1 vs +inf", one, pinf, 2, 6, 0x00},         {"1 vs -inf", one, minf, 4, 6, 0x00},
+      {"+inf vs 1", pinf, one, 4, 6, 0x40},         {"-inf vs +inf", minf, pinf, 2, 6, 0x40},
       {"+inf vs +inf", pinf, pinf, 240, 240, 0x80}, {"-inf vs -inf", minf, minf, 240, 240, 0x80},
-      {"1 vs undef", one, undef, 240, 240, 0x80}, {"TRUE vs 1", t, one, 240, 240, 0xF0},
+      {"1 vs undef", one, undef, 240, 240, 0x80},   {"TRUE vs 1", t, one, 240, 240, 0xF0},
       {"FALSE vs undef", f, undef, 240, 240, 0x80}, {"1 vs FALSE", one, f, 240, 240, 0xF0},
   };
   for (const auto& r : rows) {

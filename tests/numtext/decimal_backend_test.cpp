@@ -1,10 +1,11 @@
 // Backend selection, scopes and the dispatch of primitives through the operation table.
+#include "numtext/decimal_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "numtext/decimal.h"
-#include "numtext/decimal_backend.h"
 #include "numtext/decimal_test_util.h"
 
 using namespace dectest;

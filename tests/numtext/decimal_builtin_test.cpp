@@ -1,4 +1,6 @@
 // The built-in double backend: scientific text, 13-digit conversion of doubles, slot rules, bad bytes.
+#include "numtext/decimal_builtin.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
-#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 #include "numtext/decimal_test_util.h"

@@ -1,9 +1,10 @@
 // Complex and wide operations: exact answers from an independent table, special parts, wide rules.
+#include "numtext/decimal_complex.h"
+
 #include <gtest/gtest.h>
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
-#include "numtext/decimal_complex.h"
 #include "numtext/decimal_test_util.h"
 #include "numtext/decimal_wide.h"
 

@@ -1,4 +1,6 @@
 // Decimal elementary functions: golden digits of the built-in backend and the argument rules.
+#include "numtext/decimal_func.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
-#include "numtext/decimal_func.h"
 #include "numtext/decimal_test_util.h"
 
 using namespace dectest;
@@ -27,13 +28,27 @@ TEST_F(DecimalFunc, GoldenTableOnBuiltinBackend) {
     return [f](DecimalNumber* a, const DecimalNumber*, int unit) { return f(a, static_cast<AngleUnit>(unit)); };
   };
   const std::map<std::string, Op> ops = {
-      {"sqrt", unary(BcdSqrt)},       {"ln", unary(BcdLn)},           {"log10", unary(BcdLog10)},
-      {"lnp1", unary(BcdLnOnePlus)},  {"log10p1", unary(BcdLog10OnePlus)}, {"exp", unary(BcdExp)},
-      {"pow10", unary(BcdPow10)},     {"pow10m1", unary(BcdPow10MinusOne)}, {"sinh", unary(BcdSinh)},
-      {"cosh", unary(BcdCosh)},       {"tanh", unary(BcdTanh)},       {"asinh", unary(BcdAsinh)},
-      {"acosh", unary(BcdAcosh)},     {"atanh", unary(BcdAtanh)},     {"sin", in_unit(BcdSin)},
-      {"cos", in_unit(BcdCos)},       {"tan", in_unit(BcdTan)},       {"asin", in_unit(BcdAsin)},
-      {"acos", in_unit(BcdAcos)},     {"atan", in_unit(BcdAtan)},     {"deg2unit", in_unit(BcdDegreesToUnit)},
+      {"sqrt", unary(BcdSqrt)},
+      {"ln", unary(BcdLn)},
+      {"log10", unary(BcdLog10)},
+      {"lnp1", unary(BcdLnOnePlus)},
+      {"log10p1", unary(BcdLog10OnePlus)},
+      {"exp", unary(BcdExp)},
+      {"pow10", unary(BcdPow10)},
+      {"pow10m1", unary(BcdPow10MinusOne)},
+      {"sinh", unary(BcdSinh)},
+      {"cosh", unary(BcdCosh)},
+      {"tanh", unary(BcdTanh)},
+      {"asinh", unary(BcdAsinh)},
+      {"acosh", unary(BcdAcosh)},
+      {"atanh", unary(BcdAtanh)},
+      {"sin", in_unit(BcdSin)},
+      {"cos", in_unit(BcdCos)},
+      {"tan", in_unit(BcdTan)},
+      {"asin", in_unit(BcdAsin)},
+      {"acos", in_unit(BcdAcos)},
+      {"atan", in_unit(BcdAtan)},
+      {"deg2unit", in_unit(BcdDegreesToUnit)},
       {"rad2unit", in_unit(BcdRadiansToUnit)},
       {"scale10", [](DecimalNumber* a, const DecimalNumber*, int n) { return BcdScale10(a, n); }},
       {"power", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdPower(a, b); }},
@@ -102,8 +117,8 @@ TEST_F(DecimalFunc, ArgumentRules) {
        kDecimalPlusInfinity},
       {"scale -2 by 1999", [](DecimalNumber* x) { return BcdScale10(x, 1999); }, N("-2"), 0, nullptr,
        kDecimalMinusInfinity},
-      {"scale 2 by -1999", [](DecimalNumber* x) { return BcdScale10(x, -1999); }, N("2"), 0,
-       "000000000000000000000000", kDecimalFinite},
+      {"scale 2 by -1999", [](DecimalNumber* x) { return BcdScale10(x, -1999); }, N("2"), 0, "000000000000000000000000",
+       kDecimalFinite},
       {"scale 5 by 400", [](DecimalNumber* x) { return BcdScale10(x, 400); }, N("5"), 28, nullptr, kDecimalError},
       {"scale +inf", [](DecimalNumber* x) { return BcdScale10(x, 1); }, pinf, 8, nullptr, kDecimalError},
       {"deg unit 7", [](DecimalNumber* x) { return BcdDegreesToUnit(x, 7); }, N("1"), 0, nullptr, kDecimalUndefined},
@@ -188,12 +203,9 @@ TEST_F(DecimalFunc, AngleOfPoint) {
     const char* angle;
     const char* y_after;
   } rows[] = {
-      {"(-1,-1) deg", N("-1"), N("-1"), 0, "-135", "-180"},
-      {"(-1,0) grads", N("-1"), N("0"), 2, "200", "0"},
-      {"(0,-5) deg", N("0"), N("-5"), 0, "-90", "-1"},
-      {"(1,1) rad", N("1"), N("1"), 1, "0.785398163397450", "1"},
-      {"(2,0) rad", N("2"), N("0"), 1, "0", "0"},
-      {"(1,+inf) deg", N("1"), Inf(), 0, "90", nullptr},
+      {"(-1,-1) deg", N("-1"), N("-1"), 0, "-135", "-180"}, {"(-1,0) grads", N("-1"), N("0"), 2, "200", "0"},
+      {"(0,-5) deg", N("0"), N("-5"), 0, "-90", "-1"},      {"(1,1) rad", N("1"), N("1"), 1, "0.785398163397450", "1"},
+      {"(2,0) rad", N("2"), N("0"), 1, "0", "0"},           {"(1,+inf) deg", N("1"), Inf(), 0, "90", nullptr},
       {"(-1,1) deg", N("-1"), N("1"), 0, "135", "180"},
   };
   for (const auto& r : rows) {

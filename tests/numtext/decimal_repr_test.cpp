@@ -58,10 +58,8 @@ TEST_F(DecimalRepr, Constants) {
     void (*set)(WideDecimal*);
     const char* hex;
   } wide[] = {
-      {BcdWideSetPi, "0314159265358979323846260010"},
-      {BcdWideSet180, "0180000000000000000000000210"},
-      {BcdWideSet200, "0200000000000000000000000210"},
-      {BcdWideSetNineTenths, "0900000000000000000000009909"},
+      {BcdWideSetPi, "0314159265358979323846260010"},        {BcdWideSet180, "0180000000000000000000000210"},
+      {BcdWideSet200, "0200000000000000000000000210"},       {BcdWideSetNineTenths, "0900000000000000000000009909"},
       {BcdWideSetPiOver200, "0157079632679489661923139809"},
   };
   for (const auto& r : wide) {
@@ -73,10 +71,10 @@ TEST_F(DecimalRepr, Constants) {
 }
 
 TEST_F(DecimalRepr, ClassificationOfEveryTag) {
-  const DecimalKind expected[16] = {kDecimalFinite, kDecimalError,     kDecimalError, kDecimalError,
+  const DecimalKind expected[16] = {kDecimalFinite,       kDecimalError, kDecimalError, kDecimalError,
                                     kDecimalPlusInfinity, kDecimalError, kDecimalError, kDecimalError,
-                                    kDecimalUndefined, kDecimalTrue, kDecimalFalse, kDecimalError,
-                                    kDecimalError,  kDecimalError,     kDecimalError, kDecimalError};
+                                    kDecimalUndefined,    kDecimalTrue,  kDecimalFalse, kDecimalError,
+                                    kDecimalError,        kDecimalError, kDecimalError, kDecimalError};
   for (int tag = 0; tag < 16; ++tag) {
     DecimalNumber x = N("1");
     x.bytes[0] = static_cast<uint8_t>(tag << 4 | 0xF);

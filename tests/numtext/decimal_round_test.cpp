@@ -1,4 +1,6 @@
 // Decimal rounding and conversions: golden digits of the built-in backend, range checks, unpacking.
+#include "numtext/decimal_round.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
-#include "numtext/decimal_round.h"
 #include "numtext/decimal_test_util.h"
 
 using namespace dectest;
@@ -48,11 +49,8 @@ TEST_F(DecimalRound, PartsAndRoundingOfNegativeNumbers) {
     const char* floor;
     const char* round;
   } rows[] = {
-      {"-2.7", "-2", "-0.7", "-3", "-3"},
-      {"-2.2", "-2", "-0.2", "-3", "-2"},
-      {"-2.5", "-2", "-0.5", "-3", "-3"},
-      {"2.5", "2", "0.5", "2", "3"},
-      {"7", "7", "0", "7", "7"},
+      {"-2.7", "-2", "-0.7", "-3", "-3"}, {"-2.2", "-2", "-0.2", "-3", "-2"}, {"-2.5", "-2", "-0.5", "-3", "-3"},
+      {"2.5", "2", "0.5", "2", "3"},      {"7", "7", "0", "7", "7"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.x);
@@ -104,9 +102,9 @@ TEST_F(DecimalRound, IntegerConversionsCheckTheirRange) {
     uint16_t code;
     int16_t out;
   } shorts[] = {
-      {N("32768"), 16, 99},  {N("32767.5"), 16, 99}, {N("-32768.5"), 16, 99}, {N("-32768"), 0, -32768},
-      {N("-32767.9"), 0, -32767}, {N("32767"), 0, 32767}, {Tagged(0x90), 8, 99}, {Inf(), 8, 99},
-      {Err(17), 17, 99},     {N("0.5"), 0, 0},
+      {N("32768"), 16, 99},       {N("32767.5"), 16, 99}, {N("-32768.5"), 16, 99}, {N("-32768"), 0, -32768},
+      {N("-32767.9"), 0, -32767}, {N("32767"), 0, 32767}, {Tagged(0x90), 8, 99},   {Inf(), 8, 99},
+      {Err(17), 17, 99},          {N("0.5"), 0, 0},
   };
   for (const auto& r : shorts) {
     SCOPED_TRACE(Hex(r.x));

@@ -69,7 +69,8 @@ inline std::string Hex(const ComplexDecimal& z) { return Hex(z.re) + Hex(z.im); 
 
 // Bytes from a hex string (two characters a byte).
 inline void FromHex(const std::string& hex, uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n && 2 * i + 1 < hex.size(); ++i) out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  for (size_t i = 0; i < n && 2 * i + 1 < hex.size(); ++i)
+    out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
 }
 inline DecimalNumber FromHex12(const std::string& hex) {
   DecimalNumber x{};

@@ -30,7 +30,8 @@ const std::vector<std::pair<const char*, Binary>>& BinaryOps() {
       {"divide", BcdDivide},
       {"power", BcdPower},
       {"mod", BcdMod},
-      {"angle", [](DecimalNumber* a, const DecimalNumber* b) {
+      {"angle",
+       [](DecimalNumber* a, const DecimalNumber* b) {
          DecimalNumber y = *b;
          return BcdAngleOfPoint(a, &y, 1);
        }},
@@ -40,12 +41,30 @@ const std::vector<std::pair<const char*, Binary>>& BinaryOps() {
 
 const std::vector<std::pair<const char*, std::function<uint16_t(DecimalNumber*)>>>& UnaryOps() {
   static const std::vector<std::pair<const char*, std::function<uint16_t(DecimalNumber*)>>> ops = {
-      {"negate", BcdNegate}, {"abs", BcdAbs}, {"square", BcdSquare}, {"reciprocal", BcdReciprocal},
-      {"signum", BcdSignum}, {"sqrt", BcdSqrt}, {"ln", BcdLn}, {"log10", BcdLog10}, {"lnp1", BcdLnOnePlus},
-      {"log10p1", BcdLog10OnePlus}, {"exp", BcdExp}, {"pow10", BcdPow10}, {"pow10m1", BcdPow10MinusOne},
-      {"sinh", BcdSinh}, {"cosh", BcdCosh}, {"tanh", BcdTanh}, {"asinh", BcdAsinh}, {"acosh", BcdAcosh},
-      {"atanh", BcdAtanh}, {"intpart", BcdIntPart}, {"fracpart", BcdFracPart}, {"floor", BcdFloor},
-      {"round", BcdRound}, {"normalize", BcdNormalize},
+      {"negate", BcdNegate},
+      {"abs", BcdAbs},
+      {"square", BcdSquare},
+      {"reciprocal", BcdReciprocal},
+      {"signum", BcdSignum},
+      {"sqrt", BcdSqrt},
+      {"ln", BcdLn},
+      {"log10", BcdLog10},
+      {"lnp1", BcdLnOnePlus},
+      {"log10p1", BcdLog10OnePlus},
+      {"exp", BcdExp},
+      {"pow10", BcdPow10},
+      {"pow10m1", BcdPow10MinusOne},
+      {"sinh", BcdSinh},
+      {"cosh", BcdCosh},
+      {"tanh", BcdTanh},
+      {"asinh", BcdAsinh},
+      {"acosh", BcdAcosh},
+      {"atanh", BcdAtanh},
+      {"intpart", BcdIntPart},
+      {"fracpart", BcdFracPart},
+      {"floor", BcdFloor},
+      {"round", BcdRound},
+      {"normalize", BcdNormalize},
       {"sin", [](DecimalNumber* x) { return BcdSin(x, 0); }},
       {"cos", [](DecimalNumber* x) { return BcdCos(x, 1); }},
       {"tan", [](DecimalNumber* x) { return BcdTan(x, 2); }},
@@ -66,11 +85,8 @@ DecimalNumber RandomNumber(std::mt19937& rng) {
   DecimalNumber x;
   for (auto& b : x.bytes) b = static_cast<uint8_t>(rng());
   switch (rng() % 8) {
-    case 0:
-      return x;  // noise
-    case 1:
-      x.bytes[0] = static_cast<uint8_t>((rng() % 16) << 4);
-      return x;  // any tag
+    case 0: return x;                                                        // noise
+    case 1: x.bytes[0] = static_cast<uint8_t>((rng() % 16) << 4); return x;  // any tag
     default: {
       char digits[16];
       for (int i = 0; i < 15; ++i) digits[i] = static_cast<char>('0' + rng() % 10);
