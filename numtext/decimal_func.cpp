@@ -154,9 +154,9 @@ uint16_t InverseTrig(DecimalNumber* x, AngleUnit unit, WideUnary op) {
   uint16_t code;
   if (Settle(x, &k, &code)) return code;
   if (k != kDecimalFinite) return NonReal(x);
-  if (AbsBeyond(
-          x, [](DecimalNumber* l) { *l = Digit(1); }, false))
-    return NonReal(x);
+  const DecimalNumber one = Digit(1);
+  const DecimalNumber magnitude = Abs(x);
+  if (Order(&magnitude, &one) > 0) return NonReal(x);
   WideDecimal w;
   BcdPrimWiden(x, &w);
   op(&w);
