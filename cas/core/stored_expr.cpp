@@ -51,8 +51,10 @@ bool IsBoundVarCommand(int op) {
 }
 
 // Counts of composite nodes follow their cell lists before sizing or writing.
+// A text node keeps its count: its argument is stored inline, not as a record,
+// and a converted image must keep every byte it does not swap.
 void Recount(ExprNode* n) {
-  if (n->op > kOpString && n->argc > 1) CasRecountArgs(n);
+  if (n->op > kOpString && n->op != kOpText && n->argc > 1) CasRecountArgs(n);
 }
 
 const char* TextNodeText(const ExprNode* n) {
