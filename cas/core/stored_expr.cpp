@@ -354,8 +354,10 @@ int CasConvertStoredExprSized(void* image, size_t capacity, int direction) {
     St().fromHandheld = fromHandheld;
     if (!bytes || capacity < 2) Refuse();
     const uint16_t size = ReadWord(bytes, fromHandheld);
-    if (size <= 2) return;
-    if (size > capacity) Refuse();
+    if (size == 0) return;
+    // A size of 1 or 2 holds no record; the word would read differently in
+    // the other order, so such an image cannot be converted.
+    if (size <= 2 || size > capacity) Refuse();
     St().rawLoad = true;
     tree = CasLoadStoredExpr(bytes);
     St().rawLoad = false;

@@ -12,8 +12,9 @@ struct ExprNode;
 // byte, a 16-bit argument count and the op's payload. Words are little-endian
 // (the computer's order) unless the big-endian flag is set (the handheld's).
 
-// Code of an image that is damaged: a record that runs past S, an unknown op,
-// a BigInt length of 0, or a leaf count that disagrees with its payload.
+// Code of an image that is damaged: a size of 1 or 2, a record that runs past
+// S, an unknown op, a BigInt length of 0, or a leaf count that disagrees with
+// its payload.
 constexpr int kCasBadStoredExpr = 33;
 
 // S for the tree (records plus the size word, rounded up to 4); 0 when that

@@ -257,6 +257,7 @@ TEST_F(StoredExprTest, DamagedImagesAreRefusedAndLeftUnchanged) {
       {"decimal cut short", {0x08, 0x00, 0x02, 0x00, 0x00, 1, 2, 3}},
       {"name with a count", {0x10, 0x00, 0x03, 0x01, 0x00, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"size past the buffer", {0x40, 0x00, 0x03, 0x00, 0x00, 'x', 0, 0}},
+      {"size 2", {0x02, 0x00, 0, 0, 0, 0, 0, 0}},
       {"size word 1 byte short", {0x0A, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x05, 0, 0, 0, 0}},
   };
   for (const auto& [what, bytes] : cases) {
