@@ -70,6 +70,9 @@ void CasTryLeave() {
 }
 
 void CasTryReset() { E().depth = 0; }
+void CasTryUnwindTo(int depth) {
+  if (depth >= 0 && depth < E().depth) E().depth = depth;
+}
 int CasTryDepth() { return E().depth; }
 
 void CasThrow(int code) {

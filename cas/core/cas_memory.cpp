@@ -2,6 +2,8 @@
 // from it, and the reset that throws all of it away.
 #include "cas/core/cas_memory.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -387,7 +389,14 @@ void* CasAlloc(size_t n) {
     NodePool& pool = n <= 8 ? g_cas.pool8 : g_cas.pool16;
     if (void* block = PoolAlloc(pool)) return block;
   }
-  return CasHeapAlloc(n);
+  void* block = CasHeapAlloc(n);
+  if (!block) {
+    // The raise returned: no guarded entry is open, and no caller of the
+    // engine's builders can go on without the block.
+    std::fprintf(stderr, "algebra engine: memory exhausted outside a guarded entry\n");
+    std::abort();
+  }
+  return block;
 }
 
 void CasFree(void* p) {
@@ -430,6 +439,43 @@ bool CasIsInPool8(const void* p) { return p && InPool(g_cas.pool8, CasRefOf(p));
 bool CasIsInPool16(const void* p) { return p && InPool(g_cas.pool16, CasRefOf(p)); }
 uint32_t CasHeapChunkSize(const void* p) { return SizeOf(CasRefOf(p) - 4); }
 uint32_t CasHeapTopSize() { return H().region ? TopSize() : 0; }
+
+const char* CasHeapCheck() {
+  if (!H().region) return nullptr;
+  uint32_t freeInBins = 0;
+  for (int b = 0; b < 64; ++b) {
+    CasRef prev = kNoChunk;
+    for (CasRef c = H().binHead[b]; c != kNoChunk; c = Fwd(c)) {
+      if (c >= H().top || c % 4) return "bin holds a chunk outside the heap";
+      if (BinIndex(SizeOf(c)) != b) return "chunk in the wrong bin";
+      if (Bck(c) != prev) return "broken back link";
+      if (prev != kNoChunk && !IsExactBin(b) && SizeOf(prev) > SizeOf(c)) return "sorted bin out of order";
+      prev = c;
+      ++freeInBins;
+    }
+    if (H().binTail[b] != prev) return "bin tail does not end its list";
+  }
+  uint32_t freeSeen = 0;
+  bool prevFree = false;
+  CasRef c = 0;
+  while (c < H().top) {
+    const uint32_t size = SizeOf(c);
+    if (size < kMinChunk || c + size > H().top) return "chunk size runs past the top";
+    if (PrevInUse(c) == prevFree) return "previous-in-use bit is wrong";
+    const bool isFree = !PrevInUse(c + size);
+    if (isFree) {
+      if (prevFree) return "two free chunks side by side";
+      if (Word(c + size - 4) != size) return "boundary tag differs from size";
+      if (c != H().lastRemainder) ++freeSeen;
+    }
+    prevFree = isFree;
+    c += size;
+  }
+  if (c != H().top) return "chunks do not end at the top";
+  if (PrevInUse(H().top) == prevFree) return "top's previous-in-use bit is wrong";
+  if (freeSeen != freeInBins) return "free chunk missing from the bins";
+  return nullptr;
+}
 
 void CasResetEngineForTest() {
   CasHeapDestroy();

@@ -64,3 +64,5 @@ bool CasIsInPool16(const void* p);
 bool CasHeapExists();
 uint32_t CasHeapChunkSize(const void* p);   // size word of the chunk of a heap payload, flags masked
 uint32_t CasHeapTopSize();                   // bytes left in the top chunk
+// Walks every chunk and bin; null when the heap is consistent, else what is wrong.
+const char* CasHeapCheck();
