@@ -184,9 +184,11 @@ CasRef AllocChunk(uint32_t want) {
   return FromTop(want);
 }
 
-void PoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize) {
+}  // namespace
+
+void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*allocator)(size_t)) {
   if (pool.start) return;
-  void* region = CasHeapAlloc(bytes);
+  void* region = allocator(bytes);
   pool.blockSize = blockSize;
   if (!region) return;
   pool.start = CasRefOf(region);
@@ -196,7 +198,7 @@ void PoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize) {
   pool.freeList = 0;
 }
 
-void* PoolAlloc(NodePool& pool) {
+void* NodePoolAlloc(NodePool& pool) {
   if (pool.nextUnused) {
     const CasRef b = pool.nextUnused;
     pool.nextUnused = b == pool.lastBlock ? 0 : b + pool.blockSize;
@@ -210,16 +212,15 @@ void* PoolAlloc(NodePool& pool) {
   return nullptr;
 }
 
-bool InPool(const NodePool& pool, CasRef r) { return pool.start && r >= pool.start && r < pool.end; }
-
-void PoolFree(NodePool& pool, CasRef r) {
+void NodePoolFree(NodePool& pool, void* block) {
+  const CasRef r = CasRefOf(block);
   Word(r) = pool.freeList;
   pool.freeList = r;
 }
 
+namespace {
+bool InPool(const NodePool& pool, CasRef r) { return pool.start && r >= pool.start && r < pool.end; }
 }  // namespace
-
-CasGlobals g_cas;
 
 CasRef CasRefOf(const void* p) {
   if (!p) return 0;
@@ -379,15 +380,15 @@ void* CasHeapRealloc(void* p, size_t n) {
 }
 
 void CasPoolsCreate() {
-  PoolCreate(g_cas.pool8, kPool8Bytes, 8);
-  PoolCreate(g_cas.pool16, kPool16Bytes, 16);
+  NodePoolCreate(g_cas.pool8, kPool8Bytes, 8, CasHeapAlloc);
+  NodePoolCreate(g_cas.pool16, kPool16Bytes, 16, CasHeapAlloc);
 }
 
 void* CasAlloc(size_t n) {
   if (!g_cas.pool8.start || !g_cas.pool16.start) CasPoolsCreate();
   if (n <= 16) {
     NodePool& pool = n <= 8 ? g_cas.pool8 : g_cas.pool16;
-    if (void* block = PoolAlloc(pool)) return block;
+    if (void* block = NodePoolAlloc(pool)) return block;
   }
   void* block = CasHeapAlloc(n);
   if (!block) {
@@ -403,9 +404,9 @@ void CasFree(void* p) {
   if (!p) return;
   const CasRef r = CasRefOf(p);
   if (InPool(g_cas.pool8, r))
-    PoolFree(g_cas.pool8, r);
+    NodePoolFree(g_cas.pool8, p);
   else if (InPool(g_cas.pool16, r))
-    PoolFree(g_cas.pool16, r);
+    NodePoolFree(g_cas.pool16, p);
   else
     CasHeapFree(p);
 }
@@ -419,7 +420,7 @@ void* CasRealloc(void* p, size_t n) {
   void* fresh = CasAlloc(n);
   if (!fresh) return nullptr;
   std::memcpy(fresh, p, pool->blockSize);
-  PoolFree(*pool, r);
+  NodePoolFree(*pool, p);
   return fresh;
 }
 
@@ -475,11 +476,4 @@ const char* CasHeapCheck() {
   if (PrevInUse(H().top) == prevFree) return "top's previous-in-use bit is wrong";
   if (freeSeen != freeInBins) return "free chunk missing from the bins";
   return nullptr;
-}
-
-void CasResetEngineForTest() {
-  CasHeapDestroy();
-  const int units = 4;
-  g_cas = CasGlobals{};
-  g_cas.heap.units = units;
 }

@@ -2,14 +2,9 @@
 // texts and break polls, each kept behind one function so it changes in one place.
 #include "cas/core/engine_services.h"
 
+#include "cas/core/cas_globals.h"
+
 namespace {
-
-// The decimal layer has no backend selection yet; 1 is its own routines.
-int g_backend = 1;
-
-int PollNone() { return 0; }
-CasBreakPoll g_pendingPoll = PollNone;
-CasBreakPoll g_secondPoll = PollNone;
 
 struct MessageRow {
   int number;
@@ -42,11 +37,11 @@ constexpr MessageRow kMessages[] = {
 
 }  // namespace
 
-int CasDecimalBackend() { return g_backend; }
+int CasDecimalBackend() { return g_cas.decimalBackend; }
 
 int CasSelectDecimalBackend(int backend) {
-  const int previous = g_backend;
-  g_backend = backend;
+  const int previous = g_cas.decimalBackend;
+  g_cas.decimalBackend = backend;
   return previous;
 }
 
@@ -57,9 +52,9 @@ const char* CasMessageText(int message) {
 }
 
 void CasSetBreakPolls(CasBreakPoll pending, CasBreakPoll second) {
-  g_pendingPoll = pending ? pending : PollNone;
-  g_secondPoll = second ? second : PollNone;
+  g_cas.hooks.pendingBreak = pending;
+  g_cas.hooks.secondBreak = second;
 }
 
-int CasPollPendingBreak() { return g_pendingPoll(); }
-int CasPollSecondBreak() { return g_secondPoll(); }
+int CasPollPendingBreak() { return g_cas.hooks.pendingBreak ? g_cas.hooks.pendingBreak() : 0; }
+int CasPollSecondBreak() { return g_cas.hooks.secondBreak ? g_cas.hooks.secondBreak() : 0; }
