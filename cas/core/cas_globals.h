@@ -44,7 +44,6 @@ struct CasGlobals {
   CasErrorState error;
   CasStoredState stored;
   CasHooks hooks;
-  int decimalBackend = 1;     // until the decimal layer keeps its own backend table
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
 };
 
