@@ -274,6 +274,19 @@ TEST_F(McsFolderTest, FetchAndStoreResolution) {
   EXPECT_EQ(McsFindResolvedVariable(f2, n2), 0);
 }
 
+TEST_F(McsFolderTest, SystemVariablesResolveToTheSystemFolder) {
+  ASSERT_EQ(Write("main", "xmin", 12, 1, 1), kMcsOk);
+  ASSERT_EQ(Write("system", "\xE4\x1A", 12, 1, 2), kMcsOk);
+  char f[kMcsNameBufferSize] = {}, n[kMcsNameBufferSize] = "xmin";
+  uint8_t* data = nullptr;
+  ASSERT_EQ(McsResolveFetchFolder(f, n, nullptr, nullptr, &data), kMcsOk);
+  EXPECT_STREQ(f, "system");
+  EXPECT_STREQ(n, "\xE4\x1A");
+  EXPECT_EQ(data[0], 2);
+  Resolved r = Store("xmin");
+  EXPECT_EQ(r.folder, "system");
+}
+
 TEST_F(McsFolderTest, NumbersThroughResolution) {
   DecimalNumber seven, back;
   BcdFromDigit(&seven, 7);

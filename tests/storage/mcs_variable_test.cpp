@@ -384,6 +384,7 @@ TEST_F(McsVariableTest, NormaliseName) {
   };
   const Case cases[] = {
       {"abc", 0, "abc"},
+      {"xmin", 35, "xmin"},  // a system variable's name
       {"", 38, ""},
       {"1abc", 38, "1abc"},
       {"abcdefghi", 39, "abcdefghi"},
