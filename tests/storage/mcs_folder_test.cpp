@@ -14,7 +14,9 @@ using McsFolderTest = McsTest;
 TEST_F(McsFolderTest, CreateUntilTheTableIsFull) {
   for (int i = 0; i < 87; ++i) {
     int index = 0;
-    ASSERT_EQ(McsCreateFolder(("u" + std::to_string(i)).c_str(), &index), kMcsOk);
+    std::string name = "u";
+    name += std::to_string(i);
+    ASSERT_EQ(McsCreateFolder(name.c_str(), &index), kMcsOk);
     EXPECT_EQ(index, 3 + i);
   }
   const auto before = Snapshot();
