@@ -101,6 +101,15 @@ TEST_F(McsCheckTest, EachBrokenRuleHasItsCode) {
   }
 }
 
+TEST_F(McsCheckTest, DeleteFromADamagedDirectoryMovesNothing) {
+  ASSERT_EQ(Write("main", "a", 12), kMcsOk);
+  ASSERT_EQ(Write("main", "b", 16), kMcsOk);
+  Entries(2)[1].offset += 4;  // b's data no longer follow a's
+  const auto before = Snapshot();
+  EXPECT_EQ(McsDeleteVariable("main", "b"), kMcsErrInternal);
+  EXPECT_EQ(Snapshot(), before);
+}
+
 // One top block of 16 bytes below one record.
 void AddTopBlock(uint32_t recordAddress, uint32_t recordSize) {
   McsHeader* h = McsGetHeader();
