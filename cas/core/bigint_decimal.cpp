@@ -39,12 +39,11 @@ DecimalNumber BigIntToDecimal(BigInt* a, int* code) {
 
 // Built from the stored digits rather than by repeated division by 256: that
 // division keeps only 15 digits, so the low bytes of a large value would come
-// out wrong.
+// out wrong. Reading the digits also keeps the backend's rounding out of it.
 BigInt* BigIntFromDecimal(const DecimalNumber& x) {
-  const DecimalNumber magnitude = CasBcdAbsChecked(x);
-  const int16_t sign = CasBcdSignum(x);
+  CasBcdCheck(x);
   DecimalDigits unpacked;
-  if (BcdUnpackDigits(&magnitude, &unpacked) != 0) CasThrow(kCasOverflow);
+  if (BcdUnpackDigits(&x, &unpacked) != 0) CasThrow(kCasOverflow);
   const int exponent = unpacked.exponent;
   BigInt* r = BigIntFromByte(0);
   if (exponent < 0) return r;
@@ -55,6 +54,6 @@ BigInt* BigIntFromDecimal(const DecimalNumber& x) {
     r = BigIntAddSmall(r, unpacked.digits[i]);
   }
   for (int i = stored; i <= exponent && !BigIntIsSpecial(r); ++i) r = BigIntScale(r, 10);
-  if (sign < 0) r = BigIntNegate(r);
+  if (unpacked.negative) r = BigIntNegate(r);
   return r;
 }

@@ -98,8 +98,15 @@ int16_t CasBcdSignum(const DecimalNumber& x) {
   return value;
 }
 
+// Read from the digits, so that neither the backend's precision nor its range
+// decides it: digit i stands for 10^(exponent - i).
 bool CasBcdIsInteger(const DecimalNumber& x) {
-  return BcdClassify(&x) == kDecimalFinite && BcdHasFraction(&x) == 0;
+  DecimalDigits d;
+  if (BcdClassify(&x) != kDecimalFinite || BcdUnpackDigits(&x, &d) != 0) return false;
+  const int firstFractional = d.exponent < 0 ? 0 : d.exponent + 1;
+  for (int i = firstFractional; i < 15; ++i)
+    if (d.digits[i] != 0) return false;
+  return true;
 }
 
 ExprNode* CasMakeInfinity() { return InfinityLeaf(0); }

@@ -32,7 +32,7 @@ int16_t CasBcdToShortChecked(const DecimalNumber& x);
 // -1, 0 or 1; a value without a sign raises 15.
 int16_t CasBcdSignum(const DecimalNumber& x);
 
-// True for a finite value without a fractional part; nothing is raised.
+// True for a finite value without a fractional part (zero included); nothing is raised.
 bool CasBcdIsInteger(const DecimalNumber& x);
 
 // Infinity leaves: op 11 with the integer argument 0 (unsigned), 1 or -1,
