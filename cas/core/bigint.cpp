@@ -6,6 +6,7 @@
 
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_memory.h"
+#include "cas/core/text_out.h"
 
 namespace {
 
@@ -574,39 +575,61 @@ BigInt* BigIntFromText(const char* text) {
   return r;
 }
 
-int BigIntTextWidth(const BigInt* a) {
-  char buffer[640];
-  BigInt* copy = BigIntCopy(a);
-  BigIntToText(copy, buffer, sizeof buffer);
-  return static_cast<int>(std::strlen(buffer));
+DigitString* DigitStringAlloc(int count) {
+  auto* s = static_cast<DigitString*>(CasAlloc(static_cast<size_t>(count) + 2));
+  s->count = static_cast<uint16_t>(count);
+  return s;
 }
 
-char* BigIntToText(BigInt* a, char* out, int capacity) {
-  // Base-100 digits, least significant first.
-  uint8_t pairs[320];
-  int count = 0;
-  const bool negative = BigIntIsNegative(a) && !IsZero(a);
+void DigitStringFree(DigitString* s) { CasFree(s); }
+
+DigitString* BigIntToBase100(BigInt* a) {
+  // 256^n < 100^(n * 241 / 200 + 1), so the reserve always holds every digit.
+  DigitString* digits = DigitStringAlloc(a->length * 241 / 200 + 1);
   a->flags = 0;
+  int count = 0;
   do {
-    pairs[count++] = BigIntDivByte(a, 100);
-  } while (!IsZero(a) && count < static_cast<int>(sizeof pairs));
+    digits->Bytes()[count++] = BigIntDivByte(a, 100);
+  } while (!IsZero(a) && count < digits->count);
   BigIntFree(a);
-  char digits[640];
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    digits[n++] = static_cast<char>('0' + pairs[i] % 10);
-    digits[n++] = static_cast<char>('0' + pairs[i] / 10);
-  }
-  if (n > 1 && digits[n - 1] == '0') --n;
-  const int needed = n + (negative ? 1 : 0) + 1;
-  if (needed > capacity) {
-    CasThrow(kCasMemory);
-    if (capacity > 0) out[0] = 0;
-    return out;
-  }
-  char* p = out;
+  digits->count = static_cast<uint16_t>(count);
+  return digits;
+}
+
+int BigIntTextWidth(const BigInt* a) {
+  const bool negative = BigIntIsNegative(a) && !IsZero(a);
+  DigitString* digits = BigIntToBase100(BigIntCopy(a));
+  const int top = digits->Bytes()[digits->count - 1];
+  const int width = 2 * digits->count - (top < 10 ? 1 : 0) + (negative ? 1 : 0);
+  DigitStringFree(digits);
+  return width;
+}
+
+char* BigIntToText(BigInt* a, char* out) {
+  const bool negative = BigIntIsNegative(a) && !IsZero(a);
+  DigitString* digits = BigIntToBase100(a);
+  // Sign, characters most significant first, terminator.
+  DigitString* text = DigitStringAlloc(2 * digits->count + 2);
+  char* chars = reinterpret_cast<char*>(text->Bytes());
+  int n = 2 * digits->count;
+  if (digits->Bytes()[digits->count - 1] < 10) --n;  // a single top digit (also zero itself)
+  char* p = chars;
   if (negative) *p++ = '-';
-  while (n > 0) *p++ = digits[--n];
+  for (int i = n - 1; i >= 0; --i) {
+    const uint8_t pair = digits->Bytes()[i / 2];
+    *p++ = static_cast<char>('0' + (i % 2 == 0 ? pair % 10 : pair / 10));
+  }
   *p = 0;
-  return p;
+  DigitStringFree(digits);
+  char* end = CasOutAppend(out, chars);
+  DigitStringFree(text);
+  return end;
+}
+
+char* BigIntToTextFresh(BigInt* a, char* out) {
+  const int saved = CasOutCount();
+  CasSetOutCount(0);
+  char* end = BigIntToText(a, out);
+  CasSetOutCount(saved);
+  return end;
 }

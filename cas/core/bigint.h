@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "numtext/decimal.h"
+
 // Engine-memory block of length + 2 bytes: flags (bit 0 sign, bits 1-3 kind),
 // length n (1 to 254; 255 only after an overflowed product), then n magnitude
 // bytes, least significant first. Ordinary values have no leading zero byte
@@ -74,10 +76,37 @@ uint8_t BigIntDivByte(BigInt* a, uint8_t v);
 void BigIntNormalize(BigInt* a);
 void BigIntSetOverflow(BigInt* a);
 
+// Engine-memory block of an unsigned 16-bit count and that many bytes: decimal
+// characters or base-100 digits inside the text and decimal conversions.
+struct DigitString {
+  uint16_t count;
+  uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this) + 2; }
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this) + 2; }
+};
+// A DigitString of count bytes (not cleared); 4 is raised when memory runs out.
+DigitString* DigitStringAlloc(int count);
+void DigitStringFree(DigitString* s);
+// The base-100 digits of a's magnitude, least significant first (at least
+// one; no zero digit on top except for zero itself). Consumes a.
+DigitString* BigIntToBase100(BigInt* a);
+
 // Decimal text. FromText skips leading '0's and stops at the first non-digit
-// (an empty text gives 0). ToText consumes a, writes "-" for a negative value
-// and the digits, terminated, into out; raises 4 when they would not fit in
-// capacity bytes; returns the position of the terminator.
+// (an empty text gives 0).
 BigInt* BigIntFromText(const char* text);
-char* BigIntToText(BigInt* a, char* out, int capacity);
+// Consumes a and appends "-" for a negative value and its digits at out
+// through the counted text output, which raises 4 past its limit; returns the
+// position of the terminator. The buffer is one of the engine's text buffers.
+char* BigIntToText(BigInt* a, char* out);
+// As BigIntToText, with the output count at 0 for the number and restored after it.
+char* BigIntToTextFresh(BigInt* a, char* out);
+// Digits of a, plus one for a negative value; a is not consumed.
 int BigIntTextWidth(const BigInt* a);
+
+// The decimal value of a (consumed), summed from the least significant base-100
+// digit. *code gets 0 or the engine code of the first failing decimal step,
+// the sum reached so far being returned; a special a gives the signed infinity
+// with 15 (overflow) or undefined with 201 (any other kind).
+DecimalNumber BigIntToDecimal(BigInt* a, int* code);
+// The exact integer part of a finite decimal (the overflow kind when it needs
+// more than 254 bytes); a value that is not finite raises its code or 15.
+BigInt* BigIntFromDecimal(const DecimalNumber& x);

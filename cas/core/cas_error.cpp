@@ -8,6 +8,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/text_out.h"
 #include "numtext/decimal_backend.h"
 
 namespace {
@@ -108,6 +109,7 @@ int CasErrorMessageNumber(int code) {
 
 char* CasErrorText(char* buffer, size_t capacity, int code) {
   if (!buffer || capacity == 0) return buffer;
+  CasSetOutCount(0);  // an error text starts a fresh output
   size_t used = 0;
   buffer[0] = 0;
   if (code < 200 && code != kCasNoSolution && code != kCasDone && code != 151)

@@ -30,6 +30,10 @@ struct CasStoredState {
   bool rawLoad = false;       // loader keeps bound-variable commands as read
 };
 
+struct CasTextOutState {
+  int count = 0;              // bytes written through the counted text output
+};
+
 // Calls out of the core that other layers or later parts install.
 struct CasHooks {
   int (*pendingBreak)() = nullptr;  // break polls; none answers 0
@@ -43,6 +47,7 @@ struct CasGlobals {
   NodePool pool16;
   CasErrorState error;
   CasStoredState stored;
+  CasTextOutState textOut;
   CasHooks hooks;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
 };

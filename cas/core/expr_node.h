@@ -80,9 +80,19 @@ ExprNode* CasIntegerFromByte(uint8_t value);
 ExprNode* CasIntegerFromShort(int16_t value);
 ExprNode* CasIntegerFromInt(int32_t value);
 
-// A decimal leaf holding d as it is (evaluated, numeric). The conversions by
-// decimal kind come with the checked decimal operations.
+// A decimal leaf holding d as it is (evaluated, numeric).
 ExprNode* CasDecimalLeaf(const DecimalNumber& d);
+// The node of a decimal by its kind: finite a decimal leaf; TRUE error node
+// 246, FALSE 247, undefined 201; the infinities their infinity leaves; an
+// error value an error node of its code (0, 3 and 31 become 33).
+ExprNode* CasDecimalNode(const DecimalNumber& d);
+// A complex number (op 6) of CasDecimalNode(re) and CasDecimalNode(im),
+// numeric when both parts are.
+ExprNode* CasComplexNode(const DecimalNumber& re, const DecimalNumber& im);
+// The integer leaf of d's integer part: below 32768 in magnitude through a
+// 16-bit value, else through BigIntFromDecimal (error node 15 when it needs
+// more than 254 bytes). A value that is not finite raises its code or 15.
+ExprNode* CasIntegerFromDecimal(const DecimalNumber& d);
 
 // Name and string leaves.
 ExprNode* CasEmptyNameNode();
@@ -146,6 +156,17 @@ bool CasIsRealConstant(const ExprNode* n);
 bool CasIsNumber(const ExprNode* n);
 bool CasIsExactNumber(const ExprNode* n);
 bool CasIsExactValue(const ExprNode* n);
+// An integer leaf, or a decimal leaf holding a finite integral value whose
+// exponent is below 999.
+bool CasIsIntegerValue(const ExprNode* n);
+// True when argument k (0-based, below argc) is an integer leaf or an integral
+// decimal leaf; the decimal is then replaced in place by its integer leaf. A
+// decimal too large for a big integer stays and answers false.
+bool CasArgIsInteger(ExprNode* n, int k);
+// Rewrites every integral decimal leaf of t into its integer leaf, and both
+// parts of a complex number when both are integral (one integral part alone
+// stays decimal). Takes t, returns the tree to use in its place.
+ExprNode* CasIntegralDecimalsToInts(ExprNode* t);
 bool CasIsInequalityOp(int op);
 bool CasIsRelation(const ExprNode* n);
 bool CasIsNoSolutionOrIdentity(const ExprNode* n);

@@ -115,44 +115,32 @@ struct Reader {
 // Sets *pending to the number of argument records that follow.
 ExprNode* ReadRecord(Reader& in, unsigned* pending) {
   CasCheckBreak();
-  const uint8_t* header = in.Take(kHeaderBytes);
-  const int op = header[0];
-  const unsigned count = ReadWord(header + 1, St().bigEndian);
-  if (IsUnusedOp(op)) Refuse();
-  ExprNode* n = CasNewNode(op, static_cast<int16_t>(count));
+  ExprNode* n = CasReadNodeHeader(&in.pos, in.end);
+  const unsigned count = static_cast<uint16_t>(n->argc);
   *pending = 0;
-  switch (op) {
+  switch (n->op) {
     case kOpInteger: {
-      const uint8_t* head = in.Take(2);
-      const unsigned length = head[1];
-      if (length == 0 || length != count) Refuse();
-      const uint8_t* mag = in.Take(length);
-      in.Take(kBigIntReserved);
-      BigInt* big = BigIntAlloc(static_cast<int>(length));
-      big->flags = ConvertFlagByte(head[0]);
-      std::memcpy(big->Mag(), mag, length);
+      BigInt* big = CasReadBigInt(&in.pos, in.end);
+      if (big->length != count) Refuse();
       n->first = CasRefOf(big);
       n->flags = kNodeNumeric;
       break;
     }
-    case kOpDecimal: {
+    case kOpDecimal:
       if (count != 0) Refuse();
-      const uint8_t* d = in.Take(12);
-      std::memcpy(n->payload, d, 10);
-      WriteWord(n->payload + 10, ReadWord(d + 10, St().bigEndian), false);
+      CasReadDecimal(n, &in.pos, in.end);
       n->flags = kNodeNumeric;
       break;
-    }
     case kOpName:
       if (count != 0) Refuse();
-      std::memcpy(n->payload, in.Take(8), 8);
+      CasCopyName8(n->payload, in.Take(8));
       break;
     case kOpString:
       if (count != 0) Refuse();
-      n->first = CasRefOf(in.Text());
+      n->first = CasRefOf(CasReadText(&in.pos, in.end));
       break;
     case kOpText: {
-      char* text = in.Text();
+      char* text = CasReadText(&in.pos, in.end);
       // Without arguments the writer keeps only the terminator.
       if (count == 0 && text) Refuse();
       ExprNode* s = CasNewNode(kOpString, 0);
@@ -161,7 +149,7 @@ ExprNode* ReadRecord(Reader& in, unsigned* pending) {
       break;
     }
     default:
-      if (op != kOpNone) *pending = count;
+      if (n->op != kOpNone) *pending = count;
       break;
   }
   return n;
@@ -238,33 +226,22 @@ struct Writer {
 void WriteRecord(Writer& out, ExprNode* n) {
   CasCheckBreak();
   Recount(n);
-  uint8_t* header = out.Take(kHeaderBytes);
-  header[0] = n->op;
-  WriteWord(header + 1, static_cast<uint16_t>(n->argc), St().bigEndian);
+  out.pos = CasWriteNodeHeader(n, out.pos, out.end);
   switch (n->op) {
-    case kOpInteger: {
-      const BigInt* big = CasLeafBigInt(n);
-      uint8_t* at = out.Take(2u + big->length + kBigIntReserved);
-      at[0] = ConvertFlagByte(big->flags);
-      at[1] = big->length;
-      std::memcpy(at + 2, big->Mag(), big->length);
-      std::memset(at + 2 + big->length, 0, kBigIntReserved);
+    case kOpInteger:
+      out.pos = CasWriteBigInt(CasLeafBigInt(n), out.pos, out.end);
       break;
-    }
-    case kOpDecimal: {
-      uint8_t* at = out.Take(12);
-      std::memcpy(at, n->payload, 10);
-      WriteWord(at + 10, ReadWord(n->payload + 10, false), St().bigEndian);
+    case kOpDecimal:
+      out.pos = CasWriteDecimal(n, out.pos, out.end);
       break;
-    }
     case kOpName:
-      std::memcpy(out.Take(8), n->payload, 8);
+      out.pos = CasWriteName(n, out.pos, out.end);
       break;
     case kOpString:
-      out.Text(CasLeafText(n));
+      out.pos = CasWriteText(CasLeafText(n), out.pos, out.end);
       break;
     case kOpText:
-      out.Text(TextNodeText(n));
+      out.pos = CasWriteText(TextNodeText(n), out.pos, out.end);
       break;
     default:
       break;
@@ -272,6 +249,109 @@ void WriteRecord(Writer& out, ExprNode* n) {
 }
 
 }  // namespace
+
+uint8_t* CasWriteNodeHeader(const ExprNode* node, uint8_t* pos, uint8_t* end) {
+  Writer out{pos, end};
+  uint8_t* header = out.Take(kHeaderBytes);
+  header[0] = node->op;
+  WriteWord(header + 1, static_cast<uint16_t>(node->argc), St().bigEndian);
+  return out.pos;
+}
+
+uint8_t* CasWriteBigInt(const BigInt* big, uint8_t* pos, uint8_t* end) {
+  Writer out{pos, end};
+  uint8_t* at = out.Take(2u + big->length + kBigIntReserved);
+  at[0] = ConvertFlagByte(big->flags);
+  at[1] = big->length;
+  std::memcpy(at + 2, big->Mag(), big->length);
+  std::memset(at + 2 + big->length, 0, kBigIntReserved);
+  return out.pos;
+}
+
+uint8_t* CasWriteDecimal(const ExprNode* leaf, uint8_t* pos, uint8_t* end) {
+  Writer out{pos, end};
+  uint8_t* at = out.Take(12);
+  std::memcpy(at, leaf->payload, 10);
+  WriteWord(at + 10, ReadWord(leaf->payload + 10, false), St().bigEndian);
+  return out.pos;
+}
+
+uint8_t* CasWriteName(const ExprNode* leaf, uint8_t* pos, uint8_t* end) {
+  Writer out{pos, end};
+  CasCopyName8(out.Take(8), CasLeafName(leaf));
+  return out.pos;
+}
+
+uint8_t* CasWriteText(const char* text, uint8_t* pos, uint8_t* end) {
+  Writer out{pos, end};
+  out.Text(text);
+  return out.pos;
+}
+
+uint8_t* CasWriteArgs(ExprNode* node, uint8_t* pos, uint8_t* end) {
+  std::vector<ExprNode*> args;
+  PushArgsReversed(node, args);
+  for (auto it = args.rbegin(); it != args.rend(); ++it) pos = CasWriteStoredNode(*it, pos, end);
+  return pos;
+}
+
+ExprNode* CasReadNodeHeader(const uint8_t** pos, const uint8_t* end) {
+  Reader in{*pos, end};
+  const uint8_t* header = in.Take(kHeaderBytes);
+  const int op = header[0];
+  if (IsUnusedOp(op)) Refuse();
+  ExprNode* n = CasNewNode(op, static_cast<int16_t>(ReadWord(header + 1, St().bigEndian)));
+  *pos = in.pos;
+  return n;
+}
+
+BigInt* CasReadBigInt(const uint8_t** pos, const uint8_t* end) {
+  Reader in{*pos, end};
+  const uint8_t* head = in.Take(2);
+  const unsigned length = head[1];
+  if (length == 0) Refuse();
+  const uint8_t* mag = in.Take(length);
+  in.Take(kBigIntReserved);
+  BigInt* big = BigIntAlloc(static_cast<int>(length));
+  big->flags = ConvertFlagByte(head[0]);
+  std::memcpy(big->Mag(), mag, length);
+  *pos = in.pos;
+  return big;
+}
+
+void CasReadDecimal(ExprNode* leaf, const uint8_t** pos, const uint8_t* end) {
+  Reader in{*pos, end};
+  const uint8_t* d = in.Take(12);
+  std::memcpy(leaf->payload, d, 10);
+  WriteWord(leaf->payload + 10, ReadWord(d + 10, St().bigEndian), false);
+  *pos = in.pos;
+}
+
+char* CasReadText(const uint8_t** pos, const uint8_t* end) {
+  Reader in{*pos, end};
+  char* text = in.Text();
+  *pos = in.pos;
+  return text;
+}
+
+void CasReadArgs(ExprNode* node, const uint8_t** pos, const uint8_t* end) {
+  const int count = static_cast<uint16_t>(node->argc);
+  if (count < 1) return;
+  // Each argument takes at least a header: refuse counts the bytes cannot hold.
+  if (static_cast<size_t>(count) > static_cast<size_t>(end - *pos) / kHeaderBytes) Refuse();
+  node->first = CasRefOf(CasReadStoredNode(pos, end));
+  ExprCell* last = nullptr;
+  for (int i = 1; i < count; ++i) {
+    auto* cell = static_cast<ExprCell*>(CasAlloc(sizeof(ExprCell)));
+    cell->arg = CasRefOf(CasReadStoredNode(pos, end));
+    cell->next = 0;
+    if (last)
+      last->next = CasRefOf(cell);
+    else
+      node->rest = CasRefOf(cell);
+    last = cell;
+  }
+}
 
 bool CasSetBigEndian(bool on) {
   const bool previous = St().bigEndian;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct BigInt;
 struct ExprNode;
 
 // Image: a 16-bit total size S (a multiple of 4; 0 for no nodes), then the
@@ -38,6 +39,33 @@ uint8_t* CasWriteStoredNode(ExprNode* node, uint8_t* pos, uint8_t* end);
 ExprNode* CasLoadStoredExpr(const uint8_t* image);
 // Reads one record and its subtree from *pos, not past end; advances *pos.
 ExprNode* CasReadStoredNode(const uint8_t** pos, const uint8_t* end);
+
+// The parts of one record. Writers take the write position and return the
+// position after what they wrote; readers advance *pos. Every one raises
+// kCasBadStoredExpr rather than touch a byte at or past end. Words and BigInt
+// flag bytes follow the byte-order settings.
+// Op byte and count word of a node (its argc as it stands).
+uint8_t* CasWriteNodeHeader(const ExprNode* node, uint8_t* pos, uint8_t* end);
+// Flag byte, length, magnitude and four reserved zero bytes.
+uint8_t* CasWriteBigInt(const BigInt* big, uint8_t* pos, uint8_t* end);
+// A decimal leaf's bytes 0 to 9 and its exponent word.
+uint8_t* CasWriteDecimal(const ExprNode* leaf, uint8_t* pos, uint8_t* end);
+// A name leaf's 8 name bytes.
+uint8_t* CasWriteName(const ExprNode* leaf, uint8_t* pos, uint8_t* end);
+// The text and its terminator (a null text: the terminator alone).
+uint8_t* CasWriteText(const char* text, uint8_t* pos, uint8_t* end);
+// The records of the node's arguments (as many as its count asks, in order).
+uint8_t* CasWriteArgs(ExprNode* node, uint8_t* pos, uint8_t* end);
+// A new node (flags 0) of the op and count read; an unknown op is refused.
+ExprNode* CasReadNodeHeader(const uint8_t** pos, const uint8_t* end);
+// A new BigInt, its flag byte converted; a length of 0 is refused.
+BigInt* CasReadBigInt(const uint8_t** pos, const uint8_t* end);
+// Twelve decimal bytes into the leaf's payload, the exponent word in memory order.
+void CasReadDecimal(ExprNode* leaf, const uint8_t** pos, const uint8_t* end);
+// A terminated text copied into engine memory (null for an empty text).
+char* CasReadText(const uint8_t** pos, const uint8_t* end);
+// The node's count of argument subtrees into its first argument and cell list.
+void CasReadArgs(ExprNode* node, const uint8_t** pos, const uint8_t* end);
 
 // The size word in the current byte order.
 uint16_t CasStoredSizeWord(const uint8_t* image);

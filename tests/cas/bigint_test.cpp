@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cas/core/bigint.h"
+#include "cas/core/text_out.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -231,13 +232,13 @@ TEST_F(BigIntTest, SmallIntegersAndComparisons) {
 
 TEST_F(BigIntTest, DecimalText) {
   ASSERT_EQ(Run([&] {
-              char buf[700];
+              static char buf[kCasTextBufferSize];
               EXPECT_EQ(BigIntToInt(BigIntFromText("000")), 0);
               EXPECT_EQ(BigIntToInt(BigIntFromText("")), 0);
               EXPECT_EQ(BigIntToInt(BigIntFromText("0012")), 12);
-              BigIntToText(BigIntFromByte(0), buf, sizeof buf);
+              BigIntToText(BigIntFromByte(0), buf);
               EXPECT_STREQ(buf, "0");
-              BigIntToText(BigIntFromInt(-12), buf, sizeof buf);
+              BigIntToText(BigIntFromInt(-12), buf);
               EXPECT_STREQ(buf, "-12");
               EXPECT_EQ(BigIntTextWidth(BigIntFromInt(-12)), 3);
               // A long value both ways, checked by GMP.
@@ -245,17 +246,24 @@ TEST_F(BigIntTest, DecimalText) {
               char* digits = mpz_get_str(nullptr, 10, want_);
               BigInt* a = BigIntFromText(digits);
               ExpectValue(a, want_, "200! from text");
-              BigIntToText(a, buf, sizeof buf);
+              BigIntToText(a, buf);
               EXPECT_STREQ(buf, digits);
               free(digits);
               // Odd digit counts.
-              BigIntToText(BigIntFromText("12345"), buf, sizeof buf);
+              BigIntToText(BigIntFromText("12345"), buf);
               EXPECT_STREQ(buf, "12345");
               EXPECT_EQ(BigIntKind(BigIntFromText(std::string(700, '9').c_str())), kBigIntOverflow);
             }),
             0);
-  char small[3];
-  EXPECT_EQ(Run([&] { BigIntToText(BigIntFromInt(-123), small, sizeof small); }), kCasMemory);
+  // The counted output refuses the byte that would be the 15360th.
+  static char out[kCasTextBufferSize];
+  CasSetOutCount(kCasTextBufferSize - 3);
+  EXPECT_EQ(Run([&] { BigIntToText(BigIntFromInt(-123), out); }), kCasMemory);
+  EXPECT_STREQ(out, "-1");
+  CasSetOutCount(kCasTextBufferSize - 3);
+  EXPECT_EQ(Run([&] { BigIntToTextFresh(BigIntFromInt(-123), out); }), 0);
+  EXPECT_STREQ(out, "-123");
+  EXPECT_EQ(CasOutCount(), kCasTextBufferSize - 3);
 }
 
 }  // namespace

@@ -295,6 +295,67 @@ TEST_F(StoredExprTest, DamagedImagesAreRefusedAndLeftUnchanged) {
   }
 }
 
+TEST_F(StoredExprTest, RecordPartsStopAtTheEndOfTheirBytes) {
+  ASSERT_EQ(Run([&] {
+              // {-258, x}: header, arguments, and each part read back alone.
+              ExprNode* list = CasNewNode(kOpList, 0);
+              CasAppendArg(list, CasIntegerFromInt(-258));
+              CasAppendArg(list, CasNameX());
+              uint8_t buf[64] = {};
+              uint8_t* p = CasWriteNodeHeader(list, buf, buf + sizeof buf);
+              p = CasWriteArgs(list, p, buf + sizeof buf);
+              EXPECT_EQ(p - buf, 3 + 11 + 11);
+              const uint8_t* q = buf;
+              ExprNode* back = CasReadNodeHeader(&q, p);
+              CasReadArgs(back, &q, p);
+              EXPECT_EQ(q, p);
+              EXPECT_TRUE(CasTreesEqual(back, list));
+
+              const uint8_t* bigAt = buf + 6;
+              BigInt* big = CasReadBigInt(&bigAt, p);
+              EXPECT_EQ(BigIntToInt(big), -258);
+              EXPECT_EQ(bigAt, buf + 14);
+              EXPECT_EQ(CasWriteText("ab", buf, buf + 3), buf + 3);
+              const uint8_t* textAt = buf;
+              EXPECT_STREQ(CasReadText(&textAt, buf + 3), "ab");
+            }),
+            0);
+  // Every part refuses to run past its end, reading or writing.
+  uint8_t buf[32] = {1, 0, 0, 0, 2, 5};
+  ExprNode* leaf = nullptr;
+  ASSERT_EQ(Run([&] { leaf = CasIntegerFromInt(70000); }), 0);
+  const std::vector<std::function<void()>> refused = {
+      [&] { CasWriteNodeHeader(leaf, buf, buf + 2); },
+      [&] { CasWriteBigInt(CasLeafBigInt(leaf), buf, buf + 8); },
+      [&] { CasWriteDecimal(leaf, buf, buf + 11); },
+      [&] { CasWriteName(leaf, buf, buf + 7); },
+      [&] { CasWriteText("abc", buf, buf + 3); },
+      [&] {
+        const uint8_t* q = buf;
+        CasReadNodeHeader(&q, buf + 2);
+      },
+      [&] {
+        const uint8_t* q = buf + 4;  // length 5 but 4 bytes follow
+        CasReadBigInt(&q, buf + 14);
+      },
+      [&] {
+        const uint8_t* q = buf;
+        CasReadDecimal(leaf, &q, buf + 11);
+      },
+      [&] {
+        const uint8_t* q = buf + 6;  // no terminator before the end
+        buf[6] = 'a';
+        CasReadText(&q, buf + 7);
+      },
+      [&] {
+        ExprNode* n = CasNewNode(kOpList, 3);
+        const uint8_t* q = buf;
+        CasReadArgs(n, &q, buf + 8);
+      },
+  };
+  for (size_t i = 0; i < refused.size(); ++i) EXPECT_EQ(Run(refused[i]), kCasBadStoredExpr) << "case " << i;
+}
+
 TEST_F(StoredExprTest, DeepImageRunsOutOfEngineMemoryWithoutCrashing) {
   // 21000 nested negations around one name.
   Bytes image(2 + 21000 * 3 + 11 + 1, 0);
