@@ -4,47 +4,14 @@
 
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_bytes.h"
+#include "numtext/decimal_rules.h"
 
 using namespace bcd_bytes;
+using namespace bcd_rules;
 
 namespace {
 
-bool IsInfinity(DecimalKind k) { return k == kDecimalPlusInfinity || k == kDecimalMinusInfinity; }
-// Undefined, TRUE or FALSE.
-bool IsSpecial(DecimalKind k) { return k == kDecimalUndefined || k == kDecimalTrue || k == kDecimalFalse; }
 bool IsLogical(DecimalKind k) { return k == kDecimalTrue || k == kDecimalFalse; }
-
-// -1, 0 or 1 of a finite or infinite operand, as the sign primitive decides.
-int SignOf(const DecimalNumber* x) {
-  switch (BcdPrimSign(x)) {
-    case 4: return 1;
-    case 2: return -1;
-    default: return 0;
-  }
-}
-
-void SetInfinity(DecimalNumber* x, int sign) {
-  if (sign > 0) {
-    BcdSetPlusInfinity(x);
-  } else {
-    BcdSetMinusInfinity(x);
-  }
-}
-
-// The error rule shared by every two-operand operation: true when a or b is an
-// error value; *code is then its code and a holds it.
-bool TakeError(DecimalNumber* a, const DecimalNumber* b, DecimalKind ka, DecimalKind kb, uint16_t* code) {
-  if (ka == kDecimalError) {
-    *code = BcdGetError(a);
-    return true;
-  }
-  if (kb == kDecimalError) {
-    Copy(a, b);
-    *code = BcdGetError(a);
-    return true;
-  }
-  return false;
-}
 
 using WidePrimitive = void (*)(WideDecimal*, const WideDecimal*);
 
@@ -58,27 +25,9 @@ void RunWide(WidePrimitive op, DecimalNumber* a, const DecimalNumber* b) {
   BcdPrimNarrow(&wa, a);
 }
 
-// a + b (negate_b false) or a - b through one table: infinities of the
-// effective signs add as their common infinity, opposite ones are undefined.
-uint16_t AddOrSubtract(DecimalNumber* a, const DecimalNumber* b, bool negate_b, WidePrimitive op) {
-  const DecimalKind ka = BcdClassify(a), kb = BcdClassify(b);
-  uint16_t code;
-  if (TakeError(a, b, ka, kb, &code)) return code;
-  if (IsSpecial(ka) || IsSpecial(kb)) {
-    BcdSetUndefined(a);
-  } else if (ka == kDecimalFinite && kb == kDecimalFinite) {
-    RunWide(op, a, b);
-  } else {
-    const int sa = IsInfinity(ka) ? (ka == kDecimalPlusInfinity ? 1 : -1) : 0;
-    int sb = IsInfinity(kb) ? (kb == kDecimalPlusInfinity ? 1 : -1) : 0;
-    if (negate_b) sb = -sb;
-    if (sa != 0 && sb != 0 && sa != sb) {
-      BcdSetUndefined(a);
-    } else {
-      SetInfinity(a, sa != 0 ? sa : sb);
-    }
-  }
-  return 0;
+// The finite step of an operation: the wide primitive op.
+auto OnWide(WidePrimitive op) {
+  return [op](DecimalNumber* a, const DecimalNumber* b) { RunWide(op, a, b); };
 }
 
 // The comparison table, shared by BcdCompare and BcdEqual (which answers 6 for "unequal").
@@ -121,56 +70,20 @@ bool SettleTest(DecimalNumber* x, DecimalKind k, BcdCompareResult* result) {
 
 }  // namespace
 
-uint16_t BcdAdd(DecimalNumber* a, const DecimalNumber* b) { return AddOrSubtract(a, b, false, BcdPrimWideAdd); }
+uint16_t BcdAdd(DecimalNumber* a, const DecimalNumber* b) {
+  return AddOrSubtract(a, b, false, OnWide(BcdPrimWideAdd));
+}
 uint16_t BcdSubtract(DecimalNumber* a, const DecimalNumber* b) {
-  return AddOrSubtract(a, b, true, BcdPrimWideSubtract);
+  return AddOrSubtract(a, b, true, OnWide(BcdPrimWideSubtract));
 }
 uint16_t BcdAddExact(DecimalNumber* a, const DecimalNumber* b) {
-  return AddOrSubtract(a, b, false, BcdPrimWideAddExact);
+  return AddOrSubtract(a, b, false, OnWide(BcdPrimWideAddExact));
 }
 uint16_t BcdSubtractExact(DecimalNumber* a, const DecimalNumber* b) {
-  return AddOrSubtract(a, b, true, BcdPrimWideSubtractExact);
+  return AddOrSubtract(a, b, true, OnWide(BcdPrimWideSubtractExact));
 }
-
-uint16_t BcdMultiply(DecimalNumber* a, const DecimalNumber* b) {
-  const DecimalKind ka = BcdClassify(a), kb = BcdClassify(b);
-  uint16_t code;
-  if (TakeError(a, b, ka, kb, &code)) return code;
-  if (IsSpecial(ka) || IsSpecial(kb)) {
-    BcdSetUndefined(a);
-  } else if (ka == kDecimalFinite && kb == kDecimalFinite) {
-    RunWide(BcdPrimWideMultiply, a, b);
-  } else {
-    const int s = SignOf(a) * SignOf(b);
-    if (s == 0) {
-      BcdSetUndefined(a);
-    } else {
-      SetInfinity(a, s);
-    }
-  }
-  return 0;
-}
-
-uint16_t BcdDivide(DecimalNumber* a, const DecimalNumber* b) {
-  const DecimalKind ka = BcdClassify(a), kb = BcdClassify(b);
-  uint16_t code;
-  if (TakeError(a, b, ka, kb, &code)) return code;
-  if (IsSpecial(ka) || IsSpecial(kb) || (IsInfinity(ka) && IsInfinity(kb))) {
-    BcdSetUndefined(a);
-  } else if (ka == kDecimalFinite && kb == kDecimalFinite) {
-    RunWide(BcdPrimWideDivide, a, b);
-  } else if (ka == kDecimalFinite) {
-    BcdSetZero(a);
-  } else {
-    const int s = SignOf(a) * SignOf(b);
-    if (s == 0) {
-      BcdSetUndefined(a);
-    } else {
-      SetInfinity(a, s);
-    }
-  }
-  return 0;
-}
+uint16_t BcdMultiply(DecimalNumber* a, const DecimalNumber* b) { return Multiply(a, b, OnWide(BcdPrimWideMultiply)); }
+uint16_t BcdDivide(DecimalNumber* a, const DecimalNumber* b) { return Divide(a, b, OnWide(BcdPrimWideDivide)); }
 
 BcdCompareResult BcdCompare(DecimalNumber* a, const DecimalNumber* b) { return CompareKinds(a, b, false); }
 
@@ -199,25 +112,6 @@ BcdCompareResult BcdIsZero(DecimalNumber* x) {
   if (IsInfinity(k)) return 6;
   return BcdPrimIsZero(x);
 }
-
-namespace {
-
-// One-operand rule: error keeps its code, undefined/TRUE/FALSE become undefined.
-// Returns true when x was settled this way.
-bool SettleOne(DecimalNumber* x, DecimalKind k, uint16_t* code) {
-  *code = 0;
-  if (k == kDecimalError) {
-    *code = BcdGetError(x);
-    return true;
-  }
-  if (IsSpecial(k)) {
-    BcdSetUndefined(x);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 uint16_t BcdNegate(DecimalNumber* x) {
   const DecimalKind k = BcdClassify(x);

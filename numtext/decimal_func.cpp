@@ -3,28 +3,20 @@
 
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_bytes.h"
+#include "numtext/decimal_rules.h"
 #include "numtext/decimal_wide.h"
 
 using namespace bcd_bytes;
+using namespace bcd_rules;
 
 namespace {
 
 using WideUnary = void (*)(WideDecimal*);
 
-// Error arguments keep their code; undefined, TRUE and FALSE become undefined.
-// True when x is settled; *kind is its kind either way.
+// The one-operand rule on x; *kind is x's kind either way.
 bool Settle(DecimalNumber* x, DecimalKind* kind, uint16_t* code) {
   *kind = BcdClassify(x);
-  *code = 0;
-  if (*kind == kDecimalError) {
-    *code = BcdGetError(x);
-    return true;
-  }
-  if (*kind == kDecimalUndefined || *kind == kDecimalTrue || *kind == kDecimalFalse) {
-    BcdSetUndefined(x);
-    return true;
-  }
-  return false;
+  return SettleOne(x, *kind, code);
 }
 
 void RunUnary(WideUnary op, DecimalNumber* x) {
@@ -396,13 +388,9 @@ uint16_t BcdScale10(DecimalNumber* x, int32_t n) {
 
 uint16_t BcdPower(DecimalNumber* a, const DecimalNumber* b) {
   const DecimalKind ka = BcdClassify(a), kb = BcdClassify(b);
-  if (ka == kDecimalError) return BcdGetError(a);
-  if (kb == kDecimalError) {
-    Copy(a, b);
-    return BcdGetError(a);
-  }
-  auto special = [](DecimalKind k) { return k == kDecimalUndefined || k == kDecimalTrue || k == kDecimalFalse; };
-  if (special(ka) || special(kb)) {
+  uint16_t code;
+  if (TakeError(a, b, ka, kb, &code)) return code;
+  if (IsSpecial(ka) || IsSpecial(kb)) {
     BcdSetUndefined(a);
     return 0;
   }
@@ -490,11 +478,8 @@ uint16_t BcdPower(DecimalNumber* a, const DecimalNumber* b) {
 
 uint16_t BcdMod(DecimalNumber* a, const DecimalNumber* b) {
   const DecimalKind ka = BcdClassify(a), kb = BcdClassify(b);
-  if (ka == kDecimalError) return BcdGetError(a);
-  if (kb == kDecimalError) {
-    Copy(a, b);
-    return BcdGetError(a);
-  }
+  uint16_t code;
+  if (TakeError(a, b, ka, kb, &code)) return code;
   if (ka != kDecimalFinite || kb != kDecimalFinite || IsZero(b)) {
     BcdSetUndefined(a);
     return 0;
