@@ -185,6 +185,32 @@ void WideRatio(WideDecimal* factor, const WideDecimal* num, const WideDecimal* d
   BcdPrimWideDivide(factor, den);
 }
 
+// num / den that turns an angle in from (degrees or radians) into to; false
+// when to is no angle unit.
+bool AngleRatio(AngleUnit from, AngleUnit to, WideDecimal* num, WideDecimal* den) {
+  if (from == kAngleDegrees) {
+    if (to == kAngleRadians) {
+      BcdWideSetPi(num);
+      BcdWideSet180(den);
+    } else if (to == kAngleGrads) {
+      *num = WideDigit(10);
+      *den = WideDigit(9);
+    } else {
+      return false;
+    }
+  } else {
+    BcdWideSetPi(den);
+    if (to == kAngleDegrees) {
+      BcdWideSet180(num);
+    } else if (to == kAngleGrads) {
+      BcdWideSet200(num);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 uint16_t MultiplyByFactor(DecimalNumber* x, const WideDecimal* factor) {
   WideDecimal w;
   BcdPrimWiden(x, &w);
@@ -192,6 +218,21 @@ uint16_t MultiplyByFactor(DecimalNumber* x, const WideDecimal* factor) {
   BcdPrimWideNormalize(&w);
   BcdPrimNarrow(&w, x);
   return 0;
+}
+
+// x in from (degrees or radians) into unit; a unit that is no angle unit makes x undefined.
+uint16_t ConvertAngle(DecimalNumber* x, AngleUnit from, AngleUnit unit) {
+  DecimalKind k;
+  uint16_t code;
+  if (Settle(x, &k, &code)) return code;
+  if (k != kDecimalFinite || unit == from) return 0;
+  WideDecimal factor, num, den;
+  if (!AngleRatio(from, unit, &num, &den)) {
+    BcdSetUndefined(x);
+    return 0;
+  }
+  WideRatio(&factor, &num, &den);
+  return MultiplyByFactor(x, &factor);
 }
 
 bool HasFraction(const DecimalNumber* x) {
@@ -316,54 +357,14 @@ uint16_t BcdAtanh(DecimalNumber* x) {
   const int order = Order(&a, &one);
   if (order > 0) return NonReal(x);
   if (order == 0) {
-    if (IsNegative(x)) {
-      BcdSetMinusInfinity(x);
-    } else {
-      BcdSetPlusInfinity(x);
-    }
+    SetInfinity(x, IsNegative(x) ? -1 : 1);
     return 0;
   }
   return SmallOrGeneral(x, BcdPrimWideAtanh, BcdPrimWideAtanhSmall);
 }
 
-uint16_t BcdDegreesToUnit(DecimalNumber* x, AngleUnit unit) {
-  DecimalKind k;
-  uint16_t code;
-  if (Settle(x, &k, &code)) return code;
-  if (k != kDecimalFinite || unit == kAngleDegrees) return 0;
-  WideDecimal factor, num, den;
-  if (unit == kAngleRadians) {
-    BcdWideSetPi(&num);
-    BcdWideSet180(&den);
-  } else if (unit == kAngleGrads) {
-    num = WideDigit(10);
-    den = WideDigit(9);
-  } else {
-    BcdSetUndefined(x);
-    return 0;
-  }
-  WideRatio(&factor, &num, &den);
-  return MultiplyByFactor(x, &factor);
-}
-
-uint16_t BcdRadiansToUnit(DecimalNumber* x, AngleUnit unit) {
-  DecimalKind k;
-  uint16_t code;
-  if (Settle(x, &k, &code)) return code;
-  if (k != kDecimalFinite || unit == kAngleRadians) return 0;
-  WideDecimal factor, num, den;
-  BcdWideSetPi(&den);
-  if (unit == kAngleDegrees) {
-    BcdWideSet180(&num);
-  } else if (unit == kAngleGrads) {
-    BcdWideSet200(&num);
-  } else {
-    BcdSetUndefined(x);
-    return 0;
-  }
-  WideRatio(&factor, &num, &den);
-  return MultiplyByFactor(x, &factor);
-}
+uint16_t BcdDegreesToUnit(DecimalNumber* x, AngleUnit unit) { return ConvertAngle(x, kAngleDegrees, unit); }
+uint16_t BcdRadiansToUnit(DecimalNumber* x, AngleUnit unit) { return ConvertAngle(x, kAngleRadians, unit); }
 
 uint16_t BcdScale10(DecimalNumber* x, int32_t n) {
   DecimalKind k;
@@ -372,11 +373,7 @@ uint16_t BcdScale10(DecimalNumber* x, int32_t n) {
   if (k != kDecimalFinite) return BcdSetError(kBcdIncorrectArgument, x);
   if (IsZero(x)) return 0;
   if (n >= 1999) {
-    if (IsNegative(x)) {
-      BcdSetMinusInfinity(x);
-    } else {
-      BcdSetPlusInfinity(x);
-    }
+    SetInfinity(x, IsNegative(x) ? -1 : 1);
     return 0;
   }
   if (n < -1998) {
