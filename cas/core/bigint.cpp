@@ -18,6 +18,20 @@ BigInt* Grow(BigInt* a, int n) {
   return grown;
 }
 
+// A carry (below 256) out of the top byte becomes a new top byte, or an
+// overflow when a is at the length limit. Returns a, perhaps moved.
+BigInt* AppendCarry(BigInt* a, unsigned carry) {
+  if (carry) {
+    if (a->length >= kBigIntMaxLength) {
+      BigIntSetOverflow(a);
+    } else {
+      a = Grow(a, a->length + 1);
+      a->Mag()[a->length++] = static_cast<uint8_t>(carry);
+    }
+  }
+  return a;
+}
+
 bool IsZero(const BigInt* a) { return a->length == 1 && a->Mag()[0] == 0; }
 
 int Compare3(int d) { return d == 0 ? 0 : d > 0 ? 1 : 2; }
@@ -50,15 +64,7 @@ BigInt* AddMagnitudes(BigInt* a, const BigInt* b) {
     a->Mag()[i] = static_cast<uint8_t>(s);
     carry = s >> 8;
   }
-  if (carry) {
-    if (a->length >= kBigIntMaxLength) {
-      BigIntSetOverflow(a);
-    } else {
-      a = Grow(a, a->length + 1);
-      a->Mag()[a->length++] = 1;
-    }
-  }
-  return a;
+  return AppendCarry(a, carry);
 }
 
 // a = a - b for magnitudes with |a| >= |b|.
@@ -499,15 +505,7 @@ BigInt* BigIntDouble(BigInt* a) {
     a->Mag()[i] = static_cast<uint8_t>(s);
     carry = s >> 8;
   }
-  if (carry) {
-    if (a->length >= kBigIntMaxLength) {
-      BigIntSetOverflow(a);
-    } else {
-      a = Grow(a, a->length + 1);
-      a->Mag()[a->length++] = 1;
-    }
-  }
-  return a;
+  return AppendCarry(a, carry);
 }
 
 BigInt* BigIntHalve(BigInt* a) {
@@ -528,14 +526,7 @@ BigInt* BigIntMulByte(BigInt* a, uint8_t v) {
     a->Mag()[i] = static_cast<uint8_t>(p);
     carry = p >> 8;
   }
-  if (carry) {
-    if (a->length >= kBigIntMaxLength) {
-      BigIntSetOverflow(a);
-    } else {
-      a = Grow(a, a->length + 1);
-      a->Mag()[a->length++] = static_cast<uint8_t>(carry);
-    }
-  }
+  a = AppendCarry(a, carry);
   BigIntNormalize(a);
   return a;
 }
