@@ -43,6 +43,17 @@ struct UsbPort::Line {
     std::lock_guard<std::mutex> guard(lock);
     return failed;
   }
+  // The last steps of the reader or writer thread: close the line (failed when the device
+  // went), let go of the device before counting out, so that a Close that waited for the
+  // threads knows the device released, and wake a waiting read, which then finds the port
+  // closed, and the other thread, so that neither outlives a device that has gone.
+  void ThreadFinished(UsbDeviceHandle& device, bool deviceGone) {
+    MarkClosed(deviceGone);
+    device.reset();
+    receiveEvent.Set();
+    sendEvent.Set();
+    ThreadEnded();
+  }
   void ThreadEnded() {
     std::lock_guard<std::mutex> guard(lock);
     --running;
@@ -91,13 +102,7 @@ void ReaderThread(std::shared_ptr<UsbPort::Line> line, UsbDeviceHandle device) {
         break;
     }
   }
-  line->MarkClosed(gone);
-  device.reset();
-  // Wake a waiting read, which then finds the port closed, and the writer, so that neither
-  // thread outlives a device that has gone.
-  line->receiveEvent.Set();
-  line->sendEvent.Set();
-  line->ThreadEnded();
+  line->ThreadFinished(device, gone);
 }
 
 void WriterThread(std::shared_ptr<UsbPort::Line> line, UsbDeviceHandle device) {
@@ -126,10 +131,7 @@ void WriterThread(std::shared_ptr<UsbPort::Line> line, UsbDeviceHandle device) {
       }
     }
   }
-  line->MarkClosed(gone);
-  device.reset();
-  line->receiveEvent.Set();
-  line->ThreadEnded();
+  line->ThreadFinished(device, gone);
 }
 
 }  // namespace
