@@ -7,14 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "text_test_util.h"
+
 namespace {
 
-// Builds handheld text from bytes (so that 0x00 inside stays explicit).
-std::string T(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
+using texttest::T;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "numtext/mbunicode_data.h"
+#include "text_test_util.h"
 
 namespace {
 
-std::string T(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
+using texttest::T;
 
 int Mapped(const uint16_t* table) {
   int n = 0;

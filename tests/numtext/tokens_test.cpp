@@ -9,14 +9,11 @@
 #include <string>
 
 #include "numtext/mbtext.h"
+#include "text_test_util.h"
 
 namespace {
 
-std::string T(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
+using texttest::T;
 
 TEST(TokenTable, EveryNameRoundTripsAndIsReachableFromItsHash) {
   const CommandTableEntry* table = CommandTable();
