@@ -61,6 +61,8 @@ function(tlx_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  # Fuzz targets share helpers with the tests of the folder they drive.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(TLX_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()

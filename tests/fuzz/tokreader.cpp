@@ -6,6 +6,7 @@
 
 #include "numtext/tokens.h"
 #include "numtext/tokreader.h"
+#include "numtext/tokreader_test_util.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ void ConvertAll(const char* text, int endMode) {
   TokBrackets brackets;
   const char* p = text;
   for (int guard = 0; guard < 100000; ++guard) {
-    int code = TokReadItem(p, &previous, &item);
-    if (code == 0) code = TokCheckAdjacent(&previous, &item);
-    if (code == 0) code = TokCheckPath(&previous, &item);
-    if (code == 0) TokInsertImplicitOps(&previous, &item);
-    if (code == 0) code = TokPushFunction(&item, &brackets);
-    if (code == 0) code = TokTrackBrackets(&previous, &item, &brackets, endMode);
-    if (code == 0) code = TokAppendItem(&cursor, &length, &previous, &item);
+    const int code = toktest::ConvertItem(p, &previous, &item, &brackets, endMode, &cursor, &length);
     if (code != 0) return;
     if (item.kind == kTokEnd) {
       if (*p == 0) return;

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "text_test_util.h"
+#include "tokreader_test_util.h"
+
 namespace {
 
-std::string T(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
+using texttest::T;
 
 struct Result {
   int code;
@@ -29,13 +28,7 @@ Result Convert(const std::string& text, int endMode = 0) {
   TokBrackets brackets;
   const char* p = text.c_str();
   for (;;) {
-    int code = TokReadItem(p, &previous, &item);
-    if (code == 0) code = TokCheckAdjacent(&previous, &item);
-    if (code == 0) code = TokCheckPath(&previous, &item);
-    if (code == 0) TokInsertImplicitOps(&previous, &item);
-    if (code == 0) code = TokPushFunction(&item, &brackets);
-    if (code == 0) code = TokTrackBrackets(&previous, &item, &brackets, endMode);
-    if (code == 0) code = TokAppendItem(&cursor, &length, &previous, &item);
+    const int code = toktest::ConvertItem(p, &previous, &item, &brackets, endMode, &cursor, &length);
     if (code != 0) return {code, std::string(buffer.data(), size_t(length))};
     if (item.kind == kTokEnd) break;
     p += item.sourceLength;
