@@ -5,11 +5,15 @@
 #include <random>
 #include <string>
 
+#include "bigint_gmp.h"
 #include "cas/core/bigint.h"
 #include "cas/core/text_out.h"
 #include "engine_fixture.h"
 
 namespace {
+
+using bigint_gmp::FromMpz;
+using bigint_gmp::ToMpz;
 
 class BigIntTest : public EngineTest {
  protected:
@@ -20,21 +24,6 @@ class BigIntTest : public EngineTest {
   void TearDown() override {
     mpz_clears(x_, y_, want_, want2_, got_, nullptr);
     EngineTest::TearDown();
-  }
-
-  static BigInt* FromMpz(const mpz_t v) {
-    uint8_t bytes[300] = {};
-    size_t count = 0;
-    mpz_export(bytes, &count, -1, 1, 0, 0, v);
-    BigInt* a = BigIntAlloc(count == 0 ? 1 : static_cast<int>(count));
-    for (size_t i = 0; i < (count == 0 ? 1 : count); ++i) a->Mag()[i] = bytes[i];
-    a->flags = mpz_sgn(v) < 0 ? 1 : 0;
-    return a;
-  }
-
-  static void ToMpz(mpz_t out, const BigInt* a) {
-    mpz_import(out, a->length, -1, 1, 0, 0, a->Mag());
-    if (BigIntIsNegative(a)) mpz_neg(out, out);
   }
 
   // Checks an ordinary result against want, or the overflow kind when want

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "bigint_gmp.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
@@ -16,6 +17,9 @@
 #include "numtext/decimal_round.h"
 
 namespace {
+
+using bigint_gmp::FromMpz;
+using bigint_gmp::ToMpz;
 
 // value = digits[0].digits[1..] x 10^exponent
 DecimalNumber Dec(const char* digits, int exponent, bool negative = false) {
@@ -44,20 +48,6 @@ class NumberNodesTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  static BigInt* FromMpz(const mpz_t v) {
-    uint8_t bytes[300] = {};
-    size_t count = 0;
-    mpz_export(bytes, &count, -1, 1, 0, 0, v);
-    if (count == 0) count = 1;
-    BigInt* a = BigIntAlloc(static_cast<int>(count));
-    std::memcpy(a->Mag(), bytes, count);
-    a->flags = mpz_sgn(v) < 0 ? 1 : 0;
-    return a;
-  }
-  static void ToMpz(mpz_t out, const BigInt* a) {
-    mpz_import(out, a->length, -1, 1, 0, 0, a->Mag());
-    if (BigIntIsNegative(a)) mpz_neg(out, out);
-  }
   // The exact value of a finite decimal's integer part, read from its digits;
   // *ulp gets the weight of its last stored digit (or 1).
   static void DecimalToMpz(mpz_t out, const DecimalNumber& x, mpz_t ulp) {
