@@ -82,8 +82,12 @@ uint16_t BcdAddExact(DecimalNumber* a, const DecimalNumber* b) {
 uint16_t BcdSubtractExact(DecimalNumber* a, const DecimalNumber* b) {
   return AddOrSubtract(a, b, true, OnWide(BcdPrimWideSubtractExact));
 }
-uint16_t BcdMultiply(DecimalNumber* a, const DecimalNumber* b) { return Multiply(a, b, OnWide(BcdPrimWideMultiply)); }
-uint16_t BcdDivide(DecimalNumber* a, const DecimalNumber* b) { return Divide(a, b, OnWide(BcdPrimWideDivide)); }
+uint16_t BcdMultiply(DecimalNumber* a, const DecimalNumber* b) {
+  return MultiplyOrDivide(a, b, false, OnWide(BcdPrimWideMultiply));
+}
+uint16_t BcdDivide(DecimalNumber* a, const DecimalNumber* b) {
+  return MultiplyOrDivide(a, b, true, OnWide(BcdPrimWideDivide));
+}
 
 BcdCompareResult BcdCompare(DecimalNumber* a, const DecimalNumber* b) { return CompareKinds(a, b, false); }
 

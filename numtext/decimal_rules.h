@@ -120,49 +120,28 @@ uint16_t AddOrSubtract(Number* a, const Number* b, bool negate_b, Finite finite)
   return 0;
 }
 
-// The signed infinity of a product or quotient with an infinite operand, or
-// undefined when the signs multiply to zero.
-template <class Number>
-void InfiniteProduct(Number* a, const Number* b, DecimalKind ka, DecimalKind kb) {
-  const int s = Width<Number>::Sign(a, ka) * Width<Number>::Sign(b, kb);
-  if (s == 0) {
-    Width<Number>::SetUndefined(a);
-  } else {
-    SetInfinity(a, s);
-  }
-}
-
+// a * b (divide false) or a / b: two infinities divide as undefined, finite
+// / infinity is zero; otherwise an infinite operand gives the infinity of the
+// signs' product, undefined when it is zero. finite(a, b) does the rest.
 template <class Number, class Finite>
-uint16_t Multiply(Number* a, const Number* b, Finite finite) {
+uint16_t MultiplyOrDivide(Number* a, const Number* b, bool divide, Finite finite) {
   using W = Width<Number>;
   const DecimalKind ka = W::Classify(a), kb = W::Classify(b);
   uint16_t code;
   if (TakeError(a, b, ka, kb, &code)) return code;
-  if (IsSpecial(ka) || IsSpecial(kb)) {
+  if (IsSpecial(ka) || IsSpecial(kb) || (divide && IsInfinity(ka) && IsInfinity(kb))) {
     W::SetUndefined(a);
   } else if (ka == kDecimalFinite && kb == kDecimalFinite) {
     finite(a, b);
-  } else {
-    InfiniteProduct(a, b, ka, kb);
-  }
-  return 0;
-}
-
-// As Multiply, and: two infinities are undefined, finite / infinity is zero.
-template <class Number, class Finite>
-uint16_t Divide(Number* a, const Number* b, Finite finite) {
-  using W = Width<Number>;
-  const DecimalKind ka = W::Classify(a), kb = W::Classify(b);
-  uint16_t code;
-  if (TakeError(a, b, ka, kb, &code)) return code;
-  if (IsSpecial(ka) || IsSpecial(kb) || (IsInfinity(ka) && IsInfinity(kb))) {
-    W::SetUndefined(a);
-  } else if (ka == kDecimalFinite && kb == kDecimalFinite) {
-    finite(a, b);
-  } else if (ka == kDecimalFinite) {
+  } else if (divide && ka == kDecimalFinite) {
     W::SetZero(a);
   } else {
-    InfiniteProduct(a, b, ka, kb);
+    const int s = W::Sign(a, ka) * W::Sign(b, kb);
+    if (s == 0) {
+      W::SetUndefined(a);
+    } else {
+      SetInfinity(a, s);
+    }
   }
   return 0;
 }

@@ -14,8 +14,12 @@ uint16_t BcdWideAdd(WideDecimal* a, const WideDecimal* b) {
 uint16_t BcdWideSubtract(WideDecimal* a, const WideDecimal* b) {
   return AddOrSubtract(a, b, true, BcdPrimWideSubtract);
 }
-uint16_t BcdWideMultiply(WideDecimal* a, const WideDecimal* b) { return Multiply(a, b, BcdPrimWideMultiply); }
-uint16_t BcdWideDivide(WideDecimal* a, const WideDecimal* b) { return Divide(a, b, BcdPrimWideDivide); }
+uint16_t BcdWideMultiply(WideDecimal* a, const WideDecimal* b) {
+  return MultiplyOrDivide(a, b, false, BcdPrimWideMultiply);
+}
+uint16_t BcdWideDivide(WideDecimal* a, const WideDecimal* b) {
+  return MultiplyOrDivide(a, b, true, BcdPrimWideDivide);
+}
 
 uint16_t BcdWideSquare(WideDecimal* w) {
   const WideDecimal copy = *w;
