@@ -5,6 +5,7 @@
 #include "image_fixture.h"
 #include "storage/byte_order.h"
 #include "storage/image_file_stream.h"
+#include "storage/image_relocate.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_variable.h"
 
@@ -314,6 +315,33 @@ TEST_F(VirtualImageTest, FailedSaveKeepsTheOldFileAndTheFlag) {
   EXPECT_EQ(Memory(image), before);
 
   EXPECT_EQ(image.SaveToFile(dir_.File("no/folder.vtb").c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VirtualImageTest, RelocationMovesEveryPointerButANullTrackedOne) {
+  VirtualImage image;
+  ASSERT_TRUE(image.ResetMemory());
+  auto* h = reinterpret_cast<McsHeader*>(image.Memory());
+  const Blob before = Memory(image);
+  const uint32_t oldBase = 0x8C000000, d = oldBase - kMcsVirtualBase;
+  // As a little-endian writer at oldBase would have stored them.
+  for (McsLe32* w : {&h->top, &h->currentFolder, &h->freeEnd, &h->memoryEnd}) *w += d;
+  McsFolderEntry* f = nullptr;
+  for (int i = 1; i <= kMcsFolderCount; ++i) {
+    ASSERT_EQ(McsGetFolderEntryByIndex(i, &f), kMcsOk);
+    f->directory += d;
+  }
+  McsRelocateImage(oldBase);
+  EXPECT_EQ(h->trackedPointer, 0u);
+  EXPECT_EQ(FirstDifference(image.Memory(), before.data(), kMcsImageSize), "identical");
+  EXPECT_TRUE(McsImagePointersValid());
+
+  h->trackedPointer = kMcsVirtualBase + 4000;
+  McsRelocateImageHost(kMcsVirtualBase - 16);
+  EXPECT_EQ(h->trackedPointer, kMcsVirtualBase + 4016);
 }
 
 }  // namespace
