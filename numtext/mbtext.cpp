@@ -58,26 +58,29 @@ inline uint8_t FoldByte(uint8_t b, uint8_t second) {
 // ---------------------------------------------------------------------------
 // Character tests and stepping
 
-bool MbIsLeadByte(const char* text) { return IsLead(At(text)); }
+bool MbIsLeadByte(const char* text) { return text && IsLead(At(text)); }
 
 const char* MbNextChar(const char** pointer) {
+  if (!pointer || !*pointer) return nullptr;
   *pointer += CharWidth(*pointer);
   return *pointer;
 }
 
 char* MbNextChar(char** pointer) {
+  if (!pointer || !*pointer) return nullptr;
   *pointer += CharWidth(*pointer);
   return *pointer;
 }
 
 int MbCountCharsBetween(const char* start, const char* end) {
   int count = 0;
+  if (!start) return 0;
   for (const char* p = start; p < end && *p; p += CharWidth(p)) ++count;
   return count;
 }
 
 bool MbIsSpecialLead(uint8_t byte) { return byte >= 0xEC && byte <= 0xEE; }
-bool MbIsSpecialLeadAt(const char* text) { return MbIsSpecialLead(At(text)); }
+bool MbIsSpecialLeadAt(const char* text) { return text && MbIsSpecialLead(At(text)); }
 bool MbIsSpecialCode(uint16_t code) { return code >= 0xEC00 && code <= 0xEEFF; }
 bool MbIsTextCode(uint16_t code) { return (code >= 0x20 && code <= 0x7E) || MbIsSpecialCode(code); }
 

@@ -184,6 +184,7 @@ bool TokenToName(uint16_t token, char* out) {
 }
 
 int TokenToChars(char* out, uint16_t token) {
+  if (!out) return 0;
   if (token == 0xE0C6) {
     out[0] = static_cast<char>(0xE4);
     out[1] = 0x03;
@@ -195,18 +196,21 @@ int TokenToChars(char* out, uint16_t token) {
   return 2;
 }
 
-uint16_t TokenRead(const char* text) { return static_cast<uint16_t>(At(text, 0) << 8 | At(text, 1)); }
+uint16_t TokenRead(const char* text) {
+  if (!text || text[0] == 0) return 0;
+  return static_cast<uint16_t>(At(text, 0) << 8 | At(text, 1));
+}
 
 int TokenClass(uint16_t token) {
-  if (token == 0) return kTokNone;
-  if (token == kGraphFuncMarker) return kTokGraphFunc;
-  if (token >= 0xE001 && token <= 0xE009) return kTokOperator;
-  if (token >= 0xE020 && token <= 0xE3FF) return kTokFunction;
-  if (token >= 0xE401 && token <= 0xE40B) return kTokConstant;
-  if (token >= 0xE410 && token <= 0xE7FF) return kTokSystemVar;
-  if (token >= 0xE801 && token <= 0xE80A) return kTokInternal;
-  if (token >= 0xE810 && token <= 0xEBFF) return kTokCommand;
-  return kTokNotToken;
+  if (token == 0) return kTokClassNone;
+  if (token == kGraphFuncMarker) return kTokClassGraphFunc;
+  if (token >= 0xE001 && token <= 0xE009) return kTokClassOperator;
+  if (token >= 0xE020 && token <= 0xE3FF) return kTokClassFunction;
+  if (token >= 0xE401 && token <= 0xE40B) return kTokClassConstant;
+  if (token >= 0xE410 && token <= 0xE7FF) return kTokClassSystemVar;
+  if (token >= 0xE801 && token <= 0xE80A) return kTokClassInternal;
+  if (token >= 0xE810 && token <= 0xEBFF) return kTokClassCommand;
+  return kTokClassNotToken;
 }
 
 bool TokenArgCountAccepted(const uint8_t counts[4], int count) {
@@ -217,6 +221,7 @@ bool TokenArgCountAccepted(const uint8_t counts[4], int count) {
 }
 
 bool NameToTokenText(const char* name, char* out) {
+  if (!out) return false;
   std::memset(out, 0, 9);
   if (!name) return false;
   const int n = static_cast<int>(std::strlen(name));
@@ -231,7 +236,7 @@ bool NameToTokenText(const char* name, char* out) {
     std::memcpy(out, name, static_cast<size_t>(n));  // at most 5 bytes
     return true;
   }
-  if (TokenClass(token) == kTokSystemVar) {
+  if (TokenClass(token) == kTokClassSystemVar) {
     out[0] = static_cast<char>(token >> 8);
     out[1] = static_cast<char>(token & 0xFF);
     return true;

@@ -27,15 +27,15 @@ constexpr uint16_t kGraphFuncMarker = 1;
 
 // Token classes.
 enum TokenClassValue : int {
-  kTokNone = 0,
-  kTokOperator = 1,     // 0xE001-0xE009
-  kTokFunction = 2,     // 0xE020-0xE3FF
-  kTokConstant = 3,     // 0xE401-0xE40B
-  kTokSystemVar = 4,    // 0xE410-0xE7FF
-  kTokInternal = 5,     // 0xE801-0xE80A
-  kTokCommand = 6,      // 0xE810-0xEBFF
-  kTokGraphFunc = 7,    // the graph-function marker 1
-  kTokNotToken = 8,
+  kTokClassNone = 0,
+  kTokClassOperator = 1,     // 0xE001-0xE009
+  kTokClassFunction = 2,     // 0xE020-0xE3FF
+  kTokClassConstant = 3,     // 0xE401-0xE40B
+  kTokClassSystemVar = 4,    // 0xE410-0xE7FF
+  kTokClassInternal = 5,     // 0xE801-0xE80A
+  kTokClassCommand = 6,      // 0xE810-0xEBFF
+  kTokClassGraphFunc = 7,    // the graph-function marker 1
+  kTokClassNotToken = 8,
 };
 
 // The 743 entries in hash-table order (a static table built on first use).
@@ -55,9 +55,9 @@ uint16_t TokenFromText(const char* text);
 // returns true; a token without an entry writes "Unknown" and returns false.
 bool TokenToName(uint16_t token, char* out);
 // Writes the token's two bytes, lead first, no terminator; 0xE0C6 (exp) is
-// written as 0xE4 0x03 '^'. Returns the byte count (2 or 3).
+// written as 0xE4 0x03 '^'. Returns the byte count (2 or 3; 0 for a null out).
 int TokenToChars(char* out, uint16_t token);
-// The token from two bytes, lead first.
+// The token from two bytes, lead first (0 for a null or empty text).
 uint16_t TokenRead(const char* text);
 // The class of a 16-bit code (TokenClassValue).
 int TokenClass(uint16_t token);

@@ -752,7 +752,7 @@ const TokenRow kTokenRows[kTokenCount] = {
 };
 
 // Function list; blocked: left out while the algebra functions are blocked.
-const CatalogFunctionRow kCatalogFunctions[kCatalogFunctionCount] = {
+const CatalogFunctionRow kFunctionRows[kCatalogFunctionCount] = {
     {"abs", false},
     {"absExpand", true},
     {"amortBal", true},
@@ -969,7 +969,7 @@ const CatalogFunctionRow kCatalogFunctions[kCatalogFunctionCount] = {
     {"\xEE\x78list", false},
 };
 
-const char* const kCatalogSysVars[kCatalogSysVarCount] = {
+const char* const kSysVarRows[kCatalogSysVarCount] = {
     "a\xEC\xF0",
     "a\xEC\xF1",
     "a\xEC\xF2",
@@ -1167,7 +1167,7 @@ const char* const kCatalogSysVars[kCatalogSysVarCount] = {
 };
 
 // Command list with the insertion style (0 name, 2 name and blank, 3 blank, name, blank).
-const CatalogCommandRow kCatalogCommands[kCatalogCommandCount] = {
+const CatalogCommandRow kCommandRows[kCatalogCommandCount] = {
     {"abExpR", 0},
     {"abExpReg", 2},
     {"and", 3},

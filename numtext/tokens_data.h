@@ -28,8 +28,8 @@ struct CatalogCommandRow {
   const char* name;
   uint8_t style;
 };
-extern const CatalogFunctionRow kCatalogFunctions[kCatalogFunctionCount];
-extern const char* const kCatalogSysVars[kCatalogSysVarCount];
-extern const CatalogCommandRow kCatalogCommands[kCatalogCommandCount];
+extern const CatalogFunctionRow kFunctionRows[kCatalogFunctionCount];
+extern const char* const kSysVarRows[kCatalogSysVarCount];
+extern const CatalogCommandRow kCommandRows[kCatalogCommandCount];
 
 }  // namespace tokens_data

@@ -326,7 +326,7 @@ McsError McsDeclareLocalVariable(const char* name, int* level, int* index) {
   if (level) *level = innermost;
   if (index) *index = kMcsFirstLocalFolder - 1 + innermost;
   if (McsFindVariable(local, name) == kMcsOk) return kMcsOk;
-  DecimalNumber unset;
+  DecimalNumber unset{};
   BcdSetError(31, &unset);  // the value of a declared but unset local
   return McsWriteVariable(local, name, kMcsTypeNumber, sizeof unset, &unset);
 }

@@ -108,7 +108,7 @@ TEST(MbCase, ChangesOnlyLettersWithCase) {
   s = T({0xED, 0xE5});
   MbCharToUpper(s.data());
   EXPECT_EQ(s, T({0xED, 0xE5}));
-  s = "q";
+  s.assign(1, 'q');
   MbCharToUpper(s.data());
   EXPECT_EQ(s, "Q");
   MbCharToUpper(nullptr);

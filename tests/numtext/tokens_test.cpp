@@ -43,7 +43,7 @@ TEST(TokenTable, EveryNameRoundTripsAndIsReachableFromItsHash) {
     char name[kTokenNameMax + 1];
     ASSERT_TRUE(TokenToName(uint16_t(e.token), name));
     EXPECT_STREQ(name, e.name);
-    EXPECT_NE(TokenClass(uint16_t(e.token)), kTokNotToken) << std::hex << e.token;
+    EXPECT_NE(TokenClass(uint16_t(e.token)), kTokClassNotToken) << std::hex << e.token;
     EXPECT_EQ(e.zero, 0);
   }
   EXPECT_EQ(hashes.size(), 395u);
@@ -52,6 +52,21 @@ TEST(TokenTable, EveryNameRoundTripsAndIsReachableFromItsHash) {
   EXPECT_EQ(longest, size_t(kTokenNameMax));
   EXPECT_EQ(*tokens.begin(), 0xE001);
   EXPECT_EQ(*tokens.rbegin(), 0xE934);
+}
+
+TEST(TokenTable, ChainsHoldOnlyTheirOwnHash) {
+  // Overflow entries never sit at another name's home, so a lookup walks only
+  // names of its own hash: a dozen at most.
+  const CommandTableEntry* table = CommandTable();
+  int longest = 0;
+  for (int h = 0; h < kTokenHashSize; ++h) {
+    if (!table[h].name || TokenHash(table[h].name, int(std::strlen(table[h].name))) != h) continue;
+    int length = 0;
+    for (int at = h; at != kTokenChainEnd; at = table[at].next, ++length)
+      ASSERT_EQ(TokenHash(table[at].name, int(std::strlen(table[at].name))), h) << table[at].name;
+    longest = std::max(longest, length);
+  }
+  EXPECT_LE(longest, 12);
 }
 
 TEST(TokenTable, NoTwoNamesEqualWithoutCase) {
