@@ -63,6 +63,30 @@ void BM_VtbSaveAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_VtbSaveAndLoad)->Unit(benchmark::kMillisecond);
 
+// The two halves, to see where the time goes (the save includes flushing the file to the disk).
+void BM_VtbSave(benchmark::State& state) {
+  VirtualImage& image = FullImage();
+  const std::string path = TempPath();
+  for (auto _ : state) {
+    if (!image.SaveToFile(path.c_str())) state.SkipWithError("save failed");
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_VtbSave)->Unit(benchmark::kMillisecond);
+
+void BM_VtbLoad(benchmark::State& state) {
+  VirtualImage& image = FullImage();
+  const std::string path = TempPath();
+  image.SaveToFile(path.c_str());
+  VirtualImage loaded;
+  loaded.ResetMemory();
+  for (auto _ : state) {
+    if (!loaded.LoadFromFile(path.c_str())) state.SkipWithError("load failed");
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_VtbLoad)->Unit(benchmark::kMillisecond);
+
 void BM_ZlibCompressAndUncompress(benchmark::State& state) {
   VirtualImage& image = FullImage();
   std::vector<uint8_t> packed(compressBound(kMcsImageSize)), unpacked(kMcsImageSize);
