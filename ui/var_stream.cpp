@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "ui/variable_stream_file.h"
+#include "storage/mcs_variable_file.h"
 
 namespace {
 
 std::unique_ptr<StreamFile> VariableFile(const char* name, const char* folder, uint8_t type) {
-  auto file = std::make_unique<VariableStreamFile>(type);
+  auto file = std::make_unique<McsVariableFile>(type);
   file->SetName(name);
   file->SetFolder(folder);
   return file;

@@ -11,7 +11,6 @@
 #include "storage/mcs_variable.h"
 #include "stream_test_util.h"
 #include "ui/var_stream.h"
-#include "ui/variable_stream_file.h"
 
 namespace {
 
@@ -176,27 +175,6 @@ TEST_F(VarStreamTest, StreamMovesALockedVariable) {
   McsVarWriter bad("b", "system", 78);
   EXPECT_EQ(bad.MoveTo("c", "nofolder"), 0x40);
   EXPECT_EQ(McsIsVariableLocked("system", "b"), 1);
-}
-
-TEST_F(VarStreamTest, VariableFileReadsWhatRemainsThenFails) {
-  const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8};
-  ASSERT_EQ(McsWriteVariable("main", "v", 9, 8, data.data()), kMcsOk);
-  VariableStreamFile file(0);
-  file.SetName("v");
-  file.SetFolder("main");
-  file.Open(StreamFile::kModeRead, 0);
-  ASSERT_EQ(file.ErrorCode(), 0);
-  uint8_t out[8] = {};
-  EXPECT_TRUE(file.Read(out, 3));
-  EXPECT_FALSE(file.Read(out, 8));
-  EXPECT_EQ(file.ErrorCode(), 0x19);
-  EXPECT_EQ(out[4], 8);
-
-  VariableStreamFile fresh(9);
-  fresh.SetName("new");
-  fresh.Open(StreamFile::kModeWrite, 10);
-  EXPECT_EQ(fresh.ErrorCode(), 0);
-  EXPECT_EQ(Variable("main", "new"), Bytes(12, 0));
 }
 
 }  // namespace
