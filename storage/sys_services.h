@@ -143,7 +143,10 @@ int PresFolderIsLocked(const char* folder);
 // ---------------------------------------------------------------------------
 // State
 
-// Every global of the system services.
+// Stores a text as "Answer" (the algebra engine's); 0 or the engine's code.
+using SysAnswerStoreHook = int (*)(const char* text);
+
+// Every global of the system services and the system initialisation.
 struct SysGlobals {
   uint8_t busy = 0;
   uint8_t breakRequest = 0;
@@ -154,8 +157,9 @@ struct SysGlobals {
   uint32_t statusValue = 0;
   bool errorBoxOpen = false;  // the error box's guard against nesting
   SysMessageBoxHook messageBox = nullptr;
+  SysAnswerStoreHook answerStore = nullptr;
 };
 
 SysGlobals& SysState();
-// Back to the start state (no hook installed). For tests.
+// Back to the start state (no hooks installed). For tests.
 void SysResetState();
