@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/mcs_variable.h"
+#include "storage/nbk_member_file.h"
+#include "storage/notebook_store.h"
+#include "storage/virtual_image.h"
 #include "stream_test_util.h"
 #include "ui/var_stream.h"
 
@@ -175,6 +179,41 @@ TEST_F(VarStreamTest, StreamMovesALockedVariable) {
   McsVarWriter bad("b", "system", 78);
   EXPECT_EQ(bad.MoveTo("c", "nofolder"), 0x40);
   EXPECT_EQ(McsIsVariableLocked("system", "b"), 1);
+}
+
+TEST_F(VarStreamTest, StreamsOverADocumentMember) {
+  VirtualImageResetGlobal();
+  ASSERT_EQ(NbkCreateDocument("doc.NBK"), 0);
+  auto member = [] {
+    auto file = std::make_unique<NbkMemberFile>();
+    file->SetName("sheet.dat");
+    file->SetFolder("doc.NBK");
+    return file;
+  };
+  Bytes payload(2500);
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i % 253);
+  const auto save = [&payload](DataStream& s) {
+    StreamHeader("Spreadsheet", "Doc", 1, 0).Save(s);
+    s.WriteCodecMode(StreamCodec::kModeCompressed);
+    s.WriteBytes(payload.data(), static_cast<int32_t>(payload.size()));
+    s.WriteCodecMode(StreamCodec::kModePlain);
+  };
+  McsVarWriter out(member());
+  save(out);
+  out.StartWritingPass();
+  save(out);
+  ASSERT_EQ(out.ErrorCode(), 0);
+  out.Close();
+
+  McsVarReader in(member());
+  StreamHeader("Spreadsheet", "Doc", 0, 0).Load(in);
+  in.ReadCodecMode();
+  Bytes back(payload.size());
+  in.ReadBytes(back.data(), static_cast<int32_t>(back.size()));
+  in.ReadCodecMode();
+  EXPECT_TRUE(in.Ok());
+  EXPECT_EQ(back, payload);
+  VirtualImageResetGlobal();
 }
 
 }  // namespace
