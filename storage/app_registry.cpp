@@ -15,7 +15,7 @@ namespace {
 struct AppLinkLineDef {
   const char* application;
   const char* label;
-  bool continuesSpec;   // appends to the previous line's specification
+  bool continuesSpec;   // appends to the previous line's item spec
   const char* items[12];  // null-terminated
 };
 

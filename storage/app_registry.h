@@ -57,7 +57,7 @@ class AppLinkList {
   // the list is unchanged then.
   bool AppendTag(std::string_view name, bool closing);
 
-  // Specification buffer of the builders: SetSpec copies the item, AppendSpec
+  // Item spec buffer of the builders: SetSpec copies the item, AppendSpec
   // adds "," and the item. False (buffer unchanged) beyond 255 bytes.
   static bool SetSpec(std::string& buffer, std::string_view item);
   static bool AppendSpec(std::string& buffer, std::string_view item);
@@ -79,7 +79,7 @@ class AppLinkList {
 
   static AppLinkFields ParseFields(std::string_view line) { return AppLinkParseFields(line); }
 
-  // Mode 1 clears every item of the specification, mode 2 returns the bytes
+  // Mode 1 clears every item of the item spec, mode 2 returns the bytes
   // they take (data + 20 per variable), for the given application number
   // and line label.
   static uint32_t ProcessSpec(int mode, int application, std::string_view label, std::string_view spec);

@@ -1,4 +1,4 @@
-// Padded line builders, bounded line reader, field splitter and specification walker of the data lists.
+// Padded line builders, bounded line reader, field splitter and item spec walker of the data lists.
 #include "storage/app_registry_format.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Byte format of the application data lists: padded lines, bounded reader, fields, specification items.
+// Byte format of the application data lists: padded lines, bounded reader, fields, item specs.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,14 @@
 
 // Limits of the pieces of a list.
 inline constexpr size_t kAppLinkMaxTagText = 255;    // "<", "/", name, ">"
-inline constexpr size_t kAppLinkMaxEntryText = 254;  // application TAB label TAB specification
-inline constexpr size_t kAppLinkMaxSpec = 255;       // a specification assembled by the builders
+inline constexpr size_t kAppLinkMaxEntryText = 254;  // application TAB label TAB item spec
+inline constexpr size_t kAppLinkMaxSpec = 255;       // an item spec assembled by the builders
 
 // Bytes of a tag line: "<" (or "</") name ">" padded with 1 to 4 zero bytes to
 // a multiple of 4. Empty when the text would pass kAppLinkMaxTagText.
 std::vector<uint8_t> AppLinkTagBytes(std::string_view name, bool closing);
 
-// Bytes of an entry line: application TAB label TAB specification, a zero, and
+// Bytes of an entry line: application TAB label TAB item spec, a zero, and
 // 1 to 4 more zero bytes up to a multiple of 4. Empty when a piece would pass
 // 255 bytes or the text kAppLinkMaxEntryText.
 std::vector<uint8_t> AppLinkEntryBytes(std::string_view application, std::string_view label,
@@ -82,7 +82,7 @@ int AppLinkApplicationNumber(std::string_view application);
 // True when the two ASCII texts are equal without regard to letter case.
 bool AppLinkSameNoCase(std::string_view a, std::string_view b);
 
-// What a specification's items ask for, in order. A system variable is its
+// What an item spec's items ask for, in order. A system variable is its
 // 16-bit code: lead byte * 256 + second byte, or the one-byte character.
 class AppLinkSpecVisitor {
  public:

@@ -13,5 +13,7 @@ McsError McsCheckFolder(int index, uint32_t* count = nullptr, uint32_t* length =
 // Checks the whole image: every folder from index 1, then top, the order of the directory
 // pointers, the top blocks and the accounting of the whole. *failedFolder (optional)
 // receives the index of the folder that failed, 0 otherwise. Reads only, and only inside the
-// image, whatever its bytes: the loaders run it on images from files.
+// image, whatever its bytes: the loaders run it on images from files. Since folder 1's region
+// ends at top, a wrong top is mostly caught by folder 1's check (0xC2 empty, 0xC0 used);
+// 0xD2 remains for a top that moved together with every directory pointer.
 McsError McsCheckMemory(int* failedFolder = nullptr);

@@ -42,12 +42,14 @@ int VirtualImage::LoadMcsImageStream(ImageFileStream& stream) {
   std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kMcsImageSize]);
   if (!scratch || !stream.ReadBlock(scratch.get(), kMcsImageSize)) return 0;
   stream.Close();
-  {
+  try {
     McsImageSelection selection(scratch.get());
     McsRelocateImageHost(oldBase);
     if (!McsImagePointersValid()) return 0;
     if (version == 2 && !McsSwapImageByteOrder(scratch.get(), 1)) return 0;
     if (McsCheckMemory() != kMcsOk) return 0;
+  } catch (...) {
+    return 0;  // an engine error raised by the expression converter refuses the file
   }
   if (!memory_) {
     memory_ = std::move(scratch);

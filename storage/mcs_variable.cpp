@@ -164,7 +164,7 @@ McsError WriteVar(const char* folder, const char* name, uint8_t type, uint32_t s
     McsMarkAllChanged();
     return kMcsOk;
   }
-  if (FreeSpace() < size + 20) return kMcsErrMemoryFull;
+  if (FreeSpace() < uint64_t{size} + 20) return kMcsErrMemoryFull;
   char name8[kMcsNameSize];
   if (!McsMakeName(name8, name) || IsEmpty(folder)) return kMcsErrInvalidName;
   int index = 0;
@@ -270,7 +270,7 @@ McsError McsMoveVariable(const char* sourceFolder, const char* sourceName, const
       McsCompareNames(target8, src.entry->name) == 0) {
     return kMcsOk;  // onto itself: a copy would replace the source and the delete lose it
   }
-  if (FreeSpace() < src.size + 20) return kMcsErrNoRoomToCopy;
+  if (FreeSpace() < uint64_t{src.size} + 20) return kMcsErrNoRoomToCopy;
   if (const McsError e = McsCopyVariable(sourceFolder, sourceName, targetFolder, targetName)) return e;
   if (FindVar(sourceFolder, sourceName, &src) != kMcsOk) return kMcsErrInternal;
   return DeleteVar(src);

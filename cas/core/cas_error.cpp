@@ -8,6 +8,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
+#include "numtext/decimal_backend.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool IsContainer(const ExprNode* n) {
 
 int CasTryEnter() {
   if (E().depth >= kCasMaxCatchLevels) return kCasMemory;
-  if (E().depth == 0) E().savedBackend = CasDecimalBackend();
+  if (E().depth == 0) E().savedBackend = BcdGetBackend();
   ++E().depth;
   return 0;
 }
@@ -70,10 +71,13 @@ void CasTryLeave() {
 }
 
 void CasTryReset() { E().depth = 0; }
+void CasTryUnwindTo(int depth) {
+  if (depth >= 0 && depth < E().depth) E().depth = depth;
+}
 int CasTryDepth() { return E().depth; }
 
 void CasThrow(int code) {
-  CasSelectDecimalBackend(E().savedBackend);
+  BcdSelectBackend(E().savedBackend);
   if (E().depth == 0) return;
   --E().depth;
   throw CasRaised{static_cast<int16_t>(code)};

@@ -46,6 +46,8 @@ int CasTryEnter();
 void CasTryLeave();
 void CasTryReset();
 int CasTryDepth();
+// Closes every level above depth (for exits that are not engine raises).
+void CasTryUnwindTo(int depth);
 
 // Raises code to the innermost open level: selects the saved decimal backend,
 // closes that level and unwinds to it. With no level open it returns.
@@ -62,13 +64,18 @@ const char* CasThrownMessage();
 // Runs body inside a new catch level. Returns 0 when it finished, the raised
 // code when an engine error ended it (the level is then closed already), or 4
 // when ten levels were open. The engine memory is left as the body left it.
+// Any other exception closes the level and passes on.
 template <class Body>
 int CasGuarded(Body&& body) {
   if (int refused = CasTryEnter()) return refused;
+  const int outer = CasTryDepth() - 1;
   try {
     body();
   } catch (const CasRaised& raised) {
     return raised.code;
+  } catch (...) {
+    CasTryUnwindTo(outer);
+    throw;
   }
   CasTryLeave();
   return 0;

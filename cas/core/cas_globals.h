@@ -5,15 +5,7 @@
 
 #include "cas/core/cas_memory.h"
 
-// One fixed-block pool; every address is an offset into the engine region.
-struct NodePool {
-  CasRef start = 0;       // region start
-  CasRef end = 0;         // region end (one past)
-  CasRef lastBlock = 0;   // start of the last block
-  CasRef nextUnused = 0;  // next never-used block, 0 when the region is used up
-  CasRef freeList = 0;    // head of the free list (a free block's first word links on)
-  uint32_t blockSize = 0;
-};
+struct ExprNode;
 
 struct CasHeapState {
   uint8_t* region = nullptr;  // owned, from the C++ allocator
@@ -38,12 +30,20 @@ struct CasStoredState {
   bool rawLoad = false;       // loader keeps bound-variable commands as read
 };
 
+// Calls out of the core that other layers or later parts install.
+struct CasHooks {
+  int (*pendingBreak)() = nullptr;  // break polls; none answers 0
+  int (*secondBreak)() = nullptr;
+  ExprNode* (*boundVarWrap)(ExprNode* node, ExprNode* second) = nullptr;
+};
+
 struct CasGlobals {
   CasHeapState heap;
   NodePool pool8;
   NodePool pool16;
   CasErrorState error;
   CasStoredState stored;
+  CasHooks hooks;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
 };
 

@@ -2,6 +2,8 @@
 // from it, and the reset that throws all of it away.
 #include "cas/core/cas_memory.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -182,9 +184,11 @@ CasRef AllocChunk(uint32_t want) {
   return FromTop(want);
 }
 
-void PoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize) {
+}  // namespace
+
+void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*allocator)(size_t)) {
   if (pool.start) return;
-  void* region = CasHeapAlloc(bytes);
+  void* region = allocator(bytes);
   pool.blockSize = blockSize;
   if (!region) return;
   pool.start = CasRefOf(region);
@@ -194,7 +198,7 @@ void PoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize) {
   pool.freeList = 0;
 }
 
-void* PoolAlloc(NodePool& pool) {
+void* NodePoolAlloc(NodePool& pool) {
   if (pool.nextUnused) {
     const CasRef b = pool.nextUnused;
     pool.nextUnused = b == pool.lastBlock ? 0 : b + pool.blockSize;
@@ -208,16 +212,15 @@ void* PoolAlloc(NodePool& pool) {
   return nullptr;
 }
 
-bool InPool(const NodePool& pool, CasRef r) { return pool.start && r >= pool.start && r < pool.end; }
-
-void PoolFree(NodePool& pool, CasRef r) {
+void NodePoolFree(NodePool& pool, void* block) {
+  const CasRef r = CasRefOf(block);
   Word(r) = pool.freeList;
   pool.freeList = r;
 }
 
+namespace {
+bool InPool(const NodePool& pool, CasRef r) { return pool.start && r >= pool.start && r < pool.end; }
 }  // namespace
-
-CasGlobals g_cas;
 
 CasRef CasRefOf(const void* p) {
   if (!p) return 0;
@@ -377,26 +380,33 @@ void* CasHeapRealloc(void* p, size_t n) {
 }
 
 void CasPoolsCreate() {
-  PoolCreate(g_cas.pool8, kPool8Bytes, 8);
-  PoolCreate(g_cas.pool16, kPool16Bytes, 16);
+  NodePoolCreate(g_cas.pool8, kPool8Bytes, 8, CasHeapAlloc);
+  NodePoolCreate(g_cas.pool16, kPool16Bytes, 16, CasHeapAlloc);
 }
 
 void* CasAlloc(size_t n) {
   if (!g_cas.pool8.start || !g_cas.pool16.start) CasPoolsCreate();
   if (n <= 16) {
     NodePool& pool = n <= 8 ? g_cas.pool8 : g_cas.pool16;
-    if (void* block = PoolAlloc(pool)) return block;
+    if (void* block = NodePoolAlloc(pool)) return block;
   }
-  return CasHeapAlloc(n);
+  void* block = CasHeapAlloc(n);
+  if (!block) {
+    // The raise returned: no guarded entry is open, and no caller of the
+    // engine's builders can go on without the block.
+    std::fprintf(stderr, "algebra engine: memory exhausted outside a guarded entry\n");
+    std::abort();
+  }
+  return block;
 }
 
 void CasFree(void* p) {
   if (!p) return;
   const CasRef r = CasRefOf(p);
   if (InPool(g_cas.pool8, r))
-    PoolFree(g_cas.pool8, r);
+    NodePoolFree(g_cas.pool8, p);
   else if (InPool(g_cas.pool16, r))
-    PoolFree(g_cas.pool16, r);
+    NodePoolFree(g_cas.pool16, p);
   else
     CasHeapFree(p);
 }
@@ -410,7 +420,7 @@ void* CasRealloc(void* p, size_t n) {
   void* fresh = CasAlloc(n);
   if (!fresh) return nullptr;
   std::memcpy(fresh, p, pool->blockSize);
-  PoolFree(*pool, r);
+  NodePoolFree(*pool, p);
   return fresh;
 }
 
@@ -431,9 +441,39 @@ bool CasIsInPool16(const void* p) { return p && InPool(g_cas.pool16, CasRefOf(p)
 uint32_t CasHeapChunkSize(const void* p) { return SizeOf(CasRefOf(p) - 4); }
 uint32_t CasHeapTopSize() { return H().region ? TopSize() : 0; }
 
-void CasResetEngineForTest() {
-  CasHeapDestroy();
-  const int units = 4;
-  g_cas = CasGlobals{};
-  g_cas.heap.units = units;
+const char* CasHeapCheck() {
+  if (!H().region) return nullptr;
+  uint32_t freeInBins = 0;
+  for (int b = 0; b < 64; ++b) {
+    CasRef prev = kNoChunk;
+    for (CasRef c = H().binHead[b]; c != kNoChunk; c = Fwd(c)) {
+      if (c >= H().top || c % 4) return "bin holds a chunk outside the heap";
+      if (BinIndex(SizeOf(c)) != b) return "chunk in the wrong bin";
+      if (Bck(c) != prev) return "broken back link";
+      if (prev != kNoChunk && !IsExactBin(b) && SizeOf(prev) > SizeOf(c)) return "sorted bin out of order";
+      prev = c;
+      ++freeInBins;
+    }
+    if (H().binTail[b] != prev) return "bin tail does not end its list";
+  }
+  uint32_t freeSeen = 0;
+  bool prevFree = false;
+  CasRef c = 0;
+  while (c < H().top) {
+    const uint32_t size = SizeOf(c);
+    if (size < kMinChunk || c + size > H().top) return "chunk size runs past the top";
+    if (PrevInUse(c) == prevFree) return "previous-in-use bit is wrong";
+    const bool isFree = !PrevInUse(c + size);
+    if (isFree) {
+      if (prevFree) return "two free chunks side by side";
+      if (Word(c + size - 4) != size) return "boundary tag differs from size";
+      if (c != H().lastRemainder) ++freeSeen;
+    }
+    prevFree = isFree;
+    c += size;
+  }
+  if (c != H().top) return "chunks do not end at the top";
+  if (PrevInUse(H().top) == prevFree) return "top's previous-in-use bit is wrong";
+  if (freeSeen != freeInBins) return "free chunk missing from the bins";
+  return nullptr;
 }

@@ -54,6 +54,24 @@ inline T* CasPtr(CasRef r) {
   return static_cast<T*>(CasPtrOf(r));
 }
 
+// One fixed-block pool; every address is an offset into the engine region.
+struct NodePool {
+  CasRef start = 0;       // region start
+  CasRef end = 0;         // region end (one past)
+  CasRef lastBlock = 0;   // start of the last block
+  CasRef nextUnused = 0;  // next never-used block, 0 when the region is used up
+  CasRef freeList = 0;    // head of the free list (a free block's first word links on)
+  uint32_t blockSize = 0;
+};
+
+// Gives the pool a region of bytes from allocator unless it has one (no
+// region: the pool stays empty); all blocks start never used.
+void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*allocator)(size_t));
+// The next never-used block, else the head of the free list, else null.
+void* NodePoolAlloc(NodePool& pool);
+// Pushes a block of the pool on its free list.
+void NodePoolFree(NodePool& pool, void* block);
+
 // Clears n bytes; copies n bytes and returns dst.
 void CasZeroBytes(void* p, size_t n);
 void* CasCopyBytes(void* dst, const void* src, size_t n);
@@ -64,3 +82,5 @@ bool CasIsInPool16(const void* p);
 bool CasHeapExists();
 uint32_t CasHeapChunkSize(const void* p);   // size word of the chunk of a heap payload, flags masked
 uint32_t CasHeapTopSize();                   // bytes left in the top chunk
+// Walks every chunk and bin; null when the heap is consistent, else what is wrong.
+const char* CasHeapCheck();

@@ -16,7 +16,6 @@
 namespace {
 
 CasStoredState& St() { return g_cas.stored; }
-CasBoundVarWrap g_wrap = nullptr;
 
 constexpr unsigned kHeaderBytes = 3;
 constexpr unsigned kBigIntReserved = 4;
@@ -171,7 +170,8 @@ ExprNode* ReadRecord(Reader& in, unsigned* pending) {
 // A composite node whose arguments are all read.
 ExprNode* FinishComposite(ExprNode* n) {
   CasUpdateNumericFlag(n);
-  if (IsBoundVarCommand(n->op) && !St().rawLoad && g_wrap) return g_wrap(n, CasGetArg(n, 1));
+  const CasBoundVarWrap wrap = g_cas.hooks.boundVarWrap;
+  if (IsBoundVarCommand(n->op) && !St().rawLoad && wrap) return wrap(n, CasGetArg(n, 1));
   return n;
 }
 
@@ -285,7 +285,7 @@ bool CasSetFromHandheld(bool on) {
   return previous;
 }
 bool CasGetFromHandheld() { return St().fromHandheld; }
-void CasSetBoundVarWrap(CasBoundVarWrap wrap) { g_wrap = wrap; }
+void CasSetBoundVarWrap(CasBoundVarWrap wrap) { g_cas.hooks.boundVarWrap = wrap; }
 
 unsigned CasStoredNodeSize(ExprNode* node) {
   if (!node) return 0;

@@ -6,11 +6,18 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
+#include "numtext/decimal_backend.h"
 
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { CasResetEngineForTest(); }
-  void TearDown() override { CasResetEngineForTest(); }
+  void SetUp() override {
+    CasResetEngineForTest();
+    BcdResetBackend();
+  }
+  void TearDown() override {
+    CasResetEngineForTest();
+    BcdResetBackend();
+  }
 
   // Runs body in a guarded entry and returns the raised code (0 when none).
   template <class Body>

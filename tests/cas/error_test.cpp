@@ -7,6 +7,7 @@
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
 #include "engine_fixture.h"
+#include "numtext/decimal_backend.h"
 
 namespace {
 
@@ -88,18 +89,18 @@ TEST_F(ErrorTest, ThrowAtDepthTwoContinuesAtTheSecondLevel) {
 }
 
 TEST_F(ErrorTest, ThrowWithNoLevelReturnsAndRestoresTheBackend) {
-  CasSelectDecimalBackend(1);
+  BcdSelectBackend(1);
   ASSERT_EQ(CasTryEnter(), 0);
-  CasSelectDecimalBackend(2);
+  BcdSelectBackend(3);
   CasTryLeave();
   CasThrow(kCasDomain);  // depth 0: returns
-  EXPECT_EQ(CasDecimalBackend(), 1);
+  EXPECT_EQ(BcdGetBackend(), 1);
   EXPECT_EQ(Run([] {
-              CasSelectDecimalBackend(3);
+              BcdSelectBackend(4);
               CasThrow(kCasDomain);
             }),
             kCasDomain);
-  EXPECT_EQ(CasDecimalBackend(), 1);
+  EXPECT_EQ(BcdGetBackend(), 1);
 }
 
 TEST_F(ErrorTest, ThrowTextKeepsTwentyCharacters) {

@@ -88,43 +88,68 @@ TEST_F(MemoryTest, HeapReallocGrowsInPlaceAndKeepsContents) {
   for (int i = 0; i < 40; ++i) ASSERT_EQ(s[i], i);
 }
 
-// Random allocations, frees and reallocations keep every live block's bytes.
-TEST_F(MemoryTest, RandomWorkloadKeepsBlocksIntact) {
+// Random allocations, frees and reallocations keep every live block's bytes
+// and the heap's chunk and bin structure consistent, for small blocks (exact
+// bins) and large ones (sorted bins, exhaustion).
+TEST_F(MemoryTest, RandomWorkloadKeepsBlocksAndHeapIntact) {
   struct Live {
     uint8_t* p;
     size_t n;
     uint8_t fill;
   };
-  std::vector<Live> live;
-  uint32_t seed = 12345;
-  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
-  const int code = Run([&] {
+  struct Shape {
+    size_t maxAlloc, maxRealloc, maxLive;
+  };
+  for (const Shape shape : {Shape{600, 900, 200}, Shape{9000, 12000, 24}}) {
+    CasResetEngineForTest();
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    int exhausted = 0;
     for (int step = 0; step < 20000; ++step) {
-      const uint32_t r = next();
-      if (live.size() < 200 && (r % 3 != 0 || live.empty())) {
-        const size_t n = 1 + next() % 600;
-        auto* p = static_cast<uint8_t*>(CasAlloc(n));
-        const auto fill = static_cast<uint8_t>(step);
-        std::memset(p, fill, n);
-        live.push_back({p, n, fill});
-      } else {
-        const size_t i = next() % live.size();
-        for (size_t k = 0; k < live[i].n; ++k) ASSERT_EQ(live[i].p[k], live[i].fill);
-        if (r % 2) {
-          const size_t n = 1 + next() % 900;
-          auto* p = static_cast<uint8_t*>(CasRealloc(live[i].p, n));
-          const size_t keep = std::min(n, live[i].n);
-          for (size_t k = 0; k < keep; ++k) ASSERT_EQ(p[k], live[i].fill);
-          std::memset(p, live[i].fill, n);
-          live[i] = {p, n, live[i].fill};
+      const int code = Run([&] {
+        const uint32_t r = next();
+        if (live.size() < shape.maxLive && (r % 3 != 0 || live.empty())) {
+          const size_t n = 1 + next() % shape.maxAlloc;
+          auto* p = static_cast<uint8_t*>(CasAlloc(n));
+          const auto fill = static_cast<uint8_t>(step);
+          std::memset(p, fill, n);
+          live.push_back({p, n, fill});
         } else {
-          CasFree(live[i].p);
-          live.erase(live.begin() + static_cast<long>(i));
+          const size_t i = next() % live.size();
+          for (size_t k = 0; k < live[i].n; ++k) ASSERT_EQ(live[i].p[k], live[i].fill);
+          if (r % 2) {
+            const size_t n = 1 + next() % shape.maxRealloc;
+            auto* p = static_cast<uint8_t*>(CasRealloc(live[i].p, n));
+            const size_t keep = std::min(n, live[i].n);
+            for (size_t k = 0; k < keep; ++k) ASSERT_EQ(p[k], live[i].fill);
+            std::memset(p, live[i].fill, n);
+            live[i] = {p, n, live[i].fill};
+          } else {
+            CasFree(live[i].p);
+            live.erase(live.begin() + static_cast<long>(i));
+          }
         }
+      });
+      if (code == kCasMemory) {
+        // Exhaustion leaves every block as it was; start afresh.
+        ++exhausted;
+        ASSERT_EQ(CasHeapCheck(), nullptr);
+        live.clear();
+        CasMemoryReset();
+      } else {
+        ASSERT_EQ(code, 0);
+      }
+      if (step % 97 == 0) {
+        const char* fault = CasHeapCheck();
+        ASSERT_EQ(fault, nullptr) << fault << " at step " << step;
       }
     }
-  });
-  EXPECT_EQ(code, 0);
+    EXPECT_EQ(CasHeapCheck(), nullptr);
+    if (shape.maxAlloc > 1000) {
+      EXPECT_GT(exhausted, 0);
+    }
+  }
 }
 
 }  // namespace

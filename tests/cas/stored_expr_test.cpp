@@ -226,6 +226,27 @@ TEST_F(StoredExprTest, TextNodeKeepsItsStoredCount) {
   EXPECT_EQ(CasFirst(back)->op, kOpString);
 }
 
+TEST_F(StoredExprTest, CommandNodesReadBackWithTheirOp) {
+  ExprNode* expand = nullptr;
+  ASSERT_EQ(Run([&] {
+              expand = CasMakeUnary(kOpExpand, CasMakeBinary(kOpPower, CasMakeBinary(kOpSum, CasNameX(), CasIntegerFromByte(1)),
+                                                             CasIntegerFromByte(2)));
+            }),
+            0);
+  const Bytes image = Store(expand, true);
+  ExprNode* back = nullptr;
+  ASSERT_EQ(Run([&] {
+              const bool oldBig = CasSetBigEndian(true);
+              const bool oldFrom = CasSetFromHandheld(true);
+              back = CasLoadStoredExpr(image.data());
+              CasSetBigEndian(oldBig);
+              CasSetFromHandheld(oldFrom);
+            }),
+            0);
+  EXPECT_EQ(back->op, kOpExpand);
+  EXPECT_TRUE(CasTreesEqual(back, expand));
+}
+
 ExprNode* WrapMarksNode(ExprNode* node, ExprNode*) {
   node->flags |= kNodeKeep;
   return node;

@@ -1,4 +1,4 @@
-// Tests of the application data list format: padded lines, the bounded reader, fields and specification items.
+// Tests of the application data list format: padded lines, the bounded reader, fields and item specs.
 #include "storage/app_registry_format.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(AppRegistryFormat, LinesEndOnMultiplesOfFourWithTheirZeroCounts) {
     size_t tagZeros;    // text + 1 to 4 zeros
     size_t entryZeros;  // text + 2 to 5 zeros
   };
-  // A text of 10 bytes is "a", TAB, "b", TAB and 6 specification bytes.
+  // A text of 10 bytes is "a", TAB, "b", TAB and 6 item spec bytes.
   for (const Case& c : {Case{8, 4, 4}, Case{9, 3, 3}, Case{10, 2, 2}, Case{11, 1, 5}}) {
     const std::string name(c.textLength - 2, 'N');
     EXPECT_EQ(AppLinkTagBytes(name, false).size(), c.textLength + c.tagZeros) << c.textLength;

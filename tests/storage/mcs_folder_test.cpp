@@ -14,7 +14,9 @@ using McsFolderTest = McsTest;
 TEST_F(McsFolderTest, CreateUntilTheTableIsFull) {
   for (int i = 0; i < 87; ++i) {
     int index = 0;
-    ASSERT_EQ(McsCreateFolder(("u" + std::to_string(i)).c_str(), &index), kMcsOk);
+    std::string name = "u";
+    name += std::to_string(i);
+    ASSERT_EQ(McsCreateFolder(name.c_str(), &index), kMcsOk);
     EXPECT_EQ(index, 3 + i);
   }
   const auto before = Snapshot();
@@ -272,6 +274,19 @@ TEST_F(McsFolderTest, FetchAndStoreResolution) {
   EXPECT_EQ(McsFindResolvedVariable(f, n), -1);
   char f2[kMcsNameBufferSize] = {}, n2[kMcsNameBufferSize] = "x";
   EXPECT_EQ(McsFindResolvedVariable(f2, n2), 0);
+}
+
+TEST_F(McsFolderTest, SystemVariablesResolveToTheSystemFolder) {
+  ASSERT_EQ(Write("main", "xmin", 12, 1, 1), kMcsOk);
+  ASSERT_EQ(Write("system", "\xE4\x1A", 12, 1, 2), kMcsOk);
+  char f[kMcsNameBufferSize] = {}, n[kMcsNameBufferSize] = "xmin";
+  uint8_t* data = nullptr;
+  ASSERT_EQ(McsResolveFetchFolder(f, n, nullptr, nullptr, &data), kMcsOk);
+  EXPECT_STREQ(f, "system");
+  EXPECT_STREQ(n, "\xE4\x1A");
+  EXPECT_EQ(data[0], 2);
+  Resolved r = Store("xmin");
+  EXPECT_EQ(r.folder, "system");
 }
 
 TEST_F(McsFolderTest, NumbersThroughResolution) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/mcs_folder.h"
+#include "storage/mcs_text.h"
 #include "mcs_fixture.h"
 
 namespace {
@@ -95,8 +96,8 @@ TEST_F(McsImageTest, SearchGivesSlotsInNameOrder) {
   };
   for (const Case& c : {Case{"a", false, 0}, Case{"b", true, 0}, Case{"c", false, 1}, Case{"d", true, 1},
                         Case{"e", false, 2}, Case{"f", true, 2}, Case{"g", false, 3}}) {
-    char n8[8] = {};
-    std::strncpy(n8, c.name, 8);
+    char n8[8];
+    McsMakeName(n8, c.name);
     EXPECT_EQ(McsSearchVariable(n8, main, &slot) == 0, c.found) << c.name;
     EXPECT_EQ(slot, c.slot) << c.name;
   }

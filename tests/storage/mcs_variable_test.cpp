@@ -303,7 +303,8 @@ TEST_F(McsVariableTest, CountListAndZeroed) {
   EXPECT_EQ(McsCountVariablesOfType("nof", 7), 0);
 
   for (int i = 0; i < 310; ++i) {
-    const std::string name = "v" + std::to_string(1000 + i);
+    std::string name = "v";
+    name += std::to_string(1000 + i);
     ASSERT_EQ(Write("main", name.c_str(), 4, 9), kMcsOk);
   }
   EXPECT_EQ(McsCountVariablesOfType("main", 9), 310);
@@ -384,6 +385,7 @@ TEST_F(McsVariableTest, NormaliseName) {
   };
   const Case cases[] = {
       {"abc", 0, "abc"},
+      {"xmin", 35, "xmin"},  // a system variable's name
       {"", 38, ""},
       {"1abc", 38, "1abc"},
       {"abcdefghi", 39, "abcdefghi"},
