@@ -221,8 +221,20 @@ McsError InitSys() {
 
 McsError SysEnterPackMode() {
   if (const McsError e = McsSaveSystemFolder(kRev2, kPackRecord)) return e;
-  if (const McsError e = SysSaveContext()) return e;
-  if (const McsError e = InitSys()) return e;
+  // Until the initialisation is done, a failure takes every step back: a
+  // "PackData" left behind would refuse every later attempt.
+  const auto undo = [] {
+    if (McsRestoreSystemFolder(kRev2, kPackRecord) == kMcsOk) McsDeleteVariable(kRev2, kPackRecord);
+    SysRestoreContext();
+  };
+  if (const McsError e = SysSaveContext()) {
+    undo();
+    return e;
+  }
+  if (const McsError e = InitSys()) {
+    undo();
+    return e;
+  }
   const McsError created = McsCreateFolder(kPackFolder);
   if (created != kMcsOk && created != kMcsErrFolderExists) return created;
   return McsSetCurrentFolder(kPackFolder);

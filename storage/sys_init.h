@@ -19,7 +19,9 @@ McsError InitSys();
 
 // Saves "system" as "@REV2"/"PackData" and the current folder, initialises,
 // then creates the folder "eNbk" (or takes the one there) and makes it
-// current. Stops at the first failure and returns it.
+// current. Stops at the first failure and returns it; a failure before the
+// initialisation is done puts "system" and the current folder back and
+// leaves no "PackData".
 McsError SysEnterPackMode();
 // Puts "system" back from "PackData" (keeping "eScreen"), restores the current
 // folder, clears "@REV2" and deletes "eNbk" with its contents. Every step runs

@@ -253,6 +253,22 @@ TEST_F(SysInitTest, PackModeRoundTrip) {
   EXPECT_EQ(SystemRegion(), region);
 }
 
+TEST_F(SysInitTest, AFailedEntryIntoPackModeTakesItsStepsBack) {
+  Populate();
+  ASSERT_EQ(McsCreateFolder("work"), kMcsOk);
+  ASSERT_EQ(McsSetCurrentFolder("work"), kMcsOk);
+  Put("@REV2", "StupCPY2", 5, Fill(12, 0));
+  ASSERT_EQ(McsSetNoWriteFlag("@REV2", "StupCPY2"), kMcsOk);
+  const ByteVec region = SystemRegion();
+  EXPECT_EQ(SysEnterPackMode(), kMcsErrVarProtected);
+  EXPECT_EQ(SystemRegion(), region);
+  EXPECT_EQ(Current(), "work");
+  EXPECT_FALSE(Exists("@REV2", "PackData"));
+  EXPECT_FALSE(Exists("@REV3", "SaveCtxt"));
+  ASSERT_EQ(McsClearNoWriteFlag("@REV2", "StupCPY2"), kMcsOk);
+  EXPECT_EQ(SysEnterPackMode(), kMcsOk);
+}
+
 TEST_F(SysInitTest, SetupFlagBackups) {
   CreateFlagVariables(0x11);
   ASSERT_EQ(SysBackupSetupFlags(true), kMcsOk);
