@@ -64,8 +64,9 @@ int32_t McsVarReader::MoveTo(const char* name, const char* folder) {
   std::string oldFolder;
   file.GetName(&oldName);
   file.GetFolder(&oldFolder);
-  // Clear the way: whatever stands at the target goes, locked or not.
-  file.SetName(name);
+  // Clear the way: whatever stands at the target goes, locked or not. An
+  // empty name keeps the old one; it must never make the target a folder.
+  file.SetName(name && *name ? name : oldName.c_str());
   file.SetFolder(folder);
   if (lockable) file.SetLocked(false);
   file.Remove();

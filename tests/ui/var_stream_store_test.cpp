@@ -181,6 +181,15 @@ TEST_F(VarStreamTest, StreamMovesALockedVariable) {
   EXPECT_EQ(McsIsVariableLocked("system", "b"), 1);
 }
 
+TEST_F(VarStreamTest, MovingWithoutANameKeepsTheNameAndTheTargetFolder) {
+  ASSERT_EQ(SaveVariable("a", "main", 78, kOptions), 0);
+  ASSERT_EQ(McsCreateFolder("empty"), kMcsOk);
+  McsVarReader in("a", "main", 78);
+  EXPECT_EQ(in.MoveTo("", "empty"), 0);
+  EXPECT_EQ(Variable("empty", "a").size(), 36u);
+  EXPECT_TRUE(Variable("main", "a").empty());
+}
+
 TEST_F(VarStreamTest, StreamsOverADocumentMember) {
   VirtualImageResetGlobal();
   ASSERT_EQ(NbkCreateDocument("doc.NBK"), 0);
