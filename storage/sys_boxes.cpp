@@ -98,10 +98,12 @@ int SysShowError(int code, int extra) {
   if (code == 0 || SysState().errorBoxOpen) return kSysBoxOk;
   SysMessageBox box = Box(Text(kMsgError), Text(SysErrorMessageId(code)), kSysBoxStyleError);
   box.flags = extra ? kSysBoxFlagOption : 0;
-  SysState().errorBoxOpen = true;
-  const int answer = Show(box);
-  SysState().errorBoxOpen = false;
-  return answer;
+  // Cleared however the box ends, an engine error unwinding through its loop included.
+  struct OpenBox {
+    OpenBox() { SysState().errorBoxOpen = true; }
+    ~OpenBox() { SysState().errorBoxOpen = false; }
+  } open;
+  return Show(box);
 }
 
 int SysCheckNameWithMessage(char* name) {
