@@ -10,6 +10,7 @@
 #include "image_builders.h"
 #include "storage/mcs_check.h"
 #include "storage/stored_expr_hook.h"
+#include "storage/system_vars.h"
 #include "store_fixture.h"
 
 namespace {
@@ -165,6 +166,21 @@ TEST_F(ByteOrderTest, EveryTypeComesBackExactlyAfterBothDirections) {
 
   ASSERT_TRUE(McsSwapImageByteOrder(image, 1));
   EXPECT_EQ(FirstDifference(image, before.data(), kMcsImageSize), "identical");
+}
+
+TEST_F(ByteOrderTest, SnapshotOfSystemMadeByTheStoreConvertsEntryByEntry) {
+  McsSetDefaultOsVersion();
+  CreateFlagVariables(7);
+  ASSERT_EQ(McsSaveSystemFolder("main", "snap"), kMcsOk);
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(McsFindVariable("main", "snap", nullptr, nullptr, &data, &size), kMcsOk);
+  Blob snapshot(data, data + size);
+  const Blob before = snapshot;
+  ASSERT_EQ(Swap("main", "snap", snapshot, kMcsTypeSystemSnapshot, 0), 1);
+  EXPECT_NE(snapshot, before);
+  ASSERT_EQ(Swap("main", "snap", snapshot, kMcsTypeSystemSnapshot, 1), 1);
+  EXPECT_EQ(snapshot, before);
 }
 
 TEST_F(ByteOrderTest, ImageWithADamagedVariableConvertsTheRestAndFails) {
