@@ -120,6 +120,7 @@ TEST_F(SessionTest, AnAnsweredProbeSendsThePacketAgain) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[1], B("\x18" "02" "0002"));
   EXPECT_EQ(sent[2], StatusPacket(2));  // the same bytes, old number and all
+  ASSERT_TRUE(sim_->WaitIdle(1000));
   EXPECT_EQ(sim_->Snapshot().statusWords.size(), 1u);
 }
 

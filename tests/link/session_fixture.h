@@ -140,6 +140,23 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return sim_->Snapshot().inSession; }));
     device_->TakeWrittenBytes();
   }
+  // A handheld that answers each piece the computer writes with the next of answers (an
+  // empty answer sends nothing); for sequences the simulated handheld would not produce.
+  void Script(std::vector<Bytes> answers) {
+    session_ = std::make_unique<LinkSession>(device_->OpenHost(), &backend_, "sim:1");
+    auto next = std::make_shared<size_t>(0);
+    device_->SetOnHostWrite([this, next, answers = std::move(answers)](std::span<const uint8_t>) {
+      if (*next < answers.size()) device_->SendToHost(answers[(*next)++]);
+    });
+  }
+  // A command packet as the handheld builds it.
+  static Bytes Command(uint8_t sequence, uint16_t code, const Bytes& payload = {}) {
+    LinkFramedPacket p = LinkFramedPacket::CommandPacket(sequence, code);
+    p.AppendEscapedArray(payload);
+    p.Finalize();
+    return Bytes(p.Data(), p.Data() + p.Size());
+  }
+
   // The computer's packets since the last call: all it has written has reached the device
   // (at least atLeast bytes, for a port that may have closed since).
   std::vector<Bytes> Written(size_t atLeast = 0) {

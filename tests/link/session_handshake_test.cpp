@@ -2,6 +2,8 @@
 // and the connected handheld's commands that depend on its version.
 #include "session_fixture.h"
 
+#include <atomic>
+
 namespace session_test {
 namespace {
 
@@ -122,6 +124,53 @@ TEST_F(SessionTest, AHandheldInASessionIsResynchronised) {
   EXPECT_EQ(sent[2], B("\x06" "00"));  // the reply 0x08 taken with the handheld's number
   EXPECT_TRUE(session_->Connected());
   EXPECT_EQ(session_->Sequence().send, 1);
+}
+
+TEST_F(SessionTest, TheInformationWaitDropsNoiseAndTakesOnlyAnAcceptedInformation) {
+  Bytes info = Command(0, 0x02, Bytes{'T', 'B', '6'});  // too short: the defaults
+  Bytes spoiled = info;
+  spoiled[spoiled.size() - 1] ^= 1;
+  Bytes answer = B("\x06" "00");
+  for (uint8_t stray : {0x00, 0x41, 0x13, 0xFF}) answer.push_back(stray);
+  Bytes other = Command(0, 0x05);
+  answer.insert(answer.end(), other.begin(), other.end());  // acknowledged and dropped
+  Bytes wrongNumber = Command(7, 0x02, Bytes{'T', 'B', '6'});
+  answer.insert(answer.end(), wrongNumber.begin(), wrongNumber.end());
+  answer.insert(answer.end(), spoiled.begin(), spoiled.end());
+  Script({B("\x13"), answer, {}, {}, Command(1, 0x02, Bytes{'T', 'B', '6'}), {}, B("\x06" "01")});
+  ASSERT_TRUE(session_->Start());
+  std::vector<Bytes> sent = Written();
+  ASSERT_EQ(sent.size(), 7u);
+  EXPECT_EQ(sent[2], B("\x06" "00"));  // the other command
+  EXPECT_EQ(sent[3], B("\x15" "01"));  // wrong number
+  EXPECT_EQ(sent[4], B("\x15" "01"));  // spoiled checksum
+  EXPECT_EQ(sent[5], B("\x06" "01"));  // the good one
+  EXPECT_EQ(sent[6][0], 0x01);          // the confirmation
+  EXPECT_EQ(session_->VersionMajor(), 3);
+  EXPECT_EQ(session_->VersionMinor(), 4);
+  EXPECT_FALSE(session_->DeviceInformation().knownModel);
+}
+
+TEST_F(SessionTest, EndlessNoiseInTheInformationWaitEndsWithinItsTime) {
+  LinkCurrentTimeouts().deviceInformation = 200;
+  Script({B("\x13"), B("\x06" "00")});
+  std::atomic<bool> stop{false};
+  std::thread babble([&] {
+    device_->WaitForWritten(12, 2000);  // the connect request and command: now it waits
+    while (!stop) {
+      device_->SendToHost(Bytes(16, 0x7E));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto start = Clock::now();
+  EXPECT_FALSE(session_->Start());
+  auto waited = Clock::now() - start;
+  stop = true;
+  babble.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  EXPECT_EQ(Written(), (std::vector<Bytes>{B("\x16"), Command(0, 0x11)}));
+  EXPECT_FALSE(session_->Port().IsOpen());
 }
 
 TEST_F(SessionTest, ResynchroniseTakesTheNumberANakNames) {
