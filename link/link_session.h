@@ -125,8 +125,12 @@ class LinkSession {
   // ACKs packet when it exists, its checksum holds and it carries the receive number, and
   // returns true; NAKs it and returns false otherwise.
   bool CheckAndAcknowledge(const LinkFramedPacket* packet);
-  // Sends packet (finalising it) until the handheld acknowledges it, at most five times; see
-  // the source for the handheld's other answers. False on failure or a cancel request.
+  // Sends packet (finalising it) until the handheld acknowledges it, at most five times, then
+  // abandons the operation with abort 1. A NAK, a handheld abort 2 or a command packet (which
+  // is acknowledged and dropped) makes it go again; aborts 0, 1 and 4 fail it; stray bytes are
+  // dropped within the wait. Silence for the wait gets one probe (abort 2); when that is not
+  // answered either, abort 4, "Communication timed out" and the port closed. False on
+  // failure or when the user cancelled; an ACK advances the send number.
   bool SendAndWait(LinkPacket& packet);
   // Sends an abort with the send number. Codes 0 and 4 are not answered; codes 1 and 2 wait
   // for the ACK and are sent again on a NAK, at most five times.

@@ -101,6 +101,33 @@ TEST_F(SessionTest, ABusyHandheldIsAskedAgainAfterItsPause) {
   EXPECT_EQ(session_->VersionMinor(), 2);
 }
 
+int gPumps = 0;
+bool gQuit = false;
+bool CountingPump() {
+  if (LinkPumpingWaitActive()) ++gPumps;
+  return !gQuit;
+}
+
+TEST_F(SessionTest, TheWindowStaysAliveWhileTheUserConfirmsOnTheHandheld) {
+  gPumps = 0;
+  gQuit = false;
+  LinkSetPumpHook(&CountingPump);
+  SimHandheldAssumptions a;
+  a.deviceInformationDelayMs = 60;
+  MakeHandheld(a);
+  ASSERT_TRUE(session_->Start());
+  EXPECT_GT(gPumps, 0);
+
+  // The application quitting meanwhile gives up the handshake.
+  TearDown();
+  SetUp();
+  gQuit = true;
+  LinkSetPumpHook(&CountingPump);
+  MakeHandheld(a);
+  EXPECT_FALSE(session_->Start());
+  EXPECT_FALSE(session_->Port().IsOpen());
+}
+
 TEST_F(SessionTest, AnUnknownHandshakeByteFailsAndClosesThePort) {
   MakeHandheld();
   device_->SetOnHostWrite([this](std::span<const uint8_t> bytes) {
