@@ -127,7 +127,7 @@ void WriterThread(std::shared_ptr<UsbPort::Line> line, UsbDeviceHandle device) {
           break;
       }
     }
-    line->unsent.fetch_sub(1);
+    if (done == bytes.size()) line->unsent.fetch_sub(1);
   }
   line->MarkClosed(gone);
   device.reset();
