@@ -90,10 +90,6 @@ bool LinkSession::CheckAndAcknowledge(const LinkFramedPacket* packet) {
   return false;
 }
 
-bool LinkSession::PeekWithin(uint8_t* byte, int timeoutMs, bool noPump) {
-  return port_->PeekByte(byte, timeoutMs, noPump);
-}
-
 // Waits for the handheld's answer to a packet just sent, within one time-out. Bytes that start
 // none of the expected packets are dropped one by one inside that time-out, so that noise
 // can neither make the packet go out again nor keep the wait alive.
@@ -101,7 +97,7 @@ LinkSession::Reply LinkSession::AwaitReply() {
   const auto deadline = Clock::now() + std::chrono::milliseconds(T().sendAndWaitFirstByte);
   for (;;) {
     uint8_t head = 0;
-    if (!PeekWithin(&head, std::max(MsLeft(deadline), 1), true))
+    if (!port_->PeekByte(&head, std::max(MsLeft(deadline), 1), true))
       return port_->IsOpen() ? Reply::kSilent : Reply::kFailed;
     if (head == kLinkAck || head == kLinkNak) {
       if (std::optional<LinkPacket> reply = ReceiveAckNak())
@@ -233,7 +229,7 @@ bool LinkSession::ReceiveStatus(uint8_t* first, uint8_t* second, bool* aborted) 
 
 std::optional<LinkPacket> LinkSession::ReceiveAckNak() {
   uint8_t head = 0;
-  if (!PeekWithin(&head, T().ackNakFirstByte, true) || (head != kLinkAck && head != kLinkNak))
+  if (!port_->PeekByte(&head, T().ackNakFirstByte, true) || (head != kLinkAck && head != kLinkNak))
     return std::nullopt;
   LinkPacket packet = LinkPacket::ShortReplyReceiver();
   if (!packet.Receive(*port_, T().ackNakRest)) return std::nullopt;
@@ -242,7 +238,7 @@ std::optional<LinkPacket> LinkSession::ReceiveAckNak() {
 
 std::optional<LinkPacket> LinkSession::ReceiveAbort() {
   uint8_t head = 0;
-  if (!PeekWithin(&head, T().abortFirstByte, true) || head != kLinkAbort) return std::nullopt;
+  if (!port_->PeekByte(&head, T().abortFirstByte, true) || head != kLinkAbort) return std::nullopt;
   LinkPacket packet = LinkPacket::AbortReceiver();
   if (!packet.Receive(*port_, T().abortRest)) return std::nullopt;
   return packet;
@@ -250,7 +246,7 @@ std::optional<LinkPacket> LinkSession::ReceiveAbort() {
 
 std::optional<LinkFramedPacket> LinkSession::ReceiveCommand() {
   uint8_t head = 0;
-  if (!PeekWithin(&head, T().commandFirstByte, true) || head != kLinkCommandPacket)
+  if (!port_->PeekByte(&head, T().commandFirstByte, true) || head != kLinkCommandPacket)
     return std::nullopt;
   LinkFramedPacket packet = LinkFramedPacket::CommandReceiver();
   if (!packet.Receive(*port_, T().packetRest)) return std::nullopt;
@@ -266,7 +262,7 @@ std::optional<LinkFramedPacket> LinkSession::ReceiveCommandAndAcknowledge(bool* 
 
 std::optional<LinkFramedPacket> LinkSession::ReceiveDataPacket() {
   uint8_t head = 0;
-  if (!PeekWithin(&head, T().dataFirstByte, true) || head != kLinkDataPacket) return std::nullopt;
+  if (!port_->PeekByte(&head, T().dataFirstByte, true) || head != kLinkDataPacket) return std::nullopt;
   LinkFramedPacket packet = LinkFramedPacket::DataReceiver();
   bool read = packet.Receive(*port_, T().packetRest);
   if (!CheckAndAcknowledge(read ? &packet : nullptr)) return std::nullopt;
@@ -277,7 +273,7 @@ bool LinkSession::ReceiveData(LinkOperationDialog* dialog, std::vector<uint8_t>*
   std::optional<LinkFramedPacket> begin = ReceiveAcceptedCommand();
   if (!begin || begin->CommandCode() != kLinkCmdTransferBegin) return false;
   uint8_t head = 0;
-  if (!PeekWithin(&head, T().transferFirstByte, true)) return false;
+  if (!port_->PeekByte(&head, T().transferFirstByte, true)) return false;
   std::vector<uint8_t> data;
   while (head == kLinkDataPacket) {
     if (dialog && !dialog->PumpPendingMessages()) return false;
@@ -291,7 +287,7 @@ bool LinkSession::ReceiveData(LinkOperationDialog* dialog, std::vector<uint8_t>*
       packet->CopyData(&data);
       out->insert(out->end(), data.begin(), data.end());
     }
-    if (!PeekWithin(&head, T().dataFirstByte, true)) return false;
+    if (!port_->PeekByte(&head, T().dataFirstByte, true)) return false;
   }
   std::optional<LinkFramedPacket> end = ReceiveAcceptedCommand();
   if (!end || end->CommandCode() != kLinkCmdTransferEnd) return false;
@@ -324,7 +320,7 @@ bool LinkSession::Connect() {
   for (;;) {
     SendControlByte(kLinkConnectRequest);
     uint8_t reply = 0;
-    if (!PeekWithin(&reply, T().handshakeReply, false)) {
+    if (!port_->PeekByte(&reply, T().handshakeReply, false)) {
       // No answer: the handheld is taken to be in a session already.
       if (port_->IsOpen() && Resynchronize()) return true;
       port_->Close();
@@ -364,7 +360,7 @@ bool LinkSession::AwaitDeviceInformation() {
   const auto deadline = Clock::now() + std::chrono::milliseconds(T().deviceInformation);
   for (;;) {
     uint8_t head = 0;
-    if (!PeekWithin(&head, std::max(MsLeft(deadline), 1), false)) return false;
+    if (!port_->PeekByte(&head, std::max(MsLeft(deadline), 1), false)) return false;
     if (head != kLinkCommandPacket) {
       port_->Read(&head, 1, 0);
     } else {
@@ -392,7 +388,7 @@ bool LinkSession::Resynchronize() {
     request.Finalize();
     uint8_t head = 0;
     if (!port_->Write(request.Data(), request.Size()) ||
-        !PeekWithin(&head, T().resynchronizeReply, false))
+        !port_->PeekByte(&head, T().resynchronizeReply, false))
       return false;
     std::optional<LinkPacket> reply = ReceiveAckNak();
     if (!reply) return false;

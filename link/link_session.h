@@ -189,7 +189,6 @@ class LinkSession {
   void StartKeepAliveTimer();
   void KillKeepAliveTimer();
   bool WriteAbortNow(uint16_t code);
-  bool PeekWithin(uint8_t* byte, int timeoutMs, bool noPump);
   bool SendHoldCommand(uint16_t code, bool holding);
   bool AwaitDeviceInformation();
 

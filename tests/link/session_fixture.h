@@ -105,8 +105,12 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LinkResetGlobals();
-    LinkTimeouts t = LinkTimeouts{}.Scaled(20);
+    // Waits for an answer stay long enough for a busy machine; waits that run out on purpose
+    // are short.
+    LinkTimeouts t = LinkTimeouts{}.Scaled(10);
     t.sendAndWaitFirstByte = 300;
+    t.handshakeReply = 200;
+    t.handheldBusyPause = 100;
     t.portOpenPause = 1;
     t.disconnectPause = 1;
     t.keepAlive = 60;
