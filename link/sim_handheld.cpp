@@ -534,6 +534,6 @@ void SimulatedHandheld::Perform(const Action& action) {
   }
   if (done) {
     std::lock_guard<std::mutex> guard(mutex_);
-    ++record_.ownTransfersDone;
+    ++record_.ownExchangesDone;
   }
 }

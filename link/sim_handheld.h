@@ -140,7 +140,7 @@ class SimulatedHandheld {
     std::vector<std::vector<uint8_t>> transfers;     // completed data transfers
     int connectRequests = 0;
     int naksSent = 0;
-    int ownTransfersDone = 0;                        // queued exchanges completed
+    int ownExchangesDone = 0;                        // queued exchanges completed
   };
   Record Snapshot() const;
   // Waits up to timeoutMs until the queued exchanges are all done and the packet in hand has

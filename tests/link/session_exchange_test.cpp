@@ -184,7 +184,7 @@ TEST_F(SessionTest, StatusBothWays) {
   EXPECT_FALSE(session_->ReceiveStatus(&first, &second, &aborted));
   EXPECT_TRUE(aborted);
   EXPECT_TRUE(sim_->WaitIdle(1000));
-  EXPECT_EQ(sim_->Snapshot().ownTransfersDone, 1);
+  EXPECT_EQ(sim_->Snapshot().ownExchangesDone, 1);
 }
 
 TEST_F(SessionTest, ATransferGoesInPiecesOf512Bytes) {
