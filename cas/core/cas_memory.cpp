@@ -1,0 +1,479 @@
+// Engine memory: a binned private heap in one region, two block pools carved
+// from it, and the reset that throws all of it away.
+#include "cas/core/cas_memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
+
+namespace {
+
+// Every chunk begins with a 32-bit size word; bit 0 tells that the chunk
+// before it is in use. A free chunk holds the offsets of its bin neighbours
+// after the size word and repeats its size in its last word.
+constexpr uint32_t kPrevInUse = 1;
+// Chunk offsets start at 0, so "no chunk" in bins and the remainder slot is all ones.
+constexpr CasRef kNoChunk = 0xFFFFFFFFu;
+constexpr uint32_t kMinChunk = 16;
+constexpr uint32_t kPool8Bytes = 12288;
+constexpr uint32_t kPool16Bytes = 40960;
+
+CasHeapState& H() { return g_cas.heap; }
+
+uint32_t& Word(CasRef off) {
+  return *reinterpret_cast<uint32_t*>(H().region + off);
+}
+uint32_t SizeOf(CasRef c) { return Word(c) & ~3u; }
+bool PrevInUse(CasRef c) { return (Word(c) & kPrevInUse) != 0; }
+void SetSize(CasRef c, uint32_t size, bool prevInUse) { Word(c) = size | (prevInUse ? kPrevInUse : 0); }
+void SetFoot(CasRef c, uint32_t size) { Word(c + size - 4) = size; }
+CasRef& Fwd(CasRef c) { return Word(c + 4); }
+CasRef& Bck(CasRef c) { return Word(c + 8); }
+void SetPrevBit(CasRef c, bool inUse) {
+  if (inUse)
+    Word(c) |= kPrevInUse;
+  else
+    Word(c) &= ~kPrevInUse;
+}
+
+uint32_t ChunkSizeFor(size_t n) {
+  if (n < 12) return kMinChunk;
+  return static_cast<uint32_t>((n + 7) & ~size_t{3});
+}
+
+int BinIndex(uint32_t s) {
+  if (s < 128) return static_cast<int>(s / 4);
+  if (s < 384) return static_cast<int>(s / 32 + 28);
+  if (s < 1408) return static_cast<int>(s / 128 + 37);
+  if (s < 3456) return static_cast<int>(s / 512 + 46);
+  if (s < 7552) return static_cast<int>(s / 4096 + 53);
+  return 62;
+}
+bool IsExactBin(int bin) { return bin < 32; }
+
+void Unlink(CasRef c) {
+  const int bin = BinIndex(SizeOf(c));
+  const CasRef f = Fwd(c), b = Bck(c);
+  if (b != kNoChunk) Fwd(b) = f; else H().binHead[bin] = f;
+  if (f != kNoChunk) Bck(f) = b; else H().binTail[bin] = b;
+}
+
+// Exact bins append at the end; sorted bins go after the last chunk that is
+// not larger than this one.
+void PutInBin(CasRef c) {
+  const uint32_t size = SizeOf(c);
+  const int bin = BinIndex(size);
+  const bool wasEmpty = H().binHead[bin] == kNoChunk;
+  CasRef after = H().binTail[bin];
+  if (!IsExactBin(bin))
+    while (after != kNoChunk && SizeOf(after) > size) after = Bck(after);
+  const CasRef before = after != kNoChunk ? Fwd(after) : H().binHead[bin];
+  Bck(c) = after;
+  Fwd(c) = before;
+  if (after != kNoChunk) Fwd(after) = c; else H().binHead[bin] = c;
+  if (before != kNoChunk) Bck(before) = c; else H().binTail[bin] = c;
+  if (IsExactBin(bin) || wasEmpty) H().binMap |= static_cast<uint16_t>(1u << (bin / 4));
+}
+
+// Takes a free chunk out of the bin or last-remainder slot it sits in.
+void Detach(CasRef c) {
+  if (c == H().lastRemainder)
+    H().lastRemainder = kNoChunk;
+  else
+    Unlink(c);
+}
+
+uint32_t TopSize() { return H().regionSize - H().top; }
+
+// Marks chunk c (taken whole, size already set) in use.
+CasRef Use(CasRef c) {
+  SetPrevBit(c + SizeOf(c), true);
+  return c + 4;
+}
+
+// Cuts a free chunk c into an in-use front of size want and a free rest.
+CasRef SplitFront(CasRef c, uint32_t want) {
+  const uint32_t size = SizeOf(c);
+  SetSize(c, want, PrevInUse(c));
+  const CasRef rest = c + want;
+  SetSize(rest, size - want, true);
+  SetFoot(rest, size - want);
+  return rest;
+}
+
+void RaiseMemory() { CasThrow(kCasMemory); }
+
+CasRef FromTop(uint32_t want) {
+  if (TopSize() < want + kMinChunk) return 0;
+  const CasRef c = H().top;
+  const bool prev = PrevInUse(c);
+  H().top = c + want;
+  SetSize(c, want, prev);
+  SetSize(H().top, TopSize(), true);
+  return c + 4;
+}
+
+// Steps 2 to 6 of the allocation; 0 when nothing fits.
+CasRef AllocChunk(uint32_t want) {
+  int startBin;
+  const int bin = BinIndex(want);
+  if (want < 124) {
+    for (int b = bin; b <= bin + 1; ++b) {
+      const CasRef c = H().binHead[b];
+      if (c != kNoChunk) {
+        Unlink(c);
+        return Use(c);
+      }
+    }
+    startBin = bin + 2;
+  } else {
+    startBin = bin + 1;
+    for (CasRef c = H().binHead[bin]; c != kNoChunk; c = Fwd(c)) {
+      const uint32_t size = SizeOf(c);
+      if (size < want) continue;
+      if (size - want < kMinChunk) {
+        Unlink(c);
+        return Use(c);
+      }
+      startBin = bin;
+      break;
+    }
+  }
+
+  if (const CasRef r = H().lastRemainder; r != kNoChunk) {
+    const uint32_t size = SizeOf(r);
+    if (size >= want + kMinChunk) {
+      H().lastRemainder = SplitFront(r, want);
+      return r + 4;
+    }
+    H().lastRemainder = kNoChunk;
+    if (size >= want) return Use(r);
+    PutInBin(r);
+  }
+
+  for (int entry = startBin; entry < 64;) {
+    int group = entry / 4;
+    if (!(H().binMap & (1u << group))) {
+      // Next group whose bit is set.
+      ++group;
+      while (group < 16 && !(H().binMap & (1u << group))) ++group;
+      if (group >= 16) break;
+      entry = group * 4;
+    }
+    for (int b = entry; b < group * 4 + 4; ++b) {
+      for (CasRef c = H().binHead[b]; c != kNoChunk; c = Fwd(c)) {
+        const uint32_t size = SizeOf(c);
+        if (size < want) continue;
+        Unlink(c);
+        if (size - want >= kMinChunk) {
+          H().lastRemainder = SplitFront(c, want);
+          return c + 4;
+        }
+        return Use(c);
+      }
+    }
+    bool earlierEmpty = true;
+    for (int b = group * 4; b < entry; ++b) earlierEmpty &= H().binHead[b] == kNoChunk;
+    if (earlierEmpty) H().binMap &= static_cast<uint16_t>(~(1u << group));
+    entry = group * 4 + 4;
+  }
+  return FromTop(want);
+}
+
+}  // namespace
+
+void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*allocator)(size_t)) {
+  if (pool.start) return;
+  void* region = allocator(bytes);
+  pool.blockSize = blockSize;
+  if (!region) return;
+  pool.start = CasRefOf(region);
+  pool.end = pool.start + bytes;
+  pool.lastBlock = pool.end - blockSize;
+  pool.nextUnused = pool.start;
+  pool.freeList = 0;
+}
+
+void* NodePoolAlloc(NodePool& pool) {
+  if (pool.nextUnused) {
+    const CasRef b = pool.nextUnused;
+    pool.nextUnused = b == pool.lastBlock ? 0 : b + pool.blockSize;
+    return CasPtrOf(b);
+  }
+  if (pool.freeList) {
+    const CasRef b = pool.freeList;
+    pool.freeList = Word(b);
+    return CasPtrOf(b);
+  }
+  return nullptr;
+}
+
+void NodePoolFree(NodePool& pool, void* block) {
+  const CasRef r = CasRefOf(block);
+  Word(r) = pool.freeList;
+  pool.freeList = r;
+}
+
+namespace {
+bool InPool(const NodePool& pool, CasRef r) { return pool.start && r >= pool.start && r < pool.end; }
+}  // namespace
+
+CasRef CasRefOf(const void* p) {
+  if (!p) return 0;
+  return static_cast<CasRef>(static_cast<const uint8_t*>(p) - H().region);
+}
+
+void* CasPtrOf(CasRef r) { return r ? H().region + r : nullptr; }
+
+void CasSetHeapUnits(int units) { H().units = units < 1 ? 1 : units > 255 ? 255 : units; }
+int CasGetHeapUnits() { return H().units; }
+bool CasHeapExists() { return H().region != nullptr; }
+
+void CasHeapCreate() {
+  if (H().region) return;
+  const uint32_t size = static_cast<uint32_t>(H().units) * 65536u;
+  H().region = new (std::nothrow) uint8_t[size];
+  if (!H().region) {
+    CasThrowText("Failed to allocate heap");
+    return;
+  }
+  H().regionSize = size;
+  CasHeapReset();
+}
+
+void CasHeapDestroy() {
+  delete[] H().region;
+  H().region = nullptr;
+  H().regionSize = 0;
+  g_cas.pool8 = NodePool{};
+  g_cas.pool16 = NodePool{};
+}
+
+void CasHeapReset() {
+  if (!H().region) return;
+  for (int b = 0; b < 64; ++b) H().binHead[b] = H().binTail[b] = kNoChunk;
+  H().binMap = 0;
+  H().lastRemainder = kNoChunk;
+  // Offset 0 stays the null handle: the first chunk's payload starts at 4.
+  H().top = 0;
+  SetSize(0, H().regionSize, true);
+  g_cas.pool8 = NodePool{};
+  g_cas.pool16 = NodePool{};
+}
+
+void* CasHeapAlloc(size_t n) {
+  if (!H().region) {
+    CasHeapCreate();
+    if (!H().region) return nullptr;
+  }
+  if (n > H().regionSize) {
+    RaiseMemory();
+    return nullptr;
+  }
+  const CasRef p = AllocChunk(ChunkSizeFor(n));
+  if (!p) {
+    RaiseMemory();
+    return nullptr;
+  }
+  return CasPtrOf(p);
+}
+
+void CasHeapFree(void* p) {
+  if (!p) return;
+  CasRef c = CasRefOf(p) - 4;
+  uint32_t size = SizeOf(c);
+  bool keepAsRemainder = false;
+  const CasRef next = c + size;
+  if (!PrevInUse(c)) {
+    const uint32_t prevSize = Word(c - 4);
+    c -= prevSize;
+    keepAsRemainder |= c == H().lastRemainder;
+    Detach(c);
+    size += prevSize;
+  }
+  if (next == H().top) {
+    H().top = c;
+    SetSize(c, TopSize(), true);
+    return;
+  }
+  const uint32_t nextSize = SizeOf(next);
+  if (!PrevInUse(next + nextSize)) {
+    keepAsRemainder |= next == H().lastRemainder;
+    Detach(next);
+    size += nextSize;
+  }
+  SetSize(c, size, true);
+  SetFoot(c, size);
+  SetPrevBit(c + size, false);
+  if (keepAsRemainder)
+    H().lastRemainder = c;
+  else
+    PutInBin(c);
+}
+
+void* CasHeapRealloc(void* p, size_t n) {
+  if (!p) return CasHeapAlloc(n);
+  if (n > H().regionSize) {
+    RaiseMemory();
+    return nullptr;
+  }
+  const uint32_t want = ChunkSizeFor(n);
+  CasRef c = CasRefOf(p) - 4;
+  uint32_t size = SizeOf(c);
+  const uint32_t oldPayload = size - 4;
+  if (size < want) {
+    const CasRef next = c + size;
+    const bool nextIsTop = next == H().top;
+    const uint32_t nextSize = nextIsTop ? TopSize() : SizeOf(next);
+    const bool nextFree = nextIsTop || !PrevInUse(next + nextSize);
+    // Room the following chunk can give (the top must keep 16 bytes).
+    const uint32_t nextGives = !nextFree ? 0 : nextIsTop ? (nextSize >= kMinChunk ? nextSize - kMinChunk : 0) : nextSize;
+    const uint32_t prevSize = PrevInUse(c) ? 0 : Word(c - 4);
+
+    auto takeNext = [&](CasRef chunk, uint32_t& total) {
+      if (nextIsTop) {
+        const uint32_t extra = want - total;
+        H().top = chunk + want;
+        SetSize(H().top, TopSize(), true);
+        total += extra;
+      } else {
+        Detach(next);
+        total += nextSize;
+      }
+    };
+
+    if (size + nextGives >= want && nextGives) {
+      takeNext(c, size);
+      SetSize(c, size, PrevInUse(c));
+      if (!nextIsTop) SetPrevBit(c + size, true);
+    } else if (prevSize && size + prevSize + nextGives >= want) {
+      const CasRef prev = c - prevSize;
+      Detach(prev);
+      uint32_t total = prevSize + size;
+      if (total < want) takeNext(prev, total);
+      std::memmove(H().region + prev + 4, H().region + c + 4, oldPayload);
+      c = prev;
+      size = total;
+      SetSize(c, size, true);
+      if (c + size != H().top) SetPrevBit(c + size, true);
+    } else {
+      void* fresh = CasHeapAlloc(n);
+      if (!fresh) return nullptr;
+      std::memcpy(fresh, p, oldPayload);
+      CasHeapFree(p);
+      return fresh;
+    }
+  }
+  if (size - want >= kMinChunk) {
+    // Split the excess off as an in-use chunk and free it, so it merges.
+    const CasRef rest = c + want;
+    SetSize(c, want, PrevInUse(c));
+    SetSize(rest, size - want, true);
+    SetPrevBit(rest + (size - want), true);
+    CasHeapFree(H().region + rest + 4);
+  }
+  return H().region + c + 4;
+}
+
+void CasPoolsCreate() {
+  NodePoolCreate(g_cas.pool8, kPool8Bytes, 8, CasHeapAlloc);
+  NodePoolCreate(g_cas.pool16, kPool16Bytes, 16, CasHeapAlloc);
+}
+
+void* CasAlloc(size_t n) {
+  if (!g_cas.pool8.start || !g_cas.pool16.start) CasPoolsCreate();
+  if (n <= 16) {
+    NodePool& pool = n <= 8 ? g_cas.pool8 : g_cas.pool16;
+    if (void* block = NodePoolAlloc(pool)) return block;
+  }
+  void* block = CasHeapAlloc(n);
+  if (!block) {
+    // The raise returned: no guarded entry is open, and no caller of the
+    // engine's builders can go on without the block.
+    std::fprintf(stderr, "algebra engine: memory exhausted outside a guarded entry\n");
+    std::abort();
+  }
+  return block;
+}
+
+void CasFree(void* p) {
+  if (!p) return;
+  const CasRef r = CasRefOf(p);
+  if (InPool(g_cas.pool8, r))
+    NodePoolFree(g_cas.pool8, p);
+  else if (InPool(g_cas.pool16, r))
+    NodePoolFree(g_cas.pool16, p);
+  else
+    CasHeapFree(p);
+}
+
+void* CasRealloc(void* p, size_t n) {
+  if (!p) return CasAlloc(n);
+  const CasRef r = CasRefOf(p);
+  NodePool* pool = InPool(g_cas.pool8, r) ? &g_cas.pool8 : InPool(g_cas.pool16, r) ? &g_cas.pool16 : nullptr;
+  if (!pool) return CasHeapRealloc(p, n);
+  if (pool->blockSize >= n) return p;
+  void* fresh = CasAlloc(n);
+  if (!fresh) return nullptr;
+  std::memcpy(fresh, p, pool->blockSize);
+  NodePoolFree(*pool, p);
+  return fresh;
+}
+
+void CasMemoryReset() {
+  CasHeapReset();
+  if (H().region) CasPoolsCreate();
+  g_cas.appEvalFlag = false;
+}
+
+void CasZeroBytes(void* p, size_t n) { std::memset(p, 0, n); }
+void* CasCopyBytes(void* dst, const void* src, size_t n) {
+  std::memmove(dst, src, n);
+  return dst;
+}
+
+bool CasIsInPool8(const void* p) { return p && InPool(g_cas.pool8, CasRefOf(p)); }
+bool CasIsInPool16(const void* p) { return p && InPool(g_cas.pool16, CasRefOf(p)); }
+uint32_t CasHeapChunkSize(const void* p) { return SizeOf(CasRefOf(p) - 4); }
+uint32_t CasHeapTopSize() { return H().region ? TopSize() : 0; }
+
+const char* CasHeapCheck() {
+  if (!H().region) return nullptr;
+  uint32_t freeInBins = 0;
+  for (int b = 0; b < 64; ++b) {
+    CasRef prev = kNoChunk;
+    for (CasRef c = H().binHead[b]; c != kNoChunk; c = Fwd(c)) {
+      if (c >= H().top || c % 4) return "bin holds a chunk outside the heap";
+      if (BinIndex(SizeOf(c)) != b) return "chunk in the wrong bin";
+      if (Bck(c) != prev) return "broken back link";
+      if (prev != kNoChunk && !IsExactBin(b) && SizeOf(prev) > SizeOf(c)) return "sorted bin out of order";
+      prev = c;
+      ++freeInBins;
+    }
+    if (H().binTail[b] != prev) return "bin tail does not end its list";
+  }
+  uint32_t freeSeen = 0;
+  bool prevFree = false;
+  CasRef c = 0;
+  while (c < H().top) {
+    const uint32_t size = SizeOf(c);
+    if (size < kMinChunk || c + size > H().top) return "chunk size runs past the top";
+    if (PrevInUse(c) == prevFree) return "previous-in-use bit is wrong";
+    const bool isFree = !PrevInUse(c + size);
+    if (isFree) {
+      if (prevFree) return "two free chunks side by side";
+      if (Word(c + size - 4) != size) return "boundary tag differs from size";
+      if (c != H().lastRemainder) ++freeSeen;
+    }
+    prevFree = isFree;
+    c += size;
+  }
+  if (c != H().top) return "chunks do not end at the top";
+  if (PrevInUse(H().top) == prevFree) return "top's previous-in-use bit is wrong";
+  if (freeSeen != freeInBins) return "free chunk missing from the bins";
+  return nullptr;
+}

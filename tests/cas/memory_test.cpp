@@ -1,0 +1,155 @@
+// Engine memory: pools, heap chunk sizes, exhaustion and reset.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using MemoryTest = EngineTest;
+
+TEST_F(MemoryTest, RequestsGoToThePoolOfTheirSizeOrTheHeap) {
+  void* a = CasAlloc(8);
+  void* b = CasAlloc(16);
+  void* c = CasAlloc(17);
+  EXPECT_TRUE(CasIsInPool8(a));
+  EXPECT_TRUE(CasIsInPool16(b));
+  EXPECT_FALSE(CasIsInPool8(c) || CasIsInPool16(c));
+  EXPECT_NE(CasRefOf(a), 0u);
+  EXPECT_EQ(CasPtrOf(CasRefOf(b)), b);
+}
+
+TEST_F(MemoryTest, ExhaustedNodePoolContinuesFromTheHeap) {
+  void* last = nullptr;
+  for (int i = 0; i < 2560; ++i) {
+    last = CasAlloc(16);
+    ASSERT_TRUE(CasIsInPool16(last)) << i;
+  }
+  void* extra = CasAlloc(16);
+  EXPECT_FALSE(CasIsInPool16(extra));
+  const uint32_t top = CasHeapTopSize();
+  CasFree(extra);  // back to the heap: it borders the top chunk and joins it
+  EXPECT_EQ(CasHeapTopSize(), top + 20);
+  CasFree(last);
+  EXPECT_EQ(CasAlloc(16), last);  // freed pool blocks are reused
+}
+
+TEST_F(MemoryTest, HeapChunkSizes) {
+  EXPECT_EQ(CasHeapChunkSize(CasHeapAlloc(11)), 16u);
+  EXPECT_EQ(CasHeapChunkSize(CasHeapAlloc(12)), 16u);
+  EXPECT_EQ(CasHeapChunkSize(CasHeapAlloc(13)), 20u);
+}
+
+TEST_F(MemoryTest, FreedChunksAreReusedAndMerged) {
+  void* a = CasHeapAlloc(100);
+  void* b = CasHeapAlloc(100);
+  void* guard = CasHeapAlloc(100);
+  CasHeapFree(a);
+  CasHeapFree(b);  // merges with a into one free chunk of 208 bytes
+  void* big = CasHeapAlloc(200);
+  EXPECT_EQ(big, a);
+  CasHeapFree(big);
+  CasHeapFree(guard);
+  void* small = CasHeapAlloc(40);
+  EXPECT_EQ(small, a);
+}
+
+TEST_F(MemoryTest, ExhaustionRaisesFourAndResetRecovers) {
+  CasAlloc(1);  // create the region and pools
+  const size_t request = CasHeapTopSize();  // needs 16 bytes more than the top has
+  EXPECT_EQ(Run([&] { CasHeapAlloc(request); }), kCasMemory);
+  CasMemoryReset();
+  EXPECT_EQ(Run([&] { CasHeapAlloc(request - 100); }), 0);
+}
+
+TEST_F(MemoryTest, ReallocOfACellMovesItIntoTheNodePool) {
+  auto* cell = static_cast<uint8_t*>(CasAlloc(8));
+  std::memcpy(cell, "ABCDEFGH", 8);
+  void* same = CasRealloc(cell, 6);
+  EXPECT_EQ(same, cell);
+  auto* moved = static_cast<uint8_t*>(CasRealloc(cell, 12));
+  EXPECT_TRUE(CasIsInPool16(moved));
+  EXPECT_EQ(std::memcmp(moved, "ABCDEFGH", 8), 0);
+}
+
+TEST_F(MemoryTest, HeapReallocGrowsInPlaceAndKeepsContents) {
+  auto* p = static_cast<uint8_t*>(CasHeapAlloc(40));
+  for (int i = 0; i < 40; ++i) p[i] = static_cast<uint8_t>(i);
+  auto* q = static_cast<uint8_t*>(CasHeapRealloc(p, 400));  // borders the top: grows in place
+  EXPECT_EQ(q, p);
+  void* blocker = CasHeapAlloc(20);
+  auto* r = static_cast<uint8_t*>(CasHeapRealloc(q, 1000));  // must move
+  EXPECT_NE(r, q);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(r[i], i);
+  // The chunk before r (the blocker's) is in use; freeing it lets r grow down.
+  CasHeapFree(blocker);
+  auto* s = static_cast<uint8_t*>(CasHeapRealloc(r, 1010));
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(s[i], i);
+}
+
+// Random allocations, frees and reallocations keep every live block's bytes
+// and the heap's chunk and bin structure consistent, for small blocks (exact
+// bins) and large ones (sorted bins, exhaustion).
+TEST_F(MemoryTest, RandomWorkloadKeepsBlocksAndHeapIntact) {
+  struct Live {
+    uint8_t* p;
+    size_t n;
+    uint8_t fill;
+  };
+  struct Shape {
+    size_t maxAlloc, maxRealloc, maxLive;
+  };
+  for (const Shape shape : {Shape{600, 900, 200}, Shape{9000, 12000, 24}}) {
+    CasResetEngineForTest();
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    int exhausted = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const int code = Run([&] {
+        const uint32_t r = next();
+        if (live.size() < shape.maxLive && (r % 3 != 0 || live.empty())) {
+          const size_t n = 1 + next() % shape.maxAlloc;
+          auto* p = static_cast<uint8_t*>(CasAlloc(n));
+          const auto fill = static_cast<uint8_t>(step);
+          std::memset(p, fill, n);
+          live.push_back({p, n, fill});
+        } else {
+          const size_t i = next() % live.size();
+          for (size_t k = 0; k < live[i].n; ++k) ASSERT_EQ(live[i].p[k], live[i].fill);
+          if (r % 2) {
+            const size_t n = 1 + next() % shape.maxRealloc;
+            auto* p = static_cast<uint8_t*>(CasRealloc(live[i].p, n));
+            const size_t keep = std::min(n, live[i].n);
+            for (size_t k = 0; k < keep; ++k) ASSERT_EQ(p[k], live[i].fill);
+            std::memset(p, live[i].fill, n);
+            live[i] = {p, n, live[i].fill};
+          } else {
+            CasFree(live[i].p);
+            live.erase(live.begin() + static_cast<long>(i));
+          }
+        }
+      });
+      if (code == kCasMemory) {
+        // Exhaustion leaves every block as it was; start afresh.
+        ++exhausted;
+        ASSERT_EQ(CasHeapCheck(), nullptr);
+        live.clear();
+        CasMemoryReset();
+      } else {
+        ASSERT_EQ(code, 0);
+      }
+      if (step % 97 == 0) {
+        const char* fault = CasHeapCheck();
+        ASSERT_EQ(fault, nullptr) << fault << " at step " << step;
+      }
+    }
+    EXPECT_EQ(CasHeapCheck(), nullptr);
+    if (shape.maxAlloc > 1000) {
+      EXPECT_GT(exhausted, 0);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Message numbers for the error codes of the store, the virtual image and
+// the object streams.
+#pragma once
+
+#include <cstdint>
+
+// Message number of a main-memory store or object-stream error code: 0 for
+// 0, 415 ("Exception Error Occurred.") for codes without a message of their
+// own.
+int StoreErrorMessageId(int32_t code);
+// Message number of a negative result of the virtual image and its files;
+// codes from 0 go through StoreErrorMessageId, unlisted negatives give 415.
+int ImageErrorMessageId(int32_t code);
+// The message texts of those numbers (static handheld text; "" when the
+// message table has none).
+const char* StoreErrorText(int32_t code);
+const char* ImageErrorText(int32_t code);
