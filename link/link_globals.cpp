@@ -1,5 +1,6 @@
 // The link's global state in one place: its hooks, its time-outs and the pumping-wait count.
 #include "link/link_hooks.h"
+#include "link/link_operation.h"
 #include "link/link_timeouts.h"
 
 namespace {
@@ -8,6 +9,10 @@ namespace {
 struct LinkGlobals {
   LinkPumpHook pump = nullptr;
   LinkMessageHook message = nullptr;
+  LinkPrompt* prompt = nullptr;
+  LinkCancelHook cancel = nullptr;
+  LinkStartTimerHook startTimer = nullptr;
+  LinkKillTimerHook killTimer = nullptr;
   int pumpingWaits = 0;
   LinkTimeouts timeouts;
 };
@@ -23,6 +28,24 @@ bool LinkPump() { return gLink.pump ? gLink.pump() : true; }
 
 void LinkShowMessage(const char* text, bool information) {
   if (gLink.message) gLink.message(text, information);
+}
+
+void LinkSetPrompt(LinkPrompt* prompt) { gLink.prompt = prompt; }
+void LinkSetCancelHook(LinkCancelHook hook) { gLink.cancel = hook; }
+void LinkSetTimerHooks(LinkStartTimerHook start, LinkKillTimerHook kill) {
+  gLink.startTimer = start;
+  gLink.killTimer = kill;
+}
+
+void LinkShowError(std::string_view title, std::string_view text) {
+  if (gLink.prompt) gLink.prompt->ShowError(title, text);
+}
+bool LinkCancelRequested() { return gLink.cancel && gLink.cancel(); }
+void LinkStartTimer(void* id, int periodMs, LinkTimerProc proc) {
+  if (gLink.startTimer) gLink.startTimer(id, periodMs, proc);
+}
+void LinkKillTimer(void* id) {
+  if (gLink.killTimer) gLink.killTimer(id);
 }
 
 bool LinkPumpingWaitActive() { return gLink.pumpingWaits > 0; }

@@ -32,5 +32,6 @@ class LinkPumpingWaitScope {
   LinkPumpingWaitScope& operator=(const LinkPumpingWaitScope&) = delete;
 };
 
-// Removes both hooks and restores the default time-outs; for tests.
+// Removes every hook (these, the prompt, cancel and timer hooks) and restores the default
+// time-outs; for tests.
 void LinkResetGlobals();

@@ -33,6 +33,12 @@ class LinkPort {
   // Queues a copy of n bytes for sending and returns without waiting for them to leave; false
   // when the port is not open.
   virtual bool Write(const uint8_t* data, size_t n) = 0;
+  // Waits up to timeoutMs until everything written has been handed to the device, so that a
+  // last packet is not lost to a close right behind it. True when nothing is left to send.
+  virtual bool Flush(int timeoutMs) {
+    (void)timeoutMs;
+    return true;
+  }
 };
 
 using LinkPortRef = std::shared_ptr<LinkPort>;

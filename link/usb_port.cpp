@@ -2,6 +2,7 @@
 #include "link/usb_port.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -77,6 +78,7 @@ struct UsbPort::Line {
   LinkByteQueue receiveQueue;  // reader thread -> user-interface thread
   LinkEvent receiveEvent;      // bytes queued, or the reader stopped
   LinkByteQueue sendQueue;     // user-interface thread -> writer thread
+  std::atomic<size_t> unsent{0};  // strings queued and not yet handed to the device whole
   LinkEvent sendEvent;         // bytes queued, or the port closed
 };
 
@@ -130,6 +132,7 @@ void WriterThread(std::shared_ptr<UsbPort::Line> line, UsbDeviceHandle device) {
           break;
       }
     }
+    if (done == bytes.size()) line->unsent.fetch_sub(1);
   }
   line->ThreadFinished(device, gone);
 }
@@ -213,9 +216,19 @@ bool UsbPort::Read(uint8_t* buffer, size_t n, int timeoutMs) {
 bool UsbPort::Write(const uint8_t* data, size_t n) {
   if (!IsOpen()) return false;
   if (n == 0) return true;
+  line_->unsent.fetch_add(1);
   line_->sendQueue.Push(std::span<const uint8_t>(data, n));
   line_->sendEvent.Set();
   return true;
+}
+
+bool UsbPort::Flush(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (IsOpen() && line_->unsent.load() != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return !line_ || line_->unsent.load() == 0;
 }
 
 int UsbPort::RunningThreads() const { return line_ ? line_->Running() : 0; }

@@ -34,6 +34,8 @@ class UsbPort : public LinkPort {
   bool PeekByte(uint8_t* buffer, int timeoutMs, bool noPump) override;
   bool Read(uint8_t* buffer, size_t n, int timeoutMs) override;
   bool Write(const uint8_t* data, size_t n) override;
+  // False when the time ran out or the port closed with bytes unsent.
+  bool Flush(int timeoutMs) override;
 
   // The port threads of the latest opening that have not ended yet (0, 1 or 2).
   int RunningThreads() const;

@@ -2,6 +2,7 @@
 #include "storage/system_vars.h"
 
 #include <cstring>
+#include <vector>
 
 #include "storage/app_registry.h"
 #include "storage/mcs_folder.h"
@@ -212,7 +213,16 @@ McsError McsRestoreSystemFolder(const char* folder, const char* name) {
   if (error != kMcsOk) {
     return error;
   }
-  if (type != kMcsTypeSystemSnapshot || size < 8) {
+  if (type != kMcsTypeSystemSnapshot) {
+    return kMcsErrRecordMismatch;
+  }
+  // The snapshot's bytes move while "system" is rebuilt below them: work on a copy.
+  const std::vector<uint8_t> snapshot(data, data + size);
+  return McsRestoreSystemSnapshot(snapshot.data(), size);
+}
+
+McsError McsRestoreSystemSnapshot(const uint8_t* data, uint32_t size) {
+  if (data == nullptr || size < 8) {
     return kMcsErrRecordMismatch;
   }
   const uint32_t length = size - 8;
@@ -230,21 +240,19 @@ McsError McsRestoreSystemFolder(const char* folder, const char* name) {
     return kMcsErrNoRoomToCopy;
   }
   McsUnlockFolder(kSystem);
-  error = McsClearFolder(kSystem);
+  McsError error = McsClearFolder(kSystem);
   if (error != kMcsOk) {
     return error;
   }
   if (length > 0) {
     // A placeholder variable makes the region exactly as long as the snapshot's
-    // one: one entry and length - 20 data bytes.
-    char placeholder[kMcsNameBufferSize] = {};
-    std::strncpy(placeholder, name, kMcsNameSize);
-    error = McsWriteVariable(kSystem, placeholder, kMcsTypeSystemSnapshot, length - kEntrySize, nullptr);
+    // one: one entry and length - 20 data bytes; the snapshot's bytes then
+    // replace it, directory included.
+    error = McsWriteVariable(kSystem, "snapshot", kMcsTypeSystemSnapshot, length - kEntrySize, nullptr);
     if (error != kMcsOk) {
       return error;
     }
-    error = McsFindVariable(folder, name, nullptr, nullptr, &data, nullptr);
-    if (error != kMcsOk || !SystemRegion(&region, &current, &system) || current != length) {
+    if (!SystemRegion(&region, &current, &system) || current != length) {
       McsClearFolder(kSystem);
       return kMcsErrInternal;
     }

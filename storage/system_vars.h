@@ -61,3 +61,8 @@ McsError McsSaveSystemFolder(const char* folder, const char* name);
 // kept in "system" itself is refused with 0x46. After "system" has been
 // cleared a failure leaves it empty.
 McsError McsRestoreSystemFolder(const char* folder, const char* name);
+
+// The same from snapshot bytes held outside the image (size bytes: the
+// region, its count as a 32-bit little-endian word, a zero word), checked the
+// same way before "system" is touched.
+McsError McsRestoreSystemSnapshot(const uint8_t* data, uint32_t size);

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "ui/variable_stream_file.h"
+#include "storage/mcs_variable_file.h"
 
 namespace {
 
 std::unique_ptr<StreamFile> VariableFile(const char* name, const char* folder, uint8_t type) {
-  auto file = std::make_unique<VariableStreamFile>(type);
+  auto file = std::make_unique<McsVariableFile>(type);
   file->SetName(name);
   file->SetFolder(folder);
   return file;
@@ -64,8 +64,9 @@ int32_t McsVarReader::MoveTo(const char* name, const char* folder) {
   std::string oldFolder;
   file.GetName(&oldName);
   file.GetFolder(&oldFolder);
-  // Clear the way: whatever stands at the target goes, locked or not.
-  file.SetName(name);
+  // Clear the way: whatever stands at the target goes, locked or not. An
+  // empty name keeps the old one; it must never make the target a folder.
+  file.SetName(name && *name ? name : oldName.c_str());
   file.SetFolder(folder);
   if (lockable) file.SetLocked(false);
   file.Remove();

@@ -172,6 +172,26 @@ TEST_F(UsbPortTest, CloseEndsAWriteThatTheDeviceDoesNotTake) {
   EXPECT_EQ(device_->HostHandles(), 0);
 }
 
+TEST_F(UsbPortTest, FlushWaitsUntilTheDeviceHasTakenEverything) {
+  ASSERT_TRUE(port_->Open());
+  device_->SetWriteLimit(100);
+  Bytes data(2500, 3);
+  ASSERT_TRUE(port_->Write(data.data(), data.size()));
+  ASSERT_TRUE(port_->Write(data.data(), 10));
+  EXPECT_TRUE(port_->Flush(3000));
+  EXPECT_EQ(device_->TakeWrittenBytes().size(), 2510u);
+  EXPECT_TRUE(port_->Flush(0));  // nothing left
+
+  // A device that takes nothing: the flush gives up at its time.
+  device_->StallWrites(true);
+  ASSERT_TRUE(port_->Write(data.data(), 10));
+  auto start = Clock::now();
+  EXPECT_FALSE(port_->Flush(30));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+  port_->Close();
+  EXPECT_FALSE(port_->Flush(30));  // closed with bytes unsent
+}
+
 TEST_F(UsbPortTest, BytesOfAnEarlierOpeningAreDropped) {
   InProcessUsbBackend backend;
   backend.Plug("sim:1", device_);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/mcs_variable.h"
+#include "storage/nbk_member_file.h"
+#include "storage/notebook_store.h"
+#include "storage/virtual_image.h"
 #include "stream_test_util.h"
 #include "ui/var_stream.h"
-#include "ui/variable_stream_file.h"
 
 namespace {
 
@@ -178,25 +181,48 @@ TEST_F(VarStreamTest, StreamMovesALockedVariable) {
   EXPECT_EQ(McsIsVariableLocked("system", "b"), 1);
 }
 
-TEST_F(VarStreamTest, VariableFileReadsWhatRemainsThenFails) {
-  const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8};
-  ASSERT_EQ(McsWriteVariable("main", "v", 9, 8, data.data()), kMcsOk);
-  VariableStreamFile file(0);
-  file.SetName("v");
-  file.SetFolder("main");
-  file.Open(StreamFile::kModeRead, 0);
-  ASSERT_EQ(file.ErrorCode(), 0);
-  uint8_t out[8] = {};
-  EXPECT_TRUE(file.Read(out, 3));
-  EXPECT_FALSE(file.Read(out, 8));
-  EXPECT_EQ(file.ErrorCode(), 0x19);
-  EXPECT_EQ(out[4], 8);
+TEST_F(VarStreamTest, MovingWithoutANameKeepsTheNameAndTheTargetFolder) {
+  ASSERT_EQ(SaveVariable("a", "main", 78, kOptions), 0);
+  ASSERT_EQ(McsCreateFolder("empty"), kMcsOk);
+  McsVarReader in("a", "main", 78);
+  EXPECT_EQ(in.MoveTo("", "empty"), 0);
+  EXPECT_EQ(Variable("empty", "a").size(), 36u);
+  EXPECT_TRUE(Variable("main", "a").empty());
+}
 
-  VariableStreamFile fresh(9);
-  fresh.SetName("new");
-  fresh.Open(StreamFile::kModeWrite, 10);
-  EXPECT_EQ(fresh.ErrorCode(), 0);
-  EXPECT_EQ(Variable("main", "new"), Bytes(12, 0));
+TEST_F(VarStreamTest, StreamsOverADocumentMember) {
+  VirtualImageResetGlobal();
+  ASSERT_EQ(NbkCreateDocument("doc.NBK"), 0);
+  auto member = [] {
+    auto file = std::make_unique<NbkMemberFile>();
+    file->SetName("sheet.dat");
+    file->SetFolder("doc.NBK");
+    return file;
+  };
+  Bytes payload(2500);
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i % 253);
+  const auto save = [&payload](DataStream& s) {
+    StreamHeader("Spreadsheet", "Doc", 1, 0).Save(s);
+    s.WriteCodecMode(StreamCodec::kModeCompressed);
+    s.WriteBytes(payload.data(), static_cast<int32_t>(payload.size()));
+    s.WriteCodecMode(StreamCodec::kModePlain);
+  };
+  McsVarWriter out(member());
+  save(out);
+  out.StartWritingPass();
+  save(out);
+  ASSERT_EQ(out.ErrorCode(), 0);
+  out.Close();
+
+  McsVarReader in(member());
+  StreamHeader("Spreadsheet", "Doc", 0, 0).Load(in);
+  in.ReadCodecMode();
+  Bytes back(payload.size());
+  in.ReadBytes(back.data(), static_cast<int32_t>(back.size()));
+  in.ReadCodecMode();
+  EXPECT_TRUE(in.Ok());
+  EXPECT_EQ(back, payload);
+  VirtualImageResetGlobal();
 }
 
 }  // namespace

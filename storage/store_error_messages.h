@@ -1,5 +1,5 @@
-// Message numbers for the error codes of the store, the virtual image and
-// the object streams.
+// Message numbers and texts of the error codes of the main-memory store, the
+// document store and the stream files.
 #pragma once
 
 #include <cstdint>

@@ -1,53 +1,78 @@
 // The stream file over a variable of the main-memory store.
-#include "ui/variable_stream_file.h"
+#include "storage/mcs_variable_file.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "numtext/mbtext.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
-#include "storage/messages.h"
-#include "ui/error_messages.h"
+#include "storage/store_error_messages.h"
 
-VariableStreamFile::VariableStreamFile(uint8_t type) : type_(type == 0 ? 9 : type) { SetFlag(kFlagLockable, true); }
+McsVariableFile::McsVariableFile(uint8_t type) : type_(type == 0 ? 9 : type) {}
 
-const char* VariableStreamFile::FolderText() {
+const char* McsVariableFile::FolderText() {
   if (folder_.empty()) {
-    char current[16] = {};
+    char current[kMcsNameBufferSize + 7] = {};
     McsGetCurrentFolder(current);
     folder_ = current;
   }
   return folder_.c_str();
 }
 
-void VariableStreamFile::Open(int mode, int32_t size) {
+void McsVariableFile::Open(int mode, int32_t size) {
   if (const int32_t code = ValidateNames()) {
     SetErrorFlagged(code);
     return;
   }
   const char* folder = FolderText();
+  const char* name = name_.c_str();
   uint8_t type = 0;
+  uint8_t flags = 0;
   uint32_t found = 0;
-  const McsError lookup = McsFindVariable(folder, name_.c_str(), &type, nullptr, nullptr, &found);
+  const McsError lookup = McsFindVariable(folder, name, &type, nullptr, nullptr, &found);
   if (lookup == kMcsOk && type != type_) {
     SetErrorFlagged(kErrWrongType);
     return;
   }
   if (mode == kModeWrite) {
-    if (lookup == kMcsOk && McsIsVariableLocked(folder, name_.c_str())) {
-      SetErrorFlagged(kErrLocked);
-      return;
-    }
-    if (size > 0) {
-      const uint32_t rounded = (static_cast<uint32_t>(size) + 3u) & ~3u;
-      if (const McsError code = McsWriteVariable(folder, name_.c_str(), type_, rounded, nullptr)) {
-        SetErrorFlagged(code);
+    if (lookup == kMcsOk) {
+      McsGetVariableFlags(folder, name, &flags);
+      if (flags & kMcsLocked) {
+        SetErrorFlagged(kErrLocked);
         return;
       }
     }
+    if (size > 0) {
+      const uint32_t rounded = (static_cast<uint32_t>(size) + 3u) & ~3u;
+      McsError code = kMcsOk;
+      if (lookup == kMcsErrVarNotFound) {
+        code = McsCreateZeroedVariable(folder, name, type_, rounded);
+      } else if (lookup != kMcsOk) {
+        code = lookup;
+      } else if (flags & kMcsProtected) {
+        code = kMcsErrVarProtected;
+      } else if (found > rounded) {
+        code = McsRemoveBytes(folder, name, rounded, found - rounded);
+      } else if (found < rounded) {
+        // New bytes are zeros; the writer overwrites them anyway.
+        code = McsInsertFill(folder, name, found, rounded - found, 0);
+      }
+      if (code != kMcsOk) {
+        SetErrorFlagged(code);
+        return;
+      }
+      // Old content must not survive in the bytes the writer leaves (the
+      // padding up to the multiple of 4).
+      uint8_t* data = nullptr;
+      if (lookup == kMcsOk && McsFindVariable(folder, name, nullptr, nullptr, &data, nullptr) == kMcsOk) {
+        McsMemSet(data, 0, rounded);
+        McsMarkAllChanged();
+      }
+    }
   }
-  if (const McsError code = McsFindVariable(folder, name_.c_str(), nullptr, nullptr, nullptr, &found)) {
+  if (const McsError code = McsFindVariable(folder, name, nullptr, nullptr, nullptr, &found)) {
     SetErrorFlagged(code);
     return;
   }
@@ -56,20 +81,28 @@ void VariableStreamFile::Open(int mode, int32_t size) {
   SetFlag(kFlagOpen, true);
 }
 
-void VariableStreamFile::Close() {
+void McsVariableFile::Close() {
   SetFlag(kFlagOpen, false);
   offset_ = size_ = 0;
 }
 
-bool VariableStreamFile::Exists() { return McsFindVariable(FolderText(), name_.c_str()) == kMcsOk; }
+void McsVariableFile::Flush() {
+  if (!IsOpen() || ErrorCode() != 0) return;
+  uint32_t found = 0;
+  if (McsFindVariable(FolderText(), name_.c_str(), nullptr, nullptr, nullptr, &found) != kMcsOk) return;
+  size_ = found;
+  offset_ = 0;
+}
 
-int32_t VariableStreamFile::Size() {
+bool McsVariableFile::Exists() { return McsFindVariable(FolderText(), name_.c_str()) == kMcsOk; }
+
+int32_t McsVariableFile::Size() {
   uint32_t size = 0;
   if (McsFindVariable(FolderText(), name_.c_str(), nullptr, nullptr, nullptr, &size) != kMcsOk) return 0;
   return static_cast<int32_t>(size);
 }
 
-bool VariableStreamFile::Read(void* buffer, int32_t n) {
+bool McsVariableFile::Read(void* buffer, int32_t n) {
   if (!IsOpen() || n < 0) {
     Fail(kErrReadRange);
     return false;
@@ -86,7 +119,7 @@ bool VariableStreamFile::Read(void* buffer, int32_t n) {
   return ErrorCode() == 0;
 }
 
-bool VariableStreamFile::Write(const void* buffer, int32_t n) {
+bool McsVariableFile::Write(const void* buffer, int32_t n) {
   if (!IsOpen() || n < 0) {
     Fail(kErrWriteRange);
     return false;
@@ -103,7 +136,7 @@ bool VariableStreamFile::Write(const void* buffer, int32_t n) {
   return ErrorCode() == 0;
 }
 
-int32_t VariableStreamFile::MoveTo(const char* name, const char* folder) {
+int32_t McsVariableFile::MoveTo(const char* name, const char* folder) {
   const std::string oldName = name_;
   const std::string oldFolder = FolderText();
   if (const int32_t code = StreamFile::MoveTo(name, folder)) return code;
@@ -125,42 +158,31 @@ int32_t VariableStreamFile::MoveTo(const char* name, const char* folder) {
   return code;
 }
 
-int32_t VariableStreamFile::Remove() {
+int32_t McsVariableFile::Remove() {
   Close();
   return name_.empty() ? McsDeleteFolder(FolderText()) : McsDeleteVariable(FolderText(), name_.c_str());
 }
 
-int32_t VariableStreamFile::CheckName(const char* text) {
+int32_t McsVariableFile::CheckName(const char* text) {
   if (text == nullptr || *text == '\0') return kMbErrInvalidName;
-  if (std::strlen(text) > 8) return kMbErrNameTooLong;
-  char copy[16] = {};
-  std::strcpy(copy, text);
+  if (std::strlen(text) > kMcsNameSize) return kMbErrNameTooLong;
+  char copy[kMcsNameBufferSize] = {};
+  std::memcpy(copy, text, std::strlen(text));
   return McsNormaliseName(copy);
 }
 
-void VariableStreamFile::ErrorText(std::string* out) {
-  out->clear();
-  if (ErrorCode() == 0) return;
-  StreamFile::ErrorText(out);
-  if (!out->empty()) return;
-  if (Flags() & kFlagErrorIsMessage) {
-    const char* text = MsgGetText(ErrorCode());
-    *out = text ? text : "";
-  } else {
-    *out = StoreErrorText(ErrorCode());
-  }
-}
-
-int32_t VariableStreamFile::SetLocked(bool locked) {
+int32_t McsVariableFile::SetLocked(bool locked) {
   const char* folder = FolderText();
   if (name_.empty()) return locked ? McsLockFolder(folder) : McsUnlockFolder(folder);
   return locked ? McsLockVariable(folder, name_.c_str()) : McsUnlockVariable(folder, name_.c_str());
 }
 
-int32_t VariableStreamFile::IsLocked(bool* locked) {
+int32_t McsVariableFile::IsLocked(bool* locked) {
   uint8_t flags = 0;
   const McsError code = name_.empty() ? McsGetFolderFlags(FolderText(), &flags)
                                       : McsGetVariableFlags(FolderText(), name_.c_str(), &flags);
   if (locked) *locked = code == kMcsOk && (flags & kMcsLocked) != 0;
   return code;
 }
+
+int McsVariableFile::MessageIdOf(int32_t code) const { return StoreErrorMessageId(code); }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ui/error_messages.h"
+#include "storage/store_error_messages.h"
 
 namespace {
 

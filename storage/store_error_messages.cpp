@@ -1,5 +1,5 @@
-// Error code to message number tables.
-#include "ui/error_messages.h"
+// Error code to message number tables of the stores and the stream files.
+#include "storage/store_error_messages.h"
 
 #include <iterator>
 

@@ -1,0 +1,539 @@
+// A simulated handheld: the handheld's half of the session protocol at the device end of an
+// in-process USB device, with fault scripts.
+//
+// Assumptions. The computer's side of the protocol is fixed; what the handheld does is only
+// seen through it, so everything below is chosen here and can be changed in one place
+// (SimHandheldAssumptions, or this list):
+// - Bytes are read as the packets their first byte announces: 0x16 a lone connect request,
+//   0x06/0x15 three bytes, 0x18 seven, 0x01/0x02 a framed packet of its length. Any other byte
+//   is dropped. A framed packet whose rest does not come within replyWaitMs, or that does not
+//   parse, is dropped unanswered.
+// - A connect request is answered with the scripted lone bytes, then 0x13; a handheld that is
+//   in a session already does not answer it at all (so the computer resynchronises).
+// - The handheld checks the checksum of each framed packet (NAK on a mismatch) but not the
+//   computer's sequence numbers: it answers ACK or NAK with the packet's own sequence. The
+//   computer sends a packet again with its old sequence after a probe has advanced its
+//   number, so a handheld that insisted on the next number would refuse it.
+// - Its own packets carry its own number, which starts at 0 on the connect command and goes up
+//   with each ACK of the computer, also of its aborts; a NAK makes it send the packet again, at
+//   most maxSendings times; an abort or another packet instead of the ACK makes it give up.
+// - The device information is: model (8 bytes), 8 bytes 0xFF (not read by the computer), the
+//   system version as 8 characters and the second version, padded with zeros to 8 bytes.
+// - Connect (0x11) is acknowledged before the device information goes; confirmation (0x03)
+//   puts the handheld in the session. Resynchronise (0x07) is answered by command 0x08 with 16
+//   bytes and also puts it in the session. Aborts 0 and 4 end the session unanswered; aborts 1
+//   and 2 are acknowledged, 1 abandoning a transfer in progress.
+// - Begin hold and end hold are answered by a command (holdReplyCode) with two zero bytes.
+// - Status words arrive low byte first and are kept as numbers; the handheld's own status goes
+//   as its two bytes in order. Data transfers are kept and sent as opaque bytes: the byte order
+//   of variable data is the business of the operations that carry variables.
+#include "link/sim_handheld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kReady = 0x13;  // the lone byte of a handheld ready for a session
+constexpr uint16_t kTransferBegin = 0x00;
+constexpr uint16_t kTransferEnd = 0x01;
+constexpr uint16_t kDeviceInformation = 0x02;
+constexpr uint16_t kConfirm = 0x03;
+constexpr uint16_t kResynchronize = 0x07;
+constexpr uint16_t kResynchronizeReply = 0x08;
+constexpr uint16_t kStatus = 0x10;
+constexpr uint16_t kConnect = 0x11;
+constexpr uint16_t kEraseAll = 0x12;
+constexpr uint16_t kAddInsFirst = 0x16;
+constexpr uint16_t kBeginHold = 0x26;
+constexpr uint16_t kEndHold = 0x27;
+
+// How long the idle thread waits for bytes before it looks at its queued exchanges again.
+constexpr int kIdleSliceMs = 5;
+
+int HexValue(const std::vector<uint8_t>& bytes, size_t offset, int digits) {
+  if (offset + size_t(digits) > bytes.size()) return -1;
+  int value = 0;
+  for (int i = 0; i < digits; ++i) {
+    uint8_t c = bytes[offset + size_t(i)];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+void AppendPadded(LinkFramedPacket& packet, const std::string& text, size_t size) {
+  std::vector<uint8_t> field(size, 0);
+  std::copy_n(text.begin(), std::min(text.size(), size), field.begin());
+  packet.AppendEscapedArray(field);
+}
+
+}  // namespace
+
+void SimScratchMemory::EraseAllData() {
+  std::erase_if(entries, [](const Entry& e) { return !e.addIn; });
+}
+
+void SimScratchMemory::PutAddInsFirst() {
+  std::stable_partition(entries.begin(), entries.end(), [](const Entry& e) { return e.addIn; });
+}
+
+struct SimulatedHandheld::Inbox {
+  void Push(std::span<const uint8_t> bytes) {
+    std::lock_guard<std::mutex> guard(mutex);
+    queue.insert(queue.end(), bytes.begin(), bytes.end());
+    changed.notify_all();
+  }
+  // Waits up to ms until n bytes are queued or the handheld stops; whether n bytes are there.
+  bool WaitFor(size_t n, int ms) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop || queue.size() >= n; });
+    return !stop && queue.size() >= n;
+  }
+  std::vector<uint8_t> Take(size_t n) {
+    std::lock_guard<std::mutex> guard(mutex);
+    n = std::min(n, queue.size());
+    std::vector<uint8_t> bytes(queue.begin(), queue.begin() + std::ptrdiff_t(n));
+    queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(n));
+    return bytes;
+  }
+  std::vector<uint8_t> Peek(size_t n) {
+    std::lock_guard<std::mutex> guard(mutex);
+    n = std::min(n, queue.size());
+    return std::vector<uint8_t>(queue.begin(), queue.begin() + std::ptrdiff_t(n));
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> guard(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  bool Stopped() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return stop;
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<uint8_t> queue;
+  bool stop = false;
+};
+
+// One packet (or stray byte) from the computer.
+struct SimulatedHandheld::Unit {
+  std::vector<uint8_t> bytes;
+  LinkFramedPacket framed = LinkFramedPacket::DataReceiver();
+  bool parsed = false;  // framed holds a packet that parsed
+  uint8_t Type() const { return bytes.empty() ? 0 : bytes[0]; }
+};
+
+SimulatedHandheld::SimulatedHandheld(std::shared_ptr<InProcessUsbDevice> device,
+                                     SimHandheldAssumptions assumptions, SimHandheldMemory* memory)
+    : device_(std::move(device)),
+      assumptions_(std::move(assumptions)),
+      memory_(memory ? memory : &scratch_),
+      inbox_(std::make_shared<Inbox>()) {
+  record_.inSession = assumptions_.inSession;
+  // The callback holds the inbox, not the handheld: a call already under way when the
+  // handheld goes still finds its inbox.
+  device_->SetOnHostWrite([inbox = inbox_](std::span<const uint8_t> bytes) { inbox->Push(bytes); });
+  thread_ = std::thread(&SimulatedHandheld::Run, this);
+}
+
+SimulatedHandheld::~SimulatedHandheld() {
+  device_->SetOnHostWrite(nullptr);
+  inbox_->Stop();
+  thread_.join();
+}
+
+void SimulatedHandheld::AddFault(SimFault fault) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  faults_.push_back(std::move(fault));
+}
+
+void SimulatedHandheld::QueueTransfer(std::vector<uint8_t> bytes) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  actions_.push_back({Action::kTransfer, std::move(bytes), 0});
+}
+
+void SimulatedHandheld::QueueStatus(uint8_t first, uint8_t second) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  actions_.push_back({Action::kStatus, {first, second}, 0});
+}
+
+void SimulatedHandheld::QueueAbort(uint16_t code) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  actions_.push_back({Action::kAbort, {}, code});
+}
+
+SimulatedHandheld::Record SimulatedHandheld::Snapshot() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return record_;
+}
+
+bool SimulatedHandheld::WaitIdle(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [&] { return actions_.empty() && !busy_; });
+}
+
+void SimulatedHandheld::Run() {
+  while (!inbox_->Stopped() && !device_->Unplugged()) {
+    std::optional<Action> action;
+    if (inbox_->Peek(1).empty()) {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (!actions_.empty()) {
+        action = std::move(actions_.front());
+        actions_.pop_front();
+        busy_ = true;
+      }
+    }
+    if (action) {
+      Perform(*action);
+      std::lock_guard<std::mutex> guard(mutex_);
+      busy_ = false;
+      idle_.notify_all();
+      continue;
+    }
+    Unit unit;
+    if (!TakeUnit(&unit, kIdleSliceMs)) continue;
+    // Busy from before its answer goes out until it has acted on the packet, so that a
+    // computer that has its answer and waits for idleness sees the effect.
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      busy_ = true;
+    }
+    Dispatch(unit);
+    std::lock_guard<std::mutex> guard(mutex_);
+    busy_ = false;
+    idle_.notify_all();
+  }
+  // A stopped or unplugged handheld does nothing more: let waiters see that.
+  std::lock_guard<std::mutex> guard(mutex_);
+  actions_.clear();
+  busy_ = false;
+  idle_.notify_all();
+}
+
+bool SimulatedHandheld::TakeUnit(Unit* unit, int timeoutMs) {
+  if (!inbox_->WaitFor(1, timeoutMs)) return false;
+  uint8_t head = inbox_->Peek(1)[0];
+  size_t size = 1;
+  switch (head) {
+    case kLinkAck:
+    case kLinkNak:
+      size = 3;
+      break;
+    case kLinkAbort:
+      size = 7;
+      break;
+    case kLinkCommandPacket:
+    case kLinkDataPacket: {
+      if (!inbox_->WaitFor(kLinkFramedHeader, assumptions_.replyWaitMs)) {
+        unit->bytes = inbox_->Take(kLinkFramedHeader);
+        return true;  // torn: dropped by Dispatch
+      }
+      int length = HexValue(inbox_->Peek(kLinkFramedHeader), 3, 4);
+      size = length < 0 ? kLinkFramedHeader : kLinkFramedHeader + size_t(length) + 2;
+      break;
+    }
+    default:
+      break;
+  }
+  inbox_->WaitFor(size, assumptions_.replyWaitMs);
+  unit->bytes = inbox_->Take(size);
+  if ((head == kLinkCommandPacket || head == kLinkDataPacket) && unit->bytes.size() == size) {
+    unit->framed = head == kLinkCommandPacket ? LinkFramedPacket::CommandReceiver()
+                                              : LinkFramedPacket::DataReceiver();
+    unit->parsed = unit->framed.ParseWire(unit->bytes);
+  }
+  return true;
+}
+
+void SimulatedHandheld::Dispatch(const Unit& unit) {
+  switch (unit.Type()) {
+    case kLinkConnectRequest:
+      OnConnectRequest();
+      break;
+    case kLinkCommandPacket:
+    case kLinkDataPacket:
+      OnFramed(unit);
+      break;
+    case kLinkAbort:
+      OnAbort(unit);
+      break;
+    default:
+      break;  // stray bytes and late replies
+  }
+}
+
+void SimulatedHandheld::OnConnectRequest() {
+  uint8_t reply = kReady;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    int n = record_.connectRequests++;
+    if (record_.inSession) return;
+    if (size_t(n) < assumptions_.handshakeReplies.size()) reply = assumptions_.handshakeReplies[size_t(n)];
+  }
+  device_->SendToHost(std::span<const uint8_t>(&reply, 1));
+}
+
+std::optional<SimFault> SimulatedHandheld::NextAnswerFault() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->kind == SimFault::kBadChecksum) continue;
+    if (it->after > 0) {
+      --it->after;
+      return std::nullopt;
+    }
+    SimFault fault = *it;
+    if (--it->times <= 0) faults_.erase(it);
+    return fault;
+  }
+  return std::nullopt;
+}
+
+bool SimulatedHandheld::TakeChecksumFault() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->kind != SimFault::kBadChecksum) continue;
+    if (it->after > 0) {
+      --it->after;
+      return false;
+    }
+    if (--it->times <= 0) faults_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// Applies the next answer fault; true when the normal ACK is still to follow.
+bool SimulatedHandheld::AnswerWithFaults(int sequence) {
+  std::optional<SimFault> fault = NextAnswerFault();
+  if (!fault) return true;
+  switch (fault->kind) {
+    case SimFault::kNak:
+      SendShort(kLinkNak, sequence);
+      return false;
+    case SimFault::kSilence:
+      return false;
+    case SimFault::kAbort:
+      SendAbortPacket(fault->code);
+      return false;
+    case SimFault::kGarbage:
+      device_->SendToHost(fault->bytes);
+      return true;
+    case SimFault::kUnplug:
+      device_->Unplug();
+      return false;
+    case SimFault::kBadChecksum:
+      break;
+  }
+  return true;
+}
+
+void SimulatedHandheld::SendShort(uint8_t type, int sequence) {
+  LinkPacket reply = LinkPacket::ShortReply(type, uint8_t(sequence < 0 ? 0 : sequence));
+  if (type == kLinkNak) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++record_.naksSent;
+  }
+  device_->SendToHost(std::span<const uint8_t>(reply.Data(), reply.Size()));
+}
+
+void SimulatedHandheld::SendAbortPacket(uint16_t code) {
+  if (code == 0 || code == 4) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    record_.inSession = false;
+    receivingTransfer_ = false;
+  }
+  LinkPacket abort = LinkPacket::Abort(send_, code);
+  device_->SendToHost(std::span<const uint8_t>(abort.Data(), abort.Size()));
+  // The computer acknowledges every abort it reads.
+  AwaitAck();
+}
+
+// Waits for the computer's ACK of the handheld's last packet; the ACK advances its number.
+// Anything else is handled as it comes and ends the wait.
+bool SimulatedHandheld::AwaitAck() {
+  for (;;) {
+    Unit unit;
+    if (!TakeUnit(&unit, assumptions_.replyWaitMs)) return false;
+    if (unit.Type() == kLinkAck) {
+      ++send_;
+      return true;
+    }
+    if (unit.Type() == kLinkNak) return false;
+    if (unit.bytes.size() == 1 && unit.Type() != kLinkConnectRequest) continue;  // stray byte
+    Dispatch(unit);
+    return false;
+  }
+}
+
+bool SimulatedHandheld::SendAndAwaitAck(LinkFramedPacket packet) {
+  packet.Finalize();
+  for (int sendings = 0; sendings < assumptions_.maxSendings; ++sendings) {
+    std::vector<uint8_t> wire(packet.Data(), packet.Data() + packet.Size());
+    if (TakeChecksumFault()) wire.back() = wire.back() == '0' ? '1' : '0';
+    device_->SendToHost(wire);
+    Unit unit;
+    if (!TakeUnit(&unit, assumptions_.replyWaitMs)) return false;
+    if (unit.Type() == kLinkAck) {
+      ++send_;
+      return true;
+    }
+    if (unit.Type() == kLinkNak) continue;
+    Dispatch(unit);
+    return false;
+  }
+  return false;
+}
+
+void SimulatedHandheld::OnFramed(const Unit& unit) {
+  if (!unit.parsed) return;
+  const LinkFramedPacket& packet = unit.framed;
+  int sequence = packet.Sequence();
+  if (!packet.ChecksumValid()) {
+    SendShort(kLinkNak, sequence);
+    return;
+  }
+  if (!AnswerWithFaults(sequence)) return;
+  SendShort(kLinkAck, sequence);
+  if (packet.Type() == kLinkCommandPacket) {
+    uint16_t code = uint16_t(packet.CommandCode());
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      record_.commands.push_back(code);
+    }
+    Act(code, packet);
+  } else {
+    std::vector<uint8_t> data;
+    packet.CopyData(&data);
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (receivingTransfer_) transfer_.insert(transfer_.end(), data.begin(), data.end());
+  }
+}
+
+void SimulatedHandheld::OnAbort(const Unit& unit) {
+  if (unit.bytes.size() < 7) return;
+  int sequence = HexValue(unit.bytes, 1, 2);
+  int code = HexValue(unit.bytes, 3, 4);
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    record_.aborts.push_back(uint16_t(code < 0 ? 0xFFFF : code));
+    if (code == 0 || code == 4) {
+      record_.inSession = false;
+      record_.holding = false;
+      receivingTransfer_ = false;
+      return;
+    }
+    if (code == 1) receivingTransfer_ = false;
+  }
+  if (AnswerWithFaults(sequence)) SendShort(kLinkAck, sequence);
+}
+
+void SimulatedHandheld::Act(uint16_t command, const LinkFramedPacket& packet) {
+  switch (command) {
+    case kConnect: {
+      send_ = 0;
+      if (!Pause(assumptions_.deviceInformationDelayMs)) return;
+      LinkFramedPacket info = LinkFramedPacket::CommandPacket(send_, kDeviceInformation);
+      info.AppendEscapedArray(assumptions_.model);
+      info.AppendEscapedArray(std::vector<uint8_t>(8, 0xFF));
+      AppendPadded(info, assumptions_.systemVersion, 8);
+      AppendPadded(info, assumptions_.secondVersion, 8);
+      SendAndAwaitAck(std::move(info));
+      break;
+    }
+    case kConfirm: {
+      std::lock_guard<std::mutex> guard(mutex_);
+      record_.inSession = true;
+      break;
+    }
+    case kResynchronize: {
+      LinkFramedPacket reply = LinkFramedPacket::CommandPacket(send_, kResynchronizeReply);
+      reply.AppendEscapedArray(assumptions_.resynchronizeReply);
+      if (SendAndAwaitAck(std::move(reply))) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        record_.inSession = true;
+      }
+      break;
+    }
+    case kStatus: {
+      uint8_t word[2] = {0, 0};
+      packet.CopyPayload(4, word, 2);
+      std::lock_guard<std::mutex> guard(mutex_);
+      record_.statusWords.push_back(uint16_t(word[0] | word[1] << 8));
+      break;
+    }
+    case kTransferBegin: {
+      std::lock_guard<std::mutex> guard(mutex_);
+      receivingTransfer_ = true;
+      transfer_.clear();
+      break;
+    }
+    case kTransferEnd: {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (receivingTransfer_) record_.transfers.push_back(std::exchange(transfer_, {}));
+      receivingTransfer_ = false;
+      break;
+    }
+    case kEraseAll:
+      memory_->EraseAllData();
+      break;
+    case kAddInsFirst:
+      memory_->PutAddInsFirst();
+      break;
+    case kBeginHold:
+    case kEndHold: {
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        record_.holding = command == kBeginHold;
+      }
+      LinkFramedPacket reply = LinkFramedPacket::CommandPacket(send_, assumptions_.holdReplyCode);
+      reply.AppendEscapedWord(0);
+      SendAndAwaitAck(std::move(reply));
+      break;
+    }
+    default:
+      break;  // the operations on the memory's entries answer nothing more here
+  }
+}
+
+bool SimulatedHandheld::Pause(int ms) {
+  if (ms <= 0) return true;
+  std::unique_lock<std::mutex> lock(inbox_->mutex);
+  return !inbox_->changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return inbox_->stop; });
+}
+
+void SimulatedHandheld::Perform(const Action& action) {
+  bool done = false;
+  switch (action.kind) {
+    case Action::kTransfer: {
+      done = SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferBegin));
+      for (size_t at = 0; done && at < action.bytes.size(); at += assumptions_.dataPiece) {
+        LinkFramedPacket data = LinkFramedPacket::DataPacket(send_);
+        data.AppendEscapedArray(std::span<const uint8_t>(action.bytes).subspan(
+            at, std::min(assumptions_.dataPiece, action.bytes.size() - at)));
+        done = SendAndAwaitAck(std::move(data));
+      }
+      done = done && SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferEnd));
+      break;
+    }
+    case Action::kStatus: {
+      LinkFramedPacket status = LinkFramedPacket::CommandPacket(send_, kStatus);
+      status.AppendEscapedArray(action.bytes);
+      done = SendAndAwaitAck(std::move(status));
+      break;
+    }
+    case Action::kAbort:
+      SendAbortPacket(action.code);
+      done = true;
+      break;
+  }
+  if (done) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++record_.ownExchangesDone;
+  }
+}

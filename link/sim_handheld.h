@@ -1,0 +1,194 @@
+// A simulated handheld at the device end of an in-process USB device: the handheld's half of
+// the session protocol, with fault scripts, for tests and demonstrations.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "link/link_packet.h"
+#include "platform/usb_inprocess.h"
+
+// What the computer cannot see of the handheld, and so chooses here; each field is one of the
+// simulator's assumptions, listed with the reasons in sim_handheld.cpp.
+struct SimHandheldAssumptions {
+  std::array<uint8_t, 8> model = {'T', 'B', '6', '1', '2', 0xFF, 0xFF, 0xFF};
+  std::string systemVersion = "03040000";  // 8 characters, major minor build
+  std::string secondVersion = "1.01.000";  // at most 8 characters
+  // Lone bytes answering the connect requests before the handheld is ready (0x05 not ready,
+  // 0x09 busy); after them it answers 0x13.
+  std::vector<uint8_t> handshakeReplies;
+  // True: the handheld believes it is in a session already and ignores connect requests.
+  bool inSession = false;
+  // The user confirming the connection on the handheld before the device information goes.
+  int deviceInformationDelayMs = 0;
+  // How long the handheld waits for the computer's ACK of each of its packets, and for the
+  // rest of a packet that has begun.
+  int replyWaitMs = 3000;
+  // Sendings of one of its own packets before the handheld gives up.
+  int maxSendings = 5;
+  // The command that answers begin hold and end hold, with two status bytes 0.
+  uint16_t holdReplyCode = 0x10;
+  // Largest piece of the handheld's own data transfers.
+  size_t dataPiece = 512;
+  // The 16 bytes that answer a resynchronise request.
+  std::array<uint8_t, 16> resynchronizeReply{};
+};
+
+// A fault the handheld commits when it answers one of the computer's packets (framed
+// packets and the aborts that await an ACK), after answering `after` of them normally.
+struct SimFault {
+  enum Kind {
+    kNak,          // answers NAK
+    kSilence,      // does not answer
+    kAbort,        // answers with an abort of code
+    kGarbage,      // sends bytes, then answers normally
+    kBadChecksum,  // its own next framed packet goes out with a wrong checksum (once per time)
+    kUnplug,       // is unplugged instead of answering
+  };
+  Kind kind = kNak;
+  int times = 1;     // consecutive packets the fault applies to
+  int after = 0;     // packets answered normally first
+  uint16_t code = 1;  // for kAbort
+  std::vector<uint8_t> bytes;  // for kGarbage
+
+  static SimFault Nak(int times, int after = 0) { return Make(kNak, times, after); }
+  static SimFault Silence(int times, int after = 0) { return Make(kSilence, times, after); }
+  static SimFault Abort(uint16_t code, int after = 0) {
+    SimFault f = Make(kAbort, 1, after);
+    f.code = code;
+    return f;
+  }
+  static SimFault Garbage(std::vector<uint8_t> bytes, int after = 0) {
+    SimFault f = Make(kGarbage, 1, after);
+    f.bytes = std::move(bytes);
+    return f;
+  }
+  static SimFault BadChecksum(int times, int after = 0) { return Make(kBadChecksum, times, after); }
+  static SimFault Unplug(int after = 0) { return Make(kUnplug, 1, after); }
+
+ private:
+  static SimFault Make(Kind kind, int times, int after) {
+    SimFault f;
+    f.kind = kind;
+    f.times = times;
+    f.after = after;
+    return f;
+  }
+};
+
+// The handheld's memory as the session's commands reach it. The virtual handheld image takes
+// this place once it exists; SimScratchMemory stands in until then.
+class SimHandheldMemory {
+ public:
+  virtual ~SimHandheldMemory() = default;
+  // Erases all data but the add-in applications.
+  virtual void EraseAllData() = 0;
+  // Puts the add-ins first in the application menu.
+  virtual void PutAddInsFirst() = 0;
+};
+
+// A list of named entries, some of them add-ins, in menu order.
+class SimScratchMemory : public SimHandheldMemory {
+ public:
+  struct Entry {
+    std::string name;
+    bool addIn = false;
+  };
+  void EraseAllData() override;
+  void PutAddInsFirst() override;
+  std::vector<Entry> entries;
+};
+
+// One simulated handheld. Its thread answers what the host writes to device and starts its
+// own exchanges when the queued ones are due. Records of what it received are for tests.
+class SimulatedHandheld {
+ public:
+  // Attaches to device (replacing the device's write callback) and starts the thread. memory
+  // is not owned (null: a scratch memory of its own).
+  SimulatedHandheld(std::shared_ptr<InProcessUsbDevice> device, SimHandheldAssumptions assumptions = {},
+                    SimHandheldMemory* memory = nullptr);
+  // Stops the thread and detaches from the device.
+  ~SimulatedHandheld();
+  SimulatedHandheld(const SimulatedHandheld&) = delete;
+  SimulatedHandheld& operator=(const SimulatedHandheld&) = delete;
+
+  // Fault script: faults apply in the order added.
+  void AddFault(SimFault fault);
+
+  // Exchanges the handheld starts: one data transfer of bytes, a status packet, an abort.
+  void QueueTransfer(std::vector<uint8_t> bytes);
+  void QueueStatus(uint8_t first, uint8_t second);
+  void QueueAbort(uint16_t code);
+
+  // What the handheld received and did so far (copies; any thread).
+  struct Record {
+    bool inSession = false;
+    bool holding = false;
+    std::vector<uint16_t> commands;                  // codes of accepted commands, in order
+    std::vector<uint16_t> aborts;                    // codes of the computer's aborts
+    std::vector<uint16_t> statusWords;               // status words from the computer
+    std::vector<std::vector<uint8_t>> transfers;     // completed data transfers
+    int connectRequests = 0;
+    int naksSent = 0;
+    int ownExchangesDone = 0;                        // queued exchanges completed
+  };
+  Record Snapshot() const;
+  // Waits up to timeoutMs until the queued exchanges are all done and the packet in hand has
+  // been acted on; returns whether they are.
+  bool WaitIdle(int timeoutMs);
+
+  SimScratchMemory& Scratch() { return scratch_; }
+
+  struct Inbox;  // the bytes the host wrote, shared with the device's write callback
+
+ private:
+  struct Unit;
+  struct Action {
+    enum Kind { kTransfer, kStatus, kAbort } kind;
+    std::vector<uint8_t> bytes;
+    uint16_t code = 0;
+  };
+  void Run();
+  bool TakeUnit(Unit* unit, int timeoutMs);
+  void Dispatch(const Unit& unit);
+  void OnConnectRequest();
+  void OnFramed(const Unit& unit);
+  void OnAbort(const Unit& unit);
+  void Act(uint16_t command, const LinkFramedPacket& packet);
+  bool SendAndAwaitAck(LinkFramedPacket packet);
+  bool AwaitAck();
+  bool AnswerWithFaults(int sequence);
+  void SendShort(uint8_t type, int sequence);
+  void SendAbortPacket(uint16_t code);
+  bool Pause(int ms);
+  void Perform(const Action& action);
+  std::optional<SimFault> NextAnswerFault();
+  bool TakeChecksumFault();
+
+  std::shared_ptr<InProcessUsbDevice> device_;
+  const SimHandheldAssumptions assumptions_;
+  SimScratchMemory scratch_;
+  SimHandheldMemory* memory_;
+  std::shared_ptr<Inbox> inbox_;
+
+  mutable std::mutex mutex_;  // guards the members below
+  std::condition_variable idle_;
+  std::deque<SimFault> faults_;
+  std::deque<Action> actions_;
+  bool busy_ = false;
+  Record record_;
+  uint8_t send_ = 0;  // the sequence of the handheld's own packets
+  bool receivingTransfer_ = false;
+  std::vector<uint8_t> transfer_;
+  std::thread thread_;
+};

@@ -1,0 +1,246 @@
+// The virtual handheld file ".vtb": document and member records, the compressed main memory, the checksum.
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "storage/byte_order.h"
+#include "storage/image_file_stream.h"
+#include "storage/image_relocate.h"
+#include "storage/mcs_check.h"
+#include "storage/setup_flags.h"
+#include "storage/system_vars.h"
+#include "storage/virtual_image.h"
+
+namespace {
+
+constexpr uint16_t kVersion = 2;
+enum Tag : uint8_t { kTagDocument = 1, kTagMember = 2, kTagMemory = 3, kTagChecksum = 4, kTagSkip5 = 5, kTagSkip6 = 6 };
+
+uint32_t Swap32(uint32_t x) { return (x >> 24) | (x >> 8 & 0xFF00) | (x << 8 & 0xFF0000) | (x << 24); }
+
+// The five header words and the 134 directory pointers, reversed in place.
+void SwapPointers(uint8_t* image) {
+  auto* h = reinterpret_cast<McsHeader*>(image);
+  for (McsLe32* w : {&h->top, &h->currentFolder, &h->freeEnd, &h->memoryEnd, &h->trackedPointer}) *w = Swap32(*w);
+  for (int index = 1; index <= kMcsFolderCount; ++index) {
+    auto* f = reinterpret_cast<McsFolderEntry*>(image + kMcsDataStart - 16 * index);
+    f->directory = Swap32(f->directory);
+  }
+}
+
+bool ReadName(ImageFileStream& stream, std::string* name) {
+  uint16_t length = 0;
+  if (!stream.ReadHex16(&length)) return false;
+  if (length == 0 || length > kNbkMaxName || length > stream.Remaining()) return false;
+  name->assign(length, '\0');
+  return stream.ReadBlock(name->data(), length);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+bool NbkDocument::Write(ImageFileStream& stream) const {
+  stream.WriteHex16(static_cast<uint32_t>(Name().size()));
+  stream.WriteBlock(Name().data(), Name().size());
+  stream.WriteHex16(static_cast<uint32_t>(members.size()));
+  return stream.Ok();
+}
+
+bool NbkDocument::Read(ImageFileStream& stream) {
+  std::string name;
+  uint16_t count = 0;
+  if (!ReadName(stream, &name) || !stream.ReadHex16(&count)) return false;
+  SetName(std::move(name));
+  return true;
+}
+
+bool NbkMember::Write(ImageFileStream& stream) const {
+  stream.WriteHex16(static_cast<uint32_t>(Name().size()));
+  stream.WriteBlock(Name().data(), Name().size());
+  stream.WriteHex8(type);
+  stream.WriteHex8(attributes);
+  stream.WriteHex32(size);
+  if (size > 0) stream.WriteBlock(data.data(), size);
+  return stream.Ok();
+}
+
+bool NbkMember::Read(ImageFileStream& stream) {
+  std::string name;
+  if (!ReadName(stream, &name) || !stream.ReadHex8(&type) || !stream.ReadHex8(&attributes) ||
+      !stream.ReadHex32(&size)) {
+    return false;
+  }
+  SetName(std::move(name));
+  data.clear();
+  if (size == 0) return true;
+  if (size > kNbkCapacity || size > stream.Remaining()) return false;
+  data.resize(size);
+  return stream.ReadBlock(data.data(), size);
+}
+
+// ---------------------------------------------------------------------------
+// The main-memory record
+
+int VirtualImage::WriteMemorySection(ImageFileStream& stream) {
+  if (!memory_) return 0;
+  McsImageSelection selection(memory_.get());
+  stream.WriteHex8(kTagMemory);
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kMcsImageSize]);
+  const uLong room = compressBound(kMcsImageSize);
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[room]);
+  if (!copy || !out) return 0;
+  stream.WriteHex32(kMcsVirtualBase);
+  stream.WriteHex32(kMcsImageSize);
+  // Convert in place and put the copy back afterwards: one copy instead of a second conversion.
+  std::memcpy(copy.get(), memory_.get(), kMcsImageSize);
+  int z = Z_DATA_ERROR;
+  uLongf length = room;
+  {
+    // Puts the memory back even when the expression converter raises an engine error.
+    struct Restore {
+      uint8_t* memory;
+      const uint8_t* copy;
+      ~Restore() { std::memcpy(memory, copy, kMcsImageSize); }
+    } restore{memory_.get(), copy.get()};
+    const bool converted = McsSwapImageByteOrder(memory_.get(), 0);
+    SwapPointers(memory_.get());
+    if (converted) z = compress(out.get(), &length, memory_.get(), kMcsImageSize);
+  }
+  // A variable the conversion cannot walk would come back as a file that no load accepts.
+  if (z != Z_OK) return 0;
+  stream.WriteHex32(static_cast<uint32_t>(length));
+  stream.WriteBlock(out.get(), length);
+  return stream.Ok() ? 1 : 0;
+}
+
+int VirtualImage::ReadMemorySection(ImageFileStream& stream) {
+  uint32_t oldBase = 0, uncompressed = 0, compressed = 0;
+  if (!stream.ReadHex32(&oldBase) || !stream.ReadHex32(&uncompressed) || !stream.ReadHex32(&compressed)) return 0;
+  if (uncompressed != kMcsImageSize || compressed == 0 || compressed > stream.Remaining()) return 0;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[compressed]);
+  if (!buffer || !stream.ReadBlock(buffer.get(), compressed)) return 0;
+  if (!memory_) {
+    memory_.reset(new (std::nothrow) uint8_t[kMcsImageSize]);
+    if (!memory_) return 0;
+  }
+  Select();
+  uLongf length = kMcsImageSize;
+  if (uncompress(memory_.get(), &length, buffer.get(), compressed) != Z_OK || length != kMcsImageSize) return 0;
+  McsRelocateImage(oldBase);
+  if (!McsImagePointersValid()) return 0;
+  if (!McsSwapImageByteOrder(memory_.get(), 1)) return 0;
+  if (McsCheckMemory() != kMcsOk) return 0;
+  SysUpgradeSystemData();
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Whole files
+
+int VirtualImage::SaveToFile(const char* path) {
+  ImageFileStream stream;
+  if (!memory_ || !stream.OpenReplacing(path)) return 0;
+  stream.WriteHex16(kVersion);
+  stream.WriteHex16(static_cast<uint32_t>(documents_.size()));
+  for (const auto& document : documents_) {
+    if (!stream.WriteHex8(kTagDocument) || !document->Write(stream)) break;
+    for (const auto& member : document->members) {
+      if (!stream.WriteHex8(kTagMember) || !member->Write(stream)) break;
+    }
+  }
+  if (!stream.Ok() || !WriteMemorySection(stream)) return 0;  // the stream removes its temporary
+  stream.WriteHex8(kTagChecksum);
+  stream.WriteHex8(stream.ChecksumByte());
+  if (!stream.Commit()) return 0;
+  modified_ = false;
+  TakeSnapshot();
+  return 1;
+}
+
+int VirtualImage::LoadFromFile(const char* path) {
+  ImageFileStream stream;
+  stream.Open(path, 0);
+  return LoadFromStream(stream);
+}
+
+bool VirtualImage::ReadRecords(ImageFileStream& stream) {
+  uint16_t version = 0, count = 0;
+  if (!stream.ReadHex16(&version) || (version != 1 && version != 2) || !stream.ReadHex16(&count)) return false;
+  NbkDocument* current = nullptr;
+  bool memoryRead = false;
+  uint64_t total = 0;  // bytes of all members
+  while (true) {
+    uint8_t tag = 0;
+    if (stream.Remaining() == 0 || !stream.ReadHex8(&tag)) break;  // the end of the records
+    if (version == 1 && tag >= kTagMemory) return false;
+    switch (tag) {
+      case kTagDocument: {
+        auto document = std::make_unique<NbkDocument>(std::string());
+        if (!document->Read(stream)) return false;
+        // A second record of a known document adds its members to the first.
+        current = FindDocument(document->Name());
+        if (!current) {
+          current = document.get();
+          documents_.push_back(std::move(document));
+        }
+        break;
+      }
+      case kTagMember: {
+        if (!current) return false;  // a member needs its document first
+        auto member = std::make_unique<NbkMember>(std::string());
+        if (!member->Read(stream)) return false;
+        total += member->size;
+        if (total > kNbkCapacity) return false;
+        if (!current->FindMember(member->Name())) current->members.push_back(std::move(member));
+        break;
+      }
+      case kTagMemory:
+        if (!ReadMemorySection(stream)) return false;
+        StupLoadFlags();
+        memoryRead = true;
+        break;
+      case kTagChecksum: {
+        const uint8_t expected = stream.ChecksumByte();
+        uint8_t stored = 0;
+        if (!stream.ReadHex8(&stored) || stored != expected) return false;
+        break;
+      }
+      case kTagSkip5:
+      case kTagSkip6:
+        break;
+      default:
+        return false;
+    }
+  }
+  return version == 1 || memoryRead;
+}
+
+int VirtualImage::LoadFromStream(ImageFileStream& stream) {
+  if (!documents_.empty()) {
+    DiscardDocuments();
+    modified_ = true;
+  }
+  if (!memory_ && !ResetMemory()) return 0;
+  ClearDocuments();
+  Select();
+  bool loaded = false;
+  try {
+    loaded = stream.Ok() && ReadRecords(stream);
+  } catch (...) {
+    loaded = false;  // an engine error raised by the expression converter fails the load
+  }
+  if (loaded) {
+    stream.Close();
+    TakeSnapshot();
+    modified_ = false;
+    return 1;
+  }
+  stream.Close();
+  Discard();
+  ResetMemory();
+  return 0;
+}
