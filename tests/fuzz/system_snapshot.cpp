@@ -6,21 +6,8 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
+#include "storage/system_region.h"
 #include "storage/system_vars.h"
-
-namespace {
-
-std::vector<uint8_t> SystemRegion() {
-  McsFolderEntry* system = nullptr;
-  McsFolderEntry* library = nullptr;
-  McsGetFolderEntryByIndex(kMcsFolderSystem, &system);
-  McsGetFolderEntryByIndex(kMcsFolderLibrary, &library);
-  std::vector<uint8_t> region(McsAddrToPtr(system->directory), McsAddrToPtr(library->directory));
-  region.push_back(static_cast<uint8_t>(system->count));
-  return region;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384 || McsFormat() != kMcsOk) {
@@ -36,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        snapshot.data()) != kMcsOk) {
     return 0;
   }
-  const std::vector<uint8_t> before = SystemRegion();
+  const std::vector<uint8_t> before = SystemRegionBytes();
   const McsError result = McsRestoreSystemFolder("main", "snap");
-  if (result != kMcsOk && SystemRegion() != before) {
+  if (result != kMcsOk && SystemRegionBytes() != before) {
     __builtin_trap();
   }
   if (McsCheckMemory() != kMcsOk) {

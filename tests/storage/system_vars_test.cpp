@@ -10,6 +10,7 @@
 #include "storage/mcs_folder.h"
 #include "storage/system_number_text.h"
 #include "store_fixture.h"
+#include "system_region.h"
 
 namespace {
 
@@ -124,18 +125,7 @@ class SnapshotTest : public StoreServicesTest {
     McsSetDefaultOsVersion();
     ASSERT_EQ(McsSetVariableFlags("system", "mid", kMcsLocked | kMcsMark80), kMcsOk);
     ASSERT_EQ(McsWriteVariable("main", "other", 1, 4, data), kMcsOk);
-    before_ = Region();
-  }
-
-  // The bytes of the "system" region and its count.
-  static std::vector<uint8_t> Region() {
-    McsFolderEntry* system = nullptr;
-    McsFolderEntry* library = nullptr;
-    McsGetFolderEntryByIndex(kMcsFolderSystem, &system);
-    McsGetFolderEntryByIndex(kMcsFolderLibrary, &library);
-    std::vector<uint8_t> region(McsAddrToPtr(system->directory), McsAddrToPtr(library->directory));
-    region.push_back(static_cast<uint8_t>(system->count));
-    return region;
+    before_ = SystemRegionBytes();
   }
 
   std::vector<uint8_t> before_;
@@ -156,7 +146,7 @@ TEST_F(SnapshotTest, RestoreGivesBackTheSameVariablesBytesFlagsAndOrder) {
   StupSetFlag(2, 2);
   ASSERT_EQ(McsRestoreSystemFolder("main", "snap"), kMcsOk);
 
-  EXPECT_EQ(Region(), before_);
+  EXPECT_EQ(SystemRegionBytes(), before_);
   EXPECT_EQ(StupGetFlag(2), 1);  // the flags follow "StupFLG1" of the snapshot
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
   EXPECT_EQ(Bytes("main", "other").size(), 4u);
@@ -178,14 +168,14 @@ TEST_F(SnapshotTest, DamagedSnapshotsAreRefusedBeforeSystemIsTouched) {
     ASSERT_EQ(McsWriteVariable("main", "snap", kMcsTypeSystemSnapshot, static_cast<uint32_t>(bad.size()), bad.data()),
               kMcsOk);
     EXPECT_NE(McsRestoreSystemFolder("main", "snap"), kMcsOk) << d.offset;
-    EXPECT_EQ(Region(), before_) << d.offset;
+    EXPECT_EQ(SystemRegionBytes(), before_) << d.offset;
   }
   ASSERT_EQ(McsWriteVariable("main", "plain", 1, 4, good.data()), kMcsOk);
   EXPECT_EQ(McsRestoreSystemFolder("main", "plain"), kMcsErrRecordMismatch);
   EXPECT_EQ(McsRestoreSystemFolder("main", "missing"), kMcsErrVarNotFound);
   EXPECT_EQ(McsSaveSystemFolder("system", "snap"), kMcsErrFolderReserved);
   EXPECT_EQ(McsRestoreSystemFolder("system", "alpha"), kMcsErrFolderReserved);
-  EXPECT_EQ(Region(), before_);
+  EXPECT_EQ(SystemRegionBytes(), before_);
 }
 
 TEST_F(SnapshotTest, SnapshotOfAnEmptySystemRestoresAnEmptyFolder) {
@@ -196,7 +186,7 @@ TEST_F(SnapshotTest, SnapshotOfAnEmptySystemRestoresAnEmptyFolder) {
   const uint8_t data[4] = {1};
   ASSERT_EQ(McsWriteVariable("system", "x", 1, 4, data), kMcsOk);
   ASSERT_EQ(McsRestoreSystemFolder("main", "empty"), kMcsOk);
-  EXPECT_EQ(Region(), std::vector<uint8_t>{0});
+  EXPECT_EQ(SystemRegionBytes(), std::vector<uint8_t>{0});
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
