@@ -91,5 +91,19 @@ TEST_F(SimMemoryTest, EraseKeepsOnlyTheAddInsAndAddInsFirstOrdersTheMenu) {
             (std::vector<std::string>{"Fin.tba", "Geo.tba", "Phys.tba", "Run", "Graph"}));
 }
 
+TEST(SimImageMemory, EraseGivesAnImageWithoutMemoryAFreshOneAndKeepsTheCurrentImage) {
+  VirtualImage program, handheld;
+  ASSERT_TRUE(program.ResetMemory());
+  ASSERT_EQ(handheld.CreateDocument("user_bin"), 0);
+  ASSERT_EQ(handheld.CreateDocument("old.NBK"), 0);
+  SimImageMemory memory(&handheld);
+  memory.EraseAllData();
+  EXPECT_EQ(McsCurrentImage(), program.Memory());
+  ASSERT_TRUE(handheld.HasMemory());
+  EXPECT_EQ(Names(handheld), (std::vector<std::string>{"main.NBK", "user_bin"}));
+  McsImageSelection selection(handheld.Memory());
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
 }  // namespace
 }  // namespace session_test
