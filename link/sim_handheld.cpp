@@ -27,6 +27,19 @@
 // - Status words arrive low byte first and are kept as numbers; the handheld's own status goes
 //   as its two bytes in order. Data transfers are kept and sent as opaque bytes: the byte order
 //   of variable data is the business of the operations that carry variables.
+// - Its memory (SimImageMemory) is a virtual handheld image: the main memory, and the document
+//   store for the storage memory, each document one storage folder. The add-ins are what the
+//   storage folders "user_bin" (applications) and "resources" (languages) hold, the folders
+//   the computer lists as the handheld's add-ins.
+// - Erase all data leaves the handheld as a reset one that kept its add-ins: the main memory
+//   formatted afresh (every folder and variable gone, the application data at its defaults),
+//   every storage folder but the two add-in folders gone, and the one empty document
+//   "main.NBK" that a reset handheld has. A document with a member open stays (the handheld's
+//   own operations have none open between packets).
+// - The application menu lists the built-in applications, then the add-in applications in
+//   the order of their folder; "add-ins first" is a setting of the menu, not a one-time move:
+//   add-ins installed afterwards come first too, and erasing all data keeps it, as it keeps
+//   the add-ins it is about. Add-in languages are not in the menu.
 #include "link/sim_handheld.h"
 
 #include <algorithm>
@@ -72,12 +85,53 @@ void AppendPadded(LinkFramedPacket& packet, const std::string& text, size_t size
 
 }  // namespace
 
-void SimScratchMemory::EraseAllData() {
-  std::erase_if(entries, [](const Entry& e) { return !e.addIn; });
+SimImageMemory::SimImageMemory(VirtualImage* image) : image_(image) {
+  if (image_) return;
+  own_ = std::make_unique<VirtualImage>();
+  image_ = own_.get();
+  McsImageSelection keep(McsCurrentImage());
+  image_->ResetMemory();
 }
 
-void SimScratchMemory::PutAddInsFirst() {
-  std::stable_partition(entries.begin(), entries.end(), [](const Entry& e) { return e.addIn; });
+SimImageMemory::~SimImageMemory() {
+  // Freeing the image looks at the current image, which another thread may be changing.
+  McsStoreLock lock;
+  own_.reset();
+}
+
+void SimImageMemory::EraseAllData() {
+  McsImageSelection selection(image_->Memory());
+  image_->FormatMemory();
+  std::vector<std::string> names;
+  for (const auto& document : image_->Documents()) {
+    if (document->Name() != kApplicationsFolder && document->Name() != kLanguagesFolder) {
+      names.push_back(document->Name());
+    }
+  }
+  for (const std::string& name : names) image_->DeleteMember(name);
+  image_->CreateDocument("main.NBK");
+}
+
+void SimImageMemory::PutAddInsFirst() {
+  McsStoreLock lock;
+  addInsFirst_ = true;
+}
+
+void SimImageMemory::SetBuiltInApplications(std::vector<std::string> names) {
+  McsStoreLock lock;
+  builtIns_ = std::move(names);
+}
+
+std::vector<std::string> SimImageMemory::ApplicationMenu() const {
+  McsStoreLock lock;
+  std::vector<std::string> addIns;
+  if (const NbkDocument* folder = image_->FindDocument(kApplicationsFolder)) {
+    for (const auto& member : folder->members) addIns.push_back(member->Name());
+  }
+  std::vector<std::string> menu = addInsFirst_ ? addIns : builtIns_;
+  const std::vector<std::string>& rest = addInsFirst_ ? builtIns_ : addIns;
+  menu.insert(menu.end(), rest.begin(), rest.end());
+  return menu;
 }
 
 struct SimulatedHandheld::Inbox {
@@ -132,7 +186,7 @@ SimulatedHandheld::SimulatedHandheld(std::shared_ptr<InProcessUsbDevice> device,
                                      SimHandheldAssumptions assumptions, SimHandheldMemory* memory)
     : device_(std::move(device)),
       assumptions_(std::move(assumptions)),
-      memory_(memory ? memory : &scratch_),
+      memory_(memory ? memory : &ownMemory_),
       inbox_(std::make_shared<Inbox>()) {
   record_.inSession = assumptions_.inSession;
   // The callback holds the inbox, not the handheld: a call already under way when the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "link/link_packet.h"
+#include "storage/virtual_image.h"
 #include "platform/usb_inprocess.h"
 
 // What the computer cannot see of the handheld, and so chooses here; each field is one of the
@@ -86,27 +87,54 @@ struct SimFault {
   }
 };
 
-// The handheld's memory as the session's commands reach it. The virtual handheld image takes
-// this place once it exists; SimScratchMemory stands in until then.
+// The handheld's memory as the session's commands reach it. Called on the handheld's thread.
 class SimHandheldMemory {
  public:
   virtual ~SimHandheldMemory() = default;
-  // Erases all data but the add-in applications.
+  // Erases all data but the add-ins.
   virtual void EraseAllData() = 0;
   // Puts the add-ins first in the application menu.
   virtual void PutAddInsFirst() = 0;
 };
 
-// A list of named entries, some of them add-ins, in menu order.
-class SimScratchMemory : public SimHandheldMemory {
+// The handheld's memory as a virtual handheld image: its main memory and, for its storage
+// memory, the image's document store, whose documents stand for the storage folders. The
+// add-ins are the members of the folders "user_bin" (applications) and "resources"
+// (languages). Each operation works under the store's lock (storage/store_lock.h), so the
+// handheld's thread and the program's thread may both use the store.
+class SimImageMemory : public SimHandheldMemory {
  public:
-  struct Entry {
-    std::string name;
-    bool addIn = false;
-  };
+  static constexpr const char* kApplicationsFolder = "user_bin";
+  static constexpr const char* kLanguagesFolder = "resources";
+
+  // Works on image, which it does not own and which must outlive it; null: an image of its
+  // own, reset (empty main memory, the one empty document "main.NBK"). The image that was
+  // current before stays current.
+  explicit SimImageMemory(VirtualImage* image = nullptr);
+  ~SimImageMemory() override;
+  SimImageMemory(const SimImageMemory&) = delete;
+  SimImageMemory& operator=(const SimImageMemory&) = delete;
+
+  // The main memory formatted afresh with the application data reset, and every document but
+  // the add-in folders gone, leaving the empty "main.NBK" of a reset handheld. The add-in
+  // folders and the application menu's order stay.
   void EraseAllData() override;
+  // From now on the add-in applications come before the built-in ones in the menu.
   void PutAddInsFirst() override;
-  std::vector<Entry> entries;
+
+  // The image; take McsStoreLock around its use while the handheld may act on it.
+  VirtualImage& Image() { return *image_; }
+  // The built-in applications in menu order (not stored in the image).
+  void SetBuiltInApplications(std::vector<std::string> names);
+  // The application menu: the built-in applications and the add-in applications (the
+  // members of "user_bin", in the store's order), add-ins first once PutAddInsFirst came.
+  std::vector<std::string> ApplicationMenu() const;
+
+ private:
+  std::unique_ptr<VirtualImage> own_;
+  VirtualImage* image_;
+  std::vector<std::string> builtIns_;  // guarded by the store's lock, as the image
+  bool addInsFirst_ = false;           // likewise
 };
 
 // One simulated handheld. Its thread answers what the host writes to device and starts its
@@ -114,7 +142,7 @@ class SimScratchMemory : public SimHandheldMemory {
 class SimulatedHandheld {
  public:
   // Attaches to device (replacing the device's write callback) and starts the thread. memory
-  // is not owned (null: a scratch memory of its own).
+  // is not owned (null: a SimImageMemory with an image of its own).
   SimulatedHandheld(std::shared_ptr<InProcessUsbDevice> device, SimHandheldAssumptions assumptions = {},
                     SimHandheldMemory* memory = nullptr);
   // Stops the thread and detaches from the device.
@@ -147,7 +175,8 @@ class SimulatedHandheld {
   // been acted on; returns whether they are.
   bool WaitIdle(int timeoutMs);
 
-  SimScratchMemory& Scratch() { return scratch_; }
+  // The memory the handheld made itself (used when none was given).
+  SimImageMemory& OwnMemory() { return ownMemory_; }
 
   struct Inbox;  // the bytes the host wrote, shared with the device's write callback
 
@@ -177,7 +206,7 @@ class SimulatedHandheld {
 
   std::shared_ptr<InProcessUsbDevice> device_;
   const SimHandheldAssumptions assumptions_;
-  SimScratchMemory scratch_;
+  SimImageMemory ownMemory_;
   SimHandheldMemory* memory_;
   std::shared_ptr<Inbox> inbox_;
 

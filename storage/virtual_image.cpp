@@ -71,17 +71,26 @@ bool VirtualImage::IsModified() {
 bool VirtualImage::ResetMemory() {
   ClearDocuments();
   FreeMemory();
-  std::unique_ptr<uint8_t[]> fresh;
-  if (McsFormat(&fresh) != kMcsOk || !fresh) {
+  if (!FormatMemory()) {
     McsSetCurrentImage(nullptr);
     return false;
   }
-  memory_ = std::move(fresh);
+  CreateDocument("main.NBK");
+  return true;
+}
+
+bool VirtualImage::FormatMemory() {
+  if (memory_) {
+    McsFormatImage(memory_.get());
+  } else {
+    std::unique_ptr<uint8_t[]> fresh;
+    if (McsFormat(&fresh) != kMcsOk || !fresh) return false;
+    memory_ = std::move(fresh);
+  }
   Select();
   AppDataRegisterAll();
   AppDataResetAll();
   TakeSnapshot();
-  CreateDocument("main.NBK");
   modified_ = true;
   return true;
 }

@@ -3,7 +3,8 @@
 // The main-memory store works on one image at a time, the current one; Select() makes this
 // image's memory current. The operations here that look at or change the main memory select
 // this image for their own duration and put the previous current image back, unless they say
-// otherwise. Everything runs on one thread.
+// otherwise. An image is used by one thread at a time; where a second thread uses the store,
+// both keep to the rule of store_lock.h.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "storage/mcs_image.h"
 #include "storage/notebook_store.h"
+#include "storage/store_lock.h"
 
 class ImageFileStream;
 
@@ -37,6 +39,10 @@ class VirtualImage {
   // takes the snapshot and leaves the one empty document "main.NBK"; sets the flag. Leaves this
   // image current. False (and no memory) when the memory cannot be had.
   bool ResetMemory();
+  // Formats the main memory afresh, in place when there is one (its address stays), registers
+  // and resets the application data, takes the snapshot and sets the flag; the documents stay.
+  // Leaves this image current. False (nothing changed) when a memory cannot be had.
+  bool FormatMemory();
   void DiscardDocuments();  // clears the flag and every document
   void ClearDocuments();    // every document; the flag stays
   void FreeMemory();
@@ -118,7 +124,11 @@ class VirtualImage {
   std::unique_ptr<uint8_t[]> memory_;
 };
 
-// Makes an image current for a scope and puts the previous current image back.
+// Makes an image current for a scope and puts the previous current image back, holding the
+// store's lock (store_lock.h) all the while: another thread's selection scope waits, so it
+// never sees this image current nor has its own image taken away mid-operation.
+// McsImageSelection keep(McsCurrentImage()) keeps the current one across a scope whose
+// operations leave their own image current.
 class McsImageSelection {
  public:
   explicit McsImageSelection(uint8_t* image);
@@ -127,6 +137,7 @@ class McsImageSelection {
   McsImageSelection& operator=(const McsImageSelection&) = delete;
 
  private:
+  McsStoreLock lock_;  // first: taken before the current image is read, released last
   uint8_t* previous_;
 };
 

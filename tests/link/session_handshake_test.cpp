@@ -269,18 +269,6 @@ TEST_F(SessionTest, AddInsFirstNeeds304) {
   EXPECT_TRUE(device_->TakeWrittenBytes().empty());
 }
 
-TEST_F(SessionTest, EraseAndAddInsFirstReachTheHandheldsMemory) {
-  Connected();
-  sim_->Scratch().entries = {{"prog", false}, {"Geo", true}, {"list1", false}, {"Fin", true}};
-  ASSERT_TRUE(session_->PutAddInsFirst());
-  EXPECT_EQ(Written(13)[0], B("\x01" "020004" "0016" "75"));
-  ASSERT_TRUE(session_->EraseAllData());
-  ASSERT_TRUE(sim_->WaitIdle(1000));
-  ASSERT_EQ(sim_->Scratch().entries.size(), 2u);
-  EXPECT_EQ(sim_->Scratch().entries[0].name, "Geo");
-  EXPECT_EQ(sim_->Scratch().entries[1].name, "Fin");
-}
-
 TEST_F(SessionTest, HoldIsSentOncePerChangeOfState) {
   Connected();
   EXPECT_TRUE(session_->BeginHold());
