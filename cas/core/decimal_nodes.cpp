@@ -67,7 +67,12 @@ ExprNode* CasIntegerFromDecimal(const DecimalNumber& d) {
   const DecimalNumber magnitude = CasBcdAbsChecked(d);
   DecimalNumber bound;
   BcdFromInt(32768, &bound);
-  if (BcdCompare(&magnitude, &bound) == 2) return CasIntegerFromShort(CasBcdToShortChecked(d));
+  if (BcdCompare(&magnitude, &bound) == 2) {
+    // The 16-bit conversion refuses 32767.5 and the like, whose integer part fits.
+    DecimalNumber whole = d;
+    BcdIntPart(&whole);
+    return CasIntegerFromShort(CasBcdToShortChecked(whole));
+  }
   return CasIntegerFromBigInt(BigIntFromDecimal(d));
 }
 

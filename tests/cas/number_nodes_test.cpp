@@ -263,6 +263,8 @@ TEST_F(NumberNodesTest, IntegerFromDecimalTakesBothPaths) {
       {"32767", 4, false, 32767}, {"32768", 4, false, 32768},   {"32768", 4, true, -32768},
       {"32769", 4, true, -32769}, {"27", 0, true, -2},          {"1000001", 6, false, 1000001},
       {"0", 0, false, 0},         {"2147483647", 9, false, 2147483647},
+      // Fractions just below the 16-bit bound keep only their integer part.
+      {"327675", 4, false, 32767}, {"327679", 4, true, -32767},
   };
   ASSERT_EQ(Run([&] {
               for (const Case& c : cases) {
