@@ -254,10 +254,13 @@ std::unique_ptr<UiBitmap> DataStream::ReadBitmap() {
       Fail(kStreamErrRead);
     } else {
       bitmap->data = new (std::nothrow) uint8_t[static_cast<size_t>(std::max(pixelBytes, 1))];
+      // The block is the bitmap's own whatever the record's flags claimed, so
+      // that a read failing below frees it.
+      bitmap->flags &= static_cast<uint8_t>(~UiBitmap::kFlagBorrowed);
       if (bitmap->data == nullptr) {
         Fail(kStreamErrRead);
       } else if (ReadBytes(bitmap->data, pixelBytes) == pixelBytes || pixelBytes == 0) {
-        bitmap->flags &= static_cast<uint8_t>(~(UiBitmap::kFlagCompressed | UiBitmap::kFlagBorrowed));
+        bitmap->flags &= static_cast<uint8_t>(~UiBitmap::kFlagCompressed);
         result = std::move(bitmap);
       }
     }

@@ -205,6 +205,19 @@ TEST_F(DataStreamTest, BadBitmapRecords) {
   }
 }
 
+// A record whose flags claim borrowed pixels still owns the block the reader
+// allocated for them: a read that fails halfway must free it (the leak
+// checker of the sanitized build sees it otherwise).
+TEST_F(DataStreamTest, BitmapFailingInItsPixelsFreesThem) {
+  Bytes bytes = {0xA0, 1, 8, 0, 4, 0};  // compressed, "borrowed", 8 x 4
+  bytes.resize(16, 0);
+  bytes.push_back(3);                              // compressed mode
+  bytes.insert(bytes.end(), {0x7F, 0xAA, 0xBB});  // a literal run of 127 bytes, two present
+  auto in = ReaderOf(bytes);
+  EXPECT_EQ(in->ReadBitmap(), nullptr);
+  EXPECT_TRUE(in->Failed());
+}
+
 TEST_F(DataStreamTest, CodecModeOneIsInvalid) {
   auto in = ReaderOf({1});
   in->ReadCodecMode();
