@@ -340,7 +340,14 @@ void DataStream::WriteBitmap(const UiBitmap& bitmap, bool compress) {
   for (int i = 0; i < 4; ++i) record[8 + i] = static_cast<uint8_t>(bitmap.transparent >> (8 * i));
   WriteBytes(record, 16);
   const uint8_t previousMode = codec_.Mode();
-  if (compress) codec_.WriteMode(StreamCodec::kModeCompressed, writingPass_);
+  if (compress) {
+    codec_.WriteMode(StreamCodec::kModeCompressed, writingPass_);
+  } else if (previousMode == StreamCodec::kModeCompressed) {
+    // The reader takes uncompressed pixels raw, whatever the section: end the
+    // compressed blocks at the record and write the pixels plain.
+    codec_.Flush(writingPass_);
+    codec_.SetMode(StreamCodec::kModePlain);
+  }
   if (bitmap.data != nullptr) WriteBytes(bitmap.data, bitmap.PixelBytes());
   // The reader switches back without reading a mode byte: end the
   // compressed section here with its last block.

@@ -112,7 +112,8 @@ class DataStream : public ByteSink, public ByteSource {
   // Null as index 0; an object written before by its index; otherwise a new
   // index followed by the object's own data (its Save).
   void WriteObject(StreamObject* object);
-  // The 16-byte record, then the pixels, compressed when asked.
+  // The 16-byte record, then the pixels, compressed when asked and plain
+  // otherwise (also inside a compressed section, as the reader takes them).
   void WriteBitmap(const UiBitmap& bitmap, bool compress);
   // Writes the mode byte in the current mode, then switches the codec.
   void WriteCodecMode(uint8_t mode);

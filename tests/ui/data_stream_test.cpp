@@ -182,6 +182,34 @@ TEST_F(DataStreamTest, BitmapsRoundTripPlainAndCompressed) {
   EXPECT_TRUE(in->Ok());
 }
 
+// Inside a compressed section a bitmap's pixels still read back, plain or
+// compressed, and the section goes on after them.
+TEST_F(DataStreamTest, BitmapsRoundTripInsideACompressedSection) {
+  const auto picture = MakeBitmap(30, 40);
+  for (const bool compress : {false, true}) {
+    const auto out = WriteTwoPass([&picture, compress](DataStream& s) {
+      s.WriteCodecMode(StreamCodec::kModeCompressed);
+      s.WriteInt32(7);
+      s.WriteBitmap(*picture, compress);
+      s.WriteInt32(0x0BADF00D);
+      s.WriteCodecMode(StreamCodec::kModePlain);
+      s.WriteInt32(0x12345678);
+    });
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(out.measured, static_cast<int32_t>(out.bytes.size()));
+    auto in = ReaderOf(out.bytes);
+    in->ReadCodecMode();
+    EXPECT_EQ(in->ReadInt32(), 7);
+    const auto back = in->ReadBitmap();
+    ASSERT_NE(back, nullptr) << compress;
+    EXPECT_EQ(std::memcmp(back->data, picture->data, 160), 0);
+    EXPECT_EQ(in->ReadInt32(), 0x0BADF00D);
+    in->ReadCodecMode();
+    EXPECT_EQ(in->ReadInt32(), 0x12345678);
+    EXPECT_TRUE(in->Ok()) << in->ErrorCode();
+  }
+}
+
 TEST_F(DataStreamTest, BadBitmapRecords) {
   struct Case {
     uint8_t flags;
