@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = CasConvertStoredExprSized(image, length, direction);
   if (code != 0) {
     // A refused image is left as it was.
-    if (std::memcmp(image, original.data(), length) != 0) std::abort();
+    if (length != 0 && std::memcmp(image, original.data(), length) != 0) std::abort();
   } else {
     const std::vector<uint8_t> converted(image, image + length);
     if (CasConvertStoredExprSized(image, length, 1 - direction) != 0) std::abort();
