@@ -64,12 +64,18 @@ int32_t McsVarReader::MoveTo(const char* name, const char* folder) {
   std::string oldFolder;
   file.GetName(&oldName);
   file.GetFolder(&oldFolder);
+  // The place as the file resolves it (an empty folder is the current one).
+  const std::string placeName = file.NameText();
+  const std::string placeFolder = file.FolderText();
   // Clear the way: whatever stands at the target goes, locked or not. An
   // empty name keeps the old one; it must never make the target a folder.
+  // A target that is the variable's own place is the variable itself: it stays.
   file.SetName(name && *name ? name : oldName.c_str());
   file.SetFolder(folder);
-  if (lockable) file.SetLocked(false);
-  file.Remove();
+  if (placeName != file.NameText() || placeFolder != file.FolderText()) {
+    if (lockable) file.SetLocked(false);
+    file.Remove();
+  }
   file.SetName(oldName.c_str());
   file.SetFolder(oldFolder.c_str());
 

@@ -190,6 +190,25 @@ TEST_F(VarStreamTest, MovingWithoutANameKeepsTheNameAndTheTargetFolder) {
   EXPECT_TRUE(Variable("main", "a").empty());
 }
 
+// Clearing the target must not clear the variable itself when the target is
+// where it already stands, however the place is spelt.
+TEST_F(VarStreamTest, MovingOntoItsOwnPlaceKeepsTheVariable) {
+  ASSERT_EQ(SaveVariable("a", "main", 78, kOptions), 0);
+  ASSERT_EQ(McsLockVariable("main", "a"), kMcsOk);
+  const Bytes content = Variable("main", "a");
+  ASSERT_FALSE(content.empty());
+  struct Case {
+    const char* name;
+    const char* folder;
+  } const cases[] = {{"a", "main"}, {"", "main"}, {"a", ""}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    McsVarReader in("a", "main", 78);
+    EXPECT_EQ(in.MoveTo(c.name, c.folder), 0) << (c.name ? c.name : "null");
+    EXPECT_EQ(Variable("main", "a"), content) << (c.name ? c.name : "null");
+    EXPECT_EQ(McsIsVariableLocked("main", "a"), 1);
+  }
+}
+
 TEST_F(VarStreamTest, StreamsOverADocumentMember) {
   VirtualImageResetGlobal();
   ASSERT_EQ(NbkCreateDocument("doc.NBK"), 0);
