@@ -73,6 +73,8 @@ int ReadNumber(const char* text, TokItem* item) {
   } else {
     while (IsDigit(At(text, i)) || At(text, i) == '.') ++i;
   }
+  // As for the other items: the length must fit its 16 bits.
+  if (i > 0xFFFF - 2) return kTokErrLineTooLong;
   item->kind = kTokNumber;
   item->sourceLength = static_cast<uint16_t>(i);
   item->outputLength = static_cast<uint32_t>(i);

@@ -129,6 +129,18 @@ TEST(TokReader, LineLengthLimit) {
   EXPECT_EQ(Convert(longLine + "+1").code, 110);
 }
 
+// An item longer than its 16-bit source length can count is refused as an
+// over-long line, whatever its kind, rather than wrapping to a short length
+// (the label after Goto is not appended here, so nothing else would stop it).
+TEST(TokReader, ItemsBeyondASixteenBitLengthAreTooLong) {
+  const std::string run(70000, 'a');
+  const std::string digits(70000, '7');
+  for (const std::string& text : {run, digits, "\"" + run + "\"", "'" + run, "1." + digits}) {
+    TokItem previous, item;
+    EXPECT_EQ(TokReadItem(text.c_str(), &previous, &item), 110) << text.substr(0, 3);
+  }
+}
+
 TEST(TokReader, PreviousSkipsBlanksAndCommentsStartStatements) {
   TokItem previous, item;
   const char* text = "x  +";
