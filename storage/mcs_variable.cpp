@@ -453,11 +453,17 @@ McsError McsWriteRecord(const char* folder, const char* name, uint8_t type, uint
   const uint64_t padded = (uint64_t{size} + 3) & ~uint64_t{3};
   if (padded == 0 || padded > kMcsImageSize) return kMcsErrSize;
   VarRef ref;
-  if (FindVar(folder, name, &ref) == kMcsOk && ref.size == padded && ref.entry->type == type) {
+  const bool exists = FindVar(folder, name, &ref) == kMcsOk;
+  if (exists && ref.size == padded && ref.entry->type == type) {
     std::memmove(ref.data, data, size);
     std::memset(ref.data + size, 0, padded - size);
     McsMarkAllChanged();
     return kMcsOk;
+  }
+  // The old record goes only when the new one will fit in its place: a write that fails
+  // after the delete would lose it.
+  if (exists && CheckWritable(ref.entry) == kMcsOk && FreeSpace() + uint64_t{ref.size} < padded) {
+    return kMcsErrMemoryFull;
   }
   const McsError e = McsDeleteVariable(folder, name);
   if (e != kMcsOk && e != kMcsErrVarNotFound) return e;

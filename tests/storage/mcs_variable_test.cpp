@@ -346,6 +346,23 @@ TEST_F(McsVariableTest, WriteRecordAndDeleteAll) {
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
+TEST_F(McsVariableTest, WriteRecordWithoutRoomKeepsTheOldRecord) {
+  const char old[] = "abcdefg";
+  ASSERT_EQ(McsWriteRecord("main", "r", 78, 8, old), kMcsOk);
+  LeaveFree(20);
+  // Deleting the old record would free 28 bytes: still short of the 60 the new one needs.
+  const std::vector<uint8_t> before = Snapshot();
+  const char bigger[40] = "a record that no longer fits";
+  EXPECT_EQ(McsWriteRecord("main", "r", 78, 40, bigger), kMcsErrMemoryFull);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Bytes("main", "r"), std::vector<uint8_t>(old, old + 8));
+  // A new size that fits once the old record is gone is still written.
+  const char fits[16] = "just fits";
+  EXPECT_EQ(McsWriteRecord("main", "r", 78, 16, fits), kMcsOk);
+  EXPECT_EQ(Bytes("main", "r"), std::vector<uint8_t>(fits, fits + 16));
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
 TEST_F(McsVariableTest, RecordHeader) {
   uint8_t record[16] = {4, 8, 1, 0, 'a', 'b', 'c', 0, 'T', 'i', 't', 'l', 'e', 0, 0, 0};
   ASSERT_EQ(McsWriteVariable("main", "rec", 78, 16, record), kMcsOk);
