@@ -196,6 +196,30 @@ TEST_F(McsVariableTest, InsertBytesFromInsideTheVariableItself) {
   EXPECT_EQ(Bytes("main", "v"), want);
 }
 
+TEST_F(McsVariableTest, ReplaceFromTheVariablesOwnBytes) {
+  const uint8_t init[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  struct Case {
+    uint32_t from, size;
+  };
+  // Shrinking to a prefix, to a middle part, to the tail; growing over what follows.
+  for (const Case c : {Case{0, 8}, Case{4, 4}, Case{4, 8}, Case{0, 12}}) {
+    ASSERT_EQ(McsWriteVariable("main", "v", 1, 12, init), kMcsOk);
+    ASSERT_EQ(Write("main", "w", 8, 1, 0x77), kMcsOk);
+    uint8_t* data = nullptr;
+    McsFindVariable("main", "v", nullptr, nullptr, &data);
+    ASSERT_EQ(McsWriteVariable("main", "v", 1, c.size, data + c.from), kMcsOk);
+    EXPECT_EQ(Bytes("main", "v"), std::vector<uint8_t>(init + c.from, init + c.from + c.size)) << c.from << c.size;
+    EXPECT_EQ(Bytes("main", "w"), std::vector<uint8_t>(8, 0x77));
+  }
+  uint8_t* data = nullptr;
+  McsFindVariable("main", "v", nullptr, nullptr, &data);
+  ASSERT_EQ(McsWriteVariable("main", "v", 1, 16, data + 4), kMcsOk);  // v's last 8 bytes, then w's first 8
+  std::vector<uint8_t> want(init + 4, init + 12);
+  want.insert(want.end(), 8, 0x77);
+  EXPECT_EQ(Bytes("main", "v"), want);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
 TEST_F(McsVariableTest, CopyMoveAndRename) {
   ASSERT_EQ(Write("main", "a", 12, 1, 1), kMcsOk);
   ASSERT_EQ(McsLockVariable("main", "a"), kMcsOk);
