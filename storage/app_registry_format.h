@@ -39,8 +39,8 @@ class AppLinkReader {
 
   // Finds the opening tag of name: its line's offset after the tag in *first,
   // and the count of lines (empty padding lines included) from there up to and
-  // including the closing tag. Lines to the end of the list count when the
-  // closing tag is missing. 0 when the tag is not found.
+  // including the closing tag. 0 when the tag is not found, and when its
+  // closing tag is missing (a damaged list has no lines).
   int FindTag(std::string_view name, size_t* first) const;
 
   // The k-th line (0-based, padding lines included) after the opening tag that

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "storage/stored_expr_hook.h"
 
@@ -94,11 +95,16 @@ bool Expression(const Walker& w, uint32_t off) {
   const uint8_t* p = w.at(off);
   const uint16_t s = w.toHost() ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[0] | p[1] << 8);
   if (!w.Fits(off, s)) return false;
-  if (w.apply()) {
-    // The engine's code is not ours to judge: a damaged expression is refused by the engine
-    // before it writes a byte, so it stays as it was in both directions.
-    if (McsStoredExprConverter convert = McsGetStoredExprConverter()) convert(w.at(off), w.toHost() ? 1 : 0);
+  McsStoredExprConverter convert = McsGetStoredExprConverter();
+  if (!convert) return true;
+  if (!w.apply()) {
+    // Only the engine can judge the expression's inside. It converts a copy first: one it
+    // refuses is damaged, and must not pass as converted while it stays in the other order
+    // (an image loaded with it could never be saved again).
+    std::vector<uint8_t> copy(w.at(off), w.at(off) + std::max<uint32_t>(s, 2));
+    return convert(copy.data(), w.toHost() ? 1 : 0) == 0;
   }
+  convert(w.at(off), w.toHost() ? 1 : 0);
   return true;
 }
 

@@ -8,8 +8,8 @@
 // Unlike the handheld, which trusts every count it finds, each routine here bounds every
 // access by the bytes it was given: data whose counts or offsets point outside them are
 // "damaged", are left exactly as they were, and make the routine fail. Expression data are
-// converted by the converter that the algebra engine installs in storage/stored_expr_hook.h;
-// without one they are left as they are.
+// converted by the converter that the algebra engine installs in storage/stored_expr_hook.h
+// (an expression it refuses is damaged too); without one they are left as they are.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "storage/mcs_element.h"
 
 #include <cstring>
+#include <vector>
 
 #include "numtext/mbtext.h"
 #include "storage/mcs_folder.h"
@@ -65,13 +66,13 @@ McsError FindSeq(const char* folder, const char* name, uint8_t type, Seq* seq) {
 }
 
 // Resizes element k of seq to newSize and sets its tag; checks made by the caller.
-void ResizeElement(Seq* seq, uint32_t k, uint32_t newSize, uint8_t tag, uint32_t* relocate = nullptr) {
+void ResizeElement(Seq* seq, uint32_t k, uint32_t newSize, uint8_t tag) {
   const uint32_t old = seq->Size(k);
   const uint32_t end = seq->AreaStart() + seq->Offset(k) + old;
   if (newSize > old) {
-    InsertIntoVar(&seq->ref, end, newSize - old, nullptr, 0, relocate);
+    InsertIntoVar(&seq->ref, end, newSize - old, nullptr, 0);
   } else if (newSize < old) {
-    RemoveFromVar(&seq->ref, end - (old - newSize), old - newSize, relocate);
+    RemoveFromVar(&seq->ref, end - (old - newSize), old - newSize);
   }
   seq->SetTag(k, tag);
   seq->Shift(k + 1, newSize - old);
@@ -94,11 +95,17 @@ McsError Resize(Seq* seq, uint32_t k, uint32_t newSize, uint8_t type, bool matri
 
 McsError SetElement(Seq* seq, uint32_t k, uint32_t size, uint8_t type, const void* data, bool matrix) {
   if (const McsError e = CheckResize(*seq, k, size, type, matrix)) return e;
-  uint32_t srcOff = OffsetInImage(data, size);
-  ResizeElement(seq, k, size, McsElementTag(type), srcOff ? &srcOff : nullptr);
+  // A source in the image may be the element itself or reach across it into bytes the resize
+  // removes or moves apart: it is taken as it stands before the resize.
+  std::vector<uint8_t> copy;
+  if (OffsetInImage(data, size) != 0) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    copy.assign(bytes, bytes + size);
+    data = copy.data();
+  }
+  ResizeElement(seq, k, size, McsElementTag(type));
   McsMarkAllChanged();
-  std::memmove(seq->ref.data + seq->AreaStart() + seq->Offset(k),
-               srcOff ? At(srcOff) : static_cast<const uint8_t*>(data), size);
+  std::memmove(seq->ref.data + seq->AreaStart() + seq->Offset(k), data, size);
   return kMcsOk;
 }
 

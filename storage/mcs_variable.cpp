@@ -153,12 +153,16 @@ McsError WriteVar(const char* folder, const char* name, uint8_t type, uint32_t s
     if (size > ref.size && FreeSpace() < size - ref.size) return kMcsErrNoRoomToInsert;
     uint32_t srcOff = OffsetInImage(data, dataLen);
     // Growing and shrinking at the start of the data keeps the data address valid.
-    if (size > ref.size) {
-      InsertIntoVar(&ref, 0, size - ref.size, nullptr, 0, srcOff ? &srcOff : nullptr);
-    } else if (size < ref.size) {
-      RemoveFromVar(&ref, 0, ref.size - size, srcOff ? &srcOff : nullptr);
+    if (size < ref.size) {
+      // The new bytes go into the part that stays before the head is removed, so that a
+      // source among the removed bytes (the variable's own) is read while it is whole.
+      const uint32_t removed = ref.size - size;
+      if (dataLen > 0) std::memmove(ref.data + removed, data, dataLen);
+      RemoveFromVar(&ref, 0, removed);
+    } else {
+      if (size > ref.size) InsertIntoVar(&ref, 0, size - ref.size, nullptr, 0, srcOff ? &srcOff : nullptr);
+      if (dataLen > 0) std::memmove(ref.data, srcOff ? At(srcOff) : static_cast<const uint8_t*>(data), dataLen);
     }
-    if (dataLen > 0) std::memmove(ref.data, srcOff ? At(srcOff) : static_cast<const uint8_t*>(data), dataLen);
     std::memset(ref.data + dataLen, 0, size - dataLen);
     ref.entry->type = type;
     McsMarkAllChanged();
@@ -453,11 +457,17 @@ McsError McsWriteRecord(const char* folder, const char* name, uint8_t type, uint
   const uint64_t padded = (uint64_t{size} + 3) & ~uint64_t{3};
   if (padded == 0 || padded > kMcsImageSize) return kMcsErrSize;
   VarRef ref;
-  if (FindVar(folder, name, &ref) == kMcsOk && ref.size == padded && ref.entry->type == type) {
+  const bool exists = FindVar(folder, name, &ref) == kMcsOk;
+  if (exists && ref.size == padded && ref.entry->type == type) {
     std::memmove(ref.data, data, size);
     std::memset(ref.data + size, 0, padded - size);
     McsMarkAllChanged();
     return kMcsOk;
+  }
+  // The old record goes only when the new one will fit in its place: a write that fails
+  // after the delete would lose it.
+  if (exists && CheckWritable(ref.entry) == kMcsOk && FreeSpace() + uint64_t{ref.size} < padded) {
+    return kMcsErrMemoryFull;
   }
   const McsError e = McsDeleteVariable(folder, name);
   if (e != kMcsOk && e != kMcsErrVarNotFound) return e;

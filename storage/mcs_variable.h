@@ -92,7 +92,8 @@ int McsListVariablesOfType(const char* folder, uint8_t type, char* buffer);
 int McsNormaliseName(char* name);
 
 // Writes a record of size bytes, padded with zeros to a multiple of 4: overwritten in place
-// (flags not checked) when it exists with that size and type, else deleted and written anew.
+// (flags not checked) when it exists with that size and type, else deleted and written anew;
+// 0x50, with the old record kept, when the new one would not fit even in the old one's place.
 McsError McsWriteRecord(const char* folder, const char* name, uint8_t type, uint32_t size, const void* data);
 
 // Deletes the folder's variables one by one from the first, unlocking each first when unlock

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "cas/core/cas_globals.h"
@@ -65,6 +66,33 @@ TEST_F(ByteOrderTest, ListInHandheldOrderTurnsIntoOurs) {
     EXPECT_EQ(word & 0xFFFFFF, 12u * i);
     EXPECT_EQ(list[16 + 12 * i + 10], 0x34);
   }
+}
+
+// An expression whose size word fits but which the engine cannot read: loaded as it stands it
+// would stay in the handheld's order, and every later save of the image would fail on it.
+TEST_F(ByteOrderTest, ExpressionTheEngineRefusesIsDamaged) {
+  const Blob refused = {0x00, 0x08, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  Blob expression = refused;
+  EXPECT_EQ(Swap("main", "e", expression, 18, 1), 0);
+  EXPECT_EQ(expression, refused);
+  // A number, then the refused expression: the number is not converted either.
+  Blob list(4 + 8 + 12 + 8, 0);
+  list[1] = 2;
+  list[4] = 0x01;
+  list[8] = 0x10;
+  list[11] = 12;
+  list[12 + 10] = 0x12;
+  list[12 + 11] = 0x34;
+  std::copy(refused.begin(), refused.end(), list.begin() + 24);
+  const Blob before = list;
+  EXPECT_EQ(Swap("main", "l", list, kMcsTypeList, 1), 0);
+  EXPECT_EQ(list, before);
+  // A good expression still converts, both ways.
+  Blob good = kSumHandheld;
+  ASSERT_EQ(Swap("main", "e", good, 18, 1), 1);
+  EXPECT_EQ(good, kSumComputer);
+  ASSERT_EQ(Swap("main", "e", good, 18, 0), 1);
+  EXPECT_EQ(good, kSumHandheld);
 }
 
 TEST_F(ByteOrderTest, SystemSummaryIsLeftAloneButMainSummaryIsConverted) {

@@ -122,6 +122,33 @@ TEST_F(McsElementTest, ComplexIntoNumberListGrowsThatElement) {
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
+TEST_F(McsElementTest, SetElementFromItsOwnBytes) {
+  uint8_t text[16];
+  for (int i = 0; i < 16; ++i) text[i] = static_cast<uint8_t>('A' + i);
+  const uint8_t next[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+  struct Case {
+    uint32_t from, size;
+  };
+  // A shorter prefix, middle part and tail of the element; then the element grown over its neighbour.
+  for (const Case c : {Case{0, 8}, Case{4, 8}, Case{8, 8}, Case{4, 4}, Case{0, 24}}) {
+    ASSERT_EQ(McsCreateList("main", "l", 16, 2, 5), kMcsOk);
+    ASSERT_EQ(McsSetListElement("main", "l", 16, 0, 5, text), kMcsOk);
+    ASSERT_EQ(McsSetListElement("main", "l", 8, 1, 5, next), kMcsOk);
+    uint8_t* element = nullptr;
+    ASSERT_EQ(McsGetListElement("main", "l", 0, nullptr, &element, nullptr), kMcsOk);
+    std::vector<uint8_t> want(element + c.from, element + c.from + c.size);
+    ASSERT_EQ(McsSetListElement("main", "l", c.size, 0, 5, element + c.from), kMcsOk);
+    std::vector<uint8_t> got(c.size);
+    uint8_t type = 0;
+    ASSERT_EQ(McsReadListElement("main", "l", c.size, 0, &type, got.data()), kMcsOk);
+    EXPECT_EQ(got, want) << c.from << " " << c.size;
+    uint8_t after[8] = {};
+    ASSERT_EQ(McsReadListElement("main", "l", 8, 1, &type, after), kMcsOk);
+    EXPECT_EQ(std::memcmp(after, next, 8), 0);
+    EXPECT_EQ(McsCheckMemory(), kMcsOk);
+  }
+}
+
 TEST_F(McsElementTest, InsertListElementInTheMiddle) {
   ASSERT_EQ(McsCreateList("main", "l", 8, 2, 1), kMcsOk);
   const uint8_t a[8] = {1, 1, 1, 1, 1, 1, 1, 1};

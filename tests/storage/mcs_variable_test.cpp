@@ -196,6 +196,30 @@ TEST_F(McsVariableTest, InsertBytesFromInsideTheVariableItself) {
   EXPECT_EQ(Bytes("main", "v"), want);
 }
 
+TEST_F(McsVariableTest, ReplaceFromTheVariablesOwnBytes) {
+  const uint8_t init[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  struct Case {
+    uint32_t from, size;
+  };
+  // Shrinking to a prefix, to a middle part, to the tail; growing over what follows.
+  for (const Case c : {Case{0, 8}, Case{4, 4}, Case{4, 8}, Case{0, 12}}) {
+    ASSERT_EQ(McsWriteVariable("main", "v", 1, 12, init), kMcsOk);
+    ASSERT_EQ(Write("main", "w", 8, 1, 0x77), kMcsOk);
+    uint8_t* data = nullptr;
+    McsFindVariable("main", "v", nullptr, nullptr, &data);
+    ASSERT_EQ(McsWriteVariable("main", "v", 1, c.size, data + c.from), kMcsOk);
+    EXPECT_EQ(Bytes("main", "v"), std::vector<uint8_t>(init + c.from, init + c.from + c.size)) << c.from << c.size;
+    EXPECT_EQ(Bytes("main", "w"), std::vector<uint8_t>(8, 0x77));
+  }
+  uint8_t* data = nullptr;
+  McsFindVariable("main", "v", nullptr, nullptr, &data);
+  ASSERT_EQ(McsWriteVariable("main", "v", 1, 16, data + 4), kMcsOk);  // v's last 8 bytes, then w's first 8
+  std::vector<uint8_t> want(init + 4, init + 12);
+  want.insert(want.end(), 8, 0x77);
+  EXPECT_EQ(Bytes("main", "v"), want);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
 TEST_F(McsVariableTest, CopyMoveAndRename) {
   ASSERT_EQ(Write("main", "a", 12, 1, 1), kMcsOk);
   ASSERT_EQ(McsLockVariable("main", "a"), kMcsOk);
@@ -343,6 +367,23 @@ TEST_F(McsVariableTest, WriteRecordAndDeleteAll) {
   Directory("f", &count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(McsDeleteAllVariables("", true), kMcsErrFolderNotFound);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
+TEST_F(McsVariableTest, WriteRecordWithoutRoomKeepsTheOldRecord) {
+  const char old[] = "abcdefg";
+  ASSERT_EQ(McsWriteRecord("main", "r", 78, 8, old), kMcsOk);
+  LeaveFree(20);
+  // Deleting the old record would free 28 bytes: still short of the 60 the new one needs.
+  const std::vector<uint8_t> before = Snapshot();
+  const char bigger[40] = "a record that no longer fits";
+  EXPECT_EQ(McsWriteRecord("main", "r", 78, 40, bigger), kMcsErrMemoryFull);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Bytes("main", "r"), std::vector<uint8_t>(old, old + 8));
+  // A new size that fits once the old record is gone is still written.
+  const char fits[16] = "just fits";
+  EXPECT_EQ(McsWriteRecord("main", "r", 78, 16, fits), kMcsOk);
+  EXPECT_EQ(Bytes("main", "r"), std::vector<uint8_t>(fits, fits + 16));
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
