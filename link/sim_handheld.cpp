@@ -100,6 +100,8 @@ SimImageMemory::~SimImageMemory() {
 }
 
 void SimImageMemory::EraseAllData() {
+  // The image's memory is read under the lock too: the program's thread may be reloading it.
+  McsStoreLock lock;
   McsImageSelection selection(image_->Memory());
   image_->FormatMemory();
   std::vector<std::string> names;
