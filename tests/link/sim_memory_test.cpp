@@ -148,5 +148,33 @@ TEST(SimImageMemory, EraseRacesNoReloadOfTheProgramsThread) {
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
+// A second handheld's memory made on the program's thread while the first one erases on its
+// own: the image current before is read under the lock, so the program's stays current.
+TEST(SimImageMemory, AMemoryMadeWhileAnotherErasesKeepsTheProgramsImageCurrent) {
+  VirtualImage program, handheld;
+  ASSERT_TRUE(program.ResetMemory());
+  SimImageMemory first(&handheld);
+  constexpr int kRounds = 5;
+  std::atomic<int> turn{0};  // taken as in the test above
+  auto awaitTurn = [&turn](int t) {
+    while (turn.load(std::memory_order_relaxed) != t) std::this_thread::yield();
+  };
+  std::thread handheldThread([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      awaitTurn(2 * i + 1);
+      first.EraseAllData();
+      turn.store(2 * i + 2, std::memory_order_relaxed);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    awaitTurn(2 * i);
+    SimImageMemory second;
+    turn.store(2 * i + 1, std::memory_order_relaxed);
+  }
+  handheldThread.join();
+  McsStoreLock lock;
+  EXPECT_EQ(McsCurrentImage(), program.Memory());
+}
+
 }  // namespace
 }  // namespace session_test
