@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "link/link_hooks.h"
 #include "link/link_session.h"
 #include "link/link_timeouts.h"
 
@@ -333,6 +334,14 @@ bool LinkSession::Connect() {
     if (reply == kLinkHandheldReady) break;
     if (reply == kLinkHandheldBusy) Pause(T().handheldBusyPause);
     else if (reply != kLinkHandheldNotReady) {
+      port_->Close();
+      return false;
+    }
+    // A reply already there ends the pumping wait before it pumps, so a handheld that keeps
+    // answering at once would freeze the window for good: it gets its turn every round, and
+    // an application that quits ends the handshake.
+    LinkPumpingWaitScope pumping;
+    if (!LinkPump()) {
       port_->Close();
       return false;
     }

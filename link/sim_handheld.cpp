@@ -89,6 +89,8 @@ SimImageMemory::SimImageMemory(VirtualImage* image) : image_(image) {
   if (image_) return;
   own_ = std::make_unique<VirtualImage>();
   image_ = own_.get();
+  // The image current before is read under the lock: another handheld may have its own selected.
+  McsStoreLock lock;
   McsImageSelection keep(McsCurrentImage());
   image_->ResetMemory();
 }
@@ -100,6 +102,8 @@ SimImageMemory::~SimImageMemory() {
 }
 
 void SimImageMemory::EraseAllData() {
+  // The image's memory is read under the lock too: the program's thread may be reloading it.
+  McsStoreLock lock;
   McsImageSelection selection(image_->Memory());
   image_->FormatMemory();
   std::vector<std::string> names;

@@ -238,7 +238,10 @@ int UsbPort::RunningThreads() const { return line_ ? line_->Running() : 0; }
 bool UsbPort::ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump) {
   if (!IsOpen()) return false;
   if (n == 0) return true;
-  Line& line = *line_;
+  // A pumping wait may run a handler that closes and reopens this port: the read keeps the
+  // opening it waits on alive and fails with it, rather than touching a freed one.
+  const std::shared_ptr<Line> opening = line_;
+  Line& line = *opening;
   size_t copied = 0;
   while (copied < n) {
     if (!line.IsOpen()) return false;

@@ -108,6 +108,20 @@ bool CountingPump() {
   return !gQuit;
 }
 
+TEST_F(SessionTest, AHandheldThatKeepsAnsweringNotReadyLeavesTheWindowAliveAndCanBeQuit) {
+  gPumps = 0;
+  gQuit = true;  // the user quits as soon as the window gets its turn
+  LinkSetPumpHook(&CountingPump);
+  SimHandheldAssumptions a;
+  a.handshakeReplies.assign(500, 0x05);  // answered at once, each time
+  MakeHandheld(a);
+  EXPECT_FALSE(session_->Start());
+  EXPECT_GT(gPumps, 0);
+  EXPECT_LE(sim_->Snapshot().connectRequests, 2);
+  EXPECT_FALSE(session_->Port().IsOpen());
+  EXPECT_FALSE(session_->Connected());
+}
+
 TEST_F(SessionTest, TheWindowStaysAliveWhileTheUserConfirmsOnTheHandheld) {
   gPumps = 0;
   gQuit = false;

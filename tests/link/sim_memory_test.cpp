@@ -1,6 +1,8 @@
 // The simulated handheld's memory, a virtual handheld image: erase all data and add-ins first
 // through a real session, with the program's own image current all the while.
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "session_fixture.h"
 #include "storage/mcs_check.h"
@@ -103,6 +105,75 @@ TEST(SimImageMemory, EraseGivesAnImageWithoutMemoryAFreshOneAndKeepsTheCurrentIm
   EXPECT_EQ(Names(handheld), (std::vector<std::string>{"main.NBK", "user_bin"}));
   McsImageSelection selection(handheld.Memory());
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
+// The handheld erasing between two reloads of the same image by the program's thread, which
+// keeps to the store's lock: the erase must read the image only under the lock too. The turns
+// are taken without ordering the threads' memory, so only the lock may order it.
+TEST(SimImageMemory, EraseRacesNoReloadOfTheProgramsThread) {
+  VirtualImage program, handheld;
+  ASSERT_TRUE(program.ResetMemory());
+  {
+    McsImageSelection keep(McsCurrentImage());
+    ASSERT_TRUE(handheld.ResetMemory());
+  }
+  SimImageMemory memory(&handheld);
+  constexpr int kRounds = 10;
+  std::atomic<int> turn{0};  // even: the program reloads; odd: the handheld erases
+  auto awaitTurn = [&turn](int t) {
+    while (turn.load(std::memory_order_relaxed) != t) std::this_thread::yield();
+  };
+  std::thread handheldThread([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      awaitTurn(2 * i + 1);
+      memory.EraseAllData();
+      turn.store(2 * i + 2, std::memory_order_relaxed);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    awaitTurn(2 * i);
+    {
+      McsStoreLock lock;  // before the current image is read
+      McsImageSelection keep(McsCurrentImage());
+      handheld.FreeMemory();
+      EXPECT_TRUE(handheld.ResetMemory());
+    }
+    turn.store(2 * i + 1, std::memory_order_relaxed);
+  }
+  handheldThread.join();
+  McsStoreLock lock;
+  EXPECT_EQ(McsCurrentImage(), program.Memory());
+  ASSERT_TRUE(handheld.HasMemory());
+  McsImageSelection selection(handheld.Memory());
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+}
+
+// A second handheld's memory made on the program's thread while the first one erases on its
+// own: the image current before is read under the lock, so the program's stays current.
+TEST(SimImageMemory, AMemoryMadeWhileAnotherErasesKeepsTheProgramsImageCurrent) {
+  VirtualImage program, handheld;
+  ASSERT_TRUE(program.ResetMemory());
+  SimImageMemory first(&handheld);
+  constexpr int kRounds = 5;
+  std::atomic<int> turn{0};  // taken as in the test above
+  auto awaitTurn = [&turn](int t) {
+    while (turn.load(std::memory_order_relaxed) != t) std::this_thread::yield();
+  };
+  std::thread handheldThread([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      awaitTurn(2 * i + 1);
+      first.EraseAllData();
+      turn.store(2 * i + 2, std::memory_order_relaxed);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    awaitTurn(2 * i);
+    SimImageMemory second;
+    turn.store(2 * i + 1, std::memory_order_relaxed);
+  }
+  handheldThread.join();
+  McsStoreLock lock;
+  EXPECT_EQ(McsCurrentImage(), program.Memory());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/link_hooks.h"
@@ -286,6 +287,33 @@ TEST_F(UsbPortTest, PumpingWaitKeepsPumpingUntilDataOrTimeOut) {
   EXPECT_FALSE(port_->PeekByte(&b, 10000, false));
   EXPECT_EQ(gPumps.load(), 1);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+// A pump that handles a "disconnect" and a "connect" of the same port while a wait runs.
+UsbPort* gReopened = nullptr;
+bool ReopeningPump() {
+  if (UsbPort* port = std::exchange(gReopened, nullptr)) {
+    port->Close();
+    // The old opening's threads let go of it before the port opens anew.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    port->Open();
+  }
+  return true;
+}
+
+TEST_F(UsbPortTest, AWaitOutlivesThePumpClosingAndReopeningThePort) {
+  backend_.Plug("sim:1", device_);  // where the port finds its handheld again
+  ASSERT_TRUE(port_->Open());
+  gReopened = port_.get();
+  LinkSetPumpHook(&ReopeningPump);
+  uint8_t b = 0;
+  // The wait belonged to the opening that closed: it fails, and the new one works.
+  EXPECT_FALSE(port_->PeekByte(&b, 200, false));
+  EXPECT_EQ(gReopened, nullptr);
+  EXPECT_TRUE(port_->IsOpen());
+  device_->SendToHost(Bytes{7});
+  ASSERT_TRUE(port_->Read(&b, 1, 2000));
+  EXPECT_EQ(b, 7);
 }
 
 const char* gShown = nullptr;
