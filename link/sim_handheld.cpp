@@ -89,9 +89,7 @@ SimImageMemory::SimImageMemory(VirtualImage* image) : image_(image) {
   if (image_) return;
   own_ = std::make_unique<VirtualImage>();
   image_ = own_.get();
-  // The image current before is read under the lock: another handheld may have its own selected.
-  McsStoreLock lock;
-  McsImageSelection keep(McsCurrentImage());
+  McsImageSelection keep;
   image_->ResetMemory();
 }
 

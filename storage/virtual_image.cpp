@@ -23,6 +23,7 @@ uint32_t MemoryCrc(const uint8_t* memory) {
 
 }  // namespace
 
+McsImageSelection::McsImageSelection() : previous_(McsCurrentImage()) {}
 McsImageSelection::McsImageSelection(uint8_t* image) : previous_(McsCurrentImage()) { McsSetCurrentImage(image); }
 McsImageSelection::~McsImageSelection() { McsSetCurrentImage(previous_); }
 

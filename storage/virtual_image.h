@@ -127,10 +127,12 @@ class VirtualImage {
 // Makes an image current for a scope and puts the previous current image back, holding the
 // store's lock (store_lock.h) all the while: another thread's selection scope waits, so it
 // never sees this image current nor has its own image taken away mid-operation.
-// McsImageSelection keep(McsCurrentImage()) keeps the current one across a scope whose
-// operations leave their own image current.
+// The default constructor keeps the current image across a scope whose operations leave
+// their own image current; it reads that image under the lock, so another thread's
+// selection cannot slip in between.
 class McsImageSelection {
  public:
+  McsImageSelection();
   explicit McsImageSelection(uint8_t* image);
   ~McsImageSelection();
   McsImageSelection(const McsImageSelection&) = delete;

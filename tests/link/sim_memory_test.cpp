@@ -114,7 +114,7 @@ TEST(SimImageMemory, EraseRacesNoReloadOfTheProgramsThread) {
   VirtualImage program, handheld;
   ASSERT_TRUE(program.ResetMemory());
   {
-    McsImageSelection keep(McsCurrentImage());
+    McsImageSelection keep;
     ASSERT_TRUE(handheld.ResetMemory());
   }
   SimImageMemory memory(&handheld);
@@ -134,7 +134,7 @@ TEST(SimImageMemory, EraseRacesNoReloadOfTheProgramsThread) {
     awaitTurn(2 * i);
     {
       McsStoreLock lock;  // before the current image is read
-      McsImageSelection keep(McsCurrentImage());
+      McsImageSelection keep;
       handheld.FreeMemory();
       EXPECT_TRUE(handheld.ResetMemory());
     }

@@ -17,7 +17,7 @@ TEST(StoreLock, SelectionScopesOfTwoThreadsNeverSeeTheOthersImage) {
   VirtualImage images[2];
   const char* const folders[2] = {"ONE", "TWO"};
   {
-    McsImageSelection keep(McsCurrentImage());
+    McsImageSelection keep;
     for (int i = 0; i < 2; ++i) {
       ASSERT_TRUE(images[i].ResetMemory());
       ASSERT_EQ(McsCreateFolder(folders[i]), kMcsOk);
@@ -32,7 +32,7 @@ TEST(StoreLock, SelectionScopesOfTwoThreadsNeverSeeTheOthersImage) {
       // A search walks the current image; the other thread's selection would show in it.
       if (McsFindFolder(folders[mine]) != kMcsOk || McsFindFolder(folders[1 - mine]) == kMcsOk) ++wrong;
       {
-        McsImageSelection nested(McsCurrentImage());  // the lock is the same thread's again
+        McsImageSelection nested;  // the lock is the same thread's again
         std::this_thread::yield();
       }
       if (McsCurrentImage() != images[mine].Memory()) ++wrong;
