@@ -31,6 +31,8 @@ std::optional<std::string_view> IniValue(std::string_view text, std::string_view
                                          std::string_view key) {
   std::optional<std::string_view> found;
   bool inSection = false;
+  // Editors that save UTF-8 may put a byte-order mark before the first section.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = Trim(text.substr(0, end));

@@ -96,6 +96,7 @@ TEST(UsbSettingsTest, IdsComeFromTheUsbSection) {
   };
   const Case cases[] = {
       {"[Usb]\nVendorId=0x0AbC\nProductId=4660\n", true, 0x0ABC, 4660},
+      {"\xEF\xBB\xBF[Usb]\nVendorId=1\nProductId=2\n", true, 1, 2},  // UTF-8 byte-order mark
       {"[App]\nVendorId=1\n\n[usb]\r\n vendorid = \"0x10\" \r\nPRODUCTID=0xFFFF\r\n", true, 0x10, 0xFFFF},
       {"; comment\n[Usb]\nVendorId=1\nProductId=2\n[Other]\nProductId=3\n", true, 1, 2},
       {"[App]\nVendorId=1\nProductId=2\n", false, 0, 0},   // not in the section
