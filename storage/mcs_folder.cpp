@@ -275,12 +275,15 @@ McsError McsDeleteFolderAndContents(const char* name) {
 McsError McsPushLocalFolder(char* name, int* previousLevel, int* index) {
   const int level = Hdr()->localLevel;
   if (level >= kMcsLocalLevels) return kMcsErrLocalLevelsFull;
-  Hdr()->localLevel = static_cast<uint8_t>(level + 1);
   char local[kMcsNameBufferSize];
   McsMakeLocalFolderName(local, level + 1);
+  // The level rises only with its folder found, so a damaged image is left as it was.
+  const McsError e = McsFindFolder(local, nullptr, index);
+  if (e != kMcsOk) return e;
+  Hdr()->localLevel = static_cast<uint8_t>(level + 1);
   if (name) CopyName(name, local);
   if (previousLevel) *previousLevel = level;
-  return McsFindFolder(local, nullptr, index);
+  return kMcsOk;
 }
 
 McsError McsPopLocalFolder(int level) {

@@ -221,6 +221,15 @@ TEST_F(McsFolderTest, LocalLevels) {
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
+TEST_F(McsFolderTest, ALocalLevelWhoseFolderIsMissingIsNotOpened) {
+  // A damaged image whose "@LOCAL1" entry lost its name.
+  McsCurrentImage()[960 + 6] = 'X';
+  const auto before = Snapshot();
+  EXPECT_EQ(McsPushLocalFolder(), kMcsErrFolderNotFound);
+  EXPECT_EQ(McsGetHeader()->localLevel, 0);
+  EXPECT_EQ(Snapshot(), before);
+}
+
 struct Resolved {
   McsError result;
   std::string folder;
