@@ -19,8 +19,9 @@ namespace {
 
 // A read waits this long for bytes, so that the reader thread checks for a close this often.
 constexpr unsigned kReadWaitMs = 50;
-// A write gives the handheld this long to take a piece before the writer thread asks again.
-constexpr unsigned kWriteWaitMs = 1000;
+// A write gives the handheld this long to take a piece before the writer thread asks again;
+// well under the port's close wait, so a stalled write never outlasts a close.
+constexpr unsigned kWriteWaitMs = 250;
 
 std::string BusPath(libusb_device* device) {
   char text[32];
