@@ -1,0 +1,11 @@
+// Wires the handheld software's layers together at start-up.
+#include "app/startup/startup.h"
+
+#include "cas/core/stored_expr.h"
+
+void InstallHandheldSoftware() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    CasInstallStoredExprConverter();
+}
