@@ -1,6 +1,7 @@
 // Naming rules, renames, conflict questions and their remembered answers, store error texts.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "app/model/item_names.h"
@@ -207,6 +208,60 @@ TEST_F(ConflictsTest, MemoryErrorTexts) {
     EXPECT_EQ(prompts_.shown.back().title, "Error");
     EXPECT_EQ(prompts_.shown.back().text, text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An image file item, named by its full path; its store may refuse the new name.
+class TestImage : public TestEntry {
+ public:
+  using TestEntry::TestEntry;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::Image); }
+  std::string GetPath() override { return GetName(); }
+  int GetMaxNameLength() override { return kMaxFileNameLength; }
+  DataStore* GetStore() override { return &store; }
+  class Store : public RenamingStore {
+   public:
+    using RenamingStore::RenamingStore;
+    bool Rename(StoreItem*, const std::string&) override { return accept; }
+    bool accept = true;
+  } store{std::make_shared<FakeSource>()};
+};
+
+TEST_F(NamesTest, AnImageRenameNeverReplacesAFileAndIsUndoneWhenItsStoreRefuses) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string dir = folder.path().toStdString();
+  auto touch = [](const std::string& path, const char* text) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  touch(dir + "/old.mcs", "image");
+  touch(dir + "/taken.mcs", "other");
+  ItemHandle image(new TestImage(&document_, nullptr, dir + "/old.mcs", nullptr));
+  EXPECT_FALSE(ExchangeRenameImageFile(*image, "taken"));
+  EXPECT_EQ(prompts_.shown.back().text, "File already exists");
+  QFile taken(QString::fromStdString(dir + "/taken.mcs"));
+  ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+  EXPECT_EQ(taken.readAll(), "other");
+  EXPECT_FALSE(ExchangeRenameImageFile(*image, "../escape"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir + "/old.mcs")));
+
+  static_cast<TestImage*>(image.get())->store.accept = false;
+  EXPECT_FALSE(ExchangeRenameImageFile(*image, "new"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir + "/old.mcs")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/new.mcs")));
+
+  static_cast<TestImage*>(image.get())->store.accept = true;
+  EventLog log(image.get(), {ItemEvent::kChanged});  // no root: nothing is logged, nothing breaks
+  EXPECT_TRUE(ExchangeRenameImageFile(*image, "new"));
+  EXPECT_EQ(image->GetName(), dir + "/new.mcs");
+  EXPECT_EQ(image->GetDisplayName(), "new");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir + "/new.mcs")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/old.mcs")));
 }
 
 }  // namespace
