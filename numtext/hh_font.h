@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "numtext/hh_glyph_data.h"
 
@@ -40,25 +41,37 @@ class HhFontLibrary {
   // selects the normal or bold pack and reloads every glyph that has a
   // bitmap from it: 1. Any other name: 0, nothing changed.
   int Load(const char* fileName);
-  // Add or take 1 from the use count of each character of text.
-  void AddUser(const char* text);
-  void RemoveUser(const char* text);
-  // Ends an HhFontRef scope; the last one brings the glyph set up to date.
-  void Release(HhFontRef* reference);
+  // Add or take 1 from the use count of each character of text (counts never
+  // go below 0) and mark the library changed. A null text counts nothing.
+  void AddUser(std::string_view text);
+  void RemoveUser(std::string_view text);
+  void AddUser(const char* text) { AddUser(text ? std::string_view(text) : std::string_view()); }
+  void RemoveUser(const char* text) { RemoveUser(text ? std::string_view(text) : std::string_view()); }
+  // Opens a scope (HhFontRef does it); Release ends one, and the last one
+  // brings the glyph set up to date.
+  void AddRef() { ++deferrals_; }
+  void Release(HhFontRef* reference = nullptr);
   // Loads every used glyph that has no bitmap.
   void LoadUsedGlyphs();
   // Frees the bitmap of every glyph no longer used.
   void PurgeUnusedGlyphs();
   // Sum of (glyph width + 1) over the characters, and the tallest glyph.
-  void MeasureText(const char* text, int* width, int* height) const;
+  void MeasureText(std::string_view text, int* width, int* height) const;
+  void MeasureText(const char* text, int* width, int* height) const {
+    MeasureText(text ? std::string_view(text) : std::string_view(), width, height);
+  }
   // Draws text from rect's top-left; a text wider than rect ends with the
   // truncation sign. rect->left is left at the x after the last glyph drawn.
   void DrawText(const char* text, HhGlyphCanvas* canvas, HhRect* rect) const;
 
+  // Use count of the character at the start of character (0 for an empty text).
+  int UseCount(std::string_view character) const;
   // Use count and whether a bitmap is held, for a code (byte or lead * 256 + second).
-  int UseCount(uint16_t code) const;
+  int UseCountOf(uint16_t code) const;
   bool HasBitmap(uint16_t code) const;
-  int Deferrals() const { return deferrals_; }
+  // Open HhFontRef scopes; whether use counts changed since the set was brought up to date.
+  int References() const { return deferrals_; }
+  bool Changed() const { return changed_; }
 
  private:
   friend class HhFontRef;
@@ -69,7 +82,7 @@ class HhFontLibrary {
     const HhGlyph* bitmap = nullptr;  // in the loaded pack; null while not loaded
   };
   template <typename Visit>
-  static void ForEachCharacter(const char* text, Visit visit);
+  static void ForEachCharacter(std::string_view text, Visit visit);
   Entry& EntryOf(uint16_t code);
   const Entry& EntryOf(uint16_t code) const;
   void LoadGlyph(uint16_t code);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "numtext/hh_font_library.h"
+#include "numtext/hh_font.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST(HhFontLibraryTest, ScopesDeferLoadingAndPurgesFreeUnused) {
     HhFontRef scope(&lib);
     lib.AddUser("xy");
     EXPECT_FALSE(lib.HasBitmap('x'));
-    EXPECT_EQ(lib.Deferrals(), 1);
+    EXPECT_EQ(lib.References(), 1);
   }
   EXPECT_TRUE(lib.HasBitmap('x'));
   EXPECT_TRUE(lib.HasBitmap(0xEE8F));  // always in use
@@ -129,5 +129,5 @@ TEST(HhFontLibraryTest, ScopesDeferLoadingAndPurgesFreeUnused) {
   EXPECT_FALSE(lib.HasBitmap('x'));
   EXPECT_TRUE(lib.HasBitmap('y'));
   lib.RemoveUser("xxxx");  // counts never go below 0
-  EXPECT_EQ(lib.UseCount('x'), 0);
+  EXPECT_EQ(lib.UseCountOf('x'), 0);
 }

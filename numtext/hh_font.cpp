@@ -1,6 +1,6 @@
 // HhFontLibrary: use-counted glyphs from the committed packs, text measuring
 // and drawing with the truncation sign.
-#include "numtext/hh_font_library.h"
+#include "numtext/hh_font.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,11 +78,10 @@ const HhFontLibrary::Entry& HhFontLibrary::EntryOf(uint16_t code) const {
 }
 
 template <typename Visit>
-void HhFontLibrary::ForEachCharacter(const char* text, Visit visit) {
-  if (!text) return;
-  for (size_t i = 0; text[i] != '\0';) {
+void HhFontLibrary::ForEachCharacter(std::string_view text, Visit visit) {
+  for (size_t i = 0; i < text.size();) {
     const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (MbIsSpecialLead(b) && text[i + 1] != '\0') {
+    if (MbIsSpecialLead(b) && i + 1 < text.size()) {
       visit(static_cast<uint16_t>((b << 8) | static_cast<uint8_t>(text[i + 1])));
       i += 2;
     } else {
@@ -121,12 +120,12 @@ int HhFontLibrary::Load(const char* fileName) {
   return 1;
 }
 
-void HhFontLibrary::AddUser(const char* text) {
+void HhFontLibrary::AddUser(std::string_view text) {
   ForEachCharacter(text, [&](uint16_t code) { ++EntryOf(code).uses; });
   changed_ = true;
 }
 
-void HhFontLibrary::RemoveUser(const char* text) {
+void HhFontLibrary::RemoveUser(std::string_view text) {
   ForEachCharacter(text, [&](uint16_t code) {
     Entry& e = EntryOf(code);
     if (e.uses > 0) --e.uses;
@@ -155,10 +154,20 @@ void HhFontLibrary::Release(HhFontRef*) {
   }
 }
 
-int HhFontLibrary::UseCount(uint16_t code) const { return EntryOf(code).uses; }
+int HhFontLibrary::UseCountOf(uint16_t code) const { return EntryOf(code).uses; }
+
+int HhFontLibrary::UseCount(std::string_view character) const {
+  int uses = 0;
+  bool first = true;
+  ForEachCharacter(character, [&](uint16_t code) {
+    if (first) uses = EntryOf(code).uses;
+    first = false;
+  });
+  return uses;
+}
 bool HhFontLibrary::HasBitmap(uint16_t code) const { return EntryOf(code).bitmap != nullptr; }
 
-void HhFontLibrary::MeasureText(const char* text, int* width, int* height) const {
+void HhFontLibrary::MeasureText(std::string_view text, int* width, int* height) const {
   int w = 0, h = 0;
   ForEachCharacter(text, [&](uint16_t code) {
     const Entry& e = EntryOf(code);
@@ -194,7 +203,7 @@ void HhFontLibrary::DrawText(const char* text, HhGlyphCanvas* canvas, HhRect* re
 }
 
 HhFontRef::HhFontRef(HhFontLibrary* library) : library_(library) {
-  if (library_) ++library_->deferrals_;
+  if (library_) library_->AddRef();
 }
 
 HhFontRef::~HhFontRef() {
