@@ -96,6 +96,7 @@ uint8_t SysExchangeBreakRequest(uint8_t value) {
 
 uint8_t SysGetBreakRequest() { return g_sys.breakRequest; }
 uint32_t SysGetBusyCount() { return g_sys.busyCount; }
+uint8_t SysBusyFlag() { return g_sys.busy; }
 uint8_t SysGetDiagnosticMode() { return 0; }
 void SysSetStatusValue(uint32_t value) { g_sys.statusValue = value; }
 

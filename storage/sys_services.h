@@ -26,6 +26,8 @@ void SysSetBreakRequest(uint8_t value);
 uint8_t SysExchangeBreakRequest(uint8_t value);
 uint8_t SysGetBreakRequest();
 uint32_t SysGetBusyCount();
+// The busy state: 1 between SysBeginBusy and SysEndBusy, else 0.
+uint8_t SysBusyFlag();
 // Always 0: nothing in this system enters the diagnostic mode.
 uint8_t SysGetDiagnosticMode();
 // Keeps a status value that nothing reads.
