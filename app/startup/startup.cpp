@@ -2,10 +2,12 @@
 #include "app/startup/startup.h"
 
 #include "cas/core/stored_expr.h"
+#include "program/prg_engine_services.h"
 
 void InstallHandheldSoftware() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     CasInstallStoredExprConverter();
+    PrgInstallEngineServices();
 }
