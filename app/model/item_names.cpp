@@ -1,16 +1,13 @@
 // Naming rules and renames of items.
 #include "app/model/item_names.h"
 
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 
 #include "app/model/conflicts.h"
 #include "app/model/exchange_item.h"
 #include "app/model/settings.h"
+#include "platform/file_rename.h"
 
 namespace {
 
@@ -21,22 +18,6 @@ bool Refuse(const char* text) {
 
 std::string WithoutSign(const std::string& text) {
   return text.size() > 2 && text.compare(0, 2, "\xEE\x7B") == 0 ? text.substr(2) : text;
-}
-
-// Renames a file, refusing to replace an existing one. 0, or the error number.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef SYS_renameat2
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /* RENAME_NOREPLACE */) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // A file system without the flag: a hard link refuses an existing target as well.
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  if (unlink(from.c_str()) != 0) {
-    const int error = errno;
-    unlink(to.c_str());
-    return error;
-  }
-  return 0;
 }
 
 // The shared part of the folder and entry renames, after the unchanged text was answered.
