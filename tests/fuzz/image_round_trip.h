@@ -1,0 +1,52 @@
+// The fuzz targets' round trip of a loaded image: saved as a virtual handheld file and loaded again, it must come back byte for byte.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "storage/virtual_image.h"
+
+namespace fuzz {
+
+// A file of this process's own for the saves, removed at exit.
+inline const std::string& RoundTripPath() {
+  static const struct Path {
+    std::string path = "/tmp/tlx-fuzz-round-trip-" + std::to_string(getpid()) + ".vtb";
+    ~Path() { std::remove(path.c_str()); }
+  } holder;
+  return holder.path;
+}
+
+// Saves image (just loaded) and loads the file into a second image: both must succeed and
+// give the same memory, documents and damaged variables. Leaves image current.
+inline void CheckSaveAndReload(VirtualImage& image) {
+  static VirtualImage again;
+  const std::string& path = RoundTripPath();
+  if (image.SaveToFile(path.c_str()) != 1) __builtin_trap();
+  if (!again.ResetMemory() || again.LoadFromFile(path.c_str()) != 1) __builtin_trap();
+  if (std::memcmp(image.Memory(), again.Memory(), kMcsImageSize) != 0) __builtin_trap();
+  const auto& a = image.Documents();
+  const auto& b = again.Documents();
+  if (a.size() != b.size()) __builtin_trap();
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i]->Name() != b[i]->Name() || a[i]->members.size() != b[i]->members.size()) __builtin_trap();
+    for (size_t j = 0; j < a[i]->members.size(); ++j) {
+      const NbkMember& x = *a[i]->members[j];
+      const NbkMember& y = *b[i]->members[j];
+      if (x.Name() != y.Name() || x.type != y.type || x.attributes != y.attributes || x.size != y.size) __builtin_trap();
+      if (x.size && std::memcmp(x.data.data(), y.data.data(), x.size) != 0) __builtin_trap();
+    }
+  }
+  const McsDamagedList now = image.DamagedVariables();
+  const McsDamagedList& reloaded = again.LoadDamagedVariables();
+  if (now.size() != reloaded.size()) __builtin_trap();
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i].folder != reloaded[i].folder || now[i].name != reloaded[i].name) __builtin_trap();
+  }
+  image.Select();
+}
+
+}  // namespace fuzz
