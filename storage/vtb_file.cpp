@@ -30,12 +30,17 @@ void SwapPointers(uint8_t* image) {
   }
 }
 
+// A name field of 1 to 255 bytes. Names are zero-terminated texts: one ends at its first zero
+// byte, so two fields that agree up to it name one entry. A field that ends at once holds no
+// name, as one of length 0.
 bool ReadName(ImageFileStream& stream, std::string* name) {
   uint16_t length = 0;
   if (!stream.ReadHex16(&length)) return false;
   if (length == 0 || length > kNbkMaxName || length > stream.Remaining()) return false;
   name->assign(length, '\0');
-  return stream.ReadBlock(name->data(), length);
+  if (!stream.ReadBlock(name->data(), length)) return false;
+  name->resize(strnlen(name->data(), length));
+  return !name->empty();
 }
 
 }  // namespace

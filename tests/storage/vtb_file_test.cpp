@@ -298,6 +298,20 @@ TEST_F(VirtualImageTest, OptionalRecordsVersionOneAndMergedDocuments) {
                                              "b.NBK\\m2:0:1:0:", "a.NBK"};
   EXPECT_EQ(Describe(image), expected);
   EXPECT_FALSE(image.IsModified());
+
+  // A name ends at its first zero byte: these two documents are the one "ab", and of the two
+  // members that become "m" the first stays. A name that is nothing but a zero is refused.
+  FileSpec zeros;
+  zeros.version = 1;
+  zeros.checksum = false;
+  zeros.documents = {{std::string("ab\0cd.NBK", 9), {{std::string("m\0one", 5), "1"}}},
+                     {std::string("ab\0xy.NBK", 9), {{std::string("m\0two", 5), "2"}, {"n", "3"}}}};
+  WriteVtb(path, zeros);
+  ASSERT_EQ(image.LoadFromFile(path.c_str()), 1);
+  EXPECT_EQ(Describe(image), (std::vector<std::string>{"ab", "ab\\m:1:1:0:1", "ab\\n:1:1:0:3"}));
+  zeros.documents = {{std::string("\0x", 2), {}}};
+  WriteVtb(path, zeros);
+  EXPECT_EQ(image.LoadFromFile(path.c_str()), 0);
 }
 
 TEST_F(VirtualImageTest, FailedSaveKeepsTheOldFileAndTheFlag) {
