@@ -1,4 +1,4 @@
-// Speed of clearing application data lists: the built-in lists, and three short lists whose ranges name tens of thousands of codes.
+// Speed of clearing application data lists: the built-in lists, and four short lists whose ranges name tens of thousands of codes.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -49,6 +49,8 @@ void BM_ClearSlowList(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_ClearSlowList, list1, "list-1.bin")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ClearSlowList, list2, "list-2.bin")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ClearSlowList, list3, "list-3.bin")->Unit(benchmark::kMicrosecond);
+// A range that fills the memory with numbers, then one that deletes them all.
+BENCHMARK_CAPTURE(BM_ClearSlowList, list4, "list-4.bin")->Unit(benchmark::kMicrosecond);
 
 // The peer: registering and clearing every built-in list, as a reset of the handheld does.
 void BM_ResetAllBuiltInLists(benchmark::State& state) {

@@ -374,8 +374,9 @@ std::vector<uint8_t> SystemNameKeys(uint32_t* count) {
 
 // Clears the codes of one range as ClearSystemVariable does each in order, in time that grows
 // with the codes and the variables they touch. Which names "system" holds is looked up in a
-// table made once; the numbers a range creates wait in the table and go in together at the
-// end (McsCreateVariables), and the store is asked only about variables that exist.
+// table made once; the variables a range deletes and the numbers it creates wait in the table
+// and go together at the end (McsDeleteVariables, then McsCreateVariables), and the store is
+// asked only about variables that exist.
 class RangeClearer {
  public:
   explicit RangeClearer(int application) : application_(application), state_(SystemNameKeys(&count_)) {}
@@ -412,27 +413,35 @@ class RangeClearer {
   }
 
  private:
-  // state_ by key: kMissing, kExists, or kWaiting + the index of its value in values_.
-  static constexpr uint8_t kMissing = 0, kExists = 1, kWaiting = 2;
-  static constexpr uint32_t kNumberBytes = 12 + sizeof(McsVarEntry);
+  // state_ by key: missing, there, going (its deletion waits), or made (kMade + the index of
+  // its value in values_: its creation waits).
+  static constexpr uint8_t kMissing = 0, kThere = 1, kGoing = 2, kMade = 3;
+  static constexpr uint32_t kNumberSize = 12;
+  static constexpr uint32_t kEntrySize = sizeof(McsVarEntry);
 
   // After the store acted on the key's variable: whether it is there now.
   void Refresh(uint16_t key) {
-    const bool was = state_[key] == kExists;
+    const bool was = state_[key] == kThere;
     const bool is = McsFindVariable(kSystem, KeyName(key).text) == kMcsOk;
-    state_[key] = is ? kExists : kMissing;
+    state_[key] = is ? kThere : kMissing;
     if (was != is) is ? ++count_ : --count_;
   }
 
   void Delete(uint16_t key) {
-    if (state_[key] >= kWaiting) {  // made earlier in this range: it goes again
+    if (state_[key] >= kMade) {  // made earlier in this range: it goes again
       state_[key] = kMissing;
-      --waiting_;
+      --made_;
       return;
     }
-    if (state_[key] != kExists) return;
-    DeleteSystem(KeyName(key).text);
-    Refresh(key);
+    if (state_[key] != kThere) return;
+    uint8_t flags = 0;
+    uint32_t size = 0;
+    McsFindVariable(kSystem, KeyName(key).text, nullptr, nullptr, nullptr, &size);
+    McsGetVariableFlags(kSystem, KeyName(key).text, &flags);
+    if (flags & (kMcsLocked | kMcsProtected)) return;  // the store refuses to delete it
+    state_[key] = kGoing;
+    going_.push_back(key);
+    freed_ += size + kEntrySize;
   }
 
   // The index in values_ of a default text's number (a handful of texts, each parsed once).
@@ -446,54 +455,79 @@ class RangeClearer {
   }
 
   void Store(uint16_t key, const char* text) {
-    if (state_[key] >= kWaiting) {  // overwritten in place, as it would be in the store
-      state_[key] = static_cast<uint8_t>(kWaiting + ValueIndex(text));
+    if (state_[key] >= kMade) {  // overwritten in place, as it would be in the store
+      state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
       return;
     }
-    if (state_[key] == kExists) {
-      // A variable shorter than a number grows: the waiting ones take their room first.
+    if (state_[key] == kGoing) Flush();  // deleted, then made anew
+    if (state_[key] == kThere) {
+      // A variable shorter than a number grows: what waits goes first, so the room is right.
       uint32_t size = 0;
       McsFindVariable(kSystem, KeyName(key).text, nullptr, nullptr, nullptr, &size);
-      if (size < kNumberBytes - sizeof(McsVarEntry)) Flush();
+      if (size < kNumberSize) Flush();
       StoreNumberText(KeyName(key).text, text);
       return;
     }
     // A new number needs its bytes and an entry; without them both store calls fail.
-    if (McsGetFreeSpace() < uint64_t{waiting_ + 1} * kNumberBytes || count_ + waiting_ >= 0xFFFF) return;
-    state_[key] = static_cast<uint8_t>(kWaiting + ValueIndex(text));
-    ++waiting_;
+    const uint64_t room = uint64_t{McsGetFreeSpace()} + freed_;
+    if (room < uint64_t{made_ + 1} * (kNumberSize + kEntrySize) || count_ - going_.size() + made_ >= 0xFFFF) return;
+    state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
+    ++made_;
   }
 
-  // Creates the waiting numbers, walking the keys in the order of their names.
+  // Deletes what goes, then creates the numbers made, walking the keys in the order of their
+  // names. Should the store refuse a batch, each key is asked again.
   void Flush() {
-    if (waiting_ == 0) return;
+    if (!going_.empty()) {
+      std::vector<KeyName> names(going_.begin(), going_.end());
+      std::vector<const char*> texts;
+      texts.reserve(names.size());
+      for (const KeyName& name : names) texts.push_back(name.text);
+      const bool done = McsDeleteVariables(kSystem, texts) == kMcsOk;
+      for (uint16_t key : going_) {
+        state_[key] = kThere;
+        if (done) {
+          state_[key] = kMissing;
+          --count_;
+        } else {
+          DeleteSystem(KeyName(key).text);
+          Refresh(key);
+        }
+      }
+      going_.clear();
+      freed_ = 0;
+    }
+    if (made_ == 0) return;
     std::vector<KeyName> names;
     std::vector<McsNewVariable> batch;
-    names.reserve(waiting_);
-    batch.reserve(waiting_);
+    names.reserve(made_);
+    batch.reserve(made_);
     for (uint32_t order = 0x100; order <= 0xFFFF; ++order) {  // lead byte, then second byte or none
       const auto key = static_cast<uint16_t>(order & 0xFF ? order : order >> 8);
-      if (state_[key] < kWaiting) continue;
+      if (state_[key] < kMade) continue;
       names.emplace_back(key);
-      const DecimalNumber& value = values_[state_[key] - kWaiting];
-      batch.push_back({names.back().text, kMcsTypeNumber, sizeof value.bytes, value.bytes});
-      state_[key] = kExists;  // taken back below if the store refuses
+      const DecimalNumber& value = values_[state_[key] - kMade];
+      batch.push_back({names.back().text, kMcsTypeNumber, kNumberSize, value.bytes});
+      state_[key] = kMissing;
     }
-    waiting_ = 0;
+    made_ = 0;
     if (McsCreateVariables(kSystem, batch) == kMcsOk) {
+      for (const KeyName& name : names) state_[name.Key()] = kThere;
       count_ += static_cast<uint32_t>(batch.size());
       return;
     }
-    for (const KeyName& name : names) {
-      state_[name.Key()] = kMissing;
-      Refresh(name.Key());
+    for (size_t i = 0; i < batch.size(); ++i) {
+      McsWriteVariable(kSystem, batch[i].name, batch[i].type, batch[i].size, batch[i].data);
+      Refresh(names[i].Key());
     }
   }
 
   int application_;
-  uint32_t count_ = 0;  // variables of "system", the waiting ones left out
+  uint32_t count_ = 0;  // variables of "system" now, what waits left out
   std::vector<uint8_t> state_;
-  uint32_t waiting_ = 0;
+  std::vector<uint16_t> going_;  // keys whose deletion waits
+  uint64_t freed_ = 0;           // the bytes their deletion frees
+  uint32_t made_ = 0;            // keys whose creation waits
   std::vector<const char*> texts_;
   std::vector<DecimalNumber> values_;
 };

@@ -328,6 +328,48 @@ McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> 
   return kMcsOk;
 }
 
+McsError McsDeleteVariables(const char* folder, std::span<const char* const> names) {
+  if (names.empty()) return kMcsOk;
+  if (IsEmpty(folder)) return kMcsErrInvalidName;
+  int index = 0;
+  if (const McsError e = FindFolder(folder, &index)) return e;
+  McsFolderEntry* f = Folder(index);
+  const uint32_t n = f->count;
+  const McsVarEntry* dir = Dir(f);
+  std::vector<bool> gone(n);
+  for (const char* name : names) {
+    char name8[kMcsNameSize];
+    if (!McsMakeName(name8, name)) return kMcsErrInvalidName;
+    int slot = 0;
+    if (McsSearchVariable(name8, f, &slot) != 0 || gone[slot]) return kMcsErrVarNotFound;
+    if (const McsError e = CheckWritable(dir + slot)) return e;
+    gone[slot] = true;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    // The moves below trust the old data to follow each other as the directory says.
+    if (dir[i].offset != (i == 0 ? 20u * n : dir[i - 1].offset + dir[i - 1].size)) return kMcsErrInternal;
+  }
+  // From the first up, each kept variable's data move down to their place and its entry to
+  // its slot; both lie below anything still to be read. Then the rest of the region closes.
+  const std::vector<McsVarEntry> old(dir, dir + n);
+  McsVarEntry* const entries = Dir(f);
+  const uint32_t dirOff = DirOff(f);
+  const uint32_t kept = n - static_cast<uint32_t>(names.size());
+  uint32_t at = 20 * kept, slot = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (gone[i]) continue;
+    McsVarEntry e = old[i];
+    MoveDown(dirOff + e.offset, e.size, e.offset - at);
+    e.offset = at;
+    entries[slot++] = e;
+    at += e.size;
+  }
+  CloseGap(dirOff + at, RegionEndOff(index) - (dirOff + at), index);
+  f->count = static_cast<uint16_t>(kept);
+  McsMarkAllChanged();
+  return kMcsOk;
+}
+
 McsError McsDeleteVariable(const char* folder, const char* name) {
   VarRef ref;
   if (const McsError e = FindVar(folder, name, &ref)) return e;

@@ -42,6 +42,12 @@ struct McsNewVariable {
 // variables; 0xFF a directory whose data do not follow each other.
 McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> variables);
 
+// Deletes the named variables of folder as McsDeleteVariable would one by one, in one pass
+// over the folder's region. Each name must be in the folder once. 0 or, with nothing changed:
+// 0xF0 an empty name or folder; 0x40; 0x30 a name missing (or twice); 0x32 a locked and 0x34 a
+// protected variable; 0xFF a directory whose data do not follow each other.
+McsError McsDeleteVariables(const char* folder, std::span<const char* const> names);
+
 // Deletes a variable: 0x32 locked, 0x34 protected, 0xFF damaged directory.
 McsError McsDeleteVariable(const char* folder, const char* name);
 

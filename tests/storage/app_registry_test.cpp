@@ -10,6 +10,7 @@
 #include "storage/mcs_element.h"
 #include "storage/system_number_text.h"
 #include "storage/system_vars.h"
+#include "image_builders.h"
 #include "store_fixture.h"
 
 namespace {
@@ -268,8 +269,8 @@ std::string CodeText(uint16_t code) {
 }
 
 // A range clears as its codes listed one by one do: the same image after either, whether
-// numbers are created, overwritten, grown, refused or deleted, and whether or not memory runs
-// out part way.
+// numbers are created, overwritten, grown or refused, variables deleted or kept locked, and
+// whether or not memory runs out part way.
 TEST_F(AppRegistryTest, ARangeClearsAsItsCodesOneByOne) {
   struct Range {
     uint16_t from, to;
@@ -290,6 +291,7 @@ TEST_F(AppRegistryTest, ARangeClearsAsItsCodesOneByOne) {
       Store("system", "\xE4\x20", 4);
       Store("system", "\xE4\xF0", 24);
       Store("system", "\x81\x40", 8);
+      Store("system", "\xE4\x47", 40);  // SqResult: the view ranges delete it, freeing room
       const std::vector<uint8_t> record(16, 0x44);
       ASSERT_EQ(McsWriteVariable("system", "\xE4\x30", 78, 16, record.data()), kMcsOk);
       ASSERT_EQ(McsLockVariable("system", "\xE4\x2F"), kMcsErrVarNotFound);
@@ -316,9 +318,12 @@ TEST_F(AppRegistryTest, ARangeClearsAsItsCodesOneByOne) {
         }
       }
       ASSERT_EQ(McsCheckMemory(), kMcsOk) << c.application;
-      images[oneByOne].assign(McsCurrentImage(), McsCurrentImage() + kMcsImageSize);
+      // The bytes in use; the free area keeps whatever old bytes the moves left there.
+      images[oneByOne].assign(McsCurrentImage(), McsCurrentImage() + McsGetHeader()->top - kMcsVirtualBase);
     }
-    EXPECT_TRUE(images[0] == images[1]) << c.application << " " << c.free;
+    ASSERT_EQ(images[0].size(), images[1].size()) << c.application << " " << c.free;
+    EXPECT_EQ(image_test::FirstDifference(images[0].data(), images[1].data(), images[0].size()), "identical")
+        << c.application << " " << c.free;
   }
 }
 

@@ -510,4 +510,40 @@ TEST_F(McsVariableTest, CreatingManyAtOnceRefusesWithNothingChanged) {
   EXPECT_EQ(McsCreateVariables("main", {}), kMcsOk);
 }
 
+TEST_F(McsVariableTest, DeletingManyAtOnceGivesTheImageOfDeletingThemOneByOne) {
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Write("main", names[i], 12 + 4 * i, 1, 0xA0 + i), kMcsOk);
+  ASSERT_EQ(Write("@APLWORK", "w", 8, 3, 0x77), kMcsOk);
+  ASSERT_EQ(McsLockVariable("main", "e"), kMcsOk);
+  uint8_t* c = nullptr;
+  ASSERT_EQ(McsFindVariable("main", "c", nullptr, nullptr, &c), kMcsOk);
+  McsGetHeader()->trackedPointer = McsPtrToAddr(c + 4);
+  const std::vector<uint8_t> start = Snapshot();
+
+  // Refusals change nothing.
+  const struct {
+    std::vector<const char*> names;
+    McsError want;
+  } refused[] = {{{"b", "x"}, kMcsErrVarNotFound}, {{"b", "b"}, kMcsErrVarNotFound},
+                 {{"b", "e"}, kMcsErrVarLocked},   {{"b", ""}, kMcsErrInvalidName}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(McsDeleteVariables("main", r.names), r.want);
+    EXPECT_EQ(Snapshot(), start);
+  }
+
+  std::vector<uint8_t> expected = start;
+  McsSetCurrentImage(expected.data());
+  ASSERT_EQ(McsDeleteVariable("main", "d"), kMcsOk);
+  ASSERT_EQ(McsDeleteVariable("main", "a"), kMcsOk);
+  const uint32_t used = McsGetHeader()->top - kMcsVirtualBase;
+  std::vector<uint8_t> image = start;
+  McsSetCurrentImage(image.data());
+  ASSERT_EQ(McsDeleteVariables("main", std::vector<const char*>{"d", "a"}), kMcsOk);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+  EXPECT_EQ(image_test::FirstDifference(image.data(), expected.data(), used), "identical");
+  ASSERT_EQ(McsFindVariable("main", "c", nullptr, nullptr, &c), kMcsOk);
+  EXPECT_EQ(McsAddrToPtr(McsGetHeader()->trackedPointer), c + 4);
+  McsSetCurrentImage(nullptr);
+}
+
 }  // namespace
