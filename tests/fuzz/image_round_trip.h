@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "storage/mcs_variable.h"
 #include "storage/virtual_image.h"
 
 namespace fuzz {
@@ -20,14 +22,30 @@ inline const std::string& RoundTripPath() {
   return holder.path;
 }
 
+// The memory of image with the data of the given variables zeroed.
+inline std::vector<uint8_t> MemoryWithout(VirtualImage& image, const McsDamagedList& variables) {
+  std::vector<uint8_t> memory(image.Memory(), image.Memory() + kMcsImageSize);
+  image.Select();
+  for (const McsDamagedVariable& v : variables) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (McsFindVariable(v.folder.c_str(), v.name.c_str(), nullptr, nullptr, &data, &size) != kMcsOk) __builtin_trap();
+    std::memset(memory.data() + (data - image.Memory()), 0, size);
+  }
+  return memory;
+}
+
 // Saves image (just loaded) and loads the file into a second image: both must succeed and
-// give the same memory, documents and damaged variables. Leaves image current.
-inline void CheckSaveAndReload(VirtualImage& image) {
+// give the same memory, documents and damaged variables. An image that was in our byte order
+// in its file (an old memory image of version 0 or 1) is the exception for its damaged
+// variables: the virtual handheld file holds the handheld's order, so their bytes, which
+// could never be converted, are read back in that order and may convert after all; everything
+// else must still come back. Leaves image current.
+inline void CheckSaveAndReload(VirtualImage& image, bool damagedComeBack = true) {
   static VirtualImage again;
   const std::string& path = RoundTripPath();
   if (image.SaveToFile(path.c_str()) != 1) __builtin_trap();
   if (!again.ResetMemory() || again.LoadFromFile(path.c_str()) != 1) __builtin_trap();
-  if (std::memcmp(image.Memory(), again.Memory(), kMcsImageSize) != 0) __builtin_trap();
   const auto& a = image.Documents();
   const auto& b = again.Documents();
   if (a.size() != b.size()) __builtin_trap();
@@ -41,6 +59,12 @@ inline void CheckSaveAndReload(VirtualImage& image) {
     }
   }
   const McsDamagedList now = image.DamagedVariables();
+  if (!damagedComeBack) {
+    if (MemoryWithout(image, now) != MemoryWithout(again, now)) __builtin_trap();
+    image.Select();
+    return;
+  }
+  if (std::memcmp(image.Memory(), again.Memory(), kMcsImageSize) != 0) __builtin_trap();
   const McsDamagedList& reloaded = again.LoadDamagedVariables();
   if (now.size() != reloaded.size()) __builtin_trap();
   for (size_t i = 0; i < now.size(); ++i) {

@@ -64,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loaded && std::memcmp(before.data(), target.Memory(), kMcsImageSize) != 0) __builtin_trap();
   target.Select();
   if (McsCheckMemory() != kMcsOk) __builtin_trap();
-  if (loaded) fuzz::CheckSaveAndReload(target);
+  if (loaded) {
+    uint32_t version = uint32_t{data[16]} | uint32_t{data[17]} << 8 | uint32_t{data[18]} << 16 | uint32_t{data[19]} << 24;
+    if (version > 1) version = version >> 24 | (version >> 8 & 0xFF00) | (version << 8 & 0xFF0000) | version << 24;
+    fuzz::CheckSaveAndReload(target, version == 2);
+  }
   return 0;
 }
