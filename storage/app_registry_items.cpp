@@ -523,7 +523,7 @@ class RangeClearer {
   }
 
   int application_;
-  uint32_t count_ = 0;  // variables of "system" now, what waits left out
+  uint32_t count_ = 0;  // variables of "system" now, what waits left out; set as state_ is made
   std::vector<uint8_t> state_;
   std::vector<uint16_t> going_;  // keys whose deletion waits
   uint64_t freed_ = 0;           // the bytes their deletion frees
