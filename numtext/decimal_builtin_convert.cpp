@@ -381,7 +381,11 @@ TLX_ALWAYS_INLINE double ToDouble(const uint8_t* bytes, bool wide, uint16_t word
   const uint64_t tail = wide ? Load4(bytes + 8) : 0;
   if (tail != 0 && HasBadNibble(tail)) return std::nan("");
   const bool negative = word >= kNegativeBit;
-  const int exponent = ExponentOfWord(negative ? static_cast<uint16_t>(word - kNegativeBit) : word);
+  const uint32_t magnitude = negative ? word - kNegativeBit : word;
+  // The word's four BCD digits (a nibble above 9 counting by its value), as ExponentOfWord reads them.
+  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
+  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
+  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
   const uint64_t m = Bcd16ToBinary(packed);
   double v;
   if (tail == 0) {
@@ -477,19 +481,20 @@ void PutDigits(const Digits13& r, uint8_t* bytes, int size) { Put(r, bytes, size
 
 }  // namespace bcd_convert
 
-bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
+namespace {
+
+template <char kOp>
+bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
   using namespace bcd_convert;
   const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
   const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
   double r;
-  switch (op) {
-    case '+': r = x + y; break;
-    case '-': r = x - y; break;
-    case '*': r = x * y; break;
-    default:
-      if (y == 0) return false;
-      r = x / y;
-      break;
+  if constexpr (kOp == '+') r = x + y;
+  if constexpr (kOp == '-') r = x - y;
+  if constexpr (kOp == '*') r = x * y;
+  if constexpr (kOp == '/') {
+    if (y == 0) return false;
+    r = x / y;
   }
   // Also false for a NaN operand or result.
   if (!(std::fabs(r) < HUGE_VAL)) return false;
@@ -499,4 +504,16 @@ bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* 
     Put(ToDigits(r), a->bytes, sizeof a->bytes);
   }
   return true;
+}
+
+}  // namespace
+
+bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
+  switch (op) {
+    case '+': return FiniteArithmetic<'+'>(a, b);
+    case '-': return FiniteArithmetic<'-'>(a, b);
+    case '*': return FiniteArithmetic<'*'>(a, b);
+    case '/': return FiniteArithmetic<'/'>(a, b);
+    default: return false;
+  }
 }
