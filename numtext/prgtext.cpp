@@ -4,6 +4,7 @@
 #include "numtext/prgtext.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "numtext/mbtext.h"
@@ -518,12 +519,11 @@ int TextToTokens(const char* text, char* out, int* length, int* errorPosition) {
   buffer.resize(2 * n + 2, '\0');
   int code = TextRewriteAssignments(buffer.data(), buffer.size());
   if (code != kTokOk) return code;
-  TokContext* context = new TokContext;
-  TokContextInit(context);
+  auto context = std::make_unique<TokContext>();
+  TokContextInit(context.get());
   const char* p = buffer.data();
   int converted = 0, total = 0, ended = 0;
-  code = TokStatement(&p, out, &converted, &total, false, &ended, context);
-  delete context;
+  code = TokStatement(&p, out, &converted, &total, false, &ended, context.get());
   if (code != kTokOk) {
     if (errorPosition) *errorPosition = static_cast<int>(p - buffer.data());
     out[converted < kTokBufferSize ? converted : kTokBufferSize - 1] = 0;
