@@ -101,6 +101,8 @@ struct CasGlobals {
   CasHooks hooks;
   CasSettings settings;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
+  int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)
+  bool sortingFlag = false;   // set while a factor list is sorted
 };
 
 extern CasGlobals g_cas;
