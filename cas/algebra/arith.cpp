@@ -8,4 +8,5 @@
 ExprNode* CasAdd(ExprNode* a, ExprNode* b) { return CasMakeBinary(kOpSum, a, b); }
 ExprNode* CasMul(ExprNode* a, ExprNode* b) { return CasMakeBinary(kOpProduct, a, b); }
 ExprNode* CasPow(ExprNode* base, ExprNode* exponent) { return CasMakeBinary(kOpPower, base, exponent); }
+ExprNode* CasDiv(ExprNode* a, ExprNode* b) { return CasMakeBinary(kOpDivide, a, b); }
 ExprNode* CasSimplifyProduct(ExprNode* product) { return product; }

@@ -7,5 +7,7 @@ struct ExprNode;
 ExprNode* CasAdd(ExprNode* a, ExprNode* b);
 ExprNode* CasMul(ExprNode* a, ExprNode* b);
 ExprNode* CasPow(ExprNode* base, ExprNode* exponent);
+// a / b (operands consumed).
+ExprNode* CasDiv(ExprNode* a, ExprNode* b);
 // Simplifies a product node in place of it.
 ExprNode* CasSimplifyProduct(ExprNode* product);
