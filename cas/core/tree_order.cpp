@@ -36,10 +36,23 @@ bool IsRealNumber(const ExprNode* n) {
 }
 bool HasArgs(const ExprNode* n) { return n->op > kOpString && n->argc > 0; }
 
+// Every digit nibble and exponent nibble a decimal digit: only such values
+// compare by value (bytes from a damaged image may hold anything).
+bool WellFormed(const DecimalNumber& d) {
+  auto digit = [](uint8_t nibble) { return nibble <= 9; };
+  if (!digit(d.bytes[0] & 0x0F)) return false;
+  for (int i = 1; i < 8; ++i)
+    if (!digit(d.bytes[i] >> 4) || !digit(d.bytes[i] & 0x0F)) return false;
+  for (int i = 10; i < 12; ++i)
+    if (!digit(d.bytes[i] >> 4) || !digit(d.bytes[i] & 0x0F)) return false;
+  return true;
+}
+
 int CompareDecimals(const ExprNode* a, const ExprNode* b) {
   DecimalNumber x = CasLeafDecimal(a);
   const DecimalNumber y = CasLeafDecimal(b);
-  if (BcdClassify(&x) == kDecimalFinite && BcdClassify(&y) == kDecimalFinite) {
+  if (std::memcmp(x.bytes, y.bytes, 12) == 0) return 0;
+  if (WellFormed(x) && WellFormed(y) && BcdClassify(&x) == kDecimalFinite && BcdClassify(&y) == kDecimalFinite) {
     const BcdCompareResult r = BcdCompare(&x, &y);
     if (r == 2) return -1;
     if (r == 4) return 1;
@@ -138,6 +151,8 @@ int CasCompareTrees(const ExprNode* a, const ExprNode* b) {
   if (a == b) return 0;
   if (!a) return -1;
   if (!b) return 1;
+  // Op 0 holds nothing: before every other node, equal to another op 0.
+  if (a->op == kOpNone || b->op == kOpNone) return a->op == b->op ? 0 : a->op == kOpNone ? -1 : 1;
   CasDepthGuard guard;
   switch (a->op) {
     case kOpInteger:
