@@ -228,3 +228,11 @@ bool CasPropagateArgError(ExprNode** node) {
   }
   return false;
 }
+
+ExprNode* CasMergeErrors(ExprNode* a, ExprNode* b) {
+  ExprNode* pair = CasMakeBinaryPlain(kOpSum, a, b);
+  if (CasPropagateArgError(&pair)) return pair;
+  // Neither was an error node: not a use this function has.
+  CasFreeTree(pair);
+  return CasMakeError(kCasInternal);
+}

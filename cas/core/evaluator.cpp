@@ -208,8 +208,9 @@ ExprNode* CasEvalDispatch(ExprNode* node) {
   if (node->op == kOpTakeFirst) return CasTakeFirstArg(node);
   CasHandler handler = CasHandlerOf(node->op);
   if (!handler) return node;
+  const int op = node->op;  // the handler owns the node from here
   ExprNode* result = handler(node, info.handlerArg);
-  if (node->op == kOpReplace) result = CasEval(result);
+  if (op == kOpReplace) result = CasEval(result);
   return result;
 }
 
