@@ -123,6 +123,11 @@ void ShReset();
 // kShImageMaxSize.
 bool ShSetCodeImage(std::span<const uint8_t> bytes);
 
+// Maps bytes, which stay alive and unchanged for the rest of the process, as
+// the code image without copying them (the decimal routines' constant image).
+// Returns false as ShSetCodeImage does.
+bool ShUseCodeImage(std::span<const uint8_t> bytes);
+
 // Instructions a run may execute before it faults (at least 1).
 void ShSetInstructionBudget(uint64_t budget);
 
