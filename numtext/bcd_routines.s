@@ -1975,6 +1975,7 @@ digits_op:
 	mov r14, r4
 	mov r14, r5
 	mov r14, r6
+	add #ACC1, r6
 	FCALL sub4
 	bra .Ldo_finish
 	nop

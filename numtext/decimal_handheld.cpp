@@ -28,7 +28,9 @@ const uint32_t kBcdRoutineEntries[kBcdOpsSlots] = {
 
 namespace {
 
+uint64_t g_budget = kBcdRoutineBudget;
 uint64_t g_last_instructions = 0;
+uint64_t g_peak_instructions[kBcdOpsSlots] = {};
 
 // The routines' image is mapped on first use and again whenever a test
 // installed another one.
@@ -39,7 +41,7 @@ void MapImage() {
 // One routine run.
 class Run {
  public:
-  explicit Run(int slot) : entry_(kBcdRoutineEntries[slot]) {}
+  explicit Run(int slot) : slot_(slot), entry_(kBcdRoutineEntries[slot]) {}
 
   // A decimal operand the routine may write, in register r (4 or 5).
   Run& Decimal(DecimalNumber* x, int r) { return Window(x->bytes, decimals_++ ? kShDecimalWindow1 : kShDecimalWindow0, r); }
@@ -65,9 +67,10 @@ class Run {
     uint8_t saved[16];
     if (result_) std::memcpy(saved, result_, result_length_);
     MapImage();
-    ShSetInstructionBudget(kBcdRoutineBudget);
+    ShSetInstructionBudget(g_budget);
     ShRunRoutine(entry_);
     g_last_instructions = gShState.executed;
+    if (g_last_instructions > g_peak_instructions[slot_]) g_peak_instructions[slot_] = g_last_instructions;
     ShCloseWindows();
     if (ShLastFault().kind == ShFault::kNone) return static_cast<uint16_t>(gShState.r[0]);
     if (result_) {
@@ -91,6 +94,7 @@ class Run {
     return *this;
   }
 
+  int slot_;
   uint32_t entry_;
   int decimals_ = 0;
   int wides_ = 0;
@@ -257,6 +261,13 @@ BcdOpsTable MakeHandheldTable() {
 const BcdOpsTable BcdHandheldOpsTable = MakeHandheldTable();
 
 uint64_t BcdLastRoutineInstructions() { return g_last_instructions; }
+uint64_t BcdRoutinePeakInstructions(int slot) {
+  return slot >= 0 && slot < kBcdOpsSlots ? g_peak_instructions[slot] : 0;
+}
+void BcdSetRoutineBudget(uint64_t budget) { g_budget = budget == 0 ? 1 : budget; }
+void BcdResetRoutinePeaks() {
+  for (uint64_t& peak : g_peak_instructions) peak = 0;
+}
 
 int BcdUseHandheldRoutines() {
   BcdSetOpsTable(&BcdHandheldOpsTable);

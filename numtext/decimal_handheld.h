@@ -23,6 +23,8 @@ constexpr uint16_t kBcdRoutineFault = 254;
 
 // Instructions one routine may execute before the interpreter stops it.
 constexpr uint64_t kBcdRoutineBudget = 2'000'000;
+// Sets that budget (at least 1); tests use small ones to make routines fault.
+void BcdSetRoutineBudget(uint64_t budget);
 
 // The 67 wrappers: slot i runs the routine at kBcdRoutineEntries[i], or the
 // built-in code where that is 0.
@@ -31,5 +33,9 @@ extern const BcdOpsTable BcdHandheldOpsTable;
 // The outside engine's table, filled by its "SetTOBCDAPI" entry.
 extern BcdOpsTable BcdEngineOpsTable;
 
-// Instructions the last routine run executed (0 for a built-in slot).
+// Instructions the last routine run executed.
 uint64_t BcdLastRoutineInstructions();
+// The most instructions one run of slot's routine executed since the last
+// BcdResetRoutinePeaks (for the budget tests and the benchmark).
+uint64_t BcdRoutinePeakInstructions(int slot);
+void BcdResetRoutinePeaks();

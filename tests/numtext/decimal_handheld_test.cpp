@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
 #include "numtext/decimal.h"
 #include "numtext/decimal_arith.h"
+#include "numtext/decimal_func.h"
+#include "numtext/decimal_round.h"
 #include "numtext/decimal_test_util.h"
 #include "numtext/sh_interpreter.h"
 
@@ -64,6 +71,78 @@ TEST_F(DecimalHandheld, BcdWordConversions) {
   EXPECT_EQ(BcdHandheldOpsTable.reserved64(0x1234), 1234);
   EXPECT_EQ(BcdHandheldOpsTable.reserved63(9999), 0x9999);
   EXPECT_EQ(BcdHandheldOpsTable.reserved63(12345), 0x2345);
+}
+
+}  // namespace
+
+namespace {
+
+// Every row of the golden table through the decimal API on backend 1, with
+// the largest instruction count of each routine against its bound.
+TEST_F(DecimalHandheld, GoldenTable) {
+  using Op = std::function<uint16_t(DecimalNumber*, const DecimalNumber*, int)>;
+  const std::map<std::string, Op> ops = {
+      {"add", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdAdd(a, b); }},
+      {"sub", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdSubtract(a, b); }},
+      {"mul", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdMultiply(a, b); }},
+      {"div", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdDivide(a, b); }},
+      {"cmp", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdCompare(a, b); }},
+      {"eq", [](DecimalNumber* a, const DecimalNumber* b, int) { return BcdEqual(a, b); }},
+      {"sqrt", [](DecimalNumber* x, const DecimalNumber*, int) { return BcdSqrt(x); }},
+      {"intpart", [](DecimalNumber* x, const DecimalNumber*, int) { return BcdIntPart(x); }},
+      {"fracpart", [](DecimalNumber* x, const DecimalNumber*, int) { return BcdFracPart(x); }},
+      {"floor", [](DecimalNumber* x, const DecimalNumber*, int) { return BcdFloor(x); }},
+      {"round", [](DecimalNumber* x, const DecimalNumber*, int) { return BcdRound(x); }},
+      {"roundsig",
+       [](DecimalNumber* x, const DecimalNumber*, int n) { return BcdRoundSignificant(x, static_cast<uint16_t>(n)); }},
+      {"roundsigup",
+       [](DecimalNumber* x, const DecimalNumber*, int n) { return BcdRoundSignificantUp(x, static_cast<uint16_t>(n)); }},
+      {"fromshort",
+       [](DecimalNumber* x, const DecimalNumber*, int n) { return BcdFromShort(static_cast<int16_t>(n), x); }},
+      {"fromint", [](DecimalNumber* x, const DecimalNumber*, int n) { return BcdFromInt(n, x); }},
+      {"toshort",
+       [](DecimalNumber* x, const DecimalNumber*, int) {
+         int16_t out = 0x5555;
+         const uint16_t code = BcdToShort(x, &out);
+         *x = N(std::to_string(out));
+         return code;
+       }},
+      {"toint",
+       [](DecimalNumber* x, const DecimalNumber*, int) {
+         int32_t out = 0x55555555;
+         const uint16_t code = BcdToInt(x, &out);
+         *x = N(std::to_string(out));
+         return code;
+       }},
+      {"scale10", [](DecimalNumber* x, const DecimalNumber*, int n) { return BcdScale10(x, n); }},
+  };
+  const auto rows = ReadGolden("decimal_handheld.txt");
+  ASSERT_GT(rows.size(), 10000u);
+  BcdResetRoutinePeaks();
+  for (const auto& row : rows) {
+    const auto& f = row.fields;
+    DecimalNumber a = f[2] == "-" ? DecimalNumber{} : FromHex12(f[2]);
+    const DecimalNumber b = f[3] == "-" ? DecimalNumber{} : FromHex12(f[3]);
+    const uint16_t code = ops.at(f[0])(&a, &b, f[1] == "-" ? 0 : std::stoi(f[1]));
+    if (code != std::stoi(f[4]) || Hex(a) != f[5]) {
+      ADD_FAILURE() << "line " << row.line << ":" << row.comment << ": code " << code << ", " << Hex(a)
+                    << " instead of " << f[5];
+    }
+  }
+  // Bounds well above the largest counts measured, far below the budget.
+  const std::map<int, uint64_t> bounds = {
+      {0, 50},     {1, 50},     {5, 100},   {7, 3000},  {8, 3000},  {9, 6000},
+      {10, 20000}, {11, 40000}, {14, 3000}, {15, 3000}, {16, 3000}, {17, 2000}, {19, 3000},
+      {23, 3000},  {24, 3000},  {25, 3000}, {26, 3000}, {27, 2000}, {30, 2000}, {32, 2000},
+      {33, 3000},  {34, 2000},  {35, 3000},
+  };
+  for (const auto& [slot, bound] : bounds) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    EXPECT_GT(BcdRoutinePeakInstructions(slot), 0u);
+    EXPECT_LE(BcdRoutinePeakInstructions(slot), bound);
+    std::printf("slot %2d: at most %llu instructions\n", slot,
+                static_cast<unsigned long long>(BcdRoutinePeakInstructions(slot)));
+  }
 }
 
 }  // namespace
