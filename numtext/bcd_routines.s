@@ -1625,83 +1625,6 @@ slot23_floor:			! r4 WideDecimal: greatest integer not above
 	bra digits_op
 	mov #2, r3
 
-	.org 0x1254
-! r4 DecimalNumber -> r0 its integer part toward zero, saturated to 32 bits.
-! Keeps r5.
-to_binary:
-	sts.l pr, @-r15
-	mov.l r5, @-r15
-	mov.l .Ltb_ram, r5
-	bsr unpack
-	mov #12, r6
-	mov #0, r3
-	tst r0, r0
-	bf .Ltb_ret
-	cmp/pz r1
-	bf .Ltb_ret
-	mov.l .Ltb_max, r3
-	mov #9, r0
-	cmp/gt r0, r1
-	bt .Ltb_sign
-	! digits 1 to e + 1 from nibble 1 on
-	mov.l .Ltb_ram, r5
-	mov.l @r5, r6
-	mov.l @(4,r5), r7
-	mov #0, r3
-	add #1, r1
-.Ltb_digit:
-	shll2 r6
-	shll2 r6
-	mov r7, r0
-	shlr16 r0
-	shlr8 r0
-	shlr2 r0
-	shlr2 r0
-	or r0, r6
-	shll2 r7
-	shll2 r7
-	mov r6, r0
-	shlr16 r0
-	shlr8 r0
-	shlr2 r0
-	shlr2 r0		! the next digit
-	mov r3, r4		! r3 = r3 x 10 + digit, saturating
-	mov.l .Ltb_tenth, r5
-	cmp/hi r5, r4
-	bt .Ltb_big
-	shll2 r3
-	add r4, r3
-	shll r3
-	clrt
-	addc r0, r3
-	bt .Ltb_big
-	mov.l .Ltb_max, r5
-	cmp/hi r5, r3
-	bt .Ltb_big
-	dt r1
-	bf .Ltb_digit
-	bra .Ltb_sign
-	nop
-.Ltb_big:
-	mov.l .Ltb_max, r3
-.Ltb_sign:
-	tst r2, r2
-	bt .Ltb_ret
-	neg r3, r3
-.Ltb_ret:
-	mov r3, r0
-	mov.l @r15+, r5
-	lds.l @r15+, pr
-	rts
-	nop
-	.balign 4
-.Ltb_ram:
-	.long RAM
-.Ltb_max:
-	.long 0x80000000
-.Ltb_tenth:
-	.long 214748364
-
 	.org 0x12D8
 slot24_round:			! r4 WideDecimal: to an integer, half away from zero
 	bra digits_op
@@ -1910,6 +1833,88 @@ slot33_to_short:		! r4 DecimalNumber, r5 16-bit result (host order)
 slot36_reserved:		! r4, r5 WideDecimal: nothing changes
 	rts
 	nop
+
+! r4 DecimalNumber -> r0 its integer part toward zero, saturated to 32 bits.
+! Keeps r5.
+to_binary:
+	sts.l pr, @-r15
+	mov.l r5, @-r15
+	mov.l .Ltb_ram, r5
+	mov #12, r6
+	FCALL unpack
+	mov #0, r3
+	tst r0, r0
+	bf .Ltb_ret
+	cmp/pz r1
+	bf .Ltb_ret
+	mov.l .Ltb_max, r3
+	mov #9, r0
+	cmp/gt r0, r1
+	bt .Ltb_sign
+	! digits 1 to e + 1 from nibble 1 on
+	mov.l .Ltb_ram, r5
+	mov.l @r5, r6
+	mov.l @(4,r5), r7
+	mov #0, r3
+	add #1, r1
+.Ltb_digit:
+	shll2 r6
+	shll2 r6
+	mov r7, r0
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	or r0, r6
+	shll2 r7
+	shll2 r7
+	mov r6, r0
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0		! the next digit
+	mov r3, r4		! r3 = r3 x 10 + digit, saturating
+	mov.l .Ltb_tenth, r5
+	cmp/hi r5, r4
+	bt .Ltb_big
+	shll2 r3
+	add r4, r3
+	shll r3
+	clrt
+	addc r0, r3
+	bt .Ltb_big
+	mov.l .Ltb_max, r5
+	cmp/hi r5, r3
+	bt .Ltb_big
+	dt r1
+	bf .Ltb_digit
+	bra .Ltb_sign
+	nop
+.Ltb_big:
+	mov.l .Ltb_max, r3
+.Ltb_sign:
+	tst r2, r2
+	bt .Ltb_positive
+	bra .Ltb_ret
+	neg r3, r3
+.Ltb_positive:
+	cmp/pz r3		! 2^31 and more: the largest positive value
+	bt .Ltb_ret
+	mov.l .Ltb_max, r3
+	add #-1, r3
+.Ltb_ret:
+	mov r3, r0
+	mov.l @r15+, r5
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Ltb_ram:
+	.long RAM
+.Ltb_max:
+	.long 0x80000000
+.Ltb_tenth:
+	.long 214748364
 
 	.org 0x18BA
 slot37_reserved:		! r4, r5 WideDecimal: nothing changes

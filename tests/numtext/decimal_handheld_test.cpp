@@ -146,3 +146,131 @@ TEST_F(DecimalHandheld, GoldenTable) {
 }
 
 }  // namespace
+
+namespace {
+
+WideDecimal WideOf(const char* text) {
+  const DecimalNumber x = N(text);
+  WideDecimal w{};
+  BcdHandheldOpsTable.widen(&x, &w);
+  return w;
+}
+
+WideDecimal W(const std::string& hex) {
+  WideDecimal w{};
+  FromHex(hex, w.bytes, 14);
+  return w;
+}
+
+// Operands from files and the link may hold anything: every slot gives a
+// defined result, normalising what it can and marking the rest as errors.
+TEST_F(DecimalHandheld, UnnormalisedAndBadOperands) {
+  struct Row {
+    const char* a;
+    const char* b;
+    const char* sum;  // a + b
+  } rows[] = {
+      // leading zero digits: 0.5 written as 0 5 under exponent 0
+      {"0050000000000000000000000010", "0100000000000000000000000010", "0150000000000000000000000010"},
+      // zero digits under a non-zero word are zero
+      {"0000000000000000000000002410", "0300000000000000000000000010", "0300000000000000000000000010"},
+      // a digit nibble above 9: error value 254, the first operand's digits kept
+      {"010A000000000000000000000010", "0100000000000000000000000010", "f00a00000000000000000000fe00"},
+      // an exponent word out of range (thousands digit 2) or with a bad nibble
+      {"0100000000000000000000000020", "0100000000000000000000000010", "f00000000000000000000000fe00"},
+      {"010000000000000000000000001a", "0100000000000000000000000010", "f00000000000000000000000fe00"},
+      // special tags give undefined
+      {"4000000000000000000000000010", "0100000000000000000000000010", "8000000000000000000000000010"},
+      {"1100000000000000000000000010", "0100000000000000000000000010", "8000000000000000000000000010"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.a);
+    WideDecimal a = W(r.a);
+    const WideDecimal b = W(r.b);
+    BcdHandheldOpsTable.wide_add(&a, &b);
+    EXPECT_EQ(Hex(a), r.sum);
+  }
+  // The short form: normalise moves the digits up and lowers the exponent.
+  DecimalNumber x = FromHex12("000123000000000000000010");
+  BcdHandheldOpsTable.normalize(&x);
+  EXPECT_EQ(Hex(x), Hex(N("0.0123")));
+  x = FromHex12("0000000000000000000000a0");
+  BcdHandheldOpsTable.normalize(&x);
+  EXPECT_EQ(BcdGetError(&x), kBcdRoutineFault);
+  // Classification reads the tag alone, whatever the digits hold.
+  x = FromHex12("1fffffffffffffffffffffff");
+  EXPECT_EQ(BcdHandheldOpsTable.classify(&x), 240);
+  x = FromHex12("4f0000000000000000000150");
+  EXPECT_EQ(BcdHandheldOpsTable.classify(&x), kDecimalMinusInfinity);
+}
+
+// A routine that faults (here: an exhausted budget) leaves its result
+// operand as it was but for the error value, never half written.
+TEST_F(DecimalHandheld, FaultedRoutineLeavesAnErrorValue) {
+  BcdSetRoutineBudget(20);
+  DecimalNumber x = N("2");
+  const DecimalNumber y = N("3");
+  EXPECT_EQ(BcdDivide(&x, &y), 0);
+  EXPECT_EQ(BcdClassify(&x), kDecimalError);
+  EXPECT_EQ(BcdGetError(&x), kBcdRoutineFault);
+  WideDecimal w = WideOf("2"), three = WideOf("3");
+  const WideDecimal before = w;
+  BcdHandheldOpsTable.wide_divide(&w, &three);
+  EXPECT_EQ(ShLastFault().kind, ShFault::kBudgetExhausted);
+  EXPECT_EQ(Hex(w), "f0" + Hex(before).substr(2, 22) + "fe00");
+  EXPECT_EQ(BcdHandheldOpsTable.compare(&x, &y), 240);
+  int32_t out = 77;
+  const DecimalNumber big = N("123456");
+  BcdHandheldOpsTable.to_int(&big, &out);
+  EXPECT_EQ(out, 77);
+  BcdSetRoutineBudget(kBcdRoutineBudget);
+  x = N("2");
+  BcdDivide(&x, &y);
+  EXPECT_EQ(Hex(x), Hex(N("0.666666666666666")));
+}
+
+// Another image installed in the interpreter (the interpreter's own tests do
+// so) is replaced by the routines' image at the next call.
+TEST_F(DecimalHandheld, TheRoutinesImageComesBack) {
+  const uint8_t rts[] = {0x00, 0x0B, 0x00, 0x09};
+  ShSetCodeImage(rts);
+  DecimalNumber x = N("1");
+  const DecimalNumber y = N("3");
+  BcdDivide(&x, &y);
+  EXPECT_EQ(Hex(x), "033333333333333300009909");
+}
+
+TEST_F(DecimalHandheld, ExponentWordsAndIntegers) {
+  uint16_t word = 0x6002;
+  BcdHandheldOpsTable.abs_exponent_word(&word);
+  EXPECT_EQ(word, 0x1002);
+  BcdHandheldOpsTable.negate_exponent_word(&word);
+  EXPECT_EQ(word, 0x6002);
+  word = 0;
+  BcdHandheldOpsTable.negate_exponent_word(&word);
+  EXPECT_EQ(word, 0);
+  for (uint16_t w : {0x0999, 0x1002, 0x6002, 0x5998, 0x0001, 0x1999}) {
+    EXPECT_EQ(BcdHandheldOpsTable.exponent_value(&w), BcdPrimExponentValue(w)) << w;
+  }
+  DecimalNumber x = N("-17");
+  BcdHandheldOpsTable.signum(&x);
+  EXPECT_EQ(Hex(x), Hex(N("-1")));
+  // Out-of-range values saturate rather than wrap.
+  int16_t s = 0;
+  x = N("99999");
+  BcdHandheldOpsTable.to_short(&x, &s);
+  EXPECT_EQ(s, 32767);
+  int32_t i = 0;
+  x = N("-1e12");
+  BcdHandheldOpsTable.to_int(&x, &i);
+  EXPECT_EQ(i, INT32_MIN);
+  x = N("4294967296");
+  BcdHandheldOpsTable.to_int(&x, &i);
+  EXPECT_EQ(i, INT32_MAX);
+  EXPECT_EQ(BcdHandheldOpsTable.is_zero_by_exponent(&x), 2);
+  x = DecimalNumber{};
+  EXPECT_EQ(BcdHandheldOpsTable.is_zero_by_exponent(&x), 1);
+  EXPECT_EQ(BcdHandheldOpsTable.sign(&x), 1);
+}
+
+}  // namespace
