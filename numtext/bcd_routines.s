@@ -498,13 +498,32 @@ shr_k:
 .Lshr_nibbles:
 	tst r5, r5
 	bt .Lshr_done
-.Lshr_loop:
+	! the last 1 to 7 nibbles in one go: right by 4k, the word above left by 32 - 4k
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov r5, r8
+	shll2 r8
+	mov #32, r9
+	sub r8, r9
+	neg r8, r8
 	mov r6, r0
-	and #15, r0
+	shld r9, r0
 	or r0, r7
-	SHR4 r1, r2, r3, r6, r0
-	dt r5
-	bf .Lshr_loop
+	shld r8, r6
+	mov r3, r0
+	shld r9, r0
+	or r0, r6
+	shld r8, r3
+	mov r2, r0
+	shld r9, r0
+	or r0, r3
+	shld r8, r2
+	mov r1, r0
+	shld r9, r0
+	or r0, r2
+	shld r8, r1
+	mov.l @r15+, r9
+	mov.l @r15+, r8
 .Lshr_done:
 	STORE4 r4, r1, r2, r3, r6
 	rts
@@ -514,6 +533,8 @@ shr_k:
 ! bad digits or exponent words become an error value.
 normalize_common:
 	sts.l pr, @-r15
+	mov.b @r4, r0
+	mov r0, r10		! a first digit that is not zero: normalised if valid
 	mov r4, r8
 	mov r6, r9
 	mov.l .Lram0, r5
@@ -521,6 +542,14 @@ normalize_common:
 	nop
 	cmp/eq #KIND_SPECIAL, r0
 	bt .Lnorm_done
+	tst r0, r0
+	bf .Lnorm_write
+	mov r10, r0
+	and #15, r0
+	tst r0, r0
+	bf .Lnorm_done
+	mov #KIND_FINITE, r0
+.Lnorm_write:
 	mov r8, r4
 	mov r9, r6
 	mov.l .Lram0, r5
