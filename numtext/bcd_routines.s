@@ -657,35 +657,58 @@ bcd4bin:
 slot63_binary_to_bcd:		! r4 a number (taken modulo 10000) -> r0 its four BCD digits
 bin2bcd4:
 	extu.w r4, r1
-	mov.w .Lmagic10, r3
-	extu.w r3, r3
-	mov #0, r0
-	mov #4, r2
-.Lb2b_loop:
-	mulu.w r1, r3		! q = x / 10
-	sts macl, r5
-	shlr16 r5
-	shlr2 r5
-	shlr r5
-	mov r5, r6		! x - 10 q
-	shll2 r6
-	add r5, r6
-	shll r6
-	sub r6, r1
-	shll2 r1
-	shll2 r1
-	shll8 r1
-	shll16 r1		! the digit to bits 31-28
+	mov.w .Lb2b_10k, r3
+.Lb2b_mod:
+	cmp/hs r3, r1
+	bf .Lb2b_split
+	bra .Lb2b_mod
+	sub r3, r1
+.Lb2b_split:
+	mov.w .Lb2b_m100, r3	! hundreds: x 5243 >> 19 below 10000
+	mulu.w r1, r3
+	sts macl, r2
+	shlr16 r2
+	shlr2 r2
+	shlr r2
+	mov #100, r3
+	mulu.w r2, r3
+	sts macl, r3
+	sub r3, r1		! r2 hundreds, r1 the last two digits
+	mov #205, r3		! tens: y x 205 >> 11 below 100
+	extu.b r3, r3
+	mulu.w r2, r3
+	sts macl, r0
+	shlr8 r0
 	shlr2 r0
-	shlr2 r0
-	or r1, r0
-	mov r5, r1
-	dt r2
-	bf .Lb2b_loop
+	shlr r0
+	mov r0, r5
+	shll2 r5
+	add r0, r5
+	shll r5
+	sub r5, r2
+	shll2 r0
+	shll2 r0
+	or r2, r0		! the first two digits
+	mulu.w r1, r3
+	sts macl, r2
+	shlr8 r2
+	shlr2 r2
+	shlr r2
+	mov r2, r5
+	shll2 r5
+	add r2, r5
+	shll r5
+	sub r5, r1
+	shll2 r2
+	shll2 r2
+	or r1, r2		! the last two digits
+	shll8 r0
 	rts
-	shlr16 r0
-.Lmagic10:
-	.word 52429
+	or r2, r0
+.Lb2b_10k:
+	.word 10000
+.Lb2b_m100:
+	.word 5243
 
 ! Reads the operand at r4 (size r6: 12 or 14) into the accumulator at r5
 ! and normalises it. Returns r0 the kind (finite, zero, special, invalid),

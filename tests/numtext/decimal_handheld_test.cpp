@@ -71,6 +71,12 @@ TEST_F(DecimalHandheld, BcdWordConversions) {
   EXPECT_EQ(BcdHandheldOpsTable.reserved64(0x1234), 1234);
   EXPECT_EQ(BcdHandheldOpsTable.reserved63(9999), 0x9999);
   EXPECT_EQ(BcdHandheldOpsTable.reserved63(12345), 0x2345);
+  for (uint32_t v = 0; v <= 0xFFFF; v += 7) {
+    const uint32_t m = v % 10000;
+    const uint16_t bcd = static_cast<uint16_t>((m / 1000) << 12 | (m / 100 % 10) << 8 | (m / 10 % 10) << 4 | m % 10);
+    ASSERT_EQ(BcdHandheldOpsTable.reserved63(static_cast<uint16_t>(v)), bcd) << v;
+    ASSERT_EQ(BcdHandheldOpsTable.reserved64(bcd), m) << v;
+  }
 }
 
 }  // namespace
