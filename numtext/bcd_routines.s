@@ -1736,8 +1736,27 @@ abs_word:
 	rts
 	mov.w r0, @r4
 
-! r4 operand of size r6: 4 positive, 2 negative or not a number, 1 zero.
+! r4 operand of size r6: 4 positive, 2 negative or not a number, 1 zero;
+! an infinity by the sign of its word.
 sign_common:
+	mov.b @r4, r0
+	and #0xF0, r0
+	cmp/eq #0x40, r0
+	bf .Lsg_number
+	mov #0x50, r1
+	shll8 r1
+	mov r6, r0
+	cmp/eq #12, r0
+	bt/s .Lsg_word
+	mov.w @(10,r4), r0
+	mov.w @(12,r4), r0
+.Lsg_word:
+	extu.w r0, r0
+	cmp/hi r1, r0
+	bt .Lsg_neg
+	rts
+	mov #4, r0
+.Lsg_number:
 	sts.l pr, @-r15
 	mov.l .Lram_sg, r5
 	bsr unpack
