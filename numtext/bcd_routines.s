@@ -1206,41 +1206,114 @@ slot10_divide:			! r4 a, r5 b (WideDecimal): a = a / b chopped
 	sub r3, r12
 	add #6, r12		! 25 quotient digits under a remainder of 31
 	xor r10, r13
+	! the quotient in binary, four digits at a time: 25 digits q0 and six groups
+	mov.l r8, @-r15
+	mov.l r12, @-r15
 	mov.l r13, @-r15
-	! quotient digits by repeated subtraction: r9 remainder, r10 trial difference
+	mov r14, r4
+	mov r14, r5
+	bsr to_groups
+	add #ACC4, r5
+	mov r14, r4
+	add #ACC1, r4
+	mov r14, r5
+	bsr to_groups
+	add #GRPB, r5
+	mov.w .Ldiv_10k, r7
+	mov r14, r5
+	bsr groups_to_binary	! the divisor, times 2^13, into ACC2
+	add #GRPB, r5
+	mov #13, r0
+.Ldiv_d13:
+	shll r1
+	rotcl r2
+	rotcl r3
+	dt r0
+	bf .Ldiv_d13
+	mov r14, r4
+	add #ACC2, r4
+	mov.l r3, @r4
+	mov.l r2, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov r14, r5
+	bsr groups_to_binary	! the dividend: the remainder r9:r10:r11
+	add #ACC4, r5
+	mov r3, r9
+	mov r2, r10
+	mov r1, r11
 	mov r14, r4
 	bsr clear4
 	add #ACC3, r4
-	mov #25, r11
-	mov r14, r9
-	mov r14, r10
-	add #ACC2, r10
-.Ldiv_digit:
-	mov #0, r2
-.Ldiv_try:
-	mov r10, r4
-	mov r9, r5
-	mov r14, r6
-	bsr sub4
-	add #ACC1, r6
-	bt .Ldiv_next
-	mov r9, r0		! the difference becomes the remainder
-	mov r10, r9
+	mov r14, r13
+	add #ACC3+2, r13	! where the next quotient group goes
+	mov #7, r12
+.Ldiv_group:
+	mov r14, r0
+	add #ACC2, r0
+	mov.l @r0, r4		! D = divisor x 2^13
+	mov.l @(4,r0), r5
+	mov.l @(8,r0), r6
+	mov #14, r8
+	mov r12, r0
+	cmp/eq #7, r0
+	bf .Ldiv_times10k
+	! the first digit: D x 2^3, four trial steps
+	mov #10, r0
+.Ldiv_d3:
+	shlr r4
+	rotcr r5
+	rotcr r6
+	dt r0
+	bf .Ldiv_d3
+	bra .Ldiv_steps
+	mov #4, r8
+.Ldiv_times10k:
+	! remainder x 10^4
+	dmulu.l r11, r7
+	sts macl, r11
+	sts mach, r1
+	dmulu.l r10, r7
+	sts macl, r0
+	clrt
+	addc r1, r0
+	sts mach, r1
 	mov r0, r10
-	bra .Ldiv_try
-	add #1, r2
-.Ldiv_next:
-	mov r2, r13		! the digit; the sign waits on the stack
-	mov r9, r4
-	bsr shift_in		! remainder x 10
+	mov #0, r0
+	addc r0, r1
+	mul.l r9, r7
+	sts macl, r9
+	add r1, r9
+.Ldiv_steps:
 	mov #0, r2
-	mov r13, r2
-	mov r14, r4
-	bsr shift_in		! quotient x 10 + digit
-	add #ACC3, r4
-	dt r11
-	bf .Ldiv_digit
+.Ldiv_step:
+	shll r2
+	mov r11, r1		! remainder - D, kept when it does not borrow
+	clrt
+	subc r6, r1
+	mov r10, r3
+	subc r5, r3
+	mov r9, r0
+	subc r4, r0
+	bt .Ldiv_below
+	mov r1, r11
+	mov r3, r10
+	mov r0, r9
+	add #1, r2
+.Ldiv_below:
+	shlr r4			! D / 2; DT below would spoil the carry the rotations pass
+	rotcr r5
+	rotcr r6
+	dt r8
+	bf .Ldiv_step
+	bsr bin2bcd4
+	mov r2, r4
+	mov.w r0, @r13
+	dt r12
+	bf/s .Ldiv_group
+	add #2, r13
 	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r8
 	mov r8, r4
 	mov r14, r5
 	add #ACC3, r5
@@ -1252,6 +1325,8 @@ slot10_divide:			! r4 a, r5 b (WideDecimal): a = a / b chopped
 	lds.l @r15+, pr
 	rts
 	nop
+.Ldiv_10k:
+	.word 10000
 .Ldiv_settled:
 	bra settle_two
 	nop
@@ -1272,6 +1347,39 @@ shift_in:
 	SHL4 r1, r3, r5, r6, r7
 	or r2, r6
 	STORE4 r4, r1, r3, r5, r6
+	rts
+	nop
+
+! The six base-10^4 groups at r5 as one binary number r3:r2:r1 (high word
+! first); r7 holds 10000. Clobbers r0, r4, r5, r6.
+groups_to_binary:
+	mov #0, r1
+	mov #0, r2
+	mov #0, r3
+	mov #6, r6
+.Lgb_group:
+	dmulu.l r1, r7
+	sts macl, r1
+	sts mach, r4
+	dmulu.l r2, r7
+	sts macl, r0
+	clrt
+	addc r4, r0
+	sts mach, r4
+	mov r0, r2
+	mov #0, r0
+	addc r0, r4
+	mul.l r3, r7
+	sts macl, r3
+	add r4, r3
+	mov.w @r5+, r0
+	clrt
+	addc r0, r1
+	mov #0, r0
+	addc r0, r2
+	addc r0, r3
+	dt r6
+	bf .Lgb_group
 	rts
 	nop
 
