@@ -99,7 +99,7 @@ struct ShState {
   ShWindowMapping windows[kShWindowCount];
 
   // Run control.
-  const uint8_t* image;  // the installed code image (owned by the interpreter)
+  const uint8_t* image;  // the installed code image: the interpreter's copy, or a constant mapped in place
   uint32_t image_size;
   uint64_t budget;       // instructions one run may execute
   uint64_t executed;     // instructions the current or last run executed
