@@ -108,6 +108,20 @@
 1002:
 	.endm
 
+! acc |= the bits of the nibbles of w above 9 (bit 3 and bit 2 or 1 set);
+! mask holds 0x11111111, t and u are scratch.
+	.macro NIBBLES w, t, u, acc, mask
+	mov \w, \t
+	shlr \t
+	mov \w, \u
+	shlr2 \u
+	or \u, \t
+	shlr \u
+	and \u, \t
+	and \mask, \t
+	or \t, \acc
+	.endm
+
 ! acc = four words at ptr
 	.macro LOAD4 p, m0, m1, m2, m3
 	mov.l @\p, \m0
@@ -532,6 +546,51 @@ shr_k:
 ! Normalises the operand at r4 of size r6 in place: special values stay,
 ! bad digits or exponent words become an error value.
 normalize_common:
+	! A first digit 1 to 9 under tag 0, BCD digits and a word in range: nothing to do.
+	mov.b @r4, r0
+	extu.b r0, r0
+	add #-1, r0
+	mov #9, r1
+	cmp/hs r1, r0
+	bt .Lnorm_full
+	mov.l .Lnorm_nib1, r7
+	mov #0, r11
+	mov.l @r4, r8
+	NIBBLES r8, r9, r10, r11, r7
+	mov.l @(4,r4), r8
+	NIBBLES r8, r9, r10, r11, r7
+	mov #12, r1
+	cmp/eq r1, r6
+	bt/s .Lnorm_word
+	mov.w @(10,r4), r0
+	mov.l @(8,r4), r8
+	NIBBLES r8, r9, r10, r11, r7
+	mov.w @(12,r4), r0
+.Lnorm_word:
+	extu.w r0, r8
+	NIBBLES r8, r9, r10, r11, r7
+	tst r11, r11
+	bf .Lnorm_full
+	mov.w .Lnorm_1999, r1	! words 0x0001 to 0x1999 and 0x5001 to 0x6999
+	mov r8, r0
+	add #-1, r0
+	cmp/hs r1, r0
+	bf .Lnorm_fast
+	mov.w .Lnorm_5001, r0
+	sub r0, r8
+	cmp/hs r1, r8
+	bt .Lnorm_full
+.Lnorm_fast:
+	rts
+	nop
+	.balign 4
+.Lnorm_nib1:
+	.long 0x11111111
+.Lnorm_1999:
+	.word 0x1999
+.Lnorm_5001:
+	.word 0x5001
+.Lnorm_full:
 	sts.l pr, @-r15
 	mov.b @r4, r0
 	mov r0, r10		! a first digit that is not zero: normalised if valid
@@ -746,18 +805,10 @@ unpack:
 	! a nibble above 9 has bit 3 and bit 2 or bit 1 set
 	mov.l .Lnib1, r9
 	mov #0, r7
-	mov r1, r0
-	bsr badnibbles
-	nop
-	mov r2, r0
-	bsr badnibbles
-	nop
-	mov r3, r0
-	bsr badnibbles
-	nop
-	mov r8, r0
-	bsr badnibbles
-	nop
+	NIBBLES r1, r5, r6, r7, r9
+	NIBBLES r2, r5, r6, r7, r9
+	NIBBLES r3, r5, r6, r7, r9
+	NIBBLES r8, r5, r6, r7, r9
 	tst r7, r7
 	bf .Lup_invalid
 	tst r8, r8
@@ -814,19 +865,6 @@ unpack:
 .Lv1000:
 	.word 1000
 .Lv999:	.word 999
-
-! r7 |= the bad-nibble bits of r0 (r9 holds 0x11111111); clobbers r0, r5, r6.
-badnibbles:
-	mov r0, r5
-	shlr r5
-	mov r0, r6
-	shlr2 r6
-	or r6, r5
-	shlr r6
-	and r6, r5
-	and r9, r5
-	rts
-	or r5, r7
 
 ! Normalises the accumulator at r5 with exponent r1: r0 = KIND_ZERO for a
 ! zero mantissa (exponent 0), else KIND_FINITE. Keeps r2 and r5.
