@@ -677,40 +677,29 @@ put_zero:
 
 
 	.org 0x05E4
-slot64_bcd_to_binary:		! r4 four BCD digits -> r0 their value
+slot64_bcd_to_binary:		! r4 four BCD digits -> r0 their value (a nibble above 9 counts as its value)
 bcd4bin:
 	extu.w r4, r1
+	mov r1, r2		! each byte 16 h + l becomes 10 h + l
+	shlr2 r2
+	shlr2 r2
+	mov.w .Lb4_0f0f, r3
+	and r3, r2
+	mov r2, r3
+	shll r3
+	add r2, r3
+	shll r3
+	sub r3, r1
 	mov r1, r0
 	shlr8 r0
-	shlr2 r0
-	shlr2 r0
-	and #15, r0
-	mov r0, r2
-	mov r1, r0
-	shlr8 r0
-	and #15, r0
-	mov r2, r3
-	shll2 r2
-	add r3, r2
-	shll r2
-	add r0, r2
-	mov r1, r0
-	shlr2 r0
-	shlr2 r0
-	and #15, r0
-	mov r2, r3
-	shll2 r2
-	add r3, r2
-	shll r2
-	add r0, r2
-	mov r1, r0
-	and #15, r0
-	mov r2, r3
-	shll2 r2
-	add r3, r2
-	shll r2
+	mov #100, r2
+	mulu.w r0, r2
+	sts macl, r0
+	extu.b r1, r1
 	rts
-	add r2, r0
+	add r1, r0
+.Lb4_0f0f:
+	.word 0x0F0F
 
 	.org 0x0640
 slot63_binary_to_bcd:		! r4 a number (taken modulo 10000) -> r0 its four BCD digits
