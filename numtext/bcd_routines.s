@@ -296,10 +296,17 @@ slot65_add_exact:
 	.org 0x0264
 slot7_add:
 	mov #0, r3
-! a = a + b, or a - b when r3 is 1: the exact result chopped to 23 digits.
-! An aligned operand that loses non-zero digits still borrows from them.
+! a = a + b, or a - b when bit 0 of r3 is set: the exact result chopped to
+! 23 digits (rounded when bit 1 is set, for the elementary functions). An
+! aligned operand that loses non-zero digits still borrows from them.
 addsub:
 	sts.l pr, @-r15
+	mov r3, r0
+	and #2, r0
+	mov.l r0, @-r15		! 2: round the result to 23 digits instead of chopping
+	mov r3, r0
+	and #1, r0
+	mov r0, r3
 	mov r4, r8		! a
 	mov r5, r9		! b
 	mov r3, r10		! 1: negate b
@@ -318,16 +325,23 @@ addsub:
 	xor r10, r2		! sb, negated for a subtraction
 	mov r1, r3		! eb
 	mov r2, r10		! sb
-	cmp/eq #KIND_INVALID, r0
-	bt .Las_bad
-	cmp/eq #KIND_SPECIAL, r0
-	bt .Las_undef
 	mov r0, r1		! kind of b
+	or r11, r0		! either kind special (2) or invalid (3)
+	tst #2, r0
+	bt .Las_numbers
+	mov r1, r0
+	cmp/eq #KIND_INVALID, r0
+	bt .Las_bad_near
 	mov r11, r0
 	cmp/eq #KIND_INVALID, r0
-	bt .Las_bad
-	cmp/eq #KIND_SPECIAL, r0
-	bt .Las_undef
+	bt .Las_bad_near
+	bra .Las_undef
+	nop
+.Las_bad_near:
+	bra .Las_bad
+	nop
+.Las_numbers:
+	mov r11, r0
 	mov r0, r2		! kind of a
 	mov r1, r0
 	cmp/eq #KIND_ZERO, r0	! b zero: a stands
@@ -399,6 +413,24 @@ addsub:
 	bsr sub4
 	add #ACC3, r6
 .Las_result_a:
+	mov.l @r15+, r0
+	tst r0, r0
+	bt .Las_finish
+	! rounded: half a unit of the 23rd digit added at the first guard digit, then cut
+	mov r14, r5
+	bsr norm
+	mov r12, r1
+	cmp/eq #KIND_ZERO, r0
+	bt .Las_finish
+	mov r1, r12
+	mov r14, r4
+	mov #24, r5
+	mov #5, r2
+	FCALL add_digit
+	mov r14, r4
+	mov #24, r5
+	FCALL truncate
+.Las_finish:
 	mov r8, r4
 	mov r14, r5
 	mov r12, r1
@@ -410,12 +442,14 @@ addsub:
 	rts
 	nop
 .Las_undef:
+	mov.l @r15+, r0
 	mov r8, r4
 	mov #14, r6
 	lds.l @r15+, pr
 	bra put_undefined
 	nop
 .Las_bad:
+	mov.l @r15+, r0
 	mov r8, r4
 	mov #14, r6
 	lds.l @r15+, pr
@@ -480,68 +514,6 @@ bcd_carry:
 	.balign 4
 .Lbcd_a:
 	.long 0xA44C0010
-
-! Shifts the accumulator at r4 right by r5 nibbles (r5 >= 0); r0 = non-zero
-! when a non-zero digit was shifted out.
-shr_k:
-	LOAD4 r4, r1, r2, r3, r6
-	mov #0, r7
-	mov #40, r0
-	cmp/ge r0, r5
-	bf .Lshr_words
-	or r1, r7		! everything falls away
-	or r2, r7
-	or r3, r7
-	or r6, r7
-	mov #0, r1
-	mov #0, r2
-	mov #0, r3
-	bra .Lshr_done
-	mov #0, r6
-.Lshr_words:
-	mov #8, r0
-	cmp/ge r0, r5
-	bf .Lshr_nibbles
-	or r6, r7
-	mov r3, r6
-	mov r2, r3
-	mov r1, r2
-	mov #0, r1
-	bra .Lshr_words
-	add #-8, r5
-.Lshr_nibbles:
-	tst r5, r5
-	bt .Lshr_done
-	! the last 1 to 7 nibbles in one go: right by 4k, the word above left by 32 - 4k
-	mov.l r8, @-r15
-	mov.l r9, @-r15
-	mov r5, r8
-	shll2 r8
-	mov #32, r9
-	sub r8, r9
-	neg r8, r8
-	mov r6, r0
-	shld r9, r0
-	or r0, r7
-	shld r8, r6
-	mov r3, r0
-	shld r9, r0
-	or r0, r6
-	shld r8, r3
-	mov r2, r0
-	shld r9, r0
-	or r0, r3
-	shld r8, r2
-	mov r1, r0
-	shld r9, r0
-	or r0, r2
-	shld r8, r1
-	mov.l @r15+, r9
-	mov.l @r15+, r8
-.Lshr_done:
-	STORE4 r4, r1, r2, r3, r6
-	rts
-	mov r7, r0
 
 ! Normalises the operand at r4 of size r6 in place: special values stay,
 ! bad digits or exponent words become an error value.
@@ -973,6 +945,69 @@ finish:
 	.word 0x5000
 
 ! ---------------------------------------------------------------------------
+! Shifts the accumulator at r4 right by r5 nibbles (r5 >= 0); r0 = non-zero
+! when a non-zero digit was shifted out.
+shr_k:
+	LOAD4 r4, r1, r2, r3, r6
+	mov #0, r7
+	mov #40, r0
+	cmp/ge r0, r5
+	bf .Lshr_words
+	or r1, r7		! everything falls away
+	or r2, r7
+	or r3, r7
+	or r6, r7
+	mov #0, r1
+	mov #0, r2
+	mov #0, r3
+	bra .Lshr_done
+	mov #0, r6
+.Lshr_words:
+	mov #8, r0
+	cmp/ge r0, r5
+	bf .Lshr_nibbles
+	or r6, r7
+	mov r3, r6
+	mov r2, r3
+	mov r1, r2
+	mov #0, r1
+	bra .Lshr_words
+	add #-8, r5
+.Lshr_nibbles:
+	tst r5, r5
+	bt .Lshr_done
+	! the last 1 to 7 nibbles in one go: right by 4k, the word above left by 32 - 4k
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov r5, r8
+	shll2 r8
+	mov #32, r9
+	sub r8, r9
+	neg r8, r8
+	mov r6, r0
+	shld r9, r0
+	or r0, r7
+	shld r8, r6
+	mov r3, r0
+	shld r9, r0
+	or r0, r6
+	shld r8, r3
+	mov r2, r0
+	shld r9, r0
+	or r0, r3
+	shld r8, r2
+	mov r1, r0
+	shld r9, r0
+	or r0, r2
+	shld r8, r1
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+.Lshr_done:
+	STORE4 r4, r1, r2, r3, r6
+	rts
+	mov r7, r0
+
+
 	.org 0x09A0
 slot9_multiply:			! r4 a, r5 b (WideDecimal): a = a x b chopped
 	sts.l pr, @-r15
@@ -2325,3 +2360,90 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	bra from_binary
 	nop
 
+
+! ---------------------------------------------------------------------------
+! Elementary functions (slots 38 to 62). Slots not written yet keep running
+! the built-in code through the wrappers' table.
+
+	.org 0x2876
+slot46_reserved:		! r4, r5 WideDecimal: nothing changes
+	rts
+	nop
+
+	.org 0x3F38
+slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
+	bra small_series
+	mov #0, r3
+
+	.org 0x3FC8
+slot60_tanh_small:		! x - x^3 / 3
+	bra small_series
+	mov #3, r3
+
+	.org 0x405C
+slot61_asinh_small:		! x - x^3 / 6
+	bra small_series
+	mov #1, r3
+
+	.org 0x40F0
+slot62_atanh_small:		! x + x^3 / 3
+	bra small_series
+	mov #2, r3
+
+! x = x +- c x^3 for the small-argument routines, rounded to 23 digits so
+! that the API's chop to 15 digits gives the nearest digits: r3 bit 0
+! subtracts, bit 1 takes c = 1/3 instead of 1/6. The next term, x^5 / 120 or smaller, lies
+! below the 23rd digit for |x| up to 10^-7. The cube is built in the RAM
+! window's last 14 bytes, past every accumulator the routines use.
+small_series:
+	sts.l pr, @-r15
+	mov.l r4, @-r15
+	mov.l r3, @-r15
+	mov.l .Lss_t, r5
+	mov.l @r4, r0
+	mov.l r0, @r5
+	mov.l @(4,r4), r0
+	mov.l r0, @(4,r5)
+	mov.l @(8,r4), r0
+	mov.l r0, @(8,r5)
+	mov.w @(12,r4), r0
+	mov.w r0, @(12,r5)
+	mov r5, r4
+	mov.l @(4,r15), r5
+	FCALL slot9_multiply	! t = x^2
+	mov.l .Lss_t, r4
+	mov.l @(4,r15), r5
+	FCALL slot9_multiply	! t = x^3
+	mov.l @r15, r0
+	mov.l .Lss_sixth, r5
+	tst #2, r0
+	bt .Lss_c
+	mov.l .Lss_third, r5
+.Lss_c:
+	mov.l .Lss_t, r4
+	FCALL slot9_multiply	! t = c x^3
+	mov.l @r15+, r0
+	and #1, r0
+	or #2, r0		! the sum rounded to 23 digits
+	mov r0, r3
+	mov.l @r15+, r4
+	mov.l .Lss_t, r5
+	FCALL addsub
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lss_t:
+	.long RAM + 0x60
+.Lss_sixth:
+	.long sixth
+.Lss_third:
+	.long third
+! 1/6 and 1/3 to 23 digits, exponent word -1 (read by 16-bit loads, big-endian here).
+sixth:
+	.byte 0x01, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66
+	.word 0x0999
+	.balign 4
+third:
+	.byte 0x03, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33
+	.word 0x0999

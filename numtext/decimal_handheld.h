@@ -12,7 +12,7 @@ extern const uint8_t kBcdCodeImage[];
 extern const uint32_t kBcdCodeImageSize;
 
 // Entry address of each slot's routine; 0 where the slot still runs the
-// built-in code (the elementary functions, slots 38 to 62).
+// built-in code (the elementary functions not written yet).
 extern const uint32_t kBcdRoutineEntries[kBcdOpsSlots];
 
 // Error code of a routine that faulted in the interpreter (budget, unmapped

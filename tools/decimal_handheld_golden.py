@@ -12,6 +12,9 @@ result from the exact operands.
 Row format (as the built-in backend's tables): op  arg  a  b  code  result  # note
   arg: digit count, power or integer ("-" when unused); a, b, result: hex
   bytes of 12-byte numbers ("-" when unused); code: the returned code.
+The elementary functions have no exact digits to compare: decimal_handheld_func.txt
+holds their true values to 40 digits (op  operand  value), and the tests accept one
+unit of the 15th significant digit.
 Run from the repository root:  python3 tools/decimal_handheld_golden.py
 """
 import decimal
@@ -21,8 +24,9 @@ import random
 D = decimal.Decimal
 EXACT = decimal.Context(prec=4000, rounding=decimal.ROUND_DOWN, Emax=99999, Emin=-99999)
 CHOP = decimal.Context(prec=15, rounding=decimal.ROUND_DOWN, Emax=99999, Emin=-99999)
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "numtext", "data",
-                   "decimal_handheld.txt")
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "numtext", "data")
+OUT = os.path.join(DATA, "decimal_handheld.txt")
+OUT_FUNC = os.path.join(DATA, "decimal_handheld_func.txt")
 
 
 def word_of(exponent, negative):
@@ -205,3 +209,50 @@ with open(OUT, "w") as f:
     for r in rows:
         f.write(r + "\n")
 print(len(rows), "rows")
+
+# ---- elementary functions: true values to 40 digits ----
+F40 = decimal.Context(prec=60, Emax=99999, Emin=-99999)
+decimal.setcontext(F40)
+
+
+def sinh(x):
+    return F40.divide(F40.subtract(F40.exp(x), F40.exp(-x)), 2)
+
+
+def tanh(x):
+    e2 = F40.exp(2 * x)
+    return F40.divide(e2 - 1, e2 + 1)
+
+
+def asinh(x):
+    return F40.ln(F40.add(x, F40.sqrt(F40.add(F40.multiply(x, x), 1))))
+
+
+def atanh(x):
+    return F40.divide(F40.ln(F40.divide(1 + x, 1 - x)), 2)
+
+
+def small_value(f, x):
+    """f of a tiny x by its series where exp and ln would lose the digits."""
+    x2 = x * x
+    series = {"sinh": x + x * x2 / 6 + x * x2 * x2 / 120, "tanh": x - x * x2 / 3 + 2 * x * x2 * x2 / 15,
+              "asinh": x - x * x2 / 6 + 3 * x * x2 * x2 / 40, "atanh": x + x * x2 / 3 + x * x2 * x2 / 5}
+    return F40.plus(series[f])
+
+
+func_rows = []
+frng = random.Random(36)
+SMALL = ["1E-7", "-1E-7", "9.99999999999999E-8", "1.23456789012345E-8", "-5E-8", "1E-20", "1E-999",
+         "-3.14159265358979E-300"]
+smalls = [D(v) for v in SMALL] + [rand_num(frng, -999, -8) for _ in range(150)]
+for x in smalls:
+    for f in ("sinh", "tanh", "asinh", "atanh"):
+        v = decimal.Context(prec=40).plus(small_value(f, x))
+        func_rows.append("%-6s %s %s" % (f, hx(num(x)), v))
+
+with open(OUT_FUNC, "w") as f:
+    f.write("# Written by tools/decimal_handheld_golden.py; do not edit.\n")
+    f.write("# True values to 40 digits: function, operand (12 bytes), value.\n")
+    for r in func_rows:
+        f.write(r + "\n")
+print(len(func_rows), "function rows")

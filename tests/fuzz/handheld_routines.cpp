@@ -76,11 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 35: t.to_int(&x, &out32); break;
     case 36: t.reserved36(&a, &b); break;
     case 37: t.reserved37(&a, &b); break;
+    case 46: t.reserved46(&a, &b); break;
+    case 59: t.wide_sinh_small(&a); break;
+    case 60: t.wide_tanh_small(&a); break;
+    case 61: t.wide_asinh_small(&a); break;
+    case 62: t.wide_atanh_small(&a); break;
     case 63: t.reserved63(n); break;
     case 64: t.reserved64(n); break;
     case 65: t.wide_add_exact(&a, &b); break;
     case 66: t.wide_subtract_exact(&a, &b); break;
-    default: return 0;  // the elementary functions still run the built-in code
+    default: return 0;  // the elementary functions not written yet run the built-in code
   }
   Check(slot);
   return 0;
