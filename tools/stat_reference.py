@@ -105,9 +105,57 @@ def rows_normal(rng):
     return rows
 
 
+def interval(dist, l, u):
+    """P(l < X < u), from the side where it is not a difference of numbers near 1."""
+    if l >= dist.median():
+        return dist.sf(l) - dist.sf(u)
+    return dist.cdf(u) - dist.cdf(l)
+
+
+def rows_chi_t_f(rng):
+    rows = []
+    dfs = [int(v) for v in grid(rng, 1, 300, 40, log=True)]
+    for df in dfs:
+        dist = stats.chi2(df)
+        x = text(dist.ppf(rng.uniform(0.001, 0.999)))
+        rows.append(('chipdf', [x, str(df)], value(dist.pdf(float(x)))))
+        l = text(rng.uniform(0, 1) * float(x))
+        rows.append(('chicd', [l, x, str(df)], value(interval(dist, float(l), float(x)))))
+        area = text(rng.uniform(0.001, 0.999))
+        rows.append(('invchi', [area, str(df)], value(dist.isf(float(area)))))
+    rows.append(('invchi', ['0.05', '1'], value(stats.chi2(1).isf(0.05))))
+    t_dfs = [int(v) for v in grid(rng, 1, 499, 30, log=True)] + [499, 500, 600, 1999999, 2000000, 5000000]
+    t_dfs += [text(v) for v in grid(rng, 0.5, 300, 15, log=True)]  # fractional
+    for df in t_dfs:
+        dft = str(df)
+        dist = stats.t(float(dft))
+        x = text(rng.uniform(-6, 6))
+        rows.append(('tpdf', [x, dft], value(dist.pdf(float(x)))))
+        rows.append(('ttail', [x, dft], value(dist.sf(abs(float(x))))))
+        l = text(float(x) - rng.uniform(0.01, 5))
+        rows.append(('tcd', [l, x, dft], value(interval(dist, float(l), float(x)))))
+        area = text(rng.uniform(0.001, 0.999))
+        rows.append(('invt', [area, dft], value(dist.isf(float(area)))))
+        level = text(rng.uniform(0.5, 0.999))
+        rows.append(('tcrit', [level, dft], value(dist.isf((1 - float(level)) / 2))))
+    for n, d in zip(grid(rng, 1, 200, 30, log=True), grid(rng, 1, 200, 30, log=True)):
+        nt, dt = str(int(n)), str(int(d))
+        dist = stats.f(int(n), int(d))
+        x = text(dist.ppf(rng.uniform(0.01, 0.99)))
+        rows.append(('fpdf', [x, nt, dt], value(dist.pdf(float(x)))))
+        l = text(rng.uniform(0, 1) * float(x))
+        rows.append(('fcd', [l, x, nt, dt], value(interval(dist, float(l), float(x)))))
+        area = text(rng.uniform(0.005, 0.995))
+        rows.append(('invf', [area, nt, dt], value(dist.isf(float(area)))))
+    rows.append(('invf', ['0.05', '5', '100'], value(stats.f(5, 100).isf(0.05))))
+    rows.append(('fpdf', ['1', '2', '2'], value(0.25)))
+    return rows
+
+
 TABLES = {
     'special_functions.txt': (20261, [rows_erf, rows_erfinv, rows_gamma, rows_beta]),
     'normal.txt': (20262, [rows_normal]),
+    'chi_t_f.txt': (20263, [rows_chi_t_f]),
 }
 
 

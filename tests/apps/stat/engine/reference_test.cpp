@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_special.h"
@@ -64,6 +66,17 @@ struct Function {
 // error-function values keeps 1e-12 absolute on either backend (the handheld's routines chop).
 constexpr double kLanczosAbsolute = 5e-11;
 constexpr double kDifferenceAbsolute = 1e-12;
+// Values through the incomplete beta function, whose continued fraction stops at 7.5E-10.
+constexpr double kBetaRelative = 2e-9;
+// Quantiles found by bisection on such a tail: the tail's error divided by the density.
+constexpr double kBetaQuantileRelative = 1e-7;
+
+// The built-in backend keeps 13 significant digits, and the t functions with a large df
+// multiply the rounding of ln(1 + t^2/df) by df: from df 1E5 on they agree to about 1e-6.
+constexpr double kLargeDfRelative = 1e-6;
+bool LargeTDf(const Row& row) {
+  return row.function[0] == 't' || row.function == "invt" ? std::stod(row.arguments.back()) >= 1e5 : false;
+}
 
 const std::map<std::string, Function>& Functions() {
   using V = std::vector<DecimalNumber>;
@@ -106,6 +119,36 @@ const std::map<std::string, Function>& Functions() {
           return code;
         },
         5e-10, false}},
+      {"chipdf", {[](const V& a, DecimalNumber* r) { return StaChiPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"chicd",
+       {[](const V& a, DecimalNumber* r) { return StaChiCDValue(a[0], a[1], a[2], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"invchi", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false}},
+      {"tpdf", {[](const V& a, DecimalNumber* r) { return StaTPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"ttail",
+       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kBetaRelative, false,
+        kDifferenceAbsolute}},
+      {"tcd",
+       {[](const V& a, DecimalNumber* r) { return StaTCDValue(a[0], a[1], a[2], r); }, kBetaRelative, true,
+        kDifferenceAbsolute}},
+      {"invt",
+       {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kBetaQuantileRelative, false}},
+      {"tcrit",
+       {[](const V& a, DecimalNumber* r) {
+          StatTParams record = {};
+          record.level = a[0];
+          record.df = a[1];
+          const uint16_t code = StaTCriticalValues(0, &record);
+          *r = record.tUpper;
+          return code;
+        },
+        kBetaQuantileRelative, false}},
+      {"fpdf", {[](const V& a, DecimalNumber* r) { return StaFPDValue(a[0], a[1], a[2], r); }, 5e-10, true}},
+      {"fcd",
+       {[](const V& a, DecimalNumber* r) { return StaFCDValue(a[0], a[1], a[2], a[3], r); }, kBetaRelative, true,
+        kDifferenceAbsolute}},
+      {"invf",
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kBetaQuantileRelative, false}},
   };
   return functions;
 }
@@ -135,7 +178,8 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
         EXPECT_EQ(got, 0.0) << where;
       } else {
         const double absolute = backendAbsolute + found->second.absolute;
-        EXPECT_NEAR(got, row.expected, found->second.relative * std::fabs(row.expected) + absolute) << where;
+        const double relative = LargeTDf(row) ? kLargeDfRelative : found->second.relative;
+        EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
       }
       ++checked;
     }
@@ -145,6 +189,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
 
 TEST_P(ReferenceTest, SpecialFunctions) { RunTable("special_functions.txt"); }
 TEST_P(ReferenceTest, NormalDistribution) { RunTable("normal.txt"); }
+TEST_P(ReferenceTest, ChiSquareTAndF) { RunTable("chi_t_f.txt"); }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
                          [](const ::testing::TestParamInfo<int>& info) {
