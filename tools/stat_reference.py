@@ -152,10 +152,68 @@ def rows_chi_t_f(rng):
     return rows
 
 
+def discrete_inverse(dist, rng):
+    """A probability at least 1e-8 away from every cumulative value, and scipy's ppf of it."""
+    while True:
+        prob = float(text(rng.uniform(0.001, 0.999)))
+        k = dist.ppf(prob)
+        if abs(dist.cdf(k) - prob) > 1e-8 and abs(dist.cdf(k - 1) - prob) > 1e-8:
+            return text(prob), value(k)
+
+
+def rows_discrete(rng):
+    rows = []
+    for n, p in zip(grid(rng, 1, 1000, 30, log=True), list(grid(rng, 0.001, 0.999, 27)) + [0.1, 0.10001, 0.05]):
+        n = int(n)
+        pt = text(p, 8)
+        dist = stats.binom(n, float(pt))
+        x = int(rng.randint(0, n + 1))
+        rows.append(('binompdf', [str(x), str(n), pt], value(dist.pmf(x))))
+        rows.append(('binomcd', [str(x), str(n), pt], value(dist.cdf(x))))
+        lo = int(rng.randint(0, x + 1))
+        rows.append(('binomcdsum', [str(lo), str(x), str(n), pt], value(dist.pmf(np.arange(lo, x + 1)).sum())))
+        prob, k = discrete_inverse(dist, rng)
+        rows.append(('invbinom', [prob, str(n), pt], k))
+    for lam in grid(rng, 0.05, 500, 30, log=True):
+        lt = text(lam, 10)
+        dist = stats.poisson(float(lt))
+        x = int(dist.ppf(rng.uniform(0.01, 0.99)))
+        rows.append(('poissonpdf', [str(x), lt], value(dist.pmf(x))))
+        rows.append(('poissoncd', [str(x), lt], value(dist.cdf(x))))
+        lo = int(rng.randint(0, x + 1))
+        rows.append(('poissoncdsum', [str(lo), str(x), lt], value(dist.pmf(np.arange(lo, x + 1)).sum())))
+        prob, k = discrete_inverse(dist, rng)
+        rows.append(('invpoisson', [prob, lt], k))
+    for p in grid(rng, 0.001, 0.95, 30):
+        pt = text(p, 8)
+        dist = stats.geom(float(pt))
+        x = int(dist.ppf(rng.uniform(0.01, 0.99)))
+        rows.append(('geopdf', [str(x), pt], value(dist.pmf(x))))
+        rows.append(('geocd', [str(x), pt], value(dist.cdf(x))))
+        lo = int(rng.randint(1, x + 1))
+        rows.append(('geocdsum', [str(lo), str(x), pt], value(dist.pmf(np.arange(lo, x + 1)).sum())))
+        prob, k = discrete_inverse(dist, rng)
+        rows.append(('invgeo', [prob, pt], k))
+    for big in list(grid(rng, 2, 19, 10)) + list(grid(rng, 20, 1000, 20, log=True)):
+        N = int(big)
+        M = int(rng.randint(0, N + 1))
+        n = int(rng.randint(0, N + 1))
+        dist = stats.hypergeom(N, M, n)
+        x = int(dist.ppf(rng.uniform(0.01, 0.99)))
+        rows.append(('hyperpdf', [str(x), str(n), str(M), str(N)], value(dist.pmf(x))))
+        lo = int(rng.randint(0, x + 1))
+        rows.append(('hypercd', [str(lo), str(x), str(n), str(M), str(N)], value(dist.pmf(np.arange(lo, x + 1)).sum())))
+        if dist.pmf(dist.ppf(0.5)) < 1:
+            prob, k = discrete_inverse(dist, rng)
+            rows.append(('invhyper', [prob, str(n), str(M), str(N)], k))
+    return rows
+
+
 TABLES = {
     'special_functions.txt': (20261, [rows_erf, rows_erfinv, rows_gamma, rows_beta]),
     'normal.txt': (20262, [rows_normal]),
     'chi_t_f.txt': (20263, [rows_chi_t_f]),
+    'discrete.txt': (20264, [rows_discrete]),
 }
 
 

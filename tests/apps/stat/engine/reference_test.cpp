@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_number.h"
@@ -149,6 +150,37 @@ const std::map<std::string, Function>& Functions() {
         kDifferenceAbsolute}},
       {"invf",
        {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kBetaQuantileRelative, false}},
+      {"binompdf", {[](const V& a, DecimalNumber* r) { return StaBinomialPDValue(a[0], a[1], a[2], r); }, 2e-9, true}},
+      {"binomcd",
+       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(nullptr, a[0], a[1], a[2], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"binomcdsum",
+       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(&a[0], a[1], a[2], a[3], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"invbinom", {[](const V& a, DecimalNumber* r) { return StaInvBinomialCD(a[0], a[1], a[2], r); }, 0, false}},
+      {"poissonpdf", {[](const V& a, DecimalNumber* r) { return StaPoissonPDValue(a[0], a[1], r); }, 2e-9, true}},
+      {"poissoncd",
+       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(nullptr, a[0], a[1], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"poissoncdsum",
+       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(&a[0], a[1], a[2], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"invpoisson", {[](const V& a, DecimalNumber* r) { return StaInvPoissonCD(a[0], a[1], r); }, 0, false}},
+      {"geopdf", {[](const V& a, DecimalNumber* r) { return StaGeoPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"geocd",
+       {[](const V& a, DecimalNumber* r) { return StaGeoCD(nullptr, a[0], a[1], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"geocdsum",
+       {[](const V& a, DecimalNumber* r) { return StaGeoCD(&a[0], a[1], a[2], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"invgeo", {[](const V& a, DecimalNumber* r) { return StaInvGeoCD(a[0], a[1], r); }, 0, false}},
+      {"hyperpdf",
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoPD(a[0], a[1], a[2], a[3], r); }, 2e-9, true}},
+      {"hypercd",
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoCD(&a[0], a[1], a[2], a[3], a[4], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"invhyper",
+       {[](const V& a, DecimalNumber* r) { return StaInvHypergeoCD(a[0], a[1], a[2], a[3], r); }, 0, false}},
   };
   return functions;
 }
@@ -190,6 +222,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
 TEST_P(ReferenceTest, SpecialFunctions) { RunTable("special_functions.txt"); }
 TEST_P(ReferenceTest, NormalDistribution) { RunTable("normal.txt"); }
 TEST_P(ReferenceTest, ChiSquareTAndF) { RunTable("chi_t_f.txt"); }
+TEST_P(ReferenceTest, DiscreteDistributions) { RunTable("discrete.txt"); }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
                          [](const ::testing::TestParamInfo<int>& info) {
