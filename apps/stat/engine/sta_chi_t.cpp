@@ -307,7 +307,13 @@ uint16_t StaTCriticalValues(uint32_t, StatTParams* r) {
   if (uint16_t code = StaCheckInput(r->df)) return code;  // no loop on a df that is no number
   if (uint16_t code = StaCheckInput(r->level)) return code;
   DecimalNumber t;
-  StaInvTUpperTail((StaDigit(1) - r->level) / StaDigit(2), r->df, &t);
+  if (Equal(r->level, StaDigit(1))) {
+    // The whole line: the bounds are infinite and answer as an overflow, not with the
+    // logarithm of 0 that the inverse's first guess would meet.
+    t = Infinity(true);
+  } else {
+    StaInvTUpperTail((StaDigit(1) - r->level) / StaDigit(2), r->df, &t);
+  }
   if (uint16_t code = StaCheckNonNegative(t)) return code;
   r->tUpper = t;
   BcdNormalize(&r->tUpper);
@@ -333,7 +339,9 @@ uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, Decim
   t = t + (h + StaDigit(1)) * z / (StaDigit(4) * n);
   t = t + ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / (C("96") * n * n);
   t = t + (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / (C("384") * n * n * n);
-  return Settle(out, t);
+  *out = t;
+  BcdNormalize(out);
+  return StaCheckFinite(out);
 }
 
 uint16_t StaInvTCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {

@@ -173,6 +173,9 @@ uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const Deci
                                 (C("48") * dd * dd * dd);
     result = c / nn * s;
   }
+  // An approximation that breaks down (a reciprocal of 0 when the exchanged area rounds to
+  // 1) must not hand out an undefined value as a success.
   *out = exchanged ? one / result : result;
-  return 0;
+  BcdNormalize(out);
+  return StaCheckFinite(out);
 }

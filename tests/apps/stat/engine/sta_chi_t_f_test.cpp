@@ -162,6 +162,18 @@ TEST_P(StaChiTFTest, NonFiniteInputsAreRefusedBeforeAnyLoop) {
   EXPECT_EQ(StaTPDValue(N("1"), Infinity(true), &x), 8);
 }
 
+TEST_P(StaChiTFTest, LimitsFoundByFuzzingAnswerWithEngineCodes) {
+  // A level of 1 has infinite critical values: an overflow, not the logarithm of 0.
+  StatTParams r = {};
+  r.level = N("1");
+  r.df = N("4");
+  EXPECT_EQ(StaTCriticalValues(0, &r), 15);
+  // An area so small that the F approximation meets 1/0: refused, not an undefined success.
+  DecimalNumber x;
+  EXPECT_EQ(StaInvFCD(N("2.56E-24"), N("12"), N("1"), &x), 53);
+  EXPECT_EQ(BcdGetError(&x), 53);
+}
+
 TEST_P(StaChiTFTest, APendingInterruptEndsTheSumsAndSearches) {
   for (int k : {1, 3}) {
     DecimalNumber x;
