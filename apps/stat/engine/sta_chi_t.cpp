@@ -17,13 +17,6 @@ const DecimalNumber kZero = {};
 
 DecimalNumber C(const char* text) { return StaConstant(text); }
 
-DecimalNumber Infinity(bool plus) {
-  DecimalNumber x;
-  if (plus) BcdSetPlusInfinity(&x);
-  else BcdSetMinusInfinity(&x);
-  return x;
-}
-
 bool IsWhole(const DecimalNumber& x) { return Equal(Floor(x), x); }
 
 DecimalNumber Pi() {
@@ -34,12 +27,6 @@ DecimalNumber Pi() {
 
 DecimalNumber Trig(uint16_t (*f)(DecimalNumber*, AngleUnit), DecimalNumber x) {
   f(&x, kAngleRadians);
-  return x;
-}
-
-DecimalNumber FromInt(int32_t n) {
-  DecimalNumber x;
-  BcdFromInt(n, &x);
   return x;
 }
 
@@ -142,7 +129,7 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
   if (ends <= 0) return ends < 0 ? code : 0;
   if (uint16_t failed = StaCheckInput(area)) return failed;
   const StaUpperTail tail = [&df](const DecimalNumber& x, DecimalNumber* p) {
-    return StaChiCDValue(x, Infinity(true), df, p);
+    return StaChiCDValue(x, StaInfinity(true), df, p);
   };
   bool ranOut = false;
   code = StaSearchUpperTail(tail, area, true, out, &ranOut);
@@ -173,7 +160,7 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
     while (k > 2) {
       k -= 2;
       m -= 2;
-      s = one + (FromInt(k) * s / FromInt(m)) * c2;
+      s = one + (StaFromInt(k) * s / StaFromInt(m)) * c2;
       if (uint16_t code = StaPollInterrupt()) return Fail(code, out);
     }
     const DecimalNumber sine = Trig(BcdSin, theta);
@@ -310,7 +297,7 @@ uint16_t StaTCriticalValues(uint32_t, StatTParams* r) {
   if (Equal(r->level, StaDigit(1))) {
     // The whole line: the bounds are infinite and answer as an overflow, not with the
     // logarithm of 0 that the inverse's first guess would meet.
-    t = Infinity(true);
+    t = StaInfinity(true);
   } else {
     StaInvTUpperTail((StaDigit(1) - r->level) / StaDigit(2), r->df, &t);
   }
@@ -325,7 +312,7 @@ uint16_t StaTCriticalValues(uint32_t, StatTParams* r) {
 
 uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {
   const StaUpperTail tail = [&df](const DecimalNumber& x, DecimalNumber* p) {
-    return StaTCDValue(x, Infinity(true), df, p);
+    return StaTCDValue(x, StaInfinity(true), df, p);
   };
   bool ranOut = false;
   const uint16_t code = StaSearchUpperTail(tail, area, false, out, &ranOut);
@@ -351,8 +338,8 @@ uint16_t StaInvTCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNu
   if (uint16_t code = StaCheckInput(area)) return code;
   if (uint16_t code = StaCheckInput(df)) return code;
   const DecimalNumber one = StaDigit(1);
-  if (IsZero(area)) return Settle(out, Infinity(true));
-  if (Equal(area, one)) return Settle(out, Infinity(false));
+  if (IsZero(area)) return Settle(out, StaInfinity(true));
+  if (Equal(area, one)) return Settle(out, StaInfinity(false));
   if (Equal(area, C("0.5"))) return Settle(out, kZero);
   if (Greater(area, C("0.5"))) {
     DecimalNumber t;

@@ -21,18 +21,6 @@ const DecimalNumber kZero = {};
 DecimalNumber C(const char* text) { return StaConstant(text); }
 DecimalNumber One() { return StaDigit(1); }
 
-DecimalNumber PlusInfinity() {
-  DecimalNumber x;
-  BcdSetPlusInfinity(&x);
-  return x;
-}
-
-DecimalNumber FromInt(int32_t n) {
-  DecimalNumber x;
-  BcdFromInt(n, &x);
-  return x;
-}
-
 bool IsNonNegInteger(const DecimalNumber& x) { return StaCheckNonNegInteger(x) == 0; }
 
 // Normalise, StaCheckFinite, StaCheckProbability (its code answered), StaFlushTiny.
@@ -159,7 +147,7 @@ DecimalNumber StaFactorial(const DecimalNumber& n, uint16_t* code) {
   }
   DecimalNumber product = One();
   for (int32_t i = 2; i <= count; ++i) {
-    const DecimalNumber factor = FromInt(i);
+    const DecimalNumber factor = StaFromInt(i);
     if (uint16_t failed = BcdMultiply(&product, &factor)) {
       *code = failed;
       break;
@@ -198,7 +186,7 @@ DecimalNumber StaLnBinomialCoef(const DecimalNumber& n, const DecimalNumber& k, 
       *code = interrupt;
       break;
     }
-    const DecimalNumber iNumber = FromInt(static_cast<int32_t>(i));
+    const DecimalNumber iNumber = StaFromInt(static_cast<int32_t>(i));
     const DecimalNumber a = Ln(n + one - iNumber);
     const DecimalNumber b = Ln(iNumber);
     BcdBackendScope handheld;  // the running sum is added by the handheld's own routines
@@ -303,7 +291,7 @@ uint16_t StaHypergeoCD(const DecimalNumber* lower, const DecimalNumber& x, const
   int32_t support = 0;
   if (BcdToInt(&n, &support) == 0) last = std::min(last, support);
   if (BcdToInt(&M, &support) == 0) last = std::min(last, support);
-  DecimalNumber i = FromInt(low);
+  DecimalNumber i = StaFromInt(low);
   const DecimalNumber one = One();
   for (int32_t k = low; k <= last; ++k) {
     if (uint16_t code = StaPollInterrupt()) return code;
@@ -414,7 +402,7 @@ uint16_t StaInvGeoCD(const DecimalNumber& prob, const DecimalNumber& p, DecimalN
   if (uint16_t code = StaCheckProbability(prob)) return code;
   if (uint16_t code = CheckInputs({&p, &prob})) return code;
   const DecimalNumber one = One();
-  if (Equal(prob, one)) return Give(out, Equal(p, one) ? one : PlusInfinity());
+  if (Equal(prob, one)) return Give(out, Equal(p, one) ? one : StaInfinity(true));
   if (IsZero(prob)) return Give(out, kZero);
   const InverseMember member = {
       [&p](const DecimalNumber& v, DecimalNumber* c) {
@@ -509,7 +497,7 @@ uint16_t StaInvPoissonCD(const DecimalNumber& prob, const DecimalNumber& lambda,
   if (uint16_t code = StaCheckProbability(prob)) return code;
   if (uint16_t code = CheckInputs({&lambda, &prob})) return code;
   if (IsZero(prob)) return Give(out, kZero);
-  if (Equal(prob, One())) return Give(out, PlusInfinity());
+  if (Equal(prob, One())) return Give(out, StaInfinity(true));
   const InverseMember member = {
       [&lambda](const DecimalNumber& v, DecimalNumber* c) {
         StatPoissonParams record = {};
@@ -563,7 +551,7 @@ uint16_t StaBinomialPD(uint32_t, StatBinomialParams* r) {
     lnComplement = -r->p;
   } else if (LessEqual(r->p, kSeriesUpTo)) {
     DecimalNumber s = r->p / C("13");
-    for (int k = 12; k >= 1; --k) s = (s + one / FromInt(k)) * r->p;
+    for (int k = 12; k >= 1; --k) s = (s + one / StaFromInt(k)) * r->p;
     lnComplement = -s;
   } else {
     lnComplement = Ln(one - r->p);

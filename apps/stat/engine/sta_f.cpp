@@ -15,12 +15,6 @@ const DecimalNumber kZero = {};
 
 DecimalNumber C(const char* text) { return StaConstant(text); }
 
-DecimalNumber PlusInfinity() {
-  DecimalNumber x;
-  BcdSetPlusInfinity(&x);
-  return x;
-}
-
 uint16_t CheckDegrees(const DecimalNumber& n, const DecimalNumber& d) {
   for (const DecimalNumber* df : {&n, &d}) {
     if (uint16_t code = StaCheckInput(*df)) return code;
@@ -144,7 +138,7 @@ uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const Deci
   if (ends <= 0) return ends < 0 ? code : 0;
   if (uint16_t failed = StaCheckInput(area)) return failed;
   const StaUpperTail tail = [&n, &d](const DecimalNumber& x, DecimalNumber* p) {
-    return StaFCDValue(x, PlusInfinity(), n, d, p);
+    return StaFCDValue(x, StaInfinity(true), n, d, p);
   };
   bool ranOut = false;
   code = StaSearchUpperTail(tail, area, true, out, &ranOut);

@@ -42,6 +42,19 @@ DecimalNumber StaDigit(int n) {
   return x;
 }
 
+DecimalNumber StaFromInt(int32_t n) {
+  DecimalNumber x;
+  BcdFromInt(n, &x);
+  return x;
+}
+
+DecimalNumber StaInfinity(bool plus) {
+  DecimalNumber x;
+  if (plus) BcdSetPlusInfinity(&x);
+  else BcdSetMinusInfinity(&x);
+  return x;
+}
+
 namespace sta_ops {
 
 DecimalNumber Abs(DecimalNumber a) {

@@ -12,6 +12,10 @@
 DecimalNumber StaConstant(const char* text);
 // The small integer n (0 to 10) as a number.
 DecimalNumber StaDigit(int n);
+// A 32-bit integer as a number.
+DecimalNumber StaFromInt(int32_t n);
+// Plus or minus infinity.
+DecimalNumber StaInfinity(bool plus);
 
 // Value-style operations: each applies one operation of the decimal layer (in place on a
 // copy of its first operand) on the current backend; error values pass through as there.
