@@ -104,6 +104,7 @@ SysInterruptSource SysSetInterruptSource(SysInterruptSource source) {
   return old;
 }
 uint32_t SysGetBusyCount() { return g_sys.busyCount; }
+uint8_t SysBusyFlag() { return g_sys.busy; }
 uint8_t SysGetDiagnosticMode() { return 0; }
 void SysSetStatusValue(uint32_t value) { g_sys.statusValue = value; }
 

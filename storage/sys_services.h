@@ -26,6 +26,8 @@ void SysSetBreakRequest(uint8_t value);
 uint8_t SysExchangeBreakRequest(uint8_t value);
 uint8_t SysGetBreakRequest();
 uint32_t SysGetBusyCount();
+// The busy state: 1 between SysBeginBusy and SysEndBusy, else 0.
+uint8_t SysBusyFlag();
 // Code of a pending interrupt (break) request that long loops poll: 0 none,
 // 1 Break. Without an installed source it always answers 0; the exchange
 // program installs none, tests install one that breaks after some polls.

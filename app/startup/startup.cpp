@@ -5,11 +5,13 @@
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "cas/core/stored_expr.h"
+#include "program/prg_engine_services.h"
 
 // Every installer is idempotent, so a second call changes nothing and puts back hooks a
 // test removed.
 void InstallHandheldSoftware() {
     CasInstallStoredExprConverter();
+    PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     NumericInstallAppDataHooks();

@@ -89,13 +89,10 @@ TEST_F(ErrorTest, ThrowAtDepthTwoContinuesAtTheSecondLevel) {
   EXPECT_EQ(first, 0);
 }
 
-TEST_F(ErrorTest, ThrowWithNoLevelReturnsAndRestoresTheBackend) {
+TEST_F(ErrorTest, ThrowRestoresTheBackendAndStopsWithNoLevelOpen) {
   BcdSelectBackend(1);
-  ASSERT_EQ(CasTryEnter(), 0);
-  BcdSelectBackend(3);
-  CasTryLeave();
-  CasThrow(kCasDomain);  // depth 0: returns
-  EXPECT_EQ(BcdGetBackend(), 1);
+  EXPECT_DEATH(CasThrow(kCasDomain), "error 16 raised outside a guarded entry");
+  EXPECT_DEATH(CasThrowText("x"), "outside a guarded entry");
   EXPECT_EQ(Run([] {
               BcdSelectBackend(4);
               CasThrow(kCasDomain);
