@@ -1487,11 +1487,10 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	bsr clear4
 	add #ACC3, r4
 	mov r14, r4
+	bsr clear4
 	add #ACC5, r4
-	bsr set_one
-	nop
-	mov #2, r0
-	mov.l r0, @(12,r4)	! the constant 2
+	mov #1, r0
+	mov.l r0, @(8,r4)	! a carry out of the last word of b
 	mov #24, r11
 	mov r14, r9
 	add #ACC1, r9
@@ -1528,14 +1527,29 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	mov r9, r0
 	mov r10, r9
 	mov r0, r10
+	! b = b + 2 on the last eight digits; a carry out of them is rare
 	mov r14, r4
 	add #ACC2, r4
+	mov.l .Lsq_bcd, r7
+	mov.l @(12,r4), r0
+	mov.l r0, @(4,r7)
+	mov #2, r0
+	mov.l r0, @(8,r7)
+	mov #1, r0
+	mov.l r0, @r7
+	mov.l @(12,r7), r0
+	mov.l r0, @(12,r4)
+	mov.l @r7, r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	shlr r0
+	bf .Lsq_added
 	mov r4, r5
 	mov r14, r6
-	mov.l r2, @-r15
-	bsr add4		! b = b + 2
+	bsr add4
 	add #ACC5, r6
-	mov.l @r15+, r2
+.Lsq_added:
 	bra .Lsq_try
 	add #1, r2
 .Lsq_next:
@@ -1573,6 +1587,8 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	.balign 4
 .Lram_sq:
 	.long RAM
+.Lsq_bcd:
+	.long 0xA44C0010
 
 ! ---------------------------------------------------------------------------
 	.org 0x0F9C
