@@ -8,6 +8,7 @@
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
 #include "ui/object_manager.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -87,9 +88,19 @@ void BuildHandheldDemoScreen() {
   auto* fonts = new FontsPanel(UiRect::Of(2, 2, 157, 52), kUiFrameThin);
   auto* shapes = new ShapesPanel(UiRect::Of(2, 56, 157, 120), kUiFrameThin);
   auto* field = new DemoField(UiRect::Of(2, 124, 157, 140), kUiFrameThin);
+  auto* controls = new DemoPanel(UiRect::Of(2, 144, 157, 200), kUiFrameThin);
+  auto* first = new UiRadioButton(6, 148, "Real", 11, kUiCtlEnabled | kUiCtlPressed);
+  auto* second = new UiRadioButton(6, 162, "Complex", 12, kUiCtlEnabled);
+  auto* check = new UiCheckBox(80, 148, "Simplify", 13, kUiCtlEnabled);
+  auto* ok = new UiPrompt(80, 176, "OK", 1002, kUiCtlEnabled);
+  auto* cancel = new UiPrompt(110, 176, "Cancel", 1003, kUiCtlEnabled);
+  for (UiObject* c : {static_cast<UiObject*>(first), static_cast<UiObject*>(second), static_cast<UiObject*>(check),
+                      static_cast<UiObject*>(ok), static_cast<UiObject*>(cancel)})
+    controls->AddToEnd(c, false);
   m->AddToEnd(fonts, false);
   m->AddToEnd(shapes, false);
   m->AddToEnd(field, false);
+  m->AddToEnd(controls, false);
   UiScreen* s = UiGetScreen();
   s->Invalidate(s->ScreenRect());
   s->BeginDraw(m);
