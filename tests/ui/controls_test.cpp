@@ -7,16 +7,29 @@
 #include "screen_test_util.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_dialog_keys.h"
 #include "ui/ui_system.h"
 
 namespace {
+
+// A window that keeps the signals its children send it.
+class SignalWindow : public UiObject {
+ public:
+  using UiObject::UiObject;
+  int16_t Message(UiMessage& m) override {
+    uint16_t id, signal;
+    if (UiSignalSplit(m.type, &id, &signal)) received.emplace_back(id, signal);
+    return UiObject::Message(m);
+  }
+  std::vector<std::pair<int, int>> received;
+};
 
 class ControlsTest : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_EQ(McsFormat(), kMcsOk);
     ASSERT_TRUE(UiSystemStart(nullptr));
-    window = new UiObject(UiRect::Of(0, 0, 159, 239), 99);
+    window = new SignalWindow(UiRect::Of(0, 0, 159, 239), 99);
     window->type = 150;
     window->status |= kUiTopLevel;
     UiGetObjectManager()->Add(window, false);
@@ -32,9 +45,11 @@ class ControlsTest : public ::testing::Test {
     McsResetStore();
   }
 
-  // The signals posted so far, as (id, signal) pairs; the queue is emptied.
-  static std::vector<std::pair<int, int>> Signals() {
+  // The signals the window received and those still pending, as (id,
+  // signal) pairs; both are emptied.
+  std::vector<std::pair<int, int>> Signals() {
     std::vector<std::pair<int, int>> out;
+    out.swap(window->received);
     UiMessage m;
     while (UiGetMessageQueue()->TryPop(&m)) {
       uint16_t id, signal;
@@ -61,7 +76,7 @@ class ControlsTest : public ::testing::Test {
     s->EndDraw();
   }
 
-  UiObject* window = nullptr;
+  SignalWindow* window = nullptr;
 };
 
 }  // namespace
@@ -202,4 +217,73 @@ TEST_F(ControlsTest, FramesAndTextButtons) {
   EXPECT_EQ(t->signalMask, 0x0002);
   UiIconButton icon(UiRect::Of(0, 0, 9, 9), nullptr, 8);
   EXPECT_EQ(icon.type, 12);
+}
+
+namespace {
+
+void NoPause() {}
+
+}  // namespace
+
+TEST_F(ControlsTest, DefaultKeysPressTheirButtonsOnce) {
+  UiSetPressPauseHook(NoPause);
+  for (uint16_t id : {1002, 1020, 1003, 1021})
+    window->AddToEnd(new UiPrompt(2 + (id % 100) * 3, 200, "B", id, kUiCtlEnabled), false);
+  UiDefaultKeys keys;
+  keys.Find(window);
+  ASSERT_NE(keys.defaultTarget, nullptr);
+  EXPECT_EQ(keys.defaultTarget->id, 1020);
+  ASSERT_NE(keys.cancelTarget, nullptr);
+  EXPECT_EQ(keys.cancelTarget->id, 1021);
+  Signals();
+  UiMessage enter;
+  enter.type = kUiMsgCommand;
+  enter.SetCommand(13);
+  EXPECT_EQ(keys.HandleKey(enter), 1);
+  UiGetMessageQueue()->ProcessPending();  // the release reaches the button
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{1020, 8}}));
+  EXPECT_EQ(keys.HandleKey(enter), 0);  // once per modal run
+  keys.Clear();
+  EXPECT_EQ(keys.HandleKey(enter), 1);
+  UiDefaultKeys okOnly;
+  UiObject alone(UiRect::Of(0, 0, 50, 50));
+  auto* ok = new UiPrompt(2, 2, "OK", 1002, kUiCtlEnabled);
+  alone.AddToEnd(ok, false);
+  okOnly.Find(&alone);
+  EXPECT_EQ(okOnly.defaultTarget, ok);
+  EXPECT_EQ(okOnly.cancelTarget, nullptr);
+  UiMessage escape;
+  escape.type = kUiMsgCommand;
+  escape.SetCommand(27);
+  EXPECT_EQ(okOnly.HandleKey(escape), 0);
+  EXPECT_EQ(UiDefaultKeyRank(1234), 0);
+  UiSetPressPauseHook(nullptr);
+}
+
+TEST_F(ControlsTest, SpinButtonsStepTheLinkedNumber) {
+  auto* field = new UiPrompt(UiRect::Of(2, 2, 40, 14), "7", 20, kUiCtlEnabled | kUiCtlCopyText);
+  auto* spin = new UiSpinButton(UiRect::Of(42, 2, 51, 21), 21, kUiCtlEnabled | UiSpinButton::kVertical);
+  window->AddToEnd(field, false);
+  window->AddToEnd(spin, false);
+  spin->Link(field, field);
+  spin->SetRange(0, 10, 5, 3);
+  spin->Step(8);
+  EXPECT_STREQ(field->Text(), "010");
+  field->SetText("7");
+  spin->Step(9);
+  EXPECT_STREQ(field->Text(), "002");
+  // A tap on the up arrow steps and signals 8 to the spin's parent.
+  Signals();
+  UiObject* up = spin->Find(1010, false);
+  ASSERT_NE(up, nullptr);
+  UiMessage down;
+  down.type = kUiMsgPenDown;
+  down.target = up;
+  down.SetPoint(UiPoint{45, 5});
+  UiGetMessageQueue()->Push(down);
+  down.type = kUiMsgPenUp;
+  UiGetMessageQueue()->Push(down);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_STREQ(field->Text(), "007");
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{21, 8}}));
 }
