@@ -9,6 +9,8 @@
 #include "app/startup/startup.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_dialog_keys.h"
+#include "ui/ui_scroll_bar.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -93,9 +95,15 @@ void BuildHandheldDemoScreen() {
   auto* second = new UiRadioButton(6, 162, "Complex", 12, kUiCtlEnabled);
   auto* check = new UiCheckBox(80, 148, "Simplify", 13, kUiCtlEnabled);
   auto* ok = new UiPrompt(80, 176, "OK", 1002, kUiCtlEnabled);
-  auto* cancel = new UiPrompt(110, 176, "Cancel", 1003, kUiCtlEnabled);
+  auto* cancel = new UiPrompt(104, 176, "Cancel", 1003, kUiCtlEnabled);
+  auto* number = new UiPrompt(UiRect::Of(8, 180, 30, 192), "7", 14, kUiCtlEnabled | kUiCtlCopyText);
+  auto* spin = new UiSpinButton(UiRect::Of(32, 176, 41, 197), 15, kUiCtlEnabled | UiSpinButton::kVertical);
+  spin->Link(number, number);
+  spin->SetRange(0, 99, 1, 2);
+  auto* bar = new UiVScrollBar(UiRect::Of(145, 146, 155, 198), UiScrollInfo{0, 100, 0, 10, 30}, 16);
   for (UiObject* c : {static_cast<UiObject*>(first), static_cast<UiObject*>(second), static_cast<UiObject*>(check),
-                      static_cast<UiObject*>(ok), static_cast<UiObject*>(cancel)})
+                      static_cast<UiObject*>(ok), static_cast<UiObject*>(cancel), static_cast<UiObject*>(number),
+                      static_cast<UiObject*>(spin), static_cast<UiObject*>(bar)})
     controls->AddToEnd(c, false);
   m->AddToEnd(fonts, false);
   m->AddToEnd(shapes, false);
