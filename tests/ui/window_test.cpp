@@ -252,3 +252,75 @@ TEST_F(WindowTest, FinishDropsWhatTheRestorePosted) {
   EXPECT_EQ(UiGetMessageQueue()->PendingCount(), 0);
   delete slot.object;
 }
+
+// --- title bars and dialogs -------------------------------------------------
+
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_title_bar.h"
+
+namespace {
+
+void NoPause() {}
+
+UiMessage Key(uint16_t code) {
+  UiMessage m;
+  m.type = kUiMsgCommand;
+  m.SetCommand(code);
+  return m;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, TitleBarStyles) {
+  UiTitleBar dialog("Title", 0x2880);
+  EXPECT_EQ(dialog.TitleHeight(), 10);
+  EXPECT_NE(dialog.CloseButton(), nullptr);
+  EXPECT_EQ(dialog.SystemMenu(), nullptr);
+  EXPECT_EQ(dialog.Find(1008, false), nullptr);
+  UiTitleBar full("Title", 0x0E00);
+  EXPECT_EQ(full.TitleHeight(), 13);
+  ASSERT_NE(full.SystemMenu(), nullptr);
+  EXPECT_NE(full.Find(1009, false), nullptr);
+  UiTitleBar noClose("Title", 0x0200);
+  auto* close = static_cast<UiMenuItem*>(noClose.SystemMenu()->Find(1000, false));
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->IsEnabled());
+  // Placed on a window, the close button sits at the right end.
+  auto* w = new UiDecoratedWindow(UiRect::Of(10, 10, 109, 89), kUiFrameThin);
+  w->Add(new UiTitleBar("Win", 0x0800), false);
+  Manager().Add(w, false);
+  auto* title = static_cast<UiTitleBar*>(w->Title());
+  EXPECT_EQ(title->realRect, UiRect::Of(12, 12, 107, 12 + 13));
+  EXPECT_EQ(title->CloseButton()->realRect.right, 106);
+  EXPECT_EQ(w->clientRect.top, 11 + 14);
+}
+
+TEST_F(WindowTest, EnterAndEscapePressTheirButtonsOnce) {
+  UiSetPressPauseHook(NoPause);
+  auto* dialog = new UiDialogWindow(UiRect::Of(10, 40, 149, 139), "Ask", nullptr, kUiFrameThin);
+  dialog->AddStandardButtons(0x0020, 0x08);  // OK and EXE
+  g_script.push_back(Key(13));
+  EXPECT_EQ(dialog->DoModal(), 1020);
+  UiGetMessageQueue()->ProcessPending();
+
+  auto* cancelling = new UiDialogWindow(UiRect::Of(10, 40, 149, 139), "Ask", nullptr, kUiFrameThin);
+  cancelling->AddStandardButtons(0x0400, 0x20);  // Cancel and ESC
+  g_script.push_back(Key(27));
+  EXPECT_EQ(cancelling->DoModal(), 1021);
+  UiGetMessageQueue()->ProcessPending();
+
+  // Without a title there is no close button (id 1000) to cancel with.
+  auto* okOnly = new UiDialogWindow(UiRect::Of(10, 40, 149, 139), nullptr, nullptr, kUiFrameThin);
+  okOnly->AddStandardButtons(0x0020, 0);
+  Manager().AddTopLevel(okOnly, false);
+  EXPECT_EQ(okOnly->Keys().cancelTarget, nullptr);
+  ASSERT_NE(okOnly->Keys().defaultTarget, nullptr);
+  UiMessage enter = Key(13);
+  enter.target = okOnly;
+  EXPECT_EQ(okOnly->Message(enter), 0);
+  EXPECT_EQ(okOnly->Keys().state & 0x0F, 1);
+  UiGetMessageQueue()->TryPop(nullptr);  // the release of the first press
+  EXPECT_EQ(okOnly->Keys().HandleKey(enter), 0);  // a second Enter does nothing
+  UiSetPressPauseHook(nullptr);
+}
