@@ -7,6 +7,7 @@
 
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
+#include "storage/mcs_image.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_dialog_keys.h"
@@ -128,6 +129,8 @@ void BuildHandheldDemoScreen() {
 
 int RunHandheldViewer(int zoom, int quitAfterMs) {
   InstallHandheldSoftware();
+  // A fresh handheld memory: the window system reads its settings there.
+  if (!McsCurrentImage()) McsFormat();
   UiSetIdlePumpHook(ViewerIdlePump);
   UiSetPendingPumpHook(ViewerPendingPump);
   HandheldScreenView view(zoom);
