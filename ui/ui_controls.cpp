@@ -14,13 +14,7 @@ namespace {
 struct ImageSet {
   UiBitmap images[4];
   ImageSet(int width, const uint8_t* const rows[4]) {
-    for (int i = 0; i < 4; ++i) {
-      images[i].flags = UiBitmap::kFlagBorrowed;
-      images[i].width = static_cast<uint16_t>(width);
-      images[i].height = 7;
-      images[i].transparent = 0xFF;
-      images[i].data = const_cast<uint8_t*>(rows[i]);
-    }
+    for (int i = 0; i < 4; ++i) images[i].Borrow(rows[i], width, 7);
   }
 };
 

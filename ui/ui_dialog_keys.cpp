@@ -24,13 +24,7 @@ struct Arrows {
   UiBitmap images[4];
   Arrows() {
     const uint8_t* rows[4] = {kUp, kDown, kLeft, kRight};
-    for (int i = 0; i < 4; ++i) {
-      images[i].flags = UiBitmap::kFlagBorrowed;
-      images[i].width = i < 2 ? 7 : 4;
-      images[i].height = i < 2 ? 4 : 7;
-      images[i].transparent = 0xFF;
-      images[i].data = const_cast<uint8_t*>(rows[i]);
-    }
+    for (int i = 0; i < 4; ++i) images[i].Borrow(rows[i], i < 2 ? 7 : 4, i < 2 ? 4 : 7);
   }
 };
 

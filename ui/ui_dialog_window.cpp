@@ -9,6 +9,17 @@ namespace {
 
 bool TopDecoration(uint8_t t) { return t == 2 || t == 9 || t == 32 || t == 28; }
 
+// Tells the owner (message 38, data the button id) which button was clicked.
+void NotifyOwner(UiObject* owner, UiObject* dialog, uint16_t id) {
+  if (!owner) return;
+  UiMessage note;
+  note.type = 38;
+  note.target = owner;
+  note.data = id;
+  note.source = dialog;
+  owner->Message(note);
+}
+
 bool EndsDialog(uint16_t id) { return id == 1000 || id == 1002 || id == 1003 || (id >= 1005 && id <= 1008) || (id >= 1020 && id <= 1024); }
 
 }  // namespace
@@ -103,25 +114,11 @@ int16_t UiDialogWindow::Message(UiMessage& m) {
   if (UiSignalSplit(m.type, &child, &signal) && signal == 8 && (EndsDialog(child) || child == 1004)) {
     UiObject* owner = owner_ ? *owner_ : nullptr;
     if (child == 1004) {
-      if (!Modal() && owner) {
-        UiMessage note;
-        note.type = 38;
-        note.target = owner;
-        note.data = child;
-        note.source = this;
-        owner->Message(note);
-      }
+      if (!Modal()) NotifyOwner(owner, this, child);
       return 0;
     }
     if (!Modal()) {
-      if (owner) {
-        UiMessage note;
-        note.type = 38;
-        note.target = owner;
-        note.data = child;
-        note.source = this;
-        owner->Message(note);
-      }
+      NotifyOwner(owner, this, child);
       Destroy(this);
       return static_cast<int16_t>(child);
     }

@@ -32,23 +32,11 @@ struct Images {
   Images() {
     const uint8_t* data[4] = {kUp, kDown, kLeft, kRight};
     const int sizes[4][2] = {{7, 4}, {7, 5}, {4, 7}, {5, 7}};
-    for (int i = 0; i < 4; ++i) {
-      arrows[i].flags = UiBitmap::kFlagBorrowed;
-      arrows[i].bitsPerPixel = 8;
-      arrows[i].width = static_cast<uint16_t>(sizes[i][0]);
-      arrows[i].height = static_cast<uint16_t>(sizes[i][1]);
-      arrows[i].transparent = 0xFF;
-      arrows[i].data = const_cast<uint8_t*>(data[i]);
-    }
+    for (int i = 0; i < 4; ++i) arrows[i].Borrow(data[i], sizes[i][0], sizes[i][1], 8);
     // A checkerboard: rows 1 and 3 start with 0, rows 2 and 4 with 1.
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 16; ++x) trackPixels[y * 16 + x] = static_cast<uint8_t>((x + y) & 1);
-    track.flags = UiBitmap::kFlagBorrowed;
-    track.bitsPerPixel = 8;
-    track.width = 16;
-    track.height = 4;
-    track.transparent = 0xFF;
-    track.data = trackPixels;
+    track.Borrow(trackPixels, 16, 4, 8);
   }
 };
 

@@ -25,12 +25,7 @@ struct Pictures {
   UiBitmap images[4];
   Pictures() {
     const uint8_t* rows[4] = {kMenuPicture, kClosePicture, kMinimisePicture, kMaximisePicture};
-    for (int i = 0; i < 4; ++i) {
-      images[i].flags = UiBitmap::kFlagBorrowed;
-      images[i].width = images[i].height = 7;
-      images[i].transparent = 0xFF;
-      images[i].data = const_cast<uint8_t*>(rows[i]);
-    }
+    for (int i = 0; i < 4; ++i) images[i].Borrow(rows[i], 7, 7);
   }
 };
 

@@ -24,25 +24,14 @@ class SignalWindow : public UiObject {
   std::vector<std::pair<int, int>> received;
 };
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public WindowSystemFixture {
  public:
   void SetUp() override {
-    ASSERT_EQ(McsFormat(), kMcsOk);
-    ASSERT_TRUE(UiSystemStart(nullptr));
+    WindowSystemFixture::SetUp();
     window = new SignalWindow(UiRect::Of(0, 0, 159, 239), 99);
     window->type = 150;
     window->status |= kUiTopLevel;
     UiGetObjectManager()->Add(window, false);
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      WritePng(*UiGetScreen(), std::string(info->test_suite_name()) + "." + info->name() + ".png");
-    }
-    UiResetSystem();
-    StupResetState();
-    SysResetState();
-    McsResetStore();
   }
 
   // The signals the window received and those still pending, as (id,

@@ -13,21 +13,14 @@ namespace {
 
 constexpr uint16_t kOn = kUiMenuEnabled;
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public WindowSystemFixture {
  public:
   void SetUp() override {
-    ASSERT_EQ(McsFormat(), kMcsOk);
-    ASSERT_TRUE(UiSystemStart(nullptr));
+    WindowSystemFixture::SetUp();
     target = new UiObject(UiRect::Of(0, 0, 159, 239), 77);
     target->type = 150;
     target->status |= kUiTopLevel;
     UiGetObjectManager()->Add(target, false);
-  }
-  void TearDown() override {
-    UiResetSystem();
-    StupResetState();
-    SysResetState();
-    McsResetStore();
   }
 
   // (id, signal) of the pending signals; the queue is emptied.

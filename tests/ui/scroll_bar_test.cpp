@@ -27,25 +27,14 @@ class BarWindow : public UiObject {
   std::vector<Report> reports;
 };
 
-class ScrollBarTest : public ::testing::Test {
+class ScrollBarTest : public WindowSystemFixture {
  public:
   void SetUp() override {
-    ASSERT_EQ(McsFormat(), kMcsOk);
-    ASSERT_TRUE(UiSystemStart(nullptr));
+    WindowSystemFixture::SetUp();
     window = new BarWindow(UiRect::Of(0, 0, 159, 239), 99);
     window->type = 150;
     window->status |= kUiTopLevel;
     UiGetObjectManager()->Add(window, false);
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      WritePng(*UiGetScreen(), std::string(info->test_suite_name()) + "." + info->name() + ".png");
-    }
-    UiResetSystem();
-    StupResetState();
-    SysResetState();
-    McsResetStore();
   }
 
   UiVScrollBar* Bar(UiScrollInfo info, uint16_t id = 5) {

@@ -71,24 +71,13 @@ class FocusSink : public UiObject {
   std::string pasted;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowSystemFixture {
  public:
   void SetUp() override {
-    ASSERT_EQ(McsFormat(), kMcsOk);
-    ASSERT_TRUE(UiSystemStart(nullptr));
+    WindowSystemFixture::SetUp();
     g_script.clear();
     g_idle = 0;
     UiSetIdlePumpHook(ScriptPump);
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      WritePng(*UiGetScreen(), std::string(info->test_suite_name()) + "." + info->name() + ".png");
-    }
-    UiResetSystem();
-    StupResetState();
-    SysResetState();
-    McsResetStore();
   }
   static ObjectManager& Manager() { return *UiGetObjectManager(); }
 };
