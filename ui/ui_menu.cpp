@@ -61,6 +61,25 @@ void Send(UiObject* o, uint16_t type) {
   o->Message(m);
 }
 
+UiMenuItem* FirstNavigable(UiObject* menu) {
+  for (UiObject* c = menu ? menu->firstChild : nullptr; c; c = c->next)
+    if (Navigable(c)) return static_cast<UiMenuItem*>(c);
+  return nullptr;
+}
+
+// Moves from the highlighted item to the first item of its open submenu.
+void MoveInto(UiMenuItem* item) {
+  if (!item->SubmenuOpen()) item->Open();
+  if (UiMenuItem* first = FirstNavigable(item->Submenu())) UiMenuMoveHighlight(nullptr, first);
+}
+
+// Leaves a submenu item for the item that opened it.
+void BackTo(UiMenuItem* current, UiMenuItem* opener) {
+  UiMenuMoveHighlight(current, nullptr);
+  opener->CloseSubmenu();
+  opener->Highlight();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,13 +87,19 @@ void Send(UiObject* o, uint16_t type) {
 
 UiMenuItem::UiMenuItem(const UiMenuShortItem& d)
     : UiObject(UiRect::Of(0, 0, 100, 18), d.id, d.style), UiTextHolder(d.text, false, 19) {
-  if (d.submenu) submenu_ = new UiPopupMenu(d.submenu, false);
+  if (d.submenu) {
+    submenu_ = new UiPopupMenu(d.submenu, false);
+    submenu_->SetOwnerSlot(&submenu_);
+  }
   InitItem();
 }
 
 UiMenuItem::UiMenuItem(const UiMenuLongItem& d, bool buildSubmenu)
     : UiObject(UiRect::Of(0, 0, 100, 18), d.id, d.style), UiTextHolder(LongText(d), false, 19) {
-  if (buildSubmenu && d.submenu) submenu_ = new UiPopupMenu(d.submenu, false, false);
+  if (buildSubmenu && d.submenu) {
+    submenu_ = new UiPopupMenu(d.submenu, false, false);
+    submenu_->SetOwnerSlot(&submenu_);
+  }
   InitItem();
 }
 
@@ -126,7 +151,8 @@ void UiMenuItem::Redraw() {
 }
 
 void UiMenuItem::CloseSubmenu() {
-  if (!submenuOpen_ || !submenu_) return;
+  if (!submenu_) submenuOpen_ = false;
+  if (!submenuOpen_) return;
   submenuOpen_ = false;
   for (UiObject* c = submenu_->firstChild; c; c = c->next)
     if (UiMenuItem* item = AsItem(c)) item->CloseSubmenu();
@@ -355,6 +381,7 @@ bool UiLazyMenuItem::EnsureSubmenu() {
   if (!table_) return false;
   if (!submenu_) {
     submenu_ = new UiPopupMenu(table_, false, true);
+    submenu_->SetOwnerSlot(&submenu_);
     submenu_->SetTarget(target_);
   }
   return true;
@@ -392,6 +419,7 @@ UiPopupMenu::UiPopupMenu(const UiMenuLongItem* items, bool focusable, bool lazy)
 }
 
 UiPopupMenu::~UiPopupMenu() {
+  if (ownerSlot_ && *ownerSlot_ == this) *ownerSlot_ = nullptr;
   if (parent) parent->Remove(this, false);
 }
 
@@ -507,12 +535,7 @@ int16_t UiPopupMenu::HandleKey(uint16_t key) {
     case 608: {
       ObjectManager* manager = UiGetObjectManager();
       UiMenuItem* opener = manager ? UiMenuFindParentItem(this, nullptr) : nullptr;
-      if (opener) {
-        if (current) UiMenuMoveHighlight(current, nullptr);
-        opener->CloseSubmenu();
-        opener->SetHighlighted(true);
-        Send(opener, kUiMsgPenEnter);
-      }
+      if (opener) BackTo(current, opener);
       return 0;
     }
     case 609:
@@ -638,43 +661,72 @@ int16_t UiMenuBar::Message(UiMessage& m) {
         PlaceItems();
       }
       return 0;
-    case kUiMsgCommand: {
-      UiMenuItem* current = nullptr;
-      for (UiObject* c = firstChild; c; c = c->next)
-        if (UiMenuItem* item = AsItem(c); item && item->Highlighted()) current = item;
-      const uint16_t key = m.data;
-      if (key == 650) {
-        UiMenuItem* first = nullptr;
-        for (UiObject* c = firstChild; c && !first; c = c->next)
-          if (Navigable(c)) first = static_cast<UiMenuItem*>(c);
-        if (current) UiMenuMoveHighlight(current, nullptr);
-        if (first) UiMenuMoveHighlight(nullptr, first);
-        return 0;
-      }
-      if (!current) return 0;
-      if (key == 608 || key == 609) {
-        UiMenuItem* to = key == 608 ? UiMenuPreviousEnabled(current) : UiMenuNextEnabled(current);
-        current->CloseSubmenu();
-        if (to) UiMenuMoveHighlight(current, to);
-        return 0;
-      }
-      if (key == 27) {
-        if (current->SubmenuOpen()) {
-          current->CloseSubmenu();
-        } else {
-          UiMenuMoveHighlight(current, nullptr);
-          if (ObjectManager* manager = UiGetObjectManager()) manager->EndTemporaryInput();
-        }
-        return 0;
-      }
-      if (key == 13) {
-        Send(current, kUiMsgPenUp);
-        return 0;
-      }
-      return 0;
-    }
+    case kUiMsgCommand:
+      return HandleKey(m.data);
     default:
       return UiObject::Message(m);
+  }
+}
+
+int16_t UiMenuBar::HandleKey(uint16_t key) {
+  UiMenuItem* current = UiMenuFindHighlighted(firstChild);
+  if (key == 650) {
+    if (current) UiMenuMoveHighlight(current, nullptr);
+    if (UiMenuItem* first = FirstNavigable(this)) UiMenuMoveHighlight(nullptr, first);
+    return 0;
+  }
+  if (!current) {
+    if (key == 27)
+      if (UiMenuItem* deepest = UiMenuFindDeepestOpen(firstChild)) {
+        deepest->CloseSubmenu();
+        deepest->Highlight();
+      }
+    return 0;
+  }
+  const bool onBar = current->parent == this;
+  UiMenuItem* opener = onBar ? nullptr : UiMenuFindParentItem(current->parent, firstChild);
+  // The bar item under which the highlighted item lies.
+  UiMenuItem* barItem = current;
+  while (barItem && barItem->parent != this) barItem = UiMenuFindParentItem(barItem->parent, firstChild);
+  switch (key) {
+    case 608:
+    case 609:
+      if (key == 608 && opener && opener->parent != this) {
+        BackTo(current, opener);
+      } else if (barItem) {
+        UiMenuItem* to = key == 608 ? UiMenuPreviousEnabled(barItem) : UiMenuNextEnabled(barItem);
+        if (!onBar) UiMenuMoveHighlight(current, nullptr);
+        barItem->CloseSubmenu();
+        if (to) UiMenuMoveHighlight(barItem, to);
+      }
+      return 0;
+    case 607:
+      if (onBar) {
+        if (current->HasSubmenu()) MoveInto(current);
+      } else if (UiMenuItem* to = UiMenuNextEnabled(current); to && to != current) {
+        UiMenuMoveHighlight(current, to);
+      }
+      return 0;
+    case 606:
+      if (!onBar)
+        if (UiMenuItem* to = UiMenuPreviousEnabled(current); to && to != current) UiMenuMoveHighlight(current, to);
+      return 0;
+    case 13:
+      Send(current, kUiMsgPenUp);
+      if (current->HasSubmenu()) MoveInto(current);
+      return 0;
+    case 27:
+      if (current->SubmenuOpen()) {
+        current->CloseSubmenu();
+      } else if (onBar) {
+        UiMenuMoveHighlight(current, nullptr);
+        if (ObjectManager* manager = UiGetObjectManager()) manager->EndTemporaryInput();
+      } else if (opener) {
+        BackTo(current, opener);
+      }
+      return 0;
+    default:
+      return 0;
   }
 }
 

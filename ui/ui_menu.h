@@ -67,6 +67,11 @@ class UiMenuItem : public UiObject, public UiTextHolder {
   bool SubmenuOpen() const { return submenuOpen_; }
   bool Highlighted() const { return highlighted_; }
   void SetHighlighted(bool on) { highlighted_ = on; }
+  // Highlighted and redrawn, without opening anything.
+  void Highlight() {
+    highlighted_ = true;
+    Redraw();
+  }
   UiObject* Target() const { return target_; }
 
  protected:
@@ -105,8 +110,11 @@ class UiPopupMenu : public UiObject {
  public:
   UiPopupMenu(const UiMenuShortItem* items, bool focusable);
   UiPopupMenu(const UiMenuLongItem* items, bool focusable, bool lazy);
-  // A menu still shown leaves the object manager first.
+  // A menu still shown leaves the object manager first; its owner's pointer
+  // to it is cleared (a shown menu may be deleted with the manager's tree).
   ~UiPopupMenu() override;
+  // Where the owner keeps this menu (cleared when the menu goes).
+  void SetOwnerSlot(UiPopupMenu** slot) { ownerSlot_ = slot; }
 
   int16_t Message(UiMessage& message) override;
   void Draw() override;
@@ -122,6 +130,7 @@ class UiPopupMenu : public UiObject {
 
  private:
   void Init(bool focusable);
+  UiPopupMenu** ownerSlot_ = nullptr;
 };
 
 // A horizontal row of items (type 9 or 32).
@@ -136,6 +145,10 @@ class UiMenuBar : public UiObject {
   void SetActive(bool on) { active_ = on; }
   bool Active() const { return active_; }
   void SetTarget(UiObject* window);
+  // The bar's keys: 650 highlights the first item; 608/609 move along the bar
+  // (or back to the opening item), 607/606 down and up, 13 chooses or opens,
+  // 27 closes or leaves.
+  virtual int16_t HandleKey(uint16_t key);
 
  private:
   friend void UiMenuBarInitLong(UiMenuBar* bar, const UiMenuLongItem* items, uint8_t barType);

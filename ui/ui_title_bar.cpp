@@ -78,6 +78,7 @@ UiTitleBar::UiTitleBar(const char* text, uint16_t styleBits)
   const bool compact = (styleBits & kCompact) != 0;
   if ((styleBits & kSystemMenu) && !compact) {
     menu_ = new UiPopupMenu(kSystemMenuItems, true, false);
+    menu_->SetOwnerSlot(&menu_);
     menu_->SetTarget(this);
     menuButton_ = MakeButton(UiRect::Of(2, 2, 10, 10), 0, kMenuButtonId, kUiCtlEnabled);
     AddToEnd(menuButton_, false);

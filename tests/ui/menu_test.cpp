@@ -158,3 +158,34 @@ TEST_F(MenuTest, SubmenusStayAboveTheScreensBottom) {
   more->CloseSubmenu();
   EXPECT_FALSE(more->SubmenuOpen());
 }
+
+TEST_F(MenuTest, BarKeysWalkTheMenus) {
+  static const UiMenuLongItem first[] = {{"a1", -1, 31, kOn, nullptr}, {"a2", -1, 32, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  static const UiMenuLongItem second[] = {{"b1", -1, 41, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  static const UiMenuLongItem items[] = {{"A", -1, 30, kOn, first}, {"B", -1, 40, kOn, second}, {nullptr, 0, 0, 0, nullptr}};
+  auto* bar = new UiMenuBar(items, 32);
+  bar->SetTarget(target);
+  target->AddToEnd(bar, false);
+  auto item = [&](uint16_t id) { return static_cast<UiMenuItem*>(bar->Find(id, true)); };
+  bar->HandleKey(650);
+  EXPECT_TRUE(item(30)->Highlighted());
+  EXPECT_TRUE(item(30)->SubmenuOpen());
+  bar->HandleKey(609);
+  EXPECT_FALSE(item(30)->SubmenuOpen());
+  EXPECT_TRUE(item(40)->Highlighted());
+  bar->HandleKey(609);  // wraps to the first bar item
+  EXPECT_TRUE(item(30)->Highlighted());
+  bar->HandleKey(607);  // into the submenu
+  EXPECT_TRUE(item(31)->Highlighted());
+  bar->HandleKey(607);
+  EXPECT_TRUE(item(32)->Highlighted());
+  EXPECT_EQ(UiMenuFindHighlighted(bar->firstChild), item(32));
+  bar->HandleKey(27);  // back to the bar item
+  EXPECT_FALSE(item(32)->Highlighted());
+  EXPECT_TRUE(item(30)->Highlighted());
+  EXPECT_FALSE(item(30)->SubmenuOpen());
+  bar->HandleKey(13);  // opens and moves in
+  EXPECT_TRUE(item(31)->Highlighted());
+  bar->HandleKey(13);  // chooses
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{31, 8}}));
+}
