@@ -20,6 +20,15 @@ constexpr int kPopupLimit = 216;
 
 UiScreen* Screen() { return UiGetScreen(); }
 
+// The bar item of id 55 shows this picture (9 x 7: three lines under a bar).
+const UiBitmap* PictureItemImage() {
+  static const uint8_t kRows[7 * 2] = {0xFF, 0x80, 0x00, 0x00, 0xFF, 0x80, 0x00, 0x00,
+                                       0xFF, 0x80, 0x00, 0x00, 0xFF, 0x80};
+  static UiBitmap picture;
+  if (!picture.data) picture.Borrow(kRows, 9, 7);
+  return &picture;
+}
+
 bool IsMenuItem(const UiObject* o) { return o && (o->type == 10 || o->type == 33); }
 
 bool Ends(uint16_t id, uint16_t style) { return id == 0 && style == 0; }
@@ -135,6 +144,10 @@ UiObject* UiMenuItem::Find(uint16_t wanted, bool deep) {
 
 void UiMenuItem::GetExtent(UiRect* out, uint8_t parentType) {
   if (!out) return;
+  if (id == kPictureItem && parentType != 3) {
+    *out = UiRect::Of(0, 0, PictureItemImage()->width + 4, (GetFont() ? GetFont()->height : 9) - 1);
+    return;
+  }
   const bool wide = parentType == 3 || ((style & kUiMenuBarLeft) && parentType == 9);
   const int w = TextWidthOf(Text() ? Text() : "", GetFont()) + (wide ? 13 : 4);
   if (style & kUiMenuSeparator) {
@@ -334,6 +347,14 @@ void UiMenuItem::Draw() {
   const bool inverted = (highlighted_ && IsEnabled()) || submenuOpen_;
   const uint8_t paper = inverted ? 1 : colours[0], ink = inverted ? 0 : colours[2];
   s->Rectangle(this, r, Brush{paper, paper, Brush::kFill}, 0, kUiReplace);
+  if (id == kPictureItem && !inPopup) {
+    const UiBitmap* picture = PictureItemImage();
+    UiPoint p;
+    p.SetClamped(r.left + (r.Width() - picture->width) / 2, middle - picture->height / 2);
+    s->DrawBitmap(this, p, picture, false, inverted ? kUiReplaceInverted : kUiReplace);
+    s->EndDraw();
+    return;
+  }
   const char* text = Text() ? Text() : "";
   const int w = TextWidthOf(text, GetFont());
   int x;

@@ -128,6 +128,14 @@ TEST_F(MenuTest, BarsAndLongMenus) {
   EXPECT_EQ(thirtyTwo.realRect.right, 100);
   EXPECT_EQ(nine.type, 9);
   EXPECT_LT(nine.Find(10, true)->realRect.right, nine.Find(11, true)->realRect.left);
+  // The picture item of id 55 stands at the right end of the bar, 9 pixels and its margins wide.
+  const UiMenuLongItem withPicture[] = {{"File", -1, 10, kOn, nullptr}, {"", -1, 55, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  UiMenuBar pictured(withPicture, 32);
+  UiObject* picture = pictured.Find(55, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->type, 33);
+  EXPECT_EQ(picture->realRect.right, pictured.realRect.right - 2);
+  EXPECT_EQ(picture->realRect.Width(), 9 + 4 + 1);
   std::vector<UiMenuLongItem> many(30, UiMenuLongItem{"Item", -1, 1, kOn, nullptr});
   many.push_back(UiMenuLongItem{nullptr, 0, 0, 0, nullptr});
   UiPopupMenu tall(many.data(), false, false);
