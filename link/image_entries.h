@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/data_source.h"
 #include "storage/mcs_image.h"
@@ -20,6 +21,18 @@ class VirtualImage;
 // The pseudo-variable "summary" of "system": describing, reading, offering and writing it
 // succeed and do nothing.
 bool ImageIsSummary(const std::string& folder, const std::string& name);
+
+// One row of a main-memory listing: a folder (its variable count as size, type 0) or a variable.
+struct ImageEntryRow {
+  std::string name;
+  uint32_t size = 0;
+  uint8_t type = 0;
+  uint8_t flags = 0;
+};
+// The folders (an empty folder name; in folder-table order, "@APLWORK" left out: it is no
+// folder a handheld lists) or the variables of a folder, in directory order. False when the
+// folder does not exist.
+bool ImageListMainMemory(VirtualImage& image, const std::string& folder, std::vector<ImageEntryRow>* rows);
 
 // The 49-byte description of folder\name. Its no-access and no-write flags are cleared while
 // it is looked at and put back. False when the variable does not exist.

@@ -56,8 +56,8 @@ bool LinkSession::SendHoldCommand(uint16_t code, bool holding) {
   return true;
 }
 
-bool LinkSession::BeginHold() { return SendHoldCommand(kLinkCmdBeginHold, true); }
-bool LinkSession::EndHold() { return SendHoldCommand(kLinkCmdEndHold, false); }
+bool LinkSession::SendBeginHold() { return SendHoldCommand(kLinkCmdBeginHold, true); }
+bool LinkSession::SendEndHold() { return SendHoldCommand(kLinkCmdEndHold, false); }
 
 bool LinkSession::EraseAllData() {
   return versionMajor_ >= 3 && SendCommand(kLinkCmdEraseAllData);

@@ -95,6 +95,9 @@ class SimHandheldMemory {
   virtual void EraseAllData() = 0;
   // Puts the add-ins first in the application menu.
   virtual void PutAddInsFirst() = 0;
+  // The image whose main memory and document store answer the computer's requests for
+  // entries; none: the handheld refuses them.
+  virtual VirtualImage* EntryImage() { return nullptr; }
 };
 
 // The handheld's memory as a virtual handheld image: its main memory and, for its storage
@@ -124,6 +127,7 @@ class SimImageMemory : public SimHandheldMemory {
 
   // The image; take McsStoreLock around its use while the handheld may act on it.
   VirtualImage& Image() { return *image_; }
+  VirtualImage* EntryImage() override { return image_; }
   // The built-in applications in menu order (not stored in the image).
   void SetBuiltInApplications(std::vector<std::string> names);
   // The application menu: the built-in applications and the add-in applications (the
@@ -201,6 +205,19 @@ class SimulatedHandheld {
   void SendAbortPacket(uint16_t code);
   bool Pause(int ms);
   void Perform(const Action& action);
+  bool SendTransfer(std::span<const uint8_t> bytes);
+  bool SendStatusPair(uint8_t first, uint8_t second);
+  // The requests for entries (sim_memory_ops.cpp): each answers a command of the computer,
+  // and the status word or data transfer that follows.
+  void OnListFolder(const LinkFramedPacket& packet);
+  void OnRequestVariable(const LinkFramedPacket& packet);
+  void OnVariableOffered(const LinkFramedPacket& packet);
+  void OnCreateFolder(const LinkFramedPacket& packet);
+  void OnListStorage(const LinkFramedPacket& packet);
+  void OnRequestEntry(const LinkFramedPacket& packet);
+  void OnEntryHeader(const LinkFramedPacket& packet);
+  void OnStatusWord(uint16_t word);
+  void OnTransferReceived(std::vector<uint8_t> bytes);
   std::optional<SimFault> NextAnswerFault();
   bool TakeChecksumFault();
 
@@ -219,5 +236,20 @@ class SimulatedHandheld {
   uint8_t send_ = 0;  // the sequence of the handheld's own packets
   bool receivingTransfer_ = false;
   std::vector<uint8_t> transfer_;
+  // The exchange about an entry in progress (handheld's thread only).
+  struct EntryExchange {
+    enum Kind {
+      kNone,
+      kDescribed,         // status sent for a request; the description follows on status 0
+      kSending,           // description sent; the data follow on status 0
+      kVariableOffered,   // status sent for an offered variable; its data follow
+      kEntryOffered,      // status sent for an offered storage entry; its data follow
+    } kind = kNone;
+    std::string folder, name, path;
+    std::vector<uint8_t> record;  // the description or header
+    uint8_t type = 0;
+    bool createdEmpty = false;  // an empty entry written at its offer
+  };
+  EntryExchange exchange_;
   std::thread thread_;
 };

@@ -269,7 +269,7 @@ TEST_F(SessionTest, OldHandheldsAreNotAskedWhatTheyCannotDo) {
   EXPECT_EQ(session_->VersionMajor(), 2);
   EXPECT_FALSE(session_->EraseAllData());
   EXPECT_FALSE(session_->PutAddInsFirst());
-  EXPECT_FALSE(session_->BeginHold());
+  EXPECT_FALSE(session_->SendBeginHold());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(device_->TakeWrittenBytes().empty());
 }
@@ -285,11 +285,11 @@ TEST_F(SessionTest, AddInsFirstNeeds304) {
 
 TEST_F(SessionTest, HoldIsSentOncePerChangeOfState) {
   Connected();
-  EXPECT_TRUE(session_->BeginHold());
-  EXPECT_FALSE(session_->BeginHold());
+  EXPECT_TRUE(session_->SendBeginHold());
+  EXPECT_FALSE(session_->SendBeginHold());
   EXPECT_TRUE(session_->Holding());
-  EXPECT_TRUE(session_->EndHold());
-  EXPECT_FALSE(session_->EndHold());
+  EXPECT_TRUE(session_->SendEndHold());
+  EXPECT_FALSE(session_->SendEndHold());
   std::vector<uint16_t> commands = sim_->Snapshot().commands;
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x26), 1);
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x27), 1);

@@ -1,0 +1,243 @@
+// The simulated handheld's answers to the computer's requests for entries of its main memory
+// and storage memory, worked on its image with the virtual-image source's own functions.
+#include <cstring>
+
+#include "link/image_entries.h"
+#include "link/link_session.h"
+#include "link/sim_handheld.h"
+#include "link/store_records.h"
+#include "storage/byte_order.h"
+#include "storage/store_lock.h"
+#include "storage/virtual_image.h"
+
+namespace {
+
+constexpr size_t kNameField = 16;
+
+std::string FieldText(const std::vector<uint8_t>& bytes, size_t at) {
+  size_t n = 0;
+  while (at + n < bytes.size() && n < kNameField && bytes[at + n] != 0xFF && bytes[at + n] != 0) ++n;
+  return at < bytes.size() ? std::string(reinterpret_cast<const char*>(&bytes[at]), n) : std::string();
+}
+
+std::vector<uint8_t> Payload(const LinkFramedPacket& packet) {
+  std::vector<uint8_t> data;
+  packet.CopyData(&data);
+  return data;
+}
+
+// A path sent as its length byte and bytes; empty when it runs past the payload.
+std::string PathOf(const std::vector<uint8_t>& payload) {
+  if (payload.empty() || payload.size() - 1 < payload[0]) return {};
+  return std::string(reinterpret_cast<const char*>(&payload[1]), payload[0]);
+}
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// The folder and the name of a storage path (split at its last "\").
+void SplitPath(const std::string& path, std::string* folder, std::string* name) {
+  const size_t slash = path.find_last_of('\\');
+  *folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void SimulatedHandheld::OnListFolder(const LinkFramedPacket& packet) {
+  VirtualImage* image = memory_->EntryImage();
+  std::vector<ImageEntryRow> rows;
+  if (image) ImageListMainMemory(*image, FieldText(Payload(packet), 0), &rows);
+  std::vector<uint8_t> records;
+  for (const ImageEntryRow& row : rows) {
+    const size_t at = records.size();
+    records.resize(at + kNameField, 0xFF);
+    std::memcpy(&records[at], row.name.data(), std::min(row.name.size(), kNameField));
+    PutBe32(records, row.size);
+    records.push_back(row.type);
+    records.push_back((row.flags & kMcsLocked) ? 'L' : 'U');
+    records.resize(records.size() + 10, 0xFF);
+  }
+  LinkFramedPacket listing = LinkFramedPacket::CommandPacket(send_, kLinkCmdFolderListing);
+  listing.AppendEscapedWord(0);
+  listing.AppendEscapedWord(0);
+  if (SendAndAwaitAck(std::move(listing))) SendTransfer(records);
+}
+
+void SimulatedHandheld::OnRequestVariable(const LinkFramedPacket& packet) {
+  const std::vector<uint8_t> payload = Payload(packet);
+  exchange_ = {};
+  exchange_.folder = FieldText(payload, 0);
+  exchange_.name = FieldText(payload, kNameField);
+  VirtualImage* image = memory_->EntryImage();
+  const bool found = image && ImageDescribeVariable(*image, exchange_.folder, exchange_.name, &exchange_.record);
+  if (found) exchange_.kind = EntryExchange::kDescribed;
+  SendStatusPair(found ? 0 : 1, 0);
+}
+
+void SimulatedHandheld::OnVariableOffered(const LinkFramedPacket& packet) {
+  const std::vector<uint8_t> payload = Payload(packet);
+  exchange_ = {};
+  VirtualImage* image = memory_->EntryImage();
+  const auto record = VariableDescription::FromBytes(
+      std::span<const uint8_t>(payload).first(std::min(payload.size(), VariableDescription::kSize)));
+  uint8_t status = kOfferRefused;
+  const bool accepted = image && record && ImageOfferVariable(*image, record->folder, payload, record->name, &status);
+  if (accepted) {
+    exchange_.kind = EntryExchange::kVariableOffered;
+    exchange_.folder = record->folder;
+    exchange_.name = record->name;
+    exchange_.record.assign(payload.begin(), payload.begin() + VariableDescription::kSize);
+  }
+  SendStatusPair(accepted ? status : 0, accepted ? 0 : status);
+}
+
+void SimulatedHandheld::OnCreateFolder(const LinkFramedPacket& packet) {
+  VirtualImage* image = memory_->EntryImage();
+  const bool created = image && ImageCreateFolder(*image, FieldText(Payload(packet), 0)) == kMcsOk;
+  SendStatusPair(0, created ? 0 : 1);
+}
+
+void SimulatedHandheld::OnListStorage(const LinkFramedPacket& packet) {
+  VirtualImage* image = memory_->EntryImage();
+  const std::string path = PathOf(Payload(packet));
+  std::vector<uint8_t> records;
+  auto add = [&](const std::string& name, uint32_t size, char kind) {
+    if (name.size() > 255) return;
+    records.push_back(static_cast<uint8_t>(name.size()));
+    records.insert(records.end(), name.begin(), name.end());
+    PutBe32(records, size);
+    records.push_back(static_cast<uint8_t>(kind));
+  };
+  if (image) {
+    McsStoreLock lock;
+    if (path.empty()) {
+      for (const auto& document : image->Documents()) add(document->Name(), 0, kStorageKindFolder);
+    } else if (const NbkDocument* document = image->FindDocument(path)) {
+      for (const auto& member : document->members) add(path + "\\" + member->Name(), member->size, kStorageKindDocument);
+    }
+  }
+  LinkFramedPacket listing = LinkFramedPacket::CommandPacket(send_, kLinkCmdStorageListing);
+  listing.AppendEscapedWord(0);
+  listing.AppendEscapedWord(0);
+  if (SendAndAwaitAck(std::move(listing))) SendTransfer(records);
+}
+
+void SimulatedHandheld::OnRequestEntry(const LinkFramedPacket& packet) {
+  exchange_ = {};
+  exchange_.path = PathOf(Payload(packet));
+  VirtualImage* image = memory_->EntryImage();
+  bool found = false;
+  if (image) {
+    McsStoreLock lock;
+    found = ImageDescribeDocument(*image, exchange_.path, &exchange_.record);
+  }
+  if (found) exchange_.kind = EntryExchange::kDescribed;
+  SendStatusPair(found ? 0 : 1, 0);
+}
+
+void SimulatedHandheld::OnEntryHeader(const LinkFramedPacket& packet) {
+  const std::vector<uint8_t> payload = Payload(packet);
+  exchange_ = {};
+  VirtualImage* image = memory_->EntryImage();
+  const auto header = StorageEntryHeader::FromBytes(payload);
+  if (!image || !header) {
+    SendStatusPair(0, kOfferRefused);
+    return;
+  }
+  if (header->kind == kStorageKindFolder) {
+    int created = -1;
+    {
+      McsStoreLock lock;
+      created = ImageCreateDocument(*image, header->name);
+    }
+    SendStatusPair(0, created == 0 ? 0 : 1);
+    return;
+  }
+  std::string folder, name;
+  SplitPath(header->name, &folder, &name);
+  uint8_t status = kOfferRefused;
+  bool accepted = false;
+  {
+    McsStoreLock lock;
+    accepted = ImageOfferDocument(*image, folder, payload, name, &status);
+    if (accepted && header->size == 0 && status == kOfferFree) {
+      // No transfer follows an empty entry: it is written at once.
+      exchange_.createdEmpty = ImageWriteDocument(*image, folder, payload, {}, name);
+    }
+  }
+  if (accepted) {
+    exchange_.kind = EntryExchange::kEntryOffered;
+    exchange_.folder = folder;
+    exchange_.name = name;
+    exchange_.path = header->name;
+    exchange_.record = header->ToBytes();
+  }
+  SendStatusPair(accepted ? status : 0, accepted ? 0 : status);
+}
+
+void SimulatedHandheld::OnStatusWord(uint16_t word) {
+  VirtualImage* image = memory_->EntryImage();
+  EntryExchange& x = exchange_;
+  if (x.kind == EntryExchange::kNone || !image) return;
+  if (word == 0xFFFF) {
+    if (x.kind == EntryExchange::kEntryOffered && x.createdEmpty) {
+      McsStoreLock lock;
+      image->DeleteMember(x.path);
+    }
+    exchange_ = {};
+    SendAbortPacket(kLinkAbortOperation);
+    return;
+  }
+  if (word != 0) return;
+  const bool variable = !x.folder.empty() || !x.name.empty();
+  switch (x.kind) {
+    case EntryExchange::kDescribed: {
+      x.kind = EntryExchange::kSending;
+      const uint16_t code = x.path.empty() ? kLinkCmdVariableDescription : kLinkCmdStorageEntryHeader;
+      LinkFramedPacket description = LinkFramedPacket::CommandPacket(send_, code);
+      description.AppendEscapedArray(x.record);
+      if (!SendAndAwaitAck(std::move(description))) exchange_ = {};
+      break;
+    }
+    case EntryExchange::kSending: {
+      EntryExchange done = std::exchange(exchange_, {});
+      std::vector<uint8_t> data;
+      if (done.path.empty() && variable) {
+        if (!ImageReadVariable(*image, done.folder, done.name, &data)) return;
+        const auto record = VariableDescription::FromBytes(done.record);
+        // A handheld holds its data in its own byte order.
+        if (!record ||
+            !McsSwapVariableData(done.folder.c_str(), done.name.c_str(), data.data(), record->type, record->size, 0)) {
+          SendAbortPacket(kLinkAbortOperation);
+          return;
+        }
+      } else {
+        McsStoreLock lock;
+        if (!ImageReadDocument(*image, done.path, &data)) return;
+      }
+      SendTransfer(data);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SimulatedHandheld::OnTransferReceived(std::vector<uint8_t> bytes) {
+  VirtualImage* image = memory_->EntryImage();
+  EntryExchange done = std::exchange(exchange_, {});
+  if (!image) return;
+  if (done.kind == EntryExchange::kVariableOffered) {
+    const auto record = VariableDescription::FromBytes(done.record);
+    if (!record || bytes.size() != record->size) return;
+    if (!McsSwapVariableData(done.folder.c_str(), done.name.c_str(), bytes.data(), record->type, record->size, 1)) {
+      return;
+    }
+    ImageWriteVariable(*image, done.folder, done.record, bytes, done.name);
+  } else if (done.kind == EntryExchange::kEntryOffered) {
+    McsStoreLock lock;
+    ImageWriteDocument(*image, done.folder, done.record, bytes, done.name);
+  }
+}
