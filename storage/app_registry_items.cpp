@@ -18,8 +18,14 @@ constexpr char kSystem[] = "system";
 constexpr int kModeClear = 1;
 constexpr uint8_t kFlagType = 5;  // the flag variables and "SolveEq" are plain byte blocks
 
-AppDataHooks g_defaultHooks;
-AppDataHooks* g_hooks = &g_defaultHooks;
+std::vector<AppDataHooks*> g_hooks;
+
+// Calls one operation on every installed object, in installation order.
+template <typename F>
+void ForEachHooks(F call) {
+  const std::vector<AppDataHooks*> installed = g_hooks;  // a hook may install another
+  for (AppDataHooks* hooks : installed) call(*hooks);
+}
 
 uint16_t Token(uint8_t second) { return static_cast<uint16_t>(0xE400 | second); }
 
@@ -150,7 +156,7 @@ uint32_t StatResultSize() {
 
 void ClearStatResult() {
   DeleteSystem("STATANS");
-  g_hooks->StatResetCalcRecord();
+  ForEachHooks([&](AppDataHooks& h) { h.StatResetCalcRecord(); });
   for (const std::string& name : StatResultNames()) DeleteSystem(name);
   StoreNumberText(AppLinkSystemName(Token(0x94)), "0");  // HStart
   StoreNumberText(AppLinkSystemName(Token(0x95)), "1");  // HStep
@@ -224,7 +230,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
           if (clear) McsDeleteVariable(variable.folder, variable.name);
           else total += AppLinkList::VariableSize(variable.folder, variable.name);
         }
-        if (clear && is("CLIP")) g_hooks->ClipboardCleared();
+        if (clear && is("CLIP")) ForEachHooks([&](AppDataHooks& h) { h.ClipboardCleared(); });
         return total;
       }
       return 0;
@@ -233,7 +239,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
       if (is("NumericSolveData")) {
         if (!clear) return SizeOfAll({"SolveEq", "SolveUpr", "SolveLwr"});
         McsWriteVariable(kSystem, "SolveEq", kFlagType, 4, nullptr);
-        g_hooks->NumericSolveResetBounds();
+        ForEachHooks([&](AppDataHooks& h) { h.NumericSolveResetBounds(); });
       }
       return 0;
     case kAppLinkStat:
@@ -255,7 +261,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
           }
           return total;
         }
-        for (int j = 1; j <= 100; ++j) g_hooks->GraphClearFunction(j);
+        for (int j = 1; j <= 100; ++j) ForEachHooks([&](AppDataHooks& h) { h.GraphClearFunction(j); });
       } else if (is("Modify")) {
         if (!clear) return SystemSize("Modify");
         static constexpr const char* kTexts[2] = {"a", "b"};
@@ -287,7 +293,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
           return total;
         }
         for (int kind : {3140, 3136, 3138}) {
-          for (int sequence = 1; sequence <= 3; ++sequence) g_hooks->SequenceClear(sequence, kind);
+          for (int sequence = 1; sequence <= 3; ++sequence) ForEachHooks([&](AppDataHooks& h) { h.SequenceClear(sequence, kind); });
         }
       } else if (is("Sequence")) {
         if (!clear) return SystemSize("Sequence");
@@ -325,8 +331,8 @@ uint32_t ProcessQuoted(int mode, std::string_view folderText, std::string_view n
     if (name == "StupList") return MakeStringList("StupList", 12, 4), 0;
     if (name == "StupPict") return MakeStringList("StupPict", 12, 2), 0;
     if (name == "StupFLG1") return RenewFlagVariable(kSystem, "StupFLG1", kStupFlag1Count), 0;
-    if (name == "STATSYS") return g_hooks->StatWriteDefaultGraphSettings(), 0;
-    if (name == "LISTSYS") return g_hooks->StatListSysReset(), 0;
+    if (name == "STATSYS") return ForEachHooks([&](AppDataHooks& h) { h.StatWriteDefaultGraphSettings(); }), 0;
+    if (name == "LISTSYS") return ForEachHooks([&](AppDataHooks& h) { h.StatListSysReset(); }), 0;
   }
   McsDeleteVariable(folder.c_str(), name.c_str());
   return 0;
@@ -364,7 +370,13 @@ class SpecProcessor : public AppLinkSpecVisitor {
 
 }  // namespace
 
-void AppDataSetHooks(AppDataHooks* hooks) { g_hooks = hooks != nullptr ? hooks : &g_defaultHooks; }
+void AppDataAddHooks(AppDataHooks* hooks) {
+  if (hooks != nullptr && std::find(g_hooks.begin(), g_hooks.end(), hooks) == g_hooks.end()) {
+    g_hooks.push_back(hooks);
+  }
+}
+
+void AppDataRemoveAllHooks() { g_hooks.clear(); }
 
 uint32_t AppLinkList::ProcessSpec(int mode, int application, std::string_view label, std::string_view spec) {
   if (application == kAppLinkNone || (mode != 1 && mode != 2)) {
@@ -375,4 +387,4 @@ uint32_t AppLinkList::ProcessSpec(int mode, int application, std::string_view la
   return processor.total();
 }
 
-void SysResetGeometryLabels() { g_hooks->GeoResetMeasureLabels(); }
+void SysResetGeometryLabels() { ForEachHooks([&](AppDataHooks& h) { h.GeoResetMeasureLabels(); }); }

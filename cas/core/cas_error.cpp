@@ -1,6 +1,8 @@
 // Engine errors: catch levels and raises, error nodes, and result-code texts.
 #include "cas/core/cas_error.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cas/core/bigint.h"
@@ -77,9 +79,20 @@ void CasTryUnwindTo(int depth) {
 }
 int CasTryDepth() { return E().depth; }
 
+namespace {
+
+// A raise with no level open has nowhere to go, and its caller would go on
+// with the value it has just refused: stop loudly instead.
+[[noreturn]] void RaiseWithoutLevel(int code) {
+  std::fprintf(stderr, "algebra engine: error %d raised outside a guarded entry\n", code);
+  std::abort();
+}
+
+}  // namespace
+
 void CasThrow(int code) {
   BcdSelectBackend(E().savedBackend);
-  if (E().depth == 0) return;
+  if (E().depth == 0) RaiseWithoutLevel(code);
   --E().depth;
   throw CasRaised{static_cast<int16_t>(code)};
 }
@@ -87,7 +100,7 @@ void CasThrow(int code) {
 void CasThrowText(const char* text) {
   std::memset(E().message, 0, sizeof E().message);
   for (size_t i = 0; text && text[i] && i < sizeof E().message; ++i) E().message[i] = text[i];
-  if (E().depth == 0) return;
+  if (E().depth == 0) RaiseWithoutLevel(kCasThrownText);
   --E().depth;
   throw CasRaised{kCasThrownText};
 }

@@ -50,13 +50,14 @@ int CasTryDepth();
 void CasTryUnwindTo(int depth);
 
 // Raises code to the innermost open level: selects the saved decimal backend,
-// closes that level and unwinds to it. With no level open it returns.
-void CasThrow(int code);
+// closes that level and unwinds to it. With no level open the program stops
+// with a message: every engine entry opens a level first.
+[[noreturn]] void CasThrow(int code);
 
 // Raises 200 after keeping the first 20 characters of text in the message
 // buffer (without a terminator when longer); does not touch the backend. With
-// no level open it returns.
-void CasThrowText(const char* text);
+// no level open the program stops, as CasThrow does.
+[[noreturn]] void CasThrowText(const char* text);
 
 // The message buffer of the last CasThrowText (20 bytes, not terminated when full).
 const char* CasThrownMessage();

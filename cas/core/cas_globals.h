@@ -34,11 +34,61 @@ struct CasTextOutState {
   int count = 0;              // bytes written through the counted text output
 };
 
+// The engine's switches and per-calculation state. Start values are those of
+// a freshly started engine; CasResetSession sets the per-calculation ones.
+struct CasSettings {
+  uint8_t assistSwitch = 0;      // item 5 honoured
+  uint8_t termOrder = 0;         // copy of set-up item 32
+  uint8_t item37 = 0;            // copy of set-up item 37
+  int appCall = 0;               // 1 or 2 while an application calls for numeric work
+  int freshStart = 0;            // 1 after an error reset
+  int decimalFlag = 0;           // the interpreter's Standard/Decimal choice
+  int complexAllowed = 1;        // 0 turns a non-real result into error 17
+  int numericResult = 0;         // CasNumericResult
+  int rawResult = 0;             // CasRawResult
+  int approxTree = 0;            // approximation-tree switch
+  int heavyCommand = 0;
+  const void* symbolicBlock = nullptr;
+  int busy = 0;                  // calculation-running byte
+  int interpreterCall = 0;
+  int displaySwitch = 0;
+  // Cleared or set by CasResetSession for the later parts that read them.
+  int seriesCounter = 0;
+  int entryMode = 0;             // CasEntryMode
+  int plainOutput = 0;           // CasPlainOutput
+  int pointEval = 0;             // CasPointEval
+  int rationalSwitch = 0;
+  int compareMode = 0;
+  bool argContext[5] = {};       // log, solve, second solve, sum and product, condition
+  int powerRuleFlag = 0;
+  int solverCollecting = 0;      // calculus switches
+  int limitStep = 0;
+  int signumOfZero = 0;
+  int constantCounter = 1;
+  int calculusCounter = 1;
+  int expansionSwitch = 0;
+  int combineFlag = 1;           // CasCombineFlag
+  bool firstFactorOnly = false;  // the factor search stops at its first find
+  int localLevelMarker = -1;
+  uint8_t presetName1[8] = {};
+  uint8_t presetName2[8] = {};
+  // Text work area.
+  int workVar = 0;
+  bool workUsed = false;
+  char workText[15360] = {};
+};
+
 // Calls out of the core that other layers or later parts install.
 struct CasHooks {
   int (*pendingBreak)() = nullptr;  // break polls; none answers 0
   int (*secondBreak)() = nullptr;
   ExprNode* (*boundVarWrap)(ExprNode* node, ExprNode* second) = nullptr;
+  ExprNode* (*evalHook)(ExprNode* node) = nullptr;      // pre-evaluation hook
+  ExprNode* (*dispatchHook)(ExprNode* node) = nullptr;  // dispatch hook
+  // The program interpreter's services (interpreter_hooks.h).
+  int (*mapMcsError)(int storeCode) = nullptr;
+  int (*parseVarName)(const char* text, int length, char* folder, char* name) = nullptr;
+  int (*callFunction)(const char* folder, const char* name, uint8_t* argumentList) = nullptr;
 };
 
 struct CasGlobals {
@@ -49,6 +99,7 @@ struct CasGlobals {
   CasStoredState stored;
   CasTextOutState textOut;
   CasHooks hooks;
+  CasSettings settings;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
 };
 

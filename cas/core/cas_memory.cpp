@@ -10,7 +10,37 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TLX_CAS_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TLX_CAS_POISON 1
+#endif
+#endif
+#ifdef TLX_CAS_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Under AddressSanitizer, blocks in a pool's free list or the heap's free
+// chunks and everything a memory reset throws away are poisoned, so that a
+// tree used after it was freed or reset is reported. The allocator's own
+// bookkeeping words unpoison themselves as they are touched.
+void Poison(const void* p, size_t n) {
+#ifdef TLX_CAS_POISON
+  ASAN_POISON_MEMORY_REGION(p, n);
+#else
+  (void)p, (void)n;
+#endif
+}
+void Unpoison(const void* p, size_t n) {
+#ifdef TLX_CAS_POISON
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+  (void)p, (void)n;
+#endif
+}
 
 // Every chunk begins with a 32-bit size word; bit 0 tells that the chunk
 // before it is in use. A free chunk holds the offsets of its bin neighbours
@@ -25,6 +55,7 @@ constexpr uint32_t kPool16Bytes = 40960;
 CasHeapState& H() { return g_cas.heap; }
 
 uint32_t& Word(CasRef off) {
+  Unpoison(H().region + off, 4);
   return *reinterpret_cast<uint32_t*>(H().region + off);
 }
 uint32_t SizeOf(CasRef c) { return Word(c) & ~3u; }
@@ -186,11 +217,17 @@ CasRef AllocChunk(uint32_t want) {
 
 }  // namespace
 
+void NodePoolInit(NodePool& pool, uint32_t blockSize) {
+  pool = NodePool{};
+  pool.blockSize = blockSize;
+}
+
 void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*allocator)(size_t)) {
   if (pool.start) return;
   void* region = allocator(bytes);
   pool.blockSize = blockSize;
   if (!region) return;
+  Poison(region, bytes);
   pool.start = CasRefOf(region);
   pool.end = pool.start + bytes;
   pool.lastBlock = pool.end - blockSize;
@@ -198,14 +235,22 @@ void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*
   pool.freeList = 0;
 }
 
+void NodePoolRelease(NodePool& pool, void (*release)(void*)) {
+  if (!pool.start) return;
+  release(CasPtrOf(pool.start));
+  pool.start = 0;
+}
+
 void* NodePoolAlloc(NodePool& pool) {
   if (pool.nextUnused) {
     const CasRef b = pool.nextUnused;
     pool.nextUnused = b == pool.lastBlock ? 0 : b + pool.blockSize;
+    Unpoison(CasPtrOf(b), pool.blockSize);
     return CasPtrOf(b);
   }
   if (pool.freeList) {
     const CasRef b = pool.freeList;
+    Unpoison(CasPtrOf(b), pool.blockSize);
     pool.freeList = Word(b);
     return CasPtrOf(b);
   }
@@ -216,6 +261,7 @@ void NodePoolFree(NodePool& pool, void* block) {
   const CasRef r = CasRefOf(block);
   Word(r) = pool.freeList;
   pool.freeList = r;
+  Poison(block, pool.blockSize);
 }
 
 namespace {
@@ -246,11 +292,12 @@ void CasHeapCreate() {
 }
 
 void CasHeapDestroy() {
+  if (H().region) Unpoison(H().region, H().regionSize);
   delete[] H().region;
   H().region = nullptr;
   H().regionSize = 0;
-  g_cas.pool8 = NodePool{};
-  g_cas.pool16 = NodePool{};
+  NodePoolInit(g_cas.pool8, 8);
+  NodePoolInit(g_cas.pool16, 16);
 }
 
 void CasHeapReset() {
@@ -261,8 +308,8 @@ void CasHeapReset() {
   // Offset 0 stays the null handle: the first chunk's payload starts at 4.
   H().top = 0;
   SetSize(0, H().regionSize, true);
-  g_cas.pool8 = NodePool{};
-  g_cas.pool16 = NodePool{};
+  NodePoolInit(g_cas.pool8, 8);
+  NodePoolInit(g_cas.pool16, 16);
 }
 
 void* CasHeapAlloc(size_t n) {
@@ -279,11 +326,23 @@ void* CasHeapAlloc(size_t n) {
     RaiseMemory();
     return nullptr;
   }
+  Unpoison(CasPtrOf(p), SizeOf(p - 4) - 4);  // the whole chunk: a move copies all of it
   return CasPtrOf(p);
 }
 
+namespace {
+void FreeChunk(void* p);
+}  // namespace
+
 void CasHeapFree(void* p) {
   if (!p) return;
+  const uint32_t payload = SizeOf(CasRefOf(p) - 4) - 4;
+  FreeChunk(p);
+  Poison(p, payload);
+}
+
+namespace {
+void FreeChunk(void* p) {
   CasRef c = CasRefOf(p) - 4;
   uint32_t size = SizeOf(c);
   bool keepAsRemainder = false;
@@ -314,6 +373,7 @@ void CasHeapFree(void* p) {
   else
     PutInBin(c);
 }
+}  // namespace
 
 void* CasHeapRealloc(void* p, size_t n) {
   if (!p) return CasHeapAlloc(n);
@@ -355,6 +415,7 @@ void* CasHeapRealloc(void* p, size_t n) {
       Detach(prev);
       uint32_t total = prevSize + size;
       if (total < want) takeNext(prev, total);
+      Unpoison(H().region + prev + 4, oldPayload);
       std::memmove(H().region + prev + 4, H().region + c + 4, oldPayload);
       c = prev;
       size = total;
@@ -376,6 +437,7 @@ void* CasHeapRealloc(void* p, size_t n) {
     SetPrevBit(rest + (size - want), true);
     CasHeapFree(H().region + rest + 4);
   }
+  Unpoison(H().region + c + 4, SizeOf(c) - 4);
   return H().region + c + 4;
 }
 
@@ -425,6 +487,7 @@ void* CasRealloc(void* p, size_t n) {
 }
 
 void CasMemoryReset() {
+  if (H().region) Poison(H().region, H().regionSize);
   CasHeapReset();
   if (H().region) CasPoolsCreate();
   g_cas.appEvalFlag = false;

@@ -64,9 +64,13 @@ struct NodePool {
   uint32_t blockSize = 0;
 };
 
+// Empties the pool (no region, no blocks) and sets its block size.
+void NodePoolInit(NodePool& pool, uint32_t blockSize);
 // Gives the pool a region of bytes from allocator unless it has one (no
 // region: the pool stays empty); all blocks start never used.
 void NodePoolCreate(NodePool& pool, uint32_t bytes, uint32_t blockSize, void* (*allocator)(size_t));
+// Hands the pool's region to release and forgets it (the other fields stay).
+void NodePoolRelease(NodePool& pool, void (*release)(void*));
 // The next never-used block, else the head of the free list, else null.
 void* NodePoolAlloc(NodePool& pool);
 // Pushes a block of the pool on its free list.

@@ -8,6 +8,7 @@
 #include "cas/core/expr_node.h"
 #include "engine_fixture.h"
 #include "numtext/decimal_backend.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -88,13 +89,10 @@ TEST_F(ErrorTest, ThrowAtDepthTwoContinuesAtTheSecondLevel) {
   EXPECT_EQ(first, 0);
 }
 
-TEST_F(ErrorTest, ThrowWithNoLevelReturnsAndRestoresTheBackend) {
+TEST_F(ErrorTest, ThrowRestoresTheBackendAndStopsWithNoLevelOpen) {
   BcdSelectBackend(1);
-  ASSERT_EQ(CasTryEnter(), 0);
-  BcdSelectBackend(3);
-  CasTryLeave();
-  CasThrow(kCasDomain);  // depth 0: returns
-  EXPECT_EQ(BcdGetBackend(), 1);
+  EXPECT_DEATH(CasThrow(kCasDomain), "error 16 raised outside a guarded entry");
+  EXPECT_DEATH(CasThrowText("x"), "outside a guarded entry");
   EXPECT_EQ(Run([] {
               BcdSelectBackend(4);
               CasThrow(kCasDomain);
@@ -118,6 +116,20 @@ TEST_F(ErrorTest, BreakPolls) {
   CasSetBreakPolls(PendingBreak, SecondBreak);
   EXPECT_EQ(Run([] { CasCheckBreak(); }), kCasBreak);
   CasSetBreakPolls(nullptr, nullptr);
+}
+
+uint16_t HostBreak() { return 1; }
+
+TEST_F(ErrorTest, WithoutAPollOfItsOwnTheEngineAsksTheStoresInterruptQuery) {
+  CasSetBreakPolls(nullptr, nullptr);
+  SysSetInterruptSource(HostBreak);
+  EXPECT_EQ(CasPollPendingBreak(), 1);
+  EXPECT_EQ(Run([] { CasCheckBreak(); }), 1);
+  CasSetBreakPolls([] { return 7; }, nullptr);  // an installed poll takes precedence
+  EXPECT_EQ(CasPollPendingBreak(), 7);
+  CasSetBreakPolls(nullptr, nullptr);
+  SysSetInterruptSource(nullptr);
+  EXPECT_EQ(CasPollPendingBreak(), 0);
 }
 
 TEST_F(ErrorTest, FailWithErrorKeepsTheFirstHardCode) {

@@ -3,7 +3,16 @@
 #include <cstring>
 #include <vector>
 
+#include "cas/core/expr_node.h"
 #include "engine_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TLX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TLX_TEST_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -151,5 +160,49 @@ TEST_F(MemoryTest, RandomWorkloadKeepsBlocksAndHeapIntact) {
     }
   }
 }
+
+TEST_F(MemoryTest, NodePoolHandsOutFreshBlocksThenFreedOnesLastInFirstOut) {
+  ASSERT_EQ(Run([] {
+              NodePool pool;
+              NodePoolInit(pool, 16);
+              EXPECT_EQ(NodePoolAlloc(pool), nullptr);  // no region yet
+              NodePoolCreate(pool, 40960, 16, CasHeapAlloc);
+              const NodePool created = pool;
+              NodePoolCreate(pool, 40960, 16, CasHeapAlloc);  // has a region: nothing changes
+              EXPECT_EQ(std::memcmp(&pool, &created, sizeof pool), 0);
+              auto* start = static_cast<uint8_t*>(CasPtrOf(pool.start));
+              std::vector<void*> blocks;
+              while (void* b = NodePoolAlloc(pool)) blocks.push_back(b);
+              ASSERT_EQ(blocks.size(), 2560u);
+              EXPECT_EQ(blocks.front(), start);
+              EXPECT_EQ(blocks.back(), start + 40960 - 16);
+              NodePoolFree(pool, blocks[7]);
+              NodePoolFree(pool, blocks[3]);
+              EXPECT_EQ(NodePoolAlloc(pool), blocks[3]);
+              EXPECT_EQ(NodePoolAlloc(pool), blocks[7]);
+              EXPECT_EQ(NodePoolAlloc(pool), nullptr);
+
+              // Fresh blocks go before freed ones.
+              NodePool small;
+              NodePoolInit(small, 8);
+              NodePoolCreate(small, 64, 8, CasHeapAlloc);
+              void* first = NodePoolAlloc(small);
+              NodePoolFree(small, first);
+              EXPECT_NE(NodePoolAlloc(small), first);
+              NodePoolRelease(small, CasHeapFree);
+              EXPECT_EQ(small.start, 0u);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
+#ifdef TLX_TEST_ASAN
+TEST_F(MemoryTest, ANodeReadAfterTheMemoryResetIsReported) {
+  ExprNode* node = nullptr;
+  ASSERT_EQ(Run([&] { node = CasIntegerFromShort(7); }), 0);
+  CasMemoryReset();
+  EXPECT_DEATH({ volatile uint8_t op = node->op; (void)op; }, "use-after-poison");
+}
+#endif
 
 }  // namespace

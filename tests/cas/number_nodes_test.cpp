@@ -395,4 +395,130 @@ TEST_F(NumberNodesTest, CheckedOperationsMapOutcomes) {
   EXPECT_EQ(Run([&] { EXPECT_EQ(CasBcdSignum(Dec("5", -3, true)), -1); }), 0);
 }
 
+TEST_F(NumberNodesTest, CheckedFamilyWritesTheOutcomesCode) {
+  int code = -1;
+  DecimalNumber r = CasBcdDivChecked(Dec("1", 0), Dec("0", 0), &code);
+  EXPECT_EQ(code, CasBcdStatus(r));
+  EXPECT_NE(code, 0);
+  r = CasBcdSqrtChecked(Dec("4", 0), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(CasBcdEqual(r, Dec("2", 0)));
+  r = CasBcdLnChecked(Dec("1", 0, true), &code);
+  EXPECT_EQ(code, CasBcdStatus(r));
+  EXPECT_NE(code, 0);
+  r = CasBcdCosChecked(Dec("0", 0), &code);  // radians whatever the unit
+  EXPECT_TRUE(CasBcdIsOne(r));
+  r = CasBcdPowerChecked(Dec("2", 0), Dec("1", 1), &code);
+  EXPECT_TRUE(CasBcdEqual(r, Dec("1024", 3)));
+  EXPECT_EQ(Run([] { CasBcdCheck(ErrorValue(16)); }), 16);
+  EXPECT_EQ(Run([] { CasBcdCheck(ErrorValue(3)); }), kCasOverflow);
+  DecimalNumber undefined{};
+  BcdSetUndefined(&undefined);
+  EXPECT_EQ(Run([&] { CasBcdCheck(undefined); }), kCasOverflow);
+}
+
+TEST_F(NumberNodesTest, ToleranceTests) {
+  EXPECT_TRUE(CasBcdNearZero(Dec("999999999999999", -7)));
+  EXPECT_TRUE(CasBcdNearZero(Dec("999999999999999", -7, true)));
+  EXPECT_FALSE(CasBcdNearZero(Dec("1", -6)));
+  EXPECT_FALSE(CasBcdNearZero2(Dec("1", -18)));
+  EXPECT_TRUE(CasBcdNearZero2(Dec("9", -19)));
+  EXPECT_TRUE(CasBcdNearZero3(Dec("9", -11)));
+  EXPECT_FALSE(CasBcdNearZero4(Dec("1", -14)));
+  EXPECT_FALSE(CasBcdNearZero(ErrorValue(16)));
+  DecimalNumber x = Dec("999999999999", -1);  // twelve nines
+  EXPECT_TRUE(CasBcdSnapToOne(&x));
+  EXPECT_TRUE(CasBcdIsOne(x));
+  x = Dec("9999999999", -1);  // ten nines
+  const DecimalNumber before = x;
+  EXPECT_FALSE(CasBcdSnapToOne(&x));
+  EXPECT_EQ(std::memcmp(x.bytes, before.bytes, 12), 0);
+}
+
+TEST_F(NumberNodesTest, FloorFactorialAndBytePowers) {
+  struct Row {
+    DecimalNumber x, floor;
+  };
+  const Row kRows[] = {{Dec("25", 0, true), Dec("3", 0, true)},
+                       {Dec("2", 0, true), Dec("2", 0, true)},
+                       {Dec("27", 0), Dec("2", 0)},
+                       {Dec("0", 0), Dec("0", 0)}};
+  for (const Row& row : kRows) {
+    DecimalNumber got{};
+    EXPECT_EQ(Run([&] { got = CasBcdFloor(row.x); }), 0);
+    EXPECT_TRUE(CasBcdEqual(got, row.floor));
+  }
+  DecimalNumber f{};
+  EXPECT_EQ(Run([&] { f = CasBcdFactorial(Dec("39", 0)); }), 0);  // 3.9: truncated to 3
+  EXPECT_TRUE(CasBcdEqual(f, Dec("6", 0)));
+  EXPECT_EQ(Run([] { CasBcdFactorial(Dec("5", 2)); }), kCasOverflow);
+  EXPECT_EQ(Run([] { CasBcdFactorial(Dec("4", 4)); }), kCasOverflow);
+  EXPECT_TRUE(CasBcdEqual(CasBcdPowByte(Dec("2", 0), 10), Dec("1024", 3)));
+  EXPECT_TRUE(CasBcdIsOne(CasBcdPowByte(Dec("7", 0), 0)));
+  const DecimalNumber huge = CasBcdPowByte(Dec("1", 500), 2);
+  EXPECT_EQ(BcdClassify(&huge), kDecimalPlusInfinity);
+}
+
+TEST_F(NumberNodesTest, ConstantsAreCutNotRounded) {
+  EXPECT_TRUE(CasBcdEqual(CasDecimalPi(), Dec("314159265358979", 0)));
+  EXPECT_TRUE(CasBcdEqual(CasDecimalTwoPi(), Dec("628318530717958", 0)));
+  EXPECT_TRUE(CasBcdEqual(CasDecimalE(), Dec("271828182845904", 0)));
+  EXPECT_TRUE(CasBcdEqual(CasDecimal32768(), Dec("32768", 4)));
+  const DecimalNumber largest = CasDecimalLargest(), nines = Dec("9", 999);
+  EXPECT_EQ(std::memcmp(largest.bytes, nines.bytes, 12), 0);
+  EXPECT_TRUE(CasBcdIsMinusOne(CasDecimalMinusOne()));
+}
+
+TEST_F(NumberNodesTest, ReadyMadeLeavesAndTheirPredicates) {
+  ASSERT_EQ(Run([] {
+              EXPECT_TRUE(CasIsZero(CasMakeZero()));
+              EXPECT_TRUE(CasIsMinusOne(CasMakeMinusOne()));
+              EXPECT_TRUE(CasIsIntegerK(CasMake180(), 180));
+              EXPECT_TRUE(CasIsNegIntegerK(CasMakeMinusTwo(), 2));
+              EXPECT_TRUE(CasIsDecimalZero(CasMakeDecimalZero()));
+              EXPECT_TRUE(CasIsHalf(CasMakeHalf()));
+              EXPECT_TRUE(CasIsMinusHalf(CasMakeMinusHalf()));
+              EXPECT_FALSE(CasIsHalf(CasMakeFraction(2, 4)));  // not reduced
+              EXPECT_TRUE(CasIsHalf(CasDecimalLeaf(Dec("5", -1))));
+              EXPECT_TRUE(CasIsImaginaryUnit(CasMakeI()));
+              EXPECT_TRUE(CasIsPureImaginary(CasMakeMinusI()));
+              EXPECT_FALSE(CasIsPureImaginary(CasMakeBinary(kOpComplex, CasMakeZero(), CasMakeZero())));
+              EXPECT_TRUE(CasIsUnsignedInfinity(CasMakeInfinity()));
+              EXPECT_TRUE(CasIsSignedInfinity(CasMakeMinusInfinity()));
+              EXPECT_FALSE(CasIsSignedInfinity(CasMakeInfinity()));
+              EXPECT_EQ(CasMakePi()->op, kOpPi);
+              EXPECT_EQ(CasMakeIPi()->op, kOpProduct);
+              EXPECT_EQ(CasMakeQuotient(CasMakeOne(), CasMakeTwo())->op, kOpFraction);
+              EXPECT_EQ(CasMakeQuotient(CasMakeOne(), CasNameNode("x"))->op, kOpDivide);
+              ExprNode* nearOne = CasDecimalLeaf(Dec("999999999999", -1));
+              EXPECT_TRUE(CasSnapDecimalOne(nearOne));
+              EXPECT_TRUE(CasIsDecimalOne(nearOne));
+              ExprNode* sum = CasMakeBinary(kOpSum, CasNameNode("x"), CasMakeUnary(kOpDiff, CasNameNode("y")));
+              EXPECT_TRUE(CasHasCalculusArg(sum));
+              EXPECT_TRUE(CasHasCalculus(CasMakeUnary(kOpDiff, CasNameNode("y"))));
+              EXPECT_FALSE(CasHasCalculus(CasNameNode("y")));
+              EXPECT_TRUE(CasArgsContainInfinity(CasMakeBinary(kOpSum, CasNameNode("x"), CasMakeInfinity())));
+              EXPECT_TRUE(CasHasUndefined(CasMakeBinary(kOpList, CasMakeOne(), CasMakeError(201))));
+              EXPECT_FALSE(CasHasUndefined(CasMakeBinary(kOpList, CasMakeOne(), CasMakePlusInfinity())));
+            }),
+            0);
+}
+
+TEST_F(NumberNodesTest, CompareIntegerSmallByValue) {
+  ASSERT_EQ(Run([] {
+              EXPECT_EQ(CasCompareIntegerSmall(nullptr, 0), -1);
+              EXPECT_EQ(CasCompareIntegerSmall(CasNameNode("x"), 0), 1);
+              const struct {
+                int value, k, expected;
+              } kRows[] = {{3, 3, 0}, {5, 3, 1}, {2, 3, -1}, {-5, 3, -1}, {-2, 3, -1},
+                           {-5, -3, -1}, {-2, -3, 1}, {4, -3, 1}, {0, 0, 0}, {-128, -128, 0}};
+              for (const auto& row : kRows)
+                EXPECT_EQ(CasCompareIntegerSmall(CasIntegerFromShort(static_cast<int16_t>(row.value)),
+                                                 static_cast<int8_t>(row.k)),
+                          row.expected)
+                    << row.value << " " << row.k;
+            }),
+            0);
+}
+
 }  // namespace

@@ -37,10 +37,10 @@ class AppRegistryTest : public StoreServicesTest {
  protected:
   void SetUp() override {
     StoreServicesTest::SetUp();
-    AppDataSetHooks(&hooks_);
+    AppDataAddHooks(&hooks_);
   }
   void TearDown() override {
-    AppDataSetHooks(nullptr);
+    AppDataRemoveAllHooks();
     StoreServicesTest::TearDown();
   }
 
@@ -182,6 +182,19 @@ TEST_F(AppRegistryTest, ClearingALabelLeavesOtherItemsAlone) {
   EXPECT_EQ(hooks_.calls.size(), 100u);
   AppLinkList::ClearItems("Graph Summary");
   EXPECT_FALSE(Exists("system", "summary"));
+}
+
+TEST_F(AppRegistryTest, EveryInstalledApplicationIsCalledInInstallationOrder) {
+  RecordingHooks second;
+  AppDataAddHooks(&second);
+  AppDataAddHooks(&hooks_);  // already installed: not called twice
+  AppDataRegisterAll();
+  AppLinkList::ClearItems("Numeric Solve");
+  EXPECT_EQ(hooks_.calls, std::vector<std::string>{"solve"});
+  EXPECT_EQ(second.calls, std::vector<std::string>{"solve"});
+  AppDataRemoveAllHooks();
+  AppLinkList::ClearItems("Numeric Solve");
+  EXPECT_EQ(hooks_.calls.size(), 1u);
 }
 
 TEST_F(AppRegistryTest, SizesCountDataAndEntries) {

@@ -1,0 +1,7 @@
+// Expansion: distributing products over sums.
+#pragma once
+
+struct ExprNode;
+
+// factor · t distributed over the terms of t (both consumed).
+ExprNode* CasDistributeProduct(ExprNode* factor, ExprNode* t);

@@ -1,0 +1,132 @@
+// Engine settings and calculation state: the set-up items the engine reads,
+// its global switches with their accessors, the per-calculation resets, the
+// scopes that hold a switch for a step, the angle system variables and the
+// text work area.
+#pragma once
+
+#include <cstdint>
+
+// --- Set-up items (main memory, through the store's flag functions) ---
+
+int CasGetAngleUnit();  // item 2: 0 degrees, 1 radians, 2 grads
+void CasSetAngleUnit(int unit);
+int CasGetComplexFormat();  // item 3
+void CasSetComplexFormat(int format);
+int CasGetDecimalMode();  // item 4: 0 Standard, 1 Decimal
+void CasSetDecimalMode(int mode);
+// Item 5 while the assist switch is on, else 0.
+int CasGetAssistMode();
+// Writes item 5 only while the assist switch is on: StupSetFlag's answer then, else 1.
+int CasSetAssistMode(int mode);
+// Item 5 is 0, whatever the assist switch says.
+bool CasIsAlgMode();
+void CasAssistSwitchOn();
+void CasAssistSwitchOff();
+
+// Copies of items 32 and 37 made by CasResetSession.
+int CasGetTermOrder();
+int CasGetItem37Mode();
+void CasSetItem37Mode(int mode);
+
+// --- Engine switches ---
+
+void CasBeginAppEval();  // also clears the heavy-command flag
+void CasEndAppEval();
+bool CasInAppEval();
+void CasSetAppCall(int word);
+int CasIsAppCall();
+void CasSetFreshFlag(int word);
+int CasGetFreshFlag();
+void CasSetDecimalFlag(int flag);
+int CasGetDecimalFlag();
+int CasGetComplexAllowed();
+void CasSetComplexAllowed(int allowed);
+int CasGetNumericResult();
+void CasSetNumericResult(int on);
+int CasGetRawResult();
+void CasSetRawResult(int on);
+int CasGetApproxTreeSwitch();
+void CasSetApproxTreeSwitch(int on);
+int CasGetHeavyCommand();
+void CasSetHeavyCommand(int on);
+void CasSetSymbolicBlock(const void* restriction);
+const void* CasGetSymbolicBlock();
+bool CasIsSymbolicBlocked();  // a restriction set and the application-call word 0
+void CasSetBusy();
+void CasClearBusy();
+int CasIsBusy();
+int CasGetInterpreterCall();
+void CasSetInterpreterCall(int on);
+int CasGetDisplaySwitch();
+void CasSetDisplaySwitch(int on);
+int CasGetPlainOutput();
+void CasSetPlainOutput(int word);
+int CasGetEntryMode();
+void CasSetEntryMode(int word);
+int CasGetPointEval();
+void CasSetPointEval(int on);
+void CasSetPowerRuleFlag();
+void CasClearPowerRuleFlag();
+int CasGetPowerRuleFlag();
+int CasGetCompareMode();
+void CasSetCompareMode(int mode);
+int CasGetConstantCounter();
+void CasSetConstantCounter(int value);
+int CasGetCombineFlag();
+void CasSetCombineFlag(int value);
+// The five argument-context flags of the evaluator.
+enum CasArgContext { kCasLogContext, kCasSolveContext, kCasSecondSolveContext, kCasSumContext, kCasConditionContext };
+bool CasInArgContext(CasArgContext which);
+void CasSetArgContext(CasArgContext which, bool on);
+
+// The two names CasNodeToDecimalOrListPreset leaves aside (8 bytes each).
+void CasSetPresetNames(const uint8_t* name1, const uint8_t* name2);
+
+// --- Per-calculation resets ---
+
+void CasResetSession();
+// CasResetSession, then entry mode and plain output 1 and assist mode 1.
+void CasResetSessionApprox();
+// Memory reset, evaluation hooks cleared, fresh-start word 1.
+void CasResetAfterError();
+// The same and the interpreter-call flag cleared.
+void CasResetAfterErrorAll();
+// After a calculation: approximation-tree switch, raw result, application
+// evaluation and the calculation-running byte cleared.
+void CasEndCalc();
+// Constant counter 1, calculus counter 1, expansion switch 0.
+void CasResetSolveCounters();
+
+// Holds a switch at a value for a step and puts the old value back when the
+// step ends, an engine error leaving through it included:
+//   CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+template <auto Get, auto Set>
+class CasSwitchScope {
+ public:
+  using Value = decltype(Get());
+  explicit CasSwitchScope(Value value) : saved_(Get()) { Set(value); }
+  ~CasSwitchScope() { Set(saved_); }
+  CasSwitchScope(const CasSwitchScope&) = delete;
+  CasSwitchScope& operator=(const CasSwitchScope&) = delete;
+
+ private:
+  Value saved_;
+};
+
+// --- Angle system variables ---
+
+// Brings the seven angle-valued system variables to the current angle unit
+// when the unit recorded beside them differs; a missing record is written
+// with the current unit and nothing else changes.
+void CasConvertAngleVariables();
+
+// --- Text work area (commands that report text) ---
+
+constexpr int kCasWorkTextSize = 15360;
+// Empties the text, clears "used" and keeps the word.
+void CasSetWorkVar(int word);
+int CasGetWorkVar();
+// Copies text into the area (cut to fit) and sets "used".
+void CasAppendWorkText(const char* text);
+// Copies the text out (buffer of kCasWorkTextSize bytes) and answers "used".
+int CasTakeWorkText(char* buffer);

@@ -1,0 +1,36 @@
+// Walks over every node of a tree without recursion, so that no depth of a
+// tree read from outside can overflow the stack.
+#pragma once
+
+#include <vector>
+
+#include "cas/core/cas_ops.h"
+#include "cas/core/expr_node.h"
+
+// True when pred holds for some node of t (t itself included); nodes are
+// visited parents before their arguments. A null t answers false.
+template <class Pred>
+bool CasAnyNode(const ExprNode* t, Pred&& pred) {
+  std::vector<const ExprNode*> pending;
+  if (t) pending.push_back(t);
+  while (!pending.empty()) {
+    const ExprNode* n = pending.back();
+    pending.pop_back();
+    if (pred(n)) return true;
+    if (n->op <= kOpString || n->argc <= 0) continue;
+    if (const ExprNode* a = CasFirst(n)) pending.push_back(a);
+    for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+      if (const ExprNode* a = CasCellArg(c)) pending.push_back(a);
+  }
+  return false;
+}
+
+// True when pred holds for some argument of n or a node below one.
+template <class Pred>
+bool CasAnyNodeBelow(const ExprNode* n, Pred&& pred) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return false;
+  if (CasAnyNode(CasFirst(n), pred)) return true;
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    if (CasAnyNode(CasCellArg(c), pred)) return true;
+  return false;
+}

@@ -1,0 +1,20 @@
+// The interpreter's services that the algebra engine calls, and their installer.
+#pragma once
+
+#include <cstdint>
+
+// The interpreter's result code for a store error code (4 for a code it does not know).
+int PrgMapMcsError(int storeCode);
+
+// Splits text (length bytes) at its first backslash into a folder and a name
+// of at most 8 bytes each (9-byte buffers, terminated; no folder gives an
+// empty one); 0, or 2 when a part is too long or empty.
+int PrgParseVarName(const char* text, int length, char* folder, char* name);
+
+// Runs a user function or program named folder\name with the stored argument
+// list in buffer. Calls from expressions are not run by the interpreter yet:
+// the answer is 43, the engine's answer while its interpreter-call flag is clear.
+int PrgCallFunction(const char* folder, const char* name, uint8_t* argumentList);
+
+// Installs the three services into the engine's hooks.
+void PrgInstallEngineServices();
