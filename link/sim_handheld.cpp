@@ -637,6 +637,7 @@ void SimulatedHandheld::Perform(const Action& action) {
 bool SimulatedHandheld::SendTransfer(std::span<const uint8_t> bytes) {
   bool done = SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferBegin));
   for (size_t at = 0; done && at < bytes.size(); at += assumptions_.dataPiece) {
+    if (!Pause(assumptions_.dataPacketPauseMs)) return false;
     LinkFramedPacket data = LinkFramedPacket::DataPacket(send_);
     data.AppendEscapedArray(bytes.subspan(at, std::min(assumptions_.dataPiece, bytes.size() - at)));
     done = SendAndAwaitAck(std::move(data));

@@ -43,6 +43,16 @@ struct SimHandheldAssumptions {
   size_t dataPiece = 512;
   // The 16 bytes that answer a resynchronise request.
   std::array<uint8_t, 16> resynchronizeReply{};
+
+  // Faults of the requests for entries:
+  // these bytes go in place of the data of every listing (main memory and storage);
+  std::optional<std::vector<uint8_t>> listingBytes;
+  // non-empty: descriptions and headers name this variable or path instead of what was asked;
+  std::string describedName;
+  // every folder creation is refused, as for a name the handheld does not take;
+  bool refuseFolderNames = false;
+  // a pause before each of its data packets (the user cancelling meanwhile).
+  int dataPacketPauseMs = 0;
 };
 
 // A fault the handheld commits when it answers one of the computer's packets (framed

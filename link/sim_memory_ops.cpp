@@ -1,5 +1,6 @@
 // The simulated handheld's answers to the computer's requests for entries of its main memory
 // and storage memory, worked on its image with the virtual-image source's own functions.
+#include <algorithm>
 #include <cstring>
 
 #include "link/image_entries.h"
@@ -59,6 +60,7 @@ void SimulatedHandheld::OnListFolder(const LinkFramedPacket& packet) {
     records.push_back((row.flags & kMcsLocked) ? 'L' : 'U');
     records.resize(records.size() + 10, 0xFF);
   }
+  if (assumptions_.listingBytes) records = *assumptions_.listingBytes;
   LinkFramedPacket listing = LinkFramedPacket::CommandPacket(send_, kLinkCmdFolderListing);
   listing.AppendEscapedWord(0);
   listing.AppendEscapedWord(0);
@@ -72,6 +74,11 @@ void SimulatedHandheld::OnRequestVariable(const LinkFramedPacket& packet) {
   exchange_.name = FieldText(payload, kNameField);
   VirtualImage* image = memory_->EntryImage();
   const bool found = image && ImageDescribeVariable(*image, exchange_.folder, exchange_.name, &exchange_.record);
+  if (found && !assumptions_.describedName.empty()) {
+    std::fill(exchange_.record.begin() + kNameField, exchange_.record.begin() + 2 * kNameField, 0xFF);
+    std::memcpy(&exchange_.record[kNameField], assumptions_.describedName.data(),
+                std::min(assumptions_.describedName.size(), kNameField));
+  }
   if (found) exchange_.kind = EntryExchange::kDescribed;
   SendStatusPair(found ? 0 : 1, 0);
 }
@@ -95,7 +102,8 @@ void SimulatedHandheld::OnVariableOffered(const LinkFramedPacket& packet) {
 
 void SimulatedHandheld::OnCreateFolder(const LinkFramedPacket& packet) {
   VirtualImage* image = memory_->EntryImage();
-  const bool created = image && ImageCreateFolder(*image, FieldText(Payload(packet), 0)) == kMcsOk;
+  const bool created = image && !assumptions_.refuseFolderNames &&
+                       ImageCreateFolder(*image, FieldText(Payload(packet), 0)) == kMcsOk;
   SendStatusPair(0, created ? 0 : 1);
 }
 
@@ -118,6 +126,7 @@ void SimulatedHandheld::OnListStorage(const LinkFramedPacket& packet) {
       for (const auto& member : document->members) add(path + "\\" + member->Name(), member->size, kStorageKindDocument);
     }
   }
+  if (assumptions_.listingBytes) records = *assumptions_.listingBytes;
   LinkFramedPacket listing = LinkFramedPacket::CommandPacket(send_, kLinkCmdStorageListing);
   listing.AppendEscapedWord(0);
   listing.AppendEscapedWord(0);
@@ -132,6 +141,11 @@ void SimulatedHandheld::OnRequestEntry(const LinkFramedPacket& packet) {
   if (image) {
     McsStoreLock lock;
     found = ImageDescribeDocument(*image, exchange_.path, &exchange_.record);
+  }
+  if (found && !assumptions_.describedName.empty()) {
+    StorageEntryHeader other = *StorageEntryHeader::FromBytes(exchange_.record);
+    other.name = assumptions_.describedName;
+    exchange_.record = other.ToBytes();
   }
   if (found) exchange_.kind = EntryExchange::kDescribed;
   SendStatusPair(found ? 0 : 1, 0);
@@ -148,7 +162,7 @@ void SimulatedHandheld::OnEntryHeader(const LinkFramedPacket& packet) {
   }
   if (header->kind == kStorageKindFolder) {
     int created = -1;
-    {
+    if (!assumptions_.refuseFolderNames) {
       McsStoreLock lock;
       created = ImageCreateDocument(*image, header->name);
     }

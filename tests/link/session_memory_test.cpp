@@ -29,7 +29,13 @@ class MemoryOpsTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     CasInstallStoredExprConverter();
-    Connected();
+    Restart({});
+  }
+  // A fresh handheld with these assumptions, its memory filled, connected.
+  void Restart(SimHandheldAssumptions assumptions) {
+    session_.reset();
+    sim_.reset();
+    Connected(std::move(assumptions));
     VirtualImage& image = sim_->OwnMemory().Image();
     McsStoreLock lock;
     McsImageSelection selection(image.Memory());
@@ -209,6 +215,83 @@ TEST_F(MemoryOpsTest, StorageEntriesGoAndComeAndListByTheirShortNames) {
   McsStoreLock lock;
   EXPECT_EQ(sim_->OwnMemory().Image().GetMemberInfo("doc.NBK\\e", &size, &type, &attributes), 0);
   EXPECT_EQ(size, 0u);
+}
+
+TEST_F(MemoryOpsTest, ListingBytesAreBoundedByWhatCame) {
+  image_test::Blob records(70, 0xFF);  // two whole records and a tail
+  std::copy_n("abc", 3, records.begin());
+  records[16] = records[17] = records[18] = 0, records[19] = 12, records[20] = 1, records[21] = 'L';
+  std::copy_n("def", 3, records.begin() + 32);
+  SimHandheldAssumptions a;
+  a.listingBytes = records;
+  Restart(a);
+  StoreItemDouble root(ExchangeItemKind::AreaRoot, "");
+  ASSERT_TRUE(session_->ListMainMemory({nullptr, &root}));
+  EXPECT_EQ(root.Rows(), (std::vector<std::string>{"abc 12 Expression L", "def -1 Unknown \xFF",
+                                                   std::string("@APLWORK 0 Folder ") + '\0'}));
+
+  // A storage record whose name runs past the data fails the listing with abort 1.
+  a.listingBytes = image_test::Blob{9, 'a', 'b'};
+  Restart(a);
+  StoreItemDouble storage(ExchangeItemKind::AreaRoot, "");
+  EXPECT_FALSE(session_->ListStorage({nullptr, &storage}));
+  EXPECT_TRUE(storage.rows.empty());
+  sim_->WaitIdle(2000);
+  EXPECT_EQ(sim_->Snapshot().aborts, std::vector<uint16_t>{kLinkAbortOperation});
+  EXPECT_TRUE(session_->IsConnected());
+}
+
+TEST_F(MemoryOpsTest, ADescriptionOfAnotherNameIsRefused) {
+  SimHandheldAssumptions a;
+  a.describedName = "other";
+  Restart(a);
+  StoreItemDouble item = Variable("main", "num");
+  ByteVector description;
+  EXPECT_FALSE(session_->DescribeVariable({nullptr, &item}, &description, false));
+  EXPECT_TRUE(description.empty());
+  sim_->WaitIdle(2000);
+  EXPECT_EQ(sim_->Snapshot().statusWords.back(), 0xFFFF);
+  EXPECT_TRUE(session_->IsConnected());
+}
+
+TEST_F(MemoryOpsTest, ARefusedFolderNameEndsTheSession) {
+  SimHandheldAssumptions a;
+  a.refuseFolderNames = true;
+  Restart(a);
+  StoreItemDouble root(ExchangeItemKind::AreaRoot, "");
+  EXPECT_FALSE(session_->CreateFolder({nullptr, &root}, "bad"));
+  EXPECT_EQ(prompt_.shown, std::vector<std::string>{"Error: Invalid folder name or folder limit reached"});
+  EXPECT_FALSE(session_->IsConnected());
+  sim_->WaitIdle(2000);
+  EXPECT_EQ(sim_->Snapshot().aborts, std::vector<uint16_t>{kLinkAbortSessionQuiet});
+}
+
+// Presses Cancel at the first message pump of a transfer.
+struct CancellingDialog : ProgressDialog {
+  bool PumpPendingMessages() override {
+    OperationCancelRequested = 1;
+    return true;
+  }
+};
+
+TEST_F(MemoryOpsTest, CancelDuringASlowReadAbandonsItAndKeepsTheSession) {
+  SimHandheldAssumptions a;
+  a.dataPacketPauseMs = 30;
+  Restart(a);
+  const image_test::Blob before = HandheldVariable("main", "big");
+  StoreItemDouble item = Variable("main", "big");
+  CancellingDialog dialog;
+  ByteVector data;
+  EXPECT_FALSE(session_->ReadVariable({&dialog, &item}, &data));
+  EXPECT_TRUE(data.empty());
+  OperationCancelRequested = 0;
+  sim_->WaitIdle(2000);
+  const auto aborts = sim_->Snapshot().aborts;
+  EXPECT_NE(std::find(aborts.begin(), aborts.end(), kLinkAbortOperation), aborts.end());
+  EXPECT_EQ(HandheldVariable("main", "big"), before);
+  EXPECT_TRUE(session_->IsConnected());
+  StoreItemDouble num = Variable("main", "num");
+  EXPECT_TRUE(session_->ReadVariable({nullptr, &num}, &data));
 }
 
 }  // namespace
