@@ -10,10 +10,11 @@
 //   parse, is dropped unanswered.
 // - A connect request is answered with the scripted lone bytes, then 0x13; a handheld that is
 //   in a session already does not answer it at all (so the computer resynchronises).
-// - The handheld checks the checksum of each framed packet (NAK on a mismatch) but not the
-//   computer's sequence numbers: it answers ACK or NAK with the packet's own sequence. The
-//   computer sends a packet again with its old sequence after a probe has advanced its
-//   number, so a handheld that insisted on the next number would refuse it.
+// - The handheld checks the checksum of each framed packet (NAK on a mismatch) and answers ACK
+//   or NAK with the packet's own sequence. It does not insist on the next number (the computer
+//   sends a packet again with its old sequence after a probe has advanced its number), but a
+//   packet that carries the number of the last one it took is that one sent again: it is
+//   acknowledged and not acted on twice. Connect and resynchronise are always taken.
 // - Its own packets carry its own number, which starts at 0 on the connect command and goes up
 //   with each ACK of the computer, also of its aborts; a NAK makes it send the packet again, at
 //   most maxSendings times; an abort or another packet instead of the ACK makes it give up.
@@ -472,8 +473,18 @@ void SimulatedHandheld::OnFramed(const Unit& unit) {
     SendShort(kLinkNak, sequence);
     return;
   }
+  // A packet sent again (its ACK lost in noise) carries the number of the last one taken: it
+  // is acknowledged again and not acted on twice. The connect and resynchronise commands
+  // start a numbering afresh and are always taken.
+  const bool fresh = packet.Type() == kLinkCommandPacket &&
+                     (packet.CommandCode() == kConnect || packet.CommandCode() == kResynchronize);
+  if (!fresh && sequence == lastAccepted_) {
+    SendShort(kLinkAck, sequence);
+    return;
+  }
   if (!AnswerWithFaults(sequence)) return;
   SendShort(kLinkAck, sequence);
+  lastAccepted_ = sequence;
   if (packet.Type() == kLinkCommandPacket) {
     uint16_t code = uint16_t(packet.CommandCode());
     {

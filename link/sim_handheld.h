@@ -244,6 +244,7 @@ class SimulatedHandheld {
   bool busy_ = false;
   Record record_;
   uint8_t send_ = 0;  // the sequence of the handheld's own packets
+  int lastAccepted_ = -1;  // the sequence of the computer's last framed packet it acted on
   bool receivingTransfer_ = false;
   std::vector<uint8_t> transfer_;
   // The exchange about an entry in progress (handheld's thread only).

@@ -321,3 +321,25 @@ TEST_F(SessionTest, ADeadPortEndsTheSessionWhenAsked) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+TEST_F(SessionTest, APacketSentAgainAfterNoiseIsTakenOnce) {
+  Connected();
+  // A lone NAK head just before the handheld's ACK of the first data packet: the computer
+  // rightly sends that packet again, and the handheld must not take it twice.
+  sim_->AddFault(SimFault::Garbage(B("\x15"), 1));
+  Bytes data(1024);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+  ASSERT_TRUE(session_->SendData(nullptr, data));
+  ASSERT_TRUE(sim_->WaitIdle(1000));
+  EXPECT_EQ(sim_->Snapshot().transfers, std::vector<Bytes>{data});
+  // The session and the handheld agree on what comes next.
+  ASSERT_TRUE(session_->SendStatus(0));
+  ASSERT_TRUE(sim_->WaitIdle(1000));
+  EXPECT_EQ(sim_->Snapshot().statusWords, std::vector<uint16_t>{0});
+}
+
+}  // namespace
+}  // namespace session_test
