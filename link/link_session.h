@@ -214,7 +214,9 @@ class LinkSession : public HandheldDataSource {
 
  private:
   enum class Reply { kAck, kNak, kAgain, kSilent, kFailed };
-  Reply AwaitReply();
+  // The reply to the packet of that number (-1: any).
+  Reply AwaitReply(int sequence);
+  Reply AwaitAbortReply(uint8_t sequence);
   void EndSession();
   // Lets the last packets leave before the port closes.
   void CloseAfterSending();

@@ -343,3 +343,48 @@ TEST_F(SessionTest, APacketSentAgainAfterNoiseIsTakenOnce) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+// The two hexadecimal digits of a written packet's number.
+uint8_t SequenceOf(std::span<const uint8_t> wire) {
+  return uint8_t(std::stoi(std::string(wire.begin() + 1, wire.begin() + 3), nullptr, 16));
+}
+
+Bytes Ack(uint8_t sequence) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", sequence);
+  return Bytes{0x06, uint8_t(text[0]), uint8_t(text[1])};
+}
+
+TEST_F(SessionTest, AnAbortMeetingTheHandheldsNextPacketStillTakesOnlyItsOwnAck) {
+  Connected();
+  sim_.reset();  // from here the handheld's answers are scripted
+  device_->SetOnHostWrite([this](std::span<const uint8_t> wire) {
+    if (wire.size() < 3) return;
+    if (wire[0] == kLinkAbort) {
+      // Its next data packet was on the way when the abort came; the ACK of the abort follows.
+      LinkFramedPacket data = LinkFramedPacket::DataPacket(7);
+      data.AppendEscapedArray(Bytes(20, 0x41));
+      data.Finalize();
+      Bytes answer(data.Data(), data.Data() + data.Size());
+      Bytes ack = Ack(SequenceOf(wire));
+      answer.insert(answer.end(), ack.begin(), ack.end());
+      device_->SendToHost(answer);
+    } else if (wire[0] == kLinkCommandPacket) {
+      device_->SendToHost(Ack(SequenceOf(wire)));
+    }
+  });
+  const uint8_t before = session_->Sequence().send;
+  EXPECT_TRUE(session_->SendAbort(kLinkAbortOperation));
+  EXPECT_EQ(session_->Sequence().send, uint8_t(before + 1));
+  // The next packet is acknowledged by its own ACK, and nothing is left over.
+  EXPECT_TRUE(session_->SendStatus(0));
+  EXPECT_EQ(session_->Sequence().send, uint8_t(before + 2));
+  uint8_t left = 0;
+  EXPECT_FALSE(session_->Port().PeekByte(&left, 50, false));
+}
+
+}  // namespace
+}  // namespace session_test
