@@ -32,6 +32,7 @@ class UsbPort : public LinkPort {
   // Shows "No settings for this device" through the message hook.
   bool ShowSettings() override;
   bool PeekByte(uint8_t* buffer, int timeoutMs, bool noPump) override;
+  bool ReadRest(uint8_t* buffer, size_t n, int timeoutMs) override;
   bool Read(uint8_t* buffer, size_t n, int timeoutMs) override;
   bool Write(const uint8_t* data, size_t n) override;
   // False when the time ran out or the port closed with bytes unsent.
@@ -45,7 +46,8 @@ class UsbPort : public LinkPort {
   struct Line;  // the state one opening shares with its threads
 
  private:
-  bool ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump);
+  // within: timeoutMs bounds the whole read rather than each wait for an arrival.
+  bool ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump, bool within = false);
 
   UsbDeviceBackend* backend_;
   std::string path_;

@@ -388,3 +388,34 @@ TEST_F(SessionTest, AnAbortMeetingTheHandheldsNextPacketStillTakesOnlyItsOwnAck)
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+int gPumps = 0;
+
+TEST_F(SessionTest, AStrayAbortHeadIsAwaitedPumpingAndWithinTheSessionsTimeOut) {
+  Connected();
+  sim_.reset();  // the handheld says nothing more
+  gPumps = 0;
+  LinkSetPumpHook([] { return ++gPumps < 1000; });
+  device_->SendToHost(B("\x18"));  // one noise byte that looks like the head of an abort
+  const auto start = Clock::now();
+  EXPECT_FALSE(session_->SendStatus(0));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  EXPECT_GT(gPumps, 0);  // the window stayed alive
+  // Bounded by the scaled session time-out (3000 ms), not by the old three minutes (18000 ms).
+  EXPECT_LT(waited, 8000);
+
+  // An application that quits ends the wait at once.
+  Connected();
+  sim_.reset();
+  LinkSetPumpHook([] { return false; });
+  device_->SendToHost(B("\x01" "05"));  // a torn header
+  const auto again = Clock::now();
+  session_->SendStatus(0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count(), 2500);
+}
+
+}  // namespace
+}  // namespace session_test
