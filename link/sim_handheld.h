@@ -264,3 +264,13 @@ class SimulatedHandheld {
   EntryExchange exchange_;
   std::thread thread_;
 };
+
+// The simulated handhelds the exchange program starts when TLX_SIMULATED_HANDHELDS holds their
+// number (a test and demonstration aid): n reset handhelds of the default model and version at
+// the paths "sim:1" to "sim:n" of an in-process backend; handheld k keeps the name
+// "Simulated k" in its name file "resources\tbname" (the name and a zero byte).
+struct SimulatedHandhelds {
+  InProcessUsbBackend backend;
+  std::vector<std::unique_ptr<SimulatedHandheld>> handhelds;
+};
+std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n);

@@ -44,6 +44,37 @@ void SplitPath(const std::string& path, std::string* folder, std::string* name) 
   *name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A storage folder reached directly (a document whose name has no ".NBK", such as "user_bin"),
+// and the member of such a folder that a path names. Under the store's lock.
+NbkDocument* DirectFolder(VirtualImage& image, const std::string& folder) {
+  if (folder.empty() || folder.find(".NBK") != std::string::npos) return nullptr;
+  return image.FindDocument(folder);
+}
+
+NbkMember* DirectMember(VirtualImage& image, const std::string& path) {
+  std::string folder, name;
+  SplitPath(path, &folder, &name);
+  NbkDocument* document = DirectFolder(image, folder);
+  return document ? document->FindMember(name) : nullptr;
+}
+
+// Writes a member of a direct folder whole (made when missing).
+bool WriteDirectMember(VirtualImage& image, const std::string& folder, const std::string& name,
+                       std::span<const uint8_t> data, bool readOnly) {
+  NbkDocument* document = DirectFolder(image, folder);
+  if (!document || name.empty()) return false;
+  NbkMember* member = document->FindMember(name);
+  if (!member) {
+    document->members.push_back(std::make_unique<NbkMember>(name));
+    member = document->members.back().get();
+  }
+  member->data.assign(data.begin(), data.end());
+  member->size = static_cast<uint32_t>(data.size());
+  member->attributes = readOnly ? kNbkReadOnlyAttribute : 0;
+  image.MarkModified();
+  return true;
+}
+
 }  // namespace
 
 void SimulatedHandheld::OnListFolder(const LinkFramedPacket& packet) {
@@ -122,6 +153,10 @@ void SimulatedHandheld::OnListStorage(const LinkFramedPacket& packet) {
     McsStoreLock lock;
     if (path.empty()) {
       for (const auto& document : image->Documents()) add(document->Name(), 0, kStorageKindFolder);
+    } else if (const NbkDocument* direct = DirectFolder(*image, path)) {
+      // The add-in folders list their members by their bare names.
+      const char kind = path == SimImageMemory::kApplicationsFolder ? kStorageKindAddIn : kStorageKindDocument;
+      for (const auto& member : direct->members) add(member->Name(), member->size, kind);
     } else if (const NbkDocument* document = image->FindDocument(path)) {
       for (const auto& member : document->members) add(path + "\\" + member->Name(), member->size, kStorageKindDocument);
     }
@@ -141,6 +176,12 @@ void SimulatedHandheld::OnRequestEntry(const LinkFramedPacket& packet) {
   if (image) {
     McsStoreLock lock;
     found = ImageDescribeDocument(*image, exchange_.path, &exchange_.record);
+    if (const NbkMember* member = found ? nullptr : DirectMember(*image, exchange_.path)) {
+      exchange_.record = StorageEntryHeader{member->size, kStorageKindDocument,
+                                            (member->attributes & kNbkReadOnlyAttribute) != 0, true, exchange_.path}
+                             .ToBytes();
+      found = true;
+    }
   }
   if (found && !assumptions_.describedName.empty()) {
     StorageEntryHeader other = *StorageEntryHeader::FromBytes(exchange_.record);
@@ -175,10 +216,17 @@ void SimulatedHandheld::OnEntryHeader(const LinkFramedPacket& packet) {
   bool accepted = false;
   {
     McsStoreLock lock;
-    accepted = ImageOfferDocument(*image, folder, payload, name, &status);
-    if (accepted && header->size == 0 && status == kOfferFree) {
-      // No transfer follows an empty entry: it is written at once.
-      exchange_.createdEmpty = ImageWriteDocument(*image, folder, payload, {}, name);
+    if (DirectFolder(*image, folder)) {
+      const NbkMember* member = DirectMember(*image, header->name);
+      accepted = true;
+      status = !member ? kOfferFree : (member->attributes & kNbkReadOnlyAttribute) ? kOfferLocked : kOfferExists;
+      if (header->size == 0 && !member) exchange_.createdEmpty = WriteDirectMember(*image, folder, name, {}, header->readOnly);
+    } else {
+      accepted = ImageOfferDocument(*image, folder, payload, name, &status);
+      if (accepted && header->size == 0 && status == kOfferFree) {
+        // No transfer follows an empty entry: it is written at once.
+        exchange_.createdEmpty = ImageWriteDocument(*image, folder, payload, {}, name);
+      }
     }
   }
   if (accepted) {
@@ -198,7 +246,11 @@ void SimulatedHandheld::OnStatusWord(uint16_t word) {
   if (word == 0xFFFF) {
     if (x.kind == EntryExchange::kEntryOffered && x.createdEmpty) {
       McsStoreLock lock;
-      image->DeleteMember(x.path);
+      if (NbkDocument* direct = DirectFolder(*image, x.folder)) {
+        std::erase_if(direct->members, [&](const auto& m) { return m->Name() == x.name; });
+      } else {
+        image->DeleteMember(x.path);
+      }
     }
     exchange_ = {};
     SendAbortPacket(kLinkAbortOperation);
@@ -229,7 +281,11 @@ void SimulatedHandheld::OnStatusWord(uint16_t word) {
         }
       } else {
         McsStoreLock lock;
-        if (!ImageReadDocument(*image, done.path, &data)) return;
+        if (!ImageReadDocument(*image, done.path, &data)) {
+          const NbkMember* member = DirectMember(*image, done.path);
+          if (!member) return;
+          data.assign(member->data.begin(), member->data.begin() + std::min<size_t>(member->size, member->data.size()));
+        }
       }
       SendTransfer(data);
       break;
@@ -252,6 +308,31 @@ void SimulatedHandheld::OnTransferReceived(std::vector<uint8_t> bytes) {
     ImageWriteVariable(*image, done.folder, done.record, bytes, done.name);
   } else if (done.kind == EntryExchange::kEntryOffered) {
     McsStoreLock lock;
-    ImageWriteDocument(*image, done.folder, done.record, bytes, done.name);
+    const auto header = StorageEntryHeader::FromBytes(done.record);
+    if (DirectFolder(*image, done.folder)) {
+      WriteDirectMember(*image, done.folder, done.name, bytes, header && header->readOnly);
+    } else {
+      ImageWriteDocument(*image, done.folder, done.record, bytes, done.name);
+    }
   }
+}
+
+std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n) {
+  auto made = std::make_unique<SimulatedHandhelds>();
+  for (int k = 1; k <= n; ++k) {
+    auto device = std::make_shared<InProcessUsbDevice>();
+    auto handheld = std::make_unique<SimulatedHandheld>(device);
+    {
+      VirtualImage& image = handheld->OwnMemory().Image();
+      McsStoreLock lock;
+      image.CreateDocument(SimImageMemory::kLanguagesFolder);
+      const std::string name = "Simulated " + std::to_string(k);
+      std::vector<uint8_t> file(name.begin(), name.end());
+      file.push_back(0);
+      WriteDirectMember(image, SimImageMemory::kLanguagesFolder, "tbname", file, false);
+    }
+    made->backend.Plug("sim:" + std::to_string(k), device);
+    made->handhelds.push_back(std::move(handheld));
+  }
+  return made;
 }

@@ -296,3 +296,52 @@ TEST_F(MemoryOpsTest, CancelDuringASlowReadAbandonsItAndKeepsTheSession) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+TEST_F(MemoryOpsTest, AddInsInstallIntoUserBinAndTheNameFileReadsBack) {
+  {
+    McsStoreLock lock;
+    sim_->OwnMemory().Image().CreateDocument(SimImageMemory::kApplicationsFolder);
+  }
+  sim_->OwnMemory().SetBuiltInApplications({"Main"});
+  StoreItemDouble userBin(ExchangeItemKind::HandheldFolder, "user_bin", "user_bin");
+  const image_test::Blob game = image_test::Ramp(900);
+  const ByteVector header = StorageEntryHeader{900, 'p', false, true, "user_bin\\game.tba"}.ToBytes();
+  ASSERT_TRUE(session_->WriteDocument({nullptr, &userBin}, header, game, "game.tba"));
+  sim_->WaitIdle(2000);
+  EXPECT_EQ(sim_->OwnMemory().ApplicationMenu(), (std::vector<std::string>{"Main", "game.tba"}));
+  ASSERT_TRUE(session_->ListStorage({nullptr, &userBin}));
+  EXPECT_EQ(userBin.Rows(), std::vector<std::string>{std::string("game.tba 900 p ") + '\0'});
+  StoreItemDouble installed(ExchangeItemKind::HandheldAddinApplication, "user_bin\\game.tba", "game.tba");
+  ByteVector read;
+  ASSERT_TRUE(session_->ReadDocument({nullptr, &installed}, &read));
+  EXPECT_EQ(read, game);
+}
+
+TEST(SimulatedHandheldsTest, TwoHandheldsConnectAndTellTheirNames) {
+  LinkResetGlobals();
+  LinkTimeouts t = LinkTimeouts{}.Scaled(10);
+  t.portOpenPause = 1;
+  t.keepAlive = 100000;
+  LinkCurrentTimeouts() = t;
+  auto simulated = MakeSimulatedHandhelds(2);
+  ASSERT_EQ(simulated->backend.Enumerate(), (std::vector<std::string>{"sim:1", "sim:2"}));
+  for (int k = 1; k <= 2; ++k) {
+    const std::string path = "sim:" + std::to_string(k);
+    std::string error;
+    LinkSession session(simulated->backend.Open(path, &error), &simulated->backend, path);
+    ASSERT_TRUE(session.Start()) << path << " " << error;
+    StoreItemDouble name(ExchangeItemKind::HandheldEntry, "resources\\tbname", "tbname", "resources");
+    ByteVector bytes;
+    ASSERT_TRUE(session.ReadDocument({nullptr, &name}, &bytes));
+    const std::string expected = "Simulated " + std::to_string(k);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected + '\0');
+    session.Disconnect();
+  }
+  LinkResetGlobals();
+}
+
+}  // namespace
+}  // namespace session_test
