@@ -345,3 +345,66 @@ TEST(SimulatedHandheldsTest, TwoHandheldsConnectAndTellTheirNames) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+// The message loop of the test: fires the fake timers that fell due.
+bool PumpTimers() {
+  for (const FakeTimers::Timer& t : std::vector<FakeTimers::Timer>(FakeTimers::timers)) {
+    if (Clock::now() >= t.due) {
+      for (FakeTimers::Timer& live : FakeTimers::timers) {
+        if (live.id == t.id) live.due += std::chrono::milliseconds(live.periodMs);
+      }
+      t.proc(t.id);
+    }
+  }
+  return true;
+}
+
+TEST_F(MemoryOpsTest, TheKeepAliveRestsDuringAnAreasTransferAndRunsAgainAfter) {
+  std::shared_ptr<LinkSession> session(session_.release());
+  LinkCurrentTimeouts().keepAlive = 5;  // far below the length of the transfer
+  session->SuspendKeepAlive();
+  session->ResumeKeepAlive();  // the timer again, with the short period
+  LinkSetPumpHook(&PumpTimers);
+  ASSERT_TRUE(session->KeepAliveRunning());
+  std::unique_ptr<DataStore> area = session->CreateMainMemoryArea();
+  StoreItemDouble big = Variable("main", "big");
+  struct Pumping : ProgressDialog {
+    bool PumpPendingMessages() override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // longer than the period
+      return PumpTimers();
+    }
+  } pumping;
+  ByteVector data;
+  ASSERT_TRUE(area->Read({&pumping, &big}, &data));
+  EXPECT_EQ(data, image_test::Ramp(1300));
+  sim_->WaitIdle(2000);
+  const auto aborts = sim_->Snapshot().aborts;
+  EXPECT_EQ(std::count(aborts.begin(), aborts.end(), kLinkAbortProbe), 0);
+  EXPECT_TRUE(session->KeepAliveRunning());
+  LinkSetPumpHook(nullptr);
+  session->Disconnect();
+}
+
+TEST_F(MemoryOpsTest, AnOldHandheldsDocumentsAreNeverReadOnly) {
+  SimHandheldAssumptions old;
+  old.systemVersion = "02090000";
+  Restart(old);
+  ASSERT_EQ(session_->VersionMajor(), 2);
+  {
+    McsStoreLock lock;
+    VirtualImage& image = sim_->OwnMemory().Image();
+    ASSERT_EQ(image.CreateDocument("doc.NBK"), 0);
+    ASSERT_EQ(image.CreateMember("doc.NBK\\ro"), 0);
+    ASSERT_EQ(image.SetMemberAttributes("doc.NBK\\ro", kNbkReadOnlyAttribute), 0);
+  }
+  StoreItemDouble member(ExchangeItemKind::HandheldEntry, "", "ro", "doc.NBK");
+  ByteVector header;
+  ASSERT_TRUE(session_->DescribeDocument({nullptr, &member}, &header, true));
+  EXPECT_EQ(header[5], 'N');
+}
+
+}  // namespace
+}  // namespace session_test
