@@ -17,6 +17,8 @@ class LinkPort {
 
   // Opens the port; true when it is open afterwards.
   virtual bool Open() = 0;
+  // Why the last Open failed, as a sentence the user can act on; empty when it did not.
+  virtual std::string LastError() const { return {}; }
   // Closes the port; true.
   virtual bool Close() = 0;
   virtual bool IsOpen() = 0;

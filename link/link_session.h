@@ -93,8 +93,10 @@ class LinkSession : public HandheldDataSource {
 
   // False once the port has closed under a connected session, which then ends.
   bool IsConnected() override;
-  // Connects (the handshake) and starts the keep-alive; false when the handshake failed.
+  // Connects (the handshake) and starts the keep-alive; false when the handshake failed, with
+  // StartError() telling why in words the user can act on (the window shows it).
   bool Start();
+  const std::string& StartError() const { return startError_; }
   // Ends a connected session with abort 4 and closes the port; true.
   bool Disconnect() override;
   bool CanRename() override { return false; }
@@ -240,6 +242,7 @@ class LinkSession : public HandheldDataSource {
   bool holding_ = false;
   LinkDeviceInformation information_;
   std::array<uint8_t, 16> resynchronizeReply_{};
+  std::string startError_;
 };
 
 // The keep-alive timer's procedure: id is the session.

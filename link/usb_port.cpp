@@ -16,6 +16,7 @@
 #include "link/link_byte_queue.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
+#include "platform/usb_libusb.h"
 
 namespace {
 
@@ -158,7 +159,12 @@ bool UsbPort::Open() {
       if (!paths.empty()) path = paths.front();
     }
     if (path.empty()) {
-      lastError_ = "No handheld is connected.";
+      // Say what to do: without ids in the settings no handheld can ever be found.
+      auto* bus = dynamic_cast<LibusbBackend*>(&backend);
+      lastError_ = bus && !bus->Ids().Configured()
+                       ? "No handheld can be found: no USB ids are set. Add the handheld's vendor and product ids "
+                         "to the \"Usb\" section of the settings file Settings.ini (VendorId, ProductId)."
+                       : "No handheld is connected. Plug the handheld in and put it in its communication mode.";
       Pause(timeouts.portOpenPause);
       return false;
     }

@@ -41,7 +41,7 @@ class UsbPort : public LinkPort {
   // The port threads of the latest opening that have not ended yet (0, 1 or 2).
   int RunningThreads() const;
   // Why the last Open failed to find or open a device; empty when it did not.
-  const std::string& LastError() const { return lastError_; }
+  std::string LastError() const override { return lastError_; }
 
   struct Line;  // the state one opening shares with its threads
 
