@@ -152,7 +152,7 @@ struct Decoded {
   uint16_t group, key, entry;
 };
 
-inline Decoded DecodeWord(uint32_t w) {
+constexpr Decoded DecodeWord(uint32_t w) {
   const uint32_t group = w >> 12;
   const uint32_t low = w & 0xF;
   const uint32_t mid = (w >> 4) & 0xF;
@@ -236,8 +236,21 @@ inline bool Step() {
 
 constexpr std::array<ShHandler, kShHandlerCount> kShHandlerTable = BuildHandlerTable();
 
+namespace {
+
+// Every instruction word decoded at compile time: the run loop looks its word
+// up instead of walking the decode rules for each instruction.
+constexpr std::array<Decoded, 0x10000> BuildDecodeCache() {
+  std::array<Decoded, 0x10000> cache{};
+  for (uint32_t w = 0; w < 0x10000; ++w) cache[w] = DecodeWord(w);
+  return cache;
+}
+constexpr std::array<Decoded, 0x10000> kDecodeCache = BuildDecodeCache();
+
+}  // namespace
+
 uint32_t ShDecode(uint16_t word) {
-  const Decoded d = DecodeWord(word);
+  const Decoded& d = kDecodeCache[word];
   ShState& s = gShState;
   s.group = d.group;
   s.key = d.key;

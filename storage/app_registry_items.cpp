@@ -6,6 +6,8 @@
 
 #include "storage/app_registry.h"
 #include "storage/mcs_element.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_text.h"
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
@@ -338,6 +340,224 @@ uint32_t ProcessQuoted(int mode, std::string_view folderText, std::string_view n
   return 0;
 }
 
+// The key of the name a code is stored under: its bytes up to the first zero, so a two-byte
+// code whose second byte is zero names its lead byte alone. 0: no name, which every store
+// operation refuses.
+uint16_t NameKey(uint16_t code) { return code >= 0x100 && (code & 0xFF) == 0 ? code >> 8 : code; }
+
+// A key's name as a zero-terminated text.
+struct KeyName {
+  explicit KeyName(uint16_t key) {
+    if (key >= 0x100) {
+      text[0] = static_cast<char>(key >> 8);
+      text[1] = static_cast<char>(key & 0xFF);
+    } else {
+      text[0] = static_cast<char>(key);
+    }
+  }
+  uint16_t Key() const {
+    const auto first = static_cast<uint8_t>(text[0]), second = static_cast<uint8_t>(text[1]);
+    return static_cast<uint16_t>(second ? first << 8 | second : first);
+  }
+  char text[3] = {};
+};
+
+// Which names of one or two bytes "system" holds, by key (true or false); *count its variables.
+std::vector<uint8_t> SystemNameKeys(uint32_t* count) {
+  std::vector<uint8_t> keys(0x10000);
+  *count = 0;
+  McsFolderEntry* system = nullptr;
+  if (McsFindFolder(kSystem, &system) != kMcsOk || system->count == 0) return keys;
+  const auto* entries = reinterpret_cast<const McsVarEntry*>(McsAddrToPtr(system->directory));
+  for (int i = 0; i < system->count; ++i) {
+    const char* name = entries[i].name;
+    const size_t length = strnlen(name, kMcsNameSize);
+    if (length == 1) keys[static_cast<uint8_t>(name[0])] = 1;
+    if (length == 2) keys[static_cast<uint8_t>(name[0]) << 8 | static_cast<uint8_t>(name[1])] = 1;
+  }
+  *count = system->count;
+  return keys;
+}
+
+// Clears the codes of one range as ClearSystemVariable does each in order, in time that grows
+// with the codes and the variables they touch. Which names "system" holds is looked up in a
+// table made once; the variables a range deletes and the numbers it creates wait in the table
+// and go together at the end (McsDeleteVariables, then McsCreateVariables), and the store is
+// asked only about variables that exist.
+class RangeClearer {
+ public:
+  explicit RangeClearer(int application) : application_(application), state_(SystemNameKeys(&count_)) {
+    McsFindFolder(kSystem, &system_);
+  }
+  ~RangeClearer() { Flush(); }
+
+  void Code(uint16_t code) {
+    const uint16_t key = NameKey(code);
+    if (key == 0) return;
+    switch (application_) {
+      case kAppLinkGraph:
+        if (const char* text = ViewDefault(code)) {
+          Store(key, text);
+        } else {
+          Delete(key);
+        }
+        break;
+      case kAppLinkStat:
+        if (code >= 0xE45D && code <= 0xE462) {
+          Flush();
+          ClearSystemVariable(application_, code);
+          Refresh(key);
+        } else {
+          Delete(key);
+        }
+        break;
+      case kAppLinkRuncas:
+      case kAppLinkCalc:
+      case kAppLinkSetup:
+        Delete(key);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  // state_ by key: missing, there, going (its deletion waits), or made (kMade + the index of
+  // its value in values_: its creation waits).
+  static constexpr uint8_t kMissing = 0, kThere = 1, kGoing = 2, kMade = 3;
+  static constexpr uint32_t kNumberSize = 12;
+  static constexpr uint32_t kEntrySize = sizeof(McsVarEntry);
+
+  // The entry of the key's variable in "system", or null. One search of the directory: the
+  // folder itself was found once.
+  const McsVarEntry* Entry(uint16_t key) const {
+    char name8[kMcsNameSize];
+    int slot = 0;
+    if (!system_ || !McsMakeName(name8, KeyName(key).text) || McsSearchVariable(name8, system_, &slot) != 0) {
+      return nullptr;
+    }
+    return reinterpret_cast<const McsVarEntry*>(McsAddrToPtr(system_->directory)) + slot;
+  }
+
+  // After the store acted on the key's variable: whether it is there now.
+  void Refresh(uint16_t key) {
+    const bool was = state_[key] == kThere;
+    const bool is = Entry(key) != nullptr;
+    state_[key] = is ? kThere : kMissing;
+    if (was != is) is ? ++count_ : --count_;
+  }
+
+  void Delete(uint16_t key) {
+    if (state_[key] >= kMade) {  // made earlier in this range: it goes again
+      state_[key] = kMissing;
+      --made_;
+      return;
+    }
+    if (state_[key] != kThere) return;
+    state_[key] = kGoing;
+    ++going_;
+  }
+
+  // The index in values_ of a default text's number (a handful of texts, each parsed once).
+  uint8_t ValueIndex(const char* text) {
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      if (texts_[i] == text) return static_cast<uint8_t>(i);
+    }
+    texts_.push_back(text);
+    values_.push_back(SysNumberFromText(text));
+    return static_cast<uint8_t>(texts_.size() - 1);
+  }
+
+  void Store(uint16_t key, const char* text) {
+    if (state_[key] >= kMade) {  // overwritten in place, as it would be in the store
+      state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
+      return;
+    }
+    if (state_[key] == kGoing) Flush();  // deleted, then made anew
+    if (state_[key] == kThere) {
+      // A variable shorter than a number grows: what waits goes first, so the room is right.
+      const McsVarEntry* entry = Entry(key);
+      if (entry && entry->size < kNumberSize) Flush();
+      StoreNumberText(KeyName(key).text, text);
+      return;
+    }
+    // A new number needs its bytes and an entry; without them both store calls fail. The
+    // room that waiting deletions free counts once they are done.
+    const auto room = [this] { return McsGetFreeSpace() >= uint64_t{made_ + 1} * (kNumberSize + kEntrySize); };
+    if (!room() && going_ > 0) Flush();
+    if (!room() || count_ + made_ >= 0xFFFF) return;
+    state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
+    ++made_;
+  }
+
+  // Calls visit for each key that waits to be made (made) or to go (!made), in the order of the
+  // keys' names: by lead byte, the name of that byte alone before those it begins.
+  template <class Visit>
+  void ForEachInNameOrder(bool made, Visit visit) {
+    for (uint32_t order = 0x100; order <= 0xFFFF; ++order) {
+      const auto key = static_cast<uint16_t>(order & 0xFF ? order : order >> 8);
+      if (made ? state_[key] >= kMade : state_[key] == kGoing) visit(key);
+    }
+  }
+
+  // Deletes what goes, then creates the numbers made, walking the keys in the order of their
+  // names, so the store need not sort them. Should it refuse a batch, each key is asked again.
+  void Flush() {
+    if (going_ > 0) {
+      std::vector<KeyName> names;
+      std::vector<const char*> texts;
+      names.reserve(going_);
+      texts.reserve(going_);
+      ForEachInNameOrder(false, [&](uint16_t key) {
+        names.emplace_back(key);
+        texts.push_back(names.back().text);
+        state_[key] = kThere;
+      });
+      going_ = 0;
+      // Every one gone, or some refused (locked, protected): then each is asked.
+      const bool all = McsDeleteVariables(kSystem, texts) == kMcsOk;
+      for (const KeyName& name : names) {
+        if (all) {
+          state_[name.Key()] = kMissing;
+          --count_;
+        } else {
+          Refresh(name.Key());
+        }
+      }
+    }
+    if (made_ == 0) return;
+    std::vector<KeyName> names;
+    std::vector<McsNewVariable> batch;
+    names.reserve(made_);
+    batch.reserve(made_);
+    ForEachInNameOrder(true, [&](uint16_t key) {
+      names.emplace_back(key);
+      const DecimalNumber& value = values_[state_[key] - kMade];
+      batch.push_back({names.back().text, kMcsTypeNumber, kNumberSize, value.bytes});
+      state_[key] = kMissing;
+    });
+    made_ = 0;
+    if (McsCreateVariables(kSystem, batch) == kMcsOk) {
+      for (const KeyName& name : names) state_[name.Key()] = kThere;
+      count_ += static_cast<uint32_t>(batch.size());
+      return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+      McsWriteVariable(kSystem, batch[i].name, batch[i].type, batch[i].size, batch[i].data);
+      Refresh(names[i].Key());
+    }
+  }
+
+  int application_;
+  uint32_t count_ = 0;  // variables of "system" now, what waits left out; set as state_ is made
+  std::vector<uint8_t> state_;
+  McsFolderEntry* system_ = nullptr;  // its place in the folder table stays
+  uint32_t going_ = 0;           // keys whose deletion waits
+  uint32_t made_ = 0;            // keys whose creation waits
+  std::vector<const char*> texts_;
+  std::vector<DecimalNumber> values_;
+};
+
 class SpecProcessor : public AppLinkSpecVisitor {
  public:
   SpecProcessor(int mode, int application, std::string_view label)
@@ -348,6 +568,21 @@ class SpecProcessor : public AppLinkSpecVisitor {
       ClearSystemVariable(application_, code);
     } else {
       total_ += SystemSize(AppLinkSystemName(code));
+    }
+  }
+
+  void SystemRange(uint16_t from, uint16_t to) override {
+    if (mode_ == kModeClear) {
+      RangeClearer clearer(application_);
+      for (uint32_t code = from; code <= to; ++code) clearer.Code(static_cast<uint16_t>(code));
+      return;
+    }
+    // Only names "system" holds have a size; each counts as often as the range names it.
+    uint32_t count = 0;
+    const std::vector<uint8_t> holds = SystemNameKeys(&count);
+    for (uint32_t code = from; code <= to; ++code) {
+      const uint16_t key = NameKey(static_cast<uint16_t>(code));
+      if (key != 0 && holds[key]) total_ += SystemSize(KeyName(key).text);
     }
   }
 

@@ -4,14 +4,9 @@
 #include "numtext/mbtext.h"
 #include "storage/setup_flags.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_system.h"
 
 namespace {
-
-struct FontGlobals {
-  const UiFont* installed[kUiClipboardItemEntry] = {};
-  void* clipboardItem = nullptr;
-};
-FontGlobals g_fonts;
 
 int FontSetting() { return static_cast<int>(StupGetFontSet()); }
 
@@ -59,7 +54,7 @@ const UiFont* UiGetFont(int id) {
     case 32: return kUiFontF4;
     default: break;
   }
-  if (id < kUiClipboardItemEntry && g_fonts.installed[id]) return g_fonts.installed[id];
+  if (id < kUiClipboardItemEntry && UiGlobals().fonts[id]) return UiGlobals().fonts[id];
   switch (id) {
     case 1: return UiGetLargeFont();
     case 7: case 21: case 24: case 27: return FontSetting() != 0 ? kUiFontF1 : kUiFontF2;
@@ -70,26 +65,26 @@ const UiFont* UiGetFont(int id) {
 }
 
 void UiInstallFont(int id, const UiFont* font) {
-  if (id >= 0 && id < kUiClipboardItemEntry) g_fonts.installed[id] = font;
+  if (id >= 0 && id < kUiClipboardItemEntry) UiGlobals().fonts[id] = font;
 }
 
 const UiFont* UiInstalledFont(int id) {
-  return id >= 0 && id < kUiClipboardItemEntry ? g_fonts.installed[id] : nullptr;
+  return id >= 0 && id < kUiClipboardItemEntry ? UiGlobals().fonts[id] : nullptr;
 }
 
-void* UiClipboardItemEntry() { return g_fonts.clipboardItem; }
-void UiSetClipboardItemEntry(void* item) { g_fonts.clipboardItem = item; }
-void UiResetFonts() { g_fonts = FontGlobals{}; }
+void UiResetFonts() {
+  for (const UiFont*& f : UiGlobals().fonts) f = nullptr;
+}
 
 UiFontOverride::UiFontOverride(int id, int sourceId) {
   if (id < 0 || id > 32 || sourceId < 0 || sourceId > 32) return;
   id_ = id;
-  saved_ = g_fonts.installed[id];
-  g_fonts.installed[id] = UiGetFont(sourceId);
+  saved_ = UiGlobals().fonts[id];
+  UiGlobals().fonts[id] = UiGetFont(sourceId);
 }
 
 UiFontOverride::~UiFontOverride() {
-  if (id_ >= 0) g_fonts.installed[id_] = saved_;
+  if (id_ >= 0) UiGlobals().fonts[id_] = saved_;
 }
 
 bool UiNextTextCode(const char* text, int* at, int* limit, uint16_t* code) {

@@ -8,10 +8,9 @@
 
 #include "numtext/mbtext.h"
 #include "storage/sys_services.h"
+#include "ui/ui_system.h"
 
 namespace {
-
-UiScreen* g_screen = nullptr;
 
 constexpr int kViewportsPerBlock = 32;
 // AddViewport recurses once per covering window; a tree deeper than this is
@@ -20,8 +19,8 @@ constexpr int kViewportDepthBudget = 2000;
 
 }  // namespace
 
-UiScreen* UiGetScreen() { return g_screen; }
-void UiSetScreen(UiScreen* screen) { g_screen = screen; }
+UiScreen* UiGetScreen() { return UiGlobals().screen; }
+void UiSetScreen(UiScreen* screen) { UiGlobals().screen = screen; }
 
 struct UiScreen::PoolBlock {
   PoolBlock* next = nullptr;
@@ -71,7 +70,7 @@ UiScreen::~UiScreen() {
     delete pool_;
     pool_ = next;
   }
-  if (g_screen == this) g_screen = nullptr;
+  if (UiGlobals().screen == this) UiGlobals().screen = nullptr;
 }
 
 void UiScreen::AddPoolBlock() {

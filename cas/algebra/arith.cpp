@@ -1,11 +1,494 @@
-// Sums, products and powers. Until their simplification lands these build
-// the plain node, which every caller accepts as an unsimplified result.
+// Sums and products that simplify as they are built: flattened, sorted,
+// numbers folded into one leading coefficient, like terms and like factors
+// combined, infinities resolved, threaded over lists.
 #include "cas/algebra/arith.h"
 
-#include "cas/core/cas_ops.h"
-#include "cas/core/expr_node.h"
+#include <vector>
 
-ExprNode* CasAdd(ExprNode* a, ExprNode* b) { return CasMakeBinary(kOpSum, a, b); }
-ExprNode* CasMul(ExprNode* a, ExprNode* b) { return CasMakeBinary(kOpProduct, a, b); }
-ExprNode* CasPow(ExprNode* base, ExprNode* exponent) { return CasMakeBinary(kOpPower, base, exponent); }
-ExprNode* CasSimplifyProduct(ExprNode* product) { return product; }
+#include "cas/algebra/expand.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/depth_guard.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+
+namespace {
+
+bool IsNumber(const ExprNode* n) {
+  const int k = CasNumberKind(n);
+  return k != 0 && k != kOpError;
+}
+bool IsInfinity(const ExprNode* n) { return n && n->op == kOpInfinity; }
+bool Foldable(const ExprNode* n) { return IsNumber(n) || CasIsErrorNode(n) || IsInfinity(n); }
+
+ExprNode* Undefined() { return CasMakeError(kCasUndefined); }
+
+// The arguments of n moved out into a vector (n keeps no arguments).
+std::vector<ExprNode*> TakeArgs(ExprNode* n) {
+  std::vector<ExprNode*> args;
+  while (n->argc > 0) args.push_back(CasPopFirstArg(n));
+  return args;
+}
+
+// n rebuilt from args: none gives empty, one gives that argument (n freed).
+ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
+  if (args.empty()) {
+    CasFreeTree(n);
+    return empty;
+  }
+  CasFreeTree(empty);
+  if (args.size() == 1) {
+    CasFreeTree(n);
+    return args[0];
+  }
+  for (ExprNode* a : args) CasAppendArg(n, a);
+  n->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+  CasUpdateNumericFlag(n);
+  return n;
+}
+
+// Sorts the arguments in the simplification order with comparison mode 2 held for the sort.
+void SortForSimplification(ExprNode* n) {
+  CasSwitchScope<CasGetCompareMode, CasSetCompareMode> byValue(2);
+  CasSortArgs(n, 1, CasCompareForSort);
+}
+
+// The common argument-error test: strings give 43, logic values and truth
+// values 2; error nodes among the arguments pass into the result.
+bool ArgumentErrors(ExprNode** node) {
+  ExprNode* n = *node;
+  for (int i = 0; i < n->argc; ++i) {
+    const ExprNode* a = CasGetArg(n, i);
+    if (!a) {
+      // A missing argument can only come from a damaged stored expression.
+      *node = CasFailWithError(n, kCasInternal);
+      return true;
+    }
+    if (a->op == kOpString) {
+      *node = CasFailWithError(n, kCasWrongType);
+      return true;
+    }
+    if (CasIsLogicOp(a) || a->op == kOpTrue || a->op == kOpFalse || CasIsErrorCode(a, kCasTrue) ||
+        CasIsErrorCode(a, kCasFalse)) {
+      *node = CasFailWithError(n, kCasSyntax);
+      return true;
+    }
+  }
+  return CasPropagateArgError(node);
+}
+
+// Element by element over the list arguments; unequal lengths give 9.
+bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
+  ExprNode* n = *node;
+  int length = -1;
+  for (int i = 0; i < n->argc; ++i) {
+    const ExprNode* a = CasGetArg(n, i);
+    if (a->op == kOpMatrix) return false;
+    if (a->op != kOpList) continue;
+    if (length >= 0 && a->argc != length) {
+      *node = CasFailWithError(n, kCasDimension);
+      return true;
+    }
+    length = a->argc;
+  }
+  if (length < 0) return false;
+  if (length == 0) {
+    *node = CasFailWithError(n, kCasWrongType);
+    return true;
+  }
+  ExprNode* out = CasNewNode(kOpList, 0);
+  for (int k = 0; k < length; ++k) {
+    ExprNode* element = CasNewNode(n->op, 0);
+    for (int i = 0; i < n->argc; ++i) {
+      const ExprNode* a = CasGetArg(n, i);
+      CasAppendArg(element, CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
+    }
+    CasAppendArg(out, simplify(element));
+  }
+  CasFreeTree(n);
+  CasUpdateNumericFlag(out);
+  *node = out;
+  return true;
+}
+
+bool HoldsDecimalNumber(const ExprNode* n) {
+  if (n->op == kOpDecimal) return true;
+  return n->op == kOpComplex && n->argc == 2 && CasGetArg(n, 0)->op == kOpDecimal;
+}
+
+// One decimal among the numeric arguments makes every number among them decimal.
+void DecimalContagion(std::vector<ExprNode*>& args) {
+  bool any = false;
+  for (const ExprNode* a : args) any |= HoldsDecimalNumber(a);
+  if (!any) return;
+  for (ExprNode*& a : args) {
+    if (a->op == kOpInteger || a->op == kOpFraction) {
+      a = CasExactToDecimalLeaf(a);
+    } else if (a->op == kOpComplex && CasNumberKind(a) == kOpComplex) {
+      ExprNode *re, *im;
+      CasSplitBinary(a, &re, &im);
+      a = CasMakeBinaryNumeric(kOpComplex, CasExactToDecimalLeaf(re), CasExactToDecimalLeaf(im));
+      a->flags |= kNodeEvaluated;
+    }
+  }
+}
+
+int InfinityDirection(const ExprNode* inf) { return inf->argc > 0 ? CasNumberSign(CasFirst(inf)) : 0; }
+
+// Folds two leading terms of a sum.
+ExprNode* FoldSumPair(ExprNode* a, ExprNode* b) {
+  if (CasIsErrorNode(a) || CasIsErrorNode(b)) return CasMergeErrors(a, b);
+  if (IsInfinity(a) && IsInfinity(b)) {
+    const int da = InfinityDirection(a), db = InfinityDirection(b);
+    CasFreeTree(b);
+    if (da == 0 || db == 0 || da != db) {
+      CasFreeTree(a);
+      return Undefined();
+    }
+    return a;
+  }
+  if (IsInfinity(a)) {
+    CasFreeTree(b);
+    return a;
+  }
+  if (IsInfinity(b)) {
+    CasFreeTree(a);
+    return b;
+  }
+  return CasAddNumbers(a, b);
+}
+
+// The coefficient of a term (a copy) and the rest of it (a view: the term
+// itself, or its factors after the leading number).
+ExprNode* CoefficientOf(const ExprNode* t) {
+  if (t->op == kOpProduct && t->argc >= 2 && IsNumber(CasFirst(t))) return CasCopyTree(CasFirst(t));
+  return CasMakeOne();
+}
+
+// The term without its coefficient (consumed).
+ExprNode* RestOf(ExprNode* t) {
+  if (!(t->op == kOpProduct && t->argc >= 2 && IsNumber(CasFirst(t)))) return t;
+  CasRemoveFirstArg(t);
+  if (t->argc == 1) return CasTakeFirstArg(t);
+  return t;
+}
+
+bool LikeTerms(const ExprNode* a, const ExprNode* b) {
+  if (IsNumber(a) || IsNumber(b)) return false;
+  return CasCompareIgnoringCoefficients(a, b) == 0;
+}
+
+// c · rest as a term: 0 drops it (null), 1 gives rest, else the product.
+ExprNode* WithCoefficient(ExprNode* c, ExprNode* rest) {
+  if (CasIsZero(c)) {
+    CasFreeTree(c);
+    CasFreeTree(rest);
+    return nullptr;
+  }
+  if (CasIsOne(c) && c->op == kOpInteger) {
+    CasFreeTree(c);
+    return rest;
+  }
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  CasAppendArg(product, c);
+  if (rest->op == kOpProduct) {
+    while (rest->argc > 0) CasAppendArg(product, CasPopFirstArg(rest));
+    CasFreeTree(rest);
+  } else {
+    CasAppendArg(product, rest);
+  }
+  CasUpdateNumericFlag(product);
+  return product;
+}
+
+// Base and exponent of a factor (copies).
+void BaseExponent(const ExprNode* f, ExprNode** base, ExprNode** exponent) {
+  if (f->op == kOpPower && f->argc == 2) {
+    *base = CasCopyTree(CasGetArg(f, 0));
+    *exponent = CasCopyTree(CasGetArg(f, 1));
+  } else {
+    *base = CasCopyTree(f);
+    *exponent = CasMakeOne();
+  }
+}
+
+bool SameBase(const ExprNode* a, const ExprNode* b) {
+  const ExprNode* ba = a->op == kOpPower && a->argc == 2 ? CasGetArg(a, 0) : a;
+  const ExprNode* bb = b->op == kOpPower && b->argc == 2 ? CasGetArg(b, 0) : b;
+  return !IsNumber(ba) && CasTreesEqual(ba, bb);
+}
+
+// Merges two like factors of an equal base: the exponents are added.
+// Returns the merged factor, or null when it vanished (exponent 0).
+ExprNode* MergeFactors(ExprNode* a, ExprNode* b) {
+  ExprNode *base, *ea, *eb, *unusedBase;
+  BaseExponent(a, &base, &ea);
+  BaseExponent(b, &unusedBase, &eb);
+  CasFreeTree(unusedBase);
+  CasFreeTree(a);
+  CasFreeTree(b);
+  ExprNode* sum = CasAdd(ea, eb);
+  if (CasIsZero(sum) && sum->op == kOpInteger) {
+    CasFreeTree(sum);
+    CasFreeTree(base);
+    return nullptr;
+  }
+  return CasPow(base, sum);
+}
+
+bool HasRelationOrMatrix(const ExprNode* n) {
+  for (int i = 0; i < n->argc; ++i) {
+    const ExprNode* a = CasGetArg(n, i);
+    if (a->op == kOpMatrix || CasIsRelation(a)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ExprNode* CasSimplifySum(ExprNode* node) {
+  CasCheckBreak();
+  if (!node || node->op != kOpSum) return node;
+  if (node->argc == 1) return CasTakeFirstArg(node);
+  CasDepthGuard guard;
+  CasFlattenSums(node);
+  if (ArgumentErrors(&node)) return node;
+  if (ThreadOverLists(&node, CasSimplifySum)) return node;
+  if (HasRelationOrMatrix(node)) return node;  // relations and matrices in sums wait for their rules
+  for (int i = 0; i < node->argc; ++i)
+    if (CasGetArg(node, i)->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
+  std::vector<ExprNode*> args = TakeArgs(node);
+  DecimalContagion(args);
+  for (ExprNode* a : args) CasAppendArg(node, a);
+  SortForSimplification(node);
+  args = TakeArgs(node);
+  if (args.empty()) return Rebuild(node, args, CasMakeZero());
+
+  // The leading run of numbers, error nodes and infinities folds into one term.
+  size_t next = 1;
+  ExprNode* lead = args[0];
+  if (Foldable(lead)) {
+    while (next < args.size() && Foldable(args[next])) lead = FoldSumPair(lead, args[next++]);
+  }
+  std::vector<ExprNode*> rest(args.begin() + static_cast<long>(next), args.end());
+  if (Foldable(lead) && (IsInfinity(lead) || CasIsErrorCode(lead, kCasUndefined))) {
+    bool otherInfinity = false;
+    for (const ExprNode* t : rest) otherInfinity |= CasContainsOp(t, kOpInfinity);
+    if (!otherInfinity) {
+      for (ExprNode* t : rest) CasFreeTree(t);
+      CasFreeTree(node);
+      return lead;
+    }
+  }
+  if (CasIsErrorNode(lead)) {
+    for (ExprNode* t : rest) CasFreeTree(t);
+    CasFreeTree(node);
+    return lead;
+  }
+  std::vector<ExprNode*> terms;
+  if (!(IsNumber(lead) && CasIsZero(lead)))
+    terms.push_back(lead);
+  else
+    CasFreeTree(lead);
+
+  // Like terms, neighbour by neighbour.
+  for (ExprNode* t : rest) {
+    if (!terms.empty() && LikeTerms(terms.back(), t)) {
+      ExprNode* previous = terms.back();
+      terms.pop_back();
+      ExprNode* c = CasAddNumbers(CoefficientOf(previous), CoefficientOf(t));
+      CasFreeTree(t);
+      if (CasIsErrorNode(c)) {
+        CasFreeTree(previous);
+        terms.push_back(c);
+        continue;
+      }
+      if (ExprNode* merged = WithCoefficient(c, RestOf(previous))) terms.push_back(merged);
+      continue;
+    }
+    terms.push_back(t);
+  }
+  return Rebuild(node, terms, CasMakeZero());
+}
+
+ExprNode* CasSimplifyProduct(ExprNode* node) {
+  CasCheckBreak();
+  if (!node || node->op != kOpProduct) return node;
+  if (node->argc == 1) return CasTakeFirstArg(node);
+  CasDepthGuard guard;
+  CasFlattenProducts(node);
+  if (ArgumentErrors(&node)) return node;
+  if (ThreadOverLists(&node, CasSimplifyProduct)) return node;
+  if (HasRelationOrMatrix(node)) return node;  // relations and matrices in products wait for their rules
+  std::vector<ExprNode*> args = TakeArgs(node);
+  DecimalContagion(args);
+  for (ExprNode* a : args) CasAppendArg(node, a);
+  SortForSimplification(node);
+  args = TakeArgs(node);
+  if (args.empty()) return Rebuild(node, args, CasMakeOne());
+
+  size_t next = 1;
+  ExprNode* lead = args[0];
+  if (Foldable(lead)) {
+    while (next < args.size() && Foldable(args[next])) {
+      ExprNode* b = args[next++];
+      if (CasIsErrorNode(lead) || CasIsErrorNode(b)) {
+        lead = CasMergeErrors(lead, b);
+      } else if (IsInfinity(lead) || IsInfinity(b)) {
+        ExprNode* inf = IsInfinity(lead) ? lead : b;
+        ExprNode* other = inf == lead ? b : lead;
+        if (CasIsZero(other)) {
+          CasFreeTree(inf);
+          CasFreeTree(other);
+          lead = Undefined();
+          continue;
+        }
+        const int sign = (IsInfinity(other) ? InfinityDirection(other) : CasNumberSign(other)) * InfinityDirection(inf);
+        CasFreeTree(inf);
+        CasFreeTree(other);
+        lead = sign > 0 ? CasMakePlusInfinity() : sign < 0 ? CasMakeMinusInfinity() : CasMakeInfinity();
+      } else {
+        lead = CasMulNumbers(lead, b);
+      }
+    }
+  }
+  std::vector<ExprNode*> rest(args.begin() + static_cast<long>(next), args.end());
+  if (CasIsErrorNode(lead)) {
+    for (ExprNode* t : rest) CasFreeTree(t);
+    CasFreeTree(node);
+    return lead;
+  }
+  // An infinity ahead of the other factors takes the signs it can know.
+  if (IsInfinity(lead) && !rest.empty()) {
+    int sign = InfinityDirection(lead);
+    std::vector<ExprNode*> kept;
+    for (ExprNode* f : rest) {
+      if (sign != 0 && CasIsKnownPositive(f)) {
+        CasFreeTree(f);
+      } else if (sign != 0 && CasIsKnownNegative(f)) {
+        sign = -sign;
+        CasFreeTree(f);
+      } else {
+        kept.push_back(f);
+      }
+    }
+    CasFreeTree(lead);
+    lead = sign > 0 ? CasMakePlusInfinity() : sign < 0 ? CasMakeMinusInfinity() : CasMakeInfinity();
+    rest = kept;
+  }
+  if (IsNumber(lead) && CasIsZero(lead)) {
+    bool infinity = false;
+    for (const ExprNode* f : rest) infinity |= CasContainsOp(f, kOpInfinity);
+    for (ExprNode* f : rest) CasFreeTree(f);
+    CasFreeTree(node);
+    if (infinity) {
+      CasFreeTree(lead);
+      return Undefined();
+    }
+    return lead;
+  }
+
+  // Like factors, neighbour by neighbour.
+  std::vector<ExprNode*> factors;
+  bool again = false;
+  if (!(IsNumber(lead) && CasIsOne(lead) && lead->op == kOpInteger && !rest.empty()))
+    factors.push_back(lead);
+  else
+    CasFreeTree(lead);
+  for (ExprNode* f : rest) {
+    if (!factors.empty() && !IsNumber(factors.back()) && SameBase(factors.back(), f)) {
+      ExprNode* previous = factors.back();
+      factors.pop_back();
+      ExprNode* merged = MergeFactors(previous, f);
+      if (!merged) continue;
+      if (IsNumber(merged) || merged->op == kOpProduct) again = true;
+      factors.push_back(merged);
+      continue;
+    }
+    factors.push_back(f);
+  }
+  if (again) {
+    ExprNode* product = CasNewNode(kOpProduct, 0);
+    for (ExprNode* f : factors) CasAppendArg(product, f);
+    CasFreeTree(node);
+    if (product->argc == 0) {
+      CasFreeTree(product);
+      return CasMakeOne();
+    }
+    return CasSimplifyProduct(product);
+  }
+  // -1 times a sum is the negated sum, distributed.
+  if (factors.size() == 2 && CasIsMinusOne(factors[0]) && factors[0]->op == kOpInteger && factors[1]->op == kOpSum) {
+    CasFreeTree(node);
+    ExprNode* sum = factors[1];
+    CasFreeTree(factors[0]);
+    for (int i = 0; i < sum->argc; ++i) {
+      ExprNode* term = CasGetArg(sum, i);
+      CasSetArgAt(sum, i, CasMul(CasMakeMinusOne(), CasCopyTree(term)));
+      CasFreeTree(term);
+    }
+    return CasSimplifySum(sum);
+  }
+  return Rebuild(node, factors, CasMakeOne());
+}
+
+ExprNode* CasAdd(ExprNode* a, ExprNode* b) { return CasSimplifySum(CasMakeBinary(kOpSum, a, b)); }
+ExprNode* CasSub(ExprNode* a, ExprNode* b) { return CasAdd(a, CasMul(CasMakeMinusOne(), b)); }
+ExprNode* CasMul(ExprNode* a, ExprNode* b) { return CasSimplifyProduct(CasMakeBinary(kOpProduct, a, b)); }
+ExprNode* CasDiv(ExprNode* a, ExprNode* b) { return CasMul(a, CasPow(b, CasMakeMinusOne())); }
+
+ExprNode* CasPow(ExprNode* base, ExprNode* exponent) {
+  if (!base || !exponent) return CasErrorFree2(base, exponent, kCasInternal);  // a damaged stored expression
+  CasDepthGuard guard;
+  if (CasIsErrorNode(base) || CasIsErrorNode(exponent)) return CasMergeErrors(base, exponent);
+  if (CasNumberKind(base) && CasNumberKind(exponent)) return CasPowNumbers(base, exponent);
+  if (exponent->op == kOpInteger && CasIsOne(exponent)) {
+    CasFreeTree(exponent);
+    return base;
+  }
+  if (exponent->op == kOpInteger && CasIsZero(exponent) && !CasContainsOp(base, kOpInfinity)) {
+    CasFreeTree(base);
+    CasFreeTree(exponent);
+    return CasMakeOne();
+  }
+  // A power of a power with integer exponents multiplies them.
+  if (base->op == kOpPower && base->argc == 2 && exponent->op == kOpInteger && CasGetArg(base, 1)->op == kOpInteger) {
+    ExprNode *inner, *e;
+    CasSplitBinary(base, &inner, &e);
+    return CasPow(inner, CasMulNumbers(e, exponent));
+  }
+  return CasMakeBinary(kOpPower, base, exponent);
+}
+
+ExprNode* CasNegateOp(ExprNode* node) {
+  if (node->argc != 1) return node;
+  return CasDistributeProduct(CasMakeMinusOne(), CasTakeFirstArg(node));
+}
+
+ExprNode* CasSubtractOp(ExprNode* node) {
+  if (node->argc != 2) return node;
+  ExprNode *a, *b;
+  CasSplitBinary(node, &a, &b);
+  return CasSimplifySum(CasMakeBinary(kOpSum, a, CasDistributeProduct(CasMakeMinusOne(), b)));
+}
+
+ExprNode* CasDivide(ExprNode* node) {
+  if (node->argc != 2) return node;
+  ExprNode *a, *b;
+  CasSplitBinary(node, &a, &b);
+  if (!b) return CasErrorFree1(a, kCasInternal);
+  if (b->op == kOpMatrix) return CasErrorFree2(a, b, kCasDimension);
+  return CasSimplifyProduct(CasMakeBinary(kOpProduct, a, CasPow(b, CasMakeMinusOne())));
+}
+
+ExprNode* CasSimplifyPower(ExprNode* node) {
+  if (!node || node->op != kOpPower || node->argc != 2) return node;
+  ExprNode *base, *exponent;
+  CasSplitBinary(node, &base, &exponent);
+  return CasPow(base, exponent);
+}

@@ -3,9 +3,20 @@
 
 struct ExprNode;
 
-// a + b, a · b, a ^ b (operands consumed).
+// a + b, a - b, a · b, a / b, a ^ b, simplified (operands consumed).
 ExprNode* CasAdd(ExprNode* a, ExprNode* b);
+ExprNode* CasSub(ExprNode* a, ExprNode* b);
 ExprNode* CasMul(ExprNode* a, ExprNode* b);
+ExprNode* CasDiv(ExprNode* a, ExprNode* b);
 ExprNode* CasPow(ExprNode* base, ExprNode* exponent);
-// Simplifies a product node in place of it.
+
+// The simplifiers of sum, product and power nodes (consumed); any other node comes back unchanged.
+ExprNode* CasSimplifySum(ExprNode* sum);
 ExprNode* CasSimplifyProduct(ExprNode* product);
+ExprNode* CasSimplifyPower(ExprNode* power);
+
+// The evaluator's handlers of negation, subtraction and division nodes: -a is
+// (-1)·a distributed, a - b the sum a + (-1)·b, a / b the product a·b^(-1).
+ExprNode* CasNegateOp(ExprNode* node);
+ExprNode* CasSubtractOp(ExprNode* node);
+ExprNode* CasDivide(ExprNode* node);

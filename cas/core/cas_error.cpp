@@ -8,6 +8,7 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/text_out.h"
@@ -172,6 +173,7 @@ int CasFindErrorCode(const ExprNode* node) {
     return 0;
   }
   if (IsContainer(node)) {
+    CasDepthGuard guard;
     for (int i = 0; i < node->argc; ++i) {
       const ExprNode* arg = CasGetArg(node, i);
       if (arg == node) break;
@@ -225,4 +227,12 @@ bool CasPropagateArgError(ExprNode** node) {
     }
   }
   return false;
+}
+
+ExprNode* CasMergeErrors(ExprNode* a, ExprNode* b) {
+  ExprNode* pair = CasMakeBinaryPlain(kOpSum, a, b);
+  if (CasPropagateArgError(&pair)) return pair;
+  // Neither was an error node: not a use this function has.
+  CasFreeTree(pair);
+  return CasMakeError(kCasInternal);
 }

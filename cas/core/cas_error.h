@@ -110,3 +110,6 @@ int CasFirstErrorCode(const ExprNode* node);
 ExprNode* CasDisposeKeepErrors(ExprNode* node, ExprNode* err);
 ExprNode* CasFailWithError(ExprNode* node, int code);
 bool CasPropagateArgError(ExprNode** node);
+// One error node from two trees of which at least one is an error node
+// (both consumed): the codes merged, a hard code winning as in CasDisposeKeepErrors.
+ExprNode* CasMergeErrors(ExprNode* a, ExprNode* b);

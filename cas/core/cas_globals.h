@@ -69,6 +69,7 @@ struct CasSettings {
   int expansionSwitch = 0;
   int combineFlag = 1;           // CasCombineFlag
   bool firstFactorOnly = false;  // the factor search stops at its first find
+  int evenPowerRelaxation = 1;   // 0 off; 1 on; 2 on while a sum's terms are tested for negative
   int localLevelMarker = -1;
   uint8_t presetName1[8] = {};
   uint8_t presetName2[8] = {};
@@ -101,6 +102,8 @@ struct CasGlobals {
   CasHooks hooks;
   CasSettings settings;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
+  int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)
+  bool sortingFlag = false;   // set while a factor list is sorted
 };
 
 extern CasGlobals g_cas;

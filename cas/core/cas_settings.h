@@ -113,6 +113,11 @@ class CasSwitchScope {
   Value saved_;
 };
 
+// Trigonometric results converted from radians to the angle unit and
+// approximated (consumed).
+struct ExprNode;
+ExprNode* CasConvertTrigAndApprox(ExprNode* t);
+
 // --- Angle system variables ---
 
 // Brings the seven angle-valued system variables to the current angle unit

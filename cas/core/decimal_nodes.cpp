@@ -2,6 +2,7 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "numtext/decimal_round.h"
@@ -93,6 +94,7 @@ bool CasArgIsInteger(ExprNode* n, int k) {
 
 ExprNode* CasIntegralDecimalsToInts(ExprNode* t) {
   if (!t) return t;
+  CasDepthGuard guard;
   if (t->op == kOpDecimal) return MakeExact(t);
   if (t->op <= kOpString || t->argc == 0) return t;
   if (t->op == kOpComplex) {

@@ -26,7 +26,7 @@ ExprNode* Leaf(int op) {
 }
 
 bool HoldsName(const ExprNode* t) {
-  return CasAnyNode(t, [](const ExprNode* n) { return n->op == kOpName; });
+  return CasFindNode(t, [](const ExprNode* n) { return n->op == kOpName; });
 }
 
 bool IsRelationOp(int op) { return (op >= kOpEqual && op <= kOpGreaterEqual) || op == kOpNotEqual; }
@@ -55,7 +55,7 @@ int Special(const ExprNode* node, DecimalNumber* d, bool strict) {
   if (CasIsUnsignedInfinity(node) || node->op == kOpError || node->op == kOpUndefinedName)
     return BcdSetUndefined(d), 1;
   if (IsRelationOp(node->op) && !HoldsName(node)) return BcdSetTrue(d), 1;
-  if (strict && !HoldsName(node) && CasAnyNode(node, [](const ExprNode* n) {
+  if (strict && !HoldsName(node) && CasFindNode(node, [](const ExprNode* n) {
         return n->op == kOpFactorial || n->op == kOpDelta || n->op == kOpHeaviside;
       }))
     return BcdSetUndefined(d), 1;
@@ -115,7 +115,7 @@ int CasNodeToDecimalOrList(ExprNode** node, DecimalNumber* d, const uint8_t* nam
   }
   if (IsRelationOp(n->op)) return kCasWrongType;
   if (Special(n, d, false)) return 0;
-  const bool otherName = CasAnyNode(n, [&](const ExprNode* m) {
+  const bool otherName = CasFindNode(n, [&](const ExprNode* m) {
     return m->op == kOpName && !SameName(m, name1) && !SameName(m, name2);
   });
   return otherName ? kCodeUndefinedVariable : kCodeDataType;

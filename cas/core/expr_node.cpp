@@ -5,10 +5,12 @@
 #include "cas/core/expr_node.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/tree_order.h"
 
 namespace {
 
@@ -166,6 +168,96 @@ ExprNode* CasCopyNodeHeader(const ExprNode* t) {
   return n;
 }
 
+namespace {
+
+// Copies what a node holds besides its arguments.
+void CopyLeafPayload(const ExprNode* t, ExprNode* n) {
+  switch (t->op) {
+    case kOpInteger:
+      n->first = CasRefOf(BigIntCopy(CasLeafBigInt(t)));
+      break;
+    case kOpDecimal:
+    case kOpName:
+      std::memcpy(n->payload, t->payload, sizeof n->payload);
+      break;
+    case kOpString:
+      n->first = CasRefOf(CasStrDup(CasLeafText(t)));
+      break;
+    default:
+      break;
+  }
+}
+
+bool HoldsArgs(const ExprNode* t) { return t->op > kOpString; }
+
+struct CopyStep {
+  const ExprNode* from;
+  ExprNode* to;
+};
+
+// Copies the arguments of every pending node, one level at a time: a loop
+// over an explicit stack, so that no depth of a tree can overflow the stack.
+void CopyPending(std::vector<CopyStep>& pending) {
+  while (!pending.empty()) {
+    const CopyStep step = pending.back();
+    pending.pop_back();
+    if (!HoldsArgs(step.from)) continue;
+    if (const ExprNode* first = CasFirst(step.from)) {
+      ExprNode* copy = CasCopyNodeHeader(first);
+      CopyLeafPayload(first, copy);
+      step.to->first = CasRefOf(copy);
+      pending.push_back({first, copy});
+    }
+    ExprCell* tail = nullptr;
+    for (const ExprCell* c = CasRest(step.from); c; c = CasCellNext(c)) {
+      ExprCell* cell = NewCell(nullptr, nullptr);
+      if (tail) tail->next = CasRefOf(cell); else step.to->rest = CasRefOf(cell);
+      tail = cell;
+      if (const ExprNode* arg = CasCellArg(c)) {
+        ExprNode* copy = CasCopyNodeHeader(arg);
+        CopyLeafPayload(arg, copy);
+        cell->arg = CasRefOf(copy);
+        pending.push_back({arg, copy});
+      }
+    }
+  }
+}
+
+// Frees every pending node with its payload, arguments and cells; the
+// arguments wait on the stack, so no depth recurses.
+void FreePending(std::vector<ExprNode*>& pending) {
+  while (!pending.empty()) {
+    ExprNode* t = pending.back();
+    pending.pop_back();
+    switch (t->op) {
+      case kOpInteger:
+        BigIntFree(CasLeafBigInt(t));
+        break;
+      case kOpDecimal:
+      case kOpName:
+      case kOpLimitMarker:
+      case kOpFalse:
+      case kOpTrue:
+        break;
+      case kOpString:
+        CasFree(CasLeafText(t));
+        break;
+      default:
+        if (ExprNode* first = CasFirst(t)) pending.push_back(first);
+        for (ExprCell* c = CasRest(t); c;) {
+          ExprCell* next = CasCellNext(c);
+          if (ExprNode* arg = CasCellArg(c)) pending.push_back(arg);
+          CasFree(c);
+          c = next;
+        }
+        break;
+    }
+    CasFree(t);
+  }
+}
+
+}  // namespace
+
 ExprCell* CasCopyCells(const ExprCell* c) {
   ExprCell* head = nullptr;
   ExprCell* tail = nullptr;
@@ -181,55 +273,27 @@ ExprCell* CasCopyCells(const ExprCell* c) {
 ExprNode* CasCopyTree(const ExprNode* t) {
   if (!t) return nullptr;
   ExprNode* n = CasCopyNodeHeader(t);
-  switch (t->op) {
-    case kOpInteger:
-      n->first = CasRefOf(BigIntCopy(CasLeafBigInt(t)));
-      break;
-    case kOpDecimal:
-    case kOpName:
-      std::memcpy(n->payload, t->payload, sizeof n->payload);
-      break;
-    case kOpString:
-      n->first = CasRefOf(CasStrDup(CasLeafText(t)));
-      break;
-    default:
-      n->first = CasRefOf(CasCopyTree(CasFirst(t)));
-      n->rest = CasRefOf(CasCopyCells(CasRest(t)));
-      break;
-  }
+  CopyLeafPayload(t, n);
+  std::vector<CopyStep> pending{{t, n}};
+  CopyPending(pending);
   return n;
 }
 
 void CasFreeCells(ExprCell* c) {
+  std::vector<ExprNode*> pending;
   while (c) {
     ExprCell* next = CasCellNext(c);
-    CasFreeTree(CasCellArg(c));
+    if (ExprNode* arg = CasCellArg(c)) pending.push_back(arg);
     CasFree(c);
     c = next;
   }
+  FreePending(pending);
 }
 
 void CasFreeTree(ExprNode* t) {
   if (!t) return;
-  switch (t->op) {
-    case kOpInteger:
-      BigIntFree(CasLeafBigInt(t));
-      break;
-    case kOpDecimal:
-    case kOpName:
-    case kOpLimitMarker:
-    case kOpFalse:
-    case kOpTrue:
-      break;
-    case kOpString:
-      CasFree(CasLeafText(t));
-      break;
-    default:
-      CasFreeTree(CasFirst(t));
-      CasFreeCells(CasRest(t));
-      break;
-  }
-  CasFree(t);
+  std::vector<ExprNode*> pending{t};
+  FreePending(pending);
 }
 
 void CasFreeNodeShallow(ExprNode* n) {
@@ -433,27 +497,6 @@ ExprNode* CasJoinArgs(ExprNode* n, ExprNode* m) {
   return n;
 }
 
-bool CasTreesEqual(const ExprNode* a, const ExprNode* b) {
-  if (!a || !b) return a == b;
-  if (a->op != b->op || a->argc != b->argc) return false;
-  switch (a->op) {
-    case kOpInteger:
-      return BigIntCompare(CasLeafBigInt(a), CasLeafBigInt(b)) == 0;
-    case kOpDecimal:
-    case kOpName:
-      return std::memcmp(a->payload, b->payload, 12) == 0;
-    case kOpString:
-      return CasStrCompare(CasLeafText(a), CasLeafText(b)) == 0;
-    default:
-      break;
-  }
-  if (!CasTreesEqual(CasFirst(a), CasFirst(b))) return false;
-  const ExprCell* x = CasRest(a);
-  const ExprCell* y = CasRest(b);
-  for (; x && y; x = CasCellNext(x), y = CasCellNext(y))
-    if (!CasTreesEqual(CasCellArg(x), CasCellArg(y))) return false;
-  return !x && !y;
-}
 
 ExprNode* CasAddArgUnique(ExprNode* n, ExprNode* t) {
   for (int i = 0; i < n->argc; ++i) {

@@ -143,9 +143,7 @@ ExprCell* CasFirstArgAndRest(const ExprNode* n, ExprNode** arg);
 ExprCell* CasNextArg(const ExprCell* cell, ExprNode** arg);
 void CasSetArgSlot(ExprNode* n, ExprCell* cell, ExprNode* t);
 
-// Structural equality of two trees (same ops, counts, payloads and arguments).
-// Stands in for the engine's total order until that is built; flags are ignored.
-bool CasTreesEqual(const ExprNode* a, const ExprNode* b);
+// Structural equality of trees: CasTreesEqual in tree_order.h.
 ExprNode* CasAddArgUnique(ExprNode* n, ExprNode* t);
 ExprNode* CasMergeArgsUnique(ExprNode* n, ExprNode* m);
 

@@ -116,13 +116,6 @@ void ComplexParts(const ExprNode* x, ExprNode** re, ExprNode** im) {
 
 // --- Shared with the power rules ---
 
-ExprNode* CasNumberErrorMerge(ExprNode* a, ExprNode* b) {
-  ExprNode* pair = CasMakeBinaryPlain(kOpSum, a, b);
-  if (CasPropagateArgError(&pair)) return pair;
-  CasFreeTree(pair);
-  return CasMakeError(kCasInternal);
-}
-
 ExprNode* CasComplexResult(ExprNode* re, ExprNode* im) {
   if (CasIsErrorNode(re) || CasIsErrorNode(im)) {
     if (!CasIsErrorNode(re)) {
@@ -133,7 +126,7 @@ ExprNode* CasComplexResult(ExprNode* re, ExprNode* im) {
       CasFreeTree(im);
       return re;
     }
-    return CasNumberErrorMerge(re, im);
+    return CasMergeErrors(re, im);
   }
   if (CasIsZero(im)) {
     CasFreeTree(im);
@@ -173,7 +166,7 @@ int CasPrepareOperands(ExprNode** a, ExprNode** b, ExprNode** result) {
       CasFreeTree(*b);
       *result = *a;
     } else {
-      *result = CasNumberErrorMerge(*a, *b);
+      *result = CasMergeErrors(*a, *b);
     }
     return -1;
   }

@@ -3,8 +3,6 @@
 
 struct ExprNode;
 
-// One error node from two, codes merged (both consumed).
-ExprNode* CasNumberErrorMerge(ExprNode* a, ExprNode* b);
 // The complex number of two parts (consumed): an error part is the result,
 // a zero imaginary part gives the real part.
 ExprNode* CasComplexResult(ExprNode* re, ExprNode* im);

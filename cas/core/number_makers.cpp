@@ -173,17 +173,17 @@ bool CasIsCalculusOp(const ExprNode* n) {
 }
 
 bool CasHasCalculusArg(const ExprNode* n) {
-  return CasAnyNodeBelow(n, [](const ExprNode* m) { return CasIsCalculusOp(m); });
+  return CasFindBelow(n, [](const ExprNode* m) { return CasIsCalculusOp(m); });
 }
 
 bool CasHasCalculus(const ExprNode* n) { return CasIsCalculusOp(n) || CasHasCalculusArg(n); }
 
 bool CasArgsContainInfinity(const ExprNode* n) {
-  return CasAnyNodeBelow(n, [](const ExprNode* m) { return m->op == kOpInfinity; });
+  return CasFindBelow(n, [](const ExprNode* m) { return m->op == kOpInfinity; });
 }
 
 bool CasHasUndefined(const ExprNode* n) {
-  return CasAnyNode(n, [](const ExprNode* m) {
+  return CasFindNode(n, [](const ExprNode* m) {
     return m->op == kOpUndefinedName || m->op == kOpError || CasIsUnsignedInfinity(m);
   });
 }

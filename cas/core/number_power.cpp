@@ -32,7 +32,7 @@ ExprNode* Numeric(ExprNode* n) {
 
 // a · b with the ones left out; numbers folded, anything else the product.
 ExprNode* Times(ExprNode* a, ExprNode* b) {
-  if (CasIsErrorNode(a) || CasIsErrorNode(b)) return CasNumberErrorMerge(a, b);
+  if (CasIsErrorNode(a) || CasIsErrorNode(b)) return CasMergeErrors(a, b);
   if (CasIsOne(a) && a->op == kOpInteger) {
     CasFreeTree(a);
     return b;

@@ -10,7 +10,7 @@
 // True when pred holds for some node of t (t itself included); nodes are
 // visited parents before their arguments. A null t answers false.
 template <class Pred>
-bool CasAnyNode(const ExprNode* t, Pred&& pred) {
+bool CasFindNode(const ExprNode* t, Pred&& pred) {
   std::vector<const ExprNode*> pending;
   if (t) pending.push_back(t);
   while (!pending.empty()) {
@@ -27,10 +27,10 @@ bool CasAnyNode(const ExprNode* t, Pred&& pred) {
 
 // True when pred holds for some argument of n or a node below one.
 template <class Pred>
-bool CasAnyNodeBelow(const ExprNode* n, Pred&& pred) {
+bool CasFindBelow(const ExprNode* n, Pred&& pred) {
   if (!n || n->op <= kOpString || n->argc <= 0) return false;
-  if (CasAnyNode(CasFirst(n), pred)) return true;
+  if (CasFindNode(CasFirst(n), pred)) return true;
   for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
-    if (CasAnyNode(CasCellArg(c), pred)) return true;
+    if (CasFindNode(CasCellArg(c), pred)) return true;
   return false;
 }

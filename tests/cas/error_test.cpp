@@ -6,6 +6,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 #include "numtext/decimal_backend.h"
 #include "storage/sys_services.h"

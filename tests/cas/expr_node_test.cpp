@@ -5,6 +5,7 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -57,6 +57,7 @@ TEST_F(NumberArithTest, WorkedExamples) {
       {"error merged", [] { return CasAddNumbers(CasMakeError(16), CasMakeError(9)); }, "err(16)"},
       {"error kept", [] { return CasMulNumbers(Int(3), CasMakeError(201)); }, "err(201)"},
       {"a name", [] { return CasAddNumbers(Int(1), CasNameNode("x")); }, "op13(1,op3())"},
+      {"a name times 2", [] { return CasMulNumbers(CasNameNode("x"), Int(2)); }, "op12(2,op3())"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
@@ -193,7 +194,7 @@ TEST_F(NumberArithTest, BadLeavesGiveErrorNodesOrDefinedNumbers) {
               EXPECT_EQ(Show(CasAddNumbers(bad, Int(1))), "err(33)");
               ExprNode* lonely = CasMakeUnaryNumeric(kOpComplex, Int(1));
               EXPECT_EQ(Show(CasMulNumbers(Int(2), lonely)), "err(33)");
-              EXPECT_EQ(Show(CasAddNumbers(Frac(1, 0), Int(1))), "op13(op11(0),1)");
+              EXPECT_EQ(Show(CasAddNumbers(Frac(1, 0), Int(1))), "op11(0)");  // 1/0 is unsigned infinity
               EXPECT_EQ(Show(CasAddNumbers(Frac(0, 0), CasMakeError(16))), "err(16)");
               // Any 12 bytes as a decimal: an outcome, never a crash.
               DecimalNumber junk;

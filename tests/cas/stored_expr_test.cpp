@@ -8,6 +8,7 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/stored_expr.h"
 #include "engine_fixture.h"
 #include "storage/stored_expr_hook.h"

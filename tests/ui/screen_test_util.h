@@ -18,6 +18,7 @@
 #include "storage/sys_services.h"
 #include "ui/lcd_screen.h"
 #include "ui/ui_font.h"
+#include "ui/ui_system.h"
 
 // Rows of the region, '.' for 0 and 'X' for 1, each row ended by '\n'.
 inline std::string Picture(UiScreen& screen, const UiRect& r) {
@@ -94,7 +95,7 @@ class ScreenTest : public ::testing::Test {
     }
     screen.FreeViewports(&root);
     UiSetScreen(nullptr);
-    UiResetFonts();
+    UiResetSystem();
     StupResetState();
     SysResetState();
     McsResetStore();

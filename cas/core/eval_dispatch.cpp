@@ -1,0 +1,42 @@
+// The evaluator's dispatch table: one handler per op, beside the op table
+// whose rows name them. An empty row returns the node with its arguments
+// evaluated; each issue that builds a handler fills its row here.
+#include "cas/algebra/arith.h"
+#include "cas/algebra/equation_commands.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/variables.h"
+
+namespace {
+
+template <ExprNode* (*Fn)(ExprNode*)>
+ExprNode* Plain(ExprNode* node, int) {
+  return Fn(node);
+}
+
+struct HandlerTable {
+  CasHandler rows[256] = {};
+  constexpr HandlerTable() {
+    rows[3] = Plain<CasEvalVariable>;
+    rows[5] = Plain<CasEvalFraction>;
+    rows[12] = Plain<CasSimplifyProduct>;
+    rows[13] = Plain<CasSimplifySum>;
+    rows[14] = Plain<CasSimplifyPower>;
+    rows[43] = Plain<CasEvalAns>;
+    rows[116] = Plain<CasEvalOp116>;
+    rows[117] = Plain<CasEvalOp117>;
+    rows[119] = Plain<CasTakeFirstArg>;
+    rows[120] = Plain<CasNegateOp>;
+    rows[121] = Plain<CasSubtractOp>;
+    rows[122] = Plain<CasDivide>;
+    rows[206] = Plain<CasPiecewise>;
+    rows[255] = Plain<CasEvalUserCall>;
+  }
+};
+
+constexpr HandlerTable kHandlers;
+
+}  // namespace
+
+CasHandler CasHandlerOf(int op) { return op >= 0 && op < 256 ? kHandlers.rows[op] : nullptr; }

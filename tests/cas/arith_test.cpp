@@ -1,0 +1,218 @@
+// Sums, products and powers that simplify as they are built: worked
+// examples checked as trees, and exact agreement with GMP at random values.
+#include "cas/algebra/arith.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+#include "engine_fixture.h"
+#include "number_test_util.h"
+
+namespace {
+
+using namespace number_test;
+using ArithTest = EngineTest;
+
+ExprNode* N(const char* name) { return CasNameNode(name); }
+ExprNode* Plain(int op, ExprNode* a, ExprNode* b) { return CasMakeBinary(op, a, b); }
+ExprNode* Sum3(ExprNode* a, ExprNode* b, ExprNode* c) {
+  ExprNode* s = Plain(kOpSum, a, b);
+  CasAppendArg(s, c);
+  return s;
+}
+
+struct Example {
+  const char* what;
+  std::function<ExprNode*()> tree;  // built plainly, then evaluated
+  const char* expected;
+};
+
+TEST_F(ArithTest, WorkedExamples) {
+  const Example kExamples[] = {
+      {"x + 2x", [] { return Plain(kOpSum, N("x"), Plain(kOpProduct, Int(2), N("x"))); }, "op12(3,op3())"},
+      {"2x - 2x", [] { return Plain(kOpSubtract, Plain(kOpProduct, Int(2), N("x")), Plain(kOpProduct, Int(2), N("x"))); }, "0"},
+      {"x + x", [] { return Plain(kOpSum, N("x"), N("x")); }, "op12(2,op3())"},
+      {"3 + x + 4", [] { return Sum3(Int(3), N("x"), Int(4)); }, "op13(7,op3())"},
+      {"x·x", [] { return Plain(kOpProduct, N("x"), N("x")); }, "op14(op3(),2)"},
+      {"x^2·x^-2", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), Int(2)), Plain(kOpPower, N("x"), Int(-2))); }, "1"},
+      {"3·3^-2", [] { return Plain(kOpProduct, Int(3), Plain(kOpPower, Int(3), Int(-2))); }, "1/3"},
+      {"-(a + b)", [] { return CasMakeUnary(kOpNegate, Plain(kOpSum, N("a"), N("b"))); }, "op13(op12(-1,op3()),op12(-1,op3()))"},
+      {"1.5 + 1/2", [] { return Plain(kOpSum, Dec("1.5"), Frac(1, 2)); }, "~2"},
+      {"0·∞", [] { return Plain(kOpProduct, Int(0), CasMakePlusInfinity()); }, "err(201)"},
+      {"∞ - ∞", [] { return Plain(kOpSubtract, CasMakePlusInfinity(), CasMakePlusInfinity()); }, "err(201)"},
+      {"(unsigned ∞) + ∞", [] { return Plain(kOpSum, CasMakeInfinity(), CasMakePlusInfinity()); }, "err(201)"},
+      {"x + ∞", [] { return Plain(kOpSum, N("x"), CasMakePlusInfinity()); }, "op11(1)"},
+      {"x·∞", [] { return Plain(kOpProduct, N("x"), CasMakePlusInfinity()); }, "op12(op11(1),op3())"},
+      {"-2·∞", [] { return Plain(kOpProduct, Int(-2), CasMakePlusInfinity()); }, "op11(-1)"},
+      {"{1, 2} + 3", [] { return Plain(kOpSum, Plain(kOpList, Int(1), Int(2)), Int(3)); }, "op7(4,5)"},
+      {"{1, 2} + {1}", [] { return Plain(kOpSum, Plain(kOpList, Int(1), Int(2)), CasMakeUnary(kOpList, Int(1))); }, "err(9)"},
+      {"error in a product", [] { return Plain(kOpProduct, N("x"), CasMakeError(16)); }, "err(16)"},
+      {"string in a sum", [] { return Plain(kOpSum, N("x"), CasStringNode("a")); }, "err(43)"},
+      {"truth value in a sum", [] { return Plain(kOpSum, N("x"), CasNewNode(kOpTrue, 0)); }, "err(2)"},
+      {"x/x", [] { return Plain(kOpDivide, N("x"), N("x")); }, "1"},
+      {"6/4", [] { return Plain(kOpDivide, Int(6), Int(4)); }, "3/2"},
+  };
+  for (const Example& e : kExamples) {
+    std::string shown;
+    EXPECT_EQ(Run([&] { shown = Show(CasEval(e.tree())); }), 0) << e.what;
+    EXPECT_EQ(shown, e.expected) << e.what;
+    CasMemoryReset();
+  }
+}
+
+TEST_F(ArithTest, AnInfinityTakesTheSignOfAFactorKnownNegative) {
+  ASSERT_EQ(Run([] {
+              ExprNode* x = N("x");
+              CasMarkNameNegative(x, x, true);
+              EXPECT_EQ(Show(CasMul(x, CasMakePlusInfinity())), "op11(-1)");
+            }),
+            0);
+}
+
+TEST_F(ArithTest, ReplacingAndReevaluating) {
+  ASSERT_EQ(Run([] {
+              ExprNode* t = CasEval(Plain(kOpSum, Plain(kOpPower, N("x"), Int(2)), N("x")));
+              ASSERT_TRUE(CasReplaceTree(&t, N("x"), Int(3)));
+              EXPECT_EQ(Show(CasReevalMarkedChecked(t)), "12");
+            }),
+            0);
+}
+
+// Random sums, differences, products, quotients and integer powers of
+// integers, fractions and three names, evaluated, agree with the input at
+// random rational values of the names; simplifying again changes nothing, and
+// no sum holds two like terms, no product two like factors.
+class Expressions {
+ public:
+  explicit Expressions(uint32_t seed) : rng_(seed) {}
+  ExprNode* Make(int depth) {
+    const uint32_t r = rng_() % (depth >= 3 ? 3 : 8);
+    switch (r) {
+      case 0: return Int(static_cast<long>(rng_() % 9) - 4);
+      case 1: return Frac(static_cast<long>(rng_() % 7) - 3, 1 + rng_() % 4);
+      case 2: return N(kNames[rng_() % 3]);
+      case 3: return Plain(kOpSum, Make(depth + 1), Make(depth + 1));
+      case 4: return Plain(kOpSubtract, Make(depth + 1), Make(depth + 1));
+      case 5: return Plain(kOpProduct, Make(depth + 1), Make(depth + 1));
+      case 6: return Plain(kOpDivide, Make(depth + 1), Make(depth + 1));
+      default: return Plain(kOpPower, Make(depth + 1), Int(static_cast<long>(rng_() % 11) - 4));
+    }
+  }
+  uint32_t Next() { return rng_(); }
+  static constexpr const char* kNames[] = {"a", "b", "c"};
+
+ private:
+  std::mt19937 rng_;
+};
+
+// The exact value at the names' values; false on a division by zero or a non-rational result.
+bool Value(const ExprNode* t, const mpq_class (&at)[3], mpq_class* out) {
+  switch (t->op) {
+    case kOpInteger: *out = mpq_class(mpz_class(IntText(t))); return true;
+    case kOpFraction: {
+      mpq_class n, d;
+      if (!Value(CasGetArg(t, 0), at, &n) || !Value(CasGetArg(t, 1), at, &d) || d == 0) return false;
+      *out = n / d;
+      return true;
+    }
+    case kOpName:
+      for (int i = 0; i < 3; ++i)
+        if (CasLeafName(t)[0] == Expressions::kNames[i][0]) return *out = at[i], true;
+      return false;
+    case kOpSum: case kOpProduct: case kOpSubtract: case kOpDivide: {
+      mpq_class acc;
+      if (!Value(CasGetArg(t, 0), at, &acc)) return false;
+      for (int i = 1; i < t->argc; ++i) {
+        mpq_class v;
+        if (!Value(CasGetArg(t, i), at, &v)) return false;
+        if (t->op == kOpSum) acc += v;
+        else if (t->op == kOpSubtract) acc -= v;
+        else if (t->op == kOpProduct) acc *= v;
+        else if (v == 0) return false;
+        else acc /= v;
+      }
+      *out = acc;
+      return true;
+    }
+    case kOpNegate: {
+      if (!Value(CasFirst(t), at, out)) return false;
+      *out = -*out;
+      return true;
+    }
+    case kOpPower: {
+      mpq_class base;
+      const ExprNode* e = CasGetArg(t, 1);
+      if (e->op != kOpInteger || !Value(CasGetArg(t, 0), at, &base)) return false;
+      long k = std::stol(IntText(e));
+      if (k < 0 && base == 0) return false;
+      mpq_class r = 1;
+      for (long i = 0; i < (k < 0 ? -k : k); ++i) r *= base;
+      *out = k < 0 ? 1 / r : r;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+const ExprNode* BaseOf(const ExprNode* f) { return f->op == kOpPower && f->argc == 2 ? CasGetArg(f, 0) : f; }
+
+// No sum holds two like terms and no product two factors of one base (numbers aside).
+bool NoLikeParts(const ExprNode* t) {
+  if (t->op <= kOpString) return true;
+  for (int i = 0; i < t->argc; ++i) {
+    const ExprNode* a = CasGetArg(t, i);
+    if (!NoLikeParts(a)) return false;
+    if (CasNumberKind(a)) continue;
+    for (int j = i + 1; j < t->argc; ++j) {
+      const ExprNode* b = CasGetArg(t, j);
+      if (CasNumberKind(b)) continue;
+      if (t->op == kOpSum && CasCompareIgnoringCoefficients(a, b) == 0) return false;
+      if (t->op == kOpProduct && !CasNumberKind(BaseOf(a)) && CasTreesEqual(BaseOf(a), BaseOf(b))) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(ArithTest, RandomExpressionsKeepTheirValue) {
+  Expressions maker(8080);
+  int checked = 0;
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_EQ(Run([&] {
+                ExprNode* input = maker.Make(0);
+                ExprNode* result = CasEval(CasCopyTree(input));
+                if (result->op == kOpError) return;  // a division by zero on the way
+                for (int trial = 0; trial < 3; ++trial) {
+                  mpq_class at[3];
+                  for (mpq_class& v : at) {
+                    v = mpq_class(static_cast<long>(maker.Next() % 13) - 6, 1 + maker.Next() % 5);
+                    v.canonicalize();
+                  }
+                  mpq_class want, got;
+                  if (!Value(input, at, &want)) continue;
+                  ASSERT_TRUE(Value(result, at, &got)) << Show(input) << " -> " << Show(result);
+                  ASSERT_EQ(got, want) << Show(input) << " -> " << Show(result);
+                  ++checked;
+                }
+                EXPECT_TRUE(NoLikeParts(result)) << Show(result);
+                ExprNode* again = CasCopyTree(result);
+                CasClearEvaluated(again);
+                again = CasEval(again);
+                EXPECT_TRUE(CasTreesEqual(again, result)) << Show(result) << " then " << Show(again);
+              }),
+              0);
+    CasMemoryReset();
+  }
+  EXPECT_GT(checked, 300);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Fuzz target of the evaluator and the tree walkers: an image in the
+// computer's order (the stored-expression corpus and random bytes) is read
+// into a tree, evaluated, compared with a copy of itself (which must answer
+// 0), substituted (x by 1) and re-evaluated under a guarded entry. Every
+// failure is an engine code; the heap stays consistent.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/stored_expr.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3 || size > 0xFFFF) return 0;
+  // The size word is the input's own length, so the reader stays inside it.
+  std::vector<uint8_t> image(data, data + size);
+  image[0] = static_cast<uint8_t>(size & 0xFF);
+  image[1] = static_cast<uint8_t>(size >> 8);
+  CasGuarded([&] {
+    ExprNode* tree = CasLoadStoredExpr(image.data());
+    if (!tree) return;
+    ExprNode* copy = CasCopyTree(tree);
+    if (CasCompareTrees(tree, copy) != 0) std::abort();
+    ExprNode* value = CasEval(tree);
+    ExprNode* x = CasNameNode("x");
+    ExprNode* one = CasIntegerFromShort(1);
+    if (CasSubstitute(&copy, x, one, true)) copy = CasReevalMarkedChecked(copy);
+    CasSortArgs(copy, 1, CasCompareForSort);
+    CasContainsOp(value, kOpName);
+    CasHasNonRealPart(copy);
+  });
+  if (CasTryDepth() != 0 || g_cas.treeDepth != 0) std::abort();
+  if (CasHeapCheck() != nullptr) std::abort();
+  CasMemoryReset();
+  return 0;
+}
