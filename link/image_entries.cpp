@@ -75,10 +75,14 @@ bool ImageListMainMemory(VirtualImage& image, const std::string& folder, std::ve
   return true;
 }
 
+bool ImageVariableDamaged(VirtualImage& image, const std::string& folder, const std::string& name) {
+  return image.IsVariableDamaged(folder.c_str(), name.c_str());
+}
+
 bool ImageDescribeVariable(VirtualImage& image, const std::string& folder, const std::string& name,
                            ByteVector* description) {
   McsImageSelection selection(image.Memory());
-  if (!image.HasMemory()) return false;
+  if (!image.HasMemory() || ImageVariableDamaged(image, folder, name)) return false;
   OpenedFlags opened(folder, name);
   uint8_t type = 0;
   uint32_t size = 0;
@@ -91,7 +95,7 @@ bool ImageDescribeVariable(VirtualImage& image, const std::string& folder, const
 
 bool ImageReadVariable(VirtualImage& image, const std::string& folder, const std::string& name, ByteVector* data) {
   McsImageSelection selection(image.Memory());
-  if (!image.HasMemory()) return false;
+  if (!image.HasMemory() || ImageVariableDamaged(image, folder, name)) return false;
   OpenedFlags opened(folder, name);
   uint32_t size = 0;
   if (!opened.Found() || McsFindVariable(folder.c_str(), name.c_str(), nullptr, nullptr, nullptr, &size) != kMcsOk) {

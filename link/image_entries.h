@@ -34,11 +34,15 @@ struct ImageEntryRow {
 // folder does not exist.
 bool ImageListMainMemory(VirtualImage& image, const std::string& folder, std::vector<ImageEntryRow>* rows);
 
+// Whether folder\name holds a damaged variable of a loaded file: it is never described, read
+// or sent (both functions below refuse it).
+bool ImageVariableDamaged(VirtualImage& image, const std::string& folder, const std::string& name);
+
 // The 49-byte description of folder\name. Its no-access and no-write flags are cleared while
-// it is looked at and put back. False when the variable does not exist.
+// it is looked at and put back. False when the variable does not exist or is damaged.
 bool ImageDescribeVariable(VirtualImage& image, const std::string& folder, const std::string& name,
                            ByteVector* description);
-// The variable's data in host byte order, with the same flag handling.
+// The variable's data in host byte order, with the same flag handling; false when damaged.
 bool ImageReadVariable(VirtualImage& image, const std::string& folder, const std::string& name, ByteVector* data);
 // Whether a variable of that description could be written into folder as name: true with
 // status 0 (free), 1 (exists), 3 (locked), 5 (no access), 9 (protected); false with 4 (no such
