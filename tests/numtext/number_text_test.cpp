@@ -10,6 +10,7 @@
 
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_bytes.h"
+#include "numtext/mbtext.h"
 #include "numtext/prgtext.h"
 #include "text_test_util.h"
 
@@ -224,6 +225,85 @@ TEST(NumberText, NeverLongerThanItsBuffer) {
     BcdToTextStandard(&x, out);
     ASSERT_LT(std::strlen(out), size_t(kNumTextStandardSize));
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Digits(const std::string& number, int width, int mode, int n) {
+  const DecimalNumber x = Num(number);
+  char out[kNumTextDigitsSize];
+  BcdToTextDigits(&x, out, width, mode, n);
+  return out;
+}
+
+TEST(NumberText, WritesWithinAWidth) {
+  BcdResetBackend();
+  const struct {
+    std::string number;
+    int width, mode, n;
+    std::string text;
+  } cases[] = {
+      {"123456789", 6, 2, 0, "1.2" + kE + kPlus + "8"},
+      {"2.5", 6, 2, 0, "2.5"},
+      {"2.50", 6, 0, 3, "2.5"},
+      {"0.0001234", 6, 3, 0, "1.2" + kE + kMinus + "4"},
+      {"-3.14159265358979", 6, 2, 0, "-3.141"},  // rounded to 5 digits, then cut to fit
+      {"-3.14159265358979", 6, 0, 2, "-3.14"},
+      {"0.001", 10, 0, 2, "1" + kE + kMinus + "3"},
+      {"12.5", 10, 1, 3, "1.25" + kE + kPlus + "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Digits(c.number, c.width, c.mode, c.n), c.text) << c.number;
+  DecimalNumber x;
+  BcdSetUndefined(&x);
+  char out[kNumTextDigitsSize];
+  BcdToTextDigits(&x, out, 6, 2, 0);
+  EXPECT_EQ(std::string(out), "Undef" + T({0xEE, 0x8F}));
+}
+
+ComplexDecimal Z(const char* re, const char* im) {
+  ComplexDecimal z;
+  BcdFromText(re, &z.re);
+  BcdFromText(im, &z.im);
+  return z;
+}
+
+TEST(NumberText, WritesComplexNumbers) {
+  BcdResetBackend();
+  const std::string unit = T({0xEE, 0x01});
+  char out[kComplexTextSize];
+  const struct {
+    const char* re;
+    const char* im;
+    std::string text;
+  } cases[] = {
+      {"0", "1", unit}, {"0", "-1", "-" + unit}, {"3", "-1", "3" + kMinus + unit}, {"3", "1", "3" + kPlus + unit},
+      {"3", "2.5", "3+2.5" + unit}, {"0", "-2", "-2" + unit}, {"4", "0", "4"}, {"0", "0", "0"},
+  };
+  for (const auto& c : cases) {
+    const ComplexDecimal z = Z(c.re, c.im);
+    ComplexToTextNormal(&z, out, 2);
+    EXPECT_EQ(std::string(out), c.text) << c.re << " " << c.im;
+    ComplexToTextStandard(&z, out);
+    EXPECT_EQ(std::string(out), c.text) << c.re << " " << c.im;
+  }
+  ComplexDecimal z = Z("3", "-1");
+  ComplexToTextFix(&z, out, 1);
+  EXPECT_EQ(std::string(out), "3.0-1.0" + unit);
+  BcdSetUndefined(&z.im);
+  ComplexToTextNormal(&z, out, 2);
+  EXPECT_STREQ(out, "Undefined");
+  // Exponential form: modulus, e, angle, unit.
+  z = Z("0", "2");
+  ComplexToTextPolar(&z, out, 20, 2, 0, kAngleDegrees);
+  EXPECT_EQ(std::string(out), "2" + T({0xEE, 0x02}) + "90" + unit);
+  z = Z("5", "0");
+  ComplexToTextPolar(&z, out, 20, 2, 0, kAngleRadians);
+  EXPECT_STREQ(out, "5");
+  z = Z("123456", "654321");
+  ComplexToTextDigits(&z, out, 8, 2, 0);
+  EXPECT_LE(UiCharCount(out), 8);
 }
 
 }  // namespace
