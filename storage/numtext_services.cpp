@@ -5,6 +5,7 @@
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -48,5 +49,6 @@ void McsInstallNumtextServices() {
   s.fetchNumber = FetchNumber;
   s.storeNumber = StoreNumber;
   s.getSetupFlag = StupGetFlag;
+  s.getBusyCount = SysGetBusyCount;
   NumSetStoreServices(&s);
 }
