@@ -5,6 +5,7 @@
 
 #include "stream_test_util.h"
 #include "ui/mb_string.h"
+#include "numtext/mbunicode.h"
 #include "numtext/number_text.h"
 
 namespace {
@@ -220,6 +221,17 @@ TEST(MbString, FormatsNumbers) {
   s.Format("[%e|%f]", x, x);
   EXPECT_STREQ(s.Text(), "[0.001|1\xEE\x03\xEC\xEB" "3]");
   EXPECT_STREQ(MbString::FromNumber(x).Text(), "1\xEE\x03\xEC\xEB" "3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MbString, ConvertsToUnicodeAndSplits) {
+  EXPECT_EQ(MbTextConverter::ToWide(MbString("\xEE\x0C")), u"x\u0305");
+  const CharReplacementMapAnsi map;
+  const MbString text("2\xED\xF2\r");
+  EXPECT_EQ(map.Split(text), map.Split(text.Text(), text.ByteLength()));
 }
 
 }  // namespace
