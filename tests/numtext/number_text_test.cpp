@@ -224,6 +224,19 @@ TEST(NumberText, NeverLongerThanItsBuffer) {
     ASSERT_LT(std::strlen(out), size_t(kNumTextSciSize));
     BcdToTextStandard(&x, out);
     ASSERT_LT(std::strlen(out), size_t(kNumTextStandardSize));
+    // Every width from 1 to 30: within the width, no two-byte character cut.
+    char wide[kComplexTextSize + kNumTextDigitsSize];
+    const int width = 1 + i % 30;
+    BcdToTextDigits(&x, wide, width, i % 4, setting);
+    ASSERT_LE(UiCharCount(wide), width);
+    ASSERT_LT(std::strlen(wide), size_t(kNumTextDigitsSize));
+    const ComplexDecimal z{x, x};
+    ComplexToTextDigits(&z, wide, width, i % 4, setting);
+    ASSERT_LE(UiCharCount(wide), width);
+    ComplexToTextPolar(&z, wide, width, i % 4, setting, i % 3);
+    ASSERT_LE(UiCharCount(wide), width);
+    ComplexToTextNormal(&z, wide, setting);
+    ASSERT_LT(std::strlen(wide), size_t(kComplexTextSize));
   }
 }
 
