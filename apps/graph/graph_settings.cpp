@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cas/core/cas_settings.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_var_query.h"
 #include "storage/mcs_variable.h"
@@ -81,8 +82,9 @@ int GraphSettingSet(const char* list, int index, int value) {
 }
 
 int ViewWindowRead(ViewWindowRecord* record) {
-  // The angle-valued variables are not converted to the current angle unit here yet: the
-  // engine's conversion is not part of the engine so far.
+  // A window read after the angle unit changed must hold its angle-valued limits in the
+  // new unit.
+  CasConvertAngleVariables();
   bool usable = true;
   for (int k = 0; k < ViewWindowRecord::kCount; ++k) {
     DecimalNumber& value = record->values[k];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/app_data_fixture.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_round.h"
 #include "storage/system_vars.h"
 
@@ -68,6 +69,16 @@ TEST_F(GraphSettingsTest, ViewWindowReadGivesTheResetDefaultsAndWriteRoundTrips)
   DecimalNumber unit;
   ASSERT_EQ(McsGetSystemNumber(kSysNameAngleUnit, &unit), kMcsOk);
   EXPECT_TRUE(SameNumber(unit, Number(2)));
+}
+
+TEST_F(GraphSettingsTest, ViewWindowReadGivesAngleLimitsInTheCurrentUnit) {
+  ViewWindowRecord record = SampleRecord();
+  record.values[9] = Number(2);  // the largest parameter angle, in radians
+  StupSetFlag(kStupFlagAngleUnit, 1);
+  ASSERT_EQ(ViewWindowWrite(record), 0);
+  StupSetFlag(kStupFlagAngleUnit, 0);
+  ASSERT_EQ(ViewWindowRead(&record), 0);
+  EXPECT_NEAR(BcdToDouble(&record.values[9]), 2 * 180 / 3.14159265358979, 1e-9);
 }
 
 TEST_F(GraphSettingsTest, ViewWindowReadRefusesUnusableValues) {
