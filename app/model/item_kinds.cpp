@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/model/computer_copies.h"
 #include "app/model/exchange_document.h"
 #include "app/model/home_folder.h"
 #include "app/model/item_names.h"
@@ -244,12 +245,23 @@ std::string HandheldFolderItem::GetColumnText(int column) {
 bool HandheldFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   if (!destination) return false;
   ItemHandle keep(this);
-  if (NeedsPopulate()) Populate();
-  if (destination->GetKind() == static_cast<int>(ExchangeItemKind::AreaRoot)) {
-    ItemHandle folder = destination->FindChild(GetName());
-    if (!folder) folder = ExchangeCreateFolderItem(dialog, *destination, GetName());
-    return folder && ExchangeCopyChildren(dialog, *this, folder);
+  // Onto a computer folder or a folder of another area the entries go one by one.
+  if (destination->GetKind() != static_cast<int>(ExchangeItemKind::AreaRoot)) {
+    Populate();
+    return ExchangeCopyChildren(dialog, *this, destination);
   }
+  return ExchangeFolderCopy(*this, dialog, destination);
+}
+
+bool HandheldFolderItem::MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  DataStore* store = GetStore();
+  return store && destination && store->MoveFolder({dialog, this}, destination.get());
+}
+
+bool HandheldAreaItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  ItemHandle keep(this);
+  if (Placeholder()) RemoveFromParent(Placeholder());
+  Populate();
   return ExchangeCopyChildren(dialog, *this, destination);
 }
 
@@ -281,6 +293,10 @@ std::string HandheldEntryItem::GetColumnText(int column) {
 
 bool HandheldEntryItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   return ExchangeCopyEntry(dialog, *this, destination);
+}
+
+bool HandheldEntryItem::MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return ExchangeEntryMove(*this, dialog, destination);
 }
 
 int HandheldEntryItem::LoadContextMenu() {
@@ -492,6 +508,42 @@ bool ComputerFolderItem::CanAccept(const ItemHandle& item) {
 }
 
 bool ComputerFolderItem::Delete() { return ExchangeDeleteFolder(*this); }
+
+bool ComputerFolderItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  if (!source) return false;
+  switch (static_cast<ExchangeItemKind>(source->GetKind())) {
+    case ExchangeItemKind::ConnectedTallybox:
+    case ExchangeItemKind::Image:
+      return ExchangeCreateVirtualImage(*this, dialog, source) != 0;
+    case ExchangeItemKind::VirtualTallybox:
+    case ExchangeItemKind::ExportedData:
+    case ExchangeItemKind::AddinApplicationFile:
+    case ExchangeItemKind::AddinLanguageFile:
+      return ExchangeCopyFileInto(*this, dialog, source);
+    case ExchangeItemKind::HandheldEntry:
+      return ExchangeExportData(*this, dialog, source);
+    default:
+      return source->CopyTo(dialog, ItemHandle(this));
+  }
+}
+
+bool ComputerFolderItem::PasteMove(LinkOperationDialog* dialog, const ItemHandle& source) {
+  if (!source) return false;
+  switch (static_cast<ExchangeItemKind>(source->GetKind())) {
+    case ExchangeItemKind::VirtualTallybox:
+    case ExchangeItemKind::ExportedData:
+    case ExchangeItemKind::AddinApplicationFile:
+    case ExchangeItemKind::AddinLanguageFile:
+    case ExchangeItemKind::ComputerFolder:
+      return ExchangeMoveFileInto(*this, dialog, source);
+    default:
+      return false;
+  }
+}
+
+bool ComputerFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return ExchangeFolderCopy(*this, dialog, destination);
+}
 
 ComputerPathFolderItem::ComputerPathFolderItem(TLExchangeDocument* document, ExchangeItem* parent, std::string path,
                                                HhFontLibrary* glyphs)

@@ -118,6 +118,8 @@ class HandheldAreaItem : public ExchangeItem {
   ItemHandle CreateChild(const std::string& name) override;
   bool AcceptsMove(const ItemHandle& item) override;
   bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  // Its folders into destination, without a folder for the area itself.
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override;
   bool CanAccept(const ItemHandle& item) override;
   bool CanDelete() override { return false; }
@@ -145,6 +147,8 @@ class HandheldFolderItem : public ExchangeItem {
   int GetImage() override { return 0; }
   int GetSelectedImage() override { return 1; }
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  // No store moves a folder: folders are copied.
+  bool MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override;
   bool CanAccept(const ItemHandle& item) override;
   bool CheckRename(const std::string& name) override;
@@ -165,6 +169,7 @@ class HandheldEntryItem : public ExchangeItem {
   std::string GetColumnText(int column) override;
   int GetImage() override { return 6; }
   bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  bool MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override;
   bool CanAccept(const ItemHandle&) override { return false; }
   int GetMaxNameLength() override;
@@ -268,6 +273,13 @@ class ComputerFolderItem : public ExchangeItem {
   int GetImage() override { return 0; }
   int GetSelectedImage() override { return 1; }
   bool CanMoveChildren() override { return true; }
+  // Handhelds and images become new virtual handheld files, files are copied, handheld
+  // entries exported; anything else copies itself here.
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  // Files and computer folders are moved here; nothing else.
+  bool PasteMove(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  // A folder of its name in destination, holding copies of its children.
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override { return ItemMenu::kComputerFolder; }
   bool CanAccept(const ItemHandle& item) override;
   bool IsReadOnly() override { return false; }
