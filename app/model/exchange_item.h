@@ -187,6 +187,7 @@ class ExchangeItem : public StoreItem {
   void NotifyChildren(int code);
   bool NeedsPopulate() const { return !childrenRead_; }
   void ResetChildrenRead() { childrenRead_ = false; }
+  void MarkChildrenRead() { childrenRead_ = true; }
   bool IsHidden() const { return hidden_; }
   bool HasNoChildren() const { return children_.empty(); }
   const std::vector<ItemHandle>& Children() const { return children_; }

@@ -1,0 +1,28 @@
+// The home folder, the backups folder and the host file names the program makes.
+#pragma once
+
+#include <string>
+
+// The documents folder + "/NORVA/RX-TL4", both levels made; when they exist, the "HomeFolder"
+// setting (filled with this default while empty). Empty when a level cannot be made.
+std::string ExchangeDefaultHomeFolder();
+// The home folder: the default at the first call, then the "HomeFolder" setting.
+std::string ExchangeGetHomeFolder();
+// home + "/Backups".
+std::string ExchangeBackupsFolder();
+// Makes the backups folder; true when it exists afterwards.
+bool ExchangeEnsureBackupsFolder();
+// "LastImagePath", or the home folder when it is no existing directory.
+std::string ExchangeLastImageFolder();
+// path without its extension + extension, else + "-1", "-2" ... + extension: the first name
+// that nothing on the disk holds.
+std::string ExchangeUniquePath(const std::string& path, const std::string& extension);
+// True for the files the program manages: "*.vtb", "*.xtb", "*.tba", "*.lng".
+bool ExchangeIsManagedFile(const std::string& name);
+// A host file name from a handheld text: the text in UTF-8 without "/" or zero bytes; "." and
+// ".." and an empty result give fallback. Never leaves the folder it is joined to.
+std::string ExchangeHostFileName(const std::string& handheldText, const std::string& fallback);
+// The handheld text shown for a host file name: printable ASCII kept, every other byte '?'.
+std::string ExchangeHostDisplayText(const std::string& hostName);
+// Forgets the cached home folder; for tests.
+void ExchangeResetHomeFolderForTest();

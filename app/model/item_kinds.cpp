@@ -1,0 +1,669 @@
+// The kinds of items of the tree of places.
+#include "app/model/item_kinds.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/model/computer_copies.h"
+#include "app/model/exchange_document.h"
+#include "app/model/home_folder.h"
+#include "app/model/item_names.h"
+#include "app/model/transfers.h"
+#include "link/computer_sources.h"
+#include "link/virtual_image_source.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
+#include "platform/wildcard.h"
+
+namespace {
+
+// A factory from a function.
+template <class Make>
+class MakeFactory : public ChildFactory {
+ public:
+  explicit MakeFactory(Make make) : make_(std::move(make)) {}
+  ItemHandle Create(TLExchangeDocument* document, ExchangeItem* parent, const std::string& name,
+                    HhFontLibrary* glyphs) const override {
+    return make_(document, parent, name, glyphs);
+  }
+
+ private:
+  Make make_;
+};
+
+template <class Kind>
+ItemHandle MakeNamed(TLExchangeDocument* d, ExchangeItem* p, const std::string& name, HhFontLibrary* g,
+                     const std::string& display) {
+  ItemHandle item(new Kind(d, p, name, g));
+  item->SetDisplayName(display);
+  return item;
+}
+
+std::string WithoutExtension(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string LastComponent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A stored handheld name as shown: without its extension, its command tokens spelled out.
+std::string HandheldDisplayText(const std::string& stored) {
+  const std::string base = WithoutExtension(stored.substr(0, stored.find('\0')));
+  if (base.size() >= static_cast<size_t>(kTokBufferSize)) return base;
+  std::vector<char> out(kTokBufferSize, '\0');
+  int length = 0;
+  if (PrgDetokenize(base.c_str(), out.data(), &length) != 0 || length <= 0) return base;
+  return std::string(out.data(), static_cast<size_t>(length));
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool EnsureDirectory(const std::string& path) {
+  return IsDirectory(path) || mkdir(path.c_str(), 0777) == 0 || IsDirectory(path);
+}
+
+// A name that stays inside the folder it is joined to.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool InAssistantFolder(ExchangeItem& item) {
+  return item.Parent() && item.Parent()->GetKind() == static_cast<int>(ExchangeItemKind::AssistantFolder);
+}
+
+class AreaMenus : public ItemMenuProvider {
+ public:
+  int AreaMenu(bool) const override { return ItemMenu::kArea; }
+  int FolderMenu(bool readOnly) const override {
+    return readOnly ? ItemMenu::kAreaFolderReadOnly : ItemMenu::kAreaFolder;
+  }
+  int EntryMenu(bool readOnly) const override { return readOnly ? ItemMenu::kAreaEntryReadOnly : ItemMenu::kAreaEntry; }
+};
+
+class TallyboxesMenus : public ItemMenuProvider {
+ public:
+  int AreaMenu(bool) const override { return 0; }
+  int FolderMenu(bool) const override { return ItemMenu::kTallyboxesFolder; }
+  int EntryMenu(bool) const override { return 0; }
+};
+
+class AssistantMenus : public ItemMenuProvider {
+ public:
+  int AreaMenu(bool) const override { return ItemMenu::kAssistant; }
+  int FolderMenu(bool) const override { return 0; }
+  int EntryMenu(bool readOnly) const override { return readOnly ? 0 : ItemMenu::kAssistantFile; }
+};
+
+const AreaMenus kAreaMenus;
+const TallyboxesMenus kTallyboxesMenus;
+const AssistantMenus kAssistantMenus;
+
+ItemHandle MakeHandheldFolder(TLExchangeDocument* d, ExchangeItem* p, const std::string& name, HhFontLibrary* g) {
+  return MakeNamed<HandheldFolderItem>(d, p, name, g, HandheldDisplayText(name));
+}
+
+ItemHandle MakeHandheldEntry(TLExchangeDocument* d, ExchangeItem* p, const std::string& name, HhFontLibrary* g) {
+  return MakeNamed<HandheldEntryItem>(d, p, name, g, HandheldDisplayText(name));
+}
+
+ItemHandle MakeComputerFolder(TLExchangeDocument* d, ExchangeItem* p, const std::string& name, HhFontLibrary* g) {
+  return MakeNamed<ComputerFolderItem>(d, p, name, g, ExchangeHostDisplayText(name));
+}
+
+template <class Kind>
+ItemHandle MakePathFolder(TLExchangeDocument* d, ExchangeItem* p, const std::string& path, HhFontLibrary* g) {
+  ItemHandle item(new Kind(d, p, path, g));
+  item->SetDisplayName(ExchangeHostDisplayText(LastComponent(path)));
+  return item;
+}
+
+}  // namespace
+
+// ---- the roots
+
+TallyboxesRootItem::TallyboxesRootItem(TLExchangeDocument* document, HhFontLibrary* glyphs, std::string home)
+    : HubItem(document, nullptr, "Tallyboxes", glyphs), home_(std::move(home)) {
+  SetDisplayName("Tallyboxes");
+}
+
+bool TallyboxesRootItem::Disconnect() {
+  const std::vector<ItemHandle> children = Children();
+  for (const ItemHandle& child : children) child->Disconnect();
+  return true;
+}
+
+bool TallyboxesRootItem::IsConnected() {
+  if (Children().size() < 2) return false;
+  for (const ItemHandle& child : Children()) {
+    if (!child->IsConnected()) return false;
+  }
+  return true;
+}
+
+void TallyboxesRootItem::Populate() {
+  if (!NeedsPopulate()) {
+    NotifyChildren(ItemEvent::kChildrenListed);
+    return;
+  }
+  if (home_.empty()) return;
+  const std::string path = home_ + "/Handheld Assistant";
+  if (!EnsureDirectory(path)) return;
+  if (!FindChild(path)) {
+    ItemHandle folder = AddChild(path, Glyphs(), MakeFactory(MakePathFolder<AssistantFolderItem>), false, true, false);
+    if (folder) folder->Populate();
+  }
+  MarkChildrenRead();
+}
+
+const ItemMenuProvider* TallyboxesRootItem::GetMenuProvider() { return &kTallyboxesMenus; }
+
+ComputerRootItem::ComputerRootItem(TLExchangeDocument* document, HhFontLibrary* glyphs, std::string name,
+                                   std::string home)
+    : HubItem(document, nullptr, std::move(name), glyphs), home_(std::move(home)) {
+  SetDisplayName(GetName());
+}
+
+void ComputerRootItem::Populate() {
+  if (!NeedsPopulate()) {
+    NotifyChildren(ItemEvent::kChildrenListed);
+    return;
+  }
+  if (!home_.empty()) AddChild(home_, Glyphs(), MakeFactory(MakePathFolder<ComputerPathFolderItem>), true, true, false);
+  MarkChildrenRead();
+}
+
+ItemHandle PathRootItem::CreateChild(const std::string& path) {
+  if (path.empty()) return {};
+  const size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? path : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string file = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+  ItemHandle folder = FindChild(directory);
+  HhFontLibrary* glyphs = Document() ? &Document()->RegularFont() : nullptr;
+  if (!folder) folder = AddChild(directory, glyphs, MakeFactory(MakePathFolder<ComputerPathFolderItem>), false, false, false);
+  if (!folder) return {};
+  if (file.empty()) return folder;
+  ItemHandle item = folder->FindChild(file);
+  return item ? item : folder->CreateChild(file);
+}
+
+// ---- handheld areas, folders and entries
+
+HandheldAreaItem::HandheldAreaItem(TLExchangeDocument* document, ExchangeItem* parent, std::string name,
+                                   HhFontLibrary* glyphs, std::unique_ptr<DataStore> area)
+    : ExchangeItem(document, parent, std::move(name), glyphs), area_(std::move(area)) {
+  SetDisplayName(GetName());
+}
+
+HandheldAreaItem::~HandheldAreaItem() = default;
+
+std::string HandheldAreaItem::GetColumnText(int column) {
+  return column == 0 || column == 1 ? GetDisplayName() : std::string();
+}
+
+ItemHandle HandheldAreaItem::CreateChild(const std::string& name) {
+  if (area_->IsReservedName(name)) return {};
+  return AddChild(name, Glyphs(), MakeFactory(MakeHandheldFolder), false, true, area_->IsSystemFolder(name));
+}
+
+bool HandheldAreaItem::AcceptsMove(const ItemHandle& item) {
+  return item && ExchangeAcceptsMove(Receiver::HandheldArea, *item);
+}
+
+bool HandheldAreaItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  return ExchangePasteOntoArea(dialog, *this, source);
+}
+
+int HandheldAreaItem::LoadContextMenu() { return kAreaMenus.AreaMenu(IsReadOnly()); }
+
+bool HandheldAreaItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::HandheldArea, *this, *item);
+}
+
+const ItemMenuProvider* HandheldAreaItem::GetMenuProvider() { return &kAreaMenus; }
+
+ItemHandle HandheldFolderItem::CreateChild(const std::string& name) {
+  return AddChild(name, Glyphs(), MakeFactory(MakeHandheldEntry), false, true, false);
+}
+
+std::string HandheldFolderItem::GetColumnText(int column) {
+  if (column != 1) return ExchangeItem::GetColumnText(column);
+  const uint32_t tag = GetStoreTag();
+  if (tag == kTagStorage) return "eNotebook Folder";
+  if (tag == kTagMainMemory) return "Other Data Folder";
+  return {};
+}
+
+bool HandheldFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  if (!destination) return false;
+  ItemHandle keep(this);
+  // Onto a computer folder or a folder of another area the entries go one by one.
+  if (destination->GetKind() != static_cast<int>(ExchangeItemKind::AreaRoot)) {
+    Populate();
+    return ExchangeCopyChildren(dialog, *this, destination);
+  }
+  return ExchangeFolderCopy(*this, dialog, destination);
+}
+
+bool HandheldFolderItem::MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  DataStore* store = GetStore();
+  return store && destination && store->MoveFolder({dialog, this}, destination.get());
+}
+
+bool HandheldAreaItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  ItemHandle keep(this);
+  if (Placeholder()) RemoveFromParent(Placeholder());
+  Populate();
+  return ExchangeCopyChildren(dialog, *this, destination);
+}
+
+int HandheldFolderItem::LoadContextMenu() {
+  const ItemMenuProvider* menus = GetMenuProvider();
+  return menus ? menus->FolderMenu(IsReadOnly()) : 0;
+}
+
+bool HandheldFolderItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::HandheldFolder, *this, *item);
+}
+
+bool HandheldFolderItem::CheckRename(const std::string& name) {
+  DataStore* store = GetNamingStore();
+  return store && store->IsValidName(name);
+}
+
+int HandheldFolderItem::GetMaxNameLength() { return Parent() ? Parent()->GetMaxFolderNameLength() : 0; }
+
+bool HandheldFolderItem::Delete() { return ExchangeDeleteFolder(*this); }
+
+std::string HandheldEntryItem::GetColumnText(int column) {
+  DataStore* store = GetParentStore();
+  if (!store || column < 1 || column > 3) return ExchangeItem::GetColumnText(column);
+  if (column == 1) return store->KindText(record_.typeText);
+  if (column == 2) return store->SizeText(static_cast<uint32_t>(record_.size));
+  return store->AttributeText(record_.attributes);
+}
+
+bool HandheldEntryItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return ExchangeCopyEntry(dialog, *this, destination);
+}
+
+bool HandheldEntryItem::MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return ExchangeEntryMove(*this, dialog, destination);
+}
+
+int HandheldEntryItem::LoadContextMenu() {
+  const ItemMenuProvider* menus = GetMenuProvider();
+  return menus ? menus->EntryMenu(IsReadOnly()) : 0;
+}
+
+int HandheldEntryItem::GetMaxNameLength() {
+  DataStore* store = GetParentStore();
+  return store ? store->MaxNameLength() : 0;
+}
+
+bool HandheldEntryItem::Delete() { return ExchangeDeleteEntry(*this); }
+
+// ---- handheld places
+
+HandheldPlaceItem::HandheldPlaceItem(TLExchangeDocument* document, ExchangeItem* parent, std::string name,
+                                     HhFontLibrary* glyphs, std::shared_ptr<HandheldDataSource> source)
+    : ExchangeItem(document, parent, std::move(name), glyphs), source_(std::move(source)) {}
+
+HandheldPlaceItem::~HandheldPlaceItem() = default;
+
+DataSource* HandheldPlaceItem::GetSource() { return source_.get(); }
+bool HandheldPlaceItem::CanRenameChildren() { return source_ && source_->CanRename(); }
+bool HandheldPlaceItem::IsReadOnly() { return source_ && source_->IsReadOnly(); }
+bool HandheldPlaceItem::IsSystemVersion3OrLater() { return !source_ || source_->VersionMajor() > 2; }
+bool HandheldPlaceItem::IsSystemBeforeVersion3() { return source_ && source_->VersionMajor() < 3; }
+
+void HandheldPlaceItem::SaveChanges() {
+  if (source_) source_->Commit();
+}
+
+void HandheldPlaceItem::BeginHold() {
+  if (source_) source_->BeginHold();
+}
+
+void HandheldPlaceItem::EndHold() {
+  if (source_) source_->EndHold();
+}
+
+void HandheldPlaceItem::Populate() {
+  if (NeedsPopulate() && source_ && IsConnected()) {
+    auto area = [this](const std::string& name, std::unique_ptr<DataStore> store) {
+      auto make = [&store](TLExchangeDocument* d, ExchangeItem* p, const std::string& n, HhFontLibrary* g) {
+        return ItemHandle(new HandheldAreaItem(d, p, n, g, std::move(store)));
+      };
+      return AddChild(name, Glyphs(), MakeFactory(make), true, true, false);
+    };
+    storage_ = area(GetStorageAreaName(), source_->CreateStorageArea());
+    mainMemory_ = area(GetMainMemoryName(), source_->CreateMainMemoryArea());
+    MarkChildrenRead();
+  }
+  NotifyChildren(ItemEvent::kChildrenListed);
+}
+
+bool HandheldPlaceItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  if (!source) return false;
+  ItemHandle keep(this);
+  Populate();
+  const int kind = source->GetKind();
+  if (kind == static_cast<int>(ExchangeItemKind::ConnectedTallybox) ||
+      kind == static_cast<int>(ExchangeItemKind::VirtualTallybox) ||
+      kind == static_cast<int>(ExchangeItemKind::ExportedData)) {
+    return source->CopyTo(dialog, keep);
+  }
+  if (!storage_ || !mainMemory_) return false;
+  ItemHandle area = ExchangeMatchingArea(*storage_, *mainMemory_, *source);
+  return area && area->PasteCopy(dialog, source);
+}
+
+bool HandheldPlaceItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  if (!destination) return false;
+  ItemHandle keep(this);
+  Populate();
+  if (!storage_ || !mainMemory_) return false;
+  const int kind = destination->GetKind();
+  const bool toPlace = kind == static_cast<int>(ExchangeItemKind::ConnectedTallybox) ||
+                       kind == static_cast<int>(ExchangeItemKind::VirtualTallybox);
+  if (toPlace) {
+    destination->Populate();
+    auto* place = dynamic_cast<HandheldPlaceItem*>(destination.get());
+    if (!place || !place->storage_ || !place->mainMemory_) return false;
+    destination->BeginHold();
+    bool ok = true;
+    for (const ItemHandle& from : {mainMemory_, storage_}) {
+      ItemHandle to = from == mainMemory_ ? place->mainMemory_ : place->storage_;
+      from->Populate();
+      const std::vector<ItemHandle> folders = from->Children();
+      for (const ItemHandle& folder : folders) {
+        if (folder == from->Placeholder()) continue;
+        if (!(ok = folder->CopyTo(dialog, to))) break;
+      }
+      if (!ok) break;
+    }
+    destination->EndHold();
+    destination->SaveChanges();
+    return ok;
+  }
+  if (kind == static_cast<int>(ExchangeItemKind::AreaRoot)) {
+    ItemHandle from = ExchangeMatchingArea(*storage_, *mainMemory_, *destination);
+    if (!from) return false;
+    from->Populate();
+    const std::vector<ItemHandle> folders = from->Children();
+    for (const ItemHandle& folder : folders) {
+      if (folder != from->Placeholder() && !folder->CopyTo(dialog, destination)) return false;
+    }
+    return true;
+  }
+  // Anything else would be asked to write an entry without data: a computer folder's own
+  // paste copies the file itself.
+  return false;
+}
+
+bool ConnectedTallyboxItem::Connect() { return source_ && source_->Connect(); }
+bool ConnectedTallyboxItem::Disconnect() { return !source_ || source_->Disconnect(); }
+bool ConnectedTallyboxItem::IsConnected() { return source_ && source_->IsConnected(); }
+
+bool ConnectedTallyboxItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::ConnectedHandheld, *this, *item);
+}
+
+void ConnectedTallyboxItem::EraseAllData() {
+  if (!source_ || !source_->EraseAllData()) return;
+  // The handheld holds nothing of what the lists showed: they are read again when opened.
+  for (const ItemHandle& area : {storage_, mainMemory_}) {
+    if (!area) continue;
+    const std::vector<ItemHandle> children = area->Children();
+    for (const ItemHandle& child : children) area->RemoveChild(child);
+    area->ResetChildrenRead();
+    area->EnsurePlaceholder();
+  }
+}
+
+VirtualTallyboxItem::VirtualTallyboxItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                                         HhFontLibrary* glyphs)
+    : HandheldPlaceItem(document, parent, LastComponent(path), glyphs, VirtualImageSource::ForFile(path)) {
+  SetDisplayName(ExchangeHostDisplayText(WithoutExtension(GetName())));
+}
+
+std::string VirtualTallyboxItem::GetPath() {
+  if (Parent()) return Parent()->GetPath() + "/" + GetName();
+  return static_cast<VirtualImageSource*>(source_.get())->Path();
+}
+
+std::string VirtualTallyboxItem::GetDisplayName() {
+  return IsReadOnly() ? GetLabel() : ExchangeItem::GetDisplayName();
+}
+
+std::string VirtualTallyboxItem::GetColumnText(int column) {
+  if (column == 1) return "Virtual Tallybox";
+  if (column == 3) return IsReadOnly() ? "Read-only" : std::string();
+  return ExchangeItem::GetColumnText(column);
+}
+
+bool VirtualTallyboxItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return HandheldPlaceItem::CopyTo(dialog, destination);
+}
+
+int VirtualTallyboxItem::LoadContextMenu() {
+  if (IsReadOnly()) return ItemMenu::kVirtualReadOnly;
+  return InAssistantFolder(*this) ? ItemMenu::kVirtualInAssistant : ItemMenu::kVirtual;
+}
+
+bool VirtualTallyboxItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::VirtualHandheld, *this, *item);
+}
+
+bool VirtualTallyboxItem::CanDelete() { return !ExchangeIsLastDocument(GetPath()) && ExchangeItem::CanDelete(); }
+
+bool VirtualTallyboxItem::Delete() { return CanDelete() && ExchangeDeleteEntry(*this); }
+
+// ---- the computer side
+
+ItemHandle ComputerFolderItem::CreateChild(const std::string& name) {
+  if (!IsPlainName(name)) return {};
+  const std::string path = GetPath() + "/" + name;
+  HhFontLibrary* glyphs = Glyphs();
+  if (IsDirectory(path)) return AddChild(name, glyphs, MakeFactory(MakeComputerFolder), true, true, false);
+  if (WildcardMatch(name, "*.vtb")) {
+    return AddChild(name, glyphs, MakeFactory([&path](TLExchangeDocument* d, ExchangeItem* p, const std::string&,
+                                                      HhFontLibrary* g) {
+                      return ItemHandle(new VirtualTallyboxItem(d, p, path, g));
+                    }),
+                    true, true, false);
+  }
+  auto file = [&](auto make) { return AddChild(name, glyphs, MakeFactory(make), false, true, false); };
+  if (WildcardMatch(name, "*.xtb")) {
+    return file([&path](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
+      return ItemHandle(new ExportedDataItem(d, p, path, g));
+    });
+  }
+  const bool application = WildcardMatch(name, "*.tba");
+  if (application || WildcardMatch(name, "*.lng")) {
+    return file([&path, application](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
+      return ItemHandle(new AddinFileItem(d, p, path, g, !application));
+    });
+  }
+  return {};
+}
+
+std::string ComputerFolderItem::GetPath() { return (Parent() ? Parent()->GetPath() : std::string()) + "/" + GetName(); }
+
+std::string ComputerFolderItem::GetColumnText(int column) {
+  return column == 1 ? "Computer Folder" : ExchangeItem::GetColumnText(column);
+}
+
+bool ComputerFolderItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::ComputerFolder, *this, *item);
+}
+
+bool ComputerFolderItem::Delete() { return ExchangeDeleteFolder(*this); }
+
+bool ComputerFolderItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  if (!source) return false;
+  switch (static_cast<ExchangeItemKind>(source->GetKind())) {
+    case ExchangeItemKind::ConnectedTallybox:
+    case ExchangeItemKind::Image:
+      return ExchangeCreateVirtualImage(*this, dialog, source) != 0;
+    case ExchangeItemKind::VirtualTallybox:
+    case ExchangeItemKind::ExportedData:
+    case ExchangeItemKind::AddinApplicationFile:
+    case ExchangeItemKind::AddinLanguageFile:
+      return ExchangeCopyFileInto(*this, dialog, source);
+    case ExchangeItemKind::HandheldEntry:
+      return ExchangeExportData(*this, dialog, source);
+    default:
+      return source->CopyTo(dialog, ItemHandle(this));
+  }
+}
+
+bool ComputerFolderItem::PasteMove(LinkOperationDialog* dialog, const ItemHandle& source) {
+  if (!source) return false;
+  switch (static_cast<ExchangeItemKind>(source->GetKind())) {
+    case ExchangeItemKind::VirtualTallybox:
+    case ExchangeItemKind::ExportedData:
+    case ExchangeItemKind::AddinApplicationFile:
+    case ExchangeItemKind::AddinLanguageFile:
+    case ExchangeItemKind::ComputerFolder:
+      return ExchangeMoveFileInto(*this, dialog, source);
+    default:
+      return false;
+  }
+}
+
+bool ComputerFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return ExchangeFolderCopy(*this, dialog, destination);
+}
+
+ComputerPathFolderItem::ComputerPathFolderItem(TLExchangeDocument* document, ExchangeItem* parent, std::string path,
+                                               HhFontLibrary* glyphs)
+    : ComputerFolderItem(document, parent, path, glyphs), source_(std::make_unique<ComputerFolderSource>(path)) {}
+
+ComputerPathFolderItem::~ComputerPathFolderItem() = default;
+
+DataSource* ComputerPathFolderItem::GetSource() { return source_.get(); }
+DataStore* ComputerPathFolderItem::GetStore() { return &source_->Store(); }
+
+ItemHandle AssistantFolderItem::CreateChild(const std::string& name) {
+  if (!IsPlainName(name) || IsDirectory(GetPath() + "/" + name)) return {};
+  return ComputerFolderItem::CreateChild(name);
+}
+
+std::string AssistantFolderItem::GetColumnText(int column) {
+  return column == 1 ? "Handheld Assistant Folder" : ExchangeItem::GetColumnText(column);
+}
+
+bool AssistantFolderItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::AssistantFolder, *this, *item);
+}
+
+bool AssistantFolderItem::Delete() {
+  bool all = true;
+  const std::vector<ItemHandle> children = Children();
+  for (const ItemHandle& child : children) {
+    if (child == Placeholder()) continue;
+    if (child->Delete()) {
+      RemoveChild(child);
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
+
+const ItemMenuProvider* AssistantFolderItem::GetMenuProvider() { return &kAssistantMenus; }
+
+FileItem::FileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs,
+                   std::unique_ptr<DataSource> source, DataStore* store)
+    : ExchangeItem(document, parent, LastComponent(path), glyphs), source_(std::move(source)), store_(store) {
+  SetDisplayName(ExchangeHostDisplayText(WithoutExtension(GetName())));
+}
+
+FileItem::~FileItem() = default;
+
+std::string FileItem::GetPath() { return (Parent() ? Parent()->GetPath() : std::string()) + "/" + GetName(); }
+
+bool FileItem::Delete() { return unlink(GetPath().c_str()) == 0; }
+
+int FileItem::LoadContextMenu() { return InAssistantFolder(*this) ? ItemMenu::kAssistantFile : OwnMenu(); }
+
+namespace {
+std::unique_ptr<ExportedDataSource> OpenExported(const std::string& path) {
+  return std::make_unique<ExportedDataSource>(path);
+}
+std::unique_ptr<AddInFileSource> OpenAddIn(const std::string& path, bool language) {
+  if (language) return std::make_unique<LanguageFileSource>(path);
+  return std::make_unique<AddInFileSource>(path);
+}
+}  // namespace
+
+ExportedDataItem::ExportedDataItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                                   HhFontLibrary* glyphs)
+    : ExportedDataItem(document, parent, path, glyphs, OpenExported(path)) {}
+
+ExportedDataItem::ExportedDataItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                                   HhFontLibrary* glyphs, std::unique_ptr<ExportedDataSource> source)
+    : FileItem(document, parent, path, glyphs, nullptr, &source->Store()) {
+  AdoptSource(std::move(source));
+}
+
+std::string ExportedDataItem::GetColumnText(int column) {
+  if (column == 1) return "Exported Data";
+  return ExchangeItem::GetColumnText(column);
+}
+
+void ExportedDataItem::Populate() {
+  if (NeedsPopulate()) {
+    auto* source = static_cast<ExportedDataSource*>(GetSource());
+    if (source->Readable() && !FindChild(source->Record().folderName)) {
+      AddChild(source->Record().folderName, Glyphs(), MakeFactory(MakeHandheldFolder), false, false, false);
+    }
+    MarkChildrenRead();
+  }
+  NotifyChildren(ItemEvent::kChildrenListed);
+}
+
+bool ExportedDataItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  ItemHandle keep(this);
+  Populate();
+  const std::vector<ItemHandle> folders = Children();
+  if (folders.empty()) return false;
+  for (const ItemHandle& folder : folders) {
+    folder->Populate();
+    if (!ExchangeCopyChildren(dialog, *folder, destination)) return false;
+  }
+  return true;
+}
+
+AddinFileItem::AddinFileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                             HhFontLibrary* glyphs, bool language)
+    : AddinFileItem(document, parent, path, glyphs, OpenAddIn(path, language), language) {}
+
+AddinFileItem::AddinFileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                             HhFontLibrary* glyphs, std::unique_ptr<AddInFileSource> source, bool language)
+    : FileItem(document, parent, path, glyphs, nullptr, &source->Store()), language_(language) {
+  AdoptSource(std::move(source));
+}
+
+int AddinFileItem::GetKind() {
+  return static_cast<int>(language_ ? ExchangeItemKind::AddinLanguageFile : ExchangeItemKind::AddinApplicationFile);
+}
+
+std::string AddinFileItem::GetColumnText(int column) {
+  if (column == 1) return language_ ? "Add-in Language" : "Add-in Application";
+  return ExchangeItem::GetColumnText(column);
+}
+
+bool AddinFileItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  return language_ ? ExchangeCopyEntry(dialog, *this, destination) : ExchangeCopyAddInFile(dialog, *this, destination);
+}

@@ -1,0 +1,394 @@
+// The kinds of items of the tree of places: the roots, the computer folders and files, the
+// handheld places (connected and virtual), their areas, folders and entries.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/model/exchange_item.h"
+
+class AddInFileSource;
+class ComputerFolderSource;
+class ExportedDataSource;
+class HandheldDataSource;
+
+// Context menu resource ids.
+namespace ItemMenu {
+inline constexpr int kTallyboxesRoot = 217;
+inline constexpr int kTallyboxesFolder = 218;
+inline constexpr int kConnected = 202;
+inline constexpr int kVirtualReadOnly = 203;
+inline constexpr int kVirtualInAssistant = 270;
+inline constexpr int kVirtual = 197;
+inline constexpr int kImage = 227;
+inline constexpr int kAreaFolder = 198;
+inline constexpr int kAreaFolderReadOnly = 204;
+inline constexpr int kAreaEntry = 199;
+inline constexpr int kAreaEntryReadOnly = 220;
+inline constexpr int kArea = 242;
+inline constexpr int kComputerRoot = 261;
+inline constexpr int kAssistant = 247;
+inline constexpr int kAssistantFile = 271;
+inline constexpr int kExportedData = 265;
+inline constexpr int kAddInFile = 264;
+inline constexpr int kComputerFolder = 255;
+inline constexpr int kComputerPathFolder = 256;
+}  // namespace ItemMenu
+
+// "Tallyboxes": the Handheld Assistant folder and one item per connected handheld.
+class TallyboxesRootItem : public HubItem {
+ public:
+  // home: the home folder, in which the Handheld Assistant folder lies.
+  TallyboxesRootItem(TLExchangeDocument* document, HhFontLibrary* glyphs, std::string home);
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::TallyboxesRoot); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return 2; }
+  bool Disconnect() override;
+  bool IsConnected() override;
+  int LoadContextMenu() override { return ItemMenu::kTallyboxesRoot; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+  bool CanMoveChildren() override { return false; }
+  bool CanMove() override { return false; }
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  void SaveChanges() override {}
+  void Populate() override;
+  ListViewClass GetListViewClass() override { return ListViewClass::Folder; }
+  const ItemMenuProvider* GetMenuProvider() override;
+
+ private:
+  std::string home_;
+};
+
+// "Computer": the home folder.
+class ComputerRootItem : public HubItem {
+ public:
+  ComputerRootItem(TLExchangeDocument* document, HhFontLibrary* glyphs, std::string name, std::string home);
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::ComputerRoot); }
+  std::string GetPath() override { return {}; }
+  bool ShowsOverlays() override { return true; }
+  int GetImage() override { return 3; }
+  int LoadContextMenu() override { return ItemMenu::kComputerRoot; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+  bool CanMoveChildren() override { return false; }
+  bool CanMove() override { return false; }
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  void SaveChanges() override {}
+  void Populate() override;
+  ListViewClass GetListViewClass() override { return ListViewClass::Variable; }
+
+ private:
+  std::string home_;
+};
+
+// The root that turns full host paths into items: one folder per directory asked for, holding
+// only the items asked for.
+class PathRootItem : public HubItem {
+ public:
+  explicit PathRootItem(TLExchangeDocument* document) : HubItem(document, nullptr, {}, nullptr) {}
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::Plain); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return -1; }
+  int LoadContextMenu() override { return 0; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+  bool CanMoveChildren() override { return false; }
+  bool CanMove() override { return false; }
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  void SaveChanges() override {}
+  void Populate() override {}
+  // The item of a file or directory given by its full path; none when it makes none.
+  ItemHandle CreateChild(const std::string& path) override;
+};
+
+// ---- handheld areas, folders and entries
+
+// "eNotebooks" (the storage area) or "Other Data" (main memory) of a handheld place.
+class HandheldAreaItem : public ExchangeItem {
+ public:
+  HandheldAreaItem(TLExchangeDocument* document, ExchangeItem* parent, std::string name, HhFontLibrary* glyphs,
+                   std::unique_ptr<DataStore> area);
+  ~HandheldAreaItem() override;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::AreaRoot); }
+  std::string GetPath() override { return {}; }
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 0; }
+  int GetSelectedImage() override { return 1; }
+  ItemHandle CreateChild(const std::string& name) override;
+  bool AcceptsMove(const ItemHandle& item) override;
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  // Its folders into destination, without a folder for the area itself.
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  int LoadContextMenu() override;
+  bool CanAccept(const ItemHandle& item) override;
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  bool CanCreateFolder() override { return !IsReadOnly(); }
+  int GetMaxFolderNameLength() override { return area_->MaxNameLength(); }
+  DataStore* GetStore() override { return area_.get(); }
+  DataStore* GetNamingStore() override { return area_.get(); }
+  void Open() override { Notify(ItemEvent::kReveal); }
+  ListViewClass GetListViewClass() override { return ListViewClass::Folder; }
+  const ItemMenuProvider* GetMenuProvider() override;
+
+ private:
+  std::unique_ptr<DataStore> area_;
+};
+
+// A folder of a handheld area (also an exported data file's one folder).
+class HandheldFolderItem : public ExchangeItem {
+ public:
+  using ExchangeItem::ExchangeItem;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::HandheldFolder); }
+  ItemHandle CreateChild(const std::string& name) override;
+  std::string GetPath() override { return GetName(); }
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 0; }
+  int GetSelectedImage() override { return 1; }
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  // No store moves a folder: folders are copied.
+  bool MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  int LoadContextMenu() override;
+  bool CanAccept(const ItemHandle& item) override;
+  bool CheckRename(const std::string& name) override;
+  int GetMaxNameLength() override;
+  bool Delete() override;
+  void Open() override { Notify(ItemEvent::kReveal); }
+  ListViewClass GetListViewClass() override { return ListViewClass::Variable; }
+};
+
+// A variable of main memory or a file of the storage area.
+class HandheldEntryItem : public ExchangeItem {
+ public:
+  using ExchangeItem::ExchangeItem;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::HandheldEntry); }
+  bool IsHiddenInTree() override { return true; }
+  bool CanExpand() override { return false; }
+  std::string GetPath() override { return {}; }
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 6; }
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  bool MoveTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  int LoadContextMenu() override;
+  bool CanAccept(const ItemHandle&) override { return false; }
+  int GetMaxNameLength() override;
+  bool Delete() override;
+  void UpdateFromEntry(const EntryRecord& entry) override { record_ = entry; }
+  const EntryRecord* GetEntryRecord() override { return &record_; }
+
+ private:
+  EntryRecord record_;
+};
+
+// ---- handheld places
+
+// A handheld, connected or virtual: owns its data source and makes its two areas.
+class HandheldPlaceItem : public ExchangeItem {
+ public:
+  HandheldPlaceItem(TLExchangeDocument* document, ExchangeItem* parent, std::string name, HhFontLibrary* glyphs,
+                    std::shared_ptr<HandheldDataSource> source);
+  ~HandheldPlaceItem() override;
+  DataSource* GetSource() override;
+  DataSource* GetStateSource() override { return GetSource(); }
+  ItemHandle GetPlace() override { return ItemHandle(this); }
+  DataStore* GetStore() override { return nullptr; }
+  bool CanRenameChildren() override;
+  bool CanDeleteChildren() override { return !IsReadOnly(); }
+  bool CanMoveChildren() override { return !IsReadOnly(); }
+  bool IsReadOnly() override;
+  bool IsSystemVersion3OrLater() override;
+  bool IsSystemBeforeVersion3() override;
+  void SaveChanges() override;
+  void BeginHold() override;
+  void EndHold() override;
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  void Populate() override;
+  void Open() override { Notify(ItemEvent::kReveal); }
+  ListViewClass GetListViewClass() override { return ListViewClass::Folder; }
+  virtual std::string GetStorageAreaName() { return "eNotebooks"; }
+  virtual std::string GetMainMemoryName() { return "Other Data"; }
+  ItemHandle StorageAreaItem() const { return storage_; }
+  ItemHandle MainMemoryItem() const { return mainMemory_; }
+  HandheldDataSource* Source() const { return source_.get(); }
+
+ protected:
+  std::shared_ptr<HandheldDataSource> source_;
+  ItemHandle mainMemory_;
+  ItemHandle storage_;
+};
+
+// One handheld connected by USB; its source is its link session.
+class ConnectedTallyboxItem : public HandheldPlaceItem {
+ public:
+  using HandheldPlaceItem::HandheldPlaceItem;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::ConnectedTallybox); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return 2; }
+  bool Connect() override;
+  bool Disconnect() override;
+  bool IsConnected() override;
+  bool CanDrag() override { return IsConnected(); }
+  bool CanCopy() override { return IsConnected(); }
+  int LoadContextMenu() override { return ItemMenu::kConnected; }
+  bool CanAccept(const ItemHandle& item) override;
+  int GetMaxNameLength() override { return 90; }
+  void EraseAllData() override;
+};
+
+// A virtual handheld file (".vtb") in a computer folder.
+class VirtualTallyboxItem : public HandheldPlaceItem {
+ public:
+  // path: the file's full path.
+  VirtualTallyboxItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                      HhFontLibrary* glyphs);
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::VirtualTallybox); }
+  std::string GetPath() override;
+  std::string GetDisplayName() override;
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 5; }
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  bool MoveTo(LinkOperationDialog*, const ItemHandle&) override { return false; }
+  int LoadContextMenu() override;
+  bool CanAccept(const ItemHandle& item) override;
+  bool CanDelete() override;
+  bool CanDeleteChildren() override { return !IsReadOnly(); }
+  int GetMaxNameLength() override { return 255; }
+  bool Delete() override;
+};
+
+// ---- the computer side
+
+// A directory under its parent folder (kind 16).
+class ComputerFolderItem : public ExchangeItem {
+ public:
+  using ExchangeItem::ExchangeItem;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::ComputerFolder); }
+  // The item of a file or sub-directory by its name: directories become folders, files by
+  // their extension; anything else no item.
+  ItemHandle CreateChild(const std::string& name) override;
+  std::string GetPath() override;
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 0; }
+  int GetSelectedImage() override { return 1; }
+  bool CanMoveChildren() override { return true; }
+  // Handhelds and images become new virtual handheld files, files are copied, handheld
+  // entries exported; anything else copies itself here.
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  // Files and computer folders are moved here; nothing else.
+  bool PasteMove(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  // A folder of its name in destination, holding copies of its children.
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+  int LoadContextMenu() override { return ItemMenu::kComputerFolder; }
+  bool CanAccept(const ItemHandle& item) override;
+  bool IsReadOnly() override { return false; }
+  bool CanCreateFolder() override { return true; }
+  int GetMaxFolderNameLength() override { return 255; }
+  bool Delete() override;
+  ListViewClass GetListViewClass() override { return ListViewClass::Variable; }
+  int GetMaxNameLength() override { return 255; }
+};
+
+// A directory given by its full path (kind 17): the home folder, the path root's folders.
+class ComputerPathFolderItem : public ComputerFolderItem {
+ public:
+  ComputerPathFolderItem(TLExchangeDocument* document, ExchangeItem* parent, std::string path, HhFontLibrary* glyphs);
+  ~ComputerPathFolderItem() override;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::ComputerPathFolder); }
+  std::string GetPath() override { return GetName(); }
+  bool CanDrag() override { return false; }
+  bool CanCopy() override { return false; }
+  bool CanMove() override { return false; }
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  bool CanDeleteChildren() override { return true; }
+  bool CanRenameChildren() override { return true; }
+  int LoadContextMenu() override { return ItemMenu::kComputerPathFolder; }
+  DataSource* GetSource() override;
+  DataSource* GetStateSource() override { return GetSource(); }
+  DataStore* GetStore() override;
+
+ private:
+  std::unique_ptr<ComputerFolderSource> source_;
+};
+
+// The Handheld Assistant folder: files only, no sub-folders.
+class AssistantFolderItem : public ComputerPathFolderItem {
+ public:
+  using ComputerPathFolderItem::ComputerPathFolderItem;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::AssistantFolder); }
+  ItemHandle CreateChild(const std::string& name) override;
+  std::string GetColumnText(int column) override;
+  bool AcceptsMove(const ItemHandle&) override { return false; }
+  int LoadContextMenu() override { return ItemMenu::kAssistant; }
+  bool CanAccept(const ItemHandle& item) override;
+  bool CanDelete() override { return !HasNoChildren(); }
+  // Deletes every child's file; drops only the children whose files went, false when any stays.
+  bool Delete() override;
+  const ItemMenuProvider* GetMenuProvider() override;
+};
+
+// A file of the computer read through its own source (exported data, add-ins).
+class FileItem : public ExchangeItem {
+ public:
+  FileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs,
+           std::unique_ptr<DataSource> source, DataStore* store);
+  ~FileItem() override;
+  std::string GetPath() override;
+  bool CanExpand() override { return false; }
+  bool IsHiddenInTree() override { return true; }
+  DataSource* GetSource() override { return source_.get(); }
+  DataSource* GetStateSource() override { return source_.get(); }
+  DataStore* GetStore() override { return store_; }
+  DataStore* GetParentStore() override { return store_; }
+  int GetMaxNameLength() override { return 255; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+  bool Delete() override;
+  int LoadContextMenu() override;
+  // The menu of the file outside the Handheld Assistant folder.
+  virtual int OwnMenu() = 0;
+
+ protected:
+  void AdoptSource(std::unique_ptr<DataSource> source) { source_ = std::move(source); }
+
+ private:
+  std::unique_ptr<DataSource> source_;
+  DataStore* store_;
+};
+
+// An exported data file (".xtb").
+class ExportedDataItem : public FileItem {
+ public:
+  ExportedDataItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs);
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::ExportedData); }
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 9; }
+  int OwnMenu() override { return ItemMenu::kExportedData; }
+  bool CanExpand() override { return true; }
+  // Its one folder, named as the record's folder.
+  void Populate() override;
+  // The record's variable into destination (into the folder of its name on an area).
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+
+ private:
+  ExportedDataItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs,
+                   std::unique_ptr<ExportedDataSource> source);
+};
+
+// An add-in application file (".tba") or a language add-in file (".lng").
+class AddinFileItem : public FileItem {
+ public:
+  AddinFileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs,
+                bool language);
+  int GetKind() override;
+  std::string GetColumnText(int column) override;
+  int GetImage() override { return 8; }
+  int OwnMenu() override { return ItemMenu::kAddInFile; }
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
+
+ private:
+  AddinFileItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs,
+                std::unique_ptr<AddInFileSource> source, bool language);
+  bool language_;
+};
