@@ -10,7 +10,7 @@ struct LinkGlobals {
   LinkPumpHook pump = nullptr;
   LinkMessageHook message = nullptr;
   LinkPrompt* prompt = nullptr;
-  LinkCancelHook cancel = nullptr;
+  int operations = 0;
   LinkStartTimerHook startTimer = nullptr;
   LinkKillTimerHook killTimer = nullptr;
   int pumpingWaits = 0;
@@ -20,6 +20,24 @@ struct LinkGlobals {
 LinkGlobals gLink;
 
 }  // namespace
+
+int OperationCancelRequested = 0;
+
+int OperationNestingCount() { return gLink.operations; }
+
+OperationScope::OperationScope(LinkOperationDialog* dialog) : dialog_(dialog) { ++gLink.operations; }
+
+OperationScope::~OperationScope() {
+  const bool outermost = gLink.operations == 1;
+  --gLink.operations;
+  if (!dialog_) return;
+  if (!succeeded_ || (!outermost && OperationCancelRequested)) {
+    if (outermost) dialog_->End(kOperationCancel);
+    OperationCancelRequested = 0;
+  } else if (outermost) {
+    dialog_->End(kOperationOk);
+  }
+}
 
 void LinkSetPumpHook(LinkPumpHook hook) { gLink.pump = hook; }
 void LinkSetMessageHook(LinkMessageHook hook) { gLink.message = hook; }
@@ -31,7 +49,6 @@ void LinkShowMessage(const char* text, bool information) {
 }
 
 void LinkSetPrompt(LinkPrompt* prompt) { gLink.prompt = prompt; }
-void LinkSetCancelHook(LinkCancelHook hook) { gLink.cancel = hook; }
 void LinkSetTimerHooks(LinkStartTimerHook start, LinkKillTimerHook kill) {
   gLink.startTimer = start;
   gLink.killTimer = kill;
@@ -40,7 +57,7 @@ void LinkSetTimerHooks(LinkStartTimerHook start, LinkKillTimerHook kill) {
 void LinkShowError(std::string_view title, std::string_view text) {
   if (gLink.prompt) gLink.prompt->ShowError(title, text);
 }
-bool LinkCancelRequested() { return gLink.cancel && gLink.cancel(); }
+bool LinkCancelRequested() { return OperationCancelRequested != 0; }
 void LinkStartTimer(void* id, int periodMs, LinkTimerProc proc) {
   if (gLink.startTimer) gLink.startTimer(id, periodMs, proc);
 }
@@ -57,4 +74,7 @@ LinkTimeouts& LinkCurrentTimeouts() { return gLink.timeouts; }
 
 void LinkResetTimeouts() { gLink.timeouts = LinkTimeouts{}; }
 
-void LinkResetGlobals() { gLink = LinkGlobals{}; }
+void LinkResetGlobals() {
+  gLink = LinkGlobals{};
+  OperationCancelRequested = 0;
+}

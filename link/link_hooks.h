@@ -32,6 +32,6 @@ class LinkPumpingWaitScope {
   LinkPumpingWaitScope& operator=(const LinkPumpingWaitScope&) = delete;
 };
 
-// Removes every hook (these, the prompt, cancel and timer hooks) and restores the default
-// time-outs; for tests.
+// Removes every hook (these, the prompt and timer hooks), clears the cancel request and the
+// operation nesting, and restores the default time-outs; for tests.
 void LinkResetGlobals();

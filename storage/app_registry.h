@@ -36,9 +36,12 @@ class AppDataHooks {
   virtual void ClipboardCleared() {}
 };
 
-// Installs the applications' hooks (not owned; they must outlive their use);
-// null puts back the defaults that do nothing.
-void AppDataSetHooks(AppDataHooks* hooks);
+// Adds one application's hooks (not owned; they must outlive their use).
+// Every reset calls each installed object in installation order; adding an
+// object already installed, or null, changes nothing.
+void AppDataAddHooks(AppDataHooks* hooks);
+// Removes every installed object. For tests.
+void AppDataRemoveAllHooks();
 
 // One application's list variable (type 85 in "@REV3"): builders that append
 // to it in place and readers of its lines.

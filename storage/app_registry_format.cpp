@@ -216,9 +216,7 @@ bool AppLinkWalkSpec(std::string_view spec, AppLinkSpecVisitor& visitor) {
         if (!ReadCharacter(spec, &i, &to)) {
           return false;  // a range without its end stops after its first code
         }
-        for (uint32_t code = from + 1u; code <= to; ++code) {
-          visitor.SystemVariable(static_cast<uint16_t>(code));
-        }
+        if (from < to) visitor.SystemRange(static_cast<uint16_t>(from + 1), to);
       }
     }
     if (i == spec.size()) {

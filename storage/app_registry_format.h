@@ -88,6 +88,12 @@ class AppLinkSpecVisitor {
  public:
   virtual ~AppLinkSpecVisitor() = default;
   virtual void SystemVariable(uint16_t code) = 0;
+  // The codes after the first of a range, from to to (from > to: none), in order; by default
+  // one SystemVariable each. A range may name tens of thousands of codes: a visitor that does
+  // more than note them takes them at once here.
+  virtual void SystemRange(uint16_t from, uint16_t to) {
+    for (uint32_t code = from; code <= to; ++code) SystemVariable(static_cast<uint16_t>(code));
+  }
   // folder and name of up to 8 bytes each; either may be empty.
   virtual void QuotedName(std::string_view folder, std::string_view name) = 0;
   virtual void SpecialItem(std::string_view text) = 0;

@@ -6,6 +6,7 @@
 
 #include "storage/app_registry.h"
 #include "storage/mcs_element.h"
+#include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
@@ -18,8 +19,14 @@ constexpr char kSystem[] = "system";
 constexpr int kModeClear = 1;
 constexpr uint8_t kFlagType = 5;  // the flag variables and "SolveEq" are plain byte blocks
 
-AppDataHooks g_defaultHooks;
-AppDataHooks* g_hooks = &g_defaultHooks;
+std::vector<AppDataHooks*> g_hooks;
+
+// Calls one operation on every installed object, in installation order.
+template <typename F>
+void ForEachHooks(F call) {
+  const std::vector<AppDataHooks*> installed = g_hooks;  // a hook may install another
+  for (AppDataHooks* hooks : installed) call(*hooks);
+}
 
 uint16_t Token(uint8_t second) { return static_cast<uint16_t>(0xE400 | second); }
 
@@ -150,7 +157,7 @@ uint32_t StatResultSize() {
 
 void ClearStatResult() {
   DeleteSystem("STATANS");
-  g_hooks->StatResetCalcRecord();
+  ForEachHooks([&](AppDataHooks& h) { h.StatResetCalcRecord(); });
   for (const std::string& name : StatResultNames()) DeleteSystem(name);
   StoreNumberText(AppLinkSystemName(Token(0x94)), "0");  // HStart
   StoreNumberText(AppLinkSystemName(Token(0x95)), "1");  // HStep
@@ -224,7 +231,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
           if (clear) McsDeleteVariable(variable.folder, variable.name);
           else total += AppLinkList::VariableSize(variable.folder, variable.name);
         }
-        if (clear && is("CLIP")) g_hooks->ClipboardCleared();
+        if (clear && is("CLIP")) ForEachHooks([&](AppDataHooks& h) { h.ClipboardCleared(); });
         return total;
       }
       return 0;
@@ -233,7 +240,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
       if (is("NumericSolveData")) {
         if (!clear) return SizeOfAll({"SolveEq", "SolveUpr", "SolveLwr"});
         McsWriteVariable(kSystem, "SolveEq", kFlagType, 4, nullptr);
-        g_hooks->NumericSolveResetBounds();
+        ForEachHooks([&](AppDataHooks& h) { h.NumericSolveResetBounds(); });
       }
       return 0;
     case kAppLinkStat:
@@ -255,7 +262,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
           }
           return total;
         }
-        for (int j = 1; j <= 100; ++j) g_hooks->GraphClearFunction(j);
+        for (int j = 1; j <= 100; ++j) ForEachHooks([&](AppDataHooks& h) { h.GraphClearFunction(j); });
       } else if (is("Modify")) {
         if (!clear) return SystemSize("Modify");
         static constexpr const char* kTexts[2] = {"a", "b"};
@@ -287,7 +294,7 @@ uint32_t ProcessSpecial(int mode, int application, std::string_view item) {
           return total;
         }
         for (int kind : {3140, 3136, 3138}) {
-          for (int sequence = 1; sequence <= 3; ++sequence) g_hooks->SequenceClear(sequence, kind);
+          for (int sequence = 1; sequence <= 3; ++sequence) ForEachHooks([&](AppDataHooks& h) { h.SequenceClear(sequence, kind); });
         }
       } else if (is("Sequence")) {
         if (!clear) return SystemSize("Sequence");
@@ -325,12 +332,211 @@ uint32_t ProcessQuoted(int mode, std::string_view folderText, std::string_view n
     if (name == "StupList") return MakeStringList("StupList", 12, 4), 0;
     if (name == "StupPict") return MakeStringList("StupPict", 12, 2), 0;
     if (name == "StupFLG1") return RenewFlagVariable(kSystem, "StupFLG1", kStupFlag1Count), 0;
-    if (name == "STATSYS") return g_hooks->StatWriteDefaultGraphSettings(), 0;
-    if (name == "LISTSYS") return g_hooks->StatListSysReset(), 0;
+    if (name == "STATSYS") return ForEachHooks([&](AppDataHooks& h) { h.StatWriteDefaultGraphSettings(); }), 0;
+    if (name == "LISTSYS") return ForEachHooks([&](AppDataHooks& h) { h.StatListSysReset(); }), 0;
   }
   McsDeleteVariable(folder.c_str(), name.c_str());
   return 0;
 }
+
+// The key of the name a code is stored under: its bytes up to the first zero, so a two-byte
+// code whose second byte is zero names its lead byte alone. 0: no name, which every store
+// operation refuses.
+uint16_t NameKey(uint16_t code) { return code >= 0x100 && (code & 0xFF) == 0 ? code >> 8 : code; }
+
+// A key's name as a zero-terminated text.
+struct KeyName {
+  explicit KeyName(uint16_t key) {
+    if (key >= 0x100) {
+      text[0] = static_cast<char>(key >> 8);
+      text[1] = static_cast<char>(key & 0xFF);
+    } else {
+      text[0] = static_cast<char>(key);
+    }
+  }
+  uint16_t Key() const {
+    const auto first = static_cast<uint8_t>(text[0]), second = static_cast<uint8_t>(text[1]);
+    return static_cast<uint16_t>(second ? first << 8 | second : first);
+  }
+  char text[3] = {};
+};
+
+// Which names of one or two bytes "system" holds, by key (true or false); *count its variables.
+std::vector<uint8_t> SystemNameKeys(uint32_t* count) {
+  std::vector<uint8_t> keys(0x10000);
+  *count = 0;
+  McsFolderEntry* system = nullptr;
+  if (McsFindFolder(kSystem, &system) != kMcsOk || system->count == 0) return keys;
+  const auto* entries = reinterpret_cast<const McsVarEntry*>(McsAddrToPtr(system->directory));
+  for (int i = 0; i < system->count; ++i) {
+    const char* name = entries[i].name;
+    const size_t length = strnlen(name, kMcsNameSize);
+    if (length == 1) keys[static_cast<uint8_t>(name[0])] = 1;
+    if (length == 2) keys[static_cast<uint8_t>(name[0]) << 8 | static_cast<uint8_t>(name[1])] = 1;
+  }
+  *count = system->count;
+  return keys;
+}
+
+// Clears the codes of one range as ClearSystemVariable does each in order, in time that grows
+// with the codes and the variables they touch. Which names "system" holds is looked up in a
+// table made once; the variables a range deletes and the numbers it creates wait in the table
+// and go together at the end (McsDeleteVariables, then McsCreateVariables), and the store is
+// asked only about variables that exist.
+class RangeClearer {
+ public:
+  explicit RangeClearer(int application) : application_(application), state_(SystemNameKeys(&count_)) {}
+  ~RangeClearer() { Flush(); }
+
+  void Code(uint16_t code) {
+    const uint16_t key = NameKey(code);
+    if (key == 0) return;
+    switch (application_) {
+      case kAppLinkGraph:
+        if (const char* text = ViewDefault(code)) {
+          Store(key, text);
+        } else {
+          Delete(key);
+        }
+        break;
+      case kAppLinkStat:
+        if (code >= 0xE45D && code <= 0xE462) {
+          Flush();
+          ClearSystemVariable(application_, code);
+          Refresh(key);
+        } else {
+          Delete(key);
+        }
+        break;
+      case kAppLinkRuncas:
+      case kAppLinkCalc:
+      case kAppLinkSetup:
+        Delete(key);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  // state_ by key: missing, there, going (its deletion waits), or made (kMade + the index of
+  // its value in values_: its creation waits).
+  static constexpr uint8_t kMissing = 0, kThere = 1, kGoing = 2, kMade = 3;
+  static constexpr uint32_t kNumberSize = 12;
+  static constexpr uint32_t kEntrySize = sizeof(McsVarEntry);
+
+  // After the store acted on the key's variable: whether it is there now.
+  void Refresh(uint16_t key) {
+    const bool was = state_[key] == kThere;
+    const bool is = McsFindVariable(kSystem, KeyName(key).text) == kMcsOk;
+    state_[key] = is ? kThere : kMissing;
+    if (was != is) is ? ++count_ : --count_;
+  }
+
+  void Delete(uint16_t key) {
+    if (state_[key] >= kMade) {  // made earlier in this range: it goes again
+      state_[key] = kMissing;
+      --made_;
+      return;
+    }
+    if (state_[key] != kThere) return;
+    uint8_t flags = 0;
+    uint32_t size = 0;
+    McsFindVariable(kSystem, KeyName(key).text, nullptr, nullptr, nullptr, &size);
+    McsGetVariableFlags(kSystem, KeyName(key).text, &flags);
+    if (flags & (kMcsLocked | kMcsProtected)) return;  // the store refuses to delete it
+    state_[key] = kGoing;
+    going_.push_back(key);
+    freed_ += size + kEntrySize;
+  }
+
+  // The index in values_ of a default text's number (a handful of texts, each parsed once).
+  uint8_t ValueIndex(const char* text) {
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      if (texts_[i] == text) return static_cast<uint8_t>(i);
+    }
+    texts_.push_back(text);
+    values_.push_back(SysNumberFromText(text));
+    return static_cast<uint8_t>(texts_.size() - 1);
+  }
+
+  void Store(uint16_t key, const char* text) {
+    if (state_[key] >= kMade) {  // overwritten in place, as it would be in the store
+      state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
+      return;
+    }
+    if (state_[key] == kGoing) Flush();  // deleted, then made anew
+    if (state_[key] == kThere) {
+      // A variable shorter than a number grows: what waits goes first, so the room is right.
+      uint32_t size = 0;
+      McsFindVariable(kSystem, KeyName(key).text, nullptr, nullptr, nullptr, &size);
+      if (size < kNumberSize) Flush();
+      StoreNumberText(KeyName(key).text, text);
+      return;
+    }
+    // A new number needs its bytes and an entry; without them both store calls fail.
+    const uint64_t room = uint64_t{McsGetFreeSpace()} + freed_;
+    if (room < uint64_t{made_ + 1} * (kNumberSize + kEntrySize) || count_ - going_.size() + made_ >= 0xFFFF) return;
+    state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
+    ++made_;
+  }
+
+  // Deletes what goes, then creates the numbers made, walking the keys in the order of their
+  // names. Should the store refuse a batch, each key is asked again.
+  void Flush() {
+    if (!going_.empty()) {
+      std::vector<KeyName> names(going_.begin(), going_.end());
+      std::vector<const char*> texts;
+      texts.reserve(names.size());
+      for (const KeyName& name : names) texts.push_back(name.text);
+      const bool done = McsDeleteVariables(kSystem, texts) == kMcsOk;
+      for (uint16_t key : going_) {
+        state_[key] = kThere;
+        if (done) {
+          state_[key] = kMissing;
+          --count_;
+        } else {
+          DeleteSystem(KeyName(key).text);
+          Refresh(key);
+        }
+      }
+      going_.clear();
+      freed_ = 0;
+    }
+    if (made_ == 0) return;
+    std::vector<KeyName> names;
+    std::vector<McsNewVariable> batch;
+    names.reserve(made_);
+    batch.reserve(made_);
+    for (uint32_t order = 0x100; order <= 0xFFFF; ++order) {  // lead byte, then second byte or none
+      const auto key = static_cast<uint16_t>(order & 0xFF ? order : order >> 8);
+      if (state_[key] < kMade) continue;
+      names.emplace_back(key);
+      const DecimalNumber& value = values_[state_[key] - kMade];
+      batch.push_back({names.back().text, kMcsTypeNumber, kNumberSize, value.bytes});
+      state_[key] = kMissing;
+    }
+    made_ = 0;
+    if (McsCreateVariables(kSystem, batch) == kMcsOk) {
+      for (const KeyName& name : names) state_[name.Key()] = kThere;
+      count_ += static_cast<uint32_t>(batch.size());
+      return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+      McsWriteVariable(kSystem, batch[i].name, batch[i].type, batch[i].size, batch[i].data);
+      Refresh(names[i].Key());
+    }
+  }
+
+  int application_;
+  uint32_t count_ = 0;  // variables of "system" now, what waits left out; set as state_ is made
+  std::vector<uint8_t> state_;
+  std::vector<uint16_t> going_;  // keys whose deletion waits
+  uint64_t freed_ = 0;           // the bytes their deletion frees
+  uint32_t made_ = 0;            // keys whose creation waits
+  std::vector<const char*> texts_;
+  std::vector<DecimalNumber> values_;
+};
 
 class SpecProcessor : public AppLinkSpecVisitor {
  public:
@@ -342,6 +548,21 @@ class SpecProcessor : public AppLinkSpecVisitor {
       ClearSystemVariable(application_, code);
     } else {
       total_ += SystemSize(AppLinkSystemName(code));
+    }
+  }
+
+  void SystemRange(uint16_t from, uint16_t to) override {
+    if (mode_ == kModeClear) {
+      RangeClearer clearer(application_);
+      for (uint32_t code = from; code <= to; ++code) clearer.Code(static_cast<uint16_t>(code));
+      return;
+    }
+    // Only names "system" holds have a size; each counts as often as the range names it.
+    uint32_t count = 0;
+    const std::vector<uint8_t> holds = SystemNameKeys(&count);
+    for (uint32_t code = from; code <= to; ++code) {
+      const uint16_t key = NameKey(static_cast<uint16_t>(code));
+      if (key != 0 && holds[key]) total_ += SystemSize(KeyName(key).text);
     }
   }
 
@@ -364,7 +585,13 @@ class SpecProcessor : public AppLinkSpecVisitor {
 
 }  // namespace
 
-void AppDataSetHooks(AppDataHooks* hooks) { g_hooks = hooks != nullptr ? hooks : &g_defaultHooks; }
+void AppDataAddHooks(AppDataHooks* hooks) {
+  if (hooks != nullptr && std::find(g_hooks.begin(), g_hooks.end(), hooks) == g_hooks.end()) {
+    g_hooks.push_back(hooks);
+  }
+}
+
+void AppDataRemoveAllHooks() { g_hooks.clear(); }
 
 uint32_t AppLinkList::ProcessSpec(int mode, int application, std::string_view label, std::string_view spec) {
   if (application == kAppLinkNone || (mode != 1 && mode != 2)) {
@@ -375,4 +602,4 @@ uint32_t AppLinkList::ProcessSpec(int mode, int application, std::string_view la
   return processor.total();
 }
 
-void SysResetGeometryLabels() { g_hooks->GeoResetMeasureLabels(); }
+void SysResetGeometryLabels() { ForEachHooks([&](AppDataHooks& h) { h.GeoResetMeasureLabels(); }); }

@@ -283,7 +283,17 @@ int McsSwapVariableData(const char* folderName, const char* varName, uint8_t* da
   return McsSwapVariable(folderName, varName, data, type, size, toHost) == McsSwapResult::kConverted ? 1 : 0;
 }
 
-bool McsSwapFolder(uint8_t* image, McsFolderEntry* folder, int toHost) {
+bool McsDamagedVariable::Matches(uint8_t otherType, const uint8_t* otherData, uint32_t size) const {
+  return otherType == type && size == data.size() && (size == 0 || std::memcmp(otherData, data.data(), size) == 0);
+}
+
+namespace {
+
+// A name field of 8 bytes as a text: up to its first zero byte.
+std::string NameText(const char* name8) { return std::string(name8, strnlen(name8, kMcsNameSize)); }
+
+// McsSwapFolder, where the first known entries of damaged are those to leave as they are.
+bool SwapFolder(uint8_t* image, McsFolderEntry* folder, int toHost, McsDamagedList* damaged, size_t known) {
   const int64_t dir = int64_t{folder->directory} - kMcsVirtualBase;
   const uint16_t stored = folder->count;
   const uint16_t count = toHost ? static_cast<uint16_t>(stored >> 8 | stored << 8) : stored;
@@ -316,18 +326,36 @@ bool McsSwapFolder(uint8_t* image, McsFolderEntry* folder, int toHost) {
       ok = false;
       continue;
     }
-    const McsSwapResult r = McsSwapVariable(folder->name, e.name, image + dir + offset, e.type,
-                                            static_cast<uint32_t>(size), toHost);
-    if (r == McsSwapResult::kDamaged) ok = false;
+    uint8_t* data = image + dir + offset;
+    const auto bytes = static_cast<uint32_t>(size);
+    if (damaged && std::any_of(damaged->begin(), damaged->begin() + static_cast<std::ptrdiff_t>(known),
+                               [&](const McsDamagedVariable& d) { return d.Matches(e.type, data, bytes); })) {
+      continue;  // kept in the order the image holds it
+    }
+    if (McsSwapVariable(folder->name, e.name, data, e.type, bytes, toHost) != McsSwapResult::kDamaged) continue;
+    if (!damaged) {
+      ok = false;
+      continue;
+    }
+    damaged->push_back({NameText(folder->name), NameText(e.name), e.type, std::vector<uint8_t>(data, data + bytes)});
   }
   return ok;
 }
 
-bool McsSwapImageByteOrder(uint8_t* image, int toHost) {
+}  // namespace
+
+bool McsSwapFolder(uint8_t* image, McsFolderEntry* folder, int toHost, McsDamagedList* damaged) {
+  return SwapFolder(image, folder, toHost, damaged, damaged ? damaged->size() : 0);
+}
+
+bool McsSwapImageByteOrder(uint8_t* image, int toHost, McsDamagedList* damaged) {
+  // Only the variables named on entry are left alone: two equal damaged variables found here
+  // are both reported.
+  const size_t known = damaged ? damaged->size() : 0;
   bool ok = true;
   for (int index = kMcsFolderCount; index >= 1; --index) {
     auto* folder = reinterpret_cast<McsFolderEntry*>(image + kMcsDataStart - 16 * index);
-    if (!McsSwapFolder(image, folder, toHost)) ok = false;
+    if (!SwapFolder(image, folder, toHost, damaged, known)) ok = false;
   }
   return ok;
 }

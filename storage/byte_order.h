@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "storage/mcs_image.h"
 
@@ -23,17 +25,35 @@ enum class McsSwapResult : uint8_t {
   kDamaged,      // its counts or offsets lead outside its size: left unchanged
 };
 
+// A variable whose data cannot be converted, kept exactly as its image held them: its folder
+// and name (texts of at most 8 bytes), its type and its data bytes. Such a variable is known by
+// its type and bytes: a copy of it, wherever it lies, is just as damaged, and one that has been
+// overwritten or deleted is no longer there.
+struct McsDamagedVariable {
+  std::string folder;
+  std::string name;
+  uint8_t type = 0;
+  std::vector<uint8_t> data;
+
+  // Whether a variable of this type and these bytes is this damaged variable.
+  bool Matches(uint8_t otherType, const uint8_t* otherData, uint32_t size) const;
+};
+using McsDamagedList = std::vector<McsDamagedVariable>;
+
 // Converts every variable of every folder of the image (kMcsImageSize bytes; its directory
-// pointers must be addresses in our order relative to kMcsVirtualBase). Returns false when a
-// folder's directory or a variable leads outside the image or a variable is damaged; every
-// folder and variable that could be converted is converted all the same. Variables of unknown
-// types do not count as failures.
-bool McsSwapImageByteOrder(uint8_t* image, int toHost);
+// pointers must be addresses in our order relative to kMcsVirtualBase). Every folder and
+// variable that can be converted is converted. Variables of unknown types do not count as
+// failures.
+// Without damaged, the result is false when a folder's directory or a variable leads outside
+// the image or a variable is damaged. With damaged, a variable that matches one of its
+// entries is left as it is, a damaged variable is left as it is and added to it, and only a
+// directory or variable that leads outside the image makes the result false.
+bool McsSwapImageByteOrder(uint8_t* image, int toHost, McsDamagedList* damaged = nullptr);
 
 // Converts one folder of image: its variable count, then each entry's offset and size, then
 // each variable's data. False when the directory leads outside the image (nothing is changed
-// then) or a variable is damaged.
-bool McsSwapFolder(uint8_t* image, McsFolderEntry* folder, int toHost);
+// then), a variable does, or (without damaged, as above) a variable is damaged.
+bool McsSwapFolder(uint8_t* image, McsFolderEntry* folder, int toHost, McsDamagedList* damaged = nullptr);
 
 // Converts one variable's data (size bytes). folderName and varName are 8-byte name fields (or
 // shorter zero-terminated texts). 1 when converted or needing nothing (the variable "summary"

@@ -1,11 +1,7 @@
 // The image files' stream over the C library's buffered files.
 #include "storage/image_file_stream.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -44,25 +40,9 @@ bool ImageFileStream::OpenReplacing(const char* path) {
   Close();
   mode_ = 1;
   sum_ = 0;
-  ok_ = false;
-  if (!path || !*path) return false;
-  std::string pattern = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; give it the permissions a plain new file would have.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  file_ = fdopen(fd, "wb");
-  if (!file_) {
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    return false;
-  }
-  tempPath_ = pattern;
-  finalPath_ = path;
-  ok_ = true;
-  return true;
+  ok_ = path && replacement_.Begin(path);
+  file_ = ok_ ? replacement_.Stream() : nullptr;
+  return ok_;
 }
 
 bool ImageFileStream::OpenMemory(const void* data, size_t size) {
@@ -79,28 +59,23 @@ bool ImageFileStream::OpenMemory(const void* data, size_t size) {
 }
 
 bool ImageFileStream::Commit() {
-  if (!file_ || tempPath_.empty()) return false;
-  bool done = ok_ && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-  done = (std::fclose(file_) == 0) && done;
-  file_ = nullptr;
-  done = done && std::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
-  if (!done) {
-    ::unlink(tempPath_.c_str());
-    Fail();
+  if (!file_ || file_ != replacement_.Stream()) return false;
+  file_ = nullptr;  // the replacement closes it
+  if (!ok_) {
+    replacement_.Abandon();
+    return false;
   }
-  tempPath_.clear();
-  return done;
+  ok_ = replacement_.Commit();
+  return ok_;
 }
 
 void ImageFileStream::Close() {
-  if (file_) {
+  if (file_ && file_ == replacement_.Stream()) {
+    replacement_.Abandon();  // not committed: the temporary file goes
+  } else if (file_) {
     std::fclose(file_);
-    file_ = nullptr;
   }
-  if (!tempPath_.empty()) {
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-  }
+  file_ = nullptr;
 }
 
 bool ImageFileStream::WriteHex(uint32_t value, int digits) {

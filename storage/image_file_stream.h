@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/replace_file.h"
+
 // One file operation's stream. Numbers are written as lower-case hexadecimal text of fixed
 // width, blocks raw; every number's bytes (not its text) and every block byte add into a
 // one-byte sum. After the first failed step every step does nothing and Ok() is false; callers
@@ -19,14 +21,15 @@ class ImageFileStream {
 
   // Opens path for reading (write 0) or writing (write nonzero, truncating). Clears the sum.
   bool Open(const char* path, int write);
-  // Opens a new temporary file beside path for writing; Commit() puts it in path's place.
-  // Until then path is left untouched, and closing without a commit removes the temporary.
+  // Opens a new temporary file beside path for writing (platform/replace_file.h); Commit()
+  // puts it in path's place. Until then path is left untouched, and closing without a commit
+  // removes the temporary file.
   bool OpenReplacing(const char* path);
   // Reads size bytes of memory (not copied: they must outlive the stream).
   bool OpenMemory(const void* data, size_t size);
-  // Flushes the temporary file to the disk and renames it over the path of OpenReplacing.
-  // False (with the temporary removed and the path untouched) when the stream failed or any
-  // step of flushing, closing or renaming did.
+  // Puts the temporary file in the place of the path of OpenReplacing, keeping that file's
+  // permission bits. False (with the temporary removed and the path untouched) when the
+  // stream failed or any step of flushing or renaming did.
   bool Commit();
   // Closes the file; a replacing stream that was not committed removes its temporary file.
   void Close();
@@ -62,5 +65,5 @@ class ImageFileStream {
   bool ok_ = false;
   uint8_t sum_ = 0;
   uint64_t size_ = 0;  // length of a file opened for reading
-  std::string tempPath_, finalPath_;
+  FileReplacement replacement_;  // the file of OpenReplacing
 };

@@ -89,11 +89,11 @@ McsError McsCheckMemory(int* failedFolder) {
   }
 
   // The top blocks: records of 8 bytes from the end of the image down to memoryEnd, the blocks
-  // they describe packed downwards from memoryEnd to freeEnd.
+  // they describe packed downwards from memoryEnd to freeEnd. A free area or a block area of
+  // negative length fails the step of the blocks' sum; past it, every record read lies
+  // between top and the image's end.
   const int64_t top = Off64(h->top), freeEnd = Off64(h->freeEnd), memoryEnd = Off64(h->memoryEnd);
-  if (freeEnd < top || memoryEnd < freeEnd || memoryEnd > kMcsImageSize || (kMcsImageSize - memoryEnd) % 8 != 0) {
-    return kMcsErrCheckAccounting;
-  }
+  if (freeEnd < top || memoryEnd < freeEnd) return kMcsErrCheckBlockSum;
   auto record = [](int64_t at) {
     const McsLe32* r = reinterpret_cast<const McsLe32*>(At(static_cast<uint32_t>(at)));
     return std::pair<uint32_t, uint32_t>(r[0], r[1]);

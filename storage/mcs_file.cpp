@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "storage/byte_order.h"
 #include "storage/image_file_stream.h"
@@ -42,12 +43,19 @@ int VirtualImage::LoadMcsImageStream(ImageFileStream& stream) {
   std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kMcsImageSize]);
   if (!scratch || !stream.ReadBlock(scratch.get(), kMcsImageSize)) return 0;
   stream.Close();
+  McsDamagedList damaged;  // variables kept as the file holds them (vtb_file.cpp)
   try {
     McsImageSelection selection(scratch.get());
     McsRelocateImageHost(oldBase);
     if (!McsImagePointersValid()) return 0;
-    if (version == 2 && !McsSwapImageByteOrder(scratch.get(), 1)) return 0;
+    if (version == 2 && !McsSwapImageByteOrder(scratch.get(), 1, &damaged)) return 0;
     if (McsCheckMemory() != kMcsOk) return 0;
+    // An image in our order names the variables it could never send or save converted: a
+    // trial conversion of a copy finds them.
+    if (version < 2) {
+      std::vector<uint8_t> trial(scratch.get(), scratch.get() + kMcsImageSize);
+      McsSwapImageByteOrder(trial.data(), 0, &damaged);
+    }
   } catch (...) {
     return 0;  // an engine error raised by the expression converter refuses the file
   }
@@ -56,6 +64,7 @@ int VirtualImage::LoadMcsImageStream(ImageFileStream& stream) {
   } else {
     std::memcpy(memory_.get(), scratch.get(), kMcsImageSize);
   }
+  damaged_ = std::move(damaged);
   Select();
   SysUpgradeSystemData();
   return 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "numtext/mbtext.h"
 #include "storage/mcs_internal.h"
@@ -236,6 +237,137 @@ McsError McsFindVariable(const char* folder, const char* name, uint8_t* type, Mc
 
 McsError McsWriteVariable(const char* folder, const char* name, uint8_t type, uint32_t size, const void* data) {
   return WriteVar(folder, name, type, size, data, data ? size : 0);
+}
+
+McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> variables) {
+  if (variables.empty()) return kMcsOk;
+  if (IsEmpty(folder)) return kMcsErrInvalidName;
+  int index = 0;
+  if (const McsError e = FindFolder(folder, &index)) return e;
+  McsFolderEntry* f = Folder(index);
+  const uint32_t n = f->count, k = static_cast<uint32_t>(variables.size());
+  if (uint64_t{n} + k > 0xFFFF) return kMcsErrFolderFull;
+  // Every check comes before the first change: sizes, names, their order, and no name the
+  // folder has (one merge of the two ordered lists).
+  uint64_t growth = 0;
+  char previous[kMcsNameSize] = {};
+  for (uint32_t j = 0; j < k; ++j) {
+    const McsNewVariable& v = variables[j];
+    char name[kMcsNameSize];
+    if (v.size == 0 || v.size % 4 != 0) return kMcsErrSize;
+    if (!McsMakeName(name, v.name)) return kMcsErrInvalidName;
+    if (j > 0 && McsCompareNames(previous, name) >= 0) return kMcsErrVarExists;
+    std::memcpy(previous, name, kMcsNameSize);
+    growth += uint64_t{v.size} + 20;
+  }
+  if (FreeSpace() < growth) return kMcsErrMemoryFull;
+  const McsVarEntry* old = Dir(f);
+  for (uint32_t i = 0; i < n; ++i) {
+    // The moves below trust the old data to follow each other as the directory says.
+    if (old[i].offset != (i == 0 ? 20u * n : old[i - 1].offset + old[i - 1].size)) return kMcsErrInternal;
+  }
+  for (uint32_t i = 0, j = 0; i < n && j < k;) {
+    char name[kMcsNameSize];
+    McsMakeName(name, variables[j].name);
+    const int cmp = McsCompareNames(name, old[i].name);
+    if (cmp == 0) return kMcsErrVarExists;
+    cmp < 0 ? ++j : ++i;
+  }
+
+  // Room at the region's end; then two walks from the last of the merged order down. The
+  // first moves each old variable's data up to their place (the tracked pointer following
+  // them) and writes each new variable's data: every place is at or above the old one and
+  // above the new directory, so nothing still to be read is written over. The second writes
+  // the entries, each into a slot at or above its old one.
+  OpenGap(RegionEndOff(index), static_cast<uint32_t>(growth), index);
+  McsVarEntry* const dir = Dir(f);
+  const uint32_t dirOff = DirOff(f);
+  uint32_t total = 20 * (n + k);
+  for (uint32_t i = 0; i < n; ++i) total += dir[i].size;
+  for (const McsNewVariable& v : variables) total += v.size;
+  for (const bool entries : {false, true}) {
+    uint32_t i = n, j = k, end = total;
+    while (i + j > 0) {
+      const uint32_t slot = i + j - 1;
+      char name[kMcsNameSize] = {};
+      if (j > 0) McsMakeName(name, variables[j - 1].name);
+      if (j > 0 && (i == 0 || McsCompareNames(name, dir[i - 1].name) > 0)) {
+        const McsNewVariable& v = variables[--j];
+        end -= v.size;
+        if (!entries) {
+          uint8_t* data = At(dirOff + end);
+          if (v.data) {
+            std::memcpy(data, v.data, v.size);
+          } else {
+            std::memset(data, 0, v.size);
+          }
+          continue;
+        }
+        McsVarEntry& e = dir[slot];
+        std::memcpy(e.name, name, kMcsNameSize);
+        e.offset = end;
+        e.size = v.size;
+        e.type = v.type;
+        e.flags = 0;
+        e.reserved = 0;
+        e.folder = static_cast<uint8_t>(index);
+      } else {
+        McsVarEntry e = dir[--i];
+        end -= e.size;
+        if (!entries) {
+          MoveUp(dirOff + e.offset, e.size, end - e.offset);
+          continue;
+        }
+        e.offset = end;
+        dir[slot] = e;
+      }
+    }
+  }
+  f->count = static_cast<uint16_t>(n + k);
+  McsMarkAllChanged();
+  return kMcsOk;
+}
+
+McsError McsDeleteVariables(const char* folder, std::span<const char* const> names) {
+  if (names.empty()) return kMcsOk;
+  if (IsEmpty(folder)) return kMcsErrInvalidName;
+  int index = 0;
+  if (const McsError e = FindFolder(folder, &index)) return e;
+  McsFolderEntry* f = Folder(index);
+  const uint32_t n = f->count;
+  const McsVarEntry* dir = Dir(f);
+  std::vector<bool> gone(n);
+  for (const char* name : names) {
+    char name8[kMcsNameSize];
+    if (!McsMakeName(name8, name)) return kMcsErrInvalidName;
+    int slot = 0;
+    if (McsSearchVariable(name8, f, &slot) != 0 || gone[slot]) return kMcsErrVarNotFound;
+    if (const McsError e = CheckWritable(dir + slot)) return e;
+    gone[slot] = true;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    // The moves below trust the old data to follow each other as the directory says.
+    if (dir[i].offset != (i == 0 ? 20u * n : dir[i - 1].offset + dir[i - 1].size)) return kMcsErrInternal;
+  }
+  // From the first up, each kept variable's data move down to their place and its entry to
+  // its slot; both lie below anything still to be read. Then the rest of the region closes.
+  const std::vector<McsVarEntry> old(dir, dir + n);
+  McsVarEntry* const entries = Dir(f);
+  const uint32_t dirOff = DirOff(f);
+  const uint32_t kept = n - static_cast<uint32_t>(names.size());
+  uint32_t at = 20 * kept, slot = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (gone[i]) continue;
+    McsVarEntry e = old[i];
+    MoveDown(dirOff + e.offset, e.size, e.offset - at);
+    e.offset = at;
+    entries[slot++] = e;
+    at += e.size;
+  }
+  CloseGap(dirOff + at, RegionEndOff(index) - (dirOff + at), index);
+  f->count = static_cast<uint16_t>(kept);
+  McsMarkAllChanged();
+  return kMcsOk;
 }
 
 McsError McsDeleteVariable(const char* folder, const char* name) {

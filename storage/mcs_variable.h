@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "storage/mcs_image.h"
 
@@ -22,6 +23,30 @@ McsError McsFindVariable(const char* folder, const char* name, uint8_t* type = n
 // 0x11 no room to grow; for a new variable 0x50 (no room for size + 20, checked before the
 // names), 0xF0, 0x40, 0x53 (65535 variables).
 McsError McsWriteVariable(const char* folder, const char* name, uint8_t type, uint32_t size, const void* data);
+
+// One new variable of McsCreateVariables: a name (zero-terminated text), a type, size bytes of
+// data (null for zeros; never inside the image).
+struct McsNewVariable {
+  const char* name;
+  uint8_t type;
+  uint32_t size;
+  const void* data;
+};
+
+// Creates the variables in folder as McsWriteVariable would create them one by one, in one pass
+// over the folder's region: the time grows with the bytes moved and the variables created, not
+// with their product. The variables come in the order of their names (McsCompareNames), and
+// every name is new to the folder. 0 or, with nothing changed: 0x10 a bad size; 0xF0 an empty
+// name or folder; 0x40; 0x31 a name the folder has, or out of order or twice in the batch;
+// 0x50 when the free area cannot hold every size + 20; 0x53 when the folder would pass 65535
+// variables; 0xFF a directory whose data do not follow each other.
+McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> variables);
+
+// Deletes the named variables of folder as McsDeleteVariable would one by one, in one pass
+// over the folder's region. Each name must be in the folder once. 0 or, with nothing changed:
+// 0xF0 an empty name or folder; 0x40; 0x30 a name missing (or twice); 0x32 a locked and 0x34 a
+// protected variable; 0xFF a directory whose data do not follow each other.
+McsError McsDeleteVariables(const char* folder, std::span<const char* const> names);
 
 // Deletes a variable: 0x32 locked, 0x34 protected, 0xFF damaged directory.
 McsError McsDeleteVariable(const char* folder, const char* name);

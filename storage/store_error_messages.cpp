@@ -83,3 +83,14 @@ int ImageErrorMessageId(int32_t code) {
 
 const char* StoreErrorText(int32_t code) { return TextOf(StoreErrorMessageId(code)); }
 const char* ImageErrorText(int32_t code) { return TextOf(ImageErrorMessageId(code)); }
+
+std::string McsDamagedVariableText(const std::string& folder, const std::string& name) {
+  return "Unable to convert variable " + folder + "\\" + name;
+}
+
+std::string McsDamagedListText(const McsDamagedList& damaged) {
+  if (damaged.empty()) return {};
+  std::string text = "These variables are damaged. They are kept as the file holds them and cannot be used:";
+  for (const McsDamagedVariable& d : damaged) text += "\n" + d.folder + "\\" + d.name;
+  return text;
+}

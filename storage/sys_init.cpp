@@ -196,7 +196,12 @@ McsError InitSys() {
   // The screen snapshot would go with "system": without a place for it the
   // initialisation does not start.
   if (const McsError e = SysParkSystemVariable(kScreen)) return e;
-  SysRenameIfPresent(kAplWork, "History", "SaveHist");
+  // Keeping Main's history is what this is for: the resets below would delete it where it
+  // lies, so when it cannot be set aside (its rename needs free memory) nothing goes on.
+  if (const McsError e = SysRenameIfPresent(kAplWork, "History", "SaveHist")) {
+    SysUnparkSystemVariable(kScreen);
+    return e;
+  }
   const auto putBack = [] {
     SysRenameIfPresent(kAplWork, "SaveHist", "History");
     SysUnparkSystemVariable(kScreen);

@@ -14,7 +14,9 @@
 // reset, keeping "eScreen" (parked in "@APLWORK"), "@APLWORK"/"History" and
 // the bytes of "@REV3"/"StupFLG2", and the new "system" is saved as
 // "InitSys". Returns 0 or the McsError of the step that failed; a failure
-// puts the parked variables back where they were.
+// puts the parked variables back where they were. A history that cannot be
+// set aside (no free memory for its rename) is such a failure: "system" and
+// the history stay as they were.
 McsError InitSys();
 
 // Saves "system" as "@REV2"/"PackData" and the current folder, initialises,

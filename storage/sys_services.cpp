@@ -95,7 +95,16 @@ uint8_t SysExchangeBreakRequest(uint8_t value) {
 }
 
 uint8_t SysGetBreakRequest() { return g_sys.breakRequest; }
+
+uint16_t SysPendingInterrupt() { return g_sys.interruptSource ? g_sys.interruptSource() : 0; }
+
+SysInterruptSource SysSetInterruptSource(SysInterruptSource source) {
+  const SysInterruptSource old = g_sys.interruptSource;
+  g_sys.interruptSource = source;
+  return old;
+}
 uint32_t SysGetBusyCount() { return g_sys.busyCount; }
+uint8_t SysBusyFlag() { return g_sys.busy; }
 uint8_t SysGetDiagnosticMode() { return 0; }
 void SysSetStatusValue(uint32_t value) { g_sys.statusValue = value; }
 

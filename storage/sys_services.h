@@ -26,6 +26,15 @@ void SysSetBreakRequest(uint8_t value);
 uint8_t SysExchangeBreakRequest(uint8_t value);
 uint8_t SysGetBreakRequest();
 uint32_t SysGetBusyCount();
+// The busy state: 1 between SysBeginBusy and SysEndBusy, else 0.
+uint8_t SysBusyFlag();
+// Code of a pending interrupt (break) request that long loops poll: 0 none,
+// 1 Break. Without an installed source it always answers 0; the exchange
+// program installs none, tests install one that breaks after some polls.
+uint16_t SysPendingInterrupt();
+using SysInterruptSource = uint16_t (*)();
+// Installs the source of SysPendingInterrupt (null: none) and returns the previous one.
+SysInterruptSource SysSetInterruptSource(SysInterruptSource source);
 // Always 0: nothing in this system enters the diagnostic mode.
 uint8_t SysGetDiagnosticMode();
 // Keeps a status value that nothing reads.
@@ -158,6 +167,7 @@ struct SysGlobals {
   bool errorBoxOpen = false;  // the error box's guard against nesting
   SysMessageBoxHook messageBox = nullptr;
   SysAnswerStoreHook answerStore = nullptr;
+  SysInterruptSource interruptSource = nullptr;
 };
 
 SysGlobals& SysState();

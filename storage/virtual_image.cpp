@@ -3,10 +3,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "storage/app_registry.h"
 #include "storage/mcs_check.h"
+#include "storage/mcs_internal.h"
+#include "storage/mcs_variable.h"
 
 namespace {
 
@@ -88,12 +91,45 @@ bool VirtualImage::FormatMemory() {
     if (McsFormat(&fresh) != kMcsOk || !fresh) return false;
     memory_ = std::move(fresh);
   }
+  damaged_.clear();
   Select();
   AppDataRegisterAll();
   AppDataResetAll();
   TakeSnapshot();
   modified_ = true;
   return true;
+}
+
+bool VirtualImage::IsVariableDamaged(const char* folder, const char* name) {
+  if (!memory_ || damaged_.empty()) return false;
+  McsImageSelection selection(memory_.get());
+  uint8_t type = 0;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (McsFindVariable(folder, name, &type, nullptr, &data, &size) != kMcsOk) return false;
+  return std::any_of(damaged_.begin(), damaged_.end(),
+                     [&](const McsDamagedVariable& d) { return d.Matches(type, data, size); });
+}
+
+McsDamagedList VirtualImage::DamagedVariables() {
+  McsDamagedList now;
+  if (!memory_ || damaged_.empty()) return now;
+  McsImageSelection selection(memory_.get());
+  using namespace mcs_internal;
+  for (int index = kMcsFolderCount; index >= 1; --index) {
+    const McsFolderEntry* folder = Folder(index);
+    if (!IsUsed(folder)) continue;
+    for (int slot = 0; slot < folder->count; ++slot) {
+      const VarRef v = RefAt(index, slot);
+      for (const McsDamagedVariable& d : damaged_) {
+        if (!d.Matches(v.entry->type, v.data, v.size)) continue;
+        now.push_back({std::string(folder->name, strnlen(folder->name, kMcsNameSize)),
+                       std::string(v.entry->name, strnlen(v.entry->name, kMcsNameSize)), d.type, d.data});
+        break;
+      }
+    }
+  }
+  return now;
 }
 
 void VirtualImage::DiscardDocuments() {
@@ -109,6 +145,7 @@ void VirtualImage::ClearDocuments() {
 void VirtualImage::FreeMemory() {
   if (memory_ && McsCurrentImage() == memory_.get()) McsSetCurrentImage(nullptr);
   memory_.reset();
+  damaged_.clear();
   snapshot_.folderCount = 0;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/byte_order.h"
 #include "storage/mcs_image.h"
 #include "storage/notebook_store.h"
 #include "storage/store_lock.h"
@@ -69,6 +70,23 @@ class VirtualImage {
   int LoadMcsImageFile(const char* path);
   int LoadMcsImageStream(ImageFileStream& stream);
 
+  // ---- damaged variables
+  // A variable whose data cannot be converted between the two byte orders (byte_order.h) does
+  // not stop a file from loading: it stays in the image byte for byte as the file held it,
+  // and a save writes it back so. It must never be converted, read as data, copied to another
+  // place or sent: every place that hands variables out asks IsVariableDamaged first and
+  // refuses with McsDamagedVariableText (store_error_messages.h). A copy of it inside the image
+  // is as damaged as it is; once it is overwritten or deleted it is no longer damaged.
+
+  // The variables the last load found damaged (folder, name, type and bytes), in the order of
+  // the folder table ("system" first); empty after a failed load, a reset or a format.
+  const McsDamagedList& LoadDamagedVariables() const { return damaged_; }
+  // Whether the variable folder\name of this image holds a damaged variable's type and bytes.
+  // False for a missing variable and an image without memory.
+  bool IsVariableDamaged(const char* folder, const char* name);
+  // The damaged variables this image holds now, where they lie now, in folder-table order.
+  McsDamagedList DamagedVariables();
+
   // ---- the document store (notebook_store.cpp)
   int CreateDocument(const std::string& name);
   int CreateMember(const std::string& path);
@@ -116,6 +134,7 @@ class VirtualImage {
   bool ReadRecords(ImageFileStream& stream);
 
   Snapshot snapshot_;
+  McsDamagedList damaged_;  // as the last load found them
   NbkObserver* observer_ = nullptr;
   NbkListener* listener_ = nullptr;
   std::vector<std::unique_ptr<NbkDocument>> documents_;

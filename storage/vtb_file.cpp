@@ -30,12 +30,17 @@ void SwapPointers(uint8_t* image) {
   }
 }
 
+// A name field of 1 to 255 bytes. Names are zero-terminated texts: one ends at its first zero
+// byte, so two fields that agree up to it name one entry. A field that ends at once holds no
+// name, as one of length 0.
 bool ReadName(ImageFileStream& stream, std::string* name) {
   uint16_t length = 0;
   if (!stream.ReadHex16(&length)) return false;
   if (length == 0 || length > kNbkMaxName || length > stream.Remaining()) return false;
   name->assign(length, '\0');
-  return stream.ReadBlock(name->data(), length);
+  if (!stream.ReadBlock(name->data(), length)) return false;
+  name->resize(strnlen(name->data(), length));
+  return !name->empty();
 }
 
 }  // namespace
@@ -106,11 +111,14 @@ int VirtualImage::WriteMemorySection(ImageFileStream& stream) {
       const uint8_t* copy;
       ~Restore() { std::memcpy(memory, copy, kMcsImageSize); }
     } restore{memory_.get(), copy.get()};
-    const bool converted = McsSwapImageByteOrder(memory_.get(), 0);
+    // Damaged variables go back as the file held them. One that has become damaged here
+    // (written unconvertible) goes as it stands too: no byte order suits it, and refusing the
+    // save would hold every other change of the image hostage to it.
+    McsDamagedList damaged = damaged_;
+    const bool converted = McsSwapImageByteOrder(memory_.get(), 0, &damaged);
     SwapPointers(memory_.get());
     if (converted) z = compress(out.get(), &length, memory_.get(), kMcsImageSize);
   }
-  // A variable the conversion cannot walk would come back as a file that no load accepts.
   if (z != Z_OK) return 0;
   stream.WriteHex32(static_cast<uint32_t>(length));
   stream.WriteBlock(out.get(), length);
@@ -132,8 +140,12 @@ int VirtualImage::ReadMemorySection(ImageFileStream& stream) {
   if (uncompress(memory_.get(), &length, buffer.get(), compressed) != Z_OK || length != kMcsImageSize) return 0;
   McsRelocateImage(oldBase);
   if (!McsImagePointersValid()) return 0;
-  if (!McsSwapImageByteOrder(memory_.get(), 1)) return 0;
+  // A variable that cannot be converted stays as the file holds it and is reported; only an
+  // image whose structure is broken is refused.
+  McsDamagedList damaged;
+  if (!McsSwapImageByteOrder(memory_.get(), 1, &damaged)) return 0;
   if (McsCheckMemory() != kMcsOk) return 0;
+  damaged_ = std::move(damaged);
   SysUpgradeSystemData();
   return 1;
 }

@@ -20,6 +20,9 @@ struct UiBitmap {
   uint16_t height = 0;
   uint32_t transparent = 0;
   uint8_t* data = nullptr;  // new[]-allocated and owned unless kFlagBorrowed
+  // Bytes of run-length coded data: the screen decodes no further. Not stored;
+  // the other kinds hold exactly their pixels' bytes.
+  uint32_t dataSize = 0;
 
   UiBitmap() = default;
   UiBitmap(const UiBitmap&) = delete;

@@ -1,13 +1,18 @@
 // Wires the handheld software's layers together at start-up.
 #include "app/startup/startup.h"
 
+#include "apps/graph/graph_app_data.h"
+#include "apps/main/numeric/numeric_solve_data.h"
+#include "apps/stat/app/stat_app_data.h"
 #include "cas/core/stored_expr.h"
 #include "program/prg_engine_services.h"
 
+// Every installer is idempotent, so a second call changes nothing and puts back hooks a
+// test removed.
 void InstallHandheldSoftware() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
     CasInstallStoredExprConverter();
     PrgInstallEngineServices();
+    GraphInstallAppDataHooks();
+    StatInstallAppDataHooks();
+    NumericInstallAppDataHooks();
 }

@@ -4,6 +4,7 @@
 
 #include "cas/core/cas_globals.h"
 #include "storage/messages.h"
+#include "storage/sys_services.h"
 
 const char* CasMessageText(int message) {
   const char* text = MsgGetText(message);
@@ -15,5 +16,7 @@ void CasSetBreakPolls(CasBreakPoll pending, CasBreakPoll second) {
   g_cas.hooks.secondBreak = second;
 }
 
-int CasPollPendingBreak() { return g_cas.hooks.pendingBreak ? g_cas.hooks.pendingBreak() : 0; }
+// Without a poll of its own the engine asks the store, so a host break is
+// wired once for the engine and every numeric loop.
+int CasPollPendingBreak() { return g_cas.hooks.pendingBreak ? g_cas.hooks.pendingBreak() : SysPendingInterrupt(); }
 int CasPollSecondBreak() { return g_cas.hooks.secondBreak ? g_cas.hooks.secondBreak() : 0; }

@@ -8,8 +8,8 @@
 const char* CasMessageText(int message);
 
 // Break polls asked by CasCheckBreak: a pending break code (0 none) and the
-// second poll (non-zero requests a stop). Both answer 0 in this system; tests
-// may install their own.
+// second poll (non-zero requests a stop). Without an installed pending poll
+// the store's SysPendingInterrupt answers; tests may install their own.
 using CasBreakPoll = int (*)();
 void CasSetBreakPolls(CasBreakPoll pending, CasBreakPoll second);
 int CasPollPendingBreak();

@@ -9,6 +9,7 @@
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 #include "numtext/decimal_backend.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -116,6 +117,20 @@ TEST_F(ErrorTest, BreakPolls) {
   CasSetBreakPolls(PendingBreak, SecondBreak);
   EXPECT_EQ(Run([] { CasCheckBreak(); }), kCasBreak);
   CasSetBreakPolls(nullptr, nullptr);
+}
+
+uint16_t HostBreak() { return 1; }
+
+TEST_F(ErrorTest, WithoutAPollOfItsOwnTheEngineAsksTheStoresInterruptQuery) {
+  CasSetBreakPolls(nullptr, nullptr);
+  SysSetInterruptSource(HostBreak);
+  EXPECT_EQ(CasPollPendingBreak(), 1);
+  EXPECT_EQ(Run([] { CasCheckBreak(); }), 1);
+  CasSetBreakPolls([] { return 7; }, nullptr);  // an installed poll takes precedence
+  EXPECT_EQ(CasPollPendingBreak(), 7);
+  CasSetBreakPolls(nullptr, nullptr);
+  SysSetInterruptSource(nullptr);
+  EXPECT_EQ(CasPollPendingBreak(), 0);
 }
 
 TEST_F(ErrorTest, FailWithErrorKeepsTheFirstHardCode) {

@@ -1,10 +1,12 @@
-// Fuzz target: old memory image files made of a fuzzed header, byte patches over a real image and a cut; a refused file changes nothing.
+// Fuzz target: old memory image files made of a fuzzed header, byte patches over a real image and a cut; a refused file
+// changes nothing, a loaded one saves as a virtual handheld file that reloads byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "cas/core/stored_expr.h"
+#include "image_round_trip.h"
 #include "storage/byte_order.h"
 #include "storage/image_file_stream.h"
 #include "storage/mcs_check.h"
@@ -62,5 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loaded && std::memcmp(before.data(), target.Memory(), kMcsImageSize) != 0) __builtin_trap();
   target.Select();
   if (McsCheckMemory() != kMcsOk) __builtin_trap();
+  if (loaded) {
+    uint32_t version = uint32_t{data[16]} | uint32_t{data[17]} << 8 | uint32_t{data[18]} << 16 | uint32_t{data[19]} << 24;
+    if (version > 1) version = version >> 24 | (version >> 8 & 0xFF00) | (version << 8 & 0xFF0000) | version << 24;
+    fuzz::CheckSaveAndReload(target, version == 2);
+  }
   return 0;
 }

@@ -24,9 +24,6 @@ struct CountingDialog : LinkOperationDialog {
   bool quitting = false;
 };
 
-bool gCancel = false;
-bool CancelRequested() { return gCancel; }
-
 TEST_F(SessionTest, FourNaksThenAnAckSucceedsOnTheFifthSending) {
   Connected();
   sim_->AddFault(SimFault::Nak(4));
@@ -251,15 +248,14 @@ TEST_F(SessionTest, ATransferStopsWhenTheApplicationQuitsOrTheUserCancels) {
   EXPECT_FALSE(session_->SendData(&dialog, Bytes(10, 1)));
   EXPECT_EQ(dialog.steps, 0);
 
-  LinkSetCancelHook(&CancelRequested);
-  gCancel = true;
+  OperationCancelRequested = 1;
   device_->TakeWrittenBytes();
   {
     LinkAbortGuard guard(*session_);
     EXPECT_FALSE(session_->SendCommand(0x12));  // nothing is sent once cancelled
     guard.done = true;
   }
-  gCancel = false;
+  OperationCancelRequested = 0;
   // The guard of a cancelled operation still abandons it.
   EXPECT_EQ(Written(7), std::vector<Bytes>{B("\x18" "03" "0001")});
   {

@@ -10,6 +10,7 @@
 #include "storage/mcs_element.h"
 #include "storage/system_number_text.h"
 #include "storage/system_vars.h"
+#include "image_builders.h"
 #include "store_fixture.h"
 
 namespace {
@@ -37,10 +38,10 @@ class AppRegistryTest : public StoreServicesTest {
  protected:
   void SetUp() override {
     StoreServicesTest::SetUp();
-    AppDataSetHooks(&hooks_);
+    AppDataAddHooks(&hooks_);
   }
   void TearDown() override {
-    AppDataSetHooks(nullptr);
+    AppDataRemoveAllHooks();
     StoreServicesTest::TearDown();
   }
 
@@ -184,6 +185,19 @@ TEST_F(AppRegistryTest, ClearingALabelLeavesOtherItemsAlone) {
   EXPECT_FALSE(Exists("system", "summary"));
 }
 
+TEST_F(AppRegistryTest, EveryInstalledApplicationIsCalledInInstallationOrder) {
+  RecordingHooks second;
+  AppDataAddHooks(&second);
+  AppDataAddHooks(&hooks_);  // already installed: not called twice
+  AppDataRegisterAll();
+  AppLinkList::ClearItems("Numeric Solve");
+  EXPECT_EQ(hooks_.calls, std::vector<std::string>{"solve"});
+  EXPECT_EQ(second.calls, std::vector<std::string>{"solve"});
+  AppDataRemoveAllHooks();
+  AppLinkList::ClearItems("Numeric Solve");
+  EXPECT_EQ(hooks_.calls.size(), 1u);
+}
+
 TEST_F(AppRegistryTest, SizesCountDataAndEntries) {
   Store("system", "\xE4\x41");               // B
   Store("system", "\xE4\x43", 24);           // D
@@ -259,6 +273,83 @@ TEST_F(AppRegistryTest, MoreThan299ListsAreNotCleared) {
   AppLinkList::ClearItems(nullptr);
   EXPECT_FALSE(Exists("system", "\xE4\xCD"));
   EXPECT_TRUE(hooks_.calls.empty());
+}
+
+// The text of a code in an item spec.
+std::string CodeText(uint16_t code) {
+  return code >= 0x100 ? std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}
+                       : std::string(1, static_cast<char>(code));
+}
+
+// A range clears as its codes listed one by one do: the same image after either, whether
+// numbers are created, overwritten, grown or refused, variables deleted or kept locked, and
+// whether or not memory runs out part way.
+TEST_F(AppRegistryTest, ARangeClearsAsItsCodesOneByOne) {
+  struct Range {
+    uint16_t from, to;
+  };
+  const Range ranges[] = {{'0', 'Z'}, {0xE401, 0xE4FF}, {0x8101, 0x81FF}};
+  const struct {
+    int application;
+    uint32_t free;  // bytes left free before clearing; 0: as many as there are
+  } cases[] = {{kAppLinkGraph, 0}, {kAppLinkGraph, 3000}, {kAppLinkStat, 0}, {kAppLinkRuncas, 0}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> images[2];
+    for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+      McsResetStore();
+      ASSERT_EQ(McsFormat(), kMcsOk);
+      // Numbers to overwrite, a short one that grows, one written once, a locked one, others.
+      Store("system", "A");
+      Store("system", "\xE4\x1A");
+      Store("system", "\xE4\x20", 4);
+      Store("system", "\xE4\xF0", 24);
+      Store("system", "\x81\x40", 8);
+      Store("system", "\xE4\x47", 40);  // SqResult: the view ranges delete it, freeing room
+      const std::vector<uint8_t> record(16, 0x44);
+      ASSERT_EQ(McsWriteVariable("system", "\xE4\x30", 78, 16, record.data()), kMcsOk);
+      ASSERT_EQ(McsLockVariable("system", "\xE4\x2F"), kMcsErrVarNotFound);
+      Store("system", "\xE4\x2F");
+      ASSERT_EQ(McsLockVariable("system", "\xE4\x2F"), kMcsOk);
+      Store("system", "Z");
+      if (c.free > 0) {
+        const uint32_t free = McsGetFreeSpace();
+        ASSERT_GT(free, c.free + 20);
+        ASSERT_EQ(McsWriteVariable("main", "filler", 9, (free - c.free - 20) / 4 * 4, nullptr), kMcsOk);
+      }
+      for (const Range& r : ranges) {
+        if (oneByOne == 0) {
+          AppLinkList::ProcessSpec(1, c.application, "Label", CodeText(r.from) + "~" + CodeText(r.to));
+          continue;
+        }
+        // Lines of at most 60 codes, as a list's lines are short.
+        for (uint32_t first = r.from; first <= r.to; first += 60) {
+          std::string spec;
+          for (uint32_t code = first; code <= std::min<uint32_t>(r.to, first + 59); ++code) {
+            spec += (spec.empty() ? "" : ",") + CodeText(static_cast<uint16_t>(code));
+          }
+          AppLinkList::ProcessSpec(1, c.application, "Label", spec);
+        }
+      }
+      ASSERT_EQ(McsCheckMemory(), kMcsOk) << c.application;
+      // The bytes in use; the free area keeps whatever old bytes the moves left there.
+      images[oneByOne].assign(McsCurrentImage(), McsCurrentImage() + McsGetHeader()->top - kMcsVirtualBase);
+    }
+    ASSERT_EQ(images[0].size(), images[1].size()) << c.application << " " << c.free;
+    EXPECT_EQ(image_test::FirstDifference(images[0].data(), images[1].data(), images[0].size()), "identical")
+        << c.application << " " << c.free;
+  }
+}
+
+TEST_F(AppRegistryTest, ARangeReachesNamesThatEndAtAZeroByte) {
+  // 0x8200 is stored under the one byte 0x82; a range past it makes and sizes that name.
+  AppLinkList::ProcessSpec(1, kAppLinkGraph, "Label", "\x81\xFE~\x82\x01");
+  EXPECT_EQ(Bytes("system", "\x82"), NumberBytes("0"));
+  EXPECT_EQ(Bytes("system", "\x82\x01"), NumberBytes("0"));
+  EXPECT_EQ(AppLinkList::ProcessSpec(2, kAppLinkGraph, "Label", "\x81\xFE~\x82\x01"), 4u * 32);
+  AppLinkList::ProcessSpec(1, kAppLinkRuncas, "Label", "\x81\xFF~\x82\x01");
+  EXPECT_FALSE(Exists("system", "\x82"));
+  EXPECT_FALSE(Exists("system", "\x82\x01"));
+  EXPECT_TRUE(Exists("system", "\x81\xFE"));
 }
 
 }  // namespace

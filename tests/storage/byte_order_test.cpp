@@ -224,6 +224,36 @@ TEST_F(ByteOrderTest, ImageWithADamagedVariableConvertsTheRestAndFails) {
   EXPECT_EQ(FirstDifference(image, before.data(), kMcsImageSize), "identical");
 }
 
+TEST_F(ByteOrderTest, DamagedVariablesAreListedAndListedOnesAreLeftAlone) {
+  FillEveryType("main");
+  Blob bad = Ramp(8);
+  Put16(bad, 0, 100);
+  ASSERT_EQ(McsWriteVariable("main", "bad1", 10, 8, bad.data()), kMcsOk);
+  ASSERT_EQ(McsWriteVariable("main", "bad2", 10, 8, bad.data()), kMcsOk);
+  uint8_t* image = McsCurrentImage();
+  const Blob before(image, image + kMcsImageSize);
+  McsDamagedList damaged;
+  EXPECT_TRUE(McsSwapImageByteOrder(image, 0, &damaged));
+  ASSERT_EQ(damaged.size(), 2u);  // equal bytes, both reported
+  EXPECT_EQ(damaged[0].folder, "main");
+  EXPECT_EQ(damaged[0].name, "bad1");
+  EXPECT_EQ(damaged[1].name, "bad2");
+  EXPECT_EQ(damaged[1].data, bad);
+  EXPECT_TRUE(McsSwapImageByteOrder(image, 1, &damaged));
+  EXPECT_EQ(damaged.size(), 2u);  // the listed ones were not looked at again
+  EXPECT_EQ(FirstDifference(image, before.data(), kMcsImageSize), "identical");
+
+  // A listed variable is left alone even where its bytes would convert.
+  const Blob number = Ramp(12);
+  ASSERT_EQ(McsWriteVariable("main", "num", 1, 12, number.data()), kMcsOk);
+  uint8_t* data = nullptr;
+  ASSERT_EQ(McsFindVariable("main", "num", nullptr, nullptr, &data), kMcsOk);
+  McsDamagedList keep = {{"main", "num", 1, number}};
+  EXPECT_TRUE(McsSwapImageByteOrder(image, 0, &keep));
+  EXPECT_EQ(Blob(data, data + 12), number);
+  EXPECT_EQ(keep.size(), 3u);
+}
+
 TEST_F(ByteOrderTest, FolderWhoseDirectoryLeavesTheImageIsRefusedUnchanged) {
   uint8_t* image = McsCurrentImage();
   McsFolderEntry* main = nullptr;

@@ -2,6 +2,7 @@
 #include "storage/image_file_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "image_builders.h"
 
@@ -97,6 +98,7 @@ TEST(ImageFileStream, ReplacingSaveTouchesTheOldFileOnlyWhenCommitted) {
   }
   EXPECT_EQ(ReadFile(path), Text("old"));
   EXPECT_EQ(dir.Entries(), 1u);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   {
     ImageFileStream s;
     ASSERT_TRUE(s.OpenReplacing(path.c_str()));
@@ -105,6 +107,9 @@ TEST(ImageFileStream, ReplacingSaveTouchesTheOldFileOnlyWhenCommitted) {
   }
   EXPECT_EQ(ReadFile(path), Text("new"));
   EXPECT_EQ(dir.Entries(), 1u);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);  // what the user set stays
   ImageFileStream nowhere;
   EXPECT_FALSE(nowhere.OpenReplacing(dir.File("no/such/folder.vtb").c_str()));
 }

@@ -84,9 +84,21 @@ TEST_F(McsCheckTest, EachBrokenRuleHasItsCode) {
       {"count too high", [] { FolderAt(2)->count = 3; }, kMcsErrCheckOffsetChain, 2},
       {"directory outside the image", [] { FolderAt(2)->directory = 0x20; }, kMcsErrCheckRegionLength, 2},
       {"count far too high", [] { FolderAt(2)->count = 0xFFFF; }, kMcsErrCheckDirectorySize, 2},
-      {"free end below top", [] { McsGetHeader()->freeEnd = McsGetHeader()->top - 4; }, kMcsErrCheckAccounting, 0},
-      {"memory end past the image", [] { McsGetHeader()->memoryEnd += 8; }, kMcsErrCheckAccounting, 0},
-      {"half a record", [] { McsGetHeader()->memoryEnd -= 4; }, kMcsErrCheckAccounting, 0},
+      {"free end below top", [] { McsGetHeader()->freeEnd = McsGetHeader()->top - 4; }, kMcsErrCheckBlockSum, 0},
+      {"memory end below free end", [] { McsGetHeader()->memoryEnd -= 4; }, kMcsErrCheckBlockSum, 0},
+      {"memory end past the image", [] { McsGetHeader()->memoryEnd += 8; }, kMcsErrCheckBlockSum, 0},
+      {"free and memory end past the image",
+       [] {
+         McsGetHeader()->memoryEnd += 8;
+         McsGetHeader()->freeEnd += 8;
+       },
+       kMcsErrCheckAccounting, 0},
+      {"half a record",
+       [] {
+         McsGetHeader()->memoryEnd -= 4;
+         McsGetHeader()->freeEnd -= 4;
+       },
+       kMcsErrCheckAccounting, 0},
   };
   for (const Damage& c : cases) {
     McsResetStore();

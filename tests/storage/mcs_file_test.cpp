@@ -110,4 +110,21 @@ TEST_F(McsFileTest, RefusedFilesLeaveTheImageAsItWas) {
   EXPECT_EQ(image.LoadMcsImageFile(dir_.File("missing.mcs").c_str()), 0);
 }
 
+TEST_F(McsFileTest, VariablesThatCannotBeConvertedLoadAsTheFileHoldsThem) {
+  // A list of nine elements in eight bytes: damaged read in either order.
+  Blob list = Ramp(8);
+  Put16(list, 0, 9);
+  ASSERT_EQ(McsWriteVariable("main", "bad", 10, 8, list.data()), kMcsOk);
+  const Blob memory = Memory(source_);
+  for (const bool device : {false, true}) {
+    VirtualImage image;
+    const Blob word = device ? Blob{0, 0, 0, 2} : Blob{1, 0, 0, 0};
+    ASSERT_EQ(Load(McsFile(memory.data(), word, kMcsVirtualBase, device, device), &image), 1) << device;
+    ASSERT_EQ(image.LoadDamagedVariables().size(), 1u) << device;
+    EXPECT_EQ(image.LoadDamagedVariables()[0].name, "bad");
+    EXPECT_TRUE(image.IsVariableDamaged("main", "bad"));
+    EXPECT_EQ(FirstDifference(image.Memory(), memory.data(), kMcsImageSize), "identical") << device;
+  }
+}
+
 }  // namespace

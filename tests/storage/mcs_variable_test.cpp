@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/mcs_folder.h"
+#include "image_builders.h"
 #include "mcs_fixture.h"
 
 namespace {
@@ -440,6 +441,109 @@ TEST_F(McsVariableTest, NormaliseName) {
     EXPECT_EQ(McsNormaliseName(buffer), c.code) << c.in;
     EXPECT_EQ(std::string(buffer), c.out) << c.in;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The image after writing the variables one by one, from the same start.
+std::vector<uint8_t> WrittenOneByOne(const std::vector<uint8_t>& start, const std::vector<McsNewVariable>& vars) {
+  std::vector<uint8_t> image = start;
+  McsSetCurrentImage(image.data());
+  for (const McsNewVariable& v : vars) EXPECT_EQ(McsWriteVariable("main", v.name, v.type, v.size, v.data), kMcsOk);
+  McsSetCurrentImage(nullptr);
+  return image;
+}
+
+TEST_F(McsVariableTest, CreatingManyAtOnceGivesTheImageOfWritingThemOneByOne) {
+  // Old variables of several sizes around the new names, in main and in the folders above it.
+  ASSERT_EQ(Write("main", "b", 16, 1, 0xB0), kMcsOk);
+  ASSERT_EQ(Write("main", "d", 12, 1, 0xD0), kMcsOk);
+  ASSERT_EQ(Write("main", "f", 24, 1, 0xF0), kMcsOk);
+  ASSERT_EQ(Write("@APLWORK", "w", 8, 3, 0x77), kMcsOk);
+  ASSERT_EQ(McsCreateFolder("work"), kMcsOk);
+  ASSERT_EQ(Write("work", "x", 20, 1, 0x55), kMcsOk);
+  // The tracked pointer follows the old data it points at.
+  uint8_t* d = nullptr;
+  ASSERT_EQ(McsFindVariable("main", "d", nullptr, nullptr, &d), kMcsOk);
+  McsGetHeader()->trackedPointer = McsPtrToAddr(d + 4);
+  const std::vector<uint8_t> start(McsCurrentImage(), McsCurrentImage() + kMcsImageSize);
+
+  const std::vector<uint8_t> one(12, 0x11), two(32, 0x22);
+  const std::vector<McsNewVariable> vars = {{"a", 1, 12, one.data()},  {"c", 1, 12, one.data()},
+                                            {"c2", 5, 32, two.data()}, {"e", 1, 12, nullptr},
+                                            {"g", 1, 12, one.data()},  {"h", 5, 32, two.data()}};
+  const std::vector<uint8_t> expected = WrittenOneByOne(start, vars);
+  std::vector<uint8_t> image = start;
+  McsSetCurrentImage(image.data());
+  ASSERT_EQ(McsCreateVariables("main", vars), kMcsOk);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+  EXPECT_EQ(Bytes("main", "d"), std::vector<uint8_t>(12, 0xD0));
+  ASSERT_EQ(McsFindVariable("main", "d", nullptr, nullptr, &d), kMcsOk);
+  EXPECT_EQ(McsAddrToPtr(McsGetHeader()->trackedPointer), d + 4);
+  EXPECT_EQ(image_test::FirstDifference(image.data(), expected.data(), kMcsImageSize), "identical");
+  McsSetCurrentImage(nullptr);
+}
+
+TEST_F(McsVariableTest, CreatingManyAtOnceRefusesWithNothingChanged) {
+  ASSERT_EQ(Write("main", "b", 16, 1, 0xB0), kMcsOk);
+  const std::vector<uint8_t> before = Snapshot();
+  const std::vector<uint8_t> data(12, 1);
+  const struct {
+    const char* what;
+    std::vector<McsNewVariable> vars;
+    McsError want;
+  } cases[] = {
+      {"an existing name", {{"a", 1, 12, data.data()}, {"b", 1, 12, data.data()}}, kMcsErrVarExists},
+      {"out of order", {{"c", 1, 12, data.data()}, {"a", 1, 12, data.data()}}, kMcsErrVarExists},
+      {"twice", {{"c", 1, 12, data.data()}, {"c", 1, 12, data.data()}}, kMcsErrVarExists},
+      {"a bad size", {{"c", 1, 6, data.data()}}, kMcsErrSize},
+      {"an empty name", {{"", 1, 12, data.data()}}, kMcsErrInvalidName},
+      {"no room", {{"c", 1, 12, data.data()}, {"d", 5, kMcsImageSize - 1024, nullptr}}, kMcsErrMemoryFull},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(McsCreateVariables("main", c.vars), c.want) << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+  }
+  EXPECT_EQ(McsCreateVariables("nofolder", {{{"c", 1, 12, data.data()}}}), kMcsErrFolderNotFound);
+  EXPECT_EQ(McsCreateVariables("main", {}), kMcsOk);
+}
+
+TEST_F(McsVariableTest, DeletingManyAtOnceGivesTheImageOfDeletingThemOneByOne) {
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Write("main", names[i], 12 + 4 * i, 1, 0xA0 + i), kMcsOk);
+  ASSERT_EQ(Write("@APLWORK", "w", 8, 3, 0x77), kMcsOk);
+  ASSERT_EQ(McsLockVariable("main", "e"), kMcsOk);
+  uint8_t* c = nullptr;
+  ASSERT_EQ(McsFindVariable("main", "c", nullptr, nullptr, &c), kMcsOk);
+  McsGetHeader()->trackedPointer = McsPtrToAddr(c + 4);
+  const std::vector<uint8_t> start = Snapshot();
+
+  // Refusals change nothing.
+  const struct {
+    std::vector<const char*> names;
+    McsError want;
+  } refused[] = {{{"b", "x"}, kMcsErrVarNotFound}, {{"b", "b"}, kMcsErrVarNotFound},
+                 {{"b", "e"}, kMcsErrVarLocked},   {{"b", ""}, kMcsErrInvalidName}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(McsDeleteVariables("main", r.names), r.want);
+    EXPECT_EQ(Snapshot(), start);
+  }
+
+  std::vector<uint8_t> expected = start;
+  McsSetCurrentImage(expected.data());
+  ASSERT_EQ(McsDeleteVariable("main", "d"), kMcsOk);
+  ASSERT_EQ(McsDeleteVariable("main", "a"), kMcsOk);
+  const uint32_t used = McsGetHeader()->top - kMcsVirtualBase;
+  std::vector<uint8_t> image = start;
+  McsSetCurrentImage(image.data());
+  ASSERT_EQ(McsDeleteVariables("main", std::vector<const char*>{"d", "a"}), kMcsOk);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+  EXPECT_EQ(image_test::FirstDifference(image.data(), expected.data(), used), "identical");
+  ASSERT_EQ(McsFindVariable("main", "c", nullptr, nullptr, &c), kMcsOk);
+  EXPECT_EQ(McsAddrToPtr(McsGetHeader()->trackedPointer), c + 4);
+  McsSetCurrentImage(nullptr);
 }
 
 }  // namespace

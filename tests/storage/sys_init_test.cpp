@@ -207,6 +207,34 @@ TEST_F(SysInitTest, AFailedInitialisationPutsTheParkedVariablesBack) {
   EXPECT_TRUE(Exists("system", "junk"));
 }
 
+TEST_F(SysInitTest, AHistoryThatCannotBeSetAsideStopsTheInitialisationWithNothingLost) {
+  // Room to park the screen but none to rename the history through; with the larger history,
+  // room enough for the resets, which would delete a history left in its place.
+  const struct {
+    size_t history;
+    uint32_t free;
+  } cases[] = {{400, 100}, {8000, 4000}};
+  for (const auto& c : cases) {
+    McsResetStore();
+    ASSERT_EQ(McsFormat(), kMcsOk);
+    Populate();
+    ASSERT_EQ(McsDeleteVariable("@APLWORK", "History"), kMcsOk);
+    Put("@APLWORK", "History", 78, Fill(c.history, 0x30));
+    const uint32_t free = McsGetFreeSpace();
+    ASSERT_GT(free, c.free + 20);
+    Put("main", "filler", 9, ByteVec(free - c.free - 20, 0));
+    ASSERT_EQ(McsGetFreeSpace(), c.free);
+    const ByteVec system = SystemRegion();
+
+    EXPECT_NE(InitSys(), kMcsOk) << c.history;
+    EXPECT_EQ(Bytes("@APLWORK", "History"), Fill(c.history, 0x30)) << c.history;
+    EXPECT_FALSE(Exists("@APLWORK", "SaveHist")) << c.history;
+    EXPECT_EQ(SystemRegion(), system) << c.history;
+    EXPECT_FALSE(Exists("@APLWORK", "eScreen")) << c.history;
+    EXPECT_EQ(McsCheckMemory(), kMcsOk) << c.history;
+  }
+}
+
 TEST_F(SysInitTest, RestoringTheContextFallsBackToMain) {
   ASSERT_EQ(McsCreateFolder("work"), kMcsOk);
   ASSERT_EQ(McsCreateFolder("other"), kMcsOk);

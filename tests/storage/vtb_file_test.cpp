@@ -8,6 +8,7 @@
 #include "storage/image_relocate.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_variable.h"
+#include "storage/store_error_messages.h"
 
 namespace {
 
@@ -261,6 +262,9 @@ TEST_F(VirtualImageTest, DamagedMemoryIsRefused) {
     ASSERT_TRUE(image.ResetMemory());
     EXPECT_EQ(image.LoadFromFile(path.c_str()), 0) << d.what;
     EXPECT_EQ(McsCheckMemory(), kMcsOk) << d.what;
+    EXPECT_EQ(Describe(image), std::vector<std::string>{"main.NBK"}) << d.what;
+    EXPECT_EQ(McsCountVariablesOfType("main", 1), 0) << d.what;
+    EXPECT_TRUE(image.LoadDamagedVariables().empty()) << d.what;
   }
 }
 
@@ -294,27 +298,113 @@ TEST_F(VirtualImageTest, OptionalRecordsVersionOneAndMergedDocuments) {
                                              "b.NBK\\m2:0:1:0:", "a.NBK"};
   EXPECT_EQ(Describe(image), expected);
   EXPECT_FALSE(image.IsModified());
+
+  // A name ends at its first zero byte: these two documents are the one "ab", and of the two
+  // members that become "m" the first stays. A name that is nothing but a zero is refused.
+  FileSpec zeros;
+  zeros.version = 1;
+  zeros.checksum = false;
+  zeros.documents = {{std::string("ab\0cd.NBK", 9), {{std::string("m\0one", 5), "1"}}},
+                     {std::string("ab\0xy.NBK", 9), {{std::string("m\0two", 5), "2"}, {"n", "3"}}}};
+  WriteVtb(path, zeros);
+  ASSERT_EQ(image.LoadFromFile(path.c_str()), 1);
+  EXPECT_EQ(Describe(image), (std::vector<std::string>{"ab", "ab\\m:1:1:0:1", "ab\\n:1:1:0:3"}));
+  zeros.documents = {{std::string("\0x", 2), {}}};
+  WriteVtb(path, zeros);
+  EXPECT_EQ(image.LoadFromFile(path.c_str()), 0);
 }
 
 TEST_F(VirtualImageTest, FailedSaveKeepsTheOldFileAndTheFlag) {
   VirtualImage image;
   ASSERT_TRUE(image.ResetMemory());
+  const Blob number = Ramp(12);
+  ASSERT_EQ(McsWriteVariable("main", "n", 1, 12, number.data()), kMcsOk);
+  // A folder in the file's place: the rename over it fails after the whole file was written.
   const std::string path = dir_.File("keep.vtb");
-  ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
-  const Blob old = ReadFile(path);
-
-  // A list whose count runs past its bytes would come back as a file no load takes.
-  Blob bad = Ramp(8);
-  Put16(bad, 0, 100);
-  ASSERT_EQ(McsWriteVariable("main", "bad", 10, 8, bad.data()), kMcsOk);
+  std::filesystem::create_directory(path);
+  WriteFile(path + "/inside", Text("kept"));
   const Blob before = Memory(image);
   EXPECT_EQ(image.SaveToFile(path.c_str()), 0);
-  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(ReadFile(path + "/inside"), Text("kept"));
   EXPECT_EQ(dir_.Entries(), 1u);
   EXPECT_TRUE(image.IsModified());
   EXPECT_EQ(Memory(image), before);
 
   EXPECT_EQ(image.SaveToFile(dir_.File("no/folder.vtb").c_str()), 0);
+}
+
+// Paths "folder\name" of a list of damaged variables.
+std::vector<std::string> Paths(const McsDamagedList& list) {
+  std::vector<std::string> out;
+  for (const McsDamagedVariable& d : list) out.push_back(d.folder + "\\" + d.name);
+  return out;
+}
+
+TEST_F(VirtualImageTest, DamagedVariablesLoadAsTheFileHoldsThemAndSaveBackByteForByte) {
+  VirtualImage image;
+  ASSERT_TRUE(image.ResetMemory());
+  for (int i = 0; i < 10; ++i) {
+    const Blob number = Ramp(12, static_cast<uint8_t>(16 * i));
+    ASSERT_EQ(McsWriteVariable("main", ("n" + std::to_string(i)).c_str(), 1, 12, number.data()), kMcsOk);
+  }
+  // An expression whose size word says 2 (the engine refuses it; read the other way round it
+  // runs past the variable), and a list of nine elements in eight bytes, in either order.
+  const Blob expression = {0x02, 0x00, 1, 2, 3, 4, 5, 6};
+  Blob list = Ramp(8);
+  Put16(list, 0, 9);
+  ASSERT_EQ(McsWriteVariable("main", "expr", 18, 8, expression.data()), kMcsOk);
+  ASSERT_EQ(McsWriteVariable("main", "list", 10, 8, list.data()), kMcsOk);
+  const std::string original = dir_.File("original.vtb");
+  ASSERT_EQ(image.SaveToFile(original.c_str()), 1);
+
+  VirtualImage loaded;
+  ASSERT_TRUE(loaded.ResetMemory());
+  ASSERT_EQ(loaded.LoadFromFile(original.c_str()), 1);
+  EXPECT_EQ(Paths(loaded.LoadDamagedVariables()), (std::vector<std::string>{"main\\expr", "main\\list"}));
+  for (int i = 0; i < 10; ++i) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(McsFindVariable("main", ("n" + std::to_string(i)).c_str(), nullptr, nullptr, &data, &size), kMcsOk);
+    EXPECT_EQ(Blob(data, data + size), Ramp(12, static_cast<uint8_t>(16 * i))) << i;
+    EXPECT_FALSE(loaded.IsVariableDamaged("main", ("n" + std::to_string(i)).c_str()));
+  }
+  EXPECT_TRUE(loaded.IsVariableDamaged("main", "expr"));
+  EXPECT_TRUE(loaded.IsVariableDamaged("main", "list"));
+  EXPECT_FALSE(loaded.IsVariableDamaged("main", "none"));
+  EXPECT_EQ(McsDamagedVariableText("main", "list"), "Unable to convert variable main\\list");
+  EXPECT_EQ(McsDamagedListText(loaded.LoadDamagedVariables()),
+            "These variables are damaged. They are kept as the file holds them and cannot be used:\n"
+            "main\\expr\nmain\\list");
+
+  const std::string again = dir_.File("again.vtb");
+  ASSERT_EQ(loaded.SaveToFile(again.c_str()), 1);
+  EXPECT_EQ(ReadFile(again), ReadFile(original));
+
+  // A copy is as damaged as its source; a deleted or overwritten one is damaged no more.
+  ASSERT_EQ(McsCopyVariable("main", "list", "main", "copy"), kMcsOk);
+  EXPECT_TRUE(loaded.IsVariableDamaged("main", "copy"));
+  ASSERT_EQ(McsDeleteVariable("main", "expr"), kMcsOk);
+  EXPECT_FALSE(loaded.IsVariableDamaged("main", "expr"));
+  const Blob sound = Ramp(12);
+  ASSERT_EQ(McsWriteVariable("main", "copy", 1, 12, sound.data()), kMcsOk);
+  EXPECT_FALSE(loaded.IsVariableDamaged("main", "copy"));
+  EXPECT_EQ(Paths(loaded.DamagedVariables()), std::vector<std::string>{"main\\list"});
+  EXPECT_EQ(loaded.LoadDamagedVariables().size(), 2u);  // the load's list stays as it was
+
+  const std::string fewer = dir_.File("fewer.vtb");
+  ASSERT_EQ(loaded.SaveToFile(fewer.c_str()), 1);
+  VirtualImage reloaded;
+  ASSERT_TRUE(reloaded.ResetMemory());
+  ASSERT_EQ(reloaded.LoadFromFile(fewer.c_str()), 1);
+  EXPECT_EQ(Paths(reloaded.LoadDamagedVariables()), std::vector<std::string>{"main\\list"});
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(McsFindVariable("main", "copy", nullptr, nullptr, &data, &size), kMcsOk);
+  EXPECT_EQ(Blob(data, data + size), sound);
+
+  // A reset forgets the list.
+  ASSERT_TRUE(reloaded.ResetMemory());
+  EXPECT_TRUE(reloaded.LoadDamagedVariables().empty());
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+// The statistics application's part of the store's application-data reset.
+#pragma once
+
+// Adds the statistics resets to the store's registry ("STATSYS" with 10 records, "LISTSYS"
+// and the "STATCALC" record back to their defaults); once is enough.
+void StatInstallAppDataHooks();

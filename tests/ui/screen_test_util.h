@@ -1,0 +1,121 @@
+// A 160 x 240 memory-bitmap screen on a null host with a top-level root
+// object over it, pictures of its regions as ASCII ("..XX.."), and a PNG of
+// the screen written beside the test's output when a test fails.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
+#include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
+#include "storage/sys_services.h"
+#include "ui/lcd_screen.h"
+#include "ui/ui_font.h"
+
+// Rows of the region, '.' for 0 and 'X' for 1, each row ended by '\n'.
+inline std::string Picture(UiScreen& screen, const UiRect& r) {
+  std::string out;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x) out += screen.GetPixel(x, y) ? 'X' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+inline int CountSet(UiScreen& screen) {
+  int n = 0;
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x) n += screen.GetPixel(x, y);
+  return n;
+}
+
+// The set pixels as (x, y) pairs, row by row.
+inline std::vector<std::pair<int, int>> SetPixels(UiScreen& screen) {
+  std::vector<std::pair<int, int>> out;
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x)
+      if (screen.GetPixel(x, y)) out.emplace_back(x, y);
+  return out;
+}
+
+// A grey-scale PNG of the screen (black ink on white), for a person to look at.
+inline void WritePng(UiScreen& screen, const std::string& path) {
+  const int w = screen.Width(), h = screen.Height();
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) raw.push_back(screen.GetPixel(x, y) ? 0 : 255);
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(size);
+  compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(size);
+  std::ofstream out(path, std::ios::binary);
+  auto be32 = [&](uint32_t v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.write(b, 4);
+  };
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    be32(static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+    be32(static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  };
+  out.write("\x89PNG\r\n\x1a\n", 8);
+  chunk("IHDR", {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(h >> 24), uint8_t(h >> 16),
+                 uint8_t(h >> 8), uint8_t(h), 8, 0, 0, 0, 0});
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+}
+
+class ScreenTest : public ::testing::Test {
+ public:
+  ScreenTest() : screen(nullptr, UiRect::Of(0, 0, 159, 239)), root(UiRect::Of(0, 0, 159, 239)) {}
+
+  void SetUp() override {
+    ASSERT_EQ(McsFormat(), kMcsOk);
+    UiSetScreen(&screen);
+    root.status |= kUiVisible | kUiTopLevel;
+    screen.RebuildViewports(&root);
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      WritePng(screen, std::string(info->test_suite_name()) + "." + info->name() + ".png");
+    }
+    screen.FreeViewports(&root);
+    UiSetScreen(nullptr);
+    UiResetFonts();
+    StupResetState();
+    SysResetState();
+    McsResetStore();
+  }
+
+  // Runs draw inside a drawing bracket with the whole screen invalid.
+  template <typename Fn>
+  void Draw(Fn draw) {
+    screen.BeginDraw(&root);
+    screen.Invalidate(screen.ScreenRect());
+    draw();
+    screen.EndDraw();
+  }
+
+  // Writes a settings record of "@REV3" and forgets the kept values.
+  static void SetSetting(const char* name, uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    ASSERT_EQ(McsWriteVariable("@REV3", name, 5, 4, bytes), kMcsOk);
+    StupResetState();
+  }
+
+  LcdScreen screen;
+  UiObject root;
+};

@@ -1,0 +1,147 @@
+// Font ranges, the installed-font table, the lookups by id and text measuring.
+#include "ui/ui_font.h"
+
+#include "numtext/mbtext.h"
+#include "storage/setup_flags.h"
+#include "ui/ui_screen.h"
+
+namespace {
+
+struct FontGlobals {
+  const UiFont* installed[kUiClipboardItemEntry] = {};
+  void* clipboardItem = nullptr;
+};
+FontGlobals g_fonts;
+
+int FontSetting() { return static_cast<int>(StupGetFontSet()); }
+
+}  // namespace
+
+const UiFont* UiFont::RangeOf(uint16_t code) const {
+  for (const UiFont* r = this; r; r = r->next)
+    if (code >= r->firstCode && code <= r->lastCode) return r;
+  return nullptr;
+}
+
+int UiFont::GlyphWidth(uint16_t code) const {
+  if (!offsets) return 0;
+  if (!(flags & kProportional)) return offsets[1] - offsets[0];
+  const int i = code - firstCode;
+  const int w = offsets[i + 1] - offsets[i];
+  return w > 0 ? w : 0;
+}
+
+int UiFont::GlyphColumn(uint16_t code) const {
+  if (!offsets) return 0;
+  if (!(flags & kProportional)) return (code - firstCode) * (offsets[1] - offsets[0]);
+  return offsets[code - firstCode];
+}
+
+const UiFont* UiGetDefaultFont() { return FontSetting() == 2 ? kUiFontF1 : kUiFontF2; }
+const UiFont* UiGetLargeFont() { return FontSetting() == 2 ? kUiFontF4 : kUiFontF3; }
+
+const UiFont* UiGetSizedFont() {
+  switch (FontSetting()) {
+    case 0: return kUiFontF2;
+    case 1: return kUiFontF3;
+    default: return kUiFontF1;
+  }
+}
+
+const UiFont* UiGetSizedLargeFont() { return FontSetting() == 0 ? kUiFontF3 : kUiFontF4; }
+
+const UiFont* UiGetFont(int id) {
+  id &= 0xFF;
+  switch (id) {
+    case 29: return kUiFontF2;
+    case 30: return kUiFontF3;
+    case 31: return kUiFontF1;
+    case 32: return kUiFontF4;
+    default: break;
+  }
+  if (id < kUiClipboardItemEntry && g_fonts.installed[id]) return g_fonts.installed[id];
+  switch (id) {
+    case 1: return UiGetLargeFont();
+    case 7: case 21: case 24: case 27: return FontSetting() != 0 ? kUiFontF1 : kUiFontF2;
+    case 18: case 19: case 20: case 25: return UiGetSizedFont();
+    case 22: case 26: case 28: return UiGetSizedLargeFont();
+    default: return UiGetDefaultFont();
+  }
+}
+
+void UiInstallFont(int id, const UiFont* font) {
+  if (id >= 0 && id < kUiClipboardItemEntry) g_fonts.installed[id] = font;
+}
+
+const UiFont* UiInstalledFont(int id) {
+  return id >= 0 && id < kUiClipboardItemEntry ? g_fonts.installed[id] : nullptr;
+}
+
+void* UiClipboardItemEntry() { return g_fonts.clipboardItem; }
+void UiSetClipboardItemEntry(void* item) { g_fonts.clipboardItem = item; }
+void UiResetFonts() { g_fonts = FontGlobals{}; }
+
+UiFontOverride::UiFontOverride(int id, int sourceId) {
+  if (id < 0 || id > 32 || sourceId < 0 || sourceId > 32) return;
+  id_ = id;
+  saved_ = g_fonts.installed[id];
+  g_fonts.installed[id] = UiGetFont(sourceId);
+}
+
+UiFontOverride::~UiFontOverride() {
+  if (id_ >= 0) g_fonts.installed[id_] = saved_;
+}
+
+bool UiNextTextCode(const char* text, int* at, int* limit, uint16_t* code) {
+  const bool unlimited = *limit < 0;
+  if (!unlimited && *limit == 0) return false;
+  const uint8_t b = static_cast<uint8_t>(text[*at]);
+  if (b == 0) return false;
+  // A lead byte just before the terminator counts as a character of its own.
+  if (MbIsSpecialLead(b) && text[*at + 1] != '\0') {
+    *code = static_cast<uint16_t>((b << 8) | static_cast<uint8_t>(text[*at + 1]));
+    *at += 2;
+    if (!unlimited) *limit = *limit >= 2 ? *limit - 2 : 0;
+  } else {
+    *code = b;
+    *at += 1;
+    if (!unlimited) --*limit;
+  }
+  if (*code == 0xEE01 && StupGetImageChar() != 0) *code = 0xEEAF;
+  return true;
+}
+
+const UiFont* UiResolveGlyph(const UiFont* font, uint16_t* code) {
+  const UiFont* range = font ? font->RangeOf(*code) : nullptr;
+  if (range && range->GlyphWidth(*code) > 0) return range;
+  *code = kUiFontFallback[0].firstCode;
+  return kUiFontFallback;
+}
+
+int UiMeasureText(const char* text, const UiFont* font, int limit) {
+  if (!text) return 0;
+  if (!font) font = UiGetDefaultFont();
+  if (!font) return 0;
+  int width = 0, at = 0;
+  uint16_t code;
+  while (UiNextTextCode(text, &at, &limit, &code)) {
+    const UiFont* range = UiResolveGlyph(font, &code);
+    const int w = range->GlyphWidth(code);
+    if (width + w >= 0x7FFF) return 0x7FFF;
+    width += w;
+  }
+  return width;
+}
+
+int UiFontHeight(int id) {
+  const UiFont* font = UiGetFont(id);
+  if (UiScreen* screen = UiGetScreen()) return screen->TextHeight("A", font);
+  return font ? font->height : 0;
+}
+
+int UiTextWidthInFont(const char* text, int id) {
+  if (!text) return 0;
+  const UiFont* font = UiGetFont(id);
+  if (UiScreen* screen = UiGetScreen()) return screen->TextWidth(text, font, -1);
+  return UiMeasureText(text, font, -1);
+}
