@@ -28,6 +28,28 @@ bool Foldable(const ExprNode* n) { return IsNumber(n) || CasIsErrorNode(n) || Is
 
 ExprNode* Undefined() { return CasMakeError(kCasUndefined); }
 
+// The arguments of n in order, by walking its cells once.
+std::vector<ExprNode*> ArgsOf(const ExprNode* n) {
+  std::vector<ExprNode*> args;
+  if (n->op <= kOpString || n->argc <= 0) return args;
+  args.push_back(CasFirst(n));
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c)) args.push_back(CasCellArg(c));
+  return args;
+}
+
+// Appends args to n (which has none) keeping the last cell at hand.
+void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
+  ExprCell* tail = nullptr;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i == 0) {
+      CasAppendArg(n, args[0]);
+    } else {
+      CasInsertArgAfter(n, tail, args[i]);
+      tail = tail ? CasCellNext(tail) : CasRest(n);
+    }
+  }
+}
+
 // The arguments of n moved out into a vector (n keeps no arguments).
 std::vector<ExprNode*> TakeArgs(ExprNode* n) {
   std::vector<ExprNode*> args;
@@ -46,7 +68,7 @@ ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
     CasFreeTree(n);
     return args[0];
   }
-  for (ExprNode* a : args) CasAppendArg(n, a);
+  AppendAll(n, args);
   n->flags &= static_cast<uint8_t>(~kNodeEvaluated);
   CasUpdateNumericFlag(n);
   return n;
@@ -62,8 +84,7 @@ void SortForSimplification(ExprNode* n) {
 // values 2; error nodes among the arguments pass into the result.
 bool ArgumentErrors(ExprNode** node) {
   ExprNode* n = *node;
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* a = CasGetArg(n, i);
+  for (const ExprNode* a : ArgsOf(n)) {
     if (!a) {
       // A missing argument can only come from a damaged stored expression.
       *node = CasFailWithError(n, kCasInternal);
@@ -86,8 +107,8 @@ bool ArgumentErrors(ExprNode** node) {
 bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
   ExprNode* n = *node;
   int length = -1;
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* a = CasGetArg(n, i);
+  const std::vector<ExprNode*> args = ArgsOf(n);
+  for (const ExprNode* a : args) {
     if (a->op == kOpMatrix) return false;
     if (a->op != kOpList) continue;
     if (length >= 0 && a->argc != length) {
@@ -104,10 +125,9 @@ bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
   ExprNode* out = CasNewNode(kOpList, 0);
   for (int k = 0; k < length; ++k) {
     ExprNode* element = CasNewNode(n->op, 0);
-    for (int i = 0; i < n->argc; ++i) {
-      const ExprNode* a = CasGetArg(n, i);
-      CasAppendArg(element, CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
-    }
+    std::vector<ExprNode*> parts;
+    for (const ExprNode* a : args) parts.push_back(CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
+    AppendAll(element, parts);
     CasAppendArg(out, simplify(element));
   }
   CasFreeTree(n);
@@ -242,10 +262,8 @@ ExprNode* MergeFactors(ExprNode* a, ExprNode* b) {
 }
 
 bool HasRelationOrMatrix(const ExprNode* n) {
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* a = CasGetArg(n, i);
+  for (const ExprNode* a : ArgsOf(n))
     if (a->op == kOpMatrix || CasIsRelation(a)) return true;
-  }
   return false;
 }
 
@@ -260,11 +278,11 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (ArgumentErrors(&node)) return node;
   if (ThreadOverLists(&node, CasSimplifySum)) return node;
   if (HasRelationOrMatrix(node)) return node;  // relations and matrices in sums wait for their rules
-  for (int i = 0; i < node->argc; ++i)
-    if (CasGetArg(node, i)->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
+  for (const ExprNode* a : ArgsOf(node))
+    if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
   std::vector<ExprNode*> args = TakeArgs(node);
   DecimalContagion(args);
-  for (ExprNode* a : args) CasAppendArg(node, a);
+  AppendAll(node, args);
   SortForSimplification(node);
   args = TakeArgs(node);
   if (args.empty()) return Rebuild(node, args, CasMakeZero());
@@ -327,7 +345,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (HasRelationOrMatrix(node)) return node;  // relations and matrices in products wait for their rules
   std::vector<ExprNode*> args = TakeArgs(node);
   DecimalContagion(args);
-  for (ExprNode* a : args) CasAppendArg(node, a);
+  AppendAll(node, args);
   SortForSimplification(node);
   args = TakeArgs(node);
   if (args.empty()) return Rebuild(node, args, CasMakeOne());
@@ -414,7 +432,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   }
   if (again) {
     ExprNode* product = CasNewNode(kOpProduct, 0);
-    for (ExprNode* f : factors) CasAppendArg(product, f);
+    AppendAll(product, factors);
     CasFreeTree(node);
     if (product->argc == 0) {
       CasFreeTree(product);
