@@ -39,6 +39,7 @@ void CasAssistSwitchOn() { S().assistSwitch = 1; }
 void CasAssistSwitchOff() { S().assistSwitch = 0; }
 
 int CasGetTermOrder() { return S().termOrder; }
+void CasSetTermOrder(int order) { S().termOrder = Byte(order); }
 int CasGetItem37Mode() { return S().item37; }
 void CasSetItem37Mode(int mode) { S().item37 = Byte(mode); }
 

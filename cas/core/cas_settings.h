@@ -25,6 +25,7 @@ void CasAssistSwitchOff();
 
 // Copies of items 32 and 37 made by CasResetSession.
 int CasGetTermOrder();
+void CasSetTermOrder(int order);
 int CasGetItem37Mode();
 void CasSetItem37Mode(int mode);
 
