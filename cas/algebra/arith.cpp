@@ -261,6 +261,44 @@ ExprNode* MergeFactors(ExprNode* a, ExprNode* b) {
   return CasPow(base, sum);
 }
 
+bool NonNegativeRealNumber(const ExprNode* n) {
+  const int k = CasNumberKind(n);
+  return (k == kOpInteger || k == kOpFraction || k == kOpDecimal) && CasNumberSign(n) >= 0;
+}
+
+// Two powers of non-negative numbers with equal exponents (or e and -e) merge
+// into one power of the product (or quotient) of the bases when that is an
+// integer: 2^(1/2)·3^(1/2) is 6^(1/2). Null when the pair does not merge;
+// both are consumed otherwise.
+ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
+  if (a->op != kOpPower || b->op != kOpPower || a->argc != 2 || b->argc != 2) return nullptr;
+  const ExprNode* ba = CasGetArg(a, 0);
+  const ExprNode* bb = CasGetArg(b, 0);
+  const ExprNode* ea = CasGetArg(a, 1);
+  const ExprNode* eb = CasGetArg(b, 1);
+  if (!NonNegativeRealNumber(ba) || !NonNegativeRealNumber(bb) || !IsNumber(ea) || !IsNumber(eb)) return nullptr;
+  bool inverted = false;
+  if (!CasTreesEqual(ea, eb)) {
+    ExprNode* negated = CasNegateNumber(CasCopyTree(eb));
+    inverted = CasTreesEqual(ea, negated);
+    CasFreeTree(negated);
+    if (!inverted) return nullptr;
+  }
+  ExprNode* first = CasCopyTree(ba);
+  if (inverted) first = CasReciprocalNumber(first);
+  ExprNode* base = CasMulNumbers(first, CasCopyTree(bb));
+  if (base->op != kOpInteger) {
+    // A fractional base would be split into numerator and denominator powers
+    // again by the numeric power, which this merge would join again.
+    CasFreeTree(base);
+    return nullptr;
+  }
+  ExprNode* exponent = CasCopyTree(eb);
+  CasFreeTree(a);
+  CasFreeTree(b);
+  return CasPow(base, exponent);
+}
+
 bool HasRelationOrMatrix(const ExprNode* n) {
   for (const ExprNode* a : ArgsOf(n))
     if (a->op == kOpMatrix || CasIsRelation(a)) return true;
@@ -427,6 +465,14 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
       if (IsNumber(merged) || merged->op == kOpProduct) again = true;
       factors.push_back(merged);
       continue;
+    }
+    if (!factors.empty()) {
+      if (ExprNode* merged = MergeNumericBases(factors.back(), f)) {
+        factors.pop_back();
+        if (IsNumber(merged) || merged->op == kOpProduct) again = true;
+        factors.push_back(merged);
+        continue;
+      }
     }
     factors.push_back(f);
   }

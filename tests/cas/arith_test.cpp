@@ -58,6 +58,9 @@ TEST_F(ArithTest, WorkedExamples) {
       {"error in a product", [] { return Plain(kOpProduct, N("x"), CasMakeError(16)); }, "err(16)"},
       {"string in a sum", [] { return Plain(kOpSum, N("x"), CasStringNode("a")); }, "err(43)"},
       {"truth value in a sum", [] { return Plain(kOpSum, N("x"), CasNewNode(kOpTrue, 0)); }, "err(2)"},
+      {"2^(1/2)·3^(1/2)", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(1, 2)), Plain(kOpPower, Int(3), Frac(1, 2))); }, "op14(6,1/2)"},
+      {"2^(1/2)·6^(1/2) through a merge", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(1, 2)), Plain(kOpPower, Int(6), Frac(1, 2))); }, "op12(2,op14(3,1/2))"},
+      {"2^(-1/2)·6^(1/2)", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(-1, 2)), Plain(kOpPower, Int(6), Frac(1, 2))); }, "op14(3,1/2)"},
       {"x/x", [] { return Plain(kOpDivide, N("x"), N("x")); }, "1"},
       {"6/4", [] { return Plain(kOpDivide, Int(6), Int(4)); }, "3/2"},
   };
