@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/setup.sh
+# The handheld's decimal routines: the committed image must be the assembled source.
+tools/bcd_image.sh --check
 
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DTLX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

@@ -1,12 +1,16 @@
 // Times add, multiply, divide and square root on the built-in decimal backend
-// against libstdc++'s std::decimal::decimal128 on the same operands.
+// against libstdc++'s std::decimal::decimal128 on the same operands, and the
+// backend's conversions against their text path.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <decimal/decimal>
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 
@@ -80,5 +84,68 @@ BENCHMARK(BM_BcdSqrt)->Name("sqrt/bcd_builtin");
 BENCHMARK(BM_Dec128Sqrt)->Name("sqrt/decimal128_newton6");
 
 }  // namespace
+
+
+// The built-in backend's two conversions alone against their text path (the
+// scientific text read by the C library, and its fixed-digit conversion), at a
+// moderate exponent and at large and small ones.
+DecimalNumber Scaled(int exponent) {
+  DecimalNumber x = Operand(0);
+  BcdScale10(&x, static_cast<int16_t>(exponent - 2));
+  return x;
+}
+
+void BM_DigitsToDouble(benchmark::State& state) {
+  BcdResetBackend();
+  const DecimalNumber x = Scaled(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    DecimalNumber y = x;
+    benchmark::DoNotOptimize(y);
+    benchmark::DoNotOptimize(BcdToDouble(&y));
+  }
+}
+
+void BM_DigitsToDoubleText(benchmark::State& state) {
+  const DecimalNumber x = Scaled(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    DecimalNumber y = x;
+    benchmark::DoNotOptimize(y);
+    char text[kBcdScientificTextSize];
+    BcdToScientificText(&y, text);
+    double d = 0;
+    std::from_chars(text, text + std::strlen(text), d);
+    benchmark::DoNotOptimize(d);
+  }
+}
+
+double ScaledDouble(int exponent) { return 1.2345678901234567 * std::pow(10.0, exponent); }
+
+void BM_DoubleToDigits(benchmark::State& state) {
+  const double d = ScaledDouble(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double v = d;
+    benchmark::DoNotOptimize(v);
+    DecimalNumber x;
+    BcdFromDouble(v, &x);
+    benchmark::DoNotOptimize(x);
+  }
+}
+
+void BM_DoubleToDigitsText(benchmark::State& state) {
+  const double d = ScaledDouble(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double v = d;
+    benchmark::DoNotOptimize(v);
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 12);
+    benchmark::DoNotOptimize(r.ptr);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+BENCHMARK(BM_DigitsToDouble)->Name("digits_to_double/direct")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
+BENCHMARK(BM_DigitsToDoubleText)->Name("digits_to_double/text")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
+BENCHMARK(BM_DoubleToDigits)->Name("double_to_digits/direct")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
+BENCHMARK(BM_DoubleToDigitsText)->Name("double_to_digits/text")->Arg(2)->Arg(-30)->Arg(100)->Arg(-300);
 
 BENCHMARK_MAIN();

@@ -39,19 +39,29 @@ function(tlx_library name)
   endif()
 endfunction()
 
-# tlx_test(<name> DEPS <target>...) : one GoogleTest program from every .cpp of
-# the calling folder; each test case becomes a CTest test.
+# tlx_test(<name> DEPS <target>... [QT]) : one GoogleTest program from every
+# .cpp of the calling folder; each test case becomes a CTest test. With QT the
+# program is a Qt widgets test: it shares tests/qt_test_main.cpp, which makes
+# one QApplication, and its tests run on the offscreen platform.
 function(tlx_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
   endif()
+  set(_libs GTest::gtest GTest::gtest_main GTest::gmock)
+  set(_properties)
+  if(ARG_QT)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+    list(APPEND _sources ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+    set(_libs Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+    set(_properties PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${_libs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TLX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${_properties})
 endfunction()
 
 # tlx_fuzzer(<name> SOURCE <file> DEPS <target>...) : a fuzz target. With
@@ -71,3 +81,4 @@ function(tlx_fuzzer name)
              COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   endif()
 endfunction()
+

@@ -3,6 +3,7 @@
 #include "numtext/decimal_arith.h"
 
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_bytes.h"
 #include "numtext/decimal_rules.h"
 
@@ -68,12 +69,21 @@ bool SettleTest(DecimalNumber* x, DecimalKind k, BcdCompareResult* result) {
   return true;
 }
 
+// Two finite operands on the built-in code skip the general dispatch: one
+// step from digits to digits with the same result.
+inline bool BuiltinFinite(char op, DecimalNumber* a, const DecimalNumber* b) {
+  return BcdGetOpsTable() == nullptr && Tag(a) == kTagFinite && Tag(b) == kTagFinite &&
+         BcdBuiltinFiniteArithmetic(op, a, b);
+}
+
 }  // namespace
 
 uint16_t BcdAdd(DecimalNumber* a, const DecimalNumber* b) {
+  if (BuiltinFinite('+', a, b)) return 0;
   return AddOrSubtract(a, b, false, OnWide(BcdPrimWideAdd));
 }
 uint16_t BcdSubtract(DecimalNumber* a, const DecimalNumber* b) {
+  if (BuiltinFinite('-', a, b)) return 0;
   return AddOrSubtract(a, b, true, OnWide(BcdPrimWideSubtract));
 }
 uint16_t BcdAddExact(DecimalNumber* a, const DecimalNumber* b) {
@@ -83,9 +93,11 @@ uint16_t BcdSubtractExact(DecimalNumber* a, const DecimalNumber* b) {
   return AddOrSubtract(a, b, true, OnWide(BcdPrimWideSubtractExact));
 }
 uint16_t BcdMultiply(DecimalNumber* a, const DecimalNumber* b) {
+  if (BuiltinFinite('*', a, b)) return 0;
   return MultiplyOrDivide(a, b, false, OnWide(BcdPrimWideMultiply));
 }
 uint16_t BcdDivide(DecimalNumber* a, const DecimalNumber* b) {
+  if (BuiltinFinite('/', a, b)) return 0;
   return MultiplyOrDivide(a, b, true, OnWide(BcdPrimWideDivide));
 }
 

@@ -3,12 +3,14 @@
 
 #include <chrono>
 
+// null: the built-in code.
+const BcdOpsTable* bcd_backend_state::g_table = nullptr;
+
 namespace {
 
 // The module state: set at start, changed only by selection.
 struct BackendState {
   int32_t number = kBcdBackendBuiltin;
-  const BcdOpsTable* table = nullptr;  // null: the built-in code
 };
 BackendState g_backend;
 
@@ -16,7 +18,7 @@ BackendState g_backend;
 // the built-in code rather than jumping through a null pointer.
 template <auto Slot, typename... Args>
 auto Call(Args... args) {
-  const BcdOpsTable* table = g_backend.table;
+  const BcdOpsTable* table = bcd_backend_state::g_table;
   const auto fn = (table != nullptr && table->*Slot != nullptr) ? table->*Slot : kBcdBuiltinOpsTable.*Slot;
   return fn(args...);
 }
@@ -44,16 +46,18 @@ int32_t BcdSelectBackend(int32_t n) {
   } else if (n == kBcdBackendEngine) {
     if (BcdLoadEngineLibrary()) g_backend.number = n;
   } else {
-    g_backend.table = nullptr;
+    bcd_backend_state::g_table = nullptr;
     g_backend.number = n;
   }
   return previous;
 }
 
 int32_t BcdGetBackend() { return g_backend.number; }
-void BcdSetOpsTable(const BcdOpsTable* table) { g_backend.table = table; }
-const BcdOpsTable* BcdGetOpsTable() { return g_backend.table; }
-void BcdResetBackend() { g_backend = BackendState{}; }
+void BcdSetOpsTable(const BcdOpsTable* table) { bcd_backend_state::g_table = table; }
+void BcdResetBackend() {
+  g_backend = BackendState{};
+  bcd_backend_state::g_table = nullptr;
+}
 
 BcdBackendScope::BcdBackendScope() : saved_(BcdGetBackend()) { BcdSelectBackend(kBcdBackendHandheld); }
 BcdBackendScope::~BcdBackendScope() { BcdSelectBackend(saved_); }

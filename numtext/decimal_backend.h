@@ -101,7 +101,11 @@ int32_t BcdSelectBackend(int32_t n);
 int32_t BcdGetBackend();
 // Stores the current table pointer (null = built-in code); for the installers only.
 void BcdSetOpsTable(const BcdOpsTable* table);
-const BcdOpsTable* BcdGetOpsTable();
+// The current table pointer; read inline, as every arithmetic operation asks it.
+namespace bcd_backend_state {
+extern const BcdOpsTable* g_table;
+}
+inline const BcdOpsTable* BcdGetOpsTable() { return bcd_backend_state::g_table; }
 // Back to the start state (backend 0, no table); for tests.
 void BcdResetBackend();
 

@@ -1,7 +1,9 @@
 // The built-in double-precision backend's conversions between decimal numbers, text and doubles.
 //
-// The built-in backend computes on doubles: an operand becomes scientific text,
-// the text becomes a double, and a result double becomes 13 significant digits.
+// The built-in backend computes on doubles: an operand's digits become the
+// correctly rounded double (what reading its scientific text gives), and a
+// result double becomes 13 significant digits as the C library's fixed-digit
+// conversion rounds them; both directly, without text.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +34,16 @@ void BcdWideFromDouble(double d, WideDecimal* w);
 // As BcdWideFromDouble, but an infinity gives the signed infinity and a NaN undefined.
 void BcdWideFromDoubleChecked(double d, WideDecimal* w);
 
-// The double nearest to a finite w (read through its scientific text). An
+// The double nearest to a finite w (as its scientific text reads). An
 // infinity gives +-HUGE_VAL; any other kind, or digits that are not BCD, NaN.
 double BcdWideToDouble(const WideDecimal* w);
 double BcdToDouble(const DecimalNumber* x);
+
+// The four operations of the built-in backend on two numbers of tag 0 (finite),
+// in one step: a = a op b for op '+', '-', '*' or '/', exactly as the general
+// dispatch would leave it. False, with a untouched, when the result is not a
+// finite double (or an operand's digits are not BCD): the general rules decide.
+bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b);
 
 // True when d is beyond the double range (infinite).
 bool BcdDoubleOverflows(double d);

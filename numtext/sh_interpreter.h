@@ -99,7 +99,7 @@ struct ShState {
   ShWindowMapping windows[kShWindowCount];
 
   // Run control.
-  const uint8_t* image;  // the installed code image (owned by the interpreter)
+  const uint8_t* image;  // the installed code image: the interpreter's copy, or a constant mapped in place
   uint32_t image_size;
   uint64_t budget;       // instructions one run may execute
   uint64_t executed;     // instructions the current or last run executed
@@ -122,6 +122,11 @@ void ShReset();
 // (and installs nothing) when the image is empty or larger than
 // kShImageMaxSize.
 bool ShSetCodeImage(std::span<const uint8_t> bytes);
+
+// Maps bytes, which stay alive and unchanged for the rest of the process, as
+// the code image without copying them (the decimal routines' constant image).
+// Returns false as ShSetCodeImage does.
+bool ShUseCodeImage(std::span<const uint8_t> bytes);
 
 // Instructions a run may execute before it faults (at least 1).
 void ShSetInstructionBudget(uint64_t budget);

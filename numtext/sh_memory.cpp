@@ -131,6 +131,13 @@ bool ShSetCodeImage(std::span<const uint8_t> bytes) {
   return true;
 }
 
+bool ShUseCodeImage(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kShImageMaxSize) return false;
+  gShState.image = bytes.data();
+  gShState.image_size = static_cast<uint32_t>(bytes.size());
+  return true;
+}
+
 void ShSetInstructionBudget(uint64_t budget) { gShState.budget = budget == 0 ? 1 : budget; }
 
 void ShSetWindow(ShWindow w, void* start, uint32_t length) {

@@ -2,18 +2,17 @@
 #include "ui/ui_font.h"
 
 #include "numtext/mbtext.h"
+#include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_system.h"
 
 namespace {
 
-struct FontGlobals {
-  const UiFont* installed[kUiClipboardItemEntry] = {};
-  void* clipboardItem = nullptr;
-};
-FontGlobals g_fonts;
-
-int FontSetting() { return static_cast<int>(StupGetFontSet()); }
+// The settings live in main memory; without a memory image (the exchange
+// program before a handheld is open) they have their defaults.
+int FontSetting() { return McsCurrentImage() ? static_cast<int>(StupGetFontSet()) : 0; }
+bool ImageCharacterOn() { return McsCurrentImage() && StupGetImageChar() != 0; }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ const UiFont* UiGetFont(int id) {
     case 32: return kUiFontF4;
     default: break;
   }
-  if (id < kUiClipboardItemEntry && g_fonts.installed[id]) return g_fonts.installed[id];
+  if (id < kUiClipboardItemEntry && UiGlobals().fonts[id]) return UiGlobals().fonts[id];
   switch (id) {
     case 1: return UiGetLargeFont();
     case 7: case 21: case 24: case 27: return FontSetting() != 0 ? kUiFontF1 : kUiFontF2;
@@ -70,26 +69,26 @@ const UiFont* UiGetFont(int id) {
 }
 
 void UiInstallFont(int id, const UiFont* font) {
-  if (id >= 0 && id < kUiClipboardItemEntry) g_fonts.installed[id] = font;
+  if (id >= 0 && id < kUiClipboardItemEntry) UiGlobals().fonts[id] = font;
 }
 
 const UiFont* UiInstalledFont(int id) {
-  return id >= 0 && id < kUiClipboardItemEntry ? g_fonts.installed[id] : nullptr;
+  return id >= 0 && id < kUiClipboardItemEntry ? UiGlobals().fonts[id] : nullptr;
 }
 
-void* UiClipboardItemEntry() { return g_fonts.clipboardItem; }
-void UiSetClipboardItemEntry(void* item) { g_fonts.clipboardItem = item; }
-void UiResetFonts() { g_fonts = FontGlobals{}; }
+void UiResetFonts() {
+  for (const UiFont*& f : UiGlobals().fonts) f = nullptr;
+}
 
 UiFontOverride::UiFontOverride(int id, int sourceId) {
   if (id < 0 || id > 32 || sourceId < 0 || sourceId > 32) return;
   id_ = id;
-  saved_ = g_fonts.installed[id];
-  g_fonts.installed[id] = UiGetFont(sourceId);
+  saved_ = UiGlobals().fonts[id];
+  UiGlobals().fonts[id] = UiGetFont(sourceId);
 }
 
 UiFontOverride::~UiFontOverride() {
-  if (id_ >= 0) g_fonts.installed[id_] = saved_;
+  if (id_ >= 0) UiGlobals().fonts[id_] = saved_;
 }
 
 bool UiNextTextCode(const char* text, int* at, int* limit, uint16_t* code) {
@@ -107,7 +106,7 @@ bool UiNextTextCode(const char* text, int* at, int* limit, uint16_t* code) {
     *at += 1;
     if (!unlimited) --*limit;
   }
-  if (*code == 0xEE01 && StupGetImageChar() != 0) *code = 0xEEAF;
+  if (*code == 0xEE01 && ImageCharacterOn()) *code = 0xEEAF;
   return true;
 }
 

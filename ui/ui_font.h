@@ -55,9 +55,8 @@ const UiFont* UiGetSizedLargeFont();  // setting 0: F3, else F4
 // Installs font at id 0 to 32 (null uninstalls); other ids do nothing.
 void UiInstallFont(int id, const UiFont* font);
 const UiFont* UiInstalledFont(int id);
-// Entry 33 of the table: the toolkit clipboard item, kept by the object manager.
-void* UiClipboardItemEntry();
-void UiSetClipboardItemEntry(void* item);
+// Entry 33 of the table, the toolkit clipboard item, is kept by the object
+// manager (UiSystemGlobals::clipboard).
 // Empties the installed-font table. For tests.
 void UiResetFonts();
 

@@ -8,10 +8,9 @@
 
 #include "numtext/mbtext.h"
 #include "storage/sys_services.h"
+#include "ui/ui_system.h"
 
 namespace {
-
-UiScreen* g_screen = nullptr;
 
 constexpr int kViewportsPerBlock = 32;
 // AddViewport recurses once per covering window; a tree deeper than this is
@@ -20,8 +19,8 @@ constexpr int kViewportDepthBudget = 2000;
 
 }  // namespace
 
-UiScreen* UiGetScreen() { return g_screen; }
-void UiSetScreen(UiScreen* screen) { g_screen = screen; }
+UiScreen* UiGetScreen() { return UiGlobals().screen; }
+void UiSetScreen(UiScreen* screen) { UiGlobals().screen = screen; }
 
 struct UiScreen::PoolBlock {
   PoolBlock* next = nullptr;
@@ -71,7 +70,7 @@ UiScreen::~UiScreen() {
     delete pool_;
     pool_ = next;
   }
-  if (g_screen == this) g_screen = nullptr;
+  if (UiGlobals().screen == this) UiGlobals().screen = nullptr;
 }
 
 void UiScreen::AddPoolBlock() {
@@ -459,10 +458,7 @@ void UiScreen::DrawBusyIndicator() {
   const UiRect area = UiRect::Of(kW - 29, kH - 8, kW - 1, kH - 1);
   Invalidate(area);
   UiBitmap picture;
-  picture.flags = UiBitmap::kFlagBorrowed;
-  picture.width = 28;
-  picture.height = 7;
-  picture.data = const_cast<uint8_t*>(SysBusyFlag() ? kBusy : kIdle);
+  picture.Borrow(SysBusyFlag() ? kBusy : kIdle, 28, 7, 1, 0);
   // On a screen smaller than the handheld's the picture is cut to the screen.
   const UiRect clip = UiRect::Intersection(area, screenRect_);
   if (!clip.IsEmpty()) RenderBitmap(UiPoint{kW - 29, kH - 8}, &picture, clip, kUiReplace);

@@ -6,13 +6,17 @@
 #include "apps/stat/app/stat_app_data.h"
 #include "cas/core/stored_expr.h"
 #include "program/prg_engine_services.h"
+#include "program/prg_install.h"
+#include "storage/numtext_services.h"
 
 // Every installer is idempotent, so a second call changes nothing and puts back hooks a
 // test removed.
 void InstallHandheldSoftware() {
+    McsInstallNumtextServices();
     CasInstallStoredExprConverter();
     PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     NumericInstallAppDataHooks();
+    PrgInstallTextServices();
 }

@@ -2,30 +2,28 @@
 // bytes, and the token lookups over names that are not zero-terminated.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "numtext/tokens.h"
 #include "numtext/tokreader.h"
-#include "numtext/tokreader_test_util.h"
+#include "numtext/prgtext.h"
 
 namespace {
 
+// Every statement of the text through the statement driver.
 void ConvertAll(const char* text, int endMode) {
+  auto context = std::make_unique<TokContext>();
+  TokContextInit(context.get());
   std::vector<char> buffer(kTokBufferSize);
-  char* cursor = buffer.data();
-  int length = 0;
-  TokItem previous, item;
-  TokBrackets brackets;
   const char* p = text;
-  for (int guard = 0; guard < 100000; ++guard) {
-    const int code = toktest::ConvertItem(p, &previous, &item, &brackets, endMode, &cursor, &length);
-    if (code != 0) return;
-    if (item.kind == kTokEnd) {
-      if (*p == 0) return;
-      item = TokItem{};  // the next statement starts afresh
-      previous = TokItem{};
-    }
-    p += item.sourceLength == 0 ? 1 : item.sourceLength;
+  int total = 0, ended = 0;
+  for (int guard = 0; guard < 100000 && !ended; ++guard) {
+    int length = 0;
+    const char* before = p;
+    if (TokStatement(&p, buffer.data(), &length, &total, endMode == 1, &ended, context.get()) != 0) return;
+    if (length > kTokBufferSize) __builtin_trap();
+    if (p == before && !ended) __builtin_trap();  // a statement always moves the text on
   }
 }
 

@@ -18,6 +18,18 @@ class DecimalArith : public ::testing::Test {
   void SetUp() override { BcdResetBackend(); }
 };
 
+// The special-value tables hold on every backend: the API settles them
+// before any primitive runs, and the primitives answer alike.
+class DecimalArithOnBackend : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override {
+    BcdResetBackend();
+    BcdSelectBackend(GetParam());
+  }
+  void TearDown() override { BcdResetBackend(); }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, DecimalArithOnBackend, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
+
 TEST_F(DecimalArith, GoldenTableOnBuiltinBackend) {
   const std::map<std::string, std::function<uint16_t(DecimalNumber*, const DecimalNumber*)>> ops = {
       {"add", BcdAdd},
@@ -80,7 +92,7 @@ struct SpecialCase {
   int sign;          // for finite results: expected value 0 means twelve zero bytes
 };
 
-TEST_F(DecimalArith, SpecialOperandsFollowTheTables) {
+TEST_P(DecimalArithOnBackend, SpecialOperandsFollowTheTables) {
   const DecimalNumber fin = N("5"), neg = N("-3"), zero{}, pinf = Inf(), minf = Inf(true), undef = Tagged(0x80),
                       t = Tagged(0x90);
   const SpecialCase cases[] = {
@@ -121,7 +133,7 @@ TEST_F(DecimalArith, SpecialOperandsFollowTheTables) {
   }
 }
 
-TEST_F(DecimalArith, ErrorOperandsPassThrough) {
+TEST_P(DecimalArithOnBackend, ErrorOperandsPassThrough) {
   DecimalNumber a = N("2");
   const DecimalNumber e17 = Err(17);
   EXPECT_EQ(BcdAdd(&a, &e17), 17);
@@ -132,14 +144,16 @@ TEST_F(DecimalArith, ErrorOperandsPassThrough) {
   EXPECT_EQ(Hex(e8), Hex(Err(8)));
   DecimalNumber n = Err(44);
   EXPECT_EQ(BcdNegate(&n), 44);
-  // A backend result that is an error value still returns 0.
+  // A backend's scaling beyond its range: the built-in code's doubles end
+  // near 10^308 (error 28), the handheld's routines at 10^999 (error 3).
   DecimalNumber big = N("5");
-  EXPECT_EQ(BcdScale10(&big, 400), 28);
+  const uint16_t range_code = GetParam() == kBcdBackendBuiltin ? 28 : 3;
+  EXPECT_EQ(BcdScale10(&big, GetParam() == kBcdBackendBuiltin ? 400 : 1000), range_code);
   DecimalNumber sum = N("1");
-  EXPECT_EQ(BcdAdd(&big, &sum), 28);  // an error first operand keeps its code
+  EXPECT_EQ(BcdAdd(&big, &sum), range_code);  // an error first operand keeps its code
 }
 
-TEST_F(DecimalArith, CompareAndEqualTables) {
+TEST_P(DecimalArithOnBackend, CompareAndEqualTables) {
   const DecimalNumber one = N("1"), pinf = Inf(), minf = Inf(true), undef = Tagged(0x80), t = Tagged(0x90),
                       f = Tagged(0xA0);
   struct Row {
@@ -172,7 +186,7 @@ TEST_F(DecimalArith, CompareAndEqualTables) {
   EXPECT_FALSE(Inf() < Inf());
 }
 
-TEST_F(DecimalArith, OneOperandTable) {
+TEST_P(DecimalArithOnBackend, OneOperandTable) {
   struct Row {
     const char* name;
     DecimalNumber x;

@@ -19,6 +19,17 @@ class DecimalRound : public ::testing::Test {
   void SetUp() override { BcdResetBackend(); }
 };
 
+// The rounding rules, their range checks and special kinds hold on every backend.
+class DecimalRoundOnBackend : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override {
+    BcdResetBackend();
+    BcdSelectBackend(GetParam());
+  }
+  void TearDown() override { BcdResetBackend(); }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, DecimalRoundOnBackend, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
+
 TEST_F(DecimalRound, GoldenTableOnBuiltinBackend) {
   const std::map<std::string, std::function<uint16_t(DecimalNumber*, int)>> ops = {
       {"intpart", [](DecimalNumber* x, int) { return BcdIntPart(x); }},
@@ -41,7 +52,7 @@ TEST_F(DecimalRound, GoldenTableOnBuiltinBackend) {
   }
 }
 
-TEST_F(DecimalRound, PartsAndRoundingOfNegativeNumbers) {
+TEST_P(DecimalRoundOnBackend, PartsAndRoundingOfNegativeNumbers) {
   struct Row {
     const char* x;
     const char* int_part;
@@ -69,7 +80,7 @@ TEST_F(DecimalRound, PartsAndRoundingOfNegativeNumbers) {
   }
 }
 
-TEST_F(DecimalRound, SpecialKindsAndDigitCounts) {
+TEST_P(DecimalRoundOnBackend, SpecialKindsAndDigitCounts) {
   DecimalNumber x = Inf();
   EXPECT_EQ(BcdIntPart(&x), 0);
   EXPECT_EQ(BcdClassify(&x), kDecimalUndefined);
@@ -96,7 +107,7 @@ TEST_F(DecimalRound, SpecialKindsAndDigitCounts) {
   EXPECT_EQ(BcdHasFraction(&pinf), 0);
 }
 
-TEST_F(DecimalRound, IntegerConversionsCheckTheirRange) {
+TEST_P(DecimalRoundOnBackend, IntegerConversionsCheckTheirRange) {
   struct Row {
     DecimalNumber x;
     uint16_t code;
@@ -123,7 +134,7 @@ TEST_F(DecimalRound, IntegerConversionsCheckTheirRange) {
   EXPECT_EQ(out, INT32_MIN);
 }
 
-TEST_F(DecimalRound, UnpackDigits) {
+TEST_P(DecimalRoundOnBackend, UnpackDigits) {
   DecimalDigits d;
   const DecimalNumber x = N("-0.05");
   ASSERT_EQ(BcdUnpackDigits(&x, &d), 0);

@@ -21,19 +21,9 @@ struct Result {
 
 // Converts one statement; endMode 0 is a one-line expression.
 Result Convert(const std::string& text, int endMode = 0) {
-  std::vector<char> buffer(kTokBufferSize + 16);
-  char* cursor = buffer.data();
-  int length = 0;
-  TokItem previous, item;
-  TokBrackets brackets;
-  const char* p = text.c_str();
-  for (;;) {
-    const int code = toktest::ConvertItem(p, &previous, &item, &brackets, endMode, &cursor, &length);
-    if (code != 0) return {code, std::string(buffer.data(), size_t(length))};
-    if (item.kind == kTokEnd) break;
-    p += item.sourceLength;
-  }
-  return {0, std::string(buffer.data(), size_t(length))};
+  Result r;
+  r.code = toktest::ConvertStatement(text.c_str(), endMode, &r.out);
+  return r;
 }
 
 TEST(TokReader, ConvertsStatements) {

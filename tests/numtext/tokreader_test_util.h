@@ -1,23 +1,27 @@
-// Helper of the tokeniser tests and its fuzz target: one item through the
-// reader and the checks, in the order the program-text converter runs them.
+// Helper of the tokeniser tests and its fuzz target: one statement through the
+// statement driver, which runs the item reader and its checks.
 #pragma once
 
-#include "numtext/tokreader.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "numtext/prgtext.h"
 
 namespace toktest {
 
-// Reads the item at text into *item (keeping the last one in *previous), runs
-// the placement, path, implicit-operator, function and bracket steps on it,
-// and appends it at *cursor. Returns 0 or the first step's error code.
-inline int ConvertItem(const char* text, TokItem* previous, TokItem* item, TokBrackets* brackets, int endMode,
-                       char** cursor, int* length) {
-  int code = TokReadItem(text, previous, item);
-  if (code == 0) code = TokCheckAdjacent(previous, item);
-  if (code == 0) code = TokCheckPath(previous, item);
-  if (code == 0) TokInsertImplicitOps(previous, item);
-  if (code == 0) code = TokPushFunction(item, brackets);
-  if (code == 0) code = TokTrackBrackets(previous, item, brackets, endMode);
-  if (code == 0) code = TokAppendItem(cursor, length, previous, item);
+// Converts the first statement of text; endMode 1 is program mode (control
+// words compile, every statement end ends it), 0 a one-line expression.
+// *out receives the converted bytes, the end byte included. Returns 0 or the
+// first error code.
+inline int ConvertStatement(const char* text, int endMode, std::string* out) {
+  auto context = std::make_unique<TokContext>();
+  TokContextInit(context.get());
+  std::vector<char> buffer(kTokBufferSize + 16);
+  const char* p = text;
+  int length = 0, total = 0, ended = 0;
+  const int code = TokStatement(&p, buffer.data(), &length, &total, endMode == 1, &ended, context.get());
+  out->assign(buffer.data(), static_cast<size_t>(length));
   return code;
 }
 

@@ -1,0 +1,116 @@
+// The viewer widget: presents, pen and key input, the 30 ms timer tick.
+#include "app/handheld/handheld_screen_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/handheld/handheld_image.h"
+#include "ui/ui_message.h"
+#include "ui/ui_system.h"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 240;
+
+void Post(const UiMessage& m) {
+  if (MessageQueue* q = UiGetMessageQueue()) q->Push(m);
+}
+
+}  // namespace
+
+HandheldScreenView::HandheldScreenView(int zoom, QWidget* parent)
+    : QWidget(parent), zoom_(std::max(zoom, 1)), image_(kWidth, kHeight, QImage::Format_RGB32) {
+  image_.fill(Qt::white);
+  setFixedSize(kWidth * zoom_, kHeight * zoom_);
+  setFocusPolicy(Qt::StrongFocus);
+  setWindowTitle(QStringLiteral("Handheld screen"));
+  ticker_.setInterval(30);
+  QObject::connect(&ticker_, &QTimer::timeout, [] {
+    if (MessageQueue* q = UiGetMessageQueue()) q->Tick();
+  });
+  ticker_.start();
+}
+
+void HandheldScreenView::ClientSize(int* width, int* height) const {
+  *width = this->width() / zoom_;
+  *height = this->height() / zoom_;
+}
+
+void HandheldScreenView::Present(const uint8_t* rows, int stride, int width, int height, const UiRect& part,
+                                 int offsetX, int offsetY) {
+  offset_ = QPoint(offsetX, offsetY);
+  const QImage whole = HandheldRowsToImage(rows, stride, width, height);
+  if (whole.size() != image_.size()) {
+    image_ = whole;
+  } else {
+    QPainter painter(&image_);
+    const QRect r(part.left, part.top, part.Width(), part.Height());
+    painter.drawImage(r.topLeft(), whole, r);
+  }
+  update();
+}
+
+void HandheldScreenView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::lightGray);
+  painter.drawImage(QRect(offset_ * zoom_, image_.size() * zoom_), image_);
+}
+
+UiPoint HandheldScreenView::ScreenPoint(const QPoint& p) const {
+  UiPoint out;
+  out.SetClamped(p.x() / zoom_ - offset_.x(), p.y() / zoom_ - offset_.y());
+  return out;
+}
+
+void HandheldScreenView::PostPen(uint16_t type, const QPoint& at) {
+  UiMessage m;
+  m.type = type;
+  m.SetPoint(ScreenPoint(at));
+  Post(m);
+}
+
+void HandheldScreenView::mousePressEvent(QMouseEvent* e) { PostPen(kUiMsgPenDown, e->position().toPoint()); }
+void HandheldScreenView::mouseMoveEvent(QMouseEvent* e) { PostPen(kUiMsgPenMove, e->position().toPoint()); }
+void HandheldScreenView::mouseReleaseEvent(QMouseEvent* e) { PostPen(kUiMsgPenUp, e->position().toPoint()); }
+
+uint16_t HandheldScreenView::KeyCode(int key, const QString& text) {
+  switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Delete: return 600;
+    case Qt::Key_Home: return 602;
+    case Qt::Key_End: return 603;
+    case Qt::Key_PageUp: return 604;
+    case Qt::Key_PageDown: return 605;
+    case Qt::Key_Up: return 606;
+    case Qt::Key_Down: return 607;
+    case Qt::Key_Left: return 608;
+    case Qt::Key_Right: return 609;
+    default: break;
+  }
+  // Printable ASCII is its own handheld code; other characters are not typed.
+  if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x7F) return text[0].unicode();
+  return 0;
+}
+
+void HandheldScreenView::keyPressEvent(QKeyEvent* e) {
+  const uint16_t code = KeyCode(e->key(), e->text());
+  if (code == 0) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  UiMessage m;
+  m.type = kUiMsgCommand;
+  m.SetCommand(code);
+  Post(m);
+}
+
+void HandheldScreenView::closeEvent(QCloseEvent* e) {
+  UiPostQuitRequest();
+  UiSystemRequestQuit();
+  QWidget::closeEvent(e);
+}

@@ -1,0 +1,44 @@
+// HandheldScreenView: a widget that shows the window system's 160 x 240
+// screen scaled by a whole-number zoom, and turns the mouse and keys into
+// the window system's pen and key messages.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/lcd_screen.h"
+
+class HandheldScreenView : public QWidget, public LcdHost {
+ public:
+  explicit HandheldScreenView(int zoom = 2, QWidget* parent = nullptr);
+
+  // The screen's client size in screen pixels (the widget's size over the zoom).
+  void ClientSize(int* width, int* height) const override;
+  // Copies the presented part of the screen into the widget's image.
+  void Present(const uint8_t* rows, int stride, int width, int height, const UiRect& part, int offsetX,
+               int offsetY) override;
+
+  const QImage& Image() const { return image_; }
+  int Zoom() const { return zoom_; }
+  // The screen point under a widget point.
+  UiPoint ScreenPoint(const QPoint& widgetPoint) const;
+  // The key code of a key event for the window system (0: none).
+  static uint16_t KeyCode(int qtKey, const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void PostPen(uint16_t type, const QPoint& at);
+
+  int zoom_;
+  QImage image_;
+  QPoint offset_;  // where the screen's top-left pixel lies, in screen pixels
+  QTimer ticker_;
+};

@@ -1,0 +1,106 @@
+// Decimal-number helpers of the statistics engine: exact constants and value-style operations.
+#include "apps/stat/engine/sta_number.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "numtext/decimal_func.h"
+#include "numtext/decimal_round.h"
+#include "storage/system_number_text.h"
+
+namespace {
+
+int Bcd4ToInt(uint16_t word) {
+  return ((word >> 12) & 15) * 1000 + ((word >> 8) & 15) * 100 + ((word >> 4) & 15) * 10 + (word & 15);
+}
+
+uint16_t IntToBcd4(int v) {
+  return static_cast<uint16_t>((v / 1000 % 10) << 12 | (v / 100 % 10) << 8 | (v / 10 % 10) << 4 | v % 10);
+}
+
+}  // namespace
+
+DecimalNumber StaConstant(const char* text) {
+  const std::string whole(text);
+  const size_t mark = whole.find('E');
+  DecimalNumber x = SysNumberFromText(whole.substr(0, mark).c_str());
+  if (mark == std::string::npos || BcdClassify(&x) != kDecimalFinite) return x;
+  const uint16_t word = static_cast<uint16_t>(x.bytes[10] | x.bytes[11] << 8);
+  if (word == 0) return x;  // zero
+  const int biased = Bcd4ToInt(word);
+  const bool negative = biased > 5000;
+  const int exponent = (negative ? biased - 6000 : biased - 1000) + std::atoi(whole.c_str() + mark + 1);
+  const uint16_t scaled = IntToBcd4(exponent + (negative ? 6000 : 1000));
+  x.bytes[10] = static_cast<uint8_t>(scaled & 0xFF);
+  x.bytes[11] = static_cast<uint8_t>(scaled >> 8);
+  return x;
+}
+
+DecimalNumber StaDigit(int n) {
+  DecimalNumber x;
+  BcdFromDigit(&x, n);
+  return x;
+}
+
+DecimalNumber StaFromInt(int32_t n) {
+  DecimalNumber x;
+  BcdFromInt(n, &x);
+  return x;
+}
+
+DecimalNumber StaInfinity(bool plus) {
+  DecimalNumber x;
+  if (plus) BcdSetPlusInfinity(&x);
+  else BcdSetMinusInfinity(&x);
+  return x;
+}
+
+namespace sta_ops {
+
+DecimalNumber Abs(DecimalNumber a) {
+  BcdAbs(&a);
+  return a;
+}
+DecimalNumber Exp(DecimalNumber a) {
+  BcdExp(&a);
+  return a;
+}
+DecimalNumber Ln(DecimalNumber a) {
+  BcdLn(&a);
+  return a;
+}
+DecimalNumber Sqrt(DecimalNumber a) {
+  BcdSqrt(&a);
+  return a;
+}
+DecimalNumber Floor(DecimalNumber a) {
+  BcdFloor(&a);
+  return a;
+}
+DecimalNumber Square(DecimalNumber a) {
+  const DecimalNumber two = StaDigit(2);
+  BcdPower(&a, &two);
+  return a;
+}
+
+namespace {
+BcdCompareResult Compare(DecimalNumber a, const DecimalNumber& b) { return BcdCompare(&a, &b); }
+}  // namespace
+
+bool Less(const DecimalNumber& a, const DecimalNumber& b) { return Compare(a, b) == 2; }
+bool LessEqual(const DecimalNumber& a, const DecimalNumber& b) {
+  const BcdCompareResult r = Compare(a, b);
+  return r == 2 || r == 1;
+}
+bool Greater(const DecimalNumber& a, const DecimalNumber& b) { return Compare(a, b) == 4; }
+bool GreaterEqual(const DecimalNumber& a, const DecimalNumber& b) {
+  const BcdCompareResult r = Compare(a, b);
+  return r == 4 || r == 1;
+}
+bool Equal(const DecimalNumber& a, const DecimalNumber& b) { return Compare(a, b) == 1; }
+bool IsZero(const DecimalNumber& a) {
+  DecimalNumber copy = a;
+  return BcdIsZero(&copy) == 1;
+}
+
+}  // namespace sta_ops

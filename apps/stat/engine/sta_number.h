@@ -1,0 +1,60 @@
+// Decimal-number helpers of the statistics engine: exact constants from text, and value-style
+// arithmetic over the decimal layer so that the formulas read as formulas.
+#pragma once
+
+#include <cstdint>
+
+#include "numtext/decimal.h"
+#include "numtext/decimal_arith.h"
+
+// The exact number of a constant text: an optional "-", digits with at most one ".", then an
+// optional "E" and a signed exponent (at most 15 significant digits; "1E-99", "-9.99E299").
+DecimalNumber StaConstant(const char* text);
+// The small integer n (0 to 10) as a number.
+DecimalNumber StaDigit(int n);
+// A 32-bit integer as a number.
+DecimalNumber StaFromInt(int32_t n);
+// Plus or minus infinity.
+DecimalNumber StaInfinity(bool plus);
+
+// Value-style operations: each applies one operation of the decimal layer (in place on a
+// copy of its first operand) on the current backend; error values pass through as there.
+namespace sta_ops {
+
+inline DecimalNumber operator+(DecimalNumber a, const DecimalNumber& b) {
+  BcdAdd(&a, &b);
+  return a;
+}
+inline DecimalNumber operator-(DecimalNumber a, const DecimalNumber& b) {
+  BcdSubtract(&a, &b);
+  return a;
+}
+inline DecimalNumber operator*(DecimalNumber a, const DecimalNumber& b) {
+  BcdMultiply(&a, &b);
+  return a;
+}
+inline DecimalNumber operator/(DecimalNumber a, const DecimalNumber& b) {
+  BcdDivide(&a, &b);
+  return a;
+}
+inline DecimalNumber operator-(DecimalNumber a) {
+  BcdNegate(&a);
+  return a;
+}
+
+DecimalNumber Abs(DecimalNumber a);
+DecimalNumber Exp(DecimalNumber a);
+DecimalNumber Ln(DecimalNumber a);
+DecimalNumber Sqrt(DecimalNumber a);
+DecimalNumber Floor(DecimalNumber a);
+DecimalNumber Square(DecimalNumber a);  // the decimal power function with exponent 2
+
+// Comparisons by BcdCompare on copies: false when the operands do not compare.
+bool Less(const DecimalNumber& a, const DecimalNumber& b);
+bool LessEqual(const DecimalNumber& a, const DecimalNumber& b);
+bool Greater(const DecimalNumber& a, const DecimalNumber& b);
+bool GreaterEqual(const DecimalNumber& a, const DecimalNumber& b);
+bool Equal(const DecimalNumber& a, const DecimalNumber& b);
+bool IsZero(const DecimalNumber& a);
+
+}  // namespace sta_ops

@@ -1,0 +1,346 @@
+// The special functions under the distributions, on the decimal layer's current backend.
+#include "apps/stat/engine/sta_special.h"
+
+#include "apps/stat/engine/sta_checks.h"
+#include "apps/stat/engine/sta_number.h"
+#include "numtext/decimal_round.h"
+
+using namespace sta_ops;
+
+namespace {
+
+const DecimalNumber kZero = {};
+
+DecimalNumber C(const char* text) { return StaConstant(text); }
+
+uint16_t Result(DecimalNumber* out, const DecimalNumber& value) {
+  *out = value;
+  return BcdGetError(out);
+}
+
+// Cody's coefficients, index 1 first.
+struct ErfTables {
+  DecimalNumber a[5], b[4], c[9], d[8], p[6], q[5];
+  DecimalNumber half, four, sixteen, invSqrtPi;
+};
+
+const ErfTables& Erf() {
+  static const ErfTables t = [] {
+    ErfTables e;
+    const char* a[] = {"3.16112374387057", "113.864154151050", "377.485237685302", "3209.37758913847",
+                       "0.185777706184603"};
+    const char* b[] = {"23.6012909523441", "244.024637934444", "1282.61652607737", "2844.23683343917"};
+    const char* c[] = {"0.564188496988670", "8.88314979438838", "66.1191906371416", "298.635138197400",
+                       "881.952221241769",  "1712.04761263407", "2051.07837782607", "1230.33935479800",
+                       "2.15311535474404E-8"};
+    const char* d[] = {"15.7449261107098", "117.693950891313", "537.181101862010", "1621.38957456669",
+                       "3290.79923573346", "4362.61909014325", "3439.36767414372", "1230.33935480375"};
+    const char* p[] = {"0.305326634961232", "0.360344899949804", "0.125781726111229", "0.0160837851487423",
+                       "6.58749161529838E-4", "0.0163153871373021"};
+    const char* q[] = {"2.56852019228982", "1.87295284992346", "0.527905102951428", "0.0605183413124413",
+                       "0.00233520497626869"};
+    for (int i = 0; i < 5; ++i) e.a[i] = C(a[i]);
+    for (int i = 0; i < 4; ++i) e.b[i] = C(b[i]);
+    for (int i = 0; i < 9; ++i) e.c[i] = C(c[i]);
+    for (int i = 0; i < 8; ++i) e.d[i] = C(d[i]);
+    for (int i = 0; i < 6; ++i) e.p[i] = C(p[i]);
+    for (int i = 0; i < 5; ++i) e.q[i] = C(q[i]);
+    e.half = C("0.5");
+    e.four = StaDigit(4);
+    e.sixteen = C("16");
+    e.invSqrtPi = C("0.564189583547756");
+    return e;
+  }();
+  return t;
+}
+
+// erfc(y) for y >= 0.5 (the second to fourth ranges).
+DecimalNumber ErfcTail(const DecimalNumber& y) {
+  const ErfTables& t = Erf();
+  if (GreaterEqual(y, t.sixteen)) return kZero;
+  const DecimalNumber gauss = Exp(-y * y);
+  if (Less(y, t.four)) {
+    DecimalNumber num = t.c[8] * y;
+    DecimalNumber den = y;
+    for (int i = 0; i < 7; ++i) {
+      num = (num + t.c[i]) * y;
+      den = (den + t.d[i]) * y;
+    }
+    return gauss * (num + t.c[7]) / (den + t.d[7]);
+  }
+  const DecimalNumber s = StaDigit(1) / (y * y);
+  DecimalNumber num = t.p[5] * s;
+  DecimalNumber den = s;
+  for (int i = 0; i < 4; ++i) {
+    num = (num + t.p[i]) * s;
+    den = (den + t.q[i]) * s;
+  }
+  return gauss * (t.invSqrtPi - s * (num + t.p[4]) / (den + t.q[4])) / y;
+}
+
+}  // namespace
+
+uint16_t StaErf(const DecimalNumber& x, uint32_t mode, DecimalNumber* out) {
+  const ErfTables& t = Erf();
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber y = Abs(x);
+  if (Less(y, t.half)) {
+    const DecimalNumber z = y * y;
+    DecimalNumber num = t.a[4] * z;
+    DecimalNumber den = z;
+    for (int i = 0; i < 3; ++i) {
+      num = (num + t.a[i]) * z;
+      den = (den + t.b[i]) * z;
+    }
+    const DecimalNumber erf = x * (num + t.a[3]) / (den + t.b[3]);
+    return Result(out, mode == 0 ? erf : one - erf);
+  }
+  const DecimalNumber r = ErfcTail(y);
+  const bool nonNegative = GreaterEqual(x, kZero);
+  if (mode == 0) return Result(out, nonNegative ? one - r : r - one);
+  return Result(out, nonNegative ? r : StaDigit(2) - r);
+}
+
+uint16_t StaInvErf(const DecimalNumber& y, DecimalNumber* out) {
+  static const DecimalNumber a[] = {C("0.886226899"), C("-1.645349621"), C("0.914624893"), C("-0.140543331")};
+  static const DecimalNumber b[] = {C("-2.118377725"), C("1.442710462"), C("-0.329097515"), C("0.012229801")};
+  static const DecimalNumber c[] = {C("-1.970840454"), C("-1.624906493"), C("3.429567803"), C("1.641345311")};
+  static const DecimalNumber d[] = {C("3.5438892"), C("1.6370678")};
+  static const DecimalNumber kCut = C("0.7");
+  static const DecimalNumber kTwoOverSqrtPi = C("1.12837916709551");
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  DecimalNumber x;
+  if (Less(Abs(y), kCut)) {
+    const DecimalNumber z = y * y;
+    x = y * (((a[3] * z + a[2]) * z + a[1]) * z + a[0]) / ((((b[3] * z + b[2]) * z + b[1]) * z + b[0]) * z + one);
+  } else {
+    const bool negative = Less(y, kZero);
+    const DecimalNumber z = Sqrt(-Ln((negative ? one + y : one - y) / two));
+    x = (((c[3] * z + c[2]) * z + c[1]) * z + c[0]) / ((d[1] * z + d[0]) * z + one);
+    if (negative) x = -x;
+  }
+  for (int step = 0; step < 2; ++step) {
+    DecimalNumber erf;
+    StaErf(x, 0, &erf);
+    x = x - (erf - y) / (kTwoOverSqrtPi * Exp(-x * x));
+  }
+  return Result(out, x);
+}
+
+uint16_t StaTLogKernel(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber r = Sqrt(n);
+  const DecimalNumber at = Abs(t);
+  DecimalNumber a, b;
+  if (LessEqual(at, r)) {
+    const DecimalNumber u = at / r;
+    const DecimalNumber w = Sqrt(one + u * u);
+    if (GreaterEqual(u, C("0.1"))) {
+      a = -(n * Ln(w));
+    } else {
+      const DecimalNumber v = u * u;
+      auto inv = [&one](int k) { return one / StaDigit(k); };
+      const DecimalNumber s =
+          ((((((v * inv(7) - inv(6)) * v + inv(5)) * v - inv(4)) * v + inv(3)) * v - inv(2)) * v + one);
+      a = -((at * C("0.5") * at) * s);
+    }
+    b = Ln(r * w);
+  } else {
+    const DecimalNumber v = r / at;
+    const DecimalNumber s = Sqrt(one + v * v);
+    a = n * Ln(v / s);
+    b = Ln(s * at);
+  }
+  return Result(out, a - b);
+}
+
+uint16_t StaLnGamma(const DecimalNumber& x, DecimalNumber* out) {
+  static const DecimalNumber c[] = {
+      StaDigit(1),           C("5716.40018827434"),      C("-14815.3042676841"), C("14291.4927765748"),
+      C("-6348.16021764148"), C("1301.6082860584"),       C("-108.176705351664"), C("2.60569650598251"),
+      C("-7.42345286729904E-3"), C("5.402844018E-8"),     C("-4.064632E-9")};
+  if (Less(x, kZero)) {
+    BcdFromInt(INT32_MIN, out);
+    return 0;
+  }
+  if (BcdClassify(&x) == kDecimalUndefined) return Result(out, x);
+  const DecimalNumber half = C("0.5");
+  const DecimalNumber t = x + C("9.5");
+  const DecimalNumber big = (x + half) * Ln(t) - t;
+  DecimalNumber s = c[0];
+  for (int k = 1; k <= 10; ++k) s = s + c[k] / (x + StaDigit(k));
+  DecimalNumber result = Ln(C("2.506628274631") * s / x) + big;
+  if (BcdClassify(&result) == kDecimalUndefined) BcdSetPlusInfinity(&result);
+  return Result(out, result);
+}
+
+uint16_t StaGammaSeries(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* out) {
+  const DecimalNumber one = StaDigit(1);
+  DecimalNumber term = one;
+  DecimalNumber sum = one;
+  DecimalNumber tolerance = C("5E-16");
+  DecimalNumber k = one;
+  for (int i = 1; i < 500; ++i, k = k + one) {
+    const DecimalNumber previous = term;
+    const DecimalNumber ak = a + k;
+    term = term * x / ak;
+    sum = sum + term;
+    tolerance = tolerance * (one - x / ak);
+    if (Less(previous, tolerance)) break;
+  }
+  return Result(out, sum);
+}
+
+uint16_t StaGammaContFrac(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* out) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  const DecimalNumber eight = StaDigit(8);
+  const DecimalNumber xa = x - a;
+  DecimalNumber c = kZero;
+  DecimalNumber d = (xa - one) * (xa + one);
+  DecimalNumber e = StaDigit(4) * (xa + one);
+  DecimalNumber g = one - a;
+  DecimalNumber rho = kZero;
+  DecimalNumber term = one;
+  DecimalNumber sum = one;
+  static const DecimalNumber kTolerance = C("5E-16");
+  for (int i = 1; i <= 100; ++i) {
+    const DecimalNumber previous = term;
+    c = c + g;
+    d = d + e;
+    e = e + eight;
+    g = g + two;
+    const DecimalNumber q = c * (one + rho);
+    rho = q / (d - q);
+    term = term * rho;
+    sum = sum + term;
+    if (Greater(previous, kZero) && Greater(rho, kZero) && Less(previous, kTolerance * (one - rho))) break;
+  }
+  return Result(out, sum / (xa + one));
+}
+
+namespace {
+
+// P and Q of the incomplete gamma function together.
+void GammaPQ(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* p, DecimalNumber* q) {
+  const DecimalNumber one = StaDigit(1);
+  DecimalNumber lnGamma, part;
+  if (Less(x, a + one)) {
+    StaLnGamma(a + one, &lnGamma);
+    StaGammaSeries(a, x, &part);
+    const DecimalNumber lower = Exp(a * Ln(x) - x - lnGamma) * part;
+    *p = lower;
+    *q = one - lower;
+  } else {
+    StaLnGamma(a, &lnGamma);
+    StaGammaContFrac(a, x, &part);
+    const DecimalNumber upper = Exp(a * Ln(x) - x - lnGamma) * part;
+    *p = one - upper;
+    *q = upper;
+  }
+}
+
+}  // namespace
+
+uint16_t StaGammaP(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* out) {
+  DecimalNumber p, q;
+  GammaPQ(a, x, &p, &q);
+  return Result(out, p);
+}
+
+uint16_t StaGammaQ(const DecimalNumber& a, const DecimalNumber& x, DecimalNumber* out) {
+  DecimalNumber p, q;
+  GammaPQ(a, x, &p, &q);
+  return Result(out, q);
+}
+
+uint16_t StaLnBetaHalf(const DecimalNumber& x, DecimalNumber* out) {
+  static const DecimalNumber kLnSqrtPi = C("0.5723649429247");
+  const DecimalNumber twoX = StaDigit(2) * x;
+  if (LessEqual(twoX, C("1E-15"))) return Result(out, -Ln(x));
+  if (LessEqual(twoX, C("30"))) {
+    DecimalNumber g1, g2;
+    StaLnGamma(x, &g1);
+    StaLnGamma(x + C("0.5"), &g2);
+    return Result(out, g1 - g2 + kLnSqrtPi);
+  }
+  const DecimalNumber t = StaDigit(1) / twoX;
+  const DecimalNumber v = t * t;
+  const DecimalNumber p = ((((C("-4340") * v + C("765")) * v - C("252")) * v + C("210")) * v - C("1260")) * t;
+  return Result(out, kLnSqrtPi + (p + C("2520") * Ln(x)) / C("-5040"));
+}
+
+uint16_t StaLnBeta(const DecimalNumber& a, const DecimalNumber& b, DecimalNumber* out) {
+  const DecimalNumber half = C("0.5");
+  if (Equal(a, half)) return StaLnBetaHalf(b, out);
+  if (Equal(b, half)) return StaLnBetaHalf(a, out);
+  DecimalNumber ga, gb, gab;
+  StaLnGamma(a, &ga);
+  StaLnGamma(b, &gb);
+  StaLnGamma(a + b, &gab);
+  return Result(out, ga + gb - gab);
+}
+
+uint16_t StaBetaI(const DecimalNumber& a, const DecimalNumber& b, const DecimalNumber& x, const DecimalNumber& y,
+                  DecimalNumber* out, DecimalNumber* outc) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  auto outside = [&one](const DecimalNumber& v) { return !(GreaterEqual(v, kZero) && LessEqual(v, one)); };
+  if (!Greater(a, kZero) || !Greater(b, kZero) || outside(x) || outside(y) ||
+      Greater(Abs(x + y - one), C("1.5E-11"))) {
+    return BcdSetError(kStaCalculation, out);
+  }
+  if (IsZero(x)) {
+    *out = kZero;
+    *outc = one;
+    return 0;
+  }
+  if (IsZero(y)) {
+    *out = one;
+    *outc = kZero;
+    return 0;
+  }
+  const bool direct = Less(x, (a + one) / (a + b + two));
+  const DecimalNumber p = direct ? a : b;
+  const DecimalNumber q = direct ? b : a;
+  const DecimalNumber X = direct ? x : y;
+  const DecimalNumber Y = direct ? y : x;
+  const DecimalNumber s = p + q;
+  const DecimalNumber u = p + one;
+  const DecimalNumber w = p - one;
+  DecimalNumber am = one, bm = one, az = one;
+  DecimalNumber bz = one - s * X / u;
+  static const DecimalNumber kTolerance = C("7.5E-10");
+  static const DecimalNumber kOverflow = C("9.99E99");
+  DecimalNumber m = kZero;
+  for (int iteration = 1; iteration <= 500; ++iteration) {
+    m = m + one;
+    const DecimalNumber twoM = two * m;
+    DecimalNumber d = m * (q - m) * X / ((w + twoM) * (p + twoM));
+    const DecimalNumber ap = az + d * am;
+    const DecimalNumber bp = bz + d * bm;
+    d = -((p + m) * (s + m) * X) / ((p + twoM) * (u + twoM));
+    const DecimalNumber app = ap + d * az;
+    const DecimalNumber bpp = bp + d * bz;
+    const DecimalNumber az0 = az;
+    if (Less(bpp, one) && Greater(Abs(app), kOverflow * bpp)) return BcdSetError(kStaCalculation, out);
+    am = ap / bpp;
+    bm = bp / bpp;
+    az = app / bpp;
+    bz = one;
+    if (uint16_t code = StaPollInterrupt()) return BcdSetError(code, out);
+    if (LessEqual(Abs(az - az0), kTolerance)) break;
+  }
+  DecimalNumber lnBeta;
+  StaLnBeta(p, q, &lnBeta);
+  const DecimalNumber r = Exp(p * Ln(X) + q * Ln(Y) - Ln(p) - lnBeta) * az;
+  if (direct) {
+    *out = r;
+    *outc = one - r;
+  } else {
+    *outc = r;
+    *out = one - r;
+  }
+  return BcdGetError(out);
+}

@@ -1,0 +1,2625 @@
+! The handheld's decimal routines: SH-3 code run by the processor interpreter
+! at 0xA0010000, one entry per slot of the decimal operation table.
+!
+! Assembled by tools/bcd_image.sh into numtext/bcd_image_data.cpp; do not
+! edit the generated array by hand. The interpreter's memory model holds:
+! digits move through 32-bit or direct byte accesses, the exponent word
+! through 16-bit accesses, temporaries live in registers or the RAM window,
+! the stack is touched only by 32-bit pushes and pops, and T is read with
+! MOVT or a conditional branch.
+!
+! Working form. A number being computed on is a 32-digit packed BCD
+! accumulator of four big-endian words in the RAM window, a binary exponent
+! e and a sign. Nibble 0 is a carry digit, nibbles 1 to 23 are the 23
+! digits of a wide number (nibble 1 the leading one when normalised), and
+! nibbles 24 to 31 are guard digits; the value is the 32-digit integer
+! times 10^(e - 30). Results are chopped to 23 digits when they are packed.
+!
+! Register use: helpers take pointers in r4 to r6, clobber r0 to r7 and
+! keep r8 to r14; the slot routines use r8 to r14 freely.
+
+	.text
+
+	.equ RAM, 0x80302000
+	.equ ACC0, 0x00		! first operand, result
+	.equ ACC1, 0x10		! second operand
+	.equ ACC2, 0x20		! products, remainders
+	.equ ACC3, 0x30		! constants, quotient and root digits
+	.equ ACC4, 0x40		! square-root radicand; multiplier groups
+	.equ GRPB, 0x4C		! multiplicand groups (six halfwords)
+	.equ ACC5, 0x50		! a second constant
+	.equ KIND_FINITE, 0
+	.equ KIND_ZERO, 1
+	.equ KIND_SPECIAL, 2
+	.equ KIND_INVALID, 3
+	.equ ERR_OVERFLOW, 3
+	.equ ERR_DIVZERO, 44
+	.equ ERR_BADOPERAND, 254
+
+! m0..m3 = m0..m3 >> one nibble (t a scratch register).
+	.macro SHR4 m0, m1, m2, m3, t
+	shlr2 \m3
+	shlr2 \m3
+	mov \m2, \t
+	shll16 \t
+	shll8 \t
+	shll2 \t
+	shll2 \t
+	or \t, \m3
+	shlr2 \m2
+	shlr2 \m2
+	mov \m1, \t
+	shll16 \t
+	shll8 \t
+	shll2 \t
+	shll2 \t
+	or \t, \m2
+	shlr2 \m1
+	shlr2 \m1
+	mov \m0, \t
+	shll16 \t
+	shll8 \t
+	shll2 \t
+	shll2 \t
+	or \t, \m1
+	shlr2 \m0
+	shlr2 \m0
+	.endm
+
+! m0..m3 = m0..m3 << one nibble.
+	.macro SHL4 m0, m1, m2, m3, t
+	shll2 \m0
+	shll2 \m0
+	mov \m1, \t
+	shlr16 \t
+	shlr8 \t
+	shlr2 \t
+	shlr2 \t
+	or \t, \m0
+	shll2 \m1
+	shll2 \m1
+	mov \m2, \t
+	shlr16 \t
+	shlr8 \t
+	shlr2 \t
+	shlr2 \t
+	or \t, \m1
+	shll2 \m2
+	shll2 \m2
+	mov \m3, \t
+	shlr16 \t
+	shlr8 \t
+	shlr2 \t
+	shlr2 \t
+	or \t, \m2
+	shll2 \m3
+	shll2 \m3
+	.endm
+
+! A call beyond the reach of BSR, through r7 and an inline literal.
+	.macro FCALL target
+	mov.l 1001f, r7
+	jsr @r7
+	nop
+	bra 1002f
+	nop
+	.balign 4
+1001:	.long \target
+1002:
+	.endm
+
+! acc |= the bits of the nibbles of w above 9 (bit 3 and bit 2 or 1 set);
+! mask holds 0x11111111, t and u are scratch.
+	.macro NIBBLES w, t, u, acc, mask
+	mov \w, \t
+	shlr \t
+	mov \w, \u
+	shlr2 \u
+	or \u, \t
+	shlr \u
+	and \u, \t
+	and \mask, \t
+	or \t, \acc
+	.endm
+
+! acc = four words at ptr
+	.macro LOAD4 p, m0, m1, m2, m3
+	mov.l @\p, \m0
+	mov.l @(4,\p), \m1
+	mov.l @(8,\p), \m2
+	mov.l @(12,\p), \m3
+	.endm
+	.macro STORE4 p, m0, m1, m2, m3
+	mov.l \m0, @\p
+	mov.l \m1, @(4,\p)
+	mov.l \m2, @(8,\p)
+	mov.l \m3, @(12,\p)
+	.endm
+
+! One 8-digit group of a chained BCD-unit operation: dst[off] = x[off] op y[off].
+	.macro BCDGROUP off, ctl
+	mov.l @(\off,r5), r0
+	mov.l r0, @(4,r7)
+	mov.l @(\off,r6), r0
+	mov.l r0, @(8,r7)
+	mov #\ctl, r0
+	mov.l r0, @r7
+	mov.l @(12,r7), r0
+	mov.l r0, @(\off,r4)
+	.endm
+
+! ---------------------------------------------------------------------------
+! Entries 0 to 6 and 22, 65, 66, 8, 7 (the low end of the table).
+
+	.org 0x0000
+slot0_widen:			! r4 DecimalNumber source, r5 WideDecimal destination
+	mov.l @r4, r0
+	mov.l r0, @r5
+	mov.l @(4,r4), r0
+	mov.l r0, @(4,r5)
+	mov #0, r0
+	mov.l r0, @(8,r5)
+	mov.w @(10,r4), r0
+	rts
+	mov.w r0, @(12,r5)
+
+	.org 0x001A
+slot1_narrow:			! r4 WideDecimal source, r5 DecimalNumber destination: chops
+	mov.l @r4, r0
+	mov.l r0, @r5
+	mov.l @(4,r4), r0
+	mov.l r0, @(4,r5)
+	mov #0, r0
+	mov.l r0, @(8,r5)
+	mov.w @(12,r4), r0
+	rts
+	mov.w r0, @(10,r5)
+
+	.org 0x0046
+slot2_normalize:		! r4 DecimalNumber
+	bra normalize_common
+	mov #12, r6
+
+	.org 0x0140
+slot3_error_code:		! r4 DecimalNumber -> r0
+	mov.b @r4, r0
+	shlr2 r0
+	shlr2 r0
+	and #15, r0
+	cmp/eq #15, r0
+	bf .Lnoerr3
+	mov r4, r1
+	add #10, r1
+	mov.b @r1, r0
+	rts
+	extu.b r0, r0
+.Lnoerr3:
+	rts
+	mov #0, r0
+
+	.org 0x0160
+slot4_wide_error_code:		! r4 WideDecimal -> r0
+	mov.b @r4, r0
+	shlr2 r0
+	shlr2 r0
+	and #15, r0
+	cmp/eq #15, r0
+	bf .Lnoerr4
+	mov r4, r1
+	add #12, r1
+	mov.b @r1, r0
+	rts
+	extu.b r0, r0
+.Lnoerr4:
+	rts
+	mov #0, r0
+
+	.org 0x0180
+slot5_classify:			! r4 DecimalNumber -> DecimalKind in r0
+	mov.w @(10,r4), r0
+	bra classify_common
+	mov r0, r1
+
+! r4 operand, r1 its exponent word: kind from the tag nibble.
+classify_common:
+	extu.w r1, r1
+	mov.b @r4, r0
+	shlr2 r0
+	shlr2 r0
+	and #15, r0
+	cmp/eq #4, r0
+	bf .Lcls_lookup
+	mov.w .Lw5000, r2
+	cmp/hi r2, r1
+	movt r0
+	rts
+	add #2, r0
+.Lcls_lookup:
+	mov.b @r4, r0
+	shlr2 r0
+	shlr2 r0
+	and #15, r0
+	mov.l .Lkindtab, r1
+	mov.b @(r0,r1), r0
+	rts
+	extu.b r0, r0
+	.balign 4
+.Lkindtab:
+	.long kinds_table
+.Lw5000:
+	.word 0x5000
+
+	.org 0x01D0
+slot6_wide_classify:		! r4 WideDecimal -> DecimalKind in r0
+	mov.w @(12,r4), r0
+	bra classify_common
+	mov r0, r1
+
+	.balign 4
+! DecimalKind by tag nibble (4, infinity, is settled by the word).
+.Lkinds:
+kinds_table:
+	.byte 4, 240, 240, 240, 2, 240, 240, 240, 5, 0, 1, 240, 240, 240, 240, 240
+
+	.org 0x0220
+slot22_negate_word:		! r4 exponent word (host order): sign flipped, 0 kept
+	mov.w @r4, r0
+	extu.w r0, r0
+	tst r0, r0
+	bt .Lneg_store
+	mov #0x50, r1
+	shll8 r1
+	cmp/hi r1, r0
+	bf/s .Lneg_store
+	add r1, r0
+	sub r1, r0
+	sub r1, r0
+.Lneg_store:
+	rts
+	mov.w r0, @r4
+
+	.org 0x023A
+slot66_subtract_exact:
+	bra addsub
+	mov #1, r3
+
+	.org 0x023E
+slot8_subtract:
+	bra addsub
+	mov #1, r3
+
+	.org 0x0260
+slot65_add_exact:
+	bra addsub
+	mov #0, r3
+
+	.org 0x0264
+slot7_add:
+	mov #0, r3
+! a = a + b, or a - b when bit 0 of r3 is set: the exact result chopped to
+! 23 digits (rounded when bit 1 is set, for the elementary functions). An
+! aligned operand that loses non-zero digits still borrows from them.
+addsub:
+	sts.l pr, @-r15
+	mov r3, r0
+	and #2, r0
+	mov.l r0, @-r15		! 2: round the result to 23 digits instead of chopping
+	mov r3, r0
+	and #1, r0
+	mov r0, r3
+	mov r4, r8		! a
+	mov r5, r9		! b
+	mov r3, r10		! 1: negate b
+	mov.l .Lram_as, r14
+	mov r14, r5
+	bsr unpack
+	mov #14, r6
+	mov r0, r11		! kind of a
+	mov r1, r12		! ea
+	mov r2, r13		! sa
+	mov r9, r4
+	mov r14, r5
+	add #ACC1, r5
+	bsr unpack
+	mov #14, r6
+	xor r10, r2		! sb, negated for a subtraction
+	mov r1, r3		! eb
+	mov r2, r10		! sb
+	mov r0, r1		! kind of b
+	or r11, r0		! either kind special (2) or invalid (3)
+	tst #2, r0
+	bt .Las_numbers
+	mov r1, r0
+	cmp/eq #KIND_INVALID, r0
+	bt .Las_bad_near
+	mov r11, r0
+	cmp/eq #KIND_INVALID, r0
+	bt .Las_bad_near
+	bra .Las_undef
+	nop
+.Las_bad_near:
+	bra .Las_bad
+	nop
+.Las_numbers:
+	mov r11, r0
+	mov r0, r2		! kind of a
+	mov r1, r0
+	cmp/eq #KIND_ZERO, r0	! b zero: a stands
+	bt .Las_result_a
+	mov r2, r0
+	cmp/eq #KIND_ZERO, r0	! a zero: b stands
+	bf .Las_both
+	! copy ACC1 to ACC0 and take b's exponent and sign
+	mov r14, r4
+	add #ACC1, r4
+	LOAD4 r4, r0, r1, r5, r6
+	STORE4 r14, r0, r1, r5, r6
+	mov r3, r12
+	mov r10, r13
+	bra .Las_result_a
+	nop
+.Las_both:
+	! order by magnitude: |a| below |b| swaps them
+	cmp/gt r12, r3
+	bt .Las_swap
+	cmp/eq r12, r3
+	bf .Las_aligned
+	mov r14, r4
+	mov r14, r5
+	bsr cmp4
+	add #ACC1, r5
+	tst r0, r0
+	bt .Las_aligned
+.Las_swap:
+	mov r14, r4
+	LOAD4 r4, r0, r1, r2, r5
+	add #ACC1, r4
+	LOAD4 r4, r6, r7, r11, r9
+	STORE4 r14, r6, r7, r11, r9
+	STORE4 r4, r0, r1, r2, r5
+	mov r12, r0
+	mov r3, r12
+	mov r0, r3
+	mov r13, r0
+	mov r10, r13
+	mov r0, r10
+.Las_aligned:
+	mov r14, r4
+	add #ACC1, r4
+	mov r12, r5
+	bsr shr_k		! align b; r0 = the dropped digits (non-zero or 0)
+	sub r3, r5
+	mov r0, r11
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	cmp/eq r13, r10
+	bf .Las_sub
+	bsr add4
+	add #ACC1, r6
+	bra .Las_result_a
+	nop
+.Las_sub:
+	bsr sub4
+	add #ACC1, r6
+	tst r11, r11
+	bt .Las_result_a
+	mov r14, r4
+	bsr set_one		! ACC3 = one unit of the last guard digit
+	add #ACC3, r4
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	bsr sub4
+	add #ACC3, r6
+.Las_result_a:
+	mov.l @r15+, r0
+	tst r0, r0
+	bt .Las_finish
+	! rounded: half a unit of the 23rd digit added at the first guard digit, then cut
+	mov r14, r5
+	bsr norm
+	mov r12, r1
+	cmp/eq #KIND_ZERO, r0
+	bt .Las_finish
+	mov r1, r12
+	mov r14, r4
+	mov #24, r5
+	mov #5, r2
+	FCALL add_digit
+	mov r14, r4
+	mov #24, r5
+	FCALL truncate
+.Las_finish:
+	mov r8, r4
+	mov r14, r5
+	mov r12, r1
+	mov r13, r2
+	mov #14, r6
+	bsr finish
+	nop
+	lds.l @r15+, pr
+	rts
+	nop
+.Las_undef:
+	mov.l @r15+, r0
+	mov r8, r4
+	mov #14, r6
+	lds.l @r15+, pr
+	bra put_undefined
+	nop
+.Las_bad:
+	mov.l @r15+, r0
+	mov r8, r4
+	mov #14, r6
+	lds.l @r15+, pr
+	bra put_bad
+	nop
+	.balign 4
+.Lram_as:
+	.long RAM
+
+! Sets the accumulator at r4 to one unit of its last digit.
+set_one:
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov #1, r0
+	rts
+	mov.l r0, @(12,r4)
+
+! r0 = 1 when the accumulator at r4 is below the one at r5, else 0.
+cmp4:
+	mov #4, r6
+.Lcmp4_loop:
+	mov.l @r4+, r1
+	mov.l @r5+, r2
+	cmp/hi r1, r2
+	bt .Lcmp4_below
+	cmp/eq r1, r2
+	bf .Lcmp4_above
+	dt r6
+	bf .Lcmp4_loop
+.Lcmp4_above:
+	rts
+	mov #0, r0
+.Lcmp4_below:
+	rts
+	mov #1, r0
+
+! BCD unit: dst r4 = x r5 + y r6 over four words; T = the carry out.
+add4:
+	mov.l .Lbcd_a, r7
+	BCDGROUP 12, 1
+	BCDGROUP 8, 3
+	BCDGROUP 4, 3
+	BCDGROUP 0, 3
+	bra bcd_carry
+	nop
+! dst r4 = x r5 - y r6 over four words; T = the borrow out.
+sub4:
+	mov.l .Lbcd_a, r7
+	BCDGROUP 12, 0
+	BCDGROUP 8, 2
+	BCDGROUP 4, 2
+	BCDGROUP 0, 2
+bcd_carry:
+	mov.l @r7, r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	rts
+	shlr r0
+	.balign 4
+.Lbcd_a:
+	.long 0xA44C0010
+
+! Normalises the operand at r4 of size r6 in place: special values stay,
+! bad digits or exponent words become an error value.
+normalize_common:
+	! A first digit 1 to 9 under tag 0, BCD digits and a word in range: nothing to do.
+	mov.b @r4, r0
+	extu.b r0, r0
+	add #-1, r0
+	mov #9, r1
+	cmp/hs r1, r0
+	bt .Lnorm_full
+	mov.l .Lnorm_nib1, r7
+	mov #0, r11
+	mov.l @r4, r8
+	NIBBLES r8, r9, r10, r11, r7
+	mov.l @(4,r4), r8
+	NIBBLES r8, r9, r10, r11, r7
+	mov #12, r1
+	cmp/eq r1, r6
+	bt/s .Lnorm_word
+	mov.w @(10,r4), r0
+	mov.l @(8,r4), r8
+	NIBBLES r8, r9, r10, r11, r7
+	mov.w @(12,r4), r0
+.Lnorm_word:
+	extu.w r0, r8
+	NIBBLES r8, r9, r10, r11, r7
+	tst r11, r11
+	bf .Lnorm_full
+	mov.w .Lnorm_1999, r1	! words 0x0001 to 0x1999 and 0x5001 to 0x6999
+	mov r8, r0
+	add #-1, r0
+	cmp/hs r1, r0
+	bf .Lnorm_fast
+	mov.w .Lnorm_5001, r0
+	sub r0, r8
+	cmp/hs r1, r8
+	bt .Lnorm_full
+.Lnorm_fast:
+	rts
+	nop
+	.balign 4
+.Lnorm_nib1:
+	.long 0x11111111
+.Lnorm_1999:
+	.word 0x1999
+.Lnorm_5001:
+	.word 0x5001
+.Lnorm_full:
+	sts.l pr, @-r15
+	mov.b @r4, r0
+	mov r0, r10		! a first digit that is not zero: normalised if valid
+	mov r4, r8
+	mov r6, r9
+	mov.l .Lram0, r5
+	bsr unpack
+	nop
+	cmp/eq #KIND_SPECIAL, r0
+	bt .Lnorm_done
+	tst r0, r0
+	bf .Lnorm_write
+	mov r10, r0
+	and #15, r0
+	tst r0, r0
+	bf .Lnorm_done
+	mov #KIND_FINITE, r0
+.Lnorm_write:
+	mov r8, r4
+	mov r9, r6
+	mov.l .Lram0, r5
+	bsr finish_kind
+	nop
+.Lnorm_done:
+	lds.l @r15+, pr
+	rts
+	nop
+
+! Writes the result of a routine: r0 kind, r1 exponent, r2 sign, r4 operand,
+! r5 accumulator, r6 operand size. Finite accumulators are normalised,
+! chopped, and checked against the exponent range.
+finish_kind:
+	cmp/eq #KIND_ZERO, r0
+	bt put_zero
+	cmp/eq #KIND_INVALID, r0
+	bt put_bad
+	cmp/eq #KIND_SPECIAL, r0
+	bt put_undefined
+	bra finish
+	nop
+
+put_bad:
+	mov.w .Lbadcode, r0
+	bra put_error
+	nop
+put_overflow:
+	mov #ERR_OVERFLOW, r0
+! Error value: tag 0xF0 and the code in the exponent word.
+put_error:
+	mov #-16, r1
+	mov.b r1, @r4
+	mov #12, r1
+	cmp/eq r1, r6
+	bt .Lerr12
+	rts
+	mov.w r0, @(12,r4)
+.Lerr12:
+	rts
+	mov.w r0, @(10,r4)
+
+put_undefined:
+	mov #-128, r0
+	rts
+	mov.b r0, @r4
+
+put_zero:
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov #12, r1
+	cmp/eq r1, r6
+	bt .Lzero12
+	rts
+	mov.w r0, @(12,r4)
+.Lzero12:
+	rts
+	nop
+
+	.balign 4
+.Lram0:	.long RAM + ACC0
+.Lbadcode:
+	.word ERR_BADOPERAND
+
+
+	.org 0x05E4
+slot64_bcd_to_binary:		! r4 four BCD digits -> r0 their value (a nibble above 9 counts as its value)
+bcd4bin:
+	extu.w r4, r1
+	mov r1, r2		! each byte 16 h + l becomes 10 h + l
+	shlr2 r2
+	shlr2 r2
+	mov.w .Lb4_0f0f, r3
+	and r3, r2
+	mov r2, r3
+	shll r3
+	add r2, r3
+	shll r3
+	sub r3, r1
+	mov r1, r0
+	shlr8 r0
+	mov #100, r2
+	mulu.w r0, r2
+	sts macl, r0
+	extu.b r1, r1
+	rts
+	add r1, r0
+.Lb4_0f0f:
+	.word 0x0F0F
+
+	.org 0x0640
+slot63_binary_to_bcd:		! r4 a number (taken modulo 10000) -> r0 its four BCD digits
+bin2bcd4:
+	extu.w r4, r1
+	mov.w .Lb2b_10k, r3
+.Lb2b_mod:
+	cmp/hs r3, r1
+	bf .Lb2b_split
+	bra .Lb2b_mod
+	sub r3, r1
+.Lb2b_split:
+	mov.w .Lb2b_m100, r3	! hundreds: x 5243 >> 19 below 10000
+	mulu.w r1, r3
+	sts macl, r2
+	shlr16 r2
+	shlr2 r2
+	shlr r2
+	mov #100, r3
+	mulu.w r2, r3
+	sts macl, r3
+	sub r3, r1		! r2 hundreds, r1 the last two digits
+	mov #205, r3		! tens: y x 205 >> 11 below 100
+	extu.b r3, r3
+	mulu.w r2, r3
+	sts macl, r0
+	shlr8 r0
+	shlr2 r0
+	shlr r0
+	mov r0, r5
+	shll2 r5
+	add r0, r5
+	shll r5
+	sub r5, r2
+	shll2 r0
+	shll2 r0
+	or r2, r0		! the first two digits
+	mulu.w r1, r3
+	sts macl, r2
+	shlr8 r2
+	shlr2 r2
+	shlr r2
+	mov r2, r5
+	shll2 r5
+	add r2, r5
+	shll r5
+	sub r5, r1
+	shll2 r2
+	shll2 r2
+	or r1, r2		! the last two digits
+	shll8 r0
+	rts
+	or r2, r0
+.Lb2b_10k:
+	.word 10000
+.Lb2b_m100:
+	.word 5243
+
+! Reads the operand at r4 (size r6: 12 or 14) into the accumulator at r5
+! and normalises it. Returns r0 the kind (finite, zero, special, invalid),
+! r1 the exponent, r2 the sign (1 negative).
+unpack:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.b @r4, r0
+	and #0xF0, r0
+	tst r0, r0
+	bt .Lup_finite
+	mov #KIND_SPECIAL, r0
+	bra .Lup_ret
+	nop
+.Lup_finite:
+	mov r5, r10
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov #0, r3
+	mov r6, r0
+	cmp/eq #12, r0
+	bt .Lup_short
+	mov.l @(8,r4), r3
+	mov.w @(12,r4), r0
+	bra .Lup_word
+	nop
+.Lup_short:
+	mov.w @(10,r4), r0
+.Lup_word:
+	extu.w r0, r8		! the exponent word
+	mov #0, r0
+	STORE4 r5, r1, r2, r3, r0
+	! a nibble above 9 has bit 3 and bit 2 or bit 1 set
+	mov.l .Lnib1, r9
+	mov #0, r7
+	NIBBLES r1, r5, r6, r7, r9
+	NIBBLES r2, r5, r6, r7, r9
+	NIBBLES r3, r5, r6, r7, r9
+	NIBBLES r8, r5, r6, r7, r9
+	tst r7, r7
+	bf .Lup_invalid
+	tst r8, r8
+	bt .Lup_zero
+	mov r8, r4
+	bsr bcd4bin
+	nop
+	! v <= 5000: positive, exponent v - 1000 (v 1 to 1999)
+	mov.w .Lv5000, r1
+	mov #0, r2
+	cmp/hi r1, r0
+	bf .Lup_pos
+	mov #1, r2
+	mov.w .Lv5000, r1
+	sub r1, r0
+.Lup_pos:
+	mov.w .Lv1000, r1
+	sub r1, r0		! exponent
+	mov.w .Lv999, r1
+	cmp/gt r1, r0
+	bt .Lup_invalid
+	neg r1, r1
+	cmp/ge r1, r0
+	bf .Lup_invalid
+	mov r0, r1
+	mov r10, r5
+	mov.l r2, @-r15
+	bsr norm
+	nop
+	mov.l @r15+, r2
+	bra .Lup_ret
+	nop
+.Lup_zero:
+	mov #0, r1
+	mov #0, r2
+	mov r10, r5
+	mov r1, r3
+	STORE4 r5, r1, r2, r3, r2
+	bra .Lup_ret
+	mov #KIND_ZERO, r0
+.Lup_invalid:
+	mov #KIND_INVALID, r0
+.Lup_ret:
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lnib1:	.long 0x11111111
+.Lv5000:
+	.word 5000
+.Lv1000:
+	.word 1000
+.Lv999:	.word 999
+
+! Normalises the accumulator at r5 with exponent r1: r0 = KIND_ZERO for a
+! zero mantissa (exponent 0), else KIND_FINITE. Keeps r2 and r5.
+norm:
+	LOAD4 r5, r3, r4, r6, r7
+	mov r3, r0
+	or r4, r0
+	or r6, r0
+	or r7, r0
+	tst r0, r0
+	bf .Lnorm_words
+	mov #0, r1
+	rts
+	mov #KIND_ZERO, r0
+.Lnorm_words:
+	tst r3, r3
+	bf .Lnorm_nibbles
+	mov r4, r3
+	mov r6, r4
+	mov r7, r6
+	mov #0, r7
+	bra .Lnorm_words
+	add #-8, r1
+.Lnorm_nibbles:
+	mov r3, r0
+	shlr16 r0
+	shlr8 r0
+	tst r0, r0
+	bf .Lnorm_top
+	SHL4 r3, r4, r6, r7, r0
+	bra .Lnorm_nibbles
+	add #-1, r1
+.Lnorm_top:
+	shlr2 r0
+	shlr2 r0
+	tst r0, r0
+	bt .Lnorm_store
+	SHR4 r3, r4, r6, r7, r0
+	add #1, r1
+.Lnorm_store:
+	STORE4 r5, r3, r4, r6, r7
+	rts
+	mov #KIND_FINITE, r0
+
+! Packs the accumulator at r5 (exponent r1, sign r2) into the operand at r4
+! of size r6: normalised and chopped; an exponent above 999 gives error
+! value 3 (and r0 = 3), below -999 zero (r0 = 0 otherwise).
+finish:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov r4, r8
+	mov r6, r9
+	bsr norm
+	nop
+	mov r8, r4
+	mov r9, r6
+	cmp/eq #KIND_ZERO, r0
+	bt .Lfin_zero
+	mov.w .Lf999, r0
+	cmp/gt r0, r1
+	bt .Lfin_over
+	neg r0, r0
+	cmp/ge r0, r1
+	bf .Lfin_zero
+	! exponent word: BCD of e + 1000, plus 0x5000 when negative
+	mov.w .Lf1000, r0
+	add r1, r0
+	mov.l r2, @-r15
+	mov.l r5, @-r15
+	bsr bin2bcd4
+	mov r0, r4
+	mov.l @r15+, r5
+	mov.l @r15+, r2
+	tst r2, r2
+	bt .Lfin_pos
+	mov.w .Lf5000, r1
+	add r1, r0
+.Lfin_pos:
+	mov r8, r4
+	mov.l @r5, r1
+	mov.l r1, @r4
+	mov.l @(4,r5), r1
+	mov.l r1, @(4,r4)
+	mov #12, r1
+	cmp/eq r1, r9
+	bt .Lfin12
+	mov.l @(8,r5), r1
+	mov.l r1, @(8,r4)
+	mov.w r0, @(12,r4)
+	bra .Lfin_ret
+	mov #0, r0
+.Lfin12:
+	mov #0, r1
+	mov.l r1, @(8,r4)
+	mov.w r0, @(10,r4)
+	bra .Lfin_ret
+	mov #0, r0
+.Lfin_over:
+	bsr put_overflow
+	nop
+	bra .Lfin_ret
+	nop
+.Lfin_zero:
+	bsr put_zero
+	nop
+.Lfin_ret:
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+.Lf999:	.word 999
+.Lf1000:
+	.word 1000
+.Lf5000:
+	.word 0x5000
+
+! ---------------------------------------------------------------------------
+! Shifts the accumulator at r4 right by r5 nibbles (r5 >= 0); r0 = non-zero
+! when a non-zero digit was shifted out.
+shr_k:
+	LOAD4 r4, r1, r2, r3, r6
+	mov #0, r7
+	mov #40, r0
+	cmp/ge r0, r5
+	bf .Lshr_words
+	or r1, r7		! everything falls away
+	or r2, r7
+	or r3, r7
+	or r6, r7
+	mov #0, r1
+	mov #0, r2
+	mov #0, r3
+	bra .Lshr_done
+	mov #0, r6
+.Lshr_words:
+	mov #8, r0
+	cmp/ge r0, r5
+	bf .Lshr_nibbles
+	or r6, r7
+	mov r3, r6
+	mov r2, r3
+	mov r1, r2
+	mov #0, r1
+	bra .Lshr_words
+	add #-8, r5
+.Lshr_nibbles:
+	tst r5, r5
+	bt .Lshr_done
+	! the last 1 to 7 nibbles in one go: right by 4k, the word above left by 32 - 4k
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov r5, r8
+	shll2 r8
+	mov #32, r9
+	sub r8, r9
+	neg r8, r8
+	mov r6, r0
+	shld r9, r0
+	or r0, r7
+	shld r8, r6
+	mov r3, r0
+	shld r9, r0
+	or r0, r6
+	shld r8, r3
+	mov r2, r0
+	shld r9, r0
+	or r0, r3
+	shld r8, r2
+	mov r1, r0
+	shld r9, r0
+	or r0, r2
+	shld r8, r1
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+.Lshr_done:
+	STORE4 r4, r1, r2, r3, r6
+	rts
+	mov r7, r0
+
+
+	.org 0x09A0
+slot9_multiply:			! r4 a, r5 b (WideDecimal): a = a x b chopped
+	sts.l pr, @-r15
+	bsr two_operands
+	nop
+	! r0: 0 both finite, 1 zero result, 2 undefined, 3 bad
+	tst r0, r0
+	bf .Lmul_settled
+	add r3, r12
+	add #2, r12		! the top 32 of 48 product digits
+	xor r10, r13
+	! product of the two 24-digit mantissas in base 10^4 groups
+	mov r14, r4
+	add #ACC0, r4
+	mov r14, r5
+	add #ACC4, r5
+	bsr to_groups
+	nop
+	mov r14, r4
+	add #ACC1, r4
+	mov r14, r5
+	add #GRPB, r5
+	bsr to_groups
+	nop
+	bsr multiply_groups
+	nop
+	mov r12, r1
+	mov r13, r2
+	mov r8, r4
+	mov r14, r5
+	add #ACC2, r5
+	mov #14, r6
+	bsr finish
+	nop
+	lds.l @r15+, pr
+	rts
+	nop
+.Lmul_settled:
+	bra settle_two
+	nop
+
+! Unpacks the two wide operands (size r6 from two_operands_sized) at r4 and
+! r5 into ACC0 and ACC1. Returns r0: 0 both finite and non-zero, 1 a zero
+! operand, 2 a special operand, 3 a bad operand; r8 = a, r9 = b, r14 = RAM,
+! r12 ea, r13 sa, r3 eb, r10 sb, and when r0 is 0 or 1 the kinds of a in r7
+! and of b in r11 (finite or zero).
+two_operands:
+	mov #14, r6
+two_operands_sized:
+	sts.l pr, @-r15
+	mov.l r6, @-r15
+	mov r4, r8
+	mov r5, r9
+	mov.l .Lram_two, r14
+	mov r14, r5
+	bsr unpack
+	mov.l @r15, r6
+	mov r0, r11
+	mov r1, r12
+	mov r2, r13
+	mov r9, r4
+	mov r14, r5
+	add #ACC1, r5
+	bsr unpack
+	mov.l @r15+, r6
+	mov r1, r3
+	mov r2, r10
+	! the worse of the two kinds: bad, then special, then zero
+	mov r0, r1
+	mov r11, r0
+	cmp/eq #KIND_INVALID, r0
+	bt .Ltwo_ret
+	mov r1, r0
+	cmp/eq #KIND_INVALID, r0
+	bt .Ltwo_ret
+	cmp/eq #KIND_SPECIAL, r0
+	bt .Ltwo_ret
+	mov r11, r0
+	cmp/eq #KIND_SPECIAL, r0
+	bt .Ltwo_ret
+	mov r0, r7		! kind of a: finite or zero
+	mov r1, r11		! kind of b: finite or zero
+	or r1, r0
+.Ltwo_ret:
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lram_two:
+	.long RAM
+
+! The result of a two-operand routine that two_operands settled (r0 1, 2, 3).
+settle_two:
+	mov r8, r4
+	mov #14, r6
+	lds.l @r15+, pr
+	cmp/eq #KIND_ZERO, r0
+	bf .Lst_nonzero
+	bra put_zero
+	nop
+.Lst_nonzero:
+	cmp/eq #KIND_INVALID, r0
+	bf .Lst_special
+	bra put_bad
+	nop
+.Lst_special:
+	bra put_undefined
+	nop
+
+! Splits the accumulator at r4 (digits 0 to 23) into six binary groups of
+! four digits, stored as halfwords at r5.
+to_groups:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov r4, r8
+	mov r5, r9
+	mov #3, r10
+.Ltg_loop:
+	mov.l @r8+, r11
+	mov r11, r4
+	bsr bcd4bin
+	shlr16 r4
+	mov.w r0, @r9
+	add #2, r9
+	bsr bcd4bin
+	mov r11, r4
+	mov.w r0, @r9
+	dt r10
+	bf/s .Ltg_loop
+	add #2, r9
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+
+! ACC2 = the top 32 digits of the product of the groups at ACC4 and GRPB:
+! column sums in base 10^4, from the lowest column up.
+multiply_groups:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov #0, r13		! carry
+	mov #10, r12		! column k (groups i + j = k)
+	mov r14, r11
+	add #ACC2+16, r11	! ACC2 is filled from its end; columns 7 to 10 fall away
+.Lmg_column:
+	mov r13, r10		! sum = carry
+	! i from max(0, k - 5) to min(5, k)
+	mov r12, r8
+	add #-5, r8
+	cmp/pz r8
+	bt .Lmg_lo
+	mov #0, r8
+.Lmg_lo:
+	mov r12, r9
+	mov #5, r0
+	cmp/gt r0, r9
+	bf .Lmg_hi
+	mov #5, r9
+.Lmg_hi:
+	sub r8, r9
+	add #1, r9		! count
+	mov r8, r0
+	shll r0
+	mov r14, r4
+	add #ACC4, r4
+	add r0, r4		! &a[i]
+	mov r12, r0
+	sub r8, r0
+	shll r0
+	mov r14, r5
+	add #GRPB, r5
+	add r0, r5		! &b[k - i]
+.Lmg_term:
+	mov.w @r4+, r1
+	mov.w @r5, r2
+	add #-2, r5
+	mulu.w r1, r2
+	sts macl, r1
+	dt r9
+	bf/s .Lmg_term
+	add r1, r10
+	! group = sum mod 10^4, carry = sum / 10^4
+	mov.l .Ldiv10k, r1
+	dmulu.l r10, r1
+	sts mach, r13
+	shlr8 r13
+	shlr2 r13
+	shlr r13
+	shlr r13
+	shlr r13
+	mov.w .L10k, r1
+	mul.l r13, r1
+	sts macl, r1
+	sub r1, r10
+	mov #6, r1
+	cmp/gt r1, r12
+	bt .Lmg_next		! columns 7 to 10 are below the 32 digits kept
+	mov r10, r4
+	bsr bin2bcd4
+	nop
+	add #-2, r11
+	mov.w r0, @r11
+.Lmg_next:
+	add #-1, r12
+	cmp/pz r12
+	bt .Lmg_column
+	mov r13, r4
+	bsr bin2bcd4
+	nop
+	add #-2, r11
+	mov.w r0, @r11
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Ldiv10k:
+	.long 0xD1B71759
+.L10k:	.word 10000
+
+! ---------------------------------------------------------------------------
+	.org 0x0B68
+slot10_divide:			! r4 a, r5 b (WideDecimal): a = a / b chopped
+	sts.l pr, @-r15
+	bsr two_operands
+	nop
+	cmp/eq #KIND_ZERO, r0
+	bf .Ldiv_kinds
+	tst r11, r11		! b is zero: division by zero
+	bt .Ldiv_zero_result
+	mov r8, r4
+	mov #14, r6
+	mov #ERR_DIVZERO, r0
+	lds.l @r15+, pr
+	bra put_error
+	nop
+.Ldiv_zero_result:
+	mov #KIND_ZERO, r0
+.Ldiv_kinds:
+	tst r0, r0
+	bf .Ldiv_settled
+	sub r3, r12
+	add #6, r12		! 25 quotient digits under a remainder of 31
+	xor r10, r13
+	! the quotient in binary, four digits at a time: 25 digits q0 and six groups
+	mov.l r8, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov r14, r4
+	mov r14, r5
+	bsr to_groups
+	add #ACC4, r5
+	mov r14, r4
+	add #ACC1, r4
+	mov r14, r5
+	bsr to_groups
+	add #GRPB, r5
+	mov.w .Ldiv_10k, r7
+	mov r14, r5
+	bsr groups_to_binary	! the divisor, times 2^13, into ACC2
+	add #GRPB, r5
+	mov #13, r0
+.Ldiv_d13:
+	shll r1
+	rotcl r2
+	rotcl r3
+	dt r0
+	bf .Ldiv_d13
+	mov r14, r4
+	add #ACC2, r4
+	mov.l r3, @r4
+	mov.l r2, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov r14, r5
+	bsr groups_to_binary	! the dividend: the remainder r9:r10:r11
+	add #ACC4, r5
+	mov r3, r9
+	mov r2, r10
+	mov r1, r11
+	mov r14, r4
+	bsr clear4
+	add #ACC3, r4
+	mov r14, r13
+	add #ACC3+2, r13	! where the next quotient group goes
+	mov #7, r12
+.Ldiv_group:
+	mov r14, r0
+	add #ACC2, r0
+	mov.l @r0, r4		! D = divisor x 2^13
+	mov.l @(4,r0), r5
+	mov.l @(8,r0), r6
+	mov #14, r8
+	mov r12, r0
+	cmp/eq #7, r0
+	bf .Ldiv_times10k
+	! the first digit: D x 2^3, four trial steps
+	mov #10, r0
+.Ldiv_d3:
+	shlr r4
+	rotcr r5
+	rotcr r6
+	dt r0
+	bf .Ldiv_d3
+	bra .Ldiv_steps
+	mov #4, r8
+.Ldiv_times10k:
+	! remainder x 10^4
+	dmulu.l r11, r7
+	sts macl, r11
+	sts mach, r1
+	dmulu.l r10, r7
+	sts macl, r0
+	clrt
+	addc r1, r0
+	sts mach, r1
+	mov r0, r10
+	mov #0, r0
+	addc r0, r1
+	mul.l r9, r7
+	sts macl, r9
+	add r1, r9
+.Ldiv_steps:
+	mov #0, r2
+.Ldiv_step:
+	shll r2
+	mov r11, r1		! remainder - D, kept when it does not borrow
+	clrt
+	subc r6, r1
+	mov r10, r3
+	subc r5, r3
+	mov r9, r0
+	subc r4, r0
+	bt .Ldiv_below
+	mov r1, r11
+	mov r3, r10
+	mov r0, r9
+	add #1, r2
+.Ldiv_below:
+	shlr r4			! D / 2; DT below would spoil the carry the rotations pass
+	rotcr r5
+	rotcr r6
+	dt r8
+	bf .Ldiv_step
+	bsr bin2bcd4
+	mov r2, r4
+	mov.w r0, @r13
+	dt r12
+	bf/s .Ldiv_group
+	add #2, r13
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r8
+	mov r8, r4
+	mov r14, r5
+	add #ACC3, r5
+	mov r12, r1
+	mov r13, r2
+	mov #14, r6
+	bsr finish
+	nop
+	lds.l @r15+, pr
+	rts
+	nop
+.Ldiv_10k:
+	.word 10000
+.Ldiv_settled:
+	bra settle_two
+	nop
+
+! Clears the accumulator at r4.
+clear4:
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	rts
+	mov.l r0, @(12,r4)
+
+! The accumulator at r4 times 10 plus the digit r2; keeps r2 and r4,
+! clobbers r1, r3, r5, r6, r7.
+shift_in:
+	LOAD4 r4, r1, r3, r5, r6
+	SHL4 r1, r3, r5, r6, r7
+	or r2, r6
+	STORE4 r4, r1, r3, r5, r6
+	rts
+	nop
+
+! The six base-10^4 groups at r5 as one binary number r3:r2:r1 (high word
+! first); r7 holds 10000. Clobbers r0, r4, r5, r6.
+groups_to_binary:
+	mov #0, r1
+	mov #0, r2
+	mov #0, r3
+	mov #6, r6
+.Lgb_group:
+	dmulu.l r1, r7
+	sts macl, r1
+	sts mach, r4
+	dmulu.l r2, r7
+	sts macl, r0
+	clrt
+	addc r4, r0
+	sts mach, r4
+	mov r0, r2
+	mov #0, r0
+	addc r0, r4
+	mul.l r3, r7
+	sts macl, r3
+	add r4, r3
+	mov.w @r5+, r0
+	clrt
+	addc r0, r1
+	mov #0, r0
+	addc r0, r2
+	addc r0, r3
+	dt r6
+	bf .Lgb_group
+	rts
+	nop
+
+! ---------------------------------------------------------------------------
+	.org 0x0D58
+slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
+	sts.l pr, @-r15
+	mov r4, r8
+	mov.l .Lram_sq, r14
+	mov r14, r5
+	bsr unpack
+	mov #14, r6
+	tst r0, r0
+	bt .Lsq_finite
+	bra .Lsq_settled
+	nop
+.Lsq_finite:
+	tst r2, r2
+	bt .Lsq_positive
+	bra .Lsq_negative
+	nop
+.Lsq_positive:
+	! an odd exponent moves one digit into the first pair of digits
+	mov r1, r12
+	mov r1, r0
+	tst #1, r0
+	bt .Lsq_even
+	mov r14, r4
+	bsr shift_in
+	mov #0, r2
+	add #-1, r12
+.Lsq_even:
+	shar r12
+	add #6, r12		! 25 root digits: one, then six groups of four
+	mov.l r12, @-r15
+	mov.l r8, @-r15		! the operand
+	! the root in binary, four digits a step: R (ACC1) and the remainder
+	! r8:r9:r10:r11; each group g is the largest with (2 R 10^4 + g) g not
+	! above the remainder, found bit by bit
+	mov r14, r4
+	bsr clear4
+	add #ACC3, r4
+	mov.l @r14, r4		! the first pair of digits
+	shlr16 r4
+	bsr bcd4bin
+	shlr8 r4
+	mov r0, r11		! c0
+	mov #0, r1
+.Lsq_first:
+	mov r1, r2		! (q + 1)^2 not above c0?
+	add #1, r2
+	mulu.w r2, r2
+	sts macl, r3
+	cmp/hi r11, r3
+	bt .Lsq_first_done
+	bra .Lsq_first
+	mov r2, r1
+.Lsq_first_done:
+	mulu.w r1, r1
+	sts macl, r3
+	sub r3, r11		! remainder c0 - q0^2
+	mov #0, r8
+	mov #0, r9
+	mov #0, r10
+	mov r14, r4
+	add #ACC1, r4
+	mov.l r8, @r4
+	mov.l r8, @(4,r4)
+	mov.l r8, @(8,r4)
+	mov.l r1, @(12,r4)	! R = q0
+	mov r14, r0
+	add #ACC3+2, r0
+	mov.w r1, @r0
+	add #2, r0
+	mov.l r0, @-r15		! where the next group goes
+	mov #1, r0
+	mov.l r0, @-r15		! the group: 1 to 6
+.Lsq_group:
+	! the next eight digits of the radicand as a number
+	mov.l @r15, r0
+	mov #5, r1
+	cmp/hs r1, r0
+	mov #0, r12
+	bt .Lsq_chunk_done	! groups 5 and 6 bring down zeros
+	add #-1, r0
+	shll2 r0
+	add r14, r0
+	mov.l @r0, r12		! the low six digits of word k - 1, then the top two of word k
+	mov #0, r1
+	mov #4, r2
+	mov.l @r15, r3
+	cmp/eq r2, r3
+	bt .Lsq_chunk_low
+	mov.l @(4,r0), r1
+.Lsq_chunk_low:
+	shll8 r12
+	shlr16 r1
+	shlr8 r1
+	or r1, r12		! eight BCD digits
+	mov r12, r4
+	bsr bcd4bin
+	shlr16 r4
+	mov.w .Lsq_10k, r1
+	mulu.w r0, r1
+	sts macl, r13
+	bsr bcd4bin
+	mov r12, r4
+	mov r13, r12
+	add r0, r12
+.Lsq_chunk_done:
+	! remainder x 10^8 + chunk
+	mov.l .Lsq_1e8, r7
+	dmulu.l r11, r7
+	sts macl, r11
+	sts mach, r4
+	dmulu.l r10, r7
+	sts macl, r0
+	clrt
+	addc r4, r0
+	mov r0, r10
+	sts mach, r4
+	mov #0, r0
+	addc r0, r4
+	dmulu.l r9, r7
+	sts macl, r0
+	clrt
+	addc r4, r0
+	mov r0, r9
+	sts mach, r4
+	mov #0, r0
+	addc r0, r4
+	mul.l r8, r7
+	sts macl, r8
+	add r4, r8
+	clrt
+	addc r12, r11
+	mov #0, r0
+	addc r0, r10
+	addc r0, r9
+	addc r0, r8
+	! S = 2 R x 10^4 into ACC2
+	mov r14, r4
+	add #ACC1, r4
+	mov r14, r5
+	add #ACC2, r5
+	mov.w .Lsq_20k, r7
+	bsr times_small
+	nop
+	! the group, bit by bit
+	mov #0, r12
+	mov #32, r13
+	shll8 r13		! 2^13
+	mov #13, r7
+.Lsq_bit:
+	mov r12, r0		! u = S + 2 g + 2^b
+	shll r0
+	add r13, r0
+	mov r14, r1
+	add #ACC2, r1
+	mov.l @(12,r1), r4
+	clrt
+	addc r0, r4
+	mov #0, r0
+	mov.l @(8,r1), r3
+	addc r0, r3
+	mov.l @(4,r1), r2
+	addc r0, r2
+	mov.l @r1, r1
+	addc r0, r1
+	mov r7, r5		! t = u x 2^b
+	mov r7, r6
+	add #-32, r6
+	shld r5, r1
+	mov r2, r0
+	shld r6, r0
+	or r0, r1
+	shld r5, r2
+	mov r3, r0
+	shld r6, r0
+	or r0, r2
+	shld r5, r3
+	mov r4, r0
+	shld r6, r0
+	or r0, r3
+	shld r5, r4
+	mov r11, r0		! remainder - t, kept when it does not borrow
+	clrt
+	subc r4, r0
+	mov r0, r4
+	mov r10, r0
+	subc r3, r0
+	mov r0, r3
+	mov r9, r0
+	subc r2, r0
+	mov r0, r2
+	mov r8, r0
+	subc r1, r0
+	bt .Lsq_bit_below
+	mov r0, r8
+	mov r2, r9
+	mov r3, r10
+	mov r4, r11
+	or r13, r12
+.Lsq_bit_below:
+	shlr r13
+	add #-1, r7
+	cmp/pz r7
+	bt .Lsq_bit
+	! R = R x 10^4 + g
+	mov r14, r4
+	add #ACC1, r4
+	mov r4, r5
+	mov.w .Lsq_10k, r7
+	bsr times_small
+	nop
+	mov.l @(12,r4), r0
+	clrt
+	addc r12, r0
+	mov.l r0, @(12,r4)
+	mov #0, r1
+	mov.l @(8,r4), r0
+	addc r1, r0
+	mov.l r0, @(8,r4)
+	mov.l @(4,r4), r0
+	addc r1, r0
+	mov.l r0, @(4,r4)
+	! the group's four BCD digits
+	bsr bin2bcd4
+	mov r12, r4
+	mov.l @(4,r15), r1
+	mov.w r0, @r1
+	add #2, r1
+	mov.l r1, @(4,r15)
+	mov.l @r15, r0
+	add #1, r0
+	mov.l r0, @r15
+	mov #7, r1
+	cmp/hs r1, r0
+	bt .Lsq_groups_done
+	bra .Lsq_group
+	nop
+.Lsq_groups_done:
+	add #8, r15
+	mov.l @r15+, r8
+	mov.l @r15+, r12
+	mov r8, r4
+	mov r14, r5
+	add #ACC3, r5
+	mov r12, r1
+	mov #0, r2
+	mov #14, r6
+	bsr finish
+	nop
+	lds.l @r15+, pr
+	rts
+	nop
+.Lsq_10k:
+	.word 10000
+.Lsq_20k:
+	.word 20000
+
+! dst r5 = src r4 times r7 (below 2^16) over four words, the overflow of
+! the top word dropped; src and dst may be one. Clobbers r0 and r1.
+times_small:
+	mov.l @(12,r4), r0
+	dmulu.l r0, r7
+	sts macl, r0
+	mov.l r0, @(12,r5)
+	sts mach, r1
+	mov.l @(8,r4), r0
+	dmulu.l r0, r7
+	sts macl, r0
+	clrt
+	addc r1, r0
+	mov.l r0, @(8,r5)
+	sts mach, r1
+	mov #0, r0
+	addc r0, r1
+	mov.l @(4,r4), r0
+	dmulu.l r0, r7
+	sts macl, r0
+	clrt
+	addc r1, r0
+	mov.l r0, @(4,r5)
+	sts mach, r1
+	mov #0, r0
+	addc r0, r1
+	mov.l @r4, r0
+	mul.l r0, r7
+	sts macl, r0
+	add r1, r0
+	rts
+	mov.l r0, @r5
+
+.Lsq_negative:
+	mov #KIND_SPECIAL, r0
+.Lsq_settled:
+	mov r8, r4
+	mov #14, r6
+	lds.l @r15+, pr
+	bra finish_kind
+	nop
+	.balign 4
+.Lram_sq:
+	.long RAM
+.Lsq_1e8:
+	.long 100000000
+
+! ---------------------------------------------------------------------------
+	.org 0x0F9C
+slot12_abs_word:		! r4 exponent word (host order): sign cleared
+	bra abs_word
+	nop
+
+	.org 0x0FAC
+slot13_signum:			! r4 DecimalNumber = -1, 0 or 1 by its exponent word
+	mov.w @(10,r4), r0
+	extu.w r0, r1
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	tst r1, r1
+	bt/s .Lsgn_done
+	mov.l r0, @(8,r4)
+	mov #1, r0
+	mov.b r0, @r4
+	mov #0x50, r2
+	shll8 r2
+	mov #0x10, r0
+	cmp/hi r2, r1
+	bf/s .Lsgn_word
+	shll8 r0
+	mov #0x60, r0
+	shll8 r0
+.Lsgn_word:
+	mov.w r0, @(10,r4)
+.Lsgn_done:
+	rts
+	nop
+
+	.org 0x0FE4
+slot14_int_part:		! r4 WideDecimal: integer part toward zero
+	bra digits_op
+	mov #0, r3
+
+	.org 0x0FE8
+! x r5 (DecimalNumber) = the signed 32-bit r4.
+from_binary:
+	sts.l pr, @-r15
+	mov r5, r8
+	mov.l .Lfb_ram, r14
+	mov #0, r13
+	cmp/pz r4
+	bt .Lfb_pos
+	mov #1, r13
+	neg r4, r4
+.Lfb_pos:
+	mov #0, r9		! hundreds of millions
+	mov.l .Lfb_1e8, r1
+.Lfb_hi:
+	cmp/hs r1, r4
+	bf .Lfb_split
+	sub r1, r4
+	bra .Lfb_hi
+	add #1, r9
+.Lfb_split:
+	mov.l .Lfb_magic, r1	! r10 = r4 / 10^4, r11 = r4 mod 10^4
+	dmulu.l r4, r1
+	sts mach, r10
+	shlr8 r10
+	shlr2 r10
+	shlr r10
+	shlr r10
+	shlr r10
+	mov.w .Lfb_10k, r1
+	mul.l r10, r1
+	sts macl, r1
+	mov r4, r11
+	sub r1, r11
+	bsr bin2bcd4
+	mov r9, r4
+	mov r0, r9
+	bsr bin2bcd4
+	mov r10, r4
+	mov r0, r10
+	bsr bin2bcd4
+	mov r11, r4
+	shll16 r10
+	or r0, r10
+	mov #0, r0
+	mov.l r0, @r14
+	mov.l r0, @(4,r14)
+	mov.l r9, @(8,r14)
+	mov.l r10, @(12,r14)
+	mov r8, r4
+	mov r14, r5
+	mov #30, r1
+	mov r13, r2
+	bsr finish
+	mov #12, r6
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lfb_ram:
+	.long RAM
+.Lfb_1e8:
+	.long 100000000
+.Lfb_magic:
+	.long 0xD1B71759
+.Lfb_10k:
+	.word 10000
+
+	.org 0x108E
+slot15_frac_part:		! r4 WideDecimal: fractional part, sign of w
+	bra digits_op
+	mov #1, r3
+
+	.org 0x1092
+! r4 a, r5 b (DecimalNumber): 4 greater, 2 less (or not numbers), 1 equal.
+compare:
+	sts.l pr, @-r15
+	bsr two_operands_sized
+	mov #12, r6
+	mov #2, r1
+	cmp/hs r1, r0
+	bt .Lcmp_less
+	! classes: 0 zero, 1 positive, -1 negative
+	mov r7, r0
+	bsr sign_class
+	mov r13, r1
+	mov r0, r2
+	mov r11, r0
+	bsr sign_class
+	mov r10, r1
+	cmp/eq r0, r2
+	bt .Lcmp_same
+	cmp/gt r0, r2
+	bt .Lcmp_greater
+.Lcmp_less:
+	lds.l @r15+, pr
+	rts
+	mov #2, r0
+.Lcmp_greater:
+	lds.l @r15+, pr
+	rts
+	mov #4, r0
+.Lcmp_same:
+	tst r2, r2
+	bt .Lcmp_equal
+	mov r2, r9		! the common sign class
+	cmp/gt r3, r12
+	bt .Lcmp_mag_greater
+	cmp/gt r12, r3
+	bt .Lcmp_mag_less
+	mov r14, r4
+	mov r14, r5
+	bsr cmp4
+	add #ACC1, r5
+	tst r0, r0
+	bf .Lcmp_mag_less
+	mov r14, r5
+	mov r14, r4
+	bsr cmp4
+	add #ACC1, r4
+	tst r0, r0
+	bf .Lcmp_mag_greater
+.Lcmp_equal:
+	lds.l @r15+, pr
+	rts
+	mov #1, r0
+.Lcmp_mag_greater:
+	cmp/pz r9
+	bt .Lcmp_greater
+	bra .Lcmp_less
+	nop
+.Lcmp_mag_less:
+	cmp/pz r9
+	bt .Lcmp_less
+	bra .Lcmp_greater
+	nop
+
+! r0 = 0 for kind zero, else 1 or -1 by the sign r1.
+sign_class:
+	cmp/eq #KIND_ZERO, r0
+	bt .Lsc_zero
+	tst r1, r1
+	bt .Lsc_pos
+	rts
+	mov #-1, r0
+.Lsc_pos:
+	rts
+	mov #1, r0
+.Lsc_zero:
+	rts
+	mov #0, r0
+
+	.org 0x114A
+slot16_compare:			! r4 a, r5 b (DecimalNumber): 4 greater, 2 less, 1 equal
+	bra compare
+	nop
+
+	.org 0x114E
+! r4 operand of size r6, r5 power: the exponent moves by n; r0 = 3 on overflow.
+scale10:
+	sts.l pr, @-r15
+	mov r4, r8
+	mov r5, r9
+	mov r6, r10
+	mov.l .Lsc_ram, r5
+	bsr unpack
+	nop
+	mov r8, r4
+	mov r10, r6
+	mov.l .Lsc_ram, r5
+	tst r0, r0
+	bt .Lsc_finite
+	bsr finish_kind
+	nop
+	bra .Lsc_ret
+	mov #0, r0
+.Lsc_finite:
+	bsr finish
+	add r9, r1
+.Lsc_ret:
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lsc_ram:
+	.long RAM
+
+	.org 0x11B4
+slot17_sign:			! r4 DecimalNumber: 4 positive, 2 negative, 1 zero
+	bra sign_common
+	mov #12, r6
+
+	.org 0x11D0
+slot18_wide_sign:		! r4 WideDecimal: as slot 17
+	bra sign_common
+	mov #14, r6
+
+	.org 0x11EC
+slot19_equal:			! r4 a, r5 b (DecimalNumber): 1 equal, 6 different
+	sts.l pr, @-r15
+	bsr compare
+	nop
+	lds.l @r15+, pr
+	cmp/eq #1, r0
+	bt .Leq_done
+	mov #6, r0
+.Leq_done:
+	rts
+	nop
+
+	.org 0x1218
+slot20_is_zero:			! r4 DecimalNumber: 1 zero, 6 not
+	bra is_zero
+	nop
+
+	.org 0x122A
+slot21_zero_by_exponent:	! r4 DecimalNumber: 1 finite with word 0, else 2
+	mov.b @r4, r0
+	and #0xF0, r0
+	tst r0, r0
+	bf .Lzbe_two
+	mov.w @(10,r4), r0
+	extu.w r0, r0
+	tst r0, r0
+	bf .Lzbe_two
+	rts
+	mov #1, r0
+.Lzbe_two:
+	rts
+	mov #2, r0
+
+	.org 0x1250
+slot23_floor:			! r4 WideDecimal: greatest integer not above
+	bra digits_op
+	mov #2, r3
+
+	.org 0x12D8
+slot24_round:			! r4 WideDecimal: to an integer, half away from zero
+	bra digits_op
+	mov #3, r3
+
+	.org 0x1324
+slot25_round_significant:	! r4 WideDecimal, r5 n: n - 1 digits, half away from zero
+	bra digits_op
+	mov #4, r3
+
+	.org 0x1394
+slot27_wide_normalize:		! r4 WideDecimal
+	bra normalize_common
+	mov #14, r6
+
+	.org 0x1404
+slot26_round_significant_alt:	! r4 WideDecimal, r5 n: upward from a tenth at 10^(e - n)
+	bra digits_op
+	mov #5, r3
+
+	.org 0x1420
+slot28_exponent_value:		! r4 exponent word (host order) -> r0 its signed exponent
+	sts.l pr, @-r15
+	mov.w @r4, r0
+	bsr bcd4bin
+	extu.w r0, r4
+	mov.w .Lev5000, r1
+	cmp/hi r1, r0
+	bf .Lev_pos
+	sub r1, r0
+.Lev_pos:
+	mov.w .Lev1000, r1
+	sub r1, r0
+	lds.l @r15+, pr
+	rts
+	nop
+.Lev5000:
+	.word 5000
+.Lev1000:
+	.word 1000
+
+	.org 0x1488
+slot29_reserved:		! r4 DecimalNumber: nothing changes
+	rts
+	nop
+
+! r4 exponent word: a word above 0x5000 loses 0x5000.
+abs_word:
+	mov.w @r4, r0
+	extu.w r0, r0
+	mov #0x50, r1
+	shll8 r1
+	cmp/hi r1, r0
+	bf .Labs_store
+	sub r1, r0
+.Labs_store:
+	rts
+	mov.w r0, @r4
+
+! r4 operand of size r6: 4 positive, 2 negative or not a number, 1 zero;
+! an infinity by the sign of its word.
+sign_common:
+	mov.b @r4, r0
+	and #0xF0, r0
+	cmp/eq #0x40, r0
+	bf .Lsg_number
+	mov #0x50, r1
+	shll8 r1
+	mov r6, r0
+	cmp/eq #12, r0
+	bt/s .Lsg_word
+	mov.w @(10,r4), r0
+	mov.w @(12,r4), r0
+.Lsg_word:
+	extu.w r0, r0
+	cmp/hi r1, r0
+	bt .Lsg_neg
+	rts
+	mov #4, r0
+.Lsg_number:
+	sts.l pr, @-r15
+	mov.l .Lram_sg, r5
+	bsr unpack
+	nop
+	lds.l @r15+, pr
+	cmp/eq #KIND_ZERO, r0
+	bt .Lsg_ret
+	tst r0, r0
+	bf .Lsg_neg
+	tst r2, r2
+	bf .Lsg_neg
+	rts
+	mov #4, r0
+.Lsg_neg:
+	rts
+	mov #2, r0
+.Lsg_ret:
+	rts
+	nop
+
+! r4 DecimalNumber: 1 zero, 6 anything else.
+is_zero:
+	sts.l pr, @-r15
+	mov.l .Lram_sg, r5
+	bsr unpack
+	mov #12, r6
+	lds.l @r15+, pr
+	cmp/eq #KIND_ZERO, r0
+	bt .Liz_ret
+	mov #6, r0
+.Liz_ret:
+	rts
+	nop
+	.balign 4
+.Lram_sg:
+	.long RAM
+
+	.org 0x151E
+slot30_scale10:			! r4 DecimalNumber, r5 power: x = x 10^n; r0 3 on overflow
+	bra scale10
+	mov #12, r6
+
+	.org 0x1522
+! Clears nibbles r5 to 31 of the accumulator at r4; r0 = non-zero when a
+! cleared digit was not zero. Keeps r4.
+truncate:
+	mov #0, r7
+	mov #4, r6
+	mov #0, r3
+.Ltr_word:
+	mov.l @r4, r1
+	mov r5, r0
+	sub r3, r0
+	cmp/pl r0
+	bt .Ltr_part
+	or r1, r7
+	bra .Ltr_store
+	mov #0, r1
+.Ltr_part:
+	mov #8, r2
+	cmp/ge r2, r0
+	bt .Ltr_next
+	shll2 r0
+	neg r0, r0
+	mov #-1, r2
+	shld r0, r2		! the cleared nibbles
+	mov r1, r0
+	and r2, r0
+	or r0, r7
+	not r2, r2
+	and r2, r1
+.Ltr_store:
+	mov.l r1, @r4
+.Ltr_next:
+	add #4, r4
+	dt r6
+	bf/s .Ltr_word
+	add #8, r3
+	add #-16, r4
+	rts
+	mov r7, r0
+
+! Adds the digit r2 at nibble r5 (0 to 31) of the accumulator at r4.
+add_digit:
+	sts.l pr, @-r15
+	mov.l .Ltr_ram5, r6
+	mov #0, r0
+	mov.l r0, @r6
+	mov.l r0, @(4,r6)
+	mov.l r0, @(8,r6)
+	mov.l r0, @(12,r6)
+	mov r5, r0
+	shlr2 r0
+	shlr r0
+	shll2 r0
+	add r6, r0		! the word holding nibble k
+	mov r5, r1
+	not r1, r1
+	mov #7, r3
+	and r3, r1		! 7 - (k mod 8)
+	shll2 r1
+	shld r1, r2
+	mov.l r2, @r0
+	mov r4, r5
+	FCALL add4
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Ltr_ram5:
+	.long RAM + ACC5
+
+	.org 0x15F2
+slot31_wide_scale10:		! r4 WideDecimal, r5 power
+	bra scale10
+	mov #14, r6
+
+	.org 0x16D2
+slot32_from_short:		! r4 value, r5 DecimalNumber destination
+	bra from_binary
+	nop
+
+	.org 0x1780
+slot33_to_short:		! r4 DecimalNumber, r5 16-bit result (host order)
+	sts.l pr, @-r15
+	bsr to_binary
+	nop
+	mov.w .Lts_max, r1
+	cmp/gt r1, r0
+	bf .Lts_low
+	mov r1, r0
+.Lts_low:
+	not r1, r1		! -32768
+	cmp/ge r1, r0
+	bt .Lts_store
+	mov r1, r0
+.Lts_store:
+	lds.l @r15+, pr
+	rts
+	mov.w r0, @r5
+.Lts_max:
+	.word 32767
+
+	.org 0x180C
+slot36_reserved:		! r4, r5 WideDecimal: nothing changes
+	rts
+	nop
+
+! r4 DecimalNumber -> r0 its integer part toward zero, saturated to 32 bits.
+! Keeps r5.
+to_binary:
+	sts.l pr, @-r15
+	mov.l r5, @-r15
+	mov.l .Ltb_ram, r5
+	mov #12, r6
+	FCALL unpack
+	mov #0, r3
+	tst r0, r0
+	bf .Ltb_ret
+	cmp/pz r1
+	bf .Ltb_ret
+	mov.l .Ltb_max, r3
+	mov #9, r0
+	cmp/gt r0, r1
+	bt .Ltb_sign
+	! digits 1 to e + 1 from nibble 1 on
+	mov.l .Ltb_ram, r5
+	mov.l @r5, r6
+	mov.l @(4,r5), r7
+	mov #0, r3
+	add #1, r1
+.Ltb_digit:
+	shll2 r6
+	shll2 r6
+	mov r7, r0
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	or r0, r6
+	shll2 r7
+	shll2 r7
+	mov r6, r0
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0		! the next digit
+	mov r3, r4		! r3 = r3 x 10 + digit, saturating
+	mov.l .Ltb_tenth, r5
+	cmp/hi r5, r4
+	bt .Ltb_big
+	shll2 r3
+	add r4, r3
+	shll r3
+	clrt
+	addc r0, r3
+	bt .Ltb_big
+	mov.l .Ltb_max, r5
+	cmp/hi r5, r3
+	bt .Ltb_big
+	dt r1
+	bf .Ltb_digit
+	bra .Ltb_sign
+	nop
+.Ltb_big:
+	mov.l .Ltb_max, r3
+.Ltb_sign:
+	tst r2, r2
+	bt .Ltb_positive
+	bra .Ltb_ret
+	neg r3, r3
+.Ltb_positive:
+	cmp/pz r3		! 2^31 and more: the largest positive value
+	bt .Ltb_ret
+	mov.l .Ltb_max, r3
+	add #-1, r3
+.Ltb_ret:
+	mov r3, r0
+	mov.l @r15+, r5
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Ltb_ram:
+	.long RAM
+.Ltb_max:
+	.long 0x80000000
+.Ltb_tenth:
+	.long 214748364
+
+	.org 0x18BA
+slot37_reserved:		! r4, r5 WideDecimal: nothing changes
+	rts
+	nop
+
+! The digit operations on the WideDecimal at r4 (n in r5), chosen by r3:
+! 0 integer part, 1 fractional part, 2 floor, 3 round, 4 round to n - 1
+! significant digits, 5 round upward from a tenth at 10^(e - n).
+digits_op:
+	sts.l pr, @-r15
+	mov r4, r8
+	extu.w r5, r9
+	mov r3, r10
+	mov.l .Ldo_ram, r14
+	mov r14, r5
+	mov #14, r6
+	FCALL unpack
+	mov r1, r12
+	mov r2, r13
+	tst r0, r0
+	bt .Ldo_finite
+	mov r8, r4
+	mov r14, r5
+	FCALL finish_kind
+	bra .Ldo_ret
+	nop
+.Ldo_finite:
+	mov r10, r0
+	cmp/eq #1, r0
+	bt .Ldo_frac
+	cmp/eq #2, r0
+	bt .Ldo_floor
+	cmp/eq #3, r0
+	bt .Ldo_round
+	cmp/eq #4, r0
+	bt .Ldo_roundsig
+	cmp/eq #5, r0
+	bt .Ldo_alt
+.Ldo_int:
+	cmp/pz r12
+	bt .Ldo_int_cut
+	bra .Ldo_zero
+	nop
+.Ldo_int_cut:
+	mov r12, r5
+	bra .Ldo_cut
+	add #2, r5
+.Ldo_frac:
+	cmp/pz r12
+	bf .Ldo_finish
+	mov r12, r5
+	add #2, r5
+	mov #32, r0
+	cmp/ge r0, r5
+	bt .Ldo_zero
+	mov r14, r4
+	LOAD4 r4, r0, r1, r2, r3
+	add #ACC1, r4
+	STORE4 r4, r0, r1, r2, r3
+	bsr truncate
+	nop
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	add #ACC1, r6
+	FCALL sub4
+	bra .Ldo_finish
+	nop
+.Ldo_floor:
+	cmp/pz r12
+	bt .Ldo_floor_int
+	tst r13, r13
+	bt .Ldo_zero
+	mov.l .Ldo_one, r0	! -1
+	mov.l r0, @r14
+	mov #0, r0
+	mov.l r0, @(4,r14)
+	mov.l r0, @(8,r14)
+	mov.l r0, @(12,r14)
+	bra .Ldo_finish
+	mov #0, r12
+.Ldo_floor_int:
+	mov r12, r5
+	add #2, r5
+	mov #32, r0
+	cmp/ge r0, r5
+	bt .Ldo_finish
+	bsr truncate
+	mov r14, r4
+	tst r0, r0
+	bt .Ldo_finish
+	tst r13, r13
+	bt .Ldo_finish
+	mov r12, r5
+	add #1, r5
+	bra .Ldo_add
+	mov #1, r2
+.Ldo_round:
+	mov #-1, r0
+	cmp/ge r0, r12
+	bf .Ldo_zero
+	mov r12, r5
+	bra .Ldo_add_cut
+	add #2, r5
+.Ldo_roundsig:
+	mov r9, r5
+	tst r5, r5
+	bf .Ldo_add_cut
+	bra .Ldo_add_cut
+	mov #1, r5
+.Ldo_alt:
+	tst r13, r13
+	bf .Ldo_undefined
+	mov r9, r5
+	add #1, r5
+	cmp/pz r12
+	bt .Ldo_alt_tenth
+	mov.l @r14, r0
+	mov.l .Ldo_one, r1
+	cmp/eq r0, r1
+	bf .Ldo_alt_short
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	tst r0, r0
+	bt .Ldo_alt_tenth
+.Ldo_alt_short:
+	add #-1, r5
+.Ldo_alt_tenth:
+	add #1, r5
+	mov #32, r0
+	cmp/ge r0, r5
+	bt .Ldo_finish
+	mov r14, r4
+	mov.l r5, @-r15
+	bsr add_digit
+	mov #9, r2
+	mov.l @r15+, r5
+	bra .Ldo_cut
+	nop
+.Ldo_add_cut:
+	mov #32, r0
+	cmp/ge r0, r5
+	bt .Ldo_finish
+	mov #5, r2
+.Ldo_add:
+	mov r14, r4
+	mov.l r5, @-r15
+	bsr add_digit
+	nop
+	mov.l @r15+, r5
+	mov r10, r0
+	cmp/eq #2, r0		! floor: the unit was added after the cut
+	bt .Ldo_finish
+.Ldo_cut:
+	mov #32, r0
+	cmp/ge r0, r5
+	bt .Ldo_finish
+	bsr truncate
+	mov r14, r4
+.Ldo_finish:
+	mov r8, r4
+	mov r14, r5
+	mov r12, r1
+	mov r13, r2
+	FCALL finish
+	bra .Ldo_ret
+	nop
+.Ldo_undefined:
+	mov #KIND_SPECIAL, r0
+	bra .Ldo_kind
+	nop
+.Ldo_zero:
+	mov #KIND_ZERO, r0
+.Ldo_kind:
+	mov r8, r4
+	mov #14, r6
+	FCALL finish_kind
+.Ldo_ret:
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Ldo_ram:
+	.long RAM
+.Ldo_one:
+	.long 0x01000000
+	.org 0x1A80
+slot35_to_int:			! r4 DecimalNumber, r5 32-bit result (host order)
+	sts.l pr, @-r15
+	bsr to_binary
+	nop
+	lds.l @r15+, pr
+	rts
+	mov.l r0, @r5
+
+	.org 0x1B48
+slot34_from_int:		! r4 value, r5 DecimalNumber destination
+	bra from_binary
+	nop
+
+
+! ---------------------------------------------------------------------------
+! Elementary functions (slots 38 to 62). Slots not written yet keep running
+! the built-in code through the wrappers' table.
+
+	.org 0x2876
+slot46_reserved:		! r4, r5 WideDecimal: nothing changes
+	rts
+	nop
+
+	.org 0x3F38
+slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
+	bra small_series
+	mov #0, r3
+
+	.org 0x3FC8
+slot60_tanh_small:		! x - x^3 / 3
+	bra small_series
+	mov #3, r3
+
+	.org 0x405C
+slot61_asinh_small:		! x - x^3 / 6
+	bra small_series
+	mov #1, r3
+
+	.org 0x40F0
+slot62_atanh_small:		! x + x^3 / 3
+	bra small_series
+	mov #2, r3
+
+! x = x +- c x^3 for the small-argument routines, rounded to 23 digits so
+! that the API's chop to 15 digits gives the nearest digits: r3 bit 0
+! subtracts, bit 1 takes c = 1/3 instead of 1/6. The next term, x^5 / 120 or smaller, lies
+! below the 23rd digit for |x| up to 10^-7. The cube is built in the RAM
+! window's last 14 bytes, past every accumulator the routines use.
+small_series:
+	sts.l pr, @-r15
+	mov.l r4, @-r15
+	mov.l r3, @-r15
+	mov.l .Lss_t, r5
+	mov.l @r4, r0
+	mov.l r0, @r5
+	mov.l @(4,r4), r0
+	mov.l r0, @(4,r5)
+	mov.l @(8,r4), r0
+	mov.l r0, @(8,r5)
+	mov.w @(12,r4), r0
+	mov.w r0, @(12,r5)
+	mov r5, r4
+	mov.l @(4,r15), r5
+	FCALL slot9_multiply	! t = x^2
+	mov.l .Lss_t, r4
+	mov.l @(4,r15), r5
+	FCALL slot9_multiply	! t = x^3
+	mov.l @r15, r0
+	mov.l .Lss_sixth, r5
+	tst #2, r0
+	bt .Lss_c
+	mov.l .Lss_third, r5
+.Lss_c:
+	mov.l .Lss_t, r4
+	FCALL slot9_multiply	! t = c x^3
+	mov.l @r15+, r0
+	and #1, r0
+	or #2, r0		! the sum rounded to 23 digits
+	mov r0, r3
+	mov.l @r15+, r4
+	mov.l .Lss_t, r5
+	FCALL addsub
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lss_t:
+	.long RAM + 0x60
+.Lss_sixth:
+	.long sixth
+.Lss_third:
+	.long third
+! 1/6 and 1/3 to 23 digits, exponent word -1 (read by 16-bit loads, big-endian here).
+sixth:
+	.byte 0x01, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66
+	.word 0x0999
+	.balign 4
+third:
+	.byte 0x03, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33
+	.word 0x0999

@@ -1,0 +1,519 @@
+// Direct conversions of the built-in backend between packed digits and
+// doubles: a fast path of one exact operation (digits to double) or one
+// 128-bit product and shift (double to 13 digits), and an exact big-integer
+// path for the rest of the range.
+#include "numtext/decimal_builtin_convert.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "numtext/decimal_builtin.h"
+#include "numtext/decimal_bytes.h"
+#include "numtext/decimal_pow10_data.h"
+
+namespace bcd_convert {
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr uint64_t kPow10U[] = {1ull,
+                                10ull,
+                                100ull,
+                                1000ull,
+                                10000ull,
+                                100000ull,
+                                1000000ull,
+                                10000000ull,
+                                100000000ull,
+                                1000000000ull,
+                                10000000000ull,
+                                100000000000ull,
+                                1000000000000ull,
+                                10000000000000ull,
+                                100000000000000ull,
+                                1000000000000000ull,
+                                10000000000000000ull,
+                                100000000000000000ull,
+                                1000000000000000000ull,
+                                10000000000000000000ull};
+constexpr double kPow10D[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t k1e12 = 1000000000000ull;
+constexpr uint64_t k1e13 = 10000000000000ull;
+
+// Four BCD digits of 0 to 9999.
+constexpr std::array<uint16_t, 10000> MakeBcdTable() {
+  std::array<uint16_t, 10000> t{};
+  for (int v = 0; v < 10000; ++v)
+    t[v] = static_cast<uint16_t>((v / 1000) << 12 | (v / 100 % 10) << 8 | (v / 10 % 10) << 4 | v % 10);
+  return t;
+}
+constexpr std::array<uint16_t, 10000> kBcd4 = MakeBcdTable();
+
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);  // the first byte most significant
+}
+inline uint64_t Load4(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return __builtin_bswap32(v);
+}
+
+// True when a nibble is above 9 (bit 3 with bit 2 or bit 1).
+bool HasBadNibble(uint64_t v) { return (v & ((v << 1) | (v << 2)) & 0x8888888888888888ull) != 0; }
+
+// Sixteen BCD digits (the most significant in the top nibble) as binary.
+uint64_t Bcd16ToBinary(uint64_t v) {
+  v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10 + (v & 0x0F0F0F0F0F0F0F0Full);
+  v = ((v >> 8) & 0x00FF00FF00FF00FFull) * 100 + (v & 0x00FF00FF00FF00FFull);
+  v = ((v >> 16) & 0x0000FFFF0000FFFFull) * 10000 + (v & 0x0000FFFF0000FFFFull);
+  return (v >> 32) * 100000000 + (v & 0xFFFFFFFFull);
+}
+
+int BitLength(u128 v) {
+  const uint64_t hi = static_cast<uint64_t>(v >> 64);
+  return hi ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(static_cast<uint64_t>(v));
+}
+
+// --- an unsigned integer of up to kLimbs 32-bit limbs, enough for every
+// operand of the exact paths (their values stay within the double range) ---
+
+constexpr int kLimbs = 64;
+
+struct Big {
+  uint32_t limb[kLimbs];
+  int n = 0;  // limbs in use; the top one is non-zero
+
+  explicit Big(u128 v = 0) {
+    while (v != 0) {
+      limb[n++] = static_cast<uint32_t>(v);
+      v >>= 32;
+    }
+  }
+  void Trim() {
+    while (n > 0 && limb[n - 1] == 0) --n;
+  }
+  void MulSmall(uint32_t m) {
+    uint64_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t p = uint64_t{limb[i]} * m + carry;
+      limb[i] = static_cast<uint32_t>(p);
+      carry = p >> 32;
+    }
+    if (carry && n < kLimbs) limb[n++] = static_cast<uint32_t>(carry);
+  }
+  void MulPow5(int k) {
+    for (; k >= 13; k -= 13) MulSmall(1220703125u);  // 5^13
+    static constexpr uint32_t kSmall[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625,
+                                          48828125, 244140625};
+    if (k > 0) MulSmall(kSmall[k]);
+  }
+  void Shl(int bits) {
+    if (n == 0 || bits <= 0) return;
+    const int words = bits / 32, rest = bits % 32;
+    int top = n + words + 1;
+    if (top > kLimbs) top = kLimbs;
+    for (int i = top - 1; i >= 0; --i) {
+      const int from = i - words;
+      uint32_t v = 0;
+      if (from >= 0 && from < n) v = limb[from] << rest;
+      if (rest && from - 1 >= 0 && from - 1 < n) v |= limb[from - 1] >> (32 - rest);
+      limb[i] = v;
+    }
+    n = top;
+    Trim();
+  }
+  void Shr1() {
+    for (int i = 0; i < n; ++i) limb[i] = (limb[i] >> 1) | (i + 1 < n ? limb[i + 1] << 31 : 0);
+    Trim();
+  }
+  int Bits() const { return n == 0 ? 0 : 32 * (n - 1) + 32 - std::countl_zero(limb[n - 1]); }
+  bool IsZero() const { return n == 0; }
+  // The top 64 bits (the value shifted right by Bits() - 64), and whether
+  // any bit below them is set.
+  uint64_t Top64(bool* sticky) const {
+    const int bits = Bits();
+    uint64_t top = 0;
+    *sticky = false;
+    for (int b = bits - 1, k = 0; k < 64; --b, ++k) {
+      top <<= 1;
+      if (b >= 0) top |= (limb[b / 32] >> (b % 32)) & 1;
+    }
+    for (int b = bits - 65; b >= 0 && !*sticky; --b) *sticky = (limb[b / 32] >> (b % 32)) & 1;
+    return top;
+  }
+};
+
+int Compare(const Big& a, const Big& b) {
+  if (a.n != b.n) return a.n < b.n ? -1 : 1;
+  for (int i = a.n - 1; i >= 0; --i)
+    if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
+  return 0;
+}
+
+void Subtract(Big& a, const Big& b) {  // a >= b
+  int64_t borrow = 0;
+  for (int i = 0; i < a.n; ++i) {
+    int64_t v = int64_t{a.limb[i]} - (i < b.n ? b.limb[i] : 0) - borrow;
+    borrow = v < 0;
+    if (v < 0) v += int64_t{1} << 32;
+    a.limb[i] = static_cast<uint32_t>(v);
+  }
+  a.Trim();
+}
+
+// floor(num / den) for a quotient below 2^(topBit + 1); num keeps the remainder.
+u128 Divide(Big& num, Big den, int topBit) {
+  den.Shl(topBit);
+  u128 q = 0;
+  for (int bit = topBit; bit >= 0; --bit) {
+    if (Compare(num, den) >= 0) {
+      Subtract(num, den);
+      q |= u128{1} << bit;
+    }
+    den.Shr1();
+  }
+  return q;
+}
+
+// The double nearest r * 2^e2 (+ a little more when sticky), r > 0, half to
+// even; r must carry more than 53 bits whenever sticky is set.
+double RoundToDouble(u128 r, int e2, bool sticky) {
+  const int top = BitLength(r) - 1 + e2;
+  const int ulp = std::max(top - 52, -1074);
+  const int shift = ulp - e2;
+  if (shift <= 0) return std::ldexp(static_cast<double>(static_cast<uint64_t>(r << -shift)), ulp);
+  if (shift > 128) return 0.0;
+  const u128 mask = shift == 128 ? ~u128{0} : (u128{1} << shift) - 1;
+  uint64_t mant = shift == 128 ? 0 : static_cast<uint64_t>(r >> shift);
+  const u128 rem = r & mask, half = u128{1} << (shift - 1);
+  if (rem > half || (rem == half && (sticky || (mant & 1)))) ++mant;
+  return std::ldexp(static_cast<double>(mant), ulp);
+}
+
+// A 192-bit product: hi * 2^64 + lo.
+struct U192 {
+  u128 hi;
+  uint64_t lo;
+};
+
+U192 Multiply(uint64_t a, const Pow10Entry& p) {
+  const u128 low = u128{a} * p.lo;
+  return {u128{a} * p.hi + (low >> 64), static_cast<uint64_t>(low)};
+}
+
+void Add(U192* x, u128 hi, uint64_t lo) {
+  const uint64_t sum = x->lo + lo;
+  x->hi += hi + (sum < lo ? 1 : 0);
+  x->lo = sum;
+}
+
+// m * 10^k through the table: the product of m's top 64 bits and 10^k's
+// mantissa bounds the value from below and above; when both bounds round to
+// one double, that is the answer. False when they do not (rare).
+bool TableToDouble(u128 m, int k, double* out) {
+  if (k < kPow10TableLow || k > kPow10TableHigh) return false;
+  const Pow10Entry& p = Pow10(k);
+  const int bits = BitLength(m);
+  const int drop = bits > 64 ? bits - 64 : 0;
+  const uint64_t w = static_cast<uint64_t>(m >> drop) << (64 - (bits - drop));
+  const int scale = drop - (64 - (bits - drop)) + p.exponent + 64;
+  const bool mExact = drop == 0 || (m & ((u128{1} << drop) - 1)) == 0;
+  U192 lower = Multiply(w, p);
+  const double low = RoundToDouble(lower.hi, scale, lower.lo != 0);
+  if (p.exact && mExact) {
+    *out = low;
+    return true;
+  }
+  U192 upper = lower;
+  if (!p.exact) Add(&upper, 0, w);                                        // the mantissa's lost fraction
+  if (!mExact) Add(&upper, u128{p.hi} + (p.lo == ~uint64_t{0} ? 1 : 0), p.lo + 1);  // m's lost bits
+  const double high = RoundToDouble(upper.hi, scale, upper.lo != 0);
+  if (std::bit_cast<uint64_t>(low) != std::bit_cast<uint64_t>(high)) return false;
+  *out = low;
+  return true;
+}
+
+int DecimalDigits(u128 m) {
+  int n = 0;
+  if (m >> 64) {
+    m /= kPow10U[19];
+    n = 19;
+  }
+  const uint64_t v = static_cast<uint64_t>(m);
+  int d = 1;
+  while (d < 20 && v >= kPow10U[d]) ++d;
+  return n + d;
+}
+
+// The correctly rounded double of m * 10^k, m > 0.
+[[gnu::noinline]] double ExactToDouble(u128 m, int k) {
+  const int e10 = k + DecimalDigits(m) - 1;  // the value lies in [10^e10, 10^(e10+1))
+  if (e10 > 308) return std::numeric_limits<double>::infinity();
+  if (e10 < -324) return 0.0;  // below half the smallest subnormal
+  if (k >= 0) {
+    Big n(m);
+    n.MulPow5(k);
+    bool sticky = false;
+    const uint64_t top = n.Top64(&sticky);
+    return RoundToDouble(top, k + n.Bits() - 64, sticky);
+  }
+  // m / 10^n: the quotient by 5^n to 64 bits or more, then the remaining 2^-n.
+  const int n = -k;
+  Big den(1);
+  den.MulPow5(n);
+  Big num(m);
+  const int s = den.Bits() - BitLength(m) + 64;
+  if (s >= 0) {
+    num.Shl(s);
+  } else {
+    den.Shl(-s);
+  }
+  const u128 q = Divide(num, den, 66);
+  return RoundToDouble(q, -s - n, !num.IsZero());
+}
+
+// m * 10^k, m > 0, through the table where it decides, else exactly.
+double ScaledToDouble(u128 m, int k, bool exactOnly = false) {
+  const int e10 = k + DecimalDigits(m) - 1;
+  if (e10 > 308) return std::numeric_limits<double>::infinity();
+  if (e10 < -324) return 0.0;
+  double v;
+  return !exactOnly && TableToDouble(m, k, &v) ? v : ExactToDouble(m, k);
+}
+
+// Rounding relation of a remainder to half the divisor: -1 below, 0 equal, 1 above.
+int HalfRelation(u128 rem, u128 divisor) {
+  const u128 twice = rem << 1;
+  return twice < divisor ? -1 : twice == divisor ? 0 : 1;
+}
+
+// floor(f * 2^e2 * 10^t) and its remainder's relation to half, on 128 bits
+// where the operands allow; false when they do not.
+bool ScaleFast(uint64_t f, int e2, int t, uint64_t* q, int* half) {
+  if (t >= 0 && t <= 19 && e2 < 0 && e2 > -128) {
+    const u128 p = u128{f} * kPow10U[t];
+    const int r = -e2;
+    if (BitLength(p) - r > 63 || r >= 128) return false;
+    *q = static_cast<uint64_t>(p >> r);
+    const u128 rem = p & ((u128{1} << r) - 1);
+    const u128 h = u128{1} << (r - 1);
+    *half = rem < h ? -1 : rem == h ? 0 : 1;
+    return true;
+  }
+  if (t < 0 && t >= -19) {
+    const uint64_t p10 = kPow10U[-t];
+    if (e2 >= 0 && e2 <= 74) {
+      const u128 n = u128{f} << e2;
+      const u128 quotient = n / p10;
+      if (quotient >> 63) return false;
+      *q = static_cast<uint64_t>(quotient);
+      *half = HalfRelation(n - quotient * p10, p10);
+      return true;
+    }
+    if (e2 < 0 && e2 > -20) {
+      const u128 den = u128{p10} << -e2;
+      const u128 quotient = f / den;
+      *q = static_cast<uint64_t>(quotient);
+      *half = HalfRelation(f - quotient * den, den);
+      return true;
+    }
+  }
+  return false;
+}
+
+// floor and half relation of p * 2^-shift (shift > 64).
+bool Split(const U192& p, int shift, uint64_t* q, int* half) {
+  const int s1 = shift - 64;
+  if (s1 < 1 || s1 > 127) return false;
+  const u128 quotient = p.hi >> s1;
+  if (quotient >> 63) return false;
+  *q = static_cast<uint64_t>(quotient);
+  const u128 rem = p.hi & ((u128{1} << s1) - 1), h = u128{1} << (s1 - 1);
+  *half = rem < h ? -1 : rem > h ? 1 : (p.lo != 0 ? 1 : 0);
+  return true;
+}
+
+// floor(f * 2^e2 * 10^t) and its half relation through the table: exact when
+// 10^t's mantissa is, else when the bounds from below and above agree and
+// neither is a tie.
+bool ScaleTable(uint64_t f, int e2, int t, uint64_t* q, int* half) {
+  if (t < kPow10TableLow || t > kPow10TableHigh) return false;
+  const Pow10Entry& p = Pow10(t);
+  const int shift = -(e2 + p.exponent);
+  U192 lower = Multiply(f, p);
+  if (!Split(lower, shift, q, half)) return false;
+  if (p.exact) return true;
+  U192 upper = lower;
+  Add(&upper, 0, f);
+  uint64_t qUpper;
+  int halfUpper;
+  if (!Split(upper, shift, &qUpper, &halfUpper)) return false;
+  return qUpper == *q && halfUpper == *half && *half != 0;
+}
+
+// The same for any operands, with big integers.
+[[gnu::noinline]] void ScaleExact(uint64_t f, int e2, int t, uint64_t* q, int* half) {
+  Big num(f), den(1);
+  if (t >= 0) num.MulPow5(t);
+  else den.MulPow5(-t);
+  const int twos = e2 + t;
+  if (twos >= 0) num.Shl(twos);
+  else den.Shl(-twos);
+  *q = static_cast<uint64_t>(Divide(num, den, 50));
+  num.Shl(1);
+  const int c = Compare(num, den);
+  *half = c < 0 ? -1 : c == 0 ? 0 : 1;
+}
+
+#define TLX_ALWAYS_INLINE [[gnu::always_inline]] inline
+
+TLX_ALWAYS_INLINE double ToDouble(const uint8_t* bytes, bool wide, uint16_t word, bool exactOnly = false) {
+  using namespace bcd_bytes;
+  if (word == 0) return 0.0;
+  const uint64_t packed = Load8(bytes) & 0x0FFFFFFFFFFFFFFFull;
+  if (HasBadNibble(packed)) return std::nan("");
+  const uint64_t tail = wide ? Load4(bytes + 8) : 0;
+  if (tail != 0 && HasBadNibble(tail)) return std::nan("");
+  const bool negative = word >= kNegativeBit;
+  const uint32_t magnitude = negative ? word - kNegativeBit : word;
+  // The word's four BCD digits (a nibble above 9 counting by its value), as ExponentOfWord reads them.
+  const uint32_t pairs = ((magnitude >> 4) & 0x0F0F) * 10 + (magnitude & 0x0F0F);
+  const int value = static_cast<int>((pairs >> 8) * 100 + (pairs & 0xFF));
+  const int exponent = value <= 5000 ? value - 1000 : value - 6000;
+  const uint64_t m = Bcd16ToBinary(packed);
+  double v;
+  if (tail == 0) {
+    const int scale = exponent - 14;
+    if (scale >= -22 && scale <= 22 && !exactOnly) {
+      const double d = static_cast<double>(m);  // below 10^15: exact
+      v = scale >= 0 ? d * kPow10D[scale] : d / kPow10D[-scale];
+    } else {
+      v = m == 0 ? 0.0 : ScaledToDouble(m, scale, exactOnly);
+    }
+  } else {
+    const u128 wideM = u128{m} * 100000000u + Bcd16ToBinary(tail);
+    v = ScaledToDouble(wideM, exponent - 22, exactOnly);
+  }
+  return negative ? -v : v;
+}
+
+TLX_ALWAYS_INLINE Digits13 ToDigits(double d, bool exactOnly = false) {
+  Digits13 r{0, 0, std::signbit(d)};
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  uint64_t f = bits & ((uint64_t{1} << 52) - 1);
+  int e2;
+  if (biased == 0) {
+    e2 = -1074;
+  } else {
+    f |= uint64_t{1} << 52;
+    e2 = biased - 1075;
+  }
+  const int lead = e2 + 63 - std::countl_zero(f);  // the leading bit's exponent
+  int e = (lead * 78913) >> 18;  // floor(lead * log10(2)): the decimal exponent or one below
+  uint64_t q = 0;
+  int half = 0;
+  if (biased != 0 && lead >= -3 && lead <= 43 && !exactOnly) {
+    // Between 2^-3 and 2^44 the power of ten that decides is exact.
+    if (std::fabs(d) >= kPow10D[e + 1]) ++e;
+    if (e >= -1 && e <= 12) {
+      // d in [0.1, 10^13): f * 10^(12 - e) on 128 bits, shifted right by fewer than 64.
+      const u128 p = u128{f} * kPow10U[12 - e];
+      const int shift = -e2;
+      q = static_cast<uint64_t>(p >> shift);
+      const uint64_t rem = static_cast<uint64_t>(p) & ((uint64_t{1} << shift) - 1);
+      const uint64_t h = uint64_t{1} << (shift - 1);
+      half = rem < h ? -1 : rem == h ? 0 : 1;
+      goto round;
+    }
+  }
+  // Elsewhere the exponent is found by the quotient's size.
+  for (int tries = 0; tries < 4; ++tries) {
+    const int t = 12 - e;
+    if (exactOnly || (!ScaleFast(f, e2, t, &q, &half) && !ScaleTable(f, e2, t, &q, &half)))
+      ScaleExact(f, e2, t, &q, &half);
+    if (q >= k1e13) {
+      ++e;
+    } else if (q < k1e12) {
+      --e;
+    } else {
+      break;
+    }
+  }
+round:
+  if (half > 0 || (half == 0 && (q & 1))) ++q;
+  if (q == k1e13) {
+    q = k1e12;
+    ++e;
+  }
+  r.digits = q;
+  r.exponent = e;
+  return r;
+}
+
+TLX_ALWAYS_INLINE void Put(const Digits13& r, uint8_t* bytes, int size) {
+  // Bytes 0-7 as one big-endian word: the first digit, then twelve in BCD,
+  // then 0; the groups of four digits are independent of each other.
+  const uint64_t v = r.digits;
+  const uint64_t packed = (v / k1e12) << 56 | uint64_t{kBcd4[v / 100000000 % 10000]} << 40 |
+                          uint64_t{kBcd4[v / 10000 % 10000]} << 24 | uint64_t{kBcd4[v % 10000]} << 8;
+  const uint64_t stored = __builtin_bswap64(packed);
+  std::memcpy(bytes, &stored, 8);
+  for (int i = 8; i < size - 2; ++i) bytes[i] = 0;
+  const uint16_t word = static_cast<uint16_t>(kBcd4[r.exponent + 1000] + (r.negative ? bcd_bytes::kNegativeBit : 0));
+  bytes[size - 2] = static_cast<uint8_t>(word);
+  bytes[size - 1] = static_cast<uint8_t>(word >> 8);
+}
+
+}  // namespace
+
+double DigitsToDouble(const uint8_t* bytes, bool wide, uint16_t word) { return ToDouble(bytes, wide, word); }
+Digits13 DoubleToDigits(double d) { return ToDigits(d); }
+double ExactDigitsToDouble(const uint8_t* bytes, bool wide, uint16_t word) { return ToDouble(bytes, wide, word, true); }
+Digits13 ExactDoubleToDigits(double d) { return ToDigits(d, true); }
+void PutDigits(const Digits13& r, uint8_t* bytes, int size) { Put(r, bytes, size); }
+
+}  // namespace bcd_convert
+
+namespace {
+
+template <char kOp>
+bool FiniteArithmetic(DecimalNumber* a, const DecimalNumber* b) {
+  using namespace bcd_convert;
+  const double x = ToDouble(a->bytes, false, bcd_bytes::Word(a));
+  const double y = ToDouble(b->bytes, false, bcd_bytes::Word(b));
+  double r;
+  if constexpr (kOp == '+') r = x + y;
+  if constexpr (kOp == '-') r = x - y;
+  if constexpr (kOp == '*') r = x * y;
+  if constexpr (kOp == '/') {
+    if (y == 0) return false;
+    r = x / y;
+  }
+  // Also false for a NaN operand or result.
+  if (!(std::fabs(r) < HUGE_VAL)) return false;
+  if (r == 0) {
+    std::memset(a->bytes, 0, sizeof a->bytes);
+  } else {
+    Put(ToDigits(r), a->bytes, sizeof a->bytes);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BcdBuiltinFiniteArithmetic(char op, DecimalNumber* a, const DecimalNumber* b) {
+  switch (op) {
+    case '+': return FiniteArithmetic<'+'>(a, b);
+    case '-': return FiniteArithmetic<'-'>(a, b);
+    case '*': return FiniteArithmetic<'*'>(a, b);
+    case '/': return FiniteArithmetic<'/'>(a, b);
+    default: return false;
+  }
+}

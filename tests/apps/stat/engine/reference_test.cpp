@@ -1,0 +1,232 @@
+// The special functions and the normal distribution against SciPy's values
+// (tables written by tools/stat_reference.py), on the built-in backend and on the handheld's
+// own decimal routines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_discrete.h"
+#include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_normal.h"
+#include "apps/stat/engine/sta_number.h"
+#include "apps/stat/engine/sta_special.h"
+#include "numtext/decimal_arith.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin.h"
+
+namespace {
+
+struct Row {
+  std::string function;
+  std::vector<std::string> arguments;
+  double expected;
+  int line;
+};
+
+std::vector<Row> ReadTable(const std::string& name) {
+  // The tables lie in tests/apps/stat/data, shared by the statistics folders.
+  std::ifstream in(std::filesystem::path(TLX_TEST_DATA).parent_path().parent_path() / "data" / name);
+  EXPECT_TRUE(in.good()) << name;
+  std::vector<Row> rows;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream fields(line);
+    Row row;
+    row.line = number;
+    fields >> row.function;
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    row.expected = std::stod(words.back());
+    words.pop_back();
+    row.arguments = words;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+using Evaluate = std::function<uint16_t(const std::vector<DecimalNumber>&, DecimalNumber*)>;
+
+struct Function {
+  Evaluate evaluate;
+  double relative;
+  bool kernelResult;      // a kernel's finished result: tiny values come back as exactly 0
+  double absolute = 0;    // beyond the backend's own absolute term
+};
+
+// The Lanczos sum's last coefficients carry ten digits and ln B is a difference of three
+// ln Gamma: both are good to about 1e-11 absolute. A probability formed as a difference of two
+// error-function values keeps 1e-12 absolute on either backend (the handheld's routines chop).
+constexpr double kLanczosAbsolute = 5e-11;
+constexpr double kDifferenceAbsolute = 1e-12;
+// Values through the incomplete beta function, whose continued fraction stops at 7.5E-10.
+constexpr double kBetaRelative = 2e-9;
+// Quantiles found by bisection on such a tail: the tail's error divided by the density.
+constexpr double kBetaQuantileRelative = 1e-7;
+
+// The built-in backend keeps 13 significant digits, and the t functions with a large df
+// multiply the rounding of ln(1 + t^2/df) by df: from df 1E5 on they agree to about 1e-6.
+constexpr double kLargeDfRelative = 1e-6;
+bool LargeTDf(const Row& row) {
+  return row.function[0] == 't' || row.function == "invt" ? std::stod(row.arguments.back()) >= 1e5 : false;
+}
+
+const std::map<std::string, Function>& Functions() {
+  using V = std::vector<DecimalNumber>;
+  static const std::map<std::string, Function> functions = {
+      {"erf", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 0, r); }, 5e-10, false}},
+      {"erfc", {[](const V& a, DecimalNumber* r) { return StaErf(a[0], 1, r); }, 5e-10, false}},
+      {"erfinv", {[](const V& a, DecimalNumber* r) { return StaInvErf(a[0], r); }, 5e-10, false}},
+      {"gammaln", {[](const V& a, DecimalNumber* r) { return StaLnGamma(a[0], r); }, 5e-10, false, kLanczosAbsolute}},
+      {"gammainc", {[](const V& a, DecimalNumber* r) { return StaGammaP(a[0], a[1], r); }, 5e-10, false}},
+      {"gammaincc", {[](const V& a, DecimalNumber* r) { return StaGammaQ(a[0], a[1], r); }, 5e-10, false}},
+      {"betaln",
+       {[](const V& a, DecimalNumber* r) { return StaLnBeta(a[0], a[1], r); }, 5e-10, false, kLanczosAbsolute}},
+      {"betainc",
+       {[](const V& a, DecimalNumber* r) {
+          DecimalNumber y = StaDigit(1);
+          BcdSubtract(&y, &a[2]);
+          DecimalNumber complement;
+          return StaBetaI(a[0], a[1], a[2], y, r, &complement);
+        },
+        2e-9, false}},
+      {"normpdf", {[](const V& a, DecimalNumber* r) { return StaNormPDValue(a[0], a[1], a[2], r); }, 5e-10, true}},
+      {"normcd",
+       {[](const V& a, DecimalNumber* r) { return StaNormCDValue(a[0], a[1], a[2], a[3], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"invnormleft",
+       {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailLeft, a[0], a[1], a[2], r); }, 5e-10,
+        false}},
+      {"invnormright",
+       {[](const V& a, DecimalNumber* r) { return StaInvNormValue(kStaTailRight, a[0], a[1], a[2], r); }, 5e-10,
+        false}},
+      {"invnormcentral",
+       {[](const V& a, DecimalNumber* r) {
+          StatNormalParams record = {};
+          record.tail = kStaTailCentral;
+          record.area = a[0];
+          record.sigma = a[1];
+          record.mu = a[2];
+          const uint16_t code = StaInvNormCD(0, &record);
+          *r = record.x1;
+          return code;
+        },
+        5e-10, false}},
+      {"chipdf", {[](const V& a, DecimalNumber* r) { return StaChiPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"chicd",
+       {[](const V& a, DecimalNumber* r) { return StaChiCDValue(a[0], a[1], a[2], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"invchi", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false}},
+      {"tpdf", {[](const V& a, DecimalNumber* r) { return StaTPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"ttail",
+       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, kBetaRelative, false,
+        kDifferenceAbsolute}},
+      {"tcd",
+       {[](const V& a, DecimalNumber* r) { return StaTCDValue(a[0], a[1], a[2], r); }, kBetaRelative, true,
+        kDifferenceAbsolute}},
+      {"invt",
+       {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kBetaQuantileRelative, false}},
+      {"tcrit",
+       {[](const V& a, DecimalNumber* r) {
+          StatTParams record = {};
+          record.level = a[0];
+          record.df = a[1];
+          const uint16_t code = StaTCriticalValues(0, &record);
+          *r = record.tUpper;
+          return code;
+        },
+        kBetaQuantileRelative, false}},
+      {"fpdf", {[](const V& a, DecimalNumber* r) { return StaFPDValue(a[0], a[1], a[2], r); }, 5e-10, true}},
+      {"fcd",
+       {[](const V& a, DecimalNumber* r) { return StaFCDValue(a[0], a[1], a[2], a[3], r); }, kBetaRelative, true,
+        kDifferenceAbsolute}},
+      {"invf",
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, kBetaQuantileRelative, false}},
+      {"binompdf", {[](const V& a, DecimalNumber* r) { return StaBinomialPDValue(a[0], a[1], a[2], r); }, 2e-9, true}},
+      {"binomcd",
+       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(nullptr, a[0], a[1], a[2], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"binomcdsum",
+       {[](const V& a, DecimalNumber* r) { return StaBinomialCD(&a[0], a[1], a[2], a[3], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"invbinom", {[](const V& a, DecimalNumber* r) { return StaInvBinomialCD(a[0], a[1], a[2], r); }, 0, false}},
+      {"poissonpdf", {[](const V& a, DecimalNumber* r) { return StaPoissonPDValue(a[0], a[1], r); }, 2e-9, true}},
+      {"poissoncd",
+       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(nullptr, a[0], a[1], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"poissoncdsum",
+       {[](const V& a, DecimalNumber* r) { return StaPoissonCD(&a[0], a[1], a[2], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"invpoisson", {[](const V& a, DecimalNumber* r) { return StaInvPoissonCD(a[0], a[1], r); }, 0, false}},
+      {"geopdf", {[](const V& a, DecimalNumber* r) { return StaGeoPDValue(a[0], a[1], r); }, 5e-10, true}},
+      {"geocd",
+       {[](const V& a, DecimalNumber* r) { return StaGeoCD(nullptr, a[0], a[1], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"geocdsum",
+       {[](const V& a, DecimalNumber* r) { return StaGeoCD(&a[0], a[1], a[2], r); }, 5e-10, true,
+        kDifferenceAbsolute}},
+      {"invgeo", {[](const V& a, DecimalNumber* r) { return StaInvGeoCD(a[0], a[1], r); }, 0, false}},
+      {"hyperpdf",
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoPD(a[0], a[1], a[2], a[3], r); }, 2e-9, true}},
+      {"hypercd",
+       {[](const V& a, DecimalNumber* r) { return StaHypergeoCD(&a[0], a[1], a[2], a[3], a[4], r); }, 2e-9, true,
+        kDifferenceAbsolute}},
+      {"invhyper",
+       {[](const V& a, DecimalNumber* r) { return StaInvHypergeoCD(a[0], a[1], a[2], a[3], r); }, 0, false}},
+  };
+  return functions;
+}
+
+class ReferenceTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    BcdResetBackend();
+    if (GetParam() == kBcdBackendHandheld) BcdSelectBackend(kBcdBackendHandheld);
+  }
+  void TearDown() override { BcdResetBackend(); }
+
+  void RunTable(const std::string& name) {
+    const double backendAbsolute = 1e-14;
+    int checked = 0;
+    for (const Row& row : ReadTable(name)) {
+      const auto found = Functions().find(row.function);
+      ASSERT_NE(found, Functions().end()) << row.function;
+      std::vector<DecimalNumber> arguments;
+      for (const std::string& text : row.arguments) arguments.push_back(StaConstant(text.c_str()));
+      DecimalNumber result;
+      const uint16_t code = found->second.evaluate(arguments, &result);
+      const std::string where = name + ":" + std::to_string(row.line) + " " + row.function;
+      ASSERT_EQ(code, 0) << where;
+      const double got = BcdToDouble(&result);
+      if (found->second.kernelResult && std::fabs(row.expected) < 1e-99) {
+        EXPECT_EQ(got, 0.0) << where;
+      } else {
+        const double absolute = backendAbsolute + found->second.absolute;
+        const double relative = LargeTDf(row) ? kLargeDfRelative : found->second.relative;
+        EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 100);
+  }
+};
+
+TEST_P(ReferenceTest, SpecialFunctions) { RunTable("special_functions.txt"); }
+TEST_P(ReferenceTest, NormalDistribution) { RunTable("normal.txt"); }
+TEST_P(ReferenceTest, ChiSquareTAndF) { RunTable("chi_t_f.txt"); }
+TEST_P(ReferenceTest, DiscreteDistributions) { RunTable("discrete.txt"); }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
+                         });
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Fuzz target: arbitrary 12-byte values (finite numbers over the exponent range, infinities,
+// undefined, TRUE, FALSE, error values and bytes that are no valid number) go into every kernel
+// of the statistics engine's distributions. Each call must return with 0, 1, 8, 15, 16, 53 or
+// an input's own error code, and leave a finite number or an error value in its result (an
+// inverse may also give an infinity).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_discrete.h"
+#include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_normal.h"
+#include "apps/stat/engine/sta_number.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_round.h"
+
+namespace {
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t position = 0;
+
+  uint8_t Byte() { return position < size ? data[position++] : 0; }
+
+  // One value: the mode byte picks raw bytes, a small integer, a probability, a number over
+  // the exponent range or one of the special values.
+  DecimalNumber Value() {
+    DecimalNumber x = {};
+    const uint8_t mode = Byte() % 6;
+    switch (mode) {
+      case 0:
+        for (uint8_t& b : x.bytes) b = Byte();
+        break;
+      case 1:
+        BcdFromInt(static_cast<int8_t>(Byte()), &x);
+        break;
+      case 2: {
+        DecimalNumber denominator;
+        BcdFromInt(255, &denominator);
+        BcdFromInt(Byte(), &x);
+        BcdDivide(&x, &denominator);
+        break;
+      }
+      case 3: {
+        BcdFromInt(Byte() + 1, &x);
+        const int exponent = static_cast<int8_t>(Byte()) * 4;  // -512 to 508
+        const uint16_t word = static_cast<uint16_t>(((exponent + 1000) / 1000) << 12 | ((exponent + 1000) / 100 % 10) << 8 |
+                                                    ((exponent + 1000) / 10 % 10) << 4 | (exponent + 1000) % 10);
+        if (exponent > -1000 && exponent < 1000 && BcdClassify(&x) == kDecimalFinite) {
+          x.bytes[10] = static_cast<uint8_t>(word & 0xFF);
+          x.bytes[11] = static_cast<uint8_t>(word >> 8);
+        }
+        break;
+      }
+      case 4:
+        switch (Byte() % 6) {
+          case 0: BcdSetPlusInfinity(&x); break;
+          case 1: BcdSetMinusInfinity(&x); break;
+          case 2: BcdSetUndefined(&x); break;
+          case 3: BcdSetTrue(&x); break;
+          case 4: BcdSetFalse(&x); break;
+          default: BcdSetError(static_cast<uint16_t>(Byte() | 1), &x); break;
+        }
+        break;
+      default:
+        BcdFromInt(Byte() * 4, &x);  // a degree of freedom or a count
+        break;
+    }
+    return x;
+  }
+};
+
+
+void Expect(uint16_t code, const DecimalNumber* result, bool mayBeInfinite,
+            std::initializer_list<const DecimalNumber*> inputs) {
+  std::set<uint16_t> allowed = {0, 1, 8, 15, 16, 53};
+  for (const DecimalNumber* input : inputs) {
+    if (BcdClassify(input) == kDecimalError) allowed.insert(BcdGetError(input));
+  }
+  if (allowed.count(code) == 0) std::abort();
+  if (code != 0 || result == nullptr) return;
+  const DecimalKind kind = BcdClassify(result);
+  if (kind == kDecimalFinite || kind == kDecimalError) return;
+  if (mayBeInfinite && (kind == kDecimalPlusInfinity || kind == kDecimalMinusInfinity)) return;
+  std::abort();
+}
+
+// Hypergeometric populations cost time in proportion to their size (sums of logarithms);
+// they are kept to a few thousand here.
+DecimalNumber Bounded(const DecimalNumber& x) {
+  DecimalNumber limit;
+  BcdFromInt(4000, &limit);
+  DecimalNumber copy = x;
+  return BcdCompare(&copy, &limit) == 4 ? limit : x;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  Input in{data, size};
+  BcdResetBackend();
+  if (in.Byte() & 1) BcdSelectBackend(kBcdBackendHandheld);
+  const DecimalNumber a = in.Value(), b = in.Value(), c = in.Value(), d = in.Value();
+  DecimalNumber out, second;
+
+  Expect(StaNormPDValue(a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaNormCDValue(a, b, c, d, &out, &second, &second), &out, false, {&a, &b, &c, &d});
+  Expect(StaInvNormValue(static_cast<int8_t>(in.Byte()) % 2, a, b, c, &out, &second), &out, true, {&a, &b, &c});
+  Expect(StaChiPDValue(a, b, &out), &out, false, {&a, &b});
+  Expect(StaChiCDValue(a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaInvChiCD(a, b, &out), &out, true, {&a, &b});
+  Expect(StaTPDValue(a, b, &out), &out, false, {&a, &b});
+  Expect(StaTCDValue(a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaInvTCD(a, b, &out), &out, true, {&a, &b});
+  StatTParams t = {};
+  t.level = a;
+  t.df = b;
+  Expect(StaTCriticalValues(0, &t), &t.tUpper, false, {&a, &b});
+  Expect(StaFPDValue(a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaFCDValue(a, b, c, d, &out), &out, false, {&a, &b, &c, &d});
+  Expect(StaInvFCD(a, b, c, &out), &out, true, {&a, &b, &c});
+  DecimalNumber ratio;
+  StaFRatioPValue(a, b, c, d, &ratio, &out);
+
+  Expect(StaGeoPDValue(a, b, &out), &out, false, {&a, &b});
+  Expect(StaGeoCD(&a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaGeoCD(nullptr, b, c, &out), &out, false, {&b, &c});
+  Expect(StaInvGeoCD(a, b, &out), &out, true, {&a, &b});
+  Expect(StaPoissonPDValue(a, b, &out), &out, false, {&a, &b});
+  Expect(StaPoissonCD(&a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaPoissonCD(nullptr, b, c, &out), &out, false, {&b, &c});
+  Expect(StaInvPoissonCD(a, b, &out), &out, true, {&a, &b});
+  Expect(StaBinomialPDValue(a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaBinomialCD(&a, b, c, d, &out), &out, false, {&a, &b, &c, &d});
+  Expect(StaBinomialCD(nullptr, b, c, d, &out), &out, false, {&b, &c, &d});
+  Expect(StaInvBinomialCD(a, b, c, &out), &out, true, {&a, &b, &c});
+  std::vector<DecimalNumber> table(1000);
+  Expect(StaBinomialPDList(b, c, table.data()), nullptr, false, {&b, &c});
+  Expect(StaBinomialCDList(b, c, table.data()), nullptr, false, {&b, &c});
+
+  const DecimalNumber n = Bounded(b), m = Bounded(c), population = Bounded(d);
+  Expect(StaHypergeoPD(a, n, m, population, &out), &out, false, {&a, &n, &m, &population});
+  Expect(StaHypergeoCD(&a, Bounded(a), n, m, population, &out), &out, false, {&a, &n, &m, &population});
+  Expect(StaInvHypergeoCD(a, n, m, population, &out), &out, true, {&a, &n, &m, &population});
+  BcdResetBackend();
+  return 0;
+}

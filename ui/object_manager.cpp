@@ -1,0 +1,372 @@
+// ObjectManager: focus, input owners, temporary input, modal stack, hit
+// testing, dispatch and the toolkit clipboard.
+#include "ui/object_manager.h"
+
+#include <algorithm>
+
+#include "math2d/clip_item.h"
+#include "ui/mb_string.h"
+#include "ui/ui_screen.h"
+#include "ui/ui_system.h"
+
+namespace {
+
+bool Inside(const UiObject* container, const UiObject* object) { return container && container->Contains(object); }
+
+bool IsPen(uint16_t type) { return type >= kUiMsgPenMove && type <= 13; }
+
+}  // namespace
+
+ObjectManager::ObjectManager(const UiRect& screen) : UiObject(screen) {
+  // The root is always shown and owns the viewports of what lies under no window.
+  status |= kUiVisible | kUiTopLevel;
+}
+
+ObjectManager::~ObjectManager() {
+  // The children go first, while the manager's state can still forget them.
+  while (UiObject* child = firstChild) {
+    Remove(child, false);
+    delete child;
+  }
+  ClearClipboard();
+}
+
+ObjectManager* UiGetObjectManager() { return UiGlobals().manager; }
+
+void ObjectManager::SetFocus(UiObject* object) {
+  EndTemporaryInput();
+  MoveFocus(object);
+}
+
+void UiSetFocus(UiObject* object) {
+  if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(object);
+}
+
+void ObjectManager::MoveFocus(UiObject* object) {
+  if (!object || !(object->status & kUiVisible) || !(object->status & kUiCanFocus) || (object->status & kUiPopup))
+    return;
+  if (inputTarget_ && inputTarget_ != object) {
+    UiMessage may;
+    may.type = kUiMsgMayFocusMove;
+    may.target = inputTarget_;
+    may.SetObject(object);
+    if (inputTarget_->Message(may) != 0) return;
+    UiMessage here;
+    here.type = kUiMsgFocusMovesHere;
+    here.target = object;
+    here.SetObject(inputTarget_);
+    if (object->Message(here) != 0) return;
+    inputTarget_->CheckSendSignal(2);
+  }
+  inputTarget_ = object;
+  if (object == this) {
+    ClearFocusChain(firstChild);
+    return;
+  }
+  UiObject* chain = object;
+  while (chain && chain != this && !(chain->status & kUiFocusChain)) chain = chain->parent;
+  if (!chain) chain = this;
+  ClearFocusChain(chain->firstChild);
+  if (!(object->status & kUiVisible) || (object->status & kUiFocusChain)) return;
+  for (UiObject* c = object; c && c != chain && c->parent; c = c->parent) {
+    if (c->type < 150) continue;
+    int overlapping = 0;
+    UiObject* last = nullptr;
+    for (UiObject* s = c->parent->firstChild; s && s != c; s = s->next)
+      if (s->realRect.Overlaps(c->realRect)) ++overlapping, last = s;
+    if (overlapping >= 2) {
+      c->parent->Add(c, true);
+    } else {
+      c->parent->Add(c, false);
+      if (overlapping == 1) {
+        if (UiScreen* screen = UiGetScreen()) screen->Invalidate(UiRect::Intersection(last->realRect, c->realRect));
+        c->Draw();
+      }
+    }
+  }
+  GiveFocus(object);
+}
+
+void ObjectManager::FocusObject(UiObject* object) {
+  if (object && object->DelegatesFocus()) {
+    if (object->status & kUiFocusChain) return;
+    if (UiObject* target = object->FocusTarget()) object = target;
+  }
+  MoveFocus(object);
+}
+
+void ObjectManager::RequestFocus(UiObject* object) {
+  focusRequest_ = true;
+  MessageQueue* q = UiGetMessageQueue();
+  if (!q) return;
+  UiMessage m;
+  m.type = kUiMsgFocusRequest;
+  m.target = this;
+  m.SetObject(object);
+  q->PushUnique(m);
+}
+
+void ObjectManager::AddTopLevel(UiObject* object, bool redraw) {
+  if (!object) return;
+  if (object->type >= 150) focusRequest_ = false;
+  if ((object->status & kUiVisible) || !(object->status & kUiCanFocus)) {
+    Add(object, redraw);
+    return;
+  }
+  ClearFocusChain(firstChild);
+  Add(object, redraw);
+  if (!(object->status & kUiPopup)) inputTarget_ = object;
+  GiveFocus(object);
+}
+
+void ObjectManager::GiveFocus(UiObject* object) {
+  focusRequest_ = false;
+  if (!object) return;
+  UiMessage m;
+  m.type = kUiMsgFocusGained;
+  m.target = object;
+  object->Message(m);
+  object->CheckSendSignal(1);
+}
+
+int16_t ObjectManager::ClearFocusChain(UiObject* first) {
+  for (UiObject* o = first; o; o = o->next)
+    if (o->status & kUiFocusChain) return SendFocusLost(o);
+  return 2;
+}
+
+void ObjectManager::PushInputOwner(UiObject* object) {
+  if (!object || ownerCount_ >= kMaxOwners) return;
+  if (ownerCount_ == 0) targetBeforeOwners_ = inputTarget_;
+  inputTarget_ = object;
+  owners_[ownerCount_++] = object;
+  object->status |= kUiInputOwner;
+}
+
+void ObjectManager::PopInputOwner(UiObject* object) {
+  if (!object || !(object->status & kUiInputOwner)) return;
+  object->status &= static_cast<uint16_t>(~kUiInputOwner);
+  if (ownerCount_ == 0) {
+    inputTarget_ = targetBeforeOwners_;
+    targetBeforeOwners_ = nullptr;
+    return;
+  }
+  for (int i = ownerCount_ - 1; i >= 0; --i) {
+    if (owners_[i] != object) continue;
+    std::copy(owners_ + i + 1, owners_ + ownerCount_, owners_ + i);
+    owners_[--ownerCount_] = nullptr;
+    break;
+  }
+  if (ownerCount_ > 0) {
+    inputTarget_ = owners_[ownerCount_ - 1];
+    inputTarget_->status |= kUiInputOwner;
+  } else {
+    inputTarget_ = targetBeforeOwners_;
+    targetBeforeOwners_ = nullptr;
+  }
+}
+
+void ObjectManager::TakeInputTemporarily(UiObject* object) {
+  UiObject* o = object;
+  while (o && o != this && (o->status & kUiPopup) && !(o->status & kUiCanFocus)) o = o->parent;
+  if (!o || o == this) return;
+  if (!(o->status & kUiPopup) || !(o->status & kUiCanFocus) || o == inputTarget_) return;
+  EndTemporaryInput();
+  savedTarget_ = inputTarget_ ? inputTarget_ : FirstNonPopupChild();
+  inputTarget_ = o;
+}
+
+bool ObjectManager::EndTemporaryInput() {
+  if (!savedTarget_) return false;
+  UiObject* saved = savedTarget_;
+  savedTarget_ = nullptr;
+  if (UiObject* former = inputTarget_) {
+    pressed_ = nullptr;
+    inputTarget_ = nullptr;
+    SendFocusLost(former);
+  }
+  inputTarget_ = saved;
+  return true;
+}
+
+UiObject* ObjectManager::GetInputTarget() {
+  EndTemporaryInput();
+  return inputTarget_;
+}
+
+UiObject* ObjectManager::FirstNonPopupChild() const {
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (!(c->status & kUiPopup)) return c;
+  return nullptr;
+}
+
+void ObjectManager::PushModal(UiObject* window) {
+  if (modalDepth_ < kMaxModal) modal_[modalDepth_] = window;
+  ++modalDepth_;
+}
+
+UiObject* ObjectManager::PopModal() {
+  if (modalDepth_ == 0) return nullptr;
+  --modalDepth_;
+  return modalDepth_ < kMaxModal ? modal_[modalDepth_] : nullptr;
+}
+
+void ObjectManager::ForgetObject(UiObject* object) {
+  if (!object) return;
+  for (UiObject*& m : modal_)
+    if (Inside(object, m)) m = nullptr;
+  if (Inside(object, pressed_)) pressed_ = nullptr;
+  if (Inside(object, targetBeforeOwners_)) targetBeforeOwners_ = nullptr;
+  if (textReceiver_ == object) textReceiver_ = nullptr;
+  // Beyond what must be cleared for the input target, nothing may keep a
+  // reference to an object that is about to go away.
+  if (Inside(object, savedTarget_)) savedTarget_ = nullptr;
+  if (Inside(object, penTarget_)) penTarget_ = nullptr;
+  if (Inside(object, inputTarget_)) {
+    if (inputTarget_->status & kUiInputOwner) PopInputOwner(inputTarget_);
+    inputTarget_ = nullptr;
+  }
+  for (int i = ownerCount_ - 1; i >= 0; --i) {
+    if (!Inside(object, owners_[i])) continue;
+    owners_[i]->status &= static_cast<uint16_t>(~kUiInputOwner);
+    std::copy(owners_ + i + 1, owners_ + ownerCount_, owners_ + i);
+    owners_[--ownerCount_] = nullptr;
+  }
+}
+
+UiObject* ObjectManager::HitTest(UiObject* root, UiPoint point) {
+  if (!root) return nullptr;
+  UiObject* found = root;
+  for (UiObject* c = root->firstChild; c;) {
+    if ((c->status & kUiVisible) && (c->status & kUiPenInput) && c->clipRect.ContainsPoint(point.x, point.y)) {
+      found = c;
+      c = c->firstChild;
+    } else {
+      c = c->next;
+    }
+  }
+  return found;
+}
+
+int16_t ObjectManager::Message(UiMessage& message) {
+  if (message.type == kUiMsgFocusRequest) {
+    FocusObject(message.Object());
+    return 0;
+  }
+  return UiObject::Message(message);
+}
+
+int16_t ObjectManager::Dispatch(UiMessage& message) {
+  if (message.target) return message.target->Message(message);
+  if (IsPen(message.type)) {
+    if (UiObject* owner = TopInputOwner()) return owner->Message(message);
+    const UiPoint p = message.Point();
+    if (message.type == kUiMsgPenDown) {
+      pressed_ = HitTest(this, p);
+      return pressed_->Message(message);
+    }
+    UiObject* pressed = pressed_;
+    if (!pressed) return 0;
+    if (message.type == kUiMsgPenMove && !pressed->clipRect.ContainsPoint(p.x, p.y)) {
+      pressed_ = nullptr;
+      UiMessage leave;
+      leave.type = kUiMsgPenLeave;
+      leave.target = pressed;
+      return pressed->Message(leave);
+    }
+    if (message.type == kUiMsgPenUp) pressed_ = nullptr;
+    return pressed->Message(message);
+  }
+  UiObject* target = GetInputTarget();
+  return (target ? target : this)->Message(message);
+}
+
+void ObjectManager::SetClipboardItem(ClipItem* item, bool offerToHost) {
+  ClearClipboard();
+  UiGlobals().clipboard = item;
+  if (offerToHost && item) HostOfferClipboard(item);
+}
+
+void ObjectManager::SetClipboardText(const char* text) {
+  SetClipboardItem(text ? new ClipTextItem(text) : nullptr, true);
+}
+
+void ObjectManager::ImportHostText() {
+  if (!hasPendingHostText_) return;
+  ClipItem* item = new ClipTextItem(pendingHostText_.c_str());
+  delete UiGlobals().clipboard;
+  UiGlobals().clipboard = item;
+  pendingHostText_.clear();
+  hasPendingHostText_ = false;
+}
+
+void ObjectManager::SetPendingHostText(const char* text) {
+  hasPendingHostText_ = text != nullptr;
+  pendingHostText_ = text ? text : "";
+}
+
+ClipItem* ObjectManager::GetClipboardItem() {
+  ImportHostText();
+  return UiGlobals().clipboard;
+}
+
+void ObjectManager::GetClipboardText(MbString* out) {
+  if (!out) return;
+  ImportHostText();
+  ClipItem* item = UiGlobals().clipboard;
+  if (item && item->HasKind(0)) {
+    item->CopyText(out);
+  } else {
+    *out = "";
+  }
+}
+
+void ObjectManager::SwapInClipboardItem(ClipItem* item, ClipItem** old) {
+  ImportHostText();
+  if (old) {
+    *old = UiGlobals().clipboard;
+  } else {
+    delete UiGlobals().clipboard;
+  }
+  UiGlobals().clipboard = item;
+}
+
+void ObjectManager::SwapClipboardText(const char* text, ClipItem** old) {
+  SwapInClipboardItem(text ? new ClipTextItem(text) : nullptr, old);
+}
+
+void ObjectManager::RestoreClipboardItem(ClipItem** holder) {
+  if (holder) std::swap(*holder, UiGlobals().clipboard);
+}
+
+void ObjectManager::ClearClipboard() {
+  delete UiGlobals().clipboard;
+  UiGlobals().clipboard = nullptr;
+  pendingHostText_.clear();
+  hasPendingHostText_ = false;
+}
+
+void UiSetPenTarget(UiObject* object) {
+  if (ObjectManager* m = UiGetObjectManager()) m->SetPenTarget(object);
+}
+
+bool UiIsPenTarget(const UiObject* object) {
+  ObjectManager* m = UiGetObjectManager();
+  return m && object && m->PenTarget() == object;
+}
+
+const Brush* UiGetSystemColours() {
+  static const Brush kDefault{1, 1, 0};
+  return &kDefault;
+}
+
+void UiSetStringPair(const char* first, const char* second) {
+  UiSystemGlobals& g = UiGlobals();
+  g.firstString = first ? std::optional<std::string>(first) : std::nullopt;
+  g.secondString = second ? std::optional<std::string>(second) : std::nullopt;
+}
+
+const char* UiGetFirstString() { return UiGlobals().firstString ? UiGlobals().firstString->c_str() : nullptr; }
+const char* UiGetSecondString() { return UiGlobals().secondString ? UiGlobals().secondString->c_str() : nullptr; }
+
+int HostOfferClipboard(ClipItem*) { return 0; }

@@ -1,0 +1,112 @@
+// ObjectManager: the root of the object tree and the owner of the input
+// state, the modal stack and the toolkit clipboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/ui_object.h"
+
+class ClipItem;
+class MbString;
+struct Brush;
+
+// Dispatch (the routing of a message taken from the queue):
+// - a message with a target goes to its target;
+// - pen messages (9 to 13) go to the top input owner when there is one; else
+//   a pen down goes to the object HitTest finds, which becomes the pressed
+//   object; pen moves and pen up go to the pressed object (a move that leaves
+//   its clip rect sends it message 19 and clears it; pen up clears it); a pen
+//   message with no receiver is dropped;
+// - key messages (31) and other untargeted messages go to the input target
+//   (GetInputTarget), else to the manager;
+// the result is the receiving handler's.
+// The manager's own handler: 40 focus request (FocusObject of the payload
+// object), 3 deletes its source, the rest as UiObject's.
+class ObjectManager : public UiObject {
+ public:
+  static constexpr int kMaxOwners = 8;
+  static constexpr int kMaxModal = 8;
+
+  // The manager's window rect is the screen.
+  explicit ObjectManager(const UiRect& screen);
+  ~ObjectManager() override;
+
+  int16_t Message(UiMessage& message) override;
+  int16_t Dispatch(UiMessage& message);
+
+  void SetFocus(UiObject* object);
+  void MoveFocus(UiObject* object);
+  void FocusObject(UiObject* object);
+  void RequestFocus(UiObject* object);
+  void AddTopLevel(UiObject* object, bool redraw);
+  void GiveFocus(UiObject* object);
+  // The first of first and its next siblings on the focus chain gets message
+  // 17; its answer, or 2 when none is on the chain.
+  int16_t ClearFocusChain(UiObject* first);
+  void PushInputOwner(UiObject* object);
+  void PopInputOwner(UiObject* object);
+  UiObject* TopInputOwner() const { return ownerCount_ ? owners_[ownerCount_ - 1] : nullptr; }
+  void TakeInputTemporarily(UiObject* object);
+  bool EndTemporaryInput();
+  // Ends a temporary input first.
+  UiObject* GetInputTarget();
+  // The input target as it stands (no temporary input ended).
+  UiObject* CurrentInputTarget() const { return inputTarget_; }
+  UiObject* FirstNonPopupChild() const;
+  void PushModal(UiObject* window);
+  UiObject* PopModal();
+  int ModalDepth() const { return modalDepth_; }
+  // Forgets every reference to object and what lies inside it.
+  void ForgetObject(UiObject* object);
+  // The deepest visible, pen-taking object under point, or root.
+  static UiObject* HitTest(UiObject* root, UiPoint point);
+
+  void SetClipboardItem(ClipItem* item, bool offerToHost);
+  void SetClipboardText(const char* text);
+  ClipItem* GetClipboardItem();
+  void GetClipboardText(MbString* out);
+  void SwapInClipboardItem(ClipItem* item, ClipItem** old);
+  void SwapClipboardText(const char* text, ClipItem** old);
+  void RestoreClipboardItem(ClipItem** holder);
+  void ClearClipboard();
+  void ImportHostText();
+  // Text from the host's clipboard, made the item when the clipboard is next used.
+  void SetPendingHostText(const char* text);
+
+  UiObject* TextReceiver() const { return textReceiver_; }
+  void SetTextReceiver(UiObject* object) { textReceiver_ = object; }
+  UiObject* PressedObject() const { return pressed_; }
+  UiObject* PenTarget() const { return penTarget_; }
+  void SetPenTarget(UiObject* object) { penTarget_ = object; }
+  int OwnerCount() const { return ownerCount_; }
+  bool FocusRequested() const { return focusRequest_; }
+
+ private:
+  UiObject* savedTarget_ = nullptr;
+  UiObject* textReceiver_ = nullptr;
+  UiObject* penTarget_ = nullptr;
+  UiObject* modal_[kMaxModal] = {};
+  int modalDepth_ = 0;
+  UiObject* inputTarget_ = nullptr;
+  UiObject* targetBeforeOwners_ = nullptr;
+  UiObject* pressed_ = nullptr;
+  UiObject* owners_[kMaxOwners] = {};
+  std::string pendingHostText_;
+  bool hasPendingHostText_ = false;
+  int ownerCount_ = 0;
+  bool focusRequest_ = false;
+};
+
+ObjectManager* UiGetObjectManager();
+void UiSetFocus(UiObject* object);
+void UiSetPenTarget(UiObject* object);
+bool UiIsPenTarget(const UiObject* object);
+// The toolkit's default brush: outline 1, fill 1, flags 0.
+const Brush* UiGetSystemColours();
+// The pending pair of strings (heap copies; a null text leaves its entry empty).
+void UiSetStringPair(const char* first, const char* second);
+const char* UiGetFirstString();
+const char* UiGetSecondString();
+// The host's clipboard offer; the toolkit's item is not offered anywhere here.
+int HostOfferClipboard(ClipItem* item);
