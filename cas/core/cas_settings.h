@@ -69,6 +69,13 @@ void CasSetPointEval(int on);
 void CasSetPowerRuleFlag();
 void CasClearPowerRuleFlag();
 int CasGetPowerRuleFlag();
+// Set when 1^∞ or ∞^0 is answered with 1; the series expansion reads it.
+bool CasGetIndeterminateForm();
+void CasSetIndeterminateForm(bool on);
+// On while the arguments of a solve node are re-evaluated: a power to an
+// infinity whose base still holds names then stays as it is.
+bool CasGetReevaluating();
+void CasSetReevaluating(bool on);
 int CasGetCompareMode();
 void CasSetCompareMode(int mode);
 int CasGetConstantCounter();
