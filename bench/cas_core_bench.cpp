@@ -4,6 +4,9 @@
 // against CasCopyTree of the same tree in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
+#include "cas/algebra/arith.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
@@ -90,6 +93,49 @@ void BM_CompareWithCopy(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(CasCompareTrees(t, copy));
 }
 BENCHMARK(BM_CompareWithCopy)->Arg(10000);
+
+// Simplification of sums and products of n arguments, against copying the same input.
+ExprNode* Nary(int op, int n, ExprNode* (*arg)(int)) {
+  ExprNode* node = CasNewNode(op, 0);
+  for (int i = 0; i < n; ++i) CasAppendArg(node, arg(i));
+  return node;
+}
+
+ExprNode* LikeTerm(int) { return CasNameNode("x"); }
+ExprNode* DistinctName(int i) {
+  char name[9];
+  std::snprintf(name, sizeof name, "v%d", i);
+  return CasNameNode(name);
+}
+ExprNode* DistinctPower(int i) { return CasMakeBinary(kOpPower, DistinctName(i), CasIntegerFromShort(2)); }
+
+template <int Op, ExprNode* (*Arg)(int)>
+void BM_CopyInput(benchmark::State& state) {
+  Engine engine;
+  ExprNode* input = Nary(Op, static_cast<int>(state.range(0)), Arg);
+  for (auto _ : state) {
+    ExprNode* copy = CasCopyTree(input);
+    benchmark::DoNotOptimize(copy);
+    CasFreeTree(copy);
+  }
+}
+
+template <int Op, ExprNode* (*Arg)(int)>
+void BM_Simplify(benchmark::State& state) {
+  Engine engine;
+  ExprNode* input = Nary(Op, static_cast<int>(state.range(0)), Arg);
+  for (auto _ : state) {
+    ExprNode* copy = CasCopyTree(input);
+    ExprNode* r = Op == kOpSum ? CasSimplifySum(copy) : CasSimplifyProduct(copy);
+    benchmark::DoNotOptimize(r);
+    CasFreeTree(r);
+  }
+}
+
+BENCHMARK_TEMPLATE(BM_CopyInput, kOpSum, LikeTerm)->Arg(100)->Arg(1000);
+BENCHMARK_TEMPLATE(BM_Simplify, kOpSum, LikeTerm)->Arg(100)->Arg(1000);
+BENCHMARK_TEMPLATE(BM_Simplify, kOpSum, DistinctName)->Arg(100)->Arg(1000);
+BENCHMARK_TEMPLATE(BM_Simplify, kOpProduct, DistinctPower)->Arg(100)->Arg(1000);
 
 }  // namespace
 

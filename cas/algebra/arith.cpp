@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/relations.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -16,6 +19,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/evaluator.h"
 
 namespace {
 
@@ -27,6 +31,28 @@ bool IsInfinity(const ExprNode* n) { return n && n->op == kOpInfinity; }
 bool Foldable(const ExprNode* n) { return IsNumber(n) || CasIsErrorNode(n) || IsInfinity(n); }
 
 ExprNode* Undefined() { return CasMakeError(kCasUndefined); }
+
+// The arguments of n in order, by walking its cells once.
+std::vector<ExprNode*> ArgsOf(const ExprNode* n) {
+  std::vector<ExprNode*> args;
+  if (n->op <= kOpString || n->argc <= 0) return args;
+  args.push_back(CasFirst(n));
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c)) args.push_back(CasCellArg(c));
+  return args;
+}
+
+// Appends args to n (which has none) keeping the last cell at hand.
+void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
+  ExprCell* tail = nullptr;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i == 0) {
+      CasAppendArg(n, args[0]);
+    } else {
+      CasInsertArgAfter(n, tail, args[i]);
+      tail = tail ? CasCellNext(tail) : CasRest(n);
+    }
+  }
+}
 
 // The arguments of n moved out into a vector (n keeps no arguments).
 std::vector<ExprNode*> TakeArgs(ExprNode* n) {
@@ -46,7 +72,7 @@ ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
     CasFreeTree(n);
     return args[0];
   }
-  for (ExprNode* a : args) CasAppendArg(n, a);
+  AppendAll(n, args);
   n->flags &= static_cast<uint8_t>(~kNodeEvaluated);
   CasUpdateNumericFlag(n);
   return n;
@@ -62,8 +88,7 @@ void SortForSimplification(ExprNode* n) {
 // values 2; error nodes among the arguments pass into the result.
 bool ArgumentErrors(ExprNode** node) {
   ExprNode* n = *node;
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* a = CasGetArg(n, i);
+  for (const ExprNode* a : ArgsOf(n)) {
     if (!a) {
       // A missing argument can only come from a damaged stored expression.
       *node = CasFailWithError(n, kCasInternal);
@@ -86,8 +111,8 @@ bool ArgumentErrors(ExprNode** node) {
 bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
   ExprNode* n = *node;
   int length = -1;
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* a = CasGetArg(n, i);
+  const std::vector<ExprNode*> args = ArgsOf(n);
+  for (const ExprNode* a : args) {
     if (a->op == kOpMatrix) return false;
     if (a->op != kOpList) continue;
     if (length >= 0 && a->argc != length) {
@@ -104,10 +129,9 @@ bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
   ExprNode* out = CasNewNode(kOpList, 0);
   for (int k = 0; k < length; ++k) {
     ExprNode* element = CasNewNode(n->op, 0);
-    for (int i = 0; i < n->argc; ++i) {
-      const ExprNode* a = CasGetArg(n, i);
-      CasAppendArg(element, CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
-    }
+    std::vector<ExprNode*> parts;
+    for (const ExprNode* a : args) parts.push_back(CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
+    AppendAll(element, parts);
     CasAppendArg(out, simplify(element));
   }
   CasFreeTree(n);
@@ -241,11 +265,47 @@ ExprNode* MergeFactors(ExprNode* a, ExprNode* b) {
   return CasPow(base, sum);
 }
 
-bool HasRelationOrMatrix(const ExprNode* n) {
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* a = CasGetArg(n, i);
-    if (a->op == kOpMatrix || CasIsRelation(a)) return true;
+bool NonNegativeRealNumber(const ExprNode* n) {
+  const int k = CasNumberKind(n);
+  return (k == kOpInteger || k == kOpFraction || k == kOpDecimal) && CasNumberSign(n) >= 0;
+}
+
+// Two powers of non-negative numbers with equal exponents (or e and -e) merge
+// into one power of the product (or quotient) of the bases when that is an
+// integer: 2^(1/2)·3^(1/2) is 6^(1/2). Null when the pair does not merge;
+// both are consumed otherwise.
+ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
+  if (a->op != kOpPower || b->op != kOpPower || a->argc != 2 || b->argc != 2) return nullptr;
+  const ExprNode* ba = CasGetArg(a, 0);
+  const ExprNode* bb = CasGetArg(b, 0);
+  const ExprNode* ea = CasGetArg(a, 1);
+  const ExprNode* eb = CasGetArg(b, 1);
+  if (!NonNegativeRealNumber(ba) || !NonNegativeRealNumber(bb) || !IsNumber(ea) || !IsNumber(eb)) return nullptr;
+  bool inverted = false;
+  if (!CasTreesEqual(ea, eb)) {
+    ExprNode* negated = CasNegateNumber(CasCopyTree(eb));
+    inverted = CasTreesEqual(ea, negated);
+    CasFreeTree(negated);
+    if (!inverted) return nullptr;
   }
+  ExprNode* first = CasCopyTree(ba);
+  if (inverted) first = CasReciprocalNumber(first);
+  ExprNode* base = CasMulNumbers(first, CasCopyTree(bb));
+  if (base->op != kOpInteger) {
+    // A fractional base would be split into numerator and denominator powers
+    // again by the numeric power, which this merge would join again.
+    CasFreeTree(base);
+    return nullptr;
+  }
+  ExprNode* exponent = CasCopyTree(eb);
+  CasFreeTree(a);
+  CasFreeTree(b);
+  return CasPow(base, exponent);
+}
+
+bool HasRelationOrMatrix(const ExprNode* n) {
+  for (const ExprNode* a : ArgsOf(n))
+    if (a->op == kOpMatrix || CasIsRelation(a)) return true;
   return false;
 }
 
@@ -260,11 +320,11 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (ArgumentErrors(&node)) return node;
   if (ThreadOverLists(&node, CasSimplifySum)) return node;
   if (HasRelationOrMatrix(node)) return node;  // relations and matrices in sums wait for their rules
-  for (int i = 0; i < node->argc; ++i)
-    if (CasGetArg(node, i)->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
+  for (const ExprNode* a : ArgsOf(node))
+    if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
   std::vector<ExprNode*> args = TakeArgs(node);
   DecimalContagion(args);
-  for (ExprNode* a : args) CasAppendArg(node, a);
+  AppendAll(node, args);
   SortForSimplification(node);
   args = TakeArgs(node);
   if (args.empty()) return Rebuild(node, args, CasMakeZero());
@@ -327,7 +387,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (HasRelationOrMatrix(node)) return node;  // relations and matrices in products wait for their rules
   std::vector<ExprNode*> args = TakeArgs(node);
   DecimalContagion(args);
-  for (ExprNode* a : args) CasAppendArg(node, a);
+  AppendAll(node, args);
   SortForSimplification(node);
   args = TakeArgs(node);
   if (args.empty()) return Rebuild(node, args, CasMakeOne());
@@ -410,11 +470,19 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
       factors.push_back(merged);
       continue;
     }
+    if (!factors.empty()) {
+      if (ExprNode* merged = MergeNumericBases(factors.back(), f)) {
+        factors.pop_back();
+        if (IsNumber(merged) || merged->op == kOpProduct) again = true;
+        factors.push_back(merged);
+        continue;
+      }
+    }
     factors.push_back(f);
   }
   if (again) {
     ExprNode* product = CasNewNode(kOpProduct, 0);
-    for (ExprNode* f : factors) CasAppendArg(product, f);
+    AppendAll(product, factors);
     CasFreeTree(node);
     if (product->argc == 0) {
       CasFreeTree(product);
@@ -444,25 +512,7 @@ ExprNode* CasDiv(ExprNode* a, ExprNode* b) { return CasMul(a, CasPow(b, CasMakeM
 
 ExprNode* CasPow(ExprNode* base, ExprNode* exponent) {
   if (!base || !exponent) return CasErrorFree2(base, exponent, kCasInternal);  // a damaged stored expression
-  CasDepthGuard guard;
-  if (CasIsErrorNode(base) || CasIsErrorNode(exponent)) return CasMergeErrors(base, exponent);
-  if (CasNumberKind(base) && CasNumberKind(exponent)) return CasPowNumbers(base, exponent);
-  if (exponent->op == kOpInteger && CasIsOne(exponent)) {
-    CasFreeTree(exponent);
-    return base;
-  }
-  if (exponent->op == kOpInteger && CasIsZero(exponent) && !CasContainsOp(base, kOpInfinity)) {
-    CasFreeTree(base);
-    CasFreeTree(exponent);
-    return CasMakeOne();
-  }
-  // A power of a power with integer exponents multiplies them.
-  if (base->op == kOpPower && base->argc == 2 && exponent->op == kOpInteger && CasGetArg(base, 1)->op == kOpInteger) {
-    ExprNode *inner, *e;
-    CasSplitBinary(base, &inner, &e);
-    return CasPow(inner, CasMulNumbers(e, exponent));
-  }
-  return CasMakeBinary(kOpPower, base, exponent);
+  return CasSimplifyPower(CasMakeBinary(kOpPower, base, exponent));
 }
 
 ExprNode* CasNegateOp(ExprNode* node) {
@@ -486,9 +536,297 @@ ExprNode* CasDivide(ExprNode* node) {
   return CasSimplifyProduct(CasMakeBinary(kOpProduct, a, CasPow(b, CasMakeMinusOne())));
 }
 
+namespace {
+
+constexpr int kOpSignum = 15;
+constexpr int kOpAbs = 16;
+constexpr int kOpLn = 19;
+constexpr int kOpLog = 20;
+
+bool IsInteger(const ExprNode* n) { return n->op == kOpInteger; }
+bool IsFraction(const ExprNode* n) { return n->op == kOpFraction && n->argc == 2; }
+bool Odd(const ExprNode* integer) { return BigIntTestBit(CasLeafBigInt(integer), 0); }
+bool IsRealNumber(const ExprNode* n) { return IsInteger(n) || IsFraction(n) || n->op == kOpDecimal; }
+bool IsInequality(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual; }
+bool IsRelation(const ExprNode* n) { return n->op == kOpEqual || n->op == kOpNotEqual || IsInequality(n); }
+bool Unary(const ExprNode* n, int op) { return n->op == op && n->argc == 1; }
+bool HoldsName(const ExprNode* n) { return !(n->flags & kNodeNumeric) || CasContainsOp2(n, kOpName, kOpString); }
+
+ExprNode* Free2(ExprNode* a, ExprNode* b, ExprNode* result) {
+  CasFreeTree(a);
+  CasFreeTree(b);
+  return result;
+}
+
+// A decimal exponent with a small integral value becomes that integer.
+ExprNode* IntegralDecimalToInteger(ExprNode* exponent) {
+  if (exponent->op != kOpDecimal) return exponent;
+  const DecimalNumber x = CasLeafDecimal(exponent);
+  if (!CasBcdIsInteger(x) || !CasBcdLess(CasBcdAbsChecked(x), CasDecimal32768())) return exponent;
+  CasFreeTree(exponent);
+  return CasMakeFraction(CasBcdToShortChecked(x), 1);
+}
+
+ExprNode* PlainPower(ExprNode* base, ExprNode* exponent) {
+  ExprNode* p = CasMakeBinary(kOpPower, base, exponent);
+  p->flags |= kNodeEvaluated;
+  return p;
+}
+
+// 1^∞ and ∞^0 are answered with 1, which the series expansion must know.
+ExprNode* IndeterminateOne() {
+  CasSetIndeterminateForm(true);
+  return CasMakeOne();
+}
+
+// 0^x: 0 for a non-negative number, unsigned ∞ for a negative one, Undefined for 0.
+ExprNode* ZeroBase(ExprNode* base, ExprNode* exponent) {
+  if (IsRealNumber(exponent)) {
+    const int sign = CasNumberSign(exponent);
+    if (sign == 0) return Free2(base, exponent, Undefined());
+    return Free2(base, exponent, sign > 0 ? CasMakeZero() : CasMakeInfinity());
+  }
+  return PlainPower(base, exponent);
+}
+
+// ∞^x by the sign of x; x real.
+ExprNode* InfinityBase(ExprNode* base, ExprNode* exponent) {
+  if (CasIsZero(exponent)) return Free2(base, exponent, IndeterminateOne());
+  if (CasIsMinusInfinity(exponent)) return Free2(base, exponent, CasMakeZero());
+  if (CasIsPlusInfinity(exponent)) {
+    const bool plus = CasIsPlusInfinity(base);
+    return Free2(base, exponent, plus ? CasMakePlusInfinity() : CasMakeInfinity());
+  }
+  if (IsInfinity(exponent)) return Free2(base, exponent, Undefined());
+  const int sign = CasSignOf(exponent);
+  if (sign == 2) return Free2(base, exponent, CasMakeZero());
+  if (sign == 1) {
+    if (CasIsUnsignedInfinity(base)) return Free2(base, exponent, CasMakeInfinity());
+    if (CasIsPlusInfinity(base)) return Free2(base, exponent, CasMakePlusInfinity());
+    // -∞ to a positive power: +∞ times (-1)^x.
+    CasFreeTree(base);
+    return CasMul(CasMakePlusInfinity(), CasPow(CasMakeMinusOne(), exponent));
+  }
+  return PlainPower(base, exponent);
+}
+
+// x^∞ by where x lies against 0, 1 and -1; Undefined where that is not known.
+ExprNode* InfinityExponent(ExprNode* base, ExprNode* exponent) {
+  const bool reeval = CasGetReevaluating() && HoldsName(base);
+  if (CasIsUnsignedInfinity(exponent) || !CasIsSignedInfinity(exponent)) {
+    if (CasIsOne(base)) return Free2(base, exponent, IndeterminateOne());
+    return reeval ? PlainPower(base, exponent) : Free2(base, exponent, Undefined());
+  }
+  const bool plus = CasIsPlusInfinity(exponent);
+  if (CasIsZero(base)) return Free2(base, exponent, plus ? CasMakeZero() : CasMakeInfinity());
+  if (CasIsOne(base)) return Free2(base, exponent, IndeterminateOne());
+  const int sign = CasSignOf(base);
+  ExprNode* magnitude = sign == 1 ? CasCopyTree(base) : CasEval(CasMakeUnary(kOpAbs, CasCopyTree(base)));
+  const int against = CasCompareWithOne(magnitude);
+  CasFreeTree(magnitude);
+  if (against == 1 || against == 2) {
+    const bool grows = (against == 1) == plus;
+    ExprNode* big = sign == 1 ? CasMakePlusInfinity() : CasMakeInfinity();
+    return Free2(base, exponent, grows ? big : CasMakeZero());
+  }
+  return reeval ? PlainPower(base, exponent) : Free2(base, exponent, Undefined());
+}
+
+// (a^b)^c: exponents multiply where no branch of a root is lost; an even
+// power under an even root takes abs of its base in Real mode.
+ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
+  ExprNode* b = CasGetArg(base, 1);
+  const bool complexMode = CasGetComplexAllowed() != 0;
+  bool takeAbs = false;
+  bool multiply = IsInteger(c);
+  if (!multiply && IsFraction(b) && CasCompareWithOne(CasEval(CasMakeUnary(kOpAbs, CasCopyTree(b)))) == 2) {
+    // |b| < 1: a root raised again.
+    if (complexMode) {
+      multiply = true;
+    } else if (!HoldsName(c)) {
+      multiply = true;
+      ExprNode* bc = CasMulNumbers(CasCopyTree(b), CasCopyTree(c));
+      const ExprNode* top = IsFraction(bc) ? CasGetArg(bc, 0) : bc;
+      takeAbs = !IsFraction(c) || (!Odd(CasGetArg(b, 0)) && (!IsRealNumber(bc) || bc->op == kOpDecimal || Odd(top)));
+      CasFreeTree(bc);
+    }
+  }
+  if (!multiply && CasIsKnownPositive(CasGetArg(base, 0)) && CasNumberKind(b) != kOpComplex) multiply = true;
+  if (!multiply) {
+    const bool realNames = CasGetItem37Mode() != 0;
+    if ((complexMode && !realNames) || !IsFraction(c) || CasContainsOp(CasGetArg(base, 0), kOpComplex)) {
+      return PlainPower(base, c);
+    }
+    const bool qOdd = Odd(CasGetArg(c, 1));
+    if (IsInteger(b)) {
+      if ((complexMode && qOdd) || (Odd(b) && !qOdd)) return PlainPower(base, c);
+    } else if (IsFraction(b)) {
+      const bool kOdd = Odd(CasGetArg(b, 1));
+      if ((complexMode && (kOdd || qOdd)) || !kOdd || (Odd(CasGetArg(b, 0)) && !qOdd)) return PlainPower(base, c);
+    } else {
+      return PlainPower(base, c);
+    }
+    takeAbs = !qOdd;
+  }
+  ExprNode *a, *e;
+  CasSplitBinary(base, &a, &e);
+  if (takeAbs) a = CasEval(CasMakeUnary(kOpAbs, a));
+  ExprNode* exponent = CasMul(e, c);
+  if (CasIsOne(exponent)) {
+    CasFreeTree(exponent);
+    return a;
+  }
+  return CasPow(a, exponent);
+}
+
+// (f1·f2·…)^c, c a real number: an integer power goes to every factor; a
+// root goes to a leading number apart from the rest.
+ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
+  if (IsInteger(c)) {
+    ExprNode* product = CasNewNode(kOpProduct, 0);
+    for (ExprNode* f : TakeArgs(base)) CasAppendArg(product, CasPow(f, CasCopyTree(c)));
+    CasFreeTree(base);
+    CasFreeTree(c);
+    return CasSimplifyProduct(product);
+  }
+  ExprNode* first = CasGetArg(base, 0);
+  if (IsFraction(c) && IsRealNumber(first) && !CasIsMinusOne(first)) {
+    ExprNode* f1 = CasPopFirstArg(base);
+    ExprNode* rest = base->argc == 1 ? CasTakeFirstArg(base) : base;
+    if (CasNumberSign(f1) < 0 && !CasIsKnownPositive(rest)) {
+      f1 = CasNegateNumber(f1);
+      rest = CasDistributeProduct(CasMakeMinusOne(), rest);
+    }
+    ExprNode* c2 = CasCopyTree(c);
+    return CasMul(CasPow(f1, c), CasPow(rest, c2));
+  }
+  return PlainPower(base, c);
+}
+
+// abs(u)^n for u known not complex: even n gives u^n, odd n abs(u)·u^(n-1),
+// p/q with p odd and not 1 gives (abs(u)^p)^(1/q).
+ExprNode* AbsBase(ExprNode* base, ExprNode* n) {
+  const ExprNode* u = CasGetArg(base, 0);
+  if (CasIsAppCall() == 2 || CasInArgContext(kCasLogContext) || CasMayBeComplex(u)) return PlainPower(base, n);
+  if (IsInteger(n) && !Odd(n)) return CasPow(CasTakeFirstArg(base), n);
+  if (IsInteger(n) && CasNumberSign(n) > 0) {
+    ExprNode* u2 = CasCopyTree(CasGetArg(base, 0));
+    return CasMul(base, CasPow(u2, CasAddNumbers(n, CasMakeMinusOne())));
+  }
+  if (IsFraction(n) && Odd(CasGetArg(n, 0)) && !CasIsOne(CasGetArg(n, 0))) {
+    ExprNode *p, *q;
+    CasSplitBinary(n, &p, &q);
+    return CasPow(CasPow(base, p), CasMakeFractionOfLeaves(CasMakeOne(), q));
+  }
+  return PlainPower(base, n);
+}
+
+// e^ln(u) and 10^log(u) are u; e^(c·ln(u)) and 10^(c·log(u)) are u^c.
+ExprNode* LogarithmBase(ExprNode* base, ExprNode* x, int logOp) {
+  if (Unary(x, logOp)) return Free2(base, nullptr, CasTakeFirstArg(x));
+  if (x->op == kOpProduct) {
+    for (int i = 0; i < x->argc; ++i) {
+      ExprNode* f = CasGetArg(x, i);
+      if (!Unary(f, logOp)) continue;
+      ExprNode* u = CasCopyTree(CasGetArg(f, 0));
+      CasSetArgAt(x, i, CasMakeOne());
+      CasFreeTree(f);
+      CasFreeTree(base);
+      return CasPow(u, CasSimplifyProduct(x));
+    }
+  }
+  if (logOp == kOpLn && Unary(x, kOpLog)) {
+    // e^log(u) = u^(1/ln(10)).
+    CasFreeTree(base);
+    ExprNode* u = CasTakeFirstArg(x);
+    return CasPow(u, CasPow(CasEval(CasMakeUnary(kOpLn, CasMakeTen())), CasMakeMinusOne()));
+  }
+  return PlainPower(base, x);
+}
+
+// x^n for x an inequality: the direction after raising both sides follows
+// their signs; where the signs leave it open the power fails with 16.
+ExprNode* InequalityPower(ExprNode* relation, ExprNode* q) {
+  const bool less = relation->op == kOpLess || relation->op == kOpLessEqual;
+  const ExprNode* s = CasGetArg(relation, less ? 0 : 1);
+  const ExprNode* g = CasGetArg(relation, less ? 1 : 0);
+  const int ss = CasSignOf(s), gs = CasSignOf(g);
+  const bool sNonNegative = ss == 1 || ss == 0;
+  const bool gNonPositive = gs == 2 || gs == 0;
+  int keep = -1;  // 1 kept, 0 reversed, -1 undecided
+  if (IsInteger(q) && CasNumberSign(q) > 0) {
+    if (Odd(q) || sNonNegative) keep = 1;
+    else if (gNonPositive) keep = 0;
+  } else if (IsInteger(q) && CasNumberSign(q) < 0) {
+    if (ss == 1) keep = 0;
+    else if (gs == 2) keep = Odd(q) ? 0 : 1;
+  } else if (IsFraction(q) && sNonNegative) {
+    if (CasNumberSign(q) > 0) keep = 1;
+    else if (ss == 1) keep = 0;
+  } else if (!IsRealNumber(q)) {
+    return PlainPower(relation, q);
+  }
+  if (keep < 0) return Free2(relation, q, CasMakeError(kCasDomain));
+  static constexpr int kReversed[] = {kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual};
+  const int op = keep ? relation->op : kReversed[relation->op - kOpLess];
+  ExprNode *l, *r;
+  CasSplitBinary(relation, &l, &r);
+  ExprNode* q2 = CasCopyTree(q);
+  return CasEval(CasMakeBinary(op, CasPow(l, q), CasPow(r, q2)));
+}
+
+ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
+  CasDepthGuard guard;
+  if (IsRelation(exponent)) return Free2(base, exponent, CasMakeError(kCasWrongType));
+  if (IsInequality(base)) return InequalityPower(base, exponent);
+  if (base->op == kOpNotEqual) return PlainPower(base, exponent);
+  if (base->op == kOpEqual) {
+    ExprNode *l, *r;
+    CasSplitBinary(base, &l, &r);
+    ExprNode* e2 = CasCopyTree(exponent);
+    return CasEqual(CasMakeBinary(kOpEqual, CasPow(l, exponent), CasPow(r, e2)));
+  }
+  exponent = IntegralDecimalToInteger(exponent);
+  if (IsInfinity(base)) return InfinityBase(base, exponent);
+  if (IsInfinity(exponent)) return InfinityExponent(base, exponent);
+  if (CasContainsOp(exponent, kOpInfinity)) return Free2(base, exponent, Undefined());
+  if (CasIsZero(base)) return ZeroBase(base, exponent);
+  if (CasIsZero(exponent)) return Free2(base, exponent, CasMakeOne());
+  if (CasIsOne(exponent)) return Free2(nullptr, exponent, base);
+  if (CasIsOne(base)) return Free2(base, exponent, CasMakeOne());
+  if (!CasGetComplexAllowed() && IsRealNumber(base) && CasNumberSign(base) < 0 && !HoldsName(exponent)) {
+    // A negative number under an even root or to an irrational power is not real.
+    const bool evenRoot = IsFraction(exponent) && !Odd(CasGetArg(exponent, 1));
+    if (evenRoot || exponent->op == kOpPi || exponent->op == kOpE) return Free2(base, exponent, CasMakeError(kCasNonReal));
+  }
+  if (base->op == kOpProduct && IsRealNumber(exponent)) return PowerOfProduct(base, exponent);
+  if (CasNumberKind(base) && CasNumberKind(exponent)) return CasPowNumbers(base, exponent);
+  if (base->op == kOpE) return LogarithmBase(base, exponent, kOpLn);
+  if (IsInteger(base) && CasIsIntegerK(base, 10)) return LogarithmBase(base, exponent, kOpLog);
+  if (base->op == kOpPower && base->argc == 2) return PowerOfPower(base, exponent);
+  if (Unary(base, kOpSignum) && IsInteger(exponent) && !CasMayBeComplex(CasGetArg(base, 0))) {
+    return Odd(exponent) ? Free2(nullptr, exponent, base) : Free2(base, exponent, CasMakeOne());
+  }
+  if (Unary(base, kOpAbs)) return AbsBase(base, exponent);
+  return PlainPower(base, exponent);
+}
+
+}  // namespace
+
 ExprNode* CasSimplifyPower(ExprNode* node) {
   if (!node || node->op != kOpPower || node->argc != 2) return node;
+  if (ArgumentErrors(&node) || ThreadOverLists(&node, CasSimplifyPower)) return node;
   ExprNode *base, *exponent;
   CasSplitBinary(node, &base, &exponent);
-  return CasPow(base, exponent);
+  return PowerRules(base, exponent);
+}
+
+ExprNode* CasSqrt(ExprNode* node) {
+  if (node->argc != 1) return node;
+  return CasPow(CasTakeFirstArg(node), CasMakeHalf());
+}
+
+ExprNode* CasExp(ExprNode* node) {
+  if (node->argc != 1) return node;
+  return CasPow(CasMakeE(), CasTakeFirstArg(node));
 }

@@ -20,3 +20,8 @@ ExprNode* CasSimplifyPower(ExprNode* power);
 ExprNode* CasNegateOp(ExprNode* node);
 ExprNode* CasSubtractOp(ExprNode* node);
 ExprNode* CasDivide(ExprNode* node);
+
+// The square-root and exp handlers: sqrt(u) is u^(1/2), exp(u) is e^u, so
+// neither stays a node of its own.
+ExprNode* CasSqrt(ExprNode* node);
+ExprNode* CasExp(ExprNode* node);

@@ -216,15 +216,19 @@ bool CasPropagateArgError(ExprNode** node) {
   ExprNode* n = *node;
   if (!n) return false;
   if (IsError(n)) return true;
-  if (n->op <= kOpString) return false;
-  for (int i = 0; i < n->argc; ++i) {
-    const ExprNode* arg = CasGetArg(n, i);
+  if (n->op <= kOpString || n->argc <= 0) return false;
+  // One walk over the cells: sums and products may hold thousands of arguments.
+  const ExprCell* cell = n->argc >= 2 ? CasRest(n) : nullptr;
+  for (const ExprNode* arg = CasFirst(n);;) {
     if (arg != n && IsError(arg)) {
       ExprNode* empty = CasNewNode(kOpError, 0);
       empty->flags = kNodeEvaluated;
       *node = CasDisposeKeepErrors(n, empty);
       return true;
     }
+    if (!cell) break;
+    arg = CasCellArg(cell);
+    cell = CasCellNext(cell);
   }
   return false;
 }

@@ -61,6 +61,8 @@ struct CasSettings {
   int compareMode = 0;
   bool argContext[5] = {};       // log, solve, second solve, sum and product, condition
   int powerRuleFlag = 0;
+  bool indeterminateForm = false;  // 1^∞ or ∞^0 was answered with 1
+  bool reevaluating = false;       // a solve node's arguments are being re-evaluated
   int solverCollecting = 0;      // calculus switches
   int limitStep = 0;
   int signumOfZero = 0;

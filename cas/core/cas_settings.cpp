@@ -39,6 +39,7 @@ void CasAssistSwitchOn() { S().assistSwitch = 1; }
 void CasAssistSwitchOff() { S().assistSwitch = 0; }
 
 int CasGetTermOrder() { return S().termOrder; }
+void CasSetTermOrder(int order) { S().termOrder = Byte(order); }
 int CasGetItem37Mode() { return S().item37; }
 void CasSetItem37Mode(int mode) { S().item37 = Byte(mode); }
 
@@ -83,6 +84,10 @@ void CasSetPointEval(int on) { S().pointEval = on; }
 void CasSetPowerRuleFlag() { S().powerRuleFlag = 1; }
 void CasClearPowerRuleFlag() { S().powerRuleFlag = 0; }
 int CasGetPowerRuleFlag() { return S().powerRuleFlag; }
+bool CasGetIndeterminateForm() { return S().indeterminateForm; }
+void CasSetIndeterminateForm(bool on) { S().indeterminateForm = on; }
+bool CasGetReevaluating() { return S().reevaluating; }
+void CasSetReevaluating(bool on) { S().reevaluating = on; }
 int CasGetCompareMode() { return S().compareMode; }
 void CasSetCompareMode(int mode) { S().compareMode = mode; }
 int CasGetConstantCounter() { return S().constantCounter; }
@@ -116,6 +121,7 @@ void CasResetSession() {
   s.heavyCommand = 0;
   for (bool& flag : s.argContext) flag = false;
   s.powerRuleFlag = 0;
+  s.indeterminateForm = false;
   s.solverCollecting = 0;
   s.limitStep = 0;
   s.signumOfZero = 0;

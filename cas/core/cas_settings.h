@@ -25,6 +25,7 @@ void CasAssistSwitchOff();
 
 // Copies of items 32 and 37 made by CasResetSession.
 int CasGetTermOrder();
+void CasSetTermOrder(int order);
 int CasGetItem37Mode();
 void CasSetItem37Mode(int mode);
 
@@ -68,6 +69,13 @@ void CasSetPointEval(int on);
 void CasSetPowerRuleFlag();
 void CasClearPowerRuleFlag();
 int CasGetPowerRuleFlag();
+// Set when 1^∞ or ∞^0 is answered with 1; the series expansion reads it.
+bool CasGetIndeterminateForm();
+void CasSetIndeterminateForm(bool on);
+// On while the arguments of a solve node are re-evaluated: a power to an
+// infinity whose base still holds names then stays as it is.
+bool CasGetReevaluating();
+void CasSetReevaluating(bool on);
 int CasGetCompareMode();
 void CasSetCompareMode(int mode);
 int CasGetConstantCounter();

@@ -23,6 +23,7 @@ struct HandlerTable {
     rows[12] = Plain<CasSimplifyProduct>;
     rows[13] = Plain<CasSimplifySum>;
     rows[14] = Plain<CasSimplifyPower>;
+    rows[18] = Plain<CasExp>;
     rows[43] = Plain<CasEvalAns>;
     rows[116] = Plain<CasEvalOp116>;
     rows[117] = Plain<CasEvalOp117>;
@@ -30,6 +31,7 @@ struct HandlerTable {
     rows[120] = Plain<CasNegateOp>;
     rows[121] = Plain<CasSubtractOp>;
     rows[122] = Plain<CasDivide>;
+    rows[173] = Plain<CasSqrt>;
     rows[206] = Plain<CasPiecewise>;
     rows[255] = Plain<CasEvalUserCall>;
   }

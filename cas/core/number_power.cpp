@@ -1,6 +1,7 @@
 // Powers of number leaves by the kinds of base and exponent, with the roots of
 // -1 and of unity in closed form.
 #include <cstdlib>
+#include <vector>
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/complex_numeric.h"
@@ -14,6 +15,7 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_arith_internal.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
 #include "numtext/decimal_arith.h"
 
 namespace {
@@ -286,15 +288,34 @@ ExprNode* CasPowIntegerFraction(ExprNode* n, ExprNode* e) {
   const bool negativeBase = BigIntIsNegative(nb);
   ExprNode* factors = CasFactorSmallPrimes(nb);
   BigInt* outside = BigIntFromByte(1);
-  ExprNode* radical = nullptr;
+  // Roots of one order share one radicand (2^(1/2)·3^(1/2) is 6^(1/2)), so
+  // that the product of the roots is already what the product simplifier
+  // would make of it.
+  std::vector<ExprNode*> roots;
   for (int i = 0; i < factors->argc; ++i) {
     const ExprNode* pair = CasGetArg(factors, i);
     const uint32_t k = static_cast<uint32_t>(BigIntToInt(CasLeafBigInt(CasGetArg(pair, 1))));
     ExprNode* root = CasExtractPerfectPowers(CasCopyTree(CasGetArg(pair, 0)), k, p, q, &outside);
     if (!root) continue;
-    radical = radical ? CasMakeBinaryNumeric(kOpProduct, radical, root) : root;
+    bool joined = false;
+    for (ExprNode*& existing : roots) {
+      if (existing->op != kOpPower || root->op != kOpPower ||
+          !CasTreesEqual(CasGetArg(existing, 1), CasGetArg(root, 1)) ||
+          CasNumberKind(CasGetArg(existing, 0)) != kOpInteger || CasNumberKind(CasGetArg(root, 0)) != kOpInteger)
+        continue;
+      ExprNode *base1, *e1, *base2, *e2;
+      CasSplitBinary(existing, &base1, &e1);
+      CasSplitBinary(root, &base2, &e2);
+      CasFreeTree(e2);
+      existing = Numeric(CasMakePowerNode(CasMulNumbers(base1, base2), e1));
+      joined = true;
+      break;
+    }
+    if (!joined) roots.push_back(root);
   }
   CasFreeTree(factors);
+  ExprNode* radical = nullptr;
+  for (ExprNode* root : roots) radical = radical ? CasMakeBinaryNumeric(kOpProduct, radical, root) : root;
   if (BigIntIsSpecial(outside)) {
     BigIntFree(outside);
     CasFreeTree(radical);

@@ -36,6 +36,20 @@ bool CasIsBetweenZeroAndOneNumber(const ExprNode* e);
 // The order in which sums and products sort their arguments.
 int CasCompareForSort(const ExprNode* a, const ExprNode* b);
 
+// The display order of terms; the reversible form negates it while the term-order switch is set.
+int CasCompareTermOrder(const ExprNode* a, const ExprNode* b);
+int CasCompareTermOrderReversible(const ExprNode* a, const ExprNode* b);
+// Element by element with the term order (term) or the simplification order; a longer list is after.
+int CasCompareListsForSort(const ExprNode* list1, const ExprNode* list2, bool term);
+// The degree comparison of the term order: degree sums first, then the sorted factor lists.
+int CasCompareByDegree(const ExprNode* a, const ExprNode* b);
+int CasCompareDegreeSums(const ExprNode* list1, const ExprNode* list2);
+// Degree of a term in its names; NaN when it has none (a name in an exponent).
+double CasTermDegree(const ExprNode* t);
+// A list of copies of the product's factors, sorted in the term order with the
+// sorting flag set; it stops after 20000 steps with the order reached.
+ExprNode* CasSortFactorList(const ExprNode* product);
+
 // CasCompareTrees after a numeric leading factor of a product is left out on both sides.
 int CasCompareIgnoringCoefficients(const ExprNode* a, const ExprNode* b);
 // 0 when the two factors are to be merged; may mark a factor by setting its op to 92.

@@ -343,13 +343,22 @@ namespace {
 void FlattenOp(ExprNode* n, int op) {
   if (!Enterable(n) || n->op != op || op == kOpPower) return;
   ExprNode* out = CasNewNode(n->op, 0);
+  ExprCell* tail = nullptr;  // the last cell of out, so that appending stays constant time
+  auto append = [&](ExprNode* t) {
+    if (out->argc == 0) {
+      CasAppendArg(out, t);
+    } else {
+      CasInsertArgAfter(out, tail, t);
+      tail = tail ? CasCellNext(tail) : CasRest(out);
+    }
+  };
   while (n->argc > 0) {
     ExprNode* arg = CasPopFirstArg(n);
     if (arg && arg->op == op && arg->op > kOpString) {
-      while (arg->argc > 0) CasAppendArg(out, CasPopFirstArg(arg));
+      while (arg->argc > 0) append(CasPopFirstArg(arg));
       CasFreeTree(arg);
     } else {
-      CasAppendArg(out, arg);
+      append(arg);
     }
   }
   // The node keeps its identity: its new arguments move over from out.

@@ -11,6 +11,8 @@
 // visited parents before their arguments. A null t answers false.
 template <class Pred>
 bool CasFindNode(const ExprNode* t, Pred&& pred) {
+  if (!t) return false;
+  if (t->op <= kOpString || t->argc <= 0) return pred(t);  // a leaf needs no stack
   std::vector<const ExprNode*> pending;
   if (t) pending.push_back(t);
   while (!pending.empty()) {

@@ -58,6 +58,9 @@ TEST_F(ArithTest, WorkedExamples) {
       {"error in a product", [] { return Plain(kOpProduct, N("x"), CasMakeError(16)); }, "err(16)"},
       {"string in a sum", [] { return Plain(kOpSum, N("x"), CasStringNode("a")); }, "err(43)"},
       {"truth value in a sum", [] { return Plain(kOpSum, N("x"), CasNewNode(kOpTrue, 0)); }, "err(2)"},
+      {"2^(1/2)·3^(1/2)", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(1, 2)), Plain(kOpPower, Int(3), Frac(1, 2))); }, "op14(6,1/2)"},
+      {"2^(1/2)·6^(1/2) through a merge", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(1, 2)), Plain(kOpPower, Int(6), Frac(1, 2))); }, "op12(2,op14(3,1/2))"},
+      {"2^(-1/2)·6^(1/2)", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(-1, 2)), Plain(kOpPower, Int(6), Frac(1, 2))); }, "op14(3,1/2)"},
       {"x/x", [] { return Plain(kOpDivide, N("x"), N("x")); }, "1"},
       {"6/4", [] { return Plain(kOpDivide, Int(6), Int(4)); }, "3/2"},
   };
@@ -67,6 +70,95 @@ TEST_F(ArithTest, WorkedExamples) {
     EXPECT_EQ(shown, e.expected) << e.what;
     CasMemoryReset();
   }
+}
+
+ExprNode* Pow(ExprNode* a, ExprNode* b) { return Plain(kOpPower, a, b); }
+ExprNode* Fn(int op, ExprNode* a) { return CasMakeUnary(op, a); }
+constexpr int kAbs = 16, kLn = 19, kLog = 20, kExp = 18;
+
+TEST_F(ArithTest, PowerExamples) {
+  // Real mode throughout: the non-real cases fail with 17.
+  const Example kExamples[] = {
+      {"0^0", [] { return Pow(Int(0), Int(0)); }, "err(201)"},
+      {"0^(-2)", [] { return Pow(Int(0), Int(-2)); }, "op11(0)"},
+      {"0^(1/2)", [] { return Pow(Int(0), Frac(1, 2)); }, "0"},
+      {"0^x", [] { return Pow(Int(0), N("x")); }, "op14(0,op3())"},
+      {"x^0", [] { return Pow(N("x"), Int(0)); }, "1"},
+      {"1^x", [] { return Pow(Int(1), N("x")); }, "1"},
+      {"x^2.0", [] { return Pow(N("x"), Dec("2")); }, "op14(op3(),2)"},
+      {"(-8)^(1/3)", [] { return Pow(Int(-8), Frac(1, 3)); }, "-2"},
+      {"(-8)^(2/3)", [] { return Pow(Int(-8), Frac(2, 3)); }, "4"},
+      {"(-4)^(1/2)", [] { return Pow(Int(-4), Frac(1, 2)); }, "err(17)"},
+      {"(x^2)^(1/2)", [] { return Pow(Pow(N("x"), Int(2)), Frac(1, 2)); }, "op16(op3())"},
+      {"(x^2)^(1/3)", [] { return Pow(Pow(N("x"), Int(2)), Frac(1, 3)); }, "op14(op3(),2/3)"},
+      {"(x^3)^(1/2)", [] { return Pow(Pow(N("x"), Int(3)), Frac(1, 2)); }, "op14(op14(op3(),3),1/2)"},
+      {"(x^2)^3", [] { return Pow(Pow(N("x"), Int(2)), Int(3)); }, "op14(op3(),6)"},
+      {"(x^(1/2))^2", [] { return Pow(Pow(N("x"), Frac(1, 2)), Int(2)); }, "op3()"},
+      {"abs(x)^2", [] { return Pow(Fn(kAbs, N("x")), Int(2)); }, "op14(op3(),2)"},
+      {"abs(x)^3", [] { return Pow(Fn(kAbs, N("x")), Int(3)); }, "op12(op14(op3(),2),op16(op3()))"},
+      {"(2x)^3", [] { return Pow(Plain(kOpProduct, Int(2), N("x")), Int(3)); }, "op12(8,op14(op3(),3))"},
+      {"(4x)^(1/2)", [] { return Pow(Plain(kOpProduct, Int(4), N("x")), Frac(1, 2)); }, "op12(2,op14(op3(),1/2))"},
+      {"e^(ln(x))", [] { return Pow(CasMakeE(), Fn(kLn, N("x"))); }, "op3()"},
+      {"e^(2·ln(x))", [] { return Pow(CasMakeE(), Plain(kOpProduct, Int(2), Fn(kLn, N("x")))); }, "op14(op3(),2)"},
+      {"10^(log(x))", [] { return Pow(Int(10), Fn(kLog, N("x"))); }, "op3()"},
+      {"2^∞", [] { return Pow(Int(2), CasMakePlusInfinity()); }, "op11(1)"},
+      {"(1/2)^∞", [] { return Pow(Frac(1, 2), CasMakePlusInfinity()); }, "0"},
+      {"2^-∞", [] { return Pow(Int(2), CasMakeMinusInfinity()); }, "0"},
+      {"x^∞", [] { return Pow(N("x"), CasMakePlusInfinity()); }, "err(201)"},
+      {"∞^2", [] { return Pow(CasMakePlusInfinity(), Int(2)); }, "op11(1)"},
+      {"∞^-1", [] { return Pow(CasMakePlusInfinity(), Int(-1)); }, "0"},
+      {"2^(x + ∞)", [] { return Pow(Int(2), Plain(kOpSum, N("x"), CasMakePlusInfinity())); }, "op11(1)"},
+      {"{2, 3}^2", [] { return Pow(Plain(kOpList, Int(2), Int(3)), Int(2)); }, "op7(4,9)"},
+      {"x^(a < b)", [] { return Pow(N("x"), Plain(kOpLess, N("a"), N("b"))); }, "err(43)"},
+      {"x^\"a\"", [] { return Pow(N("x"), CasStringNode("a")); }, "err(43)"},
+      {"(x < 2)^2, x open", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Int(2)); }, "err(16)"},
+      {"(x < -2)^2, reversed", [] { return Pow(Plain(kOpLess, N("x"), Int(-2)), Int(2)); }, "op72(op14(op3(),2),4)"},
+      {"(x > -2)^2, open", [] { return Pow(Plain(kOpGreater, N("x"), Int(-2)), Int(2)); }, "err(16)"},
+      {"(-8)^pi", [] { return Pow(Int(-8), CasMakePi()); }, "err(17)"},
+      {"(x < 2)^3, kept", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Int(3)); }, "op71(op14(op3(),3),8)"},
+      {"sqrt(4)", [] { return Fn(kOpSqrt, Int(4)); }, "2"},
+      {"sqrt(x)", [] { return Fn(kOpSqrt, N("x")); }, "op14(op3(),1/2)"},
+      {"exp(0)", [] { return Fn(kExp, Int(0)); }, "1"},
+      {"exp(ln(x))", [] { return Fn(kExp, Fn(kLn, N("x"))); }, "op3()"},
+  };
+  CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+  for (const Example& e : kExamples) {
+    std::string shown;
+    EXPECT_EQ(Run([&] { shown = Show(CasEval(e.tree())); }), 0) << e.what;
+    EXPECT_EQ(shown, e.expected) << e.what;
+    CasMemoryReset();
+  }
+}
+
+TEST_F(ArithTest, OneToInfinityAndInfinityToZeroMarkTheIndeterminateForm) {
+  ASSERT_EQ(Run([] {
+              EXPECT_FALSE(CasGetIndeterminateForm());
+              EXPECT_EQ(Show(CasPow(Int(2), Int(5))), "32");
+              EXPECT_FALSE(CasGetIndeterminateForm());
+              EXPECT_EQ(Show(CasPow(Int(1), CasMakePlusInfinity())), "1");
+              EXPECT_TRUE(CasGetIndeterminateForm());
+              CasResetSession();
+              EXPECT_FALSE(CasGetIndeterminateForm());
+              EXPECT_EQ(Show(CasPow(CasMakeInfinity(), Int(0))), "1");
+              EXPECT_TRUE(CasGetIndeterminateForm());
+            }),
+            0);
+}
+
+TEST_F(ArithTest, AnInequalityToAPowerFollowsTheSignsOfItsSides) {
+  ASSERT_EQ(Run([] {
+              // x < 2 with x > 0 gives x^2 < 4; with x < -2 < 0 squaring reverses.
+              ExprNode* x = N("x");
+              CasMarkNamePositive(x, x, true);
+              EXPECT_EQ(Show(CasPow(Plain(kOpLess, x, Int(2)), Int(2))), "op71(op14(op3(),2),4)");
+              ExprNode* y = N("y");
+              CasMarkNameNegative(y, y, true);
+              EXPECT_EQ(Show(CasPow(Plain(kOpLess, y, Int(-2)), Int(2))), "op72(op14(op3(),2),4)");
+              ExprNode* z = N("z");
+              CasMarkNamePositive(z, z, true);
+              EXPECT_EQ(Show(CasPow(Plain(kOpLess, Int(1), z), Int(-1))), "op72(1,op14(op3(),-1))");
+            }),
+            0);
 }
 
 TEST_F(ArithTest, AnInfinityTakesTheSignOfAFactorKnownNegative) {
