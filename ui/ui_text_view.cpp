@@ -341,8 +341,8 @@ void UiTextView::ScrollLineDown() {
 
 int16_t UiTextView::Message(UiMessage& m) {
   switch (m.type) {
-    case 24: {
-      const int wanted = static_cast<int16_t>(m.data);
+    case 24: {  // data the old position, payload the new one
+      const int wanted = m.Point().x;
       if (wanted == topLine_) return 0;
       const int d = topLine_ - wanted;
       UiWindow::ScrollBy(0, d * lineHeight_, false);
@@ -351,7 +351,7 @@ int16_t UiTextView::Message(UiMessage& m) {
       return 0;
     }
     case 25: {
-      const int wanted = static_cast<int16_t>(m.data);
+      const int wanted = m.Point().x;
       if (wanted == hPosition_) return 0;
       const int d = hPosition_ - wanted;
       hOffset_ += d;
