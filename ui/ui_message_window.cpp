@@ -88,13 +88,21 @@ UiMessageWindow::UiMessageWindow(const char* title, const char* message, uint16_
   realRect = Moved(realRect, offset);
   clipRect = realRect;
   InitClientRect();
+  AddStandardButtons(style, buttons);
+}
+
+void UiMessageWindow::InitClientRect() {
+  if (prompt_) {
+    clientRect = realRect;
+    return;
+  }
+  UiWindow::InitClientRect();
   // One pixel inside the frame, which Draw puts one pixel in from the right
   // and bottom edges to leave room for the shadow.
   const int inset = (style & 0x1F) == kUiFrameWide ? 5 : 2;
   clientRect.right = UiClamp16(realRect.right - inset);
   clientRect.bottom = UiClamp16(realRect.bottom - inset);
   if (title_) clientRect.top = UiClamp16(realRect.top + 2 + title_->TitleHeight() + 1);
-  AddStandardButtons(style, buttons);
 }
 
 UiMessageWindow::UiMessageWindow(const char* title, const char* caption, const char* second, uint16_t styleBits,

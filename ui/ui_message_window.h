@@ -30,6 +30,7 @@ class UiMessageWindow : public UiWindow {
 
   int16_t Message(UiMessage& message) override;
   void Draw() override;
+  void InitClientRect() override;
   int16_t RunModal(bool processPending, bool destroy) override;
   int16_t ModalDispatch(UiMessage& message) override;
   void SetButtons(uint16_t buttons) { buttons_ = buttons; }
