@@ -307,5 +307,7 @@ int UiShowSystemBox(const SysMessageBox& box) {
           : new UiMessageWindow(box.title.c_str(), box.firstLine.c_str(), box.text.c_str(),
                                 static_cast<uint16_t>(box.style), static_cast<uint16_t>(box.flags), nullptr, 1);
   const int answer = RunBox(window);
-  return answer == kCannotShow ? kSysBoxClosed : answer;
+  // A run ended by the system quitting (56) or a box that could not be
+  // shown was seen by nobody: nothing is confirmed.
+  return answer == kCannotShow || answer < kSysBoxClosed ? kSysBoxClosed : answer;
 }

@@ -205,6 +205,9 @@ TEST_F(MessageWindowTest, StoreErrorBoxShowsTitleMessageAndGoto) {
   g_steps = {{Act::kTap, 1002}};
   EXPECT_EQ(SysShowExceptionError(0x12), 1002);
   ExpectGone();
+  // A run the system's quitting ends answers "closed", never a button.
+  g_steps.clear();
+  EXPECT_EQ(SysConfirmClearAll(), kSysBoxClosed);
 }
 
 TEST_F(MessageWindowTest, WithoutTheWindowSystemNothingIsShown) {
