@@ -9,20 +9,21 @@ namespace {
 
 bool TopDecoration(uint8_t t) { return t == 2 || t == 9 || t == 32 || t == 28; }
 
-// Tells the owner (message 38, data the button id) which button was clicked.
-void NotifyOwner(UiObject* owner, UiObject* dialog, uint16_t id) {
+}  // namespace
+
+void UiNotifyOwner(UiObject* owner, UiObject* dialog, uint16_t messageType, uint16_t data) {
   if (!owner) return;
   UiMessage note;
-  note.type = 38;
+  note.type = messageType;
   note.target = owner;
-  note.data = id;
+  note.data = data;
   note.source = dialog;
   owner->Message(note);
 }
 
-bool EndsDialog(uint16_t id) { return id == 1000 || id == 1002 || id == 1003 || (id >= 1005 && id <= 1008) || (id >= 1020 && id <= 1024); }
-
-}  // namespace
+bool UiEndsDialog(uint16_t id) {
+  return id == 1000 || id == 1002 || id == 1003 || (id >= 1005 && id <= 1008) || (id >= 1020 && id <= 1024);
+}
 
 UiDecoratedWindow::UiDecoratedWindow(const UiRect& rect, uint16_t styleBits) : UiWindow(rect, styleBits) { type = 156; }
 
@@ -111,14 +112,14 @@ int16_t UiDialogWindow::Message(UiMessage& m) {
       break;
   }
   uint16_t child = 0, signal = 0;
-  if (UiSignalSplit(m.type, &child, &signal) && signal == 8 && (EndsDialog(child) || child == 1004)) {
+  if (UiSignalSplit(m.type, &child, &signal) && signal == 8 && (UiEndsDialog(child) || child == 1004)) {
     UiObject* owner = owner_ ? *owner_ : nullptr;
     if (child == 1004) {
-      if (!Modal()) NotifyOwner(owner, this, child);
+      if (!Modal()) UiNotifyOwner(owner, this, 38, child);
       return 0;
     }
     if (!Modal()) {
-      NotifyOwner(owner, this, child);
+      UiNotifyOwner(owner, this, 38, child);
       Destroy(this);
       return static_cast<int16_t>(child);
     }

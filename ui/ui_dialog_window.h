@@ -53,3 +53,10 @@ class UiDialogWindow : public UiDecoratedWindow {
   UiDefaultKeys keys_;
   UiObject* focusTarget_ = nullptr;
 };
+
+// Tells a dialog's owner which button ended it: messageType with data, the
+// dialog as source (38 with the button id for dialogs, 37 with the click
+// signal for message windows). Nothing without an owner.
+void UiNotifyOwner(UiObject* owner, UiObject* dialog, uint16_t messageType, uint16_t data);
+// The standard buttons whose click ends a dialog.
+bool UiEndsDialog(uint16_t id);

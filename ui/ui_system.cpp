@@ -8,6 +8,7 @@
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
 #include "ui/ui_caret.h"
+#include "ui/ui_message_window.h"
 
 namespace {
 
@@ -30,12 +31,16 @@ bool UiSystemStart(LcdHost* host) {
   g_ui.screen->RebuildViewports(g_ui.manager);
   g_ui.running = true;
   g_ui.quitRequested = false;
+  // The store's error and confirmation boxes show as message windows.
+  g_ui.previousBoxHook = SysSetMessageBoxHook(UiShowSystemBox);
   return true;
 }
 
 void UiSystemStop() {
   if (!g_ui.running) return;
   g_ui.running = false;
+  SysSetMessageBoxHook(g_ui.previousBoxHook);
+  g_ui.previousBoxHook = nullptr;
   // Objects that asked to be destroyed later are destroyed now; the rest of
   // the pending messages go with the queue.
   std::vector<UiObject*> doomed;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "storage/sys_services.h"
 #include "ui/ui_message.h"
 
 class ClipItem;
@@ -33,6 +34,7 @@ struct UiSystemGlobals {
   bool quitRequested = false;          // set by UiPostQuitRequest
   UiPumpHook idlePump = nullptr;
   UiPumpHook pendingPump = nullptr;
+  SysMessageBoxHook previousBoxHook = nullptr;  // the store's box hook before the start
   LcdScreen* ownScreen = nullptr;      // what UiSystemStart made
 };
 

@@ -8,11 +8,13 @@
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
 #include "storage/mcs_image.h"
+#include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_message_window.h"
 #include "ui/ui_scroll_bar.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_font.h"
@@ -85,6 +87,32 @@ class DemoField : public DemoPanel {
   }
 };
 
+constexpr uint16_t kDemoErrorItem = 50;
+constexpr uint16_t kDemoAboutItem = 51;
+
+// The controls' window: two menu items show the toolkit's boxes.
+class DemoControls : public UiDecoratedWindow {
+ public:
+  using UiDecoratedWindow::UiDecoratedWindow;
+  int16_t Message(UiMessage& m) override {
+    uint16_t child = 0, signal = 0;
+    if (UiSignalSplit(m.type, &child, &signal) && signal == 8) {
+      if (child == kDemoErrorItem) {
+        SysShowError(38, 1);  // an error in a program: "OK" and "Goto"
+        return 0;
+      }
+      if (child == kDemoAboutItem) {
+        ShowMessageBox("About",
+                       "The handheld's window system: fonts, shapes, controls, menus, scroll bars, text views and "
+                       "message boxes, drawn into a one-bit memory bitmap and shown zoomed in this window.",
+                       true);
+        return 0;
+      }
+    }
+    return UiDecoratedWindow::Message(m);
+  }
+};
+
 }  // namespace
 
 void BuildHandheldDemoScreen() {
@@ -105,6 +133,9 @@ void BuildHandheldDemoScreen() {
       {"", -1, 45, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
       {"Exact", -1, 46, kUiMenuEnabled | kUiMenuCheck, nullptr},
       {"Paste", -1, 47, 0, nullptr},
+      {"", -1, 52, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
+      {"Error box", -1, kDemoErrorItem, kUiMenuEnabled, nullptr},
+      {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
       {nullptr, 0, 0, 0, nullptr},
   };
   static const UiMenuLongItem kBar[] = {
@@ -112,7 +143,7 @@ void BuildHandheldDemoScreen() {
       {"Edit", -1, 49, kUiMenuEnabled, kEdit},
       {nullptr, 0, 0, 0, nullptr},
   };
-  auto* controls = new UiDecoratedWindow(UiRect::Of(2, 142, 157, 228), kUiFrameThin);
+  auto* controls = new DemoControls(UiRect::Of(2, 142, 157, 228), kUiFrameThin);
   auto* menu = new UiMenuBar(kBar, 32);
   menu->SetTarget(controls);
   controls->Add(menu, false);

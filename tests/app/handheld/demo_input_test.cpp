@@ -10,11 +10,34 @@
 #include "storage/setup_flags.h"
 #include "ui/object_manager.h"
 #include "ui/ui_dialog_keys.h"
+#include "storage/messages.h"
+#include "ui/ui_message_window.h"
 #include "ui/ui_system.h"
+#include "ui/ui_title_bar.h"
 
 namespace {
 
 void NoPause() {}
+
+// Reads the front message box's title and message, then presses its "OK".
+std::string g_boxTitle, g_boxMessage;
+void PressOkOfTheBox() {
+  UiObject* box = nullptr;
+  for (UiObject* o = UiGetObjectManager()->firstChild; o && !box; o = o->next)
+    if (o->type == UiMessageWindow::kType) box = o;
+  if (!box) {
+    UiSystemRequestQuit();
+    return;
+  }
+  auto* w = static_cast<UiMessageWindow*>(box);
+  g_boxTitle = w->Title() ? w->Title()->Text() : "";
+  g_boxMessage = w->MessageText() ? w->MessageText() : "";
+  UiMessage key;
+  key.type = kUiMsgCommand;
+  key.target = w;
+  key.SetCommand(13);
+  UiGetMessageQueue()->Push(key);
+}
 
 }  // namespace
 
@@ -44,6 +67,33 @@ TEST(DemoInputTest, RandomInputEndsDefined) {
     if (i % 7 == 0) q.ProcessPending();
   }
   q.ProcessPending();
+  UiSetPressPauseHook(nullptr);
+  UiResetSystem();
+  StupResetState();
+  McsResetStore();
+}
+
+TEST(DemoInputTest, ErrorItemShowsTheStoreErrorBox) {
+  ASSERT_EQ(McsFormat(), kMcsOk);
+  ASSERT_TRUE(UiSystemStart(nullptr));
+  UiSetPressPauseHook(NoPause);
+  UiSetIdlePumpHook(PressOkOfTheBox);
+  BuildHandheldDemoScreen();
+  UiObject* controls = nullptr;
+  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
+    if (o->type == 156) controls = o;
+  ASSERT_NE(controls, nullptr);
+  UiMessage chosen;
+  chosen.type = static_cast<uint16_t>(kUiMsgSignalBase + 50 * 16 + 8);
+  uint16_t id = 0, signal = 0;
+  ASSERT_TRUE(UiSignalSplit(chosen.type, &id, &signal));
+  ASSERT_EQ(id, 50);
+  ASSERT_EQ(signal, 8);
+  chosen.target = controls;
+  controls->Message(chosen);
+  EXPECT_EQ(g_boxTitle, MsgGetText(340));
+  EXPECT_EQ(g_boxMessage, MsgGetText(SysErrorMessageId(38)));
+  UiSetIdlePumpHook(nullptr);
   UiSetPressPauseHook(nullptr);
   UiResetSystem();
   StupResetState();
