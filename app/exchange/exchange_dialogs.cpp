@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -99,6 +100,24 @@ void ConflictQuestion::Finish(int answer) {
   answer_ = (answer != 3 && applyToAll_->isChecked()) ? answer + 16 : answer;
   done(answer_);
 }
+
+OperationDialog::OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title,
+                                 const std::string& text)
+    : MessageDialog(parent, glyphs, title, text),
+      progress_(new QProgressBar(this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  layout()->addWidget(progress_);
+  layout()->addWidget(cancel_);
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    cancelRequested_ = true;
+    cancel_->setEnabled(false);
+    line_->SetText("Cancelling operation");
+  });
+}
+
+void OperationDialog::HideCancel() { cancel_->hide(); }
 
 void QtExchangePrompts::ShowErrorText(std::string_view title, std::string_view text, bool) {
   ErrorDialog dialog(parent_, glyphs_, std::string(title), std::string(text));

@@ -9,6 +9,8 @@
 #include "numtext/hh_font.h"
 
 class QCheckBox;
+class QProgressBar;
+class QPushButton;
 
 // One line of handheld text painted with the handheld glyphs from its left edge; a text wider
 // than the line ends with the truncation sign. Keeps its text's glyphs in use in the library.
@@ -58,6 +60,22 @@ class ConflictQuestion : public MessageDialog {
   void Finish(int answer);
   QCheckBox* applyToAll_;
   int answer_ = 3;
+};
+
+// The operation dialog: a text line, a progress bar and Cancel. Cancel asks the operation to
+// stop ("Cancelling operation"); the operation ends the dialog.
+class OperationDialog : public MessageDialog {
+ public:
+  OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title, const std::string& text);
+  void HideCancel();
+  bool CancelRequested() const { return cancelRequested_; }
+  QProgressBar* Progress() const { return progress_; }
+  QPushButton* Cancel() const { return cancel_; }
+
+ private:
+  QProgressBar* progress_;
+  QPushButton* cancel_;
+  bool cancelRequested_ = false;
 };
 
 // The prompts of the item model and the link, shown as the dialogs above over the window.

@@ -10,12 +10,22 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/glyph_text.h"
 
 PlaceRootItem::PlaceRootItem(TLExchangeDocument* document, ExchangeItemKind kind, const std::string& name,
                              HhFontLibrary* glyphs)
     : HubItem(document, nullptr, name, glyphs), kind_(kind) {
   SetDisplayName(name);
+}
+
+bool PlaceRootItem::Disconnect() {
+  // A copy: disconnecting may take children out of the tree.
+  const std::vector<ItemHandle> children = Children();
+  for (const ItemHandle& child : children) {
+    if (child && child != Placeholder()) child->Disconnect();
+  }
+  return true;
 }
 
 std::string HandheldNumbers::NextName() {
@@ -78,7 +88,8 @@ TLExchangeView::TLExchangeView(TLExchangeDocument* document, QWidget* parent)
     : QWidget(parent),
       tallyboxes_(new PlaceRootItem(document, ExchangeItemKind::TallyboxesRoot, "Tallyboxes", &document->BoldFont())),
       computer_(new PlaceRootItem(document, ExchangeItemKind::ComputerRoot, "Computer", &document->BoldFont())),
-      splitter_(new QSplitter(Qt::Horizontal, this)) {
+      splitter_(new QSplitter(Qt::Horizontal, this)),
+      document_(document) {
   handheldSide_ = new ClientPane(tallyboxes_, ListViewClass::Folder, splitter_);
   computerSide_ = new ClientPane(computer_, ListViewClass::Folder, splitter_);
   splitter_->addWidget(handheldSide_);
@@ -121,6 +132,41 @@ void TLExchangeView::RecalcPaneLayout(int width, int height) {
 void TLExchangeView::OnToggleTallyboxesView() {
   showHandheldSide_ = !showHandheldSide_;
   Relayout();
+}
+
+void TLExchangeView::AddConnectedHandheld(const std::string& devicePath) {
+  if (auto* frame = dynamic_cast<CMainFrame*>(window())) frame->BringForward();
+  if (!factory_) return;
+  ItemHandle item = factory_(document_, tallyboxes_.get(), numbers_.NextName(), devicePath);
+  if (!item) return;
+  devices_[devicePath] = item;
+  tallyboxes_->AddExistingChild(item, true, false);
+  if (item->Connect()) {
+    item->Populate();
+    tallyboxes_->Notify(ItemEvent::kChildrenChanged);
+  } else {
+    ExchangeItem::RemoveFromParent(item);
+  }
+}
+
+void TLExchangeView::RemoveConnectedHandheld(const std::string& devicePath) {
+  auto found = devices_.find(devicePath);
+  if (found == devices_.end()) return;
+  ItemHandle item = found->second;
+  devices_.erase(found);
+  item->Disconnect();
+  ExchangeItem::RemoveFromParent(item);
+  numbers_.Release(item->GetName());
+}
+
+void TLExchangeView::DisconnectAll() {
+  if (devices_.empty()) return;
+  OperationDialog dialog(this, &document_->RegularFont(), "Disconnecting", "Disconnecting Tallyboxes");
+  dialog.HideCancel();
+  dialog.show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  tallyboxes_->Disconnect();
+  dialog.close();
 }
 
 // ---- main frame
@@ -313,6 +359,7 @@ void CMainFrame::MoveFocus(int step) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  view_->DisconnectAll();
   hide();
   event->accept();
 }

@@ -4,7 +4,10 @@
 
 #include <QMainWindow>
 #include <QSplitter>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/exchange/place_views.h"
@@ -23,6 +26,8 @@ class PlaceRootItem : public HubItem {
   int LoadContextMenu() override { return 0; }
   bool CanAccept(const ItemHandle&) override { return false; }
   ListViewClass GetListViewClass() override { return ListViewClass::Folder; }
+  // Disconnects every child (the connected handhelds of the Tallyboxes root).
+  bool Disconnect() override;
 
  private:
   ExchangeItemKind kind_;
@@ -75,6 +80,20 @@ class TLExchangeView : public QWidget {
   const ItemHandle& TallyboxesRoot() const { return tallyboxes_; }
   const ItemHandle& ComputerRoot() const { return computer_; }
   HandheldNumbers& Numbers() { return numbers_; }
+
+  // Makes the item of a connected handheld (the item kinds plug in here); none leaves the
+  // device without an item.
+  using HandheldFactory = std::function<ItemHandle(TLExchangeDocument* document, ExchangeItem* root,
+                                                   const std::string& name, const std::string& devicePath)>;
+  void SetHandheldFactory(HandheldFactory factory) { factory_ = std::move(factory); }
+  // A device arrived: its item is named, mapped, added under the Tallyboxes root and connected;
+  // one that fails to connect is taken out again (the map keeps the device until it goes).
+  void AddConnectedHandheld(const std::string& devicePath);
+  // A device went: its item is disconnected and removed and its number freed.
+  void RemoveConnectedHandheld(const std::string& devicePath);
+  // At close: with handhelds connected, "Disconnecting Tallyboxes" shows while each is
+  // disconnected.
+  void DisconnectAll();
   // Called after the handheld side's visibility may have changed (the frame updates 251).
   std::function<void()> onLayoutChanged;
 
@@ -91,6 +110,9 @@ class TLExchangeView : public QWidget {
   ClientPane* computerSide_;
   std::vector<std::unique_ptr<ItemListener>> listeners_;
   HandheldNumbers numbers_;
+  HandheldFactory factory_;
+  std::map<std::string, ItemHandle> devices_;
+  TLExchangeDocument* document_;
   bool showHandheldSide_ = false;
   int connected_ = 0;
 };

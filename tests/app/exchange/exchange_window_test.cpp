@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
 
 namespace {
@@ -183,4 +185,90 @@ TEST(PlaceTreeTest, NodesFollowAddedAndRemovedItems) {
   ExchangeItem::RemoveFromParent(a);
   EXPECT_EQ(top->childCount(), 1);
   EXPECT_EQ(tree.NodeOf(a.get()), nullptr);
+}
+
+namespace {
+
+// A connected handheld as the window sees it: connects as told, announces 13 and 14, and
+// records whether the "Disconnecting Tallyboxes" dialog showed while it disconnected.
+class FakeHandheld : public PlainItem {
+ public:
+  FakeHandheld(TLExchangeDocument* document, ExchangeItem* parent, const std::string& name, bool connects)
+      : PlainItem(document, parent, name, nullptr), connects_(connects) {
+    SetDisplayName(name);
+  }
+  bool Connect() override {
+    if (connects_) Notify(ItemEvent::kConnected);
+    return connects_;
+  }
+  bool Disconnect() override {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<OperationDialog*>(widget);
+      if (dialog && dialog->isVisible() && dialog->TextLine()->Text() == "Disconnecting Tallyboxes") sawDialog = true;
+    }
+    disconnected = true;
+    Notify(ItemEvent::kDisconnected);
+    return true;
+  }
+  bool sawDialog = false;
+  bool disconnected = false;
+
+ private:
+  bool connects_;
+};
+
+}  // namespace
+
+TEST_F(ExchangeWindowTest, ConnectedHandheldsAreNamedMappedAndDisconnectedAtClose) {
+  TLExchangeView* view = frame_.View();
+  std::vector<FakeHandheld*> made;
+  bool connects = true;
+  view->SetHandheldFactory([&](TLExchangeDocument* document, ExchangeItem* root, const std::string& name,
+                               const std::string&) {
+    auto* item = new FakeHandheld(document, root, name, connects);
+    made.push_back(item);
+    return ItemHandle(item);
+  });
+  const ItemHandle& root = view->TallyboxesRoot();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const ItemHandle& child : root->Children())
+      if (child != root->Placeholder()) out.push_back(child->GetName());
+    return out;
+  };
+
+  view->AddConnectedHandheld("/dev/bus/usb/001/004");
+  view->AddConnectedHandheld("/dev/bus/usb/001/005");
+  EXPECT_EQ(names(), std::vector<std::string>({"Tallybox1", "Tallybox2"}));
+  EXPECT_EQ(view->ConnectedCount(), 2);
+  view->RemoveConnectedHandheld("/dev/bus/usb/001/004");
+  view->RemoveConnectedHandheld("/dev/bus/usb/009/009");  // never seen: nothing
+  EXPECT_EQ(names(), std::vector<std::string>({"Tallybox2"}));
+  view->AddConnectedHandheld("/dev/bus/usb/001/006");
+  EXPECT_EQ(names(), std::vector<std::string>({"Tallybox2", "Tallybox1"}));
+
+  // A handheld whose connection fails leaves no item.
+  connects = false;
+  view->AddConnectedHandheld("/dev/bus/usb/001/007");
+  EXPECT_EQ(names().size(), 2u);
+  ASSERT_EQ(made.size(), 4u);
+
+  // File > Close goes the window's way: both connected handhelds are disconnected under the dialog.
+  ItemHandle keepSecond(made[1]);
+  ItemHandle keepThird(made[2]);
+  frame_.Action(57602)->trigger();
+  EXPECT_FALSE(frame_.isVisible());
+  EXPECT_TRUE(made[1]->disconnected && made[1]->sawDialog);
+  EXPECT_TRUE(made[2]->disconnected && made[2]->sawDialog);
+}
+
+TEST_F(ExchangeWindowTest, ClosingWithoutHandheldsShowsNoDialog) {
+  bool sawDialog = false;
+  FunctionListener listener(frame_.View()->TallyboxesRoot().get(), ItemEvent::kDisconnected,
+                            [&](const ItemHandle&) { sawDialog = true; });
+  frame_.close();
+  EXPECT_FALSE(frame_.isVisible());
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<OperationDialog*>(widget) != nullptr && widget->isVisible());
+  EXPECT_FALSE(sawDialog);
 }
