@@ -9,12 +9,65 @@
 // bytes 1-7 digits 2 to 15, bytes 8-9 zero in results, bytes 10-11 the BCD
 // exponent word (exponent + 1000, + 0x5000 when negative) in host byte order.
 // Zero is twelve zero bytes. Trivially copyable: it is stored as raw bytes.
+class MbString;
+class DataStream;
+
 struct DecimalNumber {
   uint8_t bytes[12];
 
-  // Numeric order of two finite numbers: BcdCompare answers "less". Neither
-  // operand is changed; non-finite operands are never "less".
+  // A default value is zero; an int converts exactly. Copies are the 12 bytes.
+  DecimalNumber() : bytes{} {}
+  explicit DecimalNumber(int n);
+
+  // --- the value layer (decimal_value.cpp): operands are never changed and
+  // errors show only in the resulting value ---
+  DecimalNumber& Clear();
+  // 2 plus infinity, 3 minus infinity, 4 zero, any other undefined.
+  DecimalNumber& SetKind(int kind);
+
+  // Comparisons by the answer masks; any error answer matches none, so they
+  // are false for error, undefined, TRUE and FALSE operands, except !=.
+  bool operator==(const DecimalNumber& other) const;
+  bool operator!=(const DecimalNumber& other) const;
   bool operator<(const DecimalNumber& other) const;
+  bool operator>(const DecimalNumber& other) const;
+  bool operator<=(const DecimalNumber& other) const;
+  bool operator>=(const DecimalNumber& other) const;
+
+  DecimalNumber operator+(const DecimalNumber& other) const;
+  DecimalNumber operator-(const DecimalNumber& other) const;
+  DecimalNumber operator*(const DecimalNumber& other) const;
+  DecimalNumber operator/(const DecimalNumber& other) const;
+  DecimalNumber UnaryMinus() const;
+  // += and -= answer 1; *= and /= the object.
+  int operator+=(const DecimalNumber& other);
+  int operator-=(const DecimalNumber& other);
+  DecimalNumber& operator*=(const DecimalNumber& other);
+  DecimalNumber& operator/=(const DecimalNumber& other);
+
+  DecimalNumber SafeReciprocal() const;
+  DecimalNumber& RoundTo(int digits);
+  uint16_t Normalize();
+  uint16_t RoundSignificant(int n);
+  bool IsNegative() const;
+  bool IsSpecial() const;
+  bool IsInfinite() const;
+  uint16_t ErrorCode() const;
+  // A finite value of magnitude below 1e7.
+  bool IsBelowLimit() const;
+  int32_t ToIntSaturated() const;
+  int16_t ToShortSaturated() const;
+
+  // Members of toolkit types, defined in ui/ (numtext never calls them).
+  DecimalNumber& AssignFromText(const MbString& text);
+  void ReadFrom(DataStream& stream);
+  void WriteTo(DataStream& stream) const;
+  MbString ToText() const;
+  MbString ToTextAbs(int* negative) const;
+  MbString ToDisplayText() const;
+  MbString ToFormattedText() const;
+  MbString ToRoundedText(int digits) const;
+  MbString ToRoundedTextAbs(int* negative, int digits) const;
 };
 static_assert(sizeof(DecimalNumber) == 12, "stored in main memory as 12 bytes");
 static_assert(std::is_trivially_copyable_v<DecimalNumber>);

@@ -110,7 +110,6 @@ BcdCompareResult BcdCompare(const DecimalNumber* a, const DecimalNumber* b) {
 
 BcdCompareResult BcdEqual(DecimalNumber* a, const DecimalNumber* b) { return CompareKinds(a, b, true); }
 
-bool DecimalNumber::operator<(const DecimalNumber& other) const { return BcdCompare(this, &other) == 2; }
 
 BcdCompareResult BcdSign(DecimalNumber* x) {
   const DecimalKind k = BcdClassify(x);

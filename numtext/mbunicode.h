@@ -44,6 +44,8 @@ struct MbTextPiece {
   bool operator==(const MbTextPiece&) const = default;
 };
 
+class MbString;
+
 // Map from two-byte handheld sequences (first byte high) to their pieces.
 class CharReplacementMapAnsi {
  public:
@@ -60,6 +62,8 @@ class CharReplacementMapAnsi {
   // a character starts (0xEC-0xEE begin two-byte characters), so it never
   // matches across two characters.
   std::vector<MbTextPiece> Split(const char* text, int length) const;
+  // The same on a string of the toolkit (defined in ui/).
+  std::vector<MbTextPiece> Split(const MbString& text) const;
 
  private:
   std::map<uint16_t, std::vector<MbTextPiece>> map_;
@@ -72,4 +76,6 @@ class MbTextConverter {
   // character of the wide map gives its replacement, any other its
   // MbCharToUnicode value. A lead byte without its second byte ends the text.
   static std::u16string ToWide(const char* text, int length);
+  // The same on a string of the toolkit (defined in ui/).
+  static std::u16string ToWide(const MbString& text);
 };

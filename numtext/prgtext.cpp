@@ -210,7 +210,7 @@ class StatementWriter {
     if (*count >= kPrgContextDepth) return kTokErrStack;
     TokLabel& e = table[(*count)++];
     std::memset(e.name, 0, sizeof e.name);
-    std::strncpy(e.name, label, kPrgLabelBytes - 1);
+    for (int i = 0; i < kPrgLabelBytes - 1 && label[i] != 0; ++i) e.name[i] = label[i];
     e.offset = offset;
     return kTokOk;
   }
@@ -382,7 +382,7 @@ int CompileControlWord(uint16_t word, StatementWriter& w, TokContext* c, const c
       return kTokOk;
     case kBreak:
     case kSkip: {
-      char label[9];
+      char label[kPrgLabelBytes] = {};
       std::memcpy(label, word == kBreak ? c->exitLabel : c->continueLabel, 9);
       if (std::strcmp(label, kFree) == 0) return kTokErrSyntax;
       return w.EmitJump(kPrgTokJump, label);

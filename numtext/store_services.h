@@ -39,6 +39,10 @@ struct NumStoreServices {
   // resolution says.
   int (*fetchNumber)(char* folder, char* name, DecimalNumber* value) = nullptr;
   int (*storeNumber)(char* folder, char* name, const DecimalNumber* value) = nullptr;
+  // The byte value of set-up flag index (0-51); 0 without a store.
+  uint8_t (*getSetupFlag)(int index) = nullptr;
+  // The count of computations started (0 without a store).
+  uint32_t (*getBusyCount)() = nullptr;
 };
 
 // Installs the services (copied); null removes them.

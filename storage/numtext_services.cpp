@@ -4,6 +4,8 @@
 #include "numtext/store_services.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -46,5 +48,7 @@ void McsInstallNumtextServices() {
   s.getCurrentFolder = CurrentFolder;
   s.fetchNumber = FetchNumber;
   s.storeNumber = StoreNumber;
+  s.getSetupFlag = StupGetFlag;
+  s.getBusyCount = SysGetBusyCount;
   NumSetStoreServices(&s);
 }
