@@ -17,7 +17,7 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
-#include "storage/system_number_text.h"
+#include "decimal_text.h"
 #include "storage/system_vars.h"
 
 namespace {
@@ -162,7 +162,7 @@ TEST_F(SettingsTest, NodeFromDecimalValueByKind) {
               EXPECT_TRUE(CasIsMinusInfinity(CasNodeFromDecimalValue(d, nullptr, &code)));
               BcdSetUndefined(&d);
               EXPECT_EQ(CasNodeFromDecimalValue(d, nullptr, &code)->op, kOpUndefinedName);
-              d = SysNumberFromText("2.5");
+              d = DecimalFromText("2.5");
               ExprNode* leaf = CasNodeFromDecimalValue(d, nullptr, &code);
               EXPECT_EQ(leaf->op, kOpDecimal);
               EXPECT_TRUE(CasBcdEqual(CasLeafDecimal(leaf), d));
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, NodesToDecimals) {
               DecimalNumber d;
               ExprNode* three = CasMakeBinary(kOpComplex, CasIntegerFromShort(3), CasIntegerFromShort(0));
               EXPECT_EQ(CasNodeToDecimalOrList(&three, &d, nullptr, nullptr), 0);
-              EXPECT_TRUE(CasBcdEqual(d, SysNumberFromText("3")));
+              EXPECT_TRUE(CasBcdEqual(d, DecimalFromText("3")));
               ExprNode* complex = CasMakeBinary(kOpComplex, CasIntegerFromShort(3), CasIntegerFromShort(2));
               EXPECT_EQ(CasNodeToDecimalOrList(&complex, &d, nullptr, nullptr), 17);
               EXPECT_EQ(CasNodeToDecimalCode(complex, &d), 17);
@@ -205,9 +205,9 @@ TEST_F(SettingsTest, NodesToDecimals) {
               EXPECT_EQ(BcdClassify(&d), kDecimalMinusInfinity);
               EXPECT_TRUE(CasIsMinusInfinity(inf));
               ComplexDecimal z;
-              ExprNode* c = CasComplexNode(SysNumberFromText("1.5"), SysNumberFromText("-2"));
+              ExprNode* c = CasComplexNode(DecimalFromText("1.5"), DecimalFromText("-2"));
               EXPECT_EQ(CasNodeToComplexDecimal(c, &z), 0);
-              EXPECT_TRUE(CasBcdEqual(z.im, SysNumberFromText("-2")));
+              EXPECT_TRUE(CasBcdEqual(z.im, DecimalFromText("-2")));
               EXPECT_TRUE(CasIsDecimalResult(c));
               EXPECT_FALSE(CasIsRealDecimalResult(c));
             }),
@@ -215,8 +215,8 @@ TEST_F(SettingsTest, NodesToDecimals) {
 }
 
 TEST_F(SettingsTest, AngleVariablesFollowTheUnit) {
-  const DecimalNumber one = SysNumberFromText("1");
-  const DecimalNumber value = SysNumberFromText("2");
+  const DecimalNumber one = DecimalFromText("1");
+  const DecimalNumber value = DecimalFromText("2");
   ASSERT_EQ(McsStoreSystemNumber(kSysNameTmin3D, &value), kMcsOk);
 
   // A missing record is written with the current unit and nothing else changes.

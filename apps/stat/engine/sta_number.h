@@ -17,26 +17,10 @@ DecimalNumber StaFromInt(int32_t n);
 // Plus or minus infinity.
 DecimalNumber StaInfinity(bool plus);
 
-// Value-style operations: each applies one operation of the decimal layer (in place on a
-// copy of its first operand) on the current backend; error values pass through as there.
+// Value-style operations beside the number's own operators: each applies one operation of
+// the decimal layer on the current backend; error values pass through as there.
 namespace sta_ops {
 
-inline DecimalNumber operator+(DecimalNumber a, const DecimalNumber& b) {
-  BcdAdd(&a, &b);
-  return a;
-}
-inline DecimalNumber operator-(DecimalNumber a, const DecimalNumber& b) {
-  BcdSubtract(&a, &b);
-  return a;
-}
-inline DecimalNumber operator*(DecimalNumber a, const DecimalNumber& b) {
-  BcdMultiply(&a, &b);
-  return a;
-}
-inline DecimalNumber operator/(DecimalNumber a, const DecimalNumber& b) {
-  BcdDivide(&a, &b);
-  return a;
-}
 inline DecimalNumber operator-(DecimalNumber a) {
   BcdNegate(&a);
   return a;

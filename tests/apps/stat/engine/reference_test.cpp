@@ -195,8 +195,13 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
 
   void RunTable(const std::string& name) {
     const double backendAbsolute = 1e-14;
+    // The handheld routines run in the processor interpreter, some hundred times slower than
+    // the built-in code: they check an evenly spread eighth of the rows, the built-in code all.
+    const int stride = GetParam() == kBcdBackendHandheld ? 8 : 1;
+    int index = 0;
     int checked = 0;
     for (const Row& row : ReadTable(name)) {
+      if (index++ % stride != 0) continue;
       const auto found = Functions().find(row.function);
       ASSERT_NE(found, Functions().end()) << row.function;
       std::vector<DecimalNumber> arguments;
@@ -215,7 +220,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
       }
       ++checked;
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 100 / stride);
   }
 };
 

@@ -1,6 +1,8 @@
 // Tests of the argument checks, the result finishing and the edges of the special functions.
 #include "apps/stat/engine/sta_checks.h"
 
+#include "decimal_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
-#include "storage/system_number_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class StaChecksTest : public ::testing::Test {
 };
 
 TEST_F(StaChecksTest, ConstantsAreExact) {
-  EXPECT_TRUE(Same(N("-7.7"), SysNumberFromText("-7.7")));
+  EXPECT_TRUE(Same(N("-7.7"), DecimalFromText("-7.7")));
   const DecimalNumber tiny = N("1E-99");
   const DecimalNumber big = N("9.99E299");
   EXPECT_EQ(BcdGetExponent(&tiny), -99);
