@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev qt6-base-dev libusb-1.0-0-dev libmpfr-dev
   binutils-sh4-linux-gnu ccache
   python3-numpy python3-scipy libgsl-dev
+  fonts-dejavu-core
 )
 
 missing=()

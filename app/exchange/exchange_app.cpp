@@ -1,0 +1,43 @@
+// Start-up and close of the exchange program.
+#include "app/exchange/exchange_app.h"
+
+#include <QApplication>
+
+#include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/host_pump.h"
+#include "app/exchange/main_frame.h"
+#include "app/exchange/single_instance.h"
+#include "app/model/settings.h"
+#include "app/startup/startup.h"
+#include "link/link_hooks.h"
+
+namespace {
+
+bool PumpForLink() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !QCoreApplication::closingDown();
+}
+
+}  // namespace
+
+int RunExchangeApp(QApplication& application) {
+  application.setApplicationName(QStringLiteral("Relay-Bridge RX-TL4 (Linux Edition)"));
+  BuildSettingsFolders("RX-TL4");
+  SingleInstance instance(QString::fromStdString(GetSettingsFolder()));
+  if (!instance.Acquire()) return 0;
+
+  InstallHandheldSoftware();
+  HostInstallPumps();
+  LinkSetPumpHook(&PumpForLink);
+
+  CMainFrame frame;
+  QtExchangePrompts prompts(&frame, &frame.Document().RegularFont());
+  ExchangeSetPrompts(&prompts);
+  instance.onRaise = [&frame] { frame.BringForward(); };
+  frame.show();
+  const int result = application.exec();
+  ExchangeSetPrompts(nullptr);
+  LinkSetPumpHook(nullptr);
+  FinishSettings();
+  return result;
+}

@@ -1,0 +1,136 @@
+// Message and question dialogs over handheld text.
+#include "app/exchange/exchange_dialogs.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/exchange/glyph_text.h"
+
+HhTextLine::HhTextLine(HhFontLibrary* glyphs, QWidget* parent) : QWidget(parent), glyphs_(glyphs) {
+  setMinimumHeight(16);
+}
+
+HhTextLine::~HhTextLine() {
+  if (glyphs_) glyphs_->RemoveUser(text_);
+}
+
+void HhTextLine::SetText(const std::string& text) {
+  if (glyphs_) {
+    glyphs_->RemoveUser(text_);
+    glyphs_->AddUser(text);
+    glyphs_->LoadUsedGlyphs();
+  }
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+QSize HhTextLine::sizeHint() const {
+  const QSize text = HandheldTextSize(glyphs_, text_, fontMetrics());
+  return QSize(std::min(text.width(), 480), std::max(text.height(), 16));
+}
+
+void HhTextLine::paintEvent(QPaintEvent*) {
+  // Centred, but a text wider than the line starts at its left edge; the text sits on the line's
+  // last 11 pixels.
+  QPainter painter(this);
+  const int width = HandheldTextSize(glyphs_, text_, fontMetrics()).width();
+  const int left = std::max(0, this->width() / 2 - width / 2);
+  PaintHandheldText(painter, glyphs_, text_, QRect(left, height() - 11, this->width() - left, 11),
+                    palette().color(QPalette::WindowText));
+}
+
+MessageDialog::MessageDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title,
+                             const std::string& text)
+    : QDialog(parent), line_(new HhTextLine(glyphs, this)) {
+  setModal(true);
+  SetTitle(title);
+  line_->SetText(text);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(line_);
+}
+
+void MessageDialog::SetTitle(const std::string& title) { setWindowTitle(HandheldToQString(title)); }
+
+ErrorDialog::ErrorDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title, const std::string& text)
+    : MessageDialog(parent, glyphs, title, text) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout()->addWidget(buttons);
+}
+
+namespace {
+
+const char* TemplateTitle(int dialogTemplate) {
+  switch (dialogTemplate) {
+    case kDialogOverwrite: return "Overwrite file?";
+    case kDialogLocked: return "Locked File";
+    default: return "Reserved Name";
+  }
+}
+
+}  // namespace
+
+ConflictQuestion::ConflictQuestion(QWidget* parent, HhFontLibrary* glyphs, int dialogTemplate,
+                                   const std::string& title, const std::string& text)
+    : MessageDialog(parent, glyphs, title.empty() ? TemplateTitle(dialogTemplate) : title, text),
+      applyToAll_(new QCheckBox(QStringLiteral("&Apply to all"), this)) {
+  auto* buttons = new QDialogButtonBox(this);
+  if (dialogTemplate == kDialogOverwrite) {
+    auto* overwrite = buttons->addButton(QStringLiteral("&Overwrite"), QDialogButtonBox::AcceptRole);
+    overwrite->setObjectName(QStringLiteral("overwrite"));
+    connect(overwrite, &QPushButton::clicked, this, [this] { Finish(1); });
+  }
+  auto* skip = buttons->addButton(QStringLiteral("&Skip"), QDialogButtonBox::ActionRole);
+  skip->setObjectName(QStringLiteral("skip"));
+  connect(skip, &QPushButton::clicked, this, [this] { Finish(2); });
+  auto* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  connect(cancel, &QPushButton::clicked, this, [this] { Finish(3); });
+  layout()->addWidget(applyToAll_);
+  layout()->addWidget(buttons);
+}
+
+void ConflictQuestion::Finish(int answer) {
+  // "Apply to all" turns overwrite and skip into their remembered forms (17, 18); cancel stays.
+  answer_ = (answer != 3 && applyToAll_->isChecked()) ? answer + 16 : answer;
+  done(answer_);
+}
+
+OperationDialog::OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title,
+                                 const std::string& text)
+    : MessageDialog(parent, glyphs, title, text),
+      progress_(new QProgressBar(this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  layout()->addWidget(progress_);
+  layout()->addWidget(cancel_);
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    cancelRequested_ = true;
+    cancel_->setEnabled(false);
+    line_->SetText("Cancelling operation");
+  });
+}
+
+void OperationDialog::HideCancel() { cancel_->hide(); }
+
+void QtExchangePrompts::ShowErrorText(std::string_view title, std::string_view text, bool) {
+  ErrorDialog dialog(parent_, glyphs_, std::string(title), std::string(text));
+  dialog.exec();
+}
+
+int QtExchangePrompts::AskConflict(int dialogTemplate, std::string_view title, std::string_view text) {
+  ConflictQuestion question(parent_, glyphs_, dialogTemplate, std::string(title), std::string(text));
+  question.exec();
+  return question.Answer();
+}
+
+void ShowFolderLimitError(QWidget* parent, HhFontLibrary* glyphs) {
+  ErrorDialog dialog(parent, glyphs, "Error", "Invalid folder name or folder limit reached");
+  dialog.exec();
+}

@@ -1,0 +1,94 @@
+// The message and question dialogs of the exchange window, and the prompts they implement.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <string>
+
+#include "app/model/exchange_prompts.h"
+#include "numtext/hh_font.h"
+
+class QCheckBox;
+class QProgressBar;
+class QPushButton;
+
+// One line of handheld text painted with the handheld glyphs from its left edge; a text wider
+// than the line ends with the truncation sign. Keeps its text's glyphs in use in the library.
+class HhTextLine : public QWidget {
+ public:
+  explicit HhTextLine(HhFontLibrary* glyphs, QWidget* parent = nullptr);
+  ~HhTextLine() override;
+  void SetText(const std::string& text);
+  const std::string& Text() const { return text_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  HhFontLibrary* glyphs_;
+  std::string text_;
+};
+
+// A modal message with OK (the error dialog) or the buttons of a question.
+class MessageDialog : public QDialog {
+ public:
+  MessageDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title, const std::string& text);
+  // Sets the caption; shown at once while the dialog is open.
+  void SetTitle(const std::string& title);
+  HhTextLine* TextLine() const { return line_; }
+
+ protected:
+  HhTextLine* line_;
+};
+
+class ErrorDialog : public MessageDialog {
+ public:
+  ErrorDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title, const std::string& text);
+};
+
+// The three conflict questions (overwrite 182, locked entry 185, reserved name 267). Exec gives
+// the answer: 1 overwrite, 2 skip, 3 cancel (also the close box), 17 and 18 with "Apply to all".
+class ConflictQuestion : public MessageDialog {
+ public:
+  ConflictQuestion(QWidget* parent, HhFontLibrary* glyphs, int dialogTemplate, const std::string& title,
+                   const std::string& text);
+  int Answer() const { return answer_; }
+  QCheckBox* ApplyToAll() const { return applyToAll_; }
+
+ private:
+  void Finish(int answer);
+  QCheckBox* applyToAll_;
+  int answer_ = 3;
+};
+
+// The operation dialog: a text line, a progress bar and Cancel. Cancel asks the operation to
+// stop ("Cancelling operation"); the operation ends the dialog.
+class OperationDialog : public MessageDialog {
+ public:
+  OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title, const std::string& text);
+  void HideCancel();
+  bool CancelRequested() const { return cancelRequested_; }
+  QProgressBar* Progress() const { return progress_; }
+  QPushButton* Cancel() const { return cancel_; }
+
+ private:
+  QProgressBar* progress_;
+  QPushButton* cancel_;
+  bool cancelRequested_ = false;
+};
+
+// The prompts of the item model and the link, shown as the dialogs above over the window.
+class QtExchangePrompts : public ExchangePrompts {
+ public:
+  QtExchangePrompts(QWidget* parent, HhFontLibrary* glyphs) : parent_(parent), glyphs_(glyphs) {}
+  void ShowErrorText(std::string_view title, std::string_view text, bool expandTokens) override;
+  int AskConflict(int dialogTemplate, std::string_view title, std::string_view text) override;
+
+ private:
+  QWidget* parent_;
+  HhFontLibrary* glyphs_;
+};
+
+// The folder limit error of new folders.
+void ShowFolderLimitError(QWidget* parent, HhFontLibrary* glyphs);

@@ -1,0 +1,175 @@
+// The dialogs' answers and text line, handheld names drawn with the glyphs, and the host pumps.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/host_pump.h"
+#include "app/exchange/main_frame.h"
+
+namespace {
+
+// Where the glyph library puts ink, as a set of points relative to the first glyph's corner.
+class RecordingCanvas : public HhGlyphCanvas {
+ public:
+  void DrawGlyph(int x, int y, const uint8_t* bits, int width, int height) override {
+    const int stride = (width + 7) / 8;
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        if ((bits[row * stride + column / 8] >> (7 - column % 8)) & 1) ink.insert({x + column, y + row});
+  }
+  std::set<std::pair<int, int>> ink;
+};
+
+std::set<std::pair<int, int>> Normalised(const std::set<std::pair<int, int>>& points) {
+  int left = INT32_MAX;
+  int top = INT32_MAX;
+  for (auto [x, y] : points) {
+    left = std::min(left, x);
+    top = std::min(top, y);
+  }
+  std::set<std::pair<int, int>> out;
+  for (auto [x, y] : points) out.insert({x - left, y - top});
+  return out;
+}
+
+std::set<std::pair<int, int>> InkOf(const QImage& image, const QRect& area, QColor ink) {
+  std::set<std::pair<int, int>> points;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixelColor(x, y) == ink) points.insert({x, y});
+  return points;
+}
+
+class GlyphFont {
+ public:
+  GlyphFont() { library.Load("TBBasicFont.dll"); }
+  HhFontLibrary library;
+};
+
+}  // namespace
+
+TEST(QuestionDialogTest, AnswersFollowTheButtonAndApplyToAll) {
+  GlyphFont font;
+  struct Case {
+    int dialog;
+    const char* button;
+    bool applyToAll;
+    int answer;
+  };
+  for (const Case& c : {Case{kDialogOverwrite, "overwrite", false, 1}, Case{kDialogOverwrite, "overwrite", true, 17},
+                        Case{kDialogLocked, "skip", false, 2}, Case{kDialogReserved, "skip", true, 18},
+                        Case{kDialogOverwrite, "cancel", true, 3}}) {
+    ConflictQuestion question(nullptr, &font.library, c.dialog, "", "A");
+    question.show();
+    question.ApplyToAll()->setChecked(c.applyToAll);
+    auto* button = question.findChild<QPushButton*>(QString::fromLatin1(c.button));
+    ASSERT_NE(button, nullptr) << c.button;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(question.Answer(), c.answer) << c.button << " " << c.applyToAll;
+  }
+  // The close box is cancel.
+  ConflictQuestion question(nullptr, &font.library, kDialogOverwrite, "", "A");
+  question.show();
+  question.ApplyToAll()->setChecked(true);
+  question.close();
+  EXPECT_EQ(question.Answer(), 3);
+  // Only the overwrite question has Overwrite.
+  ConflictQuestion locked(nullptr, &font.library, kDialogLocked, "", "A");
+  EXPECT_EQ(locked.findChild<QPushButton*>(QStringLiteral("overwrite")), nullptr);
+  EXPECT_EQ(locked.windowTitle(), QStringLiteral("Locked File"));
+}
+
+TEST(QuestionDialogTest, TitleSetWhileOpenChangesTheCaptionAtOnce) {
+  GlyphFont font;
+  ErrorDialog dialog(nullptr, &font.library, "Before", "Text");
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Before"));
+  dialog.show();
+  dialog.SetTitle("While open");
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("While open"));
+}
+
+TEST(HhTextLineTest, TextWiderThanTheLineStartsAtItsLeftEdge) {
+  GlyphFont font;
+  HhTextLine line(&font.library);
+  line.resize(60, 20);
+  line.SetText(std::string(200, 'W'));
+  const QImage image = line.grab().toImage();
+  const QColor ink = line.palette().color(QPalette::WindowText);
+  const auto points = InkOf(image, image.rect(), ink);
+  ASSERT_FALSE(points.empty());
+  int left = INT32_MAX;
+  for (auto [x, y] : points) left = std::min(left, x);
+  EXPECT_LE(left, 1);
+  // Any handheld bytes (unknown codes draw the substitute box) stay inside the line.
+  line.SetText(std::string("\xEE\xFF\x01\xEC", 4));
+  EXPECT_FALSE(InkOf(line.grab().toImage(), QRect(0, 0, 60, 20), ink).empty());
+}
+
+TEST(PlaceTreeGlyphTest, NodeNameIsPaintedWithTheHandheldGlyphs) {
+  TLExchangeDocument document;
+  document.RegularFont().Load("TBBasicFont.dll");
+  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::TallyboxesRoot, "Tallybox1", &document.RegularFont()));
+  document.RegularFont().LoadUsedGlyphs();
+  PlaceTree tree;
+  tree.SetRoot(root);
+  tree.resize(300, 100);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  tree.clearSelection();
+  tree.setCurrentItem(nullptr);
+  const QRect node = tree.visualItemRect(tree.NodeOf(root.get()));
+  const QImage image = tree.viewport()->grab().toImage();
+  const QColor ink = tree.palette().color(QPalette::Text);
+
+  RecordingCanvas expected;
+  HhRect rect{0, 0, 1000, 100};
+  document.RegularFont().DrawText(root->GetDisplayName().c_str(), &expected, &rect);
+  ASSERT_FALSE(expected.ink.empty());
+  EXPECT_EQ(Normalised(InkOf(image, node, ink)), Normalised(expected.ink));
+}
+
+TEST(HostPumpTest, ReturnsAtOnceWhenNothingWaits) {
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < 100; ++i) HostPumpPendingMessages();
+  EXPECT_LT(timer.elapsed(), 1000);
+}
+
+namespace {
+
+class ReleaseCounter : public QWidget {
+ public:
+  int releases = 0;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
+
+}  // namespace
+
+TEST(HostPumpTest, WhileTrackingAMouseReleaseIsHeldPastThePump) {
+  ReleaseCounter widget;
+  widget.resize(50, 50);
+  widget.show();
+  auto post = [&widget] {
+    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  };
+  HostTrackingFlag() = 1;
+  post();
+  HostPumpPendingMessages();
+  EXPECT_EQ(widget.releases, 0);
+  HostTrackingFlag() = 0;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(widget.releases, 1);
+  // Without the flag the release goes through during the pump.
+  post();
+  HostPumpPendingMessages();
+  EXPECT_EQ(widget.releases, 2);
+}

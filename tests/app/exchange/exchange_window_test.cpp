@@ -1,0 +1,274 @@
+// The main frame, the exchange view and the client panes, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/main_frame.h"
+
+namespace {
+
+// A child of a root that announces connections, and names a list class of its choice.
+class TestItem : public PlainItem {
+ public:
+  TestItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& name, ListViewClass list)
+      : PlainItem(document, parent, name, nullptr), list_(list) {
+    SetDisplayName(name);
+  }
+  ListViewClass GetListViewClass() override { return list_; }
+  bool CanExpand() override { return false; }
+
+ private:
+  ListViewClass list_;
+};
+
+ItemHandle AddTestChild(const ItemHandle& parent, const std::string& name,
+                        ListViewClass list = ListViewClass::Folder) {
+  ItemHandle child(new TestItem(parent->Document(), parent.get(), name, list));
+  parent->AddExistingChild(child, true, false);
+  return child;
+}
+
+class ExchangeWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
+  }
+  int HandheldWidth() { return frame_.View()->Splitter()->sizes().at(0); }
+  CMainFrame frame_;
+};
+
+}  // namespace
+
+TEST_F(ExchangeWindowTest, OpensAt800By600WithItsTitleMenusAndToolbar) {
+  EXPECT_EQ(frame_.size(), QSize(800, 600));
+  EXPECT_EQ(frame_.windowTitle(), QStringLiteral("RELAY-BRIDGE RX-TL4  (Linux Edition)"));
+  ASSERT_NE(frame_.Action(251), nullptr);
+  EXPECT_TRUE(frame_.Action(251)->isCheckable());
+  EXPECT_EQ(frame_.Action(57634)->shortcuts().size(), 2);
+  // Commands without their work yet show disabled.
+  EXPECT_FALSE(frame_.Action(33060)->isEnabled());
+}
+
+TEST_F(ExchangeWindowTest, HandheldSideFollowsConnectionsAndTheToggle) {
+  EXPECT_EQ(HandheldWidth(), 0);
+  const int width = frame_.View()->width();
+
+  frame_.Action(251)->trigger();
+  EXPECT_NEAR(HandheldWidth(), width / 2, frame_.View()->Splitter()->handleWidth());
+  EXPECT_TRUE(frame_.Action(251)->isChecked());
+  frame_.Action(251)->trigger();
+  EXPECT_EQ(HandheldWidth(), 0);
+
+  ItemHandle first = AddTestChild(frame_.View()->TallyboxesRoot(), "Tallybox1");
+  ItemHandle second = AddTestChild(frame_.View()->TallyboxesRoot(), "Tallybox2");
+  first->Notify(ItemEvent::kConnected);
+  EXPECT_NEAR(HandheldWidth(), width / 2, frame_.View()->Splitter()->handleWidth());
+  // Shown while a handheld is: checked and disabled.
+  EXPECT_TRUE(frame_.Action(251)->isChecked());
+  EXPECT_FALSE(frame_.Action(251)->isEnabled());
+  second->Notify(ItemEvent::kConnected);
+  first->Notify(ItemEvent::kDisconnected);
+  EXPECT_NEAR(HandheldWidth(), width / 2, frame_.View()->Splitter()->handleWidth());
+  second->Notify(ItemEvent::kDisconnected);
+  EXPECT_EQ(HandheldWidth(), 0);
+  // A count of 0 stays 0.
+  second->Notify(ItemEvent::kDisconnected);
+  EXPECT_EQ(frame_.View()->ConnectedCount(), 0);
+  EXPECT_TRUE(frame_.Action(251)->isEnabled());
+
+  // A request to show the handhelds keeps the side until the toggle hides it.
+  frame_.View()->TallyboxesRoot()->Notify(ItemEvent::kShowHandheldSide);
+  EXPECT_NEAR(HandheldWidth(), width / 2, frame_.View()->Splitter()->handleWidth());
+}
+
+TEST(HandheldNumbersTest, LowestFreeNumberIsGivenAgain) {
+  HandheldNumbers numbers;
+  EXPECT_EQ(numbers.NextName(), "Tallybox1");
+  EXPECT_EQ(numbers.NextName(), "Tallybox2");
+  numbers.Release("Tallybox1");
+  numbers.Release("Tallybox9");   // never given
+  numbers.Release("Tallybox2x");  // not one of ours
+  EXPECT_EQ(numbers.NextName(), "Tallybox1");
+  EXPECT_EQ(numbers.NextName(), "Tallybox3");
+}
+
+TEST(ClientPaneTest, TreeTakesFortyPerCentAndTheListAtLeastTwentyPixels) {
+  TLExchangeDocument document;
+  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ClientPane pane(root, ListViewClass::Folder);
+  pane.resize(500, 300);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  EXPECT_NEAR(pane.Tree()->width(), 200, pane.handleWidth());
+  const QList<int> before = pane.sizes();
+  pane.resize(0, 300);
+  QCoreApplication::processEvents();
+  pane.resize(500, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane.sizes(), before);
+  pane.resize(40, 300);
+  QCoreApplication::processEvents();
+  EXPECT_GE(pane.List()->width(), 20);
+}
+
+TEST(ClientPaneTest, SelectionReplacesTheListByTheItemsClass) {
+  TLExchangeDocument document;
+  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ItemHandle none = AddTestChild(root, "Plain", ListViewClass::None);
+  ItemHandle folder = AddTestChild(root, "Folder", ListViewClass::Variable);
+  AddTestChild(folder, "A");
+  AddTestChild(folder, "B");
+  ClientPane pane(root, ListViewClass::Folder);
+  pane.resize(500, 300);
+  pane.show();
+
+  pane.Tree()->setCurrentItem(pane.Tree()->NodeOf(none.get()));
+  EXPECT_EQ(pane.List(), nullptr);
+  EXPECT_EQ(pane.count(), 1);
+  pane.Tree()->setCurrentItem(pane.Tree()->NodeOf(folder.get()));
+  ASSERT_NE(pane.List(), nullptr);
+  EXPECT_EQ(pane.List()->Kind(), ListViewClass::Variable);
+  ASSERT_EQ(pane.List()->topLevelItemCount(), 2);
+  EXPECT_EQ(ItemOfRow(pane.List()->topLevelItem(0))->GetName(), "A");
+}
+
+TEST(PlaceTreeTest, KeyboardSelectionOpensTheNodeAfterItsRest) {
+  TLExchangeDocument document;
+  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ItemHandle a = AddTestChild(root, "A");
+  ItemHandle b = AddTestChild(root, "B");
+  ItemHandle c = AddTestChild(root, "C");
+  PlaceTree tree;
+  tree.SetRoot(root);
+  tree.resize(200, 200);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  std::vector<std::string> opened;
+  FunctionListener listener(root.get(), ItemEvent::kAboutToRead,
+                            [&](const ItemHandle& item) { opened.push_back(item->GetName()); });
+  tree.setCurrentItem(tree.NodeOf(a.get()));  // as a click: at once
+  ASSERT_EQ(opened, std::vector<std::string>({"A"}));
+  opened.clear();
+
+  QTest::keyClick(&tree, Qt::Key_Down);
+  QTest::keyClick(&tree, Qt::Key_Down);
+  EXPECT_TRUE(opened.empty());
+  QTest::qWait(PlaceTree::kKeyRestMs / 2);
+  EXPECT_TRUE(opened.empty());
+  QTest::qWait(PlaceTree::kKeyRestMs);
+  EXPECT_EQ(opened, std::vector<std::string>({"C"}));
+  EXPECT_EQ(tree.currentItem(), tree.NodeOf(c.get()));
+
+  opened.clear();
+  QTest::keyClick(&tree, Qt::Key_Home);
+  QTest::qWait(PlaceTree::kKeyRestMs * 3 / 2);
+  EXPECT_TRUE(opened.empty());
+  (void)b;
+}
+
+TEST(PlaceTreeTest, NodesFollowAddedAndRemovedItems) {
+  TLExchangeDocument document;
+  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  PlaceTree tree;
+  tree.SetRoot(root);
+  ItemHandle b = AddTestChild(root, "b");
+  ItemHandle a = AddTestChild(root, "A");
+  QTreeWidgetItem* top = tree.NodeOf(root.get());
+  ASSERT_EQ(top->childCount(), 2);
+  // Siblings in the items' order, without regard to case.
+  EXPECT_EQ(ItemOfRow(top->child(0)), a.get());
+  ExchangeItem::RemoveFromParent(a);
+  EXPECT_EQ(top->childCount(), 1);
+  EXPECT_EQ(tree.NodeOf(a.get()), nullptr);
+}
+
+namespace {
+
+// A connected handheld as the window sees it: connects as told, announces 13 and 14, and
+// records whether the "Disconnecting Tallyboxes" dialog showed while it disconnected.
+class FakeHandheld : public PlainItem {
+ public:
+  FakeHandheld(TLExchangeDocument* document, ExchangeItem* parent, const std::string& name, bool connects)
+      : PlainItem(document, parent, name, nullptr), connects_(connects) {
+    SetDisplayName(name);
+  }
+  bool Connect() override {
+    if (connects_) Notify(ItemEvent::kConnected);
+    return connects_;
+  }
+  bool Disconnect() override {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<OperationDialog*>(widget);
+      if (dialog && dialog->isVisible() && dialog->TextLine()->Text() == "Disconnecting Tallyboxes") sawDialog = true;
+    }
+    disconnected = true;
+    Notify(ItemEvent::kDisconnected);
+    return true;
+  }
+  bool sawDialog = false;
+  bool disconnected = false;
+
+ private:
+  bool connects_;
+};
+
+}  // namespace
+
+TEST_F(ExchangeWindowTest, ConnectedHandheldsAreNamedMappedAndDisconnectedAtClose) {
+  TLExchangeView* view = frame_.View();
+  std::vector<FakeHandheld*> made;
+  bool connects = true;
+  view->SetHandheldFactory([&](TLExchangeDocument* document, ExchangeItem* root, const std::string& name,
+                               const std::string&) {
+    auto* item = new FakeHandheld(document, root, name, connects);
+    made.push_back(item);
+    return ItemHandle(item);
+  });
+  const ItemHandle& root = view->TallyboxesRoot();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const ItemHandle& child : root->Children())
+      if (child != root->Placeholder()) out.push_back(child->GetName());
+    return out;
+  };
+
+  view->AddConnectedHandheld("/dev/bus/usb/001/004");
+  view->AddConnectedHandheld("/dev/bus/usb/001/005");
+  EXPECT_EQ(names(), std::vector<std::string>({"Tallybox1", "Tallybox2"}));
+  EXPECT_EQ(view->ConnectedCount(), 2);
+  view->RemoveConnectedHandheld("/dev/bus/usb/001/004");
+  view->RemoveConnectedHandheld("/dev/bus/usb/009/009");  // never seen: nothing
+  EXPECT_EQ(names(), std::vector<std::string>({"Tallybox2"}));
+  view->AddConnectedHandheld("/dev/bus/usb/001/006");
+  EXPECT_EQ(names(), std::vector<std::string>({"Tallybox2", "Tallybox1"}));
+
+  // A handheld whose connection fails leaves no item.
+  connects = false;
+  view->AddConnectedHandheld("/dev/bus/usb/001/007");
+  EXPECT_EQ(names().size(), 2u);
+  ASSERT_EQ(made.size(), 4u);
+
+  // File > Close goes the window's way: both connected handhelds are disconnected under the dialog.
+  ItemHandle keepSecond(made[1]);
+  ItemHandle keepThird(made[2]);
+  frame_.Action(57602)->trigger();
+  EXPECT_FALSE(frame_.isVisible());
+  EXPECT_TRUE(made[1]->disconnected && made[1]->sawDialog);
+  EXPECT_TRUE(made[2]->disconnected && made[2]->sawDialog);
+}
+
+TEST_F(ExchangeWindowTest, ClosingWithoutHandheldsShowsNoDialog) {
+  bool sawDialog = false;
+  FunctionListener listener(frame_.View()->TallyboxesRoot().get(), ItemEvent::kDisconnected,
+                            [&](const ItemHandle&) { sawDialog = true; });
+  frame_.close();
+  EXPECT_FALSE(frame_.isVisible());
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<OperationDialog*>(widget) != nullptr && widget->isVisible());
+  EXPECT_FALSE(sawDialog);
+}
