@@ -12,6 +12,7 @@ int NoResolve(char*, char*) { return kNumStoreUnavailable; }
 int NoFolder(char*) { return kNumStoreUnavailable; }
 int NoFetch(char*, char*, DecimalNumber*) { return kNumStoreUnavailable; }
 int NoStore(char*, char*, const DecimalNumber*) { return kNumStoreUnavailable; }
+uint8_t NoFlag(int) { return 0; }
 
 NumStoreServices Defaults() {
   NumStoreServices s;
@@ -26,6 +27,7 @@ NumStoreServices Defaults() {
   s.getCurrentFolder = NoFolder;
   s.fetchNumber = NoFetch;
   s.storeNumber = NoStore;
+  s.getSetupFlag = NoFlag;
   return s;
 }
 
@@ -53,6 +55,7 @@ void NumSetStoreServices(const NumStoreServices* services) {
   Take(g_services.getCurrentFolder, services->getCurrentFolder, d.getCurrentFolder);
   Take(g_services.fetchNumber, services->fetchNumber, d.fetchNumber);
   Take(g_services.storeNumber, services->storeNumber, d.storeNumber);
+  Take(g_services.getSetupFlag, services->getSetupFlag, d.getSetupFlag);
 }
 
 const NumStoreServices& NumStore() { return g_services; }

@@ -39,6 +39,8 @@ struct NumStoreServices {
   // resolution says.
   int (*fetchNumber)(char* folder, char* name, DecimalNumber* value) = nullptr;
   int (*storeNumber)(char* folder, char* name, const DecimalNumber* value) = nullptr;
+  // The byte value of set-up flag index (0-51); 0 without a store.
+  uint8_t (*getSetupFlag)(int index) = nullptr;
 };
 
 // Installs the services (copied); null removes them.

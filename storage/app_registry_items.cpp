@@ -10,7 +10,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 #include "storage/system_vars.h"
 
 namespace {
@@ -40,7 +40,8 @@ McsError CreateSystemList(const char* name, uint32_t size, uint32_t count, uint8
 }
 
 void StoreNumberText(const std::string& name, const char* text) {
-  const DecimalNumber value = SysNumberFromText(text);
+  DecimalNumber value;
+  BcdFromText(text, &value);
   if (McsStoreSystemNumber(name.c_str(), &value) != kMcsOk) {
     McsSetSystemNumber(name.c_str(), &value);
   }

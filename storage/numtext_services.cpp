@@ -4,6 +4,7 @@
 #include "numtext/store_services.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
 
 namespace {
 
@@ -46,5 +47,6 @@ void McsInstallNumtextServices() {
   s.getCurrentFolder = CurrentFolder;
   s.fetchNumber = FetchNumber;
   s.storeNumber = StoreNumber;
+  s.getSetupFlag = StupGetFlag;
   NumSetStoreServices(&s);
 }

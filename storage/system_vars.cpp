@@ -8,7 +8,7 @@
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ bool ValidRegion(const uint8_t* region, uint32_t length, uint32_t count) {
 }
 
 void StoreViewBound(const char* name, const char* text) {
-  const DecimalNumber value = SysNumberFromText(text);
+  DecimalNumber value;
+  BcdFromText(text, &value);
   McsStoreSystemNumber(name, &value);
 }
 

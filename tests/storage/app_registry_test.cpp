@@ -8,7 +8,7 @@
 
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 #include "storage/system_vars.h"
 #include "image_builders.h"
 #include "store_fixture.h"
@@ -16,7 +16,8 @@
 namespace {
 
 std::vector<uint8_t> NumberBytes(const char* text) {
-  const DecimalNumber x = SysNumberFromText(text);
+  DecimalNumber x;
+  BcdFromText(text, &x);
   return std::vector<uint8_t>(x.bytes, x.bytes + 12);
 }
 

@@ -8,7 +8,7 @@
 #include "storage/app_registry.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_folder.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 #include "store_fixture.h"
 #include "system_region.h"
 
@@ -17,7 +17,8 @@ namespace {
 using SystemVarsTest = StoreServicesTest;
 
 std::vector<uint8_t> NumberBytes(const char* text) {
-  const DecimalNumber x = SysNumberFromText(text);
+  DecimalNumber x;
+  BcdFromText(text, &x);
   return std::vector<uint8_t>(x.bytes, x.bytes + 12);
 }
 
@@ -29,7 +30,8 @@ TEST_F(SystemVarsTest, OsVersionIsStoredAsItsNumberAndMissingReadsAsTwo) {
   uint8_t type = 0;
   EXPECT_EQ(Bytes("system", "_osver", &type), expected);
   EXPECT_EQ(type, kMcsTypeNumber);
-  const DecimalNumber two = SysNumberFromText("2");
+  DecimalNumber two;
+  BcdFromText("2", &two);
   EXPECT_EQ(McsWriteOsVersion(&two), 1);
   EXPECT_EQ(Bytes("system", "_osver"), NumberBytes("2"));
 
@@ -44,7 +46,8 @@ TEST_F(SystemVarsTest, OsVersionIsStoredAsItsNumberAndMissingReadsAsTwo) {
 }
 
 TEST_F(SystemVarsTest, SetOnlyOverwritesStoreCreates) {
-  const DecimalNumber five = SysNumberFromText("5");
+  DecimalNumber five;
+  BcdFromText("5", &five);
   EXPECT_EQ(McsSetSystemNumber("\xE4\x1A", &five), kMcsErrVarNotFound);
   EXPECT_FALSE(Exists("system", "\xE4\x1A"));
   EXPECT_EQ(McsStoreSystemNumber("\xE4\x1A", &five), kMcsOk);
@@ -80,7 +83,8 @@ TEST_F(SystemVarsTest, UpgradeOfAVersionTwoImageInGrads) {
   EXPECT_GT(runcas.FindTag("LINK", &position), 0);
 
   // A current image only gets its version rewritten.
-  const DecimalNumber one = SysNumberFromText("1");
+  DecimalNumber one;
+  BcdFromText("1", &one);
   ASSERT_EQ(McsStoreSystemNumber(kSysNameSmin3D, &one), kMcsOk);
   StupSetFlag(51, 9);
   ASSERT_EQ(McsDeleteVariable("@REV3", "Runcas"), kMcsOk);
@@ -93,7 +97,8 @@ TEST_F(SystemVarsTest, UpgradeOfAVersionTwoImageInGrads) {
 
 TEST_F(SystemVarsTest, UpgradeFromAnIntermediateVersionAppliesOnlyTheLaterSteps) {
   CreateFlagVariables(0x55);
-  const DecimalNumber v30003 = SysNumberFromText("3.0003");
+  DecimalNumber v30003;
+  BcdFromText("3.0003", &v30003);
   ASSERT_EQ(McsWriteOsVersion(&v30003), 1);
   SysUpgradeSystemData();
   EXPECT_EQ(StupGetFlag(51), 0);     // below 3.0004

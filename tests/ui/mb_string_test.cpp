@@ -5,6 +5,7 @@
 
 #include "stream_test_util.h"
 #include "ui/mb_string.h"
+#include "numtext/number_text.h"
 
 namespace {
 
@@ -202,6 +203,23 @@ TEST(MbString, DetachAndAdoptHandOverTheBuffer) {
   EXPECT_STREQ(MbString::FromInt(-42).Text(), "-42");
   EXPECT_STREQ(MbString::FromChar(0xEC41).Text(), "\xEC\x41");
   EXPECT_STREQ(MbString::FromChar(0x141).Text(), "A");
+}
+
+}  // namespace
+
+namespace {
+
+// %e, %f and FromNumber write the number's normal display text.
+TEST(MbString, FormatsNumbers) {
+  DecimalNumber x;
+  BcdFromText("2.5", &x);
+  MbString s;
+  s.Format("%f", x);
+  EXPECT_STREQ(s.Text(), "2.5");
+  BcdFromText("0.001", &x);
+  s.Format("[%e|%f]", x, x);
+  EXPECT_STREQ(s.Text(), "[0.001|1\xEE\x03\xEC\xEB" "3]");
+  EXPECT_STREQ(MbString::FromNumber(x).Text(), "1\xEE\x03\xEC\xEB" "3");
 }
 
 }  // namespace
