@@ -7,9 +7,7 @@
 #include <cstdint>
 
 #include "numtext/prg_services.h"
-
-// A store result code (one byte) as the interpreter's result code.
-int PrgMapMcsError(int storeCode);
+#include "program/prg_engine_services.h"
 
 // Checks a name of length bytes and writes its normal form, terminated, into
 // out (at least length + 1 bytes): 35 for a command, function or system

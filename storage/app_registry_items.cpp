@@ -7,6 +7,7 @@
 #include "storage/app_registry.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
+#include "storage/mcs_text.h"
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
@@ -386,7 +387,9 @@ std::vector<uint8_t> SystemNameKeys(uint32_t* count) {
 // asked only about variables that exist.
 class RangeClearer {
  public:
-  explicit RangeClearer(int application) : application_(application), state_(SystemNameKeys(&count_)) {}
+  explicit RangeClearer(int application) : application_(application), state_(SystemNameKeys(&count_)) {
+    McsFindFolder(kSystem, &system_);
+  }
   ~RangeClearer() { Flush(); }
 
   void Code(uint16_t code) {
@@ -426,10 +429,21 @@ class RangeClearer {
   static constexpr uint32_t kNumberSize = 12;
   static constexpr uint32_t kEntrySize = sizeof(McsVarEntry);
 
+  // The entry of the key's variable in "system", or null. One search of the directory: the
+  // folder itself was found once.
+  const McsVarEntry* Entry(uint16_t key) const {
+    char name8[kMcsNameSize];
+    int slot = 0;
+    if (!system_ || !McsMakeName(name8, KeyName(key).text) || McsSearchVariable(name8, system_, &slot) != 0) {
+      return nullptr;
+    }
+    return reinterpret_cast<const McsVarEntry*>(McsAddrToPtr(system_->directory)) + slot;
+  }
+
   // After the store acted on the key's variable: whether it is there now.
   void Refresh(uint16_t key) {
     const bool was = state_[key] == kThere;
-    const bool is = McsFindVariable(kSystem, KeyName(key).text) == kMcsOk;
+    const bool is = Entry(key) != nullptr;
     state_[key] = is ? kThere : kMissing;
     if (was != is) is ? ++count_ : --count_;
   }
@@ -441,14 +455,8 @@ class RangeClearer {
       return;
     }
     if (state_[key] != kThere) return;
-    uint8_t flags = 0;
-    uint32_t size = 0;
-    McsFindVariable(kSystem, KeyName(key).text, nullptr, nullptr, nullptr, &size);
-    McsGetVariableFlags(kSystem, KeyName(key).text, &flags);
-    if (flags & (kMcsLocked | kMcsProtected)) return;  // the store refuses to delete it
     state_[key] = kGoing;
-    going_.push_back(key);
-    freed_ += size + kEntrySize;
+    ++going_;
   }
 
   // The index in values_ of a default text's number (a handful of texts, each parsed once).
@@ -469,54 +477,66 @@ class RangeClearer {
     if (state_[key] == kGoing) Flush();  // deleted, then made anew
     if (state_[key] == kThere) {
       // A variable shorter than a number grows: what waits goes first, so the room is right.
-      uint32_t size = 0;
-      McsFindVariable(kSystem, KeyName(key).text, nullptr, nullptr, nullptr, &size);
-      if (size < kNumberSize) Flush();
+      const McsVarEntry* entry = Entry(key);
+      if (entry && entry->size < kNumberSize) Flush();
       StoreNumberText(KeyName(key).text, text);
       return;
     }
-    // A new number needs its bytes and an entry; without them both store calls fail.
-    const uint64_t room = uint64_t{McsGetFreeSpace()} + freed_;
-    if (room < uint64_t{made_ + 1} * (kNumberSize + kEntrySize) || count_ - going_.size() + made_ >= 0xFFFF) return;
+    // A new number needs its bytes and an entry; without them both store calls fail. The
+    // room that waiting deletions free counts once they are done.
+    const auto room = [this] { return McsGetFreeSpace() >= uint64_t{made_ + 1} * (kNumberSize + kEntrySize); };
+    if (!room() && going_ > 0) Flush();
+    if (!room() || count_ + made_ >= 0xFFFF) return;
     state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
     ++made_;
   }
 
+  // Calls visit for each key that waits to be made (made) or to go (!made), in the order of the
+  // keys' names: by lead byte, the name of that byte alone before those it begins.
+  template <class Visit>
+  void ForEachInNameOrder(bool made, Visit visit) {
+    for (uint32_t order = 0x100; order <= 0xFFFF; ++order) {
+      const auto key = static_cast<uint16_t>(order & 0xFF ? order : order >> 8);
+      if (made ? state_[key] >= kMade : state_[key] == kGoing) visit(key);
+    }
+  }
+
   // Deletes what goes, then creates the numbers made, walking the keys in the order of their
-  // names. Should the store refuse a batch, each key is asked again.
+  // names, so the store need not sort them. Should it refuse a batch, each key is asked again.
   void Flush() {
-    if (!going_.empty()) {
-      std::vector<KeyName> names(going_.begin(), going_.end());
+    if (going_ > 0) {
+      std::vector<KeyName> names;
       std::vector<const char*> texts;
-      texts.reserve(names.size());
-      for (const KeyName& name : names) texts.push_back(name.text);
-      const bool done = McsDeleteVariables(kSystem, texts) == kMcsOk;
-      for (uint16_t key : going_) {
+      names.reserve(going_);
+      texts.reserve(going_);
+      ForEachInNameOrder(false, [&](uint16_t key) {
+        names.emplace_back(key);
+        texts.push_back(names.back().text);
         state_[key] = kThere;
-        if (done) {
-          state_[key] = kMissing;
+      });
+      going_ = 0;
+      // Every one gone, or some refused (locked, protected): then each is asked.
+      const bool all = McsDeleteVariables(kSystem, texts) == kMcsOk;
+      for (const KeyName& name : names) {
+        if (all) {
+          state_[name.Key()] = kMissing;
           --count_;
         } else {
-          DeleteSystem(KeyName(key).text);
-          Refresh(key);
+          Refresh(name.Key());
         }
       }
-      going_.clear();
-      freed_ = 0;
     }
     if (made_ == 0) return;
     std::vector<KeyName> names;
     std::vector<McsNewVariable> batch;
     names.reserve(made_);
     batch.reserve(made_);
-    for (uint32_t order = 0x100; order <= 0xFFFF; ++order) {  // lead byte, then second byte or none
-      const auto key = static_cast<uint16_t>(order & 0xFF ? order : order >> 8);
-      if (state_[key] < kMade) continue;
+    ForEachInNameOrder(true, [&](uint16_t key) {
       names.emplace_back(key);
       const DecimalNumber& value = values_[state_[key] - kMade];
       batch.push_back({names.back().text, kMcsTypeNumber, kNumberSize, value.bytes});
       state_[key] = kMissing;
-    }
+    });
     made_ = 0;
     if (McsCreateVariables(kSystem, batch) == kMcsOk) {
       for (const KeyName& name : names) state_[name.Key()] = kThere;
@@ -532,8 +552,8 @@ class RangeClearer {
   int application_;
   uint32_t count_ = 0;  // variables of "system" now, what waits left out; set as state_ is made
   std::vector<uint8_t> state_;
-  std::vector<uint16_t> going_;  // keys whose deletion waits
-  uint64_t freed_ = 0;           // the bytes their deletion frees
+  McsFolderEntry* system_ = nullptr;  // its place in the folder table stays
+  uint32_t going_ = 0;           // keys whose deletion waits
   uint32_t made_ = 0;            // keys whose creation waits
   std::vector<const char*> texts_;
   std::vector<DecimalNumber> values_;

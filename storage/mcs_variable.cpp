@@ -336,25 +336,61 @@ McsError McsDeleteVariables(const char* folder, std::span<const char* const> nam
   McsFolderEntry* f = Folder(index);
   const uint32_t n = f->count;
   const McsVarEntry* dir = Dir(f);
-  std::vector<bool> gone(n);
-  for (const char* name : names) {
-    char name8[kMcsNameSize];
-    if (!McsMakeName(name8, name)) return kMcsErrInvalidName;
-    int slot = 0;
-    if (McsSearchVariable(name8, f, &slot) != 0 || gone[slot]) return kMcsErrVarNotFound;
-    if (const McsError e = CheckWritable(dir + slot)) return e;
-    gone[slot] = true;
-  }
   for (uint32_t i = 0; i < n; ++i) {
     // The moves below trust the old data to follow each other as the directory says.
     if (dir[i].offset != (i == 0 ? 20u * n : dir[i - 1].offset + dir[i - 1].size)) return kMcsErrInternal;
   }
+  std::vector<bool> gone(n);
+  uint32_t going = 0;
+  McsError result = kMcsOk;
+  const auto refuse = [&result](McsError e) {
+    if (result == kMcsOk) result = e;
+  };
+  // Each name's slot (-1 missing, -2 no name). Names in order are found in one walk of the
+  // directory, others by a search each.
+  std::vector<int> slots(names.size(), -1);
+  std::vector<char> made(names.size() * kMcsNameSize);
+  bool ordered = true;
+  for (size_t j = 0; j < names.size(); ++j) {
+    char* name8 = made.data() + j * kMcsNameSize;
+    if (!McsMakeName(name8, names[j])) {
+      slots[j] = -2;
+      ordered = false;
+    } else if (j > 0 && McsCompareNames(name8 - kMcsNameSize, name8) >= 0) {
+      ordered = false;
+    }
+  }
+  for (size_t j = 0, i = 0; j < names.size(); ++j) {
+    const char* name8 = made.data() + j * kMcsNameSize;
+    int slot = 0;
+    if (slots[j] == -2) continue;
+    if (!ordered) {
+      if (McsSearchVariable(name8, f, &slot) == 0) slots[j] = slot;
+      continue;
+    }
+    while (i < n && McsCompareNames(dir[i].name, name8) < 0) ++i;
+    if (i < n && McsCompareNames(dir[i].name, name8) == 0) slots[j] = static_cast<int>(i);
+  }
+  for (size_t j = 0; j < names.size(); ++j) {
+    const int slot = slots[j];
+    if (slot == -2) {
+      refuse(kMcsErrInvalidName);
+    } else if (slot < 0 || gone[slot]) {
+      refuse(kMcsErrVarNotFound);
+    } else if (const McsError e = CheckWritable(dir + slot)) {
+      refuse(e);
+    } else {
+      gone[slot] = true;
+      ++going;
+    }
+  }
+  if (going == 0) return result;
   // From the first up, each kept variable's data move down to their place and its entry to
   // its slot; both lie below anything still to be read. Then the rest of the region closes.
   const std::vector<McsVarEntry> old(dir, dir + n);
   McsVarEntry* const entries = Dir(f);
   const uint32_t dirOff = DirOff(f);
-  const uint32_t kept = n - static_cast<uint32_t>(names.size());
+  const uint32_t kept = n - going;
   uint32_t at = 20 * kept, slot = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if (gone[i]) continue;
@@ -367,7 +403,7 @@ McsError McsDeleteVariables(const char* folder, std::span<const char* const> nam
   CloseGap(dirOff + at, RegionEndOff(index) - (dirOff + at), index);
   f->count = static_cast<uint16_t>(kept);
   McsMarkAllChanged();
-  return kMcsOk;
+  return result;
 }
 
 McsError McsDeleteVariable(const char* folder, const char* name) {

@@ -43,9 +43,10 @@ struct McsNewVariable {
 McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> variables);
 
 // Deletes the named variables of folder as McsDeleteVariable would one by one, in one pass
-// over the folder's region. Each name must be in the folder once. 0 or, with nothing changed:
-// 0xF0 an empty name or folder; 0x40; 0x30 a name missing (or twice); 0x32 a locked and 0x34 a
-// protected variable; 0xFF a directory whose data do not follow each other.
+// over the folder's region: a name it would refuse (empty, missing or named before, a locked or
+// protected variable) is passed over and the others go. 0, or the code of the first name
+// passed over. Refused with nothing changed: 0xF0 an empty folder name; 0x40; 0xFF a
+// directory whose data do not follow each other.
 McsError McsDeleteVariables(const char* folder, std::span<const char* const> names);
 
 // Deletes a variable: 0x32 locked, 0x34 protected, 0xFF damaged directory.

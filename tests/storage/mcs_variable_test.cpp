@@ -520,27 +520,30 @@ TEST_F(McsVariableTest, DeletingManyAtOnceGivesTheImageOfDeletingThemOneByOne) {
   McsGetHeader()->trackedPointer = McsPtrToAddr(c + 4);
   const std::vector<uint8_t> start = Snapshot();
 
-  // Refusals change nothing.
-  const struct {
-    std::vector<const char*> names;
-    McsError want;
-  } refused[] = {{{"b", "x"}, kMcsErrVarNotFound}, {{"b", "b"}, kMcsErrVarNotFound},
-                 {{"b", "e"}, kMcsErrVarLocked},   {{"b", ""}, kMcsErrInvalidName}};
-  for (const auto& r : refused) {
-    EXPECT_EQ(McsDeleteVariables("main", r.names), r.want);
-    EXPECT_EQ(Snapshot(), start);
+  // Each batch against the same names deleted one by one: names those refuse are passed over.
+  const std::vector<std::vector<const char*>> batches = {
+      {"d", "a"}, {"b", "x"}, {"b", "b"}, {"b", "e"}, {"", "b"}, {"x"}, {"d", "b", "a"}};
+  for (const auto& names : batches) {
+    std::vector<uint8_t> expected = start;
+    McsSetCurrentImage(expected.data());
+    McsError first = kMcsOk;
+    for (const char* name : names) {
+      const McsError e = McsDeleteVariable("main", name);
+      if (first == kMcsOk) first = e;
+    }
+    const uint32_t used = McsGetHeader()->top - kMcsVirtualBase;
+    std::vector<uint8_t> image = start;
+    McsSetCurrentImage(image.data());
+    EXPECT_EQ(McsDeleteVariables("main", names), first) << names.size() << names[0];
+    EXPECT_EQ(McsCheckMemory(), kMcsOk);
+    EXPECT_EQ(image_test::FirstDifference(image.data(), expected.data(), used), "identical") << names[0];
   }
 
-  std::vector<uint8_t> expected = start;
-  McsSetCurrentImage(expected.data());
-  ASSERT_EQ(McsDeleteVariable("main", "d"), kMcsOk);
-  ASSERT_EQ(McsDeleteVariable("main", "a"), kMcsOk);
-  const uint32_t used = McsGetHeader()->top - kMcsVirtualBase;
+  // The tracked pointer follows the data it points at.
   std::vector<uint8_t> image = start;
   McsSetCurrentImage(image.data());
+  EXPECT_EQ(McsDeleteVariables("nofolder", std::vector<const char*>{"a"}), kMcsErrFolderNotFound);
   ASSERT_EQ(McsDeleteVariables("main", std::vector<const char*>{"d", "a"}), kMcsOk);
-  EXPECT_EQ(McsCheckMemory(), kMcsOk);
-  EXPECT_EQ(image_test::FirstDifference(image.data(), expected.data(), used), "identical");
   ASSERT_EQ(McsFindVariable("main", "c", nullptr, nullptr, &c), kMcsOk);
   EXPECT_EQ(McsAddrToPtr(McsGetHeader()->trackedPointer), c + 4);
   McsSetCurrentImage(nullptr);

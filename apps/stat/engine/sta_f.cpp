@@ -153,11 +153,11 @@ uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const Deci
   DecimalNumber result;
   if (Equal(nn, one)) {
     DecimalNumber t;
-    if (uint16_t failed = StaInvTCD(a / StaDigit(2), dd, &t)) return failed;
+    if (uint16_t failed = StaInvTCD(a / StaDigit(2), dd, &t)) return BcdSetError(failed, out);
     result = t * t;
   } else {
     DecimalNumber c;
-    if (uint16_t failed = StaInvChiCD(a, nn, &c)) return failed;
+    if (uint16_t failed = StaInvChiCD(a, nn, &c)) return BcdSetError(failed, out);
     const DecimalNumber m = nn - StaDigit(2);
     const DecimalNumber s = one + (c - m) / (StaDigit(2) * dd) +
                             (StaDigit(4) * c * c - C("11") * m * c + (StaDigit(7) * nn - StaDigit(10)) * m) /
