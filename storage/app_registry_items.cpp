@@ -465,7 +465,9 @@ class RangeClearer {
       if (texts_[i] == text) return static_cast<uint8_t>(i);
     }
     texts_.push_back(text);
-    values_.push_back(SysNumberFromText(text));
+    DecimalNumber value;
+    BcdFromText(text, &value);
+    values_.push_back(value);
     return static_cast<uint8_t>(texts_.size() - 1);
   }
 

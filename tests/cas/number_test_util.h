@@ -16,13 +16,18 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "numtext/decimal_round.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 
 namespace number_test {
 
 inline ExprNode* Int(long v) { return CasIntegerFromInt(static_cast<int32_t>(v)); }
 // An unreduced fraction node, as a stored expression may hold one.
 inline ExprNode* Frac(long n, long d) { return CasMakeBinaryNumeric(kOpFraction, Int(n), Int(d)); }
+inline DecimalNumber SysNumberFromText(const char* text) {
+  DecimalNumber x;
+  BcdFromText(text, &x);
+  return x;
+}
 inline ExprNode* Dec(const char* text) { return CasDecimalLeaf(SysNumberFromText(text)); }
 inline ExprNode* Cx(ExprNode* re, ExprNode* im) { return CasMakeBinaryNumeric(kOpComplex, re, im); }
 

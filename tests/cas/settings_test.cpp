@@ -17,8 +17,10 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
-#include "storage/system_number_text.h"
+#include "number_test_util.h"
 #include "storage/system_vars.h"
+
+using number_test::SysNumberFromText;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ uint16_t IntToBcd4(int v) {
 DecimalNumber StaConstant(const char* text) {
   const std::string whole(text);
   const size_t mark = whole.find('E');
-  DecimalNumber x = SysNumberFromText(whole.substr(0, mark).c_str());
+  DecimalNumber x;
+  BcdFromText(whole.substr(0, mark).c_str(), &x);
   if (mark == std::string::npos || BcdClassify(&x) != kDecimalFinite) return x;
   const uint16_t word = static_cast<uint16_t>(x.bytes[10] | x.bytes[11] << 8);
   if (word == 0) return x;  // zero

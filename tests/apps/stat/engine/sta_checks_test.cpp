@@ -11,7 +11,7 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
-#include "storage/system_number_text.h"
+#include "numtext/number_text.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ class StaChecksTest : public ::testing::Test {
 };
 
 TEST_F(StaChecksTest, ConstantsAreExact) {
-  EXPECT_TRUE(Same(N("-7.7"), SysNumberFromText("-7.7")));
+  DecimalNumber expected;
+  BcdFromText("-7.7", &expected);
+  EXPECT_TRUE(Same(N("-7.7"), expected));
   const DecimalNumber tiny = N("1E-99");
   const DecimalNumber big = N("9.99E299");
   EXPECT_EQ(BcdGetExponent(&tiny), -99);
