@@ -6,6 +6,7 @@
 
 #include "cas/core/cas_settings.h"
 #include "cas/core/text_out.h"
+#include "numtext/mbtext.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ int BoundedLength(const char* text) {
 }
 
 // Width of the character at i: two after a lead byte unless the terminator follows.
-int Width(const char* text, int i) { return At(text, i) >= 0x80 && At(text, i) != 0xFF && text[i + 1] ? 2 : 1; }
+int Width(const char* text, int i) {
+  const char* next = text + i;
+  return static_cast<int>(MbNextChar(&next) - (text + i));
+}
 
 // The start of every character of a text, in order.
 std::vector<int> CharStarts(const char* text, int length) {
