@@ -14,9 +14,9 @@
 #include "link/store_records.h"
 #include "numtext/mbtext.h"
 #include "platform/file_rename.h"
+#include "platform/replace_file.h"
 #include "platform/szdd.h"
 #include "platform/wildcard.h"
-#include "storage/image_file_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -107,10 +107,7 @@ bool ComputerFolderSource::FolderStore::Write(const StoreCallContext& c, ByteSpa
     if (!c.item || !ComputerIsValidName(name)) return false;
     path = Join(c.item->GetPath(), name);
   }
-  ImageFileStream stream;
-  if (!stream.OpenReplacing(path.c_str())) return false;
-  if (!data.empty()) stream.WriteBlock(data.data(), data.size());
-  return stream.Commit();
+  return ReplaceFileContents(path, data.data(), data.size());
 }
 
 bool ComputerFolderSource::FolderStore::CreateFolder(const StoreCallContext& c, const std::string& name) {

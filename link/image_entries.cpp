@@ -1,6 +1,8 @@
 // Variables and documents of a virtual image as a handheld hands them out and takes them in.
 #include "link/image_entries.h"
 
+#include <cstring>
+
 #include "link/store_records.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
@@ -46,10 +48,41 @@ bool ImageIsSummary(const std::string& folder, const std::string& name) {
   return folder == "system" && name == "summary";
 }
 
+bool ImageListMainMemory(VirtualImage& image, const std::string& folder, std::vector<ImageEntryRow>* rows) {
+  rows->clear();
+  McsImageSelection selection(image.Memory());
+  if (!image.HasMemory()) return false;
+  auto name8 = [](const char* name) { return std::string(name, strnlen(name, kMcsNameSize)); };
+  if (folder.empty()) {
+    for (int index = kMcsFolderCount; index > kMcsFolderAplWork; --index) {
+      McsFolderEntry* entry = nullptr;
+      McsGetFolderEntryByIndex(index, &entry);
+      if (entry->name[0] != 0) rows->push_back({name8(entry->name), entry->count, 0, entry->flags});
+    }
+    return true;
+  }
+  McsFolderEntry* entry = nullptr;
+  if (McsFindFolder(folder.c_str(), &entry) != kMcsOk) return false;
+  const uint32_t start = static_cast<uint32_t>(entry->directory) - kMcsVirtualBase;
+  const uint32_t count = entry->count;
+  if (start > kMcsImageSize || (kMcsImageSize - start) / sizeof(McsVarEntry) < count) return false;
+  const auto* variables = reinterpret_cast<const McsVarEntry*>(image.Memory() + start);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (variables[i].name[0] != 0) {
+      rows->push_back({name8(variables[i].name), variables[i].size, variables[i].type, variables[i].flags});
+    }
+  }
+  return true;
+}
+
+bool ImageVariableDamaged(VirtualImage& image, const std::string& folder, const std::string& name) {
+  return image.IsVariableDamaged(folder.c_str(), name.c_str());
+}
+
 bool ImageDescribeVariable(VirtualImage& image, const std::string& folder, const std::string& name,
                            ByteVector* description) {
   McsImageSelection selection(image.Memory());
-  if (!image.HasMemory()) return false;
+  if (!image.HasMemory() || ImageVariableDamaged(image, folder, name)) return false;
   OpenedFlags opened(folder, name);
   uint8_t type = 0;
   uint32_t size = 0;
@@ -62,7 +95,7 @@ bool ImageDescribeVariable(VirtualImage& image, const std::string& folder, const
 
 bool ImageReadVariable(VirtualImage& image, const std::string& folder, const std::string& name, ByteVector* data) {
   McsImageSelection selection(image.Memory());
-  if (!image.HasMemory()) return false;
+  if (!image.HasMemory() || ImageVariableDamaged(image, folder, name)) return false;
   OpenedFlags opened(folder, name);
   uint32_t size = 0;
   if (!opened.Found() || McsFindVariable(folder.c_str(), name.c_str(), nullptr, nullptr, nullptr, &size) != kMcsOk) {

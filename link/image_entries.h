@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/data_source.h"
 #include "storage/mcs_image.h"
@@ -21,11 +22,27 @@ class VirtualImage;
 // succeed and do nothing.
 bool ImageIsSummary(const std::string& folder, const std::string& name);
 
+// One row of a main-memory listing: a folder (its variable count as size, type 0) or a variable.
+struct ImageEntryRow {
+  std::string name;
+  uint32_t size = 0;
+  uint8_t type = 0;
+  uint8_t flags = 0;
+};
+// The folders (an empty folder name; in folder-table order, "@APLWORK" left out: it is no
+// folder a handheld lists) or the variables of a folder, in directory order. False when the
+// folder does not exist.
+bool ImageListMainMemory(VirtualImage& image, const std::string& folder, std::vector<ImageEntryRow>* rows);
+
+// Whether folder\name holds a damaged variable of a loaded file: it is never described, read
+// or sent (both functions below refuse it).
+bool ImageVariableDamaged(VirtualImage& image, const std::string& folder, const std::string& name);
+
 // The 49-byte description of folder\name. Its no-access and no-write flags are cleared while
-// it is looked at and put back. False when the variable does not exist.
+// it is looked at and put back. False when the variable does not exist or is damaged.
 bool ImageDescribeVariable(VirtualImage& image, const std::string& folder, const std::string& name,
                            ByteVector* description);
-// The variable's data in host byte order, with the same flag handling.
+// The variable's data in host byte order, with the same flag handling; false when damaged.
 bool ImageReadVariable(VirtualImage& image, const std::string& folder, const std::string& name, ByteVector* data);
 // Whether a variable of that description could be written into folder as name: true with
 // status 0 (free), 1 (exists), 3 (locked), 5 (no access), 9 (protected); false with 4 (no such

@@ -1,5 +1,8 @@
 // The link's global state in one place: its hooks, its time-outs and the pumping-wait count.
 #include "link/link_hooks.h"
+
+#include <utility>
+
 #include "link/link_operation.h"
 #include "link/link_timeouts.h"
 
@@ -14,6 +17,7 @@ struct LinkGlobals {
   LinkStartTimerHook startTimer = nullptr;
   LinkKillTimerHook killTimer = nullptr;
   int pumpingWaits = 0;
+  std::function<void()> waitEnded;
   LinkTimeouts timeouts;
 };
 
@@ -68,7 +72,14 @@ void LinkKillTimer(void* id) {
 bool LinkPumpingWaitActive() { return gLink.pumpingWaits > 0; }
 
 LinkPumpingWaitScope::LinkPumpingWaitScope() { ++gLink.pumpingWaits; }
-LinkPumpingWaitScope::~LinkPumpingWaitScope() { --gLink.pumpingWaits; }
+LinkPumpingWaitScope::~LinkPumpingWaitScope() {
+  if (--gLink.pumpingWaits == 0 && gLink.waitEnded) {
+    std::function<void()> hook = std::exchange(gLink.waitEnded, {});
+    hook();
+  }
+}
+
+void LinkSetWaitEndedHook(std::function<void()> hook) { gLink.waitEnded = std::move(hook); }
 
 LinkTimeouts& LinkCurrentTimeouts() { return gLink.timeouts; }
 

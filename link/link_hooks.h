@@ -1,6 +1,8 @@
 // Hooks through which the link reaches the exchange program: the message pump and message boxes.
 #pragma once
 
+#include <functional>
+
 // Dispatches the window messages that are pending and returns at once; returns false when the
 // application is quitting. The exchange program installs a function that processes its events.
 using LinkPumpHook = bool (*)();
@@ -22,6 +24,10 @@ void LinkShowMessage(const char* text, bool information);
 // it are held back by their receiver until the wait is over, so that no handheld comes or
 // goes in the middle of a transfer.
 bool LinkPumpingWaitActive();
+
+// Called once when the outermost pumping wait has ended (for what was held back during it);
+// an empty function removes it. Set on the user-interface thread.
+void LinkSetWaitEndedHook(std::function<void()> hook);
 
 // Marks a pumping wait for its lifetime (waits may nest).
 class LinkPumpingWaitScope {

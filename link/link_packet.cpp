@@ -2,6 +2,7 @@
 #include "link/link_packet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -56,7 +57,7 @@ LinkPacket LinkPacket::ShortReplyReceiver() { return LinkPacket(0, 3); }
 LinkPacket LinkPacket::AbortReceiver() { return LinkPacket(0, 7); }
 
 bool LinkPacket::Receive(LinkPort& port, int timeoutMs) {
-  return port.Read(bytes_.data(), bytes_.size(), timeoutMs);
+  return port.ReadRest(bytes_.data(), bytes_.size(), timeoutMs);
 }
 
 void LinkPacket::Finalize() { finalized_ = true; }
@@ -173,12 +174,15 @@ bool LinkFramedPacket::Receive(LinkPort& port, int timeoutMs) {
   checksumValid_ = false;
   finalized_ = false;
   bytes_.assign(kLinkFramedHeader, 0);
-  if (!port.Read(bytes_.data(), kLinkFramedHeader, timeoutMs)) return false;
+  const auto start = std::chrono::steady_clock::now();
+  if (!port.ReadRest(bytes_.data(), kLinkFramedHeader, timeoutMs)) return false;
   int length = Length();
   if (length < 0) return false;
   bytes_.resize(kLinkFramedHeader + size_t(length) + kChecksumDigits);
-  if (!port.Read(bytes_.data() + kLinkFramedHeader, size_t(length) + kChecksumDigits, timeoutMs))
-    return false;
+  // The header and the rest share one time-out.
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const int left = std::max(1, timeoutMs - int(spent.count()));
+  if (!port.ReadRest(bytes_.data() + kLinkFramedHeader, size_t(length) + kChecksumDigits, left)) return false;
   return TakeApart();
 }
 

@@ -17,6 +17,8 @@ class LinkPort {
 
   // Opens the port; true when it is open afterwards.
   virtual bool Open() = 0;
+  // Why the last Open failed, as a sentence the user can act on; empty when it did not.
+  virtual std::string LastError() const { return {}; }
   // Closes the port; true.
   virtual bool Close() = 0;
   virtual bool IsOpen() = 0;
@@ -30,6 +32,9 @@ class LinkPort {
   // pumping. True when all n came (at once when n is 0 on an open port); false otherwise, with
   // the bytes that did come taken.
   virtual bool Read(uint8_t* buffer, size_t n, int timeoutMs) = 0;
+  // The rest of a packet that has begun: n bytes within timeoutMs in all, pumping the window
+  // meanwhile; false also when the application quits. A port without pumping reads plainly.
+  virtual bool ReadRest(uint8_t* buffer, size_t n, int timeoutMs) { return Read(buffer, n, timeoutMs); }
   // Queues a copy of n bytes for sending and returns without waiting for them to leave; false
   // when the port is not open.
   virtual bool Write(const uint8_t* data, size_t n) = 0;

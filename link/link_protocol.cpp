@@ -94,16 +94,19 @@ bool LinkSession::CheckAndAcknowledge(const LinkFramedPacket* packet) {
 // Waits for the handheld's answer to a packet just sent, within one time-out. Bytes that start
 // none of the expected packets are dropped one by one inside that time-out, so that noise
 // can neither make the packet go out again nor keep the wait alive.
-LinkSession::Reply LinkSession::AwaitReply() {
+LinkSession::Reply LinkSession::AwaitReply(int sequence) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(T().sendAndWaitFirstByte);
   for (;;) {
     uint8_t head = 0;
     if (!port_->PeekByte(&head, std::max(MsLeft(deadline), 1), true))
       return port_->IsOpen() ? Reply::kSilent : Reply::kFailed;
     if (head == kLinkAck || head == kLinkNak) {
-      if (std::optional<LinkPacket> reply = ReceiveAckNak())
-        return reply->Type() == kLinkAck ? Reply::kAck : Reply::kNak;
-      continue;  // a torn reply: its bytes are gone, wait on
+      if (std::optional<LinkPacket> reply = ReceiveAckNak()) {
+        if (reply->Type() == kLinkNak) return Reply::kNak;
+        // An ACK of another number answers an earlier packet: never take it for this one.
+        if (sequence < 0 || reply->Sequence() == sequence) return Reply::kAck;
+      }
+      continue;  // a torn or old reply: its bytes are gone, wait on
     }
     if (head == kLinkAbort) {
       std::optional<LinkPacket> abort = ReceiveAbort();
@@ -131,7 +134,7 @@ bool LinkSession::SendAndWait(LinkPacket& packet) {
   for (int sendings = 1;; ++sendings) {
     packet.Finalize();
     if (!port_->Write(packet.Data(), packet.Size())) return false;
-    switch (AwaitReply()) {
+    switch (AwaitReply(packet.Sequence())) {
       case Reply::kAck:
         ++sequence_.send;
         return !LinkCancelRequested();
@@ -159,16 +162,47 @@ bool LinkSession::SendAndWait(LinkPacket& packet) {
 }
 
 bool LinkSession::SendAbort(uint16_t code) {
+  const uint8_t sequence = sequence_.send;
   for (int naks = 0;;) {
     if (!WriteAbortNow(code)) return false;
     if (code != kLinkAbortOperation && code != kLinkAbortProbe) return true;
-    std::optional<LinkPacket> reply = ReceiveAckNak();
-    if (!reply) return false;
-    if (reply->Type() == kLinkAck) {
-      ++sequence_.send;
-      return true;
+    switch (AwaitAbortReply(sequence)) {
+      case Reply::kAck:
+        ++sequence_.send;
+        return true;
+      case Reply::kNak:
+        if (++naks == kMaxSendings) return false;
+        break;
+      default:
+        return false;
     }
-    if (++naks == kMaxSendings) return false;
+  }
+}
+
+// The ACK of an abort. What the handheld sent before it saw the abort (its next packet, a
+// stray byte) is read and dropped; an ACK of another number is an old one and is dropped too,
+// so no later packet takes it for its own.
+LinkSession::Reply LinkSession::AwaitAbortReply(uint8_t sequence) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(T().ackNakFirstByte);
+  for (;;) {
+    uint8_t head = 0;
+    if (!port_->PeekByte(&head, std::max(MsLeft(deadline), 1), true))
+      return port_->IsOpen() ? Reply::kSilent : Reply::kFailed;
+    if (head == kLinkAck || head == kLinkNak) {
+      std::optional<LinkPacket> reply = ReceiveAckNak();
+      if (reply && reply->Type() == kLinkNak) return Reply::kNak;
+      if (reply && reply->Sequence() == sequence) return Reply::kAck;
+    } else if (head == kLinkCommandPacket || head == kLinkDataPacket) {
+      LinkFramedPacket dropped = head == kLinkCommandPacket ? LinkFramedPacket::CommandReceiver()
+                                                            : LinkFramedPacket::DataReceiver();
+      dropped.Receive(*port_, T().packetRest);
+    } else if (head == kLinkAbort) {
+      ReceiveAbort();
+    } else {
+      uint8_t dropped;
+      port_->Read(&dropped, 1, 0);
+    }
+    if (MsLeft(deadline) == 0) return Reply::kSilent;
   }
 }
 

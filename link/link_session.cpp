@@ -31,7 +31,14 @@ bool LinkSession::IsConnected() {
 }
 
 bool LinkSession::Start() {
-  if (!Connect()) return false;
+  startError_.clear();
+  if (!Connect()) {
+    startError_ = port_->LastError();
+    if (startError_.empty()) {
+      startError_ = "The handheld did not answer. Put it in its communication mode and connect again.";
+    }
+    return false;
+  }
   // The first start lifts the suspension the session was made with; a session connected
   // again after it ended is not suspended any more and only needs its timer back.
   if (keepAliveSuspend_ > 0) ResumeKeepAlive();
@@ -56,8 +63,8 @@ bool LinkSession::SendHoldCommand(uint16_t code, bool holding) {
   return true;
 }
 
-bool LinkSession::BeginHold() { return SendHoldCommand(kLinkCmdBeginHold, true); }
-bool LinkSession::EndHold() { return SendHoldCommand(kLinkCmdEndHold, false); }
+bool LinkSession::SendBeginHold() { return SendHoldCommand(kLinkCmdBeginHold, true); }
+bool LinkSession::SendEndHold() { return SendHoldCommand(kLinkCmdEndHold, false); }
 
 bool LinkSession::EraseAllData() {
   return versionMajor_ >= 3 && SendCommand(kLinkCmdEraseAllData);

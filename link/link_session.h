@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/data_source.h"
 #include "link/link_operation.h"
 #include "link/link_packet.h"
 #include "link/link_port.h"
@@ -76,45 +77,79 @@ struct LinkDeviceInformation {
 // version newer than the session knows, gives 3.4.0.
 LinkDeviceInformation LinkParseDeviceInformation(std::span<const uint8_t> payload);
 
-// One session with a handheld, on the user-interface thread. Not copyable; its address is the
-// id of its keep-alive timer.
-class LinkSession {
+// One session with a handheld, on the user-interface thread, and the data source of its place.
+// Not copyable; its address is the id of its keep-alive timer.
+class LinkSession : public HandheldDataSource {
  public:
   // Makes the session's port for device (see CreatePortByName) without opening it.
   explicit LinkSession(UsbDeviceHandle device, UsbDeviceBackend* backend = nullptr,
                        std::string path = {});
   // Kills the keep-alive timer and lets go of the port; sends nothing.
-  ~LinkSession();
+  ~LinkSession() override;
   LinkSession(const LinkSession&) = delete;
   LinkSession& operator=(const LinkSession&) = delete;
 
   // ---- The connected handheld as a place of the exchange window.
 
   // False once the port has closed under a connected session, which then ends.
-  bool IsConnected();
-  // Connects (the handshake) and starts the keep-alive; false when the handshake failed.
+  bool IsConnected() override;
+  // Connects (the handshake) and starts the keep-alive; false when the handshake failed, with
+  // StartError() telling why in words the user can act on (the window shows it).
   bool Start();
+  const std::string& StartError() const { return startError_; }
   // Ends a connected session with abort 4 and closes the port; true.
-  bool Disconnect();
-  bool CanRename() const { return false; }
-  bool Rename(std::string_view) { return false; }
-  bool IsReadOnly() const { return false; }
-  void SetReadOnly(bool) {}
-  bool Commit() { return true; }
-  int VersionMajor() const { return versionMajor_; }
-  int VersionMinor() const { return versionMinor_; }
-  int VersionBuild() const { return versionBuild_; }
+  bool Disconnect() override;
+  bool CanRename() override { return false; }
+  bool Rename(const std::string&) override { return false; }
+  bool IsReadOnly() override { return false; }
+  void SetReadOnly(bool) override {}
+  void Commit() override {}
+  int VersionMajor() override { return versionMajor_; }
+  int VersionMinor() override { return versionMinor_; }
+  int VersionBuild() override { return versionBuild_; }
   // The device information of the last handshake, raw version included.
   const LinkDeviceInformation& DeviceInformation() const { return information_; }
   // Hold the handheld's screen for a series of operations (systems 3 and later); each sends
   // its command once per change of state. The result tells whether the handheld answered.
-  bool BeginHold();
-  bool EndHold();
+  bool SendBeginHold();
+  bool SendEndHold();
+  void BeginHold() override { SendBeginHold(); }
+  void EndHold() override { SendEndHold(); }
   bool Holding() const { return holding_; }
   // Erases everything but the add-ins (systems 3 and later); false without sending on older.
-  bool EraseAllData();
+  bool EraseAllData() override;
   // Puts the add-ins first in the application menu (3.04 and later); false otherwise.
-  bool PutAddInsFirst();
+  bool PutAddInsFirst() override;
+
+  // ---- The handheld's memories (link_memory_ops.cpp, link_storage_ops.cpp). Each operation
+  // fails at once unless connected, and abandons the handheld's side with abort 1 when it ends
+  // unfinished or cancelled. Renames, moves and deletes are not possible over the link: they
+  // answer false and send nothing.
+  bool BracketsCalls() override { return true; }
+  bool ListMainMemory(const StoreCallContext& context) override;
+  bool DescribeVariable(const StoreCallContext& context, ByteVector* description, bool decline) override;
+  bool ReadVariable(const StoreCallContext& context, ByteVector* data) override;
+  bool OfferVariable(const StoreCallContext& context, ByteSpan description, const std::string& name, uint8_t* status,
+                     bool checkOnly) override;
+  bool WriteVariable(const StoreCallContext& context, ByteSpan description, ByteSpan data,
+                     const std::string& name) override;
+  bool RenameEntry(StoreItem*, const std::string&) override { return false; }
+  bool MoveVariable(const StoreCallContext&, StoreItem*) override { return false; }
+  bool CreateFolder(const StoreCallContext& context, const std::string& name) override;
+  bool DeleteFolder(const StoreCallContext&) override { return false; }
+  bool DeleteVariable(const StoreCallContext&) override { return false; }
+  bool ListStorage(const StoreCallContext& context) override;
+  bool DescribeDocument(const StoreCallContext& context, ByteVector* header, bool decline) override;
+  bool ReadDocument(const StoreCallContext& context, ByteVector* data) override;
+  bool OfferDocument(const StoreCallContext& context, ByteSpan header, const std::string& name, uint8_t* status,
+                     bool checkOnly) override;
+  bool WriteDocument(const StoreCallContext& context, ByteSpan header, ByteSpan data,
+                     const std::string& name) override;
+  bool RenameDocument(StoreItem*, const std::string&) override { return false; }
+  bool MoveDocument(const StoreCallContext&, StoreItem*) override { return false; }
+  bool CreateStorageFolder(const StoreCallContext& context, const std::string& name) override;
+  bool DeleteStorageFolder(const StoreCallContext&) override { return false; }
+  bool DeleteStorageEntry(const StoreCallContext&) override { return false; }
 
   // ---- The conversation.
 
@@ -169,8 +204,8 @@ class LinkSession {
   bool Resynchronize();
 
   // The keep-alive timer is off while suspended; suspensions nest.
-  void SuspendKeepAlive();
-  void ResumeKeepAlive();
+  void SuspendKeepAlive() override;
+  void ResumeKeepAlive() override;
   // Probes the handheld; ends the session when it does not answer.
   void KeepAlive();
   bool KeepAliveRunning() const { return keepAliveTimer_; }
@@ -181,7 +216,9 @@ class LinkSession {
 
  private:
   enum class Reply { kAck, kNak, kAgain, kSilent, kFailed };
-  Reply AwaitReply();
+  // The reply to the packet of that number (-1: any).
+  Reply AwaitReply(int sequence);
+  Reply AwaitAbortReply(uint8_t sequence);
   void EndSession();
   // Lets the last packets leave before the port closes.
   void CloseAfterSending();
@@ -191,6 +228,10 @@ class LinkSession {
   bool WriteAbortNow(uint16_t code);
   bool SendHoldCommand(uint16_t code, bool holding);
   bool AwaitDeviceInformation();
+  // The refused-folder-name ending: abort 0, the message, the port closed.
+  void RefuseFolderName();
+  // The handheld's answer to a declined description: its abort, handled.
+  void AwaitDeclineAbort();
 
   LinkPortRef port_;
   bool connected_ = false;
@@ -201,6 +242,7 @@ class LinkSession {
   bool holding_ = false;
   LinkDeviceInformation information_;
   std::array<uint8_t, 16> resynchronizeReply_{};
+  std::string startError_;
 };
 
 // The keep-alive timer's procedure: id is the session.

@@ -8,10 +8,10 @@ struct LinkTimeouts {
   int ackNakFirstByte = 1000;
   int ackNakRest = 3000;
   int abortFirstByte = 1000;
-  int abortRest = 180000;
+  int abortRest = 30000;   // the rest of a packet: within the session's own time-out
   int commandFirstByte = 1500;
   int dataFirstByte = 1000;
-  int packetRest = 180000;
+  int packetRest = 30000;
   int transferFirstByte = 180000;
   // Handshake waits; the reply to the connect request and the device information pump.
   int handshakeReply = 5000;

@@ -10,10 +10,11 @@
 //   parse, is dropped unanswered.
 // - A connect request is answered with the scripted lone bytes, then 0x13; a handheld that is
 //   in a session already does not answer it at all (so the computer resynchronises).
-// - The handheld checks the checksum of each framed packet (NAK on a mismatch) but not the
-//   computer's sequence numbers: it answers ACK or NAK with the packet's own sequence. The
-//   computer sends a packet again with its old sequence after a probe has advanced its
-//   number, so a handheld that insisted on the next number would refuse it.
+// - The handheld checks the checksum of each framed packet (NAK on a mismatch) and answers ACK
+//   or NAK with the packet's own sequence. It does not insist on the next number (the computer
+//   sends a packet again with its old sequence after a probe has advanced its number), but a
+//   packet that carries the number of the last one it took is that one sent again: it is
+//   acknowledged and not acted on twice. Connect and resynchronise are always taken.
 // - Its own packets carry its own number, which starts at 0 on the connect command and goes up
 //   with each ACK of the computer, also of its aborts; a NAK makes it send the packet again, at
 //   most maxSendings times; an abort or another packet instead of the ACK makes it give up.
@@ -40,11 +41,29 @@
 //   the order of their folder; "add-ins first" is a setting of the menu, not a one-time move:
 //   add-ins installed afterwards come first too, and erasing all data keeps it, as it keeps
 //   the add-ins it is about. Add-in languages are not in the menu.
+// - Requests for entries (sim_memory_ops.cpp) are answered from the image through the same
+//   functions as the virtual-image source (image_entries.h), so both give the same records
+//   and statuses. A request for a variable or an entry gets the status pair (0, 0) when it
+//   exists, (1, 0) when not; an offer gets (status, 0) when accepted and (0, code) when
+//   refused, with the codes of the offer table. The listing commands 0x0B and 0x0F carry 4
+//   zero bytes before nothing else. A status word 0xFFFF while the handheld holds a
+//   description or is about to send data is answered with abort 1, which does not end the
+//   session. A refused folder name gets (0, 1). Variable data go out in the handheld's byte
+//   order and come in converted back; data that cannot be converted, or whose length differs
+//   from the description, are not written. Nothing follows the end of a written variable's
+//   transfer.
+// - Storage folders are the image's documents: the root lists the documents (kind "D"), a
+//   document "doc.NBK" lists its members as "doc.NBK\member" (kind "b"); entries are reached
+//   by those paths, and a folder header (kind "D") creates a document. An entry announced
+//   with size 0 is written empty at once (no data transfer follows it); a check-only offer's
+//   status word 0xFFFF takes such an entry back.
 #include "link/sim_handheld.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
+
+#include "link/link_session.h"
 
 namespace {
 
@@ -454,8 +473,18 @@ void SimulatedHandheld::OnFramed(const Unit& unit) {
     SendShort(kLinkNak, sequence);
     return;
   }
+  // A packet sent again (its ACK lost in noise) carries the number of the last one taken: it
+  // is acknowledged again and not acted on twice. The connect and resynchronise commands
+  // start a numbering afresh and are always taken.
+  const bool fresh = packet.Type() == kLinkCommandPacket &&
+                     (packet.CommandCode() == kConnect || packet.CommandCode() == kResynchronize);
+  if (!fresh && sequence == lastAccepted_) {
+    SendShort(kLinkAck, sequence);
+    return;
+  }
   if (!AnswerWithFaults(sequence)) return;
   SendShort(kLinkAck, sequence);
+  lastAccepted_ = sequence;
   if (packet.Type() == kLinkCommandPacket) {
     uint16_t code = uint16_t(packet.CommandCode());
     {
@@ -519,8 +548,11 @@ void SimulatedHandheld::Act(uint16_t command, const LinkFramedPacket& packet) {
     case kStatus: {
       uint8_t word[2] = {0, 0};
       packet.CopyPayload(4, word, 2);
-      std::lock_guard<std::mutex> guard(mutex_);
-      record_.statusWords.push_back(uint16_t(word[0] | word[1] << 8));
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        record_.statusWords.push_back(uint16_t(word[0] | word[1] << 8));
+      }
+      OnStatusWord(uint16_t(word[0] | word[1] << 8));
       break;
     }
     case kTransferBegin: {
@@ -530,9 +562,18 @@ void SimulatedHandheld::Act(uint16_t command, const LinkFramedPacket& packet) {
       break;
     }
     case kTransferEnd: {
-      std::lock_guard<std::mutex> guard(mutex_);
-      if (receivingTransfer_) record_.transfers.push_back(std::exchange(transfer_, {}));
-      receivingTransfer_ = false;
+      std::vector<uint8_t> received;
+      bool complete = false;
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (receivingTransfer_) {
+          received = std::exchange(transfer_, {});
+          record_.transfers.push_back(received);
+          complete = true;
+        }
+        receivingTransfer_ = false;
+      }
+      if (complete) OnTransferReceived(std::move(received));
       break;
     }
     case kEraseAll:
@@ -552,8 +593,29 @@ void SimulatedHandheld::Act(uint16_t command, const LinkFramedPacket& packet) {
       SendAndAwaitAck(std::move(reply));
       break;
     }
+    case kLinkCmdListFolder:
+      OnListFolder(packet);
+      break;
+    case kLinkCmdRequestVariable:
+      OnRequestVariable(packet);
+      break;
+    case kLinkCmdVariableDescription:
+      OnVariableOffered(packet);
+      break;
+    case kLinkCmdCreateFolder:
+      OnCreateFolder(packet);
+      break;
+    case kLinkCmdListStorageFolder:
+      OnListStorage(packet);
+      break;
+    case kLinkCmdRequestStorageEntry:
+      OnRequestEntry(packet);
+      break;
+    case kLinkCmdStorageEntryHeader:
+      OnEntryHeader(packet);
+      break;
     default:
-      break;  // the operations on the memory's entries answer nothing more here
+      break;
   }
 }
 
@@ -566,23 +628,12 @@ bool SimulatedHandheld::Pause(int ms) {
 void SimulatedHandheld::Perform(const Action& action) {
   bool done = false;
   switch (action.kind) {
-    case Action::kTransfer: {
-      done = SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferBegin));
-      for (size_t at = 0; done && at < action.bytes.size(); at += assumptions_.dataPiece) {
-        LinkFramedPacket data = LinkFramedPacket::DataPacket(send_);
-        data.AppendEscapedArray(std::span<const uint8_t>(action.bytes).subspan(
-            at, std::min(assumptions_.dataPiece, action.bytes.size() - at)));
-        done = SendAndAwaitAck(std::move(data));
-      }
-      done = done && SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferEnd));
+    case Action::kTransfer:
+      done = SendTransfer(action.bytes);
       break;
-    }
-    case Action::kStatus: {
-      LinkFramedPacket status = LinkFramedPacket::CommandPacket(send_, kStatus);
-      status.AppendEscapedArray(action.bytes);
-      done = SendAndAwaitAck(std::move(status));
+    case Action::kStatus:
+      done = SendStatusPair(action.bytes.size() > 0 ? action.bytes[0] : 0, action.bytes.size() > 1 ? action.bytes[1] : 0);
       break;
-    }
     case Action::kAbort:
       SendAbortPacket(action.code);
       done = true;
@@ -592,4 +643,22 @@ void SimulatedHandheld::Perform(const Action& action) {
     std::lock_guard<std::mutex> guard(mutex_);
     ++record_.ownExchangesDone;
   }
+}
+
+bool SimulatedHandheld::SendTransfer(std::span<const uint8_t> bytes) {
+  bool done = SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferBegin));
+  for (size_t at = 0; done && at < bytes.size(); at += assumptions_.dataPiece) {
+    if (!Pause(assumptions_.dataPacketPauseMs)) return false;
+    LinkFramedPacket data = LinkFramedPacket::DataPacket(send_);
+    data.AppendEscapedArray(bytes.subspan(at, std::min(assumptions_.dataPiece, bytes.size() - at)));
+    done = SendAndAwaitAck(std::move(data));
+  }
+  return done && SendAndAwaitAck(LinkFramedPacket::CommandPacket(send_, kTransferEnd));
+}
+
+bool SimulatedHandheld::SendStatusPair(uint8_t first, uint8_t second) {
+  LinkFramedPacket status = LinkFramedPacket::CommandPacket(send_, kStatus);
+  const uint8_t bytes[2] = {first, second};
+  status.AppendEscapedBytes(bytes, 2);
+  return SendAndAwaitAck(std::move(status));
 }

@@ -43,6 +43,16 @@ struct SimHandheldAssumptions {
   size_t dataPiece = 512;
   // The 16 bytes that answer a resynchronise request.
   std::array<uint8_t, 16> resynchronizeReply{};
+
+  // Faults of the requests for entries:
+  // these bytes go in place of the data of every listing (main memory and storage);
+  std::optional<std::vector<uint8_t>> listingBytes;
+  // non-empty: descriptions and headers name this variable or path instead of what was asked;
+  std::string describedName;
+  // every folder creation is refused, as for a name the handheld does not take;
+  bool refuseFolderNames = false;
+  // a pause before each of its data packets (the user cancelling meanwhile).
+  int dataPacketPauseMs = 0;
 };
 
 // A fault the handheld commits when it answers one of the computer's packets (framed
@@ -95,6 +105,9 @@ class SimHandheldMemory {
   virtual void EraseAllData() = 0;
   // Puts the add-ins first in the application menu.
   virtual void PutAddInsFirst() = 0;
+  // The image whose main memory and document store answer the computer's requests for
+  // entries; none: the handheld refuses them.
+  virtual VirtualImage* EntryImage() { return nullptr; }
 };
 
 // The handheld's memory as a virtual handheld image: its main memory and, for its storage
@@ -124,6 +137,7 @@ class SimImageMemory : public SimHandheldMemory {
 
   // The image; take McsStoreLock around its use while the handheld may act on it.
   VirtualImage& Image() { return *image_; }
+  VirtualImage* EntryImage() override { return image_; }
   // The built-in applications in menu order (not stored in the image).
   void SetBuiltInApplications(std::vector<std::string> names);
   // The application menu: the built-in applications and the add-in applications (the
@@ -201,6 +215,19 @@ class SimulatedHandheld {
   void SendAbortPacket(uint16_t code);
   bool Pause(int ms);
   void Perform(const Action& action);
+  bool SendTransfer(std::span<const uint8_t> bytes);
+  bool SendStatusPair(uint8_t first, uint8_t second);
+  // The requests for entries (sim_memory_ops.cpp): each answers a command of the computer,
+  // and the status word or data transfer that follows.
+  void OnListFolder(const LinkFramedPacket& packet);
+  void OnRequestVariable(const LinkFramedPacket& packet);
+  void OnVariableOffered(const LinkFramedPacket& packet);
+  void OnCreateFolder(const LinkFramedPacket& packet);
+  void OnListStorage(const LinkFramedPacket& packet);
+  void OnRequestEntry(const LinkFramedPacket& packet);
+  void OnEntryHeader(const LinkFramedPacket& packet);
+  void OnStatusWord(uint16_t word);
+  void OnTransferReceived(std::vector<uint8_t> bytes);
   std::optional<SimFault> NextAnswerFault();
   bool TakeChecksumFault();
 
@@ -217,7 +244,33 @@ class SimulatedHandheld {
   bool busy_ = false;
   Record record_;
   uint8_t send_ = 0;  // the sequence of the handheld's own packets
+  int lastAccepted_ = -1;  // the sequence of the computer's last framed packet it acted on
   bool receivingTransfer_ = false;
   std::vector<uint8_t> transfer_;
+  // The exchange about an entry in progress (handheld's thread only).
+  struct EntryExchange {
+    enum Kind {
+      kNone,
+      kDescribed,         // status sent for a request; the description follows on status 0
+      kSending,           // description sent; the data follow on status 0
+      kVariableOffered,   // status sent for an offered variable; its data follow
+      kEntryOffered,      // status sent for an offered storage entry; its data follow
+    } kind = kNone;
+    std::string folder, name, path;
+    std::vector<uint8_t> record;  // the description or header
+    uint8_t type = 0;
+    bool createdEmpty = false;  // an empty entry written at its offer
+  };
+  EntryExchange exchange_;
   std::thread thread_;
 };
+
+// The simulated handhelds the exchange program starts when TLX_SIMULATED_HANDHELDS holds their
+// number (a test and demonstration aid): n reset handhelds of the default model and version at
+// the paths "sim:1" to "sim:n" of an in-process backend; handheld k keeps the name
+// "Simulated k" in its name file "resources\tbname" (the name and a zero byte).
+struct SimulatedHandhelds {
+  InProcessUsbBackend backend;
+  std::vector<std::unique_ptr<SimulatedHandheld>> handhelds;
+};
+std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n);

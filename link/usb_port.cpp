@@ -16,6 +16,7 @@
 #include "link/link_byte_queue.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
+#include "platform/usb_libusb.h"
 
 namespace {
 
@@ -158,7 +159,12 @@ bool UsbPort::Open() {
       if (!paths.empty()) path = paths.front();
     }
     if (path.empty()) {
-      lastError_ = "No handheld is connected.";
+      // Say what to do: without ids in the settings no handheld can ever be found.
+      auto* bus = dynamic_cast<LibusbBackend*>(&backend);
+      lastError_ = bus && !bus->Ids().Configured()
+                       ? "No handheld can be found: no USB ids are set. Add the handheld's vendor and product ids "
+                         "to the \"Usb\" section of the settings file Settings.ini (VendorId, ProductId)."
+                       : "No handheld is connected. Plug the handheld in and put it in its communication mode.";
       Pause(timeouts.portOpenPause);
       return false;
     }
@@ -213,6 +219,12 @@ bool UsbPort::Read(uint8_t* buffer, size_t n, int timeoutMs) {
   return ReadFromQueue(buffer, n, timeoutMs, true, true);
 }
 
+bool UsbPort::ReadRest(uint8_t* buffer, size_t n, int timeoutMs) {
+  // A stray byte that looked like the head of a packet must not freeze the window: the rest
+  // is awaited pumping, and no longer than the session's time-out in all.
+  return ReadFromQueue(buffer, n, timeoutMs, true, false, true);
+}
+
 bool UsbPort::Write(const uint8_t* data, size_t n) {
   if (!IsOpen()) return false;
   if (n == 0) return true;
@@ -235,9 +247,10 @@ int UsbPort::RunningThreads() const { return line_ ? line_->Running() : 0; }
 
 // Copies n bytes from the receive queue, waiting for each arrival. Without consume only n = 1
 // is meaningful: the byte stays at the head of the queue.
-bool UsbPort::ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump) {
+bool UsbPort::ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump, bool within) {
   if (!IsOpen()) return false;
   if (n == 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   // A pumping wait may run a handler that closes and reopens this port: the read keeps the
   // opening it waits on alive and fails with it, rather than touching a freed one.
   const std::shared_ptr<Line> opening = line_;
@@ -246,7 +259,13 @@ bool UsbPort::ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consu
   while (copied < n) {
     if (!line.IsOpen()) return false;
     if (line.receiveQueue.IsEmpty()) {
-      if (!LinkWaitForData(line.receiveEvent, timeoutMs, noPump) || !line.IsOpen()) return false;
+      int wait = timeoutMs;
+      if (within) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        wait = int(left.count());
+      }
+      if (!LinkWaitForData(line.receiveEvent, wait, noPump) || !line.IsOpen()) return false;
       continue;
     }
     std::span<const uint8_t> front = line.receiveQueue.Front();

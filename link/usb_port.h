@@ -32,6 +32,7 @@ class UsbPort : public LinkPort {
   // Shows "No settings for this device" through the message hook.
   bool ShowSettings() override;
   bool PeekByte(uint8_t* buffer, int timeoutMs, bool noPump) override;
+  bool ReadRest(uint8_t* buffer, size_t n, int timeoutMs) override;
   bool Read(uint8_t* buffer, size_t n, int timeoutMs) override;
   bool Write(const uint8_t* data, size_t n) override;
   // False when the time ran out or the port closed with bytes unsent.
@@ -40,12 +41,13 @@ class UsbPort : public LinkPort {
   // The port threads of the latest opening that have not ended yet (0, 1 or 2).
   int RunningThreads() const;
   // Why the last Open failed to find or open a device; empty when it did not.
-  const std::string& LastError() const { return lastError_; }
+  std::string LastError() const override { return lastError_; }
 
   struct Line;  // the state one opening shares with its threads
 
  private:
-  bool ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump);
+  // within: timeoutMs bounds the whole read rather than each wait for an arrival.
+  bool ReadFromQueue(uint8_t* buffer, size_t n, int timeoutMs, bool consume, bool noPump, bool within = false);
 
   UsbDeviceBackend* backend_;
   std::string path_;

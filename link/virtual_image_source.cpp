@@ -16,6 +16,7 @@
 #include "platform/wildcard.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
+#include "storage/store_error_messages.h"
 #include "storage/system_vars.h"
 #include "storage/virtual_image.h"
 
@@ -103,6 +104,8 @@ class FileImageHolder : public ImageHolder {
       return false;
     }
     reported_ = false;
+    // What could not be converted stays as the file holds it; the user hears of it once, here.
+    if (!image->LoadDamagedVariables().empty()) LinkShowError("Error", McsDamagedListText(image->LoadDamagedVariables()));
     image_ = std::move(image);
     return true;
   }
@@ -238,11 +241,18 @@ bool VirtualImageSource::ListMainMemory(const StoreCallContext& c) {
   }
 }
 
+bool VirtualImageSource::RefuseDamaged(VirtualImage& image, const std::string& folder, const std::string& name) {
+  if (!ImageVariableDamaged(image, folder, name)) return false;
+  LinkShowError("Error", McsDamagedVariableText(folder, name));
+  return true;
+}
+
 bool VirtualImageSource::DescribeVariable(const StoreCallContext& c, ByteVector* description, bool) {
   VirtualImage* image = Image();
   if (!image || !c.item) return false;
   const std::string folder = c.item->GetParentPath(), name = c.item->GetStoredName();
   if (ImageIsSummary(folder, name)) return true;
+  if (RefuseDamaged(*image, folder, name)) return false;
   return ImageDescribeVariable(*image, folder, name, description);
 }
 
@@ -251,6 +261,7 @@ bool VirtualImageSource::ReadVariable(const StoreCallContext& c, ByteVector* dat
   if (!image || !c.item) return false;
   const std::string folder = c.item->GetParentPath(), name = c.item->GetStoredName();
   if (ImageIsSummary(folder, name)) return true;
+  if (RefuseDamaged(*image, folder, name)) return false;
   return ImageReadVariable(*image, folder, name, data);
 }
 

@@ -76,6 +76,8 @@ class VirtualImageSource : public HandheldDataSource {
  private:
   VirtualImageSource(std::string path, std::unique_ptr<ImageHolder> holder, bool oldData);
   void NoteWrite(const std::string& folder);
+  // Shows the refusal of a damaged variable; true when folder\name is one.
+  bool RefuseDamaged(VirtualImage& image, const std::string& folder, const std::string& name);
 
   std::unique_ptr<ImageHolder> holder_;
   std::string path_;

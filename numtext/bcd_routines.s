@@ -1464,7 +1464,7 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	bra .Lsq_negative
 	nop
 .Lsq_positive:
-	! an odd exponent moves one digit into the first pair
+	! an odd exponent moves one digit into the first pair of digits
 	mov r1, r12
 	mov r1, r0
 	tst #1, r0
@@ -1475,82 +1475,218 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	add #-1, r12
 .Lsq_even:
 	shar r12
-	add #7, r12
-	! ACC0 radicand pairs, ACC1 remainder a, ACC2 odd number b, ACC3 root, ACC4 trial
-	mov r14, r4
-	bsr clear4
-	add #ACC1, r4
-	mov r14, r4
-	bsr set_one
-	add #ACC2, r4
+	add #6, r12		! 25 root digits: one, then six groups of four
+	mov.l r12, @-r15
+	mov.l r8, @-r15		! the operand
+	! the root in binary, four digits a step: R (ACC1) and the remainder
+	! r8:r9:r10:r11; each group g is the largest with (2 R 10^4 + g) g not
+	! above the remainder, found bit by bit
 	mov r14, r4
 	bsr clear4
 	add #ACC3, r4
-	mov r14, r4
-	add #ACC5, r4
-	bsr set_one
-	nop
-	mov #2, r0
-	mov.l r0, @(12,r4)	! the constant 2
-	mov #24, r11
-	mov r14, r9
-	add #ACC1, r9
-	mov r14, r10
-	add #ACC4, r10
-.Lsq_digit:
-	! a = a x 100 + the next pair of the radicand
-	mov r14, r4
-	LOAD4 r4, r1, r3, r5, r6
-	mov r1, r13
-	shlr16 r13
-	shlr8 r13
-	SHL4 r1, r3, r5, r6, r7
-	SHL4 r1, r3, r5, r6, r7
-	STORE4 r4, r1, r3, r5, r6
-	mov r9, r4
-	mov #0, r2
-	bsr shift_in
-	nop
-	mov r9, r4
-	bsr shift_in
-	nop
-	mov.l @(12,r9), r0
-	or r13, r0
-	mov.l r0, @(12,r9)
-	mov #0, r2
-.Lsq_try:
-	mov r10, r4
-	mov r9, r5
-	mov r14, r6
-	bsr sub4
-	add #ACC2, r6
-	bt .Lsq_next
-	mov r9, r0
-	mov r10, r9
-	mov r0, r10
-	mov r14, r4
-	add #ACC2, r4
-	mov r4, r5
-	mov r14, r6
-	mov.l r2, @-r15
-	bsr add4		! b = b + 2
-	add #ACC5, r6
-	mov.l @r15+, r2
-	bra .Lsq_try
+	mov.l @r14, r4		! the first pair of digits
+	shlr16 r4
+	bsr bcd4bin
+	shlr8 r4
+	mov r0, r11		! c0
+	mov #0, r1
+.Lsq_first:
+	mov r1, r2		! (q + 1)^2 not above c0?
 	add #1, r2
-.Lsq_next:
+	mulu.w r2, r2
+	sts macl, r3
+	cmp/hi r11, r3
+	bt .Lsq_first_done
+	bra .Lsq_first
+	mov r2, r1
+.Lsq_first_done:
+	mulu.w r1, r1
+	sts macl, r3
+	sub r3, r11		! remainder c0 - q0^2
+	mov #0, r8
+	mov #0, r9
+	mov #0, r10
 	mov r14, r4
-	bsr shift_in		! root x 10 + digit
-	add #ACC3, r4
+	add #ACC1, r4
+	mov.l r8, @r4
+	mov.l r8, @(4,r4)
+	mov.l r8, @(8,r4)
+	mov.l r1, @(12,r4)	! R = q0
+	mov r14, r0
+	add #ACC3+2, r0
+	mov.w r1, @r0
+	add #2, r0
+	mov.l r0, @-r15		! where the next group goes
+	mov #1, r0
+	mov.l r0, @-r15		! the group: 1 to 6
+.Lsq_group:
+	! the next eight digits of the radicand as a number
+	mov.l @r15, r0
+	mov #5, r1
+	cmp/hs r1, r0
+	mov #0, r12
+	bt .Lsq_chunk_done	! groups 5 and 6 bring down zeros
+	add #-1, r0
+	shll2 r0
+	add r14, r0
+	mov.l @r0, r12		! the low six digits of word k - 1, then the top two of word k
+	mov #0, r1
+	mov #4, r2
+	mov.l @r15, r3
+	cmp/eq r2, r3
+	bt .Lsq_chunk_low
+	mov.l @(4,r0), r1
+.Lsq_chunk_low:
+	shll8 r12
+	shlr16 r1
+	shlr8 r1
+	or r1, r12		! eight BCD digits
+	mov r12, r4
+	bsr bcd4bin
+	shlr16 r4
+	mov.w .Lsq_10k, r1
+	mulu.w r0, r1
+	sts macl, r13
+	bsr bcd4bin
+	mov r12, r4
+	mov r13, r12
+	add r0, r12
+.Lsq_chunk_done:
+	! remainder x 10^8 + chunk
+	mov.l .Lsq_1e8, r7
+	dmulu.l r11, r7
+	sts macl, r11
+	sts mach, r4
+	dmulu.l r10, r7
+	sts macl, r0
+	clrt
+	addc r4, r0
+	mov r0, r10
+	sts mach, r4
+	mov #0, r0
+	addc r0, r4
+	dmulu.l r9, r7
+	sts macl, r0
+	clrt
+	addc r4, r0
+	mov r0, r9
+	sts mach, r4
+	mov #0, r0
+	addc r0, r4
+	mul.l r8, r7
+	sts macl, r8
+	add r4, r8
+	clrt
+	addc r12, r11
+	mov #0, r0
+	addc r0, r10
+	addc r0, r9
+	addc r0, r8
+	! S = 2 R x 10^4 into ACC2
 	mov r14, r4
-	add #ACC2, r4
-	bsr shift_in		! b = 10 b - 9
-	mov #0, r2
+	add #ACC1, r4
+	mov r14, r5
+	add #ACC2, r5
+	mov.w .Lsq_20k, r7
+	bsr times_small
+	nop
+	! the group, bit by bit
+	mov #0, r12
+	mov #32, r13
+	shll8 r13		! 2^13
+	mov #13, r7
+.Lsq_bit:
+	mov r12, r0		! u = S + 2 g + 2^b
+	shll r0
+	add r13, r0
+	mov r14, r1
+	add #ACC2, r1
+	mov.l @(12,r1), r4
+	clrt
+	addc r0, r4
+	mov #0, r0
+	mov.l @(8,r1), r3
+	addc r0, r3
+	mov.l @(4,r1), r2
+	addc r0, r2
+	mov.l @r1, r1
+	addc r0, r1
+	mov r7, r5		! t = u x 2^b
+	mov r7, r6
+	add #-32, r6
+	shld r5, r1
+	mov r2, r0
+	shld r6, r0
+	or r0, r1
+	shld r5, r2
+	mov r3, r0
+	shld r6, r0
+	or r0, r2
+	shld r5, r3
+	mov r4, r0
+	shld r6, r0
+	or r0, r3
+	shld r5, r4
+	mov r11, r0		! remainder - t, kept when it does not borrow
+	clrt
+	subc r4, r0
+	mov r0, r4
+	mov r10, r0
+	subc r3, r0
+	mov r0, r3
+	mov r9, r0
+	subc r2, r0
+	mov r0, r2
+	mov r8, r0
+	subc r1, r0
+	bt .Lsq_bit_below
+	mov r0, r8
+	mov r2, r9
+	mov r3, r10
+	mov r4, r11
+	or r13, r12
+.Lsq_bit_below:
+	shlr r13
+	add #-1, r7
+	cmp/pz r7
+	bt .Lsq_bit
+	! R = R x 10^4 + g
+	mov r14, r4
+	add #ACC1, r4
+	mov r4, r5
+	mov.w .Lsq_10k, r7
+	bsr times_small
+	nop
 	mov.l @(12,r4), r0
-	add #-15, r0
+	clrt
+	addc r12, r0
 	mov.l r0, @(12,r4)
-	dt r11
-	bf .Lsq_digit
+	mov #0, r1
+	mov.l @(8,r4), r0
+	addc r1, r0
+	mov.l r0, @(8,r4)
+	mov.l @(4,r4), r0
+	addc r1, r0
+	mov.l r0, @(4,r4)
+	! the group's four BCD digits
+	bsr bin2bcd4
+	mov r12, r4
+	mov.l @(4,r15), r1
+	mov.w r0, @r1
+	add #2, r1
+	mov.l r1, @(4,r15)
+	mov.l @r15, r0
+	add #1, r0
+	mov.l r0, @r15
+	mov #7, r1
+	cmp/hs r1, r0
+	bt .Lsq_groups_done
+	bra .Lsq_group
+	nop
+.Lsq_groups_done:
+	add #8, r15
+	mov.l @r15+, r8
+	mov.l @r15+, r12
 	mov r8, r4
 	mov r14, r5
 	add #ACC3, r5
@@ -1562,6 +1698,44 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	lds.l @r15+, pr
 	rts
 	nop
+.Lsq_10k:
+	.word 10000
+.Lsq_20k:
+	.word 20000
+
+! dst r5 = src r4 times r7 (below 2^16) over four words, the overflow of
+! the top word dropped; src and dst may be one. Clobbers r0 and r1.
+times_small:
+	mov.l @(12,r4), r0
+	dmulu.l r0, r7
+	sts macl, r0
+	mov.l r0, @(12,r5)
+	sts mach, r1
+	mov.l @(8,r4), r0
+	dmulu.l r0, r7
+	sts macl, r0
+	clrt
+	addc r1, r0
+	mov.l r0, @(8,r5)
+	sts mach, r1
+	mov #0, r0
+	addc r0, r1
+	mov.l @(4,r4), r0
+	dmulu.l r0, r7
+	sts macl, r0
+	clrt
+	addc r1, r0
+	mov.l r0, @(4,r5)
+	sts mach, r1
+	mov #0, r0
+	addc r0, r1
+	mov.l @r4, r0
+	mul.l r0, r7
+	sts macl, r0
+	add r1, r0
+	rts
+	mov.l r0, @r5
+
 .Lsq_negative:
 	mov #KIND_SPECIAL, r0
 .Lsq_settled:
@@ -1573,6 +1747,8 @@ slot11_sqrt:			! r4 WideDecimal: square root, 24 digits chopped
 	.balign 4
 .Lram_sq:
 	.long RAM
+.Lsq_1e8:
+	.long 100000000
 
 ! ---------------------------------------------------------------------------
 	.org 0x0F9C

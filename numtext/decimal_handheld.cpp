@@ -45,7 +45,9 @@ class Run {
   explicit Run(int slot) : slot_(slot), entry_(kBcdRoutineEntries[slot]) {}
 
   // A decimal operand the routine may write, in register r (4 or 5).
-  Run& Decimal(DecimalNumber* x, int r) { return Window(x->bytes, decimals_++ ? kShDecimalWindow1 : kShDecimalWindow0, r); }
+  Run& Decimal(DecimalNumber* x, int r) {
+    return Window(x->bytes, decimals_++ ? kShDecimalWindow1 : kShDecimalWindow0, r);
+  }
   Run& Wide(WideDecimal* w, int r) { return Window(w->bytes, wides_++ ? kShWideWindow1 : kShWideWindow0, r); }
   // Host-order data (an exponent word, an integer result) of length bytes.
   Run& Data(void* p, uint32_t length, int r) {
@@ -104,7 +106,7 @@ class Run {
   bool result_decimal_ = false;
 };
 
-// Every run starts with all four windows closed.
+// Every run starts with every window closed; the run opens those it needs.
 Run Start(int slot) {
   ShCloseWindows();
   return Run(slot);

@@ -152,7 +152,7 @@ struct Decoded {
   uint16_t group, key, entry;
 };
 
-constexpr Decoded DecodeWord(uint32_t w) {
+inline Decoded DecodeWord(uint32_t w) {
   const uint32_t group = w >> 12;
   const uint32_t low = w & 0xF;
   const uint32_t mid = (w >> 4) & 0xF;
@@ -212,6 +212,20 @@ constexpr Decoded DecodeWord(uint32_t w) {
   return {static_cast<uint16_t>(group), static_cast<uint16_t>(key), static_cast<uint16_t>(entry)};
 }
 
+// Every instruction word decoded once, on first use: a step looks its word
+// up instead of walking the decode rules.
+const std::array<Decoded, 0x10000>& DecodeCache() {
+  static const std::array<Decoded, 0x10000> cache = [] {
+    std::array<Decoded, 0x10000> c{};
+    for (uint32_t w = 0; w < 0x10000; ++w) c[w] = DecodeWord(w);
+    return c;
+  }();
+  return cache;
+}
+
+// The cache as a plain pointer, so that a step pays no guard of a static.
+const Decoded* g_decode = nullptr;
+
 // Fetches, decodes and runs the instruction at PC; false after a fault.
 inline bool Step() {
   ShState& s = gShState;
@@ -227,8 +241,12 @@ inline bool Step() {
   ++s.executed;
   const uint32_t word = (static_cast<uint32_t>(s.image[offset]) << 8) | s.image[offset + 1];
   s.instruction = static_cast<uint16_t>(word);
-  const uint32_t entry = ShDecode(static_cast<uint16_t>(word));
-  kShHandlerTable[entry](word);
+  if (g_decode == nullptr) g_decode = DecodeCache().data();
+  const Decoded& d = g_decode[word];
+  s.group = d.group;
+  s.key = d.key;
+  s.index = d.entry;
+  kShHandlerTable[d.entry](word);
   return s.fault.kind == ShFault::kNone;
 }
 
@@ -236,21 +254,8 @@ inline bool Step() {
 
 constexpr std::array<ShHandler, kShHandlerCount> kShHandlerTable = BuildHandlerTable();
 
-namespace {
-
-// Every instruction word decoded at compile time: the run loop looks its word
-// up instead of walking the decode rules for each instruction.
-constexpr std::array<Decoded, 0x10000> BuildDecodeCache() {
-  std::array<Decoded, 0x10000> cache{};
-  for (uint32_t w = 0; w < 0x10000; ++w) cache[w] = DecodeWord(w);
-  return cache;
-}
-constexpr std::array<Decoded, 0x10000> kDecodeCache = BuildDecodeCache();
-
-}  // namespace
-
 uint32_t ShDecode(uint16_t word) {
-  const Decoded& d = kDecodeCache[word];
+  const Decoded& d = DecodeCache()[word];
   ShState& s = gShState;
   s.group = d.group;
   s.key = d.key;

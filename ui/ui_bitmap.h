@@ -31,6 +31,16 @@ struct UiBitmap {
     if ((flags & kFlagBorrowed) == 0) delete[] data;
   }
 
+  // Makes this a view of static pixels it does not own.
+  void Borrow(const uint8_t* pixels, int w, int h, uint8_t depth = 1, uint32_t transparentValue = 0xFF) {
+    flags = kFlagBorrowed;
+    bitsPerPixel = depth;
+    width = static_cast<uint16_t>(w);
+    height = static_cast<uint16_t>(h);
+    transparent = transparentValue;
+    data = const_cast<uint8_t*>(pixels);
+  }
+
   int32_t RowBytes() const { return (width + 7) / 8; }
   // Bytes of a one-bit bitmap's pixels.
   int32_t PixelBytes() const { return static_cast<int32_t>(height) * RowBytes(); }

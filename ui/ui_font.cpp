@@ -2,13 +2,17 @@
 #include "ui/ui_font.h"
 
 #include "numtext/mbtext.h"
+#include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 
 namespace {
 
-int FontSetting() { return static_cast<int>(StupGetFontSet()); }
+// The settings live in main memory; without a memory image (the exchange
+// program before a handheld is open) they have their defaults.
+int FontSetting() { return McsCurrentImage() ? static_cast<int>(StupGetFontSet()) : 0; }
+bool ImageCharacterOn() { return McsCurrentImage() && StupGetImageChar() != 0; }
 
 }  // namespace
 
@@ -102,7 +106,7 @@ bool UiNextTextCode(const char* text, int* at, int* limit, uint16_t* code) {
     *at += 1;
     if (!unlimited) --*limit;
   }
-  if (*code == 0xEE01 && StupGetImageChar() != 0) *code = 0xEEAF;
+  if (*code == 0xEE01 && ImageCharacterOn()) *code = 0xEEAF;
   return true;
 }
 

@@ -62,6 +62,9 @@ struct UiMessage {
   void SetRect(const UiRect& r) { Write(r); }
   UiObject* Object() const { return Read<UiObject*>(); }
   void SetObject(UiObject* o) { Write(o); }
+  // Another reference (a modal run's result slot).
+  void* Pointer() const { return Read<void*>(); }
+  void SetPointer(void* p) { Write(p); }
   uint16_t CommandFlags() const { return Read<uint16_t>(); }
   uint16_t CommandCode() const {
     uint16_t v;

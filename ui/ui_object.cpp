@@ -352,7 +352,7 @@ void UiObject::DrawFrame(uint8_t fillColour) {
   if (!s) return;
   const uint16_t frame = style & 0x1F;
   if (frame == kUiFrameFilled) s->Rectangle(this, realRect, Brush{fillColour, fillColour, Brush::kFill}, 0, kUiReplace);
-  if (frame == kUiFrameThin) s->Rectangle(this, realRect, Brush{colours[1], fillColour, Brush::kFill}, 1, kUiReplace);
+  if (frame == kUiFrameThin) s->Rectangle(this, realRect, Brush{1, fillColour, Brush::kFill}, 1, kUiReplace);
 }
 
 void UiObject::EraseClient() {

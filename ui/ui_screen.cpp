@@ -458,10 +458,7 @@ void UiScreen::DrawBusyIndicator() {
   const UiRect area = UiRect::Of(kW - 29, kH - 8, kW - 1, kH - 1);
   Invalidate(area);
   UiBitmap picture;
-  picture.flags = UiBitmap::kFlagBorrowed;
-  picture.width = 28;
-  picture.height = 7;
-  picture.data = const_cast<uint8_t*>(SysBusyFlag() ? kBusy : kIdle);
+  picture.Borrow(SysBusyFlag() ? kBusy : kIdle, 28, 7, 1, 0);
   // On a screen smaller than the handheld's the picture is cut to the screen.
   const UiRect clip = UiRect::Intersection(area, screenRect_);
   if (!clip.IsEmpty()) RenderBitmap(UiPoint{kW - 29, kH - 8}, &picture, clip, kUiReplace);

@@ -555,12 +555,7 @@ const UiBitmap* UiScreen::FillPattern(int index) {
   };
   static UiBitmap patterns[9];
   static const bool ready = [] {
-    for (int i = 0; i < 9; ++i) {
-      patterns[i].flags = UiBitmap::kFlagBorrowed;
-      patterns[i].width = patterns[i].height = 8;
-      patterns[i].transparent = 255;
-      patterns[i].data = const_cast<uint8_t*>(kRows[i]);
-    }
+    for (int i = 0; i < 9; ++i) patterns[i].Borrow(kRows[i], 8, 8);
     return true;
   }();
   (void)ready;

@@ -1,6 +1,9 @@
 // The window system's globals, start-up, stop and reset.
 #include "ui/ui_system.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "math2d/clip_item.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
@@ -33,6 +36,14 @@ bool UiSystemStart(LcdHost* host) {
 void UiSystemStop() {
   if (!g_ui.running) return;
   g_ui.running = false;
+  // Objects that asked to be destroyed later are destroyed now; the rest of
+  // the pending messages go with the queue.
+  std::vector<UiObject*> doomed;
+  UiMessage m;
+  while (g_ui.queue && g_ui.queue->TryPop(&m))
+    if (m.type == kUiMsgDestroy && m.source && std::find(doomed.begin(), doomed.end(), m.source) == doomed.end())
+      doomed.push_back(m.source);
+  for (UiObject* o : doomed) delete o;
   delete g_ui.manager;  // the tree, while the queue and the screen still stand
   g_ui.manager = nullptr;
   delete g_ui.caret;

@@ -7,7 +7,13 @@
 
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
+#include "storage/mcs_image.h"
 #include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_dialog_keys.h"
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_scroll_bar.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
@@ -87,9 +93,48 @@ void BuildHandheldDemoScreen() {
   auto* fonts = new FontsPanel(UiRect::Of(2, 2, 157, 52), kUiFrameThin);
   auto* shapes = new ShapesPanel(UiRect::Of(2, 56, 157, 120), kUiFrameThin);
   auto* field = new DemoField(UiRect::Of(2, 124, 157, 140), kUiFrameThin);
+  // A decorated window with a menu bar and the controls.
+  static const UiMenuLongItem kAngle[] = {
+      {"Radian", -1, 41, kUiMenuEnabled | kUiMenuRadio | kUiMenuSelected, nullptr},
+      {"Degree", -1, 42, kUiMenuEnabled | kUiMenuRadio, nullptr},
+      {nullptr, 0, 0, 0, nullptr},
+  };
+  static const UiMenuLongItem kEdit[] = {
+      {"Cut", -1, 43, kUiMenuEnabled, nullptr},
+      {"Copy", -1, 44, kUiMenuEnabled, nullptr},
+      {"", -1, 45, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
+      {"Exact", -1, 46, kUiMenuEnabled | kUiMenuCheck, nullptr},
+      {"Paste", -1, 47, 0, nullptr},
+      {nullptr, 0, 0, 0, nullptr},
+  };
+  static const UiMenuLongItem kBar[] = {
+      {"Angle", -1, 48, kUiMenuEnabled, kAngle},
+      {"Edit", -1, 49, kUiMenuEnabled, kEdit},
+      {nullptr, 0, 0, 0, nullptr},
+  };
+  auto* controls = new UiDecoratedWindow(UiRect::Of(2, 142, 157, 228), kUiFrameThin);
+  auto* menu = new UiMenuBar(kBar, 32);
+  menu->SetTarget(controls);
+  controls->Add(menu, false);
+  const int y = controls->clientRect.top + 2;
+  auto* first = new UiRadioButton(6, y, "Real", 11, kUiCtlEnabled | kUiCtlPressed);
+  auto* second = new UiRadioButton(6, y + 14, "Complex", 12, kUiCtlEnabled);
+  auto* check = new UiCheckBox(80, y, "Simplify", 13, kUiCtlEnabled);
+  auto* ok = new UiPrompt(58, y + 30, "Apply", 31, kUiCtlEnabled);
+  auto* cancel = new UiPrompt(100, y + 30, "Reset", 32, kUiCtlEnabled);
+  auto* number = new UiPrompt(UiRect::Of(8, y + 34, 30, y + 46), "7", 14, kUiCtlEnabled | kUiCtlCopyText);
+  auto* spin = new UiSpinButton(UiRect::Of(32, y + 30, 41, y + 51), 15, kUiCtlEnabled | UiSpinButton::kVertical);
+  spin->Link(number, number);
+  spin->SetRange(0, 99, 1, 2);
+  auto* bar = new UiVScrollBar(UiRect::Of(144, y, 154, controls->clientRect.bottom - 1), UiScrollInfo{0, 100, 0, 10, 30}, 16);
+  for (UiObject* c : {static_cast<UiObject*>(first), static_cast<UiObject*>(second), static_cast<UiObject*>(check),
+                      static_cast<UiObject*>(ok), static_cast<UiObject*>(cancel), static_cast<UiObject*>(number),
+                      static_cast<UiObject*>(spin), static_cast<UiObject*>(bar)})
+    controls->AddToEnd(c, false);
   m->AddToEnd(fonts, false);
   m->AddToEnd(shapes, false);
   m->AddToEnd(field, false);
+  m->AddToEnd(controls, false);
   UiScreen* s = UiGetScreen();
   s->Invalidate(s->ScreenRect());
   s->BeginDraw(m);
@@ -109,6 +154,8 @@ void BuildHandheldDemoScreen() {
 
 int RunHandheldViewer(int zoom, int quitAfterMs) {
   InstallHandheldSoftware();
+  // A fresh handheld memory: the window system reads its settings there.
+  if (!McsCurrentImage()) McsFormat();
   UiSetIdlePumpHook(ViewerIdlePump);
   UiSetPendingPumpHook(ViewerPendingPump);
   HandheldScreenView view(zoom);

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       session.ReceiveStatus(&first, &second, &aborted);
       const uint8_t bytes[] = {0x00, 0x5C, 0x1F, 0xFF};
       session.SendData(&dialog, bytes);
-      session.BeginHold();
+      session.SendBeginHold();
       LinkKeepAliveTimerProc(&session);
       session.Disconnect();
     }

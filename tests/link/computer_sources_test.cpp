@@ -110,6 +110,12 @@ TEST_F(ComputerSourcesTest, WritesReplaceAFileOnlyWhole) {
   EXPECT_FALSE(source.Store().Write({nullptr, &top}, {}, data, "../escape.bin"));
   EXPECT_FALSE(source.Store().Write({nullptr, &top}, {}, data, dir_.File("missing/a.bin")));
   EXPECT_EQ(dir_.Entries(), 1u);  // no temporary file left behind
+  // The replaced file keeps what the user set on it.
+  chmod(dir_.File("a.bin").c_str(), 0600);
+  ASSERT_TRUE(source.Store().Write({nullptr, &top}, {}, data, "a.bin"));
+  struct stat info {};
+  ASSERT_EQ(stat(dir_.File("a.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(ComputerSourcesTest, AnAddInFileDescribesItselfAsTheHandheldStoresIt) {

@@ -321,3 +321,101 @@ TEST_F(SessionTest, ADeadPortEndsTheSessionWhenAsked) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+TEST_F(SessionTest, APacketSentAgainAfterNoiseIsTakenOnce) {
+  Connected();
+  // A lone NAK head just before the handheld's ACK of the first data packet: the computer
+  // rightly sends that packet again, and the handheld must not take it twice.
+  sim_->AddFault(SimFault::Garbage(B("\x15"), 1));
+  Bytes data(1024);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+  ASSERT_TRUE(session_->SendData(nullptr, data));
+  ASSERT_TRUE(sim_->WaitIdle(1000));
+  EXPECT_EQ(sim_->Snapshot().transfers, std::vector<Bytes>{data});
+  // The session and the handheld agree on what comes next.
+  ASSERT_TRUE(session_->SendStatus(0));
+  ASSERT_TRUE(sim_->WaitIdle(1000));
+  EXPECT_EQ(sim_->Snapshot().statusWords, std::vector<uint16_t>{0});
+}
+
+}  // namespace
+}  // namespace session_test
+
+namespace session_test {
+namespace {
+
+// The two hexadecimal digits of a written packet's number.
+uint8_t SequenceOf(std::span<const uint8_t> wire) {
+  return uint8_t(std::stoi(std::string(wire.begin() + 1, wire.begin() + 3), nullptr, 16));
+}
+
+Bytes Ack(uint8_t sequence) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", sequence);
+  return Bytes{0x06, uint8_t(text[0]), uint8_t(text[1])};
+}
+
+TEST_F(SessionTest, AnAbortMeetingTheHandheldsNextPacketStillTakesOnlyItsOwnAck) {
+  Connected();
+  sim_.reset();  // from here the handheld's answers are scripted
+  device_->SetOnHostWrite([this](std::span<const uint8_t> wire) {
+    if (wire.size() < 3) return;
+    if (wire[0] == kLinkAbort) {
+      // Its next data packet was on the way when the abort came; the ACK of the abort follows.
+      LinkFramedPacket data = LinkFramedPacket::DataPacket(7);
+      data.AppendEscapedArray(Bytes(20, 0x41));
+      data.Finalize();
+      Bytes answer(data.Data(), data.Data() + data.Size());
+      Bytes ack = Ack(SequenceOf(wire));
+      answer.insert(answer.end(), ack.begin(), ack.end());
+      device_->SendToHost(answer);
+    } else if (wire[0] == kLinkCommandPacket) {
+      device_->SendToHost(Ack(SequenceOf(wire)));
+    }
+  });
+  const uint8_t before = session_->Sequence().send;
+  EXPECT_TRUE(session_->SendAbort(kLinkAbortOperation));
+  EXPECT_EQ(session_->Sequence().send, uint8_t(before + 1));
+  // The next packet is acknowledged by its own ACK, and nothing is left over.
+  EXPECT_TRUE(session_->SendStatus(0));
+  EXPECT_EQ(session_->Sequence().send, uint8_t(before + 2));
+  uint8_t left = 0;
+  EXPECT_FALSE(session_->Port().PeekByte(&left, 50, false));
+}
+
+}  // namespace
+}  // namespace session_test
+
+namespace session_test {
+namespace {
+
+int gPumps = 0;
+
+TEST_F(SessionTest, AStrayAbortHeadIsAwaitedPumpingAndWithinTheSessionsTimeOut) {
+  Connected();
+  sim_.reset();  // the handheld says nothing more
+  gPumps = 0;
+  LinkSetPumpHook([] { return ++gPumps < 1000; });
+  device_->SendToHost(B("\x18"));  // one noise byte that looks like the head of an abort
+  const auto start = Clock::now();
+  EXPECT_FALSE(session_->SendStatus(0));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  EXPECT_GT(gPumps, 0);  // the window stayed alive
+  // Bounded by the scaled session time-out (3000 ms), not by the old three minutes (18000 ms).
+  EXPECT_LT(waited, 8000);
+
+  // An application that quits ends the wait at once.
+  Connected();
+  sim_.reset();
+  LinkSetPumpHook([] { return false; });
+  device_->SendToHost(B("\x01" "05"));  // a torn header
+  const auto again = Clock::now();
+  session_->SendStatus(0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count(), 2500);
+}
+
+}  // namespace
+}  // namespace session_test

@@ -2,7 +2,11 @@
 // and the connected handheld's commands that depend on its version.
 #include "session_fixture.h"
 
+#include <libusb-1.0/libusb.h>
+
 #include <atomic>
+
+#include "platform/usb_libusb.h"
 
 namespace session_test {
 namespace {
@@ -269,7 +273,7 @@ TEST_F(SessionTest, OldHandheldsAreNotAskedWhatTheyCannotDo) {
   EXPECT_EQ(session_->VersionMajor(), 2);
   EXPECT_FALSE(session_->EraseAllData());
   EXPECT_FALSE(session_->PutAddInsFirst());
-  EXPECT_FALSE(session_->BeginHold());
+  EXPECT_FALSE(session_->SendBeginHold());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(device_->TakeWrittenBytes().empty());
 }
@@ -285,15 +289,55 @@ TEST_F(SessionTest, AddInsFirstNeeds304) {
 
 TEST_F(SessionTest, HoldIsSentOncePerChangeOfState) {
   Connected();
-  EXPECT_TRUE(session_->BeginHold());
-  EXPECT_FALSE(session_->BeginHold());
+  EXPECT_TRUE(session_->SendBeginHold());
+  EXPECT_FALSE(session_->SendBeginHold());
   EXPECT_TRUE(session_->Holding());
-  EXPECT_TRUE(session_->EndHold());
-  EXPECT_FALSE(session_->EndHold());
+  EXPECT_TRUE(session_->SendEndHold());
+  EXPECT_FALSE(session_->SendEndHold());
   std::vector<uint16_t> commands = sim_->Snapshot().commands;
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x26), 1);
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x27), 1);
   EXPECT_FALSE(sim_->Snapshot().holding);
+}
+
+}  // namespace
+}  // namespace session_test
+
+namespace session_test {
+namespace {
+
+// A backend whose device at "sim:locked" refuses to open for missing permission.
+class RefusingBackend : public InProcessUsbBackend {
+ public:
+  UsbDeviceHandle Open(const std::string& path, std::string* error) override {
+    if (error) *error = UsbOpenErrorText(LIBUSB_ERROR_ACCESS, path, UsbDeviceIds{0x1234, 0x5678});
+    return nullptr;
+  }
+};
+
+TEST_F(SessionTest, AFailedStartSaysWhatToDo) {
+  InProcessUsbBackend empty;
+  LinkSession none(nullptr, &empty, "");
+  EXPECT_FALSE(none.Start());
+  EXPECT_EQ(none.StartError(), "No handheld is connected. Plug the handheld in and put it in its communication mode.");
+
+  LibusbBackend unconfigured(UsbDeviceIds{});
+  LinkSession noIds(nullptr, &unconfigured, "");
+  EXPECT_FALSE(noIds.Start());
+  EXPECT_NE(noIds.StartError().find("\"Usb\" section"), std::string::npos) << noIds.StartError();
+  EXPECT_NE(noIds.StartError().find("Settings.ini"), std::string::npos);
+
+  RefusingBackend refusing;
+  refusing.Plug("sim:locked", std::make_shared<InProcessUsbDevice>());
+  LinkSession locked(nullptr, &refusing, "sim:locked");
+  EXPECT_FALSE(locked.Start());
+  EXPECT_NE(locked.StartError().find("udev"), std::string::npos) << locked.StartError();
+
+  // A handheld that says nothing.
+  MakeHandheld();
+  sim_.reset();
+  EXPECT_FALSE(session_->Start());
+  EXPECT_EQ(session_->StartError(), "The handheld did not answer. Put it in its communication mode and connect again.");
 }
 
 }  // namespace

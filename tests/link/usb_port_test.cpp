@@ -214,7 +214,8 @@ TEST_F(UsbPortTest, OpenWithoutDeviceFindsTheFirstHandheld) {
   auto port = CreatePortByName("USB", nullptr, &backend);
   ASSERT_TRUE(port);
   EXPECT_FALSE(port->Open());
-  EXPECT_EQ(static_cast<UsbPort&>(*port).LastError(), "No handheld is connected.");
+  EXPECT_EQ(static_cast<UsbPort&>(*port).LastError(),
+            "No handheld is connected. Plug the handheld in and put it in its communication mode.");
   auto second = std::make_shared<InProcessUsbDevice>();
   backend.Plug("sim:2", second);
   backend.Plug("sim:1", device_);

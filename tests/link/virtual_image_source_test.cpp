@@ -12,6 +12,7 @@
 #include "link/virtual_image_source.h"
 #include "storage/image_fixture.h"
 #include "storage/mcs_folder.h"
+#include "storage/store_error_messages.h"
 #include "storage/system_vars.h"
 #include "store_item_double.h"
 
@@ -446,6 +447,44 @@ TEST_F(ImageSavingTest, WritabilityFollowsTheFileAndItsFolder) {
   chmod(dir_.Path().c_str(), 0555);
   EXPECT_FALSE(ImageFileWritable(path_));
   chmod(dir_.Path().c_str(), 0755);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageSourceTest, DamagedVariablesAreListedOnceAndNeverHandedOut) {
+  const std::string path = dir_.File("damaged.vtb");
+  {
+    VirtualImage image;
+    ASSERT_TRUE(image.ResetMemory());
+    const Blob number = image_test::Ramp(12);
+    ASSERT_EQ(McsWriteVariable("main", "n", 1, 12, number.data()), kMcsOk);
+    // An expression whose size word the engine refuses: it cannot be converted on loading.
+    const Blob expression = {0x02, 0x00, 1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(McsWriteVariable("main", "expr", 18, 8, expression.data()), kMcsOk);
+    ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
+    image.Discard();
+  }
+  auto source = VirtualImageSource::ForFile(path);
+  StoreItemDouble main = FolderItem("main");
+  ASSERT_TRUE(source->ListMainMemory({nullptr, &main}));
+  ASSERT_EQ(prompt_.shown.size(), 1u);
+  EXPECT_EQ(prompt_.shown[0], "Error: " + McsDamagedListText(source->Image()->LoadDamagedVariables()));
+  EXPECT_NE(prompt_.shown[0].find("main\\expr"), std::string::npos);
+  ASSERT_TRUE(source->ListMainMemory({nullptr, &main}));
+  EXPECT_EQ(prompt_.shown.size(), 1u);  // not again
+
+  StoreItemDouble expr = Variable("main", "expr");
+  ByteVector bytes;
+  EXPECT_FALSE(source->DescribeVariable({nullptr, &expr}, &bytes, true));
+  EXPECT_FALSE(source->ReadVariable({nullptr, &expr}, &bytes));
+  EXPECT_TRUE(bytes.empty());
+  ASSERT_EQ(prompt_.shown.size(), 3u);
+  EXPECT_EQ(prompt_.shown[1], "Error: " + McsDamagedVariableText("main", "expr"));
+  StoreItemDouble n = Variable("main", "n");
+  ASSERT_TRUE(source->ReadVariable({nullptr, &n}, &bytes));
+  EXPECT_EQ(bytes, image_test::Ramp(12));
 }
 
 }  // namespace

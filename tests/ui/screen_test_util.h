@@ -77,6 +77,29 @@ inline void WritePng(UiScreen& screen, const std::string& path) {
   chunk("IEND", {});
 }
 
+// Writes the screen as "<suite>.<test>.png" when the running test has failed.
+inline void WritePngOnFailure(UiScreen* screen) {
+  if (!screen || !::testing::Test::HasFailure()) return;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  WritePng(*screen, std::string(info->test_suite_name()) + "." + info->name() + ".png");
+}
+
+// A started window system on a null host over a fresh memory image.
+class WindowSystemFixture : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(McsFormat(), kMcsOk);
+    ASSERT_TRUE(UiSystemStart(nullptr));
+  }
+  void TearDown() override {
+    WritePngOnFailure(UiGetScreen());
+    UiResetSystem();
+    StupResetState();
+    SysResetState();
+    McsResetStore();
+  }
+};
+
 class ScreenTest : public ::testing::Test {
  public:
   ScreenTest() : screen(nullptr, UiRect::Of(0, 0, 159, 239)), root(UiRect::Of(0, 0, 159, 239)) {}
@@ -89,10 +112,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (HasFailure()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      WritePng(screen, std::string(info->test_suite_name()) + "." + info->name() + ".png");
-    }
+    WritePngOnFailure(&screen);
     screen.FreeViewports(&root);
     UiSetScreen(nullptr);
     UiResetSystem();

@@ -66,6 +66,9 @@ TEST_F(ScreenTest, FontOverrideScopes) {
 
 TEST(UiFontNoScreenTest, MeasuresFromTheTablesWithoutAScreen) {
   ASSERT_EQ(UiGetScreen(), nullptr);
+  // Without a memory image the settings have their defaults.
+  EXPECT_EQ(UiGetDefaultFont(), kUiFontF2);
+  EXPECT_EQ(UiTextWidthInFont("AiW", 31), 7 + 3 + 10);
   ASSERT_EQ(McsFormat(), kMcsOk);
   EXPECT_EQ(UiFontHeight(13), 9);
   EXPECT_EQ(UiTextWidthInFont("AiW", 31), 7 + 3 + 10);

@@ -60,24 +60,13 @@ void TestIdlePump() {
   if (g_idleCalls >= g_idleBudget) UiSystemRequestQuit();
 }
 
-class WindowSystemTest : public ::testing::Test {
+class WindowSystemTest : public WindowSystemFixture {
  public:
   void SetUp() override {
-    ASSERT_EQ(McsFormat(), kMcsOk);
-    ASSERT_TRUE(UiSystemStart(nullptr));
+    WindowSystemFixture::SetUp();
     g_idleCalls = 0;
     g_idleBudget = 3;
     UiSetIdlePumpHook(TestIdlePump);
-  }
-  void TearDown() override {
-    if (HasFailure() && UiGetScreen()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      WritePng(*UiGetScreen(), std::string(info->test_suite_name()) + "." + info->name() + ".png");
-    }
-    UiResetSystem();
-    StupResetState();
-    SysResetState();
-    McsResetStore();
   }
 
   static ObjectManager& Manager() { return *UiGetObjectManager(); }

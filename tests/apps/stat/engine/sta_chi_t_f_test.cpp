@@ -75,7 +75,7 @@ TEST_P(StaChiTFTest, TEdges) {
   EXPECT_EQ(StaTPDValue(N("1"), N("2.5"), &x), 0);
   DecimalNumber lower, upper;
   ASSERT_EQ(StaTCDValue(Infinity(false), Infinity(true), N("7"), &x, &lower, &upper), 0);
-  EXPECT_EQ(D(x), 1.0);
+  EXPECT_NEAR(D(x), 1.0, 1e-14);  // the handheld routines chop to 15 digits
   EXPECT_EQ(Kind(lower), kDecimalMinusInfinity);
   EXPECT_EQ(Kind(upper), kDecimalPlusInfinity);
   DecimalNumber tail;

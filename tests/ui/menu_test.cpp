@@ -1,0 +1,199 @@
+// Menus: choosing, check and radio items, key navigation, building limits and
+// submenu placement.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screen_test_util.h"
+#include "ui/object_manager.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_system.h"
+
+namespace {
+
+constexpr uint16_t kOn = kUiMenuEnabled;
+
+class MenuTest : public WindowSystemFixture {
+ public:
+  void SetUp() override {
+    WindowSystemFixture::SetUp();
+    target = new UiObject(UiRect::Of(0, 0, 159, 239), 77);
+    target->type = 150;
+    target->status |= kUiTopLevel;
+    UiGetObjectManager()->Add(target, false);
+  }
+
+  // (id, signal) of the pending signals; the queue is emptied.
+  static std::vector<std::pair<int, int>> Signals() {
+    std::vector<std::pair<int, int>> out;
+    UiMessage m;
+    while (UiGetMessageQueue()->TryPop(&m)) {
+      uint16_t id, signal;
+      if (UiSignalSplit(m.type, &id, &signal)) out.emplace_back(id, signal);
+    }
+    return out;
+  }
+
+  static void Tap(UiObject* item) {
+    UiMessage m;
+    m.target = item;
+    m.type = kUiMsgPenDown;
+    item->Message(m);
+    m.type = kUiMsgPenUp;
+    item->Message(m);
+  }
+
+  UiObject* target = nullptr;
+};
+
+const UiMenuShortItem kItems[] = {
+    {"Plain", 5, kOn, nullptr},
+    {"Off", 6, 0, nullptr},
+    {"Check", 7, kOn | kUiMenuCheck, nullptr},
+    {nullptr, 0, 0, nullptr},
+};
+
+}  // namespace
+
+TEST_F(MenuTest, ChoosingPostsOrNotAndClosesTheMenu) {
+  UiPopupMenu menu(kItems, true);
+  menu.SetTarget(target);
+  menu.Popup(10, 10);
+  ASSERT_EQ(menu.parent, UiGetObjectManager());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), &menu);
+  Tap(menu.Find(6, false));  // disabled: nothing posted, the menu closes all the same
+  EXPECT_TRUE(Signals().empty());
+  EXPECT_EQ(menu.parent, nullptr);
+  menu.Popup(10, 10);
+  Tap(menu.Find(5, false));
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{5, 8}}));
+  menu.Popup(10, 10);
+  auto* check = static_cast<UiMenuItem*>(menu.Find(7, false));
+  Tap(check);
+  EXPECT_TRUE(check->IsChecked());
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{7, 9}}));
+  check->signalMask = 0;  // the mask decides
+  check->SetChecked(false);
+  EXPECT_TRUE(Signals().empty());
+  UiMenuSetCheckedQuietly(&menu, 7, true);
+  EXPECT_TRUE(check->IsChecked());
+  EXPECT_TRUE(Signals().empty());
+}
+
+TEST_F(MenuTest, RadioGroupsEndAtGroupBreaks) {
+  const UiMenuShortItem items[] = {
+      {"r1", 1, kOn | kUiMenuRadio, nullptr}, {"r2", 2, kOn | kUiMenuRadio, nullptr},
+      {"", 3, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
+      {"r4", 4, kOn | kUiMenuRadio, nullptr}, {nullptr, 0, 0, nullptr},
+  };
+  UiPopupMenu menu(items, true);
+  menu.SetTarget(target);
+  auto item = [&](uint16_t id) { return static_cast<UiMenuItem*>(menu.Find(id, false)); };
+  item(1)->SetSelected(true);
+  item(4)->SetSelected(true);
+  Signals();
+  item(2)->SetSelected(true);
+  EXPECT_FALSE(item(1)->IsSelected());
+  EXPECT_TRUE(item(4)->IsSelected());
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{2, 11}}));  // 12 is not in the default mask
+  UiMenuSetSelectedQuietly(&menu, 1, true);
+  EXPECT_TRUE(Signals().empty());
+  EXPECT_FALSE(item(2)->IsSelected());
+}
+
+TEST_F(MenuTest, KeyNavigationSkipsAndWraps) {
+  const UiMenuShortItem items[] = {
+      {"pic", 55, kOn, nullptr}, {"off", 2, 0, nullptr}, {"c", 3, kOn, nullptr},
+      {"brk", 4, kOn | kUiMenuGroupBreak, nullptr}, {"e", 5, kOn, nullptr}, {nullptr, 0, 0, nullptr},
+  };
+  UiPopupMenu menu(items, true);
+  EXPECT_EQ(UiMenuNextEnabled(menu.Find(5, false))->id, 3);
+  EXPECT_EQ(UiMenuPreviousEnabled(menu.Find(3, false))->id, 5);
+  EXPECT_EQ(UiMenuNextEnabled(menu.Find(3, false))->id, 5);
+  menu.Popup(0, 0);
+  menu.HandleKey(607);
+  EXPECT_TRUE(static_cast<UiMenuItem*>(menu.Find(3, false))->Highlighted());
+  menu.HandleKey(607);
+  EXPECT_TRUE(static_cast<UiMenuItem*>(menu.Find(5, false))->Highlighted());
+  EXPECT_FALSE(static_cast<UiMenuItem*>(menu.Find(3, false))->Highlighted());
+  EXPECT_EQ(UiMenuFindHighlighted(menu.firstChild)->id, 5);
+}
+
+TEST_F(MenuTest, BarsAndLongMenus) {
+  const UiMenuLongItem bar[] = {{"File", -1, 10, kOn, nullptr}, {"Edit", -1, 11, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  UiMenuBar nine(bar, 9), thirtyTwo(bar, 32);
+  EXPECT_EQ(nine.realRect.Height(), 9 + 3 + 1);
+  EXPECT_EQ(nine.realRect.right, 98);
+  EXPECT_EQ(thirtyTwo.realRect.Height(), 9 + 3);
+  EXPECT_EQ(thirtyTwo.realRect.right, 100);
+  EXPECT_EQ(nine.type, 9);
+  EXPECT_LT(nine.Find(10, true)->realRect.right, nine.Find(11, true)->realRect.left);
+  // The picture item of id 55 stands at the right end of the bar, 9 pixels and its margins wide.
+  const UiMenuLongItem withPicture[] = {{"File", -1, 10, kOn, nullptr}, {"", -1, 55, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  UiMenuBar pictured(withPicture, 32);
+  UiObject* picture = pictured.Find(55, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->type, 33);
+  EXPECT_EQ(picture->realRect.right, pictured.realRect.right - 2);
+  EXPECT_EQ(picture->realRect.Width(), 9 + 4 + 1);
+  std::vector<UiMenuLongItem> many(30, UiMenuLongItem{"Item", -1, 1, kOn, nullptr});
+  many.push_back(UiMenuLongItem{nullptr, 0, 0, 0, nullptr});
+  UiPopupMenu tall(many.data(), false, false);
+  int items = 0;
+  for (UiObject* c = tall.firstChild; c; c = c->next) ++items;
+  EXPECT_EQ(items, 23);  // 5 + 23 * 9 = 212; the 24th would reach 216
+}
+
+TEST_F(MenuTest, SubmenusStayAboveTheScreensBottom) {
+  static const UiMenuShortItem sub[] = {{"a", 21, kOn, nullptr}, {"b", 22, kOn, nullptr}, {"c", 23, kOn, nullptr},
+                                        {nullptr, 0, 0, nullptr}};
+  const UiMenuShortItem items[] = {{"More", 20, kOn, sub}, {nullptr, 0, 0, nullptr}};
+  UiPopupMenu menu(items, true);
+  menu.SetTarget(target);
+  menu.Popup(10, 220);
+  auto* more = static_cast<UiMenuItem*>(menu.Find(20, false));
+  UiMessage down;
+  down.type = kUiMsgPenDown;
+  down.target = more;
+  more->Message(down);
+  ASSERT_TRUE(more->SubmenuOpen());
+  EXPECT_EQ(more->Submenu()->realRect.bottom, 239 - 11);
+  EXPECT_EQ(more->Submenu()->realRect.left, more->realRect.right);
+  EXPECT_EQ(menu.Find(22, true)->id, 22);  // found through the submenu
+  UiMessage up = down;
+  up.type = kUiMsgPenUp;
+  more->Message(up);
+  more->CloseSubmenu();
+  EXPECT_FALSE(more->SubmenuOpen());
+}
+
+TEST_F(MenuTest, BarKeysWalkTheMenus) {
+  static const UiMenuLongItem first[] = {{"a1", -1, 31, kOn, nullptr}, {"a2", -1, 32, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  static const UiMenuLongItem second[] = {{"b1", -1, 41, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  static const UiMenuLongItem items[] = {{"A", -1, 30, kOn, first}, {"B", -1, 40, kOn, second}, {nullptr, 0, 0, 0, nullptr}};
+  auto* bar = new UiMenuBar(items, 32);
+  bar->SetTarget(target);
+  target->AddToEnd(bar, false);
+  auto item = [&](uint16_t id) { return static_cast<UiMenuItem*>(bar->Find(id, true)); };
+  bar->HandleKey(650);
+  EXPECT_TRUE(item(30)->Highlighted());
+  EXPECT_TRUE(item(30)->SubmenuOpen());
+  bar->HandleKey(609);
+  EXPECT_FALSE(item(30)->SubmenuOpen());
+  EXPECT_TRUE(item(40)->Highlighted());
+  bar->HandleKey(609);  // wraps to the first bar item
+  EXPECT_TRUE(item(30)->Highlighted());
+  bar->HandleKey(607);  // into the submenu
+  EXPECT_TRUE(item(31)->Highlighted());
+  bar->HandleKey(607);
+  EXPECT_TRUE(item(32)->Highlighted());
+  EXPECT_EQ(UiMenuFindHighlighted(bar->firstChild), item(32));
+  bar->HandleKey(27);  // back to the bar item
+  EXPECT_FALSE(item(32)->Highlighted());
+  EXPECT_TRUE(item(30)->Highlighted());
+  EXPECT_FALSE(item(30)->SubmenuOpen());
+  bar->HandleKey(13);  // opens and moves in
+  EXPECT_TRUE(item(31)->Highlighted());
+  bar->HandleKey(13);  // chooses
+  EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{31, 8}}));
+}

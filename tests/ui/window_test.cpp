@@ -1,0 +1,315 @@
+// UiWindow: automatic scroll bars, the standard buttons and modal runs driven
+// by a scripted pump.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "screen_test_util.h"
+#include "ui/mb_string.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_system.h"
+#include "ui/ui_window.h"
+
+namespace {
+
+// The pump of these tests: each idle call pushes the next scripted message;
+// when the script is done it asks the system to quit, so no run can hang.
+std::deque<UiMessage> g_script;
+int g_idle = 0;
+
+void ScriptPump() {
+  ++g_idle;
+  if (g_script.empty() || g_idle > 100) {
+    UiSystemRequestQuit();
+    return;
+  }
+  UiGetMessageQueue()->Push(g_script.front());
+  g_script.pop_front();
+}
+
+UiMessage Pen(uint16_t type, UiPoint p) {
+  UiMessage m;
+  m.type = type;
+  m.SetPoint(p);
+  return m;
+}
+
+// Taps the centre of an object: pen down and up.
+void ScriptTap(const UiObject* o) {
+  const UiPoint c = UiPoint::FromPacked(o->realRect.Center());
+  g_script.push_back(Pen(kUiMsgPenDown, c));
+  g_script.push_back(Pen(kUiMsgPenUp, c));
+}
+
+class RecordingWindow : public UiWindow {
+ public:
+  using UiWindow::UiWindow;
+  ~RecordingWindow() override {
+    if (deleted) *deleted = true;
+  }
+  int16_t Message(UiMessage& m) override {
+    seen.push_back(m);
+    return UiWindow::Message(m);
+  }
+  std::vector<UiMessage> seen;
+  bool* deleted = nullptr;
+};
+
+class FocusSink : public UiObject {
+ public:
+  using UiObject::UiObject;
+  int16_t Message(UiMessage& m) override {
+    if (m.type == kUiMsgPaste) {
+      MbString text;
+      UiGetObjectManager()->GetClipboardText(&text);
+      pasted = text.Text();
+    }
+    return UiObject::Message(m);
+  }
+  std::string pasted;
+};
+
+class WindowTest : public WindowSystemFixture {
+ public:
+  void SetUp() override {
+    WindowSystemFixture::SetUp();
+    g_script.clear();
+    g_idle = 0;
+    UiSetIdlePumpHook(ScriptPump);
+  }
+  static ObjectManager& Manager() { return *UiGetObjectManager(); }
+};
+
+std::vector<uint16_t> Ids(const UiObject& o, uint8_t wantedType) {
+  std::vector<uint16_t> ids;
+  for (UiObject* c = o.LastChild(); c; c = c->previous)
+    if (c->type == wantedType) ids.push_back(c->id);
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, AutomaticBarComesAndGoesAndScrollsBack) {
+  auto* w = new RecordingWindow(UiRect::Of(10, 10, 89, 89), kUiFrameThin);
+  auto* tall = new UiObject(UiRect::Of(12, 12, 40, 300));
+  w->AddToEnd(tall, false);
+  w->SetScrollMode(kUiScrollVerticalAuto);
+  Manager().Add(w, false);  // shown: the bar is settled
+  ASSERT_NE(w->VBar(), nullptr);
+  EXPECT_EQ(w->clientRect.right, 88 - 10);
+  EXPECT_EQ(w->VBar()->realRect.left, w->clientRect.right + 1);
+  // Scrolled down, then the content shrinks to fit: the bar goes and the
+  // window scrolls back to the start.
+  w->ScrollBy(0, -50, false);
+  tall->Resize(UiRect::Of(12, -38, 40, 0));
+  w->seen.clear();
+  w->Resize(w->realRect);
+  EXPECT_EQ(w->VBar(), nullptr);
+  EXPECT_EQ(w->clientRect.right, 88);
+  bool scrolledBack = false;
+  for (const UiMessage& m : w->seen)
+    if (m.type == 24) scrolledBack = m.Point().x == -38 && static_cast<int16_t>(m.data) == 11;
+  EXPECT_TRUE(scrolledBack);
+  EXPECT_EQ(tall->realRect.top, 11);
+}
+
+TEST_F(WindowTest, BothBarsTakeTenPixelsAndDrawTheCorner) {
+  auto* w = new UiWindow(UiRect::Of(0, 0, 99, 99), kUiFrameThin);
+  w->colours[0] = 1;  // a black window shows the white corner box
+  Manager().Add(w, false);
+  UiScreen& s = *UiGetScreen();
+  s.BeginDraw(w);
+  s.Invalidate(s.ScreenRect());
+  w->Draw();
+  s.EndDraw();
+  const UiRect before = w->clientRect;
+  w->SetScrollMode(kUiScrollVertical | kUiScrollHorizontal);
+  ASSERT_NE(w->VBar(), nullptr);
+  ASSERT_NE(w->HBar(), nullptr);
+  EXPECT_EQ(w->clientRect.right, before.right - 10);
+  EXPECT_EQ(w->clientRect.bottom, before.bottom - 10);
+  EXPECT_EQ(w->HBar()->realRect.right, w->clientRect.right + 1);  // stops short of the corner
+  const int cx = w->HBar()->realRect.right + 2, cy = w->VBar()->realRect.bottom + 2;
+  s.BeginDraw(w);
+  s.Invalidate(s.ScreenRect());
+  w->Draw();
+  s.EndDraw();
+  EXPECT_EQ(s.GetPixel(cx, cy), 0);
+  EXPECT_EQ(s.GetPixel(w->clientRect.left + 2, w->clientRect.top + 2), 1);
+}
+
+TEST_F(WindowTest, StandardButtonsTakeTheFirstThreeInPrecedence) {
+  UiWindow w(UiRect::Of(0, 0, 159, 99), 0);
+  w.AddStandardButtons(0x0020 | 0x0400 | 0x0040, 0x08);
+  EXPECT_EQ(Ids(w, 11), (std::vector<uint16_t>{1006, 1020, 1002}));
+  std::vector<int> lefts;
+  for (UiObject* c = w.LastChild(); c; c = c->previous) {
+    EXPECT_EQ(c->realRect.Width(), 39);
+    EXPECT_EQ(c->realRect.bottom, 99 - 5);
+    lefts.push_back(c->realRect.left);
+  }
+  ASSERT_EQ(lefts.size(), 3u);
+  EXPECT_EQ(lefts[1] - lefts[0], 47);
+  EXPECT_EQ(lefts[0], (160 - (3 * 39 + 16)) / 2 - 1);
+}
+
+TEST_F(WindowTest, ModalRunsEndWithTheirButtonOrClose) {
+  bool deleted = false;
+  auto* box = new RecordingWindow(UiRect::Of(20, 60, 139, 139), kUiFrameThin);
+  box->deleted = &deleted;
+  box->AddStandardButtons(0x0020 | 0x0400, 0);
+  UiObject* cancel = box->Find(1003, false);
+  ASSERT_NE(cancel, nullptr);
+  ScriptTap(cancel);
+  EXPECT_EQ(box->DoModal(), 1003);
+  EXPECT_FALSE(deleted);  // deleted once the run has returned
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(deleted);
+
+  deleted = false;
+  auto* other = new RecordingWindow(UiRect::Of(20, 60, 139, 139), kUiFrameThin);
+  other->deleted = &deleted;
+  other->type = 151;
+  UiMessage dropped;
+  dropped.type = 41;
+  dropped.target = other;
+  g_script.push_back(dropped);
+  UiMessage close;
+  close.type = kUiMsgClose;
+  close.target = other;
+  g_script.push_back(close);
+  EXPECT_EQ(other->DoModal(), 1000);
+  for (const UiMessage& m : other->seen) EXPECT_NE(m.type, 41);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(WindowTest, InputHandsTheDeliverTextToThePreviousFocus) {
+  auto* owner = new FocusSink(UiRect::Of(0, 0, 159, 50));
+  owner->type = 150;
+  owner->status |= kUiTopLevel;
+  Manager().Add(owner, false);
+  Manager().SetFocus(owner);
+  ASSERT_EQ(Manager().CurrentInputTarget(), owner);
+  auto* box = new UiWindow(UiRect::Of(20, 60, 139, 139), kUiFrameThin);
+  box->AddStandardButtons(0x0400, 0x02);
+  ASSERT_EQ(UiDeliverBufferStore("x+1"), 0);
+  ScriptTap(box->Find(1022, false));
+  EXPECT_EQ(box->DoModal(), 1022);
+  EXPECT_EQ(owner->pasted, "x+1");
+  EXPECT_EQ(McsFindVariable("@APLWORK", "Deliver"), kMcsErrVarNotFound);
+  EXPECT_EQ(Manager().CurrentInputTarget(), owner);
+}
+
+TEST_F(WindowTest, AQuitEndsAModalRunAndDestroysItsWindow) {
+  bool deleted = false;
+  auto* w = new RecordingWindow(UiRect::Of(20, 60, 139, 139), kUiFrameThin);
+  w->deleted = &deleted;
+  EXPECT_EQ(w->DoModal(), kUiMsgQuit);  // the script is empty: the pump quits
+  UiSetIdlePumpHook(nullptr);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(deleted);
+}
+
+namespace {
+
+class PostingResult : public ModalResult {
+ public:
+  void Restore() override {
+    UiMessage m;
+    m.type = 700;
+    UiGetMessageQueue()->Push(m);
+    UiGetMessageQueue()->Push(m);
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, FinishDropsWhatTheRestorePosted) {
+  UiMessage older;
+  older.type = 600;
+  UiGetMessageQueue()->Push(older);
+  ModalResultSlot slot;
+  slot.object = new PostingResult;
+  slot.Finish();
+  EXPECT_EQ(UiGetMessageQueue()->PendingCount(), 1);
+  EXPECT_EQ(UiGetMessageQueue()->LastMessage()->type, 600);
+  UiGetMessageQueue()->TryPop(nullptr);
+  slot.Finish();  // with nothing pending before, everything goes
+  EXPECT_EQ(UiGetMessageQueue()->PendingCount(), 0);
+  delete slot.object;
+}
+
+// --- title bars and dialogs -------------------------------------------------
+
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_title_bar.h"
+
+namespace {
+
+void NoPause() {}
+
+UiMessage Key(uint16_t code) {
+  UiMessage m;
+  m.type = kUiMsgCommand;
+  m.SetCommand(code);
+  return m;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, TitleBarStyles) {
+  UiTitleBar dialog("Title", 0x2880);
+  EXPECT_EQ(dialog.TitleHeight(), 10);
+  EXPECT_NE(dialog.CloseButton(), nullptr);
+  EXPECT_EQ(dialog.SystemMenu(), nullptr);
+  EXPECT_EQ(dialog.Find(1008, false), nullptr);
+  UiTitleBar full("Title", 0x0E00);
+  EXPECT_EQ(full.TitleHeight(), 13);
+  ASSERT_NE(full.SystemMenu(), nullptr);
+  EXPECT_NE(full.Find(1009, false), nullptr);
+  UiTitleBar noClose("Title", 0x0200);
+  auto* close = static_cast<UiMenuItem*>(noClose.SystemMenu()->Find(1000, false));
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->IsEnabled());
+  // Placed on a window, the close button sits at the right end.
+  auto* w = new UiDecoratedWindow(UiRect::Of(10, 10, 109, 89), kUiFrameThin);
+  w->Add(new UiTitleBar("Win", 0x0800), false);
+  Manager().Add(w, false);
+  auto* title = static_cast<UiTitleBar*>(w->Title());
+  EXPECT_EQ(title->realRect, UiRect::Of(12, 12, 107, 12 + 13));
+  EXPECT_EQ(title->CloseButton()->realRect.right, 106);
+  EXPECT_EQ(w->clientRect.top, 11 + 14);
+}
+
+TEST_F(WindowTest, EnterAndEscapePressTheirButtonsOnce) {
+  UiSetPressPauseHook(NoPause);
+  auto* dialog = new UiDialogWindow(UiRect::Of(10, 40, 149, 139), "Ask", nullptr, kUiFrameThin);
+  dialog->AddStandardButtons(0x0020, 0x08);  // OK and EXE
+  g_script.push_back(Key(13));
+  EXPECT_EQ(dialog->DoModal(), 1020);
+  UiGetMessageQueue()->ProcessPending();
+
+  auto* cancelling = new UiDialogWindow(UiRect::Of(10, 40, 149, 139), "Ask", nullptr, kUiFrameThin);
+  cancelling->AddStandardButtons(0x0400, 0x20);  // Cancel and ESC
+  g_script.push_back(Key(27));
+  EXPECT_EQ(cancelling->DoModal(), 1021);
+  UiGetMessageQueue()->ProcessPending();
+
+  // Without a title there is no close button (id 1000) to cancel with.
+  auto* okOnly = new UiDialogWindow(UiRect::Of(10, 40, 149, 139), nullptr, nullptr, kUiFrameThin);
+  okOnly->AddStandardButtons(0x0020, 0);
+  Manager().AddTopLevel(okOnly, false);
+  EXPECT_EQ(okOnly->Keys().cancelTarget, nullptr);
+  ASSERT_NE(okOnly->Keys().defaultTarget, nullptr);
+  UiMessage enter = Key(13);
+  enter.target = okOnly;
+  EXPECT_EQ(okOnly->Message(enter), 0);
+  EXPECT_EQ(okOnly->Keys().state & 0x0F, 1);
+  UiGetMessageQueue()->TryPop(nullptr);  // the release of the first press
+  EXPECT_EQ(okOnly->Keys().HandleKey(enter), 0);  // a second Enter does nothing
+  UiSetPressPauseHook(nullptr);
+}
