@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -17,27 +15,9 @@
 #include "link/link_timeouts.h"
 #include "link/store_item_double.h"
 #include "platform/usb_inprocess.h"
+#include "scripted_handheld.h"
 
 namespace {
-
-struct Pieces {
-  std::mutex mutex;
-  std::vector<std::vector<uint8_t>> pieces;
-  size_t next = 0;
-};
-
-LinkTimeouts FuzzTimeouts() {
-  LinkTimeouts t = LinkTimeouts{}.Scaled(1 << 30);
-  t.sendAndWaitFirstByte = 20;
-  t.ackNakFirstByte = t.abortFirstByte = t.commandFirstByte = t.dataFirstByte = 10;
-  t.ackNakRest = t.abortRest = t.packetRest = t.transferFirstByte = 10;
-  t.handshakeReply = t.handshakeByte = t.resynchronizeReply = 10;
-  t.deviceInformation = 30;
-  t.portOpenPause = 0;
-  t.portCloseWait = 2000;
-  t.readerIdlePause = 1;
-  return t;
-}
 
 std::vector<uint8_t> ResynchronizeAnswer() {
   std::vector<uint8_t> answer = {0x06, '0', '0'};
@@ -59,28 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LinkResetGlobals();
   LinkCurrentTimeouts() = FuzzTimeouts();
 
-  auto script = std::make_shared<Pieces>();
   // The connect request goes unanswered, so the session resynchronises.
-  script->pieces = {{}, ResynchronizeAnswer(), {}};
-  for (size_t at = 0; at < size;) {
-    size_t n = data[at++];
-    n = std::min(n, size - at);
-    script->pieces.emplace_back(data + at, data + at + n);
-    at += n;
-  }
-
-  auto device = std::make_shared<InProcessUsbDevice>();
-  device->SetReadWaitMs(1);
-  std::weak_ptr<InProcessUsbDevice> weak = device;
-  device->SetOnHostWrite([script, weak](std::span<const uint8_t>) {
-    std::vector<uint8_t> piece;
-    {
-      std::lock_guard<std::mutex> guard(script->mutex);
-      if (script->next >= script->pieces.size()) return;
-      piece = script->pieces[script->next++];
-    }
-    if (auto d = weak.lock()) d->SendToHost(piece);
-  });
+  auto device = ScriptedHandheld({{}, ResynchronizeAnswer(), {}}, data, size);
 
   {
     LinkSession session(device->OpenHost());
