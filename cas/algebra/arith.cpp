@@ -8,7 +8,10 @@
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/relation_fold.h"
 #include "cas/algebra/relations.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/calculus/functions/matrix_operands.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -19,6 +22,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 #include "cas/core/evaluator.h"
 
 namespace {
@@ -84,60 +88,60 @@ void SortForSimplification(ExprNode* n) {
   CasSortArgs(n, 1, CasCompareForSort);
 }
 
-// The common argument-error test: strings give 43, logic values and truth
-// values 2; error nodes among the arguments pass into the result.
-bool ArgumentErrors(ExprNode** node) {
+// Threading, first match wins: lists element by element, matrices by the
+// matrix arithmetic, inequalities and not-equals by the relation fold,
+// equations side by side. True when *node holds the result.
+bool ThreadArgs(ExprNode** node) {
   ExprNode* n = *node;
-  for (const ExprNode* a : ArgsOf(n)) {
-    if (!a) {
-      // A missing argument can only come from a damaged stored expression.
-      *node = CasFailWithError(n, kCasInternal);
-      return true;
-    }
-    if (a->op == kOpString) {
-      *node = CasFailWithError(n, kCasWrongType);
-      return true;
-    }
-    if (CasIsLogicOp(a) || a->op == kOpTrue || a->op == kOpFalse || CasIsErrorCode(a, kCasTrue) ||
-        CasIsErrorCode(a, kCasFalse)) {
-      *node = CasFailWithError(n, kCasSyntax);
-      return true;
+  const bool product = n->op == kOpProduct;
+  bool list = false, matrix = false, relation = false, equation = false, keep = false;
+  for (ExprNode* a : ArgsOf(n)) {
+    list |= a->op == kOpList;
+    matrix |= a->op == kOpMatrix;
+    relation |= a->op == kOpNotEqual || (a->op >= kOpLess && a->op <= kOpGreaterEqual);
+    if (a->op == kOpEqual) {
+      equation = true;
+      if (product) {
+        keep |= (a->flags & kNodeKeep) != 0;
+        a->flags &= static_cast<uint8_t>(~kNodeKeep);
+      }
     }
   }
-  return CasPropagateArgError(node);
+  if (list && matrix && product) {
+    *node = CasFailWithError(n, kCasWrongType);
+  } else if (list) {
+    *node = CasThreadOverContainers(n, kOpList);
+  } else if (matrix) {
+    *node = CasThreadOverMatrices(n, kOpMatrix);
+  } else if (relation) {
+    *node = product ? CasFoldRelationsInProduct(n) : CasFoldRelationsInSum(n);
+  } else if (equation) {
+    ExprNode* result = CasThreadOverContainers(n, kOpEqual);
+    *node = result->op == kOpEqual && !keep ? CasEqual(result) : result;
+  } else {
+    return false;
+  }
+  return true;
 }
 
-// Element by element over the list arguments; unequal lengths give 9.
-bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
-  ExprNode* n = *node;
-  int length = -1;
-  const std::vector<ExprNode*> args = ArgsOf(n);
-  for (const ExprNode* a : args) {
-    if (a->op == kOpMatrix) return false;
-    if (a->op != kOpList) continue;
-    if (length >= 0 && a->argc != length) {
-      *node = CasFailWithError(n, kCasDimension);
-      return true;
-    }
-    length = a->argc;
-  }
-  if (length < 0) return false;
-  if (length == 0) {
-    *node = CasFailWithError(n, kCasWrongType);
-    return true;
-  }
-  ExprNode* out = CasNewNode(kOpList, 0);
-  for (int k = 0; k < length; ++k) {
-    ExprNode* element = CasNewNode(n->op, 0);
-    std::vector<ExprNode*> parts;
-    for (const ExprNode* a : args) parts.push_back(CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
-    AppendAll(element, parts);
-    CasAppendArg(out, simplify(element));
-  }
-  CasFreeTree(n);
-  CasUpdateNumericFlag(out);
-  *node = out;
-  return true;
+bool HoldsList(const ExprNode* n) {
+  for (const ExprNode* a : ArgsOf(n))
+    if (a->op == kOpList) return true;
+  return false;
+}
+
+// A sum factor that reads as negative becomes -1 times the negated sum:
+// (-a - b)·c is -1·(a + b)·c, so that the sign joins the coefficient.
+void NegativeSumFactors(ExprNode* product) {
+  int negated = 0;
+  CasForEachArgSlot(product, [&](CasRef& slot) {
+    ExprNode* f = CasPtr<ExprNode>(slot);
+    if (!f || f->op != kOpSum || (f->flags & kNodeKeep) || !CasHasNegativeSign(f)) return;
+    slot = 0;
+    slot = CasRefOf(CasDistributeProduct(CasMakeMinusOne(), f));
+    ++negated;
+  });
+  for (; negated > 0; --negated) CasPrependArg(product, CasMakeMinusOne());
 }
 
 bool HoldsDecimalNumber(const ExprNode* n) {
@@ -303,12 +307,6 @@ ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
   return CasPow(base, exponent);
 }
 
-bool HasRelationOrMatrix(const ExprNode* n) {
-  for (const ExprNode* a : ArgsOf(n))
-    if (a->op == kOpMatrix || CasIsRelation(a)) return true;
-  return false;
-}
-
 }  // namespace
 
 ExprNode* CasSimplifySum(ExprNode* node) {
@@ -317,9 +315,7 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenSums(node);
-  if (ArgumentErrors(&node)) return node;
-  if (ThreadOverLists(&node, CasSimplifySum)) return node;
-  if (HasRelationOrMatrix(node)) return node;  // relations and matrices in sums wait for their rules
+  if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   for (const ExprNode* a : ArgsOf(node))
     if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
   std::vector<ExprNode*> args = TakeArgs(node);
@@ -382,9 +378,8 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenProducts(node);
-  if (ArgumentErrors(&node)) return node;
-  if (ThreadOverLists(&node, CasSimplifyProduct)) return node;
-  if (HasRelationOrMatrix(node)) return node;  // relations and matrices in products wait for their rules
+  NegativeSumFactors(node);
+  if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   std::vector<ExprNode*> args = TakeArgs(node);
   DecimalContagion(args);
   AppendAll(node, args);
@@ -815,7 +810,8 @@ ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
 
 ExprNode* CasSimplifyPower(ExprNode* node) {
   if (!node || node->op != kOpPower || node->argc != 2) return node;
-  if (ArgumentErrors(&node) || ThreadOverLists(&node, CasSimplifyPower)) return node;
+  if (CasCheckArithArgs(&node)) return node;
+  if (HoldsList(node)) return CasThreadOverContainers(node, kOpList);
   ExprNode *base, *exponent;
   CasSplitBinary(node, &base, &exponent);
   return PowerRules(base, exponent);

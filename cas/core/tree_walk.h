@@ -36,3 +36,12 @@ bool CasFindBelow(const ExprNode* n, Pred&& pred) {
     if (CasFindNode(CasCellArg(c), pred)) return true;
   return false;
 }
+
+// Calls fn(slot) for every argument slot of n, first to last; a slot is the
+// reference that holds the argument, so fn may put a new argument in its place.
+template <class Fn>
+void CasForEachArgSlot(ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  fn(n->first);
+  for (ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c)) fn(c->arg);
+}

@@ -63,6 +63,22 @@ TEST_F(ArithTest, WorkedExamples) {
       {"2^(-1/2)·6^(1/2)", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(-1, 2)), Plain(kOpPower, Int(6), Frac(1, 2))); }, "op14(3,1/2)"},
       {"x/x", [] { return Plain(kOpDivide, N("x"), N("x")); }, "1"},
       {"6/4", [] { return Plain(kOpDivide, Int(6), Int(4)); }, "3/2"},
+      {"(-a - b)·c", [] { return Plain(kOpProduct, Plain(kOpSum, Plain(kOpProduct, Int(-1), N("a")), Plain(kOpProduct, Int(-1), N("b"))), N("c")); }, "op12(-1,op3(),op13(op3(),op3()))"},
+      {"(x < 1) + 2", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), Int(2)); }, "op71(op13(2,op3()),3)"},
+      {"(x < 1)·(-2)", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), Int(-2)); }, "op72(op12(-2,op3()),-2)"},
+      {"(x < 1)·0", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), Int(0)); }, "op70(0,0)"},
+      {"(x < 1) + (y < 2)", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), Plain(kOpLess, N("y"), Int(2))); }, "op71(op13(op3(),op3()),3)"},
+      {"(x < 1) + (y > 2)", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), Plain(kOpGreater, N("y"), Int(2))); }, "op71(op13(2,op3()),op13(1,op3()))"},
+      {"(x <= 1) + (y = 2)", [] { return Plain(kOpSum, Plain(kOpLessEqual, N("x"), Int(1)), Plain(kOpEqual, N("y"), Int(2))); }, "op73(op13(op3(),op3()),3)"},
+      {"(x < 1)·(y < 2), signs open", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), Plain(kOpLess, N("y"), Int(2))); }, "err(16)"},
+      {"(x < 1)·y, sign open", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), N("y")); }, "err(16)"},
+      {"(x ≠ 1) + 2", [] { return Plain(kOpSum, Plain(kOpNotEqual, N("x"), Int(1)), Int(2)); }, "op174(op13(2,op3()),3)"},
+      {"(x ≠ 1) + (y ≠ 2)", [] { return Plain(kOpSum, Plain(kOpNotEqual, N("x"), Int(1)), Plain(kOpNotEqual, N("y"), Int(2))); }, "err(43)"},
+      {"(x = 1) + 2", [] { return Plain(kOpSum, Plain(kOpEqual, N("x"), Int(1)), Int(2)); }, "op70(op13(2,op3()),3)"},
+      {"(x = 1)·(y = 2)", [] { return Plain(kOpProduct, Plain(kOpEqual, N("x"), Int(1)), Plain(kOpEqual, N("y"), Int(2))); }, "op70(op12(op3(),op3()),2)"},
+      {"(x < 1) + ∞", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), CasMakePlusInfinity()); }, "err(16)"},
+      {"{1, 2} + x + {3, 4}", [] { return Sum3(Plain(kOpList, Int(1), Int(2)), N("x"), Plain(kOpList, Int(3), Int(4))); }, "op7(op13(4,op3()),op13(6,op3()))"},
+      {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
