@@ -1,5 +1,6 @@
 // Expansion. Until it lands, a number times a sum is distributed over the
-// terms (through nested sums) and anything else is the simplified product.
+// terms (through nested sums), anything else is the simplified product, and
+// the expansion of a whole tree keeps it as it is.
 #include "cas/algebra/expand.h"
 
 #include "cas/algebra/arith.h"
@@ -22,3 +23,6 @@ ExprNode* CasDistributeProduct(ExprNode* factor, ExprNode* t) {
   t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
   return CasSimplifySum(t);
 }
+
+ExprNode* CasEvalAndExpand(ExprNode* t) { return t; }
+ExprNode* CasExpandTree(ExprNode* t) { return t; }
