@@ -130,20 +130,6 @@ bool HoldsList(const ExprNode* n) {
   return false;
 }
 
-// A sum factor that reads as negative becomes -1 times the negated sum:
-// (-a - b)·c is -1·(a + b)·c, so that the sign joins the coefficient.
-void NegativeSumFactors(ExprNode* product) {
-  int negated = 0;
-  CasForEachArgSlot(product, [&](CasRef& slot) {
-    ExprNode* f = CasPtr<ExprNode>(slot);
-    if (!f || f->op != kOpSum || (f->flags & kNodeKeep) || !CasHasNegativeSign(f)) return;
-    slot = 0;
-    slot = CasRefOf(CasDistributeProduct(CasMakeMinusOne(), f));
-    ++negated;
-  });
-  for (; negated > 0; --negated) CasPrependArg(product, CasMakeMinusOne());
-}
-
 bool HoldsDecimalNumber(const ExprNode* n) {
   if (n->op == kOpDecimal) return true;
   return n->op == kOpComplex && n->argc == 2 && CasGetArg(n, 0)->op == kOpDecimal;
@@ -378,7 +364,6 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenProducts(node);
-  NegativeSumFactors(node);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   std::vector<ExprNode*> args = TakeArgs(node);
   DecimalContagion(args);
