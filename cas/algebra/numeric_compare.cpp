@@ -42,6 +42,7 @@ int NumericValueSign(const ExprNode* t) {
 }  // namespace
 
 int CasSignOf(const ExprNode* t) {
+  if (!t) return 3;
   if (IsReal(t)) return SignClass(t);
   // The structural tests only read the tree.
   ExprNode* u = const_cast<ExprNode*>(t);

@@ -138,15 +138,22 @@ ExprNode* CombineProduct(ExprNode* p, ExprNode* q) {
   return CasMakeBinary(op, CasMul(a, c), CasMul(b, d));
 }
 
-// Two not-equals, or a not-equal beside an inequality, cannot be combined.
-bool UncombinableRelations(const ExprNode* node) {
+bool HasBothSides(const ExprNode* relation) {
+  return relation->argc == 2 && CasGetArg(relation, 0) && CasGetArg(relation, 1);
+}
+
+// 0 when the relations can be folded; 43 for two not-equals or a not-equal
+// beside an inequality; 33 for a relation without its two sides, which only
+// a damaged stored expression holds.
+int RelationProblem(const ExprNode* node) {
   int notEqual = 0, inequality = 0;
   for (int i = 0; i < node->argc; ++i) {
     const ExprNode* a = CasGetArg(node, i);
+    if (CasIsRelation(a) && !HasBothSides(a)) return kCasInternal;
     notEqual += a->op == kOpNotEqual;
     inequality += IsInequality(a->op);
   }
-  return notEqual > 1 || (notEqual == 1 && inequality > 0);
+  return notEqual > 1 || (notEqual == 1 && inequality > 0) ? kCasWrongType : 0;
 }
 
 // A not-equal is combined as ">" and written as a not-equal again at the end.
@@ -184,7 +191,7 @@ ExprNode* Finish(ExprNode* relation, bool notEqual) {
 }  // namespace
 
 ExprNode* CasFoldRelationsInSum(ExprNode* sum) {
-  if (UncombinableRelations(sum)) return CasFailWithError(sum, kCasWrongType);
+  if (const int code = RelationProblem(sum)) return CasFailWithError(sum, code);
   const bool notEqual = RenameNotEqual(sum);
   ExprNode *relation, *rest;
   if (!CasSplitRelationArgs(sum, &relation, &rest, CombineSum)) return CasMakeError(kCasDomain);
@@ -203,7 +210,7 @@ ExprNode* CasFoldRelationsInSum(ExprNode* sum) {
 }
 
 ExprNode* CasFoldRelationsInProduct(ExprNode* product) {
-  if (UncombinableRelations(product)) return CasFailWithError(product, kCasWrongType);
+  if (const int code = RelationProblem(product)) return CasFailWithError(product, code);
   ExprNode *relation, *rest;
   if (!CasSplitRelationArgs(product, &relation, &rest, CombineProduct)) return CasMakeError(kCasDomain);
   if (CasIsErrorNode(relation)) {

@@ -27,13 +27,6 @@ constexpr int kSignUnknown = 3;
 // A constant sum is judged by its value only up to this size.
 constexpr int kMaxNodesValued = 200;
 
-// The arguments of n in order, read in one walk of its cells.
-std::vector<ExprNode*> ArgsOf(const ExprNode* n) {
-  std::vector<ExprNode*> args;
-  CasForEachArgSlot(const_cast<ExprNode*>(n), [&](CasRef& slot) { args.push_back(CasPtr<ExprNode>(slot)); });
-  return args;
-}
-
 bool IsInequality(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual; }
 bool IsTruthValue(const ExprNode* n) {
   return n->op == kOpTrue || n->op == kOpFalse || CasIsErrorCode(n, kCasTrue) || CasIsErrorCode(n, kCasFalse);
@@ -343,7 +336,7 @@ ExprNode* CasMapArgsOverLists(ExprNode* node, int listOp) {
     if (CasGetArg(node, 0)->op == listOp || CasGetArg(node, 1)->op == listOp) return CasMapBinary(node, listOp);
     return node;
   }
-  const std::vector<ExprNode*> args = ArgsOf(node);
+  const std::vector<ExprNode*> args = CasArgVector(node);
   int length = -1;
   for (const ExprNode* a : args) {
     if (a->op != listOp) continue;
@@ -355,7 +348,7 @@ ExprNode* CasMapArgsOverLists(ExprNode* node, int listOp) {
   if (length < 0) return CasErrorFree1(node, kCasDimension);
   // The elements of each list, read once.
   std::vector<std::vector<ExprNode*>> elements;
-  for (const ExprNode* a : args) elements.push_back(a->op == listOp ? ArgsOf(a) : std::vector<ExprNode*>{});
+  for (const ExprNode* a : args) elements.push_back(a->op == listOp ? CasArgVector(a) : std::vector<ExprNode*>{});
   ExprNode* out = CasNewNode(kOpList, 0);
   for (int k = 0; k < length; ++k) {
     ExprNode* element = CasNewNode(node->op, 0);
@@ -377,7 +370,7 @@ ExprNode* CasThreadOverContainers(ExprNode* node, int containerOp) {
     return node;
   }
   bool any = false;
-  for (const ExprNode* a : ArgsOf(node)) any |= a->op == containerOp;
+  for (const ExprNode* a : CasArgVector(node)) any |= a->op == containerOp;
   if (!any) return node;
   const int op = node->op;
   // The container arguments are taken out, first to last, and folded pairwise.
