@@ -12,6 +12,8 @@
 #include "cas/algebra/relations.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/matrix_operands.h"
+#include "cas/calculus/functions/signum.h"
+#include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -130,19 +132,103 @@ void DecimalContagion(std::vector<ExprNode*>& args) {
   }
 }
 
-int InfinityDirection(const ExprNode* inf) { return inf->argc > 0 ? CasNumberSign(CasFirst(inf)) : 0; }
+// The direction of an infinity (a copy): 0 unsigned, ±1, or a complex
+// number; a damaged node without one counts as unsigned.
+ExprNode* DirectionOf(const ExprNode* inf) {
+  const ExprNode* d = inf->argc > 0 ? CasFirst(inf) : nullptr;
+  return d && IsNumber(d) ? CasCopyTree(d) : CasMakeZero();
+}
 
-// Folds two leading terms of a sum.
+ExprNode* InfinityToward(ExprNode* direction) {
+  ExprNode* n = CasMakeUnaryNumeric(kOpInfinity, direction);
+  n->flags |= kNodeEvaluated;
+  return n;
+}
+
+ExprNode* Complex(ExprNode* re, ExprNode* im) {
+  ExprNode* z = CasMakeBinaryNumeric(kOpComplex, re, im);
+  z->flags |= kNodeEvaluated;
+  return z;
+}
+
+ExprNode* UnitSign(const ExprNode* number) {
+  const int s = CasNumberSign(number);
+  return s > 0 ? CasMakeOne() : s < 0 ? CasMakeMinusOne() : CasMakeZero();
+}
+
+// A product of directions brought back to a unit where it lies on an axis or
+// a diagonal: a real one by its signum, i·b by sign(b)·i, a + a·i by the
+// signs of its parts; any other complex direction stays as it is.
+ExprNode* NormalizeDirection(ExprNode* d) {
+  const int kind = CasNumberKind(d);
+  if (kind == kOpError) return d;
+  if (kind != kOpComplex) return CasIsZero(d) ? d : CasSignumOfNumber(d);
+  const ExprNode* re = CasGetArg(d, 0);
+  const ExprNode* im = CasGetArg(d, 1);
+  ExprNode* result = nullptr;
+  if (CasIsZero(re)) {
+    result = Complex(CasMakeZero(), UnitSign(im));
+  } else {
+    ExprNode* ar = CasCopyTree(re);
+    ExprNode* ai = CasCopyTree(im);
+    if (CasNumberSign(ar) < 0) ar = CasNegateNumber(ar);
+    if (CasNumberSign(ai) < 0) ai = CasNegateNumber(ai);
+    if (CasCompareNumbers(ar, ai) == 0) result = Complex(UnitSign(re), UnitSign(im));
+    CasFreeTree(ar);
+    CasFreeTree(ai);
+  }
+  if (!result) return d;
+  CasFreeTree(d);
+  return result;
+}
+
+// The direction a factor after an infinity gives it, or null when it stays
+// a factor: a numeric factor by its approximation (a non-zero decimal by its
+// sign, i·b by sign(b)·i), any factor whose sign is known by that sign.
+ExprNode* KnownDirection(ExprNode* f) {
+  if (f->flags & kNodeNumeric) {
+    ExprNode* value = CasApprox(CasCopyTree(f));
+    ExprNode* unit = nullptr;
+    if (value->op == kOpDecimal && !CasIsZero(value)) {
+      unit = UnitSign(value);
+    } else if (CasNumberKind(value) == kOpComplex && CasIsZero(CasGetArg(value, 0)) && !CasIsZero(CasGetArg(value, 1))) {
+      unit = Complex(CasMakeZero(), UnitSign(CasGetArg(value, 1)));
+    }
+    CasFreeTree(value);
+    if (unit) return unit;
+  }
+  if (CasIsKnownPositive(f)) return CasMakeOne();
+  if (CasIsKnownNegative(f)) return CasMakeMinusOne();
+  return nullptr;
+}
+
+// Folds two leading terms of a sum. Two infinities add when their
+// directions agree (a positive quotient); a complex quotient keeps both.
 ExprNode* FoldSumPair(ExprNode* a, ExprNode* b) {
   if (CasIsErrorNode(a) || CasIsErrorNode(b)) return CasMergeErrors(a, b);
   if (IsInfinity(a) && IsInfinity(b)) {
-    const int da = InfinityDirection(a), db = InfinityDirection(b);
-    CasFreeTree(b);
-    if (da == 0 || db == 0 || da != db) {
-      CasFreeTree(a);
-      return Undefined();
+    ExprNode* da = DirectionOf(a);
+    ExprNode* db = DirectionOf(b);
+    if (CasIsZero(da) || CasIsZero(db)) {
+      CasFreeTree(da);
+      CasFreeTree(db);
+      return CasErrorFree2(a, b, kCasUndefined);
     }
-    return a;
+    ExprNode* quotient = CasMulNumbers(da, CasReciprocalNumber(db));
+    const int kind = CasNumberKind(quotient);
+    const bool complex = kind == kOpComplex && !CasIsZero(CasGetArg(quotient, 1));
+    const bool positive = !complex && kind != kOpError && CasIsKnownPositive(quotient);
+    CasFreeTree(quotient);
+    if (complex) {
+      ExprNode* both = CasMakeBinaryNumeric(kOpSum, a, b);
+      both->flags |= kNodeEvaluated;
+      return both;
+    }
+    if (positive) {
+      CasFreeTree(b);
+      return a;
+    }
+    return CasErrorFree2(a, b, kCasUndefined);
   }
   if (IsInfinity(a)) {
     CasFreeTree(b);
@@ -366,10 +452,12 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
           lead = Undefined();
           continue;
         }
-        const int sign = (IsInfinity(other) ? InfinityDirection(other) : CasNumberSign(other)) * InfinityDirection(inf);
+        // The infinity's direction times the other's number (or direction).
+        ExprNode* d = CasMulNumbers(DirectionOf(inf), IsInfinity(other) ? DirectionOf(other) : CasCopyTree(other));
         CasFreeTree(inf);
         CasFreeTree(other);
-        lead = sign > 0 ? CasMakePlusInfinity() : sign < 0 ? CasMakeMinusInfinity() : CasMakeInfinity();
+        d = NormalizeDirection(d);
+        lead = CasIsErrorNode(d) ? d : InfinityToward(d);
       } else {
         lead = CasMulNumbers(lead, b);
       }
@@ -383,20 +471,19 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   }
   // An infinity ahead of the other factors takes the signs it can know.
   if (IsInfinity(lead) && !rest.empty()) {
-    int sign = InfinityDirection(lead);
+    ExprNode* d = DirectionOf(lead);
     std::vector<ExprNode*> kept;
     for (ExprNode* f : rest) {
-      if (sign != 0 && CasIsKnownPositive(f)) {
-        CasFreeTree(f);
-      } else if (sign != 0 && CasIsKnownNegative(f)) {
-        sign = -sign;
+      if (ExprNode* unit = KnownDirection(f)) {
+        d = CasMulNumbers(d, unit);
         CasFreeTree(f);
       } else {
         kept.push_back(f);
       }
     }
     CasFreeTree(lead);
-    lead = sign > 0 ? CasMakePlusInfinity() : sign < 0 ? CasMakeMinusInfinity() : CasMakeInfinity();
+    d = NormalizeDirection(d);
+    lead = CasIsErrorNode(d) ? d : InfinityToward(d);
     rest = kept;
   }
   if (IsNumber(lead) && CasIsZero(lead)) {

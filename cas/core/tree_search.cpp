@@ -883,7 +883,8 @@ int NegativeBasePower(const ExprNode* e) {
     return real ? 0 : 1;
   }
   ExprNode* x = CasEval(CasCopyTree(e));
-  if (x->op == kOpParensNode && x->argc == 1) x = CasTakeFirstArg(x);
+  if (!x) return -1;
+  if (x->op == kOpParensNode && x->argc == 1 && CasFirst(x)) x = CasTakeFirstArg(x);
   ExprNode* part = CasMakeUnaryEval(kOpFracPart, x);
   int answer = -1;
   if (part->op == kOpInteger) {
@@ -928,7 +929,7 @@ bool CasHasNonRealPart(ExprNode* t) {
   if (t->op == kOpComplex || t->op == kOpRectPair) return true;
   if (t->argc <= 0) return false;
   CasDepthGuard guard;
-  if (t->op == kOpPower && t->argc == 2 && CasSignOf(CasGetArg(t, 0)) == kSignNegative) {
+  if (t->op == kOpPower && t->argc == 2 && CasGetArg(t, 1) && CasSignOf(CasGetArg(t, 0)) == kSignNegative) {
     const int answer = NegativeBasePower(CasGetArg(t, 1));
     if (answer >= 0) return answer == 1;
   }

@@ -78,6 +78,13 @@ TEST_F(ArithTest, WorkedExamples) {
       {"(x = 1)·(y = 2)", [] { return Plain(kOpProduct, Plain(kOpEqual, N("x"), Int(1)), Plain(kOpEqual, N("y"), Int(2))); }, "op70(op12(op3(),op3()),2)"},
       {"(x < 1) + ∞", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), CasMakePlusInfinity()); }, "err(16)"},
       {"{1, 2} + x + {3, 4}", [] { return Sum3(Plain(kOpList, Int(1), Int(2)), N("x"), Plain(kOpList, Int(3), Int(4))); }, "op7(op13(4,op3()),op13(6,op3()))"},
+      {"(2 + 2i)·∞", [] { return Plain(kOpProduct, Cx(Int(2), Int(2)), CasMakePlusInfinity()); }, "op11((1,1))"},
+      {"3i·∞", [] { return Plain(kOpProduct, Cx(Int(0), Int(3)), CasMakePlusInfinity()); }, "op11((0,1))"},
+      {"(1 + 2i)·∞", [] { return Plain(kOpProduct, Cx(Int(1), Int(2)), CasMakePlusInfinity()); }, "op11((1,2))"},
+      {"-∞·i", [] { return Plain(kOpProduct, CasMakeMinusInfinity(), Cx(Int(0), Int(1))); }, "op11((0,-1))"},
+      {"∞ + ∞", [] { return Plain(kOpSum, CasMakePlusInfinity(), CasMakePlusInfinity()); }, "op11(1)"},
+      {"∞ + ∞·i", [] { return Plain(kOpSum, CasMakePlusInfinity(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePlusInfinity())); }, "op13(op11((0,1)),op11(1))"},
+      {"pi·(-∞)·x", [] { ExprNode* p = Plain(kOpProduct, CasMakePi(), CasMakeMinusInfinity()); CasAppendArg(p, N("x")); return p; }, "op12(op11(-1),op3())"},
       {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
   };
   for (const Example& e : kExamples) {
