@@ -63,6 +63,7 @@ struct CasSettings {
   int powerRuleFlag = 0;
   bool indeterminateForm = false;  // 1^∞ or ∞^0 was answered with 1
   bool reevaluating = false;       // a solve node's arguments are being re-evaluated
+  bool splitExponent = false;      // b^(n + s) written b^n·b^s while the integrator runs
   int solverCollecting = 0;      // calculus switches
   int limitStep = 0;
   int signumOfZero = 0;

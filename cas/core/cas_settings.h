@@ -76,6 +76,11 @@ void CasSetIndeterminateForm(bool on);
 // infinity whose base still holds names then stays as it is.
 bool CasGetReevaluating();
 void CasSetReevaluating(bool on);
+// While on (and neither assist mode nor expansion runs) a positive number to
+// the power n + s, n an integer, is written b^n·b^s. Cleared by the reset.
+void CasSplitExponentModeOn();
+void CasSplitExponentModeOff();
+bool CasSplitExponentMode();
 int CasGetCompareMode();
 void CasSetCompareMode(int mode);
 int CasGetConstantCounter();
