@@ -31,6 +31,7 @@ struct HandlerTable {
     rows[120] = Plain<CasNegateOp>;
     rows[121] = Plain<CasSubtractOp>;
     rows[122] = Plain<CasDivide>;
+    rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
     rows[206] = Plain<CasPiecewise>;
     rows[255] = Plain<CasEvalUserCall>;
