@@ -36,3 +36,21 @@ bool CasFindBelow(const ExprNode* n, Pred&& pred) {
     if (CasFindNode(CasCellArg(c), pred)) return true;
   return false;
 }
+
+// Calls fn with each argument of n in order (none for leaves).
+template <class Fn>
+void CasForEachArg(const ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  fn(static_cast<const ExprNode*>(CasFirst(n)));
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    fn(static_cast<const ExprNode*>(CasCellArg(c)));
+}
+
+// Replaces each argument of n in order by fn(argument), which takes it over.
+template <class Fn>
+void CasMapArgSlots(ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  n->first = CasRefOf(fn(CasFirst(n)));
+  for (ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    c->arg = CasRefOf(fn(CasCellArg(c)));
+}
