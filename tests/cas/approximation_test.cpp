@@ -128,3 +128,32 @@ TEST_F(ApproximationTest, TinyDecimalsBecomeZero) {
 }
 
 }  // namespace
+
+namespace {
+
+class AngleTest : public EngineTest {};
+
+TEST_F(AngleTest, DegreesAndGradsScaleIntoRadians) {
+  const int saved = CasGetAngleUnit();
+  ASSERT_EQ(Run([] {
+              CasSetAngleUnit(0);
+              EXPECT_EQ(CasAngleToRadians(Int(180))->op, kOpPi);
+              ExprNode* sine = CasConvertTrigArgs(CasMakeUnary(kOpSin, Int(90)));
+              EXPECT_EQ(Printed(CasFirst(sine)), std::string("1/2\xEE\x92\xEE\x04"));
+              EXPECT_TRUE(CasIsErrorCode(CasAngleToRadians(CasMakeError(kCasTrue)), kCasWrongType));
+              ExprNode* back = CasConvertTrigResults(CasEval(CasConvertTrigArgs(CasMakeUnary(kOpSin, N("x")))));
+              EXPECT_EQ(Printed(back), "sin(x)");
+              CasSetAngleUnit(2);
+              EXPECT_EQ(CasAngleToRadians(Int(200))->op, kOpPi);
+              CasSetAngleUnit(1);
+              static char small[8];
+              ExprNode* t = Bin(kOpSum, N("abc"), N("defgh"));
+              CasFormatAndFree(&t, small, sizeof small);
+              EXPECT_EQ(t, nullptr);
+              EXPECT_STREQ(small, "abc+def");
+            }),
+            0);
+  CasSetAngleUnit(saved);
+}
+
+}  // namespace
