@@ -49,7 +49,7 @@ std::string Display(ExprNode* t) { return Printed(CasPrepareOutput(t, true)); }
 
 long double ValueOf(const ExprNode* t) { return DecimalValue(CasLeafDecimal(t)); }
 
-class ApproximationTest : public EngineTest {};
+class ApproximationTest : public StoreEngineTest {};
 
 TEST_F(ApproximationTest, ExactNumbersBecomeDecimals) {
   ASSERT_EQ(Run([] {
@@ -131,7 +131,7 @@ TEST_F(ApproximationTest, TinyDecimalsBecomeZero) {
 
 namespace {
 
-class AngleTest : public EngineTest {};
+class AngleTest : public StoreEngineTest {};
 
 TEST_F(AngleTest, DegreesAndGradsScaleIntoRadians) {
   const int saved = CasGetAngleUnit();
