@@ -3,6 +3,7 @@
 #include "cas/core/printer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -498,10 +499,11 @@ ExprNode* DivideOut(ExprNode* t) {
   int k = 0;
   CasForEachArg(t, [&](const ExprNode* f) { later = later || (k++ > 0 && IsReciprocalFactor(f)); });
   if (!later) return t;
+  std::vector<ExprNode*> factors;
+  CasForEachArg(t, [&](const ExprNode* f) { factors.push_back(const_cast<ExprNode*>(f)); });
+  CasFreeNodeShallow(t);
   ExprNode* acc = nullptr;
-  while (t->argc > 0) {
-    ExprNode* f = t->argc == 1 ? CasTakeFirstArg(t) : CasPopFirstArg(t);
-    const bool last = f == t;
+  for (ExprNode* f : factors) {
     if (acc && IsReciprocalFactor(f)) {
       CasFreeTree(CasPopLastArg(f));
       acc = CasMakeBinary(kOpDivide, acc, CasTakeFirstArg(f));
@@ -509,7 +511,6 @@ ExprNode* DivideOut(ExprNode* t) {
       acc = acc ? CasMakeBinary(kOpProduct, acc, f) : f;
       if (acc->op == kOpProduct) CasFlattenProducts(acc);
     }
-    if (last) break;
   }
   return acc;
 }

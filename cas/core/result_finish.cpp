@@ -639,9 +639,10 @@ ExprNode* CasChainRelationsTree(ExprNode* t) { return BottomUp(t, ChainNode); }
 ExprNode* CasMirrorInequality(ExprNode* r) {
   static constexpr uint8_t kMirror[] = {kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual};
   if (!IsInequality(r) || r->argc != 2) return r;
+  const int mirrored = kMirror[r->op - kOpLess];
   ExprNode* b = CasPopLastArg(r);
   ExprNode* a = CasTakeFirstArg(r);
-  return CasMakeBinary(kMirror[r->op - kOpLess], b, a);
+  return CasMakeBinary(mirrored, b, a);
 }
 
 ExprNode* CasChainRelations(ExprNode* t) {
@@ -748,10 +749,8 @@ ExprNode* CasFinishResult(ExprNode* t, int16_t* code) {
     return CasNewNode(op, 0);
   }
   if (IsCollection(t->op)) return FinishArgs(t, code);
-  ExprNode* infinity = CasMakeInfinity();
   const bool undefinedInside = t->op != kOpEqual && CasContainsOp(t, kOpUndefinedName);
-  const bool infinite = CasContainsTreeRef(t, infinity) && !CasContainsOp(t, kOpPiecewise);
-  CasFreeTree(infinity);
+  const bool infinite = CasFindNode(t, CasIsUnsignedInfinity) && !CasContainsOp(t, kOpPiecewise);
   if (undefinedInside || infinite) {
     CasFreeTree(t);
     return CasNewNode(kOpUndefinedName, 0);

@@ -12,6 +12,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/printer.h"
 #include "cas/core/text_out.h"
+#include "cas/core/tree_search.h"
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
@@ -133,6 +134,25 @@ TEST_F(ResultFinishTest, TwoDimensionalPreparationAddsParentheses) {
               EXPECT_EQ(CasFirst(t)->op, kOpParens);
               t = CasTwoDimPrepare(Bin(kOpPower, N("x"), Frac(1, 2)));
               EXPECT_EQ(t->op, kOpSqrt);
+            }),
+            0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultFinishTest, ArrangeDividesByReciprocalsAndOrdersTerms) {
+  ASSERT_EQ(Run([] {
+              ExprNode* t = Bin(kOpProduct, N("a"), Bin(kOpPower, N("b"), Int(-1)));
+              CasAppendArg(t, N("c"));
+              t = CasArrangeTerms(t);
+              EXPECT_EQ(t->op, kOpProduct);
+              EXPECT_TRUE(CasContainsOp(t, kOpDivide));
+              ExprNode* sum = CasArrangeTerms(Bin(kOpSum, Int(7), N("x")));
+              EXPECT_EQ(Printed(sum), "x+7");
+              ExprNode* final = CasFinalForm(Bin(kOpSum, N("a"), Int(-3)));
+              EXPECT_EQ(Printed(final), "a-3");
             }),
             0);
 }
