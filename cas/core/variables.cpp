@@ -1,5 +1,4 @@
-// Variables in the engine. Until variables land a name stands for itself
-// (marked evaluated) and calls, scopes and "ans" stay as written.
+// The evaluator's handlers of names, calls, scopes and "ans".
 #include "cas/core/variables.h"
 
 #include "cas/core/expr_node.h"
