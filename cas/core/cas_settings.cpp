@@ -226,6 +226,3 @@ void CasConvertAngleVariables() {
   McsStoreSystemNumber(kSysNameAngleUnit, &current);
 }
 
-// The angle conversions of trees land with the printer and the products they
-// need; until then a result keeps its form.
-ExprNode* CasConvertTrigAndApprox(ExprNode* t) { return t; }
