@@ -117,6 +117,19 @@ TEST_F(TextViewTest, RelayoutAndPageKeysKeepTheLastPageFull) {
   EXPECT_EQ(v->TopLine(), 10);
 }
 
+TEST_F(TextViewTest, TheAutomaticBarCountsLines) {
+  // The view's content is its lines, not children: the bar comes when they
+  // do not fit and goes when they do.
+  auto* v = new UiTextView(UiRect::Of(0, 0, 99, 39), 1, 0, "1\n2\n3\n4\n5\n6\n7\n8", 1000);
+  v->SetScrollMode(kUiScrollVerticalAuto);
+  UiGetObjectManager()->AddTopLevel(v, true);
+  ASSERT_LT(v->LinesPerPage(), 8);
+  ASSERT_NE(v->VBar(), nullptr);
+  EXPECT_EQ(v->VBar()->Info().maximum, 8);
+  v->SetText("1\n2");
+  EXPECT_EQ(v->VBar(), nullptr);
+}
+
 TEST_F(TextViewTest, AppendDropsWholeCharactersFromTheFront) {
   UiTextView v(UiRect::Of(0, 0, 99, 99), 1, 0, "abcdefgh", 10);
   v.AppendText("XYZ", false);
