@@ -433,6 +433,13 @@ void UiStringField::SetSelection(int start, int end) {
   Redraw();
 }
 
+void UiStringField::SelectRange(const char* first, const char* end) {
+  const char* t = Text();
+  if (!t || !first || !end || first < t || end > t + Length() || first >= end) return;
+  if (first - t >= StartOf(Length() - 1)) return;
+  SetSelection(static_cast<int>(first - t), static_cast<int>(end - t));
+}
+
 void UiStringField::SetCursor(int n) {
   int at = 0;
   for (int i = 0; i < n && at < Length(); ++i) at += CharBytesAt(at);

@@ -80,6 +80,9 @@ class UiStringField : public UiObject, public UiTextHolder {
   int32_t GetTextId() const { return textId_; }
   static const char* MessageText(int32_t number);
   void SetSelection(int start, int end);
+  // The same for a range of pointers into the text, which must start before
+  // its last character.
+  void SelectRange(const char* first, const char* end);
   int GetSelectionStart() const { return selStart_; }
   int GetSelectionEnd() const { return selEnd_; }
   // The cursor to the n-th character.

@@ -10,6 +10,7 @@
 #include "screen_test_util.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/ui_message_window.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
@@ -318,4 +319,45 @@ TEST_F(StringFieldTest, RandomEditingKeepsOffsetsOnCharacters) {
     }
     if (step % 50 == 0) UiGetMessageQueue()->ProcessPending();
   }
+}
+
+namespace {
+
+// Closes the front message box, as a person would.
+void CloseTheBox() {
+  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next) {
+    if (o->type != UiMessageWindow::kType) continue;
+    UiMessage close;
+    close.type = kUiMsgClose;
+    close.target = o;
+    UiGetMessageQueue()->Push(close);
+    return;
+  }
+  UiSystemRequestQuit();
+}
+
+}  // namespace
+
+TEST_F(StringFieldTest, AModalBoxOverTheFieldLeavesItsCursor) {
+  UiStringField* f = Field("abcdef");
+  Focus(f);
+  Key(f, 603);
+  Key(f, 608);
+  Key(f, 608);
+  ASSERT_EQ(f->Cursor(), 4);
+  UiSetIdlePumpHook(CloseTheBox);
+  EXPECT_EQ(ShowMessageBox("Note", "over the field", false), 1000);
+  UiSetIdlePumpHook(nullptr);
+  // The focus came back (which would select everything); the snapshot put
+  // the cursor and the caret back.
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), f);
+  EXPECT_EQ(f->Cursor(), 4);
+  EXPECT_FALSE(f->HasSelection());
+  EXPECT_TRUE(f->EditFlags() & UiStringField::kCaretShown);
+  // Ranges by pointer: must start before the last character.
+  f->SelectRange(f->Text() + 1, f->Text() + 3);
+  EXPECT_EQ(f->GetSelectionStart(), 1);
+  EXPECT_EQ(f->GetSelectionEnd(), 3);
+  f->SelectRange(f->Text() + 5, f->Text() + 6);
+  EXPECT_EQ(f->GetSelectionStart(), 1);
 }
