@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
 #include "storage/mcs_image.h"
@@ -89,6 +90,7 @@ class DemoField : public DemoPanel {
 
 constexpr uint16_t kDemoErrorItem = 50;
 constexpr uint16_t kDemoAboutItem = 51;
+constexpr uint16_t kDemoAppsItem = 53;
 
 // The controls' window: two menu items show the toolkit's boxes.
 class DemoControls : public UiDecoratedWindow {
@@ -99,6 +101,10 @@ class DemoControls : public UiDecoratedWindow {
     if (UiSignalSplit(m.type, &child, &signal) && signal == 8) {
       if (child == kDemoErrorItem) {
         SysShowError(38, 1);  // an error in a program: "OK" and "Goto"
+        return 0;
+      }
+      if (child == kDemoAppsItem) {
+        OpenDemoApplications();
         return 0;
       }
       if (child == kDemoAboutItem) {
@@ -135,6 +141,7 @@ void BuildHandheldDemoScreen() {
       {"Paste", -1, 47, 0, nullptr},
       {"", -1, 52, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
       {"Error box", -1, kDemoErrorItem, kUiMenuEnabled, nullptr},
+      {"Applications", -1, kDemoAppsItem, kUiMenuEnabled, nullptr},
       {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
       {nullptr, 0, 0, 0, nullptr},
   };
