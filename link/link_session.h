@@ -107,6 +107,8 @@ class LinkSession : public HandheldDataSource {
   int VersionMajor() override { return versionMajor_; }
   int VersionMinor() override { return versionMinor_; }
   int VersionBuild() override { return versionBuild_; }
+  int ReportedVersionMajor() override { return information_.reportedMajor; }
+  int ReportedVersionMinor() override { return information_.reportedMinor; }
   // The device information of the last handshake, raw version included.
   const LinkDeviceInformation& DeviceInformation() const { return information_; }
   // Hold the handheld's screen for a series of operations (systems 3 and later); each sends
