@@ -302,8 +302,10 @@ std::string HandheldFolderItem::GetColumnText(int column) {
 bool HandheldFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   if (!destination) return false;
   ItemHandle keep(this);
-  // Onto a computer folder or a folder of another area the entries go one by one.
-  if (destination->GetKind() != static_cast<int>(ExchangeItemKind::AreaRoot)) {
+  // Onto a computer folder or a folder of another area the entries go one by one; an area or
+  // an image gets a folder of this one's name.
+  const int kind = destination->GetKind();
+  if (kind != static_cast<int>(ExchangeItemKind::AreaRoot) && kind != static_cast<int>(ExchangeItemKind::Image)) {
     Populate();
     return ExchangeCopyChildren(dialog, *this, destination);
   }
@@ -743,6 +745,10 @@ bool ImageItem::IsReadOnly() { return source_->IsReadOnly(); }
 
 bool ImageItem::CanAccept(const ItemHandle& item) {
   return item && ExchangeCanAccept(Receiver::Image, *this, *item);
+}
+
+bool ImageItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  return ExchangePasteOntoArea(dialog, *this, source);
 }
 
 bool ImageItem::CheckRename(const std::string& name) {

@@ -409,6 +409,8 @@ class ImageItem : public ExchangeItem {
   bool CanRenameChildren() override { return !IsReadOnly(); }
   bool IsReadOnly() override;
   bool CanAccept(const ItemHandle& item) override;
+  // As onto an area: an entry into the folder of its source folder's name.
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
   bool CheckRename(const std::string& name) override;
   bool Rename(const std::string& name) override;
   int GetMaxNameLength() override { return 255; }
