@@ -79,7 +79,7 @@ bool ComputerFolderSource::FolderStore::List(const StoreCallContext& c) {
     std::error_code ec;
     if (entry.is_directory(ec)) {
       rows.push_back({name, 0, "d", 'U'});
-    } else if (entry.is_regular_file(ec) && WildcardMatchList(name, "*.vtb;*.xtb;*.fls;*.mcs;*.tba;*.lng")) {
+    } else if (entry.is_regular_file(ec) && WildcardMatchList(name, "*.vtb;*.xtb;*.tba;*.lng")) {
       const auto size = entry.file_size(ec);
       // Read-only as the user set it: no write permission for anyone (root writes anyway).
       const auto perms = entry.status(ec).permissions();

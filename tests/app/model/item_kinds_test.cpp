@@ -319,9 +319,11 @@ TEST_F(ItemKindsTest, OldImageFilesOpenLikeOneAreaAndNeverChangeTheirFiles) {
   SaveHandheld(home_ + "/work.vtb");
   const image_test::Blob before = image_test::ReadFile(home_ + "/memory.mcs");
   TLExchangeDocument document(home_);
+  // Folders do not list old images: an import asks for them by their paths.
   ItemHandle homeItem = Listed(Child(document.ComputerRoot(), home_));
-  ItemHandle flash = homeItem->FindChild(home_ + "/flash.fls");
-  ItemHandle memory = homeItem->FindChild(home_ + "/memory.mcs");
+  EXPECT_FALSE(homeItem->FindChild(home_ + "/flash.fls"));
+  ItemHandle flash = homeItem->CreateChild("flash.fls");
+  ItemHandle memory = homeItem->CreateChild("memory.mcs");
   ASSERT_TRUE(flash && memory);
   EXPECT_EQ(flash->GetKind(), static_cast<int>(ExchangeItemKind::Image));
   EXPECT_EQ(flash->GetDisplayName(), "flash");
@@ -335,8 +337,7 @@ TEST_F(ItemKindsTest, OldImageFilesOpenLikeOneAreaAndNeverChangeTheirFiles) {
   ASSERT_TRUE(work);
   EXPECT_TRUE(Child(work, "num"));
   EXPECT_EQ(work->LoadContextMenu(), 198);
-  homeItem->Populate();  // listed again: the same items
-  EXPECT_EQ(homeItem->FindChild(home_ + "/memory.mcs"), memory);
+  EXPECT_EQ(homeItem->CreateChild("memory.mcs"), memory);  // asked again: the same item
 
   // A folder copied into the memory image is there while the program runs, never in the file.
   ItemHandle other = Child(Child(Child(homeItem, "work.vtb"), "Other Data"), "main");
