@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -233,6 +234,14 @@ TEST_F(HandheldCopyTest, TheHandheldsNameIsReadAndWrittenThroughItsNameFile) {
   AddMember(handheld_, "resources", "tbname", std::string("Physics\0junk", 12));
   ItemHandle named = Connect(handheld_);
   EXPECT_EQ(named->GetDisplayName(), "Physics");
+  // A name without its zero is taken no longer than a name may be.
+  VirtualImage talkative;
+  {
+    McsImageSelection keep;
+    ASSERT_TRUE(talkative.ResetMemory());
+  }
+  AddMember(talkative, "resources", "tbname", std::string(300, 'x'));
+  EXPECT_EQ(Connect(talkative)->GetDisplayName(), std::string(90, 'x'));
 
   // Without a name file the item keeps its own name and asks for one (code 16).
   VirtualImage fresh;
@@ -242,14 +251,14 @@ TEST_F(HandheldCopyTest, TheHandheldsNameIsReadAndWrittenThroughItsNameFile) {
   }
   EventLog log(document_->TallyboxesRoot().get(), {ItemEvent::kNameReadFailed});
   ItemHandle unnamed = Connect(fresh);
-  EXPECT_EQ(unnamed->GetDisplayName(), "Tallybox2");
-  EXPECT_EQ(log.events, std::vector<std::string>{"16 Tallybox2"});
+  EXPECT_EQ(unnamed->GetDisplayName(), "Tallybox3");
+  EXPECT_EQ(log.events, std::vector<std::string>{"16 Tallybox3"});
 
   ASSERT_TRUE(unnamed->Rename("Chem"));
   EXPECT_EQ(unnamed->GetDisplayName(), "Chem");
   ASSERT_TRUE(sims_.back()->WaitIdle(2000));
   EXPECT_EQ(MemberBytes(fresh, "resources", "tbname"), std::string("Chem", 5));
-  unnamed->SetDisplayName("Tallybox2");
+  unnamed->SetDisplayName("Tallybox3");
   ASSERT_TRUE(unnamed->Disconnect());
   ASSERT_TRUE(unnamed->Connect());
   EXPECT_EQ(unnamed->GetDisplayName(), "Chem");
@@ -259,6 +268,10 @@ TEST_F(HandheldCopyTest, AddInListsFollowTheSystemVersionAndAnAddInInstallsIntoU
   const std::string addin = std::string("TBA\x01", 4) + std::string(2000, 'a');
   { std::ofstream(home_ + "/Fin.tba", std::ios::binary) << addin; }
   { std::ofstream(home_ + "/Deutsch.lng", std::ios::binary) << "texts"; }
+  // An add-in stored compressed is installed expanded.
+  const std::string szdd =
+      std::filesystem::path(TLX_TEST_DATA).parent_path().string() + "/../../platform/data/szdd/";
+  std::filesystem::copy_file(szdd + "random.bin_", home_ + "/Packed.tba");
   AddMember(handheld_, "resources", "tbname", std::string("Box\0", 4));
   AddMember(handheld_, "resources", "Old.lng", "old");
   VirtualImage older;
@@ -291,6 +304,11 @@ TEST_F(HandheldCopyTest, AddInListsFollowTheSystemVersionAndAnAddInInstallsIntoU
   ASSERT_TRUE(sims_.front()->WaitIdle(2000));
   EXPECT_EQ(MemberBytes(handheld_, "user_bin", "Fin.tba"), addin);
   EXPECT_TRUE(Child(Child(three, "user_bin"), "Fin.tba"));
+  ASSERT_TRUE(document_->CopyItemTo(home->FindChild("Packed.tba"), three, true));
+  ASSERT_TRUE(sims_.front()->WaitIdle(2000));
+  std::ifstream expanded(szdd + "random.bin", std::ios::binary);
+  EXPECT_EQ(MemberBytes(handheld_, "user_bin", "Packed.tba"),
+            std::string(std::istreambuf_iterator<char>(expanded), std::istreambuf_iterator<char>()));
   // A handheld of system 2 has no lists: the add-ins are refused.
   EXPECT_FALSE(two->CanAccept(file));
   EXPECT_FALSE(two->PasteCopy(nullptr, home->FindChild("Deutsch.lng")));
