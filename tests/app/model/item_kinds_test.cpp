@@ -405,13 +405,16 @@ class ActiveImageTest : public ItemKindsTest {
     oldHome_ = qgetenv("HOME");
     qputenv("HOME", user_.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (user_.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", user_.path().toUtf8());
     ResetSettingsForTest();
     BuildSettingsFolders("RX-TL4");
+    ASSERT_EQ(GetSettingsFolder().rfind(user_.path().toStdString(), 0), 0u);
   }
   void TearDown() override {
     ResetSettingsForTest();
     qputenv("HOME", oldHome_);
     qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
     ItemKindsTest::TearDown();
   }
   QTemporaryDir user_;
