@@ -410,8 +410,6 @@ bool HandheldPlaceItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& de
   return false;
 }
 
-bool ConnectedTallyboxItem::Connect() { return source_ && source_->Connect(); }
-bool ConnectedTallyboxItem::Disconnect() { return !source_ || source_->Disconnect(); }
 bool ConnectedTallyboxItem::IsConnected() { return source_ && source_->IsConnected(); }
 
 bool ConnectedTallyboxItem::CanAccept(const ItemHandle& item) {

@@ -235,6 +235,14 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   bool CanAccept(const ItemHandle& item) override;
   int GetMaxNameLength() override { return 90; }
   void EraseAllData() override;
+  // The handheld keeps its own name in the storage file "resources\tbname" (the text and a
+  // zero byte): read at connection, written by a rename.
+  bool CanRename() override { return true; }
+  bool CheckRename(const std::string& name) override;
+  bool Rename(const std::string& name) override;
+
+ private:
+  bool connectedOnce_ = false;
 };
 
 // A virtual handheld file (".vtb") in a computer folder.
