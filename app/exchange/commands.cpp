@@ -16,6 +16,7 @@
 #include "app/exchange/place_views.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
+#include "app/model/item_rename.h"
 #include "app/model/transfers.h"
 #include "link/data_source.h"
 
@@ -314,7 +315,7 @@ void ExchangeCommands::RenameItem(const ItemHandle& item) {
   if (!item) return;
   ItemHandle keep = item;
   NameDialog dialog(window_, QStringLiteral("Rename"), QStringLiteral("Enter new name here:"), item->GetDisplayName(),
-                    item->GetMaxNameLength(), [&keep](const std::string& name) { return keep->CheckRename(name); });
+                    item->GetMaxNameLength(), [&keep](const std::string& name) { return ExchangeCheckNewName(*keep, name); });
   // The item leaving the tree ends the dialog.
   FunctionListener removed(item.get(), ItemEvent::kRemoved, [&dialog, &keep](const ItemHandle& gone) {
     if (gone == keep) dialog.reject();
@@ -322,7 +323,7 @@ void ExchangeCommands::RenameItem(const ItemHandle& item) {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string name = dialog.Name();
   if (name == item->GetDisplayName()) return;
-  item->Rename(name);
+  if (!ExchangeRenameByKind(*item, name)) return;
   item->Notify(ItemEvent::kChanged);
   if (ExchangeItem* parent = item->Parent()) parent->Notify(ItemEvent::kChildrenChanged);
 }

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -164,7 +166,25 @@ TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAb
   ASSERT_TRUE(frame_->grab().save(shot));
   EXPECT_EQ(QImage(shot).size(), frame_->size() * frame_->devicePixelRatio());
 
+  // A rename writes the handheld's name file: the name and a zero byte.
   SimulatedHandhelds* simulated = View()->Devices()->Simulated();
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Hello"));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  frame_->Commands().RenameItem(first);
+  EXPECT_EQ(first->GetDisplayName(), "Hello");
+  {
+    McsStoreLock lock;
+    NbkDocument* folder = simulated->handhelds[0]->OwnMemory().Image().FindDocument("resources");
+    ASSERT_NE(folder, nullptr);
+    NbkMember* file = folder->FindMember("tbname");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::string(file->data.begin(), file->data.end()), std::string("Hello", 6));
+  }
+
   frame_->close();
   for (auto& handheld : simulated->handhelds) {
     const auto aborts = handheld->Snapshot().aborts;
