@@ -114,7 +114,7 @@ PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(
 
 PlaceTree::~PlaceTree() {
   if (commands_) commands_->Withdraw(&selection_);
-  // The root's selection may be the root itself: dropping it lets the tree go.
+  // The selection was this view's.
   if (root_) root_->SetSelectedItem(ItemHandle());
 }
 
