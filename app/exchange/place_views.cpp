@@ -343,12 +343,29 @@ void PlaceList::SetContainer(const ItemHandle& container) {
   container_ = container;
   selected_.clear();
   if (container_) {
-    auto refill = [this](const ItemHandle& item) {
-      if (item && (item == container_ || item->Parent() == container_.get())) Fill();
+    // Rows follow their items one by one: a listing of n entries costs n insertions, not n
+    // refills.
+    auto ofContainer = [this](const ItemHandle& item) { return item && item->Parent() == container_.get(); };
+    auto show = [this, ofContainer](const ItemHandle& item) {
+      if (!ofContainer(item)) return;
+      if (QTreeWidgetItem* row = RowOf(item.get())) {
+        SetColumns(row, item.get());
+      } else if (!item->IsHidden() && item != container_->Placeholder()) {
+        InsertRow(item.get());
+      }
     };
-    for (int code : {ItemEvent::kAdded, ItemEvent::kRemoved, ItemEvent::kChanged, ItemEvent::kChildrenChanged,
-                     ItemEvent::kChildrenListed})
-      listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), code, refill));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kAdded, show));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChildrenListed, show));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChanged, [this, show](const ItemHandle& item) {
+      show(item);
+      if (QTreeWidgetItem* row = RowOf(item.get())) Bind(row, item.get());
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kRemoved, [this](const ItemHandle& item) {
+      if (item) RemoveRow(item.get());
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChildrenChanged, [this](const ItemHandle& item) {
+      if (item == container_) SortRows();
+    }));
     for (int code : {ItemEvent::kCutMark, ItemEvent::kCutMarkRemoved}) {
       listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), code, [this, code](const ItemHandle& item) {
         if (QTreeWidgetItem* row = RowOf(item.get())) row->setData(0, kCutRole, code == ItemEvent::kCutMark);
@@ -363,42 +380,87 @@ QTreeWidgetItem* PlaceList::RowOf(const ExchangeItem* item) const {
   return found == rows_.end() ? nullptr : found->second;
 }
 
+QTreeWidgetItem* PlaceList::MakeRow(ExchangeItem* item) {
+  auto* row = new QTreeWidgetItem();
+  Bind(row, item);
+  SetColumns(row, item);
+  const ItemSet* pending = commands_ ? commands_->Pending() : nullptr;
+  if (pending && pending->Mode() == TransferMode::Move && pending->Contains(ItemHandle(item)))
+    row->setData(0, kCutRole, true);
+  rows_[item] = row;
+  return row;
+}
+
+void PlaceList::SetColumns(QTreeWidgetItem* row, ExchangeItem* item) {
+  for (int column = 1; column < columnCount(); ++column) {
+    const QString text = HandheldToQString(item->GetColumnText(column));
+    if (row->text(column) != text) row->setText(column, text);
+  }
+}
+
 void PlaceList::Fill() {
-  // The selection is kept across a refill for the items that stay.
-  const std::vector<ItemHandle> keep = selected_;
   QSignalBlocker block(this);
   clear();
   rows_.clear();
-  if (!container_) {
-    selected_.clear();
-    return;
-  }
-  const int columns = columnCount();
+  selected_.clear();
+  if (!container_) return;
   std::vector<ExchangeItem*> rows;
   for (const ItemHandle& child : container_->Children()) {
     if (child && child != container_->Placeholder() && !child->IsHidden()) rows.push_back(child.get());
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](ExchangeItem* a, ExchangeItem* b) { return ExchangeCompareItems(*a, *b) < 0; });
-  const ItemSet* pending = commands_ ? commands_->Pending() : nullptr;
-  const bool cutSet = pending && pending->Mode() == TransferMode::Move;
   QList<QTreeWidgetItem*> made;
   made.reserve(static_cast<qsizetype>(rows.size()));
-  for (ExchangeItem* item : rows) {
-    auto* row = new QTreeWidgetItem();
-    Bind(row, item);
-    for (int column = 1; column < columns; ++column) row->setText(column, HandheldToQString(item->GetColumnText(column)));
-    if (cutSet && pending->Contains(ItemHandle(item))) row->setData(0, kCutRole, true);
-    rows_[item] = row;
-    made.push_back(row);
-  }
+  for (ExchangeItem* item : rows) made.push_back(MakeRow(item));
   addTopLevelItems(made);
-  selected_.clear();
-  for (const ItemHandle& item : keep) {
-    if (QTreeWidgetItem* row = RowOf(item.get())) {
-      row->setSelected(true);
-      selected_.push_back(item);
+}
+
+void PlaceList::InsertRow(ExchangeItem* item) {
+  // After the last row that does not sort after it.
+  int low = 0;
+  int high = topLevelItemCount();
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    ExchangeItem* other = ItemOfRow(topLevelItem(middle));
+    if (other && ExchangeCompareItems(*item, *other) < 0) {
+      high = middle;
+    } else {
+      low = middle + 1;
     }
+  }
+  insertTopLevelItem(low, MakeRow(item));
+}
+
+void PlaceList::RemoveRow(ExchangeItem* item) {
+  auto found = rows_.find(item);
+  if (found == rows_.end()) return;
+  QTreeWidgetItem* row = found->second;
+  rows_.erase(found);
+  std::erase(selected_, ItemHandle(item));
+  delete row;
+}
+
+void PlaceList::SortRows() {
+  const int count = topLevelItemCount();
+  std::vector<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) rows.push_back(topLevelItem(i));
+  auto before = [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    ExchangeItem* x = ItemOfRow(a);
+    ExchangeItem* y = ItemOfRow(b);
+    return x && y && ExchangeCompareItems(*x, *y) < 0;
+  };
+  if (std::is_sorted(rows.begin(), rows.end(), before)) return;
+  QSignalBlocker block(this);
+  const std::vector<ItemHandle> keep = selected_;
+  QList<QTreeWidgetItem*> taken;
+  while (topLevelItemCount() > 0) taken.push_back(takeTopLevelItem(topLevelItemCount() - 1));
+  std::vector<QTreeWidgetItem*> sorted(taken.begin(), taken.end());
+  std::stable_sort(sorted.begin(), sorted.end(), before);
+  addTopLevelItems(QList<QTreeWidgetItem*>(sorted.begin(), sorted.end()));
+  for (const ItemHandle& item : keep) {
+    if (QTreeWidgetItem* row = RowOf(item.get())) row->setSelected(true);
   }
 }
 

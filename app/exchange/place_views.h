@@ -110,6 +110,11 @@ class PlaceList : public QTreeWidget, public SelectionSource {
 
  private:
   void Fill();
+  QTreeWidgetItem* MakeRow(ExchangeItem* item);
+  void SetColumns(QTreeWidgetItem* row, ExchangeItem* item);
+  void InsertRow(ExchangeItem* item);
+  void RemoveRow(ExchangeItem* item);
+  void SortRows();
   void OnSelectionChanged();
   ListViewClass kind_;
   ExchangeCommands* commands_;

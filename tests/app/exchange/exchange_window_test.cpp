@@ -289,3 +289,33 @@ TEST_F(ExchangeWindowTest, ClosingWithoutHandheldsShowsNoDialog) {
     EXPECT_FALSE(dynamic_cast<OperationDialog*>(widget) != nullptr && widget->isVisible());
   EXPECT_FALSE(sawDialog);
 }
+
+TEST(PlaceListTest, RowsFollowTheirItemsInOrder) {
+  TLExchangeDocument document;
+  ItemHandle root(new TestRoot(&document, "Computer"));
+  ItemHandle b = AddTestChild(root, "b");
+  PlaceList list(ListViewClass::Folder);
+  list.SetContainer(root);
+  ItemHandle a = AddTestChild(root, "A");
+  ItemHandle c = AddTestChild(root, "c");
+  auto rows = [&list] {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) out.push_back(ItemOfRow(list.topLevelItem(i))->GetDisplayName());
+    return out;
+  };
+  EXPECT_EQ(rows(), std::vector<std::string>({"A", "b", "c"}));
+  list.topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(list.Items(), std::vector<ItemHandle>({b}));
+  ExchangeItem::RemoveFromParent(b);
+  EXPECT_EQ(rows(), std::vector<std::string>({"A", "c"}));
+  EXPECT_TRUE(list.Items().empty());
+  EXPECT_EQ(list.Item(), root);  // nothing selected: the container
+  // A renamed item moves to its place once its parent re-sorts.
+  c->SetDisplayName("0");
+  c->Notify(ItemEvent::kChanged);
+  root->Notify(ItemEvent::kChildrenChanged);
+  EXPECT_EQ(rows(), std::vector<std::string>({"0", "A"}));
+  // Listing the children again adds no second row.
+  root->NotifyChildren(ItemEvent::kChildrenListed);
+  EXPECT_EQ(list.topLevelItemCount(), 2);
+}

@@ -176,6 +176,7 @@ TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAb
   });
   frame_->Commands().RenameItem(first);
   EXPECT_EQ(first->GetDisplayName(), "Hello");
+  ASSERT_TRUE(simulated->handhelds[0]->WaitIdle(2000));
   {
     McsStoreLock lock;
     NbkDocument* folder = simulated->handhelds[0]->OwnMemory().Image().FindDocument("resources");
