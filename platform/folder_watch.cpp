@@ -45,7 +45,7 @@ struct FolderWatch::Pending {
   size_t index;
 };
 
-FolderWatch::FolderWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FolderWatch::FolderWatch(size_t maxFolders) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), maxFolders_(maxFolders) {}
 
 FolderWatch::~FolderWatch() {
   if (fd_ >= 0) close(fd_);
@@ -90,6 +90,7 @@ void FolderWatch::AddTree(const std::string& folder, int depth, std::vector<Fold
   while (!pending.empty()) {
     auto [path, level] = std::move(pending.back());
     pending.pop_back();
+    if (paths_.size() >= maxFolders_) break;
     const int wd = inotify_add_watch(fd_, path.c_str(), kMask);
     if (wd < 0) continue;  // gone already, not a folder, or the user's watch limit reached
     paths_[wd] = path;

@@ -29,7 +29,9 @@ struct FolderEvent {
 // followed. Not thread-safe: one thread watches and reads.
 class FolderWatch {
  public:
-  FolderWatch();
+  // maxFolders bounds the folders watched at once (a home folder set to "/" must not take every
+  // folder of the system); folders beyond it are not watched.
+  explicit FolderWatch(size_t maxFolders = kMaxFolders);
   ~FolderWatch();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
@@ -53,6 +55,7 @@ class FolderWatch {
 
   // Folders deeper than this below the root are not watched: a bound on odd trees.
   static constexpr int kMaxDepth = 64;
+  static constexpr size_t kMaxFolders = 16384;
 
  private:
   struct Pending;
@@ -65,6 +68,7 @@ class FolderWatch {
   int DepthOf(const std::string& path) const;
 
   int fd_ = -1;
+  size_t maxFolders_;
   std::string root_;
   std::unordered_map<int, std::string> paths_;  // watch descriptor -> folder path
 };

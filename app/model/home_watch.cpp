@@ -10,6 +10,7 @@
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/home_folder.h"
+#include "app/model/item_kinds.h"
 #include "app/model/item_names.h"
 #include "app/model/settings.h"
 
@@ -214,4 +215,36 @@ void HomeFolderWatch::Rescan() {
       }
     }
   }
+}
+
+bool ExchangeChangeHomeFolder(TLExchangeDocument& document, HomeFolderWatch* watch, const std::string& chosen) {
+  std::string path = chosen;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) return false;
+  {
+    ProfileString setting("Settings", "App", kSettingHomeFolder, false);
+    if (setting.Value() == path) return false;
+    setting = path;
+  }
+  const ItemHandle& root = document.ComputerRoot();
+  if (root) {
+    if (root->NeedsPopulate()) root->Populate();
+    if (const ItemHandle old = root->FindChildOfKind(ExchangeItemKind::ComputerPathFolder)) {
+      old->Notify(ItemEvent::kDiscarded);
+      ExchangeItem::RemoveFromParent(old);
+      // Items of the old tree held elsewhere (a pending set) must not point at it.
+      old->DetachChildren();
+    }
+    // A new item rather than the old one renamed: the folder's source names new sub-folders
+    // in the folder it was made for.
+    ItemHandle home(new ComputerPathFolderItem(&document, root.get(), path, root->Glyphs()));
+    home->SetDisplayName(ExchangeHostDisplayText(path == "/" ? path : NamePart(path)));
+    root->AddExistingChild(home, true, false);
+    home->ResetChildrenRead();
+    home->Populate();
+    home->Notify(ItemEvent::kChildrenChanged);
+    home->Notify(ItemEvent::kReveal);
+  }
+  if (watch) watch->WatchFolder(path);
+  return true;
 }

@@ -55,3 +55,9 @@ class HomeFolderWatch {
   FolderWatch watch_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+// Change Home Folder: when path differs from the "HomeFolder" setting (exactly: letter case
+// counts on this system), stores it, puts a home-folder item for path in the old one's place
+// under the Computer root (its descendants announced as discarded first; the new one read,
+// re-sorted and revealed) and moves watch there. False when nothing changed.
+bool ExchangeChangeHomeFolder(TLExchangeDocument& document, HomeFolderWatch* watch, const std::string& path);

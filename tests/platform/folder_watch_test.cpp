@@ -148,6 +148,15 @@ TEST_F(FolderWatchTest, ARenamedFolderReportsUnderItsNewNameAndAMovedOutOneIsFor
   EXPECT_TRUE(Contains(events, FolderChange::FolderCreated, In("back")));
 }
 
+TEST_F(FolderWatchTest, AWideTreeIsWatchedOnlyUpToTheBudget) {
+  for (int i = 0; i < 10; ++i) fs::create_directories(In("d" + std::to_string(i) + "/inner"));
+  FolderWatch small(4);
+  ASSERT_TRUE(small.Watch(root_));
+  EXPECT_EQ(small.WatchedFolders(), 4u);
+  ASSERT_TRUE(watch_.Watch(root_));
+  EXPECT_EQ(watch_.WatchedFolders(), 21u);
+}
+
 TEST_F(FolderWatchTest, NamesWithOddBytesKeepTheirBytes) {
   ASSERT_TRUE(watch_.Watch(root_));
   const std::string odd = In("\xff\x01 name\xe9.vtb");

@@ -219,6 +219,41 @@ TEST_F(HomeWatchTest, ARescanReadsTheTreeAgainAndOutsideOrOddEventsChangeNothing
   EXPECT_EQ(homeItem_->Children().size(), before);
 }
 
+TEST_F(HomeWatchTest, ChangingTheHomeFolderMovesItsItemAndTheWatchThere) {
+  SaveHandheld(outside_ + "/there.vtb");
+  Start();
+  const ItemHandle old = homeItem_;
+  Counter discarded(homeItem_.get(), ItemEvent::kDiscarded);
+  Counter revealed(homeItem_.get(), ItemEvent::kReveal);
+  ASSERT_TRUE(ExchangeChangeHomeFolder(*document_, watch_.get(), outside_ + "/"));
+  EXPECT_EQ(ProfileString("Settings", "App", kSettingHomeFolder, true).Value(), outside_);
+  EXPECT_EQ(discarded.count, 1);
+  EXPECT_EQ(revealed.count, 1);
+  homeItem_ = document_->ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
+  ASSERT_TRUE(homeItem_);
+  EXPECT_EQ(document_->ComputerRoot()->Children().size(), 1u);
+  EXPECT_FALSE(old->GetParent());
+  EXPECT_EQ(homeItem_->GetPath(), outside_);
+  EXPECT_EQ(homeItem_->GetDisplayName(), "outside");
+  EXPECT_TRUE(homeItem_->FindChild("there.vtb"));
+  EXPECT_EQ(watch_->Folder(), outside_);
+  SaveHandheld(outside_ + "/new.vtb");
+  EXPECT_TRUE(PumpUntil([&] { return homeItem_->FindChild("new.vtb") != nullptr; }));
+
+  // The same folder again changes nothing; another letter case is another folder here.
+  EXPECT_FALSE(ExchangeChangeHomeFolder(*document_, watch_.get(), outside_));
+  const std::string upper = dir_.File("OUTSIDE");
+  ASSERT_EQ(mkdir(upper.c_str(), 0777), 0);
+  EXPECT_TRUE(ExchangeChangeHomeFolder(*document_, watch_.get(), upper));
+  EXPECT_EQ(ProfileString("Settings", "App", kSettingHomeFolder, true).Value(), upper);
+
+  // The root of the file system is named by itself.
+  EXPECT_TRUE(ExchangeChangeHomeFolder(*document_, nullptr, "/"));
+  homeItem_ = document_->ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
+  EXPECT_EQ(homeItem_->GetDisplayName(), "/");
+  EXPECT_EQ(homeItem_->GetPath(), "/");
+}
+
 TEST_F(HomeWatchTest, TheEventLoopDeliversChangesThroughTheDescriptor) {
   int argc = 1;
   char name[] = "home_watch_test";
