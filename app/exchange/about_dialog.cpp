@@ -188,6 +188,8 @@ UrlOpener SetUrlOpener(UrlOpener opener) {
   return old;
 }
 
+bool OpenDesktopUrl(const QUrl& url) { return g_opener(url); }
+
 int GotoURL(const std::string& url) {
   // The desktop chooses the program (the browser for web addresses); it reports only whether
   // one was found.

@@ -75,6 +75,8 @@ class CAboutDlg : public QDialog {
 // answers the opener that was in place. Null restores the desktop's.
 using UrlOpener = bool (*)(const QUrl& url);
 UrlOpener SetUrlOpener(UrlOpener opener);
+// Opens url through the opener in place; true when a program took it.
+bool OpenDesktopUrl(const QUrl& url);
 
 // Opens url with the desktop's program for it: a code above 32 when opened, else 31 (no
 // program for it, the one failure the desktop reports).
