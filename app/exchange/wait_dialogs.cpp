@@ -1,12 +1,15 @@
 // The Auto-backup and Handheld Assistant waiting dialogs.
 #include "app/exchange/wait_dialogs.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/exchange/home_backup_dialogs.h"
+#include "app/model/assistant_commands.h"
 #include "app/model/backups.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
@@ -87,4 +90,19 @@ bool RunAssistant(QWidget* parent, TLExchangeDocument& document) {
   dialog->Queue().QueueConnectedHandhelds();
   dialog->exec();
   return true;
+}
+
+bool RunInstallAddin(QWidget* parent, TLExchangeDocument& document, const ItemHandle& target) {
+  if (!target) return false;
+  const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Install Add-in"), QString(),
+                                                    QStringLiteral("Tallybox Addin Files (*.tba *.lng)"));
+  if (path.isEmpty()) return false;
+  return ExchangeInstallAddinFile(document, target, QFile::encodeName(path).toStdString());
+}
+
+bool RunRestoreToTallyboxes(QWidget* parent, TLExchangeDocument& document) {
+  QtBackupPrompts prompts(parent);
+  BackupCommands backups(document, prompts);
+  return ExchangeRestoreToTallyboxes(backups, document.AssistantFolder(), ExchangeSavedAssistantFolder(),
+                                     [parent, &document] { RunAssistant(parent, document); });
 }

@@ -45,3 +45,10 @@ void RunAutoBackup(QWidget* parent, TLExchangeDocument& document, BackupCommands
 // add-in application), then the waiting dialog; Cancel copies nothing. False at Cancel or
 // without an Assistant folder.
 bool RunAssistant(QWidget* parent, TLExchangeDocument& document);
+// Install Add-in: an add-in file chosen in a file dialog ("*.tba", "*.lng") installed into
+// target; a file of another kind chosen or typed shows why and installs nothing. False at
+// Cancel and for such a file.
+bool RunInstallAddin(QWidget* parent, TLExchangeDocument& document, const ItemHandle& target);
+// Restore to Tallyboxes: a backup restored into the Assistant folder, its earlier contents put
+// aside meanwhile; the Assistant starts only after a restore that succeeded.
+bool RunRestoreToTallyboxes(QWidget* parent, TLExchangeDocument& document);

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <fstream>
 #include <QPushButton>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +111,27 @@ TEST_F(WaitDialogsTest, TheAssistantStartsOnlyAfterItsOptions) {
   EXPECT_TRUE(RunAssistant(nullptr, *document_));
   // The handheld was served: the Assistant disconnects each one it copied onto.
   EXPECT_EQ(sources_[0]->disconnected, 1);
+}
+
+TEST_F(WaitDialogsTest, InstallAddinRefusesAFileOfAnotherKindTypedByHand) {
+  ScriptedPrompts prompts;
+  ExchangeSetPrompts(&prompts);
+  std::ofstream(home_ + "/notes.txt") << "x";
+  const ItemHandle folder = document_->AssistantFolder();
+  ASSERT_TRUE(folder);
+  WhenModal<QFileDialog>([this](QFileDialog* files) {
+    files->setDirectory(QString::fromStdString(home_));
+    files->selectFile(QStringLiteral("notes.txt"));
+    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+  });
+  EXPECT_FALSE(RunInstallAddin(nullptr, *document_, folder));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "notes.txt is not a valid Tallybox Add-in file");
+  EXPECT_TRUE(QDir(QString::fromStdString(folder->GetPath())).isEmpty());
+  WhenModal<QFileDialog>([](QFileDialog* files) { QMetaObject::invokeMethod(files, "reject", Qt::DirectConnection); });
+  EXPECT_FALSE(RunInstallAddin(nullptr, *document_, folder));
+  EXPECT_EQ(prompts.shown.size(), 1u);
+  ExchangeSetPrompts(nullptr);
 }
 
 }  // namespace
