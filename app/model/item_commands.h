@@ -1,0 +1,33 @@
+// Commands on whole places that need no window: new virtual handheld files, the active image,
+// and the Import command's choice of chooser and its copy.
+#pragma once
+
+#include <string>
+
+#include "app/model/item_handle.h"
+
+class TLExchangeDocument;
+
+// A new empty virtual handheld file "New Virtual Tallybox.vtb" in folder (else "-1", "-2" ...:
+// the first free name, so a gap is filled again), its item made, shown and selected (codes
+// 7, 18, 19). Never replaces a file; none when the file or its item cannot be made.
+ItemHandle ExchangeNewVirtualTallybox(const ItemHandle& folder);
+
+// Makes item the active image: code 9 about it to the Computer root's listeners.
+void ExchangeSetActiveImage(TLExchangeDocument& document, const ItemHandle& item);
+// Set as Active Image is offered for an item that is not the active image already.
+bool ExchangeCanSetActiveImage(const ItemHandle& item);
+// Activate Document with the chosen path: unless it is the active image already, its item
+// becomes the active image. False when nothing changed.
+bool ExchangeActivateDocument(TLExchangeDocument& document, const std::string& path);
+
+// The file chooser Import offers on an item of a kind.
+enum class ImportChooser { None, ExportedData, ImportData, ImageFile };
+ImportChooser ExchangeImportChooserFor(int kind);
+// The chosen path when its name fits the chooser ("*.xtb"; "*.xtb", "*.mcs", "*.fls";
+// "*.mcs", "*.fls", "*.vtb"; without regard to case), else empty: a file of another kind
+// typed by hand imports nothing.
+std::string ExchangeAcceptImportPath(ImportChooser chooser, const std::string& path);
+// Copies the file at path into target (its item found or made), asking about conflicts;
+// false for an empty path or a file that makes no item.
+bool ExchangeImportInto(TLExchangeDocument& document, const ItemHandle& target, const std::string& path);
