@@ -8,7 +8,9 @@
 #include "app/model/exchange_item.h"
 #include "app/model/home_folder.h"
 #include "app/model/item_names.h"
+#include "app/model/exchange_prompts.h"
 #include "app/model/settings.h"
+#include "app/model/transfers.h"
 #include "platform/wildcard.h"
 
 ItemHandle ExchangeNewVirtualTallybox(const ItemHandle& folder) {
@@ -70,4 +72,38 @@ bool ExchangeImportInto(TLExchangeDocument& document, const ItemHandle& target, 
   if (!target || path.empty()) return false;
   const ItemHandle item = ExchangeFindItemForPath(document, path);
   return item && ExchangeCopyItemTo(item, target, false, nullptr);
+}
+
+int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container) {
+  int deleted = 0;
+  for (const ItemHandle& item : items) {
+    if (!item || !item->CanDelete() || !item->Delete()) continue;
+    ExchangeItem::RemoveFromParent(item);
+    ++deleted;
+  }
+  if (container) container->SaveChanges();
+  return deleted;
+}
+
+ItemHandle ExchangeNewFolder(const ItemHandle& parent, const std::string& enteredName) {
+  if (!parent) return {};
+  const std::string stored = enteredName + parent->GetFolderNameSuffix();
+  if (parent->FindChild(stored)) {
+    if (ExchangePrompts* prompts = ExchangeCurrentPrompts()) {
+      prompts->ShowErrorText("Error", "Folder " + enteredName + " already exists\n", true);
+    }
+    return {};
+  }
+  ItemHandle folder = ExchangeCreateFolderItem(nullptr, *parent, stored);
+  if (folder) {
+    parent->Notify(ItemEvent::kChildrenChanged);
+    parent->SaveChanges();
+  }
+  return folder;
+}
+
+void ExchangeDisconnectItems(const std::vector<ItemHandle>& items) {
+  for (const ItemHandle& item : items) {
+    if (item) item->Disconnect();
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/model/item_handle.h"
 
@@ -31,3 +32,15 @@ std::string ExchangeAcceptImportPath(ImportChooser chooser, const std::string& p
 // Copies the file at path into target (its item found or made), asking about conflicts;
 // false for an empty path or a file that makes no item.
 bool ExchangeImportInto(TLExchangeDocument& document, const ItemHandle& target, const std::string& path);
+
+// Delete on the designated items: each one that may be deleted and whose deletion succeeds
+// leaves its parent; then container saves its changes once (a virtual handheld writes its
+// file once for all). The number deleted.
+int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container);
+// New Folder with the entered name: the stored name takes the parent's suffix; a child of
+// that stored name already there (compared byte for byte) gives "Folder <name> already
+// exists" and nothing is made; otherwise the store makes the folder, the parent re-sorts its
+// children and saves its changes. The new folder's item, or none.
+ItemHandle ExchangeNewFolder(const ItemHandle& parent, const std::string& enteredName);
+// Disconnect on the designated items (the Tallyboxes root disconnects every handheld).
+void ExchangeDisconnectItems(const std::vector<ItemHandle>& items);

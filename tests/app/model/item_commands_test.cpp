@@ -136,4 +136,56 @@ TEST_F(ItemCommandsTest, ImportOffersAChooserByKindAndIgnoresFilesOfOtherKinds) 
   EXPECT_FALSE(ExchangeImportInto(*document_, homeItem_, ""));
 }
 
+TEST_F(ItemCommandsTest, DisconnectOnTheTallyboxesRootDisconnectsEveryHandheld) {
+  struct Counting : FakeSource {
+    bool Disconnect() override {
+      ++count;
+      return true;
+    }
+    int count = 0;
+  };
+  auto one = std::make_shared<Counting>();
+  auto two = std::make_shared<Counting>();
+  document_->TallyboxesRoot()->Populate();
+  document_->AddConnectedHandheld(one, "One");
+  document_->AddConnectedHandheld(two, "Two");
+  ExchangeDisconnectItems({document_->TallyboxesRoot()});
+  EXPECT_EQ(one->count, 1);
+  EXPECT_EQ(two->count, 1);
+}
+
+class ItemCommandsOnPlacesTest : public PlacesTest {};
+
+TEST_F(ItemCommandsOnPlacesTest, DeleteRemovesWhatCouldBeDeletedAndCommitsTheContainerOnce) {
+  for (const char* name : {"x", "y", "z"}) a_->source->folders["main"][name] = {{1}, 1, false};
+  const ItemHandle main = Folder(a_, "main");
+  const std::vector<ItemHandle> rows{main->FindChild("x"), main->FindChild("y"), main->FindChild("z")};
+  a_->source->folders["main"].erase("y");  // its deletion fails: it stays
+  a_->saves = 0;
+  EXPECT_EQ(ExchangeDeleteItems(rows, main), 2);
+  EXPECT_EQ(a_->saves, 1);
+  EXPECT_FALSE(main->FindChild("x"));
+  EXPECT_TRUE(main->FindChild("y"));
+  EXPECT_FALSE(main->FindChild("z"));
+  EXPECT_TRUE(a_->source->folders["main"].empty());
+}
+
+TEST_F(ItemCommandsOnPlacesTest, NewFolderRefusesAnExistingNameAndLeavesCaseToTheStore) {
+  a_->source->folders["work"];
+  const ItemHandle area = a_->Area();
+  area->Populate();
+  ASSERT_TRUE(area->FindChild("work"));
+  a_->saves = 0;
+  EXPECT_FALSE(ExchangeNewFolder(area, "work"));
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].text, "Folder work already exists\n");
+  EXPECT_EQ(a_->saves, 0);
+  const ItemHandle folder = ExchangeNewFolder(area, "Work");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->GetName(), "Work");
+  EXPECT_TRUE(a_->source->folders.count("Work"));
+  EXPECT_EQ(a_->saves, 1);
+  EXPECT_EQ(prompts_.shown.size(), 1u);
+}
+
 }  // namespace
