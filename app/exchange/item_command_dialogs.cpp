@@ -9,6 +9,7 @@
 
 #include "app/exchange/about_dialog.h"
 #include "app/model/exchange_item.h"
+#include "app/model/item_actions.h"
 #include "app/model/item_commands.h"
 
 NewFolderDialog::NewFolderDialog(QWidget* parent, const ItemHandle& folderParent)
@@ -32,10 +33,7 @@ NewFolderDialog::NewFolderDialog(QWidget* parent, const ItemHandle& folderParent
 std::string NewFolderDialog::Name() const { return name_->text().toLatin1().toStdString(); }
 
 void NewFolderDialog::accept() {
-  if (parent_ && !parent_->CheckNewFolderName(Name())) {
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), QStringLiteral("Invalid folder name"),
-                    QMessageBox::Ok, this);
-    box.exec();
+  if (parent_ && !ExchangeCheckNewFolderName(*parent_, Name())) {
     name_->setFocus();
     return;
   }

@@ -10,8 +10,8 @@
 class QLineEdit;
 
 // Dialog 168 "Create New Folder": the name starts as the parent's new-folder name, at most its
-// length; OK checks it (CheckNewFolderName) and stays open with "Invalid folder name" when it
-// fails.
+// length; OK checks it (ExchangeCheckNewFolderName: "Invalid folder name") and stays open
+// while it fails.
 class NewFolderDialog : public QDialog {
  public:
   NewFolderDialog(QWidget* parent, const ItemHandle& folderParent);

@@ -61,7 +61,7 @@ std::unique_ptr<HandheldWaitDialog> MakeAssistantWaitDialog(QWidget* parent, TLE
                                                             const ItemHandle& assistantFolder, int eraseChoice,
                                                             bool addInsFirst) {
   return std::make_unique<HandheldWaitDialog>(
-      parent, document, AssistantServe(assistantFolder, eraseChoice, addInsFirst),
+      parent, document, AssistantServe(document, assistantFolder, eraseChoice, addInsFirst),
       QStringLiteral("Handheld Assistant"), QStringLiteral("Waiting to copy data"),
       QStringLiteral("The Handheld Assistant is waiting for you to connect a Tallybox before copying your data.\n\n"
                      "The data you placed in the Handheld Assistant will automatically be copied to each Tallybox as "
@@ -71,14 +71,24 @@ std::unique_ptr<HandheldWaitDialog> MakeAssistantWaitDialog(QWidget* parent, TLE
 }
 
 void RunAutoBackup(QWidget* parent, TLExchangeDocument& document, BackupCommands& backups) {
-  const std::unique_ptr<HandheldWaitDialog> dialog = MakeAutoBackupDialog(parent, document, backups);
-  dialog->Queue().QueueConnectedHandhelds();
-  dialog->exec();
+  // Handhelds that connect meanwhile raise neither the naming dialog nor the version warning.
+  document.SuspendHandheldPrompts();
+  {
+    const std::unique_ptr<HandheldWaitDialog> dialog = MakeAutoBackupDialog(parent, document, backups);
+    dialog->Queue().QueueConnectedHandhelds();
+    dialog->exec();
+  }
+  document.ResumeHandheldPrompts();
 }
 
 bool RunAssistant(QWidget* parent, TLExchangeDocument& document) {
   const ItemHandle folder = document.AssistantFolder();
   if (!folder) return false;
+  document.SuspendHandheldPrompts();
+  struct Resume {
+    TLExchangeDocument& document;
+    ~Resume() { document.ResumeHandheldPrompts(); }
+  } resume{document};
   bool addIn = false;
   for (const ItemHandle& child : folder->Children()) {
     addIn = addIn || child->GetKind() == static_cast<int>(ExchangeItemKind::AddinApplicationFile);
@@ -103,6 +113,5 @@ bool RunInstallAddin(QWidget* parent, TLExchangeDocument& document, const ItemHa
 bool RunRestoreToTallyboxes(QWidget* parent, TLExchangeDocument& document) {
   QtBackupPrompts prompts(parent);
   BackupCommands backups(document, prompts);
-  return ExchangeRestoreToTallyboxes(backups, document.AssistantFolder(), ExchangeSavedAssistantFolder(),
-                                     [parent, &document] { RunAssistant(parent, document); });
+  return ExchangeRestoreToTallyboxes(document, backups, ExchangeSavedAssistantFolder());
 }

@@ -43,12 +43,13 @@ std::unique_ptr<HandheldWaitDialog> MakeAssistantWaitDialog(QWidget* parent, TLE
 void RunAutoBackup(QWidget* parent, TLExchangeDocument& document, BackupCommands& backups);
 // Start Assistant: the options (with the add-ins option when the Assistant folder holds an
 // add-in application), then the waiting dialog; Cancel copies nothing. False at Cancel or
-// without an Assistant folder.
+// without an Assistant folder. The document's Assistant runner.
+// Auto-backup and the Assistant suspend the document's handheld prompts while they run.
 bool RunAssistant(QWidget* parent, TLExchangeDocument& document);
 // Install Add-in: an add-in file chosen in a file dialog ("*.tba", "*.lng") installed into
 // target; a file of another kind chosen or typed shows why and installs nothing. False at
 // Cancel and for such a file.
 bool RunInstallAddin(QWidget* parent, TLExchangeDocument& document, const ItemHandle& target);
 // Restore to Tallyboxes: a backup restored into the Assistant folder, its earlier contents put
-// aside meanwhile; the Assistant starts only after a restore that succeeded.
+// aside meanwhile; the document's Assistant starts only after a restore that succeeded.
 bool RunRestoreToTallyboxes(QWidget* parent, TLExchangeDocument& document);

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "app/model/backups.h"
-#include "app/model/drag_packages.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/exchange_prompts.h"
+#include "app/model/item_actions.h"
+#include "app/model/item_kinds.h"
 #include "app/model/settings.h"
 #include "platform/file_rename.h"
 #include "platform/wildcard.h"
@@ -42,18 +43,14 @@ bool HoldsAnything(const std::string& path) {
 
 }  // namespace
 
-bool& ExchangeOfferFlag() {
-  static bool flag = true;
-  return flag;
-}
+NoOfferScope::NoOfferScope() { ExchangeSetAssistantOffers(false, ExchangeAssistantOffersAlways()); }
+NoOfferScope::~NoOfferScope() { ExchangeSetAssistantOffers(true, ExchangeAssistantOffersAlways()); }
 
-bool& ExchangeAlwaysOfferFlag() {
-  static bool flag = false;
-  return flag;
+AlwaysOfferScope::AlwaysOfferScope() {
+  ExchangeSetAssistantOffers(ExchangeAssistantOffersWhenEmpty(), !ExchangeAssistantOffersAlways());
 }
-
-bool ExchangeShouldOfferAssistant(bool folderWasEmpty) {
-  return ExchangeAlwaysOfferFlag() || (folderWasEmpty && ExchangeOfferFlag());
+AlwaysOfferScope::~AlwaysOfferScope() {
+  ExchangeSetAssistantOffers(ExchangeAssistantOffersWhenEmpty(), !ExchangeAssistantOffersAlways());
 }
 
 std::string ExchangeSavedAssistantFolder() {
@@ -75,7 +72,7 @@ void AssistantFolderSaver::Reread() {
   }
   folder_->ResetChildrenRead();
   folder_->Populate();
-  folder_->Notify(ItemEvent::kChildrenChanged);
+  ExchangeRevealItem(folder_);
 }
 
 bool AssistantFolderSaver::Begin() {
@@ -113,8 +110,8 @@ bool AssistantFolderSaver::End() {
   return back;
 }
 
-bool ExchangeRestoreToTallyboxes(BackupCommands& backups, const ItemHandle& assistantFolder,
-                                 const std::string& savedPath, const std::function<void()>& runAssistant) {
+bool ExchangeRestoreToTallyboxes(TLExchangeDocument& document, BackupCommands& backups, const std::string& savedPath) {
+  const ItemHandle assistantFolder = document.AssistantFolder();
   if (!assistantFolder) return false;
   NoOfferScope noOffer;
   assistantFolder->Notify(ItemEvent::kShowHandheldSide);
@@ -122,7 +119,7 @@ bool ExchangeRestoreToTallyboxes(BackupCommands& backups, const ItemHandle& assi
   if (!saver.Begin()) return false;
   // A restore that failed leaves a partial folder: the Assistant must not copy it anywhere.
   const bool restored = backups.RestoreInto(assistantFolder, false);
-  if (restored && runAssistant) runAssistant();
+  if (restored) document.RunAssistant();
   saver.End();
   return restored;
 }
@@ -137,6 +134,6 @@ bool ExchangeInstallAddinFile(TLExchangeDocument& document, const ItemHandle& ta
     }
     return false;
   }
-  if (const ItemHandle item = ExchangeFindItemForPath(document, path)) ExchangeCopyItemTo(item, target, false, nullptr);
+  if (const ItemHandle item = document.FindItemForPath(path)) document.CopyItemTo(item, target, false);
   return true;
 }

@@ -3,7 +3,6 @@
 // of an add-in file.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/model/item_handle.h"
@@ -11,32 +10,25 @@
 class BackupCommands;
 class TLExchangeDocument;
 
-// Whether the Assistant folder offers to start the Assistant after receiving items: when the
-// always-offer flag is set, or when it was empty before and the offer flag is set.
-bool& ExchangeOfferFlag();
-bool& ExchangeAlwaysOfferFlag();
-bool ExchangeShouldOfferAssistant(bool folderWasEmpty);
-
-// The offer flag off for a command that starts the Assistant itself; on again when the
-// command ends, also by an exception.
+// The Assistant folder's offer after a first transfer into it (ExchangeSetAssistantOffers)
+// off for a command that starts the Assistant itself; on again when the command ends, also by
+// an exception.
 class NoOfferScope {
  public:
-  NoOfferScope() { ExchangeOfferFlag() = false; }
-  ~NoOfferScope() { ExchangeOfferFlag() = true; }
+  NoOfferScope();
+  ~NoOfferScope();
   NoOfferScope(const NoOfferScope&) = delete;
   NoOfferScope& operator=(const NoOfferScope&) = delete;
 };
 
-// The always-offer flag inverted for a transfer, and back when it ends.
+// The offer after every transfer inverted for a transfer (Install To and Import To
+// Tallyboxes), and back when it ends.
 class AlwaysOfferScope {
  public:
-  AlwaysOfferScope() { Flip(); }
-  ~AlwaysOfferScope() { Flip(); }
+  AlwaysOfferScope();
+  ~AlwaysOfferScope();
   AlwaysOfferScope(const AlwaysOfferScope&) = delete;
   AlwaysOfferScope& operator=(const AlwaysOfferScope&) = delete;
-
- private:
-  static void Flip() { ExchangeAlwaysOfferFlag() = !ExchangeAlwaysOfferFlag(); }
 };
 
 // "Saved Handheld Assistant" below the base folder; empty without one.
@@ -69,11 +61,10 @@ class AssistantFolderSaver {
   bool moved_ = false;
 };
 
-// Restore to Tallyboxes: the Assistant folder's contents put aside, a backup restored into
-// it (no erase question) and, only when the restore succeeded, runAssistant; then the earlier
-// contents back. The restore's result.
-bool ExchangeRestoreToTallyboxes(BackupCommands& backups, const ItemHandle& assistantFolder,
-                                 const std::string& savedPath, const std::function<void()>& runAssistant);
+// Restore to Tallyboxes: the Assistant folder's contents put aside in savedPath, a backup
+// restored into it (no erase question) and, only when the restore succeeded, the document's
+// Assistant started; then the earlier contents back. The restore's result.
+bool ExchangeRestoreToTallyboxes(TLExchangeDocument& document, BackupCommands& backups, const std::string& savedPath);
 
 // True for the names of add-in files: "*.tba", "*.lng" (without regard to case).
 bool ExchangeIsAddinFile(const std::string& name);

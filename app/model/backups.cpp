@@ -9,11 +9,9 @@
 #include <algorithm>
 
 #include "app/model/computer_copies.h"
-#include "app/model/conflicts.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/home_folder.h"
-#include "app/model/item_set.h"
 #include "platform/wildcard.h"
 
 namespace {
@@ -70,16 +68,6 @@ RecentBackupEntries ExchangeRecentBackupEntries(const std::vector<std::string>& 
   return result;
 }
 
-bool ExchangeCopyItemTo(const ItemHandle& source, const ItemHandle& destination, bool quiet,
-                        LinkOperationDialog* dialog) {
-  if (!source || !destination) return false;
-  ConflictScope conflicts(quiet);
-  ItemSet set;
-  set.SetMode(TransferMode::Copy);
-  set.Add(source);
-  return set.TransferTo(dialog, destination);
-}
-
 std::string BackupCommands::BackupsFolder() {
   const ItemHandle& root = document_.ComputerRoot();
   if (!root) return {};
@@ -99,7 +87,7 @@ ItemHandle BackupCommands::BackupsFolderItem() {
   return home.Found() ? home.Item()->CreateChild("Backups") : ItemHandle();
 }
 
-bool BackupCommands::BackupItem(const ItemHandle& item, LinkOperationDialog* dialog, std::time_t when) {
+bool BackupCommands::BackupItem(const ItemHandle& item, std::time_t when) {
   const std::string folder = BackupsFolder();
   if (!item || folder.empty()) return false;
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
@@ -107,10 +95,10 @@ bool BackupCommands::BackupItem(const ItemHandle& item, LinkOperationDialog* dia
   const std::string name = ExchangeHostFileName(item->GetDisplayName(), "Tallybox") + " " +
                            ExchangeFormatTime(when, "%m-%d-%Y %H%M") + ".vtb";
   const std::string path = ExchangeUniquePath(folder + "/" + name, ".vtb");
-  return CreateBackup(item, path.substr(path.find_last_of('/') + 1), dialog);
+  return CreateBackup(item, path.substr(path.find_last_of('/') + 1));
 }
 
-bool BackupCommands::CreateBackup(const ItemHandle& item, const std::string& fileName, LinkOperationDialog* dialog) {
+bool BackupCommands::CreateBackup(const ItemHandle& item, const std::string& fileName) {
   const ItemHandle folder = BackupsFolderItem();
   if (!folder || !item) return false;
   const std::string path = folder->GetPath() + "/" + fileName;
@@ -118,7 +106,7 @@ bool BackupCommands::CreateBackup(const ItemHandle& item, const std::string& fil
   if (!ExchangeWriteEmptyImage(path)) return false;
   ItemHandle backup = folder->FindChild(fileName);  // the home folder's watch may have made it
   if (!backup) backup = folder->CreateChild(fileName);
-  bool ok = backup && ExchangeCopyItemTo(item, backup, true, dialog);
+  bool ok = backup && document_.CopyItemTo(item, backup, true);
   if (backup) backup->SaveChanges();
   if (!ok) {
     // A backup cut short would later restore as if it were whole.
@@ -128,12 +116,12 @@ bool BackupCommands::CreateBackup(const ItemHandle& item, const std::string& fil
   return ok;
 }
 
-bool BackupCommands::RestoreInto(const ItemHandle& target, bool askErase, LinkOperationDialog* dialog) {
+bool BackupCommands::RestoreInto(const ItemHandle& target, bool askErase) {
   if (!target) return false;
   const std::optional<std::string> chosen = prompts_.ChooseBackup(BackupsFolder());
   if (!chosen) return false;
   if (askErase && !AskEraseBeforeRestore(target)) return false;
-  if (!RestoreFromBackup(target, *chosen + ".vtb", dialog)) return false;
+  if (!RestoreFromBackup(target, *chosen + ".vtb")) return false;
   target->Populate();
   return true;
 }
@@ -147,13 +135,12 @@ bool BackupCommands::AskEraseBeforeRestore(const ItemHandle& target) {
   return true;
 }
 
-bool BackupCommands::RestoreFromBackup(const ItemHandle& target, const std::string& fileName,
-                                       LinkOperationDialog* dialog) {
+bool BackupCommands::RestoreFromBackup(const ItemHandle& target, const std::string& fileName) {
   const ItemHandle folder = BackupsFolderItem();
   if (!folder) return false;
   if (folder->NeedsPopulate()) folder->Populate();
   const ItemHandle backup = folder->FindChild(fileName);
   // A backup deleted since the list was made restores nothing.
   if (!backup || !IsRegularFile(backup->GetPath())) return false;
-  return ExchangeCopyItemTo(backup, target, true, dialog);
+  return document_.CopyItemTo(backup, target, true);
 }

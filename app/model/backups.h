@@ -9,7 +9,6 @@
 
 #include "app/model/item_handle.h"
 
-class LinkOperationDialog;
 class TLExchangeDocument;
 
 // time in local time formatted with the strftime pattern, at most 127 characters; empty for a
@@ -56,30 +55,22 @@ class BackupCommands {
   ItemHandle BackupsFolderItem();
   // Backs item up into a new file "<display name> <%m-%d-%Y %H%M of when>.vtb" (made unique)
   // in the backups folder, which is made when missing.
-  bool BackupItem(const ItemHandle& item, LinkOperationDialog* dialog, std::time_t when);
-  bool BackupItem(const ItemHandle& item, LinkOperationDialog* dialog = nullptr) {
-    return BackupItem(item, dialog, std::time(nullptr));
-  }
+  bool BackupItem(const ItemHandle& item, std::time_t when);
+  bool BackupItem(const ItemHandle& item) { return BackupItem(item, std::time(nullptr)); }
   // The new backup file name in the backups folder, item copied into it quietly and saved. A
   // backup that could not be completed is removed again: no partial file passes for a backup.
-  bool CreateBackup(const ItemHandle& item, const std::string& fileName, LinkOperationDialog* dialog);
+  bool CreateBackup(const ItemHandle& item, const std::string& fileName);
   // Asks for a backup (and, with askErase, what to do with the target's data), then copies
   // the backup into target; the copy's result (false at Cancel).
-  bool RestoreInto(const ItemHandle& target, bool askErase, LinkOperationDialog* dialog = nullptr);
+  bool RestoreInto(const ItemHandle& target, bool askErase);
   // True at once for a handheld of a system before 3 (it always overwrites); else the options
   // question: Cancel gives false, the erase choice erases target's data first.
   bool AskEraseBeforeRestore(const ItemHandle& target);
   // Copies the backup file fileName of the backups folder into target quietly; false when the
   // folder holds no such backup.
-  bool RestoreFromBackup(const ItemHandle& target, const std::string& fileName, LinkOperationDialog* dialog);
+  bool RestoreFromBackup(const ItemHandle& target, const std::string& fileName);
 
  private:
   TLExchangeDocument& document_;
   BackupPrompts& prompts_;
 };
-
-// The document's copy of one item into another: source pasted into destination by copy, under a
-// conflict scope that is quiet (overwrite what can be, skip locked entries and reserved names,
-// ask nothing) when quiet is set.
-bool ExchangeCopyItemTo(const ItemHandle& source, const ItemHandle& destination, bool quiet,
-                        LinkOperationDialog* dialog);

@@ -166,22 +166,10 @@ bool ExchangeIsDroppableFile(const std::string& name) {
 
 bool ExchangeAcceptsDroppedFiles(const QMimeData* data) { return !DroppedFiles(data).empty(); }
 
-ItemHandle ExchangeFindItemForPath(TLExchangeDocument& document, const std::string& path) {
-  if (path.empty()) return {};
-  if (const ItemHandle& root = document.ComputerRoot()) {
-    if (root->NeedsPopulate()) root->Populate();
-    ItemPathFinder finder(path);
-    finder.Run(*root);
-    if (finder.Found()) return finder.Item();
-  }
-  const ItemHandle& paths = document.PathRoot();
-  return paths ? paths->CreateChild(path) : ItemHandle();
-}
-
 std::unique_ptr<ItemSet> ExchangeItemSetFromDroppedFiles(TLExchangeDocument& document, const QMimeData* data) {
   auto set = std::make_unique<ItemSet>();
   for (const std::string& path : DroppedFiles(data)) {
-    if (ItemHandle item = ExchangeFindItemForPath(document, path)) set->Add(item);
+    if (ItemHandle item = document.FindItemForPath(path)) set->Add(item);
   }
   return set;
 }

@@ -65,8 +65,6 @@ bool ExchangeAcceptsDroppedFiles(const QMimeData* data);
 // kMaxDroppedFiles URLs are looked at.
 std::unique_ptr<ItemSet> ExchangeItemSetFromDroppedFiles(TLExchangeDocument& document, const QMimeData* data);
 inline constexpr int kMaxDroppedFiles = 4096;
-// The item of a host path: found below the Computer root, else made under the path root.
-ItemHandle ExchangeFindItemForPath(TLExchangeDocument& document, const std::string& path);
 
 // ---- items to the file manager
 

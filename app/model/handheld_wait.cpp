@@ -80,11 +80,12 @@ HandheldWaitQueue::Serve AutoBackupServe(BackupCommands& backups) {
   return [&backups](const ItemHandle& handheld) { backups.BackupItem(handheld); };
 }
 
-HandheldWaitQueue::Serve AssistantServe(const ItemHandle& assistantFolder, int eraseChoice, bool addInsFirst) {
-  return [assistantFolder, eraseChoice, addInsFirst](const ItemHandle& handheld) {
+HandheldWaitQueue::Serve AssistantServe(TLExchangeDocument& document, const ItemHandle& assistantFolder,
+                                       int eraseChoice, bool addInsFirst) {
+  return [&document, assistantFolder, eraseChoice, addInsFirst](const ItemHandle& handheld) {
     if (eraseChoice == 1) handheld->EraseAllData();
     if (addInsFirst) handheld->PutAddInsFirst();
-    ExchangeCopyItemTo(assistantFolder, handheld, true, nullptr);
+    document.CopyItemTo(assistantFolder, handheld, true);
     handheld->Disconnect();
   };
 }

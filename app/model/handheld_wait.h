@@ -52,4 +52,5 @@ HandheldWaitQueue::Serve AutoBackupServe(BackupCommands& backups);
 // The work of the Handheld Assistant for one handheld: erased first when eraseChoice is 1,
 // add-ins put first when asked, the Assistant folder copied onto it without a question, then
 // disconnected. No step's result stops the next.
-HandheldWaitQueue::Serve AssistantServe(const ItemHandle& assistantFolder, int eraseChoice, bool addInsFirst);
+HandheldWaitQueue::Serve AssistantServe(TLExchangeDocument& document, const ItemHandle& assistantFolder,
+                                       int eraseChoice, bool addInsFirst);

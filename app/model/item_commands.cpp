@@ -1,9 +1,7 @@
 // New virtual handheld files, the active image and Import.
 #include "app/model/item_commands.h"
 
-#include "app/model/backups.h"
 #include "app/model/computer_copies.h"
-#include "app/model/drag_packages.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/home_folder.h"
@@ -27,17 +25,13 @@ ItemHandle ExchangeNewVirtualTallybox(const ItemHandle& folder) {
   return item;
 }
 
-void ExchangeSetActiveImage(TLExchangeDocument& document, const ItemHandle& item) {
-  if (const ItemHandle& root = document.ComputerRoot()) root->OnItemEvent(ItemEvent::kActivated, item);
-}
-
 bool ExchangeCanSetActiveImage(const ItemHandle& item) { return item && !ExchangeIsLastDocument(item->GetPath()); }
 
 bool ExchangeActivateDocument(TLExchangeDocument& document, const std::string& path) {
   if (path.empty() || ExchangeIsLastDocument(path)) return false;
-  const ItemHandle item = ExchangeFindItemForPath(document, path);
+  const ItemHandle item = document.FindItemForPath(path);
   if (!item) return false;
-  ExchangeSetActiveImage(document, item);
+  document.SetActiveImage(item);
   return true;
 }
 
@@ -70,8 +64,8 @@ std::string ExchangeAcceptImportPath(ImportChooser chooser, const std::string& p
 
 bool ExchangeImportInto(TLExchangeDocument& document, const ItemHandle& target, const std::string& path) {
   if (!target || path.empty()) return false;
-  const ItemHandle item = ExchangeFindItemForPath(document, path);
-  return item && ExchangeCopyItemTo(item, target, false, nullptr);
+  const ItemHandle item = document.FindItemForPath(path);
+  return item && document.CopyItemTo(item, target, false);
 }
 
 int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& container) {

@@ -14,8 +14,6 @@ class TLExchangeDocument;
 // 7, 18, 19). Never replaces a file; none when the file or its item cannot be made.
 ItemHandle ExchangeNewVirtualTallybox(const ItemHandle& folder);
 
-// Makes item the active image: code 9 about it to the Computer root's listeners.
-void ExchangeSetActiveImage(TLExchangeDocument& document, const ItemHandle& item);
 // Set as Active Image is offered for an item that is not the active image already.
 bool ExchangeCanSetActiveImage(const ItemHandle& item);
 // Activate Document with the chosen path: unless it is the active image already, its item

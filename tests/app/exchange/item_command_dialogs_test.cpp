@@ -70,16 +70,10 @@ TEST_F(ItemCommandDialogsTest, DeleteAsksOnceAndCommitsOnce) {
 
 TEST_F(ItemCommandDialogsTest, NewFolderChecksTheNameAndStaysOpenUntilItPasses) {
   const ItemHandle area = a_->AddChild("Picky", &document_.RegularFont(), KindFactory<PickyArea>(), false, true, false);
-  int invalid = 0;
   WhenModal<NewFolderDialog>([&](NewFolderDialog* dialog) {
     EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("folder"));
     EXPECT_EQ(dialog->NameField()->maxLength(), 8);
     dialog->NameField()->setText(QStringLiteral("bad name"));
-    WhenModal<QMessageBox>([&](QMessageBox* box) {
-      ++invalid;
-      EXPECT_EQ(box->text(), QStringLiteral("Invalid folder name"));
-      box->accept();
-    });
     dialog->accept();
     EXPECT_TRUE(dialog->isVisible());
     dialog->NameField()->setText(QStringLiteral("Good"));
@@ -88,7 +82,8 @@ TEST_F(ItemCommandDialogsTest, NewFolderChecksTheNameAndStaysOpenUntilItPasses) 
   const ItemHandle folder = RunNewFolder(nullptr, area);
   ASSERT_TRUE(folder);
   EXPECT_EQ(folder->GetName(), "Good");
-  EXPECT_EQ(invalid, 1);
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].text, "Invalid folder name");
   EXPECT_TRUE(a_->source->folders.count("Good"));
 }
 

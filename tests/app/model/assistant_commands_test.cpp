@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "app/model/backups.h"
@@ -52,6 +53,10 @@ class AssistantCommandsTest : public VirtualImageTest {
     ASSERT_EQ(mkdir((home_ + "/Backups").c_str(), 0777), 0);
     SaveHandheld(home_ + "/Backups/Box.vtb");
     document_ = std::make_unique<TLExchangeDocument>(home_);
+    document_->SetAssistantRunner([this] {
+      ++assistantRuns_;
+      if (duringAssistant_) duringAssistant_();
+    });
     backups_ = std::make_unique<BackupCommands>(*document_, chooser_);
     folder_ = document_->AssistantFolder();
     ASSERT_TRUE(folder_);
@@ -99,32 +104,34 @@ class AssistantCommandsTest : public VirtualImageTest {
   std::unique_ptr<TLExchangeDocument> document_;
   std::unique_ptr<BackupCommands> backups_;
   ItemHandle folder_;
+  int assistantRuns_ = 0;
+  std::function<void()> duringAssistant_;
 };
 
 TEST_F(AssistantCommandsTest, RestoreToTallyboxesLeavesTheFolderAsItWasWhetherTheAssistantRanOrNot) {
   const std::set<std::string> before{"prepared.vtb"};
   chooser_.chosen = "Box";
   std::set<std::string> during;
-  EXPECT_TRUE(ExchangeRestoreToTallyboxes(*backups_, folder_, saved_, [&] { during = Files(folder_->GetPath()); }));
+  duringAssistant_ = [&] { during = Files(folder_->GetPath()); };
+  EXPECT_TRUE(ExchangeRestoreToTallyboxes(*document_, *backups_, saved_));
+  EXPECT_EQ(assistantRuns_, 1);
   EXPECT_EQ(during, std::set<std::string>{"Box.vtb"});
   EXPECT_EQ(Files(folder_->GetPath()), before);
   EXPECT_EQ(Items(), before);
   EXPECT_FALSE(fs::exists(saved_));
-  EXPECT_TRUE(ExchangeOfferFlag());
+  EXPECT_TRUE(ExchangeAssistantOffersWhenEmpty());
 
   chooser_.chosen.reset();  // Cancel in the list of backups
-  bool ran = false;
-  EXPECT_FALSE(ExchangeRestoreToTallyboxes(*backups_, folder_, saved_, [&] { ran = true; }));
-  EXPECT_FALSE(ran);
+  EXPECT_FALSE(ExchangeRestoreToTallyboxes(*document_, *backups_, saved_));
+  EXPECT_EQ(assistantRuns_, 1);
   EXPECT_EQ(Files(folder_->GetPath()), before);
   EXPECT_TRUE(prompts_.shown.empty());
 }
 
 TEST_F(AssistantCommandsTest, AFailedRestoreStartsNoAssistant) {
   chooser_.chosen = "Vanished";
-  bool ran = false;
-  EXPECT_FALSE(ExchangeRestoreToTallyboxes(*backups_, folder_, saved_, [&] { ran = true; }));
-  EXPECT_FALSE(ran);
+  EXPECT_FALSE(ExchangeRestoreToTallyboxes(*document_, *backups_, saved_));
+  EXPECT_EQ(assistantRuns_, 0);
   EXPECT_EQ(Files(folder_->GetPath()), std::set<std::string>{"prepared.vtb"});
 }
 
@@ -133,9 +140,8 @@ TEST_F(AssistantCommandsTest, ContentsThatCannotBePutAsideAreNeitherDeletedNorRe
   ASSERT_EQ(mkdir(saved_.c_str(), 0777), 0);
   std::ofstream(saved_ + "/earlier.vtb") << "earlier";
   chooser_.chosen = "Box";
-  bool ran = false;
-  EXPECT_FALSE(ExchangeRestoreToTallyboxes(*backups_, folder_, saved_, [&] { ran = true; }));
-  EXPECT_FALSE(ran);
+  EXPECT_FALSE(ExchangeRestoreToTallyboxes(*document_, *backups_, saved_));
+  EXPECT_EQ(assistantRuns_, 0);
   EXPECT_EQ(chooser_.asked, 0);
   ASSERT_EQ(prompts_.shown.size(), 1u);
   EXPECT_EQ(prompts_.shown[0].text, "The contents of the Handheld Assistant could not be put aside; nothing was restored.");
@@ -146,8 +152,8 @@ TEST_F(AssistantCommandsTest, ContentsThatCannotBePutAsideAreNeitherDeletedNorRe
 TEST_F(AssistantCommandsTest, ContentsThatCannotBeBroughtBackStaySavedAndTheUserIsToldWhere) {
   chooser_.chosen = "Box";
   // Something the folder does not show as an item keeps it from making way.
-  EXPECT_TRUE(ExchangeRestoreToTallyboxes(*backups_, folder_, saved_,
-                                          [&] { std::ofstream(folder_->GetPath() + "/notes.txt") << "x"; }));
+  duringAssistant_ = [&] { std::ofstream(folder_->GetPath() + "/notes.txt") << "x"; };
+  EXPECT_TRUE(ExchangeRestoreToTallyboxes(*document_, *backups_, saved_));
   ASSERT_EQ(prompts_.shown.size(), 1u);
   EXPECT_EQ(prompts_.shown[0].text, "The earlier contents of the Handheld Assistant could not be put back; they are "
                                     "kept in \"" + saved_ + "\".");
@@ -175,23 +181,22 @@ TEST_F(AssistantCommandsTest, OnlyAddInFilesAreInstalled) {
   EXPECT_FALSE(ExchangeIsAddinFile("tba"));
 }
 
-TEST(OfferFlagsTest, TheFlagsComeBackAfterTheCommandEvenByAnException) {
-  ASSERT_TRUE(ExchangeOfferFlag());
-  ASSERT_FALSE(ExchangeAlwaysOfferFlag());
-  EXPECT_TRUE(ExchangeShouldOfferAssistant(true));
-  EXPECT_FALSE(ExchangeShouldOfferAssistant(false));
+TEST(OfferScopesTest, TheOffersComeBackAfterTheCommandEvenByAnException) {
+  ASSERT_TRUE(ExchangeAssistantOffersWhenEmpty());
+  ASSERT_FALSE(ExchangeAssistantOffersAlways());
   try {
     NoOfferScope noOffer;
-    EXPECT_FALSE(ExchangeShouldOfferAssistant(true));
+    EXPECT_FALSE(ExchangeAssistantOffersWhenEmpty());
     throw std::runtime_error("command failed");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_TRUE(ExchangeOfferFlag());
+  EXPECT_TRUE(ExchangeAssistantOffersWhenEmpty());
   {
     AlwaysOfferScope always;
-    EXPECT_TRUE(ExchangeShouldOfferAssistant(false));
+    EXPECT_TRUE(ExchangeAssistantOffersAlways());
+    EXPECT_TRUE(ExchangeAssistantOffersWhenEmpty());
   }
-  EXPECT_FALSE(ExchangeAlwaysOfferFlag());
+  EXPECT_FALSE(ExchangeAssistantOffersAlways());
 }
 
 }  // namespace

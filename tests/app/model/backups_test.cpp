@@ -152,9 +152,8 @@ TEST_F(BackupsTest, ABackupHoldsTheHandheldAndTwoInOneMinuteAreNamedApart) {
   const ItemHandle handheld = Connect(dir_.File("handheld.vtb"), "a/b");
   ASSERT_TRUE(handheld);
   ASSERT_FALSE(fs::exists(home_ + "/Backups"));
-  RecordingDialog dialog;
-  ASSERT_TRUE(commands_->BackupItem(handheld, &dialog, 1773480420));
-  ASSERT_TRUE(commands_->BackupItem(handheld, &dialog, 1773480420 + 30));
+  ASSERT_TRUE(commands_->BackupItem(handheld, 1773480420));
+  ASSERT_TRUE(commands_->BackupItem(handheld, 1773480420 + 30));
   EXPECT_EQ(BackupFiles(), (std::vector<std::string>{"ab 03-14-2026 0927-1.vtb", "ab 03-14-2026 0927.vtb"}));
   EXPECT_TRUE(prompts_.shown.empty());
 
@@ -177,7 +176,7 @@ TEST_F(BackupsTest, ABackupWhoseCopyFailsLeavesNoFileThatCouldPassForOne) {
   auto source = std::make_shared<VersionedSource>(3);
   source->folders["main"]["x"] = {{1, 2, 3}, 1, false};
   const ItemHandle handheld = document_->AddConnectedHandheld(source, "Box");
-  EXPECT_FALSE(commands_->BackupItem(handheld, nullptr, 0));
+  EXPECT_FALSE(commands_->BackupItem(handheld, 0));
   EXPECT_TRUE(BackupFiles().empty());
   const ItemHandle folder = commands_->BackupsFolderItem();
   ASSERT_TRUE(folder);
@@ -189,7 +188,7 @@ TEST_F(BackupsTest, RestoringCopiesTheChosenBackupAndAnswersTheCopysResult) {
   SaveHandheld(dir_.File("handheld.vtb"), true);
   SaveHandheld(dir_.File("target.vtb"), false);
   const ItemHandle handheld = Connect(dir_.File("handheld.vtb"), "Box");
-  ASSERT_TRUE(commands_->BackupItem(handheld, nullptr, 0));
+  ASSERT_TRUE(commands_->BackupItem(handheld, 0));
   const ItemHandle target = Connect(dir_.File("target.vtb"), "Target");
   const auto wanted = Variables(handheld);
 

@@ -149,7 +149,7 @@ TEST_F(HandheldWaitTest, TheAssistantErasesOnlyWhenAskedAndDisconnectsEachHandhe
   const ItemHandle folder = document_->AssistantFolder();
   ASSERT_TRUE(folder);
   const ItemHandle keep = Connect("Keep");
-  HandheldWaitQueue copyOnly(*document_, AssistantServe(folder, 0, false));
+  HandheldWaitQueue copyOnly(*document_, AssistantServe(*document_, folder, 0, false));
   copyOnly.QueueConnectedHandhelds();
   copyOnly.ServeQueue();
   EXPECT_EQ(sources_["Keep"]->erased, 0);
@@ -157,7 +157,7 @@ TEST_F(HandheldWaitTest, TheAssistantErasesOnlyWhenAskedAndDisconnectsEachHandhe
   copyOnly.Close();
 
   const ItemHandle wipe = Connect("Wipe");
-  HandheldWaitQueue erasing(*document_, AssistantServe(folder, 1, false));
+  HandheldWaitQueue erasing(*document_, AssistantServe(*document_, folder, 1, false));
   erasing.QueueConnectedHandhelds();  // "Keep" was disconnected: not queued again
   ASSERT_EQ(erasing.Queue().size(), 1u);
   erasing.ServeQueue();
