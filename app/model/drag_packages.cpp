@@ -241,11 +241,12 @@ void ExchangeDragSource::Render() const {
     }
   }
   if (!entries.empty() && !exportFolder_.empty() && (mkdir(exportFolder_.c_str(), 0777) == 0 || errno == EEXIST)) {
-    packageRoot_ = ItemHandle(new PathRootItem(&document_));
-    exportItem_ = ItemHandle(new ComputerPathFolderItem(&document_, nullptr, exportFolder_, &document_.RegularFont()));
+    packageRoot_ = ItemHandle(new PackageRootItem(&document_));
+    exportItem_ = packageRoot_->CreateChild(exportFolder_);
+  }
+  if (exportItem_) {
     // Never listed: the folder's items are only those this drag exports, the only ones it removes.
     exportItem_->MarkChildrenRead();
-    packageRoot_->AddExistingChild(exportItem_, false, false);
     {
       ExportListener listener(packageRoot_.get(), exportItem_.get(), &exported_);
       for (const ItemHandle& entry : entries) exportItem_->PasteCopy(nullptr, entry);
