@@ -959,6 +959,9 @@ void ExchangeSetAssistantOffers(bool whenEmpty, bool always) {
   gOfferAlways = always;
 }
 
+bool ExchangeAssistantOffersWhenEmpty() { return gOfferWhenEmpty; }
+bool ExchangeAssistantOffersAlways() { return gOfferAlways; }
+
 bool AssistantFolderItem::ReceivePackage(LinkOperationDialog* dialog, ItemSet& package) {
   ItemHandle keep(this);
   const bool wasEmpty = std::all_of(Children().begin(), Children().end(),
