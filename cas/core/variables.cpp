@@ -11,6 +11,7 @@
 
 #include "cas/algebra/reeval.h"
 #include "cas/commands/matrix/matrix_literal.h"
+#include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
@@ -380,6 +381,10 @@ ExprNode* CallFunction(const char* name, ExprNode* node, ExprNode* args, const c
     g_cas.settings.localLevelMarker = -1;
     return MarkEvaluated(body);
   }
+  if (!CasInAppEval()) {
+    body = CasConvertTrigArgs(body);
+    if (!CasGetNumericResult() && CasContainsOp(body, kOpDecimal)) body = CasDecimalsToFractions(body);
+  }
   bool nestedEvaluated = false;
   {
     // Nested calls in the body are evaluated first, one level deeper.
@@ -446,6 +451,8 @@ ExprNode* CallFunction(const char* name, ExprNode* node, ExprNode* args, const c
 // --- Recall and the handlers ---
 
 ExprNode* CasPrepareRecalled(ExprNode* tree) {
+  tree = CasConvertTrigArgs(tree);
+  if (CasContainsOp(tree, kOpDecimal)) tree = CasDecimalsToFractions(tree);
   CasRef root = CasRefOf(tree);
   ReleaseHeld(&root);
   ReplaceSpecialNames(&root);

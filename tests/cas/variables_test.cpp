@@ -78,6 +78,8 @@ class VariablesTest : public EngineTest {
 TEST_F(VariablesTest, StoredValuesAreRecalled) {
   Store("x", "5");
   EXPECT_EQ(Eval("x+1"), "6");
+  Store("d", "2.5");
+  EXPECT_EQ(Eval("d"), "op5(5,2)");  // recalled decimals are made exact
   Store("v", "{1,2}");
   EXPECT_EQ(Eval("v"), "op7(1,2)");
   EXPECT_EQ(Eval("element({1,2,3},4)"), "err(16)");
