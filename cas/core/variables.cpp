@@ -29,6 +29,7 @@
 #include "cas/core/stored_expr.h"
 #include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
+#include "cas/core/tree_rebuild.h"
 #include "cas/core/tree_search.h"
 #include "numtext/prgtext.h"
 #include "storage/mcs_folder.h"
@@ -426,7 +427,7 @@ ExprNode* CallFunction(const char* name, ExprNode* node, ExprNode* args, const c
   CasFreeTree(args);
   CasRef root = CasRefOf(body);
   ReleaseHeld(&root);
-  body = CasPtr<ExprNode>(root);
+  body = CasRebuildTree(CasPtr<ExprNode>(root));
   if (HasOpBelowTop(body, kOpLU) || HasOpBelowTop(body, kOpQR) ||
       (CasIsSymbolicBlocked() && HasOpBelowTop(body, kOpSolve)))
     return CasErrorFree1(body, kCasSyntax);
