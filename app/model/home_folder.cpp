@@ -93,3 +93,12 @@ std::string ExchangeHostDisplayText(const std::string& hostName) {
 }
 
 void ExchangeResetHomeFolderForTest() { CachedHome().clear(); }
+
+std::string ExchangeFormatTime(time_t time, const char* pattern) {
+  if (!pattern) return {};
+  std::tm local {};
+  if (!localtime_r(&time, &local)) return {};
+  char text[128];
+  const size_t length = std::strftime(text, sizeof text, pattern, &local);
+  return std::string(text, length);
+}

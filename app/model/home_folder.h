@@ -1,6 +1,7 @@
 // The home folder, the backups folder and the host file names the program makes.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 // The documents folder + "/NORVA/RX-TL4", both levels made; when they exist, the "HomeFolder"
@@ -24,5 +25,8 @@ bool ExchangeIsManagedFile(const std::string& name);
 std::string ExchangeHostFileName(const std::string& handheldText, const std::string& fallback);
 // The handheld text shown for a host file name: printable ASCII kept, every other byte '?'.
 std::string ExchangeHostDisplayText(const std::string& hostName);
+// The time in local time through the strftime pattern, at most 127 characters; empty for no
+// pattern, a time that cannot be converted or a result that does not fit.
+std::string ExchangeFormatTime(time_t time, const char* pattern);
 // Forgets the cached home folder; for tests.
 void ExchangeResetHomeFolderForTest();

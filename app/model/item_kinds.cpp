@@ -418,6 +418,7 @@ bool HandheldPlaceItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle&
   const int kind = source->GetKind();
   if (kind == static_cast<int>(ExchangeItemKind::ConnectedTallybox) ||
       kind == static_cast<int>(ExchangeItemKind::VirtualTallybox) ||
+      kind == static_cast<int>(ExchangeItemKind::AssistantFolder) ||
       kind == static_cast<int>(ExchangeItemKind::ExportedData)) {
     return source->CopyTo(dialog, keep);
   }
@@ -440,7 +441,7 @@ bool HandheldPlaceItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& de
     if (!place || !place->storage_ || !place->mainMemory_) return false;
     destination->BeginHold();
     bool ok = true;
-    for (const ItemHandle& from : {mainMemory_, storage_}) {
+    for (const ItemHandle& from : {storage_, mainMemory_}) {
       ItemHandle to = from == mainMemory_ ? place->mainMemory_ : place->storage_;
       from->Populate();
       const std::vector<ItemHandle> folders = from->Children();
@@ -909,6 +910,16 @@ std::string AssistantFolderItem::GetColumnText(int column) {
 
 bool AssistantFolderItem::CanAccept(const ItemHandle& item) {
   return item && ExchangeCanAccept(Receiver::AssistantFolder, *this, *item);
+}
+
+bool AssistantFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
+  if (!destination) return false;
+  ItemHandle keep(this);
+  if (NeedsPopulate()) Populate();
+  if (!ExchangeCopyChildren(dialog, *this, destination)) return false;
+  destination->Populate();
+  destination->Notify(ItemEvent::kChildrenChanged);
+  return true;
 }
 
 bool AssistantFolderItem::Delete() {

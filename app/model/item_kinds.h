@@ -495,6 +495,9 @@ class AssistantFolderItem : public ComputerPathFolderItem {
   ItemHandle CreateChild(const std::string& name) override;
   std::string GetColumnText(int column) override;
   bool AcceptsMove(const ItemHandle&) override { return false; }
+  // Each of its files pasted into destination in turn (so every prepared file goes onto a
+  // handheld), stopping at the first failure.
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override { return ItemMenu::kAssistant; }
   bool CanAccept(const ItemHandle& item) override;
   bool CanDelete() override { return !HasNoChildren(); }
