@@ -312,3 +312,36 @@ TEST_F(DocumentTest, TheAssistantsFilesGoOntoAHandheldAndTimesAreFormatted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, ClearingTheAssistantFolderKeepsTheItemsOfFilesThatStay) {
+  ItemHandle assistant = document_->AssistantFolder();
+  ASSERT_TRUE(assistant);
+  EXPECT_FALSE(assistant->CanDelete());  // nothing to clear
+  WriteFile(assistant->GetPath() + "/a.xtb", "x");
+  WriteFile(assistant->GetPath() + "/b.xtb", "x");
+  assistant->ResetChildrenRead();
+  assistant->Populate();
+  ASSERT_TRUE(assistant->FindChild("b.xtb"));
+  EXPECT_TRUE(assistant->CanDelete());
+  // b.xtb cannot be deleted (gone from under its item): its item stays, and the answer says so.
+  ASSERT_EQ(unlink((assistant->GetPath() + "/b.xtb").c_str()), 0);
+  EXPECT_FALSE(assistant->Delete());
+  EXPECT_FALSE(assistant->FindChild("a.xtb"));
+  EXPECT_TRUE(assistant->FindChild("b.xtb"));
+  EXPECT_NE(access((assistant->GetPath() + "/a.xtb").c_str(), F_OK), 0);
+}
+
+TEST_F(DocumentTest, ARevealedItemIsPutBackAndSelected) {
+  WriteFile(home_ + "/a.xtb", "x");
+  ItemHandle home = Home();
+  ItemHandle file = home->FindChild("a.xtb");
+  EventLog log(home.get(), {ItemEvent::kDiscarded, ItemEvent::kRemoved, ItemEvent::kAdded,
+                            ItemEvent::kChildrenChanged, ItemEvent::kSelectNode});
+  ExchangeRevealItem(file);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"24 a.xtb", "1 a.xtb", "0 a.xtb", "7 Computer", "17 a.xtb"}));
+  EXPECT_EQ(file->GetParent(), home);
+}
+
+}  // namespace
