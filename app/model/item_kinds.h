@@ -364,8 +364,13 @@ class VirtualTallyboxHubItem : public VirtualTallyboxItem {
   ~VirtualTallyboxHubItem() override;
   void OnItemEvent(int code, const ItemHandle& item) override;
   ItemHandle GetRoot() override { return ItemHandle(this); }
-  ItemHandle GetSelectedItem() override { return selected_; }
-  void SetSelectedItem(const ItemHandle& item) override { selected_ = item; }
+  ItemHandle GetSelectedItem() override { return selectedSelf_ ? ItemHandle(this) : selected_; }
+  // Itself as its selection is kept uncounted: a counted hold of itself would keep it alive
+  // for good.
+  void SetSelectedItem(const ItemHandle& item) override {
+    selectedSelf_ = item == this;
+    selected_ = selectedSelf_ ? ItemHandle() : item;
+  }
   void AddObserver(int code, ItemListener* listener) override;
   void RemoveObserver(int code, ItemListener* listener) override;
   bool CanDelete() override { return false; }
@@ -377,6 +382,7 @@ class VirtualTallyboxHubItem : public VirtualTallyboxItem {
  private:
   ItemHandle hub_;  // the listener registry
   ItemHandle selected_;
+  bool selectedSelf_ = false;
 };
 
 // The image the handheld software works on, named by "LastDocumentPath".

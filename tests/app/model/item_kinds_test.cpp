@@ -448,6 +448,8 @@ TEST_F(ActiveImageTest, TheActiveImagesFileIsNotMadeTwiceAndHasItsOwnItem) {
   EXPECT_EQ(active->GetDisplayName(), "x");
   EXPECT_EQ(active->GetPath(), home_ + "/x.vtb");
   EXPECT_EQ(active->GetRoot(), active);
+  active->SetSelectedItem(active);  // held uncounted: the document still frees it
+  EXPECT_EQ(active->GetSelectedItem(), active);
   EXPECT_FALSE(active->CanDelete());
   EXPECT_FALSE(active->CanRename());
   EXPECT_FALSE(active->CanAccept(work));
