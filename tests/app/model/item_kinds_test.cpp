@@ -14,6 +14,7 @@
 #include "app/model/item_kinds.h"
 #include "app/model/settings.h"
 #include "link/link_hooks.h"
+#include "numtext/mbunicode.h"
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
@@ -249,6 +250,30 @@ TEST_F(ItemKindsTest, HostNamesKeepTheirBytesAndStayInTheirFolder) {
   for (const char* name : {"..", ".", "../home/x.xtb", ""}) EXPECT_FALSE(homeItem->CreateChild(name)) << name;
   // An unreadable exported data file still gives its item; its source says so when used.
   EXPECT_FALSE(item->CopyTo(nullptr, homeItem));
+}
+
+TEST(HostDisplayText, CharactersBecomeTheirHandheldCodesAndTheRestQuestionMarks) {
+  // A character of a two-byte handheld code, written in UTF-8.
+  uint16_t code = 0xEC01;
+  while (MbCharToUnicode(code) == code || MbCharToUnicode(code) < 0x100) ++code;
+  const uint16_t u = MbCharToUnicode(code);
+  std::string utf8;
+  if (u < 0x800) {
+    utf8 = {char(0xC0 | u >> 6), char(0x80 | (u & 0x3F))};
+  } else {
+    utf8 = {char(0xE0 | u >> 12), char(0x80 | (u >> 6 & 0x3F)), char(0x80 | (u & 0x3F))};
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain name", "plain name"},
+      {"caf\xC3\xA9", "caf\xE9"},                       // U+00E9, a one-byte code
+      {"x" + utf8 + "y", "x" + std::string{char(code >> 8), char(code & 0xFF)} + "y"},
+      {"\xE4\xB8\xAD", "?"},                           // no handheld code
+      {"\xFF\x01odd", "??odd"},                         // malformed, control
+      {"\xC3", "?"},                                     // cut short
+      {"\xE0\x80\xAF", "???"},                         // overlong
+      {"\x7F", "?"},
+  };
+  for (const auto& [host, shown] : cases) EXPECT_EQ(ExchangeHostDisplayText(host), shown) << host;
 }
 
 TEST_F(ItemKindsTest, HostFileNamesFromHandheldTextsAreSanitised) {
