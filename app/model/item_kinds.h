@@ -161,6 +161,7 @@ class HandheldAreaItem : public ExchangeItem {
   bool CanRename() override { return false; }
   bool CanCreateFolder() override { return !IsReadOnly(); }
   int GetMaxFolderNameLength() override { return area_->MaxNameLength(); }
+  DataStore* GetFolderNamingStore() override { return area_.get(); }
   DataStore* GetStore() override { return area_.get(); }
   DataStore* GetNamingStore() override { return area_.get(); }
   void Open() override { Notify(ItemEvent::kReveal); }
@@ -427,6 +428,7 @@ class ImageItem : public ExchangeItem {
   ItemHandle GetPlace() override { return ItemHandle(this); }
   DataStore* GetStore() override { return store_.get(); }
   DataStore* GetNamingStore() override { return store_.get(); }
+  DataStore* GetFolderNamingStore() override { return store_.get(); }
   bool IsSystemVersion3OrLater() override { return false; }
   bool IsSystemBeforeVersion3() override { return true; }
   void Populate() override;
@@ -465,6 +467,7 @@ class ComputerFolderItem : public ExchangeItem {
   bool IsReadOnly() override { return false; }
   bool CanCreateFolder() override { return true; }
   int GetMaxFolderNameLength() override { return 255; }
+  DataStore* GetFolderNamingStore() override { return GetStore(); }
   bool Delete() override;
   ListViewClass GetListViewClass() override { return ListViewClass::Variable; }
   int GetMaxNameLength() override { return 255; }

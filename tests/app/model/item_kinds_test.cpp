@@ -11,6 +11,7 @@
 
 #include "app/model/exchange_document.h"
 #include "app/model/home_folder.h"
+#include "app/model/item_actions.h"
 #include "app/model/item_kinds.h"
 #include "app/model/settings.h"
 #include "link/link_hooks.h"
@@ -487,6 +488,35 @@ TEST_F(ActiveImageTest, TheActiveImagesFileIsNotMadeTwiceAndHasItsOwnItem) {
   EXPECT_EQ(work->GetName(), "home.vtb");
   EXPECT_EQ(access((home_ + "/home.vtb").c_str(), F_OK), 0);
   EXPECT_NE(access((home_ + "/work.vtb").c_str(), F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemKindsTest, NewFoldersAreNamedAndCheckedByTheStoreThatHoldsThem) {
+  SaveHandheld(home_ + "/work.vtb");
+  TLExchangeDocument document(home_);
+  ScriptedPrompts prompts;
+  ExchangeSetPrompts(&prompts);
+  ItemHandle homeItem = Listed(Child(document.ComputerRoot(), home_));
+  ItemHandle place = Child(homeItem, "work.vtb");
+  ItemHandle memory = Child(place, "Other Data");
+  ItemHandle storage = Child(place, "eNotebooks");
+  EXPECT_EQ(memory->GetNewFolderName(), "NewFolde");
+  EXPECT_EQ(storage->GetNewFolderName(), "New Folder");
+  EXPECT_EQ(homeItem->GetNewFolderName(), "New Folder");
+  EXPECT_EQ(storage->GetFolderNameSuffix(), ".NBK");
+  EXPECT_EQ(memory->GetFolderNameSuffix(), "");
+  EXPECT_TRUE(ExchangeCheckNewFolderName(*memory, "data"));
+  EXPECT_TRUE(ExchangeCheckNewFolderName(*homeItem, "Data"));
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_FALSE(ExchangeCheckNewFolderName(*homeItem, "a/b"));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "Invalid folder name");
+  // Entries hold no folders.
+  EXPECT_FALSE(Child(memory, "work")->CheckNewFolderName("x"));
+  ExchangeSetPrompts(nullptr);
 }
 
 }  // namespace
