@@ -110,9 +110,8 @@ UiStringField::~UiStringField() {
 
 void UiStringField::InitClientRect() {
   UiObject::InitClientRect();
-  clientRect.left = static_cast<int16_t>(realRect.left + 1);
-  clientRect.right = static_cast<int16_t>(realRect.right - 1);
-  if (style & kFramed) clientRect.top = static_cast<int16_t>(realRect.top + 2);
+  clientRect.left = UiClamp16(clientRect.left + 1);
+  clientRect.right = UiClamp16(clientRect.right - 1);
 }
 
 void UiStringField::SetStyle(uint16_t value) {
