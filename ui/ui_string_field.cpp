@@ -724,8 +724,11 @@ int16_t UiStringField::Message(UiMessage& m) {
       return 0;
     }
     case kUiMsgPenDown: {
-      if ((flags_ & kSelectedOnEntry) && !tapArmsCaret_) return 0;
       if (!editable) return UiObject::Message(m);
+      // A tap on a field without the focus gives it the focus (which
+      // selects the whole text, so the tap itself then does nothing).
+      if (!Focused() && (status & kUiCanFocus) && manager) manager->SetFocus(this);
+      if ((flags_ & kSelectedOnEntry) && !tapArmsCaret_) return 0;
       if (manager) manager->PushInputOwner(this);
       PlaceCursor(m.Point().x);
       penSettling_ = 1;

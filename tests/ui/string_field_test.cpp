@@ -196,6 +196,18 @@ TEST_F(StringFieldTest, ATapOnAWhollySelectedFieldWaitsForTheTapFlag) {
   EXPECT_TRUE(g->EditFlags() & UiStringField::kCaretShown);
 }
 
+TEST_F(StringFieldTest, ATapGivesTheFocusAndSelectsAll) {
+  UiStringField* f = Field("abc");
+  UiStringField* g = Field("xyz");
+  Focus(f);
+  Pen(g, kUiMsgPenDown, g->clientRect.left + 5);
+  Pen(g, kUiMsgPenUp, g->clientRect.left + 5);
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), g);
+  EXPECT_TRUE(g->HasSelection());
+  EXPECT_EQ(g->GetSelectionEnd(), 3);
+  EXPECT_FALSE(f->HasSelection());
+}
+
 TEST_F(StringFieldTest, PenDragSelects) {
   UiStringField* f = Field("abcdefgh");
   Focus(f);
