@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
 #include "storage/mcs_image.h"
@@ -88,6 +89,7 @@ constexpr uint16_t kDemoErrorItem = 50;
 constexpr uint16_t kDemoAboutItem = 51;
 constexpr uint16_t kDemoProgressItem = 53;
 constexpr uint16_t kProgressTimer = 7;
+constexpr uint16_t kDemoAppsItem = 54;
 
 // The controls' window: menu items show the toolkit's boxes and a progress
 // window that a timer advances; the status line says what happened.
@@ -100,6 +102,10 @@ class DemoControls : public UiDecoratedWindow {
       if (child == kDemoErrorItem) {
         SysShowError(38, 1);  // an error in a program: "OK" and "Goto"
         Say("Error box closed");
+        return 0;
+      }
+      if (child == kDemoAppsItem) {
+        OpenDemoApplications();
         return 0;
       }
       if (child == kDemoAboutItem) {
@@ -211,6 +217,7 @@ void BuildHandheldDemoScreen() {
       {"", -1, 52, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
       {"Error box", -1, kDemoErrorItem, kUiMenuEnabled, nullptr},
       {"Progress", -1, kDemoProgressItem, kUiMenuEnabled, nullptr},
+      {"Applications", -1, kDemoAppsItem, kUiMenuEnabled, nullptr},
       {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
       {nullptr, 0, 0, 0, nullptr},
   };
