@@ -832,11 +832,9 @@ int16_t UiStringField::Message(UiMessage& m) {
       if (!editable) return 0;
       UiTextHolder::SetText(nullptr);
       cursor_ = firstVisible_ = 0;
-      UiMessage focus;
-      focus.type = kUiMsgFocusGained;
-      focus.target = this;
-      status &= static_cast<uint16_t>(~kUiFocusChain);
-      Message(focus);
+      selStart_ = selEnd_ = -1;
+      // As a fresh focus finds an empty field: the caret at the start.
+      FocusGained(true);
       CheckSendSignal(9);
       return 0;
     }

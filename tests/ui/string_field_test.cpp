@@ -240,6 +240,12 @@ TEST_F(StringFieldTest, PasteIgnoresTheMaximumAndTakesTheFirstLine) {
   MbString clip;
   UiGetObjectManager()->GetClipboardText(&clip);
   EXPECT_STREQ(clip.Text(), "AB");
+  // Clear empties the field and leaves the caret at its start.
+  Send(f, 47);
+  EXPECT_EQ(f->TextString(), "");
+  EXPECT_EQ(f->Cursor(), 0);
+  EXPECT_TRUE(f->EditFlags() & UiStringField::kCaretShown);
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), f);
 }
 
 TEST_F(StringFieldTest, DrawsTheVisibleTextAndScrollsToTheCursor) {
