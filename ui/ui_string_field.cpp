@@ -12,6 +12,7 @@
 #include "ui/ui_caret.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_system.h"
 
 namespace {
 
@@ -102,10 +103,8 @@ void UiStringField::Init(int16_t maximum, bool byteMode, const char* text) {
 }
 
 UiStringField::~UiStringField() {
-  if (UiCaretOwner() == this) {
-    UiCaretAcquire()->Hide();
-    UiCaretReleaseOwner(this);
-  }
+  HideCaret();
+  UiCaretReleaseOwner(this);
 }
 
 void UiStringField::InitClientRect() {
@@ -167,7 +166,7 @@ void UiStringField::Store(const char* text) {
 
 uint16_t UiStringField::SetText(const char* text) {
   Store(text);
-  if (UiCaretOwner() == this) UiCaretAcquire()->Hide();
+  HideCaret();
   cursor_ = 0;
   firstVisible_ = 0;
   caretX_ = static_cast<int16_t>(clientRect.left + 1);
@@ -338,7 +337,7 @@ void UiStringField::PlaceCursor(int penX) {
 // Caret and drawing
 
 void UiStringField::ShowCaret() {
-  if (!Focused() || !(status & kUiVisible)) return;
+  if (!Focused() || !(status & kUiVisible) || !UiSystemRunning()) return;
   UiCaret* caret = UiCaretAcquire();
   if (UiCaretOwner() != this) {
     UiCaretParams params;
@@ -349,8 +348,10 @@ void UiStringField::ShowCaret() {
   caret->Place(UiPoint{caretX_, caretY_}, 0, -1);
 }
 
+// Only a caret that exists: after the window system stopped there is none to
+// make.
 void UiStringField::HideCaret() {
-  if (UiCaretOwner() == this) UiCaretAcquire()->Hide();
+  if (UiCaretExists() && UiCaretOwner() == this) UiCaretAcquire()->Hide();
 }
 
 void UiStringField::Redraw() {

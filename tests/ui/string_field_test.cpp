@@ -10,6 +10,7 @@
 #include "screen_test_util.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
@@ -206,6 +207,17 @@ TEST_F(StringFieldTest, ATapGivesTheFocusAndSelectsAll) {
   EXPECT_TRUE(g->HasSelection());
   EXPECT_EQ(g->GetSelectionEnd(), 3);
   EXPECT_FALSE(f->HasSelection());
+}
+
+TEST_F(StringFieldTest, AFieldOutlivingTheWindowSystemMakesNoCaret) {
+  UiStringField* f = Field("");
+  Focus(f);
+  ASSERT_EQ(UiCaretOwner(), f);
+  window->RemoveAndPurge(f);
+  UiSystemStop();
+  delete f;
+  EXPECT_FALSE(UiCaretExists());
+  EXPECT_EQ(UiCaretOwner(), nullptr);
 }
 
 TEST_F(StringFieldTest, PenDragSelects) {
