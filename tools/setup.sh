@@ -9,6 +9,7 @@ packages=(
   binutils-sh4-linux-gnu ccache
   python3-numpy python3-scipy libgsl-dev
   fonts-dejavu-core
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

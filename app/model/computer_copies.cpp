@@ -56,8 +56,9 @@ ConflictStep AskAboutExisting(ExchangeItem& folder, LinkOperationDialog* dialog,
   return ExchangeConflictStep(folder, dialog, source, folder.FindChild(name) ? kEntryExists : 0, scope);
 }
 
-// A new virtual handheld file holding a fresh memory; never replaces a file.
-bool WriteEmptyImage(const std::string& path) {
+}  // namespace
+
+bool ExchangeWriteEmptyImage(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return false;
   McsImageSelection keep;  // the active image stays current
@@ -66,8 +67,6 @@ bool WriteEmptyImage(const std::string& path) {
   image.Discard();
   return ok;
 }
-
-}  // namespace
 
 bool ExchangeCopyHostFile(const std::string& from, const std::string& to) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
@@ -200,7 +199,7 @@ int ExchangeCreateVirtualImage(ExchangeItem& folder, LinkOperationDialog* dialog
   const std::string name =
       ExchangeHostFileName(source->GetDisplayName(), ExchangeHostFileName(source->GetName(), "Tallybox1"));
   const std::string path = ExchangeUniquePath(folder.GetPath() + "/" + name + ".vtb", ".vtb");
-  if (!WriteEmptyImage(path)) return 0;
+  if (!ExchangeWriteEmptyImage(path)) return 0;
   ItemHandle image = folder.CreateChild(LastComponent(path));
   if (!image) return 0;
   ConflictScope quiet(true);
@@ -223,7 +222,8 @@ bool ExchangeExportData(ExchangeItem& folder, LinkOperationDialog* dialog, const
   }
   ByteVector description;
   ByteVector data;
-  if (!source->DescribeEntry(nullptr, &description, true) || !source->ReadEntry(nullptr, &data)) return false;
+  // The read goes through the dialog, so that its Cancel reaches the handheld.
+  if (!source->DescribeEntry(dialog, &description, true) || !source->ReadEntry(dialog, &data)) return false;
   std::string name;
   const std::string stored = source->GetName();
   for (size_t i = 0; i < stored.size(); ++i) {

@@ -27,6 +27,9 @@ bool ExchangeFolderCopy(ExchangeItem& folder, LinkOperationDialog* dialog, const
 // The move of a handheld entry inside its place: offered, asked about, moved by its store.
 bool ExchangeEntryMove(ExchangeItem& entry, LinkOperationDialog* dialog, const ItemHandle& destination);
 
+// A new virtual handheld file holding a fresh memory at path; false when anything is there
+// already (never replaces a file) or the file cannot be written.
+bool ExchangeWriteEmptyImage(const std::string& path);
 // A new virtual handheld file in folder named after source (made unique, never overwriting a
 // file), source copied into it quietly and saved. 0 when no file item could be made.
 int ExchangeCreateVirtualImage(ExchangeItem& folder, LinkOperationDialog* dialog, const ItemHandle& source);

@@ -514,6 +514,8 @@ class AssistantFolderItem : public ComputerPathFolderItem {
 // first transfer into an empty folder (on at start), after every one (off at start). The
 // commands that fill the folder themselves change them for their duration.
 void ExchangeSetAssistantOffers(bool whenEmpty, bool always);
+bool ExchangeAssistantOffersWhenEmpty();
+bool ExchangeAssistantOffersAlways();
 
 // A file of the computer read through its own source (exported data, add-ins).
 class FileItem : public ExchangeItem {

@@ -1,0 +1,143 @@
+// The commands' file choosers and Reset All, answered through QTest.
+#include "app/exchange/file_choosers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+
+#include "app/model/exchange_document.h"
+#include "app/model/exchange_item.h"
+#include "app/model/home_folder.h"
+#include "app/model/settings.h"
+#include "app/model/test_places.h"
+
+namespace {
+
+template <class W>
+void WhenModal(const std::function<void(W*)>& answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      answer(widget);
+    }
+  });
+  timer->start();
+}
+
+// Answers the next file dialog with name in folder, and records its filters.
+void ChooseInFileDialog(const std::string& folder, const QString& name, QStringList* filters) {
+  WhenModal<QFileDialog>([=](QFileDialog* files) {
+    if (filters) *filters = files->nameFilters();
+    files->setDirectory(QString::fromStdString(folder));
+    files->selectFile(name);
+    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+  });
+}
+
+class ErasingSource : public FakeSource {
+ public:
+  bool EraseAllData() override {
+    ++erased;
+    return true;
+  }
+  int erased = 0;
+};
+
+class FileChoosersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    folder_ = dir_.path().toStdString();
+    ExchangeSetPrompts(&prompts_);
+  }
+  void TearDown() override { ExchangeSetPrompts(nullptr); }
+
+  QTemporaryDir dir_;
+  std::string folder_;
+  ScriptedPrompts prompts_;
+};
+
+TEST_F(FileChoosersTest, EachChooserOffersItsKindsAndATypedFileOfAnotherKindGivesNothing) {
+  std::ofstream(folder_ + "/notes.txt") << "x";
+  std::ofstream(folder_ + "/data.xtb") << "x";
+  struct Case {
+    ImportChooser chooser;
+    QStringList filters;
+  };
+  const Case cases[] = {
+      {ImportChooser::ExportedData, {QStringLiteral("Exported Tallybox Data (*.xtb)")}},
+      {ImportChooser::ImportData,
+       {QStringLiteral("All Import Data (*.xtb *.fls *.mcs)"), QStringLiteral("Exported Tallybox Data (*.xtb)"),
+        QStringLiteral("Flash Files (*.fls)"), QStringLiteral("MCS Files (*.mcs)")}},
+      {ImportChooser::ImageFile,
+       {QStringLiteral("Virtual Tallybox Files (*.vtb)"), QStringLiteral("Old Data Files (*.fls *.mcs)"),
+        QStringLiteral("Flash Files (*.fls)"), QStringLiteral("MCS Files (*.mcs)")}},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    ChooseInFileDialog(folder_, QStringLiteral("notes.txt"), &shown);
+    EXPECT_EQ(ExchangeChooseImportFile(nullptr, c.chooser), "");
+    EXPECT_EQ(shown, c.filters);
+  }
+  ChooseInFileDialog(folder_, QStringLiteral("data.xtb"), nullptr);
+  EXPECT_EQ(ExchangeChooseImportFile(nullptr, ImportChooser::ImportData), folder_ + "/data.xtb");
+  EXPECT_TRUE(prompts_.shown.empty());  // Import says nothing about a wrong file
+}
+
+TEST_F(FileChoosersTest, ActivateDocumentNamesAFileOfTheWrongKind) {
+  // The chooser opens on the last image folder, which falls back to the home folder: both
+  // inside the temporary folder.
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(folder_));
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder_ + "/data"));
+  ResetSettingsForTest();
+  BuildSettingsFolders("RX-TL4");
+  ExchangeResetHomeFolderForTest();
+  TLExchangeDocument document(folder_);
+  std::ofstream(folder_ + "/notes.txt") << "x";
+  ChooseInFileDialog(folder_, QStringLiteral("notes.txt"), nullptr);
+  EXPECT_FALSE(RunActivateDocument(nullptr, document));
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].text, "notes.txt is not a valid Virtual Tallybox file");
+  ExchangeResetHomeFolderForTest();
+  ResetSettingsForTest();
+  qunsetenv("XDG_DATA_HOME");
+  qputenv("HOME", home);
+}
+
+TEST_F(FileChoosersTest, ResetAllAsksOnceAndErasesTheFocusedHandheldOnly) {
+  TLExchangeDocument document(folder_);
+  auto focused = std::make_shared<ErasingSource>();
+  auto other = std::make_shared<ErasingSource>();
+  const ItemHandle item = document.AddConnectedHandheld(focused, "Focused");
+  document.AddConnectedHandheld(other, "Other");
+  int asked = 0;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    ++asked;
+    EXPECT_EQ(box->text(), QStringLiteral("Are you sure?  All your data will be destroyed."));
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_FALSE(RunResetAll(nullptr, item));
+  EXPECT_EQ(focused->erased, 0);
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    ++asked;
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(RunResetAll(nullptr, item));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(focused->erased, 1);
+  EXPECT_EQ(other->erased, 0);
+}
+
+}  // namespace

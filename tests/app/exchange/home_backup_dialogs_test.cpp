@@ -1,0 +1,202 @@
+// The Home Folder, Recent Backups and Assistant options dialogs, answered through QTest.
+#include "app/exchange/home_backup_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+
+#include "app/exchange/about_dialog.h"
+#include "app/model/exchange_document.h"
+#include "app/model/exchange_item.h"
+#include "app/model/home_watch.h"
+#include "app/model/settings.h"
+
+namespace {
+
+// Runs answer on the first modal widget of type W that comes up.
+template <class W>
+void WhenModal(const std::function<void(W*)>& answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      answer(widget);
+    }
+  });
+  timer->start();
+}
+
+std::vector<QUrl> g_opened;
+bool Record(const QUrl& url) {
+  g_opened.push_back(url);
+  return true;
+}
+
+class HomeBackupDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    qputenv("XDG_DATA_HOME", (dir_.path() + "/data").toUtf8());
+    ResetSettingsForTest();
+    BuildSettingsFolders("RX-TL4");
+    home_ = Make("home");
+  }
+  void TearDown() override {
+    ResetSettingsForTest();
+    qunsetenv("XDG_DATA_HOME");
+  }
+  std::string Make(const std::string& name) {
+    const std::string path = dir_.path().toStdString() + "/" + name;
+    mkdir(path.c_str(), 0777);
+    return path;
+  }
+  static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+  static std::vector<QString> Entries(QComboBox* combo) {
+    std::vector<QString> out;
+    for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemText(i));
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  std::string home_;
+};
+
+TEST_F(HomeBackupDialogsTest, ChangeHomeFolderTakesTheTypedOrBrowsedFolderAndCancelKeepsTheOld) {
+  TLExchangeDocument document(home_);
+  HomeFolderWatch watch(document);
+  ASSERT_TRUE(watch.WatchFolder(home_));
+  const std::string other = Make("other");
+  Touch(other + "/inside.vtb");
+
+  WhenModal<HomeFolderDialog>([](HomeFolderDialog* dialog) { dialog->reject(); });
+  EXPECT_FALSE(RunChangeHomeFolder(nullptr, document, &watch));
+
+  // Browse: the folder chosen in the file dialog becomes the path.
+  WhenModal<HomeFolderDialog>([other](HomeFolderDialog* dialog) {
+    EXPECT_EQ(dialog->Path(), dialog->PathField()->text().toStdString());
+    WhenModal<QFileDialog>([other](QFileDialog* files) {
+      EXPECT_EQ(files->windowTitle(), QStringLiteral("Browse for home folder"));
+      files->setDirectory(QString::fromStdString(other));
+      files->selectFile(QString::fromStdString(other));
+      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+    });
+    dialog->BrowseButton()->click();
+    EXPECT_EQ(dialog->Path(), other);
+    dialog->accept();
+  });
+  EXPECT_TRUE(RunChangeHomeFolder(nullptr, document, &watch));
+  const ItemHandle home = document.ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->GetPath(), other);
+  EXPECT_TRUE(home->FindChild("inside.vtb"));
+  EXPECT_EQ(watch.Folder(), other);
+
+  // The dialog opens on the home folder the tree shows; OK without a change changes nothing.
+  WhenModal<HomeFolderDialog>([other](HomeFolderDialog* dialog) {
+    EXPECT_EQ(dialog->Path(), other);
+    dialog->accept();
+  });
+  EXPECT_FALSE(RunChangeHomeFolder(nullptr, document, &watch));
+}
+
+TEST_F(HomeBackupDialogsTest, RecentBackupsShowsSevenNewestAndThenAllOnRequest) {
+  const std::string backups = Make("home/Backups");
+  for (int i = 1; i <= 9; ++i) Touch(backups + "/Box 0" + std::to_string(i) + "-01-2026 1200.vtb");
+  Touch(backups + "/notes.txt");
+  RecentBackupsDialog dialog(nullptr, backups);
+  auto entries = Entries(dialog.Backups());
+  ASSERT_EQ(entries.size(), 8u);
+  EXPECT_EQ(entries.front(), QStringLiteral("Box 09-01-2026 1200"));
+  EXPECT_EQ(entries.back(), QStringLiteral("Show all backups..."));
+  EXPECT_EQ(dialog.Backups()->currentIndex(), 0);
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
+
+  dialog.Backups()->setCurrentIndex(7);
+  entries = Entries(dialog.Backups());
+  ASSERT_EQ(entries.size(), 9u);
+  EXPECT_EQ(entries.back(), QStringLiteral("Box 01-01-2026 1200"));
+  EXPECT_EQ(dialog.Backups()->currentIndex(), 0);
+  dialog.Backups()->hidePopup();
+  dialog.Backups()->setCurrentIndex(8);
+  dialog.accept();
+  EXPECT_EQ(dialog.Chosen(), "Box 01-01-2026 1200");
+}
+
+TEST_F(HomeBackupDialogsTest, AnEmptyFolderAllowsOnlyCancelAndABackupNamedLikeTheEntryIsABackup) {
+  const std::string backups = Make("home/Backups");
+  {
+    RecentBackupsDialog empty(nullptr, backups);
+    EXPECT_EQ(Entries(empty.Backups()), std::vector<QString>{QStringLiteral("no backups found")});
+    EXPECT_FALSE(empty.OkButton()->isEnabled());
+    RecentBackupsDialog missing(nullptr, backups + "/nothing");
+    EXPECT_FALSE(missing.OkButton()->isEnabled());
+  }
+  Touch(backups + "/Show all backups....vtb");
+  Touch(backups + "/A.vtb");
+  RecentBackupsDialog dialog(nullptr, backups);
+  dialog.Backups()->setCurrentIndex(0);
+  EXPECT_EQ(dialog.Backups()->count(), 2);
+  dialog.accept();
+  EXPECT_EQ(dialog.Chosen(), "Show all backups...");
+}
+
+TEST_F(HomeBackupDialogsTest, TheRestorePromptsAnswerTheDialogsChoices) {
+  const std::string backups = Make("home/Backups");
+  Touch(backups + "/Box.vtb");
+  QtBackupPrompts prompts(nullptr);
+  WhenModal<RecentBackupsDialog>([](RecentBackupsDialog* dialog) { dialog->accept(); });
+  EXPECT_EQ(prompts.ChooseBackup(backups), std::optional<std::string>("Box"));
+  WhenModal<RecentBackupsDialog>([](RecentBackupsDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(prompts.ChooseBackup(backups), std::nullopt);
+  WhenModal<RecentBackupsDialog>([](RecentBackupsDialog* dialog) { dialog->accept(); });
+  EXPECT_EQ(prompts.ChooseBackup(backups + "/empty"), std::nullopt);
+
+  WhenModal<AssistantOptionsDialog>([](AssistantOptionsDialog* dialog) {
+    EXPECT_EQ(dialog->AddInsCheck(), nullptr);
+    EXPECT_EQ(dialog->EraseChoice(), 0);
+    dialog->EraseButton()->click();
+    dialog->accept();
+  });
+  EXPECT_EQ(prompts.AskEraseChoice(), std::optional<int>(1));
+  WhenModal<AssistantOptionsDialog>([](AssistantOptionsDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(prompts.AskEraseChoice(), std::nullopt);
+
+  AssistantOptionsDialog withAddIns(nullptr, true);
+  ASSERT_NE(withAddIns.AddInsCheck(), nullptr);
+  EXPECT_FALSE(withAddIns.AddInsFirst());
+  withAddIns.AddInsCheck()->click();
+  EXPECT_TRUE(withAddIns.AddInsFirst());
+}
+
+TEST_F(HomeBackupDialogsTest, BrowseBackupsMakesTheFolderAndOpensIt) {
+  TLExchangeDocument document(home_);
+  struct NoPrompts : BackupPrompts {
+    std::optional<std::string> ChooseBackup(const std::string&) override { return std::nullopt; }
+    std::optional<int> AskEraseChoice() override { return std::nullopt; }
+  } none;
+  BackupCommands commands(document, none);
+  g_opened.clear();
+  const UrlOpener previous = SetUrlOpener(Record);
+  BrowseBackups(commands);
+  SetUrlOpener(previous);
+  struct stat st {};
+  EXPECT_EQ(stat((home_ + "/Backups").c_str(), &st), 0);
+  ASSERT_EQ(g_opened.size(), 1u);
+  EXPECT_EQ(g_opened[0], QUrl::fromLocalFile(QString::fromStdString(home_ + "/Backups")));
+}
+
+}  // namespace
