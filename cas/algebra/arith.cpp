@@ -112,6 +112,19 @@ bool ThreadArgs(ExprNode** node) {
   return true;
 }
 
+bool IsIntegerZero(const ExprNode* n) { return n && n->op == kOpInteger && CasIsZero(n); }
+
+// The term beside an integer 0 in a two-term sum, else null.
+ExprNode* OtherThanZero(const ExprNode* sum) {
+  if (sum->argc != 2) return nullptr;
+  ExprNode* a = CasGetArg(sum, 0);
+  ExprNode* b = CasGetArg(sum, 1);
+  if (!a || !b) return nullptr;
+  if (IsIntegerZero(a)) return b;
+  if (IsIntegerZero(b)) return a;
+  return nullptr;
+}
+
 bool HoldsDecimalNumber(const ExprNode* n) {
   if (n->op == kOpDecimal) return true;
   return n->op == kOpComplex && n->argc == 2 && CasGetArg(n, 0)->op == kOpDecimal;
@@ -366,6 +379,16 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (!node || node->op != kOpSum) return node;
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
+  if (ExprNode* other = OtherThanZero(node)) {
+    // x + 0 is x, once x passed the checks a sum makes.
+    if (CasCheckArithArgs(&node)) return node;
+    if (other->op == kOpMatrix) return CasFailWithError(node, kCasSyntax);
+    if (other->op == kOpList && other->argc == 0) return CasFailWithError(node, kCasWrongType);
+    ExprNode* zero = CasGetArg(node, 0) == other ? CasGetArg(node, 1) : CasGetArg(node, 0);
+    CasFreeTree(zero);
+    CasFreeNodeShallow(node);
+    return other;
+  }
   CasFlattenSums(node);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   for (const ExprNode* a : CasArgVector(node))

@@ -85,6 +85,10 @@ TEST_F(ArithTest, WorkedExamples) {
       {"∞ + ∞", [] { return Plain(kOpSum, CasMakePlusInfinity(), CasMakePlusInfinity()); }, "op11(1)"},
       {"∞ + ∞·i", [] { return Plain(kOpSum, CasMakePlusInfinity(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePlusInfinity())); }, "op13(op11((0,1)),op11(1))"},
       {"pi·(-∞)·x", [] { ExprNode* p = Plain(kOpProduct, CasMakePi(), CasMakeMinusInfinity()); CasAppendArg(p, N("x")); return p; }, "op12(op11(-1),op3())"},
+      {"x + 0", [] { return Plain(kOpSum, N("x"), Int(0)); }, "op3()"},
+      {"0 + [[1]]", [] { return Plain(kOpSum, Int(0), CasMakeUnary(kOpMatrix, CasMakeUnary(kOpMatrix, Int(1)))); }, "err(2)"},
+      {"{} + 0", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(0)); }, "err(43)"},
+      {"\"a\" + 0", [] { return Plain(kOpSum, CasStringNode("a"), Int(0)); }, "err(43)"},
       {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
   };
   for (const Example& e : kExamples) {
