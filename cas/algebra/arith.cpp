@@ -563,14 +563,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   // -1 times a sum is the negated sum, distributed.
   if (factors.size() == 2 && CasIsMinusOne(factors[0]) && factors[0]->op == kOpInteger && factors[1]->op == kOpSum) {
     CasFreeTree(node);
-    ExprNode* sum = factors[1];
-    CasFreeTree(factors[0]);
-    for (int i = 0; i < sum->argc; ++i) {
-      ExprNode* term = CasGetArg(sum, i);
-      CasSetArgAt(sum, i, CasMul(CasMakeMinusOne(), CasCopyTree(term)));
-      CasFreeTree(term);
-    }
-    return CasSimplifySum(sum);
+    return CasDistributeProduct(factors[0], factors[1]);
   }
   return Rebuild(node, factors, CasMakeOne());
 }
