@@ -248,12 +248,19 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
     return;
   }
 
+  // 8-bit pixels combine by the bitmap column of the mode table, as 1-bit
+  // ones do: a pressed arrow drawn inverted must show its arrow, not a block.
+  auto put = [&](int x, int y, uint8_t v) {
+    uint8_t* p = PixelByte(x, y);
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+    *p = CombineSource(*p, bit, v ? bit : 0, mode);
+  };
   if (!(bitmap->flags & UiBitmap::kFlagRunLength)) {
-    // 8-bit: a byte other than the transparent value replaces the pixel.
+    // A byte equal to the transparent value leaves the screen pixel.
     for (int y = c.top; y <= c.bottom; ++y)
       for (int x = c.left; x <= c.right; ++x) {
         const uint8_t v = data[static_cast<size_t>(y - oy) * w + (x - ox)];
-        if (v != bitmap->transparent) SetPixel(x, y, v, kUiReplace);
+        if (v != bitmap->transparent) put(x, y, v);
       }
     return;
   }
@@ -273,7 +280,7 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
           if (pos >= size) return;
           const uint8_t v = data[pos++];
           const int px = ox + x;
-          if (shown && x < w && px >= c.left && px <= c.right && v != bitmap->transparent) SetPixel(px, y, v, mode);
+          if (shown && x < w && px >= c.left && px <= c.right && v != bitmap->transparent) put(px, y, v);
         }
       } else {
         if (pos >= size) return;
@@ -282,7 +289,7 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
         if (shown && v != bitmap->transparent) {
           for (int k = 0; k < n && x + k < w; ++k) {
             const int px = ox + x + k;
-            if (px >= c.left && px <= c.right) SetPixel(px, y, v, mode);
+            if (px >= c.left && px <= c.right) put(px, y, v);
           }
         }
         x += n;

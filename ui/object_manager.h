@@ -77,6 +77,8 @@ class ObjectManager : public UiObject {
   UiObject* TextReceiver() const { return textReceiver_; }
   void SetTextReceiver(UiObject* object) { textReceiver_ = object; }
   UiObject* PressedObject() const { return pressed_; }
+  // Forgets the object under the pressed pen (its press was cancelled).
+  void ClearPressedObject() { pressed_ = nullptr; }
   UiObject* PenTarget() const { return penTarget_; }
   void SetPenTarget(UiObject* object) { penTarget_ = object; }
   int OwnerCount() const { return ownerCount_; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cas/core/cas_memory.h"
+#include "numtext/decimal.h"
 
 struct ExprNode;
 
@@ -93,6 +94,9 @@ struct CasHooks {
   int (*mapMcsError)(int storeCode) = nullptr;
   int (*parseVarName)(const char* text, int length, char* folder, char* name) = nullptr;
   int (*callFunction)(const char* folder, const char* name, uint8_t* argumentList) = nullptr;
+  // The main applications' decimal-to-fraction conversion (approximation.h).
+  int (*fractionApproximator)(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* denominator,
+                              int digits) = nullptr;
 };
 
 struct CasGlobals {

@@ -6,6 +6,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/variables.h"
 #include "numtext/decimal_round.h"
 #include "storage/setup_flags.h"
 #include "storage/system_vars.h"
@@ -156,6 +157,7 @@ void CasResetAfterErrorAll() {
 }
 
 void CasEndCalc() {
+  CasVarLockClear();
   S().approxTree = 0;
   S().rawResult = 0;
   CasEndAppEval();
@@ -224,6 +226,3 @@ void CasConvertAngleVariables() {
   McsStoreSystemNumber(kSysNameAngleUnit, &current);
 }
 
-// The angle conversions of trees land with the printer and the products they
-// need; until then a result keeps its form.
-ExprNode* CasConvertTrigAndApprox(ExprNode* t) { return t; }

@@ -475,11 +475,15 @@ ExprNode* CasEvalApplyArg(ExprNode* apply) {
     approximateAtEnd = false;
   }
   CasSetNumericResult(numeric);
+  // The full display form (term order and signs) unless collect asked for its own order.
+  bool outputDisplay = false;
   if (CasGetAssistMode()) {
     arg = CasReevaluateTree(CasPrepareDecimalInput(arg));
   } else {
-    if (arg->op == kOpCollect) arg->op = kOpCollectAlg;
-    CasSetDisplaySwitch(1);
+    if (arg->op == kOpCollect)
+      arg->op = kOpCollectAlg;
+    else
+      outputDisplay = true;
     if (CasContainsHeavyCommand(arg)) CasSetHeavyCommand(1);
     arg = CasEval(arg);
   }
@@ -488,5 +492,5 @@ ExprNode* CasEvalApplyArg(ExprNode* apply) {
   if (CasGetAngleUnit() != 1) arg = CasConvertTrigAndApprox(arg);
   if (!decimalAtStart && numeric) CasSetDecimalMode(0);
   if (CasMatrixHasListElement(arg) || (CasGetAssistMode() && CasHasListOrMatrixMix(arg))) CasThrow(kCasWrongType);
-  return CasPrepareOutput(arg);
+  return CasPrepareOutput(arg, outputDisplay);
 }

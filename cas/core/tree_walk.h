@@ -59,3 +59,21 @@ inline std::vector<ExprNode*> CasTakeArgVector(ExprNode* n) {
   while (n->argc > 0) args.push_back(CasPopFirstArg(n));
   return args;
 }
+
+// Calls fn with each argument of n in order (none for leaves).
+template <class Fn>
+void CasForEachArg(const ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  fn(static_cast<const ExprNode*>(CasFirst(n)));
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    fn(static_cast<const ExprNode*>(CasCellArg(c)));
+}
+
+// Replaces each argument of n in order by fn(argument), which takes it over.
+template <class Fn>
+void CasMapArgSlots(ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  n->first = CasRefOf(fn(CasFirst(n)));
+  for (ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    c->arg = CasRefOf(fn(CasCellArg(c)));
+}

@@ -144,11 +144,20 @@ TEST_F(ScreenTest, BitmapKindsAndTransparency) {
   b8.width = b8.height = 2;
   b8.transparent = 255;
   b8.data = eight;
-  for (UiDrawMode mode : {kUiReplace, kUiReplaceInverted, kUiInvert, kUiXor, kUiOr}) {
+  // Over X X / X . the 8-bit pixels combine by the mode, as 1-bit ones do;
+  // the transparent one (top right) stays.
+  const struct {
+    UiDrawMode mode;
+    const char* picture;
+  } modes[] = {{kUiReplace, "XX\n.X\n"}, {kUiReplaceInverted, ".X\nX.\n"}, {kUiInvert, ".X\n.X\n"},
+               {kUiXor, ".X\nXX\n"},    {kUiOr, "XX\nXX\n"}};
+  for (const auto& row : modes) {
     screen.Clear();
+    screen.SetPixel(0, 0, 1, kUiReplace);
     screen.SetPixel(1, 0, 1, kUiReplace);
-    screen.RenderBitmap(UiPoint{0, 0}, &b8, screen.ScreenRect(), mode);
-    EXPECT_EQ(Picture(screen, UiRect::Of(0, 0, 1, 1)), "XX\n.X\n") << "mode " << int(mode);
+    screen.SetPixel(0, 1, 1, kUiReplace);
+    screen.RenderBitmap(UiPoint{0, 0}, &b8, screen.ScreenRect(), row.mode);
+    EXPECT_EQ(Picture(screen, UiRect::Of(0, 0, 1, 1)), row.picture) << "mode " << int(row.mode);
   }
   uint8_t rle[] = {0x02, 1, 0x81, 0, 1};  // three 1s, then 0 1 (width 5)
   UiBitmap br;
@@ -162,6 +171,11 @@ TEST_F(ScreenTest, BitmapKindsAndTransparency) {
   screen.Clear();
   screen.RenderBitmap(UiPoint{3, 3}, &br, screen.ScreenRect(), kUiReplace);
   EXPECT_EQ(Picture(screen, UiRect::Of(3, 3, 7, 4)), "XXX.X\n.....\n");
+  // Run-length pixels too: in xor mode a 0 leaves the pixel under it.
+  screen.Clear();
+  screen.SetPixel(6, 3, 1, kUiReplace);
+  screen.RenderBitmap(UiPoint{3, 3}, &br, screen.ScreenRect(), kUiXor);
+  EXPECT_EQ(Picture(screen, UiRect::Of(3, 3, 7, 3)), "XXXXX\n");
   UiBitmap deep;
   deep.flags = UiBitmap::kFlagBorrowed;
   deep.bitsPerPixel = 4;

@@ -1,0 +1,259 @@
+// The demonstration's application frame and its two windows.
+#include "app/handheld/demo_apps.h"
+
+#include <string>
+#include <vector>
+
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
+#include "ui/dialog.h"
+#include "ui/event_pane.h"
+#include "ui/object_manager.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_screen.h"
+#include "ui/ui_text_view.h"
+
+namespace {
+
+constexpr uint16_t kSettingsCommand = 60;
+constexpr uint16_t kLeaveCommand = 61;
+constexpr uint16_t kPenTool = 62;
+constexpr uint16_t kDotTool = 63;
+constexpr uint16_t kClearCommand = 64;
+constexpr uint16_t kShapeFirst = 65;
+constexpr uint16_t kBoldToggle = 68;
+
+// A one-bit picture from rows of '.' and 'X' (at most 16 wide).
+class Picture {
+ public:
+  explicit Picture(std::initializer_list<const char*> rows) {
+    const int w = static_cast<int>(std::string(*rows.begin()).size());
+    for (const char* row : rows) {
+      uint8_t b[2] = {0, 0};
+      for (int x = 0; x < w; ++x)
+        if (row[x] == 'X') b[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      bytes_.push_back(b[0]);
+      if (w > 8) bytes_.push_back(b[1]);
+    }
+    bitmap_.Borrow(bytes_.data(), w, static_cast<int>(rows.size()));
+  }
+  const UiBitmap* Get() const { return &bitmap_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  UiBitmap bitmap_;
+};
+
+const Picture& PenPicture() {
+  static const Picture p({"........X", ".......X.", "......X..", ".....X...", "....X....", "...X.....", "..X......",
+                          ".X.......", "X........"});
+  return p;
+}
+const Picture& DotPicture() {
+  static const Picture p({".........", "...XXX...", "..XXXXX..", ".XXXXXXX.", ".XXXXXXX.", ".XXXXXXX.", "..XXXXX..",
+                          "...XXX...", "........."});
+  return p;
+}
+const Picture& ClearPicture() {
+  static const Picture p({"X.......X", ".X.....X.", "..X...X..", "...X.X...", "....X....", "...X.X...", "..X...X..",
+                          ".X.....X.", "X.......X"});
+  return p;
+}
+const Picture& BoldPicture() {
+  static const Picture p({"XXXXX...", "XX..XX..", "XX..XX..", "XXXXX...", "XX..XX..", "XX..XX..", "XXXXX..."});
+  return p;
+}
+const CycleState* ShapeStates() {
+  static const Picture circle({"..XXX..", ".X...X.", "X.....X", "X.....X", "X.....X", ".X...X.", "..XXX.."});
+  static const Picture square({"XXXXXXX", "X.....X", "X.....X", "X.....X", "X.....X", "X.....X", "XXXXXXX"});
+  static const Picture triangle({"...X...", "..X.X..", "..X.X..", ".X...X.", ".X...X.", "X.....X", "XXXXXXX"});
+  static const CycleState states[] = {{circle.Get(), kShapeFirst},
+                                      {square.Get(), kShapeFirst + 1},
+                                      {triangle.Get(), kShapeFirst + 2},
+                                      {nullptr, 0}};
+  return states;
+}
+
+UiIcon* ToolIcon(const Picture& p, uint16_t id) {
+  return new UiIcon(ToolButtonRect(), p.Get(), id, kUiCtlEnabled, 12, true);
+}
+
+// The settings dialog: size class 1, two choices, OK and Cancel.
+int RunSettingsDialog() {
+  auto* dialog = new Dialog(1, 1, "Sketch settings", nullptr, kUiFrameThin, 0);
+  const int x = dialog->clientRect.left + 8, y = dialog->clientRect.top + 6;
+  dialog->Add(new UiRadioButton(x, y, "Thin lines", 71, kUiCtlEnabled | kUiCtlPressed), false);
+  dialog->Add(new UiRadioButton(x, y + 14, "Thick lines", 72, kUiCtlEnabled), false);
+  dialog->Add(new UiCheckBox(x, y + 34, "Show grid", 73, kUiCtlEnabled), false);
+  dialog->AddStandardButtons(0x0020 | 0x0400, 0);
+  return RunCommandDialog(dialog, kSettingsCommand);
+}
+
+const UiMenuLongItem kNotesMenu[] = {
+    {"Sketch settings", -1, kSettingsCommand, kUiMenuEnabled, nullptr},
+    {"Leave", -1, kLeaveCommand, kUiMenuEnabled, nullptr},
+    {nullptr, -1, 0, 0, nullptr},
+};
+const UiMenuLongItem kSketchTools[] = {
+    {"Pen", -1, kPenTool, kUiMenuEnabled, nullptr},
+    {"Dots", -1, kDotTool, kUiMenuEnabled, nullptr},
+    {"Clear", -1, kClearCommand, kUiMenuEnabled, nullptr},
+    {nullptr, -1, 0, 0, nullptr},
+};
+const UiMenuLongItem kSketchMenu[] = {
+    {"Tools", -1, 69, kUiMenuEnabled, kSketchTools},
+    {nullptr, -1, 0, 0, nullptr},
+};
+
+// Leaving the demonstration takes the frame away at the next turn of the loop.
+void LeaveDemo(AppFrame* frame) {
+  if (frame) frame->Destroy(frame);
+}
+
+class NotesWindow : public AppWindow {
+ public:
+  explicit NotesWindow(AppFrame* frame) : AppWindow(AppUpperPaneRect(), nullptr, nullptr, frame) {
+    type = 203;
+    view_ = new UiTextView(clientRect, 0, kUiFrameThin | UiTextView::kWordBreak,
+                           "Notes\rThe frame holds two application windows. The active one is outlined and lends "
+                           "the frame its menu and tool bar: this one a tool bar that spreads its buttons over two "
+                           "pages, the sketch below a split tool bar. Tap the sketch to draw in it.",
+                           UiTextView::kMaximumLength);
+    view_->SetScrollMode(kUiScrollVerticalAuto);
+    Add(view_, false);
+  }
+  void Resize(const UiRect& rect) override {
+    AppWindow::Resize(rect);
+    if (view_) view_->Resize(clientRect);
+  }
+  const UiMenuLongItem* MenuItems() const override { return kNotesMenu; }
+  ToolBar* CreateToolBar() override {
+    auto* bar = new AppToolBar(Frame()->ToolAreaRect());
+    bar->AddToolButton(new CycleButton(ToolButtonRect(), ShapeStates(), kUiCtlEnabled), false);
+    bar->AddToolButton(new ToggleButton(ToolButtonRect(), BoldPicture().Get(), kBoldToggle, kUiCtlEnabled), false);
+    for (uint16_t i = 0; i < 3; ++i) bar->AddToolButton(ToolIcon(i % 2 ? DotPicture() : PenPicture(), 80 + i), false);
+    return bar;
+  }
+  int16_t Message(UiMessage& m) override {
+    uint16_t command = 0, signal = 0;
+    if (UiSignalSplit(m.type, &command, &signal) && signal == 8) {
+      if (command == kSettingsCommand) {
+        RunSettingsDialog();
+        return 0;
+      }
+      if (command == kLeaveCommand) {
+        LeaveDemo(Frame());
+        return 0;
+      }
+    }
+    return AppWindow::Message(m);
+  }
+
+ private:
+  UiTextView* view_ = nullptr;
+};
+
+// Draws with the pen: a line from each point to the next, or dots.
+class SketchTool : public PenTool {
+ public:
+  explicit SketchTool(bool dots) : dots_(dots) {}
+  void PenDown(const PaneEvent& e) override {
+    last_ = e.Point();
+    Mark(last_, last_);
+  }
+  void PenMove(const PaneEvent& e) override {
+    Mark(last_, e.Point());
+    last_ = e.Point();
+  }
+  PenTool* Clone() const override { return new SketchTool(dots_); }
+
+ private:
+  void Mark(UiPoint from, UiPoint to) {
+    EventPane* pane = Pane();
+    UiScreen* s = UiGetScreen();
+    if (!pane || !s) return;
+    UiRect area;
+    area.SetNormalized(from.x, from.y, to.x, to.y);
+    area.Offset(pane->clientRect.left, pane->clientRect.top);
+    area.Inflate(2);
+    s->BeginDraw(pane);
+    s->Invalidate(area);
+    if (dots_) {
+      pane->DrawDot(to, 1);
+    } else {
+      pane->DrawSegment(from, to);
+    }
+    s->EndDraw();
+  }
+  bool dots_;
+  UiPoint last_;
+};
+
+class SketchPane : public ToolPane {
+ public:
+  explicit SketchPane(const UiRect& r) : ToolPane(r) { SetTool(new SketchTool(false)); }
+};
+
+class SketchWindow : public AppWindow {
+ public:
+  SketchWindow(AppFrame* frame, AppWindow* owner) : AppWindow(AppLowerPaneRect(), owner, nullptr, frame) {
+    type = 204;
+    pane_ = new SketchPane(clientRect);
+    Add(pane_, false);
+  }
+  void Resize(const UiRect& rect) override {
+    AppWindow::Resize(rect);
+    if (pane_) pane_->Resize(clientRect);
+  }
+  const UiMenuLongItem* MenuItems() const override { return kSketchMenu; }
+  ToolBar* CreateToolBar() override {
+    auto* bar = new SplitToolBar(Frame()->ToolAreaRect());
+    bar->AddToolButtonTo(ToolIcon(PenPicture(), kPenTool), false, 0);
+    bar->AddToolButtonTo(ToolIcon(DotPicture(), kDotTool), false, 0);
+    bar->AddToolButtonTo(ToolIcon(ClearPicture(), kClearCommand), false, 1);
+    return bar;
+  }
+  int16_t Message(UiMessage& m) override {
+    uint16_t command = 0, signal = 0;
+    if (UiSignalSplit(m.type, &command, &signal) && signal == 8) {
+      switch (command) {
+        case kPenTool: pane_->SetPendingTool(new SketchTool(false)); return 0;
+        case kDotTool: pane_->SetPendingTool(new SketchTool(true)); return 0;
+        case kClearCommand:
+          if (UiScreen* s = UiGetScreen()) {
+            s->Invalidate(pane_->clipRect);
+            s->BeginDraw(pane_);
+            pane_->Draw();
+            s->EndDraw();
+          }
+          return 0;
+        default: break;
+      }
+    }
+    return AppWindow::Message(m);
+  }
+
+ private:
+  SketchPane* pane_ = nullptr;
+};
+
+}  // namespace
+
+AppFrame* OpenDemoApplications() {
+  ObjectManager* m = UiGetObjectManager();
+  if (!m) return nullptr;
+  if (AppFrame* open = CurrentAppFrame()) return open;
+  auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+  m->Add(frame, false);
+  auto* notes = new NotesWindow(frame);
+  frame->SetPaneWindow(nullptr, notes, true);
+  frame->SetPaneWindow(notes, new SketchWindow(frame, notes), true);
+  if (UiScreen* s = UiGetScreen()) {
+    s->Invalidate(s->ScreenRect());
+    s->BeginDraw(frame);
+    frame->Draw();
+    s->EndDraw();
+  }
+  return frame;
+}

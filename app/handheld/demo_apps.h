@@ -1,0 +1,11 @@
+// The demonstration's application frame: two application windows (a text view
+// and a sketch pane with a drawing tool), each with its own tool bar, and a
+// settings dialog.
+#pragma once
+
+class AppFrame;
+
+// Builds the frame in front of the demonstration screen and places both
+// windows, the sketch in the lower pane. The frame, or null without a
+// running window system.
+AppFrame* OpenDemoApplications();

@@ -1,0 +1,112 @@
+// The demonstration's application frame: both windows placed, drawing in the
+// sketch, the tool bars, leaving, and random input while it is open (ASan).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/handheld/demo_apps.h"
+#include "app/handheld/handheld_viewer.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
+#include "storage/setup_flags.h"
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
+#include "ui/dialog.h"
+#include "ui/object_manager.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_dialog_keys.h"
+#include "ui/ui_screen.h"
+#include "ui/ui_system.h"
+
+namespace {
+
+void NoPause() {}
+
+class DemoAppsTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(McsFormat(), kMcsOk);
+    ASSERT_TRUE(UiSystemStart(nullptr));
+    UiSetPressPauseHook(NoPause);
+    BuildHandheldDemoScreen();
+  }
+  void TearDown() override {
+    UiSetPressPauseHook(nullptr);
+    UiResetSystem();
+    DialogResetState();
+    StupResetState();
+    McsResetStore();
+  }
+  static void Pen(uint16_t type, int x, int y) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(UiPoint{int16_t(x), int16_t(y)});
+    UiGetMessageQueue()->Push(m);
+  }
+};
+
+TEST_F(DemoAppsTest, BothWindowsAreShownAndTheSketchDraws) {
+  AppFrame* frame = OpenDemoApplications();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(OpenDemoApplications(), frame);  // one frame
+  EXPECT_EQ(frame->Mode(), 3);
+  ASSERT_NE(frame->Upper(), nullptr);
+  ASSERT_NE(frame->Lower(), nullptr);
+  EXPECT_EQ(frame->Active(), frame->Lower());
+  EXPECT_NE(dynamic_cast<SplitToolBar*>(frame->Lower()->GetToolBar()), nullptr);
+  EXPECT_NE(dynamic_cast<AppToolBar*>(frame->Upper()->GetToolBar()), nullptr);
+  UiScreen& s = *UiGetScreen();
+  EXPECT_EQ(s.GetPixel(80, 131), 1);  // the active window's outline
+  const int before = [&] {
+    int n = 0;
+    for (int x = 20; x <= 60; ++x) n += s.GetPixel(x, 180);
+    return n;
+  }();
+  Pen(kUiMsgPenDown, 20, 180);
+  Pen(kUiMsgPenMove, 60, 180);
+  Pen(kUiMsgPenUp, 60, 180);
+  UiGetMessageQueue()->ProcessPending();
+  int after = 0;
+  for (int x = 20; x <= 60; ++x) after += s.GetPixel(x, 180);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 41);
+  // Leaving takes the frame away.
+  UiMessage leave;
+  leave.type = static_cast<uint16_t>(61 * 16 + 136);
+  leave.target = frame->Upper();
+  frame->Upper()->Message(leave);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_EQ(CurrentAppFrame(), nullptr);
+}
+
+TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {
+  OpenDemoApplications();
+  std::mt19937 rng(39);
+  const uint16_t keys[] = {13, 27, 8, 600, 604, 605, 606, 607, 608, 609, 650, 'a'};
+  MessageQueue& q = *UiGetMessageQueue();
+  for (int i = 0; i < 4000; ++i) {
+    UiMessage m;
+    const int kind = static_cast<int>(rng() % 12);
+    if (kind < 7) {
+      m.type = static_cast<uint16_t>(kUiMsgPenMove + rng() % 3);
+      m.SetPoint(UiPoint{int16_t(rng() % 180 - 10), int16_t(rng() % 260 - 10)});
+    } else if (kind < 9) {
+      m.type = kUiMsgCommand;
+      m.SetCommandFlags(0, keys[rng() % (sizeof keys / sizeof keys[0])]);
+    } else if (kind < 11) {
+      // Frame commands: split, swap, maximise, close, the keyboard.
+      const uint16_t commands[] = {42, 43, 3842, 3843, 55, 46, 3845};
+      m.type = commands[rng() % 7];
+      m.target = CurrentAppFrame();
+      if (!m.target) continue;
+    } else {
+      for (int t = 0; t < 9; ++t) q.Tick();
+      continue;
+    }
+    q.Push(m);
+    if (i % 5 == 0) q.ProcessPending();
+  }
+  q.ProcessPending();
+}
+
+}  // namespace

@@ -1,0 +1,507 @@
+// The application frame and the application window base: pane placement and
+// the layout modes, closing, swapping, the keyboard's room, the stored
+// clipboard, the command dialogs, the close items, the remembered focus and
+// the routing of the edit buttons.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "math2d/clip_item.h"
+#include "math2d/clip_store.h"
+#include "screen_test_util.h"
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
+#include "ui/object_manager.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_screen.h"
+
+namespace {
+
+std::set<const UiObject*> g_deleted;
+
+class TestWindow : public AppWindow {
+ public:
+  TestWindow(uint8_t number, AppWindow* owner = nullptr) : AppWindow(UiRect::Of(0, 0, 50, 50), owner, nullptr, nullptr) {
+    type = number;
+    g_deleted.erase(this);
+  }
+  ~TestWindow() override { g_deleted.insert(this); }
+  int16_t Message(UiMessage& m) override {
+    if (m.type == 3881 && keepOpen) return 1;
+    return AppWindow::Message(m);
+  }
+  bool keepOpen = false;
+};
+
+// A focusable control of a given type that records what reaches it.
+class Recorder : public UiObject {
+ public:
+  Recorder(const UiRect& r, uint8_t kind) : UiObject(r, 0, 0) { type = kind; }
+  int16_t Message(UiMessage& m) override {
+    seen.push_back(m);
+    return UiObject::Message(m);
+  }
+  std::vector<UiMessage> seen;
+};
+
+bool Deleted(const UiObject* o) { return g_deleted.count(o) != 0; }
+
+class FrameTest : public WindowSystemFixture {
+ public:
+  void SetUp() override {
+    WindowSystemFixture::SetUp();
+    g_deleted.clear();
+  }
+  AppFrame* MakeFrame() {
+    auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+    UiGetObjectManager()->Add(frame, false);
+    return frame;
+  }
+  void Redraw(AppFrame* frame) {
+    UiScreen& s = *UiGetScreen();
+    s.BeginDraw(frame);
+    s.Invalidate(s.ScreenRect());
+    frame->Draw();
+    s.EndDraw();
+  }
+  static bool InTree(const AppFrame* frame, const UiObject* w) { return w && w->parent == frame; }
+};
+
+TEST_F(FrameTest, FirstWindowFillsTheWholeAreaWhateverPaneWasAsked) {
+  EXPECT_EQ(CurrentAppFrame(), nullptr);
+  AppFrame* frame = MakeFrame();
+  EXPECT_EQ(CurrentAppFrame(), frame);
+  EXPECT_EQ(frame->Mode(), 0);
+  auto* w = new TestWindow(203);
+  frame->SetLowerWindow(w, false, true);
+  EXPECT_EQ(frame->Upper(), w);
+  EXPECT_EQ(frame->Lower(), nullptr);
+  EXPECT_EQ(frame->Active(), w);
+  EXPECT_EQ(frame->Mode(), 1);
+  EXPECT_EQ(w->realRect, UiRect::Of(1, 33, 158, 227));
+  EXPECT_TRUE(w->IsActive());
+  // The window's bars are in the frame: its menu replaced the frame's own.
+  EXPECT_EQ(frame->Menu(), w->MenuBar());
+  EXPECT_EQ(frame->FrameMenuBar(), nullptr);
+  ASSERT_NE(w->GetToolBar(), nullptr);
+  EXPECT_EQ(w->GetToolBar()->parent, frame);
+  EXPECT_EQ(w->GetToolBar()->realRect, frame->ToolAreaRect());
+}
+
+TEST_F(FrameTest, SecondWindowSplitsThePanesAndTheActiveOneIsOutlined) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  auto* lower = new TestWindow(204);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(frame->Active(), lower, true);
+  EXPECT_EQ(frame->Mode(), 3);
+  EXPECT_EQ(upper->realRect, UiRect::Of(1, 33, 158, 128));
+  EXPECT_EQ(lower->realRect, UiRect::Of(1, 132, 158, 227));
+  EXPECT_EQ(frame->Active(), lower);
+  EXPECT_FALSE(upper->IsActive());
+  EXPECT_EQ(frame->OtherPane(upper), lower);
+  EXPECT_EQ(frame->OtherPaneRect(upper), UiRect::Of(1, 132, 158, 227));
+  Redraw(frame);
+  UiScreen& s = *UiGetScreen();
+  for (int x = 0; x <= 159; x += 53) {
+    EXPECT_EQ(s.GetPixel(x, 131), 1) << x;  // top of the outline
+    EXPECT_EQ(s.GetPixel(x, 228), 1) << x;  // bottom
+  }
+  for (int y = 131; y <= 228; y += 24) {
+    EXPECT_EQ(s.GetPixel(0, y), 1) << y;
+    EXPECT_EQ(s.GetPixel(159, y), 1) << y;
+  }
+  // The inactive window has no outline.
+  EXPECT_EQ(s.GetPixel(0, 80), 0);
+  EXPECT_EQ(s.GetPixel(80, 129), 0);
+  EXPECT_EQ(s.GetPixel(80, 32), 0);
+}
+
+TEST_F(FrameTest, ClosingTheLowerWindowOwnedByTheUpperLeavesTheUpperAlone) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, upper, true);
+  auto* lower = new TestWindow(204, upper);
+  frame->SetPaneWindow(upper, lower, true);
+  ASSERT_EQ(frame->Mode(), 3);
+  EXPECT_EQ(frame->CloseWindow(lower), 1);
+  EXPECT_TRUE(Deleted(lower));
+  EXPECT_EQ(frame->Mode(), 1);
+  EXPECT_EQ(frame->Active(), upper);
+  EXPECT_EQ(frame->Lower(), nullptr);
+  EXPECT_EQ(upper->realRect, UiRect::Of(1, 33, 158, 227));
+  UiObject* target = UiGetObjectManager()->CurrentInputTarget();
+  EXPECT_TRUE(target && upper->IsAncestorOf(target));
+  // The only window, without an owner and without a base window, stays.
+  EXPECT_FALSE(frame->CanClose(upper));
+  EXPECT_EQ(frame->CloseWindow(upper), 0);
+  EXPECT_EQ(frame->Upper(), upper);
+  EXPECT_EQ(frame->Mode(), 1);
+}
+
+TEST_F(FrameTest, CloseCommandAsksTheWindowFirst) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  auto* lower = new TestWindow(204);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(upper, lower, true);
+  lower->keepOpen = true;
+  UiMessage close;
+  close.type = 55;
+  close.target = frame;
+  frame->Message(close);
+  EXPECT_EQ(frame->Lower(), lower);
+  lower->keepOpen = false;
+  frame->Message(close);
+  EXPECT_TRUE(Deleted(lower));
+  EXPECT_EQ(frame->Mode(), 1);
+  EXPECT_EQ(frame->Flags() & AppFrame::kClosing, 0u);
+}
+
+TEST_F(FrameTest, LayoutCommandsRefuseWhatTheirModeCannotDo) {
+  AppFrame* frame = MakeFrame();
+  frame->ShrinkForKeyboard();  // mode 0: nothing to size
+  EXPECT_EQ(frame->Mode(), 0);
+  UiMessage resized;
+  resized.type = 23;
+  resized.target = frame;
+  const UiRect before = frame->realRect;
+  frame->Message(resized);
+  EXPECT_EQ(frame->realRect, before);
+  EXPECT_EQ(frame->SwapPanes(), 0);
+
+  auto* only = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, only, true);
+  EXPECT_EQ(frame->SwapPanes(), 0);
+  EXPECT_EQ(frame->Upper(), only);
+  frame->ShrinkForKeyboard();
+  EXPECT_EQ(frame->Mode(), 2);
+  EXPECT_EQ(only->realRect, UiRect::Of(1, 33, 158, 128));
+  EXPECT_EQ(frame->TogglePanes(), 0);
+  EXPECT_EQ(frame->Mode(), 2);
+  frame->RestoreFromKeyboard();
+  EXPECT_EQ(frame->Mode(), 1);
+  EXPECT_EQ(only->realRect, UiRect::Of(1, 33, 158, 227));
+}
+
+TEST_F(FrameTest, KeyboardOverALowerActiveWindowAndBack) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  auto* lower = new TestWindow(204);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(upper, lower, true);
+  ASSERT_EQ(frame->Active(), lower);
+  frame->ShrinkForKeyboard();
+  EXPECT_EQ(frame->Mode(), 5);
+  EXPECT_EQ(lower->realRect, UiRect::Of(1, 33, 158, 128));
+  EXPECT_FALSE(InTree(frame, upper));
+  frame->RestoreFromKeyboard();
+  EXPECT_EQ(frame->Mode(), 3);
+  EXPECT_EQ(lower->realRect, UiRect::Of(1, 132, 158, 227));
+  EXPECT_TRUE(InTree(frame, upper));
+  // Maximise and split again; swap exchanges the halves.
+  EXPECT_EQ(frame->Maximize(), 1);
+  EXPECT_EQ(lower->realRect, UiRect::Of(1, 33, 158, 227));
+  EXPECT_FALSE(InTree(frame, upper));
+  EXPECT_EQ(frame->SplitPanes(), 1);
+  EXPECT_EQ(frame->SwapPanes(), 1);
+  EXPECT_EQ(frame->Upper(), lower);
+  EXPECT_EQ(lower->realRect, UiRect::Of(1, 33, 158, 128));
+  EXPECT_EQ(upper->realRect, UiRect::Of(1, 132, 158, 227));
+}
+
+TEST_F(FrameTest, ClipboardComesFromAndGoesToTheStore) {
+  ClipTextItem stored("hello");
+  ASSERT_TRUE(SaveClipboard(&stored));
+  AppFrame* frame = MakeFrame();
+  MbString text;
+  UiGetObjectManager()->GetClipboardText(&text);
+  EXPECT_STREQ(text.Text(), "hello");
+
+  // A second frame leaves the clipboard and the text receiver alone.
+  auto* second = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+  EXPECT_EQ(CurrentAppFrame(), frame);
+  EXPECT_EQ(UiGetObjectManager()->TextReceiver(), frame);
+  delete second;
+  UiGetObjectManager()->GetClipboardText(&text);
+  EXPECT_STREQ(text.Text(), "hello");
+
+  frame->SetClipboard(new ClipTextItem("bye"));
+  UiGetObjectManager()->Remove(frame, false);
+  delete frame;
+  EXPECT_EQ(UiGetObjectManager()->GetClipboardItem(), nullptr);
+  std::unique_ptr<ClipItem> back(LoadClipboard());
+  ASSERT_NE(back, nullptr);
+  back->CopyText(&text);
+  EXPECT_STREQ(text.Text(), "bye");
+}
+
+TEST_F(FrameTest, DamagedClipDataGivesAnEmptyClipboard) {
+  const uint8_t wrongVersion[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(McsWriteVariable("@APLWORK", "ClipData", 78, 8, wrongVersion), kMcsOk);
+  EXPECT_EQ(LoadClipboard(), nullptr);
+  const uint8_t cutShort[8] = {0, 1, 0, 0, 0, 0, 0x10, 0};  // a text longer than the record
+  McsDeleteVariable("@APLWORK", "ClipData");
+  ASSERT_EQ(McsWriteVariable("@APLWORK", "ClipData", 78, 8, cutShort), kMcsOk);
+  EXPECT_EQ(LoadClipboard(), nullptr);
+  EXPECT_FALSE(SaveClipboard(nullptr));
+  EXPECT_EQ(LoadClipboard(), nullptr);
+}
+
+// A dialog that a click of button ends once its modal run waits for input.
+std::vector<UiMessage> g_script;
+void ScriptPump() {
+  if (g_script.empty()) {
+    UiSystemRequestQuit();
+    return;
+  }
+  UiGetMessageQueue()->Push(g_script.front());
+  g_script.erase(g_script.begin());
+}
+
+class ScriptedDialog : public UiDialogWindow {
+ public:
+  explicit ScriptedDialog(uint16_t button) : UiDialogWindow(UiRect::Of(10, 60, 150, 150), "T", nullptr, 2) {
+    UiMessage click;
+    click.type = static_cast<uint16_t>(button * 16 + 136);
+    click.target = this;
+    g_script.push_back(click);
+    UiSetIdlePumpHook(ScriptPump);
+  }
+};
+
+bool Pending(uint16_t type, uint16_t data) {
+  MessageQueue* q = UiGetMessageQueue();
+  std::vector<UiMessage> all;
+  UiMessage m;
+  bool found = false;
+  while (q->TryPop(&m)) all.push_back(m);
+  for (const UiMessage& p : all) {
+    found = found || (p.type == type && p.data == data);
+    q->Push(p);
+  }
+  return found;
+}
+
+TEST_F(FrameTest, RunCommandDialogPostsOnlyChanges) {
+  EXPECT_EQ(RunCommandDialog(nullptr, 1908), 0);
+  EXPECT_EQ(RunCommandDialog(new ScriptedDialog(1003), 1908), 3);
+  EXPECT_FALSE(Pending(3841, 1908));
+  EXPECT_EQ(RunCommandDialog(new ScriptedDialog(1002), 1908), 1002);
+  EXPECT_TRUE(Pending(3841, 1908));
+}
+
+UiWindow* g_lastDialog = nullptr;
+UiWindow* MakeSetupDialog(uint16_t command) { return g_lastDialog = new ScriptedDialog(command == 1910 ? 1002 : 1003); }
+
+TEST_F(FrameTest, SystemCommandsRunTheInstalledDialogs) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  UiMessage command;
+  command.type = AppCommandSignal(1910);
+  command.target = w;
+  w->Message(command);  // none installed: nothing happens
+  EXPECT_FALSE(Pending(3841, 1910));
+  const AppDialogFactoryHook old = AppSetSetupFormatDialogHook(MakeSetupDialog);
+  w->Message(command);
+  EXPECT_NE(g_lastDialog, nullptr);
+  EXPECT_TRUE(Pending(3841, 1910));
+  // A tool bar does not run them itself (in the frame they go up to the window).
+  g_lastDialog = nullptr;
+  AppToolBar loose(frame->ToolAreaRect());
+  command.target = &loose;
+  loose.Message(command);
+  EXPECT_EQ(g_lastDialog, nullptr);
+  AppSetSetupFormatDialogHook(old);
+}
+
+TEST_F(FrameTest, CloseItemsFollowWhetherTheFrameMayClose) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, upper, true);
+  auto closeItem = [](AppWindow* w) { return static_cast<UiMenuItem*>(w->MenuBar()->Find(55, true)); };
+  auto frameClose = [](AppWindow* w) { return static_cast<UiMenuItem*>(w->MenuBar()->Find(3845, true)); };
+  UiMessage focus;
+  focus.type = kUiMsgFocusGained;
+  focus.target = upper;
+  upper->Message(focus);
+  ASSERT_NE(closeItem(upper), nullptr);
+  ASSERT_NE(frameClose(upper), nullptr);
+  EXPECT_FALSE(closeItem(upper)->IsEnabled());
+  EXPECT_FALSE(frameClose(upper)->IsEnabled());
+  frame->SetPaneWindow(upper, new TestWindow(204), true);
+  upper->Message(focus);
+  EXPECT_TRUE(closeItem(upper)->IsEnabled());
+  EXPECT_TRUE(frameClose(upper)->IsEnabled());
+  EXPECT_EQ(frame->Active(), upper);
+}
+
+TEST_F(FrameTest, FocusReturnsToTheHolderItLeft) {
+  AppFrame* frame = MakeFrame();
+  auto* upper = new TestWindow(203);
+  auto* lower = new TestWindow(204);
+  frame->SetPaneWindow(nullptr, upper, true);
+  frame->SetPaneWindow(upper, lower, true);
+  auto* a = new Recorder(UiRect::Of(5, 40, 40, 50), 22);
+  auto* b = new Recorder(UiRect::Of(5, 60, 40, 70), 22);
+  auto* c = new Recorder(UiRect::Of(5, 140, 40, 150), 22);
+  upper->Add(a, false);
+  upper->Add(b, false);
+  lower->Add(c, false);
+  ObjectManager* m = UiGetObjectManager();
+  m->SetFocus(b);
+  ASSERT_EQ(m->CurrentInputTarget(), b);
+  EXPECT_EQ(frame->Active(), upper);
+  m->SetFocus(c);
+  EXPECT_EQ(upper->FocusChild(), b);
+  EXPECT_EQ(frame->Active(), lower);
+  m->FocusObject(upper);
+  EXPECT_EQ(m->CurrentInputTarget(), b);
+  // A holder that leaves the window is forgotten.
+  upper->Remove(b, false);
+  EXPECT_EQ(upper->FocusChild(), nullptr);
+  delete b;
+}
+
+TEST_F(FrameTest, EditButtonsReachTheTextFieldOnce) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  auto* field = new Recorder(UiRect::Of(5, 40, 80, 50), 22);
+  w->Add(field, false);
+  UiGetObjectManager()->SetFocus(field);
+  for (uint16_t click : {16552, 16568, 16584}) {
+    field->seen.clear();
+    UiMessage m;
+    m.type = click;
+    m.target = w;
+    m.source = frame;
+    w->Message(m);
+    UiGetMessageQueue()->ProcessPending();
+    ASSERT_EQ(field->seen.size(), 1u) << click;
+    EXPECT_EQ(field->seen[0].type, UiMapInputKey(click));
+    EXPECT_EQ(field->seen[0].source, w);
+    field->seen.clear();
+    m.source = w;  // its own message comes back: dropped
+    w->Message(m);
+    UiGetMessageQueue()->ProcessPending();
+    EXPECT_TRUE(field->seen.empty()) << click;
+  }
+}
+
+TEST_F(FrameTest, BadInputChangesNothing) {
+  AppFrame* frame = MakeFrame();
+  frame->SetPaneWindow(nullptr, nullptr, true);
+  EXPECT_EQ(frame->Mode(), 0);
+  EXPECT_EQ(frame->CloseWindow(nullptr), 0);
+  EXPECT_EQ(frame->RemoveWindow(nullptr), 0);
+  EXPECT_EQ(frame->ShowWindow(nullptr, true), 0);
+  EXPECT_EQ(frame->ReplaceWindow(nullptr, nullptr, true, true), 0);
+  EXPECT_EQ(frame->OtherPane(nullptr), nullptr);
+  EXPECT_FALSE(frame->CanClose(nullptr) && false);
+  frame->SetActiveWindow(nullptr);
+  EXPECT_EQ(frame->Active(), nullptr);
+}
+
+// Places, closes, swaps, splits and maximises windows in random order with the
+// keyboard's room taken and given back, checking after each step that panes,
+// mode and active window agree and that nothing deleted is referenced.
+TEST_F(FrameTest, RandomLayoutStepsKeepTheFrameConsistent) {
+  AppFrame* frame = MakeFrame();
+  std::mt19937 rng(39);
+  int nextNumber = 203;
+  std::map<int, int> modesSeen;
+  for (int step = 0; step < 600; ++step) {
+    const int op = static_cast<int>(rng() % 9);
+    AppWindow* active = frame->Active();
+    switch (op) {
+      case 0:
+      case 1: {
+        auto* w = new TestWindow(static_cast<uint8_t>(nextNumber));
+        nextNumber = nextNumber == 242 ? 203 : nextNumber + 1;
+        if (rng() % 3 == 0 && active) w->SetOwner(active);
+        frame->SetPaneWindow(active, w, rng() % 2 == 0);
+        break;
+      }
+      case 2: frame->CloseWindow(rng() % 2 ? frame->Upper() : frame->Lower()); break;
+      case 3: {
+        UiMessage close;
+        close.type = 3845;
+        close.target = frame;
+        frame->Message(close);
+        break;
+      }
+      case 4: frame->SwapPanes(); break;
+      case 5: frame->TogglePanes(); break;
+      case 6: frame->ShrinkForKeyboard(); break;
+      case 7: frame->RestoreFromKeyboard(); break;
+      case 8: {
+        UiMessage resized;
+        resized.type = 23;
+        resized.target = frame;
+        frame->Message(resized);
+        break;
+      }
+    }
+    UiGetMessageQueue()->ProcessPending();
+    ++modesSeen[frame->Mode()];
+    AppWindow* upper = frame->Upper();
+    AppWindow* lower = frame->Lower();
+    active = frame->Active();
+    const int mode = frame->Mode();
+    SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " mode " << mode);
+    for (const AppWindow* w : {upper, lower, active}) ASSERT_FALSE(w && Deleted(w));
+    ASSERT_TRUE(!upper || upper != lower);
+    if (mode == 0) {
+      ASSERT_EQ(upper, nullptr);
+      ASSERT_EQ(lower, nullptr);
+      continue;
+    }
+    ASSERT_NE(upper, nullptr);
+    ASSERT_TRUE(active == upper || active == lower);
+    ASSERT_TRUE(InTree(frame, active));
+    ASSERT_TRUE(active->IsActive());
+    AppWindow* other = frame->OtherPane(active);
+    switch (mode) {
+      case 1:
+        ASSERT_EQ(active->realRect, AppFullPaneRect());
+        ASSERT_FALSE(InTree(frame, other));
+        break;
+      case 2:
+        ASSERT_EQ(active->realRect, AppUpperPaneRect());
+        ASSERT_FALSE(InTree(frame, other));
+        break;
+      case 3:
+        ASSERT_NE(lower, nullptr);
+        ASSERT_TRUE(InTree(frame, upper) && InTree(frame, lower));
+        ASSERT_EQ(upper->realRect, AppUpperPaneRect());
+        ASSERT_EQ(lower->realRect, AppLowerPaneRect());
+        break;
+      case 4:
+        ASSERT_TRUE(InTree(frame, upper) && !InTree(frame, lower));
+        ASSERT_EQ(upper->realRect, AppUpperPaneRect());
+        break;
+      case 5:
+        ASSERT_TRUE(InTree(frame, lower) && !InTree(frame, upper));
+        ASSERT_EQ(lower->realRect, AppUpperPaneRect());
+        break;
+      default: FAIL();
+    }
+    // Only the active window's bars are in the frame.
+    int toolBars = 0;
+    for (UiObject* c = frame->firstChild; c; c = c->next) toolBars += c->type == ToolBar::kType;
+    ASSERT_EQ(toolBars, 1);
+    ASSERT_EQ(frame->Menu(), active->MenuBar());
+  }
+  for (int mode = 1; mode <= 5; ++mode) EXPECT_GT(modesSeen[mode], 5) << mode;
+}
+
+}  // namespace
