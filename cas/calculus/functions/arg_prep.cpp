@@ -435,8 +435,9 @@ int ValueSign(const ExprNode* sum) {
     if (kind == kOpInteger || kind == kOpFraction || kind == kOpDecimal) sign = CasNumberSign(value) < 0 ? -1 : 1;
     CasFreeTree(value);
   });
-  // A value that cannot be had leaves the sum to its last term; a break or exhausted memory goes on up.
-  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  // A value that cannot be had (an error, or no catch level left for the
+  // attempt) leaves the sum to its last term; a break goes on up.
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
   return sign;
 }
 
