@@ -134,4 +134,33 @@ TEST_F(WaitDialogsTest, InstallAddinRefusesAFileOfAnotherKindTypedByHand) {
   ExchangeSetPrompts(nullptr);
 }
 
+TEST_F(WaitDialogsTest, TheToTallyboxesCommandsStartTheAssistantOnlyAfterAFileWasTaken) {
+  ScriptedPrompts prompts;
+  ExchangeSetPrompts(&prompts);
+  int runs = 0;
+  document_->SetAssistantRunner([&] { ++runs; });
+  std::ofstream(home_ + "/notes.txt") << "x";
+  std::ofstream(home_ + "/tool.tba") << "add-in";
+  const ItemHandle folder = document_->AssistantFolder();
+  WhenModal<QFileDialog>([this](QFileDialog* files) {
+    files->setDirectory(QString::fromStdString(home_));
+    files->selectFile(QStringLiteral("notes.txt"));
+    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+  });
+  EXPECT_FALSE(RunInstallAddinToTallyboxes(nullptr, *document_));
+  EXPECT_EQ(runs, 0);
+  WhenModal<QFileDialog>([this](QFileDialog* files) {
+    files->setDirectory(QString::fromStdString(home_));
+    files->selectFile(QStringLiteral("tool.tba"));
+    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+  });
+  EXPECT_TRUE(RunInstallAddinToTallyboxes(nullptr, *document_));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(folder->GetPath() + "/tool.tba")));
+  WhenModal<QFileDialog>([](QFileDialog* files) { QMetaObject::invokeMethod(files, "reject", Qt::DirectConnection); });
+  EXPECT_FALSE(RunImportToTallyboxes(nullptr, *document_));
+  EXPECT_EQ(runs, 1);
+  ExchangeSetPrompts(nullptr);
+}
+
 }  // namespace
