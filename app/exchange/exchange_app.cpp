@@ -28,15 +28,22 @@ int RunExchangeApp(QApplication& application) {
 
   InstallHandheldSoftware();
   HostInstallPumps();
+  HostInstallLinkTimers();
   LinkSetPumpHook(&PumpForLink);
 
-  CMainFrame frame;
-  QtExchangePrompts prompts(&frame, &frame.Document().RegularFont());
-  ExchangeSetPrompts(&prompts);
-  instance.onRaise = [&frame] { frame.BringForward(); };
-  frame.show();
-  const int result = application.exec();
-  ExchangeSetPrompts(nullptr);
+  int result = 0;
+  {
+    CMainFrame frame;
+    QtExchangePrompts prompts(&frame, &frame.Document().RegularFont());
+    ExchangeSetPrompts(&prompts);
+    instance.onRaise = [&frame] { frame.BringForward(); };
+    frame.show();
+    frame.View()->StartDiscovery(HandheldDevices::FromEnvironment(GetSettingsFolder() + "/Settings.ini"));
+    result = application.exec();
+    instance.onRaise = nullptr;
+    ExchangeSetPrompts(nullptr);
+  }
+  HostRemoveLinkTimers();
   LinkSetPumpHook(nullptr);
   FinishSettings();
   return result;

@@ -2,7 +2,10 @@
 #include "app/exchange/exchange_dialogs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,13 +114,77 @@ OperationDialog::OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const s
   layout()->addWidget(progress_);
   layout()->addWidget(cancel_);
   connect(cancel_, &QPushButton::clicked, this, [this] {
+    // The dialog stays: the operation sees the request and ends it.
     cancelRequested_ = true;
     cancel_->setEnabled(false);
     line_->SetText("Cancelling operation");
+    OperationCancelRequested = 1;
   });
 }
 
 void OperationDialog::HideCancel() { cancel_->hide(); }
+
+bool OperationDialog::RunModal(std::function<bool(LinkOperationDialog*)> work) {
+  OperationCancelRequested = 0;
+  work_ = std::move(work);
+  return exec() == kOperationOk;
+}
+
+void OperationDialog::showEvent(QShowEvent* event) {
+  MessageDialog::showEvent(event);
+  if (!work_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        auto work = std::move(work_);
+        work_ = nullptr;
+        OperationScope scope(this);
+        if (work(this)) scope.Succeed();
+      },
+      Qt::QueuedConnection);
+}
+
+bool OperationDialog::PumpPendingMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !QCoreApplication::closingDown();
+}
+
+void OperationDialog::ProgressStep() { progress_->setValue(std::min(progress_->maximum(), progress_->value() + step_)); }
+
+void OperationDialog::ProgressSetRange(int low, int high) { progress_->setRange(low, std::max(low, high)); }
+
+void OperationDialog::ProgressSetStep(int step) {
+  progress_->setValue(progress_->minimum());
+  step_ = step;
+}
+
+void OperationDialog::SetText(std::string_view text, bool) { line_->SetText(std::string(text)); }
+
+NameDialog::NameDialog(QWidget* parent, const QString& title, const QString& label, const std::string& name,
+                       int maxLength, std::function<bool(const std::string&)> check)
+    : QDialog(parent), edit_(new QLineEdit(this)), check_(std::move(check)) {
+  setModal(true);
+  setWindowTitle(title);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(label, this));
+  edit_->setText(HandheldToQString(name));
+  if (maxLength > 0) edit_->setMaxLength(std::min(maxLength, 32767));
+  edit_->selectAll();
+  layout->addWidget(edit_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (!check_ || check_(Name())) {
+      accept();
+    } else {
+      edit_->setFocus();
+    }
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  edit_->setFocus();
+}
+
+std::string NameDialog::Name() const { return QStringToHandheld(edit_->text()); }
 
 void QtExchangePrompts::ShowErrorText(std::string_view title, std::string_view text, bool) {
   ErrorDialog dialog(parent_, glyphs_, std::string(title), std::string(text));

@@ -3,12 +3,15 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/model/exchange_prompts.h"
 #include "numtext/hh_font.h"
 
 class QCheckBox;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -62,9 +65,10 @@ class ConflictQuestion : public MessageDialog {
   int answer_ = 3;
 };
 
-// The operation dialog: a text line, a progress bar and Cancel. Cancel asks the operation to
-// stop ("Cancelling operation"); the operation ends the dialog.
-class OperationDialog : public MessageDialog {
+// The operation dialog: a text line, a progress bar and Cancel, as the link and the transfers
+// see it. Cancel asks the operation to stop ("Cancelling operation"); the outermost operation
+// scope ends the dialog.
+class OperationDialog : public MessageDialog, public LinkOperationDialog {
  public:
   OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title, const std::string& text);
   void HideCancel();
@@ -72,10 +76,43 @@ class OperationDialog : public MessageDialog {
   QProgressBar* Progress() const { return progress_; }
   QPushButton* Cancel() const { return cancel_; }
 
+  // Runs work modally: the cancel request is cleared, the work starts from a queued call once
+  // the dialog shows, under the outermost operation scope, which ends the dialog. True when
+  // it ended with OK.
+  bool RunModal(std::function<bool(LinkOperationDialog*)> work);
+
+  bool PumpPendingMessages() override;
+  void ProgressStep() override;
+  void ProgressSetRange(int low, int high) override;
+  void ProgressSetStep(int step) override;
+  void SetTitle(std::string_view title) override { MessageDialog::SetTitle(std::string(title)); }
+  void SetText(std::string_view text, bool expandTokens) override;
+  void End(int result) override { done(result); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QProgressBar* progress_;
   QPushButton* cancel_;
   bool cancelRequested_ = false;
+  int step_ = 1;
+  std::function<bool(LinkOperationDialog*)> work_;
+};
+
+// A dialog with one edit field of Unicode text that gives back handheld text. The check runs
+// on OK; while it fails the dialog stays open.
+class NameDialog : public QDialog {
+ public:
+  NameDialog(QWidget* parent, const QString& title, const QString& label, const std::string& name, int maxLength,
+             std::function<bool(const std::string&)> check);
+  QLineEdit* Edit() const { return edit_; }
+  // The edited text as handheld text.
+  std::string Name() const;
+
+ private:
+  QLineEdit* edit_;
+  std::function<bool(const std::string&)> check_;
 };
 
 // The prompts of the item model and the link, shown as the dialogs above over the window.

@@ -31,3 +31,6 @@ void PaintHandheldText(QPainter& painter, const HhFontLibrary* glyphs, const std
 QSize HandheldTextSize(const HhFontLibrary* glyphs, const std::string& text, const QFontMetrics& metrics);
 // Handheld text as Unicode for widgets that show plain text.
 QString HandheldToQString(const std::string& text);
+// Unicode from an edit field back to handheld text: each character becomes the handheld
+// character that shows as it; one that none shows as becomes '?'.
+std::string QStringToHandheld(const QString& text);

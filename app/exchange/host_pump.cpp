@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "link/link_operation.h"
 #include "ui/ui_message.h"
 
 namespace {
@@ -60,4 +63,39 @@ void HostPumpPendingMessages() {
 void HostInstallPumps() {
   UiSetIdlePumpHook(&HostIdlePumpMessage);
   UiSetPendingPumpHook(&HostPumpPendingMessages);
+}
+
+namespace {
+
+std::map<void*, QTimer*>& LinkTimers() {
+  static std::map<void*, QTimer*> timers;
+  return timers;
+}
+
+void KillLinkTimer(void* id) {
+  auto found = LinkTimers().find(id);
+  if (found == LinkTimers().end()) return;
+  // The timer may be the one whose tick is running: it goes once the tick is over.
+  found->second->stop();
+  found->second->deleteLater();
+  LinkTimers().erase(found);
+}
+
+void StartLinkTimer(void* id, int periodMs, LinkTimerProc proc) {
+  KillLinkTimer(id);
+  auto* timer = new QTimer();
+  timer->setInterval(periodMs);
+  QObject::connect(timer, &QTimer::timeout, timer, [id, proc] { proc(id); });
+  LinkTimers()[id] = timer;
+  timer->start();
+}
+
+}  // namespace
+
+void HostInstallLinkTimers() { LinkSetTimerHooks(&StartLinkTimer, &KillLinkTimer); }
+
+void HostRemoveLinkTimers() {
+  LinkSetTimerHooks(nullptr, nullptr);
+  for (auto& [id, timer] : LinkTimers()) delete timer;
+  LinkTimers().clear();
 }

@@ -12,3 +12,8 @@ void HostInstallPumps();
 
 // The one-byte tracking flag a dragging handheld application sets; 0 until one sets it.
 unsigned char& HostTrackingFlag();
+
+// The link's window timers, one QTimer per id on the user-interface thread; removing them stops
+// the timers still running.
+void HostInstallLinkTimers();
+void HostRemoveLinkTimers();

@@ -12,21 +12,9 @@
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/glyph_text.h"
-
-PlaceRootItem::PlaceRootItem(TLExchangeDocument* document, ExchangeItemKind kind, const std::string& name,
-                             HhFontLibrary* glyphs)
-    : HubItem(document, nullptr, name, glyphs), kind_(kind) {
-  SetDisplayName(name);
-}
-
-bool PlaceRootItem::Disconnect() {
-  // A copy: disconnecting may take children out of the tree.
-  const std::vector<ItemHandle> children = Children();
-  for (const ItemHandle& child : children) {
-    if (child && child != Placeholder()) child->Disconnect();
-  }
-  return true;
-}
+#include "app/model/home_folder.h"
+#include "app/model/item_kinds.h"
+#include "link/link_session.h"
 
 std::string HandheldNumbers::NextName() {
   size_t number = 1;
@@ -45,11 +33,11 @@ void HandheldNumbers::Release(const std::string& name) {
 
 // ---- client panes
 
-ClientPane::ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent), tree_(new PlaceTree(this)) {
+ClientPane::ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget* parent, ExchangeCommands* commands)
+    : QSplitter(Qt::Horizontal, parent), commands_(commands), tree_(new PlaceTree(this, commands)) {
   setChildrenCollapsible(true);
   addWidget(tree_);
-  list_ = new PlaceList(firstList, this);
+  list_ = new PlaceList(firstList, this, commands);
   addWidget(list_);
   tree_->SetRoot(root);
   list_->SetContainer(root);
@@ -64,7 +52,7 @@ void ClientPane::OnShowContents(const ItemHandle& item) {
   list_ = nullptr;
   const ListViewClass kind = item ? item->GetListViewClass() : ListViewClass::None;
   if (kind == ListViewClass::None) return;
-  list_ = new PlaceList(kind, this);
+  list_ = new PlaceList(kind, this, commands_);
   addWidget(list_);
   list_->SetContainer(item);
   LayOut(width());
@@ -84,37 +72,42 @@ void ClientPane::LayOut(int width) {
 
 // ---- exchange view
 
-TLExchangeView::TLExchangeView(TLExchangeDocument* document, QWidget* parent)
-    : QWidget(parent),
-      tallyboxes_(new PlaceRootItem(document, ExchangeItemKind::TallyboxesRoot, "Tallyboxes", &document->BoldFont())),
-      computer_(new PlaceRootItem(document, ExchangeItemKind::ComputerRoot, "Computer", &document->BoldFont())),
-      splitter_(new QSplitter(Qt::Horizontal, this)),
-      document_(document) {
-  handheldSide_ = new ClientPane(tallyboxes_, ListViewClass::Folder, splitter_);
-  computerSide_ = new ClientPane(computer_, ListViewClass::Folder, splitter_);
+TLExchangeView::TLExchangeView(TLExchangeDocument* document, QWidget* parent, ExchangeCommands* commands)
+    : QWidget(parent), document_(document), splitter_(new QSplitter(Qt::Horizontal, this)) {
+  handheldSide_ = new ClientPane(TallyboxesRoot(), ListViewClass::Folder, splitter_, commands);
+  computerSide_ = new ClientPane(ComputerRoot(), ListViewClass::Folder, splitter_, commands);
   splitter_->addWidget(handheldSide_);
   splitter_->addWidget(computerSide_);
   splitter_->setChildrenCollapsible(true);
   computerSide_->setMinimumWidth(20);
-  listeners_.push_back(std::make_unique<FunctionListener>(tallyboxes_.get(), ItemEvent::kConnected, [this](const ItemHandle&) {
-    if (connected_++ == 0) Relayout();
-  }));
-  listeners_.push_back(
-      std::make_unique<FunctionListener>(tallyboxes_.get(), ItemEvent::kDisconnected, [this](const ItemHandle&) {
-        if (connected_ > 0 && --connected_ == 0) Relayout();
-      }));
-  listeners_.push_back(
-      std::make_unique<FunctionListener>(tallyboxes_.get(), ItemEvent::kShowHandheldSide, [this](const ItemHandle&) {
-        showHandheldSide_ = true;
-        Relayout();
-      }));
+  ExchangeItem* tallyboxes = TallyboxesRoot().get();
+  if (tallyboxes) {
+    listeners_.push_back(std::make_unique<FunctionListener>(tallyboxes, ItemEvent::kConnected, [this](const ItemHandle&) {
+      if (connected_++ == 0) Relayout();
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(tallyboxes, ItemEvent::kDisconnected, [this](const ItemHandle&) {
+      if (connected_ > 0 && --connected_ == 0) Relayout();
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(tallyboxes, ItemEvent::kShowHandheldSide, [this](const ItemHandle&) {
+      showHandheldSide_ = true;
+      Relayout();
+    }));
+  }
   computerSide_->setFocus();
 }
 
 TLExchangeView::~TLExchangeView() {
-  // The panes' listeners go before the roots they registered with.
+  onLayoutChanged = nullptr;
   listeners_.clear();
+  notifier_.reset();
+  // The connected handhelds go with the view: their sessions use its devices.
+  const auto handhelds = std::exchange(handhelds_, {});
+  for (const auto& [path, item] : handhelds) {
+    item->Disconnect();
+    ExchangeItem::RemoveFromParent(item);
+  }
   delete splitter_;
+  devices_.reset();
 }
 
 void TLExchangeView::resizeEvent(QResizeEvent* event) {
@@ -134,39 +127,84 @@ void TLExchangeView::OnToggleTallyboxesView() {
   Relayout();
 }
 
-void TLExchangeView::AddConnectedHandheld(const std::string& devicePath) {
+void TLExchangeView::AddConnectedHandheld(const std::string& devicePath, UsbDeviceHandle device) {
   if (auto* frame = dynamic_cast<CMainFrame*>(window())) frame->BringForward();
-  if (!factory_) return;
-  ItemHandle item = factory_(document_, tallyboxes_.get(), numbers_.NextName(), devicePath);
-  if (!item) return;
-  devices_[devicePath] = item;
-  tallyboxes_->AddExistingChild(item, true, false);
+  const ItemHandle& root = TallyboxesRoot();
+  if (!root) return;
+  const std::string name = numbers_.NextName();
+  ItemHandle item;
+  if (factory_) {
+    item = factory_(document_, root.get(), name, devicePath, std::move(device));
+  } else if (device) {
+    UsbDeviceBackend* backend = devices_ ? devices_->Backend() : nullptr;
+    auto session = std::make_shared<LinkSession>(std::move(device), backend, devicePath);
+    item = new ConnectedTallyboxItem(document_, root.get(), name, &document_->RegularFont(), std::move(session));
+    item->SetDisplayName(name);
+  }
+  if (!item) {
+    numbers_.Release(name);
+    return;
+  }
+  handhelds_[devicePath] = item;
+  root->AddExistingChild(item, true, false);
   if (item->Connect()) {
     item->Populate();
-    tallyboxes_->Notify(ItemEvent::kChildrenChanged);
+    root->Notify(ItemEvent::kChildrenChanged);
   } else {
     ExchangeItem::RemoveFromParent(item);
   }
 }
 
 void TLExchangeView::RemoveConnectedHandheld(const std::string& devicePath) {
-  auto found = devices_.find(devicePath);
-  if (found == devices_.end()) return;
+  auto found = handhelds_.find(devicePath);
+  if (found == handhelds_.end()) return;
   ItemHandle item = found->second;
-  devices_.erase(found);
+  handhelds_.erase(found);
   item->Disconnect();
   ExchangeItem::RemoveFromParent(item);
   numbers_.Release(item->GetName());
 }
 
+ItemHandle TLExchangeView::HandheldOf(const std::string& devicePath) const {
+  auto found = handhelds_.find(devicePath);
+  return found == handhelds_.end() ? ItemHandle() : found->second;
+}
+
 void TLExchangeView::DisconnectAll() {
-  if (devices_.empty()) return;
+  if (handhelds_.empty() || !TallyboxesRoot()) return;
   OperationDialog dialog(this, &document_->RegularFont(), "Disconnecting", "Disconnecting Tallyboxes");
   dialog.HideCancel();
   dialog.show();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  tallyboxes_->Disconnect();
+  TallyboxesRoot()->Disconnect();
   dialog.close();
+}
+
+void TLExchangeView::StartDiscovery(std::unique_ptr<HandheldDevices> devices) {
+  notifier_.reset();
+  devices_ = std::move(devices);
+  if (!devices_) return;
+  if (!devices_->Problem().empty()) ShowDeviceError(devices_->Problem());
+  UsbDeviceBackend* backend = devices_->Backend();
+  if (!backend) return;
+  notifier_ = std::make_unique<DeviceNotifier>(
+      *backend, *this,
+      // From the backend's thread to the user-interface thread; dropped once the view is gone.
+      [this](std::function<void()> work) { QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection); },
+      [this](const std::string& text) { ShowDeviceError(text); });
+  ExchangeEnumerateDevices(*notifier_);
+}
+
+void TLExchangeView::OnDeviceArrival(UsbDeviceHandle device, const std::string& path) {
+  AddConnectedHandheld(path, std::move(device));
+}
+
+void TLExchangeView::ShowDeviceError(const std::string& text) {
+  if (ExchangePrompts* prompts = ExchangeCurrentPrompts()) {
+    prompts->ShowErrorText("Error", text, false);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
 }
 
 // ---- main frame
@@ -226,8 +264,8 @@ const std::pair<const char*, std::vector<int>> kMainMenu[] = {
     {"&Help", {33075, 0, 33097, 57664}},
 };
 
-// Commands that have their work in the window now.
-bool CommandHasWork(int id) {
+// Commands the frame and the views do themselves; the others are the document's.
+bool FrameCommand(int id) {
   switch (id) {
     case 251: case 57642: case 57680: case 57681: case 57602: case 57603: case 32882:
     case 57600: case 57601: case 57643: case 32856:
@@ -239,22 +277,41 @@ bool CommandHasWork(int id) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() : view_(nullptr), toolbar_(nullptr) {
+CMainFrame::CMainFrame(const std::string& home)
+    : document_(std::make_unique<TLExchangeDocument>(home.empty() ? ExchangeGetHomeFolder() : home)),
+      commands_(nullptr),
+      view_(nullptr),
+      toolbar_(nullptr) {
   setWindowTitle(QString::fromLatin1(kMainFrameTitle));
-  document_.RegularFont().Load("TBBasicFont.dll");
-  document_.BoldFont().Load("TBBoldFont.dll");
-  view_ = new TLExchangeView(&document_, this);
+  document_->RegularFont().Load("TBBasicFont.dll");
+  document_->BoldFont().Load("TBBoldFont.dll");
+  commands_ = new ExchangeCommands(document_.get(), this);
+  view_ = new TLExchangeView(document_.get(), this, commands_);
   setCentralWidget(view_);
   BuildCommands();
   statusBar();
   view_->onLayoutChanged = [this] { UpdateCommands(); };
+  // The actions follow the selection and the items' changes, once the event has been handled.
+  updateSoon_.setSingleShot(true);
+  updateSoon_.setInterval(0);
+  connect(&updateSoon_, &QTimer::timeout, this, &CMainFrame::UpdateCommands);
+  commands_->onChanged = [this] { updateSoon_.start(); };
+  for (const ItemHandle& root : {document_->TallyboxesRoot(), document_->ComputerRoot()}) {
+    if (!root) continue;
+    for (int code : {ItemEvent::kAdded, ItemEvent::kRemoved, ItemEvent::kChanged, ItemEvent::kAboutToRead,
+                     ItemEvent::kCutMark, ItemEvent::kCutMarkRemoved, ItemEvent::kTransferEnded})
+      listeners_.push_back(std::make_unique<FunctionListener>(root.get(), code, [this](const ItemHandle&) { updateSoon_.start(); }));
+  }
   resize(800, 600);
   UpdateCommands();
 }
 
 CMainFrame::~CMainFrame() {
-  // The view holds the items that draw with the document's fonts: it goes first.
+  // The view holds the items that draw with the document's fonts, and the commands listen to
+  // the document's roots: both go before the document.
+  listeners_.clear();
   delete view_;
+  delete commands_;
 }
 
 void CMainFrame::BuildCommands() {
@@ -270,6 +327,12 @@ void CMainFrame::BuildCommands() {
     action->setData(entry.id);
     addAction(action);
     actions_[entry.id] = action;
+    if (!FrameCommand(entry.id)) {
+      connect(action, &QAction::triggered, this, [this, id = entry.id] {
+        commands_->Execute(id);
+        UpdateCommands();
+      });
+    }
   }
   for (const auto& [title, ids] : kMainMenu) {
     QMenu* menu = menuBar()->addMenu(QString::fromLatin1(title));
@@ -305,9 +368,18 @@ void CMainFrame::BuildCommands() {
   connect(actions_[57680], &QAction::triggered, this, [this] { MoveFocus(1); });
   connect(actions_[57681], &QAction::triggered, this, [this] { MoveFocus(-1); });
   connect(actions_[57642], &QAction::triggered, this, [this] {
-    if (auto* list = qobject_cast<QTreeWidget*>(focusWidget()); list && dynamic_cast<PlaceList*>(list))
-      list->selectAll();
+    if (auto* list = dynamic_cast<PlaceList*>(focusWidget())) list->selectAll();
   });
+  connect(actions_[32882], &QAction::triggered, this, &CMainFrame::Open);
+}
+
+void CMainFrame::Open() {
+  QWidget* focus = focusWidget();
+  if (auto* tree = dynamic_cast<PlaceTree*>(focus)) {
+    if (tree->currentItem()) tree->OpenOrClose(tree->currentItem());
+  } else if (auto* list = dynamic_cast<PlaceList*>(focus)) {
+    list->OpenCurrent();
+  }
 }
 
 QAction* CMainFrame::Action(int command) const {
@@ -317,7 +389,11 @@ QAction* CMainFrame::Action(int command) const {
 
 void CMainFrame::UpdateCommands() {
   for (auto& [id, action] : actions_) {
-    if (!CommandHasWork(id)) action->setEnabled(false);
+    if (FrameCommand(id)) continue;
+    std::optional<QString> text;
+    const bool enabled = commands_->Update(id, &text);
+    action->setEnabled(enabled && ExchangeCommands::HasWork(id));
+    if (text) action->setText(*text);
   }
   QAction* toggle = actions_[251];
   toggle->setChecked(view_->ShowHandheldSide() || view_->ConnectedCount() > 0);

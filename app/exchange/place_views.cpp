@@ -2,14 +2,19 @@
 #include "app/exchange/place_views.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/exchange/glyph_text.h"
 
 namespace {
 
 constexpr int kItemRole = Qt::UserRole + 1;
+constexpr int kCutRole = Qt::UserRole + 2;
 
 QStringList ListHeaders(ListViewClass kind) {
   if (kind == ListViewClass::Variable) return {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")};
@@ -22,6 +27,26 @@ void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
 }
 
 }  // namespace
+
+bool RowIsCut(const QTreeWidgetItem* row) { return row && row->data(0, kCutRole).toBool(); }
+
+std::unique_ptr<QMenu> MakeCommandMenu(const std::vector<MenuEntry>& entries,
+                                       const std::function<bool(int, std::optional<QString>*)>& state,
+                                       QWidget* parent) {
+  auto menu = std::make_unique<QMenu>(parent);
+  for (const MenuEntry& entry : entries) {
+    if (entry.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    std::optional<QString> text;
+    const bool enabled = state(entry.id, &text);
+    QAction* action = menu->addAction(text ? *text : QString::fromLatin1(entry.text));
+    action->setData(entry.id);
+    action->setEnabled(enabled);
+  }
+  return menu;
+}
 
 ExchangeItem* ItemOfRow(const QTreeWidgetItem* row) {
   return row ? static_cast<ExchangeItem*>(row->data(0, kItemRole).value<void*>()) : nullptr;
@@ -43,7 +68,10 @@ void HandheldNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   style->drawControl(QStyle::CE_ItemViewItem, &styled, painter, widget);
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &styled, widget);
   const bool selected = option.state & QStyle::State_Selected;
-  const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+  // A cut item is drawn dimmed until it is pasted or the cut is replaced.
+  const bool cut = index.data(kCutRole).toBool();
+  const QColor ink = option.palette.color(cut ? QPalette::Disabled : QPalette::Active,
+                                          selected && !cut ? QPalette::HighlightedText : QPalette::Text);
   PaintHandheldText(*painter, item->Glyphs(), item->GetDisplayName(), textRect, ink);
 }
 
@@ -57,7 +85,7 @@ QSize HandheldNameDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return size;
 }
 
-PlaceTree::PlaceTree(QWidget* parent) : QTreeWidget(parent) {
+PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(parent), commands_(commands) {
   setHeaderHidden(true);
   setItemDelegate(new HandheldNameDelegate(this));
   rest_.setSingleShot(true);
@@ -65,13 +93,28 @@ PlaceTree::PlaceTree(QWidget* parent) : QTreeWidget(parent) {
   connect(&rest_, &QTimer::timeout, this, &PlaceTree::ActOnSelection);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
-  connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) {
-    if (ExchangeItem* item = ItemOfRow(node)) item->Refresh();
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+    ExchangeItem* item = ItemOfRow(node);
+    // A node whose item cannot expand is neither expanded nor collapsed.
+    if (item && !item->CanExpand()) {
+      QSignalBlocker block(this);
+      node->setExpanded(false);
+      return;
+    }
+    if (item) item->Refresh();
+  });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
+    ExchangeItem* item = ItemOfRow(node);
+    if (item && !item->CanExpand()) {
+      QSignalBlocker block(this);
+      node->setExpanded(true);
+    }
   });
 }
 
 PlaceTree::~PlaceTree() {
-  // The root's selection may be the root itself: dropping it lets the tree go.
+  if (commands_) commands_->Withdraw(&selection_);
+  // The selection was this view's.
   if (root_) root_->SetSelectedItem(ItemHandle());
 }
 
@@ -97,6 +140,22 @@ void PlaceTree::SetRoot(const ItemHandle& root) {
       std::make_unique<FunctionListener>(root_.get(), ItemEvent::kChildrenChanged, [this](const ItemHandle& item) {
         if (QTreeWidgetItem* node = NodeOf(item.get())) node->sortChildren(0, Qt::AscendingOrder);
       }));
+  listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), ItemEvent::kReveal, [this](const ItemHandle& item) {
+    if (QTreeWidgetItem* node = NodeOf(item.get())) {
+      node->setExpanded(true);
+      SelectNode(node);
+      item->Notify(ItemEvent::kRevealed);
+    }
+  }));
+  listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), ItemEvent::kCollapse, [this](const ItemHandle& item) {
+    if (QTreeWidgetItem* node = NodeOf(item.get())) node->setExpanded(false);
+  }));
+  for (int code : {ItemEvent::kCutMark, ItemEvent::kCutMarkRemoved}) {
+    listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), code, [this, code](const ItemHandle& item) {
+      if (QTreeWidgetItem* node = NodeOf(item.get())) node->setData(0, kCutRole, code == ItemEvent::kCutMark);
+    }));
+  }
+  root_->Populate();
   QTreeWidgetItem* top = AddNode(invisibleRootItem(), root_);
   top->setExpanded(true);
 }
@@ -162,7 +221,90 @@ void PlaceTree::ActOnSelection() {
   ItemHandle item(ItemOfRow(currentItem()));
   if (!item) return;
   if (root_) root_->SetSelectedItem(item);
+  selection_.Set({item}, item, item->GetParent());
   item->Select();
+  if (commands_) commands_->SelectionChanged();
+}
+
+void PlaceTree::SelectNode(QTreeWidgetItem* node) {
+  if (!node) return;
+  if (node == currentItem()) {
+    ActOnSelection();
+  } else {
+    setCurrentItem(node);
+  }
+}
+
+void PlaceTree::mousePressEvent(QMouseEvent* event) {
+  // A right click shows the clicked node's menu without moving the selection.
+  if (event->button() == Qt::RightButton) {
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
+}
+
+void PlaceTree::focusInEvent(QFocusEvent* event) {
+  QTreeWidget::focusInEvent(event);
+  if (commands_) commands_->SetActiveSource(&selection_);
+}
+
+void PlaceTree::OpenOrClose(QTreeWidgetItem* node) {
+  ExchangeItem* item = ItemOfRow(node);
+  if (!item || !item->CanExpand()) return;
+  if (!node->isExpanded()) {
+    node->setExpanded(true);
+    return;
+  }
+  // Collapsing a node above the selection selects the node first.
+  ItemHandle current(ItemOfRow(currentItem()));
+  if (node != currentItem() && current && item->IsAncestorOf(current)) SelectNode(node);
+  node->setExpanded(false);
+}
+
+std::unique_ptr<QMenu> PlaceTree::ContextMenuFor(QTreeWidgetItem* node) {
+  ItemHandle item(ItemOfRow(node));
+  if (!item) return nullptr;
+  std::vector<MenuEntry> entries = ContextMenuEntries(item->LoadContextMenu());
+  if (entries.empty()) return nullptr;
+  TrimTreeMenu(item->GetKind(), entries);
+  ContextSelection context(commands_, FixedSelection({item}, item, item->GetParent()));
+  return MakeCommandMenu(
+      entries,
+      [this, node, &item](int id, std::optional<QString>* text) {
+        if (id == Command::kOpen) {
+          *text = node->isExpanded() ? QStringLiteral("C&ollapse") : QStringLiteral("&Expand");
+          return item->CanExpand();
+        }
+        return commands_ && commands_->Update(id, text) && ExchangeCommands::HasWork(id);
+      },
+      this);
+}
+
+void PlaceTree::contextMenuEvent(QContextMenuEvent* event) {
+  QTreeWidgetItem* node = nullptr;
+  QPoint at;
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    node = itemAt(event->pos());
+    at = event->globalPos();
+  } else {
+    node = currentItem() ? currentItem() : topLevelItem(0);
+    if (node) at = viewport()->mapToGlobal(visualItemRect(node).topLeft() + QPoint(5, 5));
+  }
+  ItemHandle item(ItemOfRow(node));
+  std::unique_ptr<QMenu> menu = ContextMenuFor(node);
+  if (!menu) return;
+  // The selection stays where it was; the chosen command acts on the node's item.
+  QAction* chosen = menu->exec(at);
+  if (!chosen || !item) return;
+  const int id = chosen->data().toInt();
+  if (id == Command::kOpen) {
+    if (QTreeWidgetItem* still = NodeOf(item.get())) OpenOrClose(still);
+    return;
+  }
+  ContextSelection context(commands_, FixedSelection({item}, item, item->GetParent()));
+  if (commands_) commands_->Execute(id);
 }
 
 void PlaceTree::keyPressEvent(QKeyEvent* event) {
@@ -180,32 +322,88 @@ void PlaceTree::keyReleaseEvent(QKeyEvent* event) {
   QTreeWidget::keyReleaseEvent(event);
 }
 
-PlaceList::PlaceList(ListViewClass kind, QWidget* parent) : QTreeWidget(parent), kind_(kind) {
+PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* commands)
+    : QTreeWidget(parent), kind_(kind), commands_(commands) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHeaderLabels(ListHeaders(kind));
   setItemDelegate(new HandheldNameDelegate(this));
+  connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { OpenCurrent(); });
+}
+
+PlaceList::~PlaceList() {
+  if (commands_) commands_->Withdraw(this);
+  listeners_.clear();
 }
 
 void PlaceList::SetContainer(const ItemHandle& container) {
   listeners_.clear();
   container_ = container;
+  selected_.clear();
   if (container_) {
-    auto refill = [this](const ItemHandle& item) {
-      if (item && (item == container_ || item->Parent() == container_.get())) Fill();
+    // Rows follow their items one by one: a listing of n entries costs n insertions, not n
+    // refills.
+    auto ofContainer = [this](const ItemHandle& item) { return item && item->Parent() == container_.get(); };
+    auto show = [this, ofContainer](const ItemHandle& item) {
+      if (!ofContainer(item)) return;
+      if (QTreeWidgetItem* row = RowOf(item.get())) {
+        SetColumns(row, item.get());
+      } else if (!item->IsHidden() && item != container_->Placeholder()) {
+        InsertRow(item.get());
+      }
     };
-    for (int code : {ItemEvent::kAdded, ItemEvent::kRemoved, ItemEvent::kChanged, ItemEvent::kChildrenChanged,
-                     ItemEvent::kChildrenListed})
-      listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), code, refill));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kAdded, show));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChildrenListed, show));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChanged, [this, show](const ItemHandle& item) {
+      show(item);
+      if (QTreeWidgetItem* row = RowOf(item.get())) Bind(row, item.get());
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kRemoved, [this](const ItemHandle& item) {
+      if (item) RemoveRow(item.get());
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChildrenChanged, [this](const ItemHandle& item) {
+      if (item == container_) SortRows();
+    }));
+    for (int code : {ItemEvent::kCutMark, ItemEvent::kCutMarkRemoved}) {
+      listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), code, [this, code](const ItemHandle& item) {
+        if (QTreeWidgetItem* row = RowOf(item.get())) row->setData(0, kCutRole, code == ItemEvent::kCutMark);
+      }));
+    }
   }
   Fill();
 }
 
+QTreeWidgetItem* PlaceList::RowOf(const ExchangeItem* item) const {
+  auto found = rows_.find(item);
+  return found == rows_.end() ? nullptr : found->second;
+}
+
+QTreeWidgetItem* PlaceList::MakeRow(ExchangeItem* item) {
+  auto* row = new QTreeWidgetItem();
+  Bind(row, item);
+  SetColumns(row, item);
+  const ItemSet* pending = commands_ ? commands_->Pending() : nullptr;
+  if (pending && pending->Mode() == TransferMode::Move && pending->Contains(ItemHandle(item)))
+    row->setData(0, kCutRole, true);
+  rows_[item] = row;
+  return row;
+}
+
+void PlaceList::SetColumns(QTreeWidgetItem* row, ExchangeItem* item) {
+  for (int column = 1; column < columnCount(); ++column) {
+    const QString text = HandheldToQString(item->GetColumnText(column));
+    if (row->text(column) != text) row->setText(column, text);
+  }
+}
+
 void PlaceList::Fill() {
+  QSignalBlocker block(this);
   clear();
+  rows_.clear();
+  selected_.clear();
   if (!container_) return;
-  const int columns = columnCount();
   std::vector<ExchangeItem*> rows;
   for (const ItemHandle& child : container_->Children()) {
     if (child && child != container_->Placeholder() && !child->IsHidden()) rows.push_back(child.get());
@@ -214,11 +412,126 @@ void PlaceList::Fill() {
                    [](ExchangeItem* a, ExchangeItem* b) { return ExchangeCompareItems(*a, *b) < 0; });
   QList<QTreeWidgetItem*> made;
   made.reserve(static_cast<qsizetype>(rows.size()));
-  for (ExchangeItem* item : rows) {
-    auto* row = new QTreeWidgetItem();
-    Bind(row, item);
-    for (int column = 1; column < columns; ++column) row->setText(column, HandheldToQString(item->GetColumnText(column)));
-    made.push_back(row);
-  }
+  for (ExchangeItem* item : rows) made.push_back(MakeRow(item));
   addTopLevelItems(made);
+}
+
+void PlaceList::InsertRow(ExchangeItem* item) {
+  // After the last row that does not sort after it.
+  int low = 0;
+  int high = topLevelItemCount();
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    ExchangeItem* other = ItemOfRow(topLevelItem(middle));
+    if (other && ExchangeCompareItems(*item, *other) < 0) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  insertTopLevelItem(low, MakeRow(item));
+}
+
+void PlaceList::RemoveRow(ExchangeItem* item) {
+  auto found = rows_.find(item);
+  if (found == rows_.end()) return;
+  QTreeWidgetItem* row = found->second;
+  rows_.erase(found);
+  std::erase(selected_, ItemHandle(item));
+  delete row;
+}
+
+void PlaceList::SortRows() {
+  const int count = topLevelItemCount();
+  std::vector<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) rows.push_back(topLevelItem(i));
+  auto before = [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    ExchangeItem* x = ItemOfRow(a);
+    ExchangeItem* y = ItemOfRow(b);
+    return x && y && ExchangeCompareItems(*x, *y) < 0;
+  };
+  if (std::is_sorted(rows.begin(), rows.end(), before)) return;
+  QSignalBlocker block(this);
+  const std::vector<ItemHandle> keep = selected_;
+  QList<QTreeWidgetItem*> taken;
+  while (topLevelItemCount() > 0) taken.push_back(takeTopLevelItem(topLevelItemCount() - 1));
+  std::vector<QTreeWidgetItem*> sorted(taken.begin(), taken.end());
+  std::stable_sort(sorted.begin(), sorted.end(), before);
+  addTopLevelItems(QList<QTreeWidgetItem*>(sorted.begin(), sorted.end()));
+  for (const ItemHandle& item : keep) {
+    if (QTreeWidgetItem* row = RowOf(item.get())) row->setSelected(true);
+  }
+}
+
+void PlaceList::OnSelectionChanged() {
+  // In the order of selection: the rows still selected keep their places, new ones follow.
+  std::vector<ItemHandle> now;
+  for (QTreeWidgetItem* row : selectedItems()) now.emplace_back(ItemOfRow(row));
+  std::erase_if(selected_, [&now](const ItemHandle& item) { return std::find(now.begin(), now.end(), item) == now.end(); });
+  for (const ItemHandle& item : now) {
+    if (std::find(selected_.begin(), selected_.end(), item) == selected_.end()) selected_.push_back(item);
+  }
+  if (commands_) commands_->SelectionChanged();
+}
+
+std::vector<ItemHandle> PlaceList::Items() const { return selected_; }
+
+ItemHandle PlaceList::Item() const {
+  if (!selected_.empty()) {
+    ItemHandle current(ItemOfRow(currentItem()));
+    if (current && std::find(selected_.begin(), selected_.end(), current) != selected_.end()) return current;
+    return selected_.front();
+  }
+  return container_;
+}
+
+void PlaceList::focusInEvent(QFocusEvent* event) {
+  QTreeWidget::focusInEvent(event);
+  if (commands_) commands_->SetActiveSource(this);
+}
+
+void PlaceList::OpenCurrent() {
+  QTreeWidgetItem* row = currentItem();
+  ExchangeItem* item = row && row->isSelected() ? ItemOfRow(row) : container_.get();
+  if (item) ItemHandle(item)->Open();
+}
+
+std::unique_ptr<QMenu> PlaceList::ContextMenuFor(QTreeWidgetItem* row) {
+  ItemHandle item(row ? ItemOfRow(row) : container_.get());
+  if (!item) return nullptr;
+  std::vector<MenuEntry> entries = ContextMenuEntries(item->LoadContextMenu());
+  if (entries.empty()) return nullptr;
+  if (item == container_) TrimBackgroundMenu(entries);
+  ContextSelection context(commands_, FixedSelection(selected_, item, container_));
+  return MakeCommandMenu(
+      entries,
+      [this](int id, std::optional<QString>* text) {
+        return commands_ && commands_->Update(id, text) && ExchangeCommands::HasWork(id);
+      },
+      this);
+}
+
+void PlaceList::contextMenuEvent(QContextMenuEvent* event) {
+  QTreeWidgetItem* row = nullptr;
+  QPoint at;
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    row = itemAt(viewport()->mapFromGlobal(event->globalPos()));
+    at = event->globalPos();
+  } else {
+    row = currentItem() && currentItem()->isSelected() ? currentItem() : nullptr;
+    at = viewport()->mapToGlobal(row ? visualItemRect(row).topLeft() + QPoint(5, 5) : QPoint(0, 0));
+  }
+  ItemHandle item(row ? ItemOfRow(row) : container_.get());
+  std::unique_ptr<QMenu> menu = ContextMenuFor(row);
+  if (!menu) return;
+  QAction* chosen = menu->exec(at);
+  if (!chosen || !item) return;
+  const int id = chosen->data().toInt();
+  ContextSelection context(commands_, FixedSelection(selected_, item, container_));
+  if (id == Command::kOpen) {
+    item->Open();
+  } else if (commands_) {
+    commands_->Execute(id);
+  }
 }

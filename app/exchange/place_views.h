@@ -8,9 +8,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/exchange/commands.h"
 #include "app/model/exchange_item.h"
+
+class QMenu;
 
 // Paints column 0 with the row's item label in handheld glyphs; an item without a glyph
 // library falls back to the view's own text drawing.
@@ -35,29 +39,44 @@ class FunctionListener : public ItemListener {
 // The item a node or row carries.
 ExchangeItem* ItemOfRow(const QTreeWidgetItem* row);
 
+// Whether a node or row is drawn dimmed as cut.
+bool RowIsCut(const QTreeWidgetItem* row);
+
 // The tree of places: one node per shown item, kept in step with the item events at the root.
 // A selection made with the keyboard acts after 500 ms of rest; one made with the mouse at once.
 class PlaceTree : public QTreeWidget {
  public:
-  explicit PlaceTree(QWidget* parent = nullptr);
+  explicit PlaceTree(QWidget* parent = nullptr, ExchangeCommands* commands = nullptr);
   ~PlaceTree() override;
   void SetRoot(const ItemHandle& root);
   QTreeWidgetItem* NodeOf(const ExchangeItem* item) const;
   // Acts on the current node at once (what the rest timer does).
   void ActOnSelection();
+  const ViewSelection& Selection() const { return selection_; }
+  // The context menu of a node's item as it would show (entries trimmed, states updated while
+  // the node's item is the commands' context); none when the item has no menu.
+  std::unique_ptr<QMenu> ContextMenuFor(QTreeWidgetItem* node);
+  // The tree's own command: expands or collapses the node.
+  void OpenOrClose(QTreeWidgetItem* node);
   static constexpr int kKeyRestMs = 500;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const ItemHandle& item);
   void AddChildren(QTreeWidgetItem* node, ExchangeItem& item);
   void RemoveNode(const ExchangeItem* item);
   void OnCurrentChanged(QTreeWidgetItem* current);
+  void SelectNode(QTreeWidgetItem* node);
 
   ItemHandle root_;
+  ExchangeCommands* commands_;
+  FixedSelection selection_;
   std::map<const ExchangeItem*, QTreeWidgetItem*> nodes_;
   std::vector<std::unique_ptr<ItemListener>> listeners_;
   QTimer rest_;
@@ -66,16 +85,47 @@ class PlaceTree : public QTreeWidget {
 };
 
 // The list of a container's children, in the columns of its class.
-class PlaceList : public QTreeWidget {
+class PlaceList : public QTreeWidget, public ViewSelection {
  public:
-  PlaceList(ListViewClass kind, QWidget* parent = nullptr);
+  PlaceList(ListViewClass kind, QWidget* parent = nullptr, ExchangeCommands* commands = nullptr);
+  ~PlaceList() override;
   void SetContainer(const ItemHandle& container);
   ListViewClass Kind() const { return kind_; }
-  const ItemHandle& Container() const { return container_; }
+  QTreeWidgetItem* RowOf(const ExchangeItem* item) const;
+
+  // The selection: the selected items in the order they were selected, the focus item (the
+  // container while nothing is selected).
+  std::vector<ItemHandle> Items() const override;
+  ItemHandle Item() const override;
+  ItemHandle Container() const override { return container_; }
+
+  // The context menu of a row's item, or of the container for none (the background menu).
+  std::unique_ptr<QMenu> ContextMenuFor(QTreeWidgetItem* row);
+  // Opens the current row's item when it is selected, else the container.
+  void OpenCurrent();
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void Fill();
+  QTreeWidgetItem* MakeRow(ExchangeItem* item);
+  void SetColumns(QTreeWidgetItem* row, ExchangeItem* item);
+  void InsertRow(ExchangeItem* item);
+  void RemoveRow(ExchangeItem* item);
+  void SortRows();
+  void OnSelectionChanged();
   ListViewClass kind_;
+  ExchangeCommands* commands_;
   ItemHandle container_;
+  std::vector<ItemHandle> selected_;
   std::vector<std::unique_ptr<ItemListener>> listeners_;
+  std::map<const ExchangeItem*, QTreeWidgetItem*> rows_;
 };
+
+// Builds a menu of entries; each entry's state comes from state (enabled, text), and choosing
+// one calls run with its id. Separators stay as they are.
+std::unique_ptr<QMenu> MakeCommandMenu(const std::vector<MenuEntry>& entries,
+                                       const std::function<bool(int id, std::optional<QString>* text)>& state,
+                                       QWidget* parent);

@@ -222,7 +222,8 @@ bool ExchangeExportData(ExchangeItem& folder, LinkOperationDialog* dialog, const
   }
   ByteVector description;
   ByteVector data;
-  if (!source->DescribeEntry(nullptr, &description, true) || !source->ReadEntry(nullptr, &data)) return false;
+  // The read goes through the dialog, so that its Cancel reaches the handheld.
+  if (!source->DescribeEntry(dialog, &description, true) || !source->ReadEntry(dialog, &data)) return false;
   std::string name;
   const std::string stored = source->GetName();
   for (size_t i = 0; i < stored.size(); ++i) {

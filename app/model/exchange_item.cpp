@@ -353,6 +353,11 @@ void HubItem::OnItemEvent(int code, const ItemHandle& item) {
   }
 }
 
+void HubItem::SetSelectedItem(const ItemHandle& item) {
+  selectedSelf_ = item == this;
+  selected_ = selectedSelf_ ? ItemHandle() : item;
+}
+
 void HubItem::AddObserver(int code, ItemListener* listener) {
   if (code < 0 || code >= ItemEvent::kCount) return;
   ListenerList& list = lists_[code];

@@ -252,8 +252,10 @@ class HubItem : public ExchangeItem {
   using ExchangeItem::ExchangeItem;
   void OnItemEvent(int code, const ItemHandle& item) override;
   ItemHandle GetRoot() override { return ItemHandle(this); }
-  ItemHandle GetSelectedItem() override { return selected_; }
-  void SetSelectedItem(const ItemHandle& item) override { selected_ = item; }
+  ItemHandle GetSelectedItem() override { return selectedSelf_ ? ItemHandle(this) : selected_; }
+  // The hub itself as its selection is kept uncounted: a counted hold of itself would keep the
+  // whole tree alive once everything else has let go of it.
+  void SetSelectedItem(const ItemHandle& item) override;
   void AddObserver(int code, ItemListener* listener) override;
   void RemoveObserver(int code, ItemListener* listener) override;
 
@@ -264,6 +266,7 @@ class HubItem : public ExchangeItem {
   };
   ListenerList lists_[ItemEvent::kCount];
   ItemHandle selected_;
+  bool selectedSelf_ = false;
 };
 
 // The order of siblings: the Handheld Assistant folder first, then computer folders, then by

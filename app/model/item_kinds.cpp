@@ -17,6 +17,7 @@
 #include "app/model/transfers.h"
 #include "app/model/settings.h"
 #include "link/computer_sources.h"
+#include "link/link_session.h"
 #include "link/store_records.h"
 #include "link/virtual_image_source.h"
 #include "numtext/mbtext.h"
@@ -479,7 +480,10 @@ constexpr size_t kMaxHandheldName = 90;
 }  // namespace
 
 bool ConnectedTallyboxItem::Connect() {
-  if (!source_ || !source_->Connect()) return false;
+  if (!source_) return false;
+  // A session starts its keep-alive with its handshake; any other source only connects.
+  auto* session = dynamic_cast<LinkSession*>(source_.get());
+  if (!(session ? session->Start() : source_->Connect())) return false;
   ItemHandle keep(this);
   connectedOnce_ = true;
   Populate();

@@ -234,14 +234,14 @@ class Driver {
     tokenTaken_ = true;
   }
 
-  // Records the syntax error. A text with no token before its end (empty or
-  // spaces only) fails at position 0.
-  bool Fail() {
+  // Records the syntax error and answers the driver's "not accepted". A text
+  // with no token before its end (empty or spaces only) fails at position 0.
+  int Fail() {
     if (!tokenTaken_ && look_ == ';')
       CasParseErrorAt(0);
     else
       CasParseErrorHook();
-    return false;
+    return 1;
   }
 
   bool Operand();
@@ -257,7 +257,8 @@ class Driver {
   bool Close(int closer);
   ExprNode* Finish(OpEntry& bracket, ExprNode* args);
 
-  // Operands as engine references (the heap gives 4-byte alignment).
+  // Operands as engine references (the heap gives 4-byte alignment). Push
+  // replaces an operand in place; PushOperand adds one where it was due.
   ParseStack<CasRef> operands_;
   void Push(ExprNode* t) { operands_.Push(CasRefOf(t)); }
   ExprNode* PopOperand() { return CasPtr<ExprNode>(operands_.Pop()); }
@@ -266,8 +267,8 @@ class Driver {
   bool haveLook_ = false;
   CasTokenValue lookValue_;
   bool accepted_ = false;
-  bool operandDue_ = true;
-  bool tokenTaken_ = false;  // an operand (or an empty bracket's closer) comes next
+  bool operandDue_ = true;   // an operand (or an empty bracket's closer) comes next
+  bool tokenTaken_ = false;  // a token of the text was taken
 };
 
 void Driver::Open(Entry kind, const char* name, const char* folder, ExprNode* extra) {
@@ -523,7 +524,7 @@ bool Driver::Operator() {
 int Driver::Run() {
   for (;;) {
     if (operandDue_) {
-      if (!Operand()) return Fail() ? 0 : 1;
+      if (!Operand()) return Fail();
       if (accepted_) return 0;
       continue;
     }
@@ -547,19 +548,19 @@ int Driver::Run() {
       }
     } else if (token == ',') {
       Take();
-      if (!Separator()) return Fail() ? 0 : 1;
+      if (!Separator()) return Fail();
       operandDue_ = true;
     } else if (token == ')' || token == ']' || token == '}' || token == kTokClose) {
       Take();
-      if (!Close(token)) return Fail() ? 0 : 1;
+      if (!Close(token)) return Fail();
     } else if (token == ';') {
       Take();
       ReduceAbove(0, false);
-      if (!ops_.Empty()) return Fail() ? 0 : 1;
+      if (!ops_.Empty()) return Fail();
       CasParseSetResult(PopOperand());
       operandDue_ = true;
     } else {
-      return Fail() ? 0 : 1;
+      return Fail();
     }
   }
 }

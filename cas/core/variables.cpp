@@ -11,6 +11,7 @@
 
 #include "cas/algebra/reeval.h"
 #include "cas/commands/matrix/matrix_literal.h"
+#include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
@@ -28,6 +29,7 @@
 #include "cas/core/stored_expr.h"
 #include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
+#include "cas/core/tree_rebuild.h"
 #include "cas/core/tree_search.h"
 #include "numtext/prgtext.h"
 #include "storage/mcs_folder.h"
@@ -380,6 +382,10 @@ ExprNode* CallFunction(const char* name, ExprNode* node, ExprNode* args, const c
     g_cas.settings.localLevelMarker = -1;
     return MarkEvaluated(body);
   }
+  if (!CasInAppEval()) {
+    body = CasConvertTrigArgs(body);
+    if (!CasGetNumericResult() && CasContainsOp(body, kOpDecimal)) body = CasDecimalsToFractions(body);
+  }
   bool nestedEvaluated = false;
   {
     // Nested calls in the body are evaluated first, one level deeper.
@@ -421,7 +427,7 @@ ExprNode* CallFunction(const char* name, ExprNode* node, ExprNode* args, const c
   CasFreeTree(args);
   CasRef root = CasRefOf(body);
   ReleaseHeld(&root);
-  body = CasPtr<ExprNode>(root);
+  body = CasRebuildTree(CasPtr<ExprNode>(root));
   if (HasOpBelowTop(body, kOpLU) || HasOpBelowTop(body, kOpQR) ||
       (CasIsSymbolicBlocked() && HasOpBelowTop(body, kOpSolve)))
     return CasErrorFree1(body, kCasSyntax);
@@ -446,6 +452,8 @@ ExprNode* CallFunction(const char* name, ExprNode* node, ExprNode* args, const c
 // --- Recall and the handlers ---
 
 ExprNode* CasPrepareRecalled(ExprNode* tree) {
+  tree = CasConvertTrigArgs(tree);
+  if (CasContainsOp(tree, kOpDecimal)) tree = CasDecimalsToFractions(tree);
   CasRef root = CasRefOf(tree);
   ReleaseHeld(&root);
   ReplaceSpecialNames(&root);

@@ -23,7 +23,8 @@ bool CasRecallVariableValue(ExprNode** node);
 // Prepares a recalled value and evaluates it with its own name in use; a
 // value holding the name itself or a call comes back unevaluated.
 ExprNode* CasEvalRecalledValue(ExprNode* value, const ExprNode* name);
-// Held values released, the imaginary-unit name made the complex i, -1 times
+// Trigonometric arguments brought to radians, decimals made fractions, held
+// values released, the imaginary-unit name made the complex i, -1 times
 // infinity made minus infinity. Takes the tree and returns it.
 ExprNode* CasPrepareRecalled(ExprNode* tree);
 // Writes value as an expression variable: 0, 47 locked or protected, 4 any

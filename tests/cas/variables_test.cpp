@@ -13,6 +13,7 @@
 #include "cas/core/interpreter_hooks.h"
 #include "cas/core/parse_text.h"
 #include "cas/core/text_out.h"
+#include "cas/core/tree_rebuild.h"
 #include "cas/core/variables.h"
 #include "command_text_util.h"
 #include "engine_fixture.h"
@@ -78,6 +79,8 @@ class VariablesTest : public EngineTest {
 TEST_F(VariablesTest, StoredValuesAreRecalled) {
   Store("x", "5");
   EXPECT_EQ(Eval("x+1"), "6");
+  Store("d", "2.5");
+  EXPECT_EQ(Eval("d"), "op5(5,2)");  // recalled decimals are made exact
   Store("v", "{1,2}");
   EXPECT_EQ(Eval("v"), "op7(1,2)");
   EXPECT_EQ(Eval("element({1,2,3},4)"), "err(16)");
@@ -112,12 +115,30 @@ TEST_F(VariablesTest, UserFunctions) {
   EXPECT_EQ(Eval("f(3)"), "9");
   EXPECT_EQ(Eval("f(y)"), "op14(y,2)");
   EXPECT_EQ(Eval("f(1,2)"), "err(45)");
+  WriteCallable("p", kTypeFunction, 3, "x", "x*y");
+  EXPECT_EQ(Eval("p(a*b)"), "op12(b,a,y)");
   WriteCallable("g", kTypeFunction, 3, "x", "g(x)+1");
   EXPECT_EQ(Eval("g(2)"), "err(75)");
   EXPECT_EQ(OpenLocalLevels(), 0);
   EXPECT_STREQ(CasVarLockEntry(0, nullptr), "");
   // A name no variable holds stays a call.
   EXPECT_EQ(Eval("h(2)"), "op255(h,op7(2))");
+}
+
+TEST_F(VariablesTest, RewrittenBodiesAreRebuilt) {
+  std::string shown;
+  ASSERT_EQ(Run([&] {
+              ExprNode* product = CasMakeBinary(kOpProduct, CasMakeBinary(kOpProduct, CasNameNode("a"), CasNameNode("b")),
+                                                CasNameNode("y"));
+              shown = command_text::Tree(CasRebuildTree(product));
+              ExprNode* chain = CasMakeBinary(kOpEqual, CasMakeBinary(kOpLess, CasNameNode("a"), CasNameNode("b")),
+                                              CasNameNode("c"));
+              shown += " " + command_text::Tree(CasRebuildTree(chain));
+              ExprNode* failed = CasMakeUnary(21, CasMakeBinary(kOpSum, CasMakeError(16), CasNameNode("a")));
+              shown += " " + command_text::Tree(CasRebuildTree(failed));
+            }),
+            0);
+  EXPECT_EQ(shown, "op12(a,b,y) err(2) err(16)");
 }
 
 TEST_F(VariablesTest, RaisesInsideCallsLeaveNothingOpen) {

@@ -1,6 +1,6 @@
 // Fuzz target of command text: each input is normalised, parsed, checked and
 // evaluated under a guarded entry, with a step budget through the break poll,
-// against a formatted main memory. Every failure is an engine code; after
+// against a main memory holding a few variables, two functions and an answer. Every failure is an engine code; after
 // each input the heap is consistent, no local folder level is open and the
 // calculation's end leaves the table of names in use empty.
 #include <cstdint>
@@ -13,11 +13,14 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
 #include "cas/core/input_normalize.h"
 #include "cas/core/parse_text.h"
 #include "cas/core/text_out.h"
 #include "cas/core/variables.h"
+#include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
+#include "storage/mcs_variable.h"
 #include "storage/numtext_services.h"
 
 namespace {
@@ -27,10 +30,36 @@ int steps = 0;
 
 int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
+// A function variable in the interpreter's layout: mode word 3, parameters
+// and body at offset 16.
+void WriteFunction(const char* folder, const char* name, const char* params, const char* body) {
+  std::vector<uint8_t> data(16, 0);
+  const uint32_t length = static_cast<uint32_t>(std::strlen(params) + std::strlen(body) + 2);
+  const uint32_t mode = 3;
+  std::memcpy(&data[4], &length, 4);
+  std::memcpy(&data[8], &mode, 4);
+  data.insert(data.end(), params, params + std::strlen(params) + 1);
+  data.insert(data.end(), body, body + std::strlen(body) + 1);
+  while (data.size() % 4) data.push_back(0);
+  if (McsWriteVariable(folder, name, 72, static_cast<uint32_t>(data.size()), data.data()) != kMcsOk) std::abort();
+}
+
+// Main memory with a few variables for names, calls, indirection and "ans".
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   McsInstallNumtextServices();
   CasSetBreakPolls(StepBudget, nullptr);
+  char folder[kMcsNameBufferSize] = {};
+  McsGetCurrentFolder(folder);
+  WriteFunction(folder, "f", "x", "x^2");
+  WriteFunction(folder, "g", "a,b", "g(a)+b");
+  const char text[8] = "v";
+  if (McsWriteVariable(folder, "s", 5, sizeof text, text) != kMcsOk) std::abort();
+  CasGuarded([&] {
+    CasStoreValueAs(CasIntegerFromByte(7), "v");
+    CasStoreAnswerText("2+3");
+  });
+  CasMemoryReset();
   return true;
 }
 

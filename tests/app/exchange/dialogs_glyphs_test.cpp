@@ -11,6 +11,7 @@
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/host_pump.h"
 #include "app/exchange/main_frame.h"
+#include "app/model/item_kinds.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(HhTextLineTest, TextWiderThanTheLineStartsAtItsLeftEdge) {
 TEST(PlaceTreeGlyphTest, NodeNameIsPaintedWithTheHandheldGlyphs) {
   TLExchangeDocument document;
   document.RegularFont().Load("TBBasicFont.dll");
-  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::TallyboxesRoot, "Tallybox1", &document.RegularFont()));
+  ItemHandle root(new TallyboxesRootItem(&document, &document.RegularFont(), std::string()));
   document.RegularFont().LoadUsedGlyphs();
   PlaceTree tree;
   tree.SetRoot(root);

@@ -4,12 +4,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
 
 namespace {
+
+// A root of a tree for the views alone.
+class TestRoot : public HubItem {
+ public:
+  TestRoot(TLExchangeDocument* document, const std::string& name) : HubItem(document, nullptr, name, nullptr) {
+    SetDisplayName(name);
+  }
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::ComputerRoot); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return 0; }
+  int LoadContextMenu() override { return 0; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+  ListViewClass GetListViewClass() override { return ListViewClass::Folder; }
+};
 
 // A child of a root that announces connections, and names a list class of its choice.
 class TestItem : public PlainItem {
@@ -39,7 +54,8 @@ class ExchangeWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
   }
   int HandheldWidth() { return frame_.View()->Splitter()->sizes().at(0); }
-  CMainFrame frame_;
+  QTemporaryDir home_;
+  CMainFrame frame_{home_.path().toStdString()};
 };
 
 }  // namespace
@@ -99,7 +115,7 @@ TEST(HandheldNumbersTest, LowestFreeNumberIsGivenAgain) {
 
 TEST(ClientPaneTest, TreeTakesFortyPerCentAndTheListAtLeastTwentyPixels) {
   TLExchangeDocument document;
-  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ItemHandle root(new TestRoot(&document, "Computer"));
   ClientPane pane(root, ListViewClass::Folder);
   pane.resize(500, 300);
   pane.show();
@@ -118,7 +134,7 @@ TEST(ClientPaneTest, TreeTakesFortyPerCentAndTheListAtLeastTwentyPixels) {
 
 TEST(ClientPaneTest, SelectionReplacesTheListByTheItemsClass) {
   TLExchangeDocument document;
-  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ItemHandle root(new TestRoot(&document, "Computer"));
   ItemHandle none = AddTestChild(root, "Plain", ListViewClass::None);
   ItemHandle folder = AddTestChild(root, "Folder", ListViewClass::Variable);
   AddTestChild(folder, "A");
@@ -139,7 +155,7 @@ TEST(ClientPaneTest, SelectionReplacesTheListByTheItemsClass) {
 
 TEST(PlaceTreeTest, KeyboardSelectionOpensTheNodeAfterItsRest) {
   TLExchangeDocument document;
-  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ItemHandle root(new TestRoot(&document, "Computer"));
   ItemHandle a = AddTestChild(root, "A");
   ItemHandle b = AddTestChild(root, "B");
   ItemHandle c = AddTestChild(root, "C");
@@ -173,7 +189,7 @@ TEST(PlaceTreeTest, KeyboardSelectionOpensTheNodeAfterItsRest) {
 
 TEST(PlaceTreeTest, NodesFollowAddedAndRemovedItems) {
   TLExchangeDocument document;
-  ItemHandle root(new PlaceRootItem(&document, ExchangeItemKind::ComputerRoot, "Computer", nullptr));
+  ItemHandle root(new TestRoot(&document, "Computer"));
   PlaceTree tree;
   tree.SetRoot(root);
   ItemHandle b = AddTestChild(root, "b");
@@ -224,7 +240,7 @@ TEST_F(ExchangeWindowTest, ConnectedHandheldsAreNamedMappedAndDisconnectedAtClos
   std::vector<FakeHandheld*> made;
   bool connects = true;
   view->SetHandheldFactory([&](TLExchangeDocument* document, ExchangeItem* root, const std::string& name,
-                               const std::string&) {
+                               const std::string&, UsbDeviceHandle) {
     auto* item = new FakeHandheld(document, root, name, connects);
     made.push_back(item);
     return ItemHandle(item);
@@ -233,7 +249,8 @@ TEST_F(ExchangeWindowTest, ConnectedHandheldsAreNamedMappedAndDisconnectedAtClos
   auto names = [&] {
     std::vector<std::string> out;
     for (const ItemHandle& child : root->Children())
-      if (child != root->Placeholder()) out.push_back(child->GetName());
+      if (child != root->Placeholder() && child->GetKind() != static_cast<int>(ExchangeItemKind::AssistantFolder))
+        out.push_back(child->GetName());
     return out;
   };
 
@@ -271,4 +288,34 @@ TEST_F(ExchangeWindowTest, ClosingWithoutHandheldsShowsNoDialog) {
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_FALSE(dynamic_cast<OperationDialog*>(widget) != nullptr && widget->isVisible());
   EXPECT_FALSE(sawDialog);
+}
+
+TEST(PlaceListTest, RowsFollowTheirItemsInOrder) {
+  TLExchangeDocument document;
+  ItemHandle root(new TestRoot(&document, "Computer"));
+  ItemHandle b = AddTestChild(root, "b");
+  PlaceList list(ListViewClass::Folder);
+  list.SetContainer(root);
+  ItemHandle a = AddTestChild(root, "A");
+  ItemHandle c = AddTestChild(root, "c");
+  auto rows = [&list] {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) out.push_back(ItemOfRow(list.topLevelItem(i))->GetDisplayName());
+    return out;
+  };
+  EXPECT_EQ(rows(), std::vector<std::string>({"A", "b", "c"}));
+  list.topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(list.Items(), std::vector<ItemHandle>({b}));
+  ExchangeItem::RemoveFromParent(b);
+  EXPECT_EQ(rows(), std::vector<std::string>({"A", "c"}));
+  EXPECT_TRUE(list.Items().empty());
+  EXPECT_EQ(list.Item(), root);  // nothing selected: the container
+  // A renamed item moves to its place once its parent re-sorts.
+  c->SetDisplayName("0");
+  c->Notify(ItemEvent::kChanged);
+  root->Notify(ItemEvent::kChildrenChanged);
+  EXPECT_EQ(rows(), std::vector<std::string>({"0", "A"}));
+  // Listing the children again adds no second row.
+  root->NotifyChildren(ItemEvent::kChildrenListed);
+  EXPECT_EQ(list.topLevelItemCount(), 2);
 }

@@ -36,6 +36,36 @@ TEST(ItemHandleTest, SelfAssignmentKeepsTheCountAndTheLastDropDeletesAtOnce) {
   EXPECT_EQ(deleted, 2);
 }
 
+// A hub that counts its deletion.
+class CountedHub : public HubItem {
+ public:
+  explicit CountedHub(int* deleted) : HubItem(nullptr, nullptr, "hub", nullptr), deleted_(deleted) {}
+  ~CountedHub() override { ++*deleted_; }
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::Plain); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return 0; }
+  int LoadContextMenu() override { return 0; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+
+ private:
+  int* deleted_;
+};
+
+TEST(HubItemTest, AHubSelectingItselfIsDeletedWithItsLastHandle) {
+  int deleted = 0;
+  {
+    ItemHandle hub(new CountedHub(&deleted));
+    hub->SetSelectedItem(hub);
+    EXPECT_EQ(hub->GetSelectedItem(), hub);
+    ItemHandle child(new CountedItem(&deleted, "child"));
+    hub->AddExistingChild(child, false, false);
+    hub->SetSelectedItem(child);
+    EXPECT_EQ(hub->GetSelectedItem(), child);
+    hub->SetSelectedItem(hub);  // the child's hold is given back
+  }
+  EXPECT_EQ(deleted, 2);
+}
+
 TEST_F(ItemsTest, RemovingAnItemThatIsNoChildChangesNothing) {
   EventLog log(hub_.get(), {ItemEvent::kRemoved});
   ItemHandle stranger(new PlainItem(&document_, nullptr, "stranger", nullptr));

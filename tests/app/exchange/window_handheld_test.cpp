@@ -1,0 +1,388 @@
+// The whole window against simulated handhelds: discovery, names, the commands through the
+// main menu and the context menus, the operation dialog's Cancel during a copy, and close.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/main_frame.h"
+#include "app/model/item_kinds.h"
+#include "app/startup/startup.h"
+#include "link/link_hooks.h"
+#include "link/link_timeouts.h"
+#include "link/sim_handheld.h"
+#include "platform/usb_inprocess.h"
+#include "platform/usb_libusb.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_variable.h"
+#include "storage/store_lock.h"
+#include "storage/virtual_image.h"
+
+namespace {
+
+// What the window would have shown; conflicts are answered as told.
+class RecordingPrompts : public ExchangePrompts {
+ public:
+  void ShowErrorText(std::string_view title, std::string_view text, bool) override {
+    errors.push_back(std::string(title) + ": " + std::string(text));
+  }
+  int AskConflict(int, std::string_view, std::string_view) override { return answer; }
+  std::vector<std::string> errors;
+  int answer = 3;
+};
+
+bool PumpEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return true;
+}
+
+// A variable of n bytes in folder "main" of a simulated handheld's memory.
+void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
+  std::vector<uint8_t> data(n);
+  for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(i * 7);
+  McsStoreLock lock;
+  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
+  McsCreateFolder("main");
+  ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
+}
+
+// The children of an item other than its placeholder.
+std::vector<ItemHandle> Shown(const ItemHandle& item) {
+  std::vector<ItemHandle> out;
+  for (const ItemHandle& child : item->Children())
+    if (child != item->Placeholder()) out.push_back(child);
+  return out;
+}
+
+ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
+  for (const ItemHandle& child : Shown(item))
+    if (child->GetName() == name || child->GetDisplayName() == name) return child;
+  return {};
+}
+
+class WindowHandheldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LinkResetGlobals();
+    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
+    timeouts.portOpenPause = 1;
+    timeouts.keepAlive = 100000;
+    LinkCurrentTimeouts() = timeouts;
+    LinkSetPumpHook(&PumpEvents);
+    InstallHandheldSoftware();
+    ExchangeSetPrompts(&prompts_);
+    home_ = std::make_unique<QTemporaryDir>();
+    frame_ = std::make_unique<CMainFrame>(Home());
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    // The commands act on the view that has the focus: the window must be the active one.
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  }
+  void TearDown() override {
+    frame_.reset();
+    handhelds_.clear();
+    ExchangeSetPrompts(nullptr);
+    LinkResetGlobals();
+  }
+  std::string Home() const { return home_->path().toStdString(); }
+  TLExchangeView* View() const { return frame_->View(); }
+  // One simulated handheld at "sim:1" of a backend of the test's own.
+  SimulatedHandheld& Plug(SimHandheldAssumptions assumptions = {}) {
+    auto device = std::make_shared<InProcessUsbDevice>();
+    handhelds_.push_back(std::make_unique<SimulatedHandheld>(device, assumptions));
+    backend_.Plug("sim:" + std::to_string(handhelds_.size()), device);
+    return *handhelds_.back();
+  }
+  void Discover() { View()->StartDiscovery(std::make_unique<HandheldDevices>(&backend_)); }
+  // Selects an item's node in its tree as a click does, then gives the focus to the tree.
+  void SelectInTree(PlaceTree* tree, const ItemHandle& item) {
+    QTreeWidgetItem* node = tree->NodeOf(item.get());
+    ASSERT_NE(node, nullptr) << item->GetName();
+    tree->setCurrentItem(node);
+    Focus(tree);
+  }
+  // A modal dialog of an earlier command may have taken the activation away.
+  void Focus(QWidget* widget) {
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    widget->setFocus();
+    QCoreApplication::processEvents();
+  }
+  void Trigger(int command) {
+    frame_->UpdateCommands();
+    ASSERT_TRUE(frame_->Action(command)->isEnabled()) << command;
+    frame_->Action(command)->trigger();
+  }
+  std::vector<std::string> HomeFiles() const {
+    std::vector<std::string> out;
+    for (const QString& name : QDir(home_->path()).entryList(QDir::Files | QDir::Hidden)) out.push_back(name.toStdString());
+    return out;
+  }
+
+  RecordingPrompts prompts_;
+  std::unique_ptr<QTemporaryDir> home_;
+  InProcessUsbBackend backend_;
+  std::vector<std::unique_ptr<SimulatedHandheld>> handhelds_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+}  // namespace
+
+TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAbortFourAtClose) {
+  ASSERT_EQ(::setenv("TLX_SIMULATED_HANDHELDS", "2", 1), 0);
+  View()->StartDiscovery(HandheldDevices::FromEnvironment(Home() + "/Settings.ini"));
+  ::unsetenv("TLX_SIMULATED_HANDHELDS");
+  ASSERT_NE(View()->Devices()->Simulated(), nullptr);
+  std::vector<std::string> names;
+  for (const ItemHandle& child : Shown(View()->TallyboxesRoot())) {
+    if (child->GetKind() == static_cast<int>(ExchangeItemKind::ConnectedTallybox)) names.push_back(child->GetDisplayName());
+  }
+  EXPECT_EQ(names, std::vector<std::string>({"Simulated 1", "Simulated 2"}));
+  EXPECT_EQ(View()->ConnectedCount(), 2);
+  EXPECT_GT(View()->Splitter()->sizes().at(0), 300);
+
+  // The screenshot a new user would see: the handheld, its areas and the home folder.
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  ItemHandle first = View()->HandheldOf("sim:1");
+  ASSERT_NE(tree->NodeOf(first.get()), nullptr);
+  tree->NodeOf(first.get())->setExpanded(true);
+  for (const ItemHandle& area : Shown(first)) EXPECT_NE(tree->NodeOf(area.get()), nullptr) << area->GetName();
+  // Its two areas and, on a handheld of system 3 or later, its two add-in lists.
+  EXPECT_EQ(Shown(first).size(), 4u);
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  EXPECT_NE(View()->ComputerSide()->Tree()->NodeOf(homeFolder.get()), nullptr);
+  const QString shot = home_->filePath(QStringLiteral("window.png"));
+  ASSERT_TRUE(frame_->grab().save(shot));
+  EXPECT_EQ(QImage(shot).size(), frame_->size() * frame_->devicePixelRatio());
+
+  // A rename writes the handheld's name file: the name and a zero byte.
+  SimulatedHandhelds* simulated = View()->Devices()->Simulated();
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Hello"));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  frame_->Commands().RenameItem(first);
+  EXPECT_EQ(first->GetDisplayName(), "Hello");
+  ASSERT_TRUE(simulated->handhelds[0]->WaitIdle(2000));
+  {
+    McsStoreLock lock;
+    NbkDocument* folder = simulated->handhelds[0]->OwnMemory().Image().FindDocument("resources");
+    ASSERT_NE(folder, nullptr);
+    NbkMember* file = folder->FindMember("tbname");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::string(file->data.begin(), file->data.end()), std::string("Hello", 6));
+  }
+
+  frame_->close();
+  for (auto& handheld : simulated->handhelds) {
+    const auto aborts = handheld->Snapshot().aborts;
+    EXPECT_NE(std::find(aborts.begin(), aborts.end(), 4), aborts.end());
+  }
+  EXPECT_TRUE(prompts_.errors.empty());
+}
+
+TEST(SimulatedHandheldsVariableTest, OnlyOneToEightIsTaken) {
+  struct Case {
+    const char* value;
+    std::optional<int> count;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"8", 8}, Case{"0", {}}, Case{"9", {}}, Case{"", {}}, Case{"2x", {}},
+                        Case{" 2", {}}, Case{"-1", {}}, Case{"12", {}}}) {
+    std::string error;
+    EXPECT_EQ(ParseSimulatedHandhelds(c.value, &error), c.count) << c.value;
+    EXPECT_EQ(error.empty(), c.count.has_value()) << c.value;
+  }
+  std::string error;
+  EXPECT_EQ(ParseSimulatedHandhelds(nullptr, &error), std::nullopt);
+  EXPECT_TRUE(error.empty());
+}
+
+TEST_F(WindowHandheldTest, AMalformedUsbSectionIsToldOnceAndWatchesNothing) {
+  const std::string settings = Home() + "/Settings.ini";
+  std::ofstream(settings) << "[Options]\nA=1\n[usb]\nVendorId=0x1234\nProductId=banana\n";
+  ::unsetenv("TLX_SIMULATED_HANDHELDS");
+  View()->StartDiscovery(HandheldDevices::FromEnvironment(settings));
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find(settings), std::string::npos);
+  EXPECT_NE(prompts_.errors[0].find("ProductId"), std::string::npos);
+  EXPECT_EQ(View()->Devices()->Backend(), nullptr);
+  // The computer side works.
+  EXPECT_FALSE(Shown(View()->ComputerRoot()).empty());
+
+  // Without a "Usb" section nothing is said and nothing is watched.
+  prompts_.errors.clear();
+  std::ofstream(settings) << "[Options]\nA=1\n";
+  View()->StartDiscovery(HandheldDevices::FromEnvironment(settings));
+  EXPECT_TRUE(prompts_.errors.empty());
+  EXPECT_EQ(View()->Devices()->Backend(), nullptr);
+}
+
+namespace {
+
+// A bus whose one handheld refuses to open, as the system refuses a device without the rule.
+class RefusingBackend : public UsbDeviceBackend {
+ public:
+  std::vector<std::string> Enumerate() override { return {"usb:001:007"}; }
+  UsbDeviceHandle Open(const std::string& path, std::string* error) override {
+    *error = UsbOpenErrorText(-3, path, UsbDeviceIds{0x1234, 0x5678});
+    return nullptr;
+  }
+  void StartWatching(std::function<void(const UsbDeviceEvent&)>) override {}
+  void StopWatching() override {}
+};
+
+}  // namespace
+
+TEST_F(WindowHandheldTest, ADeviceRefusedForPermissionNamesTheUdevRule) {
+  RefusingBackend refusing;
+  View()->StartDiscovery(std::make_unique<HandheldDevices>(&refusing));
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find("60-tlx-handheld.rules"), std::string::npos);
+  EXPECT_EQ(View()->ConnectedCount(), 0);
+  View()->StartDiscovery(nullptr);
+}
+
+TEST_F(WindowHandheldTest, MainMenuNamesTheHandheldOfTheSelectedVariable) {
+  SimHandheldAssumptions old;
+  old.systemVersion = "02090000";
+  PutVariable(Plug(old), "A", 40);
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld);
+  EXPECT_EQ(handheld->GetDisplayName(), "Tallybox1");  // no name file
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  SelectInTree(tree, memory);
+  ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  SelectInTree(tree, main);
+  PlaceList* list = View()->HandheldSide()->List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  Focus(list);
+  list->topLevelItem(0)->setSelected(true);
+  list->setCurrentItem(list->topLevelItem(0));
+  ASSERT_EQ(frame_->Commands().FocusedItem()->GetName(), "A");
+
+  frame_->UpdateCommands();
+  EXPECT_EQ(frame_->Action(33060)->text(), QStringLiteral("Backup \"Tallybox1\""));
+  EXPECT_EQ(frame_->Action(33061)->text(), QStringLiteral("Restore to \"Tallybox1\"..."));
+  // A handheld below system 3 takes no add-in.
+  EXPECT_FALSE(frame_->Commands().Update(146));
+  EXPECT_TRUE(frame_->Commands().Update(33060));
+  EXPECT_TRUE(frame_->Action(57634)->isEnabled());
+}
+
+TEST_F(WindowHandheldTest, CopyPasteTwiceMakesTwoVirtualHandheldsAndCutPasteMovesAndEndsThePaste) {
+  PutVariable(Plug(), "A", 40);
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld);
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  PlaceTree* handhelds = View()->HandheldSide()->Tree();
+  PlaceTree* computer = View()->ComputerSide()->Tree();
+
+  SelectInTree(handhelds, handheld);
+  Trigger(57634);  // Copy
+  SelectInTree(computer, homeFolder);
+  Trigger(57637);
+  Trigger(57637);  // the copied set stays pending
+  std::vector<std::string> files = HomeFiles();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, std::vector<std::string>({"Tallybox1-1.vtb", "Tallybox1.vtb"}));
+
+  // Cut a folder, then Copy: the cut mark goes at once.
+  ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("from/moving")));
+  ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("to")));
+  // The home folder's watch is not the window's: read it again by hand.
+  homeFolder->ResetChildrenRead();
+  homeFolder->Refresh();
+  ItemHandle from = ChildNamed(homeFolder, "from");
+  ItemHandle to = ChildNamed(homeFolder, "to");
+  ASSERT_TRUE(from && to);
+  SelectInTree(computer, from);
+  PlaceList* list = View()->ComputerSide()->List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  Focus(list);
+  list->topLevelItem(0)->setSelected(true);
+  Trigger(57635);  // Cut
+  EXPECT_TRUE(RowIsCut(list->topLevelItem(0)));
+  Trigger(57634);
+  EXPECT_FALSE(RowIsCut(list->topLevelItem(0)));
+  Trigger(57635);
+  EXPECT_TRUE(RowIsCut(list->topLevelItem(0)));
+
+  SelectInTree(computer, to);
+  Trigger(57637);
+  EXPECT_TRUE(QDir(home_->filePath(QStringLiteral("to/moving"))).exists());
+  EXPECT_FALSE(QDir(home_->filePath(QStringLiteral("from/moving"))).exists());
+  EXPECT_EQ(frame_->Commands().Pending(), nullptr);
+  frame_->UpdateCommands();
+  EXPECT_FALSE(frame_->Action(57637)->isEnabled());
+}
+
+TEST_F(WindowHandheldTest, CancelDuringACopyStopsItWithAbortOneAndWritesNothing) {
+  SimHandheldAssumptions slow;
+  slow.dataPacketPauseMs = 40;
+  SimulatedHandheld& sim = Plug(slow);
+  PutVariable(sim, "BIG", 20000);
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld);
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  SelectInTree(tree, memory);
+  ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  SelectInTree(tree, main);
+  PlaceList* list = View()->HandheldSide()->List();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  Focus(list);
+  list->topLevelItem(0)->setSelected(true);
+  Trigger(57634);
+
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  SelectInTree(View()->ComputerSide()->Tree(), homeFolder);
+  bool sawCancelling = false;
+  bool clicked = false;
+  QTimer clicker;
+  clicker.setInterval(100);
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<OperationDialog*>(widget);
+      if (!dialog || !dialog->isVisible() || clicked) continue;
+      QTest::mouseClick(dialog->Cancel(), Qt::LeftButton);
+      clicked = true;
+      sawCancelling = dialog->TextLine()->Text() == "Cancelling operation";
+    }
+  });
+  clicker.start();
+  frame_->UpdateCommands();
+  ASSERT_TRUE(frame_->Commands().Update(57637));
+  ItemSet* pending = frame_->Commands().Pending();
+  ASSERT_NE(pending, nullptr);
+  EXPECT_FALSE(frame_->Commands().RunTransfer(*pending, homeFolder));
+  clicker.stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(sawCancelling);
+  sim.WaitIdle(2000);
+  const auto aborts = sim.Snapshot().aborts;
+  EXPECT_NE(std::find(aborts.begin(), aborts.end(), 1), aborts.end());
+  EXPECT_TRUE(HomeFiles().empty());
+  EXPECT_EQ(OperationCancelRequested, 0);
+}
