@@ -1041,7 +1041,9 @@ int16_t AppFrame::Message(UiMessage& m) {
     case 16584: SysBeginBusy(); break;
     default: break;
   }
-  if (!(frameFlags_ & kForwarding) && active_) {
+  // A message that rose from inside the active window has been there already.
+  const bool fromActive = active_ && m.target && m.target != this && active_->IsAncestorOf(m.target);
+  if (!(frameFlags_ & kForwarding) && active_ && !fromActive) {
     WindowRef window(active_.Get());
     frameFlags_ |= kForwarding;
     const int16_t result = window->Message(m);
