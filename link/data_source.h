@@ -30,6 +30,9 @@ class DataSource {
   virtual int VersionMajor() { return 3; }
   virtual int VersionMinor() { return 0; }
   virtual int VersionBuild() { return 0; }
+  // The version the handheld told, which may be newer than the one the link works with.
+  virtual int ReportedVersionMajor() { return VersionMajor(); }
+  virtual int ReportedVersionMinor() { return VersionMinor(); }
   virtual void BeginHold() {}
   virtual void EndHold() {}
   virtual void Commit() {}

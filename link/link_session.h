@@ -107,6 +107,8 @@ class LinkSession : public HandheldDataSource {
   int VersionMajor() override { return versionMajor_; }
   int VersionMinor() override { return versionMinor_; }
   int VersionBuild() override { return versionBuild_; }
+  int ReportedVersionMajor() override { return information_.reportedMajor; }
+  int ReportedVersionMinor() override { return information_.reportedMinor; }
   // The device information of the last handshake, raw version included.
   const LinkDeviceInformation& DeviceInformation() const { return information_; }
   // Hold the handheld's screen for a series of operations (systems 3 and later); each sends
@@ -228,6 +230,9 @@ class LinkSession : public HandheldDataSource {
   bool WriteAbortNow(uint16_t code);
   bool SendHoldCommand(uint16_t code, bool holding);
   bool AwaitDeviceInformation();
+  // After a resynchronised handshake: the device information asked for again, so that the
+  // session knows the handheld's version.
+  void AskDeviceInformationAgain();
   // The refused-folder-name ending: abort 0, the message, the port closed.
   void RefuseFolderName();
   // The handheld's answer to a declined description: its abort, handled.

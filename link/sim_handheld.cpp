@@ -31,7 +31,8 @@
 // - Its memory (SimImageMemory) is a virtual handheld image: the main memory, and the document
 //   store for the storage memory, each document one storage folder. The add-ins are what the
 //   storage folders "user_bin" (applications) and "resources" (languages) hold, the folders
-//   the computer lists as the handheld's add-ins.
+//   the computer lists as the handheld's add-ins. Both are always there: an entry written
+//   into one that the image does not hold yet makes it.
 // - Erase all data leaves the handheld as a reset one that kept its add-ins: the main memory
 //   formatted afresh (every folder and variable gone, the application data at its defaults),
 //   every storage folder but the two add-in folders gone, and the one empty document

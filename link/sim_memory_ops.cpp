@@ -216,6 +216,11 @@ void SimulatedHandheld::OnEntryHeader(const LinkFramedPacket& packet) {
   bool accepted = false;
   {
     McsStoreLock lock;
+    // The handheld's own folders are always there, even before anything was put into them.
+    if ((folder == SimImageMemory::kApplicationsFolder || folder == SimImageMemory::kLanguagesFolder) &&
+        !image->FindDocument(folder.c_str())) {
+      image->CreateDocument(folder.c_str());
+    }
     if (DirectFolder(*image, folder)) {
       const NbkMember* member = DirectMember(*image, header->name);
       accepted = true;

@@ -228,6 +228,27 @@ bool UsbPort::ReadRest(uint8_t* buffer, size_t n, int timeoutMs) {
 bool UsbPort::Write(const uint8_t* data, size_t n) {
   if (!IsOpen()) return false;
   if (n == 0) return true;
+  // An idle writer has nothing queued and is not at the device: the bytes go to the device
+  // from here, which spares a hand-off to the writer per packet. Whatever the device does not
+  // take at once goes to the writer as usual, behind nothing.
+  if (line_->unsent.load() == 0 && device_) {
+    size_t done = 0;
+    while (done < n) {
+      size_t count = 0;
+      const UsbIoStatus status = device_->Write(data + done, std::min(n - done, kUsbWritePiece), &count);
+      if (status == UsbIoStatus::kGone) {
+        line_->MarkClosed(true);
+        line_->receiveEvent.Set();
+        line_->sendEvent.Set();
+        return false;
+      }
+      if (status != UsbIoStatus::kOk || count == 0) break;
+      done += std::min(count, n - done);
+    }
+    if (done == n) return true;
+    data += done;
+    n -= done;
+  }
   line_->unsent.fetch_add(1);
   line_->sendQueue.Push(std::span<const uint8_t>(data, n));
   line_->sendEvent.Set();

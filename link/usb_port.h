@@ -9,10 +9,12 @@
 
 // A port over one USB device. Open starts a reader thread, which reads the device in blocks of
 // up to kUsbReadBlock bytes into the receive queue, and a writer thread, which gives the
-// device the queued strings in pieces of at most kUsbWritePiece bytes. The user-interface
-// thread never calls the device. Each opening has its own queues, events and open flag, shared
-// with its two threads; a thread that Close gave up waiting for keeps them alive and can no
-// longer disturb a later opening.
+// device the queued strings in pieces of at most kUsbWritePiece bytes. While the writer is
+// idle (nothing queued, nothing at the device) Write gives the device the bytes itself, which
+// spares one thread hand-off per packet; what the device does not take at once is queued for
+// the writer. The user-interface thread never reads the device. Each opening has its own
+// queues, events and open flag, shared with its two threads; a thread that Close gave up
+// waiting for keeps them alive and can no longer disturb a later opening.
 class UsbPort : public LinkPort {
  public:
   // Takes over device (may be null). backend and path: see CreatePortByName.

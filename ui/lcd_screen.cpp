@@ -233,14 +233,19 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
     for (int y = c.top; y <= c.bottom; ++y) {
       const uint8_t* src = data + static_cast<size_t>(y - oy) * rowBytes;
       uint8_t* line = rows_[static_cast<size_t>(y)];
-      // Assemble each screen byte and write it once.
+      // Each screen byte takes the eight source bits that fall on it, read
+      // as a shifted pair of source bytes, and is written once.
       for (int b = c.left >> 3; b <= c.right >> 3; ++b) {
-        uint8_t mask = 0, source = 0;
-        for (int x = std::max(b * 8, static_cast<int>(c.left)); x <= std::min(b * 8 + 7, static_cast<int>(c.right)); ++x) {
-          const int sx = x - ox;
-          const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-          mask |= bit;
-          if ((src[sx >> 3] >> (7 - (sx & 7))) & 1) source |= bit;
+        const int lo = std::max(b * 8, static_cast<int>(c.left)), hi = std::min(b * 8 + 7, static_cast<int>(c.right));
+        const uint8_t mask = static_cast<uint8_t>((0xFF >> (lo & 7)) & (0xFF << (7 - (hi & 7))));
+        const int start = b * 8 - ox;  // source column of the byte's first pixel
+        uint8_t source;
+        if (start < 0) {
+          source = static_cast<uint8_t>(src[0] >> -start);
+        } else {
+          const int k = start >> 3, r = start & 7;
+          const uint8_t next = r && k + 1 < rowBytes ? src[k + 1] : 0;
+          source = static_cast<uint8_t>((src[k] << r) | (next >> (8 - r)));
         }
         line[b] = CombineSource(line[b], mask, source, mode);
       }
@@ -248,12 +253,19 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
     return;
   }
 
+  // 8-bit pixels combine by the bitmap column of the mode table, as 1-bit
+  // ones do: a pressed arrow drawn inverted must show its arrow, not a block.
+  auto put = [&](int x, int y, uint8_t v) {
+    uint8_t* p = PixelByte(x, y);
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+    *p = CombineSource(*p, bit, v ? bit : 0, mode);
+  };
   if (!(bitmap->flags & UiBitmap::kFlagRunLength)) {
-    // 8-bit: a byte other than the transparent value replaces the pixel.
+    // A byte equal to the transparent value leaves the screen pixel.
     for (int y = c.top; y <= c.bottom; ++y)
       for (int x = c.left; x <= c.right; ++x) {
         const uint8_t v = data[static_cast<size_t>(y - oy) * w + (x - ox)];
-        if (v != bitmap->transparent) SetPixel(x, y, v, kUiReplace);
+        if (v != bitmap->transparent) put(x, y, v);
       }
     return;
   }
@@ -273,7 +285,7 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
           if (pos >= size) return;
           const uint8_t v = data[pos++];
           const int px = ox + x;
-          if (shown && x < w && px >= c.left && px <= c.right && v != bitmap->transparent) SetPixel(px, y, v, mode);
+          if (shown && x < w && px >= c.left && px <= c.right && v != bitmap->transparent) put(px, y, v);
         }
       } else {
         if (pos >= size) return;
@@ -282,7 +294,7 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
         if (shown && v != bitmap->transparent) {
           for (int k = 0; k < n && x + k < w; ++k) {
             const int px = ox + x + k;
-            if (px >= c.left && px <= c.right) SetPixel(px, y, v, mode);
+            if (px >= c.left && px <= c.right) put(px, y, v);
           }
         }
         x += n;

@@ -5,6 +5,7 @@
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
+#include "ui/sys_input_text_dialog.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_font.h"
 #include "ui/ui_message.h"
@@ -297,16 +298,18 @@ void ForgetAllChildren(UiObject* object) {
 
 int UiShowSystemBox(const SysMessageBox& box) {
   if (!UiSystemRunning()) return kSysBoxClosed;
-  // The text-input dialog needs the one-line field, which this toolkit does
-  // not have yet: such a box stays closed, as it was without a toolkit.
-  if (box.input) return kSysBoxClosed;
+  int answer = 0;
+  if (box.input) {
+    answer = SysRunInputTextDialog(box.text.c_str(), box.input, box.inputLimit);
+    return answer == kCannotShow || answer < kSysBoxClosed ? kSysBoxClosed : answer;
+  }
   UiMessageWindow* window =
       box.firstLine.empty()
           ? new UiMessageWindow(box.title.c_str(), box.text.c_str(), static_cast<uint16_t>(box.style),
                                 static_cast<uint16_t>(box.flags), nullptr, nullptr)
           : new UiMessageWindow(box.title.c_str(), box.firstLine.c_str(), box.text.c_str(),
                                 static_cast<uint16_t>(box.style), static_cast<uint16_t>(box.flags), nullptr, 1);
-  const int answer = RunBox(window);
+  answer = RunBox(window);
   // A run ended by the system quitting (56) or a box that could not be
   // shown was seen by nobody: nothing is confirmed.
   return answer == kCannotShow || answer < kSysBoxClosed ? kSysBoxClosed : answer;

@@ -90,6 +90,7 @@ int ShowConfirmBox(const char* title, const char* text);
 void DeleteAllChildren(UiObject* object);
 // Leaves object without children; the children themselves stay as they are.
 void ForgetAllChildren(UiObject* object);
-// Shows the store's boxes through the toolkit: installed by UiSystemStart.
+// Shows the store's boxes through the toolkit (a text-input box as
+// SysInputTextDialog): installed by UiSystemStart.
 struct SysMessageBox;
 int UiShowSystemBox(const SysMessageBox& box);

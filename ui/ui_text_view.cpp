@@ -271,6 +271,44 @@ void UiTextView::Draw() {
   s->EndDraw();
 }
 
+// Less than a page: the lines still in view move on the screen and only the
+// lines that came into view are drawn. False when the whole view must be
+// drawn instead (a longer move, a view not wholly in its first viewport).
+bool UiTextView::MoveLines(int d) {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible) || d == 0 || std::abs(d) >= linesPerPage_ || !viewports ||
+      !viewports->rect.ContainsRect(clientRect))
+    return false;
+  const int shift = d * lineHeight_;
+  const UiRect area = UiRect::Of(clientRect.left + 2, clientRect.top + 2, clientRect.right - 1,
+                                 clientRect.top + 2 + linesPerPage_ * lineHeight_ - 1);
+  s->Invalidate(clientRect);
+  s->BeginDraw(this);
+  BeginClip();
+  clipRect.right = UiClamp16(clipRect.right + 1);
+  UiRect from = area;
+  if (shift < 0) {
+    from.top = UiClamp16(area.top - shift);
+    s->MoveRect(this, from, UiPoint{area.left, area.top});
+  } else {
+    from.bottom = UiClamp16(area.bottom - shift);
+    s->MoveRect(this, from, UiPoint{area.left, UiClamp16(area.top + shift)});
+  }
+  // The lines that came into view: at the bottom when the text moved up.
+  const int count = std::abs(d);
+  const int first = shift < 0 ? topLine_ + linesPerPage_ - count : topLine_;
+  const int x = clientRect.left + 2 - hPosition_;
+  for (int line = first; line < first + count; ++line) {
+    const int y = area.top + (line - topLine_) * lineHeight_;
+    s->Rectangle(this, UiRect::Of(area.left, y, area.right, y + lineHeight_ - 1), Brush{colours[0], colours[0], Brush::kFill},
+                 0, kUiReplace);
+    DrawLine(line, UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}, true);
+  }
+  EndClip();
+  s->EndDraw();
+  return true;
+}
+
 void UiTextView::DrawLines() {
   UiScreen* s = UiGetScreen();
   if (!Text() || !s) return;
@@ -347,7 +385,7 @@ int16_t UiTextView::Message(UiMessage& m) {
       const int d = topLine_ - wanted;
       UiWindow::ScrollBy(0, d * lineHeight_, false);
       topLine_ = wanted;
-      RedrawIfVisible();
+      if (!MoveLines(d)) RedrawIfVisible();
       return 0;
     }
     case 25: {

@@ -58,6 +58,7 @@ class UiTextView : public UiWindow, public UiTextHolder {
   void Store(const char* text);
   void CheckBars();
   void RedrawIfVisible();
+  bool MoveLines(int d);
   int TextBytes() const;
   int WidthLimit() const { return clientRect.right - clientRect.left - 4; }
 

@@ -192,17 +192,26 @@ void UiWindow::SetScrollMode(uint8_t mode) {
 }
 
 bool UiWindow::CheckScrollBars() {
+  // Through the virtual queries: a window whose content is not its children
+  // (a text view counts lines) measures it itself.
+  auto query = [this](bool vertical, UiScrollInfo* out) {
+    if (vertical) {
+      GetVScrollInfo(out);
+    } else {
+      GetHScrollInfo(out);
+    }
+  };
   bool any = false;
   for (int pass = 0; pass < 2; ++pass) {
     bool changed = false;
     for (const bool vertical : {false, true}) {
       if (!(scrollMode_ & (vertical ? kUiScrollVerticalAuto : kUiScrollHorizontalAuto))) continue;
       UiScrollInfo info;
-      GetInfo(vertical, &info);
+      query(vertical, &info);
       UiObject* other = vertical ? static_cast<UiObject*>(hBar_) : static_cast<UiObject*>(vBar_);
       if (other && (scrollMode_ & (vertical ? kUiScrollHorizontalAuto : kUiScrollVerticalAuto))) {
         UiScrollInfo cross;
-        GetInfo(!vertical, &cross);
+        query(!vertical, &cross);
         if (cross.page + kBar >= cross.maximum - cross.minimum) info.page = static_cast<int16_t>(info.page + kBar);
       }
       const uint16_t scroll = vertical ? 24 : 25;
@@ -217,7 +226,7 @@ bool UiWindow::CheckScrollBars() {
       } else if (bar) {
         if (info.maximum < info.page + info.position) {
           SelfScroll(this, scroll, info.position, info.maximum - info.page);
-          GetInfo(vertical, &info);
+          query(vertical, &info);
         }
         bar->SetInfo(info);
       } else {

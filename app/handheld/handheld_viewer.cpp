@@ -15,9 +15,14 @@
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_item_list.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_notebook.h"
+#include "ui/ui_progress.h"
 #include "ui/ui_scroll_bar.h"
-#include "ui/ui_caret.h"
+#include "ui/ui_status_line.h"
+#include "ui/ui_string_field.h"
+#include "ui/ui_text_view.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
@@ -80,19 +85,14 @@ class ShapesPanel : public DemoPanel {
   }
 };
 
-class DemoField : public DemoPanel {
- public:
-  using DemoPanel::DemoPanel;
-  void DrawContent(UiScreen&) override {
-    UiDrawTextAt(this, UiPoint{2, 2}, "x^2+1", UiTextColours{}, UiGetFont(31), -1);
-  }
-};
-
 constexpr uint16_t kDemoErrorItem = 50;
 constexpr uint16_t kDemoAboutItem = 51;
-constexpr uint16_t kDemoAppsItem = 53;
+constexpr uint16_t kDemoProgressItem = 53;
+constexpr uint16_t kProgressTimer = 7;
+constexpr uint16_t kDemoAppsItem = 54;
 
-// The controls' window: two menu items show the toolkit's boxes.
+// The controls' window: menu items show the toolkit's boxes and a progress
+// window that a timer advances; the status line says what happened.
 class DemoControls : public UiDecoratedWindow {
  public:
   using UiDecoratedWindow::UiDecoratedWindow;
@@ -101,6 +101,7 @@ class DemoControls : public UiDecoratedWindow {
     if (UiSignalSplit(m.type, &child, &signal) && signal == 8) {
       if (child == kDemoErrorItem) {
         SysShowError(38, 1);  // an error in a program: "OK" and "Goto"
+        Say("Error box closed");
         return 0;
       }
       if (child == kDemoAppsItem) {
@@ -109,15 +110,90 @@ class DemoControls : public UiDecoratedWindow {
       }
       if (child == kDemoAboutItem) {
         ShowMessageBox("About",
-                       "The handheld's window system: fonts, shapes, controls, menus, scroll bars, text views and "
-                       "message boxes, drawn into a one-bit memory bitmap and shown zoomed in this window.",
+                       "The handheld's window system: fonts, shapes, controls, menus, scroll bars, text views, "
+                       "notebooks, fields, lists and message boxes, drawn into a one-bit memory bitmap and shown "
+                       "zoomed in this window.",
                        true);
         return 0;
       }
+      if (child == kDemoProgressItem && !progress_) {
+        StartProgress();
+        return 0;
+      }
+    }
+    if (m.type == kUiMsgTimer && progress_) {
+      Step();
+      return 0;
     }
     return UiDecoratedWindow::Message(m);
   }
+  void SetStatusLine(UiStatusLine* line) { status_ = line; }
+  UiProgressWindow* Progress() const { return progress_; }
+
+ private:
+  void Say(const char* text) {
+    if (status_) status_->SetItemText(1, text);
+  }
+  void StartProgress() {
+    progress_ = new UiProgressWindow("Working", "Computing ...", 2, 0, 0x1102, nullptr, nullptr);
+    progress_->Resize(UiRect::Of(10, 80, 149, progress_->realRect.Height() + 79));
+    if (ObjectManager* manager = UiGetObjectManager()) manager->AddTopLevel(progress_, true);
+    if (MessageQueue* q = UiGetMessageQueue()) q->SetTimer(this, kProgressTimer, 3, 3);
+    Say("Working");
+  }
+  // One step of the work; at 100 the window goes.
+  void Step() {
+    value_ = static_cast<int16_t>(value_ + 5);
+    if (value_ <= 100) {
+      progress_->Bar()->SetValue(value_, true);
+      return;
+    }
+    if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kProgressTimer);
+    if (ObjectManager* manager = UiGetObjectManager()) manager->Destroy(progress_);
+    progress_ = nullptr;
+    value_ = 0;
+    Say("Done");
+  }
+
+  UiStatusLine* status_ = nullptr;
+  UiProgressWindow* progress_ = nullptr;
+  int16_t value_ = 0;
 };
+
+// The notebook's pages: the shapes, a text view, and a page of input: a text
+// field, a drop-down list and a window whose children need scroll bars.
+UiNotebook* BuildNotebook(const UiRect& rect) {
+  auto* book = new UiNotebook(rect, UiNotebook::kTextLabels | kUiFrameThin, 3, 8);
+  book->SetPageText(0, "Shapes");
+  book->SetPageText(1, "Text");
+  book->SetPageText(2, "Input");
+  book->SetPageClient(0, new ShapesPanel(UiRect::Of(0, 0, 20, 20), 0));
+  auto* text = new UiTextView(UiRect::Of(0, 0, 100, 50), 0, UiTextView::kWordBreak,
+                              "A text view breaks its lines at the words that no longer fit and scrolls by lines "
+                              "with its automatic scroll bar. Lines also end at a carriage return or a line feed.\n"
+                              "This is the last line.",
+                              1000);
+  text->SetScrollMode(kUiScrollVerticalAuto);
+  book->SetPageClient(1, text);
+  auto* input = new UiWindow(UiRect::Of(0, 0, 155, 70), 0);
+  const UiRect& c = input->clientRect;
+  auto* field = new UiStringField(UiRect::Of(c.left + 2, c.top + 2, c.left + 70, c.top + 15), "x^2+1", 21,
+                                  UiStringField::kEditable | kUiFrameThin, 24, true);
+  static const char* const kUnits[] = {"Radian", "Degree", "Grad", "Turn", "Minute", nullptr};
+  auto* drop = new UiDropDownList(UiRect::Of(c.left + 76, c.top + 3, c.left + 150, c.top + 50), 22, kUiFrameThin);
+  drop->FillFromTexts(kUnits);
+  auto* scrolled = new UiWindow(UiRect::Of(c.left + 2, c.top + 19, c.left + 70, c.top + 64), kUiFrameThin);
+  scrolled->SetScrollMode(kUiScrollVerticalAuto | kUiScrollHorizontalAuto);
+  static const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta"};
+  for (int i = 0; i < 6; ++i) {
+    const int x = scrolled->clientRect.left + 2 + (i % 2) * 50, y = scrolled->clientRect.top + 2 + (i / 2) * 22;
+    scrolled->AddToEnd(new UiTextButton(x, y, kWords[i], static_cast<uint16_t>(30 + i), 0xA041), false);
+  }
+  for (UiObject* child : {static_cast<UiObject*>(field), static_cast<UiObject*>(scrolled), static_cast<UiObject*>(drop)})
+    input->AddToEnd(child, false);
+  book->SetPageClient(2, input);
+  return book;
+}
 
 }  // namespace
 
@@ -125,8 +201,7 @@ void BuildHandheldDemoScreen() {
   ObjectManager* m = UiGetObjectManager();
   if (!m) return;
   auto* fonts = new FontsPanel(UiRect::Of(2, 2, 157, 52), kUiFrameThin);
-  auto* shapes = new ShapesPanel(UiRect::Of(2, 56, 157, 120), kUiFrameThin);
-  auto* field = new DemoField(UiRect::Of(2, 124, 157, 140), kUiFrameThin);
+  UiNotebook* book = BuildNotebook(UiRect::Of(2, 55, 157, 140));
   // A decorated window with a menu bar and the controls.
   static const UiMenuLongItem kAngle[] = {
       {"Radian", -1, 41, kUiMenuEnabled | kUiMenuRadio | kUiMenuSelected, nullptr},
@@ -141,6 +216,7 @@ void BuildHandheldDemoScreen() {
       {"Paste", -1, 47, 0, nullptr},
       {"", -1, 52, kUiMenuGroupBreak | kUiMenuSeparator, nullptr},
       {"Error box", -1, kDemoErrorItem, kUiMenuEnabled, nullptr},
+      {"Progress", -1, kDemoProgressItem, kUiMenuEnabled, nullptr},
       {"Applications", -1, kDemoAppsItem, kUiMenuEnabled, nullptr},
       {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
       {nullptr, 0, 0, 0, nullptr},
@@ -154,6 +230,10 @@ void BuildHandheldDemoScreen() {
   auto* menu = new UiMenuBar(kBar, 32);
   menu->SetTarget(controls);
   controls->Add(menu, false);
+  auto* line = new UiStatusLine();
+  controls->AddDecoration(line, false);
+  line->AddItem(60, 1, "Ready");
+  controls->SetStatusLine(line);
   const int y = controls->clientRect.top + 2;
   auto* first = new UiRadioButton(6, y, "Real", 11, kUiCtlEnabled | kUiCtlPressed);
   auto* second = new UiRadioButton(6, y + 14, "Complex", 12, kUiCtlEnabled);
@@ -170,8 +250,7 @@ void BuildHandheldDemoScreen() {
                       static_cast<UiObject*>(spin), static_cast<UiObject*>(bar)})
     controls->AddToEnd(c, false);
   m->AddToEnd(fonts, false);
-  m->AddToEnd(shapes, false);
-  m->AddToEnd(field, false);
+  m->AddToEnd(book, false);
   m->AddToEnd(controls, false);
   UiScreen* s = UiGetScreen();
   s->Invalidate(s->ScreenRect());
@@ -180,14 +259,7 @@ void BuildHandheldDemoScreen() {
   m->DrawChildren();
   s->EndDraw();
   s->DrawBusyIndicator();
-  UiCaret* caret = UiCaretAcquire();
-  caret->SetEnabled(true);
-  UiCaretParams params;
-  params.height = 11;
-  caret->Attach(field, UiCaret::kThickBar, params);
-  caret->Place(UiPoint{int16_t(field->clientRect.left + 2 + UiTextWidthInFont("x^2+1", 31) + 1),
-                       int16_t(field->clientRect.top + 1)},
-               0, -1);
+  m->SetFocus(book);
 }
 
 int RunHandheldViewer(int zoom, int quitAfterMs) {

@@ -5,7 +5,8 @@
 class UiObject;
 
 // Builds the demonstration screen under the object manager: framed objects,
-// text in the four built-in fonts, shapes and a blinking caret.
+// text in the four built-in fonts, a notebook of shapes, text and input, and
+// a window of controls with a menu bar and a status line.
 void BuildHandheldDemoScreen();
 
 // Needs a QApplication. Installs the handheld software and the viewer's idle

@@ -50,10 +50,10 @@ bool CopyTree(const std::string& from, const std::string& to) {
   return ExchangeCopyHostFile(from, to);
 }
 
-// The conflict question about a child of folder named name, asked when there is one.
-ConflictAnswer AskAboutExisting(ExchangeItem& folder, LinkOperationDialog* dialog, ExchangeItem& source,
-                                const std::string& name) {
-  return ExchangeConflictPrompt(folder, dialog, &source, folder.FindChild(name) ? kEntryExists : 0);
+// The conflict step about a child of folder named name, asked when there is one.
+ConflictStep AskAboutExisting(ExchangeItem& folder, LinkOperationDialog* dialog, ExchangeItem& source,
+                              const std::string& name, OperationScope& scope) {
+  return ExchangeConflictStep(folder, dialog, source, folder.FindChild(name) ? kEntryExists : 0, scope);
 }
 
 // A new virtual handheld file holding a fresh memory; never replaces a file.
@@ -108,16 +108,8 @@ bool ExchangeCopyFileInto(ExchangeItem& folder, LinkOperationDialog* dialog, con
   const std::string name = LastComponent(from);
   const std::string to = folder.GetPath() + "/" + name;
   if (from == to) return false;  // a file copied onto itself would be emptied
-  switch (AskAboutExisting(folder, dialog, *source, name)) {
-    case kAnswerSkip:
-    case kAnswerSkipAll:
-      scope.Succeed();
-      return true;
-    case kAnswerCancel:
-      return false;
-    default:
-      break;
-  }
+  const ConflictStep step = AskAboutExisting(folder, dialog, *source, name, scope);
+  if (step != ConflictStep::kWrite) return step == ConflictStep::kSkipped;
   if (!ExchangeCopyHostFile(from, to)) return false;
   if (ItemHandle old = folder.FindChild(name)) folder.RemoveChild(old);
   folder.CreateChild(name);
@@ -139,16 +131,8 @@ bool ExchangeMoveFileInto(ExchangeItem& folder, LinkOperationDialog* dialog, con
   const std::string to = folder.GetPath() + "/" + name;
   // A folder never goes into itself or below itself.
   if (from == to || to.compare(0, from.size() + 1, from + "/") == 0) return false;
-  switch (AskAboutExisting(folder, dialog, *source, name)) {
-    case kAnswerSkip:
-    case kAnswerSkipAll:
-      scope.Succeed();
-      return true;
-    case kAnswerCancel:
-      return false;
-    default:
-      break;
-  }
+  const ConflictStep step = AskAboutExisting(folder, dialog, *source, name, scope);
+  if (step != ConflictStep::kWrite) return step == ConflictStep::kSkipped;
   if (!ExchangeMoveHostFile(from, to)) return false;
   if (ItemHandle old = folder.FindChild(name)) folder.RemoveChild(old);
   ExchangeItem::RemoveFromParent(moved);
@@ -195,16 +179,8 @@ bool ExchangeEntryMove(ExchangeItem& entry, LinkOperationDialog* dialog, const I
   if (!entry.DescribeEntry(dialog, &description, true)) return false;
   uint8_t status = 0;
   if (!destination->OfferEntry(dialog, description, entry.GetName(), &status, true)) return false;
-  switch (ExchangeConflictPrompt(*destination, dialog, &entry, status)) {
-    case kAnswerSkip:
-    case kAnswerSkipAll:
-      scope.Succeed();
-      return true;
-    case kAnswerCancel:
-      return false;
-    default:
-      break;
-  }
+  const ConflictStep step = ExchangeConflictStep(*destination, dialog, entry, status, scope);
+  if (step != ConflictStep::kWrite) return step == ConflictStep::kSkipped;
   DataStore* store = entry.GetParentStore();
   if (!store || !store->Move({dialog, &entry}, destination.get())) return false;
   ExchangeItem::RemoveFromParent(keep);

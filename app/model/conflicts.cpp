@@ -6,6 +6,7 @@
 
 #include "app/model/exchange_item.h"
 #include "app/model/exchange_prompts.h"
+#include "link/link_operation.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct ConflictState {
   int nesting = 0;
 };
 ConflictState gConflicts;
+uint64_t gSkippedEntries = 0;
 
 ExchangePrompts* gPrompts = nullptr;
 
@@ -113,6 +115,23 @@ ConflictAnswer ExchangeConflictPrompt(ExchangeItem& destination, LinkOperationDi
   std::snprintf(text, sizeof text, "Unknown variable condition %.2x", status);
   return Ask(kDialogOverwrite, "", text);
 }
+
+ConflictStep ExchangeConflictStep(ExchangeItem& destination, LinkOperationDialog* dialog, ExchangeItem& source,
+                                  EntryStatus status, OperationScope& scope) {
+  switch (ExchangeConflictPrompt(destination, dialog, &source, status)) {
+    case kAnswerSkip:
+    case kAnswerSkipAll:
+      ++gSkippedEntries;
+      scope.Succeed();
+      return ConflictStep::kSkipped;
+    case kAnswerCancel:
+      return ConflictStep::kStop;
+    default:
+      return ConflictStep::kWrite;
+  }
+}
+
+uint64_t ExchangeSkippedEntries() { return gSkippedEntries; }
 
 void ExchangeMemoryErrorText(LinkOperationDialog*, EntryStatus code) {
   switch (code) {

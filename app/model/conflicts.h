@@ -9,6 +9,7 @@
 
 class ExchangeItem;
 class LinkOperationDialog;
+class OperationScope;
 
 // The status byte of an offer: conflict flags when accepted (kEntryExists ... kEntryReserved,
 // link/store_records.h), a store error code when refused.
@@ -49,6 +50,24 @@ class ConflictScope {
 // flag; status 0 and a missing source answer 0 without a question.
 ConflictAnswer ExchangeConflictPrompt(ExchangeItem& destination, LinkOperationDialog* dialog, ExchangeItem* source,
                                       EntryStatus status);
+
+// What to do with one entry after the conflict question about it.
+enum class ConflictStep {
+  kWrite,    // nothing conflicts, or the user chose to overwrite
+  kSkipped,  // the user skipped it: the operation ends well without writing it
+  kStop,     // cancelled
+};
+
+// The one conflict step of every copy and move: asks about writing source into destination
+// with the offer's status (no question when nothing conflicts). A skip succeeds the
+// operation's scope and is counted in ExchangeSkippedEntries, so that a move never deletes a
+// source that was not copied.
+ConflictStep ExchangeConflictStep(ExchangeItem& destination, LinkOperationDialog* dialog, ExchangeItem& source,
+                                  EntryStatus status, OperationScope& scope);
+
+// Entries skipped at the user's answer so far; a transfer compares it before and after an
+// item to learn whether the item was copied whole.
+uint64_t ExchangeSkippedEntries();
 
 // The error dialog "Error" with the text of a refused offer's code.
 void ExchangeMemoryErrorText(LinkOperationDialog* dialog, EntryStatus code);

@@ -4,15 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "app/model/computer_copies.h"
+#include "app/model/conflicts.h"
 #include "app/model/exchange_document.h"
+#include "app/model/exchange_prompts.h"
 #include "app/model/home_folder.h"
 #include "app/model/item_names.h"
 #include "app/model/transfers.h"
+#include "app/model/settings.h"
 #include "link/computer_sources.h"
+#include "link/store_records.h"
 #include "link/virtual_image_source.h"
+#include "numtext/mbtext.h"
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
 #include "platform/wildcard.h"
@@ -103,7 +110,13 @@ class AssistantMenus : public ItemMenuProvider {
   int EntryMenu(bool readOnly) const override { return readOnly ? 0 : ItemMenu::kAssistantFile; }
 };
 
+class ImageMenus : public AreaMenus {
+ public:
+  int AreaMenu(bool) const override { return ItemMenu::kImage; }
+};
+
 const AreaMenus kAreaMenus;
+const ImageMenus kImageMenus;
 const TallyboxesMenus kTallyboxesMenus;
 const AssistantMenus kAssistantMenus;
 
@@ -195,6 +208,50 @@ ItemHandle PathRootItem::CreateChild(const std::string& path) {
   return item ? item : folder->CreateChild(file);
 }
 
+ItemHandle PackageRootItem::CreateChild(const std::string& path) {
+  if (!IsDirectory(path)) return {};
+  HhFontLibrary* glyphs = Document() ? &Document()->RegularFont() : nullptr;
+  return AddChild(path, glyphs, MakeFactory(MakePathFolder<ComputerPathFolderItem>), false, true, false);
+}
+
+void ItemSearch::Run(const ItemHandle& item) {
+  // Depth first without recursion; a copy of each child list, as a visit may fill it.
+  std::vector<ItemHandle> pending{item};
+  while (!pending.empty() && !found_) {
+    ItemHandle next = std::move(pending.back());
+    pending.pop_back();
+    if (!next || !Visit(*next)) continue;
+    const std::vector<ItemHandle> children = next->Children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
+  }
+}
+
+bool ItemSearch::Visit(ExchangeItem& item) {
+  if (found_) return false;
+  const auto kind = static_cast<ExchangeItemKind>(item.GetKind());
+  if (kind == ExchangeItemKind::VirtualTallybox) {
+    item.Populate();
+    return true;
+  }
+  // Items outside any area (roots, computer folders) have no tag and are gone through.
+  const uint32_t tag = item.GetStoreTag();
+  if (tag != 0 && tag != tag_) return false;
+  switch (kind) {
+    case ExchangeItemKind::HandheldFolder:
+      if (MbStrCompareNoCase(item.GetName().c_str(), folder_.c_str()) != 0) return false;
+      item.Populate();
+      return true;
+    case ExchangeItemKind::HandheldEntry:
+      if (MbStrCompareNoCase(item.GetName().c_str(), entry_.c_str()) == 0) found_ = ItemHandle(&item);
+      return false;
+    case ExchangeItemKind::AreaRoot:
+      item.Populate();
+      return true;
+    default:
+      return true;
+  }
+}
+
 // ---- handheld areas, folders and entries
 
 HandheldAreaItem::HandheldAreaItem(TLExchangeDocument* document, ExchangeItem* parent, std::string name,
@@ -245,8 +302,10 @@ std::string HandheldFolderItem::GetColumnText(int column) {
 bool HandheldFolderItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   if (!destination) return false;
   ItemHandle keep(this);
-  // Onto a computer folder or a folder of another area the entries go one by one.
-  if (destination->GetKind() != static_cast<int>(ExchangeItemKind::AreaRoot)) {
+  // Onto a computer folder or a folder of another area the entries go one by one; an area or
+  // an image gets a folder of this one's name.
+  const int kind = destination->GetKind();
+  if (kind != static_cast<int>(ExchangeItemKind::AreaRoot) && kind != static_cast<int>(ExchangeItemKind::Image)) {
     Populate();
     return ExchangeCopyChildren(dialog, *this, destination);
   }
@@ -410,24 +469,167 @@ bool HandheldPlaceItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& de
   return false;
 }
 
-bool ConnectedTallyboxItem::Connect() { return source_ && source_->Connect(); }
-bool ConnectedTallyboxItem::Disconnect() { return !source_ || source_->Disconnect(); }
+namespace {
+
+// The handheld keeps its own name as the file "tbname" in its storage folder "resources".
+constexpr const char* kNameFolder = "resources";
+constexpr const char* kNameFile = "tbname";
+constexpr size_t kMaxHandheldName = 90;
+
+}  // namespace
+
+bool ConnectedTallyboxItem::Connect() {
+  if (!source_ || !source_->Connect()) return false;
+  ItemHandle keep(this);
+  connectedOnce_ = true;
+  Populate();
+  ByteVector data;
+  bool named = false;
+  if (storage_) {
+    // Items of their own for the read, never shown: the name file is no entry of the lists.
+    ItemHandle folder(new HandheldFolderItem(Document(), storage_.get(), kNameFolder, Glyphs()));
+    ItemHandle file(new HandheldEntryItem(Document(), folder.get(), kNameFile, Glyphs()));
+    named = file->ReadEntry(nullptr, &data);
+  }
+  if (named) {
+    // Up to the first zero byte, and no longer than a name may be.
+    std::string name(data.begin(), data.end());
+    name = name.substr(0, std::min(name.find('\0'), kMaxHandheldName));
+    SetDisplayName(name);
+  } else {
+    Notify(ItemEvent::kNameReadFailed);
+  }
+  Notify(ItemEvent::kConnected);
+  Notify(ItemEvent::kCheckVersion);
+  Notify(ItemEvent::kChanged);
+  return IsConnected();
+}
+
+bool ConnectedTallyboxItem::Disconnect() {
+  if (connectedOnce_) {
+    Notify(ItemEvent::kDisconnected);
+    connectedOnce_ = false;
+  }
+  if (!source_ || !source_->IsConnected()) return false;
+  return source_->Disconnect();
+}
+
 bool ConnectedTallyboxItem::IsConnected() { return source_ && source_->IsConnected(); }
 
 bool ConnectedTallyboxItem::CanAccept(const ItemHandle& item) {
   return item && ExchangeCanAccept(Receiver::ConnectedHandheld, *this, *item);
 }
 
+bool ConnectedTallyboxItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  if (!source) return false;
+  if (NeedsPopulate()) Populate();
+  switch (static_cast<ExchangeItemKind>(source->GetKind())) {
+    case ExchangeItemKind::HandheldAddinApplication:
+    case ExchangeItemKind::AddinApplicationFile:
+      if (applications_) return applications_->PasteCopy(dialog, source);
+      break;
+    case ExchangeItemKind::HandheldAddinLanguage:
+    case ExchangeItemKind::AddinLanguageFile:
+      if (languages_) return languages_->PasteCopy(dialog, source);
+      break;
+    default:
+      break;
+  }
+  return HandheldPlaceItem::PasteCopy(dialog, source);
+}
+
+bool ConnectedTallyboxItem::CheckRename(const std::string& name) {
+  return ExchangeCheckHandheldName(name) && ExchangeCheckNameLength(*this, name);
+}
+
+bool ConnectedTallyboxItem::Rename(const std::string& name) {
+  if (NeedsPopulate()) Populate();
+  if (!storage_ || name.size() > kMaxHandheldName) return false;
+  ItemHandle keep(this);
+  ItemHandle folder(new HandheldFolderItem(Document(), storage_.get(), kNameFolder, Glyphs()));
+  StorageEntryHeader header;
+  header.size = static_cast<uint32_t>(name.size() + 1);
+  header.kind = kStorageKindDocument;
+  header.name = std::string(kNameFolder) + "\\" + kNameFile;
+  ByteVector data(name.begin(), name.end());
+  data.push_back(0);
+  ConflictScope quiet(true);
+  if (!folder->WriteEntry(nullptr, header.ToBytes(), data, kNameFile)) return false;
+  SetDisplayName(name);
+  return true;
+}
+
+void ConnectedTallyboxItem::Populate() {
+  if (!IsConnected()) {
+    NotifyChildren(ItemEvent::kChildrenListed);
+    return;
+  }
+  const bool first = NeedsPopulate();
+  HandheldPlaceItem::Populate();
+  if (!first || !IsSystemVersion3OrLater() || !storage_) return;
+  ItemHandle storage = storage_;
+  auto list = [this, &storage](bool languages) {
+    ItemHandle item(new AddinListItem(Document(), this, Glyphs(), languages, storage));
+    AddExistingChild(item, true, false);
+    item->EnsurePlaceholder();
+    return item;
+  };
+  applications_ = list(false);
+  languages_ = list(true);
+}
+
 void ConnectedTallyboxItem::EraseAllData() {
   if (!source_ || !source_->EraseAllData()) return;
+  ItemHandle keep(this);
+  ItemHandle selected = GetSelectedItem();
+  if (selected && (selected.get() == this || IsAncestorOf(selected))) Notify(ItemEvent::kSelectNode);
   // The handheld holds nothing of what the lists showed: they are read again when opened.
-  for (const ItemHandle& area : {storage_, mainMemory_}) {
-    if (!area) continue;
-    const std::vector<ItemHandle> children = area->Children();
-    for (const ItemHandle& child : children) area->RemoveChild(child);
-    area->ResetChildrenRead();
-    area->EnsurePlaceholder();
+  for (const ItemHandle& item : {storage_, mainMemory_, applications_, languages_}) {
+    if (!item) continue;
+    item->Notify(ItemEvent::kDiscarded);
+    RemoveChild(item);
+    const std::vector<ItemHandle> children = item->Children();
+    for (const ItemHandle& child : children) {
+      if (child != item->Placeholder()) item->RemoveChild(child);
+    }
+    item->ResetChildrenRead();
+    item->EnsurePlaceholder();
+    AddExistingChild(item, true, false);
   }
+}
+
+void ConnectedTallyboxItem::PutAddInsFirst() {
+  if (source_) source_->PutAddInsFirst();
+}
+
+AddinListItem::AddinListItem(TLExchangeDocument* document, ExchangeItem* parent, HhFontLibrary* glyphs, bool languages,
+                             ItemHandle storageArea)
+    : HandheldFolderItem(document, parent, languages ? "resources" : "user_bin", glyphs),
+      languages_(languages),
+      storageArea_(std::move(storageArea)) {
+  SetDisplayName(languages ? "Add-in Languages" : "Add-in Applications");
+}
+
+ItemHandle AddinListItem::CreateChild(const std::string& name) {
+  if (!WildcardMatch(name, languages_ ? "*.lng" : "*.tba")) return {};
+  const bool languages = languages_;
+  return AddChild(name, Glyphs(),
+                  MakeFactory([languages](TLExchangeDocument* d, ExchangeItem* p, const std::string& n, HhFontLibrary* g) {
+                    ItemHandle item(new HandheldAddinItem(d, p, n, g, languages));
+                    item->SetDisplayName(HandheldDisplayText(n));
+                    return item;
+                  }),
+                  false, true, false);
+}
+
+bool AddinListItem::CanAccept(const ItemHandle& item) {
+  return item &&
+         ExchangeCanAccept(languages_ ? Receiver::AddinLanguageList : Receiver::AddinApplicationList, *this, *item);
+}
+
+int HandheldAddinItem::GetKind() {
+  return static_cast<int>(language_ ? ExchangeItemKind::HandheldAddinLanguage
+                                    : ExchangeItemKind::HandheldAddinApplication);
 }
 
 VirtualTallyboxItem::VirtualTallyboxItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
@@ -466,33 +668,175 @@ bool VirtualTallyboxItem::CanAccept(const ItemHandle& item) {
 
 bool VirtualTallyboxItem::CanDelete() { return !ExchangeIsLastDocument(GetPath()) && ExchangeItem::CanDelete(); }
 
+bool VirtualTallyboxItem::CheckRename(const std::string& name) {
+  return ExchangeCheckItemName(name) && ExchangeCheckNameLength(*this, name);
+}
+
+bool VirtualTallyboxItem::Rename(const std::string& name) { return ExchangeRenameVirtualHandheld(*this, name); }
+
 bool VirtualTallyboxItem::Delete() { return CanDelete() && ExchangeDeleteEntry(*this); }
 
+VirtualTallyboxItem::VirtualTallyboxItem(TLExchangeDocument* document, const std::string& path, HhFontLibrary* glyphs,
+                                         std::shared_ptr<HandheldDataSource> source)
+    : HandheldPlaceItem(document, nullptr, LastComponent(path), glyphs, std::move(source)) {
+  SetDisplayName(ExchangeHostDisplayText(WithoutExtension(GetName())));
+}
+
+namespace {
+// The listener registry of a hub that is also another kind of item.
+class ListenerHub : public HubItem {
+ public:
+  ListenerHub() : HubItem(nullptr, nullptr, {}, nullptr) {}
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::Plain); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return -1; }
+  int LoadContextMenu() override { return 0; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+};
+}  // namespace
+
+VirtualTallyboxHubItem::VirtualTallyboxHubItem(TLExchangeDocument* document, const std::string& path,
+                                               HhFontLibrary* glyphs, std::shared_ptr<HandheldDataSource> source)
+    : VirtualTallyboxItem(document, path, glyphs, std::move(source)), hub_(new ListenerHub) {}
+
+VirtualTallyboxHubItem::~VirtualTallyboxHubItem() = default;
+
+void VirtualTallyboxHubItem::OnItemEvent(int code, const ItemHandle& item) {
+  ItemHandle hub = hub_;
+  hub->OnItemEvent(code, item);
+}
+
+void VirtualTallyboxHubItem::AddObserver(int code, ItemListener* listener) { hub_->AddObserver(code, listener); }
+void VirtualTallyboxHubItem::RemoveObserver(int code, ItemListener* listener) { hub_->RemoveObserver(code, listener); }
+
+ActiveImageItem::ActiveImageItem(TLExchangeDocument* document, HhFontLibrary* glyphs)
+    : VirtualTallyboxHubItem(document, ReadLastDocumentPath(), glyphs,
+                             VirtualImageSource::ForActiveImage(ReadLastDocumentPath())) {}
+
+std::string ActiveImageItem::GetPath() { return ReadLastDocumentPath(); }
+
+ImageItem::ImageItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path,
+                     HhFontLibrary* glyphs)
+    : ExchangeItem(document, parent, path, glyphs), source_(VirtualImageSource::ForFile(path)) {
+  store_ = WildcardMatch(path, "*.fls") ? source_->CreateStorageArea() : source_->CreateMainMemoryArea();
+  SetDisplayName(ExchangeHostDisplayText(WithoutExtension(LastComponent(path))));
+}
+
+ImageItem::~ImageItem() = default;
+
+ItemHandle ImageItem::CreateChild(const std::string& name) {
+  if (store_->IsReservedName(name)) return {};
+  return AddChild(name, Glyphs(), MakeFactory(MakeHandheldFolder), false, true, store_->IsSystemFolder(name));
+}
+
+std::string ImageItem::GetDisplayName() { return IsReadOnly() ? GetLabel() : ExchangeItem::GetDisplayName(); }
+
+std::string ImageItem::GetColumnText(int column) {
+  switch (column) {
+    case 0: return GetDisplayName();
+    case 1: return GetName();
+    case 2: return "Image";
+    default: return {};
+  }
+}
+
+int ImageItem::GetImage() { return store_->ChildKind(); }
+bool ImageItem::IsReadOnly() { return source_->IsReadOnly(); }
+
+bool ImageItem::CanAccept(const ItemHandle& item) {
+  return item && ExchangeCanAccept(Receiver::Image, *this, *item);
+}
+
+bool ImageItem::PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) {
+  return ExchangePasteOntoArea(dialog, *this, source);
+}
+
+bool ImageItem::CheckRename(const std::string& name) {
+  return ExchangeCheckItemName(name) && ExchangeCheckNameLength(*this, name);
+}
+
+bool ImageItem::Rename(const std::string& name) { return ExchangeRenameImageFile(*this, name); }
+bool ImageItem::Delete() { return unlink(GetName().c_str()) == 0; }
+DataSource* ImageItem::GetSource() { return source_.get(); }
+
+void ImageItem::Populate() {
+  if (NeedsPopulate()) {
+    store_->List({nullptr, this});
+    MarkChildrenRead();
+  }
+  NotifyChildren(ItemEvent::kChildrenListed);
+}
+
+const ItemMenuProvider* ImageItem::GetMenuProvider() { return &kImageMenus; }
+
 // ---- the computer side
+
+namespace {
+
+// What a directory holds for the tree: sub-directories or virtual handheld files (it gets an
+// expand button), or only other data files (its files are listed at once).
+struct DirectoryScan {
+  bool expandable = false;
+  bool hasData = false;
+};
+
+DirectoryScan ScanDirectory(const std::string& path) {
+  DirectoryScan scan;
+  std::error_code error;
+  // A directory that cannot be listed counts as empty.
+  for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(error) || WildcardMatch(name, "*.vtb")) {
+      scan.expandable = true;
+      break;
+    }
+    for (const char* pattern : {"*.xtb", "*.fls", "*.mcs", "*.tba", "*.lng"}) {
+      if (WildcardMatch(name, pattern)) scan.hasData = true;
+    }
+  }
+  return scan;
+}
+
+}  // namespace
 
 ItemHandle ComputerFolderItem::CreateChild(const std::string& name) {
   if (!IsPlainName(name)) return {};
   const std::string path = GetPath() + "/" + name;
   HhFontLibrary* glyphs = Glyphs();
-  if (IsDirectory(path)) return AddChild(name, glyphs, MakeFactory(MakeComputerFolder), true, true, false);
+  auto file = [&](bool placeholder, auto make) { return AddChild(name, glyphs, MakeFactory(make), placeholder, true, false); };
   if (WildcardMatch(name, "*.vtb")) {
-    return AddChild(name, glyphs, MakeFactory([&path](TLExchangeDocument* d, ExchangeItem* p, const std::string&,
-                                                      HhFontLibrary* g) {
-                      return ItemHandle(new VirtualTallyboxItem(d, p, path, g));
-                    }),
-                    true, true, false);
+    // The active image has its own item, which is not made twice.
+    if (ExchangeIsLastDocument(path)) {
+      Notify(ItemEvent::kMetActiveImage);
+      return FindChild(name);
+    }
+    return file(true, [&path](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
+      return ItemHandle(new VirtualTallyboxItem(d, p, path, g));
+    });
   }
-  auto file = [&](auto make) { return AddChild(name, glyphs, MakeFactory(make), false, true, false); };
   if (WildcardMatch(name, "*.xtb")) {
-    return file([&path](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
+    return file(false, [&path](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
       return ItemHandle(new ExportedDataItem(d, p, path, g));
     });
   }
+  if (WildcardMatch(name, "*.fls") || WildcardMatch(name, "*.mcs")) {
+    // An image is named by its full path: found again under that name.
+    if (ItemHandle image = FindChild(path)) return image;
+    return AddChild(path, glyphs, MakeFactory([](TLExchangeDocument* d, ExchangeItem* p, const std::string& full,
+                                                 HhFontLibrary* g) { return ItemHandle(new ImageItem(d, p, full, g)); }),
+                    true, true, false);
+  }
   const bool application = WildcardMatch(name, "*.tba");
   if (application || WildcardMatch(name, "*.lng")) {
-    return file([&path, application](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
+    return file(false, [&path, application](TLExchangeDocument* d, ExchangeItem* p, const std::string&, HhFontLibrary* g) {
       return ItemHandle(new AddinFileItem(d, p, path, g, !application));
     });
+  }
+  if (IsDirectory(path)) {
+    const DirectoryScan scan = ScanDirectory(path);
+    ItemHandle folder = AddChild(name, glyphs, MakeFactory(MakeComputerFolder), scan.expandable, true, false);
+    if (folder && scan.hasData && !scan.expandable) folder->Populate();
+    return folder;
   }
   return {};
 }
@@ -579,6 +923,50 @@ bool AssistantFolderItem::Delete() {
     }
   }
   return all;
+}
+
+namespace {
+
+bool gOfferWhenEmpty = true;
+bool gOfferAlways = false;
+
+// Runs the Handheld Assistant once, when the transfer into the folder is announced ended well.
+class AssistantStart : public ItemListener {
+ public:
+  AssistantStart(ExchangeItem* folder, std::unique_ptr<ItemListener>* owner)
+      : ItemListener(folder, ItemEvent::kTransferEnded), folder_(folder), owner_(owner) {}
+  void OnEvent(int, const ItemHandle& item) override {
+    if (item.get() != folder_) return;
+    TLExchangeDocument* document = folder_->Document();
+    std::unique_ptr<ItemListener> self = std::move(*owner_);
+    self.reset();  // unsubscribed and gone: only locals from here
+    if (document) document->RunAssistant();
+  }
+
+ private:
+  ExchangeItem* folder_;
+  std::unique_ptr<ItemListener>* owner_;
+};
+
+}  // namespace
+
+void ExchangeSetAssistantOffers(bool whenEmpty, bool always) {
+  gOfferWhenEmpty = whenEmpty;
+  gOfferAlways = always;
+}
+
+bool AssistantFolderItem::ReceivePackage(LinkOperationDialog* dialog, ItemSet& package) {
+  ItemHandle keep(this);
+  const bool wasEmpty = std::all_of(Children().begin(), Children().end(),
+                                    [this](const ItemHandle& child) { return child == Placeholder(); });
+  OperationScope scope(dialog);
+  if (!ExchangeItem::ReceivePackage(dialog, package)) return false;
+  ExchangePrompts* prompts = ExchangeCurrentPrompts();
+  if (prompts && (gOfferAlways || (wasEmpty && gOfferWhenEmpty)) && prompts->OfferAssistant() == kAssistantStart) {
+    startListener_ = std::make_unique<AssistantStart>(this, &startListener_);
+  }
+  scope.Succeed();
+  return true;
 }
 
 const ItemMenuProvider* AssistantFolderItem::GetMenuProvider() { return &kAssistantMenus; }

@@ -102,6 +102,41 @@ class PathRootItem : public HubItem {
   ItemHandle CreateChild(const std::string& path) override;
 };
 
+// The root of one drag or clipboard transfer of files: only directories become its children.
+class PackageRootItem : public HubItem {
+ public:
+  explicit PackageRootItem(TLExchangeDocument* document) : HubItem(document, nullptr, {}, nullptr) {}
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::Plain); }
+  std::string GetPath() override { return {}; }
+  int GetImage() override { return -1; }
+  int LoadContextMenu() override { return 0; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+  bool CanMove() override { return false; }
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  void Populate() override {}
+  // A kind-17 folder for a directory's full path; none for anything else.
+  ItemHandle CreateChild(const std::string& path) override;
+};
+
+// Finds, below an item, the entry a request of the handheld software names by folder, entry
+// and area tag (names compared without regard to case); virtual handhelds are opened on the
+// way, other areas are not entered.
+class ItemSearch {
+ public:
+  ItemSearch(std::string folder, std::string entry, uint32_t areaTag)
+      : folder_(std::move(folder)), entry_(std::move(entry)), tag_(areaTag) {}
+  void Run(const ItemHandle& item);
+  bool Visit(ExchangeItem& item);
+  const ItemHandle& Found() const { return found_; }
+
+ private:
+  std::string folder_;
+  std::string entry_;
+  uint32_t tag_;
+  ItemHandle found_;
+};
+
 // ---- handheld areas, folders and entries
 
 // "eNotebooks" (the storage area) or "Other Data" (main memory) of a handheld place.
@@ -219,22 +254,76 @@ class HandheldPlaceItem : public ExchangeItem {
   ItemHandle storage_;
 };
 
-// One handheld connected by USB; its source is its link session.
+// One handheld connected by USB; its source is its link session. It reads its name from the
+// handheld's name file when it connects and writes it there when renamed; on systems 3 and
+// later it shows the two add-in lists beside its areas.
 class ConnectedTallyboxItem : public HandheldPlaceItem {
  public:
   using HandheldPlaceItem::HandheldPlaceItem;
   int GetKind() override { return static_cast<int>(ExchangeItemKind::ConnectedTallybox); }
   std::string GetPath() override { return {}; }
   int GetImage() override { return 2; }
+  // Connects, populates and reads the handheld's name: its display text on success, else
+  // code 16 (the program asks for a name). Then codes 13, 15 and 3.
   bool Connect() override;
   bool Disconnect() override;
   bool IsConnected() override;
   bool CanDrag() override { return IsConnected(); }
   bool CanCopy() override { return IsConnected(); }
+  bool CanRename() override { return true; }
+  bool CanDelete() override { return false; }
+  bool IsReadOnly() override { return false; }
   int LoadContextMenu() override { return ItemMenu::kConnected; }
   bool CanAccept(const ItemHandle& item) override;
+  // Add-ins go to their list; anything else to the place's paste.
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  bool CheckRename(const std::string& name) override;
   int GetMaxNameLength() override { return 90; }
+  // Writes the name record; the display text changes only when the handheld took it.
+  bool Rename(const std::string& name) override;
+  void Populate() override;
   void EraseAllData() override;
+  void PutAddInsFirst() override;
+  ItemHandle ApplicationsList() const { return applications_; }
+  ItemHandle LanguagesList() const { return languages_; }
+
+ private:
+  ItemHandle applications_;
+  ItemHandle languages_;
+  bool connectedOnce_ = false;
+};
+
+// "Add-in Applications" ("user_bin") or "Add-in Languages" ("resources"): a folder of the
+// handheld's storage area that lists only its add-ins.
+class AddinListItem : public HandheldFolderItem {
+ public:
+  AddinListItem(TLExchangeDocument* document, ExchangeItem* parent, HhFontLibrary* glyphs, bool languages,
+                ItemHandle storageArea);
+  ItemHandle CreateChild(const std::string& name) override;
+  bool CanDrag() override { return false; }
+  bool CanCopy() override { return false; }
+  bool CanMove() override { return false; }
+  bool CanAccept(const ItemHandle& item) override;
+  int LoadContextMenu() override { return ItemMenu::kTallyboxesFolder; }
+  DataStore* GetStore() override { return storageArea_ ? storageArea_->GetStore() : nullptr; }
+  DataStore* GetNamingStore() override { return GetStore(); }
+
+ private:
+  bool languages_;
+  ItemHandle storageArea_;
+};
+
+// An add-in installed on a handheld: a file of "user_bin" or "resources".
+class HandheldAddinItem : public HandheldEntryItem {
+ public:
+  HandheldAddinItem(TLExchangeDocument* document, ExchangeItem* parent, std::string name, HhFontLibrary* glyphs,
+                    bool language)
+      : HandheldEntryItem(document, parent, std::move(name), glyphs), language_(language) {}
+  int GetKind() override;
+  int GetImage() override { return 8; }
+
+ private:
+  bool language_;
 };
 
 // A virtual handheld file (".vtb") in a computer folder.
@@ -255,7 +344,92 @@ class VirtualTallyboxItem : public HandheldPlaceItem {
   bool CanDelete() override;
   bool CanDeleteChildren() override { return !IsReadOnly(); }
   int GetMaxNameLength() override { return 255; }
+  bool CheckRename(const std::string& name) override;
+  // The file takes the name with ".vtb" appended, in the same folder.
+  bool Rename(const std::string& name) override;
   bool Delete() override;
+
+ protected:
+  // The active image's item: no parent, named after path.
+  VirtualTallyboxItem(TLExchangeDocument* document, const std::string& path, HhFontLibrary* glyphs,
+                      std::shared_ptr<HandheldDataSource> source);
+};
+
+// A virtual handheld that is the top of a tree of its own: it keeps its listeners and its
+// selection. Never deleted, renamed, dragged or copied, and it accepts nothing.
+class VirtualTallyboxHubItem : public VirtualTallyboxItem {
+ public:
+  VirtualTallyboxHubItem(TLExchangeDocument* document, const std::string& path, HhFontLibrary* glyphs,
+                         std::shared_ptr<HandheldDataSource> source);
+  ~VirtualTallyboxHubItem() override;
+  void OnItemEvent(int code, const ItemHandle& item) override;
+  ItemHandle GetRoot() override { return ItemHandle(this); }
+  ItemHandle GetSelectedItem() override { return selected_; }
+  void SetSelectedItem(const ItemHandle& item) override { selected_ = item; }
+  void AddObserver(int code, ItemListener* listener) override;
+  void RemoveObserver(int code, ItemListener* listener) override;
+  bool CanDelete() override { return false; }
+  bool CanRename() override { return false; }
+  bool CanDrag() override { return false; }
+  bool CanCopy() override { return false; }
+  bool CanAccept(const ItemHandle&) override { return false; }
+
+ private:
+  ItemHandle hub_;  // the listener registry
+  ItemHandle selected_;
+};
+
+// The image the handheld software works on, named by "LastDocumentPath".
+class ActiveImageItem : public VirtualTallyboxHubItem {
+ public:
+  ActiveImageItem(TLExchangeDocument* document, HhFontLibrary* glyphs);
+  std::string GetPath() override;
+};
+
+// An old data file: a flash image (".fls", its storage area's folders) or a memory image
+// (".mcs", its main memory's folders), opened like one area of a handheld. Nothing changed in
+// it is ever written to its file.
+class ImageItem : public ExchangeItem {
+ public:
+  // path: the file's full path, which is also the item's name.
+  ImageItem(TLExchangeDocument* document, ExchangeItem* parent, const std::string& path, HhFontLibrary* glyphs);
+  ~ImageItem() override;
+  int GetKind() override { return static_cast<int>(ExchangeItemKind::Image); }
+  bool HasOverlay() override { return true; }
+  ItemHandle CreateChild(const std::string& name) override;
+  std::string GetPath() override { return {}; }
+  std::string GetDisplayName() override;
+  std::string GetColumnText(int column) override;
+  int GetImage() override;
+  bool CanExpand() override { return true; }
+  bool CanMove() override { return false; }
+  bool CanRename() override { return true; }
+  bool CanDelete() override { return !IsReadOnly(); }
+  bool CanDeleteChildren() override { return !IsReadOnly(); }
+  bool CanRenameChildren() override { return !IsReadOnly(); }
+  bool IsReadOnly() override;
+  bool CanAccept(const ItemHandle& item) override;
+  // As onto an area: an entry into the folder of its source folder's name.
+  bool PasteCopy(LinkOperationDialog* dialog, const ItemHandle& source) override;
+  bool CheckRename(const std::string& name) override;
+  bool Rename(const std::string& name) override;
+  int GetMaxNameLength() override { return 255; }
+  bool Delete() override;
+  int LoadContextMenu() override { return ItemMenu::kImage; }
+  DataSource* GetSource() override;
+  DataSource* GetStateSource() override { return GetSource(); }
+  ItemHandle GetPlace() override { return ItemHandle(this); }
+  DataStore* GetStore() override { return store_.get(); }
+  DataStore* GetNamingStore() override { return store_.get(); }
+  bool IsSystemVersion3OrLater() override { return false; }
+  bool IsSystemBeforeVersion3() override { return true; }
+  void Populate() override;
+  ListViewClass GetListViewClass() override { return ListViewClass::Folder; }
+  const ItemMenuProvider* GetMenuProvider() override;
+
+ private:
+  std::shared_ptr<HandheldDataSource> source_;
+  std::unique_ptr<DataStore> store_;
 };
 
 // ---- the computer side
@@ -326,8 +500,20 @@ class AssistantFolderItem : public ComputerPathFolderItem {
   bool CanDelete() override { return !HasNoChildren(); }
   // Deletes every child's file; drops only the children whose files went, false when any stays.
   bool Delete() override;
+  // Receives like any item, then offers to start the Handheld Assistant (when every transfer
+  // is to offer it, or when the folder was empty and an empty folder's first one is); on
+  // "Start" the assistant runs once the document announces the transfer's success (code 11).
+  bool ReceivePackage(LinkOperationDialog* dialog, ItemSet& package) override;
   const ItemMenuProvider* GetMenuProvider() override;
+
+ private:
+  std::unique_ptr<ItemListener> startListener_;
 };
+
+// When a transfer into the Handheld Assistant folder offers to start the assistant: after the
+// first transfer into an empty folder (on at start), after every one (off at start). The
+// commands that fill the folder themselves change them for their duration.
+void ExchangeSetAssistantOffers(bool whenEmpty, bool always);
 
 // A file of the computer read through its own source (exported data, add-ins).
 class FileItem : public ExchangeItem {

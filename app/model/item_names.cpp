@@ -116,7 +116,8 @@ bool ExchangeRenameVirtualHandheld(ExchangeItem& item, const std::string& text) 
   if (!ExchangeCheckItemName(text) || !ExchangeCheckNameLength(item, text)) return false;
   const std::string oldPath = item.GetPath();
   const std::string stored = text + ".vtb";
-  DataStore* store = item.GetStore();
+  // The folder that holds the file renames it.
+  DataStore* store = item.GetParentStore();
   if (!store || !store->Rename(&item, stored)) return false;
   item.SetName(stored);
   item.SetDisplayName(text);

@@ -8,8 +8,6 @@
 
 namespace {
 
-uint64_t gSkippedEntries = 0;
-
 constexpr uint32_t Kinds(std::initializer_list<int> kinds) {
   uint32_t mask = 0;
   for (int k : kinds) mask |= 1u << k;
@@ -33,8 +31,6 @@ const AcceptanceRule kAcceptance[] = {
 
 }  // namespace
 
-uint64_t ExchangeSkippedEntries() { return gSkippedEntries; }
-
 bool ExchangeCopyEntry(LinkOperationDialog* dialog, ExchangeItem& entry, const ItemHandle& destination) {
   if (!destination) return false;
   ItemHandle keep(&entry);
@@ -51,17 +47,8 @@ bool ExchangeCopyEntry(LinkOperationDialog* dialog, ExchangeItem& entry, const I
     if (status != 0) ExchangeMemoryErrorText(dialog, status);
     return false;
   }
-  switch (ExchangeConflictPrompt(*destination, dialog, &entry, status)) {
-    case kAnswerSkip:
-    case kAnswerSkipAll:
-      ++gSkippedEntries;
-      scope.Succeed();
-      return true;
-    case kAnswerCancel:
-      return false;
-    default:
-      break;
-  }
+  const ConflictStep step = ExchangeConflictStep(*destination, dialog, entry, status, scope);
+  if (step != ConflictStep::kWrite) return step == ConflictStep::kSkipped;
   ByteVector data;
   if (!entry.ReadEntry(dialog, &data)) return false;
   if (!destination->WriteEntry(dialog, description, data, entry.GetName())) return false;

@@ -17,10 +17,6 @@ bool ExchangeCopyEntry(LinkOperationDialog* dialog, ExchangeItem& entry, const I
 // The copy of an add-in application file: its name may hold one "." only.
 bool ExchangeCopyAddInFile(LinkOperationDialog* dialog, ExchangeItem& file, const ItemHandle& destination);
 
-// Entries skipped at the user's answer so far; a transfer compares it before and after an
-// item to learn whether the item was copied whole.
-uint64_t ExchangeSkippedEntries();
-
 // Asks parent's store to create the folder, then answers its child of that name (made when
 // missing); none when the store refuses.
 ItemHandle ExchangeCreateFolderItem(LinkOperationDialog* dialog, ExchangeItem& parent, const std::string& storedName);

@@ -8,7 +8,12 @@
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/relation_fold.h"
 #include "cas/algebra/relations.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/calculus/functions/matrix_operands.h"
+#include "cas/calculus/functions/signum.h"
+#include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -19,6 +24,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 #include "cas/core/evaluator.h"
 
 namespace {
@@ -32,15 +38,6 @@ bool Foldable(const ExprNode* n) { return IsNumber(n) || CasIsErrorNode(n) || Is
 
 ExprNode* Undefined() { return CasMakeError(kCasUndefined); }
 
-// The arguments of n in order, by walking its cells once.
-std::vector<ExprNode*> ArgsOf(const ExprNode* n) {
-  std::vector<ExprNode*> args;
-  if (n->op <= kOpString || n->argc <= 0) return args;
-  args.push_back(CasFirst(n));
-  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c)) args.push_back(CasCellArg(c));
-  return args;
-}
-
 // Appends args to n (which has none) keeping the last cell at hand.
 void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
   ExprCell* tail = nullptr;
@@ -52,13 +49,6 @@ void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
       tail = tail ? CasCellNext(tail) : CasRest(n);
     }
   }
-}
-
-// The arguments of n moved out into a vector (n keeps no arguments).
-std::vector<ExprNode*> TakeArgs(ExprNode* n) {
-  std::vector<ExprNode*> args;
-  while (n->argc > 0) args.push_back(CasPopFirstArg(n));
-  return args;
 }
 
 // n rebuilt from args: none gives empty, one gives that argument (n freed).
@@ -84,59 +74,39 @@ void SortForSimplification(ExprNode* n) {
   CasSortArgs(n, 1, CasCompareForSort);
 }
 
-// The common argument-error test: strings give 43, logic values and truth
-// values 2; error nodes among the arguments pass into the result.
-bool ArgumentErrors(ExprNode** node) {
+// Threading, first match wins: lists element by element, matrices by the
+// matrix arithmetic, inequalities and not-equals by the relation fold,
+// equations side by side. True when *node holds the result.
+bool ThreadArgs(ExprNode** node) {
   ExprNode* n = *node;
-  for (const ExprNode* a : ArgsOf(n)) {
-    if (!a) {
-      // A missing argument can only come from a damaged stored expression.
-      *node = CasFailWithError(n, kCasInternal);
-      return true;
-    }
-    if (a->op == kOpString) {
-      *node = CasFailWithError(n, kCasWrongType);
-      return true;
-    }
-    if (CasIsLogicOp(a) || a->op == kOpTrue || a->op == kOpFalse || CasIsErrorCode(a, kCasTrue) ||
-        CasIsErrorCode(a, kCasFalse)) {
-      *node = CasFailWithError(n, kCasSyntax);
-      return true;
+  const bool product = n->op == kOpProduct;
+  bool list = false, matrix = false, relation = false, equation = false, keep = false;
+  for (ExprNode* a : CasArgVector(n)) {
+    list |= a->op == kOpList;
+    matrix |= a->op == kOpMatrix;
+    relation |= a->op == kOpNotEqual || (a->op >= kOpLess && a->op <= kOpGreaterEqual);
+    if (a->op == kOpEqual) {
+      equation = true;
+      if (product) {
+        keep |= (a->flags & kNodeKeep) != 0;
+        a->flags &= static_cast<uint8_t>(~kNodeKeep);
+      }
     }
   }
-  return CasPropagateArgError(node);
-}
-
-// Element by element over the list arguments; unequal lengths give 9.
-bool ThreadOverLists(ExprNode** node, ExprNode* (*simplify)(ExprNode*)) {
-  ExprNode* n = *node;
-  int length = -1;
-  const std::vector<ExprNode*> args = ArgsOf(n);
-  for (const ExprNode* a : args) {
-    if (a->op == kOpMatrix) return false;
-    if (a->op != kOpList) continue;
-    if (length >= 0 && a->argc != length) {
-      *node = CasFailWithError(n, kCasDimension);
-      return true;
-    }
-    length = a->argc;
-  }
-  if (length < 0) return false;
-  if (length == 0) {
+  if (list && matrix && product) {
     *node = CasFailWithError(n, kCasWrongType);
-    return true;
+  } else if (list) {
+    *node = CasThreadOverContainers(n, kOpList);
+  } else if (matrix) {
+    *node = CasThreadOverMatrices(n, kOpMatrix);
+  } else if (relation) {
+    *node = product ? CasFoldRelationsInProduct(n) : CasFoldRelationsInSum(n);
+  } else if (equation) {
+    ExprNode* result = CasThreadOverContainers(n, kOpEqual);
+    *node = result->op == kOpEqual && !keep ? CasEqual(result) : result;
+  } else {
+    return false;
   }
-  ExprNode* out = CasNewNode(kOpList, 0);
-  for (int k = 0; k < length; ++k) {
-    ExprNode* element = CasNewNode(n->op, 0);
-    std::vector<ExprNode*> parts;
-    for (const ExprNode* a : args) parts.push_back(CasCopyTree(a->op == kOpList ? CasGetArg(a, k) : a));
-    AppendAll(element, parts);
-    CasAppendArg(out, simplify(element));
-  }
-  CasFreeTree(n);
-  CasUpdateNumericFlag(out);
-  *node = out;
   return true;
 }
 
@@ -162,19 +132,103 @@ void DecimalContagion(std::vector<ExprNode*>& args) {
   }
 }
 
-int InfinityDirection(const ExprNode* inf) { return inf->argc > 0 ? CasNumberSign(CasFirst(inf)) : 0; }
+// The direction of an infinity (a copy): 0 unsigned, ±1, or a complex
+// number; a damaged node without one counts as unsigned.
+ExprNode* DirectionOf(const ExprNode* inf) {
+  const ExprNode* d = inf->argc > 0 ? CasFirst(inf) : nullptr;
+  return d && IsNumber(d) ? CasCopyTree(d) : CasMakeZero();
+}
 
-// Folds two leading terms of a sum.
+ExprNode* InfinityToward(ExprNode* direction) {
+  ExprNode* n = CasMakeUnaryNumeric(kOpInfinity, direction);
+  n->flags |= kNodeEvaluated;
+  return n;
+}
+
+ExprNode* Complex(ExprNode* re, ExprNode* im) {
+  ExprNode* z = CasMakeBinaryNumeric(kOpComplex, re, im);
+  z->flags |= kNodeEvaluated;
+  return z;
+}
+
+ExprNode* UnitSign(const ExprNode* number) {
+  const int s = CasNumberSign(number);
+  return s > 0 ? CasMakeOne() : s < 0 ? CasMakeMinusOne() : CasMakeZero();
+}
+
+// A product of directions brought back to a unit where it lies on an axis or
+// a diagonal: a real one by its signum, i·b by sign(b)·i, a + a·i by the
+// signs of its parts; any other complex direction stays as it is.
+ExprNode* NormalizeDirection(ExprNode* d) {
+  const int kind = CasNumberKind(d);
+  if (kind == kOpError) return d;
+  if (kind != kOpComplex) return CasIsZero(d) ? d : CasSignumOfNumber(d);
+  const ExprNode* re = CasGetArg(d, 0);
+  const ExprNode* im = CasGetArg(d, 1);
+  ExprNode* result = nullptr;
+  if (CasIsZero(re)) {
+    result = Complex(CasMakeZero(), UnitSign(im));
+  } else {
+    ExprNode* ar = CasCopyTree(re);
+    ExprNode* ai = CasCopyTree(im);
+    if (CasNumberSign(ar) < 0) ar = CasNegateNumber(ar);
+    if (CasNumberSign(ai) < 0) ai = CasNegateNumber(ai);
+    if (CasCompareNumbers(ar, ai) == 0) result = Complex(UnitSign(re), UnitSign(im));
+    CasFreeTree(ar);
+    CasFreeTree(ai);
+  }
+  if (!result) return d;
+  CasFreeTree(d);
+  return result;
+}
+
+// The direction a factor after an infinity gives it, or null when it stays
+// a factor: a numeric factor by its approximation (a non-zero decimal by its
+// sign, i·b by sign(b)·i), any factor whose sign is known by that sign.
+ExprNode* KnownDirection(ExprNode* f) {
+  if (f->flags & kNodeNumeric) {
+    ExprNode* value = CasApprox(CasCopyTree(f));
+    ExprNode* unit = nullptr;
+    if (value->op == kOpDecimal && !CasIsZero(value)) {
+      unit = UnitSign(value);
+    } else if (CasNumberKind(value) == kOpComplex && CasIsZero(CasGetArg(value, 0)) && !CasIsZero(CasGetArg(value, 1))) {
+      unit = Complex(CasMakeZero(), UnitSign(CasGetArg(value, 1)));
+    }
+    CasFreeTree(value);
+    if (unit) return unit;
+  }
+  if (CasIsKnownPositive(f)) return CasMakeOne();
+  if (CasIsKnownNegative(f)) return CasMakeMinusOne();
+  return nullptr;
+}
+
+// Folds two leading terms of a sum. Two infinities add when their
+// directions agree (a positive quotient); a complex quotient keeps both.
 ExprNode* FoldSumPair(ExprNode* a, ExprNode* b) {
   if (CasIsErrorNode(a) || CasIsErrorNode(b)) return CasMergeErrors(a, b);
   if (IsInfinity(a) && IsInfinity(b)) {
-    const int da = InfinityDirection(a), db = InfinityDirection(b);
-    CasFreeTree(b);
-    if (da == 0 || db == 0 || da != db) {
-      CasFreeTree(a);
-      return Undefined();
+    ExprNode* da = DirectionOf(a);
+    ExprNode* db = DirectionOf(b);
+    if (CasIsZero(da) || CasIsZero(db)) {
+      CasFreeTree(da);
+      CasFreeTree(db);
+      return CasErrorFree2(a, b, kCasUndefined);
     }
-    return a;
+    ExprNode* quotient = CasMulNumbers(da, CasReciprocalNumber(db));
+    const int kind = CasNumberKind(quotient);
+    const bool complex = kind == kOpComplex && !CasIsZero(CasGetArg(quotient, 1));
+    const bool positive = !complex && kind != kOpError && CasIsKnownPositive(quotient);
+    CasFreeTree(quotient);
+    if (complex) {
+      ExprNode* both = CasMakeBinaryNumeric(kOpSum, a, b);
+      both->flags |= kNodeEvaluated;
+      return both;
+    }
+    if (positive) {
+      CasFreeTree(b);
+      return a;
+    }
+    return CasErrorFree2(a, b, kCasUndefined);
   }
   if (IsInfinity(a)) {
     CasFreeTree(b);
@@ -303,12 +357,6 @@ ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
   return CasPow(base, exponent);
 }
 
-bool HasRelationOrMatrix(const ExprNode* n) {
-  for (const ExprNode* a : ArgsOf(n))
-    if (a->op == kOpMatrix || CasIsRelation(a)) return true;
-  return false;
-}
-
 }  // namespace
 
 ExprNode* CasSimplifySum(ExprNode* node) {
@@ -317,16 +365,14 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenSums(node);
-  if (ArgumentErrors(&node)) return node;
-  if (ThreadOverLists(&node, CasSimplifySum)) return node;
-  if (HasRelationOrMatrix(node)) return node;  // relations and matrices in sums wait for their rules
-  for (const ExprNode* a : ArgsOf(node))
+  if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
+  for (const ExprNode* a : CasArgVector(node))
     if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
-  std::vector<ExprNode*> args = TakeArgs(node);
+  std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
   AppendAll(node, args);
   SortForSimplification(node);
-  args = TakeArgs(node);
+  args = CasTakeArgVector(node);
   if (args.empty()) return Rebuild(node, args, CasMakeZero());
 
   // The leading run of numbers, error nodes and infinities folds into one term.
@@ -382,14 +428,12 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenProducts(node);
-  if (ArgumentErrors(&node)) return node;
-  if (ThreadOverLists(&node, CasSimplifyProduct)) return node;
-  if (HasRelationOrMatrix(node)) return node;  // relations and matrices in products wait for their rules
-  std::vector<ExprNode*> args = TakeArgs(node);
+  if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
+  std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
   AppendAll(node, args);
   SortForSimplification(node);
-  args = TakeArgs(node);
+  args = CasTakeArgVector(node);
   if (args.empty()) return Rebuild(node, args, CasMakeOne());
 
   size_t next = 1;
@@ -408,10 +452,12 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
           lead = Undefined();
           continue;
         }
-        const int sign = (IsInfinity(other) ? InfinityDirection(other) : CasNumberSign(other)) * InfinityDirection(inf);
+        // The infinity's direction times the other's number (or direction).
+        ExprNode* d = CasMulNumbers(DirectionOf(inf), IsInfinity(other) ? DirectionOf(other) : CasCopyTree(other));
         CasFreeTree(inf);
         CasFreeTree(other);
-        lead = sign > 0 ? CasMakePlusInfinity() : sign < 0 ? CasMakeMinusInfinity() : CasMakeInfinity();
+        d = NormalizeDirection(d);
+        lead = CasIsErrorNode(d) ? d : InfinityToward(d);
       } else {
         lead = CasMulNumbers(lead, b);
       }
@@ -425,20 +471,19 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   }
   // An infinity ahead of the other factors takes the signs it can know.
   if (IsInfinity(lead) && !rest.empty()) {
-    int sign = InfinityDirection(lead);
+    ExprNode* d = DirectionOf(lead);
     std::vector<ExprNode*> kept;
     for (ExprNode* f : rest) {
-      if (sign != 0 && CasIsKnownPositive(f)) {
-        CasFreeTree(f);
-      } else if (sign != 0 && CasIsKnownNegative(f)) {
-        sign = -sign;
+      if (ExprNode* unit = KnownDirection(f)) {
+        d = CasMulNumbers(d, unit);
         CasFreeTree(f);
       } else {
         kept.push_back(f);
       }
     }
     CasFreeTree(lead);
-    lead = sign > 0 ? CasMakePlusInfinity() : sign < 0 ? CasMakeMinusInfinity() : CasMakeInfinity();
+    d = NormalizeDirection(d);
+    lead = CasIsErrorNode(d) ? d : InfinityToward(d);
     rest = kept;
   }
   if (IsNumber(lead) && CasIsZero(lead)) {
@@ -510,11 +555,6 @@ ExprNode* CasSub(ExprNode* a, ExprNode* b) { return CasAdd(a, CasMul(CasMakeMinu
 ExprNode* CasMul(ExprNode* a, ExprNode* b) { return CasSimplifyProduct(CasMakeBinary(kOpProduct, a, b)); }
 ExprNode* CasDiv(ExprNode* a, ExprNode* b) { return CasMul(a, CasPow(b, CasMakeMinusOne())); }
 
-ExprNode* CasPow(ExprNode* base, ExprNode* exponent) {
-  if (!base || !exponent) return CasErrorFree2(base, exponent, kCasInternal);  // a damaged stored expression
-  return CasSimplifyPower(CasMakeBinary(kOpPower, base, exponent));
-}
-
 ExprNode* CasNegateOp(ExprNode* node) {
   if (node->argc != 1) return node;
   return CasDistributeProduct(CasMakeMinusOne(), CasTakeFirstArg(node));
@@ -534,299 +574,4 @@ ExprNode* CasDivide(ExprNode* node) {
   if (!b) return CasErrorFree1(a, kCasInternal);
   if (b->op == kOpMatrix) return CasErrorFree2(a, b, kCasDimension);
   return CasSimplifyProduct(CasMakeBinary(kOpProduct, a, CasPow(b, CasMakeMinusOne())));
-}
-
-namespace {
-
-constexpr int kOpSignum = 15;
-constexpr int kOpAbs = 16;
-constexpr int kOpLn = 19;
-constexpr int kOpLog = 20;
-
-bool IsInteger(const ExprNode* n) { return n->op == kOpInteger; }
-bool IsFraction(const ExprNode* n) { return n->op == kOpFraction && n->argc == 2; }
-bool Odd(const ExprNode* integer) { return BigIntTestBit(CasLeafBigInt(integer), 0); }
-bool IsRealNumber(const ExprNode* n) { return IsInteger(n) || IsFraction(n) || n->op == kOpDecimal; }
-bool IsInequality(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual; }
-bool IsRelation(const ExprNode* n) { return n->op == kOpEqual || n->op == kOpNotEqual || IsInequality(n); }
-bool Unary(const ExprNode* n, int op) { return n->op == op && n->argc == 1; }
-bool HoldsName(const ExprNode* n) { return !(n->flags & kNodeNumeric) || CasContainsOp2(n, kOpName, kOpString); }
-
-ExprNode* Free2(ExprNode* a, ExprNode* b, ExprNode* result) {
-  CasFreeTree(a);
-  CasFreeTree(b);
-  return result;
-}
-
-// A decimal exponent with a small integral value becomes that integer.
-ExprNode* IntegralDecimalToInteger(ExprNode* exponent) {
-  if (exponent->op != kOpDecimal) return exponent;
-  const DecimalNumber x = CasLeafDecimal(exponent);
-  if (!CasBcdIsInteger(x) || !CasBcdLess(CasBcdAbsChecked(x), CasDecimal32768())) return exponent;
-  CasFreeTree(exponent);
-  return CasMakeFraction(CasBcdToShortChecked(x), 1);
-}
-
-ExprNode* PlainPower(ExprNode* base, ExprNode* exponent) {
-  ExprNode* p = CasMakeBinary(kOpPower, base, exponent);
-  p->flags |= kNodeEvaluated;
-  return p;
-}
-
-// 1^∞ and ∞^0 are answered with 1, which the series expansion must know.
-ExprNode* IndeterminateOne() {
-  CasSetIndeterminateForm(true);
-  return CasMakeOne();
-}
-
-// 0^x: 0 for a non-negative number, unsigned ∞ for a negative one, Undefined for 0.
-ExprNode* ZeroBase(ExprNode* base, ExprNode* exponent) {
-  if (IsRealNumber(exponent)) {
-    const int sign = CasNumberSign(exponent);
-    if (sign == 0) return Free2(base, exponent, Undefined());
-    return Free2(base, exponent, sign > 0 ? CasMakeZero() : CasMakeInfinity());
-  }
-  return PlainPower(base, exponent);
-}
-
-// ∞^x by the sign of x; x real.
-ExprNode* InfinityBase(ExprNode* base, ExprNode* exponent) {
-  if (CasIsZero(exponent)) return Free2(base, exponent, IndeterminateOne());
-  if (CasIsMinusInfinity(exponent)) return Free2(base, exponent, CasMakeZero());
-  if (CasIsPlusInfinity(exponent)) {
-    const bool plus = CasIsPlusInfinity(base);
-    return Free2(base, exponent, plus ? CasMakePlusInfinity() : CasMakeInfinity());
-  }
-  if (IsInfinity(exponent)) return Free2(base, exponent, Undefined());
-  const int sign = CasSignOf(exponent);
-  if (sign == 2) return Free2(base, exponent, CasMakeZero());
-  if (sign == 1) {
-    if (CasIsUnsignedInfinity(base)) return Free2(base, exponent, CasMakeInfinity());
-    if (CasIsPlusInfinity(base)) return Free2(base, exponent, CasMakePlusInfinity());
-    // -∞ to a positive power: +∞ times (-1)^x.
-    CasFreeTree(base);
-    return CasMul(CasMakePlusInfinity(), CasPow(CasMakeMinusOne(), exponent));
-  }
-  return PlainPower(base, exponent);
-}
-
-// x^∞ by where x lies against 0, 1 and -1; Undefined where that is not known.
-ExprNode* InfinityExponent(ExprNode* base, ExprNode* exponent) {
-  const bool reeval = CasGetReevaluating() && HoldsName(base);
-  if (CasIsUnsignedInfinity(exponent) || !CasIsSignedInfinity(exponent)) {
-    if (CasIsOne(base)) return Free2(base, exponent, IndeterminateOne());
-    return reeval ? PlainPower(base, exponent) : Free2(base, exponent, Undefined());
-  }
-  const bool plus = CasIsPlusInfinity(exponent);
-  if (CasIsZero(base)) return Free2(base, exponent, plus ? CasMakeZero() : CasMakeInfinity());
-  if (CasIsOne(base)) return Free2(base, exponent, IndeterminateOne());
-  const int sign = CasSignOf(base);
-  ExprNode* magnitude = sign == 1 ? CasCopyTree(base) : CasEval(CasMakeUnary(kOpAbs, CasCopyTree(base)));
-  const int against = CasCompareWithOne(magnitude);
-  CasFreeTree(magnitude);
-  if (against == 1 || against == 2) {
-    const bool grows = (against == 1) == plus;
-    ExprNode* big = sign == 1 ? CasMakePlusInfinity() : CasMakeInfinity();
-    return Free2(base, exponent, grows ? big : CasMakeZero());
-  }
-  return reeval ? PlainPower(base, exponent) : Free2(base, exponent, Undefined());
-}
-
-// (a^b)^c: exponents multiply where no branch of a root is lost; an even
-// power under an even root takes abs of its base in Real mode.
-ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
-  ExprNode* b = CasGetArg(base, 1);
-  const bool complexMode = CasGetComplexAllowed() != 0;
-  bool takeAbs = false;
-  bool multiply = IsInteger(c);
-  if (!multiply && IsFraction(b) && CasCompareWithOne(CasEval(CasMakeUnary(kOpAbs, CasCopyTree(b)))) == 2) {
-    // |b| < 1: a root raised again.
-    if (complexMode) {
-      multiply = true;
-    } else if (!HoldsName(c)) {
-      multiply = true;
-      ExprNode* bc = CasMulNumbers(CasCopyTree(b), CasCopyTree(c));
-      const ExprNode* top = IsFraction(bc) ? CasGetArg(bc, 0) : bc;
-      takeAbs = !IsFraction(c) || (!Odd(CasGetArg(b, 0)) && (!IsRealNumber(bc) || bc->op == kOpDecimal || Odd(top)));
-      CasFreeTree(bc);
-    }
-  }
-  if (!multiply && CasIsKnownPositive(CasGetArg(base, 0)) && CasNumberKind(b) != kOpComplex) multiply = true;
-  if (!multiply) {
-    const bool realNames = CasGetItem37Mode() != 0;
-    if ((complexMode && !realNames) || !IsFraction(c) || CasContainsOp(CasGetArg(base, 0), kOpComplex)) {
-      return PlainPower(base, c);
-    }
-    const bool qOdd = Odd(CasGetArg(c, 1));
-    if (IsInteger(b)) {
-      if ((complexMode && qOdd) || (Odd(b) && !qOdd)) return PlainPower(base, c);
-    } else if (IsFraction(b)) {
-      const bool kOdd = Odd(CasGetArg(b, 1));
-      if ((complexMode && (kOdd || qOdd)) || !kOdd || (Odd(CasGetArg(b, 0)) && !qOdd)) return PlainPower(base, c);
-    } else {
-      return PlainPower(base, c);
-    }
-    takeAbs = !qOdd;
-  }
-  ExprNode *a, *e;
-  CasSplitBinary(base, &a, &e);
-  if (takeAbs) a = CasEval(CasMakeUnary(kOpAbs, a));
-  ExprNode* exponent = CasMul(e, c);
-  if (CasIsOne(exponent)) {
-    CasFreeTree(exponent);
-    return a;
-  }
-  return CasPow(a, exponent);
-}
-
-// (f1·f2·…)^c, c a real number: an integer power goes to every factor; a
-// root goes to a leading number apart from the rest.
-ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
-  if (IsInteger(c)) {
-    ExprNode* product = CasNewNode(kOpProduct, 0);
-    for (ExprNode* f : TakeArgs(base)) CasAppendArg(product, CasPow(f, CasCopyTree(c)));
-    CasFreeTree(base);
-    CasFreeTree(c);
-    return CasSimplifyProduct(product);
-  }
-  ExprNode* first = CasGetArg(base, 0);
-  if (IsFraction(c) && IsRealNumber(first) && !CasIsMinusOne(first)) {
-    ExprNode* f1 = CasPopFirstArg(base);
-    ExprNode* rest = base->argc == 1 ? CasTakeFirstArg(base) : base;
-    if (CasNumberSign(f1) < 0 && !CasIsKnownPositive(rest)) {
-      f1 = CasNegateNumber(f1);
-      rest = CasDistributeProduct(CasMakeMinusOne(), rest);
-    }
-    ExprNode* c2 = CasCopyTree(c);
-    return CasMul(CasPow(f1, c), CasPow(rest, c2));
-  }
-  return PlainPower(base, c);
-}
-
-// abs(u)^n for u known not complex: even n gives u^n, odd n abs(u)·u^(n-1),
-// p/q with p odd and not 1 gives (abs(u)^p)^(1/q).
-ExprNode* AbsBase(ExprNode* base, ExprNode* n) {
-  const ExprNode* u = CasGetArg(base, 0);
-  if (CasIsAppCall() == 2 || CasInArgContext(kCasLogContext) || CasMayBeComplex(u)) return PlainPower(base, n);
-  if (IsInteger(n) && !Odd(n)) return CasPow(CasTakeFirstArg(base), n);
-  if (IsInteger(n) && CasNumberSign(n) > 0) {
-    ExprNode* u2 = CasCopyTree(CasGetArg(base, 0));
-    return CasMul(base, CasPow(u2, CasAddNumbers(n, CasMakeMinusOne())));
-  }
-  if (IsFraction(n) && Odd(CasGetArg(n, 0)) && !CasIsOne(CasGetArg(n, 0))) {
-    ExprNode *p, *q;
-    CasSplitBinary(n, &p, &q);
-    return CasPow(CasPow(base, p), CasMakeFractionOfLeaves(CasMakeOne(), q));
-  }
-  return PlainPower(base, n);
-}
-
-// e^ln(u) and 10^log(u) are u; e^(c·ln(u)) and 10^(c·log(u)) are u^c.
-ExprNode* LogarithmBase(ExprNode* base, ExprNode* x, int logOp) {
-  if (Unary(x, logOp)) return Free2(base, nullptr, CasTakeFirstArg(x));
-  if (x->op == kOpProduct) {
-    for (int i = 0; i < x->argc; ++i) {
-      ExprNode* f = CasGetArg(x, i);
-      if (!Unary(f, logOp)) continue;
-      ExprNode* u = CasCopyTree(CasGetArg(f, 0));
-      CasSetArgAt(x, i, CasMakeOne());
-      CasFreeTree(f);
-      CasFreeTree(base);
-      return CasPow(u, CasSimplifyProduct(x));
-    }
-  }
-  if (logOp == kOpLn && Unary(x, kOpLog)) {
-    // e^log(u) = u^(1/ln(10)).
-    CasFreeTree(base);
-    ExprNode* u = CasTakeFirstArg(x);
-    return CasPow(u, CasPow(CasEval(CasMakeUnary(kOpLn, CasMakeTen())), CasMakeMinusOne()));
-  }
-  return PlainPower(base, x);
-}
-
-// x^n for x an inequality: the direction after raising both sides follows
-// their signs; where the signs leave it open the power fails with 16.
-ExprNode* InequalityPower(ExprNode* relation, ExprNode* q) {
-  const bool less = relation->op == kOpLess || relation->op == kOpLessEqual;
-  const ExprNode* s = CasGetArg(relation, less ? 0 : 1);
-  const ExprNode* g = CasGetArg(relation, less ? 1 : 0);
-  const int ss = CasSignOf(s), gs = CasSignOf(g);
-  const bool sNonNegative = ss == 1 || ss == 0;
-  const bool gNonPositive = gs == 2 || gs == 0;
-  int keep = -1;  // 1 kept, 0 reversed, -1 undecided
-  if (IsInteger(q) && CasNumberSign(q) > 0) {
-    if (Odd(q) || sNonNegative) keep = 1;
-    else if (gNonPositive) keep = 0;
-  } else if (IsInteger(q) && CasNumberSign(q) < 0) {
-    if (ss == 1) keep = 0;
-    else if (gs == 2) keep = Odd(q) ? 0 : 1;
-  } else if (IsFraction(q) && sNonNegative) {
-    if (CasNumberSign(q) > 0) keep = 1;
-    else if (ss == 1) keep = 0;
-  } else if (!IsRealNumber(q)) {
-    return PlainPower(relation, q);
-  }
-  if (keep < 0) return Free2(relation, q, CasMakeError(kCasDomain));
-  static constexpr int kReversed[] = {kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual};
-  const int op = keep ? relation->op : kReversed[relation->op - kOpLess];
-  ExprNode *l, *r;
-  CasSplitBinary(relation, &l, &r);
-  ExprNode* q2 = CasCopyTree(q);
-  return CasEval(CasMakeBinary(op, CasPow(l, q), CasPow(r, q2)));
-}
-
-ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
-  CasDepthGuard guard;
-  if (IsRelation(exponent)) return Free2(base, exponent, CasMakeError(kCasWrongType));
-  if (IsInequality(base)) return InequalityPower(base, exponent);
-  if (base->op == kOpNotEqual) return PlainPower(base, exponent);
-  if (base->op == kOpEqual) {
-    ExprNode *l, *r;
-    CasSplitBinary(base, &l, &r);
-    ExprNode* e2 = CasCopyTree(exponent);
-    return CasEqual(CasMakeBinary(kOpEqual, CasPow(l, exponent), CasPow(r, e2)));
-  }
-  exponent = IntegralDecimalToInteger(exponent);
-  if (IsInfinity(base)) return InfinityBase(base, exponent);
-  if (IsInfinity(exponent)) return InfinityExponent(base, exponent);
-  if (CasContainsOp(exponent, kOpInfinity)) return Free2(base, exponent, Undefined());
-  if (CasIsZero(base)) return ZeroBase(base, exponent);
-  if (CasIsZero(exponent)) return Free2(base, exponent, CasMakeOne());
-  if (CasIsOne(exponent)) return Free2(nullptr, exponent, base);
-  if (CasIsOne(base)) return Free2(base, exponent, CasMakeOne());
-  if (!CasGetComplexAllowed() && IsRealNumber(base) && CasNumberSign(base) < 0 && !HoldsName(exponent)) {
-    // A negative number under an even root or to an irrational power is not real.
-    const bool evenRoot = IsFraction(exponent) && !Odd(CasGetArg(exponent, 1));
-    if (evenRoot || exponent->op == kOpPi || exponent->op == kOpE) return Free2(base, exponent, CasMakeError(kCasNonReal));
-  }
-  if (base->op == kOpProduct && IsRealNumber(exponent)) return PowerOfProduct(base, exponent);
-  if (CasNumberKind(base) && CasNumberKind(exponent)) return CasPowNumbers(base, exponent);
-  if (base->op == kOpE) return LogarithmBase(base, exponent, kOpLn);
-  if (IsInteger(base) && CasIsIntegerK(base, 10)) return LogarithmBase(base, exponent, kOpLog);
-  if (base->op == kOpPower && base->argc == 2) return PowerOfPower(base, exponent);
-  if (Unary(base, kOpSignum) && IsInteger(exponent) && !CasMayBeComplex(CasGetArg(base, 0))) {
-    return Odd(exponent) ? Free2(nullptr, exponent, base) : Free2(base, exponent, CasMakeOne());
-  }
-  if (Unary(base, kOpAbs)) return AbsBase(base, exponent);
-  return PlainPower(base, exponent);
-}
-
-}  // namespace
-
-ExprNode* CasSimplifyPower(ExprNode* node) {
-  if (!node || node->op != kOpPower || node->argc != 2) return node;
-  if (ArgumentErrors(&node) || ThreadOverLists(&node, CasSimplifyPower)) return node;
-  ExprNode *base, *exponent;
-  CasSplitBinary(node, &base, &exponent);
-  return PowerRules(base, exponent);
-}
-
-ExprNode* CasSqrt(ExprNode* node) {
-  if (node->argc != 1) return node;
-  return CasPow(CasTakeFirstArg(node), CasMakeHalf());
-}
-
-ExprNode* CasExp(ExprNode* node) {
-  if (node->argc != 1) return node;
-  return CasPow(CasMakeE(), CasTakeFirstArg(node));
 }

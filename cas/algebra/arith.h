@@ -15,6 +15,11 @@ ExprNode* CasSimplifySum(ExprNode* sum);
 ExprNode* CasSimplifyProduct(ExprNode* product);
 ExprNode* CasSimplifyPower(ExprNode* power);
 
+// An inequality or a not-equal raised to q (both consumed): both sides
+// raised, the direction following their signs; 16 where it stays open.
+ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q);
+ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q);
+
 // The evaluator's handlers of negation, subtraction and division nodes: -a is
 // (-1)·a distributed, a - b the sum a + (-1)·b, a / b the product a·b^(-1).
 ExprNode* CasNegateOp(ExprNode* node);

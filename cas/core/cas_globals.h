@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cas/core/cas_memory.h"
+#include "numtext/decimal.h"
 
 struct ExprNode;
 
@@ -63,6 +64,7 @@ struct CasSettings {
   int powerRuleFlag = 0;
   bool indeterminateForm = false;  // 1^∞ or ∞^0 was answered with 1
   bool reevaluating = false;       // a solve node's arguments are being re-evaluated
+  bool splitExponent = false;      // b^(n + s) written b^n·b^s while the integrator runs
   int solverCollecting = 0;      // calculus switches
   int limitStep = 0;
   int signumOfZero = 0;
@@ -92,6 +94,9 @@ struct CasHooks {
   int (*mapMcsError)(int storeCode) = nullptr;
   int (*parseVarName)(const char* text, int length, char* folder, char* name) = nullptr;
   int (*callFunction)(const char* folder, const char* name, uint8_t* argumentList) = nullptr;
+  // The main applications' decimal-to-fraction conversion (approximation.h).
+  int (*fractionApproximator)(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* denominator,
+                              int digits) = nullptr;
 };
 
 struct CasGlobals {

@@ -6,6 +6,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/variables.h"
 #include "numtext/decimal_round.h"
 #include "storage/setup_flags.h"
 #include "storage/system_vars.h"
@@ -88,6 +89,9 @@ bool CasGetIndeterminateForm() { return S().indeterminateForm; }
 void CasSetIndeterminateForm(bool on) { S().indeterminateForm = on; }
 bool CasGetReevaluating() { return S().reevaluating; }
 void CasSetReevaluating(bool on) { S().reevaluating = on; }
+void CasSplitExponentModeOn() { S().splitExponent = true; }
+void CasSplitExponentModeOff() { S().splitExponent = false; }
+bool CasSplitExponentMode() { return S().splitExponent; }
 int CasGetCompareMode() { return S().compareMode; }
 void CasSetCompareMode(int mode) { S().compareMode = mode; }
 int CasGetConstantCounter() { return S().constantCounter; }
@@ -122,6 +126,7 @@ void CasResetSession() {
   for (bool& flag : s.argContext) flag = false;
   s.powerRuleFlag = 0;
   s.indeterminateForm = false;
+  s.splitExponent = false;
   s.solverCollecting = 0;
   s.limitStep = 0;
   s.signumOfZero = 0;
@@ -152,6 +157,7 @@ void CasResetAfterErrorAll() {
 }
 
 void CasEndCalc() {
+  CasVarLockClear();
   S().approxTree = 0;
   S().rawResult = 0;
   CasEndAppEval();
@@ -220,6 +226,3 @@ void CasConvertAngleVariables() {
   McsStoreSystemNumber(kSysNameAngleUnit, &current);
 }
 
-// The angle conversions of trees land with the printer and the products they
-// need; until then a result keeps its form.
-ExprNode* CasConvertTrigAndApprox(ExprNode* t) { return t; }

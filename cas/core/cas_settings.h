@@ -76,6 +76,11 @@ void CasSetIndeterminateForm(bool on);
 // infinity whose base still holds names then stays as it is.
 bool CasGetReevaluating();
 void CasSetReevaluating(bool on);
+// While on (and neither assist mode nor expansion runs) a positive number to
+// the power n + s, n an integer, is written b^n·b^s. Cleared by the reset.
+void CasSplitExponentModeOn();
+void CasSplitExponentModeOff();
+bool CasSplitExponentMode();
 int CasGetCompareMode();
 void CasSetCompareMode(int mode);
 int CasGetConstantCounter();
@@ -121,10 +126,22 @@ class CasSwitchScope {
   Value saved_;
 };
 
-// Trigonometric results converted from radians to the angle unit and
-// approximated (consumed).
+// --- Angles of trees (angle_convert.cpp; each consumes its tree) ---
+
 struct ExprNode;
+// t times pi/180 (degrees) or pi/200 (grads); a logic or truth value gives error node 43.
+ExprNode* CasAngleToRadians(ExprNode* t);
+// t times 180/pi or 200/pi, with degree and radian marks of t put back.
+ExprNode* CasRadiansToAngle(ExprNode* t);
+// Before evaluation: sin, cos and tan arguments to radians, inverse results to the unit.
+ExprNode* CasConvertTrigArgs(ExprNode* t);
+// After evaluation: the converse of CasConvertTrigArgs.
+ExprNode* CasConvertTrigResults(ExprNode* t);
+// CasConvertTrigResults, then approximated when a decimal meets pi without angle marks.
 ExprNode* CasConvertTrigAndApprox(ExprNode* t);
+// Prints a result in display form into buffer (width bytes, terminated, cut
+// when short) and frees the tree.
+void CasFormatAndFree(ExprNode** tree, char* buffer, int width);
 
 // --- Angle system variables ---
 

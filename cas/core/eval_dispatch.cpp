@@ -3,6 +3,7 @@
 // evaluated; each issue that builds a handler fills its row here.
 #include "cas/algebra/arith.h"
 #include "cas/algebra/equation_commands.h"
+#include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
@@ -25,13 +26,16 @@ struct HandlerTable {
     rows[14] = Plain<CasSimplifyPower>;
     rows[18] = Plain<CasExp>;
     rows[43] = Plain<CasEvalAns>;
+    rows[56] = Plain<CasApproxCmd>;
     rows[116] = Plain<CasEvalOp116>;
     rows[117] = Plain<CasEvalOp117>;
     rows[119] = Plain<CasTakeFirstArg>;
     rows[120] = Plain<CasNegateOp>;
     rows[121] = Plain<CasSubtractOp>;
     rows[122] = Plain<CasDivide>;
+    rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
+    rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
     rows[255] = Plain<CasEvalUserCall>;
   }

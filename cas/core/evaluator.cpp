@@ -17,6 +17,7 @@
 #include "cas/core/result_finish.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 #include "cas/core/variables.h"
 
 namespace {
@@ -191,6 +192,8 @@ ExprNode* CasEval(ExprNode* node) {
   return CasEvalDispatch(node);
 }
 
+ExprNode* CasMakeUnaryEval(int op, ExprNode* t) { return CasEvalDispatch(CasMakeUnary(op, t)); }
+
 ExprNode* CasEvalDispatch(ExprNode* node) {
   if (!node || node->op == kOpNone) return node;
   node->flags &= static_cast<uint8_t>(~kNodeChanged);
@@ -244,23 +247,12 @@ void CasMapArgsSkipHeld(ExprNode* node, CasEvalFn fn) {
   for (ExprCell* c = node->argc >= 2 ? CasRest(node) : nullptr; c; c = CasCellNext(c)) apply(c->arg);
 }
 
-namespace {
-
-template <class Fn>
-void MapAllSlots(ExprNode* node, Fn&& fn) {
-  if (!node || node->op <= kOpString || node->argc <= 0) return;
-  fn(node->first);
-  for (ExprCell* c = node->argc >= 2 ? CasRest(node) : nullptr; c; c = CasCellNext(c)) fn(c->arg);
-}
-
-}  // namespace
-
 void CasMapArgsWith(ExprNode* node, ExprNode* extra, CasEvalFn2 fn) {
-  MapAllSlots(node, [&](CasRef& slot) { slot = CasRefOf(fn(CasPtr<ExprNode>(slot), extra)); });
+  CasForEachArgSlot(node, [&](CasRef& slot) { slot = CasRefOf(fn(CasPtr<ExprNode>(slot), extra)); });
 }
 
 void CasMapArgsWithCopy(ExprNode* node, ExprNode* extra, CasEvalFn2 fn) {
-  MapAllSlots(node, [&](CasRef& slot) { slot = CasRefOf(fn(CasPtr<ExprNode>(slot), CasCopyTree(extra))); });
+  CasForEachArgSlot(node, [&](CasRef& slot) { slot = CasRefOf(fn(CasPtr<ExprNode>(slot), CasCopyTree(extra))); });
   CasFreeTree(extra);
 }
 
@@ -269,7 +261,7 @@ void CasMapArgsDeep(ExprNode** node, CasEvalFn fn) {
   ExprNode* n = *node;
   if (!n || n->op <= kOpString || n->argc <= 0) return;
   ExprNode* failed = nullptr;
-  MapAllSlots(n, [&](CasRef& slot) {
+  CasForEachArgSlot(n, [&](CasRef& slot) {
     if (failed) return;
     ExprNode* arg = CasPtr<ExprNode>(slot);
     CasMapArgs(&arg, fn);
@@ -291,7 +283,7 @@ bool CasReevalMarked(ExprNode** node) {
     CasDepthGuard guard;
     const bool exempt = n->op == kOpPiecewise && CasGetHeavyCommand();
     ExprNode* failed = nullptr;
-    MapAllSlots(n, [&](CasRef& slot) {
+    CasForEachArgSlot(n, [&](CasRef& slot) {
       if (failed) return;
       ExprNode* arg = CasPtr<ExprNode>(slot);
       if (CasReevalMarked(&arg)) changed = true;
@@ -322,7 +314,7 @@ ExprNode* CasReevalMarkedChecked(ExprNode* node) {
 ExprNode* CasCanonicalizeMinus(ExprNode* node) {
   if (!node || node->op <= kOpString) return node;
   CasDepthGuard guard;
-  MapAllSlots(node, [](CasRef& slot) { slot = CasRefOf(CasCanonicalizeMinus(CasPtr<ExprNode>(slot))); });
+  CasForEachArgSlot(node, [](CasRef& slot) { slot = CasRefOf(CasCanonicalizeMinus(CasPtr<ExprNode>(slot))); });
   if (node->op == kOpNegate || node->op == kOpSubtract || node->op == kOpDivide) return CasEvalDispatch(node);
   return node;
 }
@@ -352,7 +344,7 @@ ExprNode* FindApply(ExprNode* n) {
 void UnwrapInnerApply(ExprNode* n) {
   if (!n || n->op <= kOpString) return;
   CasDepthGuard guard;
-  MapAllSlots(n, [](CasRef& slot) {
+  CasForEachArgSlot(n, [](CasRef& slot) {
     ExprNode* arg = CasPtr<ExprNode>(slot);
     while (arg && arg->op == kOpApply) {
       if (arg->argc < 1) CasThrow(kCasArgCount);
@@ -371,7 +363,7 @@ ExprNode* UnholdApply(ExprNode* n) {
       n->op == kOpSummationSign || n->op == kOpWithOp || (n->op >= kOpHeldValue && n->op <= 92))
     return n;
   CasDepthGuard guard;
-  MapAllSlots(n, [](CasRef& slot) { slot = CasRefOf(UnholdApply(CasPtr<ExprNode>(slot))); });
+  CasForEachArgSlot(n, [](CasRef& slot) { slot = CasRefOf(UnholdApply(CasPtr<ExprNode>(slot))); });
   return n;
 }
 
@@ -379,7 +371,7 @@ ExprNode* EvaluateScopesAndApply(ExprNode* n) {
   if (!n) return n;
   if (n->op > kOpString) {
     CasDepthGuard guard;
-    MapAllSlots(n, [](CasRef& slot) { slot = CasRefOf(EvaluateScopesAndApply(CasPtr<ExprNode>(slot))); });
+    CasForEachArgSlot(n, [](CasRef& slot) { slot = CasRefOf(EvaluateScopesAndApply(CasPtr<ExprNode>(slot))); });
   }
   if (n->op == kOpScopeEnter) return CasEvalOp116(n);
   if (n->op == kOpScopeExit) return CasEvalOp117(n);
@@ -410,7 +402,7 @@ bool IsRelationOrConnective(const ExprNode* n) {
 ExprNode* DisplayForm(ExprNode* n) {
   if (!n || n->op <= kOpString) return n;
   CasDepthGuard guard;
-  MapAllSlots(n, [](CasRef& slot) { slot = CasRefOf(DisplayForm(CasPtr<ExprNode>(slot))); });
+  CasForEachArgSlot(n, [](CasRef& slot) { slot = CasRefOf(DisplayForm(CasPtr<ExprNode>(slot))); });
   if (n->op == kOpSqrt && n->argc == 1) {
     ExprNode* arg = CasTakeFirstArg(n);
     return CasMakeBinary(kOpPower, arg, CasMakeHalf());
@@ -425,7 +417,7 @@ ExprNode* DisplayForm(ExprNode* n) {
     return CasMakeBinary(kOpSum, a, CasMakeUnary(kOpNegate, b));
   }
   if (n->op == kOpSum) {
-    MapAllSlots(n, [](CasRef& slot) {
+    CasForEachArgSlot(n, [](CasRef& slot) {
       ExprNode* term = CasPtr<ExprNode>(slot);
       if (IsRelationOrConnective(term)) slot = CasRefOf(CasMakeUnary(kOpParens, term));
     });
@@ -483,11 +475,15 @@ ExprNode* CasEvalApplyArg(ExprNode* apply) {
     approximateAtEnd = false;
   }
   CasSetNumericResult(numeric);
+  // The full display form (term order and signs) unless collect asked for its own order.
+  bool outputDisplay = false;
   if (CasGetAssistMode()) {
     arg = CasReevaluateTree(CasPrepareDecimalInput(arg));
   } else {
-    if (arg->op == kOpCollect) arg->op = kOpCollectAlg;
-    CasSetDisplaySwitch(1);
+    if (arg->op == kOpCollect)
+      arg->op = kOpCollectAlg;
+    else
+      outputDisplay = true;
     if (CasContainsHeavyCommand(arg)) CasSetHeavyCommand(1);
     arg = CasEval(arg);
   }
@@ -496,5 +492,5 @@ ExprNode* CasEvalApplyArg(ExprNode* apply) {
   if (CasGetAngleUnit() != 1) arg = CasConvertTrigAndApprox(arg);
   if (!decimalAtStart && numeric) CasSetDecimalMode(0);
   if (CasMatrixHasListElement(arg) || (CasGetAssistMode() && CasHasListOrMatrixMix(arg))) CasThrow(kCasWrongType);
-  return CasPrepareOutput(arg);
+  return CasPrepareOutput(arg, outputDisplay);
 }

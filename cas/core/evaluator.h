@@ -9,6 +9,8 @@ struct ExprNode;
 ExprNode* CasEval(ExprNode* node);
 // Evaluates one node whose arguments are taken as evaluated (consumed).
 ExprNode* CasEvalDispatch(ExprNode* node);
+// op(t) given straight to its handler; t is not evaluated again (consumed).
+ExprNode* CasMakeUnaryEval(int op, ExprNode* t);
 
 using CasEvalFn = ExprNode* (*)(ExprNode* arg);
 using CasEvalFn2 = ExprNode* (*)(ExprNode* arg, ExprNode* extra);

@@ -5,9 +5,15 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/kernels.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/approximation.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
 #include "cas/core/expr_node.h"
@@ -376,7 +382,25 @@ void CasFlattenSameOp(ExprNode* n) {
   if (n) FlattenOp(n, n->op);
 }
 void CasFlattenSums(ExprNode* n) { FlattenOp(n, kOpSum); }
-void CasFlattenProducts(ExprNode* n) { FlattenOp(n, kOpProduct); }
+void CasFlattenProducts(ExprNode* n) {
+  FlattenOp(n, kOpProduct);
+  if (!Enterable(n) || n->op != kOpProduct) return;
+  // A sum factor that reads as negative is negated, its sign gathered in a
+  // leading -1: (-a - b)·c becomes -1·(a + b)·c. After the first factor a
+  // sum flagged keep-as-is stays as it is.
+  int negated = 0;
+  bool first = true;
+  ForEachSlot(n, [&](CasRef& slot) {
+    ExprNode* f = CasPtr<ExprNode>(slot);
+    const bool kept = !first && f && (f->flags & kNodeKeep);
+    first = false;
+    if (!f || f->op != kOpSum || kept || !CasHasNegativeSign(f)) return;
+    slot = 0;  // the sum belongs to the distribution from here
+    slot = CasRefOf(CasDistributeProduct(CasMakeMinusOne(), f));
+    ++negated;
+  });
+  if (negated % 2 == 1) CasPrependArg(n, CasMakeMinusOne());
+}
 
 void CasClearEvaluated(ExprNode* t) {
   if (!t) return;
@@ -427,6 +451,34 @@ bool SubstituteArgs(ExprNode* n, const ExprNode* s, const ExprNode* r, bool full
     slot = CasRefOf(arg);
   });
   return any;
+}
+
+constexpr int kOpJudge = 202;
+
+bool JudgedTrue(const ExprNode* v) {
+  return v->op == kOpTrue || CasIsErrorCode(v, kCasIdentity) || CasIsErrorCode(v, kCasTrue);
+}
+bool JudgedFalse(const ExprNode* v) {
+  return v->op == kOpFalse || CasIsErrorCode(v, kCasNoSolution) || CasIsErrorCode(v, kCasFalse);
+}
+
+// The piecewise condition judged at the substituted value: a decided
+// condition sets the selector of the branch it rules out to 1.
+void JudgePiecewiseCondition(ExprNode* n, const ExprNode* s, const ExprNode* r, bool full) {
+  if (n->argc < 3 || !CasFirst(n)) return;
+  ExprNode* condition = CasCopyTree(CasFirst(n));
+  CasSubstitute(&condition, s, r, full);
+  ExprNode* verdict = CasMakeUnaryEval(kOpJudge, condition);
+  const bool isTrue = JudgedTrue(verdict);
+  const bool isFalse = !isTrue && JudgedFalse(verdict);
+  const bool otherError = !isTrue && !isFalse && CasIsErrorNode(verdict) && !CasIsErrorCode(verdict, kCasUndefined);
+  CasFreeTree(verdict);
+  auto select = [&](int index) {
+    CasFreeTree(CasGetArg(n, index));
+    CasSetArgAt(n, index, CasMakeOne());
+  };
+  if (isTrue || otherError) select(2);
+  if (isFalse || otherError) select(1);
 }
 
 }  // namespace
@@ -486,9 +538,22 @@ bool CasSubstitute(ExprNode** t, const ExprNode* s, const ExprNode* r, bool full
       const ExprNode* condition = n->argc >= 2 ? CasGetArg(n, 1) : nullptr;
       const ExprNode* left = condition && condition->op > kOpString && condition->argc > 0 ? CasFirst(condition) : nullptr;
       if (!left) break;
-      // A condition on the substituted variable itself waits for the
-      // evaluator, which judges it; nothing inside is substituted until then.
-      if (CasTreesEqual(left, s)) return changed;
+      if (CasTreesEqual(left, s)) {
+        if (!CasIsInequalityOp(condition->op)) return changed;
+        // The condition judged at the substituted value: where it cannot
+        // hold the expression is undefined there, else the condition goes.
+        ExprNode* verdict = CasEval(CasSubstituteAndReeval(CasCopyTree(condition), s, r));
+        const bool fails = CasIsErrorCode(verdict, kCasNoSolution) || CasIsErrorCode(verdict, kCasFalse) ||
+                           verdict->op == kOpFalse;
+        CasFreeTree(verdict);
+        if (fails) {
+          CasFreeTree(n);
+          *t = CasNewNode(kOpUndefinedName, 0);
+          return changed;
+        }
+        *t = CasTakeFirstArg(n);
+        return CasSubstitute(t, s, r, full) || changed;
+      }
       if (!BoundVariableClash(left, s, r)) break;
       if (full && s->op == kOpName) {
         ExprNode* equation = CasMakeBinary(kOpEqual, CasCopyTree(s), CasCopyTree(r));
@@ -501,7 +566,10 @@ bool CasSubstitute(ExprNode** t, const ExprNode* s, const ExprNode* r, bool full
     case kOpScopeExit:
       return SubstituteArgs(n, s, r, false, 0) || changed;
     case kOpPiecewise:
-      if (CasIsAppCall()) CasSetHeavyCommand(1);
+      if (CasIsAppCall())
+        CasSetHeavyCommand(1);
+      else
+        JudgePiecewiseCondition(n, s, r, full);
       break;
     case kOpCall:
       return SubstituteArgs(n, s, r, full, 1) || changed;
@@ -509,6 +577,103 @@ bool CasSubstitute(ExprNode** t, const ExprNode* s, const ExprNode* r, bool full
       break;
   }
   return SubstituteArgs(n, s, r, full, -1) || changed;
+}
+
+namespace {
+
+// Re-evaluates a substituted tree; an engine error on the way (other than a
+// break) stands in the result as an error node.
+ExprNode* ReevalToErrorNode(ExprNode* t) {
+  ExprNode* result = nullptr;
+  const int code = CasGuarded([&] { result = CasReevalMarkedChecked(t); });
+  if (code == 0) return result;
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  return CasMakeError(code);
+}
+
+ExprNode* SubstituteAndReeval(ExprNode* t, const ExprNode* s, const ExprNode* r, bool full) {
+  if (!CasSubstitute(&t, s, r, full)) return t;
+  return ReevalToErrorNode(t);
+}
+
+}  // namespace
+
+ExprNode* CasSubstituteAndReeval(ExprNode* t, const ExprNode* s, const ExprNode* r) {
+  return SubstituteAndReeval(t, s, r, false);
+}
+
+ExprNode* CasSubstituteFull(ExprNode* t, const ExprNode* s, const ExprNode* r) {
+  return SubstituteAndReeval(t, s, r, true);
+}
+
+bool CasSubstituteReeval2(ExprNode** t, const ExprNode* s, const ExprNode* r) {
+  if (!CasReplaceTree(t, s, r)) return false;
+  *t = ReevalToErrorNode(*t);
+  return true;
+}
+
+ExprNode* CasExpandSmallPowers(ExprNode* t) {
+  if (!t) return t;
+  CasDepthGuard guard;
+  if (t->op == kOpList || (t->op == kOpEqual && t->argc == 2)) {
+    ForEachSlot(t, [](CasRef& slot) {
+      ExprNode* a = CasPtr<ExprNode>(slot);
+      slot = 0;
+      slot = CasRefOf(CasExpandSmallPowers(a));
+    });
+    return t;
+  }
+  if (t->op != kOpSum) return t;
+  ForEachSlot(t, [](CasRef& slot) {
+    ExprNode* term = CasPtr<ExprNode>(slot);
+    if (!term || (term->op != kOpProduct && term->op != kOpPower) || !CasContainsOp(term, kOpSum)) return;
+    slot = 0;
+    slot = CasRefOf(CasHasSmallPowerOfSum(term) ? CasEvalAndExpand(term) : CasExpandTree(term));
+  });
+  t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+  return CasSimplifySum(t);
+}
+
+namespace {
+
+bool IsExpandedFactor(const ExprNode* f) {
+  if (!f || f->op <= kOpString) return true;
+  if (f->op == kOpFraction || f->op == kOpSum) return false;
+  if (f->op == kOpPower && f->argc == 2) {
+    const ExprNode* base = CasGetArg(f, 0);
+    const ExprNode* e = CasGetArg(f, 1);
+    if (e->op == kOpInteger && CasNumberSign(e) < 0) return false;
+    if (e->op == kOpInteger && (base->op == kOpSum || base->op == kOpProduct)) return false;
+  }
+  return true;
+}
+
+bool IsExpandedTerm(const ExprNode* t) {
+  if (!t || t->op <= kOpString) return true;
+  if (t->op == kOpProduct) return ForAll(t, IsExpandedFactor);
+  return IsExpandedFactor(t);
+}
+
+}  // namespace
+
+bool CasIsExpandedForm(const ExprNode* t) {
+  if (!t || t->op <= kOpString) return true;
+  if (t->op == kOpSum) return ForAll(t, IsExpandedTerm);
+  return IsExpandedTerm(t);
+}
+
+ExprNode* CasNamedKernels(const ExprNode* t) {
+  ExprNode* kernels = CasKernels(t);
+  ExprNode* named = CasNewNode(kOpList, 0);
+  while (kernels->argc > 0) {
+    ExprNode* k = CasPopFirstArg(kernels);
+    if (CasContainsOp(k, kOpName))
+      CasAppendArg(named, k);
+    else
+      CasFreeTree(k);
+  }
+  CasFreeTree(kernels);
+  return named;
 }
 
 // --- Sign and value tests ---
@@ -692,6 +857,71 @@ bool CasIsNonRealForm(const ExprNode* t) {
   }
 }
 
+namespace {
+
+constexpr int kOpFracPart = 183;
+constexpr int kOpParensNode = 125;
+constexpr int kSignNegative = 2;
+// Sums and products up to this size are simplified to see whether they vanish.
+constexpr int kMaxNodesSimplified = 120;
+
+bool OddDenominator(const ExprNode* fraction) { return BigIntTestBit(CasLeafBigInt(CasGetArg(fraction, 1)), 0); }
+
+// A fraction exponent of a negative base: real exactly for an odd
+// denominator while non-real results are not allowed.
+bool FractionPowerNonReal(const ExprNode* fraction) { return CasGetComplexAllowed() || !OddDenominator(fraction); }
+
+// 1 non-real, 0 real, -1 not decided by the exponent of a power of a negative base.
+int NegativeBasePower(const ExprNode* e) {
+  if (e->op == kOpInteger) return 0;
+  if (e->op == kOpFraction && CasNumberKind(e) == kOpFraction) return FractionPowerNonReal(e);
+  if (e->op == kOpDecimal) {
+    if (CasGetComplexAllowed()) return 1;
+    ExprNode* exact = CasDecimalToFraction(CasCopyTree(e));
+    const bool real = exact->op == kOpInteger || (exact->op == kOpFraction && OddDenominator(exact));
+    CasFreeTree(exact);
+    return real ? 0 : 1;
+  }
+  ExprNode* x = CasEval(CasCopyTree(e));
+  if (!x) return -1;
+  if (x->op == kOpParensNode && x->argc == 1 && CasFirst(x)) x = CasTakeFirstArg(x);
+  ExprNode* part = CasMakeUnaryEval(kOpFracPart, x);
+  int answer = -1;
+  if (part->op == kOpInteger) {
+    answer = 0;
+  } else if (part->op == kOpFraction && CasNumberKind(part) == kOpFraction) {
+    answer = FractionPowerNonReal(part);
+  } else if (part->flags & kNodeNumeric) {
+    answer = 1;
+  }
+  CasFreeTree(part);
+  return answer;
+}
+
+bool ApproximatesNegative(const ExprNode* t) {
+  ExprNode* value = CasApprox(CasCopyTree(t));
+  const bool negative = value->op == kOpDecimal && CasNumberSign(value) < 0;
+  CasFreeTree(value);
+  return negative;
+}
+
+// A small sum or product that simplifies to zero is real.
+bool SimplifiesToZero(const ExprNode* t) {
+  if (CasCountNodes(t) >= kMaxNodesSimplified) return false;
+  bool zero = false;
+  {
+    CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+    ExprNode* copy = CasCopyTree(t);
+    copy->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+    ExprNode* value = CasEvalDispatch(copy);
+    zero = CasNumberKind(value) != 0 && CasIsZero(value);
+    CasFreeTree(value);
+  }
+  return zero && (CasGetComplexAllowed() || !CasContainsOp2(t, kOpComplex, kOpImaginary));
+}
+
+}  // namespace
+
 bool CasHasNonRealPart(ExprNode* t) {
   if (!t) return false;
   if (CasIsErrorCode(t, kCasNonReal)) return true;
@@ -699,19 +929,58 @@ bool CasHasNonRealPart(ExprNode* t) {
   if (t->op == kOpComplex || t->op == kOpRectPair) return true;
   if (t->argc <= 0) return false;
   CasDepthGuard guard;
-  if (t->op == kOpPower && t->argc == 2) {
-    ExprNode* base = CasGetArg(t, 0);
-    const ExprNode* e = CasGetArg(t, 1);
-    if (CasIsKnownNegative(base)) {
-      if (e->op == kOpInteger) return false;
-      if (e->op == kOpFraction && CasNumberKind(e) == kOpFraction) {
-        if (CasGetComplexAllowed()) return true;
-        return !BigIntTestBit(CasLeafBigInt(CasGetArg(e, 1)), 0);
-      }
-      if (e->op == kOpDecimal) return CasGetComplexAllowed() != 0;
-    }
+  if (t->op == kOpPower && t->argc == 2 && CasGetArg(t, 1) && CasSignOf(CasGetArg(t, 0)) == kSignNegative) {
+    const int answer = NegativeBasePower(CasGetArg(t, 1));
+    if (answer >= 0) return answer == 1;
   }
+  if (t->op == kOpSqrt && t->argc == 1 && ApproximatesNegative(CasFirst(t))) return true;
+  if ((t->op == kOpSum || t->op == kOpProduct) && SimplifiesToZero(t)) return false;
   bool any = false;
   ForEachSlot(t, [&](CasRef& slot) { any = any || CasHasNonRealPart(CasPtr<ExprNode>(slot)); });
   return any || CasIsNonRealForm(t);
+}
+
+bool CasIsKnownNonNegativeForm(ExprNode* t) {
+  if (!t) return false;
+  if (CasIsKnownPositive(t)) return true;
+  CasDepthGuard guard;
+  if (t->op == kOpComplex && t->argc == 2) return CasIsKnownPositive(CasGetArg(t, 0));
+  if (t->op == kOpPower && t->argc == 2) {
+    ExprNode* base = CasGetArg(t, 0);
+    ExprNode* e = CasGetArg(t, 1);
+    if (!CasIsKnownPositive(e)) return false;
+    if (CasIsKnownPositive(base)) return true;
+    if (CasIsHalf(e)) {
+      ExprNode* negated = CasMul(CasMakeMinusOne(), CasCopyTree(base));
+      const bool positive = CasIsKnownPositive(negated);
+      CasFreeTree(negated);
+      return !positive;
+    }
+    if (CasIsRealNumber(e)) {
+      ExprNode* half = CasMakeHalf();
+      const bool below = CasCompareNumbers(e, half) == 2;
+      CasFreeTree(half);
+      return below;
+    }
+    return false;
+  }
+  if (t->op == kOpProduct) {
+    int notPositive = 0;
+    bool ok = true;
+    ForEachSlot(t, [&](CasRef& slot) {
+      ExprNode* f = CasPtr<ExprNode>(slot);
+      if (!ok || CasIsKnownPositive(f)) return;
+      if (++notPositive > 1 || !CasIsKnownNonNegativeForm(f)) ok = false;
+    });
+    return ok;
+  }
+  return false;
+}
+
+bool CasIsKnownNonPositiveForm(const ExprNode* t) {
+  if (!t) return false;
+  ExprNode* negated = CasMul(CasMakeMinusOne(), CasCopyTree(t));
+  const bool answer = CasIsKnownNonNegativeForm(negated);
+  CasFreeTree(negated);
+  return answer;
 }

@@ -61,6 +61,21 @@ bool CasReplaceInTerms(ExprNode** t, const ExprNode* s, const ExprNode* r);
 bool CasReplaceUnmarked(ExprNode** t, const ExprNode* s, const ExprNode* r);
 // Substitution of r for s that respects the variables commands bind.
 bool CasSubstitute(ExprNode** t, const ExprNode* s, const ExprNode* r, bool full);
+// CasSubstitute (full off, or on for the Full form) and, when anything
+// changed, re-evaluation of the changed paths; an engine error on the way
+// stands in the result as an error node (t consumed).
+ExprNode* CasSubstituteAndReeval(ExprNode* t, const ExprNode* s, const ExprNode* r);
+ExprNode* CasSubstituteFull(ExprNode* t, const ExprNode* s, const ExprNode* r);
+// CasReplaceTree and the same re-evaluation; true when anything was replaced.
+bool CasSubstituteReeval2(ExprNode** t, const ExprNode* s, const ExprNode* r);
+// The terms of a sum that are products or powers holding a sum expanded and
+// the sum simplified again; lists element by element, equations side by side (t consumed).
+ExprNode* CasExpandSmallPowers(ExprNode* t);
+// No fraction, sum, negative integer power or integer power of a sum or
+// product stands as a factor of a term.
+bool CasIsExpandedForm(const ExprNode* t);
+// The list of the kernels of t that hold a name.
+ExprNode* CasNamedKernels(const ExprNode* t);
 
 // --- Sign and value tests ---
 
@@ -69,5 +84,9 @@ bool CasIsGreaterThanOne(const ExprNode* t);
 bool CasIsKnownPositive(ExprNode* t);
 bool CasIsKnownNegative(ExprNode* t);
 bool CasIsKnownPositiveStrict(ExprNode* t);
+// Known not to be negative by its form (known positive parts, square roots
+// of what is not known positive when negated, ...); the NonPositive form of -t.
+bool CasIsKnownNonNegativeForm(ExprNode* t);
+bool CasIsKnownNonPositiveForm(const ExprNode* t);
 bool CasIsNonRealForm(const ExprNode* t);
 bool CasHasNonRealPart(ExprNode* t);

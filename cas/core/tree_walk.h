@@ -36,3 +36,44 @@ bool CasFindBelow(const ExprNode* n, Pred&& pred) {
     if (CasFindNode(CasCellArg(c), pred)) return true;
   return false;
 }
+
+// Calls fn(slot) for every argument slot of n, first to last; a slot is the
+// reference that holds the argument, so fn may put a new argument in its place.
+template <class Fn>
+void CasForEachArgSlot(ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  fn(n->first);
+  for (ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c)) fn(c->arg);
+}
+
+// The arguments of n in order, read in one walk of its cells (n keeps them).
+inline std::vector<ExprNode*> CasArgVector(const ExprNode* n) {
+  std::vector<ExprNode*> args;
+  CasForEachArgSlot(const_cast<ExprNode*>(n), [&](CasRef& slot) { args.push_back(CasPtr<ExprNode>(slot)); });
+  return args;
+}
+
+// The arguments of n moved out in order (n keeps none).
+inline std::vector<ExprNode*> CasTakeArgVector(ExprNode* n) {
+  std::vector<ExprNode*> args;
+  while (n->argc > 0) args.push_back(CasPopFirstArg(n));
+  return args;
+}
+
+// Calls fn with each argument of n in order (none for leaves).
+template <class Fn>
+void CasForEachArg(const ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  fn(static_cast<const ExprNode*>(CasFirst(n)));
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    fn(static_cast<const ExprNode*>(CasCellArg(c)));
+}
+
+// Replaces each argument of n in order by fn(argument), which takes it over.
+template <class Fn>
+void CasMapArgSlots(ExprNode* n, Fn&& fn) {
+  if (!n || n->op <= kOpString || n->argc <= 0) return;
+  n->first = CasRefOf(fn(CasFirst(n)));
+  for (ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    c->arg = CasRefOf(fn(CasCellArg(c)));
+}

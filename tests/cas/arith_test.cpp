@@ -63,6 +63,29 @@ TEST_F(ArithTest, WorkedExamples) {
       {"2^(-1/2)·6^(1/2)", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(-1, 2)), Plain(kOpPower, Int(6), Frac(1, 2))); }, "op14(3,1/2)"},
       {"x/x", [] { return Plain(kOpDivide, N("x"), N("x")); }, "1"},
       {"6/4", [] { return Plain(kOpDivide, Int(6), Int(4)); }, "3/2"},
+      {"(-a - b)·c", [] { return Plain(kOpProduct, Plain(kOpSum, Plain(kOpProduct, Int(-1), N("a")), Plain(kOpProduct, Int(-1), N("b"))), N("c")); }, "op12(-1,op3(),op13(op3(),op3()))"},
+      {"(x < 1) + 2", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), Int(2)); }, "op71(op13(2,op3()),3)"},
+      {"(x < 1)·(-2)", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), Int(-2)); }, "op72(op12(-2,op3()),-2)"},
+      {"(x < 1)·0", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), Int(0)); }, "op70(0,0)"},
+      {"(x < 1) + (y < 2)", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), Plain(kOpLess, N("y"), Int(2))); }, "op71(op13(op3(),op3()),3)"},
+      {"(x < 1) + (y > 2)", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), Plain(kOpGreater, N("y"), Int(2))); }, "op71(op13(2,op3()),op13(1,op3()))"},
+      {"(x <= 1) + (y = 2)", [] { return Plain(kOpSum, Plain(kOpLessEqual, N("x"), Int(1)), Plain(kOpEqual, N("y"), Int(2))); }, "op73(op13(op3(),op3()),3)"},
+      {"(x < 1)·(y < 2), signs open", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), Plain(kOpLess, N("y"), Int(2))); }, "err(16)"},
+      {"(x < 1)·y, sign open", [] { return Plain(kOpProduct, Plain(kOpLess, N("x"), Int(1)), N("y")); }, "err(16)"},
+      {"(x ≠ 1) + 2", [] { return Plain(kOpSum, Plain(kOpNotEqual, N("x"), Int(1)), Int(2)); }, "op174(op13(2,op3()),3)"},
+      {"(x ≠ 1) + (y ≠ 2)", [] { return Plain(kOpSum, Plain(kOpNotEqual, N("x"), Int(1)), Plain(kOpNotEqual, N("y"), Int(2))); }, "err(43)"},
+      {"(x = 1) + 2", [] { return Plain(kOpSum, Plain(kOpEqual, N("x"), Int(1)), Int(2)); }, "op70(op13(2,op3()),3)"},
+      {"(x = 1)·(y = 2)", [] { return Plain(kOpProduct, Plain(kOpEqual, N("x"), Int(1)), Plain(kOpEqual, N("y"), Int(2))); }, "op70(op12(op3(),op3()),2)"},
+      {"(x < 1) + ∞", [] { return Plain(kOpSum, Plain(kOpLess, N("x"), Int(1)), CasMakePlusInfinity()); }, "err(16)"},
+      {"{1, 2} + x + {3, 4}", [] { return Sum3(Plain(kOpList, Int(1), Int(2)), N("x"), Plain(kOpList, Int(3), Int(4))); }, "op7(op13(4,op3()),op13(6,op3()))"},
+      {"(2 + 2i)·∞", [] { return Plain(kOpProduct, Cx(Int(2), Int(2)), CasMakePlusInfinity()); }, "op11((1,1))"},
+      {"3i·∞", [] { return Plain(kOpProduct, Cx(Int(0), Int(3)), CasMakePlusInfinity()); }, "op11((0,1))"},
+      {"(1 + 2i)·∞", [] { return Plain(kOpProduct, Cx(Int(1), Int(2)), CasMakePlusInfinity()); }, "op11((1,2))"},
+      {"-∞·i", [] { return Plain(kOpProduct, CasMakeMinusInfinity(), Cx(Int(0), Int(1))); }, "op11((0,-1))"},
+      {"∞ + ∞", [] { return Plain(kOpSum, CasMakePlusInfinity(), CasMakePlusInfinity()); }, "op11(1)"},
+      {"∞ + ∞·i", [] { return Plain(kOpSum, CasMakePlusInfinity(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePlusInfinity())); }, "op13(op11((0,1)),op11(1))"},
+      {"pi·(-∞)·x", [] { ExprNode* p = Plain(kOpProduct, CasMakePi(), CasMakeMinusInfinity()); CasAppendArg(p, N("x")); return p; }, "op12(op11(-1),op3())"},
+      {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
@@ -120,6 +143,38 @@ TEST_F(ArithTest, PowerExamples) {
       {"sqrt(x)", [] { return Fn(kOpSqrt, N("x")); }, "op14(op3(),1/2)"},
       {"exp(0)", [] { return Fn(kExp, Int(0)); }, "1"},
       {"exp(ln(x))", [] { return Fn(kExp, Fn(kLn, N("x"))); }, "op3()"},
+      {"(-1)^(2/3)", [] { return Pow(Int(-1), Frac(2, 3)); }, "1"},
+      {"(-1)^3", [] { return Pow(Int(-1), Int(3)); }, "-1"},
+      {"(-1)^(1/2)", [] { return Pow(Int(-1), Frac(1, 2)); }, "err(17)"},
+      {"(-2·pi)^(1/3)", [] { return Pow(Plain(kOpProduct, Int(-2), CasMakePi()), Frac(1, 3)); }, "op12(-1,op14(2,1/3),op14(op8(~3.14159265359),1/3))"},
+      {"(-2)^(2·pi)", [] { return Pow(Int(-2), Plain(kOpProduct, Int(2), CasMakePi())); }, "err(17)"},
+      {"(-pi)^(1/2)", [] { return Pow(Plain(kOpProduct, Int(-1), CasMakePi()), Frac(1, 2)); }, "err(17)"},
+      {"e^(a + ln(b))", [] { return Pow(CasMakeE(), Plain(kOpSum, N("a"), Fn(kLn, N("b")))); }, "op12(op14(op9(~2.71828182846),op3()),op3())"},
+      {"e^(ln(b) + 2·ln(c))", [] { return Pow(CasMakeE(), Plain(kOpSum, Fn(kLn, N("b")), Plain(kOpProduct, Int(2), Fn(kLn, N("c"))))); }, "op12(op14(op3(),2),op3())"},
+      {"10^(x + log(u))", [] { return Pow(Int(10), Plain(kOpSum, N("x"), Fn(kLog, N("u")))); }, "op12(op14(10,op3()),op3())"},
+      {"e^(i·pi)", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePi())); }, "-1"},
+      {"e^(i·pi/2)", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Frac(1, 2)), CasMakePi())); }, "(0,1)"},
+      {"e^(-3i·pi/2)", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Frac(-3, 2)), CasMakePi())); }, "(0,1)"},
+      {"e^(i·pi/3) stays", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Frac(1, 3)), CasMakePi())); }, "op14(op9(~2.71828182846),op12((0,1/3),op8(~3.14159265359)))"},
+      {"(-x - y)^2", [] { return Pow(Plain(kOpSum, Plain(kOpProduct, Int(-1), N("x")), Plain(kOpProduct, Int(-1), N("y"))), Int(2)); }, "op14(op13(op3(),op3()),2)"},
+      {"(-x - y)^3", [] { return Pow(Plain(kOpSum, Plain(kOpProduct, Int(-1), N("x")), Plain(kOpProduct, Int(-1), N("y"))), Int(3)); }, "op12(-1,op14(op13(op3(),op3()),3))"},
+      {"2^(x = 1)", [] { return Pow(Int(2), Plain(kOpEqual, N("x"), Int(1))); }, "op70(op14(2,op3()),2)"},
+      {"(x ≠ 2)^2", [] { return Pow(Plain(kOpNotEqual, N("x"), Int(2)), Int(2)); }, "err(16)"},
+      {"(x ≠ 0)^2", [] { return Pow(Plain(kOpNotEqual, N("x"), Int(0)), Int(2)); }, "op174(op14(op3(),2),0)"},
+      {"(x ≠ 2)^3", [] { return Pow(Plain(kOpNotEqual, N("x"), Int(2)), Int(3)); }, "op174(op14(op3(),3),8)"},
+      {"(x ≠ 2)^0", [] { return Pow(Plain(kOpNotEqual, N("x"), Int(2)), Int(0)); }, "op70(1,1)"},
+      {"(x < 2)^(1/3)", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Frac(1, 3)); }, "op71(op14(op3(),1/3),op14(2,1/3))"},
+      {"(x < 2)^(2/3), sign open", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Frac(2, 3)); }, "err(16)"},
+      {"(x < -2)^(2/3)", [] { return Pow(Plain(kOpLess, N("x"), Int(-2)), Frac(2, 3)); }, "op72(op14(op3(),2/3),op14(4,1/3))"},
+      {"(x < 2)^0, sign open", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Int(0)); }, "err(16)"},
+      {"(x < -2)^0", [] { return Pow(Plain(kOpLess, N("x"), Int(-2)), Int(0)); }, "op70(1,1)"},
+      {"(3 > 1/2)^∞", [] { return Pow(Plain(kOpGreater, Int(3), Frac(1, 2)), CasMakePlusInfinity()); }, "op72(op11(1),0)"},
+      {"(3 > 1/2)^-∞", [] { return Pow(Plain(kOpGreater, Int(3), Frac(1, 2)), CasMakeMinusInfinity()); }, "op71(0,op11(1))"},
+      {"(x > 2)^∞", [] { return Pow(Plain(kOpGreater, N("x"), Int(2)), CasMakePlusInfinity()); }, "err(16)"},
+      {"(x < 2)^(y = 3)", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Plain(kOpEqual, N("y"), Int(3))); }, "op71(op14(op3(),op3()),8)"},
+      {"(-2)^∞", [] { return Pow(Int(-2), CasMakePlusInfinity()); }, "op11(0)"},
+      {"(-1/2)^∞", [] { return Pow(Frac(-1, 2), CasMakePlusInfinity()); }, "0"},
+      {"{2}^[[1]]", [] { return Pow(CasMakeUnary(kOpList, Int(2)), CasMakeUnary(kOpMatrix, CasMakeUnary(kOpMatrix, Int(1)))); }, "err(43)"},
   };
   CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
   for (const Example& e : kExamples) {
@@ -128,6 +183,48 @@ TEST_F(ArithTest, PowerExamples) {
     EXPECT_EQ(shown, e.expected) << e.what;
     CasMemoryReset();
   }
+}
+
+ExprNode* InfinityToward(ExprNode* direction) { return CasMakeUnary(kOpInfinity, direction); }
+
+TEST_F(ArithTest, ComplexExponentsAndComplexDirections) {
+  const Example kExamples[] = {
+      {"0^(1 + 2i)", [] { return Pow(Int(0), Cx(Int(1), Int(2))); }, "0"},
+      {"0^(2i)", [] { return Pow(Int(0), Cx(Int(0), Int(2))); }, "err(201)"},
+      {"∞^(1 + i)", [] { return Pow(CasMakePlusInfinity(), Cx(Int(1), Int(1))); }, "op11(0)"},
+      {"∞^(-1 + i)", [] { return Pow(CasMakePlusInfinity(), Cx(Int(-1), Int(1))); }, "0"},
+      {"∞^i", [] { return Pow(CasMakePlusInfinity(), Cx(Int(0), Int(1))); }, "err(201)"},
+      {"(-∞)^∞(i)", [] { return Pow(CasMakeMinusInfinity(), InfinityToward(Cx(Int(0), Int(1)))); }, "0"},
+      {"(-∞)^∞(-i)", [] { return Pow(CasMakeMinusInfinity(), InfinityToward(Cx(Int(0), Int(-1)))); }, "op11(0)"},
+      {"(-1/2)^∞(i)", [] { return Pow(Frac(-1, 2), InfinityToward(Cx(Int(0), Int(1)))); }, "0"},
+      {"(-1)^∞(-i)", [] { return Pow(Int(-1), InfinityToward(Cx(Int(0), Int(-1)))); }, "op11(1)"},
+      {"2^∞(i)", [] { return Pow(Int(2), InfinityToward(Cx(Int(0), Int(1)))); }, "err(201)"},
+      {"(2i)^∞(-i)", [] { return Pow(Cx(Int(0), Int(2)), InfinityToward(Cx(Int(0), Int(-1)))); }, "op11(1)"},
+      {"(1/2 + i/2)^∞(1 + i)", [] { return Pow(Cx(Frac(1, 2), Frac(1, 2)), InfinityToward(Cx(Int(1), Int(1)))); }, "0"},
+      {"(1/2 - i/2)^∞(1 + i)", [] { return Pow(Cx(Frac(1, 2), Frac(-1, 2)), InfinityToward(Cx(Int(1), Int(1)))); }, "err(201)"},
+      {"(2 - 2i)^∞(1 + i)", [] { return Pow(Cx(Int(2), Int(-2)), InfinityToward(Cx(Int(1), Int(1)))); }, "op11(0)"},
+      {"e^(i·pi)", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePi())); }, "-1"},
+      {"(x^(1/2))^(1/2)", [] { return Pow(Pow(N("x"), Frac(1, 2)), Frac(1, 2)); }, "op14(op3(),1/4)"},
+  };
+  for (const Example& e : kExamples) {
+    std::string shown;
+    EXPECT_EQ(Run([&] { shown = Show(CasEval(e.tree())); }), 0) << e.what;
+    EXPECT_EQ(shown, e.expected) << e.what;
+    CasMemoryReset();
+  }
+}
+
+TEST_F(ArithTest, ExponentsAreSplitOnlyWhileTheSwitchIsOn) {
+  ASSERT_EQ(Run([] {
+              auto power = [] { return Show(CasEval(Pow(Int(2), Plain(kOpSum, Int(1), N("x"))))); };
+              EXPECT_EQ(power(), "op14(2,op13(1,op3()))");
+              CasSplitExponentModeOn();
+              EXPECT_EQ(power(), "op12(2,op14(2,op3()))");
+              CasResetSession();
+              EXPECT_FALSE(CasSplitExponentMode());
+              EXPECT_EQ(power(), "op14(2,op13(1,op3()))");
+            }),
+            0);
 }
 
 TEST_F(ArithTest, OneToInfinityAndInfinityToZeroMarkTheIndeterminateForm) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
@@ -112,6 +115,171 @@ TEST_F(TreeSearchTest, SubstitutionRespectsBoundVariables) {
               ExprNode* sum = Bin(kOpSum, Square(N("x")), N("y"));
               EXPECT_TRUE(CasSubstitute(&sum, N("x"), Int(3), false));
               EXPECT_EQ(Show(sum), "op13(op14(3,2),op3())");
+            }),
+            0);
+}
+
+// The relation and judging handlers are not built: a dispatch hook stands in
+// for them, deciding x > 0 and the judging op for number leaves.
+constexpr int kOpJudge = 202;
+constexpr int kOpPiecewiseNode = 206;
+int g_raiseOnOp = -1;
+
+ExprNode* DecideForNumbers(ExprNode* node) {
+  if (node->op == g_raiseOnOp) CasThrow(16);
+  const bool judge = node->op == kOpJudge && node->argc == 1 && CasFirst(node)->op == kOpGreater;
+  ExprNode* relation = judge ? CasFirst(node) : node;
+  if (relation->op != kOpGreater || relation->argc != 2) return nullptr;
+  const ExprNode* left = CasGetArg(relation, 0);
+  const ExprNode* right = CasGetArg(relation, 1);
+  if (left->op != kOpInteger || right->op != kOpInteger) return nullptr;
+  const bool holds = CasCompareNumbers(left, right) == 1;
+  CasFreeTree(node);
+  return CasNewNode(holds ? kOpTrue : kOpFalse, 0);
+}
+
+class ConditionTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_raiseOnOp = -1;
+    CasSetDispatchHook(DecideForNumbers);
+  }
+};
+
+TEST_F(ConditionTest, SubstitutionJudgesConditionsOnTheSubstitutedVariable) {
+  ASSERT_EQ(Run([] {
+              // x^2 | x > 0 at x = 2: the condition holds and goes.
+              ExprNode* t = Bin(kOpWith, Square(N("x")), Bin(kOpGreater, N("x"), Int(0)));
+              EXPECT_TRUE(CasSubstitute(&t, N("x"), Int(2), false));
+              EXPECT_EQ(Show(t), "op14(2,2)");
+              CasFreeTree(t);
+              // At x = -1 it cannot hold: undefined there.
+              t = Bin(kOpWith, Square(N("x")), Bin(kOpGreater, N("x"), Int(0)));
+              EXPECT_FALSE(CasSubstitute(&t, N("x"), Int(-1), false));
+              EXPECT_EQ(t->op, kOpUndefinedName);
+              CasFreeTree(t);
+              // A condition that is no inequality is left alone.
+              t = Bin(kOpWith, Square(N("x")), Bin(kOpEqual, N("x"), Int(0)));
+              EXPECT_FALSE(CasSubstitute(&t, N("x"), Int(2), false));
+              EXPECT_EQ(Show(t), "op79(op14(op3(),2),op70(op3(),0))");
+              CasFreeTree(t);
+
+              // piecewise(condition, selector, selector, ...): a decided condition sets one selector to 1.
+              auto piecewise = [] {
+                ExprNode* p = Bin(kOpPiecewiseNode, Bin(kOpGreater, N("x"), Int(0)), Int(0));
+                CasAppendArg(p, Int(0));
+                CasAppendArg(p, N("x"));
+                return p;
+              };
+              ExprNode* p = piecewise();
+              EXPECT_TRUE(CasSubstitute(&p, N("x"), Int(5), false));
+              EXPECT_EQ(Show(p), "op206(op72(5,0),0,1,5)");
+              CasFreeTree(p);
+              p = piecewise();
+              EXPECT_TRUE(CasSubstitute(&p, N("x"), Int(-5), false));
+              EXPECT_EQ(Show(p), "op206(op72(-5,0),1,0,-5)");
+              CasFreeTree(p);
+              p = piecewise();
+              EXPECT_TRUE(CasSubstitute(&p, N("x"), N("y"), false));
+              EXPECT_EQ(Show(p), "op206(op72(op3(),0),0,0,op3())") << "an open condition leaves both";
+              CasFreeTree(p);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
+TEST_F(ConditionTest, SubstitutionWithReevaluationReportsErrorsAsErrorNodes) {
+  ASSERT_EQ(Run([] {
+              ExprNode* t = CasSubstituteAndReeval(Bin(kOpSum, Square(N("x")), N("x")), N("x"), Int(3));
+              EXPECT_EQ(Show(t), "12");
+              CasFreeTree(t);
+              t = CasSubstituteAndReeval(Square(N("y")), N("x"), Int(3));
+              EXPECT_EQ(Show(t), "op14(op3(),2)") << "nothing changed, nothing evaluated";
+              CasFreeTree(t);
+              // diff(x^2, x) at x = 3 only with full on.
+              t = CasSubstituteFull(Bin(kOpDiff, Square(N("x")), N("x")), N("x"), Int(3));
+              EXPECT_EQ(Show(t), "op34(op14(op3(),2),op3(),1,3)");
+              CasFreeTree(t);
+              ExprNode* r = Bin(kOpSum, Square(N("x")), N("x"));
+              EXPECT_TRUE(CasSubstituteReeval2(&r, N("x"), Int(2)));
+              EXPECT_EQ(Show(r), "6");
+              CasFreeTree(r);
+              g_raiseOnOp = kOpPower;
+              t = CasSubstituteAndReeval(Bin(kOpSum, Square(N("x")), N("x")), N("x"), Int(3));
+              EXPECT_EQ(Show(t), "err(16)");
+              CasFreeTree(t);
+            }),
+            0);
+}
+
+TEST_F(TreeSearchTest, ExpandedFormsAndKernels) {
+  ASSERT_EQ(Run([] {
+              const struct {
+                ExprNode* t;
+                bool expanded;
+              } kForms[] = {
+                  {N("x"), true},
+                  {Bin(kOpSum, Bin(kOpProduct, Int(2), Square(N("x"))), N("y")), true},
+                  {Bin(kOpProduct, N("x"), Bin(kOpSum, N("a"), N("b"))), false},
+                  {Square(Bin(kOpSum, N("a"), N("b"))), false},
+                  {Bin(kOpPower, N("x"), Int(-1)), false},
+                  {Bin(kOpSum, N("x"), Bin(kOpProduct, Frac(1, 2), N("y"))), false},
+                  {Bin(kOpPower, Bin(kOpSum, N("a"), N("b")), Frac(1, 2)), true},
+              };
+              for (const auto& f : kForms) {
+                EXPECT_EQ(CasIsExpandedForm(f.t), f.expanded) << Show(f.t);
+                CasFreeTree(f.t);
+              }
+              // x^2·y + 2·sin(x) + pi + x^(1/2): the kernels holding a name.
+              ExprNode* t = Bin(kOpSum, Bin(kOpProduct, Square(N("x")), N("y")), Bin(kOpProduct, Int(2), CasMakeUnary(kOpSin, N("x"))));
+              CasAppendArg(t, CasMakePi());
+              CasAppendArg(t, Bin(kOpPower, N("x"), Frac(1, 2)));
+              ExprNode* named = CasNamedKernels(t);
+              EXPECT_EQ(named->argc, 4) << Show(named);
+              EXPECT_FALSE(CasContainsOp(named, kOpPi));
+              CasFreeTree(named);
+              CasFreeTree(t);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
+TEST_F(TreeSearchTest, NonNegativeFormsAndNonRealParts) {
+  ASSERT_EQ(Run([] {
+              ExprNode* positive = N("p");
+              CasMarkNamePositive(positive, positive, true);
+              ExprNode* root = Bin(kOpPower, N("x"), Frac(1, 2));
+              EXPECT_TRUE(CasIsKnownNonNegativeForm(root)) << "a square root of what is not known negative";
+              ExprNode* negatedRoot = Bin(kOpPower, Bin(kOpProduct, Int(-1), CasCopyTree(positive)), Frac(1, 2));
+              EXPECT_FALSE(CasIsKnownNonNegativeForm(negatedRoot));
+              ExprNode* product = Bin(kOpProduct, CasCopyTree(positive), CasCopyTree(root));
+              EXPECT_TRUE(CasIsKnownNonNegativeForm(product));
+              EXPECT_FALSE(CasIsKnownNonNegativeForm(N("x")));
+              ExprNode* minusP = Bin(kOpProduct, Int(-1), CasCopyTree(positive));
+              EXPECT_TRUE(CasIsKnownNonPositiveForm(minusP));
+              EXPECT_FALSE(CasIsKnownNonPositiveForm(positive));
+
+              // A sum whose non-real parts cancel is real.
+              ExprNode* i = Bin(kOpPower, Int(-1), Frac(1, 2));
+              ExprNode* cancels = Bin(kOpSum, CasCopyTree(i), Bin(kOpProduct, Int(-1), CasCopyTree(i)));
+              {
+                CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+                EXPECT_TRUE(CasHasNonRealPart(i));
+                EXPECT_FALSE(CasHasNonRealPart(cancels));
+              }
+              ExprNode* negative = N("n");
+              CasMarkNameNegative(negative, negative, true);
+              ExprNode* evenRoot = Bin(kOpPower, CasCopyTree(negative), Frac(1, 2));
+              ExprNode* oddRoot = Bin(kOpPower, CasCopyTree(negative), Frac(1, 3));
+              ExprNode* decimalPower = Bin(kOpPower, CasCopyTree(negative), Dec("0.5"));
+              CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+              EXPECT_TRUE(CasHasNonRealPart(evenRoot));
+              EXPECT_FALSE(CasHasNonRealPart(oddRoot));
+              EXPECT_TRUE(CasHasNonRealPart(decimalPower)) << "0.5 is 1/2: an even root";
+              for (ExprNode* t : {positive, root, negatedRoot, product, minusP, i, cancels, negative, evenRoot, oddRoot, decimalPower})
+                CasFreeTree(t);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
             }),
             0);
 }

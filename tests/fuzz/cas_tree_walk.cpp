@@ -1,21 +1,48 @@
 // Fuzz target of the evaluator and the tree walkers: an image in the
 // computer's order (the stored-expression corpus and random bytes) is read
 // into a tree, evaluated, compared with a copy of itself (which must answer
-// 0), substituted (x by 1) and re-evaluated under a guarded entry. Every
-// failure is an engine code; the heap stays consistent.
+// 0), substituted (x by 1) and re-evaluated, rebuilt through the sum,
+// product and power simplifiers node by node, and given to the argument
+// preparation, under a guarded entry. Every failure is an engine code; the
+// heap stays consistent.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "cas/algebra/arith.h"
+#include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/stored_expr.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
+
+namespace {
+
+// Every sum, product and power simplified again from its leaves up.
+ExprNode* Rebuild(ExprNode* t) {
+  if (!t || t->op <= kOpString) return t;
+  CasDepthGuard guard;
+  CasForEachArgSlot(t, [](CasRef& slot) {
+    ExprNode* a = CasPtr<ExprNode>(slot);
+    slot = 0;
+    slot = CasRefOf(Rebuild(a));
+  });
+  switch (t->op) {
+    case kOpSum: return CasSimplifySum(t);
+    case kOpProduct: return CasSimplifyProduct(t);
+    case kOpPower: return CasSimplifyPower(t);
+    default: return t;
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 0xFFFF) return 0;
@@ -35,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CasSortArgs(copy, 1, CasCompareForSort);
     CasContainsOp(value, kOpName);
     CasHasNonRealPart(copy);
+    CasHasNegativeSign(copy);
+    ExprNode* rebuilt = Rebuild(copy);
+    constexpr int kLn = 19;
+    ExprNode* command = CasMakeUnary(kLn, rebuilt);
+    if (!CasCheckUnaryArgRel(&command)) CasFreeTree(command);
   });
   if (CasTryDepth() != 0 || g_cas.treeDepth != 0) std::abort();
   if (CasHeapCheck() != nullptr) std::abort();

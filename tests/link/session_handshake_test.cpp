@@ -156,19 +156,38 @@ TEST_F(SessionTest, AnUnknownHandshakeByteFailsAndClosesThePort) {
   EXPECT_FALSE(session_->Connected());
 }
 
-TEST_F(SessionTest, AHandheldInASessionIsResynchronised) {
+TEST_F(SessionTest, AHandheldInASessionIsResynchronisedAndAskedForItsVersion) {
   SimHandheldAssumptions a;
   a.inSession = true;
   a.resynchronizeReply[0] = 0x7A;
+  a.systemVersion = "03020000";
   MakeHandheld(a);
   ASSERT_TRUE(session_->Start());
   std::vector<Bytes> sent = Written(15);
-  ASSERT_GE(sent.size(), 3u);
+  ASSERT_GE(sent.size(), 5u);
   EXPECT_EQ(sent[0], B("\x16"));
   EXPECT_EQ(sent[1], B("\x01" "000004" "0007" "75"));
   EXPECT_EQ(sent[2], B("\x06" "00"));  // the reply 0x08 taken with the handheld's number
+  EXPECT_EQ(sent[3], B("\x01" "000004" "0011" "7A"));  // the connect command, numbers afresh
   EXPECT_TRUE(session_->Connected());
-  EXPECT_EQ(session_->Sequence().send, 1);
+  // Hold, erase and add-ins first need the version, which a resynchronised session used to lack.
+  EXPECT_EQ(session_->VersionMajor(), 3);
+  EXPECT_EQ(session_->VersionMinor(), 2);
+  EXPECT_TRUE(session_->SendBeginHold());
+}
+
+TEST_F(SessionTest, AResynchronisedHandheldThatDoesNotTakeTheConnectCommandStaysConnected) {
+  LinkFramedPacket reply = LinkFramedPacket::CommandPacket(0x30, 0x08);
+  reply.AppendEscapedArray(Bytes(16, 1));
+  reply.Finalize();
+  Bytes answer = B("\x06" "00");
+  answer.insert(answer.end(), reply.Data(), reply.Data() + reply.Size());
+  Script({{}, answer, {}, {}});
+  ASSERT_TRUE(session_->Start());
+  EXPECT_TRUE(session_->Connected());
+  EXPECT_EQ(session_->VersionMajor(), 0);
+  EXPECT_EQ(session_->Sequence().send, 1);  // the resynchronised numbers
+  EXPECT_EQ(session_->Sequence().receive, 0x31);
 }
 
 TEST_F(SessionTest, TheInformationWaitDropsNoiseAndTakesOnlyAnAcceptedInformation) {

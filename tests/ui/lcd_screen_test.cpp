@@ -144,11 +144,20 @@ TEST_F(ScreenTest, BitmapKindsAndTransparency) {
   b8.width = b8.height = 2;
   b8.transparent = 255;
   b8.data = eight;
-  for (UiDrawMode mode : {kUiReplace, kUiReplaceInverted, kUiInvert, kUiXor, kUiOr}) {
+  // Over X X / X . the 8-bit pixels combine by the mode, as 1-bit ones do;
+  // the transparent one (top right) stays.
+  const struct {
+    UiDrawMode mode;
+    const char* picture;
+  } modes[] = {{kUiReplace, "XX\n.X\n"}, {kUiReplaceInverted, ".X\nX.\n"}, {kUiInvert, ".X\n.X\n"},
+               {kUiXor, ".X\nXX\n"},    {kUiOr, "XX\nXX\n"}};
+  for (const auto& row : modes) {
     screen.Clear();
+    screen.SetPixel(0, 0, 1, kUiReplace);
     screen.SetPixel(1, 0, 1, kUiReplace);
-    screen.RenderBitmap(UiPoint{0, 0}, &b8, screen.ScreenRect(), mode);
-    EXPECT_EQ(Picture(screen, UiRect::Of(0, 0, 1, 1)), "XX\n.X\n") << "mode " << int(mode);
+    screen.SetPixel(0, 1, 1, kUiReplace);
+    screen.RenderBitmap(UiPoint{0, 0}, &b8, screen.ScreenRect(), row.mode);
+    EXPECT_EQ(Picture(screen, UiRect::Of(0, 0, 1, 1)), row.picture) << "mode " << int(row.mode);
   }
   uint8_t rle[] = {0x02, 1, 0x81, 0, 1};  // three 1s, then 0 1 (width 5)
   UiBitmap br;
@@ -162,6 +171,11 @@ TEST_F(ScreenTest, BitmapKindsAndTransparency) {
   screen.Clear();
   screen.RenderBitmap(UiPoint{3, 3}, &br, screen.ScreenRect(), kUiReplace);
   EXPECT_EQ(Picture(screen, UiRect::Of(3, 3, 7, 4)), "XXX.X\n.....\n");
+  // Run-length pixels too: in xor mode a 0 leaves the pixel under it.
+  screen.Clear();
+  screen.SetPixel(6, 3, 1, kUiReplace);
+  screen.RenderBitmap(UiPoint{3, 3}, &br, screen.ScreenRect(), kUiXor);
+  EXPECT_EQ(Picture(screen, UiRect::Of(3, 3, 7, 3)), "XXXXX\n");
   UiBitmap deep;
   deep.flags = UiBitmap::kFlagBorrowed;
   deep.bitsPerPixel = 4;
@@ -170,6 +184,29 @@ TEST_F(ScreenTest, BitmapKindsAndTransparency) {
   screen.Clear();
   screen.RenderBitmap(UiPoint{0, 0}, &deep, screen.ScreenRect(), kUiReplace);
   EXPECT_EQ(CountSet(screen), 0);
+}
+
+TEST_F(ScreenTest, OneBitPicturesLandOnAnyColumn) {
+  // 21 x 3 pixels of a fixed pattern, drawn at columns on and off byte
+  // boundaries, partly off the screen and clipped; every pixel is checked.
+  uint8_t bits[3 * 3];
+  for (int i = 0; i < 9; ++i) bits[i] = static_cast<uint8_t>(0x5B * (i + 1) ^ 0xA7);
+  UiBitmap b;
+  b.Borrow(bits, 21, 3, 1);
+  auto source = [&](int sx, int sy) { return (bits[sy * 3 + (sx >> 3)] >> (7 - (sx & 7))) & 1; };
+  for (const int ox : {0, 3, 8, 13, -5, 150}) {
+    for (const UiRect clip : {screen.ScreenRect(), UiRect::Of(2, 0, 17, 239)}) {
+      screen.Clear();
+      for (int x = 0; x < 40; ++x) screen.SetPixel(x, 11, 1, kUiReplace);  // a row the picture covers in part
+      screen.RenderBitmap(UiPoint{int16_t(ox), 10}, &b, clip, kUiReplace);
+      for (int y = 9; y <= 13; ++y)
+        for (int x = 0; x < 160; ++x) {
+          const bool inside = x >= ox && x < ox + 21 && y >= 10 && y < 13 && clip.ContainsPoint(x, y);
+          const int want = inside ? source(x - ox, y - 10) : (y == 11 && x < 40 ? 1 : 0);
+          ASSERT_EQ(screen.GetPixel(x, y), want) << "origin " << ox << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST_F(ScreenTest, SavedAreasWidenToBytes) {

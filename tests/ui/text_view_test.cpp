@@ -117,6 +117,55 @@ TEST_F(TextViewTest, RelayoutAndPageKeysKeepTheLastPageFull) {
   EXPECT_EQ(v->TopLine(), 10);
 }
 
+TEST_F(TextViewTest, TheAutomaticBarCountsLines) {
+  // The view's content is its lines, not children: the bar comes when they
+  // do not fit and goes when they do.
+  auto* v = new UiTextView(UiRect::Of(0, 0, 99, 39), 1, 0, "1\n2\n3\n4\n5\n6\n7\n8", 1000);
+  v->SetScrollMode(kUiScrollVerticalAuto);
+  UiGetObjectManager()->AddTopLevel(v, true);
+  ASSERT_LT(v->LinesPerPage(), 8);
+  ASSERT_NE(v->VBar(), nullptr);
+  EXPECT_EQ(v->VBar()->Info().maximum, 8);
+  v->SetText("1\n2");
+  EXPECT_EQ(v->VBar(), nullptr);
+}
+
+TEST_F(TextViewTest, ShortScrollsMoveTheLinesOnTheScreen) {
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + "\n";
+  auto* v = new UiTextView(UiRect::Of(10, 10, 99, 69), 1, 0, text.c_str(), 1000);
+  v->SetScrollMode(kUiScrollVerticalAuto);
+  UiGetObjectManager()->AddTopLevel(v, true);
+  UiScreen& s = *UiGetScreen();
+  ASSERT_GT(v->LinesPerPage(), 3);
+  const UiRect page = v->clientRect;
+  // After each scroll the screen equals a full redraw of the same state.
+  for (const int top : {2, 5, 4, 0, 9, 8}) {
+    UiMessage scroll;
+    scroll.type = 24;
+    scroll.target = v;
+    scroll.SetPoint(UiPoint{int16_t(top), 0});
+    v->Message(scroll);
+    const std::string moved = Picture(s, page);
+    s.BeginDraw(v);
+    s.Invalidate(s.ScreenRect());
+    v->Draw();
+    s.EndDraw();
+    EXPECT_EQ(moved, Picture(s, page)) << "top line " << top;
+  }
+  // The pixels themselves move: a mark beside the second line's text comes up
+  // with it, where a redraw would have wiped it.
+  const int lh = s.TextHeight("A", v->GetFont());
+  const int x = page.right - 4, y = page.top + 2 + lh + 1;
+  s.SetPixel(x, y, 1, kUiReplace);
+  UiMessage scroll;
+  scroll.type = 24;
+  scroll.target = v;
+  scroll.SetPoint(UiPoint{9, 0});
+  v->Message(scroll);
+  EXPECT_EQ(s.GetPixel(x, y - lh), 1);
+}
+
 TEST_F(TextViewTest, AppendDropsWholeCharactersFromTheFront) {
   UiTextView v(UiRect::Of(0, 0, 99, 99), 1, 0, "abcdefgh", 10);
   v.AppendText("XYZ", false);

@@ -16,10 +16,12 @@ void CasParseClearError() {
 
 // Keyed on the code, not the position: an error found at position 0 stays the
 // one reported when a second error follows.
-void CasParseErrorHook() {
+void CasParseErrorHook() { CasParseErrorAt(CasParseConsumed()); }
+
+void CasParseErrorAt(int position) {
   if (errorCode != 0) return;
   errorCode = 2;
-  errorPosition = CasParseConsumed();
+  errorPosition = position;
 }
 
 int CasScanAtEnd() { return 1; }

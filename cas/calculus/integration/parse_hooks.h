@@ -8,6 +8,8 @@ void CasParseClearError();
 // Records error 2 at the reader's consumed-character count, unless an error is
 // already recorded: the first error found is the one reported.
 void CasParseErrorHook();
+// The same at a given position.
+void CasParseErrorAt(int position);
 // 1: no input follows the end of the text.
 int CasScanAtEnd();
 // The recorded error code (0 none) and its position.

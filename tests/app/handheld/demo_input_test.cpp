@@ -12,6 +12,10 @@
 #include "ui/ui_dialog_keys.h"
 #include "storage/messages.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_notebook.h"
+#include "ui/ui_status_line.h"
+#include "ui/ui_string_field.h"
+#include "ui/ui_window.h"
 #include "ui/ui_system.h"
 #include "ui/ui_title_bar.h"
 
@@ -95,6 +99,61 @@ TEST(DemoInputTest, ErrorItemShowsTheStoreErrorBox) {
   EXPECT_EQ(g_boxMessage, MsgGetText(SysErrorMessageId(38)));
   UiSetIdlePumpHook(nullptr);
   UiSetPressPauseHook(nullptr);
+  UiResetSystem();
+  StupResetState();
+  McsResetStore();
+}
+
+namespace {
+
+// The first object of type t below root, depth first.
+UiObject* FindType(UiObject* root, uint8_t t) {
+  for (UiObject* c = root->firstChild; c; c = c->next) {
+    if (c->type == t) return c;
+    if (UiObject* found = FindType(c, t)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(DemoInputTest, ShowsTheNotebookFieldListStatusLineAndProgress) {
+  ASSERT_EQ(McsFormat(), kMcsOk);
+  ASSERT_TRUE(UiSystemStart(nullptr));
+  BuildHandheldDemoScreen();
+  ObjectManager* m = UiGetObjectManager();
+  auto* book = static_cast<UiNotebook*>(FindType(m, UiNotebook::kType));
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->PageCount(), 3);
+  book->SelectPage(1);
+  EXPECT_EQ(FindType(book, 154), book->PageClient(1));  // the text view
+  book->SelectPage(2);
+  EXPECT_NE(FindType(book, UiStringField::kType), nullptr);
+  EXPECT_NE(FindType(book, 164), nullptr);  // the drop-down list
+  // The window whose children do not fit has its automatic bars.
+  bool scrolled = false;
+  for (UiObject* c = book->PageClient(2)->firstChild; c; c = c->next)
+    if (c->type == 150 && static_cast<UiWindow*>(c)->VBar() && static_cast<UiWindow*>(c)->HBar()) scrolled = true;
+  EXPECT_TRUE(scrolled);
+  auto* line = static_cast<UiStatusLine*>(FindType(m, UiStatusLine::kType));
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line->FindItem(1)->Text(), "Ready");
+  // The progress item shows a window that the timer advances to its end.
+  UiObject* controls = FindType(m, 156);
+  ASSERT_NE(controls, nullptr);
+  UiMessage chosen;
+  chosen.type = static_cast<uint16_t>(kUiMsgSignalBase + 53 * 16 + 8);
+  chosen.target = controls;
+  controls->Message(chosen);
+  EXPECT_NE(FindType(m, UiMessageWindow::kType), nullptr);
+  EXPECT_STREQ(line->FindItem(1)->Text(), "Working");
+  MessageQueue& q = *UiGetMessageQueue();
+  for (int t = 0; t < 200; ++t) {
+    q.Tick();
+    q.ProcessPending();
+  }
+  EXPECT_EQ(FindType(m, UiMessageWindow::kType), nullptr);
+  EXPECT_STREQ(line->FindItem(1)->Text(), "Done");
   UiResetSystem();
   StupResetState();
   McsResetStore();

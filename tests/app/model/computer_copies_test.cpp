@@ -192,3 +192,31 @@ TEST_F(ComputerCopiesTest, AVirtualHandheldCopiedOntoAFolderIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A move between two places (a folder given by its path and the home folder) is a copy and a
+// delete; a file whose copy the user skipped was never copied and must stay.
+TEST_F(ComputerCopiesTest, AMoveBetweenPlacesKeepsTheSourceOfASkippedFile) {
+  ASSERT_EQ(mkdir(dir_.File("elsewhere").c_str(), 0777), 0);
+  WriteFile(dir_.File("elsewhere/a.xtb"), "new");
+  WriteFile(dir_.File("elsewhere/b.xtb"), "moved");
+  WriteFile(home_ + "/to/a.xtb", "old");
+  ItemHandle to = Folder("to");
+  for (const auto& [name, answer] : {std::pair<std::string, int>{"a.xtb", kAnswerSkip}, {"b.xtb", 0}}) {
+    ItemHandle source = document_->PathRoot()->CreateChild(dir_.File("elsewhere/" + name));
+    ASSERT_TRUE(source) << name;
+    ASSERT_NE(source->Parent()->GetSource(), to->GetSource());
+    ItemSet set;
+    set.SetMode(TransferMode::Move);
+    set.Add(source);
+    if (answer) prompts_.answers = {answer};
+    EXPECT_TRUE(set.TransferTo(nullptr, to)) << name;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("elsewhere/a.xtb")), "new");
+  EXPECT_EQ(ReadFile(home_ + "/to/a.xtb"), "old");
+  EXPECT_EQ(access(dir_.File("elsewhere/b.xtb").c_str(), F_OK), -1);
+  EXPECT_EQ(ReadFile(home_ + "/to/b.xtb"), "moved");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "app/model/settings.h"
 #include "link/link_hooks.h"
 #include "storage/image_fixture.h"
+#include "test_places.h"
 
 namespace {
 
@@ -288,6 +290,176 @@ TEST_F(ItemKindsTest, TheDefaultHomeFolderIsMadeAndStored) {
   qputenv("HOME", oldHome);
   qunsetenv("XDG_CONFIG_HOME");
   qunsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// An old memory image file of the image's memory (version 1, written at the base we use).
+void SaveMemoryImage(const VirtualImage& image, const std::string& path) {
+  image_test::Blob file = image_test::Text("TB MCSIMAGEFILE");
+  file.push_back(0);
+  file.insert(file.end(), {1, 0, 0, 0});
+  file.resize(24);
+  image_test::Put32(file, 20, kMcsVirtualBase);
+  file.insert(file.end(), image.Memory(), image.Memory() + kMcsImageSize);
+  image_test::WriteFile(path, file);
+}
+
+TEST_F(ItemKindsTest, OldImageFilesOpenLikeOneAreaAndNeverChangeTheirFiles) {
+  SaveHandheld(home_ + "/flash.fls");
+  {
+    VirtualImage image;
+    ASSERT_TRUE(image.ResetMemory());
+    image_test::FillImage();
+    SaveMemoryImage(image, home_ + "/memory.mcs");
+    image.Discard();
+  }
+  SaveHandheld(home_ + "/work.vtb");
+  const image_test::Blob before = image_test::ReadFile(home_ + "/memory.mcs");
+  TLExchangeDocument document(home_);
+  // Folders do not list old images: an import asks for them by their paths.
+  ItemHandle homeItem = Listed(Child(document.ComputerRoot(), home_));
+  EXPECT_FALSE(homeItem->FindChild(home_ + "/flash.fls"));
+  ItemHandle flash = homeItem->CreateChild("flash.fls");
+  ItemHandle memory = homeItem->CreateChild("memory.mcs");
+  ASSERT_TRUE(flash && memory);
+  EXPECT_EQ(flash->GetKind(), static_cast<int>(ExchangeItemKind::Image));
+  EXPECT_EQ(flash->GetDisplayName(), "flash");
+  EXPECT_EQ(flash->GetColumnText(1), home_ + "/flash.fls");
+  EXPECT_EQ(flash->GetColumnText(2), "Image");
+  EXPECT_EQ(flash->GetImage(), 4);
+  EXPECT_EQ(flash->LoadContextMenu(), 227);
+  EXPECT_TRUE(Child(flash, "doc.NBK"));
+  EXPECT_EQ(memory->GetImage(), 5);
+  ItemHandle work = Child(memory, "work");
+  ASSERT_TRUE(work);
+  EXPECT_TRUE(Child(work, "num"));
+  EXPECT_EQ(work->LoadContextMenu(), 198);
+  EXPECT_EQ(homeItem->CreateChild("memory.mcs"), memory);  // asked again: the same item
+
+  // A folder copied into the memory image is there while the program runs, never in the file.
+  ItemHandle other = Child(Child(Child(homeItem, "work.vtb"), "Other Data"), "main");
+  ASSERT_TRUE(other);
+  {
+    ConflictScope quiet(true);
+    ASSERT_TRUE(memory->PasteCopy(nullptr, other));
+  }
+  memory->SaveChanges();
+  EXPECT_TRUE(Child(Child(memory, "main"), "str"));
+  EXPECT_EQ(image_test::ReadFile(home_ + "/memory.mcs"), before);
+}
+
+TEST_F(ItemKindsTest, TheEntrySearchFindsByFolderAndNameInItsAreaOnly) {
+  SaveHandheld(home_ + "/work.vtb");
+  TLExchangeDocument document(home_);
+  ItemHandle place = Child(Child(document.ComputerRoot(), home_), "work.vtb");
+  ItemSearch found("WORK", "Num", kTagMainMemory);
+  found.Run(document.ComputerRoot());
+  ASSERT_TRUE(found.Found());
+  EXPECT_EQ(found.Found()->GetName(), "num");
+  EXPECT_EQ(found.Found()->Parent()->GetName(), "work");
+  ItemSearch otherArea("work", "num", kTagStorage);
+  otherArea.Run(place);
+  EXPECT_FALSE(otherArea.Found());
+  ItemSearch document_("DOC.nbk", "M1", kTagStorage);
+  document_.Run(place);
+  EXPECT_TRUE(document_.Found());
+}
+
+TEST_F(ItemKindsTest, DirectoriesShowAnExpandButtonOnlyForFoldersAndHandhelds) {
+  for (const char* dir : {"/text", "/data", "/handheld", "/nested", "/nested/inner"}) {
+    ASSERT_EQ(mkdir((home_ + dir).c_str(), 0777), 0);
+  }
+  WriteFile(home_ + "/text/notes.txt");
+  WriteFile(home_ + "/data/a.xtb");
+  WriteFile(home_ + "/handheld/b.vtb");
+  TLExchangeDocument document(home_);
+  ItemHandle homeItem = Listed(Child(document.ComputerRoot(), home_));
+  struct Case {
+    const char* name;
+    bool expandable, populated;
+  };
+  for (const Case c : {Case{"text", false, false}, Case{"data", false, true}, Case{"handheld", true, false},
+                       Case{"nested", true, false}}) {
+    ItemHandle folder = homeItem->FindChild(c.name);
+    ASSERT_TRUE(folder) << c.name;
+    EXPECT_EQ(bool(folder->Placeholder()), c.expandable) << c.name;
+    EXPECT_EQ(!folder->NeedsPopulate(), c.populated) << c.name;
+  }
+  EXPECT_TRUE(homeItem->FindChild("data")->FindChild("a.xtb"));
+  // The package root of a drag takes directories only.
+  PackageRootItem* package = new PackageRootItem(&document);
+  ItemHandle hold(package);
+  EXPECT_EQ(package->CreateChild(home_ + "/data")->GetKind(), static_cast<int>(ExchangeItemKind::ComputerPathFolder));
+  EXPECT_FALSE(package->CreateChild(home_ + "/data/a.xtb"));
+}
+
+// The settings of a user of its own, for the tests that read "LastDocumentPath".
+class ActiveImageTest : public ItemKindsTest {
+ protected:
+  void SetUp() override {
+    ItemKindsTest::SetUp();
+    ASSERT_TRUE(user_.isValid());
+    oldHome_ = qgetenv("HOME");
+    qputenv("HOME", user_.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (user_.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", user_.path().toUtf8());
+    ResetSettingsForTest();
+    BuildSettingsFolders("RX-TL4");
+    ASSERT_EQ(GetSettingsFolder().rfind(user_.path().toStdString(), 0), 0u);
+  }
+  void TearDown() override {
+    ResetSettingsForTest();
+    qputenv("HOME", oldHome_);
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    ItemKindsTest::TearDown();
+  }
+  QTemporaryDir user_;
+  QByteArray oldHome_;
+};
+
+TEST_F(ActiveImageTest, TheActiveImagesFileIsNotMadeTwiceAndHasItsOwnItem) {
+  SaveHandheld(home_ + "/x.vtb");
+  SaveHandheld(home_ + "/work.vtb");
+  WriteLastDocumentPath(home_ + "/x.vtb");
+  TLExchangeDocument document(home_);
+  ItemHandle root = document.ComputerRoot();
+  root->Refresh();
+  ItemHandle homeItem = root->FindChild(home_);
+  std::vector<std::string> met;
+  {
+    EventLog log(root.get(), {ItemEvent::kMetActiveImage});
+    homeItem->Refresh();
+    met = log.events;
+  }
+  EXPECT_EQ(met, std::vector<std::string>{"10 " + home_});
+  EXPECT_FALSE(homeItem->FindChild("x.vtb"));
+  ItemHandle work = homeItem->FindChild("work.vtb");
+  ASSERT_TRUE(work);
+  EXPECT_TRUE(work->CanDelete());
+
+  ItemHandle active = document.ActiveImageItem();
+  ASSERT_TRUE(active);
+  EXPECT_EQ(document.ActiveImageItem(), active);
+  EXPECT_EQ(active->GetName(), "x.vtb");
+  EXPECT_EQ(active->GetDisplayName(), "x");
+  EXPECT_EQ(active->GetPath(), home_ + "/x.vtb");
+  EXPECT_EQ(active->GetRoot(), active);
+  EXPECT_FALSE(active->CanDelete());
+  EXPECT_FALSE(active->CanRename());
+  EXPECT_FALSE(active->CanAccept(work));
+  EventLog log(active.get(), {ItemEvent::kChildrenListed});
+  active->Populate();
+  EXPECT_FALSE(log.events.empty());
+
+  // Renamed, a virtual handheld keeps its folder and its extension.
+  ASSERT_TRUE(work->Rename("home"));
+  EXPECT_EQ(work->GetName(), "home.vtb");
+  EXPECT_EQ(access((home_ + "/home.vtb").c_str(), F_OK), 0);
+  EXPECT_NE(access((home_ + "/work.vtb").c_str(), F_OK), 0);
 }
 
 }  // namespace

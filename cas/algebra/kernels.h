@@ -1,0 +1,10 @@
+// Kernels: the sub-trees that act as the variables of the polynomial a tree is.
+#pragma once
+
+struct ExprNode;
+
+// A new list of the kernels of t (borrowed), sorted in the structural order
+// without repeats. Numbers give none; sums and products are entered; a power
+// with a non-negative integer exponent is entered through its base; every
+// other node (names, pi, other powers, functions ...) is a kernel as a whole.
+ExprNode* CasKernels(const ExprNode* t);

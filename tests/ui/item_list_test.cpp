@@ -1,0 +1,211 @@
+// Item lists and the drop-down list: the current item, movement, paging,
+// the selection signal, folding and unfolding with the pen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen_test_util.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_item_list.h"
+#include "ui/ui_system.h"
+#include "ui/ui_window.h"
+
+namespace {
+
+constexpr uint16_t kListId = 9;
+constexpr uint16_t kSelected = kUiMsgSignalBase + kListId * 16 + 13;
+
+// A window that keeps the signals and pen downs that reach it.
+class Recorder : public UiWindow {
+ public:
+  using UiWindow::UiWindow;
+  int16_t Message(UiMessage& m) override {
+    if (m.type >= kUiMsgSignalBase) signals.push_back(m);
+    if (m.type == kUiMsgPenDown) ++pressed;
+    return UiWindow::Message(m);
+  }
+  int Count(uint16_t type) const {
+    int n = 0;
+    for (const UiMessage& m : signals) n += m.type == type;
+    return n;
+  }
+  std::vector<UiMessage> signals;
+  int pressed = 0;
+};
+
+const char* const kFruit[] = {"apple", "pear", "plum", "fig", "kiwi", nullptr};
+
+class ItemListTest : public WindowSystemFixture {
+ public:
+  void SetUp() override {
+    WindowSystemFixture::SetUp();
+    window = new Recorder(UiRect::Of(0, 0, 159, 200), 0);
+    UiGetObjectManager()->AddTopLevel(window, true);
+  }
+  static void Pump() { UiGetMessageQueue()->ProcessPending(); }
+  static void Key(uint16_t code) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(code);
+    UiGetObjectManager()->Dispatch(m);
+    Pump();
+  }
+  static void Tap(UiPoint p) {
+    UiMessage m;
+    m.type = kUiMsgPenDown;
+    m.SetPoint(p);
+    UiGetMessageQueue()->Push(m);
+    Pump();
+    m.type = kUiMsgPenUp;
+    UiGetMessageQueue()->Push(m);
+    Pump();
+  }
+  UiItemList* List(uint16_t style, const UiRect& rect = UiRect::Of(10, 10, 80, 60)) {
+    auto* list = new UiItemList(rect, kListId, style);
+    list->FillFromTexts(kFruit);
+    window->Add(list, true);
+    Pump();
+    return list;
+  }
+  Recorder* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ItemListTest, CurrentItemAndIndexes) {
+  UiItemList* list = List(0);
+  EXPECT_EQ(list->ItemCount(), 5);
+  EXPECT_EQ(list->CurrentIndex(), 0);  // shown without a current item: the first
+  list->SelectIndex(-1);
+  EXPECT_EQ(list->CurrentItem(), nullptr);
+  EXPECT_EQ(list->CurrentIndex(), UiItemListBase::kNone);
+  EXPECT_EQ(list->CurrentId(), 0);
+  EXPECT_EQ(list->Next(), nullptr);
+  EXPECT_EQ(list->PageDown(), nullptr);
+  list->SelectIndex(7);  // past the items: nothing
+  EXPECT_EQ(list->CurrentItem(), nullptr);
+  list->SelectIndex(2);
+  Pump();
+  EXPECT_EQ(list->CurrentIndex(), 2);
+  EXPECT_EQ(list->CurrentId(), 3);
+  EXPECT_EQ(list->IndexOf(nullptr), UiItemListBase::kNone);
+  EXPECT_EQ(list->IndexOf(window), UiItemListBase::kNone);
+  // An empty list.
+  EXPECT_EQ(list->Clear(), 5);
+  EXPECT_EQ(list->ItemCount(), 0);
+  EXPECT_EQ(list->CurrentIndex(), UiItemListBase::kNone);
+  list->SelectIndex(0);
+  EXPECT_EQ(list->Previous(), nullptr);
+}
+
+TEST_F(ItemListTest, NextWrapsOnlyWithTheStyle) {
+  for (const bool wrap : {false, true}) {
+    UiItemList* list = List(wrap ? UiItemListBase::kWrap : 0);
+    list->SelectIndex(4);
+    Pump();
+    window->signals.clear();
+    EXPECT_EQ(list->Next() != nullptr, wrap);
+    Pump();
+    EXPECT_EQ(list->CurrentIndex(), wrap ? 0 : 4);
+    EXPECT_EQ(window->Count(kSelected), wrap ? 1 : 0);
+    if (wrap) {
+      Key(606);  // up from the first wraps to the last
+      EXPECT_EQ(list->CurrentIndex(), 4);
+    }
+    window->DestroyChild(list, false);
+    Pump();
+  }
+}
+
+TEST_F(ItemListTest, PagingCountsItemHeightsAndSpacing) {
+  auto* list = new UiItemList(UiRect::Of(10, 10, 80, 44), kListId, 0);  // client 35 high
+  for (uint16_t i = 1; i <= 6; ++i)
+    list->AddToEnd(new UiTextButton(UiRect::Of(0, 0, 40, 9), "x", i, 0xA041), false);
+  window->Add(list, true);
+  Pump();
+  ASSERT_EQ(list->clientRect.Height(), 35);
+  ASSERT_EQ(list->CurrentIndex(), 0);
+  EXPECT_EQ(list->ItemAt(1)->realRect.top, list->ItemAt(0)->realRect.bottom + 1);
+  // 10 + 11 + 11 = 32 < 35; the next step reaches 43.
+  list->PageDown();
+  Pump();
+  EXPECT_EQ(list->CurrentIndex(), 3);
+  Key(604);
+  EXPECT_EQ(list->CurrentIndex(), 0);
+  Key(607);
+  EXPECT_EQ(list->CurrentIndex(), 1);
+}
+
+TEST_F(ItemListTest, ATapMakesAnItemCurrentAndSignalsOnce) {
+  UiItemList* list = List(0);
+  window->signals.clear();
+  Tap(UiPoint::FromPacked(list->ItemAt(1)->realRect.Center()));
+  EXPECT_EQ(list->CurrentIndex(), 1);
+  ASSERT_EQ(window->Count(kSelected), 1);
+  EXPECT_EQ(window->signals.back().data, 2);  // the item's id
+}
+
+TEST_F(ItemListTest, DropDownFoldsUnfoldsAndChooses) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  // Folded: 11 rows, the current item's text beside the arrow.
+  EXPECT_EQ(drop->realRect.Height(), 11);
+  EXPECT_FALSE(drop->Unfolded());
+  ASSERT_NE(drop->Display()->Text(), nullptr);
+  EXPECT_STREQ(drop->Display()->Text(), "apple");
+  EXPECT_EQ(drop->Arrow()->realRect, UiRect::Of(90, 20, 100, 30));
+  UiScreen& s = *UiGetScreen();
+  // The arrow's box and its picture.
+  EXPECT_EQ(Picture(s, UiRect::Of(90, 20, 100, 30)),
+            "XXXXXXXXXXX\n"
+            "X.........X\n"
+            "X.........X\n"
+            "X.XXXXXXX.X\n"
+            "X..XXXXX..X\n"
+            "X...XXX...X\n"
+            "X....X....X\n"
+            "X.........X\n"
+            "X.........X\n"
+            "X.........X\n"
+            "XXXXXXXXXXX\n");
+  int ink = 0;
+  const UiRect shown = drop->Display()->realRect;
+  for (int y = shown.top; y <= shown.bottom; ++y)
+    for (int x = shown.left; x <= shown.right; ++x) ink += s.GetPixel(x, y);
+  EXPECT_GT(ink, 10);  // "apple" drawn
+  // The arrow unfolds it to its stored height.
+  window->signals.clear();
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  EXPECT_TRUE(drop->Unfolded());
+  EXPECT_EQ(drop->realRect, UiRect::Of(20, 20, 100, 99));
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), drop);
+  // Choosing an item folds it and posts signal 13 once.
+  UiObject* pear = drop->ItemAt(1);
+  Tap(UiPoint::FromPacked(pear->clipRect.Center()));
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(drop->realRect.Height(), 11);
+  EXPECT_EQ(drop->CurrentIndex(), 1);
+  EXPECT_STREQ(drop->Display()->Text(), "pear");
+  EXPECT_EQ(window->Count(kSelected), 1);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+}
+
+TEST_F(ItemListTest, APressOutsideFoldsAndStillArrives) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  Tap(UiPoint::FromPacked(drop->Arrow()->realRect.Center()));
+  ASSERT_TRUE(drop->Unfolded());
+  window->pressed = 0;
+  window->signals.clear();
+  Tap(UiPoint{140, 150});
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(window->pressed, 1);
+  EXPECT_EQ(window->Count(kSelected), 0);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+}

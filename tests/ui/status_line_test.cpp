@@ -1,0 +1,79 @@
+// UiStatusLine: its place at the bottom of the window, the items side by
+// side, the last one stretched, the size grip and a new font.
+#include <gtest/gtest.h>
+
+#include "screen_test_util.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_font.h"
+#include "ui/ui_status_line.h"
+#include "ui/ui_system.h"
+
+namespace {
+
+class StatusLineTest : public WindowSystemFixture {
+ public:
+  // A decorated window (filled, so nothing is taken off its edges) with a line.
+  UiStatusLine* Line(bool resizable) {
+    window = new UiDecoratedWindow(UiRect::Of(0, 100, 159, 199), kUiFrameFilled);
+    if (resizable) window->status |= 0x0008;
+    auto* line = new UiStatusLine();
+    window->AddDecoration(line, false);
+    return line;
+  }
+  void Show() {
+    UiGetObjectManager()->AddTopLevel(window, true);
+    UiGetMessageQueue()->ProcessPending();
+  }
+  UiDecoratedWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StatusLineTest, SitsAtTheBottomWithItsLastItemStretched) {
+  UiStatusLine* line = Line(true);
+  UiTextButton* item = line->AddItem(100, 1, "Ready");
+  Show();
+  const int h = UiGetScreen()->TextHeight("A", UiGetFont(6));
+  EXPECT_EQ(line->realRect, UiRect::Of(0, 199 - h, 159 - 28, 199));
+  EXPECT_EQ(line->clientRect.right, line->realRect.right - 11);
+  EXPECT_EQ(item->realRect.right, line->realRect.right - 12);
+  EXPECT_EQ(item->realRect.left, 0);
+  // The grip's 12 rows start at (right - 12, bottom - 12); its last row is stripes.
+  UiScreen& s = *UiGetScreen();
+  const UiRect grip = UiRect::Of(line->realRect.right - 12, 198, line->realRect.right, 198);
+  EXPECT_EQ(Picture(s, grip), ".X.X.X.X.X.X.\n");
+  // Setting the item's text draws the grip again.
+  s.BeginDraw(UiGetObjectManager());
+  s.Invalidate(s.ScreenRect());
+  s.Rectangle(UiGetObjectManager(), grip, Brush{0, 0, Brush::kFill}, 0, kUiReplace);
+  s.EndDraw();
+  line->SetItemText(1, "Busy");
+  EXPECT_EQ(Picture(s, grip), ".X.X.X.X.X.X.\n");
+  EXPECT_STREQ(item->Text(), "Busy");
+  line->SetItemText(9, "nobody");  // no such item: nothing
+}
+
+TEST_F(StatusLineTest, ItemsFollowEachOtherAndTheFontMovesTheTop) {
+  UiStatusLine* line = Line(false);
+  Show();
+  EXPECT_EQ(line->AddItem(100, 1, "a")->realRect.left, 0);
+  EXPECT_EQ(line->AddItem(49, 2, "b")->realRect.left, 102);
+  UiTextButton* third = line->AddItem(20, 3, "c");
+  EXPECT_EQ(third->realRect.left, 153);
+  EXPECT_EQ(line->LastItem(), third);
+  EXPECT_EQ(line->FindItem(2)->realRect.right, 150);
+  EXPECT_EQ(line->FindItem(4), nullptr);
+  // No grip without a resizable window.
+  EXPECT_EQ(UiGetScreen()->GetPixel(line->realRect.right - 11, line->realRect.bottom), 0);
+  const int bottom = line->realRect.bottom, clientBottom = window->clientRect.bottom;
+  const UiFont* big = UiGetFont(31);
+  const int bigHeight = UiGetScreen()->TextHeight("A", big);
+  line->SetFont(nullptr);
+  line->SetFont(big);
+  EXPECT_EQ(line->realRect.bottom, bottom);
+  EXPECT_EQ(line->realRect.top, bottom - bigHeight);
+  EXPECT_EQ(third->realRect.top, line->realRect.top + 2);
+  EXPECT_EQ(window->clientRect.bottom - clientBottom, line->realRect.top - (bottom - UiGetScreen()->TextHeight("A", UiGetFont(6))));
+}

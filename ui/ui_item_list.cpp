@@ -1,0 +1,605 @@
+// Item lists and the drop-down list.
+#include "ui/ui_item_list.h"
+
+#include <algorithm>
+
+#include "storage/messages.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_dialog_keys.h"
+#include "ui/ui_font.h"
+#include "ui/ui_screen.h"
+
+namespace {
+
+constexpr uint16_t kItemStyle = 0xA041;     // enabled, text copied, left-aligned, filled
+constexpr uint16_t kDisplayStyle = 0x2041;  // the same, never focused
+constexpr uint16_t kArrowStyle = kUiCtlEnabled | kUiFrameThin;
+constexpr uint16_t kArrowClick = kUiMsgSignalBase + UiDropDownList::kArrowId * 16 + 8;
+
+UiScreen* Screen() { return UiGetScreen(); }
+ObjectManager* Manager() { return UiGetObjectManager(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Base
+
+UiItemListBase::UiItemListBase(const UiRect& rect, uint16_t idValue, uint16_t styleBits) : UiWindow(rect, styleBits) {
+  id = idValue;
+  type = 161;
+  signalMask = 0x2000;
+  status |= 0x0280;
+}
+
+bool UiItemListBase::IsFoldedDropDown() const {
+  return type == 164 && !static_cast<const UiDropDownList*>(this)->Unfolded();
+}
+
+int UiItemListBase::ItemCount() const {
+  int n = 0;
+  for (const UiObject* c = firstChild; c; c = c->next) n += IsItem(c);
+  return n;
+}
+
+UiObject* UiItemListBase::ItemAt(int n) const {
+  if (n < 0) return nullptr;
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (IsItem(c) && n-- == 0) return c;
+  return nullptr;
+}
+
+void UiItemListBase::Place(UiObject* child, bool atEnd, bool redraw) {
+  if (!child) return;
+  if ((child->status & kUiNonClient) || !(status & kUiVisible)) {
+    if (atEnd) {
+      UiWindow::AddToEnd(child, redraw);
+    } else {
+      UiWindow::Add(child, redraw);
+    }
+    if (!(child->status & kUiNonClient)) child->signalMask |= 0x0002;
+    return;
+  }
+  if (atEnd) {
+    UiWindow::AddToEnd(child, false);
+  } else {
+    UiWindow::Add(child, false);
+  }
+  LayoutItems();
+  CheckScrollBars();
+  if (redraw) PostRedraw();
+}
+
+void UiItemListBase::Add(UiObject* child, bool redraw) { Place(child, false, redraw); }
+void UiItemListBase::AddToEnd(UiObject* child, bool redraw) { Place(child, true, redraw); }
+
+UiObject* UiItemListBase::Remove(UiObject* child, bool redraw) {
+  if (child && child == current_) current_ = nullptr;
+  UiObject* removed = UiWindow::Remove(child, false);
+  if (removed && !(removed->status & kUiNonClient) && (status & kUiVisible)) {
+    LayoutItems();
+    CheckScrollBars();
+  }
+  if (removed && redraw) PostRedraw();
+  return removed;
+}
+
+void UiItemListBase::SelectIndex(int n) {
+  if (n < 0) {
+    current_ = nullptr;
+    return;
+  }
+  UiObject* item = ItemAt(n);
+  if (!item) return;
+  current_ = item;
+  if (status & kUiVisible) {
+    ScrollToCurrent(true);
+    if (ObjectManager* m = Manager()) m->SetFocus(item);
+  }
+}
+
+void UiItemListBase::SetCurrent(UiObject* item) {
+  if (!item || item->parent != this || !IsItem(item)) {
+    current_ = nullptr;
+    return;
+  }
+  if (status & kUiVisible) {
+    if (ObjectManager* m = Manager()) m->SetFocus(item);
+  } else {
+    current_ = item;
+  }
+}
+
+uint16_t UiItemListBase::IndexOf(const UiObject* child) const {
+  if (!child) return kNone;
+  uint16_t n = 0;
+  for (const UiObject* c = firstChild; c; c = c->next, ++n)
+    if (c == child) return n;
+  return kNone;
+}
+
+uint16_t UiItemListBase::CurrentIndex() const {
+  if (!current_) return kNone;
+  uint16_t n = 0;
+  for (const UiObject* c = firstChild; c; c = c->next) {
+    if (!IsItem(c)) continue;
+    if (c == current_) return n;
+    ++n;
+  }
+  return kNone;
+}
+
+uint16_t UiItemListBase::CurrentId() const { return current_ ? current_->id : 0; }
+
+int UiItemListBase::Clear() {
+  int seen = 0;
+  current_ = nullptr;
+  for (UiObject* c = firstChild; c;) {
+    UiObject* after = c->next;
+    ++seen;
+    if (IsItem(c)) {
+      RemoveAndPurge(c);
+      if (ObjectManager* m = Manager()) m->ForgetObject(c);
+      delete c;
+    }
+    c = after;
+  }
+  CheckScrollBars();
+  return seen;
+}
+
+UiObject* UiItemListBase::Next() {
+  if (!current_) return nullptr;
+  UiObject* found = nullptr;
+  for (UiObject* c = current_->next; c && !found; c = c->next)
+    if (IsItem(c)) found = c;
+  if (!found && (style & kWrap)) {
+    UiObject* first = ItemAt(0);
+    if (first != current_) found = first;
+  }
+  if (found) SetCurrent(found);
+  return found;
+}
+
+UiObject* UiItemListBase::Previous() {
+  if (!current_) return nullptr;
+  UiObject* found = nullptr;
+  for (UiObject* c = current_->previous; c && !found; c = c->previous)
+    if (IsItem(c)) found = c;
+  if (!found && (style & kWrap)) {
+    UiObject* last = nullptr;
+    for (UiObject* c = firstChild; c; c = c->next)
+      if (IsItem(c)) last = c;
+    if (last != current_) found = last;
+  }
+  if (found) SetCurrent(found);
+  return found;
+}
+
+UiObject* UiItemListBase::PageDown() {
+  if (!current_) return nullptr;
+  const bool h = Horizontal();
+  auto extent = [h](const UiObject* o) { return h ? o->realRect.Width() : o->realRect.Height(); };
+  const int room = h ? clientRect.Width() : clientRect.Height();
+  int sum = extent(current_);
+  UiObject* taken = current_;
+  for (UiObject* c = current_->next; c && sum < room; c = c->next) {
+    if (!IsItem(c)) continue;
+    taken = c;
+    sum += extent(c) + spacing_;
+  }
+  if (taken != current_) SetCurrent(taken);
+  return taken;
+}
+
+UiObject* UiItemListBase::PageUp() {
+  if (!current_) return nullptr;
+  const bool h = Horizontal();
+  auto extent = [h](const UiObject* o) { return h ? o->realRect.Width() : o->realRect.Height(); };
+  const int room = h ? clientRect.Width() : clientRect.Height();
+  int sum = extent(current_);
+  UiObject* taken = current_;
+  for (UiObject* c = current_->previous; c && sum < room; c = c->previous) {
+    if (!IsItem(c)) continue;
+    taken = c;
+    sum += extent(c) + spacing_;
+  }
+  if (taken != current_) SetCurrent(taken);
+  return taken;
+}
+
+void UiItemListBase::ScrollToCurrent(bool redraw) {
+  if (!current_ || IsFoldedDropDown()) return;
+  const UiRect& r = current_->realRect;
+  if (Horizontal()) {
+    if (r.left < clientRect.left) {
+      ScrollBy(clientRect.left - r.left, 0, redraw);
+    } else if (r.right > clientRect.right) {
+      ScrollBy(clientRect.right - r.right, 0, redraw);
+    }
+    if (UiHScrollBar* bar = HBar()) {
+      bar->RefreshInfo();
+      if (redraw) bar->Draw();
+    }
+    return;
+  }
+  if (r.top < clientRect.top) {
+    ScrollBy(0, clientRect.top - r.top, redraw);
+  } else if (r.bottom > clientRect.bottom) {
+    ScrollBy(0, clientRect.bottom - r.bottom, redraw);
+  }
+  if (UiVScrollBar* bar = VBar()) {
+    bar->RefreshInfo();
+    if (redraw) bar->Draw();
+  }
+}
+
+void UiItemListBase::FillFromMessages(const int16_t* numbers) {
+  SetScrollMode(kUiScrollVerticalAuto);
+  for (uint16_t i = 0; numbers && numbers[i] != 0 && i < 0xFFF; ++i) {
+    const char* text = MsgGetText(numbers[i]);
+    AddToEnd(new UiTextButton(0, 0, text ? text : "", static_cast<uint16_t>(i + 1), kItemStyle), false);
+  }
+}
+
+void UiItemListBase::FillFromTexts(const char* const* texts) {
+  SetScrollMode(kUiScrollVerticalAuto);
+  for (uint16_t i = 0; texts && texts[i] && i < 0xFFF; ++i)
+    AddToEnd(new UiTextButton(0, 0, texts[i], static_cast<uint16_t>(i + 1), kItemStyle), false);
+}
+
+void UiItemListBase::PostSelection(uint16_t itemId) {
+  if (id == 0 || !(signalMask & 0x2000) || !parent) return;
+  MessageQueue* q = UiGetMessageQueue();
+  if (!q) return;
+  UiMessage m;
+  m.type = static_cast<uint16_t>(kUiMsgSignalBase + id * 16 + 13);
+  m.data = itemId;
+  m.source = this;
+  m.target = parent;
+  q->Push(m);
+}
+
+bool UiItemListBase::FocusItemAt(UiPoint p) {
+  for (UiObject* c = firstChild; c; c = c->next) {
+    if (!IsItem(c) || !c->clipRect.ContainsPoint(p.x, p.y) || !(c->status & kUiCanFocus)) continue;
+    if (ObjectManager* m = Manager()) m->SetFocus(c);
+    return true;
+  }
+  return false;
+}
+
+int16_t UiItemListBase::Message(UiMessage& m) {
+  ObjectManager* manager = Manager();
+  if (m.type >= kUiMsgSignalBase && m.type <= 0x3FFF && IndexOf(m.source) != kNone) {
+    uint16_t child = 0, signal = 0;
+    UiSignalSplit(m.type, &child, &signal);
+    if (signal == 1 && m.source != current_ && IsItem(m.source)) {
+      if (current_ && (current_->status & kUiFocusChain)) {
+        UiMessage lost;
+        lost.type = kUiMsgFocusLost;
+        lost.target = current_;
+        current_->Message(lost);
+      }
+      current_ = m.source;
+      if (type != 164) ScrollToCurrent(true);
+      PostSelection(current_->id);
+      return type == 164 ? 1 : 0;
+    }
+    if (signal == 1 && m.source == current_ && selectionPending_) {
+      selectionPending_ = false;
+      PostSelection(current_->id);
+      return type == 164 ? 1 : 0;
+    }
+    if (signal == 1) return 0;
+    return parent && parent != manager ? parent->Message(m) : 0;
+  }
+  switch (m.type) {
+    case kUiMsgShow:
+      LayoutItems();
+      if (!current_) SelectIndex(0);
+      ScrollToCurrent(false);
+      if (current_ && (status & kUiFocusChain) && !(current_->status & kUiFocusChain) && manager)
+        manager->SetFocus(current_);
+      return UiWindow::Message(m);
+    case kUiMsgFocusGained: {
+      UiObject::Message(m);
+      if (current_ && (current_->status & kUiFocusChain)) return 0;
+      for (UiObject* c = firstChild; c; c = c->next) {
+        if (IsItem(c) && (c->status & kUiFocusChain)) {
+          current_ = c;
+          selectionPending_ = true;
+          return 0;
+        }
+      }
+      if (current_ && manager) manager->SetFocus(current_);
+      return 0;
+    }
+    case kUiMsgPenDown:
+      // A tap on an item makes it current through its focus.
+      if (!m.target && FocusItemAt(m.Point())) return 0;
+      break;
+    case kUiMsgCommand: {
+      if (!current_) break;
+      const uint16_t key = m.CommandCode();
+      const bool h = Horizontal();
+      if (key == 604) return PageUp(), 0;
+      if (key == 605) return PageDown(), 0;
+      if ((!h && key == 606) || (h && key == 608)) return Previous(), 0;
+      if ((!h && key == 607) || (h && key == 609)) return Next(), 0;
+      break;
+    }
+    default:
+      break;
+  }
+  return UiWindow::Message(m);
+}
+
+// ---------------------------------------------------------------------------
+// Vertical and horizontal lists
+
+UiItemList::UiItemList(const UiRect& rect, uint16_t idValue, uint16_t styleBits)
+    : UiItemListBase(rect, idValue, styleBits) {
+  type = 162;
+}
+
+void UiItemList::LayoutItems() {
+  int top = clientRect.top;
+  for (UiObject* c = firstChild; c; c = c->next) {
+    if (!IsItem(c)) continue;
+    const int h = c->realRect.Height();
+    c->Resize(UiRect::Of(clientRect.left, top, clientRect.right, top + h - 1));
+    c->signalMask |= 0x0002;
+    top += h - 1 + spacing_;
+  }
+  ClipAgainstParents();
+}
+
+void UiItemList::GetVScrollInfo(UiScrollInfo* info) {
+  UiWindow::GetVScrollInfo(info);
+  if (UiScreen* s = Screen()) info->step = static_cast<int16_t>(s->TextHeight("a", UiGetFont(6)));
+}
+
+UiHItemList::UiHItemList(const UiRect& rect, uint16_t idValue, uint16_t styleBits)
+    : UiItemListBase(rect, idValue, styleBits) {
+  type = 163;
+}
+
+void UiHItemList::LayoutItems() {
+  int left = clientRect.left;
+  for (UiObject* c = firstChild; c; c = c->next) {
+    if (!IsItem(c)) continue;
+    const int w = c->realRect.Width();
+    c->Resize(UiRect::Of(left, clientRect.top, left + w - 1, clientRect.bottom));
+    c->signalMask |= 0x0002;
+    left += w - 1 + spacing_;
+  }
+  ClipAgainstParents();
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down list
+
+UiDropDownList::UiDropDownList(const UiRect& rect, uint16_t idValue, uint16_t styleBits)
+    : UiItemList(rect, idValue, styleBits) {
+  type = 164;
+  unfoldedHeight_ = static_cast<int16_t>(rect.Height());
+  arrow_ = new UiIcon(UiRect::Of(0, 0, 10, 10), UiArrowImage(1), kArrowId, kArrowStyle, 12, true);
+  arrow_->status = static_cast<uint16_t>((arrow_->status | kUiNonClient) & ~kUiCanFocus);
+  display_ = new UiTextButton(UiRect::Of(0, 0, 10, 10), nullptr, 0, kDisplayStyle);
+  display_->status = static_cast<uint16_t>((display_->status | kUiNonClient) & ~(kUiCanFocus | kUiPenInput));
+  UiWindow::AddToEnd(arrow_, false);
+  UiWindow::AddToEnd(display_, false);
+  InitClientRect();
+  FoldedLayout();
+}
+
+void UiDropDownList::InitClientRect() {
+  UiWindow::InitClientRect();
+  // The client area starts below the folded row.
+  clientRect.top = std::max<int16_t>(clientRect.top, UiClamp16(realRect.top + kFoldedHeight));
+}
+
+template <typename Fn>
+void UiDropDownList::WithoutBarWhileFolded(Fn fn) {
+  const uint8_t mode = GetScrollMode();
+  if (!unfolded_ && (mode & kUiScrollVerticalAuto)) SetScrollMode(static_cast<uint8_t>(mode & ~kUiScrollVerticalAuto));
+  fn();
+  if (GetScrollMode() != mode) SetScrollMode(mode);
+}
+
+void UiDropDownList::FoldedLayout() {
+  const UiRect r = realRect;
+  UiObject::Resize(UiRect::Of(r.left, r.top, r.right, r.top + foldedHeight_ - 1));
+  const UiRect& f = realRect;
+  arrow_->Resize(UiRect::Of(f.right - 10, f.top, f.right, f.top + 10));
+  const bool framed = (style & 0x1F) == kUiFrameThin;
+  display_->Resize(UiRect::Of(clientRect.left, framed ? f.top + 1 : f.top, arrow_->realRect.left - 1,
+                              framed ? f.top + 9 : f.top + 10));
+}
+
+void UiDropDownList::Add(UiObject* child, bool redraw) {
+  WithoutBarWhileFolded([&] { UiItemList::Add(child, redraw); });
+}
+
+void UiDropDownList::AddToEnd(UiObject* child, bool redraw) {
+  WithoutBarWhileFolded([&] { UiItemList::AddToEnd(child, redraw); });
+}
+
+int UiDropDownList::Clear() {
+  display_->SetText(nullptr);
+  if ((status & kUiVisible) && Screen()) {
+    Screen()->Invalidate(display_->realRect);
+    display_->Draw();
+  }
+  return UiItemList::Clear();
+}
+
+void UiDropDownList::Resize(const UiRect& rect) {
+  const bool sameWidth = rect.left == realRect.left && rect.right == realRect.right;
+  WithoutBarWhileFolded([&] { UiWindow::Resize(rect); });
+  if (sameWidth || !arrow_) return;
+  const UiRect a = arrow_->realRect;
+  arrow_->Resize(UiRect::Of(realRect.right - 10, a.top, realRect.right, a.bottom));
+  display_->Resize(UiRect::Of(clientRect.left, a.top + 1, arrow_->realRect.left - 1, a.bottom - 1));
+  LayoutItems();
+}
+
+void UiDropDownList::Fold() {
+  unfolded_ = false;
+  unfoldedHeight_ = static_cast<int16_t>(realRect.Height());
+  UiObject::Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + foldedHeight_ - 1));
+}
+
+void UiDropDownList::FoldAndRedrawParent() {
+  const UiRect old = realRect;
+  Fold();
+  if (UiScreen* s = Screen(); s && parent && (status & kUiVisible)) {
+    s->Invalidate(old);
+    parent->Draw();
+  }
+}
+
+void UiDropDownList::FitHeight(bool withTitle) {
+  int h = 13;
+  for (UiObject* c = firstChild; c; c = c->next)
+    if (IsItem(c)) h += c->realRect.Height();
+  if (withTitle) h += UiFontHeight(7);
+  unfoldedHeight_ = UiClamp16(h);
+  // A folded list keeps its row: the height is what the next unfolding takes.
+  if (unfolded_) Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + unfoldedHeight_ - 1));
+}
+
+void UiDropDownList::ShowCurrentText() {
+  if (current_ && current_->type == 17) {
+    auto* item = static_cast<UiTextButton*>(current_);
+    display_->SetText(item->Text());
+    display_->SetFont(item->GetFont());
+  }
+  if ((status & kUiVisible) && Screen()) {
+    Screen()->Invalidate(display_->realRect);
+    display_->Draw();
+  }
+}
+
+void UiDropDownList::Toggle() {
+  ObjectManager* m = Manager();
+  if (m) m->PopInputOwner(this);
+  if (unfolded_) {
+    FoldAndRedrawParent();
+    return;
+  }
+  unfolded_ = true;
+  if (parent) parent->UiObject::Add(this, true);
+  Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
+  if (UiScreen* s = Screen()) s->Invalidate(realRect);
+  CheckScrollBars();
+  ScrollToCurrent(false);
+  if (m) m->PushInputOwner(this);
+  Draw();
+}
+
+int16_t UiDropDownList::Message(UiMessage& m) {
+  ObjectManager* manager = Manager();
+  if (m.type == kArrowClick) {
+    Toggle();
+    return 0;
+  }
+  if (pressed_ && m.type >= kUiMsgSignalBase && (m.type & 0x0F) == 1) {
+    if (IndexOf(m.source) != kNone) pressedItem_ = m.source->id;
+    return 0;
+  }
+  switch (m.type) {
+    case kUiMsgPenDown:
+      if (manager && manager->TopInputOwner() == this) {
+        const UiPoint p = m.Point();
+        if (unfolded_ && !realRect.ContainsPoint(p.x, p.y)) FoldAndRedrawParent();
+        // The object under the pen still gets the press.
+        UiMessage again = m;
+        again.target = nullptr;
+        if (MessageQueue* q = UiGetMessageQueue()) q->Push(again);
+        manager->PopInputOwner(this);
+        return 0;
+      }
+      pressed_ = true;
+      if (manager) manager->PopInputOwner(this);
+      if (unfolded_) FocusItemAt(m.Point());
+      return 0;
+    case kUiMsgPenUp: {
+      if (manager) manager->PopInputOwner(this);
+      pressed_ = false;
+      if (pressedItem_) {
+        if (UiObject* item = Find(pressedItem_, false); item && IsItem(item)) {
+          UiMessage focus;
+          focus.type = static_cast<uint16_t>(kUiMsgSignalBase + item->id * 16 + 1);
+          focus.source = item;
+          focus.target = this;
+          UiItemList::Message(focus);
+        }
+        ShowCurrentText();
+        if (unfolded_) FoldAndRedrawParent();
+        pressedItem_ = 0;
+        return UiItemList::Message(m), 0;
+      }
+      const UiPoint p = m.Point();
+      const bool onText = unfolded_ ? current_ && current_->realRect.ContainsPoint(p.x, p.y)
+                                    : display_->realRect.ContainsPoint(p.x, p.y);
+      if (onText) {
+        Toggle();
+        return 0;
+      }
+      return UiItemList::Message(m), 0;
+    }
+    case kUiMsgShow:
+      unfolded_ = false;
+      FoldedLayout();
+      if (!current_) SelectIndex(0);
+      ShowCurrentText();
+      return UiItemList::Message(m), 0;
+    case kUiMsgFocusGained:
+      UiItemList::Message(m);
+      if (UiScreen* s = Screen(); s && (status & kUiVisible)) {
+        s->Invalidate(realRect);
+        Draw();
+      }
+      return 0;
+    case kUiMsgFocusLost:
+      if (manager) manager->PopInputOwner(this);
+      UiItemList::Message(m);
+      if (unfolded_) {
+        FoldAndRedrawParent();
+      } else if (UiScreen* s = Screen(); s && (status & kUiVisible)) {
+        s->Invalidate(realRect);
+        Draw();
+      }
+      return 0;
+    case kUiMsgCommand:
+      if (m.CommandCode() >= 604 && m.CommandCode() <= 607 && manager) manager->PopInputOwner(this);
+      break;
+    default:
+      break;
+  }
+  if (pressed_) return 0;
+  if (UiItemList::Message(m) == 1) {
+    ShowCurrentText();
+    if (unfolded_) FoldAndRedrawParent();
+  }
+  return 0;
+}
+
+void UiDropDownList::Draw() {
+  UiScreen* s = Screen();
+  if (!s || !(status & kUiVisible)) return;
+  s->BeginDraw(this);
+  DrawFrame(true);
+  const bool focused = (status & kUiFocusChain) != 0;
+  display_->colours[0] = focused ? 1 : 0;
+  display_->colours[2] = focused ? 0 : 1;
+  if (unfolded_) {
+    const int y = realRect.top + kFoldedHeight - 1;
+    const int right = clientRect.right + (VBar() ? 11 : 0);
+    s->Line(this, clientRect.left, y, right, y, Brush{1, 1, 0}, 1, kUiReplace);
+  }
+  DrawChildren();
+  s->EndDraw();
+}

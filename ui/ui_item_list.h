@@ -1,0 +1,120 @@
+// Item lists: a scrolling window whose client children are its items (text
+// buttons, one a line), with a current item that follows the focus, key
+// movement and paging, and signal 13 to the parent when it changes; and the
+// drop-down list, which folds to the current item's text beside an arrow.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/ui_window.h"
+
+class UiIcon;
+class UiTextButton;
+
+class UiItemListBase : public UiWindow {
+ public:
+  static constexpr uint16_t kWrap = 0x2000;
+  static constexpr uint16_t kNone = 0xFFFF;
+
+  UiItemListBase(const UiRect& rect, uint16_t id, uint16_t style);
+
+  int16_t Message(UiMessage& message) override;
+  void Add(UiObject* child, bool redraw) override;
+  void AddToEnd(UiObject* child, bool redraw) override;
+  UiObject* Remove(UiObject* child, bool redraw) override;
+  // Places the items in the client rect.
+  virtual void LayoutItems() = 0;
+
+  UiObject* CurrentItem() const { return current_; }
+  // n < 0 clears the current item; an index past the items does nothing.
+  void SelectIndex(int n);
+  void SetCurrent(UiObject* item);
+  // Position among all children; kNone for null or a stranger.
+  uint16_t IndexOf(const UiObject* child) const;
+  // Position of the current item among the items; kNone when none.
+  uint16_t CurrentIndex() const;
+  uint16_t CurrentId() const;
+  // Destroys every item; the number of children seen.
+  virtual int Clear();
+  UiObject* Next();
+  UiObject* Previous();
+  UiObject* PageDown();
+  UiObject* PageUp();
+  void ScrollToCurrent(bool redraw);
+  // One text button per entry (ids 1, 2, ...); the lists end with 0 / null.
+  void FillFromMessages(const int16_t* numbers);
+  void FillFromTexts(const char* const* texts);
+  int ItemCount() const;
+  UiObject* ItemAt(int n) const;
+  void SetSpacing(int16_t rows) { spacing_ = rows; }
+
+ protected:
+  static bool IsItem(const UiObject* child) { return child && !(child->status & kUiNonClient); }
+  bool Horizontal() const { return type == 163; }
+  bool IsFoldedDropDown() const;
+  // Adds one item and lays the list out again.
+  void Place(UiObject* child, bool atEnd, bool redraw);
+  void PostSelection(uint16_t itemId);
+  // Gives the focus to the item under point; true when there is one.
+  bool FocusItemAt(UiPoint point);
+
+  UiObject* current_ = nullptr;
+  int16_t spacing_ = 1;
+  bool selectionPending_ = false;
+};
+
+// Items stacked top to bottom, each as wide as the client rect.
+class UiItemList : public UiItemListBase {
+ public:
+  UiItemList(const UiRect& rect, uint16_t id, uint16_t style);
+  void LayoutItems() override;
+  void GetVScrollInfo(UiScrollInfo* info) override;
+};
+
+// Items side by side, each as high as the client rect; 608 / 609 move.
+class UiHItemList : public UiItemListBase {
+ public:
+  UiHItemList(const UiRect& rect, uint16_t id, uint16_t style);
+  void LayoutItems() override;
+};
+
+class UiDropDownList : public UiItemList {
+ public:
+  static constexpr uint16_t kArrowId = 1000;
+  static constexpr int16_t kFoldedHeight = 11;
+
+  UiDropDownList(const UiRect& rect, uint16_t id, uint16_t style);
+
+  int16_t Message(UiMessage& message) override;
+  void Draw() override;
+  void Resize(const UiRect& rect) override;
+  void InitClientRect() override;
+  void AddToEnd(UiObject* child, bool redraw) override;
+  void Add(UiObject* child, bool redraw) override;
+  int Clear() override;
+
+  void Fold();
+  // The unfolded height: 13 + the items' heights (+ font 7's with a title).
+  void FitHeight(bool withTitle);
+  bool Unfolded() const { return unfolded_; }
+  int16_t UnfoldedHeight() const { return unfoldedHeight_; }
+  UiTextButton* Display() const { return display_; }
+  UiIcon* Arrow() const { return arrow_; }
+
+ private:
+  void FoldedLayout();
+  void Toggle();
+  void FoldAndRedrawParent();
+  void ShowCurrentText();
+  // Runs fn with the vertical automatic bar off while folded.
+  template <typename Fn>
+  void WithoutBarWhileFolded(Fn fn);
+
+  bool pressed_ = false;
+  uint16_t pressedItem_ = 0;
+  int16_t unfoldedHeight_ = 0;
+  int16_t foldedHeight_ = kFoldedHeight;
+  bool unfolded_ = false;
+  UiIcon* arrow_ = nullptr;
+  UiTextButton* display_ = nullptr;
+};
