@@ -17,7 +17,9 @@
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_notebook.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -63,7 +65,7 @@ const UiMenuLongItem kSystemSubmenu[] = {
 };
 
 const UiMenuLongItem kFrameMenu[] = {
-    {"\xE6\x9E", 39, kCmdSystemMenu, kUiMenuEnabled, kSystemSubmenu},
+    {"\xEE\xA0", 39, kCmdSystemMenu, kUiMenuEnabled, kSystemSubmenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 
@@ -715,7 +717,7 @@ void AppFrame::Broadcast(const UiMessage& message) {
   for (AppWindow* w : {keepUpper.Get(), keepLower.Get()})
     if (w && w != keepBase.Get()) DeliverTo(w, message);
   DeliverTo(keepBase.Get(), message);
-  if (UiObject* panel = SoftKeyboardPanel(); panel && SoftKeyboardIsShown()) {
+  if (UiNotebook* panel = SoftKeyboardPanel(); panel && SoftKeyboardIsShown()) {
     for (UiObject* c = panel->firstChild; c; c = c->next) {
       UiMessage copy = message;
       copy.source = this;
@@ -799,6 +801,11 @@ int AppFrame::TapMenuItem(UiObject* menuBar, uint16_t command) {
   };
   walk(walk, menuBar);
   return found ? 1 : 0;
+}
+
+UiStatusLine* AppFrame::ActiveStatusLine() const {
+  UiObject* line = active_ ? active_->StatusLine() : nullptr;
+  return line && line->type == UiStatusLine::kType ? static_cast<UiStatusLine*>(line) : nullptr;
 }
 
 int AppFrame::TapActiveMenuItem(uint16_t command) {
@@ -1020,7 +1027,15 @@ int16_t AppFrame::Message(UiMessage& m) {
       if (const void* model = m.Pointer()) NotifyModelChanged(model);
       return 0;
     case 3888: ShowMessageBox(Text(340, "ERROR!"), MsgGetText(m.data), false); return 0;
-    case 3889: return 0;
+    case 3889: {
+      UiStatusLine* line = ActiveStatusLine();
+      if (!line) return 0;
+      UiScreen* s = UiGetScreen();
+      if (s) s->BeginDraw(this);
+      line->SetItemText(1, MsgGetText(m.data));
+      if (s) s->EndDraw();
+      return 0;
+    }
     case kMsgForwardPartner: {
       if (m.target != this || !m.Pointer() || !m.source) return 0;
       AppWindow* from = upper_.Get() == m.source ? upper_.Get() : lower_.Get() == m.source ? lower_.Get() : nullptr;

@@ -19,6 +19,8 @@
 #include "math2d/math_services.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_status_line.h"
+#include "storage/messages.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_menu.h"
@@ -399,6 +401,28 @@ TEST_F(FrameTest, EditButtonsReachTheTextFieldOnce) {
     UiGetMessageQueue()->ProcessPending();
     EXPECT_TRUE(field->seen.empty()) << click;
   }
+}
+
+TEST_F(FrameTest, StatusLineShowsTheMessageOfItsNumber) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  UiStatusLine* line = frame->ActiveStatusLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->parent, frame);
+  EXPECT_FALSE(line->status & kUiCanFocus);
+  ASSERT_NE(line->FindItem(1), nullptr);
+  UiMessage show;
+  show.type = 3889;
+  show.data = 93;
+  show.target = frame;
+  frame->Message(show);
+  EXPECT_STREQ(line->FindItem(1)->Text(), MsgGetText(93));
+  // A second window takes the line's place with its own.
+  auto* other = new TestWindow(204);
+  frame->SetPaneWindow(w, other, true);
+  EXPECT_EQ(line->parent, nullptr);
+  EXPECT_EQ(frame->ActiveStatusLine()->parent, frame);
 }
 
 TEST_F(FrameTest, UnhandledKeyReachesTheWindowOnce) {
