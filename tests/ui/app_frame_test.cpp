@@ -329,6 +329,28 @@ TEST_F(FrameTest, SystemCommandsRunTheInstalledDialogs) {
   AppSetSetupFormatDialogHook(old);
 }
 
+TEST_F(FrameTest, WindowMenuIsCloseItemOwnItemsAndTheFrames) {
+  static const UiMenuShortItem kOwn[] = {{"Edit", 70, kUiMenuEnabled, nullptr}, {nullptr, 0, 0, nullptr}};
+  struct ShortMenuWindow : TestWindow {
+    ShortMenuWindow() : TestWindow(205) {}
+    const UiMenuShortItem* MenuItemsShort() const override { return kOwn; }
+  };
+  AppFrame* frame = MakeFrame();
+  auto* w = new ShortMenuWindow;
+  frame->SetPaneWindow(nullptr, w, true);
+  std::vector<uint16_t> ids;
+  for (UiObject* c = w->MenuBar()->firstChild; c; c = c->next) ids.push_back(c->id);
+  EXPECT_EQ(ids, (std::vector<uint16_t>{55, 70, 1900}));
+  auto* system = static_cast<UiMenuItem*>(w->MenuBar()->Find(1900, false));
+  ASSERT_NE(system, nullptr);
+  ASSERT_NE(system->Submenu(), nullptr);
+  std::vector<uint16_t> entries;
+  for (UiObject* c = system->Submenu()->firstChild; c; c = c->next) entries.push_back(c->id);
+  EXPECT_EQ(entries, (std::vector<uint16_t>{3845, 0, 46, 0, 1907, 1912, 1908, 1950, 1952, 1953, 1909, 1910, 1911, 0,
+                                            1905, 1904}));
+  EXPECT_STREQ(static_cast<UiMenuItem*>(system->Submenu()->firstChild)->Text(), MsgGetText(40));
+}
+
 TEST_F(FrameTest, CloseItemsFollowWhetherTheFrameMayClose) {
   AppFrame* frame = MakeFrame();
   auto* upper = new TestWindow(203);
