@@ -159,6 +159,13 @@ AppFrame::~AppFrame() {
   }
   if (textSource_ && !textSource_->parent) delete textSource_;
   textSource_ = nullptr;
+  // The active window's bars are the window's: a window that outlives the
+  // frame (someone else still holds it) must not find them deleted with the
+  // frame's children.
+  if (AppWindow* w = active_.Get()) {
+    for (UiObject* bar : {static_cast<UiObject*>(w->GetToolBar()), w->MenuBar(), w->StatusLine()})
+      if (bar && bar->parent == this) RemoveAndPurge(bar);
+  }
   active_.Release();
   lower_.Release();
   upper_.Release();

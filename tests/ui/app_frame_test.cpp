@@ -249,6 +249,20 @@ TEST_F(FrameTest, ClipboardComesFromAndGoesToTheStore) {
   EXPECT_STREQ(text.Text(), "bye");
 }
 
+TEST_F(FrameTest, WindowHeldElsewhereOutlivesTheFrame) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  WindowRef held(w);
+  UiGetObjectManager()->Remove(frame, false);
+  delete frame;
+  EXPECT_FALSE(Deleted(w));
+  EXPECT_NE(w->GetToolBar(), nullptr);
+  EXPECT_EQ(w->GetToolBar()->parent, nullptr);
+  held.Release();  // its bars go with it, once (ASan)
+  EXPECT_TRUE(Deleted(w));
+}
+
 TEST_F(FrameTest, DamagedClipDataGivesAnEmptyClipboard) {
   const uint8_t wrongVersion[8] = {0, 2, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(McsWriteVariable("@APLWORK", "ClipData", 78, 8, wrongVersion), kMcsOk);
