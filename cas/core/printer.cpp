@@ -13,6 +13,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/parse_text.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
@@ -433,7 +434,7 @@ char* CasPrintTreeFresh(const ExprNode* t, char* buffer) {
 }
 
 char* CasFormatResult(ExprNode* t, char* buffer, bool full) {
-  if (!CasGetComplexAllowed() && t && CasHasNonRealPart(t)) {
+  if (!CasComplexInput() && t && CasHasNonRealPart(t)) {
     CasFreeTree(t);
     CasErrorText(buffer, kCasTextBufferSize, kCasNonReal);
     return buffer + std::strlen(buffer);
