@@ -11,6 +11,7 @@
 #include "cas/core/depth_guard.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/parse_reader.h"
 #include "cas/core/text_out.h"
 #include "numtext/decimal_backend.h"
 
@@ -92,6 +93,7 @@ namespace {
 }  // namespace
 
 void CasThrow(int code) {
+  CasParseResetDepth();  // a raise abandons any parse in progress
   BcdSelectBackend(E().savedBackend);
   if (E().depth == 0) RaiseWithoutLevel(code);
   --E().depth;
@@ -99,6 +101,7 @@ void CasThrow(int code) {
 }
 
 void CasThrowText(const char* text) {
+  CasParseResetDepth();
   std::memset(E().message, 0, sizeof E().message);
   for (size_t i = 0; text && text[i] && i < sizeof E().message; ++i) E().message[i] = text[i];
   if (E().depth == 0) RaiseWithoutLevel(kCasThrownText);

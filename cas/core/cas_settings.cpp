@@ -6,6 +6,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/variables.h"
 #include "numtext/decimal_round.h"
 #include "storage/setup_flags.h"
 #include "storage/system_vars.h"
@@ -152,6 +153,7 @@ void CasResetAfterErrorAll() {
 }
 
 void CasEndCalc() {
+  CasVarLockClear();
   S().approxTree = 0;
   S().rawResult = 0;
   CasEndAppEval();

@@ -147,17 +147,18 @@ ExprNode* CommonCheck(ExprNode* node) {
   return Bind(node, 2);
 }
 
-// diff(integral(f, x), x, 1) is f.
+// diff(integral(f, x), x, 1) is f; the integral comes bound to its variable.
 ExprNode* FoldDiffIntegral(ExprNode* node) {
-  const ExprNode* f = Arg(node, 1);
-  const ExprNode* order = Arg(node, 3);
-  if (node->argc == 3 && f->op == kOpIntegralOp && f->argc == 2 && CasTreesEqual(Arg(f, 2), Arg(node, 2)) &&
-      IsOneInteger(order)) {
-    ExprNode* integrand = CasCopyTree(Arg(f, 1));
-    CasFreeTree(node);
-    return integrand;
-  }
-  return nullptr;
+  const ExprNode* integral = Arg(node, 1);
+  if (integral->op == kOpScopeExit && integral->argc == 2) integral = CasFirst(integral);
+  if (node->argc != 3 || integral->op != kOpIntegralOp || integral->argc != 2 ||
+      !CasTreesEqual(Arg(integral, 2), Arg(node, 2)) || !IsOneInteger(Arg(node, 3)))
+    return nullptr;
+  const ExprNode* integrand = CasFirst(integral);
+  if (integrand->op == kOpScopeEnter && integrand->argc == 2) integrand = CasFirst(integrand);
+  ExprNode* folded = CasCopyTree(integrand);
+  CasFreeTree(node);
+  return folded;
 }
 
 ExprNode* CheckDiff(ExprNode* node) {

@@ -33,6 +33,7 @@ struct HandlerTable {
     rows[120] = Plain<CasNegateOp>;
     rows[121] = Plain<CasSubtractOp>;
     rows[122] = Plain<CasDivide>;
+    rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;

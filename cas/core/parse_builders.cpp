@@ -268,7 +268,9 @@ ExprNode* CasParseDerivCall(ExprNode* derivative, ExprNode* args) {
 ExprNode* CasParseName(const char* text) {
   if (const int op = CasLookupConstantName(text)) return ConstantNode(op);
   if (CasStrLen(text) > kNameMax) return CasMakeError(kCasSyntax);
-  if (static_cast<unsigned char>(text[0]) == 0xE4) return CasParseConstToken(text);
+  // Only the constant character alone is the constant: a name that starts
+  // with one (pi followed by r) stays the name it was written as.
+  if (static_cast<unsigned char>(text[0]) == 0xE4 && CasStrLen(text) == 2) return CasParseConstToken(text);
   return CasNameNode(text);
 }
 

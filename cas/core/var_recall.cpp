@@ -155,6 +155,10 @@ bool IsSequenceToken(uint16_t token) {
 ExprNode* CasRecallVariableTree(const char* name, const char* folder, int* code, bool* local) {
   *code = 0;
   *local = false;
+  if (!McsCurrentImage()) {  // no main memory: every name stays a name
+    *code = kCodeNotFound;
+    return nullptr;
+  }
   char folderBuffer[kMcsNameBufferSize] = {};
   char nameBuffer[kMcsNameBufferSize] = {};
   const bool explicitFolder = folder && *folder;

@@ -13,7 +13,24 @@ ExprNode* CasEvalOp116(ExprNode* scope);
 ExprNode* CasEvalOp117(ExprNode* scope);
 ExprNode* CasEvalAns(ExprNode* ans);
 
+ExprNode* CasEvalElement(ExprNode* node);  // CasElement without column 0
+
 // --- Recall ---
+
+// Replaces a name leaf in *node by its value (the leaf freed); false when the
+// name stays (in use, not found, raw results).
+bool CasRecallVariableValue(ExprNode** node);
+// Prepares a recalled value and evaluates it with its own name in use; a
+// value holding the name itself or a call comes back unevaluated.
+ExprNode* CasEvalRecalledValue(ExprNode* value, const ExprNode* name);
+// Held values released, the imaginary-unit name made the complex i, -1 times
+// infinity made minus infinity. Takes the tree and returns it.
+ExprNode* CasPrepareRecalled(ExprNode* tree);
+// Writes value as an expression variable: 0, 47 locked or protected, 4 any
+// other failure. The first takes value and resolves the folder; the second
+// copies value into the given folder.
+int CasStoreValueAs(ExprNode* value, const char* name);
+int CasStoreValueInFolder(const ExprNode* value, const char* name, const char* folder);
 
 // The value of a variable as a tree. *code: 0 found, 1 not found (the name
 // stays symbolic), else an engine code (8 a program or function, 33 a system
@@ -23,6 +40,27 @@ ExprNode* CasEvalAns(ExprNode* ans);
 ExprNode* CasRecallVariableTree(const char* name, const char* folder, int* code, bool* local);
 // The same as a stored-expression image in engine memory (null unless *code is 0).
 uint8_t* CasRecallVariable(const char* name, const char* folder, int* code, bool* local);
+
+// --- Scopes, answer, calls, element ---
+
+// Takes t and the name leaf: when the name's entry goes away and t holds it,
+// its own value is substituted back and t re-evaluated where it changed.
+ExprNode* CasReleaseScopedName(ExprNode* t, ExprNode* name);
+// The previous result, read from the text variable "Answer" of "@APLWORK".
+ExprNode* CasLoadAnswer();
+// Replaces "Answer" by text; the store's code.
+int CasStoreAnswerText(const char* text);
+// Folder and name of a call's target (a name, a derivative mark or a
+// "folder\name" text) and the key "folder$name" (or the name). Buffers: key
+// 19 bytes, folder and name 9. 2 for a folder or name longer than 8 bytes.
+int CasSplitCallName(const ExprNode* target, char* key, char* folder, char* name);
+// Applies a function or program variable to args (taken, a list); node (taken)
+// is the call, returned marked evaluated when no such variable exists.
+ExprNode* CasCallUserFunction(const char* folder, const char* name, ExprNode* node, ExprNode* args, const char* key,
+                              bool direct);
+// element(source, index), (source, row, column), or with a fourth argument
+// the value to put there. allowZero accepts a column 0 (a list index).
+ExprNode* CasElement(ExprNode* node, bool allowZero);
 
 // --- Names in use ---
 

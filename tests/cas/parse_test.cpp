@@ -103,6 +103,8 @@ TEST_F(ParseTest, GrammarAndPrecedence) {
       {"sin({[1,2]})", "op21(op7(op129(op129(1,2))))"},
       {"\"a\\\"b\"", "\"a\x05" "b\""},
       {"π", "op8()"},
+      {"\xE4\x02r", "\xE4\x02r"},  // a name that starts with the pi constant stays a name
+      {"\xE4\xCF", "op43()"},
       {"abcdefghi", "err(2)"},
       {"abcdefghijklmnopq+1", "op13(err(2),1)"},
   };
