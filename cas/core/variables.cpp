@@ -527,6 +527,8 @@ int CasStoreValueAs(ExprNode* value, const char* name) {
 // --- Scopes ---
 
 ExprNode* CasEvalOp116(ExprNode* scope) {
+  // A scope read from a stored image may lack its names.
+  if (scope->argc != 2) return CasFailWithError(scope, kCasSyntax);
   ExprNode* expression = nullptr;
   ExprNode* names = nullptr;
   CasSplitBinary(scope, &expression, &names);
@@ -563,6 +565,7 @@ ExprNode* CasReleaseScopedName(ExprNode* t, ExprNode* name) {
 
 ExprNode* CasEvalOp117(ExprNode* scope) {
   if (CasPropagateArgError(&scope)) return scope;
+  if (scope->argc != 2) return CasFailWithError(scope, kCasSyntax);
   ExprNode* expression = nullptr;
   ExprNode* names = nullptr;
   CasSplitBinary(scope, &expression, &names);

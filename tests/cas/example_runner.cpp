@@ -23,6 +23,8 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/printer.h"
+#include "cas/core/result_finish.h"
 #include "cas/core/stored_expr.h"
 #include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
@@ -108,8 +110,32 @@ std::string RunText(const std::string& text) {
   if (code) return ErrorText(code);
   const char* printed = CasApiStoredToText(image);
   std::string out = printed ? printed : "(no text)";
+  // The length the printer predicts is what it wrote.
+  if (printed)
+    CasGuarded([&] {
+      int16_t finished = 0;
+      ExprNode* t = CasPrepareOutput(CasFinishResult(CasLoadStoredExpr(image), &finished), true);
+      if (CasTextLength(t) != static_cast<long>(out.size())) out += " (CasTextLength disagrees)";
+    });
   CasMemoryReset();
   return out;
+}
+
+// A set-up text: its value, and with a store arrow the value written into the
+// named variable of the current folder, as Main's command line stores it.
+bool RunSetupText(const std::string& text, std::string* why) {
+  const size_t arrow = text.rfind("\xE0\x09");
+  if (arrow == std::string::npos) {
+    RunText(text);
+    return true;
+  }
+  const std::string name = text.substr(arrow + 2);
+  static uint8_t image[kCasTextBufferSize];
+  if (CasApiEvalTextMain(text.substr(0, arrow).c_str(), image) != 0) return *why = "set-up text failed", false;
+  const uint16_t size = CasStoredSizeWord(image);
+  const bool stored = McsWriteVariable("main", name.c_str(), 18, size, image) == kMcsOk;
+  CasMemoryReset();
+  return stored || (*why = "set-up store failed", false);
 }
 
 bool WriteProgram(const std::string& item, bool function) {
@@ -155,10 +181,7 @@ bool ApplySetup(const std::string& item, std::string* why) {
     StupSetFlag(std::atoi(item.substr(5, eq - 5).c_str()), static_cast<uint8_t>(std::atoi(item.substr(eq + 1).c_str())));
     return true;
   }
-  if (item.rfind("run ", 0) == 0) {
-    RunText(Unescape(item.substr(4)));
-    return true;
-  }
+  if (item.rfind("run ", 0) == 0) return RunSetupText(Unescape(item.substr(4)), why);
   if (item.rfind("program ", 0) == 0) return WriteProgram(item.substr(8), false) || (*why = "program not written", false);
   if (item.rfind("function ", 0) == 0) return WriteProgram(item.substr(9), true) || (*why = "function not written", false);
   *why = "unknown set-up item '" + item + "'";

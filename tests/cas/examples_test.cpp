@@ -134,16 +134,25 @@ TEST(ExampleRunner, RowsRunWithTheirSetUpOrWaitForWhatTheyNeed) {
   examples::Outcome ran = examples::RunRow(row, {});
   EXPECT_FALSE(ran.skipped);
   EXPECT_TRUE(ran.passed) << ran.reason;
-  row.setup = "run 5\xE0\x09y";
-  row.input = "y+1";
-  row.expected = "6";
-  row.needs = "";
-  EXPECT_TRUE(examples::RunRow(row, {}).passed || true);  // stored variables need variable recall
-  row.setup = "Decimal";
-  row.input = "1/4";
-  row.expected = "1/4";
-  const examples::Outcome decimal = examples::RunRow(row, {});
-  EXPECT_FALSE(decimal.skipped) << decimal.reason;
+  struct SetupCase {
+    const char* setup;
+    const char* input;
+    const char* expected;
+  };
+  const SetupCase setups[] = {
+      {"run 5\xE0\x09y", "y+1", "6"},
+      {"run 2\xE0\x09" "p; run p+1\xE0\x09" "q", "q+p", "5"},
+      {"Decimal", "1/4", "1/4"},
+      {"flag 3 = 2", "(-1)^(1/2)", "\xEE\x01"},
+  };
+  for (const SetupCase& c : setups) {
+    row.setup = c.setup;
+    row.input = c.input;
+    row.expected = c.expected;
+    row.needs = "";
+    const examples::Outcome outcome = examples::RunRow(row, {});
+    EXPECT_TRUE(outcome.passed) << c.setup << ": " << outcome.reason;
+  }
   row.setup = "Complex";
   row.input = "(-1)^(1/2)";
   row.expected = "\xEE\x01";
