@@ -101,13 +101,44 @@ bool CasGetRecallSwitch() { return g_entry.recall; }
 void CasSetRecallSwitch(bool on) { g_entry.recall = on; }
 bool CasApiFactorialFlag() { return g_entry.factorial; }
 
+namespace {
+
+// The argument count a node of op must have, -1 for any.
+int FixedArity(int op) {
+  switch (op) {
+    case kOpFraction: case kOpComplex: case kOpPower: case kOpSubtract: case kOpDivide: return 2;
+    case kOpNegate: case kOpSqrt: case kOpParens: return 1;
+    default: return -1;
+  }
+}
+
+// A tree read from outside: every argument present, the counts the ops need.
+bool WellShaped(const ExprNode* t) {
+  return !CasFindNode(t, [](const ExprNode* n) {
+    if (n->op <= kOpString) return false;
+    const int arity = FixedArity(n->op);
+    if (arity >= 0 && n->argc != arity) return true;
+    int count = 0;
+    bool missing = false;
+    CasForEachArg(n, [&](const ExprNode* a) {
+      ++count;
+      missing = missing || !a;
+    });
+    return missing || count != (n->argc > 0 ? n->argc : 0);
+  });
+}
+
+}  // namespace
+
 ExprNode* CasApiLoad(const uint8_t* stored, size_t capacity) {
   if (!stored) return nullptr;
   if (capacity != 0 && capacity < 2) CasThrow(kCasBadStoredExpr);
   const uint16_t size = CasStoredSizeWord(stored);
   if (capacity != 0 && size > capacity) CasThrow(kCasBadStoredExpr);
   if (size <= 2) return nullptr;
-  return CasLoadStoredExpr(stored);
+  ExprNode* t = CasLoadStoredExpr(stored);
+  if (!WellShaped(t)) CasThrow(kCasBadStoredExpr);
+  return t;
 }
 
 uint8_t* CasApiStoreToEngine(ExprNode* t) {
@@ -280,6 +311,7 @@ ExprNode* CasEvalWithVarValue(const uint8_t* stored, const void* variable, ExprN
 
   // 8. Errors among the result's arguments.
   if (appEval) CasBeginAppEval();
+  if (!t || !WellShaped(t)) return *status = kCasSyntax, finish(nullptr);
   if (t->op == kOpList)
     CasMapArgSlots(t, [](ExprNode* e) {
       CasPropagateArgError(&e);

@@ -54,7 +54,7 @@ int WriteElement(const char* folder, const char* name, ExprNode* e, bool approxi
     if (int c = CasNodeToDecimalCode(e, &d)) return c;
     bytes.assign(reinterpret_cast<uint8_t*>(&d), reinterpret_cast<uint8_t*>(&d) + sizeof d);
     type = kTypeDecimal;
-  } else if ((e->op == kOpComplex && CasFirst(e)->op == kOpDecimal) || (approximate && CasIsDecimalResult(e))) {
+  } else if ((e->op == kOpComplex && e->argc == 2 && CasFirst(e)->op == kOpDecimal) || (approximate && CasIsDecimalResult(e))) {
     ComplexDecimal z;
     if (int c = CasNodeToComplexDecimal(e, &z)) return c;
     bytes.assign(reinterpret_cast<uint8_t*>(&z), reinterpret_cast<uint8_t*>(&z) + sizeof z);
@@ -342,7 +342,7 @@ int CasApiStoredKind(const uint8_t* stored) {
       CasApiCore(
           [&]() -> int {
             ExprNode* t = CasApiLoad(stored, 0);
-            decimal = t && t->op == kOpComplex && CasFirst(t)->op == kOpDecimal;
+            decimal = t && t->op == kOpComplex && t->argc == 2 && CasFirst(t)->op == kOpDecimal;
             return 0;
           },
           false);

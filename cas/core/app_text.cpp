@@ -284,7 +284,7 @@ int CasApiEvalProgramText(const char* text, int n, ComplexDecimal* z, uint8_t* b
           z->re = CasLeafDecimal(t);
           BcdSetZero(&z->im);
           kind = kCasTextNumber;
-        } else if (t->op == kOpComplex && CasFirst(t)->op == kOpDecimal) {
+        } else if (t->op == kOpComplex && t->argc == 2 && CasFirst(t)->op == kOpDecimal) {
           CasNodeToComplexDecimal(t, z);
           kind = kCasTextNumber;
         } else {
