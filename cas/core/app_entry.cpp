@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cas/algebra/simplify.h"
 #include "cas/calculus/limits/limits.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_ops.h"
@@ -18,11 +19,18 @@
 #include "cas/core/tree_walk.h"
 #include "cas/core/variables.h"
 #include "numtext/decimal_round.h"
+#include "numtext/tokens.h"
 #include "storage/setup_flags.h"
 
 namespace {
 
 constexpr int kOpSignum = 15;
+constexpr int kOpLn = 19;
+constexpr int kOpLog = 20;
+constexpr int kOpSolve = 66;
+constexpr int kOpLU = 162;
+constexpr int kOpQR = 163;
+constexpr int kOpFinCalc = 239;
 
 //                                    approxIfOff approxForced appCall resetOnFailure endCalc recallOff
 constexpr CasApiProtocol kProtocols[] = {
@@ -430,7 +438,9 @@ int CasApiEvalAtToPair(const uint8_t* stored, const char* variable, DecimalNumbe
       [](int code) { return code != 0; });
 }
 
-int CasApiEvalAtComplexCore(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z, bool limit) {
+namespace {
+
+int ComplexCore(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z, bool limit, bool simplified) {
   if (!stored) return kCasSyntax;
   const bool setApprox = !CasGetNumericResult();
   if (setApprox) CasSetNumericResult(1);
@@ -444,9 +454,11 @@ int CasApiEvalAtComplexCore(const uint8_t* stored, const uint8_t* variable, Comp
           if (code || !im) return code ? code : kCasInternal;
           value = CasMakeBinaryNumeric(kOpComplex, value, im);
         }
+        if (simplified) value = CasDecimalsToFractions(value);
         int status = 0;
-        ExprNode* t = CasEvalWithVarValue(stored, variable, value, true, &status, false, true, limit);
+        ExprNode* t = CasEvalWithVarValue(stored, variable, value, true, &status, simplified, true, limit);
         if (!t) return status;
+        if (simplified && CasContainsOp2(t, kOpLn, kOpLog)) t = CasSimplifyCore(t);
         if ((code = ApproximateAndFinish(&t))) {
           if (!g_entry.factorial && code != kCasNonReal) return code;
           BcdSetUndefined(&z->re);
@@ -465,6 +477,133 @@ int CasApiEvalAtComplexCore(const uint8_t* stored, const uint8_t* variable, Comp
   if (setApprox) CasSetNumericResult(0);
   if (code) BcdSetError(static_cast<uint16_t>(code), &z->re);
   return code;
+}
+
+}  // namespace
+
+int CasApiEvalAtComplexCore(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z, bool limit) {
+  return ComplexCore(stored, variable, z, limit, false);
+}
+
+int CasApiEvalAtComplexSimplified(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z) {
+  return ComplexCore(stored, variable, z, false, true);
+}
+
+int CasApiEvalAtXYCore(const uint8_t* stored, const char* variable1, const char* variable2, DecimalNumber* x,
+                       const DecimalNumber* value2, bool exact) {
+  return CasApiCore(
+      [&]() -> int {
+        if (!stored) return kCasMemory;
+        for (const char* v : {variable1, variable2}) {
+          if (!v || std::strlen(v) > 8) return 39;
+          char token[16];
+          if (NameToTokenText(v, token)) return 35;
+        }
+        ExprNode* t = CasApiLoad(stored, 0);
+        if (!t) return kCasSyntax;
+        if (t->op == kOpString || t->op == kOpList || t->op == kOpMatrix) return kCasWrongType;
+        ExprNode* name1 = CasNameNode(variable1);
+        ExprNode* name2 = CasNameNode(variable2);
+        std::vector<const ExprNode*> locked;
+        LockIfFree(name1, locked);
+        LockIfFree(name2, locked);
+        const bool appEval = CasInAppEval();
+        CasEndAppEval();
+        t = CasConvertTrigArgs(t);
+        int code = 0;
+        ExprNode* v1 = ValueNode(*x, exact, &code);
+        if (code) return code;
+        ExprNode* v2 = ValueNode(*value2, exact, &code);
+        if (code) return code;
+        // A: variable 1 given; B: variable 2 given. When B vanishes, variable 2 goes into A, else variable 1 into B.
+        ExprNode* a = CasCopyTree(t);
+        CasSubstitute(&a, name1, v1, false);
+        ExprNode* b = t;
+        CasSubstitute(&b, name2, v2, false);
+        CasClearEvaluated(a);
+        CasClearEvaluated(b);
+        ExprNode* keptA = CasCopyTree(a);
+        ExprNode* keptB = CasCopyTree(b);
+        a = CasEval(a);
+        b = CasEval(b);
+        if (CasIsZero(b)) {
+          CasSubstitute(&keptA, name2, v2, true);
+          t = keptA;
+        } else {
+          CasSubstitute(&keptB, name1, v1, true);
+          t = keptB;
+        }
+        CasApiEndCalc();
+        CasClearEvaluated(t);
+        t = CasEval(t);
+        if (appEval) CasBeginAppEval();
+        for (const ExprNode* name : locked) CasUnlockVarName(name);
+        if ((code = ApproximateAndFinish(&t))) return code;
+        if (t->op == kOpString || t->op == kOpList || t->op == kOpMatrix) return kCasWrongType;
+        uint8_t n1[8] = {}, n2[8] = {};
+        std::memcpy(n1, variable1, std::strlen(variable1));
+        std::memcpy(n2, variable2, std::strlen(variable2));
+        return CasNodeToDecimalOrList(&t, x, n1, n2);
+      },
+      true);
+}
+
+int CasApiEvalAtXY(const uint8_t* stored, const char* variable1, const char* variable2, DecimalNumber* x,
+                   const DecimalNumber* value2, bool exact) {
+  return CasApiWrap(
+      CasApiKind::A, [&] { return CasApiEvalAtXYCore(stored, variable1, variable2, x, value2, exact); },
+      [](int code) { return code != 0; });
+}
+
+int CasApiEvalForVar(const uint8_t* stored, const char* variable, int* count) {
+  *count = 0;
+  if (!stored) return kCasMemory;
+  ExprNode* result = nullptr;
+  const int code = CasApiCore(
+      [&]() -> int {
+        CasResetSession();
+        ExprNode* t = CasApiLoad(stored, 0);
+        if (!t) return kCasSyntax;
+        if (!variable || std::strlen(variable) > 8) return 39;
+        char token[16];
+        if (NameToTokenText(variable, token)) return 35;
+        ExprNode* name = CasNameNode(variable);
+        std::vector<const ExprNode*> locked;
+        LockIfFree(name, locked);
+        if (CasContainsOp2(t, kOpLU, kOpQR) ||
+            (CasGetSymbolicBlock() && t->op != kOpSolve && CasContainsOp(t, kOpSolve))) {
+          CasMemoryReset();
+          return kCasSyntax;
+        }
+        CasBeginAppEval();
+        t = CasEval(t);
+        CasEndAppEval();
+        for (const ExprNode* n : locked) CasUnlockVarName(n);
+        CasApiEndCalc();
+        if (CasMatrixHasListElement(t)) return CasMemoryReset(), 8;
+        if (!CasGetComplexAllowed() && CasHasNonRealPart(t)) t = CasFailWithError(t, kCasNonReal);
+        int16_t finished = 0;
+        t = CasFinishResult(t, &finished);
+        if (finished) return CasMemoryReset(), finished;
+        result = t;
+        return 0;
+      },
+      false);
+  if (code) {
+    CasEndAppEval();
+    CasMemoryReset();
+    return code;
+  }
+  if (result->op == kOpFinCalc && result->argc >= 3 && CasGetArg(result, 2)->op == kOpList) {
+    CasForEachArg(CasGetArg(result, 2), [&](const ExprNode* e) {
+      if (e->op == kOpList && e->argc > *count) *count = e->argc;
+    });
+  } else if (result->op == kOpList) {
+    if (result->argc == 0) return kCasDimension;
+    *count = result->argc;
+  }
+  CasFreeTree(result);
+  return 0;
 }
 
 int CasApiEvalAtComplex(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z) {

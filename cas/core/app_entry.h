@@ -63,9 +63,20 @@ int CasApiEvalAtRealCore(const uint8_t* stored, const char* variable, DecimalNum
 int CasApiEvalAtToPair(const uint8_t* stored, const char* variable, DecimalNumber* x, DecimalNumber* y, bool exact);
 int CasApiEvalAtToPairCore(const uint8_t* stored, const char* variable, DecimalNumber* x, DecimalNumber* y,
                            bool exact);
+// The value at variable1 = x and variable2 = value2, into x.
+int CasApiEvalAtXY(const uint8_t* stored, const char* variable1, const char* variable2, DecimalNumber* x,
+                   const DecimalNumber* value2, bool exact);
+int CasApiEvalAtXYCore(const uint8_t* stored, const char* variable1, const char* variable2, DecimalNumber* x,
+                       const DecimalNumber* value2, bool exact);
 int CasApiEvalAtComplex(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z);
 int CasApiEvalAtComplexLimit(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z);
 int CasApiEvalAtComplexCore(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z, bool limit);
+// As the complex core without the limit, exactly: decimals of the value made
+// fractions, logarithms simplified before the approximation.
+int CasApiEvalAtComplexSimplified(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* z);
+// The expression evaluated with the variable kept symbolic; *count the number
+// of graphs it stands for (the size of a list result).
+int CasApiEvalForVar(const uint8_t* stored, const char* variable, int* count);
 // Mode 0: the value into z; 1: z as a new image at *stored; 2: its real part.
 int CasApiEvalStoredToNumber(const uint8_t** stored, ComplexDecimal* z, int mode);
 

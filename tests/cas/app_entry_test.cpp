@@ -20,6 +20,7 @@
 #include "cas/core/text_out.h"
 #include "cas/core/variables.h"
 #include "command_text_util.h"
+#include "numtext/number_text.h"
 #include "engine_fixture.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
@@ -281,6 +282,70 @@ TEST_F(AppEntryTest, TextsOfResultsAndStrings) {
   // A size word claiming more than the bytes held is refused.
   std::vector<uint8_t> image = Image("x+1");
   EXPECT_EQ(CasApiStoredToText(image.data(), image.size() - 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class AppEntryMoreTest : public StoreEngineTest {
+ protected:
+  void SetUp() override {
+    StoreEngineTest::SetUp();
+    StupResetFlags();
+    InstallHandheldSoftware();
+  }
+  std::vector<uint8_t> Image(const std::string& text) {
+    std::vector<uint8_t> image(kCasTextBufferSize);
+    EXPECT_EQ(CasApiEvalTextMain(command_text::Hh(text).c_str(), image.data()), 0) << text;
+    image.resize(CasStoredSizeWord(image.data()));
+    return image;
+  }
+};
+
+TEST_F(AppEntryMoreTest, TwoVariablesAndCountsOfGraphs) {
+  const std::vector<uint8_t> sum = Image("x+10*y");
+  DecimalNumber x, y;
+  BcdFromInt(2, &x);
+  BcdFromInt(3, &y);
+  ASSERT_EQ(CasApiEvalAtXY(sum.data(), "x", "y", &x, &y, false), 0);
+  int16_t value = 0;
+  BcdToShort(&x, &value);
+  EXPECT_EQ(value, 32);
+  EXPECT_EQ(CasApiEvalAtXY(sum.data(), "x", "abcdefghi", &x, &y, false), 39);
+  EXPECT_EQ(CasApiEvalAtXY(Image("{x}").data(), "x", "y", &x, &y, false), kCasWrongType);
+
+  int count = -1;
+  EXPECT_EQ(CasApiEvalForVar(Image("{x,2*x,3}").data(), "x", &count), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(CasApiEvalForVar(Image("x^2").data(), "x", &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(CasApiEvalForVar(Image("{}").data(), "x", &count), kCasDimension);
+  EXPECT_EQ(CasApiEvalForVar(nullptr, "x", &count), kCasMemory);
+}
+
+TEST_F(AppEntryMoreTest, WithConditionsAndComplexValues) {
+  const std::vector<uint8_t> guarded = Image("x^2|x>0");
+  // A false condition gives the undefined value once the relation handlers decide x>0.
+  DecimalNumber x;
+  BcdFromInt(3, &x);
+  EXPECT_EQ(CasApiEvalAtReal(guarded.data(), "x", &x, false, 0), 0);
+  int16_t nine = 0;
+  BcdToShort(&x, &nine);
+  EXPECT_EQ(nine, 9);
+
+  const std::vector<uint8_t> square = Image("x^2+1");
+  const uint8_t* variable = CasApiTextToString("x");
+  std::vector<uint8_t> name = Image("x");
+  EXPECT_EQ(CasTryDepth(), 0);
+  ComplexDecimal z;
+  BcdFromInt(2, &z.re);
+  BcdSetZero(&z.im);
+  EXPECT_EQ(CasApiEvalAtComplex(square.data(), name.data(), &z), 0);
+  char text[64];
+  BcdToTextStandard(&z.re, text);
+  EXPECT_STREQ(text, "5");
+  (void)variable;
 }
 
 }  // namespace
