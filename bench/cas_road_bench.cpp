@@ -77,6 +77,16 @@ void Setup() {
   done = true;
 }
 
+// Bytes of the node and cell pools in use: the blocks handed out minus those
+// on the free list (a free block's first word links to the next).
+double PoolBytesInUse(const NodePool& pool) {
+  if (!pool.start) return 0;
+  const CasRef touchedEnd = pool.nextUnused ? pool.nextUnused : pool.end;
+  double free = 0;
+  for (CasRef b = pool.freeList; b; b = *static_cast<const uint32_t*>(CasPtrOf(b))) ++free;
+  return static_cast<double>(touchedEnd - pool.start) - free * pool.blockSize;
+}
+
 void Road(benchmark::State& state) {
   Setup();
   const std::string& text = Texts()[static_cast<size_t>(state.range(0))].second;
@@ -84,12 +94,12 @@ void Road(benchmark::State& state) {
   double inUse = 0;
   for (auto _ : state) {
     const int code = CasApiEvalTextMain(text.c_str(), image);
-    inUse = static_cast<double>(g_cas.heap.regionSize - CasHeapTopSize());
+    inUse = PoolBytesInUse(g_cas.pool16) + PoolBytesInUse(g_cas.pool8);
     if (code == 0) benchmark::DoNotOptimize(CasApiStoredToText(image));
     CasMemoryReset();
   }
   state.SetLabel(Texts()[static_cast<size_t>(state.range(0))].first);
-  state.counters["engine_bytes"] = inUse;
+  state.counters["node_cell_bytes"] = inUse;
   state.counters["node_bytes"] = sizeof(ExprNode);
   state.counters["cell_bytes"] = sizeof(ExprCell);
 }
