@@ -191,7 +191,7 @@ int CasApiEvalTextOverVectorCore(const char* folder, const char* names, const ui
         int32_t position = 0;
         int16_t parseCode = 0;
         ExprNode* targets = CasParseTextAssist(text, &position, &parseCode);
-        if (parseCode || !targets) return parseCode ? parseCode : kCasSyntax;
+        if (parseCode || !targets) return parseCode ? static_cast<int>(parseCode) : static_cast<int>(kCasSyntax);
         if ((targets->op == kOpList) != (values->op == kOpList) || (targets->op != kOpList && targets->op != kOpMatrix))
           return 8;
         if (targets->argc != values->argc) return kCasDimension;

@@ -53,10 +53,6 @@ struct Sink {
   }
 };
 
-bool IsNumberLeaf(const ExprNode* n) {
-  return n->op == kOpInteger || n->op == kOpDecimal || n->op == kOpFraction;
-}
-
 int LeftThreshold(const ExprNode* n) {
   switch (n->op) {
     case kOpInteger: case kOpDecimal: case kOpFraction: case kOpProduct: case kOpSum:
