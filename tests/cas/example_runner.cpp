@@ -287,7 +287,10 @@ struct ReadBack {
 };
 
 // Reads text back into an image (in the engine's memory until the next reset).
-std::vector<uint8_t> Image(const std::string& text) {
+std::vector<uint8_t> Image(const std::string& printed) {
+  // The printer's product dot is read back as the "*" of command text.
+  std::string text = printed;
+  for (size_t at = text.find(kDot); at != std::string::npos; at = text.find(kDot, at)) text.replace(at, 2, "*");
   std::vector<uint8_t> image(kCasTextBufferSize);
   if (CasApiEvalTextMain(text.c_str(), image.data()) != 0) return {};
   image.resize(CasStoredSizeWord(image.data()));
@@ -402,6 +405,45 @@ bool CompareStructure(const std::string& result, const std::string& expected) {
   return equal;
 }
 
+// The printed value of an image with the name n given the integer value.
+std::string TermAt(const std::vector<uint8_t>& image, int n) {
+  std::string out = "(no value)";
+  CasGuarded([&] {
+    ExprNode* t = CasLoadStoredExpr(image.data());
+    ExprNode* name = CasNameNode("n");
+    ExprNode* value = CasIntegerFromInt(n);
+    CasSubstitute(&t, name, value, true);
+    CasClearEvaluated(t);
+    t = CasPrepareOutput(CasEval(t), true);
+    static char buffer[kCasTextBufferSize];
+    CasPrintTreeFresh(t, buffer);
+    out = buffer;
+  });
+  return out;
+}
+
+// A list of equations whose right sides are general terms in n: each one's
+// values from n0 on against the expected lists, in order.
+bool CompareTerms(const std::string& result, const std::string& expected, int n0, bool tolerant, double t,
+                  std::string* why) {
+  std::vector<std::string> equations, lists;
+  if (!Parts(result, ",", true, equations) || !Parts(expected, ",", true, lists)) return *why = "not a list", false;
+  if (equations.size() != lists.size()) return *why = "another number of equations", false;
+  for (size_t k = 0; k < equations.size(); ++k) {
+    std::vector<std::string> sides, values;
+    if (!Parts(equations[k], "=", false, sides) || sides.size() != 2) return *why = "not an equation", false;
+    if (!Parts(lists[k], ",", true, values)) return *why = "expected values are no list", false;
+    const std::vector<uint8_t> term = Image(sides[1]);
+    if (term.empty()) return *why = "a general term does not read back", false;
+    for (size_t j = 0; j < values.size(); ++j) {
+      const std::string got = TermAt(term, n0 + static_cast<int>(j));
+      if (!(tolerant ? DecimalEqual(got, values[j], t) : got == values[j]))
+        return *why = "term " + std::to_string(k + 1) + " differs at n = " + std::to_string(n0 + j), false;
+    }
+  }
+  return true;
+}
+
 // The command name at the head of an input ("diff" of "diff(x^2,x)").
 std::string CommandOf(const std::string& input) {
   const size_t open = input.find('(');
@@ -452,6 +494,12 @@ bool CompareOne(const std::string& kindSpec, const std::string& result, const st
     const std::string command = CommandOf(input);
     if (result.find(command) == std::string::npos) return *why = "the command was evaluated", false;
     return expected.empty() || result.find(expected) != std::string::npos || (*why = "expected text missing", false);
+  }
+  if (kind == "terms") {
+    if (rest.empty()) return *why = "terms needs its first n", false;
+    const bool tolerant = rest.size() > 1;
+    return CompareTerms(result, expected, std::atoi(rest[0].c_str()), tolerant,
+                        tolerant ? std::atof(rest[1].c_str()) : 0, why);
   }
   if (kind == "holds") return result.find(expected) != std::string::npos || (*why = "text missing", false);
   if (kind == "lacks") return result.find(expected) == std::string::npos || (*why = "text present", false);

@@ -111,6 +111,27 @@ TEST(ExampleRunner, EveryComparisonTakesAMatchAndRefusesANearMiss) {
   }
 }
 
+TEST(ExampleRunner, GeneralTermsAreCheckedAtTheirFirstValues) {
+  examples::Row row;
+  row.file = "runner";
+  row.input = "{a=n^2,b=2*n+1}";
+  row.expected = "{{1,4,9},{3,5,7}}";
+  row.compare = "terms 1";
+  row.entry = "text";
+  examples::Outcome ok = examples::RunRow(row, {});
+  EXPECT_TRUE(ok.passed) << ok.reason;
+  row.expected = "{{1,4,9},{3,5,8}}";
+  EXPECT_FALSE(examples::RunRow(row, {}).passed);
+}
+
+TEST(ExampleRunner, ValuesAreComparedAtPoints) {
+  std::string why;
+  EXPECT_TRUE(examples::Compare("value", "2\xEE\x92x+2", "2*(x+1)", "", &why)) << why;
+  EXPECT_FALSE(examples::Compare("value", "2\xEE\x92x+3", "2*(x+1)", "", &why));
+  EXPECT_TRUE(examples::Compare("value+C", "x+5", "x", "", &why)) << why;
+  EXPECT_TRUE(examples::Compare("structure", "x+1", "1+x", "", &why)) << why;
+}
+
 TEST(ExampleRunner, EscapesBecomeHandheldBytes) {
   EXPECT_EQ(examples::Unescape("a\\tb"), "a\tb");
   EXPECT_EQ(examples::Unescape("\\xE4\\x36"), "\xE4\x36");
