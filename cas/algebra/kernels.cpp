@@ -1,4 +1,4 @@
-// Kernels of a tree.
+// Kernels of a tree: sorted for the polynomial view, or in order of first appearance.
 #include "cas/algebra/kernels.h"
 
 #include "cas/core/cas_ops.h"
@@ -10,29 +10,44 @@
 
 namespace {
 
-void Collect(const ExprNode* t, ExprNode* list) {
+enum class KernelOrder { kSorted, kFirstMet };
+
+// One walk for both lists; they differ in which integer powers are entered through their base
+// and in how a kernel joins the list.
+void Collect(const ExprNode* t, ExprNode* list, KernelOrder order) {
   if (!t) return;
   const int kind = CasNumberKind(t);
   if (kind == kOpInteger || kind == kOpDecimal || kind == kOpFraction || kind == kOpComplex) return;
+  if (order == KernelOrder::kFirstMet && CasIsNumber(t)) return;
   CasDepthGuard guard;
   if (t->op == kOpSum || t->op == kOpProduct) {
-    for (const ExprNode* a : CasArgVector(t)) Collect(a, list);
+    CasForEachArg(t, [&](const ExprNode* a) { Collect(a, list, order); });
     return;
   }
   if (t->op == kOpPower && t->argc == 2) {
     const ExprNode* e = CasGetArg(t, 1);
-    if (e->op == kOpInteger && CasNumberSign(e) >= 0) {
-      Collect(CasGetArg(t, 0), list);
+    if (e->op == kOpInteger && (order == KernelOrder::kFirstMet || CasNumberSign(e) >= 0)) {
+      Collect(CasGetArg(t, 0), list, order);
       return;
     }
   }
-  CasMergeTerm(list, CasCopyTree(t));
+  if (order == KernelOrder::kSorted) {
+    CasMergeTerm(list, CasCopyTree(t));
+    return;
+  }
+  bool seen = false;
+  CasForEachArg(list, [&](const ExprNode* k) { seen = seen || CasTreesEqual(k, t); });
+  if (!seen) CasAppendArg(list, CasCopyTree(t));
+}
+
+ExprNode* Kernels(const ExprNode* t, KernelOrder order) {
+  ExprNode* list = CasNewNode(kOpList, 0);
+  Collect(t, list, order);
+  return list;
 }
 
 }  // namespace
 
-ExprNode* CasKernels(const ExprNode* t) {
-  ExprNode* list = CasNewNode(kOpList, 0);
-  Collect(t, list);
-  return list;
-}
+ExprNode* CasKernels(const ExprNode* t) { return Kernels(t, KernelOrder::kSorted); }
+
+ExprNode* CasKernelsInOrder(const ExprNode* t) { return Kernels(t, KernelOrder::kFirstMet); }

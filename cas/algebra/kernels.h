@@ -8,3 +8,8 @@ struct ExprNode;
 // with a non-negative integer exponent is entered through its base; every
 // other node (names, pi, other powers, functions ...) is a kernel as a whole.
 ExprNode* CasKernels(const ExprNode* t);
+
+// A list of copies of the maximal subtrees of t that are no sum, product or
+// power (of a power with an integer exponent, its base), in the order they are
+// first met, without repeats.
+ExprNode* CasKernelsInOrder(const ExprNode* t);

@@ -13,6 +13,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/parse_text.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
@@ -51,10 +52,6 @@ struct Sink {
       pos = CasOutAppend(pos, text);
   }
 };
-
-bool IsNumberLeaf(const ExprNode* n) {
-  return n->op == kOpInteger || n->op == kOpDecimal || n->op == kOpFraction;
-}
 
 int LeftThreshold(const ExprNode* n) {
   switch (n->op) {
@@ -433,7 +430,7 @@ char* CasPrintTreeFresh(const ExprNode* t, char* buffer) {
 }
 
 char* CasFormatResult(ExprNode* t, char* buffer, bool full) {
-  if (!CasGetComplexAllowed() && t && CasHasNonRealPart(t)) {
+  if (!CasComplexInput() && t && CasHasNonRealPart(t)) {
     CasFreeTree(t);
     CasErrorText(buffer, kCasTextBufferSize, kCasNonReal);
     return buffer + std::strlen(buffer);

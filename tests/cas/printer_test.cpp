@@ -13,6 +13,7 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/parse_text.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/text_out.h"
 #include "engine_fixture.h"
@@ -143,10 +144,10 @@ TEST_F(PrinterTest, DecimalsFollowTheDisplaySettings) {
 TEST_F(PrinterTest, FormatResultReportsNonRealInRealMode) {
   ASSERT_EQ(Run([] {
               static char buffer[kCasTextBufferSize];
-              CasSetComplexAllowed(0);
+              CasSetComplexInput(false);
               CasFormatResult(Cx(Int(1), Int(2)), buffer, true);
               EXPECT_STREQ(buffer, "ERROR:Non-Real in Calc");
-              CasSetComplexAllowed(1);
+              CasSetComplexInput(true);
               CasFormatResult(Cx(Int(3), Int(-2)), buffer, true);
               EXPECT_STREQ(buffer, "3-2\xEE\x92\xEE\x01");
             }),

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cas/core/app_store.h"
+#include "cas/core/app_text.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_settings.h"
@@ -16,6 +18,9 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/input_normalize.h"
 #include "cas/core/parse_text.h"
+#include "cas/core/printer.h"
+#include "cas/core/result_finish.h"
+#include "cas/core/stored_expr.h"
 #include "cas/core/text_out.h"
 #include "cas/core/variables.h"
 #include "storage/mcs_folder.h"
@@ -71,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > static_cast<size_t>(kCasTextBufferSize)) return 0;
   std::vector<char> text(kCasTextBufferSize + 1, 0);
   if (size > 0) std::memcpy(text.data(), data, size);
+  const std::vector<char> original = text;
   steps = 0;
   CasGuarded([&] {
     CasResetSession();
@@ -89,6 +95,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CasHeapCheck() != nullptr) std::abort();
   CasEndCalc();
   if (*CasVarLockEntry(0, nullptr) != 0) std::abort();
+  CasMemoryReset();
+
+  // The whole road: Main's command line, the printed result, and the length
+  // the printer predicts against what it writes.
+  steps = 0;
+  static uint8_t image[kCasTextBufferSize];
+  if (CasApiEvalTextMain(original.data(), image) == 0) {
+    CasApiStoredToText(image, sizeof image);
+    CasGuarded([&] {
+      ExprNode* t = CasLoadStoredExpr(image);
+      int16_t finished = 0;
+      t = CasPrepareOutput(CasFinishResult(t, &finished), true);
+      const long predicted = CasTextLength(t);
+      static char printed[kCasTextBufferSize];
+      CasSetOutCount(0);
+      const char* end = CasPrintTree(t, printed);
+      if (end - printed != predicted) std::abort();
+    });
+  }
+  if (CasTryDepth() != 0 || CasHeapCheck() != nullptr) std::abort();
   CasMemoryReset();
   return 0;
 }

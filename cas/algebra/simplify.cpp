@@ -1,0 +1,4 @@
+// Simplify: the tree kept until its rules land.
+#include "cas/algebra/simplify.h"
+
+ExprNode* CasSimplifyCore(ExprNode* t) { return t; }

@@ -1,0 +1,44 @@
+// The engine's example tables: one row is a set-up, a command text, the
+// printed result expected and how to compare them. Every tests/cas/*_examples.tsv
+// runs through this runner; the format is described in examples_test.cpp.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace examples {
+
+struct Row {
+  std::string file;
+  int line = 0;
+  std::string setup, input, expected, compare, needs, entry;  // needs: the "requires" cell
+};
+
+// Outcome of one row: skipped with a reason, or run with its result text.
+struct Outcome {
+  bool skipped = false;
+  bool passed = false;
+  std::string reason;  // why skipped or why failed
+  std::string result;
+};
+
+// "\\", "\t", "\n", "\;", "\xHH" and UTF-8 to handheld bytes.
+std::string Unescape(const std::string& cell);
+// Handheld bytes as hex pairs, for failure messages.
+std::string Hex(const std::string& bytes);
+
+// The rows of one table (comment lines and the header left out); a malformed
+// line is reported through error.
+std::vector<Row> ReadTable(const std::string& path, std::string* error);
+// The lines of the pending list.
+std::set<std::string> ReadPending(const std::string& path);
+
+// Runs a row from the default set-up. pending: the Parts and entries not built yet.
+Outcome RunRow(const Row& row, const std::set<std::string>& pending);
+
+// The comparison of a printed result with the expected text by the row's kinds.
+bool Compare(const std::string& kinds, const std::string& result, const std::string& expected,
+             const std::string& input, std::string* why);
+
+}  // namespace examples
