@@ -90,6 +90,13 @@ void KeyButton::SetBitmap(const UiBitmap* bitmap) {
   if (!caption_ && !bitmap_) style |= kKeyInert;
 }
 
+void KeyButton::Refresh() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->Invalidate(clipRect);
+  Draw();
+}
+
 UiRect KeyButton::FitToCaption() {
   UiRect r = realRect;
   UiScreen* s = UiGetScreen();

@@ -46,6 +46,8 @@ class KeyButton : public UiPrompt {
   // (setting one never revives an inert key).
   void SetCaption(const char* text);
   void SetBitmap(const UiBitmap* bitmap);
+  // Invalidates the key and draws it, when visible.
+  void Refresh();
   // Right edge = left + caption width + 5 (one less when joined); the new rect.
   UiRect FitToCaption();
 
