@@ -395,6 +395,18 @@ void KeyGrid::SetTemplateLayer(const KeyTemplateRecord* records, int layer) {
   SetLayer(records ? new (std::nothrow) TemplateKeyLabels(records, columns_ * rows_) : nullptr, layer);
 }
 
+void KeyGrid::SetColumns(int columns) {
+  if (columns <= 0) {
+    UiControl::SetStyle(style | kKeyInert);
+    return;
+  }
+  UiControl::SetStyle(style & static_cast<uint16_t>(~kKeyInert));
+  columns_ = static_cast<int16_t>(columns);
+  rows_ = 1;
+  highlightShown_ = false;
+  Resize(UiRect::Of(realRect.left, realRect.top, realRect.left + columns * cellWidth_, realRect.top + cellHeight_));
+}
+
 const KeyLabels* KeyGrid::ChosenLayer(bool* swapCase) const {
   *swapCase = false;
   if (!owner_) return layers_[0];

@@ -222,6 +222,8 @@ class KeyGrid : public KeyButton, public KeySender {
   // The cell under the point (clamped into the grid; a gap gives the cell on its right).
   int HitCell(UiPoint point) const;
   UiRect CellRect(int column, int row) const;
+  // One row of that many cells from the grid's left edge; 0 makes the grid inert.
+  void SetColumns(int columns);
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
   // The highlighted cell's index, or -1.

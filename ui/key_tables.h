@@ -1,0 +1,19 @@
+// The soft keyboard's character tables.
+#pragma once
+
+// One character set of the letter page: five rows of up to twelve characters
+// (a tab makes a gap that belongs to the key on its right).
+struct KeyCharSet {
+  const char* rows[5];
+};
+
+// The letter layouts: layers 0 to 3 (normal, shift, caps, caps and shift;
+// null when the layout has none), each 43 characters over rows of 11, 11, 11
+// and 10.
+extern const char* const kKeyLayoutEnglish[4];
+extern const char* const kKeyLayoutFrench[4];
+extern const char* const kKeyLayoutGerman[4];
+
+extern const KeyCharSet kKeySetsGreek[3];
+extern const KeyCharSet kKeySetsMath[3];
+extern const KeyCharSet kKeySetsSymbols[2];
