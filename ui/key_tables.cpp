@@ -89,3 +89,31 @@ const KeyCharSet kKeySetsSymbols[2] = {
         "",
     }},
 };
+
+// The function grid: log ln √ x² ⅇˣ x⁻¹ { } |x| [ ] (-), and CALC.
+const char* const kMathFunctionCaptions[12] = {
+    "log", "ln", "\xEE\x50", "x\xED\xF2", "\xEE\x02\xED\xFD", "x\xED\xFC", "{", "}", "|x|", "[", "]", "(-)",
+};
+const char* const kMathFunctionTexts[12] = {
+    "log(", "ln(", "\xEE\x50(", "^2", "\xEE\x02^(", "^(-1)", "{", "}", "abs(", "[", "]", "\xEE\x32",
+};
+const char* const kMathCalcCaptions[12] = {
+    "\xEE\x51", "\xEE\x52", "lim", "diff", "\xEE\x53", "int", "!", "nPr", "nCr", "solv", "dSlv", "'",
+};
+const char* const kMathCalcTexts[12] = {
+    "\xEE\x51(", "\xEE\x52(", "lim(", "diff(", "\xEE\x53(", "int(", "!", "nPr(", "nCr(", "solve(", "dSolve(", "'",
+};
+
+// TRIG: the functions and their inverses (0xEDFC the superscript minus one), hyperbolic with hyp.
+const char* const kMathTrigCaptions[6] = {"sin", "sin\xED\xFC", "cos", "cos\xED\xFC", "tan", "tan\xED\xFC"};
+const char* const kMathTrigTexts[6] = {"sin(", "sin\xED\xFC(", "cos(", "cos\xED\xFC(", "tan(", "tan\xED\xFC("};
+const char* const kMathHypCaptions[6] = {"sinh", "sinh\xED\xFC", "cosh", "cosh\xED\xFC", "tanh", "tanh\xED\xFC"};
+const char* const kMathHypTexts[6] = {"sinh(", "sinh\xED\xFC(", "cosh(", "cosh\xED\xFC(", "tanh(", "tanh\xED\xFC("};
+
+// OPTN's second grid: aₙ bₙ cₙ ₊₁ ₊₂ rSlv.
+const char* const kMathOptnCaptions[6] = {
+    "a\xEC\xFE", "b\xEC\xFE", "c\xEC\xFE", "\xEC\xFA\xEC\xF1", "\xEC\xFA\xEC\xF2", "rSlv",
+};
+const char* const kMathOptnTexts[6] = {
+    "a\xEC\xFE", "b\xEC\xFE", "c\xEC\xFE", "\xEC\xFA\xEC\xF1", "\xEC\xFA\xEC\xF2", "rSolve(",
+};

@@ -17,3 +17,15 @@ extern const char* const kKeyLayoutGerman[4];
 extern const KeyCharSet kKeySetsGreek[3];
 extern const KeyCharSet kKeySetsMath[3];
 extern const KeyCharSet kKeySetsSymbols[2];
+
+// The math page's table layers: captions and typed texts, one per cell.
+extern const char* const kMathFunctionCaptions[12];
+extern const char* const kMathFunctionTexts[12];
+extern const char* const kMathCalcCaptions[12];
+extern const char* const kMathCalcTexts[12];
+extern const char* const kMathTrigCaptions[6];
+extern const char* const kMathTrigTexts[6];
+extern const char* const kMathHypCaptions[6];
+extern const char* const kMathHypTexts[6];
+extern const char* const kMathOptnCaptions[6];
+extern const char* const kMathOptnTexts[6];
