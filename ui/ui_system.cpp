@@ -1,6 +1,8 @@
 // The window system's globals, start-up, stop and reset.
 #include "ui/ui_system.h"
 
+#include "ui/soft_keyboard.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -49,6 +51,7 @@ void UiSystemStop() {
     if (m.type == kUiMsgDestroy && m.source && std::find(doomed.begin(), doomed.end(), m.source) == doomed.end())
       doomed.push_back(m.source);
   for (UiObject* o : doomed) delete o;
+  SoftKeyboardDiscard();
   delete g_ui.manager;  // the tree, while the queue and the screen still stand
   g_ui.manager = nullptr;
   delete g_ui.caret;
