@@ -26,7 +26,7 @@ ListItemSource* ArrayListSource::Clone() const { return new (std::nothrow) Array
 // UiListBox
 
 UiListBox::UiListBox(const UiRect& rect, const ListItemSource* source, uint16_t objectId, uint16_t styleBits)
-    : UiWindow(rect, styleBits) {
+    : UiWindow(rect, styleBits), font_(UiGetFont(8)) {
   type = 154;
   id = objectId;
   colours[0] = 0, colours[1] = 1, colours[2] = 1, colours[3] = 0;
@@ -35,8 +35,7 @@ UiListBox::UiListBox(const UiRect& rect, const ListItemSource* source, uint16_t 
   } else {
     status &= static_cast<uint16_t>(~0x0240);
   }
-  const UiFont* font = UiGetFont(8);
-  rowHeight_ = static_cast<int16_t>(font ? font->height : 0);
+  rowHeight_ = static_cast<int16_t>(font_ ? font_->height : 0);
   UiWindow::SetScrollMode(kUiScrollVerticalAuto);
   if (source) source_ = source->Clone();
   Recompute();
@@ -60,7 +59,7 @@ void UiListBox::Recompute() {
   if (GetScrollMode() & (kUiScrollHorizontal | kUiScrollHorizontalAuto)) {
     int widest = 0;
     for (int i = 0; i < count_; ++i)
-      if (const char* t = source_->Item(i)) widest = std::max(widest, UiMeasureText(t, UiGetFont(8), -1));
+      if (const char* t = source_->Item(i)) widest = std::max(widest, UiMeasureText(t, font_, -1));
     widest_ = static_cast<int16_t>(std::min(widest, 0x7FFF - 13));
   }
   top_ = static_cast<int16_t>(std::max(0, std::min<int>(top_, count_ - rows_)));
@@ -122,7 +121,7 @@ void UiListBox::DrawItem(int index, UiPoint origin, bool force) {
   if (chosen || force) s->Rectangle(this, row, Brush{paper, paper, Brush::kFill}, 0, kUiReplace);
   const char* text = source_ ? source_->Item(index) : nullptr;
   if (!text) return;
-  const UiFont* font = UiGetFont(8);
+  const UiFont* font = font_;
   int x = origin.x;
   const int align = style & 0xE0;
   if (align == 0x20 || align == 0x80) {

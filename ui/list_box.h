@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ui/ui_font.h"
+
 #include "ui/ui_controls.h"
 #include "ui/ui_window.h"
 
@@ -56,6 +58,8 @@ class UiListBox : public UiWindow {
   const char* SelectedText() const;
   int IndexFromPoint(UiPoint point) const;
 
+  // The list's own copy of its source (null when none).
+  ListItemSource* Source() const { return source_; }
   int Count() const { return count_; }
   int TopIndex() const { return top_; }
   int SelectedIndex() const { return selected_; }
@@ -74,6 +78,7 @@ class UiListBox : public UiWindow {
   UiPoint RowOrigin(int index) const;
 
   ListItemSource* source_ = nullptr;
+  const UiFont* font_;  // font 8 when the list was made
   int16_t rowHeight_ = 0;
   int16_t count_ = 0;
   int16_t rows_ = 1;

@@ -4,6 +4,7 @@
 
 #include "storage/messages.h"
 #include "ui/app_frame.h"
+#include "ui/catalog_key_page.h"
 #include "ui/key_button.h"
 #include "ui/letter_key_page.h"
 #include "ui/math_key_page.h"
@@ -55,12 +56,13 @@ void ApplyFrontRule(int n) {
 // ---------------------------------------------------------------------------
 // KeyboardNotebook
 
-KeyboardNotebook::KeyboardNotebook(const UiRect& rect) : UiNotebook(rect, 0x0401, 2, 7) {
-  // The pages of the notebook: mathematics and letters.
-  static const int kTabs[2] = {334, 318};
-  for (int page = 0; page < 2; ++page) {
-    UiObject* client = page == 0 ? static_cast<UiObject*>(new MathKeyPage(clientRect))
-                                 : static_cast<UiObject*>(new LetterKeyPage(clientRect));
+KeyboardNotebook::KeyboardNotebook(const UiRect& rect) : UiNotebook(rect, 0x0401, 3, 7) {
+  // The pages of the notebook: mathematics, letters and the catalogue.
+  static const int kTabs[3] = {334, 318, 319};
+  for (int page = 0; page < 3; ++page) {
+    UiObject* client = page == 0   ? static_cast<UiObject*>(new MathKeyPage(clientRect))
+                       : page == 1 ? static_cast<UiObject*>(new LetterKeyPage(clientRect))
+                                   : static_cast<UiObject*>(new CatalogKeyPage(clientRect));
     client->SetUserValue(1, true);
     SetPageClient(page, client);
     SetPageText(page, MsgGetText(kTabs[page]));
