@@ -117,3 +117,15 @@ const char* const kMathOptnCaptions[6] = {
 const char* const kMathOptnTexts[6] = {
     "a\xEC\xFE", "b\xEC\xFE", "c\xEC\xFE", "\xEC\xFA\xEC\xF1", "\xEC\xFA\xEC\xF2", "rSolve(",
 };
+
+// The template records: the caption character picks the template's picture,
+// the command is what the editor inserts.
+const KeyTemplateRecord kTemplateBasicTop[3] = {{'$', 0, 3863}, {'0', 0, 3875}, {',', 0, 3873}};
+const KeyTemplateRecord kTemplateBasic[8] = {{'*', 0, 3871}, {'%', 0, 3862}, {'(', 0, 3878}, {'!', 0, 3870},
+                                             {')', 0, 3869}, {'2', 0, 3879}, {'.', 0, 3874}, {'=', 0, 3899}};
+const KeyTemplateRecord kTemplateCalc[9] = {{'"', 0, 3877}, {'-', 0, 3868}, {'/', 0, 3867},
+                                            {'\'', 0, 3866}, {'1', 0, 3876}, {'+', 0, 3872},
+                                            {'#', 0, 3864}, {'<', 0, 3898}, {'&', 0, 3865}};
+const KeyTemplateRecord kTemplateAdvanced[9] = {{'3', 0, 3890}, {'4', 0, 3891}, {';', 0, 3862},
+                                                {'6', 0, 3892}, {'7', 0, 3893}, {'5', 0, 3897},
+                                                {'9', 0, 3895}, {':', 0, 3896}, {'8', 0, 3894}};

@@ -1,6 +1,8 @@
 // The soft keyboard's character tables.
 #pragma once
 
+#include "ui/key_button.h"
+
 // One character set of the letter page: five rows of up to twelve characters
 // (a tab makes a gap that belongs to the key on its right).
 struct KeyCharSet {
@@ -29,3 +31,9 @@ extern const char* const kMathHypCaptions[6];
 extern const char* const kMathHypTexts[6];
 extern const char* const kMathOptnCaptions[6];
 extern const char* const kMathOptnTexts[6];
+
+// The template page's records (caption character, command): 29 in all.
+extern const KeyTemplateRecord kTemplateBasicTop[3];
+extern const KeyTemplateRecord kTemplateBasic[8];
+extern const KeyTemplateRecord kTemplateCalc[9];
+extern const KeyTemplateRecord kTemplateAdvanced[9];

@@ -3,22 +3,29 @@
 #include "ui/key_tables.h"
 #include "ui/letter_key_page.h"
 
-KeyGrid* MathKeyPage::Grid(int x, int y, int columns, int rows, int w, int h, KeyPage* owner) {
+KeyGrid* SelectorKeyPage::Grid(int x, int y, int columns, int rows, int w, int h, KeyPage* owner) {
   auto* g = new KeyGrid(owner, UiPoint{int16_t(x), int16_t(y)}, columns, rows, w, h, 0x8001);
   g->SetKeyFlags(kKeyJoined);
   return g;
 }
 
-MathKeyPage::MathKeyPage(const UiRect& rect)
-    : KeyPage(rect, 33),
-      top_(new KeyGroup(this)),
-      shortTop_(new KeyGroup(this)),
-      functionGroup_(new KeyGroup(this)),
-      trigGroup_(new KeyGroup(this)),
-      optnGroup_(new KeyGroup(this)),
-      varGroup_(new KeyGroup(this)) {
+SelectorKeyPage::SelectorKeyPage(const UiRect& rect) : KeyPage(rect, 33) {
+  top_ = NewGroup();
+  shortTop_ = NewGroup();
+}
+
+SelectorKeyPage::~SelectorKeyPage() {
+  for (KeyGroup* g : groups_) delete g;
+}
+
+KeyGroup* SelectorKeyPage::NewGroup() {
+  groups_.push_back(new KeyGroup(this));
+  return groups_.back();
+}
+
+void SelectorKeyPage::BuildCommonKeys() {
   const int l = clientRect.left, t = clientRect.top, r = clientRect.right;
-  // The common keys: the two top rows, delete, operators, ans and the digits.
+  // The two top rows, delete, operators, ans and the digits.
   KeyGrid* top = Grid(l + 1, t, 12, 1, 12, 13, nullptr);
   top->SetStringLayer("\xEE\x04\xED\x6E\xEE\x01\xEE\x05(),\xEE\x0F\xED\xB8\xED\xB9\xED\xBA\xED\xB4", 0);
   top_->Append(top);
@@ -37,34 +44,17 @@ MathKeyPage::MathKeyPage(const UiRect& rect)
   digits_ = Grid(r - 70, t + 15, 3, 4, 14, 13, nullptr);
   digits_->SetStringLayer("7894561230.\xEE\x03", 0);
   Add(digits_, false);
+}
 
-  static const SelectorMessageItem kItems[] = {
-      {323, kKeySelectTrig}, {328, kKeySelectCalc}, {324, kKeySelectOptn}, {329, kKeySelectVar}, {95, kSelectorExe}};
-  bar_ = MakePageSelectorBar(this, this, kItems, 5);
-  bar_->Fill(kSelectorExe);
-  Add(bar_, false);
-
-  functions_ = Grid(l + 1, t + 15, 3, 4, 27, 13, nullptr);
-  functions_->SetTableLayer(kMathFunctionCaptions, kMathFunctionTexts, 0);
-  functionGroup_->Append(functions_);
-
-  KeyGrid* units = Grid(l + 59, t + 15, 2, 1, 12, 13, nullptr);
-  units->SetStringLayer("\xEE\x06\xEE\x07", 0);
-  hyp_ = new ShiftKey(this, UiRect::Of(l + 1, t + 15, l + 23, t + 28), kKeyId, 0xA000);
-  hyp_->SetCaptions("hyp", nullptr);
-  hyp_->SetKeyFlags(kKeyJoined);
-  trig_ = Grid(l + 1, t + 28, 2, 3, 41, 13, this);
-  trig_->SetTableLayer(kMathTrigCaptions, kMathTrigTexts, 0);
-  trig_->SetTableLayer(kMathHypCaptions, kMathHypTexts, 1);
-  trigGroup_->Append(units);
-  trigGroup_->Append(hyp_);
-  trigGroup_->Append(trig_);
-
-  KeyGrid* relations = Grid(l + 1, t + 15, 6, 2, 14, 13, nullptr);
-  static const char* const kRelationTexts[12] = {"\xEE\x11", "<", ">", "\xEE\x12", "\xEE\x13", "\xED\xFA",
-                                                 "\x22",     "#", "|", "\xEE\x0B(", "n",       "\xED\xFB"};
+void SelectorKeyPage::BuildOptnAndVar() {
+  const int l = clientRect.left, t = clientRect.top;
+  optnGroup_ = NewGroup();
+  varGroup_ = NewGroup();
   static const char* const kRelationCaptions[12] = {"\xEE\x11", "<", ">", "\xEE\x12", "\xEE\x13", "\xED\xFA",
                                                     "\x22",     "#", "|", "\xEE\x0B", "n",        "\xED\xFB"};
+  static const char* const kRelationTexts[12] = {"\xEE\x11", "<", ">", "\xEE\x12", "\xEE\x13", "\xED\xFA",
+                                                 "\x22",     "#", "|", "\xEE\x0B(", "n",       "\xED\xFB"};
+  KeyGrid* relations = Grid(l + 1, t + 15, 6, 2, 14, 13, nullptr);
   relations->SetTableLayer(kRelationCaptions, kRelationTexts, 0);
   KeyGrid* sequences = Grid(l + 1, t + 41, 3, 2, 27, 13, nullptr);
   sequences->SetTableLayer(kMathOptnCaptions, kMathOptnTexts, 0);
@@ -82,39 +72,13 @@ MathKeyPage::MathKeyPage(const UiRect& rect)
   varGroup_->Append(varLetters_);
   varGroup_->Append(uz);
   varGroup_->Append(varCaps_);
-
-  top_->Show(false, false);
-  functionGroup_->Show(false, false);
 }
 
-MathKeyPage::~MathKeyPage() {
-  for (KeyGroup* g : {top_, shortTop_, functionGroup_, trigGroup_, optnGroup_, varGroup_}) delete g;
-}
-
-KeyGroup* MathKeyPage::GroupForId(uint16_t id) const {
-  switch (id) {
-    case kKeySelectTrig:
-      return trigGroup_;
-    case kKeySelectOptn:
-      return optnGroup_;
-    case kKeySelectVar:
-      return varGroup_;
-    default:
-      return functionGroup_;
-  }
-}
-
-void MathKeyPage::OnSelect(uint16_t oldId, uint16_t newId) {
+void SelectorKeyPage::OnSelect(uint16_t oldId, uint16_t newId) {
   if (oldId == newId) return;
   KeyGroup* from = GroupForId(oldId);
   KeyGroup* to = GroupForId(newId);
-  if (to == functionGroup_) {
-    if (newId == kKeySelectCalc) {
-      functions_->SetTableLayer(kMathCalcCaptions, kMathCalcTexts, 0);
-    } else {
-      functions_->SetTableLayer(kMathFunctionCaptions, kMathFunctionTexts, 0);
-    }
-  }
+  Prepare(newId);
   from->Hide(false);
   to->Show(false, false);
   if ((oldId == kKeySelectVar) != (newId == kKeySelectVar)) {
@@ -132,13 +96,144 @@ void MathKeyPage::OnSelect(uint16_t oldId, uint16_t newId) {
   Refresh();
 }
 
-void MathKeyPage::Resize(const UiRect& rect) {
+void SelectorKeyPage::Resize(const UiRect& rect) {
   const int dx = rect.left - realRect.left, dy = rect.top - realRect.top;
-  for (KeyGroup* g : {top_, shortTop_, functionGroup_, trigGroup_, optnGroup_, varGroup_}) g->MoveHidden(dx, dy);
+  for (KeyGroup* g : groups_) g->MoveHidden(dx, dy);
   KeyPage::Resize(rect);
 }
 
-int16_t MathKeyPage::Message(UiMessage& m) {
+int16_t SelectorKeyPage::Message(UiMessage& m) {
   if (m.type == kUiMsgHide) shiftFlag = 0;
   return KeyPage::Message(m);
+}
+
+// ---------------------------------------------------------------------------
+// MathKeyPage
+
+MathKeyPage::MathKeyPage(const UiRect& rect) : SelectorKeyPage(rect) {
+  const int l = clientRect.left, t = clientRect.top;
+  BuildCommonKeys();
+  static const SelectorMessageItem kItems[] = {
+      {323, kKeySelectTrig}, {328, kKeySelectCalc}, {324, kKeySelectOptn}, {329, kKeySelectVar}, {95, kSelectorExe}};
+  bar_ = MakePageSelectorBar(this, this, kItems, 5);
+  bar_->Fill(kSelectorExe);
+  Add(bar_, false);
+
+  functionGroup_ = NewGroup();
+  functions_ = Grid(l + 1, t + 15, 3, 4, 27, 13, nullptr);
+  functions_->SetTableLayer(kMathFunctionCaptions, kMathFunctionTexts, 0);
+  functionGroup_->Append(functions_);
+
+  trigGroup_ = NewGroup();
+  KeyGrid* units = Grid(l + 59, t + 15, 2, 1, 12, 13, nullptr);
+  units->SetStringLayer("\xEE\x06\xEE\x07", 0);
+  hyp_ = new ShiftKey(this, UiRect::Of(l + 1, t + 15, l + 23, t + 28), kKeyId, 0xA000);
+  hyp_->SetCaptions("hyp", nullptr);
+  hyp_->SetKeyFlags(kKeyJoined);
+  trig_ = Grid(l + 1, t + 28, 2, 3, 41, 13, this);
+  trig_->SetTableLayer(kMathTrigCaptions, kMathTrigTexts, 0);
+  trig_->SetTableLayer(kMathHypCaptions, kMathHypTexts, 1);
+  trigGroup_->Append(units);
+  trigGroup_->Append(hyp_);
+  trigGroup_->Append(trig_);
+
+  BuildOptnAndVar();
+  top_->Show(false, false);
+  functionGroup_->Show(false, false);
+}
+
+KeyGroup* MathKeyPage::GroupForId(uint16_t id) {
+  switch (id) {
+    case kKeySelectTrig:
+      return trigGroup_;
+    case kKeySelectOptn:
+      return optnGroup_;
+    case kKeySelectVar:
+      return varGroup_;
+    default:
+      return functionGroup_;
+  }
+}
+
+void MathKeyPage::Prepare(uint16_t newId) {
+  if (GroupForId(newId) != functionGroup_) return;
+  if (newId == kKeySelectCalc) {
+    functions_->SetTableLayer(kMathCalcCaptions, kMathCalcTexts, 0);
+  } else {
+    functions_->SetTableLayer(kMathFunctionCaptions, kMathFunctionTexts, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TemplateKeyPage
+
+TemplateKeyPage::TemplateKeyPage(const UiRect& rect) : SelectorKeyPage(rect) {
+  const int l = clientRect.left, t = clientRect.top;
+  BuildCommonKeys();
+  static const SelectorMessageItem kItems[] = {{328, kKeySelectTemplateCalc},
+                                               {1598, kKeySelectAdvanced},
+                                               {324, kKeySelectOptn},
+                                               {329, kKeySelectVar},
+                                               {95, kSelectorExe}};
+  bar_ = MakePageSelectorBar(this, this, kItems, 5);
+  bar_->Fill(kSelectorExe);
+  Add(bar_, false);
+
+  basicGroup_ = NewGroup();
+  calcGroup_ = NewGroup();
+  advancedGroup_ = NewGroup();
+  struct Layout {
+    int x, y, columns, rows, w;
+    const KeyTemplateRecord* records;
+    KeyGroup* group;
+  };
+  const Layout layouts[4] = {{1, 16, 3, 1, 28, kTemplateBasicTop, basicGroup_},
+                             {1, 33, 4, 2, 21, kTemplateBasic, basicGroup_},
+                             {1, 16, 3, 3, 28, kTemplateCalc, calcGroup_},
+                             {1, 16, 3, 3, 28, kTemplateAdvanced, advancedGroup_}};
+  for (int i = 0; i < 4; ++i) {
+    const Layout& g = layouts[i];
+    templates_[i] = Grid(l + g.x, t + g.y, g.columns, g.rows, g.w, 17, nullptr);
+    templates_[i]->SetTemplateLayer(g.records, 0);
+    g.group->Append(templates_[i]);
+  }
+  BuildOptnAndVar();
+  top_->Show(false, false);
+  basicGroup_->Show(false, false);
+}
+
+KeyGroup* TemplateKeyPage::GroupForId(uint16_t id) {
+  switch (id) {
+    case kKeySelectOptn:
+      return optnGroup_;
+    case kKeySelectVar:
+      return varGroup_;
+    case kKeySelectTemplateCalc:
+      basicGroup_->Hide(false);
+      advancedGroup_->Hide(false);
+      calcGroup_->Show(false, false);
+      return calcGroup_;
+    case kKeySelectAdvanced:
+      calcGroup_->Hide(false);
+      basicGroup_->Hide(false);
+      advancedGroup_->Show(false, false);
+      return advancedGroup_;
+    default:
+      return basicGroup_;
+  }
+}
+
+bool TemplateKeyPage::Shows(uint16_t id) const {
+  switch (id) {
+    case kKeySelectOptn:
+      return optnGroup_->IsShown();
+    case kKeySelectVar:
+      return varGroup_->IsShown();
+    case kKeySelectTemplateCalc:
+      return calcGroup_->IsShown();
+    case kKeySelectAdvanced:
+      return advancedGroup_->IsShown();
+    default:
+      return basicGroup_->IsShown();
+  }
 }

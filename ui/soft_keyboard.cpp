@@ -56,13 +56,25 @@ void ApplyFrontRule(int n) {
 // ---------------------------------------------------------------------------
 // KeyboardNotebook
 
-KeyboardNotebook::KeyboardNotebook(const UiRect& rect) : UiNotebook(rect, 0x0401, 3, 7) {
-  // The pages of the notebook: mathematics, letters and the catalogue.
-  static const int kTabs[3] = {334, 318, 319};
-  for (int page = 0; page < 3; ++page) {
-    UiObject* client = page == 0   ? static_cast<UiObject*>(new MathKeyPage(clientRect))
-                       : page == 1 ? static_cast<UiObject*>(new LetterKeyPage(clientRect))
-                                   : static_cast<UiObject*>(new CatalogKeyPage(clientRect));
+KeyboardNotebook::KeyboardNotebook(const UiRect& rect) : UiNotebook(rect, 0x0401, 4, 7) {
+  // The pages of the notebook: mathematics, letters, the catalogue, templates.
+  static const int kTabs[4] = {334, 318, 319, 320};
+  for (int page = 0; page < 4; ++page) {
+    UiObject* client = nullptr;
+    switch (page) {
+      case 0:
+        client = new MathKeyPage(clientRect);
+        break;
+      case 1:
+        client = new LetterKeyPage(clientRect);
+        break;
+      case 2:
+        client = new CatalogKeyPage(clientRect);
+        break;
+      default:
+        client = new TemplateKeyPage(clientRect);
+        break;
+    }
     client->SetUserValue(1, true);
     SetPageClient(page, client);
     SetPageText(page, MsgGetText(kTabs[page]));

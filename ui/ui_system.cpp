@@ -1,14 +1,13 @@
 // The window system's globals, start-up, stop and reset.
 #include "ui/ui_system.h"
 
-#include "ui/soft_keyboard.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "math2d/clip_item.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
+#include "ui/soft_keyboard.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_message_window.h"
 

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "screen_test_util.h"
+#include <vector>
+
+#include "ui/key_tables.h"
 #include "ui/letter_key_page.h"
 #include "ui/math_key_page.h"
 #include "ui/object_manager.h"
@@ -97,4 +100,44 @@ TEST_F(MathPageTest, VarSwapsTheTopRowsAndCapsTypesCapitals) {
   // Unknown ids give the function group.
   EXPECT_EQ(page->GroupForId(0), page->GroupForId(kKeySelectCalc));
   EXPECT_EQ(page->GroupForId(1234), page->GroupForId(kKeySelectFunctions));
+}
+
+namespace {
+
+// A target that keeps the command signals it is handed.
+class CommandRecorder : public UiStringField {
+ public:
+  CommandRecorder() : UiStringField(UiRect::Of(5, 22, 150, 35), "", 8, UiStringField::kEditable | 2, -1, true) {}
+  int16_t Message(UiMessage& m) override {
+    if (m.type >= kUiMsgSignalBase) commands.push_back(m.data);
+    return UiStringField::Message(m);
+  }
+  std::vector<uint16_t> commands;
+};
+
+}  // namespace
+
+TEST_F(MathPageTest, TemplatePageSendsCommandsAndSwitchesPanels) {
+  auto* recorder = new CommandRecorder;
+  window->Add(recorder, true);
+  auto* templates = new TemplateKeyPage(UiRect::Of(0, 131, 159, 228));
+  UiGetObjectManager()->AddTopLevel(templates, true);
+  UiGetObjectManager()->SetFocus(recorder);
+  EXPECT_TRUE(templates->Shows(kKeySelectBasic));
+  TapCell(templates->TemplateGrid(0), 0);     // $ 3863
+  TapCell(templates->TemplateGrid(1), 3, 1);  // = 3899
+  templates->OnSelect(0, kKeySelectTemplateCalc);
+  EXPECT_TRUE(templates->Shows(kKeySelectTemplateCalc));
+  EXPECT_FALSE(templates->Shows(kKeySelectBasic));
+  TapCell(templates->TemplateGrid(2), 2, 2);  // & 3865
+  templates->OnSelect(kKeySelectTemplateCalc, kKeySelectAdvanced);
+  EXPECT_TRUE(templates->Shows(kKeySelectAdvanced));
+  EXPECT_FALSE(templates->Shows(kKeySelectTemplateCalc));
+  TapCell(templates->TemplateGrid(3), 1, 0);  // 4 3891
+  templates->OnSelect(kKeySelectAdvanced, 0);
+  EXPECT_TRUE(templates->Shows(kKeySelectBasic));
+  EXPECT_EQ(recorder->commands, (std::vector<uint16_t>{3863, 3899, 3865, 3891}));
+  EXPECT_EQ(std::size(kTemplateBasicTop) + std::size(kTemplateBasic) + std::size(kTemplateCalc) +
+                std::size(kTemplateAdvanced),
+            29u);
 }

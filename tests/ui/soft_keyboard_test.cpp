@@ -32,7 +32,7 @@ TEST_F(SoftKeyboardTest, ShowHideAndTheFrontRule) {
   KeyboardNotebook* panel = SoftKeyboardPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->realRect, UiRect::Of(0, 131, 159, 228));
-  EXPECT_EQ(panel->PageCount(), 3);
+  EXPECT_EQ(panel->PageCount(), 4);
   EXPECT_EQ(SoftKeyboardShow(), 0);
   EXPECT_EQ(panel->parent, UiGetObjectManager());
   EXPECT_EQ(SoftKeyboardShow(), 1);  // already shown: nothing changes
