@@ -510,12 +510,18 @@ void UiObject::DeliverText(UiObject* target, const char* text) {
     m->TextReceiver()->DeliverText(target, text);
     return;
   }
+  UiPasteText(this, target, text);
+}
+
+void UiPasteText(UiObject* source, UiObject* target, const char* text) {
+  if (!target || !text) return;
+  ObjectManager* m = UiGlobals().manager;
   ClipItem* previous = nullptr;
   if (m) m->SwapClipboardText(text, &previous);
   UiMessage paste;
   paste.type = kUiMsgPaste;
   paste.target = target;
-  paste.source = this;
+  paste.source = source;
   target->Message(paste);
   if (m) {
     ClipItem* temporary = previous;

@@ -155,6 +155,10 @@ class UiObject {
   UiObject* NearestChild(Better better);
 };
 
+// Gives target the text as a paste (message 35 from source, at once) through
+// a temporary clipboard item; the previous item is put back afterwards.
+void UiPasteText(UiObject* source, UiObject* target, const char* text);
+
 // Draws text for object with its top-left at point relative to the client rect.
 void UiDrawTextAt(UiObject* object, UiPoint point, const char* text, const UiTextColours& colours,
                   const UiFont* font, int count);

@@ -7,6 +7,7 @@
 #include "math2d/clip_item.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
+#include "ui/soft_keyboard.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_message_window.h"
 
@@ -49,6 +50,7 @@ void UiSystemStop() {
     if (m.type == kUiMsgDestroy && m.source && std::find(doomed.begin(), doomed.end(), m.source) == doomed.end())
       doomed.push_back(m.source);
   for (UiObject* o : doomed) delete o;
+  SoftKeyboardDiscard();
   delete g_ui.manager;  // the tree, while the queue and the screen still stand
   g_ui.manager = nullptr;
   delete g_ui.caret;

@@ -73,9 +73,12 @@ class UiWindow : public UiObject, public UiScrollInfoSource {
   UiHScrollBar* HBar() const { return hBar_; }
   bool Modal() const { return modal_; }
 
+ protected:
+  // The box where both scroll bars meet.
+  void DrawCorner();
+
  private:
   void GetInfo(bool vertical, UiScrollInfo* info) const;
-  void DrawCorner();
   void DropBar(bool vertical);
   UiRect DragOutline() const;
   void ToggleOutline();

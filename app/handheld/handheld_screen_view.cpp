@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/handheld/handheld_image.h"
+#include "ui/soft_keyboard.h"
 #include "ui/ui_message.h"
 #include "ui/ui_system.h"
 
@@ -98,6 +99,12 @@ uint16_t HandheldScreenView::KeyCode(int key, const QString& text) {
 }
 
 void HandheldScreenView::keyPressEvent(QKeyEvent* e) {
+  // The handheld has no keyboard of its own: F2 shows or hides the soft one,
+  // whose keys type into the fields with the pen.
+  if (e->key() == Qt::Key_F2) {
+    SoftKeyboardToggle();
+    return;
+  }
   const uint16_t code = KeyCode(e->key(), e->text());
   if (code == 0) {
     QWidget::keyPressEvent(e);

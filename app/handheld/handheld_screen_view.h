@@ -1,6 +1,7 @@
 // HandheldScreenView: a widget that shows the window system's 160 x 240
 // screen scaled by a whole-number zoom, and turns the mouse and keys into
-// the window system's pen and key messages.
+// the window system's pen and key messages; F2 shows or hides the soft
+// keyboard.
 #pragma once
 
 #include <QImage>

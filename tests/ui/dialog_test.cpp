@@ -8,6 +8,7 @@
 
 #include "screen_test_util.h"
 #include "ui/dialog.h"
+#include "ui/soft_keyboard.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 
@@ -69,7 +70,8 @@ TEST_F(DialogTest, NestingIsCountedAndOnlyFourDepthsAreKept) {
   for (int depth = 1; depth <= 6; ++depth) {
     nested.push_back(std::make_unique<Dialog>(0, 1, "T", nullptr, 2, 1));
     EXPECT_EQ(DialogOpenCount(), depth);
-    EXPECT_FALSE(nested.back()->ShowedKeyboard());
+    // Only the first shows the keyboard; the others find it shown.
+    EXPECT_EQ(nested.back()->ShowedKeyboard(), depth == 1);
   }
   EXPECT_EQ(DialogKeyboardState(5), 0u);
   EXPECT_EQ(DialogKeyboardState(-1), 0u);
@@ -134,3 +136,39 @@ TEST_F(DialogTest, DeletedDialogLeavesNoDestroyRequest) {
 }
 
 }  // namespace
+
+TEST_F(DialogTest, KeyboardAlreadyShownStaysShownAfterTheDialog) {
+  SoftKeyboardShow();
+  ASSERT_EQ(SoftKeyboardIsShown(), 1);
+  {
+    Dialog dialog(0, 1, "T", nullptr, 2, 1);
+    EXPECT_FALSE(dialog.ShowedKeyboard());
+  }
+  EXPECT_EQ(SoftKeyboardIsShown(), 1);
+  // A dialog that showed it hides it again.
+  SoftKeyboardHide();
+  {
+    Dialog dialog(0, 1, "T", nullptr, 2, 1);
+    EXPECT_TRUE(dialog.ShowedKeyboard());
+    EXPECT_EQ(SoftKeyboardIsShown(), 1);
+  }
+  EXPECT_EQ(SoftKeyboardIsShown(), 0);
+}
+
+TEST_F(DialogTest, FifthNestedDialogNeitherRestoresNorHidesTheKeyboard) {
+  std::vector<std::unique_ptr<Dialog>> nested;
+  for (int depth = 1; depth <= 4; ++depth) nested.push_back(std::make_unique<Dialog>(0, 1, "T", nullptr, 2, 0));
+  SoftKeyboardShowEx(-1);
+  KeyboardNotebook* panel = SoftKeyboardPanel();
+  ASSERT_NE(panel, nullptr);
+  {
+    Dialog fifth(0, 1, "T", nullptr, 2, 1);
+    EXPECT_EQ(DialogKeyboardState(5), 0u);
+    panel->AddStatus(kUiKeptInFront);
+    SoftKeyboardHideEx(0);
+    SoftKeyboardShowEx(0);
+    panel->RemoveStatus(kUiKeptInFront);
+  }
+  EXPECT_EQ(SoftKeyboardIsShown(), 1);
+  EXPECT_FALSE(panel->status & kUiKeptInFront);
+}

@@ -10,6 +10,7 @@
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "ui/object_manager.h"
+#include "ui/soft_keyboard.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 
@@ -100,4 +101,17 @@ TEST(HandheldProgramTest, StartsShowsItsScreenAndQuits) {
   ASSERT_TRUE(program.waitForFinished(60000)) << program.readAllStandardError().toStdString();
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
+TEST_F(HandheldViewTest, F2TogglesTheSoftKeyboard) {
+  ASSERT_EQ(SoftKeyboardIsShown(), 0);
+  QTest::keyClick(&view, Qt::Key_F2);
+  EXPECT_EQ(SoftKeyboardIsShown(), 1);
+  // The panel is on the screen: its tab row differs from the empty screen.
+  int ink = 0;
+  for (int x = 0; x < 160; ++x) ink += view.Image().pixel(x, 140) == qRgb(0, 0, 0);
+  EXPECT_GT(ink, 10);
+  QTest::keyClick(&view, Qt::Key_F2);
+  EXPECT_EQ(SoftKeyboardIsShown(), 0);
+  EXPECT_TRUE(Pending().empty());
 }

@@ -1,0 +1,85 @@
+// The catalogue page: the letter index (with "*" and its blank cells), the
+// letter pagers, the forms, and typing the chosen entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "numtext/catalog.h"
+#include "screen_test_util.h"
+#include "ui/catalog_key_page.h"
+#include "ui/letter_key_page.h"
+#include "ui/object_manager.h"
+#include "ui/ui_string_field.h"
+#include "ui/ui_system.h"
+
+namespace {
+
+class CatalogPageTest : public WindowSystemFixture {
+ public:
+  void SetUp() override {
+    WindowSystemFixture::SetUp();
+    window = new UiWindow(UiRect::Of(0, 0, 159, 40), kUiFrameThin);
+    UiGetObjectManager()->AddTopLevel(window, true);
+    field = new UiStringField(UiRect::Of(5, 5, 150, 18), "", 7, UiStringField::kEditable | 2, -1, true);
+    window->Add(field, true);
+    page = new CatalogKeyPage(UiRect::Of(0, 143, 159, 228));
+    UiGetObjectManager()->AddTopLevel(page, true);
+    UiGetObjectManager()->SetFocus(field);
+  }
+  static void Tap(UiObject* o, int x, int y) {
+    UiMessage m;
+    m.type = kUiMsgPenDown;
+    m.target = o;
+    m.SetPoint(UiPoint{int16_t(x), int16_t(y)});
+    o->Message(m);
+    m.type = kUiMsgPenUp;
+    o->Message(m);
+    UiGetMessageQueue()->ProcessPending();
+  }
+  void TapLetter(int c) {
+    const UiRect r = page->Letters()->CellRect(c, 0);
+    Tap(page->Letters(), r.left + 3, r.top + 3);
+  }
+  static void TapKey(UiObject* k) { Tap(k, k->realRect.left + 3, k->realRect.top + 3); }
+  std::string Selected() const { return page->List()->SelectedText() ? page->List()->SelectedText() : ""; }
+  UiWindow* window = nullptr;
+  UiStringField* field = nullptr;
+  CatalogKeyPage* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CatalogPageTest, LettersJumpAndTheStarFindsTheRest) {
+  EXPECT_EQ(page->Kind(), kCatalogAll);
+  EXPECT_GT(page->List()->Count(), 100);
+  TapLetter(2);  // C
+  EXPECT_EQ(CatalogLetterMatch(Selected().c_str(), 'C'), 0) << Selected();
+  TapKey(page->NextLetters());
+  TapKey(page->NextLetters());
+  TapKey(page->NextLetters());
+  EXPECT_EQ(page->LetterGroup(), 2);
+  const int before = page->List()->SelectedIndex();
+  TapLetter(7);  // a blank cell: nothing
+  EXPECT_EQ(page->List()->SelectedIndex(), before);
+  TapLetter(4);  // *
+  EXPECT_EQ(CatalogLetterMatch(Selected().c_str(), '*'), 0) << Selected();
+  TapKey(page->PreviousLetters());
+  EXPECT_EQ(page->LetterGroup(), 1);
+}
+
+TEST_F(CatalogPageTest, InputTypesTheChosenEntryAndFormsChangeTheList) {
+  TapLetter(1);  // B
+  const std::string entry = Selected();
+  ASSERT_FALSE(entry.empty());
+  TapKey(page->InputKey());
+  EXPECT_EQ(std::string(field->Text() ? field->Text() : ""), entry);
+  // The commands form.
+  page->Forms()->List()->Select(2);
+  UiMessage click;
+  click.type = kKeyClick;
+  click.source = page->Forms();
+  page->Message(click);
+  EXPECT_EQ(page->Kind(), kCatalogCommands);
+  EXPECT_EQ(page->List()->SelectedIndex(), 0);
+  EXPECT_EQ(page->List()->Count(), CatalogListSize(kCatalogCommands, false));
+}
