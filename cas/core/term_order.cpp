@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "cas/algebra/numeric_compare.h"
+#include "cas/core/approximation.h"
+#include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
@@ -58,6 +61,39 @@ int CompareSequences(const std::vector<const ExprNode*>& a, const std::vector<co
 }
 
 int Negated(int r, bool negate) { return negate ? -r : r; }
+
+// The term of a sum after all its others in the display order; anything else stands for itself.
+const ExprNode* GreatestTerm(const ExprNode* t) {
+  if (t->op != kOpSum || t->argc == 0) return t;
+  const ExprNode* greatest = CasFirst(t);
+  for (int i = 1; i < t->argc; ++i)
+    if (CasCompareTermOrder(CasGetArg(t, i), greatest) == 1) greatest = CasGetArg(t, i);
+  return greatest;
+}
+
+// The sign of a - b approximated when that is a decimal, else 0 (also when
+// the approximation fails; a break still ends the calculation).
+int ApproximatedDifferenceSign(const ExprNode* a, const ExprNode* b) {
+  ExprNode* difference = nullptr;
+  const int code = CasGuarded(
+      [&] { difference = CasApprox(CasEval(CasMakeBinary(kOpSubtract, CasCopyTree(a), CasCopyTree(b)))); });
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  if (code != 0) return 0;
+  const int sign = difference && difference->op == kOpDecimal ? CasNumberSign(difference) : 0;
+  CasFreeTree(difference);
+  return sign;
+}
+
+// Mode 3 with a sum on either side: the greatest terms stand for the sums; on
+// their tie a name is placed by the sign of the approximated difference.
+int CompareBySumsGreatestTerms(const ExprNode* a, const ExprNode* b) {
+  if (const int r = CasCompareTermOrder(GreatestTerm(a), GreatestTerm(b))) return r;
+  if (a->op != kOpName && b->op != kOpName) return 0;
+  const int sign = ApproximatedDifferenceSign(a, b);
+  if (a->op == kOpName && sign > 0) return 1;
+  if (b->op == kOpName && sign < 0) return -1;
+  return 0;
+}
 
 // Numeric value of a real number leaf as a double (degrees only need an order).
 double ValueOf(const ExprNode* n) {
@@ -208,6 +244,9 @@ int CasCompareTermOrder(const ExprNode* a, const ExprNode* b) {
   if (early(a) != early(b)) return early(a) ? -1 : 1;
   if (a->op == kOpNegate && a->argc > 0) return CasCompareTermOrder(CasFirst(a), b);
   if (b->op == kOpNegate && b->argc > 0) return CasCompareTermOrder(a, CasFirst(b));
+  if (mode == 3 && (a->op == kOpSum || b->op == kOpSum)) {
+    if (const int r = CompareBySumsGreatestTerms(a, b)) return r;
+  }
 
   const bool coefA = HasCoefficient(a), coefB = HasCoefficient(b);
   if (coefA || coefB) {

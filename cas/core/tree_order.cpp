@@ -7,9 +7,11 @@
 
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
@@ -213,13 +215,11 @@ bool CasTreesEqual(const ExprNode* a, const ExprNode* b) {
   return a->op == b->op && a->argc == b->argc && CasCompareTrees(a, b) == 0;
 }
 
-int CasCompareNumericValues(const ExprNode* a, const ExprNode* b) {
-  if (!a || !b) return 0;
-  if (a->op == kOpComplex && b->op == kOpComplex && a->argc > 0 && b->argc > 0)
-    return CasCompareNumericValues(CasFirst(a), CasFirst(b));
-  if (a->op == kOpComplex) return -1;
-  if (b->op == kOpComplex) return 1;
-  if (CasIsErrorNode(a) || CasIsErrorNode(b)) return 0;
+namespace {
+
+// The values of evaluated sides, larger first.
+int CompareEvaluatedValues(const ExprNode* a, const ExprNode* b) {
+  if (!a || !b || CasIsErrorNode(a) || CasIsErrorNode(b)) return 0;
   const int mode = CasGetCompareMode();
   const bool ia = a->op == kOpInfinity, ib = b->op == kOpInfinity;
   if ((mode == 2 || CasGetAssistMode()) && (ia || ib)) {
@@ -231,6 +231,40 @@ int CasCompareNumericValues(const ExprNode* a, const ExprNode* b) {
   }
   const int r = mode == 2 ? CasCompareMagnitudes(a, b) : CasCompareNumbers(a, b);
   return r == 1 ? -1 : r == 2 ? 1 : 0;
+}
+
+// Integer and decimal leaves and evaluated trees come back from CasEval as
+// they are, so the comparison spares their copies.
+bool EvaluatesToItself(const ExprNode* n) {
+  return n->op == kOpInteger || n->op == kOpDecimal || (n->flags & kNodeEvaluated);
+}
+
+}  // namespace
+
+int CasCompareNumericValues(const ExprNode* a, const ExprNode* b) {
+  if (!a || !b) return 0;
+  if (a->op == kOpComplex && b->op == kOpComplex && a->argc > 0 && b->argc > 0)
+    return CasCompareNumericValues(CasFirst(a), CasFirst(b));
+  if (a->op == kOpComplex) return -1;
+  if (b->op == kOpComplex) return 1;
+  if (EvaluatesToItself(a) && EvaluatesToItself(b)) return CompareEvaluatedValues(a, b);
+  // Unevaluated sides (2*3, 4/2, a square root) are judged by the values of
+  // their copies; an engine error on the way leaves the two tied, a break
+  // still ends the calculation.
+  ExprNode* ea = nullptr;
+  ExprNode* eb = nullptr;
+  const int code = CasGuarded([&] {
+    ea = EvaluatesToItself(a) ? nullptr : CasEval(CasCopyTree(a));
+    eb = EvaluatesToItself(b) ? nullptr : CasEval(CasCopyTree(b));
+  });
+  if (code == kCasBreak || code == kCasStop) {
+    CasFreeTree(ea);
+    CasThrow(code);
+  }
+  const int r = code == 0 ? CompareEvaluatedValues(ea ? ea : a, eb ? eb : b) : 0;
+  CasFreeTree(ea);
+  if (code == 0) CasFreeTree(eb);
+  return r;
 }
 
 int CasCompareIfNumericMode(const ExprNode* a, const ExprNode* b) {

@@ -26,7 +26,8 @@ int CasCompareOps(int a, int b);
 // Element by element with CasCompareTrees; a longer chain is after.
 int CasCompareCellLists(const ExprCell* a, const ExprCell* b);
 
-// Larger values first: 1 when a is smaller, -1 when larger, 0 when equal or not comparable.
+// Larger values first, judged on evaluated copies: 1 when a is smaller, -1 when
+// larger, 0 when equal, not comparable or when evaluating either side fails.
 int CasCompareNumericValues(const ExprNode* a, const ExprNode* b);
 // CasCompareNumericValues when the comparison mode is not 0, else 0.
 int CasCompareIfNumericMode(const ExprNode* a, const ExprNode* b);

@@ -38,6 +38,38 @@ TEST_F(TermOrderTest, DegreesAndKinds) {
             0);
 }
 
+TEST_F(TermOrderTest, InReversedModeASumStandsAsItsGreatestTerm) {
+  struct Case {
+    const char* what;
+    int mode;
+    ExprNode* (*a)();
+    ExprNode* (*b)();
+    int expected;
+  };
+  // 1 + x^2: its first term is before x, its greatest after.
+  static constexpr auto onePlusXSquared = [] { return Bin(kOpSum, Int(1), Bin(kOpPower, N("x"), Int(2))); };
+  const Case cases[] = {
+      {"greatest term x^2 after x", 3, onePlusXSquared, [] { return N("x"); }, 1},
+      {"x before the greatest term x^2", 3, [] { return N("x"); }, onePlusXSquared, -1},
+      {"outside mode 3 the first term decides", 1, onePlusXSquared, [] { return N("x"); }, -1},
+      {"x exceeds x - 1", 3, [] { return N("x"); }, [] { return Bin(kOpSum, N("x"), Int(-1)); }, 1},
+      {"x - 1 below x", 3, [] { return Bin(kOpSum, N("x"), Int(-1)); }, [] { return N("x"); }, -1},
+      {"x below x + 1: the first terms decide", 3, [] { return N("x"); }, [] { return Bin(kOpSum, N("x"), Int(1)); },
+       -1},
+      {"two sums whose greatest terms differ", 3, [] { return Bin(kOpSum, Int(5), N("x")); }, onePlusXSquared, -1},
+  };
+  for (const Case& c : cases) {
+    int got = 99;
+    EXPECT_EQ(Run([&] {
+                CasSetCompareMode(c.mode);
+                got = CasCompareTermOrder(c.a(), c.b());
+              }),
+              0)
+        << c.what;
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
 TEST_F(TermOrderTest, FactorListsSortAndStopAfterTheirStepLimit) {
   ASSERT_EQ(Run([] {
               ExprNode* small = Bin(kOpProduct, N("x"), Bin(kOpPower, N("y"), Int(3)));

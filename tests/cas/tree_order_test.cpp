@@ -52,6 +52,52 @@ TEST_F(TreeOrderTest, WorkedExamples) {
             0);
 }
 
+ExprNode* Infinity(long sign) { return CasMakeUnary(kOpInfinity, Int(sign)); }
+
+TEST_F(TreeOrderTest, NumericValuesAreJudgedOnEvaluatedCopies) {
+  struct Case {
+    const char* what;
+    int mode;
+    ExprNode* (*a)();
+    ExprNode* (*b)();
+    int expected;  // larger first
+  };
+  const Case cases[] = {
+      {"2 against 5", 1, [] { return Int(2); }, [] { return Int(5); }, 1},
+      {"2.5 against 5/2", 1, [] { return Dec("2.5"); }, [] { return Frac(5, 2); }, 0},
+      {"2*3 is 6", 1, [] { return Bin(kOpProduct, Int(2), Int(3)); }, [] { return Int(5); }, -1},
+      {"6/2 is 3", 1, [] { return Int(2); }, [] { return Bin(kOpDivide, Int(6), Int(2)); }, 1},
+      {"sqrt(9) is 3", 1, [] { return CasMakeUnary(kOpSqrt, Int(9)); }, [] { return Dec("2.9"); }, -1},
+      {"-7 by value", 1, [] { return CasMakeUnary(kOpNegate, Int(7)); }, [] { return Int(3); }, 1},
+      {"-7 by magnitude", 2, [] { return CasMakeUnary(kOpNegate, Int(7)); }, [] { return Int(3); }, -1},
+      {"complex numbers by their real parts", 1, [] { return Cx(Int(1), Int(5)); },
+       [] { return Cx(Int(3), Int(0)); }, 1},
+      {"a complex number first", 1, [] { return Int(9); }, [] { return Cx(Int(1), Int(1)); }, 1},
+      {"plus infinity before a finite value", 2, [] { return Infinity(1); }, [] { return Int(100); }, -1},
+      {"minus infinity after a finite value", 2, [] { return Infinity(-1); }, [] { return Int(-100); }, 1},
+      {"two infinities tie", 2, [] { return Infinity(1); }, [] { return Infinity(-1); }, 0},
+      {"an error node ties", 1, [] { return CasMakeError(kCasDomain); }, [] { return Int(1); }, 0},
+      {"a failing evaluation ties", 1, [] { return Bin(kOpDivide, Int(1), Int(0)); }, [] { return Int(1); }, 0},
+      {"a name has no value", 1, [] { return X(); }, [] { return Int(1); }, 0},
+  };
+  for (const Case& c : cases) {
+    int got = 99;
+    EXPECT_EQ(Run([&] {
+                CasSetCompareMode(c.mode);
+                ExprNode* a = c.a();
+                ExprNode* b = c.b();
+                const std::string before = Show(a) + " " + Show(b);
+                got = CasCompareNumericValues(a, b);
+                EXPECT_EQ(Show(a) + " " + Show(b), before) << c.what;  // the arguments stay as they were
+                EXPECT_EQ(CasCompareNumericValues(b, a), -got) << c.what;
+                EXPECT_EQ(CasHeapCheck(), nullptr);
+              }),
+              0)
+        << c.what;
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
 TEST_F(TreeOrderTest, SortingPutsNumbersFirstAndEqualArgumentsInReverse) {
   ASSERT_EQ(Run([] {
               ExprNode* sum = Bin(kOpSum, X(), Int(4));
