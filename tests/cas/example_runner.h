@@ -3,6 +3,7 @@
 // runs through this runner; the format is described in examples_test.cpp.
 #pragma once
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,16 @@ struct Row {
   int line = 0;
   std::string setup, input, expected, compare, needs, entry;  // needs: the "requires" cell
 };
+
+// A row names itself in test listings by its place and its input, not by its bytes.
+inline void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.file << ':' << row.line << ' ';
+  for (size_t i = 0; i < row.input.size() && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(row.input[i]);
+    *os << (c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+  }
+  if (row.input.size() > 40) *os << "...";
+}
 
 // Outcome of one row: skipped with a reason, or run with its result text.
 struct Outcome {
