@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 #include "app/exchange/glyph_text.h"
 
@@ -25,27 +26,36 @@ QStringList ListHeaders(ListViewClass kind) {
 
 // The images items name by index, in the list's order: closed and open folder, connected
 // handheld, computer, image, virtual handheld, entry (twice), exported data, add-in.
-QIcon ImageOf(int index) {
-  static const QStyle::StandardPixmap kImages[] = {
-      QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon,        QStyle::SP_DriveFDIcon,
-      QStyle::SP_ComputerIcon,  QStyle::SP_DriveHDIcon,        QStyle::SP_DriveCDIcon,
-      QStyle::SP_FileIcon,      QStyle::SP_FileIcon,           QStyle::SP_FileDialogDetailedView,
-      QStyle::SP_FileDialogContentsView,
-  };
-  if (index < 0 || index >= static_cast<int>(std::size(kImages))) return {};
-  return QApplication::style()->standardIcon(kImages[index]);
+constexpr QStyle::StandardPixmap kImages[] = {
+    QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_DriveFDIcon,
+    QStyle::SP_ComputerIcon,  QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon,
+    QStyle::SP_FileIcon,      QStyle::SP_FileIcon,    QStyle::SP_FileDialogDetailedView,
+    QStyle::SP_FileDialogContentsView,
+};
+constexpr int kImageCount = static_cast<int>(std::size(kImages));
+
+// The icon of an image, with another image for the selected state; made once per pair, as
+// the style reads its images from files.
+QIcon ImageOf(int index, int selected) {
+  if (index < 0 || index >= kImageCount) return {};
+  if (selected < 0 || selected >= kImageCount) selected = index;
+  // Kept to the end of the process: icons must not outlive the application at exit.
+  static auto* made = new std::map<std::pair<int, int>, QIcon>();
+  auto found = made->find({index, selected});
+  if (found != made->end()) return found->second;
+  QStyle* style = QApplication::style();
+  QIcon icon = style->standardIcon(kImages[index]);
+  if (selected != index) {
+    const QIcon other = style->standardIcon(kImages[selected]);
+    for (const QSize& size : {QSize(16, 16), QSize(32, 32)}) icon.addPixmap(other.pixmap(size), QIcon::Selected);
+  }
+  return made->emplace(std::make_pair(index, selected), icon).first->second;
 }
 
 void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
   row->setData(0, kItemRole, QVariant::fromValue(static_cast<void*>(item)));
   row->setText(0, HandheldToQString(item->GetDisplayName()));
-  QIcon icon = ImageOf(item->GetImage());
-  const int selected = item->GetSelectedImage();
-  if (selected != item->GetImage() && !icon.isNull()) {
-    for (const QSize& size : {QSize(16, 16), QSize(32, 32)})
-      icon.addPixmap(ImageOf(selected).pixmap(size), QIcon::Selected);
-  }
-  row->setIcon(0, icon);
+  row->setIcon(0, ImageOf(item->GetImage(), item->GetSelectedImage()));
 }
 
 }  // namespace
