@@ -233,14 +233,19 @@ void LcdScreen::RenderBitmap(UiPoint origin, const UiBitmap* bitmap, const UiRec
     for (int y = c.top; y <= c.bottom; ++y) {
       const uint8_t* src = data + static_cast<size_t>(y - oy) * rowBytes;
       uint8_t* line = rows_[static_cast<size_t>(y)];
-      // Assemble each screen byte and write it once.
+      // Each screen byte takes the eight source bits that fall on it, read
+      // as a shifted pair of source bytes, and is written once.
       for (int b = c.left >> 3; b <= c.right >> 3; ++b) {
-        uint8_t mask = 0, source = 0;
-        for (int x = std::max(b * 8, static_cast<int>(c.left)); x <= std::min(b * 8 + 7, static_cast<int>(c.right)); ++x) {
-          const int sx = x - ox;
-          const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-          mask |= bit;
-          if ((src[sx >> 3] >> (7 - (sx & 7))) & 1) source |= bit;
+        const int lo = std::max(b * 8, static_cast<int>(c.left)), hi = std::min(b * 8 + 7, static_cast<int>(c.right));
+        const uint8_t mask = static_cast<uint8_t>((0xFF >> (lo & 7)) & (0xFF << (7 - (hi & 7))));
+        const int start = b * 8 - ox;  // source column of the byte's first pixel
+        uint8_t source;
+        if (start < 0) {
+          source = static_cast<uint8_t>(src[0] >> -start);
+        } else {
+          const int k = start >> 3, r = start & 7;
+          const uint8_t next = r && k + 1 < rowBytes ? src[k + 1] : 0;
+          source = static_cast<uint8_t>((src[k] << r) | (next >> (8 - r)));
         }
         line[b] = CombineSource(line[b], mask, source, mode);
       }

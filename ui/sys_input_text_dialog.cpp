@@ -22,7 +22,8 @@ constexpr uint16_t kFieldStyle = 258;  // editable, thin frame
 SysInputTextDialog::SysInputTextDialog(const UiRect& rect, const char* prompt, std::string* result, int limit)
     : UiDialogWindow(rect, nullptr, nullptr, kUiFrameThin), result_(result) {
   const UiRect& r = realRect;
-  auto* label = new UiPrompt(r.left + 5, r.top + 14, prompt, 0, 0);
+  // A plain text: enabled (a disabled prompt is struck through), no frame.
+  auto* label = new UiPrompt(r.left + 5, r.top + 14, prompt, 0, kUiCtlEnabled | kUiCtlBare);
   label->status &= static_cast<uint16_t>(~(kUiCanFocus | kUiPenInput));
   const int16_t maximum = static_cast<int16_t>(limit < 0 ? -1 : limit > 0x7FFF ? 0x7FFF : limit);
   field_ = new UiStringField(UiRect::Of(label->realRect.right + 2, r.top + 11, r.right - 5, r.top + 24),

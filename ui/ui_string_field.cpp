@@ -12,6 +12,7 @@
 #include "ui/ui_caret.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_system.h"
 
 namespace {
 
@@ -102,17 +103,14 @@ void UiStringField::Init(int16_t maximum, bool byteMode, const char* text) {
 }
 
 UiStringField::~UiStringField() {
-  if (UiCaretOwner() == this) {
-    UiCaretAcquire()->Hide();
-    UiCaretReleaseOwner(this);
-  }
+  HideCaret();
+  UiCaretReleaseOwner(this);
 }
 
 void UiStringField::InitClientRect() {
   UiObject::InitClientRect();
-  clientRect.left = static_cast<int16_t>(realRect.left + 1);
-  clientRect.right = static_cast<int16_t>(realRect.right - 1);
-  if (style & kFramed) clientRect.top = static_cast<int16_t>(realRect.top + 2);
+  clientRect.left = UiClamp16(clientRect.left + 1);
+  clientRect.right = UiClamp16(clientRect.right - 1);
 }
 
 void UiStringField::SetStyle(uint16_t value) {
@@ -168,7 +166,7 @@ void UiStringField::Store(const char* text) {
 
 uint16_t UiStringField::SetText(const char* text) {
   Store(text);
-  if (UiCaretOwner() == this) UiCaretAcquire()->Hide();
+  HideCaret();
   cursor_ = 0;
   firstVisible_ = 0;
   caretX_ = static_cast<int16_t>(clientRect.left + 1);
@@ -339,7 +337,7 @@ void UiStringField::PlaceCursor(int penX) {
 // Caret and drawing
 
 void UiStringField::ShowCaret() {
-  if (!Focused() || !(status & kUiVisible)) return;
+  if (!Focused() || !(status & kUiVisible) || !UiSystemRunning()) return;
   UiCaret* caret = UiCaretAcquire();
   if (UiCaretOwner() != this) {
     UiCaretParams params;
@@ -350,8 +348,10 @@ void UiStringField::ShowCaret() {
   caret->Place(UiPoint{caretX_, caretY_}, 0, -1);
 }
 
+// Only a caret that exists: after the window system stopped there is none to
+// make.
 void UiStringField::HideCaret() {
-  if (UiCaretOwner() == this) UiCaretAcquire()->Hide();
+  if (UiCaretExists() && UiCaretOwner() == this) UiCaretAcquire()->Hide();
 }
 
 void UiStringField::Redraw() {
@@ -725,8 +725,11 @@ int16_t UiStringField::Message(UiMessage& m) {
       return 0;
     }
     case kUiMsgPenDown: {
-      if ((flags_ & kSelectedOnEntry) && !tapArmsCaret_) return 0;
       if (!editable) return UiObject::Message(m);
+      // A tap on a field without the focus gives it the focus (which
+      // selects the whole text, so the tap itself then does nothing).
+      if (!Focused() && (status & kUiCanFocus) && manager) manager->SetFocus(this);
+      if ((flags_ & kSelectedOnEntry) && !tapArmsCaret_) return 0;
       if (manager) manager->PushInputOwner(this);
       PlaceCursor(m.Point().x);
       penSettling_ = 1;
@@ -830,11 +833,9 @@ int16_t UiStringField::Message(UiMessage& m) {
       if (!editable) return 0;
       UiTextHolder::SetText(nullptr);
       cursor_ = firstVisible_ = 0;
-      UiMessage focus;
-      focus.type = kUiMsgFocusGained;
-      focus.target = this;
-      status &= static_cast<uint16_t>(~kUiFocusChain);
-      Message(focus);
+      selStart_ = selEnd_ = -1;
+      // As a fresh focus finds an empty field: the caret at the start.
+      FocusGained(true);
       CheckSendSignal(9);
       return 0;
     }

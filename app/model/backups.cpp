@@ -31,15 +31,6 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::string ExchangeFormatTime(std::time_t time, const char* pattern) {
-  if (!pattern) return {};
-  std::tm local {};
-  if (!localtime_r(&time, &local)) return {};
-  char text[128];
-  const size_t length = std::strftime(text, sizeof text, pattern, &local);
-  return std::string(text, length);
-}
-
 std::vector<std::string> ExchangeListBackupNames(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/model/home_folder.h"  // ExchangeFormatTime
 #include "app/model/item_handle.h"
 
 class TLExchangeDocument;
-
-// time in local time formatted with the strftime pattern, at most 127 characters; empty for a
-// time that cannot be converted, a result that does not fit, or no pattern.
-std::string ExchangeFormatTime(std::time_t time, const char* pattern);
 
 // The names of the backups in folder: its ".vtb" files (matched without regard to case),
 // without the extension, in descending byte order. Names that are not valid UTF-8 cannot be

@@ -127,6 +127,21 @@ bool ExchangeItem::ReceivePackage(LinkOperationDialog* dialog, ItemSet& package)
   return true;
 }
 
+std::string ExchangeItem::GetNewFolderName() {
+  DataStore* store = GetFolderNamingStore();
+  return store ? store->DefaultFolderName() : std::string();
+}
+
+bool ExchangeItem::CheckNewFolderName(const std::string& name) {
+  DataStore* store = GetFolderNamingStore();
+  return store && store->IsValidName(name);
+}
+
+std::string ExchangeItem::GetFolderNameSuffix() {
+  DataStore* store = GetFolderNamingStore();
+  return store ? store->PrimaryExtension() : std::string();
+}
+
 bool ExchangeItem::IsReadOnly() { return parent_ && parent_->IsReadOnly(); }
 bool ExchangeItem::CanDelete() { return parent_ && parent_->CanDeleteChildren(); }
 bool ExchangeItem::CanDeleteChildren() { return parent_ && parent_->CanDeleteChildren(); }

@@ -118,10 +118,14 @@ class ExchangeItem : public StoreItem {
   virtual bool CanRename();
   virtual bool CanRenameChildren();
   virtual bool CanCreateFolder() { return false; }
-  virtual std::string GetNewFolderName() { return {}; }
+  // The new folder's default name, the check of a folder name in this item and the suffix of
+  // stored folder names: from the store that names its folders (none: empty, false, empty).
+  virtual std::string GetNewFolderName();
   virtual int GetMaxFolderNameLength() { return 0; }
-  virtual bool CheckNewFolderName(const std::string&) { return false; }
-  virtual std::string GetFolderNameSuffix() { return {}; }
+  virtual bool CheckNewFolderName(const std::string& name);
+  virtual std::string GetFolderNameSuffix();
+  // The store that names the folders made in this item: areas, computer folders and images.
+  virtual DataStore* GetFolderNamingStore() { return nullptr; }
   virtual bool CheckRename(const std::string&) { return true; }
   virtual int GetMaxNameLength() { return 2147483647; }
   virtual ItemHandle GetRoot();

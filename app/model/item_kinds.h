@@ -161,6 +161,7 @@ class HandheldAreaItem : public ExchangeItem {
   bool CanRename() override { return false; }
   bool CanCreateFolder() override { return !IsReadOnly(); }
   int GetMaxFolderNameLength() override { return area_->MaxNameLength(); }
+  DataStore* GetFolderNamingStore() override { return area_.get(); }
   DataStore* GetStore() override { return area_.get(); }
   DataStore* GetNamingStore() override { return area_.get(); }
   void Open() override { Notify(ItemEvent::kReveal); }
@@ -364,8 +365,13 @@ class VirtualTallyboxHubItem : public VirtualTallyboxItem {
   ~VirtualTallyboxHubItem() override;
   void OnItemEvent(int code, const ItemHandle& item) override;
   ItemHandle GetRoot() override { return ItemHandle(this); }
-  ItemHandle GetSelectedItem() override { return selected_; }
-  void SetSelectedItem(const ItemHandle& item) override { selected_ = item; }
+  ItemHandle GetSelectedItem() override { return selectedSelf_ ? ItemHandle(this) : selected_; }
+  // Itself as its selection is kept uncounted: a counted hold of itself would keep it alive
+  // for good.
+  void SetSelectedItem(const ItemHandle& item) override {
+    selectedSelf_ = item == this;
+    selected_ = selectedSelf_ ? ItemHandle() : item;
+  }
   void AddObserver(int code, ItemListener* listener) override;
   void RemoveObserver(int code, ItemListener* listener) override;
   bool CanDelete() override { return false; }
@@ -377,6 +383,7 @@ class VirtualTallyboxHubItem : public VirtualTallyboxItem {
  private:
   ItemHandle hub_;  // the listener registry
   ItemHandle selected_;
+  bool selectedSelf_ = false;
 };
 
 // The image the handheld software works on, named by "LastDocumentPath".
@@ -421,6 +428,7 @@ class ImageItem : public ExchangeItem {
   ItemHandle GetPlace() override { return ItemHandle(this); }
   DataStore* GetStore() override { return store_.get(); }
   DataStore* GetNamingStore() override { return store_.get(); }
+  DataStore* GetFolderNamingStore() override { return store_.get(); }
   bool IsSystemVersion3OrLater() override { return false; }
   bool IsSystemBeforeVersion3() override { return true; }
   void Populate() override;
@@ -459,6 +467,7 @@ class ComputerFolderItem : public ExchangeItem {
   bool IsReadOnly() override { return false; }
   bool CanCreateFolder() override { return true; }
   int GetMaxFolderNameLength() override { return 255; }
+  DataStore* GetFolderNamingStore() override { return GetStore(); }
   bool Delete() override;
   ListViewClass GetListViewClass() override { return ListViewClass::Variable; }
   int GetMaxNameLength() override { return 255; }
@@ -495,6 +504,9 @@ class AssistantFolderItem : public ComputerPathFolderItem {
   ItemHandle CreateChild(const std::string& name) override;
   std::string GetColumnText(int column) override;
   bool AcceptsMove(const ItemHandle&) override { return false; }
+  // Each of its files pasted into destination in turn (so every prepared file goes onto a
+  // handheld), stopping at the first failure.
+  bool CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) override;
   int LoadContextMenu() override { return ItemMenu::kAssistant; }
   bool CanAccept(const ItemHandle& item) override;
   bool CanDelete() override { return !HasNoChildren(); }

@@ -25,6 +25,8 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_complex.h"
 #include "cas/core/evaluator.h"
 
 namespace {
@@ -108,6 +110,19 @@ bool ThreadArgs(ExprNode** node) {
     return false;
   }
   return true;
+}
+
+bool IsIntegerZero(const ExprNode* n) { return n && n->op == kOpInteger && CasIsZero(n); }
+
+// The term beside an integer 0 in a two-term sum, else null.
+ExprNode* OtherThanZero(const ExprNode* sum) {
+  if (sum->argc != 2) return nullptr;
+  ExprNode* a = CasGetArg(sum, 0);
+  ExprNode* b = CasGetArg(sum, 1);
+  if (!a || !b) return nullptr;
+  if (IsIntegerZero(a)) return b;
+  if (IsIntegerZero(b)) return a;
+  return nullptr;
 }
 
 bool HoldsDecimalNumber(const ExprNode* n) {
@@ -364,6 +379,16 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (!node || node->op != kOpSum) return node;
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
+  if (ExprNode* other = OtherThanZero(node)) {
+    // x + 0 is x, once x passed the checks a sum makes.
+    if (CasCheckArithArgs(&node)) return node;
+    if (other->op == kOpMatrix) return CasFailWithError(node, kCasSyntax);
+    if (other->op == kOpList && other->argc == 0) return CasFailWithError(node, kCasWrongType);
+    ExprNode* zero = CasGetArg(node, 0) == other ? CasGetArg(node, 1) : CasGetArg(node, 0);
+    CasFreeTree(zero);
+    CasFreeNodeShallow(node);
+    return other;
+  }
   CasFlattenSums(node);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   for (const ExprNode* a : CasArgVector(node))
@@ -538,14 +563,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   // -1 times a sum is the negated sum, distributed.
   if (factors.size() == 2 && CasIsMinusOne(factors[0]) && factors[0]->op == kOpInteger && factors[1]->op == kOpSum) {
     CasFreeTree(node);
-    ExprNode* sum = factors[1];
-    CasFreeTree(factors[0]);
-    for (int i = 0; i < sum->argc; ++i) {
-      ExprNode* term = CasGetArg(sum, i);
-      CasSetArgAt(sum, i, CasMul(CasMakeMinusOne(), CasCopyTree(term)));
-      CasFreeTree(term);
-    }
-    return CasSimplifySum(sum);
+    return CasDistributeProduct(factors[0], factors[1]);
   }
   return Rebuild(node, factors, CasMakeOne());
 }
@@ -567,11 +585,200 @@ ExprNode* CasSubtractOp(ExprNode* node) {
   return CasSimplifySum(CasMakeBinary(kOpSum, a, CasDistributeProduct(CasMakeMinusOne(), b)));
 }
 
+namespace {
+
+// The handheld's own decimal routines for the duration, the previous
+// backend back however the scope ends.
+class HandheldDecimals {
+ public:
+  HandheldDecimals() : saved_(BcdSelectBackend(1)) {}
+  ~HandheldDecimals() { BcdSelectBackend(saved_); }
+  HandheldDecimals(const HandheldDecimals&) = delete;
+  HandheldDecimals& operator=(const HandheldDecimals&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
+// A copy of t approximated: number leaves exactly to decimals.
+ExprNode* ApproximateCopy(const ExprNode* t) {
+  ExprNode* copy = CasCopyTree(t);
+  const int kind = CasNumberKind(copy);
+  if (kind == kOpInteger || kind == kOpFraction) return CasExactToDecimalLeaf(copy);
+  if (kind == kOpComplex) {
+    ExprNode *re, *im;
+    CasSplitBinary(copy, &re, &im);
+    return Complex(CasExactToDecimalLeaf(re), CasExactToDecimalLeaf(im));
+  }
+  if (kind == kOpDecimal) return copy;
+  return CasApprox(copy);
+}
+
+bool DecimalPair(const ExprNode* z) {
+  return z->op == kOpComplex && z->argc == 2 && CasGetArg(z, 0)->op == kOpDecimal && CasGetArg(z, 1)->op == kOpDecimal;
+}
+
+// a / b by the checked decimal division when both approximate to decimals
+// (or to complex numbers with decimal parts); null when they do not.
+ExprNode* DecimalQuotient(const ExprNode* a, const ExprNode* b) {
+  HandheldDecimals handheld;
+  ExprNode* x = ApproximateCopy(a);
+  ExprNode* y = ApproximateCopy(b);
+  ExprNode* result = nullptr;
+  if (x->op == kOpDecimal && y->op == kOpDecimal) {
+    int code = 0;
+    const DecimalNumber q = CasBcdDivChecked(CasLeafDecimal(x), CasLeafDecimal(y), &code);
+    result = code ? CasMakeError(code) : CasDecimalNode(q);
+  } else if ((DecimalPair(x) || x->op == kOpDecimal) && (DecimalPair(y) || y->op == kOpDecimal) &&
+             (DecimalPair(x) || DecimalPair(y))) {
+    auto pair = [](const ExprNode* z) {
+      ComplexDecimal c{};
+      c.re = CasLeafDecimal(z->op == kOpDecimal ? z : CasGetArg(z, 0));
+      if (z->op != kOpDecimal) c.im = CasLeafDecimal(CasGetArg(z, 1));
+      return c;
+    };
+    ComplexDecimal zq = pair(x);
+    const ComplexDecimal w = pair(y);
+    const uint16_t code = BcdComplexDivide(&zq, &w);
+    result = code ? CasMakeError(code) : CasEvalDispatch(CasComplexNode(zq.re, zq.im));
+  }
+  CasFreeTree(x);
+  CasFreeTree(y);
+  return result;
+}
+
+}  // namespace
+
 ExprNode* CasDivide(ExprNode* node) {
   if (node->argc != 2) return node;
   ExprNode *a, *b;
   CasSplitBinary(node, &a, &b);
-  if (!b) return CasErrorFree1(a, kCasInternal);
+  if (!a || !b) return CasErrorFree2(a, b, kCasInternal);
   if (b->op == kOpMatrix) return CasErrorFree2(a, b, kCasDimension);
+  const bool decimal = a->op == kOpDecimal || b->op == kOpDecimal;
+  const bool complexDecimal = IsNumber(a) && IsNumber(b) && (a->op == kOpComplex || b->op == kOpComplex) &&
+                              (HoldsDecimalNumber(a) || HoldsDecimalNumber(b) || DecimalPair(a) || DecimalPair(b));
+  if (decimal || complexDecimal) {
+    if (ExprNode* quotient = DecimalQuotient(a, b)) {
+      CasFreeTree(a);
+      CasFreeTree(b);
+      return quotient;
+    }
+  }
   return CasSimplifyProduct(CasMakeBinary(kOpProduct, a, CasPow(b, CasMakeMinusOne())));
 }
+
+ExprNode* CasMakeSortedFlatNode(int op, ExprNode* a, ExprNode* b) {
+  ExprNode* node = CasMakeBinary(op, a, b);
+  CasFlattenSameOp(node);
+  SortForSimplification(node);
+  return node;
+}
+
+namespace {
+
+ExprNode* Finish(ExprNode* node, int op, ExprNode* (*simplify)(ExprNode*)) {
+  if (!node || node->op != op) return node;
+  if (node->argc == 0) {
+    // The empty product is 1, as the product simplifier itself answers.
+    CasFreeTree(node);
+    return op == kOpProduct ? CasMakeOne() : CasMakeZero();
+  }
+  if (node->argc == 1) return CasTakeFirstArg(node);
+  return simplify(node);
+}
+
+bool NegligibleDecimal(const ExprNode* t) { return t->op == kOpDecimal && CasBcdNearZero(CasLeafDecimal(t)); }
+
+}  // namespace
+
+ExprNode* CasFinishSum(ExprNode* node) { return Finish(node, kOpSum, CasSimplifySum); }
+ExprNode* CasFinishProduct(ExprNode* node) { return Finish(node, kOpProduct, CasSimplifyProduct); }
+
+ExprNode* CasChopNearZero(ExprNode* t, bool* changed) {
+  if (!t) return t;
+  CasDepthGuard guard;
+  if (NegligibleDecimal(t)) {
+    *changed = true;
+    CasFreeTree(t);
+    return CasMakeZero();
+  }
+  if (t->op == kOpComplex && t->argc == 2 && NegligibleDecimal(CasGetArg(t, 1))) {
+    *changed = true;
+    return CasChopNearZero(CasTakeFirstArg(t), changed);
+  }
+  if (t->op == kOpSum) {
+    bool any = false;
+    CasForEachArgSlot(t, [&](CasRef& slot) {
+      ExprNode* term = CasPtr<ExprNode>(slot);
+      slot = 0;
+      slot = CasRefOf(CasChopNearZero(term, &any));
+    });
+    if (!any) return t;
+    *changed = true;
+    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+    return CasSimplifySum(t);
+  }
+  if (t->op == kOpProduct && t->argc > 0 && CasFirst(t)) {
+    bool any = false;
+    ExprNode* lead = CasChopNearZero(CasFirst(t), &any);
+    t->first = CasRefOf(lead);
+    if (!any) return t;
+    *changed = true;
+    if (CasIsZero(lead) && lead->op == kOpInteger) {
+      CasFreeTree(t);
+      return CasMakeZero();
+    }
+    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+    return CasSimplifyProduct(t);
+  }
+  return t;
+}
+
+ExprNode* CasNormalizeComplex(ExprNode* node) {
+  if (node->argc != 2 || !CasGetArg(node, 0) || !CasGetArg(node, 1)) return node;
+  ExprNode* re = CasGetArg(node, 0);
+  ExprNode* im = CasGetArg(node, 1);
+  if (IsNumber(im) && CasIsZero(im)) return CasTakeFirstArg(node);
+  // One decimal part makes the other decimal too.
+  const bool reDecimal = re->op == kOpDecimal, imDecimal = im->op == kOpDecimal;
+  if (reDecimal != imDecimal) {
+    ExprNode* exact = reDecimal ? im : re;
+    ExprNode* decimal = IsNumber(exact) ? CasExactToDecimalLeaf(exact) : CasApprox(exact);
+    CasSetArgAt(node, reDecimal ? 1 : 0, decimal);
+  }
+  CasUpdateNumericFlag(node);
+  node->flags |= kNodeEvaluated;
+  return node;
+}
+
+namespace {
+
+// Held products (op 91) become products again and held values (op 90) give
+// their argument, bottom-up; with simplify the products are simplified and
+// the values dispatched.
+ExprNode* ResolveHeld(ExprNode* t, bool simplify) {
+  if (!t || t->op <= kOpString) return t;
+  CasDepthGuard guard;
+  CasForEachArgSlot(t, [simplify](CasRef& slot) {
+    ExprNode* a = CasPtr<ExprNode>(slot);
+    slot = 0;
+    slot = CasRefOf(ResolveHeld(a, simplify));
+  });
+  if (t->op == kOpHeldProduct) {
+    t->op = kOpProduct;
+    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
+    return simplify ? CasSimplifyProduct(t) : t;
+  }
+  if (t->op == kOpHold && t->argc == 1) {
+    ExprNode* value = CasTakeFirstArg(t);
+    return simplify ? CasEvalDispatch(value) : value;
+  }
+  return t;
+}
+
+}  // namespace
+
+ExprNode* CasResolveHeldNodes(ExprNode* t) { return ResolveHeld(t, true); }
+ExprNode* CasReleaseHeldNodes(ExprNode* t) { return ResolveHeld(t, false); }
+

@@ -20,6 +20,26 @@ ExprNode* CasSimplifyPower(ExprNode* power);
 ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q);
 ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q);
 
+// op(a, b) with nested nodes of op merged and the arguments sorted in the
+// simplification order, nothing else simplified (a, b consumed).
+ExprNode* CasMakeSortedFlatNode(int op, ExprNode* a, ExprNode* b);
+// A sum (product) node without arguments is 0 (1), with one its argument,
+// else simplified; any other node comes back unchanged.
+ExprNode* CasFinishSum(ExprNode* node);
+ExprNode* CasFinishProduct(ExprNode* node);
+// Negligible decimals removed: a decimal below 1E-6 becomes 0, a complex
+// number with such an imaginary part its real part; sums term by term and
+// products through their leading factor, simplified again (t consumed);
+// *changed is set when anything was removed.
+ExprNode* CasChopNearZero(ExprNode* t, bool* changed);
+// The evaluator's handler of complex numbers: a zero imaginary part leaves
+// the real part; one decimal part makes the other decimal.
+ExprNode* CasNormalizeComplex(ExprNode* node);
+// Held products become products and held values their argument, bottom-up:
+// simplified again (Resolve) or as they are (Release); t consumed.
+ExprNode* CasResolveHeldNodes(ExprNode* t);
+ExprNode* CasReleaseHeldNodes(ExprNode* t);
+
 // The evaluator's handlers of negation, subtraction and division nodes: -a is
 // (-1)·a distributed, a - b the sum a + (-1)·b, a / b the product a·b^(-1).
 ExprNode* CasNegateOp(ExprNode* node);

@@ -6,6 +6,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/tree_order.h"
+#include "cas/core/tree_walk.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void Collect(const ExprNode* t, ExprNode* list) {
   if (kind == kOpInteger || kind == kOpDecimal || kind == kOpFraction || kind == kOpComplex) return;
   CasDepthGuard guard;
   if (t->op == kOpSum || t->op == kOpProduct) {
-    for (int i = 0; i < t->argc; ++i) Collect(CasGetArg(t, i), list);
+    for (const ExprNode* a : CasArgVector(t)) Collect(a, list);
     return;
   }
   if (t->op == kOpPower && t->argc == 2) {

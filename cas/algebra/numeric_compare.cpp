@@ -27,7 +27,8 @@ int SignClass(const ExprNode* number) {
 }
 
 // A tree of numbers alone (2·3, 1 + 1/2) by the number it evaluates to; 3
-// when it does not evaluate to a real number.
+// when it does not evaluate to a real number or the attempt fails (a break
+// goes on up).
 int NumericValueSign(const ExprNode* t) {
   int sign = 3;
   const int code = CasGuarded([&] {
@@ -35,7 +36,7 @@ int NumericValueSign(const ExprNode* t) {
     if (IsReal(value)) sign = SignClass(value);
     CasFreeTree(value);
   });
-  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
   return sign;
 }
 

@@ -412,8 +412,7 @@ ExprNode* ESum(ExprNode* base, ExprNode* x) {
 
 // 10^(x + log(u)) = u·10^x.
 ExprNode* TenSum(ExprNode* base, ExprNode* x) {
-  for (int i = 0; i < x->argc; ++i) {
-    ExprNode* t = CasGetArg(x, i);
+  for (ExprNode* t : CasArgVector(x)) {
     if (!Unary(t, kOpLog)) continue;
     ExprNode* u = CasCopyTree(CasFirst(t));
     ExprNode* rest = CasSub(x, CasCopyTree(t));

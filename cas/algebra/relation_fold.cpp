@@ -13,6 +13,7 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ bool HasBothSides(const ExprNode* relation) {
 // a damaged stored expression holds.
 int RelationProblem(const ExprNode* node) {
   int notEqual = 0, inequality = 0;
-  for (int i = 0; i < node->argc; ++i) {
-    const ExprNode* a = CasGetArg(node, i);
+  for (const ExprNode* a : CasArgVector(node)) {
     if (CasIsRelation(a) && !HasBothSides(a)) return kCasInternal;
     notEqual += a->op == kOpNotEqual;
     inequality += IsInequality(a->op);
@@ -159,8 +159,7 @@ int RelationProblem(const ExprNode* node) {
 // A not-equal is combined as ">" and written as a not-equal again at the end.
 bool RenameNotEqual(ExprNode* node) {
   bool renamed = false;
-  for (int i = 0; i < node->argc; ++i) {
-    ExprNode* a = CasGetArg(node, i);
+  for (ExprNode* a : CasArgVector(node)) {
     if (a->op == kOpNotEqual) {
       a->op = kOpGreater;
       renamed = true;

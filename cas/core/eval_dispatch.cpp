@@ -21,6 +21,7 @@ struct HandlerTable {
   constexpr HandlerTable() {
     rows[3] = Plain<CasEvalVariable>;
     rows[5] = Plain<CasEvalFraction>;
+    rows[6] = Plain<CasNormalizeComplex>;
     rows[12] = Plain<CasSimplifyProduct>;
     rows[13] = Plain<CasSimplifySum>;
     rows[14] = Plain<CasSimplifyPower>;

@@ -2,6 +2,8 @@
 // the engine's depth guard.
 #include "cas/core/evaluator.h"
 
+#include <vector>
+
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/reeval.h"
 #include "cas/calculus/functions/with_condition.h"
@@ -14,6 +16,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/parse_builders.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
@@ -308,6 +311,52 @@ bool CasReevalMarked(ExprNode** node) {
 ExprNode* CasReevalMarkedChecked(ExprNode* node) {
   CasCheckBreak();
   CasReevalMarked(&node);
+  return node;
+}
+
+namespace {
+
+// One node built again by the front end's builder of its op; commands keep
+// the checks their call received when it was parsed.
+ExprNode* Rebuilt(ExprNode* n) {
+  const int op = n->op;
+  if ((op == kOpSum || op == kOpProduct) && n->argc >= 2) {
+    std::vector<ExprNode*> args = CasTakeArgVector(n);
+    CasFreeTree(n);
+    ExprNode* acc = args[0];
+    for (size_t i = 1; i < args.size(); ++i) acc = CasMakeFlat(acc, args[i], op);
+    return acc;
+  }
+  if (op == kOpNegate && n->argc == 1) return CasParseNegate(CasTakeFirstArg(n));
+  if (n->argc != 2) return n;
+  const bool relation = (op >= kOpEqual && op <= kOpGreaterEqual) || op == kOpNotEqual;
+  if (op != kOpSubtract && op != kOpDivide && !relation) return n;
+  ExprNode *a, *b;
+  CasSplitBinary(n, &a, &b);
+  if (op == kOpSubtract) return CasParseSubtract(a, b);
+  if (op == kOpDivide) return CasParseDivide(a, b);
+  if (op == kOpEqual) return CasParseEquation(a, b);
+  return CasParseRelation(a, b, op);
+}
+
+ExprNode* RebuildBelow(ExprNode* n) {
+  if (!n || n->op <= kOpString || n->argc <= 0 || n->op == kOpError) return n;
+  CasDepthGuard guard;
+  CasForEachArgSlot(n, [](CasRef& slot) {
+    ExprNode* a = CasPtr<ExprNode>(slot);
+    slot = 0;  // the argument belongs to the rebuilding from here
+    slot = CasRefOf(RebuildBelow(a));
+  });
+  for (const ExprNode* a : CasArgVector(n))
+    if (!a) return n;  // a damaged node is left to the checks that refuse it
+  return Rebuilt(n);
+}
+
+}  // namespace
+
+ExprNode* CasRebuildTree(ExprNode* node) {
+  node = RebuildBelow(node);
+  CasPropagateArgError(&node);
   return node;
 }
 

@@ -28,6 +28,11 @@ void CasMapArgsDeep(ExprNode** node, CasEvalFn fn);
 // Re-dispatches the paths from nodes marked changed to the root; true when anything changed.
 bool CasReevalMarked(ExprNode** node);
 ExprNode* CasReevalMarkedChecked(ExprNode* node);
+// Bottom-up, every sum, product, negation, subtraction, division and relation
+// is built again by the front end's builders (a rewritten function body reads
+// as if it had been parsed), error nodes left alone; then errors among the
+// arguments are propagated (consumed).
+ExprNode* CasRebuildTree(ExprNode* node);
 // Bottom-up, negations, subtractions and divisions go through CasEvalDispatch; nothing else is evaluated.
 ExprNode* CasCanonicalizeMinus(ExprNode* node);
 

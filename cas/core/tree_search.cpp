@@ -940,6 +940,14 @@ bool CasHasNonRealPart(ExprNode* t) {
   return any || CasIsNonRealForm(t);
 }
 
+bool CasHasNonRealPartInUnit(ExprNode* t) {
+  if (!t || CasGetAngleUnit() == 1) return CasHasNonRealPart(t);
+  ExprNode* radians = CasConvertTrigArgs(CasCopyTree(t));
+  const bool nonReal = CasHasNonRealPart(radians);
+  CasFreeTree(radians);
+  return nonReal;
+}
+
 bool CasIsKnownNonNegativeForm(ExprNode* t) {
   if (!t) return false;
   if (CasIsKnownPositive(t)) return true;

@@ -90,3 +90,6 @@ bool CasIsKnownNonNegativeForm(ExprNode* t);
 bool CasIsKnownNonPositiveForm(const ExprNode* t);
 bool CasIsNonRealForm(const ExprNode* t);
 bool CasHasNonRealPart(ExprNode* t);
+// The same with the trigonometric arguments of a copy taken to radians first
+// when the angle unit is not radians.
+bool CasHasNonRealPartInUnit(ExprNode* t);

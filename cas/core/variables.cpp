@@ -534,11 +534,22 @@ int CasStoreValueAs(ExprNode* value, const char* name) {
 
 // --- Scopes ---
 
+namespace {
+
+// A scope holds its expression and its names; only a damaged stored
+// expression holds less, and it is refused before either is read.
+bool DamagedScope(const ExprNode* scope) {
+  return scope->argc != 2 || !CasGetArg(scope, 0) || !CasGetArg(scope, 1);
+}
+
+}  // namespace
+
 ExprNode* CasEvalOp116(ExprNode* scope) {
+  if (DamagedScope(scope)) return CasFailWithError(scope, kCasInternal);
   ExprNode* expression = nullptr;
   ExprNode* names = nullptr;
   CasSplitBinary(scope, &expression, &names);
-  auto lock = [&](const ExprNode* name) -> ExprNode* { return name->op == kOpName ? CasLockVarName(name) : nullptr; };
+  auto lock = [&](const ExprNode* name) -> ExprNode* { return name && name->op == kOpName ? CasLockVarName(name) : nullptr; };
   ExprNode* refused = nullptr;
   if (names->op == kOpList) {
     for (int k = 0; k < names->argc && !refused; ++k) refused = lock(CasGetArg(names, k));
@@ -571,13 +582,14 @@ ExprNode* CasReleaseScopedName(ExprNode* t, ExprNode* name) {
 
 ExprNode* CasEvalOp117(ExprNode* scope) {
   if (CasPropagateArgError(&scope)) return scope;
+  if (DamagedScope(scope)) return CasFailWithError(scope, kCasInternal);
   ExprNode* expression = nullptr;
   ExprNode* names = nullptr;
   CasSplitBinary(scope, &expression, &names);
   if (names->op == kOpList) {
     for (int k = names->argc - 1; k >= 0; --k) {
       const ExprNode* name = CasGetArg(names, k);
-      if (name->op == kOpName) expression = CasReleaseScopedName(expression, CasCopyTree(name));
+      if (name && name->op == kOpName) expression = CasReleaseScopedName(expression, CasCopyTree(name));
     }
   } else if (names->op == kOpName) {
     expression = CasReleaseScopedName(expression, CasCopyTree(names));

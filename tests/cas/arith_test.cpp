@@ -85,6 +85,10 @@ TEST_F(ArithTest, WorkedExamples) {
       {"∞ + ∞", [] { return Plain(kOpSum, CasMakePlusInfinity(), CasMakePlusInfinity()); }, "op11(1)"},
       {"∞ + ∞·i", [] { return Plain(kOpSum, CasMakePlusInfinity(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePlusInfinity())); }, "op13(op11((0,1)),op11(1))"},
       {"pi·(-∞)·x", [] { ExprNode* p = Plain(kOpProduct, CasMakePi(), CasMakeMinusInfinity()); CasAppendArg(p, N("x")); return p; }, "op12(op11(-1),op3())"},
+      {"x + 0", [] { return Plain(kOpSum, N("x"), Int(0)); }, "op3()"},
+      {"0 + [[1]]", [] { return Plain(kOpSum, Int(0), CasMakeUnary(kOpMatrix, CasMakeUnary(kOpMatrix, Int(1)))); }, "err(2)"},
+      {"{} + 0", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(0)); }, "err(43)"},
+      {"\"a\" + 0", [] { return Plain(kOpSum, CasStringNode("a"), Int(0)); }, "err(43)"},
       {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
   };
   for (const Example& e : kExamples) {
@@ -223,6 +227,44 @@ TEST_F(ArithTest, ExponentsAreSplitOnlyWhileTheSwitchIsOn) {
               CasResetSession();
               EXPECT_FALSE(CasSplitExponentMode());
               EXPECT_EQ(power(), "op14(2,op13(1,op3()))");
+            }),
+            0);
+}
+
+TEST_F(ArithTest, DecimalDivisionComplexNormalFormAndTheFinishingOperations) {
+  const Example kExamples[] = {
+      {"1.5/0.5", [] { return Plain(kOpDivide, Dec("1.5"), Dec("0.5")); }, "~3"},
+      {"1.0/0", [] { return Plain(kOpDivide, Dec("1"), Int(0)); }, "err(44)"},
+      {"(1.0 + 2i)/(1 - i)", [] { return Plain(kOpDivide, Cx(Dec("1"), Int(2)), Cx(Int(1), Int(-1))); }, "(~-0.5,~1.5)"},
+      {"x/2.0", [] { return Plain(kOpDivide, N("x"), Dec("2")); }, "op12(~0.5,op3())"},
+      {"1.5 + 0i", [] { return Cx(Dec("1.5"), Int(0)); }, "~1.5"},
+      {"1.5 + 2i", [] { return Cx(Dec("1.5"), Int(2)); }, "(~1.5,~2)"},
+  };
+  for (const Example& e : kExamples) {
+    std::string shown;
+    EXPECT_EQ(Run([&] { shown = Show(CasEval(e.tree())); }), 0) << e.what;
+    EXPECT_EQ(shown, e.expected) << e.what;
+    CasMemoryReset();
+  }
+  ASSERT_EQ(Run([] {
+              EXPECT_EQ(Show(CasFinishProduct(CasNewNode(kOpProduct, 0))), "1");
+              EXPECT_EQ(Show(CasFinishSum(CasNewNode(kOpSum, 0))), "0");
+              EXPECT_EQ(Show(CasFinishSum(CasMakeUnary(kOpSum, N("x")))), "op3()");
+              EXPECT_EQ(Show(CasFinishSum(Plain(kOpSum, Int(1), Int(2)))), "3");
+              bool changed = false;
+              EXPECT_EQ(Show(CasChopNearZero(Plain(kOpSum, Dec("0.00000001"), N("x")), &changed)), "op3()");
+              EXPECT_TRUE(changed);
+              changed = false;
+              EXPECT_EQ(Show(CasChopNearZero(Cx(Int(2), Dec("0.000000001")), &changed)), "2");
+              EXPECT_TRUE(changed);
+              changed = false;
+              EXPECT_EQ(Show(CasChopNearZero(Plain(kOpProduct, Dec("0.000000001"), N("x")), &changed)), "0");
+              changed = false;
+              EXPECT_EQ(Show(CasChopNearZero(Plain(kOpSum, Dec("0.00001"), N("x")), &changed)), "op13(~1e-05,op3())");
+              EXPECT_FALSE(changed);
+              EXPECT_EQ(Show(CasMakeSortedFlatNode(kOpProduct, Plain(kOpProduct, N("x"), Int(2)), Int(3))), "op12(3,2,op3())") << "numbers first, by the simplification order";
+              EXPECT_EQ(Show(CasResolveHeldNodes(Plain(kOpSum, Plain(kOpHeldProduct, Int(2), Int(3)), CasMakeUnary(kOpHold, Plain(kOpSum, N("x"), N("x")))))), "op13(6,op12(2,op3()))");
+              EXPECT_EQ(Show(CasReleaseHeldNodes(Plain(kOpSum, Plain(kOpHeldProduct, Int(2), Int(3)), CasMakeUnary(kOpHold, N("x"))))), "op13(op12(2,3),op3())");
             }),
             0);
 }

@@ -171,6 +171,24 @@ TEST_F(EvaluatorTest, ReevaluationDispatchesOnlyTheChangedPath) {
             0);
 }
 
+TEST_F(EvaluatorTest, RebuildingATreeAppliesTheFrontEndsBuilders) {
+  ASSERT_EQ(Run([] {
+              // (a + b) + c is one sum, x - 2 the sum x + (-2), -(3) the number -3.
+              ExprNode* t = Bin(kOpSum, Bin(kOpSum, N("a"), N("b")), N("c"));
+              EXPECT_EQ(Show(CasRebuildTree(t)), "op13(op3(),op3(),op3())");
+              EXPECT_EQ(Show(CasRebuildTree(Bin(kOpSubtract, N("x"), Int(2)))), "op13(op3(),-2)");
+              EXPECT_EQ(Show(CasRebuildTree(CasMakeUnary(kOpNegate, Int(3)))), "-3");
+              // An equation holding an equation is refused as the parser refuses it.
+              EXPECT_EQ(Show(CasRebuildTree(Bin(kOpEqual, N("x"), Bin(kOpEqual, N("y"), Int(1))))), "err(2)");
+              // Errors below are propagated; an error node itself is left alone.
+              EXPECT_EQ(Show(CasRebuildTree(Bin(kOpProduct, N("x"), CasMakeError(16)))), "err(16)");
+              ExprNode* error = CasMakeError(16);
+              EXPECT_EQ(CasRebuildTree(error), error);
+              CasFreeTree(error);
+            }),
+            0);
+}
+
 TEST_F(EvaluatorTest, ResolveApply) {
   ASSERT_EQ(Run([] {
               bool relation = true;

@@ -284,6 +284,25 @@ TEST_F(TreeSearchTest, NonNegativeFormsAndNonRealParts) {
             0);
 }
 
+class AngleUnitTest : public StoreEngineTest {};
+
+TEST_F(AngleUnitTest, RealnessInTheAngleUnitConvertsACopy) {
+  ASSERT_EQ(Run([] {
+              CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+              CasSwitchScope<CasGetAngleUnit, CasSetAngleUnit> degrees(0);
+              ExprNode* negative = N("n");
+              CasMarkNameNegative(negative, negative, true);
+              ExprNode* evenRoot = Bin(kOpPower, CasCopyTree(negative), Frac(1, 2));
+              ExprNode* sinOfRoot = CasMakeUnary(kOpSin, Bin(kOpPower, CasCopyTree(negative), Frac(1, 3)));
+              EXPECT_TRUE(CasHasNonRealPartInUnit(evenRoot));
+              EXPECT_FALSE(CasHasNonRealPartInUnit(sinOfRoot));
+              EXPECT_EQ(Show(sinOfRoot), "op21(op14(op3(),1/3))") << "the tree itself is not converted";
+              for (ExprNode* t : {negative, evenRoot, sinOfRoot}) CasFreeTree(t);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
 TEST_F(TreeSearchTest, SignTests) {
   ASSERT_EQ(Run([] {
               ExprNode* xx = Square(N("x"));

@@ -22,7 +22,7 @@ struct Step {
 std::deque<Step> g_steps;
 int g_idle = 0;
 UiRect g_dialog, g_field, g_ok, g_cancel, g_prompt;
-std::string g_shown;
+std::string g_shown, g_promptMiddle;
 
 SysInputTextDialog* Front() {
   for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
@@ -60,8 +60,14 @@ void Pump() {
       g_field = d->Field()->realRect;
       g_ok = d->Find(1002, false)->realRect;
       g_cancel = d->Find(1003, false)->realRect;
-      for (UiObject* c = d->firstChild; c; c = c->next)
-        if (c->type == 11 && c->id == 0) g_prompt = c->realRect;
+      for (UiObject* c = d->firstChild; c; c = c->next) {
+        if (c->type != 11 || c->id != 0) continue;
+        g_prompt = c->realRect;
+        const int middle = (c->clientRect.top + c->clientRect.bottom) / 2;
+        g_promptMiddle.clear();
+        for (int x = c->clientRect.left; x <= c->clientRect.right; ++x)
+          g_promptMiddle += UiGetScreen()->GetPixel(x, middle) ? 'X' : '.';
+      }
       g_shown = d->Field()->TextString();
       return;
   }
@@ -95,6 +101,10 @@ TEST_F(InputTextDialogTest, TypedTextComesBackOnOk) {
   EXPECT_EQ(Front(), nullptr);
   // The layout: prompt, the field beside it, the two buttons at the bottom.
   EXPECT_EQ(g_prompt.left, g_dialog.left + 5);
+  // The prompt is plain text, not struck through as a disabled one.
+  EXPECT_NE(g_promptMiddle.find('.'), std::string::npos);
+  EXPECT_NE(g_promptMiddle.find('X'), std::string::npos);
+  EXPECT_EQ(g_promptMiddle.find("XXXXXXXXXXXX"), std::string::npos) << g_promptMiddle;
   EXPECT_EQ(g_prompt.top, g_dialog.top + 14);
   EXPECT_EQ(g_field, UiRect::Of(g_prompt.right + 2, g_dialog.top + 11, g_dialog.right - 5, g_dialog.top + 24));
   EXPECT_EQ(g_ok, UiRect::Of(g_dialog.left + 30, g_dialog.bottom - 15, g_dialog.left + 69, g_dialog.bottom - 3));

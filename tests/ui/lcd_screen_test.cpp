@@ -186,6 +186,29 @@ TEST_F(ScreenTest, BitmapKindsAndTransparency) {
   EXPECT_EQ(CountSet(screen), 0);
 }
 
+TEST_F(ScreenTest, OneBitPicturesLandOnAnyColumn) {
+  // 21 x 3 pixels of a fixed pattern, drawn at columns on and off byte
+  // boundaries, partly off the screen and clipped; every pixel is checked.
+  uint8_t bits[3 * 3];
+  for (int i = 0; i < 9; ++i) bits[i] = static_cast<uint8_t>(0x5B * (i + 1) ^ 0xA7);
+  UiBitmap b;
+  b.Borrow(bits, 21, 3, 1);
+  auto source = [&](int sx, int sy) { return (bits[sy * 3 + (sx >> 3)] >> (7 - (sx & 7))) & 1; };
+  for (const int ox : {0, 3, 8, 13, -5, 150}) {
+    for (const UiRect clip : {screen.ScreenRect(), UiRect::Of(2, 0, 17, 239)}) {
+      screen.Clear();
+      for (int x = 0; x < 40; ++x) screen.SetPixel(x, 11, 1, kUiReplace);  // a row the picture covers in part
+      screen.RenderBitmap(UiPoint{int16_t(ox), 10}, &b, clip, kUiReplace);
+      for (int y = 9; y <= 13; ++y)
+        for (int x = 0; x < 160; ++x) {
+          const bool inside = x >= ox && x < ox + 21 && y >= 10 && y < 13 && clip.ContainsPoint(x, y);
+          const int want = inside ? source(x - ox, y - 10) : (y == 11 && x < 40 ? 1 : 0);
+          ASSERT_EQ(screen.GetPixel(x, y), want) << "origin " << ox << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST_F(ScreenTest, SavedAreasWidenToBytes) {
   UiSavedArea area;
   UiRect r = UiRect::Of(3, 0, 5, 0);

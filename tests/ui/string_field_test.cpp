@@ -10,6 +10,7 @@
 #include "screen_test_util.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
+#include "ui/ui_caret.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
@@ -196,6 +197,29 @@ TEST_F(StringFieldTest, ATapOnAWhollySelectedFieldWaitsForTheTapFlag) {
   EXPECT_TRUE(g->EditFlags() & UiStringField::kCaretShown);
 }
 
+TEST_F(StringFieldTest, ATapGivesTheFocusAndSelectsAll) {
+  UiStringField* f = Field("abc");
+  UiStringField* g = Field("xyz");
+  Focus(f);
+  Pen(g, kUiMsgPenDown, g->clientRect.left + 5);
+  Pen(g, kUiMsgPenUp, g->clientRect.left + 5);
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), g);
+  EXPECT_TRUE(g->HasSelection());
+  EXPECT_EQ(g->GetSelectionEnd(), 3);
+  EXPECT_FALSE(f->HasSelection());
+}
+
+TEST_F(StringFieldTest, AFieldOutlivingTheWindowSystemMakesNoCaret) {
+  UiStringField* f = Field("");
+  Focus(f);
+  ASSERT_EQ(UiCaretOwner(), f);
+  window->RemoveAndPurge(f);
+  UiSystemStop();
+  delete f;
+  EXPECT_FALSE(UiCaretExists());
+  EXPECT_EQ(UiCaretOwner(), nullptr);
+}
+
 TEST_F(StringFieldTest, PenDragSelects) {
   UiStringField* f = Field("abcdefgh");
   Focus(f);
@@ -228,6 +252,12 @@ TEST_F(StringFieldTest, PasteIgnoresTheMaximumAndTakesTheFirstLine) {
   MbString clip;
   UiGetObjectManager()->GetClipboardText(&clip);
   EXPECT_STREQ(clip.Text(), "AB");
+  // Clear empties the field and leaves the caret at its start.
+  Send(f, 47);
+  EXPECT_EQ(f->TextString(), "");
+  EXPECT_EQ(f->Cursor(), 0);
+  EXPECT_TRUE(f->EditFlags() & UiStringField::kCaretShown);
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), f);
 }
 
 TEST_F(StringFieldTest, DrawsTheVisibleTextAndScrollsToTheCursor) {

@@ -77,11 +77,15 @@ bool PassErrorOrMap(ExprNode** node, const ExprNode* arg) {
   return false;
 }
 
-bool AnyLogicOp(const ExprNode* t) { return CasFindNode(t, [](const ExprNode* n) { return CasIsLogicOp(n); }); }
+// One walk for both: sums and products run it on every evaluation.
+bool AnyLogicOrTruthValue(const ExprNode* t) {
+  return CasFindNode(t, [](const ExprNode* n) { return CasIsLogicOp(n) || IsTruthValue(n); });
+}
 
+// One walk of the cells: sums and products may hold thousands of arguments.
 bool HasDirectArg(const ExprNode* n, bool (*pred)(const ExprNode*)) {
-  for (int i = 0; i < n->argc; ++i)
-    if (const ExprNode* a = CasGetArg(n, i); a && pred(a)) return true;
+  for (const ExprNode* a : CasArgVector(n))
+    if (a && pred(a)) return true;
   return false;
 }
 
@@ -190,7 +194,7 @@ bool CasCheckArithArgs(ExprNode** node) {
   if (!n || n->op <= kOpString || n->op == kOpError) return false;
   if (HasMissingArg(n)) return Fail(node, kCasInternal);
   if (HasDirectArg(n, IsString)) return Fail(node, kCasWrongType);
-  if ((AnyLogicOp(n) || CasContainsBoolOrError(n)) && !CasContainsOp(n, kOpPiecewise)) return Fail(node, kCasSyntax);
+  if (AnyLogicOrTruthValue(n) && !CasContainsOp(n, kOpPiecewise)) return Fail(node, kCasSyntax);
   return CasPropagateArgError(node);
 }
 
@@ -221,7 +225,7 @@ bool CasCheckBinaryArgs(ExprNode** node, bool refuseLeft, bool refuseRight) {
   ExprNode* n = *node;
   if (n->argc != 2) return Fail(node, kCasArgCount);
   if (HasMissingArg(n)) return Fail(node, kCasInternal);
-  if (HasDirectArg(n, IsString) || AnyLogicOp(n) || CasContainsBoolOrError(n)) return Fail(node, kCasSyntax);
+  if (HasDirectArg(n, IsString) || AnyLogicOrTruthValue(n)) return Fail(node, kCasSyntax);
   const ExprNode* a = CasGetArg(n, 0);
   const ExprNode* b = CasGetArg(n, 1);
   if (a->op == kOpError || b->op == kOpError) return CasPropagateArgError(node);
@@ -431,8 +435,9 @@ int ValueSign(const ExprNode* sum) {
     if (kind == kOpInteger || kind == kOpFraction || kind == kOpDecimal) sign = CasNumberSign(value) < 0 ? -1 : 1;
     CasFreeTree(value);
   });
-  // A value that cannot be had leaves the sum to its last term; a break or exhausted memory goes on up.
-  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  // A value that cannot be had (an error, or no catch level left for the
+  // attempt) leaves the sum to its last term; a break goes on up.
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
   return sign;
 }
 
@@ -462,8 +467,8 @@ bool CasHasNegativeSign(const ExprNode* t) {
 
 bool CasAllTermsNegative(const ExprNode* sum) {
   if (sum->op <= kOpString || sum->argc <= 0) return false;
-  for (int i = 0; i < sum->argc; ++i)
-    if (!CasHasNegativeSign(CasGetArg(sum, i))) return false;
+  for (const ExprNode* term : CasArgVector(sum))
+    if (!CasHasNegativeSign(term)) return false;
   return true;
 }
 
@@ -523,8 +528,8 @@ bool CasDivideOutI(ExprNode** node) {
 
 int CasFirstInequalityArgOp(const ExprNode* node) {
   if (!node || node->op <= kOpString) return 0;
-  for (int i = 0; i < node->argc; ++i)
-    if (const ExprNode* a = CasGetArg(node, i); a && IsInequality(a)) return a->op;
+  for (const ExprNode* a : CasArgVector(node))
+    if (a && IsInequality(a)) return a->op;
   return 0;
 }
 

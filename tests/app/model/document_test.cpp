@@ -9,8 +9,10 @@
 #include <fstream>
 
 #include "app/model/exchange_document.h"
+#include "app/model/home_folder.h"
 #include "app/model/item_actions.h"
 #include "app/model/item_kinds.h"
+#include "link/exported_data.h"
 #include "link/link_hooks.h"
 #include "storage/image_builders.h"
 #include "test_places.h"
@@ -275,6 +277,71 @@ TEST_F(DocumentTest, PathsAreFoundBelowTheComputerRootElseMadeByThePathRoot) {
   EventLog log(document_->ComputerRoot().get(), {ItemEvent::kActivated});
   document_->SetActiveImage(other);
   EXPECT_EQ(log.events, std::vector<std::string>{"9 elsewhere.xtb"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, TheAssistantsFilesGoOntoAHandheldAndTimesAreFormatted) {
+  auto source = std::make_shared<FakeSource>();
+  ItemHandle handheld = Handheld(source);
+  ItemHandle assistant = document_->AssistantFolder();
+  ASSERT_TRUE(assistant);
+  ASSERT_TRUE(WriteExportedDataFile(assistant->GetPath() + "/v.xtb", kTagMainMemory, "main", "y",
+                                    VariableDescription{"main", "y", 4, 1, false}.ToBytes(), ByteVector{1, 2, 3, 4}));
+  assistant->ResetChildrenRead();
+  assistant->Populate();
+  ASSERT_TRUE(document_->CopyItemTo(assistant, handheld, true));
+  ASSERT_TRUE(source->Find("main", "y"));
+  EXPECT_EQ(source->Find("main", "y")->data, (ByteVector{1, 2, 3, 4}));
+
+  const char* zone = getenv("TZ");
+  const std::string oldZone = zone ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(ExchangeFormatTime(86400 + 3661, "%Y-%m-%d %H:%M:%S"), "1970-01-02 01:01:01");
+  EXPECT_EQ(ExchangeFormatTime(0, nullptr), "");
+  EXPECT_EQ(ExchangeFormatTime(0, std::string(200, 'x').c_str()), "");
+  if (zone) {
+    setenv("TZ", oldZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, ClearingTheAssistantFolderKeepsTheItemsOfFilesThatStay) {
+  ItemHandle assistant = document_->AssistantFolder();
+  ASSERT_TRUE(assistant);
+  EXPECT_FALSE(assistant->CanDelete());  // nothing to clear
+  WriteFile(assistant->GetPath() + "/a.xtb", "x");
+  WriteFile(assistant->GetPath() + "/b.xtb", "x");
+  assistant->ResetChildrenRead();
+  assistant->Populate();
+  ASSERT_TRUE(assistant->FindChild("b.xtb"));
+  EXPECT_TRUE(assistant->CanDelete());
+  // b.xtb cannot be deleted (gone from under its item): its item stays, and the answer says so.
+  ASSERT_EQ(unlink((assistant->GetPath() + "/b.xtb").c_str()), 0);
+  EXPECT_FALSE(assistant->Delete());
+  EXPECT_FALSE(assistant->FindChild("a.xtb"));
+  EXPECT_TRUE(assistant->FindChild("b.xtb"));
+  EXPECT_NE(access((assistant->GetPath() + "/a.xtb").c_str(), F_OK), 0);
+}
+
+TEST_F(DocumentTest, ARevealedItemIsPutBackAndSelected) {
+  WriteFile(home_ + "/a.xtb", "x");
+  ItemHandle home = Home();
+  ItemHandle file = home->FindChild("a.xtb");
+  EventLog log(home.get(), {ItemEvent::kDiscarded, ItemEvent::kRemoved, ItemEvent::kAdded,
+                            ItemEvent::kChildrenChanged, ItemEvent::kSelectNode});
+  ExchangeRevealItem(file);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"24 a.xtb", "1 a.xtb", "0 a.xtb", "7 Computer", "17 a.xtb"}));
+  EXPECT_EQ(file->GetParent(), home);
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ class HandheldCopyTest : public VirtualImageTest {
     LinkResetGlobals();
     ExchangeResetConflicts();
     ExchangeSetPrompts(&prompts_);
-    LinkTimeouts t = LinkTimeouts{}.Scaled(10);
+    // Full waits for answers (nothing here waits one out); no pauses.
+    LinkTimeouts t;
+    t.connectedPause = 0;
     t.portOpenPause = 1;
     t.disconnectPause = 1;
     t.portCloseWait = 1000;

@@ -11,9 +11,11 @@
 
 #include "app/model/exchange_document.h"
 #include "app/model/home_folder.h"
+#include "app/model/item_actions.h"
 #include "app/model/item_kinds.h"
 #include "app/model/settings.h"
 #include "link/link_hooks.h"
+#include "numtext/mbunicode.h"
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
@@ -251,6 +253,30 @@ TEST_F(ItemKindsTest, HostNamesKeepTheirBytesAndStayInTheirFolder) {
   EXPECT_FALSE(item->CopyTo(nullptr, homeItem));
 }
 
+TEST(HostDisplayText, CharactersBecomeTheirHandheldCodesAndTheRestQuestionMarks) {
+  // A character of a two-byte handheld code, written in UTF-8.
+  uint16_t code = 0xEC01;
+  while (MbCharToUnicode(code) == code || MbCharToUnicode(code) < 0x100) ++code;
+  const uint16_t u = MbCharToUnicode(code);
+  std::string utf8;
+  if (u < 0x800) {
+    utf8 = {char(0xC0 | u >> 6), char(0x80 | (u & 0x3F))};
+  } else {
+    utf8 = {char(0xE0 | u >> 12), char(0x80 | (u >> 6 & 0x3F)), char(0x80 | (u & 0x3F))};
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain name", "plain name"},
+      {"caf\xC3\xA9", "caf\xE9"},                       // U+00E9, a one-byte code
+      {"x" + utf8 + "y", "x" + std::string{char(code >> 8), char(code & 0xFF)} + "y"},
+      {"\xE4\xB8\xAD", "?"},                           // no handheld code
+      {"\xFF\x01odd", "??odd"},                         // malformed, control
+      {"\xC3", "?"},                                     // cut short
+      {"\xE0\x80\xAF", "???"},                         // overlong
+      {"\x7F", "?"},
+  };
+  for (const auto& [host, shown] : cases) EXPECT_EQ(ExchangeHostDisplayText(host), shown) << host;
+}
+
 TEST_F(ItemKindsTest, HostFileNamesFromHandheldTextsAreSanitised) {
   const std::tuple<std::string, std::string> cases[] = {
       {"../x", "..x"}, {"/", "Tallybox1"}, {"..", "Tallybox1"}, {".", "Tallybox1"},
@@ -448,6 +474,8 @@ TEST_F(ActiveImageTest, TheActiveImagesFileIsNotMadeTwiceAndHasItsOwnItem) {
   EXPECT_EQ(active->GetDisplayName(), "x");
   EXPECT_EQ(active->GetPath(), home_ + "/x.vtb");
   EXPECT_EQ(active->GetRoot(), active);
+  active->SetSelectedItem(active);  // held uncounted: the document still frees it
+  EXPECT_EQ(active->GetSelectedItem(), active);
   EXPECT_FALSE(active->CanDelete());
   EXPECT_FALSE(active->CanRename());
   EXPECT_FALSE(active->CanAccept(work));
@@ -460,6 +488,35 @@ TEST_F(ActiveImageTest, TheActiveImagesFileIsNotMadeTwiceAndHasItsOwnItem) {
   EXPECT_EQ(work->GetName(), "home.vtb");
   EXPECT_EQ(access((home_ + "/home.vtb").c_str(), F_OK), 0);
   EXPECT_NE(access((home_ + "/work.vtb").c_str(), F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemKindsTest, NewFoldersAreNamedAndCheckedByTheStoreThatHoldsThem) {
+  SaveHandheld(home_ + "/work.vtb");
+  TLExchangeDocument document(home_);
+  ScriptedPrompts prompts;
+  ExchangeSetPrompts(&prompts);
+  ItemHandle homeItem = Listed(Child(document.ComputerRoot(), home_));
+  ItemHandle place = Child(homeItem, "work.vtb");
+  ItemHandle memory = Child(place, "Other Data");
+  ItemHandle storage = Child(place, "eNotebooks");
+  EXPECT_EQ(memory->GetNewFolderName(), "NewFolde");
+  EXPECT_EQ(storage->GetNewFolderName(), "New Folder");
+  EXPECT_EQ(homeItem->GetNewFolderName(), "New Folder");
+  EXPECT_EQ(storage->GetFolderNameSuffix(), ".NBK");
+  EXPECT_EQ(memory->GetFolderNameSuffix(), "");
+  EXPECT_TRUE(ExchangeCheckNewFolderName(*memory, "data"));
+  EXPECT_TRUE(ExchangeCheckNewFolderName(*homeItem, "Data"));
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_FALSE(ExchangeCheckNewFolderName(*homeItem, "a/b"));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "Invalid folder name");
+  // Entries hold no folders.
+  EXPECT_FALSE(Child(memory, "work")->CheckNewFolderName("x"));
+  ExchangeSetPrompts(nullptr);
 }
 
 }  // namespace
