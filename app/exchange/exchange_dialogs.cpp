@@ -3,13 +3,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/exchange/commands.h"
 #include "app/exchange/glyph_text.h"
 
 HhTextLine::HhTextLine(HhFontLibrary* glyphs, QWidget* parent) : QWidget(parent), glyphs_(glyphs) {
@@ -232,32 +227,12 @@ void QtExchangePrompts::ShowInformation(std::string_view text) {
   QMessageBox::information(parent_, QStringLiteral("Information"), HandheldToQString(std::string(text)));
 }
 
-namespace {
-
-// Calls the file manager's service; false when the session has none.
-bool CallFileManager(const char* method, const std::string& path) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  const QString service = QStringLiteral("org.freedesktop.FileManager1");
-  if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service)) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
-                                                     QString::fromLatin1(method));
-  call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
-  return bus.send(call);
-}
-
-void OpenContainingFolder(const std::string& path) {
-  const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
-}  // namespace
-
 void QtExchangePrompts::ShowProperties(const std::string& path) {
-  if (!path.empty() && !CallFileManager("ShowItemProperties", path)) OpenContainingFolder(path);
+  if (!path.empty()) ExchangeShowProperties(path);
 }
 
 void QtExchangePrompts::LocateFile(const std::string& path) {
-  if (!path.empty() && !CallFileManager("ShowItems", path)) OpenContainingFolder(path);
+  if (!path.empty()) ExchangeLocateItem(path);
 }
 
 void ShowFolderLimitError(QWidget* parent, HhFontLibrary* glyphs) {
