@@ -17,7 +17,9 @@
 #include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_notebook.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -63,7 +65,7 @@ const UiMenuLongItem kSystemSubmenu[] = {
 };
 
 const UiMenuLongItem kFrameMenu[] = {
-    {"\xE6\x9E", 39, kCmdSystemMenu, kUiMenuEnabled, kSystemSubmenu},
+    {"\xEE\xA0", 39, kCmdSystemMenu, kUiMenuEnabled, kSystemSubmenu},
     {nullptr, -1, 0, 0, nullptr},
 };
 
@@ -157,6 +159,13 @@ AppFrame::~AppFrame() {
   }
   if (textSource_ && !textSource_->parent) delete textSource_;
   textSource_ = nullptr;
+  // The active window's bars are the window's: a window that outlives the
+  // frame (someone else still holds it) must not find them deleted with the
+  // frame's children.
+  if (AppWindow* w = active_.Get()) {
+    for (UiObject* bar : {static_cast<UiObject*>(w->GetToolBar()), w->MenuBar(), w->StatusLine()})
+      if (bar && bar->parent == this) RemoveAndPurge(bar);
+  }
   active_.Release();
   lower_.Release();
   upper_.Release();
@@ -715,7 +724,7 @@ void AppFrame::Broadcast(const UiMessage& message) {
   for (AppWindow* w : {keepUpper.Get(), keepLower.Get()})
     if (w && w != keepBase.Get()) DeliverTo(w, message);
   DeliverTo(keepBase.Get(), message);
-  if (UiObject* panel = SoftKeyboardPanel(); panel && SoftKeyboardIsShown()) {
+  if (UiNotebook* panel = SoftKeyboardPanel(); panel && SoftKeyboardIsShown()) {
     for (UiObject* c = panel->firstChild; c; c = c->next) {
       UiMessage copy = message;
       copy.source = this;
@@ -799,6 +808,11 @@ int AppFrame::TapMenuItem(UiObject* menuBar, uint16_t command) {
   };
   walk(walk, menuBar);
   return found ? 1 : 0;
+}
+
+UiStatusLine* AppFrame::ActiveStatusLine() const {
+  UiObject* line = active_ ? active_->StatusLine() : nullptr;
+  return line && line->type == UiStatusLine::kType ? static_cast<UiStatusLine*>(line) : nullptr;
 }
 
 int AppFrame::TapActiveMenuItem(uint16_t command) {
@@ -1020,7 +1034,15 @@ int16_t AppFrame::Message(UiMessage& m) {
       if (const void* model = m.Pointer()) NotifyModelChanged(model);
       return 0;
     case 3888: ShowMessageBox(Text(340, "ERROR!"), MsgGetText(m.data), false); return 0;
-    case 3889: return 0;
+    case 3889: {
+      UiStatusLine* line = ActiveStatusLine();
+      if (!line) return 0;
+      UiScreen* s = UiGetScreen();
+      if (s) s->BeginDraw(this);
+      line->SetItemText(1, MsgGetText(m.data));
+      if (s) s->EndDraw();
+      return 0;
+    }
     case kMsgForwardPartner: {
       if (m.target != this || !m.Pointer() || !m.source) return 0;
       AppWindow* from = upper_.Get() == m.source ? upper_.Get() : lower_.Get() == m.source ? lower_.Get() : nullptr;
@@ -1041,7 +1063,9 @@ int16_t AppFrame::Message(UiMessage& m) {
     case 16584: SysBeginBusy(); break;
     default: break;
   }
-  if (!(frameFlags_ & kForwarding) && active_) {
+  // A message that rose from inside the active window has been there already.
+  const bool fromActive = active_ && m.target && m.target != this && active_->IsAncestorOf(m.target);
+  if (!(frameFlags_ & kForwarding) && active_ && !fromActive) {
     WindowRef window(active_.Get());
     frameFlags_ |= kForwarding;
     const int16_t result = window->Message(m);

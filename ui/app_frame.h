@@ -15,6 +15,7 @@ class ClipItem;
 class FrameRunTarget;
 class FrameTextSource;
 class UiMessageWindow;
+class UiStatusLine;
 
 // The application area, its upper half and its lower half (from the store's
 // pane rectangles).
@@ -127,6 +128,8 @@ class AppFrame : public UiDecoratedWindow {
   // command as id; 1 when one was found.
   static int TapMenuItem(UiObject* menuBar, uint16_t command);
   int TapActiveMenuItem(uint16_t command);
+  // The active window's status line, or null.
+  UiStatusLine* ActiveStatusLine() const;
 
   AppWindow* Upper() const { return upper_.Get(); }
   AppWindow* Lower() const { return lower_.Get(); }

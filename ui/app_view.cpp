@@ -5,6 +5,8 @@
 #include "storage/mcs_image.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_scroll_bar.h"
 
 namespace {
 
@@ -128,9 +130,33 @@ void AppViewWindow::EnsureVisible(UiObject* source) {
 }
 
 void AppViewWindow::AutoScroll() {
-  // The pen's place while it is held is not kept by this window system yet:
-  // without it there is nothing to follow, so the timer ends.
-  if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kAutoScrollTimer);
+  ObjectManager* manager = UiGetObjectManager();
+  MessageQueue* q = UiGetMessageQueue();
+  if (!manager || !q) return;
+  UiObject* found = VBar() ? VBar() : FindVerticalBar(this);
+  if (!found) return;
+  auto* bar = static_cast<UiScrollBar*>(found);
+  const UiPoint pen = manager->PenPoint();
+  const UiRect& area = bar->parent ? bar->parent->realRect : realRect;
+  const UiScrollInfo& info = bar->Info();
+  UiIcon* arrow = nullptr;
+  bool canMove = false;
+  if (manager->PenHeld() && pen.y <= area.bottom && pen.y >= area.bottom - 7) {
+    arrow = bar->SecondArrow();
+    canMove = info.position < info.maximum - info.page;
+  } else if (manager->PenHeld() && pen.y >= area.top && pen.y <= area.top + 7) {
+    arrow = bar->FirstArrow();
+    canMove = info.position > info.minimum;
+  }
+  if (!arrow) {
+    q->KillTimer(this, kAutoScrollTimer);
+    return;
+  }
+  if (canMove) arrow->CheckSendSignal(8);
+  UiMessage move;
+  move.type = kUiMsgPenMove;
+  move.SetPoint(pen);
+  manager->Dispatch(move);
 }
 
 void AppViewWindow::RunSystemCommand(uint16_t command) {

@@ -9,6 +9,7 @@
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_status_line.h"
 
 namespace {
 
@@ -89,6 +90,12 @@ AppWindow::~AppWindow() {
 
 ToolBar* AppWindow::CreateToolBar() {
   return new AppToolBar(frame_ ? frame_->ToolAreaRect() : UiRect::Of(80, 15, 163, 30));
+}
+
+UiObject* AppWindow::CreateStatusLine() { return new UiStatusLine; }
+
+void AppWindow::SetupStatusLine(UiObject* statusLine) {
+  if (statusLine && statusLine->type == UiStatusLine::kType) static_cast<UiStatusLine*>(statusLine)->AddItem(100, 1, "");
 }
 
 void AppWindow::DropBars() {
@@ -220,7 +227,8 @@ int16_t AppWindow::Message(UiMessage& m) {
       if (m.target != this || !owner || (owner->status & kUiVisible)) return 0;
       UiMessage copy = m;
       copy.target = owner;
-      return owner->Message(copy), 0;
+      owner->Message(copy);
+      return 0;
     }
     default: return ViewMessage(m);
   }

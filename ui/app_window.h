@@ -42,8 +42,8 @@ class AppWindow : public AppViewWindow {
   virtual void SetInactive() { windowFlags_ &= static_cast<uint8_t>(~kActive); }
   virtual int Query() const { return 0; }
   virtual ToolBar* CreateToolBar();
-  // The status line comes with the status-line control; until then none.
-  virtual UiObject* CreateStatusLine() { return nullptr; }
+  // A new status line (type 16).
+  virtual UiObject* CreateStatusLine();
   virtual void OnBarsBuilt() {}
   virtual void OnModelChanged() {}
   // Takes the tool bar and the menu bar out of the frame and destroys them.
@@ -52,7 +52,8 @@ class AppWindow : public AppViewWindow {
   virtual void SetModel(DepNode* model) { model_ = model; }
   virtual const UiMenuShortItem* MenuItemsShort() const { return nullptr; }
   virtual const UiMenuLongItem* MenuItems() const { return nullptr; }
-  virtual void SetupStatusLine(UiObject*) {}
+  // Item 1, 100 wide and empty: where the frame writes message texts.
+  virtual void SetupStatusLine(UiObject* statusLine);
   virtual bool Query(int) const { return false; }
 
   void SetOwner(AppWindow* window) { owner_ = window; }

@@ -5,6 +5,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
+#include "ui/ui_notebook.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_title_bar.h"
 
@@ -102,11 +103,13 @@ void Dialog::AdjustKeyboard() {
   uint32_t& state = State();
   state &= 0xFF000000u;
   showedKeyboard_ = 0;
-  UiObject* panel = SoftKeyboardPanel();
+  UiNotebook* panel = SoftKeyboardPanel();
   if (!panel) return;
   const bool shown = SoftKeyboardIsShown() != 0;
   if (shown) state |= kWasShown;
   if (panel->status & kUiKeptInFront) state |= kWasInFront;
+  savedPage_ = static_cast<uint8_t>(panel->SelectedPage());
+  const int wanted = keyboardMode_ >= 3 ? keyboardMode_ - 3 : savedPage_;
   ObjectManager* manager = UiGetObjectManager();
   bool changed = false;
   if (keyboardMode_ >= 1) {
@@ -122,6 +125,11 @@ void Dialog::AdjustKeyboard() {
   UiScreen* s = UiGetScreen();
   const bool bracket = keyboardMode_ != 0 && s;
   if (bracket) s->BeginDraw(this);
+  if (keyboardMode_ != 0 && wanted != savedPage_) {
+    panel->SelectPage(wanted);
+    panel->InvalidateClientRect(panel->clientRect);
+    changed = true;
+  }
   if (keyboardMode_ == 2) {
     panel->RemoveStatus(kUiKeptInFront);
   } else if (keyboardMode_ != 0 && !shown) {
@@ -137,7 +145,7 @@ void Dialog::AdjustKeyboard() {
 }
 
 void Dialog::RestoreKeyboard(bool fromDestructor) {
-  UiObject* panel = SoftKeyboardPanel();
+  UiNotebook* panel = SoftKeyboardPanel();
   if (!panel) return;
   uint32_t& state = State();
   ObjectManager* manager = UiGetObjectManager();
@@ -147,6 +155,7 @@ void Dialog::RestoreKeyboard(bool fromDestructor) {
   } else {
     panel->RemoveStatus(kUiKeptInFront);
   }
+  panel->SelectPage(savedPage_);
   if (DialogOpenCount() > kMaxRecordedDepth || !(state & kShowedByDialog)) return;
   MessageQueue* q = UiGetMessageQueue();
   const bool hadDestroy = q && q->PurgeMatching(DestroyRequestOf(this));
@@ -174,7 +183,7 @@ bool Dialog::AcceptsPoint(UiPoint p) const {
   if (realRect.ContainsPoint(p.x, p.y)) return true;
   ObjectManager* manager = UiGetObjectManager();
   if (manager && manager->TopInputOwner()) return true;
-  UiObject* panel = SoftKeyboardPanel();
+  UiNotebook* panel = SoftKeyboardPanel();
   if (!panel || !SoftKeyboardIsShown() || !(panel->status & kUiVisible) || !panel->realRect.ContainsPoint(p.x, p.y))
     return false;
   return manager && panel->Contains(ObjectManager::HitTest(manager, p));
@@ -186,7 +195,7 @@ int16_t Dialog::Message(UiMessage& m) {
     if (result != 0 && Modal()) RestoreKeyboard(false);
     return result;
   }
-  if (UiObject* panel = SoftKeyboardPanel()) panel->AddStatus(kUiKeptInFront);
+  if (UiNotebook* panel = SoftKeyboardPanel()) panel->AddStatus(kUiKeptInFront);
   ObjectManager* manager = UiGetObjectManager();
   uint32_t& state = State();
   if (!(manager && manager->TopInputOwner())) {
@@ -234,7 +243,7 @@ int16_t Dialog::ModalDispatch(UiMessage& m) {
       return UiWindow::ModalDispatch(m);
     case 46:
     case 872: {
-      UiObject* panel = SoftKeyboardPanel();
+      UiNotebook* panel = SoftKeyboardPanel();
       if (!panel) break;
       if (keyboardMode_ == 2 && SoftKeyboardIsShown()) keyboardMode_ = 1;
       if ((panel->status & kUiKeptInFront) || keyboardMode_ != 2 || manager->TopInputOwner()) break;

@@ -257,6 +257,10 @@ int16_t ObjectManager::Message(UiMessage& message) {
 }
 
 int16_t ObjectManager::Dispatch(UiMessage& message) {
+  if (message.type == kUiMsgPenDown || message.type == kUiMsgPenMove || message.type == kUiMsgPenUp) {
+    penPoint_ = message.Point();
+    if (message.type != kUiMsgPenMove) penHeld_ = message.type == kUiMsgPenDown;
+  }
   if (message.target) return message.target->Message(message);
   if (IsPen(message.type)) {
     if (UiObject* owner = TopInputOwner()) return owner->Message(message);

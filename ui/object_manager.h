@@ -77,6 +77,10 @@ class ObjectManager : public UiObject {
   UiObject* TextReceiver() const { return textReceiver_; }
   void SetTextReceiver(UiObject* object) { textReceiver_ = object; }
   UiObject* PressedObject() const { return pressed_; }
+  // Whether the pen is down, and where it was last, as the dispatched pen
+  // messages tell.
+  bool PenHeld() const { return penHeld_; }
+  UiPoint PenPoint() const { return penPoint_; }
   // Forgets the object under the pressed pen (its press was cancelled).
   void ClearPressedObject() { pressed_ = nullptr; }
   UiObject* PenTarget() const { return penTarget_; }
@@ -98,6 +102,8 @@ class ObjectManager : public UiObject {
   bool hasPendingHostText_ = false;
   int ownerCount_ = 0;
   bool focusRequest_ = false;
+  bool penHeld_ = false;
+  UiPoint penPoint_;
 };
 
 ObjectManager* UiGetObjectManager();

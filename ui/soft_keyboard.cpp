@@ -1,6 +1,6 @@
 #include "ui/soft_keyboard.h"
 
-UiObject* SoftKeyboardPanel() { return nullptr; }
+UiNotebook* SoftKeyboardPanel() { return nullptr; }
 
 int SoftKeyboardIsShown() { return 0; }
 

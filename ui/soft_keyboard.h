@@ -4,10 +4,10 @@
 // the operations do nothing.
 #pragma once
 
-class UiObject;
+class UiNotebook;
 
-// The keyboard's panel window, or null.
-UiObject* SoftKeyboardPanel();
+// The keyboard's panel (a notebook of key pages), or null.
+UiNotebook* SoftKeyboardPanel();
 // 1 while the keyboard is shown.
 int SoftKeyboardIsShown();
 void SoftKeyboardShow();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/exchange/file_choosers.h"
 #include "app/exchange/home_backup_dialogs.h"
 #include "app/model/assistant_commands.h"
 #include "app/model/backups.h"
@@ -114,4 +115,24 @@ bool RunRestoreToTallyboxes(QWidget* parent, TLExchangeDocument& document) {
   QtBackupPrompts prompts(parent);
   BackupCommands backups(document, prompts);
   return ExchangeRestoreToTallyboxes(document, backups, ExchangeSavedAssistantFolder());
+}
+
+bool RunImportToTallyboxes(QWidget* parent, TLExchangeDocument& document) {
+  const ItemHandle folder = document.AssistantFolder();
+  if (!folder) return false;
+  NoOfferScope noOffer;
+  const ItemHandle item = document.FindItemForPath(ExchangeChooseImportFile(parent, ImportChooser::ImportData));
+  if (!item) return false;
+  document.CopyItemTo(item, folder, false);
+  document.RunAssistant();
+  return true;
+}
+
+bool RunInstallAddinToTallyboxes(QWidget* parent, TLExchangeDocument& document) {
+  const ItemHandle folder = document.AssistantFolder();
+  if (!folder) return false;
+  NoOfferScope noOffer;
+  if (!RunInstallAddin(parent, document, folder)) return false;
+  document.RunAssistant();
+  return true;
 }

@@ -50,6 +50,11 @@ bool RunAssistant(QWidget* parent, TLExchangeDocument& document);
 // target; a file of another kind chosen or typed shows why and installs nothing. False at
 // Cancel and for such a file.
 bool RunInstallAddin(QWidget* parent, TLExchangeDocument& document, const ItemHandle& target);
+// Import to Tallyboxes and Install Add-in to Tallyboxes: a chosen file copied into the
+// Assistant folder (without its offer), then the document's Assistant started. False when
+// nothing was chosen.
+bool RunImportToTallyboxes(QWidget* parent, TLExchangeDocument& document);
+bool RunInstallAddinToTallyboxes(QWidget* parent, TLExchangeDocument& document);
 // Restore to Tallyboxes: a backup restored into the Assistant folder, its earlier contents put
 // aside meanwhile; the document's Assistant starts only after a restore that succeeded.
 bool RunRestoreToTallyboxes(QWidget* parent, TLExchangeDocument& document);

@@ -12,6 +12,7 @@
 #include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_status_line.h"
 #include "ui/ui_text_view.h"
 
 namespace {
@@ -75,6 +76,12 @@ const CycleState* ShapeStates() {
   return states;
 }
 
+// Writes the window's status line (item 1).
+void ShowStatus(AppWindow* window, const char* text) {
+  UiObject* line = window->StatusLine();
+  if (line && line->type == UiStatusLine::kType) static_cast<UiStatusLine*>(line)->SetItemText(1, text);
+}
+
 UiIcon* ToolIcon(const Picture& p, uint16_t id) {
   return new UiIcon(ToolButtonRect(), p.Get(), id, kUiCtlEnabled, 12, true);
 }
@@ -128,6 +135,7 @@ class NotesWindow : public AppWindow {
     if (view_) view_->Resize(clientRect);
   }
   const UiMenuLongItem* MenuItems() const override { return kNotesMenu; }
+  void OnBarsBuilt() override { ShowStatus(this, "Notes"); }
   ToolBar* CreateToolBar() override {
     auto* bar = new AppToolBar(Frame()->ToolAreaRect());
     bar->AddToolButton(new CycleButton(ToolButtonRect(), ShapeStates(), kUiCtlEnabled), false);
@@ -207,6 +215,7 @@ class SketchWindow : public AppWindow {
     if (pane_) pane_->Resize(clientRect);
   }
   const UiMenuLongItem* MenuItems() const override { return kSketchMenu; }
+  void OnBarsBuilt() override { ShowStatus(this, "Sketch: pen"); }
   ToolBar* CreateToolBar() override {
     auto* bar = new SplitToolBar(Frame()->ToolAreaRect());
     bar->AddToolButtonTo(ToolIcon(PenPicture(), kPenTool), false, 0);
@@ -218,8 +227,14 @@ class SketchWindow : public AppWindow {
     uint16_t command = 0, signal = 0;
     if (UiSignalSplit(m.type, &command, &signal) && signal == 8) {
       switch (command) {
-        case kPenTool: pane_->SetPendingTool(new SketchTool(false)); return 0;
-        case kDotTool: pane_->SetPendingTool(new SketchTool(true)); return 0;
+        case kPenTool:
+          pane_->SetPendingTool(new SketchTool(false));
+          ShowStatus(this, "Sketch: pen");
+          return 0;
+        case kDotTool:
+          pane_->SetPendingTool(new SketchTool(true));
+          ShowStatus(this, "Sketch: dots");
+          return 0;
         case kClearCommand:
           if (UiScreen* s = UiGetScreen()) {
             s->Invalidate(pane_->clipRect);

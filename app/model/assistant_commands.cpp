@@ -15,6 +15,7 @@
 #include "app/model/exchange_prompts.h"
 #include "app/model/item_actions.h"
 #include "app/model/item_kinds.h"
+#include "app/model/item_set.h"
 #include "app/model/settings.h"
 #include "platform/file_rename.h"
 #include "platform/wildcard.h"
@@ -136,4 +137,33 @@ bool ExchangeInstallAddinFile(TLExchangeDocument& document, const ItemHandle& ta
   }
   if (const ItemHandle item = document.FindItemForPath(path)) document.CopyItemTo(item, target, false);
   return true;
+}
+
+bool ExchangeSendToTallyboxes(TLExchangeDocument& document, const std::vector<ItemHandle>& designated, bool addIns) {
+  const ItemHandle folder = document.AssistantFolder();
+  if (!folder) return false;
+  ItemSet* set = document.NewTransferSet();
+  folder->Notify(ItemEvent::kShowHandheldSide);
+  folder->Open();
+  AlwaysOfferScope offerEveryTime;
+  for (const ItemHandle& item : designated) {
+    if (!item || !item->CanCopy()) continue;
+    const auto kind = static_cast<ExchangeItemKind>(item->GetKind());
+    const bool wanted = addIns ? kind == ExchangeItemKind::AddinApplicationFile || kind == ExchangeItemKind::AddinLanguageFile
+                               : kind == ExchangeItemKind::ExportedData;
+    if (wanted) set->Add(item);
+  }
+  if (set->IsEmpty()) return false;
+  set->SetMode(TransferMode::Copy);
+  return document.RunTransfer(*set, folder);
+}
+
+bool ExchangePasteToTallyboxes(TLExchangeDocument& document) {
+  const ItemHandle folder = document.AssistantFolder();
+  if (!folder) return false;
+  NoOfferScope noOffer;
+  bool pasted = false;
+  if (ItemSet* pending = document.PendingSet()) pasted = document.RunTransfer(*pending, folder);
+  document.RunAssistant();
+  return pasted;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/model/item_handle.h"
 
@@ -65,6 +66,15 @@ class AssistantFolderSaver {
 // restored into it (no erase question) and, only when the restore succeeded, the document's
 // Assistant started; then the earlier contents back. The restore's result.
 bool ExchangeRestoreToTallyboxes(TLExchangeDocument& document, BackupCommands& backups, const std::string& savedPath);
+
+// Install To Tallyboxes (addIns) and Import To Tallyboxes: a new pending set of the designated
+// items that can be copied and are add-in files (or exported data), copied into the Assistant
+// folder, which is shown first and offers the Assistant afterwards even when it held items.
+// The set stays pending. False when nothing was copied.
+bool ExchangeSendToTallyboxes(TLExchangeDocument& document, const std::vector<ItemHandle>& designated, bool addIns);
+// Paste to Tallyboxes: the pending set pasted into the Assistant folder, then the Assistant
+// started, without the folder's offer.
+bool ExchangePasteToTallyboxes(TLExchangeDocument& document);
 
 // True for the names of add-in files: "*.tba", "*.lng" (without regard to case).
 bool ExchangeIsAddinFile(const std::string& name);

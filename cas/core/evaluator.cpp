@@ -349,7 +349,11 @@ ExprNode* RebuildBelow(ExprNode* n) {
   });
   for (const ExprNode* a : CasArgVector(n))
     if (!a) return n;  // a damaged node is left to the checks that refuse it
-  return Rebuilt(n);
+  // An error among the arguments becomes the node's result at every level, so none stays
+  // buried below a node that would otherwise survive the rebuild.
+  ExprNode* rebuilt = Rebuilt(n);
+  CasPropagateArgError(&rebuilt);
+  return rebuilt;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 #include "cas/core/stored_expr.h"
 #include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
-#include "cas/core/tree_rebuild.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/tree_search.h"
 #include "numtext/prgtext.h"
 #include "storage/mcs_folder.h"

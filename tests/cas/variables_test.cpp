@@ -13,7 +13,7 @@
 #include "cas/core/interpreter_hooks.h"
 #include "cas/core/parse_text.h"
 #include "cas/core/text_out.h"
-#include "cas/core/tree_rebuild.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/variables.h"
 #include "command_text_util.h"
 #include "engine_fixture.h"

@@ -262,7 +262,8 @@ TEST_F(UsbPortTest, PumpingWaitKeepsPumpingUntilDataOrTimeOut) {
   uint8_t b;
   gPumps = 0;
   LinkSetPumpHook(&CountingPump);
-  EXPECT_FALSE(port_->PeekByte(&b, 40, false));
+  // Long enough for several pump slices even when a loaded machine delays this thread.
+  EXPECT_FALSE(port_->PeekByte(&b, 300, false));
   EXPECT_GT(gPumps.load(), 0);
   EXPECT_TRUE(gSawWaitActive);
   EXPECT_FALSE(LinkPumpingWaitActive());

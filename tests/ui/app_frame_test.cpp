@@ -15,8 +15,12 @@
 #include "screen_test_util.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
+#include "ui/frame_text_source.h"
+#include "math2d/math_services.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
+#include "ui/ui_status_line.h"
+#include "storage/messages.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/ui_menu.h"
@@ -35,9 +39,11 @@ class TestWindow : public AppWindow {
   ~TestWindow() override { g_deleted.insert(this); }
   int16_t Message(UiMessage& m) override {
     if (m.type == 3881 && keepOpen) return 1;
+    if (m.type == kUiMsgCommand) ++keys;
     return AppWindow::Message(m);
   }
   bool keepOpen = false;
+  int keys = 0;
 };
 
 // A focusable control of a given type that records what reaches it.
@@ -243,6 +249,20 @@ TEST_F(FrameTest, ClipboardComesFromAndGoesToTheStore) {
   EXPECT_STREQ(text.Text(), "bye");
 }
 
+TEST_F(FrameTest, WindowHeldElsewhereOutlivesTheFrame) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  WindowRef held(w);
+  UiGetObjectManager()->Remove(frame, false);
+  delete frame;
+  EXPECT_FALSE(Deleted(w));
+  EXPECT_NE(w->GetToolBar(), nullptr);
+  EXPECT_EQ(w->GetToolBar()->parent, nullptr);
+  held.Release();  // its bars go with it, once (ASan)
+  EXPECT_TRUE(Deleted(w));
+}
+
 TEST_F(FrameTest, DamagedClipDataGivesAnEmptyClipboard) {
   const uint8_t wrongVersion[8] = {0, 2, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(McsWriteVariable("@APLWORK", "ClipData", 78, 8, wrongVersion), kMcsOk);
@@ -323,6 +343,28 @@ TEST_F(FrameTest, SystemCommandsRunTheInstalledDialogs) {
   AppSetSetupFormatDialogHook(old);
 }
 
+TEST_F(FrameTest, WindowMenuIsCloseItemOwnItemsAndTheFrames) {
+  static const UiMenuShortItem kOwn[] = {{"Edit", 70, kUiMenuEnabled, nullptr}, {nullptr, 0, 0, nullptr}};
+  struct ShortMenuWindow : TestWindow {
+    ShortMenuWindow() : TestWindow(205) {}
+    const UiMenuShortItem* MenuItemsShort() const override { return kOwn; }
+  };
+  AppFrame* frame = MakeFrame();
+  auto* w = new ShortMenuWindow;
+  frame->SetPaneWindow(nullptr, w, true);
+  std::vector<uint16_t> ids;
+  for (UiObject* c = w->MenuBar()->firstChild; c; c = c->next) ids.push_back(c->id);
+  EXPECT_EQ(ids, (std::vector<uint16_t>{55, 70, 1900}));
+  auto* system = static_cast<UiMenuItem*>(w->MenuBar()->Find(1900, false));
+  ASSERT_NE(system, nullptr);
+  ASSERT_NE(system->Submenu(), nullptr);
+  std::vector<uint16_t> entries;
+  for (UiObject* c = system->Submenu()->firstChild; c; c = c->next) entries.push_back(c->id);
+  EXPECT_EQ(entries, (std::vector<uint16_t>{3845, 0, 46, 0, 1907, 1912, 1908, 1950, 1952, 1953, 1909, 1910, 1911, 0,
+                                            1905, 1904}));
+  EXPECT_STREQ(static_cast<UiMenuItem*>(system->Submenu()->firstChild)->Text(), MsgGetText(40));
+}
+
 TEST_F(FrameTest, CloseItemsFollowWhetherTheFrameMayClose) {
   AppFrame* frame = MakeFrame();
   auto* upper = new TestWindow(203);
@@ -397,6 +439,44 @@ TEST_F(FrameTest, EditButtonsReachTheTextFieldOnce) {
   }
 }
 
+TEST_F(FrameTest, StatusLineShowsTheMessageOfItsNumber) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  UiStatusLine* line = frame->ActiveStatusLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->parent, frame);
+  EXPECT_FALSE(line->status & kUiCanFocus);
+  ASSERT_NE(line->FindItem(1), nullptr);
+  UiMessage show;
+  show.type = 3889;
+  show.data = 93;
+  show.target = frame;
+  frame->Message(show);
+  EXPECT_STREQ(line->FindItem(1)->Text(), MsgGetText(93));
+  // A second window takes the line's place with its own.
+  auto* other = new TestWindow(204);
+  frame->SetPaneWindow(w, other, true);
+  EXPECT_EQ(line->parent, nullptr);
+  EXPECT_EQ(frame->ActiveStatusLine()->parent, frame);
+}
+
+TEST_F(FrameTest, UnhandledKeyReachesTheWindowOnce) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  UiMessage key;
+  key.type = kUiMsgCommand;
+  key.target = w;
+  key.SetCommand('q');
+  UiGetObjectManager()->Dispatch(key);
+  EXPECT_EQ(w->keys, 1);
+  // Sent to the frame, it goes to the active window.
+  key.target = frame;
+  UiGetObjectManager()->Dispatch(key);
+  EXPECT_EQ(w->keys, 2);
+}
+
 TEST_F(FrameTest, BadInputChangesNothing) {
   AppFrame* frame = MakeFrame();
   frame->SetPaneWindow(nullptr, nullptr, true);
@@ -409,6 +489,114 @@ TEST_F(FrameTest, BadInputChangesNothing) {
   EXPECT_FALSE(frame->CanClose(nullptr) && false);
   frame->SetActiveWindow(nullptr);
   EXPECT_EQ(frame->Active(), nullptr);
+}
+
+TEST_F(FrameTest, HeldPenNearTheBottomScrollsStepByStep) {
+  auto* view = new AppViewWindow(UiRect::Of(0, 40, 99, 139), kUiFrameThin);
+  UiGetObjectManager()->Add(view, false);
+  view->Add(new UiObject(UiRect::Of(1, 41, 50, 400), 0, 0), false);
+  view->SetScrollMode(kUiScrollVerticalAuto);
+  UiScrollBar* bar = view->VBar();
+  ASSERT_NE(bar, nullptr);
+  UiMessage down;
+  down.type = kUiMsgPenDown;
+  down.SetPoint(UiPoint{40, 136});  // 3 pixels above the bottom edge
+  UiGetObjectManager()->Dispatch(down);
+  UiGetMessageQueue()->SetTimer(view, 1011, 1, 1);
+  UiMessage tick;
+  tick.type = kUiMsgTimer;
+  tick.data = 1011;
+  tick.target = view;
+  std::vector<int> positions;
+  for (int i = 0; i < 400; ++i) {
+    view->Message(tick);
+    UiGetMessageQueue()->ProcessPending();
+    positions.push_back(bar->Info().position);
+    if (positions.size() > 1 && positions.back() == positions[positions.size() - 2]) break;
+  }
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_EQ(positions[1] - positions[0], bar->Info().step);
+  EXPECT_EQ(positions.back(), bar->Info().maximum - bar->Info().page);
+  EXPECT_NE(UiGetMessageQueue()->FindTimer(view, 1011), nullptr);
+  // The pen lifted: the timer ends.
+  UiMessage up;
+  up.type = kUiMsgPenUp;
+  up.SetPoint(UiPoint{40, 136});
+  UiGetObjectManager()->Dispatch(up);
+  view->Message(tick);
+  EXPECT_EQ(UiGetMessageQueue()->FindTimer(view, 1011), nullptr);
+}
+
+class RunAction : public FrameRunTarget {
+ public:
+  explicit RunAction(int* runs, bool* gone) : runs_(runs), gone_(gone) {}
+  ~RunAction() override { *gone_ = true; }
+  void Run() override { ++*runs_; }
+  bool IsInUse() const override { return false; }
+
+ private:
+  int* runs_;
+  bool* gone_;
+};
+
+TEST_F(FrameTest, RegisteredActionRunsForItsWindow) {
+  AppFrame* frame = MakeFrame();
+  auto* w = new TestWindow(203);
+  frame->SetPaneWindow(nullptr, w, true);
+  int runs = 0;
+  bool gone = false;
+  auto* action = new RunAction(&runs, &gone);
+  action->Register();
+  EXPECT_EQ(frame->FocusAction(), action);
+  EXPECT_EQ(frame->FocusOwner(), w);
+  UiMessage run;
+  run.type = 3846;
+  run.target = frame;
+  frame->Message(run);
+  EXPECT_EQ(runs, 1);
+  // A new registration lets the old one go (deleted: nobody else uses it).
+  bool secondGone = false;
+  auto* second = new RunAction(&runs, &secondGone);
+  frame->SetFocusObject(second);
+  EXPECT_TRUE(gone);
+  delete second;  // its destructor unregisters it
+  EXPECT_EQ(frame->FocusAction(), nullptr);
+}
+
+TEST_F(FrameTest, OfferedTextReachesWhoAsks) {
+  AppFrame* frame = MakeFrame();
+  frame->OfferText("abc");
+  ASSERT_NE(frame->TextSource(), nullptr);
+  EXPECT_EQ(frame->TextSource()->parent, frame);
+  auto* asker = new Recorder(UiRect::Of(5, 40, 80, 50), 22);
+  frame->Add(asker, false);
+  UiMessage request;
+  request.type = 3854;
+  request.target = frame->TextSource();
+  request.source = asker;
+  EXPECT_EQ(frame->TextSource()->Message(request), 1);
+  ASSERT_FALSE(asker->seen.empty());
+  EXPECT_EQ(asker->seen.back().type, kUiMsgPaste);
+  frame->WithdrawText();
+  EXPECT_EQ(frame->TextSource()->parent, nullptr);
+}
+
+TEST_F(FrameTest, MemoryReportWaitsWhileTheScreenDraws) {
+  AppFrame* frame = MakeFrame();
+  UiScreen& s = *UiGetScreen();
+  ShowMemoryReport(true);
+  ASSERT_EQ(UiGetMessageQueue()->PendingCount(), 1);
+  UiMessage report;
+  ASSERT_TRUE(UiGetMessageQueue()->TryPop(&report));
+  EXPECT_EQ(report.type, 3886);
+  s.BeginDraw(frame);
+  frame->Message(report);  // queued again while drawing
+  EXPECT_EQ(UiGetMessageQueue()->PendingCount(), 1);
+  s.EndDraw();
+  UiGetMessageQueue()->ProcessPending();  // shown (ends at once: no input to wait for)
+  EXPECT_EQ(UiGetMessageQueue()->PendingCount(), 0);
+  EXPECT_NE(frame->MemoryBox(), nullptr);
+  EXPECT_EQ(EnsureFreeMemory(100, true, true), 1);
 }
 
 // Places, closes, swaps, splits and maximises windows in random order with the

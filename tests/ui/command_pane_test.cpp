@@ -117,6 +117,32 @@ TEST_F(RectTrackerTest, RubberBandComesAndGoes) {
   root.Remove(&target, false);
 }
 
+class PaneDrawingTest : public ScreenTest {};
+
+TEST_F(PaneDrawingTest, HelpersDrawInClientCoordinates) {
+  EventPane pane(UiRect::Of(10, 20, 49, 59), 0);
+  root.Add(&pane, false);
+  pane.DrawLine(UiPoint{0, 0}, UiPoint{4, 0}, false);
+  EXPECT_EQ(Picture(screen, UiRect::Of(9, 20, 15, 20)), ".XXXXX.\n");
+  pane.DrawLine(UiPoint{0, 0}, UiPoint{4, 0}, false);  // xor: gone again
+  EXPECT_EQ(CountSet(screen), 0);
+  pane.DrawBlock(UiPoint{10, 10}, false, 1);
+  EXPECT_EQ(Picture(screen, UiRect::Of(19, 29, 22, 32)), "XXX.\nXXX.\nXXX.\n....\n");
+  pane.DrawBlock(UiPoint{10, 10}, false, 1);
+  EXPECT_EQ(CountSet(screen), 0);
+  Draw([&] {
+    pane.DrawCross(UiPoint{20, 20});
+    pane.PutPixel(0, 39);
+  });
+  EXPECT_EQ(Picture(screen, UiRect::Of(28, 38, 32, 42)), "..X..\n..X..\nXXXXX\n..X..\n..X..\n");
+  EXPECT_EQ(screen.GetPixel(10, 59), 1);
+  EXPECT_EQ(CountSet(screen), 10);
+  const UiPoint size = pane.MeasureText("Ab", nullptr);
+  EXPECT_GT(size.x, 0);
+  EXPECT_GT(size.y, 0);
+  root.Remove(&pane, false);
+}
+
 // A pane that records its events.
 class RecordingPane : public ToolPane {
  public:

@@ -55,6 +55,14 @@ class WaitDialogsTest : public ::testing::Test {
     document_ = std::make_unique<TLExchangeDocument>(home_);
     document_->TallyboxesRoot()->Populate();
   }
+  // Answers the next file dialog with name in the home folder.
+  void ChooseInHome(const char* name) {
+    WhenModal<QFileDialog>([this, name](QFileDialog* files) {
+      files->setDirectory(QString::fromStdString(home_));
+      files->selectFile(QString::fromLatin1(name));
+      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+    });
+  }
   ItemHandle Connect(const std::string& name) {
     sources_.push_back(std::make_shared<CountingSource>());
     return document_->AddConnectedHandheld(sources_.back(), name);
@@ -119,11 +127,7 @@ TEST_F(WaitDialogsTest, InstallAddinRefusesAFileOfAnotherKindTypedByHand) {
   std::ofstream(home_ + "/notes.txt") << "x";
   const ItemHandle folder = document_->AssistantFolder();
   ASSERT_TRUE(folder);
-  WhenModal<QFileDialog>([this](QFileDialog* files) {
-    files->setDirectory(QString::fromStdString(home_));
-    files->selectFile(QStringLiteral("notes.txt"));
-    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
-  });
+  ChooseInHome("notes.txt");
   EXPECT_FALSE(RunInstallAddin(nullptr, *document_, folder));
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "notes.txt is not a valid Tallybox Add-in file");
@@ -131,6 +135,27 @@ TEST_F(WaitDialogsTest, InstallAddinRefusesAFileOfAnotherKindTypedByHand) {
   WhenModal<QFileDialog>([](QFileDialog* files) { QMetaObject::invokeMethod(files, "reject", Qt::DirectConnection); });
   EXPECT_FALSE(RunInstallAddin(nullptr, *document_, folder));
   EXPECT_EQ(prompts.shown.size(), 1u);
+  ExchangeSetPrompts(nullptr);
+}
+
+TEST_F(WaitDialogsTest, TheToTallyboxesCommandsStartTheAssistantOnlyAfterAFileWasTaken) {
+  ScriptedPrompts prompts;
+  ExchangeSetPrompts(&prompts);
+  int runs = 0;
+  document_->SetAssistantRunner([&] { ++runs; });
+  std::ofstream(home_ + "/notes.txt") << "x";
+  std::ofstream(home_ + "/tool.tba") << "add-in";
+  const ItemHandle folder = document_->AssistantFolder();
+  ChooseInHome("notes.txt");
+  EXPECT_FALSE(RunInstallAddinToTallyboxes(nullptr, *document_));
+  EXPECT_EQ(runs, 0);
+  ChooseInHome("tool.tba");
+  EXPECT_TRUE(RunInstallAddinToTallyboxes(nullptr, *document_));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(folder->GetPath() + "/tool.tba")));
+  WhenModal<QFileDialog>([](QFileDialog* files) { QMetaObject::invokeMethod(files, "reject", Qt::DirectConnection); });
+  EXPECT_FALSE(RunImportToTallyboxes(nullptr, *document_));
+  EXPECT_EQ(runs, 1);
   ExchangeSetPrompts(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/tool_bar.h"
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -55,6 +56,8 @@ TEST_F(DemoAppsTest, BothWindowsAreShownAndTheSketchDraws) {
   EXPECT_EQ(frame->Active(), frame->Lower());
   EXPECT_NE(dynamic_cast<SplitToolBar*>(frame->Lower()->GetToolBar()), nullptr);
   EXPECT_NE(dynamic_cast<AppToolBar*>(frame->Upper()->GetToolBar()), nullptr);
+  ASSERT_NE(frame->ActiveStatusLine(), nullptr);
+  EXPECT_STREQ(frame->ActiveStatusLine()->FindItem(1)->Text(), "Sketch: pen");
   UiScreen& s = *UiGetScreen();
   EXPECT_EQ(s.GetPixel(80, 131), 1);  // the active window's outline
   const int before = [&] {

@@ -181,6 +181,56 @@ TEST_F(AssistantCommandsTest, OnlyAddInFilesAreInstalled) {
   EXPECT_FALSE(ExchangeIsAddinFile("tba"));
 }
 
+// Prompts that count the Assistant folder's offers.
+class OfferCounting : public ScriptedPrompts {
+ public:
+  int OfferAssistant() override {
+    ++offers;
+    return kAssistantAddMore;
+  }
+  int offers = 0;
+};
+
+TEST_F(AssistantCommandsTest, InstallToTallyboxesCopiesOnlyAddInsAndOffersTheAssistantEvenIntoAFullFolder) {
+  OfferCounting prompts;
+  ExchangeSetPrompts(&prompts);
+  std::ofstream(home_ + "/tool.tba") << "add-in";
+  std::ofstream(home_ + "/fr.lng") << "language";
+  SaveHandheld(home_ + "/other.vtb");
+  const std::vector<ItemHandle> designated{document_->FindItemForPath(home_ + "/tool.tba"),
+                                           document_->FindItemForPath(home_ + "/other.vtb"),
+                                           document_->FindItemForPath(home_ + "/fr.lng")};
+  EventLog log(folder_.get(), {ItemEvent::kShowHandheldSide});
+  EXPECT_TRUE(ExchangeSendToTallyboxes(*document_, designated, true));
+  EXPECT_EQ(Files(folder_->GetPath()), (std::set<std::string>{"fr.lng", "prepared.vtb", "tool.tba"}));
+  EXPECT_EQ(prompts.offers, 1);
+  EXPECT_EQ(log.events, std::vector<std::string>{"27 " + folder_->GetName()});
+  ASSERT_TRUE(document_->PendingSet());
+  EXPECT_EQ(document_->PendingSet()->Items().size(), 2u);
+  EXPECT_FALSE(ExchangeAssistantOffersAlways());
+  // Import To Tallyboxes takes exported data only: nothing here.
+  EXPECT_FALSE(ExchangeSendToTallyboxes(*document_, designated, false));
+  ExchangeSetPrompts(&prompts_);
+}
+
+TEST_F(AssistantCommandsTest, PasteToTallyboxesStartsTheAssistantWithoutTheOffer) {
+  OfferCounting prompts;
+  ExchangeSetPrompts(&prompts);
+  ASSERT_TRUE(fs::remove(folder_->GetPath() + "/prepared.vtb"));
+  folder_->ResetChildrenRead();
+  folder_->Populate();
+  std::ofstream(home_ + "/tool.tba") << "add-in";
+  ItemSet* pending = document_->NewTransferSet();
+  pending->SetMode(TransferMode::Copy);
+  pending->Add(document_->FindItemForPath(home_ + "/tool.tba"));
+  EXPECT_TRUE(ExchangePasteToTallyboxes(*document_));
+  EXPECT_EQ(Files(folder_->GetPath()), std::set<std::string>{"tool.tba"});
+  EXPECT_EQ(prompts.offers, 0);
+  EXPECT_EQ(assistantRuns_, 1);
+  EXPECT_TRUE(ExchangeAssistantOffersWhenEmpty());
+  ExchangeSetPrompts(&prompts_);
+}
+
 TEST(OfferScopesTest, TheOffersComeBackAfterTheCommandEvenByAnException) {
   ASSERT_TRUE(ExchangeAssistantOffersWhenEmpty());
   ASSERT_FALSE(ExchangeAssistantOffersAlways());
