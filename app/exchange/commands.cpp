@@ -297,7 +297,10 @@ bool ExchangeCommands::RunTransfer(ItemSet& set, const ItemHandle& target) {
   if (!target) return false;
   ItemHandle keep = target;
   OperationDialog dialog(window_, &document_->RegularFont(), "Transferring", "");
-  const bool done = dialog.RunModal([&set, &keep](LinkOperationDialog* d) { return keep->ReceivePackage(d, set); });
+  OperationCancelRequested = 0;
+  // The transfer's own operation scope ends the dialog.
+  const bool done =
+      dialog.RunModal([&set, &keep](LinkOperationDialog* d) { keep->ReceivePackage(d, set); }) == kOperationOk;
   keep->SaveChanges();
   if (done) keep->Notify(ItemEvent::kTransferEnded);
   return done;

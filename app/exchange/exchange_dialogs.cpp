@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/exchange/commands.h"
 #include "app/exchange/glyph_text.h"
 
 HhTextLine::HhTextLine(HhFontLibrary* glyphs, QWidget* parent) : QWidget(parent), glyphs_(glyphs) {
@@ -124,10 +126,15 @@ OperationDialog::OperationDialog(QWidget* parent, HhFontLibrary* glyphs, const s
 
 void OperationDialog::HideCancel() { cancel_->hide(); }
 
-bool OperationDialog::RunModal(std::function<bool(LinkOperationDialog*)> work) {
-  OperationCancelRequested = 0;
+int OperationDialog::RunModal(std::function<void(LinkOperationDialog*)> work) {
   work_ = std::move(work);
-  return exec() == kOperationOk;
+  ended_ = false;
+  return exec() == kOperationOk ? kOperationOk : kOperationCancel;
+}
+
+void OperationDialog::End(int result) {
+  ended_ = true;
+  done(result);
 }
 
 void OperationDialog::showEvent(QShowEvent* event) {
@@ -138,8 +145,8 @@ void OperationDialog::showEvent(QShowEvent* event) {
       [this] {
         auto work = std::move(work_);
         work_ = nullptr;
-        OperationScope scope(this);
-        if (work(this)) scope.Succeed();
+        work(this);
+        if (!ended_) End(kOperationCancel);
       },
       Qt::QueuedConnection);
 }
@@ -195,6 +202,37 @@ int QtExchangePrompts::AskConflict(int dialogTemplate, std::string_view title, s
   ConflictQuestion question(parent_, glyphs_, dialogTemplate, std::string(title), std::string(text));
   question.exec();
   return question.Answer();
+}
+
+int QtExchangePrompts::RunOperation(const std::function<void(LinkOperationDialog*)>& work) {
+  OperationDialog dialog(parent_, glyphs_, "", "");
+  return dialog.RunModal(work);
+}
+
+std::optional<std::string> QtExchangePrompts::AskName(const std::string& text, int maxLength,
+                                                      const std::function<bool(const std::string&)>& check) {
+  NameDialog dialog(parent_, QStringLiteral("Rename"), QStringLiteral("Enter new name here:"), text, maxLength, check);
+  naming_ = &dialog;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  naming_ = nullptr;
+  if (!accepted) return std::nullopt;
+  return dialog.Name();
+}
+
+void QtExchangePrompts::CancelNameQuestion() {
+  if (naming_) naming_->reject();
+}
+
+void QtExchangePrompts::ShowInformation(std::string_view text) {
+  QMessageBox::information(parent_, QStringLiteral("Information"), HandheldToQString(std::string(text)));
+}
+
+void QtExchangePrompts::ShowProperties(const std::string& path) {
+  if (!path.empty()) ExchangeShowProperties(path);
+}
+
+void QtExchangePrompts::LocateFile(const std::string& path) {
+  if (!path.empty()) ExchangeLocateItem(path);
 }
 
 void ShowFolderLimitError(QWidget* parent, HhFontLibrary* glyphs) {

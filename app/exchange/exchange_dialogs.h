@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,10 +78,10 @@ class OperationDialog : public MessageDialog, public LinkOperationDialog {
   QProgressBar* Progress() const { return progress_; }
   QPushButton* Cancel() const { return cancel_; }
 
-  // Runs work modally: the cancel request is cleared, the work starts from a queued call once
-  // the dialog shows, under the outermost operation scope, which ends the dialog. True when
-  // it ended with OK.
-  bool RunModal(std::function<bool(LinkOperationDialog*)> work);
+  // Runs work modally: the work starts from a queued call once the dialog shows; the
+  // outermost operation scope on the dialog ends it (a work that ends without one ends it as
+  // cancelled). Answers kOperationOk or kOperationCancel.
+  int RunModal(std::function<void(LinkOperationDialog*)> work);
 
   bool PumpPendingMessages() override;
   void ProgressStep() override;
@@ -87,7 +89,7 @@ class OperationDialog : public MessageDialog, public LinkOperationDialog {
   void ProgressSetStep(int step) override;
   void SetTitle(std::string_view title) override { MessageDialog::SetTitle(std::string(title)); }
   void SetText(std::string_view text, bool expandTokens) override;
-  void End(int result) override { done(result); }
+  void End(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -97,7 +99,8 @@ class OperationDialog : public MessageDialog, public LinkOperationDialog {
   QPushButton* cancel_;
   bool cancelRequested_ = false;
   int step_ = 1;
-  std::function<bool(LinkOperationDialog*)> work_;
+  bool ended_ = false;
+  std::function<void(LinkOperationDialog*)> work_;
 };
 
 // A dialog with one edit field of Unicode text that gives back handheld text. The check runs
@@ -121,10 +124,20 @@ class QtExchangePrompts : public ExchangePrompts {
   QtExchangePrompts(QWidget* parent, HhFontLibrary* glyphs) : parent_(parent), glyphs_(glyphs) {}
   void ShowErrorText(std::string_view title, std::string_view text, bool expandTokens) override;
   int AskConflict(int dialogTemplate, std::string_view title, std::string_view text) override;
+  int RunOperation(const std::function<void(LinkOperationDialog*)>& work) override;
+  std::optional<std::string> AskName(const std::string& text, int maxLength,
+                                     const std::function<bool(const std::string&)>& check) override;
+  void CancelNameQuestion() override;
+  void ShowInformation(std::string_view text) override;
+  // Through the desktop's file manager service; without it the folder that holds the file
+  // opens.
+  void ShowProperties(const std::string& path) override;
+  void LocateFile(const std::string& path) override;
 
  private:
   QWidget* parent_;
   HhFontLibrary* glyphs_;
+  QPointer<NameDialog> naming_;
 };
 
 // The folder limit error of new folders.

@@ -1,12 +1,11 @@
 // Handheld glyphs onto Qt painters.
 #include "app/exchange/glyph_text.h"
 
-#include <unordered_map>
-
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "app/handheld/handheld_image.h"
+#include "app/model/home_folder.h"
 #include "numtext/mbunicode.h"
 
 void QtGlyphCanvas::DrawGlyph(int x, int y, const uint8_t* bits, int width, int height) {
@@ -31,40 +30,9 @@ QString HandheldToQString(const std::string& text) {
   return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
-namespace {
-
-// Every handheld character that shows as one UTF-16 unit, by that unit; single bytes first, so
-// that a character with a one-byte and a two-byte form gets the shorter one.
-const std::unordered_map<char16_t, std::string>& ReverseCharacterMap() {
-  static const std::unordered_map<char16_t, std::string> map = [] {
-    std::unordered_map<char16_t, std::string> made;
-    auto add = [&made](std::string bytes) {
-      const std::u16string wide = MbTextConverter::ToWide(bytes.data(), static_cast<int>(bytes.size()));
-      if (wide.size() == 1) made.emplace(wide[0], std::move(bytes));
-    };
-    for (int byte = 1; byte < 0x100; ++byte) {
-      if (byte < 0xEC || byte > 0xEE) add(std::string(1, static_cast<char>(byte)));
-    }
-    for (int lead = 0xEC; lead <= 0xEE; ++lead) {
-      for (int second = 1; second < 0x100; ++second)
-        add(std::string{static_cast<char>(lead), static_cast<char>(second)});
-    }
-    return made;
-  }();
-  return map;
-}
-
-}  // namespace
-
 std::string QStringToHandheld(const QString& text) {
-  const auto& map = ReverseCharacterMap();
-  std::string out;
-  out.reserve(static_cast<size_t>(text.size()));
-  for (QChar c : text) {
-    auto found = map.find(c.unicode());
-    out += found == map.end() ? std::string("?") : found->second;
-  }
-  return out;
+  // The same reverse mapping as host names take.
+  return ExchangeHostDisplayText(text.toUtf8().toStdString());
 }
 
 QSize HandheldTextSize(const HhFontLibrary* glyphs, const std::string& text, const QFontMetrics& metrics) {

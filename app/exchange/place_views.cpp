@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "app/exchange/glyph_text.h"
 
@@ -21,9 +24,38 @@ QStringList ListHeaders(ListViewClass kind) {
   return {QStringLiteral("Name")};
 }
 
+// The images items name by index, in the list's order: closed and open folder, connected
+// handheld, computer, image, virtual handheld, entry (twice), exported data, add-in.
+constexpr QStyle::StandardPixmap kImages[] = {
+    QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_DriveFDIcon,
+    QStyle::SP_ComputerIcon,  QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon,
+    QStyle::SP_FileIcon,      QStyle::SP_FileIcon,    QStyle::SP_FileDialogDetailedView,
+    QStyle::SP_FileDialogContentsView,
+};
+constexpr int kImageCount = static_cast<int>(std::size(kImages));
+
+// The icon of an image, with another image for the selected state; made once per pair, as
+// the style reads its images from files.
+QIcon ImageOf(int index, int selected) {
+  if (index < 0 || index >= kImageCount) return {};
+  if (selected < 0 || selected >= kImageCount) selected = index;
+  // Kept to the end of the process: icons must not outlive the application at exit.
+  static auto* made = new std::map<std::pair<int, int>, QIcon>();
+  auto found = made->find({index, selected});
+  if (found != made->end()) return found->second;
+  QStyle* style = QApplication::style();
+  QIcon icon = style->standardIcon(kImages[index]);
+  if (selected != index) {
+    const QIcon other = style->standardIcon(kImages[selected]);
+    for (const QSize& size : {QSize(16, 16), QSize(32, 32)}) icon.addPixmap(other.pixmap(size), QIcon::Selected);
+  }
+  return made->emplace(std::make_pair(index, selected), icon).first->second;
+}
+
 void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
   row->setData(0, kItemRole, QVariant::fromValue(static_cast<void*>(item)));
   row->setText(0, HandheldToQString(item->GetDisplayName()));
+  row->setIcon(0, ImageOf(item->GetImage(), item->GetSelectedImage()));
 }
 
 }  // namespace
@@ -138,7 +170,7 @@ void PlaceTree::SetRoot(const ItemHandle& root) {
   }));
   listeners_.push_back(
       std::make_unique<FunctionListener>(root_.get(), ItemEvent::kChildrenChanged, [this](const ItemHandle& item) {
-        if (QTreeWidgetItem* node = NodeOf(item.get())) node->sortChildren(0, Qt::AscendingOrder);
+        if (QTreeWidgetItem* node = NodeOf(item.get())) SortChildren(node);
       }));
   listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), ItemEvent::kReveal, [this](const ItemHandle& item) {
     if (QTreeWidgetItem* node = NodeOf(item.get())) {
@@ -149,6 +181,9 @@ void PlaceTree::SetRoot(const ItemHandle& root) {
   }));
   listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), ItemEvent::kCollapse, [this](const ItemHandle& item) {
     if (QTreeWidgetItem* node = NodeOf(item.get())) node->setExpanded(false);
+  }));
+  listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), ItemEvent::kSelectNode, [this](const ItemHandle& item) {
+    SelectNode(NodeOf(item.get()));
   }));
   for (int code : {ItemEvent::kCutMark, ItemEvent::kCutMarkRemoved}) {
     listeners_.push_back(std::make_unique<FunctionListener>(root_.get(), code, [this, code](const ItemHandle& item) {
@@ -191,6 +226,34 @@ void PlaceTree::AddChildren(QTreeWidgetItem* node, ExchangeItem& item) {
         !NodeOf(child.get()))
       AddNode(node, child);
   }
+}
+
+void PlaceTree::SortChildren(QTreeWidgetItem* node) {
+  // In the items' order (Qt's own sort would compare the texts with case).
+  auto before = [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    ExchangeItem* x = ItemOfRow(a);
+    ExchangeItem* y = ItemOfRow(b);
+    return x && y && ExchangeCompareItems(*x, *y) < 0;
+  };
+  std::vector<QTreeWidgetItem*> children;
+  for (int i = 0; i < node->childCount(); ++i) children.push_back(node->child(i));
+  if (std::is_sorted(children.begin(), children.end(), before)) return;
+  // Taking nodes out forgets which were expanded and which was current: both are put back.
+  std::vector<QTreeWidgetItem*> expanded;
+  std::vector<QTreeWidgetItem*> pending(children);
+  while (!pending.empty()) {
+    QTreeWidgetItem* next = pending.back();
+    pending.pop_back();
+    if (next->isExpanded()) expanded.push_back(next);
+    for (int i = 0; i < next->childCount(); ++i) pending.push_back(next->child(i));
+  }
+  QTreeWidgetItem* current = currentItem();
+  QSignalBlocker block(this);
+  QList<QTreeWidgetItem*> taken = node->takeChildren();
+  std::stable_sort(taken.begin(), taken.end(), before);
+  node->addChildren(taken);
+  for (QTreeWidgetItem* again : expanded) again->setExpanded(true);
+  if (current) setCurrentItem(current);
 }
 
 void PlaceTree::RemoveNode(const ExchangeItem* item) {
@@ -357,8 +420,21 @@ void PlaceList::SetContainer(const ItemHandle& container) {
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kAdded, show));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChildrenListed, show));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kChanged, [this, show](const ItemHandle& item) {
+      QTreeWidgetItem* row = RowOf(item.get());
+      if (!row) return;
+      Bind(row, item.get());
       show(item);
-      if (QTreeWidgetItem* row = RowOf(item.get())) Bind(row, item.get());
+      SortRows();
+      scrollToItem(row);
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kRevealed, [this](const ItemHandle& item) {
+      if (item == container_ && commands_) commands_->SetActiveSource(this);
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kShowRow, [this](const ItemHandle& item) {
+      if (QTreeWidgetItem* row = RowOf(item.get())) scrollToItem(row);
+    }));
+    listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kSelectRow, [this](const ItemHandle& item) {
+      if (QTreeWidgetItem* row = RowOf(item.get())) row->setSelected(true);
     }));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kRemoved, [this](const ItemHandle& item) {
       if (item) RemoveRow(item.get());

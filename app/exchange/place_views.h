@@ -71,6 +71,7 @@ class PlaceTree : public QTreeWidget {
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const ItemHandle& item);
   void AddChildren(QTreeWidgetItem* node, ExchangeItem& item);
   void RemoveNode(const ExchangeItem* item);
+  void SortChildren(QTreeWidgetItem* node);
   void OnCurrentChanged(QTreeWidgetItem* current);
   void SelectNode(QTreeWidgetItem* node);
 

@@ -201,6 +201,12 @@ TEST(PlaceTreeTest, NodesFollowAddedAndRemovedItems) {
   ExchangeItem::RemoveFromParent(a);
   EXPECT_EQ(top->childCount(), 1);
   EXPECT_EQ(tree.NodeOf(a.get()), nullptr);
+  // A re-sort keeps the items' order, not the texts' order with case.
+  ItemHandle upper = AddTestChild(root, "Other");
+  top->insertChild(0, top->takeChild(top->indexOfChild(tree.NodeOf(upper.get()))));
+  root->Notify(ItemEvent::kChildrenChanged);
+  EXPECT_EQ(ItemOfRow(top->child(0)), b.get());
+  EXPECT_EQ(ItemOfRow(top->child(1)), upper.get());
 }
 
 namespace {
