@@ -4,6 +4,7 @@
 #include "app/model/conflicts.h"
 #include "app/model/exchange_item.h"
 #include "app/model/exchange_prompts.h"
+#include "app/model/item_rename.h"
 #include "numtext/mbtext.h"
 
 namespace {
@@ -34,9 +35,9 @@ bool ExchangeRenameItem(const ItemHandle& item) {
   RenameWatch watch(item.get());
   const std::optional<std::string> name = prompts->AskName(
       item->GetDisplayName(), item->GetMaxNameLength(),
-      [&keep](const std::string& text) { return keep->CheckRename(text); });
+      [&keep](const std::string& text) { return ExchangeCheckNewName(*keep, text); });
   if (!name || watch.removed) return false;
-  if (!item->Rename(*name)) return false;
+  if (!ExchangeRenameByKind(*item, *name)) return false;
   item->Notify(ItemEvent::kChanged);
   if (ExchangeItem* parent = item->Parent()) parent->Notify(ItemEvent::kChildrenChanged);
   return true;
