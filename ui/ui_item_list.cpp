@@ -176,14 +176,15 @@ UiObject* UiItemListBase::Previous() {
   return found;
 }
 
-UiObject* UiItemListBase::PageDown() {
+UiObject* UiItemListBase::PageStep(bool forward) {
   if (!current_) return nullptr;
   const bool h = Horizontal();
   auto extent = [h](const UiObject* o) { return h ? o->realRect.Width() : o->realRect.Height(); };
   const int room = h ? clientRect.Width() : clientRect.Height();
   int sum = extent(current_);
   UiObject* taken = current_;
-  for (UiObject* c = current_->next; c && sum < room; c = c->next) {
+  for (UiObject* c = forward ? current_->next : current_->previous; c && sum < room;
+       c = forward ? c->next : c->previous) {
     if (!IsItem(c)) continue;
     taken = c;
     sum += extent(c) + spacing_;
@@ -192,21 +193,9 @@ UiObject* UiItemListBase::PageDown() {
   return taken;
 }
 
-UiObject* UiItemListBase::PageUp() {
-  if (!current_) return nullptr;
-  const bool h = Horizontal();
-  auto extent = [h](const UiObject* o) { return h ? o->realRect.Width() : o->realRect.Height(); };
-  const int room = h ? clientRect.Width() : clientRect.Height();
-  int sum = extent(current_);
-  UiObject* taken = current_;
-  for (UiObject* c = current_->previous; c && sum < room; c = c->previous) {
-    if (!IsItem(c)) continue;
-    taken = c;
-    sum += extent(c) + spacing_;
-  }
-  if (taken != current_) SetCurrent(taken);
-  return taken;
-}
+UiObject* UiItemListBase::PageDown() { return PageStep(true); }
+
+UiObject* UiItemListBase::PageUp() { return PageStep(false); }
 
 void UiItemListBase::ScrollToCurrent(bool redraw) {
   if (!current_ || IsFoldedDropDown()) return;

@@ -49,6 +49,8 @@ class UiItemListBase : public UiWindow {
   void SetSpacing(int16_t rows) { spacing_ = rows; }
 
  protected:
+  // A page of items forward or back from the current one, as far as the client area holds.
+  UiObject* PageStep(bool forward);
   static bool IsItem(const UiObject* child) { return child && !(child->status & kUiNonClient); }
   bool Horizontal() const { return type == 163; }
   bool IsFoldedDropDown() const;
