@@ -26,21 +26,10 @@ class CatalogPageTest : public WindowSystemFixture {
     UiGetObjectManager()->AddTopLevel(page, true);
     UiGetObjectManager()->SetFocus(field);
   }
-  static void Tap(UiObject* o, int x, int y) {
-    UiMessage m;
-    m.type = kUiMsgPenDown;
-    m.target = o;
-    m.SetPoint(UiPoint{int16_t(x), int16_t(y)});
-    o->Message(m);
-    m.type = kUiMsgPenUp;
-    o->Message(m);
-    UiGetMessageQueue()->ProcessPending();
-  }
   void TapLetter(int c) {
     const UiRect r = page->Letters()->CellRect(c, 0);
     Tap(page->Letters(), r.left + 3, r.top + 3);
   }
-  static void TapKey(UiObject* k) { Tap(k, k->realRect.left + 3, k->realRect.top + 3); }
   std::string Selected() const { return page->List()->SelectedText() ? page->List()->SelectedText() : ""; }
   UiWindow* window = nullptr;
   UiStringField* field = nullptr;

@@ -32,21 +32,10 @@ class LetterPageTest : public WindowSystemFixture {
     UiGetObjectManager()->SetFocus(field);
     return page;
   }
-  static void Tap(UiObject* o, int x, int y) {
-    UiMessage m;
-    m.type = kUiMsgPenDown;
-    m.target = o;
-    m.SetPoint(UiPoint{int16_t(x), int16_t(y)});
-    o->Message(m);
-    m.type = kUiMsgPenUp;
-    o->Message(m);
-    UiGetMessageQueue()->ProcessPending();
-  }
   static void TapCell(KeyGrid* g, int c) {
     const UiRect r = g->CellRect(c, 0);
     Tap(g, r.left + 3, r.top + 3);
   }
-  static void TapKey(UiObject* k) { Tap(k, k->realRect.left + 3, k->realRect.top + 3); }
   std::string Text() const { return field->Text() ? field->Text() : ""; }
   static void SetSoftkey(uint32_t value) {
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};

@@ -28,21 +28,10 @@ class MathPageTest : public WindowSystemFixture {
     UiGetObjectManager()->AddTopLevel(page, true);
     UiGetObjectManager()->SetFocus(field);
   }
-  static void Tap(UiObject* o, int x, int y) {
-    UiMessage m;
-    m.type = kUiMsgPenDown;
-    m.target = o;
-    m.SetPoint(UiPoint{int16_t(x), int16_t(y)});
-    o->Message(m);
-    m.type = kUiMsgPenUp;
-    o->Message(m);
-    UiGetMessageQueue()->ProcessPending();
-  }
   static void TapCell(KeyGrid* g, int c, int r = 0) {
     const UiRect rect = g->CellRect(c, r);
     Tap(g, rect.left + 3, rect.top + 3);
   }
-  static void TapKey(UiObject* k) { Tap(k, k->realRect.left + 3, k->realRect.top + 3); }
   std::string Text() const { return field->Text() ? field->Text() : ""; }
   UiWindow* window = nullptr;
   UiStringField* field = nullptr;

@@ -18,6 +18,8 @@
 #include "storage/sys_services.h"
 #include "ui/lcd_screen.h"
 #include "ui/ui_font.h"
+#include "ui/ui_message.h"
+#include "ui/ui_object.h"
 #include "ui/ui_system.h"
 
 // Rows of the region, '.' for 0 and 'X' for 1, each row ended by '\n'.
@@ -91,6 +93,19 @@ class WindowSystemFixture : public ::testing::Test {
     ASSERT_EQ(McsFormat(), kMcsOk);
     ASSERT_TRUE(UiSystemStart(nullptr));
   }
+  // A pen press and release at (x, y) on o, then the messages they posted.
+  static void Tap(UiObject* o, int x, int y) {
+    UiMessage m;
+    m.type = kUiMsgPenDown;
+    m.target = o;
+    m.SetPoint(UiPoint{int16_t(x), int16_t(y)});
+    o->Message(m);
+    m.type = kUiMsgPenUp;
+    o->Message(m);
+    UiGetMessageQueue()->ProcessPending();
+  }
+  // A tap just inside a key's top left corner.
+  static void TapKey(UiObject* k) { Tap(k, k->realRect.left + 3, k->realRect.top + 3); }
   void TearDown() override {
     WritePngOnFailure(UiGetScreen());
     UiResetSystem();
