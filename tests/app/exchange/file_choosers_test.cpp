@@ -18,22 +18,9 @@
 #include "app/model/home_folder.h"
 #include "app/model/settings.h"
 #include "app/model/test_places.h"
+#include "when_modal.h"
 
 namespace {
-
-template <class W>
-void WhenModal(const std::function<void(W*)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(widget);
-    }
-  });
-  timer->start();
-}
 
 // Answers the next file dialog with name in folder, and records its filters.
 void ChooseInFileDialog(const std::string& folder, const QString& name, QStringList* filters) {

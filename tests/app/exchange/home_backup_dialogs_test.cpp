@@ -22,24 +22,11 @@
 #include "app/model/exchange_item.h"
 #include "app/model/home_watch.h"
 #include "app/model/settings.h"
+#include "when_modal.h"
 
 namespace {
 
 // Runs answer on the first modal widget of type W that comes up.
-template <class W>
-void WhenModal(const std::function<void(W*)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(widget);
-    }
-  });
-  timer->start();
-}
-
 std::vector<QUrl> g_opened;
 bool Record(const QUrl& url) {
   g_opened.push_back(url);

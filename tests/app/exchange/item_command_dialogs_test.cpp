@@ -11,22 +11,9 @@
 #include <functional>
 
 #include "app/model/test_places.h"
+#include "when_modal.h"
 
 namespace {
-
-template <class W>
-void WhenModal(const std::function<void(W*)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(widget);
-    }
-  });
-  timer->start();
-}
 
 // An area whose folders take short names of letters only.
 class PickyArea : public TestArea {

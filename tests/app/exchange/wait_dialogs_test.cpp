@@ -19,22 +19,9 @@
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/test_places.h"
+#include "when_modal.h"
 
 namespace {
-
-template <class W>
-void WhenModal(const std::function<void(W*)>& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(widget);
-    }
-  });
-  timer->start();
-}
 
 // A handheld that counts its disconnections.
 class CountingSource : public FakeSource {
