@@ -76,12 +76,6 @@ class AssistantCommandsTest : public VirtualImageTest {
     LinkResetGlobals();
     VirtualImageTest::TearDown();
   }
-  static void SaveHandheld(const std::string& path) {
-    VirtualImage image;
-    ASSERT_TRUE(image.ResetMemory());
-    ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
-    image.Discard();
-  }
   static std::set<std::string> Files(const std::string& folder) {
     std::set<std::string> names;
     std::error_code ec;

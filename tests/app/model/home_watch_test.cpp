@@ -23,6 +23,7 @@
 #include "link/link_hooks.h"
 #include "platform/replace_file.h"
 #include "storage/image_fixture.h"
+#include "app/model/test_places.h"
 
 namespace {
 
@@ -68,12 +69,6 @@ class HomeWatchTest : public VirtualImageTest {
     homeItem_->Refresh();
     watch_ = std::make_unique<HomeFolderWatch>(*document_);
     ASSERT_TRUE(watch_->WatchFolder(home_));
-  }
-  static void SaveHandheld(const std::string& path) {
-    VirtualImage image;
-    ASSERT_TRUE(image.ResetMemory());
-    ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
-    image.Discard();
   }
   // Reads the watch until done holds, or two seconds passed.
   bool PumpUntil(const std::function<bool()>& done) {

@@ -45,12 +45,6 @@ class ItemCommandsTest : public VirtualImageTest {
     LinkResetGlobals();
     VirtualImageTest::TearDown();
   }
-  static void SaveHandheld(const std::string& path) {
-    VirtualImage image;
-    ASSERT_TRUE(image.ResetMemory());
-    ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
-    image.Discard();
-  }
 
   QTemporaryDir data_;
   ScriptedPrompts prompts_;

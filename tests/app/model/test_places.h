@@ -19,6 +19,7 @@
 #include "app/model/transfers.h"
 #include "link/link_hooks.h"
 #include "link/store_records.h"
+#include "storage/virtual_image.h"
 
 // Main memory as maps; its operations answer as a virtual handheld would.
 class FakeSource : public HandheldDataSource {
@@ -330,3 +331,11 @@ class PlacesTest : public ::testing::Test {
   TestPlace* a_ = nullptr;
   TestPlace* b_ = nullptr;
 };
+
+// Saves a freshly reset handheld (an empty main memory) as a virtual handheld file at path.
+inline void SaveHandheld(const std::string& path) {
+  VirtualImage image;
+  ASSERT_TRUE(image.ResetMemory());
+  ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
+  image.Discard();
+}
