@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "acking_port.h"
 #include "app/model/exchange_document.h"
 #include "app/model/item_kinds.h"
 #include "link/link_hooks.h"
@@ -35,16 +36,6 @@ constexpr int kDocuments = 4;
 constexpr int kMembers = 10;
 constexpr size_t kMemberSize = 10000;
 constexpr double kDataBytes = kVariables * kVariableSize + kDocuments * kMembers * kMemberSize;
-
-void FastTimeouts() {
-  LinkResetGlobals();
-  LinkTimeouts t;
-  t.portOpenPause = 0;
-  t.connectedPause = 0;
-  t.disconnectPause = 0;
-  t.readerIdlePause = 1;
-  LinkCurrentTimeouts() = t;
-}
 
 // The handheld's image: the variables in two folders and the documents.
 void FillHandheld(VirtualImage& image) {
@@ -118,30 +109,16 @@ BENCHMARK(BM_BackupThroughTheItems)->Unit(benchmark::kMillisecond)->Iterations(3
 // The floor: the same data bytes as data packets, each acknowledged at once by the device end.
 void BM_ProtocolFloor(benchmark::State& state) {
   FastTimeouts();
-  auto device = std::make_shared<InProcessUsbDevice>();
-  device->SetReadWaitMs(1);
-  std::weak_ptr<InProcessUsbDevice> weak = device;
-  device->SetOnHostWrite([weak](std::span<const uint8_t>) {
-    static const uint8_t ack[3] = {0x06, '0', '0'};
-    if (auto d = weak.lock()) d->SendToHost(ack);
-  });
-  InProcessUsbBackend none;
-  UsbPort port(device->OpenHost(), &none, "bench");
-  if (!port.Open()) state.SkipWithError("no port");
-  LinkFramedPacket packet = LinkFramedPacket::DataPacket(0);
-  packet.AppendEscapedArray(std::vector<uint8_t>(kLinkDataPiece, 0x41));
-  packet.Finalize();
+  AckingPort acking;
+  if (!acking.open) state.SkipWithError("no port");
   const int packets = int((kDataBytes + kLinkDataPiece - 1) / kLinkDataPiece);
-  uint8_t reply[3];
   for (auto _ : state) {
-    for (int i = 0; i < packets; ++i) {
-      port.Write(packet.Data(), packet.Size());
-      if (!port.Read(reply, 3, 1000)) state.SkipWithError("no ACK");
-    }
+    for (int i = 0; i < packets; ++i)
+      if (!acking.RoundTrip()) state.SkipWithError("no ACK");
   }
   state.counters["bytes_per_second"] =
       benchmark::Counter(kDataBytes * double(state.iterations()), benchmark::Counter::kIsRate);
-  port.Close();
+  acking.port.Close();
   LinkResetGlobals();
 }
 BENCHMARK(BM_ProtocolFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "acking_port.h"
 #include "link/link_hooks.h"
 #include "link/link_session.h"
 #include "link/link_timeouts.h"
@@ -17,15 +18,6 @@ namespace {
 
 constexpr size_t kMiB = 1 << 20;
 constexpr int64_t kPackets = kMiB / kLinkDataPiece;
-
-void FastTimeouts() {
-  LinkResetGlobals();
-  LinkTimeouts t;
-  t.portOpenPause = 0;
-  t.connectedPause = 0;
-  t.readerIdlePause = 1;
-  LinkCurrentTimeouts() = t;
-}
 
 struct Connected {
   Connected() {
@@ -78,27 +70,13 @@ BENCHMARK(BM_SessionReceives1MiB)->Unit(benchmark::kMillisecond)->Iterations(3)-
 // The bare round trip: a data packet of 512 bytes out, a lone ACK back, through the port.
 void BM_PortRoundTrip(benchmark::State& state) {
   FastTimeouts();
-  auto device = std::make_shared<InProcessUsbDevice>();
-  device->SetReadWaitMs(1);
-  std::weak_ptr<InProcessUsbDevice> weak = device;
-  device->SetOnHostWrite([weak](std::span<const uint8_t>) {
-    static const uint8_t ack[3] = {0x06, '0', '0'};
-    if (auto d = weak.lock()) d->SendToHost(ack);
-  });
-  InProcessUsbBackend none;
-  UsbPort port(device->OpenHost(), &none, "bench");
-  if (!port.Open()) state.SkipWithError("no port");
-  LinkFramedPacket packet = LinkFramedPacket::DataPacket(0);
-  packet.AppendEscapedArray(std::vector<uint8_t>(kLinkDataPiece, 0x41));
-  packet.Finalize();
-  uint8_t reply[3];
-  for (auto _ : state) {
-    port.Write(packet.Data(), packet.Size());
-    if (!port.Read(reply, 3, 1000)) state.SkipWithError("no ACK");
-  }
+  AckingPort acking;
+  if (!acking.open) state.SkipWithError("no port");
+  for (auto _ : state)
+    if (!acking.RoundTrip()) state.SkipWithError("no ACK");
   state.counters["us_per_packet"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  port.Close();
+  acking.port.Close();
   LinkResetGlobals();
 }
 BENCHMARK(BM_PortRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
