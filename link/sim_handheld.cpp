@@ -65,6 +65,7 @@
 #include <utility>
 
 #include "link/link_session.h"
+#include "platform/wake_event.h"
 
 namespace {
 
@@ -158,14 +159,23 @@ std::vector<std::string> SimImageMemory::ApplicationMenu() const {
 
 struct SimulatedHandheld::Inbox {
   void Push(std::span<const uint8_t> bytes) {
-    std::lock_guard<std::mutex> guard(mutex);
-    queue.insert(queue.end(), bytes.begin(), bytes.end());
-    changed.notify_all();
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      queue.insert(queue.end(), bytes.begin(), bytes.end());
+    }
+    arrived.Set();
   }
   // Waits up to ms until n bytes are queued or the handheld stops; whether n bytes are there.
   bool WaitFor(size_t n, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop || queue.size() >= n; });
+    while (!stop && queue.size() < n) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      lock.unlock();
+      arrived.Wait(int(left.count()));
+      lock.lock();
+    }
     return !stop && queue.size() >= n;
   }
   std::vector<uint8_t> Take(size_t n) {
@@ -181,9 +191,21 @@ struct SimulatedHandheld::Inbox {
     return std::vector<uint8_t>(queue.begin(), queue.begin() + std::ptrdiff_t(n));
   }
   void Stop() {
-    std::lock_guard<std::mutex> guard(mutex);
-    stop = true;
-    changed.notify_all();
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      stop = true;
+    }
+    arrived.Set();
+  }
+  // Sleeps ms unless the handheld stops meanwhile; whether it is still running.
+  bool SleepUnlessStopped(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (Stopped()) return false;
+      if (left.count() <= 0) return true;
+      arrived.Wait(int(left.count()));
+    }
   }
   bool Stopped() {
     std::lock_guard<std::mutex> guard(mutex);
@@ -191,7 +213,7 @@ struct SimulatedHandheld::Inbox {
   }
 
   std::mutex mutex;
-  std::condition_variable changed;
+  WakeEvent arrived;  // only the handheld's own thread waits
   std::deque<uint8_t> queue;
   bool stop = false;
 };
@@ -622,8 +644,7 @@ void SimulatedHandheld::Act(uint16_t command, const LinkFramedPacket& packet) {
 
 bool SimulatedHandheld::Pause(int ms) {
   if (ms <= 0) return true;
-  std::unique_lock<std::mutex> lock(inbox_->mutex);
-  return !inbox_->changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return inbox_->stop; });
+  return inbox_->SleepUnlessStopped(ms);
 }
 
 void SimulatedHandheld::Perform(const Action& action) {

@@ -43,10 +43,13 @@ void InProcessUsbDevice::HostClosed() {
 
 void InProcessUsbDevice::SendToHost(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
-  std::lock_guard<std::mutex> guard(mutex_);
-  if (unplugged_) return;
-  toHost_.emplace_back(bytes.begin(), bytes.end());
-  changed_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (unplugged_) return;
+    toHost_.emplace_back(bytes.begin(), bytes.end());
+  }
+  // Woken after the unlock, the reader does not block again at once on the mutex.
+  toHostArrived_.Set();
 }
 
 std::vector<std::vector<uint8_t>> InProcessUsbDevice::TakeWrites() {
@@ -94,6 +97,7 @@ void InProcessUsbDevice::Unplug() {
   unplugged_ = true;
   toHost_.clear();
   changed_.notify_all();
+  toHostArrived_.Set();
 }
 
 bool InProcessUsbDevice::Unplugged() const {
@@ -114,9 +118,18 @@ UsbIoStatus InProcessUsbDevice::HostRead(uint8_t* buffer, size_t n, size_t* coun
     --pendingReads_;
     return UsbIoStatus::kPending;
   }
-  changed_.wait_for(lock, std::chrono::milliseconds(readWaitMs_),
-                    [&] { return unplugged_ || !toHost_.empty(); });
-  if (unplugged_) return UsbIoStatus::kGone;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(readWaitMs_);
+  while (!unplugged_ && toHost_.empty()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    lock.unlock();
+    toHostArrived_.Wait(int(left.count()));
+    lock.lock();
+  }
+  if (unplugged_) {
+    toHostArrived_.Set();  // passed on, so that every host read sleeping here learns it
+    return UsbIoStatus::kGone;
+  }
   if (toHost_.empty() || n == 0) return UsbIoStatus::kOk;
   std::vector<uint8_t>& piece = toHost_.front();
   size_t take = std::min({n, piece.size(), kUsbReadBlock});

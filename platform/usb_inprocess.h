@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/usb_device_io.h"
+#include "platform/wake_event.h"
 
 // Create with std::make_shared. Every member may be called from any thread.
 class InProcessUsbDevice : public std::enable_shared_from_this<InProcessUsbDevice> {
@@ -58,7 +59,9 @@ class InProcessUsbDevice : public std::enable_shared_from_this<InProcessUsbDevic
   void HostClosed();
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // writes, stalls, host handles: the script's waits
+  // Host reads wait on their own: a write toward the device must not wake the host's reader.
+  WakeEvent toHostArrived_;
   std::deque<std::vector<uint8_t>> toHost_;
   std::vector<std::vector<uint8_t>> written_;
   size_t writtenBytes_ = 0;
