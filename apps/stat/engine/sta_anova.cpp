@@ -43,88 +43,75 @@ uint16_t CheckRealList(const StatListRef& list) {
   return StaCheckLists(&list, 1, false, true);
 }
 
-uint16_t ReadReal(const StatListRef& list, uint32_t index, DecimalNumber* out) {
-  return StaReadListReal(list.folder, list.name, index, out);
+// A list of n reals in place; valid until the kernel next makes or deletes a variable.
+DecimalNumber* Array(const char* folder, const char* name, uint32_t n) {
+  uint32_t count = 0;
+  DecimalNumber* data = StaRealArray(folder, name, &count);
+  return data != nullptr && count >= n ? data : nullptr;
 }
 
-uint16_t ReadWork(const char* name, uint32_t index, DecimalNumber* out) {
-  return StaReadListReal(kStaWorkFolder, name, index, out);
-}
+// The grouping of the one-way analysis: the observations, and the work lists of the levels in
+// order of first appearance, their sums (then means) and counts.
+struct Groups {
+  const DecimalNumber* x;
+  const DecimalNumber* y;
+  DecimalNumber* levels;
+  DecimalNumber* sums;
+  DecimalNumber* counts;
+  uint32_t k = 0;
 
-uint16_t WriteWork(const char* name, uint32_t index, const DecimalNumber& value) {
-  return StaWriteListReal(kStaWorkFolder, name, index, value);
-}
-
-// The level of value among the first k entries of "sta_cam1", k when none is equal.
-uint16_t FindLevel(const DecimalNumber& value, uint32_t k, uint32_t* level) {
-  for (*level = 0; *level < k; ++*level) {
-    const DecimalNumber* entry = StaLocateListReal(kStaWorkFolder, kLevels, *level);
-    if (entry == nullptr) return kStaInsufficientMemory;
-    if (Equal(*entry, value)) return 0;
+  // The level of value, k when no level is equal.
+  uint32_t Find(const DecimalNumber& value) const {
+    uint32_t level = 0;
+    while (level < k && !Equal(levels[level], value)) ++level;
+    return level;
   }
-  return 0;
-}
+};
 
 // Steps of the one-way analysis that use the work lists: K, SSA and SSE.
 uint16_t GroupAndSum(const StatOneWayAnovaParams* r, uint32_t n, uint32_t* levels, DecimalNumber* ssA,
                      DecimalNumber* ssE) {
-  DecimalNumber x, y;
-  if (uint16_t code = ReadReal(r->factor, 0, &x)) return code;
-  if (uint16_t code = ReadReal(r->dependent, 0, &y)) return code;
+  Groups g{Array(r->factor.folder, r->factor.name, n), Array(r->dependent.folder, r->dependent.name, n),
+           Array(kStaWorkFolder, kLevels, n), Array(kStaWorkFolder, kSums, n), Array(kStaWorkFolder, kCounts, n)};
+  if (!g.x || !g.y || !g.levels || !g.sums || !g.counts) return kStaInsufficientMemory;
   const DecimalNumber one = StaDigit(1);
-  if (WriteWork(kLevels, 0, x) || WriteWork(kSums, 0, y) || WriteWork(kCounts, 0, one)) return kStaInsufficientMemory;
-  DecimalNumber total = y;
-  uint32_t k = 1;
+  g.levels[0] = g.x[0];
+  g.sums[0] = g.y[0];
+  g.counts[0] = one;
+  g.k = 1;
+  DecimalNumber total = g.y[0];
   for (uint32_t m = 1; m < n; ++m) {
-    if (uint16_t code = ReadReal(r->factor, m, &x)) return code;
-    if (uint16_t code = ReadReal(r->dependent, m, &y)) return code;
-    uint32_t level = 0;
-    if (uint16_t code = FindLevel(x, k, &level)) return code;
-    if (level == k) {
-      if (WriteWork(kLevels, k, x) || WriteWork(kSums, k, kZero) || WriteWork(kCounts, k, kZero)) {
-        return kStaInsufficientMemory;
-      }
-      ++k;
+    const uint32_t level = g.Find(g.x[m]);
+    if (level == g.k) {
+      g.levels[level] = g.x[m];
+      g.sums[level] = kZero;
+      g.counts[level] = kZero;
+      ++g.k;
     }
-    DecimalNumber* sum = StaLocateListReal(kStaWorkFolder, kSums, level);
-    DecimalNumber* count = StaLocateListReal(kStaWorkFolder, kCounts, level);
-    if (sum == nullptr || count == nullptr) return kStaInsufficientMemory;
-    *sum = *sum + y;
-    if (uint16_t code = BcdGetError(sum)) return code;
-    *count = *count + one;
-    total = total + y;
+    g.sums[level] = g.sums[level] + g.y[m];
+    if (uint16_t code = BcdGetError(&g.sums[level])) return code;
+    g.counts[level] = g.counts[level] + one;
+    total = total + g.y[m];
     if (uint16_t code = BcdGetError(&total)) return code;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   const DecimalNumber grandMean = total / StaFromInt(static_cast<int32_t>(n));
-  for (uint32_t level = 0; level < k; ++level) {
-    DecimalNumber* sum = StaLocateListReal(kStaWorkFolder, kSums, level);
-    const DecimalNumber* count = StaLocateListReal(kStaWorkFolder, kCounts, level);
-    if (sum == nullptr || count == nullptr) return kStaInsufficientMemory;
-    *sum = *sum / *count;
+  for (uint32_t level = 0; level < g.k; ++level) {
+    g.sums[level] = g.sums[level] / g.counts[level];
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   *ssE = kZero;
   for (uint32_t m = 0; m < n; ++m) {
-    if (uint16_t code = ReadReal(r->factor, m, &x)) return code;
-    if (uint16_t code = ReadReal(r->dependent, m, &y)) return code;
-    uint32_t level = 0;
-    if (uint16_t code = FindLevel(x, k, &level)) return code;
-    DecimalNumber mean;
-    if (uint16_t code = ReadWork(kSums, level, &mean)) return code;
-    const DecimalNumber d = y - mean;
+    const DecimalNumber d = g.y[m] - g.sums[g.Find(g.x[m])];
     *ssE = *ssE + d * d;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
-  *levels = k;
-  if (n <= k) return kStaCalculation;
+  *levels = g.k;
+  if (n <= g.k) return kStaCalculation;
   *ssA = kZero;
-  for (uint32_t level = 0; level < k; ++level) {
-    DecimalNumber mean, count;
-    if (uint16_t code = ReadWork(kSums, level, &mean)) return code;
-    if (uint16_t code = ReadWork(kCounts, level, &count)) return code;
-    const DecimalNumber d = mean - grandMean;
-    *ssA = *ssA + count * (d * d);
+  for (uint32_t level = 0; level < g.k; ++level) {
+    const DecimalNumber d = g.sums[level] - grandMean;
+    *ssA = *ssA + g.counts[level] * (d * d);
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   return 0;
@@ -216,6 +203,11 @@ uint16_t StaSortIndexByList(const StatListRef& list, uint16_t* index) {
   if (McsGetListLength(list.folder, list.name, &n) != kMcsOk) return kStaInsufficientMemory;
   if (n < 2) return 0;
   if (n > kSortLimit) return kStaInvalidDimension;
+  const DecimalNumber* values = Array(list.folder, list.name, n);
+  if (values == nullptr) return kStaInsufficientMemory;
+  for (uint32_t k = 0; k < n; ++k) {
+    if (index[k] >= n) return kStaInsufficientMemory;
+  }
   std::array<uint16_t, kSortLimit> merged;
   for (uint32_t width = 1; width < n; width *= 2) {
     for (uint32_t low = 0; low < n; low += 2 * width) {
@@ -223,9 +215,7 @@ uint16_t StaSortIndexByList(const StatListRef& list, uint16_t* index) {
       const uint32_t high = std::min(low + 2 * width, n);
       uint32_t left = low, right = middle, out = low;
       while (left < middle && right < high) {
-        DecimalNumber a, b;
-        if (ReadReal(list, index[left], &a) || ReadReal(list, index[right], &b)) return kStaInsufficientMemory;
-        merged[out++] = LessEqual(a, b) ? index[left++] : index[right++];
+        merged[out++] = LessEqual(values[index[left]], values[index[right]]) ? index[left++] : index[right++];
       }
       while (left < middle) merged[out++] = index[left++];
       while (right < high) merged[out++] = index[right++];
@@ -256,14 +246,12 @@ namespace {
 // the next level. levelOf receives the level of each rank; values the distinct values.
 uint16_t NumberLevels(const StatListRef& list, const uint16_t* index, uint32_t n, std::vector<uint16_t>* levelOf,
                       std::vector<DecimalNumber>* values) {
+  const DecimalNumber* x = Array(list.folder, list.name, n);
+  if (x == nullptr) return kStaInsufficientMemory;
   levelOf->assign(n, 0);
   values->clear();
-  DecimalNumber previous;
   for (uint32_t r = 0; r < n; ++r) {
-    DecimalNumber x;
-    if (uint16_t code = ReadReal(list, index[r], &x)) return code;
-    if (r == 0 || Greater(x, previous)) values->push_back(x);
-    previous = x;
+    if (r == 0 || Greater(x[index[r]], x[index[r - 1]])) values->push_back(x[index[r]]);
     (*levelOf)[r] = static_cast<uint16_t>(values->size());
     if (uint16_t code = StaPollInterrupt()) return code;
   }
@@ -271,10 +259,11 @@ uint16_t NumberLevels(const StatListRef& list, const uint16_t* index, uint32_t n
 }
 
 uint16_t FillValues(const char* name, const std::vector<DecimalNumber>& values) {
-  if (uint16_t code = StaCreateWorkList(name, static_cast<uint32_t>(values.size()))) return code;
-  for (uint32_t k = 0; k < values.size(); ++k) {
-    if (uint16_t code = WriteWork(name, k, values[k])) return code;
-  }
+  const uint32_t n = static_cast<uint32_t>(values.size());
+  if (uint16_t code = StaCreateWorkList(name, n)) return code;
+  DecimalNumber* out = Array(kStaWorkFolder, name, n);
+  if (out == nullptr) return kStaInsufficientMemory;
+  std::copy(values.begin(), values.end(), out);
   return 0;
 }
 
@@ -299,18 +288,25 @@ uint16_t NumberBothFactors(const StatTwoWayAnovaParams* r, const char* const nam
   std::vector<DecimalNumber> values;
   if (uint16_t code = NumberLevels(bList, index.data(), n, &levelOf, &values)) return code;
   const uint32_t b = static_cast<uint32_t>(values.size());
-  for (uint32_t k = 0; k < n; ++k) {
-    if (uint16_t code = WriteWork(names[2], index[k], StaFromInt(levelOf[k]))) return code;
-    if (uint16_t code = StaPollInterrupt()) return code;
+  {
+    DecimalNumber* byPosition = Array(kStaWorkFolder, names[2], n);
+    if (byPosition == nullptr) return kStaInsufficientMemory;
+    for (uint32_t k = 0; k < n; ++k) {
+      byPosition[index[k]] = StaFromInt(levelOf[k]);
+      if (uint16_t code = StaPollInterrupt()) return code;
+    }
   }
   if (uint16_t code = FillValues(names[1], values)) return code;
 
   if (uint16_t code = StaSortIndexByList(aList, index.data())) return code;
+  DecimalNumber* levels = Array(kStaWorkFolder, names[2], n);
+  DecimalNumber* bLevels = Array(kStaWorkFolder, names[3], n);
+  DecimalNumber* response = Array(kStaWorkFolder, names[4], n);
+  const DecimalNumber* y = Array(r->dependent.folder, r->dependent.name, n);
+  if (!levels || !bLevels || !response || !y) return kStaInsufficientMemory;
   for (uint32_t k = 0; k < n; ++k) {
-    DecimalNumber bLevel, y;
-    if (uint16_t code = ReadWork(names[2], index[k], &bLevel)) return code;
-    if (uint16_t code = ReadReal(r->dependent, index[k], &y)) return code;
-    if (WriteWork(names[3], k, bLevel) || WriteWork(names[4], k, y)) return kStaInsufficientMemory;
+    bLevels[k] = levels[index[k]];
+    response[k] = y[index[k]];
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   if (uint16_t code = NumberLevels(aList, index.data(), n, &levelOf, &values)) return code;
@@ -318,11 +314,9 @@ uint16_t NumberBothFactors(const StatTwoWayAnovaParams* r, const char* const nam
   uint32_t cells = 0;
   int16_t previousA = 0, previousB = 0;
   for (uint32_t k = 0; k < n; ++k) {
-    if (uint16_t code = WriteWork(names[2], k, StaFromInt(levelOf[k]))) return code;
-    DecimalNumber bLevel;
+    levels[k] = StaFromInt(levelOf[k]);
     int16_t level = 0;
-    if (uint16_t code = ReadWork(names[3], k, &bLevel)) return code;
-    if (uint16_t code = BcdToShort(&bLevel, &level)) return code;
+    if (uint16_t code = BcdToShort(&bLevels[k], &level)) return code;
     if (static_cast<int16_t>(levelOf[k]) != previousA || level != previousB) ++cells;
     previousA = static_cast<int16_t>(levelOf[k]);
     previousB = level;
@@ -339,18 +333,17 @@ struct Design {
 // Writes, for every observation, the design-row entries first to first + count - 1 into the
 // matrix columns from column on (from 1).
 uint16_t Fill(const Design& d, std::vector<int16_t>& row, uint32_t column, uint32_t first, uint32_t count) {
+  const DecimalNumber* aLevels = Array(kStaWorkFolder, kALevels, d.n);
+  const DecimalNumber* bLevels = Array(kStaWorkFolder, kBLevels, d.n);
+  DecimalNumber* design = Array(kStaWorkFolder, kDesign, d.n * d.a * d.b);
+  if (!aLevels || !bLevels || !design) return kStaInsufficientMemory;
   for (uint32_t r = 0; r < d.n; ++r) {
-    DecimalNumber aLevel, bLevel;
-    if (ReadWork(kALevels, r, &aLevel) || ReadWork(kBLevels, r, &bLevel)) return kStaInsufficientMemory;
     int16_t i = 0, j = 0;
-    if (uint16_t code = BcdToShort(&aLevel, &i)) return code;
-    if (uint16_t code = BcdToShort(&bLevel, &j)) return code;
+    if (uint16_t code = BcdToShort(&aLevels[r], &i)) return code;
+    if (uint16_t code = BcdToShort(&bLevels[r], &j)) return code;
     StaAnovaDesignRow(i, j, static_cast<int>(d.a), static_cast<int>(d.b), row.data());
-    for (uint32_t k = 0; k < count; ++k) {
-      DecimalNumber* x = StaLocateMatrixReal(kStaWorkFolder, kDesign, r, column - 1 + k);
-      if (x == nullptr) return kStaInsufficientMemory;
-      BcdFromShort(row[first + k], x);
-    }
+    DecimalNumber* out = design + r * d.a * d.b + (column - 1);
+    for (uint32_t k = 0; k < count; ++k) BcdFromShort(row[first + k], &out[k]);
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   return 0;

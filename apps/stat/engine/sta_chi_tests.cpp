@@ -128,23 +128,70 @@ uint16_t GoodnessOfFit(StatChiGOFParams* r, uint32_t n) {
   return 0;
 }
 
+// The cells of the table and of the work matrix. When every count is a real stored one after
+// another both are read in place; otherwise element by element through the store, since the
+// evaluation of a stored expression may move main memory.
+struct Cells {
+  const StatListRef& table;
+  uint32_t columns;
+  DecimalNumber* counts = nullptr;
+  DecimalNumber* work = nullptr;
+
+  Cells(const StatListRef& m, uint32_t c) : table(m), columns(c) {
+    counts = StaRealArray(m.folder, m.name);
+    if (counts != nullptr) work = StaRealArray(kStaWorkFolder, kExpectedWork);
+    if (work == nullptr) counts = nullptr;
+  }
+  uint16_t Count(uint32_t i, uint32_t j, DecimalNumber* out) const {
+    if (counts == nullptr) return MatrixValue(table, i, j, out);
+    *out = counts[i * columns + j];
+    return 0;
+  }
+  uint16_t ReadWork(uint32_t i, uint32_t j, DecimalNumber* out) const {
+    if (work == nullptr) return StaReadMatrixReal(kStaWorkFolder, kExpectedWork, i, j, out);
+    *out = work[i * columns + j];
+    return 0;
+  }
+  uint16_t WriteWork(uint32_t i, uint32_t j, const DecimalNumber& value) const {
+    if (work == nullptr) return StaWriteMatrixReal(kStaWorkFolder, kExpectedWork, i, j, value);
+    work[i * columns + j] = value;
+    return 0;
+  }
+  // The expected counts over the table.
+  uint16_t CopyBack(uint32_t rows) const {
+    for (uint32_t i = 0; i < rows; ++i) {
+      for (uint32_t j = 0; j < columns; ++j) {
+        DecimalNumber expected;
+        if (uint16_t code = ReadWork(i, j, &expected)) return code;
+        if (counts != nullptr) {
+          counts[i * columns + j] = expected;
+        } else if (uint16_t code = WriteMatrixElement(table, i, j, expected)) {
+          return code;
+        }
+        if (uint16_t code = StaPollInterrupt()) return code;
+      }
+    }
+    return 0;
+  }
+};
+
 // The expected counts of a table of r > 1 rows into the work matrix, with chi2; the row totals
 // wait in the work matrix's last column until the last column's counts replace them.
-uint16_t TwoWay(StatChiTestParams* record, uint32_t rows, uint32_t columns, DecimalNumber* chiSquare) {
-  const StatListRef& m = record->matrix;
+uint16_t TwoWay(const Cells& cells, uint32_t rows, DecimalNumber* chiSquare) {
+  const uint32_t columns = cells.columns;
   DecimalNumber total = kZero;
   for (uint32_t i = 0; i < rows; ++i) {
     DecimalNumber t = kZero;
     for (uint32_t j = 0; j < columns; ++j) {
       DecimalNumber v;
-      if (uint16_t code = MatrixValue(m, i, j, &v)) return code;
+      if (uint16_t code = cells.Count(i, j, &v)) return code;
       if (uint16_t code = StaCheckNonNegInteger(v)) return code;
       t = t + v;
       if (uint16_t code = BcdGetError(&t)) return code;
       if (uint16_t code = StaPollInterrupt()) return code;
     }
     if (IsZero(t)) return kStaCalculation;
-    if (uint16_t code = StaWriteMatrixReal(kStaWorkFolder, kExpectedWork, i, columns - 1, t)) return code;
+    if (uint16_t code = cells.WriteWork(i, columns - 1, t)) return code;
     total = total + t;
   }
   static const DecimalNumber kScale = StaConstant("1E50");
@@ -154,7 +201,7 @@ uint16_t TwoWay(StatChiTestParams* record, uint32_t rows, uint32_t columns, Deci
     DecimalNumber u = kZero;
     for (uint32_t l = 0; l < rows; ++l) {
       DecimalNumber v;
-      if (uint16_t code = MatrixValue(m, l, j, &v)) return code;
+      if (uint16_t code = cells.Count(l, j, &v)) return code;
       u = u + v;
       if (uint16_t code = StaPollInterrupt()) return code;
     }
@@ -162,12 +209,12 @@ uint16_t TwoWay(StatChiTestParams* record, uint32_t rows, uint32_t columns, Deci
     if (IsZero(u)) return kStaCalculation;
     for (uint32_t l = 0; l < rows; ++l) {
       DecimalNumber t;
-      if (uint16_t code = StaReadMatrixReal(kStaWorkFolder, kExpectedWork, l, columns - 1, &t)) return code;
+      if (uint16_t code = cells.ReadWork(l, columns - 1, &t)) return code;
       const DecimalNumber expected =
           Less(u, largest / t) ? u * t / total : t / kScale * (u / kScale) / total * kScale * kScale;
-      if (uint16_t code = StaWriteMatrixReal(kStaWorkFolder, kExpectedWork, l, j, expected)) return code;
+      if (uint16_t code = cells.WriteWork(l, j, expected)) return code;
       DecimalNumber o;
-      if (uint16_t code = MatrixValue(m, l, j, &o)) return code;
+      if (uint16_t code = cells.Count(l, j, &o)) return code;
       // o / s - s with s = sqrt(E) is (o - E) / s without squaring a large count; a count equal
       // to its expectation adds exactly nothing, whatever the root's rounding.
       if (!Equal(o, expected)) {
@@ -233,18 +280,12 @@ uint16_t StaChiTest(uint32_t, StatChiTestParams* r) {
   if (uint16_t code = StaCreateWorkMatrix(kExpectedWork, rows, columns)) return code;
   if (rows == 1) return StaChiTestOneRow(r, columns);
 
+  const Cells cells(m, columns);
   DecimalNumber chiSquare;
-  if (uint16_t code = TwoWay(r, rows, columns, &chiSquare)) return code;
+  if (uint16_t code = TwoWay(cells, rows, &chiSquare)) return code;
   const DecimalNumber df = StaFromInt(static_cast<int32_t>((rows - 1) * (columns - 1)));
   if (uint16_t code = TableProbability(chiSquare, df, &r->p)) return code;
-  for (uint32_t i = 0; i < rows; ++i) {
-    for (uint32_t j = 0; j < columns; ++j) {
-      DecimalNumber expected;
-      if (uint16_t code = StaReadMatrixReal(kStaWorkFolder, kExpectedWork, i, j, &expected)) return code;
-      if (uint16_t code = WriteMatrixElement(m, i, j, expected)) return code;
-      if (uint16_t code = StaPollInterrupt()) return code;
-    }
-  }
+  if (uint16_t code = cells.CopyBack(rows)) return code;
   McsDeleteVariable(kStaWorkFolder, kExpectedWork);
   if (uint16_t code = FinishStatistic(chiSquare, df, &r->chiSquare, &r->df)) return code;
   if (LessEqual(r->chiSquare, kZero)) r->p = StaDigit(1);

@@ -44,6 +44,16 @@ DecimalNumber* StaLocateMatrixReal(const char* folder, const char* name, uint32_
   return AsReal(error, size, address, type);
 }
 
+DecimalNumber* StaRealArray(const char* folder, const char* name, uint32_t* count) {
+  uint32_t n = 0;
+  uint8_t* area = nullptr;
+  if (McsGetUniformElements(folder, name, sizeof(DecimalNumber), kRealType, &n, &area) != kMcsOk) return nullptr;
+  if (count != nullptr) *count = n;
+  // An empty list has no area; its array is still no failure.
+  static DecimalNumber none;
+  return n == 0 ? &none : reinterpret_cast<DecimalNumber*>(area);
+}
+
 uint16_t StaReadListReal(const char* folder, const char* name, uint32_t index, DecimalNumber* out) {
   const DecimalNumber* x = StaLocateListReal(folder, name, index);
   if (x == nullptr) return kStaInsufficientMemory;

@@ -32,6 +32,11 @@ class StaWorkScope {
 DecimalNumber* StaLocateListReal(const char* folder, const char* name, uint32_t index);
 DecimalNumber* StaLocateMatrixReal(const char* folder, const char* name, uint32_t row, uint32_t column);
 
+// All elements of a list or matrix (row by row) as one array in place, when every element is
+// a 12-byte real stored one after another (as the lists of reals the engine makes are); null
+// otherwise. count (optional) receives the element count. Valid until main memory next changes.
+DecimalNumber* StaRealArray(const char* folder, const char* name, uint32_t* count = nullptr);
+
 // Reads and writes through the location; 4 when the element cannot be located.
 uint16_t StaReadListReal(const char* folder, const char* name, uint32_t index, DecimalNumber* out);
 uint16_t StaWriteListReal(const char* folder, const char* name, uint32_t index, const DecimalNumber& value);
