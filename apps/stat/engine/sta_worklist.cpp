@@ -27,13 +27,34 @@ uint16_t Square(DecimalNumber* x, const DecimalNumber*) {
   return BcdMultiply(x, &copy);
 }
 
+// The first n elements of a list of reals in place, or null.
+DecimalNumber* Reals(const StatListRef& list, uint32_t n) {
+  uint32_t count = 0;
+  DecimalNumber* data = StaRealArray(list.folder, list.name, &count);
+  return data != nullptr && count >= n ? data : nullptr;
+}
+
 uint16_t ElementWise(uint32_t n, const StatListRef& a, const StatListRef* b, const StatListRef& c, Binary op) {
+  // Lists of reals one after another are read and written in place; others element by element.
+  DecimalNumber* xa = Reals(a, n);
+  DecimalNumber* xb = b != nullptr ? Reals(*b, n) : xa;
+  DecimalNumber* xc = Reals(c, n);
+  const bool inPlace = xa != nullptr && xb != nullptr && xc != nullptr;
   for (uint32_t i = 0; i < n; ++i) {
     DecimalNumber x, y;
-    if (StaReadListReal(a.folder, a.name, i, &x)) return kStaInsufficientMemory;
-    if (b != nullptr && StaReadListReal(b->folder, b->name, i, &y)) return kStaInsufficientMemory;
+    if (inPlace) {
+      x = xa[i];
+      y = xb[i];
+    } else if (StaReadListReal(a.folder, a.name, i, &x) ||
+               (b != nullptr && StaReadListReal(b->folder, b->name, i, &y))) {
+      return kStaInsufficientMemory;
+    }
     if (uint16_t code = op(&x, &y)) return code;
-    if (StaWriteListReal(c.folder, c.name, i, x)) return kStaInsufficientMemory;
+    if (inPlace) {
+      xc[i] = x;
+    } else if (StaWriteListReal(c.folder, c.name, i, x)) {
+      return kStaInsufficientMemory;
+    }
     if (uint16_t code = StaPollInterrupt()) return code;
   }
   return 0;
@@ -44,11 +65,11 @@ uint16_t Total(const char* folder, const char* name, DecimalNumber* out, uint32_
   SysBeginBusy();
   const StatListRef list{folder, name};
   if (uint16_t code = StaCheckLists(&list, 1, false, true, count)) return BcdSetError(code, out);
+  const DecimalNumber* values = Reals(list, *count);
+  if (values == nullptr) return BcdSetError(kStaInsufficientMemory, out);
   *out = kZero;
   for (uint32_t i = 0; i < *count; ++i) {
-    DecimalNumber x;
-    if (StaReadListReal(folder, name, i, &x)) return BcdSetError(kStaInsufficientMemory, out);
-    BcdAdd(out, &x);
+    BcdAdd(out, &values[i]);
     if (uint16_t code = StaPollInterrupt()) return BcdSetError(code, out);
   }
   return BcdGetError(out);
