@@ -98,8 +98,7 @@ DecimalNumber Neg(DecimalNumber a) {
   return a;
 }
 DecimalNumber RoundSig(DecimalNumber a, int digits, uint16_t* code) {
-  // The decimal layer's rounding keeps one digit fewer than it is passed.
-  const uint16_t c = BcdRoundSignificant(&a, static_cast<uint16_t>(digits + 1));
+  const uint16_t c = BcdRoundSignificant(&a, static_cast<uint16_t>(digits));
   if (code) *code = c;
   return a;
 }

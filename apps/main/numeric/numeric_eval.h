@@ -64,7 +64,8 @@ DecimalNumber Mul(DecimalNumber a, const DecimalNumber& b);
 DecimalNumber Div(DecimalNumber a, const DecimalNumber& b);
 DecimalNumber Abs(DecimalNumber a);
 DecimalNumber Neg(DecimalNumber a);
-// a to digits (1 to 14) significant digits.
+// BcdRoundSignificant on a copy: the counts the solvers pass are the decimal
+// layer's, which keeps one significant digit fewer than it is passed.
 DecimalNumber RoundSig(DecimalNumber a, int digits, uint16_t* code = nullptr);
 // The comparison answer (4, 2, 1, 240) on copies.
 uint16_t Cmp(const DecimalNumber& a, const DecimalNumber& b);
