@@ -2,7 +2,7 @@
 #include "app/startup/startup.h"
 
 #include "apps/graph/graph_app_data.h"
-#include "apps/main/numeric/decimal_fraction.h"
+#include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "cas/core/stored_expr.h"
@@ -19,6 +19,6 @@ void InstallHandheldSoftware() {
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     NumericInstallAppDataHooks();
-    NumericInstallFractionApproximator();
+    NumericInstallEngineServices();
     PrgInstallTextServices();
 }
