@@ -439,10 +439,25 @@ void UiEditBox::InsertChar(uint16_t code) {
     --at;
   }
   text.insert(static_cast<size_t>(at), piece);
+  const int line = cursor_.line;
+  const int lineStart = LineStart(line);
+  const int nextStart = line + 1 < LineCount() ? LineStart(line + 1) : -1;
   const int topBefore = TopLine();
   StoreText(text);
   SetCursorByOffset(std::min(at + static_cast<int>(piece.size()), TextLength()));
-  if (!ScrollDownIfNeeded() && TopLine() == topBefore) RedrawAll();
+  if (ScrollDownIfNeeded() || TopLine() != topBefore) return;
+  // Only the cursor line changed when it starts where it did and the next
+  // line moved by the inserted bytes alone.
+  const bool sameLine = cursor_.line == line && LineStart(line) == lineStart &&
+                        (nextStart < 0 ? line + 1 >= LineCount()
+                                       : line + 1 < LineCount() &&
+                                             LineStart(line + 1) == nextStart + static_cast<int>(piece.size()));
+  if (sameLine && code != 13) {
+    RedrawLine(line);
+    UpdateCaret();
+  } else {
+    RedrawAll();
+  }
 }
 
 void UiEditBox::DeleteChar(bool backward) {
@@ -456,23 +471,33 @@ void UiEditBox::DeleteChar(bool backward) {
   const int offset = std::min(CursorOffset(), static_cast<int>(text.size()));
   int at = offset;
   if (backward) {
+    if (offset == 0) return;
     int i = 0;
     at = 0;
     while (i < offset) {
       at = i;
       i += IsLead(static_cast<uint8_t>(text[static_cast<size_t>(i)])) && i + 1 < static_cast<int>(text.size()) ? 2 : 1;
     }
-    if (offset == 0) return;
   }
   const int size = static_cast<int>(text.size());
   const bool trailingLead = at == size - 1 && IsLead(static_cast<uint8_t>(text[static_cast<size_t>(at)]));
+  const int oldLine = cursor_.line;
+  const int topBefore = TopLine();
   if (at < size && !trailingLead) {
     const int bytes = IsLead(static_cast<uint8_t>(text[static_cast<size_t>(at)])) && at + 1 < size ? 2 : 1;
     text.erase(static_cast<size_t>(at), static_cast<size_t>(bytes));
     StoreText(text);
   }
   SetCursorByOffset(at);
-  RedrawAll();
+  // With the view where it was and nothing after the cursor line, only the
+  // old and the new cursor line can have changed.
+  if (TopLine() == topBefore && cursor_.line + 1 >= LineCount()) {
+    RedrawLine(oldLine);
+    if (cursor_.line != oldLine) RedrawLine(cursor_.line);
+    UpdateCaret();
+  } else {
+    RedrawAll();
+  }
 }
 
 void UiEditBox::ReplaceSelection(uint16_t code) {
@@ -650,6 +675,9 @@ void UiEditBox::RedrawLine(int line) {
   BeginClip();
   clipRect.right = UiClamp16(std::min<int>(clipRect.right + 2, clientRect.right));
   s->BeginDraw(this);
+  // A line that no longer exists is only cleared.
+  s->Rectangle(this, UiRect::Of(clientRect.left + 2, y, clientRect.right - 2, y + lh - 1),
+               Brush{colours[0], colours[0], Brush::kFill}, 1, kUiReplace);
   DrawLine(line, UiPoint{UiClamp16(clientRect.left + 2 - HPosition()), UiClamp16(y)}, true);
   s->EndDraw();
   EndClip();

@@ -288,6 +288,29 @@ TEST_F(EditBoxTest, TheSelectionIsDrawnInvertedOnTheScreen) {
   EXPECT_EQ(Picture(s, left), leftBefore) << "the unselected part stays as it was";
 }
 
+TEST_F(EditBoxTest, PartialRedrawsLeaveWhatAWholeRedrawShows) {
+  UiEditBox* b = Box("first\rsecond");
+  Focus(b);
+  UiScreen& s = *UiGetScreen();
+  auto shown = [&] {
+    UiCaretAcquire()->Hide();
+    return Picture(s, b->clientRect);
+  };
+  auto whole = [&] {
+    b->InvalidateClientRect(b->clientRect);
+    b->Draw();
+    return shown();
+  };
+  const struct {
+    std::vector<uint16_t> keys;
+  } steps[] = {{{'x', 'y'}}, {{8}}, {{602, 8}}, {{603, 8, 8, 8}}, {{606, 603, 600}}, {{607, 13, 'z'}}, {{8, 8}}};
+  for (const auto& step : steps) {
+    for (uint16_t k : step.keys) Key(b, k);
+    const std::string partial = shown();
+    EXPECT_EQ(partial, whole()) << "after keys starting " << step.keys.front() << " text " << b->TextString();
+  }
+}
+
 TEST_F(EditBoxTest, TheStateComesBackAfterAModalWindow) {
   UiEditBox* b = Box("abcdef");
   Focus(b);
