@@ -122,11 +122,11 @@ void FieldPanel::AddRow(const char* label, UiObject* field, int flags) {
   UiObject* labelObject = nullptr;
   if (label) {
     labelObject = new UiTextButton(0, 0, label, 0, kLabelStyle);
-    UiObject::Add(labelObject, false);
+    UiObject::AddToEnd(labelObject, false);
   }
   if (field) {
     if (field->id == 0) field->id = ++nextId_;
-    UiObject::Add(field, false);
+    UiObject::AddToEnd(field, false);
   }
   rows_->AddRow(labelObject, field, flags);
 }

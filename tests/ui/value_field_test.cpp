@@ -372,7 +372,7 @@ TEST_F(ValueFieldTest, OkWithAnEmptyFieldKeepsTheDialogOpen) {
   UiGetObjectManager()->AddTopLevel(dialog, true);
   auto* first = new TextField(60, "a", 0, ValueField::kValueStyle, 20);
   auto* second = new TextField(60, "", 0, ValueField::kValueStyle, 20);
-  auto* third = new TextField(60, "c", 0, ValueField::kValueStyle, 20);
+  auto* third = new TextField(60, "", 0, ValueField::kValueStyle, 20);
   dialog->Panel()->AddRow("One", first, 0);
   dialog->Panel()->AddRow("Two", second, 0);
   dialog->Panel()->AddRow(nullptr, third, 0);
@@ -388,11 +388,12 @@ TEST_F(ValueFieldTest, OkWithAnEmptyFieldKeepsTheDialogOpen) {
   ok.type = static_cast<uint16_t>(kUiMsgSignalBase + 1002 * 16 + 8);
   ok.target = dialog->Panel();
   dialog->Panel()->Message(ok);
-  EXPECT_EQ(g_boxes, std::vector<std::string>{"Please enter a value"});
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"Please enter a value"}) << "the first empty field only";
   EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), second);
   EXPECT_TRUE(dialog->closes.empty());
 
   second->SetText("b");
+  third->SetText("c");
   dialog->Panel()->Message(ok);
   EXPECT_EQ(dialog->closes, std::vector<uint16_t>{ok.type});
   UiMessage cancel;
