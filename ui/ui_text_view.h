@@ -52,6 +52,8 @@ class UiTextView : public UiWindow, public UiTextHolder {
   int WidestLine() const { return widestLine_; }
   void SetMarkedLine(int line) { markedLine_ = static_cast<int16_t>(line); }
   uint16_t MaximumLength() const { return maximumLength_; }
+  int HPosition() const { return hPosition_; }
+  int HOffset() const { return hOffset_; }
 
  protected:
   // Stores a text already cut to the maximum, then lays it out as SetText does.
@@ -61,8 +63,6 @@ class UiTextView : public UiWindow, public UiTextHolder {
   bool MoveLines(int d);
   int TextBytes() const;
   int WidthLimit() const { return clientRect.right - clientRect.left - 4; }
-  int HPosition() const { return hPosition_; }
-  int HOffset() const { return hOffset_; }
 
   std::vector<char> scratch_;
   UiRect savedClip_;

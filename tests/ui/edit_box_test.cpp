@@ -347,6 +347,20 @@ TEST_F(EditBoxTest, ScrollingFollowsTheCursorDown) {
   EXPECT_LT(b->Cursor().line, b->TopLine() + b->LinesPerPage());
 }
 
+TEST_F(EditBoxTest, ScrollingFollowsTheCursorSideways) {
+  UiEditBox* b = Box("0123456789abcdefghijklmnopqrstuvwxyz0123456789", 200, UiEditBox::kEditable | kUiFrameThin, 40);
+  b->SetScrollMode(kUiScrollHorizontal);
+  Focus(b);
+  Key(b, 602);
+  ASSERT_EQ(b->HPosition(), 0);
+  for (int i = 0; i < 46; ++i) Key(b, 609);
+  EXPECT_GT(b->HPosition(), 0);
+  EXPECT_LE(b->CursorPoint().x, b->clientRect.right);
+  for (int i = 0; i < 46; ++i) Key(b, 608);
+  EXPECT_EQ(b->Cursor(), Pos(0, 0));
+  EXPECT_GE(b->CursorPoint().x, b->clientRect.left + 1);
+}
+
 TEST_F(EditBoxTest, RandomEditingKeepsTheCursorOnCharacters) {
   std::mt19937 random(4150);
   UiEditBox* b = Box("a\xEC\x42" "c\rd", 40, UiEditBox::kEditable | kUiFrameThin, 40);

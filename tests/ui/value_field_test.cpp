@@ -12,6 +12,8 @@
 #include "numtext/number_text.h"
 #include "screen_test_util.h"
 #include "storage/messages.h"
+#include "ui/app_frame.h"
+#include "ui/app_window.h"
 #include "ui/drag_edit_field.h"
 #include "ui/field_panel.h"
 #include "ui/field_services.h"
@@ -159,6 +161,29 @@ TEST_F(ValueFieldTest, CursorKeysLeaveTheUndoTextATypedCharacterSetsIt) {
   EXPECT_EQ(f->TextString(), "abcyx");
   f->Released();
   EXPECT_EQ(f->UndoText(), "");
+}
+
+TEST_F(ValueFieldTest, TheFramesRunCommandSwapsTextAndUndoText) {
+  auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+  UiGetObjectManager()->Add(frame, false);
+  auto* app = new AppWindow(UiRect::Of(0, 0, 50, 50), nullptr, nullptr, nullptr);
+  app->type = 203;
+  frame->SetPaneWindow(nullptr, app, true);
+  auto* f = new UiDragEditField(UiRect::Of(5, 40, 80, 53), "abc", 9, UiStringField::kEditable | 2, -1, true);
+  app->Add(f, true);
+  UiSetFocus(f);
+  Key(f, 603);
+  Key(f, 'd');
+  ASSERT_EQ(frame->FocusAction(), static_cast<FrameRunTarget*>(f));
+  UiMessage run;
+  run.type = static_cast<uint16_t>(3846 * 16 + 136);
+  run.target = frame;
+  frame->Message(run);
+  EXPECT_EQ(f->TextString(), "abc");
+  EXPECT_EQ(f->UndoText(), "abcd");
+  frame->Message(run);
+  EXPECT_EQ(f->TextString(), "abcd");
+  EXPECT_EQ(f->UndoText(), "abc");
 }
 
 TEST_F(ValueFieldTest, ADropIntoAnUnfocusedFieldInsertsAtThePenWithoutCaret) {
@@ -348,6 +373,56 @@ TEST_F(ValueFieldTest, NumberFieldFromAValueShowsItInStandardForm) {
   bad.SetKind(kDecimalUndefined);
   f->SetValue(bad, false);
   EXPECT_EQ(f->TextString(), "0");
+}
+
+namespace {
+
+int g_released = 0;
+ExprTree* ParseDouble(const char* text, int* code) {
+  *code = std::string(text) == "bad" ? 2 : 0;
+  return reinterpret_cast<ExprTree*>(new std::string(text));
+}
+void ReleaseDouble(ExprTree* tree) {
+  ++g_released;
+  delete reinterpret_cast<std::string*>(tree);
+}
+int PrintDouble(const ExprTree* tree, MbString* out) {
+  *out = MbString(reinterpret_cast<const std::string*>(tree)->c_str());
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(ValueFieldTest, ExpressionFieldParsesIntoItsHandle) {
+  FieldEngineServices services;
+  services.parseTextToExpr = ParseDouble;
+  services.releaseTree = ReleaseDouble;
+  services.treeToText = PrintDouble;
+  FieldSetEngineServices(services);
+  g_released = 0;
+  {
+    int code = -1;
+    ExprHandle given;
+    given.SetTree(CasParseTextToExpr("x+1", &code));
+    const int32_t show = 1;
+    auto* f = new ExpressionField(60, given, 4, &show);
+    window->Add(f, false);
+    EXPECT_EQ(f->TextString(), "x+1");
+    EXPECT_EQ(f->Expression().UseCount(), 2) << "the field shares the given tree";
+    f->SetText("bad");
+    EXPECT_EQ(AskField(4, f), 2);
+    EXPECT_EQ(g_released, 0) << "the caller's copy still holds the first tree";
+    f->SetText("y");
+    EXPECT_EQ(AskField(4, f), 0);
+    EXPECT_EQ(g_released, 1) << "the tree of \"bad\" went";
+    MbString printed;
+    f->Expression().ToText(&printed);
+    EXPECT_STREQ(printed.Text(), "y");
+    window->Remove(f, false);
+    delete f;
+    EXPECT_EQ(g_released, 2);
+  }
+  EXPECT_EQ(g_released, 3);
 }
 
 // ---------------------------------------------------------------------------
