@@ -501,6 +501,45 @@ TEST_F(ValueFieldTest, ExeMovesOnOnlyFromAGoodField) {
   delete panel;
 }
 
+TEST_F(ValueFieldTest, PanelsFitTheirContentAndStayInTheArea) {
+  auto* dialog = new RecordingDialog;
+  UiGetObjectManager()->AddTopLevel(dialog, true);
+  FieldPanel* panel = dialog->Panel();
+  panel->AddRow("A", new TextField(40, "a", 0, ValueField::kValueStyle, 20), 0);
+  panel->AddRow("B", new TextField(40, "b", 0, ValueField::kValueStyle, 20), 0);
+  panel->Layout();
+  const UiRect content = panel->ContentExtent();
+  const UiRect dialogBefore = dialog->realRect;
+  const UiRect panelBefore = panel->realRect;
+  panel->FitToContent(true);
+  EXPECT_EQ(panel->realRect.bottom, content.bottom + 5 + 20);
+  EXPECT_EQ(panel->realRect.right - panel->realRect.left + 1, std::max(88, content.right - content.left + 11));
+  EXPECT_EQ(dialog->realRect.bottom - dialogBefore.bottom, panel->realRect.bottom - panelBefore.bottom)
+      << "the dialog keeps its margins";
+  EXPECT_EQ(dialog->realRect.right - dialogBefore.right, panel->realRect.right - panelBefore.right);
+
+  panel->AddOkCancel();
+  UiObject* ok = panel->Find(1002, false);
+  UiObject* cancel = panel->Find(1003, false);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(ok->realRect.right - ok->realRect.left, 39);
+  EXPECT_EQ(cancel->realRect.left - ok->realRect.right, 6) << "5 pixels between";
+  EXPECT_EQ(ok->realRect.bottom, panel->clientRect.bottom - 2);
+  const int middle = (panel->clientRect.left + panel->clientRect.right + 1) / 2;
+  EXPECT_NEAR((ok->realRect.left + cancel->realRect.right + 1) / 2, middle, 1);
+
+  const UiRect area = UiRect::Of(1, 33, 158, 128);
+  panel->KeepInArea(area);
+  EXPECT_GE(dialog->realRect.left, area.left);
+  EXPECT_LE(dialog->realRect.right, area.right);
+  EXPECT_GE(dialog->realRect.top, area.top);
+  EXPECT_LE(dialog->realRect.bottom, area.bottom);
+  EXPECT_NEAR((dialog->realRect.left + dialog->realRect.right) / 2, (area.left + area.right) / 2, 1);
+  UiGetObjectManager()->Remove(dialog, false);
+  delete dialog;
+}
+
 TEST(NumFormatTest, IndexesBothWays) {
   const struct {
     int index, kind, digits;
