@@ -168,8 +168,12 @@ struct SysGlobals {
   SysMessageBoxHook messageBox = nullptr;
   SysAnswerStoreHook answerStore = nullptr;
   SysInterruptSource interruptSource = nullptr;
+  uint8_t multiStatementFunctions = 0;  // functions may hold several statements
 };
 
 SysGlobals& SysState();
+// Whether a function's body may hold several statements (":" or a line break).
+uint8_t SysMultiStatementFunctionsAllowed();
+void SysSetMultiStatementFunctionsAllowed(uint8_t allowed);
 // Back to the start state (no hooks installed). For tests.
 void SysResetState();
