@@ -16,6 +16,7 @@
 #include "cas/core/printer.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/text_out.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/depth_guard.h"
 #include "numtext/decimal_round.h"
@@ -38,6 +39,7 @@ ExprNode* ApproxInUnit(ExprNode* t) {
 }
 
 int SignClassOfDifference(ExprNode* a, ExprNode* b) {
+  if (CasTreesEqual(a, b)) return 0;
   if (CasIsRealNumber(a) && CasIsRealNumber(b)) return CasCompareNumbers(a, b);
   ExprNode* d = CasEval(CasSub(a, b));
   const int sign = CasSignOf(d);
