@@ -248,7 +248,8 @@ int ExprHandle::AssignText(const char* text, int evaluate, int* p3, int p4) {
     code = CasEvaluateText(copy.data(), &tree, CasHeapAllocate, evaluate ? 1 : 0, p3, p4);
   }
   if (code) tree = CasMakeErrorTree(code);
-  SetOwnTree(tree, evaluate ? 1 : 0);
+  SetTree(tree);
+  if (body_) body_->ready = evaluate ? 1 : 0;
   return code;
 }
 
