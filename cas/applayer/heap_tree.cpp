@@ -281,17 +281,18 @@ const char* CasHeapText(const CasHeapTree* tree, const ExprNode* leaf) {
   return reinterpret_cast<const char*>(Base(tree) + p);
 }
 
-bool CasHeapContainsOp(const CasHeapTree* tree, int a, int b, int c) {
+bool CasHeapContainsMatch(const CasHeapTree* tree, bool (*match)(int op)) {
   if (!tree) return false;
   // An explicit stack: the walk needs no depth budget, and the node budget
   // ends it on a block whose cells loop.
   std::vector<const ExprNode*> stack;
+  stack.reserve(32);
   uint32_t budget = tree->size / 8;
   if (const ExprNode* root = CasHeapRoot(tree)) stack.push_back(root);
   while (!stack.empty() && budget-- > 0) {
     const ExprNode* n = stack.back();
     stack.pop_back();
-    if (n->op == a || (b && n->op == b) || (c && n->op == c)) return true;
+    if (match(n->op)) return true;
     if (n->op <= kOpString) continue;
     uint32_t cell = n->rest;
     for (const ExprNode* arg = CasHeapFirst(tree, n); arg;) {
@@ -302,4 +303,13 @@ bool CasHeapContainsOp(const CasHeapTree* tree, int a, int b, int c) {
     }
   }
   return false;
+}
+
+bool CasHeapContainsOp(const CasHeapTree* tree, int a, int b, int c) {
+  // The ops sought, for a match function that carries no state.
+  static thread_local int sought[3];
+  sought[0] = a;
+  sought[1] = b ? b : -1;
+  sought[2] = c ? c : -1;
+  return CasHeapContainsMatch(tree, [](int op) { return op == sought[0] || op == sought[1] || op == sought[2]; });
 }

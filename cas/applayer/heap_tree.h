@@ -62,3 +62,5 @@ const uint8_t* CasHeapBigInt(const CasHeapTree* tree, const ExprNode* leaf);
 const char* CasHeapText(const CasHeapTree* tree, const ExprNode* leaf);
 // True when some node of the tree has op a, b or c (0 matches nothing).
 bool CasHeapContainsOp(const CasHeapTree* tree, int a, int b = 0, int c = 0);
+// True when match answers true for the op of some node of the tree.
+bool CasHeapContainsMatch(const CasHeapTree* tree, bool (*match)(int op));

@@ -667,12 +667,10 @@ void ExprPair::Refresh() {
 
 const CasHeapTree* ExprPair::GetTree() const {
   const CasHeapTree* main = ExprHandle::GetTree();
-  if (CasHeapContainsOp(main, kOpDegreeMark, kOpRadianMark) ||
-      [&] {
-        for (int op = kOpSin; op <= kOpAtan; ++op)
-          if (CasHeapContainsOp(main, op)) return true;
-        return false;
-      }())
+  // Angles follow the angle unit, which the numeric form cannot know of.
+  if (CasHeapContainsMatch(main, [](int op) {
+        return (op >= kOpSin && op <= kOpAtan) || op == kOpDegreeMark || op == kOpRadianMark;
+      }))
     return main;
   if (body_ && body_->state != 0) return main;
   return numeric_.ExprHandle::GetTree();

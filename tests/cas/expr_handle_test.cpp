@@ -414,6 +414,24 @@ TEST_F(HandleTest, DamagedStreamsLeaveTheHandleEmpty) {
   }
 }
 
+TEST_F(HandleTest, ATreeTooLargeToStoreFailsTheSave) {
+  CasHeapTree* big = nullptr;
+  ASSERT_EQ(Run([&] {
+              ExprNode* list = CasNewNode(kOpList, 0);
+              for (int i = 0; i < 2500; ++i) CasAppendArg(list, CasStringNode("a string of thirty characters."));
+              big = CasCopyTreeWith(list, CasHeapAllocate);
+            }),
+            0);
+  CasMemoryReset();
+  ExprHandle h;
+  h.SetTree(big);
+  auto* file = new MemoryStreamFile();
+  McsVarWriter out{std::unique_ptr<StreamFile>(file)};
+  h.SaveStored(out);
+  EXPECT_TRUE(out.Failed());
+  EXPECT_EQ(CasTryDepth(), 0);
+}
+
 // --- Errors shown ---
 
 std::vector<SysMessageBox> g_boxes;
@@ -493,6 +511,30 @@ TEST_F(HandleTest, DamagedHeapImagesAreNotWalkedOutOfTheirBlock) {
       CasFreeTreeWith(copy, CasHeapRelease);
       CasMemoryReset();
     }
+}
+
+TEST_F(HandleTest, ServicesInsideAnEngineCalculationLeaveItsMemory) {
+  // Called from inside an engine calculation (a cell function, a program),
+  // a service must not reset the memory that calculation still uses; its
+  // failure goes to that calculation's catch level.
+  bool kept = false;
+  EXPECT_EQ(Run([&] {
+              ExprNode* mine = CasIntegerFromInt(12345);
+              CasHeapTree* name = CasHeapName("y");
+              EXPECT_EQ(CasHeapRootOp(name), kOpName);
+              CasFreeTreeWith(name, CasHeapRelease);
+              kept = mine->op == kOpInteger && CasIsIntegerValue(mine);
+            }),
+            0);
+  EXPECT_TRUE(kept);
+  bool returned = false;
+  EXPECT_EQ(Run([&] {
+              ExprHandle bad("1/0+", 0);
+              returned = true;
+            }),
+            kCasSyntax);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(CasTryDepth(), 0);
 }
 
 // --- Parsing to heap trees ---
