@@ -87,21 +87,24 @@ DecimalNumber CasEvalAtDecimal(const CasHeapTree* expression, const CasHeapTree*
   return result;
 }
 
+CasAtValueSettings::CasAtValueSettings(bool realOnly)
+    : realOnly_(realOnly), complexWasAllowed_(realOnly && CasGetComplexAllowed()), format_(StupGetFlag(3)) {
+  McsSaveChangeBits(changeBits_);
+  if (complexWasAllowed_) CasSetComplexAllowed(0);
+  if (realOnly_) StupSetFlag(3, 1);
+  setApprox_ = CasGetNumericResult() == 0;
+  if (setApprox_) CasSetNumericResult(1);
+}
+
+CasAtValueSettings::~CasAtValueSettings() {
+  if (setApprox_) CasSetNumericResult(0);
+  if (realOnly_) StupSetFlag(3, format_);
+  if (complexWasAllowed_) CasSetComplexAllowed(1);
+  McsRestoreChangeBits(changeBits_);
+}
+
 DecimalNumber CasEvalAtDecimalGuarded(const CasHeapTree* expression, const CasHeapTree* variable,
                                       const DecimalNumber& value, bool realOnly, int* status) {
-  uint8_t bits[16];
-  McsSaveChangeBits(bits);
-  if (status) *status = 0;
-  const bool complexWasAllowed = realOnly && CasGetComplexAllowed();
-  const int format = StupGetFlag(3);
-  if (complexWasAllowed) CasSetComplexAllowed(0);
-  if (realOnly) StupSetFlag(3, 1);
-  const bool setApprox = CasGetNumericResult() == 0;
-  if (setApprox) CasSetNumericResult(1);
-  const DecimalNumber result = CasEvalAtDecimal(expression, variable, value, status);
-  if (setApprox) CasSetNumericResult(0);
-  if (realOnly) StupSetFlag(3, static_cast<uint8_t>(format));
-  if (complexWasAllowed) CasSetComplexAllowed(1);
-  McsRestoreChangeBits(bits);
-  return result;
+  CasAtValueSettings settings(realOnly);
+  return CasEvalAtDecimal(expression, variable, value, status);
 }

@@ -2,6 +2,8 @@
 // engine (the road the direct evaluator falls back on).
 #pragma once
 
+#include <cstdint>
+
 #include "numtext/decimal.h"
 
 struct CasHeapTree;
@@ -17,3 +19,21 @@ DecimalNumber CasEvalAtDecimal(const CasHeapTree* expression, const CasHeapTree*
 // and the approximation switch as it found them.
 DecimalNumber CasEvalAtDecimalGuarded(const CasHeapTree* expression, const CasHeapTree* variable,
                                       const DecimalNumber& value, bool realOnly, int* status);
+
+// What an evaluation at a value holds for its duration and puts back: main
+// memory's change bits, with realOnly the Real setting (set-up item 3 and the
+// complex-allowed flag), and the approximation switch, set when it was off.
+class CasAtValueSettings {
+ public:
+  explicit CasAtValueSettings(bool realOnly);
+  ~CasAtValueSettings();
+  CasAtValueSettings(const CasAtValueSettings&) = delete;
+  CasAtValueSettings& operator=(const CasAtValueSettings&) = delete;
+
+ private:
+  uint8_t changeBits_[16];
+  bool realOnly_;
+  bool complexWasAllowed_;
+  uint8_t format_;
+  bool setApprox_;
+};

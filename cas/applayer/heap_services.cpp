@@ -124,7 +124,7 @@ CasHeapTree* CasHeapDecimal(const DecimalNumber& d) {
   std::memcpy(node + 4, d.bytes, 12);
   auto* block = static_cast<uint8_t*>(CasHeapAllocate(size));
   if (!block) return nullptr;
-  const uint32_t header[2] = {size, 0x48545245};
+  const uint32_t header[2] = {size, kCasHeapTreeTag};
   std::memcpy(block, header, 8);
   std::memcpy(block + 8, node, 16);
   return reinterpret_cast<CasHeapTree*>(block);
@@ -141,33 +141,38 @@ CasHeapTree* CasApproxHeapTree(const CasHeapTree* tree) {
       CasHeapAllocate, nullptr);
 }
 
-CasHeapTree* CasSubstituteHeapTree(const CasHeapTree* tree, const CasHeapTree* variable, const CasHeapTree* value) {
+namespace {
+
+// The variable replaced by the value on an engine copy; with reevaluate the
+// changed parts are evaluated again and the result finished.
+CasHeapTree* Replaced(const CasHeapTree* tree, const CasHeapTree* variable, const CasHeapTree* value,
+                      bool reevaluate) {
   if (!tree || !variable || !value) return nullptr;
   return CasGuardedHeapFrame(
       [&] {
         ExprNode* t = CasTreeFromHeap(tree);
         ExprNode* v = CasTreeFromHeap(variable);
         ExprNode* r = CasTreeFromHeap(value);
-        t = CasSubstituteAndReeval(t, v, r);
+        if (!reevaluate) {
+          CasSubstitute(&t, v, r, false);
+          return t;
+        }
         int16_t finished = 0;
-        t = CasFinishResult(t, &finished);
+        t = CasFinishResult(CasSubstituteAndReeval(t, v, r), &finished);
         if (finished) CasThrow(finished);
         return t;
       },
       CasHeapAllocate, nullptr);
 }
 
+}  // namespace
+
+CasHeapTree* CasSubstituteHeapTree(const CasHeapTree* tree, const CasHeapTree* variable, const CasHeapTree* value) {
+  return Replaced(tree, variable, value, true);
+}
+
 CasHeapTree* CasReplaceInHeapTree(const CasHeapTree* tree, const CasHeapTree* variable, const CasHeapTree* value) {
-  if (!tree || !variable || !value) return nullptr;
-  return CasGuardedHeapFrame(
-      [&] {
-        ExprNode* t = CasTreeFromHeap(tree);
-        ExprNode* v = CasTreeFromHeap(variable);
-        ExprNode* r = CasTreeFromHeap(value);
-        CasSubstitute(&t, v, r, false);
-        return t;
-      },
-      CasHeapAllocate, nullptr);
+  return Replaced(tree, variable, value, false);
 }
 
 int CasCompareHeapTrees(const CasHeapTree* a, const CasHeapTree* b) {

@@ -20,7 +20,6 @@ struct CasHeapTree {
 
 namespace {
 
-constexpr uint32_t kTag = 0x48545245;  // marks a block written here
 constexpr uint32_t kImageLimit = 0x7FFFFFFF;
 
 uint32_t Round4(uint64_t n) {
@@ -199,7 +198,7 @@ CasHeapTree* CasCopyTreeWith(const ExprNode* t, CasAllocFn allocate) {
   std::memset(block, 0, size);
   auto* tree = reinterpret_cast<CasHeapTree*>(block);
   tree->size = size;
-  tree->tag = kTag;
+  tree->tag = kCasHeapTreeTag;
   uint32_t pos = kCasHeapTreeHeader;
   Write(t, block, &pos, true);
   return tree;
@@ -219,7 +218,7 @@ CasHeapTree* CasCloneHeapTree(const CasHeapTree* tree, CasAllocFn allocate) {
 
 ExprNode* CasTreeFromHeap(const CasHeapTree* tree) {
   if (!tree) return nullptr;
-  if (tree->tag != kTag || tree->size < kCasHeapTreeHeader + 16) CasThrow(kCasBadStoredExpr);
+  if (tree->tag != kCasHeapTreeTag || tree->size < kCasHeapTreeHeader + 16) CasThrow(kCasBadStoredExpr);
   Reader reader{Base(tree), tree->size, tree->size / 8};
   return reader.Read(kCasHeapTreeHeader);
 }

@@ -21,6 +21,7 @@ void CasHeapRelease(void* block);
 // the root's node follows at offset kCasHeapTreeHeader.
 struct CasHeapTree;
 constexpr uint32_t kCasHeapTreeHeader = 8;
+constexpr uint32_t kCasHeapTreeTag = 0x48545245;
 
 // The byte size of the tree's compact image (0 for null). Raises 4 past the
 // engine's depth budget or when the image would exceed 2^31 bytes.

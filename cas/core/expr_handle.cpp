@@ -490,18 +490,8 @@ DecimalNumber CasEvalAtValueCore(const CasHeapTree* tree, const CasHeapTree* var
 
 DecimalNumber CasEvalAtValueQuiet(const CasHeapTree* tree, const CasHeapTree* variable, const DecimalNumber& value,
                                   bool forceReal) {
-  McsChangeBitsGuard bits;
-  const bool complexWasAllowed = forceReal && CasGetComplexAllowed();
-  const int format = StupGetFlag(3);
-  if (complexWasAllowed) CasSetComplexAllowed(0);
-  if (forceReal) StupSetFlag(3, 1);
-  const bool setApprox = CasGetNumericResult() == 0;
-  if (setApprox) CasSetNumericResult(1);
-  const DecimalNumber result = CasEvalAtValueCore(tree, variable, value);
-  if (setApprox) CasSetNumericResult(0);
-  if (forceReal) StupSetFlag(3, static_cast<uint8_t>(format));
-  if (complexWasAllowed) CasSetComplexAllowed(1);
-  return result;
+  CasAtValueSettings settings(forceReal);
+  return CasEvalAtValueCore(tree, variable, value);
 }
 
 DecimalNumber ExprHandle::NumberAt(const ExprHandle* variable1, const DecimalNumber* value1,

@@ -315,6 +315,27 @@ TEST_F(HandleTest, EngineRoadTakesOverWhereTheDirectOneFails) {
   EXPECT_EQ(g.Body()->state, 1);
 }
 
+TEST_F(HandleTest, EvaluationAtADecimalThroughTheEngine) {
+  StupSetFlag(2, 0);  // degrees
+  const ExprHandle x = Name("x");
+  int status = -1;
+  EXPECT_TRUE(CasEvalAtDecimal(ExprHandle("x^2", 1).GetTree(), x.GetTree(), Dec(3), &status) == Dec(9));
+  EXPECT_EQ(status, 0);
+  // A decimal leaf gives its value whatever the variable.
+  EXPECT_TRUE(CasEvalAtDecimal(ExprHandle(Dec(7), ExprHandle::Leaf{}).GetTree(), x.GetTree(), Dec(1), &status) ==
+              Dec(7));
+  DecimalNumber none = CasEvalAtDecimal(nullptr, x.GetTree(), Dec(1), &status);
+  EXPECT_EQ(BcdGetError(&none), kCasMemory);
+
+  StupSetFlag(3, 2);  // Complex
+  CasSetComplexAllowed(1);
+  CasSetNumericResult(0);
+  EXPECT_TRUE(CasEvalAtDecimalGuarded(ExprHandle("x+1", 1).GetTree(), x.GetTree(), Dec(1), true, &status) == Dec(2));
+  EXPECT_EQ(StupGetFlag(3), 2);
+  EXPECT_EQ(CasGetComplexAllowed(), 1);
+  EXPECT_EQ(CasGetNumericResult(), 0);
+}
+
 TEST_F(HandleTest, PairsEvaluateTheirNumericForm) {
   const ExprPair trig(ExprHandle("sin(x)/3", 1));
   EXPECT_EQ(trig.GetTree(), trig.ExprHandle::GetTree());
