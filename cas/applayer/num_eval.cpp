@@ -3,6 +3,7 @@
 // what makes it the plotting loop's fast road.
 #include "cas/applayer/num_eval.h"
 
+#include <array>
 #include <cstring>
 
 #include "cas/applayer/heap_tree.h"
@@ -204,6 +205,18 @@ DecimalNumber CasNumBigIntToDecimal(const BigInt* big, int* code) {
   DecimalNumber value{};
   const int n = big->length;
   const uint8_t* mag = big->Mag();
+  if (n == 1) {
+    // Plotted formulas meet the same small integers at every point: their
+    // values are made once.
+    static const auto table = [] {
+      std::array<DecimalNumber, 256> t{};
+      for (int i = 0; i < 256; ++i) BcdFromInt(i, &t[static_cast<size_t>(i)]);
+      return t;
+    }();
+    value = table[mag[0]];
+    if (BigIntIsNegative(big)) BcdNegate(&value);
+    return value;
+  }
   if (n <= 3) {
     int32_t small = 0;
     for (int i = n - 1; i >= 0; --i) small = small * 256 + mag[i];
