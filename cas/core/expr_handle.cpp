@@ -24,6 +24,7 @@
 #include "cas/core/variables.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
+#include "numtext/decimal_value.h"
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
@@ -769,4 +770,23 @@ CasStringLeafHook CasSetStringLeafHook(CasStringLeafHook hook) {
   return old;
 }
 
-void CasInstallHandleServices() { AppSetCasMemoryResetHook(CasMemoryReset); }
+namespace {
+
+// DecimalNumber::AssignFromText: the text's value when it evaluates to a
+// number, an infinity included.
+bool NumberOfText(const char* text, DecimalNumber* out) {
+  const ExprHandle h(text, 1);
+  if (!h.IsValid()) return false;
+  const DecimalNumber d = h.GetNumber();
+  const DecimalKind kind = BcdClassify(&d);
+  if (kind != kDecimalFinite && kind != kDecimalPlusInfinity && kind != kDecimalMinusInfinity) return false;
+  *out = d;
+  return true;
+}
+
+}  // namespace
+
+void CasInstallHandleServices() {
+  DecSetTextEvaluator(NumberOfText);
+  AppSetCasMemoryResetHook(CasMemoryReset);
+}

@@ -26,6 +26,7 @@
 #include "numtext/decimal_round.h"
 #include "storage/stream_file.h"
 #include "storage/sys_services.h"
+#include "ui/app_view.h"
 #include "ui/data_stream.h"
 #include "ui/var_stream.h"
 #include "cas/core/approximation.h"
@@ -144,6 +145,18 @@ TEST_F(HandleTest, DecimalsByKind) {
   EXPECT_EQ(ExprHandle(d, ExprHandle::Leaf{}).RootOp(), kOpDecimal);
   back = ExprHandle("-1/2", 1).GetNumber();
   EXPECT_TRUE(back == Ratio(-1, 2));
+}
+
+TEST_F(HandleTest, InstalledServicesOfTheLayersBelow) {
+  DecimalNumber d;
+  d.AssignFromText(MbString("1/4+2"));
+  EXPECT_TRUE(d == Ratio(9, 4));
+  d.AssignFromText(MbString("x+1"));
+  EXPECT_EQ(BcdClassify(&d), kDecimalUndefined);
+  d.AssignFromText(MbString("1+"));
+  EXPECT_EQ(BcdClassify(&d), kDecimalUndefined);
+  AppRunCasMemoryReset();
+  EXPECT_EQ(CasHeapCheck(), nullptr);
 }
 
 // --- Comparison ---
