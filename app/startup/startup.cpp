@@ -5,6 +5,7 @@
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/stat/app/stat_app_data.h"
+#include "cas/core/expr_handle.h"
 #include "cas/core/stored_expr.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_install.h"
@@ -15,6 +16,7 @@
 void InstallHandheldSoftware() {
     McsInstallNumtextServices();
     CasInstallStoredExprConverter();
+    CasInstallHandleServices();
     PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
