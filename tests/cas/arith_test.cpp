@@ -90,6 +90,14 @@ TEST_F(ArithTest, WorkedExamples) {
       {"{} + 0", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(0)); }, "err(43)"},
       {"\"a\" + 0", [] { return Plain(kOpSum, CasStringNode("a"), Int(0)); }, "err(43)"},
       {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
+      // Like factors by their bases: a number meets a power of itself, a
+      // leading fraction is split around the merge.
+      {"2·2^x", [] { return Plain(kOpProduct, Int(2), Plain(kOpPower, Int(2), N("x"))); }, "op14(2,op13(1,op3()))"},
+      {"(2/3)·2^x", [] { return Plain(kOpProduct, Frac(2, 3), Plain(kOpPower, Int(2), N("x"))); }, "op12(1/3,op14(2,op13(1,op3())))"},
+      {"x^(1/2)·x^(1/3)", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), Frac(1, 2)), Plain(kOpPower, N("x"), Frac(1, 3))); }, "op14(op3(),5/6)"},
+      {"2^(1/2)·x^(1/2) stay apart", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(1, 2)), Plain(kOpPower, N("x"), Frac(1, 2))); }, "op12(op14(2,1/2),op14(op3(),1/2))"},
+      {"x^a·x^b", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), N("a")), Plain(kOpPower, N("x"), N("b"))); }, "op14(op3(),op13(op3(),op3()))"},
+      {"x^2.5·x^0.5", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), Dec("2.5")), Plain(kOpPower, N("x"), Dec("0.5"))); }, "op14(op3(),3)"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
@@ -209,6 +217,12 @@ TEST_F(ArithTest, ComplexExponentsAndComplexDirections) {
       {"(2 - 2i)^∞(1 + i)", [] { return Pow(Cx(Int(2), Int(-2)), InfinityToward(Cx(Int(1), Int(1)))); }, "op11(0)"},
       {"e^(i·pi)", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePi())); }, "-1"},
       {"(x^(1/2))^(1/2)", [] { return Pow(Pow(N("x"), Frac(1, 2)), Frac(1, 2)); }, "op14(op3(),1/4)"},
+      // A numeric factor after an infinity gives it its signum.
+      {"∞·(-i)^(1/2)", [] { return Plain(kOpProduct, CasMakePlusInfinity(), Pow(Cx(Int(0), Int(-1)), Frac(1, 2))); }, "op11((1,-1))"},
+      {"∞·(-2)^(1/4)", [] { return Plain(kOpProduct, CasMakePlusInfinity(), Pow(Int(-2), Frac(1, 4))); }, "op11((1,1))"},
+      {"-∞·2^(1/2)", [] { return Plain(kOpProduct, CasMakeMinusInfinity(), Pow(Int(2), Frac(1, 2))); }, "op11(-1)"},
+      // -1 raised to the sum of the exponents modulo 2.
+      {"(-1)^(5/4)·(-1)^(5/4)", [] { return Plain(kOpProduct, Pow(Int(-1), Frac(5, 4)), Pow(Int(-1), Frac(5, 4))); }, "(0,1)"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
@@ -296,6 +310,25 @@ TEST_F(ArithTest, AnInequalityToAPowerFollowsTheSignsOfItsSides) {
               ExprNode* z = N("z");
               CasMarkNamePositive(z, z, true);
               EXPECT_EQ(Show(CasPow(Plain(kOpLess, Int(1), z), Int(-1))), "op72(1,op14(op3(),-1))");
+            }),
+            0);
+}
+
+TEST_F(ArithTest, TwoInequalitiesMultiplyWhenTheSignsOfAllFourSidesAreKnown) {
+  ASSERT_EQ(Run([] {
+              ExprNode* x = N("x");
+              CasMarkNamePositive(x, x, true);
+              ExprNode* z = N("z");
+              CasMarkNamePositive(z, z, true);
+              ExprNode* y = N("y");
+              CasMarkNameNegative(y, y, true);
+              // 1 < x and 2 < z: 2 < x·z.
+              EXPECT_EQ(Show(CasMul(Plain(kOpLess, Int(1), CasCopyTree(x)), Plain(kOpLess, Int(2), CasCopyTree(z)))),
+                        "op71(2,op12(op3(),op3()))");
+              // 1 < x and y < -1: x·y < -1, from 1·(-y) < x·(-y) and -y > 1.
+              EXPECT_EQ(Show(CasMul(Plain(kOpLess, Int(1), x), Plain(kOpLess, y, Int(-1)))), "op71(op12(op3(),op3()),-1)");
+              // A side of open sign leaves the direction open.
+              EXPECT_EQ(Show(CasMul(Plain(kOpLess, Int(1), z), Plain(kOpLess, N("w"), Int(-1)))), "err(16)");
             }),
             0);
 }
