@@ -186,6 +186,11 @@ TEST_F(ArithTest, PowerExamples) {
       {"(x < 2)^(y = 3)", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Plain(kOpEqual, N("y"), Int(3))); }, "op71(op14(op3(),op3()),8)"},
       {"(-2)^∞", [] { return Pow(Int(-2), CasMakePlusInfinity()); }, "op11(0)"},
       {"(-1/2)^∞", [] { return Pow(Frac(-1, 2), CasMakePlusInfinity()); }, "0"},
+      // Square roots of products take the even powers out, with abs.
+      {"(x^2·y)^(1/2)", [] { return Pow(Plain(kOpProduct, Pow(N("x"), Int(2)), N("y")), Frac(1, 2)); }, "op12(op14(op3(),1/2),op16(op3()))"},
+      {"(x^2/y^2)^(1/2)", [] { return Pow(Plain(kOpProduct, Pow(N("x"), Int(2)), Pow(N("y"), Int(-2))), Frac(1, 2)); }, "op12(op14(op16(op3()),-1),op16(op3()))"},
+      {"(-x^2·y)^(1/2)", [] { return Pow(Plain(kOpProduct, Int(-1), Plain(kOpProduct, Pow(N("x"), Int(2)), N("y"))), Frac(1, 2)); }, "op12(op14(op12(-1,op3()),1/2),op16(op3()))"},
+      {"(x·y)^(1/2) stays", [] { return Pow(Plain(kOpProduct, N("x"), N("y")), Frac(1, 2)); }, "op14(op12(op3(),op3()),1/2)"},
       {"{2}^[[1]]", [] { return Pow(CasMakeUnary(kOpList, Int(2)), CasMakeUnary(kOpMatrix, CasMakeUnary(kOpMatrix, Int(1)))); }, "err(43)"},
   };
   CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
