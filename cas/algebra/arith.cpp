@@ -604,26 +604,29 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   }
   std::vector<ExprNode*> terms;
   if (!(IsNumber(lead) && CasIsZero(lead)))
-    terms.push_back(lead);
+    rest.insert(rest.begin(), lead);
   else
     CasFreeTree(lead);
 
-  // Like terms, neighbour by neighbour.
-  for (ExprNode* t : rest) {
-    if (!terms.empty() && LikeTerms(terms.back(), t)) {
-      ExprNode* previous = terms.back();
-      terms.pop_back();
-      ExprNode* c = CasAddNumbers(CoefficientOf(previous), CoefficientOf(t));
-      CasFreeTree(t);
-      if (CasIsErrorNode(c)) {
-        CasFreeTree(previous);
-        terms.push_back(c);
-        continue;
-      }
-      if (ExprNode* merged = WithCoefficient(c, RestOf(previous))) terms.push_back(merged);
+  // Like terms, neighbour by neighbour: a run of like terms adds up its
+  // coefficients, and the term is rebuilt once with their sum.
+  for (size_t i = 0; i < rest.size();) {
+    ExprNode* first = rest[i++];
+    if (i == rest.size() || !LikeTerms(first, rest[i])) {
+      terms.push_back(first);
       continue;
     }
-    terms.push_back(t);
+    ExprNode* c = CoefficientOf(first);
+    for (; i < rest.size() && LikeTerms(first, rest[i]); ++i) {
+      if (!CasIsErrorNode(c)) c = CasAddNumbers(c, CoefficientOf(rest[i]));
+      CasFreeTree(rest[i]);
+    }
+    if (CasIsErrorNode(c)) {
+      CasFreeTree(first);
+      terms.push_back(c);
+    } else if (ExprNode* merged = WithCoefficient(c, RestOf(first))) {
+      terms.push_back(merged);
+    }
   }
   return Rebuild(node, terms, CasMakeZero());
 }
