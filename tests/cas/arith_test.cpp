@@ -452,6 +452,43 @@ bool NoLikeParts(const ExprNode* t) {
   return true;
 }
 
+// The simplifiers' merge sort against the tree order's insertion sort: the
+// same order, and equal arguments (2 and 2.0 compare equal by value) in the
+// same places: last given first.
+TEST_F(ArithTest, MergeSortAgreesWithTheInsertionSort) {
+  std::mt19937 rng(3030);
+  auto term = [&rng]() -> ExprNode* {
+    const char* names[] = {"a", "b", "x", "y"};
+    ExprNode* name = N(names[rng() % 4]);
+    switch (rng() % 6) {
+      case 0: CasFreeTree(name); return Int(static_cast<long>(rng() % 3));
+      case 1: CasFreeTree(name); return Dec(rng() % 2 ? "1" : "2");
+      case 2: return Plain(kOpPower, name, Int(static_cast<long>(rng() % 5) - 2));
+      case 3: return Plain(kOpProduct, Int(static_cast<long>(rng() % 5) + 2), name);
+      case 4: return Plain(kOpPower, Int(2), name);
+      default: return name;
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    ASSERT_EQ(Run([&] {
+                const int n = 2 + static_cast<int>(rng() % 40);
+                ExprNode* sum = CasNewNode(kOpSum, 0);
+                for (int i = 0; i < n; ++i) CasAppendArg(sum, term());
+                ExprNode* reference = CasCopyTree(sum);
+                {
+                  CasSwitchScope<CasGetCompareMode, CasSetCompareMode> byValue(2);
+                  CasSortArgs(reference, 1, CasCompareForSort);
+                }
+                // The sum of all but the last argument, flattened with the last.
+                ExprNode* last = CasPopLastArg(sum);
+                ExprNode* sorted = CasMakeSortedFlatNode(kOpSum, sum, last);
+                EXPECT_TRUE(CasTreesEqual(sorted, reference)) << Show(sorted) << " against " << Show(reference);
+              }),
+              0);
+    CasMemoryReset();
+  }
+}
+
 TEST_F(ArithTest, RandomExpressionsKeepTheirValue) {
   Expressions maker(8080);
   int checked = 0;
