@@ -158,7 +158,6 @@ ExprNode* CasSignum(ExprNode* node) {
     if (HoldsNameLike(x) ? realExponent : !CasContainsOp(e, kOpComplex)) {
       ExprNode *b, *exponent;
       CasSplitBinary(CasTakeFirstArg(node), &b, &exponent);
-      CasFreeTree(node);
       return CasPow(SignumOf(b), exponent);
     }
   }
