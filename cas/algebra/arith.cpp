@@ -408,7 +408,6 @@ ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
 // merge reads such a factor as itself to the power 1, and every factor
 // leaves the merge as a power again.
 constexpr int kOpMarkedFactor = 92;
-constexpr int kOpAbsValue = 16;
 
 bool Unmark(ExprNode* f) {
   bool whole = false;
@@ -442,9 +441,10 @@ ExprNode* ModuloTwo(ExprNode* r) {
 }
 
 // base^(e1 + e2) for two factors of one base (all consumed). Null when the
-// exponents cancel. The power is left plain unless the rules of powers have
-// something to add: numbers are raised, abs(u)^n loses its abs, and -1 is
-// raised to its exponent modulo 2.
+// exponents cancel. Numbers, integer and decimal exponents go through the
+// rules of powers (abs(u)^2 is u^2, (-x)^2 is x^2), and -1 is raised to its
+// exponent modulo 2; any other exponent leaves a plain power, which an
+// exponent sum split again by the rules would only bring back here.
 ExprNode* AddExponents(ExprNode* base, ExprNode* e1, ExprNode* e2, bool* rerun) {
   ExprNode* sum = CasAdd(e1, e2);
   ExprNode* result;
@@ -461,8 +461,7 @@ ExprNode* AddExponents(ExprNode* base, ExprNode* e1, ExprNode* e2, bool* rerun) 
     result = CasReciprocalNumber(base);
   } else if (CasIsMinusOne(base) && IsRational(sum)) {
     result = CasPow(base, ModuloTwo(sum));
-  } else if ((IsNumber(base) && IsNumber(sum)) || (base->op == kOpAbsValue && sum->op == kOpInteger) ||
-             sum->op == kOpDecimal) {
+  } else if ((IsNumber(base) && IsNumber(sum)) || sum->op == kOpInteger || sum->op == kOpDecimal) {
     result = CasPow(base, sum);
   } else {
     result = CasMakePowerNode(base, sum);

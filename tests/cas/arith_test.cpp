@@ -226,6 +226,7 @@ TEST_F(ArithTest, ComplexExponentsAndComplexDirections) {
       {"∞·(-i)^(1/2)", [] { return Plain(kOpProduct, CasMakePlusInfinity(), Pow(Cx(Int(0), Int(-1)), Frac(1, 2))); }, "op11((1,-1))"},
       {"∞·(-2)^(1/4)", [] { return Plain(kOpProduct, CasMakePlusInfinity(), Pow(Int(-2), Frac(1, 4))); }, "op11((1,1))"},
       {"-∞·2^(1/2)", [] { return Plain(kOpProduct, CasMakeMinusInfinity(), Pow(Int(2), Frac(1, 2))); }, "op11(-1)"},
+      {"(-x)^(3/2)·(-x)^(1/2)", [] { return Plain(kOpProduct, Pow(Plain(kOpProduct, Int(-1), N("x")), Frac(3, 2)), Pow(Plain(kOpProduct, Int(-1), N("x")), Frac(1, 2))); }, "op14(op3(),2)"},  // an integer sum goes through the power rules
       // -1 raised to the sum of the exponents modulo 2.
       {"(-1)^(5/4)·(-1)^(5/4)", [] { return Plain(kOpProduct, Pow(Int(-1), Frac(5, 4)), Pow(Int(-1), Frac(5, 4))); }, "(0,1)"},
   };
