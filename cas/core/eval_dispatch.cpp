@@ -3,6 +3,7 @@
 // evaluated; each issue that builds a handler fills its row here.
 #include "cas/algebra/arith.h"
 #include "cas/algebra/equation_commands.h"
+#include "cas/calculus/functions/signum.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -25,6 +26,7 @@ struct HandlerTable {
     rows[12] = Plain<CasSimplifyProduct>;
     rows[13] = Plain<CasSimplifySum>;
     rows[14] = Plain<CasSimplifyPower>;
+    rows[15] = Plain<CasSignum>;
     rows[18] = Plain<CasExp>;
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
