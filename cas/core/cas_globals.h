@@ -71,7 +71,7 @@ struct CasSettings {
   int signumOfZero = 0;
   int constantCounter = 1;
   int calculusCounter = 1;
-  int expansionSwitch = 0;
+  int expansionSwitch = 0;       // the expand mode: 0 off, 1 full expansion, 2 evaluate and expand
   int combineFlag = 1;           // CasCombineFlag
   bool firstFactorOnly = false;  // the factor search stops at its first find
   int evenPowerRelaxation = 1;   // 0 off; 1 on; 2 on while a sum's terms are tested for negative

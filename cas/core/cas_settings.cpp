@@ -109,6 +109,9 @@ void CasSetPresetNames(const uint8_t* name1, const uint8_t* name2) {
   if (name2) std::memcpy(S().presetName2, name2, 8);
 }
 
+int CasGetExpandMode() { return S().expansionSwitch; }
+void CasSetExpandMode(int mode) { S().expansionSwitch = mode; }
+
 void CasResetSolveCounters() {
   S().constantCounter = 1;
   S().calculusCounter = 1;

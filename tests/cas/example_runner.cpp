@@ -556,6 +556,34 @@ std::string Unescape(const std::string& cell) {
   return out;
 }
 
+std::string ToUtf8(const std::string& handheld) {
+  static const std::pair<const char*, const char*> kSigns[] = {
+      {"\xEE\x92", "·"}, {"\xEE\x12", "≤"}, {"\xEE\x13", "≥"}, {"\xEE\x11", "≠"}, {"\xEE\x04", "π"},
+      {"\xEE\x01", "ⅈ"}, {"\xEE\x05", "∞"}, {"\xE4\x04", "ᴇ"}, {"\xEE\x0F", "→"},
+  };
+  std::string out;
+  for (size_t i = 0; i < handheld.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(handheld[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    bool known = false;
+    for (const auto& [bytes, utf8] : kSigns)
+      if (handheld.compare(i, 2, bytes) == 0) {
+        out += utf8;
+        ++i;
+        known = true;
+        break;
+      }
+    if (known) continue;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    out += escaped;
+  }
+  return out;
+}
+
 std::string Hex(const std::string& bytes) {
   std::string out;
   char pair[4];
@@ -640,7 +668,16 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
   for (const std::string& item : SetupItems(row.setup))
     if (!ApplySetup(item, &outcome.reason)) return outcome;
   const std::string input = Unescape(row.input);
-  const std::string expected = Unescape(row.expected);
+  // Relation signs and logic words in the expected text stand for what the printer writes.
+  std::string expected = Unescape(row.expected);
+  for (const auto& [typed, printed] : {std::pair<const char*, const char*>{"\xE0\x02", "\xEE\x12"},
+                                       {"\xE0\x01", "\xEE\x13"},
+                                       {"\xE0\x03", "\xEE\x11"},
+                                       {"\xE0\x04", " and "},
+                                       {"\xE0\x05", " or "},
+                                       {"\xE0\x06", " xor "}})
+    for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
+      expected.replace(at, 2, printed);
   outcome.result = row.entry == "handle" ? RunHandle(input) : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
