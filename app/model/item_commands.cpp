@@ -101,3 +101,14 @@ void ExchangeDisconnectItems(const std::vector<ItemHandle>& items) {
     if (item) item->Disconnect();
   }
 }
+
+int ExchangeDeleteImageFiles(const std::vector<ItemHandle>& items) {
+  int deleted = 0;
+  for (const ItemHandle& item : items) {
+    if (!item || item->GetKind() != static_cast<int>(ExchangeItemKind::Image)) continue;
+    if (!ExchangeDeleteEntry(*item)) continue;
+    ExchangeItem::RemoveFromParent(item);
+    ++deleted;
+  }
+  return deleted;
+}

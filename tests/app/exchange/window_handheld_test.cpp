@@ -31,9 +31,15 @@
 
 namespace {
 
-// What the window would have shown; conflicts are answered as told.
+// What the window would have shown; conflicts are answered as told. Operations run in the
+// window's operation dialog, so that its Cancel can be clicked.
 class RecordingPrompts : public ExchangePrompts {
  public:
+  int RunOperation(const std::function<void(LinkOperationDialog*)>& work) override {
+    OperationDialog dialog(nullptr, glyphs, "", "");
+    return dialog.RunModal(work);
+  }
+  HhFontLibrary* glyphs = nullptr;
   void ShowErrorText(std::string_view title, std::string_view text, bool) override {
     errors.push_back(std::string(title) + ": " + std::string(text));
   }
@@ -84,6 +90,7 @@ class WindowHandheldTest : public ::testing::Test {
     ExchangeSetPrompts(&prompts_);
     home_ = std::make_unique<QTemporaryDir>();
     frame_ = std::make_unique<CMainFrame>(Home());
+    prompts_.glyphs = &frame_->Document().RegularFont();
     frame_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
     // The commands act on the view that has the focus: the window must be the active one.

@@ -1,0 +1,399 @@
+// The document's commands as the window runs them: the main menu's and the context menus'
+// actions over the document's selection, pending set and transfers, their update rules, and
+// the dialogs they open, against simulated handhelds and a temporary home folder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "app/exchange/about_dialog.h"
+#include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/home_backup_dialogs.h"
+#include "app/exchange/item_command_dialogs.h"
+#include "app/exchange/main_frame.h"
+#include "app/exchange/wait_dialogs.h"
+#include "app/model/conflicts.h"
+#include "app/model/item_commands.h"
+#include "app/model/item_kinds.h"
+#include "app/startup/startup.h"
+#include "link/link_hooks.h"
+#include "link/link_timeouts.h"
+#include "link/sim_handheld.h"
+#include "platform/usb_inprocess.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_variable.h"
+#include "storage/store_lock.h"
+#include "storage/virtual_image.h"
+#include "when_modal.h"
+
+namespace {
+
+// Errors and information are noted; the Assistant's offer is counted and answered as told.
+class NotingPrompts : public ExchangePrompts {
+ public:
+  void ShowErrorText(std::string_view, std::string_view text, bool) override { errors.emplace_back(text); }
+  int AskConflict(int, std::string_view, std::string_view) override { return 3; }
+  int OfferAssistant() override {
+    ++offers;
+    return kAssistantAddMore;
+  }
+  std::vector<std::string> errors;
+  int offers = 0;
+};
+
+bool PumpEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return true;
+}
+
+std::vector<ItemHandle> Shown(const ItemHandle& item) {
+  std::vector<ItemHandle> out;
+  for (const ItemHandle& child : item->Children())
+    if (child != item->Placeholder()) out.push_back(child);
+  return out;
+}
+
+ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
+  for (const ItemHandle& child : Shown(item))
+    if (child->GetName() == name || child->GetDisplayName() == name) return child;
+  return {};
+}
+
+QStringList FilesIn(const QString& folder) {
+  QStringList files = QDir(folder).entryList(QDir::Files);
+  files.sort();
+  return files;
+}
+
+// A virtual handheld file with variables a, b, c and d in "main".
+void WriteFileWithVariables(const std::string& path) {
+  VirtualImage image;
+  McsImageSelection keep;
+  ASSERT_TRUE(image.ResetMemory());
+  {
+    McsImageSelection select(image.Memory());
+    McsCreateFolder("main");
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(McsWriteVariable("main", name, 4, 8, bytes), kMcsOk);
+  }
+  ASSERT_EQ(image.SaveToFile(path.c_str()), 1);
+  image.Discard();
+}
+
+// An item whose every folder name is refused.
+class RefusingFolder : public PlainItem {
+ public:
+  explicit RefusingFolder(TLExchangeDocument* document) : PlainItem(document, nullptr, "refusing", nullptr) {}
+  bool CanCreateFolder() override { return true; }
+  std::string GetNewFolderName() override { return "New Folder"; }
+  bool CheckNewFolderName(const std::string&) override { return false; }
+};
+
+class CommandWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LinkResetGlobals();
+    ExchangeResetConflicts();
+    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
+    timeouts.portOpenPause = 1;
+    timeouts.keepAlive = 100000;
+    LinkCurrentTimeouts() = timeouts;
+    LinkSetPumpHook(&PumpEvents);
+    InstallHandheldSoftware();
+    ExchangeSetPrompts(&prompts_);
+    frame_ = std::make_unique<CMainFrame>(Home());
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  }
+  void TearDown() override {
+    frame_.reset();
+    sims_.clear();
+    ExchangeSetPrompts(nullptr);
+    ExchangeResetConflicts();
+    LinkResetGlobals();
+  }
+  std::string Home() const { return home_.path().toStdString(); }
+  TLExchangeView* View() const { return frame_->View(); }
+  TLExchangeDocument& Document() { return frame_->Document(); }
+  ItemHandle HomeFolder() const { return Shown(View()->ComputerRoot()).at(0); }
+  // The home folder read again after files were made behind its back.
+  ItemHandle RereadHome() {
+    ItemHandle home = HomeFolder();
+    home->ResetChildrenRead();
+    home->Refresh();
+    return home;
+  }
+  SimulatedHandheld& Plug() {
+    auto device = std::make_shared<InProcessUsbDevice>();
+    sims_.push_back(std::make_unique<SimulatedHandheld>(device, SimHandheldAssumptions{}));
+    backend_.Plug("sim:" + std::to_string(sims_.size()), device);
+    return *sims_.back();
+  }
+  void Discover() { View()->StartDiscovery(std::make_unique<HandheldDevices>(&backend_)); }
+  void Focus(QWidget* widget) {
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    widget->setFocus();
+    QCoreApplication::processEvents();
+  }
+  void SelectInTree(PlaceTree* tree, const ItemHandle& item) {
+    QTreeWidgetItem* node = tree->NodeOf(item.get());
+    ASSERT_NE(node, nullptr) << item->GetName();
+    tree->setCurrentItem(node);
+    Focus(tree);
+  }
+  // Selects the rows of the named children of folder in the computer side's list.
+  void SelectRows(const ItemHandle& folder, const std::vector<std::string>& names) {
+    SelectInTree(View()->ComputerSide()->Tree(), folder);
+    PlaceList* list = View()->ComputerSide()->List();
+    ASSERT_NE(list, nullptr);
+    Focus(list);
+    for (const std::string& name : names) {
+      const ItemHandle child = ChildNamed(folder, name);
+      ASSERT_TRUE(child) << name;
+      QTreeWidgetItem* row = list->RowOf(child.get());
+      ASSERT_NE(row, nullptr) << name;
+      if (name == names.front()) list->setCurrentItem(row);
+      row->setSelected(true);
+    }
+  }
+  bool Enabled(int command) {
+    frame_->UpdateCommands();
+    return frame_->Action(command)->isEnabled();
+  }
+  void Trigger(int command) {
+    ASSERT_TRUE(Enabled(command)) << command;
+    frame_->Action(command)->trigger();
+  }
+
+  NotingPrompts prompts_;
+  QTemporaryDir home_;
+  InProcessUsbBackend backend_;
+  std::vector<std::unique_ptr<SimulatedHandheld>> sims_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+}  // namespace
+
+TEST_F(CommandWiringTest, EveryCommandOfTheMenusHasItsWork) {
+  for (QMenu* menu : frame_->menuBar()->findChildren<QMenu*>()) {
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      EXPECT_TRUE(ExchangeCommands::HasWork(action->data().toInt())) << action->text().toStdString();
+    }
+  }
+}
+
+TEST_F(CommandWiringTest, TheAssistantCommandsFollowTheFolderAndClearContentsEmptiesIt) {
+  const ItemHandle assistant = Document().AssistantFolder();
+  ASSERT_TRUE(assistant);
+  EXPECT_FALSE(Enabled(33035));
+  EXPECT_FALSE(Enabled(33036));
+  WriteFileWithVariables(assistant->GetPath() + "/prepared.vtb");
+  assistant->ResetChildrenRead();
+  assistant->Refresh();
+  EXPECT_TRUE(Enabled(33035));
+  Trigger(33036);
+  EXPECT_TRUE(FilesIn(QString::fromStdString(assistant->GetPath())).isEmpty());
+  EXPECT_FALSE(Enabled(33035));
+  EXPECT_FALSE(Enabled(33036));
+}
+
+TEST_F(CommandWiringTest, PasteToTallyboxesStartsTheAssistantAndInstallToOffersItOnlyForAddIns) {
+  WriteFileWithVariables(Home() + "/class.vtb");
+  std::ofstream(Home() + "/game.tba") << "not much of an add-in";
+  const ItemHandle home = RereadHome();
+  const ItemHandle assistant = Document().AssistantFolder();
+  const QString assistantPath = QString::fromStdString(assistant->GetPath());
+
+  SelectRows(home, {"class.vtb"});
+  Trigger(57634);
+  EXPECT_TRUE(Enabled(33094));
+  int options = 0;
+  WhenModal<AssistantOptionsDialog>([&options](AssistantOptionsDialog* dialog) {
+    ++options;
+    dialog->reject();
+  });
+  Trigger(33094);
+  EXPECT_EQ(options, 1);
+  EXPECT_EQ(prompts_.offers, 0);
+  EXPECT_EQ(FilesIn(assistantPath), QStringList{QStringLiteral("class.vtb")});
+
+  // Install To Tallyboxes on an add-in and a virtual handheld: only the add-in goes, and the
+  // folder offers the Assistant though it held something.
+  SelectRows(home, {"game.tba", "class.vtb"});
+  frame_->Commands().Execute(33101);
+  EXPECT_EQ(FilesIn(assistantPath), QStringList({QStringLiteral("class.vtb"), QStringLiteral("game.tba")}));
+  EXPECT_EQ(prompts_.offers, 1);
+  EXPECT_EQ(options, 1);
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+}
+
+TEST_F(CommandWiringTest, DeleteAsksOnceAndDeletesTheSelectedRowsOfAVirtualHandheld) {
+  WriteFileWithVariables(Home() + "/rows.vtb");
+  const ItemHandle home = RereadHome();
+  const ItemHandle file = ChildNamed(home, "rows.vtb");
+  ASSERT_TRUE(file);
+  PlaceTree* tree = View()->ComputerSide()->Tree();
+  SelectInTree(tree, home);
+  tree->NodeOf(home.get())->setExpanded(true);
+  SelectInTree(tree, file);
+  tree->NodeOf(file.get())->setExpanded(true);
+  const ItemHandle memory = ChildNamed(file, "Other Data");
+  ASSERT_TRUE(memory);
+  SelectInTree(tree, memory);
+  tree->NodeOf(memory.get())->setExpanded(true);
+  const ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  SelectRows(main, {"a", "b", "d"});
+
+  int questions = 0;
+  WhenModal<QMessageBox>([&questions](QMessageBox* box) {
+    ++questions;
+    EXPECT_EQ(box->text(), QStringLiteral("Delete selected item(s)?  Are you sure?"));
+    box->button(QMessageBox::Yes)->click();
+  });
+  Trigger(32773);
+  EXPECT_EQ(questions, 1);
+  std::vector<std::string> left;
+  for (const ItemHandle& child : Shown(main)) left.push_back(child->GetName());
+  EXPECT_EQ(left, std::vector<std::string>{"c"});
+  // The file holds what the list shows.
+  VirtualImage image;
+  McsImageSelection keep;
+  ASSERT_TRUE(image.LoadFromFile((Home() + "/rows.vtb").c_str()));
+  {
+    McsImageSelection select(image.Memory());
+    EXPECT_NE(McsFindVariable("main", "a"), kMcsOk);
+    EXPECT_EQ(McsFindVariable("main", "c"), kMcsOk);
+  }
+  image.Discard();
+}
+
+TEST_F(CommandWiringTest, DisconnectOnTheTallyboxesRootDisconnectsEveryHandheld) {
+  Plug();
+  Plug();
+  Discover();
+  ASSERT_EQ(View()->ConnectedCount(), 2);
+  SelectInTree(View()->HandheldSide()->Tree(), View()->TallyboxesRoot());
+  frame_->Commands().Execute(32775);
+  for (const char* path : {"sim:1", "sim:2"}) {
+    const ItemHandle handheld = View()->HandheldOf(path);
+    EXPECT_TRUE(!handheld || !handheld->IsConnected()) << path;
+  }
+  EXPECT_EQ(View()->ConnectedCount(), 0);
+}
+
+TEST_F(CommandWiringTest, AutoBackupBacksUpTheConnectedHandheldsUntilFinished) {
+  Plug();
+  Plug();
+  Discover();
+  bool finished = false;
+  WhenModal<HandheldWaitDialog>([&finished, this](HandheldWaitDialog* dialog) {
+    auto* poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, [&finished, dialog, poll, this] {
+      const bool done = FilesIn(home_.filePath(QStringLiteral("Backups"))).size() == 2 && !dialog->Queue().Busy();
+      if (!done) return;
+      poll->stop();
+      finished = true;
+      QTest::mouseClick(dialog->FinishedButton(), Qt::LeftButton);
+    });
+    poll->start(20);
+  });
+  QTimer::singleShot(20000, [] {
+    if (auto* dialog = dynamic_cast<HandheldWaitDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  Trigger(33063);
+  EXPECT_TRUE(finished);
+  const QStringList backups = FilesIn(home_.filePath(QStringLiteral("Backups")));
+  ASSERT_EQ(backups.size(), 2);
+  EXPECT_TRUE(backups[0].startsWith(QStringLiteral("Tallybox1 "))) << backups[0].toStdString();
+  EXPECT_TRUE(backups[1].startsWith(QStringLiteral("Tallybox2 "))) << backups[1].toStdString();
+}
+
+TEST_F(CommandWiringTest, ComputerFolderCommands) {
+  const ItemHandle home = HomeFolder();
+  PlaceTree* tree = View()->ComputerSide()->Tree();
+  SelectInTree(tree, home);
+  // Add Virtual Tallybox, twice: two new files that load back unmodified.
+  frame_->Commands().Execute(33028);
+  frame_->Commands().Execute(33028);
+  EXPECT_EQ(FilesIn(home_.path()),
+            QStringList({QStringLiteral("New Virtual Tallybox-1.vtb"), QStringLiteral("New Virtual Tallybox.vtb")}));
+
+  // Set as Active Image, offered for a file that is not the active image yet.
+  const ItemHandle file = ChildNamed(RereadHome(), "New Virtual Tallybox.vtb");
+  ASSERT_TRUE(file);
+  SelectInTree(tree, home);
+  tree->NodeOf(home.get())->setExpanded(true);
+  SelectInTree(tree, file);
+  EXPECT_EQ(frame_->Commands().Update(61216), ExchangeCanSetActiveImage(file));
+
+  // Change Home Folder through the File menu.
+  QTemporaryDir other;
+  WhenModal<HomeFolderDialog>([&other](HomeFolderDialog* dialog) {
+    dialog->PathField()->setText(other.path());
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger(33071);
+  const ItemHandle newHome = HomeFolder();
+  EXPECT_EQ(newHome->GetPath(), other.path().toStdString());
+}
+
+TEST_F(CommandWiringTest, TheNewFolderDialogChecksTheSuggestedNameWhenItOpens) {
+  ItemHandle parent(new RefusingFolder(&Document()));
+  bool toldBeforeOk = false;
+  WhenModal<NewFolderDialog>([&toldBeforeOk, this](NewFolderDialog* dialog) {
+    for (int i = 0; i < 200 && prompts_.errors.empty(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(prompts_.errors.empty());
+    toldBeforeOk = prompts_.errors.front() == "Invalid folder name";
+    dialog->reject();
+  });
+  EXPECT_FALSE(RunNewFolder(frame_.get(), parent));
+  EXPECT_TRUE(toldBeforeOk);
+}
+
+TEST_F(CommandWiringTest, TheAboutBoxOpensFromTheHelpMenu) {
+  bool shown = false;
+  WhenModal<CAboutDlg>([&shown](CAboutDlg* dialog) {
+    shown = true;
+    dialog->accept();
+  });
+  Trigger(57664);
+  EXPECT_TRUE(shown);
+}
+
+TEST(AssistantOfferDialogTest, EachButtonAnswersItsIdAndTheCloseBoxAddsMoreData) {
+  struct Case {
+    const char* button;
+    int answer;
+  };
+  for (const Case& c : {Case{"start", kAssistantStart}, Case{"more", kAssistantAddMore}, Case{"close", kAssistantAddMore}}) {
+    QtExchangePrompts prompts(nullptr, nullptr);
+    WhenModal<AssistantOfferDialog>([&c](AssistantOfferDialog* dialog) {
+      const std::string which = c.button;
+      if (which == "start") {
+        QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+      } else if (which == "more") {
+        QTest::mouseClick(dialog->AddMoreButton(), Qt::LeftButton);
+      } else {
+        dialog->reject();
+      }
+    });
+    EXPECT_EQ(prompts.OfferAssistant(), c.answer) << c.button;
+  }
+}
