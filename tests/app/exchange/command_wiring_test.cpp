@@ -284,6 +284,26 @@ TEST_F(CommandWiringTest, DeleteAsksOnceAndDeletesTheSelectedRowsOfAVirtualHandh
   image.Discard();
 }
 
+TEST_F(CommandWiringTest, RenameOfTwoRowsShowsTwoDialogsOneAfterTheOther) {
+  WriteFileWithVariables(Home() + "/one.vtb");
+  WriteFileWithVariables(Home() + "/two.vtb");
+  SelectRows(RereadHome(), {"one.vtb", "two.vtb"});
+  std::vector<std::string> named;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&named] {
+    if (auto* dialog = dynamic_cast<NameDialog*>(QApplication::activeModalWidget())) {
+      named.push_back(dialog->Name());
+      dialog->reject();
+    }
+  });
+  answer.start(10);
+  Trigger(32897);
+  answer.stop();
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_NE(named[0].find("one"), std::string::npos) << named[0];
+  EXPECT_NE(named[1].find("two"), std::string::npos) << named[1];
+}
+
 TEST_F(CommandWiringTest, DisconnectOnTheTallyboxesRootDisconnectsEveryHandheld) {
   Plug();
   Plug();
