@@ -37,6 +37,7 @@
 #include "storage/store_lock.h"
 #include "storage/virtual_image.h"
 #include "when_modal.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -52,24 +53,6 @@ class NotingPrompts : public ExchangePrompts {
   std::vector<std::string> errors;
   int offers = 0;
 };
-
-bool PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return true;
-}
-
-std::vector<ItemHandle> Shown(const ItemHandle& item) {
-  std::vector<ItemHandle> out;
-  for (const ItemHandle& child : item->Children())
-    if (child != item->Placeholder()) out.push_back(child);
-  return out;
-}
-
-ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
-  for (const ItemHandle& child : Shown(item))
-    if (child->GetName() == name || child->GetDisplayName() == name) return child;
-  return {};
-}
 
 QStringList FilesIn(const QString& folder) {
   QStringList files = QDir(folder).entryList(QDir::Files);
@@ -104,20 +87,11 @@ class RefusingFolder : public PlainItem {
 class CommandWiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinkResetGlobals();
+    SetUpLinkForWindow();
     ExchangeResetConflicts();
-    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
-    timeouts.portOpenPause = 1;
-    timeouts.keepAlive = 100000;
-    LinkCurrentTimeouts() = timeouts;
-    LinkSetPumpHook(&PumpEvents);
-    InstallHandheldSoftware();
     ExchangeSetPrompts(&prompts_);
     frame_ = std::make_unique<CMainFrame>(Home());
-    frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    ASSERT_TRUE(ShowActive(*frame_));
   }
   void TearDown() override {
     frame_.reset();
@@ -144,12 +118,7 @@ class CommandWiringTest : public ::testing::Test {
     return *sims_.back();
   }
   void Discover() { View()->StartDiscovery(std::make_unique<HandheldDevices>(&backend_)); }
-  void Focus(QWidget* widget) {
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-    widget->setFocus();
-    QCoreApplication::processEvents();
-  }
+  void Focus(QWidget* widget) { ASSERT_TRUE(FocusIn(*frame_, widget)); }
   void SelectInTree(PlaceTree* tree, const ItemHandle& item) {
     QTreeWidgetItem* node = tree->NodeOf(item.get());
     ASSERT_NE(node, nullptr) << item->GetName();

@@ -34,6 +34,7 @@
 #include "storage/store_lock.h"
 #include "storage/virtual_image.h"
 #include "when_modal.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -114,24 +115,6 @@ void WriteImageFile(const std::string& path, const std::function<void()>& fill) 
   image.Discard();
 }
 
-bool PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return true;
-}
-
-std::vector<ItemHandle> Shown(const ItemHandle& item) {
-  std::vector<ItemHandle> out;
-  for (const ItemHandle& child : item->Children())
-    if (child != item->Placeholder()) out.push_back(child);
-  return out;
-}
-
-ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
-  for (const ItemHandle& child : Shown(item))
-    if (child->GetName() == name || child->GetDisplayName() == name) return child;
-  return {};
-}
-
 // Chooses the entry of text in the next popup menu, with the keyboard as a user would.
 void ChooseInPopup(const QString& text) {
   auto* timer = new QTimer;
@@ -157,14 +140,8 @@ void ChooseInPopup(const QString& text) {
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinkResetGlobals();
+    SetUpLinkForWindow();
     ExchangeResetConflicts();
-    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
-    timeouts.portOpenPause = 1;
-    timeouts.keepAlive = 100000;
-    LinkCurrentTimeouts() = timeouts;
-    LinkSetPumpHook(&PumpEvents);
-    InstallHandheldSoftware();
 
     // The home folder: a file with x of known bytes, and an empty one to copy it back into.
     x_ = Pattern(300, 7);
@@ -187,10 +164,7 @@ class EndToEndTest : public ::testing::Test {
     frame_ = std::make_unique<CMainFrame>(Home());
     prompts_ = std::make_unique<QtExchangePrompts>(frame_.get(), &frame_->Document().RegularFont());
     ExchangeSetPrompts(prompts_.get());
-    frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    ASSERT_TRUE(ShowActive(*frame_));
     // Any error dialog is a failure: it is noted and closed so that the test goes on.
     QObject::connect(&errorWatch_, &QTimer::timeout, [this] {
       if (auto* error = dynamic_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
@@ -218,12 +192,7 @@ class EndToEndTest : public ::testing::Test {
     return ContentsOf(sim_->OwnMemory().Image());
   }
 
-  void Focus(QWidget* widget) {
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-    widget->setFocus();
-    QCoreApplication::processEvents();
-  }
+  void Focus(QWidget* widget) { ASSERT_TRUE(FocusIn(*frame_, widget)); }
   // Selects an item's node as a click does and opens it; then waits for the child of name.
   ItemHandle Open(PlaceTree* tree, const ItemHandle& item, const std::string& name) {
     QTreeWidgetItem* node = tree->NodeOf(item.get());
