@@ -287,16 +287,20 @@ TEST_F(CommandWiringTest, DisconnectOnTheTallyboxesRootDisconnectsEveryHandheld)
   EXPECT_EQ(View()->ConnectedCount(), 0);
 }
 
-TEST_F(CommandWiringTest, AutoBackupBacksUpTheConnectedHandheldsUntilFinished) {
+TEST_F(CommandWiringTest, AutoBackupBacksUpTheConnectedHandheldsAndThosePluggedInUntilFinished) {
   Plug();
   Plug();
   Discover();
+  const QString backupsFolder = home_.filePath(QStringLiteral("Backups"));
+  // The two connected ones first; then a third is plugged in while the dialog stays open.
   bool finished = false;
-  WhenModal<HandheldWaitDialog>([&finished, this](HandheldWaitDialog* dialog) {
+  WhenModal<HandheldWaitDialog>([&finished, backupsFolder, this](HandheldWaitDialog* dialog) {
     auto* poll = new QTimer(dialog);
-    QObject::connect(poll, &QTimer::timeout, [&finished, dialog, poll, this] {
-      const bool done = FilesIn(home_.filePath(QStringLiteral("Backups"))).size() == 2 && !dialog->Queue().Busy();
-      if (!done) return;
+    QObject::connect(poll, &QTimer::timeout, [&finished, backupsFolder, dialog, poll, this] {
+      if (dialog->Queue().Busy()) return;
+      const qsizetype made = FilesIn(backupsFolder).size();
+      if (made == 2 && sims_.size() == 2) Plug();
+      if (made < 3) return;
       poll->stop();
       finished = true;
       QTest::mouseClick(dialog->FinishedButton(), Qt::LeftButton);
@@ -307,11 +311,17 @@ TEST_F(CommandWiringTest, AutoBackupBacksUpTheConnectedHandheldsUntilFinished) {
     if (auto* dialog = dynamic_cast<HandheldWaitDialog*>(QApplication::activeModalWidget())) dialog->reject();
   });
   Trigger(33063);
-  EXPECT_TRUE(finished);
-  const QStringList backups = FilesIn(home_.filePath(QStringLiteral("Backups")));
-  ASSERT_EQ(backups.size(), 2);
-  EXPECT_TRUE(backups[0].startsWith(QStringLiteral("Tallybox1 "))) << backups[0].toStdString();
-  EXPECT_TRUE(backups[1].startsWith(QStringLiteral("Tallybox2 "))) << backups[1].toStdString();
+  ASSERT_TRUE(finished);
+  QStringList backups = FilesIn(backupsFolder);
+  ASSERT_EQ(backups.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(backups[i].startsWith(QStringLiteral("Tallybox%1 ").arg(i + 1))) << backups[i].toStdString();
+  }
+  // After "Finished" a handheld that connects is not backed up.
+  Plug();
+  QTest::qWait(300);
+  EXPECT_TRUE(View()->HandheldOf("sim:4"));
+  EXPECT_EQ(FilesIn(backupsFolder).size(), 3);
 }
 
 TEST_F(CommandWiringTest, ComputerFolderCommands) {
