@@ -433,13 +433,14 @@ void ExchangeCommands::Execute(int id) {
       break;
     case kProperties:
     case kLocate:
+      // Through the prompts, for the items that are files of the computer.
       for (const ItemHandle& item : DesignatedItems()) {
         const std::string path = item->GetPath();
         if (path.empty() || path.front() != '/') continue;
         if (id == kProperties) {
-          ExchangeShowProperties(path);
+          ExchangeShowProperties(*item);
         } else {
-          ExchangeLocateItem(path);
+          ExchangeLocateItem(*item);
         }
       }
       break;

@@ -50,7 +50,10 @@ class NotingPrompts : public ExchangePrompts {
     ++offers;
     return kAssistantAddMore;
   }
+  void ShowProperties(const std::string& path) override { shown.push_back("properties " + path); }
+  void LocateFile(const std::string& path) override { shown.push_back("locate " + path); }
   std::vector<std::string> errors;
+  std::vector<std::string> shown;
   int offers = 0;
 };
 
@@ -271,6 +274,17 @@ TEST_F(CommandWiringTest, RenameOfTwoRowsShowsTwoDialogsOneAfterTheOther) {
   ASSERT_EQ(named.size(), 2u);
   EXPECT_NE(named[0].find("one"), std::string::npos) << named[0];
   EXPECT_NE(named[1].find("two"), std::string::npos) << named[1];
+}
+
+TEST_F(CommandWiringTest, PropertiesAndLocateHandEachSelectedFileToTheFileManager) {
+  WriteFileWithVariables(Home() + "/one.vtb");
+  WriteFileWithVariables(Home() + "/two.vtb");
+  SelectRows(RereadHome(), {"one.vtb", "two.vtb"});
+  frame_->Commands().Execute(32880);
+  frame_->Commands().Execute(32881);
+  EXPECT_EQ(prompts_.shown, (std::vector<std::string>{"properties " + Home() + "/one.vtb",
+                                                      "properties " + Home() + "/two.vtb",
+                                                      "locate " + Home() + "/one.vtb", "locate " + Home() + "/two.vtb"}));
 }
 
 TEST_F(CommandWiringTest, DisconnectOnTheTallyboxesRootDisconnectsEveryHandheld) {

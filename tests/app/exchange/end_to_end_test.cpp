@@ -233,8 +233,8 @@ class EndToEndTest : public ::testing::Test {
     ASSERT_TRUE(frame_->Action(command)->isEnabled()) << command;
     frame_->Action(command)->trigger();
   }
-  // Paste into the focused item; true when the operation dialog showed and is gone again.
-  bool PasteThroughTheOperationDialog() {
+  // Runs a command of the menus; true when the operation dialog showed and is gone again.
+  bool ThroughTheOperationDialog(int command) {
     bool shown = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&shown] {
@@ -242,7 +242,7 @@ class EndToEndTest : public ::testing::Test {
         if (dynamic_cast<OperationDialog*>(widget) && widget->isVisible()) shown = true;
     });
     watch.start(5);
-    Trigger(57637);
+    Trigger(command);
     watch.stop();
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (dynamic_cast<OperationDialog*>(widget) && widget->isVisible()) return false;
@@ -280,7 +280,7 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   SelectRow(computerSide, sourceMain, "x");
   Trigger(57634);
   SelectInTree(handheldSide->Tree(), handheldMain);
-  EXPECT_TRUE(PasteThroughTheOperationDialog());
+  EXPECT_TRUE(ThroughTheOperationDialog(57637));
   {
     ASSERT_TRUE(sim_->WaitIdle(2000));
     McsStoreLock lock;
@@ -296,7 +296,7 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   const ItemHandle secondMain = Open(computerSide->Tree(), Open(computerSide->Tree(), second, "Other Data"), "main");
   ASSERT_TRUE(secondMain);
   SelectInTree(computerSide->Tree(), secondMain);
-  EXPECT_TRUE(PasteThroughTheOperationDialog());
+  EXPECT_TRUE(ThroughTheOperationDialog(57637));
   EXPECT_EQ(FileContents(Home() + "/second.vtb").variables.at("main\\x"), x_);
 
   // Backup through the main menu, named after the handheld.
@@ -305,7 +305,7 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   SelectInTree(handheldSide->Tree(), handheld);
   frame_->UpdateCommands();
   EXPECT_EQ(frame_->Action(33060)->text(), QStringLiteral("Backup \"Lab\""));
-  Trigger(33060);
+  EXPECT_TRUE(ThroughTheOperationDialog(33060));
   const QStringList backups = QDir(home_.filePath(QStringLiteral("Backups"))).entryList({QStringLiteral("*.vtb")});
   ASSERT_EQ(backups.size(), 1);
   EXPECT_TRUE(backups[0].startsWith(QStringLiteral("Lab "))) << backups[0].toStdString();
@@ -347,7 +347,7 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   SelectInTree(tree, handheld);
   frame_->UpdateCommands();
   EXPECT_EQ(frame_->Action(33061)->text(), QStringLiteral("Restore to \"Lab\"..."));
-  Trigger(33061);
+  EXPECT_TRUE(ThroughTheOperationDialog(33061));
   EXPECT_EQ(offered + ".vtb", backups[0].toStdString());
   EXPECT_TRUE(optionsShown);
   EXPECT_EQ(Held(), backup);
