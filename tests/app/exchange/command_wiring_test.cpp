@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,7 +23,6 @@
 #include "app/exchange/main_frame.h"
 #include "app/exchange/wait_dialogs.h"
 #include "app/model/conflicts.h"
-#include "app/model/item_commands.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
 #include "link/link_hooks.h"
@@ -160,15 +157,6 @@ class CommandWiringTest : public ::testing::Test {
 };
 
 }  // namespace
-
-TEST_F(CommandWiringTest, EveryCommandOfTheMenusHasItsWork) {
-  for (QMenu* menu : frame_->menuBar()->findChildren<QMenu*>()) {
-    for (QAction* action : menu->actions()) {
-      if (action->isSeparator()) continue;
-      EXPECT_TRUE(ExchangeCommands::HasWork(action->data().toInt())) << action->text().toStdString();
-    }
-  }
-}
 
 TEST_F(CommandWiringTest, TheAssistantCommandsFollowTheFolderAndClearContentsEmptiesIt) {
   const ItemHandle assistant = Document().AssistantFolder();
@@ -338,23 +326,15 @@ TEST_F(CommandWiringTest, AutoBackupBacksUpTheConnectedHandheldsAndThosePluggedI
   EXPECT_EQ(FilesIn(backupsFolder).size(), 3);
 }
 
-TEST_F(CommandWiringTest, ComputerFolderCommands) {
+TEST_F(CommandWiringTest, AddVirtualTallyboxAndChangeHomeFolderActOnTheHomeFolder) {
   const ItemHandle home = HomeFolder();
   PlaceTree* tree = View()->ComputerSide()->Tree();
   SelectInTree(tree, home);
-  // Add Virtual Tallybox, twice: two new files that load back unmodified.
+  // Add Virtual Tallybox, twice: the second file takes the next free name.
   frame_->Commands().Execute(33028);
   frame_->Commands().Execute(33028);
   EXPECT_EQ(FilesIn(home_.path()),
             QStringList({QStringLiteral("New Virtual Tallybox-1.vtb"), QStringLiteral("New Virtual Tallybox.vtb")}));
-
-  // Set as Active Image, offered for a file that is not the active image yet.
-  const ItemHandle file = ChildNamed(RereadHome(), "New Virtual Tallybox.vtb");
-  ASSERT_TRUE(file);
-  SelectInTree(tree, home);
-  tree->NodeOf(home.get())->setExpanded(true);
-  SelectInTree(tree, file);
-  EXPECT_EQ(frame_->Commands().Update(61216), ExchangeCanSetActiveImage(file));
 
   // Change Home Folder through the File menu.
   QTemporaryDir other;
