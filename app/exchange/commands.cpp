@@ -75,13 +75,6 @@ bool IsKind(const ItemHandle& item, ExchangeItemKind kind) {
   return item && item->GetKind() == static_cast<int>(kind);
 }
 
-bool EqualsWithoutCase(const std::string& a, const char* b) {
-  const std::string other(b);
-  return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 QString Named(const char* pattern, const ItemHandle& item) {
   return QString::fromLatin1(pattern).arg(HandheldToQString(item->GetDisplayName()));
 }
@@ -369,10 +362,7 @@ void ExchangeCommands::RenameItem(const ItemHandle& item) {
   if (ExchangeItem* parent = item->Parent()) parent->Notify(ItemEvent::kChildrenChanged);
 }
 
-ItemHandle ExchangeCommands::NewFolder(const ItemHandle& parent) {
-  ItemHandle folder = RunNewFolder(window_, parent);
-  return folder;
-}
+ItemHandle ExchangeCommands::NewFolder(const ItemHandle& parent) { return RunNewFolder(window_, parent); }
 
 void ExchangeCommands::Disconnect() {
   SelectionSource* source = document_->CurrentSource();
@@ -507,9 +497,9 @@ void ExchangeCommands::Execute(int id) {
     case kChangeHome:
       RunChangeHomeFolder(window_, *document_, homeWatch_);
       break;
-    case kManual:
-    case kLicense:
-    case kAbout:
+    case kCommandManual:
+    case kCommandLicense:
+    case kCommandAbout:
       RunHelpCommand(window_, id);
       break;
     default:

@@ -17,7 +17,6 @@
 class BackupCommands;
 class BackupPrompts;
 class HomeFolderWatch;
-class ItemSet;
 class QMenu;
 class QWidget;
 class SelectionSource;
@@ -57,9 +56,6 @@ inline constexpr int kInstallTo = 33101;
 inline constexpr int kImportTo = 33102;
 inline constexpr int kActivateDocument = 33084;
 inline constexpr int kDeleteImageFiles = 32901;
-inline constexpr int kManual = 33075;
-inline constexpr int kLicense = 33097;
-inline constexpr int kAbout = 57664;
 inline constexpr int kSave = 57603;
 inline constexpr int kCopy = 57634;
 inline constexpr int kCut = 57635;
