@@ -139,6 +139,16 @@ void ChooseInPopup(const QString& text) {
   timer->start();
 }
 
+// Counts the operation dialogs shown, however briefly.
+class OperationDialogShows : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && dynamic_cast<OperationDialog*>(watched)) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,18 +247,13 @@ class EndToEndTest : public ::testing::Test {
   }
   // Runs a command of the menus; true when the operation dialog showed and is gone again.
   bool ThroughTheOperationDialog(int command) {
-    bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&shown] {
-      for (QWidget* widget : QApplication::topLevelWidgets())
-        if (dynamic_cast<OperationDialog*>(widget) && widget->isVisible()) shown = true;
-    });
-    watch.start(5);
+    OperationDialogShows shows;
+    qApp->installEventFilter(&shows);
     Trigger(command);
-    watch.stop();
+    qApp->removeEventFilter(&shows);
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (dynamic_cast<OperationDialog*>(widget) && widget->isVisible()) return false;
-    return shown;
+    return shows.count > 0;
   }
 
   QTemporaryDir home_;
