@@ -12,6 +12,7 @@
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/glyph_text.h"
+#include "app/exchange/wait_dialogs.h"
 #include "app/model/home_folder.h"
 #include "app/model/item_kinds.h"
 #include "link/link_session.h"
@@ -211,8 +212,7 @@ void TLExchangeView::ShowDeviceError(const std::string& text) {
 
 namespace {
 
-// The document's commands as data: id, main-menu text and accelerators. Commands whose work
-// is not in the window yet show disabled.
+// The document's commands as data: id, main-menu text and accelerators.
 struct CommandEntry {
   int id;
   const char* text;
@@ -286,6 +286,8 @@ CMainFrame::CMainFrame(const std::string& home)
   document_->RegularFont().Load("TBBasicFont.dll");
   document_->BoldFont().Load("TBBoldFont.dll");
   commands_ = new ExchangeCommands(document_.get(), this);
+  // Start Assistant and the commands that end by starting it: options, then the waiting dialog.
+  document_->SetAssistantRunner([this] { RunAssistant(this, *document_); });
   view_ = new TLExchangeView(document_.get(), this, commands_);
   setCentralWidget(view_);
   BuildCommands();
@@ -310,6 +312,7 @@ CMainFrame::~CMainFrame() {
   // The view holds the items that draw with the document's fonts, and the commands listen to
   // the document's roots: both go before the document.
   listeners_.clear();
+  document_->SetAssistantRunner(nullptr);
   delete view_;
   delete commands_;
 }
