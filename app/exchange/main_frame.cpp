@@ -13,6 +13,7 @@
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/glyph_text.h"
 #include "app/model/home_folder.h"
+#include "app/model/home_watch.h"
 #include "app/model/item_kinds.h"
 #include "link/link_session.h"
 
@@ -288,6 +289,9 @@ CMainFrame::CMainFrame(const std::string& home)
   commands_ = new ExchangeCommands(document_.get(), this);
   view_ = new TLExchangeView(document_.get(), this, commands_);
   setCentralWidget(view_);
+  // Watched once the views listen, so that every change the watch reports shows.
+  watch_ = std::make_unique<HomeFolderWatch>(*document_);
+  watch_->WatchFolder(document_->HomeFolder());
   BuildCommands();
   statusBar();
   view_->onLayoutChanged = [this] { UpdateCommands(); };
@@ -308,7 +312,8 @@ CMainFrame::CMainFrame(const std::string& home)
 
 CMainFrame::~CMainFrame() {
   // The view holds the items that draw with the document's fonts, and the commands listen to
-  // the document's roots: both go before the document.
+  // the document's roots: both go before the document, and the watch changes items first.
+  watch_.reset();
   listeners_.clear();
   delete view_;
   delete commands_;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -13,11 +15,13 @@
 #include <map>
 
 #include "app/exchange/glyph_text.h"
+#include "app/model/drag_packages.h"
 
 namespace {
 
 constexpr int kItemRole = Qt::UserRole + 1;
 constexpr int kCutRole = Qt::UserRole + 2;
+constexpr int kDropRole = Qt::UserRole + 3;
 
 QStringList ListHeaders(ListViewClass kind) {
   if (kind == ListViewClass::Variable) return {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")};
@@ -58,9 +62,17 @@ void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
   row->setIcon(0, ImageOf(item->GetImage(), item->GetSelectedImage()));
 }
 
+// Answers a drag event with an effect: accepted unless none.
+void Answer(QDropEvent* event, Qt::DropAction effect) {
+  event->setDropAction(effect);
+  event->setAccepted(effect != Qt::IgnoreAction);
+}
+
 }  // namespace
 
 bool RowIsCut(const QTreeWidgetItem* row) { return row && row->data(0, kCutRole).toBool(); }
+
+bool RowIsDropTarget(const QTreeWidgetItem* row) { return row && row->data(0, kDropRole).toBool(); }
 
 std::unique_ptr<QMenu> MakeCommandMenu(const std::vector<MenuEntry>& entries,
                                        const std::function<bool(int, std::optional<QString>*)>& state,
@@ -87,19 +99,22 @@ ExchangeItem* ItemOfRow(const QTreeWidgetItem* row) {
 void HandheldNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   auto* item = static_cast<ExchangeItem*>(index.data(kItemRole).value<void*>());
+  // The target of a drag is drawn as selected while the drag rests on it.
+  QStyleOptionViewItem shown = option;
+  if (index.siblingAtColumn(0).data(kDropRole).toBool()) shown.state |= QStyle::State_Selected;
   if (index.column() != 0 || !item || !item->Glyphs()) {
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyledItemDelegate::paint(painter, shown, index);
     return;
   }
   // The style draws the background, selection and icon; the name is ours.
-  QStyleOptionViewItem styled = option;
+  QStyleOptionViewItem styled = shown;
   initStyleOption(&styled, index);
   styled.text.clear();
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &styled, painter, widget);
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &styled, widget);
-  const bool selected = option.state & QStyle::State_Selected;
+  const bool selected = shown.state & QStyle::State_Selected;
   // A cut item is drawn dimmed until it is pasted or the cut is replaced.
   const bool cut = index.data(kCutRole).toBool();
   const QColor ink = option.palette.color(cut ? QPalette::Disabled : QPalette::Active,
@@ -120,6 +135,13 @@ QSize HandheldNameDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(parent), commands_(commands) {
   setHeaderHidden(true);
   setItemDelegate(new HandheldNameDelegate(this));
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
+  hover_.setSingleShot(true);
+  hover_.setInterval(kHoverExpandMs);
+  connect(&hover_, &QTimer::timeout, this, &PlaceTree::OnHoverRested);
   rest_.setSingleShot(true);
   rest_.setInterval(kKeyRestMs);
   connect(&rest_, &QTimer::timeout, this, &PlaceTree::ActOnSelection);
@@ -302,10 +324,32 @@ void PlaceTree::mousePressEvent(QMouseEvent* event) {
   // A right click shows the clicked node's menu without moving the selection.
   if (event->button() == Qt::RightButton) {
     setFocus(Qt::MouseFocusReason);
+    rightDrag_.Press(event->position().toPoint());
     event->accept();
     return;
   }
   QTreeWidget::mousePressEvent(event);
+}
+
+void PlaceTree::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::RightButton) {
+    if (rightDrag_.Move(event)) DragNode(itemAt(rightDrag_.PressPoint()), true);
+    return;
+  }
+  QTreeWidget::mouseMoveEvent(event);
+}
+
+void PlaceTree::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // The menu of a click, not of a drag.
+    if (auto menu = rightDrag_.Release()) {
+      QContextMenuEvent shown(QContextMenuEvent::Mouse, menu->first, menu->second, event->modifiers());
+      contextMenuEvent(&shown);
+    }
+    event->accept();
+    return;
+  }
+  QTreeWidget::mouseReleaseEvent(event);
 }
 
 void PlaceTree::focusInEvent(QFocusEvent* event) {
@@ -346,6 +390,7 @@ std::unique_ptr<QMenu> PlaceTree::ContextMenuFor(QTreeWidgetItem* node) {
 }
 
 void PlaceTree::contextMenuEvent(QContextMenuEvent* event) {
+  if (rightDrag_.Defer(event)) return;
   QTreeWidgetItem* node = nullptr;
   QPoint at;
   if (event->reason() == QContextMenuEvent::Mouse) {
@@ -385,6 +430,91 @@ void PlaceTree::keyReleaseEvent(QKeyEvent* event) {
   QTreeWidget::keyReleaseEvent(event);
 }
 
+// ---- the tree's drags
+
+void PlaceTree::startDrag(Qt::DropActions) { DragNode(currentItem(), false); }
+
+void PlaceTree::DragNode(QTreeWidgetItem* node, bool rightButton) {
+  ItemHandle item(ItemOfRow(node));
+  if (!item || !item->CanDrag() || !item->Document()) return;
+  RunItemDrag(this, *item->Document(), {item}, rightButton);
+}
+
+void PlaceTree::SetDropTarget(QTreeWidgetItem* node) {
+  QTreeWidgetItem* old = NodeOf(dropItem_.get());
+  if (old == node && node) return;
+  if (old) old->setData(0, kDropRole, false);
+  dropItem_ = ItemOfRow(node);
+  if (node) node->setData(0, kDropRole, true);
+  viewport()->update();
+}
+
+void PlaceTree::OnHoverRested() {
+  QTreeWidgetItem* node = NodeOf(dropItem_.get());
+  ExchangeItem* item = ItemOfRow(node);
+  // A node with children, or one whose children were never read.
+  if (!node || node->isExpanded() || !item->CanExpand() || (node->childCount() == 0 && !item->NeedsPopulate())) return;
+  node->setExpanded(true);
+  viewport()->repaint();
+}
+
+void PlaceTree::dragEnterEvent(QDragEnterEvent* event) {
+  viewport()->update();
+  if (!root_ || !root_->Document() || !drop_.Take(*root_->Document(), event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  // Accepted, so that the moves follow, even when no effect shows yet.
+  event->setDropAction(ExchangeDropEffect(*drop_.Get(), ItemHandle(), event->modifiers()));
+  event->accept();
+}
+
+void PlaceTree::dragMoveEvent(QDragMoveEvent* event) {
+  ItemSet* set = drop_.Get();
+  if (!set) {
+    event->ignore();
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  QTreeWidgetItem* node = itemAt(at);
+  if (!node) {
+    SetDropTarget(nullptr);
+    Answer(event, Qt::IgnoreAction);
+    return;
+  }
+  // The rest is counted again whenever the pointer moves.
+  if (hover_.isActive() && at != hoverPoint_) hover_.stop();
+  if (!hover_.isActive()) {
+    hoverPoint_ = at;
+    hover_.start();
+  }
+  SetDropTarget(node);
+  Answer(event, PlaceDropEffect(*set, dropItem_, event->modifiers(), event->possibleActions()));
+}
+
+void PlaceTree::dragLeaveEvent(QDragLeaveEvent*) {
+  drop_.Clear();
+  hover_.stop();
+  SetDropTarget(nullptr);
+}
+
+void PlaceTree::dropEvent(QDropEvent* event) {
+  hover_.stop();
+  ItemHandle target = dropItem_ ? dropItem_ : ItemHandle(ItemOfRow(itemAt(event->position().toPoint())));
+  SetDropTarget(nullptr);
+  std::unique_ptr<ItemSet> owned;
+  ItemSet* set = drop_.Release(&owned);
+  Qt::DropAction effect = Qt::IgnoreAction;
+  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    effect = IsRightButtonDrop(event)
+                 ? DropItemsWithMenu(this, *set, target, effect, event->possibleActions(),
+                                     viewport()->mapToGlobal(event->position().toPoint()))
+                 : DropItems(*set, target, effect);
+  }
+  Answer(event, effect);
+}
+
 PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* commands)
     : QTreeWidget(parent), kind_(kind), commands_(commands) {
   setRootIsDecorated(false);
@@ -392,6 +522,10 @@ PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* comm
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHeaderLabels(ListHeaders(kind));
   setItemDelegate(new HandheldNameDelegate(this));
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
   connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { OpenCurrent(); });
 }
@@ -589,6 +723,7 @@ std::unique_ptr<QMenu> PlaceList::ContextMenuFor(QTreeWidgetItem* row) {
 }
 
 void PlaceList::contextMenuEvent(QContextMenuEvent* event) {
+  if (rightDrag_.Defer(event)) return;
   QTreeWidgetItem* row = nullptr;
   QPoint at;
   if (event->reason() == QContextMenuEvent::Mouse) {
@@ -610,4 +745,107 @@ void PlaceList::contextMenuEvent(QContextMenuEvent* event) {
   } else if (commands_) {
     commands_->Execute(id);
   }
+}
+
+// ---- the list's drags
+
+void PlaceList::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) rightDrag_.Press(event->position().toPoint());
+  QTreeWidget::mousePressEvent(event);
+}
+
+void PlaceList::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::RightButton) {
+    if (rightDrag_.Move(event)) DragSelection(true);
+    return;
+  }
+  QTreeWidget::mouseMoveEvent(event);
+}
+
+void PlaceList::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // The menu of a click, not of a drag.
+    if (auto menu = rightDrag_.Release()) {
+      QContextMenuEvent shown(QContextMenuEvent::Mouse, menu->first, menu->second, event->modifiers());
+      contextMenuEvent(&shown);
+    }
+  }
+  QTreeWidget::mouseReleaseEvent(event);
+}
+
+void PlaceList::startDrag(Qt::DropActions) { DragSelection(false); }
+
+void PlaceList::DragSelection(bool rightButton) {
+  if (!container_ || !container_->Document()) return;
+  std::vector<ItemHandle> items;
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = topLevelItem(i);
+    if (row->isSelected()) items.emplace_back(ItemOfRow(row));
+  }
+  RunItemDrag(this, *container_->Document(), items, rightButton);
+}
+
+void PlaceList::SetDropTarget(QTreeWidgetItem* row) {
+  QTreeWidgetItem* old = RowOf(dropItem_.get());
+  if (old == row && row) return;
+  if (old) old->setData(0, kDropRole, false);
+  dropItem_ = ItemOfRow(row);
+  if (row) row->setData(0, kDropRole, true);
+  viewport()->update();
+}
+
+void PlaceList::dragEnterEvent(QDragEnterEvent* event) {
+  if (!container_ || !container_->Document() || !drop_.Take(*container_->Document(), event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  // Accepted, so that the moves follow: a row may take what the container does not.
+  const Qt::DropAction effect = ExchangeCanDropOrPaste(*drop_.Get(), container_)
+                                    ? ExchangeDropEffect(*drop_.Get(), ItemHandle(), event->modifiers())
+                                    : Qt::IgnoreAction;
+  event->setDropAction(effect);
+  event->accept();
+}
+
+void PlaceList::dragMoveEvent(QDragMoveEvent* event) {
+  ItemSet* set = drop_.Get();
+  if (!set) {
+    event->ignore();
+    return;
+  }
+  if (QTreeWidgetItem* row = itemAt(event->position().toPoint())) {
+    ItemHandle item(ItemOfRow(row));
+    // A row that cannot take the set keeps the target shown before.
+    if (!item || !ExchangeCanDropOrPaste(*set, item)) {
+      Answer(event, Qt::IgnoreAction);
+      return;
+    }
+    SetDropTarget(row);
+    Answer(event, PlaceDropEffect(*set, item, event->modifiers(), event->possibleActions()));
+    return;
+  }
+  SetDropTarget(nullptr);
+  Answer(event, PlaceDropEffect(*set, container_, event->modifiers(), event->possibleActions()));
+}
+
+void PlaceList::dragLeaveEvent(QDragLeaveEvent*) {
+  drop_.Clear();
+  SetDropTarget(nullptr);
+}
+
+void PlaceList::dropEvent(QDropEvent* event) {
+  QTreeWidgetItem* row = itemAt(event->position().toPoint());
+  const ItemHandle target = row ? ItemHandle(ItemOfRow(row)) : container_;
+  SetDropTarget(nullptr);
+  std::unique_ptr<ItemSet> owned;
+  ItemSet* set = drop_.Release(&owned);
+  Qt::DropAction effect = Qt::IgnoreAction;
+  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    effect = IsRightButtonDrop(event)
+                 ? DropItemsWithMenu(this, *set, target, effect, event->possibleActions(),
+                                     viewport()->mapToGlobal(event->position().toPoint()))
+                 : DropItems(*set, target, effect);
+  }
+  Answer(event, effect);
 }
