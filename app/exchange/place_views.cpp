@@ -13,9 +13,13 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 #include "app/exchange/glyph_text.h"
 #include "app/model/drag_packages.h"
+
+// The images' resources live in this static library: they are brought in where they are used.
+static void InitItemImages() { Q_INIT_RESOURCE(item_images); }
 
 namespace {
 
@@ -29,37 +33,72 @@ QStringList ListHeaders(ListViewClass kind) {
 }
 
 // The images items name by index, in the list's order: closed and open folder, connected
-// handheld, computer, image, virtual handheld, entry (twice), exported data, add-in.
-constexpr QStyle::StandardPixmap kImages[] = {
-    QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_DriveFDIcon,
-    QStyle::SP_ComputerIcon,  QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon,
-    QStyle::SP_FileIcon,      QStyle::SP_FileIcon,    QStyle::SP_FileDialogDetailedView,
-    QStyle::SP_FileDialogContentsView,
+// handheld, computer, flash image, virtual handheld (or memory image), entry (twice), add-in,
+// exported data. Ours are in the resources; folders and entries are the style's.
+constexpr const char* kOwnImages[] = {
+    nullptr, nullptr, "handheld", "computer", "flash_image", "virtual_handheld", nullptr, nullptr, "addin", "exported_data",
 };
-constexpr int kImageCount = static_cast<int>(std::size(kImages));
+constexpr QStyle::StandardPixmap kStyleImages[] = {
+    QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_CustomBase, QStyle::SP_CustomBase,
+    QStyle::SP_CustomBase,    QStyle::SP_CustomBase,  QStyle::SP_FileIcon,   QStyle::SP_FileIcon,
+    QStyle::SP_CustomBase,    QStyle::SP_CustomBase,
+};
+constexpr int kImageCount = static_cast<int>(std::size(kOwnImages));
+static_assert(std::size(kStyleImages) == std::size(kOwnImages));
+constexpr int kImageSizes[] = {16, 32};
 
-// The icon of an image, with another image for the selected state; made once per pair, as
-// the style reads its images from files.
-QIcon ImageOf(int index, int selected) {
+QIcon BaseImage(int index) {
+  if (const char* own = kOwnImages[index]) return QIcon(QStringLiteral(":/items/%1.xpm").arg(QLatin1String(own)));
+  return QApplication::style()->standardIcon(kStyleImages[index]);
+}
+
+// The image with the link mark drawn over its lower left corner.
+QPixmap WithOverlay(const QIcon& icon, int size) {
+  static const auto* overlay = new QIcon(QStringLiteral(":/items/link_overlay.xpm"));
+  QPixmap pixmap = icon.pixmap(size, size);
+  QPainter painter(&pixmap);
+  painter.drawPixmap(QRect(0, 0, pixmap.width(), pixmap.height()), overlay->pixmap(size, size));
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon ItemImage(int index, int selected, bool overlay) {
   if (index < 0 || index >= kImageCount) return {};
   if (selected < 0 || selected >= kImageCount) selected = index;
-  // Kept to the end of the process: icons must not outlive the application at exit.
-  static auto* made = new std::map<std::pair<int, int>, QIcon>();
-  auto found = made->find({index, selected});
+  // Made once per kind: the style reads its images from files. Kept to the end of the
+  // process, as icons must not outlive the application at exit.
+  static auto* made = [] {
+    InitItemImages();
+    return new std::map<std::tuple<int, int, bool>, QIcon>();
+  }();
+  const auto key = std::make_tuple(index, selected, overlay);
+  auto found = made->find(key);
   if (found != made->end()) return found->second;
-  QStyle* style = QApplication::style();
-  QIcon icon = style->standardIcon(kImages[index]);
-  if (selected != index) {
-    const QIcon other = style->standardIcon(kImages[selected]);
-    for (const QSize& size : {QSize(16, 16), QSize(32, 32)}) icon.addPixmap(other.pixmap(size), QIcon::Selected);
+  const QIcon base = BaseImage(index);
+  const QIcon other = selected != index ? BaseImage(selected) : QIcon();
+  QIcon icon = overlay ? QIcon() : base;
+  for (const int size : kImageSizes) {
+    if (overlay) icon.addPixmap(WithOverlay(base, size));
+    if (selected != index) icon.addPixmap(overlay ? WithOverlay(other, size) : other.pixmap(size, size), QIcon::Selected);
   }
-  return made->emplace(std::make_pair(index, selected), icon).first->second;
+  return made->emplace(key, icon).first->second;
+}
+
+namespace {
+
+// Items whose tree's root shows overlays draw the link mark when they have one.
+bool ShowsOverlay(ExchangeItem* item) {
+  if (!item->HasOverlay()) return false;
+  ExchangeItem* root = item;
+  while (root->Parent()) root = root->Parent();
+  return root->ShowsOverlays();
 }
 
 void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
   row->setData(0, kItemRole, QVariant::fromValue(static_cast<void*>(item)));
   row->setText(0, HandheldToQString(item->GetDisplayName()));
-  row->setIcon(0, ImageOf(item->GetImage(), item->GetSelectedImage()));
+  row->setIcon(0, ItemImage(item->GetImage(), item->GetSelectedImage(), ShowsOverlay(item)));
 }
 
 // Answers a drag event with an effect: accepted unless none.

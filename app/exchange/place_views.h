@@ -37,6 +37,10 @@ class FunctionListener : public ItemListener {
   std::function<void(const ItemHandle&)> handler_;
 };
 
+// The icon of an item's image index (none out of range), with the image of another index in
+// the selected state, and the link mark over its lower left corner when overlay holds.
+QIcon ItemImage(int index, int selected, bool overlay);
+
 // The item a node or row carries.
 ExchangeItem* ItemOfRow(const QTreeWidgetItem* row);
 
