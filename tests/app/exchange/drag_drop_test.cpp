@@ -249,6 +249,24 @@ TEST_F(DragDropTest, WhatOtherProgramsDoInTheHomeFolderShowsInTheViews) {
   EXPECT_EQ(ComputerTree()->NodeOf(sub.get()), nullptr);
 }
 
+TEST_F(DragDropTest, AfterAChangeOfHomeFolderTheViewsShowAndWatchTheNewOne) {
+  SaveHandheld(outside_.filePath(QStringLiteral("There.vtb")).toStdString());
+  const std::string there = outside_.path().toStdString();
+  ASSERT_TRUE(ExchangeChangeHomeFolder(frame_->Document(), &frame_->Watch(), there));
+  EXPECT_EQ(frame_->Watch().Folder(), there);
+  homeItem_ = View()->ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
+  ASSERT_TRUE(homeItem_);
+  ASSERT_NE(ComputerTree()->NodeOf(homeItem_.get()), nullptr);
+  Select(ComputerTree(), homeItem_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowNames(ComputerList()) == std::vector<std::string>({"There"}); }, 3000));
+  SaveHandheld(outside_.filePath(QStringLiteral("New.vtb")).toStdString());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return RowNames(ComputerList()).size() == 2; }, 3000));
+  // The old home folder is no longer watched.
+  SaveHandheld(InHome("Old.vtb"));
+  QTest::qWait(100);
+  EXPECT_EQ(RowNames(ComputerList()), std::vector<std::string>({"New", "There"}));
+}
+
 TEST_F(DragDropTest, TheEffectFollowsTheKeysAndRefusesTheItemItselfItsParentAndItsDescendants) {
   MakeFolders(QStringLiteral("from/moving/inner to"));
   Select(ComputerTree(), Find("from"));
@@ -465,6 +483,10 @@ TEST_F(DragDropTest, AHandheldFolderDraggedOutAsFilesIsDroppedIntoAVirtualHandhe
   for (const ItemHandle& variable : Shown(main)) names.push_back(variable->GetName());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, std::vector<std::string>({"A", "B", "C"}));
+  // The saves the watch saw leave the file its one row.
+  QTest::qWait(200);
+  const std::vector<std::string> rows = RowNames(computer);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Target"), 1);
 }
 
 TEST_F(DragDropTest, DataNamingNoLiveSetOrNoDroppableFileIsRefused) {
