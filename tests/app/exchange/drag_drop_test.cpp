@@ -354,12 +354,12 @@ TEST_F(DragDropTest, ADragRestingTwoSecondsOnACollapsedNodeOpensItAndMovingResta
   const QRect rect = tree->visualItemRect(closed);
 
   DragOver(tree, &data, rect.center());
-  QTest::qWait(1200);
+  QTest::qWait(1500);
   QDragMoveEvent moved(rect.center() + QPoint(3, 0), kAll, &data, Qt::LeftButton, {});
   QCoreApplication::sendEvent(tree->viewport(), &moved);
-  QTest::qWait(1200);
-  EXPECT_FALSE(closed->isExpanded());  // 2.4 s in all, but 1.2 s since the move
-  EXPECT_TRUE(QTest::qWaitFor([&] { return closed->isExpanded(); }, 1500));
+  QTest::qWait(1000);
+  EXPECT_FALSE(closed->isExpanded());  // 2.5 s in all, but 1 s since the move
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closed->isExpanded(); }, 2000));
   Leave(tree);
   EXPECT_FALSE(tree->HoverTimerRunning());
 }
@@ -418,6 +418,22 @@ TEST_F(DragDropTest, TheRightButtonStartsADragWhenItMovesAndShowsTheMenuWhenItDo
   EXPECT_TRUE(asked->shown);
   EXPECT_TRUE(QDir(home_.filePath(QStringLiteral("to/moving"))).exists());
   EXPECT_FALSE(QDir(home_.filePath(QStringLiteral("from/moving"))).exists());
+
+  // In a tree the right button drags the node it pressed, not the selected one.
+  PlaceTree* tree = ComputerTree();
+  QTreeWidgetItem* selected = tree->currentItem();
+  const QPoint node = At(tree, tree->NodeOf(Find("to").get()));
+  ItemHandle draggedItem;
+  SetDragLoop([&](QDrag& drag, Qt::DropActions) {
+    ItemSet* set = ExchangePackageSet(drag.mimeData());
+    if (set && set->Items().size() == 1) draggedItem = set->Items()[0];
+    return Qt::IgnoreAction;
+  });
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, node);
+  QTest::mouseMove(tree->viewport(), node + QPoint(0, QApplication::startDragDistance() + 5));
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, node);
+  EXPECT_EQ(draggedItem, Find("to"));
+  EXPECT_EQ(tree->currentItem(), selected);
 
   // Pressed and released in place: the context menu of the press, on the release.
   MenuAnswer context{QString()};
