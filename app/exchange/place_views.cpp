@@ -194,7 +194,12 @@ PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(
       node->setExpanded(false);
       return;
     }
-    if (item) item->Refresh();
+    if (!item) return;
+    ItemHandle keep(item);
+    item->Refresh();
+    // Read and found empty: the expander goes until a child comes.
+    if (QTreeWidgetItem* still = NodeOf(item); still && still->childCount() == 0)
+      still->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
     ExchangeItem* item = ItemOfRow(node);

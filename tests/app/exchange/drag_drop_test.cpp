@@ -362,6 +362,12 @@ TEST_F(DragDropTest, ADragRestingTwoSecondsOnACollapsedNodeOpensItAndMovingResta
   EXPECT_TRUE(QTest::qWaitFor([&] { return closed->isExpanded(); }, 2000));
   Leave(tree);
   EXPECT_FALSE(tree->HoverTimerRunning());
+  // Opened and found empty, a node loses its expander.
+  QTreeWidgetItem* inside = tree->NodeOf(Find("closed/inside").get());
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  inside->setExpanded(true);
+  EXPECT_EQ(inside->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 TEST_F(DragDropTest, ARightButtonDropAsksWhatToDoAndAnOnlyCopyableSetIsOfferedNoMove) {
