@@ -1,12 +1,15 @@
 // Drag sources and drop targets of the views of places.
 #include "app/exchange/place_drag.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWidget>
 #include <utility>
 
 #include "app/model/drag_packages.h"
@@ -94,6 +97,42 @@ Qt::DropAction DropItemsWithMenu(QWidget* view, ItemSet& set, const ItemHandle& 
 
 bool IsRightButtonDrop(const QDropEvent* event) {
   return (event && (event->buttons() & Qt::RightButton)) || rightDragRunning;
+}
+
+// ---- scrolling near the edges
+
+DragEdgeScroll::DragEdgeScroll(QAbstractScrollArea* view) : view_(view) {
+  timer_.setInterval(kIntervalMs);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
+}
+
+QPoint DragEdgeScroll::Direction(QPoint at) const {
+  const QRect area = view_->viewport()->rect();
+  if (!area.contains(at)) return {};
+  auto axis = [](int from, int low, int high) { return from - low < kMargin ? -1 : high - from < kMargin ? 1 : 0; };
+  return {axis(at.x(), area.left(), area.right()), axis(at.y(), area.top(), area.bottom())};
+}
+
+void DragEdgeScroll::Follow(QPoint at) {
+  at_ = at;
+  if (Direction(at).isNull()) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    timer_.start();
+  }
+}
+
+void DragEdgeScroll::Step() {
+  const QPoint direction = Direction(at_);
+  bool moved = false;
+  for (const auto& [bar, step] : {std::make_pair(view_->horizontalScrollBar(), direction.x()),
+                                  std::make_pair(view_->verticalScrollBar(), direction.y())}) {
+    if (step == 0) continue;
+    const int before = bar->value();
+    bar->triggerAction(step < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    moved = moved || bar->value() != before;
+  }
+  if (!moved) timer_.stop();
 }
 
 // ---- drags

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <Qt>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/model/item_handle.h"
 #include "app/model/item_set.h"
 
+class QAbstractScrollArea;
 class QContextMenuEvent;
 class QDrag;
 class QDropEvent;
@@ -53,6 +55,28 @@ Qt::DropAction DropItemsWithMenu(QWidget* view, ItemSet& set, const ItemHandle& 
 // Whether a drop event ends a drag started with the right button (its buttons say so, or the
 // drag is this program's own right-button drag).
 bool IsRightButtonDrop(const QDropEvent* event);
+
+// Scrolls a view while a drag rests near an edge of its viewport: a step toward that edge every
+// 50 ms, until the drag moves away, leaves or drops, or the view can scroll no further.
+class DragEdgeScroll {
+ public:
+  explicit DragEdgeScroll(QAbstractScrollArea* view);
+  // The drag is at point at (viewport coordinates).
+  void Follow(QPoint at);
+  void Stop() { timer_.stop(); }
+  bool Running() const { return timer_.isActive(); }
+  static constexpr int kMargin = 16;
+  static constexpr int kIntervalMs = 50;
+
+ private:
+  // The direction to scroll in at at: -1, 0 or 1 on each axis.
+  QPoint Direction(QPoint at) const;
+  void Step();
+
+  QAbstractScrollArea* view_;
+  QTimer timer_;
+  QPoint at_;
+};
 
 // Drags the items that may go (dragged, copied or moved) out of view: copy and link allowed,
 // move too when every item may move. The files the drag exported are removed at its end, and

@@ -171,7 +171,8 @@ QSize HandheldNameDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return size;
 }
 
-PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(parent), commands_(commands) {
+PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands)
+    : QTreeWidget(parent), commands_(commands), edgeScroll_(this) {
   setHeaderHidden(true);
   setItemDelegate(new HandheldNameDelegate(this));
   setDragEnabled(true);
@@ -520,6 +521,7 @@ void PlaceTree::dragMoveEvent(QDragMoveEvent* event) {
     return;
   }
   const QPoint at = event->position().toPoint();
+  edgeScroll_.Follow(at);
   QTreeWidgetItem* node = itemAt(at);
   if (!node) {
     SetDropTarget(nullptr);
@@ -537,12 +539,14 @@ void PlaceTree::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PlaceTree::dragLeaveEvent(QDragLeaveEvent*) {
+  edgeScroll_.Stop();
   drop_.Clear();
   hover_.stop();
   SetDropTarget(nullptr);
 }
 
 void PlaceTree::dropEvent(QDropEvent* event) {
+  edgeScroll_.Stop();
   hover_.stop();
   ItemHandle target = dropItem_ ? dropItem_ : ItemHandle(ItemOfRow(itemAt(event->position().toPoint())));
   SetDropTarget(nullptr);
@@ -560,7 +564,7 @@ void PlaceTree::dropEvent(QDropEvent* event) {
 }
 
 PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* commands)
-    : QTreeWidget(parent), kind_(kind), commands_(commands) {
+    : QTreeWidget(parent), kind_(kind), commands_(commands), edgeScroll_(this) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -857,7 +861,9 @@ void PlaceList::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
     return;
   }
-  if (QTreeWidgetItem* row = itemAt(event->position().toPoint())) {
+  const QPoint at = event->position().toPoint();
+  edgeScroll_.Follow(at);
+  if (QTreeWidgetItem* row = itemAt(at)) {
     ItemHandle item(ItemOfRow(row));
     // A row that cannot take the set keeps the target shown before.
     if (!item || !ExchangeCanDropOrPaste(*set, item)) {
@@ -873,11 +879,13 @@ void PlaceList::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PlaceList::dragLeaveEvent(QDragLeaveEvent*) {
+  edgeScroll_.Stop();
   drop_.Clear();
   SetDropTarget(nullptr);
 }
 
 void PlaceList::dropEvent(QDropEvent* event) {
+  edgeScroll_.Stop();
   QTreeWidgetItem* row = itemAt(event->position().toPoint());
   const ItemHandle target = row ? ItemHandle(ItemOfRow(row)) : container_;
   SetDropTarget(nullptr);

@@ -113,6 +113,7 @@ class PlaceTree : public QTreeWidget {
   QTimer hover_;
   QPoint hoverPoint_;
   RightButtonDrag rightDrag_;
+  DragEdgeScroll edgeScroll_;
 };
 
 // The list of a container's children, in the columns of its class.
@@ -172,6 +173,7 @@ class PlaceList : public QTreeWidget, public ViewSelection {
   DropSet drop_;
   ItemHandle dropItem_;
   RightButtonDrag rightDrag_;
+  DragEdgeScroll edgeScroll_;
 };
 
 // Builds a menu of entries; each entry's state comes from state (enabled, text), and choosing

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -563,4 +564,26 @@ TEST_F(DragDropTest, FilesDroppedOnAListsBackgroundGoIntoItsContainer) {
   EXPECT_FALSE(Exists(InHome("to/notes.txt")));
   EXPECT_TRUE(Exists(outside_.filePath(QStringLiteral("Dropped.vtb")).toStdString()));
   EXPECT_TRUE(QTest::qWaitFor([&] { return RowNames(list) == std::vector<std::string>({"Dropped"}); }, 3000));
+}
+
+TEST_F(DragDropTest, ADragNearAViewsEdgeScrollsIt) {
+  MakeFolders(QStringLiteral("to"));
+  Select(ComputerTree(), homeItem_);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(QDir(home_.path()).mkdir(QStringLiteral("many%1").arg(i)));
+  PlaceList* list = ComputerList();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() >= 62; }, 3000));
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+  ItemSet set;
+  set.Add(Find("to"));
+  ExchangeDragSource data(frame_->Document(), set, ExchangeExportFolder());
+  DragOver(list, &data, list->viewport()->rect().center());
+  QTest::qWait(150);
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  const QPoint bottom(20, list->viewport()->height() - 3);
+  DragOver(list, &data, bottom);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->value() > 0; }, 2000));
+  Leave(list);
+  const int stopped = list->verticalScrollBar()->value();
+  QTest::qWait(150);
+  EXPECT_EQ(list->verticalScrollBar()->value(), stopped);
 }
