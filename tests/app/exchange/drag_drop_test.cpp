@@ -587,3 +587,29 @@ TEST_F(DragDropTest, ADragNearAViewsEdgeScrollsIt) {
   QTest::qWait(150);
   EXPECT_EQ(list->verticalScrollBar()->value(), stopped);
 }
+
+TEST_F(DragDropTest, AHandheldDraggedOntoTheHomeListBecomesAVirtualHandheldByCopy) {
+  PutVariable(Plug(), "A", 12);
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld);
+  Select(ComputerTree(), homeItem_);
+  PlaceList* list = ComputerList();
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  Qt::DropAction dropped = Qt::IgnoreAction;
+  SetDragLoop([&](QDrag& drag, Qt::DropActions allowed) {
+    const QPoint background(5, list->viewport()->height() - 5);
+    // Another place: a copy, even though a handheld may be moved.
+    EXPECT_EQ(DragOver(list, drag.mimeData(), background, {}, allowed), Qt::CopyAction);
+    dropped = DropAt(list, drag.mimeData(), background, {}, allowed);
+    return dropped;
+  });
+  tree->DragNode(tree->NodeOf(handheld.get()), false);
+  EXPECT_EQ(dropped, Qt::CopyAction);
+  EXPECT_TRUE(Exists(InHome("Tallybox1.vtb")));
+  EXPECT_TRUE(View()->HandheldOf("sim:1"));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const std::vector<std::string> rows = RowNames(ComputerList());
+    return std::count(rows.begin(), rows.end(), "Tallybox1") == 1;
+  }, 3000));
+}
