@@ -14,6 +14,7 @@
 #include "app/exchange/glyph_text.h"
 #include "app/exchange/wait_dialogs.h"
 #include "app/model/home_folder.h"
+#include "app/model/home_watch.h"
 #include "app/model/item_kinds.h"
 #include "link/link_session.h"
 
@@ -290,6 +291,9 @@ CMainFrame::CMainFrame(const std::string& home)
   document_->SetAssistantRunner([this] { RunAssistant(this, *document_); });
   view_ = new TLExchangeView(document_.get(), this, commands_);
   setCentralWidget(view_);
+  // Watched once the views listen, so that every change the watch reports shows.
+  watch_ = std::make_unique<HomeFolderWatch>(*document_);
+  watch_->WatchFolder(document_->HomeFolder());
   BuildCommands();
   statusBar();
   view_->onLayoutChanged = [this] { UpdateCommands(); };
@@ -310,7 +314,8 @@ CMainFrame::CMainFrame(const std::string& home)
 
 CMainFrame::~CMainFrame() {
   // The view holds the items that draw with the document's fonts, and the commands listen to
-  // the document's roots: both go before the document.
+  // the document's roots: both go before the document, and the watch changes items first.
+  watch_.reset();
   listeners_.clear();
   document_->SetAssistantRunner(nullptr);
   delete view_;

@@ -282,7 +282,7 @@ TEST_F(WindowHandheldTest, CopyPasteTwiceMakesTwoVirtualHandheldsAndCutPasteMove
   // Cut a folder, then Copy: the cut mark goes at once.
   ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("from/moving")));
   ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("to")));
-  // The home folder's watch is not the window's: read it again by hand.
+  // Read at once rather than waiting for the home folder's watch to show them.
   homeFolder->ResetChildrenRead();
   homeFolder->Refresh();
   ItemHandle from = ChildNamed(homeFolder, "from");
