@@ -402,7 +402,7 @@ TEST_F(ValueFieldTest, ExpressionFieldParsesIntoItsHandle) {
   g_released = 0;
   {
     int code = -1;
-    ExprHandle given;
+    FieldExpr given;
     given.SetTree(CasParseTextToExpr("x+1", &code));
     const int32_t show = 1;
     auto* f = new ExpressionField(60, given, 4, &show);
