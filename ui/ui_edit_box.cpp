@@ -10,6 +10,7 @@
 #include "ui/ui_font.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_scroll_bar.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -211,12 +212,20 @@ void UiEditBox::UpdateCaret() {
 
 namespace {
 
-void SendScroll(UiObject* box, uint16_t type, int position) {
+// The box scrolls itself, then its bar takes the new position.
+void SendScroll(UiWindow* box, uint16_t type, int position) {
   UiMessage m;
   m.type = type;
   m.target = box;
   m.SetPoint(UiPoint{UiClamp16(position), 0});
   box->Message(m);
+  UiScrollBar* bar = type == kMsgVScroll ? static_cast<UiScrollBar*>(box->VBar()) : box->HBar();
+  if (!bar) return;
+  bar->RefreshInfo();
+  if (UiGetScreen() && (bar->status & kUiVisible)) {
+    UiGetScreen()->Invalidate(bar->realRect);
+    bar->Draw();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/ui_caret.h"
 #include "ui/ui_edit_box.h"
 #include "ui/ui_font.h"
+#include "ui/ui_scroll_bar.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_window.h"
 
@@ -345,6 +346,8 @@ TEST_F(EditBoxTest, ScrollingFollowsTheCursorDown) {
   for (int i = 0; i < 11; ++i) Key(b, 607);
   EXPECT_EQ(b->Cursor().line, 11);
   EXPECT_LT(b->Cursor().line, b->TopLine() + b->LinesPerPage());
+  ASSERT_NE(b->VBar(), nullptr);
+  EXPECT_EQ(b->VBar()->Info().position, b->TopLine()) << "the bar follows";
 }
 
 TEST_F(EditBoxTest, ScrollingFollowsTheCursorSideways) {
