@@ -51,15 +51,7 @@ int ReadPlainNumber(const char* text, DecimalNumber* out, int) {
   return 0;
 }
 
-class Recorder : public UiWindow {
- public:
-  using UiWindow::UiWindow;
-  int16_t Message(UiMessage& m) override {
-    if (m.type >= kUiMsgSignalBase) signals.push_back(m.type);
-    return UiWindow::Message(m);
-  }
-  std::vector<uint16_t> signals;
-};
+using Recorder = SignalRecorder;
 
 class ValueFieldTest : public WindowSystemFixture {
  public:
