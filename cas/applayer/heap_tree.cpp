@@ -118,7 +118,8 @@ struct Reader {
       if (p < kCasHeapTreeHeader || uint64_t{p} + 2 > size) CasThrow(kCasBadStoredExpr);
       const uint8_t length = base[p + 1];
       if (length == 0 || uint64_t{p} + 2 + length > size) CasThrow(kCasBadStoredExpr);
-      ExprNode* n = CasNewNode(kOpInteger, h->argc);
+      // The count of an integer leaf is its BigInt's length, whatever the block says.
+      ExprNode* n = CasNewNode(kOpInteger, length);
       n->flags = h->flags;
       n->first = 0;
       auto* big = static_cast<BigInt*>(CasAlloc(length + 2u));
