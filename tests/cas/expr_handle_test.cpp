@@ -546,6 +546,13 @@ TEST_F(HandleTest, HeapCopiesOfLeaves) {
               EXPECT_EQ(position, 16u);
               EXPECT_EQ(image[12], 0);
 
+              // A count gone stale in the engine is written as the arguments there are.
+              ExprNode* sum = CasMakeBinaryPlain(kOpSum, CasIntegerFromInt(1), CasNameNode("x"));
+              sum->argc = 5;
+              CasHeapTree* counted = CasCopyTreeWith(sum, CasHeapAllocate);
+              EXPECT_EQ(CasTreeFromHeap(counted)->argc, 2);
+              CasFreeTreeWith(counted, CasHeapRelease);
+
               ExprNode* empty = CasStringNode("");
               CasHeapTree* s = CasCopyTreeWith(empty, CasHeapAllocate);
               EXPECT_EQ(CasHeapRoot(s)->first, 0u);
