@@ -55,9 +55,19 @@ void DropSet::Clear() {
   owned_.reset();
 }
 
-ItemSet* DropSet::Release(std::unique_ptr<ItemSet>* owned) {
-  *owned = std::move(owned_);
-  return std::exchange(set_, nullptr);
+void DropSet::Drop(QAbstractScrollArea* view, const ItemHandle& target, QDropEvent* event) {
+  // Out of the view first: the transfer may run the event loop.
+  const std::unique_ptr<ItemSet> owned = std::move(owned_);
+  ItemSet* set = std::exchange(set_, nullptr);
+  Qt::DropAction effect = Qt::IgnoreAction;
+  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    effect = IsRightButtonDrop(event)
+                 ? DropItemsWithMenu(view, *set, target, effect, event->possibleActions(),
+                                     view->viewport()->mapToGlobal(event->position().toPoint()))
+                 : DropItems(*set, target, effect);
+  }
+  AnswerDrag(event, effect);
 }
 
 // ---- drops
@@ -93,6 +103,11 @@ Qt::DropAction DropItemsWithMenu(QWidget* view, ItemSet& set, const ItemHandle& 
   QAction* chosen = menu.exec(globalPos);
   const Qt::DropAction choice = chosen ? ExchangeEffectOfMenuId(chosen->data().toInt()) : Qt::IgnoreAction;
   return choice == Qt::IgnoreAction ? Qt::IgnoreAction : DropItems(set, target, choice);
+}
+
+void AnswerDrag(QDropEvent* event, Qt::DropAction effect) {
+  event->setDropAction(effect);
+  event->setAccepted(effect != Qt::IgnoreAction);
 }
 
 bool IsRightButtonDrop(const QDropEvent* event) {
@@ -183,7 +198,10 @@ bool RightButtonDrag::Defer(const QContextMenuEvent* event) {
   return true;
 }
 
-std::optional<std::pair<QPoint, QPoint>> RightButtonDrag::Release() {
+void RightButtonDrag::Release(QWidget* viewport, Qt::KeyboardModifiers keys) {
   held_ = false;
-  return std::exchange(menu_, std::nullopt);
+  if (const auto menu = std::exchange(menu_, std::nullopt)) {
+    QContextMenuEvent asked(QContextMenuEvent::Mouse, menu->first, menu->second, keys);
+    QCoreApplication::sendEvent(viewport, &asked);
+  }
 }

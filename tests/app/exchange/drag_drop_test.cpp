@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "app/exchange/main_frame.h"
+#include "app/exchange/window_helpers.h"
 #include "app/exchange/place_drag.h"
 #include "app/model/drag_packages.h"
 #include "app/model/home_watch.h"
@@ -29,41 +30,11 @@
 #include "app/startup/startup.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
-#include "link/sim_handheld.h"
 #include "platform/usb_inprocess.h"
-#include "storage/mcs_folder.h"
-#include "storage/mcs_variable.h"
-#include "storage/store_lock.h"
 
 namespace {
 
 constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-
-bool PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return true;
-}
-
-void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
-  std::vector<uint8_t> data(n, static_cast<uint8_t>(n));
-  McsStoreLock lock;
-  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
-  McsCreateFolder("main");
-  ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
-}
-
-std::vector<ItemHandle> Shown(const ItemHandle& item) {
-  std::vector<ItemHandle> out;
-  for (const ItemHandle& child : item->Children())
-    if (child != item->Placeholder()) out.push_back(child);
-  return out;
-}
-
-ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
-  for (const ItemHandle& child : Shown(item))
-    if (child->GetName() == name || child->GetDisplayName() == name) return child;
-  return {};
-}
 
 std::vector<std::string> RowNames(PlaceList* list) {
   std::vector<std::string> names;

@@ -17,6 +17,7 @@
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
+#include "app/exchange/window_helpers.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
 #include "link/link_hooks.h"
@@ -41,35 +42,6 @@ class RecordingPrompts : public ExchangePrompts {
   std::vector<std::string> errors;
   int answer = 3;
 };
-
-bool PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return true;
-}
-
-// A variable of n bytes in folder "main" of a simulated handheld's memory.
-void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
-  std::vector<uint8_t> data(n);
-  for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(i * 7);
-  McsStoreLock lock;
-  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
-  McsCreateFolder("main");
-  ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
-}
-
-// The children of an item other than its placeholder.
-std::vector<ItemHandle> Shown(const ItemHandle& item) {
-  std::vector<ItemHandle> out;
-  for (const ItemHandle& child : item->Children())
-    if (child != item->Placeholder()) out.push_back(child);
-  return out;
-}
-
-ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
-  for (const ItemHandle& child : Shown(item))
-    if (child->GetName() == name || child->GetDisplayName() == name) return child;
-  return {};
-}
 
 class WindowHandheldTest : public ::testing::Test {
  protected:
