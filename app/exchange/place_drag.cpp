@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "app/exchange/place_views.h"
 #include "app/model/drag_packages.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
@@ -167,6 +168,8 @@ Qt::DropAction RunItemDrag(QWidget* view, TLExchangeDocument& document, const st
   auto* data = new ExchangeDragSource(document, set, ExchangeExportFolder());
   QDrag drag(view);
   drag.setMimeData(data);
+  const ItemHandle& first = set.Items().front();
+  drag.setPixmap(ItemImage(first->GetImage(), first->GetImage(), false).pixmap(32, 32));
   const bool wasRight = std::exchange(rightDragRunning, rightButton);
   const Qt::DropAction action = Loop() ? Loop()(drag, allowed) : drag.exec(allowed, Qt::CopyAction);
   rightDragRunning = wasRight;

@@ -82,9 +82,10 @@ class DragEdgeScroll {
   QPoint at_;
 };
 
-// Drags the items that may go (dragged, copied or moved) out of view: copy and link allowed,
-// move too when every item may move. The files the drag exported are removed at its end, and
-// items moved into the file manager deleted. Nothing for an empty set.
+// Drags the items that may go (dragged, copied or moved) out of view, under the pointer the
+// image of the first: copy and link allowed, move too when every item may move. The files the
+// drag exported are removed at its end, and items moved into the file manager deleted. Nothing
+// for an empty set.
 Qt::DropAction RunItemDrag(QWidget* view, TLExchangeDocument& document, const std::vector<ItemHandle>& items,
                            bool rightButton);
 // The loop of a drag: QDrag::exec unless replaced (tests without a window system drop by hand).

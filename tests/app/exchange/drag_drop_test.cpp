@@ -288,6 +288,7 @@ TEST_F(DragDropTest, DraggingRowsOntoANodeMovesThemAndARefusedDropChangesNothing
   Qt::DropAction dropped = Qt::CopyAction;
   SetDragLoop([&](QDrag& drag, Qt::DropActions allowed) {
     EXPECT_EQ(allowed, kAll);
+    EXPECT_FALSE(drag.pixmap().isNull());  // the folder's image under the pointer
     const QPoint at = At(tree, tree->NodeOf(Find("from").get()));
     DragOver(tree, drag.mimeData(), at, {}, allowed);
     dropped = DropAt(tree, drag.mimeData(), at, {}, allowed);
