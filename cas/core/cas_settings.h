@@ -81,6 +81,10 @@ void CasSetReevaluating(bool on);
 void CasSplitExponentModeOn();
 void CasSplitExponentModeOff();
 bool CasSplitExponentMode();
+// Expansion: 0 off, 1 full (the expand command leaves it set for the rest of
+// its evaluation), 2 evaluate and expand. Cleared by the reset.
+int CasGetExpandMode();
+void CasSetExpandMode(int mode);
 int CasGetCompareMode();
 void CasSetCompareMode(int mode);
 int CasGetConstantCounter();

@@ -3,6 +3,10 @@
 // evaluated; each issue that builds a handler fills its row here.
 #include "cas/algebra/arith.h"
 #include "cas/algebra/equation_commands.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/logic.h"
+#include "cas/algebra/relations.h"
+#include "cas/calculus/functions/signum.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -25,9 +29,14 @@ struct HandlerTable {
     rows[12] = Plain<CasSimplifyProduct>;
     rows[13] = Plain<CasSimplifySum>;
     rows[14] = Plain<CasSimplifyPower>;
+    rows[15] = Plain<CasSignum>;
     rows[18] = Plain<CasExp>;
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
+    rows[61] = Plain<CasExpand>;
+    rows[70] = Plain<CasEqual>;
+    for (int op = 71; op <= 74; ++op) rows[op] = Plain<CasInequality>;
+    for (int op = 75; op <= 78; ++op) rows[op] = Plain<CasLogic>;
     rows[116] = Plain<CasEvalOp116>;
     rows[117] = Plain<CasEvalOp117>;
     rows[119] = Plain<CasTakeFirstArg>;
@@ -36,6 +45,8 @@ struct HandlerTable {
     rows[122] = Plain<CasDivide>;
     rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
+    rows[174] = Plain<CasNotEqual>;
+    rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
     rows[255] = Plain<CasEvalUserCall>;

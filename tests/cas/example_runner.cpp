@@ -22,6 +22,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
+#include "cas/core/expr_handle.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/printer.h"
 #include "cas/core/result_finish.h"
@@ -119,6 +120,12 @@ std::string RunText(const std::string& text) {
     });
   CasMemoryReset();
   return out;
+}
+
+// The text in an expression handle made with evaluation, then its display text.
+std::string RunHandle(const std::string& text) {
+  ExprHandle handle(text.c_str(), 1);
+  return handle.ToText().Text();
 }
 
 // A set-up text: its value, and with a store arrow the value written into the
@@ -549,6 +556,34 @@ std::string Unescape(const std::string& cell) {
   return out;
 }
 
+std::string ToUtf8(const std::string& handheld) {
+  static const std::pair<const char*, const char*> kSigns[] = {
+      {"\xEE\x92", "·"}, {"\xEE\x12", "≤"}, {"\xEE\x13", "≥"}, {"\xEE\x11", "≠"}, {"\xEE\x04", "π"},
+      {"\xEE\x01", "ⅈ"}, {"\xEE\x05", "∞"}, {"\xE4\x04", "ᴇ"}, {"\xEE\x0F", "→"},
+  };
+  std::string out;
+  for (size_t i = 0; i < handheld.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(handheld[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    bool known = false;
+    for (const auto& [bytes, utf8] : kSigns)
+      if (handheld.compare(i, 2, bytes) == 0) {
+        out += utf8;
+        ++i;
+        known = true;
+        break;
+      }
+    if (known) continue;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    out += escaped;
+  }
+  return out;
+}
+
 std::string Hex(const std::string& bytes) {
   std::string out;
   char pair[4];
@@ -624,7 +659,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  if (pending.count(row.entry) || row.entry != "text") {
+  if (pending.count(row.entry) || (row.entry != "text" && row.entry != "handle")) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
     return outcome;
@@ -633,8 +668,17 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
   for (const std::string& item : SetupItems(row.setup))
     if (!ApplySetup(item, &outcome.reason)) return outcome;
   const std::string input = Unescape(row.input);
-  const std::string expected = Unescape(row.expected);
-  outcome.result = RunText(input);
+  // Relation signs and logic words in the expected text stand for what the printer writes.
+  std::string expected = Unescape(row.expected);
+  for (const auto& [typed, printed] : {std::pair<const char*, const char*>{"\xE0\x02", "\xEE\x12"},
+                                       {"\xE0\x01", "\xEE\x13"},
+                                       {"\xE0\x03", "\xEE\x11"},
+                                       {"\xE0\x04", " and "},
+                                       {"\xE0\x05", " or "},
+                                       {"\xE0\x06", " xor "}})
+    for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
+      expected.replace(at, 2, printed);
+  outcome.result = row.entry == "handle" ? RunHandle(input) : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
   if (!outcome.passed)

@@ -36,6 +36,9 @@ struct Outcome {
 
 // "\\", "\t", "\n", "\;", "\xHH" and UTF-8 to handheld bytes.
 std::string Unescape(const std::string& cell);
+// A printed result in UTF-8: the product dot, relation signs, pi, e and the
+// imaginary unit by their characters; other bytes above 0x7F as \xHH.
+std::string ToUtf8(const std::string& handheld);
 // Handheld bytes as hex pairs, for failure messages.
 std::string Hex(const std::string& bytes);
 

@@ -8,19 +8,22 @@
 #include <QAction>
 #include <QScrollBar>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
 
+#include "app/exchange/home_backup_dialogs.h"
 #include "app/exchange/main_frame.h"
-#include "app/exchange/window_helpers.h"
 #include "app/exchange/place_drag.h"
 #include "app/model/drag_packages.h"
 #include "app/model/home_watch.h"
@@ -31,6 +34,8 @@
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
 #include "platform/usb_inprocess.h"
+#include "when_modal.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -117,13 +122,7 @@ class MenuAnswer {
 class DragDropTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinkResetGlobals();
-    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
-    timeouts.portOpenPause = 1;
-    timeouts.keepAlive = 100000;
-    LinkCurrentTimeouts() = timeouts;
-    LinkSetPumpHook(&PumpEvents);
-    InstallHandheldSoftware();
+    SetUpLinkForWindow();
     ASSERT_TRUE(data_.isValid() && home_.isValid() && outside_.isValid());
     qputenv("XDG_DATA_HOME", data_.path().toUtf8());
     ResetSettingsForTest();
@@ -224,7 +223,12 @@ TEST_F(DragDropTest, WhatOtherProgramsDoInTheHomeFolderShowsInTheViews) {
 TEST_F(DragDropTest, AfterAChangeOfHomeFolderTheViewsShowAndWatchTheNewOne) {
   SaveHandheld(outside_.filePath(QStringLiteral("There.vtb")).toStdString());
   const std::string there = outside_.path().toStdString();
-  ASSERT_TRUE(ExchangeChangeHomeFolder(frame_->Document(), &frame_->Watch(), there));
+  // Change Home Folder, as the File menu runs it.
+  WhenModal<HomeFolderDialog>([this](HomeFolderDialog* dialog) {
+    dialog->PathField()->setText(outside_.path());
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  frame_->Commands().Execute(33071);
   EXPECT_EQ(frame_->Watch().Folder(), there);
   homeItem_ = View()->ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
   ASSERT_TRUE(homeItem_);

@@ -17,7 +17,6 @@
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
-#include "app/exchange/window_helpers.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
 #include "link/link_hooks.h"
@@ -29,12 +28,19 @@
 #include "storage/mcs_variable.h"
 #include "storage/store_lock.h"
 #include "storage/virtual_image.h"
+#include "window_test_support.h"
 
 namespace {
 
-// What the window would have shown; conflicts are answered as told.
+// What the window would have shown; conflicts are answered as told. Operations run in the
+// window's operation dialog, so that its Cancel can be clicked.
 class RecordingPrompts : public ExchangePrompts {
  public:
+  int RunOperation(const std::function<void(LinkOperationDialog*)>& work) override {
+    OperationDialog dialog(nullptr, glyphs, "", "");
+    return dialog.RunModal(work);
+  }
+  HhFontLibrary* glyphs = nullptr;
   void ShowErrorText(std::string_view title, std::string_view text, bool) override {
     errors.push_back(std::string(title) + ": " + std::string(text));
   }
@@ -46,21 +52,12 @@ class RecordingPrompts : public ExchangePrompts {
 class WindowHandheldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinkResetGlobals();
-    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
-    timeouts.portOpenPause = 1;
-    timeouts.keepAlive = 100000;
-    LinkCurrentTimeouts() = timeouts;
-    LinkSetPumpHook(&PumpEvents);
-    InstallHandheldSoftware();
+    SetUpLinkForWindow();
     ExchangeSetPrompts(&prompts_);
     home_ = std::make_unique<QTemporaryDir>();
     frame_ = std::make_unique<CMainFrame>(Home());
-    frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    // The commands act on the view that has the focus: the window must be the active one.
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    prompts_.glyphs = &frame_->Document().RegularFont();
+    ASSERT_TRUE(ShowActive(*frame_));
   }
   void TearDown() override {
     frame_.reset();
@@ -86,12 +83,7 @@ class WindowHandheldTest : public ::testing::Test {
     Focus(tree);
   }
   // A modal dialog of an earlier command may have taken the activation away.
-  void Focus(QWidget* widget) {
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-    widget->setFocus();
-    QCoreApplication::processEvents();
-  }
+  void Focus(QWidget* widget) { ASSERT_TRUE(FocusIn(*frame_, widget)); }
   void Trigger(int command) {
     frame_->UpdateCommands();
     ASSERT_TRUE(frame_->Action(command)->isEnabled()) << command;
