@@ -102,12 +102,9 @@ uint16_t FailAll(uint16_t code, const char* folder, const char* coefName, const 
 
 }  // namespace
 
-uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, ComplexDecimal* x, int* iterations,
-                          const DecimalNumber* tolerance) {
-  std::vector<ComplexDecimal> a(static_cast<size_t>(m) + 1);
-  for (int j = 0; j <= m; ++j) {
-    if (const uint16_t e = Read(folder, listName, static_cast<uint32_t>(j), &a[static_cast<size_t>(j)])) return e;
-  }
+// Laguerre's iteration on the coefficients a (a[k] of x^k) of degree m.
+static uint16_t Laguerre(const std::vector<ComplexDecimal>& a, int m, ComplexDecimal* x, int* iterations,
+                        const DecimalNumber* tolerance) {
   if (m == 1) {
     *x = CDiv(CSub(ComplexDecimal{}, a[0]), a[1]);
     *iterations = 1;
@@ -175,9 +172,11 @@ uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, Compl
       DecimalNumber q;
       BcdFromText(kFractions[(it / 10) % 8], &q);
       const ComplexDecimal step = CMul(C(q), dx);
+      // A fractional step breaks a limit cycle. (Negating the point as well
+      // would throw a slow, linear approach to a multiple root back to its
+      // mirror image every ten steps.)
       ComplexDecimal moved = CSub(*x, step);
       if (const uint16_t c = Cancel(&moved, step)) return BcdSetError(c, &x->re);
-      BcdComplexNegate(&moved);
       *x = moved;
     } else {
       *x = x1;
@@ -185,6 +184,15 @@ uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, Compl
   }
   *x = best;
   return BcdGetError(&x->re);
+}
+
+uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, ComplexDecimal* x, int* iterations,
+                          const DecimalNumber* tolerance) {
+  std::vector<ComplexDecimal> a(static_cast<size_t>(m) + 1);
+  for (int j = 0; j <= m; ++j) {
+    if (const uint16_t e = Read(folder, listName, static_cast<uint32_t>(j), &a[static_cast<size_t>(j)])) return e;
+  }
+  return Laguerre(a, m, x, iterations, tolerance);
 }
 
 int PolySnapToFraction(ComplexDecimal* z) {
@@ -326,10 +334,23 @@ uint16_t PolyFindRoots(int n, const char* folder, const char* coefName, const ch
     }
   }
   Delete(folder, kPolyWorkName);
+  // The caller's polynomial by power, for polishing: roots taken from
+  // deflated polynomials carry the deflations' rounding, which a few steps on
+  // the original remove.
+  std::vector<ComplexDecimal> original(static_cast<size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    if (const uint16_t e = Read(folder, coefName, static_cast<uint32_t>(n - i), &original[static_cast<size_t>(i)]))
+      return fail(e);
+  }
   for (int i = 0; i < n; ++i) {
     ComplexDecimal x;
     const DecimalNumber tolerance6 = Pow10(-6);
     if (const uint16_t e = Read(folder, rootsName, static_cast<uint32_t>(i), &x)) return fail(e);
+    if (n > 1) {
+      ComplexDecimal polished = x;
+      int iterations = 0;
+      if (Laguerre(original, n, &polished, &iterations, &tolerance) == 0 && CFinite(polished)) x = polished;
+    }
     if (const uint16_t e = PolyChooseRootForm(folder, coefName, n, &x, &tolerance6, 1)) return fail(e);
     if (!CFinite(x)) return fail(kCantSolve);
     if (const uint16_t e = Write(folder, rootsName, static_cast<uint32_t>(i), x)) return fail(e);
