@@ -154,4 +154,20 @@ TEST_F(NumSolveEquationTest, AGapInTheDomainIsSteppedOver) {
   EXPECT_EQ(o.texts, std::vector<std::string>{"4"});
 }
 
+TEST_F(NumSolveEquationTest, AStartInsideAGapWalksOutOfIt) {
+  NativeSeamScope seam;
+  // ln(x): not real below 0, its root 1; the search starts at -5.
+  const NativeFn ln = Real([](DecimalNumber* x) {
+    const DecimalNumber zero;
+    if (BcdCompare(x, &zero) != 4) {
+      BcdSetUndefined(x);
+      return uint16_t{0};
+    }
+    return BcdLn(x);
+  });
+  const Outcome o = Solve(Stored(ln), nullptr, D("-10"), D("10"), D("-5"));
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(o.texts, std::vector<std::string>{"1"});
+}
+
 }  // namespace
