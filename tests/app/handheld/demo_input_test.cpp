@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/handheld/handheld_viewer.h"
+#include "app/startup/startup.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
@@ -203,6 +204,8 @@ void LookAtTheFieldsAndPressOk() {
 }  // namespace
 
 TEST(DemoInputTest, FieldsItemChecksItsFieldsBeforeOk) {
+  // The number fields read their texts through the engine, as in the viewer.
+  InstallHandheldSoftware();
   ASSERT_EQ(McsFormat(), kMcsOk);
   ASSERT_TRUE(UiSystemStart(nullptr));
   UiSetPressPauseHook(NoPause);
