@@ -326,7 +326,12 @@ int CasCompareForSort(const ExprNode* a, const ExprNode* b) {
 }
 
 int CasCompareIgnoringCoefficients(const ExprNode* a, const ExprNode* b) {
-  auto strip = [](const ExprNode* n) { return HasCoefficient(n) ? ArgsOf(n, 1) : Factors{n}; };
+  // A product without a coefficient stands by its factors, as the rest of one with a coefficient does.
+  auto strip = [](const ExprNode* n) {
+    if (HasCoefficient(n)) return ArgsOf(n, 1);
+    if (n->op == kOpProduct) return ArgsOf(n, 0);
+    return Factors{n};
+  };
   const Factors fa = strip(a), fb = strip(b);
   // A one-factor rest is compared as that factor, longer rests as a product's arguments.
   if (fa.size() == 1 && fb.size() == 1) return CasCompareTrees(fa[0], fb[0]);
