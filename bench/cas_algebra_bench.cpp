@@ -44,6 +44,9 @@ const std::vector<std::pair<std::string, std::string>>& ExpandTexts() {
       {"(x+1)^100", "expand((x+1)^100)"},
       {"(x+1)^200", "expand((x+1)^200)"},
       {"(x+y+z+1)^6", "expand((x+y+z+1)^6)"},
+      {"(x+y+z+1)^9", "expand((x+y+z+1)^9)"},
+      {"(x+y+z+1)^10", "expand((x+y+z+1)^10)"},
+      // Beyond the engine's 256 KiB: ends in Insufficient Memory.
       {"(x+y+z+1)^12", "expand((x+y+z+1)^12)"},
       {"ten two-term sums", TenBinomials()},
   };
@@ -74,7 +77,7 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
 
 void Expand(benchmark::State& state) { Run(state, ExpandTexts()); }
 
-BENCHMARK(Expand)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Expand)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
