@@ -283,6 +283,20 @@ ExprNode* LogOfProduct(int op, ExprNode* product) {
       CasAppendArg(sum, log ? log : CasExpandLog(LogOf(op, CasCopyTree(factor))));
       CasFreeTree(factor);
       split = true;
+    } else if (factor->op == kOpComplex && factor->argc == 2 && CasGetArg(factor, 0)->op == kOpInteger &&
+               CasGetArg(factor, 1)->op == kOpInteger) {
+      // a + bi contributes f(gcd(a, b)) and leaves (a + bi)/gcd.
+      ExprNode* g = CasIntegerFromBigIntTake(BigIntGcd(BigIntCopy(CasLeafBigInt(CasGetArg(factor, 0))),
+                                                       BigIntCopy(CasLeafBigInt(CasGetArg(factor, 1)))));
+      if (CasIsOne(g) || CasIsZero(g)) {
+        CasFreeTree(g);
+        return;
+      }
+      ExprNode* log = LogOfNumber(op, g);
+      CasAppendArg(sum, log ? log : LogOf(op, CasCopyTree(g)));
+      slot = 0;
+      slot = CasRefOf(CasDiv(factor, g));
+      split = true;
     } else if ((factor->op == kOpInteger || factor->op == kOpFraction) && CasNumberSign(factor) < 0 &&
                !CasIsMinusOne(factor)) {
       ExprNode* magnitude = CasNegateNumber(factor);
