@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cas/core/interpreter_hooks.h"
+#include "ui/prg_store.h"
 
 namespace {
 
@@ -54,4 +55,7 @@ int PrgParseVarName(const char* text, int length, char* folder, char* name) {
 
 int PrgCallFunction(const char* /*folder*/, const char* /*name*/, uint8_t* /*argumentList*/) { return kNotRun; }
 
-void PrgInstallEngineServices() { CasSetInterpreterHooks(PrgMapMcsError, PrgParseVarName, PrgCallFunction); }
+void PrgInstallEngineServices() {
+  CasSetInterpreterHooks(PrgMapMcsError, PrgParseVarName, PrgCallFunction);
+  PrgSetMcsErrorMapper(PrgMapMcsError);
+}

@@ -241,6 +241,26 @@ McsError McsGetMatrixElement(const char* folder, const char* name, uint32_t row,
   return GetElement(seq, k, elementSize, address, elementType);
 }
 
+McsError McsGetUniformElements(const char* folder, const char* name, uint32_t elementSize, uint8_t elementType,
+                               uint32_t* count, uint8_t** area) {
+  VarRef ref;
+  if (const McsError e = FindVar(folder, name, &ref)) return e;
+  const uint8_t varType = ref.entry->type;
+  if (varType != kMcsTypeList && varType != kMcsTypeMatrix) return kMcsErrNotListOrMatrix;
+  Seq seq;
+  if (const McsError e = FindSeq(folder, name, varType, &seq)) return e;
+  const uint8_t tag = McsElementTag(elementType);
+  if (tag == 0 || BadElementSize(elementSize) || seq.AreaLength() != uint64_t{seq.n} * elementSize) {
+    return kMcsErrNotListOrMatrix;
+  }
+  for (uint32_t k = 0; k < seq.n; ++k) {
+    if (seq.Tag(k) != tag || seq.Offset(k) != k * elementSize) return kMcsErrNotListOrMatrix;
+  }
+  *count = seq.n;
+  *area = seq.ref.data + seq.AreaStart();
+  return kMcsOk;
+}
+
 McsError McsReadListElement(const char* folder, const char* name, uint32_t byteCount, uint32_t index,
                             uint8_t* elementType, void* bytes) {
   Seq seq;

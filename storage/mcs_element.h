@@ -40,6 +40,12 @@ McsError McsGetListElement(const char* folder, const char* name, uint32_t index,
                            uint8_t** address, uint8_t* elementType);
 McsError McsGetMatrixElement(const char* folder, const char* name, uint32_t row, uint32_t column,
                              uint32_t* elementSize, uint8_t** address, uint8_t* elementType);
+// The element area of a list or matrix whose count elements all have elementSize bytes and
+// elementType, one after another in index order (row by row), so that element k lies at
+// area + k * elementSize until main memory next changes: 0x62 for another variable type or
+// another element layout.
+McsError McsGetUniformElements(const char* folder, const char* name, uint32_t elementSize, uint8_t elementType,
+                               uint32_t* count, uint8_t** area);
 // Copies the first byteCount bytes of an element: 0x62, 0x63, 0x19 element shorter.
 McsError McsReadListElement(const char* folder, const char* name, uint32_t byteCount, uint32_t index,
                             uint8_t* elementType, void* bytes);

@@ -94,6 +94,8 @@ SysMessageBoxHook SysSetMessageBoxHook(SysMessageBoxHook hook) {
   return old;
 }
 
+int SysShowMessageBox(const SysMessageBox& box) { return Show(box); }
+
 int SysShowError(int code, int extra) {
   if (code == 0 || SysState().errorBoxOpen) return kSysBoxOk;
   SysMessageBox box = Box(Text(kMsgError), Text(SysErrorMessageId(code)), kSysBoxStyleError);

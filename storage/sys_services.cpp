@@ -59,6 +59,9 @@ bool NameAt(const char* folder, int slot, char* name, uint8_t* type) {
 SysGlobals& SysState() { return g_sys; }
 void SysResetState() { g_sys = SysGlobals{}; }
 
+uint8_t SysMultiStatementFunctionsAllowed() { return g_sys.multiStatementFunctions; }
+void SysSetMultiStatementFunctionsAllowed(uint8_t allowed) { g_sys.multiStatementFunctions = allowed; }
+
 int StubReturnZero() { return 0; }
 
 uint8_t SysBeginBusy() {

@@ -80,6 +80,8 @@ struct SysMessageBox {
 using SysMessageBoxHook = int (*)(const SysMessageBox& box);
 // Installs the hook (null: the default) and returns the previous one.
 SysMessageBoxHook SysSetMessageBoxHook(SysMessageBoxHook hook);
+// Shows a box through the installed hook; kSysBoxClosed without one.
+int SysShowMessageBox(const SysMessageBox& box);
 
 // The error box of a code: title "ERROR!" (340), the code's message, style 34,
 // the option flag when extra is not 0. Code 0, or a call while an error box
@@ -168,8 +170,12 @@ struct SysGlobals {
   SysMessageBoxHook messageBox = nullptr;
   SysAnswerStoreHook answerStore = nullptr;
   SysInterruptSource interruptSource = nullptr;
+  uint8_t multiStatementFunctions = 0;  // functions may hold several statements
 };
 
 SysGlobals& SysState();
+// Whether a function's body may hold several statements (":" or a line break).
+uint8_t SysMultiStatementFunctionsAllowed();
+void SysSetMultiStatementFunctionsAllowed(uint8_t allowed);
 // Back to the start state (no hooks installed). For tests.
 void SysResetState();

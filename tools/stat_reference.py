@@ -1,11 +1,16 @@
 #!/usr/bin/python3
-"""Reference values of the statistics engine's special functions and distributions.
+"""Reference values of the statistics engine.
 
-Writes, with fixed seeds, one table per function into a folder (default
-tests/apps/stat/data): each line holds the function name, its arguments as
-decimal texts of at most 15 significant digits, and the reference value from
-SciPy. With --check FOLDER it computes the tables again and compares them with
-those in FOLDER: a value that differs by more than 1e-13 relative fails.
+Writes, with fixed seeds, tables into a folder (default tests/apps/stat/data).
+The tables of the special functions and distributions hold one row per value:
+the function name, its arguments as decimal texts of at most 15 significant
+digits, and the reference value from SciPy. The tables of the tests, analyses
+of variance, least squares and work-list arithmetic hold one case per row: its
+kind, then fields separated by "|": the data as exact decimal texts, then the
+reference results from SciPy and NumPy. With --check FOLDER it computes the
+tables again and compares them with those in FOLDER: a value that differs by
+more than 1e-13 relative (1e-10 of the row's largest value in the case tables)
+fails.
 """
 import argparse
 import math
@@ -217,6 +222,250 @@ TABLES = {
 }
 
 
+# --- Case tables: one case per row, fields separated by "|" ---
+
+def texts(values, digits=12):
+    return [text(v, digits) for v in values]
+
+
+def floats(words):
+    return np.array([float(w) for w in words])
+
+
+def case(kind, *fields):
+    words = [kind]
+    for k, field in enumerate(fields):
+        if k:
+            words.append('|')
+        words += [w if isinstance(w, str) else value(w) for w in field]
+    return ' '.join(words)
+
+
+def cases_chi(rng):
+    rows = []
+    for _ in range(40):
+        n = int(rng.randint(1, 13))
+        observed = [str(int(v)) for v in rng.randint(0, 60, n)]
+        expected = texts(rng.uniform(0.5, 60, n), 6)
+        df = str(int(rng.randint(1, n + 1)))
+        o, e = floats(observed), floats(expected)
+        chi2 = float(((o - e) ** 2 / e).sum())
+        rows.append(case('chigof', observed, expected, [df], [chi2, stats.chi2.sf(chi2, int(df))]))
+    shapes = [(1, c) for c in range(2, 7)] + [(r, c) for r in range(2, 7) for c in range(2, 7)]
+    for r, c in shapes + shapes[5:20]:
+        while True:
+            scale = [5, 40, 1000, 100000][int(rng.randint(0, 4))]
+            counts = rng.randint(0, scale, (r, c))
+            if counts.sum(axis=1).all() and counts.sum(axis=0).all():
+                break
+        if r == 1:
+            statistic, p = stats.chisquare(counts[0])
+            dof, expected = c - 1, np.full(c, counts.sum() / c)
+        else:
+            statistic, p, dof, expected = stats.chi2_contingency(counts, correction=False)
+        rows.append(case('chitest', [str(r), str(c)], [str(int(v)) for v in counts.flat],
+                         [statistic, p, str(dof)], list(np.ravel(expected))))
+    return rows
+
+
+def one_way(factor, y):
+    levels = list(dict.fromkeys(factor))
+    groups = [y[factor == level] for level in levels]
+    n, k = len(y), len(levels)
+    grand = y.mean()
+    ssa = sum(len(g) * (g.mean() - grand) ** 2 for g in groups)
+    sse = sum(((g - g.mean()) ** 2).sum() for g in groups)
+    sst = ((y - grand) ** 2).sum()
+    f, p = stats.f_oneway(*groups)
+    dfa, dfe = k - 1, n - k
+    assert abs(f - (ssa / dfa) / (sse / dfe)) <= 1e-9 * f
+    return [str(dfa), ssa, ssa / dfa, f, p, str(dfe), sse, sse / dfe, sst]
+
+
+def cases_one_way(rng):
+    rows = []
+    for _ in range(40):
+        k = int(rng.randint(2, 9))
+        values = texts(rng.choice(np.arange(-50, 50) * 0.5, k, replace=False))
+        sizes = rng.randint(1, 7, k)
+        sizes[int(rng.randint(0, k))] += 1  # N > K
+        factor = [values[i] for i in range(k) for _ in range(sizes[i])]
+        rng.shuffle(factor)
+        scale = 10.0 ** int(rng.randint(-2, 4))
+        means = {v: rng.uniform(-5, 5) for v in values}
+        y = texts([(means[f] + rng.normal()) * scale for f in factor], 6)
+        rows.append(case('oneway', factor, y, one_way(np.array(factor), floats(y))))
+    return rows
+
+
+def effect_codes(levels, count):
+    """Codes of the levels 1 ... count: level i < count is 1 at column i, the last -1 everywhere."""
+    codes = np.zeros((len(levels), count - 1))
+    for r, i in enumerate(levels):
+        if i == count:
+            codes[r, :] = -1
+        else:
+            codes[r, i - 1] = 1
+    return codes
+
+
+def rss(x, y):
+    coef = np.linalg.lstsq(x, y, rcond=None)[0]
+    return float(((y - x @ coef) ** 2).sum())
+
+
+def two_way(a_values, b_values, y):
+    a_levels = sorted(set(a_values))
+    b_levels = sorted(set(b_values))
+    a, b, n = len(a_levels), len(b_levels), len(y)
+    ca = effect_codes([a_levels.index(v) + 1 for v in a_values], a)
+    cb = effect_codes([b_levels.index(v) + 1 for v in b_values], b)
+    cab = np.column_stack([cb[:, s] * ca[:, t] for s in range(b - 1) for t in range(a - 1)])
+    one = np.ones((n, 1))
+    rss_add = rss(np.hstack([one, ca, cb]), y)
+    rss_no_a = rss(np.hstack([one, cab, cb]), y)
+    rss_no_b = rss(np.hstack([one, cab, ca]), y)
+    rss_full = rss(np.hstack([one, cab, ca, cb]), y)
+    sst = float(((y - y.mean()) ** 2).sum())
+    q = (a - 1) * (b - 1)
+    replicated = n > a * b
+    if replicated:
+        dfe, sse = n - a * b, rss_full
+        ssa, ssb, ssab = rss_no_a - rss_full, rss_no_b - rss_full, rss_add - rss_full
+    else:
+        dfe, sse = q, rss_add
+        ssa, ssb, ssab = rss_no_a, rss_no_b, 0.0
+    mse = sse / dfe
+    cells = {}
+    for av, bv, yv in zip(a_values, b_values, y):
+        cells.setdefault((av, bv), []).append(yv)
+    sizes = {len(v) for v in cells.values()}
+    if len(sizes) == 1:  # balanced: the textbook sums of squares
+        m = sizes.pop()
+        grand = y.mean()
+        amean = {v: np.mean([yy for av, yy in zip(a_values, y) if av == v]) for v in a_levels}
+        bmean = {v: np.mean([yy for bv, yy in zip(b_values, y) if bv == v]) for v in b_levels}
+        ssa_book = b * m * sum((amean[v] - grand) ** 2 for v in a_levels)
+        ssb_book = a * m * sum((bmean[v] - grand) ** 2 for v in b_levels)
+        for got, book in ((ssa, ssa_book), (ssb, ssb_book)):
+            assert abs(got - book) <= 1e-9 * sst, (got, book)
+        if replicated:
+            sse_book = sum(((np.array(v) - np.mean(v)) ** 2).sum() for v in cells.values())
+            assert abs(sse - sse_book) <= 1e-9 * sst
+    out = [str(0 if replicated else 1)]
+    for df, ss in ((a - 1, ssa), (b - 1, ssb)):
+        ms = ss / df
+        out += [str(df), ss, ms, ms / mse, stats.f.sf(ms / mse, df, dfe)]
+    if replicated:
+        ms = ssab / q
+        out += [str(q), ssab, ms, ms / mse, stats.f.sf(ms / mse, q, dfe)]
+    else:
+        out += ['0', '0', '0', '0', '0']
+    return out + [str(dfe), sse, mse, sst]
+
+
+def cases_two_way(rng):
+    rows = []
+    for number in range(36):
+        a, b = int(rng.randint(2, 5)), int(rng.randint(2, 6))
+        a_values = texts(rng.choice(np.arange(1, 40) * 2.5, a, replace=False))
+        b_values = texts(rng.choice(np.arange(-20, 20), b, replace=False))
+        if number % 3 == 0:
+            sizes = np.ones((a, b), dtype=int)                       # one observation per cell
+        elif number % 3 == 1:
+            sizes = np.full((a, b), int(rng.randint(2, 4)))          # balanced
+        else:
+            sizes = rng.randint(1, 4, (a, b))                        # unbalanced, every cell filled
+            sizes[0, 0] = 3
+            sizes[-1, -1] = 1
+        obs = [(i, j) for i in range(a) for j in range(b) for _ in range(sizes[i, j])]
+        rng.shuffle(obs)
+        effect_a, effect_b = rng.normal(0, 2, a), rng.normal(0, 2, b)
+        inter = rng.normal(0, 1, (a, b))
+        scale = 10.0 ** int(rng.randint(-1, 3))
+        y = texts([(effect_a[i] + effect_b[j] + inter[i, j] + rng.normal()) * scale for i, j in obs], 6)
+        fa = [a_values[i] for i, _ in obs]
+        fb = [b_values[j] for _, j in obs]
+        rows.append(case('twoway', fa, fb, y, two_way(fa, fb, floats(y))))
+    return rows
+
+
+def cases_least_squares(rng):
+    rows = []
+    for _ in range(12):
+        n = int(rng.randint(1, 9))
+        mantissas = rng.uniform(1, 10, n) * rng.choice([-1, 1], n)
+        exponent = [0, 60, -60, 3, -3][int(rng.randint(0, 5))]
+        x = [text(m, 6) + ('E%d' % exponent if exponent else '') for m in mantissas]
+        rows.append(case('colnorm', x, [np.linalg.norm(floats(x))]))
+    for _ in range(20):
+        p = int(rng.randint(1, 6))
+        n = p + int(rng.randint(0, 6))
+        design = texts(rng.randint(-9, 10, (n, p)).ravel() * 1.0)
+        if np.linalg.matrix_rank(floats(design).reshape(n, p)) < p:
+            continue
+        y = texts(rng.normal(0, 10, n), 6)
+        m, yv = floats(design).reshape(n, p), floats(y)
+        rows.append(case('lsq', [str(n), str(p)], design, y, [rss(m[:, :k], yv) for k in range(1, p + 1)]))
+    return rows
+
+
+def cases_products(rng):
+    rows = []
+    for _ in range(15):
+        r, k, m = (int(v) for v in rng.randint(1, 6, 3))
+        a = texts(np.round(rng.uniform(-100, 100, r * k), 3))
+        b = texts(np.round(rng.uniform(-100, 100, k * m), 3))
+        c = floats(a).reshape(r, k) @ floats(b).reshape(k, m)
+        rows.append(case('matmul', [str(r), str(k), str(m)], a, b, list(c.ravel())))
+    for _ in range(15):
+        r, k, m = (int(v) for v in rng.randint(1, 5, 3))
+
+        def complex_matrix(count):
+            re = np.round(rng.uniform(-50, 50, count), 2)
+            im = np.round(rng.uniform(-50, 50, count), 2) * (rng.uniform(0, 1, count) < 0.7)
+            return re + 1j * im
+        a, b = complex_matrix(r * k), complex_matrix(k * m)
+        c = a.reshape(r, k) @ b.reshape(k, m)
+        pairs = lambda z: [t for v in z for t in (text(v.real), text(v.imag))]
+        rows.append(case('cmatmul', [str(r), str(k), str(m)], pairs(a), pairs(b),
+                         [t for v in c.ravel() for t in (v.real, v.imag)]))
+    return rows
+
+
+CASE_TABLES = {
+    'chi_square_tests.txt': (20265, [cases_chi]),
+    'anova.txt': (20266, [cases_one_way, cases_two_way]),
+    'least_squares.txt': (20267, [cases_least_squares, cases_products]),
+}
+
+
+def build_cases(name):
+    seed, makers = CASE_TABLES[name]
+    rng = np.random.RandomState(seed)
+    return [row for make in makers for row in make(rng)]
+
+
+def same_case(new, old):
+    """The words agree, numbers within 1e-10 of the row's largest value."""
+    n, o = new.split(), old.split()
+    if len(n) != len(o):
+        return False
+    try:
+        scale = max(abs(float(w)) for w in n if w != '|' and not w.isalpha())
+    except ValueError:
+        scale = 0
+    for a, b in zip(n, o):
+        if a == b:
+            continue
+        try:
+            if abs(float(a) - float(b)) > 1e-10 * scale:
+                return False
+        except ValueError:
+            return False
+    return True
+
+
 def build(name):
     seed, makers = TABLES[name]
     rng = np.random.RandomState(seed)
@@ -233,6 +482,18 @@ def main():
     parser.add_argument('--check', help='compare with the tables in this folder instead of writing')
     options = parser.parse_args()
     failed = False
+    for name in CASE_TABLES:
+        lines = build_cases(name)
+        if options.check:
+            with open(os.path.join(options.check, name)) as f:
+                committed = f.read().splitlines()
+            if len(committed) != len(lines) or not all(same_case(a, b) for a, b in zip(lines, committed)):
+                print('%s: cases differ from the committed table' % name)
+                failed = True
+        else:
+            os.makedirs(options.out, exist_ok=True)
+            with open(os.path.join(options.out, name), 'w') as f:
+                f.write('\n'.join(lines) + '\n')
     for name in TABLES:
         lines = build(name)
         if options.check:

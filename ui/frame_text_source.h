@@ -1,5 +1,6 @@
 // FrameTextSource: the small object through which the frame offers a text to
-// a drop: it holds the text and hands it to whoever asks with message 3854.
+// a drop: it holds the text and puts it, as a clipboard text item, into the
+// object slot of whoever asks with message 3854.
 #pragma once
 
 #include "ui/mb_string.h"

@@ -2,6 +2,7 @@
 
 #include "ui/key_tables.h"
 #include "ui/letter_key_page.h"
+#include "ui/template_icon_font.h"
 
 KeyGrid* SelectorKeyPage::Grid(int x, int y, int columns, int rows, int w, int h, KeyPage* owner) {
   auto* g = new KeyGrid(owner, UiPoint{int16_t(x), int16_t(y)}, columns, rows, w, h, 0x8001);
@@ -195,6 +196,7 @@ TemplateKeyPage::TemplateKeyPage(const UiRect& rect) : SelectorKeyPage(rect) {
     const Layout& g = layouts[i];
     templates_[i] = Grid(l + g.x, t + g.y, g.columns, g.rows, g.w, 17, nullptr);
     templates_[i]->SetTemplateLayer(g.records, 0);
+    templates_[i]->SetFont(UiTemplateIconFont());
     g.group->Append(templates_[i]);
   }
   BuildOptnAndVar();

@@ -277,6 +277,11 @@ int ShowMessageBox(const char* title, const char* text, bool promptLayout) {
   return RunBox(window);
 }
 
+int ShowStyledBox(const char* title, const char* text, uint16_t style) {
+  if (!UiSystemRunning()) return kCannotShow;
+  return RunBox(new UiMessageWindow(title, text, style, 0, nullptr, nullptr));
+}
+
 int ShowConfirmBox(const char* title, const char* text) {
   if (!UiSystemRunning()) return kCannotShow;
   return RunBox(new UiMessageWindow(title, nullptr, text, 1058, 0, nullptr, 0));

@@ -86,6 +86,8 @@ class ModalHolder {
 int ShowMessageBox(const char* title, const char* text, bool promptLayout);
 // An "OK"/"Cancel" question: 1002, 1003, 1000 when closed, 1005 as above.
 int ShowConfirmBox(const char* title, const char* text);
+// A box whose style gives its frame and standard buttons: the button's id.
+int ShowStyledBox(const char* title, const char* text, uint16_t style);
 // Deletes every child, walking the child chain.
 void DeleteAllChildren(UiObject* object);
 // Leaves object without children; the children themselves stay as they are.

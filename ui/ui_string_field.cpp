@@ -55,6 +55,10 @@ bool TreeHolds(const UiObject* root, const UiObject* object, int depth = 0) {
 
 }  // namespace
 
+std::string UiFieldFirstLine(const char* text) { return FirstLine(text); }
+
+bool UiTreeHolds(const UiObject* root, const UiObject* object) { return TreeHolds(root, object); }
+
 bool UiIsTextKey(uint16_t code) { return (code >= 0x20 && code <= 0x7E) || (code >= 0xEC00 && code <= 0xEEFF); }
 
 // ---------------------------------------------------------------------------

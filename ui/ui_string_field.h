@@ -114,7 +114,7 @@ class UiStringField : public UiObject, public UiTextHolder {
   void SetTapArmsCaret(bool on) { tapArmsCaret_ = on; }
   void SetSnapshotKeepsTexts(bool on) { snapshotKeepsTexts_ = on; }
 
- private:
+ protected:
   friend class UiEditSnapshot;
 
   void Init(int16_t maximum, bool byteMode, const char* text);
@@ -172,3 +172,9 @@ class UiStringField : public UiObject, public UiTextHolder {
 // The edit code a key stands for: printable ASCII and the two-byte
 // characters 0xEC00 to 0xEEFF are text.
 bool UiIsTextKey(uint16_t code);
+
+// The first line of text with tabs as blanks and no half character at its end.
+std::string UiFieldFirstLine(const char* text);
+// Whether object hangs somewhere below root (pointers compared only, so a
+// stale pointer is never followed).
+bool UiTreeHolds(const UiObject* root, const UiObject* object);

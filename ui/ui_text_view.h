@@ -28,8 +28,8 @@ class UiTextView : public UiWindow, public UiTextHolder {
   uint16_t SetText(const char* text) override;
   void SetFont(const UiFont* font) override;
 
-  void AppendText(const char* text, bool redraw);
-  void DrawLine(int line, UiPoint point, bool erase);
+  virtual void AppendText(const char* text, bool redraw);
+  virtual void DrawLine(int line, UiPoint point, bool erase);
   void Relayout();
   void BuildLineCache(int first, bool countAll);
   // The start of the line after the one at offset p; -1 at the end of the text.
@@ -52,8 +52,10 @@ class UiTextView : public UiWindow, public UiTextHolder {
   int WidestLine() const { return widestLine_; }
   void SetMarkedLine(int line) { markedLine_ = static_cast<int16_t>(line); }
   uint16_t MaximumLength() const { return maximumLength_; }
+  int HPosition() const { return hPosition_; }
+  int HOffset() const { return hOffset_; }
 
- private:
+ protected:
   // Stores a text already cut to the maximum, then lays it out as SetText does.
   void Store(const char* text);
   void CheckBars();

@@ -6,16 +6,23 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
 #include <map>
 
+#include "app/exchange/about_dialog.h"
 #include "app/exchange/exchange_dialogs.h"
+#include "app/exchange/file_choosers.h"
 #include "app/exchange/glyph_text.h"
+#include "app/exchange/home_backup_dialogs.h"
+#include "app/exchange/item_command_dialogs.h"
 #include "app/exchange/place_views.h"
+#include "app/exchange/wait_dialogs.h"
+#include "app/model/assistant_commands.h"
+#include "app/model/backups.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
+#include "app/model/item_commands.h"
 #include "app/model/item_rename.h"
 #include "app/model/transfers.h"
 #include "link/data_source.h"
@@ -66,13 +73,6 @@ const std::map<int, std::vector<MenuEntry>>& ContextMenus() {
 
 bool IsKind(const ItemHandle& item, ExchangeItemKind kind) {
   return item && item->GetKind() == static_cast<int>(kind);
-}
-
-bool EqualsWithoutCase(const std::string& a, const char* b) {
-  const std::string other(b);
-  return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 QString Named(const char* pattern, const ItemHandle& item) {
@@ -139,43 +139,96 @@ void ExchangeShowProperties(const std::string& path) {
 
 // ---- the commands
 
+// A view's selection as the document's selection source.
+class ExchangeCommands::ViewSource : public SelectionSource {
+ public:
+  explicit ViewSource(const ViewSelection* view) : view_(view) {}
+  const ViewSelection* View() const { return view_; }
+  int Enumerate(ItemVisitor& visitor) override { return Visit(visitor); }
+  // The view answers a copy of its items: the visitor may change the selection.
+  int Apply(ItemVisitor& visitor) override { return Visit(visitor); }
+  ItemHandle Container() override { return view_->Container(); }
+  ItemHandle Item() override { return view_->Item(); }
+
+ private:
+  int Visit(ItemVisitor& visitor) {
+    for (const ItemHandle& item : view_->Items()) {
+      if (item) visitor.Visit(item);
+    }
+    return visitor.result;
+  }
+  const ViewSelection* view_;
+};
+
+namespace {
+
+// Collects the designated items.
+class CollectingVisitor : public ItemVisitor {
+ public:
+  void Visit(ItemHandle item) override { items.push_back(std::move(item)); }
+  std::vector<ItemHandle> items;
+};
+
+}  // namespace
+
 ExchangeCommands::ExchangeCommands(TLExchangeDocument* document, QWidget* window)
     : QObject(window), document_(document), window_(window) {
-  for (const ItemHandle& root : {document->TallyboxesRoot(), document->ComputerRoot()}) {
-    if (!root) continue;
-    listeners_.push_back(std::make_unique<FunctionListener>(
-        root.get(), ItemEvent::kRemoved, [this](const ItemHandle& item) { OnItemRemoved(item); }));
-    listeners_.push_back(std::make_unique<FunctionListener>(
-        root.get(), ItemEvent::kDiscarded, [this](const ItemHandle& item) { OnSubtreeDiscarded(item); }));
-  }
+  SetBackupPrompts(nullptr);
 }
 
 ExchangeCommands::~ExchangeCommands() {
-  pending_.reset();
-  listeners_.clear();
+  for (const auto& source : sources_) {
+    document_->ClearContextSource(source.get());
+    document_->ClearActiveSource(source.get());
+  }
 }
 
-void ExchangeCommands::Withdraw(const ViewSelection* source) {
-  if (context_ == source) context_ = nullptr;
-  if (active_ == source) active_ = nullptr;
+SelectionSource* ExchangeCommands::SourceOf(const ViewSelection* view) {
+  for (const auto& source : sources_) {
+    if (source->View() == view) return source.get();
+  }
+  sources_.push_back(std::make_unique<ViewSource>(view));
+  return sources_.back().get();
+}
+
+void ExchangeCommands::SetActiveSource(const ViewSelection* source) {
+  document_->SetActiveSource(source ? SourceOf(source) : nullptr);
+  SelectionChanged();
+}
+
+void ExchangeCommands::SetContextSource(const ViewSelection* source) {
+  document_->SetContextSource(source ? SourceOf(source) : nullptr);
+}
+
+void ExchangeCommands::Withdraw(const ViewSelection* view) {
+  auto found = std::find_if(sources_.begin(), sources_.end(), [view](const auto& s) { return s->View() == view; });
+  if (found == sources_.end()) return;
+  document_->ClearContextSource(found->get());
+  document_->ClearActiveSource(found->get());
+  sources_.erase(found);
+}
+
+void ExchangeCommands::SetBackupPrompts(BackupPrompts* prompts) {
+  if (!prompts) {
+    if (!windowPrompts_) windowPrompts_ = std::make_unique<QtBackupPrompts>(window_);
+    prompts = windowPrompts_.get();
+  }
+  backups_ = std::make_unique<BackupCommands>(*document_, *prompts);
 }
 
 std::vector<ItemHandle> ExchangeCommands::DesignatedItems() const {
-  const ViewSelection* source = Source();
-  return source ? source->Items() : std::vector<ItemHandle>{};
+  SelectionSource* source = document_->CurrentSource();
+  if (!source) return {};
+  CollectingVisitor visitor;
+  source->Apply(visitor);
+  return std::move(visitor.items);
 }
 
-ItemHandle ExchangeCommands::FocusedItem() const {
-  const ViewSelection* source = Source();
-  return source ? source->Item() : ItemHandle();
-}
+ItemHandle ExchangeCommands::FocusedItem() const { return document_->FocusedItem(); }
 
-ItemHandle ExchangeCommands::TargetPlace() const {
-  ItemHandle item = FocusedItem();
-  if (!item) return {};
-  ItemHandle place = item->GetPlace();
-  return IsKind(place, ExchangeItemKind::ConnectedTallybox) ? place : item;
-}
+ItemHandle ExchangeCommands::TargetPlace() const { return document_->TargetPlace(); }
+
+ItemSet* ExchangeCommands::Pending() const { return document_->PendingSet(); }
 
 bool ExchangeCommands::SomeDesignated(bool (*test)(ExchangeItem&)) const {
   const std::vector<ItemHandle> items = DesignatedItems();
@@ -184,17 +237,18 @@ bool ExchangeCommands::SomeDesignated(bool (*test)(ExchangeItem&)) const {
 
 bool ExchangeCommands::HasWork(int id) {
   switch (id) {
-    case kCut: case kCopy: case kPaste: case kNewFolder: case kRename: case kProperties: case kLocate:
-    case kOpen: case kToggleHandhelds: case kSave: case kSelectAll:
-      return true;
-    default:
+    // Accelerators the document gives no work.
+    case 57600: case 57601: case 57643: case 32856:
       return false;
+    default:
+      return true;
   }
 }
 
 bool ExchangeCommands::Update(int id, std::optional<QString>* text) const {
   const ItemHandle focused = FocusedItem();
   const ItemHandle place = TargetPlace();
+  ItemSet* pending = Pending();
   auto connectedHandheld = [](const ItemHandle& item) {
     return IsKind(item, ExchangeItemKind::ConnectedTallybox) && item->IsConnected();
   };
@@ -207,7 +261,7 @@ bool ExchangeCommands::Update(int id, std::optional<QString>* text) const {
     case kCopy:
       return SomeDesignated([](ExchangeItem& i) { return i.CanCopy(); });
     case kPaste:
-      return pending_ && focused && ExchangeCanDropOrPaste(*pending_, focused);
+      return pending && focused && ExchangeCanDropOrPaste(*pending, focused);
     case kNewFolder:
       return focused && focused->CanCreateFolder();
     case kDelete:
@@ -252,7 +306,7 @@ bool ExchangeCommands::Update(int id, std::optional<QString>* text) const {
     }
     case kPasteToTallyboxes: {
       ItemHandle assistant = document_->AssistantFolder();
-      return pending_ && assistant && ExchangeCanDropOrPaste(*pending_, assistant);
+      return pending && assistant && ExchangeCanDropOrPaste(*pending, assistant);
     }
     case kInstallTo:
       return SomeDesignated([](ExchangeItem& i) {
@@ -261,6 +315,13 @@ bool ExchangeCommands::Update(int id, std::optional<QString>* text) const {
                 kind == static_cast<int>(ExchangeItemKind::AddinLanguageFile)) &&
                i.CanCopy();
       });
+    case kSetActiveImage:
+      return focused && ExchangeCanSetActiveImage(focused);
+    case kDeleteImageFiles:
+      return SomeDesignated([](ExchangeItem& i) {
+        return i.GetKind() == static_cast<int>(ExchangeItemKind::VirtualTallybox) ||
+               i.GetKind() == static_cast<int>(ExchangeItemKind::Image);
+      });
     default:
       return true;
   }
@@ -268,42 +329,20 @@ bool ExchangeCommands::Update(int id, std::optional<QString>* text) const {
 
 void ExchangeCommands::NewTransferSet(TransferMode mode) {
   // The old set goes first: a cut set takes its marks away with it.
-  pending_.reset();
-  pending_ = std::make_unique<ItemSet>();
-  pending_->SetMode(mode);
-  for (const ItemHandle& item : DesignatedItems()) {
-    if (!item) continue;
+  document_->DeletePendingSet();
+  const std::vector<ItemHandle> items = DesignatedItems();
+  ItemSet* set = document_->NewTransferSet();
+  set->SetMode(mode);
+  for (const ItemHandle& item : items) {
     if (mode == TransferMode::Move ? item->CanMove() : item->CanCopy()) {
-      pending_->Add(item);
+      set->Add(item);
       if (mode == TransferMode::Move) item->Notify(ItemEvent::kCutMark);
     }
   }
 }
 
-void ExchangeCommands::OnItemRemoved(const ItemHandle& item) {
-  if (!pending_ || !pending_->Contains(item)) return;
-  pending_->Remove(item);
-  if (pending_->Mode() != TransferMode::Move) item->Notify(ItemEvent::kCutMarkRemoved);
-  if (pending_->IsEmpty()) pending_.reset();
-}
-
-void ExchangeCommands::OnSubtreeDiscarded(const ItemHandle& item) {
-  if (!pending_ || !pending_->AnyBelow(item)) return;
-  pending_->RemoveBelow(item);
-  if (pending_->IsEmpty()) pending_.reset();
-}
-
 bool ExchangeCommands::RunTransfer(ItemSet& set, const ItemHandle& target) {
-  if (!target) return false;
-  ItemHandle keep = target;
-  OperationDialog dialog(window_, &document_->RegularFont(), "Transferring", "");
-  OperationCancelRequested = 0;
-  // The transfer's own operation scope ends the dialog.
-  const bool done =
-      dialog.RunModal([&set, &keep](LinkOperationDialog* d) { keep->ReceivePackage(d, set); }) == kOperationOk;
-  keep->SaveChanges();
-  if (done) keep->Notify(ItemEvent::kTransferEnded);
-  return done;
+  return document_->RunTransfer(set, target);
 }
 
 void ExchangeCommands::RenameItem(const ItemHandle& item) {
@@ -323,27 +362,33 @@ void ExchangeCommands::RenameItem(const ItemHandle& item) {
   if (ExchangeItem* parent = item->Parent()) parent->Notify(ItemEvent::kChildrenChanged);
 }
 
-void ExchangeCommands::NewFolder(const ItemHandle& parent) {
-  if (!parent || !parent->CanCreateFolder()) return;
-  ItemHandle keep = parent;
-  DataStore* store = parent->GetStore();
-  const std::string suggested = store ? store->DefaultFolderName() : std::string("New Folder");
-  NameDialog dialog(window_, QStringLiteral("Create New Folder"), QStringLiteral("New Folder"), suggested,
-                    parent->GetMaxFolderNameLength(), [this, &keep](const std::string& name) {
-                      DataStore* s = keep->GetStore();
-                      if (!name.empty() && s && s->IsValidName(name)) return true;
-                      QMessageBox::warning(window_, QStringLiteral("Create New Folder"),
-                                           QStringLiteral("Invalid folder name"));
-                      return false;
-                    });
-  if (dialog.exec() != QDialog::Accepted) return;
-  ItemHandle folder = ExchangeCreateFolderItem(nullptr, *parent, dialog.Name() + parent->GetFolderNameSuffix());
-  if (!folder) {
-    ShowFolderLimitError(window_, &document_->RegularFont());
+ItemHandle ExchangeCommands::NewFolder(const ItemHandle& parent) { return RunNewFolder(window_, parent); }
+
+void ExchangeCommands::Disconnect() {
+  SelectionSource* source = document_->CurrentSource();
+  if (!source) return;
+  // A list with nothing selected means its container: the handheld that holds it goes.
+  if (source->Container() == source->Item()) {
+    if (const ItemHandle place = TargetPlace()) place->Disconnect();
     return;
   }
-  parent->SaveChanges();
-  parent->Notify(ItemEvent::kChildrenChanged);
+  ExchangeDisconnectItems(DesignatedItems());
+}
+
+void ExchangeCommands::Restore() {
+  const ItemHandle place = TargetPlace();
+  if (IsKind(place, ExchangeItemKind::ConnectedTallybox)) {
+    backups_->RestoreInto(place, true);
+  } else if (IsKind(place, ExchangeItemKind::AssistantFolder)) {
+    backups_->RestoreInto(place, false);
+  }
+}
+
+void ExchangeCommands::ClearAssistantFolder() {
+  const ItemHandle folder = document_->AssistantFolder();
+  if (!folder || !folder->CanDelete()) return;
+  folder->Delete();
+  folder->Notify(ItemEvent::kChildrenChanged);
 }
 
 void ExchangeCommands::Execute(int id) {
@@ -356,30 +401,106 @@ void ExchangeCommands::Execute(int id) {
       NewTransferSet(TransferMode::Copy);
       break;
     case kPaste:
-      if (pending_) {
-        // The set stays pending; a moved item leaving its place takes itself out of it.
-        RunTransfer(*pending_, FocusedItem());
-      }
+      // The set stays pending; a moved item leaving its place takes itself out of it.
+      if (ItemSet* pending = Pending()) RunTransfer(*pending, FocusedItem());
       break;
     case kNewFolder:
       NewFolder(FocusedItem());
       break;
+    case kDelete:
+    case kDeleteItem: {
+      SelectionSource* source = document_->CurrentSource();
+      RunDelete(window_, DesignatedItems(), source ? source->Container() : ItemHandle());
+      break;
+    }
     case kRename:
       for (const ItemHandle& item : DesignatedItems()) {
-        if (item && ExchangeCanRenameItem(*item)) RenameItem(item);
+        if (ExchangeCanRenameItem(*item)) RenameItem(item);
       }
+      break;
+    case kDisconnect:
+      Disconnect();
       break;
     case kProperties:
     case kLocate:
+      // Through the prompts, for the items that are files of the computer.
       for (const ItemHandle& item : DesignatedItems()) {
-        const std::string path = item ? item->GetPath() : std::string();
+        const std::string path = item->GetPath();
         if (path.empty() || path.front() != '/') continue;
         if (id == kProperties) {
-          ExchangeShowProperties(path);
+          ExchangeShowProperties(*item);
         } else {
-          ExchangeLocateItem(path);
+          ExchangeLocateItem(*item);
         }
       }
+      break;
+    case kDeleteImageFiles:
+      ExchangeDeleteImageFiles(DesignatedItems());
+      break;
+    case kAddVirtual:
+      ExchangeNewVirtualTallybox(FocusedItem());
+      break;
+    case kActivateDocument:
+      RunActivateDocument(window_, *document_);
+      break;
+    case kSetActiveImage:
+      document_->SetActiveImage(FocusedItem());
+      break;
+    case kResetAll:
+      // The focused handheld only, even with several selected.
+      RunResetAll(window_, FocusedItem());
+      break;
+    case kImportItem:
+    case kImport:
+      RunImport(window_, *document_, FocusedItem());
+      break;
+    case kInstallAddInItem:
+    case kInstallAddIn:
+      RunInstallAddin(window_, *document_, TargetPlace());
+      break;
+    case kBackupPlace:
+    case kBackup:
+      backups_->BackupItem(TargetPlace());
+      break;
+    case kRestorePlace:
+    case kRestore:
+      Restore();
+      break;
+    case kStartAutoBackup:
+      RunAutoBackup(window_, *document_, *backups_);
+      break;
+    case kBrowseBackups:
+      BrowseBackups(*backups_);
+      break;
+    case kStartAssistant:
+      document_->RunAssistant();
+      break;
+    case kClearContents:
+      ClearAssistantFolder();
+      break;
+    case kImportToTallyboxes:
+      RunImportToTallyboxes(window_, *document_);
+      break;
+    case kInstallToTallyboxes:
+      RunInstallAddinToTallyboxes(window_, *document_);
+      break;
+    case kRestoreToTallyboxes:
+      ExchangeRestoreToTallyboxes(*document_, *backups_, ExchangeSavedAssistantFolder());
+      break;
+    case kPasteToTallyboxes:
+      ExchangePasteToTallyboxes(*document_);
+      break;
+    case kInstallTo:
+    case kImportTo:
+      ExchangeSendToTallyboxes(*document_, DesignatedItems(), id == kInstallTo);
+      break;
+    case kChangeHome:
+      RunChangeHomeFolder(window_, *document_, homeWatch_);
+      break;
+    case kCommandManual:
+    case kCommandLicense:
+    case kCommandAbout:
+      RunHelpCommand(window_, id);
       break;
     default:
       break;

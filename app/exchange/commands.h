@@ -1,6 +1,5 @@
-// The document's commands as the window runs them: what they act on (the selection sources of
-// the views, the context menu's selection), their update rules and actions, the pending set of
-// Cut and Copy, and the items' context menus.
+// The document's commands as the window runs them: their update rules and actions over the
+// document's selection, pending set and transfers, and the items' context menus.
 #pragma once
 
 #include <QObject>
@@ -15,9 +14,12 @@
 #include "app/model/item_actions.h"
 #include "app/model/item_set.h"
 
-class ItemListener;
+class BackupCommands;
+class BackupPrompts;
+class HomeFolderWatch;
 class QMenu;
 class QWidget;
+class SelectionSource;
 class TLExchangeDocument;
 
 // Command ids.
@@ -52,6 +54,8 @@ inline constexpr int kInstallToTallyboxes = 33093;
 inline constexpr int kPasteToTallyboxes = 33094;
 inline constexpr int kInstallTo = 33101;
 inline constexpr int kImportTo = 33102;
+inline constexpr int kActivateDocument = 33084;
+inline constexpr int kDeleteImageFiles = 32901;
 inline constexpr int kSave = 57603;
 inline constexpr int kCopy = 57634;
 inline constexpr int kCut = 57635;
@@ -104,20 +108,19 @@ void TrimTreeMenu(int kind, std::vector<MenuEntry>& entries);
 // its first entry and Rename, and doubled and trailing separators.
 void TrimBackgroundMenu(std::vector<MenuEntry>& entries);
 
+// The commands act through the document: a view's selection becomes the document's active
+// (or context) selection source, Cut and Copy fill the document's pending set and every paste,
+// backup, restore and import is the document's transfer inside the operation dialog.
 class ExchangeCommands : public QObject {
  public:
   ExchangeCommands(TLExchangeDocument* document, QWidget* window);
   ~ExchangeCommands() override;
 
   // The view that last had the focus; a view that goes withdraws itself.
-  void SetActiveSource(const ViewSelection* source) {
-    active_ = source;
-    SelectionChanged();
-  }
+  void SetActiveSource(const ViewSelection* source);
   void Withdraw(const ViewSelection* source);
   // While a context menu is open its selection is the one the commands act on.
-  void SetContextSource(const ViewSelection* source) { context_ = source; }
-  const ViewSelection* Source() const { return context_ ? context_ : active_; }
+  void SetContextSource(const ViewSelection* source);
 
   std::vector<ItemHandle> DesignatedItems() const;
   ItemHandle FocusedItem() const;
@@ -127,35 +130,47 @@ class ExchangeCommands : public QObject {
   // The update rule: whether the command is enabled; text gets the entry's text when the rule
   // names it ("Backup "Tallybox1"").
   bool Update(int id, std::optional<QString>* text = nullptr) const;
-  // Whether the window does the command's work yet; commands without it show disabled.
+  // Whether the window does the command's work; commands without it show disabled.
   static bool HasWork(int id);
   void Execute(int id);
 
-  ItemSet* Pending() const { return pending_.get(); }
+  // The document's pending set of Cut and Copy.
+  ItemSet* Pending() const;
   // The views tell of a changed selection; the window refreshes its actions.
   void SelectionChanged() {
     if (onChanged) onChanged();
   }
   std::function<void()> onChanged;
-  // Runs the transfer of set into target under the operation dialog; true when it succeeded.
+  // The document's transfer of set into target under the operation dialog; true when it
+  // succeeded.
   bool RunTransfer(ItemSet& set, const ItemHandle& target);
+
+  // The home folder's watch, told of Change Home Folder (none: the change is the model's alone).
+  void SetHomeWatch(HomeFolderWatch* watch) { homeWatch_ = watch; }
+  // The questions of a restore; the dialogs over the window unless replaced (not owned; null
+  // restores the dialogs).
+  void SetBackupPrompts(BackupPrompts* prompts);
+  BackupCommands& Backups() { return *backups_; }
 
   // Work that the tests watch.
   void RenameItem(const ItemHandle& item);
-  void NewFolder(const ItemHandle& parent);
+  ItemHandle NewFolder(const ItemHandle& parent);
 
  private:
+  class ViewSource;
+  SelectionSource* SourceOf(const ViewSelection* view);
   void NewTransferSet(TransferMode mode);
-  void OnItemRemoved(const ItemHandle& item);
-  void OnSubtreeDiscarded(const ItemHandle& item);
+  void Disconnect();
+  void Restore();
+  void ClearAssistantFolder();
   bool SomeDesignated(bool (*test)(ExchangeItem&)) const;
 
   TLExchangeDocument* document_;
   QWidget* window_;
-  const ViewSelection* active_ = nullptr;
-  const ViewSelection* context_ = nullptr;
-  std::unique_ptr<ItemSet> pending_;
-  std::vector<std::unique_ptr<ItemListener>> listeners_;
+  std::vector<std::unique_ptr<ViewSource>> sources_;
+  std::unique_ptr<BackupPrompts> windowPrompts_;
+  std::unique_ptr<BackupCommands> backups_;
+  HomeFolderWatch* homeWatch_ = nullptr;
 };
 
 // While it lives, a context menu's selection is the one the commands act on.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/exchange/about_dialog.h"
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/host_pump.h"
 #include "app/exchange/main_frame.h"
@@ -21,7 +22,7 @@ bool PumpForLink() {
 }  // namespace
 
 int RunExchangeApp(QApplication& application) {
-  application.setApplicationName(QStringLiteral("Relay-Bridge RX-TL4 (Linux Edition)"));
+  application.setApplicationName(QString::fromLatin1(kApplicationTitle));
   BuildSettingsFolders("RX-TL4");
   SingleInstance instance(QString::fromStdString(GetSettingsFolder()));
   if (!instance.Acquire()) return 0;

@@ -235,6 +235,43 @@ void QtExchangePrompts::LocateFile(const std::string& path) {
   if (!path.empty()) ExchangeLocateItem(path);
 }
 
+int QtExchangePrompts::OfferAssistant() {
+  AssistantOfferDialog dialog(parent_);
+  dialog.exec();
+  return dialog.Answer();
+}
+
+AssistantOfferDialog::AssistantOfferDialog(QWidget* parent)
+    : QDialog(parent),
+      start_(new QPushButton(QStringLiteral("&Start Assistant"), this)),
+      addMore_(new QPushButton(QStringLiteral("&Add More Data"), this)) {
+  setWindowTitle(QStringLiteral("Handheld Assistant"));
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel(QStringLiteral("Welcome to the Handheld Assistant"), this);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  layout->addWidget(heading);
+  for (const QString& line :
+       {QStringLiteral("You have added something to the Handheld Assistant.  Once started, the Handheld Assistant "
+                       "will automatically send anything it contains to each Tallybox as it is connected.\n\n"
+                       "Do you wish to Start the Handheld Assistant now or Add More Data?"),
+        QStringLiteral("(Note:  If you choose Add More Data, you can start the Handheld Assistant later using the "
+                       "Handheld Assistant menu.)")}) {
+    auto* label = new QLabel(line, this);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(start_);
+  buttons->addWidget(addMore_);
+  layout->addLayout(buttons);
+  start_->setDefault(true);
+  connect(start_, &QPushButton::clicked, this, [this] { done(kAssistantStart); });
+  connect(addMore_, &QPushButton::clicked, this, [this] { done(kAssistantAddMore); });
+}
+
 void ShowFolderLimitError(QWidget* parent, HhFontLibrary* glyphs) {
   ErrorDialog dialog(parent, glyphs, "Error", "Invalid folder name or folder limit reached");
   dialog.exec();

@@ -118,6 +118,22 @@ class NameDialog : public QDialog {
   std::function<bool(const std::string&)> check_;
 };
 
+// Dialog 245 "Handheld Assistant", the offer after a transfer into the Assistant folder: each
+// button ends it with its answer (kAssistantStart, kAssistantAddMore); the close box counts as
+// "Add More Data".
+class AssistantOfferDialog : public QDialog {
+ public:
+  explicit AssistantOfferDialog(QWidget* parent = nullptr);
+  QPushButton* StartButton() const { return start_; }
+  QPushButton* AddMoreButton() const { return addMore_; }
+  // The answer of the dialog after exec().
+  int Answer() const { return result() == kAssistantStart ? kAssistantStart : kAssistantAddMore; }
+
+ private:
+  QPushButton* start_;
+  QPushButton* addMore_;
+};
+
 // The prompts of the item model and the link, shown as the dialogs above over the window.
 class QtExchangePrompts : public ExchangePrompts {
  public:
@@ -133,6 +149,7 @@ class QtExchangePrompts : public ExchangePrompts {
   // opens.
   void ShowProperties(const std::string& path) override;
   void LocateFile(const std::string& path) override;
+  int OfferAssistant() override;
 
  private:
   QWidget* parent_;

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/exchange/about_dialog.h"
+#include "app/exchange/glyph_text.h"
 #include "app/model/exchange_item.h"
 #include "app/model/item_actions.h"
 #include "app/model/item_commands.h"
@@ -15,8 +17,7 @@
 NewFolderDialog::NewFolderDialog(QWidget* parent, const ItemHandle& folderParent)
     : QDialog(parent), parent_(folderParent), name_(new QLineEdit(this)) {
   setWindowTitle(QStringLiteral("Create New Folder"));
-  // Handheld names are single bytes here: each byte one character.
-  name_->setText(QString::fromLatin1(parent_ ? parent_->GetNewFolderName() : std::string()));
+  name_->setText(HandheldToQString(parent_ ? parent_->GetNewFolderName() : std::string()));
   const int limit = parent_ ? parent_->GetMaxFolderNameLength() : 0;
   if (limit > 0) name_->setMaxLength(limit);
   name_->selectAll();
@@ -30,14 +31,25 @@ NewFolderDialog::NewFolderDialog(QWidget* parent, const ItemHandle& folderParent
   layout->addWidget(buttons);
 }
 
-std::string NewFolderDialog::Name() const { return name_->text().toLatin1().toStdString(); }
+std::string NewFolderDialog::Name() const { return QStringToHandheld(name_->text()); }
+
+bool NewFolderDialog::CheckName() {
+  if (!parent_ || ExchangeCheckNewFolderName(*parent_, Name())) return true;
+  name_->setFocus();
+  name_->selectAll();
+  return false;
+}
+
+void NewFolderDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // From the event loop: the message box of a refused name shows over the open dialog.
+  QTimer::singleShot(0, this, [this] { CheckName(); });
+}
 
 void NewFolderDialog::accept() {
-  if (parent_ && !ExchangeCheckNewFolderName(*parent_, Name())) {
-    name_->setFocus();
-    return;
-  }
-  QDialog::accept();
+  if (CheckName()) QDialog::accept();
 }
 
 ItemHandle RunNewFolder(QWidget* parent, const ItemHandle& focused) {

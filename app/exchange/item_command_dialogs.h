@@ -10,8 +10,9 @@
 class QLineEdit;
 
 // Dialog 168 "Create New Folder": the name starts as the parent's new-folder name, at most its
-// length; OK checks it (ExchangeCheckNewFolderName: "Invalid folder name") and stays open
-// while it fails.
+// length. The name is checked (ExchangeCheckNewFolderName: "Invalid folder name") once the
+// dialog shows, so a suggested name the parent refuses is told at once, and again at OK,
+// which leaves the dialog open while it fails.
 class NewFolderDialog : public QDialog {
  public:
   NewFolderDialog(QWidget* parent, const ItemHandle& folderParent);
@@ -19,8 +20,13 @@ class NewFolderDialog : public QDialog {
   QLineEdit* NameField() const { return name_; }
   void accept() override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  bool CheckName();
   ItemHandle parent_;
+  bool shown_ = false;
   QLineEdit* name_;
 };
 

@@ -17,6 +17,7 @@
 #include "app/model/exchange_document.h"
 #include "link/device_notifier.h"
 
+class HomeFolderWatch;
 class QAction;
 class QToolBar;
 
@@ -128,6 +129,8 @@ class CMainFrame : public QMainWindow {
   ~CMainFrame() override;
   TLExchangeView* View() const { return view_; }
   TLExchangeDocument& Document() { return *document_; }
+  // The watch of the home folder: what other programs do there shows in the views.
+  HomeFolderWatch& Watch() { return *watch_; }
   ExchangeCommands& Commands() { return *commands_; }
   // The action of a command id, or null.
   QAction* Action(int command) const;
@@ -146,6 +149,7 @@ class CMainFrame : public QMainWindow {
   void Open();
 
   std::unique_ptr<TLExchangeDocument> document_;
+  std::unique_ptr<HomeFolderWatch> watch_;
   ExchangeCommands* commands_;
   TLExchangeView* view_;
   QToolBar* toolbar_;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -11,13 +13,19 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 #include "app/exchange/glyph_text.h"
+#include "app/model/drag_packages.h"
+
+// The images' resources live in this static library: they are brought in where they are used.
+static void InitItemImages() { Q_INIT_RESOURCE(item_images); }
 
 namespace {
 
 constexpr int kItemRole = Qt::UserRole + 1;
 constexpr int kCutRole = Qt::UserRole + 2;
+constexpr int kDropRole = Qt::UserRole + 3;
 
 QStringList ListHeaders(ListViewClass kind) {
   if (kind == ListViewClass::Variable) return {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")};
@@ -25,42 +33,85 @@ QStringList ListHeaders(ListViewClass kind) {
 }
 
 // The images items name by index, in the list's order: closed and open folder, connected
-// handheld, computer, image, virtual handheld, entry (twice), exported data, add-in.
-constexpr QStyle::StandardPixmap kImages[] = {
-    QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_DriveFDIcon,
-    QStyle::SP_ComputerIcon,  QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon,
-    QStyle::SP_FileIcon,      QStyle::SP_FileIcon,    QStyle::SP_FileDialogDetailedView,
-    QStyle::SP_FileDialogContentsView,
+// handheld, computer, flash image, virtual handheld (or memory image), entry (twice), add-in,
+// exported data. Ours are in the resources; folders and entries are the style's.
+constexpr const char* kOwnImages[] = {
+    nullptr, nullptr, "handheld", "computer", "flash_image", "virtual_handheld", nullptr, nullptr, "addin", "exported_data",
 };
-constexpr int kImageCount = static_cast<int>(std::size(kImages));
+constexpr QStyle::StandardPixmap kStyleImages[] = {
+    QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_CustomBase, QStyle::SP_CustomBase,
+    QStyle::SP_CustomBase,    QStyle::SP_CustomBase,  QStyle::SP_FileIcon,   QStyle::SP_FileIcon,
+    QStyle::SP_CustomBase,    QStyle::SP_CustomBase,
+};
+constexpr int kImageCount = static_cast<int>(std::size(kOwnImages));
+static_assert(std::size(kStyleImages) == std::size(kOwnImages));
+constexpr int kImageSizes[] = {16, 32};
 
-// The icon of an image, with another image for the selected state; made once per pair, as
-// the style reads its images from files.
-QIcon ImageOf(int index, int selected) {
+QIcon BaseImage(int index) {
+  if (const char* own = kOwnImages[index]) return QIcon(QStringLiteral(":/items/%1.xpm").arg(QLatin1String(own)));
+  return QApplication::style()->standardIcon(kStyleImages[index]);
+}
+
+// The image with the link mark drawn over its lower left corner.
+QPixmap WithOverlay(const QIcon& icon, int size) {
+  static const auto* overlay = new QIcon(QStringLiteral(":/items/link_overlay.xpm"));
+  QPixmap pixmap = icon.pixmap(size, size);
+  QPainter painter(&pixmap);
+  painter.drawPixmap(QRect(0, 0, pixmap.width(), pixmap.height()), overlay->pixmap(size, size));
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon ItemImage(int index, int selected, bool overlay) {
   if (index < 0 || index >= kImageCount) return {};
   if (selected < 0 || selected >= kImageCount) selected = index;
-  // Kept to the end of the process: icons must not outlive the application at exit.
-  static auto* made = new std::map<std::pair<int, int>, QIcon>();
-  auto found = made->find({index, selected});
+  // Made once per kind: the style reads its images from files. Kept to the end of the
+  // process, as icons must not outlive the application at exit.
+  static auto* made = [] {
+    InitItemImages();
+    return new std::map<std::tuple<int, int, bool>, QIcon>();
+  }();
+  const auto key = std::make_tuple(index, selected, overlay);
+  auto found = made->find(key);
   if (found != made->end()) return found->second;
-  QStyle* style = QApplication::style();
-  QIcon icon = style->standardIcon(kImages[index]);
-  if (selected != index) {
-    const QIcon other = style->standardIcon(kImages[selected]);
-    for (const QSize& size : {QSize(16, 16), QSize(32, 32)}) icon.addPixmap(other.pixmap(size), QIcon::Selected);
+  const QIcon base = BaseImage(index);
+  const QIcon other = selected != index ? BaseImage(selected) : QIcon();
+  QIcon icon = overlay ? QIcon() : base;
+  for (const int size : kImageSizes) {
+    if (overlay) icon.addPixmap(WithOverlay(base, size));
+    if (selected != index) icon.addPixmap(overlay ? WithOverlay(other, size) : other.pixmap(size, size), QIcon::Selected);
   }
-  return made->emplace(std::make_pair(index, selected), icon).first->second;
+  return made->emplace(key, icon).first->second;
+}
+
+namespace {
+
+// Items whose tree's root shows overlays draw the link mark when they have one.
+bool ShowsOverlay(ExchangeItem* item) {
+  if (!item->HasOverlay()) return false;
+  ExchangeItem* root = item;
+  while (root->Parent()) root = root->Parent();
+  return root->ShowsOverlays();
 }
 
 void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
   row->setData(0, kItemRole, QVariant::fromValue(static_cast<void*>(item)));
   row->setText(0, HandheldToQString(item->GetDisplayName()));
-  row->setIcon(0, ImageOf(item->GetImage(), item->GetSelectedImage()));
+  row->setIcon(0, ItemImage(item->GetImage(), item->GetSelectedImage(), ShowsOverlay(item)));
+}
+
+// Answers a drag event with an effect: accepted unless none.
+void Answer(QDropEvent* event, Qt::DropAction effect) {
+  event->setDropAction(effect);
+  event->setAccepted(effect != Qt::IgnoreAction);
 }
 
 }  // namespace
 
 bool RowIsCut(const QTreeWidgetItem* row) { return row && row->data(0, kCutRole).toBool(); }
+
+bool RowIsDropTarget(const QTreeWidgetItem* row) { return row && row->data(0, kDropRole).toBool(); }
 
 std::unique_ptr<QMenu> MakeCommandMenu(const std::vector<MenuEntry>& entries,
                                        const std::function<bool(int, std::optional<QString>*)>& state,
@@ -87,19 +138,22 @@ ExchangeItem* ItemOfRow(const QTreeWidgetItem* row) {
 void HandheldNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   auto* item = static_cast<ExchangeItem*>(index.data(kItemRole).value<void*>());
+  // The target of a drag is drawn as selected while the drag rests on it.
+  QStyleOptionViewItem shown = option;
+  if (index.siblingAtColumn(0).data(kDropRole).toBool()) shown.state |= QStyle::State_Selected;
   if (index.column() != 0 || !item || !item->Glyphs()) {
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyledItemDelegate::paint(painter, shown, index);
     return;
   }
   // The style draws the background, selection and icon; the name is ours.
-  QStyleOptionViewItem styled = option;
+  QStyleOptionViewItem styled = shown;
   initStyleOption(&styled, index);
   styled.text.clear();
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &styled, painter, widget);
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &styled, widget);
-  const bool selected = option.state & QStyle::State_Selected;
+  const bool selected = shown.state & QStyle::State_Selected;
   // A cut item is drawn dimmed until it is pasted or the cut is replaced.
   const bool cut = index.data(kCutRole).toBool();
   const QColor ink = option.palette.color(cut ? QPalette::Disabled : QPalette::Active,
@@ -117,9 +171,17 @@ QSize HandheldNameDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return size;
 }
 
-PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(parent), commands_(commands) {
+PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands)
+    : QTreeWidget(parent), commands_(commands), edgeScroll_(this) {
   setHeaderHidden(true);
   setItemDelegate(new HandheldNameDelegate(this));
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
+  hover_.setSingleShot(true);
+  hover_.setInterval(kHoverExpandMs);
+  connect(&hover_, &QTimer::timeout, this, &PlaceTree::OnHoverRested);
   rest_.setSingleShot(true);
   rest_.setInterval(kKeyRestMs);
   connect(&rest_, &QTimer::timeout, this, &PlaceTree::ActOnSelection);
@@ -133,7 +195,12 @@ PlaceTree::PlaceTree(QWidget* parent, ExchangeCommands* commands) : QTreeWidget(
       node->setExpanded(false);
       return;
     }
-    if (item) item->Refresh();
+    if (!item) return;
+    ItemHandle keep(item);
+    item->Refresh();
+    // Read and found empty: the expander goes until a child comes.
+    if (QTreeWidgetItem* still = NodeOf(item); still && still->childCount() == 0)
+      still->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
     ExchangeItem* item = ItemOfRow(node);
@@ -302,10 +369,32 @@ void PlaceTree::mousePressEvent(QMouseEvent* event) {
   // A right click shows the clicked node's menu without moving the selection.
   if (event->button() == Qt::RightButton) {
     setFocus(Qt::MouseFocusReason);
+    rightDrag_.Press(event->position().toPoint());
     event->accept();
     return;
   }
   QTreeWidget::mousePressEvent(event);
+}
+
+void PlaceTree::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::RightButton) {
+    if (rightDrag_.Move(event)) DragNode(itemAt(rightDrag_.PressPoint()), true);
+    return;
+  }
+  QTreeWidget::mouseMoveEvent(event);
+}
+
+void PlaceTree::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // The menu of a click, not of a drag.
+    if (auto menu = rightDrag_.Release()) {
+      QContextMenuEvent shown(QContextMenuEvent::Mouse, menu->first, menu->second, event->modifiers());
+      contextMenuEvent(&shown);
+    }
+    event->accept();
+    return;
+  }
+  QTreeWidget::mouseReleaseEvent(event);
 }
 
 void PlaceTree::focusInEvent(QFocusEvent* event) {
@@ -346,6 +435,7 @@ std::unique_ptr<QMenu> PlaceTree::ContextMenuFor(QTreeWidgetItem* node) {
 }
 
 void PlaceTree::contextMenuEvent(QContextMenuEvent* event) {
+  if (rightDrag_.Defer(event)) return;
   QTreeWidgetItem* node = nullptr;
   QPoint at;
   if (event->reason() == QContextMenuEvent::Mouse) {
@@ -385,13 +475,105 @@ void PlaceTree::keyReleaseEvent(QKeyEvent* event) {
   QTreeWidget::keyReleaseEvent(event);
 }
 
+// ---- the tree's drags
+
+void PlaceTree::startDrag(Qt::DropActions) { DragNode(currentItem(), false); }
+
+void PlaceTree::DragNode(QTreeWidgetItem* node, bool rightButton) {
+  ItemHandle item(ItemOfRow(node));
+  if (!item || !item->CanDrag() || !item->Document()) return;
+  RunItemDrag(this, *item->Document(), {item}, rightButton);
+}
+
+void PlaceTree::SetDropTarget(QTreeWidgetItem* node) {
+  QTreeWidgetItem* old = NodeOf(dropItem_.get());
+  if (old == node && node) return;
+  if (old) old->setData(0, kDropRole, false);
+  dropItem_ = ItemOfRow(node);
+  if (node) node->setData(0, kDropRole, true);
+  viewport()->update();
+}
+
+void PlaceTree::OnHoverRested() {
+  QTreeWidgetItem* node = NodeOf(dropItem_.get());
+  ExchangeItem* item = ItemOfRow(node);
+  // A node with children, or one whose children were never read.
+  if (!node || node->isExpanded() || !item->CanExpand() || (node->childCount() == 0 && !item->NeedsPopulate())) return;
+  node->setExpanded(true);
+  viewport()->repaint();
+}
+
+void PlaceTree::dragEnterEvent(QDragEnterEvent* event) {
+  viewport()->update();
+  if (!root_ || !root_->Document() || !drop_.Take(*root_->Document(), event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  // Accepted, so that the moves follow, even when no effect shows yet.
+  event->setDropAction(ExchangeDropEffect(*drop_.Get(), ItemHandle(), event->modifiers()));
+  event->accept();
+}
+
+void PlaceTree::dragMoveEvent(QDragMoveEvent* event) {
+  ItemSet* set = drop_.Get();
+  if (!set) {
+    event->ignore();
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  edgeScroll_.Follow(at);
+  QTreeWidgetItem* node = itemAt(at);
+  if (!node) {
+    SetDropTarget(nullptr);
+    Answer(event, Qt::IgnoreAction);
+    return;
+  }
+  // The rest is counted again whenever the pointer moves.
+  if (hover_.isActive() && at != hoverPoint_) hover_.stop();
+  if (!hover_.isActive()) {
+    hoverPoint_ = at;
+    hover_.start();
+  }
+  SetDropTarget(node);
+  Answer(event, PlaceDropEffect(*set, dropItem_, event->modifiers(), event->possibleActions()));
+}
+
+void PlaceTree::dragLeaveEvent(QDragLeaveEvent*) {
+  edgeScroll_.Stop();
+  drop_.Clear();
+  hover_.stop();
+  SetDropTarget(nullptr);
+}
+
+void PlaceTree::dropEvent(QDropEvent* event) {
+  edgeScroll_.Stop();
+  hover_.stop();
+  ItemHandle target = dropItem_ ? dropItem_ : ItemHandle(ItemOfRow(itemAt(event->position().toPoint())));
+  SetDropTarget(nullptr);
+  std::unique_ptr<ItemSet> owned;
+  ItemSet* set = drop_.Release(&owned);
+  Qt::DropAction effect = Qt::IgnoreAction;
+  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    effect = IsRightButtonDrop(event)
+                 ? DropItemsWithMenu(this, *set, target, effect, event->possibleActions(),
+                                     viewport()->mapToGlobal(event->position().toPoint()))
+                 : DropItems(*set, target, effect);
+  }
+  Answer(event, effect);
+}
+
 PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* commands)
-    : QTreeWidget(parent), kind_(kind), commands_(commands) {
+    : QTreeWidget(parent), kind_(kind), commands_(commands), edgeScroll_(this) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setHeaderLabels(ListHeaders(kind));
   setItemDelegate(new HandheldNameDelegate(this));
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
   connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { OpenCurrent(); });
 }
@@ -589,6 +771,7 @@ std::unique_ptr<QMenu> PlaceList::ContextMenuFor(QTreeWidgetItem* row) {
 }
 
 void PlaceList::contextMenuEvent(QContextMenuEvent* event) {
+  if (rightDrag_.Defer(event)) return;
   QTreeWidgetItem* row = nullptr;
   QPoint at;
   if (event->reason() == QContextMenuEvent::Mouse) {
@@ -610,4 +793,111 @@ void PlaceList::contextMenuEvent(QContextMenuEvent* event) {
   } else if (commands_) {
     commands_->Execute(id);
   }
+}
+
+// ---- the list's drags
+
+void PlaceList::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) rightDrag_.Press(event->position().toPoint());
+  QTreeWidget::mousePressEvent(event);
+}
+
+void PlaceList::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::RightButton) {
+    if (rightDrag_.Move(event)) DragSelection(true);
+    return;
+  }
+  QTreeWidget::mouseMoveEvent(event);
+}
+
+void PlaceList::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // The menu of a click, not of a drag.
+    if (auto menu = rightDrag_.Release()) {
+      QContextMenuEvent shown(QContextMenuEvent::Mouse, menu->first, menu->second, event->modifiers());
+      contextMenuEvent(&shown);
+    }
+  }
+  QTreeWidget::mouseReleaseEvent(event);
+}
+
+void PlaceList::startDrag(Qt::DropActions) { DragSelection(false); }
+
+void PlaceList::DragSelection(bool rightButton) {
+  if (!container_ || !container_->Document()) return;
+  std::vector<ItemHandle> items;
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = topLevelItem(i);
+    if (row->isSelected()) items.emplace_back(ItemOfRow(row));
+  }
+  RunItemDrag(this, *container_->Document(), items, rightButton);
+}
+
+void PlaceList::SetDropTarget(QTreeWidgetItem* row) {
+  QTreeWidgetItem* old = RowOf(dropItem_.get());
+  if (old == row && row) return;
+  if (old) old->setData(0, kDropRole, false);
+  dropItem_ = ItemOfRow(row);
+  if (row) row->setData(0, kDropRole, true);
+  viewport()->update();
+}
+
+void PlaceList::dragEnterEvent(QDragEnterEvent* event) {
+  if (!container_ || !container_->Document() || !drop_.Take(*container_->Document(), event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  // Accepted, so that the moves follow: a row may take what the container does not.
+  const Qt::DropAction effect = ExchangeCanDropOrPaste(*drop_.Get(), container_)
+                                    ? ExchangeDropEffect(*drop_.Get(), ItemHandle(), event->modifiers())
+                                    : Qt::IgnoreAction;
+  event->setDropAction(effect);
+  event->accept();
+}
+
+void PlaceList::dragMoveEvent(QDragMoveEvent* event) {
+  ItemSet* set = drop_.Get();
+  if (!set) {
+    event->ignore();
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  edgeScroll_.Follow(at);
+  if (QTreeWidgetItem* row = itemAt(at)) {
+    ItemHandle item(ItemOfRow(row));
+    // A row that cannot take the set keeps the target shown before.
+    if (!item || !ExchangeCanDropOrPaste(*set, item)) {
+      Answer(event, Qt::IgnoreAction);
+      return;
+    }
+    SetDropTarget(row);
+    Answer(event, PlaceDropEffect(*set, item, event->modifiers(), event->possibleActions()));
+    return;
+  }
+  SetDropTarget(nullptr);
+  Answer(event, PlaceDropEffect(*set, container_, event->modifiers(), event->possibleActions()));
+}
+
+void PlaceList::dragLeaveEvent(QDragLeaveEvent*) {
+  edgeScroll_.Stop();
+  drop_.Clear();
+  SetDropTarget(nullptr);
+}
+
+void PlaceList::dropEvent(QDropEvent* event) {
+  edgeScroll_.Stop();
+  QTreeWidgetItem* row = itemAt(event->position().toPoint());
+  const ItemHandle target = row ? ItemHandle(ItemOfRow(row)) : container_;
+  SetDropTarget(nullptr);
+  std::unique_ptr<ItemSet> owned;
+  ItemSet* set = drop_.Release(&owned);
+  Qt::DropAction effect = Qt::IgnoreAction;
+  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    effect = IsRightButtonDrop(event)
+                 ? DropItemsWithMenu(this, *set, target, effect, event->possibleActions(),
+                                     viewport()->mapToGlobal(event->position().toPoint()))
+                 : DropItems(*set, target, effect);
+  }
+  Answer(event, effect);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/exchange/commands.h"
+#include "app/exchange/place_drag.h"
 #include "app/model/exchange_item.h"
 
 class QMenu;
@@ -36,11 +37,17 @@ class FunctionListener : public ItemListener {
   std::function<void(const ItemHandle&)> handler_;
 };
 
+// The icon of an item's image index (none out of range), with the image of another index in
+// the selected state, and the link mark over its lower left corner when overlay holds.
+QIcon ItemImage(int index, int selected, bool overlay);
+
 // The item a node or row carries.
 ExchangeItem* ItemOfRow(const QTreeWidgetItem* row);
 
 // Whether a node or row is drawn dimmed as cut.
 bool RowIsCut(const QTreeWidgetItem* row);
+// Whether a node or row is drawn as the target of a drag.
+bool RowIsDropTarget(const QTreeWidgetItem* row);
 
 // The tree of places: one node per shown item, kept in step with the item events at the root.
 // A selection made with the keyboard acts after 500 ms of rest; one made with the mouse at once.
@@ -60,12 +67,27 @@ class PlaceTree : public QTreeWidget {
   void OpenOrClose(QTreeWidgetItem* node);
   static constexpr int kKeyRestMs = 500;
 
+  // Drags a node's item out of the tree (what a drag with either button starts).
+  void DragNode(QTreeWidgetItem* node, bool rightButton);
+  // The item of the node a drag shows as its target; none outside a drag.
+  ExchangeItem* DropTarget() const { return dropItem_.get(); }
+  // A drag resting this long over a collapsed node opens it.
+  static constexpr int kHoverExpandMs = 2000;
+  bool HoverTimerRunning() const { return hover_.isActive(); }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supported) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const ItemHandle& item);
@@ -74,6 +96,8 @@ class PlaceTree : public QTreeWidget {
   void SortChildren(QTreeWidgetItem* node);
   void OnCurrentChanged(QTreeWidgetItem* current);
   void SelectNode(QTreeWidgetItem* node);
+  void SetDropTarget(QTreeWidgetItem* node);
+  void OnHoverRested();
 
   ItemHandle root_;
   ExchangeCommands* commands_;
@@ -83,6 +107,13 @@ class PlaceTree : public QTreeWidget {
   QTimer rest_;
   bool fromKeyboard_ = false;
   bool opensOnRest_ = false;
+  // Dragging and dropping.
+  DropSet drop_;
+  ItemHandle dropItem_;
+  QTimer hover_;
+  QPoint hoverPoint_;
+  RightButtonDrag rightDrag_;
+  DragEdgeScroll edgeScroll_;
 };
 
 // The list of a container's children, in the columns of its class.
@@ -105,9 +136,23 @@ class PlaceList : public QTreeWidget, public ViewSelection {
   // Opens the current row's item when it is selected, else the container.
   void OpenCurrent();
 
+  // Drags the selected rows' items, in row order, out of the list.
+  void DragSelection(bool rightButton);
+  // The item of the row a drag shows as its target; none outside a drag or over the
+  // background.
+  ExchangeItem* DropTarget() const { return dropItem_.get(); }
+
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supported) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Fill();
@@ -117,12 +162,18 @@ class PlaceList : public QTreeWidget, public ViewSelection {
   void RemoveRow(ExchangeItem* item);
   void SortRows();
   void OnSelectionChanged();
+  void SetDropTarget(QTreeWidgetItem* row);
   ListViewClass kind_;
   ExchangeCommands* commands_;
   ItemHandle container_;
   std::vector<ItemHandle> selected_;
   std::vector<std::unique_ptr<ItemListener>> listeners_;
   std::map<const ExchangeItem*, QTreeWidgetItem*> rows_;
+  // Dragging and dropping.
+  DropSet drop_;
+  ItemHandle dropItem_;
+  RightButtonDrag rightDrag_;
+  DragEdgeScroll edgeScroll_;
 };
 
 // Builds a menu of entries; each entry's state comes from state (enabled, text), and choosing

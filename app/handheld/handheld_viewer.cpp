@@ -8,12 +8,21 @@
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
+#include <vector>
+
+#include "numtext/number_text.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
 #include "storage/mcs_image.h"
 #include "storage/sys_services.h"
+#include "ui/dialog.h"
+#include "ui/field_panel.h"
+#include "ui/field_services.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_dialog_window.h"
+#include "ui/ui_edit_box.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message_window.h"
@@ -23,6 +32,7 @@
 #include "ui/ui_status_line.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_text_view.h"
+#include "ui/value_fields.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
@@ -90,6 +100,37 @@ constexpr uint16_t kDemoAboutItem = 51;
 constexpr uint16_t kDemoProgressItem = 53;
 constexpr uint16_t kProgressTimer = 7;
 constexpr uint16_t kDemoAppsItem = 54;
+constexpr uint16_t kDemoFieldsItem = 55;
+constexpr uint16_t kDemoEditItem = 56;
+
+// A field dialog: a name, a number and an integer from 1 to 10.
+int RunFieldsDialog() {
+  auto* dialog = new FieldDialog(1, 1, "Fields", 0);
+  FieldPanel* panel = dialog->Panel();
+  panel->AddRow("Name", new TextField(70, "tlx", 0, ValueField::kValueStyle, 8), 0);
+  panel->AddRow("Number", new NumberField(70, "1.5", 0), 0);
+  auto* count = new IntegerField(70, 3, 0);
+  count->SetRangeInt(1, 10);
+  panel->AddRow("Count", count, 0);
+  panel->LayoutFitWithButtons();
+  ModalHolder holder(dialog);
+  return holder.Run();
+}
+
+// A dialog holding a multi-line edit box.
+int RunEditBoxDialog() {
+  auto* dialog = new Dialog(2, 1, "Edit box", nullptr, kUiFrameThin, 0);
+  UiRect area = dialog->clientRect;
+  area.Deflate(2);
+  area.bottom = static_cast<int16_t>(area.bottom - 20);
+  auto* box = new UiEditBox(area, 70, UiEditBox::kEditable | kUiFrameThin,
+                            "Type, select with the pen,\rcut, copy and paste.", 400);
+  box->SetScrollMode(kUiScrollVerticalAuto);
+  dialog->Add(box, false);
+  dialog->AddStandardButtons(0x0020, 0);
+  ModalHolder holder(dialog);
+  return holder.Run();
+}
 
 // The controls' window: menu items show the toolkit's boxes and a progress
 // window that a timer advances; the status line says what happened.
@@ -106,6 +147,15 @@ class DemoControls : public UiDecoratedWindow {
       }
       if (child == kDemoAppsItem) {
         OpenDemoApplications();
+        return 0;
+      }
+      if (child == kDemoFieldsItem) {
+        Say(RunFieldsDialog() == 1002 ? "Fields: OK" : "Fields: cancelled");
+        return 0;
+      }
+      if (child == kDemoEditItem) {
+        RunEditBoxDialog();
+        Say("Edit box closed");
         return 0;
       }
       if (child == kDemoAboutItem) {
@@ -218,6 +268,8 @@ void BuildHandheldDemoScreen() {
       {"Error box", -1, kDemoErrorItem, kUiMenuEnabled, nullptr},
       {"Progress", -1, kDemoProgressItem, kUiMenuEnabled, nullptr},
       {"Applications", -1, kDemoAppsItem, kUiMenuEnabled, nullptr},
+      {"Fields", -1, kDemoFieldsItem, kUiMenuEnabled, nullptr},
+      {"Edit box", -1, kDemoEditItem, kUiMenuEnabled, nullptr},
       {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
       {nullptr, 0, 0, 0, nullptr},
   };

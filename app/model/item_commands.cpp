@@ -101,3 +101,16 @@ void ExchangeDisconnectItems(const std::vector<ItemHandle>& items) {
     if (item) item->Disconnect();
   }
 }
+
+int ExchangeDeleteImageFiles(const std::vector<ItemHandle>& items) {
+  int deleted = 0;
+  for (const ItemHandle& item : items) {
+    if (!item || item->GetKind() != static_cast<int>(ExchangeItemKind::Image)) continue;
+    // An image is named by its full path and has no path of its own, so the folder's store
+    // cannot find its file: the image deletes it itself.
+    if (!item->Delete()) continue;
+    ExchangeItem::RemoveFromParent(item);
+    ++deleted;
+  }
+  return deleted;
+}

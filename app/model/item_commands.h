@@ -42,3 +42,7 @@ int ExchangeDeleteItems(const std::vector<ItemHandle>& items, const ItemHandle& 
 ItemHandle ExchangeNewFolder(const ItemHandle& parent, const std::string& enteredName);
 // Disconnect on the designated items (the Tallyboxes root disconnects every handheld).
 void ExchangeDisconnectItems(const std::vector<ItemHandle>& items);
+// The command without a menu that deletes old data image files: each item of kind Image has
+// its file deleted by its parent's store, without a question, and leaves the tree. The number
+// deleted.
+int ExchangeDeleteImageFiles(const std::vector<ItemHandle>& items);

@@ -2,9 +2,10 @@
 #include "app/startup/startup.h"
 
 #include "apps/graph/graph_app_data.h"
-#include "apps/main/numeric/decimal_fraction.h"
+#include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/stat/app/stat_app_data.h"
+#include "cas/core/expr_handle.h"
 #include "cas/core/stored_expr.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_install.h"
@@ -15,10 +16,11 @@
 void InstallHandheldSoftware() {
     McsInstallNumtextServices();
     CasInstallStoredExprConverter();
+    CasInstallHandleServices();
     PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     NumericInstallAppDataHooks();
-    NumericInstallFractionApproximator();
+    NumericInstallEngineServices();
     PrgInstallTextServices();
 }

@@ -3,6 +3,7 @@
 // combined, infinities resolved, threaded over lists.
 #include "cas/algebra/arith.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cas/algebra/complex_forms.h"
@@ -39,6 +40,7 @@ bool IsInfinity(const ExprNode* n) { return n && n->op == kOpInfinity; }
 bool Foldable(const ExprNode* n) { return IsNumber(n) || CasIsErrorNode(n) || IsInfinity(n); }
 
 ExprNode* Undefined() { return CasMakeError(kCasUndefined); }
+constexpr int kOpSignumFn = 15;
 
 // Appends args to n (which has none) keeping the last cell at hand.
 void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
@@ -70,10 +72,50 @@ ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
   return n;
 }
 
+// The arguments in ascending order of cmp, in the order the insertion sort
+// of the tree order gives them (equal ones last-given first), by a natural
+// merge sort: runs already in order, like x + x + …, cost one comparison per
+// argument, and n distinct ones n·log n rather than n².
+void MergeSortArgs(std::vector<ExprNode*>& v, CasTreeOrder cmp) {
+  if (v.size() < 2) return;
+  std::reverse(v.begin(), v.end());
+  // l goes before r unless it comes strictly after it.
+  auto before = [cmp](const ExprNode* l, const ExprNode* r) { return cmp(l, r) != 1; };
+  std::vector<size_t> runs{0};
+  for (size_t i = 0; i < v.size();) {
+    size_t j = i + 1;
+    if (j < v.size() && !before(v[i], v[j])) {
+      while (j < v.size() && !before(v[j - 1], v[j])) ++j;
+      std::reverse(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(j));
+    } else {
+      while (j < v.size() && before(v[j - 1], v[j])) ++j;
+    }
+    runs.push_back(j);
+    i = j;
+  }
+  std::vector<ExprNode*> merged(v.size());
+  while (runs.size() > 2) {
+    std::vector<size_t> next{0};
+    for (size_t k = 0; k + 1 < runs.size(); k += 2) {
+      const size_t lo = runs[k], mid = runs[k + 1];
+      const size_t hi = k + 2 < runs.size() ? runs[k + 2] : mid;
+      size_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi) merged[out++] = before(v[a], v[b]) ? v[a++] : v[b++];
+      while (a < mid) merged[out++] = v[a++];
+      while (b < hi) merged[out++] = v[b++];
+      next.push_back(hi);
+    }
+    v.swap(merged);
+    runs.swap(next);
+  }
+}
+
 // Sorts the arguments in the simplification order with comparison mode 2 held for the sort.
 void SortForSimplification(ExprNode* n) {
   CasSwitchScope<CasGetCompareMode, CasSetCompareMode> byValue(2);
-  CasSortArgs(n, 1, CasCompareForSort);
+  std::vector<ExprNode*> args = CasTakeArgVector(n);
+  MergeSortArgs(args, CasCompareForSort);
+  AppendAll(n, args);
 }
 
 // Threading, first match wins: lists element by element, matrices by the
@@ -217,6 +259,31 @@ ExprNode* KnownDirection(ExprNode* f) {
   return nullptr;
 }
 
+// The signum of a numeric factor after an infinity when it says more than
+// the factor itself, else null. A square root of -i and a fourth root of a
+// negative number are unit complex numbers: their signum is written out.
+ExprNode* NewSignumOf(const ExprNode* f) {
+  if (!(f->flags & kNodeNumeric) || IsNumber(f)) return nullptr;
+  if (f->op == kOpPower && f->argc == 2) {
+    const ExprNode* b = CasGetArg(f, 0);
+    const ExprNode* e = CasGetArg(f, 1);
+    const bool minusI = CasNumberKind(b) == kOpComplex && CasIsZero(CasGetArg(b, 0)) && CasIsMinusOne(CasGetArg(b, 1));
+    const bool negative = IsNumber(b) && CasNumberKind(b) != kOpComplex && CasNumberSign(b) < 0;
+    const bool quarter = e->op == kOpFraction && CasIsOne(CasGetArg(e, 0)) && CasIsIntegerK(CasGetArg(e, 1), 4);
+    if ((minusI && CasIsHalf(e)) || (negative && quarter)) {
+      // (-i)^(1/2) = (1 - i)/2^(1/2); (-1)^(1/4) = (1 + i)/2^(1/2).
+      ExprNode* unit = Complex(CasMakeOne(), minusI ? CasMakeMinusOne() : CasMakeOne());
+      return CasMul(unit, CasPow(CasMakeTwo(), CasMakeMinusHalf()));
+    }
+  }
+  ExprNode* sign = CasSignum(CasMakeUnary(kOpSignumFn, CasCopyTree(f)));
+  if ((sign->op == kOpSignumFn && sign->argc == 1) || CasTreesEqual(sign, f)) {
+    CasFreeTree(sign);
+    return nullptr;
+  }
+  return sign;
+}
+
 // Folds two leading terms of a sum. Two infinities add when their
 // directions agree (a positive quotient); a complex quotient keeps both.
 ExprNode* FoldSumPair(ExprNode* a, ExprNode* b) {
@@ -299,41 +366,6 @@ ExprNode* WithCoefficient(ExprNode* c, ExprNode* rest) {
   return product;
 }
 
-// Base and exponent of a factor (copies).
-void BaseExponent(const ExprNode* f, ExprNode** base, ExprNode** exponent) {
-  if (f->op == kOpPower && f->argc == 2) {
-    *base = CasCopyTree(CasGetArg(f, 0));
-    *exponent = CasCopyTree(CasGetArg(f, 1));
-  } else {
-    *base = CasCopyTree(f);
-    *exponent = CasMakeOne();
-  }
-}
-
-bool SameBase(const ExprNode* a, const ExprNode* b) {
-  const ExprNode* ba = a->op == kOpPower && a->argc == 2 ? CasGetArg(a, 0) : a;
-  const ExprNode* bb = b->op == kOpPower && b->argc == 2 ? CasGetArg(b, 0) : b;
-  return !IsNumber(ba) && CasTreesEqual(ba, bb);
-}
-
-// Merges two like factors of an equal base: the exponents are added.
-// Returns the merged factor, or null when it vanished (exponent 0).
-ExprNode* MergeFactors(ExprNode* a, ExprNode* b) {
-  ExprNode *base, *ea, *eb, *unusedBase;
-  BaseExponent(a, &base, &ea);
-  BaseExponent(b, &unusedBase, &eb);
-  CasFreeTree(unusedBase);
-  CasFreeTree(a);
-  CasFreeTree(b);
-  ExprNode* sum = CasAdd(ea, eb);
-  if (CasIsZero(sum) && sum->op == kOpInteger) {
-    CasFreeTree(sum);
-    CasFreeTree(base);
-    return nullptr;
-  }
-  return CasPow(base, sum);
-}
-
 bool NonNegativeRealNumber(const ExprNode* n) {
   const int k = CasNumberKind(n);
   return (k == kOpInteger || k == kOpFraction || k == kOpDecimal) && CasNumberSign(n) >= 0;
@@ -372,7 +404,155 @@ ExprNode* MergeNumericBases(ExprNode* a, ExprNode* b) {
   return CasPow(base, exponent);
 }
 
+// The likeness test may rename a factor it compares whole to op 92; the
+// merge reads such a factor as itself to the power 1, and every factor
+// leaves the merge as a power again.
+constexpr int kOpMarkedFactor = 92;
+
+bool Unmark(ExprNode* f) {
+  bool whole = false;
+  if (f->op == kOpMarkedFactor) {
+    f->op = kOpPower;
+    whole = true;
+  }
+  if (f->op == kOpPower && f->argc == 2 && CasGetArg(f, 0)->op == kOpMarkedFactor) CasGetArg(f, 0)->op = kOpPower;
+  return whole;
+}
+
+bool IsPowerFactor(const ExprNode* f, bool whole) { return !whole && f->op == kOpPower && f->argc == 2; }
+
+// A factor read as base^exponent: copies of both.
+void BaseExponent(const ExprNode* f, bool whole, ExprNode** base, ExprNode** exponent) {
+  if (IsPowerFactor(f, whole)) {
+    *base = CasCopyTree(CasGetArg(f, 0));
+    *exponent = CasCopyTree(CasGetArg(f, 1));
+  } else {
+    *base = CasCopyTree(f);
+    *exponent = CasMakeOne();
+  }
+}
+
+bool IsRational(const ExprNode* n) { return n->op == kOpInteger || n->op == kOpFraction; }
+
+// r reduced into [0, 2): the exponent of -1 only matters modulo 2.
+ExprNode* ModuloTwo(ExprNode* r) {
+  ExprNode* turns = CasNumberFloor(CasMulNumbers(CasCopyTree(r), CasMakeHalf()));
+  return CasAddNumbers(r, CasMulNumbers(CasMakeMinusTwo(), turns));
+}
+
+// base^(e1 + e2) for two factors of one base (all consumed). Null when the
+// exponents cancel. Numbers, integer and decimal exponents go through the
+// rules of powers (abs(u)^2 is u^2, (-x)^2 is x^2), and -1 is raised to its
+// exponent modulo 2; any other exponent leaves a plain power, which an
+// exponent sum split again by the rules would only bring back here.
+ExprNode* AddExponents(ExprNode* base, ExprNode* e1, ExprNode* e2, bool* rerun) {
+  ExprNode* sum = CasAdd(e1, e2);
+  ExprNode* result;
+  if (IsNumber(sum) && CasIsZero(sum)) {
+    CasFreeTree(sum);
+    CasFreeTree(base);
+    return nullptr;
+  }
+  if (IsNumber(sum) && CasIsOne(sum)) {
+    CasFreeTree(sum);
+    result = base;
+  } else if (CasIsMinusOne(sum) && base->op == kOpInteger) {
+    CasFreeTree(sum);
+    result = CasReciprocalNumber(base);
+  } else if (CasIsMinusOne(base) && IsRational(sum)) {
+    result = CasPow(base, ModuloTwo(sum));
+  } else if ((IsNumber(base) && IsNumber(sum)) || sum->op == kOpInteger || sum->op == kOpDecimal) {
+    result = CasPow(base, sum);
+  } else {
+    result = CasMakePowerNode(base, sum);
+    result->flags |= kNodeEvaluated;
+  }
+  if (IsNumber(result) || result->op == kOpProduct) *rerun = true;
+  return result;
+}
+
+bool SameKnownSign(const ExprNode* c1, const ExprNode* c2) {
+  const int k1 = CasNumberKind(c1), k2 = CasNumberKind(c2);
+  if (k1 == kOpComplex || k2 == kOpComplex) return false;
+  const int s1 = CasNumberSign(c1), s2 = CasNumberSign(c2);
+  return s1 != 0 && s1 == s2;
+}
+
 }  // namespace
+
+ExprNode* CasCombineLikeFactorPair(ExprNode* a, ExprNode* b, bool* merged, bool* rerun) {
+  *merged = true;
+  const bool wholeA = Unmark(a), wholeB = Unmark(b);
+  ExprNode *baseA, *ea, *baseB, *eb;
+  BaseExponent(a, wholeA, &baseA, &ea);
+  BaseExponent(b, wholeB, &baseB, &eb);
+  if (CasTreesEqual(baseA, baseB)) {
+    CasFreeTree(baseB);
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return AddExponents(baseA, ea, eb, rerun);
+  }
+  ExprNode* result = nullptr;
+  if (NonNegativeRealNumber(baseA) && NonNegativeRealNumber(baseB)) {
+    // 2^(1/2)·3^(1/2) is 6^(1/2); 12^(1/2) so made gives 2·3^(1/2).
+    result = MergeNumericBases(a, b);
+    if (result && (IsNumber(result) || result->op == kOpProduct)) *rerun = true;
+  } else if (!IsNumber(baseA) && !IsNumber(baseB) && CasCompareIgnoringCoefficients(baseA, baseB) == 0) {
+    // Bases apart from a numeric coefficient: the coefficients' powers join
+    // into one number when that cannot pick a wrong branch.
+    ExprNode* c1 = CoefficientOf(baseA);
+    ExprNode* c2 = CoefficientOf(baseB);
+    if (CasTreesEqual(c1, c2) || SameKnownSign(c1, c2)) {
+      ExprNode* number = CasMul(CasPow(c1, CasCopyTree(ea)), CasPow(c2, CasCopyTree(eb)));
+      if (IsNumber(number)) {
+        CasFreeTree(a);
+        CasFreeTree(b);
+        CasFreeTree(baseB);
+        ExprNode* power = AddExponents(RestOf(baseA), ea, eb, rerun);
+        *rerun = true;
+        return power ? CasMakeBinary(kOpProduct, number, power) : number;
+      }
+      CasFreeTree(number);
+    } else {
+      CasFreeTree(c1);
+      CasFreeTree(c2);
+    }
+  }
+  CasFreeTree(baseA);
+  CasFreeTree(baseB);
+  CasFreeTree(ea);
+  CasFreeTree(eb);
+  if (!result) *merged = false;
+  return result;
+}
+
+void CasCombineLikeFactors(std::vector<ExprNode*>& factors, bool* rerun) {
+  std::vector<ExprNode*> out;
+  out.reserve(factors.size());
+  for (ExprNode* f : factors) {
+    if (out.empty() || (IsNumber(out.back()) && IsNumber(f))) {
+      // Numbers side by side are the numbers' own business: the caller folds them.
+      out.push_back(f);
+      continue;
+    }
+    ExprNode* previous = out.back();
+    if (CasCompareLikeFactors(previous, f) != 0) {
+      Unmark(previous);
+      Unmark(f);
+      out.push_back(f);
+      continue;
+    }
+    bool merged = false;
+    ExprNode* result = CasCombineLikeFactorPair(previous, f, &merged, rerun);
+    if (!merged) {
+      out.push_back(f);
+      continue;
+    }
+    out.pop_back();
+    if (result) out.push_back(result);
+  }
+  factors.swap(out);
+}
 
 ExprNode* CasSimplifySum(ExprNode* node) {
   CasCheckBreak();
@@ -423,26 +603,29 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   }
   std::vector<ExprNode*> terms;
   if (!(IsNumber(lead) && CasIsZero(lead)))
-    terms.push_back(lead);
+    rest.insert(rest.begin(), lead);
   else
     CasFreeTree(lead);
 
-  // Like terms, neighbour by neighbour.
-  for (ExprNode* t : rest) {
-    if (!terms.empty() && LikeTerms(terms.back(), t)) {
-      ExprNode* previous = terms.back();
-      terms.pop_back();
-      ExprNode* c = CasAddNumbers(CoefficientOf(previous), CoefficientOf(t));
-      CasFreeTree(t);
-      if (CasIsErrorNode(c)) {
-        CasFreeTree(previous);
-        terms.push_back(c);
-        continue;
-      }
-      if (ExprNode* merged = WithCoefficient(c, RestOf(previous))) terms.push_back(merged);
+  // Like terms, neighbour by neighbour: a run of like terms adds up its
+  // coefficients, and the term is rebuilt once with their sum.
+  for (size_t i = 0; i < rest.size();) {
+    ExprNode* first = rest[i++];
+    if (i == rest.size() || !LikeTerms(first, rest[i])) {
+      terms.push_back(first);
       continue;
     }
-    terms.push_back(t);
+    ExprNode* c = CoefficientOf(first);
+    for (; i < rest.size() && LikeTerms(first, rest[i]); ++i) {
+      if (!CasIsErrorNode(c)) c = CasAddNumbers(c, CoefficientOf(rest[i]));
+      CasFreeTree(rest[i]);
+    }
+    if (CasIsErrorNode(c)) {
+      CasFreeTree(first);
+      terms.push_back(c);
+    } else if (ExprNode* merged = WithCoefficient(c, RestOf(first))) {
+      terms.push_back(merged);
+    }
   }
   return Rebuild(node, terms, CasMakeZero());
 }
@@ -498,10 +681,15 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (IsInfinity(lead) && !rest.empty()) {
     ExprNode* d = DirectionOf(lead);
     std::vector<ExprNode*> kept;
+    bool replaced = false;
     for (ExprNode* f : rest) {
       if (ExprNode* unit = KnownDirection(f)) {
         d = CasMulNumbers(d, unit);
         CasFreeTree(f);
+      } else if (ExprNode* sign = NewSignumOf(f)) {
+        CasFreeTree(f);
+        kept.push_back(sign);
+        replaced = true;
       } else {
         kept.push_back(f);
       }
@@ -510,6 +698,14 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     d = NormalizeDirection(d);
     lead = CasIsErrorNode(d) ? d : InfinityToward(d);
     rest = kept;
+    if (replaced && !CasIsErrorNode(lead)) {
+      // The signa may fold into the direction now.
+      ExprNode* product = CasNewNode(kOpProduct, 0);
+      CasAppendArg(product, lead);
+      for (ExprNode* f : rest) CasAppendArg(product, f);
+      CasFreeTree(node);
+      return CasSimplifyProduct(product);
+    }
   }
   if (IsNumber(lead) && CasIsZero(lead)) {
     bool infinity = false;
@@ -523,42 +719,52 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     return lead;
   }
 
-  // Like factors, neighbour by neighbour.
-  std::vector<ExprNode*> factors;
-  bool again = false;
-  if (!(IsNumber(lead) && CasIsOne(lead) && lead->op == kOpInteger && !rest.empty()))
-    factors.push_back(lead);
-  else
-    CasFreeTree(lead);
-  for (ExprNode* f : rest) {
-    if (!factors.empty() && !IsNumber(factors.back()) && SameBase(factors.back(), f)) {
-      ExprNode* previous = factors.back();
-      factors.pop_back();
-      ExprNode* merged = MergeFactors(previous, f);
-      if (!merged) continue;
-      if (IsNumber(merged) || merged->op == kOpProduct) again = true;
-      factors.push_back(merged);
-      continue;
-    }
-    if (!factors.empty()) {
-      if (ExprNode* merged = MergeNumericBases(factors.back(), f)) {
-        factors.pop_back();
-        if (IsNumber(merged) || merged->op == kOpProduct) again = true;
-        factors.push_back(merged);
-        continue;
-      }
-    }
-    factors.push_back(f);
+  if (rest.empty()) {
+    CasFreeTree(node);
+    return lead;
   }
-  if (again) {
+
+  // A leading 1 goes; a leading fraction n/d keeps n in front, where it can
+  // merge with a power of n, and 1/d comes back at the end.
+  std::vector<ExprNode*> factors;
+  ExprNode* aside = nullptr;
+  if (lead->op == kOpInteger && CasIsOne(lead)) {
+    CasFreeTree(lead);
+  } else if (lead->op == kOpFraction && lead->argc == 2) {
+    ExprNode *n, *d;
+    CasSplitBinary(lead, &n, &d);
+    aside = CasReciprocalNumber(d);
+    factors.push_back(n);
+  } else {
+    factors.push_back(lead);
+  }
+  factors.insert(factors.end(), rest.begin(), rest.end());
+
+  bool rerun = false;
+  CasCombineLikeFactors(factors, &rerun);
+  for (size_t i = 1; i < factors.size() && !rerun; ++i) rerun = IsNumber(factors[i]);
+  if (rerun) {
+    // A merge made a number or a product: the list goes round once more.
     ExprNode* product = CasNewNode(kOpProduct, 0);
+    if (aside) factors.insert(factors.begin(), aside);
     AppendAll(product, factors);
     CasFreeTree(node);
     if (product->argc == 0) {
       CasFreeTree(product);
       return CasMakeOne();
     }
-    return CasSimplifyProduct(product);
+    return CasFinishProduct(product);
+  }
+  if (aside) {
+    if (!factors.empty() && IsNumber(factors[0])) {
+      factors[0] = CasMulNumbers(factors[0], aside);
+    } else {
+      factors.insert(factors.begin(), aside);
+    }
+    if (CasIsOne(factors[0]) && factors[0]->op == kOpInteger && factors.size() > 1) {
+      CasFreeTree(factors[0]);
+      factors.erase(factors.begin());
+    }
   }
   // -1 times a sum is the negated sum, distributed.
   if (factors.size() == 2 && CasIsMinusOne(factors[0]) && factors[0]->op == kOpInteger && factors[1]->op == kOpSum) {

@@ -1,6 +1,8 @@
 // Sums, products and powers built with simplification.
 #pragma once
 
+#include <vector>
+
 struct ExprNode;
 
 // a + b, a - b, a · b, a / b, a ^ b, simplified (operands consumed).
@@ -19,6 +21,16 @@ ExprNode* CasSimplifyPower(ExprNode* power);
 // raised, the direction following their signs; 16 where it stays open.
 ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q);
 ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q);
+
+// Two factors that CasCompareLikeFactors finds like (consumed when *merged
+// is set): one base with the exponents added, numeric bases under one
+// exponent multiplied, bases apart from a numeric coefficient joined when the
+// coefficients agree in sign. Null with *merged set when they cancel; with
+// *merged clear both stay as they were. *rerun is set when the result (a
+// number or a product) must go through the product simplifier again.
+ExprNode* CasCombineLikeFactorPair(ExprNode* a, ExprNode* b, bool* merged, bool* rerun);
+// The factors of a sorted product merged neighbour by neighbour.
+void CasCombineLikeFactors(std::vector<ExprNode*>& factors, bool* rerun);
 
 // op(a, b) with nested nodes of op merged and the arguments sorted in the
 // simplification order, nothing else simplified (a, b consumed).

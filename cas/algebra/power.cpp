@@ -298,8 +298,67 @@ ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
   return CasPow(a, exponent);
 }
 
+bool EvenIntegerPower(const ExprNode* f) {
+  return f->op == kOpPower && f->argc == 2 && IsInteger(CasGetArg(f, 1)) && !Odd(CasGetArg(f, 1));
+}
+
+// Numerator and denominator of a product's factors (copies): powers with a
+// negative number exponent and the denominator of a fraction go below.
+void SplitNumeratorDenominator(const ExprNode* product, ExprNode** num, ExprNode** den) {
+  ExprNode* n = CasNewNode(kOpProduct, 0);
+  ExprNode* d = CasNewNode(kOpProduct, 0);
+  for (const ExprNode* f : CasArgVector(product)) {
+    if (f->op == kOpPower && f->argc == 2 && IsRealNumber(CasGetArg(f, 1)) && CasNumberSign(CasGetArg(f, 1)) < 0) {
+      CasAppendArg(d, CasPow(CasCopyTree(CasGetArg(f, 0)), CasNegateNumber(CasCopyTree(CasGetArg(f, 1)))));
+    } else if (IsFraction(f)) {
+      CasAppendArg(n, CasCopyTree(CasGetArg(f, 0)));
+      CasAppendArg(d, CasCopyTree(CasGetArg(f, 1)));
+    } else {
+      CasAppendArg(n, CasCopyTree(f));
+    }
+  }
+  *num = CasFinishProduct(n);
+  *den = CasFinishProduct(d);
+}
+
+// Real mode, (f1·f2·…)^(1/2): an even power above a plain integer or an even
+// power is abs(num^(1/2))/den^(1/2); otherwise every even power is rooted
+// on its own (abs where it must be) and the rest under one root. The power
+// stays when no factor is an even power, or when the rest is known negative.
+ExprNode* SquareRootOfProduct(ExprNode* base, ExprNode* c) {
+  ExprNode *num, *den;
+  SplitNumeratorDenominator(base, &num, &den);
+  if (EvenIntegerPower(num) && (den->op == kOpInteger || EvenIntegerPower(den))) {
+    Free2(base, c, nullptr);
+    ExprNode* top = CasPow(num, CasMakeHalf());
+    if (top->op != kOpAbs && !CasIsKnownPositive(top)) top = CasEval(CasMakeUnary(kOpAbs, top));
+    return CasDiv(top, CasPow(den, CasMakeHalf()));
+  }
+  CasFreeTree(num);
+  CasFreeTree(den);
+  bool any = false;
+  for (const ExprNode* f : CasArgVector(base)) any |= EvenIntegerPower(f);
+  if (!any) return PlainPower(base, c);
+  ExprNode* rooted = CasNewNode(kOpProduct, 0);
+  ExprNode* rest = CasNewNode(kOpProduct, 0);
+  for (ExprNode* f : CasArgVector(base)) CasAppendArg(EvenIntegerPower(f) ? rooted : rest, CasCopyTree(f));
+  rest = CasFinishProduct(rest);
+  if (CasIsKnownNegative(rest)) {
+    CasFreeTree(rooted);
+    CasFreeTree(rest);
+    return PlainPower(base, c);
+  }
+  CasFreeTree(base);
+  ExprNode* result = CasNewNode(kOpProduct, 0);
+  for (ExprNode* f : CasTakeArgVector(rooted)) CasAppendArg(result, CasPow(f, CasCopyTree(c)));
+  CasFreeTree(rooted);
+  CasAppendArg(result, CasPow(rest, c));
+  return CasSimplifyProduct(result);
+}
+
 // (f1·f2·…)^c, c a real number: an integer power goes to every factor; a
-// root goes to a leading number apart from the rest.
+// root goes to a leading number apart from the rest; in Real mode a square
+// root takes the even powers out.
 ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
   if (IsInteger(c)) {
     ExprNode* product = CasNewNode(kOpProduct, 0);
@@ -319,6 +378,7 @@ ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
     ExprNode* c2 = CasCopyTree(c);
     return CasMul(CasPow(f1, c), CasPow(rest, c2));
   }
+  if (!CasGetComplexAllowed() && CasIsHalf(c)) return SquareRootOfProduct(base, c);
   return PlainPower(base, c);
 }
 

@@ -88,7 +88,8 @@ int EquationSign(const ExprNode* equation) {
 }
 
 // Both inequalities (written with <) multiplied side by side: with all four
-// sides positive the direction is kept, with all four negative it turns.
+// sides positive the direction is kept, with all four negative it turns;
+// a < b positive against c < d negative gives b·c < a·d (from a·(-d) < b·(-c)).
 ExprNode* MultiplyInequalities(ExprNode* p, ExprNode* q) {
   int op1, op2;
   ExprNode *a, *b, *c, *d;
@@ -96,11 +97,16 @@ ExprNode* MultiplyInequalities(ExprNode* p, ExprNode* q) {
   AsLess(q, &op2, &c, &d);
   const int sa = CasSignOf(a), sb = CasSignOf(b), sc = CasSignOf(c), sd = CasSignOf(d);
   const bool strict = Strict(op1) || Strict(op2);
+  auto all = [](int s1, int s2, int sign) { return s1 == sign && s2 == sign; };
   ExprNode* result = nullptr;
-  if (sa == kSignPositive && sb == kSignPositive && sc == kSignPositive && sd == kSignPositive) {
+  if (all(sa, sb, kSignPositive) && all(sc, sd, kSignPositive)) {
     result = CasMakeBinary(LessOp(strict), CasMul(a, c), CasMul(b, d));
-  } else if (sa == kSignNegative && sb == kSignNegative && sc == kSignNegative && sd == kSignNegative) {
+  } else if (all(sa, sb, kSignNegative) && all(sc, sd, kSignNegative)) {
     result = CasMakeBinary(LessOp(strict), CasMul(b, d), CasMul(a, c));
+  } else if (all(sa, sb, kSignPositive) && all(sc, sd, kSignNegative)) {
+    result = CasMakeBinary(LessOp(strict), CasMul(b, c), CasMul(a, d));
+  } else if (all(sa, sb, kSignNegative) && all(sc, sd, kSignPositive)) {
+    result = CasMakeBinary(LessOp(strict), CasMul(a, d), CasMul(b, c));
   } else {
     CasFreeTree(a);
     CasFreeTree(b);

@@ -279,7 +279,8 @@ ExprNode* CasApproxTree(ExprNode* t, bool* changed, int mode) {
       break;
     case kOpCompToPol:
       if (!CasIsAlgMode()) t = CasStripWrappers(CasExpDisplay(CasComplexDisplay(t)));
-      if (mode != kCasApproxHandheld || t->op != kOpCompToPol) return t;
+      // A node without its argument (a crafted image) stays as it is.
+      if (mode != kCasApproxHandheld || t->op != kOpCompToPol || t->argc < 1) return t;
       {
         ExprNode* first = CasTakeFirstArg(t);
         first->flags |= kNodeEvaluated;

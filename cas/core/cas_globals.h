@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cas/core/cas_memory.h"
+#include "cas/core/numeric_services.h"
 #include "numtext/decimal.h"
 
 struct ExprNode;
@@ -107,6 +108,8 @@ struct CasGlobals {
   CasStoredState stored;
   CasTextOutState textOut;
   CasHooks hooks;
+  CasNumericServices numeric;     // the numeric solvers above the engine (numeric_services.h)
+  uint32_t numSolveBusyFlag = 0;  // NumSolveBusyFlag: 1 while the numeric equation solver runs
   CasSettings settings;
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
   int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)

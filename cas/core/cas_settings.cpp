@@ -6,6 +6,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/numeric_services.h"
 #include "cas/core/variables.h"
 #include "numtext/decimal_round.h"
 #include "storage/setup_flags.h"
@@ -138,6 +139,7 @@ void CasResetSession() {
   s.termOrder = StupGetFlag(kItemTermOrder);
   s.item37 = StupGetFlag(kItem37);
   s.localLevelMarker = -1;
+  NumSolveSetBusyFlag(0);
 }
 
 void CasResetSessionApprox() {

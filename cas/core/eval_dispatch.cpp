@@ -6,6 +6,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/logic.h"
 #include "cas/algebra/relations.h"
+#include "cas/calculus/functions/signum.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -28,6 +29,7 @@ struct HandlerTable {
     rows[12] = Plain<CasSimplifyProduct>;
     rows[13] = Plain<CasSimplifySum>;
     rows[14] = Plain<CasSimplifyPower>;
+    rows[15] = Plain<CasSignum>;
     rows[18] = Plain<CasExp>;
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;

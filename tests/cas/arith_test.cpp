@@ -90,6 +90,14 @@ TEST_F(ArithTest, WorkedExamples) {
       {"{} + 0", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(0)); }, "err(43)"},
       {"\"a\" + 0", [] { return Plain(kOpSum, CasStringNode("a"), Int(0)); }, "err(43)"},
       {"{} + 1", [] { return Plain(kOpSum, CasNewNode(kOpList, 0), Int(1)); }, "err(43)"},
+      // Like factors by their bases: a number meets a power of itself, a
+      // leading fraction is split around the merge.
+      {"2·2^x", [] { return Plain(kOpProduct, Int(2), Plain(kOpPower, Int(2), N("x"))); }, "op14(2,op13(1,op3()))"},
+      {"(2/3)·2^x", [] { return Plain(kOpProduct, Frac(2, 3), Plain(kOpPower, Int(2), N("x"))); }, "op12(1/3,op14(2,op13(1,op3())))"},
+      {"x^(1/2)·x^(1/3)", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), Frac(1, 2)), Plain(kOpPower, N("x"), Frac(1, 3))); }, "op14(op3(),5/6)"},
+      {"2^(1/2)·x^(1/2) stay apart", [] { return Plain(kOpProduct, Plain(kOpPower, Int(2), Frac(1, 2)), Plain(kOpPower, N("x"), Frac(1, 2))); }, "op12(op14(2,1/2),op14(op3(),1/2))"},
+      {"x^a·x^b", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), N("a")), Plain(kOpPower, N("x"), N("b"))); }, "op14(op3(),op13(op3(),op3()))"},
+      {"x^2.5·x^0.5", [] { return Plain(kOpProduct, Plain(kOpPower, N("x"), Dec("2.5")), Plain(kOpPower, N("x"), Dec("0.5"))); }, "op14(op3(),3)"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
@@ -178,6 +186,11 @@ TEST_F(ArithTest, PowerExamples) {
       {"(x < 2)^(y = 3)", [] { return Pow(Plain(kOpLess, N("x"), Int(2)), Plain(kOpEqual, N("y"), Int(3))); }, "op71(op14(op3(),op3()),8)"},
       {"(-2)^∞", [] { return Pow(Int(-2), CasMakePlusInfinity()); }, "op11(0)"},
       {"(-1/2)^∞", [] { return Pow(Frac(-1, 2), CasMakePlusInfinity()); }, "0"},
+      // Square roots of products take the even powers out, with abs.
+      {"(x^2·y)^(1/2)", [] { return Pow(Plain(kOpProduct, Pow(N("x"), Int(2)), N("y")), Frac(1, 2)); }, "op12(op14(op3(),1/2),op16(op3()))"},
+      {"(x^2/y^2)^(1/2)", [] { return Pow(Plain(kOpProduct, Pow(N("x"), Int(2)), Pow(N("y"), Int(-2))), Frac(1, 2)); }, "op12(op14(op16(op3()),-1),op16(op3()))"},
+      {"(-x^2·y)^(1/2)", [] { return Pow(Plain(kOpProduct, Int(-1), Plain(kOpProduct, Pow(N("x"), Int(2)), N("y"))), Frac(1, 2)); }, "op12(op14(op12(-1,op3()),1/2),op16(op3()))"},
+      {"(x·y)^(1/2) stays", [] { return Pow(Plain(kOpProduct, N("x"), N("y")), Frac(1, 2)); }, "op14(op12(op3(),op3()),1/2)"},
       {"{2}^[[1]]", [] { return Pow(CasMakeUnary(kOpList, Int(2)), CasMakeUnary(kOpMatrix, CasMakeUnary(kOpMatrix, Int(1)))); }, "err(43)"},
   };
   CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
@@ -209,6 +222,13 @@ TEST_F(ArithTest, ComplexExponentsAndComplexDirections) {
       {"(2 - 2i)^∞(1 + i)", [] { return Pow(Cx(Int(2), Int(-2)), InfinityToward(Cx(Int(1), Int(1)))); }, "op11(0)"},
       {"e^(i·pi)", [] { return Pow(CasMakeE(), Plain(kOpProduct, Cx(Int(0), Int(1)), CasMakePi())); }, "-1"},
       {"(x^(1/2))^(1/2)", [] { return Pow(Pow(N("x"), Frac(1, 2)), Frac(1, 2)); }, "op14(op3(),1/4)"},
+      // A numeric factor after an infinity gives it its signum.
+      {"∞·(-i)^(1/2)", [] { return Plain(kOpProduct, CasMakePlusInfinity(), Pow(Cx(Int(0), Int(-1)), Frac(1, 2))); }, "op11((1,-1))"},
+      {"∞·(-2)^(1/4)", [] { return Plain(kOpProduct, CasMakePlusInfinity(), Pow(Int(-2), Frac(1, 4))); }, "op11((1,1))"},
+      {"-∞·2^(1/2)", [] { return Plain(kOpProduct, CasMakeMinusInfinity(), Pow(Int(2), Frac(1, 2))); }, "op11(-1)"},
+      {"(-x)^(3/2)·(-x)^(1/2)", [] { return Plain(kOpProduct, Pow(Plain(kOpProduct, Int(-1), N("x")), Frac(3, 2)), Pow(Plain(kOpProduct, Int(-1), N("x")), Frac(1, 2))); }, "op14(op3(),2)"},  // an integer sum goes through the power rules
+      // -1 raised to the sum of the exponents modulo 2.
+      {"(-1)^(5/4)·(-1)^(5/4)", [] { return Plain(kOpProduct, Pow(Int(-1), Frac(5, 4)), Pow(Int(-1), Frac(5, 4))); }, "(0,1)"},
   };
   for (const Example& e : kExamples) {
     std::string shown;
@@ -296,6 +316,25 @@ TEST_F(ArithTest, AnInequalityToAPowerFollowsTheSignsOfItsSides) {
               ExprNode* z = N("z");
               CasMarkNamePositive(z, z, true);
               EXPECT_EQ(Show(CasPow(Plain(kOpLess, Int(1), z), Int(-1))), "op72(1,op14(op3(),-1))");
+            }),
+            0);
+}
+
+TEST_F(ArithTest, TwoInequalitiesMultiplyWhenTheSignsOfAllFourSidesAreKnown) {
+  ASSERT_EQ(Run([] {
+              ExprNode* x = N("x");
+              CasMarkNamePositive(x, x, true);
+              ExprNode* z = N("z");
+              CasMarkNamePositive(z, z, true);
+              ExprNode* y = N("y");
+              CasMarkNameNegative(y, y, true);
+              // 1 < x and 2 < z: 2 < x·z.
+              EXPECT_EQ(Show(CasMul(Plain(kOpLess, Int(1), CasCopyTree(x)), Plain(kOpLess, Int(2), CasCopyTree(z)))),
+                        "op71(2,op12(op3(),op3()))");
+              // 1 < x and y < -1: x·y < -1, from 1·(-y) < x·(-y) and -y > 1.
+              EXPECT_EQ(Show(CasMul(Plain(kOpLess, Int(1), x), Plain(kOpLess, y, Int(-1)))), "op71(op12(op3(),op3()),-1)");
+              // A side of open sign leaves the direction open.
+              EXPECT_EQ(Show(CasMul(Plain(kOpLess, Int(1), z), Plain(kOpLess, N("w"), Int(-1)))), "err(16)");
             }),
             0);
 }
@@ -412,6 +451,43 @@ bool NoLikeParts(const ExprNode* t) {
     }
   }
   return true;
+}
+
+// The simplifiers' merge sort against the tree order's insertion sort: the
+// same order, and equal arguments (2 and 2.0 compare equal by value) in the
+// same places: last given first.
+TEST_F(ArithTest, MergeSortAgreesWithTheInsertionSort) {
+  std::mt19937 rng(3030);
+  auto term = [&rng]() -> ExprNode* {
+    const char* names[] = {"a", "b", "x", "y"};
+    ExprNode* name = N(names[rng() % 4]);
+    switch (rng() % 6) {
+      case 0: CasFreeTree(name); return Int(static_cast<long>(rng() % 3));
+      case 1: CasFreeTree(name); return Dec(rng() % 2 ? "1" : "2");
+      case 2: return Plain(kOpPower, name, Int(static_cast<long>(rng() % 5) - 2));
+      case 3: return Plain(kOpProduct, Int(static_cast<long>(rng() % 5) + 2), name);
+      case 4: return Plain(kOpPower, Int(2), name);
+      default: return name;
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    ASSERT_EQ(Run([&] {
+                const int n = 2 + static_cast<int>(rng() % 40);
+                ExprNode* sum = CasNewNode(kOpSum, 0);
+                for (int i = 0; i < n; ++i) CasAppendArg(sum, term());
+                ExprNode* reference = CasCopyTree(sum);
+                {
+                  CasSwitchScope<CasGetCompareMode, CasSetCompareMode> byValue(2);
+                  CasSortArgs(reference, 1, CasCompareForSort);
+                }
+                // The sum of all but the last argument, flattened with the last.
+                ExprNode* last = CasPopLastArg(sum);
+                ExprNode* sorted = CasMakeSortedFlatNode(kOpSum, sum, last);
+                EXPECT_TRUE(CasTreesEqual(sorted, reference)) << Show(sorted) << " against " << Show(reference);
+              }),
+              0);
+    CasMemoryReset();
+  }
 }
 
 TEST_F(ArithTest, RandomExpressionsKeepTheirValue) {

@@ -22,6 +22,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
+#include "cas/core/expr_handle.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/printer.h"
 #include "cas/core/result_finish.h"
@@ -119,6 +120,12 @@ std::string RunText(const std::string& text) {
     });
   CasMemoryReset();
   return out;
+}
+
+// The text in an expression handle made with evaluation, then its display text.
+std::string RunHandle(const std::string& text) {
+  ExprHandle handle(text.c_str(), 1);
+  return handle.ToText().Text();
 }
 
 // A set-up text: its value, and with a store arrow the value written into the
@@ -652,7 +659,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  if (pending.count(row.entry) || row.entry != "text") {
+  if (pending.count(row.entry) || (row.entry != "text" && row.entry != "handle")) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
     return outcome;
@@ -671,7 +678,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                                        {"\xE0\x06", " xor "}})
     for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
       expected.replace(at, 2, printed);
-  outcome.result = RunText(input);
+  outcome.result = row.entry == "handle" ? RunHandle(input) : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
   if (!outcome.passed)

@@ -12,7 +12,8 @@
 //   "flag n = v"; "run text" (evaluated first, result discarded);
 //   "program name(params) = source", "function name(params) = source";
 // - entry: text (the default: Main's command line, then the stored result's
-//   text, a code printed as its error text), handle, statement, compile,
+//   text, a code printed as its error text), handle (an expression handle
+//   made from the text with evaluation, then its display text), statement, compile,
 //   undefined, dependent, curve, equivalent;
 // - compare: kinds separated by ",", all of which must hold: exact (the
 //   default), decimal [t], set [t], setofsets [t], factors [t], value [t] [on a b],

@@ -18,14 +18,6 @@ const std::string kArrow = "\xEE\x0F";
 
 std::string Tok(uint16_t token) { return {static_cast<char>(token >> 8), static_cast<char>(token & 0xFF)}; }
 
-// The compiled body of a converted program: where it starts in the data.
-struct Converted {
-  std::vector<uint8_t> data;
-  uint32_t p = 0;
-  uint32_t body = 0;  // offset of the first statement
-  uint32_t end = 0;   // offset just past the converted text
-};
-
 class PrgTokenizeTest : public ProgramStoreTest {
  protected:
   Converted Convert(const std::string& body, const std::string& parameters = "", int expected = 0) {
@@ -44,28 +36,6 @@ class PrgTokenizeTest : public ProgramStoreTest {
     return c;
   }
 
-  // Walks the compiled statements; for every jump token gives its target's
-  // offset in the data (the stored offset plus P).
-  static std::vector<std::pair<uint16_t, uint32_t>> Jumps(const Converted& c) {
-    std::vector<std::pair<uint16_t, uint32_t>> jumps;
-    for (uint32_t i = c.body; i < c.end;) {
-      const uint8_t b = c.data[i];
-      if (b < 0x80 || b == 0xFF) {
-        ++i;
-        continue;
-      }
-      const uint16_t token = static_cast<uint16_t>(b << 8 | c.data[i + 1]);
-      i += 2;
-      if (token >= 0xE802 && token <= 0xE804) {
-        jumps.emplace_back(token, BigEndian(c.data, i) + c.p);
-        i += 4;
-      } else if (token == 0xE805) {
-        while (c.data[i] != 0) ++i;  // the loop variable's name
-        ++i;
-      }
-    }
-    return jumps;
-  }
   static uint16_t At(const Converted& c, uint32_t offset) {
     const uint8_t b = c.data[offset];
     return b < 0x80 ? b : static_cast<uint16_t>(b << 8 | c.data[offset + 1]);

@@ -8,12 +8,21 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup/startup.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/mcs_variable.h"
+
+// The compiled body of a converted program: where it starts in the data.
+struct Converted {
+  std::vector<uint8_t> data;
+  uint32_t p = 0;
+  uint32_t body = 0;  // offset of the first statement
+  uint32_t end = 0;   // offset just past the converted text
+};
 
 class ProgramStoreTest : public ::testing::Test {
  protected:
@@ -58,5 +67,27 @@ class ProgramStoreTest : public ::testing::Test {
   static uint32_t BigEndian(const std::vector<uint8_t>& data, size_t offset) {
     return uint32_t{data[offset]} << 24 | uint32_t{data[offset + 1]} << 16 | uint32_t{data[offset + 2]} << 8 |
            data[offset + 3];
+  }
+  // Walks the compiled statements; for every jump token gives its target's
+  // offset in the data (the stored offset plus P).
+  static std::vector<std::pair<uint16_t, uint32_t>> Jumps(const Converted& c) {
+    std::vector<std::pair<uint16_t, uint32_t>> jumps;
+    for (uint32_t i = c.body; i < c.end;) {
+      const uint8_t b = c.data[i];
+      if (b < 0x80 || b == 0xFF) {
+        ++i;
+        continue;
+      }
+      const uint16_t token = static_cast<uint16_t>(b << 8 | c.data[i + 1]);
+      i += 2;
+      if (token >= 0xE802 && token <= 0xE804) {
+        jumps.emplace_back(token, BigEndian(c.data, i) + c.p);
+        i += 4;
+      } else if (token == 0xE805) {
+        while (c.data[i] != 0) ++i;  // the loop variable's name
+        ++i;
+      }
+    }
+    return jumps;
   }
 };

@@ -42,6 +42,29 @@ TEST_F(McsElementTest, MatrixLayout) {
   EXPECT_EQ(McsGetListLength("main", "m", &size), kMcsErrNotListOrMatrix);
 }
 
+// A run of equal elements is one array in place; any other element size or type is not.
+TEST_F(McsElementTest, UniformElementsFormOneArray) {
+  ASSERT_EQ(McsCreateMatrix("main", "m", 12, 2, 3, 1), kMcsOk);
+  uint32_t count = 0;
+  uint8_t* area = nullptr;
+  ASSERT_EQ(McsGetUniformElements("main", "m", 12, 1, &count, &area), kMcsOk);
+  EXPECT_EQ(count, 6u);
+  uint8_t* address = nullptr;
+  ASSERT_EQ(McsGetMatrixElement("main", "m", 1, 2, nullptr, &address, nullptr), kMcsOk);
+  EXPECT_EQ(address, area + 5 * 12);
+  EXPECT_EQ(McsGetUniformElements("main", "m", 24, 1, &count, &area), kMcsErrNotListOrMatrix);
+  EXPECT_EQ(McsGetUniformElements("main", "m", 12, 2, &count, &area), kMcsErrNotListOrMatrix);
+  ASSERT_EQ(McsCreateList("main", "l", 12, 3, 1), kMcsOk);
+  ASSERT_EQ(McsGetUniformElements("main", "l", 12, 1, &count, &area), kMcsOk);
+  EXPECT_EQ(count, 3u);
+  const uint8_t bytes[16] = {};
+  ASSERT_EQ(McsSetListElement("main", "l", 16, 1, 1, bytes), kMcsOk);  // one longer element
+  EXPECT_EQ(McsGetUniformElements("main", "l", 12, 1, &count, &area), kMcsErrNotListOrMatrix);
+  ASSERT_EQ(McsWriteVariable("main", "num", 1, 12, nullptr), kMcsOk);
+  EXPECT_EQ(McsGetUniformElements("main", "num", 12, 1, &count, &area), kMcsErrNotListOrMatrix);
+  EXPECT_EQ(McsGetUniformElements("main", "none", 12, 1, &count, &area), kMcsErrVarNotFound);
+}
+
 TEST_F(McsElementTest, CreateErrors) {
   struct Case {
     const char* what;

@@ -565,18 +565,22 @@ TEST_F(FrameTest, RegisteredActionRunsForItsWindow) {
 
 TEST_F(FrameTest, OfferedTextReachesWhoAsks) {
   AppFrame* frame = MakeFrame();
-  frame->OfferText("abc");
+  frame->OfferText("abc\r\n");
   ASSERT_NE(frame->TextSource(), nullptr);
   EXPECT_EQ(frame->TextSource()->parent, frame);
-  auto* asker = new Recorder(UiRect::Of(5, 40, 80, 50), 22);
-  frame->Add(asker, false);
+  // The asker's object slot receives the text as a clipboard item, its
+  // trailing line break removed; an item already there is replaced.
+  ClipItem* item = new ClipTextItem("old");
   UiMessage request;
   request.type = 3854;
   request.target = frame->TextSource();
-  request.source = asker;
-  EXPECT_EQ(frame->TextSource()->Message(request), 1);
-  ASSERT_FALSE(asker->seen.empty());
-  EXPECT_EQ(asker->seen.back().type, kUiMsgPaste);
+  request.SetPointer(&item);
+  frame->TextSource()->Message(request);
+  ASSERT_NE(item, nullptr);
+  MbString text;
+  item->CopyText(&text);
+  EXPECT_STREQ(text.Text(), "abc");
+  delete item;
   frame->WithdrawText();
   EXPECT_EQ(frame->TextSource()->parent, nullptr);
 }

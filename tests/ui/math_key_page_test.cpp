@@ -11,6 +11,7 @@
 #include "ui/letter_key_page.h"
 #include "ui/math_key_page.h"
 #include "ui/object_manager.h"
+#include "ui/template_icon_font.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
@@ -129,4 +130,74 @@ TEST_F(MathPageTest, TemplatePageSendsCommandsAndSwitchesPanels) {
   EXPECT_EQ(std::size(kTemplateBasicTop) + std::size(kTemplateBasic) + std::size(kTemplateCalc) +
                 std::size(kTemplateAdvanced),
             29u);
+}
+
+namespace {
+
+// The glyph of code as rows of '.' and 'X', as the font's strip holds it.
+std::vector<std::string> GlyphRows(const UiFont* font, uint16_t code) {
+  std::vector<std::string> rows;
+  const int column = font->GlyphColumn(code), width = font->GlyphWidth(code);
+  for (int y = 0; y < font->height; ++y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+      const int bit = column + x;
+      row += (font->strip[y * font->rowBytes + bit / 8] >> (7 - bit % 8)) & 1 ? 'X' : '.';
+    }
+    rows.push_back(row);
+  }
+  // Only the rows that hold ink.
+  while (!rows.empty() && rows.back().find('X') == std::string::npos) rows.pop_back();
+  while (!rows.empty() && rows.front().find('X') == std::string::npos) rows.erase(rows.begin());
+  return rows;
+}
+
+// Whether the rows appear somewhere inside the screen's region.
+bool ShownIn(UiScreen& s, const UiRect& r, const std::vector<std::string>& rows) {
+  if (rows.empty()) return false;
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+  for (int top = r.top; top + h - 1 <= r.bottom; ++top)
+    for (int left = r.left; left + w - 1 <= r.right; ++left) {
+      bool all = true;
+      for (int y = 0; y < h && all; ++y)
+        for (int x = 0; x < w && all; ++x)
+          if (rows[y][x] == 'X' && !s.GetPixel(left + x, top + y)) all = false;
+      if (all) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(MathPageTest, TemplateKeysShowTheirPicturesInTheIconFont) {
+  const UiFont* font = UiTemplateIconFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->height, 15);
+  EXPECT_EQ(font->rowBytes, 95);
+  EXPECT_EQ(font->firstCode, 0);
+  EXPECT_EQ(font->lastCode, 0x7E);
+  EXPECT_LE(font->offsets[0x7F], 95 * 8) << "the pictures fit the strip";
+  EXPECT_EQ(font->GlyphWidth('A'), 0) << "a code without a picture draws the fallback box";
+
+  auto* templates = new TemplateKeyPage(UiRect::Of(0, 131, 159, 228));
+  UiGetObjectManager()->AddTopLevel(templates, true);
+  const struct {
+    const KeyTemplateRecord* records;
+    int count, cellWidth;
+  } tables[] = {{kTemplateBasicTop, 3, 28}, {kTemplateBasic, 8, 21}, {kTemplateCalc, 9, 28}, {kTemplateAdvanced, 9, 28}};
+  for (int t = 0; t < 4; ++t) {
+    KeyGrid* grid = templates->TemplateGrid(t);
+    EXPECT_EQ(grid->GetFont(), font) << t;
+    if (t == 2) templates->OnSelect(0, kKeySelectTemplateCalc);
+    if (t == 3) templates->OnSelect(kKeySelectTemplateCalc, kKeySelectAdvanced);
+    for (int i = 0; i < tables[t].count; ++i) {
+      const uint16_t code = tables[t].records[i].caption;
+      const int width = font->GlyphWidth(code);
+      EXPECT_GT(width, 0) << "caption " << char(code);
+      EXPECT_LE(width, tables[t].cellWidth - 4) << "caption " << char(code);
+      const int columns = t == 1 ? 4 : 3;
+      const UiRect cell = grid->CellRect(i % columns, i / columns);
+      EXPECT_TRUE(ShownIn(*UiGetScreen(), cell, GlyphRows(font, code))) << "caption " << char(code);
+    }
+  }
 }

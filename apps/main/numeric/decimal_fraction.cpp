@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cas/core/approximation.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_round.h"
 #include "numtext/number_text.h"
@@ -98,5 +97,3 @@ int BcdToFraction(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* den
 int BcdToFraction15(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* denominator) {
   return BcdToFraction(x, numerator, denominator, 15);
 }
-
-void NumericInstallFractionApproximator() { CasSetFractionApproximator(BcdToFraction); }

@@ -12,6 +12,3 @@
 int BcdToFraction(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* denominator, int digits);
 // BcdToFraction with 15 digits.
 int BcdToFraction15(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* denominator);
-
-// Installs BcdToFraction as the algebra engine's fraction approximator.
-void NumericInstallFractionApproximator();

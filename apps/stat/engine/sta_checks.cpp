@@ -56,7 +56,10 @@ uint16_t StaCheckFinite(DecimalNumber* x) {
     case kDecimalFinite: return 0;
     case kDecimalPlusInfinity:
     case kDecimalMinusInfinity: return BcdSetError(kStaOverflow, x);
-    case kDecimalError: return BcdGetError(x);
+    case kDecimalError:
+      // An error value that carries no code (bytes a list element may hold) is no result.
+      if (uint16_t code = BcdGetError(x)) return code;
+      return BcdSetError(kStaCalculation, x);
     default: return BcdSetError(kStaCalculation, x);
   }
 }

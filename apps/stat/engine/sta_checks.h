@@ -37,7 +37,8 @@ uint16_t StaCheckProbability(const DecimalNumber& p);      // 53 when p < 0 or p
 uint16_t StaCheckOrdered(const DecimalNumber& lower, const DecimalNumber& upper);
 
 // 0 for a finite number; TRUE, FALSE or undefined become the error value 53 (answer 53);
-// an infinity becomes the error value 15 (answer 15); an error value answers its own code.
+// an infinity becomes the error value 15 (answer 15); an error value answers its own code (one
+// that carries none becomes the error value 53).
 uint16_t StaCheckFinite(DecimalNumber* x);
 // 0 <= x < 1E-99 becomes 0; an error value answers its code; otherwise 0.
 uint16_t StaFlushTiny(DecimalNumber* x);

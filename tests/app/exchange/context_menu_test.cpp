@@ -161,10 +161,10 @@ TEST_F(ContextMenuTest, RightClickShowsTheNodesMenuAndLeavesTheSelection) {
   const std::vector<Shown> seen = PopupOf([&] { RightClick(tree, node); });
   const std::vector<Shown> expected = {{"&Expand", true},
                                        {"|", true},
-                                       {"&Change Home Folder...", false},  // not the window's yet
+                                       {"&Change Home Folder...", true},
                                        {"&New Folder...", true},
-                                       {"Add &Virtual Tallybox", false},
-                                       {"&Import...", false},
+                                       {"Add &Virtual Tallybox", true},
+                                       {"&Import...", true},
                                        {"|", true},
                                        {"&Paste", false}};  // nothing pending
   EXPECT_EQ(seen, expected);

@@ -28,12 +28,19 @@
 #include "storage/mcs_variable.h"
 #include "storage/store_lock.h"
 #include "storage/virtual_image.h"
+#include "window_test_support.h"
 
 namespace {
 
-// What the window would have shown; conflicts are answered as told.
+// What the window would have shown; conflicts are answered as told. Operations run in the
+// window's operation dialog, so that its Cancel can be clicked.
 class RecordingPrompts : public ExchangePrompts {
  public:
+  int RunOperation(const std::function<void(LinkOperationDialog*)>& work) override {
+    OperationDialog dialog(nullptr, glyphs, "", "");
+    return dialog.RunModal(work);
+  }
+  HhFontLibrary* glyphs = nullptr;
   void ShowErrorText(std::string_view title, std::string_view text, bool) override {
     errors.push_back(std::string(title) + ": " + std::string(text));
   }
@@ -41,11 +48,6 @@ class RecordingPrompts : public ExchangePrompts {
   std::vector<std::string> errors;
   int answer = 3;
 };
-
-bool PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return true;
-}
 
 // A variable of n bytes in folder "main" of a simulated handheld's memory.
 void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
@@ -57,38 +59,15 @@ void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
   ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
 }
 
-// The children of an item other than its placeholder.
-std::vector<ItemHandle> Shown(const ItemHandle& item) {
-  std::vector<ItemHandle> out;
-  for (const ItemHandle& child : item->Children())
-    if (child != item->Placeholder()) out.push_back(child);
-  return out;
-}
-
-ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
-  for (const ItemHandle& child : Shown(item))
-    if (child->GetName() == name || child->GetDisplayName() == name) return child;
-  return {};
-}
-
 class WindowHandheldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinkResetGlobals();
-    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
-    timeouts.portOpenPause = 1;
-    timeouts.keepAlive = 100000;
-    LinkCurrentTimeouts() = timeouts;
-    LinkSetPumpHook(&PumpEvents);
-    InstallHandheldSoftware();
+    SetUpLinkForWindow();
     ExchangeSetPrompts(&prompts_);
     home_ = std::make_unique<QTemporaryDir>();
     frame_ = std::make_unique<CMainFrame>(Home());
-    frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    // The commands act on the view that has the focus: the window must be the active one.
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    prompts_.glyphs = &frame_->Document().RegularFont();
+    ASSERT_TRUE(ShowActive(*frame_));
   }
   void TearDown() override {
     frame_.reset();
@@ -114,12 +93,7 @@ class WindowHandheldTest : public ::testing::Test {
     Focus(tree);
   }
   // A modal dialog of an earlier command may have taken the activation away.
-  void Focus(QWidget* widget) {
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-    widget->setFocus();
-    QCoreApplication::processEvents();
-  }
+  void Focus(QWidget* widget) { ASSERT_TRUE(FocusIn(*frame_, widget)); }
   void Trigger(int command) {
     frame_->UpdateCommands();
     ASSERT_TRUE(frame_->Action(command)->isEnabled()) << command;
@@ -308,7 +282,7 @@ TEST_F(WindowHandheldTest, CopyPasteTwiceMakesTwoVirtualHandheldsAndCutPasteMove
   // Cut a folder, then Copy: the cut mark goes at once.
   ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("from/moving")));
   ASSERT_TRUE(QDir(home_->path()).mkpath(QStringLiteral("to")));
-  // The home folder's watch is not the window's: read it again by hand.
+  // Read at once rather than waiting for the home folder's watch to show them.
   homeFolder->ResetChildrenRead();
   homeFolder->Refresh();
   ItemHandle from = ChildNamed(homeFolder, "from");

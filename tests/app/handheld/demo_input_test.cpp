@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/handheld/handheld_viewer.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
+#include "ui/field_panel.h"
 #include "ui/object_manager.h"
 #include "ui/ui_dialog_keys.h"
 #include "storage/messages.h"
@@ -154,6 +157,73 @@ TEST(DemoInputTest, ShowsTheNotebookFieldListStatusLineAndProgress) {
   }
   EXPECT_EQ(FindType(m, UiMessageWindow::kType), nullptr);
   EXPECT_STREQ(line->FindItem(1)->Text(), "Done");
+  UiResetSystem();
+  StupResetState();
+  McsResetStore();
+}
+
+namespace {
+
+// Looks at the field dialog once, then presses its OK (or sends key answers
+// to a box that a failed check shows).
+std::vector<std::string> g_fieldTexts;
+std::string g_secondNumber;
+void LookAtTheFieldsAndPressOk() {
+  ObjectManager* m = UiGetObjectManager();
+  if (auto* box = static_cast<UiMessageWindow*>(FindType(m, UiMessageWindow::kType))) {
+    g_boxMessage = box->MessageText() ? box->MessageText() : "";
+    UiMessage key;
+    key.type = kUiMsgCommand;
+    key.target = box;
+    key.SetCommand(13);
+    UiGetMessageQueue()->Push(key);
+    return;
+  }
+  auto* panel = static_cast<FieldPanel*>(FindType(m, FieldPanel::kType));
+  if (!panel) {
+    UiSystemRequestQuit();
+    return;
+  }
+  if (g_fieldTexts.empty()) {
+    for (UiObject* c = panel->firstChild; c; c = c->next)
+      if (c->type == UiStringField::kType) g_fieldTexts.push_back(static_cast<UiStringField*>(c)->TextString());
+    // The integer field gets a value outside its range first.
+    for (UiObject* c = panel->firstChild; c; c = c->next)
+      if (c->type == UiStringField::kType && c->id == 3) static_cast<UiStringField*>(c)->SetText(g_secondNumber.c_str());
+  } else {
+    for (UiObject* c = panel->firstChild; c; c = c->next)
+      if (c->type == UiStringField::kType && c->id == 3) static_cast<UiStringField*>(c)->SetText("7");
+  }
+  UiMessage ok;
+  ok.type = static_cast<uint16_t>(kUiMsgSignalBase + 1002 * 16 + 8);
+  ok.target = panel;
+  UiGetMessageQueue()->Push(ok);
+}
+
+}  // namespace
+
+TEST(DemoInputTest, FieldsItemChecksItsFieldsBeforeOk) {
+  ASSERT_EQ(McsFormat(), kMcsOk);
+  ASSERT_TRUE(UiSystemStart(nullptr));
+  UiSetPressPauseHook(NoPause);
+  UiSetIdlePumpHook(LookAtTheFieldsAndPressOk);
+  BuildHandheldDemoScreen();
+  g_fieldTexts.clear();
+  g_boxMessage.clear();
+  g_secondNumber = "12";
+  UiObject* controls = FindType(UiGetObjectManager(), 156);
+  ASSERT_NE(controls, nullptr);
+  UiMessage chosen;
+  chosen.type = static_cast<uint16_t>(kUiMsgSignalBase + 55 * 16 + 8);
+  chosen.target = controls;
+  controls->Message(chosen);
+  EXPECT_EQ(g_fieldTexts, (std::vector<std::string>{"tlx", "1.5", "3"}));
+  EXPECT_EQ(g_boxMessage, "Value must be between 1 and 10");
+  auto* line = static_cast<UiStatusLine*>(FindType(UiGetObjectManager(), UiStatusLine::kType));
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line->FindItem(1)->Text(), "Fields: OK");
+  UiSetIdlePumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
   UiResetSystem();
   StupResetState();
   McsResetStore();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -94,6 +95,31 @@ TEST_F(ItemCommandsTest, TheActiveImageIsNotActivatedAgain) {
   EXPECT_TRUE(ExchangeActivateDocument(*document_, home_ + "/b.vtb"));
   EXPECT_EQ(log.events, std::vector<std::string>{"9 b.vtb"});
   EXPECT_FALSE(ExchangeActivateDocument(*document_, ""));
+}
+
+TEST_F(ItemCommandsTest, OldImageFilesAreDeletedWithoutAQuestionAndVirtualHandheldsStay) {
+  SaveHandheld(home_ + "/kept.vtb");
+  for (const char* name : {"/old.mcs", "/old.fls"}) {
+    FILE* file = std::fopen((home_ + name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("image", file);
+    std::fclose(file);
+  }
+  homeItem_->ResetChildrenRead();
+  homeItem_->Populate();
+  // Images are not listed; they get items when opened (named by their full path).
+  const ItemHandle mcs = homeItem_->CreateChild("old.mcs");
+  const ItemHandle fls = homeItem_->CreateChild("old.fls");
+  const ItemHandle kept = homeItem_->FindChild("kept.vtb");
+  ASSERT_TRUE(mcs && fls && kept);
+  ASSERT_EQ(mcs->GetKind(), static_cast<int>(ExchangeItemKind::Image));
+  EXPECT_EQ(ExchangeDeleteImageFiles({mcs, kept, fls, ItemHandle()}), 2);
+  EXPECT_NE(access((home_ + "/old.mcs").c_str(), F_OK), 0);
+  EXPECT_NE(access((home_ + "/old.fls").c_str(), F_OK), 0);
+  EXPECT_EQ(access((home_ + "/kept.vtb").c_str(), F_OK), 0);
+  EXPECT_FALSE(homeItem_->FindChild(home_ + "/old.mcs"));
+  EXPECT_TRUE(homeItem_->FindChild("kept.vtb"));
+  EXPECT_TRUE(prompts_.shown.empty());
 }
 
 TEST_F(ItemCommandsTest, ImportOffersAChooserByKindAndIgnoresFilesOfOtherKinds) {

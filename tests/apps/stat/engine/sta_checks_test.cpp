@@ -76,6 +76,13 @@ TEST_F(StaChecksTest, FinishingTurnsNonFiniteResultsIntoErrors) {
   BcdSetMinusInfinity(&x);
   EXPECT_EQ(StaCheckFinite(&x), 15);
   EXPECT_EQ(BcdGetError(&x), 15);
+  // An error value without a code (bytes a list may hold) is no result either.
+  x = DecimalNumber{};
+  x.bytes[0] = 0xF0;
+  ASSERT_EQ(BcdClassify(&x), kDecimalError);
+  ASSERT_EQ(BcdGetError(&x), 0);
+  EXPECT_EQ(StaCheckFinite(&x), 53);
+  EXPECT_EQ(BcdGetError(&x), 53);
   x = N("1E-100");
   EXPECT_EQ(StaFlushTiny(&x), 0);
   EXPECT_TRUE(Same(x, N("0")));

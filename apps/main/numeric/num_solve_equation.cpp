@@ -1,0 +1,683 @@
+#include "apps/main/numeric/num_solve_equation.h"
+
+#include <algorithm>
+
+#include "apps/main/numeric/num_solve_bounded.h"
+#include "apps/main/numeric/numeric_eval.h"
+#include "cas/core/numeric_services.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_func.h"
+#include "numtext/decimal_round.h"
+#include "storage/sys_services.h"
+
+using namespace numeric;
+
+namespace {
+
+constexpr uint16_t kBreak = 1;
+constexpr uint16_t kStepsExceeded = 3;
+constexpr int kMaxGapWalks = 6;
+constexpr int kMaxGapSteps = 60;
+
+// Ends a sweep early with the code that ends the whole call.
+struct Stop {
+  uint16_t code;
+};
+
+bool Fatal(uint16_t code) { return code == kBreak || code == kMemory; }
+
+// The handheld's routines for one evaluation: the exactness tests judge there.
+uint16_t EvalHandheld(const uint8_t* f, const uint8_t* v, const DecimalNumber& x, DecimalNumber* out) {
+  BcdBackendScope handheld;
+  return NumSolveEvalDiffExact(f, v, x, out);
+}
+
+class BusyFlagScope {
+ public:
+  BusyFlagScope() { NumSolveSetBusyFlag(1); }
+  ~BusyFlagScope() { NumSolveSetBusyFlag(0); }
+};
+
+class Driver {
+ public:
+  Driver(const uint8_t* f, const uint8_t* g, const uint8_t* v, const DecimalNumber& lower, const DecimalNumber& upper,
+         int angle, int complexMode, const DecimalNumber& tolerance, int kind, DecimalNumber* roots)
+      : f_(f), g_(g), v_(v), lower_(lower), upper_(upper), angle_(angle), complex_(complexMode),
+        tolerance_(tolerance), kind_(kind), roots_(roots) {}
+
+  uint16_t Run(DecimalNumber* guess, int32_t* count);
+
+ private:
+  enum RecordResult { kNotAdded = 0, kAdded = 1, kSwitch = 2, kFull = 3 };
+
+  DecimalNumber Eval(const DecimalNumber& x, bool exact = true) {
+    DecimalNumber out;
+    const uint16_t code = exact ? NumSolveEvalDiffExact(f_, v_, x, &out) : NumSolveEvalDiff(f_, v_, x, &out);
+    if (Fatal(code)) throw Stop{code};
+    return out;
+  }
+  bool ExactZeroAt(const DecimalNumber& x, bool* failed = nullptr) {
+    DecimalNumber out;
+    const uint16_t code = EvalHandheld(f_, v_, x, &out);
+    if (Fatal(code)) throw Stop{code};
+    if (failed) *failed = code != 0 || !IsFinite(out);
+    return code == 0 && IsFinite(out) && IsZero(out);
+  }
+  DecimalNumber Derivative(const DecimalNumber& x, const DecimalNumber& fx, int direction) {
+    DecimalNumber d;
+    const uint16_t code = NumSolveDerivative(f_, v_, x, fx, &d, direction);
+    if (Fatal(code)) throw Stop{code};
+    return d;
+  }
+  void Tick() {
+    if (++steps_ > kNumSolveMaxSteps) throw Stop{kStepsExceeded};
+    if (const uint16_t brk = SysPendingInterrupt()) throw Stop{brk};
+  }
+  bool Inside(const DecimalNumber& x) const { return !Less(x, lower_) && !Greater(x, upper_); }
+  int Record(DecimalNumber x, int direction);
+  bool SnapTo(const DecimalNumber& candidate, DecimalNumber* x, bool* reject);
+  int Refine(const DecimalNumber& a, const DecimalNumber& fa, const DecimalNumber& b, const DecimalNumber& fb,
+             int direction);
+  int Bounded(DecimalNumber a, DecimalNumber b, const DecimalNumber& guess, int direction, DecimalNumber* found);
+  int Sweep(int direction, DecimalNumber start);
+  int GapWalk(int direction, const DecimalNumber& before, const DecimalNumber& fbefore, DecimalNumber x,
+              DecimalNumber* resume);
+  void EndOfSweep(int direction);
+
+  const uint8_t* f_;
+  const uint8_t* g_;
+  const uint8_t* v_;
+  DecimalNumber lower_, upper_;
+  int angle_;
+  int complex_;
+  DecimalNumber tolerance_;
+  int kind_;
+  DecimalNumber* roots_;
+  int count_ = 0;
+  int steps_ = 0;
+  DecimalNumber guess_;
+  bool downNeeded_ = false;
+  bool sweepingUp_ = false;
+  bool haveSwitch_ = false;
+  DecimalNumber switchPoint_;
+};
+
+bool Driver::SnapTo(const DecimalNumber& candidate, DecimalNumber* x, bool* reject) {
+  if (!IsFinite(candidate) || Equal(candidate, *x)) return false;
+  bool failed = false;
+  if (ExactZeroAt(candidate, &failed)) {
+    *x = candidate;
+    return true;
+  }
+  if (failed && reject) *reject = true;
+  return false;
+}
+
+// Snaps x to an exact root near it where one fits, then collects it.
+int Driver::Record(DecimalNumber x, int direction) {
+  if (!IsZero(x)) {
+    bool done = false;
+    // A pole close to x is no root; a short form of x may be the exact root.
+    const DecimalNumber c = Exponent(x) < -7 ? Num(0) : RoundSig(x, 3);
+    if (IsZero(c) || NumSolveRelClose(c, x, -7)) {
+      bool failed = false;
+      if (ExactZeroAt(c, &failed)) {
+        x = c;
+        done = true;
+      } else {
+        DecimalNumber fc;
+        const uint16_t code = EvalHandheld(f_, v_, c, &fc);
+        if (code == 0 && !IsFinite(fc)) return kNotAdded;
+      }
+    } else if (NumSolveRelClose(c, x, -3) && ExactZeroAt(c)) {
+      x = c;
+      done = true;
+    }
+    if (!done && kind_ == 1 && angle_ != kAngleRadians && !Less(Abs(x), Num(100))) {
+      for (const DecimalNumber& shift : {Num(0), Num(1), Num(-2)}) {
+        DecimalNumber r = Add(x, shift);
+        BcdRound(&r);
+        if (SnapTo(r, &x, nullptr)) {
+          done = true;
+          break;
+        }
+      }
+    }
+    if (!done) {
+      DecimalNumber e, pi;
+      BcdSetE(&e);
+      BcdSetPi(&pi);
+      const DecimalNumber n120 = Num(120);
+      bool reject = false;
+      for (auto [constant, digits] : {std::pair{e, 5}, std::pair{pi, 8}}) {
+        const DecimalNumber k = RoundSig(Mul(Div(x, constant), n120), digits);
+        if (IsFinite(k) && BcdHasFraction(&k) == 0 && !IsZero(k) &&
+            SnapTo(Div(Mul(k, constant), n120), &x, &reject)) {
+          done = true;
+          break;
+        }
+        if (reject) return kNotAdded;
+      }
+      if (!done) {
+        const DecimalNumber k = RoundSig(Mul(Mul(x, x), n120), 5);
+        if (IsFinite(k) && BcdHasFraction(&k) == 0 && !IsZero(k)) {
+          DecimalNumber r = Div(k, n120);
+          BcdSqrt(&r);
+          if (SignOf(x) < 0) BcdNegate(&r);
+          if (SnapTo(r, &x, &reject)) done = true;
+          if (reject) return kNotAdded;
+        }
+      }
+    }
+    if (!done) {
+      for (auto [digits, close] : {std::pair{6, -7}, std::pair{11, -12}}) {
+        const DecimalNumber r = RoundSig(x, digits);
+        if (NumSolveRelClose(r, x, close) && SnapTo(r, &x, nullptr)) break;
+      }
+    }
+  }
+  for (int i = 0; i < count_; ++i) {
+    if (Equal(roots_[i], x) || NumSolveRelClose(x, roots_[i], -12)) return kNotAdded;
+  }
+  if (count_ >= kNumSolveMaxRoots) return kAdded;
+  roots_[count_++] = x;
+  if (sweepingUp_ && downNeeded_ && !haveSwitch_) {
+    const int limit = Equal(roots_[0], guess_) ? 6 : 5;
+    if (count_ == limit) {
+      haveSwitch_ = true;
+      switchPoint_ = x;
+      return kSwitch;
+    }
+  }
+  (void)direction;
+  return count_ >= kNumSolveMaxRoots ? kFull : kAdded;
+}
+
+// The bounded root finder between a and b from guess; its root is recorded.
+int Driver::Bounded(DecimalNumber a, DecimalNumber b, const DecimalNumber& guess, int direction,
+                    DecimalNumber* found) {
+  if (Greater(a, b)) std::swap(a, b);
+  if (!Less(a, b)) return kNotAdded;
+  DecimalNumber solution, left, right;
+  const int16_t code = NumSolveBounded(1, f_, g_, v_, &a, &b, static_cast<int16_t>(angle_),
+                                       static_cast<int16_t>(complex_), &guess, &solution, &left, &right, &tolerance_);
+  if (Fatal(static_cast<uint16_t>(code))) throw Stop{static_cast<uint16_t>(code)};
+  if (found) *found = solution;
+  if (code != 0) return -1 - code;  // not recorded; the code for the caller
+  return Record(solution, direction);
+}
+
+// A sign change between a and b: bisection, then the bounded finder.
+int Driver::Refine(const DecimalNumber& a, const DecimalNumber& fa, const DecimalNumber& b, const DecimalNumber& fb,
+                   int direction) {
+  DecimalNumber m;
+  const uint16_t code = NumSolveBisect(f_, v_, a, fa, b, fb, &m);
+  if (Fatal(code)) throw Stop{code};
+  if (code == 0) return Record(m, direction);
+  if (code == kCantSolve) {
+    const int r = Bounded(a, b, m, direction, nullptr);
+    return r < 0 ? kNotAdded : r;
+  }
+  return kNotAdded;
+}
+
+// Steps over a stretch where f is not finite; *resume is the first finite
+// point after it. 0 go on, 1 the sweep is over.
+int Driver::GapWalk(int direction, const DecimalNumber& before, const DecimalNumber& fbefore, DecimalNumber x,
+                    DecimalNumber* resume) {
+  const int sign = direction == 0 ? 1 : -1;
+  const DecimalNumber bound = direction == 0 ? upper_ : lower_;
+  // The near edge of the gap may hold a root (a square root's end, say).
+  if (IsFinite(fbefore)) {
+    const DecimalNumber edge = NumSolveDomainEdge(f_, v_, before, x);
+    const DecimalNumber fe = Eval(edge);
+    if (IsFinite(fe) && (IsZero(fe) || Less(Abs(fe), Pow10(-2)))) {
+      if (IsZero(fe)) {
+        if (Record(edge, direction) >= kSwitch) return 1;
+      } else if (Bounded(before, edge, edge, direction, nullptr) >= kSwitch) {
+        return 1;
+      }
+    }
+  }
+  DecimalNumber step = IsZero(x) ? Pow10(-2) : Mul(Abs(x), Pow10(-2));
+  DecimalNumber previous = x;
+  for (int i = 0; i < kMaxGapSteps; ++i) {
+    Tick();
+    DecimalNumber next = Add(previous, Mul(Num(sign), step));
+    const bool atBound = direction == 0 ? !Less(next, bound) : !Greater(next, bound);
+    if (atBound) next = bound;
+    const DecimalNumber fn = Eval(next);
+    if (IsFinite(fn)) {
+      const DecimalNumber edge = NumSolveDomainEdge(f_, v_, next, previous);
+      const DecimalNumber fe = Eval(edge);
+      if (IsFinite(fe) && (IsZero(fe) || Less(Abs(fe), Pow10(-2)))) {
+        const int r = IsZero(fe) ? Record(edge, direction) : Bounded(edge, next, edge, direction, nullptr);
+        if (r >= kSwitch) return 1;
+      }
+      *resume = next;
+      return 0;
+    }
+    if (atBound || (kind_ == 1 ? Exponent(next) > 7 : Exponent(next) > 10)) return 1;
+    previous = next;
+    step = Mul(step, Num(10));
+  }
+  return 1;
+}
+
+// One sweep from start towards the bound of its direction: 0 done, or a
+// record result that ends it (kSwitch, kFull).
+int Driver::Sweep(int direction, DecimalNumber start) {
+  sweepingUp_ = direction == 0;
+  const int sign = direction == 0 ? 1 : -1;
+  const DecimalNumber bound = direction == 0 ? upper_ : lower_;
+  int gapWalks = 0;
+  DecimalNumber x = start;
+  for (;;) {  // (re)start at x
+    Tick();
+    DecimalNumber fx = Eval(x);
+    if (!IsFinite(fx)) {
+      if (++gapWalks > kMaxGapWalks) return 0;
+      DecimalNumber resume;
+      if (GapWalk(direction, x, fx, x, &resume)) return 0;
+      x = resume;
+      continue;
+    }
+    if (IsZero(fx)) {
+      const int r = Record(x, direction);
+      if (r >= kSwitch) return r;
+    }
+    DecimalNumber dx = Derivative(x, fx, direction);
+    if (!IsFinite(dx)) {
+      if (++gapWalks > kMaxGapWalks) return 0;
+      DecimalNumber resume;
+      if (GapWalk(direction, x, fx, x, &resume)) return 0;
+      x = resume;
+      continue;
+    }
+    DecimalNumber step = Pow10(-1);
+    DecimalNumber xp = x, fxp = fx, dxp = dx, relp = Num(0);
+    int onBound = 0, receding = 0, recedingExp = 0;
+    bool restart = false;
+    while (!restart) {
+      Tick();
+      DecimalNumber xn = Add(xp, Mul(Num(sign), step));
+      if (direction == 0 ? !Less(xn, bound) : !Greater(xn, bound)) {
+        if (onBound++ > 0 || Equal(xp, bound)) return 0;
+        xn = bound;
+      }
+      if (kind_ == 1 && Exponent(xn) > 7) return 0;
+      const DecimalNumber fn = Eval(xn);
+      if (!IsFinite(fn)) {
+        if (++gapWalks > kMaxGapWalks) return 0;
+        DecimalNumber resume;
+        if (GapWalk(direction, xp, fxp, xn, &resume)) return 0;
+        x = resume;
+        restart = true;
+        break;
+      }
+      if (IsZero(fn)) {
+        const int r = Record(xn, direction);
+        if (r >= kSwitch) return r;
+        step = Pow10(-1);
+      }
+      const DecimalNumber dn = Derivative(xn, fn, direction);
+      if (!IsFinite(dn)) {
+        if (++gapWalks > kMaxGapWalks) return 0;
+        DecimalNumber resume;
+        if (GapWalk(direction, xp, fxp, xn, &resume)) return 0;
+        x = resume;
+        restart = true;
+        break;
+      }
+      DecimalNumber rel = IsZero(dxp) ? Num(0) : Div(Sub(dn, dxp), dxp);
+      if (!OnHandheldRoutines() && Exponent(rel) < -7) rel = Num(0);
+      // Signs of f and of the slope in the sweep's direction.
+      const bool fpPos = SignOf(fxp) > 0, fPos = SignOf(fn) > 0;
+      const bool dpPos = SignOf(dxp) * sign > 0, dPos = SignOf(dn) * sign > 0;
+      const int pattern = (fpPos << 3) | (fPos << 2) | (dpPos << 1) | static_cast<int>(dPos);
+      const int stepExp = Exponent(step);
+      if (SignOf(rel) == SignOf(relp) || IsZero(relp)) {
+        const DecimalNumber a = Abs(rel);
+        if ((IsZero(a) || Less(a, Pow10(-1))) && stepExp < 100) step = Mul(step, Num(2));
+        else if (Less(a, Num(1)) && stepExp < 100) step = Mul(step, Num(kind_ == 1 ? 2 : 4));
+        else if (Less(a, Num(1000)) && stepExp > -2) step = Div(step, Num(2));
+        else if (stepExp > -2) step = Div(step, Num(4));
+      }
+      if ((pattern == 3 || pattern == 12) && !IsZero(dn) && Exponent(step) > -2) {
+        const DecimalNumber newton = Abs(Div(fn, dn));
+        if (IsFinite(newton) && Less(newton, step)) step = Greater(newton, Pow10(-2)) ? newton : Pow10(-2);
+      }
+      if (fpPos != fPos && !IsZero(fn) && !IsZero(fxp)) {
+        const int r = Refine(xp, fxp, xn, fn, direction);
+        if (r >= kSwitch) return r;
+        if (!Less(step, Num(1))) step = Num(1);
+      } else if ((pattern == 2 || pattern == 13) && !IsZero(fn)) {
+        DecimalNumber xm, fm;
+        const int slopeSign = pattern == 2 ? 1 : 0;
+        if (NumSolveExtremum(1, f_, v_, xp, xn, &xm, &fm, slopeSign) == 0) {
+          int r = kNotAdded;
+          if (IsZero(fm)) {
+            r = Record(xm, direction);
+          } else if (SignOf(fm) != SignOf(fn)) {
+            // The extremum crosses zero: a root on either side of it.
+            r = Refine(xp, fxp, xm, fm, direction);
+            if (r < kSwitch) r = Refine(xm, fm, xn, fn, direction);
+          } else if (Exponent(fm) < (Exponent(dn) >= 11 ? 3 : -2)) {
+            DecimalNumber found;
+            r = Bounded(xp, xn, xm, direction, &found);
+            if (r == -1 - kTimedOut) {
+              DecimalNumber xe, fe;
+              r = NumSolveExtremum(0, f_, v_, found, found, &xe, &fe, slopeSign) == 0 && IsZero(fe)
+                      ? Record(xe, direction)
+                      : kNotAdded;
+            }
+            if (r < 0) r = kNotAdded;
+          }
+          if (r >= kSwitch) return r;
+        }
+        step = Pow10(-1);
+      }
+      // Far from every root and moving away: widen the step.
+      if ((pattern == 0 || pattern == 15) && !Less(Abs(fn), Pow10(-100))) {
+        if (receding++ == 0) recedingExp = Exponent(dn);
+        if (receding > 10 && Exponent(dn) > recedingExp + 10) return 0;
+        if (receding > 20 || Exponent(dn) > recedingExp + 5) step = Mul(step, Num(4));
+      } else {
+        receding = 0;
+      }
+      if (Greater(Abs(fxp), Pow10(300)) && Greater(Abs(fn), Pow10(300))) return 0;
+      if (!IsZero(fn) && Less(Abs(fn), Pow10(-100))) return 0;
+      if (SignOf(dn) != SignOf(dxp)) step = Pow10(-1);
+      xp = xn;
+      fxp = fn;
+      dxp = dn;
+      relp = rel;
+    }
+  }
+}
+
+void Driver::EndOfSweep(int direction) {
+  for (int i = 0; i < count_;) {
+    if (Inside(roots_[i])) {
+      ++i;
+      continue;
+    }
+    const DecimalNumber removed = roots_[i];
+    std::copy(roots_ + i + 1, roots_ + count_, roots_ + i);
+    --count_;
+    const DecimalNumber& near = Less(removed, lower_) ? lower_ : upper_;
+    const bool close = IsZero(near) ? Exponent(removed) < -12 : NumSolveRelClose(removed, near, -12);
+    if (close && ExactZeroAt(near)) Record(near, direction);
+  }
+  const DecimalNumber& bound = direction == 0 ? upper_ : lower_;
+  if (IsFinite(bound) && count_ < kNumSolveMaxRoots && ExactZeroAt(bound)) Record(bound, direction);
+}
+
+uint16_t Driver::Run(DecimalNumber* guess, int32_t* count) {
+  uint16_t code = 0;
+  try {
+    if (!IsFinite(*guess)) BcdSetZero(guess);
+    if (Less(*guess, lower_)) *guess = lower_;
+    if (Greater(*guess, upper_)) *guess = upper_;
+    guess_ = *guess;
+    if (Equal(lower_, upper_)) {
+      if (ExactZeroAt(guess_)) Record(guess_, 0);
+    } else {
+      const bool upNeeded = !Less(upper_, Num(0));
+      downNeeded_ = Less(lower_, Num(0));
+      bool upDone = !upNeeded, downDone = !downNeeded_;
+      bool full = false;
+      while (!full && !(upDone && downDone)) {
+        if (!upDone) {
+          const int r = Sweep(0, guess_);
+          upDone = true;
+          if (r == kFull) full = true;
+          else if (r != kSwitch) EndOfSweep(0);
+          else upDone = false;  // resumed from the switch point after the downward sweep
+          if (r == kSwitch) {
+            if (!downDone) {
+              const int d = Sweep(1, guess_);
+              downDone = true;
+              if (d == kFull) full = true;
+              else EndOfSweep(1);
+            }
+            if (!full) {
+              const int u = Sweep(0, switchPoint_);
+              upDone = true;
+              if (u == kFull) full = true;
+              else EndOfSweep(0);
+            }
+          }
+        } else if (!downDone) {
+          const int d = Sweep(1, guess_);
+          downDone = true;
+          if (d == kFull) full = true;
+          else EndOfSweep(1);
+        }
+      }
+    }
+  } catch (const Stop& stop) {
+    code = stop.code;
+  }
+  *count = count_;
+  if (code != 0) return code;
+  if (count_ > 0) return 0;
+  if (kind_ == 2) {
+    for (int i = 0; i <= 300 && !Greater(Num(i), upper_); ++i) {
+      if (Less(Num(i), lower_)) continue;
+      DecimalNumber fi;
+      if (NumSolveEvalDiff(f_, v_, Num(i), &fi) == 0 && IsFinite(fi) &&
+          (IsZero(fi) || Less(Abs(fi), Pow10(-9)))) {
+        roots_[0] = Num(i);
+        *count = 1;
+        return 0;
+      }
+    }
+  }
+  return Equal(lower_, upper_) ? 0 : kCantSolve;
+}
+
+}  // namespace
+
+uint16_t NumSolveEvalDiff(const uint8_t* f, const uint8_t* variable, const DecimalNumber& x, DecimalNumber* out) {
+  ComplexDecimal z{x, DecimalNumber()};
+  const int code = NumEvalAtComplex(f, variable, &z);
+  if (code == 15) {
+    BcdSetPlusInfinity(out);
+    return 0;
+  }
+  if (code != 0) {
+    BcdSetError(static_cast<uint16_t>(code), out);
+    return static_cast<uint16_t>(code);
+  }
+  *out = z.re;
+  if (BcdClassify(&z.re) != kDecimalError && !IsZero(z.im)) BcdSetUndefined(out);
+  if (IsBool(*out)) BcdSetUndefined(out);
+  return 0;
+}
+
+uint16_t NumSolveEvalDiffExact(const uint8_t* f, const uint8_t* variable, const DecimalNumber& x,
+                               DecimalNumber* out) {
+  const uint16_t code = NumSolveEvalDiff(f, variable, x, out);
+  if (code != 0 || !IsFinite(*out) || IsZero(*out) || Exponent(*out) >= -12) return code;
+  ComplexDecimal z{x, DecimalNumber()};
+  const int exact = NumEvalAtComplexSimplified(f, variable, &z);
+  if (exact == kMemory) return kMemory;
+  if (exact == 0 && IsZero(z.re) && IsZero(z.im)) BcdSetZero(out);
+  return 0;
+}
+
+uint16_t NumSolveDerivative(const uint8_t* f, const uint8_t* variable, const DecimalNumber& x,
+                            const DecimalNumber& fx, DecimalNumber* out, int direction) {
+  const bool handheld = OnHandheldRoutines();
+  const int k = handheld ? -6 : -7;
+  DecimalNumber h = IsZero(x) ? Pow10(k) : Mul(Abs(x), Pow10(k));
+  if (IsZero(h)) h = Pow10(handheld ? -999 : -299);
+  DecimalNumber fp, fm;
+  uint16_t code = NumSolveEvalDiff(f, variable, Add(x, h), &fp);
+  if (Fatal(code)) return code;
+  code = NumSolveEvalDiff(f, variable, Sub(x, h), &fm);
+  if (Fatal(code)) return code;
+  const bool plus = IsFinite(fp), minus = IsFinite(fm);
+  if (!plus && !minus) {
+    BcdSetUndefined(out);
+    return 0;
+  }
+  if (handheld || !plus || !minus) {
+    const bool forward = plus && (!minus || direction == 1);
+    *out = forward ? Div(Sub(fp, fx), h) : Div(Sub(fx, fm), h);
+  } else {
+    *out = Div(Sub(fp, fm), Mul(Num(2), h));
+  }
+  return 0;
+}
+
+uint16_t NumSolveBisect(const uint8_t* f, const uint8_t* variable, DecimalNumber a, DecimalNumber fa,
+                        DecimalNumber b, DecimalNumber fb, DecimalNumber* out) {
+  const int halvings = OnHandheldRoutines() ? 10 : 50;
+  DecimalNumber m = a;
+  for (int i = 0; i < halvings; ++i) {
+    m = Div(Add(a, b), Num(2));
+    DecimalNumber fm;
+    const uint16_t code = NumSolveEvalDiffExact(f, variable, m, &fm);
+    if (Fatal(code)) return code;
+    if (code == 0 && IsFinite(fm) && IsZero(fm)) {
+      *out = m;
+      return 0;
+    }
+    if (!IsFinite(fm)) {
+      *out = m;
+      return kNonReal;
+    }
+    if (SignOf(fm) == SignOf(fa)) a = m, fa = fm;
+    else b = m, fb = fm;
+  }
+  m = Div(Add(a, b), Num(2));
+  *out = m;
+  DecimalNumber candidate;
+  if (Exponent(m) < -7) candidate = Num(0);
+  else candidate = RoundSig(m, 3);
+  if (IsZero(candidate) || NumSolveRelClose(candidate, m, -7)) {
+    DecimalNumber fc;
+    if (EvalHandheld(f, variable, candidate, &fc) == 0 && IsFinite(fc) && IsZero(fc)) {
+      *out = candidate;
+      return 0;
+    }
+  }
+  return kCantSolve;
+}
+
+uint16_t NumSolveExtremum(int mode, const uint8_t* f, const uint8_t* variable, DecimalNumber a, DecimalNumber b,
+                          DecimalNumber* out, DecimalNumber* fout, int slopeSign) {
+  DecimalNumber m;
+  int passes = 0;
+  if (mode == 1) {
+    m = Div(Add(a, b), Num(2));
+    passes = OnHandheldRoutines() ? 10 : 20;
+  } else {
+    m = a;
+    const DecimalNumber spread = Abs(Mul(a, Pow10(-5)));
+    a = Sub(m, spread);
+    b = Add(m, spread);
+    passes = 100;
+  }
+  if (Greater(a, b)) std::swap(a, b);
+  // Minimum: small values count by magnitude; maximum: small positive ones as negative.
+  auto key = [slopeSign](const DecimalNumber& v) {
+    if (Exponent(v) < -4) {
+      if (slopeSign == 0) return Abs(v);
+      if (SignOf(v) > 0) return Neg(v);
+    }
+    return v;
+  };
+  auto better = [&](const DecimalNumber& u, const DecimalNumber& v) {
+    return slopeSign == 0 ? Less(key(u), key(v)) : Greater(key(u), key(v));
+  };
+  auto eval = [&](const DecimalNumber& x, DecimalNumber* v) {
+    const uint16_t code = NumSolveEvalDiffExact(f, variable, x, v);
+    return code == 0 && IsFinite(*v);
+  };
+  DecimalNumber fm;
+  if (!eval(m, &fm)) return kCompareError;
+  for (int pass = 0; pass < passes && !IsZero(fm); ++pass) {
+    const DecimalNumber q1 = Div(Add(a, m), Num(2)), q3 = Div(Add(m, b), Num(2));
+    DecimalNumber f1, f3;
+    if (!eval(q1, &f1) || !eval(q3, &f3)) return kCompareError;
+    if (Less(Abs(f1), Pow10(-12)) && Less(Abs(f3), Pow10(-12))) {
+      if (!OnHandheldRoutines() && Exponent(fm) > -20) {
+        const DecimalNumber step = Div(Sub(q3, q1), Num(2000));
+        for (int i = 0; i <= 2000; ++i) {
+          const DecimalNumber x = Add(q1, Mul(Num(i), step));
+          DecimalNumber v;
+          if (eval(x, &v) && IsZero(v)) {
+            *out = x;
+            *fout = v;
+            return 0;
+          }
+        }
+      }
+      break;
+    }
+    const bool tie1 = Equal(key(f1), key(fm)), tie3 = Equal(key(f3), key(fm));
+    if (tie1 && tie3) break;
+    if (better(f1, fm) && !better(f3, f1)) {
+      b = m;
+      m = q1;
+      fm = f1;
+    } else if (better(f3, fm)) {
+      a = m;
+      m = q3;
+      fm = f3;
+    } else {
+      a = q1;
+      b = q3;
+    }
+  }
+  *out = m;
+  *fout = fm;
+  if (!IsZero(fm)) {
+    DecimalNumber candidates[3];
+    int n = 0;
+    const DecimalNumber short3 = Exponent(m) < -7 ? Num(0) : RoundSig(m, 3);
+    if (IsZero(short3) || NumSolveRelClose(short3, m, -2)) candidates[n++] = short3;
+    candidates[n++] = RoundSig(m, 6);
+    candidates[n++] = RoundSig(m, 9);
+    for (int i = 0; i < n; ++i) {
+      DecimalNumber v;
+      if (EvalHandheld(f, variable, candidates[i], &v) == 0 && IsFinite(v) && IsZero(v)) {
+        *out = candidates[i];
+        *fout = v;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+DecimalNumber NumSolveDomainEdge(const uint8_t* f, const uint8_t* variable, DecimalNumber a, DecimalNumber b) {
+  for (int i = 0; i < 20; ++i) {
+    const DecimalNumber m = Div(Add(a, b), Num(2));
+    DecimalNumber v;
+    if (NumSolveEvalDiff(f, variable, m, &v) == 0 && IsFinite(v)) a = m;
+    else b = m;
+  }
+  return a;
+}
+
+uint16_t NumSolveEquation(const uint8_t* f, const uint8_t* g, const uint8_t* variable, const DecimalNumber* lower,
+                          const DecimalNumber* upper, int16_t angleUnit, int16_t complexMode, DecimalNumber* guess,
+                          DecimalNumber* solutions, int32_t* count, const DecimalNumber* tolerance, int kind) {
+  BusyFlagScope busy;
+  *count = 0;
+  if (Less(*upper, *lower)) return kDomain;
+  NumModesScope modes(angleUnit, complexMode);
+  DecimalNumber lo = *lower, hi = *upper;
+  const DecimalNumber big = LargestBound();
+  for (DecimalNumber* b : {&lo, &hi}) {
+    const DecimalKind k = BcdClassify(b);
+    if (k == kDecimalPlusInfinity) *b = big;
+    if (k == kDecimalMinusInfinity) *b = Neg(big);
+  }
+  Driver driver(f, g, variable, lo, hi, angleUnit, complexMode, *tolerance, kind, solutions);
+  return driver.Run(guess, count);
+}

@@ -1,0 +1,178 @@
+// Fuzz target of the statistics kernels over lists and matrices: factor, dependent and count
+// variables made from the input with any element kind (reals from small integers or raw bytes,
+// complex numbers, texts, stored-expression images, elements shorter than a number) and
+// lengths that may disagree go into the chi-square tests and the analyses of variance. Each
+// call returns; a success leaves finite results; no work variable of "@APLWORK" remains; the
+// store stays consistent. A poll budget ends long runs with a break.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "apps/stat/engine/sta_anova.h"
+#include "apps/stat/engine/sta_chi_tests.h"
+#include "apps/stat/engine/sta_work.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_round.h"
+#include "storage/mcs_check.h"
+#include "storage/mcs_element.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_variable.h"
+#include "storage/sys_services.h"
+
+namespace {
+
+constexpr int kPollBudget = 20000;
+int polls = 0;
+
+uint16_t PollBudget() { return ++polls > kPollBudget ? 1 : 0; }
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t position = 0;
+  uint8_t Byte() { return position < size ? data[position++] : 0; }
+};
+
+// One element: its type and bytes.
+void Element(Input& in, uint8_t* type, std::vector<uint8_t>* bytes) {
+  const uint8_t mode = in.Byte() % 8;
+  bytes->assign(12, 0);
+  *type = 1;
+  switch (mode) {
+    case 0:
+    case 1:
+    case 2: {  // a small integer: factor levels and counts
+      DecimalNumber x;
+      BcdFromInt(in.Byte() % (mode == 2 ? 200 : 5), &x);
+      std::memcpy(bytes->data(), &x, 12);
+      break;
+    }
+    case 3:  // any twelve bytes
+      for (uint8_t& b : *bytes) b = in.Byte();
+      break;
+    case 4:  // a complex number
+      *type = 2;
+      bytes->assign(24, 0);
+      for (int k = 0; k < 24; ++k) (*bytes)[k] = k % 12 == 0 ? 0x10 : (k % 12 == 11 ? 0x10 : in.Byte() & 0x99);
+      break;
+    case 5:  // a text
+      *type = 5;
+      bytes->assign(4, 'a');
+      (*bytes)[3] = 0;
+      break;
+    case 6: {  // a stored-expression image whose size word fits the element
+      *type = 18;
+      const size_t n = 4 + 4 * (in.Byte() % 8);
+      bytes->assign(n, 0);
+      for (size_t k = 2; k < n; ++k) (*bytes)[k] = in.Byte();
+      (*bytes)[0] = static_cast<uint8_t>(n);
+      break;
+    }
+    default:  // a real element shorter than a number
+      bytes->assign(4, 0x10);
+      break;
+  }
+}
+
+void MakeList(Input& in, const char* name) {
+  const uint32_t length = in.Byte() % 13;
+  if (McsCreateList("main", name, 12, length, 1) != kMcsOk) return;
+  for (uint32_t k = 0; k < length; ++k) {
+    uint8_t type = 0;
+    std::vector<uint8_t> bytes;
+    Element(in, &type, &bytes);
+    McsSetListElement("main", name, static_cast<uint32_t>(bytes.size()), k, type, bytes.data());
+  }
+}
+
+void MakeMatrix(Input& in, const char* name) {
+  const uint32_t rows = 1 + in.Byte() % 4, columns = 1 + in.Byte() % 4;
+  if (McsCreateMatrix("main", name, 12, rows, columns, 1) != kMcsOk) return;
+  for (uint32_t k = 0; k < rows * columns; ++k) {
+    uint8_t type = 0;
+    std::vector<uint8_t> bytes;
+    Element(in, &type, &bytes);
+    if (type == 5) continue;  // matrices hold no texts
+    McsSetMatrixElement("main", name, static_cast<uint32_t>(bytes.size()), k / columns, k % columns, type,
+                        bytes.data());
+  }
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckFinite(uint16_t code, std::initializer_list<const DecimalNumber*> results) {
+  if (code != 0) return;
+  for (const DecimalNumber* x : results) Check(BcdClassify(x) == kDecimalFinite);
+}
+
+void CheckNoWork() {
+  for (const char* name : {"sta_camt", "sta_cam1", "sta_cam2", "sta_cam3", "sta_cal1", "sta_cal2", "sta_cal3",
+                           "sta_cal4", "sta_cal5", "sta_clap"}) {
+    Check(McsFindVariable(kStaWorkFolder, name) != kMcsOk);
+  }
+  Check(McsCheckMemory() == kMcsOk);
+}
+
+bool Setup() {
+  if (McsFormat() != kMcsOk) std::abort();
+  InstallHandheldSoftware();
+  SysSetInterruptSource(PollBudget);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = Setup();
+  (void)ready;
+  if (size > 2048) return 0;
+  Input in{data, size};
+  BcdResetBackend();
+  if ((in.Byte() & 7) == 7) BcdSelectBackend(kBcdBackendHandheld);
+  for (const char* name : {"fa", "fb", "y", "obs", "exp", "m", "contrib"}) McsDeleteVariable("main", name);
+  MakeList(in, "fa");
+  MakeList(in, "fb");
+  MakeList(in, "y");
+  MakeList(in, "obs");
+  MakeList(in, "exp");
+  MakeMatrix(in, "m");
+  DecimalNumber df;
+  BcdFromInt(in.Byte() % 6, &df);
+
+  polls = 0;
+  StatChiGOFParams gof = {};
+  gof.observed = {"main", "obs"};
+  gof.expected = {"main", "exp"};
+  gof.contributions = {"main", "contrib"};
+  gof.df = df;
+  CheckFinite(StaChiGOFTest(0, &gof), {&gof.chiSquare, &gof.p, &gof.dfOut});
+  CheckNoWork();
+
+  polls = 0;
+  StatChiTestParams chi = {};
+  chi.matrix = {"main", "m"};
+  CheckFinite(StaChiTest(0, &chi), {&chi.chiSquare, &chi.p, &chi.df});
+  CheckNoWork();
+
+  polls = 0;
+  StatOneWayAnovaParams one = {};
+  one.factor = {"main", "fa"};
+  one.dependent = {"main", "y"};
+  CheckFinite(StaOneWayANOVA(0, &one), {&one.dfA, &one.ssA, &one.msA, &one.f, &one.p, &one.ssErr, &one.msErr});
+  CheckNoWork();
+
+  polls = 0;
+  StatTwoWayAnovaParams two = {};
+  two.factorA = {"main", "fa"};
+  two.factorB = {"main", "fb"};
+  two.dependent = {"main", "y"};
+  CheckFinite(StaTwoWayANOVA(0, &two), {&two.ssA, &two.fA, &two.pA, &two.ssB, &two.pB, &two.ssErr, &two.msErr});
+  CheckNoWork();
+  BcdResetBackend();
+  return 0;
+}
