@@ -19,6 +19,31 @@ using namespace cas_logic;
 namespace {
 
 constexpr int kMaxPasses = 50;
+// Distribution rules call the logic operations, which may distribute again;
+// past this nesting they no longer apply, so that every combination ends.
+constexpr int kMaxDistributionNesting = 4;
+int g_distributionNesting = 0;
+
+class DistributionScope {
+ public:
+  DistributionScope() { ++g_distributionNesting; }
+  ~DistributionScope() { --g_distributionNesting; }
+  DistributionScope(const DistributionScope&) = delete;
+  DistributionScope& operator=(const DistributionScope&) = delete;
+};
+
+bool MayDistribute() { return g_distributionNesting < kMaxDistributionNesting; }
+
+// An or-side distribution is kept only when it merged: an unmerged or node may
+// stay only beside truth verdicts.
+bool Merged(ExprNode* const* parts, int n, int inner) {
+  int unmerged = 0, truths = 0;
+  for (int i = 0; i < n; ++i) {
+    if (IsOp(parts[i], inner, 2)) ++unmerged;
+    if (CasIsTrueValue(parts[i]) || CasIsFalseValue(parts[i])) ++truths;
+  }
+  return unmerged == 0 || unmerged + truths == n;
+}
 
 using Bucket = std::vector<ExprNode*>;
 
@@ -303,6 +328,8 @@ int Absorb(Buckets& s) {
     }
   }
   // A9 / O8: two terms over one variable part, distributed.
+  if (!MayDistribute()) return 0;
+  DistributionScope scope;
   for (size_t i = 0; i < terms.size(); ++i) {
     for (size_t j = i + 1; j < terms.size(); ++j) {
       if (!SameIntervalVariable(terms[i], terms[j])) continue;
@@ -314,17 +341,9 @@ int Absorb(Buckets& s) {
       ExprNode* (*outer)(ExprNode*, ExprNode*) = and_ ? CasLogicOr : CasLogicAnd;
       ExprNode* parts[4] = {inner(Copy(c1), Copy(d1)), inner(Copy(c2), Copy(d1)), inner(Copy(c1), Copy(d2)),
                             inner(Copy(c2), Copy(d2))};
-      if (!and_) {
-        // O8 only when an unmerged or stays beside nothing but truth verdicts.
-        int unmerged = 0, truths = 0;
-        for (ExprNode* p : parts) {
-          if (IsOp(p, kOpOr, 2)) ++unmerged;
-          if (CasIsTrueValue(p) || CasIsFalseValue(p)) ++truths;
-        }
-        if (unmerged > 0 && unmerged + truths != 4) {
-          for (ExprNode* p : parts) CasFreeTree(p);
-          continue;
-        }
+      if (!and_ && !Merged(parts, 4, kOpOr)) {
+        for (ExprNode* p : parts) CasFreeTree(p);
+        continue;
       }
       ExprNode* joined = outer(outer(outer(parts[0], parts[1]), parts[2]), parts[3]);
       CasFreeTree(TakeAt(terms, j));
@@ -383,21 +402,19 @@ int RelationRules(Buckets& s) {
       }
       // An open pair (one side merging into a new relation while the other
       // does not combine) is left as it is: nothing is replaced.
-      if (SameIntervalVariable(e, t)) {
+      if (MayDistribute() && SameIntervalVariable(e, t)) {
+        DistributionScope scope;
         ExprNode* (*inner)(ExprNode*, ExprNode*) = and_ ? CasLogicAnd : CasLogicOr;
         ExprNode* (*outer)(ExprNode*, ExprNode*) = and_ ? CasLogicOr : CasLogicAnd;
-        ExprNode* x = inner(Copy(e), Copy(CasGetArg(t, 0)));
-        ExprNode* y = inner(Copy(e), Copy(CasGetArg(t, 1)));
-        const bool stays = !and_ && ((IsOp(x, kOpOr, 2) && !(CasIsTrueValue(y) || CasIsFalseValue(y))) ||
-                                     (IsOp(y, kOpOr, 2) && !(CasIsTrueValue(x) || CasIsFalseValue(x))));
-        if (stays) {
-          CasFreeTree(x);
-          CasFreeTree(y);
+        ExprNode* parts[2] = {inner(Copy(e), Copy(CasGetArg(t, 0))), inner(Copy(e), Copy(CasGetArg(t, 1)))};
+        if (!and_ && !Merged(parts, 2, kOpOr)) {
+          CasFreeTree(parts[0]);
+          CasFreeTree(parts[1]);
           continue;
         }
         CasFreeTree(TakeAt(terms, j));
         CasFreeTree(TakeAt(rels, i));
-        Split(s, outer(x, y));
+        Split(s, outer(parts[0], parts[1]));
         applied = 1;
       }
       if (applied) return 1;

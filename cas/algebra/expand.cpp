@@ -222,6 +222,56 @@ ExprNode* LogOfNumber(int op, const ExprNode* u) {
   return nullptr;
 }
 
+// The numerator and denominator of a product (consumed): factors with a
+// negative numeric exponent, and the denominator of a fraction coefficient,
+// go below the line. *den is null when there is no denominator.
+void SplitNumeratorDenominator(ExprNode* t, ExprNode** num, ExprNode** den) {
+  std::vector<ExprNode*> factors;
+  if (t->op == kOpProduct) {
+    factors = CasTakeArgVector(t);
+    CasFreeTree(t);
+  } else {
+    factors.push_back(t);
+  }
+  ExprNode* top = CasMakeOne();
+  ExprNode* bottom = nullptr;
+  auto below = [&](ExprNode* f) { bottom = bottom ? CasMul(bottom, f) : f; };
+  for (ExprNode* f : factors) {
+    if (f->op == kOpFraction) {
+      top = CasMul(top, CasCopyTree(CasGetArg(f, 0)));
+      below(CasCopyTree(CasGetArg(f, 1)));
+      CasFreeTree(f);
+    } else if (f->op == kOpPower && f->argc == 2 && CasIsRealNumber(CasGetArg(f, 1)) &&
+               CasNumberSign(CasGetArg(f, 1)) < 0) {
+      ExprNode* base = CasPopFirstArg(f);
+      ExprNode* exponent = CasNegateNumber(CasPopFirstArg(f));
+      CasFreeTree(f);
+      below(CasPow(base, exponent));
+    } else {
+      top = CasMul(top, f);
+    }
+  }
+  *num = top;
+  *den = bottom;
+}
+
+// f(num) - f(den) in Real mode when t (consumed) has a denominator; else f(t).
+ExprNode* LogOfQuotient(int op, ExprNode* t) {
+  const bool reciprocal = t->op == kOpPower && t->argc == 2 && CasIsRealNumber(CasGetArg(t, 1)) &&
+                          CasNumberSign(CasGetArg(t, 1)) < 0;
+  if (CasGetComplexAllowed() || (t->op != kOpProduct && !reciprocal)) return LogOf(op, t);
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  SplitNumeratorDenominator(CasCopyTree(t), &num, &den);
+  if (!den || CasIsOne(den)) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return LogOf(op, t);
+  }
+  CasFreeTree(t);
+  return CasSub(CasExpandLog(LogOf(op, num)), CasExpandLog(LogOf(op, den)));
+}
+
 ExprNode* LogOfProduct(int op, ExprNode* product) {
   ExprNode* sum = CasNewNode(kOpSum, 0);
   bool split = false;
@@ -232,6 +282,20 @@ ExprNode* LogOfProduct(int op, ExprNode* product) {
       ExprNode* log = LogOfNumber(op, factor);
       CasAppendArg(sum, log ? log : CasExpandLog(LogOf(op, CasCopyTree(factor))));
       CasFreeTree(factor);
+      split = true;
+    } else if (factor->op == kOpComplex && factor->argc == 2 && CasGetArg(factor, 0)->op == kOpInteger &&
+               CasGetArg(factor, 1)->op == kOpInteger) {
+      // a + bi contributes f(gcd(a, b)) and leaves (a + bi)/gcd.
+      ExprNode* g = CasIntegerFromBigIntTake(BigIntGcd(BigIntCopy(CasLeafBigInt(CasGetArg(factor, 0))),
+                                                       BigIntCopy(CasLeafBigInt(CasGetArg(factor, 1)))));
+      if (CasIsOne(g) || CasIsZero(g)) {
+        CasFreeTree(g);
+        return;
+      }
+      ExprNode* log = LogOfNumber(op, g);
+      CasAppendArg(sum, log ? log : LogOf(op, CasCopyTree(g)));
+      slot = 0;
+      slot = CasRefOf(CasDiv(factor, g));
       split = true;
     } else if ((factor->op == kOpInteger || factor->op == kOpFraction) && CasNumberSign(factor) < 0 &&
                !CasIsMinusOne(factor)) {
@@ -245,14 +309,14 @@ ExprNode* LogOfProduct(int op, ExprNode* product) {
   });
   if (!split) {
     CasFreeTree(sum);
-    return LogOf(op, product);
+    return LogOfQuotient(op, product);
   }
   ExprNode* rest = CasEval(Unevaluated(product));
   if (CasIsMinusOne(rest)) {
     CasFreeTree(rest);
     CasAppendArg(sum, CasMakeBinary(kOpProduct, CasMakeI(), CasNewNode(kOpPi, 0)));
   } else if (!CasIsOne(rest)) {
-    CasAppendArg(sum, LogOf(op, rest));
+    CasAppendArg(sum, LogOfQuotient(op, rest));
   } else {
     CasFreeTree(rest);
   }
@@ -312,9 +376,30 @@ ExprNode* DistributeOverTerms(ExprNode* sum, ExprNode* other, bool otherLeft) {
 
 }  // namespace
 
+// A sum times a sum: a times each term of b, added up as it goes, so that at
+// most the sum so far and one partial product are alive beside the operands
+// (both consumed).
+ExprNode* MultiplySums(ExprNode* a, ExprNode* b) {
+  std::vector<ExprNode*> terms = CasTakeArgVector(b);
+  CasFreeTree(b);
+  ExprNode* total = nullptr;
+  for (size_t j = 0; j < terms.size(); ++j) {
+    CasCheckBreak();
+    ExprNode* with = j + 1 == terms.size() ? a : CasCopyTree(a);
+    ExprNode* part = DistributeOverTerms(with, terms[j], false);
+    total = total ? CasAdd(total, part) : part;
+  }
+  if (!total) {
+    CasFreeTree(a);
+    return CasMakeZero();
+  }
+  return total;
+}
+
 ExprNode* CasDistributeProduct(ExprNode* a, ExprNode* b) {
   CasDepthGuard guard;
   if (!a || !b) return CasMul(a, b);
+  if (a->op == kOpSum && b->op == kOpSum) return a->argc >= b->argc ? MultiplySums(a, b) : MultiplySums(b, a);
   if (a->op == kOpSum) return DistributeOverTerms(a, b, false);
   if (b->op == kOpSum) return DistributeOverTerms(b, a, true);
   return CasMul(a, b);

@@ -279,7 +279,9 @@ ExprNode* Act(Action action, ExprNode* r1, ExprNode* r2, int connective) {
 
 ExprNode* Combine(ExprNode* r1, ExprNode* r2, int connective) {
   if (!IsRelationNode(r1) || !IsRelationNode(r2)) return Built(connective, r1, r2);
-  if (CasIsInequalityOp(r1->op) && !CasIsInequalityOp(r2->op)) std::swap(r1, r2);
+  // The tables list = before ≠ before the inequalities.
+  auto rank = [](int op) { return op == kOpEqual ? 0 : op == kOpNotEqual ? 1 : 2; };
+  if (rank(r1->op) > rank(r2->op)) std::swap(r1, r2);
   int c;
   if (IsSumZero(CasSub(CasCopyTree(CasGetArg(r1, 0)), CasCopyTree(CasGetArg(r2, 0))))) {
     c = CasCompareNumeric(CasGetArg(r1, 1), CasGetArg(r2, 1));

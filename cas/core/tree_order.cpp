@@ -2,6 +2,7 @@
 // engine's depth guard.
 #include "cas/core/tree_order.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/tree_walk.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "numtext/decimal_arith.h"
@@ -80,12 +82,39 @@ int ByValue(const ExprNode* a, const ExprNode* b) {
   return r == 1 ? 1 : r == 2 ? -1 : 0;
 }
 
-// Factor sequences of a product with or without its coefficient.
-using Factors = std::vector<const ExprNode*>;
+// Factor sequences of a product with or without its coefficient. Sorting a
+// long sum compares its terms' factors many times: short sequences stay in
+// place instead of on the C heap, and the cells are walked once.
+class Factors {
+ public:
+  Factors() = default;
+  explicit Factors(const ExprNode* one) { push_back(one); }
+  void push_back(const ExprNode* t) {
+    if (n_ < kInline) {
+      inline_[n_++] = t;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_, inline_ + kInline);
+    heap_.push_back(t);
+    ++n_;
+  }
+  size_t size() const { return n_; }
+  const ExprNode* operator[](size_t i) const { return n_ <= kInline ? inline_[i] : heap_[i]; }
+
+ private:
+  static constexpr size_t kInline = 8;
+  const ExprNode* inline_[kInline] = {};
+  std::vector<const ExprNode*> heap_;
+  size_t n_ = 0;
+};
 
 Factors ArgsOf(const ExprNode* n, int from) {
   Factors f;
-  for (int i = from; i < n->argc; ++i) f.push_back(CasGetArg(n, i));
+  if (n->argc <= from) return f;
+  int i = 0;
+  if (i++ >= from) f.push_back(CasFirst(n));
+  for (const ExprCell* c = n->argc >= 2 ? CasRest(n) : nullptr; c; c = CasCellNext(c))
+    if (i++ >= from) f.push_back(CasCellArg(c));
   return f;
 }
 
@@ -289,7 +318,7 @@ int CasCompareForSort(const ExprNode* a, const ExprNode* b) {
     auto rest = [](const ExprNode* n) {
       if (HasCoefficient(n)) return ArgsOf(n, 1);
       if (n->op == kOpProduct) return ArgsOf(n, 0);
-      return Factors{n};
+      return Factors(n);
     };
     if (const int r = CompareSequences(rest(a), rest(b), CasCompareForSort)) return r;
     if (CasGetCompareMode() == 0) return 0;
@@ -326,7 +355,12 @@ int CasCompareForSort(const ExprNode* a, const ExprNode* b) {
 }
 
 int CasCompareIgnoringCoefficients(const ExprNode* a, const ExprNode* b) {
-  auto strip = [](const ExprNode* n) { return HasCoefficient(n) ? ArgsOf(n, 1) : Factors{n}; };
+  // A product without a coefficient stands by its factors, as the rest of one with a coefficient does.
+  auto strip = [](const ExprNode* n) {
+    if (HasCoefficient(n)) return ArgsOf(n, 1);
+    if (n->op == kOpProduct) return ArgsOf(n, 0);
+    return Factors(n);
+  };
   const Factors fa = strip(a), fb = strip(b);
   // A one-factor rest is compared as that factor, longer rests as a product's arguments.
   if (fa.size() == 1 && fb.size() == 1) return CasCompareTrees(fa[0], fb[0]);
@@ -416,8 +450,45 @@ ExprCell* CasInsertSorted(ExprCell* cell, ExprCell* chain, int dir, CasTreeOrder
   return chain;
 }
 
+namespace {
+
+// Below this many arguments the insertion sort runs; above, a merge sort that
+// gives the same order in n·log n comparisons instead of n².
+constexpr int kInsertionSortLimit = 16;
+
+// The order the insertion sort makes: each argument, in order of arrival,
+// goes in front of the first one it is not after (cmp(t, e) != dir), so equal
+// arguments end in reverse order of arrival. A stable merge of the reversed
+// arrivals in which a newer argument stays in front unless it is after the
+// older one gives exactly that order.
+void MergeSortArgs(ExprNode* node, int dir, CasTreeOrder cmp) {
+  std::vector<CasRef*> slots;
+  CasForEachArgSlot(node, [&](CasRef& slot) { slots.push_back(&slot); });
+  std::vector<const ExprNode*> items;
+  items.reserve(slots.size());
+  for (auto it = slots.rbegin(); it != slots.rend(); ++it) items.push_back(CasPtr<ExprNode>(**it));
+  std::vector<const ExprNode*> merged(items.size());
+  for (size_t width = 1; width < items.size(); width *= 2) {
+    for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+      const size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+      size_t l = lo, r = mid, out = lo;
+      while (l < mid && r < hi) merged[out++] = cmp(items[l], items[r]) == dir ? items[r++] : items[l++];
+      while (l < mid) merged[out++] = items[l++];
+      while (r < hi) merged[out++] = items[r++];
+    }
+    items.swap(merged);
+  }
+  for (size_t i = 0; i < slots.size(); ++i) *slots[i] = CasRefOf(const_cast<ExprNode*>(items[i]));
+}
+
+}  // namespace
+
 void CasSortArgs(ExprNode* node, int dir, CasTreeOrder cmp) {
   if (!node || node->op < kOpFraction || node->argc < 2) return;
+  if (node->argc > kInsertionSortLimit) {
+    MergeSortArgs(node, dir, cmp);
+    return;
+  }
   // The first argument gets a cell of its own for the sort; one cell is left
   // over afterwards and freed.
   auto* head = static_cast<ExprCell*>(CasAlloc(sizeof(ExprCell)));

@@ -122,6 +122,46 @@ TEST_F(TreeOrderTest, SortingPutsNumbersFirstAndEqualArgumentsInReverse) {
             0);
 }
 
+// Long argument lists are merge-sorted: the order, ties included, is the one
+// the insertion sort gives, in both directions.
+TEST_F(TreeOrderTest, LongListsSortAsTheInsertionSortDoes) {
+  ASSERT_EQ(Run([] {
+              std::mt19937 rng(42);
+              for (int n : {17, 40, 257}) {
+                for (int dir : {1, -1}) {
+                  ExprNode* list = CasNewNode(kOpList, 0);
+                  for (int i = 0; i < n; ++i) {
+                    ExprNode* t = rng() % 3 == 0 ? Name(std::string(1, static_cast<char>('a' + rng() % 5)).c_str())
+                                                 : Int(static_cast<int>(rng() % 7));
+                    t->flags = static_cast<uint8_t>(i & 0xF0);  // tells equal arguments apart
+                    CasAppendArg(list, t);
+                  }
+                  // The insertion sort, argument by argument.
+                  ExprNode* copy = CasCopyTree(list);
+                  auto* head = static_cast<ExprCell*>(CasAlloc(sizeof(ExprCell)));
+                  head->arg = copy->first;
+                  head->next = 0;
+                  ExprCell* chain = head;
+                  for (ExprCell* c = CasRest(copy); c;) {
+                    ExprCell* next = CasCellNext(c);
+                    chain = CasInsertSorted(c, chain, dir, CasCompareTrees);
+                    c = next;
+                  }
+                  copy->first = chain->arg;
+                  copy->rest = chain->next;
+                  CasFree(chain);
+                  CasSortArgs(list, dir, CasCompareTrees);
+                  for (int i = 0; i < n; ++i) {
+                    EXPECT_EQ(CasCompareTrees(CasGetArg(list, i), CasGetArg(copy, i)), 0) << n << " " << i;
+                    EXPECT_EQ(CasGetArg(list, i)->flags, CasGetArg(copy, i)->flags) << n << " " << i;
+                  }
+                }
+              }
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
 TEST_F(TreeOrderTest, MergingAndSortedLists) {
   ASSERT_EQ(Run([] {
               ExprNode* list = Bin(kOpList, Bin(kOpEqual, X(), Int(1)), Bin(kOpEqual, X(), Int(2)));

@@ -1,0 +1,84 @@
+// The algebra commands over a fixed list of inputs, one group per command,
+// evaluated inside the engine (parse, evaluation, memory reset; nothing
+// printed, so that results beyond the printed-text limit are measured too).
+// Counters: the terms of the result. Later algebra commands add their groups.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_memory.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/parse_text.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
+#include "storage/setup_flags.h"
+
+namespace {
+
+void Setup() {
+  static bool done = false;
+  if (done) return;
+  McsResetStore();
+  McsFormat();
+  StupResetState();
+  StupResetFlags();
+  InstallHandheldSoftware();
+  done = true;
+}
+
+std::string TenBinomials() {
+  std::string out = "expand(";
+  for (int k = 1; k <= 10; ++k) out += (k > 1 ? "*(x+" : "(x+") + std::to_string(k) + ")";
+  return out + ")";
+}
+
+const std::vector<std::pair<std::string, std::string>>& ExpandTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"(x+1)^50", "expand((x+1)^50)"},
+      {"(x+1)^100", "expand((x+1)^100)"},
+      {"(x+1)^200", "expand((x+1)^200)"},
+      {"(x+y+z+1)^6", "expand((x+y+z+1)^6)"},
+      {"(x+y+z+1)^9", "expand((x+y+z+1)^9)"},
+      {"(x+y+z+1)^10", "expand((x+y+z+1)^10)"},
+      // Beyond the engine's 256 KiB: ends in Insufficient Memory.
+      {"(x+y+z+1)^12", "expand((x+y+z+1)^12)"},
+      {"ten two-term sums", TenBinomials()},
+  };
+  return texts;
+}
+
+void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& texts) {
+  Setup();
+  const auto& [label, text] = texts[static_cast<size_t>(state.range(0))];
+  int terms = 0;
+  int code = 0;
+  for (auto _ : state) {
+    std::string buffer = text;
+    code = CasGuarded([&] {
+      CasResetSession();
+      int32_t pos = 0;
+      int16_t parseCode = 0;
+      ExprNode* t = CasEval(CasParseText(buffer.data(), &pos, &parseCode));
+      terms = t && t->op == kOpSum ? t->argc : 1;
+      benchmark::DoNotOptimize(t);
+    });
+    CasMemoryReset();
+  }
+  if (code) state.SkipWithError(("engine error " + std::to_string(code)).c_str());
+  state.SetLabel(label);
+  state.counters["terms"] = terms;
+}
+
+void Expand(benchmark::State& state) { Run(state, ExpandTexts()); }
+
+BENCHMARK(Expand)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""Randomized comparison of the algebra engine with an independent system.
+
+Cases are generated from a seed, run through the test driver cas_eval in
+batches, and each result is judged:
+
+  expand  random products and integer powers of sums in up to three names:
+          the result must equal SymPy's expansion and hold no parenthesised
+          sum (no product with a sum factor, no power of a sum);
+  logic   random and/or/xor/not combinations of up to five interval relations
+          on one or two names, with free boolean names: the result must agree
+          with the input at every sample point (each bound, 0.5 either side,
+          midpoints, and -100, 100) for both truth values of each boolean name.
+
+A failing case is shrunk (fewer terms and operands, lower degrees) and
+printed as a row for tests/cas/algebra_examples.tsv; --append writes it there.
+Exit status 1 when any case failed.
+"""
+import argparse
+import itertools
+import random
+import re
+import subprocess
+import sys
+
+# --- Running the driver -----------------------------------------------------
+
+
+class Driver:
+    def __init__(self, path):
+        self.path = path
+
+    def run(self, texts):
+        out = subprocess.run([self.path], input="\n".join(texts) + "\n", capture_output=True, text=True,
+                             timeout=1800)
+        lines = out.stdout.split("\n")
+        if out.returncode != 0 or len(lines) < len(texts):
+            raise RuntimeError("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
+        return lines[:len(texts)]
+
+
+# --- Expand -----------------------------------------------------------------
+
+NAMES = ["x", "y", "z"]
+
+
+def random_term(rng, names):
+    coefficient = rng.choice([1, 1, 1, 2, 3, -1, -2, 5])
+    power = rng.choice([0, 1, 1, 2])
+    name = rng.choice(names)
+    if power == 0:
+        return (coefficient, None, 0)
+    return (coefficient, name, power)
+
+
+# The exponents of one case add up to at most this, so that every expansion
+# fits the engine's memory and its 15360-character results.
+MAX_TOTAL_EXPONENT = 7
+
+
+def random_product(rng):
+    names = NAMES[:rng.randint(1, 3)]
+    factors = []
+    budget = MAX_TOTAL_EXPONENT
+    for _ in range(rng.randint(1, 3)):
+        if budget <= 0:
+            break
+        terms = [random_term(rng, names) for _ in range(rng.randint(2, 3))]
+        exponent = min(budget, rng.choice([1, 1, 2, 3, 4, 5]))
+        budget -= exponent
+        factors.append((terms, exponent))
+    return factors
+
+
+def term_text(term):
+    c, name, power = term
+    if name is None:
+        return str(c)
+    body = name if power == 1 else "%s^%d" % (name, power)
+    if c == 1:
+        return body
+    if c == -1:
+        return "-" + body
+    return "%d*%s" % (c, body)
+
+
+def sum_text(terms):
+    text = ""
+    for i, term in enumerate(terms):
+        t = term_text(term)
+        text += t if i == 0 or t.startswith("-") else "+" + t
+    return text
+
+
+def product_text(factors):
+    parts = []
+    for terms, exponent in factors:
+        s = "(" + sum_text(terms) + ")"
+        parts.append(s if exponent == 1 else "%s^%d" % (s, exponent))
+    return "expand(" + "*".join(parts) + ")"
+
+
+def to_sympy(text):
+    import sympy
+    text = text.replace("\u00b7", "*").replace("^", "**").replace("\u2148", "I").replace("\u03c0", "pi")
+    return sympy.sympify(text, locals={n: sympy.Symbol(n) for n in NAMES})
+
+
+def judge_expand(case, result):
+    import sympy
+    text = product_text(case)
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    if "(" in result:
+        return "not fully expanded: " + result
+    try:
+        got = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    want = sympy.expand(to_sympy(text[len("expand("):-1]))
+    if sympy.expand(got - want) != 0:
+        return "differs from SymPy's %s" % want
+    return None
+
+
+def shrink_expand(case, fails):
+    changed = True
+    while changed:
+        changed = False
+        candidates = []
+        for i in range(len(case)):
+            if len(case) > 1:
+                candidates.append(case[:i] + case[i + 1:])
+            terms, exponent = case[i]
+            if exponent > 1:
+                candidates.append(case[:i] + [(terms, exponent - 1)] + case[i + 1:])
+            if len(terms) > 2:
+                for j in range(len(terms)):
+                    candidates.append(case[:i] + [(terms[:j] + terms[j + 1:], exponent)] + case[i + 1:])
+        for candidate in candidates:
+            if fails(candidate):
+                case = candidate
+                changed = True
+                break
+    return case
+
+
+# --- Logic ------------------------------------------------------------------
+
+RELATIONS = ["<", ">", "\u2264", "\u2265", "=", "\u2260"]
+PY_RELATIONS = {"<": "<", ">": ">", "\u2264": "<=", "\u2265": ">=", "=": "==", "\u2260": "!="}
+
+
+def random_condition(rng, depth, names, booleans):
+    if depth == 0 or rng.random() < 0.3:
+        if booleans and rng.random() < 0.15:
+            return ("name", rng.choice(booleans))
+        return ("rel", rng.choice(names), rng.choice(RELATIONS), rng.randint(-3, 3))
+    kind = rng.choice(["and", "or", "xor", "not", "and", "or"])
+    if kind == "not":
+        return ("not", random_condition(rng, depth - 1, names, booleans))
+    return (kind, random_condition(rng, depth - 1, names, booleans), random_condition(rng, depth - 1, names, booleans))
+
+
+def leaves(c):
+    if c[0] in ("rel", "name"):
+        return 1
+    return sum(leaves(x) for x in c[1:])
+
+
+def random_logic(rng):
+    names = ["x", "y"][:rng.randint(1, 2)]
+    booleans = ["p", "q"][:rng.randint(0, 2)]
+    while True:
+        c = random_condition(rng, 3, names, booleans)
+        if 2 <= leaves(c) <= 5:
+            return c
+
+
+def condition_text(c):
+    kind = c[0]
+    if kind == "rel":
+        return "%s%s%d" % (c[1], c[2], c[3])
+    if kind == "name":
+        return c[1]
+    if kind == "not":
+        return "not(" + condition_text(c[1]) + ")"
+    return "(" + condition_text(c[1]) + ") " + kind + " (" + condition_text(c[2]) + ")"
+
+
+def condition_value(c, env):
+    kind = c[0]
+    if kind == "rel":
+        v = env[c[1]]
+        return {"<": v < c[3], ">": v > c[3], "\u2264": v <= c[3], "\u2265": v >= c[3], "=": v == c[3],
+                "\u2260": v != c[3]}[c[2]]
+    if kind == "name":
+        return env[c[1]]
+    if kind == "not":
+        return not condition_value(c[1], env)
+    a, b = condition_value(c[1], env), condition_value(c[2], env)
+    return {"and": a and b, "or": a or b, "xor": a != b}[kind]
+
+
+def bounds_of(c, out):
+    if c[0] == "rel":
+        out.add(c[3])
+    elif c[0] != "name":
+        for x in c[1:]:
+            bounds_of(x, out)
+    return out
+
+
+def sample_points(c):
+    bounds = sorted(bounds_of(c, set()))
+    points = {-100.0, 100.0}
+    for b in bounds:
+        points.update((b, b - 0.5, b + 0.5))
+    for a, b in zip(bounds, bounds[1:]):
+        points.add((a + b) / 2)
+    return sorted(points)
+
+
+class PrintedCondition:
+    """The engine's printed condition, read back: or and xor at one level
+    below and, not(...) and parentheses, chains of relations."""
+
+    SPLIT = re.compile(r"( and | or | xor |not\(|\(|\))")
+
+    def __init__(self, text):
+        self.tokens = [t.strip() for t in self.SPLIT.split(text.strip()) if t.strip()]
+        self.at = 0
+        self.tree = self.parse_or()
+        if self.at != len(self.tokens):
+            raise ValueError("trailing text in %r" % text)
+
+    def peek(self):
+        return self.tokens[self.at] if self.at < len(self.tokens) else None
+
+    def take(self):
+        self.at += 1
+        return self.tokens[self.at - 1]
+
+    def parse_or(self):
+        left = self.parse_and()
+        while self.peek() in ("or", "xor"):
+            kind = self.take()
+            left = (kind, left, self.parse_and())
+        return left
+
+    def parse_and(self):
+        left = self.parse_unary()
+        while self.peek() == "and":
+            self.take()
+            left = ("and", left, self.parse_unary())
+        return left
+
+    def parse_unary(self):
+        if self.peek() is None:
+            raise ValueError("text ends early")
+        token = self.take()
+        if token == "not(":
+            inner = self.parse_or()
+            if self.take() != ")":
+                raise ValueError("unclosed not")
+            return ("not", inner)
+        if token == "(":
+            inner = self.parse_or()
+            if self.take() != ")":
+                raise ValueError("unclosed parenthesis")
+            return inner
+        if token in ("TRUE", "true"):
+            return ("const", True)
+        if token in ("FALSE", "false", "No Solution"):
+            return ("const", False)
+        return ("chain", token)
+
+    @staticmethod
+    def side_value(text, env):
+        text = text.replace("\u00b7", "*").replace("^", "**")
+        return eval(text, {"__builtins__": {}}, dict(env))  # the engine's own linear text, names bound
+
+    def value(self, node, env):
+        kind = node[0]
+        if kind == "const":
+            return node[1]
+        if kind == "not":
+            return not self.value(node[1], env)
+        if kind in ("and", "or", "xor"):
+            a, b = self.value(node[1], env), self.value(node[2], env)
+            return {"and": a and b, "or": a or b, "xor": a != b}[kind]
+        text = node[1]
+        if re.fullmatch(r"[a-z]+", text):
+            return env[text]
+        parts = re.split("(\u2264|\u2265|\u2260|<|>|=)", text)
+        sides = [self.side_value(p, env) for p in parts[0::2]]
+        ops = parts[1::2]
+        return all(eval("a %s b" % PY_RELATIONS[op], {}, {"a": a, "b": b})
+                   for op, a, b in zip(ops, sides, sides[1:]))
+
+
+def judge_logic(case, result):
+    if result.startswith("ERROR") or result == "Undefined":
+        return "engine answered " + result
+    try:
+        printed = PrintedCondition(result)
+    except ValueError as error:
+        return str(error)
+    names = sorted({n for n in re.findall(r"\b[xy]\b", condition_text(case))})
+    booleans = sorted({n for n in re.findall(r"\b[pq]\b", condition_text(case))})
+    points = sample_points(case)
+    for values in itertools.product(points, repeat=len(names)):
+        for truths in itertools.product([False, True], repeat=len(booleans)):
+            env = dict(zip(names, values))
+            env.update(zip(booleans, truths))
+            env.setdefault("x", 0.0)
+            env.setdefault("y", 0.0)
+            try:
+                got = printed.value(printed.tree, env)
+            except (KeyError, SyntaxError, NameError, ZeroDivisionError) as error:
+                return "cannot evaluate %r (%s)" % (result, error)
+            if got != condition_value(case, env):
+                return "differs at %s" % env
+    return None
+
+
+def shrink_logic(case, fails):
+    def smaller(c):
+        if c[0] in ("rel", "name"):
+            return
+        for x in c[1:]:
+            yield x
+        for i in range(1, len(c)):
+            for s in smaller(c[i]):
+                yield c[:i] + (s,) + c[i + 1:]
+
+    changed = True
+    while changed:
+        changed = False
+        for candidate in smaller(case):
+            if fails(candidate):
+                case, changed = candidate, True
+                break
+    return case
+
+
+# --- Driver loop ------------------------------------------------------------
+
+FAMILIES = {
+    "expand": (random_product, product_text, judge_expand, shrink_expand),
+    "logic": (random_logic, condition_text, judge_logic, shrink_logic),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--driver", required=True, help="the cas_eval program")
+    parser.add_argument("--family", choices=sorted(FAMILIES), required=True)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=100)
+    parser.add_argument("--batch", type=int, default=50)
+    parser.add_argument("--append", help="table to append shrunk failing cases to")
+    args = parser.parse_args()
+    generate, text_of, judge, shrink = FAMILIES[args.family]
+    rng = random.Random(args.seed)
+    driver = Driver(args.driver)
+    cases = [generate(rng) for _ in range(args.count)]
+    failures = []
+    for start in range(0, len(cases), args.batch):
+        chunk = cases[start:start + args.batch]
+        for case, result in zip(chunk, driver.run([text_of(c) for c in chunk])):
+            why = judge(case, result)
+            if why:
+                failures.append((case, result, why))
+    rows = []
+    for case, result, why in failures:
+        def fails(candidate):
+            return judge(candidate, driver.run([text_of(candidate)])[0]) is not None
+        small = shrink(case, fails)
+        small_result = driver.run([text_of(small)])[0]
+        print("FAIL %s\n  -> %s (%s)\n  shrunk: %s -> %s" % (text_of(case), result, why, text_of(small),
+                                                             small_result))
+        rows.append("\t%s\t%s" % (text_of(small), "(expected value: see casdiff)"))
+    print("%s: %d cases, seed %d, %d failed" % (args.family, len(cases), args.seed, len(failures)))
+    if args.append and rows:
+        with open(args.append, "a", encoding="utf-8") as table:
+            table.write("# Found by tools/casdiff (%s, seed %d); fill in the expected result.\n" %
+                        (args.family, args.seed))
+            for row in rows:
+                table.write(row + "\n")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
