@@ -154,6 +154,13 @@ bool ThreadArgs(ExprNode** node) {
   return true;
 }
 
+// An argument cell without its tree, which only a damaged stored expression holds.
+bool MissingArg(const ExprNode* n) {
+  for (const ExprNode* a : CasArgVector(n))
+    if (!a) return true;
+  return false;
+}
+
 bool IsIntegerZero(const ExprNode* n) { return n && n->op == kOpInteger && CasIsZero(n); }
 
 // The term beside an integer 0 in a two-term sum, else null.
@@ -582,6 +589,7 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     return other;
   }
   CasFlattenSums(node);
+  if (MissingArg(node)) return CasFailWithError(node, kCasInternal);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   for (const ExprNode* a : CasArgVector(node))
     if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
@@ -648,6 +656,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenProducts(node);
+  if (MissingArg(node)) return CasFailWithError(node, kCasInternal);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
@@ -742,7 +751,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   ExprNode* aside = nullptr;
   if (lead->op == kOpInteger && CasIsOne(lead)) {
     CasFreeTree(lead);
-  } else if (lead->op == kOpFraction && lead->argc == 2) {
+  } else if (lead->op == kOpFraction && lead->argc == 2 && CasGetArg(lead, 0) && CasGetArg(lead, 1)) {
     ExprNode *n, *d;
     CasSplitBinary(lead, &n, &d);
     aside = CasReciprocalNumber(d);
