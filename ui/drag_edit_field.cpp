@@ -70,8 +70,11 @@ UiPoint UiDragEditField::PointOfIndex(int index) const {
 void UiDragEditField::ScrollToShow(int index) {
   index = StartOf(std::clamp(index, 0, Length()));
   if (firstVisible_ > Length()) firstVisible_ = static_cast<int16_t>(FirstVisibleFor(Length()));
-  if (index < firstVisible_) firstVisible_ = static_cast<int16_t>(index);
-  else if (index > VisibleEnd(firstVisible_)) firstVisible_ = static_cast<int16_t>(FirstVisibleFor(index));
+  if (index < firstVisible_) {
+    firstVisible_ = static_cast<int16_t>(index);
+  } else if (index > VisibleEnd(firstVisible_)) {
+    firstVisible_ = static_cast<int16_t>(FirstVisibleFor(index));
+  }
   lastVisible_ = static_cast<int16_t>(VisibleEnd(firstVisible_));
 }
 
@@ -123,7 +126,8 @@ void UiDragEditField::InsertText(const char* text, int index, bool replaceSelect
   flags_ &= static_cast<uint16_t>(~(kSelectionShown | kSelectedOnEntry | kPenSelecting));
   selStart_ = selEnd_ = -1;
   const std::string piece = UiFieldFirstLine(text);
-  const std::string result = whole.substr(0, static_cast<size_t>(index)) + piece + whole.substr(static_cast<size_t>(index));
+  const std::string result =
+      whole.substr(0, static_cast<size_t>(index)) + piece + whole.substr(static_cast<size_t>(index));
   if (result.size() > 0xFF00) return;  // the text holder's 16-bit length
   SetText(result.c_str());
   firstVisible_ = static_cast<int16_t>(StartOf(std::min(first, Length())));

@@ -51,7 +51,7 @@ int16_t ValidateOne(UiObject* field) {
   const int16_t code = AskField(field->id, field);
   if (code == 0) return 0;
   UiSetFocus(field);
-  if (code != kShown) CasShowErrorMessage(code);
+  if (code != kShown) FieldShowEngineError(code);
   return code;
 }
 
@@ -63,7 +63,7 @@ int16_t FieldValidator::ValidateField(UiObject* field) {
   if (code == 0) code = AskField(field->id, field);
   if (code == 0) return 0;
   if (!(field->status & kUiFocusChain)) UiSetFocus(field);
-  if (code != kShown) CasShowErrorMessage(code);
+  if (code != kShown) FieldShowEngineError(code);
   return code;
 }
 

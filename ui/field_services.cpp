@@ -27,7 +27,7 @@ ExprTree* CasParseTextToExpr(const char* text, int* code) {
   return nullptr;
 }
 
-void CasShowErrorMessage(int code) {
+void FieldShowEngineError(int code) {
   if (g_services.showErrorMessage) {
     g_services.showErrorMessage(code);
     return;
@@ -35,16 +35,16 @@ void CasShowErrorMessage(int code) {
   SysShowError(code, 0);
 }
 
-ExprHandle::ExprHandle(const MbString& text) {
+FieldExpr::FieldExpr(const MbString& text) {
   int code = 0;
   SetTree(CasParseTextToExpr(text.Text(), &code));
 }
 
-ExprHandle::ExprHandle(const ExprHandle& other) : body_(other.body_) {
+FieldExpr::FieldExpr(const FieldExpr& other) : body_(other.body_) {
   if (body_) ++body_->count;
 }
 
-ExprHandle& ExprHandle::operator=(const ExprHandle& other) {
+FieldExpr& FieldExpr::operator=(const FieldExpr& other) {
   if (body_ == other.body_) return *this;
   Release();
   body_ = other.body_;
@@ -52,9 +52,9 @@ ExprHandle& ExprHandle::operator=(const ExprHandle& other) {
   return *this;
 }
 
-ExprHandle::~ExprHandle() { Release(); }
+FieldExpr::~FieldExpr() { Release(); }
 
-void ExprHandle::Release() {
+void FieldExpr::Release() {
   if (!body_) return;
   if (--body_->count == 0) {
     if (body_->tree && g_services.releaseTree) g_services.releaseTree(body_->tree);
@@ -63,13 +63,13 @@ void ExprHandle::Release() {
   body_ = nullptr;
 }
 
-void ExprHandle::SetTree(ExprTree* tree) {
+void FieldExpr::SetTree(ExprTree* tree) {
   Release();
   body_ = new Body;
   body_->tree = tree;
 }
 
-void ExprHandle::ToText(MbString* out, int* code) const {
+void FieldExpr::ToText(MbString* out, int* code) const {
   int result = 0;
   if (Tree() && g_services.treeToText) {
     result = g_services.treeToText(Tree(), out);

@@ -1,6 +1,6 @@
 // The services of the engine above the toolkit that the value fields call:
 // reading a text as a number, parsing it into an expression, showing an
-// engine error, and the expression handle. The engine installs them; without
+// engine error, and a counted handle on its trees. The engine installs them; without
 // it a number is read as plain number text and an expression does not parse.
 #pragma once
 
@@ -28,18 +28,18 @@ FieldEngineServices FieldSetEngineServices(const FieldEngineServices& services);
 int EvalTextToNumber(const char* text, DecimalNumber* out, int flag);
 ExprTree* CasParseTextToExpr(const char* text, int* code);
 // The box for an engine code.
-void CasShowErrorMessage(int code);
+void FieldShowEngineError(int code);
 
 // A counted handle around an expression tree: copies share the tree, the
 // last one releases it.
-class ExprHandle {
+class FieldExpr {
  public:
-  ExprHandle() = default;
+  FieldExpr() = default;
   // Parses text into the handle's tree.
-  explicit ExprHandle(const MbString& text);
-  ExprHandle(const ExprHandle& other);
-  ExprHandle& operator=(const ExprHandle& other);
-  ~ExprHandle();
+  explicit FieldExpr(const MbString& text);
+  FieldExpr(const FieldExpr& other);
+  FieldExpr& operator=(const FieldExpr& other);
+  ~FieldExpr();
 
   // Releases the old tree and takes ownership of tree (null for none).
   void SetTree(ExprTree* tree);

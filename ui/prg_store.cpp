@@ -53,6 +53,26 @@ int FindProgram(const char* folder, const char* name, uint8_t** data, uint32_t* 
   return 0;
 }
 
+// A program variable's text part: its data, P, the used bytes after the
+// header (P + converted length) and the spare bytes after them.
+struct TextPart {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint32_t p = 0;
+  uint32_t used = 0;
+  uint32_t spare = 0;
+};
+
+// The text part of a program or function variable whose used bytes reach
+// past offset; 0x90 when they do not.
+int FindTextPart(const char* folder, const char* name, uint32_t offset, TextPart* part) {
+  if (const int code = FindProgram(folder, name, &part->data, &part->size); code != 0) return code;
+  part->p = Word(part->data, 0);
+  part->used = part->p + Word(part->data, 4);
+  part->spare = part->size - part->used - 12;
+  return offset >= part->used ? kOffsetPastText : 0;
+}
+
 // Whether a function body holds several statements (a ":" or a carriage return).
 bool HoldsSeveralStatements(const char* body, uint32_t length) {
   for (uint32_t i = 0; i < length && body[i];) {
@@ -216,13 +236,11 @@ int PrgCreateTextVariable(const char* folder, const char* name, uint8_t type, ui
 
 int PrgInsertSourceBytes(const char* folder, const char* name, uint32_t offset, uint32_t count, const char* bytes) {
   if (count == 0) return 0;
-  uint8_t* data = nullptr;
-  uint32_t size = 0;
-  if (const int code = FindProgram(folder, name, &data, &size); code != 0) return code;
-  const uint32_t p = Word(data, 0);
-  const uint32_t used = p + Word(data, 4);
-  if (offset >= used) return kOffsetPastText;
-  const uint32_t spare = size - used - 12;
+  TextPart part;
+  if (const int code = FindTextPart(folder, name, offset, &part); code != 0) return code;
+  uint8_t* data = part.data;
+  uint32_t size = part.size;
+  const uint32_t p = part.p, used = part.used, spare = part.spare;
   if (spare < count) {
     const uint64_t grow = (uint64_t{count} - spare + 3) & ~uint64_t{3};
     if (grow > FreeBytes()) return kMcsErrNoRoomToInsert;
@@ -240,14 +258,11 @@ int PrgInsertSourceBytes(const char* folder, const char* name, uint32_t offset, 
 
 int PrgRemoveSourceBytes(const char* folder, const char* name, uint32_t offset, uint32_t count) {
   if (count == 0) return 0;
-  uint8_t* data = nullptr;
-  uint32_t size = 0;
-  if (const int code = FindProgram(folder, name, &data, &size); code != 0) return code;
-  const uint32_t p = Word(data, 0);
-  const uint32_t used = p + Word(data, 4);
-  if (offset >= used) return kOffsetPastText;
+  TextPart part;
+  if (const int code = FindTextPart(folder, name, offset, &part); code != 0) return code;
+  uint8_t* data = part.data;
+  const uint32_t size = part.size, p = part.p, used = part.used, spare = part.spare;
   if (uint64_t{offset} + count >= used) return kRangePastText;
-  const uint32_t spare = size - used - 12;
   std::memmove(data + 12 + offset, data + 12 + offset + count, used - offset - count);
   const uint32_t newUsed = 12 + used - count;
   const uint32_t drop = (spare + count) & ~3u;

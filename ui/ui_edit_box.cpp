@@ -10,6 +10,7 @@
 #include "ui/ui_font.h"
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
+#include "ui/ui_scroll_bar.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -35,8 +36,7 @@ bool IsTextCode(uint16_t code) { return (code >= 0x20 && code <= 0x7E) || (code 
 // ---------------------------------------------------------------------------
 // Construction
 
-UiEditBox::UiEditBox(const UiRect& rect, uint16_t idValue, uint16_t styleBits, const char* text,
-                     uint16_t maximumLength)
+UiEditBox::UiEditBox(const UiRect& rect, uint16_t idValue, uint16_t styleBits, const char* text, uint16_t maximumLength)
     : UiTextView(rect, idValue, static_cast<uint16_t>((styleBits & 0xFF5F) | 0x0040), text, maximumLength) {
   type = kType;
   signalMask |= 0x0700;
@@ -211,12 +211,20 @@ void UiEditBox::UpdateCaret() {
 
 namespace {
 
-void SendScroll(UiObject* box, uint16_t type, int position) {
+// The box scrolls itself, then its bar takes the new position.
+void SendScroll(UiWindow* box, uint16_t type, int position) {
   UiMessage m;
   m.type = type;
   m.target = box;
   m.SetPoint(UiPoint{UiClamp16(position), 0});
   box->Message(m);
+  UiScrollBar* bar = type == kMsgVScroll ? static_cast<UiScrollBar*>(box->VBar()) : box->HBar();
+  if (!bar) return;
+  bar->RefreshInfo();
+  if (UiGetScreen() && (bar->status & kUiVisible)) {
+    UiGetScreen()->Invalidate(bar->realRect);
+    bar->Draw();
+  }
 }
 
 }  // namespace
@@ -448,10 +456,10 @@ void UiEditBox::InsertChar(uint16_t code) {
   if (ScrollDownIfNeeded() || TopLine() != topBefore) return;
   // Only the cursor line changed when it starts where it did and the next
   // line moved by the inserted bytes alone.
-  const bool sameLine = cursor_.line == line && LineStart(line) == lineStart &&
-                        (nextStart < 0 ? line + 1 >= LineCount()
-                                       : line + 1 < LineCount() &&
-                                             LineStart(line + 1) == nextStart + static_cast<int>(piece.size()));
+  const bool sameLine =
+      cursor_.line == line && LineStart(line) == lineStart &&
+      (nextStart < 0 ? line + 1 >= LineCount()
+                     : line + 1 < LineCount() && LineStart(line + 1) == nextStart + static_cast<int>(piece.size()));
   if (sameLine && code != 13) {
     RedrawLine(line);
     UpdateCaret();
@@ -505,9 +513,10 @@ void UiEditBox::ReplaceSelection(uint16_t code) {
   OrderedSelection(&start, &end);
   const std::string piece = CharacterOf(code);
   const std::string text = TextString();
-  const std::string result = start == 0 && end >= static_cast<int>(text.size())
-                                 ? piece
-                                 : text.substr(0, static_cast<size_t>(start)) + piece + text.substr(static_cast<size_t>(end));
+  const std::string result =
+      start == 0 && end >= static_cast<int>(text.size())
+          ? piece
+          : text.substr(0, static_cast<size_t>(start)) + piece + text.substr(static_cast<size_t>(end));
   SetText(result.c_str());
   SetCursorByOffset(std::min(start + static_cast<int>(piece.size()), TextLength()));
   RedrawAll();
@@ -740,13 +749,16 @@ int16_t UiEditBox::Message(UiMessage& m) {
         }
         if (manager) manager->PopInputOwner(this);
       }
-      if ((flags_ & kPressedInside) && !realRect.ContainsPoint(m.Point().x, m.Point().y)) flags_ &= static_cast<uint16_t>(~kPressedInside);
+      if ((flags_ & kPressedInside) && !realRect.ContainsPoint(m.Point().x, m.Point().y))
+        flags_ &= static_cast<uint16_t>(~kPressedInside);
       return 0;
     case kUiMsgFocusGained:
       UiTextView::Message(m);
       if (editable && !(flags_ & kPenDrag)) {
-        if (TextLength() == 0) SetCursorByOffset(0);
-        else if (cursor_.column == 0 && cursor_.line == 0) SetCursorByOffset(TextLength());
+        if (TextLength() == 0)
+          SetCursorByOffset(0);
+        else if (cursor_.column == 0 && cursor_.line == 0)
+          SetCursorByOffset(TextLength());
         SetCaretOn(true);
         flags_ &= static_cast<uint16_t>(~kSelectionShown);
         AttachCaret();

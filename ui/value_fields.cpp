@@ -143,7 +143,7 @@ int16_t IntegerField::Validate() {
   return 0;
 }
 
-ExpressionField::ExpressionField(int width, ExprHandle expression, uint16_t idValue, const int32_t* show)
+ExpressionField::ExpressionField(int width, FieldExpr expression, uint16_t idValue, const int32_t* show)
     : ValueField(width, "", idValue, kValueStyle, kValueMaximum) {
   expression_ = expression;
   if (show && *show) {

@@ -76,10 +76,10 @@ class IntegerField : public NumberField {
 class ExpressionField : public ValueField {
  public:
   // With show and *show non-zero the text is the expression printed.
-  ExpressionField(int width, ExprHandle expression, uint16_t id, const int32_t* show);
+  ExpressionField(int width, FieldExpr expression, uint16_t id, const int32_t* show);
   int16_t Validate() override;
-  const ExprHandle& Expression() const { return expression_; }
+  const FieldExpr& Expression() const { return expression_; }
 
  private:
-  ExprHandle expression_;
+  FieldExpr expression_;
 };

@@ -294,6 +294,7 @@ CMainFrame::CMainFrame(const std::string& home)
   // Watched once the views listen, so that every change the watch reports shows.
   watch_ = std::make_unique<HomeFolderWatch>(*document_);
   watch_->WatchFolder(document_->HomeFolder());
+  commands_->SetHomeWatch(watch_.get());  // Change Home Folder moves it
   BuildCommands();
   statusBar();
   view_->onLayoutChanged = [this] { UpdateCommands(); };

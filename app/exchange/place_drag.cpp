@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "app/exchange/place_views.h"
 #include "app/model/drag_packages.h"
 #include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
@@ -55,9 +56,19 @@ void DropSet::Clear() {
   owned_.reset();
 }
 
-ItemSet* DropSet::Release(std::unique_ptr<ItemSet>* owned) {
-  *owned = std::move(owned_);
-  return std::exchange(set_, nullptr);
+void DropSet::Drop(QAbstractScrollArea* view, const ItemHandle& target, QDropEvent* event) {
+  // Out of the view first: the transfer may run the event loop.
+  const std::unique_ptr<ItemSet> owned = std::move(owned_);
+  ItemSet* set = std::exchange(set_, nullptr);
+  Qt::DropAction effect = Qt::IgnoreAction;
+  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    effect = IsRightButtonDrop(event)
+                 ? DropItemsWithMenu(view, *set, target, effect, event->possibleActions(),
+                                     view->viewport()->mapToGlobal(event->position().toPoint()))
+                 : DropItems(*set, target, effect);
+  }
+  AnswerDrag(event, effect);
 }
 
 // ---- drops
@@ -93,6 +104,11 @@ Qt::DropAction DropItemsWithMenu(QWidget* view, ItemSet& set, const ItemHandle& 
   QAction* chosen = menu.exec(globalPos);
   const Qt::DropAction choice = chosen ? ExchangeEffectOfMenuId(chosen->data().toInt()) : Qt::IgnoreAction;
   return choice == Qt::IgnoreAction ? Qt::IgnoreAction : DropItems(set, target, choice);
+}
+
+void AnswerDrag(QDropEvent* event, Qt::DropAction effect) {
+  event->setDropAction(effect);
+  event->setAccepted(effect != Qt::IgnoreAction);
 }
 
 bool IsRightButtonDrop(const QDropEvent* event) {
@@ -152,6 +168,8 @@ Qt::DropAction RunItemDrag(QWidget* view, TLExchangeDocument& document, const st
   auto* data = new ExchangeDragSource(document, set, ExchangeExportFolder());
   QDrag drag(view);
   drag.setMimeData(data);
+  const ItemHandle& first = set.Items().front();
+  drag.setPixmap(ItemImage(first->GetImage(), first->GetImage(), false).pixmap(32, 32));
   const bool wasRight = std::exchange(rightDragRunning, rightButton);
   const Qt::DropAction action = Loop() ? Loop()(drag, allowed) : drag.exec(allowed, Qt::CopyAction);
   rightDragRunning = wasRight;
@@ -183,7 +201,10 @@ bool RightButtonDrag::Defer(const QContextMenuEvent* event) {
   return true;
 }
 
-std::optional<std::pair<QPoint, QPoint>> RightButtonDrag::Release() {
+void RightButtonDrag::Release(QWidget* viewport, Qt::KeyboardModifiers keys) {
   held_ = false;
-  return std::exchange(menu_, std::nullopt);
+  if (const auto menu = std::exchange(menu_, std::nullopt)) {
+    QContextMenuEvent asked(QContextMenuEvent::Mouse, menu->first, menu->second, keys);
+    QCoreApplication::sendEvent(viewport, &asked);
+  }
 }

@@ -31,8 +31,10 @@ class DropSet {
   bool Take(TLExchangeDocument& document, const QMimeData* data);
   void Clear();
   ItemSet* Get() const { return set_; }
-  // Taken out of the view for the drop: the owned set (if any) goes with the caller.
-  ItemSet* Release(std::unique_ptr<ItemSet>* owned);
+  // The drop onto target (none refuses it): the set is taken out of the view; the effect the
+  // keys and the source allow is asked for in a menu after a right-button drag, then the
+  // transfer runs; the event is answered with the effect done.
+  void Drop(QAbstractScrollArea* view, const ItemHandle& target, QDropEvent* event);
 
  private:
   ItemSet* set_ = nullptr;
@@ -55,6 +57,8 @@ Qt::DropAction DropItemsWithMenu(QWidget* view, ItemSet& set, const ItemHandle& 
 // Whether a drop event ends a drag started with the right button (its buttons say so, or the
 // drag is this program's own right-button drag).
 bool IsRightButtonDrop(const QDropEvent* event);
+// Answers a drag event with an effect: accepted unless none.
+void AnswerDrag(QDropEvent* event, Qt::DropAction effect);
 
 // Scrolls a view while a drag rests near an edge of its viewport: a step toward that edge every
 // 50 ms, until the drag moves away, leaves or drops, or the view can scroll no further.
@@ -78,9 +82,10 @@ class DragEdgeScroll {
   QPoint at_;
 };
 
-// Drags the items that may go (dragged, copied or moved) out of view: copy and link allowed,
-// move too when every item may move. The files the drag exported are removed at its end, and
-// items moved into the file manager deleted. Nothing for an empty set.
+// Drags the items that may go (dragged, copied or moved) out of view, under the pointer the
+// image of the first: copy and link allowed, move too when every item may move. The files the
+// drag exported are removed at its end, and items moved into the file manager deleted. Nothing
+// for an empty set.
 Qt::DropAction RunItemDrag(QWidget* view, TLExchangeDocument& document, const std::vector<ItemHandle>& items,
                            bool rightButton);
 // The loop of a drag: QDrag::exec unless replaced (tests without a window system drop by hand).
@@ -97,8 +102,8 @@ class RightButtonDrag {
   bool Move(const QMouseEvent* event);
   // True when the context menu must wait for the release (the button is still down).
   bool Defer(const QContextMenuEvent* event);
-  // On the release: the point of the menu that waited, if one did.
-  std::optional<std::pair<QPoint, QPoint>> Release();
+  // On the release: the menu that waited, if one did, is asked of the view again.
+  void Release(QWidget* viewport, Qt::KeyboardModifiers keys);
   QPoint PressPoint() const { return press_; }
 
  private:

@@ -101,12 +101,6 @@ void Bind(QTreeWidgetItem* row, ExchangeItem* item) {
   row->setIcon(0, ItemImage(item->GetImage(), item->GetSelectedImage(), ShowsOverlay(item)));
 }
 
-// Answers a drag event with an effect: accepted unless none.
-void Answer(QDropEvent* event, Qt::DropAction effect) {
-  event->setDropAction(effect);
-  event->setAccepted(effect != Qt::IgnoreAction);
-}
-
 }  // namespace
 
 bool RowIsCut(const QTreeWidgetItem* row) { return row && row->data(0, kCutRole).toBool(); }
@@ -387,10 +381,7 @@ void PlaceTree::mouseMoveEvent(QMouseEvent* event) {
 void PlaceTree::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     // The menu of a click, not of a drag.
-    if (auto menu = rightDrag_.Release()) {
-      QContextMenuEvent shown(QContextMenuEvent::Mouse, menu->first, menu->second, event->modifiers());
-      contextMenuEvent(&shown);
-    }
+    rightDrag_.Release(viewport(), event->modifiers());
     event->accept();
     return;
   }
@@ -525,7 +516,7 @@ void PlaceTree::dragMoveEvent(QDragMoveEvent* event) {
   QTreeWidgetItem* node = itemAt(at);
   if (!node) {
     SetDropTarget(nullptr);
-    Answer(event, Qt::IgnoreAction);
+    AnswerDrag(event, Qt::IgnoreAction);
     return;
   }
   // The rest is counted again whenever the pointer moves.
@@ -535,7 +526,7 @@ void PlaceTree::dragMoveEvent(QDragMoveEvent* event) {
     hover_.start();
   }
   SetDropTarget(node);
-  Answer(event, PlaceDropEffect(*set, dropItem_, event->modifiers(), event->possibleActions()));
+  AnswerDrag(event, PlaceDropEffect(*set, dropItem_, event->modifiers(), event->possibleActions()));
 }
 
 void PlaceTree::dragLeaveEvent(QDragLeaveEvent*) {
@@ -548,19 +539,9 @@ void PlaceTree::dragLeaveEvent(QDragLeaveEvent*) {
 void PlaceTree::dropEvent(QDropEvent* event) {
   edgeScroll_.Stop();
   hover_.stop();
-  ItemHandle target = dropItem_ ? dropItem_ : ItemHandle(ItemOfRow(itemAt(event->position().toPoint())));
+  const ItemHandle target = dropItem_ ? dropItem_ : ItemHandle(ItemOfRow(itemAt(event->position().toPoint())));
   SetDropTarget(nullptr);
-  std::unique_ptr<ItemSet> owned;
-  ItemSet* set = drop_.Release(&owned);
-  Qt::DropAction effect = Qt::IgnoreAction;
-  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
-  if (effect != Qt::IgnoreAction) {
-    effect = IsRightButtonDrop(event)
-                 ? DropItemsWithMenu(this, *set, target, effect, event->possibleActions(),
-                                     viewport()->mapToGlobal(event->position().toPoint()))
-                 : DropItems(*set, target, effect);
-  }
-  Answer(event, effect);
+  drop_.Drop(this, target, event);
 }
 
 PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* commands)
@@ -811,13 +792,8 @@ void PlaceList::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PlaceList::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    // The menu of a click, not of a drag.
-    if (auto menu = rightDrag_.Release()) {
-      QContextMenuEvent shown(QContextMenuEvent::Mouse, menu->first, menu->second, event->modifiers());
-      contextMenuEvent(&shown);
-    }
-  }
+  // The menu of a click, not of a drag.
+  if (event->button() == Qt::RightButton) rightDrag_.Release(viewport(), event->modifiers());
   QTreeWidget::mouseReleaseEvent(event);
 }
 
@@ -867,15 +843,15 @@ void PlaceList::dragMoveEvent(QDragMoveEvent* event) {
     ItemHandle item(ItemOfRow(row));
     // A row that cannot take the set keeps the target shown before.
     if (!item || !ExchangeCanDropOrPaste(*set, item)) {
-      Answer(event, Qt::IgnoreAction);
+      AnswerDrag(event, Qt::IgnoreAction);
       return;
     }
     SetDropTarget(row);
-    Answer(event, PlaceDropEffect(*set, item, event->modifiers(), event->possibleActions()));
+    AnswerDrag(event, PlaceDropEffect(*set, item, event->modifiers(), event->possibleActions()));
     return;
   }
   SetDropTarget(nullptr);
-  Answer(event, PlaceDropEffect(*set, container_, event->modifiers(), event->possibleActions()));
+  AnswerDrag(event, PlaceDropEffect(*set, container_, event->modifiers(), event->possibleActions()));
 }
 
 void PlaceList::dragLeaveEvent(QDragLeaveEvent*) {
@@ -889,15 +865,5 @@ void PlaceList::dropEvent(QDropEvent* event) {
   QTreeWidgetItem* row = itemAt(event->position().toPoint());
   const ItemHandle target = row ? ItemHandle(ItemOfRow(row)) : container_;
   SetDropTarget(nullptr);
-  std::unique_ptr<ItemSet> owned;
-  ItemSet* set = drop_.Release(&owned);
-  Qt::DropAction effect = Qt::IgnoreAction;
-  if (set && target) effect = PlaceDropEffect(*set, target, event->modifiers(), event->possibleActions());
-  if (effect != Qt::IgnoreAction) {
-    effect = IsRightButtonDrop(event)
-                 ? DropItemsWithMenu(this, *set, target, effect, event->possibleActions(),
-                                     viewport()->mapToGlobal(event->position().toPoint()))
-                 : DropItems(*set, target, effect);
-  }
-  Answer(event, effect);
+  drop_.Drop(this, target, event);
 }

@@ -103,29 +103,6 @@ constexpr uint16_t kDemoAppsItem = 54;
 constexpr uint16_t kDemoFieldsItem = 55;
 constexpr uint16_t kDemoEditItem = 56;
 
-// The demonstration's number reader: plain decimal numbers only (digits, a
-// point, a minus or negation sign and the exponent mark), read in token form.
-int ReadPlainNumber(const char* text, DecimalNumber* out, int) {
-  std::vector<char> tokens(kTokBufferSize);
-  int length = 0;
-  if (!text || !*text || TextToTokens(text, tokens.data(), &length) != 0) return 2;
-  bool digits = false;
-  for (const char* p = tokens.data(); *p; ++p) {
-    const auto b = static_cast<uint8_t>(*p);
-    if (b >= '0' && b <= '9') {
-      digits = true;
-    } else if (b == 0xEC || b == 0xE4) {
-      const auto second = static_cast<uint8_t>(*++p);
-      if (!((b == 0xEC && second == 0xEB) || (b == 0xE4 && second == 0x04))) return 2;
-    } else if (b != '.' && b != '-') {
-      return 2;
-    }
-  }
-  if (!digits) return 2;
-  BcdFromText(tokens.data(), out);
-  return 0;
-}
-
 // A field dialog: a name, a number and an integer from 1 to 10.
 int RunFieldsDialog() {
   auto* dialog = new FieldDialog(1, 1, "Fields", 0);
@@ -273,9 +250,6 @@ UiNotebook* BuildNotebook(const UiRect& rect) {
 void BuildHandheldDemoScreen() {
   ObjectManager* m = UiGetObjectManager();
   if (!m) return;
-  FieldEngineServices services;
-  services.evalTextToNumber = ReadPlainNumber;
-  FieldSetEngineServices(services);
   auto* fonts = new FontsPanel(UiRect::Of(2, 2, 157, 52), kUiFrameThin);
   UiNotebook* book = BuildNotebook(UiRect::Of(2, 55, 157, 140));
   // A decorated window with a menu bar and the controls.

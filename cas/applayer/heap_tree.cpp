@@ -84,6 +84,9 @@ uint32_t Write(const ExprNode* t, uint8_t* block, uint32_t* pos, bool keepFlags)
   }
   if (t->op < kOpString) return at;
   node->first = Write(CasFirst(t), block, pos, keepFlags);
+  // The count written is the count of arguments the image holds, so that a
+  // node whose count went stale in the engine still reads back.
+  node->argc = node->first ? 1 : 0;
   uint32_t* link = &node->rest;
   for (const ExprCell* c = CasRest(t); c; c = CasCellNext(c)) {
     const uint32_t arg = Write(CasCellArg(c), block, pos, keepFlags);
@@ -93,6 +96,7 @@ uint32_t Write(const ExprNode* t, uint8_t* block, uint32_t* pos, bool keepFlags)
     *link = *pos;
     link = &cell->next;
     *pos = Round4(uint64_t{*pos} + 8);
+    ++node->argc;
   }
   return at;
 }
@@ -118,7 +122,8 @@ struct Reader {
       if (p < kCasHeapTreeHeader || uint64_t{p} + 2 > size) CasThrow(kCasBadStoredExpr);
       const uint8_t length = base[p + 1];
       if (length == 0 || uint64_t{p} + 2 + length > size) CasThrow(kCasBadStoredExpr);
-      ExprNode* n = CasNewNode(kOpInteger, h->argc);
+      // The count of an integer leaf is its BigInt's length, whatever the block says.
+      ExprNode* n = CasNewNode(kOpInteger, length);
       n->flags = h->flags;
       n->first = 0;
       auto* big = static_cast<BigInt*>(CasAlloc(length + 2u));

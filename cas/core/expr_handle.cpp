@@ -30,6 +30,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/data_stream.h"
+#include "ui/field_services.h"
 
 namespace {
 
@@ -784,9 +785,43 @@ bool NumberOfText(const char* text, DecimalNumber* out) {
   return true;
 }
 
+// The toolkit's value fields hold their expressions as opaque trees; here
+// they are heap trees, so they live as long as the field that owns them.
+int FieldNumberOfText(const char* text, DecimalNumber* out, int) {
+  ExprHandle h;
+  int scratch = 0;
+  if (const int code = h.AssignText(text, 1, &scratch, 1)) return code;
+  const DecimalNumber d = h.GetNumber();
+  if (BcdClassify(&d) != kDecimalFinite) return 32;
+  *out = d;
+  return 0;
+}
+
+ExprTree* FieldParseText(const char* text, int* code) {
+  ExprHandle h;
+  int scratch = 0;
+  const int c = h.AssignText(text, 0, &scratch, 1);
+  if (code) *code = c;
+  return reinterpret_cast<ExprTree*>(h.TakeTree());
+}
+
+void FieldReleaseTree(ExprTree* tree) { CasFreeTreeWith(reinterpret_cast<CasHeapTree*>(tree), CasHeapRelease); }
+
+int FieldTreeToText(const ExprTree* tree, MbString* out) {
+  const ExprHandle h(reinterpret_cast<const CasHeapTree*>(tree));
+  return h.FormatText(out);
+}
+
 }  // namespace
 
 void CasInstallHandleServices() {
   DecSetTextEvaluator(NumberOfText);
   AppSetCasMemoryResetHook(CasMemoryReset);
+  FieldEngineServices fields;
+  fields.evalTextToNumber = FieldNumberOfText;
+  fields.parseTextToExpr = FieldParseText;
+  fields.showErrorMessage = CasShowErrorMessage;
+  fields.releaseTree = FieldReleaseTree;
+  fields.treeToText = FieldTreeToText;
+  FieldSetEngineServices(fields);
 }

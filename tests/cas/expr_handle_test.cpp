@@ -15,6 +15,7 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/engine_services.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_handle.h"
 #include "cas/core/expr_node.h"
@@ -527,6 +528,74 @@ TEST_F(HandleTest, HeapTreeLayoutAndLifetime) {
   EXPECT_TRUE(h.EvalNumberAtQuiet(Name("x"), Dec(3), false) == Dec(8));
   CasMemoryReset();
   EXPECT_EQ(Text(h), "x^2-1");
+}
+
+TEST_F(HandleTest, HeapCopiesOfLeaves) {
+  ASSERT_EQ(Run([] {
+              ExprNode* name = CasNameNode("r");
+              CasLeafNameFlags(name) = kNameReal | kNamePositive;
+              CasHeapTree* copy = CasCopyTreeWith(name, CasHeapAllocate);
+              EXPECT_EQ(CasHeapRoot(copy)->payload[8], kNameReal | kNamePositive);
+              ExprNode* back = CasTreeFromHeap(copy);
+              EXPECT_EQ(CasLeafNameFlags(back), kNameReal | kNamePositive);
+              CasFreeTreeWith(copy, CasHeapRelease);
+              // The spreadsheet's image leaves the flags 0.
+              std::vector<uint8_t> image(CasTreeImageSize(name), 0);
+              uint32_t position = 0;
+              EXPECT_EQ(CasWriteTreeImage(name, image.data(), &position, false), 0u);
+              EXPECT_EQ(position, 16u);
+              EXPECT_EQ(image[12], 0);
+
+              // A count gone stale in the engine is written as the arguments there are.
+              ExprNode* sum = CasMakeBinaryPlain(kOpSum, CasIntegerFromInt(1), CasNameNode("x"));
+              sum->argc = 5;
+              CasHeapTree* counted = CasCopyTreeWith(sum, CasHeapAllocate);
+              EXPECT_EQ(CasTreeFromHeap(counted)->argc, 2);
+              CasFreeTreeWith(counted, CasHeapRelease);
+
+              ExprNode* empty = CasStringNode("");
+              CasHeapTree* s = CasCopyTreeWith(empty, CasHeapAllocate);
+              EXPECT_EQ(CasHeapRoot(s)->first, 0u);
+              EXPECT_STREQ(CasHeapText(s, CasHeapRoot(s)), "");
+              CasFreeTreeWith(s, CasHeapRelease);
+            }),
+            0);
+}
+
+int g_pending = 0;
+int Pending() { return g_pending; }
+
+TEST_F(HandleTest, GuardedApplications) {
+  EXPECT_EQ(CasApplyGuarded(nullptr, nullptr, [](ExprNode* t, void*) { return t; }), nullptr);
+  // A raising function: the error tree of its code, the caller's tree freed
+  // once (the leak check and the allocator watch both sides).
+  CasHeapTree* t = CasHeapName("x");
+  CasHeapTree* r = CasApplyGuarded(t, nullptr, [](ExprNode*, void*) -> ExprNode* { CasThrow(kCasDomain); });
+  ASSERT_EQ(CasHeapRootOp(r), kOpError);
+  CasHeapTreeRelease(&r);
+  // A pending break: the error tree 1, and the tree stays the caller's.
+  t = CasHeapName("x");
+  g_pending = kCasBreak;
+  CasSetBreakPolls(Pending, nullptr);
+  r = CasApplyGuarded(t, nullptr, [](ExprNode* n, void*) { return n; });
+  CasSetBreakPolls(nullptr, nullptr);
+  EXPECT_EQ(CasHeapRootOp(r), kOpError);
+  EXPECT_EQ(CasHeapRootOp(t), kOpName);
+  CasHeapTreeRelease(&r);
+  CasHeapTreeRelease(&t);
+  // An approximation of a decimal leaf needs no engine: engine memory stays.
+  bool kept = false;
+  EXPECT_EQ(Run([&] {
+              ExprNode* mine = CasIntegerFromInt(77);
+              CasHeapTree* d = CasHeapDecimal(Dec(5));
+              CasHeapTree* a = CasApproxHeapTree(d);
+              EXPECT_EQ(std::memcmp(a, d, CasHeapTreeSize(d)), 0);
+              CasHeapTreeRelease(&a);
+              CasHeapTreeRelease(&d);
+              kept = CasIsIntegerValue(mine);
+            }),
+            0);
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(HandleTest, DamagedHeapImagesAreNotWalkedOutOfTheirBlock) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,55 @@ TEST_F(PrgStoreTest, SourceByteOperationsRefuseWhatIsNotTheirs) {
   EXPECT_EQ(Word(data, 0), 2u);
   EXPECT_EQ(data.size(), 16u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[12]), 4), std::string("\0\xFF\x11\x11", 4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrgStoreTest, RandomTextsEitherStoreWholeOrLeaveTheTargetAlone) {
+  std::mt19937 random(153);
+  const std::string pieces[] = {"1+2", ":", "\r", "If ", "Then ", "IfEnd", "For 1" + kArrow + "i To 3", "Next",
+                                "\"txt\"", "\xEC\x41", "\xEE\x10", "\xE8", "x", "(", ")", ",", " ", "Lbl 1",
+                                "Goto 1", "\xFF"};
+  ASSERT_EQ(PrgStoreProgramText("main", "t", kPrgStoreProgram, "0", ""), 0);
+  int stored = 0, failures = 0;
+  for (int step = 0; step < 300; ++step) {
+    std::string body, parameters;
+    const int n = static_cast<int>(random() % 12);
+    for (int i = 0; i < n; ++i) body += pieces[random() % std::size(pieces)];
+    if (random() % 3 == 0) parameters = random() % 2 ? "a,b" : "x";
+    const int kind = static_cast<int>(random() % 6);
+    SysSetMultiStatementFunctionsAllowed(static_cast<uint8_t>(random() % 2));
+    const auto before = Bytes("main", "t");
+    const int code = PrgStoreProgramText("main", "t", kind, body.c_str(), parameters.c_str());
+    ASSERT_FALSE(McsFindVariable("main", kPrgKeptName) == kMcsOk) << step;
+    if (code != 0) {
+      // A single-expression function may leave what the function writer left.
+      ++failures;
+      if (!(kind == 3 || kind == 4)) {
+        ASSERT_EQ(Bytes("main", "t"), before) << step << " code " << code;
+      }
+      continue;
+    }
+    ++stored;
+    const auto after = Bytes("main", "t");
+    ASSERT_FALSE(after.empty()) << step;
+    ASSERT_EQ(after.size() % 4, 0u) << step;
+    const uint32_t p = Word(after, 0), converted = Word(after, 4);
+    ASSERT_LE(uint64_t{p} + converted + 12, after.size()) << step;
+    if (kind == kPrgStoreText || kind == kPrgStoreProgram || kind > 4) {
+      const char* text = nullptr;
+      const char* end = nullptr;
+      int found = -1;
+      ASSERT_EQ(PrgFindText("main", "t", &text, &end, &found), 0) << step;
+      if (!body.empty()) {
+        ASSERT_EQ(std::string(end), body) << step;
+      }
+    }
+  }
+  EXPECT_GT(stored, 30);
+  EXPECT_GT(failures, 30);
 }
 
 }  // namespace

@@ -14,26 +14,18 @@
 #include "ui/ui_caret.h"
 #include "ui/ui_edit_box.h"
 #include "ui/ui_font.h"
+#include "ui/ui_scroll_bar.h"
 #include "ui/ui_message_window.h"
 #include "ui/ui_window.h"
 
 namespace {
 
-class Recorder : public UiWindow {
- public:
-  using UiWindow::UiWindow;
-  int16_t Message(UiMessage& m) override {
-    if (m.type >= kUiMsgSignalBase) signals.push_back(static_cast<uint16_t>((m.type - kUiMsgSignalBase) % 16));
-    return UiWindow::Message(m);
-  }
-  std::vector<uint16_t> signals;
-};
 
 class EditBoxTest : public WindowSystemFixture {
  public:
   void SetUp() override {
     WindowSystemFixture::SetUp();
-    window = new Recorder(UiRect::Of(0, 0, 159, 150), kUiFrameThin);
+    window = new SignalRecorder(UiRect::Of(0, 0, 159, 150), kUiFrameThin);
     UiGetObjectManager()->AddTopLevel(window, true);
   }
   UiEditBox* Box(const char* text, uint16_t maximum = 200, uint16_t style = UiEditBox::kEditable | kUiFrameThin,
@@ -67,12 +59,8 @@ class EditBoxTest : public WindowSystemFixture {
     return UiPoint{static_cast<int16_t>(x + dx), static_cast<int16_t>(b->clientRect.top + 3 + line * b->LineHeight())};
   }
   static UiEditPosition Pos(int column, int line) { return {static_cast<int16_t>(column), static_cast<int16_t>(line)}; }
-  bool Signalled(uint16_t n) const {
-    for (uint16_t s : window->signals)
-      if (s == n) return true;
-    return false;
-  }
-  Recorder* window = nullptr;
+  bool Signalled(int n) const { return window->Saw(n); }
+  SignalRecorder* window = nullptr;
 };
 
 }  // namespace
@@ -345,6 +333,8 @@ TEST_F(EditBoxTest, ScrollingFollowsTheCursorDown) {
   for (int i = 0; i < 11; ++i) Key(b, 607);
   EXPECT_EQ(b->Cursor().line, 11);
   EXPECT_LT(b->Cursor().line, b->TopLine() + b->LinesPerPage());
+  ASSERT_NE(b->VBar(), nullptr);
+  EXPECT_EQ(b->VBar()->Info().position, b->TopLine()) << "the bar follows";
 }
 
 TEST_F(EditBoxTest, ScrollingFollowsTheCursorSideways) {

@@ -21,6 +21,7 @@
 #include "ui/ui_message.h"
 #include "ui/ui_object.h"
 #include "ui/ui_system.h"
+#include "ui/ui_window.h"
 
 // Rows of the region, '.' for 0 and 'X' for 1, each row ended by '\n'.
 inline std::string Picture(UiScreen& screen, const UiRect& r) {
@@ -85,6 +86,23 @@ inline void WritePngOnFailure(UiScreen* screen) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   WritePng(*screen, std::string(info->test_suite_name()) + "." + info->name() + ".png");
 }
+
+// A window that keeps the signals its children send (their message types).
+class SignalRecorder : public UiWindow {
+ public:
+  using UiWindow::UiWindow;
+  int16_t Message(UiMessage& m) override {
+    if (m.type >= kUiMsgSignalBase) signals.push_back(m.type);
+    return UiWindow::Message(m);
+  }
+  // Whether signal n (of any child) came.
+  bool Saw(int n) const {
+    for (uint16_t t : signals)
+      if ((t - kUiMsgSignalBase) % 16 == n) return true;
+    return false;
+  }
+  std::vector<uint16_t> signals;
+};
 
 // A started window system on a null host over a fresh memory image.
 class WindowSystemFixture : public ::testing::Test {

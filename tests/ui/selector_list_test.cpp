@@ -24,16 +24,7 @@ class Listener : public SelectorListener {
   std::vector<std::pair<uint16_t, uint16_t>> calls;
 };
 
-// A window that keeps the signals its children send.
-class Recorder : public UiWindow {
- public:
-  using UiWindow::UiWindow;
-  int16_t Message(UiMessage& m) override {
-    if (m.type >= kUiMsgSignalBase) signals.push_back(m.type);
-    return UiWindow::Message(m);
-  }
-  std::vector<uint16_t> signals;
-};
+using Recorder = SignalRecorder;
 
 const char* const kTexts[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", nullptr};
 

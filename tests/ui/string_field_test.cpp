@@ -18,16 +18,7 @@
 
 namespace {
 
-// A window that keeps the signals its children send.
-class Recorder : public UiWindow {
- public:
-  using UiWindow::UiWindow;
-  int16_t Message(UiMessage& m) override {
-    if (m.type >= kUiMsgSignalBase) signals.push_back(m.type);
-    return UiWindow::Message(m);
-  }
-  std::vector<uint16_t> signals;
-};
+using Recorder = SignalRecorder;
 
 class StringFieldTest : public WindowSystemFixture {
  public:

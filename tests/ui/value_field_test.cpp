@@ -51,15 +51,7 @@ int ReadPlainNumber(const char* text, DecimalNumber* out, int) {
   return 0;
 }
 
-class Recorder : public UiWindow {
- public:
-  using UiWindow::UiWindow;
-  int16_t Message(UiMessage& m) override {
-    if (m.type >= kUiMsgSignalBase) signals.push_back(m.type);
-    return UiWindow::Message(m);
-  }
-  std::vector<uint16_t> signals;
-};
+using Recorder = SignalRecorder;
 
 class ValueFieldTest : public WindowSystemFixture {
  public:
@@ -402,7 +394,7 @@ TEST_F(ValueFieldTest, ExpressionFieldParsesIntoItsHandle) {
   g_released = 0;
   {
     int code = -1;
-    ExprHandle given;
+    FieldExpr given;
     given.SetTree(CasParseTextToExpr("x+1", &code));
     const int32_t show = 1;
     auto* f = new ExpressionField(60, given, 4, &show);

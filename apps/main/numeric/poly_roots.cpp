@@ -1,5 +1,6 @@
 #include "apps/main/numeric/poly_roots.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -43,8 +44,22 @@ uint16_t ErrorOf(const DecimalNumber& x) {
 // The cancellation rule of a sum v = ... + t: a value no larger than 1e-14 of
 // the term added last is rounding noise and becomes 0. Answers 0, or the code
 // of an error value met in the comparison.
+// The decimal exponent of the larger part of a finite complex value; false
+// for zero or a value that is not finite.
+bool LeadExponent(const ComplexDecimal& z, int* e) {
+  if (!CFinite(z)) return false;
+  const bool re = !IsZero(z.re), im = !IsZero(z.im);
+  if (!re && !im) return false;
+  *e = std::max(re ? Exponent(z.re) : -10000, im ? Exponent(z.im) : -10000);
+  return true;
+}
+
 uint16_t Cancel(ComplexDecimal* v, const ComplexDecimal& t) {
   if (CIsZero(*v)) return 0;
+  // |v| >= 10^ev and |t| < 1.5 * 10^(et + 1): with ev >= et - 12 the sum is
+  // far above 1e-14 |t|, and the moduli need not be taken.
+  int ev = 0, et = 0;
+  if (LeadExponent(*v, &ev) && LeadExponent(t, &et) && ev >= et - 12) return 0;
   ComplexDecimal scaled = CMul(t, C(Pow10(-14)));
   const uint16_t r = BcdComplexCompareAbs(&scaled, v);
   if (r == kCompareError) return ErrorOf(scaled.re);
@@ -65,19 +80,27 @@ uint16_t Write(const char* folder, const char* name, uint32_t i, const ComplexDe
   return StoreCode(NumListSetElement(folder, name, kComplexSize, i, kComplexType, &z));
 }
 
+// The caller's coefficients, highest power first.
+uint16_t ReadCoefficients(const char* folder, const char* coefName, int n, std::vector<ComplexDecimal>* out) {
+  out->assign(static_cast<size_t>(n) + 1, ComplexDecimal{});
+  for (int i = 0; i <= n; ++i) {
+    if (const uint16_t e = Read(folder, coefName, static_cast<uint32_t>(i), &(*out)[static_cast<size_t>(i)])) return e;
+  }
+  return 0;
+}
+
 // |p(x)| by Horner on the caller's coefficients, highest power first.
-uint16_t Residual(const char* folder, const char* coefName, int n, const ComplexDecimal& x, DecimalNumber* out) {
-  ComplexDecimal p;
-  if (const uint16_t e = Read(folder, coefName, 0, &p)) return e;
-  for (int i = 1; i <= n; ++i) {
-    ComplexDecimal c;
-    if (const uint16_t e = Read(folder, coefName, static_cast<uint32_t>(i), &c)) return e;
-    p = CAdd(CMul(p, x), c);
-    if (const uint16_t e = Cancel(&p, c)) return e;
+uint16_t Residual(const std::vector<ComplexDecimal>& cs, const ComplexDecimal& x, DecimalNumber* out) {
+  ComplexDecimal p = cs[0];
+  for (size_t i = 1; i < cs.size(); ++i) {
+    p = CAdd(CMul(p, x), cs[i]);
+    if (const uint16_t e = Cancel(&p, cs[i])) return e;
   }
   *out = CAbs(p);
   return 0;
 }
+
+uint16_t ChooseForm(const std::vector<ComplexDecimal>& cs, ComplexDecimal* x, int mode);
 
 // One part snapped to sign * (I + p/q) when the three take fewer than six digits.
 bool SnapPart(DecimalNumber* v) {
@@ -102,12 +125,9 @@ uint16_t FailAll(uint16_t code, const char* folder, const char* coefName, const 
 
 }  // namespace
 
-uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, ComplexDecimal* x, int* iterations,
-                          const DecimalNumber* tolerance) {
-  std::vector<ComplexDecimal> a(static_cast<size_t>(m) + 1);
-  for (int j = 0; j <= m; ++j) {
-    if (const uint16_t e = Read(folder, listName, static_cast<uint32_t>(j), &a[static_cast<size_t>(j)])) return e;
-  }
+// Laguerre's iteration on the coefficients a (a[k] of x^k) of degree m.
+static uint16_t Laguerre(const std::vector<ComplexDecimal>& a, int m, ComplexDecimal* x, int* iterations,
+                        const DecimalNumber* tolerance) {
   if (m == 1) {
     *x = CDiv(CSub(ComplexDecimal{}, a[0]), a[1]);
     *iterations = 1;
@@ -175,9 +195,11 @@ uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, Compl
       DecimalNumber q;
       BcdFromText(kFractions[(it / 10) % 8], &q);
       const ComplexDecimal step = CMul(C(q), dx);
+      // A fractional step breaks a limit cycle. (Negating the point as well
+      // would throw a slow, linear approach to a multiple root back to its
+      // mirror image every ten steps.)
       ComplexDecimal moved = CSub(*x, step);
       if (const uint16_t c = Cancel(&moved, step)) return BcdSetError(c, &x->re);
-      BcdComplexNegate(&moved);
       *x = moved;
     } else {
       *x = x1;
@@ -187,6 +209,15 @@ uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, Compl
   return BcdGetError(&x->re);
 }
 
+uint16_t PolyLaguerreRoot(const char* folder, const char* listName, int m, ComplexDecimal* x, int* iterations,
+                          const DecimalNumber* tolerance) {
+  std::vector<ComplexDecimal> a(static_cast<size_t>(m) + 1);
+  for (int j = 0; j <= m; ++j) {
+    if (const uint16_t e = Read(folder, listName, static_cast<uint32_t>(j), &a[static_cast<size_t>(j)])) return e;
+  }
+  return Laguerre(a, m, x, iterations, tolerance);
+}
+
 int PolySnapToFraction(ComplexDecimal* z) {
   if (!SnapPart(&z->re)) return 0;
   return SnapPart(&z->im) ? 1 : 0;
@@ -194,6 +225,15 @@ int PolySnapToFraction(ComplexDecimal* z) {
 
 uint16_t PolyChooseRootForm(const char* folder, const char* coefName, int n, ComplexDecimal* x,
                             const DecimalNumber*, int mode) {
+  if (IsZero(x->re) && IsZero(x->im)) return 0;
+  std::vector<ComplexDecimal> cs;
+  if (const uint16_t e = ReadCoefficients(folder, coefName, n, &cs)) return e;
+  return ChooseForm(cs, x, mode);
+}
+
+namespace {
+
+uint16_t ChooseForm(const std::vector<ComplexDecimal>& cs, ComplexDecimal* x, int mode) {
   if (IsZero(x->re) && IsZero(x->im)) return 0;
   std::vector<ComplexDecimal> candidates{*x};
   auto rounded = [](ComplexDecimal z) {
@@ -217,10 +257,10 @@ uint16_t PolyChooseRootForm(const char* folder, const char* coefName, int n, Com
   }
   ComplexDecimal chosen = candidates[0];
   DecimalNumber chosenResidual;
-  if (const uint16_t e = Residual(folder, coefName, n, chosen, &chosenResidual)) return e;
+  if (const uint16_t e = Residual(cs, chosen, &chosenResidual)) return e;
   for (size_t i = 1; i < candidates.size(); ++i) {
     DecimalNumber r;
-    if (const uint16_t e = Residual(folder, coefName, n, candidates[i], &r)) return e;
+    if (const uint16_t e = Residual(cs, candidates[i], &r)) return e;
     const uint16_t order = Cmp(r, chosenResidual);
     if (order == kCompareError) return ErrorOf(BcdClassify(&r) == kDecimalError ? r : chosenResidual);
     if (order == 2 || (mode == 1 && order == 1)) {
@@ -231,6 +271,8 @@ uint16_t PolyChooseRootForm(const char* folder, const char* coefName, int n, Com
   *x = chosen;
   return 0;
 }
+
+}  // namespace
 
 uint16_t PolyOrderRoots(const char* folder, const char* rootsName, const char* multName, int n) {
   if (McsCreateList(folder, kPolyOrderName, kComplexSize, static_cast<uint32_t>(n), kComplexType) != kMcsOk)
@@ -306,13 +348,15 @@ uint16_t PolyFindRoots(int n, const char* folder, const char* coefName, const ch
     if (!CFinite(monic)) return fail(kBadArgument);
     if (const uint16_t e = Write(folder, kPolyWorkName, static_cast<uint32_t>(n - i), monic)) return fail(e);
   }
+  std::vector<ComplexDecimal> coefficients;
+  if (const uint16_t e = ReadCoefficients(folder, coefName, n, &coefficients)) return fail(e);
   const DecimalNumber tolerance = Pow10(-10);
   for (int k = n; k >= 1; --k) {
     ComplexDecimal x{};
     int iterations = 0;
     if (const uint16_t e = PolyLaguerreRoot(folder, kPolyWorkName, k, &x, &iterations, &tolerance)) return fail(e);
     if (const uint16_t brk = SysPendingInterrupt()) return fail(brk);
-    if (const uint16_t e = PolyChooseRootForm(folder, coefName, n, &x, &tolerance, 0)) return fail(e);
+    if (const uint16_t e = ChooseForm(coefficients, &x, 0)) return fail(e);
     if (const uint16_t e = Write(folder, rootsName, static_cast<uint32_t>(k - 1), x)) return fail(e);
     // Synthetic division by (t - x); the remainder is dropped.
     ComplexDecimal b;
@@ -326,11 +370,19 @@ uint16_t PolyFindRoots(int n, const char* folder, const char* coefName, const ch
     }
   }
   Delete(folder, kPolyWorkName);
+  // The caller's polynomial by power, for polishing: roots taken from
+  // deflated polynomials carry the deflations' rounding, which a few steps on
+  // the original remove.
+  const std::vector<ComplexDecimal> original(coefficients.rbegin(), coefficients.rend());
   for (int i = 0; i < n; ++i) {
     ComplexDecimal x;
-    const DecimalNumber tolerance6 = Pow10(-6);
     if (const uint16_t e = Read(folder, rootsName, static_cast<uint32_t>(i), &x)) return fail(e);
-    if (const uint16_t e = PolyChooseRootForm(folder, coefName, n, &x, &tolerance6, 1)) return fail(e);
+    if (n > 1) {
+      ComplexDecimal polished = x;
+      int iterations = 0;
+      if (Laguerre(original, n, &polished, &iterations, &tolerance) == 0 && CFinite(polished)) x = polished;
+    }
+    if (const uint16_t e = ChooseForm(coefficients, &x, 1)) return fail(e);
     if (!CFinite(x)) return fail(kCantSolve);
     if (const uint16_t e = Write(folder, rootsName, static_cast<uint32_t>(i), x)) return fail(e);
   }

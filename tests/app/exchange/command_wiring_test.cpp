@@ -25,6 +25,7 @@
 #include "app/model/conflicts.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
+#include "link/image_entries.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
 #include "link/sim_handheld.h"
@@ -171,6 +172,45 @@ TEST_F(CommandWiringTest, TheAssistantCommandsFollowTheFolderAndClearContentsEmp
   EXPECT_TRUE(FilesIn(QString::fromStdString(assistant->GetPath())).isEmpty());
   EXPECT_FALSE(Enabled(33035));
   EXPECT_FALSE(Enabled(33036));
+}
+
+TEST_F(CommandWiringTest, StartAssistantCopiesTheFolderOntoTheConnectedHandheldAndDisconnectsIt) {
+  SimulatedHandheld& sim = Plug();
+  Discover();
+  const ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+  const ItemHandle assistant = Document().AssistantFolder();
+  WriteFileWithVariables(assistant->GetPath() + "/prepared.vtb");
+  assistant->ResetChildrenRead();
+  assistant->Refresh();
+
+  WhenModal<AssistantOptionsDialog>([](AssistantOptionsDialog* dialog) {
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  bool finished = false;
+  WhenModal<HandheldWaitDialog>([&finished, handheld](HandheldWaitDialog* dialog) {
+    auto* poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, [&finished, handheld, dialog, poll] {
+      if (dialog->Queue().Busy() || handheld->IsConnected()) return;
+      poll->stop();
+      finished = true;
+      QTest::mouseClick(dialog->FinishedButton(), Qt::LeftButton);
+    });
+    poll->start(20);
+  });
+  QTimer::singleShot(20000, [] {
+    if (auto* dialog = dynamic_cast<HandheldWaitDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  Trigger(33035);
+  ASSERT_TRUE(finished);
+  ASSERT_TRUE(sim.WaitIdle(2000));
+  McsStoreLock lock;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    ByteVector data;
+    EXPECT_TRUE(ImageReadVariable(sim.OwnMemory().Image(), "main", name, &data)) << name;
+    EXPECT_EQ(data, ByteVector({1, 2, 3, 4, 5, 6, 7, 8})) << name;
+  }
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
 }
 
 TEST_F(CommandWiringTest, PasteToTallyboxesStartsTheAssistantAndInstallToOffersItOnlyForAddIns) {

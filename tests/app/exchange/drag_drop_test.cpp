@@ -8,17 +8,21 @@
 #include <QAction>
 #include <QScrollBar>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
 
+#include "app/exchange/home_backup_dialogs.h"
 #include "app/exchange/main_frame.h"
 #include "app/exchange/place_drag.h"
 #include "app/model/drag_packages.h"
@@ -29,41 +33,13 @@
 #include "app/startup/startup.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
-#include "link/sim_handheld.h"
 #include "platform/usb_inprocess.h"
-#include "storage/mcs_folder.h"
-#include "storage/mcs_variable.h"
-#include "storage/store_lock.h"
+#include "when_modal.h"
+#include "window_test_support.h"
 
 namespace {
 
 constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-
-bool PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return true;
-}
-
-void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
-  std::vector<uint8_t> data(n, static_cast<uint8_t>(n));
-  McsStoreLock lock;
-  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
-  McsCreateFolder("main");
-  ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
-}
-
-std::vector<ItemHandle> Shown(const ItemHandle& item) {
-  std::vector<ItemHandle> out;
-  for (const ItemHandle& child : item->Children())
-    if (child != item->Placeholder()) out.push_back(child);
-  return out;
-}
-
-ItemHandle ChildNamed(const ItemHandle& item, const std::string& name) {
-  for (const ItemHandle& child : Shown(item))
-    if (child->GetName() == name || child->GetDisplayName() == name) return child;
-  return {};
-}
 
 std::vector<std::string> RowNames(PlaceList* list) {
   std::vector<std::string> names;
@@ -146,13 +122,7 @@ class MenuAnswer {
 class DragDropTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinkResetGlobals();
-    LinkTimeouts timeouts = LinkTimeouts{}.Scaled(10);
-    timeouts.portOpenPause = 1;
-    timeouts.keepAlive = 100000;
-    LinkCurrentTimeouts() = timeouts;
-    LinkSetPumpHook(&PumpEvents);
-    InstallHandheldSoftware();
+    SetUpLinkForWindow();
     ASSERT_TRUE(data_.isValid() && home_.isValid() && outside_.isValid());
     qputenv("XDG_DATA_HOME", data_.path().toUtf8());
     ResetSettingsForTest();
@@ -253,7 +223,12 @@ TEST_F(DragDropTest, WhatOtherProgramsDoInTheHomeFolderShowsInTheViews) {
 TEST_F(DragDropTest, AfterAChangeOfHomeFolderTheViewsShowAndWatchTheNewOne) {
   SaveHandheld(outside_.filePath(QStringLiteral("There.vtb")).toStdString());
   const std::string there = outside_.path().toStdString();
-  ASSERT_TRUE(ExchangeChangeHomeFolder(frame_->Document(), &frame_->Watch(), there));
+  // Change Home Folder, as the File menu runs it.
+  WhenModal<HomeFolderDialog>([this](HomeFolderDialog* dialog) {
+    dialog->PathField()->setText(outside_.path());
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  frame_->Commands().Execute(33071);
   EXPECT_EQ(frame_->Watch().Folder(), there);
   homeItem_ = View()->ComputerRoot()->FindChildOfKind(ExchangeItemKind::ComputerPathFolder);
   ASSERT_TRUE(homeItem_);
@@ -317,6 +292,7 @@ TEST_F(DragDropTest, DraggingRowsOntoANodeMovesThemAndARefusedDropChangesNothing
   Qt::DropAction dropped = Qt::CopyAction;
   SetDragLoop([&](QDrag& drag, Qt::DropActions allowed) {
     EXPECT_EQ(allowed, kAll);
+    EXPECT_FALSE(drag.pixmap().isNull());  // the folder's image under the pointer
     const QPoint at = At(tree, tree->NodeOf(Find("from").get()));
     DragOver(tree, drag.mimeData(), at, {}, allowed);
     dropped = DropAt(tree, drag.mimeData(), at, {}, allowed);

@@ -49,16 +49,6 @@ class RecordingPrompts : public ExchangePrompts {
   int answer = 3;
 };
 
-// A variable of n bytes in folder "main" of a simulated handheld's memory.
-void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
-  std::vector<uint8_t> data(n);
-  for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(i * 7);
-  McsStoreLock lock;
-  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
-  McsCreateFolder("main");
-  ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
-}
-
 class WindowHandheldTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,9 @@
 // What the tests of the whole window share: the link set up for simulated handhelds inside the
-// window's event loop, the items as the views show them, and the window made the active one.
+// window's event loop, variables put into a simulated handheld, the items as the views show
+// them, and the window made the active one.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -13,6 +16,10 @@
 #include "app/startup/startup.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
+#include "link/sim_handheld.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_variable.h"
+#include "storage/store_lock.h"
 
 // The link's waits dispatch the window's events.
 inline bool PumpWindowEvents() {
@@ -29,6 +36,16 @@ inline void SetUpLinkForWindow() {
   LinkCurrentTimeouts() = timeouts;
   LinkSetPumpHook(&PumpWindowEvents);
   InstallHandheldSoftware();
+}
+
+// A variable of n bytes in folder "main" of a simulated handheld's memory.
+inline void PutVariable(SimulatedHandheld& handheld, const char* name, size_t n) {
+  std::vector<uint8_t> data(n);
+  for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(i * 7);
+  McsStoreLock lock;
+  McsImageSelection selection(handheld.OwnMemory().Image().Memory());
+  McsCreateFolder("main");
+  ASSERT_EQ(McsWriteVariable("main", name, 4, static_cast<uint32_t>(n), data.data()), kMcsOk);
 }
 
 // The children of an item other than its placeholder.

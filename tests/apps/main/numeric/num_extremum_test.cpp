@@ -101,6 +101,14 @@ TEST_F(NumExtremumTest, ArgumentsAreChecked) {
   EXPECT_EQ(BcdGetError(&x), 39);
 }
 
+TEST_F(NumExtremumTest, ABreakEndsTheSearch) {
+  NativeSeamScope seam;
+  SysSetInterruptSource([]() -> uint16_t { return 1; });
+  const NativeFn square = Real([](DecimalNumber* x) { return BcdSquare(x); });
+  DecimalNumber x, v;
+  EXPECT_EQ(Search(0, Stored(square), nullptr, D("-1"), D("1"), D("4"), &x, &v), 1);
+}
+
 TEST_F(NumExtremumTest, PrecisionSetsTheLastRefinementStep) {
   NativeSeamScope seam;
   DecimalNumber smallest;

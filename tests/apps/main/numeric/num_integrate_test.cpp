@@ -106,6 +106,14 @@ TEST_F(NumIntegrateTest, AnUndefinedNodeGives27AndAnErrorItsCode) {
   EXPECT_EQ(Integrate(Stored(failing), nullptr, D("0"), D("1"), D("0"), &v), 39);
 }
 
+TEST_F(NumIntegrateTest, ABreakEndsTheIntegration) {
+  NativeSeamScope seam;
+  SysSetInterruptSource([]() -> uint16_t { return 1; });
+  const NativeFn f = Real([](DecimalNumber* x) { return BcdSin(x, kAngleRadians); });
+  ComplexDecimal v;
+  EXPECT_EQ(Integrate(Stored(f), nullptr, D("0"), D("10"), D("1E-10"), &v), 1);
+}
+
 TEST_F(NumIntegrateTest, AnOscillatingIntegrandRunsIntoTheEvaluationLimit) {
   NativeSeamScope seam;
   const NativeFn f = Real([](DecimalNumber* x) {

@@ -97,6 +97,18 @@ TEST_F(NumSolveEquationTest, SineRootsAreMultiplesOfPiUpToTheCap) {
   }
 }
 
+TEST_F(NumSolveEquationTest, SineInDegreesGivesExactMultiplesOf180) {
+  NativeSeamScope seam;
+  const NativeFn sine = Real([](DecimalNumber* x) { return BcdSin(x, kAngleDegrees); });
+  const Outcome o = Solve(Stored(sine), nullptr, D("-400"), D("1000"), D("10"), 1, 0);
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(o.roots.size(), 8u);
+  for (const std::string& t : o.texts) {
+    const double r = std::stod(t);
+    EXPECT_EQ(r, std::round(r / 180) * 180) << t;
+  }
+}
+
 TEST_F(NumSolveEquationTest, APoleIsNoRoot) {
   NativeSeamScope seam;
   const NativeFn reciprocal = Real([](DecimalNumber* x) { return BcdReciprocal(x); });
@@ -140,6 +152,22 @@ TEST_F(NumSolveEquationTest, AGapInTheDomainIsSteppedOver) {
   const Outcome o = Solve(Stored(f), nullptr, D("-10"), D("10"), D("-5"));
   ASSERT_EQ(o.code, 0);
   EXPECT_EQ(o.texts, std::vector<std::string>{"4"});
+}
+
+TEST_F(NumSolveEquationTest, AStartInsideAGapWalksOutOfIt) {
+  NativeSeamScope seam;
+  // ln(x): not real below 0, its root 1; the search starts at -5.
+  const NativeFn ln = Real([](DecimalNumber* x) {
+    const DecimalNumber zero;
+    if (BcdCompare(x, &zero) != 4) {
+      BcdSetUndefined(x);
+      return uint16_t{0};
+    }
+    return BcdLn(x);
+  });
+  const Outcome o = Solve(Stored(ln), nullptr, D("-10"), D("10"), D("-5"));
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(o.texts, std::vector<std::string>{"1"});
 }
 
 }  // namespace

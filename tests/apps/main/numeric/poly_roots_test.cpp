@@ -1,6 +1,7 @@
 // The polynomial root finder on lists of main memory.
 #include "apps/main/numeric/poly_roots.h"
 
+#include <complex>
 #include <cstring>
 
 #include "apps/main/numeric/numeric_elements.h"
@@ -136,6 +137,20 @@ TEST_F(PolyRootsTest, LaguerreReturnsTheBestPointAfterItsLimit) {
   EXPECT_EQ(PolyLaguerreRoot(kWork, "lag", 2, &x, &iterations, &tol), 0);
   EXPECT_LE(iterations, 120);
   EXPECT_NEAR(std::abs(ToDouble(x.im)), 1.0, 1e-12);
+}
+
+TEST_F(PolyRootsTest, LaguerreEndsAtItsIterationLimitWithTheBestPoint) {
+  // A negative tolerance is never met: the search runs its 120 steps.
+  ASSERT_EQ(McsCreateList(kWork, "lag", 24, 4, 2), kMcsOk);
+  const ComplexDecimal c[4] = {{D("-2"), {}}, {D("0"), {}}, {D("0"), {}}, {D("1"), {}}};  // t^3 - 2
+  for (uint32_t i = 0; i < 4; ++i) ASSERT_EQ(McsSetListElement(kWork, "lag", 24, i, 2, &c[i]), kMcsOk);
+  ComplexDecimal x{};
+  int iterations = 0;
+  const DecimalNumber never = D("-1");
+  EXPECT_EQ(PolyLaguerreRoot(kWork, "lag", 3, &x, &iterations, &never), 0);
+  EXPECT_EQ(iterations, 120);
+  const std::complex<double> z(ToDouble(x.re), ToDouble(x.im));
+  EXPECT_NEAR(std::abs(z * z * z - 2.0), 0.0, 1e-11) << "the best point seen";
 }
 
 TEST_F(PolyRootsTest, SnapsShortFractions) {
