@@ -154,6 +154,13 @@ bool ThreadArgs(ExprNode** node) {
   return true;
 }
 
+// An argument cell without its tree, which only a damaged stored expression holds.
+bool MissingArg(const ExprNode* n) {
+  for (const ExprNode* a : CasArgVector(n))
+    if (!a) return true;
+  return false;
+}
+
 bool IsIntegerZero(const ExprNode* n) { return n && n->op == kOpInteger && CasIsZero(n); }
 
 // The term beside an integer 0 in a two-term sum, else null.
@@ -167,9 +174,14 @@ ExprNode* OtherThanZero(const ExprNode* sum) {
   return nullptr;
 }
 
+bool IsDecimalArg(const ExprNode* n, int i) {
+  const ExprNode* a = CasGetArg(n, i);
+  return a && a->op == kOpDecimal;  // a damaged stored complex number may lack a part
+}
+
 bool HoldsDecimalNumber(const ExprNode* n) {
   if (n->op == kOpDecimal) return true;
-  return n->op == kOpComplex && n->argc == 2 && CasGetArg(n, 0)->op == kOpDecimal;
+  return n->op == kOpComplex && n->argc == 2 && IsDecimalArg(n, 0);
 }
 
 // One decimal among the numeric arguments makes every number among them decimal.
@@ -415,8 +427,15 @@ bool Unmark(ExprNode* f) {
     f->op = kOpPower;
     whole = true;
   }
-  if (f->op == kOpPower && f->argc == 2 && CasGetArg(f, 0)->op == kOpMarkedFactor) CasGetArg(f, 0)->op = kOpPower;
+  ExprNode* base = f->op == kOpPower && f->argc == 2 ? CasGetArg(f, 0) : nullptr;
+  if (base && base->op == kOpMarkedFactor) base->op = kOpPower;
   return whole;
+}
+
+// Not a power, or a power with both its parts (a damaged stored expression
+// may lack one; such a factor merges with nothing).
+bool WholePower(const ExprNode* f) {
+  return f->op != kOpPower || (f->argc == 2 && CasGetArg(f, 0) && CasGetArg(f, 1));
 }
 
 bool IsPowerFactor(const ExprNode* f, bool whole) { return !whole && f->op == kOpPower && f->argc == 2; }
@@ -536,7 +555,7 @@ void CasCombineLikeFactors(std::vector<ExprNode*>& factors, bool* rerun) {
       continue;
     }
     ExprNode* previous = out.back();
-    if (CasCompareLikeFactors(previous, f) != 0) {
+    if (!WholePower(previous) || !WholePower(f) || CasCompareLikeFactors(previous, f) != 0) {
       Unmark(previous);
       Unmark(f);
       out.push_back(f);
@@ -570,6 +589,7 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     return other;
   }
   CasFlattenSums(node);
+  if (MissingArg(node)) return CasFailWithError(node, kCasInternal);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   for (const ExprNode* a : CasArgVector(node))
     if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
@@ -636,6 +656,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (node->argc == 1) return CasTakeFirstArg(node);
   CasDepthGuard guard;
   CasFlattenProducts(node);
+  if (MissingArg(node)) return CasFailWithError(node, kCasInternal);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
@@ -730,7 +751,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   ExprNode* aside = nullptr;
   if (lead->op == kOpInteger && CasIsOne(lead)) {
     CasFreeTree(lead);
-  } else if (lead->op == kOpFraction && lead->argc == 2) {
+  } else if (lead->op == kOpFraction && lead->argc == 2 && CasGetArg(lead, 0) && CasGetArg(lead, 1)) {
     ExprNode *n, *d;
     CasSplitBinary(lead, &n, &d);
     aside = CasReciprocalNumber(d);
@@ -821,7 +842,7 @@ ExprNode* ApproximateCopy(const ExprNode* t) {
 }
 
 bool DecimalPair(const ExprNode* z) {
-  return z->op == kOpComplex && z->argc == 2 && CasGetArg(z, 0)->op == kOpDecimal && CasGetArg(z, 1)->op == kOpDecimal;
+  return z->op == kOpComplex && z->argc == 2 && IsDecimalArg(z, 0) && IsDecimalArg(z, 1);
 }
 
 // a / b by the checked decimal division when both approximate to decimals

@@ -742,7 +742,7 @@ ExprNode* SplitExponent(ExprNode* base, ExprNode* e) {
 }
 
 bool SplitsExponent(const ExprNode* base, const ExprNode* e) {
-  return CasSplitExponentMode() && !CasGetAssistMode() && IsRealNumber(base) && Sign(base) > 0 &&
+  return CasSplitExponentMode() && !CasGetAssistMode() && CasGetExpandMode() == 0 && IsRealNumber(base) && Sign(base) > 0 &&
          e->op == kOpSum && e->argc == 2 && IsInteger(CasGetArg(e, 0));
 }
 

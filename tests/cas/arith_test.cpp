@@ -238,12 +238,17 @@ TEST_F(ArithTest, ComplexExponentsAndComplexDirections) {
   }
 }
 
-TEST_F(ArithTest, ExponentsAreSplitOnlyWhileTheSwitchIsOn) {
+TEST_F(ArithTest, ExponentsAreSplitOnlyWhileTheSwitchIsOnOutsideExpansion) {
   ASSERT_EQ(Run([] {
               auto power = [] { return Show(CasEval(Pow(Int(2), Plain(kOpSum, Int(1), N("x"))))); };
               EXPECT_EQ(power(), "op14(2,op13(1,op3()))");
               CasSplitExponentModeOn();
               EXPECT_EQ(power(), "op12(2,op14(2,op3()))");
+              {
+                // Expansion keeps the exponent whole.
+                CasSwitchScope<CasGetExpandMode, CasSetExpandMode> expanding(1);
+                EXPECT_EQ(power(), "op14(2,op13(1,op3()))");
+              }
               CasResetSession();
               EXPECT_FALSE(CasSplitExponentMode());
               EXPECT_EQ(power(), "op14(2,op13(1,op3()))");
