@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "engine_setup.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
@@ -20,17 +21,6 @@
 #include "storage/setup_flags.h"
 
 namespace {
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  McsResetStore();
-  McsFormat();
-  StupResetState();
-  StupResetFlags();
-  InstallHandheldSoftware();
-  done = true;
-}
 
 std::string TenBinomials() {
   std::string out = "expand(";
@@ -54,7 +44,7 @@ const std::vector<std::pair<std::string, std::string>>& ExpandTexts() {
 }
 
 void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& texts) {
-  Setup();
+  SetUpEngineOnce();
   const auto& [label, text] = texts[static_cast<size_t>(state.range(0))];
   int terms = 0;
   int code = 0;

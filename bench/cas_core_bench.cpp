@@ -103,7 +103,7 @@ ExprNode* Nary(int op, int n, ExprNode* (*arg)(int)) {
 
 ExprNode* LikeTerm(int) { return CasNameNode("x"); }
 ExprNode* DistinctName(int i) {
-  char name[9];
+  char name[16];  // "v" and any int
   std::snprintf(name, sizeof name, "v%d", i);
   return CasNameNode(name);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "engine_setup.h"
 #include "cas/applayer/eval_at_decimal.h"
 #include "cas/applayer/heap_services.h"
 #include "cas/core/expr_handle.h"
@@ -20,17 +21,6 @@
 namespace {
 
 constexpr int kPoints = 1000;
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  McsResetStore();
-  McsFormat();
-  StupResetState();
-  StupResetFlags();
-  InstallHandheldSoftware();
-  done = true;
-}
 
 // x from -5 to 4.99 in steps of 0.01.
 const std::vector<DecimalNumber>& Points() {
@@ -79,7 +69,7 @@ void Floor(benchmark::State& state) {
 }
 
 void Direct(benchmark::State& state) {
-  Setup();
+  SetUpEngineOnce();
   const int which = static_cast<int>(state.range(0));
   const ExprHandle f(kTexts[which], 1);
   ExprHandle x;
@@ -91,7 +81,7 @@ void Direct(benchmark::State& state) {
 }
 
 void Engine(benchmark::State& state) {
-  Setup();
+  SetUpEngineOnce();
   const int which = static_cast<int>(state.range(0));
   const ExprHandle f(kTexts[which], 1);
   ExprHandle x;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "engine_setup.h"
 #include "cas/core/app_store.h"
 #include "cas/core/app_text.h"
 #include "cas/core/cas_globals.h"
@@ -66,17 +67,6 @@ const std::vector<std::pair<std::string, std::string>>& Texts() {
   return texts;
 }
 
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  McsResetStore();
-  McsFormat();
-  StupResetState();
-  StupResetFlags();
-  InstallHandheldSoftware();
-  done = true;
-}
-
 // Bytes of the node and cell pools in use: the blocks handed out minus those
 // on the free list (a free block's first word links to the next).
 double PoolBytesInUse(const NodePool& pool) {
@@ -88,7 +78,7 @@ double PoolBytesInUse(const NodePool& pool) {
 }
 
 void Road(benchmark::State& state) {
-  Setup();
+  SetUpEngineOnce();
   const std::string& text = Texts()[static_cast<size_t>(state.range(0))].second;
   static uint8_t image[kCasTextBufferSize];
   double inUse = 0;
