@@ -322,6 +322,39 @@ ExprNode* CasPrepareCondition(ExprNode* c) {
   return CasNormalizeRelations(CasSplitChainedInequality(used));
 }
 
+namespace {
+
+bool IsInequalityNode(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual && n->argc == 2; }
+bool PointsUp(int op) { return op == kOpLess || op == kOpLessEqual; }
+
+// x R1 y and y R2 z with R1 and R2 both pointing up or both down.
+bool IsChainedAnd(const ExprNode* n) {
+  if (!IsOp(n, kOpAnd, 2)) return false;
+  const ExprNode* a = CasGetArg(n, 0);
+  const ExprNode* b = CasGetArg(n, 1);
+  return IsInequalityNode(a) && IsInequalityNode(b) && PointsUp(a->op) == PointsUp(b->op) &&
+         CasTreesEqual(CasGetArg(a, 1), CasGetArg(b, 0));
+}
+
+}  // namespace
+
+bool CasRecheckChainedAnd(ExprNode* t) {
+  CasDepthGuard guard;
+  if (!t || t->op < kOpAnd || t->op > kOpXor) return false;
+  bool flagged = false;
+  if (IsChainedAnd(t)) {
+    t->flags |= kNodeChanged;
+    flagged = true;
+  }
+  CasForEachArgSlot(t, [&](CasRef& slot) { flagged |= CasRecheckChainedAnd(CasPtr<ExprNode>(slot)); });
+  return flagged;
+}
+
+ExprNode* CasPrepareLogicOperands(ExprNode* operand) {
+  if (!CasRecheckChainedAnd(operand)) return operand;
+  return CasReevalMarkedChecked(operand);
+}
+
 // --- The operations ---
 
 namespace {
@@ -400,9 +433,10 @@ ExprNode* CasLogic(ExprNode* node) {
     return CasFailWithError(node, kCasWrongType);
   if (node->argc == 1 && node->op == kOpNot) {
     if (CasFirst(node)->op == kOpList) return CasMapOverList(node);
-    return CasLogicNot(CasTakeFirstArg(node));
+    return CasLogicNot(CasPrepareLogicOperands(CasTakeFirstArg(node)));
   }
   if (node->argc != 2) return CasFailWithError(node, kCasSyntax);
+  CasForEachArgSlot(node, [](CasRef& slot) { slot = CasRefOf(CasPrepareLogicOperands(CasPtr<ExprNode>(slot))); });
   if (CasGetArg(node, 0)->op == kOpList || CasGetArg(node, 1)->op == kOpList) return CasMapBinary(node, kOpList);
   const int op = node->op;
   ExprNode *a, *b;

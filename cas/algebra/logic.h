@@ -27,6 +27,14 @@ ExprNode* CasSolutionOr(ExprNode* a, ExprNode* b);
 // The form the logic operations work on: c judged (on a copy), chains split,
 // relations in normal form (c consumed).
 ExprNode* CasPrepareCondition(ExprNode* c);
+// An operand of a logic node, before it is judged: inside every logic node
+// an and of two inequalities of one direction whose inner terms are equal
+// (x < y and y < z) is evaluated again, so that a value built or stored
+// without evaluation meets the interval merging (operand consumed).
+ExprNode* CasPrepareLogicOperands(ExprNode* operand);
+// Flags, inside the logic nodes of t, the ands that CasPrepareLogicOperands
+// evaluates again; true when one was flagged.
+bool CasRecheckChainedAnd(ExprNode* t);
 
 // Truth values: TRUE or verdict 246; FALSE or verdict 247.
 bool CasIsTrueValue(const ExprNode* t);

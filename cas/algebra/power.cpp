@@ -7,6 +7,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/relations.h"
 #include "cas/calculus/functions/arg_prep.h"
@@ -746,6 +747,22 @@ bool SplitsExponent(const ExprNode* base, const ExprNode* e) {
          e->op == kOpSum && e->argc == 2 && IsInteger(CasGetArg(e, 0));
 }
 
+// √(sum) in square-free form, so that √(x^2+2·x+1) meets the rules for
+// powers of powers and of products. Not while expanding, which wants the
+// sum; and the mode is raised for the rule's own steps, so that the roots of
+// the factors it makes are not taken apart again.
+bool RootsSumSquareFree(const ExprNode* base, const ExprNode* e) {
+  return !CasGetAssistMode() && CasGetExpandMode() == 0 && base->op == kOpSum && IsFraction(e) && CasIsHalf(e);
+}
+
+ExprNode* SquareRootOfSum(ExprNode* base, ExprNode* half) {
+  CasSwitchScope<CasGetExpandMode, CasSetExpandMode> expanding(1);
+  ExprNode* form = CasSquareFreeQuotient(CasEval(base));
+  if (form->op == kOpError) return Free2(nullptr, half, form);
+  if (form->op == kOpProduct) return PowerOfProduct(form, half);
+  return PlainPower(form, half);
+}
+
 ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
   CasDepthGuard guard;
   if (IsInequality(exponent) || exponent->op == kOpNotEqual) return Free2(base, exponent, CasMakeError(kCasWrongType));
@@ -786,6 +803,7 @@ ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
     return Odd(exponent) ? Free2(nullptr, exponent, base) : Free2(base, exponent, CasMakeOne());
   }
   if (Unary(base, kOpAbs)) return AbsBase(base, exponent);
+  if (RootsSumSquareFree(base, exponent)) return SquareRootOfSum(base, exponent);
   if (SplitsExponent(base, exponent)) return SplitExponent(base, exponent);
   return PlainPower(base, exponent);
 }

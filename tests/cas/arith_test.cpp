@@ -256,6 +256,29 @@ TEST_F(ArithTest, ExponentsAreSplitOnlyWhileTheSwitchIsOnOutsideExpansion) {
             0);
 }
 
+// The square root of a sum evaluates its base with the expand mode raised
+// (so exponents in it stay whole) and puts the mode back; while expanding
+// the rule stays off and the base is taken as it comes.
+TEST_F(ArithTest, SquareRootOfASumRaisesTheExpandModeForItsOwnSteps) {
+  ASSERT_EQ(Run([] {
+              auto root = [] {
+                ExprNode* sum = Plain(kOpSum, Pow(Int(2), Plain(kOpSum, Int(1), N("x"))), N("y"));
+                return Show(CasSimplifyPower(Plain(kOpPower, sum, CasMakeHalf())));
+              };
+              CasSplitExponentModeOn();
+              EXPECT_EQ(Show(CasEval(Pow(Int(2), Plain(kOpSum, Int(1), N("x"))))), "op12(2,op14(2,op3()))");
+              EXPECT_EQ(root(), "op14(op13(op14(2,op13(1,op3())),op3()),1/2)");
+              EXPECT_EQ(CasGetExpandMode(), 0);
+              {
+                CasSwitchScope<CasGetExpandMode, CasSetExpandMode> expanding(1);
+                EXPECT_EQ(root(), "op14(op13(op14(2,op13(1,op3())),op3()),1/2)");
+                EXPECT_EQ(CasGetExpandMode(), 1);
+              }
+              CasResetSession();
+            }),
+            0);
+}
+
 TEST_F(ArithTest, DecimalDivisionComplexNormalFormAndTheFinishingOperations) {
   const Example kExamples[] = {
       {"1.5/0.5", [] { return Plain(kOpDivide, Dec("1.5"), Dec("0.5")); }, "~3"},

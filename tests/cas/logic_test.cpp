@@ -295,6 +295,42 @@ TEST_F(LogicTest, SymbolicRestrictionTurnsVerdictsIntoTrueAndFalse) {
             0);
 }
 
+// A stored condition carries its evaluated mark; an and of x < y and y < z
+// inside it is evaluated again before the logic operation judges it, so
+// that its two relations meet the interval merging.
+TEST_F(LogicTest, ChainedAndsInsideLogicOperandsAreEvaluatedAgain) {
+  ASSERT_EQ(Run([&] {
+              auto stored = [&](const char* text) {
+                ExprNode* t = Parse(text);
+                t->flags |= kNodeEvaluated;
+                return t;
+              };
+              EXPECT_EQ(Show(CasLogic(CasMakeBinary(kOpOr, stored("x<2 and 2<x"), Parse("y")))), "y");
+              EXPECT_EQ(Show(CasLogic(CasMakeBinary(kOpOr, Parse("y"), stored("x≥3 and 3≥x")))), "x=3 or y");
+              EXPECT_EQ(Show(CasLogic(CasMakeUnary(kOpNot, stored("x≤2 and 2≤x")))), "x≠2");
+              // Inside a logic node the ands at every depth are found.
+              ExprNode* inner = Parse("(x<1 and 1<x) xor a");
+              CasFirst(inner)->flags |= kNodeEvaluated;
+              EXPECT_EQ(Show(CasLogic(CasMakeBinary(kOpAnd, inner, Parse("b")))), "a and b");
+              // Only ands of one direction whose inner terms are equal are flagged.
+              const struct {
+                const char* text;
+                bool flagged;
+              } kCases[] = {
+                  {"x<y and y<z", true},   {"x>y and y≥z", true},  {"x<y and y>z", false},
+                  {"x<y and z<y", false},  {"x<y or y<z", false},  {"a and (x<y and y<z)", true},
+                  {"x=y and y=z", false},
+              };
+              for (const auto& c : kCases) {
+                ExprNode* t = Parse(c.text);
+                EXPECT_EQ(CasRecheckChainedAnd(t), c.flagged) << c.text;
+              }
+              // Outside logic nodes nothing is touched.
+              EXPECT_FALSE(CasRecheckChainedAnd(Parse("{x<y and y<z}")));
+            }),
+            0);
+}
+
 TEST_F(LogicTest, CompareSidesKeepsNearTiesUndecided) {
   ASSERT_EQ(Run([&] {
               EXPECT_EQ(CasCompareSides(Eval("π"), Eval("3")), 1);
