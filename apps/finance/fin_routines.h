@@ -203,3 +203,17 @@ constexpr uint8_t kFinShiftForward = 114;
 constexpr uint8_t kFinShiftBack = 115;
 uint16_t FinDateShift(uint8_t selector, int basis, int* y1, int* m1, int* d1, int* y2, int* m2, int* d2,
                       DecimalNumber days);
+
+// ---------------------------------------------------------------------------
+// Depreciation
+
+enum FinDeprSelector : uint8_t { kFinDeprSL = 129, kFinDeprFP = 130, kFinDeprSYD = 131, kFinDeprDB = 132 };
+// The depreciation of year j into *result, the amount still to depreciate after it into
+// *rdv and j into *third; 15 in all three when an input fails its check.
+uint16_t FinDepreciation(uint8_t selector, DecimalNumber* result, DecimalNumber* rdv, DecimalNumber* third,
+                         DecimalNumber n, DecimalNumber rate, DecimalNumber pv, DecimalNumber fv, DecimalNumber j,
+                         DecimalNumber yr1);
+// N and YR1 checked (15 on failure); *years the schedule's length, *months YR1.
+uint16_t FinCheckDepreciationYears(const DecimalNumber& n, const DecimalNumber& yr1, int32_t* years, int32_t* months);
+// An integer from lower to upper into *out, else 15.
+uint16_t FinCheckIntRange(const DecimalNumber& x, int32_t lower, int32_t upper, int32_t* out);

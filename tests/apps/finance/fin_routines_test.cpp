@@ -306,3 +306,48 @@ TEST(FinDates, DayCountsAndShifts) {
   EXPECT_EQ(FinDateShift(kFinShiftBack, 0, &y1, &m1, &d1, &y2, &m2, &d2, D(1)), 0);
   EXPECT_EQ(y1 * 10000 + m1 * 100 + d1, 20000229);
 }
+
+TEST(FinDepreciationSchedules, WorkedSchedules) {
+  struct Case {
+    uint8_t method;
+    int n, rate, pv, fv, yr1;
+    std::vector<long double> years;  // depreciation of each schedule year, computed by hand
+  };
+  const Case cases[] = {
+      {kFinDeprSL, 5, 0, 10000, 1000, 12, {1800, 1800, 1800, 1800, 1800}},
+      {kFinDeprSL, 5, 0, 10000, 1000, 6, {900, 1800, 1800, 1800, 1800, 900}},
+      {kFinDeprDB, 5, 200, 10000, 1000, 12, {4000, 2400, 1440, 864, 296}},
+      // SYD: (N - k + 1) / 15 of 9000.
+      {kFinDeprSYD, 5, 0, 10000, 1000, 12, {3000, 2400, 1800, 1200, 600}},
+      // FP at 60 %: 6000, then 60 % of 4000 would cross FV: cut to the 3000 left, then 0.
+      {kFinDeprFP, 4, 60, 10000, 1000, 12, {6000, 2400, 600, 0}},
+  };
+  for (const Case& c : cases) {
+    long double left = c.pv - c.fv;
+    for (size_t k = 0; k < c.years.size(); ++k) {
+      DecimalNumber r, rdv, third;
+      ASSERT_EQ(FinDepreciation(c.method, &r, &rdv, &third, D(c.n), D(c.rate), D(c.pv), D(c.fv),
+                                D(int(k) + 1), D(c.yr1)),
+                0);
+      left -= c.years[k];
+      ExpectNear(r, c.years[k]);
+      ExpectNear(rdv, left);
+      EXPECT_TRUE(third == D(int(k) + 1));
+    }
+    DecimalNumber r, rdv, third;
+    EXPECT_EQ(FinDepreciation(c.method, &r, &rdv, &third, D(c.n), D(c.rate), D(c.pv), D(c.fv),
+                              D(int(c.years.size()) + 1), D(c.yr1)),
+              kFinNoResult);
+    EXPECT_EQ(BcdGetError(&r), kFinNoResult);
+    EXPECT_EQ(BcdGetError(&rdv), kFinNoResult);
+    EXPECT_EQ(BcdGetError(&third), kFinNoResult);
+  }
+  DecimalNumber r, rdv, third;
+  EXPECT_EQ(FinDepreciation(kFinDeprSL, &r, &rdv, &third, D(5), D(0), D(100), D(200), D(1), D(12)), kFinNoResult);
+  EXPECT_EQ(FinDepreciation(kFinDeprSL, &r, &rdv, &third, D(5), D(0), D(100), D(0), D(1), D(13)), kFinNoResult);
+  EXPECT_EQ(FinDepreciation(kFinDeprSL, &r, &rdv, &third, D(256), D(0), D(100), D(0), D(1), D(12)), kFinNoResult);
+  EXPECT_EQ(FinDepreciation(kFinDeprSL, &r, &rdv, &third, D(5), D(-1), D(100), D(0), D(1), D(12)), kFinNoResult);
+  ASSERT_EQ(FinDepreciation(kFinDeprDB, &r, &rdv, &third, D(1), D(50), D(100), D(10), D(1), D(12)), 0);
+  EXPECT_TRUE(r == D(90));
+  EXPECT_TRUE(rdv == D(0));
+}
