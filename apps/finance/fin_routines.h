@@ -217,3 +217,29 @@ uint16_t FinDepreciation(uint8_t selector, DecimalNumber* result, DecimalNumber*
 uint16_t FinCheckDepreciationYears(const DecimalNumber& n, const DecimalNumber& yr1, int32_t* years, int32_t* months);
 // An integer from lower to upper into *out, else 15.
 uint16_t FinCheckIntRange(const DecimalNumber& x, int32_t lower, int32_t upper, int32_t* out);
+
+// ---------------------------------------------------------------------------
+// Bonds (prices per 100 of par; PRC, INT and CST are paid, so negative)
+
+struct FinBondDates {
+  int y1, m1, d1;  // settlement
+  int y2, m2, d2;  // redemption
+};
+// interval 0 annual coupons, 1 semi-annual; byTerm 0 by the dates, 1 by the term N.
+uint16_t FinBondPrice(DecimalNumber* prc, DecimalNumber* interest, DecimalNumber* cost, DecimalNumber rdv,
+                      DecimalNumber cpn, DecimalNumber yld, DecimalNumber term, const FinBondDates& dates, int basis,
+                      int interval, int byTerm);
+uint16_t FinBondYield(DecimalNumber* result, DecimalNumber rdv, DecimalNumber cpn, DecimalNumber prc,
+                      DecimalNumber term, const FinBondDates& dates, int basis, int interval, int byTerm);
+// Days from the previous coupon to d1 (A), from d1 to the next (DSC), of the period (E),
+// the coupons after d1 (Nc) and the days d1 to d2; all 0 when d1 is not before d2.
+// 15 for years outside 1902 to 2097.
+uint16_t FinBondPeriods(DecimalNumber* a, DecimalNumber* dsc, DecimalNumber* e, int32_t* nc, DecimalNumber* days,
+                        const FinBondDates& dates, int basis, int interval);
+// The last 30/360 coupon date on or before d1.
+void FinBondPrevCoupon(const FinBondDates& dates, int interval, int* year, int* month, int* day);
+// The first yield (percent) of the iteration.
+DecimalNumber FinBondYieldGuess(const DecimalNumber& coupon, const DecimalNumber& rdv, const DecimalNumber& prc,
+                                int32_t nc, const DecimalNumber& t, int interval);
+// d/dy of the sum of (1 + y)^-(k - 1 + t) for k = 1 .. nc.
+DecimalNumber FinBondPriceSlope(int32_t nc, const DecimalNumber& onePlusY, const DecimalNumber& t);

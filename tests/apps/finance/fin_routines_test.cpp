@@ -351,3 +351,48 @@ TEST(FinDepreciationSchedules, WorkedSchedules) {
   EXPECT_TRUE(r == D(90));
   EXPECT_TRUE(rdv == D(0));
 }
+
+TEST(FinBonds, SchedulesPricesAndYields) {
+  // Semi-annual, 30/360: 15 March 2020 to 1 September 2025.
+  DecimalNumber a, dsc, e, days;
+  int32_t nc = 0;
+  ASSERT_EQ(FinBondPeriods(&a, &dsc, &e, &nc, &days, {2020, 3, 15, 2025, 9, 1}, kFinYear360, 1), 0);
+  EXPECT_TRUE(a == D(14) && dsc == D(166) && e == D(180));
+  EXPECT_EQ(nc, 11);
+  // The same on actual days: previous coupon 1 March 2020, next 1 September 2020.
+  ASSERT_EQ(FinBondPeriods(&a, &dsc, &e, &nc, &days, {2020, 3, 15, 2025, 9, 1}, kFinYearActual, 1), 0);
+  EXPECT_TRUE(a == D(14) && dsc == D(170) && e == D(184));
+  EXPECT_EQ(nc, 11);
+  EXPECT_EQ(FinBondPeriods(&a, &dsc, &e, &nc, &days, {1901, 3, 15, 2025, 9, 1}, 0, 1), kFinNoResult);
+
+  DecimalNumber prc, interest, cost, prcTerm, i2, c2;
+  const FinBondDates onCoupon{2020, 3, 1, 2025, 9, 1};
+  ASSERT_EQ(FinBondPrice(&prc, &interest, &cost, D(100), D(5), D(6), D(0), onCoupon, kFinYear360, 1, 0), 0);
+  EXPECT_TRUE(interest == D(0));
+  ASSERT_EQ(FinBondPrice(&prcTerm, &i2, &c2, D(100), D(5), D(6), D(11), onCoupon, kFinYear360, 1, 1), 0);
+  EXPECT_TRUE(prc == prcTerm);
+  // Price by the textbook sum: 2.5 per half year, 3 % per half year, 11 periods.
+  long double expected = 100 / std::pow(1.03L, 11.0L);
+  for (int k = 1; k <= 11; ++k) expected += 2.5L / std::pow(1.03L, static_cast<long double>(k));
+  ExpectNear(prc, -expected);
+  FinBondPrice(&prc, &interest, &cost, D(100), D(5), D(5), D(0), onCoupon, kFinYear360, 1, 0);
+  ExpectNear(prc, -100.0L);
+  EXPECT_EQ(FinBondPrice(&prc, &interest, &cost, D(100), D(5), D(5), D(0), {2025, 9, 1, 2025, 9, 1}, 0, 1, 0),
+            kFinDomain);
+  EXPECT_EQ(BcdGetError(&prc), kBcdIncorrectArgument);
+  EXPECT_EQ(FinBondPrice(&prc, &interest, &cost, D(100), D(5), D(5), D("2.5"), onCoupon, 0, 1, 1), kFinNotInteger);
+
+  // Yield back from the price, off a coupon date, on both bases; and a zero coupon.
+  for (int basis : {kFinYearActual, kFinYear360}) {
+    for (int cpn : {0, 7}) {
+      const FinBondDates dates{2021, 6, 17, 2031, 2, 28};
+      FinBondPrice(&prc, &interest, &cost, D(100), D(cpn), D("4.25"), D(0), dates, basis, 1, 0);
+      DecimalNumber yld;
+      ASSERT_EQ(FinBondYield(&yld, D(100), D(cpn), prc, D(0), dates, basis, 1, 0), 0);
+      EXPECT_NEAR(ToDouble(yld), 4.25, 1e-6);
+    }
+  }
+  DecimalNumber yld;
+  EXPECT_EQ(FinBondYield(&yld, D(100), D(5), D(100), D(10), onCoupon, 0, 1, 1), kFinDomain);
+  EXPECT_EQ(FinBondYield(&yld, D(100), D(5), D(-90), D(0), {2025, 9, 2, 2025, 9, 1}, 0, 1, 0), kFinDomain);
+}
