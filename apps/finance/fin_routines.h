@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "cas/commands/finance/fin_services.h"  // FinBondDates
 #include "numtext/decimal.h"
 
 enum FinCalcKind : uint8_t {
@@ -221,10 +222,6 @@ uint16_t FinCheckIntRange(const DecimalNumber& x, int32_t lower, int32_t upper, 
 // ---------------------------------------------------------------------------
 // Bonds (prices per 100 of par; PRC, INT and CST are paid, so negative)
 
-struct FinBondDates {
-  int y1, m1, d1;  // settlement
-  int y2, m2, d2;  // redemption
-};
 // interval 0 annual coupons, 1 semi-annual; byTerm 0 by the dates, 1 by the term N.
 uint16_t FinBondPrice(DecimalNumber* prc, DecimalNumber* interest, DecimalNumber* cost, DecimalNumber rdv,
                       DecimalNumber cpn, DecimalNumber yld, DecimalNumber term, const FinBondDates& dates, int basis,
