@@ -50,6 +50,7 @@ struct HandlerTable {
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
+    rows[239] = Plain<CasFinCalc>;
     rows[240] = Plain<CasGetFinVal>;
     rows[255] = Plain<CasEvalUserCall>;
   }
