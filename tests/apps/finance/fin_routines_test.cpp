@@ -396,3 +396,22 @@ TEST(FinBonds, SchedulesPricesAndYields) {
   EXPECT_EQ(FinBondYield(&yld, D(100), D(5), D(100), D(10), onCoupon, 0, 1, 1), kFinDomain);
   EXPECT_EQ(FinBondYield(&yld, D(100), D(5), D(-90), D(0), {2025, 9, 2, 2025, 9, 1}, 0, 1, 0), kFinDomain);
 }
+
+TEST(FinTvm, NewtonStopsAtItsStepBudgetWithTheBestRate) {
+  FinTvmContext ctx;
+  ctx.rate = D(0);
+  DecimalNumber result;
+  uint16_t step = 1;
+  int calls = 0;
+  // A residual that never shrinks: each step moves the rate by 1 and never converges.
+  while (step == 1 && calls < 1000) {
+    ctx.residual = calls == 3 ? D("0.5") : D(1);
+    ctx.slope = D(1);
+    step = FinNewtonStep(&ctx, &result);
+    ++calls;
+  }
+  EXPECT_EQ(step, kFinNoResult);
+  EXPECT_EQ(calls, kFinNewtonMaxSteps);
+  EXPECT_EQ(BcdGetError(&result), kFinNoResult);
+  EXPECT_TRUE(ctx.rate == D(-3));  // where the smallest residual was met
+}
