@@ -66,6 +66,13 @@ def cases(rng):
     pmt2 = pmt.quantize(D("0.01"))
     yield ('finCalc("ci","pv",{%s,%s,0,%s,0,%d,%d},{%s,"off"})' % (text(nper), text(rate), text(pmt2), py, py, timing),
            -pmt2 * a, pv)
+    # The rate by Newton's method, judged by the residual of the equation at the answer.
+    def loan_residual(rate_text):
+        j = D(rate_text) / 100 / py
+        annuity = (1 - (1 + j) ** -nper) / j * (1 + j if begin else 1)
+        return pv + pmt2 * annuity
+    yield ('finCalc("ci","i%%",{%s,0,%s,%s,0,%d,%d},{%s,"off"})' % (text(nper), text(pv), text(pmt2), py, py, timing),
+           ("residual", loan_residual), pv * D("1e-7"))
     flows = [-num(rng, 100, 10000)] + [num(rng, -500, 5000) for _ in range(rng.randint(1, 20))]
     r = num(rng, 0, 25)
     npv = sum(cf * (1 + r / 100) ** -t for t, cf in enumerate(flows))
@@ -119,7 +126,15 @@ def main():
     results = Driver(args.driver).run([c[0] for c in all_cases])
     failed = 0
     for (command, expected, scale), result in zip(all_cases, results):
-        if isinstance(expected, list):
+        if isinstance(expected, tuple):
+            got = parse(result)
+            bad = got is None
+            if not bad:
+                try:
+                    bad = abs(expected[1](result.strip().replace("\u2212", "-"))) > scale
+                except Exception:
+                    bad = True
+        elif isinstance(expected, list):
             parts = result.strip().strip("{}").split(",")
             values = [parse(p) for p in parts]
             bad = len(values) != len(expected) or any(
