@@ -1,6 +1,7 @@
 // Wires the handheld software's layers together at start-up.
 #include "app/startup/startup.h"
 
+#include "apps/finance/fin_install.h"
 #include "apps/graph/graph_app_data.h"
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
@@ -23,4 +24,5 @@ void InstallHandheldSoftware() {
     NumericInstallAppDataHooks();
     NumericInstallEngineServices();
     PrgInstallTextServices();
+    FinInstallEngineServices();
 }

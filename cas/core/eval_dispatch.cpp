@@ -7,6 +7,7 @@
 #include "cas/algebra/logic.h"
 #include "cas/algebra/relations.h"
 #include "cas/calculus/functions/signum.h"
+#include "cas/commands/finance/fin_commands.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -49,6 +50,8 @@ struct HandlerTable {
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
+    rows[239] = Plain<CasFinCalc>;
+    rows[240] = Plain<CasGetFinVal>;
     rows[255] = Plain<CasEvalUserCall>;
   }
 };
