@@ -1,6 +1,7 @@
 #include "apps/main/numeric/num_solve_equation.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "apps/main/numeric/num_solve_bounded.h"
 #include "apps/main/numeric/numeric_eval.h"
@@ -298,13 +299,18 @@ int Driver::Sweep(int direction, DecimalNumber start) {
     DecimalNumber xp = x, fxp = fx, dxp = dx, relp = Num(0);
     int onBound = 0, receding = 0, recedingExp = 0;
     bool restart = false;
+    bool retry = false;  // xn is a point to evaluate again, not the next step
+    DecimalNumber xn;
     while (!restart) {
       Tick();
-      DecimalNumber xn = Add(xp, Mul(Num(sign), step));
-      if (direction == 0 ? !Less(xn, bound) : !Greater(xn, bound)) {
-        if (onBound++ > 0 || Equal(xp, bound)) return 0;
-        xn = bound;
+      if (!retry) {
+        xn = Add(xp, Mul(Num(sign), step));
+        if (direction == 0 ? !Less(xn, bound) : !Greater(xn, bound)) {
+          if (onBound++ > 0 || Equal(xp, bound)) return 0;
+          xn = bound;
+        }
       }
+      retry = false;
       if (kind_ == 1 && Exponent(xn) > 7) return 0;
       const DecimalNumber fn = Eval(xn);
       if (!IsFinite(fn)) {
@@ -346,6 +352,19 @@ int Driver::Sweep(int direction, DecimalNumber start) {
       if ((pattern == 3 || pattern == 12) && !IsZero(dn) && Exponent(step) > -2) {
         const DecimalNumber newton = Abs(Div(fn, dn));
         if (IsFinite(newton) && Less(newton, step)) step = Greater(newton, Pow10(-2)) ? newton : Pow10(-2);
+      }
+      // A sign change the slopes at both ends do not explain may hide several
+      // roots in one long step: look at the middle before refining.
+      const bool againstSlope = pattern >= 4 && pattern <= 11 && pattern != 7 && pattern != 8;
+      if (againstSlope && !IsZero(fn) && !IsZero(fxp) && std::abs(Exponent(fxp) - Exponent(fn)) <= 2) {
+        const DecimalNumber mid = Div(Add(xp, xn), Num(2));
+        const DecimalNumber half = Abs(Sub(mid, xp));
+        if (!Less(half, Pow10(-1)) && !Equal(Mul(Num(2), half), step)) {
+          if (Exponent(step) > -2) step = Div(step, Num(2));
+          xn = mid;
+          retry = true;
+          continue;
+        }
       }
       if (fpPos != fPos && !IsZero(fn) && !IsZero(fxp)) {
         const int r = Refine(xp, fxp, xn, fn, direction);

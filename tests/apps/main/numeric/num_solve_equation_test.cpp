@@ -170,4 +170,39 @@ TEST_F(NumSolveEquationTest, AStartInsideAGapWalksOutOfIt) {
   EXPECT_EQ(o.texts, std::vector<std::string>{"1"});
 }
 
+// sin(k x) + a sin(m x) + c, evaluated on the decimals.
+NativeFn TwoSines(const char* k, const char* a, const char* m, const char* c) {
+  return Real([=](DecimalNumber* x) {
+    DecimalNumber s1 = *x, s2 = *x;
+    const DecimalNumber dk = D(k), da = D(a), dm = D(m), dc = D(c);
+    BcdMultiply(&s1, &dk);
+    BcdSin(&s1, kAngleRadians);
+    BcdMultiply(&s2, &dm);
+    BcdSin(&s2, kAngleRadians);
+    BcdMultiply(&s2, &da);
+    BcdAdd(&s1, &s2);
+    BcdAdd(&s1, &dc);
+    *x = s1;
+    return uint16_t{0};
+  });
+}
+
+TEST_F(NumSolveEquationTest, ALongStepAcrossSeveralRootsIsLookedIntoFirst) {
+  NativeSeamScope seam;
+  // A slow sine with a fast ripple: clusters of three roots that a grown
+  // step crosses in one go, the slopes at both ends not explaining the sign
+  // change. Every root of the first four clusters is found, in order.
+  const NativeFn f = TwoSines("0.2", "0.3", "3", "0.1");
+  const double expected[] = {15.7998209266352, 16.9161001140598, 17.4799055275897, 29.6439842762572,
+                             30.2077896897871, 31.3240688772117, 47.2157474625331, 48.3320266499577,
+                             48.8958320634876, 61.0599108121551};
+  for (int32_t backend : kBackends) {
+    BcdSelectBackend(backend);
+    const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
+    ASSERT_EQ(o.code, 0) << backend;
+    ASSERT_EQ(o.roots.size(), 10u) << backend;
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(o.roots[i], expected[i], 1e-9 * expected[i]) << backend << " " << i;
+  }
+}
+
 }  // namespace
