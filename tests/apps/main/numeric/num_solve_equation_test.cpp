@@ -18,6 +18,7 @@ class NumSolveEquationTest : public NumericTest {
     uint16_t code;
     std::vector<double> roots;
     std::vector<std::string> texts;
+    double guess;
   };
 
   // f = 0 through the engine (an image of f, the variable's image) or the
@@ -38,6 +39,7 @@ class NumSolveEquationTest : public NumericTest {
     EXPECT_EQ(StupGetFlag(3), savedMode);
     EXPECT_GE(count, 0);
     EXPECT_LE(count, kNumSolveMaxRoots);
+    o.guess = ToDouble(guess);
     for (int i = 0; i < count; ++i) {
       o.roots.push_back(ToDouble(roots[i]));
       o.texts.push_back(Text(roots[i]));
@@ -187,21 +189,57 @@ NativeFn TwoSines(const char* k, const char* a, const char* m, const char* c) {
   });
 }
 
-TEST_F(NumSolveEquationTest, ALongStepAcrossSeveralRootsIsLookedIntoFirst) {
+TEST_F(NumSolveEquationTest, ASignChangeAgainstTheSlopesIsLookedIntoInTheMiddle) {
   NativeSeamScope seam;
-  // A slow sine with a fast ripple: clusters of three roots that a grown
-  // step crosses in one go, the slopes at both ends not explaining the sign
-  // change. Every root of the first four clusters is found, in order.
-  const NativeFn f = TwoSines("0.2", "0.3", "3", "0.1");
-  const double expected[] = {15.7998209266352, 16.9161001140598, 17.4799055275897, 29.6439842762572,
-                             30.2077896897871, 31.3240688772117, 47.2157474625331, 48.3320266499577,
-                             48.8958320634876, 61.0599108121551};
+  BcdSelectBackend(kBcdBackendHandheld);
+  // A slow sine with a fast ripple: the walk gives up on the stretch before
+  // the first cluster and the bounded finder lands in it. A step whose ends'
+  // slopes do not explain its sign change is looked at in the middle, so the
+  // walk stays inside the cluster: its three roots and nothing beyond it.
+  const NativeFn f = TwoSines("0.2", "0.4", "2", "0.1");
+  const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
+  ASSERT_EQ(o.code, 0);
+  const double expected[] = {108.848038518997, 109.784662407897, 111.3103426428};
+  ASSERT_EQ(o.roots.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(o.roots[i], expected[i], 1e-9 * expected[i]) << i;
+}
+
+TEST_F(NumSolveEquationTest, AWalkStuckInReversalsRestartsFromTheBoundedFindersRoot) {
+  NativeSeamScope seam;
+  // sin(x / 100) - 0.3 with a ripple whose slope outweighs the sine's: the
+  // walk from 0 turns more than 20 times before any root, hands the rest of
+  // the range to the bounded finder and searches again from its root, which
+  // becomes the guess; 29.48 below it lies behind further reversals.
+  const NativeFn f = TwoSines("0.01", "0.02", "3", "-0.3");
+  const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
+  ASSERT_EQ(o.code, 0);
+  ASSERT_EQ(o.roots.size(), 2u);
+  EXPECT_NEAR(o.roots[0], 30.3497064266275, 1e-9);
+  EXPECT_NEAR(o.roots[1], 31.2832062005128, 1e-9);
+  EXPECT_EQ(o.guess, o.roots[0]);
+}
+
+TEST_F(NumSolveEquationTest, FarOutOneLookTenDecadesAheadFindsTheRoot) {
+  NativeSeamScope seam;
+  // x^2 (1 - x / 1e15): growing steadily for fifteen decades before it turns
+  // back to its root. The walk alone gives up on the growth; a look at
+  // x * 1e10 sees the sign change and refines it.
+  const NativeFn f = Real([](DecimalNumber* x) {
+    const DecimalNumber k = D("1E-15"), one(1);
+    DecimalNumber square = *x, factor = one, scaled = *x;
+    BcdSquare(&square);
+    BcdMultiply(&scaled, &k);
+    BcdSubtract(&factor, &scaled);
+    BcdMultiply(&square, &factor);
+    *x = square;
+    return uint16_t{0};
+  });
   for (int32_t backend : kBackends) {
     BcdSelectBackend(backend);
-    const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
+    const Outcome o = Solve(Stored(f), nullptr, D("1"), D("1E20"), D("1"));
     ASSERT_EQ(o.code, 0) << backend;
-    ASSERT_EQ(o.roots.size(), 10u) << backend;
-    for (int i = 0; i < 10; ++i) EXPECT_NEAR(o.roots[i], expected[i], 1e-9 * expected[i]) << backend << " " << i;
+    ASSERT_EQ(o.roots.size(), 1u) << backend;
+    EXPECT_NEAR(o.roots[0], 1e15, 1e15 * 1e-9) << backend;
   }
 }
 
