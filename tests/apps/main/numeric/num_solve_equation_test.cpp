@@ -192,10 +192,10 @@ NativeFn TwoSines(const char* k, const char* a, const char* m, const char* c) {
 TEST_F(NumSolveEquationTest, ASignChangeAgainstTheSlopesIsLookedIntoInTheMiddle) {
   NativeSeamScope seam;
   BcdSelectBackend(kBcdBackendHandheld);
-  // A slow sine with a fast ripple: the walk gives up on the stretch before
-  // the first cluster and the bounded finder lands in it. A step whose ends'
-  // slopes do not explain its sign change is looked at in the middle, so the
-  // walk stays inside the cluster: its three roots and nothing beyond it.
+  // A slow sine with a fast ripple, whose clusters of roots are crossed by
+  // steps whose end slopes do not explain the sign change. Looking into the
+  // middle of such a step first gives exactly the cluster near 110 (refining
+  // the long step instead also collects three roots near 124).
   const NativeFn f = TwoSines("0.2", "0.4", "2", "0.1");
   const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
   ASSERT_EQ(o.code, 0);
