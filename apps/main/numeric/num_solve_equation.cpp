@@ -1,6 +1,7 @@
 #include "apps/main/numeric/num_solve_equation.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "apps/main/numeric/num_solve_bounded.h"
 #include "apps/main/numeric/numeric_eval.h"
@@ -48,7 +49,8 @@ class Driver {
   uint16_t Run(DecimalNumber* guess, int32_t* count);
 
  private:
-  enum RecordResult { kNotAdded = 0, kAdded = 1, kSwitch = 2, kFull = 3 };
+  // kRestart (from a sweep only): search the whole range again from restartGuess_.
+  enum RecordResult { kNotAdded = 0, kAdded = 1, kSwitch = 2, kFull = 3, kRestart = 5 };
 
   DecimalNumber Eval(const DecimalNumber& x, bool exact = true) {
     DecimalNumber out;
@@ -78,7 +80,10 @@ class Driver {
   bool SnapTo(const DecimalNumber& candidate, DecimalNumber* x, bool* reject);
   int Refine(const DecimalNumber& a, const DecimalNumber& fa, const DecimalNumber& b, const DecimalNumber& fb,
              int direction);
-  int Bounded(DecimalNumber a, DecimalNumber b, const DecimalNumber& guess, int direction, DecimalNumber* found);
+  int Bounded(DecimalNumber a, DecimalNumber b, const DecimalNumber& guess, int direction, DecimalNumber* found,
+              int16_t mode = 1);
+  int FarJump(const DecimalNumber& x, const DecimalNumber& fx, int direction);
+  int AfterReversals(const DecimalNumber& x, int direction);
   int Sweep(int direction, DecimalNumber start);
   int GapWalk(int direction, const DecimalNumber& before, const DecimalNumber& fbefore, DecimalNumber x,
               DecimalNumber* resume);
@@ -100,6 +105,9 @@ class Driver {
   bool sweepingUp_ = false;
   bool haveSwitch_ = false;
   DecimalNumber switchPoint_;
+  int reversals_ = 0;    // slope reversals since the last root collected
+  int refExponent_ = 0;  // the sweep's start, later its last root
+  DecimalNumber restartGuess_;
 };
 
 bool Driver::SnapTo(const DecimalNumber& candidate, DecimalNumber* x, bool* reject) {
@@ -181,6 +189,8 @@ int Driver::Record(DecimalNumber x, int direction) {
   }
   if (count_ >= kNumSolveMaxRoots) return kAdded;
   roots_[count_++] = x;
+  refExponent_ = Exponent(x);
+  reversals_ = 0;
   if (sweepingUp_ && downNeeded_ && !haveSwitch_) {
     const int limit = Equal(roots_[0], guess_) ? 6 : 5;
     if (count_ == limit) {
@@ -195,11 +205,11 @@ int Driver::Record(DecimalNumber x, int direction) {
 
 // The bounded root finder between a and b from guess; its root is recorded.
 int Driver::Bounded(DecimalNumber a, DecimalNumber b, const DecimalNumber& guess, int direction,
-                    DecimalNumber* found) {
+                    DecimalNumber* found, int16_t mode) {
   if (Greater(a, b)) std::swap(a, b);
   if (!Less(a, b)) return kNotAdded;
   DecimalNumber solution, left, right;
-  const int16_t code = NumSolveBounded(1, f_, g_, v_, &a, &b, static_cast<int16_t>(angle_),
+  const int16_t code = NumSolveBounded(mode, f_, g_, v_, &a, &b, static_cast<int16_t>(angle_),
                                        static_cast<int16_t>(complex_), &guess, &solution, &left, &right, &tolerance_);
   if (Fatal(static_cast<uint16_t>(code))) throw Stop{static_cast<uint16_t>(code)};
   if (found) *found = solution;
@@ -219,6 +229,35 @@ int Driver::Refine(const DecimalNumber& a, const DecimalNumber& fa, const Decima
     return r < 0 ? kNotAdded : r;
   }
   return kNotAdded;
+}
+
+// Far out and changing steadily: one look at x * 1e10 (on the handheld's
+// routines) for a sign change, whose root is refined; the sweep ends either
+// way (kNotAdded or a record result that ends more).
+int Driver::FarJump(const DecimalNumber& x, const DecimalNumber& fx, int direction) {
+  DecimalNumber far = Mul(x, Pow10(10));
+  if (direction == 0 ? Greater(far, upper_) : Less(far, lower_)) far = direction == 0 ? upper_ : lower_;
+  if (!IsFinite(far) || Equal(far, x)) return kNotAdded;
+  DecimalNumber ff;
+  const uint16_t code = EvalHandheld(f_, v_, far, &ff);
+  if (Fatal(code)) throw Stop{code};
+  if (code != 0 || !IsFinite(ff) || IsZero(ff) || SignOf(ff) == SignOf(fx)) return kNotAdded;
+  const int r = Refine(x, fx, far, ff, direction);
+  return r >= kSwitch ? r : kNotAdded;
+}
+
+// Too many slope reversals with nothing found: the bounded finder looks at
+// the rest of the range from x; its root starts the whole search again.
+int Driver::AfterReversals(const DecimalNumber& x, int direction) {
+  if (count_ > 0) return kNotAdded;  // the sweep ends
+  DecimalNumber found;
+  const int r = Bounded(direction == 0 ? x : lower_, direction == 0 ? upper_ : x, x, direction, &found, 0);
+  if (r < 0) return kAdded;  // nothing found: the walk goes on
+  if (Exponent(found) >= 20) return kNotAdded;
+  if (r >= kSwitch) return r;
+  if (r != kAdded) return kNotAdded;
+  restartGuess_ = roots_[count_ - 1];
+  return kRestart;
 }
 
 // Steps over a stretch where f is not finite; *resume is the first finite
@@ -297,14 +336,22 @@ int Driver::Sweep(int direction, DecimalNumber start) {
     DecimalNumber step = Pow10(-1);
     DecimalNumber xp = x, fxp = fx, dxp = dx, relp = Num(0);
     int onBound = 0, receding = 0, recedingExp = 0;
+    int growth = 0;             // far-field steps in a row that changed steadily
+    bool steppedBack = false;   // one step back to xp per advance
+    refExponent_ = Exponent(x);
     bool restart = false;
+    bool retry = false;  // xn is a point to evaluate again, not the next step
+    DecimalNumber xn;
     while (!restart) {
       Tick();
-      DecimalNumber xn = Add(xp, Mul(Num(sign), step));
-      if (direction == 0 ? !Less(xn, bound) : !Greater(xn, bound)) {
-        if (onBound++ > 0 || Equal(xp, bound)) return 0;
-        xn = bound;
+      if (!retry) {
+        xn = Add(xp, Mul(Num(sign), step));
+        if (direction == 0 ? !Less(xn, bound) : !Greater(xn, bound)) {
+          if (onBound++ > 0 || Equal(xp, bound)) return 0;
+          xn = bound;
+        }
       }
+      retry = false;
       if (kind_ == 1 && Exponent(xn) > 7) return 0;
       const DecimalNumber fn = Eval(xn);
       if (!IsFinite(fn)) {
@@ -336,16 +383,41 @@ int Driver::Sweep(int direction, DecimalNumber start) {
       const bool dpPos = SignOf(dxp) * sign > 0, dPos = SignOf(dn) * sign > 0;
       const int pattern = (fpPos << 3) | (fPos << 2) | (dpPos << 1) | static_cast<int>(dPos);
       const int stepExp = Exponent(step);
-      if (SignOf(rel) == SignOf(relp) || IsZero(relp)) {
+      if (SignOf(rel) == SignOf(relp) || IsZero(relp) || IsZero(rel)) {
         const DecimalNumber a = Abs(rel);
         if ((IsZero(a) || Less(a, Pow10(-1))) && stepExp < 100) step = Mul(step, Num(2));
         else if (Less(a, Num(1)) && stepExp < 100) step = Mul(step, Num(kind_ == 1 ? 2 : 4));
         else if (Less(a, Num(1000)) && stepExp > -2) step = Div(step, Num(2));
         else if (stepExp > -2) step = Div(step, Num(4));
+      } else {
+        // The curvature turned. Off the handheld's routines a change of f
+        // lost in its last digits is noise, not a reversal.
+        const bool counts = OnHandheldRoutines() || IsZero(fxp) || Exponent(Div(Sub(fn, fxp), fxp)) > -11;
+        if (growth == 0 && !steppedBack) {
+          steppedBack = true;
+          if (Equal(xn, bound) && onBound > 0) --onBound;
+          step = Pow10(-1);
+          continue;
+        }
+        if (counts) ++reversals_;
+        growth = 0;
       }
-      if ((pattern == 3 || pattern == 12) && !IsZero(dn) && Exponent(step) > -2) {
+      if ((pattern == 3 || pattern == 12) && growth == 0 && !IsZero(dn) && Exponent(step) > -2) {
         const DecimalNumber newton = Abs(Div(fn, dn));
         if (IsFinite(newton) && Less(newton, step)) step = Greater(newton, Pow10(-2)) ? newton : Pow10(-2);
+      }
+      // A sign change the slopes at both ends do not explain may hide several
+      // roots in one long step: look at the middle before refining.
+      const bool againstSlope = pattern >= 4 && pattern <= 11 && pattern != 7 && pattern != 8;
+      if (againstSlope && !IsZero(fn) && !IsZero(fxp) && std::abs(Exponent(fxp) - Exponent(fn)) <= 2) {
+        const DecimalNumber mid = Div(Add(xp, xn), Num(2));
+        const DecimalNumber half = Abs(Sub(mid, xp));
+        if (!Less(half, Pow10(-1)) && !Equal(Mul(Num(2), half), step)) {
+          if (Exponent(step) > -2) step = Div(step, Num(2));
+          xn = mid;
+          retry = true;
+          continue;
+        }
       }
       if (fpPos != fPos && !IsZero(fn) && !IsZero(fxp)) {
         const int r = Refine(xp, fxp, xn, fn, direction);
@@ -377,6 +449,26 @@ int Driver::Sweep(int direction, DecimalNumber start) {
         }
         step = Pow10(-1);
       }
+      // Far field: beyond the last root's scale with a steady curvature, the
+      // step grows quickly towards a root, and a sweep only moving away from
+      // zero takes one far look and ends.
+      const DecimalNumber relChange = Abs(Sub(relp, rel));
+      if (Exponent(xn) > refExponent_ && Less(relChange, Pow10(-1))) {
+        const DecimalNumber newton = IsZero(dn) ? DecimalNumber() : Abs(Div(fn, dn));
+        if ((pattern == 3 || pattern == 12) && !IsZero(dn) && IsFinite(newton) && Less(newton, Pow10(10))) {
+          if (reversals_ < 5 || Less(Abs(fn), Pow10(-100))) step = Mul(step, Num(4));
+          growth = 1;
+        } else {
+          if (!IsZero(fxp) && !IsZero(fn) && Exponent(Div(Sub(fn, fxp), fxp)) < -5) return 0;
+          if (growth > 2 && (reversals_ < 6 || growth > 8)) {
+            const int r = FarJump(xn, fn, direction);
+            return r >= kSwitch ? r : 0;
+          }
+          ++growth;
+        }
+      } else if (!Less(relChange, Pow10(-1))) {
+        growth = 0;
+      }
       // Far from every root and moving away: widen the step.
       if ((pattern == 0 || pattern == 15) && !Less(Abs(fn), Pow10(-100))) {
         if (receding++ == 0) recedingExp = Exponent(dn);
@@ -387,7 +479,17 @@ int Driver::Sweep(int direction, DecimalNumber start) {
       }
       if (Greater(Abs(fxp), Pow10(300)) && Greater(Abs(fn), Pow10(300))) return 0;
       if (!IsZero(fn) && Less(Abs(fn), Pow10(-100))) return 0;
-      if (SignOf(dn) != SignOf(dxp)) step = Pow10(-1);
+      if (reversals_ > 20) {
+        const int r = AfterReversals(xn, direction);
+        if (r != kAdded) return r == kNotAdded ? 0 : r;
+        reversals_ = 0;  // the bounded finder found nothing: walk on
+      }
+      if (SignOf(dn) != SignOf(dxp)) {
+        ++reversals_;
+        step = Pow10(-1);
+        growth = 0;
+      }
+      steppedBack = false;
       xp = xn;
       fxp = fn;
       dxp = dn;
@@ -423,37 +525,35 @@ uint16_t Driver::Run(DecimalNumber* guess, int32_t* count) {
     if (Equal(lower_, upper_)) {
       if (ExactZeroAt(guess_)) Record(guess_, 0);
     } else {
-      const bool upNeeded = !Less(upper_, Num(0));
-      downNeeded_ = Less(lower_, Num(0));
-      bool upDone = !upNeeded, downDone = !downNeeded_;
-      bool full = false;
-      while (!full && !(upDone && downDone)) {
-        if (!upDone) {
-          const int r = Sweep(0, guess_);
-          upDone = true;
-          if (r == kFull) full = true;
-          else if (r != kSwitch) EndOfSweep(0);
-          else upDone = false;  // resumed from the switch point after the downward sweep
-          if (r == kSwitch) {
-            if (!downDone) {
-              const int d = Sweep(1, guess_);
-              downDone = true;
-              if (d == kFull) full = true;
-              else EndOfSweep(1);
-            }
-            if (!full) {
-              const int u = Sweep(0, switchPoint_);
-              upDone = true;
-              if (u == kFull) full = true;
-              else EndOfSweep(0);
-            }
+      // A restart (at most one: it needs an empty list and adds a root)
+      // searches the whole range again from the root the bounded finder found.
+      for (;;) {
+        const bool upNeeded = !Less(upper_, Num(0));
+        downNeeded_ = Less(lower_, Num(0));
+        haveSwitch_ = false;
+        int up = kNotAdded;
+        if (upNeeded) {
+          up = Sweep(0, guess_);
+          if (up == kRestart) {
+            guess_ = *guess = restartGuess_;
+            continue;
           }
-        } else if (!downDone) {
-          const int d = Sweep(1, guess_);
-          downDone = true;
-          if (d == kFull) full = true;
-          else EndOfSweep(1);
+          if (up != kFull && up != kSwitch) EndOfSweep(0);
         }
+        int down = kNotAdded;
+        if (up != kFull && downNeeded_) {
+          down = Sweep(1, guess_);
+          if (down == kRestart) {
+            guess_ = *guess = restartGuess_;
+            continue;
+          }
+          if (down != kFull) EndOfSweep(1);
+        }
+        if (up == kSwitch && down != kFull) {
+          const int resumed = Sweep(0, switchPoint_);
+          if (resumed != kFull && resumed != kRestart) EndOfSweep(0);
+        }
+        break;
       }
     }
   } catch (const Stop& stop) {

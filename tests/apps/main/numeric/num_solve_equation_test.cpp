@@ -18,6 +18,7 @@ class NumSolveEquationTest : public NumericTest {
     uint16_t code;
     std::vector<double> roots;
     std::vector<std::string> texts;
+    double guess;
   };
 
   // f = 0 through the engine (an image of f, the variable's image) or the
@@ -38,6 +39,7 @@ class NumSolveEquationTest : public NumericTest {
     EXPECT_EQ(StupGetFlag(3), savedMode);
     EXPECT_GE(count, 0);
     EXPECT_LE(count, kNumSolveMaxRoots);
+    o.guess = ToDouble(guess);
     for (int i = 0; i < count; ++i) {
       o.roots.push_back(ToDouble(roots[i]));
       o.texts.push_back(Text(roots[i]));
@@ -168,6 +170,77 @@ TEST_F(NumSolveEquationTest, AStartInsideAGapWalksOutOfIt) {
   const Outcome o = Solve(Stored(ln), nullptr, D("-10"), D("10"), D("-5"));
   ASSERT_EQ(o.code, 0);
   EXPECT_EQ(o.texts, std::vector<std::string>{"1"});
+}
+
+// sin(k x) + a sin(m x) + c, evaluated on the decimals.
+NativeFn TwoSines(const char* k, const char* a, const char* m, const char* c) {
+  return Real([=](DecimalNumber* x) {
+    DecimalNumber s1 = *x, s2 = *x;
+    const DecimalNumber dk = D(k), da = D(a), dm = D(m), dc = D(c);
+    BcdMultiply(&s1, &dk);
+    BcdSin(&s1, kAngleRadians);
+    BcdMultiply(&s2, &dm);
+    BcdSin(&s2, kAngleRadians);
+    BcdMultiply(&s2, &da);
+    BcdAdd(&s1, &s2);
+    BcdAdd(&s1, &dc);
+    *x = s1;
+    return uint16_t{0};
+  });
+}
+
+TEST_F(NumSolveEquationTest, ASignChangeAgainstTheSlopesIsLookedIntoInTheMiddle) {
+  NativeSeamScope seam;
+  BcdSelectBackend(kBcdBackendHandheld);
+  // A slow sine with a fast ripple, whose clusters of roots are crossed by
+  // steps whose end slopes do not explain the sign change. Looking into the
+  // middle of such a step first gives exactly the cluster near 110 (refining
+  // the long step instead also collects three roots near 124).
+  const NativeFn f = TwoSines("0.2", "0.4", "2", "0.1");
+  const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
+  ASSERT_EQ(o.code, 0);
+  const double expected[] = {108.848038518997, 109.784662407897, 111.3103426428};
+  ASSERT_EQ(o.roots.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(o.roots[i], expected[i], 1e-9 * expected[i]) << i;
+}
+
+TEST_F(NumSolveEquationTest, AWalkStuckInReversalsRestartsFromTheBoundedFindersRoot) {
+  NativeSeamScope seam;
+  // sin(x / 100) - 0.3 with a ripple whose slope outweighs the sine's: the
+  // walk from 0 turns more than 20 times before any root, hands the rest of
+  // the range to the bounded finder and searches again from its root, which
+  // becomes the guess; 29.48 below it lies behind further reversals.
+  const NativeFn f = TwoSines("0.01", "0.02", "3", "-0.3");
+  const Outcome o = Solve(Stored(f), nullptr, D("0"), D("200"), D("0"));
+  ASSERT_EQ(o.code, 0);
+  ASSERT_EQ(o.roots.size(), 2u);
+  EXPECT_NEAR(o.roots[0], 30.3497064266275, 1e-9);
+  EXPECT_NEAR(o.roots[1], 31.2832062005128, 1e-9);
+  EXPECT_EQ(o.guess, o.roots[0]);
+}
+
+TEST_F(NumSolveEquationTest, FarOutOneLookTenDecadesAheadFindsTheRoot) {
+  NativeSeamScope seam;
+  // x^2 (1 - x / 1e15): growing steadily for fifteen decades before it turns
+  // back to its root. The walk alone gives up on the growth; a look at
+  // x * 1e10 sees the sign change and refines it.
+  const NativeFn f = Real([](DecimalNumber* x) {
+    const DecimalNumber k = D("1E-15"), one(1);
+    DecimalNumber square = *x, factor = one, scaled = *x;
+    BcdSquare(&square);
+    BcdMultiply(&scaled, &k);
+    BcdSubtract(&factor, &scaled);
+    BcdMultiply(&square, &factor);
+    *x = square;
+    return uint16_t{0};
+  });
+  for (int32_t backend : kBackends) {
+    BcdSelectBackend(backend);
+    const Outcome o = Solve(Stored(f), nullptr, D("1"), D("1E20"), D("1"));
+    ASSERT_EQ(o.code, 0) << backend;
+    ASSERT_EQ(o.roots.size(), 1u) << backend;
+    EXPECT_NEAR(o.roots[0], 1e15, 1e15 * 1e-9) << backend;
+  }
 }
 
 }  // namespace
