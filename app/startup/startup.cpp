@@ -20,6 +20,7 @@ void InstallHandheldSoftware() {
     PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
+    StatInstallEngineHooks();
     NumericInstallAppDataHooks();
     NumericInstallEngineServices();
     PrgInstallTextServices();
