@@ -13,9 +13,11 @@ more than 1e-13 relative (1e-10 of the row's largest value in the case tables)
 fails.
 """
 import argparse
+import decimal
 import math
 import os
 import sys
+from collections import Counter
 
 import numpy as np
 from scipy import special, stats
@@ -433,10 +435,79 @@ def cases_products(rng):
     return rows
 
 
+# --- One- and two-variable statistics ---
+
+def exact_quartiles(data):
+    """Q1, median, Q3 of the sorted data, as exact decimal texts, under the half-median rule and
+    under the rule that picks the data at positions ceil(n/4) and ceil(3n/4)."""
+    x = sorted(decimal.Decimal(t) for t in data)
+    n = len(x)
+
+    def median(v):
+        m = len(v)
+        return v[m // 2] if m % 2 else (v[m // 2 - 1] + v[m // 2]) / 2
+
+    half = n // 2
+    q1 = x[0] if n == 1 else median(x[:half])
+    q3 = x[-1] if n == 1 else median(x[n - half:])
+    q1d, q3d = x[-(-n // 4) - 1], x[-(-3 * n // 4) - 1]
+    return [format(v.normalize(), 'f') for v in (q1, median(x), q3, q1d, q3d)]
+
+
+def summary(x):
+    n = len(x)
+    return [str(n), np.mean(x), x.sum(), (x * x).sum(), np.std(x, ddof=0), np.std(x, ddof=1)]
+
+
+def random_data(rng, n):
+    kind = int(rng.randint(0, 3))
+    if kind == 0:  # few distinct values: ties, modes
+        return [str(int(v)) for v in rng.randint(-5, 6, n)]
+    scale = 10.0 ** int(rng.randint(-3, 5))
+    return texts(rng.normal(size=n) * scale, 6)
+
+
+def cases_one_variable(rng):
+    with decimal.localcontext() as context:
+        context.prec = 40
+        rows = []
+        for _ in range(60):
+            n = int(rng.randint(2, 40))
+            data = random_data(rng, n)
+            x = floats(data)
+            rows.append(case('onevar', data, summary(x)))
+            rows.append(case('quartiles', data, exact_quartiles(data)))
+            counts = Counter(decimal.Decimal(t) for t in data)
+            top = max(counts.values())
+            modes = sorted(v for v, c in counts.items() if c == top)
+            rows.append(case('mode', data, [format(v.normalize(), 'f') for v in modes], [str(top)]))
+        for _ in range(40):
+            n = int(rng.randint(1, 25))
+            data = random_data(rng, n)
+            freq = [str(int(v)) for v in rng.randint(0, 5, n)]
+            if all(f == '0' for f in freq):
+                freq[0] = '1'
+            repeated = [t for t, f in zip(data, freq) for _ in range(int(f))]
+            x = np.repeat(floats(data), [int(f) for f in freq])
+            if len(repeated) > 1:
+                rows.append(case('onevarfreq', data, freq, summary(x)))
+            rows.append(case('quartilesfreq', data, freq, exact_quartiles(repeated)))
+        for _ in range(40):
+            n = int(rng.randint(1, 30))
+            xs, ys = random_data(rng, n), random_data(rng, n)
+            freq = [str(int(v)) for v in rng.randint(0, 4, n)]
+            freq[0] = '1'
+            x, y, f = floats(xs), floats(ys), floats(freq)
+            rows.append(case('sumxy', xs, ys, [(x * y).sum()]))
+            rows.append(case('sumxyfreq', xs, ys, freq, [(f * x * y).sum()]))
+        return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
     'least_squares.txt': (20267, [cases_least_squares, cases_products]),
+    'one_variable.txt': (20268, [cases_one_variable]),
 }
 
 
