@@ -238,6 +238,41 @@ uint16_t WeightedQuartile(const StatListRef& list, const StatListRef& freq, Whic
 
 }  // namespace
 
+uint16_t StaListMinMax(const StatListRef& list, DecimalNumber* min, DecimalNumber* max) {
+  SysBeginBusy();
+  auto fail = [min, max](uint16_t code) {
+    BcdSetError(code, min);
+    *max = *min;
+    return code;
+  };
+  uint32_t n = 0;
+  if (uint16_t code = StaCheckLists(&list, 1, false, false, &n)) return fail(code);
+  auto read = [&list](uint32_t k, DecimalNumber* out) -> uint16_t {
+    uint32_t size = 0;
+    uint8_t* address = nullptr;
+    uint8_t type = 0;
+    if (McsGetListElement(list.folder, list.name, k, &size, &address, &type) != kMcsOk) return 1;
+    return StaElementRealValue(address, size, type, out);
+  };
+  DecimalNumber value;
+  if (read(0, &value)) return fail(kStaInsufficientMemory);
+  *min = *max = value;
+  for (uint32_t k = 1; k < n; ++k) {
+    if (uint16_t code = StaPollInterrupt()) return fail(code);
+    if (read(k, &value)) return fail(kStaInsufficientMemory);
+    for (DecimalNumber* bound : {min, max}) {
+      const uint16_t c = BcdCompare(&value, bound);
+      if (c == kDecimalError) {
+        *min = *max = value;
+        const uint16_t code = ErrorOf(value);
+        return code != 0 ? code : kStaCalculation;
+      }
+      if (bound == min ? c == 2 : c == 4) *bound = value;
+    }
+  }
+  return 0;
+}
+
 uint16_t StaOneVarStats(const StatListRef& list, StatListSummary* result) {
   SysBeginBusy();
   uint32_t n = 0;

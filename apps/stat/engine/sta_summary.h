@@ -15,6 +15,12 @@ struct StatListSummary {
 };
 static_assert(sizeof(StatListSummary) == 6 * sizeof(DecimalNumber));
 
+// The least and greatest element of a list (ties keep the earlier element); stored expressions
+// take part by their real value. 0; or the code, also set into both outputs: the list check's
+// (65, 4, 16, 8, 9), 4 an element that gives no real number, or the code of an element that
+// does not compare (both outputs then hold that element).
+uint16_t StaListMinMax(const StatListRef& list, DecimalNumber* min, DecimalNumber* max);
+
 // Every routine here refuses lists holding stored expressions (8): it reads the elements in
 // place as 12-byte reals, and callers hand it numeric copies of such lists.
 

@@ -5,6 +5,12 @@
 #include <map>
 #include <random>
 
+#include "app/startup/startup.h"
+#include "apps/stat/engine/sta_checks.h"
+#include "cas/core/app_text.h"
+#include "cas/core/cas_globals.h"
+#include "cas/core/stored_expr.h"
+#include "cas/core/text_out.h"
 #include "stat_work_fixture.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
@@ -239,6 +245,59 @@ TEST_P(StaSummaryTest, ListsOfOtherKindsAreRefused) {
     EXPECT_EQ(Err(sum), code) << name;
   }
   EXPECT_EQ(ListValues("main", "ok"), (std::vector<double>{1, 2, 3}));
+}
+
+class StaListMinMaxTest : public StatWorkTest {
+ protected:
+  void SetUp() override {
+    StatWorkTest::SetUp();
+    CasResetEngineForTest();
+    InstallHandheldSoftware();
+  }
+  void TearDown() override {
+    CasResetEngineForTest();
+    StatWorkTest::TearDown();
+  }
+  static void PutExpression(const char* list, uint32_t index, const char* text) {
+    std::vector<uint8_t> image(kCasTextBufferSize);
+    ASSERT_EQ(CasApiEvalTextMain(text, image.data()), 0) << text;
+    image.resize(CasStoredSizeWord(image.data()));
+    ASSERT_EQ(McsSetListElement("main", list, static_cast<uint32_t>(image.size()), index, 18, image.data()), kMcsOk);
+  }
+};
+
+TEST_F(StaListMinMaxTest, RangeOfAList) {
+  DecimalNumber low, high;
+  MakeList("one", {"-4"});
+  ASSERT_EQ(StaListMinMax({"main", "one"}, &low, &high), 0);
+  EXPECT_EQ(D(low), -4);
+  EXPECT_EQ(D(high), -4);
+  MakeList("x", {"3", "9", "1", "7", "0"});
+  PutExpression("x", 4, "2+3");  // 5 as a stored expression
+  PutExpression("x", 1, "12-1");
+  ASSERT_EQ(StaListMinMax({"main", "x"}, &low, &high), 0);
+  EXPECT_EQ(D(low), 1);
+  EXPECT_EQ(D(high), 11);
+  MakeList("u", {"3", "0", "1"});
+  DecimalNumber undefined;
+  BcdSetUndefined(&undefined);
+  ASSERT_EQ(McsSetListElement("main", "u", 12, 1, 1, &undefined), kMcsOk);
+  EXPECT_EQ(StaListMinMax({"main", "u"}, &low, &high), 53);
+  EXPECT_EQ(BcdClassify(&low), kDecimalUndefined);
+  EXPECT_EQ(BcdClassify(&high), kDecimalUndefined);
+  MakeList("c", {"3", "0"});
+  const ComplexDecimal z{N("1"), N("1")};
+  ASSERT_EQ(McsSetListElement("main", "c", 24, 1, 2, &z), kMcsOk);
+  EXPECT_EQ(StaListMinMax({"main", "c"}, &low, &high), 16);
+  EXPECT_EQ(BcdGetError(&low), 16);
+  EXPECT_EQ(BcdGetError(&high), 16);
+  EXPECT_EQ(StaListMinMax({"main", "none"}, &low, &high), 65);
+  // An expression with a complex value gives no real number.
+  StupSetFlag(3, 2);
+  MakeList("e", {"3", "0"});
+  PutExpression("e", 1, "3+4*\xEE\x01");
+  EXPECT_EQ(StaListMinMax({"main", "e"}, &low, &high), 4);
+  EXPECT_EQ(BcdGetError(&high), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaSummaryTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
