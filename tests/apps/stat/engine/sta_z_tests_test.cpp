@@ -1,0 +1,204 @@
+// The shared machinery of the tests and intervals, and the z tests, on both decimal backends.
+#include "apps/stat/engine/sta_z_tests.h"
+
+#include <cmath>
+
+#include "apps/stat/engine/sta_checks.h"
+#include "stat_work_fixture.h"
+#include "storage/mcs_check.h"
+#include "storage/mcs_element.h"
+
+namespace {
+
+class StaZTestsTest : public StatWorkTest, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override {
+    StatWorkTest::SetUp();
+    BcdSelectBackend(GetParam());
+  }
+  void TearDown() override {
+    EXPECT_EQ(McsCheckMemory(), 0);
+    StatWorkTest::TearDown();
+  }
+  static uint16_t Err(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalError ? BcdGetError(&x) : 0; }
+  static StatOneSampleZTestParams OneSample(const char* mu0, const char* sigma, const char* mean, const char* n) {
+    StatOneSampleZTestParams r{};
+    r.mu0 = N(mu0);
+    r.sigma = N(sigma);
+    r.mean = N(mean);
+    r.n = N(n);
+    return r;
+  }
+};
+
+TEST_P(StaZTestsTest, SampleMeanAndDeviationOfLists) {
+  MakeList("one", {"4.5"});
+  DecimalNumber n, mean, sd;
+  ASSERT_EQ(StaSampleMeanSd(&n, {"main", "one"}, {"main", ""}, 0, &mean, &sd), 0);
+  EXPECT_EQ(D(n), 1);
+  EXPECT_EQ(D(mean), 4.5);
+  EXPECT_EQ(Err(sd), 53);
+  MakeList("c", {"0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1"});
+  ASSERT_EQ(StaSampleMeanSd(&n, {"main", "c"}, {"main", ""}, 0, &mean, &sd), 0);
+  EXPECT_EQ(D(sd), 0);
+  MakeList("x", {"1", "2", "3"});
+  MakeList("f", {"1", "2", "1"});
+  ASSERT_EQ(StaSampleMeanSd(&n, {"main", "x"}, {"main", "f"}, 1, &mean, &sd), 0);
+  EXPECT_EQ(D(n), 4);
+  EXPECT_EQ(D(mean), 2);
+  EXPECT_NEAR(D(sd), std::sqrt(2.0 / 3), 1e-12);
+  struct Case {
+    std::vector<std::string> freq;
+    uint16_t code;
+  };
+  DecimalNumber error;
+  BcdSetError(44, &error);
+  for (const Case& c : {Case{{"1", "2.5", "1"}, 16}, Case{{"0", "0", "0"}, 9}, Case{{"1", "-1", "0"}, 53},
+                        Case{{"1", "2"}, 9}, Case{{"1", "-2", "3"}, 16}}) {
+    McsDeleteVariable("main", "g");
+    MakeList("g", c.freq);
+    EXPECT_EQ(StaSampleMeanSd(&n, {"main", "x"}, {"main", "g"}, 1, &mean, &sd), c.code) << c.freq[1];
+  }
+  MakeList("e", {"1", "0", "1"});
+  ASSERT_EQ(McsSetListElement("main", "e", 12, 1, 1, &error), kMcsOk);
+  EXPECT_EQ(StaSampleMeanSd(&n, {"main", "x"}, {"main", "e"}, 1, &mean, &sd), 44);
+  EXPECT_EQ(StaSampleMeanSd(&n, {"main", "none"}, {"main", ""}, 0, &mean, &sd), 4);
+  const char text[8] = "t";
+  MakeList("t", {"1", "2"});
+  ASSERT_EQ(McsSetListElement("main", "t", 8, 0, 5, text), kMcsOk);
+  EXPECT_EQ(StaSampleMeanSd(&n, {"main", "t"}, {"main", ""}, 0, &mean, &sd), 8);
+
+  DecimalNumber s;
+  MakeList("y", {"2", "4", "7"});
+  ASSERT_EQ(StaSumCrossDeviations({"main", "x"}, {"main", "y"}, {"main", "f"}, 0, N("2"), N("4"), &s), 0);
+  EXPECT_EQ(D(s), 5);  // (-1)(-2) + 0 + (1)(3)
+  ASSERT_EQ(StaSumCrossDeviations({"main", "x"}, {"main", "y"}, {"main", "f"}, 1, N("2"), N("4"), &s), 0);
+  EXPECT_EQ(D(s), 5);
+  MakeList("y2", {"1", "2"});
+  EXPECT_EQ(StaSumCrossDeviations({"main", "x"}, {"main", "y2"}, {"main", "f"}, 0, N("2"), N("4"), &s), 9);
+}
+
+TEST_P(StaZTestsTest, ConfidenceRangeAndFinishing) {
+  EXPECT_EQ(StaCheckConfidence(N("0")), 0);
+  EXPECT_EQ(StaCheckConfidence(N("0.99")), 0);
+  EXPECT_EQ(StaCheckConfidence(N("1")), 53);
+  EXPECT_EQ(StaCheckConfidence(N("-0.1")), 53);
+  DecimalNumber x;
+  BcdSetUndefined(&x);
+  EXPECT_EQ(StaCheckConfidence(x), 53);
+  BcdSetError(15, &x);
+  EXPECT_EQ(StaCheckConfidence(x), 15);
+  const bool handheld = GetParam() == kBcdBackendHandheld;
+  EXPECT_TRUE(sta_ops::Equal(StaRangeLimit(), N(handheld ? "9.99E999" : "9.99E299")));
+  EXPECT_TRUE(sta_ops::Equal(StaRangeLimitNegative(), N(handheld ? "-9.99E999" : "-9.99E299")));
+  EXPECT_EQ(StaAlternativeOf(7), -1);
+  EXPECT_EQ(StaAlternativeOf(1), 1);
+  x = N("1E-120");
+  ASSERT_EQ(StaFinishPValue(&x), 0);
+  EXPECT_TRUE(sta_ops::IsZero(x));
+  x = N("1.5");
+  EXPECT_EQ(StaFinishPValue(&x), 53);
+  BcdSetPlusInfinity(&x);
+  EXPECT_EQ(StaFinishStrict(&x), 15);
+  BcdSetPlusInfinity(&x);
+  EXPECT_EQ(StaFinishLenient(&x), 0);
+  EXPECT_EQ(Err(x), 15);
+}
+
+TEST_P(StaZTestsTest, OneSampleZTest) {
+  StatOneSampleZTestParams r = OneSample("10", "2", "11", "16");  // z = 1 / 0.5 = 2
+  r.alternative = kStaAltGreater;
+  ASSERT_EQ(StaOneSampleZTest(0, &r), 0);
+  EXPECT_NEAR(D(r.z), 2, 1e-13);
+  EXPECT_NEAR(D(r.p), 0.022750131948179195, 5e-10 * 0.0228 + 1e-12);
+  r.alternative = kStaAltNotEqual;
+  ASSERT_EQ(StaOneSampleZTest(0, &r), 0);
+  EXPECT_NEAR(D(r.p), 0.04550026389635839, 5e-10 * 0.0455 + 1e-12);
+  r.alternative = kStaAltLess;
+  ASSERT_EQ(StaOneSampleZTest(0, &r), 0);
+  EXPECT_NEAR(D(r.p), 0.9772498680518208, 5e-10 + 1e-12);
+  r.alternative = 5;  // acts as μ > μ0
+  ASSERT_EQ(StaOneSampleZTest(0, &r), 0);
+  EXPECT_NEAR(D(r.p), 0.022750131948179195, 5e-10 * 0.0228 + 1e-12);
+
+  StatOneSampleZTestParams zero = OneSample("10", "0", "11", "16");
+  EXPECT_EQ(StaOneSampleZTest(0, &zero), 53);
+  StatOneSampleZTestParams fraction = OneSample("10", "2", "11", "2.5");
+  EXPECT_EQ(StaOneSampleZTest(0, &fraction), 53);
+  StatOneSampleZTestParams infinite = OneSample("10", "2", "11", "4");
+  BcdSetPlusInfinity(&infinite.mean);
+  EXPECT_EQ(StaOneSampleZTest(0, &infinite), 8);
+  // Far in the tail the p-value is exactly 0.
+  StatOneSampleZTestParams far = OneSample("0", "1", "30", "1");
+  far.alternative = kStaAltGreater;
+  ASSERT_EQ(StaOneSampleZTest(0, &far), 0);
+  EXPECT_TRUE(sta_ops::IsZero(far.p));
+
+  MakeList("one", {"7"});
+  StatOneSampleZTestParams list = OneSample("5", "2", "0", "0");
+  list.list = {"main", "one"};
+  list.freq = {"main", ""};
+  ASSERT_EQ(StaOneSampleZTest(1, &list), 0);
+  EXPECT_EQ(D(list.nOut), 1);
+  EXPECT_EQ(D(list.meanOut), 7);
+  EXPECT_EQ(Err(list.sx), 53);
+  EXPECT_NEAR(D(list.z), 1, 1e-13);
+  list.list = {"main", "none"};
+  EXPECT_EQ(StaOneSampleZTest(1, &list), 4);
+}
+
+TEST_P(StaZTestsTest, TwoSampleAndProportionTests) {
+  StatTwoSampleZTestParams r{};
+  r.sigma1 = N("3");
+  r.sigma2 = N("4");
+  r.mean1 = N("12");
+  r.mean2 = N("10");
+  r.n1 = N("1");
+  r.n2 = N("1");
+  r.alternative = kStaAltNotEqual;
+  ASSERT_EQ(StaTwoSampleZTest(0, &r), 0);  // SE 5, z 0.4
+  EXPECT_NEAR(D(r.z), 0.4, 1e-13);
+  EXPECT_NEAR(D(r.p), 0.6891565167793516, 5e-10 + 1e-12);
+  r.sigma2 = N("0");
+  EXPECT_EQ(StaTwoSampleZTest(0, &r), 53);
+
+  StatOnePropZTestParams one{};
+  one.p0 = N("0.5");
+  one.x = N("60");
+  one.n = N("100");
+  one.alternative = kStaAltNotEqual;
+  ASSERT_EQ(StaOnePropZTest(0, &one), 0);
+  EXPECT_NEAR(D(one.z), 2, 1e-12);
+  EXPECT_NEAR(D(one.pHat), 0.6, 1e-14);
+  EXPECT_NEAR(D(one.p), 0.04550026389635839, 5e-10 * 0.0455 + 1e-12);
+  one.x = N("100");
+  ASSERT_EQ(StaOnePropZTest(0, &one), 0);
+  EXPECT_EQ(D(one.pHat), 1);
+  one.x = N("101");
+  EXPECT_EQ(StaOnePropZTest(0, &one), 53);
+  one.x = N("1.5");
+  EXPECT_EQ(StaOnePropZTest(0, &one), 53);
+  one.x = N("10");
+  one.p0 = N("1");
+  EXPECT_EQ(StaOnePropZTest(0, &one), 53);
+
+  StatTwoPropZTestParams two{};
+  two.x1 = N("0");
+  two.x2 = N("0");
+  two.n1 = N("10");
+  two.n2 = N("20");
+  EXPECT_NE(StaTwoPropZTest(0, &two), 0);  // zero standard error
+  two.x1 = N("6");
+  two.x2 = N("8");
+  ASSERT_EQ(StaTwoPropZTest(0, &two), 0);
+  const double p = 14.0 / 30, z = (0.6 - 0.4) / std::sqrt(p * (1 - p) * (0.1 + 0.05));
+  EXPECT_NEAR(D(two.z), z, 1e-12);
+  EXPECT_NEAR(D(two.pHat), p, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
+                         });
+
+}  // namespace
