@@ -503,11 +503,69 @@ def cases_one_variable(rng):
         return rows
 
 
+
+# --- z tests and intervals ---
+
+def p_alt(z, alt):
+    if alt == 0:
+        return 2 * stats.norm.sf(abs(z))
+    return stats.norm.cdf(z) if alt == 1 else stats.norm.sf(z)
+
+
+def cases_z(rng):
+    rows = []
+    alts = [0, 1, -1]
+    for k in range(40):
+        alt = alts[k % 3]
+        mu0, sigma, mean = text(rng.normal() * 10, 6), text(rng.uniform(0.1, 20), 6), text(rng.normal() * 10, 6)
+        n = str(int(rng.randint(1, 200)))
+        se = float(sigma) / math.sqrt(int(n))
+        z = (float(mean) - float(mu0)) / se
+        rows.append(case('zt1', [mu0, sigma, mean, n, str(alt)], [z, p_alt(z, alt)]))
+        s1, s2 = text(rng.uniform(0.1, 20), 6), text(rng.uniform(0.1, 20), 6)
+        m1, m2 = text(rng.normal() * 10, 6), text(rng.normal() * 10, 6)
+        n1, n2 = str(int(rng.randint(1, 200))), str(int(rng.randint(1, 200)))
+        se = math.sqrt(float(s1) ** 2 / int(n1) + float(s2) ** 2 / int(n2))
+        z = (float(m1) - float(m2)) / se
+        rows.append(case('zt2', [s1, s2, m1, m2, n1, n2, str(alt)], [z, p_alt(z, alt)]))
+        n = int(rng.randint(5, 500))
+        x = int(rng.randint(0, n + 1))
+        p0 = text(rng.uniform(0.05, 0.95), 4)
+        z = (x / n - float(p0)) / math.sqrt(float(p0) * (1 - float(p0)) / n)
+        rows.append(case('zprop1', [p0, str(x), str(n), str(alt)], [z, p_alt(z, alt), x / n]))
+        n1, n2 = int(rng.randint(5, 500)), int(rng.randint(5, 500))
+        x1, x2 = int(rng.randint(1, n1)), int(rng.randint(1, n2))
+        pooled = (x1 + x2) / (n1 + n2)
+        z = (x1 / n1 - x2 / n2) / math.sqrt(pooled * (1 - pooled) * (1 / n1 + 1 / n2))
+        rows.append(case('zprop2', [str(x1), str(x2), str(n1), str(n2), str(alt)], [z, p_alt(z, alt), pooled]))
+        c = text(rng.choice([0.8, 0.9, 0.95, 0.99, rng.uniform(0.01, 0.999)]), 6)
+        zs = stats.norm.ppf((1 + float(c)) / 2)
+        e = zs * float(sigma) / math.sqrt(int(n))
+        rows.append(case('zint1', [c, sigma, mean, str(n)], [float(mean) - e, float(mean) + e]))
+        e = zs * math.sqrt(float(s1) ** 2 / n1 + float(s2) ** 2 / n2)
+        d = float(m1) - float(m2)
+        rows.append(case('zint2', [c, s1, s2, m1, m2, str(n1), str(n2)], [d - e, d + e]))
+        ph = x / n
+        e = zs * math.sqrt(ph * (1 - ph) / n)
+        rows.append(case('zpint1', [c, str(x), str(n)], [ph - e, ph + e]))
+        d = x1 / n1 - x2 / n2
+        e = zs * math.sqrt((x1 / n1) * (1 - x1 / n1) / n1 + (x2 / n2) * (1 - x2 / n2) / n2)
+        rows.append(case('zpint2', [c, str(x1), str(x2), str(n1), str(n2)], [d - e, d + e]))
+        data = random_data(rng, int(rng.randint(2, 30)))
+        xs = floats(data)
+        sigma = text(rng.uniform(0.5, 3) * max(xs.std(), 1e-3), 6)
+        z = (xs.mean() - float(mu0)) / (float(sigma) / math.sqrt(len(xs)))
+        rows.append(case('zt1list', data, [mu0, sigma, str(alt)],
+                         [z, p_alt(z, alt), xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
     'least_squares.txt': (20267, [cases_least_squares, cases_products]),
     'one_variable.txt': (20268, [cases_one_variable]),
+    'z_tests.txt': (20269, [cases_z]),
 }
 
 

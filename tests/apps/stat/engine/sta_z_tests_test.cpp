@@ -1,6 +1,8 @@
 // The shared machinery of the tests and intervals, and the z tests, on both decimal backends.
 #include "apps/stat/engine/sta_z_tests.h"
 
+#include "apps/stat/engine/sta_z_intervals.h"
+
 #include <cmath>
 
 #include "apps/stat/engine/sta_checks.h"
@@ -194,6 +196,64 @@ TEST_P(StaZTestsTest, TwoSampleAndProportionTests) {
   const double p = 14.0 / 30, z = (0.6 - 0.4) / std::sqrt(p * (1 - p) * (0.1 + 0.05));
   EXPECT_NEAR(D(two.z), z, 1e-12);
   EXPECT_NEAR(D(two.pHat), p, 1e-12);
+}
+
+TEST_P(StaZTestsTest, ZIntervalEdges) {
+  const bool handheld = GetParam() == kBcdBackendHandheld;
+  StatOneSampleZIntParams r{};
+  r.c = N("0");
+  r.sigma = N("2");
+  r.mean = N("3.5");
+  r.n = N("4");
+  ASSERT_EQ(StaOneSampleZInt(0, &r), 0);
+  EXPECT_EQ(D(r.lower), 3.5);
+  EXPECT_EQ(D(r.upper), 3.5);
+  EXPECT_EQ(D(r.sx), -1);
+  r.c = N("0.95");
+  r.sigma = N(handheld ? "9E999" : "9E299");
+  r.n = N("1");
+  ASSERT_EQ(StaOneSampleZInt(0, &r), 0);
+  EXPECT_EQ(BcdClassify(&r.lower), kDecimalMinusInfinity);
+  EXPECT_EQ(BcdClassify(&r.upper), kDecimalPlusInfinity);
+  r.c = N("1");
+  EXPECT_EQ(StaOneSampleZInt(0, &r), 53);
+  r.c = N("0.9");
+  r.n = N("0");
+  EXPECT_EQ(StaOneSampleZInt(0, &r), 53);
+
+  StatTwoSampleZIntParams two{};
+  two.c = N("0.9");
+  two.sigma1 = two.sigma2 = N("1");
+  two.mean1 = N(handheld ? "9E999" : "9E299");
+  two.mean2 = N(handheld ? "-9E999" : "-9E299");
+  two.n1 = two.n2 = N("10");
+  EXPECT_EQ(StaTwoSampleZInt(0, &two), 53);
+
+  StatOnePropZIntParams prop{};
+  prop.c = N("0.95");
+  prop.x = N("0");
+  prop.n = N("20");
+  ASSERT_EQ(StaOnePropZInt(0, &prop), 0);
+  EXPECT_EQ(D(prop.lower), 0);
+  EXPECT_EQ(D(prop.upper), 0);
+  prop.x = N("18");  // p̂ 0.9 with a wide margin: the end is not clipped to 1
+  prop.n = N("20");
+  prop.c = N("0.999");
+  ASSERT_EQ(StaOnePropZInt(0, &prop), 0);
+  EXPECT_GT(D(prop.upper), 1);
+  prop.x = N("21");
+  EXPECT_EQ(StaOnePropZInt(0, &prop), 53);
+
+  MakeList("d", {"1", "2", "3", "4"});
+  StatOneSampleZIntParams list{};
+  list.c = N("0.9");
+  list.sigma = N("1");
+  list.list = {"main", "d"};
+  list.freq = {"main", ""};
+  ASSERT_EQ(StaOneSampleZInt(1, &list), 0);
+  EXPECT_EQ(D(list.meanOut), 2.5);
+  EXPECT_EQ(D(list.nOut), 4);
+  EXPECT_NEAR(D(list.sx), std::sqrt(5.0 / 3), 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),

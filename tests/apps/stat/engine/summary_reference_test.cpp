@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "apps/stat/engine/sta_summary.h"
+#include "apps/stat/engine/sta_z_intervals.h"
+#include "apps/stat/engine/sta_z_tests.h"
 #include "stat_work_fixture.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_variable.h"
@@ -24,8 +26,8 @@ struct Case {
   int line;
 };
 
-std::vector<Case> ReadCases() {
-  std::ifstream in(std::filesystem::path(TLX_TEST_DATA).parent_path().parent_path() / "data" / "one_variable.txt");
+std::vector<Case> ReadCases(const char* name = "one_variable.txt") {
+  std::ifstream in(std::filesystem::path(TLX_TEST_DATA).parent_path().parent_path() / "data" / name);
   EXPECT_TRUE(in.good());
   std::vector<Case> cases;
   std::string line;
@@ -138,6 +140,91 @@ TEST_P(SummaryReferenceTest, AgreesWithNumPy) {
   }
   EXPECT_EQ(checked, 340);
   EXPECT_EQ(McsCheckMemory(), 0);
+}
+
+TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
+  int checked = 0;
+  for (const Case& c : ReadCases("z_tests.txt")) {
+    SCOPED_TRACE("z_tests.txt:" + std::to_string(c.line));
+    const Field& in = c.fields[0];
+    const Field& out = c.fields.back();
+    auto v = [&in](size_t k) { return N(in[k]); };
+    auto alt = [](const std::string& t) { return static_cast<StatAlternative>(std::stoi(t)); };
+    if (c.kind == "zt1") {
+      StatOneSampleZTestParams r{};
+      r.mu0 = v(0), r.sigma = v(1), r.mean = v(2), r.n = v(3), r.alternative = alt(in[4]);
+      ASSERT_EQ(StaOneSampleZTest(0, &r), 0);
+      Near(r.z, out[0]);
+      Near(r.p, out[1]);
+    } else if (c.kind == "zt2") {
+      StatTwoSampleZTestParams r{};
+      r.sigma1 = v(0), r.sigma2 = v(1), r.mean1 = v(2), r.mean2 = v(3), r.n1 = v(4), r.n2 = v(5);
+      r.alternative = alt(in[6]);
+      ASSERT_EQ(StaTwoSampleZTest(0, &r), 0);
+      Near(r.z, out[0]);
+      Near(r.p, out[1]);
+    } else if (c.kind == "zprop1") {
+      StatOnePropZTestParams r{};
+      r.p0 = v(0), r.x = v(1), r.n = v(2), r.alternative = alt(in[3]);
+      ASSERT_EQ(StaOnePropZTest(0, &r), 0);
+      Near(r.z, out[0]);
+      Near(r.p, out[1]);
+      Near(r.pHat, out[2]);
+    } else if (c.kind == "zprop2") {
+      StatTwoPropZTestParams r{};
+      r.x1 = v(0), r.x2 = v(1), r.n1 = v(2), r.n2 = v(3), r.alternative = alt(in[4]);
+      ASSERT_EQ(StaTwoPropZTest(0, &r), 0);
+      Near(r.z, out[0]);
+      Near(r.p, out[1]);
+      Near(r.pHat, out[2]);
+    } else if (c.kind == "zint1") {
+      StatOneSampleZIntParams r{};
+      r.c = v(0), r.sigma = v(1), r.mean = v(2), r.n = v(3);
+      ASSERT_EQ(StaOneSampleZInt(0, &r), 0);
+      Near(r.lower, out[0]);
+      Near(r.upper, out[1]);
+      EXPECT_EQ(D(r.sx), -1);
+    } else if (c.kind == "zint2") {
+      StatTwoSampleZIntParams r{};
+      r.c = v(0), r.sigma1 = v(1), r.sigma2 = v(2), r.mean1 = v(3), r.mean2 = v(4), r.n1 = v(5), r.n2 = v(6);
+      ASSERT_EQ(StaTwoSampleZInt(0, &r), 0);
+      Near(r.lower, out[0]);
+      Near(r.upper, out[1]);
+      EXPECT_EQ(D(r.sx1), -1);
+      EXPECT_EQ(D(r.sx2), -1);
+    } else if (c.kind == "zpint1") {
+      StatOnePropZIntParams r{};
+      r.c = v(0), r.x = v(1), r.n = v(2);
+      ASSERT_EQ(StaOnePropZInt(0, &r), 0);
+      Near(r.lower, out[0]);
+      Near(r.upper, out[1]);
+    } else if (c.kind == "zpint2") {
+      StatTwoPropZIntParams r{};
+      r.c = v(0), r.x1 = v(1), r.x2 = v(2), r.n1 = v(3), r.n2 = v(4);
+      ASSERT_EQ(StaTwoPropZInt(0, &r), 0);
+      Near(r.lower, out[0]);
+      Near(r.upper, out[1]);
+    } else if (c.kind == "zt1list") {
+      List("d", in);
+      const Field& args = c.fields[1];
+      StatOneSampleZTestParams r{};
+      r.mu0 = N(args[0]), r.sigma = N(args[1]), r.alternative = alt(args[2]);
+      r.list = {"main", "d"};
+      r.freq = {"main", ""};
+      ASSERT_EQ(StaOneSampleZTest(1, &r), 0);
+      double scale = 1;
+      for (const std::string& t : in) scale = std::max(scale, std::abs(std::stod(t)));
+      Near(r.z, out[0], scale);
+      Near(r.p, out[1]);
+      Near(r.meanOut, out[2], scale);
+      Near(r.sx, out[3], scale);
+      Exact(r.nOut, out[4]);
+    } else {
+      ADD_FAILURE() << "unknown case " << c.kind;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 360);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SummaryReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
