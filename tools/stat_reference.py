@@ -560,12 +560,51 @@ def cases_z(rng):
     return rows
 
 
+
+# --- t tests ---
+
+ALTERNATIVE_NAMES = {0: 'two-sided', 1: 'less', -1: 'greater'}
+
+
+def cases_t(rng):
+    rows = []
+    for k in range(60):
+        alt = [0, 1, -1][k % 3]
+        name = ALTERNATIVE_NAMES[alt]
+        data = random_data(rng, int(rng.randint(2, 40)))
+        xs = floats(data)
+        if xs.std() == 0:
+            continue
+        mu0 = text(xs.mean() + rng.normal() * xs.std(), 6)
+        res = stats.ttest_1samp(xs, float(mu0), alternative=name)
+        rows.append(case('t1list', data, [mu0, str(alt)],
+                         [res.statistic, res.pvalue, xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+        other = floats(random_data(rng, int(rng.randint(2, 40))))
+        other = texts(other * xs.std() / max(other.std(), 1e-9) + rng.normal() * xs.std() + xs.mean(), 6)
+        ys = floats(other)
+        if ys.std() == 0:
+            continue
+        for pooled in (1, 0):
+            res = stats.ttest_ind(xs, ys, equal_var=bool(pooled), alternative=name)
+            n1, n2 = len(xs), len(ys)
+            v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
+            if pooled:
+                df = n1 + n2 - 2
+                sp = math.sqrt(((n1 - 1) * v1 + (n2 - 1) * v2) / df)
+            else:
+                df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
+                sp = 0
+            rows.append(case('t2list', data, other, [str(pooled), str(alt)], [res.statistic, res.pvalue, df, sp]))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
     'least_squares.txt': (20267, [cases_least_squares, cases_products]),
     'one_variable.txt': (20268, [cases_one_variable]),
     'z_tests.txt': (20269, [cases_z]),
+    't_tests.txt': (20270, [cases_t]),
 }
 
 

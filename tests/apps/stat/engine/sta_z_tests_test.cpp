@@ -1,6 +1,7 @@
 // The shared machinery of the tests and intervals, and the z tests, on both decimal backends.
 #include "apps/stat/engine/sta_z_tests.h"
 
+#include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 
 #include <cmath>
@@ -254,6 +255,40 @@ TEST_P(StaZTestsTest, ZIntervalEdges) {
   EXPECT_EQ(D(list.meanOut), 2.5);
   EXPECT_EQ(D(list.nOut), 4);
   EXPECT_NEAR(D(list.sx), std::sqrt(5.0 / 3), 1e-12);
+}
+
+TEST_P(StaZTestsTest, TTestEdges) {
+  MakeList("same", {"4", "4", "4"});
+  StatOneSampleTTestParams one{};
+  one.mu0 = N("3");
+  one.list = {"main", "same"};
+  one.freq = {"main", ""};
+  EXPECT_EQ(StaOneSampleTTest(1, &one), 53);  // sx = 0
+  StatOneSampleTTestParams single{};
+  single.mean = N("1");
+  single.sx = N("1");
+  single.n = N("1");
+  EXPECT_EQ(StaOneSampleTTest(0, &single), 53);
+
+  StatTwoSampleTTestParams two{};
+  two.mean1 = N("5");
+  two.mean2 = N("3");
+  two.sx1 = N("0");
+  two.sx2 = N("2");
+  two.n1 = N("5");
+  two.n2 = N("8");
+  two.alternative = kStaAltNotEqual;
+  ASSERT_EQ(StaTwoSampleTTest(0, &two), 0);
+  EXPECT_EQ(D(two.sp), 0);
+  EXPECT_NEAR(D(two.df), 7, 1e-11);  // all the variance in the second sample
+  two.pooled = 1;
+  ASSERT_EQ(StaTwoSampleTTest(0, &two), 0);
+  EXPECT_TRUE(sta_ops::Equal(two.df, N("11")));
+  EXPECT_NEAR(D(two.sp), std::sqrt(7 * 4.0 / 11), 1e-12);
+  two.sx2 = N("0");
+  EXPECT_EQ(StaTwoSampleTTest(0, &two), 53);
+  two.sx2 = N("-1");
+  EXPECT_EQ(StaTwoSampleTTest(0, &two), 53);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),

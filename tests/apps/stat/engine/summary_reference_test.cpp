@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "apps/stat/engine/sta_summary.h"
+#include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 #include "apps/stat/engine/sta_z_tests.h"
 #include "stat_work_fixture.h"
@@ -58,9 +59,9 @@ class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInt
     StupSetFlag(34, 0);
     StatWorkTest::TearDown();
   }
-  void Near(const DecimalNumber& got, const std::string& expected, double scale = 1) const {
+  void Near(const DecimalNumber& got, const std::string& expected, double scale = 1, double relative = 5e-10) const {
     const double e = std::stod(expected);
-    EXPECT_NEAR(D(got), e, 5e-10 * std::abs(e) + absolute_ * scale) << expected;
+    EXPECT_NEAR(D(got), e, relative * std::abs(e) + absolute_ * scale) << expected;
   }
   static void Exact(const DecimalNumber& got, const std::string& expected) {
     EXPECT_TRUE(sta_ops::Equal(got, N(expected))) << D(got) << " expected " << expected;
@@ -225,6 +226,58 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
     ++checked;
   }
   EXPECT_EQ(checked, 360);
+}
+
+// The t tests' p-values are 1 - T(-|t|, |t|) or T over a range: they carry the absolute error of
+// the t distribution's cumulative value, which on the handheld's routines reaches 8e-14 (the
+// built-in backend stays within its 1e-12).
+constexpr double kTailScale = 10;
+
+TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
+  int checked = 0;
+  for (const Case& c : ReadCases("t_tests.txt")) {
+    SCOPED_TRACE("t_tests.txt:" + std::to_string(c.line));
+    const Field& out = c.fields.back();
+    List("d", c.fields[0]);
+    double scale = 1;
+    for (const std::string& t : c.fields[0]) scale = std::max(scale, std::abs(std::stod(t)));
+    if (c.kind == "t1list") {
+      const Field& args = c.fields[1];
+      StatOneSampleTTestParams r{};
+      r.mu0 = N(args[0]);
+      r.alternative = std::stoi(args[1]);
+      r.list = {"main", "d"};
+      r.freq = {"main", ""};
+      ASSERT_EQ(StaOneSampleTTest(1, &r), 0);
+      Near(r.t, out[0], scale);
+      Near(r.p, out[1], kTailScale);
+      Near(r.meanOut, out[2], scale);
+      Near(r.sxOut, out[3], scale);
+      Exact(r.nOut, out[4]);
+    } else if (c.kind == "t2list") {
+      List("e", c.fields[1]);
+      for (const std::string& t : c.fields[1]) scale = std::max(scale, std::abs(std::stod(t)));
+      const Field& args = c.fields[2];
+      StatTwoSampleTTestParams r{};
+      r.pooled = std::stoi(args[0]);
+      r.alternative = std::stoi(args[1]);
+      r.list1 = {"main", "d"};
+      r.list2 = {"main", "e"};
+      r.freq1 = r.freq2 = {"main", ""};
+      ASSERT_EQ(StaTwoSampleTTest(1, &r), 0);
+      // Welch's fractional degrees of freedom go through the t distribution's continued fraction.
+      const double relative = r.pooled ? 5e-10 : 2e-9;
+      Near(r.t, out[0], scale);
+      Near(r.p, out[1], kTailScale, relative);
+      Near(r.df, out[2], 1, relative);
+      Near(r.sp, out[3], scale);
+      if (r.pooled) Exact(r.df, out[2]);
+    } else {
+      ADD_FAILURE() << "unknown case " << c.kind;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 180);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SummaryReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
