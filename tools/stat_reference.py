@@ -598,13 +598,42 @@ def cases_t(rng):
     return rows
 
 
+
+def cases_t_intervals(rng):
+    rows = []
+    for _ in range(40):
+        xs_t = random_data(rng, int(rng.randint(2, 40)))
+        ys_t = random_data(rng, int(rng.randint(2, 40)))
+        xs, ys = floats(xs_t), floats(ys_t)
+        if xs.std() == 0 or ys.std() == 0:
+            continue
+        c = text(rng.choice([0.8, 0.9, 0.95, 0.99, rng.uniform(0.01, 0.999)]), 6)
+        n1, n2 = len(xs), len(ys)
+        ts = stats.t.ppf((1 + float(c)) / 2, n1 - 1)
+        e = ts * xs.std(ddof=1) / math.sqrt(n1)
+        rows.append(case('tint1', xs_t, [c], [xs.mean() - e, xs.mean() + e]))
+        v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
+        for pooled in (1, 0):
+            if pooled:
+                df = n1 + n2 - 2
+                sp = math.sqrt(((n1 - 1) * v1 + (n2 - 1) * v2) / df)
+                se = sp * math.sqrt(1 / n1 + 1 / n2)
+            else:
+                df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
+                sp, se = 0, math.sqrt(v1 / n1 + v2 / n2)
+            e = stats.t.ppf((1 + float(c)) / 2, df) * se
+            d = xs.mean() - ys.mean()
+            rows.append(case('tint2', xs_t, ys_t, [str(pooled), c], [d - e, d + e, df, sp]))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
     'least_squares.txt': (20267, [cases_least_squares, cases_products]),
     'one_variable.txt': (20268, [cases_one_variable]),
     'z_tests.txt': (20269, [cases_z]),
-    't_tests.txt': (20270, [cases_t]),
+    't_tests.txt': (20270, [cases_t, cases_t_intervals]),
 }
 
 

@@ -1,6 +1,7 @@
 // The shared machinery of the tests and intervals, and the z tests, on both decimal backends.
 #include "apps/stat/engine/sta_z_tests.h"
 
+#include "apps/stat/engine/sta_t_intervals.h"
 #include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 
@@ -289,6 +290,30 @@ TEST_P(StaZTestsTest, TTestEdges) {
   EXPECT_EQ(StaTwoSampleTTest(0, &two), 53);
   two.sx2 = N("-1");
   EXPECT_EQ(StaTwoSampleTTest(0, &two), 53);
+
+  StatOneSampleTIntParams interval{};
+  interval.c = N("0");
+  interval.mean = N("2.25");
+  interval.sx = N("3");
+  interval.n = N("9");
+  interval.sxOut = N("77");
+  ASSERT_EQ(StaOneSampleTInt(0, &interval), 0);
+  EXPECT_EQ(D(interval.lower), 2.25);
+  EXPECT_EQ(D(interval.upper), 2.25);
+  EXPECT_EQ(D(interval.sxOut), 77);  // statistics mode leaves it as the caller set it
+  interval.n = N("1");
+  EXPECT_EQ(StaOneSampleTInt(0, &interval), 53);
+
+  StatTwoSampleTIntParams twoInterval{};
+  twoInterval.c = N("0.9");
+  twoInterval.mean1 = N("1");
+  twoInterval.mean2 = N("2");
+  twoInterval.sx1 = twoInterval.sx2 = N("0");
+  twoInterval.n1 = twoInterval.n2 = N("5");
+  EXPECT_EQ(StaTwoSampleTInt(0, &twoInterval), 53);
+  twoInterval.sx2 = N("1");
+  ASSERT_EQ(StaTwoSampleTInt(0, &twoInterval), 0);
+  EXPECT_NEAR(D(twoInterval.df), 4, 1e-11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "apps/stat/engine/sta_summary.h"
+#include "apps/stat/engine/sta_t_intervals.h"
 #include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 #include "apps/stat/engine/sta_z_tests.h"
@@ -48,6 +49,10 @@ std::vector<Case> ReadCases(const char* name = "one_variable.txt") {
   return cases;
 }
 
+// The t intervals' ends carry t* from the engine's inverse t distribution, which stops within
+// 5e-9 relative of SciPy's t.ppf (3e-9 seen at C = 0.8), for integer and fractional df alike.
+constexpr double kCriticalT = 5e-9;
+
 class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInterface<int32_t> {
  protected:
   void SetUp() override {
@@ -62,6 +67,12 @@ class SummaryReferenceTest : public StatWorkTest, public ::testing::WithParamInt
   void Near(const DecimalNumber& got, const std::string& expected, double scale = 1, double relative = 5e-10) const {
     const double e = std::stod(expected);
     EXPECT_NEAR(D(got), e, relative * std::abs(e) + absolute_ * scale) << expected;
+  }
+  // Interval ends: t* is relative to the margin, which may far exceed an end near 0.
+  void Ends(const DecimalNumber& lower, const DecimalNumber& upper, const Field& out, double scale) const {
+    const double l = std::stod(out[0]), u = std::stod(out[1]), margin = (u - l) / 2;
+    EXPECT_NEAR(D(lower), l, kCriticalT * (std::abs(l) + margin) + absolute_ * scale);
+    EXPECT_NEAR(D(upper), u, kCriticalT * (std::abs(u) + margin) + absolute_ * scale);
   }
   static void Exact(const DecimalNumber& got, const std::string& expected) {
     EXPECT_TRUE(sta_ops::Equal(got, N(expected))) << D(got) << " expected " << expected;
@@ -233,6 +244,7 @@ TEST_P(SummaryReferenceTest, ZTestsAndIntervalsAgreeWithSciPy) {
 // built-in backend stays within its 1e-12).
 constexpr double kTailScale = 10;
 
+
 TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
   int checked = 0;
   for (const Case& c : ReadCases("t_tests.txt")) {
@@ -272,12 +284,33 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
       Near(r.df, out[2], 1, relative);
       Near(r.sp, out[3], scale);
       if (r.pooled) Exact(r.df, out[2]);
+    } else if (c.kind == "tint1") {
+      StatOneSampleTIntParams r{};
+      r.c = N(c.fields[1][0]);
+      r.list = {"main", "d"};
+      r.freq = {"main", ""};
+      ASSERT_EQ(StaOneSampleTInt(1, &r), 0);
+      Ends(r.lower, r.upper, out, scale);
+    } else if (c.kind == "tint2") {
+      List("e", c.fields[1]);
+      for (const std::string& t : c.fields[1]) scale = std::max(scale, std::abs(std::stod(t)));
+      StatTwoSampleTIntParams r{};
+      r.pooled = std::stoi(c.fields[2][0]);
+      r.c = N(c.fields[2][1]);
+      r.list1 = {"main", "d"};
+      r.list2 = {"main", "e"};
+      r.freq1 = r.freq2 = {"main", ""};
+      ASSERT_EQ(StaTwoSampleTInt(1, &r), 0);
+      const double relative = r.pooled ? 5e-10 : 2e-9;
+      Ends(r.lower, r.upper, out, scale);
+      Near(r.df, out[2], 1, relative);
+      Near(r.sp, out[3], scale);
     } else {
       ADD_FAILURE() << "unknown case " << c.kind;
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 180);
+  EXPECT_GE(checked, 250);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SummaryReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
