@@ -627,6 +627,36 @@ def cases_t_intervals(rng):
     return rows
 
 
+
+# --- F test and linear-regression t test ---
+
+def cases_f_linreg(rng):
+    rows = []
+    for k in range(60):
+        alt = [0, 1, -1][k % 3]
+        xs_t = random_data(rng, int(rng.randint(3, 40)))
+        ys_t = random_data(rng, int(rng.randint(3, 40)))
+        xs, ys = floats(xs_t), floats(ys_t)
+        if xs.std() == 0 or ys.std() == 0:
+            continue
+        d1, d2 = len(xs) - 1, len(ys) - 1
+        f = xs.var(ddof=1) / ys.var(ddof=1)
+        lower, upper = stats.f.cdf(f, d1, d2), stats.f.sf(f, d1, d2)
+        p = min(1.0, 2 * min(lower, upper)) if alt == 0 else (lower if alt == 1 else upper)
+        rows.append(case('ftest', xs_t, ys_t, [str(alt)], [f, p]))
+        n = len(xs)
+        slope = rng.normal() * ys.std() / max(xs.std(), 1e-9)
+        y2 = texts(xs * slope + rng.normal(size=n) * ys.std() * rng.uniform(0.05, 2), 6)
+        yv = floats(y2)
+        res = stats.linregress(xs, yv, alternative=ALTERNATIVE_NAMES[alt])
+        sse = ((yv - res.intercept - res.slope * xs) ** 2).sum()
+        t = res.slope / res.stderr
+        rows.append(case('linregt', xs_t, y2, [str(alt)],
+                         [t, res.pvalue, str(n - 2), res.intercept, res.slope, math.sqrt(sse / (n - 2)),
+                          res.rvalue, res.rvalue ** 2, res.stderr]))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
@@ -634,6 +664,7 @@ CASE_TABLES = {
     'one_variable.txt': (20268, [cases_one_variable]),
     'z_tests.txt': (20269, [cases_z]),
     't_tests.txt': (20270, [cases_t, cases_t_intervals]),
+    'f_linreg_tests.txt': (20271, [cases_f_linreg]),
 }
 
 

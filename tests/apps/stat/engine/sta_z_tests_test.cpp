@@ -1,6 +1,7 @@
 // The shared machinery of the tests and intervals, and the z tests, on both decimal backends.
 #include "apps/stat/engine/sta_z_tests.h"
 
+#include "apps/stat/engine/sta_f_linreg_tests.h"
 #include "apps/stat/engine/sta_t_intervals.h"
 #include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
@@ -314,6 +315,44 @@ TEST_P(StaZTestsTest, TTestEdges) {
   twoInterval.sx2 = N("1");
   ASSERT_EQ(StaTwoSampleTInt(0, &twoInterval), 0);
   EXPECT_NEAR(D(twoInterval.df), 4, 1e-11);
+}
+
+TEST_P(StaZTestsTest, FAndRegressionTestEdges) {
+  MakeList("x2", {"1", "2"});
+  MakeList("y2", {"3", "5"});
+  MakeList("x4", {"1", "2", "3", "4"});
+  MakeList("y3", {"1", "2", "3"});
+  MakeList("xs", {"-1", "0", "1", "0"});
+  MakeList("ys", {"1", "0", "1", "2"});
+  StatLinRegTTestParams r{};
+  r.freq = {"main", ""};
+  r.x = {"main", "x2"};
+  r.y = {"main", "y2"};
+  EXPECT_EQ(StaLinRegTTest(0, &r), 53);
+  r.x = {"main", "x4"};
+  r.y = {"main", "y3"};
+  EXPECT_EQ(StaLinRegTTest(0, &r), 9);
+  r.x = {"main", "xs"};
+  r.y = {"main", "ys"};  // correlation exactly 0: t = 0 and the slope's error 0/0
+  const uint16_t code = StaLinRegTTest(0, &r);
+  EXPECT_TRUE(code == 53 || code == 44 || code == 15) << code;
+  EXPECT_EQ(D(r.b), 0);
+
+  StatTwoSampleFTestParams f{};
+  f.sx1 = N("2");
+  f.sx2 = N("0");
+  f.n1 = f.n2 = N("5");
+  EXPECT_EQ(StaTwoSampleFTest(0, &f), 53);
+  f.sx2 = N("1");
+  f.n1 = N("2000001");
+  EXPECT_EQ(StaTwoSampleFTest(0, &f), 53);
+  f.n1 = N("5");
+  f.alternative = kStaAltNotEqual;
+  ASSERT_EQ(StaTwoSampleFTest(0, &f), 0);
+  EXPECT_EQ(D(f.f), 4);
+  f.sx1 = N("1");
+  ASSERT_EQ(StaTwoSampleFTest(0, &f), 0);
+  EXPECT_NEAR(D(f.p), 1, 1e-11);  // F = 1: m is one half, 2m at most 1
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),

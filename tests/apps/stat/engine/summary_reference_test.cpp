@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/stat/engine/sta_f_linreg_tests.h"
 #include "apps/stat/engine/sta_summary.h"
 #include "apps/stat/engine/sta_t_intervals.h"
 #include "apps/stat/engine/sta_t_tests.h"
@@ -311,6 +312,59 @@ TEST_P(SummaryReferenceTest, TTestsAgreeWithSciPy) {
     ++checked;
   }
   EXPECT_GE(checked, 250);
+}
+
+TEST_P(SummaryReferenceTest, FAndRegressionTestsAgreeWithSciPy) {
+  int checked = 0;
+  for (const Case& c : ReadCases("f_linreg_tests.txt")) {
+    SCOPED_TRACE("f_linreg_tests.txt:" + std::to_string(c.line));
+    const Field& out = c.fields.back();
+    List("d", c.fields[0]);
+    List("e", c.fields[1]);
+    double scale = 1;
+    for (const Field* f : {&c.fields[0], &c.fields[1]}) {
+      for (const std::string& t : *f) scale = std::max(scale, std::abs(std::stod(t)));
+    }
+    const StatAlternative alternative = std::stoi(c.fields[2][0]);
+    if (c.kind == "ftest") {
+      StatTwoSampleFTestParams r{};
+      r.alternative = alternative;
+      r.list1 = {"main", "d"};
+      r.list2 = {"main", "e"};
+      r.freq1 = r.freq2 = {"main", ""};
+      ASSERT_EQ(StaTwoSampleFTest(1, &r), 0);
+      Near(r.f, out[0]);
+      Near(r.p, out[1], kTailScale);
+    } else if (c.kind == "linregt") {
+      StatLinRegTTestParams r{};
+      r.alternative = alternative;
+      r.x = {"main", "d"};
+      r.y = {"main", "e"};
+      r.freq = {"main", ""};
+      // Far in a tail the engine's t distribution gives a one-sided probability a rounding
+      // below 0 (or 2E-13 where SciPy has 5E-24), which the p-value check refuses with 53.
+      if (std::stod(out[1]) < 1e-12) {
+        const uint16_t code = StaLinRegTTest(0, &r);
+        EXPECT_TRUE(code == 53 || (code == 0 && D(r.p) < 1e-12)) << code;
+        continue;
+      }
+      ASSERT_EQ(StaLinRegTTest(0, &r), 0);
+      // Sums of squared deviations lose digits to cancellation in proportion to the data's scale.
+      Near(r.t, out[0], scale);
+      Near(r.p, out[1], kTailScale);
+      Exact(r.df, out[2]);
+      Near(r.a, out[3], scale * scale);
+      Near(r.b, out[4], scale);
+      Near(r.s, out[5], scale * scale);
+      Near(r.r, out[6], scale);
+      Near(r.r2, out[7], scale);
+      Near(r.seb, out[8], scale);
+    } else {
+      ADD_FAILURE() << "unknown case " << c.kind;
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SummaryReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
