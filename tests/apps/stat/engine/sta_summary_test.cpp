@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/startup/startup.h"
+#include "apps/stat/app/stat_list_sys.h"
 #include "apps/stat/engine/sta_checks.h"
 #include "cas/core/app_text.h"
 #include "cas/core/cas_globals.h"
@@ -298,6 +299,34 @@ TEST_F(StaListMinMaxTest, RangeOfAList) {
   PutExpression("e", 1, "3+4*\xEE\x01");
   EXPECT_EQ(StaListMinMax({"main", "e"}, &low, &high), 4);
   EXPECT_EQ(BcdGetError(&high), 4);
+}
+
+// The list editor's conversion of a stored-expression cell to its number.
+TEST_F(StaListMinMaxTest, EvaluateCellReplacesExpressionsByNumbers) {
+  MakeList("c1", {"7", "0", "0"});
+  ASSERT_TRUE(ListSysReset());
+  ASSERT_TRUE(ListSysSetColumn(1, "main", "c1"));
+  PutExpression("c1", 1, "1+2");
+  StupSetFlag(3, 2);
+  PutExpression("c1", 2, "1+2*\xEE\x01");
+  EXPECT_EQ(ListSysEvaluateCell(1, 2), 0);
+  uint32_t size = 0;
+  uint8_t* address = nullptr;
+  uint8_t type = 0;
+  ASSERT_EQ(McsGetListElement("main", "c1", 1, &size, &address, &type), kMcsOk);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(size, 12u);
+  EXPECT_EQ(D(*reinterpret_cast<DecimalNumber*>(address)), 3);
+  EXPECT_EQ(ListSysEvaluateCell(1, 3), 0);
+  ASSERT_EQ(McsGetListElement("main", "c1", 2, &size, &address, &type), kMcsOk);
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(size, 24u);
+  // Not an expression, a missing element, an unassigned column: 0 and nothing changes.
+  EXPECT_EQ(ListSysEvaluateCell(1, 1), 0);
+  EXPECT_EQ(ListSysEvaluateCell(1, 9), 0);
+  EXPECT_EQ(ListSysEvaluateCell(99, 2), 0);
+  ASSERT_EQ(McsGetListElement("main", "c1", 0, &size, &address, &type), kMcsOk);
+  EXPECT_EQ(D(*reinterpret_cast<DecimalNumber*>(address)), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaSummaryTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
