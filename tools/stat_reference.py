@@ -13,9 +13,11 @@ more than 1e-13 relative (1e-10 of the row's largest value in the case tables)
 fails.
 """
 import argparse
+import decimal
 import math
 import os
 import sys
+from collections import Counter
 
 import numpy as np
 from scipy import special, stats
@@ -433,10 +435,236 @@ def cases_products(rng):
     return rows
 
 
+# --- One- and two-variable statistics ---
+
+def exact_quartiles(data):
+    """Q1, median, Q3 of the sorted data, as exact decimal texts, under the half-median rule and
+    under the rule that picks the data at positions ceil(n/4) and ceil(3n/4)."""
+    x = sorted(decimal.Decimal(t) for t in data)
+    n = len(x)
+
+    def median(v):
+        m = len(v)
+        return v[m // 2] if m % 2 else (v[m // 2 - 1] + v[m // 2]) / 2
+
+    half = n // 2
+    q1 = x[0] if n == 1 else median(x[:half])
+    q3 = x[-1] if n == 1 else median(x[n - half:])
+    q1d, q3d = x[-(-n // 4) - 1], x[-(-3 * n // 4) - 1]
+    return [format(v.normalize(), 'f') for v in (q1, median(x), q3, q1d, q3d)]
+
+
+def summary(x):
+    n = len(x)
+    return [str(n), np.mean(x), x.sum(), (x * x).sum(), np.std(x, ddof=0), np.std(x, ddof=1)]
+
+
+def random_data(rng, n):
+    kind = int(rng.randint(0, 3))
+    if kind == 0:  # few distinct values: ties, modes
+        return [str(int(v)) for v in rng.randint(-5, 6, n)]
+    scale = 10.0 ** int(rng.randint(-3, 5))
+    return texts(rng.normal(size=n) * scale, 6)
+
+
+def cases_one_variable(rng):
+    with decimal.localcontext() as context:
+        context.prec = 40
+        rows = []
+        for _ in range(60):
+            n = int(rng.randint(2, 40))
+            data = random_data(rng, n)
+            x = floats(data)
+            rows.append(case('onevar', data, summary(x)))
+            rows.append(case('quartiles', data, exact_quartiles(data)))
+            counts = Counter(decimal.Decimal(t) for t in data)
+            top = max(counts.values())
+            modes = sorted(v for v, c in counts.items() if c == top)
+            rows.append(case('mode', data, [format(v.normalize(), 'f') for v in modes], [str(top)]))
+        for _ in range(40):
+            n = int(rng.randint(1, 25))
+            data = random_data(rng, n)
+            freq = [str(int(v)) for v in rng.randint(0, 5, n)]
+            if all(f == '0' for f in freq):
+                freq[0] = '1'
+            repeated = [t for t, f in zip(data, freq) for _ in range(int(f))]
+            x = np.repeat(floats(data), [int(f) for f in freq])
+            if len(repeated) > 1:
+                rows.append(case('onevarfreq', data, freq, summary(x)))
+            rows.append(case('quartilesfreq', data, freq, exact_quartiles(repeated)))
+        for _ in range(40):
+            n = int(rng.randint(1, 30))
+            xs, ys = random_data(rng, n), random_data(rng, n)
+            freq = [str(int(v)) for v in rng.randint(0, 4, n)]
+            freq[0] = '1'
+            x, y, f = floats(xs), floats(ys), floats(freq)
+            rows.append(case('sumxy', xs, ys, [(x * y).sum()]))
+            rows.append(case('sumxyfreq', xs, ys, freq, [(f * x * y).sum()]))
+        return rows
+
+
+
+# --- z tests and intervals ---
+
+def p_alt(z, alt):
+    if alt == 0:
+        return 2 * stats.norm.sf(abs(z))
+    return stats.norm.cdf(z) if alt == 1 else stats.norm.sf(z)
+
+
+def cases_z(rng):
+    rows = []
+    alts = [0, 1, -1]
+    for k in range(40):
+        alt = alts[k % 3]
+        mu0, sigma, mean = text(rng.normal() * 10, 6), text(rng.uniform(0.1, 20), 6), text(rng.normal() * 10, 6)
+        n = str(int(rng.randint(1, 200)))
+        se = float(sigma) / math.sqrt(int(n))
+        z = (float(mean) - float(mu0)) / se
+        rows.append(case('zt1', [mu0, sigma, mean, n, str(alt)], [z, p_alt(z, alt)]))
+        s1, s2 = text(rng.uniform(0.1, 20), 6), text(rng.uniform(0.1, 20), 6)
+        m1, m2 = text(rng.normal() * 10, 6), text(rng.normal() * 10, 6)
+        n1, n2 = str(int(rng.randint(1, 200))), str(int(rng.randint(1, 200)))
+        se = math.sqrt(float(s1) ** 2 / int(n1) + float(s2) ** 2 / int(n2))
+        z = (float(m1) - float(m2)) / se
+        rows.append(case('zt2', [s1, s2, m1, m2, n1, n2, str(alt)], [z, p_alt(z, alt)]))
+        n = int(rng.randint(5, 500))
+        x = int(rng.randint(0, n + 1))
+        p0 = text(rng.uniform(0.05, 0.95), 4)
+        z = (x / n - float(p0)) / math.sqrt(float(p0) * (1 - float(p0)) / n)
+        rows.append(case('zprop1', [p0, str(x), str(n), str(alt)], [z, p_alt(z, alt), x / n]))
+        n1, n2 = int(rng.randint(5, 500)), int(rng.randint(5, 500))
+        x1, x2 = int(rng.randint(1, n1)), int(rng.randint(1, n2))
+        pooled = (x1 + x2) / (n1 + n2)
+        z = (x1 / n1 - x2 / n2) / math.sqrt(pooled * (1 - pooled) * (1 / n1 + 1 / n2))
+        rows.append(case('zprop2', [str(x1), str(x2), str(n1), str(n2), str(alt)], [z, p_alt(z, alt), pooled]))
+        c = text(rng.choice([0.8, 0.9, 0.95, 0.99, rng.uniform(0.01, 0.999)]), 6)
+        zs = stats.norm.ppf((1 + float(c)) / 2)
+        e = zs * float(sigma) / math.sqrt(int(n))
+        rows.append(case('zint1', [c, sigma, mean, str(n)], [float(mean) - e, float(mean) + e]))
+        e = zs * math.sqrt(float(s1) ** 2 / n1 + float(s2) ** 2 / n2)
+        d = float(m1) - float(m2)
+        rows.append(case('zint2', [c, s1, s2, m1, m2, str(n1), str(n2)], [d - e, d + e]))
+        ph = x / n
+        e = zs * math.sqrt(ph * (1 - ph) / n)
+        rows.append(case('zpint1', [c, str(x), str(n)], [ph - e, ph + e]))
+        d = x1 / n1 - x2 / n2
+        e = zs * math.sqrt((x1 / n1) * (1 - x1 / n1) / n1 + (x2 / n2) * (1 - x2 / n2) / n2)
+        rows.append(case('zpint2', [c, str(x1), str(x2), str(n1), str(n2)], [d - e, d + e]))
+        data = random_data(rng, int(rng.randint(2, 30)))
+        xs = floats(data)
+        sigma = text(rng.uniform(0.5, 3) * max(xs.std(), 1e-3), 6)
+        z = (xs.mean() - float(mu0)) / (float(sigma) / math.sqrt(len(xs)))
+        rows.append(case('zt1list', data, [mu0, sigma, str(alt)],
+                         [z, p_alt(z, alt), xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+    return rows
+
+
+
+# --- t tests ---
+
+ALTERNATIVE_NAMES = {0: 'two-sided', 1: 'less', -1: 'greater'}
+
+
+def cases_t(rng):
+    rows = []
+    for k in range(60):
+        alt = [0, 1, -1][k % 3]
+        name = ALTERNATIVE_NAMES[alt]
+        data = random_data(rng, int(rng.randint(2, 40)))
+        xs = floats(data)
+        if xs.std() == 0:
+            continue
+        mu0 = text(xs.mean() + rng.normal() * xs.std(), 6)
+        res = stats.ttest_1samp(xs, float(mu0), alternative=name)
+        rows.append(case('t1list', data, [mu0, str(alt)],
+                         [res.statistic, res.pvalue, xs.mean(), np.std(xs, ddof=1), str(len(xs))]))
+        other = floats(random_data(rng, int(rng.randint(2, 40))))
+        other = texts(other * xs.std() / max(other.std(), 1e-9) + rng.normal() * xs.std() + xs.mean(), 6)
+        ys = floats(other)
+        if ys.std() == 0:
+            continue
+        for pooled in (1, 0):
+            res = stats.ttest_ind(xs, ys, equal_var=bool(pooled), alternative=name)
+            n1, n2 = len(xs), len(ys)
+            v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
+            if pooled:
+                df = n1 + n2 - 2
+                sp = math.sqrt(((n1 - 1) * v1 + (n2 - 1) * v2) / df)
+            else:
+                df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
+                sp = 0
+            rows.append(case('t2list', data, other, [str(pooled), str(alt)], [res.statistic, res.pvalue, df, sp]))
+    return rows
+
+
+
+def cases_t_intervals(rng):
+    rows = []
+    for _ in range(40):
+        xs_t = random_data(rng, int(rng.randint(2, 40)))
+        ys_t = random_data(rng, int(rng.randint(2, 40)))
+        xs, ys = floats(xs_t), floats(ys_t)
+        if xs.std() == 0 or ys.std() == 0:
+            continue
+        c = text(rng.choice([0.8, 0.9, 0.95, 0.99, rng.uniform(0.01, 0.999)]), 6)
+        n1, n2 = len(xs), len(ys)
+        ts = stats.t.ppf((1 + float(c)) / 2, n1 - 1)
+        e = ts * xs.std(ddof=1) / math.sqrt(n1)
+        rows.append(case('tint1', xs_t, [c], [xs.mean() - e, xs.mean() + e]))
+        v1, v2 = xs.var(ddof=1), ys.var(ddof=1)
+        for pooled in (1, 0):
+            if pooled:
+                df = n1 + n2 - 2
+                sp = math.sqrt(((n1 - 1) * v1 + (n2 - 1) * v2) / df)
+                se = sp * math.sqrt(1 / n1 + 1 / n2)
+            else:
+                df = (v1 / n1 + v2 / n2) ** 2 / ((v1 / n1) ** 2 / (n1 - 1) + (v2 / n2) ** 2 / (n2 - 1))
+                sp, se = 0, math.sqrt(v1 / n1 + v2 / n2)
+            e = stats.t.ppf((1 + float(c)) / 2, df) * se
+            d = xs.mean() - ys.mean()
+            rows.append(case('tint2', xs_t, ys_t, [str(pooled), c], [d - e, d + e, df, sp]))
+    return rows
+
+
+
+# --- F test and linear-regression t test ---
+
+def cases_f_linreg(rng):
+    rows = []
+    for k in range(60):
+        alt = [0, 1, -1][k % 3]
+        xs_t = random_data(rng, int(rng.randint(3, 40)))
+        ys_t = random_data(rng, int(rng.randint(3, 40)))
+        xs, ys = floats(xs_t), floats(ys_t)
+        if xs.std() == 0 or ys.std() == 0:
+            continue
+        d1, d2 = len(xs) - 1, len(ys) - 1
+        f = xs.var(ddof=1) / ys.var(ddof=1)
+        lower, upper = stats.f.cdf(f, d1, d2), stats.f.sf(f, d1, d2)
+        p = min(1.0, 2 * min(lower, upper)) if alt == 0 else (lower if alt == 1 else upper)
+        rows.append(case('ftest', xs_t, ys_t, [str(alt)], [f, p]))
+        n = len(xs)
+        slope = rng.normal() * ys.std() / max(xs.std(), 1e-9)
+        y2 = texts(xs * slope + rng.normal(size=n) * ys.std() * rng.uniform(0.05, 2), 6)
+        yv = floats(y2)
+        res = stats.linregress(xs, yv, alternative=ALTERNATIVE_NAMES[alt])
+        sse = ((yv - res.intercept - res.slope * xs) ** 2).sum()
+        t = res.slope / res.stderr
+        rows.append(case('linregt', xs_t, y2, [str(alt)],
+                         [t, res.pvalue, str(n - 2), res.intercept, res.slope, math.sqrt(sse / (n - 2)),
+                          res.rvalue, res.rvalue ** 2, res.stderr]))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
     'least_squares.txt': (20267, [cases_least_squares, cases_products]),
+    'one_variable.txt': (20268, [cases_one_variable]),
+    'z_tests.txt': (20269, [cases_z]),
+    't_tests.txt': (20270, [cases_t, cases_t_intervals]),
+    'f_linreg_tests.txt': (20271, [cases_f_linreg]),
 }
 
 

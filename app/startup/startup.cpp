@@ -21,6 +21,7 @@ void InstallHandheldSoftware() {
     PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
+    StatInstallEngineHooks();
     NumericInstallAppDataHooks();
     NumericInstallEngineServices();
     PrgInstallTextServices();

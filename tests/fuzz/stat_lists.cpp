@@ -1,8 +1,10 @@
 // Fuzz target of the statistics kernels over lists and matrices: factor, dependent and count
 // variables made from the input with any element kind (reals from small integers or raw bytes,
 // complex numbers, texts, stored-expression images, elements shorter than a number) and
-// lengths that may disagree go into the chi-square tests and the analyses of variance. Each
-// call returns; a success leaves finite results; no work variable of "@APLWORK" remains; the
+// lengths that may disagree go into the chi-square tests, the analyses of variance, the
+// multi-list sort, the one-variable summaries, quartiles, modes and cross sums, and the z, t and
+// F tests and intervals in list mode. Each call returns; a success leaves finite results; a
+// failed sort or summary changes no input list; no work variable of "@APLWORK" remains; the
 // store stays consistent. A poll budget ends long runs with a break.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,14 @@
 #include "app/startup/startup.h"
 #include "apps/stat/engine/sta_anova.h"
 #include "apps/stat/engine/sta_chi_tests.h"
+#include "apps/stat/engine/sta_f_linreg_tests.h"
+#include "apps/stat/engine/sta_sort.h"
+#include "apps/stat/engine/sta_summary.h"
+#include "apps/stat/engine/sta_t_intervals.h"
+#include "apps/stat/engine/sta_t_tests.h"
+#include "apps/stat/engine/sta_z_intervals.h"
+#include "apps/stat/engine/sta_z_tests.h"
+#include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_work.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_round.h"
@@ -112,10 +122,86 @@ void CheckFinite(uint16_t code, std::initializer_list<const DecimalNumber*> resu
 
 void CheckNoWork() {
   for (const char* name : {"sta_camt", "sta_cam1", "sta_cam2", "sta_cam3", "sta_cal1", "sta_cal2", "sta_cal3",
-                           "sta_cal4", "sta_cal5", "sta_clap"}) {
+                           "sta_cal4", "sta_cal5", "sta_clap", "sta_stck", "sta_clso", "sta_cllt", "sta_clq1",
+                           "sta_clq2", "sta_cll1", "sta_cll2", "sta_clmx", "sta_clmf"}) {
     Check(McsFindVariable(kStaWorkFolder, name) != kMcsOk);
   }
   Check(McsCheckMemory() == kMcsOk);
+}
+
+std::vector<uint8_t> Bytes(const char* name) {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (McsFindVariable("main", name, nullptr, nullptr, &data, &size) != kMcsOk) return {};
+  return {data, data + size};
+}
+
+// Runs a call over the named lists; a failure must leave them byte for byte as they were.
+template <typename Call>
+uint16_t Unchanged(std::initializer_list<const char*> names, Call call) {
+  std::vector<std::vector<uint8_t>> before;
+  for (const char* name : names) before.push_back(Bytes(name));
+  polls = 0;
+  const uint16_t code = call();
+  if (code != 0) {
+    size_t k = 0;
+    for (const char* name : names) Check(Bytes(name) == before[k++]);
+  }
+  CheckNoWork();
+  return code;
+}
+
+void ListRoutines(Input& in) {
+  const StatListRef fa{"main", "fa"}, fb{"main", "fb"}, y{"main", "y"}, obs{"main", "obs"}, ex{"main", "exp"};
+  const StatListRef others[] = {fb, y, obs, ex, {"main", "m"}};
+  const int count = in.Byte() % 6;
+  const int order = in.Byte() & 1 ? kStaSortDescending : kStaSortAscending;
+  Unchanged({"fa", "fb", "y", "obs", "exp"}, [&] { return StaMultiSort(count, fa, others, order); });
+
+  StatListSummary s;
+  const uint16_t flag = Unchanged({"fa"}, [&] { return StaOneVarStats(fa, &s); });
+  Check(flag <= 1);
+  if (flag == 0) Check(BcdClassify(&s.n) == kDecimalFinite);
+  Check(Unchanged({"fa", "fb"}, [&] { return StaOneVarStatsFreq(fa, fb, &s); }) <= 1);
+  DecimalNumber q, sum;
+  for (auto quartile : {StaFirstQuartile, StaMedian, StaThirdQuartile}) {
+    Check(Unchanged({"fa"}, [&] { return quartile(fa, &q); }) <= 1);
+  }
+  for (auto quartile : {StaFirstQuartileFreq, StaMedianFreq, StaThirdQuartileFreq}) {
+    Check(Unchanged({"fa", "fb"}, [&] { return quartile(fa, fb, &q); }) <= 1);
+  }
+  uint32_t modes = 0;
+  DecimalNumber modal;
+  Unchanged({"fa", "fb"}, [&] { return StaMode(fa, fb, in.Byte() & 1, {"main", "modes"}, &modes, &modal); });
+  Check(Unchanged({"fa", "y"}, [&] { return StaSumXY(fa, y, &sum); }) <= 1);
+  Check(Unchanged({"fa", "y", "fb"}, [&] { return StaSumXYFreq(fa, y, fb, &sum); }) <= 1);
+  DecimalNumber low, high;
+  Unchanged({"fa"}, [&] { return StaListMinMax(fa, &low, &high); });
+
+  const uint16_t freqSwitch = in.Byte() & 1;
+  StatOneSampleZTestParams z = {};
+  z.sigma = StaDigit(1 + in.Byte() % 3);
+  z.list = fa, z.freq = fb, z.freqSwitch = freqSwitch;
+  CheckFinite(Unchanged({"fa", "fb"}, [&] { return StaOneSampleZTest(1, &z); }), {&z.z, &z.p});
+  StatTwoSampleZIntParams zi = {};
+  zi.c = StaConstant("0.9");
+  zi.sigma1 = zi.sigma2 = StaDigit(2);
+  zi.list1 = fa, zi.list2 = y, zi.freq1 = fb, zi.freq2 = obs, zi.freqSwitch1 = freqSwitch;
+  Unchanged({"fa", "y"}, [&] { return StaTwoSampleZInt(1, &zi); });
+  StatTwoSampleTTestParams t = {};
+  t.list1 = fa, t.list2 = y, t.freq1 = fb, t.freq2 = obs, t.freqSwitch2 = freqSwitch;
+  t.pooled = in.Byte() & 1;
+  CheckFinite(Unchanged({"fa", "y"}, [&] { return StaTwoSampleTTest(1, &t); }), {&t.t, &t.df});
+  StatOneSampleTIntParams ti = {};
+  ti.c = StaConstant("0.95");
+  ti.list = y, ti.freq = fb, ti.freqSwitch = freqSwitch;
+  Unchanged({"y"}, [&] { return StaOneSampleTInt(1, &ti); });
+  StatTwoSampleFTestParams f = {};
+  f.list1 = fa, f.list2 = y, f.freq1 = fb, f.freq2 = obs;
+  CheckFinite(Unchanged({"fa", "y"}, [&] { return StaTwoSampleFTest(1, &f); }), {&f.f});
+  StatLinRegTTestParams lr = {};
+  lr.x = fa, lr.y = y, lr.freq = fb, lr.freqSwitch = freqSwitch;
+  CheckFinite(Unchanged({"fa", "y"}, [&] { return StaLinRegTTest(0, &lr); }), {&lr.a, &lr.b, &lr.df});
 }
 
 bool Setup() {
@@ -134,7 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
   BcdResetBackend();
   if ((in.Byte() & 7) == 7) BcdSelectBackend(kBcdBackendHandheld);
-  for (const char* name : {"fa", "fb", "y", "obs", "exp", "m", "contrib"}) McsDeleteVariable("main", name);
+  for (const char* name : {"fa", "fb", "y", "obs", "exp", "m", "contrib", "modes"}) {
+    McsDeleteVariable("main", name);
+  }
   MakeList(in, "fa");
   MakeList(in, "fb");
   MakeList(in, "y");
@@ -173,6 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   two.dependent = {"main", "y"};
   CheckFinite(StaTwoWayANOVA(0, &two), {&two.ssA, &two.fA, &two.pA, &two.ssB, &two.pB, &two.ssErr, &two.msErr});
   CheckNoWork();
+
+  ListRoutines(in);
   BcdResetBackend();
   return 0;
 }

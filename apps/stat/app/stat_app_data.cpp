@@ -2,6 +2,8 @@
 #include "apps/stat/app/stat_app_data.h"
 
 #include "apps/stat/app/stat_list_sys.h"
+#include "apps/stat/app/stat_lists.h"
+#include "apps/stat/engine/sta_sort.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "storage/app_registry.h"
 
@@ -20,3 +22,5 @@ void StatInstallAppDataHooks() {
   static StatHooks hooks;
   AppDataAddHooks(&hooks);
 }
+
+void StatInstallEngineHooks() { StaSetListProtectedHook(StaListIsProtected); }

@@ -6,6 +6,9 @@
 
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_system_vars.h"
+#include "cas/core/app_entry.h"
+#include "cas/core/stored_expr.h"
+#include "numtext/decimal_arith.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
@@ -142,6 +145,34 @@ bool ListSysWriteCell(int n, int m, const StatCellValue& cell) {
   char folder[9];
   char name[9];
   return ListSysGetColumn(n, folder, name) && StaListWriteCell(folder, name, m, cell);
+}
+
+int ListSysEvaluateCell(int n, int m) {
+  constexpr uint8_t kExpression = 18;
+  char folder[9];
+  char name[9];
+  uint32_t size = 0;
+  uint8_t* address = nullptr;
+  uint8_t type = 0;
+  if (!ListSysGetColumn(n, folder, name) || m < 1 ||
+      McsGetListElement(folder, name, static_cast<uint32_t>(m - 1), &size, &address, &type) != kMcsOk ||
+      type != kExpression) {
+    return 0;
+  }
+  // The evaluation may move main memory: it works on a copy whose size word must fit the element.
+  if (size < 2) return 4;
+  std::vector<uint8_t> image(address, address + size);
+  if (CasStoredSizeWord(image.data()) > size) return 4;
+  const uint8_t* stored = image.data();
+  ComplexDecimal z{};
+  if (const int code = CasApiEvalStoredToNumber(&stored, &z, 0)) return code;
+  DecimalNumber im = z.im;
+  const bool real = BcdIsZero(&im) == 1;
+  const bool ok = real ? McsSetListElement(folder, name, sizeof z.re, m - 1, 1, &z.re) == kMcsOk
+                       : McsSetListElement(folder, name, sizeof z, m - 1, 2, &z) == kMcsOk;
+  if (!ok) return 23;
+  if (BcdClassify(&z.re) == kDecimalError || (!real && BcdClassify(&z.im) == kDecimalError)) return 32;
+  return 0;
 }
 
 int ListSysColumnLength(int n) {

@@ -33,6 +33,11 @@ bool ListSysGetColumn(int n, char* folder, char* name, bool* isProtected = nullp
 bool ListSysColumnIsProtected(int n);
 bool ListSysReadCell(int n, int m, StatCellValue* cell);
 bool ListSysWriteCell(int n, int m, const StatCellValue& cell);
+// Replaces a stored-expression element m (from 1) of column n by its numeric value, a real or a
+// complex element. 0 also when the column is unassigned or the element is missing or no stored
+// expression; 4 an unreadable element, the algebra engine's code, 23 a failed replacement, 32 a
+// value that is an error value.
+int ListSysEvaluateCell(int n, int m);
 // Element count of the column's list; 0 when unassigned, -1 when the list is missing or no list.
 int ListSysColumnLength(int n);
 // 4 when the column is unassigned; else StaListCreateEmpty of its list.

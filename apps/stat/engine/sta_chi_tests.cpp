@@ -20,27 +20,12 @@ namespace {
 
 constexpr char kExpectedWork[] = "sta_camt";
 constexpr uint8_t kRealType = 1;
-constexpr uint8_t kExpressionType = 18;
 
 const DecimalNumber kZero = {};
 
-// The value of a located element: a real as it stands, a stored expression evaluated to a real
-// number, anything else 43. The expression is copied out first: its evaluation may move main
-// memory, and its size word must lie within the element.
 uint16_t ValueOf(McsError located, uint32_t size, const uint8_t* address, uint8_t type, DecimalNumber* out) {
   if (located != kMcsOk) return kStaInsufficientMemory;
-  if (type == kRealType && size >= sizeof *out) {
-    *out = *reinterpret_cast<const DecimalNumber*>(address);
-    return 0;
-  }
-  if (type != kExpressionType || size < 2) return kStaWrongArgumentType;
-  std::vector<uint8_t> image(address, address + size);
-  if (CasStoredSizeWord(image.data()) > size) return kStaWrongArgumentType;
-  const uint8_t* stored = image.data();
-  ComplexDecimal z{};
-  if (CasApiEvalStoredToNumber(&stored, &z, 0) != 0 || !IsZero(z.im)) return kStaWrongArgumentType;
-  *out = z.re;
-  return 0;
+  return StaElementRealValue(address, size, type, out);
 }
 
 uint16_t ListValue(const StatListRef& list, uint32_t index, DecimalNumber* out) {

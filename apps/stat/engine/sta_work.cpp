@@ -2,8 +2,12 @@
 #include "apps/stat/engine/sta_work.h"
 
 #include <cstring>
+#include <vector>
 
 #include "apps/stat/engine/sta_checks.h"
+#include "cas/core/app_entry.h"
+#include "cas/core/stored_expr.h"
+#include "apps/stat/engine/sta_number.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 
@@ -98,4 +102,21 @@ uint16_t StaCreateWorkMatrix(const char* name, uint32_t rows, uint32_t columns) 
   return McsCreateMatrix(kStaWorkFolder, name, sizeof(DecimalNumber), rows, columns, kRealType) == kMcsOk
              ? 0
              : kStaInsufficientMemory;
+}
+
+uint16_t StaElementRealValue(const uint8_t* address, uint32_t size, uint8_t type, DecimalNumber* out) {
+  constexpr uint8_t kExpressionType = 18;
+  if (type == kRealType && size >= sizeof *out) {
+    std::memcpy(out, address, sizeof *out);
+    return 0;
+  }
+  if (type != kExpressionType || size < 2) return kStaWrongArgumentType;
+  std::vector<uint8_t> image(address, address + size);
+  if (CasStoredSizeWord(image.data()) > size) return kStaWrongArgumentType;
+  const uint8_t* stored = image.data();
+  ComplexDecimal z{};
+  if (CasApiEvalStoredToNumber(&stored, &z, 0) != 0) return kStaWrongArgumentType;
+  if (!sta_ops::IsZero(z.im)) return kStaWrongArgumentType;
+  *out = z.re;
+  return 0;
 }

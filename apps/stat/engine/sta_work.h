@@ -48,3 +48,9 @@ uint16_t StaWriteMatrixReal(const char* folder, const char* name, uint32_t row, 
 // cannot be made.
 uint16_t StaCreateWorkList(const char* name, uint32_t count);
 uint16_t StaCreateWorkMatrix(const char* name, uint32_t rows, uint32_t columns);
+
+// The real value of an element located at address: a real as it stands, a stored expression
+// evaluated to a real number; 43 for anything else (another kind, a failed evaluation, a
+// complex value, a size word that claims more than the element holds). The expression is
+// copied out first, as its evaluation may move main memory.
+uint16_t StaElementRealValue(const uint8_t* address, uint32_t size, uint8_t type, DecimalNumber* out);
