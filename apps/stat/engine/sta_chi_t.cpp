@@ -168,7 +168,9 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
     if (k == 0) v = theta / Pi();
     else if (k == 1) v = half * sine * s;
     else v = (theta + sine * c * s) / Pi();
-    return Settle(out, half - v);
+    // Far out in a tail v rounds to a hair above 1/2; a probability is never below 0.
+    const DecimalNumber q = half - v;
+    return Settle(out, Less(q, kZero) ? kZero : q);
   }
   if (GreaterEqual(n, kNormalFrom)) {
     const DecimalNumber R = kSqrt2 * r;

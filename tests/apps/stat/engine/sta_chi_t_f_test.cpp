@@ -188,6 +188,19 @@ TEST_P(StaChiTFTest, APendingInterruptEndsTheSumsAndSearches) {
   }
 }
 
+// The exact sum for whole degrees of freedom ends in 1/2 - v, which rounding
+// can carry just below zero far out in a tail; a probability never is.
+TEST_P(StaChiTFTest, FarTailsAreNeverNegative) {
+  for (const char* df : {"1", "2", "3", "5", "10", "30", "100", "499"}) {
+    for (const char* t : {"12", "15", "20", "25", "40", "80", "1E3", "1E6"}) {
+      DecimalNumber tail;
+      ASSERT_EQ(StaTUpperTail(N(t), N(df), &tail), 0) << t << " " << df;
+      EXPECT_GE(D(tail), 0.0) << t << " " << df;
+      EXPECT_LT(D(tail), 0.03) << t << " " << df;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StaChiTFTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
 }  // namespace
