@@ -23,7 +23,9 @@ struct PrgForState {
   DecimalNumber limit;
   DecimalNumber step;
   bool stepNotNegative = true;
-  const char* afterLimit = nullptr;  // the program position just after the limit
+  // The program position just after the limit, as an offset from the data
+  // start: the program's bytes move when a statement stores a new variable.
+  uint32_t afterLimit = 0;
 };
 
 struct PrgInterpreterState {

@@ -10,7 +10,7 @@ constexpr int kErrNotInDirectText = 41;
 constexpr int kErrNotInFunction = 42;
 
 bool IsLead(uint8_t byte) { return byte >= 0x80 && byte <= 0xFE; }
-bool IsJumpToken(uint16_t token) { return token >= kPrgTokJumpIfTrue && token <= kPrgTokJump; }
+bool IsJumpToken(uint16_t token) { return token >= kPrgTokJumpIfSet && token <= kPrgTokJump; }
 
 struct TokenRange {
   uint16_t first;
@@ -51,11 +51,12 @@ bool InRanges(const TokenRange (&ranges)[N], uint16_t token) {
 
 int PrgScanStatement(const char* p, const char* end, int mode, int* endKind) {
   const char* q = p;
+  bool quoted = false;
   for (;;) {
     if (end && q >= end) break;
     const uint8_t byte = static_cast<uint8_t>(*q);
     if (byte == kPrgProgramEnd) break;
-    if (byte == kPrgLineEnd || byte == kPrgSeparator) {
+    if (byte == kPrgLineEnd || byte == kPrgSeparator || (byte == ':' && !quoted)) {
       *endKind = byte == kPrgLineEnd ? kPrgEndLine : kPrgEndSeparator;
       return static_cast<int>(q - p);
     }
@@ -63,6 +64,7 @@ int PrgScanStatement(const char* p, const char* end, int mode, int* endKind) {
       *endKind = kPrgEndStore;
       return static_cast<int>(q - p);
     }
+    if (byte == '"') quoted = !quoted;
     if (!IsLead(byte)) {
       ++q;
       continue;
@@ -77,6 +79,10 @@ int PrgScanStatement(const char* p, const char* end, int mode, int* endKind) {
     const uint16_t token = PrgTokenAt(q);
     if (PrgIsControlToken(token) && mode == kPrgScanControl) {
       *endKind = kPrgEndControl;
+      return static_cast<int>(q - p);
+    }
+    if (token == kPrgStoreToken && mode != kPrgScanStatement && !quoted) {
+      *endKind = kPrgEndStore;
       return static_cast<int>(q - p);
     }
     q += 2;
@@ -108,8 +114,10 @@ int PrgSeparatorLength(const char* p, const char* end) {
       return fits(2) ? 2 : 0;
     case kPrgStoreMarker:
       return fits(3) ? 3 : 0;
+    case ':':
+      return 1;
     default:
-      return 0;
+      return fits(2) && PrgTokenAt(p) == kPrgStoreToken ? 2 : 0;
   }
 }
 

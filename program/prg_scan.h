@@ -5,24 +5,25 @@
 #include <cstdint>
 
 #include "numtext/decimal.h"
+#include "numtext/prgtext.h"
 
 // Bytes of the run form.
 constexpr uint8_t kPrgLineEnd = 0x00;
 constexpr uint8_t kPrgSeparator = 0x01;
 constexpr uint8_t kPrgStoreMarker = 0x02;
 constexpr uint8_t kPrgProgramEnd = 0xFF;
+// The store arrow's token. The tokeniser writes it without the 0x02 marker
+// and keeps ":" as it stands, so both forms end a statement.
+constexpr uint16_t kPrgStoreToken = 0xE009;
+// The control keywords, which the tokeniser copies after the internal
+// tokens it writes for them; the interpreter steps over them as blanks.
+constexpr uint16_t kPrgFirstKeyword = 0xE810;
+constexpr uint16_t kPrgLastKeyword = 0xE824;
+constexpr uint16_t kPrgKeywordGoto = 0xE815;
+constexpr uint16_t kPrgKeywordLbl = 0xE818;
 
-// Internal control tokens the tokeniser writes in place of the control keywords.
-constexpr uint16_t kPrgTokCondition = 0xE801;
-constexpr uint16_t kPrgTokJumpIfTrue = 0xE802;
-constexpr uint16_t kPrgTokJumpIfFalse = 0xE803;
-constexpr uint16_t kPrgTokJump = 0xE804;
-constexpr uint16_t kPrgTokForTest = 0xE805;
-constexpr uint16_t kPrgTokStep = 0xE806;
-constexpr uint16_t kPrgTokSwitch = 0xE807;
-constexpr uint16_t kPrgTokCase = 0xE808;
-constexpr uint16_t kPrgTokForStart = 0xE809;
-constexpr uint16_t kPrgTokSwitchEnd = 0xE80A;
+// The internal control tokens are numtext's PrgInternalToken; these run in
+// the executor's own switch too.
 constexpr uint16_t kPrgTokReturn = 0xE825;
 constexpr uint16_t kPrgTokStop = 0xE826;
 constexpr uint16_t kPrgTokPause = 0xE827;
@@ -41,7 +42,9 @@ enum PrgEndKind : int {
   kPrgEndControl = 6,    // 0xE801 to 0xE80A
 };
 
-// The length of the text at p up to its end in mode, and the end kind.
+// The length of the text at p up to its end in mode, and the end kind. A ":"
+// outside a string ends a statement as 0x01 does; the store token, with or
+// without its 0x02 marker, is a store outside a string.
 // Two-byte characters are stepped as units (a lead byte 0x80 to 0xFE takes
 // the next byte, but never a 0x00 after it); a jump token takes its 4-byte
 // offset with it, whatever bytes that holds. end (null: none) bounds the
@@ -49,8 +52,9 @@ enum PrgEndKind : int {
 // cut by it.
 int PrgScanStatement(const char* p, const char* end, int mode, int* endKind);
 
-// The length of the separator at p: 0x00 1, 0x01 2, 0x02 3, anything else 0
-// (also at or past end, or when the separator is cut by end).
+// The length of the separator at p: 0x00 1, 0x01 2, 0x02 3, ":" 1, a bare
+// store token 2, anything else 0 (also at or past end, or when the separator
+// is cut by end).
 int PrgSeparatorLength(const char* p, const char* end);
 
 // Whether the statement ends at p in mode (0x00, 0x01, 0xFF or end; 0x02 in
@@ -62,6 +66,7 @@ inline uint16_t PrgTokenAt(const char* p) {
   return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
 }
 inline bool PrgIsControlToken(uint16_t token) { return token >= kPrgTokCondition && token <= kPrgTokSwitchEnd; }
+inline bool PrgIsKeyword(uint16_t token) { return token >= kPrgFirstKeyword && token <= kPrgLastKeyword; }
 
 // Kinds of run (execution modes of the statement loop).
 enum PrgExecMode : int { kPrgExecDirect = 0, kPrgExecFunction = 1, kPrgExecProgram = 2 };

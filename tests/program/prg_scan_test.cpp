@@ -43,6 +43,10 @@ TEST(PrgScanTest, EndsByModeAndStepsOverTwoByteCharacters) {
       {"1+2>x~", kPrgScanStatement, 7, kPrgEndLine},
       {"1+2>x~", kPrgScanStore, 3, kPrgEndStore},
       {"", kPrgScanStatement, 0, kPrgEndLine},
+      {"1+2:3", kPrgScanStatement, 3, kPrgEndSeparator},     // ":" as the tokeniser keeps it
+      {"\"a:b\":3", kPrgScanStatement, 5, kPrgEndSeparator},  // not inside a string
+      {"1+2\xE0\x09x~", kPrgScanStore, 3, kPrgEndStore},     // a bare store token
+      {"\"\xE0\x09\"~", kPrgScanStore, 4, kPrgEndLine},
   };
   for (const ScanRow& row : rows) {
     const std::string text = Form(row.sketch) + std::string(1, '\0');

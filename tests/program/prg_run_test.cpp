@@ -1,0 +1,187 @@
+// Programs written as the program editor writes them, converted, and run
+// statement by statement: control flow, result codes, stores and bad run forms.
+#include "program/prg_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cas/core/app_store.h"
+#include "numtext/prgtext.h"
+#include "program/prg_run_state.h"
+#include "program_store_fixture.h"
+#include "storage/mcs_folder.h"
+#include "storage/sys_services.h"
+
+namespace {
+
+const std::string kArrow = "\xEE\x0F";
+
+// "->" in a sketch is the store arrow.
+std::string Source(std::string text) {
+  for (size_t i; (i = text.find("->")) != std::string::npos;) text.replace(i, 2, kArrow);
+  return text;
+}
+
+class PrgRunTest : public ProgramStoreTest {
+ protected:
+  void SetUp() override {
+    ProgramStoreTest::SetUp();
+    PrgResetRunState();
+    PrgSetMainEntryFlag(false);
+    result_.assign(kPrgResultBufferSize, 0);
+  }
+  void TearDown() override {
+    SysSetBreakRequest(0);
+    ProgramStoreTest::TearDown();
+  }
+  // Writes and converts folder "main" program name from a sketch.
+  void Write(const char* name, const std::string& body) {
+    WriteSource("main", name, Source(body));
+    int unchanged = 0;
+    ASSERT_EQ(PrgTokenizeVariable("main", name, &unchanged), 0) << body;
+  }
+  int Run(const char* name, int* line = nullptr) {
+    int errorLine = 0;
+    const int code = PrgRunProgram("main", name, result_.data(), &errorLine);
+    if (line) *line = errorLine;
+    return code;
+  }
+  // The printed value of a variable of "main".
+  static std::string Value(const char* name) {
+    const char* text = CasApiVarToText("main", name);
+    return text ? text : "<none>";
+  }
+  std::string Result() const {
+    const char* text = CasApiStoredToText(result_.data(), result_.size());
+    return text ? text : "<none>";
+  }
+  std::vector<uint8_t> result_;
+};
+
+struct FlowRow {
+  const char* body;
+  const char* variable;
+  const char* expected;
+};
+
+TEST_F(PrgRunTest, ControlFlowGivesTheExpectedValues) {
+  const FlowRow rows[] = {
+      {"0->s\rFor 1->i To 10\rs+i->s\rNext", "s", "55"},
+      {"0->s\rFor 5->i To 1\rs+1->s\rNext", "s", "0"},
+      {"0->s\rFor 10->i To 1 Step -3\rs+i->s\rNext", "s", "22"},
+      {"0->s\rFor 1->i To 3\rFor 1->j To 3\rs+1->s\rNext\rNext", "s", "9"},
+      {"0->s\rFor 1->i To 3\rFor 1->j To i\rs+j->s\rNext\rNext", "s", "10"},
+      {"1->n:0->c\rWhile n<100\r2n->n:c+1->c\rWhileEnd", "c", "7"},
+      {"0->c\rDo\rc+1->c\rLpWhile c<5", "c", "5"},
+      {"3->x\rIf x<2\rThen\r1->r\rElseIf x<4\rThen\r2->r\rElse\r3->r\rIfEnd", "r", "2"},
+      {"9->x\rIf x<2\rThen\r1->r\rElseIf x<4\rThen\r2->r\rElse\r3->r\rIfEnd", "r", "3"},
+      {"0->r\rSwitch 2\rCase 1\rr+1->r\rCase 2\rr+10->r\rCase 3\rr+100->r\rBreak\rDefault\rr+1000->r\rSwitchEnd",
+       "r", "110"},
+      {"0->r\rSwitch 7\rCase 1\r1->r\rDefault\r5->r\rSwitchEnd", "r", "5"},
+      {"0->s\rLbl A\rs+1->s\rIf s<4\rThen\rGoto A\rIfEnd", "s", "4"},
+      {"0->s:0->i\rWhile i<5\ri+1->i\rIf i=3\rThen\rSkip\rIfEnd\rs+i->s\rWhileEnd", "s", "12"},
+      {"1->a\r'comment:2->a\r3->b", "a", "1"},
+      {"5->a\rDone\rCheckNaturalNum(a)\ra+1->a", "a", "6"},
+  };
+  for (const FlowRow& row : rows) {
+    Write("p", row.body);
+    EXPECT_EQ(Run("p"), 106) << row.body;
+    EXPECT_EQ(Value(row.variable), row.expected) << row.body;
+  }
+}
+
+struct CodeRow {
+  const char* body;
+  int code;
+  int line;
+};
+
+TEST_F(PrgRunTest, FailuresGiveTheirCodesAndLines) {
+  const CodeRow rows[] = {
+      {"1->a\rIf q\rThen\r1->b\rIfEnd", 69, 2},
+      {"Switch {1,2}\rCase 1\r1->a\rSwitchEnd", 32, 1},
+      {"For 1->i To {1,2}\rNext", 32, 1},
+      {"1->a\r2->b\rGetKey k", 104, 3},  // not built yet: a clear message
+      {"x+1->x", 75, 1},
+  };
+  for (const CodeRow& row : rows) {
+    Write("p", row.body);
+    int line = 0;
+    EXPECT_EQ(Run("p", &line), row.code) << row.body;
+    EXPECT_EQ(line, row.line) << row.body;
+  }
+  // The line after a For start's line end counts once.
+  Write("p", "For 1->i To 2\rNext\rIf q\rThen\r1->a\rIfEnd");
+  int line = 0;
+  EXPECT_EQ(Run("p", &line), 69);
+  EXPECT_EQ(line, 3);
+}
+
+TEST_F(PrgRunTest, ReturnGivesItsValueAndStopEndsTheRun) {
+  Write("p", "3->a\rReturn a*2\r9->a");
+  EXPECT_EQ(Run("p"), 0);
+  EXPECT_EQ(Result(), "6");
+  EXPECT_EQ(Value("a"), "3");
+  Write("p", "1->a\rStop\r2->a");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("a"), "1");
+}
+
+TEST_F(PrgRunTest, ABreakRequestStopsAnEndlessLoop) {
+  Write("p", "0->n\rWhile 1\rn+1->n\rWhileEnd");
+  // The host sets the break request; the loop's next statement sees it.
+  SysSetBreakRequest(1);
+  EXPECT_EQ(Run("p"), 1);
+  SysSetBreakRequest(0);
+}
+
+TEST_F(PrgRunTest, DamagedRunFormsGiveExceptionAndRunNothingOutside) {
+  Write("p", "0->s\rWhile s<3\rs+1->s\rWhileEnd");
+  const std::vector<uint8_t> original = Bytes("main", "p");
+  const uint32_t size = static_cast<uint32_t>(original.size());
+  // A jump offset pointed past the variable.
+  std::vector<uint8_t> copy = original;
+  for (uint32_t i = 12; i + 6 <= size; ++i)
+    if (copy[i] == 0xE8 && copy[i + 1] == 0x04) {
+      copy[i + 2] = 0x7F;
+      break;
+    }
+  McsDeleteVariable("main", "q");
+  ASSERT_EQ(McsWriteVariable("main", "q", 71, size, copy.data()), kMcsOk);
+  EXPECT_EQ(Run("q"), 104);
+  // A header whose length runs past the variable, and a mode word of 9.
+  copy = original;
+  copy[4] = 0xFF;
+  copy[5] = 0xFF;
+  McsDeleteVariable("main", "q");
+  ASSERT_EQ(McsWriteVariable("main", "q", 71, size, copy.data()), kMcsOk);
+  EXPECT_EQ(Run("q"), 104);
+  copy = original;
+  copy[8] = 9;
+  McsDeleteVariable("main", "q");
+  ASSERT_EQ(McsWriteVariable("main", "q", 71, size, copy.data()), kMcsOk);
+  EXPECT_EQ(Run("q"), 104);
+}
+
+TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
+  struct Row {
+    std::string text;
+    int code;
+  };
+  const Row rows[] = {
+      {"3\x02\xE0\x09" "a\x01:a+2", 106},
+      {"", 2},
+      {"1+1\x01:", 2},
+      {"\xE9\x0B" "1,1,\"a\"", 41},  // Locate
+  };
+  for (const Row& row : rows) {
+    std::string text = row.text + std::string(1, '\0');
+    const char* p = text.data();
+    EXPECT_EQ(PrgEvaluateStatements(&p, result_.data()), row.code) << row.text;
+  }
+  EXPECT_EQ(Value("a"), "3");
+}
+
+}  // namespace
