@@ -41,6 +41,7 @@ constexpr uint8_t kTypeFunction = 72;
 constexpr uint8_t kTypeExpression = 18;
 
 bool gMainEntry = false;
+PrgStatementHook gAfterStatement = nullptr;
 
 const char* DataEnd() { return PrgRunState().dataEnd; }
 
@@ -171,6 +172,12 @@ int StoreExpression(const char* folder, const char* name, const uint8_t* buffer)
 bool IsLocalFolder(const char* folder) { return std::strncmp(folder, "@LOCAL", 6) == 0; }
 
 }  // namespace
+
+PrgStatementHook PrgSetStatementHook(PrgStatementHook hook) {
+  const PrgStatementHook previous = gAfterStatement;
+  gAfterStatement = hook;
+  return previous;
+}
 
 bool PrgMainEntryFlag() { return gMainEntry; }
 void PrgSetMainEntryFlag(bool on) { gMainEntry = on; }
@@ -655,6 +662,7 @@ int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* er
   for (;;) {
     int finished = 0;
     code = PrgRunStatements(&position, result, &context, kPrgExecProgram, &finished);
+    if (gAfterStatement) gAfterStatement();
     if (code == kPrgReturned) {
       returned = true;
       code = 0;

@@ -90,6 +90,13 @@ int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t
 // The line (from 1 at the body start) of position in the running program.
 int PrgLocateLine(const char* bodyStart, const char* position);
 
+// Called after every program statement: where the window system processes
+// its pending messages. Nothing is installed until the toolkit's queue is
+// wired to programs; tests install a statement budget here that sets the
+// break request.
+using PrgStatementHook = void (*)();
+PrgStatementHook PrgSetStatementHook(PrgStatementHook hook);
+
 // The Main-entry flag: while set, Pause does nothing.
 bool PrgMainEntryFlag();
 void PrgSetMainEntryFlag(bool on);
