@@ -137,3 +137,41 @@ int PrgCheckTokenAllowed(uint16_t token, int mode) {
   if (mode == kPrgExecFunction) return InRanges(kFunctionBodyTokens, token) ? 0 : kErrNotInFunction;
   return 0;
 }
+
+int PrgFindArgumentEnd(const char* text, const char* end, int* offset) {
+  int depth = 0;
+  bool quoted = false;
+  const char* p = text;
+  for (;;) {
+    if (end && p >= end) break;
+    const uint8_t byte = static_cast<uint8_t>(*p);
+    if (byte == kPrgProgramEnd) break;
+    if (byte == kPrgLineEnd || byte == kPrgSeparator || (byte == ':' && !quoted)) {
+      *offset = static_cast<int>(p - text);
+      return byte == kPrgLineEnd ? kPrgEndLine : kPrgEndSeparator;
+    }
+    if (quoted) {
+      if (byte == '\\' && (!end || end - p >= 2) && p[1] != 0) {
+        p += 2;
+        continue;
+      }
+      if (byte == '"') quoted = false;
+    } else if (byte == '"') {
+      quoted = true;
+    } else if (byte == '(' || byte == '[' || byte == '{') {
+      ++depth;
+    } else if (byte == ')' || byte == ']' || byte == '}') {
+      --depth;
+    } else if (byte == ',' && depth == 0) {
+      *offset = static_cast<int>(p - text);
+      return kPrgEndComma;
+    }
+    if (IsLead(byte) && (!end || end - p >= 2) && p[1] != 0) {
+      p += 2;
+      continue;
+    }
+    ++p;
+  }
+  *offset = static_cast<int>(p - text);
+  return kPrgEndProgram;
+}

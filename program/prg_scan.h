@@ -109,3 +109,12 @@ int PrgCheckTokenAllowed(uint16_t token, int mode);
 inline bool PrgIsSignal(int code) {
   return code == kPrgReturned || code == kPrgPaused || code == kPrgCompleted || code == kPrgStopped;
 }
+
+// End kind of an argument: a "," at depth 0 outside strings.
+constexpr int kPrgEndComma = 4;
+
+// Where the argument at text ends: at a "," outside strings with every
+// bracket depth ((), [] and {}) 0 (4, *offset at the ","), or at the
+// statement's end (0x00, 0x01, ":" outside strings, 0xFF or end: that end
+// kind). Inside a string a backslash escapes the next byte.
+int PrgFindArgumentEnd(const char* text, const char* end, int* offset);

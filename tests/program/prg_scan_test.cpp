@@ -187,3 +187,36 @@ TEST(PrgCommandTableTest, SkippedCommandsGoOnAndUnbuiltOnesStopWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ArgumentRow {
+  std::string text;
+  int offset;
+  int kind;
+};
+
+TEST(PrgScanTest, ArgumentsEndAtACommaOutsideBracketsAndStrings) {
+  const ArgumentRow rows[] = {
+      {"a,b", 1, kPrgEndComma},
+      {",b", 0, kPrgEndComma},
+      {"f(1,2),b", 6, kPrgEndComma},
+      {"{1,2},b", 5, kPrgEndComma},
+      {"m[1,2],b", 6, kPrgEndComma},
+      {"\"x,y\",b", 5, kPrgEndComma},
+      {"\"x\\\",y\",b", 7, kPrgEndComma},  // an escaped quote does not end the string
+      {"\"a\\\\\",b", 5, kPrgEndComma},     // an escaped backslash does
+      {std::string("a+1\0b", 5), 3, kPrgEndLine},
+      {"a+1\x01:b", 3, kPrgEndSeparator},
+      {"a+1:b", 3, kPrgEndSeparator},
+      {"\"a:b\"", 5, kPrgEndProgram},
+      {"\xEC,x,y", 3, kPrgEndComma},  // the second byte of a character is no comma
+  };
+  for (const ArgumentRow& row : rows) {
+    int offset = -1;
+    EXPECT_EQ(PrgFindArgumentEnd(row.text.data(), row.text.data() + row.text.size(), &offset), row.kind) << row.text;
+    EXPECT_EQ(offset, row.offset) << row.text;
+  }
+}
+
+}  // namespace
