@@ -10,6 +10,8 @@
 #include <string>
 
 #include "cas/core/app_store.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/app_text.h"
 #include "cas/core/app_entry.h"
 #include "cas/core/expr_node.h"
@@ -662,6 +664,9 @@ int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* er
   for (;;) {
     int finished = 0;
     code = PrgRunStatements(&position, result, &context, kPrgExecProgram, &finished);
+    // Each statement's values are copied out of engine memory; a run that no
+    // engine calculation encloses frees it, or a long loop would fill it.
+    if (CasTryDepth() == 0) CasMemoryReset();
     if (gAfterStatement) gAfterStatement();
     if (code == kPrgReturned) {
       returned = true;

@@ -129,6 +129,12 @@ TEST_F(PrgRunTest, ReturnGivesItsValueAndStopEndsTheRun) {
   EXPECT_EQ(Value("a"), "1");
 }
 
+TEST_F(PrgRunTest, ALongLoopDoesNotFillEngineMemory) {
+  Write("p", "0->s\rFor 1->i To 2500\rs+i->s\rNext");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("s"), "3126250");
+}
+
 TEST_F(PrgRunTest, ABreakRequestStopsAnEndlessLoop) {
   Write("p", "0->n\rWhile 1\rn+1->n\rWhileEnd");
   // The host sets the break request; the loop's next statement sees it.
@@ -182,6 +188,34 @@ TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
     EXPECT_EQ(PrgEvaluateStatements(&p, result_.data()), row.code) << row.text;
   }
   EXPECT_EQ(Value("a"), "3");
+}
+
+TEST_F(PrgRunTest, AFunctionBodyRefusesCommandsAndStoresOutsideItsLocals) {
+  struct Row {
+    std::string text;
+    int code;
+  };
+  const Row rows[] = {
+      {"\xE9\x09k", 42},                // GetKey
+      {"\xE0\xB6(m,l,u,p)", 42},        // an LU statement
+      {"1\xE0\x09q", 76},               // no local level holds q
+      {"\xE8\x25 7", 106},              // Return with a value
+  };
+  for (const Row& row : rows) {
+    std::string text = row.text + std::string(1, '\0');
+    const char* p = text.data();
+    PrgContext context{};
+    PrgResetContext(&context);
+    int finished = 0;
+    EXPECT_EQ(PrgRunStatements(&p, result_.data(), &context, kPrgExecFunction, &finished), row.code) << row.text;
+  }
+  EXPECT_EQ(Result(), "7");
+  PrgSetMainEntryFlag(true);  // Pause does nothing while Main's history line runs
+  std::string pause = std::string("\xE8\x27", 2) + std::string(1, '\0');
+  const char* p = pause.data();
+  PrgContext context{};
+  int finished = 0;
+  EXPECT_EQ(PrgRunStatements(&p, result_.data(), &context, kPrgExecProgram, &finished), 106);
 }
 
 }  // namespace
