@@ -18,6 +18,7 @@
 #include "cas/core/stored_expr.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_complex.h"
+#include "numtext/prgcomm.h"
 #include "program/prg_command_table.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_run_state.h"
@@ -41,6 +42,11 @@ constexpr int kHeaderBytes = 12;
 constexpr uint8_t kTypeProgram = 71;
 constexpr uint8_t kTypeFunction = 72;
 constexpr uint8_t kTypeExpression = 18;
+constexpr uint8_t kTypeWork = 78;
+constexpr uint32_t kAddressBytes = 24;
+const char kWorkFolder[] = "@APLWORK";
+const char kAddressName[] = "prg_kADR";
+const char kContextName[] = "prg_kCTR";
 
 bool gMainEntry = false;
 PrgStatementHook gAfterStatement = nullptr;
@@ -454,9 +460,23 @@ int PrgReturn(const char** position, uint8_t* result, int mode) {
   return mode == kPrgExecProgram ? kPrgReturned : 0;
 }
 
-int PrgPause(const char** position, PrgContext* /*context*/) {
-  PrgSkipStatement(position);
-  return kErrException;
+int PrgPause(const char** position, PrgContext* context) {
+  const PrgInterpreterState& s = PrgRunState();
+  if (!s.dataStart || *position < s.dataStart || *position > s.dataEnd) return kErrException;
+  uint8_t address[kAddressBytes] = {};
+  std::memcpy(address, s.programFolder, 8);
+  std::memcpy(address + 10, s.programName, 8);
+  const uint32_t offset = static_cast<uint32_t>(*position - s.dataStart);
+  for (int i = 0; i < 4; ++i) address[20 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  McsChangeBitsGuard unnoticed;
+  TrackedPosition track(position);
+  if (int e = McsWriteVariable(kWorkFolder, kAddressName, kTypeWork, kAddressBytes, address))
+    return PrgMapMcsError(e);
+  if (int e = McsWriteVariable(kWorkFolder, kContextName, kTypeWork, sizeof(PrgContext), context)) {
+    McsDeleteVariable(kWorkFolder, kAddressName);
+    return PrgMapMcsError(e);
+  }
+  return kPrgPaused;
 }
 
 int PrgWait(const char** position) { return PrgLeastCommand(position); }
@@ -633,37 +653,16 @@ int PrgLocateLine(const char* bodyStart, const char* position) {
   return line;
 }
 
-int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
-  *errorLine = 0;
+namespace {
+
+// Runs the open program from position until it ends, returns or pauses.
+int RunLoop(const char* position, uint32_t body, PrgContext* context, uint8_t* result, int* errorLine) {
   PrgInterpreterState& s = PrgRunState();
-  const PrgInterpreterState saved = s;
-  struct Restore {
-    PrgInterpreterState& state;
-    const PrgInterpreterState& previous;
-    ~Restore() { state = previous; }
-  } restore{s, saved};
-  char f[9] = {}, n[9] = {};
-  std::strncpy(f, folder ? folder : "", 8);
-  std::strncpy(n, name ? name : "", 8);
-  uint8_t type = 0;
-  if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
-  if (type != kTypeProgram) return kErrDataType;
-  uint32_t mode = 0, body = 0, end = 0;
-  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return c;
-  if (mode == 0 || mode == 3) return kErrException;  // the program window and Define's functions: not here
-  s.entryKind = kPrgEntryProgram;
-  PrgSetRunningProgram(f, n);
-  if (!RefreshBounds()) return kErrException;
-  McsClearAllNoWriteFlags();
-  McsSetNoWriteFlag(f, n);
-  PrgContext context{};
-  PrgResetContext(&context);
-  const char* position = s.dataStart + body;
   int code = 0;
   bool returned = false;
   for (;;) {
     int finished = 0;
-    code = PrgRunStatements(&position, result, &context, kPrgExecProgram, &finished);
+    code = PrgRunStatements(&position, result, context, kPrgExecProgram, &finished);
     // Each statement's values are copied out of engine memory; a run that no
     // engine calculation encloses frees it, or a long loop would fill it.
     if (CasTryDepth() == 0) CasMemoryReset();
@@ -677,9 +676,98 @@ int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* er
     if (code) break;
     if (finished) break;
   }
+  if (code == kPrgPaused) return code;  // the suspended run keeps its no-write flags
   if (code && code != kPrgStopped && s.dataStart) *errorLine = PrgLocateLine(s.dataStart + body, position);
   McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
   if (code == kPrgStopped) return kPrgCompleted;
   if (code) return code;
   return returned ? 0 : kPrgCompleted;
+}
+
+void RemovePauseState() {
+  McsChangeBitsGuard unnoticed;
+  McsDeleteVariable(kWorkFolder, kAddressName);
+  McsDeleteVariable(kWorkFolder, kContextName);
+}
+
+// Opens folder\name for running: the running program, its bounds and body.
+int OpenProgram(char* folder, char* name, uint32_t* body) {
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(folder, name, &type)) return PrgMapMcsError(e);
+  if (type != kTypeProgram) return kErrDataType;
+  uint32_t mode = 0, end = 0;
+  if (int c = PrgReadHeader(folder, name, &mode, body, &end)) return c;
+  if (mode == 0 || mode == 3) return kErrException;  // the program window and Define's functions: not here
+  PrgSetRunningProgram(folder, name);
+  if (!RefreshBounds()) return kErrException;
+  return 0;
+}
+
+// Keeps the interpreter-wide state of an enclosing run.
+struct StateScope {
+  PrgInterpreterState saved = PrgRunState();
+  ~StateScope() { PrgRunState() = saved; }
+};
+
+}  // namespace
+
+int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  char f[9] = {}, n[9] = {};
+  std::strncpy(f, folder ? folder : "", 8);
+  std::strncpy(n, name ? name : "", 8);
+  PrgRunState().entryKind = kPrgEntryProgram;
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  RemovePauseState();
+  uint32_t body = 0;
+  if (int c = OpenProgram(f, n, &body)) return c;
+  McsSetNoWriteFlag(f, n);
+  PrgContext context{};
+  PrgResetContext(&context);
+  return RunLoop(PrgRunState().dataStart + body, body, &context, result, errorLine);
+}
+
+int PrgResumeProgram(uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  PrgRunState().entryKind = kPrgEntryProgram;
+  uint8_t address[kAddressBytes];
+  PrgContext context{};
+  uint8_t type = 0;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  int code = 0;
+  if (McsFindVariable(kWorkFolder, kAddressName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
+      size != kAddressBytes) {
+    code = kErrException;
+  } else {
+    std::memcpy(address, data, kAddressBytes);
+    if (McsFindVariable(kWorkFolder, kContextName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
+        size != sizeof(PrgContext))
+      code = kErrException;
+    else
+      std::memcpy(&context, data, sizeof context);
+  }
+  RemovePauseState();
+  if (code) return code;
+  char f[9] = {}, n[9] = {};
+  std::memcpy(f, address, 8);
+  std::memcpy(n, address + 10, 8);
+  const uint32_t offset = uint32_t{address[20]} | uint32_t{address[21]} << 8 | uint32_t{address[22]} << 16 |
+                          uint32_t{address[23]} << 24;
+  uint32_t body = 0;
+  if (OpenProgram(f, n, &body)) return kErrException;
+  const PrgInterpreterState& s = PrgRunState();
+  if (offset < body || offset >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return kErrException;
+  if (context.forState > 2 || context.condition > 1 || context.callKind > kPrgCallFunctionFromProgram)
+    return kErrException;
+  // The For state is not part of the saved context: the next For test reads
+  // its loop's state afresh and steps.
+  if (context.forState == 0) context.forState = 2;
+  const char* position = s.dataStart + offset;
+  PrgSkipToStatementEnd(&position, &context);
+  return RunLoop(position, body, &context, result, errorLine);
 }

@@ -61,7 +61,9 @@ int PrgSkipControl(const char** position, PrgContext* context);
 int PrgStop(const char** position);
 // Return with an optional value, copied into result; 50 in a program.
 int PrgReturn(const char** position, uint8_t* result, int mode);
-// Pause: 105 (the suspended run's state is not kept yet: see the issue note).
+// Pause: records the running program and the position as "prg_kADR" and the
+// context as "prg_kCTR" in "@APLWORK" without marking the memory changed,
+// and answers 105.
 int PrgPause(const char** position, PrgContext* context);
 int PrgWait(const char** position);
 
@@ -82,6 +84,10 @@ int PrgEvaluateStatements(const char** position, uint8_t* result);
 // or a result code. *errorLine: the line of the failing statement (from 1),
 // 0 without an error.
 int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine);
+// Resumes the run that Pause suspended, from the state recorded in
+// "@APLWORK" (removed again): 104, with nothing run, when that state does not
+// name a program or its position lies outside the program's body.
+int PrgResumeProgram(uint8_t* result, int* errorLine);
 
 // Reads a program or function variable's header: mode word, the offset of
 // the body in its data, and the data's usable end. 104 for a damaged header.

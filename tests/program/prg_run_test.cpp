@@ -12,6 +12,7 @@
 #include "program/prg_run_state.h"
 #include "program_store_fixture.h"
 #include "storage/mcs_folder.h"
+#include "storage/mcs_image.h"
 #include "storage/sys_services.h"
 
 namespace {
@@ -133,6 +134,55 @@ TEST_F(PrgRunTest, ALongLoopDoesNotFillEngineMemory) {
   Write("p", "0->s\rFor 1->i To 2500\rs+i->s\rNext");
   EXPECT_EQ(Run("p"), 106);
   EXPECT_EQ(Value("s"), "3126250");
+}
+
+TEST_F(PrgRunTest, PauseSuspendsAndResumeFinishesTheLoop) {
+  Write("p", "0->s\rFor 1->i To 10\rs+i->s\rIf i=4\rThen\rPause\rIfEnd\rNext\rs*2->t");
+  EXPECT_EQ(Run("p"), 105);
+  EXPECT_EQ(Value("s"), "10");
+  EXPECT_EQ(Bytes("@APLWORK", "prg_kADR").size(), 24u);
+  EXPECT_EQ(Bytes("@APLWORK", "prg_kCTR").size(), 16u);
+  int line = 0;
+  EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 106);
+  EXPECT_EQ(Value("s"), "55");
+  EXPECT_EQ(Value("t"), "110");
+  EXPECT_TRUE(Bytes("@APLWORK", "prg_kADR").empty());
+  EXPECT_TRUE(Bytes("@APLWORK", "prg_kCTR").empty());
+  // Nothing to resume.
+  EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 104);
+}
+
+TEST_F(PrgRunTest, PauseLeavesTheChangeBitsAndDamagedStateRunsNothing) {
+  Write("p", "Pause\r1->a");
+  uint8_t before[16], after[16];
+  McsSaveChangeBits(before);
+  EXPECT_EQ(Run("p"), 105);
+  McsSaveChangeBits(after);
+  EXPECT_EQ(std::memcmp(before, after, 16), 0);
+  const std::vector<uint8_t> address = Bytes("@APLWORK", "prg_kADR");
+  const std::vector<uint8_t> context = Bytes("@APLWORK", "prg_kCTR");
+  ASSERT_EQ(address.size(), 24u);
+  int line = 0;
+  const auto put = [](const char* name, const std::vector<uint8_t>& bytes, uint32_t size) {
+    McsDeleteVariable("@APLWORK", name);
+    return McsWriteVariable("@APLWORK", name, 78, size, bytes.data());
+  };
+  // An offset past the program, a name that holds no program, a context of a wrong size.
+  std::vector<uint8_t> bad = address;
+  bad[23] = 0x7F;
+  ASSERT_EQ(put("prg_kADR", bad, 24), kMcsOk);
+  ASSERT_EQ(put("prg_kCTR", context, 16), kMcsOk);
+  EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 104);
+  ASSERT_EQ(McsWriteVariable("main", "n", 1, 12, std::vector<uint8_t>(12).data()), kMcsOk);
+  bad = address;
+  std::memcpy(&bad[10], "n\0\0\0\0\0\0\0", 8);
+  ASSERT_EQ(put("prg_kADR", bad, 24), kMcsOk);
+  ASSERT_EQ(put("prg_kCTR", context, 16), kMcsOk);
+  EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 104);
+  ASSERT_EQ(put("prg_kADR", address, 24), kMcsOk);
+  ASSERT_EQ(put("prg_kCTR", context, 12), kMcsOk);
+  EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 104);
+  EXPECT_EQ(Value("a"), "<none>");
 }
 
 TEST_F(PrgRunTest, ABreakRequestStopsAnEndlessLoop) {
