@@ -65,7 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (McsWriteVariable("main", "prog", 71, static_cast<uint32_t>(v.size()), v.data()) != kMcsOk) return 0;
   std::vector<uint8_t> result(kPrgResultBufferSize);
   int line = 0;
-  (void)PrgRunProgram("main", "prog", result.data(), &line);
+  int code = PrgRunProgram("main", "prog", result.data(), &line);
+  // A paused run is resumed until it ends; the statement budget ends it too.
+  for (int resumes = 0; code == 105 && resumes < 50; ++resumes) code = PrgResumeProgram(result.data(), &line);
+  if (code == 105) {
+    SysSetBreakRequest(1);
+    code = PrgResumeProgram(result.data(), &line);
+    if (code == 105) std::abort();
+  }
   SysSetBreakRequest(0);
   if (McsCheckMemory() != kMcsOk) std::abort();
   if (McsGetHeader()->localLevel != 0) std::abort();
