@@ -197,7 +197,10 @@ int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer
   if (r == kCasTextError) return code ? code : kErrException;
   if (r == kCasTextNumber) {
     const uint16_t real = BcdComplexIsReal(z);
-    if (real != 1 && real != 2) return BcdGetError(&z->re) ? BcdGetError(&z->re) : BcdGetError(&z->im);
+    if (real != 1 && real != 2) {
+      const uint16_t carried = BcdGetError(&z->re) ? BcdGetError(&z->re) : BcdGetError(&z->im);
+      return carried ? carried : kErrException;
+    }
     *kind = real == 1 ? kPrgValueReal : kPrgValueComplex;
     return 0;
   }
@@ -598,14 +601,20 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
 }
 
 int PrgEvaluateStatements(const char** position, uint8_t* result) {
+  // Direct text is no program's data: it ends at its 0x00, whatever runs around it.
   PrgInterpreterState& s = PrgRunState();
   const uint8_t entry = s.entryKind;
+  const char* start = s.dataStart;
+  const char* end = s.dataEnd;
   s.entryKind = kPrgEntryDirect;
+  s.dataStart = s.dataEnd = nullptr;
   PrgContext context{};
   PrgResetContext(&context);
   int finished = 0;
   const int code = PrgRunStatements(position, result, &context, kPrgExecDirect, &finished);
   s.entryKind = entry;
+  s.dataStart = start;
+  s.dataEnd = end;
   return code;
 }
 
