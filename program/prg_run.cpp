@@ -121,7 +121,7 @@ void SkipBlanks(const char** p) {
       ++*p;
       continue;
     }
-    if (left < 2 || (*p)[1] == 0) return;
+    if (static_cast<uint8_t>(**p) != kPrgFirstKeyword >> 8 || left < 2 || (*p)[1] == 0) return;
     const uint16_t token = PrgTokenAt(*p);
     if (!PrgIsKeyword(token) || token == kPrgKeywordLbl || token == kPrgKeywordGoto) return;
     *p += 2;
@@ -537,7 +537,7 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
              static_cast<uint8_t>(**position) != kPrgProgramEnd)
         ++*position;
       code = kPrgCompleted;
-    } else if (first >= 0xE8 && first <= 0xEB && (!DataEnd() || DataEnd() - start >= 2)) {
+    } else if (first >= 0xE8 && first <= 0xEB && (!DataEnd() || DataEnd() - start >= 2) && start[1] != 0) {
       const uint16_t token = PrgTokenAt(start);
       if (gMainEntry && token == kPrgTokPause) {
         *position += 2;

@@ -231,11 +231,15 @@ TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
       {"", 2},
       {"1+1\x01:", 2},
       {"\xE9\x0B" "1,1,\"a\"", 41},  // Locate
+      {"1+\xE8", 0},                    // a token cut by the text's end: nothing read past it
+      {"\xE8", 0},
   };
   for (const Row& row : rows) {
     std::string text = row.text + std::string(1, '\0');
     const char* p = text.data();
-    EXPECT_EQ(PrgEvaluateStatements(&p, result_.data()), row.code) << row.text;
+    const int code = PrgEvaluateStatements(&p, result_.data());
+    if (row.code) EXPECT_EQ(code, row.code) << row.text;
+    EXPECT_LE(p, text.data() + text.size() - 1) << row.text;
   }
   EXPECT_EQ(Value("a"), "3");
 }
