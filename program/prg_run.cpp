@@ -8,10 +8,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cas/core/app_store.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_memory.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/app_text.h"
 #include "cas/core/app_entry.h"
 #include "cas/core/expr_node.h"
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr int kErrSyntax = 2;
+constexpr int kErrMemory = 4;
 constexpr int kErrStack = 7;
 constexpr int kErrArgument = 8;
 constexpr int kErrDataType = 32;
@@ -193,7 +197,12 @@ void PrgSetMainEntryFlag(bool on) { gMainEntry = on; }
 int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate,
                 int limit) {
   int16_t code = 0;
+  // While the interpreter evaluates statement text, a user program or
+  // function named in it is run by the interpreter.
+  const int previousCall = CasGetInterpreterCall();
+  CasSetInterpreterCall(1);
   const int r = CasApiEvalProgramText(text, length, z, buffer, &code, approximate == 1 ? 1 : 0, limit);
+  CasSetInterpreterCall(previousCall);
   if (r == kCasTextError) return code ? code : kErrException;
   if (r == kCasTextNumber) {
     const uint16_t real = BcdComplexIsReal(z);
@@ -779,4 +788,118 @@ int PrgResumeProgram(uint8_t* result, int* errorLine) {
   const char* position = s.dataStart + offset;
   PrgSkipToStatementEnd(&position, &context);
   return RunLoop(position, body, &context, result, errorLine);
+}
+
+namespace {
+
+constexpr int kErrArgCount = 45;
+constexpr int kCallResultBytes = 15360;
+
+// Binds the list's elements to the comma-separated parameter names in the
+// innermost local level.
+int BindArguments(const char* local, const char* parameters, const uint8_t* list) {
+  std::vector<std::string> names;
+  for (const char* p = parameters; *p;) {
+    const char* comma = std::strchr(p, ',');
+    const size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+    names.emplace_back(p, n);
+    p += n + (comma ? 1 : 0);
+  }
+  std::string image(kCallResultBytes, '\0');
+  auto* buffer = reinterpret_cast<uint8_t*>(image.data());
+  return CasApiCore(
+      [&]() -> int {
+        ExprNode* t = CasApiLoad(list, kCallResultBytes);
+        const int count = t && t->op == kOpList ? t->argc : 0;
+        if (count != static_cast<int>(names.size())) return kErrArgCount;
+        std::vector<ExprNode*> elements;
+        if (count) elements.push_back(CasFirst(t));
+        for (const ExprCell* cell = count ? CasRest(t) : nullptr; cell; cell = CasCellNext(cell))
+          elements.push_back(CasCellArg(cell));
+        if (elements.size() != names.size()) return kErrArgCount;
+        for (size_t index = 0; index < elements.size(); ++index) {
+          ExprNode* e = elements[index];
+          char folder[9] = {}, name[9] = {};
+          std::strncpy(folder, local, 8);
+          if (names[index].empty() || names[index].size() > 8) return 38;
+          std::strncpy(name, names[index].c_str(), 8);
+          int code = 0;
+          if (e->op == kOpDecimal) {
+            DecimalNumber value = CasLeafDecimal(e);
+            code = PrgMapMcsError(McsStoreNumber(folder, name, &value));
+          } else {
+            const int size = CasStoredExprSize(e);
+            if (size <= 2 || size > kCallResultBytes) return kErrStack;
+            ExprNode* copy = e;
+            CasStoreExpr(&copy, buffer, size);
+            const int kind = CasApiStoredKind(buffer);
+            code = kind == kPrgValueString   ? CasApiStoreStringVar(folder, name, buffer)
+                   : kind == kPrgValueList   ? CasApiStoreListVar(folder, name, buffer, false)
+                   : kind == kPrgValueMatrix ? CasApiStoreMatrixVar(folder, name, buffer, false)
+                                             : StoreExpression(folder, name, buffer);
+          }
+          if (code) return code;
+        }
+        return 0;
+      },
+      false);
+}
+
+}  // namespace
+
+int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentList) {
+  if (!McsCurrentImage() || !argumentList) return kErrMemory;  // no main memory to find it in
+  char f[9] = {}, n[9] = {};
+  std::strncpy(f, folder ? folder : "", 8);
+  std::strncpy(n, name ? name : "", 8);
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
+  if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
+  uint32_t mode = 0, body = 0, end = 0;
+  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return c;
+  if (mode == 0 || mode == 3) return kErrException;
+  char local[9] = {};
+  if (int e = McsPushLocalFolder(local)) return PrgMapMcsError(e);
+  struct LevelScope {
+    ~LevelScope() { McsPopLocalFolder(0); }
+  } level;
+  // The parameter names stand at the text's start.
+  {
+    uint8_t* data = nullptr;
+    if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return kErrException;
+    const char* text = reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data);
+    const std::string names(text);  // terminated: PrgReadHeader found its zero byte
+    if (int c = BindArguments(local, names.c_str(), argumentList)) return c;
+  }
+  StateScope scope;
+  PrgSetRunningProgram(f, n);
+  if (!RefreshBounds()) return kErrException;
+  const int runMode = type == kTypeFunction ? kPrgExecFunction : kPrgExecProgram;
+  std::vector<uint8_t> result(kPrgResultBufferSize);
+  PrgContext context{};
+  PrgResetContext(&context);
+  context.callKind = type == kTypeFunction ? kPrgCallFunction : kPrgCallProgramFromProgram;
+  const char* position = PrgRunState().dataStart + body;
+  bool valued = false;
+  for (;;) {
+    int finished = 0;
+    int code = PrgRunStatements(&position, result.data(), &context, runMode, &finished);
+    if (code == kPrgReturned) {
+      valued = true;
+      break;
+    }
+    if (code == kPrgCompleted) code = 0;
+    if (code == kPrgStopped) break;
+    if (code) return code;
+    if (finished) {
+      valued = runMode == kPrgExecFunction;
+      break;
+    }
+  }
+  if (!valued) return kPrgCompleted;
+  const int size = StoredSize(result.data());
+  if (size <= 2) return kPrgCompleted;
+  if (size > kCallResultBytes) return kErrStack;
+  std::memcpy(argumentList, result.data(), static_cast<size_t>(size));
+  return 0;
 }

@@ -89,6 +89,14 @@ int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* er
 // name a program or its position lies outside the program's body.
 int PrgResumeProgram(uint8_t* result, int* errorLine);
 
+// Runs the user program or function folder\name called from an expression
+// with the evaluated argument list (a stored list, replaced by the value):
+// one more local level holding the parameters, the body run in function or
+// program mode; 0 with a value, 106 for a program that ended without one,
+// 45 for an argument count that differs from the parameter count, 6 at the
+// 41st level.
+int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentList);
+
 // Reads a program or function variable's header: mode word, the offset of
 // the body in its data, and the data's usable end. 104 for a damaged header.
 int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t* bodyOffset, uint32_t* textEnd);

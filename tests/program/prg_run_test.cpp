@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cas/core/app_store.h"
+#include "cas/core/cas_error.h"
 #include "numtext/prgtext.h"
 #include "program/prg_run_state.h"
 #include "program_store_fixture.h"
@@ -183,6 +184,33 @@ TEST_F(PrgRunTest, PauseLeavesTheChangeBitsAndDamagedStateRunsNothing) {
   ASSERT_EQ(put("prg_kCTR", context, 12), kMcsOk);
   EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 104);
   EXPECT_EQ(Value("a"), "<none>");
+}
+
+TEST_F(PrgRunTest, ProgramsCalledFromExpressionsRunWithTheirParameters) {
+  WriteSource("main", "g", Source("Return x*y"), "x,y");
+  int unchanged = 0;
+  ASSERT_EQ(PrgTokenizeVariable("main", "g", &unchanged), 0);
+  Write("p", "g(3,4)->a\rg(2,5)+1->b");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("a"), "12");
+  EXPECT_EQ(Value("b"), "11");
+  EXPECT_EQ(Bytes("main", "x").size(), 0u);  // the parameters lived in the call's local level
+  Write("p", "g(3)->a");
+  EXPECT_EQ(Run("p"), 45);
+  // A program calling itself a few levels deep.
+  WriteSource("main", "r", Source("If n<3\rThen\rReturn r(n+1)\rIfEnd\rReturn n*10"), "n");
+  ASSERT_EQ(PrgTokenizeVariable("main", "r", &unchanged), 0);
+  Write("p", "r(1)->a");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("a"), "30");
+  // Without end: it fails (the engine's catch levels run out before the
+  // 41st local level) and leaves no local or catch level open.
+  WriteSource("main", "r", Source("Return r(n+1)"), "n");
+  ASSERT_EQ(PrgTokenizeVariable("main", "r", &unchanged), 0);
+  Write("p", "r(1)->a");
+  EXPECT_NE(Run("p"), 0);
+  EXPECT_EQ(McsGetHeader()->localLevel, 0);
+  EXPECT_EQ(CasTryDepth(), 0);
 }
 
 TEST_F(PrgRunTest, ABreakRequestStopsAnEndlessLoop) {
