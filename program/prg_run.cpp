@@ -516,8 +516,17 @@ int PrgExecuteToken(const char** position, PrgContext* context, uint16_t token, 
   }
   const PrgCommandHandler handler = PrgCommandFor(token);
   if (!handler) return kErrException;
-  TrackedPosition track(position);
-  return handler(position);
+  // A handler moves the position over its arguments and may store values
+  // afterwards, which can move the program's bytes: its final position is
+  // taken relative to where the program stood when it was called.
+  const char* before = PrgRunState().dataStart;
+  const bool inProgram = before && InImage(*position);
+  const int code = handler(position);
+  if (inProgram) {
+    const ptrdiff_t offset = *position - before;
+    if (RefreshBounds()) *position = PrgRunState().dataStart + offset;
+  }
+  return code;
 }
 
 int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context, int mode, int* finished) {

@@ -86,6 +86,7 @@ TEST_F(PrgRunTest, ControlFlowGivesTheExpectedValues) {
       {"0->s:0->i\rWhile i<5\ri+1->i\rIf i=3\rThen\rSkip\rIfEnd\rs+i->s\rWhileEnd", "s", "12"},
       {"1->a\r'comment:2->a\r3->b", "a", "1"},
       {"5->a\rDone\rCheckNaturalNum(a)\ra+1->a", "a", "6"},
+
   };
   for (const FlowRow& row : rows) {
     Write("p", row.body);
@@ -197,6 +198,12 @@ TEST_F(PrgRunTest, ProgramsCalledFromExpressionsRunWithTheirParameters) {
   EXPECT_EQ(Bytes("main", "x").size(), 0u);  // the parameters lived in the call's local level
   Write("p", "g(3)->a");
   EXPECT_EQ(Run("p"), 45);
+  // A command that skips its arguments leaves them unevaluated: g runs never.
+  WriteSource("main", "h", Source("c+1->c"), "x");
+  ASSERT_EQ(PrgTokenizeVariable("main", "h", &unchanged), 0);
+  Write("p", "0->c\rCheckNaturalNum(h(1))\rh(1)\rc->d");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("d"), "1");
   // A program calling itself a few levels deep.
   WriteSource("main", "r", Source("If n<3\rThen\rReturn r(n+1)\rIfEnd\rReturn n*10"), "n");
   ASSERT_EQ(PrgTokenizeVariable("main", "r", &unchanged), 0);
