@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cas/core/interpreter_hooks.h"
+#include "program/prg_run.h"
 #include "ui/prg_store.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr ErrorRow kStoreErrors[] = {
 
 constexpr int kUnknownStoreError = 4;
 constexpr int kBadName = 2;
-constexpr int kNotRun = 43;
 constexpr int kNameBytes = 8;
 
 bool CopyPart(const char* from, int length, char* to) {
@@ -53,7 +53,9 @@ int PrgParseVarName(const char* text, int length, char* folder, char* name) {
   return 0;
 }
 
-int PrgCallFunction(const char* /*folder*/, const char* /*name*/, uint8_t* /*argumentList*/) { return kNotRun; }
+int PrgCallFunction(const char* folder, const char* name, uint8_t* argumentList) {
+  return PrgCallUserProgram(folder, name, argumentList);
+}
 
 void PrgInstallEngineServices() {
   CasSetInterpreterHooks(PrgMapMcsError, PrgParseVarName, PrgCallFunction);

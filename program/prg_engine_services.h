@@ -12,8 +12,7 @@ int PrgMapMcsError(int storeCode);
 int PrgParseVarName(const char* text, int length, char* folder, char* name);
 
 // Runs a user function or program named folder\name with the stored argument
-// list in buffer. Calls from expressions are not run by the interpreter yet:
-// the answer is 43, the engine's answer while its interpreter-call flag is clear.
+// list in buffer, which receives the value (PrgCallUserProgram).
 int PrgCallFunction(const char* folder, const char* name, uint8_t* argumentList);
 
 // Installs the three services into the engine's hooks.

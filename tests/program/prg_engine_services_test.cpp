@@ -22,7 +22,7 @@ TEST(PrgEngineServicesTest, EngineHooksAnswerAsAMissingInterpreterUntilInstalled
   EXPECT_EQ(CasInterpreterMapMcsError(0x30), 65);
   EXPECT_EQ(CasInterpreterMapMcsError(0x32), 47);
   EXPECT_EQ(CasInterpreterMapMcsError(0x99), 4);
-  EXPECT_EQ(CasInterpreterCallFunction("main", "f", nullptr), 43);
+  EXPECT_EQ(CasInterpreterCallFunction("main", "f", nullptr), 4);  // nothing to run it with
   CasResetEngineForTest();
 }
 

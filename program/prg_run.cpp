@@ -1,0 +1,914 @@
+// The statement loop, the token executor and the control-token handlers.
+//
+// While a program runs its position is published in the store's tracked
+// pointer around every call that can move variable data (evaluation, stores,
+// commands), and read back after it: a store that inserts a variable before
+// the program moves the program's bytes, and the position moves with them.
+#include "program/prg_run.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cas/core/app_store.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_memory.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/app_text.h"
+#include "cas/core/app_entry.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/stored_expr.h"
+#include "numtext/decimal_arith.h"
+#include "numtext/decimal_complex.h"
+#include "numtext/prgcomm.h"
+#include "program/prg_command_table.h"
+#include "program/prg_engine_services.h"
+#include "program/prg_run_state.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_variable.h"
+#include "storage/sys_services.h"
+
+namespace {
+
+constexpr int kErrSyntax = 2;
+constexpr int kErrMemory = 4;
+constexpr int kErrStack = 7;
+constexpr int kErrArgument = 8;
+constexpr int kErrDataType = 32;
+constexpr int kErrCondition = 69;
+constexpr int kErrCircular = 75;
+constexpr int kErrNotLocal = 76;
+constexpr int kErrException = 104;
+constexpr int kJudgeToken = 0xE0A6;
+constexpr int kHeaderBytes = 12;
+constexpr uint8_t kTypeProgram = 71;
+constexpr uint8_t kTypeFunction = 72;
+constexpr uint8_t kTypeExpression = 18;
+constexpr uint8_t kTypeWork = 78;
+constexpr uint32_t kAddressBytes = 24;
+const char kWorkFolder[] = "@APLWORK";
+const char kAddressName[] = "prg_kADR";
+const char kContextName[] = "prg_kCTR";
+
+bool gMainEntry = false;
+PrgStatementHook gAfterStatement = nullptr;
+
+const char* DataEnd() { return PrgRunState().dataEnd; }
+
+bool InImage(const char* p) {
+  const uint8_t* image = McsCurrentImage();
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  return image && b >= image && b < image + kMcsImageSize;
+}
+
+uint32_t ReadWord(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Finds the running program again and sets the bounds of its run form;
+// false when it is gone or damaged.
+bool RefreshBounds() {
+  PrgInterpreterState& s = PrgRunState();
+  if (!s.programName[0]) return false;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint8_t type = 0;
+  if (McsFindVariable(s.programFolder, s.programName, &type, nullptr, &data, &size) != kMcsOk ||
+      (type != kTypeProgram && type != kTypeFunction) || size < kHeaderBytes) {
+    s.dataStart = s.dataEnd = nullptr;
+    return false;
+  }
+  const uint64_t end = uint64_t{kHeaderBytes} + ReadWord(data) + ReadWord(data + 4);
+  s.dataStart = reinterpret_cast<const char*>(data);
+  s.dataEnd = reinterpret_cast<const char*>(data) + (end < size ? end : size);
+  return true;
+}
+
+// Publishes *position in the tracked pointer for the time of a call that may
+// move variable data, and reads it back; the previous tracked value is put
+// back, so nested runs keep theirs.
+class TrackedPosition {
+ public:
+  explicit TrackedPosition(const char** position) : position_(position) {
+    McsHeader* h = McsGetHeader();
+    saved_ = h ? static_cast<uint32_t>(h->trackedPointer) : 0;
+    tracking_ = h && InImage(*position);
+    if (tracking_) h->trackedPointer = McsPtrToAddr(*position);
+  }
+  ~TrackedPosition() {
+    McsHeader* h = McsGetHeader();
+    if (!h) return;
+    if (tracking_) {
+      *position_ = reinterpret_cast<const char*>(McsAddrToPtr(h->trackedPointer));
+      RefreshBounds();
+    }
+    h->trackedPointer = saved_;
+  }
+  TrackedPosition(const TrackedPosition&) = delete;
+  TrackedPosition& operator=(const TrackedPosition&) = delete;
+
+ private:
+  const char** position_;
+  uint32_t saved_ = 0;
+  bool tracking_ = false;
+};
+
+// Skips blanks and the copied control keywords (but not Lbl and Goto, whose
+// label name follows them).
+void SkipBlanks(const char** p) {
+  for (;;) {
+    const ptrdiff_t left = DataEnd() ? DataEnd() - *p : 2;
+    if (left <= 0) return;
+    if (**p == ' ') {
+      ++*p;
+      continue;
+    }
+    if (static_cast<uint8_t>(**p) != kPrgFirstKeyword >> 8 || left < 2 || (*p)[1] == 0) return;
+    const uint16_t token = PrgTokenAt(*p);
+    if (!PrgIsKeyword(token) || token == kPrgKeywordLbl || token == kPrgKeywordGoto) return;
+    *p += 2;
+  }
+}
+
+int Scan(const char* p, int mode, int* kind) { return PrgScanStatement(p, DataEnd(), mode, kind); }
+
+// Evaluates the text at *position up to its end in mode and moves past it.
+int EvalAt(const char** position, int mode, ComplexDecimal* z, uint8_t* buffer, int* kind, int* endKind) {
+  SkipBlanks(position);
+  const int length = Scan(*position, mode, endKind);
+  const char* text = *position;
+  *position += length;
+  TrackedPosition track(position);
+  return PrgEvalText(text, length, z, buffer, kind, 0, PrgResultLimit());
+}
+
+// A real value at *position (32 when not real).
+int EvalReal(const char** position, int mode, DecimalNumber* value) {
+  ComplexDecimal z{};
+  std::string buffer(kPrgResultBufferSize, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(buffer.data());
+  int kind = 0, endKind = 0;
+  if (int c = EvalAt(position, mode, &z, b, &kind, &endKind)) return c;
+  if (kind == kPrgValueExpression) {
+    if (int c = PrgConvertValue(&z, b, kind)) return c;
+    kind = BcdComplexIsReal(&z) == 1 ? kPrgValueReal : kPrgValueComplex;
+  }
+  if (kind != kPrgValueReal) return kErrDataType;
+  *value = z.re;
+  return 0;
+}
+
+// The target text after a store marker at *position, up to the statement end.
+int StoreTarget(const char** position, const char** text, int* length) {
+  *position += PrgSeparatorLength(*position, DataEnd());
+  SkipBlanks(position);
+  int kind = 0;
+  *text = *position;
+  *length = Scan(*position, kPrgScanControl, &kind);
+  if (kind == kPrgEndStore) return kErrSyntax;
+  *position += *length;
+  while (*length > 0 && (*text)[*length - 1] == ' ') --*length;
+  return 0;
+}
+
+int StoredSize(const uint8_t* buffer) { return buffer[0] | buffer[1] << 8; }
+
+int StoreExpression(const char* folder, const char* name, const uint8_t* buffer) {
+  const int size = StoredSize(buffer);
+  if (size <= 2 || size % 4) return kErrException;
+  return PrgMapMcsError(McsWriteVariable(folder, name, kTypeExpression, static_cast<uint32_t>(size), buffer));
+}
+
+bool IsLocalFolder(const char* folder) { return std::strncmp(folder, "@LOCAL", 6) == 0; }
+
+}  // namespace
+
+PrgStatementHook PrgSetStatementHook(PrgStatementHook hook) {
+  const PrgStatementHook previous = gAfterStatement;
+  gAfterStatement = hook;
+  return previous;
+}
+
+bool PrgMainEntryFlag() { return gMainEntry; }
+void PrgSetMainEntryFlag(bool on) { gMainEntry = on; }
+
+int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate,
+                int limit) {
+  int16_t code = 0;
+  // While the interpreter evaluates statement text, a user program or
+  // function named in it is run by the interpreter.
+  const int previousCall = CasGetInterpreterCall();
+  CasSetInterpreterCall(1);
+  const int r = CasApiEvalProgramText(text, length, z, buffer, &code, approximate == 1 ? 1 : 0, limit);
+  CasSetInterpreterCall(previousCall);
+  if (r == kCasTextError) return code ? code : kErrException;
+  if (r == kCasTextNumber) {
+    const uint16_t real = BcdComplexIsReal(z);
+    if (real != 1 && real != 2) {
+      const uint16_t carried = BcdGetError(&z->re) ? BcdGetError(&z->re) : BcdGetError(&z->im);
+      return carried ? carried : kErrException;
+    }
+    *kind = real == 1 ? kPrgValueReal : kPrgValueComplex;
+    return 0;
+  }
+  const int stored = CasApiStoredKind(buffer);
+  *kind = stored == kPrgValueString || stored == kPrgValueList || stored == kPrgValueMatrix ? stored
+                                                                                           : kPrgValueExpression;
+  return 0;
+}
+
+int PrgEvalTextToValue(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate) {
+  return PrgEvalText(text, length, z, buffer, kind, approximate, kPrgDirectResultLimit);
+}
+
+int PrgConvertValue(ComplexDecimal* z, uint8_t* buffer, int kind) {
+  if (kind == kPrgValueExpression) {
+    const uint8_t* stored = buffer;
+    return CasApiEvalStoredToNumber(&stored, z, 0);
+  }
+  if (kind != kPrgValueReal && kind != kPrgValueComplex) return kErrDataType;
+  return CasApiCore(
+      [&]() -> int {
+        ExprNode* t = kind == kPrgValueReal ? CasDecimalLeaf(z->re) : CasComplexNode(z->re, z->im);
+        const int size = CasStoredExprSize(t);
+        if (size <= 0 || size > kPrgDirectResultLimit) return kErrStack;
+        CasStoreExpr(&t, buffer, size);
+        return 0;
+      },
+      false);
+}
+
+int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const uint8_t* buffer, int kind,
+                   bool inLocalOnly) {
+  char folder[9], name[9];
+  if (length > 0 && (text[0] == '{' || text[0] == '[')) return kErrException;  // literal targets: not built
+  if (std::memchr(text, '[', static_cast<size_t>(length)) || (length > 0 && text[0] == '#'))
+    return kErrException;  // element and indirect targets: not built
+  if (int c = PrgParseVarName(text, length, folder, name)) return c == 2 ? 38 : c;
+  if (std::strcmp(folder, "system") == 0) return 109;
+  if (inLocalOnly) {
+    if (folder[0]) return kErrNotLocal;
+    int level = 0;
+    char local[9] = {};
+    if (McsGetLocalFolderName(&level, local) != kMcsOk || McsFindVariable(local, name) != kMcsOk)
+      return kErrNotLocal;
+  }
+  if (int e = McsResolveStoreFolder(folder, name)) return PrgMapMcsError(e);
+  DecimalNumber parts[2] = {z->re, z->im};
+  switch (kind) {
+    case kPrgValueReal:
+      return PrgMapMcsError(McsStoreNumber(folder, name, &parts[0]));
+    case kPrgValueComplex:
+      return PrgMapMcsError(McsStoreComplex(folder, name, parts));
+    case kPrgValueString:
+      return CasApiStoreStringVar(folder, name, buffer);
+    case kPrgValueList:
+      return CasApiStoreListVar(folder, name, buffer, false);
+    case kPrgValueMatrix:
+      return CasApiStoreMatrixVar(folder, name, buffer, false);
+    case kPrgValueExpression:
+      if (!IsLocalFolder(folder)) {
+        const int depends = CasApiDependsOnVar(buffer, name);
+        if (depends == 1) return kErrCircular;
+        if (depends) return depends;
+      }
+      return StoreExpression(folder, name, buffer);
+    default:
+      return kErrDataType;
+  }
+}
+
+int PrgEvalCondition(const char** position, PrgContext* context) {
+  SkipBlanks(position);
+  int kind = 0;
+  const int length = Scan(*position, kPrgScanControl, &kind);
+  if (kind == kPrgEndStore) return kErrSyntax;
+  std::string text;
+  text.reserve(static_cast<size_t>(length) + 6);
+  text += static_cast<char>(kJudgeToken >> 8);
+  text += static_cast<char>(kJudgeToken & 0xFF);
+  text += '(';
+  text.append(*position, static_cast<size_t>(length));
+  text += ')';
+  text += '\x01';
+  *position += length;
+  int truth = 0;
+  int code = 0;
+  {
+    TrackedPosition track(position);
+    code = CasApiEvalCondition(text.c_str(), &truth);
+  }
+  if (code) return code;
+  if (truth != kCasTrueTruth && truth != kCasFalseTruth) return kErrCondition;
+  context->condition = truth == kCasTrueTruth ? 1 : 0;
+  return 0;
+}
+
+int PrgJump(const char** position, PrgContext* /*context*/) {
+  const PrgInterpreterState& s = PrgRunState();
+  if (!s.dataStart || !s.dataEnd || s.dataEnd - *position < 4) return kErrException;
+  const auto* b = reinterpret_cast<const uint8_t*>(*position);
+  const uint64_t offset = uint64_t{b[0]} << 24 | uint64_t{b[1]} << 16 | uint64_t{b[2]} << 8 | b[3];
+  const uint64_t target = ReadWord(reinterpret_cast<const uint8_t*>(s.dataStart)) + uint64_t{offset};
+  if (target < kHeaderBytes || target >= static_cast<uint64_t>(s.dataEnd - s.dataStart)) return kErrException;
+  *position = s.dataStart + target;
+  return 0;
+}
+
+int PrgJumpIfFlag(const char** position, PrgContext* context) {
+  if (context->condition == 1) return PrgJump(position, context);
+  if (DataEnd() && DataEnd() - *position < 4) return kErrException;
+  *position += 4;
+  return 0;
+}
+
+int PrgJumpIfNotFlag(const char** position, PrgContext* context) {
+  if (context->condition == 0) return PrgJump(position, context);
+  if (DataEnd() && DataEnd() - *position < 4) return kErrException;
+  *position += 4;
+  return 0;
+}
+
+int PrgForTest(const char** position, PrgContext* context) {
+  PrgForState& f = PrgRunState().forState;
+  if (context->forState == 1 || context->forState == 2) {
+    int kind = 0;
+    const int nameLength = Scan(*position, kPrgScanStatement, &kind);
+    if (kind != kPrgEndLine) return kErrException;
+    char folder[9], name[9];
+    if (int c = PrgParseVarName(*position, nameLength, folder, name)) return c == 2 ? 38 : c;
+    *position += nameLength + 1;
+    uint8_t type = 0;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (int e = McsResolveFetchFolder(folder, name, &type, nullptr, &data, &size)) return PrgMapMcsError(e);
+    DecimalNumber value;
+    if (type == 1 && size == 12) {
+      std::memcpy(value.bytes, data, 12);
+    } else if (type == kTypeExpression) {
+      ComplexDecimal z{};
+      std::string copy(reinterpret_cast<const char*>(data), size);
+      copy.resize(size < 4 ? 4 : size);
+      const uint8_t* stored = reinterpret_cast<const uint8_t*>(copy.data());
+      if (int c = CasApiEvalStoredToNumber(&stored, &z, 1)) return c;
+      if (BcdComplexIsReal(&z) != 1) return kErrDataType;
+      value = z.re;
+    } else {
+      return kErrDataType;
+    }
+    std::memcpy(f.variable.folder, folder, 9);
+    std::memcpy(f.variable.name, name, 9);
+    f.value = value;
+    if (int c = EvalReal(position, kPrgScanControl, &f.limit)) return c;
+    const PrgInterpreterState& s = PrgRunState();
+    if (!s.dataStart) return kErrException;
+    const uint32_t afterLimit = static_cast<uint32_t>(*position - s.dataStart);
+    const char* stepAt = *position + 6;
+    if (DataEnd() - stepAt >= 2 && PrgTokenAt(stepAt) == kPrgTokStep) {
+      // The step is read through a copy: the position itself stays after the limit.
+      const char* p = stepAt + 2;
+      if (int c = EvalReal(&p, kPrgScanStore, &f.step)) return c;
+      DecimalNumber sign = f.step;
+      f.stepNotNegative = BcdSign(&sign) != 2;
+    } else {
+      f.step = DecimalNumber(1);
+      f.stepNotNegative = true;
+    }
+    f.afterLimit = afterLimit;
+    const uint8_t old = context->forState;
+    context->forState = 0;
+    if (old == 2 && BcdAdd(&f.value, &f.step)) return BcdGetError(&f.value) ? BcdGetError(&f.value) : kErrArgument;
+  } else {
+    if (BcdAdd(&f.value, &f.step)) return BcdGetError(&f.value) ? BcdGetError(&f.value) : kErrArgument;
+  }
+  const BcdCompareResult order = BcdCompare(&f.limit, &f.value);
+  if (order == 240) return BcdGetError(&f.limit) ? BcdGetError(&f.limit) : kErrDataType;
+  context->condition = order == 1 || (order == 2 && !f.stepNotNegative) || (order == 4 && f.stepNotNegative);
+  const PrgInterpreterState& s = PrgRunState();
+  if (!s.dataStart || f.afterLimit >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return kErrException;
+  *position = s.dataStart + f.afterLimit;
+  if (context->condition) {
+    char folder[9], name[9];
+    std::memcpy(folder, f.variable.folder, 9);
+    std::memcpy(name, f.variable.name, 9);
+    TrackedPosition track(position);
+    if (int e = McsResolveStoreFolder(folder, name)) return PrgMapMcsError(e);
+    if (int e = McsStoreNumber(folder, name, &f.value)) return PrgMapMcsError(e);
+  } else {
+    context->forState = 2;
+  }
+  return 0;
+}
+
+int PrgSkipToStatementEnd(const char** position, PrgContext* /*context*/) {
+  int kind = 0;
+  *position += Scan(*position, kPrgScanStatement, &kind);
+  *position += PrgSeparatorLength(*position, DataEnd());
+  return 0;
+}
+
+int PrgSwitchValue(const char** position, PrgContext* context) {
+  return EvalReal(position, kPrgScanControl, &context->caseValue);
+}
+
+int PrgCaseCompare(const char** position, PrgContext* context) {
+  DecimalNumber value;
+  if (int c = EvalReal(position, kPrgScanControl, &value)) return c;
+  const BcdCompareResult r = BcdCompare(&value, &context->caseValue);
+  if (r == 240) return BcdGetError(&value) ? BcdGetError(&value) : kErrDataType;
+  context->condition = r == 1 ? 1 : 0;
+  return 0;
+}
+
+int PrgForStart(const char** position, PrgContext* context) {
+  context->forState = 1;
+  DecimalNumber start;
+  if (int c = EvalReal(position, kPrgScanStore, &start)) return c;
+  int marker = 0;
+  if (Scan(*position, kPrgScanStore, &marker) != 0 || marker != kPrgEndStore) return kErrSyntax;
+  const char* text = nullptr;
+  int length = 0;
+  if (int c = StoreTarget(position, &text, &length)) return c;
+  char folder[9], name[9];
+  if (int c = PrgParseVarName(text, length, folder, name)) return c == 2 ? 38 : c;
+  TrackedPosition track(position);
+  if (int e = McsResolveStoreFolder(folder, name)) return PrgMapMcsError(e);
+  return PrgMapMcsError(McsStoreNumber(folder, name, &start));
+}
+
+int PrgSkipControl(const char** position, PrgContext* /*context*/) {
+  int kind = 0;
+  *position += Scan(*position, kPrgScanStatement, &kind);
+  return 0;
+}
+
+int PrgStop(const char** position) {
+  PrgSkipStatement(position);
+  return kPrgStopped;
+}
+
+int PrgReturn(const char** position, uint8_t* result, int mode) {
+  SkipBlanks(position);
+  int kind = 0;
+  const int length = Scan(*position, kPrgScanStatement, &kind);
+  if (length == 0) return mode == kPrgExecProgram ? 0 : 0;
+  int depth = 0;
+  bool quoted = false;
+  for (int i = 0; i < length; ++i) {
+    const char c = (*position)[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (c == ',' && depth == 0) return kErrArgument;
+  }
+  ComplexDecimal z{};
+  int valueKind = 0, endKind = 0;
+  if (int c = EvalAt(position, kPrgScanStatement, &z, result, &valueKind, &endKind)) return c;
+  if (valueKind == kPrgValueReal || valueKind == kPrgValueComplex)
+    if (int c = PrgConvertValue(&z, result, valueKind)) return c;
+  return mode == kPrgExecProgram ? kPrgReturned : 0;
+}
+
+int PrgPause(const char** position, PrgContext* context) {
+  const PrgInterpreterState& s = PrgRunState();
+  if (!s.dataStart || *position < s.dataStart || *position > s.dataEnd) return kErrException;
+  uint8_t address[kAddressBytes] = {};
+  std::memcpy(address, s.programFolder, 8);
+  std::memcpy(address + 10, s.programName, 8);
+  const uint32_t offset = static_cast<uint32_t>(*position - s.dataStart);
+  for (int i = 0; i < 4; ++i) address[20 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  McsChangeBitsGuard unnoticed;
+  TrackedPosition track(position);
+  if (int e = McsWriteVariable(kWorkFolder, kAddressName, kTypeWork, kAddressBytes, address))
+    return PrgMapMcsError(e);
+  if (int e = McsWriteVariable(kWorkFolder, kContextName, kTypeWork, sizeof(PrgContext), context)) {
+    McsDeleteVariable(kWorkFolder, kAddressName);
+    return PrgMapMcsError(e);
+  }
+  return kPrgPaused;
+}
+
+int PrgWait(const char** position) { return PrgLeastCommand(position); }
+
+int PrgExecuteToken(const char** position, PrgContext* context, uint16_t token, uint8_t* result, int mode) {
+  *position += 2;
+  if (int c = PrgCheckTokenAllowed(token, mode)) return c;
+  using ControlHandler = int (*)(const char**, PrgContext*);
+  static constexpr ControlHandler kControl[] = {
+      PrgEvalCondition, PrgJumpIfFlag, PrgJumpIfNotFlag, PrgJump,         PrgForTest,
+      PrgSkipToStatementEnd, PrgSwitchValue, PrgCaseCompare, PrgForStart, PrgSkipControl,
+  };
+  if (PrgIsControlToken(token)) return kControl[token - kPrgTokCondition](position, context);
+  switch (token) {
+    case kPrgTokReturn:
+      return PrgReturn(position, result, mode);
+    case kPrgTokStop:
+      return PrgStop(position);
+    case kPrgTokPause:
+      return PrgPause(position, context);
+    case kPrgTokWait:
+      return PrgWait(position);
+    default:
+      break;
+  }
+  const PrgCommandHandler handler = PrgCommandFor(token);
+  if (!handler) return kErrException;
+  // A handler moves the position over its arguments and may store values
+  // afterwards, which can move the program's bytes: its final position is
+  // taken relative to where the program stood when it was called.
+  const char* before = PrgRunState().dataStart;
+  const bool inProgram = before && InImage(*position);
+  const int code = handler(position);
+  if (inProgram) {
+    const ptrdiff_t offset = *position - before;
+    if (RefreshBounds()) *position = PrgRunState().dataStart + offset;
+  }
+  return code;
+}
+
+int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context, int mode, int* finished) {
+  for (;;) {
+    if (const uint8_t brk = SysGetBreakRequest()) return brk;
+    *finished = 0;
+    SkipBlanks(position);
+    const char* start = *position;
+    const bool atEnd = DataEnd() && start >= DataEnd();
+    const uint8_t first = atEnd ? kPrgProgramEnd : static_cast<uint8_t>(*start);
+    int endKind = 0;
+    const int length = atEnd ? 0 : Scan(start, kPrgScanStore, &endKind);
+    if (atEnd) endKind = kPrgEndProgram;
+    int code = kPrgCompleted;
+    bool wasReturn = false;
+    ComplexDecimal z{};
+    int kind = kPrgValueExpression;
+    bool store = false;
+    if (length == 0) {
+      if (mode == kPrgExecDirect) return kErrSyntax;
+      store = endKind == kPrgEndStore;
+    } else if (length >= 2 && (PrgTokenAt(start) == kPrgKeywordLbl || PrgTokenAt(start) == kPrgKeywordGoto)) {
+      *position += length;  // a label: nothing to run
+    } else if (first == '\'') {
+      while ((!DataEnd() || *position < DataEnd()) && **position != 0 &&
+             static_cast<uint8_t>(**position) != kPrgProgramEnd)
+        ++*position;
+      code = kPrgCompleted;
+    } else if (first >= 0xE8 && first <= 0xEB && (!DataEnd() || DataEnd() - start >= 2) && start[1] != 0) {
+      const uint16_t token = PrgTokenAt(start);
+      if (gMainEntry && token == kPrgTokPause) {
+        *position += 2;
+      } else {
+        code = PrgExecuteToken(position, context, token, result, mode);
+        if (code == 0) code = kPrgCompleted;
+        if (code != kPrgCompleted && code != kPrgPaused) return code;
+        if (PrgIsControlToken(token)) return code;
+        wasReturn = token == kPrgTokReturn;
+      }
+    } else {
+      const uint16_t token = length >= 2 ? PrgTokenAt(start) : 0;
+      if ((token == 0xE0B6 || token == 0xE0B7) && mode == kPrgExecFunction) return 42;
+      int evalEnd = 0;
+      const int c = EvalAt(position, kPrgScanStore, &z, result, &kind, &evalEnd);
+      if (c == kPrgCompleted) return kPrgCompleted;
+      if (c) return c;
+      if (kind == kPrgValueReal || kind == kPrgValueComplex)
+        if (int cv = PrgConvertValue(&z, result, kind)) return cv;
+      store = evalEnd == kPrgEndStore;
+      code = kPrgCompleted;
+    }
+    if (store) {
+      const char* text = nullptr;
+      int targetLength = 0;
+      if (int c = StoreTarget(position, &text, &targetLength)) return c;
+      if (length == 0) kind = kPrgValueExpression;
+      const std::string target(text, static_cast<size_t>(targetLength));
+      int c = 0;
+      {
+        TrackedPosition track(position);
+        c = PrgStoreToName(target.data(), targetLength, &z, result, kind, mode == kPrgExecFunction);
+      }
+      if (c) return c;
+      int next = 0;
+      if (Scan(*position, kPrgScanStore, &next) == 0 && next == kPrgEndStore) return kErrSyntax;
+      code = kPrgCompleted;
+    }
+    // Finish.
+    if (mode == kPrgExecDirect) {
+      const bool ended = DataEnd() ? *position >= DataEnd() : false;
+      const uint8_t b = ended ? 0 : static_cast<uint8_t>(**position);
+      if (b == kPrgSeparator || b == ':') {
+        const int separator = PrgSeparatorLength(*position, DataEnd());
+        if (separator == 0) return kErrSyntax;
+        *position += separator;
+        continue;
+      }
+      if (!ended && b != 0) return kErrSyntax;
+      *finished = 1;
+      return code;
+    }
+    const bool ended = DataEnd() && *position >= DataEnd();
+    if (ended || static_cast<uint8_t>(**position) == kPrgProgramEnd || wasReturn) {
+      *finished = 1;
+    } else {
+      *position += PrgSeparatorLength(*position, DataEnd());
+    }
+    return code;
+  }
+}
+
+int PrgEvaluateStatements(const char** position, uint8_t* result) {
+  // Direct text is no program's data: it ends at its 0x00, whatever runs around it.
+  PrgInterpreterState& s = PrgRunState();
+  const uint8_t entry = s.entryKind;
+  const char* start = s.dataStart;
+  const char* end = s.dataEnd;
+  s.entryKind = kPrgEntryDirect;
+  s.dataStart = s.dataEnd = nullptr;
+  PrgContext context{};
+  PrgResetContext(&context);
+  int finished = 0;
+  const int code = PrgRunStatements(position, result, &context, kPrgExecDirect, &finished);
+  s.entryKind = entry;
+  s.dataStart = start;
+  s.dataEnd = end;
+  return code;
+}
+
+int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t* bodyOffset, uint32_t* textEnd) {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint8_t type = 0;
+  if (int e = McsFindVariable(folder, name, &type, nullptr, &data, &size)) return PrgMapMcsError(e);
+  if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
+  if (size < kHeaderBytes) return kErrException;
+  const uint64_t base = ReadWord(data);
+  const uint64_t length = ReadWord(data + 4);
+  *mode = ReadWord(data + 8);
+  if (*mode > 3 || length == 0) return kErrException;
+  const uint64_t textStart = kHeaderBytes + (*mode == 3 ? 4 : 0);
+  const uint64_t end = uint64_t{kHeaderBytes} + base + length;
+  if (end > size || textStart + base >= end) return kErrException;
+  // The parameter text ends at its zero byte; the body follows.
+  const auto* params = data + base + textStart;
+  const void* zero = std::memchr(params, 0, static_cast<size_t>(end - base - textStart));
+  if (!zero) return kErrException;
+  *bodyOffset = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - data + 1);
+  *textEnd = static_cast<uint32_t>(end);
+  if (*bodyOffset >= *textEnd) return kErrException;
+  return 0;
+}
+
+int PrgLocateLine(const char* bodyStart, const char* position) {
+  int line = 1;
+  bool afterForStart = false;
+  for (const char* p = bodyStart; p < position;) {
+    const uint8_t b = static_cast<uint8_t>(*p);
+    if (b == 0) {
+      if (!afterForStart) ++line;
+      afterForStart = false;
+      ++p;
+    } else if (b >= 0x80 && b != 0xFF && position - p >= 2) {
+      const uint16_t token = PrgTokenAt(p);
+      if (token == kPrgTokFor) afterForStart = true;
+      p += token >= kPrgTokJumpIfSet && token <= kPrgTokJump ? 6 : 2;
+    } else {
+      ++p;
+    }
+  }
+  return line;
+}
+
+namespace {
+
+// Runs the open program from position until it ends, returns or pauses.
+int RunLoop(const char* position, uint32_t body, PrgContext* context, uint8_t* result, int* errorLine) {
+  PrgInterpreterState& s = PrgRunState();
+  int code = 0;
+  bool returned = false;
+  for (;;) {
+    int finished = 0;
+    code = PrgRunStatements(&position, result, context, kPrgExecProgram, &finished);
+    // Each statement's values are copied out of engine memory; a run that no
+    // engine calculation encloses frees it, or a long loop would fill it.
+    if (CasTryDepth() == 0) CasMemoryReset();
+    if (gAfterStatement) gAfterStatement();
+    if (code == kPrgReturned) {
+      returned = true;
+      code = 0;
+      break;
+    }
+    if (code == kPrgCompleted) code = 0;
+    if (code) break;
+    if (finished) break;
+  }
+  if (code == kPrgPaused) return code;  // the suspended run keeps its no-write flags
+  if (code && code != kPrgStopped && s.dataStart) *errorLine = PrgLocateLine(s.dataStart + body, position);
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  if (code == kPrgStopped) return kPrgCompleted;
+  if (code) return code;
+  return returned ? 0 : kPrgCompleted;
+}
+
+void RemovePauseState() {
+  McsChangeBitsGuard unnoticed;
+  McsDeleteVariable(kWorkFolder, kAddressName);
+  McsDeleteVariable(kWorkFolder, kContextName);
+}
+
+// Opens folder\name for running: the running program, its bounds and body.
+int OpenProgram(char* folder, char* name, uint32_t* body) {
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(folder, name, &type)) return PrgMapMcsError(e);
+  if (type != kTypeProgram) return kErrDataType;
+  uint32_t mode = 0, end = 0;
+  if (int c = PrgReadHeader(folder, name, &mode, body, &end)) return c;
+  if (mode == 0 || mode == 3) return kErrException;  // the program window and Define's functions: not here
+  PrgSetRunningProgram(folder, name);
+  if (!RefreshBounds()) return kErrException;
+  return 0;
+}
+
+// Keeps the interpreter-wide state of an enclosing run.
+struct StateScope {
+  PrgInterpreterState saved = PrgRunState();
+  ~StateScope() { PrgRunState() = saved; }
+};
+
+}  // namespace
+
+int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  char f[9] = {}, n[9] = {};
+  std::strncpy(f, folder ? folder : "", 8);
+  std::strncpy(n, name ? name : "", 8);
+  PrgRunState().entryKind = kPrgEntryProgram;
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  RemovePauseState();
+  uint32_t body = 0;
+  if (int c = OpenProgram(f, n, &body)) return c;
+  McsSetNoWriteFlag(f, n);
+  PrgContext context{};
+  PrgResetContext(&context);
+  return RunLoop(PrgRunState().dataStart + body, body, &context, result, errorLine);
+}
+
+int PrgResumeProgram(uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  PrgRunState().entryKind = kPrgEntryProgram;
+  uint8_t address[kAddressBytes];
+  PrgContext context{};
+  uint8_t type = 0;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  int code = 0;
+  if (McsFindVariable(kWorkFolder, kAddressName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
+      size != kAddressBytes) {
+    code = kErrException;
+  } else {
+    std::memcpy(address, data, kAddressBytes);
+    if (McsFindVariable(kWorkFolder, kContextName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
+        size != sizeof(PrgContext))
+      code = kErrException;
+    else
+      std::memcpy(&context, data, sizeof context);
+  }
+  RemovePauseState();
+  if (code) return code;
+  char f[9] = {}, n[9] = {};
+  std::memcpy(f, address, 8);
+  std::memcpy(n, address + 10, 8);
+  const uint32_t offset = uint32_t{address[20]} | uint32_t{address[21]} << 8 | uint32_t{address[22]} << 16 |
+                          uint32_t{address[23]} << 24;
+  uint32_t body = 0;
+  if (OpenProgram(f, n, &body)) return kErrException;
+  const PrgInterpreterState& s = PrgRunState();
+  if (offset < body || offset >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return kErrException;
+  if (context.forState > 2 || context.condition > 1 || context.callKind > kPrgCallFunctionFromProgram)
+    return kErrException;
+  // The For state is not part of the saved context: the next For test reads
+  // its loop's state afresh and steps.
+  if (context.forState == 0) context.forState = 2;
+  const char* position = s.dataStart + offset;
+  PrgSkipToStatementEnd(&position, &context);
+  return RunLoop(position, body, &context, result, errorLine);
+}
+
+namespace {
+
+constexpr int kErrArgCount = 45;
+constexpr int kCallResultBytes = 15360;
+
+// Binds the list's elements to the comma-separated parameter names in the
+// innermost local level.
+int BindArguments(const char* local, const char* parameters, const uint8_t* list) {
+  std::vector<std::string> names;
+  for (const char* p = parameters; *p;) {
+    const char* comma = std::strchr(p, ',');
+    const size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+    names.emplace_back(p, n);
+    p += n + (comma ? 1 : 0);
+  }
+  std::string image(kCallResultBytes, '\0');
+  auto* buffer = reinterpret_cast<uint8_t*>(image.data());
+  return CasApiCore(
+      [&]() -> int {
+        ExprNode* t = CasApiLoad(list, kCallResultBytes);
+        const int count = t && t->op == kOpList ? t->argc : 0;
+        if (count != static_cast<int>(names.size())) return kErrArgCount;
+        std::vector<ExprNode*> elements;
+        if (count) elements.push_back(CasFirst(t));
+        for (const ExprCell* cell = count ? CasRest(t) : nullptr; cell; cell = CasCellNext(cell))
+          elements.push_back(CasCellArg(cell));
+        if (elements.size() != names.size()) return kErrArgCount;
+        for (size_t index = 0; index < elements.size(); ++index) {
+          ExprNode* e = elements[index];
+          char folder[9] = {}, name[9] = {};
+          std::strncpy(folder, local, 8);
+          if (names[index].empty() || names[index].size() > 8) return 38;
+          std::strncpy(name, names[index].c_str(), 8);
+          int code = 0;
+          if (e->op == kOpDecimal) {
+            DecimalNumber value = CasLeafDecimal(e);
+            code = PrgMapMcsError(McsStoreNumber(folder, name, &value));
+          } else {
+            const int size = CasStoredExprSize(e);
+            if (size <= 2 || size > kCallResultBytes) return kErrStack;
+            ExprNode* copy = e;
+            CasStoreExpr(&copy, buffer, size);
+            const int kind = CasApiStoredKind(buffer);
+            code = kind == kPrgValueString   ? CasApiStoreStringVar(folder, name, buffer)
+                   : kind == kPrgValueList   ? CasApiStoreListVar(folder, name, buffer, false)
+                   : kind == kPrgValueMatrix ? CasApiStoreMatrixVar(folder, name, buffer, false)
+                                             : StoreExpression(folder, name, buffer);
+          }
+          if (code) return code;
+        }
+        return 0;
+      },
+      false);
+}
+
+}  // namespace
+
+int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentList) {
+  if (!McsCurrentImage() || !argumentList) return kErrMemory;  // no main memory to find it in
+  char f[9] = {}, n[9] = {};
+  std::strncpy(f, folder ? folder : "", 8);
+  std::strncpy(n, name ? name : "", 8);
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
+  if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
+  uint32_t mode = 0, body = 0, end = 0;
+  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return c;
+  if (mode == 0 || mode == 3) return kErrException;
+  char local[9] = {};
+  if (int e = McsPushLocalFolder(local)) return PrgMapMcsError(e);
+  struct LevelScope {
+    ~LevelScope() { McsPopLocalFolder(0); }
+  } level;
+  // The parameter names stand at the text's start.
+  {
+    uint8_t* data = nullptr;
+    if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return kErrException;
+    const char* text = reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data);
+    const std::string names(text);  // terminated: PrgReadHeader found its zero byte
+    if (int c = BindArguments(local, names.c_str(), argumentList)) return c;
+  }
+  StateScope scope;
+  PrgSetRunningProgram(f, n);
+  if (!RefreshBounds()) return kErrException;
+  const int runMode = type == kTypeFunction ? kPrgExecFunction : kPrgExecProgram;
+  std::vector<uint8_t> result(kPrgResultBufferSize);
+  PrgContext context{};
+  PrgResetContext(&context);
+  context.callKind = type == kTypeFunction ? kPrgCallFunction : kPrgCallProgramFromProgram;
+  const char* position = PrgRunState().dataStart + body;
+  bool valued = false;
+  for (;;) {
+    int finished = 0;
+    int code = PrgRunStatements(&position, result.data(), &context, runMode, &finished);
+    if (code == kPrgReturned) {
+      valued = true;
+      break;
+    }
+    if (code == kPrgCompleted) code = 0;
+    if (code == kPrgStopped) break;
+    if (code) return code;
+    if (finished) {
+      valued = runMode == kPrgExecFunction;
+      break;
+    }
+  }
+  if (!valued) return kPrgCompleted;
+  const int size = StoredSize(result.data());
+  if (size <= 2) return kPrgCompleted;
+  if (size > kCallResultBytes) return kErrStack;
+  std::memcpy(argumentList, result.data(), static_cast<size_t>(size));
+  return 0;
+}
