@@ -236,6 +236,8 @@ TEST_F(MemoryOpsTest, ListingBytesAreBoundedByWhatCame) {
   StoreItemDouble storage(ExchangeItemKind::AreaRoot, "");
   EXPECT_FALSE(session_->ListStorage({nullptr, &storage}));
   EXPECT_TRUE(storage.rows.empty());
+  // The abort may still be on its way when the session returns.
+  EXPECT_TRUE(WaitUntil([&] { return !sim_->Snapshot().aborts.empty(); }));
   sim_->WaitIdle(2000);
   EXPECT_EQ(sim_->Snapshot().aborts, std::vector<uint16_t>{kLinkAbortOperation});
   EXPECT_TRUE(session_->IsConnected());
@@ -262,6 +264,8 @@ TEST_F(MemoryOpsTest, ARefusedFolderNameEndsTheSession) {
   EXPECT_FALSE(session_->CreateFolder({nullptr, &root}, "bad"));
   EXPECT_EQ(prompt_.shown, std::vector<std::string>{"Error: Invalid folder name or folder limit reached"});
   EXPECT_FALSE(session_->IsConnected());
+  // The abort may still be on its way when the session returns.
+  EXPECT_TRUE(WaitUntil([&] { return !sim_->Snapshot().aborts.empty(); }));
   sim_->WaitIdle(2000);
   EXPECT_EQ(sim_->Snapshot().aborts, std::vector<uint16_t>{kLinkAbortSessionQuiet});
 }
@@ -285,6 +289,7 @@ TEST_F(MemoryOpsTest, CancelDuringASlowReadAbandonsItAndKeepsTheSession) {
   EXPECT_FALSE(session_->ReadVariable({&dialog, &item}, &data));
   EXPECT_TRUE(data.empty());
   OperationCancelRequested = 0;
+  EXPECT_TRUE(WaitUntil([&] { return !sim_->Snapshot().aborts.empty(); }));
   sim_->WaitIdle(2000);
   const auto aborts = sim_->Snapshot().aborts;
   EXPECT_NE(std::find(aborts.begin(), aborts.end(), kLinkAbortOperation), aborts.end());
