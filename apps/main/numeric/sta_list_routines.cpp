@@ -171,6 +171,11 @@ uint16_t StaCompareElements(const char* folder, const char* name, uint32_t a, ui
   return kCompareError;
 }
 
+uint16_t StaCompareReals(const DecimalNumber& a, const DecimalNumber& b, uint16_t* code) {
+  if (const uint16_t brk = SysPendingInterrupt()) return *code = brk, kCompareError;
+  return CompareNumbers(a, b, code);
+}
+
 uint16_t StaCheckSortable(const char* folder, const char* name, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     Element e;
