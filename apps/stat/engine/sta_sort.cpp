@@ -230,6 +230,22 @@ uint16_t StaApplyOrder(const StatListRef& list, const uint16_t* permutation, uin
   StaWorkScope work{kCopyWork};
   McsDeleteVariable(kStaWorkFolder, kCopyWork);
   if (McsCopyVariable(list.folder, list.name, kStaWorkFolder, kCopyWork) != kMcsOk) return kStaInsufficientMemory;
+  if (n > 0 && Reals(list, n) != nullptr) {
+    // Reals move as one block. The first write goes through the store, which refuses a list
+    // it may not change and marks memory changed; the rest overwrite same-sized elements in
+    // place, which moves nothing.
+    const DecimalNumber* from = Reals({kStaWorkFolder, kCopyWork}, n);
+    if (from == nullptr) return kStaInsufficientMemory;
+    const DecimalNumber first = from[permutation[0]];
+    if (McsSetListElement(list.folder, list.name, sizeof first, 0, kRealType, &first) != kMcsOk) {
+      return kStaInsufficientMemory;
+    }
+    from = Reals({kStaWorkFolder, kCopyWork}, n);
+    DecimalNumber* to = Reals(list, n);
+    if (from == nullptr || to == nullptr) return kStaInsufficientMemory;
+    for (uint32_t i = 1; i < n; ++i) to[i] = from[permutation[i]];
+    return 0;
+  }
   std::vector<uint8_t> element;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t size = 0;
