@@ -177,6 +177,18 @@ uint16_t StaCompareReals(const DecimalNumber& a, const DecimalNumber& b, uint16_
 }
 
 uint16_t StaCheckSortable(const char* folder, const char* name, uint32_t count) {
+  // A list of reals is read as one block: finding each element afresh walks the whole layout.
+  uint32_t n = 0;
+  uint8_t* area = nullptr;
+  if (McsGetUniformElements(folder, name, 12, 1, &n, &area) == kMcsOk && n >= count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      DecimalNumber x;
+      std::memcpy(&x, area + 12 * i, 12);
+      if (Unordered(x)) return kDomain;
+      if (const uint16_t brk = SysPendingInterrupt()) return brk;
+    }
+    return 0;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     Element e;
     if (const uint16_t c = ReadElement(folder, name, i, &e)) return c;
