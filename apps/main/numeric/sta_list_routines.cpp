@@ -171,7 +171,24 @@ uint16_t StaCompareElements(const char* folder, const char* name, uint32_t a, ui
   return kCompareError;
 }
 
+uint16_t StaCompareReals(const DecimalNumber& a, const DecimalNumber& b, uint16_t* code) {
+  if (const uint16_t brk = SysPendingInterrupt()) return *code = brk, kCompareError;
+  return CompareNumbers(a, b, code);
+}
+
 uint16_t StaCheckSortable(const char* folder, const char* name, uint32_t count) {
+  // A list of reals is read as one block: finding each element afresh walks the whole layout.
+  uint32_t n = 0;
+  uint8_t* area = nullptr;
+  if (McsGetUniformElements(folder, name, 12, 1, &n, &area) == kMcsOk && n >= count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      DecimalNumber x;
+      std::memcpy(&x, area + 12 * i, 12);
+      if (Unordered(x)) return kDomain;
+      if (const uint16_t brk = SysPendingInterrupt()) return brk;
+    }
+    return 0;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     Element e;
     if (const uint16_t c = ReadElement(folder, name, i, &e)) return c;

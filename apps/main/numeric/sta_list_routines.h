@@ -23,6 +23,9 @@ bool StaListSum(const char* folder, const char* name, DecimalNumber* sum);
 // view of the element types; the store's types decide.
 uint16_t StaCompareElements(const char* folder, const char* name, uint32_t a, uint32_t b, uint8_t kindA,
                             uint8_t kindB, uint16_t* code);
+// StaCompareElements for two real elements already read, as a sort over a
+// list held wholly of reals sees them: the same results and codes.
+uint16_t StaCompareReals(const DecimalNumber& a, const DecimalNumber& b, uint16_t* code);
 // 0 when elements 0 to count - 1 can all be ordered, else a code: 16 an
 // error value, TRUE, FALSE or a kind that cannot be ordered, 15 an
 // expression that overflows, 4 a failed read, or a pending break's code.

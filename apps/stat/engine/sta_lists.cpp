@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apps/stat/engine/sta_checks.h"
+#include "apps/stat/engine/sta_work.h"
 #include "numtext/decimal_arith.h"
 #include "storage/mcs_element.h"
 #include "storage/sys_services.h"
@@ -51,10 +52,17 @@ uint16_t StaSumList(const StatListRef& freq, DecimalNumber* total) {
   }
   BcdSetZero(total);
   bool anyNonZero = false;
+  // A list of reals is read as one block; finding each element afresh would walk the list's
+  // layout every time.
+  uint32_t count = 0;
+  const DecimalNumber* reals = StaRealArray(freq.folder, freq.name, &count);
+  if (reals != nullptr && count != length) reals = nullptr;
   for (uint32_t k = 0; k < length; ++k) {
     DecimalNumber element;
     uint8_t type = 0;
-    if (McsReadListElement(freq.folder, freq.name, sizeof element, k, &type, &element) != kMcsOk) {
+    if (reals != nullptr) {
+      element = reals[k];
+    } else if (McsReadListElement(freq.folder, freq.name, sizeof element, k, &type, &element) != kMcsOk) {
       BcdSetError(kStaInsufficientMemory, total);
       return 1;
     }

@@ -47,12 +47,18 @@ bool SameList(const StatListRef& a, const StatListRef& b) {
 // The index sort's comparison of two elements of the base list.
 class Orderer {
  public:
-  Orderer(const StatListRef& list, int order) : list_(list), descending_(order != kStaSortAscending) {}
+  // Made once main memory holds everything the sort needs: a list of reals is then compared in
+  // place, since nothing the sort does moves it, while finding each element afresh would walk
+  // the list's layout on every comparison. Other lists may evaluate stored expressions, which
+  // moves memory, so they are read element by element.
+  Orderer(const StatListRef& list, int order)
+      : list_(list), descending_(order != kStaSortAscending), reals_(StaRealArray(list.folder, list.name)) {}
   // Whether element a must come before element b; false with code_ set on a failure.
   bool Before(uint16_t a, uint16_t b) {
     if (code_ != 0) return false;
     uint16_t code = 0;
-    const uint16_t c = StaCompareElements(list_.folder, list_.name, a, b, 0, 0, &code);
+    const uint16_t c = reals_ != nullptr ? StaCompareReals(reals_[a], reals_[b], &code)
+                                         : StaCompareElements(list_.folder, list_.name, a, b, 0, 0, &code);
     if (c == kCompareFailed) {
       code_ = code != 0 ? code : kStaDomain;
       return false;
@@ -64,6 +70,7 @@ class Orderer {
  private:
   StatListRef list_;
   bool descending_;
+  const DecimalNumber* reals_;
   uint16_t code_ = 0;
 };
 
@@ -223,6 +230,22 @@ uint16_t StaApplyOrder(const StatListRef& list, const uint16_t* permutation, uin
   StaWorkScope work{kCopyWork};
   McsDeleteVariable(kStaWorkFolder, kCopyWork);
   if (McsCopyVariable(list.folder, list.name, kStaWorkFolder, kCopyWork) != kMcsOk) return kStaInsufficientMemory;
+  if (n > 0 && Reals(list, n) != nullptr) {
+    // Reals move as one block. The first write goes through the store, which refuses a list
+    // it may not change and marks memory changed; the rest overwrite same-sized elements in
+    // place, which moves nothing.
+    const DecimalNumber* from = Reals({kStaWorkFolder, kCopyWork}, n);
+    if (from == nullptr) return kStaInsufficientMemory;
+    const DecimalNumber first = from[permutation[0]];
+    if (McsSetListElement(list.folder, list.name, sizeof first, 0, kRealType, &first) != kMcsOk) {
+      return kStaInsufficientMemory;
+    }
+    from = Reals({kStaWorkFolder, kCopyWork}, n);
+    DecimalNumber* to = Reals(list, n);
+    if (from == nullptr || to == nullptr) return kStaInsufficientMemory;
+    for (uint32_t i = 1; i < n; ++i) to[i] = from[permutation[i]];
+    return 0;
+  }
   std::vector<uint8_t> element;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t size = 0;

@@ -229,6 +229,55 @@ TEST_F(StaSortTest, RandomMixedListsSortLikeTheModelOrder) {
   EXPECT_EQ(McsCheckMemory(), 0);
 }
 
+// A list held wholly of reals is sorted on its element block; the same values with a text after
+// them go element by element. Both must order the values alike and carry every id with its value.
+TEST_F(StaSortTest, ListsOfRealsSortLikeMixedLists) {
+  std::mt19937 random(531);
+  for (int round = 0; round < 12; ++round) {
+    const uint32_t n = 1 + random() % 80;
+    std::vector<DecimalNumber> values(n);
+    std::vector<std::string> ids, mixedIds;
+    for (uint32_t k = 0; k < n; ++k) {
+      if (random() % 8 == 0) {
+        BcdSetUndefined(&values[k]);
+      } else {
+        values[k] = N(std::to_string(static_cast<int>(random() % 15) - 7) + "." + std::to_string(random() % 3));
+      }
+      ids.push_back(std::to_string(k));
+    }
+    mixedIds = ids;
+    mixedIds.push_back(std::to_string(n));
+    for (const char* name : {"r", "rid", "m", "mid"}) McsDeleteVariable("main", name);
+    ASSERT_EQ(McsCreateList("main", "r", 12, n, 1), kMcsOk);
+    ASSERT_EQ(McsCreateList("main", "m", 12, n + 1, 1), kMcsOk);
+    for (uint32_t k = 0; k < n; ++k) {
+      ASSERT_EQ(McsSetListElement("main", "r", 12, k, 1, &values[k]), kMcsOk);
+      ASSERT_EQ(McsSetListElement("main", "m", 12, k, 1, &values[k]), kMcsOk);
+    }
+    SetText("m", n, "z");
+    MakeList("rid", ids);
+    MakeList("mid", mixedIds);
+    const int order = round % 2 == 0 ? kStaSortAscending : kStaSortDescending;
+    const StatListRef rid[] = {{"main", "rid"}}, mid[] = {{"main", "mid"}};
+    ASSERT_EQ(StaMultiSort(1, {"main", "r"}, rid, order), 0);
+    ASSERT_EQ(StaMultiSort(1, {"main", "m"}, mid, order), 0);
+    const std::vector<double> rIds = ListValues("main", "rid"), mIds = ListValues("main", "mid");
+    const uint32_t skip = order == kStaSortAscending ? 0 : 1;  // the text leads a descending sort
+    for (uint32_t k = 0; k < n; ++k) {
+      uint8_t r[12], m[12], type = 0;
+      ASSERT_EQ(McsReadListElement("main", "r", 12, k, &type, r), kMcsOk);
+      ASSERT_EQ(McsReadListElement("main", "m", 12, k + skip, &type, m), kMcsOk);
+      EXPECT_EQ(std::memcmp(r, m, 12), 0) << round << " at " << k;
+      ASSERT_LT(rIds[k], n);
+      ASSERT_LT(mIds[k + skip], n);
+      EXPECT_EQ(std::memcmp(r, values[static_cast<uint32_t>(rIds[k])].bytes, 12), 0) << round << " at " << k;
+      EXPECT_EQ(std::memcmp(m, values[static_cast<uint32_t>(mIds[k + skip])].bytes, 12), 0) << round;
+    }
+  }
+  EXPECT_FALSE(Exists(kStaWorkFolder, "sta_clso"));
+  EXPECT_EQ(McsCheckMemory(), 0);
+}
+
 TEST_F(StaSortTest, HeapSortsInPlace) {
   MakeList("k", {"2", "1", "2"});
   MakeList("c", {"10", "20", "30"});
