@@ -34,7 +34,14 @@ ExprNode* Answer(ExprNode* node, int status, const DecimalNumber& value) {
   return CasDecimalNode(value);
 }
 
-bool IsInfinityLeaf(const ExprNode* e) { return e && e->op == kOpInfinity && e->argc == 0; }
+// The sign of a real infinity (an infinity node holds its direction as its argument); 0 for
+// anything else, a complex direction included.
+int InfinitySign(const ExprNode* e) {
+  if (!e || e->op != kOpInfinity || e->argc != 1 || CasFirst(e)->op == kOpComplex) return 0;
+  DecimalNumber direction;
+  if (CasNodeToDecimalCode(CasFirst(e), &direction) != 0 || direction == DecimalNumber(0)) return 0;
+  return direction.IsNegative() ? -1 : 1;
+}
 
 // The value list: numbers; for kind 98 also plus or minus infinity; for kind 99 variable 6
 // a tail text first. 0, 43 or 45.
@@ -47,10 +54,11 @@ int CollectValues(ExprNode* list, int kind, int variable, DecimalNumber* v, int*
     if (element->op == kOpUndefinedName) return kCasUndefined;
     if (element->op == kOpDecimal) {
       v[n] = CasLeafDecimal(element);
-    } else if (kind == 98 && IsInfinityLeaf(element)) {
-      BcdSetPlusInfinity(&v[n]);
-    } else if (kind == 98 && element->op == kOpNegate && element->argc == 1 && IsInfinityLeaf(CasFirst(element))) {
-      BcdSetMinusInfinity(&v[n]);
+    } else if (kind == 98 && InfinitySign(element) != 0) {
+      if (InfinitySign(element) > 0)
+        BcdSetPlusInfinity(&v[n]);
+      else
+        BcdSetMinusInfinity(&v[n]);
     } else if (kind == 99 && variable == 6 && n == 0 && element->op == kOpString) {
       *tail = CasLeafText(element);
       if (tail->empty()) tail->push_back(' ');
