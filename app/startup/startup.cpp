@@ -6,6 +6,7 @@
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/stat/app/stat_app_data.h"
+#include "apps/stat/engine/sta_install.h"
 #include "cas/core/expr_handle.h"
 #include "cas/core/stored_expr.h"
 #include "program/prg_engine_services.h"
@@ -22,6 +23,7 @@ void InstallHandheldSoftware() {
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     StatInstallEngineHooks();
+    StaInstallEngineServices();
     NumericInstallAppDataHooks();
     NumericInstallEngineServices();
     PrgInstallTextServices();

@@ -107,8 +107,40 @@ def cases(rng):
            -price, price)
 
 
+def distribution_cases(rng):
+    """finCalc kinds 98 and 99 against mpmath at 40 digits (tools/fin_distribution_reference.py)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import fin_distribution_reference as ref
+    F = ref.F
+    n, p = rng.randint(1, 60), num(rng, 0.05, 0.95)
+    x = rng.randint(0, n)
+    yield "finCalc(98,3,{%d,%d,%s})" % (x, n, text(p)), D(str(ref.binom_cdf(x, n, F(str(p))))), 1
+    yield "finCalc(98,7,{%d,%d,%s})" % (x, n, text(p)), D(str(ref.binom_pmf(x, n, F(str(p))))), 1
+    lam = num(rng, 0.1, 30)
+    k = rng.randint(0, 40)
+    yield "finCalc(98,4,{%d,%s})" % (k, text(lam)), D(str(ref.pois_cdf(k, F(str(lam))))), 1
+    yield "finCalc(98,12,{%d,%s})" % (k, text(lam)), D(str(ref.pois_pmf(k, F(str(lam))))), 1
+    g = num(rng, 0.05, 0.95)
+    yield "finCalc(98,5,{%d,%s})" % (k + 1, text(g)), D(str(ref.geo_cdf(k + 1, F(str(g))))), 1
+    pop = rng.randint(2, 60)
+    succ, draws = rng.randint(0, pop), rng.randint(1, pop)
+    lo, hi = max(0, draws + succ - pop), min(draws, succ)
+    h = rng.randint(lo, hi)
+    yield "finCalc(98,14,{%d,%d,%d,%d})" % (h, draws, succ, pop), D(str(ref.hyp_pmf(h, draws, succ, pop))), 1
+    a, b = sorted([num(rng, -5, 5), num(rng, -5, 5)])
+    sigma, mu = num(rng, 0.5, 4), num(rng, -2, 2)
+    expected = ref.norm_cdf(F(str(b)), F(str(sigma)), F(str(mu))) - ref.norm_cdf(F(str(a)), F(str(sigma)), F(str(mu)))
+    yield "finCalc(98,6,{%s,%s,%s,%s})" % (text(a), text(b), text(sigma), text(mu)), D(str(expected)), 1
+    df, c = rng.randint(1, 30), num(rng, 0.1, 40)
+    yield "finCalc(98,0,{0,%s,%d})" % (text(c), df), D(str(ref.chi_cdf(F(str(c)), df))), 1
+    q = num(rng, 0.01, 0.99)
+    expected = ref.inv_cont(ref.norm_cdf, F(str(q)), 0)
+    yield "finCalc(99,6,{%s,1,0})" % text(q), D(str(expected)), 1
+
+
 def parse(result):
-    s = result.strip().replace("\u2212", "-").replace("\u1d07", "e").replace("\u23e8", "e")
+    # The driver writes the handheld's exponent sign (0xEE 0x03) and its minus (0xEC 0xEB) escaped.
+    s = result.strip().replace("\\xEE\x03", "e").replace("\\xEC\\xEB", "-").replace("\u2212", "-").replace("\u1d07", "e").replace("\u23e8", "e")
     try:
         return D(s)
     except Exception:
@@ -123,6 +155,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(args.seed)
     all_cases = [c for _ in range(args.rounds) for c in cases(rng)]
+    all_cases += [c for _ in range(args.rounds) for c in distribution_cases(rng)]
     results = Driver(args.driver).run([c[0] for c in all_cases])
     failed = 0
     for (command, expected, scale), result in zip(all_cases, results):

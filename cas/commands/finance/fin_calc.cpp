@@ -498,8 +498,12 @@ ExprNode* CasFinCalc(ExprNode* node) {
     return Fail(node, kCasWrongType);
   if (kind == -1 || variable == -1) FinParseKindAndVar(kindText.data(), varText.data(), &kind, &variable);
   if (!IsValidKind(kind)) return Fail(node, kCasDomain);
-  // The distributions (98, 99) are not installed: like an empty kernel slot, error 16.
-  if (kind > 16 || kVariableCount[kind] == 0) return Fail(node, kCasDomain);
+  if (kind == 98 || kind == 99) {
+    const ExprNode* list = CasGetArg(node, 2);
+    if (!list || list->op != kOpList) return Fail(node, kCasWrongType);
+    return FinDistributionCalc(node, kind, variable);
+  }
+  if (kVariableCount[kind] == 0) return Fail(node, kCasDomain);
   if (variable < 0 || variable >= kVariableCount[kind]) return Fail(node, kCasDomain);
   const ExprNode* values = CasGetArg(node, 2);
   if (!values || values->op != kOpList) return Fail(node, kCasWrongType);

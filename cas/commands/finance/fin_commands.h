@@ -16,3 +16,5 @@ int FinParseKindAndVar(char* kindText, char* varText, int* kind, int* variable);
 ExprNode* FinCalcThreadLists(ExprNode* node, int kind, int variable);
 // One request: values checked, options settled, the routine called. Owns the node.
 ExprNode* FinCalcDispatch(ExprNode* node, int kind, int variable);
+// Kinds 98 and 99: the distribution kernels by variable number. Owns the node.
+ExprNode* FinDistributionCalc(ExprNode* node, int kind, int variable);
