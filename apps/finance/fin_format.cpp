@@ -1,6 +1,8 @@
 // The financial format settings record "system"/"FinaForm".
 #include "apps/finance/fin_format.h"
 
+#include <algorithm>
+
 #include "ui/var_stream.h"
 
 namespace {
@@ -59,7 +61,7 @@ void FinFormat::ReadBytes(DataStream& stream) {
   if (stream.ReadBytes(&countByte, 1) != 1 || stream.Failed()) return;
   const int8_t count = static_cast<int8_t>(countByte);
   if (count <= 0) return;
-  const int32_t n = count < kFinSettingCount ? count : kFinSettingCount;
+  const int32_t n = std::min<int32_t>(count, kFinSettingCount);
   for (int32_t i = 0; i < n; ++i) {
     uint8_t value = 0;
     if (stream.ReadBytes(&value, 1) != 1 || stream.Failed()) return;
