@@ -12,15 +12,7 @@ namespace {
 const DecimalNumber kZero(0);
 const DecimalNumber kOne(1);
 
-DecimalNumber Percent(DecimalNumber x) {
-  BcdScale10(&x, -2);
-  return x;
-}
 bool Failed(const DecimalNumber& x) { return BcdGetError(&x) != 0 || BcdClassify(&x) != kDecimalFinite; }
-DecimalNumber Abs(DecimalNumber x) {
-  BcdAbs(&x);
-  return x;
-}
 
 int MonthLength(int year, int month) { return FinDaysInMonth(month) + (month == 2 && year % 4 == 0 ? 1 : 0); }
 int DateKey(int y, int m, int d) { return y * 10000 + m * 100 + d; }
@@ -166,7 +158,7 @@ uint16_t FinBondPrice(DecimalNumber* prc, DecimalNumber* interest, DecimalNumber
     return kFinDomain;
   }
   const DecimalNumber m(interval ? 2 : 1);
-  DecimalNumber y = Percent(yld) / m;
+  DecimalNumber y = FinPercent(yld) / m;
   if (Failed(y)) y = kZero;
   const DecimalNumber coupon = cpn / m;
   const DecimalNumber dirty = DirtyPrice(s, rdv, coupon, y);
@@ -225,7 +217,7 @@ uint16_t FinBondYield(DecimalNumber* result, DecimalNumber rdv, DecimalNumber cp
     const DecimalNumber change = (clean - target) / slope;
     if (Failed(change)) return FinSetError(result, kFinNoResult);
     yield = yield - change;
-    if (Abs(change) <= tolerance) {
+    if (FinAbs(change) <= tolerance) {
       *result = yield;
       return BcdGetError(result);
     }

@@ -12,14 +12,6 @@ namespace {
 const DecimalNumber kOne(1);
 
 // x / 100 (percent to fraction) exactly.
-DecimalNumber Percent(DecimalNumber x) {
-  BcdScale10(&x, -2);
-  return x;
-}
-DecimalNumber Hundred(DecimalNumber x) {
-  BcdScale10(&x, 2);
-  return x;
-}
 
 uint16_t Store(DecimalNumber* result, const DecimalNumber& value) {
   *result = value;
@@ -30,7 +22,7 @@ uint16_t Store(DecimalNumber* result, const DecimalNumber& value) {
 
 uint16_t FinSimpleInterest(DecimalNumber* result, DecimalNumber days, DecimalNumber rate, DecimalNumber pv,
                            int basis) {
-  return Store(result, ((days / FinYearDays(basis)) * Percent(rate) * pv).UnaryMinus());
+  return Store(result, ((days / FinYearDays(basis)) * FinPercent(rate) * pv).UnaryMinus());
 }
 
 uint16_t FinSimpleFutureValue(DecimalNumber* result, DecimalNumber days, DecimalNumber rate, DecimalNumber pv,
@@ -42,34 +34,34 @@ uint16_t FinSimpleFutureValue(DecimalNumber* result, DecimalNumber days, Decimal
 
 uint16_t FinEffFromApr(DecimalNumber* result, DecimalNumber n, DecimalNumber apr) {
   BcdBackendScope handheld;
-  DecimalNumber x = Percent(apr / n);
+  DecimalNumber x = FinPercent(apr / n);
   BcdLog10OnePlus(&x);
   x = n * x;
   BcdPow10MinusOne(&x);
-  return Store(result, Hundred(x));
+  return Store(result, FinHundred(x));
 }
 
 uint16_t FinAprFromEff(DecimalNumber* result, DecimalNumber n, DecimalNumber eff) {
   BcdBackendScope handheld;
-  DecimalNumber x = Percent(eff);
+  DecimalNumber x = FinPercent(eff);
   BcdLog10OnePlus(&x);
   x = x / n;
   BcdPow10MinusOne(&x);
-  return Store(result, Hundred(x) * n);
+  return Store(result, FinHundred(x) * n);
 }
 
 uint16_t FinCostFromMargin(DecimalNumber* result, DecimalNumber margin, DecimalNumber sell) {
   DecimalNumber factor;
   {
     BcdBackendScope handheld;
-    factor = kOne - Percent(margin);
+    factor = kOne - FinPercent(margin);
   }
   return Store(result, factor * sell);
 }
 
 uint16_t FinSellFromMargin(DecimalNumber* result, DecimalNumber cost, DecimalNumber margin) {
   BcdBackendScope handheld;
-  return Store(result, cost / (kOne - Percent(margin)));
+  return Store(result, cost / (kOne - FinPercent(margin)));
 }
 
 uint16_t FinMarginFromCost(DecimalNumber* result, DecimalNumber cost, DecimalNumber sell) {
@@ -78,7 +70,7 @@ uint16_t FinMarginFromCost(DecimalNumber* result, DecimalNumber cost, DecimalNum
     BcdBackendScope handheld;
     fraction = kOne - cost / sell;
   }
-  return Store(result, Hundred(fraction));
+  return Store(result, FinHundred(fraction));
 }
 
 uint16_t FinBevPrice(DecimalNumber* result, DecimalNumber fc, DecimalNumber prf, DecimalNumber qbe, DecimalNumber r,
@@ -86,31 +78,31 @@ uint16_t FinBevPrice(DecimalNumber* result, DecimalNumber fc, DecimalNumber prf,
   BcdBackendScope handheld;
   FinSetError(result, kFinNoResult);
   if (sales) {
-    return Store(result, ratio ? vcu / (kOne - Percent(r) - fc / sbe) : vcu / (kOne - (fc + prf) / sbe));
+    return Store(result, ratio ? vcu / (kOne - FinPercent(r) - fc / sbe) : vcu / (kOne - (fc + prf) / sbe));
   }
-  return Store(result, ratio ? (fc / qbe + vcu) / (kOne - Percent(r)) : (fc + prf) / qbe + vcu);
+  return Store(result, ratio ? (fc / qbe + vcu) / (kOne - FinPercent(r)) : (fc + prf) / qbe + vcu);
 }
 
 uint16_t FinBevUnitCost(DecimalNumber* result, DecimalNumber fc, DecimalNumber prc, DecimalNumber prf,
                         DecimalNumber qbe, DecimalNumber r, DecimalNumber sbe, int sales, int ratio) {
   FinSetError(result, kFinNoResult);
   if (sales) {
-    if (ratio) return Store(result, prc * (kOne - Percent(r) - fc / sbe));
+    if (ratio) return Store(result, prc * (kOne - FinPercent(r) - fc / sbe));
     const DecimalNumber term = (fc + prf) * prc / sbe;
     // A vanishing term has lost its digits to the division; the regrouped form keeps them.
     if (term == DecimalNumber(0)) return Store(result, (sbe - fc - prf) * prc / sbe);
     return Store(result, prc - term);
   }
-  return Store(result, ratio ? prc * (kOne - Percent(r)) - fc / qbe : prc - (fc + prf) / qbe);
+  return Store(result, ratio ? prc * (kOne - FinPercent(r)) - fc / qbe : prc - (fc + prf) / qbe);
 }
 
 uint16_t FinBevFixedCost(DecimalNumber* result, DecimalNumber prc, DecimalNumber prf, DecimalNumber qbe,
                          DecimalNumber r, DecimalNumber sbe, DecimalNumber vcu, int sales, int ratio) {
   FinSetError(result, kFinNoResult);
   if (sales) {
-    return Store(result, ratio ? (kOne - Percent(r) - vcu / prc) * sbe : sbe - prf - vcu * sbe / prc);
+    return Store(result, ratio ? (kOne - FinPercent(r) - vcu / prc) * sbe : sbe - prf - vcu * sbe / prc);
   }
-  return Store(result, ratio ? (prc * (kOne - Percent(r)) - vcu) * qbe : (prc - vcu) * qbe - prf);
+  return Store(result, ratio ? (prc * (kOne - FinPercent(r)) - vcu) * qbe : (prc - vcu) * qbe - prf);
 }
 
 uint16_t FinBevProfit(DecimalNumber* result, DecimalNumber fc, DecimalNumber prc, DecimalNumber qbe,
@@ -121,18 +113,18 @@ uint16_t FinBevProfit(DecimalNumber* result, DecimalNumber fc, DecimalNumber prc
 
 uint16_t FinBevQuantity(DecimalNumber* result, DecimalNumber fc, DecimalNumber prc, DecimalNumber prf,
                         DecimalNumber r, DecimalNumber vcu, int ratio) {
-  return Store(result, ratio ? fc / (prc * (kOne - Percent(r)) - vcu) : (fc + prf) / (prc - vcu));
+  return Store(result, ratio ? fc / (prc * (kOne - FinPercent(r)) - vcu) : (fc + prf) / (prc - vcu));
 }
 
 uint16_t FinBevSales(DecimalNumber* result, DecimalNumber fc, DecimalNumber prc, DecimalNumber prf, DecimalNumber r,
                      DecimalNumber vcu, int ratio) {
   BcdBackendScope handheld;
-  return Store(result, ratio ? fc / (kOne - Percent(r) - vcu / prc) : (fc + prf) / (kOne - vcu / prc));
+  return Store(result, ratio ? fc / (kOne - FinPercent(r) - vcu / prc) : (fc + prf) / (kOne - vcu / prc));
 }
 
 uint16_t FinBevRatio(DecimalNumber* result, DecimalNumber fc, DecimalNumber prc, DecimalNumber qbe,
                      DecimalNumber sbe, DecimalNumber vcu, int sales) {
-  return Store(result, Hundred(sales ? kOne - vcu / prc - fc / sbe : kOne - (fc / qbe + vcu) / prc));
+  return Store(result, FinHundred(sales ? kOne - vcu / prc - fc / sbe : kOne - (fc / qbe + vcu) / prc));
 }
 
 uint16_t FinMosSales(DecimalNumber* result, DecimalNumber mos, DecimalNumber sbe) {

@@ -13,10 +13,6 @@ namespace {
 const DecimalNumber kZero(0);
 const DecimalNumber kOne(1);
 
-DecimalNumber Percent(DecimalNumber x) {
-  BcdScale10(&x, -2);
-  return x;
-}
 
 uint16_t FailAll(DecimalNumber* result, DecimalNumber* rdv, DecimalNumber* third, uint16_t code) {
   FinSetError(result, code);
@@ -79,7 +75,7 @@ uint16_t FinDepreciation(uint8_t selector, DecimalNumber* result, DecimalNumber*
           dk = k == 1 ? amount / n * firstPart : amount / n;
           break;
         case kFinDeprFP:
-          dk = k == 1 ? pv * Percent(rate) * firstPart : (remaining + fv) * Percent(rate);
+          dk = k == 1 ? pv * FinPercent(rate) * firstPart : (remaining + fv) * FinPercent(rate);
           if (k == 1 && dk > amount) dk = amount;
           break;
         case kFinDeprSYD:
@@ -96,7 +92,7 @@ uint16_t FinDepreciation(uint8_t selector, DecimalNumber* result, DecimalNumber*
           }
           break;
         default:  // declining balance
-          dk = k == 1 ? pv * Percent(rate) / n * firstPart : (remaining + fv) * Percent(rate) / n;
+          dk = k == 1 ? pv * FinPercent(rate) / n * firstPart : (remaining + fv) * FinPercent(rate) / n;
           if (k == 1 && dk > amount) dk = amount;
           break;
       }

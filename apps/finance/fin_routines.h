@@ -52,6 +52,10 @@ constexpr int kFinOddOff = 2;
 
 // 360 for basis 1, 365 otherwise, built from their digits.
 DecimalNumber FinYearDays(int basis);
+// Value forms of the scalings and the magnitude the routines use throughout.
+DecimalNumber FinPercent(DecimalNumber x);  // x / 100
+DecimalNumber FinHundred(DecimalNumber x);  // x * 100
+DecimalNumber FinAbs(DecimalNumber x);
 // *x = (1 + *x)^y as 10^(y log10(1 + x)), normalised.
 uint16_t FinPowOnePlus(DecimalNumber* x, const DecimalNumber& y);
 // 1 equal, 2 a < b, 4 a > b, 240 when either is an error.

@@ -5,6 +5,21 @@
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 
+DecimalNumber FinPercent(DecimalNumber x) {
+  BcdScale10(&x, -2);
+  return x;
+}
+
+DecimalNumber FinHundred(DecimalNumber x) {
+  BcdScale10(&x, 2);
+  return x;
+}
+
+DecimalNumber FinAbs(DecimalNumber x) {
+  BcdAbs(&x);
+  return x;
+}
+
 DecimalNumber FinYearDays(int basis) { return DecimalNumber(basis == kFinYear360 ? 360 : 365); }
 
 uint16_t FinPowOnePlus(DecimalNumber* x, const DecimalNumber& y) {

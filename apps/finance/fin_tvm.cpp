@@ -13,18 +13,6 @@ namespace {
 const DecimalNumber kZero(0);
 const DecimalNumber kOne(1);
 
-DecimalNumber Percent(DecimalNumber x) {
-  BcdScale10(&x, -2);
-  return x;
-}
-DecimalNumber Hundred(DecimalNumber x) {
-  BcdScale10(&x, 2);
-  return x;
-}
-DecimalNumber Abs(DecimalNumber x) {
-  BcdAbs(&x);
-  return x;
-}
 DecimalNumber IntPart(DecimalNumber x) {
   BcdIntPart(&x);
   return x;
@@ -206,7 +194,7 @@ uint16_t SolveRate(FinTvmContext* ctx, DecimalNumber* result, const DecimalNumbe
   if (ctx->rate <= DecimalNumber(-1)) return FinSetError(result, kFinNoResult);
   // Back from the periodic rate to the nominal annual rate.
   const DecimalNumber annual = Growth(ctx->rate, py / cy) - kOne;
-  return Finish(result, Hundred(cy * annual));
+  return Finish(result, FinHundred(cy * annual));
 }
 
 }  // namespace
@@ -218,14 +206,14 @@ uint16_t FinTvmSetup(FinTvmContext* ctx, const DecimalNumber& n, const DecimalNu
   ctx->pv = pv;
   ctx->pmt = pmt;
   ctx->fv = fv;
-  ctx->rate = Percent(rate);
+  ctx->rate = FinPercent(rate);
   const bool converts = (ctx->selector >= 32 && ctx->selector <= 47) || (ctx->selector >= 64 && ctx->selector <= 79);
   if ((py == kOne && cy == kOne) || !converts) return BcdGetError(&ctx->rate);
   const DecimalNumber ratio = cy / py;
   if (ratio == kOne) {
-    ctx->rate = Percent(rate / cy);
+    ctx->rate = FinPercent(rate / cy);
   } else {
-    DecimalNumber base = kOne + Percent(rate / cy);
+    DecimalNumber base = kOne + FinPercent(rate / cy);
     BcdPower(&base, &ratio);
     ctx->rate = base - kOne;
   }
@@ -237,14 +225,14 @@ uint16_t FinNewtonStep(FinTvmContext* ctx, DecimalNumber* result) {
     if (ctx->haveBest) ctx->rate = ctx->bestRate;
     return FinSetError(result, kFinNoResult);
   }
-  const DecimalNumber absResidual = Abs(ctx->residual);
+  const DecimalNumber absResidual = FinAbs(ctx->residual);
   if (!ctx->haveBest || absResidual < ctx->bestAbsResidual) {
     ctx->haveBest = true;
     ctx->bestAbsResidual = absResidual;
     ctx->bestRate = ctx->rate;
   }
   if (IsZero(ctx->residual)) {
-    *result = Hundred(ctx->rate);
+    *result = FinHundred(ctx->rate);
     return 0;
   }
   ctx->result = ctx->rate - ctx->residual / ctx->slope;
@@ -259,10 +247,10 @@ uint16_t FinNewtonStep(FinTvmContext* ctx, DecimalNumber* result) {
   }();
   const DecimalNumber change = ctx->rate - ctx->result;
   // A new rate of exactly 0 has no relative change; its absolute change decides.
-  const DecimalNumber relative = IsZero(ctx->result) ? Abs(change) : Abs(change / ctx->result);
+  const DecimalNumber relative = IsZero(ctx->result) ? FinAbs(change) : FinAbs(change / ctx->result);
   ctx->rate = ctx->result;
   if (relative <= tolerance) {
-    *result = Hundred(ctx->rate);
+    *result = FinHundred(ctx->rate);
     return 0;
   }
   if (++ctx->steps >= kFinNewtonMaxSteps || FinBreakRequested()) {
