@@ -300,6 +300,84 @@ TEST_P(StaRegressionTest, NormalPlotSortsAndScores) {
   EXPECT_EQ(StaNormalPlotData({"main", "none"}, {"main", "s"}, {"main", "z"}), kStaUndefinedVariable);
 }
 
+TEST_P(StaRegressionTest, MedianMedianGroupsAndTies) {
+  // x = 1 ... n, y = x²: the summary points show the groups.
+  const struct {
+    int n;
+    double x1, y1, x2, y2, x3, y3;
+  } groups[] = {{9, 2, 4, 5, 25, 8, 64}, {10, 2, 4, 5.5, 30.5, 9, 81}, {11, 2.5, 6.5, 6, 36, 9.5, 90.5}};
+  StaRegResult r;
+  for (const auto& g : groups) {
+    std::vector<std::string> x, y;
+    for (int k = 1; k <= g.n; ++k) {
+      x.push_back(std::to_string(k));
+      y.push_back(std::to_string(k * k));
+    }
+    MakeList("x", x);
+    MakeList("y", y);
+    Expect(0, [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }, std::to_string(g.n));
+    const double expected[6] = {g.x1, g.y1, g.x2, g.y2, g.x3, g.y3};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(D(r.slot[2 + k]), expected[k]) << g.n << " " << k;
+    const double a = (g.y3 - g.y1) / (g.x3 - g.x1);
+    ExpectNear(r.slot[0], a, 5e-10);
+    ExpectNear(r.slot[1], ((g.y1 - a * g.x1) + (g.y2 - a * g.x2) + (g.y3 - a * g.x3)) / 3, 5e-10);
+  }
+  // Ties move the cuts: {1, 2, 2}, {3}, {4, 5} and {1, 2}, {3, 3, 4}, {5, 6, 7}.
+  MakeList("x", {"2", "1", "5", "2", "4", "3"});
+  MakeList("y", {"1", "2", "3", "4", "5", "6"});
+  Expect(0, [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }, "run to group 1");
+  EXPECT_EQ(D(r.slot[2]), 2);
+  EXPECT_EQ(D(r.slot[4]), 3);
+  EXPECT_EQ(D(r.slot[6]), 4.5);
+  MakeList("x", {"1", "2", "3", "3", "4", "5", "6", "7"});
+  MakeList("y", {"1", "2", "3", "4", "5", "6", "7", "8"});
+  Expect(0, [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }, "run to the middle");
+  EXPECT_EQ(D(r.slot[2]), 1.5);
+  EXPECT_EQ(D(r.slot[4]), 3);
+  EXPECT_EQ(D(r.slot[6]), 6);
+  MakeList("x", {"1", "2", "2", "2"});
+  MakeList("y", {"1", "2", "3", "4"});
+  Expect(kStaCalculation, [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }, "run to the end");
+  MakeList("x", {"1", "2"});
+  MakeList("y", {"1", "2"});
+  Expect(kStaCalculation, [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }, "two points");
+}
+
+TEST_P(StaRegressionTest, MedianMedianCountsFrequencies) {
+  // Counts 1, 0, 2, 1: the second point is dropped; the point of count 2 is never split.
+  MakeList("x", {"1", "2", "3", "4"});
+  MakeList("y", {"5", "9", "7", "6"});
+  MakeList("f", {"1", "0", "2", "1"});
+  StaRegResult r;
+  Expect(0, [&] { return StaMedMedReg(kX, kY, kF, 1, &r); }, "counts");
+  EXPECT_EQ(D(r.slot[2]), 1);
+  EXPECT_EQ(D(r.slot[4]), 3);
+  EXPECT_EQ(D(r.slot[6]), 4);
+  // The same as the repeated points.
+  MakeList("x", {"1", "2", "2", "3", "3", "3"});
+  MakeList("y", {"1", "4", "4", "9", "9", "9"});
+  MakeList("f", {"2", "1", "1", "1", "1", "1"});
+  StaRegResult repeated;
+  Expect(0, [&] { return StaMedMedReg(kX, kY, kF, 1, &r); }, "weighted");
+  MakeList("x", {"1", "1", "2", "2", "2", "3", "3", "3"});
+  MakeList("y", {"1", "1", "4", "4", "4", "9", "9", "9"});
+  Expect(0, [&] { return StaMedMedReg(kX, kY, kF, 0, &repeated); }, "repeated");
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(D(r.slot[k]), D(repeated.slot[k])) << k;
+
+  MakeList("x", {"1", "2", "3", "4"});
+  MakeList("y", {"5", "9", "7", "6"});
+  const struct {
+    std::vector<std::string> f;
+    uint16_t code;
+  } bad[] = {{{"1", "1.5", "1", "1"}, kStaDomain},       {{"1", "-1", "1", "1"}, kStaDomain},
+             {{"1", "70000", "1", "1"}, kStaCalculation}, {{"1", "0", "0", "1"}, kStaCalculation},
+             {{"0", "0", "0", "0"}, kStaInvalidDimension}};
+  for (const auto& b : bad) {
+    MakeList("f", b.f);
+    Expect(b.code, [&] { return StaMedMedReg(kX, kY, kF, 1, &r); }, b.f[1] + b.f[2]);
+  }
+}
+
 TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
   if (GetParam() == kBcdBackendHandheld) GTEST_SKIP() << "the polls do not depend on the backend";
   std::vector<std::string> x, y, f;
@@ -319,6 +397,8 @@ TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
       {"log", [&] { return StaLogReg(kX, kY, kF, 1, &r); }},
       {"power", [&] { return StaPowerReg(kX, kY, kF, 0, &r); }},
       {"errors", [&] { return StaRegErrorStats(kStaModelCubic, kX, kY, kF, r, 1, &mse, &r2); }},
+      {"medmed", [&] { return StaMedMedReg(kX, kY, kF, 1, &r); }},
+      {"medmed unweighted", [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }},
       {"plot", [&] { return StaNormalPlotData(kY, {"main", "s"}, {"main", "z"}); }},
   };
   for (const auto& [name, run] : kernels) {
