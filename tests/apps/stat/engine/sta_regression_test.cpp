@@ -378,6 +378,54 @@ TEST_P(StaRegressionTest, MedianMedianCountsFrequencies) {
   }
 }
 
+std::vector<std::string> Texts(const std::vector<double>& values) {
+  std::vector<std::string> out;
+  char text[40];
+  for (double v : values) {
+    std::snprintf(text, sizeof text, "%.15g", v);
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST_P(StaRegressionTest, SinusoidalFitByRotationAndDirectly) {
+  StupSetFlag(kStupFlagAngleUnit, kAngleRadians);
+  std::vector<double> x, y;
+  for (int k = 0; k <= 20; ++k) x.push_back(0.5 * k);
+  // Irregular x go through the direct sine and cosine.
+  const std::vector<double> irregular = {0, 0.3, 0.9, 1.4, 2.2, 2.5, 3.1, 3.9, 4.4, 5.2, 5.5, 6.3, 7.0, 7.4, 8.1, 8.8, 9.6, 10};
+  StaRegResult r;
+  for (const auto& xs : {x, irregular}) {
+    y.clear();
+    for (double v : xs) y.push_back(2 * std::sin(v) + 1);
+    MakeList("x", Texts(xs));
+    MakeList("y", Texts(y));
+    Expect(0, [&] { return StaSinReg(kX, kY, &r); }, "sine");
+    // The refinement stops within 5E-7·b of the root.
+    ExpectNear(r.slot[0], 2, 1e-6);
+    ExpectNear(r.slot[1], 1, 1e-6);
+    EXPECT_NEAR(D(r.slot[2]), 0, 1e-6);
+    ExpectNear(r.slot[3], 1, 1e-6);
+  }
+  StupSetFlag(kStupFlagAngleUnit, kAngleDegrees);
+  Expect(0, [&] { return StaSinReg(kX, kY, &r); }, "degrees");
+  ExpectNear(r.slot[1], 57.2957795130823, 1e-6);
+  StupSetFlag(kStupFlagAngleUnit, kAngleRadians);
+
+  MakeList("x", {"1", "2", "3"});
+  MakeList("y", {"1", "2", "1"});
+  Expect(kStaCalculation, [&] { return StaSinReg(kX, kY, &r); }, "three points");
+  MakeList("x", {"1", "2", "3", "3"});
+  MakeList("y", {"1", "2", "1", "0"});
+  Expect(kStaCalculation, [&] { return StaSinReg(kX, kY, &r); }, "three distinct x");
+  // All y equal: no crossing, b = π / R without a search.
+  MakeList("x", {"0", "1", "2", "4"});
+  MakeList("y", {"3", "3", "3", "3"});
+  Expect(0, [&] { return StaSinReg(kX, kY, &r); }, "flat");
+  ExpectNear(r.slot[1], M_PI / 4, 1e-12);
+  ExpectNear(r.slot[3], 3, 1e-12);
+}
+
 TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
   if (GetParam() == kBcdBackendHandheld) GTEST_SKIP() << "the polls do not depend on the backend";
   std::vector<std::string> x, y, f;
