@@ -426,6 +426,31 @@ TEST_P(StaRegressionTest, SinusoidalFitByRotationAndDirectly) {
   ExpectNear(r.slot[3], 3, 1e-12);
 }
 
+TEST_P(StaRegressionTest, LogisticFitFromTheIntegratedEquation) {
+  std::vector<double> x, y;
+  for (int k = 0; k <= 10; ++k) {
+    x.push_back(k);
+    y.push_back(10 / (1 + 5 * std::exp(-0.8 * k)));
+  }
+  MakeList("x", Texts(x));
+  MakeList("y", Texts(y));
+  StaRegResult r;
+  Expect(0, [&] { return StaLogisticReg(kX, kY, &r); }, "exact");
+  ExpectNear(r.slot[0], 5, 1e-6);
+  ExpectNear(r.slot[1], 0.8, 1e-6);
+  ExpectNear(r.slot[2], 10, 1e-6);
+
+  MakeList("x", {"1", "2", "4"});
+  MakeList("y", {"2", "5", "7"});
+  Expect(0, [&] { return StaLogisticReg(kX, kY, &r); }, "three points");
+  MakeList("x", {"1", "2"});
+  MakeList("y", {"2", "5"});
+  Expect(kStaCalculation, [&] { return StaLogisticReg(kX, kY, &r); }, "two points");
+  MakeList("x", {"1", "1", "2", "2"});
+  MakeList("y", {"2", "3", "5", "6"});
+  Expect(kStaCalculation, [&] { return StaLogisticReg(kX, kY, &r); }, "one change");
+}
+
 TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
   if (GetParam() == kBcdBackendHandheld) GTEST_SKIP() << "the polls do not depend on the backend";
   std::vector<std::string> x, y, f;
@@ -447,6 +472,8 @@ TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
       {"errors", [&] { return StaRegErrorStats(kStaModelCubic, kX, kY, kF, r, 1, &mse, &r2); }},
       {"medmed", [&] { return StaMedMedReg(kX, kY, kF, 1, &r); }},
       {"medmed unweighted", [&] { return StaMedMedReg(kX, kY, kF, 0, &r); }},
+      {"sine", [&] { return StaSinReg(kX, kY, &r); }},
+      {"logistic", [&] { return StaLogisticReg(kX, kY, &r); }},
       {"plot", [&] { return StaNormalPlotData(kY, {"main", "s"}, {"main", "z"}); }},
   };
   for (const auto& [name, run] : kernels) {
