@@ -99,80 +99,6 @@ uint16_t CheckLists(const StatListRef& x, const StatListRef& y, uint32_t* n) {
   return length == *n ? 0 : kStaInvalidDimension;
 }
 
-// g = ∇RSS into "sim_matb" and H = ∇²RSS into "sim_mata" at the parameters of result.
-uint16_t NewtonSystem(const char* x, const char* y, uint32_t n, const StaRegResult& result) {
-  StaWorkScope work{kFitted, kExp, kInverse, kResidual, kTerms};
-  for (const char* name : {kFitted, kExp, kInverse, kResidual, kTerms}) {
-    if (StaCreateWorkList(name, n)) return kStaInsufficientMemory;
-  }
-  const DecimalNumber &a = result.slot[0], &b = result.slot[1], &c = result.slot[2];
-  const DecimalNumber *xs = Block(x, n), *ys = Block(y, n);
-  DecimalNumber *fitted = StaRealArray(kStaWorkFolder, kFitted), *e = StaRealArray(kStaWorkFolder, kExp),
-                *d = StaRealArray(kStaWorkFolder, kInverse), *r = StaRealArray(kStaWorkFolder, kResidual);
-  if (!xs || !ys || !fitted || !e || !d || !r) return kStaInsufficientMemory;
-  const DecimalNumber one = StaDigit(1), two = StaDigit(2);
-  for (uint32_t i = 0; i < n; ++i) {
-    if (uint16_t code = NegExp(b, xs[i], &e[i])) return code;
-    d[i] = one / (one + a * e[i]);
-    fitted[i] = c * d[i];
-    r[i] = ys[i] - fitted[i];
-  }
-  auto sum = [&](const std::function<DecimalNumber(uint32_t)>& term, DecimalNumber* out) {
-    return SumOf(kTerms, n, term, out);
-  };
-  DecimalNumber s[9];
-  const auto ed2 = [&](uint32_t i) { return e[i] * (d[i] * d[i]); };
-  const auto inner = [&](uint32_t i) { return r[i] * (two * a * e[i] * d[i] - one) - a * c * ed2(i); };
-  const std::function<DecimalNumber(uint32_t)> terms[9] = {
-      [&](uint32_t i) { return r[i] * d[i]; },
-      [&](uint32_t i) { return r[i] * ed2(i); },
-      [&](uint32_t i) { return r[i] * xs[i] * ed2(i); },
-      [&](uint32_t i) { return d[i] * d[i]; },
-      [&](uint32_t i) { return (ys[i] - two * fitted[i]) * ed2(i); },
-      [&](uint32_t i) { return (ys[i] - two * fitted[i]) * xs[i] * ed2(i); },
-      [&](uint32_t i) { return e[i] * e[i] * (d[i] * d[i] * d[i]) * (c * d[i] - two * r[i]); },
-      [&](uint32_t i) { return xs[i] * ed2(i) * inner(i); },
-      [&](uint32_t i) { return xs[i] * xs[i] * ed2(i) * inner(i); },
-  };
-  for (int k = 0; k < 9; ++k) {
-    if (uint16_t code = sum(terms[k], &s[k])) return code;
-  }
-  const DecimalNumber twoC = two * c, twoAC = two * a * c;
-  const DecimalNumber gradient[3] = {-(two * s[0]), twoC * s[1], -(twoAC * s[2])};
-  const DecimalNumber h00 = two * s[3], h01 = two * s[4], h02 = -(two * a) * s[5], h11 = twoC * s[6],
-                      h12 = twoC * s[7], h22 = -twoAC * s[8];
-  const DecimalNumber hessian[9] = {h00, h01, h02, h01, h11, h12, h02, h12, h22};
-  if (uint16_t code = WriteColumn(kMatB, gradient, 3)) return code;
-  for (uint32_t k = 0; k < 9; ++k) {
-    if (StaWriteMatrixReal(kStaWorkFolder, kMatA, k / 3, k % 3, hessian[k])) return kStaInsufficientMemory;
-  }
-  return 0;
-}
-
-// θ' = θ + t·Δ (Δ in "sim_rslt", θ in "sta_clmv", both (c, a, b)) into slots 0 to 2 and the
-// residual sum of squares at θ' into rss.
-uint16_t Trial(const char* x, const char* y, uint32_t n, StaRegResult* result, const DecimalNumber& t,
-               DecimalNumber* rss) {
-  StaWorkScope work{kTrialTheta, kTrialFitted, kTrialExp};
-  DecimalNumber theta[3], step[3], next[3];
-  if (ReadColumn(kTheta, theta, 3) || ReadColumn(kSolution, step, 3)) return kStaInsufficientMemory;
-  for (int k = 0; k < 3; ++k) next[k] = step[k] * t + theta[k];
-  if (StaCreateWorkMatrix(kTrialTheta, 3, 1) || WriteColumn(kTrialTheta, next, 3)) return kStaInsufficientMemory;
-  result->slot[0] = next[1];
-  result->slot[1] = next[2];
-  result->slot[2] = next[0];
-  if (StaCreateWorkList(kTrialFitted, n) || StaCreateWorkList(kTrialExp, n)) return kStaInsufficientMemory;
-  const DecimalNumber *xs = Block(x, n), *ys = Block(y, n);
-  DecimalNumber *fitted = StaRealArray(kStaWorkFolder, kTrialFitted), *e = StaRealArray(kStaWorkFolder, kTrialExp);
-  if (!xs || !ys || !fitted || !e) return kStaInsufficientMemory;
-  const DecimalNumber one = StaDigit(1);
-  for (uint32_t i = 0; i < n; ++i) {
-    if (uint16_t code = NegExp(next[2], xs[i], &e[i])) return code;
-    fitted[i] = next[0] / (one + next[1] * e[i]);
-  }
-  return SumOf(kTrialExp, n, [&](uint32_t i) { return (fitted[i] - ys[i]) * (fitted[i] - ys[i]); }, rss);
-}
-
 // Up to six trials from t = first, each a tenth of the one before; the first whose RSS is not
 // above r is taken (t = 0 when none is). rss gets the last trial's RSS.
 uint16_t Trials(const char* x, const char* y, uint32_t n, StaRegResult* result, const DecimalNumber& first,
@@ -181,7 +107,7 @@ uint16_t Trials(const char* x, const char* y, uint32_t n, StaRegResult* result, 
   *t = first;
   for (int k = 0; k < 6; ++k) {
     if (k > 0) *t = *t * tenth;
-    if (uint16_t code = Trial(x, y, n, result, *t, rss)) return code;
+    if (uint16_t code = StaLogisticTrial(x, y, n, result, *t, rss)) return code;
     DecimalNumber copy = *rss;
     const BcdCompareResult c = BcdCompare(&copy, &r);
     if (c != 1 && c != 2 && c != 4) return kStaCalculation;
@@ -244,6 +170,80 @@ uint16_t Fit(const StatListRef& x, const StatListRef& y, StaRegResult* result) {
 }
 
 }  // namespace
+
+// g = ∇RSS into "sim_matb" and H = ∇²RSS into "sim_mata" at the parameters of result.
+uint16_t StaLogisticNewtonSystem(const char* x, const char* y, uint32_t n, const StaRegResult& result) {
+  StaWorkScope work{kFitted, kExp, kInverse, kResidual, kTerms};
+  for (const char* name : {kFitted, kExp, kInverse, kResidual, kTerms}) {
+    if (StaCreateWorkList(name, n)) return kStaInsufficientMemory;
+  }
+  const DecimalNumber &a = result.slot[0], &b = result.slot[1], &c = result.slot[2];
+  const DecimalNumber *xs = Block(x, n), *ys = Block(y, n);
+  DecimalNumber *fitted = StaRealArray(kStaWorkFolder, kFitted), *e = StaRealArray(kStaWorkFolder, kExp),
+                *d = StaRealArray(kStaWorkFolder, kInverse), *r = StaRealArray(kStaWorkFolder, kResidual);
+  if (!xs || !ys || !fitted || !e || !d || !r) return kStaInsufficientMemory;
+  const DecimalNumber one = StaDigit(1), two = StaDigit(2);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (uint16_t code = NegExp(b, xs[i], &e[i])) return code;
+    d[i] = one / (one + a * e[i]);
+    fitted[i] = c * d[i];
+    r[i] = ys[i] - fitted[i];
+  }
+  auto sum = [&](const std::function<DecimalNumber(uint32_t)>& term, DecimalNumber* out) {
+    return SumOf(kTerms, n, term, out);
+  };
+  DecimalNumber s[9];
+  const auto ed2 = [&](uint32_t i) { return e[i] * (d[i] * d[i]); };
+  const auto inner = [&](uint32_t i) { return r[i] * (two * a * e[i] * d[i] - one) - a * c * ed2(i); };
+  const std::function<DecimalNumber(uint32_t)> terms[9] = {
+      [&](uint32_t i) { return r[i] * d[i]; },
+      [&](uint32_t i) { return r[i] * ed2(i); },
+      [&](uint32_t i) { return r[i] * xs[i] * ed2(i); },
+      [&](uint32_t i) { return d[i] * d[i]; },
+      [&](uint32_t i) { return (ys[i] - two * fitted[i]) * ed2(i); },
+      [&](uint32_t i) { return (ys[i] - two * fitted[i]) * xs[i] * ed2(i); },
+      [&](uint32_t i) { return e[i] * e[i] * (d[i] * d[i] * d[i]) * (c * d[i] - two * r[i]); },
+      [&](uint32_t i) { return xs[i] * ed2(i) * inner(i); },
+      [&](uint32_t i) { return xs[i] * xs[i] * ed2(i) * inner(i); },
+  };
+  for (int k = 0; k < 9; ++k) {
+    if (uint16_t code = sum(terms[k], &s[k])) return code;
+  }
+  const DecimalNumber twoC = two * c, twoAC = two * a * c;
+  const DecimalNumber gradient[3] = {-(two * s[0]), twoC * s[1], -(twoAC * s[2])};
+  const DecimalNumber h00 = two * s[3], h01 = two * s[4], h02 = -(two * a) * s[5], h11 = twoC * s[6],
+                      h12 = twoC * s[7], h22 = -twoAC * s[8];
+  const DecimalNumber hessian[9] = {h00, h01, h02, h01, h11, h12, h02, h12, h22};
+  if (uint16_t code = WriteColumn(kMatB, gradient, 3)) return code;
+  for (uint32_t k = 0; k < 9; ++k) {
+    if (StaWriteMatrixReal(kStaWorkFolder, kMatA, k / 3, k % 3, hessian[k])) return kStaInsufficientMemory;
+  }
+  return 0;
+}
+
+// θ' = θ + t·Δ (Δ in "sim_rslt", θ in "sta_clmv", both (c, a, b)) into slots 0 to 2 and the
+// residual sum of squares at θ' into rss.
+uint16_t StaLogisticTrial(const char* x, const char* y, uint32_t n, StaRegResult* result, const DecimalNumber& t,
+               DecimalNumber* rss) {
+  StaWorkScope work{kTrialTheta, kTrialFitted, kTrialExp};
+  DecimalNumber theta[3], step[3], next[3];
+  if (ReadColumn(kTheta, theta, 3) || ReadColumn(kSolution, step, 3)) return kStaInsufficientMemory;
+  for (int k = 0; k < 3; ++k) next[k] = step[k] * t + theta[k];
+  if (StaCreateWorkMatrix(kTrialTheta, 3, 1) || WriteColumn(kTrialTheta, next, 3)) return kStaInsufficientMemory;
+  result->slot[0] = next[1];
+  result->slot[1] = next[2];
+  result->slot[2] = next[0];
+  if (StaCreateWorkList(kTrialFitted, n) || StaCreateWorkList(kTrialExp, n)) return kStaInsufficientMemory;
+  const DecimalNumber *xs = Block(x, n), *ys = Block(y, n);
+  DecimalNumber *fitted = StaRealArray(kStaWorkFolder, kTrialFitted), *e = StaRealArray(kStaWorkFolder, kTrialExp);
+  if (!xs || !ys || !fitted || !e) return kStaInsufficientMemory;
+  const DecimalNumber one = StaDigit(1);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (uint16_t code = NegExp(next[2], xs[i], &e[i])) return code;
+    fitted[i] = next[0] / (one + next[1] * e[i]);
+  }
+  return SumOf(kTrialExp, n, [&](uint32_t i) { return (fitted[i] - ys[i]) * (fitted[i] - ys[i]); }, rss);
+}
 
 uint16_t StaLogisticStart(const char* x, const char* y, uint32_t n, StaRegResult* result) {
   uint32_t checked = 0;
@@ -345,7 +345,7 @@ uint16_t StaLogisticRefine(const char* x, const char* y, uint32_t n, StaRegResul
     const DecimalNumber theta[3] = {result->slot[2], result->slot[0], result->slot[1]};
     if (WriteColumn(kTheta, theta, 3)) return kStaInsufficientMemory;
     result->slot[4] = r;
-    if (uint16_t code = NewtonSystem(x, y, n, *result)) return code;
+    if (uint16_t code = StaLogisticNewtonSystem(x, y, n, *result)) return code;
     ++solveCount;
     if (solves != nullptr) ++*solves;
     if (uint16_t code = SimSolveNormalEquations(3, kStaWorkFolder, kMatA, kMatB, kSolution)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "apps/stat/engine/sta_regression.h"
 #include "numtext/decimal.h"
@@ -23,6 +24,20 @@ uint16_t StaSinFillTrig(const char* x, const char* cosine, const char* sine, uin
 uint16_t StaSinFitAtFrequency(const char* x, const char* y, const char* cosine, const char* sine, uint32_t n,
                               const DecimalNumber& b, const DecimalNumber& h, DecimalNumber* g);
 
+// g at a frequency b: a code, and g in its output.
+using StaSinG = std::function<uint16_t(const DecimalNumber& b, DecimalNumber* g)>;
+// From b₀ with g₀ = g(b₀), steps of s down while g > 0 (and b >= s), or up while g < 0, to the
+// bracket [lo, hi] of a sign change. 53 when g does not compare with zero, when five g running
+// equal the last differing one, or after kStaSinSearchSteps steps up.
+uint16_t StaSinSearchBracket(const StaSinG& g, const DecimalNumber& b0, const DecimalNumber& g0,
+                             const DecimalNumber& s, DecimalNumber* lo, DecimalNumber* glo, DecimalNumber* hi,
+                             DecimalNumber* ghi);
+// Brent's method on g over [lo, hi] to 5E-7·max(|b|, step); 53 when a g does not compare with
+// zero or after kStaSinRefineSteps steps.
+uint16_t StaSinRefineFrequency(const StaSinG& g, const DecimalNumber& lo, const DecimalNumber& glo,
+                               const DecimalNumber& hi, const DecimalNumber& ghi, const DecimalNumber& step,
+                               DecimalNumber* root);
+
 // The starting values of the logistic fit into slots 0 to 2, the last half step into slot 3 and
 // RSS into slot 4; x and y are the sorted work copies.
 uint16_t StaLogisticStart(const char* x, const char* y, uint32_t n, StaRegResult* result);
@@ -30,6 +45,12 @@ uint16_t StaLogisticStart(const char* x, const char* y, uint32_t n, StaRegResult
 // counts the linear solves.
 uint16_t StaLogisticRefine(const char* x, const char* y, uint32_t n, StaRegResult* result, DecimalNumber* rss,
                            uint32_t* solves = nullptr);
+// g = ∇RSS into "sim_matb" and H = ∇²RSS into "sim_mata" (both existing) at the parameters
+// (a, b, c) of the result, in the order (c, a, b).
+uint16_t StaLogisticNewtonSystem(const char* x, const char* y, uint32_t n, const StaRegResult& result);
+// θ' = θ + t·Δ (Δ in "sim_rslt", θ in "sta_clmv") into slots 0 to 2, and RSS at θ'.
+uint16_t StaLogisticTrial(const char* x, const char* y, uint32_t n, StaRegResult* result, const DecimalNumber& t,
+                          DecimalNumber* rss);
 // Counts of linear solves of the last sinusoidal and logistic fits (for the benchmark).
 uint32_t StaSinLastSolveCount();
 uint32_t StaLogisticLastSolveCount();

@@ -76,18 +76,12 @@ uint16_t Flush(DecimalNumber* x, const DecimalNumber& threshold) {
 
 uint16_t SolverCode(uint16_t code) { return code == 8 || code == 18 || code == 27 ? kStaCalculation : code; }
 
-// The frequency search's state: the x and y lists, the spacing and the stall guard.
-struct Search {
-  uint32_t n;
-  DecimalNumber h, step;
+// Remembers the last g that differed; five equal ones running mean a search that stalls.
+struct StallGuard {
   DecimalNumber last;
   int stalls = 0;
 
-  uint16_t G(const DecimalNumber& b, DecimalNumber* g) {
-    return StaSinFitAtFrequency(kCal1, kCal2, kCal3, kCal4, n, b, h, g);
-  }
-  // A g equal to the last differing one five times running is a search that stalls.
-  uint16_t Guard(const DecimalNumber& g) {
+  uint16_t Next(const DecimalNumber& g) {
     DecimalNumber copy = g;
     const BcdCompareResult r = BcdCompare(&copy, &last);
     if (r != 1 && r != 2 && r != 4) return kStaCalculation;
@@ -99,74 +93,6 @@ struct Search {
     return ++stalls >= 5 ? kStaCalculation : 0;
   }
 };
-
-// Brent's method on g over [lo, hi], g(lo) and g(hi) of opposite signs (or one of them 0).
-uint16_t Refine(Search& search, DecimalNumber lo, DecimalNumber glo, DecimalNumber hi, DecimalNumber ghi,
-                DecimalNumber* root) {
-  DecimalNumber a = lo, ga = glo, b = hi, gb = ghi, c = hi, gc = ghi, d, e;
-  const DecimalNumber half = StaConstant("0.5"), one = StaDigit(1), two = StaDigit(2), three = StaDigit(3),
-                      relative = StaConstant("5E-7");
-  for (uint32_t iteration = 0;; ++iteration) {
-    int sb = 0, sc = 0;
-    if (!SignOf(gb, &sb) || !SignOf(gc, &sc)) return kStaCalculation;
-    if (sb == 0) break;
-    if (iteration >= kStaSinRefineSteps) return kStaCalculation;
-    if (sb * sc > 0) {
-      c = a;
-      gc = ga;
-      e = d = b - a;
-    }
-    if (Less(Abs(gc), Abs(gb))) {
-      a = b;
-      b = c;
-      c = a;
-      ga = gb;
-      gb = gc;
-      gc = ga;
-    }
-    const DecimalNumber absB = Abs(b);
-    const DecimalNumber tol = relative * (Greater(absB, search.step) ? absB : search.step);
-    const DecimalNumber m = half * (c - b);
-    if (Less(Abs(m), tol) || IsZero(gb)) break;
-    bool interpolated = false;
-    if (GreaterEqual(Abs(e), tol) && GreaterEqual(Abs(ga), Abs(gb))) {
-      const DecimalNumber sigma = gb / ga;
-      DecimalNumber p, q;
-      if (Equal(a, c)) {
-        p = two * m * sigma;
-        q = one - sigma;
-      } else {
-        const DecimalNumber phi = ga / gc, rho = gb / gc;
-        p = sigma * (two * m * phi * (phi - rho) - (b - a) * (rho - one));
-        q = (phi - one) * (rho - one) * (sigma - one);
-      }
-      if (Greater(p, DecimalNumber())) {
-        q = -q;
-      } else {
-        p = -p;
-      }
-      if (Less(two * p, three * m * q - Abs(tol * q)) && Less(p, Abs(half * e * q))) {
-        e = d;
-        d = p / q;
-        interpolated = true;
-      }
-    }
-    if (!interpolated) {
-      d = m;
-      e = m;
-    }
-    a = b;
-    ga = gb;
-    if (Greater(Abs(d), tol)) {
-      b = b + d;
-    } else {
-      b = LessEqual(b, c) ? b + tol : b - tol;
-    }
-    if (uint16_t code = search.G(b, &gb)) return code;
-  }
-  *root = b;
-  return 0;
-}
 
 uint16_t Fit(const StatListRef& x, const StatListRef& y, StaRegResult* result) {
   const StatListRef lists[] = {x, y};
@@ -204,63 +130,33 @@ uint16_t Fit(const StatListRef& x, const StatListRef& y, StaRegResult* result) {
   if (StaCreateWorkList(kCal3, n) || StaCreateWorkList(kCal4, n)) return kStaInsufficientMemory;
   if (uint16_t code = StaPollInterrupt()) return code;
 
-  Search search{n, {}, {}, {}};
+  DecimalNumber h;
   int equal = 0;
-  if (uint16_t code = StaSinEqualSpacing(kCal1, n, &search.h, &equal)) return code;
-  DecimalNumber b0;
+  if (uint16_t code = StaSinEqualSpacing(kCal1, n, &h, &equal)) return code;
+  DecimalNumber b0, s;
   uint32_t crossings = 0;
-  if (uint16_t code = StaSinFrequencyEstimate(kCal1, kCal2, n, &b0, &crossings, &search.step)) return code;
-  const DecimalNumber s = search.step;
+  if (uint16_t code = StaSinFrequencyEstimate(kCal1, kCal2, n, &b0, &crossings, &s)) return code;
+  const StaSinG gOf = [&](const DecimalNumber& b, DecimalNumber* g) {
+    return StaSinFitAtFrequency(kCal1, kCal2, kCal3, kCal4, n, b, h, g);
+  };
   int sign = 0;
   if (!SignOf(b0, &sign)) return kStaCalculation;
   DecimalNumber b;
   if (sign == 0) {
     b = StaDigit(4) * s;
   } else {
-    DecimalNumber g;
-    if (uint16_t code = search.G(b0, &g)) return code;
-    if (!SignOf(g, &sign)) return kStaCalculation;
-    search.last = g;
-    DecimalNumber lo, hi, glo, ghi;
-    b = b0;
-    if (sign > 0) {
-      for (;;) {
-        hi = b;
-        ghi = g;
-        b = b - s;
-        if (!GreaterEqual(b, s)) break;
-        if (uint16_t code = search.G(b, &g)) return code;
-        if (!SignOf(g, &sign)) return kStaCalculation;
-        if (uint16_t code = search.Guard(g)) return code;
-        if (sign <= 0) break;
-        if (uint16_t code = StaPollInterrupt()) return code;
-      }
-      lo = b;
-      glo = g;
-    } else {
-      for (uint32_t steps = 0;; ++steps) {
-        if (steps >= kStaSinSearchSteps) return kStaCalculation;
-        lo = b;
-        glo = g;
-        b = b + s;
-        if (uint16_t code = search.G(b, &g)) return code;
-        if (!SignOf(g, &sign)) return kStaCalculation;
-        if (uint16_t code = search.Guard(g)) return code;
-        if (sign >= 0) break;
-        if (uint16_t code = StaPollInterrupt()) return code;
-      }
-      hi = b;
-      ghi = g;
-    }
+    DecimalNumber g0, lo, glo, hi, ghi;
+    if (uint16_t code = gOf(b0, &g0)) return code;
+    if (uint16_t code = StaSinSearchBracket(gOf, b0, g0, s, &lo, &glo, &hi, &ghi)) return code;
     if (GreaterEqual(lo, s)) {
-      if (uint16_t code = Refine(search, lo, glo, hi, ghi, &b)) return code;
+      if (uint16_t code = StaSinRefineFrequency(gOf, lo, glo, hi, ghi, s, &b)) return code;
     } else {
       b = s;
     }
   }
 
   DecimalNumber g, coefficients[3];
-  if (uint16_t code = search.G(b, &g)) return code;
+  if (uint16_t code = gOf(b, &g)) return code;
   for (uint32_t k = 0; k < 3; ++k) {
     if (StaReadMatrixReal(kStaWorkFolder, kMatB, k, 0, &coefficients[k])) return kStaInsufficientMemory;
   }
@@ -294,6 +190,118 @@ uint16_t StaWorkListSum(const char* name, DecimalNumber* out) {
     return 0;
   }
   return code == 0 ? kStaCalculation : code;
+}
+
+uint16_t StaSinSearchBracket(const StaSinG& gOf, const DecimalNumber& b0, const DecimalNumber& g0,
+                             const DecimalNumber& s, DecimalNumber* lo, DecimalNumber* glo, DecimalNumber* hi,
+                             DecimalNumber* ghi) {
+  int sign = 0;
+  if (!SignOf(g0, &sign)) return kStaCalculation;
+  StallGuard guard{g0};
+  DecimalNumber b = b0, g = g0;
+  if (sign > 0) {
+    // Down while g stays positive and b at least one step.
+    for (;;) {
+      *hi = b;
+      *ghi = g;
+      b = b - s;
+      if (!GreaterEqual(b, s)) break;
+      if (uint16_t code = gOf(b, &g)) return code;
+      if (!SignOf(g, &sign)) return kStaCalculation;
+      if (uint16_t code = guard.Next(g)) return code;
+      if (sign <= 0) break;
+      if (uint16_t code = StaPollInterrupt()) return code;
+    }
+    *lo = b;
+    *glo = g;
+    return 0;
+  }
+  // Up while g stays negative, within a bound: a g that keeps changing without changing sign
+  // would hold the search forever.
+  for (uint32_t steps = 0;; ++steps) {
+    if (steps >= kStaSinSearchSteps) return kStaCalculation;
+    *lo = b;
+    *glo = g;
+    b = b + s;
+    if (uint16_t code = gOf(b, &g)) return code;
+    if (!SignOf(g, &sign)) return kStaCalculation;
+    if (uint16_t code = guard.Next(g)) return code;
+    if (sign >= 0) break;
+    if (uint16_t code = StaPollInterrupt()) return code;
+  }
+  *hi = b;
+  *ghi = g;
+  return 0;
+}
+
+uint16_t StaSinRefineFrequency(const StaSinG& gOf, const DecimalNumber& lo, const DecimalNumber& glo,
+                               const DecimalNumber& hi, const DecimalNumber& ghi, const DecimalNumber& step,
+                               DecimalNumber* root) {
+  DecimalNumber a = lo, ga = glo, b = hi, gb = ghi, c = hi, gc = ghi, d, e;
+  const DecimalNumber half = StaConstant("0.5"), one = StaDigit(1), two = StaDigit(2), three = StaDigit(3),
+                      relative = StaConstant("5E-7");
+  for (uint32_t iteration = 0;; ++iteration) {
+    int sb = 0, sc = 0;
+    if (!SignOf(gb, &sb) || !SignOf(gc, &sc)) return kStaCalculation;
+    if (sb == 0) break;
+    // A g that never settles would hold the refinement forever.
+    if (iteration >= kStaSinRefineSteps) return kStaCalculation;
+    if (sb * sc > 0) {
+      c = a;
+      gc = ga;
+      e = d = b - a;
+    }
+    if (Less(Abs(gc), Abs(gb))) {
+      a = b;
+      b = c;
+      c = a;
+      ga = gb;
+      gb = gc;
+      gc = ga;
+    }
+    const DecimalNumber absB = Abs(b);
+    const DecimalNumber tol = relative * (Greater(absB, step) ? absB : step);
+    const DecimalNumber m = half * (c - b);
+    if (Less(Abs(m), tol) || IsZero(gb)) break;
+    bool interpolated = false;
+    if (GreaterEqual(Abs(e), tol) && GreaterEqual(Abs(ga), Abs(gb))) {
+      const DecimalNumber sigma = gb / ga;
+      DecimalNumber p, q;
+      if (Equal(a, c)) {
+        p = two * m * sigma;
+        q = one - sigma;
+      } else {
+        const DecimalNumber phi = ga / gc, rho = gb / gc;
+        p = sigma * (two * m * phi * (phi - rho) - (b - a) * (rho - one));
+        q = (phi - one) * (rho - one) * (sigma - one);
+      }
+      if (Greater(p, DecimalNumber())) {
+        q = -q;
+      } else {
+        p = -p;
+      }
+      if (Less(two * p, three * m * q - Abs(tol * q)) && Less(p, Abs(half * e * q))) {
+        e = d;
+        d = p / q;
+        interpolated = true;
+      }
+    }
+    if (!interpolated) {
+      d = m;
+      e = m;
+    }
+    a = b;
+    ga = gb;
+    if (Greater(Abs(d), tol)) {
+      b = b + d;
+    } else {
+      b = LessEqual(b, c) ? b + tol : b - tol;
+    }
+    if (uint16_t code = gOf(b, &gb)) return code;
+    if (uint16_t code = StaPollInterrupt()) return code;
+  }
+  *root = b;
+  return 0;
 }
 
 uint16_t StaSinEqualSpacing(const char* x, uint32_t n, DecimalNumber* h, int* flag) {

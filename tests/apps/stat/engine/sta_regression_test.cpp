@@ -11,6 +11,7 @@
 
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_normal_plot.h"
+#include "apps/stat/engine/sta_reg_iterative.h"
 #include "stat_work_fixture.h"
 #include "storage/mcs_check.h"
 #include "storage/setup_flags.h"
@@ -449,6 +450,63 @@ TEST_P(StaRegressionTest, LogisticFitFromTheIntegratedEquation) {
   MakeList("x", {"1", "1", "2", "2"});
   MakeList("y", {"2", "3", "5", "6"});
   Expect(kStaCalculation, [&] { return StaLogisticReg(kX, kY, &r); }, "one change");
+}
+
+// The frequency search and its refinement end with 53 on a g that would hold them forever.
+TEST_P(StaRegressionTest, SineSearchesAreBounded) {
+  if (GetParam() == kBcdBackendHandheld) GTEST_SKIP() << "the bounds do not depend on the backend";
+  int calls = 0;
+  DecimalNumber lo, glo, hi, ghi, b;
+  // Keeps changing, never changes sign.
+  const StaSinG creeping = [&](const DecimalNumber& x, DecimalNumber* g) {
+    ++calls;
+    *g = N("-1") / x;
+    return uint16_t{0};
+  };
+  EXPECT_EQ(StaSinSearchBracket(creeping, N("1"), N("-1"), N("0.5"), &lo, &glo, &hi, &ghi), kStaCalculation);
+  EXPECT_EQ(calls, static_cast<int>(kStaSinSearchSteps));
+  // Settles on one value: the stall guard.
+  calls = 0;
+  const StaSinG flat = [&](const DecimalNumber&, DecimalNumber* g) {
+    ++calls;
+    *g = N("-2");
+    return uint16_t{0};
+  };
+  EXPECT_EQ(StaSinSearchBracket(flat, N("1"), N("-1"), N("0.5"), &lo, &glo, &hi, &ghi), kStaCalculation);
+  EXPECT_EQ(calls, 6);
+  // Cannot be compared with zero.
+  const StaSinG undefined = [](const DecimalNumber&, DecimalNumber* g) {
+    g->SetKind(5);
+    return uint16_t{0};
+  };
+  EXPECT_EQ(StaSinSearchBracket(undefined, N("1"), N("-1"), N("0.5"), &lo, &glo, &hi, &ghi), kStaCalculation);
+  DecimalNumber nothing;
+  nothing.SetKind(5);
+  EXPECT_EQ(StaSinSearchBracket(creeping, N("1"), nothing, N("0.5"), &lo, &glo, &hi, &ghi), kStaCalculation);
+  // A sign change found going down and going up.
+  const StaSinG line = [](const DecimalNumber& x, DecimalNumber* g) {
+    *g = x - N("2.2");
+    return uint16_t{0};
+  };
+  ASSERT_EQ(StaSinSearchBracket(line, N("4"), N("1.8"), N("0.5"), &lo, &glo, &hi, &ghi), 0);
+  EXPECT_EQ(D(lo), 2);
+  EXPECT_EQ(D(hi), 2.5);
+  ASSERT_EQ(StaSinRefineFrequency(line, lo, glo, hi, ghi, N("0.5"), &b), 0);
+  EXPECT_NEAR(D(b), 2.2, 2e-6);
+  ASSERT_EQ(StaSinSearchBracket(line, N("1"), N("-1.2"), N("0.5"), &lo, &glo, &hi, &ghi), 0);
+  EXPECT_EQ(D(lo), 2);
+  EXPECT_EQ(D(hi), 2.5);
+
+  // A bracket so wide that halving it to the tolerance takes a thousand steps.
+  calls = 0;
+  const StaSinG step = [&](const DecimalNumber& x, DecimalNumber* g) {
+    ++calls;
+    *g = sta_ops::Less(x, N("1.5")) ? N("-1") : N("1");
+    return uint16_t{0};
+  };
+  EXPECT_EQ(StaSinRefineFrequency(step, N("1"), N("-1"), N("1E300"), N("1"), N("0.5"), &b), kStaCalculation);
+  EXPECT_EQ(calls, static_cast<int>(kStaSinRefineSteps));
+  EXPECT_EQ(StaSinRefineFrequency(undefined, N("1"), N("-1"), N("3"), N("1"), N("0.5"), &b), kStaCalculation);
 }
 
 TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
