@@ -2538,13 +2538,1273 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 
 
 ! ---------------------------------------------------------------------------
-! Elementary functions (slots 38 to 62). Slots not written yet keep running
-! the built-in code through the wrappers' table.
+! Elementary functions (slots 38 to 45, 47 to 58). They compute in binary
+! fixed point: a Q value is three big-endian words, an integer word and 64
+! fraction bits, kept in the RAM window's Q slots (16 bytes each, the value
+! in the last 12, so that a product's overflow word has a place in the
+! first). An argument is read from the BCD accumulator by q_from_acc, a
+! result written back by acc_from_q, rounded to 17 significant digits (so
+! that an exact result comes out exact whatever the last binary digits were)
+! and packed; the API's narrowing then chops to 15 digits.
+	.equ QX, 0x20
+	.equ QS, 0x30
+	.equ QP, 0x40
+	.equ QT, 0x50
+	.equ QU, 0x60
+	.equ F_LOG10, 1		! log_core: common logarithm
+	.equ F_ONEPLUS, 2	! log_core: of 1 + x
+	.equ F_NATURAL, 1	! exp_core: e^x
+	.equ F_MINUSONE, 2	! exp_core: 10^x - 1
+
+! A call beyond the reach of BSR, through r0 (which no callee takes).
+	.macro FAR target
+	mov.l 1001f, r0
+	jsr @r0
+	nop
+	bra 1002f
+	nop
+	.balign 4
+1001:	.long \target
+1002:
+	.endm
+
+	.org 0x1CF0
+slot41_ln_one_plus:		! r4 WideDecimal: ln (1 + x)
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_ONEPLUS, r3
+	.balign 4
+1:	.long log_core
+
+	.org 0x1D10
+slot39_ln:			! r4 WideDecimal: natural logarithm
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long log_core
+
+	.org 0x1D54
+slot40_log10_one_plus:		! r4 WideDecimal: log10 (1 + x)
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_LOG10|F_ONEPLUS, r3
+	.balign 4
+1:	.long log_core
+
+! The product of two Q values at r4 and r5, all four words of its top: the
+! slot at r6 gets the words of weight 2^64, 2^32, 1 and 2^-32 of a x b x
+! 2^-64... that is, the Q product at r6 + 4 with its overflow word at r6
+! (and a Q times a 96-bit fraction, at r6, taken as the words r6 to r6 + 8).
+! The lowest word is computed only for its carry. r4 to r6 may overlap.
+	.macro MAC x, y
+	dmulu.l \x, \y
+	sts macl, r0
+	clrt
+	addc r0, r1
+	sts mach, r0
+	addc r0, r2
+	addc r7, r3
+	.endm
+	.macro NEXTCOL
+	mov r2, r1
+	mov r3, r2
+	mov #0, r3
+	.endm
+qmul:
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l @r4, r8
+	mov.l @(4,r4), r9
+	mov.l @(8,r4), r10
+	mov.l @r5, r11
+	mov.l @(4,r5), r12
+	mov.l @(8,r5), r13
+	mov #0, r1
+	mov #0, r2
+	mov #0, r3
+	mov #0, r7
+	dmulu.l r10, r13
+	sts mach, r1
+	MAC r9, r13
+	MAC r10, r12
+	NEXTCOL
+	MAC r8, r13
+	MAC r9, r12
+	MAC r10, r11
+	mov.l r1, @(12,r6)
+	NEXTCOL
+	MAC r8, r12
+	MAC r9, r11
+	mov.l r1, @(8,r6)
+	NEXTCOL
+	MAC r8, r11
+	mov.l r1, @(4,r6)
+	mov.l r2, @r6
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	rts
+	mov.l @r15+, r8
+
+! QP = the polynomial with the r6 + 1 coefficients (Q values, highest
+! degree first) at r4 in the Q value s at r5, by Horner's rule:
+! p = c + s p, or p = c - s p when r3 is 1.
+horner:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov r4, r8
+	mov r5, r9
+	mov r6, r10
+	mov r3, r11
+	mov.l .Lho_qp, r12
+	mov.l @r8, r0
+	mov.l r0, @(4,r12)
+	mov.l @(4,r8), r0
+	mov.l r0, @(8,r12)
+	mov.l @(8,r8), r0
+	mov.l r0, @(12,r12)
+.Lho_step:
+	add #12, r8
+	mov r12, r4
+	add #4, r4
+	mov r9, r5
+	mov r12, r6
+	FAR qmul
+	mov.l @(4,r12), r1
+	mov.l @(8,r12), r2
+	mov.l @(12,r12), r3
+	mov.l @r8, r4
+	mov.l @(4,r8), r5
+	mov.l @(8,r8), r6
+	tst r11, r11
+	bf .Lho_sub
+	clrt
+	addc r3, r6
+	addc r2, r5
+	bra .Lho_store
+	addc r1, r4
+.Lho_sub:
+	clrt
+	subc r3, r6
+	subc r2, r5
+	subc r1, r4
+.Lho_store:
+	mov.l r4, @(4,r12)
+	mov.l r5, @(8,r12)
+	dt r10
+	bf/s .Lho_step
+	mov.l r6, @(12,r12)
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lho_qp:
+	.long RAM + QP
+
+! The Q value at r4 += the one at r5.
+q_add:
+	mov.l @(8,r4), r3
+	mov.l @(8,r5), r0
+	clrt
+	addc r0, r3
+	mov.l r3, @(8,r4)
+	mov.l @(4,r4), r3
+	mov.l @(4,r5), r0
+	addc r0, r3
+	mov.l r3, @(4,r4)
+	mov.l @r4, r3
+	mov.l @r5, r0
+	addc r0, r3
+	rts
+	mov.l r3, @r4
+
+! The Q value at r4 = |itself - the one at r5|; r0 = 1 when the difference
+! was negative.
+q_sub:
+	mov.l @(8,r4), r3
+	mov.l @(8,r5), r0
+	clrt
+	subc r0, r3
+	mov.l @(4,r4), r2
+	mov.l @(4,r5), r0
+	subc r0, r2
+	mov.l @r4, r1
+	mov.l @r5, r0
+	subc r0, r1
+	movt r0
+	tst r0, r0
+	bt .Lqs_store
+	clrt
+	negc r3, r3
+	negc r2, r2
+	negc r1, r1
+.Lqs_store:
+	mov.l r3, @(8,r4)
+	mov.l r2, @(4,r4)
+	rts
+	mov.l r1, @r4
+
+
+	.org 0x1F22
+slot38_log10:			! r4 WideDecimal: common logarithm
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_LOG10, r3
+	.balign 4
+1:	.long log_core
+
+! The logarithms: r3 the flags above. A logarithm of 1 + u with |u| below
+! 10^-2 comes from the series u (1 - u/2 + u^2/3 ...), so that it keeps its
+! digits however small u is; any other argument m 10^e (1 <= m < 10) gives
+! ln m + e ln 10.
+log_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Llc_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Llc_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Llc_kind
+	mov r9, r0
+	tst #F_ONEPLUS, r0
+	bf .Llc_zero		! ln (1 + 0) = 0
+	bra .Llc_minus_inf	! ln 0
+	nop
+.Llc_kind:
+	bra fn_settle
+	nop
+.Llc_finite:
+	mov r9, r0
+	tst #F_ONEPLUS, r0
+	bt .Llc_plain
+	mov #-3, r0
+	cmp/gt r0, r10
+	bf .Llc_series		! |x| < 10^-2
+	FAR plus_one	! 1 + x
+	cmp/eq #KIND_ZERO, r0
+	bt .Llc_minus_inf
+	tst r11, r11
+	bf .Llc_undefined
+	bra .Llc_general
+	nop
+.Llc_plain:
+	tst r11, r11
+	bf .Llc_undefined
+	mov r10, r0		! exponent 0 or -1: maybe near 1
+	add #1, r0
+	mov #1, r1
+	cmp/hi r1, r0
+	bt .Llc_general
+	mov #1, r11		! u = x - 1 = -(1 - x)
+	FAR plus_one
+	cmp/eq #KIND_ZERO, r0
+	bt .Llc_zero
+	mov #1, r0
+	xor r0, r11
+	mov #-3, r0
+	cmp/gt r0, r10
+	bf .Llc_series
+	mov r8, r4		! not near 1: x again
+	FAR fn_unpack
+.Llc_general:
+	! m = the digits as 1 <= m < 10
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	FAR ln_kernel		! QT = ln m
+	mov r9, r0
+	tst #F_LOG10, r0
+	bt .Llc_ln
+	mov r14, r4		! log10: ln m x log10 e + e
+	add #QT+4, r4
+	mov.l .Llc_log10e, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! QT = log10 m
+	mov r10, r0
+	cmp/pz r0
+	bt .Llc_e
+	neg r0, r0
+.Llc_e:
+	mov r14, r1
+	add #QP+4, r1
+	mov #0, r2
+	mov.l r0, @r1
+	mov.l r2, @(4,r1)
+	bra .Llc_sum
+	mov.l r2, @(8,r1)
+.Llc_ln:
+	mov r10, r0		! ln: ln m + e ln 10
+	cmp/pz r0
+	bt .Llc_e2
+	neg r0, r0
+.Llc_e2:
+	mov r14, r4
+	add #QP+4, r4
+	mov #0, r2
+	mov.l r0, @r4
+	mov.l r2, @(4,r4)
+	mov.l r2, @(8,r4)
+	mov.l .Llc_ln10, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul		! QP = |e| ln 10
+.Llc_sum:
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov #0, r11
+	mov r10, r0
+	cmp/pz r0
+	bt .Llc_add
+	FAR q_sub		! negative when |e| ln 10 is the larger
+	bra .Llc_out
+	mov r0, r11
+.Llc_add:
+	FAR q_add
+.Llc_out:
+	mov #0, r10
+	bra .Llc_write
+	nop
+.Llc_series:
+	! u = U 10^e with 1 <= U < 10: ln (1 + u) = U P(u) 10^e
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6		! |u|
+	FAR q_from_acc
+	mov.l .Llc_lncoef, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #13, r6
+	mov #1, r3
+	sub r11, r3
+	FAR horner		! QP = P(u): alternating for u > 0
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! QT = U P(u)
+	mov r9, r0
+	tst #F_LOG10, r0
+	bt .Llc_write
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Llc_log10e, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+.Llc_write:
+	! QT x 10^r10, sign r11
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+	bra fn_return
+	nop
+.Llc_zero:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra fn_return
+	nop
+.Llc_undefined:
+	mov r8, r4
+	FAR put_undefined
+	bra fn_return
+	nop
+.Llc_minus_inf:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	mov #0x40, r0
+	mov.b r0, @r8
+	mov.w .Llc_word_m1, r0
+	mov.w r0, @(12,r8)
+	bra fn_return
+	nop
+	.balign 4
+.Llc_ram:
+	.long RAM
+.Llc_log10e:
+	.long log10e
+.Llc_ln10:
+	.long ln10
+.Llc_lncoef:
+	.long ln_coef
+.Llc_word_m1:
+	.word 0x6000
+
+	.org 0x21BC
+slot43_pow10_minus_one:		! r4 WideDecimal: 10^x - 1
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_MINUSONE, r3
+	.balign 4
+1:	.long exp_core
+
+! The Q value at r6 = the accumulator at r4 times 10^-r1, where r1 is its
+! exponent less the wanted scale (at most 6: the integer part has eight
+! digits). Digits below 10^-24 fall away. ACC1 is the work area.
+q_from_acc:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov r6, r8
+	mov.l .Lqa_acc1, r9
+	LOAD4 r4, r0, r2, r3, r5
+	STORE4 r9, r0, r2, r3, r5
+	mov r9, r4		! units at nibble 7: right by 6 - r1
+	mov #6, r5
+	sub r1, r5
+	FAR shr_k
+	mov.l @r9, r4		! the integer part, eight BCD digits
+	shlr16 r4
+	FAR bcd4bin
+	mov.w .Lqa_10k, r1
+	mul.l r0, r1
+	sts macl, r10
+	mov.l @r9, r4
+	FAR bcd4bin
+	add r0, r10
+	! the 24 fraction digits G as six groups, G x 2^64 / 10^24 as G x k24 >> 111
+	mov r9, r4
+	add #4, r4
+	mov r9, r5
+	FAR to_groups
+	mov.w .Lqa_10k, r7
+	mov r9, r5
+	FAR groups_to_binary
+	mov.l r3, @r8
+	mov.l r2, @(4,r8)
+	mov.l r1, @(8,r8)
+	mov r8, r4
+	mov.l .Lqa_k24, r5
+	mov r9, r6
+	FAR qmul
+	mov.l @r9, r1		! (P0 P1 P2) >> 15
+	mov.l @(4,r9), r2
+	mov.l @(8,r9), r3
+	mov #17, r0
+	shld r0, r1
+	shld r0, r2
+	mov.l @(4,r9), r5
+	mov #-15, r0
+	shld r0, r5
+	or r5, r1
+	shld r0, r3
+	or r3, r2
+	mov.l r10, @r8
+	mov.l r1, @(4,r8)
+	mov.l r2, @(8,r8)
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lqa_acc1:
+	.long RAM + ACC1
+.Lqa_k24:
+	.long k24
+.Lqa_10k:
+	.word 10000
+
+! The accumulator at RAM = the Q value at r5 times 10^r1: eight integer
+! digits (the value is below 10^8) and 24 fraction digits; r1 = its
+! exponent. Clobbers r0 to r7.
+acc_from_q:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	add #6, r1
+	mov.l r1, @-r15
+	mov.l .Lac_ram, r12
+	mov.l @(4,r5), r8	! the fraction
+	mov.l @(8,r5), r9
+	mov.l @r5, r4
+	FAR split8	! the integer part
+	mov.l r0, @r12
+	mov #3, r11
+	mov.l .Lac_1e8, r10
+.Lac_word:
+	add #4, r12
+	dmulu.l r9, r10		! fraction x 10^8: the next eight digits on top
+	sts macl, r9
+	sts mach, r1
+	dmulu.l r8, r10
+	sts macl, r8
+	clrt
+	addc r1, r8
+	sts mach, r4
+	mov #0, r1
+	addc r1, r4
+	FAR split8
+	dt r11
+	bf/s .Lac_word
+	mov.l r0, @r12
+	mov.l @r15+, r1
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lac_ram:
+	.long RAM
+.Lac_1e8:
+	.long 100000000
+
+
+	.org 0x2330
+slot42_pow10:			! r4 WideDecimal: 10^x
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long exp_core
+
+! The exponentials: r3 the flags above. x (times log10 e for e^x) = n + f
+! with n an integer and 0 <= f < 1 gives 10^f = e^(f ln 10) times 10^n.
+! 10^x - 1 for |x| below 10^-2 comes from the series t (1 + t/2 + t^2/6 ...)
+! with t = x ln 10, so that it keeps its digits however small x is.
+exp_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lec_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lec_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lec_kind
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bf .Lec_zero		! 10^0 - 1
+	bra .Lec_one
+	nop
+.Lec_kind:
+	bra fn_settle
+	nop
+.Lec_finite:
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bt .Lec_big
+	mov #-3, r0
+	cmp/gt r0, r10
+	bf .Lec_series
+.Lec_big:
+	mov #3, r0
+	cmp/gt r0, r10
+	bf .Lec_range
+	tst r11, r11		! |x| >= 10^4
+	bt .Lec_over
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bt .Lec_zero
+	bra .Lec_minus_one
+	nop
+.Lec_range:
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6		! |x|
+	FAR q_from_acc
+	mov r9, r0
+	tst #F_NATURAL, r0
+	bt .Lec_split
+	mov r14, r4		! |x| log10 e, the constant to 96 bits
+	add #QX+4, r4
+	mov.l .Lec_log10e96, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+	mov r14, r0
+	add #QX, r0
+	mov.l @r0, r1
+	mov.l @(4,r0), r2
+	mov.l @(8,r0), r3
+	mov.l r1, @(4,r0)
+	mov.l r2, @(8,r0)
+	mov.l r3, @(12,r0)
+.Lec_split:
+	mov r14, r0
+	add #QX, r0
+	mov.l @(4,r0), r10	! n
+	mov.l @(8,r0), r2	! f
+	mov.l @(12,r0), r3
+	tst r11, r11
+	bt .Lec_f
+	neg r10, r10		! x < 0: n = -(int + 1), f = 1 - frac
+	mov r2, r1
+	or r3, r1
+	tst r1, r1
+	bt .Lec_f
+	add #-1, r10
+	clrt
+	mov #0, r1
+	negc r3, r3
+	negc r2, r2
+.Lec_f:
+	mov #0, r1
+	mov r14, r4
+	add #QS+4, r4
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l .Lec_ln10, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! QS = f ln 10
+	FAR exp_kernel	! QT = e^(f ln 10)
+	mov #0, r11
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bt .Lec_write
+	mov r8, r4		! 10^x - 1 = -(1 - 10^x), the subtraction in BCD
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	FAR acc_from_q
+	mov r1, r10
+	mov #1, r11
+	FAR plus_one
+	cmp/eq #KIND_ZERO, r0
+	bt .Lec_zero
+	mov #1, r0
+	xor r0, r11
+	mov r8, r4
+	mov r10, r1
+	mov r11, r2
+	FAR round_finish
+	bra fn_return
+	nop
+.Lec_series:
+	! x = X 10^e with 1 <= X < 10, t = x ln 10: 10^x - 1 = X ln 10 P(t) 10^e
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6		! |x|
+	FAR q_from_acc
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Lec_ln10, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = |t|
+	mov.l .Lec_coef, r4
+	mov r14, r5
+	add #QX+4, r5
+	mov #12, r6
+	mov r11, r3		! alternating for t < 0
+	FAR horner		! QP = P(t)
+	mov r14, r4
+	add #QU+4, r4
+	mov.l .Lec_ln10, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! QT = X ln 10
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+.Lec_write:
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+	bra fn_return
+	nop
+.Lec_over:
+	mov r8, r4
+	mov #14, r6
+	FAR put_overflow
+	bra fn_return
+	nop
+.Lec_zero:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra fn_return
+	nop
+.Lec_minus_one:
+	mov #1, r11
+.Lec_one:
+	mov r14, r4
+	FAR clear4
+	mov.l .Lec_digit1, r0
+	mov.l r0, @r14
+	mov r8, r4
+	mov r14, r5
+	mov #0, r1
+	mov r11, r2
+	mov #14, r6
+	FAR finish
+	bra fn_return
+	nop
+	.balign 4
+.Lec_ram:
+	.long RAM
+.Lec_log10e96:
+	.long log10e96
+.Lec_ln10:
+	.long ln10
+.Lec_coef:
+	.long exp_coef
+.Lec_digit1:
+	.long 0x01000000
+
+! The operand at r4 = the Q value at r5 times 10^r1, negative when r2 is 1.
+q_finish:
+	sts.l pr, @-r15
+	mov.l r4, @-r15
+	mov.l r2, @-r15
+	FAR acc_from_q
+	mov.l @r15+, r2
+	mov.l @r15+, r4
+	lds.l @r15+, pr
+! The operand at r4 = the accumulator at RAM (exponent r1, sign r2), its
+! digits rounded half up to 17 significant ones, so that a result within a
+! few units of the 20th digit of an exact value comes out exact.
+round_finish:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov r4, r8
+	mov r2, r9
+	mov.l .Lrf_ram, r10
+	mov r10, r5
+	FAR norm
+	cmp/eq #KIND_ZERO, r0
+	bt .Lrf_pack
+	mov.l r1, @-r15
+	mov r10, r4		! + 5 at nibble 18, then nibbles 18 to 31 cleared
+	mov r10, r5
+	mov.l .Lrf_half, r6
+	FAR add4
+	mov.l @(8,r10), r0
+	mov.l .Lrf_mask, r1
+	and r1, r0
+	mov.l r0, @(8,r10)
+	mov #0, r0
+	mov.l r0, @(12,r10)
+	mov.l @r15+, r1
+.Lrf_pack:
+	mov r8, r4
+	mov r10, r5
+	mov r9, r2
+	mov #14, r6
+	FAR finish
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lrf_ram:
+	.long RAM
+.Lrf_half:
+	.long round_half
+.Lrf_mask:
+	.long 0xFF000000
+round_half:
+	.long 0, 0, 0x00500000, 0
+
+
+	.org 0x2678
+slot44_exp:			! r4 WideDecimal: e^x
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_NATURAL, r3
+	.balign 4
+1:	.long exp_core
+
+! QT = ln m for the Q value 1 <= m < 10 at QX: m = 2^k w with 1 <= w < 2,
+! w r = 1 + v with the table's r near 1 / w (|v| <= 1/32), and
+! ln m = k ln 2 - ln r + v P(v), P(v) = 1 - v/2 + v^2/3 ...
+ln_kernel:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r14, @-r15
+	mov.l .Llk_ram, r14
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r8		! k
+.Llk_halve:
+	mov #1, r0
+	cmp/hi r0, r1
+	bf .Llk_w
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Llk_halve
+	add #1, r8
+.Llk_w:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov r2, r0		! the table entry of the top four fraction bits
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	mov r0, r9
+	shll r0
+	add r9, r0
+	shll2 r0
+	mov.l .Llk_table, r9
+	add r0, r9		! r9: r, -ln r
+	mov r14, r5
+	add #QS+4, r5
+	mov #0, r0
+	mov.l r0, @r5
+	mov.l @r9, r1
+	mov.l r1, @(4,r5)
+	mov.l r0, @(8,r5)
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = w r = 1 + v
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r0
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r10		! sign of v
+	tst r0, r0
+	bf .Llk_v
+	mov #1, r10
+	clrt
+	negc r3, r3
+	negc r2, r2
+.Llk_v:
+	mov r14, r5
+	add #QS+4, r5
+	mov #0, r0
+	mov.l r0, @r5
+	mov.l r2, @(4,r5)
+	mov.l r3, @(8,r5)	! QS = |v|
+	mov.l .Llk_coef, r4
+	mov #13, r6
+	mov #1, r3
+	sub r10, r3
+	FAR horner		! QP = P(v)
+	mov r14, r4
+	add #QS+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul		! QP = |v| P(v)
+	mov r14, r4		! QT = -ln r + k ln 2
+	add #QT+4, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l @(4,r9), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r9), r0
+	mov.l r0, @(8,r4)
+	tst r8, r8
+	bt .Llk_v_term
+.Llk_ln2:
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Llk_ln2c, r5
+	FAR q_add
+	dt r8
+	bf .Llk_ln2
+.Llk_v_term:
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	tst r10, r10
+	bf .Llk_minus
+	FAR q_add
+	bra .Llk_ret
+	nop
+.Llk_minus:
+	FAR q_sub
+.Llk_ret:
+	mov.l @r15+, r14
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Llk_ram:
+	.long RAM
+.Llk_table:
+	.long ln_table
+.Llk_coef:
+	.long ln_coef
+.Llk_ln2c:
+	.long ln2
+
+! QT = e^t for the Q value 0 <= t < 2.31 at QS: t = j/8 + s with s < 1/8,
+! e^t = e^(j/8) (1 + s + s^2/2 + ... + s^12/12!).
+exp_kernel:
+	sts.l pr, @-r15
+	mov.l r14, @-r15
+	mov.l .Lek_ram, r14
+	mov r14, r4
+	add #QS+4, r4
+	mov.l @r4, r0		! j = 8 int + the top three fraction bits
+	shll2 r0
+	shll r0
+	mov.l @(4,r4), r1
+	mov r1, r2
+	shlr16 r2
+	shlr8 r2
+	shlr2 r2
+	shlr2 r2
+	shlr r2
+	add r2, r0
+	mov.l r0, @-r15
+	mov.l .Lek_mask, r2
+	and r2, r1
+	mov.l r1, @(4,r4)
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l .Lek_coef, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #12, r6
+	mov #0, r3
+	FAR horner
+	mov.l @r15+, r0
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Lek_table, r5
+	add r0, r5
+	mov r14, r4
+	add #QP+4, r4
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov.l @r15+, r14
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lek_ram:
+	.long RAM
+.Lek_mask:
+	.long 0x1FFFFFFF
+.Lek_coef:
+	.long exp_coef + 12
+.Lek_table:
+	.long exp_table
 
 	.org 0x2876
 slot46_reserved:		! r4, r5 WideDecimal: nothing changes
 	rts
 	nop
+
+
+	.org 0x2920
+! The accumulator at r14 (exponent r10, sign r11) = 1 + itself; r0 its kind
+! (zero or finite), r10 and r11 updated. Keeps r8, r9, r12 to r14.
+plus_one:
+	sts.l pr, @-r15
+	mov #30, r0
+	cmp/gt r0, r10
+	bt .Lpo_done		! 1 lies below the guard digits
+	cmp/pz r10
+	bt .Lpo_aligned
+	mov r14, r4		! |x| < 1: its digits move right under the units
+	mov r10, r5
+	neg r5, r5
+	FAR shr_k
+	mov #0, r10
+.Lpo_aligned:
+	mov r14, r4
+	add #ACC1, r4
+	FAR clear4
+	mov r10, r0		! the units digit is nibble 1 + e
+	add #1, r0
+	mov r0, r1
+	shlr2 r1
+	shlr r1
+	shll2 r1		! its word's offset
+	and #7, r0
+	mov #7, r2
+	sub r0, r2
+	shll2 r2
+	mov #1, r3
+	shld r2, r3
+	mov r14, r0
+	add #ACC1, r0
+	add r1, r0
+	mov.l r3, @r0
+	tst r11, r11
+	bf .Lpo_minus
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR add4
+	bra .Lpo_norm
+	nop
+.Lpo_minus:
+	mov r14, r4
+	mov r14, r5
+	add #ACC1, r5
+	FAR cmp4
+	tst r0, r0
+	bt .Lpo_above
+	mov #0, r11		! |x| < 1: 1 - |x|
+	mov r14, r4
+	mov r14, r5
+	add #ACC1, r5
+	mov r14, r6
+	FAR sub4
+	bra .Lpo_norm
+	nop
+.Lpo_above:
+	mov r14, r4		! |x| >= 1: -(|x| - 1)
+	mov r14, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR sub4
+.Lpo_norm:
+	mov r10, r1
+	mov r14, r5
+	FAR norm
+	mov r1, r10
+.Lpo_ret:
+	lds.l @r15+, pr
+	rts
+	nop
+.Lpo_done:
+	bra .Lpo_ret
+	mov #KIND_FINITE, r0
+! r0 = the eight BCD digits of r4 (below 10^8). Clobbers r1 to r7.
+split8:
+	sts.l pr, @-r15
+	mov.l .Lsp_magic, r1	! r6 = r4 / 10^4, r7 = r4 mod 10^4
+	dmulu.l r4, r1
+	sts mach, r6
+	shlr8 r6
+	shlr2 r6
+	shlr r6
+	shlr r6
+	shlr r6
+	mov.w .Lsp_10k, r1
+	mul.l r6, r1
+	sts macl, r1
+	mov r4, r7
+	sub r1, r7
+	mov r6, r4
+	FAR bin2bcd4
+	mov r0, r6
+	mov r7, r4
+	FAR bin2bcd4
+	shll16 r6
+	or r6, r0
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lsp_magic:
+	.long 0xD1B71759
+.Lsp_10k:
+	.word 10000
+
+! r8 the operand: unpacked into the accumulator at r14; r0 its kind, r10
+! the exponent, r11 the sign.
+fn_unpack:
+	sts.l pr, @-r15
+	mov r8, r4
+	mov r14, r5
+	mov #14, r6
+	FAR unpack
+	mov r1, r10
+	mov r2, r11
+	lds.l @r15+, pr
+	rts
+	nop
+
+! A special or bad operand of an elementary function (r0 its kind): bad
+! digits give error value 254, anything else undefined.
+fn_settle:
+	mov r8, r4
+	mov #14, r6
+	cmp/eq #KIND_INVALID, r0
+	bf .Lfs_undefined
+	FAR put_bad
+	bra fn_return
+	nop
+.Lfs_undefined:
+	FAR put_undefined
+fn_return:
+	mov.l @r15+, r14
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+
+
+	.org 0x2DF4
+! 1/k! for k = 13 down to 0 (Q32.64).
+exp_coef:
+	.long 0x00000000, 0x00000000, 0xB092309D
+	.long 0x00000000, 0x00000008, 0xF76C77FC
+	.long 0x00000000, 0x0000006B, 0x99159FD5
+	.long 0x00000000, 0x0000049F, 0x93EDDE28
+	.long 0x00000000, 0x00002E3B, 0xC74AAD8E
+	.long 0x00000000, 0x0001A01A, 0x01A01A02
+	.long 0x00000000, 0x000D00D0, 0x0D00D00D
+	.long 0x00000000, 0x005B05B0, 0x5B05B05B
+	.long 0x00000000, 0x02222222, 0x22222222
+	.long 0x00000000, 0x0AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+! e^(j/8) for j = 0 to 18.
+exp_table:
+	.long 0x00000001, 0x00000000, 0x00000000
+	.long 0x00000001, 0x2216045B, 0x6F5CCF9D
+	.long 0x00000001, 0x48B5E3C3, 0xE8186676
+	.long 0x00000001, 0x747A513D, 0xBEF6A623
+	.long 0x00000001, 0xA61298E1, 0xE069BC97
+	.long 0x00000001, 0xDE455DF8, 0x0E3C05CB
+	.long 0x00000002, 0x1DF3B68C, 0xFB9EF7AA
+	.long 0x00000002, 0x661CB0F6, 0xC564F384
+	.long 0x00000002, 0xB7E15162, 0x8AED2A6B
+	.long 0x00000003, 0x14891766, 0xB0ED0E3E
+	.long 0x00000003, 0x7D871DB6, 0x1F5DFCAF
+	.long 0x00000003, 0xF47FE87A, 0x1D5F19A1
+	.long 0x00000004, 0x7B4FF993, 0xF15055F7
+	.long 0x00000005, 0x14134520, 0x127F660F
+	.long 0x00000005, 0xC12DA416, 0xEB2FAB7F
+	.long 0x00000006, 0x855466E0, 0xF306C778
+	.long 0x00000007, 0x63992E35, 0x376B730D
+	.long 0x00000008, 0x5F7635B4, 0x4463F17F
+	.long 0x00000009, 0x7CDC417A, 0x3F405A65
+! 1/(k+1) for k = 13 down to 0.
+ln_coef:
+	.long 0x00000000, 0x12492492, 0x49249249
+	.long 0x00000000, 0x13B13B13, 0xB13B13B1
+	.long 0x00000000, 0x15555555, 0x55555555
+	.long 0x00000000, 0x1745D174, 0x5D1745D1
+	.long 0x00000000, 0x19999999, 0x9999999A
+	.long 0x00000000, 0x1C71C71C, 0x71C71C72
+	.long 0x00000000, 0x20000000, 0x00000000
+	.long 0x00000000, 0x24924924, 0x92492492
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x33333333, 0x33333333
+	.long 0x00000000, 0x40000000, 0x00000000
+	.long 0x00000000, 0x55555555, 0x55555555
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+! r_j near 1/(1 + (2j + 1)/32) to 8 bits, and -ln r_j to 64 bits.
+ln_table:
+	.long 0xF8000000, 0x0820AEC4, 0xF3A22238
+	.long 0xEA000000, 0x1700D30A, 0xEAC0E0F4
+	.long 0xDD000000, 0x25A2C219, 0x0D0273AE
+	.long 0xD2000000, 0x32B4B5B9, 0xEE02FE45
+	.long 0xC8000000, 0x3F3238D9, 0x6766F2FB
+	.long 0xBF000000, 0x4AFBC1F3, 0x724D4E7D
+	.long 0xB6000000, 0x5756F77D, 0x657CBE9B
+	.long 0xAE000000, 0x62D8E6A2, 0x2CB7D28F
+	.long 0xA7000000, 0x6D5BE811, 0x18A42549
+	.long 0xA1000000, 0x76B9D521, 0x325856F5
+	.long 0x9B000000, 0x8072D72D, 0x903D588C
+	.long 0x95000000, 0x8A8E1FB7, 0x94B09134
+	.long 0x90000000, 0x934B1089, 0xA6DC93C2
+	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
+	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
+	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
+ln10:
+	.long 0x00000002, 0x4D763776, 0xAAA2B05C
+ln2:
+	.long 0x00000000, 0xB17217F7, 0xD1CF79AC
+log10e:
+	.long 0x00000000, 0x6F2DEC54, 0x9B9438CB
+log10e96:	! log10 e times 2^96
+	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
+k24:		! 2^175 / 10^24
+	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
+
 
 	.org 0x3F38
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6

@@ -1,0 +1,44 @@
+// Runs the decimal API's elementary functions for tools/decdiff/handheld_funcs.py:
+// each input line "backend function operand" (the operand as the hex of its
+// 12 bytes) prints "result code instructions" (the result's hex, the
+// returned code, the most instructions one elementary routine of backend 1
+// executed in the call).
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_func.h"
+#include "numtext/decimal_handheld.h"
+#include "numtext/decimal_test_util.h"
+
+int main() {
+  using Unary = uint16_t (*)(DecimalNumber*);
+  const std::map<std::string, Unary> functions = {
+      {"ln", BcdLn},           {"log10", BcdLog10}, {"ln1p", BcdLnOnePlus}, {"log10_1p", BcdLog10OnePlus},
+      {"exp", BcdExp},         {"pow10", BcdPow10}, {"pow10m1", BcdPow10MinusOne},
+  };
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    int backend = 0;
+    std::string name, operand;
+    if (!(in >> backend >> name >> operand) || !functions.count(name) || operand.size() != 24) {
+      std::cout << "bad line\n" << std::flush;
+      continue;
+    }
+    DecimalNumber x = dectest::FromHex12(operand);
+    BcdResetBackend();
+    BcdSelectBackend(backend);
+    BcdResetRoutinePeaks();
+    const uint16_t code = functions.at(name)(&x);
+    uint64_t instructions = 0;
+    for (int slot = 38; slot <= 62; ++slot) instructions = std::max(instructions, BcdRoutinePeakInstructions(slot));
+    std::cout << dectest::Hex(x) << ' ' << code << ' ' << instructions << '\n' << std::flush;
+    BcdResetBackend();
+  }
+  return 0;
+}
