@@ -1,0 +1,154 @@
+// Backend 1's elementary functions: the cases that must come out exact, and
+// the instruction counts of their routines. Their digits against the true
+// values are checked by the randomized comparison with Python's decimal
+// module (tools/decdiff/handheld_funcs.py, test decdiff.handheld_funcs).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_func.h"
+#include "numtext/decimal_handheld.h"
+#include "numtext/decimal_test_util.h"
+
+using namespace dectest;
+
+namespace {
+
+class DecimalHandheldElementary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BcdResetBackend();
+    BcdSelectBackend(kBcdBackendHandheld);
+  }
+  void TearDown() override { BcdResetBackend(); }
+};
+
+using Unary = std::function<uint16_t(DecimalNumber*)>;
+
+TEST_F(DecimalHandheldElementary, ExactCases) {
+  struct Case {
+    const char* name;
+    Unary f;
+    const char* x;
+    const char* expected;
+  } const cases[] = {
+      {"ln 1", BcdLn, "1", "0"},
+      {"log 1000", BcdLog10, "1000", "3"},
+      {"log 0.001", BcdLog10, "0.001", "-3"},
+      {"log 1", BcdLog10, "1", "0"},
+      {"log 1e-999", BcdLog10, "1e-999", "-999"},
+      {"log 1e999", BcdLog10, "1e999", "999"},
+      {"log 10 of 1 + 9", BcdLog10OnePlus, "9", "1"},
+      {"ln 1 + 0", BcdLnOnePlus, "0", "0"},
+      {"10^3", BcdPow10, "3", "1000"},
+      {"10^-2", BcdPow10, "-2", "0.01"},
+      {"10^999", BcdPow10, "999", "1e999"},
+      {"10^-999", BcdPow10, "-999", "1e-999"},
+      {"10^0", BcdPow10, "0", "1"},
+      {"10^1 - 1", BcdPow10MinusOne, "1", "9"},
+      {"10^-1 - 1", BcdPow10MinusOne, "-1", "-0.9"},
+      {"10^0 - 1", BcdPow10MinusOne, "0", "0"},
+      {"e^0", BcdExp, "0", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecimalNumber x = N(c.x);
+    EXPECT_EQ(c.f(&x), 0);
+    EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+  }
+}
+
+// Beyond the exponent range: error value 3 above, zero below, and the forms
+// of 10^x - 1 settle to -1.
+TEST_F(DecimalHandheldElementary, RangeEnds) {
+  struct Case {
+    const char* name;
+    Unary f;
+    const char* x;
+    const char* expected;  // nullptr: error value 3
+  } const cases[] = {
+      {"10^1000", BcdPow10, "1000", nullptr},
+      {"10^999.999999999999", BcdPow10, "999.999999999999", "9.99999999997697e999"},
+      {"10^-999.5", BcdPow10, "-999.5", "0"},
+      {"10^-1e5", BcdPow10, "-1e5", "0"},
+      {"10^1e5", BcdPow10, "1e5", nullptr},
+      {"e^2302.58509299405", BcdExp, "2302.58509299405", nullptr},
+      {"e^2302.58509299404", BcdExp, "2302.58509299404", "9.99999999994315e999"},
+      {"e^-2303", BcdExp, "-2303", "0"},
+      {"e^-1e50", BcdExp, "-1e50", "0"},
+      {"10^1e50 - 1", BcdPow10MinusOne, "1e50", nullptr},
+      {"10^-1e50 - 1", BcdPow10MinusOne, "-1e50", "-1"},
+      // -0.99999999999999999999: within a unit of the 20th digit of -1, so it is -1.
+      {"10^-20 - 1", BcdPow10MinusOne, "-20", "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecimalNumber x = N(c.x);
+    EXPECT_EQ(BcdClassify(&x), kDecimalFinite);
+    c.f(&x);
+    if (c.expected) {
+      EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+    } else {
+      EXPECT_EQ(BcdClassify(&x), kDecimalError);
+      EXPECT_EQ(BcdGetError(&x), 3);
+    }
+  }
+}
+
+// The primitives themselves on what the API never passes them: a defined
+// result, never a fault.
+TEST_F(DecimalHandheldElementary, PrimitivesOnSpecialAndBadOperands) {
+  WideDecimal w{};
+  w.bytes[0] = 0x80;  // undefined
+  BcdPrimWideLn(&w);
+  EXPECT_EQ(w.bytes[0], 0x80);
+  WideDecimal minus_two{};
+  DecimalNumber two = N("-2");
+  BcdPrimWiden(&two, &minus_two);
+  BcdPrimWideLog10(&minus_two);
+  EXPECT_EQ(minus_two.bytes[0], 0x80);
+  WideDecimal bad{};
+  bad.bytes[0] = 0x0C;  // a digit above 9
+  bad.bytes[12] = 0x00;
+  bad.bytes[13] = 0x10;
+  BcdPrimWideExp(&bad);
+  EXPECT_EQ(bad.bytes[0], 0xF0);
+  EXPECT_EQ(bad.bytes[12], kBcdRoutineFault);
+}
+
+// Every routine ends well inside its instruction budget: random arguments
+// over each domain, the largest count per slot under a fixed bound.
+TEST_F(DecimalHandheldElementary, InstructionCounts) {
+  struct Case {
+    int slot;
+    Unary f;
+    int lo, hi;  // argument exponents
+    bool positive;
+  } const cases[] = {
+      {38, BcdLog10, -999, 999, true}, {39, BcdLn, -999, 999, true}, {40, BcdLog10OnePlus, -20, 300, true},
+      {41, BcdLnOnePlus, -20, 300, false}, {42, BcdPow10, -20, 2, false}, {43, BcdPow10MinusOne, -20, 2, false},
+      {44, BcdExp, -20, 3, false},
+  };
+  constexpr uint64_t kBound = 6000;
+  std::mt19937_64 rng(36);
+  BcdResetRoutinePeaks();
+  for (const Case& c : cases) {
+    for (int i = 0; i < 200; ++i) {
+      std::string text = (!c.positive && rng() % 2) ? "-0." : "0.";
+      for (int d = 0; d < 15; ++d) text += static_cast<char>('1' + rng() % 9);
+      text += "e" + std::to_string(c.lo + static_cast<int>(rng() % static_cast<uint64_t>(c.hi - c.lo + 1)));
+      DecimalNumber x = N(text);
+      c.f(&x);
+    }
+    const uint64_t peak = BcdRoutinePeakInstructions(c.slot);
+    RecordProperty("slot" + std::to_string(c.slot), std::to_string(peak));
+    EXPECT_GT(peak, 1000u) << c.slot;
+    EXPECT_LE(peak, kBound) << c.slot;
+  }
+}
+
+}  // namespace
