@@ -2543,7 +2543,7 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 ! fraction bits, kept in the RAM window's Q slots (16 bytes each, the value
 ! in the last 12, so that a product's overflow word has a place in the
 ! first). An argument is read from the BCD accumulator by q_from_acc, a
-! result written back by acc_from_q, rounded to 17 significant digits (so
+! result written back by acc_from_q, rounded to 16 significant digits (so
 ! that an exact result comes out exact whatever the last binary digits were)
 ! and packed; the API's narrowing then chops to 15 digits.
 	.equ QX, 0x20
@@ -2555,6 +2555,8 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	.equ F_ONEPLUS, 2	! log_core: of 1 + x
 	.equ F_NATURAL, 1	! exp_core: e^x
 	.equ F_MINUSONE, 2	! exp_core: 10^x - 1
+	.equ F_NEGATE, 4	! exp_core: the result negative (the power)
+	.equ F_KEEP, 8		! log_core: the result left in QT (the power)
 
 ! A call beyond the reach of BSR, through r0 (which no callee takes).
 	.macro FAR target
@@ -2931,6 +2933,15 @@ log_core:
 	FAR qmul
 .Llc_write:
 	! QT x 10^r10, sign r11
+	mov r9, r0
+	tst #F_KEEP, r0
+	bt .Llc_pack
+	mov r14, r0		! for the power: the scale in QT's first word, the sign in QU's
+	add #QT, r0
+	mov.l r10, @r0
+	bra fn_return
+	mov.l r11, @(QU-QT,r0)
+.Llc_pack:
 	mov r8, r4
 	mov r14, r5
 	add #QT+4, r5
@@ -3179,6 +3190,7 @@ exp_core:
 	mov.l r1, @(4,r0)
 	mov.l r2, @(8,r0)
 	mov.l r3, @(12,r0)
+exp_tail:			! |y| in QX, its sign r11: 10^y as below
 .Lec_split:
 	mov r14, r0
 	add #QX, r0
@@ -3210,6 +3222,11 @@ exp_core:
 	FAR qmul		! QS = f ln 10
 	FAR exp_kernel	! QT = e^(f ln 10)
 	mov #0, r11
+	mov r9, r0
+	tst #F_NEGATE, r0
+	bt .Lec_sign
+	mov #1, r11
+.Lec_sign:
 	mov r9, r0
 	tst #F_MINUSONE, r0
 	bt .Lec_write
@@ -3326,8 +3343,10 @@ q_finish:
 	mov.l @r15+, r4
 	lds.l @r15+, pr
 ! The operand at r4 = the accumulator at RAM (exponent r1, sign r2), its
-! digits rounded half up to 17 significant ones, so that a result within a
-! few units of the 20th digit of an exact value comes out exact.
+! digits rounded half up to 16 significant ones: a result within half a
+! unit of the 16th digit of a value of 15 digits comes out on it, so exact
+! results come out exact, and the API's chop to 15 digits stays within one
+! unit of the true value.
 round_finish:
 	sts.l pr, @-r15
 	mov.l r8, @-r15
@@ -3341,7 +3360,7 @@ round_finish:
 	cmp/eq #KIND_ZERO, r0
 	bt .Lrf_pack
 	mov.l r1, @-r15
-	mov r10, r4		! + 5 at nibble 18, then nibbles 18 to 31 cleared
+	mov r10, r4		! + 5 at nibble 17, then nibbles 17 to 31 cleared
 	mov r10, r5
 	mov.l .Lrf_half, r6
 	FAR add4
@@ -3370,9 +3389,9 @@ round_finish:
 .Lrf_half:
 	.long round_half
 .Lrf_mask:
-	.long 0xFF000000
+	.long 0xF0000000
 round_half:
-	.long 0, 0, 0x00500000, 0
+	.long 0, 0, 0x05000000, 0
 
 
 	.org 0x2678
@@ -3412,6 +3431,23 @@ ln_kernel:
 	mov.l r1, @r4
 	mov.l r2, @(4,r4)
 	mov.l r3, @(8,r4)
+	mov r2, r0		! m a power of two: k ln 2 alone, so that ln 1 = 0
+	or r3, r0
+	tst r0, r0
+	bf .Llk_table_entry
+	mov #0, r10
+	mov r14, r4
+	add #QT+4, r4
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov r14, r4
+	add #QP+4, r4
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	bra .Llk_k
+	mov.l r0, @(8,r4)
+.Llk_table_entry:
 	mov r2, r0		! the table entry of the top four fraction bits
 	shlr16 r0
 	shlr8 r0
@@ -3472,6 +3508,7 @@ ln_kernel:
 	mov.l r0, @(4,r4)
 	mov.l @(8,r9), r0
 	mov.l r0, @(8,r4)
+.Llk_k:
 	tst r8, r8
 	bt .Llk_v_term
 .Llk_ln2:
@@ -3572,6 +3609,15 @@ exp_kernel:
 slot46_reserved:		! r4, r5 WideDecimal: nothing changes
 	rts
 	nop
+
+	.org 0x2882
+slot45_power:			! r4 a, r5 b (WideDecimal): a = a^b
+	mov.l .Lpower_core, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lpower_core:
+	.long power_core
 
 
 	.org 0x2920
@@ -3721,6 +3767,309 @@ fn_return:
 	rts
 	nop
 
+
+
+! a^b = 10^y with y = b log10 |a|, negative for a negative a and an odd b
+! (the API passes a negative a only with an integral b). The logarithm comes
+! as Q x 10^s, so that it keeps its digits when a is near 1; y is scaled in
+! BCD and read back as a Q value.
+power_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r5, r12
+	mov.l .Lpw_ram, r14
+	mov #0, r9
+	mov r12, r4		! b
+	mov r14, r5
+	mov #14, r6
+	FAR unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lpw_b
+	cmp/eq #KIND_ZERO, r0
+	bf .Lpw_kind
+	bra .Lpw_one
+	nop
+.Lpw_kind:
+	bra fn_settle
+	nop
+.Lpw_b:
+	mov r1, r10		! eb, sb
+	mov r2, r11
+	mov #0, r13		! b odd: its units digit, at nibble 1 + eb
+	mov #22, r0
+	cmp/hi r0, r10		! also eb < 0
+	bt .Lpw_bq
+	mov r10, r0
+	add #1, r0
+	mov r0, r1
+	shlr2 r1
+	shlr r1
+	shll2 r1
+	add r14, r1
+	mov.l @r1, r1
+	and #7, r0
+	mov #7, r2
+	sub r0, r2
+	shll2 r2
+	neg r2, r2
+	shld r2, r1
+	mov #1, r0
+	and r0, r1
+	mov r1, r13
+.Lpw_bq:
+	! B = |b| 10^-(eb + 1) as a 96-bit fraction: its 24 digits G x 2^96 / 10^24
+	LOAD4 r14, r0, r1, r2, r3
+	SHL4 r0, r1, r2, r3, r4
+	mov r14, r5
+	add #ACC1, r5
+	STORE4 r5, r0, r1, r2, r3
+	mov r5, r4
+	FAR to_groups
+	mov r14, r5
+	add #ACC1, r5
+	mov #100, r7
+	mulu.w r7, r7
+	sts macl, r7		! 10000
+	FAR groups_to_binary
+	mov r14, r4
+	add #QS+4, r4
+	mov.l r3, @r4
+	mov.l r2, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov.l .Lpw_k24, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! (G k24) >> 111 to 96 bits: (P0 P1 P2 P3) >> 15
+	mov r14, r0
+	add #QS, r0
+	mov #17, r7
+	mov #-15, r6
+	mov.l @r0, r1
+	shld r7, r1
+	mov.l @(4,r0), r2
+	mov r2, r3
+	shld r6, r3
+	or r3, r1
+	mov.l r1, @(4,r0)
+	shld r7, r2
+	mov.l @(8,r0), r3
+	mov r3, r4
+	shld r6, r4
+	or r4, r2
+	mov.l r2, @(8,r0)
+	shld r7, r3
+	mov.l @(12,r0), r4
+	shld r6, r4
+	or r4, r3
+	mov.l r3, @(12,r0)
+	add #1, r10		! b = B 10^(eb + 1)
+	mov r14, r0
+	add #QS+4, r0
+	mov.l @r0, r1
+	mov.l r1, @-r15
+	mov.l @(4,r0), r1
+	mov.l r1, @-r15
+	mov.l @(8,r0), r1
+	mov.l r1, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	FAR fn_unpack		! a
+	cmp/eq #KIND_FINITE, r0
+	bt .Lpw_a
+	mov.l @r15, r1		! sb
+	add #20, r15
+	cmp/eq #KIND_ZERO, r0
+	bf .Lpw_kind
+	bra .Lpw_zero_base	! 0^b: 0 for b > 0
+	mov r1, r0
+.Lpw_a:
+	tst r11, r11		! |a|, the sign kept for the result
+	bt .Lpw_abs
+	mov.w @(12,r8), r0
+	mov.w .Lpw_5000, r1
+	sub r1, r0
+	mov.w r0, @(12,r8)
+	tst r13, r13
+	bt .Lpw_abs
+	mov #F_NEGATE, r9
+.Lpw_abs:
+	mov.l @r14, r0		! |a| = 1: 1
+	mov.l .Lpw_digit1, r1
+	cmp/eq r0, r1
+	bf .Lpw_log
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	or r10, r0
+	tst r0, r0
+	bf .Lpw_log
+	add #20, r15
+	bra .Lpw_one_signed
+	nop
+.Lpw_log:
+	mov r8, r4
+	mov #F_LOG10|F_KEEP, r3
+	FAR log_core		! QT = |log10 |a|| x 10^s
+	mov.l @r15+, r11	! sb
+	mov.l @r15+, r10	! eb
+	mov r14, r4		! QS = B
+	add #QS+4, r4
+	mov.l @r15+, r0
+	mov.l r0, @(8,r4)
+	mov.l @r15+, r0
+	mov.l r0, @(4,r4)
+	mov.l @r15+, r0
+	mov.l r0, @r4
+	mov r14, r0
+	add #QT, r0
+	mov.l @r0, r1		! s
+	add r1, r10
+	mov.l @(QU-QT,r0), r1	! sign of the logarithm
+	xor r1, r11
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	cmp/pz r10
+	bf .Lpw_scale_bcd
+	! y = B |L| 10^(eb + 1 + s) with the scale at least 0: times 10^scale
+	! in binary, from all 96 fraction bits, so that y keeps 64 of them
+	mov r14, r5
+	add #QX, r5
+	mov.l @r5, r4
+	mov #8, r0
+	cmp/gt r0, r10
+	bt .Lpw_huge		! y >= 10^8 B |L| >= 4 10^4
+	mov #4, r0
+	cmp/gt r0, r10
+	bf .Lpw_times
+	tst r4, r4
+	bf .Lpw_huge		! B |L| >= 1, scale >= 5
+.Lpw_times:
+	mov #1, r6		! m = 10^scale
+	tst r10, r10
+	bt .Lpw_m
+	mov #10, r0
+.Lpw_m10:
+	mul.l r0, r6
+	dt r10
+	bf/s .Lpw_m10
+	sts macl, r6
+.Lpw_m:
+	mov.l @(12,r5), r3
+	dmulu.l r3, r6
+	sts mach, r7		! carry into P2
+	mov.l @(8,r5), r3
+	dmulu.l r3, r6
+	sts macl, r3
+	clrt
+	addc r7, r3
+	sts mach, r7
+	mov #0, r0
+	addc r0, r7
+	mov.l @(4,r5), r2
+	dmulu.l r2, r6
+	sts macl, r2
+	clrt
+	addc r7, r2
+	sts mach, r7
+	mov #0, r0
+	addc r0, r7
+	mul.l r4, r6
+	sts macl, r1
+	add r7, r1
+	mov.l r1, @(4,r5)
+	mov.l r2, @(8,r5)
+	bra exp_tail
+	mov.l r3, @(12,r5)
+.Lpw_scale_bcd:
+	mov r14, r5
+	add #QX, r5
+	mov.l @(8,r5), r0
+	mov.l r0, @(12,r5)
+	mov.l @(4,r5), r0
+	mov.l r0, @(8,r5)
+	mov.l @r5, r0
+	mov.l r0, @(4,r5)
+	add #4, r5
+	mov r10, r1
+	FAR acc_from_q		! |y| = QX 10^(eb + s), in BCD
+	mov r14, r5
+	FAR norm
+	cmp/eq #KIND_ZERO, r0
+	bt .Lpw_one_signed
+	mov #3, r0
+	cmp/gt r0, r1
+	bt .Lpw_huge
+	mov r14, r4
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	bra exp_tail
+	nop
+.Lpw_huge:
+	tst r11, r11		! |y| >= 10^4
+	bt .Lpw_over
+	mov #0, r0
+.Lpw_zero_base:
+	mov r8, r4
+	mov #14, r6
+	tst r0, r0
+	bf .Lpw_undefined
+	FAR put_zero
+	bra fn_return
+	nop
+.Lpw_undefined:
+	FAR put_undefined
+	bra fn_return
+	nop
+.Lpw_over:
+	mov r8, r4
+	mov #14, r6
+	FAR put_overflow
+	bra fn_return
+	nop
+.Lpw_one_signed:
+	mov r9, r0		! y = 0: 1 or -1
+	shlr2 r0
+	and #1, r0
+	mov r0, r11
+	bra .Lpw_write_one
+	nop
+.Lpw_one:
+	mov #0, r11
+.Lpw_write_one:
+	mov r14, r4
+	FAR clear4
+	mov.l .Lpw_digit1, r0
+	mov.l r0, @r14
+	mov r8, r4
+	mov r14, r5
+	mov #0, r1
+	mov r11, r2
+	mov #14, r6
+	FAR finish
+	bra fn_return
+	nop
+	.balign 4
+.Lpw_ram:
+	.long RAM
+.Lpw_digit1:
+	.long 0x01000000
+.Lpw_k24:
+	.long k24
+.Lpw_5000:
+	.word 0x5000
 
 	.org 0x2DF4
 ! 1/k! for k = 13 down to 0 (Q32.64).

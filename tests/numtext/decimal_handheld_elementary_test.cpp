@@ -60,6 +60,19 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(c.f(&x), 0);
     EXPECT_EQ(Hex(x), Hex(N(c.expected)));
   }
+  // The power: an integral exponent gives the exact product when it fits.
+  const char* const powers[][3] = {
+      {"2", "10", "1024"},    {"-2", "3", "-8"},     {"10", "-3", "0.001"},  {"-1", "7", "-1"},
+      {"1", "123.456", "1"},  {"9", "0.5", "3"},     {"10", "999", "1e999"}, {"3", "30", "205891132094649"},
+      {"-3", "-3", "-0.037037037037037"}, {"0.5", "-1", "2"}, {"100", "0.5", "10"}, {"1.1", "2", "1.21"},
+  };
+  for (const auto& p : powers) {
+    SCOPED_TRACE(std::string(p[0]) + "^" + p[1]);
+    DecimalNumber a = N(p[0]);
+    const DecimalNumber b = N(p[1]);
+    EXPECT_EQ(BcdPower(&a, &b), 0);
+    EXPECT_EQ(Hex(a), Hex(N(p[2])));
+  }
 }
 
 // Beyond the exponent range: error value 3 above, zero below, and the forms
@@ -77,13 +90,17 @@ TEST_F(DecimalHandheldElementary, RangeEnds) {
       {"10^-1e5", BcdPow10, "-1e5", "0"},
       {"10^1e5", BcdPow10, "1e5", nullptr},
       {"e^2302.58509299405", BcdExp, "2302.58509299405", nullptr},
-      {"e^2302.58509299404", BcdExp, "2302.58509299404", "9.99999999994315e999"},
+      {"e^2302.58509299404", BcdExp, "2302.58509299404", "9.99999999994316e999"},
       {"e^-2303", BcdExp, "-2303", "0"},
       {"e^-1e50", BcdExp, "-1e50", "0"},
       {"10^1e50 - 1", BcdPow10MinusOne, "1e50", nullptr},
       {"10^-1e50 - 1", BcdPow10MinusOne, "-1e50", "-1"},
       // -0.99999999999999999999: within a unit of the 20th digit of -1, so it is -1.
       {"10^-20 - 1", BcdPow10MinusOne, "-20", "-1"},
+      {"10^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("10"); return BcdPower(x, &b); },
+       "1", nullptr},
+      {"0.1^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("0.1"); return BcdPower(x, &b); },
+       "1", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,8 +149,9 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {38, BcdLog10, -999, 999, true}, {39, BcdLn, -999, 999, true}, {40, BcdLog10OnePlus, -20, 300, true},
       {41, BcdLnOnePlus, -20, 300, false}, {42, BcdPow10, -20, 2, false}, {43, BcdPow10MinusOne, -20, 2, false},
       {44, BcdExp, -20, 3, false},
+      {45, [](DecimalNumber* x) { const DecimalNumber b = N("-7.25"); BcdAbs(x); return BcdPower(x, &b); }, -99, 99, true},
   };
-  constexpr uint64_t kBound = 6000;
+  constexpr uint64_t kBound = 10000;
   std::mt19937_64 rng(36);
   BcdResetRoutinePeaks();
   for (const Case& c : cases) {

@@ -69,6 +69,10 @@ def decode(h):
 
 def truth(name, x):
     c = CTX
+    if name == "pow":
+        a, b = x
+        v = c.power(abs(a), b)
+        return -v if a < 0 and int(b) % 2 else v
     if name == "ln":
         return c.ln(x)
     if name == "log10":
@@ -101,6 +105,27 @@ def rand15(rng, lo_exp, hi_exp, sign=None):
 def arguments(name, rng, count):
     """Random arguments over the domain, then the edges."""
     out = []
+    if name == "pow":
+        for _ in range(count):
+            kind = rng.random()
+            if kind < 0.3:  # integral exponents, negative bases among them
+                a = rand15(rng, -3, 3)
+                b = D(rng.randint(-60, 60) or 1)
+            elif kind < 0.5:  # bases near 1
+                a = CTX.add(1, rand15(rng, -14, -3))
+                b = rand15(rng, -3, 6)
+            else:
+                a = rand15(rng, -300, 300, 1)
+                b = rand15(rng, -5, 1)
+            a = CTX15.plus(a)
+            b = CTX15.plus(b)
+            if abs(CTX.multiply(b, CTX.log10(abs(a)))) > 1200:
+                b = CTX15.plus(CTX.divide(b, 1000))
+            out.append((a, b))
+        out += [(D(2), D(10)), (D(-2), D(3)), (D(10), D(-3)), (D(-1), D(7)), (D(1), D("123.456")),
+                (D("0.5"), D(-1)), (D(9), D("0.5")), (D(10), D(999)), (D(10), D(1000)), (D(10), D(-999)),
+                (D(10), D(-1000)), (D("1.00000000000001"), D("1e15")), (D(-3), D(30))]
+        return out
     for _ in range(count):
         if name in ("ln", "log10"):
             out.append(rand15(rng, -999, 999, 1))
@@ -136,7 +161,7 @@ def arguments(name, rng, count):
 
 def check(name, x, got):
     """None when got is right for f(x), else a message."""
-    t = truth(name, x)
+    t = CTX.plus(truth(name, x))
     if isinstance(got, tuple):
         if got[0] == "error" and got[1] == 3 and abs(t) >= D("1e1000"):
             return None
@@ -158,7 +183,7 @@ def main():
     ap.add_argument("--driver", required=True)
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
-    ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1")
+    ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -167,7 +192,8 @@ def main():
         peak = 0
         xs = arguments(name, rng, args.count)
         for x in xs:
-            proc.stdin.write("1 %s %s\n" % (name, encode(x)))
+            operands = " ".join(encode(v) for v in x) if name == "pow" else encode(x)
+            proc.stdin.write("1 %s %s\n" % (name, operands))
             proc.stdin.flush()
             reply = proc.stdout.readline().split()
             if len(reply) != 3:

@@ -1,6 +1,6 @@
 // Runs the decimal API's elementary functions for tools/decdiff/handheld_funcs.py:
 // each input line "backend function operand" (the operand as the hex of its
-// 12 bytes) prints "result code instructions" (the result's hex, the
+// 12 bytes; the power "pow" takes a second operand after it) prints "result code instructions" (the result's hex, the
 // returned code, the most instructions one elementary routine of backend 1
 // executed in the call).
 #include <algorithm>
@@ -26,7 +26,10 @@ int main() {
     std::istringstream in(line);
     int backend = 0;
     std::string name, operand;
-    if (!(in >> backend >> name >> operand) || !functions.count(name) || operand.size() != 24) {
+    std::string second;
+    if (!(in >> backend >> name >> operand) || (name == "pow" ? !(in >> second) || second.size() != 24
+                                                              : !functions.count(name)) ||
+        operand.size() != 24) {
       std::cout << "bad line\n" << std::flush;
       continue;
     }
@@ -34,7 +37,13 @@ int main() {
     BcdResetBackend();
     BcdSelectBackend(backend);
     BcdResetRoutinePeaks();
-    const uint16_t code = functions.at(name)(&x);
+    uint16_t code = 0;
+    if (name == "pow") {
+      const DecimalNumber b = dectest::FromHex12(second);
+      code = BcdPower(&x, &b);
+    } else {
+      code = functions.at(name)(&x);
+    }
     uint64_t instructions = 0;
     for (int slot = 38; slot <= 62; ++slot) instructions = std::max(instructions, BcdRoutinePeakInstructions(slot));
     std::cout << dectest::Hex(x) << ' ' << code << ' ' << instructions << '\n' << std::flush;
