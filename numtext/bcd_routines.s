@@ -2656,8 +2656,8 @@ qmul:
 	mov.l @r15+, r8
 
 ! QP = the polynomial with the r6 + 1 coefficients (Q values, highest
-! degree first) at r4 in the Q value s at r5, by Horner's rule:
-! p = c + s p, or p = c - s p when r3 is 1.
+! degree first, r7 bytes apart) at r4 in the Q value s at r5, by Horner's
+! rule: p = c + s p, or p = c - s p when r3 is 1.
 horner:
 	sts.l pr, @-r15
 	mov.l r8, @-r15
@@ -2665,6 +2665,8 @@ horner:
 	mov.l r10, @-r15
 	mov.l r11, @-r15
 	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov r7, r13
 	mov r4, r8
 	mov r5, r9
 	mov r6, r10
@@ -2677,7 +2679,7 @@ horner:
 	mov.l @(8,r8), r0
 	mov.l r0, @(12,r12)
 .Lho_step:
-	add #12, r8
+	add r13, r8
 	mov r12, r4
 	add #4, r4
 	mov r9, r5
@@ -2707,6 +2709,7 @@ horner:
 	dt r10
 	bf/s .Lho_step
 	mov.l r6, @(12,r12)
+	mov.l @r15+, r13
 	mov.l @r15+, r12
 	mov.l @r15+, r11
 	mov.l @r15+, r10
@@ -2914,6 +2917,7 @@ log_core:
 	mov #13, r6
 	mov #1, r3
 	sub r11, r3
+	mov #12, r7
 	FAR horner		! QP = P(u): alternating for u > 0
 	mov r14, r4
 	add #QU+4, r4
@@ -3271,6 +3275,7 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	add #QX+4, r5
 	mov #12, r6
 	mov r11, r3		! alternating for t < 0
+	mov #12, r7
 	FAR horner		! QP = P(t)
 	mov r14, r4
 	add #QU+4, r4
@@ -3329,7 +3334,7 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 .Lec_ln10:
 	.long ln10
 .Lec_coef:
-	.long exp_coef
+	.long exp_coef + 96	! 1/13!
 .Lec_digit1:
 	.long 0x01000000
 
@@ -3492,6 +3497,7 @@ ln_kernel:
 	mov #13, r6
 	mov #1, r3
 	sub r10, r3
+	mov #12, r7
 	FAR horner		! QP = P(v)
 	mov r14, r4
 	add #QS+4, r4
@@ -3578,6 +3584,7 @@ exp_kernel:
 	add #QS+4, r5
 	mov #12, r6
 	mov #0, r3
+	mov #12, r7
 	FAR horner
 	mov.l @r15+, r0
 	mov r0, r1
@@ -3601,7 +3608,7 @@ exp_kernel:
 .Lek_mask:
 	.long 0x1FFFFFFF
 .Lek_coef:
-	.long exp_coef + 12
+	.long exp_coef + 108	! 1/12!
 .Lek_table:
 	.long exp_table
 
@@ -3621,40 +3628,38 @@ slot45_power:			! r4 a, r5 b (WideDecimal): a = a^b
 
 
 	.org 0x2920
-! The accumulator at r14 (exponent r10, sign r11) = 1 + itself; r0 its kind
-! (zero or finite), r10 and r11 updated. Keeps r8, r9, r12 to r14.
+! The accumulator at r14 (exponent r10, sign r11) = 1 + itself, or k +
+! itself for plus_int with k (0 to 999) in r3; r0 its kind (zero or finite),
+! r10 and r11 updated. Keeps r8, r9, r12 to r14.
 plus_one:
+	mov #1, r3
+plus_int:
 	sts.l pr, @-r15
+	mov.l r3, @-r15
 	mov #30, r0
 	cmp/gt r0, r10
-	bt .Lpo_done		! 1 lies below the guard digits
-	cmp/pz r10
+	bt .Lpo_done		! k lies below the guard digits
+	mov #2, r0
+	cmp/ge r0, r10
 	bt .Lpo_aligned
-	mov r14, r4		! |x| < 1: its digits move right under the units
-	mov r10, r5
-	neg r5, r5
+	mov r14, r4		! the digits move right so that k's hundreds have a place
+	mov #2, r5
+	sub r10, r5
 	FAR shr_k
-	mov #0, r10
+	mov #2, r10
 .Lpo_aligned:
 	mov r14, r4
 	add #ACC1, r4
 	FAR clear4
-	mov r10, r0		! the units digit is nibble 1 + e
-	add #1, r0
-	mov r0, r1
-	shlr2 r1
-	shlr r1
-	shll2 r1		! its word's offset
-	and #7, r0
-	mov #7, r2
-	sub r0, r2
-	shll2 r2
-	mov #1, r3
-	shld r2, r3
-	mov r14, r0
-	add #ACC1, r0
-	add r1, r0
-	mov.l r3, @r0
+	mov.l @r15, r4		! k's digits, units at nibble 3, moved to nibble 1 + e
+	FAR bin2bcd4
+	shll16 r0
+	mov r14, r4
+	add #ACC1, r4
+	mov.l r0, @r4
+	mov r10, r5
+	add #-2, r5
+	FAR shr_k
 	tst r11, r11
 	bf .Lpo_minus
 	mov r14, r4
@@ -3691,6 +3696,7 @@ plus_one:
 	FAR norm
 	mov r1, r10
 .Lpo_ret:
+	add #4, r15
 	lds.l @r15+, pr
 	rts
 	nop
@@ -4072,8 +4078,16 @@ power_core:
 	.word 0x5000
 
 	.org 0x2DF4
-! 1/k! for k = 13 down to 0 (Q32.64).
+! 1/k! for k = 21 down to 0 (Q32.64).
 exp_coef:
+	.long 0x00000000, 0x00000000, 0x00000000
+	.long 0x00000000, 0x00000000, 0x00000008
+	.long 0x00000000, 0x00000000, 0x00000098
+	.long 0x00000000, 0x00000000, 0x00000B41
+	.long 0x00000000, 0x00000000, 0x0000CA96
+	.long 0x00000000, 0x00000000, 0x000D73FA
+	.long 0x00000000, 0x00000000, 0x00D73F9F
+	.long 0x00000000, 0x00000000, 0x0C9CBA54
 	.long 0x00000000, 0x00000000, 0xB092309D
 	.long 0x00000000, 0x00000008, 0xF76C77FC
 	.long 0x00000000, 0x0000006B, 0x99159FD5
