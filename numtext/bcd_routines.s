@@ -3627,6 +3627,14 @@ slot45_power:			! r4 a, r5 b (WideDecimal): a = a^b
 	.long power_core
 
 
+	.org 0x2910
+slot47_sin:			! r4 WideDecimal, r5 angle unit: sine
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long trig_core
+
 	.org 0x2920
 ! The accumulator at r14 (exponent r10, sign r11) = 1 + itself, or k +
 ! itself for plus_int with k (0 to 999) in r3; r0 its kind (zero or finite),
@@ -3703,38 +3711,6 @@ plus_int:
 .Lpo_done:
 	bra .Lpo_ret
 	mov #KIND_FINITE, r0
-! r0 = the eight BCD digits of r4 (below 10^8). Clobbers r1 to r7.
-split8:
-	sts.l pr, @-r15
-	mov.l .Lsp_magic, r1	! r6 = r4 / 10^4, r7 = r4 mod 10^4
-	dmulu.l r4, r1
-	sts mach, r6
-	shlr8 r6
-	shlr2 r6
-	shlr r6
-	shlr r6
-	shlr r6
-	mov.w .Lsp_10k, r1
-	mul.l r6, r1
-	sts macl, r1
-	mov r4, r7
-	sub r1, r7
-	mov r6, r4
-	FAR bin2bcd4
-	mov r0, r6
-	mov r7, r4
-	FAR bin2bcd4
-	shll16 r6
-	or r6, r0
-	lds.l @r15+, pr
-	rts
-	nop
-	.balign 4
-.Lsp_magic:
-	.long 0xD1B71759
-.Lsp_10k:
-	.word 10000
-
 ! r8 the operand: unpacked into the accumulator at r14; r0 its kind, r10
 ! the exponent, r11 the sign.
 fn_unpack:
@@ -3772,6 +3748,7 @@ fn_return:
 	lds.l @r15+, pr
 	rts
 	nop
+
 
 
 
@@ -4077,6 +4054,14 @@ power_core:
 .Lpw_5000:
 	.word 0x5000
 
+	.org 0x2DE4
+slot48_cos:			! cosine
+	mov.l 1f, r0
+	jmp @r0
+	mov #1, r3
+	.balign 4
+1:	.long trig_core
+
 	.org 0x2DF4
 ! 1/k! for k = 21 down to 0 (Q32.64).
 exp_coef:
@@ -4167,6 +4152,726 @@ log10e96:	! log10 e times 2^96
 	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
 k24:		! 2^175 / 10^24
 	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
+pi_over_1_8:	! pi / 180 x 100
+	.long 0x00000001, 0xBECDE5DA, 0x115A9320
+pi_over_2:	! and a fourth word: pi / 2 to 96 fraction bits
+	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517
+pi_over_180:
+	.long 0x00000000, 0x0477D1A8, 0x94A74E45
+pi_over_200:
+	.long 0x00000000, 0x04056FE4, 0x85C9C672
+pi_over_4:
+	.long 0x00000000, 0xC90FDAA2, 0x2168C235
+two_over_pi:
+	.long 0x00000000, 0xA2F9836E, 0x4E44152A
+q_one:
+	.long 0x00000001, 0x00000000, 0x00000000
+q_two:
+	.long 0x00000002, 0x00000000, 0x00000000
+
+
+	.org 0x3244
+slot49_tan:			! tangent
+	mov.l 1f, r0
+	jmp @r0
+	mov #2, r3
+	.balign 4
+1:	.long trig_core
+
+! The trigonometric functions: r3 0 sine, 1 cosine, 2 tangent, r5 the
+! angle unit (0 degrees, 1 radians, any other grads). Degrees and grads are
+! reduced exactly in BCD: the integer digits modulo a full turn, the
+! quarter turns counted in q, the rest v (or a quarter turn less v, when v is
+! above an eighth) read as X 10^e with 1 <= X < 10, so that a small angle
+! keeps its digits. Radians less than 1 are read the same way; larger ones
+! are reduced in binary against pi / 2 to 96 fraction bits. Then sin t =
+! t (1 - t^2/3! + ...) and cos t = 1 - t^2/2! + ... for 0 <= t <= pi/4.
+trig_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9		! the function, and 8 for radians, 4 for grads
+	mov r5, r0
+	cmp/eq #1, r0
+	bf .Ltr_not_rad
+	bra .Ltr_flags
+	add #8, r9
+.Ltr_not_rad:
+	tst r0, r0
+	bt .Ltr_flags
+	add #4, r9
+.Ltr_flags:
+	mov.l .Ltr_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Ltr_finite
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_zero_arg
+	bra fn_settle
+	nop
+.Ltr_zero_arg:
+	mov r9, r0		! sin 0 = tan 0 = 0, cos 0 = 1
+	and #3, r0
+	cmp/eq #1, r0
+	bf .Ltr_zero_out
+	mov #0, r10
+	mov #0, r11
+	mov r14, r4
+	add #QP+4, r4
+	mov #1, r0
+	mov.l r0, @r4
+	mov #0, r0
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	bra .Ltr_out
+	mov r4, r5
+.Ltr_zero_out:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra fn_return
+	nop
+.Ltr_undefined:
+	mov r8, r4
+	FAR put_undefined
+	bra fn_return
+	nop
+.Ltr_finite:
+	mov #0, r13		! q
+	mov r9, r0
+	and #3, r0
+	cmp/eq #1, r0
+	bf .Ltr_unit
+	mov #0, r11		! cos x = sin (x + a quarter turn), an even function
+	mov #1, r13
+.Ltr_unit:
+	mov r9, r0
+	tst #8, r0
+	bt .Ltr_turns
+	bra .Ltr_rad
+	nop
+.Ltr_turns:
+	mov #30, r0
+	cmp/gt r0, r10
+	bt .Ltr_undefined
+	mov.w .Ltr_360, r3	! a full turn M and a quarter turn in r12
+	mov #90, r12
+	mov r9, r0
+	tst #4, r0
+	bt .Ltr_m
+	mov.w .Ltr_400, r3
+	bra .Ltr_m
+	mov #100, r12
+	.balign 4
+.Ltr_ram:
+	.long RAM
+.Ltr_360:
+	.word 360
+.Ltr_400:
+	.word 400
+.Ltr_m:
+	mov.l r11, @-r15
+	FAR int_part_mod	! r0 = the integer digits mod M; the fraction F in the accumulator
+	mov.l r1, @-r15		! F's kind
+	mov r0, r2		! q += r / a quarter turn, r0 = the rest ri
+.Ltr_quarter:
+	cmp/hs r12, r2
+	bf .Ltr_ri
+	sub r12, r2
+	bra .Ltr_quarter
+	add #1, r13
+.Ltr_ri:
+	mov.l r2, @-r15
+	mov #0, r11		! v = ri + F (F alone keeps all its digits)
+	tst r2, r2
+	bf .Ltr_add_ri
+	mov.l @(4,r15), r0
+	bra .Ltr_v
+	nop
+.Ltr_add_ri:
+	mov r2, r3
+	FAR plus_int
+.Ltr_v:
+	mov.l @r15+, r2
+	mov.l @r15+, r1
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_v_zero
+	mov r2, r0		! v above an eighth: ri > quarter / 2, or equal and F not 0
+	shll r0
+	cmp/hi r12, r0
+	bt .Ltr_comp
+	cmp/eq r12, r0
+	bf .Ltr_acc
+	mov r1, r0
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_acc
+.Ltr_comp:
+	mov #1, r11		! a quarter turn - v
+	mov r12, r3
+	FAR plus_int
+	mov #1, r12
+	bra .Ltr_acc2
+	nop
+.Ltr_v_zero:
+	mov #0, r10
+.Ltr_acc:
+	mov #0, r12		! not complemented
+.Ltr_acc2:
+	mov.l @r15+, r11
+	mov r9, r0
+	mov.l .Ltr_f100_deg, r4
+	mov.l .Ltr_f_deg, r5
+	tst #4, r0
+	bt .Ltr_factors
+	mov.l .Ltr_f100_grad, r4
+	mov.l .Ltr_f_grad, r5
+.Ltr_factors:
+	bra .Ltr_acc_common
+	mov #-2, r6
+
+.Ltr_rad:
+	cmp/pz r10
+	bt .Ltr_rad_big
+	! |x| < 1: x itself, or pi/2 - x above pi/4
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QS+4, r4
+	mov.l .Ltr_pio4, r5
+	mov.l @(4,r4), r0
+	mov.l @(4,r5), r1
+	cmp/hi r1, r0
+	bt .Ltr_rad_comp
+	mov #0, r12
+	mov.l .Ltr_one, r4
+	mov r4, r5
+	bra .Ltr_acc_common
+	mov #0, r6
+.Ltr_rad_comp:
+	mov r14, r4		! QS = pi/2 - x
+	add #QS+4, r4
+	mov.l .Ltr_pio2, r5
+	FAR q_sub
+	mov #1, r12
+	bra .Ltr_q_common_r
+	nop
+.Ltr_rad_big:
+	mov #8, r0
+	cmp/gt r0, r10
+	bt .Ltr_undefined
+	mov #0, r3
+	FAR int_part_mod	! r0 = the integer part in binary, F in the accumulator
+	mov.l r0, @-r15
+	mov r14, r4
+	add #QX+4, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov r1, r0
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_xq
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+.Ltr_xq:
+	mov.l @r15+, r0
+	mov r14, r4
+	add #QX+4, r4
+	mov.l r0, @r4		! QX = x
+	mov.l .Ltr_2opi, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! k = the integer part of x 2/pi
+	mov r14, r0
+	add #QT+4, r0
+	mov.l @r0, r7
+	add r7, r13
+	! QT = k pi/2 from the four words of pi/2, QS = |x - k pi/2|
+	mov.l .Ltr_pio2, r5
+	mov.l @(12,r5), r1
+	dmulu.l r1, r7
+	sts mach, r3
+	mov.l @(8,r5), r1
+	dmulu.l r1, r7
+	sts macl, r2
+	clrt
+	addc r3, r2
+	sts mach, r3
+	mov #0, r1
+	addc r1, r3
+	mov.l @(4,r5), r1
+	dmulu.l r1, r7
+	sts macl, r1
+	clrt
+	addc r3, r1
+	sts mach, r3
+	mov #0, r4
+	addc r4, r3
+	add r7, r3
+	mov.l r3, @r0
+	mov.l r1, @(4,r0)
+	mov.l r2, @(8,r0)
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	FAR q_sub
+	tst r0, r0
+	bt .Ltr_rad_r
+	add #-1, r13		! x below k pi/2: k - 1, r = pi/2 - |r|
+	mov.l .Ltr_pio2, r5
+	mov r14, r4
+	add #QX+4, r4
+	FAR q_sub
+.Ltr_rad_r:
+	mov r14, r4		! r at or above pi/2: k + 1, r - pi/2
+	add #QX+4, r4
+	mov.l .Ltr_pio2, r5
+	mov.l @r4, r0
+	tst r0, r0
+	bt .Ltr_rad_fold
+	mov.l @(4,r4), r0
+	mov.l @(4,r5), r1
+	cmp/hs r1, r0
+	bf .Ltr_rad_fold
+	FAR q_sub
+	add #1, r13
+.Ltr_rad_fold:
+	mov r14, r4		! above pi/4: pi/2 - r
+	add #QX+4, r4
+	mov #0, r12
+	mov.l @r4, r0
+	tst r0, r0
+	bf .Ltr_rad_c
+	mov.l .Ltr_pio4, r5
+	mov.l @(4,r4), r0
+	mov.l @(4,r5), r1
+	cmp/hi r1, r0
+	bf .Ltr_rad_t
+.Ltr_rad_c:
+	mov.l .Ltr_pio2, r5
+	FAR q_sub
+	mov #1, r12
+.Ltr_rad_t:
+	mov r14, r0		! QS = r
+	add #QX+4, r0
+	mov r14, r1
+	add #QS+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+.Ltr_q_common_r:
+	mov r14, r0		! T = r, scale 0
+	add #QS+4, r0
+	mov r14, r1
+	add #QU+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	bra .Ltr_q_common
+	mov #0, r10
+
+! v in the accumulator (exponent r10; r10 = 0 and zero digits for 0),
+! factors r4 (times 100 when r6 = -2) and r5: T = X r4 at scale r10 + r6,
+! QS = t = v r5.
+.Ltr_acc_common:
+	mov.l r5, @-r15
+	mov.l r6, @-r15
+	mov.l r4, @-r15
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc		! X
+	mov r14, r4
+	add #QU+4, r4
+	mov.l @r15+, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul		! T
+	mov.l @r15+, r6
+	mov r14, r4
+	mov r10, r1
+	add r6, r10
+	mov r14, r6
+	add #QS+4, r6
+	FAR q_from_acc		! v
+	mov r14, r4
+	add #QS+4, r4
+	mov.l @r15+, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! t
+
+! T at QU (scale r10), t at QS: QU = sin t (scale r10), QP = cos t.
+.Ltr_q_common:
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! t^2
+	mov.l .Ltr_coef, r4	! 1/21!, 1/19!, ..., 1/1!
+	mov r14, r5
+	add #QS+4, r5
+	mov #10, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul		! sin t
+	mov.l .Ltr_coef, r4	! 1/20!, 1/18!, ..., 1/0!
+	add #12, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #10, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner		! cos t
+	! the sine part (sin v, or cos v when complemented) in r4 and r2
+	! (scale), the cosine part in r5 and r3
+	mov r14, r4
+	add #QU+4, r4
+	mov r10, r2
+	mov r14, r5
+	add #QP+4, r5
+	mov #0, r3
+	tst r12, r12
+	bt .Ltr_parts
+	mov r4, r0
+	mov r5, r4
+	mov r0, r5
+	mov r2, r3
+	mov #0, r2
+.Ltr_parts:
+	mov r9, r0
+	and #3, r0
+	cmp/eq #2, r0
+	bt .Ltr_tan
+	mov r13, r0		! sin or cos: odd q takes the cosine part, q & 2 the sign
+	tst #1, r0
+	bt .Ltr_sign
+	mov r5, r4
+	mov r3, r2
+.Ltr_sign:
+	tst #2, r0
+	bt .Ltr_pick
+	mov #1, r0
+	xor r0, r11
+.Ltr_pick:
+	mov r4, r5
+	mov r2, r10
+.Ltr_out:
+	mov r8, r4
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+	bra fn_return
+	nop
+.Ltr_tan:
+	mov r13, r0		! odd q: -cos / sin
+	tst #1, r0
+	bt .Ltr_ratio
+	mov #1, r0
+	xor r0, r11
+	mov r4, r0
+	mov r5, r4
+	mov r0, r5
+	mov r2, r0
+	mov r3, r2
+	mov r0, r3
+.Ltr_ratio:
+	sub r3, r2		! numerator r4 / denominator r5, scale r2
+	mov r2, r10
+	mov.l r4, @-r15
+	mov.l @r5, r0
+	mov.l @(4,r5), r1
+	or r1, r0
+	mov.l @(8,r5), r1
+	or r1, r0
+	tst r0, r0
+	bt .Ltr_pole
+	mov r5, r4
+	FAR qrecip		! QT = 1 / denominator
+	mov.l @r15+, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov r14, r5
+	bra .Ltr_out
+	add #QT+4, r5
+.Ltr_pole:
+	add #4, r15		! tan of an odd number of quarter turns: division by zero
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	mov #-16, r0
+	mov.b r0, @r8
+	mov #ERR_DIVZERO, r0
+	bra fn_return
+	mov.w r0, @(12,r8)
+	.balign 4
+.Ltr_f100_deg:
+	.long pi_over_1_8
+.Ltr_f_deg:
+	.long pi_over_180
+.Ltr_f100_grad:
+	.long pi_over_2
+.Ltr_f_grad:
+	.long pi_over_200
+.Ltr_one:
+	.long q_one
+.Ltr_pio2:
+	.long pi_over_2
+.Ltr_pio4:
+	.long pi_over_4
+.Ltr_2opi:
+	.long two_over_pi
+.Ltr_coef:
+	.long exp_coef
+
+
+	.org 0x3844
+! r0 = the integer digits of the accumulator at r14 (exponent r10, 0 to
+! 30) as a binary number, modulo r3 unless it is 0; the accumulator keeps
+! the fraction, normalised: r10 its exponent (0 for zero), r1 its kind.
+int_part_mod:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov #0, r8		! r
+	mov #1, r9		! the nibble
+.Lip_digit:
+	mov r10, r0
+	add #1, r0
+	cmp/gt r0, r9
+	bt .Lip_done
+	mov r9, r1
+	shlr2 r1
+	shlr r1
+	shll2 r1
+	add r14, r1		! its word
+	mov r9, r0
+	and #7, r0
+	mov #7, r2
+	sub r0, r2
+	shll2 r2		! its shift
+	mov.l @r1, r4
+	mov r4, r5
+	neg r2, r0
+	shld r0, r5
+	mov #15, r0
+	and r0, r5		! the digit
+	shld r2, r0
+	not r0, r0
+	and r0, r4
+	mov.l r4, @r1		! cleared
+	mov r8, r0		! r = 10 r + digit, less M while above
+	shll2 r0
+	add r8, r0
+	shll r0
+	add r5, r0
+	mov r0, r8
+	tst r3, r3
+	bt .Lip_next
+.Lip_mod:
+	cmp/hs r3, r8
+	bf .Lip_next
+	bra .Lip_mod
+	sub r3, r8
+.Lip_next:
+	bra .Lip_digit
+	add #1, r9
+.Lip_done:
+	mov r10, r1
+	mov r14, r5
+	FAR norm
+	mov r0, r2
+	cmp/eq #KIND_ZERO, r0
+	bf .Lip_e
+	mov #0, r1
+.Lip_e:
+	mov r1, r10
+	mov r2, r1
+	mov r8, r0
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+
+! QT = 1 / the Q value at r4 (not zero): normalised to 1 <= b < 2 by
+! shifts, a first r to 8 bits from the logarithm's table, then four steps
+! r = r (2 - b r), each doubling the digits. Uses QX and ACC1.
+qrecip:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r14, @-r15
+	mov.l .Lqr_ram, r14
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r8		! b = value 2^r8
+.Lqr_down:
+	mov #1, r0
+	cmp/hi r0, r1
+	bf .Lqr_up
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Lqr_down
+	add #-1, r8
+.Lqr_up:
+	tst r1, r1
+	bf .Lqr_b
+	shll r3
+	rotcl r2
+	rotcl r1
+	bra .Lqr_up
+	add #1, r8
+.Lqr_b:
+	mov r14, r4
+	add #QX+4, r4
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov r2, r0
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Lqr_table, r1
+	add r0, r1
+	mov.l @r1, r1
+	mov r14, r4
+	add #QT+4, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r1, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov #4, r0
+.Lqr_step:
+	mov.l r0, @-r15
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR qmul		! b r
+	mov r14, r4
+	add #ACC1+4, r4
+	mov.l .Lqr_two, r5
+	FAR q_sub		! |b r - 2| = 2 - b r
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #ACC1+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov.l @r15+, r0
+	dt r0
+	bf .Lqr_step
+	mov r14, r4		! 1 / value = r 2^r8
+	add #QT+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+.Lqr_shift:
+	cmp/pl r8
+	bf .Lqr_right
+	shll r3
+	rotcl r2
+	rotcl r1
+	bra .Lqr_shift
+	add #-1, r8
+.Lqr_right:
+	cmp/pz r8
+	bt .Lqr_store
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Lqr_right
+	add #1, r8
+.Lqr_store:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l @r15+, r14
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lqr_ram:
+	.long RAM
+.Lqr_table:
+	.long ln_table
+.Lqr_two:
+	.long q_two
+
+
+! r0 = the eight BCD digits of r4 (below 10^8). Clobbers r1 to r7.
+split8:
+	sts.l pr, @-r15
+	mov.l .Lsp_magic, r1	! r6 = r4 / 10^4, r7 = r4 mod 10^4
+	dmulu.l r4, r1
+	sts mach, r6
+	shlr8 r6
+	shlr2 r6
+	shlr r6
+	shlr r6
+	shlr r6
+	mov.w .Lsp_10k, r1
+	mul.l r6, r1
+	sts macl, r1
+	mov r4, r7
+	sub r1, r7
+	mov r6, r4
+	FAR bin2bcd4
+	mov r0, r6
+	mov r7, r4
+	FAR bin2bcd4
+	shll16 r6
+	or r6, r0
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lsp_magic:
+	.long 0xD1B71759
+.Lsp_10k:
+	.word 10000
 
 
 	.org 0x3F38

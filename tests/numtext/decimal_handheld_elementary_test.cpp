@@ -60,6 +60,37 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(c.f(&x), 0);
     EXPECT_EQ(Hex(x), Hex(N(c.expected)));
   }
+  // The trigonometric functions: degrees and grads are reduced exactly.
+  struct Angle {
+    uint16_t (*f)(DecimalNumber*, AngleUnit);
+    const char* name;
+    int unit;
+    const char* x;
+    const char* expected;
+  } const angles[] = {
+      {BcdSin, "sin", 0, "30", "0.5"},        {BcdCos, "cos", 0, "60", "0.5"},
+      {BcdTan, "tan", 0, "45", "1"},          {BcdSin, "sin", 0, "180", "0"},
+      {BcdCos, "cos", 0, "90", "0"},          {BcdSin, "sin", 2, "200", "0"},
+      {BcdSin, "sin", 0, "-30", "-0.5"},      {BcdSin, "sin", 0, "150", "0.5"},
+      {BcdSin, "sin", 0, "210", "-0.5"},      {BcdCos, "cos", 0, "-120", "-0.5"},
+      {BcdCos, "cos", 0, "360", "1"},         {BcdSin, "sin", 0, "8999999820", "0"},
+      {BcdSin, "sin", 0, "8999999970", "-0.5"}, {BcdTan, "tan", 0, "-135", "1"},
+      {BcdTan, "tan", 2, "50", "1"},          {BcdCos, "cos", 2, "9999999900", "0"},
+      {BcdSin, "sin", 1, "0", "0"},           {BcdCos, "cos", 1, "0", "1"},
+      {BcdSin, "sin", 0, "90", "1"},          {BcdCos, "cos", 2, "400", "1"},
+  };
+  for (const Angle& a : angles) {
+    SCOPED_TRACE(std::string(a.name) + " " + a.x + " unit " + std::to_string(a.unit));
+    DecimalNumber x = N(a.x);
+    EXPECT_EQ(a.f(&x, static_cast<AngleUnit>(a.unit)), 0);
+    EXPECT_EQ(Hex(x), Hex(N(a.expected)));
+  }
+  // tan of an odd number of quarter turns divides by zero.
+  DecimalNumber right = N("90");
+  BcdTan(&right, static_cast<AngleUnit>(0));
+  EXPECT_EQ(BcdClassify(&right), kDecimalError);
+  EXPECT_EQ(BcdGetError(&right), 44);
+
   // The power: an integral exponent gives the exact product when it fits.
   const char* const powers[][3] = {
       {"2", "10", "1024"},    {"-2", "3", "-8"},     {"10", "-3", "0.001"},  {"-1", "7", "-1"},
@@ -150,6 +181,9 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {41, BcdLnOnePlus, -20, 300, false}, {42, BcdPow10, -20, 2, false}, {43, BcdPow10MinusOne, -20, 2, false},
       {44, BcdExp, -20, 3, false},
       {45, [](DecimalNumber* x) { const DecimalNumber b = N("-7.25"); BcdAbs(x); return BcdPower(x, &b); }, -99, 99, true},
+      {47, [](DecimalNumber* x) { return BcdSin(x, static_cast<AngleUnit>(0)); }, -20, 9, false},
+      {48, [](DecimalNumber* x) { return BcdCos(x, static_cast<AngleUnit>(1)); }, -20, 8, false},
+      {49, [](DecimalNumber* x) { return BcdTan(x, static_cast<AngleUnit>(2)); }, -20, 9, false},
   };
   constexpr uint64_t kBound = 10000;
   std::mt19937_64 rng(36);

@@ -15,6 +15,8 @@ Run: handheld_funcs.py --driver BUILD/tests/numtext/decimal_func_driver --seed 3
 import argparse
 import decimal
 import random
+
+import mpmath
 import subprocess
 import sys
 
@@ -69,6 +71,17 @@ def decode(h):
 
 def truth(name, x):
     c = CTX
+    if name[:3] in ("sin", "cos", "tan"):
+        mpmath.mp.dps = 70
+        unit = int(name[3])
+        a = mpmath.mpf(str(x))
+        if unit == 0:
+            a = a * mpmath.pi / 180
+        elif unit == 2:
+            a = a * mpmath.pi / 200
+        v = {"sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan}[name[:3]](a)
+        v = D(mpmath.nstr(v, 60, min_fixed=1, max_fixed=0))
+        return D(0) if abs(v) < D("1e-45") else v
     if name == "pow":
         a, b = x
         v = c.power(abs(a), b)
@@ -105,6 +118,21 @@ def rand15(rng, lo_exp, hi_exp, sign=None):
 def arguments(name, rng, count):
     """Random arguments over the domain, then the edges."""
     out = []
+    if name[:3] in ("sin", "cos", "tan"):
+        unit = int(name[3])
+        limit = (D(9) * 10**9, D("1.57079632679489e8"), D(10) ** 10)[unit]
+        for _ in range(count):
+            if rng.random() < 0.5:
+                out.append(rand15(rng, -20, 3))
+            else:
+                out.append(rand15(rng, 3, 9))
+        quarter = (D(90), None, D(100))[unit]
+        if quarter:
+            out += [quarter * k / 6 for k in range(-30, 31)] + [quarter * k + d for k in range(-4, 5)
+                                                              for d in (D("1e-10"), D("-1e-10"), D("1e-14"))]
+        out += [limit - D(1), -(limit - D(1)), CTX15.plus(limit * D("0.999999999999999")), D("1e-7"), D("-3e-30")]
+        out = [CTX15.plus(v) for v in out if abs(v) < limit]
+        return out
     if name == "pow":
         for _ in range(count):
             kind = rng.random()
@@ -165,7 +193,11 @@ def check(name, x, got):
     if isinstance(got, tuple):
         if got[0] == "error" and got[1] == 3 and abs(t) >= D("1e1000"):
             return None
+        if got[0] == "error" and got[1] == 44 and name[:3] == "tan" and abs(t) > D("1e40"):
+            return None  # an odd number of quarter turns, exact in degrees and grads
         return "gave %r, true %s" % (got, t)
+    if isinstance(got, D) and t == 0 and name[:3] == "cos" and got == 0:
+        return None
     if t != 0 and abs(t) < D("1e-999"):
         return None if got == 0 else "gave %s for an underflow %s" % (got, t)
     if abs(t) >= D("1e1000"):
@@ -183,7 +215,8 @@ def main():
     ap.add_argument("--driver", required=True)
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
-    ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow")
+    ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow,"
+                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)

@@ -4,6 +4,7 @@
 // returned code, the most instructions one elementary routine of backend 1
 // executed in the call).
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -16,11 +17,19 @@
 #include "numtext/decimal_test_util.h"
 
 int main() {
-  using Unary = uint16_t (*)(DecimalNumber*);
-  const std::map<std::string, Unary> functions = {
+  using Unary = std::function<uint16_t(DecimalNumber*)>;
+  std::map<std::string, Unary> functions = {
       {"ln", BcdLn},           {"log10", BcdLog10}, {"ln1p", BcdLnOnePlus}, {"log10_1p", BcdLog10OnePlus},
       {"exp", BcdExp},         {"pow10", BcdPow10}, {"pow10m1", BcdPow10MinusOne},
   };
+  // The trigonometric functions by unit: sin0 in degrees, sin1 in radians, sin2 in grads.
+  using Angular = uint16_t (*)(DecimalNumber*, AngleUnit);
+  const std::pair<const char*, Angular> angular[] = {{"sin", BcdSin}, {"cos", BcdCos}, {"tan", BcdTan}};
+  for (const auto& [name, f] : angular) {
+    for (int unit = 0; unit < 3; ++unit) {
+      functions[name + std::to_string(unit)] = [f, unit](DecimalNumber* x) { return f(x, static_cast<AngleUnit>(unit)); };
+    }
+  }
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);
