@@ -2983,7 +2983,7 @@ log_core:
 .Llc_ln10:
 	.long ln10
 .Llc_lncoef:
-	.long ln_coef
+	.long ln_coef + 48	! 1/14
 .Llc_word_m1:
 	.word 0x6000
 
@@ -3550,7 +3550,7 @@ ln_kernel:
 .Llk_table:
 	.long ln_table
 .Llk_coef:
-	.long ln_coef
+	.long ln_coef + 48	! 1/14
 .Llk_ln2c:
 	.long ln2
 
@@ -4108,8 +4108,12 @@ exp_table:
 	.long 0x00000007, 0x63992E35, 0x376B730D
 	.long 0x00000008, 0x5F7635B4, 0x4463F17F
 	.long 0x00000009, 0x7CDC417A, 0x3F405A65
-! 1/(k+1) for k = 13 down to 0.
+! 1/(k+1) for k = 17 down to 0.
 ln_coef:
+	.long 0x00000000, 0x0E38E38E, 0x38E38E39
+	.long 0x00000000, 0x0F0F0F0F, 0x0F0F0F0F
+	.long 0x00000000, 0x10000000, 0x00000000
+	.long 0x00000000, 0x11111111, 0x11111111
 	.long 0x00000000, 0x12492492, 0x49249249
 	.long 0x00000000, 0x13B13B13, 0xB13B13B1
 	.long 0x00000000, 0x15555555, 0x55555555
@@ -4656,7 +4660,29 @@ trig_core:
 	.long exp_coef
 
 
-	.org 0x3844
+	.org 0x375C
+atan_table:	! atan (j/8) for j = 0 to 8
+	.long 0x00000000, 0x00000000, 0x00000000
+	.long 0x00000000, 0x1FD5BA9A, 0xAC2F6DC6
+	.long 0x00000000, 0x3EB6EBF2, 0x5901BAC5
+	.long 0x00000000, 0x5BD86507, 0x937BC23A
+	.long 0x00000000, 0x76B19C15, 0x86ED3DA3
+	.long 0x00000000, 0x8F005D5E, 0xF7F59F9B
+	.long 0x00000000, 0xA4BC7D19, 0x34F70924
+	.long 0x00000000, 0xB8053E2B, 0xC2319E74
+	.long 0x00000000, 0xC90FDAA2, 0x2168C235
+grads_per_radian:	! 200 / pi
+	.long 0x0000003F, 0xA9775716, 0x92984466
+
+	.org 0x383C
+slot52_atan:			! r4 WideDecimal: arc tangent in grads
+	mov.l 1f, r0
+	jmp @r0
+	nop
+	.balign 4
+1:	.long atan_core
+
+	.org 0x3848
 ! r0 = the integer digits of the accumulator at r14 (exponent r10, 0 to
 ! 30) as a binary number, modulo r3 unless it is 0; the accumulator keeps
 ! the fraction, normalised: r10 its exponent (0 for zero), r1 its kind.
@@ -4951,3 +4977,278 @@ sixth:
 third:
 	.byte 0x03, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33
 	.word 0x0999
+
+! The arc tangent in grads: |x| > 1 is turned into 1/|x| (a quarter turn
+! less the result); t = |x| at most 1 then gives, below 10^-2, t (1 - t^2/3
+! + t^4/5 ...) read as T 10^e so that it keeps its digits, else
+! atan (j/8) + atan d with j/8 the nearest eighth and d = (t - j/8) /
+! (1 + t j/8), |d| <= 1/16.
+atan_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov.l .Lat_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lat_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lat_kind
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra .Lat_ret
+	nop
+.Lat_kind:
+	mov.l .Lat_settle, r0
+	jmp @r0
+	nop
+.Lat_finite:
+	mov #0, r12		! inverted
+	cmp/pl r10
+	bt .Lat_invert
+	tst r10, r10
+	bf .Lat_t
+	mov.l @r14, r0		! exponent 0: above 1 unless exactly 1
+	mov.l .Lat_digit1, r1
+	cmp/eq r0, r1
+	bf .Lat_invert
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	tst r0, r0
+	bt .Lat_t
+.Lat_invert:
+	mov r14, r4		! t = 1 / |x|, back in the accumulator
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QX+4, r4
+	FAR qrecip
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	neg r1, r1
+	FAR acc_from_q
+	mov r14, r5
+	FAR norm
+	mov r1, r10
+	mov #1, r12
+.Lat_t:
+	mov #-3, r0
+	cmp/gt r0, r10
+	bt .Lat_mid
+	! t < 10^-2: QU = T P(t^2) at scale e
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul
+	mov.l .Lat_coef_small, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #6, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	tst r12, r12
+	bt .Lat_grads
+	mov r14, r5		! inverted: the result as a plain Q value
+	add #QU+4, r5
+	mov r10, r1
+	FAR acc_from_q
+	mov r14, r5
+	FAR norm
+	mov r14, r4
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	bra .Lat_quarter
+	mov #0, r10
+.Lat_mid:
+	mov r14, r4		! t
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r0		! j = the nearest eighth: 8 t rounded
+	shll2 r0
+	shll r0
+	mov.l @(4,r4), r1
+	shlr16 r1
+	shlr8 r1
+	shlr2 r1
+	shlr2 r1		! the top four fraction bits
+	add #1, r1
+	shlr r1
+	add r1, r0
+	mov r0, r13
+	mov r14, r5		! QS = j/8
+	add #QS+4, r5
+	mov r0, r1
+	shlr2 r1
+	shlr r1
+	mov.l r1, @r5
+	mov #7, r1
+	and r1, r0
+	shll16 r0
+	shll8 r0
+	shll2 r0
+	shll2 r0
+	shll r0
+	mov.l r0, @(4,r5)
+	mov #0, r0
+	mov.l r0, @(8,r5)
+	mov r14, r6		! QT = t j/8
+	add #QT, r6
+	FAR qmul
+	mov r14, r4		! QT = 1 + t j/8
+	add #QT+4, r4
+	mov.l .Lat_one, r5
+	FAR q_add
+	mov r14, r4		! QU = |t - j/8|, its sign in r9
+	add #QX+4, r4
+	mov r14, r5
+	add #QS+4, r5
+	FAR q_sub
+	mov r0, r9
+	mov r14, r0
+	add #QX+4, r0
+	mov r14, r1
+	add #QU+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	mov r14, r4
+	add #QT+4, r4
+	FAR qrecip		! QT = 1 / (1 + t j/8)
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = |d|
+	mov r14, r4
+	add #QX+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! QS = d^2
+	mov.l .Lat_coef_mid, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #8, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul		! QP = |atan d|
+	mov r13, r0		! QU = atan (j/8) +- |atan d|
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Lat_table, r1
+	add r0, r1
+	mov r14, r4
+	add #QU+4, r4
+	mov.l @r1, r0
+	mov.l r0, @r4
+	mov.l @(4,r1), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r1), r0
+	mov.l r0, @(8,r4)
+	mov r14, r5
+	add #QP+4, r5
+	tst r9, r9
+	bf .Lat_minus
+	FAR q_add
+	bra .Lat_sum
+	nop
+.Lat_minus:
+	FAR q_sub
+.Lat_sum:
+	mov #0, r10
+	tst r12, r12
+	bt .Lat_grads
+.Lat_quarter:
+	mov r14, r4		! a quarter turn less it
+	add #QU+4, r4
+	mov.l .Lat_pio2, r5
+	FAR q_sub
+.Lat_grads:
+	mov r14, r4		! radians to grads
+	add #QU+4, r4
+	mov.l .Lat_grad, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	mov r8, r4
+	mov r14, r5
+	add #QU+4, r5
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+.Lat_ret:
+	mov.l .Lat_return, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lat_ram:
+	.long RAM
+.Lat_settle:
+	.long fn_settle
+.Lat_return:
+	.long fn_return
+.Lat_digit1:
+	.long 0x01000000
+.Lat_coef_small:
+	.long ln_coef + 60	! 1/13, 1/11, ..., 1/1
+.Lat_coef_mid:
+	.long ln_coef + 12	! 1/17, 1/15, ..., 1/1
+.Lat_table:
+	.long atan_table
+.Lat_one:
+	.long q_one
+.Lat_pio2:
+	.long pi_over_2
+.Lat_grad:
+	.long grads_per_radian

@@ -85,6 +85,21 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(a.f(&x, static_cast<AngleUnit>(a.unit)), 0);
     EXPECT_EQ(Hex(x), Hex(N(a.expected)));
   }
+  // The arc tangent (grads on the routine, converted by the API).
+  const std::pair<int, const char*> atans[] = {{0, "45"}, {2, "50"}, {0, "-45"}};
+  for (const auto& [unit, expected] : atans) {
+    DecimalNumber x = N(unit == 0 && expected[0] == '-' ? "-1" : "1");
+    EXPECT_EQ(BcdAtan(&x, static_cast<AngleUnit>(unit)), 0);
+    EXPECT_EQ(Hex(x), Hex(N(expected))) << unit;
+  }
+  // The angle of a point and the complex operations run on the routines.
+  DecimalNumber px = N("-1"), py = N("-1");
+  EXPECT_EQ(BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0)), 0);
+  EXPECT_EQ(Hex(px), Hex(N("-135")));
+  px = N("1"), py = N("1.73205080756888");
+  BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0));
+  EXPECT_EQ(Hex(px), Hex(N("60")));  // 60.00000000000003876...: chopped
+
   // tan of an odd number of quarter turns divides by zero.
   DecimalNumber right = N("90");
   BcdTan(&right, static_cast<AngleUnit>(0));
@@ -184,6 +199,7 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {47, [](DecimalNumber* x) { return BcdSin(x, static_cast<AngleUnit>(0)); }, -20, 9, false},
       {48, [](DecimalNumber* x) { return BcdCos(x, static_cast<AngleUnit>(1)); }, -20, 8, false},
       {49, [](DecimalNumber* x) { return BcdTan(x, static_cast<AngleUnit>(2)); }, -20, 9, false},
+      {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
   };
   constexpr uint64_t kBound = 10000;
   std::mt19937_64 rng(36);

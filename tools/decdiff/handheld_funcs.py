@@ -71,6 +71,10 @@ def decode(h):
 
 def truth(name, x):
     c = CTX
+    if name in ("atan", "asin", "acos"):
+        mpmath.mp.dps = 70
+        v = {"atan": mpmath.atan, "asin": mpmath.asin, "acos": mpmath.acos}[name](mpmath.mpf(str(x))) * 200 / mpmath.pi
+        return D(mpmath.nstr(v, 60, min_fixed=1, max_fixed=0))
     if name[:3] in ("sin", "cos", "tan"):
         mpmath.mp.dps = 70
         unit = int(name[3])
@@ -81,7 +85,8 @@ def truth(name, x):
             a = a * mpmath.pi / 200
         v = {"sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan}[name[:3]](a)
         v = D(mpmath.nstr(v, 60, min_fixed=1, max_fixed=0))
-        return D(0) if abs(v) < D("1e-45") else v
+        # a multiple of a half turn: zero, which the working precision shows as a tiny value
+        return D(0) if abs(v) < D("1e-45") and abs(x) > D("1e-10") else v
     if name == "pow":
         a, b = x
         v = c.power(abs(a), b)
@@ -118,6 +123,18 @@ def rand15(rng, lo_exp, hi_exp, sign=None):
 def arguments(name, rng, count):
     """Random arguments over the domain, then the edges."""
     out = []
+    if name in ("atan", "asin", "acos"):
+        for _ in range(count):
+            if name == "atan":
+                out.append(rand15(rng, -999, 999) if rng.random() < 0.3 else rand15(rng, -20, 3))
+            else:
+                out.append(rand15(rng, -20, -1))
+        one = D(1)
+        out += [one, -one, D("0.5"), D("-0.5"), one - D("1e-14"), -one + D("1e-14"), D("1e-7"), D("0.01"),
+                D("0.00999999999999999"), D("0.0625"), D("0.9375"), D("0.999999999999999")]
+        if name == "atan":
+            out += [one + D("1e-14"), D("1e999"), D("-9.99999999999999e999"), D("1e-999"), D("57.2957795130823")]
+        return [CTX15.plus(v) for v in out]
     if name[:3] in ("sin", "cos", "tan"):
         unit = int(name[3])
         limit = (D(9) * 10**9, D("1.57079632679489e8"), D(10) ** 10)[unit]
@@ -216,7 +233,7 @@ def main():
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow,"
-                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2")
+                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)

@@ -22,6 +22,10 @@ int main() {
       {"ln", BcdLn},           {"log10", BcdLog10}, {"ln1p", BcdLnOnePlus}, {"log10_1p", BcdLog10OnePlus},
       {"exp", BcdExp},         {"pow10", BcdPow10}, {"pow10m1", BcdPow10MinusOne},
   };
+  // The arc functions in grads (the API converts for the other units).
+  functions["atan"] = [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); };
+  functions["asin"] = [](DecimalNumber* x) { return BcdAsin(x, static_cast<AngleUnit>(2)); };
+  functions["acos"] = [](DecimalNumber* x) { return BcdAcos(x, static_cast<AngleUnit>(2)); };
   // The trigonometric functions by unit: sin0 in degrees, sin1 in radians, sin2 in grads.
   using Angular = uint16_t (*)(DecimalNumber*, AngleUnit);
   const std::pair<const char*, Angular> angular[] = {{"sin", BcdSin}, {"cos", BcdCos}, {"tan", BcdTan}};
