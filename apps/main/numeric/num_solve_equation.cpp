@@ -459,7 +459,9 @@ int Driver::Sweep(int direction, DecimalNumber start) {
           if (reversals_ < 5 || Less(Abs(fn), Pow10(-100))) step = Mul(step, Num(4));
           growth = 1;
         } else {
-          if (!IsZero(fxp) && !IsZero(fn) && Exponent(Div(Sub(fn, fxp), fxp)) < -5) return 0;
+          // The slope collapsing by five decades in one step: f levels off
+          // towards an asymptote and holds no root further out.
+          if (!IsZero(dxp) && !IsZero(dn) && Exponent(dn) - Exponent(dxp) < -5) return 0;
           if (growth > 2 && (reversals_ < 6 || growth > 8)) {
             const int r = FarJump(xn, fn, direction);
             return r >= kSwitch ? r : 0;

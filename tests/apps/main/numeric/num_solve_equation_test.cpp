@@ -221,26 +221,34 @@ TEST_F(NumSolveEquationTest, AWalkStuckInReversalsRestartsFromTheBoundedFindersR
 
 TEST_F(NumSolveEquationTest, FarOutOneLookTenDecadesAheadFindsTheRoot) {
   NativeSeamScope seam;
-  // x^2 (1 - x / 1e15): growing steadily for fifteen decades before it turns
-  // back to its root. The walk alone gives up on the growth; a look at
-  // x * 1e10 sees the sign change and refines it.
-  const NativeFn f = Real([](DecimalNumber* x) {
-    const DecimalNumber k = D("1E-15"), one(1);
-    DecimalNumber square = *x, factor = one, scaled = *x;
-    BcdSquare(&square);
-    BcdMultiply(&scaled, &k);
-    BcdSubtract(&factor, &scaled);
-    BcdMultiply(&square, &factor);
-    *x = square;
-    return uint16_t{0};
-  });
-  for (int32_t backend : kBackends) {
-    BcdSelectBackend(backend);
-    const Outcome o = Solve(Stored(f), nullptr, D("1"), D("1E20"), D("1"));
-    ASSERT_EQ(o.code, 0) << backend;
-    ASSERT_EQ(o.roots.size(), 1u) << backend;
-    EXPECT_NEAR(o.roots[0], 1e15, 1e15 * 1e-9) << backend;
+  // x^2 (1 - x / r): growing steadily for many decades before it turns back
+  // to its root r. The walk alone gives up on the growth; a look at x * 1e10
+  // sees the sign change and refines it. With r = 1e8 the curvature turns
+  // within one long step, the walk steps back and goes on with short steps,
+  // whose tiny relative changes must not end the sweep.
+  for (const char* root : {"1E8", "1E15"}) {
+    DecimalNumber k = D(root);
+    BcdReciprocal(&k);
+    const NativeFn f = Real([k](DecimalNumber* x) {
+      const DecimalNumber one(1);
+      DecimalNumber square = *x, factor = one, scaled = *x;
+      BcdSquare(&square);
+      BcdMultiply(&scaled, &k);
+      BcdSubtract(&factor, &scaled);
+      BcdMultiply(&square, &factor);
+      *x = square;
+      return uint16_t{0};
+    });
+    const double r = ToDouble(D(root));
+    for (int32_t backend : kBackends) {
+      BcdSelectBackend(backend);
+      const Outcome o = Solve(Stored(f), nullptr, D("1"), D("1E20"), D("1"));
+      ASSERT_EQ(o.code, 0) << root << " " << backend;
+      ASSERT_EQ(o.roots.size(), 1u) << root << " " << backend;
+      EXPECT_NEAR(o.roots[0], r, r * 1e-9) << root << " " << backend;
+    }
   }
 }
 
 }  // namespace
+
