@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cas/core/app_entry.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/numeric_services.h"
 #include "numeric_test_util.h"
 #include "numtext/decimal_func.h"
@@ -64,6 +66,30 @@ TEST_F(NumSolveEquationTest, BothRootsOfAQuadraticThroughTheEngine) {
     EXPECT_NEAR(o.roots[0], std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(o.roots[1], -std::sqrt(2.0), 1e-12) << "found by the downward sweep";
   }
+}
+
+TEST_F(NumSolveEquationTest, EvaluationsThroughTheEngineGiveTheirMemoryBack) {
+  // Each evaluation's trees go back when its value is out: more of them
+  // within one calculation than the default engine heap would hold the trees
+  // of, and the heap is as it was after each.
+  ASSERT_EQ(CasGetHeapUnits(), 4);
+  const auto f = Image("x^4-3*x^3+x-7"), var = Image("x");
+  ComplexDecimal z{D("1.5"), DecimalNumber()};
+  ASSERT_EQ(CasApiEvalAtComplex(f.data(), var.data(), &z), 0);
+  const uint32_t top = CasHeapTopSize();
+  for (int i = 0; i < 400; ++i) {
+    z = ComplexDecimal{D(0.01 * i - 1.5), DecimalNumber()};
+    ASSERT_EQ(CasApiEvalAtComplex(f.data(), var.data(), &z), 0) << i;
+    ASSERT_EQ(CasApiEvalAtComplexSimplified(f.data(), var.data(), &z), 0) << i;
+    ASSERT_EQ(CasHeapTopSize(), top) << i;
+  }
+  EXPECT_EQ(CasHeapCheck(), nullptr);
+  // A whole search on that heap: the driver evaluates far more often than
+  // the heap would hold the trees of.
+  const Outcome o = Solve(f.data(), var.data(), D("-10"), D("10"), D("0"));
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(o.roots.size(), 2u);
+  EXPECT_EQ(CasHeapTopSize(), top);
 }
 
 TEST_F(NumSolveEquationTest, BoundsAndRootsOnThem) {
