@@ -276,5 +276,83 @@ TEST_F(NumSolveEquationTest, FarOutOneLookTenDecadesAheadFindsTheRoot) {
   }
 }
 
+// A function of double precision behind the seam; not-a-number and
+// infinities are undefined values.
+NativeFn Smooth(double (*g)(double)) {
+  return Real([g](DecimalNumber* x) {
+    const double v = g(ToDouble(*x));
+    if (!std::isfinite(v)) {
+      BcdSetUndefined(x);
+      return uint16_t{0};
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14E", v);
+    *x = D(text);
+    return uint16_t{0};
+  });
+}
+
+TEST_F(NumSolveEquationTest, GapsAreWalkedBackToTheirEdgeAndCrossed) {
+  NativeSeamScope seam;
+  struct Case {
+    const char* name;
+    double (*f)(double);
+    const char* lo;
+    const char* hi;
+    const char* guess;
+    std::vector<double> roots;  // in the order found
+  };
+  const double r5 = std::sqrt(5 - std::sqrt(17.0)), r5b = std::sqrt(5 + std::sqrt(17.0));
+  const Case cases[] = {
+      // The step lands in the gap past a root beside its edge: the walk back
+      // finds the edge, whose sign differs from the point before the gap.
+      {"sqrt(2-x)-0.05", [](double x) { return x > 2 ? NAN : std::sqrt(2 - x) - 0.05; }, "0", "10", "0", {1.9975}},
+      // The downward sweep crosses the gap (-1, 1) and restarts at its far
+      // edge, not where the walk's growing steps came out.
+      {"ln(x^2-1)", [](double x) { return x * x <= 1 ? NAN : std::log(x * x - 1); }, "-10", "10", "5",
+       {std::sqrt(2.0), -std::sqrt(2.0)}},
+      {"sqrt(x^2-1)-0.5", [](double x) { return x * x <= 1 ? NAN : std::sqrt(x * x - 1) - 0.5; }, "-10", "10",
+       "5", {std::sqrt(1.25), -std::sqrt(1.25)}},
+      // Two gaps on the way down: after crossing the first, the second is
+      // walked back to its edge too, where the root before it lies.
+      {"ln((x^2-1)(x^2-9))",
+       [](double x) {
+         const double v = (x * x - 1) * (x * x - 9);
+         return v <= 0 ? NAN : std::log(v);
+       },
+       "-10", "10", "5", {r5b, r5, -r5, -r5b}},
+      // Starting inside a gap: the walk forward, and the edge at 0 is no root.
+      {"sqrt(x)(x-4)", [](double x) { return x < 0 ? NAN : std::sqrt(x) * (x - 4); }, "-10", "10", "-5", {4}},
+  };
+  for (const Case& c : cases) {
+    const NativeFn f = Smooth(c.f);
+    for (int32_t backend : kBackends) {
+      BcdSelectBackend(backend);
+      const Outcome o = Solve(Stored(f), nullptr, D(c.lo), D(c.hi), D(c.guess));
+      ASSERT_EQ(o.code, 0) << c.name << " " << backend;
+      ASSERT_EQ(o.roots.size(), c.roots.size()) << c.name << " " << backend;
+      for (size_t i = 0; i < c.roots.size(); ++i)
+        EXPECT_NEAR(o.roots[i], c.roots[i], 1e-12 * std::abs(c.roots[i])) << c.name << " " << backend << " " << i;
+    }
+  }
+}
+
+TEST_F(NumSolveEquationTest, ADipBetweenTwoStepsSendsTheWalkBack) {
+  NativeSeamScope seam;
+  // Rising gently but for a narrow well that dips below zero: f falls
+  // between two steps whose slopes both say it rises, and the walk goes back
+  // with short steps to look.
+  const NativeFn f = Smooth([](double x) { return 1 - 1.2 * std::exp(-100 * (x - 3) * (x - 3)) + 0.01 * x; });
+  for (int32_t backend : kBackends) {
+    BcdSelectBackend(backend);
+    const Outcome o = Solve(Stored(f), nullptr, D("0"), D("10"), D("0"));
+    ASSERT_EQ(o.code, 0) << backend;
+    ASSERT_EQ(o.roots.size(), 2u) << backend;
+    EXPECT_NEAR(o.roots[0], 2.9608665407555, 1e-11) << backend;
+    EXPECT_NEAR(o.roots[1], 3.03903637181544, 1e-11) << backend;
+  }
+}
+
 }  // namespace
+
 
