@@ -96,8 +96,10 @@ class Driver {
     DecimalNumber resume, edgeValue;
     int steps = 0;
   };
-  // The gap sentinel: none yet, the point the last walk restarted from, or
-  // TRUE once the sweep came back to it (the next gap is stepped over once).
+  // The gap sentinel: none yet; the point of the gap met, then the point the
+  // last walk restarted from; TRUE once the sweep came back near that point
+  // or passed it (the next gap met takes its place; a point where f has no
+  // slope is stepped over).
   enum Sentinel { kSentinelFalse, kSentinelTrue, kSentinelPoint };
 
   int Sweep(int direction, DecimalNumber start);

@@ -356,3 +356,4 @@ TEST_F(NumSolveEquationTest, ADipBetweenTwoStepsSendsTheWalkBack) {
 }  // namespace
 
 
+
