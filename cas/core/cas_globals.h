@@ -53,6 +53,7 @@ struct CasSettings {
   const void* symbolicBlock = nullptr;
   int busy = 0;                  // calculation-running byte
   int interpreterCall = 0;
+  int programEval = 0;           // CasProgramEvalFlag: program text is being evaluated
   int displaySwitch = 0;
   // Cleared or set by CasResetSession for the later parts that read them.
   int seriesCounter = 0;

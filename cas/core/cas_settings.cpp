@@ -75,6 +75,8 @@ void CasClearBusy() { S().busy = 0; }
 int CasIsBusy() { return S().busy; }
 int CasGetInterpreterCall() { return S().interpreterCall; }
 void CasSetInterpreterCall(int on) { S().interpreterCall = on; }
+int CasProgramEvalFlag() { return S().programEval; }
+void CasSetProgramEvalFlag(int on) { S().programEval = on; }
 int CasGetDisplaySwitch() { return S().displaySwitch; }
 void CasSetDisplaySwitch(int on) { S().displaySwitch = on; }
 int CasGetPlainOutput() { return S().plainOutput; }

@@ -58,6 +58,10 @@ void CasClearBusy();
 int CasIsBusy();
 int CasGetInterpreterCall();
 void CasSetInterpreterCall(int on);
+// Set while the interpreter evaluates program text (commands that behave
+// differently inside programs read it).
+int CasProgramEvalFlag();
+void CasSetProgramEvalFlag(int on);
 int CasGetDisplaySwitch();
 void CasSetDisplaySwitch(int on);
 int CasGetPlainOutput();
