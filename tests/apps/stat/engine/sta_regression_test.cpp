@@ -394,7 +394,8 @@ TEST_P(StaRegressionTest, SinusoidalFitByRotationAndDirectly) {
   std::vector<double> x, y;
   for (int k = 0; k <= 20; ++k) x.push_back(0.5 * k);
   // Irregular x go through the direct sine and cosine.
-  const std::vector<double> irregular = {0, 0.3, 0.9, 1.4, 2.2, 2.5, 3.1, 3.9, 4.4, 5.2, 5.5, 6.3, 7.0, 7.4, 8.1, 8.8, 9.6, 10};
+  const std::vector<double> irregular = {0,   0.3, 0.9, 1.4, 2.2, 2.5, 3.1, 3.9, 4.4,
+                                         5.2, 5.5, 6.3, 7.0, 7.4, 8.1, 8.8, 9.6, 10};
   StaRegResult r;
   for (const auto& xs : {x, irregular}) {
     y.clear();
