@@ -285,7 +285,7 @@ TEST_P(StaRegressionTest, NormalPlotSortsAndScores) {
   ASSERT_EQ(StaPlotPosition(1, 1, &out), 0);
   EXPECT_EQ(D(out), 0.5);
   ASSERT_EQ(StaPlotPosition(3, 3, &out), 0);
-  EXPECT_NEAR(D(out), 5.0 / 6, 1e-14);
+  EXPECT_NEAR(D(out), 5.0 / 6, 1e-12);  // the built-in division keeps 13 digits
   ASSERT_EQ(StaPlotQuantile(N("0.975"), &out), 0);
   EXPECT_NEAR(D(out), 1.959963984540054, 2e-8);
   ASSERT_EQ(StaPlotQuantile(N("1"), &out), 0);
