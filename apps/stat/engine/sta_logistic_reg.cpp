@@ -48,8 +48,6 @@ uint32_t solveCount = 0;
 
 StatListRef Work(const char* name) { return {kStaWorkFolder, name}; }
 
-uint16_t SolverCode(uint16_t code) { return code == 8 || code == 18 || code == 27 ? kStaCalculation : code; }
-
 // e^(-b·x) with the exponential's code.
 uint16_t NegExp(const DecimalNumber& b, const DecimalNumber& x, DecimalNumber* out) {
   *out = -(b * x);
@@ -290,7 +288,7 @@ uint16_t StaLogisticStart(const char* x, const char* y, uint32_t n, StaRegResult
     return kStaInsufficientMemory;
   }
   ++solveCount;
-  if (uint16_t code = SimSolveNormalEquations(2, kStaWorkFolder, kMatA, kMatB, kSolution)) return SolverCode(code);
+  if (uint16_t code = SimSolveNormalEquations(2, kStaWorkFolder, kMatA, kMatB, kSolution)) return StaSolverCode(code);
   DecimalNumber pq[2];
   if (ReadColumn(kSolution, pq, 2)) return kStaInsufficientMemory;
   const DecimalNumber b = pq[0];
@@ -349,7 +347,7 @@ uint16_t StaLogisticRefine(const char* x, const char* y, uint32_t n, StaRegResul
     ++solveCount;
     if (solves != nullptr) ++*solves;
     if (uint16_t code = SimSolveNormalEquations(3, kStaWorkFolder, kMatA, kMatB, kSolution)) {
-      return SolverCode(code);
+      return StaSolverCode(code);
     }
     DecimalNumber step[3];
     if (ReadColumn(kSolution, step, 3)) return kStaInsufficientMemory;

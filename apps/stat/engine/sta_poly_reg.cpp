@@ -68,8 +68,6 @@ uint16_t CheckLengths(const StatListRef& x, const StatListRef& y, const StatList
   return length == *n ? 0 : kStaInvalidDimension;
 }
 
-uint16_t SolverCode(uint16_t code) { return code == 8 || code == 18 || code == 27 ? kStaCalculation : code; }
-
 // Steps 6 to 16 of the polynomial fit of degree 2 to 4 on n checked points.
 uint16_t FitPolynomial(const StatListRef& x, const StatListRef& y, const StatListRef& freq, bool weighted, int d,
                        uint32_t n, StaRegResult* result) {
@@ -145,7 +143,7 @@ uint16_t FitPolynomial(const StatListRef& x, const StatListRef& y, const StatLis
   uint16_t code = SimSolveNormalEquations(d + 1, kStaWorkFolder, kMatA, kMatB, kSolution);
   McsDeleteVariable(kStaWorkFolder, kMatA);
   McsDeleteVariable(kStaWorkFolder, kMatB);
-  if (code) return SolverCode(code);
+  if (code) return StaSolverCode(code);
   DecimalNumber c[5];
   for (int j = 0; j <= d; ++j) {
     if (StaReadMatrixReal(kStaWorkFolder, kSolution, j, 0, &c[j])) return kStaInsufficientMemory;

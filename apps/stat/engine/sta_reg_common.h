@@ -52,6 +52,10 @@ inline uint16_t StaResultCode(uint16_t code) {
   return code == kStaOverflow || code == 44 || code == kStaCalculation ? code : kStaCalculation;
 }
 
+// The linear solver's codes as the regressions report them: a singular or non-finite system (8,
+// 18, 27) is 53; other codes pass.
+inline uint16_t StaSolverCode(uint16_t code) { return code == 8 || code == 18 || code == 27 ? kStaCalculation : code; }
+
 // Normalises slots first to last and passes each to StaCheckFinite; the first failure's code as
 // StaResultCode gives it.
 inline uint16_t StaFinishSlots(StaRegResult* result, int first, int last) {

@@ -74,8 +74,6 @@ uint16_t Flush(DecimalNumber* x, const DecimalNumber& threshold) {
   return 0;
 }
 
-uint16_t SolverCode(uint16_t code) { return code == 8 || code == 18 || code == 27 ? kStaCalculation : code; }
-
 // Remembers the last g that differed; five equal ones running mean a search that stalls.
 struct StallGuard {
   DecimalNumber last;
@@ -453,7 +451,7 @@ uint16_t StaSinFitAtFrequency(const char* x, const char* y, const char* cosine, 
     if (StaWriteMatrixReal(kStaWorkFolder, kMatB, k, 0, rhs[k])) return kStaInsufficientMemory;
   }
   ++solveCount;
-  if (uint16_t code = SimSolveNormalEquations(3, kStaWorkFolder, kMatA, kMatB, kSolution)) return SolverCode(code);
+  if (uint16_t code = SimSolveNormalEquations(3, kStaWorkFolder, kMatA, kMatB, kSolution)) return StaSolverCode(code);
   DecimalNumber solution[3];
   for (uint32_t k = 0; k < 3; ++k) {
     if (StaReadMatrixReal(kStaWorkFolder, kSolution, k, 0, &solution[k]) ||

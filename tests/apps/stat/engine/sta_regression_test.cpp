@@ -282,6 +282,10 @@ TEST_P(StaRegressionTest, NormalPlotSortsAndScores) {
   EXPECT_EQ(ListValues("main", "z"), (std::vector<double>{0}));
 
   DecimalNumber out;
+  ASSERT_EQ(StaPlotPosition(1, 1, &out), 0);
+  EXPECT_EQ(D(out), 0.5);
+  ASSERT_EQ(StaPlotPosition(3, 3, &out), 0);
+  EXPECT_NEAR(D(out), 5.0 / 6, 1e-12);  // the built-in division keeps 13 digits
   ASSERT_EQ(StaPlotQuantile(N("0.975"), &out), 0);
   EXPECT_NEAR(D(out), 1.959963984540054, 2e-8);
   ASSERT_EQ(StaPlotQuantile(N("1"), &out), 0);
@@ -394,7 +398,8 @@ TEST_P(StaRegressionTest, SinusoidalFitByRotationAndDirectly) {
   std::vector<double> x, y;
   for (int k = 0; k <= 20; ++k) x.push_back(0.5 * k);
   // Irregular x go through the direct sine and cosine.
-  const std::vector<double> irregular = {0, 0.3, 0.9, 1.4, 2.2, 2.5, 3.1, 3.9, 4.4, 5.2, 5.5, 6.3, 7.0, 7.4, 8.1, 8.8, 9.6, 10};
+  const std::vector<double> irregular = {0,   0.3, 0.9, 1.4, 2.2, 2.5, 3.1, 3.9, 4.4,
+                                         5.2, 5.5, 6.3, 7.0, 7.4, 8.1, 8.8, 9.6, 10};
   StaRegResult r;
   for (const auto& xs : {x, irregular}) {
     y.clear();
