@@ -108,6 +108,18 @@
 1002:
 	.endm
 
+! A call beyond the reach of BSR, through r0 (which no callee takes).
+	.macro FAR target
+	mov.l 1001f, r0
+	jsr @r0
+	nop
+	bra 1002f
+	nop
+	.balign 4
+1001:	.long \target
+1002:
+	.endm
+
 ! acc |= the bits of the nibbles of w above 9 (bit 3 and bit 2 or 1 set);
 ! mask holds 0x11111111, t and u are scratch.
 	.macro NIBBLES w, t, u, acc, mask
@@ -2536,6 +2548,152 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	bra from_binary
 	nop
 
+! QT = the square root of the Q value w > 0 at QX: w = 4^c w' with 1 <= w'
+! < 4, y = 1 / sqrt w' from a line through the ends of [1, 2) or [2, 4) and
+! five steps y = y (3 - w' y^2) / 2, then sqrt w = w' y 2^c. Uses QS, QP, ACC1.
+qsqrt:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r14, @-r15
+	mov.l .Lqq_ram, r14
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r8
+.Lqq_down:
+	mov #3, r0
+	cmp/hi r0, r1
+	bf .Lqq_up
+	mov #2, r9
+.Lqq_d2:
+	shlr r1
+	rotcr r2
+	rotcr r3
+	dt r9
+	bf .Lqq_d2
+	bra .Lqq_down
+	add #1, r8
+.Lqq_up:
+	tst r1, r1
+	bf .Lqq_w
+	mov #2, r9
+.Lqq_u2:
+	shll r3
+	rotcl r2
+	rotcl r1
+	dt r9
+	bf .Lqq_u2
+	bra .Lqq_up
+	add #-1, r8
+.Lqq_w:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l .Lqq_line1, r5	! y = a - b w'
+	mov r1, r0
+	cmp/eq #1, r0
+	bt .Lqq_line
+	mov.l .Lqq_line2, r5
+.Lqq_line:
+	mov r5, r9
+	add #12, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul
+	mov r14, r4
+	add #QP+4, r4
+	mov r9, r5
+	FAR q_sub
+	mov #5, r9
+.Lqq_step:
+	mov r14, r4
+	add #QP+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR qmul		! y^2
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #ACC1+4, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR qmul		! w' y^2
+	mov r14, r4
+	add #ACC1+4, r4
+	mov.l .Lqq_three, r5
+	FAR q_sub		! 3 - w' y^2
+	mov r14, r4
+	add #QP+4, r4
+	mov r14, r5
+	add #ACC1+4, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul
+	mov r14, r4		! / 2
+	add #QP+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	shlr r1
+	rotcr r2
+	rotcr r3
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	dt r9
+	bf/s .Lqq_step
+	mov.l r3, @(8,r4)
+	mov r14, r4		! w' y 2^c
+	add #QX+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov r14, r4
+	add #QT+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+.Lqq_left:
+	cmp/pl r8
+	bf .Lqq_right
+	shll r3
+	rotcl r2
+	rotcl r1
+	bra .Lqq_left
+	add #-1, r8
+.Lqq_right:
+	cmp/pz r8
+	bt .Lqq_store
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Lqq_right
+	add #1, r8
+.Lqq_store:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l @r15+, r14
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lqq_ram:
+	.long RAM
+.Lqq_line1:
+	.long sqrt_line1
+.Lqq_line2:
+	.long sqrt_line2
+.Lqq_three:
+	.long q_three
+
 
 ! ---------------------------------------------------------------------------
 ! Elementary functions (slots 38 to 45, 47 to 58). They compute in binary
@@ -2558,17 +2716,6 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	.equ F_NEGATE, 4	! exp_core: the result negative (the power)
 	.equ F_KEEP, 8		! log_core: the result left in QT (the power)
 
-! A call beyond the reach of BSR, through r0 (which no callee takes).
-	.macro FAR target
-	mov.l 1001f, r0
-	jsr @r0
-	nop
-	bra 1002f
-	nop
-	.balign 4
-1001:	.long \target
-1002:
-	.endm
 
 	.org 0x1CF0
 slot41_ln_one_plus:		! r4 WideDecimal: ln (1 + x)
@@ -2684,7 +2831,8 @@ horner:
 	add #4, r4
 	mov r9, r5
 	mov r12, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov.l @(4,r12), r1
 	mov.l @(8,r12), r2
 	mov.l @(12,r12), r3
@@ -2790,7 +2938,8 @@ log_core:
 	mov r4, r8
 	mov r3, r9
 	mov.l .Llc_ram, r14
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Llc_finite
 	cmp/eq #KIND_ZERO, r0
@@ -2810,7 +2959,8 @@ log_core:
 	mov #-3, r0
 	cmp/gt r0, r10
 	bf .Llc_series		! |x| < 10^-2
-	FAR plus_one	! 1 + x
+	bsr plus_one	! 1 + x
+	nop
 	cmp/eq #KIND_ZERO, r0
 	bt .Llc_minus_inf
 	tst r11, r11
@@ -2826,7 +2976,8 @@ log_core:
 	cmp/hi r1, r0
 	bt .Llc_general
 	mov #1, r11		! u = x - 1 = -(1 - x)
-	FAR plus_one
+	bsr plus_one
+	nop
 	cmp/eq #KIND_ZERO, r0
 	bt .Llc_zero
 	mov #1, r0
@@ -2835,15 +2986,18 @@ log_core:
 	cmp/gt r0, r10
 	bf .Llc_series
 	mov r8, r4		! not near 1: x again
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 .Llc_general:
 	! m = the digits as 1 <= m < 10
 	mov r14, r4
 	mov #0, r1
 	mov r14, r6
 	add #QX+4, r6
-	FAR q_from_acc
-	FAR ln_kernel		! QT = ln m
+	bsr q_from_acc
+	nop
+	bsr ln_kernel		! QT = ln m
+	nop
 	mov r9, r0
 	tst #F_LOG10, r0
 	bt .Llc_ln
@@ -2852,7 +3006,8 @@ log_core:
 	mov.l .Llc_log10e, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! QT = log10 m
+	bsr qmul		! QT = log10 m
+	nop
 	mov r10, r0
 	cmp/pz r0
 	bt .Llc_e
@@ -2880,7 +3035,8 @@ log_core:
 	mov.l .Llc_ln10, r5
 	mov r14, r6
 	add #QP, r6
-	FAR qmul		! QP = |e| ln 10
+	bsr qmul		! QP = |e| ln 10
+	nop
 .Llc_sum:
 	mov r14, r4
 	add #QT+4, r4
@@ -2890,11 +3046,13 @@ log_core:
 	mov r10, r0
 	cmp/pz r0
 	bt .Llc_add
-	FAR q_sub		! negative when |e| ln 10 is the larger
+	bsr q_sub		! negative when |e| ln 10 is the larger
+	nop
 	bra .Llc_out
 	mov r0, r11
 .Llc_add:
-	FAR q_add
+	bsr q_add
+	nop
 .Llc_out:
 	mov #0, r10
 	bra .Llc_write
@@ -2905,12 +3063,14 @@ log_core:
 	mov #0, r1
 	mov r14, r6
 	add #QU+4, r6
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r14, r4
 	mov r10, r1
 	mov r14, r6
 	add #QS+4, r6		! |u|
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov.l .Llc_lncoef, r4
 	mov r14, r5
 	add #QS+4, r5
@@ -2918,14 +3078,16 @@ log_core:
 	mov #1, r3
 	sub r11, r3
 	mov #12, r7
-	FAR horner		! QP = P(u): alternating for u > 0
+	bsr horner		! QP = P(u): alternating for u > 0
+	nop
 	mov r14, r4
 	add #QU+4, r4
 	mov r14, r5
 	add #QP+4, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! QT = U P(u)
+	bsr qmul		! QT = U P(u)
+	nop
 	mov r9, r0
 	tst #F_LOG10, r0
 	bt .Llc_write
@@ -2934,7 +3096,8 @@ log_core:
 	mov.l .Llc_log10e, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 .Llc_write:
 	! QT x 10^r10, sign r11
 	mov r9, r0
@@ -2951,7 +3114,8 @@ log_core:
 	add #QT+4, r5
 	mov r10, r1
 	mov r11, r2
-	FAR q_finish
+	bsr q_finish
+	nop
 	bra fn_return
 	nop
 .Llc_zero:
@@ -3034,7 +3198,8 @@ q_from_acc:
 	mov r8, r4
 	mov.l .Lqa_k24, r5
 	mov r9, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov.l @r9, r1		! (P0 P1 P2) >> 15
 	mov.l @(4,r9), r2
 	mov.l @(8,r9), r3
@@ -3140,7 +3305,8 @@ exp_core:
 	mov r4, r8
 	mov r3, r9
 	mov.l .Lec_ram, r14
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Lec_finite
 	cmp/eq #KIND_ZERO, r0
@@ -3176,7 +3342,8 @@ exp_core:
 	mov r10, r1
 	mov r14, r6
 	add #QX+4, r6		! |x|
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r9, r0
 	tst #F_NATURAL, r0
 	bt .Lec_split
@@ -3185,7 +3352,8 @@ exp_core:
 	mov.l .Lec_log10e96, r5
 	mov r14, r6
 	add #QX, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov r14, r0
 	add #QX, r0
 	mov.l @r0, r1
@@ -3223,8 +3391,10 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov.l .Lec_ln10, r5
 	mov r14, r6
 	add #QS, r6
-	FAR qmul		! QS = f ln 10
-	FAR exp_kernel	! QT = e^(f ln 10)
+	bsr qmul		! QS = f ln 10
+	nop
+	bsr exp_kernel	! QT = e^(f ln 10)
+	nop
 	mov #0, r11
 	mov r9, r0
 	tst #F_NEGATE, r0
@@ -3238,10 +3408,12 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov r14, r5
 	add #QT+4, r5
 	mov r10, r1
-	FAR acc_from_q
+	bsr acc_from_q
+	nop
 	mov r1, r10
 	mov #1, r11
-	FAR plus_one
+	bsr plus_one
+	nop
 	cmp/eq #KIND_ZERO, r0
 	bt .Lec_zero
 	mov #1, r0
@@ -3249,7 +3421,8 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov r8, r4
 	mov r10, r1
 	mov r11, r2
-	FAR round_finish
+	bsr round_finish
+	nop
 	bra fn_return
 	nop
 .Lec_series:
@@ -3258,45 +3431,52 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov #0, r1
 	mov r14, r6
 	add #QU+4, r6
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r14, r4
 	mov r10, r1
 	mov r14, r6
 	add #QX+4, r6		! |x|
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r14, r4
 	add #QX+4, r4
 	mov.l .Lec_ln10, r5
 	mov r14, r6
 	add #QX, r6
-	FAR qmul		! QX = |t|
+	bsr qmul		! QX = |t|
+	nop
 	mov.l .Lec_coef, r4
 	mov r14, r5
 	add #QX+4, r5
 	mov #12, r6
 	mov r11, r3		! alternating for t < 0
 	mov #12, r7
-	FAR horner		! QP = P(t)
+	bsr horner		! QP = P(t)
+	nop
 	mov r14, r4
 	add #QU+4, r4
 	mov.l .Lec_ln10, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! QT = X ln 10
+	bsr qmul		! QT = X ln 10
+	nop
 	mov r14, r4
 	add #QT+4, r4
 	mov r14, r5
 	add #QP+4, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 .Lec_write:
 	mov r8, r4
 	mov r14, r5
 	add #QT+4, r5
 	mov r10, r1
 	mov r11, r2
-	FAR q_finish
+	bsr q_finish
+	nop
 	bra fn_return
 	nop
 .Lec_over:
@@ -3343,7 +3523,8 @@ q_finish:
 	sts.l pr, @-r15
 	mov.l r4, @-r15
 	mov.l r2, @-r15
-	FAR acc_from_q
+	bsr acc_from_q
+	nop
 	mov.l @r15+, r2
 	mov.l @r15+, r4
 	lds.l @r15+, pr
@@ -3473,7 +3654,8 @@ ln_kernel:
 	mov.l r0, @(8,r5)
 	mov r14, r6
 	add #QX, r6
-	FAR qmul		! QX = w r = 1 + v
+	bsr qmul		! QX = w r = 1 + v
+	nop
 	mov r14, r4
 	add #QX+4, r4
 	mov.l @r4, r0
@@ -3498,14 +3680,16 @@ ln_kernel:
 	mov #1, r3
 	sub r10, r3
 	mov #12, r7
-	FAR horner		! QP = P(v)
+	bsr horner		! QP = P(v)
+	nop
 	mov r14, r4
 	add #QS+4, r4
 	mov r14, r5
 	add #QP+4, r5
 	mov r14, r6
 	add #QP, r6
-	FAR qmul		! QP = |v| P(v)
+	bsr qmul		! QP = |v| P(v)
+	nop
 	mov r14, r4		! QT = -ln r + k ln 2
 	add #QT+4, r4
 	mov #0, r0
@@ -3521,7 +3705,8 @@ ln_kernel:
 	mov r14, r4
 	add #QT+4, r4
 	mov.l .Llk_ln2c, r5
-	FAR q_add
+	bsr q_add
+	nop
 	dt r8
 	bf .Llk_ln2
 .Llk_v_term:
@@ -3531,11 +3716,13 @@ ln_kernel:
 	add #QP+4, r5
 	tst r10, r10
 	bf .Llk_minus
-	FAR q_add
+	bsr q_add
+	nop
 	bra .Llk_ret
 	nop
 .Llk_minus:
-	FAR q_sub
+	bsr q_sub
+	nop
 .Llk_ret:
 	mov.l @r15+, r14
 	mov.l @r15+, r10
@@ -3585,7 +3772,8 @@ exp_kernel:
 	mov #12, r6
 	mov #0, r3
 	mov #12, r7
-	FAR horner
+	bsr horner
+	nop
 	mov.l @r15+, r0
 	mov r0, r1
 	shll r0
@@ -3597,7 +3785,8 @@ exp_kernel:
 	add #QP+4, r4
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov.l @r15+, r14
 	lds.l @r15+, pr
 	rts
@@ -3829,7 +4018,8 @@ power_core:
 	mov.l .Lpw_k24, r5
 	mov r14, r6
 	add #QS, r6
-	FAR qmul		! (G k24) >> 111 to 96 bits: (P0 P1 P2 P3) >> 15
+	bsr qmul		! (G k24) >> 111 to 96 bits: (P0 P1 P2 P3) >> 15
+	nop
 	mov r14, r0
 	add #QS, r0
 	mov #17, r7
@@ -3863,7 +4053,8 @@ power_core:
 	mov.l r1, @-r15
 	mov.l r10, @-r15
 	mov.l r11, @-r15
-	FAR fn_unpack		! a
+	bsr fn_unpack		! a
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Lpw_a
 	mov.l @r15, r1		! sb
@@ -3901,7 +4092,8 @@ power_core:
 .Lpw_log:
 	mov r8, r4
 	mov #F_LOG10|F_KEEP, r3
-	FAR log_core		! QT = |log10 |a|| x 10^s
+	bsr log_core		! QT = |log10 |a|| x 10^s
+	nop
 	mov.l @r15+, r11	! sb
 	mov.l @r15+, r10	! eb
 	mov r14, r4		! QS = B
@@ -3922,7 +4114,8 @@ power_core:
 	add #QT+4, r5
 	mov r14, r6
 	add #QX, r6
-	FAR qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	bsr qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	nop
 	cmp/pz r10
 	bf .Lpw_scale_bcd
 	! y = B |L| 10^(eb + 1 + s) with the scale at least 0: times 10^scale
@@ -3986,7 +4179,8 @@ power_core:
 	mov.l r0, @(4,r5)
 	add #4, r5
 	mov r10, r1
-	FAR acc_from_q		! |y| = QX 10^(eb + s), in BCD
+	bsr acc_from_q		! |y| = QX 10^(eb + s), in BCD
+	nop
 	mov r14, r5
 	FAR norm
 	cmp/eq #KIND_ZERO, r0
@@ -3997,7 +4191,8 @@ power_core:
 	mov r14, r4
 	mov r14, r6
 	add #QX+4, r6
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	bra exp_tail
 	nop
 .Lpw_huge:
@@ -4212,7 +4407,8 @@ trig_core:
 	add #4, r9
 .Ltr_flags:
 	mov.l .Ltr_ram, r14
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Ltr_finite
 	cmp/eq #KIND_ZERO, r0
@@ -4281,7 +4477,8 @@ trig_core:
 	.word 400
 .Ltr_m:
 	mov.l r11, @-r15
-	FAR int_part_mod	! r0 = the integer digits mod M; the fraction F in the accumulator
+	bsr int_part_mod	! r0 = the integer digits mod M; the fraction F in the accumulator
+	nop
 	mov.l r1, @-r15		! F's kind
 	mov r0, r2		! q += r / a quarter turn, r0 = the rest ri
 .Ltr_quarter:
@@ -4300,7 +4497,8 @@ trig_core:
 	nop
 .Ltr_add_ri:
 	mov r2, r3
-	FAR plus_int
+	bsr plus_int
+	nop
 .Ltr_v:
 	mov.l @r15+, r2
 	mov.l @r15+, r1
@@ -4318,7 +4516,8 @@ trig_core:
 .Ltr_comp:
 	mov #1, r11		! a quarter turn - v
 	mov r12, r3
-	FAR plus_int
+	bsr plus_int
+	nop
 	mov #1, r12
 	bra .Ltr_acc2
 	nop
@@ -4373,7 +4572,8 @@ trig_core:
 	cmp/gt r0, r10
 	bt .Ltr_undefined
 	mov #0, r3
-	FAR int_part_mod	! r0 = the integer part in binary, F in the accumulator
+	bsr int_part_mod	! r0 = the integer part in binary, F in the accumulator
+	nop
 	mov.l r0, @-r15
 	mov r14, r4
 	add #QX+4, r4
@@ -4619,7 +4819,8 @@ trig_core:
 	tst r0, r0
 	bt .Ltr_pole
 	mov r5, r4
-	FAR qrecip		! QT = 1 / denominator
+	bsr qrecip		! QT = 1 / denominator
+	nop
 	mov.l @r15+, r4
 	mov r14, r5
 	add #QT+4, r5
@@ -4660,6 +4861,14 @@ trig_core:
 	.long exp_coef
 
 
+	.org 0x3750
+slot50_asin:			! r4 WideDecimal: arc sine in grads
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long arc_core
+
 	.org 0x375C
 atan_table:	! atan (j/8) for j = 0 to 8
 	.long 0x00000000, 0x00000000, 0x00000000
@@ -4673,6 +4882,14 @@ atan_table:	! atan (j/8) for j = 0 to 8
 	.long 0x00000000, 0xC90FDAA2, 0x2168C235
 grads_per_radian:	! 200 / pi
 	.long 0x0000003F, 0xA9775716, 0x92984466
+
+	.org 0x37EC
+slot51_acos:			! arc cosine in grads
+	mov.l 1f, r0
+	jmp @r0
+	mov #1, r3
+	.balign 4
+1:	.long arc_core
 
 	.org 0x383C
 slot52_atan:			! r4 WideDecimal: arc tangent in grads
@@ -4900,6 +5117,302 @@ split8:
 	.word 10000
 
 
+! W at QX with scale r13: its square root, then the arc tangent and twice it.
+arc_root:
+	mov r13, r0		! an odd scale: W x 10
+	tst #1, r0
+	bt .Lar_even
+	add #-1, r13
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Lar_ten, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+.Lar_even:
+	shar r13		! QT = sqrt W, scale r13
+	FAR qsqrt
+	mov r9, r0
+	tst r0, r0
+	bf .Lar_acos
+	mov.l .Lar_to_asin, r0
+	jmp @r0
+	nop
+.Lar_acos:
+	mov r14, r5		! acos: z = sqrt W 10^r13, packed to 23 digits
+	add #QT+4, r5
+	mov r13, r1
+	FAR acc_from_q
+	mov r8, r4
+	mov r14, r5
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	add #4, r15
+	mov.l .Lar_to_atan, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_ten:
+	.long q_ten
+.Lar_to_atan:
+	.long arc_atan
+.Lar_to_asin:
+	.long arc_asin
+
+	.org 0x3A90
+! 0 < |x| < 1 (exponent r10, sign r11, in the accumulator).
+arc_below:
+	mov r14, r4		! |x| as X 10^e: QU, its scale on the stack
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov.l r10, @-r15
+	mov r11, r12		! 1 - x (acos) or 1 - |x| (asin)
+	mov r9, r0
+	tst r0, r0
+	bf .Lab_a
+	mov #0, r11
+.Lab_a:
+	mov #1, r0
+	xor r0, r11
+	FAR plus_one
+	mov r14, r4		! QX = A 10^-eA
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	mov r10, r13		! eA
+	mov r8, r4		! 1 + x (acos) or 1 + |x| (asin)
+	FAR fn_unpack
+	mov r9, r0
+	tst r0, r0
+	bf .Lab_b
+	mov #0, r11
+.Lab_b:
+	FAR plus_one
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QT+4, r6
+	FAR q_from_acc		! QT = B 10^-eB
+	sub r10, r13		! scale of A / B
+	mov r9, r0
+	tst r0, r0
+	bt .Lab_asin
+	mov r14, r0		! acos: A to QU, past the reciprocal's work
+	add #QX+4, r0
+	mov r14, r1
+	add #QU+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	mov r14, r4
+	add #QT+4, r4
+	FAR qrecip
+	mov r14, r4		! W = A / B
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+	bra .Lab_sqrt
+	nop
+.Lab_asin:
+	add r10, r13		! asin: W = A B, B's scale is 0... or -1 for B < 1
+	add r10, r13
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+.Lab_sqrt:
+	mov.l .Lab_next, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lab_next:
+	.long arc_root
+
+	.org 0x3C1C
+arc_asin:
+	mov r14, r5		! asin: 1 + sqrt W 10^r13 as a plain Q value
+	add #QT+4, r5
+	mov r13, r1
+	FAR acc_from_q
+	mov r14, r5
+	FAR norm
+	mov r14, r4
+	mov r14, r6
+	add #QT+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lar_one, r5
+	FAR q_add
+	mov r14, r4
+	add #QT+4, r4
+	FAR qrecip
+	mov r14, r4		! z = |x| / that
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	mov r14, r5		! packed to 23 digits
+	add #QU+4, r5
+	mov.l @r15+, r1
+	FAR acc_from_q
+	mov r8, r4
+	mov r14, r5
+	mov r12, r2
+	mov #14, r6
+	FAR finish
+	mov.l .Lar_to_atan2, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_one:
+	.long q_one
+.Lar_to_atan2:
+	.long arc_atan
+
+	.org 0x3CD8
+! Arc sine and arc cosine in grads, through the arc tangent: asin x =
+! 2 atan (x / (1 + sqrt ((1 - |x|)(1 + |x|)))), acos x = 2 atan (sqrt ((1 -
+! x) / (1 + x))); 1 - |x| and 1 + x are exact in BCD and read as X 10^e,
+! so that the square roots keep their digits next to 1 and -1.
+arc_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lac1_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lac1_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lac1_settle
+	mov #0, r12		! asin 0 = 0, acos 0 = 100
+	bra .Lac1_turns
+	mov r9, r13
+.Lac1_settle:
+	mov.l .Lac1_fs, r0
+	jmp @r0
+	nop
+.Lac1_finite:
+	tst r10, r10		! |x| >= 1: +-1 exactly, anything more is no number
+	bf .Lac1_below
+	mov.l @r14, r0
+	mov.l .Lac1_digit1, r1
+	cmp/eq r0, r1
+	bf .Lac1_undefined
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	tst r0, r0
+	bf .Lac1_undefined
+	mov r9, r0		! asin +-1 = +-100; acos 1 = 0, acos -1 = 200
+	mov r11, r12
+	tst r0, r0
+	bt/s .Lac1_turns
+	mov #1, r13
+	mov #0, r12
+	mov r11, r13
+	bra .Lac1_turns
+	add r13, r13
+.Lac1_undefined:
+	mov r8, r4
+	FAR put_undefined
+	mov.l .Lac1_fr, r0
+	jmp @r0
+	nop
+.Lac1_below:
+	mov.l .Lac1_next, r0
+	jmp @r0
+	nop
+! r13 quarter turns (0, 1 or 2), negative when r12 is 1
+.Lac1_turns:
+	mov r14, r4
+	FAR clear4
+	mov r13, r0
+	shll16 r0
+	shll8 r0
+	mov.l r0, @r14
+	mov r8, r4
+	mov r14, r5
+	mov #2, r1
+	mov r12, r2
+	mov #14, r6
+	FAR finish
+	mov.l .Lac1_fr, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lac1_ram:
+	.long RAM
+.Lac1_fs:
+	.long fn_settle
+.Lac1_fr:
+	.long fn_return
+.Lac1_digit1:
+	.long 0x01000000
+.Lac1_next:
+	.long arc_below
+
+	.org 0x3DD6
+arc_atan:
+	mov r8, r4
+	FAR atan_core
+	FAR fn_unpack		! twice the angle
+	cmp/eq #KIND_FINITE, r0
+	bf .Lar_done
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	FAR add4
+	mov r8, r4
+	mov r14, r5
+	mov r10, r1
+	mov r11, r2
+	mov #14, r6
+	FAR finish
+.Lar_done:
+	mov.l .Lar_fr, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_fr:
+	.long fn_return
+
+	.org 0x3E8C
+sqrt_line1:	! a and b of y = a - b w on [1, 2)
+	.long 0x00000001, 0x4AFB0CCC, 0x06219B7C
+	.long 0x00000000, 0x4AFB0CCC, 0x06219B7C
+sqrt_line2:	! and on [2, 4)
+	.long 0x00000000, 0xEA09E667, 0xF3BCC909
+	.long 0x00000000, 0x1A827999, 0xFCEF3242
+q_three:
+	.long 0x00000003, 0x00000000, 0x00000000
+q_ten:
+	.long 0x0000000A, 0x00000000, 0x00000000
+
 	.org 0x3F38
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
 	bra small_series
@@ -5033,7 +5546,8 @@ atan_core:
 	FAR q_from_acc
 	mov r14, r4
 	add #QX+4, r4
-	FAR qrecip
+	bsr qrecip
+	nop
 	mov r14, r5
 	add #QT+4, r5
 	mov r10, r1
@@ -5153,7 +5667,8 @@ atan_core:
 	mov.l r2, @(8,r1)
 	mov r14, r4
 	add #QT+4, r4
-	FAR qrecip		! QT = 1 / (1 + t j/8)
+	bsr qrecip		! QT = 1 / (1 + t j/8)
+	nop
 	mov r14, r4
 	add #QU+4, r4
 	mov r14, r5

@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 47: t.wide_sin(&a, n); break;
     case 48: t.wide_cos(&a, n); break;
     case 49: t.wide_tan(&a, n); break;
+    case 50: t.wide_asin(&a); break;
+    case 51: t.wide_acos(&a); break;
     case 52: t.wide_atan(&a); break;
     case 59: t.wide_sinh_small(&a); break;
     case 60: t.wide_tanh_small(&a); break;

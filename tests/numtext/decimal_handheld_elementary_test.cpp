@@ -92,6 +92,19 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(BcdAtan(&x, static_cast<AngleUnit>(unit)), 0);
     EXPECT_EQ(Hex(x), Hex(N(expected))) << unit;
   }
+  // Arc sine and arc cosine at their ends and centre.
+  const char* const arcs[][4] = {
+      {"asin", "1", "0", "90"},  {"asin", "1", "2", "100"}, {"asin", "-1", "0", "-90"}, {"asin", "0", "0", "0"},
+      {"acos", "1", "0", "0"},   {"acos", "-1", "0", "180"}, {"acos", "0", "2", "100"}, {"acos", "0", "0", "90"},
+  };
+  for (const auto& a : arcs) {
+    SCOPED_TRACE(std::string(a[0]) + " " + a[1] + " unit " + a[2]);
+    DecimalNumber x = N(a[1]);
+    const auto unit = static_cast<AngleUnit>(a[2][0] - '0');
+    EXPECT_EQ(a[0][1] == 's' ? BcdAsin(&x, unit) : BcdAcos(&x, unit), 0);
+    EXPECT_EQ(Hex(x), Hex(N(a[3])));
+  }
+
   // The angle of a point and the complex operations run on the routines.
   DecimalNumber px = N("-1"), py = N("-1");
   EXPECT_EQ(BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0)), 0);
@@ -199,9 +212,11 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {47, [](DecimalNumber* x) { return BcdSin(x, static_cast<AngleUnit>(0)); }, -20, 9, false},
       {48, [](DecimalNumber* x) { return BcdCos(x, static_cast<AngleUnit>(1)); }, -20, 8, false},
       {49, [](DecimalNumber* x) { return BcdTan(x, static_cast<AngleUnit>(2)); }, -20, 9, false},
+      {50, [](DecimalNumber* x) { return BcdAsin(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
+      {51, [](DecimalNumber* x) { return BcdAcos(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
       {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
   };
-  constexpr uint64_t kBound = 10000;
+  constexpr uint64_t kBound = 16000;
   std::mt19937_64 rng(36);
   BcdResetRoutinePeaks();
   for (const Case& c : cases) {

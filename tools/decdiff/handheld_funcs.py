@@ -233,7 +233,7 @@ def main():
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow,"
-                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan")
+                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan,asin,acos")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
