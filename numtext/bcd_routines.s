@@ -192,6 +192,30 @@ slot2_normalize:		! r4 DecimalNumber
 	bra normalize_common
 	mov #12, r6
 
+	.balign 4
+! 1/k! for k = 19 down to 0 (Q32.64).
+exp_coef:
+	.long 0x00000000, 0x00000000, 0x00000098
+	.long 0x00000000, 0x00000000, 0x00000B41
+	.long 0x00000000, 0x00000000, 0x0000CA96
+	.long 0x00000000, 0x00000000, 0x000D73FA
+	.long 0x00000000, 0x00000000, 0x00D73F9F
+	.long 0x00000000, 0x00000000, 0x0C9CBA54
+	.long 0x00000000, 0x00000000, 0xB092309D
+	.long 0x00000000, 0x00000008, 0xF76C77FC
+	.long 0x00000000, 0x0000006B, 0x99159FD5
+	.long 0x00000000, 0x0000049F, 0x93EDDE28
+	.long 0x00000000, 0x00002E3B, 0xC74AAD8E
+	.long 0x00000000, 0x0001A01A, 0x01A01A02
+	.long 0x00000000, 0x000D00D0, 0x0D00D00D
+	.long 0x00000000, 0x005B05B0, 0x5B05B05B
+	.long 0x00000000, 0x02222222, 0x22222222
+	.long 0x00000000, 0x0AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+
 	.org 0x0140
 slot3_error_code:		! r4 DecimalNumber -> r0
 	mov.b @r4, r0
@@ -2232,10 +2256,50 @@ slot31_wide_scale10:		! r4 WideDecimal, r5 power
 	bra scale10
 	mov #14, r6
 
+	.balign 4
+! 1/(k+1) for k = 17 down to 0.
+ln_coef:
+	.long 0x00000000, 0x0E38E38E, 0x38E38E39
+	.long 0x00000000, 0x0F0F0F0F, 0x0F0F0F0F
+	.long 0x00000000, 0x10000000, 0x00000000
+	.long 0x00000000, 0x11111111, 0x11111111
+	.long 0x00000000, 0x12492492, 0x49249249
+	.long 0x00000000, 0x13B13B13, 0xB13B13B1
+	.long 0x00000000, 0x15555555, 0x55555555
+	.long 0x00000000, 0x1745D174, 0x5D1745D1
+	.long 0x00000000, 0x19999999, 0x9999999A
+	.long 0x00000000, 0x1C71C71C, 0x71C71C72
+	.long 0x00000000, 0x20000000, 0x00000000
+	.long 0x00000000, 0x24924924, 0x92492492
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x33333333, 0x33333333
+	.long 0x00000000, 0x40000000, 0x00000000
+	.long 0x00000000, 0x55555555, 0x55555555
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+
 	.org 0x16D2
 slot32_from_short:		! r4 value, r5 DecimalNumber destination
 	bra from_binary
 	nop
+
+	.balign 4
+pi_over_1_8:	! pi / 180 x 100
+	.long 0x00000001, 0xBECDE5DA, 0x115A9320
+pi_over_2:	! and a fourth word: pi / 2 to 96 fraction bits
+	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517
+pi_over_180:
+	.long 0x00000000, 0x0477D1A8, 0x94A74E45
+pi_over_200:
+	.long 0x00000000, 0x04056FE4, 0x85C9C672
+pi_over_4:
+	.long 0x00000000, 0xC90FDAA2, 0x2168C235
+two_over_pi:
+	.long 0x00000000, 0xA2F9836E, 0x4E44152A
+q_one:
+	.long 0x00000001, 0x00000000, 0x00000000
+q_two:
+	.long 0x00000002, 0x00000000, 0x00000000
 
 	.org 0x1780
 slot33_to_short:		! r4 DecimalNumber, r5 16-bit result (host order)
@@ -2543,6 +2607,18 @@ slot35_to_int:			! r4 DecimalNumber, r5 32-bit result (host order)
 	rts
 	mov.l r0, @r5
 
+	.balign 4
+ln10:
+	.long 0x00000002, 0x4D763776, 0xAAA2B05C
+ln2:
+	.long 0x00000000, 0xB17217F7, 0xD1CF79AC
+log10e:
+	.long 0x00000000, 0x6F2DEC54, 0x9B9438CB
+log10e96:	! log10 e times 2^96
+	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
+k24:		! 2^175 / 10^24
+	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
+
 	.org 0x1B48
 slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	bra from_binary
@@ -2602,11 +2678,13 @@ qsqrt:
 	add #12, r5
 	mov r14, r6
 	add #QP, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov r14, r4
 	add #QP+4, r4
 	mov r9, r5
-	FAR q_sub
+	bsr q_sub
+	nop
 	mov #5, r9
 .Lqq_step:
 	mov r14, r4
@@ -2614,25 +2692,29 @@ qsqrt:
 	mov r4, r5
 	mov r14, r6
 	add #ACC1, r6
-	FAR qmul		! y^2
+	bsr qmul		! y^2
+	nop
 	mov r14, r4
 	add #QX+4, r4
 	mov r14, r5
 	add #ACC1+4, r5
 	mov r14, r6
 	add #ACC1, r6
-	FAR qmul		! w' y^2
+	bsr qmul		! w' y^2
+	nop
 	mov r14, r4
 	add #ACC1+4, r4
 	mov.l .Lqq_three, r5
-	FAR q_sub		! 3 - w' y^2
+	bsr q_sub		! 3 - w' y^2
+	nop
 	mov r14, r4
 	add #QP+4, r4
 	mov r14, r5
 	add #ACC1+4, r5
 	mov r14, r6
 	add #QP, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov r14, r4		! / 2
 	add #QP+4, r4
 	mov.l @r4, r1
@@ -2652,7 +2734,8 @@ qsqrt:
 	add #QP+4, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov r14, r4
 	add #QT+4, r4
 	mov.l @r4, r1
@@ -2714,7 +2797,7 @@ qsqrt:
 	.equ F_NATURAL, 1	! exp_core: e^x
 	.equ F_MINUSONE, 2	! exp_core: 10^x - 1
 	.equ F_NEGATE, 4	! exp_core: the result negative (the power)
-	.equ F_KEEP, 8		! log_core: the result left in QT (the power)
+	.equ F_KEEP, 8		! the result left in QT, its scale in QT's first word
 
 
 	.org 0x1CF0
@@ -3151,6 +3234,25 @@ log_core:
 .Llc_word_m1:
 	.word 0x6000
 
+	.balign 4
+! r_j near 1/(1 + (2j + 1)/32) to 8 bits, and -ln r_j to 64 bits.
+ln_table:
+	.long 0xF8000000, 0x0820AEC4, 0xF3A22238
+	.long 0xEA000000, 0x1700D30A, 0xEAC0E0F4
+	.long 0xDD000000, 0x25A2C219, 0x0D0273AE
+	.long 0xD2000000, 0x32B4B5B9, 0xEE02FE45
+	.long 0xC8000000, 0x3F3238D9, 0x6766F2FB
+	.long 0xBF000000, 0x4AFBC1F3, 0x724D4E7D
+	.long 0xB6000000, 0x5756F77D, 0x657CBE9B
+	.long 0xAE000000, 0x62D8E6A2, 0x2CB7D28F
+	.long 0xA7000000, 0x6D5BE811, 0x18A42549
+	.long 0xA1000000, 0x76B9D521, 0x325856F5
+	.long 0x9B000000, 0x8072D72D, 0x903D588C
+	.long 0x95000000, 0x8A8E1FB7, 0x94B09134
+	.long 0x90000000, 0x934B1089, 0xA6DC93C2
+	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
+	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
+	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
 	.org 0x21BC
 slot43_pow10_minus_one:		! r4 WideDecimal: 10^x - 1
 	mov.l 1f, r0
@@ -3470,6 +3572,9 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	bsr qmul
 	nop
 .Lec_write:
+	mov r9, r0
+	tst #F_KEEP, r0
+	bf .Lec_keep
 	mov r8, r4
 	mov r14, r5
 	add #QT+4, r5
@@ -3479,6 +3584,11 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	nop
 	bra fn_return
 	nop
+.Lec_keep:
+	mov r14, r0		! for the hyperbolic functions: n in QT's first word
+	add #QT, r0
+	bra fn_return
+	mov.l r10, @r0
 .Lec_over:
 	mov r8, r4
 	mov #14, r6
@@ -3514,7 +3624,7 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 .Lec_ln10:
 	.long ln10
 .Lec_coef:
-	.long exp_coef + 96	! 1/13!
+	.long exp_coef + 72	! 1/13!
 .Lec_digit1:
 	.long 0x01000000
 
@@ -3797,7 +3907,7 @@ exp_kernel:
 .Lek_mask:
 	.long 0x1FFFFFFF
 .Lek_coef:
-	.long exp_coef + 108	! 1/12!
+	.long exp_coef + 84	! 1/12!
 .Lek_table:
 	.long exp_table
 
@@ -4258,30 +4368,347 @@ slot48_cos:			! cosine
 1:	.long trig_core
 
 	.org 0x2DF4
-! 1/k! for k = 21 down to 0 (Q32.64).
-exp_coef:
-	.long 0x00000000, 0x00000000, 0x00000000
-	.long 0x00000000, 0x00000000, 0x00000008
-	.long 0x00000000, 0x00000000, 0x00000098
-	.long 0x00000000, 0x00000000, 0x00000B41
-	.long 0x00000000, 0x00000000, 0x0000CA96
-	.long 0x00000000, 0x00000000, 0x000D73FA
-	.long 0x00000000, 0x00000000, 0x00D73F9F
-	.long 0x00000000, 0x00000000, 0x0C9CBA54
-	.long 0x00000000, 0x00000000, 0xB092309D
-	.long 0x00000000, 0x00000008, 0xF76C77FC
-	.long 0x00000000, 0x0000006B, 0x99159FD5
-	.long 0x00000000, 0x0000049F, 0x93EDDE28
-	.long 0x00000000, 0x00002E3B, 0xC74AAD8E
-	.long 0x00000000, 0x0001A01A, 0x01A01A02
-	.long 0x00000000, 0x000D00D0, 0x0D00D00D
-	.long 0x00000000, 0x005B05B0, 0x5B05B05B
-	.long 0x00000000, 0x02222222, 0x22222222
-	.long 0x00000000, 0x0AAAAAAA, 0xAAAAAAAB
-	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
-	.long 0x00000000, 0x80000000, 0x00000000
-	.long 0x00000001, 0x00000000, 0x00000000
-	.long 0x00000001, 0x00000000, 0x00000000
+
+
+! The hyperbolic sine, cosine and tangent (r3 0, 1, 2). Below 0.1 their
+! series in x^2 (the odd and even terms of e^x; tanh as their ratio), so
+! that small arguments keep their digits; above, E = e^|x| from exp_core:
+! (E -+ 1/E) / 2 in BCD, and tanh |x| = (1 - t) / (1 + t) with t = e^-2|x|.
+hyp_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lhy_ram, r14
+	bsr fn_unpack
+	nop
+	mov r11, r12		! the result's sign; cosh is even
+	mov r0, r13
+	mov r9, r0
+	cmp/eq #1, r0
+	bf .Lhy_kind
+	mov #0, r12
+.Lhy_kind:
+	mov r13, r0
+	cmp/eq #KIND_FINITE, r0
+	bt .Lhy_finite
+	cmp/eq #KIND_ZERO, r0
+	bt .Lhy_zero
+	mov.l .Lhy_fs, r0
+	jmp @r0
+	nop
+.Lhy_zero:
+	mov r14, r4		! sinh 0 = tanh 0 = 0, cosh 0 = 1
+	add #QT+4, r4
+	mov #0, r0
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov r9, r0
+	cmp/eq #1, r0
+	movt r0
+	mov.l r0, @r4
+	mov #0, r10
+	bra .Lhy_out
+	mov r4, r5
+.Lhy_finite:
+	mov #-2, r0
+	cmp/gt r0, r10
+	bt .Lhy_large
+	! |x| < 0.1: S = X P(x^2) at scale e, C = Q(x^2)
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul
+	mov.l .Lhy_even, r4	! cosh: 1/12!, 1/10!, ..., 1/0!
+	mov r14, r5
+	add #QS+4, r5
+	mov #6, r6
+	mov #0, r3
+	mov #24, r7
+	FAR horner
+	mov r9, r0
+	cmp/eq #1, r0
+	bf .Lhy_odd
+	mov r14, r5
+	add #QP+4, r5
+	bra .Lhy_out
+	mov #0, r10
+.Lhy_odd:
+	mov r14, r0		! C to QT
+	add #QP+4, r0
+	mov r14, r1
+	add #QT+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	mov.l .Lhy_odd_coef, r4	! sinh: 1/13!, 1/11!, ..., 1/1!
+	mov r14, r5
+	add #QS+4, r5
+	mov #6, r6
+	mov #0, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul		! S
+	mov r9, r0
+	cmp/eq #2, r0
+	bf .Lhy_s
+	mov r14, r4		! tanh = S / C
+	add #QT+4, r4
+	bsr qrecip
+	nop
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+.Lhy_s:
+	mov r14, r5
+	add #QU+4, r5
+.Lhy_out:
+	mov r8, r4
+	mov r10, r1
+	mov r12, r2
+	bsr q_finish
+	nop
+	mov.l .Lhy_fr, r0
+	jmp @r0
+	nop
+.Lhy_large:
+	mov.l .Lhy_next, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lhy_ram:
+	.long RAM
+.Lhy_fs:
+	.long fn_settle
+.Lhy_fr:
+	.long fn_return
+.Lhy_next:
+	.long hyp_large
+.Lhy_even:
+	.long exp_coef + 84
+.Lhy_odd_coef:
+	.long exp_coef + 72
+
+! |x| >= 0.1 (hyp_core: the accumulator |x|, exponent r10, result sign r12).
+hyp_large:
+	mov #3, r0
+	cmp/gt r0, r10
+	bt .Lhl_huge
+	mov r9, r0
+	cmp/eq #2, r0
+	bf .Lhl_e
+	mov #1, r0
+	cmp/gt r0, r10
+	bt .Lhl_one		! tanh of 100 and more: +-1
+.Lhl_e:
+	mov r8, r4		! E = e^|x| into QT, n in QT's first word
+	mov r14, r5
+	mov r10, r1
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	mov r8, r4
+	mov #F_NATURAL|F_KEEP, r3
+	bsr exp_core
+	nop
+	mov r14, r0
+	add #QT, r0
+	mov.l @r0, r10		! n
+	mov r14, r1		! E to QU
+	add #QU+4, r1
+	mov.l @(4,r0), r2
+	mov.l r2, @r1
+	mov.l @(8,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(12,r0), r2
+	mov.l r2, @(8,r1)
+	mov r1, r4
+	bsr qrecip		! QT = 1 / E (times 10^-n)
+	nop
+	mov r14, r4		! both halved
+	add #QU+4, r4
+	bsr q_half
+	nop
+	mov r14, r4
+	add #QT+4, r4
+	bsr q_half
+	nop
+	mov r14, r5		! E/2 in BCD, kept in QX's bytes
+	add #QU+4, r5
+	mov r10, r1
+	bsr acc_from_q
+	nop
+	mov r1, r13
+	LOAD4 r14, r0, r2, r3, r4
+	mov r14, r5
+	add #QX, r5
+	STORE4 r5, r0, r2, r3, r4
+	mov r14, r5		! 1/(2E) in BCD, moved under it
+	add #QT+4, r5
+	mov r10, r1
+	neg r1, r1
+	bsr acc_from_q
+	nop
+	mov r13, r5
+	sub r1, r5
+	mov r14, r4
+	FAR shr_k
+	mov r9, r0
+	cmp/eq #2, r0
+	bt .Lhl_ratio
+	mov r14, r4		! sinh: E/2 - 1/(2E), cosh: E/2 + 1/(2E)
+	mov r14, r5
+	add #QX, r5
+	mov r14, r6
+	tst r0, r0
+	bt .Lhl_sub
+	FAR add4
+	bra .Lhl_pack
+	nop
+.Lhl_sub:
+	FAR sub4
+.Lhl_pack:
+	mov r8, r4
+	mov r13, r1
+	mov r12, r2
+	bsr round_finish
+	nop
+	bra .Lhl_ret
+	nop
+.Lhl_ratio:
+	mov r14, r4		! tanh: the two in ACC1 and the accumulator, then their ratio
+	add #ACC1, r4
+	mov r14, r5
+	add #QX, r5
+	mov r14, r6
+	FAR add4
+	mov r14, r4
+	mov r14, r5
+	add #QX, r5
+	mov r14, r6
+	FAR sub4
+	mov r14, r5
+	add #ACC1, r5
+	mov r13, r1
+	FAR norm
+	mov r1, r10		! cosh as C 10^eC into QT
+	mov r14, r4
+	add #ACC1, r4
+	mov #0, r1
+	mov r14, r6
+	add #QT+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r5
+	mov r13, r1
+	FAR norm
+	sub r10, r1		! sinh as S 10^eS into QU, r10 = eS - eC
+	mov r1, r10
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r4
+	add #QT+4, r4
+	bsr qrecip
+	nop
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	mov r8, r4
+	mov r14, r5
+	add #QU+4, r5
+	mov r10, r1
+	mov r12, r2
+	bsr q_finish
+	nop
+	bra .Lhl_ret
+	nop
+.Lhl_huge:
+	mov r9, r0		! |x| >= 10^4: sinh and cosh beyond the range, tanh +-1
+	cmp/eq #2, r0
+	bt .Lhl_one
+	mov r8, r4
+	mov #14, r6
+	FAR put_overflow
+.Lhl_ret:
+	mov.l .Lhl_fr, r0
+	jmp @r0
+	nop
+.Lhl_one:
+	mov r14, r5
+	add #QU+4, r5
+	mov #1, r0
+	mov.l r0, @r5
+	mov #0, r0
+	mov.l r0, @(4,r5)
+	bra .Lhl_out
+	mov.l r0, @(8,r5)
+.Lhl_out:
+	mov r8, r4
+	mov #0, r1
+	mov r12, r2
+	bsr q_finish
+	nop
+	bra .Lhl_ret
+	nop
+	.balign 4
+.Lhl_fr:
+	.long fn_return
+
+! The Q value at r4 halved.
+q_half:
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	shlr r1
+	rotcr r2
+	rotcr r3
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	rts
+	mov.l r3, @(8,r4)
+
+	.balign 4
 ! e^(j/8) for j = 0 to 18.
 exp_table:
 	.long 0x00000001, 0x00000000, 0x00000000
@@ -4303,71 +4730,6 @@ exp_table:
 	.long 0x00000007, 0x63992E35, 0x376B730D
 	.long 0x00000008, 0x5F7635B4, 0x4463F17F
 	.long 0x00000009, 0x7CDC417A, 0x3F405A65
-! 1/(k+1) for k = 17 down to 0.
-ln_coef:
-	.long 0x00000000, 0x0E38E38E, 0x38E38E39
-	.long 0x00000000, 0x0F0F0F0F, 0x0F0F0F0F
-	.long 0x00000000, 0x10000000, 0x00000000
-	.long 0x00000000, 0x11111111, 0x11111111
-	.long 0x00000000, 0x12492492, 0x49249249
-	.long 0x00000000, 0x13B13B13, 0xB13B13B1
-	.long 0x00000000, 0x15555555, 0x55555555
-	.long 0x00000000, 0x1745D174, 0x5D1745D1
-	.long 0x00000000, 0x19999999, 0x9999999A
-	.long 0x00000000, 0x1C71C71C, 0x71C71C72
-	.long 0x00000000, 0x20000000, 0x00000000
-	.long 0x00000000, 0x24924924, 0x92492492
-	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
-	.long 0x00000000, 0x33333333, 0x33333333
-	.long 0x00000000, 0x40000000, 0x00000000
-	.long 0x00000000, 0x55555555, 0x55555555
-	.long 0x00000000, 0x80000000, 0x00000000
-	.long 0x00000001, 0x00000000, 0x00000000
-! r_j near 1/(1 + (2j + 1)/32) to 8 bits, and -ln r_j to 64 bits.
-ln_table:
-	.long 0xF8000000, 0x0820AEC4, 0xF3A22238
-	.long 0xEA000000, 0x1700D30A, 0xEAC0E0F4
-	.long 0xDD000000, 0x25A2C219, 0x0D0273AE
-	.long 0xD2000000, 0x32B4B5B9, 0xEE02FE45
-	.long 0xC8000000, 0x3F3238D9, 0x6766F2FB
-	.long 0xBF000000, 0x4AFBC1F3, 0x724D4E7D
-	.long 0xB6000000, 0x5756F77D, 0x657CBE9B
-	.long 0xAE000000, 0x62D8E6A2, 0x2CB7D28F
-	.long 0xA7000000, 0x6D5BE811, 0x18A42549
-	.long 0xA1000000, 0x76B9D521, 0x325856F5
-	.long 0x9B000000, 0x8072D72D, 0x903D588C
-	.long 0x95000000, 0x8A8E1FB7, 0x94B09134
-	.long 0x90000000, 0x934B1089, 0xA6DC93C2
-	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
-	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
-	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
-ln10:
-	.long 0x00000002, 0x4D763776, 0xAAA2B05C
-ln2:
-	.long 0x00000000, 0xB17217F7, 0xD1CF79AC
-log10e:
-	.long 0x00000000, 0x6F2DEC54, 0x9B9438CB
-log10e96:	! log10 e times 2^96
-	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
-k24:		! 2^175 / 10^24
-	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
-pi_over_1_8:	! pi / 180 x 100
-	.long 0x00000001, 0xBECDE5DA, 0x115A9320
-pi_over_2:	! and a fourth word: pi / 2 to 96 fraction bits
-	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517
-pi_over_180:
-	.long 0x00000000, 0x0477D1A8, 0x94A74E45
-pi_over_200:
-	.long 0x00000000, 0x04056FE4, 0x85C9C672
-pi_over_4:
-	.long 0x00000000, 0xC90FDAA2, 0x2168C235
-two_over_pi:
-	.long 0x00000000, 0xA2F9836E, 0x4E44152A
-q_one:
-	.long 0x00000001, 0x00000000, 0x00000000
-q_two:
-	.long 0x00000002, 0x00000000, 0x00000000
-
 
 	.org 0x3244
 slot49_tan:			! tangent
@@ -4733,10 +5095,10 @@ trig_core:
 	mov r14, r6
 	add #QS, r6
 	FAR qmul		! t^2
-	mov.l .Ltr_coef, r4	! 1/21!, 1/19!, ..., 1/1!
+	mov.l .Ltr_coef, r4	! 1/19!, 1/17!, ..., 1/1!
 	mov r14, r5
 	add #QS+4, r5
-	mov #10, r6
+	mov #9, r6
 	mov #1, r3
 	mov #24, r7
 	FAR horner
@@ -4747,11 +5109,11 @@ trig_core:
 	mov r14, r6
 	add #QU, r6
 	FAR qmul		! sin t
-	mov.l .Ltr_coef, r4	! 1/20!, 1/18!, ..., 1/0!
+	mov.l .Ltr_coef, r4	! 1/18!, 1/16!, ..., 1/0!
 	add #12, r4
 	mov r14, r5
 	add #QS+4, r5
-	mov #10, r6
+	mov #9, r6
 	mov #1, r3
 	mov #24, r7
 	FAR horner		! cos t
@@ -5117,48 +5479,14 @@ split8:
 	.word 10000
 
 
-! W at QX with scale r13: its square root, then the arc tangent and twice it.
-arc_root:
-	mov r13, r0		! an odd scale: W x 10
-	tst #1, r0
-	bt .Lar_even
-	add #-1, r13
-	mov r14, r4
-	add #QX+4, r4
-	mov.l .Lar_ten, r5
-	mov r14, r6
-	add #QX, r6
-	FAR qmul
-.Lar_even:
-	shar r13		! QT = sqrt W, scale r13
-	FAR qsqrt
-	mov r9, r0
-	tst r0, r0
-	bf .Lar_acos
-	mov.l .Lar_to_asin, r0
+
+	.org 0x3A84
+slot53_sinh:			! r4 WideDecimal: hyperbolic sine
+	mov.l 1f, r0
 	jmp @r0
-	nop
-.Lar_acos:
-	mov r14, r5		! acos: z = sqrt W 10^r13, packed to 23 digits
-	add #QT+4, r5
-	mov r13, r1
-	FAR acc_from_q
-	mov r8, r4
-	mov r14, r5
-	mov #0, r2
-	mov #14, r6
-	FAR finish
-	add #4, r15
-	mov.l .Lar_to_atan, r0
-	jmp @r0
-	nop
+	mov #0, r3
 	.balign 4
-.Lar_ten:
-	.long q_ten
-.Lar_to_atan:
-	.long arc_atan
-.Lar_to_asin:
-	.long arc_asin
+1:	.long hyp_core
 
 	.org 0x3A90
 ! 0 < |x| < 1 (exponent r10, sign r11, in the accumulator).
@@ -5213,7 +5541,8 @@ arc_below:
 	mov.l r2, @(8,r1)
 	mov r14, r4
 	add #QT+4, r4
-	FAR qrecip
+	bsr qrecip
+	nop
 	mov r14, r4		! W = A / B
 	add #QU+4, r4
 	mov r14, r5
@@ -5241,6 +5570,22 @@ arc_below:
 .Lab_next:
 	.long arc_root
 
+	.org 0x3BAA
+slot54_cosh:			! hyperbolic cosine
+	mov.l 1f, r0
+	jmp @r0
+	mov #1, r3
+	.balign 4
+1:	.long hyp_core
+
+	.org 0x3C10
+slot55_tanh:			! hyperbolic tangent
+	mov.l 1f, r0
+	jmp @r0
+	mov #2, r3
+	.balign 4
+1:	.long hyp_core
+
 	.org 0x3C1C
 arc_asin:
 	mov r14, r5		! asin: 1 + sqrt W 10^r13 as a plain Q value
@@ -5259,7 +5604,8 @@ arc_asin:
 	FAR q_add
 	mov r14, r4
 	add #QT+4, r4
-	FAR qrecip
+	bsr qrecip
+	nop
 	mov r14, r4		! z = |x| / that
 	add #QU+4, r4
 	mov r14, r5
@@ -5379,7 +5725,8 @@ arc_core:
 	.org 0x3DD6
 arc_atan:
 	mov r8, r4
-	FAR atan_core
+	bsr atan_core
+	nop
 	FAR fn_unpack		! twice the angle
 	cmp/eq #KIND_FINITE, r0
 	bf .Lar_done
@@ -5417,6 +5764,49 @@ q_ten:
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
 	bra small_series
 	mov #0, r3
+
+! W at QX with scale r13: its square root, then the arc tangent and twice it.
+arc_root:
+	mov r13, r0		! an odd scale: W x 10
+	tst #1, r0
+	bt .Lar_even
+	add #-1, r13
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Lar_ten, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+.Lar_even:
+	shar r13		! QT = sqrt W, scale r13
+	FAR qsqrt
+	mov r9, r0
+	tst r0, r0
+	bf .Lar_acos
+	mov.l .Lar_to_asin, r0
+	jmp @r0
+	nop
+.Lar_acos:
+	mov r14, r5		! acos: z = sqrt W 10^r13, packed to 23 digits
+	add #QT+4, r5
+	mov r13, r1
+	FAR acc_from_q
+	mov r8, r4
+	mov r14, r5
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	add #4, r15
+	mov.l .Lar_to_atan, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_ten:
+	.long q_ten
+.Lar_to_atan:
+	.long arc_atan
+.Lar_to_asin:
+	.long arc_asin
 
 	.org 0x3FC8
 slot60_tanh_small:		! x - x^3 / 3

@@ -53,6 +53,11 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
       {"10^-1 - 1", BcdPow10MinusOne, "-1", "-0.9"},
       {"10^0 - 1", BcdPow10MinusOne, "0", "0"},
       {"e^0", BcdExp, "0", "1"},
+      {"sinh 0", BcdSinh, "0", "0"},
+      {"cosh 0", BcdCosh, "0", "1"},
+      {"tanh 0", BcdTanh, "0", "0"},
+      {"tanh 100", BcdTanh, "100", "1"},
+      {"tanh -1e5", BcdTanh, "-1e5", "-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,6 +161,11 @@ TEST_F(DecimalHandheldElementary, RangeEnds) {
       {"10^-1e50 - 1", BcdPow10MinusOne, "-1e50", "-1"},
       // -0.99999999999999999999: within a unit of the 20th digit of -1, so it is -1.
       {"10^-20 - 1", BcdPow10MinusOne, "-20", "-1"},
+      // cosh and sinh just below 10^1000 although e^x is above it
+      {"cosh 2303.27", BcdCosh, "2303.27", "9.91793682572958e999"},
+      {"sinh -2303.27", BcdSinh, "-2303.27", "-9.91793682572958e999"},
+      {"cosh 2303.28", BcdCosh, "2303.28", nullptr},
+      {"sinh 1e4", BcdSinh, "1e4", nullptr},
       {"10^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("10"); return BcdPower(x, &b); },
        "1", nullptr},
       {"0.1^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("0.1"); return BcdPower(x, &b); },
@@ -215,6 +225,7 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {50, [](DecimalNumber* x) { return BcdAsin(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
       {51, [](DecimalNumber* x) { return BcdAcos(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
       {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
+      {53, BcdSinh, -6, 3, false}, {54, BcdCosh, -20, 3, false}, {55, BcdTanh, -6, 2, false},
   };
   constexpr uint64_t kBound = 16000;
   std::mt19937_64 rng(36);
