@@ -5002,18 +5002,22 @@ trig_core:
 	add #QX+4, r4
 	FAR q_sub
 .Ltr_rad_r:
-	mov r14, r4		! r at or above pi/2: k + 1, r - pi/2
+	mov r14, r4		! r at or above pi/2 (all three words compared): k + 1, r - pi/2
 	add #QX+4, r4
 	mov.l .Ltr_pio2, r5
 	mov.l @r4, r0
 	tst r0, r0
 	bt .Ltr_rad_fold
-	mov.l @(4,r4), r0
-	mov.l @(4,r5), r1
-	cmp/hs r1, r0
-	bf .Ltr_rad_fold
 	FAR q_sub
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Ltr_pio2, r5
+	tst r0, r0
+	bf .Ltr_rad_back
+	bra .Ltr_rad_fold
 	add #1, r13
+.Ltr_rad_back:
+	FAR q_sub		! below after all: r = pi/2 - (pi/2 - r), exactly
 .Ltr_rad_fold:
 	mov r14, r4		! above pi/4: pi/2 - r
 	add #QX+4, r4

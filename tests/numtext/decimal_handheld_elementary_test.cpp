@@ -9,7 +9,9 @@
 #include <string>
 
 #include "numtext/decimal.h"
+#include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_handheld.h"
 #include "numtext/decimal_test_util.h"
@@ -117,6 +119,14 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
   px = N("1"), py = N("1.73205080756888");
   BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0));
   EXPECT_EQ(Hex(px), Hex(N("60")));  // 60.00000000000003876...: chopped
+
+  // Just below a quarter turn in radians the quadrant is found from every
+  // bit: cos is small and positive, not negative (its digits there are those
+  // of pi/2 - x to 64 bits).
+  DecimalNumber below = N("1.57079632679489");
+  BcdCos(&below, static_cast<AngleUnit>(1));
+  EXPECT_EQ(BcdSign(&below), 4);
+  EXPECT_NEAR(BcdToDouble(&below), 6.6192313e-15, 1e-19);
 
   // tan of an odd number of quarter turns divides by zero.
   DecimalNumber right = N("90");
