@@ -12,6 +12,7 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
+#include "numtext/decimal_complex.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_handheld.h"
 #include "numtext/decimal_test_util.h"
@@ -119,6 +120,18 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
   px = N("1"), py = N("1.73205080756888");
   BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0));
   EXPECT_EQ(Hex(px), Hex(N("60")));  // 60.00000000000003876...: chopped
+
+  // The complex modulus and square root on the routines, 15 digits.
+  ComplexDecimal z{N("3"), N("4")};
+  EXPECT_EQ(BcdComplexAbs(&z), 0);
+  EXPECT_EQ(Hex(z.re), Hex(N("5")));
+  z = ComplexDecimal{N("0"), N("2")};
+  EXPECT_EQ(BcdComplexSqrt(&z, 0), 0);
+  EXPECT_EQ(Hex(z.re), Hex(N("1")));
+  EXPECT_EQ(Hex(z.im), Hex(N("1")));
+  z = ComplexDecimal{N("1"), N("1")};
+  BcdComplexAbs(&z);
+  EXPECT_EQ(Hex(z.re), Hex(N("1.41421356237309")));
 
   // Just below a quarter turn in radians the quadrant is found from every
   // bit: cos is small and positive, not negative (its digits there are those
