@@ -100,6 +100,12 @@ BENCHMARK_CAPTURE(BM_Function, sin_degrees, 47, (InUnit<BcdSin, 0>), "123.456789
 BENCHMARK_CAPTURE(BM_Function, sin_radians, 47, (InUnit<BcdSin, 1>), "123.456789012345")->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(BM_Function, cos_grads, 48, (InUnit<BcdCos, 2>), "123.456789012345")->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(BM_Function, tan_degrees, 49, (InUnit<BcdTan, 0>), "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, asin_degrees, 50, (InUnit<BcdAsin, 0>), "0.123456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, acos_radians, 51, (InUnit<BcdAcos, 1>), "0.123456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, atan_grads, 52, (InUnit<BcdAtan, 2>), "1.23456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, sinh, 53, Unary<BcdSinh>, "1.23456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, cosh, 54, Unary<BcdCosh>, "1.23456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, tanh, 55, Unary<BcdTanh>, "1.23456789012345")->Arg(0)->Arg(1);
 
 BENCHMARK(BM_Op<BcdAdd, 7>)->Name("add")->Arg(0)->Arg(1);
 BENCHMARK(BM_Op<BcdSubtract, 8>)->Name("subtract")->Arg(0)->Arg(1);

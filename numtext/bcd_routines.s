@@ -108,6 +108,18 @@
 1002:
 	.endm
 
+! A call beyond the reach of BSR, through r0 (which no callee takes).
+	.macro FAR target
+	mov.l 1001f, r0
+	jsr @r0
+	nop
+	bra 1002f
+	nop
+	.balign 4
+1001:	.long \target
+1002:
+	.endm
+
 ! acc |= the bits of the nibbles of w above 9 (bit 3 and bit 2 or 1 set);
 ! mask holds 0x11111111, t and u are scratch.
 	.macro NIBBLES w, t, u, acc, mask
@@ -179,6 +191,30 @@ slot1_narrow:			! r4 WideDecimal source, r5 DecimalNumber destination: chops
 slot2_normalize:		! r4 DecimalNumber
 	bra normalize_common
 	mov #12, r6
+
+	.balign 4
+! 1/k! for k = 19 down to 0 (Q32.64).
+exp_coef:
+	.long 0x00000000, 0x00000000, 0x00000098
+	.long 0x00000000, 0x00000000, 0x00000B41
+	.long 0x00000000, 0x00000000, 0x0000CA96
+	.long 0x00000000, 0x00000000, 0x000D73FA
+	.long 0x00000000, 0x00000000, 0x00D73F9F
+	.long 0x00000000, 0x00000000, 0x0C9CBA54
+	.long 0x00000000, 0x00000000, 0xB092309D
+	.long 0x00000000, 0x00000008, 0xF76C77FC
+	.long 0x00000000, 0x0000006B, 0x99159FD5
+	.long 0x00000000, 0x0000049F, 0x93EDDE28
+	.long 0x00000000, 0x00002E3B, 0xC74AAD8E
+	.long 0x00000000, 0x0001A01A, 0x01A01A02
+	.long 0x00000000, 0x000D00D0, 0x0D00D00D
+	.long 0x00000000, 0x005B05B0, 0x5B05B05B
+	.long 0x00000000, 0x02222222, 0x22222222
+	.long 0x00000000, 0x0AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
 
 	.org 0x0140
 slot3_error_code:		! r4 DecimalNumber -> r0
@@ -2220,10 +2256,50 @@ slot31_wide_scale10:		! r4 WideDecimal, r5 power
 	bra scale10
 	mov #14, r6
 
+	.balign 4
+! 1/(k+1) for k = 17 down to 0.
+ln_coef:
+	.long 0x00000000, 0x0E38E38E, 0x38E38E39
+	.long 0x00000000, 0x0F0F0F0F, 0x0F0F0F0F
+	.long 0x00000000, 0x10000000, 0x00000000
+	.long 0x00000000, 0x11111111, 0x11111111
+	.long 0x00000000, 0x12492492, 0x49249249
+	.long 0x00000000, 0x13B13B13, 0xB13B13B1
+	.long 0x00000000, 0x15555555, 0x55555555
+	.long 0x00000000, 0x1745D174, 0x5D1745D1
+	.long 0x00000000, 0x19999999, 0x9999999A
+	.long 0x00000000, 0x1C71C71C, 0x71C71C72
+	.long 0x00000000, 0x20000000, 0x00000000
+	.long 0x00000000, 0x24924924, 0x92492492
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x33333333, 0x33333333
+	.long 0x00000000, 0x40000000, 0x00000000
+	.long 0x00000000, 0x55555555, 0x55555555
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+
 	.org 0x16D2
 slot32_from_short:		! r4 value, r5 DecimalNumber destination
 	bra from_binary
 	nop
+
+	.balign 4
+pi_over_1_8:	! pi / 180 x 100
+	.long 0x00000001, 0xBECDE5DA, 0x115A9320
+pi_over_2:	! and a fourth word: pi / 2 to 96 fraction bits
+	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517
+pi_over_180:
+	.long 0x00000000, 0x0477D1A8, 0x94A74E45
+pi_over_200:
+	.long 0x00000000, 0x04056FE4, 0x85C9C672
+pi_over_4:
+	.long 0x00000000, 0xC90FDAA2, 0x2168C235
+two_over_pi:
+	.long 0x00000000, 0xA2F9836E, 0x4E44152A
+q_one:
+	.long 0x00000001, 0x00000000, 0x00000000
+q_two:
+	.long 0x00000002, 0x00000000, 0x00000000
 
 	.org 0x1780
 slot33_to_short:		! r4 DecimalNumber, r5 16-bit result (host order)
@@ -2531,10 +2607,175 @@ slot35_to_int:			! r4 DecimalNumber, r5 32-bit result (host order)
 	rts
 	mov.l r0, @r5
 
+	.balign 4
+ln10:
+	.long 0x00000002, 0x4D763776, 0xAAA2B05C
+ln2:
+	.long 0x00000000, 0xB17217F7, 0xD1CF79AC
+log10e:
+	.long 0x00000000, 0x6F2DEC54, 0x9B9438CB
+log10e96:	! log10 e times 2^96
+	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
+k24:		! 2^175 / 10^24
+	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
+
 	.org 0x1B48
 slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	bra from_binary
 	nop
+
+! QT = the square root of the Q value w > 0 at QX: w = 4^c w' with 1 <= w'
+! < 4, y = 1 / sqrt w' from a line through the ends of [1, 2) or [2, 4) and
+! five steps y = y (3 - w' y^2) / 2, then sqrt w = w' y 2^c. Uses QS, QP, ACC1.
+qsqrt:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r14, @-r15
+	mov.l .Lqq_ram, r14
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r8
+.Lqq_down:
+	mov #3, r0
+	cmp/hi r0, r1
+	bf .Lqq_up
+	mov #2, r9
+.Lqq_d2:
+	shlr r1
+	rotcr r2
+	rotcr r3
+	dt r9
+	bf .Lqq_d2
+	bra .Lqq_down
+	add #1, r8
+.Lqq_up:
+	tst r1, r1
+	bf .Lqq_w
+	mov #2, r9
+.Lqq_u2:
+	shll r3
+	rotcl r2
+	rotcl r1
+	dt r9
+	bf .Lqq_u2
+	bra .Lqq_up
+	add #-1, r8
+.Lqq_w:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l .Lqq_line1, r5	! y = a - b w'
+	mov r1, r0
+	cmp/eq #1, r0
+	bt .Lqq_line
+	mov.l .Lqq_line2, r5
+.Lqq_line:
+	mov r5, r9
+	add #12, r5
+	mov r14, r6
+	add #QP, r6
+	bsr qmul
+	nop
+	mov r14, r4
+	add #QP+4, r4
+	mov r9, r5
+	bsr q_sub
+	nop
+	mov #5, r9
+.Lqq_step:
+	mov r14, r4
+	add #QP+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #ACC1, r6
+	bsr qmul		! y^2
+	nop
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #ACC1+4, r5
+	mov r14, r6
+	add #ACC1, r6
+	bsr qmul		! w' y^2
+	nop
+	mov r14, r4
+	add #ACC1+4, r4
+	mov.l .Lqq_three, r5
+	bsr q_sub		! 3 - w' y^2
+	nop
+	mov r14, r4
+	add #QP+4, r4
+	mov r14, r5
+	add #ACC1+4, r5
+	mov r14, r6
+	add #QP, r6
+	bsr qmul
+	nop
+	mov r14, r4		! / 2
+	add #QP+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	shlr r1
+	rotcr r2
+	rotcr r3
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	dt r9
+	bf/s .Lqq_step
+	mov.l r3, @(8,r4)
+	mov r14, r4		! w' y 2^c
+	add #QX+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QT, r6
+	bsr qmul
+	nop
+	mov r14, r4
+	add #QT+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+.Lqq_left:
+	cmp/pl r8
+	bf .Lqq_right
+	shll r3
+	rotcl r2
+	rotcl r1
+	bra .Lqq_left
+	add #-1, r8
+.Lqq_right:
+	cmp/pz r8
+	bt .Lqq_store
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Lqq_right
+	add #1, r8
+.Lqq_store:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l @r15+, r14
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lqq_ram:
+	.long RAM
+.Lqq_line1:
+	.long sqrt_line1
+.Lqq_line2:
+	.long sqrt_line2
+.Lqq_three:
+	.long q_three
 
 
 ! ---------------------------------------------------------------------------
@@ -2556,19 +2797,8 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 	.equ F_NATURAL, 1	! exp_core: e^x
 	.equ F_MINUSONE, 2	! exp_core: 10^x - 1
 	.equ F_NEGATE, 4	! exp_core: the result negative (the power)
-	.equ F_KEEP, 8		! log_core: the result left in QT (the power)
+	.equ F_KEEP, 8		! the result left in QT, its scale in QT's first word
 
-! A call beyond the reach of BSR, through r0 (which no callee takes).
-	.macro FAR target
-	mov.l 1001f, r0
-	jsr @r0
-	nop
-	bra 1002f
-	nop
-	.balign 4
-1001:	.long \target
-1002:
-	.endm
 
 	.org 0x1CF0
 slot41_ln_one_plus:		! r4 WideDecimal: ln (1 + x)
@@ -2684,7 +2914,8 @@ horner:
 	add #4, r4
 	mov r9, r5
 	mov r12, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov.l @(4,r12), r1
 	mov.l @(8,r12), r2
 	mov.l @(12,r12), r3
@@ -2790,7 +3021,8 @@ log_core:
 	mov r4, r8
 	mov r3, r9
 	mov.l .Llc_ram, r14
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Llc_finite
 	cmp/eq #KIND_ZERO, r0
@@ -2810,7 +3042,8 @@ log_core:
 	mov #-3, r0
 	cmp/gt r0, r10
 	bf .Llc_series		! |x| < 10^-2
-	FAR plus_one	! 1 + x
+	bsr plus_one	! 1 + x
+	nop
 	cmp/eq #KIND_ZERO, r0
 	bt .Llc_minus_inf
 	tst r11, r11
@@ -2826,7 +3059,8 @@ log_core:
 	cmp/hi r1, r0
 	bt .Llc_general
 	mov #1, r11		! u = x - 1 = -(1 - x)
-	FAR plus_one
+	bsr plus_one
+	nop
 	cmp/eq #KIND_ZERO, r0
 	bt .Llc_zero
 	mov #1, r0
@@ -2835,15 +3069,18 @@ log_core:
 	cmp/gt r0, r10
 	bf .Llc_series
 	mov r8, r4		! not near 1: x again
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 .Llc_general:
 	! m = the digits as 1 <= m < 10
 	mov r14, r4
 	mov #0, r1
 	mov r14, r6
 	add #QX+4, r6
-	FAR q_from_acc
-	FAR ln_kernel		! QT = ln m
+	bsr q_from_acc
+	nop
+	bsr ln_kernel		! QT = ln m
+	nop
 	mov r9, r0
 	tst #F_LOG10, r0
 	bt .Llc_ln
@@ -2852,7 +3089,8 @@ log_core:
 	mov.l .Llc_log10e, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! QT = log10 m
+	bsr qmul		! QT = log10 m
+	nop
 	mov r10, r0
 	cmp/pz r0
 	bt .Llc_e
@@ -2880,7 +3118,8 @@ log_core:
 	mov.l .Llc_ln10, r5
 	mov r14, r6
 	add #QP, r6
-	FAR qmul		! QP = |e| ln 10
+	bsr qmul		! QP = |e| ln 10
+	nop
 .Llc_sum:
 	mov r14, r4
 	add #QT+4, r4
@@ -2890,11 +3129,13 @@ log_core:
 	mov r10, r0
 	cmp/pz r0
 	bt .Llc_add
-	FAR q_sub		! negative when |e| ln 10 is the larger
+	bsr q_sub		! negative when |e| ln 10 is the larger
+	nop
 	bra .Llc_out
 	mov r0, r11
 .Llc_add:
-	FAR q_add
+	bsr q_add
+	nop
 .Llc_out:
 	mov #0, r10
 	bra .Llc_write
@@ -2905,12 +3146,14 @@ log_core:
 	mov #0, r1
 	mov r14, r6
 	add #QU+4, r6
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r14, r4
 	mov r10, r1
 	mov r14, r6
 	add #QS+4, r6		! |u|
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov.l .Llc_lncoef, r4
 	mov r14, r5
 	add #QS+4, r5
@@ -2918,14 +3161,16 @@ log_core:
 	mov #1, r3
 	sub r11, r3
 	mov #12, r7
-	FAR horner		! QP = P(u): alternating for u > 0
+	bsr horner		! QP = P(u): alternating for u > 0
+	nop
 	mov r14, r4
 	add #QU+4, r4
 	mov r14, r5
 	add #QP+4, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! QT = U P(u)
+	bsr qmul		! QT = U P(u)
+	nop
 	mov r9, r0
 	tst #F_LOG10, r0
 	bt .Llc_write
@@ -2934,7 +3179,8 @@ log_core:
 	mov.l .Llc_log10e, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 .Llc_write:
 	! QT x 10^r10, sign r11
 	mov r9, r0
@@ -2951,7 +3197,8 @@ log_core:
 	add #QT+4, r5
 	mov r10, r1
 	mov r11, r2
-	FAR q_finish
+	bsr q_finish
+	nop
 	bra fn_return
 	nop
 .Llc_zero:
@@ -2987,6 +3234,25 @@ log_core:
 .Llc_word_m1:
 	.word 0x6000
 
+	.balign 4
+! r_j near 1/(1 + (2j + 1)/32) to 8 bits, and -ln r_j to 64 bits.
+ln_table:
+	.long 0xF8000000, 0x0820AEC4, 0xF3A22238
+	.long 0xEA000000, 0x1700D30A, 0xEAC0E0F4
+	.long 0xDD000000, 0x25A2C219, 0x0D0273AE
+	.long 0xD2000000, 0x32B4B5B9, 0xEE02FE45
+	.long 0xC8000000, 0x3F3238D9, 0x6766F2FB
+	.long 0xBF000000, 0x4AFBC1F3, 0x724D4E7D
+	.long 0xB6000000, 0x5756F77D, 0x657CBE9B
+	.long 0xAE000000, 0x62D8E6A2, 0x2CB7D28F
+	.long 0xA7000000, 0x6D5BE811, 0x18A42549
+	.long 0xA1000000, 0x76B9D521, 0x325856F5
+	.long 0x9B000000, 0x8072D72D, 0x903D588C
+	.long 0x95000000, 0x8A8E1FB7, 0x94B09134
+	.long 0x90000000, 0x934B1089, 0xA6DC93C2
+	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
+	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
+	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
 	.org 0x21BC
 slot43_pow10_minus_one:		! r4 WideDecimal: 10^x - 1
 	mov.l 1f, r0
@@ -3034,7 +3300,8 @@ q_from_acc:
 	mov r8, r4
 	mov.l .Lqa_k24, r5
 	mov r9, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov.l @r9, r1		! (P0 P1 P2) >> 15
 	mov.l @(4,r9), r2
 	mov.l @(8,r9), r3
@@ -3140,7 +3407,8 @@ exp_core:
 	mov r4, r8
 	mov r3, r9
 	mov.l .Lec_ram, r14
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Lec_finite
 	cmp/eq #KIND_ZERO, r0
@@ -3176,7 +3444,8 @@ exp_core:
 	mov r10, r1
 	mov r14, r6
 	add #QX+4, r6		! |x|
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r9, r0
 	tst #F_NATURAL, r0
 	bt .Lec_split
@@ -3185,7 +3454,8 @@ exp_core:
 	mov.l .Lec_log10e96, r5
 	mov r14, r6
 	add #QX, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov r14, r0
 	add #QX, r0
 	mov.l @r0, r1
@@ -3223,8 +3493,10 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov.l .Lec_ln10, r5
 	mov r14, r6
 	add #QS, r6
-	FAR qmul		! QS = f ln 10
-	FAR exp_kernel	! QT = e^(f ln 10)
+	bsr qmul		! QS = f ln 10
+	nop
+	bsr exp_kernel	! QT = e^(f ln 10)
+	nop
 	mov #0, r11
 	mov r9, r0
 	tst #F_NEGATE, r0
@@ -3238,10 +3510,12 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov r14, r5
 	add #QT+4, r5
 	mov r10, r1
-	FAR acc_from_q
+	bsr acc_from_q
+	nop
 	mov r1, r10
 	mov #1, r11
-	FAR plus_one
+	bsr plus_one
+	nop
 	cmp/eq #KIND_ZERO, r0
 	bt .Lec_zero
 	mov #1, r0
@@ -3249,7 +3523,8 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov r8, r4
 	mov r10, r1
 	mov r11, r2
-	FAR round_finish
+	bsr round_finish
+	nop
 	bra fn_return
 	nop
 .Lec_series:
@@ -3258,47 +3533,62 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 	mov #0, r1
 	mov r14, r6
 	add #QU+4, r6
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r14, r4
 	mov r10, r1
 	mov r14, r6
 	add #QX+4, r6		! |x|
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	mov r14, r4
 	add #QX+4, r4
 	mov.l .Lec_ln10, r5
 	mov r14, r6
 	add #QX, r6
-	FAR qmul		! QX = |t|
+	bsr qmul		! QX = |t|
+	nop
 	mov.l .Lec_coef, r4
 	mov r14, r5
 	add #QX+4, r5
 	mov #12, r6
 	mov r11, r3		! alternating for t < 0
 	mov #12, r7
-	FAR horner		! QP = P(t)
+	bsr horner		! QP = P(t)
+	nop
 	mov r14, r4
 	add #QU+4, r4
 	mov.l .Lec_ln10, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! QT = X ln 10
+	bsr qmul		! QT = X ln 10
+	nop
 	mov r14, r4
 	add #QT+4, r4
 	mov r14, r5
 	add #QP+4, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 .Lec_write:
+	mov r9, r0
+	tst #F_KEEP, r0
+	bf .Lec_keep
 	mov r8, r4
 	mov r14, r5
 	add #QT+4, r5
 	mov r10, r1
 	mov r11, r2
-	FAR q_finish
+	bsr q_finish
+	nop
 	bra fn_return
 	nop
+.Lec_keep:
+	mov r14, r0		! for the hyperbolic functions: n in QT's first word
+	add #QT, r0
+	bra fn_return
+	mov.l r10, @r0
 .Lec_over:
 	mov r8, r4
 	mov #14, r6
@@ -3334,7 +3624,7 @@ exp_tail:			! |y| in QX, its sign r11: 10^y as below
 .Lec_ln10:
 	.long ln10
 .Lec_coef:
-	.long exp_coef + 96	! 1/13!
+	.long exp_coef + 72	! 1/13!
 .Lec_digit1:
 	.long 0x01000000
 
@@ -3343,7 +3633,8 @@ q_finish:
 	sts.l pr, @-r15
 	mov.l r4, @-r15
 	mov.l r2, @-r15
-	FAR acc_from_q
+	bsr acc_from_q
+	nop
 	mov.l @r15+, r2
 	mov.l @r15+, r4
 	lds.l @r15+, pr
@@ -3473,7 +3764,8 @@ ln_kernel:
 	mov.l r0, @(8,r5)
 	mov r14, r6
 	add #QX, r6
-	FAR qmul		! QX = w r = 1 + v
+	bsr qmul		! QX = w r = 1 + v
+	nop
 	mov r14, r4
 	add #QX+4, r4
 	mov.l @r4, r0
@@ -3498,14 +3790,16 @@ ln_kernel:
 	mov #1, r3
 	sub r10, r3
 	mov #12, r7
-	FAR horner		! QP = P(v)
+	bsr horner		! QP = P(v)
+	nop
 	mov r14, r4
 	add #QS+4, r4
 	mov r14, r5
 	add #QP+4, r5
 	mov r14, r6
 	add #QP, r6
-	FAR qmul		! QP = |v| P(v)
+	bsr qmul		! QP = |v| P(v)
+	nop
 	mov r14, r4		! QT = -ln r + k ln 2
 	add #QT+4, r4
 	mov #0, r0
@@ -3521,7 +3815,8 @@ ln_kernel:
 	mov r14, r4
 	add #QT+4, r4
 	mov.l .Llk_ln2c, r5
-	FAR q_add
+	bsr q_add
+	nop
 	dt r8
 	bf .Llk_ln2
 .Llk_v_term:
@@ -3531,11 +3826,13 @@ ln_kernel:
 	add #QP+4, r5
 	tst r10, r10
 	bf .Llk_minus
-	FAR q_add
+	bsr q_add
+	nop
 	bra .Llk_ret
 	nop
 .Llk_minus:
-	FAR q_sub
+	bsr q_sub
+	nop
 .Llk_ret:
 	mov.l @r15+, r14
 	mov.l @r15+, r10
@@ -3585,7 +3882,8 @@ exp_kernel:
 	mov #12, r6
 	mov #0, r3
 	mov #12, r7
-	FAR horner
+	bsr horner
+	nop
 	mov.l @r15+, r0
 	mov r0, r1
 	shll r0
@@ -3597,7 +3895,8 @@ exp_kernel:
 	add #QP+4, r4
 	mov r14, r6
 	add #QT, r6
-	FAR qmul
+	bsr qmul
+	nop
 	mov.l @r15+, r14
 	lds.l @r15+, pr
 	rts
@@ -3608,7 +3907,7 @@ exp_kernel:
 .Lek_mask:
 	.long 0x1FFFFFFF
 .Lek_coef:
-	.long exp_coef + 108	! 1/12!
+	.long exp_coef + 84	! 1/12!
 .Lek_table:
 	.long exp_table
 
@@ -3829,7 +4128,8 @@ power_core:
 	mov.l .Lpw_k24, r5
 	mov r14, r6
 	add #QS, r6
-	FAR qmul		! (G k24) >> 111 to 96 bits: (P0 P1 P2 P3) >> 15
+	bsr qmul		! (G k24) >> 111 to 96 bits: (P0 P1 P2 P3) >> 15
+	nop
 	mov r14, r0
 	add #QS, r0
 	mov #17, r7
@@ -3863,7 +4163,8 @@ power_core:
 	mov.l r1, @-r15
 	mov.l r10, @-r15
 	mov.l r11, @-r15
-	FAR fn_unpack		! a
+	bsr fn_unpack		! a
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Lpw_a
 	mov.l @r15, r1		! sb
@@ -3901,7 +4202,8 @@ power_core:
 .Lpw_log:
 	mov r8, r4
 	mov #F_LOG10|F_KEEP, r3
-	FAR log_core		! QT = |log10 |a|| x 10^s
+	bsr log_core		! QT = |log10 |a|| x 10^s
+	nop
 	mov.l @r15+, r11	! sb
 	mov.l @r15+, r10	! eb
 	mov r14, r4		! QS = B
@@ -3922,7 +4224,8 @@ power_core:
 	add #QT+4, r5
 	mov r14, r6
 	add #QX, r6
-	FAR qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	bsr qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	nop
 	cmp/pz r10
 	bf .Lpw_scale_bcd
 	! y = B |L| 10^(eb + 1 + s) with the scale at least 0: times 10^scale
@@ -3986,7 +4289,8 @@ power_core:
 	mov.l r0, @(4,r5)
 	add #4, r5
 	mov r10, r1
-	FAR acc_from_q		! |y| = QX 10^(eb + s), in BCD
+	bsr acc_from_q		! |y| = QX 10^(eb + s), in BCD
+	nop
 	mov r14, r5
 	FAR norm
 	cmp/eq #KIND_ZERO, r0
@@ -3997,7 +4301,8 @@ power_core:
 	mov r14, r4
 	mov r14, r6
 	add #QX+4, r6
-	FAR q_from_acc
+	bsr q_from_acc
+	nop
 	bra exp_tail
 	nop
 .Lpw_huge:
@@ -4063,30 +4368,347 @@ slot48_cos:			! cosine
 1:	.long trig_core
 
 	.org 0x2DF4
-! 1/k! for k = 21 down to 0 (Q32.64).
-exp_coef:
-	.long 0x00000000, 0x00000000, 0x00000000
-	.long 0x00000000, 0x00000000, 0x00000008
-	.long 0x00000000, 0x00000000, 0x00000098
-	.long 0x00000000, 0x00000000, 0x00000B41
-	.long 0x00000000, 0x00000000, 0x0000CA96
-	.long 0x00000000, 0x00000000, 0x000D73FA
-	.long 0x00000000, 0x00000000, 0x00D73F9F
-	.long 0x00000000, 0x00000000, 0x0C9CBA54
-	.long 0x00000000, 0x00000000, 0xB092309D
-	.long 0x00000000, 0x00000008, 0xF76C77FC
-	.long 0x00000000, 0x0000006B, 0x99159FD5
-	.long 0x00000000, 0x0000049F, 0x93EDDE28
-	.long 0x00000000, 0x00002E3B, 0xC74AAD8E
-	.long 0x00000000, 0x0001A01A, 0x01A01A02
-	.long 0x00000000, 0x000D00D0, 0x0D00D00D
-	.long 0x00000000, 0x005B05B0, 0x5B05B05B
-	.long 0x00000000, 0x02222222, 0x22222222
-	.long 0x00000000, 0x0AAAAAAA, 0xAAAAAAAB
-	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
-	.long 0x00000000, 0x80000000, 0x00000000
-	.long 0x00000001, 0x00000000, 0x00000000
-	.long 0x00000001, 0x00000000, 0x00000000
+
+
+! The hyperbolic sine, cosine and tangent (r3 0, 1, 2). Below 0.1 their
+! series in x^2 (the odd and even terms of e^x; tanh as their ratio), so
+! that small arguments keep their digits; above, E = e^|x| from exp_core:
+! (E -+ 1/E) / 2 in BCD, and tanh |x| = (1 - t) / (1 + t) with t = e^-2|x|.
+hyp_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lhy_ram, r14
+	bsr fn_unpack
+	nop
+	mov r11, r12		! the result's sign; cosh is even
+	mov r0, r13
+	mov r9, r0
+	cmp/eq #1, r0
+	bf .Lhy_kind
+	mov #0, r12
+.Lhy_kind:
+	mov r13, r0
+	cmp/eq #KIND_FINITE, r0
+	bt .Lhy_finite
+	cmp/eq #KIND_ZERO, r0
+	bt .Lhy_zero
+	mov.l .Lhy_fs, r0
+	jmp @r0
+	nop
+.Lhy_zero:
+	mov r14, r4		! sinh 0 = tanh 0 = 0, cosh 0 = 1
+	add #QT+4, r4
+	mov #0, r0
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov r9, r0
+	cmp/eq #1, r0
+	movt r0
+	mov.l r0, @r4
+	mov #0, r10
+	bra .Lhy_out
+	mov r4, r5
+.Lhy_finite:
+	mov #-2, r0
+	cmp/gt r0, r10
+	bt .Lhy_large
+	! |x| < 0.1: S = X P(x^2) at scale e, C = Q(x^2)
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul
+	mov.l .Lhy_even, r4	! cosh: 1/12!, 1/10!, ..., 1/0!
+	mov r14, r5
+	add #QS+4, r5
+	mov #6, r6
+	mov #0, r3
+	mov #24, r7
+	FAR horner
+	mov r9, r0
+	cmp/eq #1, r0
+	bf .Lhy_odd
+	mov r14, r5
+	add #QP+4, r5
+	bra .Lhy_out
+	mov #0, r10
+.Lhy_odd:
+	mov r14, r0		! C to QT
+	add #QP+4, r0
+	mov r14, r1
+	add #QT+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	mov.l .Lhy_odd_coef, r4	! sinh: 1/13!, 1/11!, ..., 1/1!
+	mov r14, r5
+	add #QS+4, r5
+	mov #6, r6
+	mov #0, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul		! S
+	mov r9, r0
+	cmp/eq #2, r0
+	bf .Lhy_s
+	mov r14, r4		! tanh = S / C
+	add #QT+4, r4
+	bsr qrecip
+	nop
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+.Lhy_s:
+	mov r14, r5
+	add #QU+4, r5
+.Lhy_out:
+	mov r8, r4
+	mov r10, r1
+	mov r12, r2
+	bsr q_finish
+	nop
+	mov.l .Lhy_fr, r0
+	jmp @r0
+	nop
+.Lhy_large:
+	mov.l .Lhy_next, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lhy_ram:
+	.long RAM
+.Lhy_fs:
+	.long fn_settle
+.Lhy_fr:
+	.long fn_return
+.Lhy_next:
+	.long hyp_large
+.Lhy_even:
+	.long exp_coef + 84
+.Lhy_odd_coef:
+	.long exp_coef + 72
+
+! |x| >= 0.1 (hyp_core: the accumulator |x|, exponent r10, result sign r12).
+hyp_large:
+	mov #3, r0
+	cmp/gt r0, r10
+	bt .Lhl_huge
+	mov r9, r0
+	cmp/eq #2, r0
+	bf .Lhl_e
+	mov #1, r0
+	cmp/gt r0, r10
+	bt .Lhl_one		! tanh of 100 and more: +-1
+.Lhl_e:
+	mov r8, r4		! E = e^|x| into QT, n in QT's first word
+	mov r14, r5
+	mov r10, r1
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	mov r8, r4
+	mov #F_NATURAL|F_KEEP, r3
+	bsr exp_core
+	nop
+	mov r14, r0
+	add #QT, r0
+	mov.l @r0, r10		! n
+	mov r14, r1		! E to QU
+	add #QU+4, r1
+	mov.l @(4,r0), r2
+	mov.l r2, @r1
+	mov.l @(8,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(12,r0), r2
+	mov.l r2, @(8,r1)
+	mov r1, r4
+	bsr qrecip		! QT = 1 / E (times 10^-n)
+	nop
+	mov r14, r4		! both halved
+	add #QU+4, r4
+	bsr q_half
+	nop
+	mov r14, r4
+	add #QT+4, r4
+	bsr q_half
+	nop
+	mov r14, r5		! E/2 in BCD, kept in QX's bytes
+	add #QU+4, r5
+	mov r10, r1
+	bsr acc_from_q
+	nop
+	mov r1, r13
+	LOAD4 r14, r0, r2, r3, r4
+	mov r14, r5
+	add #QX, r5
+	STORE4 r5, r0, r2, r3, r4
+	mov r14, r5		! 1/(2E) in BCD, moved under it
+	add #QT+4, r5
+	mov r10, r1
+	neg r1, r1
+	bsr acc_from_q
+	nop
+	mov r13, r5
+	sub r1, r5
+	mov r14, r4
+	FAR shr_k
+	mov r9, r0
+	cmp/eq #2, r0
+	bt .Lhl_ratio
+	mov r14, r4		! sinh: E/2 - 1/(2E), cosh: E/2 + 1/(2E)
+	mov r14, r5
+	add #QX, r5
+	mov r14, r6
+	tst r0, r0
+	bt .Lhl_sub
+	FAR add4
+	bra .Lhl_pack
+	nop
+.Lhl_sub:
+	FAR sub4
+.Lhl_pack:
+	mov r8, r4
+	mov r13, r1
+	mov r12, r2
+	bsr round_finish
+	nop
+	bra .Lhl_ret
+	nop
+.Lhl_ratio:
+	mov r14, r4		! tanh: the two in ACC1 and the accumulator, then their ratio
+	add #ACC1, r4
+	mov r14, r5
+	add #QX, r5
+	mov r14, r6
+	FAR add4
+	mov r14, r4
+	mov r14, r5
+	add #QX, r5
+	mov r14, r6
+	FAR sub4
+	mov r14, r5
+	add #ACC1, r5
+	mov r13, r1
+	FAR norm
+	mov r1, r10		! cosh as C 10^eC into QT
+	mov r14, r4
+	add #ACC1, r4
+	mov #0, r1
+	mov r14, r6
+	add #QT+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r5
+	mov r13, r1
+	FAR norm
+	sub r10, r1		! sinh as S 10^eS into QU, r10 = eS - eC
+	mov r1, r10
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	bsr q_from_acc
+	nop
+	mov r14, r4
+	add #QT+4, r4
+	bsr qrecip
+	nop
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	mov r8, r4
+	mov r14, r5
+	add #QU+4, r5
+	mov r10, r1
+	mov r12, r2
+	bsr q_finish
+	nop
+	bra .Lhl_ret
+	nop
+.Lhl_huge:
+	mov r9, r0		! |x| >= 10^4: sinh and cosh beyond the range, tanh +-1
+	cmp/eq #2, r0
+	bt .Lhl_one
+	mov r8, r4
+	mov #14, r6
+	FAR put_overflow
+.Lhl_ret:
+	mov.l .Lhl_fr, r0
+	jmp @r0
+	nop
+.Lhl_one:
+	mov r14, r5
+	add #QU+4, r5
+	mov #1, r0
+	mov.l r0, @r5
+	mov #0, r0
+	mov.l r0, @(4,r5)
+	bra .Lhl_out
+	mov.l r0, @(8,r5)
+.Lhl_out:
+	mov r8, r4
+	mov #0, r1
+	mov r12, r2
+	bsr q_finish
+	nop
+	bra .Lhl_ret
+	nop
+	.balign 4
+.Lhl_fr:
+	.long fn_return
+
+! The Q value at r4 halved.
+q_half:
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	shlr r1
+	rotcr r2
+	rotcr r3
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	rts
+	mov.l r3, @(8,r4)
+
+	.balign 4
 ! e^(j/8) for j = 0 to 18.
 exp_table:
 	.long 0x00000001, 0x00000000, 0x00000000
@@ -4108,71 +4730,6 @@ exp_table:
 	.long 0x00000007, 0x63992E35, 0x376B730D
 	.long 0x00000008, 0x5F7635B4, 0x4463F17F
 	.long 0x00000009, 0x7CDC417A, 0x3F405A65
-! 1/(k+1) for k = 17 down to 0.
-ln_coef:
-	.long 0x00000000, 0x0E38E38E, 0x38E38E39
-	.long 0x00000000, 0x0F0F0F0F, 0x0F0F0F0F
-	.long 0x00000000, 0x10000000, 0x00000000
-	.long 0x00000000, 0x11111111, 0x11111111
-	.long 0x00000000, 0x12492492, 0x49249249
-	.long 0x00000000, 0x13B13B13, 0xB13B13B1
-	.long 0x00000000, 0x15555555, 0x55555555
-	.long 0x00000000, 0x1745D174, 0x5D1745D1
-	.long 0x00000000, 0x19999999, 0x9999999A
-	.long 0x00000000, 0x1C71C71C, 0x71C71C72
-	.long 0x00000000, 0x20000000, 0x00000000
-	.long 0x00000000, 0x24924924, 0x92492492
-	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
-	.long 0x00000000, 0x33333333, 0x33333333
-	.long 0x00000000, 0x40000000, 0x00000000
-	.long 0x00000000, 0x55555555, 0x55555555
-	.long 0x00000000, 0x80000000, 0x00000000
-	.long 0x00000001, 0x00000000, 0x00000000
-! r_j near 1/(1 + (2j + 1)/32) to 8 bits, and -ln r_j to 64 bits.
-ln_table:
-	.long 0xF8000000, 0x0820AEC4, 0xF3A22238
-	.long 0xEA000000, 0x1700D30A, 0xEAC0E0F4
-	.long 0xDD000000, 0x25A2C219, 0x0D0273AE
-	.long 0xD2000000, 0x32B4B5B9, 0xEE02FE45
-	.long 0xC8000000, 0x3F3238D9, 0x6766F2FB
-	.long 0xBF000000, 0x4AFBC1F3, 0x724D4E7D
-	.long 0xB6000000, 0x5756F77D, 0x657CBE9B
-	.long 0xAE000000, 0x62D8E6A2, 0x2CB7D28F
-	.long 0xA7000000, 0x6D5BE811, 0x18A42549
-	.long 0xA1000000, 0x76B9D521, 0x325856F5
-	.long 0x9B000000, 0x8072D72D, 0x903D588C
-	.long 0x95000000, 0x8A8E1FB7, 0x94B09134
-	.long 0x90000000, 0x934B1089, 0xA6DC93C2
-	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
-	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
-	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
-ln10:
-	.long 0x00000002, 0x4D763776, 0xAAA2B05C
-ln2:
-	.long 0x00000000, 0xB17217F7, 0xD1CF79AC
-log10e:
-	.long 0x00000000, 0x6F2DEC54, 0x9B9438CB
-log10e96:	! log10 e times 2^96
-	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
-k24:		! 2^175 / 10^24
-	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
-pi_over_1_8:	! pi / 180 x 100
-	.long 0x00000001, 0xBECDE5DA, 0x115A9320
-pi_over_2:	! and a fourth word: pi / 2 to 96 fraction bits
-	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517
-pi_over_180:
-	.long 0x00000000, 0x0477D1A8, 0x94A74E45
-pi_over_200:
-	.long 0x00000000, 0x04056FE4, 0x85C9C672
-pi_over_4:
-	.long 0x00000000, 0xC90FDAA2, 0x2168C235
-two_over_pi:
-	.long 0x00000000, 0xA2F9836E, 0x4E44152A
-q_one:
-	.long 0x00000001, 0x00000000, 0x00000000
-q_two:
-	.long 0x00000002, 0x00000000, 0x00000000
-
 
 	.org 0x3244
 slot49_tan:			! tangent
@@ -4212,7 +4769,8 @@ trig_core:
 	add #4, r9
 .Ltr_flags:
 	mov.l .Ltr_ram, r14
-	FAR fn_unpack
+	bsr fn_unpack
+	nop
 	cmp/eq #KIND_FINITE, r0
 	bt .Ltr_finite
 	cmp/eq #KIND_ZERO, r0
@@ -4281,7 +4839,8 @@ trig_core:
 	.word 400
 .Ltr_m:
 	mov.l r11, @-r15
-	FAR int_part_mod	! r0 = the integer digits mod M; the fraction F in the accumulator
+	bsr int_part_mod	! r0 = the integer digits mod M; the fraction F in the accumulator
+	nop
 	mov.l r1, @-r15		! F's kind
 	mov r0, r2		! q += r / a quarter turn, r0 = the rest ri
 .Ltr_quarter:
@@ -4300,7 +4859,8 @@ trig_core:
 	nop
 .Ltr_add_ri:
 	mov r2, r3
-	FAR plus_int
+	bsr plus_int
+	nop
 .Ltr_v:
 	mov.l @r15+, r2
 	mov.l @r15+, r1
@@ -4318,7 +4878,8 @@ trig_core:
 .Ltr_comp:
 	mov #1, r11		! a quarter turn - v
 	mov r12, r3
-	FAR plus_int
+	bsr plus_int
+	nop
 	mov #1, r12
 	bra .Ltr_acc2
 	nop
@@ -4373,7 +4934,8 @@ trig_core:
 	cmp/gt r0, r10
 	bt .Ltr_undefined
 	mov #0, r3
-	FAR int_part_mod	! r0 = the integer part in binary, F in the accumulator
+	bsr int_part_mod	! r0 = the integer part in binary, F in the accumulator
+	nop
 	mov.l r0, @-r15
 	mov r14, r4
 	add #QX+4, r4
@@ -4440,18 +5002,22 @@ trig_core:
 	add #QX+4, r4
 	FAR q_sub
 .Ltr_rad_r:
-	mov r14, r4		! r at or above pi/2: k + 1, r - pi/2
+	mov r14, r4		! r at or above pi/2 (all three words compared): k + 1, r - pi/2
 	add #QX+4, r4
 	mov.l .Ltr_pio2, r5
 	mov.l @r4, r0
 	tst r0, r0
 	bt .Ltr_rad_fold
-	mov.l @(4,r4), r0
-	mov.l @(4,r5), r1
-	cmp/hs r1, r0
-	bf .Ltr_rad_fold
 	FAR q_sub
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Ltr_pio2, r5
+	tst r0, r0
+	bf .Ltr_rad_back
+	bra .Ltr_rad_fold
 	add #1, r13
+.Ltr_rad_back:
+	FAR q_sub		! below after all: r = pi/2 - (pi/2 - r), exactly
 .Ltr_rad_fold:
 	mov r14, r4		! above pi/4: pi/2 - r
 	add #QX+4, r4
@@ -4533,10 +5099,10 @@ trig_core:
 	mov r14, r6
 	add #QS, r6
 	FAR qmul		! t^2
-	mov.l .Ltr_coef, r4	! 1/21!, 1/19!, ..., 1/1!
+	mov.l .Ltr_coef, r4	! 1/19!, 1/17!, ..., 1/1!
 	mov r14, r5
 	add #QS+4, r5
-	mov #10, r6
+	mov #9, r6
 	mov #1, r3
 	mov #24, r7
 	FAR horner
@@ -4547,11 +5113,11 @@ trig_core:
 	mov r14, r6
 	add #QU, r6
 	FAR qmul		! sin t
-	mov.l .Ltr_coef, r4	! 1/20!, 1/18!, ..., 1/0!
+	mov.l .Ltr_coef, r4	! 1/18!, 1/16!, ..., 1/0!
 	add #12, r4
 	mov r14, r5
 	add #QS+4, r5
-	mov #10, r6
+	mov #9, r6
 	mov #1, r3
 	mov #24, r7
 	FAR horner		! cos t
@@ -4619,7 +5185,8 @@ trig_core:
 	tst r0, r0
 	bt .Ltr_pole
 	mov r5, r4
-	FAR qrecip		! QT = 1 / denominator
+	bsr qrecip		! QT = 1 / denominator
+	nop
 	mov.l @r15+, r4
 	mov r14, r5
 	add #QT+4, r5
@@ -4660,6 +5227,14 @@ trig_core:
 	.long exp_coef
 
 
+	.org 0x3750
+slot50_asin:			! r4 WideDecimal: arc sine in grads
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long arc_core
+
 	.org 0x375C
 atan_table:	! atan (j/8) for j = 0 to 8
 	.long 0x00000000, 0x00000000, 0x00000000
@@ -4673,6 +5248,14 @@ atan_table:	! atan (j/8) for j = 0 to 8
 	.long 0x00000000, 0xC90FDAA2, 0x2168C235
 grads_per_radian:	! 200 / pi
 	.long 0x0000003F, 0xA9775716, 0x92984466
+
+	.org 0x37EC
+slot51_acos:			! arc cosine in grads
+	mov.l 1f, r0
+	jmp @r0
+	mov #1, r3
+	.balign 4
+1:	.long arc_core
 
 	.org 0x383C
 slot52_atan:			! r4 WideDecimal: arc tangent in grads
@@ -4900,10 +5483,334 @@ split8:
 	.word 10000
 
 
+
+	.org 0x3A84
+slot53_sinh:			! r4 WideDecimal: hyperbolic sine
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long hyp_core
+
+	.org 0x3A90
+! 0 < |x| < 1 (exponent r10, sign r11, in the accumulator).
+arc_below:
+	mov r14, r4		! |x| as X 10^e: QU, its scale on the stack
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov.l r10, @-r15
+	mov r11, r12		! 1 - x (acos) or 1 - |x| (asin)
+	mov r9, r0
+	tst r0, r0
+	bf .Lab_a
+	mov #0, r11
+.Lab_a:
+	mov #1, r0
+	xor r0, r11
+	FAR plus_one
+	mov r14, r4		! QX = A 10^-eA
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	mov r10, r13		! eA
+	mov r8, r4		! 1 + x (acos) or 1 + |x| (asin)
+	FAR fn_unpack
+	mov r9, r0
+	tst r0, r0
+	bf .Lab_b
+	mov #0, r11
+.Lab_b:
+	FAR plus_one
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QT+4, r6
+	FAR q_from_acc		! QT = B 10^-eB
+	sub r10, r13		! scale of A / B
+	mov r9, r0
+	tst r0, r0
+	bt .Lab_asin
+	mov r14, r0		! acos: A to QU, past the reciprocal's work
+	add #QX+4, r0
+	mov r14, r1
+	add #QU+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	mov r14, r4
+	add #QT+4, r4
+	bsr qrecip
+	nop
+	mov r14, r4		! W = A / B
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+	bra .Lab_sqrt
+	nop
+.Lab_asin:
+	add r10, r13		! asin: W = A B, B's scale is 0... or -1 for B < 1
+	add r10, r13
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+.Lab_sqrt:
+	mov.l .Lab_next, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lab_next:
+	.long arc_root
+
+	.org 0x3BAA
+slot54_cosh:			! hyperbolic cosine
+	mov.l 1f, r0
+	jmp @r0
+	mov #1, r3
+	.balign 4
+1:	.long hyp_core
+
+	.org 0x3C10
+slot55_tanh:			! hyperbolic tangent
+	mov.l 1f, r0
+	jmp @r0
+	mov #2, r3
+	.balign 4
+1:	.long hyp_core
+
+	.org 0x3C1C
+arc_asin:
+	mov r14, r5		! asin: 1 + sqrt W 10^r13 as a plain Q value
+	add #QT+4, r5
+	mov r13, r1
+	FAR acc_from_q
+	mov r14, r5
+	FAR norm
+	mov r14, r4
+	mov r14, r6
+	add #QT+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lar_one, r5
+	FAR q_add
+	mov r14, r4
+	add #QT+4, r4
+	bsr qrecip
+	nop
+	mov r14, r4		! z = |x| / that
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	mov r14, r5		! packed to 23 digits
+	add #QU+4, r5
+	mov.l @r15+, r1
+	FAR acc_from_q
+	mov r8, r4
+	mov r14, r5
+	mov r12, r2
+	mov #14, r6
+	FAR finish
+	mov.l .Lar_to_atan2, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_one:
+	.long q_one
+.Lar_to_atan2:
+	.long arc_atan
+
+	.org 0x3CD8
+! Arc sine and arc cosine in grads, through the arc tangent: asin x =
+! 2 atan (x / (1 + sqrt ((1 - |x|)(1 + |x|)))), acos x = 2 atan (sqrt ((1 -
+! x) / (1 + x))); 1 - |x| and 1 + x are exact in BCD and read as X 10^e,
+! so that the square roots keep their digits next to 1 and -1.
+arc_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lac1_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lac1_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lac1_settle
+	mov #0, r12		! asin 0 = 0, acos 0 = 100
+	bra .Lac1_turns
+	mov r9, r13
+.Lac1_settle:
+	mov.l .Lac1_fs, r0
+	jmp @r0
+	nop
+.Lac1_finite:
+	tst r10, r10		! |x| >= 1: +-1 exactly, anything more is no number
+	bf .Lac1_below
+	mov.l @r14, r0
+	mov.l .Lac1_digit1, r1
+	cmp/eq r0, r1
+	bf .Lac1_undefined
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	tst r0, r0
+	bf .Lac1_undefined
+	mov r9, r0		! asin +-1 = +-100; acos 1 = 0, acos -1 = 200
+	mov r11, r12
+	tst r0, r0
+	bt/s .Lac1_turns
+	mov #1, r13
+	mov #0, r12
+	mov r11, r13
+	bra .Lac1_turns
+	add r13, r13
+.Lac1_undefined:
+	mov r8, r4
+	FAR put_undefined
+	mov.l .Lac1_fr, r0
+	jmp @r0
+	nop
+.Lac1_below:
+	mov.l .Lac1_next, r0
+	jmp @r0
+	nop
+! r13 quarter turns (0, 1 or 2), negative when r12 is 1
+.Lac1_turns:
+	mov r14, r4
+	FAR clear4
+	mov r13, r0
+	shll16 r0
+	shll8 r0
+	mov.l r0, @r14
+	mov r8, r4
+	mov r14, r5
+	mov #2, r1
+	mov r12, r2
+	mov #14, r6
+	FAR finish
+	mov.l .Lac1_fr, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lac1_ram:
+	.long RAM
+.Lac1_fs:
+	.long fn_settle
+.Lac1_fr:
+	.long fn_return
+.Lac1_digit1:
+	.long 0x01000000
+.Lac1_next:
+	.long arc_below
+
+	.org 0x3DD6
+arc_atan:
+	mov r8, r4
+	bsr atan_core
+	nop
+	FAR fn_unpack		! twice the angle
+	cmp/eq #KIND_FINITE, r0
+	bf .Lar_done
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	FAR add4
+	mov r8, r4
+	mov r14, r5
+	mov r10, r1
+	mov r11, r2
+	mov #14, r6
+	FAR finish
+.Lar_done:
+	mov.l .Lar_fr, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_fr:
+	.long fn_return
+
+	.org 0x3E8C
+sqrt_line1:	! a and b of y = a - b w on [1, 2)
+	.long 0x00000001, 0x4AFB0CCC, 0x06219B7C
+	.long 0x00000000, 0x4AFB0CCC, 0x06219B7C
+sqrt_line2:	! and on [2, 4)
+	.long 0x00000000, 0xEA09E667, 0xF3BCC909
+	.long 0x00000000, 0x1A827999, 0xFCEF3242
+q_three:
+	.long 0x00000003, 0x00000000, 0x00000000
+q_ten:
+	.long 0x0000000A, 0x00000000, 0x00000000
+
 	.org 0x3F38
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
 	bra small_series
 	mov #0, r3
+
+! W at QX with scale r13: its square root, then the arc tangent and twice it.
+arc_root:
+	mov r13, r0		! an odd scale: W x 10
+	tst #1, r0
+	bt .Lar_even
+	add #-1, r13
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Lar_ten, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+.Lar_even:
+	shar r13		! QT = sqrt W, scale r13
+	FAR qsqrt
+	mov r9, r0
+	tst r0, r0
+	bf .Lar_acos
+	mov.l .Lar_to_asin, r0
+	jmp @r0
+	nop
+.Lar_acos:
+	mov r14, r5		! acos: z = sqrt W 10^r13, packed to 23 digits
+	add #QT+4, r5
+	mov r13, r1
+	FAR acc_from_q
+	mov r8, r4
+	mov r14, r5
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	add #4, r15
+	mov.l .Lar_to_atan, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lar_ten:
+	.long q_ten
+.Lar_to_atan:
+	.long arc_atan
+.Lar_to_asin:
+	.long arc_asin
 
 	.org 0x3FC8
 slot60_tanh_small:		! x - x^3 / 3
@@ -5033,7 +5940,8 @@ atan_core:
 	FAR q_from_acc
 	mov r14, r4
 	add #QX+4, r4
-	FAR qrecip
+	bsr qrecip
+	nop
 	mov r14, r5
 	add #QT+4, r5
 	mov r10, r1
@@ -5153,7 +6061,8 @@ atan_core:
 	mov.l r2, @(8,r1)
 	mov r14, r4
 	add #QT+4, r4
-	FAR qrecip		! QT = 1 / (1 + t j/8)
+	bsr qrecip		! QT = 1 / (1 + t j/8)
+	nop
 	mov r14, r4
 	add #QU+4, r4
 	mov r14, r5

@@ -89,7 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 47: t.wide_sin(&a, n); break;
     case 48: t.wide_cos(&a, n); break;
     case 49: t.wide_tan(&a, n); break;
+    case 50: t.wide_asin(&a); break;
+    case 51: t.wide_acos(&a); break;
     case 52: t.wide_atan(&a); break;
+    case 53: t.wide_sinh(&a); break;
+    case 54: t.wide_cosh(&a); break;
+    case 55: t.wide_tanh(&a); break;
     case 59: t.wide_sinh_small(&a); break;
     case 60: t.wide_tanh_small(&a); break;
     case 61: t.wide_asinh_small(&a); break;

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "numtext/decimal.h"
+#include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin.h"
+#include "numtext/decimal_complex.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_handheld.h"
 #include "numtext/decimal_test_util.h"
@@ -53,6 +56,11 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
       {"10^-1 - 1", BcdPow10MinusOne, "-1", "-0.9"},
       {"10^0 - 1", BcdPow10MinusOne, "0", "0"},
       {"e^0", BcdExp, "0", "1"},
+      {"sinh 0", BcdSinh, "0", "0"},
+      {"cosh 0", BcdCosh, "0", "1"},
+      {"tanh 0", BcdTanh, "0", "0"},
+      {"tanh 100", BcdTanh, "100", "1"},
+      {"tanh -1e5", BcdTanh, "-1e5", "-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,6 +100,19 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(BcdAtan(&x, static_cast<AngleUnit>(unit)), 0);
     EXPECT_EQ(Hex(x), Hex(N(expected))) << unit;
   }
+  // Arc sine and arc cosine at their ends and centre.
+  const char* const arcs[][4] = {
+      {"asin", "1", "0", "90"},  {"asin", "1", "2", "100"}, {"asin", "-1", "0", "-90"}, {"asin", "0", "0", "0"},
+      {"acos", "1", "0", "0"},   {"acos", "-1", "0", "180"}, {"acos", "0", "2", "100"}, {"acos", "0", "0", "90"},
+  };
+  for (const auto& a : arcs) {
+    SCOPED_TRACE(std::string(a[0]) + " " + a[1] + " unit " + a[2]);
+    DecimalNumber x = N(a[1]);
+    const auto unit = static_cast<AngleUnit>(a[2][0] - '0');
+    EXPECT_EQ(a[0][1] == 's' ? BcdAsin(&x, unit) : BcdAcos(&x, unit), 0);
+    EXPECT_EQ(Hex(x), Hex(N(a[3])));
+  }
+
   // The angle of a point and the complex operations run on the routines.
   DecimalNumber px = N("-1"), py = N("-1");
   EXPECT_EQ(BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0)), 0);
@@ -99,6 +120,26 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
   px = N("1"), py = N("1.73205080756888");
   BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0));
   EXPECT_EQ(Hex(px), Hex(N("60")));  // 60.00000000000003876...: chopped
+
+  // The complex modulus and square root on the routines, 15 digits.
+  ComplexDecimal z{N("3"), N("4")};
+  EXPECT_EQ(BcdComplexAbs(&z), 0);
+  EXPECT_EQ(Hex(z.re), Hex(N("5")));
+  z = ComplexDecimal{N("0"), N("2")};
+  EXPECT_EQ(BcdComplexSqrt(&z, 0), 0);
+  EXPECT_EQ(Hex(z.re), Hex(N("1")));
+  EXPECT_EQ(Hex(z.im), Hex(N("1")));
+  z = ComplexDecimal{N("1"), N("1")};
+  BcdComplexAbs(&z);
+  EXPECT_EQ(Hex(z.re), Hex(N("1.41421356237309")));
+
+  // Just below a quarter turn in radians the quadrant is found from every
+  // bit: cos is small and positive, not negative (its digits there are those
+  // of pi/2 - x to 64 bits).
+  DecimalNumber below = N("1.57079632679489");
+  BcdCos(&below, static_cast<AngleUnit>(1));
+  EXPECT_EQ(BcdSign(&below), 4);
+  EXPECT_NEAR(BcdToDouble(&below), 6.6192313e-15, 1e-19);
 
   // tan of an odd number of quarter turns divides by zero.
   DecimalNumber right = N("90");
@@ -143,6 +184,11 @@ TEST_F(DecimalHandheldElementary, RangeEnds) {
       {"10^-1e50 - 1", BcdPow10MinusOne, "-1e50", "-1"},
       // -0.99999999999999999999: within a unit of the 20th digit of -1, so it is -1.
       {"10^-20 - 1", BcdPow10MinusOne, "-20", "-1"},
+      // cosh and sinh just below 10^1000 although e^x is above it
+      {"cosh 2303.27", BcdCosh, "2303.27", "9.91793682572958e999"},
+      {"sinh -2303.27", BcdSinh, "-2303.27", "-9.91793682572958e999"},
+      {"cosh 2303.28", BcdCosh, "2303.28", nullptr},
+      {"sinh 1e4", BcdSinh, "1e4", nullptr},
       {"10^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("10"); return BcdPower(x, &b); },
        "1", nullptr},
       {"0.1^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("0.1"); return BcdPower(x, &b); },
@@ -199,9 +245,12 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {47, [](DecimalNumber* x) { return BcdSin(x, static_cast<AngleUnit>(0)); }, -20, 9, false},
       {48, [](DecimalNumber* x) { return BcdCos(x, static_cast<AngleUnit>(1)); }, -20, 8, false},
       {49, [](DecimalNumber* x) { return BcdTan(x, static_cast<AngleUnit>(2)); }, -20, 9, false},
+      {50, [](DecimalNumber* x) { return BcdAsin(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
+      {51, [](DecimalNumber* x) { return BcdAcos(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
       {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
+      {53, BcdSinh, -6, 3, false}, {54, BcdCosh, -20, 3, false}, {55, BcdTanh, -6, 2, false},
   };
-  constexpr uint64_t kBound = 10000;
+  constexpr uint64_t kBound = 16000;
   std::mt19937_64 rng(36);
   BcdResetRoutinePeaks();
   for (const Case& c : cases) {

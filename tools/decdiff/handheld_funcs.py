@@ -75,7 +75,7 @@ def truth(name, x):
         mpmath.mp.dps = 70
         v = {"atan": mpmath.atan, "asin": mpmath.asin, "acos": mpmath.acos}[name](mpmath.mpf(str(x))) * 200 / mpmath.pi
         return D(mpmath.nstr(v, 60, min_fixed=1, max_fixed=0))
-    if name[:3] in ("sin", "cos", "tan"):
+    if name[:3] in ("sin", "cos", "tan") and name[3:].isdigit():
         mpmath.mp.dps = 70
         unit = int(name[3])
         a = mpmath.mpf(str(x))
@@ -103,6 +103,16 @@ def truth(name, x):
         return v if name == "ln1p" else c.divide(v, LN10)
     if name == "exp":
         return c.exp(x)
+    if name in ("sinh", "cosh", "tanh"):
+        big = decimal.Context(prec=80, Emax=999999, Emin=-999999)
+        if name != "cosh" and abs(x) < D("1e-15"):
+            return c.add(x, c.divide(c.power(x, 3), 6 if name == "sinh" else -3))
+        ep, em = big.exp(x), big.exp(-x)
+        if name == "sinh":
+            return c.divide(big.subtract(ep, em), 2)
+        if name == "cosh":
+            return c.divide(big.add(ep, em), 2)
+        return c.divide(big.subtract(ep, em), big.add(ep, em))
     if name == "pow10":
         return c.power(D(10), x)
     if name == "pow10m1":
@@ -135,7 +145,7 @@ def arguments(name, rng, count):
         if name == "atan":
             out += [one + D("1e-14"), D("1e999"), D("-9.99999999999999e999"), D("1e-999"), D("57.2957795130823")]
         return [CTX15.plus(v) for v in out]
-    if name[:3] in ("sin", "cos", "tan"):
+    if name[:3] in ("sin", "cos", "tan") and name[3:].isdigit():
         unit = int(name[3])
         limit = (D(9) * 10**9, D("1.57079632679489e8"), D(10) ** 10)[unit]
         for _ in range(count):
@@ -181,6 +191,8 @@ def arguments(name, rng, count):
                 out.append(rand15(rng, -30, -1, -1))
         elif name == "exp":
             out.append(rand15(rng, -20, 3))
+        elif name in ("sinh", "cosh", "tanh"):
+            out.append(rand15(rng, -7, 3))
         else:
             out.append(rand15(rng, -20, 2))
     # edges: 1 +- 1e-14 and its neighbours, the forms' switch at 10^-2, the range ends
@@ -193,6 +205,10 @@ def arguments(name, rng, count):
     elif name in ("ln1p", "log10_1p"):
         out += tiny + [-t for t in tiny] + [D("-0.999999999999999"), D("-0.99999999999999"), D("1e-999"),
                                              D("-1e-999"), D("9.99999999999999e999")]
+    elif name in ("sinh", "cosh", "tanh"):
+        out += [D("1e-7"), D("-1.00000000000001e-7"), D("0.1"), D("-0.0999999999999999"), D("2302.58509299404"),
+                D("2303.27"), D("2303.28"), D("-2303.27"), D("23"), D("100"), D("99.9999999999999"), D("1e4"),
+                D("-9999.99999999999"), D("1"), D("-1")]
     elif name == "exp":
         out += [D("2302.58509299404"), D("2302.58509299405"), D("-2302.58509299404"), D("-2304.89"),
                 D("2303"), D("-2303"), D("1e-999"), D("-1e-999"), D("1"), D("-1"), D("230.258509299405")]
@@ -233,7 +249,7 @@ def main():
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow,"
-                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan")
+                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan,asin,acos,sinh,cosh,tanh")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
