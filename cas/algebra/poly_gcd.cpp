@@ -432,8 +432,16 @@ ExprNode* CasPolyExactDivide(ExprNode* a, ExprNode* b) {
     return CasMakeError(kCasMemory);
   }
   if (b->argc == 1 && IsIntegerOne(CasTermCoeff(CasFirst(b)))) {
+    // x^n: the terms below n would form the remainder, which exact division never reads.
     CasFreeTree(b);
-    return CasPolyShiftExponents(a, n);
+    Dense da = ToDense(a);
+    Dense dq(da.size() - static_cast<size_t>(n), nullptr);
+    for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
+      dq[e - static_cast<size_t>(n)] = da[e];
+      da[e] = nullptr;
+    }
+    FreeDense(da);
+    return FromDense(dq);
   }
   Dense da = ToDense(a);
   Dense db = ToDense(b);
@@ -445,7 +453,7 @@ ExprNode* CasPolyExactDivide(ExprNode* a, ExprNode* b) {
     da[static_cast<size_t>(n + k)] = nullptr;
     if (!top) continue;
     ExprNode* qk = CasExactDivide(top, CasCopyTree(v));
-    for (int j = n + k - 1; j >= n; --j) {
+    for (int j = n + k - 1; j >= n && j >= k; --j) {
       const ExprNode* w = db[static_cast<size_t>(j - k)];
       if (!w) continue;
       ExprNode*& o = da[static_cast<size_t>(j)];
