@@ -49,7 +49,7 @@ class AnyExponentScope {
 // The exponent of f as a power of v (f freed), or null with f untouched.
 ExprNode* PowerOfVariable(ExprNode* f, const ExprNode* v) {
   if (f->op == kOpPower && f->argc == 2 && CasTreesEqual(CasFirst(f), v) &&
-      (g_anyExponent || (CasGetArg(f, 1)->flags & kNodeNumeric))) {
+      (g_anyExponent || (CasGetArg(f, 1)->flags & kNodeNumeric) || CasIsNumber(CasGetArg(f, 1)))) {
     ExprNode* base = nullptr;
     ExprNode* e = nullptr;
     CasSplitBinary(f, &base, &e);

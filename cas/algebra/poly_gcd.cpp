@@ -534,14 +534,18 @@ ExprNode* CasPolySubresultantGcd(ExprNode* a, ExprNode* b) {
 // --- Expressions ---
 
 ExprNode* CasExactDivide(ExprNode* a, ExprNode* b) {
+  CasDepthGuard guard;
   if (CasIsNumber(b)) {
     if (CasIsNumber(a)) return CasDiv(a, b);
-    return CasDistributeProduct(CasReciprocalNumber(b), a);
+    return Expand(CasMul(CasReciprocalNumber(b), a));
   }
   if (CasIsZero(a)) {
     CasFreeTree(b);
     return a;
   }
+  // Term lists need expanded operands: a coefficient built as a product of a sum would not collect.
+  a = Expand(a);
+  b = Expand(b);
   ExprNode* ka = CasKernels(a);
   ExprNode* kb = CasKernels(b);
   ExprNode* main = nullptr;
@@ -553,7 +557,8 @@ ExprNode* CasExactDivide(ExprNode* a, ExprNode* b) {
   if (!main) return CasDiv(a, b);
   ExprNode* la = CasCollectByPowerNumeric(a, main);
   ExprNode* lb = CasCollectByPowerNumeric(b, main);
-  if (!IsPolynomialList(la) || !IsPolynomialList(lb)) {
+  if (!IsPolynomialList(la) || !IsPolynomialList(lb) || CasPolyExprDegree(lb) == 0) {
+    // Not a polynomial in the kernel, or a divisor free of it: no division by term lists.
     ExprNode* q = CasDiv(CasTermListToSum(la, CasCopyTree(main)), CasTermListToSum(lb, CasCopyTree(main)));
     CasFreeTree(main);
     return q;
