@@ -354,11 +354,10 @@ ExprNode* CasCollect(ExprNode* node) {
   ExprNode* e = nullptr;
   ExprNode* v = nullptr;
   CasSplitBinary(node, &e, &v);
-  if (v->op == kOpInfinity || (CasIsNumber(v) && !CasIsImaginaryUnit(v)) || v->op == kOpImaginary) {
-    if (!(v->op == kOpImaginary || CasIsImaginaryUnit(v))) {
-      CasFreeTree(v);
-      return e;
-    }
+  const bool imaginaryUnit = v->op == kOpImaginary || CasIsImaginaryUnit(v);
+  if (v->op == kOpInfinity || (CasIsNumber(v) && !imaginaryUnit)) {
+    CasFreeTree(v);
+    return e;
   }
   if (v->op != kOpName) {
     ExprNode* combined = CasCombineNode(e);
