@@ -590,7 +590,8 @@ ExprNode* CasExprGcd(ExprNode* a, ExprNode* b) {
       ExprNode* s = nullptr;
       CasSplitBinary(b, &r, &s);
       ExprNode* num = CasExprGcd(p, r);
-      ExprNode* lcm = CasDiv(CasMul(CasCopyTree(q), CasCopyTree(s)), CasExprGcd(q, s));
+      ExprNode* qs = CasMul(CasCopyTree(q), CasCopyTree(s));
+      ExprNode* lcm = CasDiv(qs, CasExprGcd(q, s));
       return CasDiv(num, lcm);
     }
     return CasDiv(CasExprGcd(p, b), q);
