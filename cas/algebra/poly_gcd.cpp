@@ -3,6 +3,7 @@
 // and the cancellation of fractions.
 #include "cas/algebra/poly_gcd.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -54,46 +55,65 @@ bool IsPolynomialList(const ExprNode* list) {
   return ok;
 }
 
-// Coefficients by exponent (owned; null for zero), and back to a list.
-using Dense = std::vector<ExprNode*>;
+// Coefficients by exponent (owned, never zero), and back to a list. The
+// division loops touch only the terms present, so a sparse polynomial of high
+// degree costs its term count, not its degree.
+using Sparse = std::map<int, ExprNode*>;
 
-Dense ToDense(ExprNode* list) {
-  const int degree = CasPolyExprDegree(list);
-  Dense d(static_cast<size_t>(degree) + 1, nullptr);
+Sparse ToSparse(ExprNode* list) {
+  CasPolyExprDegree(list);  // the 16-bit rule before anything is read
+  Sparse d;
   if (!IsEmpty(list))
     while (list->argc > 0) {
       ExprNode* term = CasPopFirstArg(list);
       const int e = BigIntToInt(CasLeafBigInt(CasTermExponent(term)));
-      d[static_cast<size_t>(e)] = CasPopLastArg(term);
+      d[e] = CasPopLastArg(term);
       CasFreeTree(term);
     }
   CasFreeTree(list);
   return d;
 }
 
-ExprNode* FromDense(Dense& d, int from = 0) {
+// The list of the terms of exponent from and above (the others freed); d is emptied.
+ExprNode* FromSparse(Sparse& d, int from = 0) {
   ExprNode* list = CasNewNode(kOpList, 0);
-  for (int e = static_cast<int>(d.size()) - 1; e >= 0; --e) {
-    ExprNode* c = d[static_cast<size_t>(e)];
-    d[static_cast<size_t>(e)] = nullptr;
-    if (!c) continue;
-    if (e < from || CasIsZero(c))
-      CasFreeTree(c);
+  for (auto it = d.rbegin(); it != d.rend(); ++it) {
+    if (it->first < from || CasIsZero(it->second))
+      CasFreeTree(it->second);
     else
-      CasAppendArg(list, CasMakeTermAt(e, c));
+      CasAppendArg(list, CasMakeTermAt(it->first, it->second));
   }
+  d.clear();
   return list;
 }
 
-void FreeDense(Dense& d) {
-  for (ExprNode*& c : d) {
-    CasFreeTree(c);
-    c = nullptr;
-  }
+void FreeSparse(Sparse& d) {
+  for (auto& [e, c] : d) CasFreeTree(c);
+  d.clear();
 }
 
-ExprNode* CopyOrZero(const ExprNode* c) { return c ? CasCopyTree(c) : Zero(); }
-bool IsZeroCoeff(const ExprNode* c) { return !c || CasIsZero(c); }
+ExprNode* Take(Sparse& d, int e) {
+  auto it = d.find(e);
+  if (it == d.end()) return nullptr;
+  ExprNode* c = it->second;
+  d.erase(it);
+  return c;
+}
+
+// Stores c at e unless it is zero or an error node (*error then set).
+void Store(Sparse& d, int e, ExprNode* c, bool* error) {
+  if (CasIsErrorNode(c)) {
+    if (error) *error = true;
+    CasFreeTree(c);
+    return;
+  }
+  if (CasIsZero(c)) {
+    CasFreeTree(c);
+    return;
+  }
+  d[e] = c;
+}
+
 
 // The one-term list {{0, c}}, or the empty list for a zero c.
 ExprNode* ConstantList(ExprNode* c) {
@@ -105,35 +125,39 @@ ExprNode* ConstantList(ExprNode* c) {
   return list;
 }
 
-// The pseudo-division loops over dense coefficients: A is reduced in place
-// (positions n and above left for the caller to drop), the quotient terms
-// stored in q when given. Error coefficients set *error and are dropped.
-void PseudoReduce(Dense& a, const Dense& b, Dense* q, bool* error) {
-  const int m = static_cast<int>(a.size()) - 1;
-  const int n = static_cast<int>(b.size()) - 1;
-  const ExprNode* v = b[static_cast<size_t>(n)];
+// The pseudo-division loops: for k from deg A − deg B down to 0, every
+// coefficient of A below n + k becomes v·o − h·w (v the divisor's leading
+// coefficient, h the coefficient of A at n + k, w the divisor's coefficient
+// at j − k); the terms at n + k and above leave A, the quotient terms
+// h·v^k going to q when given. Error coefficients set *error and are dropped.
+void PseudoReduce(Sparse& a, const Sparse& b, int m, int n, Sparse* q, bool* error) {
+  const ExprNode* v = b.at(n);
+  const bool monic = IsIntegerOne(v);
   for (int k = m - n; k >= 0; --k) {
     CasCheckBreak();
-    ExprNode* h = CopyOrZero(a[static_cast<size_t>(n + k)]);
-    if (q) (*q)[static_cast<size_t>(k)] = Expand(CasMul(CasCopyTree(h), CasPow(CasCopyTree(v), CasIntegerFromInt(k))));
-    for (int j = n + k - 1; j >= 0; --j) {
-      ExprNode*& o = a[static_cast<size_t>(j)];
-      const ExprNode* w = j >= k ? b[static_cast<size_t>(j - k)] : nullptr;
-      if (IsZeroCoeff(o) && (CasIsZero(h) || IsZeroCoeff(w))) continue;  // v·0 − h·w is 0
-      ExprNode* d = Expand(CasSub(CasMul(CasCopyTree(v), CopyOrZero(o)), CasMul(CasCopyTree(h), CopyOrZero(w))));
-      if (CasIsErrorNode(d)) {
-        if (error) *error = true;
-        CasFreeTree(d);
-        continue;
+    ExprNode* h = Take(a, n + k);
+    if (q && h) Store(*q, k, Expand(CasMul(CasCopyTree(h), CasPow(CasCopyTree(v), CasIntegerFromInt(k)))), nullptr);
+    if (!monic) {
+      for (auto it = a.begin(); it != a.end() && it->first < n + k;) {
+        ExprNode* d = Expand(CasMul(CasCopyTree(v), it->second));
+        if (CasIsErrorNode(d) || CasIsZero(d)) {
+          if (CasIsErrorNode(d) && error) *error = true;
+          CasFreeTree(d);
+          it = a.erase(it);
+        } else {
+          it->second = d;
+          ++it;
+        }
       }
-      CasFreeTree(o);
-      o = nullptr;
-      if (CasIsZero(d))
-        CasFreeTree(d);
-      else
-        o = d;
     }
-    CasFreeTree(h);
+    if (h) {
+      for (auto it = b.begin(); it != b.end() && it->first < n; ++it) {
+        const int j = it->first + k;
+        ExprNode* o = Take(a, j);
+        Store(a, j, Expand(CasSub(o ? o : Zero(), CasMul(CasCopyTree(h), CasCopyTree(it->second)))), error);
+      }
+      CasFreeTree(h);
+    }
   }
 }
 
@@ -365,34 +389,30 @@ ExprNode* CasPolyPseudoRemainder(ExprNode* a, ExprNode* b, bool* error) {
     return CasNewNode(kOpList, 0);
   }
   if (n == 1 && b->argc == 1 && IsIntegerOne(CasTermCoeff(CasFirst(b)))) {
+    // The divisor is the main variable: the remainder is the constant term.
     CasFreeTree(b);
-    Dense da = ToDense(a);
-    for (size_t e = 1; e < da.size(); ++e) {
-      CasFreeTree(da[e]);
-      da[e] = nullptr;
-    }
-    return FromDense(da);
+    Sparse da = ToSparse(a);
+    ExprNode* constant = Take(da, 0);
+    FreeSparse(da);
+    if (constant) da[0] = constant;
+    return FromSparse(da);
   }
   if (m < n) {
     CasFreeTree(b);
     return a;
   }
-  Dense da = ToDense(a);
-  Dense db = ToDense(b);
-  PseudoReduce(da, db, nullptr, error);
-  FreeDense(db);
-  for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
-    CasFreeTree(da[e]);
-    da[e] = nullptr;
-  }
-  return FromDense(da);
+  Sparse da = ToSparse(a);
+  Sparse db = ToSparse(b);
+  PseudoReduce(da, db, m, n, nullptr, error);
+  FreeSparse(db);
+  return FromSparse(da);
 }
 
 ExprNode* CasPolyPseudoDivide(ExprNode* a, ExprNode* b, ExprNode** remainder, ExprNode** factor) {
   const int n = CasPolyExprDegree(b);
   const int m = CasPolyExprDegree(a);
   ExprNode* v = CasPolyExprLeadCoeff(b);
-  if (m < n || IsEmpty(a)) {
+  if (m < n || IsEmpty(a) || IsEmpty(b)) {
     CasFreeTree(b);
     CasFreeTree(v);
     *remainder = a;
@@ -405,18 +425,14 @@ ExprNode* CasPolyPseudoDivide(ExprNode* a, ExprNode* b, ExprNode** remainder, Ex
     *factor = CasEval(CasPow(CasCopyTree(v), CasIntegerFromInt(m + 1)));
     return CasPolyScaleCoeffs(a, CasPow(v, CasIntegerFromInt(m)));
   }
-  Dense da = ToDense(a);
-  Dense db = ToDense(b);
-  Dense dq(static_cast<size_t>(m - n) + 1, nullptr);
-  PseudoReduce(da, db, &dq, nullptr);
-  FreeDense(db);
-  for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
-    CasFreeTree(da[e]);
-    da[e] = nullptr;
-  }
-  *remainder = FromDense(da);
+  Sparse da = ToSparse(a);
+  Sparse db = ToSparse(b);
+  Sparse dq;
+  PseudoReduce(da, db, m, n, &dq, nullptr);
+  FreeSparse(db);
+  *remainder = FromSparse(da);
   *factor = CasEval(CasPow(v, CasIntegerFromInt(m - n + 1)));
-  return FromDense(dq);
+  return FromSparse(dq);
 }
 
 ExprNode* CasPolyExactDivide(ExprNode* a, ExprNode* b) {
@@ -431,45 +447,39 @@ ExprNode* CasPolyExactDivide(ExprNode* a, ExprNode* b) {
     CasFreeTree(b);
     return CasMakeError(kCasMemory);
   }
+  Sparse da = ToSparse(a);
   if (b->argc == 1 && IsIntegerOne(CasTermCoeff(CasFirst(b)))) {
     // x^n: the terms below n would form the remainder, which exact division never reads.
     CasFreeTree(b);
-    Dense da = ToDense(a);
-    Dense dq(da.size() - static_cast<size_t>(n), nullptr);
-    for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
-      dq[e - static_cast<size_t>(n)] = da[e];
-      da[e] = nullptr;
+    Sparse dq;
+    for (auto& [e, c] : da) {
+      if (e >= n)
+        dq[e - n] = c;
+      else
+        CasFreeTree(c);
     }
-    FreeDense(da);
-    return FromDense(dq);
+    da.clear();
+    return FromSparse(dq);
   }
-  Dense da = ToDense(a);
-  Dense db = ToDense(b);
-  const ExprNode* v = db[static_cast<size_t>(n)];
-  Dense dq(static_cast<size_t>(m - n) + 1, nullptr);
+  Sparse db = ToSparse(b);
+  const ExprNode* v = db.at(n);
+  Sparse dq;
   for (int k = m - n; k >= 0; --k) {
     CasCheckBreak();
-    ExprNode* top = da[static_cast<size_t>(n + k)];
-    da[static_cast<size_t>(n + k)] = nullptr;
+    ExprNode* top = Take(da, n + k);
     if (!top) continue;
     ExprNode* qk = CasExactDivide(top, CasCopyTree(v));
-    for (int j = n + k - 1; j >= n && j >= k; --j) {
-      const ExprNode* w = db[static_cast<size_t>(j - k)];
-      if (!w) continue;
-      ExprNode*& o = da[static_cast<size_t>(j)];
-      ExprNode* d = Expand(CasSub(CopyOrZero(o), CasMul(CasCopyTree(qk), CasCopyTree(w))));
-      CasFreeTree(o);
-      o = nullptr;
-      if (CasIsErrorNode(d) || CasIsZero(d))
-        CasFreeTree(d);
-      else
-        o = d;
+    for (auto it = db.begin(); it != db.end() && it->first < n; ++it) {
+      const int j = it->first + k;
+      if (j < n) continue;
+      ExprNode* o = Take(da, j);
+      Store(da, j, Expand(CasSub(o ? o : Zero(), CasMul(CasCopyTree(qk), CasCopyTree(it->second)))), nullptr);
     }
-    dq[static_cast<size_t>(k)] = qk;
+    Store(dq, k, qk, nullptr);
   }
-  FreeDense(da);
-  FreeDense(db);
-  return FromDense(dq);
+  FreeSparse(da);
+  FreeSparse(db);
+  return FromSparse(dq);
 }
 
 ExprNode* CasPolyDivideCoeffsExact(ExprNode* list, ExprNode* d) {
