@@ -730,7 +730,12 @@ ExprNode* CasGcd(ExprNode* node) {
       int sign = 0;
       return CasAbsNumber(r, &sign);
     }
-    return CasEval(CasMakeUnary(kOpAbs, CasReevalMarkedChecked(r)));
+    r = CasReevalMarkedChecked(r);
+    // The absolute value by the sign where the engine knows it, the abs node otherwise.
+    const int sign = CasSignOf(r);
+    if (sign == 1) return r;
+    if (sign == 2) return CasDistributeProduct(CasIntegerFromInt(-1), r);
+    return CasEval(CasMakeUnary(kOpAbs, r));
   }
   return CasStripAndReeval(r);
 }
