@@ -7,6 +7,9 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/bigint.h"
+#include "cas/core/integer_functions.h"
+#include "cas/core/tree_search.h"
 
 namespace {
 
@@ -51,3 +54,49 @@ ExprNode* Kernels(const ExprNode* t, KernelOrder order) {
 ExprNode* CasKernels(const ExprNode* t) { return Kernels(t, KernelOrder::kSorted); }
 
 ExprNode* CasKernelsInOrder(const ExprNode* t) { return Kernels(t, KernelOrder::kFirstMet); }
+
+ExprNode* CasKernelsContaining(const ExprNode* t, const ExprNode* s) {
+  ExprNode* all = CasKernelsInOrder(t);
+  ExprNode* out = CasNewNode(kOpList, 0);
+  while (all->argc > 0) {
+    ExprNode* k = CasPopFirstArg(all);
+    if (CasContainsTree(s, k))
+      CasAppendArg(out, k);
+    else
+      CasFreeTree(k);
+  }
+  CasFreeTree(all);
+  return out;
+}
+
+namespace {
+
+// Adds the integer content of t into *g; false once it is known to be 1.
+bool AddContent(const ExprNode* t, BigInt** g) {
+  if (t->op == kOpInteger) {
+    *g = BigIntGcd(*g, BigIntCopy(CasLeafBigInt(t)));
+    return BigIntCompareSmall(*g, 1) != 0;
+  }
+  if (t->op == kOpProduct && t->argc > 0) {
+    CasDepthGuard guard;
+    return AddContent(CasFirst(t), g);
+  }
+  if (t->op == kOpSum) {
+    CasDepthGuard guard;
+    bool more = true;
+    CasForEachArg(t, [&](const ExprNode* a) { more = more && AddContent(a, g); });
+    return more;
+  }
+  BigIntFree(*g);
+  *g = BigIntFromByte(1);
+  return false;
+}
+
+}  // namespace
+
+ExprNode* CasTreeIntegerContent(ExprNode* t) {
+  BigInt* g = BigIntFromByte(0);
+  if (t) AddContent(t, &g);
+  CasFreeTree(t);
+  return CasIntegerFromBigIntTake(g);
+}

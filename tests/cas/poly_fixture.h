@@ -1,0 +1,39 @@
+// Fixture of the polynomial tests: command text parsed or evaluated into
+// trees, and trees shown as the printed result.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cas/core/cas_error.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/parse_text.h"
+#include "cas/core/printer.h"
+#include "cas/core/result_finish.h"
+#include "cas/core/text_out.h"
+#include "engine_fixture.h"
+#include "example_runner.h"
+
+class PolyTest : public StoreEngineTest {
+ public:
+  // The tree of a UTF-8 command text, parsed but not evaluated.
+  ExprNode* Parse(const std::string& utf8) {
+    std::string text = examples::Unescape(utf8);
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    int32_t pos = 0;
+    int16_t code = 0;
+    ExprNode* t = CasParseText(buffer.data(), &pos, &code);
+    EXPECT_NE(t, nullptr) << utf8;
+    return t;
+  }
+  ExprNode* Eval(const std::string& utf8) { return CasEval(Parse(utf8)); }
+  // The printed form of t (borrowed), in UTF-8.
+  std::string Show(const ExprNode* t) {
+    static char buffer[kCasTextBufferSize];
+    if (!t) return "null";
+    CasPrintTreeFresh(CasPrepareOutput(CasCopyTree(t), true), buffer);
+    return examples::ToUtf8(buffer);
+  }
+};
