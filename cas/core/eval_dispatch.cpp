@@ -2,6 +2,7 @@
 // whose rows name them. An empty row returns the node with its arguments
 // evaluated; each issue that builds a handler fills its row here.
 #include "cas/algebra/arith.h"
+#include "cas/algebra/complex_forms.h"
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/logic.h"
@@ -53,6 +54,12 @@ struct HandlerTable {
     rows[239] = Plain<CasFinCalc>;
     rows[240] = Plain<CasGetFinVal>;
     rows[255] = Plain<CasEvalUserCall>;
+    // Complex forms and complex parts.
+    rows[81] = Plain<CasCExpand>;
+    rows[169] = Plain<CasCompToPol>;
+    rows[170] = Plain<CasCompToTrig>;
+    rows[171] = Plain<CasRe>;
+    rows[172] = Plain<CasIm>;
   }
 };
 
