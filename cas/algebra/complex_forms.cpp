@@ -1082,7 +1082,10 @@ ExprNode* CasCompToPol(ExprNode* node) {
     t = CasApprox(t);
   }
   if (CasGetAngleUnit() != 1) t = CasMakeUnary(kOpAngleMark, t);
-  ExprNode* exponent = CasMul(t, CasMakeI());
+  // Built as it stands, so that the angle shows as one factor beside i.
+  ExprNode* exponent = CasMakeBinary(kOpProduct, t, HeldFunction(CasMakeI()));
+  CasUpdateNumericFlag(exponent);
+  exponent->flags |= kNodeEvaluated;
   ExprNode* result = HeldValue(CasMakeBinary(kOpPower, CasMakeE(), exponent));
   if (!CasIsOne(r)) result = HeldProduct(r, result);
   else CasFreeTree(r);

@@ -336,7 +336,12 @@ ExprNode* CasLog10Complex(ExprNode* z) { return LogComplex(z, true); }
 
 ExprNode* CasExpNumber(ExprNode* z) {
   if (!z || CasIsErrorNode(z)) return z;
-  if (z->op == kOpDecimal) return CasPow(CasMakeE(), z);
+  if (z->op == kOpDecimal) {
+    int code = 0;
+    const DecimalNumber r = CasBcdExpChecked(CasLeafDecimal(z), &code);
+    CasFreeTree(z);
+    return DecimalOrError(r, code);
+  }
   if (!IsComplexLeaf(z)) return z;
   int code = 0;
   const DecimalNumber a = CasNumberToDecimalValue(CasGetArg(z, 0), &code);
