@@ -624,11 +624,16 @@ ExprNode* CasArgOfPair(ExprNode* a, ExprNode* b) {
     CasFreeTree(a);
     return CasMul(HalfPi(), Signum(b));
   }
-  if (CasSignOf(a) == 2) {
+  const int sign = CasSignOf(a);
+  if (sign == 2) {
     ExprNode* t = CasMul(CasMakePi(), Signum(CasCopyTree(b)));
     return CasSub(t, ArcTan(CasDiv(b, CasMul(CasMakeMinusOne(), a))));
   }
-  return ArcTan(CasDiv(b, a));
+  if (sign == 1) return ArcTan(CasDiv(b, a));
+  // a of unknown sign: arctan(b/a) would be a half turn off for a < 0, while
+  // (pi/2)·signum(b) - arctan(a/b) holds on both sides.
+  ExprNode* t = CasMul(HalfPi(), Signum(CasCopyTree(b)));
+  return CasSub(t, ArcTan(CasDiv(a, b)));
 }
 
 ExprNode* CasPairToExpression(ExprNode* t) {
