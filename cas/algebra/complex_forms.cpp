@@ -913,10 +913,12 @@ bool CasIsRealAtom(const ExprNode* t) {
       return true;
     case kOpName:
       return NameCountsReal(t);
-    case kOpSum:
+    case kOpSum: {
+      CasDepthGuard guard;
       for (const ExprNode* a : CasArgVector(t))
         if (!CasIsRealAtom(a)) return false;
       return t->argc > 0;
+    }
     default:
       return false;
   }

@@ -106,6 +106,57 @@ TEST_F(ComplexTest, NumericPartsAndFunctions) {
   for (const Case& c : kCases) EXPECT_EQ(Eval(c.complex, c.fn), c.expected) << c.what;
 }
 
+TEST_F(ComplexTest, PartsOfExpressions) {
+  struct Case {
+    const char* what;
+    bool complex;
+    std::function<ExprNode*()> fn;
+    const char* expected;
+  };
+  auto pureInfinity = [] { return CasMakeUnaryNumeric(kOpInfinity, Cx(Int(0), Int(1))); };
+  const Case kCases[] = {
+      {"re of a list", true, [] { return CasReExpr(CasMakeBinary(kOpList, Int(1), Int(2))); }, "err(43)"},
+      {"im of an inequality", false, [] { return CasImExpr(CasMakeBinary(kOpLess, N("x"), Int(1))); }, "err(43)"},
+      {"re of No Solution", true, [] { return CasReExpr(CasMakeError(kCasNoSolution)); }, "err(43)"},
+      {"re of an equation", true,
+       [] { return CasReExpr(CasMakeBinary(kOpEqual, Cx(Int(1), Int(2)), RealName("x"))); }, "op70(1,op3())"},
+      {"im of ≠ in Real mode", false, [] { return CasImExpr(CasMakeBinary(kOpNotEqual, N("x"), Int(1))); }, "op70(0,0)"},
+      {"re of ≠ in Complex mode", true, [] { return CasReExpr(CasMakeBinary(kOpNotEqual, N("x"), Int(1))); }, "err(43)"},
+      {"re of a name, Complex", true, [] { return CasReExpr(N("x")); }, "op171(op3())"},
+      {"im of a name, Complex", true, [] { return CasImExpr(N("x")); }, "op172(op3())"},
+      {"re of a name, Real", false, [] { return CasReExpr(N("x")); }, "op3()"},
+      {"im of abs", true, [] { return CasImExpr(CasMakeUnary(16, N("x"))); }, "0"},
+      {"re of abs", true, [] { return CasReExpr(CasMakeUnary(16, N("x"))); }, "op16(op3())"},
+      {"im of conjg(x + 2i), x real", true,
+       [] { return CasImExpr(CasMakeUnary(106, CasMakeBinary(kOpSum, RealName("x"), Cx(Int(0), Int(2))))); }, "-2"},
+      {"re of (1 + i)·(2 + 3i)", true,
+       [] { return CasReExpr(CasMakeBinary(kOpProduct, Cx(Int(1), Int(1)), Cx(Int(2), Int(3)))); }, "-1"},
+      {"im of (1 + i)·x·(2 + 3i), x real", true,
+       [] {
+         ExprNode* p = CasMakeBinary(kOpProduct, Cx(Int(1), Int(1)), RealName("x"));
+         CasAppendArg(p, Cx(Int(2), Int(3)));
+         return CasImExpr(p);
+       },
+       "op12(5,op3())"},
+      {"re of ∞ in direction i", true, [=] { return CasReExpr(pureInfinity()); }, "0"},
+      {"im of ∞ in direction i", true, [=] { return CasImExpr(pureInfinity()); }, "op11(1)"},
+      {"re of the unsigned ∞", true, [] { return CasReExpr(CasMakeInfinity()); }, "err(201)"},
+      {"im of the unsigned ∞, Complex", true, [] { return CasImExpr(CasMakeInfinity()); }, "err(201)"},
+      {"im of (-4)^(1/2)", true, [] { return CasImExpr(CasMakeBinary(kOpPower, Int(-4), Frac(1, 2))); }, "2"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Eval(c.complex, c.fn), c.expected) << c.what;
+  // Set-up item 37 makes names real.
+  std::string shown;
+  Run([&] {
+    CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> mode(1);
+    CasSwitchScope<CasGetItem37Mode, CasSetItem37Mode> realNames(1);
+    ExprNode* r = CasImExpr(N("x"));
+    shown = Show(r);
+    CasFreeTree(r);
+  });
+  EXPECT_EQ(shown, "0");
+}
+
 TEST_F(ComplexTest, SignClassesAndSignum) {
   Run([] {
     ExprNode* positive = RealName("p");
