@@ -48,18 +48,18 @@ struct HandlerTable {
     rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
     rows[174] = Plain<CasNotEqual>;
-    rows[202] = Plain<CasJudge>;
-    rows[203] = Plain<CasToFrac>;
-    rows[206] = Plain<CasPiecewise>;
-    rows[239] = Plain<CasFinCalc>;
-    rows[240] = Plain<CasGetFinVal>;
-    rows[255] = Plain<CasEvalUserCall>;
     // Complex forms and complex parts.
     rows[81] = Plain<CasCExpand>;
     rows[169] = Plain<CasCompToPol>;
     rows[170] = Plain<CasCompToTrig>;
     rows[171] = Plain<CasRe>;
     rows[172] = Plain<CasIm>;
+    rows[202] = Plain<CasJudge>;
+    rows[203] = Plain<CasToFrac>;
+    rows[206] = Plain<CasPiecewise>;
+    rows[239] = Plain<CasFinCalc>;
+    rows[240] = Plain<CasGetFinVal>;
+    rows[255] = Plain<CasEvalUserCall>;
   }
 };
 
