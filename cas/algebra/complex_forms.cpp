@@ -988,7 +988,7 @@ ExprNode* CasCExpand(ExprNode* node) {
 namespace {
 
 ExprNode* PartCommand(ExprNode* node, bool im) {
-  if (!node || node->argc < 1) return node;
+  if (!node) return node;
   if (CasGetComplexAllowed()) {
     if (CasCheckUnaryArgEq(&node)) return node;
   } else if (!im) {
@@ -1001,16 +1001,15 @@ ExprNode* PartCommand(ExprNode* node, bool im) {
   return im ? CasImExpr(z) : CasReExpr(z);
 }
 
-// abs(z) and arg(z) by their handlers; null when either stays unevaluated
-// or the angle is 0 or a half turn (z then has no polar form of its own).
-bool PolarParts(const ExprNode* z, ExprNode** r, ExprNode** t) {
+// abs(z) and arg(angleOf) by their handlers; false when either stays
+// unevaluated or the angle is 0 or a half turn (z then has no polar form of its own).
+bool PolarParts(const ExprNode* z, const ExprNode* angleOf, ExprNode** r, ExprNode** t) {
   *r = CasMakeUnaryEval(kOpAbs, CasCopyTree(z));
   if (!*r || (*r)->op == kOpAbs || CasIsErrorNode(*r)) {
     CasFreeTree(*r);
     return false;
   }
-  ExprNode* zz = CasCopyTree(z);
-  *t = CasMakeUnaryEval(kOpArg, zz);
+  *t = CasMakeUnaryEval(kOpArg, CasCopyTree(angleOf));
   bool ok = *t && (*t)->op != kOpArg && !CasIsErrorNode(*t) && !IsZeroValue(*t);
   if (ok) {
     ExprNode* half = CasGetAngleUnit() == 0 ? CasMake180()
@@ -1051,11 +1050,11 @@ bool HoldsComplexNumber(const ExprNode* t) {
   return CasFindNode(t, [](const ExprNode* n) { return n->op == kOpComplex; });
 }
 
-// The common first steps of compToPol and compToTrig: null when the node is
+// The common first steps of compToPol and compToTrig: true when the node is
 // the result already (*node then holds it).
 bool PolarPrepare(ExprNode** node) {
   ExprNode* n = *node;
-  if (n->argc < 1 || !CasFirst(n)) return false;
+  if (n->argc < 1 || !CasFirst(n)) return CasCheckUnaryArgRel(node);
   const int arg = CasFirst(n)->op;
   if (arg == kOpList) {
     *node = CasMapOverList(n);
@@ -1083,7 +1082,7 @@ ExprNode* CasCompToPol(ExprNode* node) {
   if (!node || PolarPrepare(&node)) return node;
   ExprNode* z = CasTakeFirstArg(node);
   ExprNode *r, *t;
-  if (!PolarParts(z, &r, &t)) return z;
+  if (!PolarParts(z, z, &r, &t)) return z;
   if (ApproximateResult()) {
     r = CasApprox(r);
     t = CasApprox(t);
@@ -1113,7 +1112,7 @@ ExprNode* CasCompToTrig(ExprNode* node) {
   ExprNode* z = CasTakeFirstArg(node);
   ExprNode* exact = CasDecimalsToFractions(CasCopyTree(z));
   ExprNode *r, *t;
-  const bool polar = PolarParts(exact, &r, &t);
+  const bool polar = PolarParts(z, exact, &r, &t);
   CasFreeTree(exact);
   if (!polar) return z;
   if (ApproximateResult()) {
