@@ -72,6 +72,7 @@ TEST_F(ComplexTest, NumericPartsAndFunctions) {
       {"reduce 7", true, [] { return CasReduceAngle(Int(7)); }, "op13(7,op12(-2,op8(~3.14159265359)))"},
       {"reduce -7", true, [] { return CasReduceAngle(Int(-7)); }, "op13(-7,op12(2,op8(~3.14159265359)))"},
       {"reduce 0", true, [] { return CasReduceAngle(Int(0)); }, "0"},
+      {"reduce a name", true, [] { return CasReduceAngle(N("t")); }, "op3()"},
       {"ln of the decimal e", false, [] { return CasLnNumber(CasDecimalLeaf(CasDecimalE())); }, "~1"},
       {"ln of 0.", false, [] { return CasLnNumber(Dec("0")); }, "err(201)"},
       {"ln of 10.", false, [] { return CasLnNumber(Dec("10")); }, "~2.30258509299"},
@@ -177,6 +178,11 @@ TEST_F(ComplexTest, SignClassesAndSignum) {
     EXPECT_EQ(Show(k), "1");
     ExprNode* open = CasSignumByKnownSign(CasMakeUnary(15, CasCopyTree(plain)));
     EXPECT_EQ(open->op, 15);
+    EXPECT_TRUE(CasIsNumericComplex(complex));
+    ExprNode* named = CasMakeBinary(kOpProduct, CasCopyTree(complex), N("x"));
+    EXPECT_FALSE(CasIsNumericComplex(named));
+    EXPECT_FALSE(CasIsNumericComplex(positive));
+    CasFreeTree(named);
     for (ExprNode* t : {positive, plain, complex, s, k, open}) CasFreeTree(t);
   });
 }
