@@ -5,8 +5,6 @@
 // power is itself rectangular and the result never needs a second pass.
 #include "cas/algebra/complex_forms.h"
 
-#include <utility>
-
 #include "cas/algebra/arith.h"
 #include "cas/algebra/complex_numeric.h"
 #include "cas/algebra/expand.h"
@@ -130,44 +128,44 @@ ExprNode* Fn(int op, ExprNode* x) {
   return CasMakeUnaryEval(op, x);
 }
 
+// tan(k·pi/12) for k = 1 to 5: 2 - √3, √3/3, 1, √3, 2 + √3.
+ExprNode* TanOfTwelfth(int k) {
+  switch (k) {
+    case 1: return CasSub(CasMakeTwo(), Sqrt(CasMakeThree()));
+    case 2: return CasDiv(Sqrt(CasMakeThree()), CasMakeThree());
+    case 3: return CasMakeOne();
+    case 4: return Sqrt(CasMakeThree());
+    default: return CasAdd(CasMakeTwo(), Sqrt(CasMakeThree()));
+  }
+}
+
 // arctan of a real value: decimals numerically, the values whose angle is a
-// multiple of pi/12 exactly, anything else by the arctan handler.
+// multiple of pi/12 exactly (the candidate found from the value, then
+// confirmed exactly), anything else by the arctan handler.
 ExprNode* ArcTan(ExprNode* x) {
   if (IsIntegerZero(x)) return x;
-  if (IsNumericTree(x) && HoldsDecimal(x)) {
-    ExprNode* v = CasApprox(CasCopyTree(x));
-    if (v && v->op == kOpDecimal) {
-      int code = 0;
-      const DecimalNumber r = CasBcdAtanChecked(CasLeafDecimal(v), &code);
-      CasFreeTree(v);
-      if (code == 0) {
-        CasFreeTree(x);
-        return CasDecimalLeaf(r);
-      }
-    } else {
-      CasFreeTree(v);
-    }
+  if (!IsNumericTree(x)) return CasMakeUnaryEval(kOpAtan, x);
+  ExprNode* v = CasApprox(CasCopyTree(x));
+  int code = v && v->op == kOpDecimal ? 0 : kCasDomain;
+  const DecimalNumber angle = code == 0 ? CasBcdAtanChecked(CasLeafDecimal(v), &code) : DecimalNumber{};
+  CasFreeTree(v);
+  if (code != 0) return CasMakeUnaryEval(kOpAtan, x);
+  if (HoldsDecimal(x)) {
+    CasFreeTree(x);
+    return CasDecimalLeaf(angle);
   }
-  if (IsNumericTree(x)) {
-    // tan(k·pi/12) for k = 1 to 5: 2 - √3, √3/3, 1, √3, 2 + √3.
-    const std::pair<int, ExprNode* (*)()> kValues[] = {
-        {1, [] { return CasSub(CasMakeTwo(), Sqrt(CasMakeThree())); }},
-        {2, [] { return CasDiv(Sqrt(CasMakeThree()), CasMakeThree()); }},
-        {3, [] { return CasMakeOne(); }},
-        {4, [] { return Sqrt(CasMakeThree()); }},
-        {5, [] { return CasAdd(CasMakeTwo(), Sqrt(CasMakeThree())); }},
-    };
-    for (const auto& [k, value] : kValues) {
-      for (int sign : {1, -1}) {
-        ExprNode* d = CasSub(CasCopyTree(x), CasMul(CasIntegerFromInt(sign), value()));
-        const bool equal = IsZeroValue(d);
-        CasFreeTree(d);
-        if (equal) {
-          CasFreeTree(x);
-          return CasMul(CasMakeFraction(static_cast<int16_t>(sign * k), 12), CasMakePi());
-        }
-      }
-    }
+  const DecimalNumber twelfths =
+      CasBcdDivChecked(CasBcdMulChecked(angle, DecimalNumber(12), &code), CasDecimalPi(), &code);
+  for (int k = 1; code == 0 && k <= 5; ++k) {
+    const int sign = CasBcdLess(twelfths, DecimalNumber{}) ? -1 : 1;
+    const DecimalNumber off = CasBcdSubChecked(CasBcdAbsChecked(twelfths), DecimalNumber(k), &code);
+    if (code != 0 || !CasBcdNearZero3(off)) continue;
+    ExprNode* d = CasSub(CasCopyTree(x), CasMul(CasIntegerFromInt(sign), TanOfTwelfth(k)));
+    const bool equal = IsZeroValue(d);
+    CasFreeTree(d);
+    if (!equal) break;
+    CasFreeTree(x);
+    return CasMul(CasMakeFraction(static_cast<int16_t>(sign * k), 12), CasMakePi());
   }
   return CasMakeUnaryEval(kOpAtan, x);
 }

@@ -64,7 +64,7 @@ TEST_F(ComplexTest, NumericPartsAndFunctions) {
       {"arg of 2", true, [] { return CasArgOfNumber(Int(2)); }, "0"},
       {"arg of 0", true, [] { return CasArgOfNumber(Int(0)); }, "err(201)"},
       {"arg of 1 + i", true, [] { return CasArgOfNumber(Cx(Int(1), Int(1))); }, "op12(1/4,op8(~3.14159265359))"},
-      {"arg of -1 - i√3", true,
+      {"arg of -1 - i", true,
        [] { return CasArgOfNumber(Cx(Int(-1), Int(-1))); }, "op12(-3/4,op8(~3.14159265359))"},
       {"reduce 3π", true, [] { return CasReduceAngle(Times(3, CasMakePi())); }, "op8(~3.14159265359)"},
       {"reduce 4π", true, [] { return CasReduceAngle(Times(4, CasMakePi())); }, "0"},
