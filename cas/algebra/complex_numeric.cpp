@@ -41,11 +41,6 @@ bool ApproxDecimal(ExprNode* t, DecimalNumber* out) {
   return ok;
 }
 
-ExprNode* ApproxOrSelf(ExprNode* t) {
-  ExprNode* v = CasApprox(t);
-  return v;
-}
-
 }  // namespace
 
 // --- Signs ---
@@ -293,10 +288,10 @@ ExprNode* CasLnNumber(ExprNode* x) {
 
 namespace {
 
-// log_b|z| (by lnOfModulus) + i·arg z·scale, both decimal.
+// ln|z| + i·arg z, or log10|z| + i·arg z/ln 10; both parts decimal.
 ExprNode* LogComplex(ExprNode* z, bool base10) {
-  ExprNode* m = ApproxOrSelf(CasModulus(CasCopyTree(z)));
-  ExprNode* arg = ApproxOrSelf(CasArgOfNumber(z));
+  ExprNode* m = CasApprox(CasModulus(CasCopyTree(z)));
+  ExprNode* arg = CasApprox(CasArgOfNumber(z));
   if (CasIsErrorNode(m) || CasIsErrorNode(arg)) {
     if (CasIsErrorNode(m)) {
       CasFreeTree(arg);
