@@ -3,6 +3,8 @@
 // difference, anything else through CasCompareSides, which never consumes.
 #include "cas/algebra/relations.h"
 
+#include "cas/algebra/complex_forms.h"
+
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
@@ -191,31 +193,27 @@ bool RefuseSides(ExprNode** node) {
   return false;
 }
 
-// Real and imaginary parts of two number leaves compared; true when they differ.
-bool PartsDiffer(const ExprNode* a, const ExprNode* b) {
-  auto part = [](const ExprNode* t, int k) -> ExprNode* {
-    if (t->op == kOpComplex) return CasCopyTree(CasGetArg(t, k));
-    return k == 0 ? CasCopyTree(t) : CasMakeZero();
-  };
+// The real parts of both sides compared, then the imaginary parts: 1 when a
+// pair differs, 0 when both pairs are equal, 3 when that is not decided.
+int CompareParts(const ExprNode* a, const ExprNode* b) {
+  int outcome = 0;
   for (int k = 0; k < 2; ++k) {
-    ExprNode* x = part(a, k);
-    ExprNode* y = part(b, k);
+    ExprNode* x = k == 0 ? CasReExpr(CasCopyTree(a)) : CasImExpr(CasCopyTree(a));
+    ExprNode* y = k == 0 ? CasReExpr(CasCopyTree(b)) : CasImExpr(CasCopyTree(b));
     int code;
-    if (CasIsExactValue(x) && CasIsExactValue(y)) {
-      const int s = ExactSign(x, y);
-      code = s == 0 ? 0 : 1;
+    if (CasIsErrorNode(x) || CasIsErrorNode(y)) {
+      code = 3;
+    } else if (CasIsExactValue(x) && CasIsExactValue(y)) {
+      code = ExactSign(x, y) == 0 ? 0 : 1;
     } else {
       code = CasCompareSides(x, y);
     }
     CasFreeTree(x);
     CasFreeTree(y);
-    if (code == 1 || code == 2) return true;
+    if (code == 1 || code == 2) return 1;
+    if (code != 0) outcome = 3;
   }
-  return false;
-}
-
-bool ComplexLeaves(const ExprNode* a, const ExprNode* b) {
-  return CasIsNumber(a) && CasIsNumber(b) && (a->op == kOpComplex || b->op == kOpComplex);
+  return outcome;
 }
 
 }  // namespace
@@ -241,7 +239,7 @@ ExprNode* CasEqual(ExprNode* node) {
     const int code = CasCompareSides(a, b);
     return code == 1 || code == 2 ? Verdict(node, kCasNoSolution) : AsWritten(node);
   }
-  if (ComplexLeaves(a, b) && PartsDiffer(a, b)) return Verdict(node, kCasNoSolution);
+  if (CompareParts(a, b) == 1) return Verdict(node, kCasNoSolution);
   return AsWritten(node);
 }
 
@@ -272,7 +270,7 @@ ExprNode* CasNotEqual(ExprNode* node) {
   if (CasGetAssistMode()) return AsWritten(node);
   if (CasIsExactValue(a) && CasIsExactValue(b)) return Verdict(node, kCasNoSolution);
   if (CasHasNonRealPart(node) && !HoldsNameOrConstant(node) && !CasContainsSpecialFunction(node)) {
-    if (ComplexLeaves(a, b) && !PartsDiffer(a, b)) return Verdict(node, kCasNoSolution);
+    if (CompareParts(a, b) == 0) return Verdict(node, kCasNoSolution);
     return AsWritten(node);
   }
   return CasCompareSides(a, b) == 0 ? Verdict(node, kCasNoSolution) : AsWritten(node);

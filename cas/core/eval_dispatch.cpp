@@ -3,6 +3,7 @@
 // evaluated; each issue that builds a handler fills its row here.
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
+#include "cas/algebra/complex_forms.h"
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/logic.h"
@@ -50,6 +51,12 @@ struct HandlerTable {
     rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
     rows[174] = Plain<CasNotEqual>;
+    // Complex forms and complex parts.
+    rows[81] = Plain<CasCExpand>;
+    rows[169] = Plain<CasCompToPol>;
+    rows[170] = Plain<CasCompToTrig>;
+    rows[171] = Plain<CasRe>;
+    rows[172] = Plain<CasIm>;
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;

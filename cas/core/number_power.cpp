@@ -378,14 +378,20 @@ ExprNode* CasPowComplexGeneral(ExprNode* base, ExprNode* exponent) {
   if (CasIsZero(base) || (base->op == kOpComplex && CasIsZero(CasGetArg(base, 0)) && CasIsZero(CasGetArg(base, 1))))
     return CasPow(base, exponent);
   ExprNode* ln = CasLnNumber(CasCopyTree(base));
-  if (!ln) return CasMakePowerNode(base, exponent);
   if (CasIsErrorNode(ln)) {
     CasFreeTree(base);
     CasFreeTree(exponent);
     return ln;
   }
+  if (ln->op != kOpDecimal && ln->op != kOpComplex) {
+    CasFreeTree(ln);
+    return CasMakePowerNode(base, exponent);
+  }
   ExprNode* r = CasExpNumber(CasMulNumbers(CasCopyTree(exponent), ln));
-  if (!r) return CasMakePowerNode(base, exponent);
+  if (!CasIsErrorNode(r) && r->op != kOpDecimal && r->op != kOpComplex) {
+    CasFreeTree(r);
+    return CasMakePowerNode(base, exponent);
+  }
   CasFreeTree(base);
   CasFreeTree(exponent);
   return r;

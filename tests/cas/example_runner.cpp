@@ -88,6 +88,8 @@ std::vector<std::string> SetupItems(const std::string& cell) {
 }
 
 // The default set-up: a formatted memory, default flags, a reset engine, every hook installed.
+void (*g_afterSetup)() = nullptr;
+
 void DefaultSetup() {
   CasResetEngineForTest();
   BcdResetBackend();
@@ -96,6 +98,7 @@ void DefaultSetup() {
   StupResetState();
   StupResetFlags();
   InstallHandheldSoftware();
+  if (g_afterSetup) g_afterSetup();
 }
 
 std::string ErrorText(int code) {
@@ -649,6 +652,8 @@ bool Compare(const std::string& kinds, const std::string& result, const std::str
     if (!CompareOne(Trim(kind), result, expected, input, why)) return false;
   return true;
 }
+
+void SetAfterDefaultSetup(void (*fn)()) { g_afterSetup = fn; }
 
 Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
   Outcome outcome;

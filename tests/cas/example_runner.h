@@ -48,6 +48,10 @@ std::vector<Row> ReadTable(const std::string& path, std::string* error);
 // The lines of the pending list.
 std::set<std::string> ReadPending(const std::string& path);
 
+// Called after the default set-up of every row (null: nothing); a test
+// installs its stand-ins for handlers not built yet with it.
+void SetAfterDefaultSetup(void (*fn)());
+
 // Runs a row from the default set-up. pending: the Parts and entries not built yet.
 Outcome RunRow(const Row& row, const std::set<std::string>& pending);
 
