@@ -127,7 +127,7 @@ void BM_GmpExactSum(benchmark::State& state) {
   for (auto _ : state) {
     mpq_class total = 0;
     for (const mpq_class& q : exact) total += q;
-    benchmark::DoNotOptimize(total.get_mpz_t());
+    benchmark::DoNotOptimize(total.get_mpq_t());
   }
 }
 BENCHMARK(BM_GmpExactSum)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
