@@ -83,11 +83,16 @@ void BM_List(benchmark::State& state) {
   CasMemoryReset();
   int code = 0;
   for (auto _ : state) {
-    ExprNode* result = nullptr;
-    code = RunOnce(which, values, decimals, &result);
+    // The list is built outside the timing: only the command is measured.
     state.PauseTiming();
     CasMemoryReset();
+    ExprNode* node = nullptr;
+    code = CasGuarded([&] { node = CasMakeUnary(kOps[which], BuildList(values, decimals)); });
     state.ResumeTiming();
+    code = code ? code : CasGuarded([&] {
+      CasResetSession();
+      benchmark::DoNotOptimize(kCommands[which].run(node));
+    });
   }
   if (code) state.SkipWithError("the engine raised an error");
   state.SetLabel(std::string(kCommands[which].name) + (decimals ? " decimals" : " integers"));
