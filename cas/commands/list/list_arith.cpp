@@ -44,8 +44,11 @@ ExprNode* SumOrProduct(ExprNode* node, bool product) {
     ExprNode* list = CasTakeFirstArg(node);
     std::vector<ExprNode*> terms = CasTakeArgs(list);
     CasFreeTree(list);
-    if (Assist())
+    if (Assist()) {
       for (ExprNode*& t : terms) t = Parens(t);
+      return Finish(Chain(chainOp, terms));
+    }
+    if (ExprNode* folded = CasFoldRationals(terms, product)) return folded;
     return Finish(Chain(chainOp, terms));
   }
   if (node->argc != 2) return CasFailWithError(node, kCasArgCount);

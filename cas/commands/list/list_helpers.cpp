@@ -273,6 +273,18 @@ ExprNode* CasNodeOfArgs(int op, const std::vector<ExprNode*>& args) {
   return node;
 }
 
+ExprNode* CasFoldRationals(const std::vector<ExprNode*>& terms, bool product) {
+  if (terms.empty()) return nullptr;
+  for (ExprNode* t : terms)
+    if (!CasIsRationalNumber(t)) return nullptr;
+  ExprNode* total = terms[0];
+  for (size_t i = 1; i < terms.size(); ++i) {
+    PollBreak(i);
+    total = product ? CasMulNumbers(total, terms[i]) : CasAddNumbers(total, terms[i]);
+  }
+  return total;
+}
+
 ExprNode* CasMakeUndefined() {
   ExprNode* u = CasNewNode(kOpUndefinedName, 0);
   u->flags = kNodeEvaluated;

@@ -33,6 +33,10 @@ std::vector<ExprNode*> CasTakeArgs(ExprNode* node);
 void CasSetArgs(ExprNode* node, const std::vector<ExprNode*>& args);
 // A new node of op holding args (their ownership passes to it).
 ExprNode* CasNodeOfArgs(int op, const std::vector<ExprNode*>& args);
+// The sum (product) of terms when every one is an integer or a fraction,
+// folded in order (terms consumed); null, with the terms untouched, otherwise.
+// Exact numbers give the value the sum simplifier would, without its sort.
+ExprNode* CasFoldRationals(const std::vector<ExprNode*>& terms, bool product);
 // The Undefined constant (op 85).
 ExprNode* CasMakeUndefined();
 

@@ -24,6 +24,7 @@ ExprNode* PlainSum(const std::vector<ExprNode*>& terms) {
 // The sum of the terms, simplified once (consumed).
 ExprNode* EvaluatedSum(const std::vector<ExprNode*>& terms) {
   if (terms.size() == 1) return terms[0];
+  if (ExprNode* folded = CasFoldRationals(terms, false)) return folded;
   return CasEval(PlainSum(terms));
 }
 
