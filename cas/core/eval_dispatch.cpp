@@ -12,6 +12,7 @@
 #include "cas/algebra/relations.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/commands/finance/fin_commands.h"
+#include "cas/commands/list/list_commands.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -42,12 +43,29 @@ struct HandlerTable {
     rows[70] = Plain<CasEqual>;
     for (int op = 71; op <= 74; ++op) rows[op] = Plain<CasInequality>;
     for (int op = 75; op <= 78; ++op) rows[op] = Plain<CasLogic>;
+    rows[99] = Plain<CasMax>;
+    rows[100] = Plain<CasMean>;
+    rows[101] = Plain<CasMedian>;
+    rows[102] = Plain<CasMin>;
+    rows[103] = Plain<CasPercent>;
+    rows[107] = Plain<CasCuml>;
+    rows[108] = Plain<CasSum>;
+    rows[109] = Plain<CasProd>;
+    rows[110] = Plain<CasDeltaList>;
+    rows[111] = Plain<CasSortA>;
+    rows[112] = Plain<CasSortD>;
+    rows[113] = Plain<CasSeq>;
     rows[116] = Plain<CasEvalOp116>;
     rows[117] = Plain<CasEvalOp117>;
     rows[119] = Plain<CasTakeFirstArg>;
     rows[120] = Plain<CasNegateOp>;
     rows[121] = Plain<CasSubtractOp>;
     rows[122] = Plain<CasDivide>;
+    rows[138] = Plain<CasOp138EmptyList>;
+    rows[144] = Plain<CasRotate>;
+    rows[145] = Plain<CasShift>;
+    rows[146] = Plain<CasPolyEval>;
+    rows[164] = Plain<CasSubList>;
     rows[166] = Plain<CasEvalElement>;
     rows[173] = Plain<CasSqrt>;
     rows[174] = Plain<CasNotEqual>;
@@ -57,9 +75,13 @@ struct HandlerTable {
     rows[170] = Plain<CasCompToTrig>;
     rows[171] = Plain<CasRe>;
     rows[172] = Plain<CasIm>;
+    rows[175] = Plain<CasQ1>;
+    rows[176] = Plain<CasQ3>;
+    rows[178] = Plain<CasMode>;
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
+    rows[223] = Plain<CasPercentile>;
     rows[239] = Plain<CasFinCalc>;
     rows[240] = Plain<CasGetFinVal>;
     rows[255] = Plain<CasEvalUserCall>;

@@ -156,12 +156,12 @@ TEST_F(ArgPrepTest, APolarMatrixIsMadeRectangularBeforeItIsMapped) {
 }
 
 TEST_F(ArgPrepTest, CommandsOfSeveralArgumentsMapOverTheirLists) {
-  constexpr int kSeq = 113;  // a three-argument command left to its handler
+  constexpr int kNoHandler = 177;  // an op no handler takes: each element stays as built
   const Case kCases[] = {
-      {"lengths 2 and 3", [] { return CasMapArgsOverLists(Sum3(kSeq, List({Int(1), Int(2)}), N("x"), List({Int(1), Int(2), Int(3)})), kOpList); }, "err(9)"},
-      {"no list among three", [] { return CasMapArgsOverLists(Sum3(kSeq, Int(1), N("x"), Int(2)), kOpList); }, "err(9)"},
-      {"an empty list among three", [] { return CasMapArgsOverLists(Sum3(kSeq, CasNewNode(kOpList, 0), N("x"), Int(2)), kOpList); }, "err(43)"},
-      {"element by element", [] { return CasMapArgsOverLists(Sum3(kSeq, List({Int(1), Int(2)}), N("x"), List({Int(5), Int(6)})), kOpList); }, "op7(op113(1,op3(),5),op113(2,op3(),6))"},
+      {"lengths 2 and 3", [] { return CasMapArgsOverLists(Sum3(kNoHandler, List({Int(1), Int(2)}), N("x"), List({Int(1), Int(2), Int(3)})), kOpList); }, "err(9)"},
+      {"no list among three", [] { return CasMapArgsOverLists(Sum3(kNoHandler, Int(1), N("x"), Int(2)), kOpList); }, "err(9)"},
+      {"an empty list among three", [] { return CasMapArgsOverLists(Sum3(kNoHandler, CasNewNode(kOpList, 0), N("x"), Int(2)), kOpList); }, "err(43)"},
+      {"element by element", [] { return CasMapArgsOverLists(Sum3(kNoHandler, List({Int(1), Int(2)}), N("x"), List({Int(5), Int(6)})), kOpList); }, "op7(op177(1,op3(),5),op177(2,op3(),6))"},
       {"two lists of two unequal lengths", [] { return CasMapBinary(Bin(kOpSum, List({Int(1)}), List({Int(1), Int(2)})), kOpList); }, "err(9)"},
       {"{1, 2} + x + {3, 4} threaded", [] { return CasThreadOverContainers(Sum3(kOpSum, List({Int(1), Int(2)}), N("x"), List({Int(3), Int(4)})), kOpList); }, "op7(op13(4,op3()),op13(6,op3()))"},
       {"a sum without arguments", [] { return CasThreadOverContainers(CasNewNode(kOpSum, 0), kOpList); }, "err(16)"},
