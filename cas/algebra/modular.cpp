@@ -14,7 +14,6 @@
 namespace {
 
 bool IsZero(const BigInt* a) { return a->length == 1 && a->Mag()[0] == 0; }
-bool IsOne(const BigInt* a) { return !BigIntIsNegative(a) && a->length == 1 && a->Mag()[0] == 1; }
 
 // The inverses modulo the odd primes below 32, found at compile time; the
 // modular factoring asks for them in its inner loops.
@@ -131,7 +130,7 @@ BigInt* CasModInverse(BigInt* a, BigInt* m) {
   BigInt* g = BigIntExtGcd(a, BigIntCopy(m), &x, &y);
   // A non-unit has no inverse: its Bezout coefficient would silently give a
   // wrong quotient, so a caller's mistake stops a debug build here.
-  assert(IsOne(g) && "CasModInverse of a residue that is not a unit");
+  assert(BigIntCompareSmall(g, 1) == 0 && "CasModInverse of a residue that is not a unit");
   BigIntFree(g);
   BigIntFree(y);
   return CasModReduce(x, m);

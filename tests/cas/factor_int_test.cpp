@@ -144,6 +144,26 @@ TEST_F(FactorIntTest, RandomProductsFactorAndMultiplyBack) {
   EXPECT_GT(factored, 10);
 }
 
+// The first good prime, 23, splits every quadratic (16 modular factors): it
+// must not end the search, since 29 gives only 12.
+TEST_F(FactorIntTest, APrimeWithMoreThanFifteenFactorsDoesNotEndTheSearch) {
+  ASSERT_EQ(Run([] {
+              const std::vector<int> a = {20, 83, 122, 137, 157, 241, 251, 258};
+              ExprNode* f = CasPolyOne();
+              std::vector<std::string> expected;
+              for (int ai : a) {
+                f = CasPolyMul(f, Poly({1, 0, ai}));
+                expected.push_back("x^2+" + std::to_string(ai));
+              }
+              ExprNode* factors = nullptr;
+              CasDegreeSet degrees;
+              EXPECT_EQ(CasChoosePrime(f, &factors, &degrees, nullptr), 29);
+              EXPECT_EQ(factors->argc, 12);
+              EXPECT_EQ(Factors(f, false), Sorted(expected));
+            }),
+            0);
+}
+
 TEST_F(FactorIntTest, BoundFollowsTheBombieriNorm) {
   ASSERT_EQ(Run([] {
               const std::vector<long long> c = {1, 0, -40, 0, 352, 0, -960, 0, 576};
