@@ -74,6 +74,56 @@ void Expand(benchmark::State& state) { Run(state, ExpandTexts()); }
 
 BENCHMARK(Expand)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
+// A fixed polynomial of degree d in x (and y when two): coefficients cycle
+// through small integers from seed, every other term carrying y.
+std::string FixedPoly(int d, int seed, bool two) {
+  std::string out;
+  for (int k = d; k >= 0; --k) {
+    const int c = (k * 7 + seed * 3) % 5 + 1;
+    out += (k == d ? "" : "+") + std::to_string(c);
+    if (k > 0) out += "*x^" + std::to_string(k);
+    if (two && (k + seed) % 2 == 0) out += "*y";
+  }
+  return out;
+}
+
+// gcd of expanded products F·P and F·Q of total degree d (F, P, Q of degree d/2).
+std::string PlantedGcd(int d, bool two) {
+  const std::string f = FixedPoly(d / 2, 1, two), p = FixedPoly(d / 2, 2, two), q = FixedPoly(d / 2, 4, two);
+  return "gcd(expand((" + f + ")*(" + p + ")),expand((" + f + ")*(" + q + ")))";
+}
+
+std::string SumOfFractions(int n) {
+  std::string out = "combine(";
+  for (int k = 1; k <= n; ++k) out += (k > 1 ? "+" : "") + std::to_string(k) + "/(x+" + std::to_string(k) + ")";
+  return out + ")";
+}
+
+const std::vector<std::pair<std::string, std::string>>& GcdTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"planted, degree 10, x", PlantedGcd(10, false)},
+      {"planted, degree 20, x", PlantedGcd(20, false)},
+      {"planted, degree 10, x and y", PlantedGcd(10, true)},
+      {"planted, degree 20, x and y", PlantedGcd(20, true)},
+      {"(x+1)^200*y against (x+1)^150", "gcd((x+1)^200*y,(x+1)^150)"},
+  };
+  return texts;
+}
+
+const std::vector<std::pair<std::string, std::string>>& CombineTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"five fractions", SumOfFractions(5)},
+      {"ten fractions", SumOfFractions(10)},
+  };
+  return texts;
+}
+
+void Gcd(benchmark::State& state) { Run(state, GcdTexts()); }
+void Combine(benchmark::State& state) { Run(state, CombineTexts()); }
+
+BENCHMARK(Gcd)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Combine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // --- Univariate factorisation ---
 
 using Coeffs = std::vector<long long>;  // highest degree first

@@ -10,6 +10,7 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 
 namespace {
@@ -21,6 +22,14 @@ bool IsWrapper(const ExprNode* t) { return t && t->op == kOpHeldValue && t->argc
 // A power's exponent is an integer leaf.
 bool IntegerExponent(const ExprNode* p) { return p->argc == 2 && CasGetArg(p, 1)->op == kOpInteger; }
 
+bool KnownPositive(const ExprNode* base) {
+  if (base->op == kOpE || base->op == kOpPi || CasSignOf(base) == 1) return true;
+  ExprNode* copy = CasCopyTree(base);
+  const bool positive = CasIsKnownPositive(copy);
+  CasFreeTree(copy);
+  return positive;
+}
+
 enum class WrapKind { kGcd, kFactor };
 
 ExprNode* WrapPoly(ExprNode* t, WrapKind kind);
@@ -29,7 +38,7 @@ ExprNode* WrapPoly(ExprNode* t, WrapKind kind);
 ExprNode* WrapScaledExponent(ExprNode* p) {
   ExprNode* base = CasFirst(p);
   ExprNode* e = CasGetArg(p, 1);
-  if (e->op != kOpProduct || e->argc < 2 || CasFirst(e)->op != kOpInteger || CasSignOf(base) != 1) return nullptr;
+  if (e->op != kOpProduct || e->argc < 2 || CasFirst(e)->op != kOpInteger || !KnownPositive(base)) return nullptr;
   const bool negative = BigIntIsNegative(CasLeafBigInt(CasFirst(e)));
   ExprNode* k = CasCopyTree(CasFirst(e));
   ExprNode* r = CasCopyTree(e);

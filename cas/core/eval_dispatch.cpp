@@ -2,9 +2,12 @@
 // whose rows name them. An empty row returns the node with its arguments
 // evaluated; each issue that builds a handler fills its row here.
 #include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/logic.h"
+#include "cas/algebra/poly_gcd.h"
+#include "cas/algebra/rational.h"
 #include "cas/algebra/relations.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/commands/finance/fin_commands.h"
@@ -53,6 +56,14 @@ struct HandlerTable {
     rows[239] = Plain<CasFinCalc>;
     rows[240] = Plain<CasGetFinVal>;
     rows[255] = Plain<CasEvalUserCall>;
+    // Polynomials, gcd and rational expressions.
+    rows[44] = Plain<CasNumerator>;
+    rows[45] = Plain<CasDenominator>;
+    rows[57] = Plain<CasCollect>;
+    rows[58] = Plain<CasCollect>;
+    rows[59] = Plain<CasGcd>;
+    rows[60] = Plain<CasCombine>;
+    rows[167] = Plain<CasLcm>;
   }
 };
 

@@ -10,7 +10,13 @@ batches, and each result is judged:
   logic   random and/or/xor/not combinations of up to five interval relations
           on one or two names, with free boolean names: the result must agree
           with the input at every sample point (each bound, 0.5 either side,
-          midpoints, and -100, 100) for both truth values of each boolean name.
+          midpoints, and -100, 100) for both truth values of each boolean name;
+  gcd     gcd or lcm of two expanded products with a planted common factor, in
+          one to three names: the engine's result divided by SymPy's must be
+          1 or -1;
+  combine random sums of two to four fractions of small polynomials: the
+          result must be one fraction of polynomials, equal to the input at
+          random rational points.
 
 A failing case is shrunk (fewer terms and operands, lower degrees) and
 printed as a row for tests/cas/algebra_examples.tsv; --append writes it there.
@@ -344,11 +350,145 @@ def shrink_logic(case, fails):
     return case
 
 
+# --- Gcd and lcm ------------------------------------------------------------
+
+
+def random_poly(rng, names, max_power=2):
+    terms = []
+    for _ in range(rng.randint(1, 3)):
+        c = rng.choice([1, 1, 2, 3, -1, -2, 5])
+        monomial = [(n, rng.randint(0, max_power)) for n in names if rng.random() < 0.7]
+        terms.append((c, [m for m in monomial if m[1] > 0]))
+    if all(not m for _, m in terms):
+        terms.append((1, [(names[0], 1)]))
+    return terms
+
+
+def poly_text(terms):
+    parts = []
+    for c, monomial in terms:
+        factors = ["%s^%d" % (n, k) if k > 1 else n for n, k in monomial]
+        body = "*".join(factors)
+        if not body:
+            parts.append(str(c))
+        elif c == 1:
+            parts.append(body)
+        else:
+            parts.append("%d*%s" % (c, body))
+    text = ""
+    for i, part in enumerate(parts):
+        text += part if i == 0 or part.startswith("-") else "+" + part
+    return text
+
+
+def random_nonzero_poly(rng, names, max_power=2):
+    while True:
+        terms = random_poly(rng, names, max_power)
+        if to_sympy(poly_text(terms)) != 0:
+            return terms
+
+
+def random_gcd(rng):
+    names = NAMES[:rng.randint(1, 3)]
+    op = rng.choice(["gcd", "lcm"])
+    return (op, random_nonzero_poly(rng, names), random_nonzero_poly(rng, names), random_nonzero_poly(rng, names))
+
+
+def gcd_text(case):
+    op, f, p, q = case
+    return "%s(expand((%s)*(%s)),expand((%s)*(%s)))" % (op, poly_text(f), poly_text(p), poly_text(f),
+                                                        poly_text(q))
+
+
+def judge_gcd(case, result):
+    import sympy
+    op, f, p, q = case
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    try:
+        got = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    a = sympy.expand(to_sympy(poly_text(f)) * to_sympy(poly_text(p)))
+    b = sympy.expand(to_sympy(poly_text(f)) * to_sympy(poly_text(q)))
+    want = sympy.gcd(a, b) if op == "gcd" else sympy.lcm(a, b)
+    ratio = sympy.cancel(got / want)
+    if ratio not in (1, -1):
+        return "%s / SymPy's %s is %s" % (result, want, ratio)
+    return None
+
+
+def shrink_gcd(case, fails):
+    op, f, p, q = case
+    for i in range(3):
+        for j in range(len(case[1 + i])):
+            parts = [f, p, q]
+            if len(parts[i]) < 2:
+                continue
+            parts[i] = parts[i][:j] + parts[i][j + 1:]
+            candidate = (op, parts[0], parts[1], parts[2])
+            if fails(candidate):
+                return shrink_gcd(candidate, fails)
+    return case
+
+
+# --- Combine ----------------------------------------------------------------
+
+
+def random_fractions(rng):
+    names = NAMES[:rng.randint(1, 2)]
+    return [(random_poly(rng, names, 1), random_nonzero_poly(rng, names, 2)) for _ in range(rng.randint(2, 4))]
+
+
+def fractions_text(case):
+    return "combine(" + "+".join("(%s)/(%s)" % (poly_text(n), poly_text(d)) for n, d in case) + ")"
+
+
+def judge_combine(case, result):
+    import sympy
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    try:
+        got = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    symbols = [sympy.Symbol(n) for n in NAMES]
+    num, den = sympy.fraction(got)
+    if not (num.is_polynomial(*symbols) and den.is_polynomial(*symbols)):
+        return "not one fraction of polynomials: " + result
+    want = to_sympy(fractions_text(case)[len("combine("):-1])
+    rng = random.Random(len(result))
+    checked = 0
+    for _ in range(12):
+        point = {s: sympy.Rational(rng.randint(-30, 30), rng.randint(1, 7)) for s in symbols}
+        w = want.subs(point)
+        g = got.subs(point)
+        if w.has(sympy.zoo, sympy.nan) or g.has(sympy.zoo, sympy.nan):
+            continue
+        checked += 1
+        if sympy.simplify(w - g) != 0:
+            return "differs from the input at %s: %s against %s" % (point, g, w)
+    if checked == 0:
+        return "no point where both sides are defined"
+    return None
+
+
+def shrink_combine(case, fails):
+    for i in range(len(case)):
+        if len(case) > 2:
+            candidate = case[:i] + case[i + 1:]
+            if fails(candidate):
+                return shrink_combine(candidate, fails)
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
 
 FAMILIES = {
     "expand": (random_product, product_text, judge_expand, shrink_expand),
     "logic": (random_logic, condition_text, judge_logic, shrink_logic),
+    "gcd": (random_gcd, gcd_text, judge_gcd, shrink_gcd),
+    "combine": (random_fractions, fractions_text, judge_combine, shrink_combine),
 }
 
 

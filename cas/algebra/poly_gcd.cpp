@@ -1,0 +1,806 @@
+// Polynomial gcd and lcm: pseudo-division, exact division, contents, the
+// subresultant gcd, the structural gcd of products and powers, the commands
+// and the cancellation of fractions.
+#include "cas/algebra/poly_gcd.h"
+
+#include <utility>
+#include <vector>
+
+#include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/term_list.h"
+#include "cas/algebra/wrap.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/depth_guard.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/integer_functions.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
+
+namespace {
+
+constexpr int kOpAbs = 16;
+
+ExprNode* Zero() { return CasIntegerFromByte(0); }
+ExprNode* One() { return CasIntegerFromByte(1); }
+bool IsIntegerOne(const ExprNode* t) { return t && t->op == kOpInteger && CasIsOne(t); }
+bool IsIntegerZero(const ExprNode* t) { return t && t->op == kOpInteger && CasIsZero(t); }
+bool IsEmpty(const ExprNode* list) { return CasPolyTermCount(list) == 0; }
+
+ExprNode* Expand(ExprNode* t) { return CasEvalAndExpand(t); }
+
+// Every exponent a non-negative integer leaf of at most 32767: the list is a
+// polynomial the arithmetic below can index.
+bool IsPolynomialList(const ExprNode* list) {
+  if (!list || list->op != kOpList) return false;
+  bool ok = true;
+  CasForEachArg(list, [&](const ExprNode* term) {
+    const ExprNode* e = CasTermExponent(term);
+    ok = ok && e->op == kOpInteger && !BigIntIsNegative(CasLeafBigInt(e)) &&
+         BigIntCompareInt(CasLeafBigInt(e), kCasMaxPolyDegree) != 1;
+  });
+  return ok;
+}
+
+// Coefficients by exponent (owned; null for zero), and back to a list.
+using Dense = std::vector<ExprNode*>;
+
+Dense ToDense(ExprNode* list) {
+  const int degree = CasPolyExprDegree(list);
+  Dense d(static_cast<size_t>(degree) + 1, nullptr);
+  if (!IsEmpty(list))
+    while (list->argc > 0) {
+      ExprNode* term = CasPopFirstArg(list);
+      const int e = BigIntToInt(CasLeafBigInt(CasTermExponent(term)));
+      d[static_cast<size_t>(e)] = CasPopLastArg(term);
+      CasFreeTree(term);
+    }
+  CasFreeTree(list);
+  return d;
+}
+
+ExprNode* FromDense(Dense& d, int from = 0) {
+  ExprNode* list = CasNewNode(kOpList, 0);
+  for (int e = static_cast<int>(d.size()) - 1; e >= 0; --e) {
+    ExprNode* c = d[static_cast<size_t>(e)];
+    d[static_cast<size_t>(e)] = nullptr;
+    if (!c) continue;
+    if (e < from || CasIsZero(c))
+      CasFreeTree(c);
+    else
+      CasAppendArg(list, CasMakeTermAt(e, c));
+  }
+  return list;
+}
+
+void FreeDense(Dense& d) {
+  for (ExprNode*& c : d) {
+    CasFreeTree(c);
+    c = nullptr;
+  }
+}
+
+ExprNode* CopyOrZero(const ExprNode* c) { return c ? CasCopyTree(c) : Zero(); }
+bool IsZeroCoeff(const ExprNode* c) { return !c || CasIsZero(c); }
+
+// The one-term list {{0, c}}, or the empty list for a zero c.
+ExprNode* ConstantList(ExprNode* c) {
+  ExprNode* list = CasNewNode(kOpList, 0);
+  if (CasIsZero(c))
+    CasFreeTree(c);
+  else
+    CasAppendArg(list, CasMakeTermAt(0, c));
+  return list;
+}
+
+// The pseudo-division loops over dense coefficients: A is reduced in place
+// (positions n and above left for the caller to drop), the quotient terms
+// stored in q when given. Error coefficients set *error and are dropped.
+void PseudoReduce(Dense& a, const Dense& b, Dense* q, bool* error) {
+  const int m = static_cast<int>(a.size()) - 1;
+  const int n = static_cast<int>(b.size()) - 1;
+  const ExprNode* v = b[static_cast<size_t>(n)];
+  for (int k = m - n; k >= 0; --k) {
+    CasCheckBreak();
+    ExprNode* h = CopyOrZero(a[static_cast<size_t>(n + k)]);
+    if (q) (*q)[static_cast<size_t>(k)] = Expand(CasMul(CasCopyTree(h), CasPow(CasCopyTree(v), CasIntegerFromInt(k))));
+    for (int j = n + k - 1; j >= 0; --j) {
+      ExprNode*& o = a[static_cast<size_t>(j)];
+      const ExprNode* w = j >= k ? b[static_cast<size_t>(j - k)] : nullptr;
+      if (IsZeroCoeff(o) && (CasIsZero(h) || IsZeroCoeff(w))) continue;  // v·0 − h·w is 0
+      ExprNode* d = Expand(CasSub(CasMul(CasCopyTree(v), CopyOrZero(o)), CasMul(CasCopyTree(h), CopyOrZero(w))));
+      if (CasIsErrorNode(d)) {
+        if (error) *error = true;
+        CasFreeTree(d);
+        continue;
+      }
+      CasFreeTree(o);
+      o = nullptr;
+      if (CasIsZero(d))
+        CasFreeTree(d);
+      else
+        o = d;
+    }
+    CasFreeTree(h);
+  }
+}
+
+// The subresultant remainder sequence on primitive lists of degree ≥ 2 in B.
+ExprNode* SubresultantLoop(ExprNode* a, ExprNode* b) {
+  ExprNode* g = One();
+  ExprNode* h = One();
+  int delta = CasPolyExprDegree(a) - CasPolyExprDegree(b);
+  for (;;) {
+    CasCheckBreak();
+    bool error = false;
+    ExprNode* r = CasPolyPseudoRemainder(a, CasCopyTree(b), &error);
+    if (error || (!IsEmpty(r) && CasPolyExprDegree(r) == 0)) {
+      CasFreeTree(r);
+      CasFreeTree(b);
+      CasFreeTree(g);
+      CasFreeTree(h);
+      return CasPolyOne();
+    }
+    if (IsEmpty(r)) {
+      CasFreeTree(r);
+      CasFreeTree(g);
+      CasFreeTree(h);
+      return b;
+    }
+    r = CasPolyDivideCoeffsExact(r, Expand(CasMul(CasCopyTree(g), CasPow(CasCopyTree(h), CasIntegerFromInt(delta)))));
+    CasFreeTree(g);
+    g = CasPolyExprLeadCoeff(b);
+    if (delta == 1) {
+      CasFreeTree(h);
+      h = CasCopyTree(g);
+    } else if (delta > 1) {
+      ExprNode* num = Expand(CasPow(CasCopyTree(g), CasIntegerFromInt(delta)));
+      ExprNode* den = Expand(CasPow(h, CasIntegerFromInt(delta - 1)));
+      h = CasExactDivide(num, den);
+    }
+    a = b;
+    b = r;
+    delta = CasPolyExprDegree(a) - CasPolyExprDegree(b);
+  }
+}
+
+bool IsPowerWithExponentInRange(const ExprNode* t) {
+  if (!t || t->op != kOpPower || t->argc != 2) return false;
+  const ExprNode* e = CasGetArg(t, 1);
+  return e->op == kOpInteger && CasNumberSign(e) > 0 && BigIntCompareInt(CasLeafBigInt(e), kCasMaxPolyDegree) != 1;
+}
+
+int ExponentOf(const ExprNode* power) { return BigIntToInt(CasLeafBigInt(CasGetArg(power, 1))); }
+
+ExprNode* GcdProduct(ExprNode** a, ExprNode** b);
+ExprNode* GcdPowerPower(ExprNode** a, ExprNode** b);
+ExprNode* GcdPowerOther(ExprNode** a, ExprNode** b);
+
+ExprNode* Cofactors(ExprNode** a, ExprNode** b) {
+  CasDepthGuard guard;
+  CasCheckBreak();
+  if ((*a)->op == kOpProduct) return GcdProduct(a, b);
+  if (IsPowerWithExponentInRange(*a)) {
+    if ((*b)->op == kOpProduct) return GcdProduct(b, a);
+    if (IsPowerWithExponentInRange(*b)) return GcdPowerPower(a, b);
+    return GcdPowerOther(a, b);
+  }
+  if ((*b)->op == kOpProduct) return GcdProduct(b, a);
+  if (IsPowerWithExponentInRange(*b)) return GcdPowerOther(b, a);
+  ExprNode* ea = Expand(CasCopyTree(*a));
+  ExprNode* eb = Expand(CasCopyTree(*b));
+  if (CasIsErrorNode(ea) || CasIsErrorNode(eb)) {
+    CasFreeTree(*a);
+    CasFreeTree(*b);
+    if (CasIsErrorNode(ea)) {
+      *a = ea;
+      CasFreeTree(eb);
+    } else {
+      *a = eb;
+      CasFreeTree(ea);
+    }
+    *b = One();
+    return Zero();
+  }
+  ExprNode* g = CasExprGcd(CasCopyTree(ea), CasCopyTree(eb));
+  if (IsIntegerOne(g)) {
+    CasFreeTree(ea);
+    CasFreeTree(eb);
+    return g;
+  }
+  CasFreeTree(*a);
+  CasFreeTree(*b);
+  *a = CasExactDivide(ea, CasCopyTree(g));
+  *b = CasExactDivide(eb, CasCopyTree(g));
+  return g;
+}
+
+// a a product: each factor against b, which becomes its cofactor step by step.
+ExprNode* GcdProduct(ExprNode** a, ExprNode** b) {
+  std::vector<ExprNode*> factors = CasTakeArgVector(*a);
+  CasFreeTree(*a);
+  ExprNode* gcd = One();
+  ExprNode* cofactor = One();
+  for (ExprNode* f : factors) {
+    if (IsIntegerOne(*b) && CasIsRealNumber(*b)) {
+      cofactor = CasMul(cofactor, f);
+      continue;
+    }
+    ExprNode* g = Cofactors(&f, b);
+    cofactor = CasMul(cofactor, f);
+    if (CasIsErrorNode(cofactor)) {
+      CasFreeTree(gcd);
+      *a = cofactor;
+      CasFreeTree(g);
+      return Zero();
+    }
+    gcd = CasMul(gcd, g);
+  }
+  *a = cofactor;
+  return gcd;
+}
+
+// p^e against c: matched up to e times, stopping at the first gcd 1.
+ExprNode* GcdPowerOther(ExprNode** a, ExprNode** b) {
+  ExprNode* p = nullptr;
+  ExprNode* k = nullptr;
+  CasSplitBinary(*a, &p, &k);
+  const int e = BigIntToInt(CasLeafBigInt(k));
+  CasFreeTree(k);
+  ExprNode* gcd = One();
+  ExprNode* cofactor = One();
+  int i = 0;
+  while (i < e) {
+    ExprNode* copy = CasCopyTree(p);
+    ExprNode* g = Cofactors(&copy, b);
+    if (IsIntegerOne(g) || IsIntegerZero(g)) {
+      CasFreeTree(g);
+      CasFreeTree(copy);
+      break;
+    }
+    gcd = CasMul(gcd, g);
+    cofactor = CasMul(cofactor, copy);
+    ++i;
+  }
+  *a = CasMul(cofactor, CasPow(p, CasIntegerFromInt(e - i)));
+  return gcd;
+}
+
+// p^e against q^f: the bases matched once, the gcd raised, the rest of the higher power matched again.
+ExprNode* GcdPowerPower(ExprNode** a, ExprNode** b) {
+  if (ExponentOf(*a) > ExponentOf(*b)) return GcdPowerPower(b, a);
+  ExprNode* p = nullptr;
+  ExprNode* kp = nullptr;
+  ExprNode* q = nullptr;
+  ExprNode* kq = nullptr;
+  CasSplitBinary(*a, &p, &kp);
+  CasSplitBinary(*b, &q, &kq);
+  const int e = BigIntToInt(CasLeafBigInt(kp));
+  const int f = BigIntToInt(CasLeafBigInt(kq));
+  CasFreeTree(kp);
+  CasFreeTree(kq);
+  ExprNode* qOriginal = CasCopyTree(q);
+  ExprNode* g = Cofactors(&p, &q);
+  *a = CasPow(p, CasIntegerFromInt(e));
+  if (IsIntegerOne(g) || IsIntegerZero(g)) {
+    *b = CasPow(q, CasIntegerFromInt(f));
+    CasFreeTree(qOriginal);
+    return g;
+  }
+  *b = CasPow(q, CasIntegerFromInt(e));
+  ExprNode* gcd = CasPow(g, CasIntegerFromInt(e));
+  if (f > e) {
+    ExprNode* rest = CasPow(qOriginal, CasIntegerFromInt(f - e));
+    ExprNode* g2 = Cofactors(&rest, a);
+    gcd = CasMul(gcd, g2);
+    *b = CasMul(*b, rest);
+  } else {
+    CasFreeTree(qOriginal);
+  }
+  return gcd;
+}
+
+// gcd(n, content of the other) for an integer n.
+ExprNode* GcdWithInteger(ExprNode* n, ExprNode* other) {
+  ExprNode* content = CasTreeIntegerContent(Expand(other));
+  if (content->op != kOpInteger) {
+    CasFreeTree(content);
+    CasFreeTree(n);
+    return One();
+  }
+  BigInt* g = BigIntGcd(BigIntCopy(CasLeafBigInt(n)), BigIntCopy(CasLeafBigInt(content)));
+  CasFreeTree(n);
+  CasFreeTree(content);
+  return CasIntegerFromBigIntTake(g);
+}
+
+ExprNode* UndefinedNode() { return CasNewNode(kOpUndefinedName, 0); }
+
+bool IsUnsignedInfinity(const ExprNode* t) { return CasIsUnsignedInfinity(t); }
+bool IsUndefinedOrError(const ExprNode* t) { return CasIsErrorNode(t) || t->op == kOpUndefinedName; }
+
+// Steps shared by gcd and lcm before their own rules: matrices 43, the
+// argument preparation, held nodes released. True when *node is the result.
+bool PrepareGcdNode(ExprNode** node) {
+  ExprNode* n = *node;
+  if (n->argc != 2) {
+    *node = CasFailWithError(n, kCasArgCount);
+    return true;
+  }
+  if (CasGetArg(n, 0)->op == kOpMatrix || CasGetArg(n, 1)->op == kOpMatrix) {
+    *node = CasFailWithError(n, kCasWrongType);
+    return true;
+  }
+  if (CasCheckBinaryArgsNoRel(node)) return true;
+  if (CasInAppEval()) return true;
+  if (CasContainsOp2(*node, kOpHold, kOpHeldProduct)) {
+    *node = CasEval(CasReleaseHeldNodes(*node));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- Term lists ---
+
+ExprNode* CasPolyPseudoRemainder(ExprNode* a, ExprNode* b, bool* error) {
+  const int n = CasPolyExprDegree(b);
+  const int m = CasPolyExprDegree(a);
+  if (IsEmpty(b) || n == 0) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return CasNewNode(kOpList, 0);
+  }
+  if (n == 1 && b->argc == 1 && IsIntegerOne(CasTermCoeff(CasFirst(b)))) {
+    CasFreeTree(b);
+    Dense da = ToDense(a);
+    for (size_t e = 1; e < da.size(); ++e) {
+      CasFreeTree(da[e]);
+      da[e] = nullptr;
+    }
+    return FromDense(da);
+  }
+  if (m < n) {
+    CasFreeTree(b);
+    return a;
+  }
+  Dense da = ToDense(a);
+  Dense db = ToDense(b);
+  PseudoReduce(da, db, nullptr, error);
+  FreeDense(db);
+  for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
+    CasFreeTree(da[e]);
+    da[e] = nullptr;
+  }
+  return FromDense(da);
+}
+
+ExprNode* CasPolyPseudoDivide(ExprNode* a, ExprNode* b, ExprNode** remainder, ExprNode** factor) {
+  const int n = CasPolyExprDegree(b);
+  const int m = CasPolyExprDegree(a);
+  ExprNode* v = CasPolyExprLeadCoeff(b);
+  if (m < n || IsEmpty(a)) {
+    CasFreeTree(b);
+    CasFreeTree(v);
+    *remainder = a;
+    *factor = One();
+    return CasNewNode(kOpList, 0);
+  }
+  if (n == 0) {
+    CasFreeTree(b);
+    *remainder = CasNewNode(kOpList, 0);
+    *factor = CasEval(CasPow(CasCopyTree(v), CasIntegerFromInt(m + 1)));
+    return CasPolyScaleCoeffs(a, CasPow(v, CasIntegerFromInt(m)));
+  }
+  Dense da = ToDense(a);
+  Dense db = ToDense(b);
+  Dense dq(static_cast<size_t>(m - n) + 1, nullptr);
+  PseudoReduce(da, db, &dq, nullptr);
+  FreeDense(db);
+  for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
+    CasFreeTree(da[e]);
+    da[e] = nullptr;
+  }
+  *remainder = FromDense(da);
+  *factor = CasEval(CasPow(v, CasIntegerFromInt(m - n + 1)));
+  return FromDense(dq);
+}
+
+ExprNode* CasPolyExactDivide(ExprNode* a, ExprNode* b) {
+  if (IsEmpty(a)) {
+    CasFreeTree(b);
+    return a;
+  }
+  const int m = CasPolyExprDegree(a);
+  const int n = CasPolyExprDegree(b);
+  if (m < n || IsEmpty(b)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return CasMakeError(kCasMemory);
+  }
+  if (b->argc == 1 && IsIntegerOne(CasTermCoeff(CasFirst(b)))) {
+    // x^n: the terms below n would form the remainder, which exact division never reads.
+    CasFreeTree(b);
+    Dense da = ToDense(a);
+    Dense dq(da.size() - static_cast<size_t>(n), nullptr);
+    for (size_t e = static_cast<size_t>(n); e < da.size(); ++e) {
+      dq[e - static_cast<size_t>(n)] = da[e];
+      da[e] = nullptr;
+    }
+    FreeDense(da);
+    return FromDense(dq);
+  }
+  Dense da = ToDense(a);
+  Dense db = ToDense(b);
+  const ExprNode* v = db[static_cast<size_t>(n)];
+  Dense dq(static_cast<size_t>(m - n) + 1, nullptr);
+  for (int k = m - n; k >= 0; --k) {
+    CasCheckBreak();
+    ExprNode* top = da[static_cast<size_t>(n + k)];
+    da[static_cast<size_t>(n + k)] = nullptr;
+    if (!top) continue;
+    ExprNode* qk = CasExactDivide(top, CasCopyTree(v));
+    for (int j = n + k - 1; j >= n && j >= k; --j) {
+      const ExprNode* w = db[static_cast<size_t>(j - k)];
+      if (!w) continue;
+      ExprNode*& o = da[static_cast<size_t>(j)];
+      ExprNode* d = Expand(CasSub(CopyOrZero(o), CasMul(CasCopyTree(qk), CasCopyTree(w))));
+      CasFreeTree(o);
+      o = nullptr;
+      if (CasIsErrorNode(d) || CasIsZero(d))
+        CasFreeTree(d);
+      else
+        o = d;
+    }
+    dq[static_cast<size_t>(k)] = qk;
+  }
+  FreeDense(da);
+  FreeDense(db);
+  return FromDense(dq);
+}
+
+ExprNode* CasPolyDivideCoeffsExact(ExprNode* list, ExprNode* d) {
+  if (IsIntegerOne(d)) {
+    CasFreeTree(d);
+    return list;
+  }
+  CasMapArgSlots(list, [d](ExprNode* term) {
+    CasTermSetCoeff(term, CasExactDivide(CasCopyTree(CasTermCoeff(term)), CasCopyTree(d)));
+    return term;
+  });
+  CasFreeTree(d);
+  return list;
+}
+
+ExprNode* CasPolyContentOnly(const ExprNode* list) {
+  const int count = CasPolyTermCount(list);
+  if (count == 0) return One();
+  ExprNode* content = nullptr;
+  CasTermWalk walk;
+  for (ExprNode* t = CasPolyExprFirstTerm(list, &walk); t; t = CasPolyExprNextTerm(&walk)) {
+    content = content ? CasPolyGcd(content, CasCopyTree(CasTermCoeff(t))) : CasCopyTree(CasTermCoeff(t));
+    if (count > 1 && IsIntegerOne(content)) break;
+  }
+  return content;
+}
+
+ExprNode* CasPolyContent(ExprNode* list) {
+  ExprNode* content = CasPolyContentOnly(list);
+  if (IsIntegerOne(content) || IsEmpty(list) || CasIsZero(content)) return content;
+  CasPolyDivideCoeffsExact(list, CasCopyTree(content));
+  return content;
+}
+
+ExprNode* CasPolySubresultantGcd(ExprNode* a, ExprNode* b) {
+  if (CasPolyExprDegree(a) < CasPolyExprDegree(b)) std::swap(a, b);
+  ExprNode* c = CasPolyGcd(CasPolyContent(a), CasPolyContent(b));
+  ExprNode* g;
+  const int n = CasPolyExprDegree(b);
+  if (n == 0) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return ConstantList(c);
+  }
+  if (n == 1) {
+    bool error = false;
+    ExprNode* r = CasPolyPseudoRemainder(a, CasCopyTree(b), &error);
+    const bool divides = IsEmpty(r) && !error;
+    CasFreeTree(r);
+    if (!divides) {
+      CasFreeTree(b);
+      return ConstantList(c);
+    }
+    g = b;
+  } else {
+    g = SubresultantLoop(a, b);
+  }
+  CasFreeTree(CasPolyContent(g));
+  return CasPolyScaleCoeffs(g, c);
+}
+
+// --- Expressions ---
+
+ExprNode* CasExactDivide(ExprNode* a, ExprNode* b) {
+  CasDepthGuard guard;
+  if (CasIsNumber(b)) {
+    if (CasIsNumber(a)) return CasDiv(a, b);
+    return Expand(CasMul(CasReciprocalNumber(b), a));
+  }
+  if (CasIsZero(a)) {
+    CasFreeTree(b);
+    return a;
+  }
+  // Term lists need expanded operands: a coefficient built as a product of a sum would not collect.
+  a = Expand(a);
+  b = Expand(b);
+  ExprNode* ka = CasKernels(a);
+  ExprNode* kb = CasKernels(b);
+  ExprNode* main = nullptr;
+  CasForEachArg(ka, [&](const ExprNode* k) {
+    if (!main && CasSortedContains(kb, k)) main = CasCopyTree(k);
+  });
+  CasFreeTree(ka);
+  CasFreeTree(kb);
+  if (!main) return CasDiv(a, b);
+  ExprNode* la = CasCollectByPowerNumeric(a, main);
+  ExprNode* lb = CasCollectByPowerNumeric(b, main);
+  if (!IsPolynomialList(la) || !IsPolynomialList(lb) || CasPolyExprDegree(lb) == 0) {
+    // Not a polynomial in the kernel, or a divisor free of it: no division by term lists.
+    ExprNode* q = CasDiv(CasTermListToSum(la, CasCopyTree(main)), CasTermListToSum(lb, CasCopyTree(main)));
+    CasFreeTree(main);
+    return q;
+  }
+  return CasTermListToSum(CasPolyExactDivide(la, lb), main);
+}
+
+ExprNode* CasExprGcd(ExprNode* a, ExprNode* b) {
+  CasDepthGuard guard;
+  if (CasIsZero(a)) {
+    CasFreeTree(a);
+    return b;
+  }
+  if (CasIsZero(b)) {
+    CasFreeTree(b);
+    return a;
+  }
+  if (CasTreesEqual(a, b)) {
+    CasFreeTree(b);
+    return CasIsRealNumber(a) && CasIsNegativeNumber(a) ? CasNegateNumber(a) : a;
+  }
+  if (a->op == kOpFraction || b->op == kOpFraction) {
+    if (a->op != kOpFraction) std::swap(a, b);
+    ExprNode* p = nullptr;
+    ExprNode* q = nullptr;
+    CasSplitBinary(a, &p, &q);
+    if (b->op == kOpFraction) {
+      ExprNode* r = nullptr;
+      ExprNode* s = nullptr;
+      CasSplitBinary(b, &r, &s);
+      ExprNode* num = CasExprGcd(p, r);
+      ExprNode* qs = CasMul(CasCopyTree(q), CasCopyTree(s));
+      ExprNode* lcm = CasDiv(qs, CasExprGcd(q, s));
+      return CasDiv(num, lcm);
+    }
+    return CasDiv(CasExprGcd(p, b), q);
+  }
+  if (a->op == kOpInteger && b->op == kOpInteger) {
+    BigInt* g = BigIntGcd(BigIntCopy(CasLeafBigInt(a)), BigIntCopy(CasLeafBigInt(b)));
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return CasIntegerFromBigIntTake(g);
+  }
+  if (a->op == kOpInteger) return GcdWithInteger(a, b);
+  if (b->op == kOpInteger) return GcdWithInteger(b, a);
+  ExprNode* ka = CasKernels(a);
+  ExprNode* kb = CasKernels(b);
+  ExprNode* main = nullptr;
+  CasForEachArg(ka, [&](const ExprNode* k) {
+    if (!main && CasSortedContains(kb, k)) main = CasCopyTree(k);
+  });
+  CasFreeTree(ka);
+  CasFreeTree(kb);
+  if (!main) {
+    ExprNode* ca = CasTreeIntegerContent(a);
+    ExprNode* cb = CasTreeIntegerContent(b);
+    return CasExprGcd(ca, cb);
+  }
+  ExprNode* la = CasCollectByPowerNumeric(a, main);
+  ExprNode* lb = CasCollectByPowerNumeric(b, main);
+  if (!IsPolynomialList(la) || !IsPolynomialList(lb)) {
+    // Not polynomial in the kernel (an exponent the wrapping did not cover): no common factor is claimed.
+    CasFreeTree(la);
+    CasFreeTree(lb);
+    CasFreeTree(main);
+    return One();
+  }
+  if (IsEmpty(la)) {
+    CasFreeTree(la);
+    return CasTermListToSum(lb, main);
+  }
+  if (IsEmpty(lb)) {
+    CasFreeTree(lb);
+    return CasTermListToSum(la, main);
+  }
+  ExprNode* g = CasPolySubresultantGcd(la, lb);
+  const bool negative = CasPolyLeadNegative(g);
+  ExprNode* out = CasTermListToSum(g, main);
+  if (negative) out = CasDistributeProduct(CasIntegerFromInt(-1), out);
+  return out;
+}
+
+ExprNode* CasGcdCofactors(ExprNode** a, ExprNode** b) { return Cofactors(a, b); }
+
+ExprNode* CasPolyGcd(ExprNode* a, ExprNode* b) {
+  if (CasContainsOp(a, kOpInfinity) || CasContainsOp(b, kOpInfinity)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return One();
+  }
+  if (CasIsZero(a) || CasIsZero(b)) {
+    if (CasIsZero(a)) std::swap(a, b);
+    CasFreeTree(b);
+    if (CasIsRealNumber(a)) return a;
+    CasFreeTree(a);
+    return One();
+  }
+  auto oddPower = [](const ExprNode* t) {
+    return t->op == kOpPower && t->argc == 2 &&
+           !(CasGetArg(t, 1)->op == kOpInteger && CasNumberSign(CasGetArg(t, 1)) >= 0);
+  };
+  if (oddPower(a) || oddPower(b)) return CasExprGcd(Expand(a), Expand(b));
+  if (a->op == kOpPower || a->op == kOpProduct || b->op == kOpPower || b->op == kOpProduct) {
+    ExprNode* g = Cofactors(&a, &b);
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return g;
+  }
+  return CasExprGcd(Expand(a), Expand(b));
+}
+
+ExprNode* CasGcdGuarded(ExprNode* a, ExprNode* b) {
+  if (IsUnsignedInfinity(a) || IsUndefinedOrError(a) || IsUndefinedOrError(b) || IsUnsignedInfinity(b)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return UndefinedNode();
+  }
+  if (CasHasNonRealPart(a) || CasHasNonRealPart(b)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return One();
+  }
+  const bool infA = CasContainsOp(a, kOpInfinity);
+  const bool infB = CasContainsOp(b, kOpInfinity);
+  if (infA || infB) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return infA && infB ? CasMakePlusInfinity() : One();
+  }
+  if (CasIsZero(a)) {
+    CasFreeTree(a);
+    return b;
+  }
+  if (CasIsZero(b)) {
+    CasFreeTree(b);
+    return a;
+  }
+  const bool structured =
+      a->op == kOpPower || a->op == kOpProduct || b->op == kOpPower || b->op == kOpProduct;
+  if (!structured) return CasExprGcd(Expand(a), Expand(b));
+  ExprNode* g = Cofactors(&a, &b);
+  CasFreeTree(a);
+  CasFreeTree(b);
+  return g;
+}
+
+ExprNode* CasGcd(ExprNode* node) {
+  if (PrepareGcdNode(&node)) return node;
+  ExprNode* a = nullptr;
+  ExprNode* b = nullptr;
+  CasSplitBinary(node, &a, &b);
+  a = CasWrapForGcd(CasDecimalsToFractions(a));
+  b = CasWrapForGcd(CasDecimalsToFractions(b));
+  ExprNode* r = CasGcdGuarded(a, b);
+  if (r->op == kOpUndefinedName || r->op == kOpInfinity) return r;
+  if (r->flags & kNodeNumeric) {
+    r = CasStripWrapperNodes(r);
+    if (CasIsRealNumber(r)) {
+      int sign = 0;
+      return CasAbsNumber(r, &sign);
+    }
+    return CasEval(CasMakeUnary(kOpAbs, CasReevalMarkedChecked(r)));
+  }
+  return CasStripAndReeval(r);
+}
+
+ExprNode* CasLcm(ExprNode* node) {
+  if (PrepareGcdNode(&node)) return node;
+  ExprNode* a = nullptr;
+  ExprNode* b = nullptr;
+  CasSplitBinary(node, &a, &b);
+  if (IsUnsignedInfinity(a) || IsUndefinedOrError(a) || IsUndefinedOrError(b) || IsUnsignedInfinity(b)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return UndefinedNode();
+  }
+  if (CasSignOf(a) == 0 || CasSignOf(b) == 0) {
+    const bool infinite = CasContainsOp(a, kOpInfinity) || CasContainsOp(b, kOpInfinity);
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return infinite ? UndefinedNode() : Zero();
+  }
+  if (CasContainsOp(a, kOpInfinity) || CasContainsOp(b, kOpInfinity)) return Expand(CasMul(a, b));
+  a = CasDecimalsToFractions(a);
+  b = CasDecimalsToFractions(b);
+  if (CasHasNonRealPart(a) || CasHasNonRealPart(b)) return CasMul(a, b);
+  if (CasSignOf(a) == 2) a = CasDistributeProduct(CasIntegerFromInt(-1), a);
+  if (CasSignOf(b) == 2) b = CasDistributeProduct(CasIntegerFromInt(-1), b);
+  a = CasWrapForGcd(a);
+  b = CasWrapForGcd(b);
+  ExprNode* g = CasGcdGuarded(CasCopyTree(a), CasCopyTree(b));
+  if (CasIsErrorNode(g) || g->op == kOpUndefinedName || CasIsZero(g)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return g;
+  }
+  if (CasTreesEqual(a, g)) {
+    CasFreeTree(a);
+    CasFreeTree(g);
+    return CasStripAndReeval(b);
+  }
+  if (CasTreesEqual(b, g)) {
+    CasFreeTree(b);
+    CasFreeTree(g);
+    return CasStripAndReeval(a);
+  }
+  // a / g: products and powers through their structural cofactor, so that no high power is expanded.
+  ExprNode* q;
+  if (a->op == kOpPower || a->op == kOpProduct || b->op == kOpPower || b->op == kOpProduct) {
+    ExprNode* other = CasCopyTree(b);
+    CasFreeTree(Cofactors(&a, &other));
+    CasFreeTree(other);
+    CasFreeTree(g);
+    q = a;
+  } else {
+    q = CasExactDivide(Expand(a), g);
+  }
+  return CasStripAndReeval(CasMul(b, q));
+}
+
+ExprNode* CasCancelGcd(ExprNode** a, ExprNode** b) {
+  *a = CasWrapForGcd(*a);
+  *b = CasWrapForGcd(*b);
+  ExprNode* g = Cofactors(a, b);
+  *a = CasStripAndReeval(*a);
+  *b = CasStripAndReeval(*b);
+  return CasStripAndReeval(g);
+}
+
+void CasCancelGcdInPlace(ExprNode** a, ExprNode** b) {
+  if (CasIsErrorNode(*a)) {
+    CasFreeTree(*b);
+    *b = One();
+    return;
+  }
+  if (CasIsErrorNode(*b)) {
+    CasFreeTree(*a);
+    *a = *b;
+    *b = One();
+    return;
+  }
+  *a = CasDecimalsToFractions(*a);
+  *b = CasDecimalsToFractions(*b);
+  CasFreeTree(CasCancelGcd(a, b));
+}
