@@ -66,6 +66,40 @@ TEST_F(BerlekampTest, MatrixRowsArePowersOfXModuloF) {
             0);
 }
 
+// Row i is x^(p·i) modulo f, whether it is built by shifts (p at most the
+// degree) or by squaring (p above it): checked against the division of the
+// power by f.
+TEST_F(BerlekampTest, MatrixRowsAgreeWithDivisionForSmallAndLargePrimes) {
+  std::mt19937 rng(160);
+  for (int round = 0; round < 30; ++round) {
+    CasMemoryReset();
+    ASSERT_EQ(Run([&] {
+                const int p = CasPrimeByIndex(1 + static_cast<int>(rng() % 10));
+                const int degree = 2 + static_cast<int>(rng() % 9);
+                std::vector<std::string> c{"1"};
+                for (int i = 0; i < degree; ++i) c.push_back(std::to_string(rng() % static_cast<unsigned>(p)));
+                ExprNode* f = int_poly::PolyOf(c);
+                int n = 0;
+                int16_t* m = CasBerlekampMatrix(f, static_cast<int16_t>(p), &n);
+                ASSERT_EQ(n, degree);
+                for (int i = 0; i < n; ++i) {
+                  ExprNode* power = CasNewNode(kOpList, 0);
+                  CasAppendArg(power, CasMakeTermAt(p * i, CasIntegerFromInt(1)));
+                  ExprNode* r = nullptr;
+                  CasFreeTree(CasPolyDivModP(power, CasCopyTree(f), BigIntFromInt(p), &r));
+                  for (int j = 0; j < n; ++j) {
+                    BigInt* expected = CasPolyCoeffAt(r, j);
+                    EXPECT_EQ(m[i * n + j], BigIntToInt(expected)) << Text(f) << " mod " << p << " row " << i;
+                    BigIntFree(expected);
+                  }
+                  CasFreeTree(r);
+                }
+                CasFree(m);
+              }),
+              0);
+  }
+}
+
 // Random square-free monic polynomials of degree up to 12 and primes 3 to
 // 31: the factors multiply back to the input and each is irreducible.
 TEST_F(BerlekampTest, RandomSquareFreePolynomialsSplitIntoIrreducibles) {

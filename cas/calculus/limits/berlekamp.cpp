@@ -28,6 +28,23 @@ ExprNode* ListOfResidues(const int16_t* v, int n) {
   return list;
 }
 
+// a := a·b modulo the monic f of degree n (dense c, n + 1 entries); a and b
+// hold n residues, work 2n − 1.
+void MulModF(int16_t* a, const int16_t* b, const int16_t* c, size_t n, int16_t p, int16_t* work) {
+  for (size_t k = 0; k < 2 * n - 1; ++k) work[k] = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == 0) continue;
+    for (size_t j = 0; j < n; ++j) work[i + j] = CasSmallModAdd(work[i + j], CasSmallModMul(a[i], b[j], p), p);
+  }
+  // x^k ≡ x^(k−n)·(−(c[0] + … + c[n−1]·x^(n−1))) from the top down.
+  for (size_t k = 2 * n - 1; k-- > n;) {
+    const int16_t t = work[k];
+    if (t == 0) continue;
+    for (size_t j = 0; j < n; ++j) work[k - n + j] = CasSmallModSub(work[k - n + j], CasSmallModMul(t, c[j], p), p);
+  }
+  for (size_t i = 0; i < n; ++i) a[i] = work[i];
+}
+
 }  // namespace
 
 int16_t* CasBerlekampMatrix(const ExprNode* f, int16_t p, int* n) {
@@ -41,15 +58,38 @@ int16_t* CasBerlekampMatrix(const ExprNode* f, int16_t p, int* n) {
   for (size_t j = 0; j < size; ++j) q[j] = 0;
   q[0] = 1;
   for (size_t j = 0; j < size; ++j) matrix[j] = q[j];
+  // Above the degree, x^p modulo f comes from repeated squaring and each row
+  // is the one before times it: n² steps a row instead of n·p.
+  int16_t* xp = nullptr;
+  int16_t* work = nullptr;
+  if (size > 1 && static_cast<size_t>(p) > size) {
+    xp = AllocResidues(size);
+    work = AllocResidues(2 * size - 1);
+    int16_t* base = AllocResidues(size);
+    for (size_t j = 0; j < size; ++j) xp[j] = base[j] = 0;
+    xp[0] = 1;
+    base[1] = 1;
+    for (int e = p; e > 0; e >>= 1) {
+      if (e & 1) MulModF(xp, base, c, size, p, work);
+      if (e > 1) MulModF(base, base, c, size, p, work);
+    }
+    CasFree(base);
+  }
   for (size_t row = 1; row < size; ++row) {
-    // q := q·x^p modulo the monic f, one degree at a time.
-    for (int k = 0; k < p; ++k) {
-      const int16_t t = q[size - 1];
-      for (size_t j = size - 1; j > 0; --j) q[j] = CasSmallModSub(q[j - 1], CasSmallModMul(t, c[j], p), p);
-      q[0] = CasSmallModSub(0, CasSmallModMul(t, c[0], p), p);
+    if (xp) {
+      MulModF(q, xp, c, size, p, work);
+    } else {
+      // q := q·x^p modulo the monic f, one degree at a time.
+      for (int k = 0; k < p; ++k) {
+        const int16_t t = q[size - 1];
+        for (size_t j = size - 1; j > 0; --j) q[j] = CasSmallModSub(q[j - 1], CasSmallModMul(t, c[j], p), p);
+        q[0] = CasSmallModSub(0, CasSmallModMul(t, c[0], p), p);
+      }
     }
     for (size_t j = 0; j < size; ++j) matrix[row * size + j] = q[j];
   }
+  CasFree(work);
+  CasFree(xp);
   CasFree(q);
   CasFree(c);
   return matrix;
@@ -122,6 +162,7 @@ ExprNode* CasBerlekampFactor(ExprNode* f, BigInt* p) {
   // The first basis vector is the constant 1, which splits nothing.
   ExprCell* cell = basis->argc > 1 ? CasRest(basis) : nullptr;
   for (; cell && static_cast<int>(factors.size()) < r; cell = CasCellNext(cell)) {
+    CasCheckBreak();
     const ExprNode* v = CasCellArg(cell);
     // The factors split by v are each congruent to a constant modulo every
     // piece, so the pieces inserted for this v are not tried with it again.
