@@ -132,7 +132,9 @@ TEST_F(PolyModTest, DivisionGcdAndExtendedGcdModuloAPrime) {
             0);
 }
 
-// S·A + T·B ≡ G and G divides both, for random pairs with a planted common factor.
+// S·A + T·B ≡ G and G divides both, for random pairs with a planted common
+// factor, modulo small primes (machine residues) and a prime beyond 16 bits
+// (big-integer residues).
 TEST_F(PolyModTest, ExtendedGcdIdentityOnRandomPairs) {
   ASSERT_EQ(Run([] {
               uint32_t seed = 12345;
@@ -141,7 +143,7 @@ TEST_F(PolyModTest, ExtendedGcdIdentityOnRandomPairs) {
                 return static_cast<long long>((seed >> 8) % static_cast<uint32_t>(m));
               };
               for (int round = 0; round < 40; ++round) {
-                const int p = CasPrimeByIndex(1 + static_cast<int>(next(10)));
+                const int p = round % 4 == 0 ? 1000000007 : CasPrimeByIndex(1 + static_cast<int>(next(10)));
                 auto random = [&](int degree) {
                   std::vector<std::string> c{"1"};
                   for (int i = 0; i < degree; ++i) c.push_back(std::to_string(next(p)));
