@@ -283,3 +283,24 @@ TEST_F(FactorIntTest, TheSubsetSearchPollsTheBreakRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// x^62 + x + 1 = (x^2 + x + 1)·(an irreducible of degree 60); at degree
+// 400 the Berlekamp matrix (320 000 bytes) passes the 256 KiB of engine
+// memory and the factorisation ends in Insufficient Memory, never a crash.
+TEST_F(FactorIntTest, LargeDegreesFactorOrRunOutOfEngineMemory) {
+  for (int n : {62, 400}) {
+    CasMemoryReset();
+    std::vector<std::string> c(static_cast<size_t>(n) + 1, "0");
+    c[0] = "1";
+    c[static_cast<size_t>(n) - 1] = "1";
+    c[static_cast<size_t>(n)] = "1";  // x^n + x + 1
+    int pieces = 0;
+    const int code = Run([&] { pieces = CasFactorIntPoly(int_poly::PolyOf(c), true, nullptr)->argc; });
+    EXPECT_EQ(code, n == 400 ? kCasMemory : 0) << n;
+    if (n == 62) EXPECT_EQ(pieces, 2);
+  }
+}
+
+}  // namespace
