@@ -2,6 +2,8 @@
 // evaluated inside the engine (parse, evaluation, memory reset; nothing
 // printed, so that results beyond the printed-text limit are measured too).
 // Counters: the terms of the result. Later algebra commands add their groups.
+// Univariate factorisation runs at function level on integer term lists
+// (counter: the factors found).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +11,9 @@
 
 #include "app/startup/startup.h"
 #include "engine_setup.h"
+#include "cas/algebra/factor_int.h"
+#include "cas/algebra/term_list.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
@@ -118,6 +123,94 @@ void Combine(benchmark::State& state) { Run(state, CombineTexts()); }
 
 BENCHMARK(Gcd)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Combine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// --- Univariate factorisation ---
+
+using Coeffs = std::vector<long long>;  // highest degree first
+
+Coeffs MulCoeffs(const Coeffs& a, const Coeffs& b) {
+  Coeffs out(a.size() + b.size() - 1, 0);
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
+  return out;
+}
+
+// a / b for a monic b that divides a exactly.
+Coeffs DivCoeffs(Coeffs a, const Coeffs& b) {
+  Coeffs q(a.size() - b.size() + 1, 0);
+  for (size_t i = 0; i < q.size(); ++i) {
+    q[i] = a[i];
+    for (size_t j = 0; j < b.size(); ++j) a[i + j] -= q[i] * b[j];
+  }
+  return q;
+}
+
+Coeffs Cyclotomic(int n) {
+  Coeffs p(static_cast<size_t>(n) + 1, 0);
+  p.front() = 1;
+  p.back() = -1;
+  for (int d = 1; d < n; ++d)
+    if (n % d == 0) p = DivCoeffs(p, Cyclotomic(d));
+  return p;
+}
+
+Coeffs LinearProduct(int count) {
+  Coeffs p{1};
+  for (int k = 1; k <= count; ++k) p = MulCoeffs(p, {1, -k});
+  return p;
+}
+
+const std::vector<std::pair<std::string, Coeffs>>& FactorInputs() {
+  static const std::vector<std::pair<std::string, Coeffs>> inputs = [] {
+    std::vector<std::pair<std::string, Coeffs>> v;
+    v.emplace_back("x^4-10x^2+1", Coeffs{1, 0, -10, 0, 1});
+    v.emplace_back("x^8-40x^6+352x^4-960x^2+576", Coeffs{1, 0, -40, 0, 352, 0, -960, 0, 576});
+    Coeffs x60(61, 0);
+    x60.front() = 1;
+    x60.back() = -1;
+    v.emplace_back("x^60-1", x60);
+    Coeffs cyclotomics{1};
+    for (int n = 1; n <= 12; ++n) cyclotomics = MulCoeffs(cyclotomics, Cyclotomic(n));
+    v.emplace_back("first twelve cyclotomic polynomials", cyclotomics);
+    v.emplace_back("(x-1)...(x-5)", LinearProduct(5));
+    v.emplace_back("(x-1)...(x-10)", LinearProduct(10));
+    // Three quartics drawn at random (seed 44) and checked irreducible.
+    v.emplace_back("three irreducible quartics",
+                   MulCoeffs(MulCoeffs({1, 6, 13, 14, -13}, {1, -9, 4, -6, -2}), {1, -19, -6, -13, 16}));
+    return v;
+  }();
+  return inputs;
+}
+
+ExprNode* TermListOf(const Coeffs& c) {
+  ExprNode* list = CasNewNode(kOpList, 0);
+  const int degree = static_cast<int>(c.size()) - 1;
+  for (int i = 0; i <= degree; ++i)
+    if (c[static_cast<size_t>(i)] != 0)
+      CasAppendArg(list, CasMakeTermAt(degree - i, CasIntegerFromInt(static_cast<int32_t>(c[static_cast<size_t>(i)]))));
+  return list;
+}
+
+void FactorUnivariate(benchmark::State& state) {
+  SetUpEngineOnce();
+  const auto& [label, coeffs] = FactorInputs()[static_cast<size_t>(state.range(0))];
+  int factors = 0;
+  int code = 0;
+  for (auto _ : state) {
+    code = CasGuarded([&] {
+      CasResetSession();
+      ExprNode* result = CasFactorIntPoly(TermListOf(coeffs), true, nullptr);
+      factors = result->argc;
+      benchmark::DoNotOptimize(result);
+    });
+    CasMemoryReset();
+  }
+  if (code) state.SkipWithError(("engine error " + std::to_string(code)).c_str());
+  state.SetLabel(label);
+  state.counters["factors"] = factors;
+}
+
+BENCHMARK(FactorUnivariate)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,579 @@
+// Univariate factorisation over the integers by the modular method: prime
+// choice, Berlekamp's factors, subset recombination and linear Hensel lifting.
+#include "cas/algebra/factor_int.h"
+
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <utility>
+
+#include "cas/algebra/modular.h"
+#include "cas/algebra/poly_mod.h"
+#include "cas/algebra/poly_rows.h"
+#include "cas/algebra/term_list.h"
+#include "cas/calculus/limits/berlekamp.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/integer_functions.h"
+#include "cas/core/number_leaves.h"
+
+namespace {
+
+using Row = CasPolyRow;
+
+// Good primes tried at most, and the factor count that ends the search at once.
+constexpr int kMaxGoodPrimes = 6;
+constexpr int kFewFactors = 3;
+// The substitution steps divide by the primes 2 to 47.
+constexpr int kStepPrimes = 15;
+
+// 3^(3/4) / (2·sqrt(pi)) cut to ten digits: 0.6430370685.
+DecimalNumber BoundConstant() {
+  DecimalNumber d;
+  const uint8_t digits[8] = {0x06, 0x43, 0x03, 0x70, 0x68, 0x50, 0x00, 0x00};
+  for (int i = 0; i < 8; ++i) d.bytes[i] = digits[i];
+  // Exponent −1: the packed-decimal word 999, low byte first.
+  d.bytes[10] = 0x99;
+  d.bytes[11] = 0x09;
+  return d;
+}
+
+std::vector<ExprNode*> Members(const ExprNode* list) {
+  std::vector<ExprNode*> out;
+  if (list->argc <= 0) return out;
+  out.push_back(CasFirst(list));
+  for (ExprCell* cell = CasRest(list); cell; cell = CasCellNext(cell)) out.push_back(CasCellArg(cell));
+  return out;
+}
+
+std::vector<int> DegreesOf(const ExprNode* factors) {
+  std::vector<int> degrees;
+  for (const ExprNode* g : Members(factors)) degrees.push_back(CasPolyDegree(g));
+  return degrees;
+}
+
+bool RowHasSpecial(const Row& row) {
+  return std::any_of(row.begin(), row.end(), [](const BigInt* c) { return BigIntIsSpecial(c); });
+}
+
+// Every entry times c (c not consumed).
+void ScaleRow(Row& row, const BigInt* c) {
+  for (BigInt*& x : row) x = BigIntMul(x, BigIntCopy(c));
+  CasRowTrim(row);
+}
+
+// Every entry divided by c, which divides each exactly.
+void DivideRowExact(Row& row, const BigInt* c) {
+  for (BigInt*& x : row) x = BigIntDivMod(x, BigIntCopy(c), nullptr);
+}
+
+Row MulRows(const Row& a, const Row& b) {
+  Row out;
+  if (a.empty() || b.empty()) return out;
+  out.resize(a.size() + b.size() - 1, nullptr);
+  for (BigInt*& c : out) c = BigIntFromByte(0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (CasBigIsZero(a[i])) continue;
+    for (size_t j = 0; j < b.size(); ++j)
+      if (!CasBigIsZero(b[j])) out[i + j] = BigIntAdd(out[i + j], BigIntMul(BigIntCopy(a[i]), BigIntCopy(b[j])));
+  }
+  CasRowTrim(out);
+  return out;
+}
+
+// a := a + l·b (b consumed).
+void AddScaled(Row& a, Row& b, const BigInt* l) {
+  if (a.size() < b.size()) a.resize(b.size(), nullptr);
+  for (BigInt*& c : a)
+    if (!c) c = BigIntFromByte(0);
+  for (size_t i = 0; i < b.size(); ++i) a[i] = BigIntAdd(a[i], BigIntMul(b[i], BigIntCopy(l)));
+  b.clear();
+  CasRowTrim(a);
+}
+
+// F − G·H (nothing consumed).
+Row Residual(const Row& f, const Row& g, const Row& h) {
+  Row product = MulRows(g, h);
+  Row e = CasRowCopy(f);
+  if (e.size() < product.size()) e.resize(product.size(), nullptr);
+  for (BigInt*& c : e)
+    if (!c) c = BigIntFromByte(0);
+  for (size_t i = 0; i < product.size(); ++i) e[i] = BigIntSub(e[i], product[i]);
+  product.clear();
+  CasRowTrim(e);
+  return e;
+}
+
+// The gcd of the entries, positive (1 for the empty row).
+BigInt* RowContent(const Row& row) {
+  BigInt* g = BigIntFromByte(0);
+  for (const BigInt* c : row) g = BigIntGcd(g, BigIntCopy(c));
+  if (CasBigIsZero(g)) {
+    BigIntFree(g);
+    return BigIntFromByte(1);
+  }
+  return g;
+}
+
+// The product of the members selected (or not) modulo p in symmetric residues.
+template <class Selected>
+ExprNode* ProductOf(const std::vector<ExprNode*>& members, Selected selected, bool want, int p) {
+  ExprNode* product = CasPolyOne();
+  for (size_t i = 0; i < members.size(); ++i)
+    if (selected(static_cast<int>(i)) == want)
+      product = CasPolyMulMod(product, CasCopyTree(members[i]), BigIntFromInt(p));
+  return CasPolyReduceSymmetric(product, BigIntFromInt(p));
+}
+
+template <class Selected>
+int TrySubset(const ExprNode* f, const std::vector<ExprNode*>& members, Selected selected, const BigInt* bound,
+              int p, ExprNode** factor, ExprNode** cofactor) {
+  CasCheckBreak();
+  ExprNode* g = ProductOf(members, selected, true, p);
+  ExprNode* h = ProductOf(members, selected, false, p);
+  return CasHenselLift(CasCopyTree(f), g, h, bound, p, factor, cofactor);
+}
+
+// The step after c in the substitution x^c: c over its least prime factor
+// among 2 to 47, 1 when c ≤ 3 or none divides.
+int NextSmallerStep(int c) {
+  if (c <= 3) return 1;
+  for (int i = 0; i < kStepPrimes; ++i) {
+    const int prime = CasPrimeByIndex(i);
+    if (c % prime == 0) return c / prime;
+  }
+  return 1;
+}
+
+void CutDegrees(CasDegreeSet& degrees, int degree) {
+  const int limit = (degree + 1) / 2;
+  degrees.erase(std::upper_bound(degrees.begin(), degrees.end(), limit), degrees.end());
+}
+
+bool Divides(int p, const BigInt* q) {
+  if (!q) return false;
+  BigInt* r = CasModReduce(BigIntCopy(q), BigIntFromInt(p));
+  const bool zero = CasBigIsZero(r);
+  BigIntFree(r);
+  return zero;
+}
+
+ExprNode* ConstantList(int c) {
+  ExprNode* list = CasNewNode(kOpList, 0);
+  CasAppendArg(list, CasMakeTermAt(0, CasIntegerFromInt(c)));
+  return list;
+}
+
+}  // namespace
+
+// --- Subsets ---
+
+CasDegreeSet CasDegreeSums(const ExprNode* factors) {
+  CasDegreeSet sums;
+  const std::vector<int> degrees = DegreesOf(factors);
+  if (degrees.size() > static_cast<size_t>(kCasMaxModularFactors)) return sums;
+  int total = 0;
+  for (int d : degrees) total += d;
+  // Sums reachable by some subset; those strictly between 0 and the total
+  // are exactly the sums of proper non-empty subsets (no degree is 0).
+  std::vector<char> reach(static_cast<size_t>(total) + 1, 0);
+  reach[0] = 1;
+  for (int d : degrees)
+    for (int s = total; s >= d; --s)
+      if (reach[static_cast<size_t>(s - d)]) reach[static_cast<size_t>(s)] = 1;
+  for (int s = 1; s < total; ++s)
+    if (reach[static_cast<size_t>(s)]) sums.push_back(s);
+  return sums;
+}
+
+int CasSubsetDegree(const ExprNode* factors, const BigInt* subset) {
+  const std::vector<int> degrees = DegreesOf(factors);
+  int sum = 0;
+  for (size_t i = 0; i < degrees.size(); ++i)
+    if (BigIntTestBit(subset, static_cast<int>(i))) sum += degrees[i];
+  return sum;
+}
+
+ExprNode* CasSplitBySubset(ExprNode* factors, const BigInt* subset) {
+  ExprNode* others = CasNewNode(kOpList, 0);
+  int i = 0;
+  while (factors->argc > 0) {
+    ExprNode* g = CasPopFirstArg(factors);
+    if (BigIntTestBit(subset, i++)) CasFreeTree(g);
+    else CasAppendArg(others, g);
+  }
+  CasFreeTree(factors);
+  return others;
+}
+
+int CasMinDegree(const ExprNode* factors) {
+  const std::vector<int> degrees = DegreesOf(factors);
+  return degrees.empty() ? 0 : *std::min_element(degrees.begin(), degrees.end());
+}
+
+// --- Bounds ---
+
+DecimalNumber CasBombieriNorm(const ExprNode* f, int* error) {
+  *error = 0;
+  const int n = CasPolyDegree(f);
+  DecimalNumber sum;
+  CasTermWalk walk;
+  for (ExprNode* t = CasPolyFirstTerm(f, &walk); t; t = CasPolyNextTerm(&walk)) {
+    const BigInt* a = CasLeafBigInt(CasTermCoeff(t));
+    BigInt* c = BigIntBinomial(BigIntFromInt(n), BigIntCopy(CasLeafBigInt(CasTermExponent(t))));
+    DecimalNumber term;
+    if (!BigIntIsSpecial(c) && 2 * a->length < c->length) {
+      // a^2 < 256^(2·len a) ≤ 256^(len C − 1) ≤ C: the quotient is below 1.
+      BigIntFree(c);
+      term = CasDecimalOne();
+    } else {
+      const DecimalNumber ad = BigIntToDecimal(BigIntCopy(a), error);
+      if (*error) {
+        BigIntFree(c);
+        return sum;
+      }
+      const DecimalNumber cd = BigIntToDecimal(c, error);
+      if (*error) return sum;
+      term = CasBcdDivChecked(ad, cd, error);
+      if (!*error) term = CasBcdMulChecked(term, ad, error);
+      if (*error) return sum;
+    }
+    sum = CasBcdAddChecked(sum, term, error);
+    if (*error) return sum;
+  }
+  return CasBcdSqrtChecked(sum, error);
+}
+
+BigInt* CasFactorBound(const ExprNode* f, int* error) {
+  *error = 0;
+  const int n = CasPolyDegree(f);
+  if (n < 1) {
+    *error = kCasDomain;
+    return nullptr;
+  }
+  DecimalNumber t = CasBcdPowerChecked(DecimalNumber(3), DecimalNumber(n), error);
+  if (!*error) t = CasBcdDivChecked(t, DecimalNumber(n), error);
+  if (!*error) t = CasBcdSqrtChecked(t, error);
+  if (!*error) t = CasBcdMulChecked(t, BoundConstant(), error);
+  if (*error) return nullptr;
+  const DecimalNumber norm = CasBombieriNorm(f, error);
+  if (!*error) t = CasBcdMulChecked(t, norm, error);
+  if (*error) return nullptr;
+  BigInt* bound = BigIntAddSmall(BigIntFromDecimal(t), 1);
+  if (BigIntIsSpecial(bound)) {
+    BigIntFree(bound);
+    *error = kCasOverflow;
+    return nullptr;
+  }
+  return bound;
+}
+
+int CasLiftExponent(int p, const BigInt* bound) {
+  constexpr int kMaxExponent = 32000;
+  BigInt* prime = BigIntFromInt(p);
+  BigInt* power = BigIntMul(BigIntCopy(prime), BigIntCopy(prime));
+  int k = 2;
+  while (k < kMaxExponent && !BigIntIsSpecial(power) && BigIntCompare(power, bound) == 2) {
+    power = BigIntMul(power, BigIntCopy(prime));
+    ++k;
+  }
+  BigIntFree(power);
+  BigIntFree(prime);
+  return k;
+}
+
+// --- Lifting and recombination ---
+
+int CasHenselLift(ExprNode* f, ExprNode* g, ExprNode* h, const BigInt* bound, int p, ExprNode** factor,
+                  ExprNode** cofactor) {
+  BigInt* lc = CasPolyLeadCoeff(f);
+  Row F = CasRowTake(f);
+  ScaleRow(F, lc);
+  g = CasPolyScaleLeadToMod(g, BigIntCopy(lc), BigIntFromInt(p));
+  h = CasPolyScaleLeadToMod(h, BigIntCopy(lc), BigIntFromInt(p));
+  ExprNode* s = nullptr;
+  ExprNode* t = nullptr;
+  ExprNode* one = CasPolyExtGcdModP(CasCopyTree(g), CasCopyTree(h), BigIntFromInt(p), &s, &t);
+  const bool coprime = CasPolyTermCount(one) == 1 && CasPolyDegree(one) == 0;
+  CasFreeTree(one);
+  s = CasPolyReduceSymmetric(s, BigIntFromInt(p));
+  t = CasPolyReduceSymmetric(t, BigIntFromInt(p));
+  Row G = CasRowOf(g);
+  Row H = CasRowOf(h);
+  BigIntFree(G.back());
+  G.back() = BigIntCopy(lc);
+  BigIntFree(H.back());
+  H.back() = BigIntCopy(lc);
+  BigInt* modulus = BigIntFromInt(p);
+  BigInt* limit = BigIntMul(BigIntDouble(BigIntClearSign(BigIntCopy(lc))), BigIntCopy(bound));
+  Row e = Residual(F, G, H);
+  bool failed = !coprime || RowHasSpecial(F) || BigIntIsSpecial(limit) || RowHasSpecial(e);
+  while (!failed && !e.empty() && BigIntCompare(modulus, limit) == 2) {
+    CasCheckBreak();
+    // e ≡ 0 modulo l: find b, r with b·h + r·g ≡ e/l modulo p, then
+    // (G + l·b)(H + l·r) ≡ F modulo l·p.
+    DivideRowExact(e, modulus);
+    ExprNode* v = CasRowToList(e);
+    ExprNode* a = CasPolyMulMod(CasCopyTree(s), CasCopyTree(v), BigIntFromInt(p));
+    ExprNode* r = nullptr;
+    ExprNode* q = CasPolyDivModP(a, CasCopyTree(h), BigIntFromInt(p), &r);
+    ExprNode* b = CasPolyAddInto(CasPolyMulMod(q, CasCopyTree(g), BigIntFromInt(p)),
+                                 CasPolyMulMod(CasCopyTree(t), v, BigIntFromInt(p)));
+    Row rowB = CasRowTake(CasPolyReduceSymmetric(b, BigIntFromInt(p)));
+    Row rowR = CasRowTake(CasPolyReduceSymmetric(r, BigIntFromInt(p)));
+    AddScaled(G, rowB, modulus);
+    AddScaled(H, rowR, modulus);
+    modulus = BigIntMul(modulus, BigIntFromInt(p));
+    e = Residual(F, G, H);
+    failed = BigIntIsSpecial(modulus) || RowHasSpecial(e) || RowHasSpecial(G) || RowHasSpecial(H);
+  }
+  const bool exact = !failed && e.empty();
+  if (exact) {
+    BigInt* content = RowContent(G);
+    DivideRowExact(G, content);
+    ScaleRow(H, content);
+    DivideRowExact(H, lc);
+    BigIntFree(content);
+    *factor = CasRowToList(G);
+    *cofactor = CasRowToList(H);
+  }
+  CasRowFree(F);
+  CasRowFree(G);
+  CasRowFree(H);
+  CasRowFree(e);
+  CasFreeTree(g);
+  CasFreeTree(h);
+  CasFreeTree(s);
+  CasFreeTree(t);
+  BigIntFree(modulus);
+  BigIntFree(limit);
+  BigIntFree(lc);
+  return exact ? 1 : 0;
+}
+
+int CasRecombine(const ExprNode* f, const ExprNode* factors, int d, const BigInt* bound, int p,
+                 ExprNode** factor, ExprNode** cofactor, BigInt** subset) {
+  const std::vector<ExprNode*> members = Members(factors);
+  const std::vector<int> degrees = DegreesOf(factors);
+  const int k = static_cast<int>(members.size());
+  if (k < 2) return 0;
+  if (k < 16) {
+    // Every proper non-empty subset, counted in 32 bits.
+    const uint32_t last = (uint32_t{1} << k) - 2;
+    for (uint32_t s = 1; s <= last; ++s) {
+      if ((s & 0x3FF) == 0) CasCheckBreak();
+      int sum = 0;
+      for (int i = 0; i < k; ++i)
+        if ((s >> i) & 1) sum += degrees[static_cast<size_t>(i)];
+      if (sum != d) continue;
+      auto selected = [s](int i) { return ((s >> i) & 1) != 0; };
+      if (TrySubset(f, members, selected, bound, p, factor, cofactor)) {
+        *subset = BigIntFromInt(static_cast<int32_t>(s));
+        return 1;
+      }
+    }
+    return 0;
+  }
+  // From 16 factors on the counter is a big integer and every step polls the break request.
+  BigInt* last = BigIntSubSmall(BigIntPow(BigIntFromByte(2), BigIntFromInt(k)), 2);
+  BigInt* s = BigIntFromByte(1);
+  int found = 0;
+  while (!found && BigIntCompare(s, last) != 1) {
+    CasCheckBreak();
+    int sum = 0;
+    for (int i = 0; i < k; ++i)
+      if (BigIntTestBit(s, i)) sum += degrees[static_cast<size_t>(i)];
+    if (sum == d) {
+      auto selected = [s](int i) { return BigIntTestBit(s, i); };
+      found = TrySubset(f, members, selected, bound, p, factor, cofactor);
+    }
+    if (!found) s = BigIntAddSmall(s, 1);
+  }
+  BigIntFree(last);
+  if (found) *subset = s;
+  else BigIntFree(s);
+  return found;
+}
+
+// --- Prime choice ---
+
+int CasChoosePrime(const ExprNode* f, ExprNode** factors, CasDegreeSet* degrees, const BigInt* q) {
+  *factors = nullptr;
+  degrees->clear();
+  int best = 0;
+  int bestCount = 0;
+  int bestMin = 0;
+  int good = 0;
+  bool haveSet = false;
+  for (int index = 1; index < kCasPrimeCount; ++index) {
+    CasCheckBreak();
+    const int p = CasPrimeByIndex(index);
+    if (Divides(p, q) || CasIsBadPrime(f, p)) continue;
+    ++good;
+    ExprNode* fp = CasPolyReduceMod(CasCopyTree(f), BigIntFromInt(p));
+    BigInt* lead = CasPolyLeadCoeff(fp);
+    fp = CasPolyMakeMonicMod(fp, BigIntFromInt(p));
+    ExprNode* found = CasBerlekampFactor(fp, BigIntFromInt(p));
+    // The lead coefficient goes into the first factor: the product is f modulo p.
+    CasSetArgAt(found, 0, CasPolyScaleMod(CasFirst(found), lead, BigIntFromInt(p)));
+    const int count = found->argc;
+    bool stop = count <= kFewFactors || good == kMaxGoodPrimes;
+    // A prime with more factors than the subset search takes says nothing of
+    // the factor degrees; the others narrow the candidates down.
+    if (count <= kCasMaxModularFactors) {
+      CasDegreeSet sums = CasDegreeSums(found);
+      if (!haveSet) {
+        *degrees = std::move(sums);
+        haveSet = true;
+      } else {
+        const size_t before = degrees->size();
+        CasDegreeSet both;
+        std::set_intersection(degrees->begin(), degrees->end(), sums.begin(), sums.end(), std::back_inserter(both));
+        *degrees = std::move(both);
+        if (degrees->size() == before || degrees->empty()) stop = true;
+      }
+    }
+    const int least = CasMinDegree(found);
+    if (!best || count < bestCount || (count == bestCount && least >= bestMin)) {
+      CasFreeTree(*factors);
+      *factors = found;
+      best = p;
+      bestCount = count;
+      bestMin = least;
+    } else {
+      CasFreeTree(found);
+    }
+    if (stop) break;
+  }
+  if (!haveSet) degrees->clear();
+  return best;
+}
+
+// --- Factor search ---
+
+int CasFindOneFactor(const ExprNode* f, int leastDegree, ExprNode** factor, ExprNode** cofactor) {
+  ExprNode* modular = nullptr;
+  CasDegreeSet degrees;
+  const int p = CasChoosePrime(f, &modular, &degrees, nullptr);
+  CutDegrees(degrees, CasPolyDegree(f));
+  int found = 0;
+  int error = 0;
+  BigInt* bound = p && !degrees.empty() ? CasFactorBound(f, &error) : nullptr;
+  if (bound) {
+    for (int d : degrees) {
+      if (d < leastDegree) continue;
+      BigInt* subset = nullptr;
+      if (CasRecombine(f, modular, d, bound, p, factor, cofactor, &subset)) {
+        BigIntFree(subset);
+        found = d;
+        break;
+      }
+    }
+    BigIntFree(bound);
+  }
+  CasFreeTree(modular);
+  return found;
+}
+
+ExprNode* CasFactorList(ExprNode* f, int* prime, int* liftExponent, const BigInt* q) {
+  ExprNode* modular = nullptr;
+  CasDegreeSet degrees;
+  const int p = CasChoosePrime(f, &modular, &degrees, q);
+  *prime = p;
+  *liftExponent = 0;
+  int error = 0;
+  BigInt* bound = CasFactorBound(f, &error);
+  if (!bound) {
+    CasFreeTree(modular);
+    CasFreeTree(f);
+    return CasMakeError(kCasOverflow);
+  }
+  ExprNode* result = CasNewNode(kOpList, 0);
+  CutDegrees(degrees, CasPolyDegree(f));
+  size_t next = 0;
+  while (p && next < degrees.size()) {
+    ExprNode* factor = nullptr;
+    ExprNode* cofactor = nullptr;
+    BigInt* subset = nullptr;
+    if (!CasRecombine(f, modular, degrees[next], bound, p, &factor, &cofactor, &subset)) {
+      ++next;  // a success tries the same degree again
+      continue;
+    }
+    CasAppendArg(result, factor);
+    CasFreeTree(f);
+    f = cofactor;
+    modular = CasSplitBySubset(modular, subset);
+    BigIntFree(subset);
+    CutDegrees(degrees, CasPolyDegree(f));
+  }
+  CasAppendArg(result, f);
+  CasFreeTree(modular);
+  if (p) {
+    BigInt* target = BigIntDouble(BigIntCopy(bound));
+    if (q) target = BigIntMul(target, BigIntClearSign(BigIntCopy(q)));
+    *liftExponent = CasLiftExponent(p, target);
+    BigIntFree(target);
+  }
+  BigIntFree(bound);
+  return result;
+}
+
+ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed) {
+  ExprNode* result = CasNewNode(kOpList, 0);
+  if (CasPolyLeadNegative(f)) {
+    CasPolyNegateAll(f);
+    CasAppendArg(result, ConstantList(-1));
+  }
+  std::deque<ExprNode*> work{f};
+  while (!work.empty()) {
+    CasCheckBreak();
+    ExprNode* r = work.front();
+    work.pop_front();
+    if (CasPolyTermCount(r) == 0 || CasPolyDegree(r) < 2) {
+      CasAppendArg(result, r);
+      continue;
+    }
+    BigInt* constant = CasPolyCoeffAt(r, 0);
+    const bool divisibleByX = CasBigIsZero(constant);
+    BigIntFree(constant);
+    if (divisibleByX) {
+      ExprNode* x = CasNewNode(kOpList, 0);
+      CasAppendArg(x, CasMakeTermAt(1, CasIntegerFromByte(1)));
+      CasAppendArg(result, x);
+      work.push_back(CasPolyShiftExponents(r, 1));
+      continue;
+    }
+    bool split = false;
+    for (int c = substitute ? CasPolyExponentGcd(r) : 1; c > 1 && !split; c = NextSmallerStep(c)) {
+      ExprNode* inner = CasFactorIntPoly(CasPolyDivideExponents(CasCopyTree(r), c), false, nullptr);
+      if (inner->argc >= 2) {
+        inner = CasPolyScaleExponents(inner, c);
+        while (inner->argc > 0) work.push_back(CasPopFirstArg(inner));
+        split = true;
+      }
+      CasFreeTree(inner);
+    }
+    if (split) {
+      CasFreeTree(r);
+      continue;
+    }
+    ExprNode* factor = nullptr;
+    ExprNode* cofactor = nullptr;
+    const int d = CasFindOneFactor(r, 1, &factor, &cofactor);
+    if (!d) {
+      CasAppendArg(result, r);
+      continue;
+    }
+    CasFreeTree(r);
+    CasAppendArg(result, factor);
+    const int rest = CasPolyDegree(cofactor);
+    // Every factor below degree d was excluded, so a cofactor below d (or
+    // linear) cannot split further.
+    if (rest < d || rest < 2) CasAppendArg(result, cofactor);
+    else work.push_back(cofactor);
+  }
+  if (changed && result->argc > 1) *changed = 1;
+  return result;
+}

@@ -1,0 +1,306 @@
+// Univariate factorisation over the integers: prime choice, bounds, subsets,
+// lifting and the whole factorisation on classical and random cases.
+#include "cas/algebra/factor_int.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cas/algebra/poly_mod.h"
+#include "cas/calculus/limits/berlekamp.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
+#include "cas/core/cas_memory.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/integer_functions.h"
+#include "cas/core/number_leaves.h"
+#include "engine_fixture.h"
+#include "int_poly_util.h"
+
+namespace {
+
+using int_poly::Poly;
+using int_poly::Sorted;
+using int_poly::Text;
+using int_poly::Texts;
+
+class FactorIntTest : public EngineTest {
+ public:
+  // The monic factors of f (not consumed) modulo p.
+  static ExprNode* ModularFactors(const ExprNode* f, int p) {
+    ExprNode* monic = CasPolyMakeMonicMod(CasPolyReduceMod(CasCopyTree(f), BigIntFromInt(p)), BigIntFromInt(p));
+    return CasBerlekampFactor(monic, BigIntFromInt(p));
+  }
+  // The sorted factor texts of f, checking that they multiply back to f.
+  static std::vector<std::string> Factors(ExprNode* f, bool substitute = true) {
+    const std::string input = Text(f);
+    int changed = 0;
+    ExprNode* factors = CasFactorIntPoly(f, substitute, &changed);
+    EXPECT_EQ(Text(int_poly::ProductOfMembers(factors)), input);
+    EXPECT_EQ(changed, factors->argc > 1 ? 1 : 0);
+    return Texts(factors);
+  }
+};
+
+TEST_F(FactorIntTest, WorkedCases) {
+  ASSERT_EQ(Run([] {
+              EXPECT_EQ(Factors(Poly({1, 0, 0, 0, -1})), Sorted({"x-1", "x+1", "x^2+1"}));
+              EXPECT_EQ(Factors(Poly({1, 0, 0, 0, 1})), std::vector<std::string>{"x^4+1"});
+              EXPECT_EQ(Factors(Poly({1, 0, 0, 0, 1}), false), std::vector<std::string>{"x^4+1"});
+              EXPECT_EQ(Factors(Poly({-1, 0, 1})), Sorted({"-1", "x-1", "x+1"}));
+              EXPECT_EQ(Factors(Poly({1, 0, 1, 0})), Sorted({"x", "x^2+1"}));
+              EXPECT_EQ(Factors(Poly({6, 5, 1})), Sorted({"2x+1", "3x+1"}));
+              EXPECT_EQ(Factors(Poly({1, 0, 1})), std::vector<std::string>{"x^2+1"});
+              EXPECT_EQ(Factors(Poly({1, 3})), std::vector<std::string>{"x+3"});
+              // A rational root 3/2: (2x - 3)(x^2 + x + 1).
+              EXPECT_EQ(Factors(Poly({2, -1, -1, -3})), Sorted({"2x-3", "x^2+x+1"}));
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, FirstGoodPrimeOfXSquaredPlusOneIsThree) {
+  ASSERT_EQ(Run([] {
+              ExprNode* f = Poly({1, 0, 1});
+              ExprNode* factors = nullptr;
+              CasDegreeSet degrees;
+              EXPECT_EQ(CasChoosePrime(f, &factors, &degrees, nullptr), 3);
+              EXPECT_EQ(factors->argc, 1);  // irreducible modulo 3: the search stops at once
+              EXPECT_TRUE(degrees.empty());
+              // A prime dividing q is skipped.
+              BigInt* q = BigIntFromInt(3);
+              EXPECT_EQ(CasChoosePrime(f, &factors, &degrees, q), 5);
+            }),
+            0);
+}
+
+// Polynomials that split modulo every prime but not over the integers.
+TEST_F(FactorIntTest, MinimalPolynomialsOfSumsOfRootsStayWhole) {
+  ASSERT_EQ(Run([] {
+              EXPECT_EQ(Factors(Poly({1, 0, -10, 0, 1})), std::vector<std::string>{"x^4-10x^2+1"});
+              EXPECT_EQ(Factors(Poly({1, 0, -40, 0, 352, 0, -960, 0, 576})),
+                        std::vector<std::string>{"x^8-40x^6+352x^4-960x^2+576"});
+              EXPECT_EQ(Factors(Poly({1, 0, -40, 0, 352, 0, -960, 0, 576}), false),
+                        std::vector<std::string>{"x^8-40x^6+352x^4-960x^2+576"});
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, XToTheNMinusOneSplitsIntoItsCyclotomicFactors) {
+  for (int n = 1; n <= 30; ++n) {
+    CasMemoryReset();
+    for (bool substitute : {true, false}) {
+      ASSERT_EQ(Run([&] {
+                  std::vector<long long> c(static_cast<size_t>(n) + 1, 0);
+                  std::vector<std::string> text;
+                  for (int i = 0; i <= n; ++i) text.push_back(i == 0 ? "1" : i == n ? "-1" : "0");
+                  int divisors = 0;
+                  for (int d = 1; d <= n; ++d) divisors += n % d == 0;
+                  EXPECT_EQ(Factors(int_poly::PolyOf(text), substitute).size(), static_cast<size_t>(divisors))
+                      << "x^" << n << "-1" << (substitute ? "" : " without the substitution");
+                }),
+                0);
+    }
+  }
+}
+
+// Products of up to eight random primitive polynomials of degree 1 to 4 with
+// coefficients below 100 factor into pieces that multiply back to the input.
+TEST_F(FactorIntTest, RandomProductsFactorAndMultiplyBack) {
+  std::mt19937 rng(44);
+  int factored = 0;
+  for (int round = 0; round < 40; ++round) {
+    CasMemoryReset();
+    ASSERT_EQ(Run([&] {
+                const int count = 1 + static_cast<int>(rng() % 8);
+                ExprNode* f = CasPolyOne();
+                for (int k = 0; k < count; ++k) {
+                  const int degree = 1 + static_cast<int>(rng() % 4);
+                  std::vector<std::string> c;
+                  for (int i = 0; i <= degree; ++i) {
+                    long long v = static_cast<long long>(rng() % 199) - 99;
+                    if (i == 0 && v <= 0) v = 1 - v;
+                    c.push_back(std::to_string(v));
+                  }
+                  f = CasPolyMul(f, int_poly::PolyOf(c));
+                }
+                // Only primitive, square-free products are the factoriser's input.
+                BigInt* content = BigIntFromByte(0);
+                CasTermWalk walk;
+                for (ExprNode* t = CasPolyFirstTerm(f, &walk); t; t = CasPolyNextTerm(&walk))
+                  content = BigIntGcd(content, BigIntCopy(CasLeafBigInt(CasTermCoeff(t))));
+                bool squareFree = false;
+                for (int i = 1; i < 40 && !squareFree; ++i) squareFree = !CasIsBadPrime(f, CasPrimeByIndex(i));
+                if (BigIntCompareSmall(content, 1) != 0 || !squareFree) return;
+                const size_t pieces = Factors(f).size();
+                EXPECT_GE(pieces, static_cast<size_t>(count));
+                ++factored;
+              }),
+              0);
+  }
+  EXPECT_GT(factored, 10);
+}
+
+// The first good prime, 23, splits every quadratic (16 modular factors): it
+// must not end the search, since 29 gives only 12.
+TEST_F(FactorIntTest, APrimeWithMoreThanFifteenFactorsDoesNotEndTheSearch) {
+  ASSERT_EQ(Run([] {
+              const std::vector<int> a = {20, 83, 122, 137, 157, 241, 251, 258};
+              ExprNode* f = CasPolyOne();
+              std::vector<std::string> expected;
+              for (int ai : a) {
+                f = CasPolyMul(f, Poly({1, 0, ai}));
+                expected.push_back("x^2+" + std::to_string(ai));
+              }
+              ExprNode* factors = nullptr;
+              CasDegreeSet degrees;
+              EXPECT_EQ(CasChoosePrime(f, &factors, &degrees, nullptr), 29);
+              EXPECT_EQ(factors->argc, 12);
+              EXPECT_EQ(Factors(f, false), Sorted(expected));
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, BoundFollowsTheBombieriNorm) {
+  ASSERT_EQ(Run([] {
+              const std::vector<long long> c = {1, 0, -40, 0, 352, 0, -960, 0, 576};
+              const int n = 8;
+              double norm = 0;
+              for (int i = 0; i <= n; ++i) {
+                const double a = static_cast<double>(c[static_cast<size_t>(n - i)]);
+                norm += a * a / (std::tgamma(n + 1) / (std::tgamma(i + 1) * std::tgamma(n - i + 1)));
+              }
+              const double expected = std::floor(std::sqrt(std::pow(3.0, n) / n) * 0.6430370685 * std::sqrt(norm)) + 1;
+              int error = 0;
+              BigInt* bound = CasFactorBound(Poly({1, 0, -40, 0, 352, 0, -960, 0, 576}), &error);
+              ASSERT_EQ(error, 0);
+              EXPECT_NEAR(std::stod(int_poly::Decimal(bound)), expected, 1.0);
+              // x^20 + x^10 + 1: the middle coefficient against C(20, 10) adds exactly 1.
+              ExprNode* sparse = int_poly::PolyOf({"1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "0", "0", "0",
+                                                   "0", "0", "0", "0", "0", "0", "1"});
+              const DecimalNumber norm20 = CasBombieriNorm(sparse, &error);
+              EXPECT_EQ(error, 0);
+              EXPECT_TRUE(CasBcdEqual(norm20, CasBcdSqrtChecked(DecimalNumber(3), &error)));
+              EXPECT_EQ(CasLiftExponent(3, int_poly::Big("10")), 3);
+              EXPECT_EQ(CasLiftExponent(3, int_poly::Big("9")), 2);
+              EXPECT_EQ(CasLiftExponent(3, int_poly::Big("2")), 2);
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, SubsetHelpers) {
+  ASSERT_EQ(Run([] {
+              ExprNode* factors = CasNewNode(kOpList, 0);
+              CasAppendArg(factors, Poly({1, 1}));
+              CasAppendArg(factors, Poly({1, 0, 1}));
+              CasAppendArg(factors, Poly({1, 0, 0, 2}));
+              EXPECT_EQ(CasDegreeSums(factors), (CasDegreeSet{1, 2, 3, 4, 5}));
+              EXPECT_EQ(CasMinDegree(factors), 1);
+              BigInt* subset = BigIntFromInt(0b101);
+              EXPECT_EQ(CasSubsetDegree(factors, subset), 4);
+              EXPECT_EQ(Texts(CasSplitBySubset(factors, subset)), std::vector<std::string>{"x^2+1"});
+              ExprNode* many = CasNewNode(kOpList, 0);
+              for (int i = 0; i < 16; ++i) CasAppendArg(many, Poly({1, i}));
+              EXPECT_TRUE(CasDegreeSums(many).empty());
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, AnOverflowingBoundFindsNothingAndFailsTheList) {
+  ASSERT_EQ(Run([] {
+              // (x + 10^600)(x + 1): reducible, but the bound's squares pass the decimal range.
+              const std::string big = "1" + std::string(600, '0');
+              const std::string bigPlusOne = "1" + std::string(599, '0') + "1";
+              ExprNode* f = int_poly::PolyOf({"1", bigPlusOne, big});
+              int error = 0;
+              EXPECT_EQ(CasFactorBound(f, &error), nullptr);
+              EXPECT_EQ(error, kCasOverflow);
+              ExprNode* factor = nullptr;
+              ExprNode* cofactor = nullptr;
+              EXPECT_EQ(CasFindOneFactor(f, 1, &factor, &cofactor), 0);
+              int prime = 0;
+              int k = 0;
+              EXPECT_TRUE(CasIsErrorCode(CasFactorList(f, &prime, &k, nullptr), kCasOverflow));
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, FactorListReturnsThePrimeAndLiftExponent) {
+  ASSERT_EQ(Run([] {
+              // (x - 1)(x - 2)(x - 3)(x^2 + 1)
+              ExprNode* f = CasPolyMul(CasPolyMul(Poly({1, -1}), Poly({1, -2})), CasPolyMul(Poly({1, -3}), Poly({1, 0, 1})));
+              int prime = 0;
+              int k = 0;
+              ExprNode* list = CasFactorList(f, &prime, &k, int_poly::Big("7"));
+              EXPECT_EQ(Texts(list), Sorted({"x-1", "x-2", "x-3", "x^2+1"}));
+              EXPECT_GT(prime, 3);
+              EXPECT_NE(prime, 7);
+              EXPECT_GE(k, 2);
+            }),
+            0);
+}
+
+TEST_F(FactorIntTest, DegreeAbove32767Raises4) {
+  EXPECT_EQ(Run([] {
+              ExprNode* f = CasNewNode(kOpList, 0);
+              CasAppendArg(f, CasMakeTermAt(40000, CasIntegerFromInt(1)));
+              CasAppendArg(f, CasMakeTermAt(1, CasIntegerFromInt(1)));
+              CasAppendArg(f, CasMakeTermAt(0, CasIntegerFromInt(1)));
+              CasFactorIntPoly(f, true, nullptr);
+            }),
+            kCasMemory);
+}
+
+int BreakAlways() { return kCasBreak; }
+
+// A user can stop a long subset search: both counters poll the break request.
+TEST_F(FactorIntTest, TheSubsetSearchPollsTheBreakRequest) {
+  for (int p : {3, 17}) {
+    // x^16 - 1 has 16 linear factors modulo 17; x^4 + 1 two quadratics modulo 3.
+    ExprNode* factors = nullptr;
+    ExprNode* f = nullptr;
+    BigInt* bound = nullptr;
+    ASSERT_EQ(Run([&] {
+                std::vector<std::string> c(p == 17 ? 17 : 5, "0");
+                c.front() = "1";
+                c.back() = p == 17 ? "-1" : "1";
+                f = int_poly::PolyOf(c);
+                factors = ModularFactors(f, p);
+                int error = 0;
+                bound = CasFactorBound(f, &error);
+              }),
+              0);
+    g_cas.hooks.pendingBreak = BreakAlways;
+    ExprNode* g = nullptr;
+    ExprNode* h = nullptr;
+    BigInt* subset = nullptr;
+    EXPECT_EQ(Run([&] { CasRecombine(f, factors, 2, bound, p, &g, &h, &subset); }), kCasBreak) << p;
+    g_cas.hooks.pendingBreak = nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// x^62 + x + 1 = (x^2 + x + 1)·(an irreducible of degree 60); at degree
+// 400 the Berlekamp matrix (320 000 bytes) passes the 256 KiB of engine
+// memory and the factorisation ends in Insufficient Memory, never a crash.
+TEST_F(FactorIntTest, LargeDegreesFactorOrRunOutOfEngineMemory) {
+  for (int n : {62, 400}) {
+    CasMemoryReset();
+    std::vector<std::string> c(static_cast<size_t>(n) + 1, "0");
+    c[0] = "1";
+    c[static_cast<size_t>(n) - 1] = "1";
+    c[static_cast<size_t>(n)] = "1";  // x^n + x + 1
+    int pieces = 0;
+    const int code = Run([&] { pieces = CasFactorIntPoly(int_poly::PolyOf(c), true, nullptr)->argc; });
+    EXPECT_EQ(code, n == 400 ? kCasMemory : 0) << n;
+    if (n == 62) EXPECT_EQ(pieces, 2);
+  }
+}
+
+}  // namespace
