@@ -354,6 +354,10 @@ TEST_F(NumSolveEquationTest, FMovingAgainstItsSlopesSendsTheWalkBack) {
          return 1 - 0.01 * x - 1.2 * std::exp(-100 * (x - 3) * (x - 3)) + 0.15 * (1 + std::tanh(20 * (x - 3.3)));
        },
        {2.95392337256740, 3.04617844605938}},
+      // Flat, then a well whose floor lies below zero between two steps that
+      // both stay above: the walk comes back towards the well's floor with
+      // steps that stay short of it until the sign change.
+      {[](double x) { return 1.05 - 1.2 * std::exp(-50 * (x - 3) * (x - 3)); }, {2.94832188226637, 3.05167811773362}},
   };
   for (const Case& c : cases) {
     const NativeFn f = Smooth(c.f);
