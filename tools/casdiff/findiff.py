@@ -87,7 +87,7 @@ def cases(rng):
     for _ in range(k):
         bal += bal * i + pmt2
     yield ('finCalc("am","bal",{1,%d,%s,%s,%s,%d,%d},{"end"})' % (k, text(rate), text(pv), text(pmt2), py, py),
-           bal, pv)
+           bal, max(pv, abs(bal)))  # the balance may grow past the loan; results show 10 digits
     start = datetime.date(1901, 1, 1)
     d1 = start + datetime.timedelta(days=rng.randint(0, 72683))
     d2 = start + datetime.timedelta(days=rng.randint(0, 72683))
@@ -108,7 +108,7 @@ def cases(rng):
 
 
 def solved_cases(rng):
-    """Yields the break-even sales and profit, internal rates and bond yields; the rates
+    """Yields the break-even variables, internal rates and bond yields; the rates
     and yields judged by the residual of their equation at the answer."""
     fc, prc, vcu, prf = num(rng, 10, 3000), num(rng, 20, 90), num(rng, 1, 19), num(rng, 0, 500)
     qbe = (fc + prf) / (prc - vcu)
@@ -118,6 +118,15 @@ def solved_cases(rng):
     profit = quantity * (prc - vcu) - fc
     yield 'finCalc("bev","prf",{%s,%s,%s,0,%s,0,0},{"profit"})' % (text(prc), text(vcu), text(fc), text(quantity)), \
         profit, abs(profit) + fc
+    # Price, unit cost and fixed cost from the break-even quantity.
+    made = (fc + prf) / quantity
+    yield ('finCalc("bev","prc",{0,%s,%s,%s,%s,0,0},{"profit","quantity"})' % (text(vcu), text(fc), text(prf),
+                                                                              text(quantity)), made + vcu, made + vcu)
+    yield ('finCalc("bev","vcu",{%s,0,%s,%s,%s,0,0},{"profit","quantity"})' % (text(prc), text(fc), text(prf),
+                                                                              text(quantity)), prc - made, prc + made)
+    yield ('finCalc("bev","fc",{%s,%s,0,%s,%s,0,0},{"profit","quantity"})' % (text(prc), text(vcu), text(prf),
+                                                                             text(quantity)),
+           quantity * (prc - vcu) - prf, quantity * (prc + vcu) + prf)
     # One outlay, then steady returns that repay it: a unique internal rate.
     outlay, back, periods = num(rng, 1000, 90000), num(rng, 100, 20000), rng.randint(2, 30)
     flows = [-outlay] + [back] * periods
