@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 #include "cas/core/cas_error.h"
@@ -56,11 +56,16 @@ constexpr uint32_t kPool16Bytes = 40960;
 
 CasHeapState& H() { return g_cas.heap; }
 
-// The blocks handed out since each open mark, innermost last. Kept beside
-// the allocator rather than in g_cas, whose reset clears it bytewise;
+// The blocks handed out while marks are open, in order, and where each open
+// mark began in that log. A bit per 4-byte offset of the region tells that
+// the block starting there is logged and still in use, so a free costs a bit
+// and a release frees exactly the live blocks logged after its mark. Kept
+// beside the allocator rather than in g_cas, whose reset clears it bytewise;
 // CasHeapDestroy (part of that reset) empties it.
 struct Marks {
-  std::vector<std::unordered_set<CasRef>> open;
+  std::vector<CasRef> log;
+  std::vector<size_t> starts;  // log position of each open mark, innermost last
+  std::vector<uint64_t> live;
   int suspended = 0;  // allocator-internal blocks (pool regions) belong to no mark
 };
 Marks& M() {
@@ -68,22 +73,55 @@ Marks& M() {
   return marks;
 }
 
-void Track(const void* p) {
-  if (p && !M().open.empty() && M().suspended == 0) M().open.back().insert(CasRefOf(p));
+bool LiveBit(CasRef r) {
+  const size_t i = r >> 2;
+  return (i >> 6) < M().live.size() && (M().live[i >> 6] >> (i & 63)) & 1;
 }
-// Forgets p; the index of the mark that held it, -1 for none.
-int Untrack(const void* p) {
-  if (!p) return -1;
-  auto& open = M().open;
-  for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i)
-    if (open[i].erase(CasRefOf(p))) return i;
+void SetLiveBit(CasRef r, bool on) {
+  const size_t i = r >> 2;
+  auto& live = M().live;
+  if ((i >> 6) >= live.size()) {
+    if (!on) return;
+    live.resize((i >> 6) + 1 + live.size() / 2, 0);
+  }
+  if (on)
+    live[i >> 6] |= uint64_t{1} << (i & 63);
+  else
+    live[i >> 6] &= ~(uint64_t{1} << (i & 63));
+}
+
+void Track(const void* p) {
+  if (!p || M().starts.empty() || M().suspended != 0) return;
+  const CasRef r = CasRefOf(p);
+  M().log.push_back(r);
+  SetLiveBit(r, true);
+}
+// A block given back by its user: its release is not the mark's to do.
+void Forget(const void* p) {
+  if (p && !M().log.empty()) SetLiveBit(CasRefOf(p), false);
+}
+// Takes a live logged block out of its mark, for a resize to hand on: the
+// log position it held, -1 when it belongs to no mark.
+long TakeOwnership(const void* p) {
+  if (!p || M().log.empty()) return -1;
+  const CasRef r = CasRefOf(p);
+  if (!LiveBit(r)) return -1;
+  SetLiveBit(r, false);
+  for (size_t i = M().log.size(); i-- > 0;)
+    if (M().log[i] == r) return static_cast<long>(i);
   return -1;
 }
-void Retrack(const void* p, int mark) {
-  if (mark >= 0 && p) M().open[mark].insert(CasRefOf(p));
+void Retrack(const void* p, long position) {
+  if (position < 0 || !p) return;
+  const CasRef r = CasRefOf(p);
+  M().log[static_cast<size_t>(position)] = r;
+  SetLiveBit(r, true);
 }
+// The region was emptied: no logged block is alive; the marks stay open.
 void ForgetTracked() {
-  for (auto& blocks : M().open) blocks.clear();
+  for (const CasRef r : M().log) SetLiveBit(r, false);
+  M().log.clear();
+  for (size_t& start : M().starts) start = 0;
 }
 
 class SuspendTracking {
@@ -336,7 +374,7 @@ void CasHeapDestroy() {
   H().regionSize = 0;
   NodePoolInit(g_cas.pool8, 8);
   NodePoolInit(g_cas.pool16, 16);
-  M().open.clear();
+  M() = Marks{};
 }
 
 void CasHeapReset() {
@@ -377,7 +415,7 @@ void FreeChunk(void* p);
 
 void CasHeapFree(void* p) {
   if (!p) return;
-  Untrack(p);
+  Forget(p);
   const uint32_t payload = SizeOf(CasRefOf(p) - 4) - 4;
   FreeChunk(p);
   Poison(p, payload);
@@ -424,13 +462,13 @@ void* HeapRealloc(void* p, size_t n);
 // A resized block keeps the owner of the block it replaces.
 void* CasHeapRealloc(void* p, size_t n) {
   if (!p) return CasHeapAlloc(n);
-  const int mark = Untrack(p);
+  const long position = TakeOwnership(p);
   void* out;
   {
     SuspendTracking inside;
     out = HeapRealloc(p, n);
   }
-  Retrack(out ? out : p, mark);
+  Retrack(out ? out : p, position);
   return out;
 }
 
@@ -529,7 +567,7 @@ void* CasAlloc(size_t n) {
 void CasFree(void* p) {
   if (!p) return;
   const CasRef r = CasRefOf(p);
-  if (InPool(g_cas.pool8, r) || InPool(g_cas.pool16, r)) Untrack(p);
+  if (InPool(g_cas.pool8, r) || InPool(g_cas.pool16, r)) Forget(p);
   if (InPool(g_cas.pool8, r))
     NodePoolFree(g_cas.pool8, p);
   else if (InPool(g_cas.pool16, r))
@@ -544,19 +582,19 @@ void* CasRealloc(void* p, size_t n) {
   NodePool* pool = InPool(g_cas.pool8, r) ? &g_cas.pool8 : InPool(g_cas.pool16, r) ? &g_cas.pool16 : nullptr;
   if (!pool) return CasHeapRealloc(p, n);
   if (pool->blockSize >= n) return p;
-  const int mark = Untrack(p);
+  const long position = TakeOwnership(p);
   void* fresh;
   {
     SuspendTracking inside;
     fresh = CasAlloc(n);
   }
   if (!fresh) {
-    Retrack(p, mark);
+    Retrack(p, position);
     return nullptr;
   }
   std::memcpy(fresh, p, pool->blockSize);
   NodePoolFree(*pool, p);
-  Retrack(fresh, mark);
+  Retrack(fresh, position);
   return fresh;
 }
 
@@ -568,20 +606,23 @@ void CasMemoryReset() {
 }
 
 int CasMemoryMark() {
-  M().open.emplace_back();
-  return static_cast<int>(M().open.size()) - 1;
+  M().starts.push_back(M().log.size());
+  return static_cast<int>(M().starts.size()) - 1;
 }
 
 void CasMemoryRelease(int mark) {
-  auto& open = M().open;
-  if (mark < 0 || mark >= static_cast<int>(open.size())) return;
-  std::vector<CasRef> blocks;
-  for (size_t i = mark; i < open.size(); ++i) blocks.insert(blocks.end(), open[i].begin(), open[i].end());
-  open.resize(mark);
-  for (const CasRef r : blocks) CasFree(CasPtrOf(r));
+  Marks& m = M();
+  if (mark < 0 || mark >= static_cast<int>(m.starts.size())) return;
+  const size_t start = std::min(m.starts[static_cast<size_t>(mark)], m.log.size());
+  // A free only clears live bits, so the log can be walked while freeing; an
+  // address logged twice (freed and handed out again) is live once.
+  for (size_t i = start; i < m.log.size(); ++i)
+    if (LiveBit(m.log[i])) CasFree(CasPtrOf(m.log[i]));
+  m.log.resize(start);
+  m.starts.resize(static_cast<size_t>(mark));
 }
 
-int CasMemoryMarkDepth() { return static_cast<int>(M().open.size()); }
+int CasMemoryMarkDepth() { return static_cast<int>(M().starts.size()); }
 
 void CasZeroBytes(void* p, size_t n) { std::memset(p, 0, n); }
 void* CasCopyBytes(void* dst, const void* src, size_t n) {

@@ -207,6 +207,9 @@ TEST_F(MemoryTest, AMarkReleasesWhatWasAllocatedAfterItAndNothingElse) {
               void* node = CasAlloc(16);
               void* chunk = CasAlloc(300);
               CasFree(node);  // freed by its user: not freed twice
+              void* once = CasAlloc(200);
+              CasFree(once);
+              EXPECT_EQ(CasAlloc(200), once);  // the same chunk again, logged twice, freed once
               chunk = CasRealloc(chunk, 3000);
               void* cellGrown = CasRealloc(cell, 64);  // leaves its pool
               grownBefore = CasRealloc(grownBefore, 5000);  // still the outer owner's
@@ -222,6 +225,7 @@ TEST_F(MemoryTest, AMarkReleasesWhatWasAllocatedAfterItAndNothingElse) {
               CasMemoryRelease(outer);
               EXPECT_EQ(CasMemoryMarkDepth(), outer);
               EXPECT_EQ(CasHeapCheck(), nullptr);
+
               // The outer owner's blocks are alive and whole.
               std::vector<uint8_t> expected(40, 0x5A);
               EXPECT_EQ(std::memcmp(grownBefore, expected.data(), 40), 0);

@@ -87,7 +87,7 @@ def cases(rng):
     for _ in range(k):
         bal += bal * i + pmt2
     yield ('finCalc("am","bal",{1,%d,%s,%s,%s,%d,%d},{"end"})' % (k, text(rate), text(pv), text(pmt2), py, py),
-           bal, pv)
+           bal, max(pv, abs(bal)))  # the balance may grow past the loan; results show 10 digits
     start = datetime.date(1901, 1, 1)
     d1 = start + datetime.timedelta(days=rng.randint(0, 72683))
     d2 = start + datetime.timedelta(days=rng.randint(0, 72683))
@@ -105,6 +105,48 @@ def cases(rng):
     price = 100 * (1 + y) ** -nc + sum(cpn / m * (1 + y) ** -t for t in range(1, nc + 1))
     yield ('finCalc("bc","prc",{0,0,%d,100,%s,0,%s},{"365",%d,"term"})' % (nc, text(cpn), text(yld), interval),
            -price, price)
+
+
+def solved_cases(rng):
+    """Yields the break-even variables, internal rates and bond yields; the rates
+    and yields judged by the residual of their equation at the answer."""
+    fc, prc, vcu, prf = num(rng, 10, 3000), num(rng, 20, 90), num(rng, 1, 19), num(rng, 0, 500)
+    qbe = (fc + prf) / (prc - vcu)
+    yield 'finCalc("bev","sbe",{%s,%s,%s,%s,0,0,0},{"profit"})' % (text(prc), text(vcu), text(fc), text(prf)), \
+        qbe * prc, qbe * prc
+    quantity = D(rng.randint(1, 500))
+    profit = quantity * (prc - vcu) - fc
+    yield 'finCalc("bev","prf",{%s,%s,%s,0,%s,0,0},{"profit"})' % (text(prc), text(vcu), text(fc), text(quantity)), \
+        profit, abs(profit) + fc
+    # Price, unit cost and fixed cost from the break-even quantity.
+    made = (fc + prf) / quantity
+    yield ('finCalc("bev","prc",{0,%s,%s,%s,%s,0,0},{"profit","quantity"})' % (text(vcu), text(fc), text(prf),
+                                                                              text(quantity)), made + vcu, made + vcu)
+    yield ('finCalc("bev","vcu",{%s,0,%s,%s,%s,0,0},{"profit","quantity"})' % (text(prc), text(fc), text(prf),
+                                                                              text(quantity)), prc - made, prc + made)
+    yield ('finCalc("bev","fc",{%s,%s,0,%s,%s,0,0},{"profit","quantity"})' % (text(prc), text(vcu), text(prf),
+                                                                             text(quantity)),
+           quantity * (prc - vcu) - prf, quantity * (prc + vcu) + prf)
+    # One outlay, then steady returns that repay it: a unique internal rate.
+    outlay, back, periods = num(rng, 1000, 90000), num(rng, 100, 20000), rng.randint(2, 30)
+    flows = [-outlay] + [back] * periods
+    if back * periods > outlay:
+        def npv_at(rate_text):
+            q = 1 + D(rate_text) / 100
+            return sum(cf * q ** -t for t, cf in enumerate(flows))
+        yield ('finCalc("cf","irr",{0},{%s})' % ",".join(text(f) for f in flows),
+               ("residual", npv_at), (outlay + back * periods) * D("1e-7"))
+    # A bond by term on a coupon date: the yield back from a rounded textbook price.
+    nc, cpn, yld, interval = rng.randint(1, 60), num(rng, 0, 12), num(rng, 0.5, 15), rng.randint(0, 1)
+    m = 2 if interval else 1
+    y = yld / 100 / m
+    quoted = (100 * (1 + y) ** -nc + sum(cpn / m * (1 + y) ** -t for t in range(1, nc + 1))).quantize(D("0.0001"))
+
+    def price_gap(yield_text):
+        z = D(yield_text) / 100 / m
+        return 100 * (1 + z) ** -nc + sum(cpn / m * (1 + z) ** -t for t in range(1, nc + 1)) - quoted
+    yield ('finCalc("bc","yld",{0,0,%d,100,%s,%s,0},{"365",%d,"term"})' % (nc, text(cpn), text(-quoted), interval),
+           ("residual", price_gap), quoted * D("1e-7"))
 
 
 def distribution_cases(rng):
@@ -156,6 +198,9 @@ def main():
     rng = random.Random(args.seed)
     all_cases = [c for _ in range(args.rounds) for c in cases(rng)]
     all_cases += [c for _ in range(args.rounds) for c in distribution_cases(rng)]
+    # A generator of its own, so that the cases above keep their values.
+    solved = random.Random(args.seed + 1)
+    all_cases += [c for _ in range(args.rounds) for c in solved_cases(solved)]
     results = Driver(args.driver).run([c[0] for c in all_cases])
     failed = 0
     for (command, expected, scale), result in zip(all_cases, results):

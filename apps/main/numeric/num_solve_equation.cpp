@@ -476,8 +476,25 @@ int Driver::Sweep(int direction, DecimalNumber start) {
     refExponent_ = Exponent(x);
     bool retry = false;  // xn is a point to evaluate again, not the next step
     DecimalNumber xn;
+    // An extremum of the other sign ahead: steps stay short of it until the
+    // sign change before it is met.
+    bool haveTarget = false;
+    DecimalNumber target, ftarget;
     for (;;) {
       Tick();
+      if (!retry && haveTarget) {
+        const DecimalNumber room = Abs(Sub(target, xp));
+        const bool passed = sign > 0 ? !Less(xp, target) : !Greater(xp, target);
+        if (passed) {
+          haveTarget = false;
+        } else if (Less(room, Pow10(-4))) {
+          haveTarget = false;
+          const int r = Refine(xp, fxp, target, ftarget, direction);
+          if (r >= kSwitch) return r;
+        } else if (Greater(step, Div(room, Num(2)))) {
+          step = Div(room, Num(2));
+        }
+      }
       if (!retry) {
         xn = Add(xp, Mul(Num(sign), step));
         if (direction == 0 ? !Less(xn, bound) : !Greater(xn, bound)) {
@@ -586,6 +603,7 @@ int Driver::Sweep(int direction, DecimalNumber start) {
         }
       }
       if (fpPos != fPos && !IsZero(fn) && !IsZero(fxp)) {
+        haveTarget = false;
         const int r = Refine(xp, fxp, xn, fn, direction);
         if (r >= kSwitch) return r;
         if (!Less(step, Num(1))) step = Num(1);
@@ -605,6 +623,9 @@ int Driver::Sweep(int direction, DecimalNumber start) {
             // enough to meet the sign change before it.
             step = half;
             walkBack = true;
+            haveTarget = true;
+            target = xm;
+            ftarget = fm;
           } else if (Exponent(fm) < (Exponent(dn) >= 11 ? 3 : -2)) {
             DecimalNumber found;
             r = Bounded(xp, xn, xm, direction, &found);

@@ -89,7 +89,8 @@ bool IntOrText(ExprNode* node, int k, int* value, std::string* text) {
   }
   const ExprNode* arg = CasGetArg(node, k);
   if (arg && arg->op == kOpString) {
-    *text = CasLeafText(arg);
+    const char* leaf = CasLeafText(arg);  // null for the empty string
+    *text = leaf ? leaf : "";
     *value = -1;
     return true;
   }

@@ -60,7 +60,8 @@ int CollectValues(ExprNode* list, int kind, int variable, DecimalNumber* v, int*
       else
         BcdSetMinusInfinity(&v[n]);
     } else if (kind == 99 && variable == 6 && n == 0 && element->op == kOpString) {
-      *tail = CasLeafText(element);
+      const char* text = CasLeafText(element);  // null for the empty string
+      *tail = text ? text : "";
       if (tail->empty()) tail->push_back(' ');
     } else {
       return kCasWrongType;

@@ -337,19 +337,38 @@ TEST_F(NumSolveEquationTest, GapsAreWalkedBackToTheirEdgeAndCrossed) {
   }
 }
 
-TEST_F(NumSolveEquationTest, ADipBetweenTwoStepsSendsTheWalkBack) {
+TEST_F(NumSolveEquationTest, FMovingAgainstItsSlopesSendsTheWalkBack) {
   NativeSeamScope seam;
-  // Rising gently but for a narrow well that dips below zero: f falls
-  // between two steps whose slopes both say it rises, and the walk goes back
-  // with short steps to look.
-  const NativeFn f = Smooth([](double x) { return 1 - 1.2 * std::exp(-100 * (x - 3) * (x - 3)) + 0.01 * x; });
-  for (int32_t backend : kBackends) {
-    BcdSelectBackend(backend);
-    const Outcome o = Solve(Stored(f), nullptr, D("0"), D("10"), D("0"));
-    ASSERT_EQ(o.code, 0) << backend;
-    ASSERT_EQ(o.roots.size(), 2u) << backend;
-    EXPECT_NEAR(o.roots[0], 2.9608665407555, 1e-11) << backend;
-    EXPECT_NEAR(o.roots[1], 3.03903637181544, 1e-11) << backend;
+  struct Case {
+    double (*f)(double);
+    double roots[2];  // mpmath
+  };
+  const Case cases[] = {
+      // Rising gently but for a narrow well that dips below zero: f falls
+      // between two steps whose slopes both say it rises.
+      {[](double x) { return 1 - 1.2 * std::exp(-100 * (x - 3) * (x - 3)) + 0.01 * x; },
+       {2.9608665407555, 3.03903637181544}},
+      // Falling gently towards zero, but a well and then a step up lie between
+      // two steps: f ends higher although both slopes say it falls.
+      {[](double x) {
+         return 1 - 0.01 * x - 1.2 * std::exp(-100 * (x - 3) * (x - 3)) + 0.15 * (1 + std::tanh(20 * (x - 3.3)));
+       },
+       {2.95392337256740, 3.04617844605938}},
+      // Flat, then a well whose floor lies below zero between two steps that
+      // both stay above: the walk comes back towards the well's floor with
+      // steps that stay short of it until the sign change.
+      {[](double x) { return 1.05 - 1.2 * std::exp(-50 * (x - 3) * (x - 3)); }, {2.94832188226637, 3.05167811773362}},
+  };
+  for (const Case& c : cases) {
+    const NativeFn f = Smooth(c.f);
+    for (int32_t backend : kBackends) {
+      BcdSelectBackend(backend);
+      const Outcome o = Solve(Stored(f), nullptr, D("0"), D("10"), D("0"));
+      ASSERT_EQ(o.code, 0) << backend;
+      ASSERT_EQ(o.roots.size(), 2u) << backend;
+      EXPECT_NEAR(o.roots[0], c.roots[0], 1e-11) << backend;
+      EXPECT_NEAR(o.roots[1], c.roots[1], 1e-11) << backend;
+    }
   }
 }
 
