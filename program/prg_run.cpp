@@ -52,7 +52,6 @@ const char kWorkFolder[] = "@APLWORK";
 const char kAddressName[] = "prg_kADR";
 const char kContextName[] = "prg_kCTR";
 
-bool gMainEntry = false;
 PrgStatementHook gAfterStatement = nullptr;
 
 const char* DataEnd() { return PrgRunState().dataEnd; }
@@ -191,18 +190,22 @@ PrgStatementHook PrgSetStatementHook(PrgStatementHook hook) {
   return previous;
 }
 
-bool PrgMainEntryFlag() { return gMainEntry; }
-void PrgSetMainEntryFlag(bool on) { gMainEntry = on; }
+bool PrgMainEntryFlag() { return CasGetMainEntryFlag(); }
+void PrgSetMainEntryFlag(bool on) { CasSetMainEntryFlag(on); }
 
 int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate,
                 int limit) {
   int16_t code = 0;
   // While the interpreter evaluates statement text, a user program or
   // function named in it is run by the interpreter.
-  const int previousCall = CasGetInterpreterCall();
-  CasSetInterpreterCall(1);
-  const int r = CasApiEvalProgramText(text, length, z, buffer, &code, approximate == 1 ? 1 : 0, limit);
-  CasSetInterpreterCall(previousCall);
+  // The program-evaluation flag tells the commands that read it that the
+  // text is a program's.
+  int r = 0;
+  {
+    CasSwitchScope<CasGetInterpreterCall, CasSetInterpreterCall> calls(1);
+    CasSwitchScope<CasProgramEvalFlag, CasSetProgramEvalFlag> programText(1);
+    r = CasApiEvalProgramText(text, length, z, buffer, &code, approximate == 1 ? 1 : 0, limit);
+  }
   if (r == kCasTextError) return code ? code : kErrException;
   if (r == kCasTextNumber) {
     const uint16_t real = BcdComplexIsReal(z);
@@ -557,7 +560,7 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
       code = kPrgCompleted;
     } else if (first >= 0xE8 && first <= 0xEB && (!DataEnd() || DataEnd() - start >= 2) && start[1] != 0) {
       const uint16_t token = PrgTokenAt(start);
-      if (gMainEntry && token == kPrgTokPause) {
+      if (PrgMainEntryFlag() && token == kPrgTokPause) {
         *position += 2;
       } else {
         code = PrgExecuteToken(position, context, token, result, mode);
@@ -576,7 +579,7 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
       if (kind == kPrgValueReal || kind == kPrgValueComplex)
         if (int cv = PrgConvertValue(&z, result, kind)) return cv;
       store = evalEnd == kPrgEndStore;
-      code = kPrgCompleted;
+      code = 0;  // a value, not a command, ended the statement
     }
     if (store) {
       const char* text = nullptr;
@@ -592,7 +595,7 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
       if (c) return c;
       int next = 0;
       if (Scan(*position, kPrgScanStore, &next) == 0 && next == kPrgEndStore) return kErrSyntax;
-      code = kPrgCompleted;
+      code = 0;
     }
     // Finish.
     if (mode == kPrgExecDirect) {

@@ -262,18 +262,19 @@ TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
     int code;
   };
   const Row rows[] = {
-      {"3\x02\xE0\x09" "a\x01:a+2", 106},
+      {"3\x02\xE0\x09" "a\x01:a+2", 0},  // a value ends it
+      {"3\x02\xE0\x09" "a\x01:\xE8\x55", 106},  // Done: a command ends it
       {"", 2},
       {"1+1\x01:", 2},
       {"\xE9\x0B" "1,1,\"a\"", 41},  // Locate
-      {"1+\xE8", 0},                    // a token cut by the text's end: nothing read past it
-      {"\xE8", 0},
+      {"1+\xE8", -1},                   // a token cut by the text's end: nothing read past it
+      {"\xE8", -1},
   };
   for (const Row& row : rows) {
     std::string text = row.text + std::string(1, '\0');
     const char* p = text.data();
     const int code = PrgEvaluateStatements(&p, result_.data());
-    if (row.code) EXPECT_EQ(code, row.code) << row.text;
+    if (row.code >= 0) EXPECT_EQ(code, row.code) << row.text;
     EXPECT_LE(p, text.data() + text.size() - 1) << row.text;
   }
   EXPECT_EQ(Value("a"), "3");
