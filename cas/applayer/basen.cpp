@@ -461,7 +461,9 @@ BigInt* EvaluateAnswer(Evaluation& e, int depth) {
 
 BigInt* Evaluate(const char* text, size_t n, Evaluation& e, int depth) {
   int* code = e.code;
-  if (n >= static_cast<size_t>(kCasBaseNLineLimit) || depth > kMaxDepth) {
+  // The rewritten form of a line that fits may be longer than the line: the
+  // rewrite's own limit holds here.
+  if (n > kRewrittenLimit || depth > kMaxDepth) {
     *code = kErrSyntax;
     return nullptr;
   }
