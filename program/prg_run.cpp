@@ -23,12 +23,14 @@
 #include "numtext/decimal_complex.h"
 #include "numtext/prgcomm.h"
 #include "program/prg_command_table.h"
+#include "program/prg_define.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_run_state.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
+#include "ui/program_window_start.h"
 
 namespace {
 
@@ -685,35 +687,10 @@ int PrgLocateLine(const char* bodyStart, const char* position) {
 
 namespace {
 
-// Runs the open program from position until it ends, returns or pauses.
-int RunLoop(const char* position, uint32_t body, PrgContext* context, uint8_t* result, int* errorLine) {
-  PrgInterpreterState& s = PrgRunState();
-  int code = 0;
-  bool returned = false;
-  for (;;) {
-    int finished = 0;
-    code = PrgRunStatements(&position, result, context, kPrgExecProgram, &finished);
-    // Each statement's values are copied out of engine memory; a run that no
-    // engine calculation encloses frees it, or a long loop would fill it.
-    if (CasTryDepth() == 0) CasMemoryReset();
-    if (gAfterStatement) gAfterStatement();
-    if (code == kPrgReturned) {
-      returned = true;
-      code = 0;
-      break;
-    }
-    if (code == kPrgCompleted) code = 0;
-    if (code) break;
-    if (finished) break;
-  }
-  if (code == kPrgPaused) return code;  // the suspended run keeps its no-write flags
-  if (code && code != kPrgStopped && s.dataStart) *errorLine = PrgLocateLine(s.dataStart + body, position);
-  McsClearAllNoWriteFlags();
-  PrgCloseComPort38kQuiet();
-  if (code == kPrgStopped) return kPrgCompleted;
-  if (code) return code;
-  return returned ? 0 : kPrgCompleted;
-}
+constexpr int kErrArgCount = 45;
+constexpr int kErrAssist = 42;
+constexpr int kErrProgramCall = 107;
+constexpr int kCallResultBytes = 15360;
 
 void RemovePauseState() {
   McsChangeBitsGuard unnoticed;
@@ -721,18 +698,27 @@ void RemovePauseState() {
   McsDeleteVariable(kWorkFolder, kContextName);
 }
 
-// Opens folder\name for running: the running program, its bounds and body.
-int OpenProgram(char* folder, char* name, uint32_t* body) {
-  uint8_t type = 0;
-  if (int e = McsResolveFetchFolder(folder, name, &type)) return PrgMapMcsError(e);
-  if (type != kTypeProgram) return kErrDataType;
-  uint32_t mode = 0, end = 0;
-  if (int c = PrgReadHeader(folder, name, &mode, body, &end)) return c;
-  if (mode == 0 || mode == 3) return kErrException;  // the program window and Define's functions: not here
-  PrgSetRunningProgram(folder, name);
-  if (!RefreshBounds()) return kErrException;
-  return 0;
+int OpenLevels() {
+  int level = 0;
+  char name[9] = {};
+  return McsGetLocalFolderName(&level, name) == kMcsOk ? level : 0;
 }
+
+// Closes the local levels opened after it, whatever way the call leaves
+// (an engine failure raised through it included).
+class LevelScope {
+ public:
+  LevelScope() : entry_(OpenLevels()) {}
+  ~LevelScope() {
+    for (int open = OpenLevels(); open > entry_; open = OpenLevels())
+      if (McsPopLocalFolder(0) != kMcsOk) break;
+  }
+  LevelScope(const LevelScope&) = delete;
+  LevelScope& operator=(const LevelScope&) = delete;
+
+ private:
+  int entry_;
+};
 
 // Keeps the interpreter-wide state of an enclosing run.
 struct StateScope {
@@ -740,72 +726,57 @@ struct StateScope {
   ~StateScope() { PrgRunState() = saved; }
 };
 
-}  // namespace
-
-int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
-  *errorLine = 0;
-  StateScope scope;
-  char f[9] = {}, n[9] = {};
-  std::strncpy(f, folder ? folder : "", 8);
-  std::strncpy(n, name ? name : "", 8);
-  PrgRunState().entryKind = kPrgEntryProgram;
-  McsClearAllNoWriteFlags();
-  PrgCloseComPort38kQuiet();
-  RemovePauseState();
-  uint32_t body = 0;
-  if (int c = OpenProgram(f, n, &body)) return c;
-  McsSetNoWriteFlag(f, n);
-  PrgContext context{};
-  PrgResetContext(&context);
-  return RunLoop(PrgRunState().dataStart + body, body, &context, result, errorLine);
-}
-
-int PrgResumeProgram(uint8_t* result, int* errorLine) {
-  *errorLine = 0;
-  StateScope scope;
-  PrgRunState().entryKind = kPrgEntryProgram;
-  uint8_t address[kAddressBytes];
-  PrgContext context{};
+// Reads a work record of exactly size bytes (type 78) of folder.
+bool ReadRecord(const char* folder, const char* name, void* out, uint32_t size) {
   uint8_t type = 0;
   uint8_t* data = nullptr;
-  uint32_t size = 0;
-  int code = 0;
-  if (McsFindVariable(kWorkFolder, kAddressName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
-      size != kAddressBytes) {
-    code = kErrException;
-  } else {
-    std::memcpy(address, data, kAddressBytes);
-    if (McsFindVariable(kWorkFolder, kContextName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
-        size != sizeof(PrgContext))
-      code = kErrException;
-    else
-      std::memcpy(&context, data, sizeof context);
-  }
-  RemovePauseState();
-  if (code) return code;
+  uint32_t stored = 0;
+  if (McsFindVariable(folder, name, &type, nullptr, &data, &stored) != kMcsOk || type != kTypeWork ||
+      stored != size)
+    return false;
+  std::memcpy(out, data, size);
+  return true;
+}
+
+bool ContextInRange(const PrgContext& c) {
+  return c.forState <= 2 && c.condition <= 1 && c.callKind <= kPrgCallFunctionFromProgram;
+}
+
+// The address record: the running program's folder and name and an offset
+// in its data.
+void PutAddress(uint8_t* address, const char* folder, const char* name, uint32_t offset) {
+  std::memset(address, 0, kAddressBytes);
+  std::memcpy(address, folder, 8);
+  std::memcpy(address + 10, name, 8);
+  for (int i = 0; i < 4; ++i) address[20 + i] = static_cast<uint8_t>(offset >> (8 * i));
+}
+
+// Makes the program named by an address record the running one and gives
+// the position it records; false when it is no program or the offset lies
+// outside its body.
+bool GoToAddress(const uint8_t* address, const char** position) {
   char f[9] = {}, n[9] = {};
   std::memcpy(f, address, 8);
   std::memcpy(n, address + 10, 8);
   const uint32_t offset = uint32_t{address[20]} | uint32_t{address[21]} << 8 | uint32_t{address[22]} << 16 |
                           uint32_t{address[23]} << 24;
-  uint32_t body = 0;
-  if (OpenProgram(f, n, &body)) return kErrException;
+  uint32_t mode = 0, body = 0, end = 0;
+  if (PrgReadHeader(f, n, &mode, &body, &end)) return false;
+  PrgSetRunningProgram(f, n);
+  if (!RefreshBounds()) return false;
   const PrgInterpreterState& s = PrgRunState();
-  if (offset < body || offset >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return kErrException;
-  if (context.forState > 2 || context.condition > 1 || context.callKind > kPrgCallFunctionFromProgram)
-    return kErrException;
-  // The For state is not part of the saved context: the next For test reads
-  // its loop's state afresh and steps.
-  if (context.forState == 0) context.forState = 2;
-  const char* position = s.dataStart + offset;
-  PrgSkipToStatementEnd(&position, &context);
-  return RunLoop(position, body, &context, result, errorLine);
+  if (offset < body || offset >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return false;
+  *position = s.dataStart + offset;
+  return true;
 }
 
-namespace {
-
-constexpr int kErrArgCount = 45;
-constexpr int kCallResultBytes = 15360;
+// The first statement of the running program's body, or null.
+const char* BodyStart() {
+  const PrgInterpreterState& s = PrgRunState();
+  uint32_t mode = 0, body = 0, end = 0;
+  if (!s.dataStart || PrgReadHeader(s.programFolder, s.programName, &mode, &body, &end)) return nullptr;
+  return s.dataStart + body;
+}
 
 // Binds the list's elements to the comma-separated parameter names in the
 // innermost local level.
@@ -821,7 +792,7 @@ int BindArguments(const char* local, const char* parameters, const uint8_t* list
   auto* buffer = reinterpret_cast<uint8_t*>(image.data());
   return CasApiCore(
       [&]() -> int {
-        ExprNode* t = CasApiLoad(list, kCallResultBytes);
+        ExprNode* t = list ? CasApiLoad(list, kCallResultBytes) : CasNewNode(kOpList, 0);
         const int count = t && t->op == kOpList ? t->argc : 0;
         if (count != static_cast<int>(names.size())) return kErrArgCount;
         std::vector<ExprNode*> elements;
@@ -857,61 +828,319 @@ int BindArguments(const char* local, const char* parameters, const uint8_t* list
       false);
 }
 
+// Copies a stored value of at most kCallResultBytes bytes; 7 when larger.
+int CopyValue(const uint8_t* from, uint8_t* to) {
+  const int size = StoredSize(from);
+  if (size > kCallResultBytes) return kErrStack;
+  std::memcpy(to, from, static_cast<size_t>(size));
+  return 0;
+}
+
+// Pops the levels a failed run still holds, the callers' state restored on the way.
+void PopLevels(int levels, PrgContext* context, const char** position) {
+  for (; levels > 0; --levels)
+    if (PrgPopContext(context, position)) McsPopLocalFolder(0);
+}
+
+// Runs from *position until the levels this run opened (levels of them are
+// open) have all ended: program-call statements open a level and run the
+// callee, the end of a level pops it and goes on after the calling statement.
+// 0 when the outermost level returned a value (in result), 106 when it ended
+// without one or Stop ended the run, 105 when Pause suspended it (its levels
+// stay), or the failure's code with *errorLine.
+int RunLevels(const char* position, PrgContext* context, uint8_t* result, int levels, int* errorLine) {
+  for (;;) {
+    int code = 0;
+    int finished = 0;
+    if (context->callKind == kPrgCallProgramFromProgram) {
+      PrgVarName callee{};
+      int pending = 0;
+      code = PrgTryProgramCall(&position, result, &callee, kPrgExecProgram, &pending);
+      if (code == 0 && pending) {
+        code = PrgOpenProgram(&position, callee.folder, callee.name, result, context, kPrgCallProgramFromProgram);
+        if (code == 0) {
+          ++levels;
+          continue;
+        }
+      }
+    }
+    if (code == 0) {
+      code = PrgRunStatements(&position, result, context, kPrgExecProgram, &finished);
+      // Each statement's values are copied out of engine memory; a run that
+      // no engine calculation encloses frees it, or a long loop would fill it.
+      if (CasTryDepth() == 0) CasMemoryReset();
+      if (gAfterStatement) gAfterStatement();
+    }
+    const bool returned = code == kPrgReturned;
+    if (returned) finished = 1;
+    if (returned || code == kPrgCompleted) code = 0;
+    if (code == kPrgPaused) return code;
+    if (code == kPrgStopped) {
+      PopLevels(levels, context, &position);
+      return kPrgCompleted;
+    }
+    if (code) {
+      if (const char* body = BodyStart()) *errorLine = PrgLocateLine(body, position);
+      PopLevels(levels, context, &position);
+      return code;
+    }
+    if (!finished) continue;
+    if (int c = PrgPopContext(context, &position)) {
+      PopLevels(levels - 1, context, &position);
+      return c;
+    }
+    if (--levels == 0) return returned ? 0 : kPrgCompleted;
+    // Back in the calling program: after the calling statement.
+    PrgSkipToStatementEnd(&position, context);
+  }
+}
+
+// The end of a run: no-write flags and the 38k port state reset.
+int EndRun(int code) {
+  if (code == kPrgPaused) return code;  // the suspended run keeps them
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  return code;
+}
+
 }  // namespace
+
+int PrgPushContext(const PrgContext* context, const char* position) {
+  const PrgInterpreterState& s = PrgRunState();
+  // The caller's place, taken before the new level moves the data.
+  const bool inBody = s.programName[0] && s.dataStart && position && position >= s.dataStart && position < s.dataEnd;
+  uint8_t address[kAddressBytes];
+  if (inBody) PutAddress(address, s.programFolder, s.programName, static_cast<uint32_t>(position - s.dataStart));
+  char local[9] = {};
+  if (int e = McsPushLocalFolder(local)) return PrgMapMcsError(e);
+  McsChangeBitsGuard unnoticed;
+  int e = inBody ? McsWriteVariable(local, kAddressName, kTypeWork, kAddressBytes, address) : 0;
+  if (e == 0) e = McsWriteVariable(local, kContextName, kTypeWork, sizeof(PrgContext), context);
+  if (e) {
+    McsPopLocalFolder(0);
+    return PrgMapMcsError(e);
+  }
+  return 0;
+}
+
+int PrgPopContext(PrgContext* context, const char** position) {
+  int level = 0;
+  char local[9] = {};
+  if (McsGetLocalFolderName(&level, local) != kMcsOk) return kErrException;
+  PrgContext saved{};
+  uint8_t address[kAddressBytes];
+  const bool haveContext = ReadRecord(local, kContextName, &saved, sizeof saved) && ContextInRange(saved);
+  const bool haveAddress = ReadRecord(local, kAddressName, address, kAddressBytes);
+  {
+    McsChangeBitsGuard unnoticed;
+    McsPopLocalFolder(0);
+  }
+  if (!haveContext) return kErrException;
+  *context = saved;
+  if (haveAddress) {
+    if (!GoToAddress(address, position)) return kErrException;
+  } else {
+    PrgInterpreterState& s = PrgRunState();
+    s.programFolder[0] = s.programName[0] = 0;
+    s.dataStart = s.dataEnd = nullptr;
+  }
+  return 0;
+}
+
+int PrgOpenProgram(const char** position, const char* folder, const char* name, const uint8_t* argumentList,
+                   PrgContext* context, int callKind) {
+  char f[9] = {}, n[9] = {};
+  std::strncpy(f, folder ? folder : "", 8);
+  std::strncpy(n, name ? name : "", 8);
+  if (int c = PrgPushContext(context, *position)) return c;
+  char local[9] = {};
+  int level = 0;
+  McsGetLocalFolderName(&level, local);
+  auto fail = [&](int code) {
+    PrgContext restored{};
+    if (PrgPopContext(&restored, position) == 0) *context = restored;
+    return code;
+  };
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(f, n, &type)) return fail(PrgMapMcsError(e));
+  const bool functionCall = callKind == kPrgCallFunction || callKind == kPrgCallFunctionFromProgram;
+  if (type != kTypeProgram && type != kTypeFunction) return fail(kErrDataType);
+  if (functionCall && type != kTypeFunction) return fail(kErrDataType);
+  uint32_t mode = 0, body = 0, end = 0;
+  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return fail(c);
+  if (mode == 0 || mode == 3) return fail(kErrException);  // the program window and Define's functions: not here
+  // The parameter names stand at the text's start (terminated: the header check found its zero).
+  {
+    uint8_t* data = nullptr;
+    if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return fail(kErrException);
+    const std::string names(reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data));
+    if (int c = BindArguments(local, names.c_str(), argumentList)) return fail(c);
+  }
+  PrgSetRunningProgram(f, n);
+  if (!RefreshBounds()) return fail(kErrException);
+  if (callKind == kPrgCallProgramFromProgram) McsSetNoWriteFlag(f, n);
+  *position = PrgRunState().dataStart + body;
+  PrgResetContext(context);
+  context->callKind = static_cast<uint8_t>(callKind);
+  return 0;
+}
+
+int PrgTryProgramCall(const char** position, uint8_t* result, PrgVarName* callee, int mode, int* pending) {
+  *pending = 0;
+  const char* p = *position;
+  SkipBlanks(&p);
+  int kind = 0;
+  const int length = Scan(p, kPrgScanStore, &kind);
+  if (length <= 0 || kind == kPrgEndStore) return 0;
+  int head = 0, found = 0;
+  if (PrgParseCallHead(p, length, callee, &head, &found) || !found) return 0;
+  char f[9] = {}, n[9] = {};
+  std::memcpy(f, callee->folder, 8);
+  std::memcpy(n, callee->name, 8);
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
+  if (type != kTypeProgram) return 0;
+  if (mode == kPrgExecFunction) return kErrProgramCall;
+  // The arguments up to the matching ")"; only blanks may follow it.
+  int depth = 0;
+  bool quoted = false;
+  int close = -1;
+  for (int i = head; i < length && close < 0; ++i) {
+    const char c = p[i];
+    if (c == '"' && (i == 0 || p[i - 1] != '\\')) quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if ((c == ')' || c == ']' || c == '}') && --depth == 0) close = i;
+  }
+  if (close < 0) return kErrArgument;
+  for (int i = close + 1; i < length; ++i)
+    if (p[i] != ' ') return 0;  // the call is part of an expression, which the engine evaluates
+  std::memcpy(callee->folder, f, 9);
+  std::memcpy(callee->name, n, 9);
+  uint32_t word = 0, body = 0, end = 0;
+  if (int c = PrgReadHeader(f, n, &word, &body, &end)) return c;
+  if (word == 0) {
+    // A program of the program window opens there; the statement is done.
+    UiStartProgramWindow(f, n);
+    *position = p + length;
+    return 0;
+  }
+  std::string list = "{";
+  list.append(p + head + 1, static_cast<size_t>(close - head - 1));
+  list += '}';
+  ComplexDecimal z{};
+  int valueKind = 0;
+  {
+    TrackedPosition track(position);
+    if (int c = PrgEvalText(list.c_str(), static_cast<int>(list.size()), &z, result, &valueKind, 0, PrgResultLimit()))
+      return c;
+  }
+  if (valueKind != kPrgValueList) return kErrDataType;
+  *pending = 1;
+  return 0;
+}
+
+int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  PrgInterpreterState& s = PrgRunState();
+  s.entryKind = kPrgEntryProgram;
+  s.programFolder[0] = s.programName[0] = 0;
+  s.dataStart = s.dataEnd = nullptr;
+  McsClearLocalFolders();
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  RemovePauseState();
+  PrgContext context{};
+  PrgResetContext(&context);
+  context.callKind = kPrgCallTop;
+  const char* position = nullptr;
+  if (int c = PrgOpenProgram(&position, folder, name, nullptr, &context, kPrgCallProgramFromProgram))
+    return EndRun(c);
+  return EndRun(RunLevels(position, &context, result, 1, errorLine));
+}
+
+int PrgResumeProgram(uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  PrgRunState().entryKind = kPrgEntryProgram;
+  uint8_t address[kAddressBytes];
+  PrgContext context{};
+  const bool recorded = ReadRecord(kWorkFolder, kAddressName, address, kAddressBytes) &&
+                        ReadRecord(kWorkFolder, kContextName, &context, sizeof context);
+  RemovePauseState();
+  if (!recorded || !ContextInRange(context)) return kErrException;
+  const char* position = nullptr;
+  uint8_t type = 0;
+  char f[9] = {}, n[9] = {};
+  std::memcpy(f, address, 8);
+  std::memcpy(n, address + 10, 8);
+  if (McsFindVariable(f, n, &type) != kMcsOk || type != kTypeProgram) return kErrException;
+  if (!GoToAddress(address, &position)) return kErrException;
+  uint32_t mode = 0, body = 0, end = 0;
+  if (PrgReadHeader(f, n, &mode, &body, &end) || mode == 0 || mode == 3) return kErrException;
+  // The For state is not part of the saved context: the next For test reads
+  // its loop's state afresh and steps.
+  if (context.forState == 0) context.forState = 2;
+  // The suspended run's levels are the open ones.
+  int levels = 0;
+  char local[9] = {};
+  if (McsGetLocalFolderName(&levels, local) != kMcsOk || levels <= 0) return kErrException;
+  PrgSkipToStatementEnd(&position, &context);
+  return EndRun(RunLevels(position, &context, result, levels, errorLine));
+}
 
 int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentList) {
   if (!McsCurrentImage() || !argumentList) return kErrMemory;  // no main memory to find it in
+  if (CasGetAssistMode()) return kErrAssist;
   char f[9] = {}, n[9] = {};
   std::strncpy(f, folder ? folder : "", 8);
   std::strncpy(n, name ? name : "", 8);
   uint8_t type = 0;
   if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
   if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
-  uint32_t mode = 0, body = 0, end = 0;
-  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return c;
-  if (mode == 0 || mode == 3) return kErrException;
-  char local[9] = {};
-  if (int e = McsPushLocalFolder(local)) return PrgMapMcsError(e);
-  struct LevelScope {
-    ~LevelScope() { McsPopLocalFolder(0); }
-  } level;
-  // The parameter names stand at the text's start.
-  {
-    uint8_t* data = nullptr;
-    if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return kErrException;
-    const char* text = reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data);
-    const std::string names(text);  // terminated: PrgReadHeader found its zero byte
-    if (int c = BindArguments(local, names.c_str(), argumentList)) return c;
-  }
   StateScope scope;
-  PrgSetRunningProgram(f, n);
-  if (!RefreshBounds()) return kErrException;
-  const int runMode = type == kTypeFunction ? kPrgExecFunction : kPrgExecProgram;
-  std::vector<uint8_t> result(kPrgResultBufferSize);
+  LevelScope levels;
+  const bool programRunning = PrgRunState().dataStart != nullptr;
+  const bool function = type == kTypeFunction;
   PrgContext context{};
   PrgResetContext(&context);
-  context.callKind = type == kTypeFunction ? kPrgCallFunction : kPrgCallProgramFromProgram;
-  const char* position = PrgRunState().dataStart + body;
-  bool valued = false;
-  for (;;) {
-    int finished = 0;
-    int code = PrgRunStatements(&position, result.data(), &context, runMode, &finished);
-    if (code == kPrgReturned) {
-      valued = true;
-      break;
-    }
-    if (code == kPrgCompleted) code = 0;
-    if (code == kPrgStopped) break;
-    if (code) return code;
-    if (finished) {
-      valued = runMode == kPrgExecFunction;
-      break;
-    }
+  context.callKind = programRunning ? kPrgCallProgramFromProgram : kPrgCallTop;
+  // The caller's position lives on in its own run (the tracked pointer):
+  // the level records no address.
+  const char* position = nullptr;
+  const int callKind = !function ? kPrgCallProgramFromProgram
+                       : programRunning ? kPrgCallFunctionFromProgram
+                                        : kPrgCallFunction;
+  if (int c = PrgOpenProgram(&position, f, n, argumentList, &context, callKind)) return c;
+  std::vector<uint8_t> result(kPrgResultBufferSize);
+  if (!function) {
+    // A program named in an expression runs with its own program calls.
+    int errorLine = 0;
+    const int code = RunLevels(position, &context, result.data(), 1, &errorLine);
+    if (code) return code == kPrgPaused ? kErrException : code;
+    return CopyValue(result.data(), argumentList);
   }
-  if (!valued) return kPrgCompleted;
-  const int size = StoredSize(result.data());
-  if (size <= 2) return kPrgCompleted;
-  if (size > kCallResultBytes) return kErrStack;
-  std::memcpy(argumentList, result.data(), static_cast<size_t>(size));
-  return 0;
+  // A function without a value-producing statement gives Undefined.
+  CasApiCore(
+      [&]() -> int {
+        ExprNode* t = CasNewNode(kOpUndefinedName, 0);
+        CasStoreExpr(&t, result.data(), CasStoredExprSize(t));
+        return 0;
+      },
+      false);
+  int code = 0;
+  for (;;) {
+    PrgVarName callee{};
+    int pending = 0;
+    if ((code = PrgTryProgramCall(&position, result.data(), &callee, kPrgExecFunction, &pending))) break;
+    int finished = 0;
+    code = PrgRunStatements(&position, result.data(), &context, kPrgExecFunction, &finished);
+    if (code == kPrgCompleted) code = 0;
+    if (code || finished) break;
+  }
+  PrgContext restored{};
+  PrgPopContext(&restored, &position);
+  if (code) return code;
+  return CopyValue(result.data(), argumentList);
 }

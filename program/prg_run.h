@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numtext/decimal.h"
+#include "numtext/prg_services.h"
 #include "program/prg_scan.h"
 
 // Value kinds of evaluated text.
@@ -88,6 +89,27 @@ int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* er
 // "@APLWORK" (removed again): 104, with nothing run, when that state does not
 // name a program or its position lies outside the program's body.
 int PrgResumeProgram(uint8_t* result, int* errorLine);
+
+// A call's level: PrgPushContext opens the next local level (6 at the 41st)
+// and records the caller's context there ("prg_kCTR") and, when position
+// lies in the running program's body, that program and position
+// ("prg_kADR"). PrgPopContext reads them back (104 when damaged), closes the
+// level and makes the recorded program and position current again.
+int PrgPushContext(const PrgContext* context, const char* position);
+int PrgPopContext(PrgContext* context, const char** position);
+// Opens the callee folder\name: a new level with the caller's state, the
+// arguments (a stored list, or null for none) bound to its parameters, the
+// callee the running program, *position its first statement and *context
+// fresh with callKind. A function call (kinds 2, 3) needs a function (32).
+// On failure the level is closed again and the caller's state is back.
+int PrgOpenProgram(const char** position, const char* folder, const char* name, const uint8_t* argumentList,
+                   PrgContext* context, int callKind);
+// A statement that is a call of a program variable, "name(arguments)" with
+// nothing after the ")": its arguments evaluated as a list into result and
+// *pending set. A name that does not exist gives 65; in a function body 107;
+// a statement end inside the parentheses 8. A program of the program window
+// opens there and its statement is skipped. Anything else is no call (0).
+int PrgTryProgramCall(const char** position, uint8_t* result, PrgVarName* callee, int mode, int* pending);
 
 // Runs the user program or function folder\name called from an expression
 // with the evaluated argument list (a stored list, replaced by the value):
