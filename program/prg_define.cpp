@@ -1,8 +1,10 @@
 // Local and Define, and the call head they and program-call statements read.
 #include "program/prg_define.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cas/core/cas_settings.h"
 #include "program/prg_arguments.h"
@@ -65,6 +67,9 @@ int PrgParseCallHead(const char* text, int length, PrgVarName* name, int* head, 
 }
 
 int PrgLocal(const char** position) {
+  // Every name is read before the first is created: creating one moves the
+  // program's bytes.
+  std::vector<std::string> names;
   for (;;) {
     SkipBlanks(position);
     int offset = 0;
@@ -75,12 +80,15 @@ int PrgLocal(const char** position) {
     char name[9] = {};
     if (n > 8) return 39;
     if (int c = PrgConvertName(*position, n, name)) return c;
-    // A name the level already holds keeps its value.
-    if (int e = McsDeclareLocalVariable(name)) return PrgMapMcsError(e);
+    names.emplace_back(name);
     *position += offset;
-    if (end != kPrgEndComma) return 0;
+    if (end != kPrgEndComma) break;
     ++*position;
   }
+  // A name the level already holds keeps its value.
+  for (const std::string& name : names)
+    if (int e = McsDeclareLocalVariable(name.c_str())) return PrgMapMcsError(e);
+  return 0;
 }
 
 int PrgDefine(const char** position) {

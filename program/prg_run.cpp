@@ -974,7 +974,9 @@ int PrgOpenProgram(const char** position, const char* folder, const char* name, 
     uint8_t* data = nullptr;
     if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return fail(kErrException);
     const std::string names(reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data));
-    if (int c = BindArguments(local, names.c_str(), argumentList)) return fail(c);
+    // A run started by the user has no arguments: its parameters stay unbound.
+    if (argumentList)
+      if (int c = BindArguments(local, names.c_str(), argumentList)) return fail(c);
   }
   PrgSetRunningProgram(f, n);
   if (!RefreshBounds()) return fail(kErrException);
