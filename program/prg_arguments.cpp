@@ -2,8 +2,15 @@
 #include "program/prg_arguments.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "numtext/decimal_arith.h"
+#include "numtext/decimal_complex.h"
+#include "numtext/decimal_round.h"
 #include "numtext/mbtext.h"
+#include "program/prg_run.h"
+#include "storage/mcs_folder.h"
 #include "numtext/tokens.h"
 #include "storage/mcs_variable.h"
 
@@ -17,6 +24,9 @@ constexpr int kErrArgCount = 45;
 constexpr int kErrNotFound = 65;
 constexpr int kErrInvalidPath = 109;
 constexpr int kMaxNames = 99;
+constexpr int kErrDomain = 16;
+constexpr int kErrDataType = 32;
+constexpr uint8_t kTypeString = 5;
 
 inline uint8_t At(const char* p, int i) { return static_cast<uint8_t>(p[i]); }
 
@@ -51,25 +61,80 @@ int FindArgumentEnd(const char* text, bool* atComma) {
   return i;
 }
 
-// A positive decimal integer index, else 8.
+// One index: a positive integer, as digits or as an expression of the
+// program (evaluated). An empty index is 8; a value that is no real number 32.
 int ParseIndex(const char* text, int length, uint32_t* index) {
   while (length > 0 && *text == ' ') ++text, --length;
   while (length > 0 && text[length - 1] == ' ') --length;
-  if (length == 0 || length > 9) return kErrArgument;
-  uint32_t v = 0;
-  for (int i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return kErrArgument;
-    v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+  if (length == 0) return kErrArgument;
+  bool digits = length <= 9;
+  for (int i = 0; i < length && digits; ++i) digits = text[i] >= '0' && text[i] <= '9';
+  if (digits) {
+    uint32_t v = 0;
+    for (int i = 0; i < length; ++i) v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (v == 0) return kErrDomain;
+    *index = v;
+    return 0;
   }
-  if (v == 0) return kErrArgument;
-  *index = v;
-  return 0;
+  ComplexDecimal z{};
+  std::vector<uint8_t> buffer(kPrgResultBufferSize);
+  int kind = 0;
+  if (int c = PrgEvalTextToValue(text, length, &z, buffer.data(), &kind, 0)) return c;
+  if (kind == kPrgValueExpression) {
+    if (int c = PrgConvertValue(&z, buffer.data(), kind)) return c;
+    kind = BcdComplexIsReal(&z) == 1 ? kPrgValueReal : kPrgValueComplex;
+  }
+  if (kind != kPrgValueReal) return kErrDataType;
+  return PrgIndexFromNumber(z.re, index);
 }
 
-int ParseVarName(const char* text, int length, PrgVarName* v, int mode) {
+// The index part "[i]" or "[i,j]" of a name (the text from its "["): the
+// "," and "]" that end an index stand outside parentheses.
+int ParseIndexes(const char* text, int length, PrgVarName* v, int* count) {
+  *count = 0;
+  int start = 1, depth = 0;
+  for (int i = 1; i < length; ++i) {
+    const char c = text[i];
+    if (c == '(' || c == '{') ++depth;
+    if ((c == ')' || c == '}') && depth > 0) --depth;
+    if (depth > 0 || (c != ',' && c != ']')) continue;
+    if (*count == 2) return kErrArgument;
+    uint32_t* target = *count == 0 ? &v->index1 : &v->index2;
+    if (int code = ParseIndex(text + start, i - start, target)) return code;
+    ++*count;
+    start = i + 1;
+    if (c == ']') return i + 1 == length ? 0 : kErrSyntax;
+  }
+  return kErrSyntax;
+}
+
+int ParseVarName(const char* text, int length, PrgVarName* v, int mode, bool indirection, int depth = 0) {
   std::memset(v, 0, sizeof *v);
   if (length <= 0) return kErrInvalidName;
-  if (text[0] == '#') return kErrInvalidName;
+  if (text[0] == '#') {
+    if (!indirection || depth > 0) return kErrInvalidName;
+    PrgVarName named{};
+    if (int c = ParseVarName(text + 1, length - 1, &named, 1, false, depth + 1)) return c;
+    if (named.kind != kPrgVarPlain) return kErrDataType;
+    char folder[9] = {}, name[9] = {};
+    std::memcpy(folder, named.folder, 9);
+    std::memcpy(name, named.name, 9);
+    uint8_t type = 0;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (int e = McsResolveFetchFolder(folder, name, &type, nullptr, &data, &size)) return PrgMapMcsError(e);
+    if (type != kTypeString) return kErrDataType;
+    // The string's text (zero padded), without enclosing quotes.
+    std::string target(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
+    if (int c = ParseVarName(target.data(), static_cast<int>(target.size()), v, mode == 6 ? 5 : mode, false, depth + 1))
+      return c;
+    if (mode == 6) {
+      std::memcpy(v->folder, v->name, 9);
+      std::memset(v->name, 0, 9);
+    }
+    return 0;
+  }
   if ((text[0] == '{' && text[length - 1] == '}') || (text[0] == '[' && text[length - 1] == ']')) {
     v->kind = kPrgVarLiteral;
     return 0;
@@ -91,15 +156,8 @@ int ParseVarName(const char* text, int length, PrgVarName* v, int mode) {
   int indexes = 0;
   if (const void* bracket = std::memchr(name, '[', static_cast<size_t>(nameLength))) {
     const int at = static_cast<int>(static_cast<const char*>(bracket) - name);
-    if (name[nameLength - 1] != ']') return kErrSyntax;
-    const char* inside = name + at + 1;
-    const int insideLength = nameLength - at - 2;
-    const void* comma = std::memchr(inside, ',', static_cast<size_t>(insideLength));
-    const int first = comma ? static_cast<int>(static_cast<const char*>(comma) - inside) : insideLength;
-    int code = ParseIndex(inside, first, &v->index1);
-    if (code == 0 && comma) code = ParseIndex(inside + first + 1, insideLength - first - 1, &v->index2);
-    if (code != 0) return code;
-    indexes = comma ? 2 : 1;
+    if (indirection && depth > 0) return kErrSyntax;
+    if (int code = ParseIndexes(name + at, nameLength - at, v, &indexes)) return code;
     nameLength = at;
   }
   int index = -1;
@@ -190,12 +248,26 @@ int PrgGetArgumentName(const char** position, PrgVarName* name, uint8_t* flags, 
   *position = p + length;
   *flags = atComma ? kPrgArgPresent : kPrgArgPresent | kPrgArgLast;
   while (length > 0 && p[length - 1] == ' ') --length;
-  const int code = ParseVarName(p, length, name, mode);
+  const int code = ParseVarName(p, length, name, mode, true);
   if (code != 0) return code;
   if (mode != 6 && name->folder[0] != 0 && name->kind != kPrgVarLiteral) {
     const int found = PrgMapMcsError(McsFindVariable(name->folder, name->name));
     if (found != 0 && found != kErrNotFound) return found;
   }
+  return 0;
+}
+
+int PrgParseVarName(const char* text, int length, PrgVarName* name, int mode, bool indirection) {
+  return ParseVarName(text, length, name, mode, indirection);
+}
+
+int PrgIndexFromNumber(const DecimalNumber& number, uint32_t* index) {
+  if (const uint16_t error = number.ErrorCode()) return error;
+  if (number.IsSpecial()) return kErrDomain;
+  DecimalNumber whole = number;
+  if (BcdIntPart(&whole) || whole != number) return kErrDomain;
+  if (number < DecimalNumber(1) || number > DecimalNumber(999999999)) return kErrDomain;
+  *index = static_cast<uint32_t>(number.ToIntSaturated());
   return 0;
 }
 

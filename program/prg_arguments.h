@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "numtext/decimal.h"
 #include "numtext/prg_services.h"
 #include "program/prg_engine_services.h"
 
@@ -25,6 +26,18 @@ int PrgConvertParamList(const char* text, int length, char* out);
 // nothing read; otherwise flags 0x01 (0x11 when the statement ends after it)
 // and *position moves to the "," or the end. Refuses indirection ("#") with 38.
 int PrgGetArgumentName(const char** position, PrgVarName* name, uint8_t* flags, int mode);
+
+// A variable reference of length bytes: an optional folder and "\", a name
+// (a plain variable, a system variable or a command name by the token
+// table), one or two indexes in square brackets (digits or expressions,
+// from 1), a literal list or matrix, or with indirection allowed "#s" (s a
+// string variable naming the target; one level only). Modes as
+// PrgGetArgumentName's; the folder "system" gives 109.
+int PrgParseVarName(const char* text, int length, PrgVarName* name, int mode, bool indirection);
+
+// An index from a number: finite, real, an integer from 1 (16 otherwise; an
+// error value gives its code).
+int PrgIndexFromNumber(const DecimalNumber& number, uint32_t* index);
 
 // 0 when only blanks stand before the statement's end at *position, else 45.
 int PrgParseNoArgument(const char** position);

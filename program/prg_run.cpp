@@ -22,10 +22,12 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_complex.h"
 #include "numtext/prgcomm.h"
+#include "program/prg_arguments.h"
 #include "program/prg_command_table.h"
 #include "program/prg_define.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_run_state.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
@@ -245,14 +247,80 @@ int PrgConvertValue(ComplexDecimal* z, uint8_t* buffer, int kind) {
       false);
 }
 
+namespace {
+
+constexpr int kErrDimension = 9;
+constexpr int kErrNotWritable = 47;
+constexpr uint32_t kListLimit = 10000;
+
+// The bytes of one list or matrix element for a value: a number (12 bytes),
+// a complex number (24), a string's text with its zero (padded to 4), or
+// the stored expression of anything else.
+int ElementBytes(const ComplexDecimal* z, const uint8_t* buffer, int kind, std::vector<uint8_t>* bytes,
+                 uint8_t* type) {
+  switch (kind) {
+    case kPrgValueReal:
+      bytes->assign(z->re.bytes, z->re.bytes + 12);
+      *type = 1;
+      return 0;
+    case kPrgValueComplex:
+      bytes->assign(z->re.bytes, z->re.bytes + 12);
+      bytes->insert(bytes->end(), z->im.bytes, z->im.bytes + 12);
+      *type = 2;
+      return 0;
+    case kPrgValueString: {
+      const char* text = CasApiStringToText(buffer, true);
+      if (!text) return kErrMemory;
+      const size_t n = std::strlen(text);
+      bytes->assign(text, text + n);
+      bytes->resize(n + 4 - n % 4, 0);
+      *type = 5;
+      return 0;
+    }
+    case kPrgValueExpression: {
+      const int size = StoredSize(buffer);
+      if (size <= 2) return kErrException;
+      bytes->assign(buffer, buffer + ((size + 3) & ~3));
+      *type = kTypeExpression;
+      return 0;
+    }
+    default:
+      return kErrDataType;  // a list or matrix is no element
+  }
+}
+
+int StoreListElement(const char* folder, const char* name, uint32_t index, const std::vector<uint8_t>& bytes,
+                     uint8_t type) {
+  uint32_t count = 0;
+  if (int e = McsGetListLength(folder, name, &count)) return PrgMapMcsError(e);
+  if (index >= kListLimit || index > count + 1) return kErrDimension;
+  const auto size = static_cast<uint32_t>(bytes.size());
+  if (index == count + 1)
+    if (int e = McsInsertListElement(folder, name, size, count, type)) return PrgMapMcsError(e);
+  return PrgMapMcsError(McsSetListElement(folder, name, size, index - 1, type, bytes.data()));
+}
+
+}  // namespace
+
 int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const uint8_t* buffer, int kind,
                    bool inLocalOnly) {
+  PrgVarName target{};
+  if (int c = PrgParseVarName(text, length, &target, 0, true)) return c;
+  if (target.kind == kPrgVarLiteral) {
+    // {a,b}: each name takes its element of the value.
+    if (inLocalOnly) return kErrNotLocal;
+    if (kind != kPrgValueList && kind != kPrgValueMatrix) return kErrDataType;
+    const std::string names(text, static_cast<size_t>(length));
+    char current[9] = {};
+    if (int e = McsGetCurrentFolder(current)) return PrgMapMcsError(e);
+    return CasApiEvalTextOverVector(current, names.c_str(), buffer);
+  }
+  if (target.kind == kPrgVarCommandName) return kErrNotWritable;
+  if (target.kind != kPrgVarPlain && target.kind != kPrgVarListElement && target.kind != kPrgVarMatrixElement)
+    return kErrException;  // system variables: their classes are not built yet
   char folder[9], name[9];
-  if (length > 0 && (text[0] == '{' || text[0] == '[')) return kErrException;  // literal targets: not built
-  if (std::memchr(text, '[', static_cast<size_t>(length)) || (length > 0 && text[0] == '#'))
-    return kErrException;  // element and indirect targets: not built
-  if (int c = PrgParseVarName(text, length, folder, name)) return c == 2 ? 38 : c;
-  if (std::strcmp(folder, "system") == 0) return 109;
+  std::memcpy(folder, target.folder, 9);
+  std::memcpy(name, target.name, 9);
   if (inLocalOnly) {
     if (folder[0]) return kErrNotLocal;
     int level = 0;
@@ -260,7 +328,26 @@ int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const 
     if (McsGetLocalFolderName(&level, local) != kMcsOk || McsFindVariable(local, name) != kMcsOk)
       return kErrNotLocal;
   }
-  if (int e = McsResolveStoreFolder(folder, name)) return PrgMapMcsError(e);
+  if (folder[0]) {
+    const int found = McsFindVariable(folder, name);
+    if (found != kMcsOk && found != kMcsErrVarNotFound) return PrgMapMcsError(found);
+  } else if (int e = McsResolveStoreFolder(folder, name)) {
+    return PrgMapMcsError(e);
+  }
+  if (kind == kPrgValueExpression && !IsLocalFolder(folder)) {
+    const int depends = CasApiDependsOnVar(buffer, name);
+    if (depends == 1) return kErrCircular;
+    if (depends) return depends;
+  }
+  if (target.kind != kPrgVarPlain) {
+    std::vector<uint8_t> bytes;
+    uint8_t type = 0;
+    if (target.kind == kPrgVarMatrixElement && kind == kPrgValueString) return kErrDataType;
+    if (int c = ElementBytes(z, buffer, kind, &bytes, &type)) return c;
+    if (target.kind == kPrgVarListElement) return StoreListElement(folder, name, target.index1, bytes, type);
+    return PrgMapMcsError(McsSetMatrixElement(folder, name, static_cast<uint32_t>(bytes.size()), target.index1 - 1,
+                                              target.index2 - 1, type, bytes.data()));
+  }
   DecimalNumber parts[2] = {z->re, z->im};
   switch (kind) {
     case kPrgValueReal:
@@ -274,11 +361,6 @@ int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const 
     case kPrgValueMatrix:
       return CasApiStoreMatrixVar(folder, name, buffer, false);
     case kPrgValueExpression:
-      if (!IsLocalFolder(folder)) {
-        const int depends = CasApiDependsOnVar(buffer, name);
-        if (depends == 1) return kErrCircular;
-        if (depends) return depends;
-      }
       return StoreExpression(folder, name, buffer);
     default:
       return kErrDataType;
@@ -595,6 +677,13 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
         c = PrgStoreToName(target.data(), targetLength, &z, result, kind, mode == kPrgExecFunction);
       }
       if (c) return c;
+      // In direct text an element store's value is the whole list or matrix.
+      const size_t bracket = target.find('[');
+      if (mode == kPrgExecDirect && bracket != std::string::npos && bracket > 0 && target[0] != '[') {
+        TrackedPosition track(position);
+        if (int e = PrgEvalText(target.data(), static_cast<int>(bracket), &z, result, &kind, 0, PrgResultLimit()))
+          return e;
+      }
       int next = 0;
       if (Scan(*position, kPrgScanStore, &next) == 0 && next == kPrgEndStore) return kErrSyntax;
       code = 0;

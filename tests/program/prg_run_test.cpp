@@ -439,3 +439,53 @@ TEST_F(PrgCallTest, DefineWritesAFunctionTheEngineEvaluates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrgCallTest, StoresReachElementsAndIndirectTargets) {
+  struct Row {
+    const char* body;
+    const char* variable;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"{1,2}->A\r7->A[3]", "A", "{1,2,7}"},     // one past the end appends
+      {"{1,2}->A\r7->A[1]", "A", "{7,2}"},
+      {"{1,2}->A\r2->i\r9->A[i+1]", "A", "{1,2,9}"},  // an index is an expression
+      {"{1,2}->A\r\"x\"->A[2]", "A", "{1,\"x\"}"},
+      {"[[1,2][3,4]]->M\r0->M[2,1]", "M", "[[1,2],[0,4]]"},
+      {"\"B\"->s\r5->#s", "B", "5"},
+      {"{3,4}->{u,v}", "v", "4"},
+  };
+  for (const Row& row : rows) {
+    Write("p", row.body);
+    EXPECT_EQ(Run("p"), 106) << row.body;
+    EXPECT_EQ(Value(row.variable), row.expected) << row.body;
+  }
+  struct Failure {
+    const char* body;
+    int code;
+  };
+  const Failure failures[] = {
+      {"{1,2}->A\r7->A[5]", 9},        // past the end
+      {"{1,2}->A\r7->A[0]", 16},       // indexes count from 1
+      {"{1,2}->A\r7->A[1.5]", 16},
+      {"{1,2}->A\r7->A[]", 8},
+      {"3->s\r5->#s", 32},             // indirection needs a string
+  };
+  for (const Failure& f : failures) {
+    Write("p", f.body);
+    EXPECT_EQ(Run("p"), f.code) << f.body;
+  }
+  // Targets the tokeniser already refuses are refused here too.
+  const ComplexDecimal one{DecimalNumber(1), DecimalNumber(0)};
+  EXPECT_EQ(PrgStoreToName("system\\x", 8, &one, result_.data(), kPrgValueReal, false), 109);
+  EXPECT_EQ(PrgStoreToName("main\\x[1", 9, &one, result_.data(), kPrgValueReal, false), 2);
+  EXPECT_EQ(PrgStoreToName("sin", 3, &one, result_.data(), kPrgValueReal, false), 47);
+  // In direct text an element store gives the whole list.
+  ASSERT_EQ(Direct("{1,2}->A"), 0);
+  EXPECT_EQ(Direct("5->A[3]"), 0);
+  EXPECT_EQ(Result(), "{1,2,5}");
+}
+
+}  // namespace
