@@ -10,6 +10,11 @@
 #include "numtext/decimal_round.h"
 #include "numtext/mbtext.h"
 #include "program/prg_run.h"
+#include "program/prg_run_state.h"
+#include "program/prg_scan.h"
+#include "storage/mcs_element.h"
+#include "storage/setup_flags.h"
+#include "cas/core/app_store.h"
 #include "storage/mcs_folder.h"
 #include "numtext/tokens.h"
 #include "storage/mcs_variable.h"
@@ -275,4 +280,181 @@ int PrgParseNoArgument(const char** position) {
   const char* p = *position;
   while (*p == ' ') ++p;
   return IsStatementEnd(At(p, 0)) ? 0 : kErrArgCount;
+}
+
+namespace {
+
+const char* ArgumentsEnd() { return PrgRunState().dataEnd; }
+
+bool AtEnd(const char* p) {
+  if (ArgumentsEnd() && p >= ArgumentsEnd()) return true;
+  return IsStatementEnd(At(p, 0)) || *p == ':';
+}
+
+// Skips blanks; true when an argument follows (then *offset and *last are set).
+bool ArgumentAt(const char** position, int* offset, uint8_t* flags) {
+  while (!AtEnd(*position) && **position == ' ') ++*position;
+  if (AtEnd(*position)) {
+    *flags = kPrgArgLast;
+    return false;
+  }
+  if (**position == ',') {
+    *flags = 0;
+    return false;
+  }
+  const int end = PrgFindArgumentEnd(*position, ArgumentsEnd(), offset);
+  *flags = end == kPrgEndComma ? kPrgArgPresent : kPrgArgPresent | kPrgArgLast;
+  return true;
+}
+
+int Trimmed(const char* text, int length) {
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
+}
+
+}  // namespace
+
+int PrgEvalArgument(const char** position, ComplexDecimal* z, uint8_t* buffer, int* kind, uint8_t* flags, int mode) {
+  int offset = 0;
+  if (!ArgumentAt(position, &offset, flags)) return 0;
+  const char* text = *position;
+  *position += offset;
+  int code = PrgEvalTextToValue(text, Trimmed(text, offset), z, buffer, kind, 0);
+  if (code == kPrgCompleted) return kErrSyntax;
+  if (code) return code;
+  const bool decimal = StupGetFlag(4) == 1;
+  const bool toNumber = mode == 1 || (mode == 2 && decimal);
+  const bool toStored = mode == 0 || (mode == 2 && !decimal);
+  if (toStored && (*kind == kPrgValueReal || *kind == kPrgValueComplex)) {
+    if ((code = PrgConvertValue(z, buffer, *kind))) return code;
+    *kind = kPrgValueExpression;
+  } else if (toNumber && *kind == kPrgValueExpression) {
+    code = PrgConvertValue(z, buffer, *kind);
+    if (code == kErrNotFound && mode == 2) return 0;  // no number: it stays an expression
+    if (code) return code;
+    *kind = BcdComplexIsReal(z) == 1 ? kPrgValueReal : kPrgValueComplex;
+  }
+  return 0;
+}
+
+int PrgEvalRealArgument(const char** position, DecimalNumber* value, uint8_t* buffer, uint8_t* flags) {
+  ComplexDecimal z{};
+  int kind = 0;
+  if (int c = PrgEvalArgument(position, &z, buffer, &kind, flags, 1)) return c;
+  if (!(*flags & kPrgArgPresent)) return kErrSyntax;
+  if (kind != kPrgValueReal) return kErrDataType;
+  *value = z.re;
+  return 0;
+}
+
+int PrgGetArgumentText(const char** position, const char** text, int* length, uint8_t* flags) {
+  *text = *position;
+  *length = 0;
+  int offset = 0;
+  if (!ArgumentAt(position, &offset, flags)) {
+    *text = *position;
+    return 0;
+  }
+  *text = *position;
+  *length = Trimmed(*position, offset);
+  if (*length == 0) *flags &= static_cast<uint8_t>(~kPrgArgPresent);
+  *position += offset;
+  return 0;
+}
+
+void PrgNextArgument(const char** position) { ++*position; }
+void PrgAdvance(const char** position, int n) { *position += n; }
+
+int PrgParseStoreTarget(const char* text, PrgVarName* name, int* length, int mode) {
+  int kind = 0;
+  *length = PrgScanStatement(text, ArgumentsEnd(), kPrgScanControl, &kind);
+  if (kind == kPrgEndStore) return kErrSyntax;
+  return ParseVarName(text, Trimmed(text, *length), name, mode, true);
+}
+
+int PrgVarType(const char* folder, const char* name, uint8_t* type) {
+  return PrgMapMcsError(McsFindVariable(folder, name, type));
+}
+
+int PrgListCount(const PrgVarName& name, uint32_t* count) {
+  char folder[9] = {}, plain[9] = {};
+  std::memcpy(folder, name.folder, 8);
+  std::memcpy(plain, name.name, 8);
+  if (!folder[0])
+    if (int e = McsResolveFetchFolder(folder, plain)) return PrgMapMcsError(e);
+  return PrgMapMcsError(McsGetListLength(folder, plain, count));
+}
+
+uint8_t* PrgDupValue(const uint8_t* buffer, int kind) {
+  if (kind == kPrgValueReal || kind == kPrgValueComplex || !buffer) return nullptr;
+  const size_t size = static_cast<size_t>(buffer[0] | buffer[1] << 8);
+  auto* copy = new uint8_t[size < 4 ? 4 : size];
+  std::memcpy(copy, buffer, size < 4 ? 4 : size);
+  return copy;
+}
+
+void PrgFreeValue(uint8_t* copy, int /*kind*/) { delete[] copy; }
+
+char* PrgValueToText(const uint8_t* buffer, int kind, bool contents) {
+  const char* text = contents && kind == kPrgValueString ? CasApiStringToText(buffer, true) : CasApiStoredToText(buffer);
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text);
+  auto* out = new char[n + 1];
+  std::memcpy(out, text, n + 1);
+  return out;
+}
+
+void PrgJoinPath(const char* folder, const char* name, char* out) {
+  out[0] = 0;
+  if (folder && folder[0]) {
+    std::strncat(out, folder, 8);
+    std::strcat(out, "\\");
+  }
+  std::strncat(out, name, 8);
+}
+
+int PrgTruncateText(char* text, int count) {
+  const int limit = count - 2;
+  int i = 0;
+  while (text[i]) {
+    const int width = At(text, i) >= 0x80 && At(text, i) != 0xFF && text[i + 1] ? 2 : 1;
+    if (i + width > limit) {
+      text[i] = 0;
+      return 0;
+    }
+    i += width;
+  }
+  return 1;
+}
+
+const char* PrgFindInText(const char* text, const char* pattern, int* line, int* column) {
+  *line = *column = 0;
+  if (!text || !pattern || !*pattern) return nullptr;
+  const char* hit = std::strstr(text, pattern);
+  if (!hit) return nullptr;
+  int l = 1;
+  const char* lineStart = text;
+  for (const char* p = text; p < hit; ++p)
+    if (*p == '\r') ++l, lineStart = p + 1;
+  *line = l;
+  *column = static_cast<int>(hit - lineStart) + 1;
+  return hit;
+}
+
+int PrgTextHasSeparator(const char* text) {
+  return std::strchr(text, '\r') || std::strchr(text, ':') ? 2 : 3;
+}
+
+int PrgClassifyDelName(const char* name) {
+  static constexpr uint16_t kSequenceEquations[] = {0xE437, 0xE438, 0xE43C, 0xE43D, 0xE441,
+                                                    0xE442, 0xE455, 0xE456, 0xE457};
+  const int length = static_cast<int>(std::strlen(name));
+  int index = -1;
+  uint16_t token = length == 2 && At(name, 0) >= 0xE0 ? static_cast<uint16_t>(At(name, 0) << 8 | At(name, 1)) : 0;
+  if (!token) token = TokenFromName(name, length, &index);
+  for (uint16_t t : kSequenceEquations)
+    if (token == t) return 1;
+  if (token == TokenFromText("ConicsEq") || IsGraphFuncName(name, length)) return 1;
+  if (token != 0 && token >= TokenFromText("list1") && token < TokenFromText("list1") + 6) return 2;
+  return 0;
 }

@@ -31,8 +31,10 @@
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/program_window_start.h"
+#include "ui/ui_message.h"
 
 namespace {
 
@@ -208,7 +210,9 @@ int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer
   {
     CasSwitchScope<CasGetInterpreterCall, CasSetInterpreterCall> calls(1);
     CasSwitchScope<CasProgramEvalFlag, CasSetProgramEvalFlag> programText(1);
-    r = CasApiEvalProgramText(text, length, z, buffer, &code, approximate == 1 ? 1 : 0, limit);
+    // Flag 2 leaves it to the set-up's Standard/Decimal item.
+    const int numeric = approximate == 2 ? (StupGetFlag(4) == 1 ? 1 : 0) : approximate == 1 ? 1 : 0;
+    r = CasApiEvalProgramText(text, length, z, buffer, &code, numeric, limit);
   }
   if (r == kCasTextError) return code ? code : kErrException;
   if (r == kCasTextNumber) {
@@ -228,6 +232,17 @@ int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer
 
 int PrgEvalTextToValue(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate) {
   return PrgEvalText(text, length, z, buffer, kind, approximate, kPrgDirectResultLimit);
+}
+
+int PrgEvalTextToStored(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, uint8_t** stored, int* kind,
+                        int approximate) {
+  *stored = nullptr;
+  if (int c = PrgEvalText(text, length, z, buffer, kind, approximate, PrgResultLimit())) return c;
+  if (*kind == kPrgValueReal || *kind == kPrgValueComplex) return 0;
+  const int size = StoredSize(buffer);
+  *stored = new uint8_t[static_cast<size_t>(size < 4 ? 4 : size)];
+  std::memcpy(*stored, buffer, static_cast<size_t>(size < 4 ? 4 : size));
+  return 0;
 }
 
 int PrgConvertValue(ComplexDecimal* z, uint8_t* buffer, int kind) {
@@ -754,6 +769,46 @@ int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t
   return 0;
 }
 
+namespace {
+
+int ProgramData(const char* folder, const char* name, const char** data, uint32_t* size) {
+  uint8_t* bytes = nullptr;
+  uint8_t type = 0;
+  if (int e = McsFindVariable(folder, name, &type, nullptr, &bytes, size)) return PrgMapMcsError(e);
+  if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
+  *data = reinterpret_cast<const char*>(bytes);
+  return 0;
+}
+
+}  // namespace
+
+int PrgProgramPointer(const char* folder, const char* name, const char** pointer, uint32_t offset) {
+  const char* data = nullptr;
+  uint32_t size = 0;
+  if (int c = ProgramData(folder, name, &data, &size)) return c;
+  if (offset >= size) return kErrException;
+  *pointer = data + offset;
+  return 0;
+}
+
+int PrgProgramOffset(const char* folder, const char* name, const char* pointer, uint32_t* offset) {
+  const char* data = nullptr;
+  uint32_t size = 0;
+  if (int c = ProgramData(folder, name, &data, &size)) return c;
+  if (pointer < data || pointer >= data + size) return kErrException;
+  *offset = static_cast<uint32_t>(pointer - data);
+  return 0;
+}
+
+int PrgLocateError(const char* folder, const char* name, const char* position, int* line) {
+  uint32_t mode = 0, body = 0, end = 0, offset = 0;
+  if (int c = PrgReadHeader(folder, name, &mode, &body, &end)) return c;
+  if (int c = PrgProgramOffset(folder, name, position, &offset)) return c;
+  const char* data = position - offset;
+  *line = offset < body ? 1 : PrgLocateLine(data + body, position);
+  return 0;
+}
+
 int PrgLocateLine(const char* bodyStart, const char* position) {
   int line = 1;
   bool afterForStart = false;
@@ -958,6 +1013,9 @@ int RunLevels(const char* position, PrgContext* context, uint8_t* result, int le
       // Each statement's values are copied out of engine memory; a run that
       // no engine calculation encloses frees it, or a long loop would fill it.
       if (CasTryDepth() == 0) CasMemoryReset();
+      // The window system handles what is pending (a program's own windows
+      // stay alive while it runs).
+      if (MessageQueue* queue = UiGetMessageQueue()) queue->ProcessPending();
       if (gAfterStatement) gAfterStatement();
     }
     const bool returned = code == kPrgReturned;

@@ -26,11 +26,17 @@ constexpr int kPrgResultBufferSize = 35840;
 // Evaluates the first length bytes of text through the engine's program
 // entry: a number into *z (kind 1 real, 2 complex), any other result into
 // buffer (kind 5, 10, 12, or 18 for every other expression). approximate: 1
-// approximates. limit: the result's size limit. 0 or a result code.
+// approximates, 2 approximates when the set-up's item 4 is Decimal. limit:
+// the result's size limit. 0 or a result code.
 int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate,
                 int limit);
 // PrgEvalText with the limit of direct text.
 int PrgEvalTextToValue(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate);
+
+// PrgEvalText with the limit of the entry kind; a stored result is also
+// copied into a heap block (*stored, delete[]; null for numbers).
+int PrgEvalTextToStored(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, uint8_t** stored, int* kind,
+                        int approximate);
 
 // A real or complex value made into a stored expression in buffer; a stored
 // expression (kind 18) reduced to a number in *z. 7 when too large, 32 for
@@ -123,13 +129,19 @@ int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentLi
 // the body in its data, and the data's usable end. 104 for a damaged header.
 int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t* bodyOffset, uint32_t* textEnd);
 
+// The address of offset in the data of program folder\name, and back: 104
+// when it lies outside the program's data.
+int PrgProgramPointer(const char* folder, const char* name, const char** pointer, uint32_t offset);
+int PrgProgramOffset(const char* folder, const char* name, const char* pointer, uint32_t* offset);
+// The line of position in program folder\name (PrgLocateLine from its body start).
+int PrgLocateError(const char* folder, const char* name, const char* position, int* line);
+
 // The line (from 1 at the body start) of position in the running program.
 int PrgLocateLine(const char* bodyStart, const char* position);
 
-// Called after every program statement: where the window system processes
-// its pending messages. Nothing is installed until the toolkit's queue is
-// wired to programs; tests install a statement budget here that sets the
-// break request.
+// Called after every program statement, after the window system's queue has
+// processed its pending messages; tests install a statement budget here that
+// sets the break request.
 using PrgStatementHook = void (*)();
 PrgStatementHook PrgSetStatementHook(PrgStatementHook hook);
 

@@ -619,6 +619,7 @@ int CasStoreAnswerText(const char* text) {
 void CasAnswerText(char* out, int capacity) {
   if (capacity <= 0) return;
   out[0] = 0;
+  if (!McsCurrentImage()) return;  // no main memory: no answer
   uint8_t* data = nullptr;
   uint32_t size = 0;
   if (McsFindVariable(kAnswerFolder, kAnswerName, nullptr, nullptr, &data, &size) != kMcsOk || !data) return;

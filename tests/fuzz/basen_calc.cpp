@@ -12,8 +12,19 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_memory.h"
+#include "cas/core/variables.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A main memory whose answer holds a line that uses ans itself.
+  static const bool stored = [] {
+    McsResetStore();
+    McsFormat();
+    CasStoreAnswerText("2+ans*3");
+    return true;
+  }();
+  (void)stored;
   if (size == 0) return 0;
   static const int kBases[] = {2, 8, 10, 16};
   const int base = kBases[data[0] % 4];

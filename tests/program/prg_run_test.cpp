@@ -489,3 +489,25 @@ TEST_F(PrgCallTest, StoresReachElementsAndIndirectTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrgRunTest, ErrorLinesCountFromTheBodyAndSkipTheForStartsLineEnd) {
+  Write("p", "1->a\rFor 1->i To 2\ra+1->a\rNext\rGetKey k");
+  int line = 0;
+  EXPECT_EQ(Run("p", &line), 104);
+  EXPECT_EQ(line, 5);
+  uint32_t mode = 0, body = 0, end = 0;
+  ASSERT_EQ(PrgReadHeader("main", "p", &mode, &body, &end), 0);
+  const char* pointer = nullptr;
+  ASSERT_EQ(PrgProgramPointer("main", "p", &pointer, body), 0);
+  EXPECT_EQ(PrgLocateError("main", "p", pointer, &line), 0);
+  EXPECT_EQ(line, 1);
+  uint32_t offset = 0;
+  EXPECT_EQ(PrgProgramOffset("main", "p", pointer, &offset), 0);
+  EXPECT_EQ(offset, body);
+  EXPECT_EQ(PrgProgramOffset("main", "p", pointer - body - 1, &offset), 104);
+  EXPECT_EQ(PrgProgramPointer("main", "p", &pointer, 1u << 20), 104);
+}
+
+}  // namespace
