@@ -982,8 +982,7 @@ int CopyValue(const uint8_t* from, uint8_t* to) {
 
 // Pops the levels a failed run still holds, the callers' state restored on the way.
 void PopLevels(int levels, PrgContext* context, const char** position) {
-  for (; levels > 0; --levels)
-    if (PrgPopContext(context, position)) McsPopLocalFolder(0);
+  for (; levels > 0; --levels) PrgPopContext(context, position);
 }
 
 // Runs from *position until the levels this run opened (levels of them are
@@ -1251,6 +1250,14 @@ int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentLi
   StateScope scope;
   LevelScope levels;
   const bool programRunning = PrgRunState().dataStart != nullptr;
+  // Outside a run nothing else holds a no-write flag: the callee's goes
+  // when the call ends, whatever way it leaves.
+  struct NoWriteScope {
+    bool clear;
+    ~NoWriteScope() {
+      if (clear) McsClearAllNoWriteFlags();
+    }
+  } noWrite{!programRunning};
   const bool function = type == kTypeFunction;
   PrgContext context{};
   PrgResetContext(&context);

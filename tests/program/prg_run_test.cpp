@@ -413,6 +413,10 @@ TEST_F(PrgCallTest, FunctionsGiveTheirValueOrUndefined) {
   Write("p", "g(1)->c");
   EXPECT_EQ(Run("p"), 107);  // a program call inside a function
   EXPECT_EQ(McsGetHeader()->localLevel, 0);
+  // Called from direct text, the program can be changed again afterwards.
+  EXPECT_EQ(Direct("q(0)+1"), 0);
+  EXPECT_EQ(Result(), "2");
+  EXPECT_EQ(McsDeleteVariable("main", "q"), kMcsOk);
 }
 
 TEST_F(PrgCallTest, DefineWritesAFunctionTheEngineEvaluates) {
