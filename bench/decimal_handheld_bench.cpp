@@ -1,8 +1,8 @@
-// Times add, subtract, multiply, divide and square root on backend 1 (the
-// handheld's routines in the interpreter) against backend 0 (the built-in
-// double-precision code) on the same operands, and reports the instructions
-// the routine of each operation executed per call. Target: backend 1 within
-// 30 times backend 0's time.
+// Times add, subtract, multiply, divide, square root and the elementary
+// functions on backend 1 (the handheld's routines in the interpreter) against
+// backend 0 (the built-in double-precision code) on the same operands, and
+// reports the instructions the routine of each operation executed per call.
+// Target: backend 1 within 30 times backend 0's time.
 #include <benchmark/benchmark.h>
 
 #include "numtext/decimal.h"
@@ -11,6 +11,7 @@
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_handheld.h"
 #include "numtext/decimal_round.h"
+#include "numtext/number_text.h"
 
 namespace {
 
@@ -59,6 +60,46 @@ void BM_Op(benchmark::State& state) {
   state.counters["instructions"] = static_cast<double>(BcdRoutinePeakInstructions(Slot));
   BcdResetBackend();
 }
+
+// An elementary function on one argument (15 digits): its routine's slot and text.
+void BM_Function(benchmark::State& state, int slot, uint16_t (*f)(DecimalNumber*, const DecimalNumber*),
+                 const char* text) {
+  DecimalNumber a, b;
+  BcdResetBackend();
+  BcdFromText(text, &a);
+  BcdFromText("2.71828182845904", &b);
+  BcdSelectBackend(static_cast<int32_t>(state.range(0)));
+  BcdResetRoutinePeaks();
+  for (auto _ : state) {
+    DecimalNumber x = a;
+    f(&x, &b);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["instructions"] = static_cast<double>(BcdRoutinePeakInstructions(slot));
+  BcdResetBackend();
+}
+
+template <uint16_t (*F)(DecimalNumber*)>
+uint16_t Unary(DecimalNumber* x, const DecimalNumber*) {
+  return F(x);
+}
+template <uint16_t (*F)(DecimalNumber*, AngleUnit), int Unit>
+uint16_t InUnit(DecimalNumber* x, const DecimalNumber*) {
+  return F(x, static_cast<AngleUnit>(Unit));
+}
+
+BENCHMARK_CAPTURE(BM_Function, log10, 38, Unary<BcdLog10>, "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, ln, 39, Unary<BcdLn>, "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, log10_one_plus, 40, Unary<BcdLog10OnePlus>, "0.00123456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, ln_one_plus, 41, Unary<BcdLnOnePlus>, "0.00123456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, pow10, 42, Unary<BcdPow10>, "12.3456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, pow10_minus_one, 43, Unary<BcdPow10MinusOne>, "0.00123456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, exp, 44, Unary<BcdExp>, "12.3456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, power, 45, BcdPower, "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, sin_degrees, 47, (InUnit<BcdSin, 0>), "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, sin_radians, 47, (InUnit<BcdSin, 1>), "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, cos_grads, 48, (InUnit<BcdCos, 2>), "123.456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, tan_degrees, 49, (InUnit<BcdTan, 0>), "123.456789012345")->Arg(0)->Arg(1);
 
 BENCHMARK(BM_Op<BcdAdd, 7>)->Name("add")->Arg(0)->Arg(1);
 BENCHMARK(BM_Op<BcdSubtract, 8>)->Name("subtract")->Arg(0)->Arg(1);

@@ -2538,13 +2538,2367 @@ slot34_from_int:		! r4 value, r5 DecimalNumber destination
 
 
 ! ---------------------------------------------------------------------------
-! Elementary functions (slots 38 to 62). Slots not written yet keep running
-! the built-in code through the wrappers' table.
+! Elementary functions (slots 38 to 45, 47 to 58). They compute in binary
+! fixed point: a Q value is three big-endian words, an integer word and 64
+! fraction bits, kept in the RAM window's Q slots (16 bytes each, the value
+! in the last 12, so that a product's overflow word has a place in the
+! first). An argument is read from the BCD accumulator by q_from_acc, a
+! result written back by acc_from_q, rounded to 16 significant digits (so
+! that an exact result comes out exact whatever the last binary digits were)
+! and packed; the API's narrowing then chops to 15 digits.
+	.equ QX, 0x20
+	.equ QS, 0x30
+	.equ QP, 0x40
+	.equ QT, 0x50
+	.equ QU, 0x60
+	.equ F_LOG10, 1		! log_core: common logarithm
+	.equ F_ONEPLUS, 2	! log_core: of 1 + x
+	.equ F_NATURAL, 1	! exp_core: e^x
+	.equ F_MINUSONE, 2	! exp_core: 10^x - 1
+	.equ F_NEGATE, 4	! exp_core: the result negative (the power)
+	.equ F_KEEP, 8		! log_core: the result left in QT (the power)
+
+! A call beyond the reach of BSR, through r0 (which no callee takes).
+	.macro FAR target
+	mov.l 1001f, r0
+	jsr @r0
+	nop
+	bra 1002f
+	nop
+	.balign 4
+1001:	.long \target
+1002:
+	.endm
+
+	.org 0x1CF0
+slot41_ln_one_plus:		! r4 WideDecimal: ln (1 + x)
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_ONEPLUS, r3
+	.balign 4
+1:	.long log_core
+
+	.org 0x1D10
+slot39_ln:			! r4 WideDecimal: natural logarithm
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long log_core
+
+	.org 0x1D54
+slot40_log10_one_plus:		! r4 WideDecimal: log10 (1 + x)
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_LOG10|F_ONEPLUS, r3
+	.balign 4
+1:	.long log_core
+
+! The product of two Q values at r4 and r5, all four words of its top: the
+! slot at r6 gets the words of weight 2^64, 2^32, 1 and 2^-32 of a x b x
+! 2^-64... that is, the Q product at r6 + 4 with its overflow word at r6
+! (and a Q times a 96-bit fraction, at r6, taken as the words r6 to r6 + 8).
+! The lowest word is computed only for its carry. r4 to r6 may overlap.
+	.macro MAC x, y
+	dmulu.l \x, \y
+	sts macl, r0
+	clrt
+	addc r0, r1
+	sts mach, r0
+	addc r0, r2
+	addc r7, r3
+	.endm
+	.macro NEXTCOL
+	mov r2, r1
+	mov r3, r2
+	mov #0, r3
+	.endm
+qmul:
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l @r4, r8
+	mov.l @(4,r4), r9
+	mov.l @(8,r4), r10
+	mov.l @r5, r11
+	mov.l @(4,r5), r12
+	mov.l @(8,r5), r13
+	mov #0, r1
+	mov #0, r2
+	mov #0, r3
+	mov #0, r7
+	dmulu.l r10, r13
+	sts mach, r1
+	MAC r9, r13
+	MAC r10, r12
+	NEXTCOL
+	MAC r8, r13
+	MAC r9, r12
+	MAC r10, r11
+	mov.l r1, @(12,r6)
+	NEXTCOL
+	MAC r8, r12
+	MAC r9, r11
+	mov.l r1, @(8,r6)
+	NEXTCOL
+	MAC r8, r11
+	mov.l r1, @(4,r6)
+	mov.l r2, @r6
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	rts
+	mov.l @r15+, r8
+
+! QP = the polynomial with the r6 + 1 coefficients (Q values, highest
+! degree first, r7 bytes apart) at r4 in the Q value s at r5, by Horner's
+! rule: p = c + s p, or p = c - s p when r3 is 1.
+horner:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov r7, r13
+	mov r4, r8
+	mov r5, r9
+	mov r6, r10
+	mov r3, r11
+	mov.l .Lho_qp, r12
+	mov.l @r8, r0
+	mov.l r0, @(4,r12)
+	mov.l @(4,r8), r0
+	mov.l r0, @(8,r12)
+	mov.l @(8,r8), r0
+	mov.l r0, @(12,r12)
+.Lho_step:
+	add r13, r8
+	mov r12, r4
+	add #4, r4
+	mov r9, r5
+	mov r12, r6
+	FAR qmul
+	mov.l @(4,r12), r1
+	mov.l @(8,r12), r2
+	mov.l @(12,r12), r3
+	mov.l @r8, r4
+	mov.l @(4,r8), r5
+	mov.l @(8,r8), r6
+	tst r11, r11
+	bf .Lho_sub
+	clrt
+	addc r3, r6
+	addc r2, r5
+	bra .Lho_store
+	addc r1, r4
+.Lho_sub:
+	clrt
+	subc r3, r6
+	subc r2, r5
+	subc r1, r4
+.Lho_store:
+	mov.l r4, @(4,r12)
+	mov.l r5, @(8,r12)
+	dt r10
+	bf/s .Lho_step
+	mov.l r6, @(12,r12)
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lho_qp:
+	.long RAM + QP
+
+! The Q value at r4 += the one at r5.
+q_add:
+	mov.l @(8,r4), r3
+	mov.l @(8,r5), r0
+	clrt
+	addc r0, r3
+	mov.l r3, @(8,r4)
+	mov.l @(4,r4), r3
+	mov.l @(4,r5), r0
+	addc r0, r3
+	mov.l r3, @(4,r4)
+	mov.l @r4, r3
+	mov.l @r5, r0
+	addc r0, r3
+	rts
+	mov.l r3, @r4
+
+! The Q value at r4 = |itself - the one at r5|; r0 = 1 when the difference
+! was negative.
+q_sub:
+	mov.l @(8,r4), r3
+	mov.l @(8,r5), r0
+	clrt
+	subc r0, r3
+	mov.l @(4,r4), r2
+	mov.l @(4,r5), r0
+	subc r0, r2
+	mov.l @r4, r1
+	mov.l @r5, r0
+	subc r0, r1
+	movt r0
+	tst r0, r0
+	bt .Lqs_store
+	clrt
+	negc r3, r3
+	negc r2, r2
+	negc r1, r1
+.Lqs_store:
+	mov.l r3, @(8,r4)
+	mov.l r2, @(4,r4)
+	rts
+	mov.l r1, @r4
+
+
+	.org 0x1F22
+slot38_log10:			! r4 WideDecimal: common logarithm
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_LOG10, r3
+	.balign 4
+1:	.long log_core
+
+! The logarithms: r3 the flags above. A logarithm of 1 + u with |u| below
+! 10^-2 comes from the series u (1 - u/2 + u^2/3 ...), so that it keeps its
+! digits however small u is; any other argument m 10^e (1 <= m < 10) gives
+! ln m + e ln 10.
+log_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Llc_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Llc_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Llc_kind
+	mov r9, r0
+	tst #F_ONEPLUS, r0
+	bf .Llc_zero		! ln (1 + 0) = 0
+	bra .Llc_minus_inf	! ln 0
+	nop
+.Llc_kind:
+	bra fn_settle
+	nop
+.Llc_finite:
+	mov r9, r0
+	tst #F_ONEPLUS, r0
+	bt .Llc_plain
+	mov #-3, r0
+	cmp/gt r0, r10
+	bf .Llc_series		! |x| < 10^-2
+	FAR plus_one	! 1 + x
+	cmp/eq #KIND_ZERO, r0
+	bt .Llc_minus_inf
+	tst r11, r11
+	bf .Llc_undefined
+	bra .Llc_general
+	nop
+.Llc_plain:
+	tst r11, r11
+	bf .Llc_undefined
+	mov r10, r0		! exponent 0 or -1: maybe near 1
+	add #1, r0
+	mov #1, r1
+	cmp/hi r1, r0
+	bt .Llc_general
+	mov #1, r11		! u = x - 1 = -(1 - x)
+	FAR plus_one
+	cmp/eq #KIND_ZERO, r0
+	bt .Llc_zero
+	mov #1, r0
+	xor r0, r11
+	mov #-3, r0
+	cmp/gt r0, r10
+	bf .Llc_series
+	mov r8, r4		! not near 1: x again
+	FAR fn_unpack
+.Llc_general:
+	! m = the digits as 1 <= m < 10
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	FAR ln_kernel		! QT = ln m
+	mov r9, r0
+	tst #F_LOG10, r0
+	bt .Llc_ln
+	mov r14, r4		! log10: ln m x log10 e + e
+	add #QT+4, r4
+	mov.l .Llc_log10e, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! QT = log10 m
+	mov r10, r0
+	cmp/pz r0
+	bt .Llc_e
+	neg r0, r0
+.Llc_e:
+	mov r14, r1
+	add #QP+4, r1
+	mov #0, r2
+	mov.l r0, @r1
+	mov.l r2, @(4,r1)
+	bra .Llc_sum
+	mov.l r2, @(8,r1)
+.Llc_ln:
+	mov r10, r0		! ln: ln m + e ln 10
+	cmp/pz r0
+	bt .Llc_e2
+	neg r0, r0
+.Llc_e2:
+	mov r14, r4
+	add #QP+4, r4
+	mov #0, r2
+	mov.l r0, @r4
+	mov.l r2, @(4,r4)
+	mov.l r2, @(8,r4)
+	mov.l .Llc_ln10, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul		! QP = |e| ln 10
+.Llc_sum:
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov #0, r11
+	mov r10, r0
+	cmp/pz r0
+	bt .Llc_add
+	FAR q_sub		! negative when |e| ln 10 is the larger
+	bra .Llc_out
+	mov r0, r11
+.Llc_add:
+	FAR q_add
+.Llc_out:
+	mov #0, r10
+	bra .Llc_write
+	nop
+.Llc_series:
+	! u = U 10^e with 1 <= U < 10: ln (1 + u) = U P(u) 10^e
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6		! |u|
+	FAR q_from_acc
+	mov.l .Llc_lncoef, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #13, r6
+	mov #1, r3
+	sub r11, r3
+	mov #12, r7
+	FAR horner		! QP = P(u): alternating for u > 0
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! QT = U P(u)
+	mov r9, r0
+	tst #F_LOG10, r0
+	bt .Llc_write
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Llc_log10e, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+.Llc_write:
+	! QT x 10^r10, sign r11
+	mov r9, r0
+	tst #F_KEEP, r0
+	bt .Llc_pack
+	mov r14, r0		! for the power: the scale in QT's first word, the sign in QU's
+	add #QT, r0
+	mov.l r10, @r0
+	bra fn_return
+	mov.l r11, @(QU-QT,r0)
+.Llc_pack:
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+	bra fn_return
+	nop
+.Llc_zero:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra fn_return
+	nop
+.Llc_undefined:
+	mov r8, r4
+	FAR put_undefined
+	bra fn_return
+	nop
+.Llc_minus_inf:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	mov #0x40, r0
+	mov.b r0, @r8
+	mov.w .Llc_word_m1, r0
+	mov.w r0, @(12,r8)
+	bra fn_return
+	nop
+	.balign 4
+.Llc_ram:
+	.long RAM
+.Llc_log10e:
+	.long log10e
+.Llc_ln10:
+	.long ln10
+.Llc_lncoef:
+	.long ln_coef + 48	! 1/14
+.Llc_word_m1:
+	.word 0x6000
+
+	.org 0x21BC
+slot43_pow10_minus_one:		! r4 WideDecimal: 10^x - 1
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_MINUSONE, r3
+	.balign 4
+1:	.long exp_core
+
+! The Q value at r6 = the accumulator at r4 times 10^-r1, where r1 is its
+! exponent less the wanted scale (at most 6: the integer part has eight
+! digits). Digits below 10^-24 fall away. ACC1 is the work area.
+q_from_acc:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov r6, r8
+	mov.l .Lqa_acc1, r9
+	LOAD4 r4, r0, r2, r3, r5
+	STORE4 r9, r0, r2, r3, r5
+	mov r9, r4		! units at nibble 7: right by 6 - r1
+	mov #6, r5
+	sub r1, r5
+	FAR shr_k
+	mov.l @r9, r4		! the integer part, eight BCD digits
+	shlr16 r4
+	FAR bcd4bin
+	mov.w .Lqa_10k, r1
+	mul.l r0, r1
+	sts macl, r10
+	mov.l @r9, r4
+	FAR bcd4bin
+	add r0, r10
+	! the 24 fraction digits G as six groups, G x 2^64 / 10^24 as G x k24 >> 111
+	mov r9, r4
+	add #4, r4
+	mov r9, r5
+	FAR to_groups
+	mov.w .Lqa_10k, r7
+	mov r9, r5
+	FAR groups_to_binary
+	mov.l r3, @r8
+	mov.l r2, @(4,r8)
+	mov.l r1, @(8,r8)
+	mov r8, r4
+	mov.l .Lqa_k24, r5
+	mov r9, r6
+	FAR qmul
+	mov.l @r9, r1		! (P0 P1 P2) >> 15
+	mov.l @(4,r9), r2
+	mov.l @(8,r9), r3
+	mov #17, r0
+	shld r0, r1
+	shld r0, r2
+	mov.l @(4,r9), r5
+	mov #-15, r0
+	shld r0, r5
+	or r5, r1
+	shld r0, r3
+	or r3, r2
+	mov.l r10, @r8
+	mov.l r1, @(4,r8)
+	mov.l r2, @(8,r8)
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lqa_acc1:
+	.long RAM + ACC1
+.Lqa_k24:
+	.long k24
+.Lqa_10k:
+	.word 10000
+
+! The accumulator at RAM = the Q value at r5 times 10^r1: eight integer
+! digits (the value is below 10^8) and 24 fraction digits; r1 = its
+! exponent. Clobbers r0 to r7.
+acc_from_q:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	add #6, r1
+	mov.l r1, @-r15
+	mov.l .Lac_ram, r12
+	mov.l @(4,r5), r8	! the fraction
+	mov.l @(8,r5), r9
+	mov.l @r5, r4
+	FAR split8	! the integer part
+	mov.l r0, @r12
+	mov #3, r11
+	mov.l .Lac_1e8, r10
+.Lac_word:
+	add #4, r12
+	dmulu.l r9, r10		! fraction x 10^8: the next eight digits on top
+	sts macl, r9
+	sts mach, r1
+	dmulu.l r8, r10
+	sts macl, r8
+	clrt
+	addc r1, r8
+	sts mach, r4
+	mov #0, r1
+	addc r1, r4
+	FAR split8
+	dt r11
+	bf/s .Lac_word
+	mov.l r0, @r12
+	mov.l @r15+, r1
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lac_ram:
+	.long RAM
+.Lac_1e8:
+	.long 100000000
+
+
+	.org 0x2330
+slot42_pow10:			! r4 WideDecimal: 10^x
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long exp_core
+
+! The exponentials: r3 the flags above. x (times log10 e for e^x) = n + f
+! with n an integer and 0 <= f < 1 gives 10^f = e^(f ln 10) times 10^n.
+! 10^x - 1 for |x| below 10^-2 comes from the series t (1 + t/2 + t^2/6 ...)
+! with t = x ln 10, so that it keeps its digits however small x is.
+exp_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lec_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lec_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lec_kind
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bf .Lec_zero		! 10^0 - 1
+	bra .Lec_one
+	nop
+.Lec_kind:
+	bra fn_settle
+	nop
+.Lec_finite:
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bt .Lec_big
+	mov #-3, r0
+	cmp/gt r0, r10
+	bf .Lec_series
+.Lec_big:
+	mov #3, r0
+	cmp/gt r0, r10
+	bf .Lec_range
+	tst r11, r11		! |x| >= 10^4
+	bt .Lec_over
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bt .Lec_zero
+	bra .Lec_minus_one
+	nop
+.Lec_range:
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6		! |x|
+	FAR q_from_acc
+	mov r9, r0
+	tst #F_NATURAL, r0
+	bt .Lec_split
+	mov r14, r4		! |x| log10 e, the constant to 96 bits
+	add #QX+4, r4
+	mov.l .Lec_log10e96, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul
+	mov r14, r0
+	add #QX, r0
+	mov.l @r0, r1
+	mov.l @(4,r0), r2
+	mov.l @(8,r0), r3
+	mov.l r1, @(4,r0)
+	mov.l r2, @(8,r0)
+	mov.l r3, @(12,r0)
+exp_tail:			! |y| in QX, its sign r11: 10^y as below
+.Lec_split:
+	mov r14, r0
+	add #QX, r0
+	mov.l @(4,r0), r10	! n
+	mov.l @(8,r0), r2	! f
+	mov.l @(12,r0), r3
+	tst r11, r11
+	bt .Lec_f
+	neg r10, r10		! x < 0: n = -(int + 1), f = 1 - frac
+	mov r2, r1
+	or r3, r1
+	tst r1, r1
+	bt .Lec_f
+	add #-1, r10
+	clrt
+	mov #0, r1
+	negc r3, r3
+	negc r2, r2
+.Lec_f:
+	mov #0, r1
+	mov r14, r4
+	add #QS+4, r4
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l .Lec_ln10, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! QS = f ln 10
+	FAR exp_kernel	! QT = e^(f ln 10)
+	mov #0, r11
+	mov r9, r0
+	tst #F_NEGATE, r0
+	bt .Lec_sign
+	mov #1, r11
+.Lec_sign:
+	mov r9, r0
+	tst #F_MINUSONE, r0
+	bt .Lec_write
+	mov r8, r4		! 10^x - 1 = -(1 - 10^x), the subtraction in BCD
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	FAR acc_from_q
+	mov r1, r10
+	mov #1, r11
+	FAR plus_one
+	cmp/eq #KIND_ZERO, r0
+	bt .Lec_zero
+	mov #1, r0
+	xor r0, r11
+	mov r8, r4
+	mov r10, r1
+	mov r11, r2
+	FAR round_finish
+	bra fn_return
+	nop
+.Lec_series:
+	! x = X 10^e with 1 <= X < 10, t = x ln 10: 10^x - 1 = X ln 10 P(t) 10^e
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6		! |x|
+	FAR q_from_acc
+	mov r14, r4
+	add #QX+4, r4
+	mov.l .Lec_ln10, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = |t|
+	mov.l .Lec_coef, r4
+	mov r14, r5
+	add #QX+4, r5
+	mov #12, r6
+	mov r11, r3		! alternating for t < 0
+	mov #12, r7
+	FAR horner		! QP = P(t)
+	mov r14, r4
+	add #QU+4, r4
+	mov.l .Lec_ln10, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! QT = X ln 10
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+.Lec_write:
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+	bra fn_return
+	nop
+.Lec_over:
+	mov r8, r4
+	mov #14, r6
+	FAR put_overflow
+	bra fn_return
+	nop
+.Lec_zero:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra fn_return
+	nop
+.Lec_minus_one:
+	mov #1, r11
+.Lec_one:
+	mov r14, r4
+	FAR clear4
+	mov.l .Lec_digit1, r0
+	mov.l r0, @r14
+	mov r8, r4
+	mov r14, r5
+	mov #0, r1
+	mov r11, r2
+	mov #14, r6
+	FAR finish
+	bra fn_return
+	nop
+	.balign 4
+.Lec_ram:
+	.long RAM
+.Lec_log10e96:
+	.long log10e96
+.Lec_ln10:
+	.long ln10
+.Lec_coef:
+	.long exp_coef + 96	! 1/13!
+.Lec_digit1:
+	.long 0x01000000
+
+! The operand at r4 = the Q value at r5 times 10^r1, negative when r2 is 1.
+q_finish:
+	sts.l pr, @-r15
+	mov.l r4, @-r15
+	mov.l r2, @-r15
+	FAR acc_from_q
+	mov.l @r15+, r2
+	mov.l @r15+, r4
+	lds.l @r15+, pr
+! The operand at r4 = the accumulator at RAM (exponent r1, sign r2), its
+! digits rounded half up to 16 significant ones: a result within half a
+! unit of the 16th digit of a value of 15 digits comes out on it, so exact
+! results come out exact, and the API's chop to 15 digits stays within one
+! unit of the true value.
+round_finish:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov r4, r8
+	mov r2, r9
+	mov.l .Lrf_ram, r10
+	mov r10, r5
+	FAR norm
+	cmp/eq #KIND_ZERO, r0
+	bt .Lrf_pack
+	mov.l r1, @-r15
+	mov r10, r4		! + 5 at nibble 17, then nibbles 17 to 31 cleared
+	mov r10, r5
+	mov.l .Lrf_half, r6
+	FAR add4
+	mov.l @(8,r10), r0
+	mov.l .Lrf_mask, r1
+	and r1, r0
+	mov.l r0, @(8,r10)
+	mov #0, r0
+	mov.l r0, @(12,r10)
+	mov.l @r15+, r1
+.Lrf_pack:
+	mov r8, r4
+	mov r10, r5
+	mov r9, r2
+	mov #14, r6
+	FAR finish
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lrf_ram:
+	.long RAM
+.Lrf_half:
+	.long round_half
+.Lrf_mask:
+	.long 0xF0000000
+round_half:
+	.long 0, 0, 0x05000000, 0
+
+
+	.org 0x2678
+slot44_exp:			! r4 WideDecimal: e^x
+	mov.l 1f, r0
+	jmp @r0
+	mov #F_NATURAL, r3
+	.balign 4
+1:	.long exp_core
+
+! QT = ln m for the Q value 1 <= m < 10 at QX: m = 2^k w with 1 <= w < 2,
+! w r = 1 + v with the table's r near 1 / w (|v| <= 1/32), and
+! ln m = k ln 2 - ln r + v P(v), P(v) = 1 - v/2 + v^2/3 ...
+ln_kernel:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r14, @-r15
+	mov.l .Llk_ram, r14
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r8		! k
+.Llk_halve:
+	mov #1, r0
+	cmp/hi r0, r1
+	bf .Llk_w
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Llk_halve
+	add #1, r8
+.Llk_w:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov r2, r0		! m a power of two: k ln 2 alone, so that ln 1 = 0
+	or r3, r0
+	tst r0, r0
+	bf .Llk_table_entry
+	mov #0, r10
+	mov r14, r4
+	add #QT+4, r4
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov r14, r4
+	add #QP+4, r4
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	bra .Llk_k
+	mov.l r0, @(8,r4)
+.Llk_table_entry:
+	mov r2, r0		! the table entry of the top four fraction bits
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	mov r0, r9
+	shll r0
+	add r9, r0
+	shll2 r0
+	mov.l .Llk_table, r9
+	add r0, r9		! r9: r, -ln r
+	mov r14, r5
+	add #QS+4, r5
+	mov #0, r0
+	mov.l r0, @r5
+	mov.l @r9, r1
+	mov.l r1, @(4,r5)
+	mov.l r0, @(8,r5)
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = w r = 1 + v
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r0
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r10		! sign of v
+	tst r0, r0
+	bf .Llk_v
+	mov #1, r10
+	clrt
+	negc r3, r3
+	negc r2, r2
+.Llk_v:
+	mov r14, r5
+	add #QS+4, r5
+	mov #0, r0
+	mov.l r0, @r5
+	mov.l r2, @(4,r5)
+	mov.l r3, @(8,r5)	! QS = |v|
+	mov.l .Llk_coef, r4
+	mov #13, r6
+	mov #1, r3
+	sub r10, r3
+	mov #12, r7
+	FAR horner		! QP = P(v)
+	mov r14, r4
+	add #QS+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul		! QP = |v| P(v)
+	mov r14, r4		! QT = -ln r + k ln 2
+	add #QT+4, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l @(4,r9), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r9), r0
+	mov.l r0, @(8,r4)
+.Llk_k:
+	tst r8, r8
+	bt .Llk_v_term
+.Llk_ln2:
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Llk_ln2c, r5
+	FAR q_add
+	dt r8
+	bf .Llk_ln2
+.Llk_v_term:
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	tst r10, r10
+	bf .Llk_minus
+	FAR q_add
+	bra .Llk_ret
+	nop
+.Llk_minus:
+	FAR q_sub
+.Llk_ret:
+	mov.l @r15+, r14
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Llk_ram:
+	.long RAM
+.Llk_table:
+	.long ln_table
+.Llk_coef:
+	.long ln_coef + 48	! 1/14
+.Llk_ln2c:
+	.long ln2
+
+! QT = e^t for the Q value 0 <= t < 2.31 at QS: t = j/8 + s with s < 1/8,
+! e^t = e^(j/8) (1 + s + s^2/2 + ... + s^12/12!).
+exp_kernel:
+	sts.l pr, @-r15
+	mov.l r14, @-r15
+	mov.l .Lek_ram, r14
+	mov r14, r4
+	add #QS+4, r4
+	mov.l @r4, r0		! j = 8 int + the top three fraction bits
+	shll2 r0
+	shll r0
+	mov.l @(4,r4), r1
+	mov r1, r2
+	shlr16 r2
+	shlr8 r2
+	shlr2 r2
+	shlr2 r2
+	shlr r2
+	add r2, r0
+	mov.l r0, @-r15
+	mov.l .Lek_mask, r2
+	and r2, r1
+	mov.l r1, @(4,r4)
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l .Lek_coef, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #12, r6
+	mov #0, r3
+	mov #12, r7
+	FAR horner
+	mov.l @r15+, r0
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Lek_table, r5
+	add r0, r5
+	mov r14, r4
+	add #QP+4, r4
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov.l @r15+, r14
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lek_ram:
+	.long RAM
+.Lek_mask:
+	.long 0x1FFFFFFF
+.Lek_coef:
+	.long exp_coef + 108	! 1/12!
+.Lek_table:
+	.long exp_table
 
 	.org 0x2876
 slot46_reserved:		! r4, r5 WideDecimal: nothing changes
 	rts
 	nop
+
+	.org 0x2882
+slot45_power:			! r4 a, r5 b (WideDecimal): a = a^b
+	mov.l .Lpower_core, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lpower_core:
+	.long power_core
+
+
+	.org 0x2910
+slot47_sin:			! r4 WideDecimal, r5 angle unit: sine
+	mov.l 1f, r0
+	jmp @r0
+	mov #0, r3
+	.balign 4
+1:	.long trig_core
+
+	.org 0x2920
+! The accumulator at r14 (exponent r10, sign r11) = 1 + itself, or k +
+! itself for plus_int with k (0 to 999) in r3; r0 its kind (zero or finite),
+! r10 and r11 updated. Keeps r8, r9, r12 to r14.
+plus_one:
+	mov #1, r3
+plus_int:
+	sts.l pr, @-r15
+	mov.l r3, @-r15
+	mov #30, r0
+	cmp/gt r0, r10
+	bt .Lpo_done		! k lies below the guard digits
+	mov #2, r0
+	cmp/ge r0, r10
+	bt .Lpo_aligned
+	mov r14, r4		! the digits move right so that k's hundreds have a place
+	mov #2, r5
+	sub r10, r5
+	FAR shr_k
+	mov #2, r10
+.Lpo_aligned:
+	mov r14, r4
+	add #ACC1, r4
+	FAR clear4
+	mov.l @r15, r4		! k's digits, units at nibble 3, moved to nibble 1 + e
+	FAR bin2bcd4
+	shll16 r0
+	mov r14, r4
+	add #ACC1, r4
+	mov.l r0, @r4
+	mov r10, r5
+	add #-2, r5
+	FAR shr_k
+	tst r11, r11
+	bf .Lpo_minus
+	mov r14, r4
+	mov r14, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR add4
+	bra .Lpo_norm
+	nop
+.Lpo_minus:
+	mov r14, r4
+	mov r14, r5
+	add #ACC1, r5
+	FAR cmp4
+	tst r0, r0
+	bt .Lpo_above
+	mov #0, r11		! |x| < 1: 1 - |x|
+	mov r14, r4
+	mov r14, r5
+	add #ACC1, r5
+	mov r14, r6
+	FAR sub4
+	bra .Lpo_norm
+	nop
+.Lpo_above:
+	mov r14, r4		! |x| >= 1: -(|x| - 1)
+	mov r14, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR sub4
+.Lpo_norm:
+	mov r10, r1
+	mov r14, r5
+	FAR norm
+	mov r1, r10
+.Lpo_ret:
+	add #4, r15
+	lds.l @r15+, pr
+	rts
+	nop
+.Lpo_done:
+	bra .Lpo_ret
+	mov #KIND_FINITE, r0
+! r8 the operand: unpacked into the accumulator at r14; r0 its kind, r10
+! the exponent, r11 the sign.
+fn_unpack:
+	sts.l pr, @-r15
+	mov r8, r4
+	mov r14, r5
+	mov #14, r6
+	FAR unpack
+	mov r1, r10
+	mov r2, r11
+	lds.l @r15+, pr
+	rts
+	nop
+
+! A special or bad operand of an elementary function (r0 its kind): bad
+! digits give error value 254, anything else undefined.
+fn_settle:
+	mov r8, r4
+	mov #14, r6
+	cmp/eq #KIND_INVALID, r0
+	bf .Lfs_undefined
+	FAR put_bad
+	bra fn_return
+	nop
+.Lfs_undefined:
+	FAR put_undefined
+fn_return:
+	mov.l @r15+, r14
+	mov.l @r15+, r13
+	mov.l @r15+, r12
+	mov.l @r15+, r11
+	mov.l @r15+, r10
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+
+
+
+
+! a^b = 10^y with y = b log10 |a|, negative for a negative a and an odd b
+! (the API passes a negative a only with an integral b). The logarithm comes
+! as Q x 10^s, so that it keeps its digits when a is near 1; y is scaled in
+! BCD and read back as a Q value.
+power_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r5, r12
+	mov.l .Lpw_ram, r14
+	mov #0, r9
+	mov r12, r4		! b
+	mov r14, r5
+	mov #14, r6
+	FAR unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lpw_b
+	cmp/eq #KIND_ZERO, r0
+	bf .Lpw_kind
+	bra .Lpw_one
+	nop
+.Lpw_kind:
+	bra fn_settle
+	nop
+.Lpw_b:
+	mov r1, r10		! eb, sb
+	mov r2, r11
+	mov #0, r13		! b odd: its units digit, at nibble 1 + eb
+	mov #22, r0
+	cmp/hi r0, r10		! also eb < 0
+	bt .Lpw_bq
+	mov r10, r0
+	add #1, r0
+	mov r0, r1
+	shlr2 r1
+	shlr r1
+	shll2 r1
+	add r14, r1
+	mov.l @r1, r1
+	and #7, r0
+	mov #7, r2
+	sub r0, r2
+	shll2 r2
+	neg r2, r2
+	shld r2, r1
+	mov #1, r0
+	and r0, r1
+	mov r1, r13
+.Lpw_bq:
+	! B = |b| 10^-(eb + 1) as a 96-bit fraction: its 24 digits G x 2^96 / 10^24
+	LOAD4 r14, r0, r1, r2, r3
+	SHL4 r0, r1, r2, r3, r4
+	mov r14, r5
+	add #ACC1, r5
+	STORE4 r5, r0, r1, r2, r3
+	mov r5, r4
+	FAR to_groups
+	mov r14, r5
+	add #ACC1, r5
+	mov #100, r7
+	mulu.w r7, r7
+	sts macl, r7		! 10000
+	FAR groups_to_binary
+	mov r14, r4
+	add #QS+4, r4
+	mov.l r3, @r4
+	mov.l r2, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov.l .Lpw_k24, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! (G k24) >> 111 to 96 bits: (P0 P1 P2 P3) >> 15
+	mov r14, r0
+	add #QS, r0
+	mov #17, r7
+	mov #-15, r6
+	mov.l @r0, r1
+	shld r7, r1
+	mov.l @(4,r0), r2
+	mov r2, r3
+	shld r6, r3
+	or r3, r1
+	mov.l r1, @(4,r0)
+	shld r7, r2
+	mov.l @(8,r0), r3
+	mov r3, r4
+	shld r6, r4
+	or r4, r2
+	mov.l r2, @(8,r0)
+	shld r7, r3
+	mov.l @(12,r0), r4
+	shld r6, r4
+	or r4, r3
+	mov.l r3, @(12,r0)
+	add #1, r10		! b = B 10^(eb + 1)
+	mov r14, r0
+	add #QS+4, r0
+	mov.l @r0, r1
+	mov.l r1, @-r15
+	mov.l @(4,r0), r1
+	mov.l r1, @-r15
+	mov.l @(8,r0), r1
+	mov.l r1, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	FAR fn_unpack		! a
+	cmp/eq #KIND_FINITE, r0
+	bt .Lpw_a
+	mov.l @r15, r1		! sb
+	add #20, r15
+	cmp/eq #KIND_ZERO, r0
+	bf .Lpw_kind
+	bra .Lpw_zero_base	! 0^b: 0 for b > 0
+	mov r1, r0
+.Lpw_a:
+	tst r11, r11		! |a|, the sign kept for the result
+	bt .Lpw_abs
+	mov.w @(12,r8), r0
+	mov.w .Lpw_5000, r1
+	sub r1, r0
+	mov.w r0, @(12,r8)
+	tst r13, r13
+	bt .Lpw_abs
+	mov #F_NEGATE, r9
+.Lpw_abs:
+	mov.l @r14, r0		! |a| = 1: 1
+	mov.l .Lpw_digit1, r1
+	cmp/eq r0, r1
+	bf .Lpw_log
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	or r10, r0
+	tst r0, r0
+	bf .Lpw_log
+	add #20, r15
+	bra .Lpw_one_signed
+	nop
+.Lpw_log:
+	mov r8, r4
+	mov #F_LOG10|F_KEEP, r3
+	FAR log_core		! QT = |log10 |a|| x 10^s
+	mov.l @r15+, r11	! sb
+	mov.l @r15+, r10	! eb
+	mov r14, r4		! QS = B
+	add #QS+4, r4
+	mov.l @r15+, r0
+	mov.l r0, @(8,r4)
+	mov.l @r15+, r0
+	mov.l r0, @(4,r4)
+	mov.l @r15+, r0
+	mov.l r0, @r4
+	mov r14, r0
+	add #QT, r0
+	mov.l @r0, r1		! s
+	add r1, r10
+	mov.l @(QU-QT,r0), r1	! sign of the logarithm
+	xor r1, r11
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	cmp/pz r10
+	bf .Lpw_scale_bcd
+	! y = B |L| 10^(eb + 1 + s) with the scale at least 0: times 10^scale
+	! in binary, from all 96 fraction bits, so that y keeps 64 of them
+	mov r14, r5
+	add #QX, r5
+	mov.l @r5, r4
+	mov #8, r0
+	cmp/gt r0, r10
+	bt .Lpw_huge		! y >= 10^8 B |L| >= 4 10^4
+	mov #4, r0
+	cmp/gt r0, r10
+	bf .Lpw_times
+	tst r4, r4
+	bf .Lpw_huge		! B |L| >= 1, scale >= 5
+.Lpw_times:
+	mov #1, r6		! m = 10^scale
+	tst r10, r10
+	bt .Lpw_m
+	mov #10, r0
+.Lpw_m10:
+	mul.l r0, r6
+	dt r10
+	bf/s .Lpw_m10
+	sts macl, r6
+.Lpw_m:
+	mov.l @(12,r5), r3
+	dmulu.l r3, r6
+	sts mach, r7		! carry into P2
+	mov.l @(8,r5), r3
+	dmulu.l r3, r6
+	sts macl, r3
+	clrt
+	addc r7, r3
+	sts mach, r7
+	mov #0, r0
+	addc r0, r7
+	mov.l @(4,r5), r2
+	dmulu.l r2, r6
+	sts macl, r2
+	clrt
+	addc r7, r2
+	sts mach, r7
+	mov #0, r0
+	addc r0, r7
+	mul.l r4, r6
+	sts macl, r1
+	add r7, r1
+	mov.l r1, @(4,r5)
+	mov.l r2, @(8,r5)
+	bra exp_tail
+	mov.l r3, @(12,r5)
+.Lpw_scale_bcd:
+	mov r14, r5
+	add #QX, r5
+	mov.l @(8,r5), r0
+	mov.l r0, @(12,r5)
+	mov.l @(4,r5), r0
+	mov.l r0, @(8,r5)
+	mov.l @r5, r0
+	mov.l r0, @(4,r5)
+	add #4, r5
+	mov r10, r1
+	FAR acc_from_q		! |y| = QX 10^(eb + s), in BCD
+	mov r14, r5
+	FAR norm
+	cmp/eq #KIND_ZERO, r0
+	bt .Lpw_one_signed
+	mov #3, r0
+	cmp/gt r0, r1
+	bt .Lpw_huge
+	mov r14, r4
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	bra exp_tail
+	nop
+.Lpw_huge:
+	tst r11, r11		! |y| >= 10^4
+	bt .Lpw_over
+	mov #0, r0
+.Lpw_zero_base:
+	mov r8, r4
+	mov #14, r6
+	tst r0, r0
+	bf .Lpw_undefined
+	FAR put_zero
+	bra fn_return
+	nop
+.Lpw_undefined:
+	FAR put_undefined
+	bra fn_return
+	nop
+.Lpw_over:
+	mov r8, r4
+	mov #14, r6
+	FAR put_overflow
+	bra fn_return
+	nop
+.Lpw_one_signed:
+	mov r9, r0		! y = 0: 1 or -1
+	shlr2 r0
+	and #1, r0
+	mov r0, r11
+	bra .Lpw_write_one
+	nop
+.Lpw_one:
+	mov #0, r11
+.Lpw_write_one:
+	mov r14, r4
+	FAR clear4
+	mov.l .Lpw_digit1, r0
+	mov.l r0, @r14
+	mov r8, r4
+	mov r14, r5
+	mov #0, r1
+	mov r11, r2
+	mov #14, r6
+	FAR finish
+	bra fn_return
+	nop
+	.balign 4
+.Lpw_ram:
+	.long RAM
+.Lpw_digit1:
+	.long 0x01000000
+.Lpw_k24:
+	.long k24
+.Lpw_5000:
+	.word 0x5000
+
+	.org 0x2DE4
+slot48_cos:			! cosine
+	mov.l 1f, r0
+	jmp @r0
+	mov #1, r3
+	.balign 4
+1:	.long trig_core
+
+	.org 0x2DF4
+! 1/k! for k = 21 down to 0 (Q32.64).
+exp_coef:
+	.long 0x00000000, 0x00000000, 0x00000000
+	.long 0x00000000, 0x00000000, 0x00000008
+	.long 0x00000000, 0x00000000, 0x00000098
+	.long 0x00000000, 0x00000000, 0x00000B41
+	.long 0x00000000, 0x00000000, 0x0000CA96
+	.long 0x00000000, 0x00000000, 0x000D73FA
+	.long 0x00000000, 0x00000000, 0x00D73F9F
+	.long 0x00000000, 0x00000000, 0x0C9CBA54
+	.long 0x00000000, 0x00000000, 0xB092309D
+	.long 0x00000000, 0x00000008, 0xF76C77FC
+	.long 0x00000000, 0x0000006B, 0x99159FD5
+	.long 0x00000000, 0x0000049F, 0x93EDDE28
+	.long 0x00000000, 0x00002E3B, 0xC74AAD8E
+	.long 0x00000000, 0x0001A01A, 0x01A01A02
+	.long 0x00000000, 0x000D00D0, 0x0D00D00D
+	.long 0x00000000, 0x005B05B0, 0x5B05B05B
+	.long 0x00000000, 0x02222222, 0x22222222
+	.long 0x00000000, 0x0AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+! e^(j/8) for j = 0 to 18.
+exp_table:
+	.long 0x00000001, 0x00000000, 0x00000000
+	.long 0x00000001, 0x2216045B, 0x6F5CCF9D
+	.long 0x00000001, 0x48B5E3C3, 0xE8186676
+	.long 0x00000001, 0x747A513D, 0xBEF6A623
+	.long 0x00000001, 0xA61298E1, 0xE069BC97
+	.long 0x00000001, 0xDE455DF8, 0x0E3C05CB
+	.long 0x00000002, 0x1DF3B68C, 0xFB9EF7AA
+	.long 0x00000002, 0x661CB0F6, 0xC564F384
+	.long 0x00000002, 0xB7E15162, 0x8AED2A6B
+	.long 0x00000003, 0x14891766, 0xB0ED0E3E
+	.long 0x00000003, 0x7D871DB6, 0x1F5DFCAF
+	.long 0x00000003, 0xF47FE87A, 0x1D5F19A1
+	.long 0x00000004, 0x7B4FF993, 0xF15055F7
+	.long 0x00000005, 0x14134520, 0x127F660F
+	.long 0x00000005, 0xC12DA416, 0xEB2FAB7F
+	.long 0x00000006, 0x855466E0, 0xF306C778
+	.long 0x00000007, 0x63992E35, 0x376B730D
+	.long 0x00000008, 0x5F7635B4, 0x4463F17F
+	.long 0x00000009, 0x7CDC417A, 0x3F405A65
+! 1/(k+1) for k = 17 down to 0.
+ln_coef:
+	.long 0x00000000, 0x0E38E38E, 0x38E38E39
+	.long 0x00000000, 0x0F0F0F0F, 0x0F0F0F0F
+	.long 0x00000000, 0x10000000, 0x00000000
+	.long 0x00000000, 0x11111111, 0x11111111
+	.long 0x00000000, 0x12492492, 0x49249249
+	.long 0x00000000, 0x13B13B13, 0xB13B13B1
+	.long 0x00000000, 0x15555555, 0x55555555
+	.long 0x00000000, 0x1745D174, 0x5D1745D1
+	.long 0x00000000, 0x19999999, 0x9999999A
+	.long 0x00000000, 0x1C71C71C, 0x71C71C72
+	.long 0x00000000, 0x20000000, 0x00000000
+	.long 0x00000000, 0x24924924, 0x92492492
+	.long 0x00000000, 0x2AAAAAAA, 0xAAAAAAAB
+	.long 0x00000000, 0x33333333, 0x33333333
+	.long 0x00000000, 0x40000000, 0x00000000
+	.long 0x00000000, 0x55555555, 0x55555555
+	.long 0x00000000, 0x80000000, 0x00000000
+	.long 0x00000001, 0x00000000, 0x00000000
+! r_j near 1/(1 + (2j + 1)/32) to 8 bits, and -ln r_j to 64 bits.
+ln_table:
+	.long 0xF8000000, 0x0820AEC4, 0xF3A22238
+	.long 0xEA000000, 0x1700D30A, 0xEAC0E0F4
+	.long 0xDD000000, 0x25A2C219, 0x0D0273AE
+	.long 0xD2000000, 0x32B4B5B9, 0xEE02FE45
+	.long 0xC8000000, 0x3F3238D9, 0x6766F2FB
+	.long 0xBF000000, 0x4AFBC1F3, 0x724D4E7D
+	.long 0xB6000000, 0x5756F77D, 0x657CBE9B
+	.long 0xAE000000, 0x62D8E6A2, 0x2CB7D28F
+	.long 0xA7000000, 0x6D5BE811, 0x18A42549
+	.long 0xA1000000, 0x76B9D521, 0x325856F5
+	.long 0x9B000000, 0x8072D72D, 0x903D588C
+	.long 0x95000000, 0x8A8E1FB7, 0x94B09134
+	.long 0x90000000, 0x934B1089, 0xA6DC93C2
+	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
+	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
+	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
+ln10:
+	.long 0x00000002, 0x4D763776, 0xAAA2B05C
+ln2:
+	.long 0x00000000, 0xB17217F7, 0xD1CF79AC
+log10e:
+	.long 0x00000000, 0x6F2DEC54, 0x9B9438CB
+log10e96:	! log10 e times 2^96
+	.long 0x6F2DEC54, 0x9B9438CA, 0x9AADD558
+k24:		! 2^175 / 10^24
+	.long 0x9ABE14CD, 0x44753B52, 0xC4926A96
+pi_over_1_8:	! pi / 180 x 100
+	.long 0x00000001, 0xBECDE5DA, 0x115A9320
+pi_over_2:	! and a fourth word: pi / 2 to 96 fraction bits
+	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517
+pi_over_180:
+	.long 0x00000000, 0x0477D1A8, 0x94A74E45
+pi_over_200:
+	.long 0x00000000, 0x04056FE4, 0x85C9C672
+pi_over_4:
+	.long 0x00000000, 0xC90FDAA2, 0x2168C235
+two_over_pi:
+	.long 0x00000000, 0xA2F9836E, 0x4E44152A
+q_one:
+	.long 0x00000001, 0x00000000, 0x00000000
+q_two:
+	.long 0x00000002, 0x00000000, 0x00000000
+
+
+	.org 0x3244
+slot49_tan:			! tangent
+	mov.l 1f, r0
+	jmp @r0
+	mov #2, r3
+	.balign 4
+1:	.long trig_core
+
+! The trigonometric functions: r3 0 sine, 1 cosine, 2 tangent, r5 the
+! angle unit (0 degrees, 1 radians, any other grads). Degrees and grads are
+! reduced exactly in BCD: the integer digits modulo a full turn, the
+! quarter turns counted in q, the rest v (or a quarter turn less v, when v is
+! above an eighth) read as X 10^e with 1 <= X < 10, so that a small angle
+! keeps its digits. Radians less than 1 are read the same way; larger ones
+! are reduced in binary against pi / 2 to 96 fraction bits. Then sin t =
+! t (1 - t^2/3! + ...) and cos t = 1 - t^2/2! + ... for 0 <= t <= pi/4.
+trig_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9		! the function, and 8 for radians, 4 for grads
+	mov r5, r0
+	cmp/eq #1, r0
+	bf .Ltr_not_rad
+	bra .Ltr_flags
+	add #8, r9
+.Ltr_not_rad:
+	tst r0, r0
+	bt .Ltr_flags
+	add #4, r9
+.Ltr_flags:
+	mov.l .Ltr_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Ltr_finite
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_zero_arg
+	bra fn_settle
+	nop
+.Ltr_zero_arg:
+	mov r9, r0		! sin 0 = tan 0 = 0, cos 0 = 1
+	and #3, r0
+	cmp/eq #1, r0
+	bf .Ltr_zero_out
+	mov #0, r10
+	mov #0, r11
+	mov r14, r4
+	add #QP+4, r4
+	mov #1, r0
+	mov.l r0, @r4
+	mov #0, r0
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	bra .Ltr_out
+	mov r4, r5
+.Ltr_zero_out:
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra fn_return
+	nop
+.Ltr_undefined:
+	mov r8, r4
+	FAR put_undefined
+	bra fn_return
+	nop
+.Ltr_finite:
+	mov #0, r13		! q
+	mov r9, r0
+	and #3, r0
+	cmp/eq #1, r0
+	bf .Ltr_unit
+	mov #0, r11		! cos x = sin (x + a quarter turn), an even function
+	mov #1, r13
+.Ltr_unit:
+	mov r9, r0
+	tst #8, r0
+	bt .Ltr_turns
+	bra .Ltr_rad
+	nop
+.Ltr_turns:
+	mov #30, r0
+	cmp/gt r0, r10
+	bt .Ltr_undefined
+	mov.w .Ltr_360, r3	! a full turn M and a quarter turn in r12
+	mov #90, r12
+	mov r9, r0
+	tst #4, r0
+	bt .Ltr_m
+	mov.w .Ltr_400, r3
+	bra .Ltr_m
+	mov #100, r12
+	.balign 4
+.Ltr_ram:
+	.long RAM
+.Ltr_360:
+	.word 360
+.Ltr_400:
+	.word 400
+.Ltr_m:
+	mov.l r11, @-r15
+	FAR int_part_mod	! r0 = the integer digits mod M; the fraction F in the accumulator
+	mov.l r1, @-r15		! F's kind
+	mov r0, r2		! q += r / a quarter turn, r0 = the rest ri
+.Ltr_quarter:
+	cmp/hs r12, r2
+	bf .Ltr_ri
+	sub r12, r2
+	bra .Ltr_quarter
+	add #1, r13
+.Ltr_ri:
+	mov.l r2, @-r15
+	mov #0, r11		! v = ri + F (F alone keeps all its digits)
+	tst r2, r2
+	bf .Ltr_add_ri
+	mov.l @(4,r15), r0
+	bra .Ltr_v
+	nop
+.Ltr_add_ri:
+	mov r2, r3
+	FAR plus_int
+.Ltr_v:
+	mov.l @r15+, r2
+	mov.l @r15+, r1
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_v_zero
+	mov r2, r0		! v above an eighth: ri > quarter / 2, or equal and F not 0
+	shll r0
+	cmp/hi r12, r0
+	bt .Ltr_comp
+	cmp/eq r12, r0
+	bf .Ltr_acc
+	mov r1, r0
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_acc
+.Ltr_comp:
+	mov #1, r11		! a quarter turn - v
+	mov r12, r3
+	FAR plus_int
+	mov #1, r12
+	bra .Ltr_acc2
+	nop
+.Ltr_v_zero:
+	mov #0, r10
+.Ltr_acc:
+	mov #0, r12		! not complemented
+.Ltr_acc2:
+	mov.l @r15+, r11
+	mov r9, r0
+	mov.l .Ltr_f100_deg, r4
+	mov.l .Ltr_f_deg, r5
+	tst #4, r0
+	bt .Ltr_factors
+	mov.l .Ltr_f100_grad, r4
+	mov.l .Ltr_f_grad, r5
+.Ltr_factors:
+	bra .Ltr_acc_common
+	mov #-2, r6
+
+.Ltr_rad:
+	cmp/pz r10
+	bt .Ltr_rad_big
+	! |x| < 1: x itself, or pi/2 - x above pi/4
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QS+4, r4
+	mov.l .Ltr_pio4, r5
+	mov.l @(4,r4), r0
+	mov.l @(4,r5), r1
+	cmp/hi r1, r0
+	bt .Ltr_rad_comp
+	mov #0, r12
+	mov.l .Ltr_one, r4
+	mov r4, r5
+	bra .Ltr_acc_common
+	mov #0, r6
+.Ltr_rad_comp:
+	mov r14, r4		! QS = pi/2 - x
+	add #QS+4, r4
+	mov.l .Ltr_pio2, r5
+	FAR q_sub
+	mov #1, r12
+	bra .Ltr_q_common_r
+	nop
+.Ltr_rad_big:
+	mov #8, r0
+	cmp/gt r0, r10
+	bt .Ltr_undefined
+	mov #0, r3
+	FAR int_part_mod	! r0 = the integer part in binary, F in the accumulator
+	mov.l r0, @-r15
+	mov r14, r4
+	add #QX+4, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r0, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov r1, r0
+	cmp/eq #KIND_ZERO, r0
+	bt .Ltr_xq
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+.Ltr_xq:
+	mov.l @r15+, r0
+	mov r14, r4
+	add #QX+4, r4
+	mov.l r0, @r4		! QX = x
+	mov.l .Ltr_2opi, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul		! k = the integer part of x 2/pi
+	mov r14, r0
+	add #QT+4, r0
+	mov.l @r0, r7
+	add r7, r13
+	! QT = k pi/2 from the four words of pi/2, QS = |x - k pi/2|
+	mov.l .Ltr_pio2, r5
+	mov.l @(12,r5), r1
+	dmulu.l r1, r7
+	sts mach, r3
+	mov.l @(8,r5), r1
+	dmulu.l r1, r7
+	sts macl, r2
+	clrt
+	addc r3, r2
+	sts mach, r3
+	mov #0, r1
+	addc r1, r3
+	mov.l @(4,r5), r1
+	dmulu.l r1, r7
+	sts macl, r1
+	clrt
+	addc r3, r1
+	sts mach, r3
+	mov #0, r4
+	addc r4, r3
+	add r7, r3
+	mov.l r3, @r0
+	mov.l r1, @(4,r0)
+	mov.l r2, @(8,r0)
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	FAR q_sub
+	tst r0, r0
+	bt .Ltr_rad_r
+	add #-1, r13		! x below k pi/2: k - 1, r = pi/2 - |r|
+	mov.l .Ltr_pio2, r5
+	mov r14, r4
+	add #QX+4, r4
+	FAR q_sub
+.Ltr_rad_r:
+	mov r14, r4		! r at or above pi/2: k + 1, r - pi/2
+	add #QX+4, r4
+	mov.l .Ltr_pio2, r5
+	mov.l @r4, r0
+	tst r0, r0
+	bt .Ltr_rad_fold
+	mov.l @(4,r4), r0
+	mov.l @(4,r5), r1
+	cmp/hs r1, r0
+	bf .Ltr_rad_fold
+	FAR q_sub
+	add #1, r13
+.Ltr_rad_fold:
+	mov r14, r4		! above pi/4: pi/2 - r
+	add #QX+4, r4
+	mov #0, r12
+	mov.l @r4, r0
+	tst r0, r0
+	bf .Ltr_rad_c
+	mov.l .Ltr_pio4, r5
+	mov.l @(4,r4), r0
+	mov.l @(4,r5), r1
+	cmp/hi r1, r0
+	bf .Ltr_rad_t
+.Ltr_rad_c:
+	mov.l .Ltr_pio2, r5
+	FAR q_sub
+	mov #1, r12
+.Ltr_rad_t:
+	mov r14, r0		! QS = r
+	add #QX+4, r0
+	mov r14, r1
+	add #QS+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+.Ltr_q_common_r:
+	mov r14, r0		! T = r, scale 0
+	add #QS+4, r0
+	mov r14, r1
+	add #QU+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	bra .Ltr_q_common
+	mov #0, r10
+
+! v in the accumulator (exponent r10; r10 = 0 and zero digits for 0),
+! factors r4 (times 100 when r6 = -2) and r5: T = X r4 at scale r10 + r6,
+! QS = t = v r5.
+.Ltr_acc_common:
+	mov.l r5, @-r15
+	mov.l r6, @-r15
+	mov.l r4, @-r15
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc		! X
+	mov r14, r4
+	add #QU+4, r4
+	mov.l @r15+, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul		! T
+	mov.l @r15+, r6
+	mov r14, r4
+	mov r10, r1
+	add r6, r10
+	mov r14, r6
+	add #QS+4, r6
+	FAR q_from_acc		! v
+	mov r14, r4
+	add #QS+4, r4
+	mov.l @r15+, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! t
+
+! T at QU (scale r10), t at QS: QU = sin t (scale r10), QP = cos t.
+.Ltr_q_common:
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! t^2
+	mov.l .Ltr_coef, r4	! 1/21!, 1/19!, ..., 1/1!
+	mov r14, r5
+	add #QS+4, r5
+	mov #10, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul		! sin t
+	mov.l .Ltr_coef, r4	! 1/20!, 1/18!, ..., 1/0!
+	add #12, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #10, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner		! cos t
+	! the sine part (sin v, or cos v when complemented) in r4 and r2
+	! (scale), the cosine part in r5 and r3
+	mov r14, r4
+	add #QU+4, r4
+	mov r10, r2
+	mov r14, r5
+	add #QP+4, r5
+	mov #0, r3
+	tst r12, r12
+	bt .Ltr_parts
+	mov r4, r0
+	mov r5, r4
+	mov r0, r5
+	mov r2, r3
+	mov #0, r2
+.Ltr_parts:
+	mov r9, r0
+	and #3, r0
+	cmp/eq #2, r0
+	bt .Ltr_tan
+	mov r13, r0		! sin or cos: odd q takes the cosine part, q & 2 the sign
+	tst #1, r0
+	bt .Ltr_sign
+	mov r5, r4
+	mov r3, r2
+.Ltr_sign:
+	tst #2, r0
+	bt .Ltr_pick
+	mov #1, r0
+	xor r0, r11
+.Ltr_pick:
+	mov r4, r5
+	mov r2, r10
+.Ltr_out:
+	mov r8, r4
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+	bra fn_return
+	nop
+.Ltr_tan:
+	mov r13, r0		! odd q: -cos / sin
+	tst #1, r0
+	bt .Ltr_ratio
+	mov #1, r0
+	xor r0, r11
+	mov r4, r0
+	mov r5, r4
+	mov r0, r5
+	mov r2, r0
+	mov r3, r2
+	mov r0, r3
+.Ltr_ratio:
+	sub r3, r2		! numerator r4 / denominator r5, scale r2
+	mov r2, r10
+	mov.l r4, @-r15
+	mov.l @r5, r0
+	mov.l @(4,r5), r1
+	or r1, r0
+	mov.l @(8,r5), r1
+	or r1, r0
+	tst r0, r0
+	bt .Ltr_pole
+	mov r5, r4
+	FAR qrecip		! QT = 1 / denominator
+	mov.l @r15+, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov r14, r5
+	bra .Ltr_out
+	add #QT+4, r5
+.Ltr_pole:
+	add #4, r15		! tan of an odd number of quarter turns: division by zero
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	mov #-16, r0
+	mov.b r0, @r8
+	mov #ERR_DIVZERO, r0
+	bra fn_return
+	mov.w r0, @(12,r8)
+	.balign 4
+.Ltr_f100_deg:
+	.long pi_over_1_8
+.Ltr_f_deg:
+	.long pi_over_180
+.Ltr_f100_grad:
+	.long pi_over_2
+.Ltr_f_grad:
+	.long pi_over_200
+.Ltr_one:
+	.long q_one
+.Ltr_pio2:
+	.long pi_over_2
+.Ltr_pio4:
+	.long pi_over_4
+.Ltr_2opi:
+	.long two_over_pi
+.Ltr_coef:
+	.long exp_coef
+
+
+	.org 0x375C
+atan_table:	! atan (j/8) for j = 0 to 8
+	.long 0x00000000, 0x00000000, 0x00000000
+	.long 0x00000000, 0x1FD5BA9A, 0xAC2F6DC6
+	.long 0x00000000, 0x3EB6EBF2, 0x5901BAC5
+	.long 0x00000000, 0x5BD86507, 0x937BC23A
+	.long 0x00000000, 0x76B19C15, 0x86ED3DA3
+	.long 0x00000000, 0x8F005D5E, 0xF7F59F9B
+	.long 0x00000000, 0xA4BC7D19, 0x34F70924
+	.long 0x00000000, 0xB8053E2B, 0xC2319E74
+	.long 0x00000000, 0xC90FDAA2, 0x2168C235
+grads_per_radian:	! 200 / pi
+	.long 0x0000003F, 0xA9775716, 0x92984466
+
+	.org 0x383C
+slot52_atan:			! r4 WideDecimal: arc tangent in grads
+	mov.l 1f, r0
+	jmp @r0
+	nop
+	.balign 4
+1:	.long atan_core
+
+	.org 0x3848
+! r0 = the integer digits of the accumulator at r14 (exponent r10, 0 to
+! 30) as a binary number, modulo r3 unless it is 0; the accumulator keeps
+! the fraction, normalised: r10 its exponent (0 for zero), r1 its kind.
+int_part_mod:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov #0, r8		! r
+	mov #1, r9		! the nibble
+.Lip_digit:
+	mov r10, r0
+	add #1, r0
+	cmp/gt r0, r9
+	bt .Lip_done
+	mov r9, r1
+	shlr2 r1
+	shlr r1
+	shll2 r1
+	add r14, r1		! its word
+	mov r9, r0
+	and #7, r0
+	mov #7, r2
+	sub r0, r2
+	shll2 r2		! its shift
+	mov.l @r1, r4
+	mov r4, r5
+	neg r2, r0
+	shld r0, r5
+	mov #15, r0
+	and r0, r5		! the digit
+	shld r2, r0
+	not r0, r0
+	and r0, r4
+	mov.l r4, @r1		! cleared
+	mov r8, r0		! r = 10 r + digit, less M while above
+	shll2 r0
+	add r8, r0
+	shll r0
+	add r5, r0
+	mov r0, r8
+	tst r3, r3
+	bt .Lip_next
+.Lip_mod:
+	cmp/hs r3, r8
+	bf .Lip_next
+	bra .Lip_mod
+	sub r3, r8
+.Lip_next:
+	bra .Lip_digit
+	add #1, r9
+.Lip_done:
+	mov r10, r1
+	mov r14, r5
+	FAR norm
+	mov r0, r2
+	cmp/eq #KIND_ZERO, r0
+	bf .Lip_e
+	mov #0, r1
+.Lip_e:
+	mov r1, r10
+	mov r2, r1
+	mov r8, r0
+	mov.l @r15+, r9
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+
+! QT = 1 / the Q value at r4 (not zero): normalised to 1 <= b < 2 by
+! shifts, a first r to 8 bits from the logarithm's table, then four steps
+! r = r (2 - b r), each doubling the digits. Uses QX and ACC1.
+qrecip:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r14, @-r15
+	mov.l .Lqr_ram, r14
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov #0, r8		! b = value 2^r8
+.Lqr_down:
+	mov #1, r0
+	cmp/hi r0, r1
+	bf .Lqr_up
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Lqr_down
+	add #-1, r8
+.Lqr_up:
+	tst r1, r1
+	bf .Lqr_b
+	shll r3
+	rotcl r2
+	rotcl r1
+	bra .Lqr_up
+	add #1, r8
+.Lqr_b:
+	mov r14, r4
+	add #QX+4, r4
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov r2, r0
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Lqr_table, r1
+	add r0, r1
+	mov.l @r1, r1
+	mov r14, r4
+	add #QT+4, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r1, @(4,r4)
+	mov.l r0, @(8,r4)
+	mov #4, r0
+.Lqr_step:
+	mov.l r0, @-r15
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #ACC1, r6
+	FAR qmul		! b r
+	mov r14, r4
+	add #ACC1+4, r4
+	mov.l .Lqr_two, r5
+	FAR q_sub		! |b r - 2| = 2 - b r
+	mov r14, r4
+	add #QT+4, r4
+	mov r14, r5
+	add #ACC1+4, r5
+	mov r14, r6
+	add #QT, r6
+	FAR qmul
+	mov.l @r15+, r0
+	dt r0
+	bf .Lqr_step
+	mov r14, r4		! 1 / value = r 2^r8
+	add #QT+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+.Lqr_shift:
+	cmp/pl r8
+	bf .Lqr_right
+	shll r3
+	rotcl r2
+	rotcl r1
+	bra .Lqr_shift
+	add #-1, r8
+.Lqr_right:
+	cmp/pz r8
+	bt .Lqr_store
+	shlr r1
+	rotcr r2
+	rotcr r3
+	bra .Lqr_right
+	add #1, r8
+.Lqr_store:
+	mov.l r1, @r4
+	mov.l r2, @(4,r4)
+	mov.l r3, @(8,r4)
+	mov.l @r15+, r14
+	mov.l @r15+, r8
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lqr_ram:
+	.long RAM
+.Lqr_table:
+	.long ln_table
+.Lqr_two:
+	.long q_two
+
+
+! r0 = the eight BCD digits of r4 (below 10^8). Clobbers r1 to r7.
+split8:
+	sts.l pr, @-r15
+	mov.l .Lsp_magic, r1	! r6 = r4 / 10^4, r7 = r4 mod 10^4
+	dmulu.l r4, r1
+	sts mach, r6
+	shlr8 r6
+	shlr2 r6
+	shlr r6
+	shlr r6
+	shlr r6
+	mov.w .Lsp_10k, r1
+	mul.l r6, r1
+	sts macl, r1
+	mov r4, r7
+	sub r1, r7
+	mov r6, r4
+	FAR bin2bcd4
+	mov r0, r6
+	mov r7, r4
+	FAR bin2bcd4
+	shll16 r6
+	or r6, r0
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lsp_magic:
+	.long 0xD1B71759
+.Lsp_10k:
+	.word 10000
+
 
 	.org 0x3F38
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
@@ -2623,3 +4977,278 @@ sixth:
 third:
 	.byte 0x03, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33
 	.word 0x0999
+
+! The arc tangent in grads: |x| > 1 is turned into 1/|x| (a quarter turn
+! less the result); t = |x| at most 1 then gives, below 10^-2, t (1 - t^2/3
+! + t^4/5 ...) read as T 10^e so that it keeps its digits, else
+! atan (j/8) + atan d with j/8 the nearest eighth and d = (t - j/8) /
+! (1 + t j/8), |d| <= 1/16.
+atan_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov.l .Lat_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lat_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lat_kind
+	mov r8, r4
+	mov #14, r6
+	FAR put_zero
+	bra .Lat_ret
+	nop
+.Lat_kind:
+	mov.l .Lat_settle, r0
+	jmp @r0
+	nop
+.Lat_finite:
+	mov #0, r12		! inverted
+	cmp/pl r10
+	bt .Lat_invert
+	tst r10, r10
+	bf .Lat_t
+	mov.l @r14, r0		! exponent 0: above 1 unless exactly 1
+	mov.l .Lat_digit1, r1
+	cmp/eq r0, r1
+	bf .Lat_invert
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	tst r0, r0
+	bt .Lat_t
+.Lat_invert:
+	mov r14, r4		! t = 1 / |x|, back in the accumulator
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QX+4, r4
+	FAR qrecip
+	mov r14, r5
+	add #QT+4, r5
+	mov r10, r1
+	neg r1, r1
+	FAR acc_from_q
+	mov r14, r5
+	FAR norm
+	mov r1, r10
+	mov #1, r12
+.Lat_t:
+	mov #-3, r0
+	cmp/gt r0, r10
+	bt .Lat_mid
+	! t < 10^-2: QU = T P(t^2) at scale e
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	add #QS+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul
+	mov.l .Lat_coef_small, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #6, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	tst r12, r12
+	bt .Lat_grads
+	mov r14, r5		! inverted: the result as a plain Q value
+	add #QU+4, r5
+	mov r10, r1
+	FAR acc_from_q
+	mov r14, r5
+	FAR norm
+	mov r14, r4
+	mov r14, r6
+	add #QU+4, r6
+	FAR q_from_acc
+	bra .Lat_quarter
+	mov #0, r10
+.Lat_mid:
+	mov r14, r4		! t
+	mov r10, r1
+	mov r14, r6
+	add #QX+4, r6
+	FAR q_from_acc
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r0		! j = the nearest eighth: 8 t rounded
+	shll2 r0
+	shll r0
+	mov.l @(4,r4), r1
+	shlr16 r1
+	shlr8 r1
+	shlr2 r1
+	shlr2 r1		! the top four fraction bits
+	add #1, r1
+	shlr r1
+	add r1, r0
+	mov r0, r13
+	mov r14, r5		! QS = j/8
+	add #QS+4, r5
+	mov r0, r1
+	shlr2 r1
+	shlr r1
+	mov.l r1, @r5
+	mov #7, r1
+	and r1, r0
+	shll16 r0
+	shll8 r0
+	shll2 r0
+	shll2 r0
+	shll r0
+	mov.l r0, @(4,r5)
+	mov #0, r0
+	mov.l r0, @(8,r5)
+	mov r14, r6		! QT = t j/8
+	add #QT, r6
+	FAR qmul
+	mov r14, r4		! QT = 1 + t j/8
+	add #QT+4, r4
+	mov.l .Lat_one, r5
+	FAR q_add
+	mov r14, r4		! QU = |t - j/8|, its sign in r9
+	add #QX+4, r4
+	mov r14, r5
+	add #QS+4, r5
+	FAR q_sub
+	mov r0, r9
+	mov r14, r0
+	add #QX+4, r0
+	mov r14, r1
+	add #QU+4, r1
+	mov.l @r0, r2
+	mov.l r2, @r1
+	mov.l @(4,r0), r2
+	mov.l r2, @(4,r1)
+	mov.l @(8,r0), r2
+	mov.l r2, @(8,r1)
+	mov r14, r4
+	add #QT+4, r4
+	FAR qrecip		! QT = 1 / (1 + t j/8)
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = |d|
+	mov r14, r4
+	add #QX+4, r4
+	mov r4, r5
+	mov r14, r6
+	add #QS, r6
+	FAR qmul		! QS = d^2
+	mov.l .Lat_coef_mid, r4
+	mov r14, r5
+	add #QS+4, r5
+	mov #8, r6
+	mov #1, r3
+	mov #24, r7
+	FAR horner
+	mov r14, r4
+	add #QX+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QP, r6
+	FAR qmul		! QP = |atan d|
+	mov r13, r0		! QU = atan (j/8) +- |atan d|
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Lat_table, r1
+	add r0, r1
+	mov r14, r4
+	add #QU+4, r4
+	mov.l @r1, r0
+	mov.l r0, @r4
+	mov.l @(4,r1), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r1), r0
+	mov.l r0, @(8,r4)
+	mov r14, r5
+	add #QP+4, r5
+	tst r9, r9
+	bf .Lat_minus
+	FAR q_add
+	bra .Lat_sum
+	nop
+.Lat_minus:
+	FAR q_sub
+.Lat_sum:
+	mov #0, r10
+	tst r12, r12
+	bt .Lat_grads
+.Lat_quarter:
+	mov r14, r4		! a quarter turn less it
+	add #QU+4, r4
+	mov.l .Lat_pio2, r5
+	FAR q_sub
+.Lat_grads:
+	mov r14, r4		! radians to grads
+	add #QU+4, r4
+	mov.l .Lat_grad, r5
+	mov r14, r6
+	add #QU, r6
+	FAR qmul
+	mov r8, r4
+	mov r14, r5
+	add #QU+4, r5
+	mov r10, r1
+	mov r11, r2
+	FAR q_finish
+.Lat_ret:
+	mov.l .Lat_return, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lat_ram:
+	.long RAM
+.Lat_settle:
+	.long fn_settle
+.Lat_return:
+	.long fn_return
+.Lat_digit1:
+	.long 0x01000000
+.Lat_coef_small:
+	.long ln_coef + 60	! 1/13, 1/11, ..., 1/1
+.Lat_coef_mid:
+	.long ln_coef + 12	! 1/17, 1/15, ..., 1/1
+.Lat_table:
+	.long atan_table
+.Lat_one:
+	.long q_one
+.Lat_pio2:
+	.long pi_over_2
+.Lat_grad:
+	.long grads_per_radian

@@ -22,7 +22,8 @@ const uint32_t kBcdRoutineEntries[kBcdOpsSlots] = {
     0xA001122A, 0xA0010220, 0xA0011250, 0xA00112D8, 0xA0011324, 0xA0011404, 0xA0011394,  // 21-27
     0xA0011420, 0xA0011488, 0xA001151E, 0xA00115F2, 0xA00116D2, 0xA0011780, 0xA0011B48,  // 28-34
     0xA0011A80, 0xA001180C, 0xA00118BA,                                                    // 35-37
-    0, 0, 0, 0, 0, 0, 0, 0, 0xA0012876, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,              // 38-58
+    0xA0011F22, 0xA0011D10, 0xA0011D54, 0xA0011CF0, 0xA0012330, 0xA00121BC, 0xA0012678,  // 38-44
+    0xA0012882, 0xA0012876, 0xA0012910, 0xA0012DE4, 0xA0013244, 0, 0, 0xA001383C, 0, 0, 0, 0, 0, 0,  // 45-58
     0xA0013F38, 0xA0013FC8, 0xA001405C, 0xA00140F0,                                        // 59-62
     0xA0010640, 0xA00105E4, 0xA0010260, 0xA001023A,                                        // 63-66
 };
@@ -155,6 +156,10 @@ void WideDigits(WideDecimal* w, uint16_t n) {
   Start(Slot).Wide(w, 4).Value(n, 5).Result(w).Go();
 }
 template <int Slot>
+void WideAngle(WideDecimal* w, uint16_t unit) {
+  Start(Slot).Wide(w, 4).Value(unit, 5).Result(w).Go();
+}
+template <int Slot>
 void Word(uint16_t* word) {
   Start(Slot).Data(word, 2, 4).Result(reinterpret_cast<uint8_t*>(word), 2, false).Go();
 }
@@ -212,7 +217,7 @@ uint16_t Convert16(uint16_t v) {
 }
 
 BcdOpsTable MakeHandheldTable() {
-  // The elementary functions not written yet (slots 38 to 58 but 46) still run the built-in code.
+  // The elementary functions not written yet (slots 50, 51 and 53 to 58) still run the built-in code.
   BcdOpsTable t = kBcdBuiltinOpsTable;
   t.widen = Widen;
   t.narrow = Narrow;
@@ -252,7 +257,19 @@ BcdOpsTable MakeHandheldTable() {
   t.to_int = ToInt;
   t.reserved36 = ReservedWide<36>;
   t.reserved37 = ReservedWide<37>;
+  t.wide_log10 = WideUnary<38>;
+  t.wide_ln = WideUnary<39>;
+  t.wide_log10_one_plus = WideUnary<40>;
+  t.wide_ln_one_plus = WideUnary<41>;
+  t.wide_pow10 = WideUnary<42>;
+  t.wide_pow10_minus_one = WideUnary<43>;
+  t.wide_exp = WideUnary<44>;
+  t.wide_power = WideBinary<45>;
   t.reserved46 = ReservedWide<46>;
+  t.wide_sin = WideAngle<47>;
+  t.wide_cos = WideAngle<48>;
+  t.wide_tan = WideAngle<49>;
+  t.wide_atan = WideUnary<52>;
   t.wide_sinh_small = WideUnary<59>;
   t.wide_tanh_small = WideUnary<60>;
   t.wide_asinh_small = WideUnary<61>;

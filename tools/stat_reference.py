@@ -11,6 +11,13 @@ reference results from SciPy and NumPy. With --check FOLDER it computes the
 tables again and compares them with those in FOLDER: a value that differs by
 more than 1e-13 relative (1e-10 of the row's largest value in the case tables)
 fails.
+
+The regression table holds polynomial fits solved in exact fractions from the
+decimal texts (NumPy's polyfit, with square-root weights and on the repeated
+data, must agree), the fits on logarithms through polyfit, the median-median
+line from a reference of its groups and cuts, sinusoidal and logistic fits
+through SciPy's curve_fit started at the generating parameters, mean square
+errors and r² from their definitions, and normal scores through norm.ppf.
 """
 import argparse
 import decimal
@@ -18,9 +25,10 @@ import math
 import os
 import sys
 from collections import Counter
+from fractions import Fraction
 
 import numpy as np
-from scipy import special, stats
+from scipy import optimize, special, stats
 
 
 def text(x, digits=12):
@@ -657,6 +665,291 @@ def cases_f_linreg(rng):
     return rows
 
 
+# --- Regressions, their error statistics and the normal probability plot ---
+
+def exact(words):
+    return [Fraction(decimal.Decimal(w)) for w in words]
+
+
+def solve_exact(a, b):
+    """Gaussian elimination in fractions."""
+    n = len(b)
+    m = [row[:] + [b[i]] for i, row in enumerate(a)]
+    for col in range(n):
+        pivot = next(r for r in range(col, n) if m[r][col] != 0)
+        m[col], m[pivot] = m[pivot], m[col]
+        for r in range(n):
+            if r != col and m[r][col] != 0:
+                factor = m[r][col] / m[col][col]
+                m[r] = [x - factor * y for x, y in zip(m[r], m[col])]
+    return [m[i][n] / m[i][i] for i in range(n)]
+
+
+def poly_exact(xs_t, ys_t, fs_t, d):
+    """The least-squares polynomial of degree d in exact fractions, highest power first."""
+    x, y = exact(xs_t), exact(ys_t)
+    f = exact(fs_t) if fs_t else [Fraction(1)] * len(x)
+    a = [[sum(fi * xi ** (i + j) for xi, fi in zip(x, f)) for j in range(d + 1)] for i in range(d + 1)]
+    b = [sum(fi * yi * xi ** i for xi, yi, fi in zip(x, y, f)) for i in range(d + 1)]
+    return list(reversed(solve_exact(a, b)))
+
+
+def weighted_r(x, y, f):
+    w = f.sum()
+    mx, my = (f * x).sum() / w, (f * y).sum() / w
+    sxy = (f * (x - mx) * (y - my)).sum()
+    return sxy / math.sqrt((f * (x - mx) ** 2).sum() * (f * (y - my) ** 2).sum())
+
+
+def regression_data(rng, exact_sums, n):
+    if exact_sums:
+        return [str(int(v)) for v in rng.randint(0, 21, n)], [text(round(v, 3)) for v in rng.uniform(-50, 50, n)]
+    return texts(rng.uniform(-10, 10, n)), texts(rng.uniform(-10, 10, n))
+
+
+def cases_polynomial(rng):
+    rows = []
+    for k in range(48):
+        d = 1 + k % 4
+        exact_sums = k % 8 < 4
+        weighted = k % 3 == 0
+        n = int(rng.randint(d + 3, 30))
+        xs_t, ys_t = regression_data(rng, exact_sums, n)
+        if len(set(xs_t)) <= d:
+            continue
+        fs_t = [str(int(v)) for v in rng.randint(1, 5, n)] if weighted else []
+        coef = [float(c) for c in poly_exact(xs_t, ys_t, fs_t, d)]
+        x, y = floats(xs_t), floats(ys_t)
+        f = floats(fs_t) if weighted else np.ones(n)
+        # NumPy's fit, with square-root weights and on the repeated data, judges the exact one.
+        fitted = np.polyfit(x, y, d, w=np.sqrt(f))
+        repeated = np.polyfit(np.repeat(x, f.astype(int)), np.repeat(y, f.astype(int)), d)
+        for c in (fitted, repeated):
+            assert np.allclose(c, coef, rtol=1e-6, atol=1e-6 * max(1.0, np.abs(coef).max())), (c, coef)
+        sse = (f * (y - np.polyval(coef, x)) ** 2).sum()
+        sst = (f * (y - (f * y).sum() / f.sum()) ** 2).sum()
+        mse = sse / (f.sum() - (d + 1))
+        if d == 1:
+            r = stats.linregress(x, y).rvalue if not weighted else weighted_r(x, y, f)
+            fit = [r, r * r, mse, 0.0]
+        else:
+            fit = [0.0, 0.0, mse, 1 - sse / sst]
+        rows.append(case('poly', [str(d), '1' if weighted else '0'], xs_t, ys_t, fs_t or ['-'], coef, fit))
+    return rows
+
+
+TRANSFORMS = ['log', 'exp', 'abexp', 'power']
+
+
+def cases_transformed(rng):
+    rows = []
+    for k in range(40):
+        kind = TRANSFORMS[k % 4]
+        weighted = k % 3 == 1
+        n = int(rng.randint(4, 30))
+        x = rng.uniform(0.5, 10, n) if kind in ('log', 'power') else rng.uniform(-3, 3, n)
+        a, b = rng.uniform(0.5, 5), rng.uniform(-1, 1)
+        if kind == 'log':
+            y = a + b * np.log(x) + rng.normal(size=n) * 0.3
+        elif kind == 'power':
+            y = a * x ** b * np.exp(rng.normal(size=n) * 0.1)
+        else:
+            y = a * np.exp(b * x) * np.exp(rng.normal(size=n) * 0.1)
+        xs_t, ys_t = texts(x), texts(y)
+        fs_t = [str(int(v)) for v in rng.randint(1, 5, n)] if weighted else []
+        x, y = floats(xs_t), floats(ys_t)
+        f = floats(fs_t) if weighted else np.ones(n)
+        tx = np.log(x) if kind in ('log', 'power') else x
+        ty = y if kind == 'log' else np.log(y)
+        slope, intercept = np.polyfit(tx, ty, 1, w=np.sqrt(f))
+        r = stats.linregress(tx, ty).rvalue if not weighted else weighted_r(tx, ty, f)
+        if kind == 'log':
+            ca, cb = intercept, slope
+            residual = y - (ca + cb * np.log(x))
+        else:
+            ca = math.exp(intercept)
+            cb = math.exp(slope) if kind == 'abexp' else slope
+            residual = ty - (tx * slope + intercept)
+        mse = (f * residual ** 2).sum() / (f.sum() - 2)
+        rows.append(case('trans', [kind, '1' if weighted else '0'], xs_t, ys_t, fs_t or ['-'],
+                         [ca, cb, r, r * r, mse]))
+    return rows
+
+
+def median_of(values, counts=None):
+    """The median of sorted values, or the weighted median of the engine's walk."""
+    if counts is None:
+        n = len(values)
+        return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+    total = sum(counts)
+    h = total // 2
+    for i, c in enumerate(counts):
+        h -= c
+        if h < 0:
+            return values[i]
+        if h == 0:
+            return (values[i] + values[i + 1]) / 2 if total % 2 == 0 else values[i + 1]
+
+
+def run_around(x, p):
+    s = e = p
+    while s > 0 and x[s - 1] == x[p]:
+        s -= 1
+    while e + 1 < len(x) and x[e + 1] == x[p]:
+        e += 1
+    return s, e
+
+
+def medmed_cuts(x, counts):
+    """The two cuts of the three groups, or None where ties leave no proper groups."""
+    m = len(x)
+    total = sum(counts)
+    q, rem = divmod(total, 3)
+    g = q + 1 if rem == 2 else q
+    # First cut, counted from the bottom.
+    c, j = 0, 0
+    while True:
+        c += counts[j]
+        if c >= g or j + 1 == m:
+            break
+        j += 1
+    if j + 1 >= m:
+        return None
+    if c == g and x[j + 1] != x[j]:
+        c1 = j + 1
+    else:
+        s, e = run_around(x, j)
+        if e == m - 1:
+            return None
+        if c == g:
+            below, above = sum(counts[s:j + 1]), sum(counts[j + 1:e + 1])
+        else:
+            below, above = counts[j] - (c - g) + sum(counts[s:j]), (c - g) + sum(counts[j + 1:e + 1])
+        c1 = e + 1 if below > above else s if below < above else (s if rem == 2 else e + 1)
+    # Second cut, counted from the top.
+    c, j = 0, m - 1
+    while True:
+        c += counts[j]
+        if c >= g or j == 0:
+            break
+        j -= 1
+    if j == 0:
+        return None
+    if c == g and x[j - 1] != x[j]:
+        c2 = j
+    else:
+        s, e = run_around(x, j)
+        if s == 0:
+            return None
+        if c == g:
+            below, above = sum(counts[s:j]), sum(counts[j:e + 1])
+        else:
+            below, above = (c - g) + sum(counts[s:j]), counts[j] - (c - g) + sum(counts[j + 1:e + 1])
+        c2 = e + 1 if below > above else s if below < above else (e + 1 if rem == 2 else s)
+    if c1 >= c2 or c1 == 0 or c2 >= m:
+        return None
+    return c1, c2
+
+
+def medmed(xs_t, ys_t, fs_t):
+    points = [(Fraction(decimal.Decimal(a)), Fraction(decimal.Decimal(b)), int(f))
+              for a, b, f in zip(xs_t, ys_t, fs_t or ['1'] * len(xs_t)) if int(f) != 0]
+    points.sort(key=lambda p: p[0])
+    x = [p[0] for p in points]
+    counts = [p[2] for p in points]
+    cuts = medmed_cuts(x, counts)
+    if cuts is None:
+        return None
+    bounds = [0, cuts[0], cuts[1], len(x)]
+    summary = []
+    for k in range(3):
+        group = points[bounds[k]:bounds[k + 1]]
+        gx = [p[0] for p in group]
+        by_y = sorted(group, key=lambda p: p[1])
+        weights = [p[2] for p in group] if fs_t else None
+        summary.append(median_of(gx, weights))
+        summary.append(median_of([p[1] for p in by_y], [p[2] for p in by_y] if fs_t else None))
+    x1, y1, x2, y2, x3, y3 = summary
+    a = (y3 - y1) / (x3 - x1)
+    b = ((y1 - a * x1) + (y2 - a * x2) + (y3 - a * x3)) / 3
+    return [float(a), float(b)] + [text(float(v), 15) for v in summary]
+
+
+def cases_medmed(rng):
+    rows = []
+    for k in range(40):
+        weighted = k % 2 == 1
+        n = int(rng.randint(3, 30))
+        xs_t = [str(int(v)) for v in rng.randint(0, 16 if k % 4 < 2 else 1000, n)]
+        ys_t = [text(round(v, 3)) for v in rng.uniform(-50, 50, n)]
+        fs_t = [str(int(v)) for v in rng.randint(0, 4, n)] if weighted else []
+        if weighted and sum(1 for f in fs_t if f != '0') < 3:
+            continue
+        result = medmed(xs_t, ys_t, fs_t)
+        if result is not None:
+            rows.append(case('medmed', ['1' if weighted else '0'], xs_t, ys_t, fs_t or ['-'], result))
+    return rows
+
+
+def sine(x, a, b, c, d):
+    return a * np.sin(b * x + c) + d
+
+
+def cases_sine(rng):
+    """Data with at least eight points a period, where the crossings of the mean estimate the
+    frequency well enough that the search starts in the basin of the best fit."""
+    rows = []
+    for k in range(24):
+        n = int(rng.randint(32, 60))
+        # Equally spaced x take the rotation; jittered ones the direct sine and cosine.
+        jitter = rng.uniform(-0.3, 0.3, n) if k % 2 else np.zeros(n)
+        x = rng.uniform(-2, 2) + rng.uniform(8.0, 12.0) / n * (np.arange(n) + jitter)
+        p = [rng.uniform(1, 5), rng.uniform(0.8, 2.0), rng.uniform(-1.5, 1.5), rng.uniform(-3, 3)]
+        y = sine(x, *p) + rng.normal(size=n) * 0.01 * p[0]
+        xs_t, ys_t = texts(x), texts(y)
+        x, y = floats(xs_t), floats(ys_t)
+        (a, b, c, d), _ = optimize.curve_fit(sine, x, y, p0=p)
+        if a < 0:
+            a, c = -a, c + math.pi
+        c = math.remainder(c, 2 * math.pi)
+        rss = ((y - sine(x, a, b, c, d)) ** 2).sum()
+        rows.append(case('sin', xs_t, ys_t, [a, b, c, d, rss]))
+    return rows
+
+
+def logistic(x, a, b, c):
+    return c / (1 + a * np.exp(-b * x))
+
+
+def cases_logistic(rng):
+    """Curves whose rise lies inside the data, which ten Newton steps from the integrated
+    equation's estimate settle."""
+    rows = []
+    for k in range(24):
+        n = int(rng.randint(16, 40))
+        x = np.arange(n) * 10.0 / n if k % 2 == 0 else np.sort(rng.uniform(0, 10, n))
+        p = [rng.uniform(3, 30), rng.uniform(0.4, 1.0), rng.uniform(5, 20)]
+        y = logistic(x, *p) + rng.normal(size=n) * 0.01 * p[2]
+        xs_t, ys_t = texts(x), texts(y)
+        x, y = floats(xs_t), floats(ys_t)
+        (a, b, c), _ = optimize.curve_fit(logistic, x, y, p0=p)
+        rss = ((y - logistic(x, a, b, c)) ** 2).sum()
+        rows.append(case('logistic', xs_t, ys_t, [a, b, c, rss]))
+    return rows
+
+
+def cases_normal_plot(rng):
+    rows = []
+    for _ in range(20):
+        n = int(rng.randint(1, 60))
+        data_t = texts(rng.normal(size=n) * 10.0 ** int(rng.randint(-2, 4)))
+        data = floats(data_t)
+        order = np.argsort(data, kind='stable')
+        scores = stats.norm.ppf((2 * np.arange(1, n + 1) - 1) / (2.0 * n))
+        rows.append(case('npplot', data_t, [data_t[i] for i in order], scores))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
@@ -665,6 +958,8 @@ CASE_TABLES = {
     'z_tests.txt': (20269, [cases_z]),
     't_tests.txt': (20270, [cases_t, cases_t_intervals]),
     'f_linreg_tests.txt': (20271, [cases_f_linreg]),
+    'regressions.txt': (20272, [cases_polynomial, cases_transformed, cases_medmed, cases_sine, cases_logistic,
+                                cases_normal_plot]),
 }
 
 

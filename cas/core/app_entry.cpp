@@ -444,6 +444,9 @@ int ComplexCore(const uint8_t* stored, const uint8_t* variable, ComplexDecimal* 
   if (!stored) return kCasSyntax;
   const bool setApprox = !CasGetNumericResult();
   if (setApprox) CasSetNumericResult(1);
+  // A solver evaluates thousands of times within one calculation: every
+  // tree of this evaluation is given back once the value is in z.
+  CasMemoryScope trees;
   const int code = CasApiCore(
       [&]() -> int {
         int code = 0;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
@@ -53,6 +55,42 @@ constexpr uint32_t kPool8Bytes = 12288;
 constexpr uint32_t kPool16Bytes = 40960;
 
 CasHeapState& H() { return g_cas.heap; }
+
+// The blocks handed out since each open mark, innermost last. Kept beside
+// the allocator rather than in g_cas, whose reset clears it bytewise;
+// CasHeapDestroy (part of that reset) empties it.
+struct Marks {
+  std::vector<std::unordered_set<CasRef>> open;
+  int suspended = 0;  // allocator-internal blocks (pool regions) belong to no mark
+};
+Marks& M() {
+  static Marks marks;
+  return marks;
+}
+
+void Track(const void* p) {
+  if (p && !M().open.empty() && M().suspended == 0) M().open.back().insert(CasRefOf(p));
+}
+// Forgets p; the index of the mark that held it, -1 for none.
+int Untrack(const void* p) {
+  if (!p) return -1;
+  auto& open = M().open;
+  for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i)
+    if (open[i].erase(CasRefOf(p))) return i;
+  return -1;
+}
+void Retrack(const void* p, int mark) {
+  if (mark >= 0 && p) M().open[mark].insert(CasRefOf(p));
+}
+void ForgetTracked() {
+  for (auto& blocks : M().open) blocks.clear();
+}
+
+class SuspendTracking {
+ public:
+  SuspendTracking() { ++M().suspended; }
+  ~SuspendTracking() { --M().suspended; }
+};
 
 uint32_t& Word(CasRef off) {
   Unpoison(H().region + off, 4);
@@ -298,6 +336,7 @@ void CasHeapDestroy() {
   H().regionSize = 0;
   NodePoolInit(g_cas.pool8, 8);
   NodePoolInit(g_cas.pool16, 16);
+  M().open.clear();
 }
 
 void CasHeapReset() {
@@ -310,6 +349,7 @@ void CasHeapReset() {
   SetSize(0, H().regionSize, true);
   NodePoolInit(g_cas.pool8, 8);
   NodePoolInit(g_cas.pool16, 16);
+  ForgetTracked();
 }
 
 void* CasHeapAlloc(size_t n) {
@@ -327,6 +367,7 @@ void* CasHeapAlloc(size_t n) {
     return nullptr;
   }
   Unpoison(CasPtrOf(p), SizeOf(p - 4) - 4);  // the whole chunk: a move copies all of it
+  Track(CasPtrOf(p));
   return CasPtrOf(p);
 }
 
@@ -336,6 +377,7 @@ void FreeChunk(void* p);
 
 void CasHeapFree(void* p) {
   if (!p) return;
+  Untrack(p);
   const uint32_t payload = SizeOf(CasRefOf(p) - 4) - 4;
   FreeChunk(p);
   Poison(p, payload);
@@ -375,8 +417,25 @@ void FreeChunk(void* p) {
 }
 }  // namespace
 
+namespace {
+void* HeapRealloc(void* p, size_t n);
+}  // namespace
+
+// A resized block keeps the owner of the block it replaces.
 void* CasHeapRealloc(void* p, size_t n) {
   if (!p) return CasHeapAlloc(n);
+  const int mark = Untrack(p);
+  void* out;
+  {
+    SuspendTracking inside;
+    out = HeapRealloc(p, n);
+  }
+  Retrack(out ? out : p, mark);
+  return out;
+}
+
+namespace {
+void* HeapRealloc(void* p, size_t n) {
   if (n > H().regionSize) {
     RaiseMemory();
     return nullptr;
@@ -440,8 +499,10 @@ void* CasHeapRealloc(void* p, size_t n) {
   Unpoison(H().region + c + 4, SizeOf(c) - 4);
   return H().region + c + 4;
 }
+}  // namespace
 
 void CasPoolsCreate() {
+  SuspendTracking regions;
   NodePoolCreate(g_cas.pool8, kPool8Bytes, 8, CasHeapAlloc);
   NodePoolCreate(g_cas.pool16, kPool16Bytes, 16, CasHeapAlloc);
 }
@@ -450,7 +511,10 @@ void* CasAlloc(size_t n) {
   if (!g_cas.pool8.start || !g_cas.pool16.start) CasPoolsCreate();
   if (n <= 16) {
     NodePool& pool = n <= 8 ? g_cas.pool8 : g_cas.pool16;
-    if (void* block = NodePoolAlloc(pool)) return block;
+    if (void* block = NodePoolAlloc(pool)) {
+      Track(block);
+      return block;
+    }
   }
   void* block = CasHeapAlloc(n);
   if (!block) {
@@ -465,6 +529,7 @@ void* CasAlloc(size_t n) {
 void CasFree(void* p) {
   if (!p) return;
   const CasRef r = CasRefOf(p);
+  if (InPool(g_cas.pool8, r) || InPool(g_cas.pool16, r)) Untrack(p);
   if (InPool(g_cas.pool8, r))
     NodePoolFree(g_cas.pool8, p);
   else if (InPool(g_cas.pool16, r))
@@ -479,10 +544,19 @@ void* CasRealloc(void* p, size_t n) {
   NodePool* pool = InPool(g_cas.pool8, r) ? &g_cas.pool8 : InPool(g_cas.pool16, r) ? &g_cas.pool16 : nullptr;
   if (!pool) return CasHeapRealloc(p, n);
   if (pool->blockSize >= n) return p;
-  void* fresh = CasAlloc(n);
-  if (!fresh) return nullptr;
+  const int mark = Untrack(p);
+  void* fresh;
+  {
+    SuspendTracking inside;
+    fresh = CasAlloc(n);
+  }
+  if (!fresh) {
+    Retrack(p, mark);
+    return nullptr;
+  }
   std::memcpy(fresh, p, pool->blockSize);
   NodePoolFree(*pool, p);
+  Retrack(fresh, mark);
   return fresh;
 }
 
@@ -492,6 +566,22 @@ void CasMemoryReset() {
   if (H().region) CasPoolsCreate();
   g_cas.appEvalFlag = false;
 }
+
+int CasMemoryMark() {
+  M().open.emplace_back();
+  return static_cast<int>(M().open.size()) - 1;
+}
+
+void CasMemoryRelease(int mark) {
+  auto& open = M().open;
+  if (mark < 0 || mark >= static_cast<int>(open.size())) return;
+  std::vector<CasRef> blocks;
+  for (size_t i = mark; i < open.size(); ++i) blocks.insert(blocks.end(), open[i].begin(), open[i].end());
+  open.resize(mark);
+  for (const CasRef r : blocks) CasFree(CasPtrOf(r));
+}
+
+int CasMemoryMarkDepth() { return static_cast<int>(M().open.size()); }
 
 void CasZeroBytes(void* p, size_t n) { std::memset(p, 0, n); }
 void* CasCopyBytes(void* dst, const void* src, size_t n) {

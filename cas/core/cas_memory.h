@@ -37,6 +37,29 @@ void CasHeapReset();
 // emptied and both pools take new regions from it. Trees of before are dead.
 void CasMemoryReset();
 
+// Marks, for callers that evaluate many times within one calculation (the
+// numeric solvers): every block handed out after a mark and not freed by its
+// user is freed by the mark's release, so such a caller's memory stays flat.
+// A block allocated before the mark keeps its owner, even when resized
+// inside. Marks nest; releasing one releases the marks taken after it too. A
+// memory reset or heap destruction forgets the blocks (they are gone) but not
+// the marks. Nothing allocated after a mark may outlive its release.
+int CasMemoryMark();
+void CasMemoryRelease(int mark);
+// Open marks, for tests.
+int CasMemoryMarkDepth();
+
+class CasMemoryScope {
+ public:
+  CasMemoryScope() : mark_(CasMemoryMark()) {}
+  ~CasMemoryScope() { CasMemoryRelease(mark_); }
+  CasMemoryScope(const CasMemoryScope&) = delete;
+  CasMemoryScope& operator=(const CasMemoryScope&) = delete;
+
+ private:
+  int mark_;
+};
+
 // Creates both pools when they have no region yet.
 void CasPoolsCreate();
 

@@ -196,6 +196,67 @@ TEST_F(MemoryTest, NodePoolHandsOutFreshBlocksThenFreedOnesLastInFirstOut) {
             0);
 }
 
+TEST_F(MemoryTest, AMarkReleasesWhatWasAllocatedAfterItAndNothingElse) {
+  ASSERT_EQ(Run([] {
+              void* before = CasAlloc(16);  // creates the pools
+              const uint32_t top = CasHeapTopSize();
+              void* grownBefore = CasAlloc(40);
+              std::memset(grownBefore, 0x5A, 40);
+              const int outer = CasMemoryMark();
+              void* cell = CasAlloc(8);
+              void* node = CasAlloc(16);
+              void* chunk = CasAlloc(300);
+              CasFree(node);  // freed by its user: not freed twice
+              chunk = CasRealloc(chunk, 3000);
+              void* cellGrown = CasRealloc(cell, 64);  // leaves its pool
+              grownBefore = CasRealloc(grownBefore, 5000);  // still the outer owner's
+              const int inner = CasMemoryMark();
+              EXPECT_EQ(inner, outer + 1);
+              void* deep = CasAlloc(200);
+              CasMemoryRelease(inner);
+              EXPECT_EQ(CasMemoryMarkDepth(), outer + 1);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              void* again = CasAlloc(200);
+              EXPECT_EQ(again, deep);  // the inner block went back
+              (void)chunk, (void)cellGrown;
+              CasMemoryRelease(outer);
+              EXPECT_EQ(CasMemoryMarkDepth(), outer);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              // The outer owner's blocks are alive and whole.
+              std::vector<uint8_t> expected(40, 0x5A);
+              EXPECT_EQ(std::memcmp(grownBefore, expected.data(), 40), 0);
+              CasFree(before);
+              CasFree(grownBefore);
+              EXPECT_EQ(CasHeapTopSize(), top);
+            }),
+            0);
+}
+
+TEST_F(MemoryTest, AResetInsideAMarkLeavesNothingForItsRelease) {
+  ASSERT_EQ(Run([] {
+              const int mark = CasMemoryMark();
+              CasAlloc(16);
+              CasAlloc(500);
+              CasMemoryReset();  // the pools take new regions from the heap inside the mark
+              void* after = CasAlloc(16);
+              CasMemoryRelease(mark);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              // The pools' regions survived the release: blocks still come from them.
+              EXPECT_TRUE(CasIsInPool16(CasAlloc(16)));
+              EXPECT_TRUE(CasIsInPool16(after));
+            }),
+            0);
+  // A heap created lazily inside a mark keeps its pools too.
+  CasResetEngineForTest();
+  ASSERT_EQ(Run([] {
+              CasMemoryScope scope;
+              EXPECT_TRUE(CasIsInPool8(CasAlloc(8)));
+            }),
+            0);
+  ASSERT_EQ(Run([] { EXPECT_TRUE(CasIsInPool8(CasAlloc(8))); }), 0);
+  EXPECT_EQ(CasHeapCheck(), nullptr);
+}
+
 #ifdef TLX_TEST_ASAN
 TEST_F(MemoryTest, ANodeReadAfterTheMemoryResetIsReported) {
   ExprNode* node = nullptr;

@@ -4,7 +4,8 @@
 // number.
 //
 // Input: one slot byte, two bytes of n, then up to 28 operand bytes (two
-// wide operands; the 12-byte slots take the first 12 bytes of each).
+// wide operands; the 12-byte slots take the first 12 bytes of each). The
+// trigonometric slots take n as their angle unit.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 35: t.to_int(&x, &out32); break;
     case 36: t.reserved36(&a, &b); break;
     case 37: t.reserved37(&a, &b); break;
+    case 38: t.wide_log10(&a); break;
+    case 39: t.wide_ln(&a); break;
+    case 40: t.wide_log10_one_plus(&a); break;
+    case 41: t.wide_ln_one_plus(&a); break;
+    case 42: t.wide_pow10(&a); break;
+    case 43: t.wide_pow10_minus_one(&a); break;
+    case 44: t.wide_exp(&a); break;
+    case 45: t.wide_power(&a, &b); break;
     case 46: t.reserved46(&a, &b); break;
+    case 47: t.wide_sin(&a, n); break;
+    case 48: t.wide_cos(&a, n); break;
+    case 49: t.wide_tan(&a, n); break;
+    case 52: t.wide_atan(&a); break;
     case 59: t.wide_sinh_small(&a); break;
     case 60: t.wide_tanh_small(&a); break;
     case 61: t.wide_asinh_small(&a); break;

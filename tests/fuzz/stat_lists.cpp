@@ -3,7 +3,8 @@
 // complex numbers, texts, stored-expression images, elements shorter than a number) and
 // lengths that may disagree go into the chi-square tests, the analyses of variance, the
 // multi-list sort, the one-variable summaries, quartiles, modes and cross sums, and the z, t and
-// F tests and intervals in list mode. Each call returns; a success leaves finite results; a
+// F tests and intervals in list mode, the regressions, their error statistics and the normal
+// probability plot. Each call returns; a success leaves finite results; a
 // failed sort or summary changes no input list; no work variable of "@APLWORK" remains; the
 // store stays consistent. A poll budget ends long runs with a break.
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include "apps/stat/engine/sta_anova.h"
 #include "apps/stat/engine/sta_chi_tests.h"
 #include "apps/stat/engine/sta_f_linreg_tests.h"
+#include "apps/stat/engine/sta_normal_plot.h"
+#include "apps/stat/engine/sta_regression.h"
 #include "apps/stat/engine/sta_sort.h"
 #include "apps/stat/engine/sta_summary.h"
 #include "apps/stat/engine/sta_t_intervals.h"
@@ -123,7 +126,12 @@ void CheckFinite(uint16_t code, std::initializer_list<const DecimalNumber*> resu
 void CheckNoWork() {
   for (const char* name : {"sta_camt", "sta_cam1", "sta_cam2", "sta_cam3", "sta_cal1", "sta_cal2", "sta_cal3",
                            "sta_cal4", "sta_cal5", "sta_clap", "sta_stck", "sta_clso", "sta_cllt", "sta_clq1",
-                           "sta_clq2", "sta_cll1", "sta_cll2", "sta_clmx", "sta_clmf"}) {
+                           "sta_clq2", "sta_cll1", "sta_cll2", "sta_clmx", "sta_clmf", "sta_cam4", "sta_cam5",
+                           "sim_mata", "sim_matb", "sim_rslt", "sim_fma", "sim_fmb", "sim_fmy", "sim_fmx",
+                           "sta_calx", "sta_caly", "sta_calf", "sta_casy", "sta_casf", "sta_calw", "sta_cwl1",
+                           "sta_cwl2", "sta_cli6", "sta_camq", "sta_camv", "sta_cli3", "sta_cli4", "sta_cli5",
+                           "sta_cliw", "sta_clmv", "sta_clyt", "sta_clmw", "sta_cmmw", "sta_cll3", "sta_cll4",
+                           "sta_cll5", "sta_cll9", "sta_cllw", "sta_csmv", "sta_csl3", "sta_csl4", "sta_cmmt"}) {
     Check(McsFindVariable(kStaWorkFolder, name) != kMcsOk);
   }
   Check(McsCheckMemory() == kMcsOk);
@@ -204,6 +212,43 @@ void ListRoutines(Input& in) {
   CheckFinite(Unchanged({"fa", "y"}, [&] { return StaLinRegTTest(0, &lr); }), {&lr.a, &lr.b, &lr.df});
 }
 
+// The regressions over x = "fa", y = "y" and frequencies "fb": lists of small integers make
+// singular normal equations, raw bytes sums that overflow. Every kernel leaves its input lists
+// byte for byte as they were, on success and failure; a success has finite coefficients.
+void Regressions(Input& in) {
+  const StatListRef x{"main", "fa"}, y{"main", "y"}, f{"main", "fb"};
+  const uint16_t freqSwitch = in.Byte() & 1;
+  StaRegResult r;
+  auto run = [&](int finite, auto call) {
+    const std::vector<uint8_t> bx = Bytes("fa"), by = Bytes("y"), bf = Bytes("fb");
+    polls = 0;
+    r = {};
+    const uint16_t code = call();
+    Check(Bytes("fa") == bx && Bytes("y") == by && Bytes("fb") == bf);
+    CheckNoWork();
+    if (code == 0) {
+      for (int k = 0; k < finite; ++k) Check(BcdClassify(&r.slot[k]) == kDecimalFinite);
+    }
+    return code;
+  };
+  const int degree = 1 + in.Byte() % 4;
+  const uint16_t polyCode = run(degree + 1, [&] { return StaPolyReg(x, y, f, freqSwitch, degree, &r); });
+  if (polyCode == 0) {
+    DecimalNumber mse, r2;
+    run(0, [&] { return StaRegErrorStats(degree, x, y, f, r, freqSwitch, &mse, &r2); });
+  }
+  for (auto kernel : {StaLogReg, StaExpReg, StaAbExpReg, StaPowerReg}) {
+    run(2, [&] { return kernel(x, y, f, freqSwitch, &r); });
+  }
+  DecimalNumber mse, r2;
+  const int model = 1 + in.Byte() % 10;
+  run(0, [&] { return StaRegErrorStats(model, x, y, f, r, freqSwitch, &mse, &r2); });
+  run(8, [&] { return StaMedMedReg(x, y, f, freqSwitch, &r); });
+  if (in.Byte() & 1) run(4, [&] { return StaSinReg(x, y, &r); });
+  if (in.Byte() & 1) run(3, [&] { return StaLogisticReg(x, y, &r); });
+  run(0, [&] { return StaNormalPlotData(y, {"main", "npx"}, {"main", "npz"}); });
+}
+
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   InstallHandheldSoftware();
@@ -220,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
   BcdResetBackend();
   if ((in.Byte() & 7) == 7) BcdSelectBackend(kBcdBackendHandheld);
-  for (const char* name : {"fa", "fb", "y", "obs", "exp", "m", "contrib", "modes"}) {
+  for (const char* name : {"fa", "fb", "y", "obs", "exp", "m", "contrib", "modes", "npx", "npz"}) {
     McsDeleteVariable("main", name);
   }
   MakeList(in, "fa");
@@ -263,6 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckNoWork();
 
   ListRoutines(in);
+  Regressions(in);
   BcdResetBackend();
   return 0;
 }

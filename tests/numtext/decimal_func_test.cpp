@@ -19,6 +19,20 @@ class DecimalFunc : public ::testing::Test {
   void SetUp() override { BcdResetBackend(); }
 };
 
+// The argument rules, special values and results table run on both backends:
+// the API settles them before any primitive runs, and the primitives of both
+// answer with the same kinds and codes.
+class DecimalFuncOnBackend : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    BcdResetBackend();
+    BcdSelectBackend(GetParam());
+  }
+  void TearDown() override { BcdResetBackend(); }
+  bool Builtin() const { return GetParam() == kBcdBackendBuiltin; }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, DecimalFuncOnBackend, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
+
 TEST_F(DecimalFunc, GoldenTableOnBuiltinBackend) {
   using Op = std::function<uint16_t(DecimalNumber*, const DecimalNumber*, int)>;
   auto unary = [](uint16_t (*f)(DecimalNumber*)) -> Op {
@@ -76,7 +90,7 @@ struct RuleCase {
   DecimalKind kind;
 };
 
-TEST_F(DecimalFunc, ArgumentRules) {
+TEST_P(DecimalFuncOnBackend, ArgumentRules) {
   const DecimalNumber pinf = Inf(), minf = Inf(true);
   const RuleCase cases[] = {
       {"sin 9e9 deg", [](DecimalNumber* x) { return BcdSin(x, 0); }, N("9e9"), 16, nullptr, kDecimalError},
@@ -119,7 +133,6 @@ TEST_F(DecimalFunc, ArgumentRules) {
        kDecimalMinusInfinity},
       {"scale 2 by -1999", [](DecimalNumber* x) { return BcdScale10(x, -1999); }, N("2"), 0, "000000000000000000000000",
        kDecimalFinite},
-      {"scale 5 by 400", [](DecimalNumber* x) { return BcdScale10(x, 400); }, N("5"), 28, nullptr, kDecimalError},
       {"scale +inf", [](DecimalNumber* x) { return BcdScale10(x, 1); }, pinf, 8, nullptr, kDecimalError},
       {"deg unit 7", [](DecimalNumber* x) { return BcdDegreesToUnit(x, 7); }, N("1"), 0, nullptr, kDecimalUndefined},
       {"rad +inf", [](DecimalNumber* x) { return BcdRadiansToUnit(x, 0); }, pinf, 0, nullptr, kDecimalPlusInfinity},
@@ -135,9 +148,14 @@ TEST_F(DecimalFunc, ArgumentRules) {
       EXPECT_EQ(Hex(x), c.result);
     }
   }
+  // Beyond the double range only the built-in code reports an error; the
+  // handheld routines keep the whole exponent range.
+  DecimalNumber five = N("5");
+  EXPECT_EQ(BcdScale10(&five, 400), Builtin() ? 28 : 0);
+  EXPECT_EQ(BcdClassify(&five), Builtin() ? kDecimalError : kDecimalFinite);
 }
 
-TEST_F(DecimalFunc, PowerRules) {
+TEST_P(DecimalFuncOnBackend, PowerRules) {
   struct Row {
     const char* name;
     DecimalNumber a, b;
@@ -175,7 +193,7 @@ TEST_F(DecimalFunc, PowerRules) {
   }
 }
 
-TEST_F(DecimalFunc, ModRules) {
+TEST_P(DecimalFuncOnBackend, ModRules) {
   DecimalNumber a = N("-7");
   const DecimalNumber three = N("3");
   EXPECT_EQ(BcdMod(&a, &three), 0);
@@ -195,7 +213,7 @@ TEST_F(DecimalFunc, ModRules) {
   EXPECT_EQ(Hex(a), Hex(DecimalNumber{}));
 }
 
-TEST_F(DecimalFunc, AngleOfPoint) {
+TEST_P(DecimalFuncOnBackend, AngleOfPoint) {
   struct Row {
     const char* name;
     DecimalNumber x, y;

@@ -84,9 +84,27 @@ class Driver {
               int16_t mode = 1);
   int FarJump(const DecimalNumber& x, const DecimalNumber& fx, int direction);
   int AfterReversals(const DecimalNumber& x, int direction);
+  // A gap met at x0; before (when haveBefore) the last finite point of the
+  // sweep before it; backward: steps were made since the sweep started or
+  // the sentinel was set.
+  struct Gap {
+    DecimalNumber x0, before, fbefore;
+    bool haveBefore = false;
+    bool backward = false;
+  };
+  struct Walk {
+    DecimalNumber resume, edgeValue;
+    int steps = 0;
+  };
+  // The gap sentinel: none yet; the point of the gap met, then the point the
+  // last walk restarted from; TRUE once the sweep came back near that point
+  // or passed it (the next gap met takes its place; a point where f has no
+  // slope is stepped over).
+  enum Sentinel { kSentinelFalse, kSentinelTrue, kSentinelPoint };
+
   int Sweep(int direction, DecimalNumber start);
-  int GapWalk(int direction, const DecimalNumber& before, const DecimalNumber& fbefore, DecimalNumber x,
-              DecimalNumber* resume);
+  int GapWalk(int direction, const Gap& gap, Walk* walk);
+  int WalkEdge(int direction, const Gap& gap, const DecimalNumber& a, const DecimalNumber& b, Walk* walk);
   void EndOfSweep(int direction);
 
   const uint8_t* f_;
@@ -108,6 +126,10 @@ class Driver {
   int reversals_ = 0;    // slope reversals since the last root collected
   int refExponent_ = 0;  // the sweep's start, later its last root
   DecimalNumber restartGuess_;
+  int gapWalks_ = 0;             // walks in a row, at most six
+  bool turnedAtBefore_ = false;  // a walk back reached the point before its gap
+  Sentinel sentinel_ = kSentinelFalse;
+  DecimalNumber sentinelPoint_;
 };
 
 bool Driver::SnapTo(const DecimalNumber& candidate, DecimalNumber* x, bool* reject) {
@@ -260,89 +282,201 @@ int Driver::AfterReversals(const DecimalNumber& x, int direction) {
   return kRestart;
 }
 
-// Steps over a stretch where f is not finite; *resume is the first finite
-// point after it. 0 go on, 1 the sweep is over.
-int Driver::GapWalk(int direction, const DecimalNumber& before, const DecimalNumber& fbefore, DecimalNumber x,
-                    DecimalNumber* resume) {
-  const int sign = direction == 0 ? 1 : -1;
+// The walk from a point x0 where f is not finite (or has no slope) to the
+// nearest point where it is. Backwards (against the sweep) it looks for the
+// near edge of the gap, which may hold a root the step jumped over; forwards
+// it crosses the gap. *walk holds where the sweep restarts (the last finite
+// point of the edge), f there and the walk's steps. 0: restart there; 1: the
+// sweep is over; kSwitch or kFull: a recorded root ends more.
+int Driver::GapWalk(int direction, const Gap& gap, Walk* walk) {
+  const int sweepSign = direction == 0 ? 1 : -1;
   const DecimalNumber bound = direction == 0 ? upper_ : lower_;
-  // The near edge of the gap may hold a root (a square root's end, say).
-  if (IsFinite(fbefore)) {
-    const DecimalNumber edge = NumSolveDomainEdge(f_, v_, before, x);
-    const DecimalNumber fe = Eval(edge);
-    if (IsFinite(fe) && (IsZero(fe) || Less(Abs(fe), Pow10(-2)))) {
-      if (IsZero(fe)) {
-        if (Record(edge, direction) >= kSwitch) return 1;
-      } else if (Bounded(before, edge, edge, direction, nullptr) >= kSwitch) {
-        return 1;
+  const int exponentLimit = kind_ == 1 ? 7 : 10;
+  bool backward = gap.backward && gap.haveBefore;
+  walk->steps = 0;
+  for (int leg = 0; leg < 2; ++leg) {
+    const int sign = backward ? -sweepSign : sweepSign;
+    DecimalNumber previous = gap.x0;
+    DecimalNumber step = IsZero(gap.x0) ? Pow10(-2) : Mul(Abs(gap.x0), Pow10(-2));
+    bool turn = false;
+    for (int i = 0; i < kMaxGapSteps && !turn; ++i) {
+      Tick();
+      DecimalNumber next = Add(previous, Mul(Num(sign), step));
+      bool atBound = false;
+      if (backward) {
+        // The walk back turns at the point before the gap: the first time it
+        // looks there, the second time it crosses the gap from x0 instead.
+        if (sign > 0 ? !Less(next, gap.before) : !Greater(next, gap.before)) {
+          if (turnedAtBefore_) {
+            turn = true;
+            break;
+          }
+          turnedAtBefore_ = true;
+          next = gap.before;
+        }
+      } else if (sign > 0 ? !Less(next, bound) : !Greater(next, bound)) {
+        next = bound;
+        atBound = true;
       }
+      const DecimalNumber fn = Eval(next);
+      ++walk->steps;
+      if (IsFinite(fn)) return WalkEdge(direction, gap, next, previous, walk);
+      if (atBound || Exponent(next) > exponentLimit) return 1;
+      if (Exponent(step) != 0 || Exponent(next) != 0) step = Mul(step, Num(10));
+      previous = next;
     }
-  }
-  DecimalNumber step = IsZero(x) ? Pow10(-2) : Mul(Abs(x), Pow10(-2));
-  DecimalNumber previous = x;
-  for (int i = 0; i < kMaxGapSteps; ++i) {
-    Tick();
-    DecimalNumber next = Add(previous, Mul(Num(sign), step));
-    const bool atBound = direction == 0 ? !Less(next, bound) : !Greater(next, bound);
-    if (atBound) next = bound;
-    const DecimalNumber fn = Eval(next);
-    if (IsFinite(fn)) {
-      const DecimalNumber edge = NumSolveDomainEdge(f_, v_, next, previous);
-      const DecimalNumber fe = Eval(edge);
-      if (IsFinite(fe) && (IsZero(fe) || Less(Abs(fe), Pow10(-2)))) {
-        const int r = IsZero(fe) ? Record(edge, direction) : Bounded(edge, next, edge, direction, nullptr);
-        if (r >= kSwitch) return 1;
-      }
-      *resume = next;
-      return 0;
-    }
-    if (atBound || (kind_ == 1 ? Exponent(next) > 7 : Exponent(next) > 10)) return 1;
-    previous = next;
-    step = Mul(step, Num(10));
+    if (!turn) return 1;
+    backward = false;  // a new walk of the count, forwards from x0
+    if (++gapWalks_ > kMaxGapWalks) return 1;
   }
   return 1;
 }
 
+// A walk found f finite at a after b, where it is not: the edge between them,
+// a root at it or between it and the point before the gap.
+int Driver::WalkEdge(int direction, const Gap& gap, const DecimalNumber& a, const DecimalNumber& b, Walk* walk) {
+  const DecimalNumber edge = NumSolveDomainEdge(f_, v_, a, b);
+  DecimalNumber fe = Eval(edge);
+  if (!IsFinite(fe)) fe = Eval(a);
+  walk->resume = edge;
+  walk->edgeValue = fe;
+  if (!IsFinite(fe)) return 0;
+  if (IsZero(fe) || Less(Abs(fe), Pow10(-2))) {
+    bool recorded = false;
+    if (kind_ == 1) {
+      // A trigonometric gap's edge sits at a multiple of pi, 180 or 200.
+      DecimalNumber unit;
+      int digits = 7;
+      if (angle_ == kAngleRadians) {
+        BcdSetPi(&unit);
+      } else {
+        unit = Num(angle_ == kAngleDegrees ? 180 : 200);
+        digits = angle_ == kAngleDegrees ? 3 : 2;
+      }
+      const DecimalNumber k = RoundSig(Div(edge, unit), digits);
+      if (IsFinite(k) && BcdHasFraction(&k) == 0) {
+        const DecimalNumber candidate = Mul(k, unit);
+        if (ExactZeroAt(candidate)) {
+          const int r = Record(candidate, direction);
+          if (r >= kSwitch) return r;
+          recorded = true;
+        }
+      }
+    }
+    if (!recorded && IsZero(fe)) {
+      const int r = Record(edge, direction);
+      if (r >= kSwitch) return r;
+      recorded = true;
+    }
+    if (!IsZero(fe) && Less(Abs(fe), Pow10(-100))) return 1;
+    if (!recorded && !Equal(edge, a)) {
+      const int r = Bounded(edge, a, edge, direction, nullptr);
+      if (r >= kSwitch) return r;
+    }
+    return 0;
+  }
+  if (gap.haveBefore && IsFinite(gap.fbefore) && !IsZero(gap.fbefore) && SignOf(fe) != SignOf(gap.fbefore)) {
+    // f changed sign between the point before the gap and the edge: across
+    // the gap too, where the bisection meets no finite midpoint and gives up.
+    DecimalNumber m;
+    const uint16_t code = NumSolveBisect(f_, v_, gap.before, gap.fbefore, edge, fe, &m);
+    if (Fatal(code)) throw Stop{code};
+    int r = kNotAdded;
+    if (code == 0) {
+      r = Record(m, direction);
+    } else if (code == kCantSolve) {
+      DecimalNumber found;
+      DecimalNumber lo = gap.before, hi = edge;
+      if (Greater(lo, hi)) std::swap(lo, hi);
+      r = Bounded(lo, hi, m, direction, &found);
+      if (r < 0) r = kNotAdded;
+    }
+    if (r >= kSwitch) return r;
+  }
+  return 0;
+}
+
 // One sweep from start towards the bound of its direction: 0 done, or a
-// record result that ends it (kSwitch, kFull).
+// record result that ends it (kSwitch, kFull, kRestart).
 int Driver::Sweep(int direction, DecimalNumber start) {
   sweepingUp_ = direction == 0;
   const int sign = direction == 0 ? 1 : -1;
   const DecimalNumber bound = direction == 0 ? upper_ : lower_;
-  int gapWalks = 0;
+  gapWalks_ = 0;
+  turnedAtBefore_ = false;
+  sentinel_ = kSentinelFalse;
+  int stepsSinceMark = 0;  // steps since the sweep started or the sentinel was set
+  int rootsSeen = count_;
   DecimalNumber x = start;
+  Gap gap;
+  // A gap at x: walk it and restart past it (true), or end the sweep (false,
+  // with *result the record result that ends more, else 0).
+  auto walkGap = [&](const DecimalNumber& x0, bool haveBefore, const DecimalNumber& before,
+                     const DecimalNumber& fbefore, int* result) {
+    *result = 0;
+    if (count_ != rootsSeen) {
+      rootsSeen = count_;
+      gapWalks_ = 0;
+    }
+    if (++gapWalks_ > kMaxGapWalks) return false;
+    gap.x0 = x0;
+    gap.haveBefore = haveBefore;
+    gap.before = before;
+    gap.fbefore = fbefore;
+    gap.backward = stepsSinceMark > 0;
+    Walk walk;
+    const int r = GapWalk(direction, gap, &walk);
+    if (r >= kSwitch) *result = r;
+    if (r != 0) return false;
+    if (walk.steps > 2 && IsZero(walk.edgeValue)) return false;
+    DecimalNumber restart = walk.resume;
+    // An edge at a short number is left a little into the sweep's direction.
+    const DecimalNumber rounded = RoundSig(restart, 3);
+    if (IsFinite(rounded) && (Equal(rounded, restart) || NumSolveRelClose(rounded, restart, -8)))
+      restart = Add(rounded, Mul(Num(sign), Pow10(-1)));
+    if (Less(restart, lower_)) restart = lower_;
+    if (Greater(restart, upper_)) restart = upper_;
+    // Back at (or past) the point the last walk restarted from: the next gap
+    // is stepped over once before it is walked.
+    if (sentinel_ == kSentinelPoint &&
+        (NumSolveRelClose(restart, sentinelPoint_, -3) || Equal(restart, sentinelPoint_) ||
+         (sign > 0 ? Greater(restart, sentinelPoint_) : Less(restart, sentinelPoint_)))) {
+      sentinel_ = kSentinelTrue;
+      turnedAtBefore_ = false;
+    } else {
+      sentinel_ = kSentinelPoint;
+      sentinelPoint_ = restart;
+    }
+    stepsSinceMark = 0;
+    x = restart;
+    return true;
+  };
   for (;;) {  // (re)start at x
     Tick();
     DecimalNumber fx = Eval(x);
-    if (!IsFinite(fx)) {
-      if (++gapWalks > kMaxGapWalks) return 0;
-      DecimalNumber resume;
-      if (GapWalk(direction, x, fx, x, &resume)) return 0;
-      x = resume;
-      continue;
+    DecimalNumber dx;
+    if (IsFinite(fx)) {
+      if (IsZero(fx)) {
+        const int r = Record(x, direction);
+        if (r >= kSwitch) return r;
+      }
+      dx = Derivative(x, fx, direction);
     }
-    if (IsZero(fx)) {
-      const int r = Record(x, direction);
-      if (r >= kSwitch) return r;
-    }
-    DecimalNumber dx = Derivative(x, fx, direction);
-    if (!IsFinite(dx)) {
-      if (++gapWalks > kMaxGapWalks) return 0;
-      DecimalNumber resume;
-      if (GapWalk(direction, x, fx, x, &resume)) return 0;
-      x = resume;
-      continue;
+    if (!IsFinite(fx) || !IsFinite(dx)) {
+      int result = 0;
+      if (walkGap(x, false, x, fx, &result)) continue;
+      return result;
     }
     DecimalNumber step = Pow10(-1);
     DecimalNumber xp = x, fxp = fx, dxp = dx, relp = Num(0);
     int onBound = 0, receding = 0, recedingExp = 0;
     int growth = 0;             // far-field steps in a row that changed steadily
     bool steppedBack = false;   // one step back to xp per advance
+    bool fresh = false;         // xp lies past a gap stepped over: nothing to compare with
     refExponent_ = Exponent(x);
-    bool restart = false;
     bool retry = false;  // xn is a point to evaluate again, not the next step
     DecimalNumber xn;
-    while (!restart) {
+    for (;;) {
       Tick();
       if (!retry) {
         xn = Add(xp, Mul(Num(sign), step));
@@ -352,29 +486,40 @@ int Driver::Sweep(int direction, DecimalNumber start) {
         }
       }
       retry = false;
+      ++stepsSinceMark;
       if (kind_ == 1 && Exponent(xn) > 7) return 0;
       const DecimalNumber fn = Eval(xn);
-      if (!IsFinite(fn)) {
-        if (++gapWalks > kMaxGapWalks) return 0;
-        DecimalNumber resume;
-        if (GapWalk(direction, xp, fxp, xn, &resume)) return 0;
-        x = resume;
-        restart = true;
-        break;
+      DecimalNumber dn;
+      if (IsFinite(fn)) {
+        if (IsZero(fn)) {
+          const int r = Record(xn, direction);
+          if (r >= kSwitch) return r;
+          step = Pow10(-1);
+        }
+        dn = Derivative(xn, fn, direction);
       }
-      if (IsZero(fn)) {
-        const int r = Record(xn, direction);
-        if (r >= kSwitch) return r;
+      if (!IsFinite(fn) || !IsFinite(dn)) {
+        if (IsFinite(fn) && sentinel_ == kSentinelTrue && !fresh) {
+          // f is there but has no slope, past a gap already walked: step over.
+          xp = xn;
+          fresh = true;
+          continue;
+        }
+        // A new gap: the sentinel marks it.
+        if (sentinel_ == kSentinelTrue) {
+          sentinel_ = kSentinelPoint;
+          sentinelPoint_ = xn;
+        }
+        int result = 0;
+        if (!walkGap(xn, !fresh, xp, fxp, &result)) return result;
+        break;  // restart at x
+      }
+      if (fresh) {
+        // The first finite point past a gap stepped over starts the walk anew.
+        fresh = false;
+        xp = xn, fxp = fn, dxp = dn, relp = Num(0);
         step = Pow10(-1);
-      }
-      const DecimalNumber dn = Derivative(xn, fn, direction);
-      if (!IsFinite(dn)) {
-        if (++gapWalks > kMaxGapWalks) return 0;
-        DecimalNumber resume;
-        if (GapWalk(direction, xp, fxp, xn, &resume)) return 0;
-        x = resume;
-        restart = true;
-        break;
+        continue;
       }
       DecimalNumber rel = IsZero(dxp) ? Num(0) : Div(Sub(dn, dxp), dxp);
       if (!OnHandheldRoutines() && Exponent(rel) < -7) rel = Num(0);
@@ -383,6 +528,12 @@ int Driver::Sweep(int direction, DecimalNumber start) {
       const bool dpPos = SignOf(dxp) * sign > 0, dPos = SignOf(dn) * sign > 0;
       const int pattern = (fpPos << 3) | (fPos << 2) | (dpPos << 1) | static_cast<int>(dPos);
       const int stepExp = Exponent(step);
+      // Back once to xp with a short step (the step-back allowance of this advance).
+      auto stepBack = [&](const DecimalNumber& shortStep) {
+        steppedBack = true;
+        if (Equal(xn, bound) && onBound > 0) --onBound;
+        step = shortStep;
+      };
       if (SignOf(rel) == SignOf(relp) || IsZero(relp) || IsZero(rel)) {
         const DecimalNumber a = Abs(rel);
         if ((IsZero(a) || Less(a, Pow10(-1))) && stepExp < 100) step = Mul(step, Num(2));
@@ -394,17 +545,32 @@ int Driver::Sweep(int direction, DecimalNumber start) {
         // lost in its last digits is noise, not a reversal.
         const bool counts = OnHandheldRoutines() || IsZero(fxp) || Exponent(Div(Sub(fn, fxp), fxp)) > -11;
         if (growth == 0 && !steppedBack) {
-          steppedBack = true;
-          if (Equal(xn, bound) && onBound > 0) --onBound;
-          step = Pow10(-1);
+          stepBack(Pow10(-1));
           continue;
         }
         if (counts) ++reversals_;
         growth = 0;
       }
-      if ((pattern == 3 || pattern == 12) && growth == 0 && !IsZero(dn) && Exponent(step) > -2) {
-        const DecimalNumber newton = Abs(Div(fn, dn));
-        if (IsFinite(newton) && Less(newton, step)) step = Greater(newton, Pow10(-2)) ? newton : Pow10(-2);
+      // |f| grew (relatively, beyond its last digits) where the slopes say it falls, or
+      // fell where they say it grows.
+      const bool grewAgainstSlopes =
+          !IsZero(fxp) && Greater(Abs(fn), Abs(fxp)) && Exponent(Div(Sub(Abs(fn), Abs(fxp)), fxp)) > -9;
+      const bool fellAgainstSlopes =
+          !IsZero(fxp) && Less(Abs(fn), Abs(fxp)) && Exponent(Div(Sub(Abs(fxp), Abs(fn)), fxp)) > -9;
+      if ((pattern == 3 || pattern == 12) && growth == 0) {
+        if (!IsZero(dn) && Exponent(step) > -2) {
+          const DecimalNumber newton = Abs(Div(fn, dn));
+          if (IsFinite(newton) && Less(newton, step)) step = Greater(newton, Pow10(-2)) ? newton : Pow10(-2);
+        }
+        if (grewAgainstSlopes && !steppedBack) {
+          stepBack(Pow10(-2));
+          continue;
+        }
+      }
+      if ((pattern == 0 || pattern == 15) && Exponent(xn) < 5 && fellAgainstSlopes && !steppedBack &&
+          !Less(Abs(fn), Pow10(-100))) {
+        stepBack(Pow10(-2));
+        continue;
       }
       // A sign change the slopes at both ends do not explain may hide several
       // roots in one long step: look at the middle before refining.
@@ -426,14 +592,19 @@ int Driver::Sweep(int direction, DecimalNumber start) {
       } else if ((pattern == 2 || pattern == 13) && !IsZero(fn)) {
         DecimalNumber xm, fm;
         const int slopeSign = pattern == 2 ? 1 : 0;
+        bool walkBack = false;
         if (NumSolveExtremum(1, f_, v_, xp, xn, &xm, &fm, slopeSign) == 0) {
           int r = kNotAdded;
+          const bool crosses = !IsZero(fm) && SignOf(fm) != SignOf(fn);
+          const DecimalNumber half = Div(Abs(Sub(xm, xp)), Num(2));
+          step = Pow10(-1);
           if (IsZero(fm)) {
             r = Record(xm, direction);
-          } else if (SignOf(fm) != SignOf(fn)) {
-            // The extremum crosses zero: a root on either side of it.
-            r = Refine(xp, fxp, xm, fm, direction);
-            if (r < kSwitch) r = Refine(xm, fm, xn, fn, direction);
+          } else if (crosses && !Less(half, Pow10(-4))) {
+            // The extremum crosses zero: walk again from xp with steps short
+            // enough to meet the sign change before it.
+            step = half;
+            walkBack = true;
           } else if (Exponent(fm) < (Exponent(dn) >= 11 ? 3 : -2)) {
             DecimalNumber found;
             r = Bounded(xp, xn, xm, direction, &found);
@@ -444,10 +615,18 @@ int Driver::Sweep(int direction, DecimalNumber start) {
                       : kNotAdded;
             }
             if (r < 0) r = kNotAdded;
+          } else if (crosses) {
+            xn = Div(Add(xp, xn), Num(2));
+            retry = true;
           }
           if (r >= kSwitch) return r;
+        } else {
+          step = Pow10(-1);
         }
-        step = Pow10(-1);
+        if (walkBack || retry) {
+          if (Equal(xn, bound) && onBound > 0 && walkBack) --onBound;
+          continue;
+        }
       }
       // Far field: beyond the last root's scale with a steady curvature, the
       // step grows quickly towards a root, and a sweep only moving away from
@@ -459,7 +638,9 @@ int Driver::Sweep(int direction, DecimalNumber start) {
           if (reversals_ < 5 || Less(Abs(fn), Pow10(-100))) step = Mul(step, Num(4));
           growth = 1;
         } else {
-          if (!IsZero(fxp) && !IsZero(fn) && Exponent(Div(Sub(fn, fxp), fxp)) < -5) return 0;
+          // The slope collapsing by five decades in one step: f levels off
+          // towards an asymptote and holds no root further out.
+          if (!IsZero(dxp) && !IsZero(dn) && Exponent(dn) - Exponent(dxp) < -5) return 0;
           if (growth > 2 && (reversals_ < 6 || growth > 8)) {
             const int r = FarJump(xn, fn, direction);
             return r >= kSwitch ? r : 0;
@@ -478,7 +659,21 @@ int Driver::Sweep(int direction, DecimalNumber start) {
         receding = 0;
       }
       if (Greater(Abs(fxp), Pow10(300)) && Greater(Abs(fn), Pow10(300))) return 0;
-      if (!IsZero(fn) && Less(Abs(fn), Pow10(-100))) return 0;
+      if (!IsZero(fn) && Less(Abs(fn), Pow10(-100))) {
+        if (kind_ == 1 && angle_ != kAngleRadians) {
+          // Degrees or grads: the nearest multiple of 180 (200) may be exact.
+          const DecimalNumber unit = Num(angle_ == kAngleDegrees ? 180 : 200);
+          const DecimalNumber k = RoundSig(Div(xn, unit), angle_ == kAngleDegrees ? 3 : 2);
+          if (IsFinite(k) && BcdHasFraction(&k) == 0) {
+            const DecimalNumber candidate = Mul(k, unit);
+            if (ExactZeroAt(candidate)) {
+              const int r = Record(candidate, direction);
+              if (r >= kSwitch) return r;
+            }
+          }
+        }
+        return 0;
+      }
       if (reversals_ > 20) {
         const int r = AfterReversals(xn, direction);
         if (r != kAdded) return r == kNotAdded ? 0 : r;

@@ -123,7 +123,9 @@ uint16_t IndexSort(Orderer& ord, uint16_t* p, uint32_t n, RangeStack& stack, uin
   auto at = [p](uint32_t pos) -> uint16_t& { return p[pos - 1]; };
   uint32_t l = 1, r = n;
   for (;;) {
-    if (r - l < 6) {  // fewer than 7 elements
+    // An order that is not consistent (elements of malformed digits) can let a scan pass the
+    // range's left end and leave an empty range, r = l - 1: it needs no sorting either.
+    if (r < l || r - l < 6) {  // fewer than 7 elements
       for (uint32_t j = l + 1; j <= r; ++j) {
         const uint16_t a = at(j);
         uint32_t i = j;

@@ -247,7 +247,15 @@ uint16_t StaListMinMax(const StatListRef& list, DecimalNumber* min, DecimalNumbe
   };
   uint32_t n = 0;
   if (uint16_t code = StaCheckLists(&list, 1, false, false, &n)) return fail(code);
-  auto read = [&list](uint32_t k, DecimalNumber* out) -> uint16_t {
+  // A list of reals is read as one block; finding each element afresh walks the list's layout.
+  uint32_t count = 0;
+  const DecimalNumber* reals = StaRealArray(list.folder, list.name, &count);
+  if (reals != nullptr && count < n) reals = nullptr;
+  auto read = [&list, reals](uint32_t k, DecimalNumber* out) -> uint16_t {
+    if (reals != nullptr) {
+      *out = reals[k];
+      return 0;
+    }
     uint32_t size = 0;
     uint8_t* address = nullptr;
     uint8_t type = 0;

@@ -8,10 +8,12 @@
 #include "cas/commands/finance/fin_services.h"
 #include "cas/commands/finance/fin_text.h"
 #include "cas/core/approximation.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/decimal_results.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/result_finish.h"
 #include "cas/core/tree_search.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_func.h"
@@ -453,6 +455,23 @@ ExprNode* FinCalcDispatch(ExprNode* node, int kind, int variable) {
   }
 }
 
+namespace {
+
+// While the engine evaluates for an application or a program, a call that
+// still names a variable waits, unevaluated, for the variable's value.
+bool WaitsForAVariable(const ExprNode* call) {
+  return (CasInAppEval() || CasProgramEvalFlag() != 0) && CasContainsOp(call, kOpName);
+}
+
+// One call of the value list as it stands: the distribution kernels or the
+// financial routines.
+ExprNode* Calculate(ExprNode* call, int kind, int variable) {
+  if (WaitsForAVariable(call)) return call;
+  return kind == 98 || kind == 99 ? FinDistributionCalc(call, kind, variable) : FinCalcDispatch(call, kind, variable);
+}
+
+}  // namespace
+
 ExprNode* FinCalcThreadLists(ExprNode* node, int kind, int variable) {
   ExprNode* values = CasGetArg(node, 2);
   int length = -1;
@@ -464,7 +483,7 @@ ExprNode* FinCalcThreadLists(ExprNode* node, int kind, int variable) {
     }
     if (!cell) break;
   }
-  if (length < 0) return FinCalcDispatch(node, kind, variable);
+  if (length < 0) return Calculate(node, kind, variable);
   ExprNode* results = CasNewNode(kOpList, 0);
   for (int i = 0; i < length; ++i) {
     ExprNode* call = CasNewNode(kOpFinCalc, 0);
@@ -476,7 +495,7 @@ ExprNode* FinCalcThreadLists(ExprNode* node, int kind, int variable) {
       if (!cell) break;
     }
     CasAppendArg(call, row);
-    ExprNode* answer = FinCalcDispatch(call, kind, variable);
+    ExprNode* answer = Calculate(call, kind, variable);
     if (answer->op == kOpError) {
       CasFreeTree(results);
       CasFreeTree(node);
@@ -501,13 +520,18 @@ ExprNode* CasFinCalc(ExprNode* node) {
   if (kind == 98 || kind == 99) {
     const ExprNode* list = CasGetArg(node, 2);
     if (!list || list->op != kOpList) return Fail(node, kCasWrongType);
-    return FinDistributionCalc(node, kind, variable);
+    return FinCalcThreadLists(node, kind, variable);
   }
   if (kVariableCount[kind] == 0) return Fail(node, kCasDomain);
   if (variable < 0 || variable >= kVariableCount[kind]) return Fail(node, kCasDomain);
   const ExprNode* values = CasGetArg(node, 2);
   if (!values || values->op != kOpList) return Fail(node, kCasWrongType);
   if (kind == 2) {
+    // The cash list rides in the options argument: never threaded.
+    if (WaitsForAVariable(node)) return node;
+    int16_t code = 0;
+    node = CasFinishResult(node, &code);
+    if (code != 0) return Fail(node, code);
     if (CasContainsOp(node, kOpUndefinedName)) return Fail(node, kCasUndefined);
     return FinCalcDispatch(node, kind, variable);
   }

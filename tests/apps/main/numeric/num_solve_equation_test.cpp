@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cas/core/app_entry.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/numeric_services.h"
 #include "numeric_test_util.h"
 #include "numtext/decimal_func.h"
@@ -64,6 +66,30 @@ TEST_F(NumSolveEquationTest, BothRootsOfAQuadraticThroughTheEngine) {
     EXPECT_NEAR(o.roots[0], std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(o.roots[1], -std::sqrt(2.0), 1e-12) << "found by the downward sweep";
   }
+}
+
+TEST_F(NumSolveEquationTest, EvaluationsThroughTheEngineGiveTheirMemoryBack) {
+  // Each evaluation's trees go back when its value is out: more of them
+  // within one calculation than the default engine heap would hold the trees
+  // of, and the heap is as it was after each.
+  ASSERT_EQ(CasGetHeapUnits(), 4);
+  const auto f = Image("x^4-3*x^3+x-7"), var = Image("x");
+  ComplexDecimal z{D("1.5"), DecimalNumber()};
+  ASSERT_EQ(CasApiEvalAtComplex(f.data(), var.data(), &z), 0);
+  const uint32_t top = CasHeapTopSize();
+  for (int i = 0; i < 400; ++i) {
+    z = ComplexDecimal{D(0.01 * i - 1.5), DecimalNumber()};
+    ASSERT_EQ(CasApiEvalAtComplex(f.data(), var.data(), &z), 0) << i;
+    ASSERT_EQ(CasApiEvalAtComplexSimplified(f.data(), var.data(), &z), 0) << i;
+    ASSERT_EQ(CasHeapTopSize(), top) << i;
+  }
+  EXPECT_EQ(CasHeapCheck(), nullptr);
+  // A whole search on that heap: the driver evaluates far more often than
+  // the heap would hold the trees of.
+  const Outcome o = Solve(f.data(), var.data(), D("-10"), D("10"), D("0"));
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(o.roots.size(), 2u);
+  EXPECT_EQ(CasHeapTopSize(), top);
 }
 
 TEST_F(NumSolveEquationTest, BoundsAndRootsOnThem) {
@@ -221,26 +247,113 @@ TEST_F(NumSolveEquationTest, AWalkStuckInReversalsRestartsFromTheBoundedFindersR
 
 TEST_F(NumSolveEquationTest, FarOutOneLookTenDecadesAheadFindsTheRoot) {
   NativeSeamScope seam;
-  // x^2 (1 - x / 1e15): growing steadily for fifteen decades before it turns
-  // back to its root. The walk alone gives up on the growth; a look at
-  // x * 1e10 sees the sign change and refines it.
-  const NativeFn f = Real([](DecimalNumber* x) {
-    const DecimalNumber k = D("1E-15"), one(1);
-    DecimalNumber square = *x, factor = one, scaled = *x;
-    BcdSquare(&square);
-    BcdMultiply(&scaled, &k);
-    BcdSubtract(&factor, &scaled);
-    BcdMultiply(&square, &factor);
-    *x = square;
+  // x^2 (1 - x / r): growing steadily for many decades before it turns back
+  // to its root r. The walk alone gives up on the growth; a look at x * 1e10
+  // sees the sign change and refines it. With r = 1e8 the curvature turns
+  // within one long step, the walk steps back and goes on with short steps,
+  // whose tiny relative changes must not end the sweep.
+  for (const char* root : {"1E8", "1E15"}) {
+    DecimalNumber k = D(root);
+    BcdReciprocal(&k);
+    const NativeFn f = Real([k](DecimalNumber* x) {
+      const DecimalNumber one(1);
+      DecimalNumber square = *x, factor = one, scaled = *x;
+      BcdSquare(&square);
+      BcdMultiply(&scaled, &k);
+      BcdSubtract(&factor, &scaled);
+      BcdMultiply(&square, &factor);
+      *x = square;
+      return uint16_t{0};
+    });
+    const double r = ToDouble(D(root));
+    for (int32_t backend : kBackends) {
+      BcdSelectBackend(backend);
+      const Outcome o = Solve(Stored(f), nullptr, D("1"), D("1E20"), D("1"));
+      ASSERT_EQ(o.code, 0) << root << " " << backend;
+      ASSERT_EQ(o.roots.size(), 1u) << root << " " << backend;
+      EXPECT_NEAR(o.roots[0], r, r * 1e-9) << root << " " << backend;
+    }
+  }
+}
+
+// A function of double precision behind the seam; not-a-number and
+// infinities are undefined values.
+NativeFn Smooth(double (*g)(double)) {
+  return Real([g](DecimalNumber* x) {
+    const double v = g(ToDouble(*x));
+    if (!std::isfinite(v)) {
+      BcdSetUndefined(x);
+      return uint16_t{0};
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14E", v);
+    *x = D(text);
     return uint16_t{0};
   });
+}
+
+TEST_F(NumSolveEquationTest, GapsAreWalkedBackToTheirEdgeAndCrossed) {
+  NativeSeamScope seam;
+  struct Case {
+    const char* name;
+    double (*f)(double);
+    const char* lo;
+    const char* hi;
+    const char* guess;
+    std::vector<double> roots;  // in the order found
+  };
+  const double r5 = std::sqrt(5 - std::sqrt(17.0)), r5b = std::sqrt(5 + std::sqrt(17.0));
+  const Case cases[] = {
+      // The step lands in the gap past a root beside its edge: the walk back
+      // finds the edge, whose sign differs from the point before the gap.
+      {"sqrt(2-x)-0.05", [](double x) { return x > 2 ? NAN : std::sqrt(2 - x) - 0.05; }, "0", "10", "0", {1.9975}},
+      // The downward sweep crosses the gap (-1, 1) and restarts at its far
+      // edge, not where the walk's growing steps came out.
+      {"ln(x^2-1)", [](double x) { return x * x <= 1 ? NAN : std::log(x * x - 1); }, "-10", "10", "5",
+       {std::sqrt(2.0), -std::sqrt(2.0)}},
+      {"sqrt(x^2-1)-0.5", [](double x) { return x * x <= 1 ? NAN : std::sqrt(x * x - 1) - 0.5; }, "-10", "10",
+       "5", {std::sqrt(1.25), -std::sqrt(1.25)}},
+      // Two gaps on the way down: after crossing the first, the second is
+      // walked back to its edge too, where the root before it lies.
+      {"ln((x^2-1)(x^2-9))",
+       [](double x) {
+         const double v = (x * x - 1) * (x * x - 9);
+         return v <= 0 ? NAN : std::log(v);
+       },
+       "-10", "10", "5", {r5b, r5, -r5, -r5b}},
+      // Starting inside a gap: the walk forward, and the edge at 0 is no root.
+      {"sqrt(x)(x-4)", [](double x) { return x < 0 ? NAN : std::sqrt(x) * (x - 4); }, "-10", "10", "-5", {4}},
+  };
+  for (const Case& c : cases) {
+    const NativeFn f = Smooth(c.f);
+    for (int32_t backend : kBackends) {
+      BcdSelectBackend(backend);
+      const Outcome o = Solve(Stored(f), nullptr, D(c.lo), D(c.hi), D(c.guess));
+      ASSERT_EQ(o.code, 0) << c.name << " " << backend;
+      ASSERT_EQ(o.roots.size(), c.roots.size()) << c.name << " " << backend;
+      for (size_t i = 0; i < c.roots.size(); ++i)
+        EXPECT_NEAR(o.roots[i], c.roots[i], 1e-12 * std::abs(c.roots[i])) << c.name << " " << backend << " " << i;
+    }
+  }
+}
+
+TEST_F(NumSolveEquationTest, ADipBetweenTwoStepsSendsTheWalkBack) {
+  NativeSeamScope seam;
+  // Rising gently but for a narrow well that dips below zero: f falls
+  // between two steps whose slopes both say it rises, and the walk goes back
+  // with short steps to look.
+  const NativeFn f = Smooth([](double x) { return 1 - 1.2 * std::exp(-100 * (x - 3) * (x - 3)) + 0.01 * x; });
   for (int32_t backend : kBackends) {
     BcdSelectBackend(backend);
-    const Outcome o = Solve(Stored(f), nullptr, D("1"), D("1E20"), D("1"));
+    const Outcome o = Solve(Stored(f), nullptr, D("0"), D("10"), D("0"));
     ASSERT_EQ(o.code, 0) << backend;
-    ASSERT_EQ(o.roots.size(), 1u) << backend;
-    EXPECT_NEAR(o.roots[0], 1e15, 1e15 * 1e-9) << backend;
+    ASSERT_EQ(o.roots.size(), 2u) << backend;
+    EXPECT_NEAR(o.roots[0], 2.9608665407555, 1e-11) << backend;
+    EXPECT_NEAR(o.roots[1], 3.03903637181544, 1e-11) << backend;
   }
 }
 
 }  // namespace
+
+
+

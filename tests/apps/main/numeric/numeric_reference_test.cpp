@@ -92,13 +92,6 @@ std::string PolyText(const std::string& coefficients) {
 
 class NumericReferenceTest : public NumericTest {
  protected:
-  void SetUp() override {
-    NumericTest::SetUp();
-    // Each evaluation through the engine's application entry keeps its trees
-    // until the calculation ends; a search makes thousands.
-    CasSetHeapUnits(64);
-  }
-
   // The function of a case, as an engine image (engine) or a native function.
   const uint8_t* Function(bool engine, const std::string& num, const std::string& den, const uint8_t** var) {
     if (engine) {

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,42 +11,15 @@
 #include "apps/stat/engine/sta_chi_tests.h"
 #include "apps/stat/engine/sta_lsq.h"
 #include "apps/stat/engine/sta_worklist.h"
+#include "case_table.h"
 #include "stat_work_fixture.h"
 
 namespace {
 
-using Field = std::vector<std::string>;
-
-struct Case {
-  std::string kind;
-  std::vector<Field> fields;
-  int line;
-};
-
-std::vector<Case> ReadCases(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TLX_TEST_DATA).parent_path().parent_path() / "data" / name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<Case> cases;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    std::istringstream words(line);
-    Case c;
-    c.line = number;
-    words >> c.kind;
-    c.fields.emplace_back();
-    for (std::string word; words >> word;) {
-      if (word == "|") {
-        c.fields.emplace_back();
-      } else {
-        c.fields.back().push_back(word);
-      }
-    }
-    if (!c.kind.empty()) cases.push_back(c);
-  }
-  return cases;
-}
-
-double V(const std::string& word) { return std::stod(word); }
+using stat_cases::Case;
+using stat_cases::Field;
+using stat_cases::ReadCases;
+using stat_cases::V;
 
 // p-values as the kernels give them: the chi-square tail and the F tail (through the incomplete
 // beta function's continued fraction). Both are a difference of cumulative values near 1, which

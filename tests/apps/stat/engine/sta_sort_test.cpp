@@ -311,3 +311,22 @@ TEST_F(StaSortTest, HeapSortsInPlace) {
 }
 
 }  // namespace
+
+// Elements of malformed digits need not compare consistently: a partition scan may then pass
+// its range's left end. The sort still ends with a code and a sound store.
+TEST_F(StaSortTest, InconsistentOrdersEndTheSort) {
+  const char* const elements[] = {"000000000000000000000000", "000000000000000000000000", "000000000000000000000000",
+                                  "010000000000000000000010", "030000000000000000000010", "030906070701000000000000",
+                                  "010000000000000000000010", "02030303030102fdfdfc0204"};
+  ASSERT_EQ(McsCreateList("main", "raw", 12, 8, 1), kMcsOk);
+  for (uint32_t k = 0; k < 8; ++k) {
+    uint8_t bytes[12];
+    for (int i = 0; i < 12; ++i) {
+      bytes[i] = static_cast<uint8_t>(std::stoi(std::string(elements[k] + 2 * i, 2), nullptr, 16));
+    }
+    ASSERT_EQ(McsSetListElement("main", "raw", 12, k, 1, bytes), kMcsOk);
+  }
+  StaMultiSortA(0, {"main", "raw"}, nullptr);
+  EXPECT_EQ(McsCheckMemory(), kMcsOk);
+  EXPECT_TRUE(WorkLeft().empty());
+}

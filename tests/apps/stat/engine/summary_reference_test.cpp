@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "apps/stat/engine/sta_f_linreg_tests.h"
 #include "apps/stat/engine/sta_summary.h"
@@ -14,6 +11,7 @@
 #include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 #include "apps/stat/engine/sta_z_tests.h"
+#include "case_table.h"
 #include "stat_work_fixture.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_variable.h"
@@ -21,34 +19,10 @@
 
 namespace {
 
-using Field = std::vector<std::string>;
+using stat_cases::Case;
+using stat_cases::Field;
 
-struct Case {
-  std::string kind;
-  std::vector<Field> fields;
-  int line;
-};
-
-std::vector<Case> ReadCases(const char* name = "one_variable.txt") {
-  std::ifstream in(std::filesystem::path(TLX_TEST_DATA).parent_path().parent_path() / "data" / name);
-  EXPECT_TRUE(in.good());
-  std::vector<Case> cases;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    std::istringstream words(line);
-    Case c{"", {{}}, number};
-    words >> c.kind;
-    for (std::string word; words >> word;) {
-      if (word == "|") {
-        c.fields.emplace_back();
-      } else {
-        c.fields.back().push_back(word);
-      }
-    }
-    if (!c.kind.empty()) cases.push_back(c);
-  }
-  return cases;
-}
+std::vector<Case> ReadCases(const char* name = "one_variable.txt") { return stat_cases::ReadCases(name); }
 
 // The t intervals' ends carry t* from the engine's inverse t distribution, which stops within
 // 5e-9 relative of SciPy's t.ppf (3e-9 seen at C = 0.8), for integer and fractional df alike.

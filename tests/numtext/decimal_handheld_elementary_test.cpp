@@ -1,0 +1,222 @@
+// Backend 1's elementary functions: the cases that must come out exact, and
+// the instruction counts of their routines. Their digits against the true
+// values are checked by the randomized comparison with Python's decimal
+// module (tools/decdiff/handheld_funcs.py, test decdiff.handheld_funcs).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/decimal_backend.h"
+#include "numtext/decimal_func.h"
+#include "numtext/decimal_handheld.h"
+#include "numtext/decimal_test_util.h"
+
+using namespace dectest;
+
+namespace {
+
+class DecimalHandheldElementary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BcdResetBackend();
+    BcdSelectBackend(kBcdBackendHandheld);
+  }
+  void TearDown() override { BcdResetBackend(); }
+};
+
+using Unary = std::function<uint16_t(DecimalNumber*)>;
+
+TEST_F(DecimalHandheldElementary, ExactCases) {
+  struct Case {
+    const char* name;
+    Unary f;
+    const char* x;
+    const char* expected;
+  } const cases[] = {
+      {"ln 1", BcdLn, "1", "0"},
+      {"log 1000", BcdLog10, "1000", "3"},
+      {"log 0.001", BcdLog10, "0.001", "-3"},
+      {"log 1", BcdLog10, "1", "0"},
+      {"log 1e-999", BcdLog10, "1e-999", "-999"},
+      {"log 1e999", BcdLog10, "1e999", "999"},
+      {"log 10 of 1 + 9", BcdLog10OnePlus, "9", "1"},
+      {"ln 1 + 0", BcdLnOnePlus, "0", "0"},
+      {"10^3", BcdPow10, "3", "1000"},
+      {"10^-2", BcdPow10, "-2", "0.01"},
+      {"10^999", BcdPow10, "999", "1e999"},
+      {"10^-999", BcdPow10, "-999", "1e-999"},
+      {"10^0", BcdPow10, "0", "1"},
+      {"10^1 - 1", BcdPow10MinusOne, "1", "9"},
+      {"10^-1 - 1", BcdPow10MinusOne, "-1", "-0.9"},
+      {"10^0 - 1", BcdPow10MinusOne, "0", "0"},
+      {"e^0", BcdExp, "0", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecimalNumber x = N(c.x);
+    EXPECT_EQ(c.f(&x), 0);
+    EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+  }
+  // The trigonometric functions: degrees and grads are reduced exactly.
+  struct Angle {
+    uint16_t (*f)(DecimalNumber*, AngleUnit);
+    const char* name;
+    int unit;
+    const char* x;
+    const char* expected;
+  } const angles[] = {
+      {BcdSin, "sin", 0, "30", "0.5"},        {BcdCos, "cos", 0, "60", "0.5"},
+      {BcdTan, "tan", 0, "45", "1"},          {BcdSin, "sin", 0, "180", "0"},
+      {BcdCos, "cos", 0, "90", "0"},          {BcdSin, "sin", 2, "200", "0"},
+      {BcdSin, "sin", 0, "-30", "-0.5"},      {BcdSin, "sin", 0, "150", "0.5"},
+      {BcdSin, "sin", 0, "210", "-0.5"},      {BcdCos, "cos", 0, "-120", "-0.5"},
+      {BcdCos, "cos", 0, "360", "1"},         {BcdSin, "sin", 0, "8999999820", "0"},
+      {BcdSin, "sin", 0, "8999999970", "-0.5"}, {BcdTan, "tan", 0, "-135", "1"},
+      {BcdTan, "tan", 2, "50", "1"},          {BcdCos, "cos", 2, "9999999900", "0"},
+      {BcdSin, "sin", 1, "0", "0"},           {BcdCos, "cos", 1, "0", "1"},
+      {BcdSin, "sin", 0, "90", "1"},          {BcdCos, "cos", 2, "400", "1"},
+  };
+  for (const Angle& a : angles) {
+    SCOPED_TRACE(std::string(a.name) + " " + a.x + " unit " + std::to_string(a.unit));
+    DecimalNumber x = N(a.x);
+    EXPECT_EQ(a.f(&x, static_cast<AngleUnit>(a.unit)), 0);
+    EXPECT_EQ(Hex(x), Hex(N(a.expected)));
+  }
+  // The arc tangent (grads on the routine, converted by the API).
+  const std::pair<int, const char*> atans[] = {{0, "45"}, {2, "50"}, {0, "-45"}};
+  for (const auto& [unit, expected] : atans) {
+    DecimalNumber x = N(unit == 0 && expected[0] == '-' ? "-1" : "1");
+    EXPECT_EQ(BcdAtan(&x, static_cast<AngleUnit>(unit)), 0);
+    EXPECT_EQ(Hex(x), Hex(N(expected))) << unit;
+  }
+  // The angle of a point and the complex operations run on the routines.
+  DecimalNumber px = N("-1"), py = N("-1");
+  EXPECT_EQ(BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0)), 0);
+  EXPECT_EQ(Hex(px), Hex(N("-135")));
+  px = N("1"), py = N("1.73205080756888");
+  BcdAngleOfPoint(&px, &py, static_cast<AngleUnit>(0));
+  EXPECT_EQ(Hex(px), Hex(N("60")));  // 60.00000000000003876...: chopped
+
+  // tan of an odd number of quarter turns divides by zero.
+  DecimalNumber right = N("90");
+  BcdTan(&right, static_cast<AngleUnit>(0));
+  EXPECT_EQ(BcdClassify(&right), kDecimalError);
+  EXPECT_EQ(BcdGetError(&right), 44);
+
+  // The power: an integral exponent gives the exact product when it fits.
+  const char* const powers[][3] = {
+      {"2", "10", "1024"},    {"-2", "3", "-8"},     {"10", "-3", "0.001"},  {"-1", "7", "-1"},
+      {"1", "123.456", "1"},  {"9", "0.5", "3"},     {"10", "999", "1e999"}, {"3", "30", "205891132094649"},
+      {"-3", "-3", "-0.037037037037037"}, {"0.5", "-1", "2"}, {"100", "0.5", "10"}, {"1.1", "2", "1.21"},
+  };
+  for (const auto& p : powers) {
+    SCOPED_TRACE(std::string(p[0]) + "^" + p[1]);
+    DecimalNumber a = N(p[0]);
+    const DecimalNumber b = N(p[1]);
+    EXPECT_EQ(BcdPower(&a, &b), 0);
+    EXPECT_EQ(Hex(a), Hex(N(p[2])));
+  }
+}
+
+// Beyond the exponent range: error value 3 above, zero below, and the forms
+// of 10^x - 1 settle to -1.
+TEST_F(DecimalHandheldElementary, RangeEnds) {
+  struct Case {
+    const char* name;
+    Unary f;
+    const char* x;
+    const char* expected;  // nullptr: error value 3
+  } const cases[] = {
+      {"10^1000", BcdPow10, "1000", nullptr},
+      {"10^999.999999999999", BcdPow10, "999.999999999999", "9.99999999997697e999"},
+      {"10^-999.5", BcdPow10, "-999.5", "0"},
+      {"10^-1e5", BcdPow10, "-1e5", "0"},
+      {"10^1e5", BcdPow10, "1e5", nullptr},
+      {"e^2302.58509299405", BcdExp, "2302.58509299405", nullptr},
+      {"e^2302.58509299404", BcdExp, "2302.58509299404", "9.99999999994316e999"},
+      {"e^-2303", BcdExp, "-2303", "0"},
+      {"e^-1e50", BcdExp, "-1e50", "0"},
+      {"10^1e50 - 1", BcdPow10MinusOne, "1e50", nullptr},
+      {"10^-1e50 - 1", BcdPow10MinusOne, "-1e50", "-1"},
+      // -0.99999999999999999999: within a unit of the 20th digit of -1, so it is -1.
+      {"10^-20 - 1", BcdPow10MinusOne, "-20", "-1"},
+      {"10^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("10"); return BcdPower(x, &b); },
+       "1", nullptr},
+      {"0.1^1000 as a power", [](DecimalNumber* x) { const DecimalNumber b = N("1000"); *x = N("0.1"); return BcdPower(x, &b); },
+       "1", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecimalNumber x = N(c.x);
+    EXPECT_EQ(BcdClassify(&x), kDecimalFinite);
+    c.f(&x);
+    if (c.expected) {
+      EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+    } else {
+      EXPECT_EQ(BcdClassify(&x), kDecimalError);
+      EXPECT_EQ(BcdGetError(&x), 3);
+    }
+  }
+}
+
+// The primitives themselves on what the API never passes them: a defined
+// result, never a fault.
+TEST_F(DecimalHandheldElementary, PrimitivesOnSpecialAndBadOperands) {
+  WideDecimal w{};
+  w.bytes[0] = 0x80;  // undefined
+  BcdPrimWideLn(&w);
+  EXPECT_EQ(w.bytes[0], 0x80);
+  WideDecimal minus_two{};
+  DecimalNumber two = N("-2");
+  BcdPrimWiden(&two, &minus_two);
+  BcdPrimWideLog10(&minus_two);
+  EXPECT_EQ(minus_two.bytes[0], 0x80);
+  WideDecimal bad{};
+  bad.bytes[0] = 0x0C;  // a digit above 9
+  bad.bytes[12] = 0x00;
+  bad.bytes[13] = 0x10;
+  BcdPrimWideExp(&bad);
+  EXPECT_EQ(bad.bytes[0], 0xF0);
+  EXPECT_EQ(bad.bytes[12], kBcdRoutineFault);
+}
+
+// Every routine ends well inside its instruction budget: random arguments
+// over each domain, the largest count per slot under a fixed bound.
+TEST_F(DecimalHandheldElementary, InstructionCounts) {
+  struct Case {
+    int slot;
+    Unary f;
+    int lo, hi;  // argument exponents
+    bool positive;
+  } const cases[] = {
+      {38, BcdLog10, -999, 999, true}, {39, BcdLn, -999, 999, true}, {40, BcdLog10OnePlus, -20, 300, true},
+      {41, BcdLnOnePlus, -20, 300, false}, {42, BcdPow10, -20, 2, false}, {43, BcdPow10MinusOne, -20, 2, false},
+      {44, BcdExp, -20, 3, false},
+      {45, [](DecimalNumber* x) { const DecimalNumber b = N("-7.25"); BcdAbs(x); return BcdPower(x, &b); }, -99, 99, true},
+      {47, [](DecimalNumber* x) { return BcdSin(x, static_cast<AngleUnit>(0)); }, -20, 9, false},
+      {48, [](DecimalNumber* x) { return BcdCos(x, static_cast<AngleUnit>(1)); }, -20, 8, false},
+      {49, [](DecimalNumber* x) { return BcdTan(x, static_cast<AngleUnit>(2)); }, -20, 9, false},
+      {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
+  };
+  constexpr uint64_t kBound = 10000;
+  std::mt19937_64 rng(36);
+  BcdResetRoutinePeaks();
+  for (const Case& c : cases) {
+    for (int i = 0; i < 200; ++i) {
+      std::string text = (!c.positive && rng() % 2) ? "-0." : "0.";
+      for (int d = 0; d < 15; ++d) text += static_cast<char>('1' + rng() % 9);
+      text += "e" + std::to_string(c.lo + static_cast<int>(rng() % static_cast<uint64_t>(c.hi - c.lo + 1)));
+      DecimalNumber x = N(text);
+      c.f(&x);
+    }
+    const uint64_t peak = BcdRoutinePeakInstructions(c.slot);
+    RecordProperty("slot" + std::to_string(c.slot), std::to_string(peak));
+    EXPECT_GT(peak, 1000u) << c.slot;
+    EXPECT_LE(peak, kBound) << c.slot;
+  }
+}
+
+}  // namespace
