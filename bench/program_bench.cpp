@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "cas/applayer/basen.h"
 #include "cas/core/app_text.h"
 #include "cas/core/cas_memory.h"
 #include "numtext/decimal_arith.h"
@@ -87,6 +88,42 @@ void BM_FloorEvaluateAndStore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloorEvaluateAndStore)->Unit(benchmark::kMillisecond);
+
+// 1,000 base-N lines of 40 operators each, and as a peer the same lines
+// (decimal mode, without the bitwise words) on Main's command line.
+std::vector<std::string> BaseNLines(bool words) {
+  std::vector<std::string> lines;
+  static const char* const kOps[] = {"+", "-", "*", "/", "+", " and ", " or ", " xor "};
+  for (int n = 0; n < 1000; ++n) {
+    std::string line = std::to_string(n % 97 + 1);
+    for (int k = 0; k < 40; ++k) {
+      line += kOps[(n + k) % (words ? 8 : 5)];
+      line += (k % 7 == 3) ? "(" + std::to_string(k + 2) + "+" + std::to_string(n % 5 + 1) + ")" : std::to_string(k % 9 + 1);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void BM_BaseNLines(benchmark::State& state) {
+  Setup();
+  const std::vector<std::string> lines = BaseNLines(true);
+  char out[kCasBaseNResultSize];
+  for (auto _ : state)
+    for (const std::string& line : lines)
+      if (int code = CasBaseNCalculate(line.c_str(), 10, out); code != 0 && code != 28)
+        state.SkipWithError(("base-N failed: " + std::to_string(code)).c_str());
+}
+BENCHMARK(BM_BaseNLines)->Unit(benchmark::kMillisecond);
+
+void BM_MainLinesPeer(benchmark::State& state) {
+  Setup();
+  const std::vector<std::string> lines = BaseNLines(false);
+  std::vector<uint8_t> buffer(kPrgResultBufferSize);
+  for (auto _ : state)
+    for (const std::string& line : lines) CasApiEvalTextMain(line.c_str(), buffer.data());
+}
+BENCHMARK(BM_MainLinesPeer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,20 @@
 #include "program/prg_arguments.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "numtext/decimal_arith.h"
+#include "numtext/decimal_complex.h"
+#include "numtext/decimal_round.h"
 #include "numtext/mbtext.h"
+#include "program/prg_run.h"
+#include "program/prg_run_state.h"
+#include "program/prg_scan.h"
+#include "storage/mcs_element.h"
+#include "storage/setup_flags.h"
+#include "cas/core/app_store.h"
+#include "storage/mcs_folder.h"
 #include "numtext/tokens.h"
 #include "storage/mcs_variable.h"
 
@@ -17,6 +29,9 @@ constexpr int kErrArgCount = 45;
 constexpr int kErrNotFound = 65;
 constexpr int kErrInvalidPath = 109;
 constexpr int kMaxNames = 99;
+constexpr int kErrDomain = 16;
+constexpr int kErrDataType = 32;
+constexpr uint8_t kTypeString = 5;
 
 inline uint8_t At(const char* p, int i) { return static_cast<uint8_t>(p[i]); }
 
@@ -51,25 +66,80 @@ int FindArgumentEnd(const char* text, bool* atComma) {
   return i;
 }
 
-// A positive decimal integer index, else 8.
+// One index: a positive integer, as digits or as an expression of the
+// program (evaluated). An empty index is 8; a value that is no real number 32.
 int ParseIndex(const char* text, int length, uint32_t* index) {
   while (length > 0 && *text == ' ') ++text, --length;
   while (length > 0 && text[length - 1] == ' ') --length;
-  if (length == 0 || length > 9) return kErrArgument;
-  uint32_t v = 0;
-  for (int i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return kErrArgument;
-    v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+  if (length == 0) return kErrArgument;
+  bool digits = length <= 9;
+  for (int i = 0; i < length && digits; ++i) digits = text[i] >= '0' && text[i] <= '9';
+  if (digits) {
+    uint32_t v = 0;
+    for (int i = 0; i < length; ++i) v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (v == 0) return kErrDomain;
+    *index = v;
+    return 0;
   }
-  if (v == 0) return kErrArgument;
-  *index = v;
-  return 0;
+  ComplexDecimal z{};
+  std::vector<uint8_t> buffer(kPrgResultBufferSize);
+  int kind = 0;
+  if (int c = PrgEvalTextToValue(text, length, &z, buffer.data(), &kind, 0)) return c;
+  if (kind == kPrgValueExpression) {
+    if (int c = PrgConvertValue(&z, buffer.data(), kind)) return c;
+    kind = BcdComplexIsReal(&z) == 1 ? kPrgValueReal : kPrgValueComplex;
+  }
+  if (kind != kPrgValueReal) return kErrDataType;
+  return PrgIndexFromNumber(z.re, index);
 }
 
-int ParseVarName(const char* text, int length, PrgVarName* v, int mode) {
+// The index part "[i]" or "[i,j]" of a name (the text from its "["): the
+// "," and "]" that end an index stand outside parentheses.
+int ParseIndexes(const char* text, int length, PrgVarName* v, int* count) {
+  *count = 0;
+  int start = 1, depth = 0;
+  for (int i = 1; i < length; ++i) {
+    const char c = text[i];
+    if (c == '(' || c == '{') ++depth;
+    if ((c == ')' || c == '}') && depth > 0) --depth;
+    if (depth > 0 || (c != ',' && c != ']')) continue;
+    if (*count == 2) return kErrArgument;
+    uint32_t* target = *count == 0 ? &v->index1 : &v->index2;
+    if (int code = ParseIndex(text + start, i - start, target)) return code;
+    ++*count;
+    start = i + 1;
+    if (c == ']') return i + 1 == length ? 0 : kErrSyntax;
+  }
+  return kErrSyntax;
+}
+
+int ParseVarName(const char* text, int length, PrgVarName* v, int mode, bool indirection, int depth = 0) {
   std::memset(v, 0, sizeof *v);
   if (length <= 0) return kErrInvalidName;
-  if (text[0] == '#') return kErrInvalidName;
+  if (text[0] == '#') {
+    if (!indirection || depth > 0) return kErrInvalidName;
+    PrgVarName named{};
+    if (int c = ParseVarName(text + 1, length - 1, &named, 1, false, depth + 1)) return c;
+    if (named.kind != kPrgVarPlain) return kErrDataType;
+    char folder[9] = {}, name[9] = {};
+    std::memcpy(folder, named.folder, 9);
+    std::memcpy(name, named.name, 9);
+    uint8_t type = 0;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (int e = McsResolveFetchFolder(folder, name, &type, nullptr, &data, &size)) return PrgMapMcsError(e);
+    if (type != kTypeString) return kErrDataType;
+    // The string's text (zero padded), without enclosing quotes.
+    std::string target(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
+    if (int c = ParseVarName(target.data(), static_cast<int>(target.size()), v, mode == 6 ? 5 : mode, false, depth + 1))
+      return c;
+    if (mode == 6) {
+      std::memcpy(v->folder, v->name, 9);
+      std::memset(v->name, 0, 9);
+    }
+    return 0;
+  }
   if ((text[0] == '{' && text[length - 1] == '}') || (text[0] == '[' && text[length - 1] == ']')) {
     v->kind = kPrgVarLiteral;
     return 0;
@@ -91,15 +161,8 @@ int ParseVarName(const char* text, int length, PrgVarName* v, int mode) {
   int indexes = 0;
   if (const void* bracket = std::memchr(name, '[', static_cast<size_t>(nameLength))) {
     const int at = static_cast<int>(static_cast<const char*>(bracket) - name);
-    if (name[nameLength - 1] != ']') return kErrSyntax;
-    const char* inside = name + at + 1;
-    const int insideLength = nameLength - at - 2;
-    const void* comma = std::memchr(inside, ',', static_cast<size_t>(insideLength));
-    const int first = comma ? static_cast<int>(static_cast<const char*>(comma) - inside) : insideLength;
-    int code = ParseIndex(inside, first, &v->index1);
-    if (code == 0 && comma) code = ParseIndex(inside + first + 1, insideLength - first - 1, &v->index2);
-    if (code != 0) return code;
-    indexes = comma ? 2 : 1;
+    if (indirection && depth > 0) return kErrSyntax;
+    if (int code = ParseIndexes(name + at, nameLength - at, v, &indexes)) return code;
     nameLength = at;
   }
   int index = -1;
@@ -190,7 +253,7 @@ int PrgGetArgumentName(const char** position, PrgVarName* name, uint8_t* flags, 
   *position = p + length;
   *flags = atComma ? kPrgArgPresent : kPrgArgPresent | kPrgArgLast;
   while (length > 0 && p[length - 1] == ' ') --length;
-  const int code = ParseVarName(p, length, name, mode);
+  const int code = ParseVarName(p, length, name, mode, true);
   if (code != 0) return code;
   if (mode != 6 && name->folder[0] != 0 && name->kind != kPrgVarLiteral) {
     const int found = PrgMapMcsError(McsFindVariable(name->folder, name->name));
@@ -199,8 +262,199 @@ int PrgGetArgumentName(const char** position, PrgVarName* name, uint8_t* flags, 
   return 0;
 }
 
+int PrgParseVarName(const char* text, int length, PrgVarName* name, int mode, bool indirection) {
+  return ParseVarName(text, length, name, mode, indirection);
+}
+
+int PrgIndexFromNumber(const DecimalNumber& number, uint32_t* index) {
+  if (const uint16_t error = number.ErrorCode()) return error;
+  if (number.IsSpecial()) return kErrDomain;
+  DecimalNumber whole = number;
+  if (BcdIntPart(&whole) || whole != number) return kErrDomain;
+  if (number < DecimalNumber(1) || number > DecimalNumber(999999999)) return kErrDomain;
+  *index = static_cast<uint32_t>(number.ToIntSaturated());
+  return 0;
+}
+
 int PrgParseNoArgument(const char** position) {
   const char* p = *position;
   while (*p == ' ') ++p;
   return IsStatementEnd(At(p, 0)) ? 0 : kErrArgCount;
+}
+
+namespace {
+
+const char* ArgumentsEnd() { return PrgRunState().dataEnd; }
+
+bool AtEnd(const char* p) {
+  if (ArgumentsEnd() && p >= ArgumentsEnd()) return true;
+  return IsStatementEnd(At(p, 0)) || *p == ':';
+}
+
+// Skips blanks; true when an argument follows (then *offset and *last are set).
+bool ArgumentAt(const char** position, int* offset, uint8_t* flags) {
+  while (!AtEnd(*position) && **position == ' ') ++*position;
+  if (AtEnd(*position)) {
+    *flags = kPrgArgLast;
+    return false;
+  }
+  if (**position == ',') {
+    *flags = 0;
+    return false;
+  }
+  const int end = PrgFindArgumentEnd(*position, ArgumentsEnd(), offset);
+  *flags = end == kPrgEndComma ? kPrgArgPresent : kPrgArgPresent | kPrgArgLast;
+  return true;
+}
+
+int Trimmed(const char* text, int length) {
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
+}
+
+}  // namespace
+
+int PrgEvalArgument(const char** position, ComplexDecimal* z, uint8_t* buffer, int* kind, uint8_t* flags, int mode) {
+  int offset = 0;
+  if (!ArgumentAt(position, &offset, flags)) return 0;
+  const char* text = *position;
+  *position += offset;
+  int code = PrgEvalTextToValue(text, Trimmed(text, offset), z, buffer, kind, 0);
+  if (code == kPrgCompleted) return kErrSyntax;
+  if (code) return code;
+  const bool decimal = StupGetFlag(4) == 1;
+  const bool toNumber = mode == 1 || (mode == 2 && decimal);
+  const bool toStored = mode == 0 || (mode == 2 && !decimal);
+  if (toStored && (*kind == kPrgValueReal || *kind == kPrgValueComplex)) {
+    if ((code = PrgConvertValue(z, buffer, *kind))) return code;
+    *kind = kPrgValueExpression;
+  } else if (toNumber && *kind == kPrgValueExpression) {
+    code = PrgConvertValue(z, buffer, *kind);
+    if (code == kErrNotFound && mode == 2) return 0;  // no number: it stays an expression
+    if (code) return code;
+    *kind = BcdComplexIsReal(z) == 1 ? kPrgValueReal : kPrgValueComplex;
+  }
+  return 0;
+}
+
+int PrgEvalRealArgument(const char** position, DecimalNumber* value, uint8_t* buffer, uint8_t* flags) {
+  ComplexDecimal z{};
+  int kind = 0;
+  if (int c = PrgEvalArgument(position, &z, buffer, &kind, flags, 1)) return c;
+  if (!(*flags & kPrgArgPresent)) return kErrSyntax;
+  if (kind != kPrgValueReal) return kErrDataType;
+  *value = z.re;
+  return 0;
+}
+
+int PrgGetArgumentText(const char** position, const char** text, int* length, uint8_t* flags) {
+  *text = *position;
+  *length = 0;
+  int offset = 0;
+  if (!ArgumentAt(position, &offset, flags)) {
+    *text = *position;
+    return 0;
+  }
+  *text = *position;
+  *length = Trimmed(*position, offset);
+  if (*length == 0) *flags &= static_cast<uint8_t>(~kPrgArgPresent);
+  *position += offset;
+  return 0;
+}
+
+void PrgNextArgument(const char** position) { ++*position; }
+void PrgAdvance(const char** position, int n) { *position += n; }
+
+int PrgParseStoreTarget(const char* text, PrgVarName* name, int* length, int mode) {
+  int kind = 0;
+  *length = PrgScanStatement(text, ArgumentsEnd(), kPrgScanControl, &kind);
+  if (kind == kPrgEndStore) return kErrSyntax;
+  return ParseVarName(text, Trimmed(text, *length), name, mode, true);
+}
+
+int PrgVarType(const char* folder, const char* name, uint8_t* type) {
+  return PrgMapMcsError(McsFindVariable(folder, name, type));
+}
+
+int PrgListCount(const PrgVarName& name, uint32_t* count) {
+  char folder[9] = {}, plain[9] = {};
+  std::memcpy(folder, name.folder, 8);
+  std::memcpy(plain, name.name, 8);
+  if (!folder[0])
+    if (int e = McsResolveFetchFolder(folder, plain)) return PrgMapMcsError(e);
+  return PrgMapMcsError(McsGetListLength(folder, plain, count));
+}
+
+uint8_t* PrgDupValue(const uint8_t* buffer, int kind) {
+  if (kind == kPrgValueReal || kind == kPrgValueComplex || !buffer) return nullptr;
+  const size_t size = static_cast<size_t>(buffer[0] | buffer[1] << 8);
+  auto* copy = new uint8_t[size < 4 ? 4 : size];
+  std::memcpy(copy, buffer, size < 4 ? 4 : size);
+  return copy;
+}
+
+void PrgFreeValue(uint8_t* copy, int /*kind*/) { delete[] copy; }
+
+char* PrgValueToText(const uint8_t* buffer, int kind, bool contents) {
+  const char* text = contents && kind == kPrgValueString ? CasApiStringToText(buffer, true) : CasApiStoredToText(buffer);
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text);
+  auto* out = new char[n + 1];
+  std::memcpy(out, text, n + 1);
+  return out;
+}
+
+void PrgJoinPath(const char* folder, const char* name, char* out) {
+  out[0] = 0;
+  if (folder && folder[0]) {
+    std::strncat(out, folder, 8);
+    std::strcat(out, "\\");
+  }
+  std::strncat(out, name, 8);
+}
+
+int PrgTruncateText(char* text, int count) {
+  const int limit = count - 2;
+  int i = 0;
+  while (text[i]) {
+    const int width = At(text, i) >= 0x80 && At(text, i) != 0xFF && text[i + 1] ? 2 : 1;
+    if (i + width > limit) {
+      text[i] = 0;
+      return 0;
+    }
+    i += width;
+  }
+  return 1;
+}
+
+const char* PrgFindInText(const char* text, const char* pattern, int* line, int* column) {
+  *line = *column = 0;
+  if (!text || !pattern || !*pattern) return nullptr;
+  const char* hit = std::strstr(text, pattern);
+  if (!hit) return nullptr;
+  int l = 1;
+  const char* lineStart = text;
+  for (const char* p = text; p < hit; ++p)
+    if (*p == '\r') ++l, lineStart = p + 1;
+  *line = l;
+  *column = static_cast<int>(hit - lineStart) + 1;
+  return hit;
+}
+
+int PrgTextHasSeparator(const char* text) {
+  return std::strchr(text, '\r') || std::strchr(text, ':') ? 2 : 3;
+}
+
+int PrgClassifyDelName(const char* name) {
+  static constexpr uint16_t kSequenceEquations[] = {0xE437, 0xE438, 0xE43C, 0xE43D, 0xE441,
+                                                    0xE442, 0xE455, 0xE456, 0xE457};
+  const int length = static_cast<int>(std::strlen(name));
+  int index = -1;
+  uint16_t token = length == 2 && At(name, 0) >= 0xE0 ? static_cast<uint16_t>(At(name, 0) << 8 | At(name, 1)) : 0;
+  if (!token) token = TokenFromName(name, length, &index);
+  for (uint16_t t : kSequenceEquations)
+    if (token == t) return 1;
+  if (token == TokenFromText("ConicsEq") || IsGraphFuncName(name, length)) return 1;
+  if (token != 0 && token >= TokenFromText("list1") && token < TokenFromText("list1") + 6) return 2;
+  return 0;
 }

@@ -1,6 +1,8 @@
 // The program command table and the handlers that only skip their statement.
 #include "program/prg_command_table.h"
 
+#include "program/prg_define.h"
+
 #include <array>
 
 #include "numtext/prgcomm.h"
@@ -311,8 +313,6 @@ int PrgLeastCommand(const char** position) {
   return kErrNotBuilt;
 }
 
-int PrgLocal(const char** position) { return PrgLeastCommand(position); }
-int PrgDefine(const char** position) { return PrgLeastCommand(position); }
 
 void PrgSetVariableCommands(const PrgCommandHandler (*handlers)[kPrgVariableCommandCount]) {
   for (int i = 0; i < kPrgVariableCommandCount; ++i) gVariableCommands[i] = handlers ? (*handlers)[i] : nullptr;

@@ -27,9 +27,6 @@ int PrgSkipStatement(const char** position);
 // handlers are not built yet.
 int PrgLeastCommand(const char** position);
 
-// Local and Define.
-int PrgLocal(const char** position);
-int PrgDefine(const char** position);
 
 // The variable and folder commands, in token order: DelFolder, DelVar,
 // GetFolder, GetType, Lock, MoveVar, NewFolder, Rename, SetFolder, Unlock,

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cas/core/cas_settings.h"
 #include "cas/core/interpreter_hooks.h"
 #include "program/prg_run.h"
 #include "ui/prg_store.h"
@@ -57,7 +58,23 @@ int PrgCallFunction(const char* folder, const char* name, uint8_t* argumentList)
   return PrgCallUserProgram(folder, name, argumentList);
 }
 
+namespace {
+PrgAppNotifyEditorsHook gNotifyEditors = nullptr;
+}  // namespace
+
+PrgAppNotifyEditorsHook PrgSetAppNotifyEditors(PrgAppNotifyEditorsHook hook) {
+  const PrgAppNotifyEditorsHook previous = gNotifyEditors;
+  gNotifyEditors = hook;
+  return previous;
+}
+
+void PrgNotifyEditors() {
+  CasSetEditorRefreshFlag(0);
+  if (gNotifyEditors) gNotifyEditors(0);
+}
+
 void PrgInstallEngineServices() {
   CasSetInterpreterHooks(PrgMapMcsError, PrgParseVarName, PrgCallFunction);
+  CasSetStatementHooks(PrgEvaluateStatements, PrgNotifyEditors);
   PrgSetMcsErrorMapper(PrgMapMcsError);
 }

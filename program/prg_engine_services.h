@@ -15,5 +15,13 @@ int PrgParseVarName(const char* text, int length, char* folder, char* name);
 // list in buffer, which receives the value (PrgCallUserProgram).
 int PrgCallFunction(const char* folder, const char* name, uint8_t* argumentList);
 
-// Installs the three services into the engine's hooks.
+// The graph and sequence applications' notification of their open editors
+// (flag 0: data they show may have changed); installed by those applications.
+using PrgAppNotifyEditorsHook = void (*)(int flag);
+PrgAppNotifyEditorsHook PrgSetAppNotifyEditors(PrgAppNotifyEditorsHook hook);
+// Clears the engine's editor-refresh flag and tells the open editors.
+void PrgNotifyEditors();
+
+// Installs the services into the engine's hooks: the three above, the
+// statement run of command text (PrgEvaluateStatements) and PrgNotifyEditors.
 void PrgInstallEngineServices();

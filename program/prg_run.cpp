@@ -22,13 +22,19 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_complex.h"
 #include "numtext/prgcomm.h"
+#include "program/prg_arguments.h"
 #include "program/prg_command_table.h"
+#include "program/prg_define.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_run_state.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
 #include "storage/sys_services.h"
+#include "ui/program_window_start.h"
+#include "ui/ui_message.h"
 
 namespace {
 
@@ -52,7 +58,6 @@ const char kWorkFolder[] = "@APLWORK";
 const char kAddressName[] = "prg_kADR";
 const char kContextName[] = "prg_kCTR";
 
-bool gMainEntry = false;
 PrgStatementHook gAfterStatement = nullptr;
 
 const char* DataEnd() { return PrgRunState().dataEnd; }
@@ -191,18 +196,24 @@ PrgStatementHook PrgSetStatementHook(PrgStatementHook hook) {
   return previous;
 }
 
-bool PrgMainEntryFlag() { return gMainEntry; }
-void PrgSetMainEntryFlag(bool on) { gMainEntry = on; }
+bool PrgMainEntryFlag() { return CasGetMainEntryFlag(); }
+void PrgSetMainEntryFlag(bool on) { CasSetMainEntryFlag(on); }
 
 int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate,
                 int limit) {
   int16_t code = 0;
   // While the interpreter evaluates statement text, a user program or
   // function named in it is run by the interpreter.
-  const int previousCall = CasGetInterpreterCall();
-  CasSetInterpreterCall(1);
-  const int r = CasApiEvalProgramText(text, length, z, buffer, &code, approximate == 1 ? 1 : 0, limit);
-  CasSetInterpreterCall(previousCall);
+  // The program-evaluation flag tells the commands that read it that the
+  // text is a program's.
+  int r = 0;
+  {
+    CasSwitchScope<CasGetInterpreterCall, CasSetInterpreterCall> calls(1);
+    CasSwitchScope<CasProgramEvalFlag, CasSetProgramEvalFlag> programText(1);
+    // Flag 2 leaves it to the set-up's Standard/Decimal item.
+    const int numeric = approximate == 2 ? (StupGetFlag(4) == 1 ? 1 : 0) : approximate == 1 ? 1 : 0;
+    r = CasApiEvalProgramText(text, length, z, buffer, &code, numeric, limit);
+  }
   if (r == kCasTextError) return code ? code : kErrException;
   if (r == kCasTextNumber) {
     const uint16_t real = BcdComplexIsReal(z);
@@ -223,6 +234,17 @@ int PrgEvalTextToValue(const char* text, int length, ComplexDecimal* z, uint8_t*
   return PrgEvalText(text, length, z, buffer, kind, approximate, kPrgDirectResultLimit);
 }
 
+int PrgEvalTextToStored(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, uint8_t** stored, int* kind,
+                        int approximate) {
+  *stored = nullptr;
+  if (int c = PrgEvalText(text, length, z, buffer, kind, approximate, PrgResultLimit())) return c;
+  if (*kind == kPrgValueReal || *kind == kPrgValueComplex) return 0;
+  const int size = StoredSize(buffer);
+  *stored = new uint8_t[static_cast<size_t>(size < 4 ? 4 : size)];
+  std::memcpy(*stored, buffer, static_cast<size_t>(size < 4 ? 4 : size));
+  return 0;
+}
+
 int PrgConvertValue(ComplexDecimal* z, uint8_t* buffer, int kind) {
   if (kind == kPrgValueExpression) {
     const uint8_t* stored = buffer;
@@ -240,14 +262,80 @@ int PrgConvertValue(ComplexDecimal* z, uint8_t* buffer, int kind) {
       false);
 }
 
+namespace {
+
+constexpr int kErrDimension = 9;
+constexpr int kErrNotWritable = 47;
+constexpr uint32_t kListLimit = 10000;
+
+// The bytes of one list or matrix element for a value: a number (12 bytes),
+// a complex number (24), a string's text with its zero (padded to 4), or
+// the stored expression of anything else.
+int ElementBytes(const ComplexDecimal* z, const uint8_t* buffer, int kind, std::vector<uint8_t>* bytes,
+                 uint8_t* type) {
+  switch (kind) {
+    case kPrgValueReal:
+      bytes->assign(z->re.bytes, z->re.bytes + 12);
+      *type = 1;
+      return 0;
+    case kPrgValueComplex:
+      bytes->assign(z->re.bytes, z->re.bytes + 12);
+      bytes->insert(bytes->end(), z->im.bytes, z->im.bytes + 12);
+      *type = 2;
+      return 0;
+    case kPrgValueString: {
+      const char* text = CasApiStringToText(buffer, true);
+      if (!text) return kErrMemory;
+      const size_t n = std::strlen(text);
+      bytes->assign(text, text + n);
+      bytes->resize(n + 4 - n % 4, 0);
+      *type = 5;
+      return 0;
+    }
+    case kPrgValueExpression: {
+      const int size = StoredSize(buffer);
+      if (size <= 2) return kErrException;
+      bytes->assign(buffer, buffer + ((size + 3) & ~3));
+      *type = kTypeExpression;
+      return 0;
+    }
+    default:
+      return kErrDataType;  // a list or matrix is no element
+  }
+}
+
+int StoreListElement(const char* folder, const char* name, uint32_t index, const std::vector<uint8_t>& bytes,
+                     uint8_t type) {
+  uint32_t count = 0;
+  if (int e = McsGetListLength(folder, name, &count)) return PrgMapMcsError(e);
+  if (index >= kListLimit || index > count + 1) return kErrDimension;
+  const auto size = static_cast<uint32_t>(bytes.size());
+  if (index == count + 1)
+    if (int e = McsInsertListElement(folder, name, size, count, type)) return PrgMapMcsError(e);
+  return PrgMapMcsError(McsSetListElement(folder, name, size, index - 1, type, bytes.data()));
+}
+
+}  // namespace
+
 int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const uint8_t* buffer, int kind,
                    bool inLocalOnly) {
+  PrgVarName target{};
+  if (int c = PrgParseVarName(text, length, &target, 0, true)) return c;
+  if (target.kind == kPrgVarLiteral) {
+    // {a,b}: each name takes its element of the value.
+    if (inLocalOnly) return kErrNotLocal;
+    if (kind != kPrgValueList && kind != kPrgValueMatrix) return kErrDataType;
+    const std::string names(text, static_cast<size_t>(length));
+    char current[9] = {};
+    if (int e = McsGetCurrentFolder(current)) return PrgMapMcsError(e);
+    return CasApiEvalTextOverVector(current, names.c_str(), buffer);
+  }
+  if (target.kind == kPrgVarCommandName) return kErrNotWritable;
+  if (target.kind != kPrgVarPlain && target.kind != kPrgVarListElement && target.kind != kPrgVarMatrixElement)
+    return kErrException;  // system variables: their classes are not built yet
   char folder[9], name[9];
-  if (length > 0 && (text[0] == '{' || text[0] == '[')) return kErrException;  // literal targets: not built
-  if (std::memchr(text, '[', static_cast<size_t>(length)) || (length > 0 && text[0] == '#'))
-    return kErrException;  // element and indirect targets: not built
-  if (int c = PrgParseVarName(text, length, folder, name)) return c == 2 ? 38 : c;
-  if (std::strcmp(folder, "system") == 0) return 109;
+  std::memcpy(folder, target.folder, 9);
+  std::memcpy(name, target.name, 9);
   if (inLocalOnly) {
     if (folder[0]) return kErrNotLocal;
     int level = 0;
@@ -255,7 +343,26 @@ int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const 
     if (McsGetLocalFolderName(&level, local) != kMcsOk || McsFindVariable(local, name) != kMcsOk)
       return kErrNotLocal;
   }
-  if (int e = McsResolveStoreFolder(folder, name)) return PrgMapMcsError(e);
+  if (folder[0]) {
+    const int found = McsFindVariable(folder, name);
+    if (found != kMcsOk && found != kMcsErrVarNotFound) return PrgMapMcsError(found);
+  } else if (int e = McsResolveStoreFolder(folder, name)) {
+    return PrgMapMcsError(e);
+  }
+  if (kind == kPrgValueExpression && !IsLocalFolder(folder)) {
+    const int depends = CasApiDependsOnVar(buffer, name);
+    if (depends == 1) return kErrCircular;
+    if (depends) return depends;
+  }
+  if (target.kind != kPrgVarPlain) {
+    std::vector<uint8_t> bytes;
+    uint8_t type = 0;
+    if (target.kind == kPrgVarMatrixElement && kind == kPrgValueString) return kErrDataType;
+    if (int c = ElementBytes(z, buffer, kind, &bytes, &type)) return c;
+    if (target.kind == kPrgVarListElement) return StoreListElement(folder, name, target.index1, bytes, type);
+    return PrgMapMcsError(McsSetMatrixElement(folder, name, static_cast<uint32_t>(bytes.size()), target.index1 - 1,
+                                              target.index2 - 1, type, bytes.data()));
+  }
   DecimalNumber parts[2] = {z->re, z->im};
   switch (kind) {
     case kPrgValueReal:
@@ -269,11 +376,6 @@ int PrgStoreToName(const char* text, int length, const ComplexDecimal* z, const 
     case kPrgValueMatrix:
       return CasApiStoreMatrixVar(folder, name, buffer, false);
     case kPrgValueExpression:
-      if (!IsLocalFolder(folder)) {
-        const int depends = CasApiDependsOnVar(buffer, name);
-        if (depends == 1) return kErrCircular;
-        if (depends) return depends;
-      }
       return StoreExpression(folder, name, buffer);
     default:
       return kErrDataType;
@@ -557,7 +659,7 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
       code = kPrgCompleted;
     } else if (first >= 0xE8 && first <= 0xEB && (!DataEnd() || DataEnd() - start >= 2) && start[1] != 0) {
       const uint16_t token = PrgTokenAt(start);
-      if (gMainEntry && token == kPrgTokPause) {
+      if (PrgMainEntryFlag() && token == kPrgTokPause) {
         *position += 2;
       } else {
         code = PrgExecuteToken(position, context, token, result, mode);
@@ -576,7 +678,7 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
       if (kind == kPrgValueReal || kind == kPrgValueComplex)
         if (int cv = PrgConvertValue(&z, result, kind)) return cv;
       store = evalEnd == kPrgEndStore;
-      code = kPrgCompleted;
+      code = 0;  // a value, not a command, ended the statement
     }
     if (store) {
       const char* text = nullptr;
@@ -590,9 +692,16 @@ int PrgRunStatements(const char** position, uint8_t* result, PrgContext* context
         c = PrgStoreToName(target.data(), targetLength, &z, result, kind, mode == kPrgExecFunction);
       }
       if (c) return c;
+      // In direct text an element store's value is the whole list or matrix.
+      const size_t bracket = target.find('[');
+      if (mode == kPrgExecDirect && bracket != std::string::npos && bracket > 0 && target[0] != '[') {
+        TrackedPosition track(position);
+        if (int e = PrgEvalText(target.data(), static_cast<int>(bracket), &z, result, &kind, 0, PrgResultLimit()))
+          return e;
+      }
       int next = 0;
       if (Scan(*position, kPrgScanStore, &next) == 0 && next == kPrgEndStore) return kErrSyntax;
-      code = kPrgCompleted;
+      code = 0;
     }
     // Finish.
     if (mode == kPrgExecDirect) {
@@ -660,6 +769,46 @@ int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t
   return 0;
 }
 
+namespace {
+
+int ProgramData(const char* folder, const char* name, const char** data, uint32_t* size) {
+  uint8_t* bytes = nullptr;
+  uint8_t type = 0;
+  if (int e = McsFindVariable(folder, name, &type, nullptr, &bytes, size)) return PrgMapMcsError(e);
+  if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
+  *data = reinterpret_cast<const char*>(bytes);
+  return 0;
+}
+
+}  // namespace
+
+int PrgProgramPointer(const char* folder, const char* name, const char** pointer, uint32_t offset) {
+  const char* data = nullptr;
+  uint32_t size = 0;
+  if (int c = ProgramData(folder, name, &data, &size)) return c;
+  if (offset >= size) return kErrException;
+  *pointer = data + offset;
+  return 0;
+}
+
+int PrgProgramOffset(const char* folder, const char* name, const char* pointer, uint32_t* offset) {
+  const char* data = nullptr;
+  uint32_t size = 0;
+  if (int c = ProgramData(folder, name, &data, &size)) return c;
+  if (pointer < data || pointer >= data + size) return kErrException;
+  *offset = static_cast<uint32_t>(pointer - data);
+  return 0;
+}
+
+int PrgLocateError(const char* folder, const char* name, const char* position, int* line) {
+  uint32_t mode = 0, body = 0, end = 0, offset = 0;
+  if (int c = PrgReadHeader(folder, name, &mode, &body, &end)) return c;
+  if (int c = PrgProgramOffset(folder, name, position, &offset)) return c;
+  const char* data = position - offset;
+  *line = offset < body ? 1 : PrgLocateLine(data + body, position);
+  return 0;
+}
+
 int PrgLocateLine(const char* bodyStart, const char* position) {
   int line = 1;
   bool afterForStart = false;
@@ -682,35 +831,10 @@ int PrgLocateLine(const char* bodyStart, const char* position) {
 
 namespace {
 
-// Runs the open program from position until it ends, returns or pauses.
-int RunLoop(const char* position, uint32_t body, PrgContext* context, uint8_t* result, int* errorLine) {
-  PrgInterpreterState& s = PrgRunState();
-  int code = 0;
-  bool returned = false;
-  for (;;) {
-    int finished = 0;
-    code = PrgRunStatements(&position, result, context, kPrgExecProgram, &finished);
-    // Each statement's values are copied out of engine memory; a run that no
-    // engine calculation encloses frees it, or a long loop would fill it.
-    if (CasTryDepth() == 0) CasMemoryReset();
-    if (gAfterStatement) gAfterStatement();
-    if (code == kPrgReturned) {
-      returned = true;
-      code = 0;
-      break;
-    }
-    if (code == kPrgCompleted) code = 0;
-    if (code) break;
-    if (finished) break;
-  }
-  if (code == kPrgPaused) return code;  // the suspended run keeps its no-write flags
-  if (code && code != kPrgStopped && s.dataStart) *errorLine = PrgLocateLine(s.dataStart + body, position);
-  McsClearAllNoWriteFlags();
-  PrgCloseComPort38kQuiet();
-  if (code == kPrgStopped) return kPrgCompleted;
-  if (code) return code;
-  return returned ? 0 : kPrgCompleted;
-}
+constexpr int kErrArgCount = 45;
+constexpr int kErrAssist = 42;
+constexpr int kErrProgramCall = 107;
+constexpr int kCallResultBytes = 15360;
 
 void RemovePauseState() {
   McsChangeBitsGuard unnoticed;
@@ -718,18 +842,27 @@ void RemovePauseState() {
   McsDeleteVariable(kWorkFolder, kContextName);
 }
 
-// Opens folder\name for running: the running program, its bounds and body.
-int OpenProgram(char* folder, char* name, uint32_t* body) {
-  uint8_t type = 0;
-  if (int e = McsResolveFetchFolder(folder, name, &type)) return PrgMapMcsError(e);
-  if (type != kTypeProgram) return kErrDataType;
-  uint32_t mode = 0, end = 0;
-  if (int c = PrgReadHeader(folder, name, &mode, body, &end)) return c;
-  if (mode == 0 || mode == 3) return kErrException;  // the program window and Define's functions: not here
-  PrgSetRunningProgram(folder, name);
-  if (!RefreshBounds()) return kErrException;
-  return 0;
+int OpenLevels() {
+  int level = 0;
+  char name[9] = {};
+  return McsGetLocalFolderName(&level, name) == kMcsOk ? level : 0;
 }
+
+// Closes the local levels opened after it, whatever way the call leaves
+// (an engine failure raised through it included).
+class LevelScope {
+ public:
+  LevelScope() : entry_(OpenLevels()) {}
+  ~LevelScope() {
+    for (int open = OpenLevels(); open > entry_; open = OpenLevels())
+      if (McsPopLocalFolder(0) != kMcsOk) break;
+  }
+  LevelScope(const LevelScope&) = delete;
+  LevelScope& operator=(const LevelScope&) = delete;
+
+ private:
+  int entry_;
+};
 
 // Keeps the interpreter-wide state of an enclosing run.
 struct StateScope {
@@ -737,72 +870,57 @@ struct StateScope {
   ~StateScope() { PrgRunState() = saved; }
 };
 
-}  // namespace
-
-int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
-  *errorLine = 0;
-  StateScope scope;
-  char f[9] = {}, n[9] = {};
-  std::strncpy(f, folder ? folder : "", 8);
-  std::strncpy(n, name ? name : "", 8);
-  PrgRunState().entryKind = kPrgEntryProgram;
-  McsClearAllNoWriteFlags();
-  PrgCloseComPort38kQuiet();
-  RemovePauseState();
-  uint32_t body = 0;
-  if (int c = OpenProgram(f, n, &body)) return c;
-  McsSetNoWriteFlag(f, n);
-  PrgContext context{};
-  PrgResetContext(&context);
-  return RunLoop(PrgRunState().dataStart + body, body, &context, result, errorLine);
-}
-
-int PrgResumeProgram(uint8_t* result, int* errorLine) {
-  *errorLine = 0;
-  StateScope scope;
-  PrgRunState().entryKind = kPrgEntryProgram;
-  uint8_t address[kAddressBytes];
-  PrgContext context{};
+// Reads a work record of exactly size bytes (type 78) of folder.
+bool ReadRecord(const char* folder, const char* name, void* out, uint32_t size) {
   uint8_t type = 0;
   uint8_t* data = nullptr;
-  uint32_t size = 0;
-  int code = 0;
-  if (McsFindVariable(kWorkFolder, kAddressName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
-      size != kAddressBytes) {
-    code = kErrException;
-  } else {
-    std::memcpy(address, data, kAddressBytes);
-    if (McsFindVariable(kWorkFolder, kContextName, &type, nullptr, &data, &size) != kMcsOk || type != kTypeWork ||
-        size != sizeof(PrgContext))
-      code = kErrException;
-    else
-      std::memcpy(&context, data, sizeof context);
-  }
-  RemovePauseState();
-  if (code) return code;
+  uint32_t stored = 0;
+  if (McsFindVariable(folder, name, &type, nullptr, &data, &stored) != kMcsOk || type != kTypeWork ||
+      stored != size)
+    return false;
+  std::memcpy(out, data, size);
+  return true;
+}
+
+bool ContextInRange(const PrgContext& c) {
+  return c.forState <= 2 && c.condition <= 1 && c.callKind <= kPrgCallFunctionFromProgram;
+}
+
+// The address record: the running program's folder and name and an offset
+// in its data.
+void PutAddress(uint8_t* address, const char* folder, const char* name, uint32_t offset) {
+  std::memset(address, 0, kAddressBytes);
+  std::memcpy(address, folder, 8);
+  std::memcpy(address + 10, name, 8);
+  for (int i = 0; i < 4; ++i) address[20 + i] = static_cast<uint8_t>(offset >> (8 * i));
+}
+
+// Makes the program named by an address record the running one and gives
+// the position it records; false when it is no program or the offset lies
+// outside its body.
+bool GoToAddress(const uint8_t* address, const char** position) {
   char f[9] = {}, n[9] = {};
   std::memcpy(f, address, 8);
   std::memcpy(n, address + 10, 8);
   const uint32_t offset = uint32_t{address[20]} | uint32_t{address[21]} << 8 | uint32_t{address[22]} << 16 |
                           uint32_t{address[23]} << 24;
-  uint32_t body = 0;
-  if (OpenProgram(f, n, &body)) return kErrException;
+  uint32_t mode = 0, body = 0, end = 0;
+  if (PrgReadHeader(f, n, &mode, &body, &end)) return false;
+  PrgSetRunningProgram(f, n);
+  if (!RefreshBounds()) return false;
   const PrgInterpreterState& s = PrgRunState();
-  if (offset < body || offset >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return kErrException;
-  if (context.forState > 2 || context.condition > 1 || context.callKind > kPrgCallFunctionFromProgram)
-    return kErrException;
-  // The For state is not part of the saved context: the next For test reads
-  // its loop's state afresh and steps.
-  if (context.forState == 0) context.forState = 2;
-  const char* position = s.dataStart + offset;
-  PrgSkipToStatementEnd(&position, &context);
-  return RunLoop(position, body, &context, result, errorLine);
+  if (offset < body || offset >= static_cast<uint32_t>(s.dataEnd - s.dataStart)) return false;
+  *position = s.dataStart + offset;
+  return true;
 }
 
-namespace {
-
-constexpr int kErrArgCount = 45;
-constexpr int kCallResultBytes = 15360;
+// The first statement of the running program's body, or null.
+const char* BodyStart() {
+  const PrgInterpreterState& s = PrgRunState();
+  uint32_t mode = 0, body = 0, end = 0;
+  if (!s.dataStart || PrgReadHeader(s.programFolder, s.programName, &mode, &body, &end)) return nullptr;
+  return s.dataStart + body;
+}
 
 // Binds the list's elements to the comma-separated parameter names in the
 // innermost local level.
@@ -818,7 +936,7 @@ int BindArguments(const char* local, const char* parameters, const uint8_t* list
   auto* buffer = reinterpret_cast<uint8_t*>(image.data());
   return CasApiCore(
       [&]() -> int {
-        ExprNode* t = CasApiLoad(list, kCallResultBytes);
+        ExprNode* t = list ? CasApiLoad(list, kCallResultBytes) : CasNewNode(kOpList, 0);
         const int count = t && t->op == kOpList ? t->argc : 0;
         if (count != static_cast<int>(names.size())) return kErrArgCount;
         std::vector<ExprNode*> elements;
@@ -854,61 +972,331 @@ int BindArguments(const char* local, const char* parameters, const uint8_t* list
       false);
 }
 
+// Copies a stored value of at most kCallResultBytes bytes; 7 when larger.
+int CopyValue(const uint8_t* from, uint8_t* to) {
+  const int size = StoredSize(from);
+  if (size > kCallResultBytes) return kErrStack;
+  std::memcpy(to, from, static_cast<size_t>(size));
+  return 0;
+}
+
+// Pops the levels a failed run still holds, the callers' state restored on the way.
+void PopLevels(int levels, PrgContext* context, const char** position) {
+  for (; levels > 0; --levels) PrgPopContext(context, position);
+}
+
+// Runs from *position until the levels this run opened (levels of them are
+// open) have all ended: program-call statements open a level and run the
+// callee, the end of a level pops it and goes on after the calling statement.
+// 0 when the outermost level returned a value (in result), 106 when it ended
+// without one or Stop ended the run, 105 when Pause suspended it (its levels
+// stay), or the failure's code with *errorLine.
+int RunLevels(const char* position, PrgContext* context, uint8_t* result, int levels, int* errorLine) {
+  for (;;) {
+    int code = 0;
+    int finished = 0;
+    if (context->callKind == kPrgCallProgramFromProgram) {
+      PrgVarName callee{};
+      int pending = 0;
+      code = PrgTryProgramCall(&position, result, &callee, kPrgExecProgram, &pending);
+      if (code == 0 && pending) {
+        code = PrgOpenProgram(&position, callee.folder, callee.name, result, context, kPrgCallProgramFromProgram);
+        if (code == 0) {
+          ++levels;
+          continue;
+        }
+      }
+    }
+    if (code == 0) {
+      code = PrgRunStatements(&position, result, context, kPrgExecProgram, &finished);
+      // Each statement's values are copied out of engine memory; a run that
+      // no engine calculation encloses frees it, or a long loop would fill it.
+      if (CasTryDepth() == 0) CasMemoryReset();
+      // The window system handles what is pending (a program's own windows
+      // stay alive while it runs).
+      if (MessageQueue* queue = UiGetMessageQueue()) queue->ProcessPending();
+      if (gAfterStatement) gAfterStatement();
+    }
+    const bool returned = code == kPrgReturned;
+    if (returned) finished = 1;
+    if (returned || code == kPrgCompleted) code = 0;
+    if (code == kPrgPaused) return code;
+    if (code == kPrgStopped) {
+      PopLevels(levels, context, &position);
+      return kPrgCompleted;
+    }
+    if (code) {
+      if (const char* body = BodyStart()) *errorLine = PrgLocateLine(body, position);
+      PopLevels(levels, context, &position);
+      return code;
+    }
+    if (!finished) continue;
+    if (int c = PrgPopContext(context, &position)) {
+      PopLevels(levels - 1, context, &position);
+      return c;
+    }
+    if (--levels == 0) return returned ? 0 : kPrgCompleted;
+    // Back in the calling program: after the calling statement.
+    PrgSkipToStatementEnd(&position, context);
+  }
+}
+
+// The end of a run: no-write flags and the 38k port state reset.
+int EndRun(int code) {
+  if (code == kPrgPaused) return code;  // the suspended run keeps them
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  return code;
+}
+
 }  // namespace
+
+int PrgPushContext(const PrgContext* context, const char* position) {
+  const PrgInterpreterState& s = PrgRunState();
+  // The caller's place, taken before the new level moves the data.
+  const bool inBody = s.programName[0] && s.dataStart && position && position >= s.dataStart && position < s.dataEnd;
+  uint8_t address[kAddressBytes];
+  if (inBody) PutAddress(address, s.programFolder, s.programName, static_cast<uint32_t>(position - s.dataStart));
+  char local[9] = {};
+  if (int e = McsPushLocalFolder(local)) return PrgMapMcsError(e);
+  McsChangeBitsGuard unnoticed;
+  int e = inBody ? McsWriteVariable(local, kAddressName, kTypeWork, kAddressBytes, address) : 0;
+  if (e == 0) e = McsWriteVariable(local, kContextName, kTypeWork, sizeof(PrgContext), context);
+  if (e) {
+    McsPopLocalFolder(0);
+    return PrgMapMcsError(e);
+  }
+  return 0;
+}
+
+int PrgPopContext(PrgContext* context, const char** position) {
+  int level = 0;
+  char local[9] = {};
+  if (McsGetLocalFolderName(&level, local) != kMcsOk) return kErrException;
+  PrgContext saved{};
+  uint8_t address[kAddressBytes];
+  const bool haveContext = ReadRecord(local, kContextName, &saved, sizeof saved) && ContextInRange(saved);
+  const bool haveAddress = ReadRecord(local, kAddressName, address, kAddressBytes);
+  {
+    McsChangeBitsGuard unnoticed;
+    McsPopLocalFolder(0);
+  }
+  if (!haveContext) return kErrException;
+  *context = saved;
+  if (haveAddress) {
+    if (!GoToAddress(address, position)) return kErrException;
+  } else {
+    PrgInterpreterState& s = PrgRunState();
+    s.programFolder[0] = s.programName[0] = 0;
+    s.dataStart = s.dataEnd = nullptr;
+  }
+  return 0;
+}
+
+int PrgOpenProgram(const char** position, const char* folder, const char* name, const uint8_t* argumentList,
+                   PrgContext* context, int callKind) {
+  char f[9] = {}, n[9] = {};
+  std::strncpy(f, folder ? folder : "", 8);
+  std::strncpy(n, name ? name : "", 8);
+  if (int c = PrgPushContext(context, *position)) return c;
+  char local[9] = {};
+  int level = 0;
+  McsGetLocalFolderName(&level, local);
+  auto fail = [&](int code) {
+    PrgContext restored{};
+    if (PrgPopContext(&restored, position) == 0) *context = restored;
+    return code;
+  };
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(f, n, &type)) return fail(PrgMapMcsError(e));
+  const bool functionCall = callKind == kPrgCallFunction || callKind == kPrgCallFunctionFromProgram;
+  if (type != kTypeProgram && type != kTypeFunction) return fail(kErrDataType);
+  if (functionCall && type != kTypeFunction) return fail(kErrDataType);
+  uint32_t mode = 0, body = 0, end = 0;
+  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return fail(c);
+  if (mode == 0 || mode == 3) return fail(kErrException);  // the program window and Define's functions: not here
+  // The parameter names stand at the text's start (terminated: the header check found its zero).
+  {
+    uint8_t* data = nullptr;
+    if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return fail(kErrException);
+    const std::string names(reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data));
+    // A run started by the user has no arguments: its parameters stay unbound.
+    if (argumentList)
+      if (int c = BindArguments(local, names.c_str(), argumentList)) return fail(c);
+  }
+  PrgSetRunningProgram(f, n);
+  if (!RefreshBounds()) return fail(kErrException);
+  if (callKind == kPrgCallProgramFromProgram) McsSetNoWriteFlag(f, n);
+  *position = PrgRunState().dataStart + body;
+  PrgResetContext(context);
+  context->callKind = static_cast<uint8_t>(callKind);
+  return 0;
+}
+
+int PrgTryProgramCall(const char** position, uint8_t* result, PrgVarName* callee, int mode, int* pending) {
+  *pending = 0;
+  const char* p = *position;
+  SkipBlanks(&p);
+  int kind = 0;
+  const int length = Scan(p, kPrgScanStore, &kind);
+  if (length <= 0 || kind == kPrgEndStore) return 0;
+  int head = 0, found = 0;
+  if (PrgParseCallHead(p, length, callee, &head, &found) || !found) return 0;
+  char f[9] = {}, n[9] = {};
+  std::memcpy(f, callee->folder, 8);
+  std::memcpy(n, callee->name, 8);
+  uint8_t type = 0;
+  if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
+  if (type != kTypeProgram) return 0;
+  if (mode == kPrgExecFunction) return kErrProgramCall;
+  // The arguments up to the matching ")"; only blanks may follow it.
+  int depth = 0;
+  bool quoted = false;
+  int close = -1;
+  for (int i = head; i < length && close < 0; ++i) {
+    const char c = p[i];
+    if (c == '"' && (i == 0 || p[i - 1] != '\\')) quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if ((c == ')' || c == ']' || c == '}') && --depth == 0) close = i;
+  }
+  if (close < 0) return kErrArgument;
+  for (int i = close + 1; i < length; ++i)
+    if (p[i] != ' ') return 0;  // the call is part of an expression, which the engine evaluates
+  std::memcpy(callee->folder, f, 9);
+  std::memcpy(callee->name, n, 9);
+  uint32_t word = 0, body = 0, end = 0;
+  if (int c = PrgReadHeader(f, n, &word, &body, &end)) return c;
+  if (word == 0) {
+    // A program of the program window opens there; the statement is done.
+    UiStartProgramWindow(f, n);
+    *position = p + length;
+    return 0;
+  }
+  std::string list = "{";
+  list.append(p + head + 1, static_cast<size_t>(close - head - 1));
+  list += '}';
+  ComplexDecimal z{};
+  int valueKind = 0;
+  {
+    TrackedPosition track(position);
+    if (int c = PrgEvalText(list.c_str(), static_cast<int>(list.size()), &z, result, &valueKind, 0, PrgResultLimit()))
+      return c;
+  }
+  if (valueKind != kPrgValueList) return kErrDataType;
+  *pending = 1;
+  return 0;
+}
+
+int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  PrgInterpreterState& s = PrgRunState();
+  s.entryKind = kPrgEntryProgram;
+  s.programFolder[0] = s.programName[0] = 0;
+  s.dataStart = s.dataEnd = nullptr;
+  McsClearLocalFolders();
+  McsClearAllNoWriteFlags();
+  PrgCloseComPort38kQuiet();
+  RemovePauseState();
+  PrgContext context{};
+  PrgResetContext(&context);
+  context.callKind = kPrgCallTop;
+  const char* position = nullptr;
+  if (int c = PrgOpenProgram(&position, folder, name, nullptr, &context, kPrgCallProgramFromProgram))
+    return EndRun(c);
+  return EndRun(RunLevels(position, &context, result, 1, errorLine));
+}
+
+int PrgResumeProgram(uint8_t* result, int* errorLine) {
+  *errorLine = 0;
+  StateScope scope;
+  PrgRunState().entryKind = kPrgEntryProgram;
+  uint8_t address[kAddressBytes];
+  PrgContext context{};
+  const bool recorded = ReadRecord(kWorkFolder, kAddressName, address, kAddressBytes) &&
+                        ReadRecord(kWorkFolder, kContextName, &context, sizeof context);
+  RemovePauseState();
+  if (!recorded || !ContextInRange(context)) return kErrException;
+  const char* position = nullptr;
+  uint8_t type = 0;
+  char f[9] = {}, n[9] = {};
+  std::memcpy(f, address, 8);
+  std::memcpy(n, address + 10, 8);
+  if (McsFindVariable(f, n, &type) != kMcsOk || type != kTypeProgram) return kErrException;
+  if (!GoToAddress(address, &position)) return kErrException;
+  uint32_t mode = 0, body = 0, end = 0;
+  if (PrgReadHeader(f, n, &mode, &body, &end) || mode == 0 || mode == 3) return kErrException;
+  // The For state is not part of the saved context: the next For test reads
+  // its loop's state afresh and steps.
+  if (context.forState == 0) context.forState = 2;
+  // The suspended run's levels are the open ones.
+  int levels = 0;
+  char local[9] = {};
+  if (McsGetLocalFolderName(&levels, local) != kMcsOk || levels <= 0) return kErrException;
+  PrgSkipToStatementEnd(&position, &context);
+  return EndRun(RunLevels(position, &context, result, levels, errorLine));
+}
 
 int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentList) {
   if (!McsCurrentImage() || !argumentList) return kErrMemory;  // no main memory to find it in
+  if (CasGetAssistMode()) return kErrAssist;
   char f[9] = {}, n[9] = {};
   std::strncpy(f, folder ? folder : "", 8);
   std::strncpy(n, name ? name : "", 8);
   uint8_t type = 0;
   if (int e = McsResolveFetchFolder(f, n, &type)) return PrgMapMcsError(e);
   if (type != kTypeProgram && type != kTypeFunction) return kErrDataType;
-  uint32_t mode = 0, body = 0, end = 0;
-  if (int c = PrgReadHeader(f, n, &mode, &body, &end)) return c;
-  if (mode == 0 || mode == 3) return kErrException;
-  char local[9] = {};
-  if (int e = McsPushLocalFolder(local)) return PrgMapMcsError(e);
-  struct LevelScope {
-    ~LevelScope() { McsPopLocalFolder(0); }
-  } level;
-  // The parameter names stand at the text's start.
-  {
-    uint8_t* data = nullptr;
-    if (McsFindVariable(f, n, nullptr, nullptr, &data) != kMcsOk) return kErrException;
-    const char* text = reinterpret_cast<const char*>(data) + kHeaderBytes + ReadWord(data);
-    const std::string names(text);  // terminated: PrgReadHeader found its zero byte
-    if (int c = BindArguments(local, names.c_str(), argumentList)) return c;
-  }
   StateScope scope;
-  PrgSetRunningProgram(f, n);
-  if (!RefreshBounds()) return kErrException;
-  const int runMode = type == kTypeFunction ? kPrgExecFunction : kPrgExecProgram;
-  std::vector<uint8_t> result(kPrgResultBufferSize);
+  LevelScope levels;
+  const bool programRunning = PrgRunState().dataStart != nullptr;
+  // Outside a run nothing else holds a no-write flag: the callee's goes
+  // when the call ends, whatever way it leaves.
+  struct NoWriteScope {
+    bool clear;
+    ~NoWriteScope() {
+      if (clear) McsClearAllNoWriteFlags();
+    }
+  } noWrite{!programRunning};
+  const bool function = type == kTypeFunction;
   PrgContext context{};
   PrgResetContext(&context);
-  context.callKind = type == kTypeFunction ? kPrgCallFunction : kPrgCallProgramFromProgram;
-  const char* position = PrgRunState().dataStart + body;
-  bool valued = false;
-  for (;;) {
-    int finished = 0;
-    int code = PrgRunStatements(&position, result.data(), &context, runMode, &finished);
-    if (code == kPrgReturned) {
-      valued = true;
-      break;
-    }
-    if (code == kPrgCompleted) code = 0;
-    if (code == kPrgStopped) break;
-    if (code) return code;
-    if (finished) {
-      valued = runMode == kPrgExecFunction;
-      break;
-    }
+  context.callKind = programRunning ? kPrgCallProgramFromProgram : kPrgCallTop;
+  // The caller's position lives on in its own run (the tracked pointer):
+  // the level records no address.
+  const char* position = nullptr;
+  const int callKind = !function ? kPrgCallProgramFromProgram
+                       : programRunning ? kPrgCallFunctionFromProgram
+                                        : kPrgCallFunction;
+  if (int c = PrgOpenProgram(&position, f, n, argumentList, &context, callKind)) return c;
+  std::vector<uint8_t> result(kPrgResultBufferSize);
+  if (!function) {
+    // A program named in an expression runs with its own program calls.
+    int errorLine = 0;
+    const int code = RunLevels(position, &context, result.data(), 1, &errorLine);
+    if (code) return code == kPrgPaused ? kErrException : code;
+    return CopyValue(result.data(), argumentList);
   }
-  if (!valued) return kPrgCompleted;
-  const int size = StoredSize(result.data());
-  if (size <= 2) return kPrgCompleted;
-  if (size > kCallResultBytes) return kErrStack;
-  std::memcpy(argumentList, result.data(), static_cast<size_t>(size));
-  return 0;
+  // A function without a value-producing statement gives Undefined.
+  CasApiCore(
+      [&]() -> int {
+        ExprNode* t = CasNewNode(kOpUndefinedName, 0);
+        CasStoreExpr(&t, result.data(), CasStoredExprSize(t));
+        return 0;
+      },
+      false);
+  int code = 0;
+  for (;;) {
+    PrgVarName callee{};
+    int pending = 0;
+    if ((code = PrgTryProgramCall(&position, result.data(), &callee, kPrgExecFunction, &pending))) break;
+    int finished = 0;
+    code = PrgRunStatements(&position, result.data(), &context, kPrgExecFunction, &finished);
+    if (code == kPrgCompleted) code = 0;
+    if (code || finished) break;
+  }
+  PrgContext restored{};
+  PrgPopContext(&restored, &position);
+  if (code) return code;
+  return CopyValue(result.data(), argumentList);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numtext/decimal.h"
+#include "numtext/prg_services.h"
 #include "program/prg_scan.h"
 
 // Value kinds of evaluated text.
@@ -25,11 +26,17 @@ constexpr int kPrgResultBufferSize = 35840;
 // Evaluates the first length bytes of text through the engine's program
 // entry: a number into *z (kind 1 real, 2 complex), any other result into
 // buffer (kind 5, 10, 12, or 18 for every other expression). approximate: 1
-// approximates. limit: the result's size limit. 0 or a result code.
+// approximates, 2 approximates when the set-up's item 4 is Decimal. limit:
+// the result's size limit. 0 or a result code.
 int PrgEvalText(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate,
                 int limit);
 // PrgEvalText with the limit of direct text.
 int PrgEvalTextToValue(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, int* kind, int approximate);
+
+// PrgEvalText with the limit of the entry kind; a stored result is also
+// copied into a heap block (*stored, delete[]; null for numbers).
+int PrgEvalTextToStored(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, uint8_t** stored, int* kind,
+                        int approximate);
 
 // A real or complex value made into a stored expression in buffer; a stored
 // expression (kind 18) reduced to a number in *z. 7 when too large, 32 for
@@ -89,6 +96,27 @@ int PrgRunProgram(const char* folder, const char* name, uint8_t* result, int* er
 // name a program or its position lies outside the program's body.
 int PrgResumeProgram(uint8_t* result, int* errorLine);
 
+// A call's level: PrgPushContext opens the next local level (6 at the 41st)
+// and records the caller's context there ("prg_kCTR") and, when position
+// lies in the running program's body, that program and position
+// ("prg_kADR"). PrgPopContext reads them back (104 when damaged), closes the
+// level and makes the recorded program and position current again.
+int PrgPushContext(const PrgContext* context, const char* position);
+int PrgPopContext(PrgContext* context, const char** position);
+// Opens the callee folder\name: a new level with the caller's state, the
+// arguments (a stored list, or null for none) bound to its parameters, the
+// callee the running program, *position its first statement and *context
+// fresh with callKind. A function call (kinds 2, 3) needs a function (32).
+// On failure the level is closed again and the caller's state is back.
+int PrgOpenProgram(const char** position, const char* folder, const char* name, const uint8_t* argumentList,
+                   PrgContext* context, int callKind);
+// A statement that is a call of a program variable, "name(arguments)" with
+// nothing after the ")": its arguments evaluated as a list into result and
+// *pending set. A name that does not exist gives 65; in a function body 107;
+// a statement end inside the parentheses 8. A program of the program window
+// opens there and its statement is skipped. Anything else is no call (0).
+int PrgTryProgramCall(const char** position, uint8_t* result, PrgVarName* callee, int mode, int* pending);
+
 // Runs the user program or function folder\name called from an expression
 // with the evaluated argument list (a stored list, replaced by the value):
 // one more local level holding the parameters, the body run in function or
@@ -101,13 +129,19 @@ int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentLi
 // the body in its data, and the data's usable end. 104 for a damaged header.
 int PrgReadHeader(const char* folder, const char* name, uint32_t* mode, uint32_t* bodyOffset, uint32_t* textEnd);
 
+// The address of offset in the data of program folder\name, and back: 104
+// when it lies outside the program's data.
+int PrgProgramPointer(const char* folder, const char* name, const char** pointer, uint32_t offset);
+int PrgProgramOffset(const char* folder, const char* name, const char* pointer, uint32_t* offset);
+// The line of position in program folder\name (PrgLocateLine from its body start).
+int PrgLocateError(const char* folder, const char* name, const char* position, int* line);
+
 // The line (from 1 at the body start) of position in the running program.
 int PrgLocateLine(const char* bodyStart, const char* position);
 
-// Called after every program statement: where the window system processes
-// its pending messages. Nothing is installed until the toolkit's queue is
-// wired to programs; tests install a statement budget here that sets the
-// break request.
+// Called after every program statement, after the window system's queue has
+// processed its pending messages; tests install a statement budget here that
+// sets the break request.
 using PrgStatementHook = void (*)();
 PrgStatementHook PrgSetStatementHook(PrgStatementHook hook);
 

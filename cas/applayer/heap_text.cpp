@@ -1,8 +1,10 @@
 // Command text to heap trees, and the string-leaf rewrites that go with it.
 #include "cas/applayer/heap_text.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cas/applayer/heap_services.h"
 #include "cas/commands/convert/angle_operators.h"
@@ -19,6 +21,19 @@
 #include "cas/core/text_out.h"
 #include "cas/core/variables.h"
 #include "numtext/mbtext.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
+#include "cas/applayer/basen.h"
+#include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/interpreter_hooks.h"
+#include "cas/core/tree_search.h"
+#include "numtext/decimal_arith.h"
+#include "storage/setup_flags.h"
+#include "storage/sys_services.h"
+#include "ui/mb_string.h"
 
 namespace {
 
@@ -136,71 +151,247 @@ void CasRequoteStrings(ExprNode** t, int mode) {
   ForStringLeaves(*t, [mode](ExprNode* leaf) { RequoteLeaf(leaf, mode); });
 }
 
+namespace {
+
+// Failure of a call: the caller's text emptied, the follow-up ended, and the
+// code raised to the caller's own catch levels when it holds some; otherwise
+// the engine's memory is reset and the code returned.
+int FailText(char* text, int code) {
+  if (text) text[0] = 0;
+  g_followUp = false;
+  if (CasTryDepth() > 0) CasThrow(code);
+  CasMemoryReset();
+  return code;
+}
+
+// Holds an engine switch at a value for the time of a scope.
+struct FreshFlagScope {
+  int saved = CasGetFreshFlag();
+  FreshFlagScope() { CasSetFreshFlag(0); }
+  ~FreshFlagScope() { CasSetFreshFlag(saved); }
+};
+
+constexpr int kStatementResultSize = 35840;
+
+class BreakRequestCleared {
+ public:
+  BreakRequestCleared() : saved_(SysExchangeBreakRequest(0)) {}
+  ~BreakRequestCleared() { SysSetBreakRequest(saved_); }
+  BreakRequestCleared(const BreakRequestCleared&) = delete;
+  BreakRequestCleared& operator=(const BreakRequestCleared&) = delete;
+
+ private:
+  uint8_t saved_;
+};
+// "Invalid Outside Function or Program": Pause alone as a statement.
+constexpr int kOutsideProgram = 41;
+
+// baseConvert(number, from, to) as the whole line: its digits in the target
+// base between quotes, so that the run yields a string.
+int BaseConvertLine(char* tokens) {
+  int code = 0, target = 0;
+  BigInt* value = CasBaseNConvertArgs(tokens + 3, &code, &target);
+  if (!value) return code ? code : kCasSyntax;
+  char digits[kCasBaseNResultSize];
+  const int written = CasBaseNFormat(value, digits, target);
+  BigIntFree(value);
+  if (written) return kCasSyntax;
+  std::snprintf(tokens, kTokBufferSize, "\"%s\"", digits);
+  return 0;
+}
+
+// The statement path: the text run as program statements, the last value the result.
+int EvaluateStatements(char* text, CasHeapTree** result, CasAllocFn allocate, int mode, int* errorInfo) {
+  std::vector<char> tokens(kTokBufferSize + 1, 0);
+  int length = 0;
+  if (int c = TextToTokens(text, tokens.data(), &length, errorInfo)) return FailText(text, c);
+  std::vector<uint8_t> image(kStatementResultSize, 0);
+  int code = 0;
+  CasHeapTree* out = CasGuardedHeapFrame(
+      [&] {
+        CasSetEditorRefreshFlag(0);
+        if (std::strncmp(tokens.data(), "\xE0\xC7(", 3) == 0) {
+          if (int c = BaseConvertLine(tokens.data())) CasThrow(c);
+        } else if (std::strcmp(tokens.data(), "\xE8\x27") == 0) {
+          CasThrow(kOutsideProgram);
+        }
+        CasNormalizeInput(tokens.data());
+        CasEndCalc();
+        const char* position = tokens.data();
+        int run = 0;
+        {
+          // The expression handle holds the break request at 1 while it
+          // evaluates; the statements poll it as a request to stop, so they
+          // run with it cleared and the caller's value comes back after.
+          BreakRequestCleared cleared;
+          run = CasInterpreterEvaluateStatements(&position, image.data());
+        }
+        ExprNode* t = nullptr;
+        if (run) {
+          t = CasResultCodeToNode(&run);
+          if (!t) CasThrow(run);
+        } else {
+          t = CasApiLoad(image.data(), image.size());
+          if (!t) CasThrow(kCasSyntax);
+          CasRequoteStrings(&t, 1);
+        }
+        if (mode & 2) t = CasPrepareOutputAsEntered(t);
+        return Finish(t);
+      },
+      allocate, &code);
+  if (code) return FailText(text, code);
+  if (!out) return FailText(text, kCasMemory);
+  g_followUp = true;
+  *result = out;
+  if (CasEditorRefreshFlag()) CasInterpreterNotifyEditors();
+  return 0;
+}
+
+bool HoldsApproximable(const ExprNode* t) {
+  return CasContainsOp(t, kOpInteger) || CasContainsOp(t, kOpName) || CasContainsOp(t, kOpPi) ||
+         CasContainsOp(t, kOpE);
+}
+
+// The follow-up of an evaluation approximated as the evaluation's switches ask.
+ExprNode* FollowUpApproximation(ExprNode* t, bool keepBinding) {
+  if (!CasContainsOp(t, kOpInteger) && !CasContainsOp(t, kOpPi) && !CasContainsOp(t, kOpE)) return t;
+  const bool degrees = CasGetAngleUnit() != 1;
+  if (degrees) t = CasConvertTrigArgs(t);
+  CasSetBusy();
+  if (keepBinding) CasSetBindingSwitch(1);
+  if (!CasIsAlgMode() && !CasGetRawResult()) t = CasEval(t);
+  t = CasApproxHandheld(t);
+  if (degrees) t = CasConvertTrigAndApprox(t);
+  if (t->flags & kNodeKeep) return CasPrepareOutputAsEntered(t);
+  return CasPrepareOutput(t, !CasGetRawResult());
+}
+
+// The parse path: the text's tree, evaluated only as an evaluation's follow-up.
+int ParseOnly(char* text, CasHeapTree** result, CasAllocFn allocate, int mode, int* errorInfo, int restart) {
+  if (restart) g_followUp = false;
+  std::strcpy(g_work, text);
+  DropMarksBeforeArrow(g_work);
+  int code = 0;
+  const bool followUp = g_followUp;
+  CasHeapTree* out = CasGuardedHeapFrame(
+      [&] {
+        if (!followUp) CasVarLockClear();
+        ExprNode* t = ConstantText(g_work);
+        if (!t) {
+          if (restart) {
+            CasEndCalc();
+            CasSetComplexAllowed(CasGetComplexFormat() == 2 ? 1 : 0);
+          }
+          const bool keepBinding = followUp && CasBindingSwitch();
+          {
+            FreshFlagScope fresh;
+            CasSetBindingSwitch(0);
+            t = ParseWork(errorInfo);
+          }
+          CasRequoteStrings(&t, followUp ? 0 : 2);
+          if (followUp && !CasGetApproxTreeSwitch() && CasGetNumericResult() && HoldsApproximable(t)) {
+            t = FollowUpApproximation(t, keepBinding);
+            const int format = StupGetFlag(0);
+            if (format == 1 || format == 2) t = CasWrapComplexForDisplay(t);
+          }
+        }
+        if (mode & 2) t = CasPrepareOutputAsEntered(t);
+        t = Finish(t);
+        CasEndCalc();
+        return t;
+      },
+      allocate, &code);
+  g_followUp = false;
+  if (code) {
+    text[0] = 0;
+    if (!followUp) return FailText(text, code);
+    // The follow-up of an evaluation reports its failure as an error tree.
+    *result = CasGuardedHeapFrame([&] { return CasMakeError(code); }, allocate, nullptr);
+    *errorInfo = code;
+    return 0;
+  }
+  if (!out) return FailText(text, kCasMemory);
+  *result = out;
+  if (CasEditorRefreshFlag()) CasInterpreterNotifyEditors();
+  return 0;
+}
+
+}  // namespace
+
 int CasEvaluateText(char* text, CasHeapTree** result, CasAllocFn allocate, int mode, int* errorInfo, int restart) {
   int scratch = 0;
   if (!errorInfo) errorInfo = &scratch;
   *errorInfo = 0;
-  auto fail = [&](int code) {
-    if (text) text[0] = 0;
+  if (!text || !*text) {
+    // Nothing runs, so nothing is raised: the engine memory is reset only
+    // when no calculation of a caller is using it.
     if (CasTryDepth() == 0) CasMemoryReset();
     g_followUp = false;
-    return code;
-  };
-  if (!text || !*text) return fail(kCasSyntax);
-  if (std::strlen(text) >= static_cast<size_t>(kCasEvalTextLimit)) return fail(kCasMemory);
-  int code = 0;
-  CasHeapTree* out = nullptr;
-  if (mode & 1) {
-    // Statements: until the interpreter takes these texts, Main's command
-    // line evaluates them.
-    static uint8_t image[kCasTextBufferSize];
-    int run = CasApiEvalTextMain(text, image);
-    out = CasGuardedHeapFrame(
-        [&] {
-          ExprNode* t = nullptr;
-          if (run) {
-            t = CasResultCodeToNode(&run);
-            if (!t) CasThrow(run);
-          } else {
-            t = CasApiLoad(image, sizeof image);
-            if (!t) CasThrow(kCasSyntax);
-            CasRequoteStrings(&t, 1);
-          }
-          return Finish(t);
-        },
-        allocate, &code);
-    if (code) return fail(code);
-    g_followUp = true;
-  } else {
-    if (restart) g_followUp = false;
-    const bool followUp = g_followUp;
-    std::strcpy(g_work, text);
-    DropMarksBeforeArrow(g_work);
-    out = CasGuardedHeapFrame(
-        [&] {
-          if (!followUp) CasVarLockClear();
-          ExprNode* t = ConstantText(g_work);
-          if (!t) {
-            t = ParseWork(errorInfo);
-            CasRequoteStrings(&t, followUp ? 0 : 2);
-          }
-          t = Finish(t);
-          CasEndCalc();
-          return t;
-        },
-        allocate, &code);
-    g_followUp = false;
-    if (code) {
-      if (!followUp) return fail(code);
-      // The follow-up of an evaluation reports its failure as an error tree.
-      *result = CasGuardedHeapFrame([&] { return CasMakeError(code); }, allocate, nullptr);
-      *errorInfo = code;
-      return 0;
-    }
+    return kCasSyntax;
   }
-  if (!out) return fail(kCasMemory);
-  *result = out;
-  return 0;
+  // The work buffers hold shorter texts; nothing past them is read.
+  if (strnlen(text, kCasEvalTextLimit) >= static_cast<size_t>(kCasEvalTextLimit)) return FailText(text, kCasMemory);
+  if (mode & 1) return EvaluateStatements(text, result, allocate, mode, errorInfo);
+  return ParseOnly(text, result, allocate, mode, errorInfo, restart);
+}
+
+ExprNode* CasWrapComplexForDisplay(ExprNode* t) {
+  if (!t) return t;
+  if (t->op == kOpComplex && t->argc == 2) {
+    // The imaginary unit carries a decimal coefficient that Fix and Sci print.
+    ExprNode* imaginary = CasGetArg(t, 1);
+    const DecimalNumber one(1);
+    if (imaginary->op == kOpDecimal) {
+      DecimalNumber value = CasLeafDecimal(imaginary);
+      DecimalNumber minusOne(-1);
+      if (BcdCompare(&value, &minusOne) == 1) {
+        std::memcpy(imaginary->payload, one.bytes, sizeof one.bytes);
+        return CasMakeBinaryPlain(kOpProduct, CasDecimalLeaf(minusOne), t);
+      }
+    }
+    return CasMakeBinaryPlain(kOpProduct, CasDecimalLeaf(one), t);
+  }
+  if (t->op > kOpString) CasMapArgs(&t, CasWrapComplexForDisplay);
+  return t;
+}
+
+CasHeapTree* CasParseString(const MbString& string, bool standardNumbers) {
+  if (standardNumbers) CasSetDisplaySwitch(1);
+  struct Clear {
+    bool on;
+    ~Clear() {
+      if (on) CasSetDisplaySwitch(0);
+    }
+  } clear{standardNumbers};
+  if (string.IsEmpty()) return nullptr;
+  // A text that begins as an error message does ("ERROR") is no expression.
+  char prefix[kCasErrorTextSize];
+  CasErrorText(prefix, sizeof prefix, kCasSyntax);
+  if (string.CharCount() > 4 && std::strncmp(string.Text(), prefix, 5) == 0) return nullptr;
+  std::vector<char> copy(string.Text(), string.Text() + string.ByteLength() + 1);
+  CasHeapTree* tree = nullptr;
+  int errorInfo = 0;
+  if (CasEvaluateText(copy.data(), &tree, CasHeapAllocate, 2, &errorInfo, 1) != 0) return nullptr;
+  return tree;
+}
+
+int CasReformatStringInPlace(MbString* string) {
+  CasHeapTree* tree = CasParseString(*string, false);
+  if (!tree) return 0;
+  if (CasHeapRootOp(tree) == kOpError) {
+    CasFreeTreeWith(tree, CasHeapRelease);
+    return 0;
+  }
+  CasSetDisplaySwitch(1);
+  int code = 0;
+  char* printed = CasTreeToTextAlloc(tree, CasHeapAllocate, true, &code);
+  if (printed) {
+    if (code == 0) *string = printed;
+    CasHeapRelease(printed);
+  }
+  CasSetDisplaySwitch(0);
+  CasFreeTreeWith(tree, CasHeapRelease);
+  return 1;
 }
 
 ExprNode* CasCollectNamesInUse(ExprNode* list, const ExprNode* t) {

@@ -24,11 +24,33 @@ ExprNode* CasResultCodeToNode(int* code);
 // backslashes; 2 escapes quotes and 0x05. Texts of op 213 are left alone.
 void CasRequoteStrings(ExprNode** t, int mode);
 
-// Evaluates (mode bit 0) or parses command text into a heap tree from
-// allocate. 0 with *result written, or the code (the text's first byte then
-// becomes 0); *errorInfo gets the error position. A failure inside the
-// caller's own catch levels is raised there.
+// Command text into a heap tree from allocate. Mode bit 0 set: the text runs
+// as program statements through the interpreter and the last statement's
+// value is the result (a baseConvert line gives its digits as a string; a
+// program command at the end gives done); the next parse-path call is then
+// its follow-up. Bit 0 clear: the text is parsed, not evaluated, except that
+// the follow-up of an evaluation is approximated as the evaluation's switches
+// ask and reports a failure as an error tree (0 returned, the code in
+// *errorInfo). Bit 1: the result keeps its entered form; mode 4 leaves the
+// parse mode as it is. restart: the parse starts afresh.
+// 0 with *result written, or the code: the text's first byte then becomes 0,
+// and a failure inside the caller's own catch levels is raised there.
+// *errorInfo gets the tokeniser's or parser's error position. Texts of 15360
+// bytes or more give 4.
 int CasEvaluateText(char* text, CasHeapTree** result, CasAllocFn allocate, int mode, int* errorInfo, int restart);
+
+// Complex nodes with a decimal coefficient on their imaginary unit, for the
+// Fix and Sci formats: 1*(a+bi), or -1*(a+1i) when b is -1. Consumes t.
+ExprNode* CasWrapComplexForDisplay(ExprNode* t);
+
+class MbString;
+// The parse tree of a string's text (display preparation, restart), from the
+// heap; null for an empty text, a text that begins as an error message, or a
+// failure. standardNumbers: decimals print in the standard format meanwhile.
+CasHeapTree* CasParseString(const MbString& string, bool standardNumbers);
+// Replaces the string's text by the printed form of its parse tree: 1, or 0
+// when it does not parse (the string is unchanged).
+int CasReformatStringInPlace(MbString* string);
 
 // Parses text into a heap tree without evaluating it; the names in use are
 // bound (op 116). 0 with *tree written, 2 for an empty text, 4 for 7680 bytes

@@ -315,6 +315,10 @@ int CasApiEvalTextMain(const char* text, uint8_t* buffer) {
   if (!text || !buffer) return kCasSyntax;
   if (!CopyInput(text)) return kCasMemory;
   CasNormalizeInput(g_input);
+  // A user program or function named on Main's command line is run by the
+  // interpreter, and a name that holds a program runs as a program.
+  CasSwitchScope<CasGetInterpreterCall, CasSetInterpreterCall> calls(1);
+  CasSwitchScope<CasGetMainEntryFlag, CasSetMainEntryFlag> mainEntry(true);
   const int code = CasApiCore(
       [&]() -> int {
         ProgramRun run{true, 0};

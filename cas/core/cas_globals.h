@@ -54,6 +54,10 @@ struct CasSettings {
   int busy = 0;                  // calculation-running byte
   int interpreterCall = 0;
   int programEval = 0;           // CasProgramEvalFlag: program text is being evaluated
+  bool mainEntry = false;        // the interpreter's Main-entry flag, cleared by the engine reset
+  int bindingSwitch = 0;         // CasBindingSwitch
+  int editorRefresh = 0;         // CasEditorRefreshFlag: editors must be told of a change
+  int asEnteredOutput = 0;       // CasAsEnteredOutputSwitch
   int displaySwitch = 0;
   // Cleared or set by CasResetSession for the later parts that read them.
   int seriesCounter = 0;
@@ -96,6 +100,8 @@ struct CasHooks {
   int (*mapMcsError)(int storeCode) = nullptr;
   int (*parseVarName)(const char* text, int length, char* folder, char* name) = nullptr;
   int (*callFunction)(const char* folder, const char* name, uint8_t* argumentList) = nullptr;
+  int (*evaluateStatements)(const char** position, uint8_t* result) = nullptr;
+  void (*notifyEditors)() = nullptr;
   // The main applications' decimal-to-fraction conversion (approximation.h).
   int (*fractionApproximator)(DecimalNumber* x, DecimalNumber* numerator, DecimalNumber* denominator,
                               int digits) = nullptr;

@@ -77,6 +77,14 @@ int CasGetInterpreterCall() { return S().interpreterCall; }
 void CasSetInterpreterCall(int on) { S().interpreterCall = on; }
 int CasProgramEvalFlag() { return S().programEval; }
 void CasSetProgramEvalFlag(int on) { S().programEval = on; }
+bool CasGetMainEntryFlag() { return S().mainEntry; }
+void CasSetMainEntryFlag(bool on) { S().mainEntry = on; }
+int CasBindingSwitch() { return S().bindingSwitch; }
+void CasSetBindingSwitch(int on) { S().bindingSwitch = on; }
+int CasEditorRefreshFlag() { return S().editorRefresh; }
+void CasSetEditorRefreshFlag(int on) { S().editorRefresh = on; }
+int CasAsEnteredOutputSwitch() { return S().asEnteredOutput; }
+void CasSetAsEnteredOutputSwitch(int on) { S().asEnteredOutput = on; }
 int CasGetDisplaySwitch() { return S().displaySwitch; }
 void CasSetDisplaySwitch(int on) { S().displaySwitch = on; }
 int CasGetPlainOutput() { return S().plainOutput; }
@@ -141,6 +149,7 @@ void CasResetSession() {
   s.termOrder = StupGetFlag(kItemTermOrder);
   s.item37 = StupGetFlag(kItem37);
   s.localLevelMarker = -1;
+  s.asEnteredOutput = 0;
   NumSolveSetBusyFlag(0);
 }
 
@@ -161,6 +170,7 @@ void CasResetAfterError() {
 void CasResetAfterErrorAll() {
   CasResetAfterError();
   S().interpreterCall = 0;
+  S().mainEntry = false;
 }
 
 void CasEndCalc() {

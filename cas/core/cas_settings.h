@@ -62,6 +62,21 @@ void CasSetInterpreterCall(int on);
 // differently inside programs read it).
 int CasProgramEvalFlag();
 void CasSetProgramEvalFlag(int on);
+// Storage of the interpreter's Main-entry flag (set while Main's command line
+// is evaluated); the engine reset clears it.
+bool CasGetMainEntryFlag();
+void CasSetMainEntryFlag(bool on);
+// Set by the parse actions and variable stores that bind names; the parse clears it.
+int CasBindingSwitch();
+void CasSetBindingSwitch(int on);
+// Set when open editors must be told that data they show may have changed
+// (Define, some system-variable stores); cleared by CasResetSession and by
+// the notification.
+int CasEditorRefreshFlag();
+void CasSetEditorRefreshFlag(int on);
+// While set, output preparation keeps the form in which a tree was entered.
+int CasAsEnteredOutputSwitch();
+void CasSetAsEnteredOutputSwitch(int on);
 int CasGetDisplaySwitch();
 void CasSetDisplaySwitch(int on);
 int CasGetPlainOutput();
@@ -110,7 +125,7 @@ void CasResetSession();
 void CasResetSessionApprox();
 // Memory reset, evaluation hooks cleared, fresh-start word 1.
 void CasResetAfterError();
-// The same and the interpreter-call flag cleared.
+// The same and the interpreter-call and Main-entry flags cleared.
 void CasResetAfterErrorAll();
 // After a calculation: approximation-tree switch, raw result, application
 // evaluation and the calculation-running byte cleared.

@@ -19,3 +19,19 @@ void CasSetInterpreterHooks(CasMapMcsErrorHook map, CasParseVarNameHook parse, C
 int CasInterpreterMapMcsError(int storeCode);
 int CasInterpreterParseVarName(const char* text, int length, char* folder, char* name);
 int CasInterpreterCallFunction(const char* folder, const char* name, uint8_t* argumentList);
+
+// Runs command text in run form at *position as statements (the position
+// moves over what ran); the last statement's value stands in result (at
+// least 35840 bytes) as a stored expression. 0, 106 when the text ended on a
+// command, or the code that ended the run.
+using CasEvaluateStatementsHook = int (*)(const char** position, uint8_t* result);
+// Tells the open editors that data they show may have changed.
+using CasNotifyEditorsHook = void (*)();
+
+void CasSetStatementHooks(CasEvaluateStatementsHook evaluate, CasNotifyEditorsHook notify);
+
+// Through the installed hooks. With no interpreter the text is evaluated as
+// one expression of Main's command line; with no notifier the editor-refresh
+// flag is only cleared.
+int CasInterpreterEvaluateStatements(const char** position, uint8_t* result);
+void CasInterpreterNotifyEditors();

@@ -718,6 +718,11 @@ ExprNode* CasPrepareOutput(ExprNode* t, bool full) {
   return CasStripWrappers(t);
 }
 
+ExprNode* CasPrepareOutputAsEntered(ExprNode* t) {
+  CasSetAsEnteredOutputSwitch(1);
+  return CasPrepareOutput(t, false);
+}
+
 ExprNode* CasFinishResult(ExprNode* t, int16_t* code) {
   *code = 0;
   if (!t || t->op <= kOpString) return t;

@@ -9,6 +9,9 @@ struct ExprNode;
 
 // The whole display preparation; full adds the term order and sign steps.
 ExprNode* CasPrepareOutput(ExprNode* t, bool full);
+// The display preparation that keeps the form in which t was entered: the
+// as-entered output switch set, no sorting or sign normalisation.
+ExprNode* CasPrepareOutputAsEntered(ExprNode* t);
 // Settles error, undefined, truth, done, no-solution and identity results;
 // *code (set to 0 first) gets the code to report.
 ExprNode* CasFinishResult(ExprNode* t, int16_t* code);

@@ -616,6 +616,20 @@ int CasStoreAnswerText(const char* text) {
   return McsWriteVariable(kAnswerFolder, kAnswerName, kTypeText, size, data.data());
 }
 
+void CasAnswerText(char* out, int capacity) {
+  if (capacity <= 0) return;
+  out[0] = 0;
+  if (!McsCurrentImage()) return;  // no main memory: no answer
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (McsFindVariable(kAnswerFolder, kAnswerName, nullptr, nullptr, &data, &size) != kMcsOk || !data) return;
+  const uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(capacity - 1));
+  uint32_t k = 0;
+  while (k < n && data[k]) ++k;
+  std::memcpy(out, data, k);
+  out[k] = 0;
+}
+
 // --- User functions and programs ---
 
 int CasSplitCallName(const ExprNode* target, char* key, char* folder, char* name) {

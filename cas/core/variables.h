@@ -51,6 +51,8 @@ ExprNode* CasReleaseScopedName(ExprNode* t, ExprNode* name);
 ExprNode* CasLoadAnswer();
 // Replaces "Answer" by text; the store's code.
 int CasStoreAnswerText(const char* text);
+// The text of "Answer" (cut at capacity - 1 bytes, terminated); "" when there is none.
+void CasAnswerText(char* out, int capacity);
 // Folder and name of a call's target (a name, a derivative mark or a
 // "folder\name" text) and the key "folder$name" (or the name). Buffers: key
 // 19 bytes, folder and name 9. 2 for a folder or name longer than 8 bytes.

@@ -14,6 +14,9 @@
 
 #include "app/startup/startup.h"
 #include "cas/algebra/kernels.h"
+#include "cas/applayer/heap_services.h"
+#include "cas/applayer/heap_text.h"
+#include "cas/applayer/heap_tree.h"
 #include "cas/core/app_store.h"
 #include "cas/core/app_text.h"
 #include "cas/core/approximation.h"
@@ -131,6 +134,32 @@ std::string RunHandle(const std::string& text) {
   return handle.ToText().Text();
 }
 
+// Program text as the editor writes it: the store arrow is its character,
+// not the token that Main's command line reads.
+std::string EditorText(std::string text) {
+  for (size_t at = text.find("\xE0\x09"); at != std::string::npos; at = text.find("\xE0\x09", at + 2))
+    text.replace(at, 2, "\xEE\x0F");
+  return text;
+}
+
+// The text run as statements through CasEvaluateText's statement path, as
+// the expression handle evaluates, then printed as the handle prints; a code
+// prints as its error text.
+std::string RunStatement(const std::string& text) {
+  const std::string source = EditorText(text);
+  std::vector<char> copy(source.begin(), source.end());
+  copy.push_back(0);
+  CasHeapTree* tree = nullptr;
+  const int code = CasEvaluateText(copy.data(), &tree, CasHeapAllocate, 1, nullptr, 0);
+  if (code) return ErrorText(code);
+  int printCode = 0;
+  char* printed = CasTreeToTextAlloc(tree, CasHeapAllocate, false, &printCode);
+  std::string out = printed ? printed : "(no text)";
+  CasHeapRelease(printed);
+  CasFreeTreeWith(tree, CasHeapRelease);
+  return out;
+}
+
 // A set-up text: its value, and with a store arrow the value written into the
 // named variable of the current folder, as Main's command line stores it.
 bool RunSetupText(const std::string& text, std::string* why) {
@@ -154,7 +183,7 @@ bool WriteProgram(const std::string& item, bool function) {
   if (open == std::string::npos || close == std::string::npos || eq == std::string::npos) return false;
   const std::string name = Trim(item.substr(0, open));
   const std::string parameters = item.substr(open + 1, close - open - 1);
-  const std::string source = Unescape(Trim(item.substr(eq + 1)));
+  const std::string source = EditorText(Unescape(Trim(item.substr(eq + 1))));
   std::string text = Unescape(parameters) + '\0' + source + '\0';
   const uint32_t p = static_cast<uint32_t>(text.size()) + 1;
   text += '\xFF';
@@ -664,7 +693,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  if (pending.count(row.entry) || (row.entry != "text" && row.entry != "handle")) {
+  if (pending.count(row.entry) || (row.entry != "text" && row.entry != "handle" && row.entry != "statement")) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
     return outcome;
@@ -683,7 +712,9 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                                        {"\xE0\x06", " xor "}})
     for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
       expected.replace(at, 2, printed);
-  outcome.result = row.entry == "handle" ? RunHandle(input) : RunText(input);
+  outcome.result = row.entry == "handle"      ? RunHandle(input)
+                   : row.entry == "statement" ? RunStatement(input)
+                                              : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
   if (!outcome.passed)

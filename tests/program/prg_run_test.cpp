@@ -9,6 +9,7 @@
 
 #include "cas/core/app_store.h"
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_settings.h"
 #include "numtext/prgtext.h"
 #include "program/prg_run_state.h"
 #include "program_store_fixture.h"
@@ -262,18 +263,19 @@ TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
     int code;
   };
   const Row rows[] = {
-      {"3\x02\xE0\x09" "a\x01:a+2", 106},
+      {"3\x02\xE0\x09" "a\x01:a+2", 0},  // a value ends it
+      {"3\x02\xE0\x09" "a\x01:\xE8\x55", 106},  // Done: a command ends it
       {"", 2},
       {"1+1\x01:", 2},
       {"\xE9\x0B" "1,1,\"a\"", 41},  // Locate
-      {"1+\xE8", 0},                    // a token cut by the text's end: nothing read past it
-      {"\xE8", 0},
+      {"1+\xE8", -1},                   // a token cut by the text's end: nothing read past it
+      {"\xE8", -1},
   };
   for (const Row& row : rows) {
     std::string text = row.text + std::string(1, '\0');
     const char* p = text.data();
     const int code = PrgEvaluateStatements(&p, result_.data());
-    if (row.code) EXPECT_EQ(code, row.code) << row.text;
+    if (row.code >= 0) EXPECT_EQ(code, row.code) << row.text;
     EXPECT_LE(p, text.data() + text.size() - 1) << row.text;
   }
   EXPECT_EQ(Value("a"), "3");
@@ -305,6 +307,211 @@ TEST_F(PrgRunTest, AFunctionBodyRefusesCommandsAndStoresOutsideItsLocals) {
   PrgContext context{};
   int finished = 0;
   EXPECT_EQ(PrgRunStatements(&p, result_.data(), &context, kPrgExecProgram, &finished), 106);
+}
+
+}  // namespace
+
+namespace {
+
+class PrgCallTest : public PrgRunTest {
+ protected:
+  void WriteWith(const char* name, const std::string& body, const std::string& parameters, uint8_t type = 71) {
+    WriteSource("main", name, Source(body), parameters, type, type == 72 ? 2 : 1);
+    int unchanged = 0;
+    ASSERT_EQ(PrgTokenizeVariable("main", name, &unchanged), 0) << body;
+  }
+  // Direct text as the statement path hands it over: converted by the tokeniser.
+  int Direct(const std::string& source) {
+    std::string tokens(15360, '\0');
+    int length = 0;
+    if (int c = TextToTokens(Source(source).c_str(), tokens.data(), &length)) return c;
+    const char* p = tokens.data();
+    return PrgEvaluateStatements(&p, result_.data());
+  }
+};
+
+TEST_F(PrgCallTest, ProgramCallStatementsRunTheCalleeAndComeBack) {
+  WriteWith("q", "n*2->m\rIf n>5\rThen\rReturn 1\rIfEnd\r7->k", "n");
+  Write("p", "q(3)\rm+1->a\rq(9)\rk+m->b");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("a"), "7");
+  EXPECT_EQ(Value("b"), "25");  // Return left q before 7->k ran again
+  EXPECT_EQ(McsGetHeader()->localLevel, 0);
+  // The no-write flags of the running programs are cleared again.
+  EXPECT_EQ(McsDeleteVariable("main", "q"), kMcsOk);
+
+  // The caller's For loop goes on after each call.
+  WriteWith("q", "s+n->s", "n");
+  Write("p", "0->s\rFor 1->i To 4\rq(i)\rNext");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("s"), "10");
+
+  struct Row {
+    const char* body;
+    int code;
+  };
+  const Row rows[] = {
+      {"q(1,2)", 45},  // argument count
+      {"zz(1)", 65},   // no such program
+  };
+  for (const Row& row : rows) {
+    Write("p", row.body);
+    const int code = Run("p");
+    if (row.code) EXPECT_EQ(code, row.code) << row.body;
+    EXPECT_EQ(McsGetHeader()->localLevel, 0) << row.body;
+  }
+}
+
+TEST_F(PrgCallTest, TheFortyFirstNestedCallFails) {
+  WriteWith("r", "d+1->d\rr(0)", "z");
+  Write("p", "0->d\rr(0)");
+  int line = 0;
+  EXPECT_EQ(Run("p", &line), 6);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(Value("d"), "39");  // p holds the first level
+  EXPECT_EQ(McsGetHeader()->localLevel, 0);
+  EXPECT_EQ(McsDeleteVariable("main", "r"), kMcsOk);
+  EXPECT_EQ(CasTryDepth(), 0);
+}
+
+TEST_F(PrgCallTest, PauseInACalleeResumesThere) {
+  WriteWith("q", "1->a\rPause\r2->a", "z");
+  Write("p", "q(0)\ra+10->b");
+  EXPECT_EQ(Run("p"), 105);
+  EXPECT_EQ(Value("a"), "1");
+  EXPECT_EQ(McsGetHeader()->localLevel, 2);  // the suspended run keeps its levels
+  int line = 0;
+  EXPECT_EQ(PrgResumeProgram(result_.data(), &line), 106);
+  EXPECT_EQ(Value("b"), "12");
+  EXPECT_EQ(McsGetHeader()->localLevel, 0);
+}
+
+TEST_F(PrgCallTest, LocalNamesLiveInTheirLevel) {
+  WriteWith("q", "Local a,t\r5->t\rt*2->a\rReturn a", "z");
+  Write("p", "1->a\r1->t\rq(0)->b");
+  int line = 0;
+  EXPECT_EQ(Run("p", &line), 106) << line;
+  Write("p", "Local a,t\r5->t\rt*2->a\rReturn a");
+  Write("p", "Local a,t\r5->t\rt*2->a\rReturn a");
+  EXPECT_EQ(Run("p", &line), 0) << line;
+  EXPECT_EQ(Value("b"), "10");
+  EXPECT_EQ(Value("a"), "1");
+  EXPECT_EQ(Value("t"), "1");
+  Write("p", "Local a,,b");
+  EXPECT_EQ(Run("p"), 2);
+}
+
+TEST_F(PrgCallTest, FunctionsGiveTheirValueOrUndefined) {
+  WriteWith("f", "Local t\rx+1->t\rReturn t*t", "x", 72);
+  WriteWith("u", "Local t", "x", 72);
+  WriteWith("q", "Return 1", "z");
+  WriteWith("g", "q(x)", "x", 72);
+  Write("p", "f(2)->a\ru(2)->b");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("a"), "9");
+  EXPECT_EQ(Value("b"), "Undefined");
+  Write("p", "g(1)->c");
+  EXPECT_EQ(Run("p"), 107);  // a program call inside a function
+  EXPECT_EQ(McsGetHeader()->localLevel, 0);
+  // Called from direct text, the program can be changed again afterwards.
+  EXPECT_EQ(Direct("q(0)+1"), 0);
+  EXPECT_EQ(Result(), "2");
+  EXPECT_EQ(McsDeleteVariable("main", "q"), kMcsOk);
+}
+
+TEST_F(PrgCallTest, DefineWritesAFunctionTheEngineEvaluates) {
+  EXPECT_EQ(Direct("Define f(x)=x^2"), 106);
+  EXPECT_EQ(Direct("f(3)"), 0);
+  EXPECT_EQ(Result(), "9");
+  EXPECT_EQ(CasEditorRefreshFlag(), 1);
+  Write("p", "Define h(a,b) = a*b+1\rh(2,3)->z");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("z"), "7");
+  // Define of a name that holds a list keeps the list when the write fails.
+  ASSERT_EQ(Direct("{1,2}->k"), 0);
+  EXPECT_NE(Direct("Define k(sin)=1"), 0);
+  EXPECT_EQ(Value("k"), "{1,2}");
+  EXPECT_EQ(Direct("Define k(x) 1"), 2);
+  // The body is evaluated once: a function defined by itself is circular.
+  EXPECT_EQ(Direct("Define w(x)=w(x)+1"), 75);
+  EXPECT_EQ(Direct("Define f(x)=x^3"), 106);
+  EXPECT_EQ(Direct("f(2)"), 0);
+  EXPECT_EQ(Result(), "8");
+  EXPECT_EQ(Direct("Define f(x)=f(x)*2"), 75);
+  EXPECT_EQ(Direct("f(2)"), 0);  // the old function stays
+  EXPECT_EQ(Result(), "8");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrgCallTest, StoresReachElementsAndIndirectTargets) {
+  struct Row {
+    const char* body;
+    const char* variable;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"{1,2}->A\r7->A[3]", "A", "{1,2,7}"},     // one past the end appends
+      {"{1,2}->A\r7->A[1]", "A", "{7,2}"},
+      {"{1,2}->A\r2->i\r9->A[i+1]", "A", "{1,2,9}"},  // an index is an expression
+      {"{1,2}->A\r\"x\"->A[2]", "A", "{1,\"x\"}"},
+      {"[[1,2][3,4]]->M\r0->M[2,1]", "M", "[[1,2],[0,4]]"},
+      {"\"B\"->s\r5->#s", "B", "5"},
+      {"{3,4}->{u,v}", "v", "4"},
+  };
+  for (const Row& row : rows) {
+    Write("p", row.body);
+    EXPECT_EQ(Run("p"), 106) << row.body;
+    EXPECT_EQ(Value(row.variable), row.expected) << row.body;
+  }
+  struct Failure {
+    const char* body;
+    int code;
+  };
+  const Failure failures[] = {
+      {"{1,2}->A\r7->A[5]", 9},        // past the end
+      {"{1,2}->A\r7->A[0]", 16},       // indexes count from 1
+      {"{1,2}->A\r7->A[1.5]", 16},
+      {"{1,2}->A\r7->A[]", 8},
+      {"3->s\r5->#s", 32},             // indirection needs a string
+  };
+  for (const Failure& f : failures) {
+    Write("p", f.body);
+    EXPECT_EQ(Run("p"), f.code) << f.body;
+  }
+  // Targets the tokeniser already refuses are refused here too.
+  const ComplexDecimal one{DecimalNumber(1), DecimalNumber(0)};
+  EXPECT_EQ(PrgStoreToName("system\\x", 8, &one, result_.data(), kPrgValueReal, false), 109);
+  EXPECT_EQ(PrgStoreToName("main\\x[1", 9, &one, result_.data(), kPrgValueReal, false), 2);
+  EXPECT_EQ(PrgStoreToName("sin", 3, &one, result_.data(), kPrgValueReal, false), 47);
+  // In direct text an element store gives the whole list.
+  ASSERT_EQ(Direct("{1,2}->A"), 0);
+  EXPECT_EQ(Direct("5->A[3]"), 0);
+  EXPECT_EQ(Result(), "{1,2,5}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrgRunTest, ErrorLinesCountFromTheBodyAndSkipTheForStartsLineEnd) {
+  Write("p", "1->a\rFor 1->i To 2\ra+1->a\rNext\rGetKey k");
+  int line = 0;
+  EXPECT_EQ(Run("p", &line), 104);
+  EXPECT_EQ(line, 5);
+  uint32_t mode = 0, body = 0, end = 0;
+  ASSERT_EQ(PrgReadHeader("main", "p", &mode, &body, &end), 0);
+  const char* pointer = nullptr;
+  ASSERT_EQ(PrgProgramPointer("main", "p", &pointer, body), 0);
+  EXPECT_EQ(PrgLocateError("main", "p", pointer, &line), 0);
+  EXPECT_EQ(line, 1);
+  uint32_t offset = 0;
+  EXPECT_EQ(PrgProgramOffset("main", "p", pointer, &offset), 0);
+  EXPECT_EQ(offset, body);
+  EXPECT_EQ(PrgProgramOffset("main", "p", pointer - body - 1, &offset), 104);
+  EXPECT_EQ(PrgProgramPointer("main", "p", &pointer, 1u << 20), 104);
 }
 
 }  // namespace

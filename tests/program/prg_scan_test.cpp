@@ -9,6 +9,7 @@
 
 #include "numtext/prgcomm.h"
 #include "program/prg_command_table.h"
+#include "program/prg_define.h"
 #include "program/prg_run_state.h"
 
 namespace {
