@@ -6,6 +6,7 @@
 // the program moves the program's bytes, and the position moves with them.
 #include "program/prg_run.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -947,7 +948,7 @@ int BindArguments(const char* local, const char* parameters, const uint8_t* list
         for (size_t index = 0; index < elements.size(); ++index) {
           ExprNode* e = elements[index];
           char folder[9] = {}, name[9] = {};
-          std::strncpy(folder, local, 8);
+          std::memcpy(folder, local, 8);
           if (names[index].empty() || names[index].size() > 8) return 38;
           std::strncpy(name, names[index].c_str(), 8);
           int code = 0;
@@ -1137,6 +1138,9 @@ int PrgTryProgramCall(const char** position, uint8_t* result, PrgVarName* callee
   *pending = 0;
   const char* p = *position;
   SkipBlanks(&p);
+  // A call begins with a name: a letter, never a command or function token.
+  const auto first = static_cast<uint8_t>(DataEnd() && p >= DataEnd() ? 0 : *p);
+  if (!std::isalpha(first) && (first < 0x80 || (first >= 0xE0 && first <= 0xEB) || first == 0xFF)) return 0;
   int kind = 0;
   const int length = Scan(p, kPrgScanStore, &kind);
   if (length <= 0 || kind == kPrgEndStore) return 0;
