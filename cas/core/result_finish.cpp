@@ -524,7 +524,13 @@ int CasCompareFactors(const ExprNode* a, const ExprNode* b) {
   }
   const bool ma = a->op == kOpName, mb = b->op == kOpName;
   if (ma != mb) return ma ? -1 : 1;
-  if (ma) return CasCompareNamesXYZLast(CasLeafName(a), CasLeafName(b));
+  if (ma) {
+    // x, y and z go after the other names, and within each group names read in alphabetical
+    // order: the opposite of the sorting order inside the engine.
+    const bool xa = CasIsXYZName(CasLeafName(a)), xb = CasIsXYZName(CasLeafName(b));
+    if (xa != xb) return xa ? 1 : -1;
+    return CasCompareNames(CasLeafName(a), CasLeafName(b));
+  }
   return -CasCompareTrees(a, b);
 }
 

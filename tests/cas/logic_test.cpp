@@ -373,7 +373,7 @@ TEST_F(LogicTest, TrigonometricRewriteCancelsThePythagoreanIdentity) {
 
 TEST_F(LogicTest, ExpansionServices) {
   ASSERT_EQ(Run([&] {
-              EXPECT_EQ(Show(CasDistributeProduct(Eval("x+1"), Eval("y+2"))), "y·x+2·x+y+2");
+              EXPECT_EQ(Show(CasDistributeProduct(Eval("x+1"), Eval("y+2"))), "x·y+2·x+y+2");
               std::vector<ExprNode*> factors = {Eval("x+1"), CasMakeZero(), Eval("x+2")};
               EXPECT_EQ(Show(CasMultiplyOut(factors)), "0");
               EXPECT_EQ(Show(CasExpandPowerOf(Eval("x+1"), CasIntegerFromInt(256))), "(x+1)^256");

@@ -27,7 +27,7 @@ TEST_F(NumDenTest, SplitTable) {
       {"3/4+ⅈ", "3+4·ⅈ", "4"},
       {"abs(x)^-1", "1", "abs(x)"},
       {"sin(x)", "sin(x)", "1"},
-      {"x/(y*z^2)", "x", "z^2·y"},
+      {"x/(y*z^2)", "x", "y·z^2"},
       {"(x+1)^(-3)*(x-1)", "x-1", "(x+1)^3"},
   };
   CasSetComplexFormat(2);

@@ -83,7 +83,7 @@ TEST_F(PolyGcdTest, CollectSplitsTermsAndCancelsCoefficients) {
               ExprNode* product = CasMakeBinaryPlain(kOpProduct, CasNameX(), Parse("x^2"));
               CasAppendArg(product, CasNameY());
               ExprNode* x = CasNameX();
-              EXPECT_EQ(Show(CasSplitTermByPower(product, x)), "{1,y·x^2}");
+              EXPECT_EQ(Show(CasSplitTermByPower(product, x)), "{1,x^2·y}");
               // x·a − x·a leaves no pair; 0 collects to the one pair {0, 0}.
               ExprNode* cancelling = CasMakeBinaryPlain(kOpSum, Eval("x*a"), Eval("-x*a"));
               EXPECT_EQ(CasCollectByPower(cancelling, x)->argc, 0);
