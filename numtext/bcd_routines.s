@@ -108,16 +108,31 @@
 1002:
 	.endm
 
-! A call beyond the reach of BSR, through r0 (which no callee takes).
+! A call beyond the reach of BSR, through r0 (which no callee takes). The
+! address comes from the literal pool that closes the call's stretch of code
+! (POOL, naming every far target of the stretch), so a call costs six bytes.
+	.set POOLN, 0
 	.macro FAR target
-	mov.l 1001f, r0
+	.altmacro
+	FAR_AT %POOLN, \target
+	.noaltmacro
+	.endm
+	.macro FAR_AT n, target
+	mov.l far\n\()_\target, r0
 	jsr @r0
 	nop
-	bra 1002f
-	nop
+	.endm
+	.macro POOL targets:vararg
 	.balign 4
-1001:	.long \target
-1002:
+	.altmacro
+	.irp t, \targets
+	POOL_AT %POOLN, \t
+	.endr
+	.noaltmacro
+	.set POOLN, POOLN + 1
+	.endm
+	.macro POOL_AT n, t
+far\n\()_\t:	.long \t
 	.endm
 
 ! acc |= the bits of the nibbles of w above 9 (bit 3 and bit 2 or 1 set);
@@ -3253,6 +3268,7 @@ ln_table:
 	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
 	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
 	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
+	POOL put_zero, put_undefined
 	.org 0x21BC
 slot43_pow10_minus_one:		! r4 WideDecimal: 10^x - 1
 	mov.l 1f, r0
@@ -3381,6 +3397,7 @@ acc_from_q:
 	.long RAM
 .Lac_1e8:
 	.long 100000000
+	POOL shr_k, bcd4bin, to_groups, groups_to_binary, split8
 
 
 	.org 0x2330
@@ -3688,6 +3705,7 @@ round_finish:
 	.long 0xF0000000
 round_half:
 	.long 0, 0, 0x05000000, 0
+	POOL put_overflow, put_zero, clear4, finish, norm, add4
 
 
 	.org 0x2678
@@ -4358,6 +4376,7 @@ power_core:
 	.long k24
 .Lpw_5000:
 	.word 0x5000
+	POOL shr_k, clear4, bin2bcd4, add4, cmp4, sub4, norm, unpack, put_bad, put_undefined, to_groups, groups_to_binary, put_zero, put_overflow, finish
 
 	.org 0x2DE4
 slot48_cos:			! cosine
@@ -4730,6 +4749,7 @@ exp_table:
 	.long 0x00000007, 0x63992E35, 0x376B730D
 	.long 0x00000008, 0x5F7635B4, 0x4463F17F
 	.long 0x00000009, 0x7CDC417A, 0x3F405A65
+	POOL qmul, horner, finish, shr_k, add4, sub4, norm, put_overflow
 
 	.org 0x3244
 slot49_tan:			! tangent
@@ -5225,6 +5245,7 @@ trig_core:
 	.long two_over_pi
 .Ltr_coef:
 	.long exp_coef
+	POOL put_zero, put_undefined, q_from_acc, q_sub, qmul, horner, q_finish
 
 
 	.org 0x3750
@@ -5481,6 +5502,7 @@ split8:
 	.long 0xD1B71759
 .Lsp_10k:
 	.word 10000
+	POOL norm, qmul, q_sub, bin2bcd4
 
 
 
@@ -5573,6 +5595,7 @@ arc_below:
 	.balign 4
 .Lab_next:
 	.long arc_root
+	POOL q_from_acc, plus_one, fn_unpack, qmul
 
 	.org 0x3BAA
 slot54_cosh:			! hyperbolic cosine
@@ -5634,6 +5657,7 @@ arc_asin:
 	.long q_one
 .Lar_to_atan2:
 	.long arc_atan
+	POOL acc_from_q, norm, q_from_acc, q_add, qmul, finish
 
 	.org 0x3CD8
 ! Arc sine and arc cosine in grads, through the arc tangent: asin x =
@@ -5725,6 +5749,7 @@ arc_core:
 	.long 0x01000000
 .Lac1_next:
 	.long arc_below
+	POOL fn_unpack, put_undefined, clear4, finish
 
 	.org 0x3DD6
 arc_atan:
@@ -5751,6 +5776,7 @@ arc_atan:
 	.balign 4
 .Lar_fr:
 	.long fn_return
+	POOL fn_unpack, add4, finish
 
 	.org 0x3E8C
 sqrt_line1:	! a and b of y = a - b w on [1, 2)
@@ -5811,6 +5837,7 @@ arc_root:
 	.long arc_atan
 .Lar_to_asin:
 	.long arc_asin
+	POOL qmul, qsqrt, acc_from_q, finish
 
 	.org 0x3FC8
 slot60_tanh_small:		! x - x^3 / 3
@@ -6161,3 +6188,4 @@ atan_core:
 	.long pi_over_2
 .Lat_grad:
 	.long grads_per_radian
+	POOL fn_unpack, put_zero, q_from_acc, acc_from_q, norm, qmul, horner, q_add, q_sub, q_finish
