@@ -5248,6 +5248,100 @@ trig_core:
 	POOL put_zero, put_undefined, q_from_acc, q_sub, qmul, horner, q_finish
 
 
+	.org 0x3620
+! The inverse hyperbolic tangent, |x| < 1 (the API settles the rest):
+! atanh |x| = ln (1 + u) / 2 with u = 2 |x| / (1 - |x|). 1 - |x| is exact,
+! the quotient keeps 23 digits, and ln (1 + u) keeps its relative digits
+! for small u, so x near 0 and near 1 keep all of theirs. The steps run on
+! whole wide decimals: the operand and the RAM window's last 14 bytes.
+slot58_atanh:			! r4 WideDecimal
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov.l .Lah_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lah_finite
+	cmp/eq #KIND_ZERO, r0
+	bt .Lah_return		! atanh 0 = 0
+	bra .Lah_settle
+	nop
+.Lah_finite:
+	mov r10, r0
+	cmp/pz r0
+	bt .Lah_undefined	! |x| >= 1
+	mov.l r8, @-r15		! the slot routines below keep no register
+	mov.l r11, @-r15	! the sign
+	mov #1, r11
+	FAR plus_one		! 1 - |x|, exactly
+	mov.l .Lah_t, r4
+	mov r14, r5
+	mov r10, r1
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	mov.w @(12,r8), r0	! |x|
+	mov.w .Lah_mask, r1
+	and r1, r0
+	mov.w r0, @(12,r8)
+	mov r8, r4
+	mov.l .Lah_t, r5
+	FAR slot10_divide	! |x| / (1 - |x|)
+	mov.l @(4,r15), r4
+	mov r4, r5
+	FAR slot7_add		! u
+	mov.l @(4,r15), r4
+	mov #F_ONEPLUS|F_KEEP, r3
+	FAR log_core		! ln (1 + u) in QT, halved before it is rounded
+	mov r14, r4
+	add #QT+4, r4
+	FAR q_half
+	mov.l @(4,r15), r4
+	mov r14, r5
+	add #QT+4, r5
+	mov #QT, r0
+	mov.l @(r0,r14), r1	! the scale
+	mov #0, r2
+	FAR q_finish
+	mov.l @r15+, r0
+	mov.l @r15+, r4
+	tst r0, r0
+	bt .Lah_return
+	mov.w @(12,r4), r0
+	mov.w .Lah_sign, r1
+	add r1, r0
+	mov.w r0, @(12,r4)
+.Lah_return:
+	FAR fn_return
+.Lah_settle:
+	mov.l .Lah_fs, r1	! r0 the kind
+	jmp @r1
+	nop
+.Lah_undefined:
+	mov r8, r4
+	mov #14, r6
+	FAR put_undefined
+	bra .Lah_return
+	nop
+.Lah_mask:
+	.word 0x0FFF
+.Lah_sign:
+	.word 0x5000
+	.balign 4
+.Lah_ram:
+	.long RAM
+.Lah_t:
+	.long RAM + 0x60
+.Lah_fs:
+	.long fn_settle
+	POOL fn_unpack, plus_one, finish, slot10_divide, slot7_add, log_core, q_half, q_finish, fn_return, put_undefined
+
 	.org 0x3750
 slot50_asin:			! r4 WideDecimal: arc sine in grads
 	mov.l 1f, r0

@@ -61,6 +61,15 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
       {"tanh 0", BcdTanh, "0", "0"},
       {"tanh 100", BcdTanh, "100", "1"},
       {"tanh -1e5", BcdTanh, "-1e5", "-1"},
+      {"atanh 0", BcdAtanh, "0", "0"},
+      // (1 + x) / (1 - x) = 3 and 1/3: ln 3 / 2 to 15 digits, odd in x
+      {"atanh 0.5", BcdAtanh, "0.5", "0.549306144334054"},
+      {"atanh -0.5", BcdAtanh, "-0.5", "-0.549306144334054"},
+      // next to 1, 1 - x = 1e-15 exactly: (ln 2 + 15 ln 10) / 2
+      {"atanh 0.999999999999999", BcdAtanh, "0.999999999999999", "17.6159617877353"},
+      // just above the small-argument switch: x + x^3/3 keeps the 15th digit
+      {"atanh 1.23456789012345e-7", BcdAtanh, "1.23456789012345e-7", "1.23456789012345e-7"},
+      {"atanh -0.01", BcdAtanh, "-0.01", "-0.0100003333533347"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +236,18 @@ TEST_F(DecimalHandheldElementary, PrimitivesOnSpecialAndBadOperands) {
   BcdPrimWideExp(&bad);
   EXPECT_EQ(bad.bytes[0], 0xF0);
   EXPECT_EQ(bad.bytes[12], kBcdRoutineFault);
+  // atanh of 2 and of bad digits: undefined and the bad-operand error, never a fault
+  WideDecimal two_wide{};
+  DecimalNumber plus_two = N("2");
+  BcdPrimWiden(&plus_two, &two_wide);
+  BcdPrimWideAtanh(&two_wide);
+  EXPECT_EQ(two_wide.bytes[0], 0x80);
+  bad.bytes[0] = 0x0C;
+  bad.bytes[12] = 0x00;
+  bad.bytes[13] = 0x10;
+  BcdPrimWideAtanh(&bad);
+  EXPECT_EQ(bad.bytes[0], 0xF0);
+  EXPECT_EQ(bad.bytes[12], kBcdRoutineFault);
 }
 
 // Every routine ends well inside its instruction budget: random arguments
@@ -249,6 +270,7 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {51, [](DecimalNumber* x) { return BcdAcos(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
       {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
       {53, BcdSinh, -6, 3, false}, {54, BcdCosh, -20, 3, false}, {55, BcdTanh, -6, 2, false},
+      {58, BcdAtanh, -6, 0, false},
   };
   constexpr uint64_t kBound = 16000;
   std::mt19937_64 rng(36);
