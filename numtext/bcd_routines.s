@@ -4378,6 +4378,101 @@ power_core:
 	.word 0x5000
 	POOL shr_k, clear4, bin2bcd4, add4, cmp4, sub4, norm, unpack, put_bad, put_undefined, to_groups, groups_to_binary, put_zero, put_overflow, finish
 
+	.org 0x2CDC
+slot56_asinh:			! r4 WideDecimal: inverse hyperbolic sine
+	bra ahyp_core
+	mov #0, r3
+slot57_acosh:			! inverse hyperbolic cosine, x >= 1
+	bra ahyp_core
+	mov #1, r3
+
+! The inverse hyperbolic sine and cosine through ln (1 + u), so that x near
+! 0 (asinh) and near 1 (acosh) keep their digits: for asinh u = |x| +
+! (sqrt (x^2 + 1) - 1), for acosh u = (x - 1) + sqrt ((x - 1)(x + 1)) with
+! x - 1 exact. From 10^100 on, ln |x| + ln 2 (the rest lies below 10^-200).
+! The steps run on whole wide decimals: the operand and the RAM window's
+! last 14 bytes (T). r3: 0 asinh, 1 acosh.
+ahyp_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lay_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lay_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lay_settle
+	tst r9, r9
+	bt .Lay_return		! asinh 0 = 0
+	bra .Lay_undefined	! acosh 0
+	nop
+.Lay_finite:
+	tst r9, r9
+	bt .Lay_domain
+	tst r11, r11		! acosh: x >= 1
+	bf .Lay_undefined
+	cmp/pz r10
+	bf .Lay_undefined
+.Lay_domain:
+	mov.l r8, @-r15		! the slot routines below keep no register
+	mov.l r11, @-r15	! the sign
+	tst r11, r11		! |x|
+	bt .Lay_plus
+	mov.w @(12,r8), r0
+	mov.w .Lay_minus, r1
+	sub r1, r0
+	mov.w r0, @(12,r8)
+.Lay_plus:
+	mov.l .Lay_steps, r1
+	jmp @r1
+	nop
+ahyp_sign:
+	mov.l @r15+, r0
+	mov.l @r15+, r4
+	tst r0, r0
+	bt .Lay_return
+	mov.w @(12,r4), r0
+	mov.w .Lay_minus, r1
+	add r1, r0
+	mov.w r0, @(12,r4)
+.Lay_return:
+	mov.l .Lay_fr, r1
+	jmp @r1
+	nop
+.Lay_settle:
+	mov.l .Lay_fs, r1	! r0 the kind
+	jmp @r1
+	nop
+.Lay_undefined:
+	mov r8, r4
+	mov #14, r6
+	FAR put_undefined
+	bra .Lay_return
+	nop
+.Lay_minus:
+	.word 0x5000
+	.balign 4
+.Lay_ram:
+	.long RAM
+.Lay_steps:
+	.long ahyp_steps
+.Lay_fr:
+	.long fn_return
+.Lay_fs:
+	.long fn_settle
+	POOL fn_unpack, put_undefined
+! 1 to 23 digits (exponent word 0).
+wide_one:
+	.byte 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+	.word 0x1000
+
 	.org 0x2DE4
 slot48_cos:			! cosine
 	mov.l 1f, r0
@@ -6283,3 +6378,82 @@ atan_core:
 .Lat_grad:
 	.long grads_per_radian
 	POOL fn_unpack, put_zero, q_from_acc, acc_from_q, norm, qmul, horner, q_add, q_sub, q_finish
+
+! The steps of ahyp_core on |x| (exponent r10; r9 0 asinh, 1 acosh).
+ahyp_steps:
+	mov #100, r0
+	cmp/ge r0, r10
+	bt .Lay_large
+	mov.l .Lay_t, r4	! T = |x|
+	mov.l @r8, r0
+	mov.l r0, @r4
+	mov.l @(4,r8), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r8), r0
+	mov.l r0, @(8,r4)
+	mov.w @(12,r8), r0
+	mov.w r0, @(12,r4)
+	tst r9, r9
+	bf .Lay_acosh
+	mov r8, r5
+	FAR slot9_multiply	! T = x^2
+	mov.l .Lay_t, r4
+	mov.l .Lay_one, r5
+	FAR slot7_add
+	mov.l .Lay_t, r4
+	FAR slot11_sqrt
+	mov.l .Lay_t, r4
+	mov.l .Lay_one, r5
+	FAR slot8_subtract	! T = sqrt (x^2 + 1) - 1
+	bra .Lay_u
+	nop
+.Lay_acosh:
+	mov.l .Lay_one, r5
+	FAR slot8_subtract	! T = x - 1
+	mov.l @(4,r15), r4
+	mov.l .Lay_one, r5
+	FAR slot7_add		! x + 1
+	mov.l @(4,r15), r4
+	mov.l .Lay_t, r5
+	FAR slot9_multiply
+	mov.l @(4,r15), r4
+	FAR slot11_sqrt
+.Lay_u:
+	mov.l @(4,r15), r4
+	mov.l .Lay_t, r5
+	FAR slot7_add		! u
+	mov.l @(4,r15), r4
+	mov #F_ONEPLUS, r3
+	FAR log_core
+	bra .Lay_back_jump
+	nop
+.Lay_large:
+	mov r8, r4
+	mov #F_KEEP, r3
+	FAR log_core		! ln |x| in QT, ln 2 added before it is rounded
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lay_ln2, r5
+	FAR q_add
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov #QT, r0
+	mov.l @(r0,r14), r1	! the scale
+	mov #0, r2
+	FAR q_finish
+.Lay_back_jump:
+	mov.l .Lay_back, r1
+	jmp @r1
+	nop
+	.balign 4
+.Lay_t:
+	.long RAM + 0x60
+.Lay_one:
+	.long wide_one
+.Lay_ln2:
+	.long ln2
+.Lay_back:
+	.long ahyp_sign
+	POOL slot9_multiply, slot7_add, slot11_sqrt, slot8_subtract, log_core, q_add, q_finish
+
