@@ -4388,7 +4388,7 @@ slot57_acosh:			! inverse hyperbolic cosine, x >= 1
 
 ! The inverse hyperbolic sine and cosine through ln (1 + u), so that x near
 ! 0 (asinh) and near 1 (acosh) keep their digits: for asinh u = |x| +
-! (sqrt (x^2 + 1) - 1), for acosh u = (x - 1) + sqrt ((x - 1)(x + 1)) with
+! x^2 / (1 + sqrt (x^2 + 1)), for acosh u = (x - 1) + sqrt ((x - 1)(x + 1)) with
 ! x - 1 exact. From 10^100 on, ln |x| + ln 2 (the rest lies below 10^-200).
 ! The steps run on whole wide decimals: the operand and the RAM window's
 ! last 14 bytes (T). r3: 0 asinh, 1 acosh.
@@ -4430,9 +4430,36 @@ ahyp_core:
 	sub r1, r0
 	mov.w r0, @(12,r8)
 .Lay_plus:
+	mov #100, r0
+	cmp/ge r0, r10
+	bt .Lay_large
+	mov.l .Lay_ta, r4	! T = |x|
+	mov.l @r8, r0
+	mov.l r0, @r4
+	mov.l @(4,r8), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r8), r0
+	mov.l r0, @(8,r4)
+	mov.w @(12,r8), r0
+	mov.w r0, @(12,r4)
 	mov.l .Lay_steps, r1
 	jmp @r1
 	nop
+.Lay_large:
+	mov r8, r4
+	mov #F_KEEP, r3
+	FAR log_core		! ln |x| in QT, ln 2 added before it is rounded
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lay_ln2, r5
+	FAR q_add
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov #QT, r0
+	mov.l @(r0,r14), r1	! the scale
+	mov #0, r2
+	FAR q_finish
 ahyp_sign:
 	mov.l @r15+, r0
 	mov.l @r15+, r4
@@ -4463,11 +4490,15 @@ ahyp_sign:
 	.long RAM
 .Lay_steps:
 	.long ahyp_steps
+.Lay_ta:
+	.long RAM + 0x60
+.Lay_ln2:
+	.long ln2
 .Lay_fr:
 	.long fn_return
 .Lay_fs:
 	.long fn_settle
-	POOL fn_unpack, put_undefined
+	POOL fn_unpack, put_undefined, log_core, q_add, q_finish
 ! 1 to 23 digits (exponent word 0).
 wide_one:
 	.byte 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
@@ -6379,34 +6410,52 @@ atan_core:
 	.long grads_per_radian
 	POOL fn_unpack, put_zero, q_from_acc, acc_from_q, norm, qmul, horner, q_add, q_sub, q_finish
 
-! The steps of ahyp_core on |x| (exponent r10; r9 0 asinh, 1 acosh).
+! The steps of ahyp_core below 10^100, |x| in the operand and in T (r9 0
+! asinh, 1 acosh).
 ahyp_steps:
-	mov #100, r0
-	cmp/ge r0, r10
-	bt .Lay_large
-	mov.l .Lay_t, r4	! T = |x|
-	mov.l @r8, r0
-	mov.l r0, @r4
-	mov.l @(4,r8), r0
-	mov.l r0, @(4,r4)
-	mov.l @(8,r8), r0
-	mov.l r0, @(8,r4)
-	mov.w @(12,r8), r0
-	mov.w r0, @(12,r4)
 	tst r9, r9
 	bf .Lay_acosh
 	mov r8, r5
 	FAR slot9_multiply	! T = x^2
-	mov.l .Lay_t, r4
+	mov.l @(4,r15), r4	! |x| to the stack, x^2 to the operand
+	mov.l @r4, r0
+	mov.l r0, @-r15
+	mov.l @(4,r4), r0
+	mov.l r0, @-r15
+	mov.l @(8,r4), r0
+	mov.l r0, @-r15
+	mov.w @(12,r4), r0
+	mov.l r0, @-r15
+	mov.l .Lay_t, r5
+	mov.l @r5, r0
+	mov.l r0, @r4
+	mov.l @(4,r5), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r5), r0
+	mov.l r0, @(8,r4)
+	mov.w @(12,r5), r0
+	mov.w r0, @(12,r4)
+	mov r5, r4
 	mov.l .Lay_one, r5
 	FAR slot7_add
 	mov.l .Lay_t, r4
 	FAR slot11_sqrt
 	mov.l .Lay_t, r4
 	mov.l .Lay_one, r5
-	FAR slot8_subtract	! T = sqrt (x^2 + 1) - 1
+	FAR slot7_add		! T = 1 + sqrt (x^2 + 1)
+	mov.l @(20,r15), r4
+	mov.l .Lay_t, r5
+	FAR slot10_divide	! sqrt (x^2 + 1) - 1 = x^2 / T, keeping its digits
+	mov.l .Lay_t, r4	! T = |x|
+	mov.l @r15+, r0
+	mov.w r0, @(12,r4)
+	mov.l @r15+, r0
+	mov.l r0, @(8,r4)
+	mov.l @r15+, r0
+	mov.l r0, @(4,r4)
+	mov.l @r15+, r0
 	bra .Lay_u
-	nop
+	mov.l r0, @r4
 .Lay_acosh:
 	mov.l .Lay_one, r5
 	FAR slot8_subtract	! T = x - 1
@@ -6425,24 +6474,6 @@ ahyp_steps:
 	mov.l @(4,r15), r4
 	mov #F_ONEPLUS, r3
 	FAR log_core
-	bra .Lay_back_jump
-	nop
-.Lay_large:
-	mov r8, r4
-	mov #F_KEEP, r3
-	FAR log_core		! ln |x| in QT, ln 2 added before it is rounded
-	mov r14, r4
-	add #QT+4, r4
-	mov.l .Lay_ln2, r5
-	FAR q_add
-	mov r8, r4
-	mov r14, r5
-	add #QT+4, r5
-	mov #QT, r0
-	mov.l @(r0,r14), r1	! the scale
-	mov #0, r2
-	FAR q_finish
-.Lay_back_jump:
 	mov.l .Lay_back, r1
 	jmp @r1
 	nop
@@ -6451,9 +6482,7 @@ ahyp_steps:
 	.long RAM + 0x60
 .Lay_one:
 	.long wide_one
-.Lay_ln2:
-	.long ln2
 .Lay_back:
 	.long ahyp_sign
-	POOL slot9_multiply, slot7_add, slot11_sqrt, slot8_subtract, log_core, q_add, q_finish
+	POOL slot9_multiply, slot7_add, slot11_sqrt, slot10_divide, slot8_subtract, log_core
 

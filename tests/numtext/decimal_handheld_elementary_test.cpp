@@ -289,7 +289,8 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {53, BcdSinh, -6, 3, false}, {54, BcdCosh, -20, 3, false}, {55, BcdTanh, -6, 2, false},
       {56, BcdAsinh, -6, 999, false}, {57, BcdAcosh, 1, 999, true}, {58, BcdAtanh, -6, 0, false},
   };
-  constexpr uint64_t kBound = 16000;
+  // asinh is the longest: four whole wide operations, a square root and the logarithm.
+  constexpr uint64_t kBound = 20000;
   std::mt19937_64 rng(36);
   BcdResetRoutinePeaks();
   for (const Case& c : cases) {
