@@ -106,6 +106,9 @@ BENCHMARK_CAPTURE(BM_Function, atan_grads, 52, (InUnit<BcdAtan, 2>), "1.23456789
 BENCHMARK_CAPTURE(BM_Function, sinh, 53, Unary<BcdSinh>, "1.23456789012345")->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(BM_Function, cosh, 54, Unary<BcdCosh>, "1.23456789012345")->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(BM_Function, tanh, 55, Unary<BcdTanh>, "1.23456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, asinh, 56, Unary<BcdAsinh>, "1.23456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, acosh, 57, Unary<BcdAcosh>, "1.23456789012345")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_Function, atanh, 58, Unary<BcdAtanh>, "0.123456789012345")->Arg(0)->Arg(1);
 
 BENCHMARK(BM_Op<BcdAdd, 7>)->Name("add")->Arg(0)->Arg(1);
 BENCHMARK(BM_Op<BcdSubtract, 8>)->Name("subtract")->Arg(0)->Arg(1);

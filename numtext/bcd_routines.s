@@ -108,16 +108,31 @@
 1002:
 	.endm
 
-! A call beyond the reach of BSR, through r0 (which no callee takes).
+! A call beyond the reach of BSR, through r0 (which no callee takes). The
+! address comes from the literal pool that closes the call's stretch of code
+! (POOL, naming every far target of the stretch), so a call costs six bytes.
+	.set POOLN, 0
 	.macro FAR target
-	mov.l 1001f, r0
+	.altmacro
+	FAR_AT %POOLN, \target
+	.noaltmacro
+	.endm
+	.macro FAR_AT n, target
+	mov.l far\n\()_\target, r0
 	jsr @r0
 	nop
-	bra 1002f
-	nop
+	.endm
+	.macro POOL targets:vararg
 	.balign 4
-1001:	.long \target
-1002:
+	.altmacro
+	.irp t, \targets
+	POOL_AT %POOLN, \t
+	.endr
+	.noaltmacro
+	.set POOLN, POOLN + 1
+	.endm
+	.macro POOL_AT n, t
+far\n\()_\t:	.long \t
 	.endm
 
 ! acc |= the bits of the nibbles of w above 9 (bit 3 and bit 2 or 1 set);
@@ -3253,6 +3268,7 @@ ln_table:
 	.long 0x8B000000, 0x9C5710B8, 0xCBB73A43
 	.long 0x86000000, 0xA5B7EB7C, 0xB860FB89
 	.long 0x82000000, 0xAD7A02E1, 0xB24EFD32
+	POOL put_zero, put_undefined
 	.org 0x21BC
 slot43_pow10_minus_one:		! r4 WideDecimal: 10^x - 1
 	mov.l 1f, r0
@@ -3381,6 +3397,7 @@ acc_from_q:
 	.long RAM
 .Lac_1e8:
 	.long 100000000
+	POOL shr_k, bcd4bin, to_groups, groups_to_binary, split8
 
 
 	.org 0x2330
@@ -3688,6 +3705,7 @@ round_finish:
 	.long 0xF0000000
 round_half:
 	.long 0, 0, 0x05000000, 0
+	POOL put_overflow, put_zero, clear4, finish, norm, add4
 
 
 	.org 0x2678
@@ -4358,6 +4376,133 @@ power_core:
 	.long k24
 .Lpw_5000:
 	.word 0x5000
+	POOL shr_k, clear4, bin2bcd4, add4, cmp4, sub4, norm, unpack, put_bad, put_undefined, to_groups, groups_to_binary, put_zero, put_overflow, finish
+
+	.org 0x2CDC
+slot56_asinh:			! r4 WideDecimal: inverse hyperbolic sine
+	bra ahyp_core
+	mov #0, r3
+slot57_acosh:			! inverse hyperbolic cosine, x >= 1
+	bra ahyp_core
+	mov #1, r3
+
+! The inverse hyperbolic sine and cosine through ln (1 + u), so that x near
+! 0 (asinh) and near 1 (acosh) keep their digits: for asinh u = |x| +
+! x^2 / (1 + sqrt (x^2 + 1)), for acosh u = (x - 1) + sqrt ((x - 1)(x + 1)) with
+! x - 1 exact. From 10^100 on, ln |x| + ln 2 (the rest lies below 10^-200).
+! The steps run on whole wide decimals: the operand and the RAM window's
+! last 14 bytes (T). r3: 0 asinh, 1 acosh.
+ahyp_core:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r3, r9
+	mov.l .Lay_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lay_finite
+	cmp/eq #KIND_ZERO, r0
+	bf .Lay_settle
+	tst r9, r9
+	bt .Lay_return		! asinh 0 = 0
+	bra .Lay_undefined	! acosh 0
+	nop
+.Lay_finite:
+	tst r9, r9
+	bt .Lay_domain
+	tst r11, r11		! acosh: x >= 1
+	bf .Lay_undefined
+	cmp/pz r10
+	bf .Lay_undefined
+.Lay_domain:
+	mov.l r8, @-r15		! the slot routines below keep no register
+	mov.l r11, @-r15	! the sign
+	tst r11, r11		! |x|
+	bt .Lay_plus
+	mov.w @(12,r8), r0
+	mov.w .Lay_minus, r1
+	sub r1, r0
+	mov.w r0, @(12,r8)
+.Lay_plus:
+	mov #100, r0
+	cmp/ge r0, r10
+	bt .Lay_large
+	mov.l .Lay_ta, r4	! T = |x|
+	mov.l @r8, r0
+	mov.l r0, @r4
+	mov.l @(4,r8), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r8), r0
+	mov.l r0, @(8,r4)
+	mov.w @(12,r8), r0
+	mov.w r0, @(12,r4)
+	mov.l .Lay_steps, r1
+	jmp @r1
+	nop
+.Lay_large:
+	mov r8, r4
+	mov #F_KEEP, r3
+	FAR log_core		! ln |x| in QT, ln 2 added before it is rounded
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lay_ln2, r5
+	FAR q_add
+	mov r8, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov #QT, r0
+	mov.l @(r0,r14), r1	! the scale
+	mov #0, r2
+	FAR q_finish
+ahyp_sign:
+	mov.l @r15+, r0
+	mov.l @r15+, r4
+	tst r0, r0
+	bt .Lay_return
+	mov.w @(12,r4), r0
+	mov.w .Lay_minus, r1
+	add r1, r0
+	mov.w r0, @(12,r4)
+.Lay_return:
+	mov.l .Lay_fr, r1
+	jmp @r1
+	nop
+.Lay_settle:
+	mov.l .Lay_fs, r1	! r0 the kind
+	jmp @r1
+	nop
+.Lay_undefined:
+	mov r8, r4
+	mov #14, r6
+	FAR put_undefined
+	bra .Lay_return
+	nop
+.Lay_minus:
+	.word 0x5000
+	.balign 4
+.Lay_ram:
+	.long RAM
+.Lay_steps:
+	.long ahyp_steps
+.Lay_ta:
+	.long RAM + 0x60
+.Lay_ln2:
+	.long ln2
+.Lay_fr:
+	.long fn_return
+.Lay_fs:
+	.long fn_settle
+	POOL fn_unpack, put_undefined, log_core, q_add, q_finish
+! 1 to 23 digits (exponent word 0).
+wide_one:
+	.byte 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+	.word 0x1000
 
 	.org 0x2DE4
 slot48_cos:			! cosine
@@ -4730,6 +4875,7 @@ exp_table:
 	.long 0x00000007, 0x63992E35, 0x376B730D
 	.long 0x00000008, 0x5F7635B4, 0x4463F17F
 	.long 0x00000009, 0x7CDC417A, 0x3F405A65
+	POOL qmul, horner, finish, shr_k, add4, sub4, norm, put_overflow
 
 	.org 0x3244
 slot49_tan:			! tangent
@@ -5225,7 +5371,102 @@ trig_core:
 	.long two_over_pi
 .Ltr_coef:
 	.long exp_coef
+	POOL put_zero, put_undefined, q_from_acc, q_sub, qmul, horner, q_finish
 
+
+	.org 0x3620
+! The inverse hyperbolic tangent, |x| < 1 (the API settles the rest):
+! atanh |x| = ln (1 + u) / 2 with u = 2 |x| / (1 - |x|). 1 - |x| is exact,
+! the quotient keeps 23 digits, and ln (1 + u) keeps its relative digits
+! for small u, so x near 0 and near 1 keep all of theirs. The steps run on
+! whole wide decimals: the operand and the RAM window's last 14 bytes.
+slot58_atanh:			! r4 WideDecimal
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov.l .Lah_ram, r14
+	FAR fn_unpack
+	cmp/eq #KIND_FINITE, r0
+	bt .Lah_finite
+	cmp/eq #KIND_ZERO, r0
+	bt .Lah_return		! atanh 0 = 0
+	bra .Lah_settle
+	nop
+.Lah_finite:
+	mov r10, r0
+	cmp/pz r0
+	bt .Lah_undefined	! |x| >= 1
+	mov.l r8, @-r15		! the slot routines below keep no register
+	mov.l r11, @-r15	! the sign
+	mov #1, r11
+	FAR plus_one		! 1 - |x|, exactly
+	mov.l .Lah_t, r4
+	mov r14, r5
+	mov r10, r1
+	mov #0, r2
+	mov #14, r6
+	FAR finish
+	mov.w @(12,r8), r0	! |x|
+	mov.w .Lah_mask, r1
+	and r1, r0
+	mov.w r0, @(12,r8)
+	mov r8, r4
+	mov.l .Lah_t, r5
+	FAR slot10_divide	! |x| / (1 - |x|)
+	mov.l @(4,r15), r4
+	mov r4, r5
+	FAR slot7_add		! u
+	mov.l @(4,r15), r4
+	mov #F_ONEPLUS|F_KEEP, r3
+	FAR log_core		! ln (1 + u) in QT, halved before it is rounded
+	mov r14, r4
+	add #QT+4, r4
+	FAR q_half
+	mov.l @(4,r15), r4
+	mov r14, r5
+	add #QT+4, r5
+	mov #QT, r0
+	mov.l @(r0,r14), r1	! the scale
+	mov #0, r2
+	FAR q_finish
+	mov.l @r15+, r0
+	mov.l @r15+, r4
+	tst r0, r0
+	bt .Lah_return
+	mov.w @(12,r4), r0
+	mov.w .Lah_sign, r1
+	add r1, r0
+	mov.w r0, @(12,r4)
+.Lah_return:
+	FAR fn_return
+.Lah_settle:
+	mov.l .Lah_fs, r1	! r0 the kind
+	jmp @r1
+	nop
+.Lah_undefined:
+	mov r8, r4
+	mov #14, r6
+	FAR put_undefined
+	bra .Lah_return
+	nop
+.Lah_mask:
+	.word 0x0FFF
+.Lah_sign:
+	.word 0x5000
+	.balign 4
+.Lah_ram:
+	.long RAM
+.Lah_t:
+	.long RAM + 0x60
+.Lah_fs:
+	.long fn_settle
+	POOL fn_unpack, plus_one, finish, slot10_divide, slot7_add, log_core, q_half, q_finish, fn_return, put_undefined
 
 	.org 0x3750
 slot50_asin:			! r4 WideDecimal: arc sine in grads
@@ -5481,6 +5722,7 @@ split8:
 	.long 0xD1B71759
 .Lsp_10k:
 	.word 10000
+	POOL norm, qmul, q_sub, bin2bcd4
 
 
 
@@ -5573,6 +5815,7 @@ arc_below:
 	.balign 4
 .Lab_next:
 	.long arc_root
+	POOL q_from_acc, plus_one, fn_unpack, qmul
 
 	.org 0x3BAA
 slot54_cosh:			! hyperbolic cosine
@@ -5634,6 +5877,7 @@ arc_asin:
 	.long q_one
 .Lar_to_atan2:
 	.long arc_atan
+	POOL acc_from_q, norm, q_from_acc, q_add, qmul, finish
 
 	.org 0x3CD8
 ! Arc sine and arc cosine in grads, through the arc tangent: asin x =
@@ -5725,6 +5969,7 @@ arc_core:
 	.long 0x01000000
 .Lac1_next:
 	.long arc_below
+	POOL fn_unpack, put_undefined, clear4, finish
 
 	.org 0x3DD6
 arc_atan:
@@ -5751,6 +5996,7 @@ arc_atan:
 	.balign 4
 .Lar_fr:
 	.long fn_return
+	POOL fn_unpack, add4, finish
 
 	.org 0x3E8C
 sqrt_line1:	! a and b of y = a - b w on [1, 2)
@@ -5811,6 +6057,7 @@ arc_root:
 	.long arc_atan
 .Lar_to_asin:
 	.long arc_asin
+	POOL qmul, qsqrt, acc_from_q, finish
 
 	.org 0x3FC8
 slot60_tanh_small:		! x - x^3 / 3
@@ -6161,3 +6408,81 @@ atan_core:
 	.long pi_over_2
 .Lat_grad:
 	.long grads_per_radian
+	POOL fn_unpack, put_zero, q_from_acc, acc_from_q, norm, qmul, horner, q_add, q_sub, q_finish
+
+! The steps of ahyp_core below 10^100, |x| in the operand and in T (r9 0
+! asinh, 1 acosh).
+ahyp_steps:
+	tst r9, r9
+	bf .Lay_acosh
+	mov r8, r5
+	FAR slot9_multiply	! T = x^2
+	mov.l @(4,r15), r4	! |x| to the stack, x^2 to the operand
+	mov.l @r4, r0
+	mov.l r0, @-r15
+	mov.l @(4,r4), r0
+	mov.l r0, @-r15
+	mov.l @(8,r4), r0
+	mov.l r0, @-r15
+	mov.w @(12,r4), r0
+	mov.l r0, @-r15
+	mov.l .Lay_t, r5
+	mov.l @r5, r0
+	mov.l r0, @r4
+	mov.l @(4,r5), r0
+	mov.l r0, @(4,r4)
+	mov.l @(8,r5), r0
+	mov.l r0, @(8,r4)
+	mov.w @(12,r5), r0
+	mov.w r0, @(12,r4)
+	mov r5, r4
+	mov.l .Lay_one, r5
+	FAR slot7_add
+	mov.l .Lay_t, r4
+	FAR slot11_sqrt
+	mov.l .Lay_t, r4
+	mov.l .Lay_one, r5
+	FAR slot7_add		! T = 1 + sqrt (x^2 + 1)
+	mov.l @(20,r15), r4
+	mov.l .Lay_t, r5
+	FAR slot10_divide	! sqrt (x^2 + 1) - 1 = x^2 / T, keeping its digits
+	mov.l .Lay_t, r4	! T = |x|
+	mov.l @r15+, r0
+	mov.w r0, @(12,r4)
+	mov.l @r15+, r0
+	mov.l r0, @(8,r4)
+	mov.l @r15+, r0
+	mov.l r0, @(4,r4)
+	mov.l @r15+, r0
+	bra .Lay_u
+	mov.l r0, @r4
+.Lay_acosh:
+	mov.l .Lay_one, r5
+	FAR slot8_subtract	! T = x - 1
+	mov.l @(4,r15), r4
+	mov.l .Lay_one, r5
+	FAR slot7_add		! x + 1
+	mov.l @(4,r15), r4
+	mov.l .Lay_t, r5
+	FAR slot9_multiply
+	mov.l @(4,r15), r4
+	FAR slot11_sqrt
+.Lay_u:
+	mov.l @(4,r15), r4
+	mov.l .Lay_t, r5
+	FAR slot7_add		! u
+	mov.l @(4,r15), r4
+	mov #F_ONEPLUS, r3
+	FAR log_core
+	mov.l .Lay_back, r1
+	jmp @r1
+	nop
+	.balign 4
+.Lay_t:
+	.long RAM + 0x60
+.Lay_one:
+	.long wide_one
+.Lay_back:
+	.long ahyp_sign
+	POOL slot9_multiply, slot7_add, slot11_sqrt, slot10_divide, slot8_subtract, log_core
+

@@ -24,7 +24,7 @@ const uint32_t kBcdRoutineEntries[kBcdOpsSlots] = {
     0xA0011A80, 0xA001180C, 0xA00118BA,                                                    // 35-37
     0xA0011F22, 0xA0011D10, 0xA0011D54, 0xA0011CF0, 0xA0012330, 0xA00121BC, 0xA0012678,  // 38-44
     0xA0012882, 0xA0012876, 0xA0012910, 0xA0012DE4, 0xA0013244, 0xA0013750, 0xA00137EC, 0xA001383C,  // 45-52
-    0xA0013A84, 0xA0013BAA, 0xA0013C10, 0, 0, 0,                                                      // 53-58
+    0xA0013A84, 0xA0013BAA, 0xA0013C10, 0xA0012CDC, 0xA0012CE0, 0xA0013620,                                                 // 53-58
     0xA0013F38, 0xA0013FC8, 0xA001405C, 0xA00140F0,                                        // 59-62
     0xA0010640, 0xA00105E4, 0xA0010260, 0xA001023A,                                        // 63-66
 };
@@ -218,7 +218,6 @@ uint16_t Convert16(uint16_t v) {
 }
 
 BcdOpsTable MakeHandheldTable() {
-  // The elementary functions not written yet (slots 56 to 58) still run the built-in code.
   BcdOpsTable t = kBcdBuiltinOpsTable;
   t.widen = Widen;
   t.narrow = Narrow;
@@ -276,6 +275,9 @@ BcdOpsTable MakeHandheldTable() {
   t.wide_sinh = WideUnary<53>;
   t.wide_cosh = WideUnary<54>;
   t.wide_tanh = WideUnary<55>;
+  t.wide_asinh = WideUnary<56>;
+  t.wide_acosh = WideUnary<57>;
+  t.wide_atanh = WideUnary<58>;
   t.wide_sinh_small = WideUnary<59>;
   t.wide_tanh_small = WideUnary<60>;
   t.wide_asinh_small = WideUnary<61>;

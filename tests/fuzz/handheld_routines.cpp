@@ -95,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 53: t.wide_sinh(&a); break;
     case 54: t.wide_cosh(&a); break;
     case 55: t.wide_tanh(&a); break;
+    case 56: t.wide_asinh(&a); break;
+    case 57: t.wide_acosh(&a); break;
+    case 58: t.wide_atanh(&a); break;
     case 59: t.wide_sinh_small(&a); break;
     case 60: t.wide_tanh_small(&a); break;
     case 61: t.wide_asinh_small(&a); break;
@@ -103,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 64: t.reserved64(n); break;
     case 65: t.wide_add_exact(&a, &b); break;
     case 66: t.wide_subtract_exact(&a, &b); break;
-    default: return 0;  // the elementary functions not written yet run the built-in code
+    default: return 0;
   }
   Check(slot);
   return 0;

@@ -61,6 +61,27 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
       {"tanh 0", BcdTanh, "0", "0"},
       {"tanh 100", BcdTanh, "100", "1"},
       {"tanh -1e5", BcdTanh, "-1e5", "-1"},
+      {"asinh 0", BcdAsinh, "0", "0"},
+      {"asinh 1", BcdAsinh, "1", "0.881373587019543"},
+      {"asinh -1", BcdAsinh, "-1", "-0.881373587019543"},
+      // at the switch to the small-argument series: x - x^3/6 shows in the 15th digit
+      {"asinh -1e-7", BcdAsinh, "-1e-7", "-9.99999999999998e-8"},
+      // from 10^100 on ln |x| + ln 2
+      {"asinh 1e500", BcdAsinh, "1e500", "1151.98569367758"},
+      {"acosh 1", BcdAcosh, "1", "0"},
+      {"acosh 2", BcdAcosh, "2", "1.31695789692481"},
+      // x - 1 = 1e-14 exactly: sqrt (2e-14) to 15 digits, not the few that x^2 - 1 would keep
+      {"acosh 1.00000000000001", BcdAcosh, "1.00000000000001", "1.41421356237309e-7"},
+      {"acosh 1e500", BcdAcosh, "1e500", "1151.98569367758"},
+      {"atanh 0", BcdAtanh, "0", "0"},
+      // (1 + x) / (1 - x) = 3 and 1/3: ln 3 / 2 to 15 digits, odd in x
+      {"atanh 0.5", BcdAtanh, "0.5", "0.549306144334054"},
+      {"atanh -0.5", BcdAtanh, "-0.5", "-0.549306144334054"},
+      // next to 1, 1 - x = 1e-15 exactly: (ln 2 + 15 ln 10) / 2
+      {"atanh 0.999999999999999", BcdAtanh, "0.999999999999999", "17.6159617877353"},
+      // just above the small-argument switch: x + x^3/3 keeps the 15th digit
+      {"atanh 1.23456789012345e-7", BcdAtanh, "1.23456789012345e-7", "1.23456789012345e-7"},
+      {"atanh -0.01", BcdAtanh, "-0.01", "-0.0100003333533347"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +248,23 @@ TEST_F(DecimalHandheldElementary, PrimitivesOnSpecialAndBadOperands) {
   BcdPrimWideExp(&bad);
   EXPECT_EQ(bad.bytes[0], 0xF0);
   EXPECT_EQ(bad.bytes[12], kBcdRoutineFault);
+  // atanh of 2 and of bad digits: undefined and the bad-operand error, never a fault
+  WideDecimal two_wide{};
+  DecimalNumber plus_two = N("2");
+  BcdPrimWiden(&plus_two, &two_wide);
+  BcdPrimWideAtanh(&two_wide);
+  EXPECT_EQ(two_wide.bytes[0], 0x80);
+  WideDecimal half_wide{};
+  DecimalNumber half = N("0.5");
+  BcdPrimWiden(&half, &half_wide);
+  BcdPrimWideAcosh(&half_wide);
+  EXPECT_EQ(half_wide.bytes[0], 0x80);
+  bad.bytes[0] = 0x0C;
+  bad.bytes[12] = 0x00;
+  bad.bytes[13] = 0x10;
+  BcdPrimWideAtanh(&bad);
+  EXPECT_EQ(bad.bytes[0], 0xF0);
+  EXPECT_EQ(bad.bytes[12], kBcdRoutineFault);
 }
 
 // Every routine ends well inside its instruction budget: random arguments
@@ -249,8 +287,10 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
       {51, [](DecimalNumber* x) { return BcdAcos(x, static_cast<AngleUnit>(2)); }, -20, -1, false},
       {52, [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); }, -999, 999, false},
       {53, BcdSinh, -6, 3, false}, {54, BcdCosh, -20, 3, false}, {55, BcdTanh, -6, 2, false},
+      {56, BcdAsinh, -6, 999, false}, {57, BcdAcosh, 1, 999, true}, {58, BcdAtanh, -6, 0, false},
   };
-  constexpr uint64_t kBound = 16000;
+  // asinh is the longest: four whole wide operations, a square root and the logarithm.
+  constexpr uint64_t kBound = 20000;
   std::mt19937_64 rng(36);
   BcdResetRoutinePeaks();
   for (const Case& c : cases) {

@@ -113,6 +113,18 @@ def truth(name, x):
         if name == "cosh":
             return c.divide(big.add(ep, em), 2)
         return c.divide(big.subtract(ep, em), big.add(ep, em))
+    if name == "asinh":
+        if abs(x) < D("1e-20"):
+            return c.subtract(x, c.divide(c.power(x, 3), 6))
+        a = abs(x)
+        v = c.ln(c.add(a, c.sqrt(c.add(c.multiply(a, a), 1))))
+        return -v if x < 0 else v
+    if name == "acosh":
+        return c.ln(c.add(x, c.sqrt(c.subtract(c.multiply(x, x), 1))))
+    if name == "atanh":
+        if abs(x) < D("1e-20"):
+            return c.add(x, c.divide(c.power(x, 3), 3))
+        return c.divide(c.ln(c.divide(c.add(1, x), c.subtract(1, x))), 2)
     if name == "pow10":
         return c.power(D(10), x)
     if name == "pow10m1":
@@ -193,6 +205,13 @@ def arguments(name, rng, count):
             out.append(rand15(rng, -20, 3))
         elif name in ("sinh", "cosh", "tanh"):
             out.append(rand15(rng, -7, 3))
+        elif name == "asinh":
+            out.append(rand15(rng, -9, 30) if rng.random() < 0.9 else rand15(rng, 30, 999))
+        elif name == "acosh":
+            r = rng.random()
+            out.append(CTX.add(1, rand15(rng, -14, -1, 1)) if r < 0.4 else rand15(rng, 0, 30 if r < 0.9 else 999, 1))
+        elif name == "atanh":
+            out.append(rand15(rng, -9, -1) if rng.random() < 0.8 else CTX.subtract(1, rand15(rng, -15, -2, 1)))
         else:
             out.append(rand15(rng, -20, 2))
     # edges: 1 +- 1e-14 and its neighbours, the forms' switch at 10^-2, the range ends
@@ -209,6 +228,15 @@ def arguments(name, rng, count):
         out += [D("1e-7"), D("-1.00000000000001e-7"), D("0.1"), D("-0.0999999999999999"), D("2302.58509299404"),
                 D("2303.27"), D("2303.28"), D("-2303.27"), D("23"), D("100"), D("99.9999999999999"), D("1e4"),
                 D("-9999.99999999999"), D("1"), D("-1")]
+    elif name == "asinh":
+        out += [D("1e-7"), D("-9.99999999999999e-8"), D("1"), D("-1"), D("9.99999999999999e99"), D("1e100"),
+                D("-4.99999999999999e999"), D("1e-999")]
+    elif name == "acosh":
+        out += [D("1"), D("1.00000000000001"), D("1.0000001"), D("2"), D("9.99999999999999e99"), D("1e100"),
+                D("4.99999999999999e999")]
+    elif name == "atanh":
+        out += [D("1e-7"), D("-9.99999999999999e-8"), D("0.5"), D("-0.5"), D("0.999999999999999"),
+                D("-0.999999999999999"), D("0.99999999999999"), D("0.01"), D("-0.00999999999999999"), D("0.1")]
     elif name == "exp":
         out += [D("2302.58509299404"), D("2302.58509299405"), D("-2302.58509299404"), D("-2304.89"),
                 D("2303"), D("-2303"), D("1e-999"), D("-1e-999"), D("1"), D("-1"), D("230.258509299405")]
@@ -249,7 +277,7 @@ def main():
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow,"
-                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan,asin,acos,sinh,cosh,tanh")
+                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan,asin,acos,sinh,cosh,tanh,asinh,acosh,atanh")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)

@@ -21,7 +21,8 @@ int main() {
   std::map<std::string, Unary> functions = {
       {"ln", BcdLn},           {"log10", BcdLog10}, {"ln1p", BcdLnOnePlus}, {"log10_1p", BcdLog10OnePlus},
       {"exp", BcdExp},         {"pow10", BcdPow10}, {"pow10m1", BcdPow10MinusOne},
-      {"sinh", BcdSinh},       {"cosh", BcdCosh},   {"tanh", BcdTanh},
+      {"sinh", BcdSinh},       {"cosh", BcdCosh},   {"tanh", BcdTanh},         {"atanh", BcdAtanh},
+      {"asinh", BcdAsinh},     {"acosh", BcdAcosh},
   };
   // The arc functions in grads (the API converts for the other units).
   functions["atan"] = [](DecimalNumber* x) { return BcdAtan(x, static_cast<AngleUnit>(2)); };
