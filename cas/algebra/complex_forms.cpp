@@ -425,17 +425,7 @@ bool IsHeldOrLeaf(const ExprNode* t) {
 // --- Rectangular values ---
 
 ExprNode* CasMakeRectangular(ExprNode* re, ExprNode* im) {
-  if (CasIsErrorNode(re) || CasIsErrorNode(im)) {
-    if (!CasIsErrorNode(re)) {
-      CasFreeTree(re);
-      return im;
-    }
-    if (!CasIsErrorNode(im)) {
-      CasFreeTree(im);
-      return re;
-    }
-    return CasMergeErrors(re, im);
-  }
+  if (ExprNode* error = CasErrorOfParts(re, im)) return error;
   if (IsZeroValue(im)) {
     CasFreeTree(im);
     return re;

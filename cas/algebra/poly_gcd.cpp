@@ -42,19 +42,6 @@ bool IsEmpty(const ExprNode* list) { return CasPolyTermCount(list) == 0; }
 
 ExprNode* Expand(ExprNode* t) { return CasEvalAndExpand(t); }
 
-// Every exponent a non-negative integer leaf of at most 32767: the list is a
-// polynomial the arithmetic below can index.
-bool IsPolynomialList(const ExprNode* list) {
-  if (!list || list->op != kOpList) return false;
-  bool ok = true;
-  CasForEachArg(list, [&](const ExprNode* term) {
-    const ExprNode* e = CasTermExponent(term);
-    ok = ok && e->op == kOpInteger && !BigIntIsNegative(CasLeafBigInt(e)) &&
-         BigIntCompareInt(CasLeafBigInt(e), kCasMaxPolyDegree) != 1;
-  });
-  return ok;
-}
-
 // Coefficients by exponent (owned, never zero), and back to a list. The
 // division loops touch only the terms present, so a sparse polynomial of high
 // degree costs its term count, not its degree.
@@ -113,7 +100,6 @@ void Store(Sparse& d, int e, ExprNode* c, bool* error) {
   }
   d[e] = c;
 }
-
 
 // The one-term list {{0, c}}, or the empty list for a zero c.
 ExprNode* ConstantList(ExprNode* c) {
@@ -567,7 +553,7 @@ ExprNode* CasExactDivide(ExprNode* a, ExprNode* b) {
   if (!main) return CasDiv(a, b);
   ExprNode* la = CasCollectByPowerNumeric(a, main);
   ExprNode* lb = CasCollectByPowerNumeric(b, main);
-  if (!IsPolynomialList(la) || !IsPolynomialList(lb) || CasPolyExprDegree(lb) == 0) {
+  if (!CasIsPolynomialList(la) || !CasIsPolynomialList(lb) || CasPolyExprDegree(lb) == 0) {
     // Not a polynomial in the kernel, or a divisor free of it: no division by term lists.
     ExprNode* q = CasDiv(CasTermListToSum(la, CasCopyTree(main)), CasTermListToSum(lb, CasCopyTree(main)));
     CasFreeTree(main);
@@ -629,7 +615,7 @@ ExprNode* CasExprGcd(ExprNode* a, ExprNode* b) {
   }
   ExprNode* la = CasCollectByPowerNumeric(a, main);
   ExprNode* lb = CasCollectByPowerNumeric(b, main);
-  if (!IsPolynomialList(la) || !IsPolynomialList(lb)) {
+  if (!CasIsPolynomialList(la) || !CasIsPolynomialList(lb)) {
     // Not polynomial in the kernel (an exponent the wrapping did not cover): no common factor is claimed.
     CasFreeTree(la);
     CasFreeTree(lb);

@@ -50,18 +50,6 @@ bool TooLargeToCombine(const ExprNode* e) {
   return many;
 }
 
-// Every exponent a non-negative integer leaf: the list is a polynomial.
-bool IsPolynomialList(const ExprNode* list) {
-  if (!list || list->op != kOpList) return false;
-  bool ok = true;
-  CasForEachArg(list, [&](const ExprNode* term) {
-    const ExprNode* e = CasTermExponent(term);
-    ok = ok && e->op == kOpInteger && !BigIntIsNegative(CasLeafBigInt(e)) &&
-         BigIntCompareInt(CasLeafBigInt(e), kCasMaxPolyDegree) != 1;
-  });
-  return ok;
-}
-
 // Coefficients expanded, zero terms dropped.
 ExprNode* Tidy(ExprNode* list) { return CasPolyScaleCoeffs(list, One()); }
 
@@ -351,7 +339,7 @@ ExprNode* CasPseudoDivideExpr(ExprNode* a, ExprNode* b, const ExprNode* x, ExprN
   }
   ExprNode* la = CasCollectInVariable(CasDecimalsToFractions(CasCopyTree(a)), x);
   ExprNode* lb = CasCollectInVariable(CasDecimalsToFractions(b), x);
-  if (!IsPolynomialList(la) || !IsPolynomialList(lb) || CasPolyTermCount(lb) == 0 ||
+  if (!CasIsPolynomialList(la) || !CasIsPolynomialList(lb) || CasPolyTermCount(lb) == 0 ||
       CasPolyExprDegree(lb) > CasPolyExprDegree(la)) {
     CasFreeTree(la);
     CasFreeTree(lb);
@@ -464,7 +452,7 @@ ExprNode* CasExtendedGcdExpr(ExprNode* a, ExprNode* b, const ExprNode* x, ExprNo
   }
   ExprNode* la = CasCollectInVariable(a, x);
   ExprNode* lb = CasCollectInVariable(b, x);
-  if (!IsPolynomialList(la) || !IsPolynomialList(lb)) {
+  if (!CasIsPolynomialList(la) || !CasIsPolynomialList(lb)) {
     CasFreeTree(la);
     CasFreeTree(lb);
     *u = Zero();

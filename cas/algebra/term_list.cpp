@@ -190,6 +190,17 @@ ExprNode* CasPolyExprNextTerm(CasTermWalk* walk) { return CasPolyNextTerm(walk);
 
 int CasPolyTermCount(const ExprNode* list) { return IsEmptyOrError(list) ? 0 : list->argc; }
 
+bool CasIsPolynomialList(const ExprNode* list) {
+  if (!list || list->op != kOpList) return false;
+  bool ok = true;
+  CasForEachArg(list, [&](const ExprNode* term) {
+    const ExprNode* e = CasTermExponent(term);
+    ok = ok && e->op == kOpInteger && !BigIntIsNegative(CasLeafBigInt(e)) &&
+         BigIntCompareInt(CasLeafBigInt(e), kCasMaxPolyDegree) != 1;
+  });
+  return ok;
+}
+
 // --- Integer term lists ---
 
 ExprNode* CasPolyOne() {

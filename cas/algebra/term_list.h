@@ -123,3 +123,6 @@ ExprNode* CasPolyExprSub(ExprNode* a, ExprNode* b);
 ExprNode* CasPolyExprMul(ExprNode* a, ExprNode* b);
 // Number of terms (0 for an error node).
 int CasPolyTermCount(const ExprNode* list);
+// Every exponent a non-negative integer leaf of at most kCasMaxPolyDegree: the list is a
+// polynomial the dense and division arithmetic can index.
+bool CasIsPolynomialList(const ExprNode* list);

@@ -236,6 +236,14 @@ bool CasPropagateArgError(ExprNode** node) {
   return false;
 }
 
+ExprNode* CasErrorOfParts(ExprNode* a, ExprNode* b) {
+  const bool ea = CasIsErrorNode(a), eb = CasIsErrorNode(b);
+  if (!ea && !eb) return nullptr;
+  if (ea && eb) return CasMergeErrors(a, b);
+  CasFreeTree(ea ? b : a);
+  return ea ? a : b;
+}
+
 ExprNode* CasMergeErrors(ExprNode* a, ExprNode* b) {
   ExprNode* pair = CasMakeBinaryPlain(kOpSum, a, b);
   if (CasPropagateArgError(&pair)) return pair;

@@ -113,3 +113,6 @@ bool CasPropagateArgError(ExprNode** node);
 // One error node from two trees of which at least one is an error node
 // (both consumed): the codes merged, a hard code winning as in CasDisposeKeepErrors.
 ExprNode* CasMergeErrors(ExprNode* a, ExprNode* b);
+// For a value built from two parts (both consumed when one is an error node): null when
+// neither is an error node, else the error (the other part freed) or both merged.
+ExprNode* CasErrorOfParts(ExprNode* a, ExprNode* b);

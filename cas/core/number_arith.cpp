@@ -117,17 +117,7 @@ void ComplexParts(const ExprNode* x, ExprNode** re, ExprNode** im) {
 // --- Shared with the power rules ---
 
 ExprNode* CasComplexResult(ExprNode* re, ExprNode* im) {
-  if (CasIsErrorNode(re) || CasIsErrorNode(im)) {
-    if (!CasIsErrorNode(re)) {
-      CasFreeTree(re);
-      return im;
-    }
-    if (!CasIsErrorNode(im)) {
-      CasFreeTree(im);
-      return re;
-    }
-    return CasMergeErrors(re, im);
-  }
+  if (ExprNode* error = CasErrorOfParts(re, im)) return error;
   if (CasIsZero(im)) {
     CasFreeTree(im);
     return re;
