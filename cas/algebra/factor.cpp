@@ -22,6 +22,9 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/integer_functions.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/printer.h"
+#include "cas/core/result_finish.h"
 #include "cas/core/tree_search.h"
 
 namespace {
@@ -397,4 +400,60 @@ ExprNode* CasSquareFreeQuotient(ExprNode* e) {
     return num;
   }
   return CasDiv(num, CasSquareFreeForm(den));
+}
+
+// --- factorOut ---
+
+namespace {
+
+bool IsRelationOp(int op) { return (op >= kOpEqual && op <= kOpGreaterEqual) || op == kOpNotEqual; }
+
+bool IsLogicalOp(int op) { return op >= kOpAnd && op <= kOpXor; }
+
+// d·(s/d), the quotient expanded (in assist mode the division node evaluated
+// as it stands), unsimplified so that d is not multiplied back in.
+ExprNode* TimesQuotient(ExprNode* s, const ExprNode* d) {
+  ExprNode* q = CasGetAssistMode() ? CasEval(CasMakeBinary(kOpDivide, s, CasCopyTree(d)))
+                                   : CasEvalAndExpand(CasDiv(s, CasCopyTree(d)));
+  if (IsError(q)) return q;
+  return CasMakeBinaryPlain(kOpProduct, CasCopyTree(d), q);
+}
+
+}  // namespace
+
+ExprNode* CasFactorOut(ExprNode* node) {
+  if (node->argc != 2) return CasFailWithError(node, kCasArgCount);
+  const int dop = CasGetArg(node, 1)->op;
+  if (dop == kOpString || dop == kOpList || dop == kOpMatrix || (IsRelationOp(dop) && dop != kOpEqual) ||
+      IsLogicalOp(dop))
+    return CasFailWithError(node, kCasWrongType);
+  if (CasCheckBinaryArgsEq(&node)) return node;
+  ExprNode* e = nullptr;
+  ExprNode* d = nullptr;
+  CasSplitBinary(node, &e, &d);
+  if (d->op == kOpString || d->op == kOpList || d->op == kOpMatrix || IsRelationOp(d->op) || IsLogicalOp(d->op)) {
+    CasFreeTree(e);
+    CasFreeTree(d);
+    return CasMakeError(kCasWrongType);
+  }
+  if (IsIntegerLeaf(d, 0)) {
+    CasFreeTree(e);
+    CasFreeTree(d);
+    return CasMakeError(kCasUndefined);
+  }
+  ExprNode* r = nullptr;
+  if (IsRelationOp(e->op)) {
+    ExprNode* a = nullptr;
+    ExprNode* b = nullptr;
+    const int op = e->op;
+    CasSplitBinary(e, &a, &b);
+    r = CasMakeBinaryPlain(op, TimesQuotient(a, d), TimesQuotient(b, d));
+  } else {
+    r = TimesQuotient(e, d);
+  }
+  CasFreeTree(d);
+  if (IsError(r)) return r;
+  r = CasFinalForm(CasSortTerms(r));
+  r->flags |= kNodeKeep;
+  return r;
 }

@@ -9,6 +9,8 @@ struct ExprNode;
 
 // The handler of factor (op 62).
 ExprNode* CasFactor(ExprNode* node, int flag);
+// The handler of factorOut (op 201): e as d·(e/d), kept as is.
+ExprNode* CasFactorOut(ExprNode* node);
 
 // Numerator and denominator of e (consumed) factored apart.
 ExprNode* CasFactorQuotient(ExprNode* e, int flag);

@@ -96,6 +96,7 @@ struct HandlerTable {
     rows[167] = Plain<CasLcm>;
     // Factoring.
     rows[62] = CasFactor;
+    rows[201] = Plain<CasFactorOut>;
   }
 };
 
