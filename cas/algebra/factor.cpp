@@ -223,6 +223,9 @@ ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x) {
     CasFreeTree(list);
     return f;
   }
+  // A degree beyond the term lists' 16-bit exponents raises Insufficient
+  // Memory here, before the substitution x^k could hide it.
+  (void)CasPolyDegree(list);
   int changed = 0;
   ExprNode* factors = CasFactorIntPoly(list, true, &changed);
   if (!changed || !factors || factors->op != kOpList) {
