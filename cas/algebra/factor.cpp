@@ -281,6 +281,92 @@ ExprNode* CasFactorEachFactor(ExprNode* e) {
   }
 }
 
+// --- Homogeneous polynomials ---
+
+namespace {
+
+// Every term of a sum factor raised to the factor's degree in q by powers of p.
+ExprNode* Homogenize(ExprNode* t, const ExprNode* q, const ExprNode* p) {
+  CasDepthGuard guard;
+  switch (t->op) {
+    case kOpSum: {
+      const int dq = CasDegreeIn(t, q);
+      ExprNode* sum = CasIntegerFromByte(0);
+      while (t->argc > 0) {
+        ExprNode* term = CasPopFirstArg(t);
+        const int missing = dq - CasDegreeIn(term, q);
+        if (missing > 0) term = CasMul(term, CasPow(CasCopyTree(p), CasIntegerFromInt(missing)));
+        sum = CasAdd(sum, term);
+      }
+      CasFreeTree(t);
+      return CasEval(sum);
+    }
+    case kOpProduct: {
+      ExprNode* product = CasIntegerFromByte(1);
+      while (t->argc > 0) product = CasMul(product, Homogenize(CasPopFirstArg(t), q, p));
+      CasFreeTree(t);
+      return CasEval(product);
+    }
+    case kOpPower: {
+      ExprNode* base = nullptr;
+      ExprNode* exponent = nullptr;
+      CasSplitBinary(t, &base, &exponent);
+      return CasEval(CasPow(Homogenize(base, q, p), exponent));
+    }
+    default:
+      return t;
+  }
+}
+
+// The common total degree in the pair of every term of the sum, −1 when the
+// terms differ.
+int HomogeneousDegree(const ExprNode* sum, const ExprNode* pair) {
+  int degree = -1;
+  for (int k = 0; k < sum->argc; ++k) {
+    const int d = CasDegreeIn(CasGetArg(sum, k), pair);
+    if (degree >= 0 && d != degree) return -1;
+    degree = d;
+  }
+  return degree;
+}
+
+}  // namespace
+
+ExprNode* CasFactorHomogeneous(const ExprNode* f) {
+  ExprNode* kernels = CasKernels(f);
+  ExprNode* expanded = nullptr;
+  ExprNode* result = nullptr;
+  if (kernels->argc >= 2) expanded = CasEvalAndExpand(CasCopyTree(f));
+  for (int i = 0; expanded && expanded->op == kOpSum && !result && i < kernels->argc; ++i) {
+    const ExprNode* q = CasGetArg(kernels, i);
+    for (int j = 0; !result && j < kernels->argc; ++j) {
+      const ExprNode* p = CasGetArg(kernels, j);
+      if (i == j || q->op != kOpName || p->op != kOpName) continue;
+      ExprNode* pair = CasNewNode(kOpList, 0);
+      CasAppendArg(pair, CasCopyTree(q));
+      CasAppendArg(pair, CasCopyTree(p));
+      const int degree = HomogeneousDegree(expanded, pair);
+      if (degree > 0) {
+        ExprNode* one = CasIntegerFromByte(1);
+        ExprNode* g = CasSubstituteAndReeval(CasCopyTree(expanded), p, one);
+        CasFreeTree(one);
+        if (IsError(g) || CasContainsTree(g, p)) {
+          CasFreeTree(g);
+        } else {
+          ExprNode* r = Homogenize(CasFactorCore(g), q, p);
+          const int missing = degree - CasDegreeIn(r, pair);
+          if (missing > 0) r = CasEval(CasMul(r, CasPow(CasCopyTree(p), CasIntegerFromInt(missing))));
+          result = r;
+        }
+      }
+      CasFreeTree(pair);
+    }
+  }
+  CasFreeTree(expanded);
+  CasFreeTree(kernels);
+  return result;
+}
+
 // --- The driver ---
 
 ExprNode* CasFactorCore(ExprNode* e) {
@@ -305,7 +391,15 @@ ExprNode* CasFactorCore(ExprNode* e) {
     case kOpSum: {
       ExprNode* wrapped = CasWrapForFactor(e);
       if (IsError(wrapped)) return wrapped;
-      if (KernelCount(wrapped) == 1) wrapped = CasEval(wrapped);
+      const int kernels = KernelCount(wrapped);
+      if (kernels >= 2) {
+        ExprNode* h = CasFactorHomogeneous(wrapped);
+        if (h) {
+          CasFreeTree(wrapped);
+          return CasStripAndReeval(h);
+        }
+      }
+      if (kernels == 1) wrapped = CasEval(wrapped);
       ExprNode* content = nullptr;
       ExprNode* primitive = CasContentByVars(wrapped, &content, false);
       if (IsError(primitive)) {

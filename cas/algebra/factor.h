@@ -33,6 +33,10 @@ ExprNode* CasSquareFreeExpr(ExprNode* e);
 ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x);
 // Whether f (borrowed) has no repeated factor in x (borrowed).
 bool CasIsSquareFree(const ExprNode* f, const ExprNode* x);
+// A homogeneous sum in two names q, p (f borrowed) factored with p set to 1
+// and the factors made homogeneous again; null when no pair of names makes f
+// homogeneous.
+ExprNode* CasFactorHomogeneous(const ExprNode* f);
 // Every square-free part of a product of powers (consumed) split into its
 // irreducible factors.
 ExprNode* CasFactorEachFactor(ExprNode* e);

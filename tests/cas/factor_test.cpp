@@ -84,7 +84,8 @@ TEST_F(FactorTest, SquareFreeDecompositionGathersRepeatedFactors) {
 TEST_F(FactorTest, FactorResultsExpandToTheirInput) {
   const char* table[] = {
       "2*x^2+4*x+2", "x^2-1", "x^4-1", "x^4+1", "x^2-2", "x^4-16", "x^6-1", "2*x^2-1", "x^3-x",
-      "(x+1)^3*(x-2)^2*(x^2+3)", "6*x^3+9*x^2-6*x", "x^5-x^4-x+1",
+      "(x+1)^3*(x-2)^2*(x^2+3)", "6*x^3+9*x^2-6*x", "x^5-x^4-x+1", "x^2-y^2", "x^4-y^4", "3*x^3*y-3*x*y^3",
+      "x^2*y+x*y^2+x+y", "x^2*y^2-1",
   };
   for (const char* f : table)
     EXPECT_EQ(EvalShow(std::string("expand(factor(") + f + "))"), EvalShow(std::string("expand(") + f + ")")) << f;
