@@ -124,6 +124,26 @@ void Combine(benchmark::State& state) { Run(state, CombineTexts()); }
 BENCHMARK(Gcd)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Combine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
+// factor from command text to result, one name and homogeneous two names
+// (the multivariate factoriser is not built yet, so general products in two
+// or more names are not listed).
+const std::vector<std::pair<std::string, std::string>>& FactorTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"2x^2+4x+2", "factor(2*x^2+4*x+2)"},
+      {"x^6-1", "factor(x^6-1)"},
+      {"x^4-16", "factor(x^4-16)"},
+      {"(x+1)^3(x-2)^2(x^2+3) expanded", "factor(expand((x+1)^3*(x-2)^2*(x^2+3)))"},
+      {"(x-1)...(x-10) expanded", "factor(expand((x-1)*(x-2)*(x-3)*(x-4)*(x-5)*(x-6)*(x-7)*(x-8)*(x-9)*(x-10)))"},
+      {"x^4-y^4", "factor(x^4-y^4)"},
+      {"12", "factor(12)"},
+  };
+  return texts;
+}
+
+void Factor(benchmark::State& state) { Run(state, FactorTexts()); }
+
+BENCHMARK(Factor)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 // --- Univariate factorisation ---
 
 using Coeffs = std::vector<long long>;  // highest degree first

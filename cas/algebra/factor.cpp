@@ -1,4 +1,556 @@
-// Factoring services: the expression kept as it is until polynomial factoring lands.
+// Factoring over the rationals: the expression driver down to the univariate
+// factoriser over the integers.
 #include "cas/algebra/factor.h"
 
-ExprNode* CasSquareFreeQuotient(ExprNode* e) { return e; }
+#include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/factor_int.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/poly_gcd.h"
+#include "cas/algebra/rational.h"
+#include "cas/algebra/term_list.h"
+#include "cas/algebra/wrap.h"
+#include "cas/calculus/derivatives/poly_derivative.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/integer_functions.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/printer.h"
+#include "cas/core/result_finish.h"
+#include "cas/core/tree_search.h"
+
+namespace {
+
+bool IsIntegerLeaf(const ExprNode* t, int value) {
+  return t && t->op == kOpInteger && BigIntCompareInt(CasLeafBigInt(t), value) == 0;
+}
+
+bool IsOne(const ExprNode* t) { return IsIntegerLeaf(t, 1); }
+
+bool IsError(const ExprNode* t) { return t && t->op == kOpError; }
+
+// The absolute value (op 16); the op table has no name for it.
+constexpr int kOpAbsValue = 16;
+
+ExprNode* Held(ExprNode* t, int op) {
+  ExprNode* n = CasNewNode(op, 0);
+  CasAppendArg(n, t);
+  n->flags |= kNodeEvaluated;
+  return n;
+}
+
+// A fraction inside a sum, a product or the base of a power: such an
+// expression is not a polynomial the driver can take apart.
+bool HoldsFractionInTerms(const ExprNode* t) { return CasContainsOpInTerms(t, kOpFraction); }
+
+int KernelCount(const ExprNode* t) {
+  ExprNode* k = CasKernels(t);
+  const int n = k->argc;
+  CasFreeTree(k);
+  return n;
+}
+
+// Every term list coefficient an integer leaf and every exponent a
+// non-negative integer leaf.
+bool IsIntegerTermList(const ExprNode* list) {
+  if (!list || list->op != kOpList) return false;
+  CasTermWalk walk;
+  for (ExprNode* term = CasPolyExprFirstTerm(list, &walk); term; term = CasPolyExprNextTerm(&walk)) {
+    if (term->op != kOpList || term->argc != 2) return false;
+    const ExprNode* e = CasTermExponent(term);
+    if (e->op != kOpInteger || BigIntCompareInt(CasLeafBigInt(e), 0) == 2) return false;
+    if (CasTermCoeff(term)->op != kOpInteger) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- Integers ---
+
+ExprNode* CasFactorInteger(const BigInt* n, int flag) {
+  // The comparisons answer 0 for equal, 1 for greater and 2 for less.
+  const int sign = BigIntCompareInt(n, 0);
+  if (sign == 0) return CasIntegerFromByte(0);
+  if (sign == 2) {
+    BigInt* m = BigIntNegate(BigIntCopy(n));
+    ExprNode* inner = CasFactorInteger(m, flag);
+    BigIntFree(m);
+    if (inner->op == kOpInteger) return CasEval(CasMul(CasIntegerFromInt(-1), inner));
+    return CasMakeBinaryPlain(kOpProduct, CasIntegerFromInt(-1), inner);
+  }
+  if (BigIntCompareByte(n, 1) == 0) return CasIntegerFromByte(1);
+  ExprNode* pairs = flag ? CasFactorFull(n) : CasFactorSmallPrimes(n);
+  ExprNode* product = CasNewNode(kOpHeldProduct, 0);
+  for (int k = 0; k < pairs->argc; ++k) {
+    const ExprNode* pair = CasGetArg(pairs, k);
+    ExprNode* p = CasCopyTree(CasGetArg(pair, 0));
+    ExprNode* e = CasGetArg(pair, 1);
+    if (IsOne(e)) {
+      CasAppendArg(product, p);
+    } else {
+      CasAppendArg(product, Held(CasMakeBinaryPlain(kOpPower, p, CasCopyTree(e)), kOpHold));
+    }
+  }
+  CasFreeTree(pairs);
+  product->flags |= kNodeEvaluated;
+  if (product->argc == 1) return CasTakeFirstArg(product);
+  return product;
+}
+
+// --- Square-free decomposition ---
+
+bool CasIsSquareFree(const ExprNode* f, const ExprNode* x) {
+  if (CasDegreeIn(f, x) <= 1) return true;
+  ExprNode* d = CasPolyDerivative(CasCopyTree(f), x);
+  ExprNode* g = CasPolyGcd(CasCopyTree(f), d);
+  const bool free = g->op == kOpInteger || IsError(g);
+  CasFreeTree(g);
+  return free;
+}
+
+ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x) {
+  if (CasDegreeIn(f, x) < 2) return f;
+  ExprNode* d = CasPolyDerivative(CasCopyTree(f), x);
+  const int a = CasMultiplicity(d, x);
+  ExprNode* g = CasPolyGcd(CasCopyTree(f), d);
+  if (IsError(g)) {
+    CasFreeTree(g);
+    return f;
+  }
+  const int b = CasMultiplicity(g, x);
+  ExprNode* s = CasExactDivide(CasCopyTree(f), CasCopyTree(g));
+  if (IsError(s)) {
+    CasFreeTree(g);
+    CasFreeTree(s);
+    return f;
+  }
+  if (a == b) {
+    // The derivative divides f: f is a constant times a power of s.
+    CasFreeTree(g);
+    ExprNode* power = CasEval(CasPow(s, CasIntegerFromInt(a + 1)));
+    ExprNode* rest = CasExactDivide(f, CasEvalAndExpand(CasCopyTree(power)));
+    return CasEval(CasMul(rest, power));
+  }
+  CasFreeTree(f);
+  ExprNode* result = CasIntegerFromByte(1);
+  int i = 1;
+  while (!IsOne(g) && !IsError(s) && !IsError(g)) {
+    ExprNode* t = CasPolyGcd(CasCopyTree(s), CasCopyTree(g));
+    ExprNode* y = CasExactDivide(s, CasCopyTree(t));
+    if (!IsOne(y)) {
+      result = CasEval(CasMul(result, i == 1 ? y : CasEval(CasPow(y, CasIntegerFromInt(i)))));
+    } else {
+      CasFreeTree(y);
+    }
+    s = t;
+    g = CasExactDivide(g, CasCopyTree(t));
+    ++i;
+  }
+  CasFreeTree(g);
+  if (IsError(s)) {
+    CasFreeTree(result);
+    return s;
+  }
+  if (!IsOne(s)) result = CasEval(CasMul(result, i == 1 ? s : CasEval(CasPow(s, CasIntegerFromInt(i)))));
+  else CasFreeTree(s);
+  return result;
+}
+
+ExprNode* CasContentByVars(ExprNode* e, ExprNode** content, bool expanded) {
+  *content = CasIntegerFromByte(1);
+  ExprNode* vars = CasKernels(e);
+  if (vars->argc == 0) {
+    CasFreeTree(vars);
+    return e;
+  }
+  ExprNode* v = CasPickLeastDegreeVar(e, vars);
+  ExprNode* list = expanded ? CasCollectByPower(e, v) : CasCollectInVariable(e, v);
+  if (!list || list->op != kOpList) {
+    CasFreeTree(vars);
+    CasFreeTree(v);
+    return list;
+  }
+  ExprNode* c = CasEvalAndExpand(CasPolyContent(list));
+  ExprNode* primitive = CasTermListToSum(list, CasCopyTree(v));
+  if (!expanded) primitive = CasEvalAndExpand(primitive);
+  if (!IsOne(c) && vars->argc > 0) {
+    // The content may hold a further content in the remaining variables.
+    CasAppendArg(vars, v);
+    v = nullptr;
+    ExprNode* more = nullptr;
+    ExprNode* inner = CasContentByVars(c, &more, false);
+    c = CasEval(CasMul(more, inner));
+  }
+  CasFreeTree(vars);
+  CasFreeTree(v);
+  CasFreeTree(*content);
+  *content = c;
+  return primitive;
+}
+
+ExprNode* CasSquareFreeExpr(ExprNode* e) {
+  if (e->op == kOpInteger) return e;
+  ExprNode* vars = CasKernels(e);
+  if (vars->argc == 0) {
+    CasFreeTree(vars);
+    return e;
+  }
+  ExprNode* v = CasPickLeastDegreeVar(e, vars);
+  CasFreeTree(vars);
+  if (v->op == kOpAbsValue) {
+    CasFreeTree(v);
+    return e;
+  }
+  ExprNode* r = CasSquareFree(CasCollectExpand(e, v), v);
+  CasFreeTree(v);
+  return r;
+}
+
+// --- Irreducible factors ---
+
+ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x) {
+  ExprNode* list = CasCollectInVariable(CasDecimalsToFractions(CasCopyTree(f)), x);
+  if (!IsIntegerTermList(list) || list->argc == 0) {
+    CasFreeTree(list);
+    return f;
+  }
+  // A degree beyond the term lists' 16-bit exponents raises Insufficient
+  // Memory here, before the substitution x^k could hide it.
+  (void)CasPolyDegree(list);
+  int changed = 0;
+  ExprNode* factors = CasFactorIntPoly(list, true, &changed);
+  if (!changed || !factors || factors->op != kOpList) {
+    CasFreeTree(factors);
+    return f;
+  }
+  CasFreeTree(f);
+  ExprNode* product = CasIntegerFromByte(1);
+  while (factors->argc > 0) {
+    ExprNode* factor = CasTermListToSum(CasPopFirstArg(factors), CasCopyTree(x));
+    product = CasEval(CasMul(product, factor));
+  }
+  CasFreeTree(factors);
+  return product;
+}
+
+ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
+  ExprNode* vars = CasKernels(sum);
+  const int count = vars->argc;
+  if (count != 1) {
+    // Two or more kernels need the multivariate factoriser, not built yet:
+    // the part stays whole, which callers read as irreducible.
+    CasFreeTree(vars);
+    return sum;
+  }
+  ExprNode* x = CasPopFirstArg(vars);
+  CasFreeTree(vars);
+  if (x->op != kOpName) sum = CasEvalAndExpand(sum);
+  ExprNode* r = CasFactorUnivariate(sum, x);
+  CasFreeTree(x);
+  return r;
+}
+
+ExprNode* CasFactorEachFactor(ExprNode* e) {
+  CasDepthGuard guard;
+  switch (e->op) {
+    case kOpProduct: {
+      ExprNode* product = CasIntegerFromByte(1);
+      while (e->argc > 0) product = CasMul(product, CasFactorEachFactor(CasPopFirstArg(e)));
+      CasFreeTree(e);
+      return CasEval(product);
+    }
+    case kOpPower: {
+      ExprNode* base = nullptr;
+      ExprNode* exponent = nullptr;
+      CasSplitBinary(e, &base, &exponent);
+      return CasEval(CasPow(CasFactorEachFactor(base), exponent));
+    }
+    case kOpSum:
+      return CasFactorSquareFreePart(e);
+    default:
+      return e;
+  }
+}
+
+// --- Homogeneous polynomials ---
+
+namespace {
+
+// Every term of a sum factor raised to the factor's degree in q by powers of p.
+ExprNode* Homogenize(ExprNode* t, const ExprNode* q, const ExprNode* p) {
+  CasDepthGuard guard;
+  switch (t->op) {
+    case kOpSum: {
+      const int dq = CasDegreeIn(t, q);
+      ExprNode* sum = CasIntegerFromByte(0);
+      while (t->argc > 0) {
+        ExprNode* term = CasPopFirstArg(t);
+        const int missing = dq - CasDegreeIn(term, q);
+        if (missing > 0) term = CasMul(term, CasPow(CasCopyTree(p), CasIntegerFromInt(missing)));
+        sum = CasAdd(sum, term);
+      }
+      CasFreeTree(t);
+      return CasEval(sum);
+    }
+    case kOpProduct: {
+      ExprNode* product = CasIntegerFromByte(1);
+      while (t->argc > 0) product = CasMul(product, Homogenize(CasPopFirstArg(t), q, p));
+      CasFreeTree(t);
+      return CasEval(product);
+    }
+    case kOpPower: {
+      ExprNode* base = nullptr;
+      ExprNode* exponent = nullptr;
+      CasSplitBinary(t, &base, &exponent);
+      return CasEval(CasPow(Homogenize(base, q, p), exponent));
+    }
+    default:
+      return t;
+  }
+}
+
+// The common total degree in the pair of every term of the sum, −1 when the
+// terms differ.
+int HomogeneousDegree(const ExprNode* sum, const ExprNode* pair) {
+  int degree = -1;
+  for (int k = 0; k < sum->argc; ++k) {
+    const int d = CasDegreeIn(CasGetArg(sum, k), pair);
+    if (degree >= 0 && d != degree) return -1;
+    degree = d;
+  }
+  return degree;
+}
+
+}  // namespace
+
+ExprNode* CasFactorHomogeneous(const ExprNode* f) {
+  ExprNode* kernels = CasKernels(f);
+  ExprNode* expanded = nullptr;
+  ExprNode* result = nullptr;
+  if (kernels->argc >= 2) expanded = CasEvalAndExpand(CasCopyTree(f));
+  for (int i = 0; expanded && expanded->op == kOpSum && !result && i < kernels->argc; ++i) {
+    const ExprNode* q = CasGetArg(kernels, i);
+    for (int j = 0; !result && j < kernels->argc; ++j) {
+      const ExprNode* p = CasGetArg(kernels, j);
+      if (i == j || q->op != kOpName || p->op != kOpName) continue;
+      ExprNode* pair = CasNewNode(kOpList, 0);
+      CasAppendArg(pair, CasCopyTree(q));
+      CasAppendArg(pair, CasCopyTree(p));
+      const int degree = HomogeneousDegree(expanded, pair);
+      if (degree > 0) {
+        ExprNode* one = CasIntegerFromByte(1);
+        ExprNode* g = CasSubstituteAndReeval(CasCopyTree(expanded), p, one);
+        CasFreeTree(one);
+        if (IsError(g) || CasContainsTree(g, p)) {
+          CasFreeTree(g);
+        } else {
+          ExprNode* r = Homogenize(CasFactorCore(g), q, p);
+          const int missing = degree - CasDegreeIn(r, pair);
+          if (missing > 0) r = CasEval(CasMul(r, CasPow(CasCopyTree(p), CasIntegerFromInt(missing))));
+          result = r;
+        }
+      }
+      CasFreeTree(pair);
+    }
+  }
+  CasFreeTree(expanded);
+  CasFreeTree(kernels);
+  return result;
+}
+
+// --- The driver ---
+
+ExprNode* CasFactorCore(ExprNode* e) {
+  CasDepthGuard guard;
+  if (HoldsFractionInTerms(e)) return e;
+  switch (e->op) {
+    case kOpProduct: {
+      ExprNode* product = CasIntegerFromByte(1);
+      while (e->argc > 0) product = CasMul(product, CasFactorCore(CasPopFirstArg(e)));
+      CasFreeTree(e);
+      return CasEval(product);
+    }
+    case kOpPower: {
+      ExprNode* base = nullptr;
+      ExprNode* exponent = nullptr;
+      CasSplitBinary(e, &base, &exponent);
+      return CasEval(CasPow(CasFactorCore(base), exponent));
+    }
+    case kOpAbsValue:
+      if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasPopFirstArg(e)));
+      return CasEval(e);
+    case kOpSum: {
+      ExprNode* wrapped = CasWrapForFactor(e);
+      if (IsError(wrapped)) return wrapped;
+      const int kernels = KernelCount(wrapped);
+      if (kernels >= 2) {
+        ExprNode* h = CasFactorHomogeneous(wrapped);
+        if (h) {
+          CasFreeTree(wrapped);
+          return CasStripAndReeval(h);
+        }
+      }
+      if (kernels == 1) wrapped = CasEval(wrapped);
+      ExprNode* content = nullptr;
+      ExprNode* primitive = CasContentByVars(wrapped, &content, false);
+      if (IsError(primitive)) {
+        CasFreeTree(content);
+        return primitive;
+      }
+      ExprNode* r = CasFactorEachFactor(CasSquareFreeExpr(primitive));
+      if (!IsOne(content)) r = CasMul(r, CasFactorCore(content));
+      else CasFreeTree(content);
+      return CasStripAndReeval(r);
+    }
+    default:
+      return e;
+  }
+}
+
+ExprNode* CasFactorExpr(ExprNode* e) {
+  e = CasDecimalsToFractions(CasIntegralDecimalsToInts(e));
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasCombineSplit(e, &num, &den);
+  num = CasFactorCore(num);
+  if (IsOne(den)) {
+    CasFreeTree(den);
+    return num;
+  }
+  return CasDiv(num, CasFactorCore(den));
+}
+
+ExprNode* CasFactorQuotient(ExprNode* e, int flag) {
+  if (e->op == kOpInteger) {
+    ExprNode* f = CasFactorInteger(CasLeafBigInt(e), flag);
+    CasFreeTree(e);
+    return f;
+  }
+  const bool hasName = CasContainsOp(e, kOpName);
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasCombineSplit(e, &num, &den);
+  if (IsError(num)) {
+    CasFreeTree(den);
+    return num;
+  }
+  if (num->op == kOpInteger) {
+    ExprNode* f = CasFactorInteger(CasLeafBigInt(num), flag);
+    CasFreeTree(num);
+    num = f;
+  } else {
+    num = CasStripAndReeval(CasFactorExpr(num));
+  }
+  if (IsOne(den)) {
+    CasFreeTree(den);
+    return num;
+  }
+  if (den->op == kOpInteger && !hasName) {
+    ExprNode* f = CasFactorInteger(CasLeafBigInt(den), flag);
+    CasFreeTree(den);
+    den = f;
+  } else if (den->op != kOpInteger) {
+    den = CasStripAndReeval(CasFactorExpr(den));
+  }
+  return CasDiv(num, den);
+}
+
+ExprNode* CasFactor(ExprNode* node, int flag) {
+  if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
+  if (CasCheckUnaryArgAnyRel(&node)) return node;
+  ExprNode* arg = CasTakeFirstArg(node);
+  return CasFactorQuotient(arg, flag);
+}
+
+// --- Square-free forms ---
+
+ExprNode* CasSquareFreeForm(ExprNode* e) {
+  if (HoldsFractionInTerms(e) || IsError(e)) return e;
+  ExprNode* wrapped = CasWrapForFactor(e);
+  if (IsError(wrapped)) return wrapped;
+  ExprNode* content = nullptr;
+  ExprNode* primitive = CasContentByVars(wrapped, &content, false);
+  if (IsError(primitive)) {
+    CasFreeTree(content);
+    return primitive;
+  }
+  return CasStripAndReeval(CasMul(content, CasSquareFreeExpr(primitive)));
+}
+
+ExprNode* CasSquareFreeQuotient(ExprNode* e) {
+  if (IsError(e)) return e;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasCombineSplit(e, &num, &den);
+  num = CasSquareFreeForm(num);
+  if (IsOne(den)) {
+    CasFreeTree(den);
+    return num;
+  }
+  return CasDiv(num, CasSquareFreeForm(den));
+}
+
+// --- factorOut ---
+
+namespace {
+
+bool IsRelationOp(int op) { return (op >= kOpEqual && op <= kOpGreaterEqual) || op == kOpNotEqual; }
+
+bool IsLogicalOp(int op) { return op >= kOpAnd && op <= kOpXor; }
+
+// d·(s/d), the quotient expanded (in assist mode the division node evaluated
+// as it stands), unsimplified so that d is not multiplied back in.
+ExprNode* TimesQuotient(ExprNode* s, const ExprNode* d) {
+  ExprNode* q = CasGetAssistMode() ? CasEval(CasMakeBinary(kOpDivide, s, CasCopyTree(d)))
+                                   : CasEvalAndExpand(CasDiv(s, CasCopyTree(d)));
+  if (IsError(q)) return q;
+  return CasMakeBinaryPlain(kOpProduct, CasCopyTree(d), q);
+}
+
+}  // namespace
+
+ExprNode* CasFactorOut(ExprNode* node) {
+  if (node->argc != 2) return CasFailWithError(node, kCasArgCount);
+  const int dop = CasGetArg(node, 1)->op;
+  if (dop == kOpString || dop == kOpList || dop == kOpMatrix || (IsRelationOp(dop) && dop != kOpEqual) ||
+      IsLogicalOp(dop))
+    return CasFailWithError(node, kCasWrongType);
+  if (CasCheckBinaryArgsEq(&node)) return node;
+  ExprNode* e = nullptr;
+  ExprNode* d = nullptr;
+  CasSplitBinary(node, &e, &d);
+  if (d->op == kOpString || d->op == kOpList || d->op == kOpMatrix || IsRelationOp(d->op) || IsLogicalOp(d->op)) {
+    CasFreeTree(e);
+    CasFreeTree(d);
+    return CasMakeError(kCasWrongType);
+  }
+  if (IsIntegerLeaf(d, 0)) {
+    CasFreeTree(e);
+    CasFreeTree(d);
+    return CasMakeError(kCasUndefined);
+  }
+  ExprNode* r = nullptr;
+  if (IsRelationOp(e->op)) {
+    ExprNode* a = nullptr;
+    ExprNode* b = nullptr;
+    const int op = e->op;
+    CasSplitBinary(e, &a, &b);
+    r = CasMakeBinaryPlain(op, TimesQuotient(a, d), TimesQuotient(b, d));
+  } else {
+    r = TimesQuotient(e, d);
+  }
+  CasFreeTree(d);
+  if (IsError(r)) return r;
+  r = CasFinalForm(CasSortTerms(r));
+  r->flags |= kNodeKeep;
+  return r;
+}

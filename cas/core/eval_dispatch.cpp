@@ -6,6 +6,7 @@
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/logic.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
@@ -93,6 +94,9 @@ struct HandlerTable {
     rows[59] = Plain<CasGcd>;
     rows[60] = Plain<CasCombine>;
     rows[167] = Plain<CasLcm>;
+    // Factoring.
+    rows[62] = CasFactor;
+    rows[201] = Plain<CasFactorOut>;
   }
 };
 

@@ -1,0 +1,112 @@
+// The factor driver: integers as held prime powers, the polynomial
+// derivative, the square-free decomposition, and the soundness of every
+// factorisation (expanded again, it is the input).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "cas/algebra/factor.h"
+#include "cas/core/cas_ops.h"
+#include "cas/calculus/derivatives/poly_derivative.h"
+#include "poly_fixture.h"
+
+class FactorTest : public PolyTest {
+ public:
+  std::string EvalShow(const std::string& text) {
+    ExprNode* t = Eval(text);
+    std::string s = Show(t);
+    CasFreeTree(t);
+    return s;
+  }
+};
+
+TEST_F(FactorTest, IntegersBecomeHeldPrimePowers) {
+  struct Case {
+    int n;
+    const char* shown;
+  } cases[] = {
+      {12, "2^2·3"},  {-12, "-2^2·3"}, {0, "0"}, {1, "1"}, {-1, "-1"}, {7, "7"},
+      {3072, "2^10·3"}, {1001, "7·11·13"},
+  };
+  for (const Case& c : cases) {
+    ExprNode* n = CasIntegerFromInt(c.n);
+    ExprNode* f = CasFactorInteger(CasLeafBigInt(n), 1);
+    EXPECT_EQ(Show(f), c.shown) << c.n;
+    CasFreeTree(f);
+    CasFreeTree(n);
+  }
+}
+
+TEST_F(FactorTest, PolynomialDerivative) {
+  struct Case {
+    const char* f;
+    const char* d;
+  } cases[] = {
+      {"x^5", "5·x^4"}, {"sin(x)", "0"}, {"x^3+2*x+7", "3·x^2+2"}, {"a*x^2+b*x+c", "2·a·x+b"}, {"5", "0"},
+  };
+  ExprNode* x = CasNameX();
+  for (const Case& c : cases) {
+    ExprNode* d = CasPolyDerivative(Eval(c.f), x);
+    EXPECT_EQ(Show(d), c.d) << c.f;
+    CasFreeTree(d);
+  }
+  ExprNode* d2 = CasPolyDerivativeN(Eval("x^4+x"), x, 2);
+  EXPECT_EQ(Show(d2), "12·x^2");
+  CasFreeTree(d2);
+  CasFreeTree(x);
+}
+
+TEST_F(FactorTest, SquareFreeDecompositionGathersRepeatedFactors) {
+  struct Case {
+    const char* f;
+    const char* form;  // the product it must equal as a tree
+    bool squareFree;
+  } cases[] = {
+      {"expand((x+1)^2*(x-2)^3*(x^2+1))", "(x+1)^2*(x-2)^3*(x^2+1)", false},
+      {"expand((x-1)^4)", "(x-1)^4", false},
+      {"expand((x^2+1)*(x-3))", "x^3-3*x^2+x-3", true},
+      {"x^2-1", "x^2-1", true},
+  };
+  ExprNode* x = CasNameX();
+  for (const Case& c : cases) {
+    ExprNode* f = Eval(c.f);
+    EXPECT_EQ(CasIsSquareFree(f, x), c.squareFree) << c.f;
+    ExprNode* s = CasSquareFree(f, x);
+    EXPECT_EQ(Show(s), EvalShow(c.form)) << c.f;
+    CasFreeTree(s);
+  }
+  CasFreeTree(x);
+}
+
+// Factored and expanded again, every input comes back; planted products of
+// distinct factors come back as products.
+TEST_F(FactorTest, FactorResultsExpandToTheirInput) {
+  const char* table[] = {
+      "2*x^2+4*x+2", "x^2-1", "x^4-1", "x^4+1", "x^2-2", "x^4-16", "x^6-1", "2*x^2-1", "x^3-x",
+      "(x+1)^3*(x-2)^2*(x^2+3)", "6*x^3+9*x^2-6*x", "x^5-x^4-x+1", "x^2-y^2", "x^4-y^4", "3*x^3*y-3*x*y^3",
+      "x^2*y+x*y^2+x+y", "x^2*y^2-1",
+  };
+  for (const char* f : table)
+    EXPECT_EQ(EvalShow(std::string("expand(factor(") + f + "))"), EvalShow(std::string("expand(") + f + ")")) << f;
+
+  std::mt19937 rng(45);
+  std::uniform_int_distribution<int> coeff(-9, 9), count(1, 4), mult(1, 3), kind(0, 1);
+  for (int round = 0; round < 40; ++round) {
+    std::string product = std::to_string(coeff(rng) == 0 ? 3 : coeff(rng) == 0 ? 1 : 2);
+    const int n = count(rng);
+    for (int k = 0; k < n; ++k) {
+      int a = coeff(rng), b = coeff(rng);
+      if (a == 0) a = 1;
+      std::string factor = kind(rng) ? "(" + std::to_string(a) + "*x+" + std::to_string(b) + ")"
+                                     : "(x^2+" + std::to_string(a) + "*x+" + std::to_string(b) + ")";
+      product += "*" + factor + "^" + std::to_string(mult(rng));
+    }
+    const std::string expanded = EvalShow("expand(" + product + ")");
+    const std::string factored = EvalShow("factor(expand(" + product + "))");
+    EXPECT_EQ(EvalShow("expand(factor(expand(" + product + ")))"), expanded) << product << " gave " << factored;
+    ExprNode* t = Eval("factor(expand(" + product + "))");
+    EXPECT_NE(t->op, kOpSum) << product << " stayed whole: " << factored;
+    CasFreeTree(t);
+  }
+}
