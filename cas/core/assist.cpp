@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "cas/algebra/arith.h"
+#include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/reeval.h"
 #include "cas/algebra/relation_fold.h"
 #include "cas/core/cas_error.h"
@@ -13,6 +15,7 @@
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
 #include "cas/core/tree_walk.h"
 
 namespace {
@@ -297,4 +300,168 @@ ExprNode* CasAssistProduct(ExprNode* node) {
   ExprNode* out;
   node = Prepare(node, &out);
   return node ? Relations(node, true) : out;
+}
+
+namespace {
+
+constexpr int kOpAbs = 16, kOpExp = 18;
+
+bool IsHalf(const ExprNode* t) {
+  return t->op == kOpFraction && t->argc == 2 && CasGetArg(t, 0)->op == kOpInteger &&
+         CasIsIntegerK(CasGetArg(t, 0), 1) && CasGetArg(t, 1)->op == kOpInteger && CasIsIntegerK(CasGetArg(t, 1), 2);
+}
+
+bool HoldsName(const ExprNode* t) {
+  if (!t) return false;
+  if (t->op == kOpName || t->op == kOpConst || t->op == kOpConstN || t->op == kOpString) return true;
+  CasDepthGuard guard;
+  bool found = false;
+  CasForEachArg(t, [&](const ExprNode* a) { found = found || HoldsName(a); });
+  return found;
+}
+
+ExprNode* Side(ExprNode* relation, int k) { return CasCopyTree(CasGetArg(relation, k)); }
+
+}  // namespace
+
+ExprNode* CasPowerOfEquation(ExprNode* node) {
+  ExprNode *base, *exponent;
+  CasSplitBinary(node, &base, &exponent);
+  const int eop = exponent->op;
+  if (eop == kOpList || eop == kOpMatrix || (IsRelation(eop) && eop != kOpEqual)) {
+    CasFreeTree(base);
+    return CasErrorFree1(exponent, kCasWrongType);
+  }
+  ExprNode* left;
+  ExprNode* right;
+  if (eop == kOpEqual) {
+    left = CasMakeBinary(kOpPower, Side(base, 0), Side(exponent, 0));
+    right = CasMakeBinary(kOpPower, Side(base, 1), Side(exponent, 1));
+    CasFreeTree(exponent);
+  } else {
+    left = CasMakeBinary(kOpPower, Side(base, 0), CasCopyTree(exponent));
+    right = CasMakeBinary(kOpPower, Side(base, 1), exponent);
+  }
+  CasFreeTree(base);
+  left = CasReevaluateTree(left);
+  right = CasReevaluateTree(right);
+  if (CasIsErrorNode(left) || CasIsErrorNode(right)) {
+    CasFreeTree(left);
+    CasFreeTree(right);
+    return CasMakeError(kCasDomain);
+  }
+  return CasMakeBinary(kOpEqual, left, right);
+}
+
+ExprNode* CasAssistPower(ExprNode* node, bool exponentOne) {
+  if (node->argc != 2) return node;
+  if (CasPropagateArgError(&node)) return node;
+  const ExprNode* base = CasGetArg(node, 0);
+  const ExprNode* exponent = CasGetArg(node, 1);
+  if (base->op == kOpList || exponent->op == kOpList) {
+    if (base->op == kOpMatrix || exponent->op == kOpMatrix) {
+      CasFreeTree(node);
+      CasThrow(kCasWrongType);
+    }
+    return CasThreadBinary(node, kOpList);
+  }
+  if (base->op == kOpMatrix || exponent->op == kOpMatrix) CasCheckMatrixExpr(node);
+  if (exponent->op == kOpNotEqual || IsInequality(exponent->op)) return CasErrorFree1(node, kCasWrongType);
+  if (base->op == kOpNotEqual || IsInequality(base->op)) return CasFoldRelationsInProduct(node);
+  if (base->op == kOpEqual) return CasPowerOfEquation(node);
+  if (exponent->op == kOpEqual) return CasThreadBinary(node, kOpEqual);
+  if (exponentOne && exponent->op == kOpInteger && CasIsIntegerK(exponent, 1)) {
+    ExprNode* b = CasTakeFirstArg(node);
+    return b;
+  }
+  CasUpdateNumericFlag(node);
+  return node;
+}
+
+ExprNode* CasAssistPowerOf(ExprNode* base, ExprNode* exponent) {
+  return CasAssistPower(CasMakeBinary(kOpPower, base, exponent), true);
+}
+
+ExprNode* CasAssistSqrt(ExprNode* node) {
+  if (node->argc != 1) return node;
+  return CasAssistPowerOf(CasTakeFirstArg(node), CasMakeHalf());
+}
+
+ExprNode* CasAssistExp(ExprNode* node) {
+  if (node->argc != 1 || node->op != kOpExp) return node;
+  return CasAssistPowerOf(CasNewNode(kOpE, 0), CasTakeFirstArg(node));
+}
+
+ExprNode* CasAssistDivide(ExprNode* node) {
+  if (node->argc != 2) return node;
+  ExprNode *a, *b;
+  CasSplitBinary(node, &a, &b);
+  ExprNode* inverse = CasAssistPowerOf(b, CasIntegerFromInt(-1));
+  return CasAssistProduct(CasMakeBinary(kOpProduct, a, inverse));
+}
+
+ExprNode* CasAssistNegate(ExprNode* node) {
+  if (node->argc != 1) return node;
+  ExprNode* x = CasGetArg(node, 0);
+  if (x->op == kOpMatrix) {
+    CasUpdateNumericFlag(node);
+    return node;
+  }
+  if (IsRelation(x->op)) {
+    if (x->argc != 2) {
+      CasFreeTree(node);
+      CasThrow(kCasWrongType);
+    }
+    x = CasTakeFirstArg(node);
+    const int op = IsInequality(x->op) ? CasMirrorOp(x->op) : x->op;
+    ExprNode *l, *r;
+    CasSplitBinary(x, &l, &r);
+    l = CasReevaluateTree(CasMakeUnary(kOpNegate, l));
+    r = CasReevaluateTree(CasMakeUnary(kOpNegate, r));
+    return CasMakeBinary(op, l, r);
+  }
+  if (x->op == kOpInteger && !CasIsZero(x)) {
+    return CasMul(CasIntegerFromInt(-1), CasTakeFirstArg(node));
+  }
+  CasUpdateNumericFlag(node);
+  return node;
+}
+
+ExprNode* CasEvalFirstArg(ExprNode* node) {
+  if (node->argc >= 1 && !CasInAppEval()) CasSetArgAt(node, 0, CasEval(CasCopyTree(CasGetArg(node, 0))));
+  return node;
+}
+
+ExprNode* CasEvalSecondArg(ExprNode* node) {
+  if (node->argc >= 2) CasSetArgAt(node, 1, CasEval(CasCopyTree(CasGetArg(node, 1))));
+  return node;
+}
+
+ExprNode* CasEvalArgsAfterFirst(ExprNode* node) {
+  for (int k = 1; k < node->argc; ++k) CasSetArgAt(node, k, CasEval(CasCopyTree(CasGetArg(node, k))));
+  return node;
+}
+
+ExprNode* CasAssistEvalUnlessNames(ExprNode* t) { return HoldsName(t) ? t : CasEval(t); }
+
+int CasEvalCompare(const ExprNode* a, const ExprNode* b) {
+  ExprNode* x = CasEval(CasCopyTree(a));
+  ExprNode* y = CasEval(CasCopyTree(b));
+  const int code = CasCompareNumeric(x, y);
+  CasFreeTree(x);
+  CasFreeTree(y);
+  return code;
+}
+
+int CasEvalSign(const ExprNode* x) {
+  ExprNode* v = CasEval(CasCopyTree(x));
+  const int sign = CasSignOf(v);
+  CasFreeTree(v);
+  return sign;
+}
+
+bool CasIsAbsOrSqrt(const ExprNode* x) {
+  if (!x) return false;
+  if (x->op == kOpAbs) return true;
+  return x->op == kOpPower && x->argc == 2 && IsHalf(CasGetArg(x, 1)) && !CasIsNumber(CasGetArg(x, 0));
 }

@@ -32,3 +32,31 @@ ExprNode* CasSumEquation(ExprNode* node);
 // The builders (each consumes its node).
 ExprNode* CasAssistSum(ExprNode* node);
 ExprNode* CasAssistProduct(ExprNode* node);
+
+// base^exponent as written: lists threaded, matrices checked, an equation
+// base or exponent threaded side by side, a relation exponent 43; with
+// exponentOne an exponent 1 gives the base. node consumed.
+ExprNode* CasAssistPower(ExprNode* node, bool exponentOne);
+ExprNode* CasAssistPowerOf(ExprNode* base, ExprNode* exponent);
+// sqrt(x) as x^(1/2), exp(x) as e^x, a/b as a·b^(-1), -x as (-1)·x with a
+// relation negated side by side (an inequality reversed).
+ExprNode* CasAssistSqrt(ExprNode* node);
+ExprNode* CasAssistExp(ExprNode* node);
+ExprNode* CasAssistDivide(ExprNode* node);
+ExprNode* CasAssistNegate(ExprNode* node);
+// An equation base with an equation exponent: the powers of the matching
+// sides; with another exponent the power threaded over both sides.
+ExprNode* CasPowerOfEquation(ExprNode* node);
+
+// Argument preparations (node consumed and returned).
+ExprNode* CasEvalFirstArg(ExprNode* node);
+ExprNode* CasEvalSecondArg(ExprNode* node);
+ExprNode* CasEvalArgsAfterFirst(ExprNode* node);
+ExprNode* CasAssistEvalUnlessNames(ExprNode* t);
+
+// The numeric comparison code of the evaluated copies of a and b, and the
+// sign class of the evaluated copy of x; nothing consumed.
+int CasEvalCompare(const ExprNode* a, const ExprNode* b);
+int CasEvalSign(const ExprNode* x);
+// abs, or a power with exponent 1/2 whose base is not numeric.
+bool CasIsAbsOrSqrt(const ExprNode* x);

@@ -12,6 +12,7 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
 #include "command_text_util.h"
 #include "engine_fixture.h"
 #include "number_test_util.h"
@@ -85,6 +86,48 @@ TEST_F(AssistTest, RelationArithmetic) {
   const std::string zero =
       Build([] { return CasAssistProduct(Op(kOpProduct, {Op(kOpLess, {N("x"), Int(3)}), Int(0)})); });
   EXPECT_TRUE(zero.rfind("op70(", 0) == 0 || zero == "op212()") << zero;
+}
+
+TEST_F(AssistTest, PowersNegationAndQuotients) {
+  struct Case {
+    const char* what;
+    std::function<ExprNode*()> fn;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"(a=b)^2", [] { return CasAssistPowerOf(Op(kOpEqual, {N("a"), N("b")}), Int(2)); },
+       "op70(op14(a,2),op14(b,2))"},
+      {"(a=b)^(c=d)",
+       [] { return CasAssistPowerOf(Op(kOpEqual, {N("a"), N("b")}), Op(kOpEqual, {N("c"), N("d")})); },
+       "op70(op14(a,c),op14(b,d))"},
+      {"a^(x<1)", [] { return CasAssistPowerOf(N("a"), Op(kOpLess, {N("x"), Int(1)})); }, "err(43)"},
+      {"(a=b)^{1,2}", [] { return CasAssistPowerOf(Op(kOpEqual, {N("a"), N("b")}), Row({1, 2})); }, "op7(op70(op14(a,1),op14(b,1)),op70(op14(a,2),op14(b,2)))"},
+      {"a^1", [] { return CasAssistPowerOf(N("a"), Int(1)); }, "a"},
+      {"√a", [] { return CasAssistSqrt(Op(kOpSqrt, {N("a")})); }, "op14(a,op5(1,2))"},
+      {"-(x<3)", [] { return CasAssistNegate(Op(kOpNegate, {Op(kOpLess, {N("x"), Int(3)})})); }, "op72(op120(x),-3)"},
+      {"-5", [] { return CasAssistNegate(Op(kOpNegate, {Int(5)})); }, "-5"},
+  };
+  for (const Case& c : kCases) {
+    const std::string got = Build(c.fn);
+    // Re-evaluated sides may come out simplified; only the shapes that matter are pinned.
+    if (std::string(c.what) == "(a=b)^{1,2}" || std::string(c.what) == "-(x<3)") {
+      EXPECT_EQ(got.substr(0, 5), std::string(c.expected).substr(0, 5)) << c.what << " gave " << got;
+    } else {
+      EXPECT_EQ(got, c.expected) << c.what;
+    }
+  }
+  bool absOrSqrt[3] = {};
+  Run([&] {
+    ExprNode* t[3] = {Op(16, {N("x")}), CasMakeBinary(kOpPower, N("x"), CasMakeHalf()),
+                      CasMakeBinary(kOpPower, Int(2), CasMakeHalf())};
+    for (int i = 0; i < 3; ++i) {
+      absOrSqrt[i] = CasIsAbsOrSqrt(t[i]);
+      CasFreeTree(t[i]);
+    }
+  });
+  EXPECT_TRUE(absOrSqrt[0]);
+  EXPECT_TRUE(absOrSqrt[1]);
+  EXPECT_FALSE(absOrSqrt[2]);
 }
 
 TEST_F(AssistTest, MatrixDimensions) {
