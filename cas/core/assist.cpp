@@ -224,6 +224,21 @@ ExprNode* CasSumEquation(ExprNode* node) {
   return CasMakeBinary(kOpEqual, side(left), side(right));
 }
 
+ExprNode* CasThreadOverLists(ExprNode* node, int kind) {
+  if (node->argc == 0) return CasErrorFree1(node, kCasDomain);
+  if (node->argc == 1) {
+    ExprNode* only = CasTakeFirstArg(node);
+    return only;
+  }
+  // Pairwise from the left: the operands are combined one by one.
+  std::vector<ExprNode*> items = CasTakeArgVector(node);
+  const int op = node->op;
+  CasFreeTree(node);
+  ExprNode* acc = items[0];
+  for (size_t i = 1; i < items.size(); ++i) acc = CasThreadBinary(CasMakeBinary(op, acc, items[i]), kind);
+  return acc;
+}
+
 namespace {
 
 // The preparation common to sums and products: null when the node is done
@@ -260,15 +275,7 @@ ExprNode* Prepare(ExprNode* node, ExprNode** out) {
     matrix = matrix || a->op == kOpMatrix;
   }
   if (lists) {
-    // Pairwise from the left: the list operands are combined one by one.
-    for (const ExprNode* a : flat)
-      if (a->op == kOpList && a->argc == 0) CasThrow(kCasWrongType);
-    std::vector<ExprNode*> items = CasTakeArgVector(node);
-    ExprNode* acc = items[0];
-    for (size_t i = 1; i < items.size(); ++i)
-      acc = CasThreadBinary(CasMakeBinary(node->op, acc, items[i]), kOpList);
-    CasFreeTree(node);
-    *out = acc;
+    *out = CasThreadOverLists(node, kOpList);
     return nullptr;
   }
   if (matrix) CasCheckMatrixExpr(node);

@@ -20,6 +20,9 @@ void CasCheckMatrixExpr(const ExprNode* t);
 // or an equation 70): equal counts (else 9 raised), at least one (else 43
 // raised). Every new node is re-evaluated. node consumed.
 ExprNode* CasThreadBinary(ExprNode* node, int kind);
+// A sum or product with list operands: the operands combined from the left
+// by CasThreadBinary; no operands give error node 16. node consumed.
+ExprNode* CasThreadOverLists(ExprNode* node, int kind);
 // f(x) of a list or relation x: f applied to each argument of x, x is the
 // result (43 raised when x has none). node consumed.
 ExprNode* CasThreadUnary(ExprNode* node);
