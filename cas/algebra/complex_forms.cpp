@@ -662,6 +662,21 @@ ExprNode* CasRectangularExpression(ExprNode* t) {
   return CasPairToExpression(CasComplexExpandTree(t));
 }
 
+ExprNode* CasRectangularForm(ExprNode* t) {
+  t = CasComplexExpandTree(t);
+  if (!t || t->op != kOpRectPair || t->argc != 2) return t;
+  ExprNode *re, *im;
+  CasSplitBinary(t, &re, &im);
+  // The parts were built apart, so an imaginary part that cancels (as in
+  // (x+i)·(x-i)) may only show it once evaluated and multiplied out.
+  im = CasEvalAndExpand(im);
+  if (IsZeroValue(im)) {
+    CasFreeTree(im);
+    return re;
+  }
+  return CasAdd(re, CasMul(CasMakeI(), im));
+}
+
 // --- Real and imaginary parts ---
 
 namespace {

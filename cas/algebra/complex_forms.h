@@ -41,6 +41,11 @@ ExprNode* CasPairToValue(ExprNode* t);
 // cExpand's rewrite of an evaluated tree with non-real results allowed for
 // the duration: rectangular form, then back to an expression.
 ExprNode* CasRectangularExpression(ExprNode* t);
+// t (consumed) as real part + i·imaginary part, both free of i: the pair the
+// rewrite leaves becomes its real part alone when the imaginary part
+// evaluates and expands to 0. Used by the commands that need roots of
+// complex constants in that shape.
+ExprNode* CasRectangularForm(ExprNode* t);
 
 // --- Real and imaginary parts of an expression (consumed) ---
 

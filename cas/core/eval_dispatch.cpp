@@ -17,6 +17,7 @@
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/ifunc.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/variables.h"
 
@@ -83,6 +84,7 @@ struct HandlerTable {
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
     rows[223] = Plain<CasPercentile>;
+    rows[235] = Plain<CasIFunc>;
     rows[239] = Plain<CasFinCalc>;
     rows[240] = Plain<CasGetFinVal>;
     rows[255] = Plain<CasEvalUserCall>;
