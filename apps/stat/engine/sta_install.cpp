@@ -5,6 +5,7 @@
 #include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_normal.h"
 #include "cas/commands/finance/sta_kernels.h"
+#include "cas/core/ifunc.h"
 
 void StaInstallEngineServices() {
   CasStaKernels k;
@@ -35,4 +36,13 @@ void StaInstallEngineServices() {
   k.StaInvNormValue = &StaInvNormValue;
   k.StaInvHypergeoCD = &StaInvHypergeoCD;
   CasSetStaKernels(k);
+  // randNorm and ncrln of the integer commands.
+  CasSetInvNormKernel([](const DecimalNumber& area, const DecimalNumber& sigma, const DecimalNumber& mu,
+                         DecimalNumber* x) { return StaInvNormValue(kStaTailLeft, area, sigma, mu, x); });
+  CasSetLnBinomialKernel([](const DecimalNumber& n, const DecimalNumber& k, int* code) {
+    uint16_t kernelCode = 0;
+    const DecimalNumber value = StaLnBinomialCoef(n, k, &kernelCode);
+    *code = kernelCode;
+    return value;
+  });
 }

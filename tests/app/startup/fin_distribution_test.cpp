@@ -20,6 +20,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/ifunc.h"
 #include "cas/core/parse_driver.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/number_text.h"
@@ -85,6 +86,24 @@ TEST_F(FinDistributions, StartUpFillsEveryKernelSlot) {
   EXPECT_EQ(FinCalcText("finCalc(98,0,{0,1,2})").error, kCasDomain);
   InstallHandheldSoftware();
   EXPECT_EQ(CasCountEmptyStaKernels(), 0);
+}
+
+// randNorm and ncrln reach the statistics engine through the hooks start-up installs.
+TEST_F(FinDistributions, StartUpInstallsTheIntegerCommandKernels) {
+  CasSetInvNormKernel(nullptr);
+  CasSetLnBinomialKernel(nullptr);
+  D x;
+  EXPECT_EQ(CasInvNorm(Num("0.975"), Num("2"), Num("1"), &x), kCasDomain);
+  InstallHandheldSoftware();
+  D expected;
+  ASSERT_EQ(StaInvNormValue(kStaTailLeft, Num("0.975"), Num("2"), Num("1"), &expected), 0);
+  ASSERT_EQ(CasInvNorm(Num("0.975"), Num("2"), Num("1"), &x), 0);
+  EXPECT_TRUE(x == expected);
+  int code = -1;
+  uint16_t kernelCode = 0;
+  const D ln = CasLnBinomial(Num("10"), Num("3"), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(ln == StaLnBinomialCoef(Num("10"), Num("3"), &kernelCode));
 }
 
 // Every variable of both kinds through finCalc, against the kernel called directly.
