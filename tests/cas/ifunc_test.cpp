@@ -56,6 +56,9 @@ class IFuncTest : public StoreEngineTest {
   void SetUp() override {
     StoreEngineTest::SetUp();
     McsInstallNumtextServices();
+    // Start-up installs the statistics kernels; each test here installs its own doubles.
+    CasSetInvNormKernel(nullptr);
+    CasSetLnBinomialKernel(nullptr);
     Seed(3);
   }
   void TearDown() override {
