@@ -25,36 +25,13 @@
 #include "storage/mcs_element.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
+#include "stat_bench_lists.h"
 
 namespace {
 
-constexpr int kCount = 10000 - 1;  // a list holds at most 9999 elements
-
-struct Sequence {
-  uint32_t state = 12345;
-  double Next() {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) / 16777216.0;
-  }
-};
-
-std::vector<double> Values(uint32_t seed, double scale) {
-  Sequence s{seed};
-  std::vector<double> v(kCount);
-  for (double& x : v) x = std::round(s.Next() * scale * 1000) / 1000;
-  return v;
-}
-
-void Store(const char* name, const std::vector<double>& values) {
-  McsDeleteVariable("main", name);
-  if (McsCreateList("main", name, 12, static_cast<uint32_t>(values.size()), 1) != kMcsOk) std::abort();
-  for (uint32_t k = 0; k < values.size(); ++k) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", values[k]);
-    const DecimalNumber x = StaConstant(text);
-    McsSetListElement("main", name, 12, k, 1, &x);
-  }
-}
+using statbench::kCount;
+using statbench::Store;
+using statbench::Values;
 
 struct Data {
   std::vector<double> x = Values(1, 100), y = Values(2, 120), f = Values(3, 0.005);

@@ -259,21 +259,26 @@ ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   return r;
 }
 
+// A product with each factor, or a power with its base, passed through factor (both consumed).
+static ExprNode* FactorProductOrPower(ExprNode* e, ExprNode* (*factor)(ExprNode*)) {
+  if (e->op == kOpPower) {
+    ExprNode* base = nullptr;
+    ExprNode* exponent = nullptr;
+    CasSplitBinary(e, &base, &exponent);
+    return CasEval(CasPow(factor(base), exponent));
+  }
+  ExprNode* product = CasIntegerFromByte(1);
+  while (e->argc > 0) product = CasMul(product, factor(CasPopFirstArg(e)));
+  CasFreeTree(e);
+  return CasEval(product);
+}
+
 ExprNode* CasFactorEachFactor(ExprNode* e) {
   CasDepthGuard guard;
   switch (e->op) {
-    case kOpProduct: {
-      ExprNode* product = CasIntegerFromByte(1);
-      while (e->argc > 0) product = CasMul(product, CasFactorEachFactor(CasPopFirstArg(e)));
-      CasFreeTree(e);
-      return CasEval(product);
-    }
-    case kOpPower: {
-      ExprNode* base = nullptr;
-      ExprNode* exponent = nullptr;
-      CasSplitBinary(e, &base, &exponent);
-      return CasEval(CasPow(CasFactorEachFactor(base), exponent));
-    }
+    case kOpProduct:
+    case kOpPower:
+      return FactorProductOrPower(e, CasFactorEachFactor);
     case kOpSum:
       return CasFactorSquareFreePart(e);
     default:
@@ -373,18 +378,9 @@ ExprNode* CasFactorCore(ExprNode* e) {
   CasDepthGuard guard;
   if (HoldsFractionInTerms(e)) return e;
   switch (e->op) {
-    case kOpProduct: {
-      ExprNode* product = CasIntegerFromByte(1);
-      while (e->argc > 0) product = CasMul(product, CasFactorCore(CasPopFirstArg(e)));
-      CasFreeTree(e);
-      return CasEval(product);
-    }
-    case kOpPower: {
-      ExprNode* base = nullptr;
-      ExprNode* exponent = nullptr;
-      CasSplitBinary(e, &base, &exponent);
-      return CasEval(CasPow(CasFactorCore(base), exponent));
-    }
+    case kOpProduct:
+    case kOpPower:
+      return FactorProductOrPower(e, CasFactorCore);
     case kOpAbsValue:
       if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasPopFirstArg(e)));
       return CasEval(e);

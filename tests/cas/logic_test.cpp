@@ -26,30 +26,17 @@
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 #include "example_runner.h"
+#include "poly_fixture.h"
 
 namespace {
 
-class LogicTest : public StoreEngineTest {
+// The polynomial tests' parsing and printing, with verdicts shown by name.
+class LogicTest : public PolyTest {
  public:
-  // The tree of a UTF-8 command text, parsed but not evaluated.
-  ExprNode* Parse(const std::string& utf8) {
-    std::string text = examples::Unescape(utf8);
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    int32_t pos = 0;
-    int16_t code = 0;
-    ExprNode* t = CasParseText(buffer.data(), &pos, &code);
-    EXPECT_NE(t, nullptr) << utf8;
-    return t;
-  }
-  ExprNode* Eval(const std::string& utf8) { return CasEval(Parse(utf8)); }
   std::string Show(const ExprNode* t) {
-    static char buffer[kCasTextBufferSize];
-    if (!t) return "null";
-    if (CasIsErrorCode(t, kCasTrue)) return "TRUE";
-    if (CasIsErrorCode(t, kCasFalse)) return "FALSE";
-    CasPrintTreeFresh(CasPrepareOutput(CasCopyTree(t), true), buffer);
-    return examples::ToUtf8(buffer);
+    if (t && CasIsErrorCode(t, kCasTrue)) return "TRUE";
+    if (t && CasIsErrorCode(t, kCasFalse)) return "FALSE";
+    return PolyTest::Show(t);
   }
 };
 
