@@ -584,51 +584,36 @@ int InequalityDecision(const ExprNode* relation, const ExprNode* q) {
   return kStays;
 }
 
-// Both sides raised to ±∞: the relation follows the classes of the sides.
-ExprNode* InfinityPowerOfRelation(ExprNode* relation, ExprNode* q, bool notEqual) {
+// The op a relation takes with both sides raised to ±∞, from the classes of
+// the sides; 0 when they leave it open.
+int InfinityPowerOp(const ExprNode* relation, const ExprNode* q, bool notEqual) {
   const bool plus = CasIsPlusInfinity(q);
   const int cl = InfinityClass(CasGetArg(relation, 0), plus);
   const int cr = InfinityClass(CasGetArg(relation, 1), plus);
-  if (!CasIsSignedInfinity(q) || cl < 0 || cr < 0) return Free2(relation, q, CasMakeError(kCasDomain));
-  int op = cl == cr ? kOpEqual : cl > cr ? kOpGreater : kOpLess;
-  if (notEqual && op != kOpEqual) op = kOpNotEqual;
-  ExprNode* q2 = CasCopyTree(q);
-  return RaiseSides(relation, op, q, q2);
+  if (!CasIsSignedInfinity(q) || cl < 0 || cr < 0) return 0;
+  const int op = cl == cr ? kOpEqual : cl > cr ? kOpGreater : kOpLess;
+  return notEqual && op != kOpEqual ? kOpNotEqual : op;
 }
 
-}  // namespace
-
-ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q) {
-  if (q->op == kOpList || q->op == kOpMatrix || (CasIsRelation(q) && q->op != kOpEqual))
-    return Free2(relation, q, CasMakeError(kCasWrongType));
-  if (IsInfinity(q) && !Direction(q)) return Free2(relation, q, CasMakeError(kCasDomain));
-  if (IsInfinity(q) && CasIsSignedInfinity(q)) return InfinityPowerOfRelation(relation, q, false);
-  ExprNode *qL, *qR;
+int InequalityPowerOp(const ExprNode* relation, const ExprNode* q) {
+  if (q->op == kOpList || q->op == kOpMatrix || (CasIsRelation(q) && q->op != kOpEqual)) return kCasPowerRefused;
+  if (IsInfinity(q)) return Direction(q) && CasIsSignedInfinity(q) ? InfinityPowerOp(relation, q, false) : 0;
   int decision;
   if (q->op == kOpEqual) {
-    if (!HasBothSides(q)) return Free2(relation, q, CasMakeError(kCasInternal));
     // L to E1 and R to E2, the direction decided by E1 and failing that by E2.
     decision = InequalityDecision(relation, CasGetArg(q, 0));
     if (decision == kUndecided || decision == kStays) decision = InequalityDecision(relation, CasGetArg(q, 1));
-    CasSplitBinary(q, &qL, &qR);
   } else {
     decision = InequalityDecision(relation, q);
-    qL = q;
-    qR = nullptr;
   }
-  if (decision == kStays) {
-    if (!qR) return PlainPower(relation, qL);
-    return PlainPower(relation, CasMakeBinary(kOpEqual, qL, qR));
-  }
-  if (decision == kUndecided) return CasErrorFree3(relation, qL, qR, kCasDomain);
-  if (!qR) qR = CasCopyTree(qL);
-  const int op = decision == kEquation ? kOpEqual : decision == kKept ? relation->op : CasFlipInequalityOp(relation->op);
-  return RaiseSides(relation, op, qL, qR);
+  if (decision == kStays) return kCasPowerStays;
+  if (decision == kUndecided) return 0;
+  return decision == kEquation ? kOpEqual : decision == kKept ? relation->op : CasFlipInequalityOp(relation->op);
 }
 
-ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q) {
-  if (q->op == kOpList || q->op == kOpMatrix || CasIsRelation(q)) return Free2(relation, q, CasMakeError(kCasWrongType));
-  if (IsInfinity(q)) return InfinityPowerOfRelation(relation, q, true);
+int NotEqualPowerOp(const ExprNode* relation, const ExprNode* q) {
+  if (q->op == kOpList || q->op == kOpMatrix || CasIsRelation(q)) return kCasPowerRefused;
+  if (IsInfinity(q)) return InfinityPowerOp(relation, q, true);
   const bool complexMode = CasGetComplexAllowed() != 0;
   const bool sideZero = CasIsZero(CasGetArg(relation, 0)) || CasIsZero(CasGetArg(relation, 1));
   int decision = kUndecided;
@@ -647,10 +632,37 @@ ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q) {
       if (sq == 1 && sideZero) decision = kKept;
     }
   }
-  if (decision == kUndecided) return Free2(relation, q, CasMakeError(kCasDomain));
-  ExprNode* q2 = CasCopyTree(q);
-  return RaiseSides(relation, decision == kEquation ? kOpEqual : kOpNotEqual, q, q2);
+  if (decision == kUndecided) return 0;
+  return decision == kEquation ? kOpEqual : kOpNotEqual;
 }
+
+}  // namespace
+
+int CasRelationPowerOp(const ExprNode* relation, const ExprNode* q) {
+  if (!HasBothSides(relation) || (q->op == kOpEqual && !HasBothSides(q))) return kCasPowerDamaged;
+  return relation->op == kOpNotEqual ? NotEqualPowerOp(relation, q) : InequalityPowerOp(relation, q);
+}
+
+namespace {
+
+// The rule's verdict carried out on relation^q (both consumed).
+ExprNode* RaiseRelation(ExprNode* relation, ExprNode* q) {
+  const int op = CasRelationPowerOp(relation, q);
+  if (op == kCasPowerRefused) return Free2(relation, q, CasMakeError(kCasWrongType));
+  if (op == kCasPowerDamaged) return Free2(relation, q, CasMakeError(kCasInternal));
+  if (op == 0) return Free2(relation, q, CasMakeError(kCasDomain));
+  if (op == kCasPowerStays) return PlainPower(relation, q);
+  ExprNode *qL = q, *qR = nullptr;
+  if (q->op == kOpEqual) CasSplitBinary(q, &qL, &qR);
+  if (!qR) qR = CasCopyTree(qL);
+  return RaiseSides(relation, op, qL, qR);
+}
+
+}  // namespace
+
+ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q) { return RaiseRelation(relation, q); }
+
+ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q) { return RaiseRelation(relation, q); }
 
 namespace {
 
