@@ -137,7 +137,7 @@ void CasCheckMatrixExpr(const ExprNode* t) {
 }
 
 ExprNode* CasThreadUnary(ExprNode* node) {
-  ExprNode* x = CasTakeFirstArg(node);  // node keeps its other arguments
+  ExprNode* x = CasPopFirstArg(node);  // node keeps its other arguments
   if (x->argc <= 0) {
     CasFreeTree(x);
     CasFreeTree(node);
@@ -652,7 +652,9 @@ ExprNode* CasAssistPower(ExprNode* node, bool exponentOne) {
   if (base->op == kOpEqual) return CasPowerOfEquation(node);
   if (exponent->op == kOpEqual) return CasThreadBinary(node, kOpEqual);
   if (exponentOne && exponent->op == kOpInteger && CasIsIntegerK(exponent, 1)) {
-    ExprNode* b = CasTakeFirstArg(node);
+    ExprNode *b, *one;
+    CasSplitBinary(node, &b, &one);
+    CasFreeTree(one);
     return b;
   }
   CasUpdateNumericFlag(node);
