@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_settings.h"
@@ -18,6 +20,9 @@
 #include "command_text_util.h"
 #include "engine_fixture.h"
 #include "number_test_util.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_variable.h"
 #include "storage/numtext_services.h"
 
 namespace {
@@ -310,8 +315,43 @@ TEST_F(AssistTest, RecallAllVariables) {
   CasAssistSwitchOn();
   CasSetAssistMode(1);
   const std::string assist = Build([] { return CasRecallAllVariables(Op(kOpList, {N("b"), N("z")})); });
+  // A user function f(x) = x^2 (the interpreter's layout: parameters, body),
+  // which Assist mode would leave as a call, is carried out.
+  const std::string text = std::string("x") + '\0' + "x^2" + '\0';
+  std::vector<uint8_t> data(16, 0);
+  const uint32_t length = static_cast<uint32_t>(text.size()), mode = 3;
+  std::memcpy(&data[4], &length, 4);
+  std::memcpy(&data[8], &mode, 4);
+  data.insert(data.end(), text.begin(), text.end());
+  while (data.size() % 4) data.push_back(0);
+  char folder[kMcsNameBufferSize] = {};
+  McsGetCurrentFolder(folder);
+  constexpr uint8_t kTypeFunction = 72;  // a function variable
+  ASSERT_EQ(McsWriteVariable(folder, "f", kTypeFunction, static_cast<uint32_t>(data.size()), data.data()), kMcsOk);
+  const std::string call = Build([] { return CasRecallAllVariables(Op(kOpCall, {N("f"), Op(kOpList, {N("b")})})); });
   CasAssistSwitchOff();
   EXPECT_EQ(assist, "op7(2,z)");
+  EXPECT_EQ(call, "4");
+  // Values defined in a circle end with the engine's memory error, not a hang.
+  ASSERT_EQ(Run([] {
+    ASSERT_EQ(CasStoreValueAs(CasMakeBinary(kOpSum, N("q"), Int(1)), "p"), 0);
+    ASSERT_EQ(CasStoreValueAs(CasMakeBinary(kOpSum, N("p"), Int(1)), "q"), 0);
+  }), 0);
+  EXPECT_EQ(Build([] { return CasRecallAllVariables(N("p")); }), "raised 4");
+}
+
+TEST_F(AssistTest, EvaluatedArgumentsReplaceTheirOldTrees) {
+  // Each evaluation frees the argument it replaces: kept, 400 rounds of a
+  // 200-element list would fill the engine's memory.
+  const int code = Run([] {
+    std::vector<long> values(200, 7);
+    ExprNode* list = CasNewNode(kOpList, 0);
+    for (long v : values) CasAppendArg(list, Int(v));
+    ExprNode* node = Op(kOpSum, {Int(1), list, Int(2)});
+    for (int round = 0; round < 400; ++round) node = CasEvalArgsAfterFirst(CasEvalSecondArg(CasEvalFirstArg(node)));
+    CasFreeTree(node);
+  });
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(AssistTest, MatrixDimensions) {
