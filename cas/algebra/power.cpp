@@ -252,6 +252,31 @@ ExprNode* InfinityExponent(ExprNode* base, ExprNode* exponent) {
   return reeval ? PlainPower(base, exponent) : Free2(base, exponent, Undefined());
 }
 
+bool Verifying() { return CasIsAppCall() == 2; }
+
+// Not negative for any value of its names, by its form: abs, known positive
+// parts, and sums, products and real powers of such.
+bool NonNegativeByAbs(ExprNode* t) {
+  if (Unary(t, kOpAbs) || (CasNumberKind(t) != 0 && CasIsZero(t)) || CasIsKnownPositive(t)) return true;
+  CasDepthGuard guard;
+  if (t->op == kOpSum || t->op == kOpProduct) {
+    bool all = t->argc > 0;
+    for (ExprNode* a : CasArgVector(t)) all = all && NonNegativeByAbs(a);
+    return all;
+  }
+  if (t->op == kOpPower && t->argc == 2) {
+    ExprNode* e = CasGetArg(t, 1);
+    if (IsInteger(e) && !Odd(e)) return true;
+    return IsRealNumber(e) && NonNegativeByAbs(CasGetArg(t, 0));
+  }
+  return false;
+}
+
+// What verification lets through as a base that cannot be negative: it holds
+// an abs and is not negative whatever the abs parts are. (Reading the abs
+// parts as 0 alone would pass 1 - abs(x), which is negative for x = 2.)
+bool NonNegativeWithAbs(ExprNode* t) { return CasContainsOp(t, kOpAbs) && NonNegativeByAbs(t); }
+
 // (a^b)^c: exponents multiply where no branch of a root is lost; an even
 // power under an even root takes abs of its base in Real mode.
 ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
@@ -278,7 +303,9 @@ ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
       return PlainPower(base, c);
     }
     const bool qOdd = Odd(CasGetArg(c, 1));
-    if (IsInteger(b)) {
+    if (Verifying() && NonNegativeWithAbs(CasGetArg(base, 0))) {
+      // No branch to lose and no abs to add.
+    } else if (IsInteger(b)) {
       if ((complexMode && qOdd) || (Odd(b) && !qOdd)) return PlainPower(base, c);
     } else if (IsFraction(b)) {
       const bool kOdd = Odd(CasGetArg(b, 1));
@@ -286,7 +313,7 @@ ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
     } else {
       return PlainPower(base, c);
     }
-    takeAbs = !qOdd;
+    takeAbs = !qOdd && !(Verifying() && NonNegativeWithAbs(CasGetArg(base, 0)));
   }
   ExprNode *a, *e;
   CasSplitBinary(base, &a, &e);
@@ -322,39 +349,103 @@ void SplitNumeratorDenominator(const ExprNode* product, ExprNode** num, ExprNode
   *den = CasFinishProduct(d);
 }
 
-// Real mode, (f1·f2·…)^(1/2): an even power above a plain integer or an even
-// power is abs(num^(1/2))/den^(1/2); otherwise every even power is rooted
-// on its own (abs where it must be) and the rest under one root. The power
-// stays when no factor is an even power, or when the rest is known negative.
+// The factors of a product, or the tree itself as the one factor (copies).
+void AppendFactors(const ExprNode* t, std::vector<ExprNode*>* out) {
+  if (t->op == kOpProduct) {
+    for (const ExprNode* f : CasArgVector(t)) out->push_back(CasCopyTree(f));
+  } else if (!(IsInteger(t) && CasIsOne(t))) {
+    out->push_back(CasCopyTree(t));
+  }
+}
+
+// (f1·f2·…)^c factor by factor (the factors consumed, base kept for a power
+// that stays): even powers rooted one by one, so that abs comes in where it
+// must; a factor that holds an abs and cannot be negative raised directly;
+// the rest under one power. Null when nothing could be taken out.
+ExprNode* FactorByFactor(std::vector<ExprNode*> factors, const ExprNode* c) {
+  ExprNode* taken = CasNewNode(kOpProduct, 0);
+  ExprNode* rest = CasNewNode(kOpProduct, 0);
+  for (ExprNode* f : factors) {
+    if (EvenIntegerPower(f)) {
+      CasAppendArg(taken, CasPow(f, CasCopyTree(c)));
+    } else if (f->op == kOpPower && f->argc == 2 && NonNegativeWithAbs(CasGetArg(f, 0))) {
+      ExprNode *h, *e;
+      CasSplitBinary(f, &h, &e);
+      CasAppendArg(taken, CasPow(h, CasMul(e, CasCopyTree(c))));
+    } else if (NonNegativeWithAbs(f)) {
+      CasAppendArg(taken, CasPow(f, CasCopyTree(c)));
+    } else {
+      CasAppendArg(rest, f);
+    }
+  }
+  rest = CasFinishProduct(rest);
+  if (taken->argc == 0 || (CasIsHalf(c) && CasIsKnownNegative(rest))) {
+    CasFreeTree(taken);
+    CasFreeTree(rest);
+    return nullptr;
+  }
+  CasAppendArg(taken, CasPow(rest, CasCopyTree(c)));
+  return CasSimplifyProduct(taken);
+}
+
+// The square-free form of t (consumed), a product factor by factor: the form
+// of a product in several names looks at one name only.
+ExprNode* SquareFreeEach(ExprNode* t) {
+  if (t->op != kOpProduct) return CasSquareFreeForm(t);
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  for (ExprNode* f : CasTakeArgVector(t)) CasAppendArg(product, CasSquareFreeForm(f));
+  CasFreeTree(t);
+  return CasSimplifyProduct(product);
+}
+
+// (f1·f2·…)^c in Real mode with c = 1/2, and for any c while verifying:
+// numerator and denominator in square-free form; an even power over a plain
+// integer or an even power is abs(num^(1/2))/den^(1/2); otherwise factor by
+// factor. The power stays when nothing comes out of the root, or when the
+// rest is known negative.
 ExprNode* SquareRootOfProduct(ExprNode* base, ExprNode* c) {
   ExprNode *num, *den;
   SplitNumeratorDenominator(base, &num, &den);
-  if (EvenIntegerPower(num) && (den->op == kOpInteger || EvenIntegerPower(den))) {
+  num = SquareFreeEach(num);
+  den = SquareFreeEach(den);
+  if (CasIsErrorNode(num) || CasIsErrorNode(den)) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return PlainPower(base, c);
+  }
+  if (CasIsHalf(c) && EvenIntegerPower(num) && (den->op == kOpInteger || EvenIntegerPower(den))) {
     Free2(base, c, nullptr);
     ExprNode* top = CasPow(num, CasMakeHalf());
     if (top->op != kOpAbs && !CasIsKnownPositive(top)) top = CasEval(CasMakeUnary(kOpAbs, top));
     return CasDiv(top, CasPow(den, CasMakeHalf()));
   }
+  std::vector<ExprNode*> factors;
+  AppendFactors(num, &factors);
+  if (!(IsInteger(den) && CasIsOne(den))) factors.push_back(CasMakeBinary(kOpPower, CasCopyTree(den), CasMakeMinusOne()));
   CasFreeTree(num);
   CasFreeTree(den);
-  bool any = false;
-  for (const ExprNode* f : CasArgVector(base)) any |= EvenIntegerPower(f);
-  if (!any) return PlainPower(base, c);
-  ExprNode* rooted = CasNewNode(kOpProduct, 0);
-  ExprNode* rest = CasNewNode(kOpProduct, 0);
-  for (ExprNode* f : CasArgVector(base)) CasAppendArg(EvenIntegerPower(f) ? rooted : rest, CasCopyTree(f));
-  rest = CasFinishProduct(rest);
-  if (CasIsKnownNegative(rest)) {
-    CasFreeTree(rooted);
-    CasFreeTree(rest);
+  ExprNode* result = FactorByFactor(std::move(factors), c);
+  if (!result) return PlainPower(base, c);
+  Free2(base, c, nullptr);
+  return result;
+}
+
+// Verification: a sum base factored, and a product base (given or factored,
+// a perfect power being a product of one factor) raised factor by factor;
+// anything else stays a power.
+ExprNode* VerifiedPower(ExprNode* base, ExprNode* c) {
+  ExprNode* product = base->op == kOpSum ? CasFactorCore(CasCopyTree(base)) : CasCopyTree(base);
+  if (product->op != kOpProduct && !(base->op == kOpSum && product->op == kOpPower)) {
+    CasFreeTree(product);
     return PlainPower(base, c);
   }
-  CasFreeTree(base);
-  ExprNode* result = CasNewNode(kOpProduct, 0);
-  for (ExprNode* f : CasTakeArgVector(rooted)) CasAppendArg(result, CasPow(f, CasCopyTree(c)));
-  CasFreeTree(rooted);
-  CasAppendArg(result, CasPow(rest, c));
-  return CasSimplifyProduct(result);
+  std::vector<ExprNode*> factors;
+  AppendFactors(product, &factors);
+  CasFreeTree(product);
+  ExprNode* result = FactorByFactor(std::move(factors), c);
+  if (!result) return PlainPower(base, c);
+  Free2(base, c, nullptr);
+  return result;
 }
 
 // (f1·f2·…)^c, c a real number: an integer power goes to every factor; a
@@ -379,7 +470,7 @@ ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
     ExprNode* c2 = CasCopyTree(c);
     return CasMul(CasPow(f1, c), CasPow(rest, c2));
   }
-  if (!CasGetComplexAllowed() && CasIsHalf(c)) return SquareRootOfProduct(base, c);
+  if ((!CasGetComplexAllowed() && CasIsHalf(c)) || Verifying()) return SquareRootOfProduct(base, c);
   return PlainPower(base, c);
 }
 
@@ -815,6 +906,7 @@ ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
     return Odd(exponent) ? Free2(nullptr, exponent, base) : Free2(base, exponent, CasMakeOne());
   }
   if (Unary(base, kOpAbs)) return AbsBase(base, exponent);
+  if (Verifying()) return VerifiedPower(base, exponent);
   if (RootsSumSquareFree(base, exponent)) return SquareRootOfSum(base, exponent);
   if (SplitsExponent(base, exponent)) return SplitExponent(base, exponent);
   return PlainPower(base, exponent);
