@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,87 @@ TEST_F(AssistTest, ProductsOfRelationsFollowTheSignsOfTheFactors) {
       {"a not-equal whose side fails", [] { return Product({Rel(kOpNotEqual, N("x"), Error(kCasOverflow)), Int(2)}); }, "err(16)"},
   };
   for (const Case& c : kCases) EXPECT_EQ(Build(c.fn), c.expected) << c.what;
+}
+
+// The value of a side built from integers, x, y, sums and products; NaN otherwise.
+double SideValue(const ExprNode* t, double x, double y) {
+  switch (t->op) {
+    case kOpInteger:
+      return std::stod(number_test::IntText(t));
+    case kOpName:
+      return CasLeafName(t)[0] == 'x' ? x : CasLeafName(t)[0] == 'y' ? y : NAN;
+    case kOpSum:
+    case kOpProduct: {
+      double acc = t->op == kOpSum ? 0 : 1;
+      for (int i = 0; i < t->argc; ++i) {
+        const double v = SideValue(CasGetArg(t, i), x, y);
+        acc = t->op == kOpSum ? acc + v : acc * v;
+      }
+      return acc;
+    }
+    default:
+      return NAN;
+  }
+}
+
+// Whether a relation (or, for a plain operand, true) holds at (x, y).
+bool Holds(const ExprNode* r, double x, double y) {
+  if (r->op < kOpEqual || (r->op > kOpGreaterEqual && r->op != kOpNotEqual)) return true;
+  const double a = SideValue(CasGetArg(r, 0), x, y), b = SideValue(CasGetArg(r, 1), x, y);
+  switch (r->op) {
+    case kOpEqual: return a == b;
+    case kOpNotEqual: return a != b;
+    case kOpLess: return a < b;
+    case kOpGreater: return a > b;
+    case kOpLessEqual: return a <= b;
+    default: return a >= b;
+  }
+}
+
+TEST_F(AssistTest, RelationArithmeticOnlyDrawsWhatFollows) {
+  // Random sums and products of relations and integers: wherever every
+  // operand holds, the result must hold too; what cannot be carried is an
+  // error node, never a relation that is wrong somewhere.
+  std::mt19937 rng(20261213);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto side = [&]() -> ExprNode* {
+    switch (pick(3)) {
+      case 0: return Int(pick(7) - 3);
+      case 1: return Int(pick(5) + 1);
+      default: return Op(kOpSum, {N(pick(2) ? "x" : "y"), Int(pick(7) - 3)});
+    }
+  };
+  const int kOps[] = {kOpLess, kOpGreater, kOpLessEqual, kOpGreaterEqual, kOpEqual, kOpNotEqual};
+  int carried = 0;
+  for (int k = 0; k < 400; ++k) {
+    const bool product = pick(2);
+    std::vector<ExprNode*> operands;
+    for (int n = pick(3) + 2; n > 0; --n)
+      operands.push_back(pick(3) ? Op(kOps[pick(6)], {side(), side()}) : Int(pick(7) - 3));
+    ExprNode* node = CasNewNode(product ? kOpProduct : kOpSum, 0);
+    for (ExprNode* a : operands) CasAppendArg(node, a);
+    ExprNode* input = CasCopyTree(node);
+    std::string shownInput = command_text::Tree(input), shownResult;
+    const int code = Run([&] {
+      ExprNode* r = product ? CasAssistProduct(node) : CasAssistSum(node);
+      shownResult = command_text::Tree(r);
+      if (CasIsRelation(r)) {
+        ++carried;
+        std::uniform_real_distribution<double> coordinate(-5, 5);
+        for (int trial = 0; trial < 200; ++trial) {
+          // Integer points too, so that equations and not-equals are met.
+          const double x = trial % 2 ? coordinate(rng) : pick(11) - 5, y = trial % 2 ? coordinate(rng) : pick(11) - 5;
+          bool all = true;
+          for (int i = 0; i < input->argc; ++i) all = all && Holds(CasGetArg(input, i), x, y);
+          if (all) EXPECT_TRUE(Holds(r, x, y)) << shownInput << " gave " << shownResult << " at " << x << ", " << y;
+        }
+      }
+      CasFreeTree(r);
+    });
+    CasFreeTree(input);
+    EXPECT_TRUE(code == 0 || code == kCasWrongType) << shownInput << " raised " << code;
+  }
+  EXPECT_GT(carried, 100);
 }
 
 TEST_F(AssistTest, ASignFromAStoredValue) {
