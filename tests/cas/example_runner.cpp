@@ -214,6 +214,11 @@ bool ApplySetup(const std::string& item, std::string* why) {
       StupSetFlag(w.second.first, static_cast<uint8_t>(w.second.second));
       return true;
     }
+  // The Verify application's calculations (the application-call word 2).
+  if (item == "Verify") {
+    CasSetAppCall(2);
+    return true;
+  }
   if (item.rfind("flag ", 0) == 0) {
     const auto eq = item.find('=');
     if (eq == std::string::npos) return *why = "flag item without =", false;
