@@ -7,6 +7,7 @@
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor_int.h"
+#include "cas/algebra/factor_multi.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
@@ -245,9 +246,12 @@ ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x) {
 ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   ExprNode* vars = CasKernels(sum);
   const int count = vars->argc;
+  if (count >= 2) {
+    ExprNode* r = CasFactorMultivariate(CasEvalAndExpand(sum), vars);
+    CasFreeTree(vars);
+    return r;
+  }
   if (count != 1) {
-    // Two or more kernels need the multivariate factoriser, not built yet:
-    // the part stays whole, which callers read as irreducible.
     CasFreeTree(vars);
     return sum;
   }
