@@ -124,6 +124,9 @@ bool CasIsSquareFree(const ExprNode* f, const ExprNode* x) {
 
 ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x) {
   if (CasDegreeIn(f, x) < 2) return f;
+  // The gcd with the derivative is costly in several names; most inputs
+  // are square-free, which one image shows.
+  if (CasSquareFreeByImage(f, x)) return f;
   ExprNode* d = CasPolyDerivative(CasCopyTree(f), x);
   const int a = CasMultiplicity(d, x);
   ExprNode* g = CasPolyGcd(CasCopyTree(f), d);

@@ -15,6 +15,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
 #include "cas/algebra/factor_int.h"
+#include "cas/algebra/kernels.h"
 #include "cas/algebra/modular.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/poly_mod.h"
@@ -376,12 +377,78 @@ void CasNextPoint(CasPoint& point) {
   for (int j = 2; j <= count; ++j) point[static_cast<size_t>(j)] = 1;
 }
 
+namespace {
+
+// The prime of the quick square-free test: without repeated factors modulo
+// it (and with the degree kept), an integer polynomial has none at all.
+constexpr int kSquareFreePrime = 32749;
+
+bool ImageSquareFreeModP(const CasMultiPoly& image) {
+  ExprNode* list = ToList(CasMultiReduce(image, CasBig::Of(kSquareFreePrime)));
+  const bool free = CasMultiDegree(image, 0) == CasPolyDegree(list) &&
+                    !CasPolyHasRepeatedFactorModP(list, CasBig::Of(kSquareFreePrime).Get());
+  CasFreeTree(list);
+  return free;
+}
+
+}  // namespace
+
 bool CasAcceptPoint(const CasMultiPoly& f, int n, const CasPoint& point, const ExprNode* x) {
   const CasMultiPoly image = CasEvalAtPoint(f, point);
   if (image.IsZero() || CasMultiDegree(image, 0) != n) return false;
+  if (ImageSquareFreeModP(image)) return true;
   ExprNode* e = CasMultiPolyToExpr(image, std::vector<const ExprNode*>(static_cast<size_t>(f.count), x));
   const bool free = CasIsSquareFree(e, x);
   CasFreeTree(e);
+  return free;
+}
+
+namespace {
+
+// A factor free of x divides every coefficient in x; an integer coefficient
+// rules it out at once, otherwise the gcd of the coefficients tells.
+bool HasContentInOthers(const CasMultiPoly& p, const ExprNode* f, const ExprNode* x) {
+  std::map<int, bool> constant;  // x-degree → coefficient free of the others
+  for (const auto& [e, c] : p.terms) {
+    bool free = true;
+    for (size_t j = 1; j < e.size(); ++j) free = free && e[j] == 0;
+    auto [it, inserted] = constant.try_emplace(e[0], free);
+    if (!inserted) it->second = it->second && free;
+  }
+  for (const auto& [degree, free] : constant)
+    if (free) return false;
+  ExprNode* list = CasCollectByPower(CasCopyTree(f), x);
+  ExprNode* content = list && list->op == kOpList ? CasPolyContentOnly(list) : nullptr;
+  const bool has = !content || content->op != kOpInteger;
+  CasFreeTree(content);
+  CasFreeTree(list);
+  return has;
+}
+
+}  // namespace
+
+bool CasSquareFreeByImage(const ExprNode* f0, const ExprNode* x) {
+  // The callers hold f collected in x; the image wants it expanded.
+  ExprNode* f = CasEvalAndExpand(CasCopyTree(f0));
+  ExprNode* kernels = CasKernels(f);
+  std::vector<const ExprNode*> vars{x};
+  CasForEachArg(kernels, [&](const ExprNode* k) {
+    if (!CasTreesEqual(k, x)) vars.push_back(k);
+  });
+  CasMultiPoly p;
+  bool free = false;
+  if (vars.size() >= 2 && CasMultiPolyFromExpr(f, vars, &p) && !HasContentInOthers(p, f, x)) {
+    const int n = CasMultiDegree(p, 0);
+    CasPoint point(vars.size(), 1);
+    point[0] = 0;
+    for (int tries = 0; tries < 3 && !free; ++tries) {
+      const CasMultiPoly image = CasEvalAtPoint(p, point);
+      free = CasMultiDegree(image, 0) == n && ImageSquareFreeModP(image);
+      CasNextPoint(point);
+    }
+  }
+  CasFreeTree(kernels);
+  CasFreeTree(f);
   return free;
 }
 

@@ -92,6 +92,10 @@ void CasNextPoint(CasPoint& point);
 // The image of f at the point has degree n in the main variable and no
 // repeated factor (x, borrowed, names the main variable for the test).
 bool CasAcceptPoint(const CasMultiPoly& f, int n, const CasPoint& point, const ExprNode* x);
+// f (borrowed) in two or more kernels provably has no repeated factor that
+// involves x (borrowed): an image at one of the first points keeps its degree
+// in x and has no repeated factor modulo a large prime. False says nothing.
+bool CasSquareFreeByImage(const ExprNode* f, const ExprNode* x);
 // Points are tried while their coordinate sum stays below this multiple of
 // the number of variables; after that the polynomial counts as irreducible.
 constexpr int kCasPointSumFactor = 6;
