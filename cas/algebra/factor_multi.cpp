@@ -24,6 +24,7 @@
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/integer_functions.h"
@@ -878,7 +879,9 @@ PointOutcome FactorAtPoint(const CasMultiPoly& f0, const CasPoint& point, const 
   ctx.k = CasLiftExponent(p, target);
   BigIntFree(target);
   ctx.modulus = CasBig(BigIntPow(BigIntFromInt(p), BigIntFromInt(ctx.k)));
-  if (BigIntIsSpecial(ctx.modulus.Get())) return PointOutcome::kWhole;
+  // Products of two residues must stay within the big integers' 254 bytes.
+  if (BigIntIsSpecial(ctx.modulus.Get()) || ctx.modulus.Get()->length > kBigIntMaxLength / 2 - 2)
+    return PointOutcome::kWhole;
   for (int j = 1; j < f.count; ++j) ctx.degreeBound = std::max(ctx.degreeBound, CasMultiDegree(f, j));
   *out = CasMultiFactorList(f, std::move(pairs), ctx);
   return out->size() >= 2 ? PointOutcome::kSplit : PointOutcome::kWhole;
@@ -943,6 +946,7 @@ ExprNode* CasFactorMultiPolyLead(ExprNode* f, const std::vector<const ExprNode*>
 }
 
 ExprNode* CasFactorMultivariate(ExprNode* f, const ExprNode* variables) {
+  CasDepthGuard guard;
   ExprNode* others = CasCopyTree(variables);
   ExprNode* x = CasPickMainVar(f, others);
   if (!x || others->argc == 0) {

@@ -8,6 +8,7 @@
 
 #include "cas/algebra/factor_multi.h"
 #include "cas/core/bigint.h"
+#include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "poly_fixture.h"
 
@@ -125,4 +126,42 @@ TEST_F(FactorMultiTest, WangConditionWantsAPrimeOfItsOwn) {
   EXPECT_FALSE(CasWangCondition({CasBig::Of(1), CasBig::Of(4), CasBig::Of(2)}, &primes, &exponents));
   EXPECT_FALSE(CasWangCondition({CasBig::Of(3), CasBig::Of(9)}, &primes, &exponents));
   EXPECT_FALSE(CasWangCondition({CasBig::Of(1), CasBig::Of(1)}, &primes, &exponents));
+}
+
+// The quick square-free test never vouches for a polynomial with a repeated
+// factor, whether that factor holds x or not.
+TEST_F(FactorMultiTest, SquareFreeByImageNeverMissesARepeatedFactor) {
+  struct Case {
+    const char* f;
+    bool free;
+  } cases[] = {
+      {"(x*y+1)*(x+y)", true},
+      {"(x+y)^2*(x-y+1)", false},
+      {"y^2*(x+1)*(x+2)", false},
+      {"(y+1)*(x^2+y)", false},  // content in y: left to the gcd
+  };
+  for (const Case& c : cases) {
+    ExprNode* f = Eval("expand(" + std::string(c.f) + ")");
+    EXPECT_EQ(CasSquareFreeByImage(f, x_), c.free) << c.f;
+    CasFreeTree(f);
+  }
+  ExprNode* r = Eval("factor(expand(y^2*(x+1)*(x+2)))");
+  ExprNode* want = Eval("y^2*(x+1)*(x+2)");
+  EXPECT_EQ(Show(r), Show(want));
+  CasFreeTree(r);
+  CasFreeTree(want);
+}
+
+int BreakAlways() { return kCasBreak; }
+
+// A user can stop the point search and the lifting.
+TEST_F(FactorMultiTest, TheSearchPollsTheBreakRequest) {
+  ExprNode* vars = Eval("{x,y}");
+  for (const char* text : {"expand((2310*y*x+1)*(x+y))", "expand((x*y+2)*(x^2+y+3))"}) {
+    ExprNode* f = Eval(text);
+    g_cas.hooks.pendingBreak = BreakAlways;
+    EXPECT_EQ(Run([&] { CasFreeTree(CasFactorMultivariate(f, vars)); }), kCasBreak) << text;
+    g_cas.hooks.pendingBreak = nullptr;
+  }
+  CasFreeTree(vars);
 }
