@@ -20,6 +20,16 @@ class FactorTest : public PolyTest {
     CasFreeTree(t);
     return s;
   }
+  // The planted product expanded and factored: it expands back to the
+  // input and does not stay a sum.
+  void ExpectPlantedSplits(const std::string& product) {
+    const std::string expanded = EvalShow("expand(" + product + ")");
+    const std::string factored = EvalShow("factor(expand(" + product + "))");
+    EXPECT_EQ(EvalShow("expand(factor(expand(" + product + ")))"), expanded) << product << " gave " << factored;
+    ExprNode* t = Eval("factor(expand(" + product + "))");
+    EXPECT_NE(t->op, kOpSum) << product << " stayed whole: " << factored;
+    CasFreeTree(t);
+  }
 };
 
 TEST_F(FactorTest, IntegersBecomeHeldPrimePowers) {
@@ -103,12 +113,7 @@ TEST_F(FactorTest, FactorResultsExpandToTheirInput) {
                                      : "(x^2+" + std::to_string(a) + "*x+" + std::to_string(b) + ")";
       product += "*" + factor + "^" + std::to_string(mult(rng));
     }
-    const std::string expanded = EvalShow("expand(" + product + ")");
-    const std::string factored = EvalShow("factor(expand(" + product + "))");
-    EXPECT_EQ(EvalShow("expand(factor(expand(" + product + ")))"), expanded) << product << " gave " << factored;
-    ExprNode* t = Eval("factor(expand(" + product + "))");
-    EXPECT_NE(t->op, kOpSum) << product << " stayed whole: " << factored;
-    CasFreeTree(t);
+    ExpectPlantedSplits(product);
   }
 }
 
@@ -139,12 +144,7 @@ TEST_F(FactorTest, PlantedProductsInSeveralNamesSplit) {
         }
         product += "*(" + factor + ")^" + std::to_string(mult(rng));
       }
-      const std::string expanded = EvalShow("expand(" + product + ")");
-      const std::string factored = EvalShow("factor(expand(" + product + "))");
-      EXPECT_EQ(EvalShow("expand(factor(expand(" + product + ")))"), expanded) << product << " gave " << factored;
-      ExprNode* t = Eval("factor(expand(" + product + "))");
-      EXPECT_NE(t->op, kOpSum) << product << " stayed whole: " << factored;
-      CasFreeTree(t);
+      ExpectPlantedSplits(product);
     }
   }
 }
