@@ -464,6 +464,8 @@ ExprNode* CasFactor(ExprNode* node, int flag) {
   if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
   if (CasCheckUnaryArgAnyRel(&node)) return node;
   ExprNode* arg = CasTakeFirstArg(node);
+  // An engine error leaving through the factoring must not leave the mode set.
+  CasSwitchScope<CasGetFactorMode, CasSetFactorMode> mode(1);
   return CasFactorQuotient(arg, flag);
 }
 
