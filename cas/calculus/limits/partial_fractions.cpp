@@ -3,6 +3,8 @@
 // given one (or powers of them) times constants.
 #include "cas/calculus/limits/partial_fractions.h"
 
+#include <vector>
+
 #include "cas/algebra/arith.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
@@ -46,6 +48,64 @@ ExprNode* Dispatch(ExprNode* e, const ExprNode* v) {
   }
 }
 
+// The denominator of a term split into a number and the rest: *number gets
+// the number (1 when there is none), the rest is returned (consumed).
+ExprNode* SplitNumericFactor(ExprNode* den, ExprNode** number) {
+  *number = CasIntegerFromByte(1);
+  if (den->op != kOpProduct) return den;
+  ExprNode* rest = CasNewNode(kOpProduct, 0);
+  while (den->argc > 0) {
+    ExprNode* f = CasPopFirstArg(den);
+    if (CasIsNumber(f))
+      *number = CasEval(CasMul(*number, f));
+    else
+      CasAppendArg(rest, f);
+  }
+  CasFreeTree(den);
+  return CasFinishProduct(rest);
+}
+
+// Terms of the decomposition over one denominator joined into one fraction:
+// a repeated factor gives its lower powers again when the coprime parts are
+// split apart (sum consumed).
+ExprNode* JoinEqualDenominators(ExprNode* sum, const ExprNode* v) {
+  if (sum->op != kOpSum) return sum;
+  std::vector<ExprNode*> dens;  // owned
+  std::vector<ExprNode*> nums;  // owned, the sums of the numerators over dens
+  ExprNode* rest = CasNewNode(kOpSum, 0);
+  bool joined = false;
+  while (sum->argc > 0) {
+    ExprNode* term = CasPopFirstArg(sum);
+    ExprNode* num = nullptr;
+    ExprNode* den = nullptr;
+    CasSplitFraction(CasCopyTree(term), &num, &den);
+    if (IsError(num) || IsError(den) || !CasContainsInTerms(v, den)) {
+      CasFreeTree(num);
+      CasFreeTree(den);
+      CasAppendArg(rest, term);
+      continue;
+    }
+    CasFreeTree(term);
+    ExprNode* number = nullptr;
+    den = SplitNumericFactor(den, &number);
+    num = CasDiv(num, number);
+    size_t k = 0;
+    while (k < dens.size() && !CasTreesEqual(dens[k], den)) ++k;
+    if (k < dens.size()) {
+      nums[k] = CasAdd(nums[k], num);
+      CasFreeTree(den);
+      joined = true;
+    } else {
+      dens.push_back(den);
+      nums.push_back(num);
+    }
+  }
+  CasFreeTree(sum);
+  for (size_t k = 0; k < dens.size(); ++k) CasAppendArg(rest, CasEval(CasDiv(CasEvalAndExpand(nums[k]), dens[k])));
+  ExprNode* out = CasFinishSum(rest);
+  return joined ? CasEval(out) : out;
+}
+
 // A product or a power over its common denominator (consumed).
 ExprNode* OverCommonDenominator(ExprNode* e, const ExprNode* v) {
   ExprNode* num = nullptr;
@@ -55,7 +115,7 @@ ExprNode* OverCommonDenominator(ExprNode* e, const ExprNode* v) {
     CasFreeTree(den);
     return num;
   }
-  return CasPartialFractionsCore(num, CasEvalAndExpand(den), v);
+  return JoinEqualDenominators(CasPartialFractionsCore(num, CasEvalAndExpand(den), v), v);
 }
 
 // q = num div den in v with the scale folded in: *num becomes the remainder
