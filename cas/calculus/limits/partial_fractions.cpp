@@ -70,9 +70,13 @@ ExprNode* SplitNumericFactor(ExprNode* den, ExprNode** number) {
 // split apart (sum consumed).
 ExprNode* JoinEqualDenominators(ExprNode* sum, const ExprNode* v) {
   if (sum->op != kOpSum) return sum;
-  std::vector<ExprNode*> dens;  // owned
-  std::vector<ExprNode*> nums;  // owned, the sums of the numerators over dens
-  ExprNode* rest = CasNewNode(kOpSum, 0);
+  struct Group {
+    ExprNode* den;    // the denominator without its number
+    ExprNode* num;    // Σ numerator/number
+    ExprNode* first;  // the only term, while there is one
+  };
+  std::vector<Group> groups;
+  ExprNode* out = CasNewNode(kOpSum, 0);
   bool joined = false;
   while (sum->argc > 0) {
     ExprNode* term = CasPopFirstArg(sum);
@@ -82,27 +86,40 @@ ExprNode* JoinEqualDenominators(ExprNode* sum, const ExprNode* v) {
     if (IsError(num) || IsError(den) || !CasContainsInTerms(v, den)) {
       CasFreeTree(num);
       CasFreeTree(den);
-      CasAppendArg(rest, term);
+      CasAppendArg(out, term);
       continue;
     }
-    CasFreeTree(term);
     ExprNode* number = nullptr;
     den = SplitNumericFactor(den, &number);
     num = CasDiv(num, number);
     size_t k = 0;
-    while (k < dens.size() && !CasTreesEqual(dens[k], den)) ++k;
-    if (k < dens.size()) {
-      nums[k] = CasAdd(nums[k], num);
+    while (k < groups.size() && !CasTreesEqual(groups[k].den, den)) ++k;
+    if (k < groups.size()) {
+      groups[k].num = CasAdd(groups[k].num, num);
+      CasFreeTree(groups[k].first);
+      groups[k].first = nullptr;
       CasFreeTree(den);
+      CasFreeTree(term);
       joined = true;
     } else {
-      dens.push_back(den);
-      nums.push_back(num);
+      groups.push_back({den, num, term});
     }
   }
   CasFreeTree(sum);
-  for (size_t k = 0; k < dens.size(); ++k) CasAppendArg(rest, CasEval(CasDiv(CasEvalAndExpand(nums[k]), dens[k])));
-  ExprNode* out = CasFinishSum(rest);
+  for (Group& g : groups) {
+    if (g.first) {
+      CasAppendArg(out, g.first);
+      CasFreeTree(g.num);
+      CasFreeTree(g.den);
+      continue;
+    }
+    // Σ numerator/number over its own integer denominator q: p/(q·den).
+    ExprNode* p = nullptr;
+    ExprNode* q = nullptr;
+    CasCombineSplit(CasEvalAndExpand(g.num), &p, &q);
+    CasAppendArg(out, CasEval(CasDiv(p, CasMul(q, g.den))));
+  }
+  out = CasFinishSum(out);
   return joined ? CasEval(out) : out;
 }
 
