@@ -16,7 +16,9 @@ batches, and each result is judged:
           1 or -1;
   combine random sums of two to four fractions of small polynomials: the
           result must be one fraction of polynomials, equal to the input at
-          random rational points.
+          random rational points;
+  partfrac partial fractions of proper fractions with planted denominators
+          (partfrac.py).
 
 A failing case is shrunk (fewer terms and operands, lower degrees) and
 printed as a row for tests/cas/algebra_examples.tsv; --append writes it there.
@@ -28,6 +30,8 @@ import random
 import re
 import subprocess
 import sys
+
+from partfrac import judge_partfrac, partfrac_text, random_partfrac, shrink_partfrac
 
 # --- Running the driver -----------------------------------------------------
 
@@ -489,6 +493,7 @@ FAMILIES = {
     "logic": (random_logic, condition_text, judge_logic, shrink_logic),
     "gcd": (random_gcd, gcd_text, judge_gcd, shrink_gcd),
     "combine": (random_fractions, fractions_text, judge_combine, shrink_combine),
+    "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
 }
 
 
