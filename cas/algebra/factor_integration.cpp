@@ -3,7 +3,12 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/degree.h"
 #include "cas/algebra/factor.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/linear_factors.h"
+#include "cas/algebra/rfactor.h"
+#include "cas/algebra/wrap.h"
 #include "cas/algebra/rational.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -11,6 +16,7 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 
@@ -33,40 +39,6 @@ ExprNode* LogToLn(ExprNode* t) {
   return CasEval(CasDiv(CasMakeUnary(kOpLn, u), CasMakeUnary(kOpLn, CasIntegerFromByte(10))));
 }
 
-// A sum whose leading coefficient in x is a negative number.
-bool SumReadsNegative(const ExprNode* t, const ExprNode* x) {
-  if (t->op != kOpSum) return false;
-  ExprNode* lead = CasLeadCoeffInVariable(t, x);
-  const bool negative = CasIsRealNumber(lead) && CasNumberSign(lead) < 0;
-  CasFreeTree(lead);
-  return negative;
-}
-
-// Sum factors of a product (consumed) that read as negative negated, the
-// sign carried once per negated factor.
-ExprNode* NormalizeFactorSigns(ExprNode* e, const ExprNode* x) {
-  if (e->op != kOpProduct) return e;
-  int flips = 0;
-  ExprNode* product = CasNewNode(kOpProduct, 0);
-  while (e->argc > 0) {
-    ExprNode* f = CasPopFirstArg(e);
-    if (SumReadsNegative(f, x)) {
-      f = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), f));
-      ++flips;
-    }
-    CasAppendArg(product, f);
-  }
-  CasFreeTree(e);
-  if (flips == 0) return CasFinishProduct(product);
-  product = CasEval(CasFinishProduct(product));
-  return flips % 2 ? CasEval(CasMul(CasIntegerFromInt(-1), product)) : product;
-}
-
-// The split of e into linear factors through its roots, null where it is not
-// available or does not stay real. The root-based split arrives with the
-// linear-factor code; until then the rational factorisation stands.
-ExprNode* SplitThroughRoots(const ExprNode* /*e*/, const ExprNode* /*x*/) { return nullptr; }
-
 // While a product holds a factor that holds a fraction without being one,
 // that factor's numerator, factored, takes its place and the product is
 // divided by its denominator.
@@ -87,27 +59,51 @@ ExprNode* ClearFractionFactors(ExprNode* r) {
   return r;
 }
 
+// e (consumed) over the one name x of degree below 4, split into linear
+// factors through its roots with non-real results allowed; the conjugate
+// pairs multiplied back when the word is 2 or non-real results were off, and
+// the rational factorisation kept when something non-real remains.
+ExprNode* SplitThroughRoots(ExprNode* e, const ExprNode* x, int word) {
+  const bool complexWasOff = CasGetComplexAllowed() == 0;
+  CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+  ExprNode* plain = CasStripAndReeval(e);
+  ExprNode* split = CasStripAndReeval(CasLinearFactors(CasFactorCore(CasCopyTree(plain)), x, 0));
+  if (word == 2 || complexWasOff) {
+    split = CasPairConjugateFactors(split);
+    if (CasContainsOp2(split, kOpComplex, kOpImaginary)) {
+      CasFreeTree(split);
+      return CasFactorCore(plain);
+    }
+  }
+  CasFreeTree(plain);
+  return ClearFractionFactors(split);
+}
+
+// The one name e (borrowed) is a polynomial of degree 1 to 3 in, x itself.
+bool CubicAtMostIn(const ExprNode* e, const ExprNode* x) {
+  ExprNode* kernels = CasKernels(e);
+  const bool one = kernels->argc == 1 && CasTreesEqual(CasFirst(kernels), x);
+  CasFreeTree(kernels);
+  if (!one) return false;
+  const int degree = CasDegreeIn(e, x);
+  return degree >= 1 && degree < 4;
+}
+
 }  // namespace
 
 ExprNode* CasFactorForIntegration(ExprNode* e, const ExprNode* x) {
   if (e->op == kOpSum) e = CasEvalAndExpand(e);
   const bool ln = CasContainsOp(e, kOpLn);
   const bool log = CasContainsOp(e, kOpLog);
+  const int word = CasGetRootFactorMode();
   ExprNode* r = nullptr;
-  if (ln && log) {
+  if (ln && log)
     r = CasSquareFreeQuotient(LogToLn(e));
-  } else if (!ln && !log && CasGetRootFactorMode() != 0) {
-    ExprNode* split = SplitThroughRoots(e, x);
-    if (split) {
-      CasFreeTree(e);
-      r = ClearFractionFactors(split);
-    } else {
-      r = CasFactorCore(e);
-    }
-  } else {
+  else if (!ln && !log && word != 0 && CubicAtMostIn(e, x))
+    r = SplitThroughRoots(e, x, word);
+  else
     r = CasFactorCore(e);
-  }
   // The word holds for one factoring: the factors found are not split again.
   CasSetRootFactorMode(0);
-  return NormalizeFactorSigns(r, x);
+  return CasNormalizeFactorSigns(r);
 }

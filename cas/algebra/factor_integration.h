@@ -8,8 +8,9 @@ struct ExprNode;
 // expanded first; with both ln and log present every log(u) becomes
 // ln(u)/ln(10) and only the square-free form is taken; otherwise the factor
 // driver. While the linear-factor word (CasGetRootFactorMode) is set, a
-// polynomial of degree below 4 in the one name x is split into linear factors
-// through its roots when that split is available and stays real. The word is
-// cleared at the end; a sum factor whose leading coefficient in x is negative
-// is negated, the sign carried by the product.
+// polynomial of degree 1 to 3 in the one name x is split into linear factors
+// through its roots, non-real results allowed meanwhile; when the word is 2
+// or non-real results were off, conjugate pairs are multiplied back and the
+// rational factorisation is kept if anything non-real remains. The word is
+// cleared at the end; the factor signs are normalised.
 ExprNode* CasFactorForIntegration(ExprNode* e, const ExprNode* x);

@@ -111,8 +111,6 @@ int CasGetConstantCounter() { return S().constantCounter; }
 void CasSetConstantCounter(int value) { S().constantCounter = value; }
 int CasGetCombineFlag() { return S().combineFlag; }
 void CasSetCombineFlag(int value) { S().combineFlag = value; }
-int CasGetFactorMode() { return S().factorMode; }
-void CasSetFactorMode(int mode) { S().factorMode = mode; }
 int CasGetRootFactorMode() { return S().rootFactorMode; }
 void CasSetRootFactorMode(int mode) { S().rootFactorMode = mode; }
 bool CasInArgContext(CasArgContext which) { return S().argContext[which]; }
@@ -153,7 +151,6 @@ void CasResetSession() {
   s.factorMode = 0;
   CasResetSolveCounters();
   s.combineFlag = 1;
-  s.factorMode = 0;
   s.rootFactorMode = 0;
   s.termOrder = StupGetFlag(kItemTermOrder);
   s.item37 = StupGetFlag(kItem37);

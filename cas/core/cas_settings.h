@@ -114,10 +114,6 @@ int CasGetConstantCounter();
 void CasSetConstantCounter(int value);
 int CasGetCombineFlag();
 void CasSetCombineFlag(int value);
-// The factor mode: 0 outside factoring, 1 while factor runs, 2 while rFactor
-// factors an expression that does not have exactly one name. Cleared by the reset.
-int CasGetFactorMode();
-void CasSetFactorMode(int mode);
 // The linear-factor word: while not 0, the denominators of partial fractions
 // of degree at most 3 in one name are split into linear factors through their
 // roots (2 also in complex mode). Expand with a variable sets 1, the

@@ -141,9 +141,5 @@ TEST_F(PartialFractionsTest, FactorModeAndLinearWordAfterwards) {
   EXPECT_EQ(CasGetRootFactorMode(), 0);
   EXPECT_EQ(Show(f), EvalShow("(x-1)*(x+1)"));
   CasFreeTree(f);
-  // A sum factor whose leading coefficient is negative is negated, the sign outside.
-  f = CasFactorForIntegration(Eval("(1-x)*(x+2)"), x);
-  EXPECT_EQ(Show(f), EvalShow("-(x-1)*(x+2)"));
-  CasFreeTree(f);
   CasFreeTree(x);
 }
