@@ -70,6 +70,9 @@ TEST_F(PartialFractionsTest, DecompositionsEqualTheirInput) {
       {"(x^4+3)/(2*x^2-8)", "", 2},
       {"1/(x^2+1)^2+1/(x-3)", "", 2},
       {"y/(x^2-x)", "", 2},
+      // High multiplicities: constants kept in the denominators would multiply up level by level.
+      {"1/((x-1)^9*(x+1)^9)", "", 18},
+      {"(x+1)/(x^2-1)^15", "", 29},
   };
   ExprNode* x = CasNameX();
   for (const Case& c : cases) {

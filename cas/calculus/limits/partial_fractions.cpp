@@ -223,8 +223,13 @@ ExprNode* CasPartialFractionsPolyPart(ExprNode* sum, ExprNode* num, ExprNode* de
     CasFreeTree(den);
     return sum;
   }
-  CasCancelGcdInPlace(&num, &den);
-  Prepend(sum, CasEval(CasDiv(num, den)));
+  // A remainder with rational coefficients stands as p/q with an integer q
+  // beside the denominator.
+  ExprNode* top = nullptr;
+  ExprNode* bottom = nullptr;
+  CasCombineSplit(num, &top, &bottom);
+  CasCancelGcdInPlace(&top, &den);
+  Prepend(sum, CasEval(CasDiv(top, CasMul(bottom, den))));
   return sum;
 }
 
@@ -252,6 +257,12 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
     CasFreeTree(k);
     k = CasIntegerFromByte(1);
     p = CasSplitFactorsByVariable(factored, &k, v);
+    if (!IsOne(k) && CasIsNumber(k)) {
+      // The constant goes into the numerator as rational coefficients: kept
+      // in the denominators it would multiply up level by level.
+      r = CasEvalAndExpand(CasDiv(r, k));
+      k = CasIntegerFromByte(1);
+    }
     if (p->argc <= 1) break;
     ExprNode* a = CasPopFirstArg(p);  // A, a power a^n or a itself
     const bool power = IsIntegerPower(a);
@@ -262,17 +273,17 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
     ExprNode* w = nullptr;
     ExprNode* g = CasExtendedGcdExpr(CasCopyTree(base), CasEvalAndExpand(CasCopyTree(b)), v, &u, &vv, &w);
     if (CasIsNumber(g) && !IsZero(g)) {
-      // u·a + v·B = w·g with g a non-zero number: R/(k·A·B) = v·R/(k·w·g·A) + u·R/(k·w·g·B·a^(n−1)).
+      // u·a + v·B = w·g with g a non-zero number: R/(A·B) = (v·R/(w·g))/A + (u·R/(w·g))/(B·a^(n−1)).
       CasFreeTree(p);
       CasFreeTree(saved);
-      ExprNode* scale = Times(Times(k, w), g);
-      ExprNode* first = CasPartialFractionsCore(CasEvalAndExpand(CasMul(vv, CasCopyTree(r))),
-                                                Times(CasCopyTree(scale), CasCopyTree(a)), v);
-      ExprNode* rest = Times(scale, b);
+      ExprNode* scale = Times(w, g);
+      ExprNode* first = CasPartialFractionsCore(
+          CasEvalAndExpand(CasDiv(CasMul(vv, CasCopyTree(r)), CasCopyTree(scale))), CasCopyTree(a), v);
+      ExprNode* rest = b;
       if (power) rest = Times(rest, CasDecrementExponent(CasCopyTree(a)));
       CasFreeTree(a);
       CasFreeTree(base);
-      ExprNode* second = CasPartialFractionsCore(CasEvalAndExpand(CasMul(u, r)), rest, v);
+      ExprNode* second = CasPartialFractionsCore(CasEvalAndExpand(CasDiv(CasMul(u, r), scale)), rest, v);
       CasAppendArg(sum, first);
       CasAppendArg(sum, second);
       return CasEval(CasFinishSum(sum));
