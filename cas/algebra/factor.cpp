@@ -16,6 +16,8 @@
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/derivatives/poly_derivative.h"
+#include "cas/calculus/limits/cyclotomic.h"
+#include "cas/calculus/functions/arg_kinds.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
@@ -241,13 +243,7 @@ ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x) {
     return f;
   }
   CasFreeTree(f);
-  ExprNode* product = CasIntegerFromByte(1);
-  while (factors->argc > 0) {
-    ExprNode* factor = CasTermListToSum(CasPopFirstArg(factors), CasCopyTree(x));
-    product = CasEval(CasMul(product, factor));
-  }
-  CasFreeTree(factors);
-  return product;
+  return CasFactorBinomialTerms(factors, CasCopyTree(x));
 }
 
 ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
@@ -524,6 +520,8 @@ ExprNode* CasFactor(ExprNode* node, int flag) {
   if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
   if (CasCheckUnaryArgAnyRel(&node)) return node;
   ExprNode* arg = CasTakeFirstArg(node);
+  // An engine error leaving through the factoring must not leave the mode set.
+  CasSwitchScope<CasGetFactorMode, CasSetFactorMode> mode(1);
   return CasFactorQuotient(arg, flag);
 }
 
@@ -584,7 +582,7 @@ ExprNode* CasFactorOut(ExprNode* node) {
   ExprNode* e = nullptr;
   ExprNode* d = nullptr;
   CasSplitBinary(node, &e, &d);
-  if (d->op == kOpString || d->op == kOpList || d->op == kOpMatrix || IsRelationOp(d->op) || IsLogicalOp(d->op)) {
+  if (CasIsNonAlgebraicArg(d)) {
     CasFreeTree(e);
     CasFreeTree(d);
     return CasMakeError(kCasWrongType);

@@ -57,6 +57,8 @@ void CasSetFreshFlag(int word) { S().freshStart = word; }
 int CasGetFreshFlag() { return S().freshStart; }
 void CasSetDecimalFlag(int flag) { S().decimalFlag = flag; }
 int CasGetDecimalFlag() { return S().decimalFlag; }
+int CasGetFactorMode() { return S().factorMode; }
+void CasSetFactorMode(int mode) { S().factorMode = mode; }
 int CasGetComplexAllowed() { return S().complexAllowed; }
 void CasSetComplexAllowed(int allowed) { S().complexAllowed = allowed; }
 int CasGetNumericResult() { return S().numericResult; }
@@ -109,6 +111,8 @@ int CasGetConstantCounter() { return S().constantCounter; }
 void CasSetConstantCounter(int value) { S().constantCounter = value; }
 int CasGetCombineFlag() { return S().combineFlag; }
 void CasSetCombineFlag(int value) { S().combineFlag = value; }
+int CasGetRootFactorMode() { return S().rootFactorMode; }
+void CasSetRootFactorMode(int mode) { S().rootFactorMode = mode; }
 bool CasInArgContext(CasArgContext which) { return S().argContext[which]; }
 void CasSetArgContext(CasArgContext which, bool on) { S().argContext[which] = on; }
 
@@ -144,8 +148,10 @@ void CasResetSession() {
   s.solverCollecting = 0;
   s.limitStep = 0;
   s.signumOfZero = 0;
+  s.factorMode = 0;
   CasResetSolveCounters();
   s.combineFlag = 1;
+  s.rootFactorMode = 0;
   s.termOrder = StupGetFlag(kItemTermOrder);
   s.item37 = StupGetFlag(kItem37);
   s.localLevelMarker = -1;

@@ -40,6 +40,10 @@ void CasSetFreshFlag(int word);
 int CasGetFreshFlag();
 void CasSetDecimalFlag(int flag);
 int CasGetDecimalFlag();
+// The factor driver's mode: 0 outside factoring, 1 during factor, 2 during
+// rFactor of an expression without exactly one variable. Cleared by the reset.
+int CasGetFactorMode();
+void CasSetFactorMode(int mode);
 int CasGetComplexAllowed();
 void CasSetComplexAllowed(int allowed);
 int CasGetNumericResult();
@@ -110,6 +114,12 @@ int CasGetConstantCounter();
 void CasSetConstantCounter(int value);
 int CasGetCombineFlag();
 void CasSetCombineFlag(int value);
+// The linear-factor word: while not 0, the denominators of partial fractions
+// of degree at most 3 in one name are split into linear factors through their
+// roots (2 also in complex mode). Expand with a variable sets 1, the
+// integrator's partial-fraction steps 2. Cleared by the reset.
+int CasGetRootFactorMode();
+void CasSetRootFactorMode(int mode);
 // The five argument-context flags of the evaluator.
 enum CasArgContext { kCasLogContext, kCasSolveContext, kCasSecondSolveContext, kCasSumContext, kCasConditionContext };
 bool CasInArgContext(CasArgContext which);

@@ -9,6 +9,8 @@
 #include "cas/algebra/factor.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/engine_services.h"
 #include "cas/calculus/derivatives/poly_derivative.h"
 #include "poly_fixture.h"
 
@@ -147,4 +149,24 @@ TEST_F(FactorTest, PlantedProductsInSeveralNamesSplit) {
       ExpectPlantedSplits(product);
     }
   }
+}
+
+namespace {
+int g_modeAtBreak = -1;
+int BreakRecordingFactorMode() {
+  g_modeAtBreak = CasGetFactorMode();
+  return kCasBreak;
+}
+}  // namespace
+
+TEST_F(FactorTest, AnEngineErrorInsideFactorRestoresTheFactorMode) {
+  constexpr int kOpFactorCommand = 62;
+  ExprNode* f = CasMakeUnary(kOpFactorCommand, Eval("x^6-1"));
+  CasSetFactorMode(0);
+  CasSetBreakPolls(BreakRecordingFactorMode, nullptr);
+  const int code = CasGuarded([&] { CasFreeTree(CasFactor(f, 1)); });
+  CasSetBreakPolls(nullptr, nullptr);
+  EXPECT_EQ(code, kCasBreak);
+  EXPECT_EQ(g_modeAtBreak, 1);  // the break came while factor held the mode
+  EXPECT_EQ(CasGetFactorMode(), 0);
 }

@@ -22,6 +22,8 @@ batches, and each result is judged:
           printed product must expand to the input, every non-constant factor
           must be irreducible over the rationals, and the multiset of
           primitive factors must equal SymPy's factor_list up to sign.
+  partfrac partial fractions of proper fractions with planted denominators
+          (partfrac.py).
 
 A failing case is shrunk (fewer terms and operands, lower degrees) and
 printed as a row for tests/cas/algebra_examples.tsv; --append writes it there.
@@ -33,6 +35,8 @@ import random
 import re
 import subprocess
 import sys
+
+from partfrac import judge_partfrac, partfrac_text, random_partfrac, shrink_partfrac
 
 # --- Running the driver -----------------------------------------------------
 
@@ -593,6 +597,7 @@ FAMILIES = {
     "gcd": (random_gcd, gcd_text, judge_gcd, shrink_gcd),
     "combine": (random_fractions, fractions_text, judge_combine, shrink_combine),
     "factor": (random_factor_case, factor_text, judge_factor, shrink_factor),
+    "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
 }
 
 
