@@ -10,6 +10,7 @@
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/derivatives/poly_derivative.h"
@@ -254,7 +255,7 @@ ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   ExprNode* x = CasPopFirstArg(vars);
   CasFreeTree(vars);
   if (x->op != kOpName) sum = CasEvalAndExpand(sum);
-  ExprNode* r = CasFactorUnivariate(sum, x);
+  ExprNode* r = CasFactorOneKernel(sum, x);
   CasFreeTree(x);
   return r;
 }
@@ -385,6 +386,8 @@ ExprNode* CasFactorCore(ExprNode* e) {
       if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasPopFirstArg(e)));
       return CasEval(e);
     case kOpSum: {
+      if (CasGetComplexAllowed() && CasGetFactorMode() != 0 && CasContainsOp2(e, kOpComplex, kOpImaginary))
+        return CasStripAndReeval(CasFactorComplex(e));
       ExprNode* wrapped = CasWrapForFactor(e);
       if (IsError(wrapped)) return wrapped;
       const int kernels = KernelCount(wrapped);
@@ -413,7 +416,9 @@ ExprNode* CasFactorCore(ExprNode* e) {
 }
 
 ExprNode* CasFactorExpr(ExprNode* e) {
-  e = CasDecimalsToFractions(CasIntegralDecimalsToInts(e));
+  e = CasIntegralDecimalsToInts(e);
+  if (CasContainsOpInTerms(e, kOpDecimal)) return CasFactorDecimalExpr(e);
+  e = CasDecimalsToFractions(e);
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
   CasCombineSplit(e, &num, &den);
@@ -464,6 +469,7 @@ ExprNode* CasFactor(ExprNode* node, int flag) {
   if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
   if (CasCheckUnaryArgAnyRel(&node)) return node;
   ExprNode* arg = CasTakeFirstArg(node);
+  CasSwitchScope<CasGetFactorMode, CasSetFactorMode> mode(1);
   return CasFactorQuotient(arg, flag);
 }
 
