@@ -144,6 +144,22 @@ void Factor(benchmark::State& state) { Run(state, FactorTexts()); }
 
 BENCHMARK(Factor)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// rFactor from command text to result: radicals, conjugate pairs joined back
+// into real quadratics, and a product of three irreducible quadratics.
+const std::vector<std::pair<std::string, std::string>>& RFactorTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"x^2-2", "rFactor(x^2-2)"},
+      {"x^4+1", "rFactor(x^4+1)"},
+      {"x^6-2", "rFactor(x^6-2)"},
+      {"three quadratics expanded", "rFactor(expand((x^2+x-1)*(2*x^2-3*x-7)*(x^2+2*x+5)))"},
+  };
+  return texts;
+}
+
+void RFactor(benchmark::State& state) { Run(state, RFactorTexts()); }
+
+BENCHMARK(RFactor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // --- Univariate factorisation ---
 
 using Coeffs = std::vector<long long>;  // highest degree first

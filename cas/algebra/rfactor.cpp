@@ -238,8 +238,15 @@ ExprNode* CasFactorDecimalExpr(ExprNode* e) {
 
 ExprNode* CasFactorOneKernel(ExprNode* sum, const ExprNode* x) {
   if (CasGetFactorMode() == 2 && !CasGetComplexAllowed() && x->op == kOpName) {
-    ExprNode* split = CasLinearFactors(CasCopyTree(sum), x, 0);
-    if (CasFindErrorCode(split) != kCasNonReal) {
+    ExprNode* split = nullptr;
+    {
+      // Roots of unity bring in i even in Real mode: conjugate pairs are
+      // joined back, and a split that stays non-real is not used.
+      ComplexScope complex(1);
+      split = CasLinearFactors(CasCopyTree(sum), x, 0);
+      if (HoldsNonReal(split) && !CasContainsOp(split, kOpError)) split = CasPairConjugateFactors(split);
+    }
+    if (CasFindErrorCode(split) != kCasNonReal && !HoldsNonReal(split) && !CasContainsOp(split, kOpError)) {
       CasFreeTree(sum);
       return split;
     }
