@@ -57,6 +57,8 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
     std::string buffer = text;
     code = CasGuarded([&] {
       CasResetSession();
+      // Real mode, as for command text typed without i.
+      CasSetComplexAllowed(0);
       int32_t pos = 0;
       int16_t parseCode = 0;
       ExprNode* t = CasEval(CasParseText(buffer.data(), &pos, &parseCode));
