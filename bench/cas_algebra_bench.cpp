@@ -58,6 +58,8 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
     std::string buffer = text;
     code = CasGuarded([&] {
       CasResetSession();
+      // Real mode, as for command text typed without i.
+      CasSetComplexAllowed(0);
       int32_t pos = 0;
       int16_t parseCode = 0;
       ExprNode* t = CasEval(CasParseText(buffer.data(), &pos, &parseCode));
@@ -171,6 +173,22 @@ const std::vector<std::pair<std::string, std::string>>& FactorTexts() {
 void Factor(benchmark::State& state) { Run(state, FactorTexts()); }
 
 BENCHMARK(Factor)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+
+// rFactor from command text to result: radicals, conjugate pairs joined back
+// into real quadratics, and a product of three irreducible quadratics.
+const std::vector<std::pair<std::string, std::string>>& RFactorTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"x^2-2", "rFactor(x^2-2)"},
+      {"x^4+1", "rFactor(x^4+1)"},
+      {"x^6-2", "rFactor(x^6-2)"},
+      {"three quadratics expanded", "rFactor(expand((x^2+x-1)*(2*x^2-3*x-7)*(x^2+2*x+5)))"},
+  };
+  return texts;
+}
+
+void RFactor(benchmark::State& state) { Run(state, RFactorTexts()); }
+
+BENCHMARK(RFactor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // --- Univariate factorisation ---
 

@@ -13,6 +13,7 @@
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/derivatives/poly_derivative.h"
@@ -261,7 +262,7 @@ ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   ExprNode* x = CasPopFirstArg(vars);
   CasFreeTree(vars);
   if (x->op != kOpName) sum = CasEvalAndExpand(sum);
-  ExprNode* r = CasFactorUnivariate(sum, x);
+  ExprNode* r = CasFactorOneKernel(sum, x);
   CasFreeTree(x);
   return r;
 }
@@ -439,6 +440,8 @@ ExprNode* CasFactorCore(ExprNode* e) {
       if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasPopFirstArg(e)));
       return CasEval(e);
     case kOpSum: {
+      if (CasGetComplexAllowed() && CasGetFactorMode() != 0 && CasContainsOp2(e, kOpComplex, kOpImaginary))
+        return CasStripAndReeval(CasFactorComplex(e));
       ExprNode* wrapped = CasMergeShiftedPowers(e);
       if (IsError(wrapped)) return wrapped;
       wrapped = CasWrapForFactor(wrapped);
@@ -469,7 +472,9 @@ ExprNode* CasFactorCore(ExprNode* e) {
 }
 
 ExprNode* CasFactorExpr(ExprNode* e) {
-  e = CasDecimalsToFractions(CasIntegralDecimalsToInts(e));
+  e = CasIntegralDecimalsToInts(e);
+  if (CasContainsOpInTerms(e, kOpDecimal)) return CasFactorDecimalExpr(e);
+  e = CasDecimalsToFractions(e);
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
   CasCombineSplit(e, &num, &den);

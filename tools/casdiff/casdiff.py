@@ -24,6 +24,9 @@ batches, and each result is judged:
           primitive factors must equal SymPy's factor_list up to sign.
   partfrac partial fractions of proper fractions with planted denominators
           (partfrac.py).
+  rfactor rFactor of expanded random products of one to three quadratics in
+          x: the result must equal the input (SymPy, radicals exact) and no
+          factor may have degree above 2.
 
 A failing case is shrunk (fewer terms and operands, lower degrees) and
 printed as a row for tests/cas/algebra_examples.tsv; --append writes it there.
@@ -491,6 +494,56 @@ def shrink_combine(case, fails):
     return case
 
 
+# --- rFactor ----------------------------------------------------------------
+
+
+def random_quadratics(rng):
+    factors = []
+    for _ in range(rng.randint(1, 3)):
+        a = rng.choice([1, 1, 1, 2, -1, 3])
+        b = rng.randint(-4, 4)
+        c = rng.choice([-7, -5, -3, -2, -1, 1, 2, 3, 5, 6])
+        factors.append((a, b, c))
+    return factors
+
+
+def quadratics_text(case):
+    parts = ["(%d*x^2+%d*x+%d)" % f for f in case]
+    return ("rFactor(expand(" + "*".join(parts) + "))").replace("+-", "-")
+
+
+def judge_rfactor(case, result):
+    import sympy
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    try:
+        got = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    x = sympy.Symbol("x")
+    want = sympy.Integer(1)
+    for a, b, c in case:
+        want *= a * x**2 + b * x + c
+    if sympy.simplify(sympy.expand(got - want)) != 0:
+        return "product differs from the input %s" % sympy.expand(want)
+    numerator, denominator = sympy.fraction(got)
+    for part in (numerator, denominator):
+        for factor in sympy.Mul.make_args(part):
+            base = factor.base if factor.is_Pow and factor.exp.is_Integer else factor
+            if base.has(x) and sympy.degree(sympy.expand(base), x) > 2:
+                return "factor %s has degree above 2" % base
+    return None
+
+
+def shrink_rfactor(case, fails):
+    for i in range(len(case)):
+        if len(case) > 1:
+            candidate = case[:i] + case[i + 1:]
+            if fails(candidate):
+                return shrink_rfactor(candidate, fails)
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
 
 
@@ -598,6 +651,7 @@ FAMILIES = {
     "combine": (random_fractions, fractions_text, judge_combine, shrink_combine),
     "factor": (random_factor_case, factor_text, judge_factor, shrink_factor),
     "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
+    "rfactor": (random_quadratics, quadratics_text, judge_rfactor, shrink_rfactor),
 }
 
 
