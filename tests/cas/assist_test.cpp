@@ -220,7 +220,9 @@ TEST_F(AssistTest, RelationArithmeticOnlyDrawsWhatFollows) {
           const double x = trial % 2 ? coordinate(rng) : pick(11) - 5, y = trial % 2 ? coordinate(rng) : pick(11) - 5;
           bool all = true;
           for (int i = 0; i < input->argc; ++i) all = all && Holds(CasGetArg(input, i), x, y);
-          if (all) EXPECT_TRUE(Holds(r, x, y)) << shownInput << " gave " << shownResult << " at " << x << ", " << y;
+          if (all) {
+            EXPECT_TRUE(Holds(r, x, y)) << shownInput << " gave " << shownResult << " at " << x << ", " << y;
+          }
         }
       }
       CasFreeTree(r);
