@@ -220,7 +220,9 @@ TEST_F(AssistTest, RelationArithmeticOnlyDrawsWhatFollows) {
           const double x = trial % 2 ? coordinate(rng) : pick(11) - 5, y = trial % 2 ? coordinate(rng) : pick(11) - 5;
           bool all = true;
           for (int i = 0; i < input->argc; ++i) all = all && Holds(CasGetArg(input, i), x, y);
-          if (all) EXPECT_TRUE(Holds(r, x, y)) << shownInput << " gave " << shownResult << " at " << x << ", " << y;
+          if (all) {
+            EXPECT_TRUE(Holds(r, x, y)) << shownInput << " gave " << shownResult << " at " << x << ", " << y;
+          }
         }
       }
       CasFreeTree(r);
@@ -287,6 +289,14 @@ TEST_F(AssistTest, QuotientsOfIntegers) {
       {"2/3", [] { return CasAssistDivide(Op(kOpDivide, {Int(2), Int(3)})); }, "op5(2,3)"},
   };
   for (const Case& c : kCases) EXPECT_EQ(Build(c.fn), c.expected) << c.what;
+  // An application keeps its quotient as written while the divisor's inverse is no error.
+  CasBeginAppEval();
+  const std::string kept = Build([] { return CasAssistDivide(Op(kOpDivide, {N("a"), N("b")})); });
+  const std::string failing = Build([] { return CasAssistDivide(Op(kOpDivide, {N("a"), Error(kCasOverflow)})); });
+  CasEndAppEval();
+  EXPECT_EQ(kept, "op122(a,b)");
+  EXPECT_EQ(failing, "err(15)");
+  EXPECT_EQ(Build([] { return CasAssistDivide(Op(kOpDivide, {N("a"), N("b")})); }), "op12(a,op14(b,-1))");
 }
 
 TEST_F(AssistTest, PowersNegationAndQuotients) {
