@@ -154,7 +154,9 @@ ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x) {
   CasFreeTree(f);
   ExprNode* result = CasIntegerFromByte(1);
   int i = 1;
-  while (!IsOne(g) && !IsError(s) && !IsError(g)) {
+  // Once s is 1, what is left of g is free of x (a content the caller did
+  // not take out): it divides no further s, so it goes into the result whole.
+  while (!IsOne(g) && !IsOne(s) && !IsError(s) && !IsError(g)) {
     ExprNode* t = CasPolyGcd(CasCopyTree(s), CasCopyTree(g));
     ExprNode* y = CasExactDivide(s, CasCopyTree(t));
     if (!IsOne(y)) {
@@ -166,11 +168,13 @@ ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x) {
     g = CasExactDivide(g, CasCopyTree(t));
     ++i;
   }
-  CasFreeTree(g);
   if (IsError(s)) {
+    CasFreeTree(g);
     CasFreeTree(result);
     return s;
   }
+  if (!IsOne(g) && !IsError(g)) result = CasEval(CasMul(result, g));
+  else CasFreeTree(g);
   if (!IsOne(s)) result = CasEval(CasMul(result, i == 1 ? s : CasEval(CasPow(s, CasIntegerFromInt(i)))));
   else CasFreeTree(s);
   return result;

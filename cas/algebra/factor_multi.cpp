@@ -903,13 +903,14 @@ ExprNode* FactorByPoints(ExprNode* fExpr, const std::vector<const ExprNode*>& va
   const int count = f.count;
   CasPoint point(static_cast<size_t>(count), 1);
   point[0] = 0;
-  // Mended: the search ends once the coordinate sum reaches six times the
-  // number of variables; f then counts as irreducible.
+  // The search ends once the coordinate sum reaches six times the number of
+  // variables, or after kCasMaxPoints points (many variables); f then counts
+  // as irreducible.
   const int sumLimit = kCasPointSumFactor * count;
   std::vector<CasMultiPoly> factors;
   bool negated = false;
   PointOutcome outcome = PointOutcome::kRejected;
-  for (;;) {
+  for (int tried = 0; tried < kCasMaxPoints; ++tried) {
     CasCheckBreak();
     int sum = 0;
     for (int j = 1; j < count; ++j) sum += point[static_cast<size_t>(j)];

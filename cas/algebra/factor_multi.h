@@ -97,8 +97,10 @@ bool CasAcceptPoint(const CasMultiPoly& f, int n, const CasPoint& point, const E
 // in x and has no repeated factor modulo a large prime. False says nothing.
 bool CasSquareFreeByImage(const ExprNode* f, const ExprNode* x);
 // Points are tried while their coordinate sum stays below this multiple of
-// the number of variables; after that the polynomial counts as irreducible.
+// the number of variables (the main one included), and at most
+// kCasMaxPoints of them; after that the polynomial counts as irreducible.
 constexpr int kCasPointSumFactor = 6;
+constexpr int kCasMaxPoints = 1000;
 
 // A coefficient bound of the factors of f: the other variables replaced by
 // powers of the main one so that no two terms meet, then the one-variable

@@ -80,6 +80,8 @@ TEST_F(FactorTest, SquareFreeDecompositionGathersRepeatedFactors) {
       {"expand((x-1)^4)", "(x-1)^4", false},
       {"expand((x^2+1)*(x-3))", "x^3-3*x^2+x-3", true},
       {"x^2-1", "x^2-1", true},
+      // A repeated factor free of x ends the gcd loop instead of spinning in it.
+      {"expand(y^2*(x+1)^2*(x+2))", "y^2*(x+1)^2*(x+2)", false},
   };
   ExprNode* x = CasNameX();
   for (const Case& c : cases) {
