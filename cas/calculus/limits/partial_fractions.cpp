@@ -272,8 +272,8 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
     ExprNode* vv = nullptr;
     ExprNode* w = nullptr;
     ExprNode* g = CasExtendedGcdExpr(CasCopyTree(base), CasEvalAndExpand(CasCopyTree(b)), v, &u, &vv, &w);
-    if (CasIsNumber(g) && !IsZero(g)) {
-      // u·a + v·B = w·g with g a non-zero number: R/(A·B) = (v·R/(w·g))/A + (u·R/(w·g))/(B·a^(n−1)).
+    if (!IsError(g) && !IsZero(g) && !CasContainsTree(v, g)) {
+      // u·a + v·B = w·g with g a non-zero constant: R/(A·B) = (v·R/(w·g))/A + (u·R/(w·g))/(B·a^(n−1)).
       CasFreeTree(p);
       CasFreeTree(saved);
       ExprNode* scale = Times(w, g);
