@@ -11,12 +11,6 @@
 
 class CyclotomicTest : public PolyTest {
  public:
-  std::string EvalShow(const std::string& text) {
-    ExprNode* t = Eval(text);
-    std::string s = Show(t);
-    CasFreeTree(t);
-    return s;
-  }
   // The shown expansion of t (consumed).
   std::string Expanded(ExprNode* t) {
     t = CasEvalAndExpand(t);

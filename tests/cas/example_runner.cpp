@@ -440,16 +440,23 @@ bool CompareValues(const std::string& result, const std::string& expected, doubl
   return true;
 }
 
-bool CompareStructure(const std::string& result, const std::string& expected) {
+// judge(x, y) on the evaluated trees of both texts, inside a catch level;
+// false when a text does not read back or an engine error ends the judging.
+bool JudgeTrees(const std::string& result, const std::string& expected,
+                const std::function<bool(const ExprNode*, const ExprNode*)>& judge) {
   const std::vector<uint8_t> a = Image(result), b = Image(expected);
   if (a.empty() || b.empty()) return false;
-  bool equal = false;
+  bool holds = false;
   CasGuarded([&] {
     ExprNode* x = CasEval(CasLoadStoredExpr(a.data()));
     ExprNode* y = CasEval(CasLoadStoredExpr(b.data()));
-    equal = CasTreesEqual(x, y);
+    holds = judge(x, y);
   });
-  return equal;
+  return holds;
+}
+
+bool CompareStructure(const std::string& result, const std::string& expected) {
+  return JudgeTrees(result, expected, [](const ExprNode* x, const ExprNode* y) { return CasTreesEqual(x, y); });
 }
 
 // The denominators of the terms of t (borrowed; a lone term counts as a sum
@@ -482,14 +489,9 @@ std::vector<ExprNode*> Denominators(const ExprNode* t) {
 // The two results have the same multiset of non-constant denominators, each
 // compared expanded and up to a constant sign.
 bool CompareDenominators(const std::string& result, const std::string& expected) {
-  const std::vector<uint8_t> a = Image(result), b = Image(expected);
-  if (a.empty() || b.empty()) return false;
-  bool equal = false;
-  CasGuarded([&] {
-    ExprNode* x = CasEval(CasLoadStoredExpr(a.data()));
-    ExprNode* y = CasEval(CasLoadStoredExpr(b.data()));
+  return JudgeTrees(result, expected, [](const ExprNode* x, const ExprNode* y) {
     std::vector<ExprNode*> dx = Denominators(x), dy = Denominators(y);
-    equal = dx.size() == dy.size();
+    bool equal = dx.size() == dy.size();
     for (ExprNode* d : dx) {
       ExprNode* negated = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasCopyTree(d)));
       auto match = std::find_if(dy.begin(), dy.end(), [&](const ExprNode* e) {
@@ -505,8 +507,8 @@ bool CompareDenominators(const std::string& result, const std::string& expected)
     }
     for (ExprNode* d : dx) CasFreeTree(d);
     for (ExprNode* e : dy) CasFreeTree(e);
+    return equal;
   });
-  return equal;
 }
 
 // The printed value of an image with the name n given the integer value.

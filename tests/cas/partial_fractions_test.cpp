@@ -19,12 +19,6 @@
 
 class PartialFractionsTest : public PolyTest {
  public:
-  std::string EvalShow(const std::string& text) {
-    ExprNode* t = Eval(text);
-    std::string s = Show(t);
-    CasFreeTree(t);
-    return s;
-  }
   // a and b (borrowed) are equal rational functions: over one denominator
   // each, the cross products expand to the same tree.
   bool SameRational(const ExprNode* a, const ExprNode* b) {

@@ -29,6 +29,13 @@ class PolyTest : public StoreEngineTest {
     return t;
   }
   ExprNode* Eval(const std::string& utf8) { return CasEval(Parse(utf8)); }
+  // The printed form of the evaluated command text.
+  std::string EvalShow(const std::string& utf8) {
+    ExprNode* t = Eval(utf8);
+    std::string s = Show(t);
+    CasFreeTree(t);
+    return s;
+  }
   // The printed form of t (borrowed), in UTF-8.
   std::string Show(const ExprNode* t) {
     static char buffer[kCasTextBufferSize];

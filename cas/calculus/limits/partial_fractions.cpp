@@ -259,7 +259,9 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
     p = CasSplitFactorsByVariable(factored, &k, v);
     if (!IsOne(k) && CasIsNumber(k)) {
       // The constant goes into the numerator as rational coefficients: kept
-      // in the denominators it would multiply up level by level.
+      // in the denominators it would multiply up level by level. The saved
+      // denominator loses it too, so that a second factoring finds it no more.
+      if (saved) saved = CasEval(CasDiv(saved, CasCopyTree(k)));
       r = CasEvalAndExpand(CasDiv(r, k));
       k = CasIntegerFromByte(1);
     }
