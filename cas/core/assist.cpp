@@ -289,13 +289,33 @@ ExprNode* Relations(ExprNode* node, bool product) {
     inequality = inequality || IsInequality(a->op);
     equation = equation || a->op == kOpEqual;
   });
-  if (notEqual || inequality) return product ? CasFoldRelationsInProduct(node) : CasFoldRelationsInSum(node);
+  if (notEqual) return product ? CasProductNotEqual(node) : CasSumNotEqual(node);
+  if (inequality) return product ? CasProductInequality(node) : CasSumInequality(node);
   if (equation) return CasSumEquation(node);
   CasUpdateNumericFlag(node);
   return node;
 }
 
 }  // namespace
+
+// Forward bodies: the folds of the simplifying arithmetic answer for now.
+ExprNode* CasSumNotEqual(ExprNode* node) { return CasFoldRelationsInSum(node); }
+ExprNode* CasSumInequality(ExprNode* node) { return CasFoldRelationsInSum(node); }
+ExprNode* CasProductNotEqual(ExprNode* node) { return CasFoldRelationsInProduct(node); }
+ExprNode* CasProductInequality(ExprNode* node) { return CasFoldRelationsInProduct(node); }
+ExprNode* CasPowerOfInequality(ExprNode* node, bool) { return CasFoldRelationsInProduct(node); }
+
+ExprNode* CasAssistLogic(ExprNode* node) {
+  CasUpdateNumericFlag(node);
+  return node;
+}
+
+ExprNode* CasAssistUnaryPrepare(ExprNode* node) {
+  CasUpdateNumericFlag(node);
+  return node;
+}
+
+ExprNode* CasRecallAllVariables(ExprNode* tree) { return tree; }
 
 ExprNode* CasAssistSum(ExprNode* node) {
   ExprNode* out;
@@ -374,7 +394,8 @@ ExprNode* CasAssistPower(ExprNode* node, bool exponentOne) {
   }
   if (base->op == kOpMatrix || exponent->op == kOpMatrix) CasCheckMatrixExpr(node);
   if (exponent->op == kOpNotEqual || IsInequality(exponent->op)) return CasErrorFree1(node, kCasWrongType);
-  if (base->op == kOpNotEqual || IsInequality(base->op)) return CasFoldRelationsInProduct(node);
+  if (base->op == kOpNotEqual) return CasPowerOfInequality(node, true);
+  if (IsInequality(base->op)) return CasPowerOfInequality(node, false);
   if (base->op == kOpEqual) return CasPowerOfEquation(node);
   if (exponent->op == kOpEqual) return CasThreadBinary(node, kOpEqual);
   if (exponentOne && exponent->op == kOpInteger && CasIsIntegerK(exponent, 1)) {

@@ -32,6 +32,23 @@ ExprNode* CasThreadUnary(ExprNode* node);
 // evaluation with Assist off fails gives error node 16.
 ExprNode* CasSumEquation(ExprNode* node);
 
+// Relation arithmetic on a sum or product node of op f (consumed), sides
+// built with f. At most one not-equal, and no inequality beside it (else
+// error node 43); a sum of inequalities takes the first one's direction, an
+// opposite one adding its right side to the left; a non-real side or a
+// failing evaluation gives error node 16. Products need the sign of every
+// factor: an undetermined one gives 43 unless the result is an equation, a
+// zero factor makes it one, a negative one reverses the direction.
+ExprNode* CasSumNotEqual(ExprNode* node);
+ExprNode* CasSumInequality(ExprNode* node);
+ExprNode* CasProductNotEqual(ExprNode* node);
+ExprNode* CasProductInequality(ExprNode* node);
+// base^exponent (node consumed) with an inequality or (notEqual) a
+// not-equal base: both sides raised when the power rules let the relation
+// survive (else error node 16); a list, matrix or other relation exponent
+// gives 43.
+ExprNode* CasPowerOfInequality(ExprNode* node, bool notEqual);
+
 // The builders (each consumes its node).
 ExprNode* CasAssistSum(ExprNode* node);
 ExprNode* CasAssistProduct(ExprNode* node);
@@ -51,6 +68,13 @@ ExprNode* CasAssistNegate(ExprNode* node);
 // sides; with another exponent the power threaded over both sides.
 ExprNode* CasPowerOfEquation(ExprNode* node);
 
+// and, or, xor, not: 43 raised for a string or matrix anywhere; not of a
+// list, and list operands, threaded.
+ExprNode* CasAssistLogic(ExprNode* node);
+// A one-argument node: an error, list or relation argument answered by the
+// common one-argument preparation, else the numeric flag recomputed.
+ExprNode* CasAssistUnaryPrepare(ExprNode* node);
+
 // Argument preparations (node consumed and returned).
 ExprNode* CasEvalFirstArg(ExprNode* node);
 ExprNode* CasEvalSecondArg(ExprNode* node);
@@ -61,5 +85,8 @@ ExprNode* CasAssistEvalUnlessNames(ExprNode* t);
 // sign class of the evaluated copy of x; nothing consumed.
 int CasEvalCompare(const ExprNode* a, const ExprNode* b);
 int CasEvalSign(const ExprNode* x);
+// Every name replaced by its stored value, again until none is left, and in
+// Assist mode user-function calls carried out. tree consumed.
+ExprNode* CasRecallAllVariables(ExprNode* tree);
 // abs, or a power with exponent 1/2 whose base is not numeric.
 bool CasIsAbsOrSqrt(const ExprNode* x);
