@@ -382,7 +382,7 @@ ExprNode* CasFactorCore(ExprNode* e) {
     case kOpPower:
       return FactorProductOrPower(e, CasFactorCore);
     case kOpAbsValue:
-      if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasPopFirstArg(e)));
+      if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasFirst(e)));
       return CasEval(e);
     case kOpSum: {
       ExprNode* wrapped = CasWrapForFactor(e);
