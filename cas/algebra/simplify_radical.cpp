@@ -211,4 +211,12 @@ ExprNode* RadicalWalk(ExprNode* t) {
 
 ExprNode* CasRadicalPass(ExprNode* t) { return RadicalWalk(t); }
 
-ExprNode* CasSimplifyAbsSolve(ExprNode* relation, const ExprNode* v) { return CasSolveCommand(relation, v); }
+namespace {
+CasAbsSolveFn g_absSolver = nullptr;
+}  // namespace
+
+void CasSetAbsSolver(CasAbsSolveFn fn) { g_absSolver = fn; }
+
+ExprNode* CasSimplifyAbsSolve(ExprNode* relation, const ExprNode* v) {
+  return g_absSolver ? g_absSolver(relation, v) : CasSolveCommand(relation, v);
+}

@@ -96,6 +96,8 @@ ExprNode* RationalFactor(ExprNode* e) { return CasFactorQuotient(e, 1); }
 int CasExprCost(const ExprNode* t) {
   if (!t) return 0;
   if (IsLeaf(t)) return 1;
+  // pi and e carry their decimal value as an argument; they cost nothing.
+  if (t->op == kOpPi || t->op == kOpE) return 0;
   CasDepthGuard guard;
   int cost = 1;
   CasForEachArg(t, [&](const ExprNode* a) { cost += CasExprCost(a); });
@@ -118,8 +120,6 @@ int CasExprCost(const ExprNode* t) {
         if (CasIsOne(CasGetArg(t, 1))) cost -= 1;
       }
       break;
-    case kOpPi:
-    case kOpE:
     case kOpHold:
       cost -= 1;
       break;
