@@ -269,6 +269,9 @@ ExprNode* ExpandAssistTree(ExprNode* t) {
 
 ExprNode* CasReevaluateTree(ExprNode* t) {
   if (!t) return t;
+  // Outside Assist mode a built tree is evaluated as any other: its callers
+  // in Alg mode expect the simplifying constructors.
+  if (!CasGetAssistMode()) return CasEval(t);
   if (t->flags & kNodeEvaluated) {
     t->flags &= static_cast<uint8_t>(~kNodeChanged);
     return t;

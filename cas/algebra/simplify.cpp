@@ -26,6 +26,7 @@
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
@@ -168,7 +169,43 @@ ExprNode* Exactly(ExprNode* t, Pass fn) {
   return fn(CasDecimalsToFractions(t));
 }
 
-ExprNode* FactorCandidate(ExprNode* t) { return Exactly(t, CasFactorCore); }
+// fn on t (consumed) under a catch level of its own: a candidate that raises
+// (a factorisation that exhausts its memory, say) is dropped and null comes
+// back. A break or stop request still ends the calculation.
+ExprNode* Guarded(Pass fn, ExprNode* t) {
+  ExprNode* result = nullptr;
+  // What a failed candidate built is given back at once: a factorisation that
+  // filled the memory must not leave the rest of the passes without any.
+  const int mark = CasMemoryMark();
+  const int code = CasGuarded([&] { result = fn(t); });
+  if (code == 0) {
+    CasMemoryKeep(mark);
+    return result;
+  }
+  CasMemoryRelease(mark);
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  return nullptr;
+}
+
+// fn on a copy of t; the result replaces t unless fn raised or gave an error.
+ExprNode* Attempt(Pass fn, ExprNode* t) {
+  ExprNode* r = Guarded(fn, CasCopyTree(t));
+  if (!r || IsError(r)) {
+    CasFreeTree(r);
+    return t;
+  }
+  CasFreeTree(t);
+  return r;
+}
+
+ExprNode* FactorExactly(ExprNode* t) { return Exactly(t, CasFactorCore); }
+ExprNode* FactorCandidate(ExprNode* t) { return Guarded(FactorExactly, t); }
+ExprNode* SquareFreeExactly(ExprNode* t) { return Exactly(t, CasSquareFreeQuotient); }
+ExprNode* RationalCandidate(ExprNode* t) {
+  int best = 1 << 30;
+  return CasPickSimplerRational(t, &best);
+}
+ExprNode* ExpandKeepSmaller(ExprNode* t) { return CasExpandTree(t, true); }
 
 // --- Coefficient distribution ---
 
@@ -271,7 +308,7 @@ ExprNode* AbsPasses(ExprNode* t) { return AbsProduct(AbsPower(t)); }
 ExprNode* SumFactorNode(ExprNode* t) {
   if (t->op != kOpSum || HasInfinity(t)) return t;
   int best = CasExprCost(t);
-  return KeepSmaller(t, Exactly(CasCopyTree(t), CasSquareFreeQuotient), &best);
+  return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
 }
 
 ExprNode* SumFactorWalk(ExprNode* t) {
@@ -492,7 +529,11 @@ ExprNode* TrigIdentities(ExprNode* t) {
   return RootIdentity(t);
 }
 
-ExprNode* CombineCandidate(ExprNode* t) { return CasCombineTree(t); }
+
+ExprNode* ExpandedIdentities(ExprNode* t) { return TrigIdentities(CasEvalAndExpand(t)); }
+ExprNode* Collected(ExprNode* t) { return CasTCollectTree(CasDecimalsToFractions(t)); }
+ExprNode* CollectedPlain(ExprNode* t) { return CasTCollectTreePlain(CasDecimalsToFractions(t)); }
+ExprNode* TrigToExpCandidate(ExprNode* t) { return CasCombineTree(CasDecimalsToFractions(CasTrigToExpTree(t))); }
 
 // --- Trigonometric pass ---
 
@@ -1097,19 +1138,18 @@ ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
   if (!t || IsOpaque(t)) return t;
   ExprNode* current = TrigIdentities(t);
   int best = CasExprCost(current);
-  current = KeepSmaller(current, TrigIdentities(CasEvalAndExpand(CasCopyTree(current))), &best);
+  current = KeepSmaller(current, Guarded(ExpandedIdentities, CasCopyTree(current)), &best);
   {
-    ExprNode* collected = mode == 2 ? CasTCollectTreePlain(CasDecimalsToFractions(CasCopyTree(current)))
-                                    : CasTCollectTree(CasDecimalsToFractions(CasCopyTree(current)));
-    ExprNode* combined = CasCombineTree(CasCopyTree(collected));
+    ExprNode* collected = Guarded(mode == 2 ? CollectedPlain : Collected, CasCopyTree(current));
+    ExprNode* combined = collected ? Guarded(CasCombineTree, CasCopyTree(collected)) : nullptr;
     current = KeepSmaller(current, collected, &best);
     current = KeepSmaller(current, combined, &best);
   }
   {
-    ExprNode* expanded = CasTExpandCore(CasCopyTree(current));
+    ExprNode* expanded = Guarded(CasTExpandCore, CasCopyTree(current));
     ExprNode* combined = nullptr;
-    if (CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current)))
-      combined = CasCombineTree(CasCopyTree(expanded));
+    if (expanded && CasExprCost(expanded) <= 1500 && (mode != 0 || !CasTreesEqual(expanded, current)))
+      combined = Guarded(CasCombineTree, CasCopyTree(expanded));
     current = KeepSmaller(current, expanded, &best);
     current = KeepSmaller(current, combined, &best);
   }
@@ -1118,8 +1158,8 @@ ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
                n->op == kOpTanh || n->op == kOpArcSin || n->op == kOpArcCos || n->op == kOpArcSinh ||
                n->op == kOpArcCosh;
       })) {
-    ExprNode* exp = CasCombineTree(CasDecimalsToFractions(CasTrigToExpTree(CasCopyTree(current))));
-    if (!CasGetComplexFormat() && HasComplexNumber(exp)) CasFreeTree(exp);
+    ExprNode* exp = Guarded(TrigToExpCandidate, CasCopyTree(current));
+    if (exp && !CasGetComplexFormat() && HasComplexNumber(exp)) CasFreeTree(exp);
     else current = KeepSmaller(current, exp, &best);
   }
   return current;
@@ -1200,21 +1240,21 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   x = BaseFromLog(x);
   x = FactorialQuotient(x);
   // 18.
-  if (!HasInfinity(x)) x = CasExpandTree(x, true);
+  if (!HasInfinity(x)) x = Attempt(ExpandKeepSmaller, x);
   // 19. Complex expansion.
   if (!HoldsSpecialFunction(x)) {
-    ExprNode* candidate = CasRectangularExpression(CasCopyTree(x));
-    if (!CasTreesEqual(candidate, reference)) candidate = CasCombineTree(candidate);
+    ExprNode* candidate = Guarded(CasRectangularExpression, CasCopyTree(x));
+    if (candidate && !CasTreesEqual(candidate, reference)) candidate = Guarded(CasCombineTree, candidate);
     int best = CasExprCost(x);
-    if (CasGetComplexFormat() || !HasComplexNumber(candidate)) x = KeepSmaller(x, candidate, &best);
+    if (candidate && (CasGetComplexFormat() || !HasComplexNumber(candidate))) x = KeepSmaller(x, candidate, &best);
     else CasFreeTree(candidate);
   }
   // 20.
   x = AbsRemoval(x);
   // 21. One fraction, the rational candidate, the factorial shift.
   int m = CasExprCost(x);
-  if (!CasTreesEqual(x, reference)) x = KeepSmaller(x, CasCombineTree(CasCopyTree(x)), &m);
-  if (!HasInfinity(x)) x = CasPickSimplerRational(x, &m);
+  if (!CasTreesEqual(x, reference)) x = KeepSmaller(x, Guarded(CasCombineTree, CasCopyTree(x)), &m);
+  if (!HasInfinity(x)) x = KeepSmaller(x, Guarded(RationalCandidate, CasCopyTree(x)), &m);
   if (HasOp(x, kOpFactorial)) x = KeepSmaller(x, FactorialShift(CasCopyTree(x)), &m);
   // 22-23.
   x = CasReleaseHeldNodes(x);
