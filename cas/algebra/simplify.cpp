@@ -657,7 +657,8 @@ ExprNode* LogSumMergeNode(ExprNode* t) {
   if (lnInside) CasAppendArg(rest, CasEvalDispatch(CasMakeUnary(kOpLn, lnInside)));
   if (logInside) CasAppendArg(rest, CasEvalDispatch(CasMakeUnary(kOpLog, logInside)));
   ExprNode* merged = CasFinishSum(rest);
-  if (HasError(merged)) {
+  // The change of base can make the sum longer (ln(2) + log(2)); then it stays.
+  if (HasError(merged) || CasExprCost(merged) > CasExprCost(before)) {
     CasFreeTree(merged);
     return before;
   }
@@ -1126,7 +1127,9 @@ ExprNode* CasCombineLogarithms(ExprNode* t) {
   ExprNode* before = CasCopyTree(t);
   if (hasLn) t = CollectLogs(LogToLn(t), kOpLn);
   else t = CollectLogs(t, kOpLog);
-  if (HasError(t)) {
+  // ln(u) + log(v) would become ln(u) + ln(v)/ln(10) when nothing merges:
+  // a combination that only made the tree longer is not kept either.
+  if (HasError(t) || CasExprCost(t) > CasExprCost(before)) {
     CasFreeTree(t);
     return before;
   }
