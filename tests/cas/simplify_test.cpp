@@ -74,17 +74,19 @@ TEST_F(SimplifyTest, ExprCostMakesSignsAndConstantsCheap) {
 }
 
 TEST_F(SimplifyTest, PickSimplerKeepsTheCheaperForm) {
-  ExprNode* t = Eval("(x^2-1)/(x-1)");
+  // The rational candidate expands numerator and denominator before it
+  // factors them: x·(x+1) - x^2 is x.
+  ExprNode* t = Eval("x*(x+1)-x^2");
   int best = CasExprCost(t);
   const int before = best;
   t = CasPickSimplerRational(t, &best);
-  EXPECT_EQ(Show(t), "x+1");
+  EXPECT_EQ(Show(t), "x");
   EXPECT_LT(best, before);
   // A rewrite that makes it longer loses and leaves best alone.
   best = CasExprCost(t);
   const int kept = best;
   t = CasPickSimpler(t, [](ExprNode* e) { return CasMakeBinary(kOpSum, e, CasMakeZero()); }, &best);
-  EXPECT_EQ(Show(t), "x+1");
+  EXPECT_EQ(Show(t), "x");
   EXPECT_EQ(best, kept);
   CasFreeTree(t);
 }

@@ -9,6 +9,7 @@
 #include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -87,9 +88,9 @@ ExprNode* OffsetProduct(const ExprNode* x, const ExprNode* k, const ExprNode* K,
   return q;
 }
 
-// The rational factoring that normalises a candidate. Until the linear
-// factors with radicals land, numerator and denominator factored apart.
-ExprNode* RationalFactor(ExprNode* e) { return CasFactorQuotient(e, 1); }
+// The rational factoring that normalises a candidate: numerator and
+// denominator factored over the reals apart.
+ExprNode* RationalFactor(ExprNode* e) { return CasRFactorQuotient(e, 0); }
 
 }  // namespace
 
