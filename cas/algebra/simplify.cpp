@@ -187,17 +187,6 @@ ExprNode* Guarded(Pass fn, ExprNode* t) {
   return nullptr;
 }
 
-// fn on a copy of t; the result replaces t unless fn raised or gave an error.
-ExprNode* Attempt(Pass fn, ExprNode* t) {
-  ExprNode* r = Guarded(fn, CasCopyTree(t));
-  if (!r || IsError(r)) {
-    CasFreeTree(r);
-    return t;
-  }
-  CasFreeTree(t);
-  return r;
-}
-
 ExprNode* FactorExactly(ExprNode* t) { return Exactly(t, CasFactorCore); }
 ExprNode* FactorCandidate(ExprNode* t) { return Guarded(FactorExactly, t); }
 ExprNode* SquareFreeExactly(ExprNode* t) { return Exactly(t, CasSquareFreeQuotient); }
@@ -1243,7 +1232,12 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   x = BaseFromLog(x);
   x = FactorialQuotient(x);
   // 18.
-  if (!HasInfinity(x)) x = Attempt(ExpandKeepSmaller, x);
+  // The expansion keeps the products it would lengthen; a power of a sum
+  // inside a sum it expands all the same, so the whole is compared too.
+  if (!HasInfinity(x)) {
+    int limit = CasExprCost(x) + 1;
+    x = KeepSmaller(x, Guarded(ExpandKeepSmaller, CasCopyTree(x)), &limit);
+  }
   // 19. Complex expansion.
   if (!HoldsSpecialFunction(x)) {
     ExprNode* candidate = Guarded(CasRectangularExpression, CasCopyTree(x));
