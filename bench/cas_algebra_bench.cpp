@@ -6,6 +6,7 @@
 // (counter: the factors found).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
     std::string buffer = text;
     code = CasGuarded([&] {
       CasResetSession();
+      // Real mode, as for command text typed without i.
+      CasSetComplexAllowed(0);
       int32_t pos = 0;
       int16_t parseCode = 0;
       ExprNode* t = CasEval(CasParseText(buffer.data(), &pos, &parseCode));
@@ -124,9 +127,30 @@ void Combine(benchmark::State& state) { Run(state, CombineTexts()); }
 BENCHMARK(Gcd)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Combine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-// factor from command text to result, one name and homogeneous two names
-// (the multivariate factoriser is not built yet, so general products in two
-// or more names are not listed).
+// A dense polynomial of total degree d in x and y with coefficients from a
+// fixed linear congruential sequence in −9…9 (0 read as 1).
+std::string RandomBivariate(int d, uint32_t seed) {
+  std::string out;
+  for (int i = d; i >= 0; --i) {
+    for (int j = d - i; j >= 0; --j) {
+      seed = seed * 1103515245u + 12345u;
+      int c = static_cast<int>((seed >> 16) % 19) - 9;
+      if (c == 0) c = 1;
+      out += (out.empty() ? "" : "+") + std::string("(") + std::to_string(c) + ")";
+      if (i > 0) out += "*x^" + std::to_string(i);
+      if (j > 0) out += "*y^" + std::to_string(j);
+    }
+  }
+  return out;
+}
+
+std::string RandomBivariateProduct(int d) {
+  return "factor(expand((" + RandomBivariate(d, 45) + ")*(" + RandomBivariate(d, 4545) + ")))";
+}
+
+// factor from command text to result: one name, homogeneous two names, and
+// products in two and three names (doubling the factors' total degree from
+// 5 to 10 is the scaling figure).
 const std::vector<std::pair<std::string, std::string>>& FactorTexts() {
   static const std::vector<std::pair<std::string, std::string>> texts = {
       {"2x^2+4x+2", "factor(2*x^2+4*x+2)"},
@@ -136,13 +160,35 @@ const std::vector<std::pair<std::string, std::string>>& FactorTexts() {
       {"(x-1)...(x-10) expanded", "factor(expand((x-1)*(x-2)*(x-3)*(x-4)*(x-5)*(x-6)*(x-7)*(x-8)*(x-9)*(x-10)))"},
       {"x^4-y^4", "factor(x^4-y^4)"},
       {"12", "factor(12)"},
+      {"x^2y+xy^2+x+y", "factor(x^2*y+x*y^2+x+y)"},
+      {"x^2y^2-1", "factor(x^2*y^2-1)"},
+      {"(x+y+1)^3(x-y+2)^2 expanded", "factor(expand((x+y+1)^3*(x-y+2)^2))"},
+      {"two random of total degree 5 in x, y", RandomBivariateProduct(5)},
+      {"two random of total degree 10 in x, y", RandomBivariateProduct(10)},
+      {"three linear forms in x, y, z", "factor(expand((2*x+3*y-z+1)*(x-y+4*z-2)*(3*x+y+z+5)))"},
   };
   return texts;
 }
 
 void Factor(benchmark::State& state) { Run(state, FactorTexts()); }
 
-BENCHMARK(Factor)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Factor)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+
+// rFactor from command text to result: radicals, conjugate pairs joined back
+// into real quadratics, and a product of three irreducible quadratics.
+const std::vector<std::pair<std::string, std::string>>& RFactorTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"x^2-2", "rFactor(x^2-2)"},
+      {"x^4+1", "rFactor(x^4+1)"},
+      {"x^6-2", "rFactor(x^6-2)"},
+      {"three quadratics expanded", "rFactor(expand((x^2+x-1)*(2*x^2-3*x-7)*(x^2+2*x+5)))"},
+  };
+  return texts;
+}
+
+void RFactor(benchmark::State& state) { Run(state, RFactorTexts()); }
+
+BENCHMARK(RFactor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // --- Univariate factorisation ---
 

@@ -21,6 +21,14 @@ ExprNode* CasSimplifyPower(ExprNode* power);
 // raised, the direction following their signs; 16 where it stays open.
 ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q);
 ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q);
+// What those rules decide, nothing consumed: the op of the raised relation
+// (its own, the reversed one, an equation), 0 when its direction stays open,
+// or one of the answers below. An equation q decides by its left side,
+// failing that by its right one (inequalities only: a not-equal refuses it).
+constexpr int kCasPowerStays = -1;    // the power stays as written
+constexpr int kCasPowerRefused = -2;  // q is a list, matrix or relation that cannot be an exponent
+constexpr int kCasPowerDamaged = -3;  // a relation without its two sides
+int CasRelationPowerOp(const ExprNode* relation, const ExprNode* q);
 
 // Two factors that CasCompareLikeFactors finds like (consumed when *merged
 // is set): one base with the exponents added, numeric bases under one

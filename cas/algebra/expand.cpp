@@ -598,7 +598,11 @@ ExprNode* CasExpand(ExprNode* node) {
     if (e->op == kOpError) return CasTakeFirstArg(node);
     ExprNode* v = CasPopLastArg(node);
     ExprNode* expr = CasDecimalsToFractions(CasTakeFirstArg(node));
-    ExprNode* result = CasPartialFractions(expr, v);
+    ExprNode* result = nullptr;
+    {
+      CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> linear(1);
+      result = CasPartialFractions(expr, v);
+    }
     CasFreeTree(v);
     return result;
   }

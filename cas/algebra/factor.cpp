@@ -2,17 +2,23 @@
 // factoriser over the integers.
 #include "cas/algebra/factor.h"
 
+#include <vector>
+
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor_int.h"
+#include "cas/algebra/factor_multi.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/derivatives/poly_derivative.h"
+#include "cas/calculus/limits/cyclotomic.h"
+#include "cas/calculus/functions/arg_kinds.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
@@ -26,6 +32,8 @@
 #include "cas/core/printer.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_walk.h"
 
 namespace {
 
@@ -119,6 +127,9 @@ bool CasIsSquareFree(const ExprNode* f, const ExprNode* x) {
 
 ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x) {
   if (CasDegreeIn(f, x) < 2) return f;
+  // The gcd with the derivative is costly in several names; most inputs
+  // are square-free, which one image shows.
+  if (CasSquareFreeByImage(f, x)) return f;
   ExprNode* d = CasPolyDerivative(CasCopyTree(f), x);
   const int a = CasMultiplicity(d, x);
   ExprNode* g = CasPolyGcd(CasCopyTree(f), d);
@@ -233,28 +244,25 @@ ExprNode* CasFactorUnivariate(ExprNode* f, const ExprNode* x) {
     return f;
   }
   CasFreeTree(f);
-  ExprNode* product = CasIntegerFromByte(1);
-  while (factors->argc > 0) {
-    ExprNode* factor = CasTermListToSum(CasPopFirstArg(factors), CasCopyTree(x));
-    product = CasEval(CasMul(product, factor));
-  }
-  CasFreeTree(factors);
-  return product;
+  return CasFactorBinomialTerms(factors, CasCopyTree(x));
 }
 
 ExprNode* CasFactorSquareFreePart(ExprNode* sum) {
   ExprNode* vars = CasKernels(sum);
   const int count = vars->argc;
+  if (count >= 2) {
+    ExprNode* r = CasFactorMultivariate(CasEvalAndExpand(sum), vars);
+    CasFreeTree(vars);
+    return r;
+  }
   if (count != 1) {
-    // Two or more kernels need the multivariate factoriser, not built yet:
-    // the part stays whole, which callers read as irreducible.
     CasFreeTree(vars);
     return sum;
   }
   ExprNode* x = CasPopFirstArg(vars);
   CasFreeTree(vars);
   if (x->op != kOpName) sum = CasEvalAndExpand(sum);
-  ExprNode* r = CasFactorUnivariate(sum, x);
+  ExprNode* r = CasFactorOneKernel(sum, x);
   CasFreeTree(x);
   return r;
 }
@@ -374,6 +382,53 @@ ExprNode* CasFactorHomogeneous(const ExprNode* f) {
 
 // --- The driver ---
 
+ExprNode* CasMergeShiftedPowers(ExprNode* e) {
+  ExprNode* wrapped = CasWrapForFactor(e);
+  if (IsError(wrapped)) return wrapped;
+  ExprNode* kernels = CasKernels(wrapped);
+  std::vector<const ExprNode*> powers;
+  CasForEachArg(kernels, [&](const ExprNode* k) {
+    if (k->op == kOpHeldValue && k->argc == 1 && CasFirst(k)->op == kOpPower && CasFirst(k)->argc == 2)
+      powers.push_back(k);
+  });
+  // The exponent of s minus that of r when it is a positive integer, else null.
+  auto shiftOf = [](const ExprNode* r, const ExprNode* s) -> ExprNode* {
+    if (!CasTreesEqual(CasFirst(r), CasFirst(s))) return nullptr;
+    ExprNode* shift = CasEval(CasSub(CasCopyTree(CasGetArg(s, 1)), CasCopyTree(CasGetArg(r, 1))));
+    if (shift->op == kOpInteger && BigIntCompareInt(CasLeafBigInt(shift), 0) == 1) return shift;
+    CasFreeTree(shift);
+    return nullptr;
+  };
+  // r: the first power that no other power of its base undercuts by an integer.
+  size_t first = 0;
+  for (; first < powers.size(); ++first) {
+    bool least = true;
+    for (size_t j = 0; j < powers.size() && least; ++j) {
+      ExprNode* shift = j == first ? nullptr : shiftOf(CasFirst(powers[j]), CasFirst(powers[first]));
+      if (shift) least = false;
+      CasFreeTree(shift);
+    }
+    if (least) break;
+  }
+  if (first < powers.size()) std::swap(powers[0], powers[first]);
+  for (size_t i = 1; i < powers.size(); ++i) {
+    const ExprNode* r = CasFirst(powers[0]);
+    ExprNode* shift = shiftOf(r, CasFirst(powers[i]));
+    if (shift) {
+      // Built plain, so that the product is not merged back into one power
+      // before the sum is factored.
+      ExprNode* power = CasMakeBinaryPlain(kOpPower, CasCopyTree(CasFirst(r)), shift);
+      power->flags |= kNodeEvaluated;
+      ExprNode* product = CasMakeBinaryPlain(kOpProduct, CasCopyTree(powers[0]), power);
+      product->flags |= kNodeEvaluated;
+      CasReplaceTree(&wrapped, powers[i], product);
+      CasFreeTree(product);
+    }
+  }
+  CasFreeTree(kernels);
+  return CasStripWrapperNodes(wrapped);
+}
+
 ExprNode* CasFactorCore(ExprNode* e) {
   CasDepthGuard guard;
   if (HoldsFractionInTerms(e)) return e;
@@ -385,7 +440,11 @@ ExprNode* CasFactorCore(ExprNode* e) {
       if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasFirst(e)));
       return CasEval(e);
     case kOpSum: {
-      ExprNode* wrapped = CasWrapForFactor(e);
+      if (CasGetComplexAllowed() && CasGetFactorMode() != 0 && CasContainsOp2(e, kOpComplex, kOpImaginary))
+        return CasStripAndReeval(CasFactorComplex(e));
+      ExprNode* wrapped = CasMergeShiftedPowers(e);
+      if (IsError(wrapped)) return wrapped;
+      wrapped = CasWrapForFactor(wrapped);
       if (IsError(wrapped)) return wrapped;
       const int kernels = KernelCount(wrapped);
       if (kernels >= 2) {
@@ -413,7 +472,9 @@ ExprNode* CasFactorCore(ExprNode* e) {
 }
 
 ExprNode* CasFactorExpr(ExprNode* e) {
-  e = CasDecimalsToFractions(CasIntegralDecimalsToInts(e));
+  e = CasIntegralDecimalsToInts(e);
+  if (CasContainsOpInTerms(e, kOpDecimal)) return CasFactorDecimalExpr(e);
+  e = CasDecimalsToFractions(e);
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
   CasCombineSplit(e, &num, &den);
@@ -464,6 +525,8 @@ ExprNode* CasFactor(ExprNode* node, int flag) {
   if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
   if (CasCheckUnaryArgAnyRel(&node)) return node;
   ExprNode* arg = CasTakeFirstArg(node);
+  // An engine error leaving through the factoring must not leave the mode set.
+  CasSwitchScope<CasGetFactorMode, CasSetFactorMode> mode(1);
   return CasFactorQuotient(arg, flag);
 }
 
@@ -524,7 +587,7 @@ ExprNode* CasFactorOut(ExprNode* node) {
   ExprNode* e = nullptr;
   ExprNode* d = nullptr;
   CasSplitBinary(node, &e, &d);
-  if (d->op == kOpString || d->op == kOpList || d->op == kOpMatrix || IsRelationOp(d->op) || IsLogicalOp(d->op)) {
+  if (CasIsNonAlgebraicArg(d)) {
     CasFreeTree(e);
     CasFreeTree(d);
     return CasMakeError(kCasWrongType);

@@ -18,6 +18,10 @@ ExprNode* CasFactorQuotient(ExprNode* e, int flag);
 ExprNode* CasFactorExpr(ExprNode* e);
 // The driver for one expression without denominators (consumed).
 ExprNode* CasFactorCore(ExprNode* e);
+// In a sum (consumed), a power whose exponent exceeds that of another power
+// of the same base by a positive integer k becomes that power times base^k,
+// so that e^(x+2) + e^x shows the common factor e^x.
+ExprNode* CasMergeShiftedPowers(ExprNode* e);
 // n (not consumed) as a held product of held prime powers; −1 times that for
 // a negative n, 0 for 0. flag 0 searches the small-prime table only.
 ExprNode* CasFactorInteger(const BigInt* n, int flag);

@@ -252,6 +252,31 @@ ExprNode* InfinityExponent(ExprNode* base, ExprNode* exponent) {
   return reeval ? PlainPower(base, exponent) : Free2(base, exponent, Undefined());
 }
 
+bool Verifying() { return CasIsAppCall() == 2; }
+
+// Not negative for any value of its names, by its form: abs, known positive
+// parts, and sums, products and real powers of such.
+bool NonNegativeByAbs(ExprNode* t) {
+  if (Unary(t, kOpAbs) || (CasNumberKind(t) != 0 && CasIsZero(t)) || CasIsKnownPositive(t)) return true;
+  CasDepthGuard guard;
+  if (t->op == kOpSum || t->op == kOpProduct) {
+    bool all = t->argc > 0;
+    for (ExprNode* a : CasArgVector(t)) all = all && NonNegativeByAbs(a);
+    return all;
+  }
+  if (t->op == kOpPower && t->argc == 2) {
+    ExprNode* e = CasGetArg(t, 1);
+    if (IsInteger(e) && !Odd(e)) return true;
+    return IsRealNumber(e) && NonNegativeByAbs(CasGetArg(t, 0));
+  }
+  return false;
+}
+
+// What verification lets through as a base that cannot be negative: it holds
+// an abs and is not negative whatever the abs parts are. (Reading the abs
+// parts as 0 alone would pass 1 - abs(x), which is negative for x = 2.)
+bool NonNegativeWithAbs(ExprNode* t) { return CasContainsOp(t, kOpAbs) && NonNegativeByAbs(t); }
+
 // (a^b)^c: exponents multiply where no branch of a root is lost; an even
 // power under an even root takes abs of its base in Real mode.
 ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
@@ -278,7 +303,9 @@ ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
       return PlainPower(base, c);
     }
     const bool qOdd = Odd(CasGetArg(c, 1));
-    if (IsInteger(b)) {
+    if (Verifying() && NonNegativeWithAbs(CasGetArg(base, 0))) {
+      // No branch to lose and no abs to add.
+    } else if (IsInteger(b)) {
       if ((complexMode && qOdd) || (Odd(b) && !qOdd)) return PlainPower(base, c);
     } else if (IsFraction(b)) {
       const bool kOdd = Odd(CasGetArg(b, 1));
@@ -286,7 +313,7 @@ ExprNode* PowerOfPower(ExprNode* base, ExprNode* c) {
     } else {
       return PlainPower(base, c);
     }
-    takeAbs = !qOdd;
+    takeAbs = !qOdd && !(Verifying() && NonNegativeWithAbs(CasGetArg(base, 0)));
   }
   ExprNode *a, *e;
   CasSplitBinary(base, &a, &e);
@@ -322,39 +349,103 @@ void SplitNumeratorDenominator(const ExprNode* product, ExprNode** num, ExprNode
   *den = CasFinishProduct(d);
 }
 
-// Real mode, (f1·f2·…)^(1/2): an even power above a plain integer or an even
-// power is abs(num^(1/2))/den^(1/2); otherwise every even power is rooted
-// on its own (abs where it must be) and the rest under one root. The power
-// stays when no factor is an even power, or when the rest is known negative.
+// The factors of a product, or the tree itself as the one factor (copies).
+void AppendFactors(const ExprNode* t, std::vector<ExprNode*>* out) {
+  if (t->op == kOpProduct) {
+    for (const ExprNode* f : CasArgVector(t)) out->push_back(CasCopyTree(f));
+  } else if (!(IsInteger(t) && CasIsOne(t))) {
+    out->push_back(CasCopyTree(t));
+  }
+}
+
+// (f1·f2·…)^c factor by factor (the factors consumed, base kept for a power
+// that stays): even powers rooted one by one, so that abs comes in where it
+// must; a factor that holds an abs and cannot be negative raised directly;
+// the rest under one power. Null when nothing could be taken out.
+ExprNode* FactorByFactor(std::vector<ExprNode*> factors, const ExprNode* c) {
+  ExprNode* taken = CasNewNode(kOpProduct, 0);
+  ExprNode* rest = CasNewNode(kOpProduct, 0);
+  for (ExprNode* f : factors) {
+    if (EvenIntegerPower(f)) {
+      CasAppendArg(taken, CasPow(f, CasCopyTree(c)));
+    } else if (f->op == kOpPower && f->argc == 2 && NonNegativeWithAbs(CasGetArg(f, 0))) {
+      ExprNode *h, *e;
+      CasSplitBinary(f, &h, &e);
+      CasAppendArg(taken, CasPow(h, CasMul(e, CasCopyTree(c))));
+    } else if (NonNegativeWithAbs(f)) {
+      CasAppendArg(taken, CasPow(f, CasCopyTree(c)));
+    } else {
+      CasAppendArg(rest, f);
+    }
+  }
+  rest = CasFinishProduct(rest);
+  if (taken->argc == 0 || (CasIsHalf(c) && CasIsKnownNegative(rest))) {
+    CasFreeTree(taken);
+    CasFreeTree(rest);
+    return nullptr;
+  }
+  CasAppendArg(taken, CasPow(rest, CasCopyTree(c)));
+  return CasSimplifyProduct(taken);
+}
+
+// The square-free form of t (consumed), a product factor by factor: the form
+// of a product in several names looks at one name only.
+ExprNode* SquareFreeEach(ExprNode* t) {
+  if (t->op != kOpProduct) return CasSquareFreeForm(t);
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  for (ExprNode* f : CasTakeArgVector(t)) CasAppendArg(product, CasSquareFreeForm(f));
+  CasFreeTree(t);
+  return CasSimplifyProduct(product);
+}
+
+// (f1·f2·…)^c in Real mode with c = 1/2, and for any c while verifying:
+// numerator and denominator in square-free form; an even power over a plain
+// integer or an even power is abs(num^(1/2))/den^(1/2); otherwise factor by
+// factor. The power stays when nothing comes out of the root, or when the
+// rest is known negative.
 ExprNode* SquareRootOfProduct(ExprNode* base, ExprNode* c) {
   ExprNode *num, *den;
   SplitNumeratorDenominator(base, &num, &den);
-  if (EvenIntegerPower(num) && (den->op == kOpInteger || EvenIntegerPower(den))) {
+  num = SquareFreeEach(num);
+  den = SquareFreeEach(den);
+  if (CasIsErrorNode(num) || CasIsErrorNode(den)) {
+    CasFreeTree(num);
+    CasFreeTree(den);
+    return PlainPower(base, c);
+  }
+  if (CasIsHalf(c) && EvenIntegerPower(num) && (den->op == kOpInteger || EvenIntegerPower(den))) {
     Free2(base, c, nullptr);
     ExprNode* top = CasPow(num, CasMakeHalf());
     if (top->op != kOpAbs && !CasIsKnownPositive(top)) top = CasEval(CasMakeUnary(kOpAbs, top));
     return CasDiv(top, CasPow(den, CasMakeHalf()));
   }
+  std::vector<ExprNode*> factors;
+  AppendFactors(num, &factors);
+  if (!(IsInteger(den) && CasIsOne(den))) factors.push_back(CasMakeBinary(kOpPower, CasCopyTree(den), CasMakeMinusOne()));
   CasFreeTree(num);
   CasFreeTree(den);
-  bool any = false;
-  for (const ExprNode* f : CasArgVector(base)) any |= EvenIntegerPower(f);
-  if (!any) return PlainPower(base, c);
-  ExprNode* rooted = CasNewNode(kOpProduct, 0);
-  ExprNode* rest = CasNewNode(kOpProduct, 0);
-  for (ExprNode* f : CasArgVector(base)) CasAppendArg(EvenIntegerPower(f) ? rooted : rest, CasCopyTree(f));
-  rest = CasFinishProduct(rest);
-  if (CasIsKnownNegative(rest)) {
-    CasFreeTree(rooted);
-    CasFreeTree(rest);
+  ExprNode* result = FactorByFactor(std::move(factors), c);
+  if (!result) return PlainPower(base, c);
+  Free2(base, c, nullptr);
+  return result;
+}
+
+// Verification: a sum base factored, and a product base (given or factored,
+// a perfect power being a product of one factor) raised factor by factor;
+// anything else stays a power.
+ExprNode* VerifiedPower(ExprNode* base, ExprNode* c) {
+  ExprNode* product = base->op == kOpSum ? CasFactorCore(CasCopyTree(base)) : CasCopyTree(base);
+  if (product->op != kOpProduct && !(base->op == kOpSum && product->op == kOpPower)) {
+    CasFreeTree(product);
     return PlainPower(base, c);
   }
-  CasFreeTree(base);
-  ExprNode* result = CasNewNode(kOpProduct, 0);
-  for (ExprNode* f : CasTakeArgVector(rooted)) CasAppendArg(result, CasPow(f, CasCopyTree(c)));
-  CasFreeTree(rooted);
-  CasAppendArg(result, CasPow(rest, c));
-  return CasSimplifyProduct(result);
+  std::vector<ExprNode*> factors;
+  AppendFactors(product, &factors);
+  CasFreeTree(product);
+  ExprNode* result = FactorByFactor(std::move(factors), c);
+  if (!result) return PlainPower(base, c);
+  Free2(base, c, nullptr);
+  return result;
 }
 
 // (f1·f2·…)^c, c a real number: an integer power goes to every factor; a
@@ -379,7 +470,7 @@ ExprNode* PowerOfProduct(ExprNode* base, ExprNode* c) {
     ExprNode* c2 = CasCopyTree(c);
     return CasMul(CasPow(f1, c), CasPow(rest, c2));
   }
-  if (!CasGetComplexAllowed() && CasIsHalf(c)) return SquareRootOfProduct(base, c);
+  if ((!CasGetComplexAllowed() && CasIsHalf(c)) || Verifying()) return SquareRootOfProduct(base, c);
   return PlainPower(base, c);
 }
 
@@ -584,51 +675,36 @@ int InequalityDecision(const ExprNode* relation, const ExprNode* q) {
   return kStays;
 }
 
-// Both sides raised to ±∞: the relation follows the classes of the sides.
-ExprNode* InfinityPowerOfRelation(ExprNode* relation, ExprNode* q, bool notEqual) {
+// The op a relation takes with both sides raised to ±∞, from the classes of
+// the sides; 0 when they leave it open.
+int InfinityPowerOp(const ExprNode* relation, const ExprNode* q, bool notEqual) {
   const bool plus = CasIsPlusInfinity(q);
   const int cl = InfinityClass(CasGetArg(relation, 0), plus);
   const int cr = InfinityClass(CasGetArg(relation, 1), plus);
-  if (!CasIsSignedInfinity(q) || cl < 0 || cr < 0) return Free2(relation, q, CasMakeError(kCasDomain));
-  int op = cl == cr ? kOpEqual : cl > cr ? kOpGreater : kOpLess;
-  if (notEqual && op != kOpEqual) op = kOpNotEqual;
-  ExprNode* q2 = CasCopyTree(q);
-  return RaiseSides(relation, op, q, q2);
+  if (!CasIsSignedInfinity(q) || cl < 0 || cr < 0) return 0;
+  const int op = cl == cr ? kOpEqual : cl > cr ? kOpGreater : kOpLess;
+  return notEqual && op != kOpEqual ? kOpNotEqual : op;
 }
 
-}  // namespace
-
-ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q) {
-  if (q->op == kOpList || q->op == kOpMatrix || (CasIsRelation(q) && q->op != kOpEqual))
-    return Free2(relation, q, CasMakeError(kCasWrongType));
-  if (IsInfinity(q) && !Direction(q)) return Free2(relation, q, CasMakeError(kCasDomain));
-  if (IsInfinity(q) && CasIsSignedInfinity(q)) return InfinityPowerOfRelation(relation, q, false);
-  ExprNode *qL, *qR;
+int InequalityPowerOp(const ExprNode* relation, const ExprNode* q) {
+  if (q->op == kOpList || q->op == kOpMatrix || (CasIsRelation(q) && q->op != kOpEqual)) return kCasPowerRefused;
+  if (IsInfinity(q)) return Direction(q) && CasIsSignedInfinity(q) ? InfinityPowerOp(relation, q, false) : 0;
   int decision;
   if (q->op == kOpEqual) {
-    if (!HasBothSides(q)) return Free2(relation, q, CasMakeError(kCasInternal));
     // L to E1 and R to E2, the direction decided by E1 and failing that by E2.
     decision = InequalityDecision(relation, CasGetArg(q, 0));
     if (decision == kUndecided || decision == kStays) decision = InequalityDecision(relation, CasGetArg(q, 1));
-    CasSplitBinary(q, &qL, &qR);
   } else {
     decision = InequalityDecision(relation, q);
-    qL = q;
-    qR = nullptr;
   }
-  if (decision == kStays) {
-    if (!qR) return PlainPower(relation, qL);
-    return PlainPower(relation, CasMakeBinary(kOpEqual, qL, qR));
-  }
-  if (decision == kUndecided) return CasErrorFree3(relation, qL, qR, kCasDomain);
-  if (!qR) qR = CasCopyTree(qL);
-  const int op = decision == kEquation ? kOpEqual : decision == kKept ? relation->op : CasFlipInequalityOp(relation->op);
-  return RaiseSides(relation, op, qL, qR);
+  if (decision == kStays) return kCasPowerStays;
+  if (decision == kUndecided) return 0;
+  return decision == kEquation ? kOpEqual : decision == kKept ? relation->op : CasFlipInequalityOp(relation->op);
 }
 
-ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q) {
-  if (q->op == kOpList || q->op == kOpMatrix || CasIsRelation(q)) return Free2(relation, q, CasMakeError(kCasWrongType));
-  if (IsInfinity(q)) return InfinityPowerOfRelation(relation, q, true);
+int NotEqualPowerOp(const ExprNode* relation, const ExprNode* q) {
+  if (q->op == kOpList || q->op == kOpMatrix || CasIsRelation(q)) return kCasPowerRefused;
+  if (IsInfinity(q)) return InfinityPowerOp(relation, q, true);
   const bool complexMode = CasGetComplexAllowed() != 0;
   const bool sideZero = CasIsZero(CasGetArg(relation, 0)) || CasIsZero(CasGetArg(relation, 1));
   int decision = kUndecided;
@@ -647,10 +723,37 @@ ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q) {
       if (sq == 1 && sideZero) decision = kKept;
     }
   }
-  if (decision == kUndecided) return Free2(relation, q, CasMakeError(kCasDomain));
-  ExprNode* q2 = CasCopyTree(q);
-  return RaiseSides(relation, decision == kEquation ? kOpEqual : kOpNotEqual, q, q2);
+  if (decision == kUndecided) return 0;
+  return decision == kEquation ? kOpEqual : kOpNotEqual;
 }
+
+}  // namespace
+
+int CasRelationPowerOp(const ExprNode* relation, const ExprNode* q) {
+  if (!HasBothSides(relation) || (q->op == kOpEqual && !HasBothSides(q))) return kCasPowerDamaged;
+  return relation->op == kOpNotEqual ? NotEqualPowerOp(relation, q) : InequalityPowerOp(relation, q);
+}
+
+namespace {
+
+// The rule's verdict carried out on relation^q (both consumed).
+ExprNode* RaiseRelation(ExprNode* relation, ExprNode* q) {
+  const int op = CasRelationPowerOp(relation, q);
+  if (op == kCasPowerRefused) return Free2(relation, q, CasMakeError(kCasWrongType));
+  if (op == kCasPowerDamaged) return Free2(relation, q, CasMakeError(kCasInternal));
+  if (op == 0) return Free2(relation, q, CasMakeError(kCasDomain));
+  if (op == kCasPowerStays) return PlainPower(relation, q);
+  ExprNode *qL = q, *qR = nullptr;
+  if (q->op == kOpEqual) CasSplitBinary(q, &qL, &qR);
+  if (!qR) qR = CasCopyTree(qL);
+  return RaiseSides(relation, op, qL, qR);
+}
+
+}  // namespace
+
+ExprNode* CasInequalityPowerRule(ExprNode* relation, ExprNode* q) { return RaiseRelation(relation, q); }
+
+ExprNode* CasNotEqualPowerRule(ExprNode* relation, ExprNode* q) { return RaiseRelation(relation, q); }
 
 namespace {
 
@@ -803,6 +906,7 @@ ExprNode* PowerRules(ExprNode* base, ExprNode* exponent) {
     return Odd(exponent) ? Free2(nullptr, exponent, base) : Free2(base, exponent, CasMakeOne());
   }
   if (Unary(base, kOpAbs)) return AbsBase(base, exponent);
+  if (Verifying()) return VerifiedPower(base, exponent);
   if (RootsSumSquareFree(base, exponent)) return SquareRootOfSum(base, exponent);
   if (SplitsExponent(base, exponent)) return SplitExponent(base, exponent);
   return PlainPower(base, exponent);

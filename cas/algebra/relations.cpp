@@ -181,7 +181,8 @@ namespace {
 bool RefuseSides(ExprNode** node) {
   ExprNode* n = *node;
   n->flags &= static_cast<uint8_t>(~kNodeNumeric);
-  if (n->argc != 2) {
+  if (n->argc != 2 || !CasGetArg(n, 0) || !CasGetArg(n, 1)) {
+    // A side missing in its cell is a damaged stored expression.
     *node = CasFailWithError(n, n->argc > 2 ? kCasSyntax : kCasInternal);
     return true;
   }

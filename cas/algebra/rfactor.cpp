@@ -1,31 +1,472 @@
 // Factoring over the reals and the Gaussian numbers.
+//
+// Every engine word changed here (non-real results, factor mode, the
+// application-evaluation flag, the item-37 copy) is held by a scope object,
+// so an engine error leaving a call puts it back as well.
 #include "cas/algebra/rfactor.h"
 
+#include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/complex_forms.h"
+#include "cas/algebra/complex_numeric.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/linear_factors.h"
+#include "cas/algebra/rational.h"
+#include "cas/algebra/wrap.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/depth_guard.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
 #include "cas/core/result_finish.h"
+#include "cas/core/tree_search.h"
 
-ExprNode* CasRFactor(ExprNode* node) {
-  if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
-  return CasTakeFirstArg(node);
+namespace {
+
+// The fresh name that stands for i while the integer factoriser runs.
+constexpr const char* kStandInForI = "__30";
+constexpr int kOpSine = 21;
+constexpr int kOpCosine = 22;
+// The most non-real factors whose product is multiplied out to see whether
+// it turns real.
+constexpr int kMaxNonRealToExpand = 2;
+// How far ahead a conjugate partner is looked for.
+constexpr int kPartnerSearch = 16;
+
+using ComplexScope = CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed>;
+using FactorModeScope = CasSwitchScope<CasGetFactorMode, CasSetFactorMode>;
+using Item37Scope = CasSwitchScope<CasGetItem37Mode, CasSetItem37Mode>;
+
+// The application-evaluation flag cleared for a step and set again after it
+// when it was set.
+class AppEvalOff {
+ public:
+  AppEvalOff() : was_(CasInAppEval()) {
+    if (was_) CasEndAppEval();
+  }
+  ~AppEvalOff() {
+    if (was_) CasBeginAppEval();
+  }
+  AppEvalOff(const AppEvalOff&) = delete;
+  AppEvalOff& operator=(const AppEvalOff&) = delete;
+
+ private:
+  bool was_;
+};
+
+bool IsError(const ExprNode* t) { return t && t->op == kOpError; }
+
+bool IsOneLeaf(const ExprNode* t) { return t && t->op == kOpInteger && CasIsOne(t); }
+
+bool HoldsNonReal(const ExprNode* t) { return CasContainsOp2(t, kOpComplex, kOpImaginary); }
+
+bool HoldsName(const ExprNode* t) { return CasContainsOp(t, kOpName); }
+
+// The one name among the kernels of e (borrowed), when e has exactly one
+// kernel holding a name and that kernel is the name itself; else null.
+ExprNode* SoleName(const ExprNode* e) {
+  ExprNode* kernels = CasKernels(e);
+  ExprNode* name = nullptr;
+  int count = 0;
+  for (int k = 0; k < kernels->argc; ++k) {
+    const ExprNode* v = CasGetArg(kernels, k);
+    if (!HoldsName(v)) continue;
+    ++count;
+    if (v->op == kOpName) name = CasCopyTree(v);
+  }
+  CasFreeTree(kernels);
+  if (count != 1) {
+    CasFreeTree(name);
+    return nullptr;
+  }
+  return name;
+}
+
+// The numbers of a factored tree made decimals again, pi and e kept.
+ExprNode* DecimalsBack(ExprNode* t) {
+  bool changed = false;
+  return CasApproxTree(t, &changed, kCasApproxKeepSymbols);
+}
+
+// Every complex number a + b·i (and i itself) of t (consumed) written a + b·s.
+ExprNode* ComplexToStandIn(ExprNode* t, const ExprNode* s) {
+  if (t->op == kOpComplex) {
+    ExprNode* re = CasRealPart(CasCopyTree(t));
+    ExprNode* im = CasImagPart(t);
+    return CasAdd(re, CasMul(im, CasCopyTree(s)));
+  }
+  if (t->op == kOpImaginary) {
+    CasFreeTree(t);
+    return CasCopyTree(s);
+  }
+  if (t->argc == 0 || !HoldsNonReal(t)) return t;
+  const int op = t->op;
+  ExprNode* rebuilt = CasNewNode(op, 0);
+  while (t->argc > 0) CasAppendArg(rebuilt, ComplexToStandIn(CasPopFirstArg(t), s));
+  CasFreeTree(t);
+  return CasEval(rebuilt);
+}
+
+// The factors of a product (consumed) as a list, a lone factor alone.
+ExprNode* FactorList(ExprNode* e) {
+  if (e->op == kOpProduct) {
+    ExprNode* list = CasNewNode(kOpList, 0);
+    while (e->argc > 0) CasAppendArg(list, CasPopFirstArg(e));
+    CasFreeTree(e);
+    return list;
+  }
+  ExprNode* list = CasNewNode(kOpList, 0);
+  CasAppendArg(list, e);
+  return list;
+}
+
+// The linear-factor split of a copy of f is preferred only when it adds no
+// sine or cosine, holds no fractional power (outside factor mode 2) and is
+// smaller.
+bool PreferSplit(const ExprNode* split, const ExprNode* whole, int mode) {
+  if (IsError(split) || CasContainsOp(split, kOpError)) return false;
+  const bool fractional = CasAnyNode(split, [](const ExprNode* n) {
+    return n->op == kOpPower && n->argc == 2 &&
+           (CasGetArg(n, 1)->op == kOpFraction || CasGetArg(n, 1)->op == kOpDecimal);
+  });
+  if (mode != 2 && fractional) return false;
+  if ((CasContainsOp(split, kOpSine) && !CasContainsOp(whole, kOpSine)) ||
+      (CasContainsOp(split, kOpCosine) && !CasContainsOp(whole, kOpCosine)))
+    return false;
+  return CasCountNodes(split) < CasCountNodes(whole);
+}
+
+}  // namespace
+
+bool CasReadsAsNegative(const ExprNode* t) {
+  if (!t) return false;
+  if (CasIsNumber(t)) return CasLooksNegative(t);
+  switch (t->op) {
+    case kOpProduct:
+      return t->argc > 0 && CasReadsAsNegative(CasFirst(t));
+    case kOpSum:
+      if (t->argc == 0) return false;
+      if (!HoldsName(t)) return CasLooksNegative(t);
+      return CasReadsAsNegative(CasGetArg(t, t->argc - 1));
+    default:
+      return false;
+  }
+}
+
+ExprNode* CasNormalizeFactorSigns(ExprNode* product) {
+  if (product->op != kOpProduct) return product;
+  int negated = 0;
+  for (int k = 0; k < product->argc; ++k) {
+    ExprNode* f = CasGetArg(product, k);
+    if (f->op == kOpSum && CasReadsAsNegative(f)) {
+      CasSetArgAt(product, k, CasDistributeProduct(CasMakeMinusOne(), CasCopyTree(f)));
+      CasFreeTree(f);
+      ++negated;
+    }
+  }
+  if (negated == 0) return product;
+  product->flags &= ~kNodeEvaluated;
+  ExprNode* r = CasSimplifyProduct(product);
+  if (negated % 2 != 0) r = CasEval(CasMul(CasMakeMinusOne(), r));
+  return r;
+}
+
+ExprNode* CasMakeFactorsMonic(ExprNode* e) {
+  CasDepthGuard guard;
+  ExprNode* x = SoleName(e);
+  if (!x) return e;
+  ExprNode* factors = FactorList(e);
+  ExprNode* result = CasMakeOne();
+  while (factors->argc > 0) {
+    ExprNode* f = CasPopFirstArg(factors);
+    ExprNode* exponent = nullptr;
+    if (f->op == kOpPower && f->argc == 2) {
+      ExprNode* base = nullptr;
+      CasSplitBinary(f, &base, &exponent);
+      f = base;
+    }
+    if (f->op == kOpSum && CasContainsTree(x, f)) {
+      ExprNode* lc = CasLeadCoeffInVariable(f, x);
+      if (!IsOneLeaf(lc) && !CasIsZero(lc) && !IsError(lc)) {
+        ExprNode* monic = CasEvalAndExpand(CasDiv(f, CasCopyTree(lc)));
+        f = CasMul(lc, monic);
+      } else {
+        CasFreeTree(lc);
+      }
+    }
+    if (exponent) f = CasPow(f, exponent);
+    result = CasMul(result, f);
+  }
+  CasFreeTree(factors);
+  CasFreeTree(x);
+  return CasEval(result);
+}
+
+ExprNode* CasFactorDecimalExpr(ExprNode* e) {
+  ExprNode* x = SoleName(e);
+  if (x) {
+    // With the approximate-evaluation flag on, numerator and denominator go
+    // over their numeric roots when both succeed.
+    ExprNode* num = nullptr;
+    ExprNode* den = nullptr;
+    CasCombineSplit(CasCopyTree(e), &num, &den);
+    bool numDone = false;
+    bool denDone = false;
+    num = CasFactorByRoots(num, x, &numDone);
+    if (numDone) den = CasFactorByRoots(den, x, &denDone);
+    if (numDone && denDone) {
+      CasFreeTree(x);
+      CasFreeTree(e);
+      return IsOneLeaf(den) ? (CasFreeTree(den), num) : CasDiv(num, den);
+    }
+    CasFreeTree(num);
+    CasFreeTree(den);
+    CasFreeTree(x);
+  }
+  // The exact work runs on fractions; the factors come back monic and decimal.
+  ExprNode* r = CasFactorExpr(CasDecimalsToFractions(e));
+  return DecimalsBack(CasMakeFactorsMonic(r));
+}
+
+ExprNode* CasFactorOneKernel(ExprNode* sum, const ExprNode* x) {
+  if (CasGetFactorMode() == 2 && !CasGetComplexAllowed() && x->op == kOpName) {
+    ExprNode* split = nullptr;
+    {
+      // Roots of unity bring in i even in Real mode: conjugate pairs are
+      // joined back, and a split that stays non-real is not used.
+      ComplexScope complex(1);
+      split = CasLinearFactors(CasCopyTree(sum), x, 0);
+      if (HoldsNonReal(split) && !CasContainsOp(split, kOpError)) split = CasPairConjugateFactors(split);
+    }
+    if (CasFindErrorCode(split) != kCasNonReal && !HoldsNonReal(split) && !CasContainsOp(split, kOpError)) {
+      CasFreeTree(sum);
+      return split;
+    }
+    CasFreeTree(split);
+  }
+  bool done = false;
+  if (CasGetNumericResult()) {
+    sum = CasFactorByRoots(sum, x, &done);
+    if (done) return sum;
+  }
+  ExprNode* r = nullptr;
+  {
+    AppEvalOff appEval;
+    r = CasFactorUnivariate(sum, x);
+  }
+  if (r->op == kOpSum && CasGetNumericResult() && !CasContainsOp3(r, kOpDecimal, kOpPi, kOpE) &&
+      x->op == kOpName && CasDegreeIn(r, x) >= 2) {
+    ExprNode* others = CasKernelsContaining(r, x);
+    const bool polynomial = others->argc == 1;
+    CasFreeTree(others);
+    if (polynomial) {
+      ExprNode* approx = CasFactorByRoots(CasApprox(CasCopyTree(r)), x, &done);
+      if (done) {
+        CasFreeTree(r);
+        r = approx;
+      } else {
+        CasFreeTree(approx);
+      }
+    }
+  }
+  if (CasGetComplexAllowed() && CasGetFactorMode() != 0) {
+    ExprNode* factors = FactorList(r);
+    r = CasMakeOne();
+    while (factors->argc > 0) {
+      ExprNode* f = CasPopFirstArg(factors);
+      if (f->op == kOpSum) f = CasFactorComplex(f);
+      r = CasMul(r, f);
+    }
+    CasFreeTree(factors);
+    r = CasEval(r);
+  }
+  return r;
+}
+
+ExprNode* CasFactorComplex(ExprNode* sum) {
+  CasDepthGuard guard;
+  ExprNode* x = SoleName(sum);
+  const bool complex = HoldsNonReal(sum);
+  if (!complex && !(x && CasDegreeIn(sum, x) > 1)) {
+    CasFreeTree(x);
+    return sum;
+  }
+  const int outerMode = CasGetFactorMode();
+  FactorModeScope mode(0);
+  Item37Scope item37(CasGetItem37Mode());
+  const bool decimals = CasContainsOp(sum, kOpDecimal);
+  ExprNode* s = CasNameNode(kStandInForI);
+  ExprNode* i = CasMakeI();
+  ExprNode* e = ComplexToStandIn(CasDecimalsToFractions(sum), s);
+  ExprNode* whole = nullptr;
+  if (x) {
+    whole = CasFactorCore(e);
+  } else {
+    // Several names: numerator and denominator apart, content taken out.
+    ExprNode* num = nullptr;
+    ExprNode* den = nullptr;
+    CasCombineSplit(e, &num, &den);
+    ExprNode* content = nullptr;
+    ExprNode* primitive = CasContentByVars(CasWrapForFactor(num), &content, false);
+    num = CasStripAndReeval(CasMul(content, CasFactorCore(CasStripAndReeval(primitive))));
+    whole = IsOneLeaf(den) ? (CasFreeTree(den), num) : CasDiv(num, CasFactorCore(den));
+  }
+  whole = CasSubstituteAndReeval(whole, s, i);
+  if (decimals) whole = DecimalsBack(CasMakeFactorsMonic(whole));
+  ExprNode* result = whole;
+  if (x) {
+    ExprNode* split = CasLinearFactors(CasCopyTree(whole), x, 0);
+    if (PreferSplit(split, whole, outerMode)) {
+      CasFreeTree(whole);
+      result = split;
+    } else {
+      CasFreeTree(split);
+    }
+  }
+  CasFreeTree(s);
+  CasFreeTree(i);
+  CasFreeTree(x);
+  return result;
+}
+
+ExprNode* CasPairConjugateFactors(ExprNode* product) {
+  ExprNode* factors = FactorList(product);
+  ExprNode* real = CasMakeOne();
+  ExprNode* nonReal = CasMakeOne();
+  ExprNode* pending = nullptr;
+  int nonRealCount = 0;
+  while (factors->argc > 0) {
+    ExprNode* f = CasPopFirstArg(factors);
+    if (!HoldsNonReal(f)) {
+      real = CasMul(real, f);
+    } else if (!pending) {
+      pending = f;
+    } else {
+      ExprNode* p = CasEvalAndExpand(CasMul(CasCopyTree(pending), CasCopyTree(f)));
+      // When the next factor is not the pending one's conjugate, the partner
+      // is looked for among the next few; else the factors pair in order.
+      for (int k = 0; HoldsNonReal(p) && k < factors->argc && k < kPartnerSearch; ++k) {
+        const ExprNode* g = CasGetArg(factors, k);
+        if (!HoldsNonReal(g)) continue;
+        ExprNode* trial = CasEvalAndExpand(CasMul(CasCopyTree(pending), CasCopyTree(g)));
+        if (HoldsNonReal(trial)) {
+          CasFreeTree(trial);
+          continue;
+        }
+        CasFreeTree(p);
+        p = trial;
+        CasSetArgAt(factors, k, f);
+        CasFreeTree(const_cast<ExprNode*>(g));
+        f = nullptr;
+      }
+      CasFreeTree(pending);
+      CasFreeTree(f);
+      pending = nullptr;
+      if (HoldsNonReal(p)) p = CasRectangularExpression(p);
+      if (HoldsNonReal(p)) {
+        nonReal = CasMul(nonReal, p);
+        ++nonRealCount;
+      } else {
+        real = CasMul(real, p);
+      }
+    }
+  }
+  CasFreeTree(factors);
+  if (pending) {
+    nonReal = CasMul(nonReal, pending);
+    ++nonRealCount;
+  }
+  real = CasEval(real);
+  nonReal = CasEval(nonReal);
+  if (IsOneLeaf(nonReal)) {
+    CasFreeTree(nonReal);
+    return real;
+  }
+  // Multiplying out many factors over symbolic roots of unity grows beyond
+  // the engine's memory long before it could turn real.
+  if (nonRealCount > kMaxNonRealToExpand) return CasEval(CasMul(real, nonReal));
+  nonReal = CasEvalAndExpand(nonReal);
+  if (HoldsNonReal(nonReal)) nonReal = CasRectangularExpression(nonReal);
+  // A part that stays non-real is given back expanded: factoring it over
+  // its trigonometric kernels gains nothing its callers use.
+  if (HoldsNonReal(nonReal)) return CasEval(CasMul(real, nonReal));
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasCombineSplit(nonReal, &num, &den);
+  num = CasFactorCore(num);
+  nonReal = IsOneLeaf(den) ? (CasFreeTree(den), num) : CasDiv(num, CasFactorCore(den));
+  return CasEval(CasMul(real, nonReal));
 }
 
 ExprNode* CasFactorOverReals(ExprNode* e, int flag) {
-  (void)flag;
-  return e;
+  CasDepthGuard guard;
+  ExprNode* x = SoleName(e);
+  if (!x) {
+    FactorModeScope mode(flag ? 2 : 1);
+    return CasFactorQuotient(e, flag);
+  }
+  const bool complexWasOff = !CasGetComplexAllowed();
+  ExprNode* copy = complexWasOff ? CasCopyTree(e) : nullptr;
+  ExprNode* r = nullptr;
+  bool fallBack = false;
+  bool decimals = false;
+  {
+    ComplexScope complex(1);
+    e = CasIntegralDecimalsToInts(e);
+    decimals = CasContainsOpInTerms(e, kOpDecimal);
+    r = decimals ? CasFactorDecimalExpr(e) : CasFactorCore(e);
+    r = CasLinearFactors(r, x, 0);
+    if (complexWasOff) {
+      if (CasContainsOp(r, kOpError)) {
+        fallBack = true;
+      } else {
+        r = CasPairConjugateFactors(r);
+        fallBack = HoldsNonReal(r) || CasContainsOp(r, kOpError);
+      }
+    }
+  }
+  CasFreeTree(x);
+  if (fallBack) {
+    // Something non-real stayed: the ordinary factorisation over the rationals.
+    CasFreeTree(r);
+    FactorModeScope mode(1);
+    return CasFactorQuotient(copy, flag);
+  }
+  CasFreeTree(copy);
+  r = CasStripAndReeval(CasMakeFactorsMonic(r));
+  return decimals ? DecimalsBack(r) : r;
 }
 
 ExprNode* CasRFactorQuotient(ExprNode* e, int flag) {
-  (void)flag;
-  return e;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasCombineSplit(e, &num, &den);
+  if (IsError(num)) {
+    CasFreeTree(den);
+    return num;
+  }
+  const bool denReal = CasIsRealNumber(den);
+  if (!CasIsRealNumber(num) || denReal) num = CasFactorOverReals(num, flag);
+  if (IsOneLeaf(den)) {
+    CasFreeTree(den);
+    return num;
+  }
+  if (!denReal) den = CasFactorOverReals(den, flag);
+  return CasDiv(num, den);
 }
 
-ExprNode* CasPairConjugateFactors(ExprNode* product) { return product; }
-
-ExprNode* CasFactorComplex(ExprNode* sum) { return sum; }
-
-ExprNode* CasMakeFactorsMonic(ExprNode* e) { return e; }
-
-ExprNode* CasNormalizeFactorSigns(ExprNode* product) { return product; }
-
-bool CasReadsAsNegative(const ExprNode* t) { return CasLooksNegative(t); }
+ExprNode* CasRFactor(ExprNode* node) {
+  if (node->argc != 1) return CasFailWithError(node, kCasArgCount);
+  if (CasCheckUnaryArgAnyRel(&node)) return node;
+  ExprNode* arg = CasTakeFirstArg(node);
+  if (CasGetDecimalMode() == 1 && !CasContainsOp2(arg, kOpPi, kOpE)) arg = CasApprox(arg);
+  return CasRFactorQuotient(arg, 1);
+}

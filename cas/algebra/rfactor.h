@@ -29,6 +29,16 @@ ExprNode* CasFactorComplex(ExprNode* sum);
 // Every sum factor holding the one kernel of e (consumed) divided by its
 // leading coefficient, which moves in front.
 ExprNode* CasMakeFactorsMonic(ExprNode* e);
+// A non-integer expression (consumed) that still holds decimals after the
+// integral ones became integers: over its numeric roots when the
+// approximate-evaluation flag allows, else factored on fractions and given
+// back monic with decimals.
+ExprNode* CasFactorDecimalExpr(ExprNode* e);
+// The factoring of a square-free sum (consumed) in its one kernel x
+// (borrowed): the linear-factor split in factor mode 2 with non-real results
+// off, numeric roots when approximating, the integer factoriser, and the
+// complex factoring of each sum factor when non-real results are allowed.
+ExprNode* CasFactorOneKernel(ExprNode* sum, const ExprNode* x);
 // Sum factors of a product (consumed) that read as negative are negated,
 // the product's sign carrying the count.
 ExprNode* CasNormalizeFactorSigns(ExprNode* product);

@@ -3,20 +3,26 @@
 // does not follow from the operands.
 #include "cas/core/assist.h"
 
+#include <utility>
 #include <vector>
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/reeval.h"
-#include "cas/algebra/relation_fold.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/parse_builders.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/variables.h"
+#include "cas/calculus/functions/arg_prep.h"
 
 namespace {
 
@@ -38,12 +44,6 @@ bool IsSquare(bool matrix, int r, int c) { return !matrix || r == c; }
 
 // One-argument functions whose matrix argument must be square.
 bool IsSquareFunction(int op) { return op == kOpLn || op == 18 || (op >= 21 && op <= 32); }
-
-ExprNode* Rebuild(int op, const std::vector<ExprNode*>& args) {
-  ExprNode* n = CasNewNode(op, 0);
-  for (ExprNode* a : args) CasAppendArg(n, a);
-  return n;
-}
 
 }  // namespace
 
@@ -137,7 +137,7 @@ void CasCheckMatrixExpr(const ExprNode* t) {
 }
 
 ExprNode* CasThreadUnary(ExprNode* node) {
-  ExprNode* x = CasTakeFirstArg(node);  // node keeps its other arguments
+  ExprNode* x = CasPopFirstArg(node);  // node keeps its other arguments
   if (x->argc <= 0) {
     CasFreeTree(x);
     CasFreeTree(node);
@@ -191,37 +191,240 @@ ExprNode* CasThreadBinary(ExprNode* node, int kind) {
   return result;
 }
 
-ExprNode* CasSumEquation(ExprNode* node) {
-  const int op = node->op;
-  std::vector<ExprNode*> args = CasTakeArgVector(node);
-  CasFreeTree(node);
-  std::vector<ExprNode*> left, right;
-  bool failed = false;
-  for (ExprNode* a : args) {
-    if (a->op == kOpEqual && a->argc == 2) {
-      ExprNode* checked = CasEvalAssistOff(CasCopyTree(a));
-      failed = failed || CasIsErrorNode(checked) || CasFindErrorCode(checked) != 0;
-      CasFreeTree(checked);
-      ExprNode *l, *r;
-      CasSplitBinary(a, &l, &r);
-      left.push_back(l);
-      right.push_back(r);
+namespace {
+
+bool Strict(int op) { return op == kOpLess || op == kOpGreater; }
+bool HasSides(const ExprNode* relation) {
+  return relation->argc == 2 && CasGetArg(relation, 0) && CasGetArg(relation, 1);
+}
+int InequalityOp(int direction, bool strict) {
+  if (direction < 0) return strict ? kOpLess : kOpLessEqual;
+  return strict ? kOpGreater : kOpGreaterEqual;
+}
+
+// A relation whose evaluation with Assist off fails (truth values are no failure).
+bool EvaluationFails(const ExprNode* relation) {
+  ExprNode* value = CasEvalAssistOff(CasCopyTree(relation));
+  const bool failed = CasFindErrorCode(value) != 0;
+  CasFreeTree(value);
+  return failed;
+}
+
+// The sign class of t by its form, else by its value with Assist off.
+int SignClass(const ExprNode* t) {
+  const int sign = CasSignOf(t);
+  if (sign != 3) return sign;
+  ExprNode* value = CasEvalAssistOff(CasCopyTree(t));
+  const int valued = CasFindErrorCode(value) ? 3 : CasSignOf(value);
+  CasFreeTree(value);
+  return valued;
+}
+
+// The sign class an equation's common value has, from either side.
+int EquationSign(const ExprNode* equation) {
+  const int sign = SignClass(CasGetArg(equation, 0));
+  return sign != 3 ? sign : SignClass(CasGetArg(equation, 1));
+}
+
+bool HasZeroSide(const ExprNode* equation) {
+  return SignClass(CasGetArg(equation, 0)) == 0 || SignClass(CasGetArg(equation, 1)) == 0;
+}
+
+// The two sides of the relation a sum or product of op f becomes. A side that
+// has op f already takes each new term as one more argument.
+class RelationSides {
+ public:
+  explicit RelationSides(int f) : f_(f) {}
+  RelationSides(const RelationSides&) = delete;
+  RelationSides& operator=(const RelationSides&) = delete;
+  ~RelationSides() {
+    if (left_) CasFreeTree(left_);
+    if (right_) CasFreeTree(right_);
+  }
+  void Add(ExprNode* l, ExprNode* r) {
+    left_ = Append(left_, l);
+    right_ = Append(right_, r);
+  }
+  // A relation's sides, exchanged when swap (the relation freed).
+  void AddRelation(ExprNode* relation, bool swap) {
+    ExprNode *l, *r;
+    CasSplitBinary(relation, &l, &r);
+    if (swap) std::swap(l, r);
+    Add(l, r);
+  }
+  void AddToBoth(ExprNode* t) { Add(CasCopyTree(t), t); }
+  ExprNode* Make(int op) {
+    CasUpdateNumericFlag(left_);
+    CasUpdateNumericFlag(right_);
+    ExprNode* relation = CasMakeBinary(op, left_, right_);
+    left_ = right_ = nullptr;
+    return relation;
+  }
+
+ private:
+  ExprNode* Append(ExprNode* side, ExprNode* term) const {
+    if (!side) return term;
+    if (side->op == f_) {
+      CasAppendArg(side, term);
+      return side;
+    }
+    return CasMakeBinary(f_, side, term);
+  }
+  int f_;
+  ExprNode* left_ = nullptr;
+  ExprNode* right_ = nullptr;
+};
+
+// The operands of a relation sum or product, with what a check found wrong.
+struct Operands {
+  int op;
+  std::vector<ExprNode*> args;
+  explicit Operands(ExprNode* node) : op(node->op), args(CasTakeArgVector(node)) { CasFreeTree(node); }
+  Operands(const Operands&) = delete;
+  Operands& operator=(const Operands&) = delete;
+  ~Operands() {
+    for (ExprNode* a : args)
+      if (a) CasFreeTree(a);
+  }
+  int Count(bool (*test)(int)) const {
+    int n = 0;
+    for (const ExprNode* a : args) n += test(a->op);
+    return n;
+  }
+  // 0 when every relation has its sides and evaluates with Assist off, else the error code.
+  int CheckRelations(bool nonReal) const {
+    for (const ExprNode* a : args) {
+      if (IsRelation(a->op) && !HasSides(a)) return kCasWrongType;
+    }
+    for (ExprNode* a : args) {
+      if (IsRelation(a->op) && EvaluationFails(a)) return kCasDomain;
+      if (nonReal && CasHasNonRealPart(a)) return kCasDomain;
+    }
+    return 0;
+  }
+  ExprNode* Take(size_t k) {
+    ExprNode* a = args[k];
+    args[k] = nullptr;
+    return a;
+  }
+};
+
+bool IsNotEqualOp(int op) { return op == kOpNotEqual; }
+bool IsInequalityOp(int op) { return IsInequality(op); }
+
+// Sums (and products of equations): relations side by side, every other
+// operand applied to both sides.
+ExprNode* SumSideBySide(Operands& ops, int op) {
+  RelationSides sides(ops.op);
+  for (size_t k = 0; k < ops.args.size(); ++k) {
+    ExprNode* a = ops.Take(k);
+    if (IsRelation(a->op)) {
+      sides.AddRelation(a, false);
     } else {
-      left.push_back(CasCopyTree(a));
-      right.push_back(a);
+      sides.AddToBoth(a);
     }
   }
-  if (failed) {
-    for (ExprNode* t : left) CasFreeTree(t);
-    for (ExprNode* t : right) CasFreeTree(t);
-    return CasMakeError(kCasDomain);
+  return sides.Make(op);
+}
+
+}  // namespace
+
+ExprNode* CasSumEquation(ExprNode* node) {
+  Operands ops(node);
+  if (ops.Count(IsNotEqualOp) + ops.Count(IsInequalityOp) > 0) return CasMakeError(kCasWrongType);
+  if (const int code = ops.CheckRelations(false)) return CasMakeError(code);
+  return SumSideBySide(ops, kOpEqual);
+}
+
+ExprNode* CasSumNotEqual(ExprNode* node) {
+  Operands ops(node);
+  // From x ≠ 1 and y ≠ 2 nothing follows about x + y (x = 0, y = 3).
+  if (ops.Count(IsNotEqualOp) > 1 || ops.Count(IsInequalityOp) > 0) return CasMakeError(kCasWrongType);
+  if (const int code = ops.CheckRelations(false)) return CasMakeError(code);
+  return SumSideBySide(ops, kOpNotEqual);
+}
+
+ExprNode* CasSumInequality(ExprNode* node) {
+  Operands ops(node);
+  if (ops.Count(IsNotEqualOp) > 0) return CasMakeError(kCasWrongType);
+  if (const int code = ops.CheckRelations(true)) return CasMakeError(code);
+  int direction = 0;
+  bool strict = false;
+  for (const ExprNode* a : ops.args) {
+    if (!IsInequality(a->op)) continue;
+    if (direction == 0) direction = CasInequalityDirection(a);
+    strict = strict || Strict(a->op);
   }
-  auto side = [op](std::vector<ExprNode*>& terms) {
-    ExprNode* s = terms.size() == 1 ? terms[0] : Rebuild(op, terms);
-    CasUpdateNumericFlag(s);
-    return s;
-  };
-  return CasMakeBinary(kOpEqual, side(left), side(right));
+  RelationSides sides(ops.op);
+  for (size_t k = 0; k < ops.args.size(); ++k) {
+    ExprNode* a = ops.Take(k);
+    if (IsRelation(a->op)) {
+      // x < 3 plus y > 1 is x < 3 plus 1 < y.
+      sides.AddRelation(a, IsInequality(a->op) && CasInequalityDirection(a) != direction);
+    } else {
+      sides.AddToBoth(a);
+    }
+  }
+  return sides.Make(InequalityOp(direction, strict));
+}
+
+ExprNode* CasProductNotEqual(ExprNode* node) {
+  Operands ops(node);
+  if (ops.Count(IsNotEqualOp) > 1 || ops.Count(IsInequalityOp) > 0) return CasMakeError(kCasWrongType);
+  if (const int code = ops.CheckRelations(false)) return CasMakeError(code);
+  // A zero factor makes both sides zero whatever the signs of the others.
+  bool zero = false;
+  for (const ExprNode* a : ops.args) {
+    zero = zero || (a->op == kOpEqual ? HasZeroSide(a) : a->op != kOpNotEqual && SignClass(a) == 0);
+  }
+  if (!zero) {
+    // x ≠ 1 times y says nothing about x·y against y unless y is known nonzero.
+    for (const ExprNode* a : ops.args) {
+      if (a->op == kOpNotEqual) continue;
+      const int sign = a->op == kOpEqual ? EquationSign(a) : SignClass(a);
+      if (sign == 3) return CasMakeError(kCasWrongType);
+    }
+  }
+  return SumSideBySide(ops, zero ? kOpEqual : kOpNotEqual);
+}
+
+ExprNode* CasProductInequality(ExprNode* node) {
+  Operands ops(node);
+  if (ops.Count(IsNotEqualOp) > 0) return CasMakeError(kCasWrongType);
+  if (const int code = ops.CheckRelations(false)) return CasMakeError(code);
+  bool zero = false;
+  for (const ExprNode* a : ops.args) {
+    zero = zero || (a->op == kOpEqual ? HasZeroSide(a) : !IsRelation(a->op) && SignClass(a) == 0);
+  }
+  int direction = 0;
+  bool strict = false;
+  const bool several = ops.Count(IsInequalityOp) > 1;
+  bool reversed = false;
+  for (const ExprNode* a : ops.args) {
+    if (IsInequality(a->op)) {
+      if (direction == 0) direction = CasInequalityDirection(a);
+      strict = strict || Strict(a->op);
+      // Side by side only where all sides are positive: -2 < -1 and -2 < 3 do not give 4 < -3.
+      if (several && !zero && (SignClass(CasGetArg(a, 0)) != 1 || SignClass(CasGetArg(a, 1)) != 1))
+        return CasMakeError(kCasWrongType);
+      continue;
+    }
+    if (zero) continue;
+    const int sign = a->op == kOpEqual ? EquationSign(a) : SignClass(a);
+    if (sign == 3) return CasMakeError(kCasWrongType);
+    if (sign == 2) reversed = !reversed;
+  }
+  RelationSides sides(ops.op);
+  for (size_t k = 0; k < ops.args.size(); ++k) {
+    ExprNode* a = ops.Take(k);
+    if (IsRelation(a->op)) {
+      sides.AddRelation(a, IsInequality(a->op) && CasInequalityDirection(a) != direction);
+    } else {
+      sides.AddToBoth(a);
+    }
+  }
+  if (zero) return sides.Make(kOpEqual);
+  return sides.Make(InequalityOp(reversed ? -direction : direction, strict));
 }
 
 ExprNode* CasThreadOverLists(ExprNode* node, int kind) {
@@ -282,6 +485,28 @@ ExprNode* Prepare(ExprNode* node, ExprNode** out) {
   return node;
 }
 
+// n·d^(-1) of two integers is the fraction n/d as the parser writes it; a
+// zero d stays a product, for the evaluation to report.
+ExprNode* IntegerQuotient(ExprNode* node) {
+  CasUpdateNumericFlag(node);
+  if (node->argc != 2) return node;
+  ExprNode* a = CasGetArg(node, 0);
+  ExprNode* b = CasGetArg(node, 1);
+  if (a->op == kOpPower) std::swap(a, b);
+  if (a->op != kOpInteger || b->op != kOpPower || b->argc != 2) return node;
+  const ExprNode* base = CasGetArg(b, 0);
+  const ExprNode* exponent = CasGetArg(b, 1);
+  if (base->op != kOpInteger || CasIsZero(base) || exponent->op != kOpInteger || !CasIsMinusOne(exponent)) return node;
+  ExprNode* n = CasCopyTree(a);
+  ExprNode* d = CasCopyTree(base);
+  CasFreeTree(node);
+  if (CasNumberSign(d) < 0) {
+    n = CasNegateNumber(n);
+    d = CasNegateNumber(d);
+  }
+  return CasParseDivide(n, d);
+}
+
 ExprNode* Relations(ExprNode* node, bool product) {
   bool notEqual = false, inequality = false, equation = false;
   CasForEachArg(node, [&](const ExprNode* a) {
@@ -292,30 +517,12 @@ ExprNode* Relations(ExprNode* node, bool product) {
   if (notEqual) return product ? CasProductNotEqual(node) : CasSumNotEqual(node);
   if (inequality) return product ? CasProductInequality(node) : CasSumInequality(node);
   if (equation) return CasSumEquation(node);
+  if (product) return IntegerQuotient(node);
   CasUpdateNumericFlag(node);
   return node;
 }
 
 }  // namespace
-
-// Forward bodies: the folds of the simplifying arithmetic answer for now.
-ExprNode* CasSumNotEqual(ExprNode* node) { return CasFoldRelationsInSum(node); }
-ExprNode* CasSumInequality(ExprNode* node) { return CasFoldRelationsInSum(node); }
-ExprNode* CasProductNotEqual(ExprNode* node) { return CasFoldRelationsInProduct(node); }
-ExprNode* CasProductInequality(ExprNode* node) { return CasFoldRelationsInProduct(node); }
-ExprNode* CasPowerOfInequality(ExprNode* node, bool) { return CasFoldRelationsInProduct(node); }
-
-ExprNode* CasAssistLogic(ExprNode* node) {
-  CasUpdateNumericFlag(node);
-  return node;
-}
-
-ExprNode* CasAssistUnaryPrepare(ExprNode* node) {
-  CasUpdateNumericFlag(node);
-  return node;
-}
-
-ExprNode* CasRecallAllVariables(ExprNode* tree) { return tree; }
 
 ExprNode* CasAssistSum(ExprNode* node) {
   ExprNode* out;
@@ -380,6 +587,52 @@ ExprNode* CasPowerOfEquation(ExprNode* node) {
   return CasMakeBinary(kOpEqual, left, right);
 }
 
+ExprNode* CasPowerOfInequality(ExprNode* node, bool notEqual) {
+  if (node->argc != 2) return node;
+  const ExprNode* base = CasGetArg(node, 0);
+  const ExprNode* exponent = CasGetArg(node, 1);
+  const int eop = exponent->op;
+  if (!HasSides(base) || eop == kOpList || eop == kOpMatrix || (IsRelation(eop) && eop != kOpEqual))
+    return CasErrorFree1(node, kCasWrongType);
+  if (eop == kOpEqual && !HasSides(exponent)) return CasErrorFree1(node, kCasWrongType);
+  ExprNode* value = CasEvalAssistOff(CasCopyTree(exponent));
+  if (CasFindErrorCode(value) != 0) {
+    CasFreeTree(value);
+    return CasErrorFree1(node, kCasDomain);
+  }
+  // The simplifying power rules decide, on the evaluated exponent, whether
+  // the relation survives and which way it then points; the sides are
+  // raised to the exponent as written.
+  int op;
+  {
+    CasSwitchScope<CasGetAssistMode, CasSetAssistMode> alg(0);
+    if (notEqual && value->op == kOpEqual && HasSides(value)) {
+      op = CasRelationPowerOp(base, CasGetArg(value, 0));
+      if (op <= 0) op = CasRelationPowerOp(base, CasGetArg(value, 1));
+    } else {
+      op = CasRelationPowerOp(base, value);
+    }
+  }
+  CasFreeTree(value);
+  if (op == kCasPowerRefused) return CasErrorFree1(node, kCasWrongType);
+  if (op == kCasPowerStays) {
+    CasUpdateNumericFlag(node);
+    return node;
+  }
+  if (op <= 0) return CasErrorFree1(node, kCasDomain);
+  ExprNode *relation, *q;
+  CasSplitBinary(node, &relation, &q);
+  ExprNode *qL = q, *qR = nullptr;
+  if (q->op == kOpEqual) CasSplitBinary(q, &qL, &qR);
+  if (!qR) qR = CasCopyTree(qL);
+  ExprNode *l, *r;
+  CasSplitBinary(relation, &l, &r);
+  l = CasReevaluateTree(CasMakeBinary(kOpPower, l, qL));
+  r = CasReevaluateTree(CasMakeBinary(kOpPower, r, qR));
+  if (CasFindErrorCode(l) != 0 || CasFindErrorCode(r) != 0) return CasErrorFree2(l, r, kCasDomain);
+  return CasMakeBinary(op, l, r);
+}
+
 ExprNode* CasAssistPower(ExprNode* node, bool exponentOne) {
   if (node->argc != 2) return node;
   if (CasPropagateArgError(&node)) return node;
@@ -399,7 +652,9 @@ ExprNode* CasAssistPower(ExprNode* node, bool exponentOne) {
   if (base->op == kOpEqual) return CasPowerOfEquation(node);
   if (exponent->op == kOpEqual) return CasThreadBinary(node, kOpEqual);
   if (exponentOne && exponent->op == kOpInteger && CasIsIntegerK(exponent, 1)) {
-    ExprNode* b = CasTakeFirstArg(node);
+    ExprNode *b, *one;
+    CasSplitBinary(node, &b, &one);
+    CasFreeTree(one);
     return b;
   }
   CasUpdateNumericFlag(node);
@@ -422,6 +677,13 @@ ExprNode* CasAssistExp(ExprNode* node) {
 
 ExprNode* CasAssistDivide(ExprNode* node) {
   if (node->argc != 2) return node;
+  if (CasInAppEval()) {
+    // An application keeps its quotients as written unless the divisor fails.
+    ExprNode* inverse = CasAssistPowerOf(CasCopyTree(CasGetArg(node, 1)), CasIntegerFromInt(-1));
+    const bool failed = CasIsErrorNode(inverse);
+    CasFreeTree(inverse);
+    if (!failed) return node;
+  }
   ExprNode *a, *b;
   CasSplitBinary(node, &a, &b);
   ExprNode* inverse = CasAssistPowerOf(b, CasIntegerFromInt(-1));
@@ -431,12 +693,17 @@ ExprNode* CasAssistDivide(ExprNode* node) {
 ExprNode* CasAssistNegate(ExprNode* node) {
   if (node->argc != 1) return node;
   ExprNode* x = CasGetArg(node, 0);
+  if ((x->op == kOpInteger && !CasIsZero(x)) || x->op == kOpFraction) {
+    return CasMul(CasIntegerFromInt(-1), CasTakeFirstArg(node));
+  }
   if (x->op == kOpMatrix) {
     CasUpdateNumericFlag(node);
     return node;
   }
+  if (CasCheckUnaryArg(&node)) return node;
+  x = CasGetArg(node, 0);
   if (IsRelation(x->op)) {
-    if (x->argc != 2) {
+    if (!HasSides(x)) {
       CasFreeTree(node);
       CasThrow(kCasWrongType);
     }
@@ -448,25 +715,98 @@ ExprNode* CasAssistNegate(ExprNode* node) {
     r = CasReevaluateTree(CasMakeUnary(kOpNegate, r));
     return CasMakeBinary(op, l, r);
   }
-  if (x->op == kOpInteger && !CasIsZero(x)) {
-    return CasMul(CasIntegerFromInt(-1), CasTakeFirstArg(node));
-  }
   CasUpdateNumericFlag(node);
   return node;
 }
 
+ExprNode* CasAssistLogic(ExprNode* node) {
+  if (CasContainsOp2(node, kOpString, kOpMatrix)) {
+    CasFreeTree(node);
+    CasThrow(kCasWrongType);
+  }
+  if (node->op == kOpNot && node->argc == 1 && CasGetArg(node, 0)->op == kOpList) return CasThreadUnary(node);
+  if ((node->op == kOpAnd || node->op == kOpOr || node->op == kOpXor) && node->argc == 2 &&
+      (CasGetArg(node, 0)->op == kOpList || CasGetArg(node, 1)->op == kOpList))
+    return CasThreadBinary(node, kOpList);
+  CasUpdateNumericFlag(node);
+  return node;
+}
+
+ExprNode* CasAssistUnaryPrepare(ExprNode* node) {
+  if (node->argc != 1 || CasCheckUnaryArg(&node)) return node;
+  CasUpdateNumericFlag(node);
+  return node;
+}
+
+namespace {
+
+// Passes over the tree before CasRecallAllVariables gives up: each pass
+// recalls what the last one brought in, and values defined in a circle
+// (a is b + 1, b is a + 1) would grow forever.
+constexpr int kRecallPasses = 64;
+
+// One pass: every name leaf outside a call's target replaced by its value,
+// and in Assist mode each call carried out with Assist off (a user
+// function's body is not applied in Assist mode). *changed tells whether
+// anything was replaced.
+ExprNode* RecallPass(ExprNode* t, bool* changed) {
+  if (t->op == kOpName) {
+    if (CasRecallVariableValue(&t)) *changed = true;
+    return t;
+  }
+  if (t->op <= kOpString || t->op == kOpError) return t;
+  CasDepthGuard guard;
+  int k = 0;
+  const int first = t->op == kOpCall ? 1 : 0;  // the call's target is no variable
+  CasForEachArgSlot(t, [&](CasRef& slot) {
+    if (k++ < first || !slot) return;
+    slot = CasRefOf(RecallPass(CasPtr<ExprNode>(slot), changed));
+  });
+  if (t->op == kOpCall && CasGetAssistMode() != 0) {
+    ExprNode* before = CasCopyTree(t);
+    t = CasEvalAssistOff(t);
+    if (!CasTreesEqual(before, t)) *changed = true;
+    CasFreeTree(before);
+  }
+  return t;
+}
+
+}  // namespace
+
+ExprNode* CasRecallAllVariables(ExprNode* tree) {
+  for (int pass = 0; pass < kRecallPasses; ++pass) {
+    bool changed = false;
+    tree = RecallPass(tree, &changed);
+    if (!changed) return tree;
+  }
+  CasFreeTree(tree);
+  CasThrow(kCasMemory);
+}
+
+namespace {
+
+// The k-th argument replaced by its value.
+void EvalArgAt(ExprNode* node, int k) {
+  ExprNode* arg = CasGetArg(node, k);
+  if (!arg) return;
+  CasSetArgAt(node, k, CasEval(CasCopyTree(arg)));
+  CasFreeTree(arg);
+}
+
+}  // namespace
+
 ExprNode* CasEvalFirstArg(ExprNode* node) {
-  if (node->argc >= 1 && !CasInAppEval()) CasSetArgAt(node, 0, CasEval(CasCopyTree(CasGetArg(node, 0))));
+  if (node->argc >= 1 && !CasInAppEval()) EvalArgAt(node, 0);
   return node;
 }
 
 ExprNode* CasEvalSecondArg(ExprNode* node) {
-  if (node->argc >= 2) CasSetArgAt(node, 1, CasEval(CasCopyTree(CasGetArg(node, 1))));
+  if (node->argc >= 2) EvalArgAt(node, 1);
   return node;
 }
 
 ExprNode* CasEvalArgsAfterFirst(ExprNode* node) {
-  for (int k = 1; k < node->argc; ++k) CasSetArgAt(node, k, CasEval(CasCopyTree(CasGetArg(node, k))));
+  for (int k = 1; k < node->argc; ++k) EvalArgAt(node, k);
   return node;
 }
 

@@ -80,6 +80,7 @@ struct CasSettings {
   int expansionSwitch = 0;       // the expand mode: 0 off, 1 full expansion, 2 evaluate and expand
   int combineFlag = 1;           // CasCombineFlag
   bool firstFactorOnly = false;  // the factor search stops at its first find
+  int rootFactorMode = 0;        // 1 under expand with a variable, 2 under the integrator's partial fractions
   int evenPowerRelaxation = 1;   // 0 off; 1 on; 2 on while a sum's terms are tested for negative
   int localLevelMarker = -1;
   uint8_t presetName1[8] = {};

@@ -111,6 +111,8 @@ int CasGetConstantCounter() { return S().constantCounter; }
 void CasSetConstantCounter(int value) { S().constantCounter = value; }
 int CasGetCombineFlag() { return S().combineFlag; }
 void CasSetCombineFlag(int value) { S().combineFlag = value; }
+int CasGetRootFactorMode() { return S().rootFactorMode; }
+void CasSetRootFactorMode(int mode) { S().rootFactorMode = mode; }
 bool CasInArgContext(CasArgContext which) { return S().argContext[which]; }
 void CasSetArgContext(CasArgContext which, bool on) { S().argContext[which] = on; }
 
@@ -149,6 +151,7 @@ void CasResetSession() {
   s.factorMode = 0;
   CasResetSolveCounters();
   s.combineFlag = 1;
+  s.rootFactorMode = 0;
   s.termOrder = StupGetFlag(kItemTermOrder);
   s.item37 = StupGetFlag(kItem37);
   s.localLevelMarker = -1;

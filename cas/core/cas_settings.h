@@ -114,6 +114,12 @@ int CasGetConstantCounter();
 void CasSetConstantCounter(int value);
 int CasGetCombineFlag();
 void CasSetCombineFlag(int value);
+// The linear-factor word: while not 0, the denominators of partial fractions
+// of degree at most 3 in one name are split into linear factors through their
+// roots (2 also in complex mode). Expand with a variable sets 1, the
+// integrator's partial-fraction steps 2. Cleared by the reset.
+int CasGetRootFactorMode();
+void CasSetRootFactorMode(int mode);
 // The five argument-context flags of the evaluator.
 enum CasArgContext { kCasLogContext, kCasSolveContext, kCasSecondSolveContext, kCasSumContext, kCasConditionContext };
 bool CasInArgContext(CasArgContext which);

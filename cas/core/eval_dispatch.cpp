@@ -7,6 +7,7 @@
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/algebra/logic.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
@@ -99,6 +100,7 @@ struct HandlerTable {
     rows[167] = Plain<CasLcm>;
     // Factoring.
     rows[62] = CasFactor;
+    rows[80] = Plain<CasRFactor>;
     rows[201] = Plain<CasFactorOut>;
     // Simplify.
     rows[65] = Plain<CasSimplify>;

@@ -106,7 +106,22 @@ ExprNode* SnapLeaf(ExprNode* t) {
   return CasDecimalLeaf(negative ? CasDecimalMinusOne() : CasDecimalOne());
 }
 
+// Evaluation multiplies numbers together, so a product of two or more
+// integers and integer powers of integers is an integer factorisation: the
+// factor command holds it, and once the hold is stripped for storage a later
+// preparation of the stored result must neither multiply nor reorder it.
+bool IsIntegerFactorisation(const ExprNode* t) {
+  if (t->op != kOpProduct || t->argc < 2) return false;
+  bool all = true;
+  CasForEachArg(t, [&](const ExprNode* f) {
+    if (f->op == kOpPower && f->argc == 2) f = CasFirst(f)->op == kOpInteger ? CasGetArg(f, 1) : f;
+    all = all && f->op == kOpInteger;
+  });
+  return all;
+}
+
 ExprNode* SortNode(ExprNode* t) {
+  if (IsIntegerFactorisation(t)) return t;
   if (t->op == kOpProduct) {
     CasSortArgs(t, 1, CasCompareFactors);
   } else if (t->op == kOpSum) {
@@ -134,9 +149,12 @@ bool IsOddFunction(int op) {
 bool IsEvenFunction(int op) { return op == 16 || op == 22 || op == 28; }
 
 // The leading run of numbers folded into one factor; a lone factor
-// unwrapped and a leading 1 dropped.
+// unwrapped and a leading 1 dropped. Only nested products are flattened: the
+// engine's own flattening would negate sums by their stored order again,
+// undoing the signs just settled by their display order.
 ExprNode* TidyProduct(ExprNode* t) {
-  CasFlattenProducts(t);
+  CasFlattenSameOp(t);
+  if (IsIntegerFactorisation(t)) return t;
   std::vector<ExprNode*> args = TakeArgs(t);
   std::vector<ExprNode*> out;
   ExprNode* coefficient = nullptr;
@@ -364,7 +382,9 @@ ExprNode* StripNode(ExprNode* t) {
         return first;
       }
     case kOpHeldProduct:
+      // Later preparations of the same result leave its factors as written.
       t->op = kOpProduct;
+      t->flags |= kNodeKeep;
       return t;
     default:
       return t;
@@ -551,11 +571,13 @@ bool CasLooksNegative(const ExprNode* t) {
   if (t->argc < 1) return false;
   if ((t->flags & kNodeNumeric) && CasCountNodes(t) <= 200) {
     ExprNode* value = nullptr;
-    if (CasConstantToNumber(t, &value)) {
-      const bool negative = CasIsRealNumber(value) && CasNumberSign(value) < 0;
-      CasFreeTree(value);
-      return negative;
-    }
+    // A value that does not come out as a real number (a function without a
+    // handler yet) says nothing: the sign of the first term decides then.
+    const bool converted = CasConstantToNumber(t, &value);
+    const bool real = converted && CasIsRealNumber(value);
+    const bool negative = real && CasNumberSign(value) < 0;
+    if (converted) CasFreeTree(value);
+    if (real) return negative;
   }
   return CasLooksNegative(CasFirst(t));
 }

@@ -13,7 +13,10 @@
 #include <sstream>
 
 #include "app/startup/startup.h"
+#include "cas/algebra/arith.h"
+#include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
+#include "cas/algebra/rational.h"
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
@@ -214,6 +217,11 @@ bool ApplySetup(const std::string& item, std::string* why) {
       StupSetFlag(w.second.first, static_cast<uint8_t>(w.second.second));
       return true;
     }
+  // The Verify application's calculations (the application-call word 2).
+  if (item == "Verify") {
+    CasSetAppCall(2);
+    return true;
+  }
   if (item.rfind("flag ", 0) == 0) {
     const auto eq = item.find('=');
     if (eq == std::string::npos) return *why = "flag item without =", false;
@@ -444,6 +452,63 @@ bool CompareStructure(const std::string& result, const std::string& expected) {
   return equal;
 }
 
+// The denominators of the terms of t (borrowed; a lone term counts as a sum
+// of one) that are not numbers, their numeric factors dropped, expanded.
+std::vector<ExprNode*> Denominators(const ExprNode* t) {
+  std::vector<ExprNode*> out;
+  auto take = [&](const ExprNode* term) {
+    ExprNode* num = nullptr;
+    ExprNode* den = nullptr;
+    CasSplitFraction(CasCopyTree(term), &num, &den);
+    CasFreeTree(num);
+    if (den->op == kOpProduct) {
+      ExprNode* kept = CasNewNode(kOpProduct, 0);
+      while (den->argc > 0) {
+        ExprNode* f = CasPopFirstArg(den);
+        if (CasIsNumber(f)) CasFreeTree(f);
+        else CasAppendArg(kept, f);
+      }
+      CasFreeTree(den);
+      den = CasFinishProduct(kept);
+    }
+    if (CasIsNumber(den)) CasFreeTree(den);
+    else out.push_back(CasEvalAndExpand(den));
+  };
+  if (t->op == kOpSum) CasForEachArg(t, take);
+  else take(t);
+  return out;
+}
+
+// The two results have the same multiset of non-constant denominators, each
+// compared expanded and up to a constant sign.
+bool CompareDenominators(const std::string& result, const std::string& expected) {
+  const std::vector<uint8_t> a = Image(result), b = Image(expected);
+  if (a.empty() || b.empty()) return false;
+  bool equal = false;
+  CasGuarded([&] {
+    ExprNode* x = CasEval(CasLoadStoredExpr(a.data()));
+    ExprNode* y = CasEval(CasLoadStoredExpr(b.data()));
+    std::vector<ExprNode*> dx = Denominators(x), dy = Denominators(y);
+    equal = dx.size() == dy.size();
+    for (ExprNode* d : dx) {
+      ExprNode* negated = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasCopyTree(d)));
+      auto match = std::find_if(dy.begin(), dy.end(), [&](const ExprNode* e) {
+        return e && (CasTreesEqual(d, e) || CasTreesEqual(negated, e));
+      });
+      CasFreeTree(negated);
+      if (match == dy.end()) {
+        equal = false;
+      } else {
+        CasFreeTree(*match);
+        *match = nullptr;
+      }
+    }
+    for (ExprNode* d : dx) CasFreeTree(d);
+    for (ExprNode* e : dy) CasFreeTree(e);
+  });
+  return equal;
+}
+
 // The printed value of an image with the name n given the integer value.
 std::string TermAt(const std::vector<uint8_t>& image, int n) {
   std::string out = "(no value)";
@@ -529,6 +594,8 @@ bool CompareOne(const std::string& kindSpec, const std::string& result, const st
     return CompareValues(result, expected, tolerance(kind == "value" ? 1e-12 : 1e-9), kind == "value+C", lo, hi, why);
   }
   if (kind == "structure") return CompareStructure(result, expected) || (*why = "trees differ", false);
+  if (kind == "denominators")
+    return CompareDenominators(result, expected) || (*why = "denominators differ", false);
   if (kind == "unevaluated") {
     const std::string command = CommandOf(input);
     if (result.find(command) == std::string::npos) return *why = "the command was evaluated", false;

@@ -17,7 +17,9 @@
 //   undefined, dependent, curve, equivalent;
 // - compare: kinds separated by ",", all of which must hold: exact (the
 //   default), decimal [t], set [t], setofsets [t], factors [t], value [t] [on a b],
-//   value+C [t] [on a b], structure, unevaluated, holds, lacks, terms n0 [t];
+//   value+C [t] [on a b], structure, denominators (the multiset of the
+//   non-constant denominators of the terms, numeric factors dropped, compared
+//   expanded up to sign), unevaluated, holds, lacks, terms n0 [t];
 // - requires: Parts and entry names; a row needing a line of
 //   pending_handlers.txt is skipped with its reason.
 #include <gtest/gtest.h>
@@ -131,6 +133,13 @@ TEST(ExampleRunner, ValuesAreComparedAtPoints) {
   EXPECT_FALSE(examples::Compare("value", "2\xEE\x92x+3", "2*(x+1)", "", &why));
   EXPECT_TRUE(examples::Compare("value+C", "x+5", "x", "", &why)) << why;
   EXPECT_TRUE(examples::Compare("structure", "x+1", "1+x", "", &why)) << why;
+}
+
+TEST(ExampleRunner, DenominatorsAreComparedAsAMultiset) {
+  std::string why;
+  EXPECT_TRUE(examples::Compare("denominators", "1/(2*(x-1))-1/(2*(x+1))", "1/(1-x)+3/(x+1)+x", "", &why)) << why;
+  EXPECT_FALSE(examples::Compare("denominators", "1/(x-1)+1/(x-1)^2", "1/(x-1)+1/(x+1)", "", &why));
+  EXPECT_FALSE(examples::Compare("denominators", "1/(x^2-1)", "1/(x-1)+1/(x+1)", "", &why));
 }
 
 TEST(ExampleRunner, EscapesBecomeHandheldBytes) {

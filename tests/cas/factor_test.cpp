@@ -7,7 +7,10 @@
 #include <string>
 
 #include "cas/algebra/factor.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/engine_services.h"
 #include "cas/calculus/derivatives/poly_derivative.h"
 #include "poly_fixture.h"
 
@@ -18,6 +21,16 @@ class FactorTest : public PolyTest {
     std::string s = Show(t);
     CasFreeTree(t);
     return s;
+  }
+  // The planted product expanded and factored: it expands back to the
+  // input and does not stay a sum.
+  void ExpectPlantedSplits(const std::string& product) {
+    const std::string expanded = EvalShow("expand(" + product + ")");
+    const std::string factored = EvalShow("factor(expand(" + product + "))");
+    EXPECT_EQ(EvalShow("expand(factor(expand(" + product + ")))"), expanded) << product << " gave " << factored;
+    ExprNode* t = Eval("factor(expand(" + product + "))");
+    EXPECT_NE(t->op, kOpSum) << product << " stayed whole: " << factored;
+    CasFreeTree(t);
   }
 };
 
@@ -102,11 +115,58 @@ TEST_F(FactorTest, FactorResultsExpandToTheirInput) {
                                      : "(x^2+" + std::to_string(a) + "*x+" + std::to_string(b) + ")";
       product += "*" + factor + "^" + std::to_string(mult(rng));
     }
-    const std::string expanded = EvalShow("expand(" + product + ")");
-    const std::string factored = EvalShow("factor(expand(" + product + "))");
-    EXPECT_EQ(EvalShow("expand(factor(expand(" + product + ")))"), expanded) << product << " gave " << factored;
-    ExprNode* t = Eval("factor(expand(" + product + "))");
-    EXPECT_NE(t->op, kOpSum) << product << " stayed whole: " << factored;
-    CasFreeTree(t);
+    ExpectPlantedSplits(product);
   }
+}
+
+// Planted products of distinct factors in two and three names: the result
+// expands to the input and does not stay a sum.
+TEST_F(FactorTest, PlantedProductsInSeveralNamesSplit) {
+  const std::vector<std::string> names{"x", "y", "z"};
+  std::mt19937 rng(4502);
+  std::uniform_int_distribution<int> coeff(-5, 5), count(2, 3), mult(1, 2), kind(0, 2);
+  for (int vars = 2; vars <= 3; ++vars) {
+    for (int round = 0; round < (vars == 2 ? 16 : 8); ++round) {
+      CasMemoryReset();  // each round is a calculation of its own
+      auto c = [&] {
+        const int v = coeff(rng);
+        return std::to_string(v == 0 ? 1 : v);
+      };
+      std::string product = coeff(rng) < 0 ? "-2" : "3";
+      const int n = count(rng);
+      for (int k = 0; k < n; ++k) {
+        // A linear form in every name plus a constant, or x times another
+        // name plus a linear term: both irreducible.
+        std::string factor;
+        if (kind(rng) > 0) {
+          for (int v = 0; v < vars; ++v) factor += "+" + c() + "*" + names[static_cast<size_t>(v)];
+          factor += "+" + c();
+        } else {
+          factor = "x*" + names[static_cast<size_t>(1 + round % (vars - 1))] + "+" + c() + "*x+" + c();
+        }
+        product += "*(" + factor + ")^" + std::to_string(mult(rng));
+      }
+      ExpectPlantedSplits(product);
+    }
+  }
+}
+
+namespace {
+int g_modeAtBreak = -1;
+int BreakRecordingFactorMode() {
+  g_modeAtBreak = CasGetFactorMode();
+  return kCasBreak;
+}
+}  // namespace
+
+TEST_F(FactorTest, AnEngineErrorInsideFactorRestoresTheFactorMode) {
+  constexpr int kOpFactorCommand = 62;
+  ExprNode* f = CasMakeUnary(kOpFactorCommand, Eval("x^6-1"));
+  CasSetFactorMode(0);
+  CasSetBreakPolls(BreakRecordingFactorMode, nullptr);
+  const int code = CasGuarded([&] { CasFreeTree(CasFactor(f, 1)); });
+  CasSetBreakPolls(nullptr, nullptr);
+  EXPECT_EQ(code, kCasBreak);
+  EXPECT_EQ(g_modeAtBreak, 1);  // the break came while factor held the mode
+  EXPECT_EQ(CasGetFactorMode(), 0);
 }

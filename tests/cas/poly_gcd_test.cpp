@@ -113,7 +113,7 @@ TEST_F(PolyGcdTest, TermListsBackToSumsAndContents) {
               BigIntFree(content);
               EXPECT_EQ(Terms(list), "{2,2},{0,-3}");
               ExprNode* negative = CasCollectInVariable(Eval("-6*x^2+4"), CasNameX());
-              EXPECT_EQ(Show(CasContentTimesPrimitive(negative, CasNameX())), "2·(2-3·x^2)");
+              EXPECT_EQ(Show(CasContentTimesPrimitive(negative, CasNameX())), "-2·(3·x^2-2)");
               EXPECT_EQ(Show(CasContentTimesPrimitive(CasNewNode(kOpList, 0), CasNameX())), "0");
             }),
             0);

@@ -161,12 +161,12 @@ TEST_F(TermListTest, ExpressionListsReadErrorNodesAsZeroAndMultiplyWithoutExpand
               CasAppendArg(b, CasMakeTermAt(1, Eval("y-1")));
               CasAppendArg(b, CasMakeTermAt(0, Eval("y")));
               ExprNode* p = CasPolyExprMul(a, b);
-              EXPECT_EQ(Terms(p), "{2,-(y+1)·(1-y)},{1,y·(y+1)}");
+              EXPECT_EQ(Terms(p), "{2,(y+1)·(y-1)},{1,y·(y+1)}");
               EXPECT_EQ(CasPolyExprCompareDegree(p, 2), 0);
               EXPECT_EQ(CasPolyExprCompareDegree(p, 1), 1);
               ExprNode* q = CasNewNode(kOpList, 0);
               CasAppendArg(q, CasMakeTermAt(1, Eval("y*(y+1)")));
-              EXPECT_EQ(Terms(CasPolyExprSub(p, q)), "{2,-(y+1)·(1-y)}");
+              EXPECT_EQ(Terms(CasPolyExprSub(p, q)), "{2,(y+1)·(y-1)}");
             }),
             0);
 }

@@ -16,7 +16,17 @@ batches, and each result is judged:
           1 or -1;
   combine random sums of two to four fractions of small polynomials: the
           result must be one fraction of polynomials, equal to the input at
-          random rational points.
+          random rational points;
+  factor  planted products of one to four factors with multiplicities 1 to 3,
+          a random content and sign, in one or two names, expanded: the
+          printed product must expand to the input, every non-constant factor
+          must be irreducible over the rationals, and the multiset of
+          primitive factors must equal SymPy's factor_list up to sign.
+  partfrac partial fractions of proper fractions with planted denominators
+          (partfrac.py).
+  rfactor rFactor of expanded random products of one to three quadratics in
+          x: the result must equal the input (SymPy, radicals exact) and no
+          factor may have degree above 2.
   simplify random trees of depth up to 4 over x and y (sums, differences,
           products, quotients, integer powers up to 6, square and cube roots
           of integers): the result must equal the input at five random points
@@ -33,6 +43,8 @@ import random
 import re
 import subprocess
 import sys
+
+from partfrac import judge_partfrac, partfrac_text, random_partfrac, shrink_partfrac
 
 # --- Running the driver -----------------------------------------------------
 
@@ -579,13 +591,164 @@ def random_simplify(rng):
     return random_tree(rng, 4)
 
 
+# --- rFactor ----------------------------------------------------------------
+
+
+def random_quadratics(rng):
+    factors = []
+    for _ in range(rng.randint(1, 3)):
+        a = rng.choice([1, 1, 1, 2, -1, 3])
+        b = rng.randint(-4, 4)
+        c = rng.choice([-7, -5, -3, -2, -1, 1, 2, 3, 5, 6])
+        factors.append((a, b, c))
+    return factors
+
+
+def quadratics_text(case):
+    parts = ["(%d*x^2+%d*x+%d)" % f for f in case]
+    return ("rFactor(expand(" + "*".join(parts) + "))").replace("+-", "-")
+
+
+def judge_rfactor(case, result):
+    import sympy
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    try:
+        got = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    x = sympy.Symbol("x")
+    want = sympy.Integer(1)
+    for a, b, c in case:
+        want *= a * x**2 + b * x + c
+    if sympy.simplify(sympy.expand(got - want)) != 0:
+        return "product differs from the input %s" % sympy.expand(want)
+    numerator, denominator = sympy.fraction(got)
+    for part in (numerator, denominator):
+        for factor in sympy.Mul.make_args(part):
+            base = factor.base if factor.is_Pow and factor.exp.is_Integer else factor
+            if base.has(x) and sympy.degree(sympy.expand(base), x) > 2:
+                return "factor %s has degree above 2" % base
+    return None
+
+
+def shrink_rfactor(case, fails):
+    for i in range(len(case)):
+        if len(case) > 1:
+            candidate = case[:i] + case[i + 1:]
+            if fails(candidate):
+                return shrink_rfactor(candidate, fails)
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
+
+
+# --- Factor -----------------------------------------------------------------
+
+
+def random_factor_case(rng):
+    names = NAMES[:rng.randint(1, 2)]
+    factors = []
+    for _ in range(rng.randint(1, 4)):
+        while True:
+            terms = random_poly(rng, names, rng.choice([1, 1, 2]))
+            if to_sympy(poly_text(terms)).free_symbols:
+                break
+        factors.append((terms, rng.choice([1, 1, 1, 2, 2, 3])))
+    content = rng.choice([1, 1, 2, 3, 6, 10]) * rng.choice([1, -1])
+    return (content, factors)
+
+
+def factor_input(case):
+    content, factors = case
+    parts = [str(content)] + ["(%s)^%d" % (poly_text(terms), k) for terms, k in factors]
+    return "expand(" + "*".join(parts) + ")"
+
+
+def factor_text(case):
+    return "factor(" + factor_input(case) + ")"
+
+
+def primitive_key(expr, symbols):
+    """The primitive part of a polynomial with a positive leading coefficient, as text."""
+    import sympy
+    poly = sympy.Poly(expr, *symbols)
+    _, primitive = poly.primitive()
+    if primitive.LC() < 0:
+        primitive = -primitive
+    return str(primitive.as_expr())
+
+
+def judge_factor(case, result):
+    import sympy
+    from sympy.parsing.sympy_parser import parse_expr
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    symbols = [sympy.Symbol(n) for n in NAMES]
+    text = result.replace("\u00b7", "*").replace("^", "**")
+    try:
+        got = parse_expr(text, local_dict={n: sympy.Symbol(n) for n in NAMES}, evaluate=False)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    want = sympy.expand(to_sympy(factor_input(case)[len("expand("):-1]))
+    if sympy.expand(got.doit() - want) != 0:
+        return "does not expand to the input %s" % want
+    # The factors as printed: numbers apart, each other base with its exponent.
+    stack, found = [got], {}
+    while stack:
+        t = stack.pop()
+        if isinstance(t, sympy.Mul):
+            stack.extend(t.args)
+            continue
+        base, k = (t.args[0], t.args[1]) if isinstance(t, sympy.Pow) else (t, 1)
+        base = base.doit()
+        if not base.free_symbols:
+            continue
+        k = sympy.sympify(k)
+        if not k.is_Integer:
+            return "factor %s has exponent %s" % (base, k)
+        _, parts = sympy.factor_list(base)
+        if len(parts) != 1 or parts[0][1] != 1:
+            return "factor %s is not irreducible" % base
+        key = primitive_key(base, symbols)
+        found[key] = found.get(key, 0) + int(k)
+    _, parts = sympy.factor_list(want)
+    expected = {}
+    for base, k in parts:
+        if base.free_symbols:
+            key = primitive_key(base, symbols)
+            expected[key] = expected.get(key, 0) + k
+    if found != expected:
+        return "factors %s, SymPy's %s" % (sorted(found.items()), sorted(expected.items()))
+    return None
+
+
+def shrink_factor(case, fails):
+    content, factors = case
+    candidates = []
+    for i in range(len(factors)):
+        if len(factors) > 1:
+            candidates.append((content, factors[:i] + factors[i + 1:]))
+        terms, k = factors[i]
+        if k > 1:
+            candidates.append((content, factors[:i] + [(terms, k - 1)] + factors[i + 1:]))
+    if content != 1:
+        candidates.append((1, factors))
+    for candidate in candidates:
+        if fails(candidate):
+            return shrink_factor(candidate, fails)
+    return case
+
 
 FAMILIES = {
     "expand": (random_product, product_text, judge_expand, shrink_expand),
     "logic": (random_logic, condition_text, judge_logic, shrink_logic),
     "gcd": (random_gcd, gcd_text, judge_gcd, shrink_gcd),
     "combine": (random_fractions, fractions_text, judge_combine, shrink_combine),
+    "factor": (random_factor_case, factor_text, judge_factor, shrink_factor),
+    "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
+    "rfactor": (random_quadratics, quadratics_text, judge_rfactor, shrink_rfactor),
     "simplify": (random_simplify, simplify_text, judge_simplify, shrink_simplify),
 }
 

@@ -1,0 +1,109 @@
+#include "cas/algebra/factor_integration.h"
+
+#include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/factor.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/linear_factors.h"
+#include "cas/algebra/rfactor.h"
+#include "cas/algebra/wrap.h"
+#include "cas/algebra/rational.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/depth_guard.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
+
+namespace {
+
+constexpr int kOpLn = 19;
+constexpr int kOpLog = 20;
+
+// Every log(u) below t (consumed) as ln(u)/ln(10), re-evaluated.
+ExprNode* LogToLn(ExprNode* t) {
+  CasDepthGuard guard;
+  if (!t || t->op <= kOpString || t->argc <= 0) return t;
+  CasForEachArgSlot(t, [](CasRef& slot) {
+    ExprNode* arg = CasPtr<ExprNode>(slot);
+    slot = 0;
+    slot = CasRefOf(LogToLn(arg));
+  });
+  if (t->op != kOpLog || t->argc != 1) return t;
+  ExprNode* u = CasTakeFirstArg(t);
+  return CasEval(CasDiv(CasMakeUnary(kOpLn, u), CasMakeUnary(kOpLn, CasIntegerFromByte(10))));
+}
+
+// While a product holds a factor that holds a fraction without being one,
+// that factor's numerator, factored, takes its place and the product is
+// divided by its denominator.
+ExprNode* ClearFractionFactors(ExprNode* r) {
+  for (int round = 0; round < 64 && r->op == kOpProduct && CasContainsOp(r, kOpFraction); ++round) {
+    int found = -1;
+    for (int k = 0; k < r->argc && found < 0; ++k) {
+      const ExprNode* f = CasGetArg(r, k);
+      if (f->op != kOpFraction && CasContainsOp(f, kOpFraction)) found = k;
+    }
+    if (found < 0) break;
+    ExprNode* num = nullptr;
+    ExprNode* den = nullptr;
+    CasCombineSplit(CasCopyTree(CasGetArg(r, found)), &num, &den);
+    CasSetArgAt(r, found, CasFactorCore(num));
+    r = CasEval(CasDiv(CasFinishProduct(r), den));
+  }
+  return r;
+}
+
+// e (consumed) over the one name x of degree below 4, split into linear
+// factors through its roots with non-real results allowed; the conjugate
+// pairs multiplied back when the word is 2 or non-real results were off, and
+// the rational factorisation kept when something non-real remains.
+ExprNode* SplitThroughRoots(ExprNode* e, const ExprNode* x, int word) {
+  const bool complexWasOff = CasGetComplexAllowed() == 0;
+  CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+  ExprNode* plain = CasStripAndReeval(e);
+  ExprNode* split = CasStripAndReeval(CasLinearFactors(CasFactorCore(CasCopyTree(plain)), x, 0));
+  if (word == 2 || complexWasOff) {
+    split = CasPairConjugateFactors(split);
+    if (CasContainsOp2(split, kOpComplex, kOpImaginary)) {
+      CasFreeTree(split);
+      return CasFactorCore(plain);
+    }
+  }
+  CasFreeTree(plain);
+  return ClearFractionFactors(split);
+}
+
+// The one name e (borrowed) is a polynomial of degree 1 to 3 in, x itself.
+bool CubicAtMostIn(const ExprNode* e, const ExprNode* x) {
+  ExprNode* kernels = CasKernels(e);
+  const bool one = kernels->argc == 1 && CasTreesEqual(CasFirst(kernels), x);
+  CasFreeTree(kernels);
+  if (!one) return false;
+  const int degree = CasDegreeIn(e, x);
+  return degree >= 1 && degree < 4;
+}
+
+}  // namespace
+
+ExprNode* CasFactorForIntegration(ExprNode* e, const ExprNode* x) {
+  if (e->op == kOpSum) e = CasEvalAndExpand(e);
+  const bool ln = CasContainsOp(e, kOpLn);
+  const bool log = CasContainsOp(e, kOpLog);
+  const int word = CasGetRootFactorMode();
+  ExprNode* r = nullptr;
+  if (ln && log)
+    r = CasSquareFreeQuotient(LogToLn(e));
+  else if (!ln && !log && word != 0 && CubicAtMostIn(e, x))
+    r = SplitThroughRoots(e, x, word);
+  else
+    r = CasFactorCore(e);
+  // The word holds for one factoring: the factors found are not split again.
+  CasSetRootFactorMode(0);
+  return CasNormalizeFactorSigns(r);
+}
