@@ -11,6 +11,7 @@
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/simplify_internal.h"
 #include "cas/calculus/limits/expr_cost.h"
+#include "cas/core/assist.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -225,8 +226,10 @@ TEST_F(ReevalTest, SubstitutionNeedsEquations) {
     ASSERT_EQ(Run([&] {
                 ExprNode* n = CasMakeBinary(kOpSubstitution, Parse("x*y"), Parse(c.equations));
                 ExprNode* t = CasReevaluateTree(n);
-                shown = t->op == kOpError ? "ERROR:Wrong Argument Type" : Show(t);
+                // The product stays as written in Assist mode; its value is what counts.
                 if (t->op == kOpError) EXPECT_TRUE(CasIsErrorCode(t, kCasWrongType)) << c.equations;
+                else t = CasEvalAssistOff(t);
+                shown = t->op == kOpError ? "ERROR:Wrong Argument Type" : Show(t);
                 CasFreeTree(t);
               }),
               0)
