@@ -150,6 +150,15 @@ ExprNode* MapArgs(ExprNode* t, Fn&& fn) {
   return changed ? Redispatch(t) : t;
 }
 
+// A pass built from its step on one node: the arguments first, a node whose
+// arguments changed dispatched again, then the step.
+template <ExprNode* (*Step)(ExprNode*)>
+ExprNode* BottomUp(ExprNode* t) {
+  if (IsOpaque(t)) return t;
+  CasDepthGuard guard;
+  return Step(MapArgs(t, BottomUp<Step>));
+}
+
 // Keeps the candidate when it is no error node and costs less than *best.
 ExprNode* KeepSmaller(ExprNode* t, ExprNode* candidate, int* best) {
   if (!candidate || IsError(candidate) || HasError(candidate) || CasExprCost(candidate) >= *best) {
@@ -242,10 +251,7 @@ bool DistributeWalk(ExprNode** slot) {
 
 ExprNode* AbsOf(ExprNode* u) { return CasEvalDispatch(CasMakeUnary(kOpAbs, u)); }
 
-ExprNode* AbsPower(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, AbsPower);
+ExprNode* AbsPowerStep(ExprNode* t) {
   if (t->op != kOpPower || t->argc != 2 || CasFirst(t)->op != kOpAbs) return t;
   const ExprNode* e = CasGetArg(t, 1);
   if (CasIsZero(e) && IsInt(e)) {
@@ -264,10 +270,7 @@ bool IsAbsFactor(const ExprNode* f) {
          IsInt(CasGetArg(f, 1));
 }
 
-ExprNode* AbsProduct(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, AbsProduct);
+ExprNode* AbsProductStep(ExprNode* t) {
   if (t->op != kOpProduct) return t;
   int count = 0;
   CasForEachArg(t, [&](const ExprNode* f) { count += IsAbsFactor(f); });
@@ -290,7 +293,7 @@ ExprNode* AbsProduct(ExprNode* t) {
   return CasMul(CasFinishProduct(others), abs);
 }
 
-ExprNode* AbsPasses(ExprNode* t) { return AbsProduct(AbsPower(t)); }
+ExprNode* AbsPasses(ExprNode* t) { return BottomUp<AbsProductStep>(BottomUp<AbsPowerStep>(t)); }
 
 // --- Sum factoring ---
 
@@ -298,13 +301,6 @@ ExprNode* SumFactorNode(ExprNode* t) {
   if (t->op != kOpSum || HasInfinity(t)) return t;
   int best = CasExprCost(t);
   return KeepSmaller(t, Guarded(SquareFreeExactly, CasCopyTree(t)), &best);
-}
-
-ExprNode* SumFactorWalk(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, SumFactorWalk);
-  return SumFactorNode(t);
 }
 
 // Numbers combined by sums, products and powers only.
@@ -319,10 +315,7 @@ bool IsNumericExpression(const ExprNode* t) {
 
 // --- Positive-factor and exponent-sum splits ---
 
-ExprNode* PositiveFactorSplit(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, PositiveFactorSplit);
+ExprNode* PositiveFactorSplitStep(ExprNode* t) {
   if (t->op != kOpPower || t->argc != 2 || CasFirst(t)->op != kOpProduct) return t;
   const ExprNode* e = CasGetArg(t, 1);
   int positives = 0;
@@ -353,10 +346,7 @@ ExprNode* PositiveFactorSplit(ExprNode* t) {
   return CasFinishProduct(result);
 }
 
-ExprNode* ExponentSumSplit(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, ExponentSumSplit);
+ExprNode* ExponentSumSplitStep(ExprNode* t) {
   if (t->op != kOpPower || t->argc != 2 || CasGetArg(t, 1)->op != kOpSum) return t;
   ExprNode *b = nullptr, *s = nullptr;
   CasSplitBinary(t, &b, &s);
@@ -505,10 +495,7 @@ ExprNode* RootIdentity(ExprNode* p) {
   return result;
 }
 
-ExprNode* TrigIdentities(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, TrigIdentities);
+ExprNode* TrigIdentitiesStep(ExprNode* t) {
   bool changed = false;
   if (t->op == kOpProduct)
     while (QuotientIdentity(t, kOpSin, kOpCos, kOpTan) || QuotientIdentity(t, kOpSinh, kOpCosh, kOpTanh)) changed = true;
@@ -519,7 +506,7 @@ ExprNode* TrigIdentities(ExprNode* t) {
 }
 
 
-ExprNode* ExpandedIdentities(ExprNode* t) { return TrigIdentities(CasEvalAndExpand(t)); }
+ExprNode* ExpandedIdentities(ExprNode* t) { return BottomUp<TrigIdentitiesStep>(CasEvalAndExpand(t)); }
 ExprNode* Collected(ExprNode* t) { return CasTCollectTree(CasDecimalsToFractions(t)); }
 ExprNode* CollectedPlain(ExprNode* t) { return CasTCollectTreePlain(CasDecimalsToFractions(t)); }
 ExprNode* TrigToExpCandidate(ExprNode* t) { return CasCombineTree(CasDecimalsToFractions(CasTrigToExpTree(t))); }
@@ -593,10 +580,7 @@ ExprNode* CollectLogs(ExprNode* t, int op) {
 }
 
 // ln(u) for log(u) in a tree that holds ln: ln(u)/ln(10).
-ExprNode* LogToLn(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, LogToLn);
+ExprNode* LogToLnStep(ExprNode* t) {
   if (!IsLogOf(t, kOpLog)) return t;
   ExprNode* u = CasTakeFirstArg(t);
   return CasDiv(CasEvalDispatch(CasMakeUnary(kOpLn, u)), CasEvalDispatch(CasMakeUnary(kOpLn, CasMakeTen())));
@@ -655,17 +639,7 @@ ExprNode* LogSumMergeNode(ExprNode* t) {
   return merged;
 }
 
-ExprNode* LogSumMerge(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, LogSumMerge);
-  return LogSumMergeNode(t);
-}
-
-ExprNode* CombineLogArgs(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, CombineLogArgs);
+ExprNode* CombineLogArgsStep(ExprNode* t) {
   if ((IsLogOf(t, kOpLn) || IsLogOf(t, kOpLog)) && (CasFirst(t)->op == kOpSum || CasFirst(t)->op == kOpProduct)) {
     const int op = t->op;
     ExprNode* u = CasCombineTree(CasTakeFirstArg(t));
@@ -726,10 +700,7 @@ ExprNode* MergeExponentsWalk(ExprNode* t, bool fractionalOnly) {
 
 // --- Complex and radical denominators ---
 
-ExprNode* ComplexDenominator(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, ComplexDenominator);
+ExprNode* ComplexDenominatorStep(ExprNode* t) {
   if (t->op != kOpPower || t->argc != 2) return t;
   const ExprNode* z = CasFirst(t);
   const ExprNode* e = CasGetArg(t, 1);
@@ -811,10 +782,7 @@ ExprNode* ConjugateReciprocal(const ExprNode* s) {
   return result;
 }
 
-ExprNode* RadicalDenominator(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, RadicalDenominator);
+ExprNode* RadicalDenominatorStep(ExprNode* t) {
   if (t->op != kOpPower || t->argc != 2 || CasSignOf(CasGetArg(t, 1)) != 2 || HoldsNameLike(t)) return t;
   const ExprNode* base = CasFirst(t);
   if (base->op != kOpSum || !IsInt(CasGetArg(t, 1))) return t;
@@ -876,12 +844,7 @@ ExprNode* BaseFromLogNode(ExprNode* t, bool retry) {
   return t;
 }
 
-ExprNode* BaseFromLog(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, BaseFromLog);
-  return BaseFromLogNode(t, true);
-}
+ExprNode* BaseFromLogStep(ExprNode* t) { return BaseFromLogNode(t, true); }
 
 // --- Factorials ---
 
@@ -938,18 +901,8 @@ ExprNode* FactorialQuotientNode(ExprNode* t) {
   return t;
 }
 
-ExprNode* FactorialQuotient(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, FactorialQuotient);
-  return FactorialQuotientNode(t);
-}
-
 // (k + u)! with an integer k below 16 written through u!.
-ExprNode* FactorialShift(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  t = MapArgs(t, FactorialShift);
+ExprNode* FactorialShiftStep(ExprNode* t) {
   if (t->op != kOpFactorial || t->argc != 1) return t;
   const ExprNode* arg = CasFirst(t);
   if (arg->op != kOpSum || arg->argc < 2 || !IsInt(CasFirst(arg))) return t;
@@ -1102,7 +1055,7 @@ ExprNode* SimplifyLightIn(ExprNode* t, int lo, int hi, ExprNode* (*self)(ExprNod
 
 bool CasDistributeCoefficients(ExprNode** t) { return t && *t && DistributeWalk(t); }
 
-ExprNode* CasFactorSumsPass(ExprNode* t) { return SumFactorWalk(t); }
+ExprNode* CasFactorSumsPass(ExprNode* t) { return BottomUp<SumFactorNode>(t); }
 
 ExprNode* CasMergeEqualExponents(ExprNode* t) { return MergeExponentsWalk(t, false); }
 
@@ -1114,7 +1067,7 @@ ExprNode* CasCombineLogarithms(ExprNode* t) {
   const bool hasLog = HasOp(t, kOpLog);
   if (!hasLn && !hasLog) return t;
   ExprNode* before = CasCopyTree(t);
-  if (hasLn) t = CollectLogs(LogToLn(t), kOpLn);
+  if (hasLn) t = CollectLogs(BottomUp<LogToLnStep>(t), kOpLn);
   else t = CollectLogs(t, kOpLog);
   // ln(u) + log(v) would become ln(u) + ln(v)/ln(10) when nothing merges:
   // a combination that only made the tree longer is not kept either.
@@ -1128,7 +1081,7 @@ ExprNode* CasCombineLogarithms(ExprNode* t) {
 
 ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
   if (!t || IsOpaque(t)) return t;
-  ExprNode* current = TrigIdentities(t);
+  ExprNode* current = BottomUp<TrigIdentitiesStep>(t);
   int best = CasExprCost(current);
   current = KeepSmaller(current, Guarded(ExpandedIdentities, CasCopyTree(current)), &best);
   {
@@ -1184,8 +1137,8 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   x = CasRadicalPass(x);
   x = CasFactorSumsPass(x);
   x = CasRadicalPass(x);
-  x = PositiveFactorSplit(x);
-  x = ExponentSumSplit(x);
+  x = BottomUp<PositiveFactorSplitStep>(x);
+  x = BottomUp<ExponentSumSplitStep>(x);
   // 10. First factoring try.
   if (DistinctNames(x) >= 2 && !KeptUnevaluated(x) && !HasInfinity(x) && CasExprCost(x) < 50) {
     int limit = CasExprCost(x) + 1;
@@ -1221,16 +1174,16 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
     }
   }
   // 13-16.
-  x = CombineLogArgs(x);
-  x = LogSumMerge(CasCombineLogarithms(x));
+  x = BottomUp<CombineLogArgsStep>(x);
+  x = BottomUp<LogSumMergeNode>(CasCombineLogarithms(x));
   x = AbsPasses(x);
   x = CasMergeEqualExponents(x);
   // 17.
-  x = ComplexDenominator(x);
-  x = RadicalDenominator(x);
+  x = BottomUp<ComplexDenominatorStep>(x);
+  x = BottomUp<RadicalDenominatorStep>(x);
   x = CasFactorSumsPass(x);
-  x = BaseFromLog(x);
-  x = FactorialQuotient(x);
+  x = BottomUp<BaseFromLogStep>(x);
+  x = BottomUp<FactorialQuotientNode>(x);
   // 18.
   // The expansion keeps the products it would lengthen; a power of a sum
   // inside a sum it expands all the same, so the whole is compared too.
@@ -1252,7 +1205,7 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   int m = CasExprCost(x);
   if (!CasTreesEqual(x, reference)) x = KeepSmaller(x, Guarded(CasCombineTree, CasCopyTree(x)), &m);
   if (!HasInfinity(x)) x = KeepSmaller(x, Guarded(RationalCandidate, CasCopyTree(x)), &m);
-  if (HasOp(x, kOpFactorial)) x = KeepSmaller(x, FactorialShift(CasCopyTree(x)), &m);
+  if (HasOp(x, kOpFactorial)) x = KeepSmaller(x, BottomUp<FactorialShiftStep>(CasCopyTree(x)), &m);
   // 22-23.
   x = CasReleaseHeldNodes(x);
   ExprNode* evaluated = CasEval(CasCopyTree(x));
