@@ -12,6 +12,7 @@
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/relations.h"
+#include "cas/algebra/simplify.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
@@ -101,6 +102,8 @@ struct HandlerTable {
     rows[62] = CasFactor;
     rows[80] = Plain<CasRFactor>;
     rows[201] = Plain<CasFactorOut>;
+    // Simplify.
+    rows[65] = Plain<CasSimplify>;
   }
 };
 
