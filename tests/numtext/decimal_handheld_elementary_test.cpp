@@ -155,12 +155,35 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
   EXPECT_EQ(Hex(z.re), Hex(N("1.41421356237309")));
 
   // Just below a quarter turn in radians the quadrant is found from every
-  // bit: cos is small and positive, not negative (its digits there are those
-  // of pi/2 - x to 64 bits).
+  // bit: cos is small and positive, not negative.
   DecimalNumber below = N("1.57079632679489");
   BcdCos(&below, static_cast<AngleUnit>(1));
   EXPECT_EQ(BcdSign(&below), 4);
   EXPECT_NEAR(BcdToDouble(&below), 6.6192313e-15, 1e-19);
+
+  // Next to a multiple of pi/2 in radians the reduced angle is a few 10^-15
+  // or less, and keeps 15 digits only when x is read to all its bits: the
+  // chopped true values (none of them near a chopping edge).
+  struct NearQuarter {
+    const char* name;
+    uint16_t (*f)(DecimalNumber*, AngleUnit);
+    const char* x;
+    const char* expected;
+  } const near_quarter[] = {
+      {"sin", BcdSin, "3.14159265358979", "3.23846264338327e-15"},
+      {"sin", BcdSin, "-6.28318530717959", "-3.52307471323344e-15"},
+      {"cos", BcdCos, "1.5707963267949", "-3.38076867830836e-15"},
+      {"tan", BcdTan, "1.5707963267949", "-295790719553273"},
+      {"tan", BcdTan, "1.57079632679", "204222536562.247"},
+      // 14388266 pi/2, the multiple below 10^8 closest to a 15-digit decimal
+      {"sin", BcdSin, "22601035.3817479", "9.72030882719922e-16"},
+  };
+  for (const NearQuarter& c : near_quarter) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.x);
+    DecimalNumber x = N(c.x);
+    EXPECT_EQ(c.f(&x, static_cast<AngleUnit>(1)), 0);
+    EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+  }
 
   // tan of an odd number of quarter turns divides by zero.
   DecimalNumber right = N("90");

@@ -142,6 +142,36 @@ def rand15(rng, lo_exp, hi_exp, sign=None):
     return CTX.multiply(s * m, CTX.power(D(10), e))
 
 
+def near_quarter_turns(rng, count):
+    """15-digit arguments next to k pi/2, where a reduction that drops bits of x
+    loses the result's digits: k pi/2 rounded and its neighbours for small k and
+    random k up to 10^8, and the multiples that come closest to a 15-digit
+    decimal of each magnitude (denominators of the continued fractions of
+    pi/2 10^(14 - e))."""
+    mpmath.mp.dps = 60
+    half_pi = mpmath.pi / 2
+    ks = list(range(1, 13)) + [rng.randint(13, 10**8) for _ in range(count)]
+    for e in range(9):
+        x = half_pi * mpmath.mpf(10) ** (14 - e)
+        q0, q1 = 1, 0
+        for _ in range(40):
+            t = int(mpmath.floor(x))
+            q0, q1 = q1, t * q1 + q0
+            if q1 * half_pi >= 10 ** (e + 1):
+                break
+            if q1 * half_pi >= 10**e:
+                ks.append(q1)
+            if x == t:
+                break
+            x = 1 / (x - t)
+    out = []
+    for k in ks:
+        near = CTX15.plus(D(mpmath.nstr(k * half_pi, 40, min_fixed=1, max_fixed=0)))
+        ulp = CTX.power(D(10), near.adjusted() - 14)
+        out += [near, near + ulp, near - ulp, -near]
+    return out
+
+
 def arguments(name, rng, count):
     """Random arguments over the domain, then the edges."""
     out = []
@@ -169,6 +199,8 @@ def arguments(name, rng, count):
         if quarter:
             out += [quarter * k / 6 for k in range(-30, 31)] + [quarter * k + d for k in range(-4, 5)
                                                               for d in (D("1e-10"), D("-1e-10"), D("1e-14"))]
+        if unit == 1:
+            out += near_quarter_turns(rng, count // 10)
         out += [limit - D(1), -(limit - D(1)), CTX15.plus(limit * D("0.999999999999999")), D("1e-7"), D("-3e-30")]
         out = [CTX15.plus(v) for v in out if abs(v) < limit]
         return out
