@@ -3083,6 +3083,13 @@ log_core:
 	mov #-3, r0
 	cmp/gt r0, r10
 	bf .Llc_series
+	mov r9, r0		! the power, |u| < 10^-1
+	tst #F_KEEP, r0
+	bt .Llc_not_near
+	mov #-2, r0
+	cmp/gt r0, r10
+	bf log_near_one
+.Llc_not_near:
 	mov r8, r4		! not near 1: x again
 	bsr fn_unpack
 	nop
@@ -3706,6 +3713,101 @@ round_finish:
 round_half:
 	.long 0, 0, 0x05000000, 0
 	POOL put_overflow, put_zero, clear4, finish, norm, add4
+
+! The power's logarithm of x = 1 + u with 10^-2 <= |u| < 10^-1 (u in the
+! accumulator, exponent r10, sign r11): ln x = 2 z (1 + z^2/3 + z^4/5 + ...)
+! with z = u / (2 + u), z read as X / (2 + u) 10^r10 so that it keeps its
+! digits relative to itself. ln m + e ln 10 would leave ln x an absolute
+! error of some 10^-19, too much relative to ln x for the power's y near
+! 1000. Ends at log_core's writing of QT at scale r10, sign r11.
+log_near_one:
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	bsr q_from_acc		! QU = X, |u| = X 10^r10
+	add #QU+4, r6
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	bsr q_from_acc		! QS = |u|
+	add #QS+4, r6
+	mov.l .Lln_q2, r0	! QP = 2 + u
+	mov r14, r4
+	add #QP+4, r4
+	mov.l @r0, r1
+	mov.l r1, @r4
+	mov.l @(4,r0), r1
+	mov.l r1, @(4,r4)
+	mov.l @(8,r0), r1
+	mov.l r1, @(8,r4)
+	mov r14, r5
+	tst r11, r11
+	bf/s .Lln_minus
+	add #QS+4, r5
+	bsr q_add
+	nop
+	bra .Lln_recip
+	nop
+.Lln_minus:
+	FAR q_sub
+.Lln_recip:
+	mov r14, r4
+	add #QP+4, r4
+	FAR qrecip		! QT = 1 / (2 + u)
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	bsr qmul		! QU = X / (2 + u) = |z| 10^-r10
+	add #QU, r6
+	mov r14, r4
+	add #QS+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r4, r6
+	bsr qmul		! QS = |z|
+	add #-4, r6
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r4, r6
+	bsr qmul		! QS = z^2
+	add #-4, r6
+	mov.l .Lln_coef, r4	! 1/17, 1/15, ..., 1/1
+	mov r14, r5
+	add #QS+4, r5
+	mov #8, r6
+	mov #0, r3
+	bsr horner		! QP = P(z^2)
+	mov #24, r7
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	bsr qmul		! QT = |z| P 10^-r10
+	add #QT, r6
+	mov r14, r4
+	add #QT+4, r4
+	bsr q_add		! twice
+	mov r4, r5
+	mov.l .Lln_log10e, r5
+	mov r14, r4
+	add #QT+4, r4
+	mov r4, r6
+	bsr qmul		! log10
+	add #-4, r6
+	bra .Llc_write
+	nop
+	.balign 4
+.Lln_q2:
+	.long q_two
+.Lln_coef:
+	.long ln_coef + 12
+.Lln_log10e:
+	.long log10e
+	POOL q_sub, qrecip
 
 
 	.org 0x2678

@@ -204,6 +204,23 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(BcdPower(&a, &b), 0);
     EXPECT_EQ(Hex(a), Hex(N(p[2])));
   }
+
+  // A base between 0.9 and 1.1 with b log10 a near +-1000: the logarithm
+  // needs its digits relative to itself (these were 2 to 12 units off when
+  // it came from ln m + e ln 10). The chopped true values.
+  const char* const near_range_end[][3] = {
+      {"1.06903200591457", "34208.5402276102", "5.36777682425922e991"},
+      {"0.989626486794017", "-217829.641523829", "3.0396746198343e986"},
+      {"1.03959758946808", "-58998.5255182471", "9.4254454092082e-996"},
+      {"0.963295357267937", "-61095.2543333806", "1.65761993789008e992"},
+  };
+  for (const auto& p : near_range_end) {
+    SCOPED_TRACE(std::string(p[0]) + "^" + p[1]);
+    DecimalNumber a = N(p[0]);
+    const DecimalNumber b = N(p[1]);
+    EXPECT_EQ(BcdPower(&a, &b), 0);
+    EXPECT_EQ(Hex(a), Hex(N(p[2])));
+  }
 }
 
 // Beyond the exponent range: error value 3 above, zero below, and the forms

@@ -204,6 +204,18 @@ def arguments(name, rng, count):
         out += [limit - D(1), -(limit - D(1)), CTX15.plus(limit * D("0.999999999999999")), D("1e-7"), D("-3e-30")]
         out = [CTX15.plus(v) for v in out if abs(v) < limit]
         return out
+    if name == "pow_y1000":
+        # a between 0.1 and 10 with b log10 a near +-1000: y needs about 19
+        # significant digits there. Not in the default list: the routine's
+        # logarithm, good to some 2^-63 relative, leaves a few results just
+        # over one unit (a near 1) and a few units (a from 0.6 to 3).
+        for _ in range(count):
+            a = CTX15.plus(rand15(rng, -1, 0, 1))
+            if a == 1:
+                continue
+            y = D(rng.uniform(985, 999.99)).quantize(D("1e-10")) * rng.choice((1, -1))
+            out.append((a, CTX15.plus(CTX.divide(y, CTX.log10(a)))))
+        return out
     if name == "pow":
         for _ in range(count):
             kind = rng.random()
@@ -318,8 +330,9 @@ def main():
         peak = 0
         xs = arguments(name, rng, args.count)
         for x in xs:
-            operands = " ".join(encode(v) for v in x) if name == "pow" else encode(x)
-            proc.stdin.write("1 %s %s\n" % (name, operands))
+            base = "pow" if name.startswith("pow_") else name
+            operands = " ".join(encode(v) for v in x) if base == "pow" else encode(x)
+            proc.stdin.write("1 %s %s\n" % (base, operands))
             proc.stdin.flush()
             reply = proc.stdout.readline().split()
             if len(reply) != 3:
@@ -327,7 +340,7 @@ def main():
                 failures += 1
                 continue
             peak = max(peak, int(reply[2]))
-            message = check(name, x, decode(reply[0]))
+            message = check(base, x, decode(reply[0]))
             if message:
                 failures += 1
                 if failures <= 40:
