@@ -3083,10 +3083,10 @@ log_core:
 	mov #-3, r0
 	cmp/gt r0, r10
 	bf .Llc_series
-	mov r9, r0		! the power, |u| < 10^-1
+	mov r9, r0		! the power, |u| < 1
 	tst #F_KEEP, r0
 	bt .Llc_not_near
-	mov #-2, r0
+	mov #-1, r0
 	cmp/gt r0, r10
 	bf log_near_one
 .Llc_not_near:
@@ -3714,13 +3714,27 @@ round_half:
 	.long 0, 0, 0x05000000, 0
 	POOL put_overflow, put_zero, clear4, finish, norm, add4
 
-! The power's logarithm of x = 1 + u with 10^-2 <= |u| < 10^-1 (u in the
+! The power's logarithm of x = 1 + u with 10^-2 <= |u| < 0.18 (u in the
 ! accumulator, exponent r10, sign r11): ln x = 2 z (1 + z^2/3 + z^4/5 + ...)
-! with z = u / (2 + u), z read as X / (2 + u) 10^r10 so that it keeps its
-! digits relative to itself. ln m + e ln 10 would leave ln x an absolute
-! error of some 10^-19, too much relative to ln x for the power's y near
-! 1000. Ends at log_core's writing of QT at scale r10, sign r11.
+! with z = u / (2 + u), |z| < 0.1 (nine terms), z read as X / (2 + u) 10^r10
+! so that it keeps its digits relative to itself. ln m + e ln 10 would leave
+! ln x an absolute error of some 10^-19, too much relative to ln x for the
+! power's y near 1000. Ends at log_core's writing of QT at scale r10, sign
+! r11; a larger u goes back to log_core's general path.
 log_near_one:
+	mov #-1, r0
+	cmp/eq r0, r10
+	bf .Lln_go
+	mov.l @r14, r0		! |u| from 0.1: on when its first two digits are below 18
+	shlr16 r0
+	shlr2 r0
+	shlr2 r0
+	mov #0x18, r1
+	cmp/hs r1, r0
+	bf .Lln_go
+	bra .Llc_not_near
+	nop
+.Lln_go:
 	mov r14, r4
 	mov #0, r1
 	mov r14, r6
