@@ -208,7 +208,7 @@ def arguments(name, rng, count):
         # a between 0.1 and 10 with b log10 a near +-1000: y needs about 19
         # significant digits there. Not in the default list: the routine's
         # logarithm, good to some 2^-63 relative, leaves a few results just
-        # over one unit (a near 1) and a few units (a from 0.6 to 3).
+        # over one unit (a near 1) and up to about two (a from 0.6 to 3).
         for _ in range(count):
             a = CTX15.plus(rand15(rng, -1, 0, 1))
             if a == 1:
