@@ -3083,6 +3083,13 @@ log_core:
 	mov #-3, r0
 	cmp/gt r0, r10
 	bf .Llc_series
+	mov r9, r0		! the power, |u| < 1
+	tst #F_KEEP, r0
+	bt .Llc_not_near
+	mov #-1, r0
+	cmp/gt r0, r10
+	bf log_near_one
+.Llc_not_near:
 	mov r8, r4		! not near 1: x again
 	bsr fn_unpack
 	nop
@@ -3706,6 +3713,115 @@ round_finish:
 round_half:
 	.long 0, 0, 0x05000000, 0
 	POOL put_overflow, put_zero, clear4, finish, norm, add4
+
+! The power's logarithm of x = 1 + u with 10^-2 <= |u| < 0.18 (u in the
+! accumulator, exponent r10, sign r11): ln x = 2 z (1 + z^2/3 + z^4/5 + ...)
+! with z = u / (2 + u), |z| < 0.1 (nine terms), z read as X / (2 + u) 10^r10
+! so that it keeps its digits relative to itself. ln m + e ln 10 would leave
+! ln x an absolute error of some 10^-19, too much relative to ln x for the
+! power's y near 1000. Ends at log_core's writing of QT at scale r10, sign
+! r11; a larger u goes back to log_core's general path.
+log_near_one:
+	mov #-1, r0
+	cmp/eq r0, r10
+	bf .Lln_go
+	mov.l @r14, r0		! |u| from 0.1: on when its first two digits are below 18
+	shlr16 r0
+	shlr2 r0
+	shlr2 r0
+	mov #0x18, r1
+	cmp/hs r1, r0
+	bf .Lln_go
+	bra .Llc_not_near
+	nop
+.Lln_go:
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	bsr q_from_acc		! QU = X, |u| = X 10^r10
+	add #QU+4, r6
+	mov r14, r4
+	mov r10, r1
+	mov r14, r6
+	bsr q_from_acc		! QS = |u|
+	add #QS+4, r6
+	mov.l .Lln_q2, r0	! QP = 2 + u
+	mov r14, r4
+	add #QP+4, r4
+	mov.l @r0, r1
+	mov.l r1, @r4
+	mov.l @(4,r0), r1
+	mov.l r1, @(4,r4)
+	mov.l @(8,r0), r1
+	mov.l r1, @(8,r4)
+	mov r14, r5
+	tst r11, r11
+	bf/s .Lln_minus
+	add #QS+4, r5
+	bsr q_add
+	nop
+	bra .Lln_recip
+	nop
+.Lln_minus:
+	FAR q_sub
+.Lln_recip:
+	mov r14, r4
+	add #QP+4, r4
+	FAR qrecip		! QT = 1 / (2 + u)
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r14, r6
+	bsr qmul		! QU = X / (2 + u) = |z| 10^-r10
+	add #QU, r6
+	mov r14, r4
+	add #QS+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	mov r4, r6
+	bsr qmul		! QS = |z|
+	add #-4, r6
+	mov r14, r4
+	add #QS+4, r4
+	mov r4, r5
+	mov r4, r6
+	bsr qmul		! QS = z^2
+	add #-4, r6
+	mov.l .Lln_coef, r4	! 1/17, 1/15, ..., 1/1
+	mov r14, r5
+	add #QS+4, r5
+	mov #8, r6
+	mov #0, r3
+	bsr horner		! QP = P(z^2)
+	mov #24, r7
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	bsr qmul		! QT = |z| P 10^-r10
+	add #QT, r6
+	mov r14, r4
+	add #QT+4, r4
+	bsr q_add		! twice
+	mov r4, r5
+	mov.l .Lln_log10e, r5
+	mov r14, r4
+	add #QT+4, r4
+	mov r4, r6
+	bsr qmul		! log10
+	add #-4, r6
+	bra .Llc_write
+	nop
+	.balign 4
+.Lln_q2:
+	.long q_two
+.Lln_coef:
+	.long ln_coef + 12
+.Lln_log10e:
+	.long log10e
+	POOL q_sub, qrecip
 
 
 	.org 0x2678
@@ -4877,6 +4993,79 @@ exp_table:
 	.long 0x00000009, 0x7CDC417A, 0x3F405A65
 	POOL qmul, horner, finish, shr_k, add4, sub4, norm, put_overflow
 
+! Five-word fixed point for the reduction of radians: a 32-bit integer and
+! 128 fraction bits. r6 = r4 - r5 (wsub) or r4 + r5 (wadd), word by word from
+! the low end, so that r6 may be r4 or r5; r0 = the borrow or the carry out
+! of the top word. r4 to r6 stay; r1 to r3 and r7 are scratch.
+wsub:
+	mov #20, r1
+	mov #0, r2
+.Lws_word:
+	add #-4, r1
+	mov r1, r0
+	mov.l @(r0,r4), r3
+	mov.l @(r0,r5), r7
+	shlr r2			! T = the borrow so far
+	subc r7, r3
+	movt r2
+	mov.l r3, @(r0,r6)
+	tst r1, r1
+	bf .Lws_word
+	rts
+	mov r2, r0
+wadd:
+	mov #20, r1
+	mov #0, r2
+.Lwa_word:
+	add #-4, r1
+	mov r1, r0
+	mov.l @(r0,r4), r3
+	mov.l @(r0,r5), r7
+	shlr r2			! T = the carry so far
+	addc r7, r3
+	movt r2
+	mov.l r3, @(r0,r6)
+	tst r1, r1
+	bf .Lwa_word
+	rts
+	mov r2, r0
+
+! The five words at r6 times 10 (the top word's overflow falls away).
+wmul10:
+	mov #20, r1
+	mov #0, r2		! the carry word
+	mov #10, r7
+.Lwm_word:
+	add #-4, r1
+	mov r1, r0
+	mov.l @(r0,r6), r3
+	dmulu.l r3, r7
+	sts macl, r3
+	clrt
+	addc r2, r3
+	mov.l r3, @(r0,r6)
+	sts mach, r2
+	movt r3
+	add r3, r2
+	tst r1, r1
+	bf .Lwm_word
+	rts
+	nop
+
+! The top three words at r6 to r5.
+copy3:
+	mov.l @r6, r0
+	mov.l r0, @r5
+	mov.l @(4,r6), r0
+	mov.l r0, @(4,r5)
+	mov.l @(8,r6), r0
+	rts
+	mov.l r0, @(8,r5)
+
+	.balign 4
+pi_over_2_wide:	! pi / 2 to 160 fraction bits
+	.long 0x00000001, 0x921FB544, 0x42D18469, 0x898CC517, 0x01B839A2, 0x52049C11
+
 	.org 0x3244
 slot49_tan:			! tangent
 	mov.l 1f, r0
@@ -5083,12 +5272,13 @@ trig_core:
 	bsr int_part_mod	! r0 = the integer part in binary, F in the accumulator
 	nop
 	mov.l r0, @-r15
-	mov r14, r4
+	mov r14, r4		! x to 128 fraction bits: five words at QX + 4
 	add #QX+4, r4
 	mov #0, r0
-	mov.l r0, @r4
 	mov.l r0, @(4,r4)
 	mov.l r0, @(8,r4)
+	mov.l r0, @(12,r4)
+	mov.l r0, @(16,r4)
 	mov r1, r0
 	cmp/eq #KIND_ZERO, r0
 	bt .Ltr_xq
@@ -5097,6 +5287,8 @@ trig_core:
 	mov r14, r6
 	add #QX+4, r6
 	FAR q_from_acc
+	bsr x_low_words
+	nop
 .Ltr_xq:
 	mov.l @r15+, r0
 	mov r14, r4
@@ -5105,92 +5297,93 @@ trig_core:
 	mov.l .Ltr_2opi, r5
 	mov r14, r6
 	add #QT, r6
-	FAR qmul		! k = the integer part of x 2/pi
+	FAR qmul		! k = the integer part of x 2/pi, give or take one
 	mov r14, r0
 	add #QT+4, r0
 	mov.l @r0, r7
 	add r7, r13
-	! QT = k pi/2 from the four words of pi/2, QS = |x - k pi/2|
-	mov.l .Ltr_pio2, r5
-	mov.l @(12,r5), r1
+	! k pi/2 to 128 fraction bits: five words at QT + 8, from the low end
+	mov.l .Ltr_pio2w, r5
+	add #20, r5
+	mov r14, r4
+	add #QT+28, r4
+	mov.l @r5, r1
 	dmulu.l r1, r7
-	sts mach, r3
-	mov.l @(8,r5), r1
-	dmulu.l r1, r7
-	sts macl, r2
-	clrt
-	addc r3, r2
-	sts mach, r3
-	mov #0, r1
-	addc r1, r3
-	mov.l @(4,r5), r1
+	sts mach, r2
+	mov #5, r3
+.Ltr_kp:
+	add #-4, r5
+	add #-4, r4
+	mov.l @r5, r1
 	dmulu.l r1, r7
 	sts macl, r1
 	clrt
-	addc r3, r1
-	sts mach, r3
-	mov #0, r4
-	addc r4, r3
-	add r7, r3
-	mov.l r3, @r0
-	mov.l r1, @(4,r0)
-	mov.l r2, @(8,r0)
-	mov r14, r4
+	addc r2, r1
+	sts mach, r2
+	movt r0
+	add r0, r2
+	dt r3
+	bf/s .Ltr_kp
+	mov.l r1, @r4
+	mov r14, r4		! R = x - k pi/2 at QP + 4
 	add #QX+4, r4
 	mov r14, r5
-	add #QT+4, r5
-	FAR q_sub
+	add #QT+8, r5
+	mov r14, r6
+	add #QP+4, r6
+	bsr wsub
+	nop
+	mov.l .Ltr_pio2w, r5
 	tst r0, r0
-	bt .Ltr_rad_r
-	add #-1, r13		! x below k pi/2: k - 1, r = pi/2 - |r|
-	mov.l .Ltr_pio2, r5
-	mov r14, r4
-	add #QX+4, r4
-	FAR q_sub
-.Ltr_rad_r:
-	mov r14, r4		! r at or above pi/2 (all three words compared): k + 1, r - pi/2
-	add #QX+4, r4
-	mov.l .Ltr_pio2, r5
-	mov.l @r4, r0
+	bt/s .Ltr_r_pos
+	mov r6, r4
+	bsr wadd		! x below k pi/2: k - 1, R + pi/2
+	add #-1, r13
+.Ltr_r_pos:
+	bsr wsub		! R at or above pi/2: k + 1, R - pi/2
+	nop
 	tst r0, r0
-	bt .Ltr_rad_fold
-	FAR q_sub
-	mov r14, r4
-	add #QX+4, r4
-	mov.l .Ltr_pio2, r5
-	tst r0, r0
-	bf .Ltr_rad_back
-	bra .Ltr_rad_fold
+	bt/s .Ltr_rad_fold
 	add #1, r13
-.Ltr_rad_back:
-	FAR q_sub		! below after all: r = pi/2 - (pi/2 - r), exactly
+	bsr wadd		! below after all: back
+	add #-1, r13
 .Ltr_rad_fold:
-	mov r14, r4		! above pi/4: pi/2 - r
-	add #QX+4, r4
-	mov #0, r12
-	mov.l @r4, r0
+	mov #0, r12		! above pi/4: pi/2 - R
+	mov.l @r6, r0
 	tst r0, r0
 	bf .Ltr_rad_c
-	mov.l .Ltr_pio4, r5
-	mov.l @(4,r4), r0
-	mov.l @(4,r5), r1
+	mov.l .Ltr_pio4, r1
+	mov.l @(4,r1), r1
+	mov.l @(4,r6), r0
 	cmp/hi r1, r0
 	bf .Ltr_rad_t
 .Ltr_rad_c:
-	mov.l .Ltr_pio2, r5
-	FAR q_sub
+	mov r5, r4
+	mov r6, r5
+	bsr wsub
 	mov #1, r12
 .Ltr_rad_t:
-	mov r14, r0		! QS = r
-	add #QX+4, r0
-	mov r14, r1
-	add #QS+4, r1
-	mov.l @r0, r2
-	mov.l r2, @r1
-	mov.l @(4,r0), r2
-	mov.l r2, @(4,r1)
-	mov.l @(8,r0), r2
-	mov.l r2, @(8,r1)
+	! QS = t = R (its top three words); QU = T = R 10^s, 1 <= T < 10, at
+	! scale -s, so that an R next to a multiple of pi/2 keeps its digits
+	mov r14, r5
+	bsr copy3
+	add #QS+4, r5
+	mov #0, r10
+.Ltr_scale:
+	bsr wmul10
+	add #-1, r10
+	mov.l @r6, r0
+	tst r0, r0
+	bf .Ltr_scaled
+	mov #-40, r0
+	cmp/gt r0, r10
+	bt .Ltr_scale
+.Ltr_scaled:
+	mov r14, r5
+	bsr copy3
+	add #QU+4, r5
+	bra .Ltr_q_common
+	nop
 .Ltr_q_common_r:
 	mov r14, r0		! T = r, scale 0
 	add #QS+4, r0
@@ -5369,6 +5562,8 @@ trig_core:
 	.long pi_over_4
 .Ltr_2opi:
 	.long two_over_pi
+.Ltr_pio2w:
+	.long pi_over_2_wide
 .Ltr_coef:
 	.long exp_coef
 	POOL put_zero, put_undefined, q_from_acc, q_sub, qmul, horner, q_finish
@@ -5467,6 +5662,47 @@ slot58_atanh:			! r4 WideDecimal
 .Lah_fs:
 	.long fn_settle
 	POOL fn_unpack, plus_one, finish, slot10_divide, slot7_add, log_core, q_half, q_finish, fn_return, put_undefined
+
+! After q_from_acc has turned the fraction of x into the two fraction words
+! at QX + 8, its product G k24 (P0 to P3) is still in ACC1: the next fraction
+! bits are P2 << 17 | P3 >> 15 and P3 << 17, the third and fourth words.
+! k24 falls short of 2^175 / 10^24 by 0.74 of its last unit, which leaves
+! the fraction short by 0.74 of its first word in units of the fourth:
+! added back.
+x_low_words:
+	mov r14, r5
+	add #ACC1+8, r5
+	mov.l @r5, r1
+	mov.l @(4,r5), r2
+	mov #17, r0
+	shld r0, r1
+	mov r2, r3
+	shld r0, r3
+	mov #-15, r0
+	shld r0, r2
+	or r2, r1		! the third fraction word
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @(4,r4), r2
+	mov r2, r0
+	shlr2 r0
+	sub r0, r2		! 3/4 of the first word
+	mov #-5, r5
+	shld r5, r0
+	sub r0, r2		! less 1/128 of it: 0.742
+	clrt
+	addc r2, r3
+	mov #0, r0
+	addc r0, r1
+	mov.l r3, @(16,r4)
+	mov.l r1, @(12,r4)
+	mov.l @(8,r4), r1
+	addc r0, r1
+	mov.l r1, @(8,r4)
+	mov.l @(4,r4), r1
+	addc r0, r1
+	rts
+	mov.l r1, @(4,r4)
 
 	.org 0x3750
 slot50_asin:			! r4 WideDecimal: arc sine in grads

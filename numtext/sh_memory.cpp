@@ -128,6 +128,7 @@ bool ShSetCodeImage(std::span<const uint8_t> bytes) {
   image.assign(bytes.begin(), bytes.end());
   gShState.image = image.data();
   gShState.image_size = static_cast<uint32_t>(image.size());
+  ShForgetPredecoded();
   return true;
 }
 
@@ -135,6 +136,7 @@ bool ShUseCodeImage(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > kShImageMaxSize) return false;
   gShState.image = bytes.data();
   gShState.image_size = static_cast<uint32_t>(bytes.size());
+  ShForgetPredecoded();
   return true;
 }
 

@@ -13,6 +13,10 @@ using ShHandler = void (*)(uint32_t word);
 // Stops the run: records the first fault of the run and sets the halt flag.
 void ShRaiseFault(ShFault kind, uint32_t address);
 
+// Drops the installed image's decoding; the image setters call it, since a
+// new image may reuse the old one's memory.
+void ShForgetPredecoded();
+
 // Runs the delay slot after PC, then continues at target. A delayed branch
 // met inside a delay slot runs its own slot and then yields to the outer
 // target; the chain is walked in a loop, so no code can deepen the host stack.
@@ -23,6 +27,10 @@ inline uint32_t ShFieldN(uint32_t w) { return (w >> 8) & 15; }
 inline uint32_t ShFieldM(uint32_t w) { return (w >> 4) & 15; }
 inline uint32_t& ShRn(uint32_t w) { return gShState.r[ShFieldN(w)]; }
 inline uint32_t& ShRm(uint32_t w) { return gShState.r[ShFieldM(w)]; }
+inline uint32_t& ShR0() { return gShState.r[0]; }
+// The base register of an access, as the loads and stores take it.
+inline int ShBaseN(uint32_t w) { return static_cast<int>(ShFieldN(w)); }
+inline int ShBaseM(uint32_t w) { return static_cast<int>(ShFieldM(w)); }
 inline uint32_t ShDisp4(uint32_t w) { return w & 0xF; }
 inline uint32_t ShDisp8(uint32_t w) { return w & 0xFF; }
 inline uint32_t ShSext8(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v))); }
@@ -32,6 +40,44 @@ inline uint32_t ShSext12(uint32_t v) { return (v & 0x800) ? (v | 0xFFFFF000u) : 
 inline bool ShGetT() { return (gShState.sr & kShSrT) != 0; }
 inline void ShSetT(bool t) { gShState.sr = t ? (gShState.sr | kShSrT) : (gShState.sr & ~kShSrT); }
 inline void ShNext() { gShState.pc += 2; }
+
+// The handlers' long loads and stores: the stack and the RAM window, where
+// the decimal routines keep their work, inline; every other address through
+// the general accessors, which also report faults.
+inline uint32_t ShLoadLong(uint32_t address, int base) {
+  if (base == 15) {
+    if (address < kShStackBytes) return gShState.stack[address / 4];
+  } else if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 4) {
+    const uint8_t* p = gShState.ram + off;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  }
+  return ShReadLong(address, base);
+}
+inline void ShStoreLong(uint32_t address, uint32_t value, int base) {
+  if (base == 15) {
+    if (address < kShStackBytes) {
+      gShState.stack[address / 4] = value;
+      return;
+    }
+  } else if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 4) {
+    uint8_t* p = gShState.ram + off;
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+    return;
+  }
+  ShWriteLong(address, value, base);
+}
+// A literal inside the image, inline; outside it the general path faults.
+inline uint32_t ShLoadImageLong(uint32_t address) {
+  const ShState& s = gShState;
+  if (const uint32_t off = address - kShImageBase; off < s.image_size && 4 <= s.image_size - off) {
+    const uint8_t* p = s.image + off;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  }
+  return ShLoadLiteral(address);
+}
 
 // Every handler, by family.
 #define SH_HANDLERS(X)                                                                            \

@@ -1,8 +1,16 @@
 // The interpreter's run loop: fetch, decode through the handler table,
 // execute, delay slots, and the stop conditions of ShRunRoutine.
 #include <array>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "numtext/sh_ops.h"
+
+// The handlers, in this file so that the dispatch below can inline them.
+#include "numtext/sh_ops_alu.inc"
+#include "numtext/sh_ops_control.inc"
+#include "numtext/sh_ops_data.inc"
 
 namespace {
 
@@ -226,8 +234,84 @@ const std::array<Decoded, 0x10000>& DecodeCache() {
 // The cache as a plain pointer, so that a step pays no guard of a static.
 const Decoded* g_decode = nullptr;
 
+// Every handler's number, in the order of SH_HANDLERS: the run loop switches
+// on it, so that each handler is inlined at its own case instead of being
+// called through its address.
+enum HandlerId : uint16_t {
+#define SH_HANDLER_ID(name) kId##name,
+  SH_HANDLERS(SH_HANDLER_ID)
+#undef SH_HANDLER_ID
+};
+constexpr ShHandler kHandlersById[] = {
+#define SH_HANDLER_ADDRESS(name) &ShOp##name,
+    SH_HANDLERS(SH_HANDLER_ADDRESS)
+#undef SH_HANDLER_ADDRESS
+};
+
+// The number of each handler table entry's handler.
+const std::array<uint16_t, kShHandlerCount>& IdByEntry() {
+  static const std::array<uint16_t, kShHandlerCount> ids = [] {
+    std::array<uint16_t, kShHandlerCount> a{};
+    for (uint32_t e = 0; e < kShHandlerCount; ++e) {
+      for (uint16_t i = 0; i < std::size(kHandlersById); ++i) {
+        if (kHandlersById[i] == kShHandlerTable[e]) a[e] = i;
+      }
+    }
+    return a;
+  }();
+  return ids;
+}
+
+// The installed image decoded once per halfword: a step at an even PC
+// (every PC of real code) costs one lookup in a table the size of the image,
+// not a walk of the word's decoding through two tables. word to index are
+// laid out as ShState keeps instruction to index, so that one copy records
+// the step's decoding.
+struct Predecoded {
+  uint16_t word, group, key, index;
+  uint16_t id;
+};
+static_assert(offsetof(ShState, group) == offsetof(ShState, instruction) + 2 &&
+              offsetof(ShState, key) == offsetof(ShState, instruction) + 4 &&
+              offsetof(ShState, index) == offsetof(ShState, instruction) + 6);
+static_assert(offsetof(Predecoded, index) == offsetof(Predecoded, word) + 6);
+
+struct PredecodedImage {
+  const uint8_t* image = nullptr;  // the image the table was built from
+  uint32_t size = 0;
+  std::vector<Predecoded> entries;
+};
+
+PredecodedImage& Predecode() {
+  static PredecodedImage p;
+  return p;
+}
+
+// The table for the installed image, built when the image has changed.
+const Predecoded* PredecodedEntries() {
+  const ShState& s = gShState;
+  PredecodedImage& p = Predecode();
+  if (p.image != s.image || p.size != s.image_size || p.entries.empty()) {
+    if (g_decode == nullptr) g_decode = DecodeCache().data();
+    p.entries.resize(s.image_size / 2);
+    for (uint32_t i = 0; i < s.image_size / 2; ++i) {
+      const uint32_t word = (static_cast<uint32_t>(s.image[2 * i]) << 8) | s.image[2 * i + 1];
+      const Decoded& d = g_decode[word];
+      p.entries[i] = {static_cast<uint16_t>(word), d.group, d.key, d.entry, IdByEntry()[d.entry]};
+    }
+    p.image = s.image;
+    p.size = s.image_size;
+  }
+  return p.entries.data();
+}
+
+// The table of the current run; a handler run on its own (ShExecute) renews
+// it in ShDelayedBranch before its delay slot.
+const Predecoded* g_entries = nullptr;
+bool g_in_run = false;
+
 // Fetches, decodes and runs the instruction at PC; false after a fault.
-inline bool Step() {
+bool Step() {
   ShState& s = gShState;
   const uint32_t offset = s.pc - kShImageBase;
   if (static_cast<uint64_t>(offset) + 2 > s.image_size) {
@@ -239,20 +323,58 @@ inline bool Step() {
     return false;
   }
   ++s.executed;
-  const uint32_t word = (static_cast<uint32_t>(s.image[offset]) << 8) | s.image[offset + 1];
-  s.instruction = static_cast<uint16_t>(word);
-  if (g_decode == nullptr) g_decode = DecodeCache().data();
-  const Decoded& d = g_decode[word];
-  s.group = d.group;
-  s.key = d.key;
-  s.index = d.entry;
-  kShHandlerTable[d.entry](word);
+  if ((offset & 1) == 0) {
+    const Predecoded& e = g_entries[offset >> 1];
+    std::memcpy(&s.instruction, &e.word, 4 * sizeof(uint16_t));
+    kHandlersById[e.id](e.word);
+  } else {
+    // An odd PC (only a stray jump gets there) reads the word across the
+    // halfword boundary.
+    const uint32_t word = (static_cast<uint32_t>(s.image[offset]) << 8) | s.image[offset + 1];
+    s.instruction = static_cast<uint16_t>(word);
+    const Decoded& d = g_decode[word];
+    s.group = d.group;
+    s.key = d.key;
+    s.index = d.entry;
+    kShHandlerTable[d.entry](word);
+  }
   return s.fault.kind == ShFault::kNone;
+}
+
+inline void Dispatch(uint16_t id, uint32_t word) {
+  switch (id) {
+#define SH_HANDLER_CASE(name) \
+  case kId##name: ShOp##name(word); break;
+    SH_HANDLERS(SH_HANDLER_CASE)
+#undef SH_HANDLER_CASE
+    default: __builtin_unreachable();  // every entry's id comes from IdByEntry
+  }
+}
+
+// Runs the routine until it returns, PC reaches kShStopPc or a fault sets the
+// halt flag. An even PC inside the image, within the budget, takes the inline
+// path; anything else (and so every fault of the fetch) goes through Step.
+void RunLoop() {
+  ShState& s = gShState;
+  const Predecoded* const entries = g_entries;
+  do {
+    const uint32_t offset = s.pc - kShImageBase;
+    if (static_cast<uint64_t>(offset) + 2 > s.image_size || s.executed >= s.budget || (offset & 1) != 0) {
+      Step();
+      continue;
+    }
+    ++s.executed;
+    const Predecoded& e = entries[offset >> 1];
+    std::memcpy(&s.instruction, &e.word, 4 * sizeof(uint16_t));
+    Dispatch(e.id, e.word);
+  } while (s.halt == 0 && s.pc != kShStopPc);
 }
 
 }  // namespace
 
 constexpr std::array<ShHandler, kShHandlerCount> kShHandlerTable = BuildHandlerTable();
+
+void ShForgetPredecoded() { Predecode().entries.clear(); }
 
 uint32_t ShDecode(uint16_t word) {
   const Decoded& d = DecodeCache()[word];
@@ -274,6 +396,7 @@ void ShDelayedBranch(uint32_t target) {
   }
   s.delayed_target = target;
   s.in_delay_slot = true;
+  if (!g_in_run) g_entries = PredecodedEntries();
   uint32_t slot = s.pc + 2;
   bool ok;
   do {
@@ -299,7 +422,9 @@ uint32_t ShRunRoutine(uint32_t entry) {
   s.in_delay_slot = false;
   s.slot_branched = false;
   if (s.budget == 0) s.budget = kShDefaultBudget;
-  while (Step() && s.halt == 0 && s.pc != kShStopPc) {
-  }
+  g_entries = PredecodedEntries();
+  g_in_run = true;
+  RunLoop();
+  g_in_run = false;
   return s.pc;
 }

@@ -155,12 +155,35 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
   EXPECT_EQ(Hex(z.re), Hex(N("1.41421356237309")));
 
   // Just below a quarter turn in radians the quadrant is found from every
-  // bit: cos is small and positive, not negative (its digits there are those
-  // of pi/2 - x to 64 bits).
+  // bit: cos is small and positive, not negative.
   DecimalNumber below = N("1.57079632679489");
   BcdCos(&below, static_cast<AngleUnit>(1));
   EXPECT_EQ(BcdSign(&below), 4);
   EXPECT_NEAR(BcdToDouble(&below), 6.6192313e-15, 1e-19);
+
+  // Next to a multiple of pi/2 in radians the reduced angle is a few 10^-15
+  // or less, and keeps 15 digits only when x is read to all its bits: the
+  // chopped true values (none of them near a chopping edge).
+  struct NearQuarter {
+    const char* name;
+    uint16_t (*f)(DecimalNumber*, AngleUnit);
+    const char* x;
+    const char* expected;
+  } const near_quarter[] = {
+      {"sin", BcdSin, "3.14159265358979", "3.23846264338327e-15"},
+      {"sin", BcdSin, "-6.28318530717959", "-3.52307471323344e-15"},
+      {"cos", BcdCos, "1.5707963267949", "-3.38076867830836e-15"},
+      {"tan", BcdTan, "1.5707963267949", "-295790719553273"},
+      {"tan", BcdTan, "1.57079632679", "204222536562.247"},
+      // 14388266 pi/2, the multiple below 10^8 closest to a 15-digit decimal
+      {"sin", BcdSin, "22601035.3817479", "9.72030882719922e-16"},
+  };
+  for (const NearQuarter& c : near_quarter) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.x);
+    DecimalNumber x = N(c.x);
+    EXPECT_EQ(c.f(&x, static_cast<AngleUnit>(1)), 0);
+    EXPECT_EQ(Hex(x), Hex(N(c.expected)));
+  }
 
   // tan of an odd number of quarter turns divides by zero.
   DecimalNumber right = N("90");
@@ -175,6 +198,23 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
       {"-3", "-3", "-0.037037037037037"}, {"0.5", "-1", "2"}, {"100", "0.5", "10"}, {"1.1", "2", "1.21"},
   };
   for (const auto& p : powers) {
+    SCOPED_TRACE(std::string(p[0]) + "^" + p[1]);
+    DecimalNumber a = N(p[0]);
+    const DecimalNumber b = N(p[1]);
+    EXPECT_EQ(BcdPower(&a, &b), 0);
+    EXPECT_EQ(Hex(a), Hex(N(p[2])));
+  }
+
+  // A base between 0.9 and 1.1 with b log10 a near +-1000: the logarithm
+  // needs its digits relative to itself (these were 2 to 12 units off when
+  // it came from ln m + e ln 10). The chopped true values.
+  const char* const near_range_end[][3] = {
+      {"1.06903200591457", "34208.5402276102", "5.36777682425922e991"},
+      {"0.989626486794017", "-217829.641523829", "3.0396746198343e986"},
+      {"1.03959758946808", "-58998.5255182471", "9.4254454092082e-996"},
+      {"0.963295357267937", "-61095.2543333806", "1.65761993789008e992"},
+  };
+  for (const auto& p : near_range_end) {
     SCOPED_TRACE(std::string(p[0]) + "^" + p[1]);
     DecimalNumber a = N(p[0]);
     const DecimalNumber b = N(p[1]);

@@ -155,6 +155,33 @@ TEST_F(ShTest, RejectsEmptyAndOversizedImagesAndKeepsTheInstalledOne) {
   EXPECT_EQ(R(0), 7u);
 }
 
+// The run loop keeps the image decoded; a new image in the old one's memory
+// (a copy of the same size, or the same bytes changed in place) runs its own
+// words, not the old decoding. The odd entry reads the word across halfwords.
+TEST_F(ShTest, ANewImageInTheOldOnesMemoryRunsItsOwnWords) {
+  RunWords({0xE105, kRts, kNop});  // MOV #5,R1
+  EXPECT_EQ(R(1), 5u);
+  RunWords({0xE107, kRts, kNop});  // MOV #7,R1, copied over the first
+  EXPECT_EQ(R(1), 7u);
+
+  std::vector<uint8_t> code = Bytes({0xE109, kRts, kNop, kNop});
+  ASSERT_TRUE(ShUseCodeImage(code));
+  ShRunRoutine(kShImageBase);
+  EXPECT_EQ(R(1), 9u);
+  code[1] = 0x0B;  // MOV #11,R1, changed in place and mapped again
+  ASSERT_TRUE(ShUseCodeImage(code));
+  ShRunRoutine(kShImageBase);
+  EXPECT_EQ(R(1), 11u);
+
+  // From byte 1 the words are 0x0B00, 0x0B00 (skipped) and 0x0900 ... until
+  // the fetch runs off the image's end.
+  ShRunRoutine(kShImageBase + 1);
+  EXPECT_EQ(Fault(), ShFault::kPcOutsideImage);
+  EXPECT_EQ(St().pc, kShImageBase + 7);
+  EXPECT_EQ(St().executed, 3u);
+  ASSERT_TRUE(ShSetCodeImage(Bytes({kRts, kNop})));  // not left mapping the local
+}
+
 TEST(ShDecodeTable, HasItsSizeAndSubTableLayout) {
   EXPECT_EQ(kShHandlerTable.size(), 420u);
   struct Row {

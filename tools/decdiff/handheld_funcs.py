@@ -142,6 +142,36 @@ def rand15(rng, lo_exp, hi_exp, sign=None):
     return CTX.multiply(s * m, CTX.power(D(10), e))
 
 
+def near_quarter_turns(rng, count):
+    """15-digit arguments next to k pi/2, where a reduction that drops bits of x
+    loses the result's digits: k pi/2 rounded and its neighbours for small k and
+    random k up to 10^8, and the multiples that come closest to a 15-digit
+    decimal of each magnitude (denominators of the continued fractions of
+    pi/2 10^(14 - e))."""
+    mpmath.mp.dps = 60
+    half_pi = mpmath.pi / 2
+    ks = list(range(1, 13)) + [rng.randint(13, 10**8) for _ in range(count)]
+    for e in range(9):
+        x = half_pi * mpmath.mpf(10) ** (14 - e)
+        q0, q1 = 1, 0
+        for _ in range(40):
+            t = int(mpmath.floor(x))
+            q0, q1 = q1, t * q1 + q0
+            if q1 * half_pi >= 10 ** (e + 1):
+                break
+            if q1 * half_pi >= 10**e:
+                ks.append(q1)
+            if x == t:
+                break
+            x = 1 / (x - t)
+    out = []
+    for k in ks:
+        near = CTX15.plus(D(mpmath.nstr(k * half_pi, 40, min_fixed=1, max_fixed=0)))
+        ulp = CTX.power(D(10), near.adjusted() - 14)
+        out += [near, near + ulp, near - ulp, -near]
+    return out
+
+
 def arguments(name, rng, count):
     """Random arguments over the domain, then the edges."""
     out = []
@@ -169,8 +199,22 @@ def arguments(name, rng, count):
         if quarter:
             out += [quarter * k / 6 for k in range(-30, 31)] + [quarter * k + d for k in range(-4, 5)
                                                               for d in (D("1e-10"), D("-1e-10"), D("1e-14"))]
+        if unit == 1:
+            out += near_quarter_turns(rng, count // 10)
         out += [limit - D(1), -(limit - D(1)), CTX15.plus(limit * D("0.999999999999999")), D("1e-7"), D("-3e-30")]
         out = [CTX15.plus(v) for v in out if abs(v) < limit]
+        return out
+    if name == "pow_y1000":
+        # a between 0.1 and 10 with b log10 a near +-1000: y needs about 19
+        # significant digits there. Not in the default list: the routine's
+        # logarithm, good to some 2^-63 relative, leaves a few results just
+        # over one unit (a near 1) and up to about two (a from 0.6 to 3).
+        for _ in range(count):
+            a = CTX15.plus(rand15(rng, -1, 0, 1))
+            if a == 1:
+                continue
+            y = D(rng.uniform(985, 999.99)).quantize(D("1e-10")) * rng.choice((1, -1))
+            out.append((a, CTX15.plus(CTX.divide(y, CTX.log10(a)))))
         return out
     if name == "pow":
         for _ in range(count):
@@ -286,8 +330,9 @@ def main():
         peak = 0
         xs = arguments(name, rng, args.count)
         for x in xs:
-            operands = " ".join(encode(v) for v in x) if name == "pow" else encode(x)
-            proc.stdin.write("1 %s %s\n" % (name, operands))
+            base = "pow" if name.startswith("pow_") else name
+            operands = " ".join(encode(v) for v in x) if base == "pow" else encode(x)
+            proc.stdin.write("1 %s %s\n" % (base, operands))
             proc.stdin.flush()
             reply = proc.stdout.readline().split()
             if len(reply) != 3:
@@ -295,7 +340,7 @@ def main():
                 failures += 1
                 continue
             peak = max(peak, int(reply[2]))
-            message = check(name, x, decode(reply[0]))
+            message = check(base, x, decode(reply[0]))
             if message:
                 failures += 1
                 if failures <= 40:
