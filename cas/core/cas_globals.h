@@ -81,6 +81,7 @@ struct CasSettings {
   uint8_t withChanged = 0;       // a with-evaluation's substitution or assumption changed its expression
   int limitStep = 0;
   int signumOfZero = 0;
+  int factorMode = 0;            // 0 outside factoring, 1 factor, 2 rFactor of several names
   int constantCounter = 1;
   int calculusCounter = 1;
   int expansionSwitch = 0;       // the expand mode: 0 off, 1 full expansion, 2 evaluate and expand

@@ -57,6 +57,8 @@ void CasSetFreshFlag(int word) { S().freshStart = word; }
 int CasGetFreshFlag() { return S().freshStart; }
 void CasSetDecimalFlag(int flag) { S().decimalFlag = flag; }
 int CasGetDecimalFlag() { return S().decimalFlag; }
+int CasGetFactorMode() { return S().factorMode; }
+void CasSetFactorMode(int mode) { S().factorMode = mode; }
 int CasGetComplexAllowed() { return S().complexAllowed; }
 void CasSetComplexAllowed(int allowed) { S().complexAllowed = allowed; }
 int CasGetNumericResult() { return S().numericResult; }
@@ -149,6 +151,7 @@ void CasResetSession() {
   s.numericNotice = 0;
   s.limitStep = 0;
   s.signumOfZero = 0;
+  s.factorMode = 0;
   CasResetSolveCounters();
   s.combineFlag = 1;
   s.termOrder = StupGetFlag(kItemTermOrder);

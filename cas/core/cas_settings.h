@@ -40,6 +40,10 @@ void CasSetFreshFlag(int word);
 int CasGetFreshFlag();
 void CasSetDecimalFlag(int flag);
 int CasGetDecimalFlag();
+// The factor driver's mode: 0 outside factoring, 1 during factor, 2 during
+// rFactor of an expression without exactly one variable. Cleared by the reset.
+int CasGetFactorMode();
+void CasSetFactorMode(int mode);
 int CasGetComplexAllowed();
 void CasSetComplexAllowed(int allowed);
 int CasGetNumericResult();
