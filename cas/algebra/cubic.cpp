@@ -15,6 +15,7 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/variables.h"
 
@@ -157,16 +158,26 @@ ExprNode* CasCubicFactorsDepressed(ExprNode* s, ExprNode* q, const ExprNode* x) 
   const int code = CasGuarded([&] { solutions = CasSolveForVariable(aux, t); });
   --g_depressedDepth;
   CasSetConstantCounter(counter);
-  CasUnlockAndFree(t);
   if (code) {
+    CasUnlockAndFree(t);
     CasFreeTree(shift);
     if (code == kCasBreak || code == kCasStop) CasThrow(code);
     return CasMakeError(code);
   }
-  if (CasIsErrorNode(solutions) || solutions->op != kOpList || solutions->argc == 0 ||
-      CasFirst(solutions)->op != kOpEqual) {
+  if (CasIsErrorNode(solutions) || solutions->op != kOpList || solutions->argc == 0) {
+    CasUnlockAndFree(t);
     CasFreeTree(shift);
     return solutions;
+  }
+  const ExprNode* first = CasFirst(solutions);
+  const bool solved = first->op == kOpEqual && first->argc == 2 && CasTreesEqual(CasGetArg(first, 0), t) &&
+                      !CasContainsTree(t, CasGetArg(first, 1));
+  CasUnlockAndFree(t);
+  if (!solved) {
+    // The auxiliary equation stayed unsolved: no roots to build from.
+    CasFreeTree(shift);
+    CasFreeTree(solutions);
+    return CasMakeError(27);
   }
   ExprNode* tv = C(CasGetArg(CasFirst(solutions), 1));
   CasFreeTree(solutions);

@@ -400,10 +400,10 @@ bool CasPowerRootAllowed(const ExprNode* pq, const ExprNode* v) {
   ExprNode* copy = CasCopyTree(v);
   const bool positive = CasIsKnownPositive(copy);
   CasFreeTree(copy);
-  if (positive || CasIsZero(v) || !CasIsRealConstant(v)) return true;
+  if (positive || CasIsZero(v) || !CasIsRealNumber(v)) return true;
   BigInt *p = nullptr, *q = nullptr;
   if (!FractionParts(pq, &p, &q)) return true;
-  if (BigIntCompareMagnitude(p, q) > 0) return true;
+  if (BigIntCompareMagnitude(p, q) == 1) return true;
   if (CasGetComplexAllowed()) return false;
   return !IsEvenBig(p) && !IsEvenBig(q);
 }

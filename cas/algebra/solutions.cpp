@@ -156,8 +156,14 @@ ExprNode* CasZeroTinyDecimals(ExprNode* t) {
   }
   if (t->op <= kOpString || t->argc <= 0) return t;
   CasDepthGuard guard;
-  CasMapArgSlots(t, [](ExprNode* a) { return CasZeroTinyDecimals(a); });
-  if (t->op == kOpComplex) {
+  bool changed = false;
+  CasMapArgSlots(t, [&](ExprNode* a) {
+    ExprNode* r = CasZeroTinyDecimals(a);
+    changed = changed || r != a;
+    return r;
+  });
+  // A node whose decimals became 0 is evaluated again (x + 0 is x).
+  if (changed && (t->op == kOpComplex || t->op == kOpSum || t->op == kOpProduct || t->op == kOpPower)) {
     t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
     return CasEvalDispatch(t);
   }

@@ -13,6 +13,7 @@
 #include "cas/algebra/factor.h"
 #include "cas/algebra/invert.h"
 #include "cas/algebra/kernels.h"
+#include "cas/algebra/linear_factors.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify.h"
@@ -25,6 +26,7 @@
 #include "cas/calculus/functions/trig_exp.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -186,6 +188,13 @@ void Undo(ExprNode** t, const ExprNode* x, const Substitution& sub) {
 void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, const ExprNode* d, bool fromCubic,
                           bool realMode, CasSolveWork* w) {
   ExprNode* terms = CasCollectInVariable(f, k);
+  if (terms && terms->op == kOpList && terms->argc > 0) {
+    const ExprNode* lead = CasTermExponent(CasFirst(terms));
+    if (lead->op == kOpInteger && BigIntCompareInt(CasLeafBigInt(lead), kCasMaxPolyDegree) == 1) {
+      CasFreeTree(terms);
+      CasThrow(kCasMemory);  // no polynomial of such a degree fits the engine's term lists
+    }
+  }
   if (!terms || terms->op != kOpList || !CasIsPolynomialList(terms)) {
     CasAppendArg(w->results, Equation(CasIsErrorNode(terms) ? CasMakeZero() : CasTermListToSum(terms, CasCopyTree(k)),
                                       CasMakeZero()));
@@ -390,8 +399,32 @@ void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int 
   bool fromCubic = false;
   {
     ExprNode* kernels = KernelsOf(n, x);
+    bool binomial = false;
+    if (kernels->argc == 1 && CasFirst(kernels)->op == kOpName) {
+      // Quadratics, binomials and trinomials in the one kernel split with radicals.
+      const ExprNode* k = CasFirst(kernels);
+      ExprNode* terms = CasCollectInVariable(CasWrapForFactor(CasCopyTree(n)), k);
+      const bool polynomial = terms && terms->op == kOpList && CasIsPolynomialList(terms);
+      binomial = polynomial && CasPolyTermCount(terms) == 2 && CasPolyExprDegree(terms) > 2;
+      bool plain = polynomial;
+      CasForEachArg(terms, [&](const ExprNode* term) {
+        plain = plain && !CasContainsTree(k, CasTermCoeff(term)) && !CasContainsOp(CasTermCoeff(term), kOpName);
+      });
+      CasFreeTree(terms);
+      if (binomial || plain) {
+        ExprNode* split = CasLinearFactors(CasCopyTree(n), k, realMode ? 2 : 0);
+        if (CasIsErrorNode(split)) {
+          CasFreeTree(split);
+        } else {
+          CasFreeTree(n);
+          n = split;
+        }
+      }
+    }
     Undo(&n, x, sub);
-    if (kernels->argc == 1) {
+    if (binomial && n->op == kOpProduct) {
+      // Split already.
+    } else if (kernels->argc == 1) {
       const ExprNode* k = CasFirst(kernels);
       const int degree = CasDegreeIn(n, k);
       if (degree == 2) {
