@@ -206,6 +206,18 @@ void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, con
     CasFreeTree(terms);
     return;
   }
+  if (degree == 2) {
+    // A quadratic in its kernel that factoring left whole: the formula.
+    ExprNode* sum = CasTermListToSum(terms, CasCopyTree(k));
+    ExprNode* product = QuadraticFactors(sum, k);
+    if (product) {
+      CasFreeTree(sum);
+      for (ExprNode* lf : CasTakeArgVector(product)) SolveOneKernelFactor(lf, k, x, d, fromCubic, realMode, w);
+      CasFreeNodeShallow(product);
+      return;
+    }
+    terms = CasCollectInVariable(sum, k);
+  }
   if (CasTreesEqual(k, x)) {
     if (degree != 1) {
       CasAppendArg(w->results, Equation(CasTermListToSum(terms, CasCopyTree(x)), CasMakeZero()));
