@@ -13,6 +13,7 @@
 #include "cas/algebra/solve_state.h"
 #include "cas/algebra/solve_system.h"
 #include "cas/algebra/solve_variable.h"
+#include "cas/calculus/dsolve/constants.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/approximation.h"
@@ -577,6 +578,7 @@ ExprNode* CasSolve(ExprNode* node) {
     CasSwitchScope<CasSolveRunning, CasSetSolveRunning> running(true);
     result = CasSolveCommand(node, &unsolved);
   }
+  CasClearSolverArctanGuard();
   if (decimal) result = CasApprox(result);
   if (!CasIsSymbolicBlocked() || !result || result->op != kOpList) return result;
   // Under the symbolic restriction only plain values come back.

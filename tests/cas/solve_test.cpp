@@ -19,6 +19,7 @@
 #include "cas/algebra/solutions.h"
 #include "cas/algebra/solve_state.h"
 #include "cas/algebra/solve_variable.h"
+#include "cas/calculus/dsolve/constants.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
@@ -337,6 +338,49 @@ TEST_F(SolveSoundness, RandomPlantedRoots) {
     if (round % 2) equation = "expand(" + product + ")=0";
     ExpectSound(equation);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SolveTest, SymbolicRestrictionGivesPlainValues) {
+  static const int restriction = 1;
+  ASSERT_EQ(Run([&] {
+              CasSetSymbolicBlock(&restriction);
+              ExprNode* values = Eval("solve(x^2=4,x)");
+              EXPECT_EQ(Show(values), "{-2,2}");
+              ExprNode* identity = Eval("solve(x+1=x+1,x)");
+              EXPECT_TRUE(CasIsErrorCode(identity, kCasIdentity)) << Show(identity);
+              CasSetComplexAllowed(0);
+              ExprNode* none = Eval("solve(x^2+1=0,x)");
+              EXPECT_TRUE(CasIsErrorCode(none, kCasNoSolution)) << Show(none);
+              CasSetSymbolicBlock(nullptr);
+              for (ExprNode* t : {values, identity, none}) CasFreeTree(t);
+            }),
+            0);
+  CasSetSymbolicBlock(nullptr);
+}
+
+TEST_F(SolveTest, RealConstantsAndTheArctangentGuard) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* negative = CasMakeConstN(-1);
+              EXPECT_TRUE(CasIsErrorCode(negative, kCasDomain));
+              ExprNode* wrapped = CasMakeConstN(300);
+              EXPECT_EQ(Show(wrapped), "const(44)");
+              CasConstCounterSet(256);
+              ExprNode* current = CasMakeConstCurrent();
+              EXPECT_EQ(Show(current), "const(256)");
+              EXPECT_EQ(CasConstCounterGet(), 256);
+              for (ExprNode* t : {negative, wrapped, current}) CasFreeTree(t);
+              CasSetSolverArctanGuard();
+              EXPECT_TRUE(CasSolverArctanGuard());
+              // The solver clears the guard when it has collected its solutions.
+              CasFreeTree(Eval("solve(x^2-1=0,x)"));
+              EXPECT_FALSE(CasSolverArctanGuard());
+              CasClearSolverArctanGuard();
+            }),
+            0);
 }
 
 }  // namespace
