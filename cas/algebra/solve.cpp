@@ -205,14 +205,27 @@ struct Driver {
       ExprNode* roots = CasSolveNumericFallback(NumericSolveNode(h, x));
       if (roots && roots->op == kOpList) {
         CasFreeTree(g);
-        if (!CasIsPolynomialIn(whole, x))
-          roots = CasVerifySolutions(CasCopyTree(whole), x, roots, nullptr, 1);
-        if (roots->op == kOpList) {
-          if (roots->argc == 0) CasSetNumericNotice(0);
-          AppendRoots(roots, op, a);
-          a = CasCollectSolutions(a);
-        } else {
+        if (!CasIsPolynomialIn(whole, x)) roots = CasVerifySolutions(CasCopyTree(whole), x, roots, nullptr, 1);
+        if (roots->op != kOpList) {
           CasFreeTree(roots);
+          return nullptr;
+        }
+        if (roots->argc == 0) CasSetNumericNotice(0);
+        AppendRoots(roots, op, a);
+        a = CasCollectSolutions(a);
+        if (a->argc == 0 && !moreFollow) {
+          // Nothing from the part: the whole equation once more.
+          ExprNode* again = CasSolveNumericFallback(NumericSolveNode(CasCopyTree(whole), x));
+          if (again && again->op == kOpList) {
+            AppendRoots(again, op, a);
+            a = CasCollectSolutions(a);
+          } else if (CasIsErrorCode(again, 27)) {
+            CasFreeTree(again);
+            *unsolved = 1;
+            CasAppendArg(a, CasMakeBinary(kOpEqual, CasCopyTree(whole), CasMakeZero()));
+          } else {
+            return again;
+          }
         }
         return nullptr;
       }
@@ -222,17 +235,8 @@ struct Driver {
         if (a->argc > 0 || moreFollow) {
           CasAppendArg(b, g);
         } else {
-          // The whole equation once more before it is left unsolved.
-          ExprNode* again = CasSolveNumericFallback(NumericSolveNode(CasCopyTree(whole), x));
-          if (again && again->op == kOpList && again->argc > 0) {
-            CasFreeTree(g);
-            AppendRoots(again, op, a);
-            a = CasCollectSolutions(a);
-          } else {
-            CasFreeTree(again);
-            CasFreeTree(g);
-            CasAppendArg(a, CasMakeBinary(kOpEqual, CasCopyTree(whole), CasMakeZero()));
-          }
+          CasFreeTree(g);
+          CasAppendArg(a, CasMakeBinary(kOpEqual, CasCopyTree(whole), CasMakeZero()));
         }
         return nullptr;
       }
