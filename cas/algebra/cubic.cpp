@@ -10,6 +10,7 @@
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
@@ -81,7 +82,7 @@ ExprNode* LinearFactor(const ExprNode* x, ExprNode* r) { return CasSub(C(x), r);
 
 // Recursion through the depressed branch (whose auxiliary cubic can come back
 // here) is bounded.
-int g_depressedDepth = 0;
+uint8_t& DepressedDepth() { return g_cas.settings.cubicDepth; }
 
 }  // namespace
 
@@ -143,20 +144,20 @@ ExprNode* CasCubicFactors(ExprNode* c, const ExprNode* x, int mode) {
 
 ExprNode* CasCubicFactorsDepressed(ExprNode* s, ExprNode* q, const ExprNode* x) {
   ExprNode* shift = CasEval(CasDiv(CasMul(Int(-1), s), Int(3)));
-  if (g_depressedDepth >= 3) {
+  if (DepressedDepth() >= 3) {
     CasFreeTree(shift);
     CasFreeTree(q);
     return CasMakeError(27);
   }
   // The auxiliary unknown gets a name of its own: s and q may hold any name.
-  ExprNode* t = CasTempName(102 + g_depressedDepth);
+  ExprNode* t = CasTempName(102 + DepressedDepth());
   CasLockVarName(t);
   ExprNode* aux = CasSub(CasSub(CasMul(Int(8), CasPow(C(t), Int(3))), CasPow(C(shift), Int(3))), q);
   const int counter = CasGetConstantCounter();
-  ++g_depressedDepth;
+  ++DepressedDepth();
   ExprNode* solutions = nullptr;
   const int code = CasGuarded([&] { solutions = CasSolveForVariable(aux, t); });
-  --g_depressedDepth;
+  --DepressedDepth();
   CasSetConstantCounter(counter);
   if (code) {
     CasUnlockAndFree(t);

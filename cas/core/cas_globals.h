@@ -79,6 +79,7 @@ struct CasSettings {
   uint8_t weierstrass = 0;       // the tan(u/2) substitution was used
   int32_t numericNotice = 0;     // the iterative numeric solver produced the solutions
   uint8_t withChanged = 0;       // a with-evaluation's substitution or assumption changed its expression
+  uint8_t cubicDepth = 0;        // depressed cubics solving their auxiliary cubic, nested
   int limitStep = 0;
   int signumOfZero = 0;
   int factorMode = 0;            // 0 outside factoring, 1 factor, 2 rFactor of several names
