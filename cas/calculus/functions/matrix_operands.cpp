@@ -53,12 +53,16 @@ ExprNode* EachRow(ExprNode* m, const ExprNode* s, int op, bool scalarFirst) {
   return out;
 }
 
-// Rows (entries) of two matrices combined pairwise; 9 when their counts differ.
+// Rows of two matrices combined pairwise (sums) or, under any other
+// operator, entry by entry; 9 when their counts differ.
 ExprNode* Pairwise(ExprNode* a, ExprNode* b, int op) {
   if (a->argc != b->argc) return CasErrorFree2(a, b, kCasDimension);
   std::vector<ExprNode*> left = CasTakeArgVector(a), right = CasTakeArgVector(b);
   CasFreeTree(b);
-  for (size_t i = 0; i < left.size(); ++i) CasAppendArg(a, Dispatch(op, left[i], right[i]));
+  for (size_t i = 0; i < left.size(); ++i) {
+    const bool rows = op != kOpSum && IsMatrix(left[i]) && IsMatrix(right[i]);
+    CasAppendArg(a, rows ? Pairwise(left[i], right[i], op) : Dispatch(op, left[i], right[i]));
+  }
   CasUpdateNumericFlag(a);
   if (const int code = CasFindErrorCode(a)) return CasErrorFree1(a, code);
   return a;
