@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kOpSignum = 15, kOpAbs = 16, kOpArg = 17;
-constexpr int kOpSin = 21, kOpCos = 22;
+constexpr int kOpSin = 21, kOpCos = 22, kOpAtan = 26;
 constexpr int kOpCExpand = 81;
 constexpr int kOpConjg = 106;
 constexpr int kOpRectPair = 118;
@@ -228,6 +228,58 @@ ExprNode* ArgOfPower(ExprNode* node) {
   return nullptr;
 }
 
+bool IsExactZero(const ExprNode* t) { return CasIsNumber(t) && CasIsZero(t); }
+
+// The sign of a part: 1, -1, 0 for an exact zero (or signum(0) held), 2 open.
+int PartSign(const ExprNode* part) {
+  if (IsExactZero(part)) return 0;
+  ExprNode* s = CasSignum(CasMakeUnary(kOpSignum, CasCopyTree(part)));
+  const int sign = CasIsOne(s) ? 1 : CasIsMinusOne(s) ? -1 : IsUnary(s, kOpSignum) && IsExactZero(CasFirst(s)) ? 0 : 2;
+  CasFreeTree(s);
+  return sign;
+}
+
+// arg of a tree without names that is not constant (constants of
+// integration): its rectangular parts decide by their signs. An exactly zero
+// part takes the neighbouring rules' answers: a zero real part gives ±pi/2 by
+// the sign of the imaginary part, a zero imaginary part 0 or pi.
+ExprNode* ArgByParts(ExprNode* node) {
+  ExprNode* c = CasComplexExpandTree(CasCopyTree(CasFirst(node)));
+  ExprNode *a, *b;
+  if (IsRect(c)) {
+    CasSplitBinary(c, &a, &b);
+    a = CasPairToValue(a);
+    b = CasPairToValue(b);
+  } else {
+    a = CasPairToValue(c);
+    b = CasMakeZero();
+  }
+  const int sa = PartSign(a), sb = PartSign(b);
+  ExprNode* r = nullptr;
+  if (sa == 2 || sb == 2) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return Stays(node);
+  }
+  CasFreeTree(node);
+  if (sa == 0 && sb == 0) {
+    r = CasMakeError(kCasUndefined);
+  } else if (sb == 0) {
+    r = sa > 0 ? CasMakeZero() : CasMakePi();
+  } else if (sa == 0) {
+    r = CasMul(CasIntegerFromShort(static_cast<int16_t>(sb)), CasMakeHalfPi());
+  } else {
+    ExprNode* t = CasMakeUnaryEval(kOpAtan, CasDiv(CasCopyTree(b), CasCopyTree(a)));
+    if (sa > 0)
+      r = t;
+    else
+      r = sb > 0 ? CasAdd(CasMakePi(), t) : CasSub(t, CasMakePi());
+  }
+  CasFreeTree(a);
+  CasFreeTree(b);
+  return InAngleUnit(r);
+}
+
 }  // namespace
 
 int CasSignumHoldZero() { return g_cas.settings.signumOfZero; }
@@ -340,6 +392,7 @@ ExprNode* CasArg(ExprNode* node) {
     if (IsUnary(c, kOpCExpand)) return Stays(n);
     return CasArg(n);
   }
+  if (!CasContainsOp(x, kOpName) && !complexConstant && HoldsNameLike(x)) return ArgByParts(node);
   if (HoldsNameLike(x) && !complexConstant) {
     if (CasGetComplexAllowed() && !CasGetItem37Mode()) return Stays(node);
     ExprNode* re = CasReExpr(CasCopyTree(x));

@@ -194,6 +194,8 @@ ExprNode* CasLog(ExprNode* node) {
   if (!node || !CasFirst(node)) return node;
   CasDepthGuard guard;
   if (node->argc == 2) {
+    if (CasGetArg(node, 0)->op == kOpString || CasGetArg(node, 1)->op == kOpString)
+      return CasFailWithError(node, kCasWrongType);
     if (CasCheckBinaryArgs(&node, false, false)) return node;
     return LogOfBase(node);
   }
