@@ -305,9 +305,10 @@ class SolveSoundness : public SolveTest {
                     residual = simplified;
                     double re = 1, im = 1;
                     const bool numeric = Value(residual, &re, &im);
-                    // Rational solutions leave exactly 0; radicals of a cubic's roots may
-                    // stay unexpanded, and then their value must vanish.
-                    const bool radical = CasContainsOp(v, kOpPower);
+                    // Rational solutions leave exactly 0; radicals and the circular
+                    // forms of a cubic's roots may stay unexpanded, and then their
+                    // value must vanish.
+                    const bool radical = CasContainsOp(v, kOpPower) || CasContainsOp2(v, 21, 22);
                     EXPECT_TRUE(CasIsZero(residual) || (radical && numeric && std::hypot(re, im) < 1e-9))
                         << Show(s) << " " << Show(residual);
                   }
