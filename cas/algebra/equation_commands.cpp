@@ -366,7 +366,12 @@ ExprNode* EliminateOne(ExprNode* r, const ExprNode* v, const ExprNode* eq) {
   }
   ExprNode* out = CasEval(CasSubstituteTuple(r, answer));
   CasFreeTree(answer);
-  if (!CasGetAssistMode()) out = CasExpandTree(out, true);
+  if (!CasGetAssistMode() && IsRelation(out->op)) {
+    ExprNode *l, *r2;
+    const int op = out->op;
+    CasSplitBinary(out, &l, &r2);
+    out = CasEval(CasMakeBinary(op, CasEvalAndExpand(l), CasEvalAndExpand(r2)));
+  }
   return out;
 }
 

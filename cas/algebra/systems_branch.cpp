@@ -354,16 +354,18 @@ ExprNode* CasSolveSystem(ExprNode* node, int* unsolved) {
     return out;
   }
   bool polynomialKernels = true;
-  ExprNode* kernels = CasKernels(numeratorList);
-  CasForEachArg(kernels, [&](const ExprNode* k) {
-    bool isVar = false, holds = false;
-    for (const ExprNode* v : vars) {
-      isVar = isVar || CasTreesEqual(k, v);
-      holds = holds || CasContainsTree(v, k);
-    }
-    polynomialKernels = polynomialKernels && (isVar || !holds);
-  });
-  CasFreeTree(kernels);
+  for (const ExprNode* e : h) {
+    ExprNode* kernels = CasKernels(e);
+    CasForEachArg(kernels, [&](const ExprNode* k) {
+      bool isVar = false, holds = false;
+      for (const ExprNode* v : vars) {
+        isVar = isVar || CasTreesEqual(k, v);
+        holds = holds || CasContainsTree(v, k);
+      }
+      polynomialKernels = polynomialKernels && (isVar || !holds);
+    });
+    CasFreeTree(kernels);
+  }
   if (!polynomialKernels) {
     *unsolved = 1;
     cleanup();

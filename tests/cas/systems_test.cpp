@@ -10,6 +10,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/reeval.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/solve_system.h"
 #include "cas/algebra/systems.h"
 #include "cas/calculus/limits/resultant.h"
 #include "cas/core/graph_tests.h"
@@ -154,6 +155,24 @@ TEST_F(SystemsTest, Resultants) {
 
 // The triangular decomposition stops after its pair budget and reports the
 // system unsolved instead of running on.
+// The branch's own argument checks, below the command's (which refuses a
+// variable argument that is no list of the same length first).
+TEST_F(SystemsTest, SystemBranchRefusals) {
+  ASSERT_EQ(Run([&] {
+              int unsolved = 0;
+              ExprNode* r = CasSolveSystem(Eval("solve({x+y=1,x-y=2},x)"), &unsolved);
+              EXPECT_TRUE(CasIsErrorCode(r, kCasWrongType)) << Show(r);
+              CasFreeTree(r);
+              r = CasSolveSystem(Parse("solve({x+y=1,x-y=2},{x,x})"), &unsolved);
+              EXPECT_TRUE(CasIsErrorCode(r, 8)) << Show(r);
+              CasFreeTree(r);
+              r = CasSolveSystem(Parse("solve({x+y=1,x≠y},{x,y})"), &unsolved);
+              EXPECT_EQ(Show(r), "{x+y=1,x≠y}");
+              CasFreeTree(r);
+            }),
+            0);
+}
+
 TEST_F(SystemsTest, ManyPairsStopAtTheBudget) {
   ASSERT_EQ(Run([&] {
               int status = 0;
