@@ -215,7 +215,13 @@ bool CasTupleFailsEquation(const ExprNode* tuple, const ExprNode* e, int mode) {
     CasFreeTree(at);
     return true;
   }
-  bool zero = ApproxZero(at) || HoldsNames(at);
+  // A residual in parameters counts as 0; one that still depends on a free
+  // variable of the tuple must vanish for every value of it.
+  bool freeLeft = false;
+  CasForEachArg(tuple, [&](const ExprNode* eq) {
+    freeLeft = freeLeft || (IsFree(eq) && CasContainsTree(CasGetArg(eq, 0), at)) || (IsFree(eq) && CasTreesEqual(CasGetArg(eq, 0), at));
+  });
+  bool zero = ApproxZero(at) || (HoldsNames(at) && !freeLeft);
   CasFreeTree(at);
   return !zero;
 }

@@ -173,6 +173,34 @@ TEST_F(SystemsTest, SystemBranchRefusals) {
             0);
 }
 
+// A residual that still depends on a free variable of the tuple must vanish
+// for every value of it; one in parameters only counts as 0.
+TEST_F(SystemsTest, TupleCheckKeepsFreeVariablesFree) {
+  ASSERT_EQ(Run([&] {
+              struct Row {
+                const char* tuple;
+                const char* expression;
+                bool fails;
+              } rows[] = {{"{y=y,x=-1}", "-x+y+1", true},  {"{y=y,x=y+1}", "-x+y+1", false},
+                          {"{x=2,y=1}", "x+y-3", false},    {"{x=2,y=2}", "x+y-3", true},
+                          {"{x=a}", "x^2-a^2", false},      {"{x=1,y=0}", "x/y", true}};
+              for (const Row& row : rows) {
+                ExprNode* t = Parse(row.tuple);
+                ExprNode* e = Eval(row.expression);
+                EXPECT_EQ(CasTupleFailsEquation(t, e, 1), row.fails) << row.tuple << " in " << row.expression;
+                CasFreeTree(t);
+                CasFreeTree(e);
+              }
+              // Mode 0: a denominator that is 0 at the tuple fails it.
+              ExprNode* t = Parse("{x=1,y=0}");
+              ExprNode* d = Eval("y");
+              EXPECT_TRUE(CasTupleFailsEquation(t, d, 0));
+              CasFreeTree(t);
+              CasFreeTree(d);
+            }),
+            0);
+}
+
 TEST_F(SystemsTest, ManyPairsStopAtTheBudget) {
   ASSERT_EQ(Run([&] {
               int status = 0;
