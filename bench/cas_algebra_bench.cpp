@@ -220,6 +220,42 @@ void Solve(benchmark::State& state) { Run(state, SolveTexts()); }
 
 BENCHMARK(Solve)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
+// Systems: linear n×n systems with small integer coefficients (a fixed
+// diagonally heavy pattern, so every system is regular), the quadratic pairs
+// of the examples, and three quadratics in three names with a planted point.
+std::string LinearSystem(int n) {
+  const char* names[] = {"a", "b", "c", "d", "f", "g"};
+  std::string eqs, vars;
+  for (int i = 0; i < n; ++i) {
+    std::string row;
+    int rhs = 0;
+    for (int j = 0; j < n; ++j) {
+      const int coeff = i == j ? n + 2 : ((i * 7 + j * 3) % 5) - 2;
+      row += "+(" + std::to_string(coeff) + ")*" + names[j];
+      rhs += coeff * (j + 1);
+    }
+    eqs += (i ? "," : "") + row + "=" + std::to_string(rhs);
+    vars += (i ? "," : "") + std::string(names[i]);
+  }
+  return "solve({" + eqs + "},{" + vars + "})";
+}
+
+const std::vector<std::pair<std::string, std::string>>& SystemTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"linear 3x3", LinearSystem(3)},
+      {"linear 6x6", LinearSystem(6)},
+      {"circle and line", "solve({x^2+y^2=5,x-y=1},{x,y})"},
+      {"x·y = 1, x = y", "solve({x*y=1,x=y},{x,y})"},
+      {"two circles", "solve({x^2+y^2-2*x-3=0,x^2+y^2+4*y-1=0},{x,y})"},
+      {"three quadratics", "solve({x^2+y-3=0,y^2+z-5=0,x+z^2-2=0},{x,y,z})"},
+  };
+  return texts;
+}
+
+void Systems(benchmark::State& state) { Run(state, SystemTexts()); }
+
+BENCHMARK(Systems)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
 // --- Univariate factorisation ---
 
 using Coeffs = std::vector<long long>;  // highest degree first

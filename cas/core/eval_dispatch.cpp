@@ -99,6 +99,20 @@ struct HandlerTable {
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
+    // Equation-manipulation commands.
+    rows[46] = Plain<CasExchange>;
+    rows[47] = Plain<CasGetLeft>;
+    rows[48] = Plain<CasGetRight>;
+    rows[49] = Plain<CasAbsExpand>;
+    rows[50] = Plain<CasAndConnect>;
+    rows[51] = Plain<CasArrange>;
+    rows[52] = Plain<CasReplace>;
+    rows[53] = Plain<CasRewrite>;
+    rows[54] = Plain<CasEliminate>;
+    rows[114] = Plain<CasInvert>;
+    rows[207] = Plain<CasPlotTest>;
+    rows[208] = Plain<CasPxlTest>;
+    rows[210] = Plain<CasStrToExp>;
     rows[223] = Plain<CasPercentile>;
     rows[235] = Plain<CasIFunc>;
     rows[239] = Plain<CasFinCalc>;

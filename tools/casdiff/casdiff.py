@@ -784,6 +784,142 @@ def shrink_solve(case, fails):
     return case
 
 
+# --- Systems ----------------------------------------------------------------
+
+SYSTEM_NAMES = ["x", "y", "z"]
+
+
+def random_system(rng):
+    kind = rng.choice(["linear2", "linear3", "linear2", "quadratic", "circles"])
+    if kind.startswith("linear"):
+        n = 2 if kind == "linear2" else 3
+        rows = [[rng.randint(-4, 4) for _ in range(n)] for _ in range(n)]
+        if rng.random() < 0.3:
+            # Singular: one row a multiple of another, the right side consistent or not.
+            k = rng.choice([-2, -1, 2, 3])
+            rows[-1] = [k * c for c in rows[0]]
+        rhs = [rng.randint(-6, 6) for _ in range(n)]
+        return (kind, rows, rhs)
+    p, q = rng.randint(-3, 3), rng.randint(-3, 3)
+    if kind == "quadratic":
+        a, b, c = rng.choice([1, 2, -1]), rng.randint(-2, 2), rng.choice([1, -1, 2])
+        first = (a, b, c, -(a * p * p + b * p * q + c * q))  # a x^2 + b x y + c y + d
+        u, v = rng.choice([1, 2, -1]), rng.choice([1, -1, 3])
+        second = (u, v, -(u * p + v * q))  # u x + v y + w
+        return (kind, first, second)
+    circles = []
+    for _ in range(2):
+        a, b = rng.randint(-4, 4), rng.randint(-4, 4)
+        circles.append((a, b, -(p * p + q * q + a * p + b * q)))
+    if circles[0][:2] == circles[1][:2]:
+        circles[1] = (circles[1][0] + 1, circles[1][1], circles[1][2] - p)
+    return (kind, circles, None)
+
+
+def system_equations(case):
+    import sympy
+    x, y, z = (sympy.Symbol(n) for n in SYSTEM_NAMES)
+    kind, first, second = case
+    if kind.startswith("linear"):
+        names = [x, y, z][:len(first)]
+        return [sum(c * v for c, v in zip(row, names)) - r for row, r in zip(first, second)], names
+    if kind == "quadratic":
+        a, b, c, d = first
+        u, v, w = second
+        return [a * x ** 2 + b * x * y + c * y + d, u * x + v * y + w], [x, y]
+    return [x ** 2 + y ** 2 + a * x + b * y + c for a, b, c in first], [x, y]
+
+
+def system_text(case):
+    equations, names = system_equations(case)
+    eqs = ",".join(engine_poly(e) + "=0" for e in equations)
+    return "solve({%s},{%s})" % (eqs, ",".join(str(n) for n in names))
+
+
+def split_top(body):
+    parts, depth, start = [], 0, 1
+    for i, ch in enumerate(body):
+        if ch in "({[":
+            depth += 1
+        elif ch in ")}]":
+            depth -= 1
+        if (ch == "," and depth == 1) or (i == len(body) - 1 and depth == 0):
+            parts.append(body[start:i])
+            start = i + 1
+    return parts
+
+
+def engine_tuples(result):
+    body = result.strip()
+    if body == "No Solution":
+        return []
+    if not (body.startswith("{") and body.endswith("}")):
+        raise ValueError("not a list")
+    parts = split_top(body)
+    if parts and not parts[0].startswith("{"):
+        parts = [body]
+    tuples = []
+    for part in parts:
+        values = {}
+        for eq in split_top(part):
+            if "=" not in eq:
+                raise ValueError("not an equation: " + eq)
+            left, right = eq.split("=", 1)
+            values[left.strip()] = to_sympy(right)
+        tuples.append(values)
+    return tuples
+
+
+def judge_system(case, result):
+    import sympy
+    equations, names = system_equations(case)
+    try:
+        got = engine_tuples(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    rng = random.Random(7)
+    point = {n: sympy.Rational(rng.randint(-50, 50), rng.randint(1, 9)) for n in names}
+    numeric = []
+    free_counts = []
+    for t in got:
+        if set(t) != {str(n) for n in names}:
+            return "tuple %s does not name every variable" % t
+        free = [n for n in names if sympy.simplify(t[str(n)] - n) == 0]
+        free_counts.append(len(free))
+        subs = {n: t[str(n)] for n in names}
+        values = {n: sympy.simplify(subs[n].subs(point)) for n in names}
+        for e in equations:
+            residual = complex(sympy.N(e.subs(values), 30))
+            if abs(residual) > 1e-9:
+                return "tuple %s leaves %s in %s" % (t, residual, e)
+        numeric.append(tuple(complex(sympy.N(values[n], 30)) for n in names))
+    want = sympy.solve(equations, names, dict=True)
+    want_numeric = []
+    want_free = []
+    for w in want:
+        values = {n: sympy.sympify(w.get(n, n)) for n in names}
+        want_free.append(sum(1 for n in names if n not in w))
+        values = {n: values[n].subs(point) for n in names}
+        vector = tuple(complex(sympy.N(values[n], 30)) for n in names)
+        if any(abs(c.imag) > 1e-12 for c in vector):
+            continue
+        want_numeric.append(vector)
+    if sorted(free_counts) != sorted(want_free[:len(want_numeric)] if want_free else []):
+        if sorted(free_counts) != sorted(want_free):
+            return "free variables %s, SymPy's %s" % (free_counts, want_free)
+    if any(free_counts):
+        return None  # parametric families: the checks above suffice
+    def close(a, b):
+        return all(abs(u - v) < 1e-9 for u, v in zip(a, b))
+    if len(numeric) != len(want_numeric) or any(not any(close(v, w) for v in numeric) for w in want_numeric):
+        return "tuples %s, SymPy's %s" % (numeric, want_numeric)
+    return None
+
+
+def shrink_system(case, fails):
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
 
 
@@ -894,6 +1030,7 @@ FAMILIES = {
     "rfactor": (random_quadratics, quadratics_text, judge_rfactor, shrink_rfactor),
     "simplify": (random_simplify, simplify_text, judge_simplify, shrink_simplify),
     "solve": (random_solve, solve_text, judge_solve, shrink_solve),
+    "systems": (random_system, system_text, judge_system, shrink_system),
 }
 
 

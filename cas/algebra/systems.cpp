@@ -1,0 +1,951 @@
+// Systems of polynomial equations: linear systems by fraction-free
+// elimination; any other system by substitution, pairwise reduction and a
+// triangular decomposition whose levels are solved from the last variable up.
+#include "cas/algebra/systems.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/poly_gcd.h"
+#include "cas/algebra/rational.h"
+#include "cas/algebra/reeval.h"
+#include "cas/algebra/simplify.h"
+#include "cas/algebra/solutions.h"
+#include "cas/algebra/solve_variable.h"
+#include "cas/algebra/term_list.h"
+#include "cas/calculus/limits/resultant.h"
+#include "cas/commands/sum/temp_name.h"
+#include "cas/core/approximation.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
+#include "numtext/decimal_backend.h"
+
+namespace {
+
+using Trees = std::vector<ExprNode*>;
+
+ExprNode* NewList() { return CasNewNode(kOpList, 0); }
+
+ExprNode* ListOf(const Trees& items) {
+  ExprNode* list = NewList();
+  for (ExprNode* t : items) CasAppendArg(list, t);
+  return list;
+}
+
+// The arguments of a list taken out (the list node freed).
+Trees TakeArgs(ExprNode* list) {
+  Trees out;
+  while (list->argc > 0) out.push_back(CasPopFirstArg(list));
+  CasFreeTree(list);
+  return out;
+}
+
+void FreeAll(Trees& items) {
+  for (ExprNode* t : items) CasFreeTree(t);
+  items.clear();
+}
+
+bool Holds(const ExprNode* e, const ExprNode* v) { return CasTreesEqual(e, v) || CasContainsTree(v, e); }
+
+bool HoldsAnyOf(const ExprNode* e, const ExprNode* variables) {
+  bool any = false;
+  CasForEachArg(variables, [&](const ExprNode* v) { any = any || Holds(e, v); });
+  return any;
+}
+
+bool HoldsNames(const ExprNode* e) { return e->op == kOpName || CasContainsOp(e, kOpName); }
+
+// The value approximated on the handheld's routines, tiny decimals made 0.
+ExprNode* Approximated(const ExprNode* t) {
+  BcdBackendScope handheld;
+  return CasZeroTinyDecimals(CasApprox(CasCopyTree(t)));
+}
+
+bool ApproxZero(const ExprNode* t) {
+  ExprNode* a = Approximated(t);
+  const bool zero = CasIsZero(a);
+  CasFreeTree(a);
+  return zero;
+}
+
+// A constant free of names that does not approximate to 0: no common root.
+bool NonZeroConstant(const ExprNode* t) { return !HoldsNames(t) && !CasIsErrorCode(t, kCasUndefined) && t->op != kOpError && !ApproxZero(t); }
+
+ExprNode* Equation(ExprNode* left, ExprNode* right) { return CasMakeBinary(kOpEqual, left, right); }
+
+bool IsFreeEquation(const ExprNode* e) {
+  return e->op == kOpEqual && CasTreesEqual(CasGetArg(e, 0), CasGetArg(e, 1));
+}
+
+// --- Linear systems ---
+
+using Matrix = std::vector<Trees>;
+
+void FreeMatrix(Matrix& a) {
+  for (Trees& row : a) FreeAll(row);
+}
+
+ExprNode* CombinedQuotient(ExprNode* num, const ExprNode* den) {
+  num = CasEvalAndExpand(num);
+  if (CasIsOne(den)) return num;
+  return CasCombineTree(CasDiv(num, CasCopyTree(den)));
+}
+
+void SwapColumns(Matrix& a, Trees& vars, int i, int l) {
+  for (Trees& row : a) std::swap(row[i], row[l]);
+  std::swap(vars[i], vars[l]);
+}
+
+void FractionFreeEliminate(Matrix& a, Trees& vars) {
+  const int m = static_cast<int>(a.size());
+  const int n = static_cast<int>(vars.size());
+  if (m < 2) return;
+  ExprNode* previous = CasIntegerFromInt(1);
+  int i = 0;
+  for (int j = 0; j <= n && i < m; ++j) {
+    int k = i;
+    while (k < m && CasIsZero(a[k][j])) ++k;
+    if (k == m) {
+      // No pivot below: a later column of row i that is not zero takes this
+      // column's place (the right side never moves).
+      if (j >= n) continue;
+      int l = j + 1;
+      while (l < n && CasIsZero(a[i][l])) ++l;
+      if (l >= n) continue;
+      SwapColumns(a, vars, j, l);
+      k = i;
+    }
+    for (int c = j; c <= n; ++c) std::swap(a[k][c], a[i][c]);
+    for (int r = i + 1; r < m; ++r) {
+      for (int c = j + 1; c <= n; ++c) {
+        ExprNode* num = CasSub(CasMul(CasCopyTree(a[r][c]), CasCopyTree(a[i][j])),
+                               CasMul(CasCopyTree(a[r][j]), CasCopyTree(a[i][c])));
+        CasFreeTree(a[r][c]);
+        a[r][c] = CombinedQuotient(num, previous);
+      }
+      CasFreeTree(a[r][j]);
+      a[r][j] = CasIntegerFromInt(0);
+    }
+    CasFreeTree(previous);
+    previous = CasCopyTree(a[i][j]);
+    ++i;
+  }
+  CasFreeTree(previous);
+}
+
+bool RowIsZero(const Trees& row) {
+  return std::all_of(row.begin(), row.end(), [](const ExprNode* e) { return CasIsZero(e); });
+}
+
+}  // namespace
+
+ExprNode* CasSubstituteTuple(ExprNode* t, const ExprNode* equations) {
+  CasForEachArg(equations, [&](const ExprNode* eq) {
+    if (eq->op == kOpEqual && !CasTreesEqual(CasGetArg(eq, 0), CasGetArg(eq, 1))) CasReplaceTree(&t, CasGetArg(eq, 0), CasGetArg(eq, 1));
+  });
+  return t;
+}
+
+bool CasIsLinearSystem(const ExprNode* equations, const ExprNode* variables) {
+  if (equations->op != kOpList || equations->argc == 0 || variables->op != kOpList) return false;
+  bool linear = true;
+  CasForEachArg(variables, [&](const ExprNode* v) { linear = linear && v->op == kOpName; });
+  if (!linear) return false;
+  CasForEachArg(equations, [&](const ExprNode* e) {
+    if (!linear) return;
+    CasForEachArg(variables, [&](const ExprNode* v) {
+      ExprNode* kernels = CasKernelsContaining(e, v);
+      CasForEachArg(kernels, [&](const ExprNode* k) { linear = linear && CasTreesEqual(k, v); });
+      CasFreeTree(kernels);
+    });
+    linear = linear && CasDegreeIn(e, variables) < 2;
+  });
+  return linear;
+}
+
+ExprNode* CasSolveLinearSystem(ExprNode* equations, ExprNode* variables, int* status) {
+  const int m = equations->argc;
+  const int n = variables->argc;
+  if (m < n) {
+    *status = 3;
+    CasFreeTree(variables);
+    return equations;
+  }
+  *status = 0;
+  Trees vars = TakeArgs(variables);
+  Trees rows = TakeArgs(equations);
+  Matrix a(m);
+  for (int r = 0; r < m && *status == 0; ++r) {
+    ExprNode* rest = rows[r];
+    rows[r] = nullptr;
+    for (int j = 0; j < n; ++j) {
+      ExprNode* list = CasCollectInVariable(rest, vars[j]);
+      if (list->op != kOpList || CasPolyExprDegree(list) >= 2) {
+        CasFreeTree(list);
+        rest = nullptr;
+        *status = 2;
+        break;
+      }
+      a[r].push_back(CasPolyExprCoeffAt(list, 1));
+      rest = CasPolyExprCoeffAt(list, 0);
+      CasFreeTree(list);
+    }
+    if (rest) a[r].push_back(CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), rest)));
+  }
+  FreeAll(rows);
+  if (*status == 2) {
+    FreeMatrix(a);
+    FreeAll(vars);
+    return NewList();
+  }
+  // Zero rows to the bottom, keeping the order of the others.
+  std::stable_partition(a.begin(), a.end(), [](const Trees& row) { return !RowIsZero(row); });
+  FractionFreeEliminate(a, vars);
+  const int square = std::min(m, n);
+  for (int i = 0; i < square; ++i) {
+    if (!CasIsZero(a[i][i])) continue;
+    for (int j = i + 1; j < n; ++j) {
+      if (!CasIsZero(a[i][j])) {
+        SwapColumns(a, vars, i, j);
+        break;
+      }
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    if (!CasIsZero(a[i][i])) continue;
+    if (!CasIsZero(a[i][n])) {
+      *status = 4;
+      break;
+    }
+    *status = 5;
+  }
+  for (int i = n; i < m && *status != 4; ++i) {
+    if (!RowIsZero(a[i])) {
+      *status = 1;
+      break;
+    }
+  }
+  if (*status == 4) {
+    FreeMatrix(a);
+    FreeAll(vars);
+    return NewList();
+  }
+  Trees values(n, nullptr);
+  for (int k = n - 1; k >= 0; --k) {
+    if (CasIsZero(a[k][k])) {
+      values[k] = CasCopyTree(vars[k]);
+      continue;
+    }
+    ExprNode* num = CasCopyTree(a[k][n]);
+    for (int j = k + 1; j < n; ++j) {
+      if (CasIsZero(a[k][j])) continue;
+      num = CasEvalAndExpand(CasSub(num, CasMul(CasCopyTree(a[k][j]), CasCopyTree(values[j]))));
+    }
+    values[k] = CombinedQuotient(num, a[k][k]);
+  }
+  FreeMatrix(a);
+  ExprNode* out = NewList();
+  for (int k = 0; k < n; ++k) CasAppendArg(out, Equation(vars[k], values[k]));
+  return out;
+}
+
+// --- Polynomial systems ---
+
+namespace {
+
+// Whether e is usable as a solution list for the equation it came from.
+bool UsableSolutions(const ExprNode* s, const ExprNode* e) {
+  if (!s || s->op != kOpList || s->argc == 0) return false;
+  const ExprNode* first = CasFirst(s);
+  return first->op == kOpEqual || !CasTreesEqual(first, e);
+}
+
+// The names of e that stand in the variable list, in the list's order.
+Trees VariablesOf(const ExprNode* e, const ExprNode* variables) {
+  Trees out;
+  CasForEachArg(variables, [&](const ExprNode* v) {
+    if (Holds(e, v)) out.push_back(const_cast<ExprNode*>(v));
+  });
+  return out;
+}
+
+ExprNode* WithTuple(const ExprNode* e, const ExprNode* tuple) {
+  return CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(e), tuple));
+}
+
+bool TupleSolves(const ExprNode* tuple, const ExprNode* v) {
+  bool found = false;
+  CasForEachArg(tuple, [&](const ExprNode* eq) {
+    found = found || (eq->op == kOpEqual && CasTreesEqual(CasGetArg(eq, 0), v));
+  });
+  return found;
+}
+
+// The substitution route: equations with one unknown solved in turn, their
+// solutions carried into the others. Null when it does not solve everything.
+ExprNode* SolveBySubstitution(const ExprNode* equations, const ExprNode* variables) {
+  const int n = variables->argc;
+  Trees eqs;
+  CasForEachArg(equations, [&](const ExprNode* e) { eqs.push_back(const_cast<ExprNode*>(e)); });
+  std::vector<bool> used(eqs.size(), false);
+  Trees tuples;
+  int usedCount = 0;
+  for (int pass = 0; pass < n && usedCount < n; ++pass) {
+    bool any = false;
+    for (size_t q = 0; q < eqs.size() && usedCount < n; ++q) {
+      if (used[q]) continue;
+      const ExprNode* e = eqs[q];
+      Trees vs = VariablesOf(e, variables);
+      bool changed = false;
+      if (vs.size() == 1) {
+        const ExprNode* v = vs[0];
+        const bool known = std::any_of(tuples.begin(), tuples.end(), [&](const ExprNode* t) {
+          return t->argc > 0 && CasTreesEqual(CasGetArg(CasFirst(t), 0), v);
+        });
+        if (!known) {
+          ExprNode* s = CasSolveForSystemCode(CasCopyTree(e), v, false);
+          if (UsableSolutions(s, e)) {
+            Trees grown;
+            for (ExprNode* u : CasArgVector(s)) {
+              if (tuples.empty()) {
+                ExprNode* t = NewList();
+                CasAppendArg(t, CasCopyTree(u));
+                grown.push_back(t);
+              }
+              for (ExprNode* t : tuples) {
+                ExprNode* c = CasCopyTree(t);
+                CasPrependArg(c, CasCopyTree(u));
+                grown.push_back(c);
+              }
+            }
+            FreeAll(tuples);
+            tuples = grown;
+            changed = true;
+          }
+          CasFreeTree(s);
+        }
+      } else if (vs.size() > 1) {
+        const size_t before = tuples.size();
+        for (size_t k = 0; k < before; ++k) {
+          ExprNode* reduced = WithTuple(e, tuples[k]);
+          Trees left = VariablesOf(reduced, variables);
+          if (left.size() == 1 && !TupleSolves(tuples[k], left[0])) {
+            ExprNode* s = CasSolveForSystemCode(CasCopyTree(reduced), left[0], true);
+            if (UsableSolutions(s, reduced)) {
+              Trees sols = CasArgVector(s);
+              for (size_t u = 1; u < sols.size(); ++u) {
+                ExprNode* c = CasCopyTree(tuples[k]);
+                CasAppendArg(c, CasCopyTree(sols[u]));
+                tuples.push_back(c);
+              }
+              CasAppendArg(tuples[k], CasCopyTree(sols[0]));
+              changed = true;
+            }
+            CasFreeTree(s);
+          }
+          CasFreeTree(reduced);
+        }
+      }
+      if (changed) {
+        used[q] = true;
+        ++usedCount;
+        any = true;
+      }
+    }
+    if (!any) break;
+  }
+  if (usedCount < n) {
+    FreeAll(tuples);
+    return nullptr;
+  }
+  return ListOf(tuples);
+}
+
+// lead(A)·B − lead(B)·A when it lowers B's degree in the variables.
+void ReducePair(ExprNode* a, ExprNode** b, const ExprNode* variables) {
+  const int d = CasDegreeIn(a, variables);
+  if (d < 2 || CasDegreeIn(*b, variables) != d) return;
+  const ExprNode* chosen = nullptr;
+  int best = 0;
+  const ExprNode* largest = nullptr;
+  CasForEachArg(variables, [&](const ExprNode* v) {
+    const int da = CasDegreeIn(a, v);
+    const int db = CasDegreeIn(*b, v);
+    if (da != db || da <= 0) return;
+    if (da == d && !chosen) chosen = v;
+    if (da > best) {
+      best = da;
+      largest = v;
+    }
+  });
+  if (!chosen) chosen = largest;
+  if (!chosen) return;
+  ExprNode* la = CasCollectInVariable(CasCopyTree(a), chosen);
+  ExprNode* lb = CasCollectInVariable(CasCopyTree(*b), chosen);
+  if (la->op != kOpList || lb->op != kOpList) {
+    CasFreeTree(la);
+    CasFreeTree(lb);
+    return;
+  }
+  ExprNode* ca = CasPolyExprLeadCoeff(la);
+  ExprNode* cb = CasPolyExprLeadCoeff(lb);
+  if (HoldsAnyOf(ca, variables) || HoldsAnyOf(cb, variables)) {
+    for (ExprNode* t : {la, lb, ca, cb}) CasFreeTree(t);
+    return;
+  }
+  ExprNode* r = CasPolyExprSub(CasPolyScaleCoeffs(lb, ca), CasPolyScaleCoeffs(la, cb));
+  ExprNode* sum = CasEvalAndExpand(CasTermListToSum(r, CasCopyTree(chosen)));
+  if (CasDegreeIn(sum, variables) < d) {
+    CasFreeTree(*b);
+    *b = sum;
+  } else {
+    CasFreeTree(sum);
+  }
+}
+
+// Whether c (borrowed) can vanish: one of its kernels solves c = 0.
+bool CanVanish(const ExprNode* c) {
+  ExprNode* kernels = CasKernels(c);
+  bool vanish = false;
+  CasForEachArg(kernels, [&](const ExprNode* k) {
+    if (vanish) return;
+    ExprNode* s = CasSolveForVariable(CasCopyTree(c), k);
+    if (s->op == kOpList && s->argc >= 2) vanish = true;
+    CasForEachArg(s, [&](const ExprNode* u) {
+      vanish = vanish || (u->op == kOpEqual && CasTreesEqual(CasGetArg(u, 0), k));
+    });
+    CasFreeTree(s);
+  });
+  CasFreeTree(kernels);
+  return vanish;
+}
+
+}  // namespace
+
+ExprNode* CasReduceSystem(ExprNode* equations, const ExprNode* variables) {
+  Trees eqs = TakeArgs(equations);
+  for (size_t i = 0; i < eqs.size(); ++i) {
+    for (size_t j = i + 1; j < eqs.size(); ++j) ReducePair(eqs[i], &eqs[j], variables);
+  }
+  const size_t n = std::min(eqs.size(), static_cast<size_t>(variables->argc));
+  CasForEachArg(variables, [&](const ExprNode* v) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!CasIsPolynomialInVar(eqs[i], v) || CasMultiplicity(eqs[i], v) != 1 || CasDegreeIn(eqs[i], v) != 1) return;
+    }
+    size_t pick = 0;
+    Trees forms(n, nullptr);
+    for (size_t i = 0; i < n; ++i) forms[i] = CasCollectInVariable(CasCopyTree(eqs[i]), v);
+    for (size_t i = 0; i < n; ++i) {
+      if (forms[i]->op == kOpList && !HoldsNames(forms[i])) {
+        pick = i;
+        break;
+      }
+    }
+    ExprNode* form = forms[pick];
+    forms[pick] = nullptr;
+    FreeAll(forms);
+    if (form->op != kOpList) {
+      CasFreeTree(form);
+      return;
+    }
+    ExprNode* c1 = CasPolyExprCoeffAt(form, 1);
+    if (form->argc == 2 && CasPolyExprDegree(form) == 1 && !CanVanish(c1)) {
+      ExprNode* ratio = CasSimplifyCore(CasDiv(CasPolyExprCoeffAt(form, 0), c1));
+      CasFreeTree(form);
+      CasFreeTree(eqs[pick]);
+      eqs[pick] = CasEvalAndExpand(CasAdd(CasCopyTree(v), CasCopyTree(ratio)));
+      ExprNode* value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), ratio));
+      for (size_t i = 0; i < n; ++i) {
+        if (i == pick) continue;
+        CasReplaceTree(&eqs[i], v, value);
+        eqs[i] = CasSimplifyLight(CasEvalAndExpand(eqs[i]));
+      }
+      CasFreeTree(value);
+    } else {
+      CasFreeTree(c1);
+      CasFreeTree(eqs[pick]);
+      eqs[pick] = CasTermListToSum(form, CasCopyTree(v));
+    }
+  });
+  return ListOf(eqs);
+}
+
+ExprNode* CasOrderVariables(const ExprNode* equations, const ExprNode* variables) {
+  std::vector<std::pair<int, ExprNode*>> scored;
+  CasForEachArg(variables, [&](const ExprNode* v) {
+    int sum = 0;
+    bool nonPolynomial = false;
+    CasForEachArg(equations, [&](const ExprNode* e) {
+      if (CasIsPolynomialInVar(e, v)) {
+        sum += std::max(0, CasMultiplicity(e, v));
+      } else if (Holds(e, v)) {
+        nonPolynomial = true;
+      }
+    });
+    scored.emplace_back(nonPolynomial ? 1100 - sum : sum, CasCopyTree(v));
+  });
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  ExprNode* out = NewList();
+  for (auto& [score, v] : scored) CasAppendArg(out, v);
+  return out;
+}
+
+namespace {
+
+// The levels of one triangular decomposition: for each ordered variable the
+// polynomials whose leading variable it is, and the pairs still to eliminate.
+struct Decomposition {
+  Trees order;  // borrowed variables
+  std::vector<Trees> levels;
+  std::vector<std::vector<std::pair<ExprNode*, ExprNode*>>> pairs;
+  int status = 0;
+
+  explicit Decomposition(Trees ordered) : order(std::move(ordered)), levels(order.size()), pairs(order.size()) {}
+  ~Decomposition() {
+    for (Trees& level : levels) FreeAll(level);
+    for (auto& queue : pairs) {
+      for (auto& [f, g] : queue) {
+        CasFreeTree(f);
+        CasFreeTree(g);
+      }
+    }
+  }
+  Decomposition(const Decomposition&) = delete;
+  Decomposition& operator=(const Decomposition&) = delete;
+
+  int LeadingIndex(const ExprNode* p) const {
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (CasTreesEqual(p, order[i]) || CasContainsInTerms(order[i], p)) return static_cast<int>(i);
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (Holds(p, order[i])) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  bool SameUpToSign(const ExprNode* a, const ExprNode* b) const {
+    if (CasTreesEqual(a, b)) return true;
+    ExprNode* sum = CasEvalAndExpand(CasAdd(CasCopyTree(a), CasCopyTree(b)));
+    const bool zero = CasIsZero(sum);
+    CasFreeTree(sum);
+    return zero;
+  }
+
+  void AddAt(ExprNode* p, int k) {
+    if (k < 0 || k >= static_cast<int>(order.size())) {
+      CasFreeTree(p);
+      return;
+    }
+    const ExprNode* v = order[k];
+    ExprNode* list = CasCollectInVariable(CasCopyTree(p), v);
+    if (list->op == kOpList && list->argc > 0) {
+      ExprNode* content = CasPolyContent(CasCopyTree(list));
+      if (CasIsNumber(content) && !CasIsZero(content) && !CasIsOne(content)) {
+        CasFreeTree(p);
+        p = CasEvalAndExpand(CasDiv(CasTermListToSum(list, CasCopyTree(v)), content));
+        list = nullptr;
+      } else {
+        CasFreeTree(content);
+      }
+    }
+    CasFreeTree(list);
+    for (ExprNode* q : levels[k]) {
+      ExprNode* g = CasPolyGcd(CasCopyTree(p), CasCopyTree(q));
+      const bool covered = SameUpToSign(g, p) || SameUpToSign(g, q);
+      CasFreeTree(g);
+      if (covered) {
+        CasFreeTree(p);
+        return;
+      }
+    }
+    for (ExprNode* q : levels[k]) pairs[k].emplace_back(CasCopyTree(q), CasCopyTree(p));
+    levels[k].push_back(p);
+  }
+
+  void Add(ExprNode* p) { AddAt(p, LeadingIndex(p)); }
+  void AddAfter(ExprNode* p) {
+    const int k = LeadingIndex(p);
+    if (k < 0) {
+      CasFreeTree(p);
+      return;
+    }
+    AddAt(p, std::min(k + 1, static_cast<int>(order.size()) - 1));
+  }
+
+  // f of degree 1 in v gives v's value, which is put into g.
+  void EliminateLinear(ExprNode* f, ExprNode* g, const ExprNode* v) {
+    ExprNode* list = CasCollectInVariable(f, v);
+    ExprNode* value;
+    if (list->op == kOpList && list->argc == 2) {
+      value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), CasPolyExprCoeffAt(list, 1))));
+    } else {
+      value = CasIntegerFromInt(0);
+      if (list->op == kOpList && list->argc == 1) Add(CasPolyExprCoeffAt(list, 1));
+    }
+    CasFreeTree(list);
+    CasReplaceTree(&g, v, value);
+    CasFreeTree(value);
+    ExprNode *num, *den;
+    CasCombineSplit(CasEvalAndExpand(g), &num, &den);
+    CasFreeTree(den);
+    Add(CasEvalAndExpand(num));
+  }
+
+  bool AllLevelsHold() const {
+    return std::all_of(levels.begin(), levels.end(), [](const Trees& l) { return !l.empty(); });
+  }
+
+  // Returns false when the pair budget ran out.
+  bool Run(const ExprNode* equations) {
+    status = 0;
+    CasForEachArg(equations, [&](const ExprNode* e) { Add(CasCopyTree(e)); });
+    for (int step = 0;; ++step) {
+      int best = -1;
+      size_t most = 0;
+      for (int k = static_cast<int>(order.size()) - 1; k >= 0; --k) {
+        if (pairs[k].size() > most) {
+          most = pairs[k].size();
+          best = k;
+        }
+      }
+      if (best < 0) return true;
+      if (step >= kCasMaxTriangulatePairs) return false;
+      auto [f, g] = pairs[best].front();
+      pairs[best].erase(pairs[best].begin());
+      const ExprNode* v = order[best];
+      const bool pf = CasIsPolynomialInVar(f, v);
+      const bool pg = CasIsPolynomialInVar(g, v);
+      if (pf && pg) {
+        ExprNode* r = CasResultant(f, g, v);
+        if (ApproxZero(r)) {
+          CasFreeTree(r);
+        } else if (NonZeroConstant(r)) {
+          // A constant resultant other than 0 lies in the ideal: no common root.
+          CasFreeTree(r);
+          status = 4;
+          return true;
+        } else {
+          Add(r);
+        }
+      } else if (pf && CasDegreeIn(f, v) == 1) {
+        EliminateLinear(f, g, v);
+      } else if (pg && CasDegreeIn(g, v) == 1) {
+        EliminateLinear(g, f, v);
+      } else {
+        int shortcut = 0;
+        ExprNode* fCopy = CasCopyTree(f);
+        ExprNode* gCopy = CasCopyTree(g);
+        ExprNode* r = CasResultantWithFlag(f, g, v, &shortcut);
+        if (ApproxZero(r)) {
+          CasFreeTree(r);
+          CasFreeTree(fCopy);
+          CasFreeTree(gCopy);
+        } else if (CasIsOne(r)) {
+          CasFreeTree(r);
+          Add(fCopy);
+          AddAfter(gCopy);
+        } else {
+          AddAfter(r);
+          if (shortcut) {
+            CasFreeTree(fCopy);
+            CasFreeTree(gCopy);
+          } else {
+            Add(fCopy);
+            Add(gCopy);
+          }
+        }
+      }
+      if (AllLevelsHold()) return true;
+    }
+  }
+};
+
+ExprNode* SubstituteAll(const ExprNode* p, const ExprNode* tuple) {
+  ExprNode* e = WithTuple(p, tuple);
+  return CasSimplifyLight(e);
+}
+
+// The polynomials of one level solved for v: those of one degree reduced
+// against each other first; with the filter, a solution must also make the
+// first polynomial of every other degree vanish.
+ExprNode* SolveLevel(const Trees& polys, const ExprNode* v, bool filter) {
+  if (polys.empty()) {
+    ExprNode* out = NewList();
+    CasAppendArg(out, Equation(CasCopyTree(v), CasCopyTree(v)));
+    return out;
+  }
+  std::map<int, Trees> groups;
+  for (const ExprNode* p : polys) {
+    ExprNode* list = CasCollectInVariable(CasCopyTree(p), v);
+    if (list->op != kOpList) {
+      CasFreeTree(list);
+      continue;
+    }
+    groups[CasPolyExprDegree(list)].push_back(list);
+  }
+  bool inconsistent = false;
+  for (auto& [degree, group] : groups) {
+    if (group.size() < 2) continue;
+    ExprNode* p = group[0];
+    ExprNode* q = group[1];
+    group.erase(group.begin(), group.begin() + 2);
+    if (HoldsNames(p) && !HoldsNames(q)) std::swap(p, q);
+    ExprNode* r = CasPolyExprSub(CasPolyScaleCoeffs(CasCopyTree(q), CasPolyExprLeadCoeff(p)),
+                                 CasPolyScaleCoeffs(CasCopyTree(p), CasPolyExprLeadCoeff(q)));
+    CasFreeTree(q);
+    group.insert(group.begin(), p);
+    if (r->op != kOpList || r->argc == 0) {
+      CasFreeTree(r);
+      continue;
+    }
+    const int d = CasPolyExprDegree(r);
+    if (d == 0 && !HoldsNames(r)) {
+      ExprNode* c = CasEvalAndExpand(CasPolyExprCoeffAt(r, 0));
+      if (NonZeroConstant(c)) inconsistent = true;
+      CasFreeTree(c);
+      CasFreeTree(r);
+      continue;
+    }
+    if (d < degree) {
+      groups[d].push_back(r);  // a lower group, already passed: it keeps r as it is
+    } else {
+      CasFreeTree(r);
+    }
+  }
+  std::vector<Trees*> ordered;
+  for (auto& [degree, group] : groups) {
+    if (!group.empty()) ordered.push_back(&group);
+  }
+  ExprNode* out = NewList();
+  if (!inconsistent && !ordered.empty()) {
+    if (groups.begin()->first == 0 && !groups.begin()->second.empty() && ordered.size() > 1) {
+      std::rotate(ordered.begin(), ordered.begin() + 1, ordered.end());
+    }
+    ExprNode* first = CasTermListToSum(CasCopyTree((*ordered[0])[0]), CasCopyTree(v));
+    const bool constn = CasContainsOp(first, kOpConstN);
+    ExprNode* solutions = CasSolveForSystemCode(first, v, constn);
+    if (solutions->op != kOpList) {
+      CasFreeTree(solutions);
+      solutions = NewList();
+    }
+    for (ExprNode* u : TakeArgs(solutions)) {
+      bool keep = true;
+      if (filter && u->op == kOpEqual) {
+        ExprNode* with = NewList();
+        CasAppendArg(with, CasCopyTree(u));
+        for (size_t g = 1; g < ordered.size() && keep; ++g) {
+          ExprNode* other = CasTermListToSum(CasCopyTree((*ordered[g])[0]), CasCopyTree(v));
+          ExprNode* at = CasCombineTree(CasEvalAndExpand(CasSubstituteTuple(other, with)));
+          keep = ApproxZero(at);
+          CasFreeTree(at);
+        }
+        CasFreeTree(with);
+      }
+      if (keep) {
+        CasAppendArg(out, u);
+      } else {
+        CasFreeTree(u);
+      }
+    }
+  }
+  for (auto& [degree, group] : groups) FreeAll(group);
+  return out;
+}
+
+bool HoldsFreeEquation(const ExprNode* tuple) {
+  bool free = false;
+  CasForEachArg(tuple, [&](const ExprNode* e) { free = free || IsFreeEquation(e); });
+  return free;
+}
+
+// Back substitution from the last level up; null when no tuple is left
+// while solutions existed (the caller answers No Solution).
+ExprNode* BackSubstitute(Decomposition& d, bool filter) {
+  const int n = static_cast<int>(d.order.size());
+  ExprNode* last = SolveLevel(d.levels[n - 1], d.order[n - 1], filter);
+  bool solutionFlag = last->argc > 0;
+  if (!solutionFlag && !CasGetComplexAllowed()) {
+    CasSetComplexAllowed(1);
+    ExprNode* complex = SolveLevel(d.levels[n - 1], d.order[n - 1], filter);
+    CasSetComplexAllowed(0);
+    solutionFlag = complex->argc > 0;
+    CasFreeTree(complex);
+  }
+  Trees tuples;
+  for (ExprNode* u : TakeArgs(last)) {
+    ExprNode* t = NewList();
+    CasAppendArg(t, u);
+    tuples.push_back(t);
+  }
+  for (int k = n - 2; k >= 0; --k) {
+    Trees next;
+    for (ExprNode* t : tuples) {
+      Trees polys;
+      for (const ExprNode* p : d.levels[k]) {
+        ExprNode* e = SubstituteAll(p, t);
+        if (CasContainsOp(p, kOpDecimal)) e = Approximated(e);
+        if (ApproxZero(e)) {
+          CasFreeTree(e);
+        } else {
+          polys.push_back(e);
+        }
+      }
+      ExprNode* s = SolveLevel(polys, d.order[k], filter);
+      FreeAll(polys);
+      for (const ExprNode* u : CasArgVector(s)) {
+        ExprNode* with = NewList();
+        CasAppendArg(with, CasCopyTree(u));
+        ExprNode* w = CasSubstituteTuple(CasCopyTree(t), with);
+        CasFreeTree(with);
+        w = CasEvalAndExpand(w);
+        if (w->op != kOpList || (w->argc > 0 && CasIsErrorCode(CasFirst(w), kCasUndefined))) {
+          const ExprNode* y = CasGetArg(CasFirst(t), 0);
+          CasFreeTree(w);
+          w = NewList();
+          CasAppendArg(w, Equation(CasCopyTree(y), CasCopyTree(y)));
+        }
+        CasPrependArg(w, CasCopyTree(u));
+        next.push_back(w);
+      }
+      CasFreeTree(s);
+    }
+    FreeAll(tuples);
+    tuples = next;
+  }
+  if (tuples.empty() && solutionFlag) return nullptr;
+  return ListOf(tuples);
+}
+
+// The equations of a tuple in the order of the variables.
+void OrderTuple(ExprNode* tuple, const ExprNode* variables) {
+  if (tuple->op != kOpList) return;
+  Trees eqs = CasTakeArgVector(tuple);
+  Trees sorted;
+  CasForEachArg(variables, [&](const ExprNode* v) {
+    for (ExprNode*& e : eqs) {
+      if (e && e->op == kOpEqual && CasTreesEqual(CasGetArg(e, 0), v)) {
+        sorted.push_back(e);
+        e = nullptr;
+        break;
+      }
+    }
+  });
+  for (ExprNode* e : eqs) {
+    if (e) sorted.push_back(e);
+  }
+  for (ExprNode* e : sorted) CasAppendArg(tuple, e);
+}
+
+// One decomposition and back substitution in the given order: the tuples,
+// null for No Solution, or the status set.
+ExprNode* DecomposeAndSolve(const ExprNode* reduced, const Trees& order, bool filter, const ExprNode* variables, int* status) {
+  Decomposition d(order);
+  const int complexBefore = CasGetComplexAllowed();
+  if (!complexBefore) CasSetComplexAllowed(1);
+  const bool finished = d.Run(reduced);
+  if (!complexBefore) CasSetComplexAllowed(0);
+  if (!finished) {
+    *status = 6;
+    return nullptr;
+  }
+  if (d.status != 0) {
+    *status = d.status;
+    return nullptr;
+  }
+  *status = 0;
+  ExprNode* tuples = BackSubstitute(d, filter);
+  if (!tuples) {
+    ExprNode* out = NewList();
+    CasAppendArg(out, CasMakeError(kCasNoSolution));
+    return out;
+  }
+  CasForEachArg(tuples, [&](const ExprNode* t) { OrderTuple(const_cast<ExprNode*>(t), variables); });
+  return tuples;
+}
+
+}  // namespace
+
+ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int* status) {
+  const int n = variables->argc;
+  auto noneHeld = [&](const ExprNode* eqs) {
+    bool bad = false;
+    CasForEachArg(eqs, [&](const ExprNode* e) { bad = bad || !HoldsAnyOf(e, variables); });
+    return bad;
+  };
+  if (equations->argc < n) {
+    *status = 3;
+    CasFreeTree(variables);
+    return equations;
+  }
+  if (noneHeld(equations)) {
+    *status = 4;
+    CasFreeTree(variables);
+    return equations;
+  }
+  if (ExprNode* route = SolveBySubstitution(equations, variables)) {
+    if (route->argc > 0 && !CasTreesEqual(route, equations)) {
+      CasFreeTree(equations);
+      CasFreeTree(variables);
+      return route;
+    }
+    CasFreeTree(route);
+  }
+  ExprNode* reduced = CasReduceSystem(equations, variables);
+  if (noneHeld(reduced)) {
+    *status = 4;
+    CasFreeTree(variables);
+    return reduced;
+  }
+  int high = 0;
+  CasForEachArg(reduced, [&](const ExprNode* e) { high += CasDegreeIn(e, variables) > 1 ? 1 : 0; });
+  const bool filter = high >= 2;
+  ExprNode* ordered = CasOrderVariables(reduced, variables);
+  Trees order = CasArgVector(ordered);
+  ExprNode* first = DecomposeAndSolve(reduced, order, filter, variables, status);
+  if (!first) {
+    CasFreeTree(ordered);
+    CasFreeTree(variables);
+    return reduced;
+  }
+  bool anyFree = false;
+  CasForEachArg(first, [&](const ExprNode* t) { anyFree = anyFree || HoldsFreeEquation(t); });
+  if (anyFree && n > 1) {
+    // Free variables: the other order may solve for the ones left free.
+    Trees reversed(order.rbegin(), order.rend());
+    int second = 0;
+    ExprNode* more = DecomposeAndSolve(reduced, reversed, filter, variables, &second);
+    if (more && second == 0) {
+      Trees out;
+      for (ExprNode* t : TakeArgs(first)) {
+        CasSortTuple(t);
+        out.push_back(t);
+      }
+      Trees made = TakeArgs(more);
+      for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        CasSortTuple(*it);
+        out.push_back(*it);
+      }
+      first = ListOf(out);
+    } else {
+      // The first run's tuples stand, with the first run's status.
+      CasFreeTree(more);
+    }
+  }
+  CasFreeTree(ordered);
+  CasFreeTree(variables);
+  CasFreeTree(reduced);
+  return first;
+}

@@ -1,0 +1,13 @@
+// The graph-screen test hooks.
+#include "cas/core/graph_tests.h"
+
+namespace {
+CasPlotTestHook gPlotTest = nullptr;
+CasPxlTestHook gPxlTest = nullptr;
+}  // namespace
+
+void CasSetPlotTestHook(CasPlotTestHook hook) { gPlotTest = hook; }
+void CasSetPxlTestHook(CasPxlTestHook hook) { gPxlTest = hook; }
+
+int CasPlotTestPoint(const DecimalNumber& x, const DecimalNumber& y) { return gPlotTest ? gPlotTest(x, y) : -1; }
+int CasPxlTestPixel(int16_t column, int16_t row) { return gPxlTest ? gPxlTest(column, row) : -1; }
