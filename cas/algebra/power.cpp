@@ -12,6 +12,7 @@
 #include "cas/algebra/relations.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/matrix_operands.h"
+#include "cas/calculus/functions/trig.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -519,7 +520,23 @@ ExprNode* ImaginaryPiMultiple(ExprNode* base, ExprNode* x) {
   const bool whole = IsInteger(k);
   const bool half = IsFraction(k) && CasIsIntegerK(CasGetArg(k, 1), 2);
   if (!whole && !half) {
-    CasFreeTree(k);
+    // e^(i·k·pi) = cos(k·pi) + i·sin(k·pi) where the exact tables know the angle.
+    ExprNode* angle = CasMakeBinary(kOpProduct, k, CasMakePi());
+    CasUpdateNumericFlag(angle);
+    if (CasReduceMultipleOfPi(&angle)) {
+      ExprNode* s = CasSinExactValue(CasMakeUnary(kOpSin, CasCopyTree(angle)));
+      if (!(s->op == kOpSin && s->argc == 1)) {
+        ExprNode* c = CasCos(CasMakeUnary(kOpCos, CasCopyTree(angle)));
+        if (!(c->op == kOpCos && c->argc == 1)) {
+          CasFreeTree(angle);
+          Free2(base, x, nullptr);
+          return CasAdd(c, CasMul(CasMakeI(), s));
+        }
+        CasFreeTree(c);
+      }
+      CasFreeTree(s);
+    }
+    CasFreeTree(angle);
     return PlainPower(base, x);
   }
   Free2(base, x, nullptr);

@@ -16,6 +16,9 @@
 #include "cas/algebra/simplify.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/with_condition.h"
+#include "cas/calculus/functions/abs_arg.h"
+#include "cas/calculus/functions/logarithms.h"
+#include "cas/calculus/functions/trig.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/core/approximation.h"
@@ -42,7 +45,14 @@ struct HandlerTable {
     rows[13] = Plain<CasSimplifySum>;
     rows[14] = Plain<CasSimplifyPower>;
     rows[15] = Plain<CasSignum>;
+    rows[16] = Plain<CasAbs>;
+    rows[17] = Plain<CasArg>;
     rows[18] = Plain<CasExp>;
+    rows[19] = Plain<CasLn>;
+    rows[20] = Plain<CasLog>;
+    rows[21] = Plain<CasSin>;
+    rows[22] = Plain<CasCos>;
+    rows[23] = Plain<CasTan>;
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
     rows[61] = Plain<CasExpand>;

@@ -1,12 +1,10 @@
 // Complex forms and complex parts at function level: moduli, arguments,
 // angle reduction, numeric logarithms and exponentials, real and imaginary
-// parts, reality classes, and compToPol/compToTrig run with stand-ins for the
-// abs and arg handlers.
+// parts and reality classes.
 #include "cas/algebra/complex_forms.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,7 +15,6 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
-#include "example_runner.h"
 #include "number_test_util.h"
 
 namespace {
@@ -284,35 +281,6 @@ TEST_F(ComplexTest, RectangularRules) {
        "op13(op12((0,-1),op3()),op3())"},
   };
   for (const Case& c : kCases) EXPECT_EQ(Eval(true, c.fn), c.expected) << c.what;
-}
-
-// Stand-ins for the abs and arg handlers: numbers by CasModulus and
-// CasArgOfNumber, the angle in the current unit.
-ExprNode* AbsArgDouble(ExprNode* node) {
-  if ((node->op != 16 && node->op != 17) || node->argc != 1 || !CasIsNumber(CasFirst(node))) return nullptr;
-  const bool abs = node->op == 16;
-  ExprNode* z = CasCopyTree(CasFirst(node));
-  CasFreeTree(node);
-  return abs ? CasModulus(z) : CasRadiansToAngle(CasArgOfNumber(z));
-}
-
-// The example rows that wait for the abs and arg handlers run here with the stand-ins.
-TEST(ComplexPolarForms, RowsWaitingForAbsAndArgPassWithStandIns) {
-  std::string error;
-  const auto rows =
-      examples::ReadTable((std::filesystem::path(TLX_TEST_DATA).parent_path() / "algebra_examples.tsv").string(), &error);
-  ASSERT_TRUE(error.empty()) << error;
-  int ran = 0;
-  for (const examples::Row& row : rows) {
-    if (row.needs.find("8.102") == std::string::npos) continue;
-    examples::SetAfterDefaultSetup([] { CasSetDispatchHook(AbsArgDouble); });
-    const examples::Outcome outcome = examples::RunRow(row, {});
-    examples::SetAfterDefaultSetup(nullptr);
-    CasClearEvalHooks();
-    EXPECT_TRUE(outcome.passed) << row.file << ':' << row.line << ' ' << outcome.result << '\n' << outcome.reason;
-    ++ran;
-  }
-  EXPECT_GE(ran, 4);
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ TEST_F(HandleTest, EngineRoadTakesOverWhereTheDirectOneFails) {
   EXPECT_EQ(CasTryDepth(), 0);
 
   // A value the engine cannot give either: the status says why.
-  const ExprHandle g("ln(x)", 1);
+  const ExprHandle g("x+y", 1);
   status = 0;
   const DecimalNumber y = g.EvalNumberAt1(Name("x"), Dec(-1), true, &status);
   EXPECT_NE(BcdClassify(&y), kDecimalFinite);

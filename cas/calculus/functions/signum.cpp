@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/complex_forms.h"
+#include "cas/algebra/complex_numeric.h"
+#include "cas/algebra/expand.h"
+#include "cas/calculus/functions/abs_arg.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr int kOpSignum = 15;
 constexpr int kOpAbs = 16;
+constexpr int kOpLn = 19, kOpSin = 21, kOpCos = 22, kOpCosh = 28;
 
 ExprNode* HeldSignum(ExprNode* number) {
   ExprNode* node = CasMakeUnary(kOpSignum, number);
@@ -151,6 +156,38 @@ ExprNode* CasSignum(ExprNode* node) {
   }
   if (const int sign = KnownSign(x)) return SignOne(node, sign);
   if (x->op == kOpProduct) return ProductSignum(node);
+  if (x->op == kOpSum && CasIsNumericComplex(x)) {
+    // z/|z| of a complex constant, when its modulus evaluates.
+    ExprNode* a = CasAbs(CasMakeUnary(kOpAbs, CasCopyTree(x)));
+    if (a->op == kOpAbs) {
+      CasFreeTree(a);
+      return Stays(node);
+    }
+    if (CasIsNumber(a) && CasIsZero(a)) {
+      CasFreeTree(node);
+      return a;
+    }
+    return CasEvalAndExpand(CasDiv(CasTakeFirstArg(node), a));
+  }
+  if (x->op == kOpCosh && x->argc == 1 && !CasGetComplexAllowed() && CasRealityClass(CasFirst(x), 0) == 0)
+    return SignOne(node, 1);
+  if (x->op == kOpPower && x->argc == 2 && !HoldsNameLike(x) && CasIsNumericComplex(CasGetArg(x, 1)) &&
+      !CasIsNumericComplex(CasGetArg(x, 0))) {
+    // A real base to a complex power: cos(θ) + i·sin(θ), θ = (1 - signum(b))·re·pi/2 + ln|b|·im.
+    const ExprNode* b = CasGetArg(x, 0);
+    ExprNode* modulus = CasAbs(CasMakeUnary(kOpAbs, CasCopyTree(b)));
+    if (modulus->op == kOpAbs) {
+      CasFreeTree(modulus);
+      return Stays(node);
+    }
+    ExprNode* re = CasRealPart(CasCopyTree(CasGetArg(x, 1)));
+    ExprNode* im = CasImagPart(CasCopyTree(CasGetArg(x, 1)));
+    ExprNode* turn = CasMul(CasMul(CasSub(CasMakeOne(), SignumOf(CasCopyTree(b))), re), CasMakeHalfPi());
+    ExprNode* theta = CasAdd(turn, CasMul(CasMakeUnaryEval(kOpLn, modulus), im));
+    CasFreeTree(node);
+    ExprNode* c = CasMakeUnaryEval(kOpCos, CasCopyTree(theta));
+    return CasAdd(c, CasMul(CasMakeI(), CasMakeUnaryEval(kOpSin, theta)));
+  }
   if (x->op == kOpPower && x->argc == 2) {
     const ExprNode* e = CasGetArg(x, 1);
     const int ek = CasNumberKind(e);

@@ -5,8 +5,8 @@ struct ExprNode;
 
 // The signum of a number leaf (consumed): 1 or -1 for a non-zero real
 // number; zero gives Undefined (201), or the node signum(0) while the
-// signum-of-zero switch is on. Until the complex rules land a complex number
-// gives the unevaluated signum node.
+// signum-of-zero switch is on; a complex number z gives z/|z|, snapped to
+// ±1 or ±i when a decimal quotient reads so.
 ExprNode* CasSignumOfNumber(ExprNode* number);
 
 // The handler of signum nodes (consumed): numbers by CasSignumOfNumber, pi
@@ -15,3 +15,9 @@ ExprNode* CasSignumOfNumber(ExprNode* number);
 // power of numbers through the signum of its base, anything whose sign is
 // known 1 or -1; otherwise the node stays as written.
 ExprNode* CasSignum(ExprNode* node);
+
+// While set, signum of zero stays unevaluated instead of failing with 201 (the
+// derivative command sets it around the substitution of a point); the
+// engine's reset before each calculation clears it.
+int CasSignumHoldZero();
+void CasSetSignumHoldZero(int on);

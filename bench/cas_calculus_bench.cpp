@@ -1,0 +1,59 @@
+// The function handlers run as the example runner runs a table row (set-up,
+// parse, evaluation, printed result), each beside its argument alone as the
+// floor in the same run. Later calculus handlers add their rows.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "example_runner.h"
+
+namespace {
+
+struct Case {
+  const char* label;
+  const char* setup;
+  const char* text;
+};
+
+// Pairs: a function text, then its argument alone.
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"sin(7π/6)", "", "sin(7*π/6)"},          {"floor 7π/6", "", "7*π/6"},
+      {"tan(5π/12)", "", "tan(5*π/12)"},        {"floor 5π/12", "", "5*π/12"},
+      {"cos(x+π)", "", "cos(x+π)"},             {"floor x+π", "", "x+π"},
+      {"abs(3+4i)", "Complex", "abs(3+4*ⅈ)"},   {"floor 3+4i", "Complex", "3+4*ⅈ"},
+      {"signum(-3xyz)", "", "signum(-3*x*y*z)"}, {"floor -3xyz", "", "-3*x*y*z"},
+      {"ln(10^600)", "", "ln(10^600)"},         {"floor 10^600", "", "10^600"},
+      {"log(10^600)", "", "log(10^600)"},       {"floor 10^600 (log)", "", "10^600"},
+  };
+  return cases;
+}
+
+void Row(benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
+  examples::Row row;
+  row.setup = c.setup;
+  row.input = examples::Unescape(c.text);
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel(std::string(c.label) + " = " + examples::ToUtf8(result).substr(0, 30));
+}
+
+BENCHMARK(Row)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Randomized comparison of ln, log, sin, cos, tan, abs, signum and arg with SymPy.
+
+Cases are random compositions of one or two of these functions applied to
+small rationals, rational multiples of pi with the denominators of the exact
+tables, and (in Complex mode) Gaussian rationals, run through the test
+driver cas_eval. SymPy evaluates the same composition level by level; a level
+whose value is undefined (ln, log, arg or signum of 0, tan at an odd multiple
+of pi/2) makes the whole case undefined. Then:
+- undefined: the engine answers "Undefined" (or, in Real mode, "Non-Real in
+  Calc" when a logarithm meets the unsigned infinity of tan at pi/2, and
+  plus infinity when abs meets it);
+- real and finite in Real mode: the engine answers no error and its result,
+  read back by SymPy, agrees within 1E-10 (relative above 1);
+- non-real in Real mode, at any level: the engine answers "ERROR:Non-Real in Calc";
+- Complex mode: the engine's value agrees within 1E-10.
+A result the engine prints as a decimal (10 significant digits) agrees within 1E-9.
+Exit status 1 when any case failed.
+"""
+import argparse
+import random
+import subprocess
+import sys
+
+FUNCTIONS = ["ln", "log", "sin", "cos", "tan", "abs", "signum", "arg"]
+TABLE_DENOMINATORS = [1, 2, 3, 4, 5, 6, 8, 10, 12]
+E = "\\xEE\\x02"
+
+
+def rational(rng):
+    p, q = rng.randint(-6, 6), rng.randint(1, 4)
+    if p == 0:
+        p = rng.choice([-1, 1])
+    return (p, q)
+
+
+def atom(rng, complex_mode):
+    kind = rng.randrange(3 if complex_mode else 2)
+    if kind == 0:
+        p, q = rational(rng)
+        return ("num", p, q)
+    if kind == 1:
+        q = rng.choice(TABLE_DENOMINATORS)
+        p = rng.randint(-2 * q, 2 * q)
+        return ("pi", p, q)
+    return ("gauss", rational(rng), rational(rng))
+
+
+def generate(rng):
+    complex_mode = rng.random() < 0.3
+    tree = atom(rng, complex_mode)
+    for _ in range(rng.randint(1, 2)):
+        tree = ("fn", rng.choice(FUNCTIONS), tree)
+    return complex_mode, tree
+
+
+def frac_text(p, q):
+    return "%d" % p if q == 1 else "(%d/%d)" % (p, q)
+
+
+def text(tree):
+    kind = tree[0]
+    if kind == "num":
+        return frac_text(tree[1], tree[2])
+    if kind == "pi":
+        return "%s*\u03c0" % frac_text(tree[1], tree[2])
+    if kind == "gauss":
+        (a, b), (c, d) = tree[1], tree[2]
+        return "(%s+%s*\u2148)" % (frac_text(a, b), frac_text(c, d))
+    return "%s(%s)" % (tree[1], text(tree[2]))
+
+
+class Undefined(Exception):
+    pass
+
+
+class NonReal(Exception):
+    pass
+
+
+def value(tree, real_mode):
+    """SymPy's value of the composition; in Real mode a non-real level raises NonReal."""
+    v = level(tree, real_mode)
+    if real_mode and tree[0] == "fn":
+        import sympy
+        w = complex(sympy.N(v, 30))
+        if abs(w.imag) > 1e-25 * max(1.0, abs(w)):
+            raise NonReal()
+    return v
+
+
+def level(tree, real_mode):
+    import sympy
+    kind = tree[0]
+    if kind == "num":
+        return sympy.Rational(tree[1], tree[2])
+    if kind == "pi":
+        return sympy.Rational(tree[1], tree[2]) * sympy.pi
+    if kind == "gauss":
+        (a, b), (c, d) = tree[1], tree[2]
+        return sympy.Rational(a, b) + sympy.Rational(c, d) * sympy.I
+    f, u = tree[1], value(tree[2], real_mode)
+    zero = sympy.simplify(u) == 0 or abs(complex(sympy.N(u, 40))) < 1e-30
+    if f in ("ln", "log", "arg", "signum") and zero:
+        raise Undefined()
+    if f == "ln":
+        return sympy.log(u)
+    if f == "log":
+        return sympy.log(u) / sympy.log(10)
+    if f == "sin":
+        return sympy.sin(u)
+    if f == "cos":
+        return sympy.cos(u)
+    if f == "tan":
+        if abs(complex(sympy.N(sympy.cos(u), 40))) < 1e-30:
+            raise Undefined()
+        return sympy.tan(u)
+    if f == "abs":
+        return sympy.Abs(u)
+    if f == "signum":
+        return u / sympy.Abs(u)
+    return sympy.arg(u)
+
+
+def to_sympy(result):
+    import sympy
+    t = (result.replace("\u00b7", "*").replace("^", "**").replace("\u2148", "I").replace("\u03c0", "pi")
+         .replace("\\xEE\x02", "E").replace(E, "E").replace("\u212f", "E")
+         .replace("sinh\\xED\\xFC", "asinh").replace("cosh\\xED\\xFC", "acosh").replace("tanh\\xED\\xFC", "atanh")
+         .replace("sin\\xED\\xFC", "asin").replace("cos\\xED\\xFC", "acos").replace("tan\\xED\\xFC", "atan")
+         .replace("log(", "log10(").replace("ln(", "log(").replace("signum(", "sign("))
+    return sympy.sympify(t, locals={"E": sympy.E, "log": sympy.log, "sign": sympy.sign, "abs": sympy.Abs,
+                                    "arg": sympy.arg, "log10": lambda u: sympy.log(u, 10)})
+
+
+def judge(complex_mode, tree, result):
+    import sympy
+    try:
+        want = value(tree, not complex_mode)
+    except Undefined:
+        accepted = ["Undefined"] if complex_mode else ["Undefined", "ERROR:Non-Real in Calc"]
+        if "abs(" in text(tree):
+            accepted.append("\u221e")  # abs of the unsigned infinity is plus infinity
+        return None if result in accepted else "expected Undefined"
+    except NonReal:
+        return None if result == "ERROR:Non-Real in Calc" else "SymPy's value is not real"
+    w = complex(sympy.N(want, 30))
+    if result.startswith("ERROR") or result == "Undefined":
+        return "engine answered %s, SymPy %r" % (result, w)
+    try:
+        g = complex(sympy.N(to_sympy(result), 30))
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result (%s)" % error
+    # A decimal result is printed with 10 significant digits.
+    tolerance = 1e-9 if "." in result else 1e-10
+    if abs(g - w) > tolerance * max(1.0, abs(w)):
+        return "value %r, SymPy %r" % (g, w)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--driver", required=True, help="the cas_eval program")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=200)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    cases = [generate(rng) for _ in range(args.count)]
+    lines = "".join("%s\t%s\n" % ("Complex" if c else "Real", text(t)) for c, t in cases)
+    out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
+    results = out.stdout.split("\n")
+    if out.returncode != 0 or len(results) < len(cases):
+        print("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
+        return 1
+    failures = 0
+    for (complex_mode, tree), result in zip(cases, results):
+        why = judge(complex_mode, tree, result)
+        if why:
+            failures += 1
+            print("FAIL %s %s\n  -> %s (%s)" % ("Complex" if complex_mode else "Real", text(tree), result, why))
+    print("functions: %d cases, seed %d, %d failed" % (len(cases), args.seed, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
