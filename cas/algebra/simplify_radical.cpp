@@ -218,5 +218,10 @@ CasAbsSolveFn g_absSolver = nullptr;
 void CasSetAbsSolver(CasAbsSolveFn fn) { g_absSolver = fn; }
 
 ExprNode* CasSimplifyAbsSolve(ExprNode* relation, const ExprNode* v) {
-  return g_absSolver ? g_absSolver(relation, v) : CasSolveCommand(relation, v);
+  if (g_absSolver) return g_absSolver(relation, v);
+  ExprNode* node = CasNewNode(66, 0);  // solve, without the numeric retries
+  CasAppendArg(node, relation);
+  CasAppendArg(node, CasCopyTree(v));
+  int unsolved = 0;
+  return CasSolveCommand(node, &unsolved);
 }

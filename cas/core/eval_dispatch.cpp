@@ -18,6 +18,8 @@
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/calculus/functions/logarithms.h"
+#include "cas/calculus/functions/hyperbolic.h"
+#include "cas/calculus/functions/inverse_trig.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
@@ -53,6 +55,15 @@ struct HandlerTable {
     rows[21] = Plain<CasSin>;
     rows[22] = Plain<CasCos>;
     rows[23] = Plain<CasTan>;
+    rows[24] = Plain<CasArcSin>;
+    rows[25] = Plain<CasArcCos>;
+    rows[26] = Plain<CasArcTan>;
+    rows[27] = Plain<CasSinh>;
+    rows[28] = Plain<CasCosh>;
+    rows[29] = Plain<CasTanh>;
+    rows[30] = Plain<CasArcSinh>;
+    rows[31] = Plain<CasArcCosh>;
+    rows[32] = Plain<CasArcTanh>;
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
     rows[61] = Plain<CasExpand>;
