@@ -20,6 +20,7 @@
 #include "cas/calculus/functions/logarithms.h"
 #include "cas/calculus/functions/hyperbolic.h"
 #include "cas/calculus/functions/inverse_trig.h"
+#include "cas/calculus/functions/percent_sign.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
@@ -110,6 +111,7 @@ struct HandlerTable {
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;
+    rows[198] = Plain<CasPercentSign>;
     rows[223] = Plain<CasPercentile>;
     rows[235] = Plain<CasIFunc>;
     rows[239] = Plain<CasFinCalc>;
