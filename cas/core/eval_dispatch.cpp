@@ -15,7 +15,10 @@
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solve.h"
 #include "cas/calculus/functions/abs_arg.h"
+#include "cas/calculus/functions/hyperbolic.h"
+#include "cas/calculus/functions/inverse_trig.h"
 #include "cas/calculus/functions/logarithms.h"
+#include "cas/calculus/functions/percent_sign.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/calculus/functions/with_condition.h"
@@ -53,6 +56,15 @@ struct HandlerTable {
     rows[21] = Plain<CasSin>;
     rows[22] = Plain<CasCos>;
     rows[23] = Plain<CasTan>;
+    rows[24] = Plain<CasArcSin>;
+    rows[25] = Plain<CasArcCos>;
+    rows[26] = Plain<CasArcTan>;
+    rows[27] = Plain<CasSinh>;
+    rows[28] = Plain<CasCosh>;
+    rows[29] = Plain<CasTanh>;
+    rows[30] = Plain<CasArcSinh>;
+    rows[31] = Plain<CasArcCosh>;
+    rows[32] = Plain<CasArcTanh>;
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
     rows[61] = Plain<CasExpand>;
@@ -96,6 +108,7 @@ struct HandlerTable {
     rows[175] = Plain<CasQ1>;
     rows[176] = Plain<CasQ3>;
     rows[178] = Plain<CasMode>;
+    rows[198] = Plain<CasPercentSign>;
     rows[202] = Plain<CasJudge>;
     rows[203] = Plain<CasToFrac>;
     rows[206] = Plain<CasPiecewise>;

@@ -109,7 +109,14 @@ TEST_F(ArgPrepTest, OneArgumentCommandsRefusePassOrMapTheirArgument) {
       {"getLeft(\"a\")", [] { return Fn(GetLeftOp(), CasStringNode("a")); }, "err(2)"},
       {"getLeft(not a)", [] { return Fn(GetLeftOp(), CasMakeUnary(kOpNot, N("a"))); }, "err(43)"},
       {"sin(sin⁻¹(x))", [] { return Fn(kSin, Fn(kArcSin, N("x"))); }, "op3()"},
-      {"sin(sin⁻¹({})) before the empty-list test", [] { return Fn(kSin, Fn(kArcSin, CasNewNode(kOpList, 0))); }, "op7()"},
+      {"sin(sin⁻¹({})) before the empty-list test",
+       [] {
+         // The inner node marked evaluated, so that only sin's own preparation sees it.
+         ExprNode* inner = Fn(kArcSin, CasNewNode(kOpList, 0));
+         inner->flags |= kNodeEvaluated;
+         return Fn(kSin, inner);
+       },
+       "op7()"},
   };
   for (const Case& c : kCases) {
     std::string shown;

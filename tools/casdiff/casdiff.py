@@ -1028,8 +1028,8 @@ FAMILIES = {
     "factor": (random_factor_case, factor_text, judge_factor, shrink_factor),
     "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
     "rfactor": (random_quadratics, quadratics_text, judge_rfactor, shrink_rfactor),
-    "simplify": (random_simplify, simplify_text, judge_simplify, shrink_simplify),
     "solve": (random_solve, solve_text, judge_solve, shrink_solve),
+    "simplify": (random_simplify, simplify_text, judge_simplify, shrink_simplify),
     "systems": (random_system, system_text, judge_system, shrink_system),
 }
 

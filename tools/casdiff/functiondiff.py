@@ -23,6 +23,13 @@ import subprocess
 import sys
 
 FUNCTIONS = ["ln", "log", "sin", "cos", "tan", "abs", "signum", "arg"]
+# With --inverse: the inverse circular and the hyperbolic functions, and
+# compositions such as arcsin(sin(q)) whose principal branch must be SymPy's.
+INVERSE = {"sin\\xED\\xFC": "asin", "cos\\xED\\xFC": "acos", "tan\\xED\\xFC": "atan",
+           "sinh": "sinh", "cosh": "cosh", "tanh": "tanh",
+           "sinh\\xED\\xFC": "asinh", "cosh\\xED\\xFC": "acosh", "tanh\\xED\\xFC": "atanh"}
+COMPOSED = [("sin\\xED\\xFC", "sin"), ("cos\\xED\\xFC", "cos"), ("tan\\xED\\xFC", "tan"),
+            ("sinh\\xED\\xFC", "sinh"), ("cosh\\xED\\xFC", "cosh"), ("tanh\\xED\\xFC", "tanh")]
 TABLE_DENOMINATORS = [1, 2, 3, 4, 5, 6, 8, 10, 12]
 E = "\\xEE\\x02"
 
@@ -46,9 +53,14 @@ def atom(rng, complex_mode):
     return ("gauss", rational(rng), rational(rng))
 
 
-def generate(rng):
+def generate(rng, inverse=False):
     complex_mode = rng.random() < 0.3
     tree = atom(rng, complex_mode)
+    if inverse:
+        if rng.random() < 0.4:
+            outer, inner = rng.choice(COMPOSED)
+            return complex_mode, ("fn", outer, ("fn", inner, tree))
+        return complex_mode, ("fn", rng.choice(sorted(INVERSE)), tree)
     for _ in range(rng.randint(1, 2)):
         tree = ("fn", rng.choice(FUNCTIONS), tree)
     return complex_mode, tree
@@ -103,6 +115,8 @@ def level(tree, real_mode):
     zero = sympy.simplify(u) == 0 or abs(complex(sympy.N(u, 40))) < 1e-30
     if f in ("ln", "log", "arg", "signum") and zero:
         raise Undefined()
+    if f in INVERSE:
+        return getattr(sympy, INVERSE[f])(u)
     if f == "ln":
         return sympy.log(u)
     if f == "log":
@@ -144,6 +158,8 @@ def judge(complex_mode, tree, result):
         return None if result in accepted else "expected Undefined"
     except NonReal:
         return None if result == "ERROR:Non-Real in Calc" else "SymPy's value is not real"
+    if want.is_infinite:
+        return None if result.lstrip("-") in ("\u221e", "\\xEE\\x05") else "SymPy's value is infinite"
     w = complex(sympy.N(want, 30))
     if result.startswith("ERROR") or result == "Undefined":
         return "engine answered %s, SymPy %r" % (result, w)
@@ -163,9 +179,10 @@ def main():
     parser.add_argument("--driver", required=True, help="the cas_eval program")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=200)
+    parser.add_argument("--inverse", action="store_true", help="the inverse and hyperbolic functions")
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    cases = [generate(rng) for _ in range(args.count)]
+    cases = [generate(rng, args.inverse) for _ in range(args.count)]
     lines = "".join("%s\t%s\n" % ("Complex" if c else "Real", text(t)) for c, t in cases)
     out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
     results = out.stdout.split("\n")
