@@ -28,6 +28,7 @@
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
@@ -354,6 +355,26 @@ void CasSolveLinearInKernel(ExprNode* item, const ExprNode* x, CasSolveWork* w) 
   CasFreeTree(inverted);
 }
 
+namespace {
+
+// The exponential form of nested kernels grows without bound (each sinh
+// doubles it): a rewrite that exhausts the memory only means that no identity
+// was shown, and what it built is given back at once.
+bool IdentityInExponentialForm(const ExprNode* e) {
+  bool identity = false;
+  const int mark = CasMemoryMark();
+  const int code = CasGuarded([&] {
+    ExprNode* exp = CasEvalAndExpand(CasTrigToExpTree(CasCopyTree(e)));
+    identity = CasIsZero(exp);
+    CasFreeTree(exp);
+  });
+  CasMemoryRelease(mark);
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  return code == 0 && identity;
+}
+
+}  // namespace
+
 void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int pass) {
   if (CasIsErrorNode(e)) {
     CasFreeTree(e);
@@ -366,10 +387,7 @@ void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int 
     CasFreeTree(kernels);
     if (work) {
       if (!CasContainsOp2(e, kOpAbs, 35)) {
-        ExprNode* exp = CasEvalAndExpand(CasTrigToExpTree(CasCopyTree(e)));
-        const bool identity = CasIsZero(exp);
-        CasFreeTree(exp);
-        if (identity) {
+        if (IdentityInExponentialForm(e)) {
           CasFreeTree(e);
           CasAppendArg(w->results, Equation(CasCopyTree(x), CasCopyTree(x)));
           return;
