@@ -1,7 +1,7 @@
 // The algebra commands over a fixed list of inputs, one group per command,
 // evaluated inside the engine (parse, evaluation, memory reset; nothing
 // printed, so that results beyond the printed-text limit are measured too).
-// Counters: the terms of the result. Later algebra commands add their groups.
+// Counters: the terms of the result (the solutions for solve). Later algebra commands add their groups.
 // Univariate factorisation runs at function level on integer term lists
 // (counter: the factors found).
 #include <benchmark/benchmark.h>
@@ -63,7 +63,7 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
       int32_t pos = 0;
       int16_t parseCode = 0;
       ExprNode* t = CasEval(CasParseText(buffer.data(), &pos, &parseCode));
-      terms = t && t->op == kOpSum ? t->argc : 1;
+      terms = t && (t->op == kOpSum || t->op == kOpList) ? t->argc : 1;
       benchmark::DoNotOptimize(t);
     });
     CasMemoryReset();
@@ -189,6 +189,36 @@ const std::vector<std::pair<std::string, std::string>>& RFactorTexts() {
 void RFactor(benchmark::State& state) { Run(state, RFactorTexts()); }
 
 BENCHMARK(RFactor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// solve on the example rows and on planted equations: integer roots (four
+// against eight, the ratio to watch), six irrational quadratic factors
+// multiplied out, and a quotient of degree 10 with planted roots and poles.
+std::string PlantedRoots(const std::vector<int>& roots) {
+  std::string out = "expand(1";
+  for (int r : roots) out += "*(x-(" + std::to_string(r) + "))";
+  return out + ")";
+}
+
+const std::vector<std::pair<std::string, std::string>>& SolveTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"x^2=4|x>0", "solve(x^2=4|x>0,x)"},
+      {"x^2-1", "solve(x^2-1=0,x)"},
+      {"x^3-6x^2+11x-6", "solve(x^3-6*x^2+11*x-6=0,x)"},
+      {"x^3-2", "solve(x^3-2=0,x)"},
+      {"x^3+x+1 (cubic formula)", "solve(x^3+x+1=0,x)"},
+      {"x^3-3x+1 (three real roots)", "solve(x^3-3*x+1=0,x)"},
+      {"four planted roots", "solve(" + PlantedRoots({-3, 1, 4, 7}) + "=0,x)"},
+      {"eight planted roots", "solve(" + PlantedRoots({-7, -5, -3, -1, 2, 4, 6, 9}) + "=0,x)"},
+      {"six quadratic factors", "solve(expand((x^2-2)*(x^2-3)*(x^2-5)*(x^2-6)*(x^2-7)*(x^2-10))=0,x)"},
+      {"quotient of degree 10, planted poles",
+       "solve(" + PlantedRoots({-4, -2, -1, 1, 2, 3, 5, 6, 8, 9}) + "/" + PlantedRoots({2, 7, 9}) + "=0,x)"},
+  };
+  return texts;
+}
+
+void Solve(benchmark::State& state) { Run(state, SolveTexts()); }
+
+BENCHMARK(Solve)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 // --- Univariate factorisation ---
 

@@ -148,7 +148,14 @@ ExprNode* JudgeBySolving(ExprNode* relation) {
   for (ExprNode* v : names) {
     if (result) break;
     ExprNode* answer = nullptr;
-    const int code = CasGuarded([&] { answer = CasSolveCommand(CasCopyTree(relation), v); });
+    const int code = CasGuarded([&] {
+      // No numeric retries: judge wants what solving decides, not a search.
+      ExprNode* node = CasNewNode(66, 0);  // solve
+      CasAppendArg(node, CasCopyTree(relation));
+      CasAppendArg(node, CasCopyTree(v));
+      int unsolved = 0;
+      answer = CasSolveCommand(node, &unsolved);
+    });
     if (code == kCasBreak || code == kCasStop) {
       FreeAll(names);
       CasFreeTree(relation);

@@ -1,9 +1,15 @@
-// The solve command's entry for the commands that ask it about one relation.
+// The solve command: its argument forms, the conditions written after "|",
+// and the accepting, postponing and dropping of the parts of a result.
 #pragma once
 
 struct ExprNode;
 
-// solve(relation, v) (relation consumed, v not). Until the solver lands a
-// relation is answered with the one-element list holding it (what the solver
-// answers for a relation it cannot improve), anything else with 27 "Can't Solve!".
-ExprNode* CasSolveCommand(ExprNode* relation, const ExprNode* v);
+// The handler of op 66 (node consumed).
+ExprNode* CasSolve(ExprNode* node);
+// The driver (node consumed). On entry a non-zero *unsolved allows the
+// numeric retries (the solve command passes 1, judge 0); on return it is 1
+// when some part could not be solved.
+ExprNode* CasSolveCommand(ExprNode* node, int* unsolved);
+// A solve node of exactly two arguments (consumed) solved by the kind of its
+// first argument.
+ExprNode* CasSolveByKind(ExprNode* node, int* unsolved);

@@ -71,7 +71,14 @@ struct CasSettings {
   bool indeterminateForm = false;  // 1^∞ or ∞^0 was answered with 1
   bool reevaluating = false;       // a solve node's arguments are being re-evaluated
   bool splitExponent = false;      // b^(n + s) written b^n·b^s while the integrator runs
-  int solverCollecting = 0;      // calculus switches
+  int solverCollecting = 0;      // calculus switches (the arctangent guard while solutions are collected)
+  // The equation solver's state (solve_state.h).
+  uint8_t solveRunning = 0;      // the solve command runs: the cubic formula is used
+  uint8_t intervalMode = 0;      // 0, 1 (inequality results) or 2 (systems)
+  uint8_t solveCollecting = 0;   // one call's results are being collected
+  uint8_t weierstrass = 0;       // the tan(u/2) substitution was used
+  int32_t numericNotice = 0;     // the iterative numeric solver produced the solutions
+  uint8_t withChanged = 0;       // a with-evaluation's substitution or assumption changed its expression
   int limitStep = 0;
   int signumOfZero = 0;
   int factorMode = 0;            // 0 outside factoring, 1 factor, 2 rFactor of several names

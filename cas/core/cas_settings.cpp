@@ -146,6 +146,11 @@ void CasResetSession() {
   s.indeterminateForm = false;
   s.splitExponent = false;
   s.solverCollecting = 0;
+  s.solveRunning = 0;
+  s.intervalMode = 0;
+  s.solveCollecting = 0;
+  s.weierstrass = 0;
+  s.numericNotice = 0;
   s.limitStep = 0;
   s.signumOfZero = 0;
   s.factorMode = 0;

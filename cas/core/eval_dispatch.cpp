@@ -12,7 +12,9 @@
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/relations.h"
+#include "cas/algebra/solve.h"
 #include "cas/calculus/functions/signum.h"
+#include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/core/approximation.h"
@@ -43,9 +45,11 @@ struct HandlerTable {
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
     rows[61] = Plain<CasExpand>;
+    rows[66] = Plain<CasSolve>;
     rows[70] = Plain<CasEqual>;
     for (int op = 71; op <= 74; ++op) rows[op] = Plain<CasInequality>;
     for (int op = 75; op <= 78; ++op) rows[op] = Plain<CasLogic>;
+    rows[79] = Plain<CasWith>;
     rows[99] = Plain<CasMax>;
     rows[100] = Plain<CasMean>;
     rows[101] = Plain<CasMedian>;

@@ -198,11 +198,12 @@ TEST_F(EvaluatorTest, ResolveApply) {
               ExprNode* sub = CasMakeUnary(kOpApply, Bin(kOpSubtract, N("a"), N("b")));
               // The subtraction evaluates to a sum with a coefficient -1; the display form has a negation.
               EXPECT_EQ(Show(CasResolveApply(sub, &relation)), "op13(op3(),op120(op3()))");
-              // A sum folds an inequality term into the relation; a condition term stays a term.
+              // A sum folds an inequality term into the relation; a condition term is resolved as a term.
               ExprNode* folded = CasMakeUnary(kOpApply, Bin(kOpSum, Bin(kOpLess, N("x"), Int(1)), Int(2)));
               EXPECT_EQ(Show(CasResolveApply(folded, &relation)), "op71(op13(op3(),2),3)");
               ExprNode* sum = CasMakeUnary(kOpApply, Bin(kOpSum, Bin(kOpWith, N("x"), Bin(kOpEqual, N("x"), Int(1))), Int(2)));
-              EXPECT_EQ(Show(CasResolveApply(sum, &relation)), "op13(op125(op79(op3(),op70(op3(),1))),2)");
+              EXPECT_EQ(Show(CasResolveApply(sum, &relation)), "3");
+              EXPECT_FALSE(relation);
               ExprNode* eq = CasMakeUnary(kOpApply, Bin(kOpEqual, N("x"), Int(1)));
               CasResolveApply(eq, &relation);
               EXPECT_TRUE(relation);

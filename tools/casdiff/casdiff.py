@@ -28,6 +28,13 @@ batches, and each result is judged:
           x: the result must equal the input (SymPy, radicals exact) and no
           factor may have degree above 2.
 
+  solve   solve(equation, x) for polynomials with planted rational roots
+          (degree up to 6, repeated roots), quadratics with irrational roots,
+          and quotients with planted roots and planted poles (a pole may also
+          be a root of the numerator): the returned solutions must be SymPy's
+          real solution set (within 1E-9), each value must leave a residual of
+          at most 1E-9, and none may be a pole.
+
 A failing case is shrunk (fewer terms and operands, lower degrees) and
 printed as a row for tests/cas/algebra_examples.tsv; --append writes it there.
 Exit status 1 when any case failed.
@@ -544,6 +551,145 @@ def shrink_rfactor(case, fails):
     return case
 
 
+# --- Solve ------------------------------------------------------------------
+
+
+def planted_root(rng):
+    return (rng.randint(-9, 9), rng.choice([1, 1, 1, 2, 3]))
+
+
+def random_solve(rng):
+    kind = rng.choice(["poly", "poly", "quadratic", "rational"])
+    if kind == "quadratic":
+        while True:
+            a, b, c = rng.randint(1, 5), rng.randint(-9, 9), rng.randint(-9, 9)
+            d = b * b - 4 * a * c
+            if d > 0 and int(d ** 0.5) ** 2 != d:
+                return ("quadratic", [a, b, c], [])
+    roots = []
+    degree = 0
+    for _ in range(rng.randint(1, 4)):
+        multiplicity = rng.choice([1, 1, 1, 2, 3])
+        if degree + multiplicity > 6:
+            break
+        roots.append((planted_root(rng), multiplicity))
+        degree += multiplicity
+    if not roots:
+        roots.append((planted_root(rng), 1))
+    poles = []
+    if kind == "rational":
+        for _ in range(rng.randint(1, 3)):
+            poles.append(planted_root(rng))
+        if rng.random() < 0.5:
+            # A pole that also cancels a root of the numerator.
+            roots.append((poles[0], 1))
+    return (kind, roots, poles)
+
+
+def factor_product(roots):
+    import sympy
+    x = sympy.Symbol("x")
+    product = sympy.Integer(1)
+    for (p, q), multiplicity in roots:
+        product *= (q * x - p) ** multiplicity
+    return sympy.expand(product)
+
+
+def engine_poly(e):
+    return str(e).replace("**", "^")
+
+
+def solve_sides(case):
+    import sympy
+    x = sympy.Symbol("x")
+    kind, data, poles = case
+    if kind == "quadratic":
+        a, b, c = data
+        return a * x ** 2 + b * x + c, sympy.Integer(1)
+    numerator = factor_product(data)
+    denominator = factor_product([(pole, 1) for pole in poles]) if poles else sympy.Integer(1)
+    return numerator, denominator
+
+
+def solve_text(case):
+    numerator, denominator = solve_sides(case)
+    if denominator == 1:
+        return "solve(%s=0,x)" % engine_poly(numerator)
+    return "solve((%s)/(%s)=0,x)" % (engine_poly(numerator), engine_poly(denominator))
+
+
+def engine_values(result):
+    body = result.strip()
+    if body == "No Solution":
+        return []
+    if not (body.startswith("{") and body.endswith("}")):
+        raise ValueError("not a list")
+    parts, depth, start = [], 0, 1
+    for i, ch in enumerate(body):
+        if ch in "({[":
+            depth += 1
+        elif ch in ")}]":
+            depth -= 1
+        if (ch == "," and depth == 1) or (i == len(body) - 1):
+            parts.append(body[start:i])
+            start = i + 1
+    values = []
+    for part in parts:
+        if not part.startswith("x="):
+            raise ValueError("not solved for x: " + part)
+        values.append(to_sympy(part[2:]))
+    return values
+
+
+def judge_solve(case, result):
+    import sympy
+    x = sympy.Symbol("x")
+    numerator, denominator = solve_sides(case)
+    try:
+        got = engine_values(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    want = []
+    for r in sympy.solve(numerator, x):
+        value = complex(sympy.N(r, 30))
+        if abs(value.imag) > 1e-12:
+            continue
+        if abs(complex(sympy.N(denominator.subs(x, r), 30))) < 1e-12:
+            continue
+        if not any(abs(value.real - w) < 1e-9 for w in want):
+            want.append(value.real)
+    values = []
+    for v in got:
+        value = complex(sympy.N(v, 30))
+        if abs(value.imag) > 1e-9:
+            return "non-real solution %s" % v
+        if abs(complex(sympy.N(denominator.subs(x, v), 30))) < 1e-9:
+            return "returned a pole %s" % v
+        residual = complex(sympy.N((numerator / denominator).subs(x, v), 30))
+        if abs(residual) > 1e-9:
+            return "residual %s at %s" % (residual, v)
+        values.append(value.real)
+    if len(values) != len(want) or any(not any(abs(v - w) < 1e-9 for v in values) for w in want):
+        return "solutions %s, SymPy's real ones %s" % (sorted(values), sorted(want))
+    return None
+
+
+def shrink_solve(case, fails):
+    kind, data, poles = case
+    if kind == "quadratic":
+        return case
+    for i in range(len(data)):
+        if len(data) > 1:
+            candidate = (kind, data[:i] + data[i + 1:], poles)
+            if fails(candidate):
+                return shrink_solve(candidate, fails)
+    for i in range(len(poles)):
+        candidate = (kind, data, poles[:i] + poles[i + 1:])
+        if fails(candidate):
+            return shrink_solve(candidate, fails)
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
 
 
@@ -652,6 +798,7 @@ FAMILIES = {
     "factor": (random_factor_case, factor_text, judge_factor, shrink_factor),
     "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
     "rfactor": (random_quadratics, quadratics_text, judge_rfactor, shrink_rfactor),
+    "solve": (random_solve, solve_text, judge_solve, shrink_solve),
 }
 
 

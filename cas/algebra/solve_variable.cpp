@@ -1,0 +1,551 @@
+// Solving one expression = 0 for one variable: a pass machine over the work
+// lists (pending expressions, factors linear in a kernel, factors of special
+// kinds), then collection, the check and the renumbering of constants.
+#include "cas/algebra/solve_variable.h"
+
+#include <vector>
+
+#include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/cubic.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
+#include "cas/algebra/invert.h"
+#include "cas/algebra/kernels.h"
+#include "cas/algebra/linear_factors.h"
+#include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
+#include "cas/algebra/simplify.h"
+#include "cas/algebra/solutions.h"
+#include "cas/algebra/solve_state.h"
+#include "cas/algebra/term_list.h"
+#include "cas/algebra/wrap.h"
+#include "cas/calculus/derivatives/num_den.h"
+#include "cas/calculus/dsolve/constants.h"
+#include "cas/calculus/functions/trig_exp.h"
+#include "cas/commands/sum/temp_name.h"
+#include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
+#include "cas/core/variables.h"
+
+namespace {
+
+constexpr int kOpPiecewise = 206;
+constexpr int kOpAbs = 16, kOpLn = 19, kOpLog = 20, kOpTan = 23, kOpTanh = 29;
+
+bool Holds(const ExprNode* t, const ExprNode* s) { return CasContainsTree(s, t); }
+bool IsTrig(int op) { return op >= 21 && op <= 32; }
+
+bool HoldsTrig(const ExprNode* t) {
+  return CasAnyNode(t, [](const ExprNode* n) { return IsTrig(n->op); });
+}
+
+ExprNode* NewList() { return CasNewNode(kOpList, 0); }
+
+ExprNode* Equation(ExprNode* a, ExprNode* b) { return CasMakeBinary(kOpEqual, a, b); }
+
+// The kernels of t holding x (a new list).
+ExprNode* KernelsOf(const ExprNode* t, const ExprNode* x) { return CasKernelsContaining(t, x); }
+
+// Whether a decimal, a complex number or an integer near zero makes t 0:
+// the approximation within 1E-10 of zero.
+bool NearZero(const ExprNode* t) {
+  ExprNode* a = nullptr;
+  const int code = CasGuarded([&] { a = CasApprox(CasCopyTree(t)); });
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  if (code) return false;
+  auto leafNear = [](const ExprNode* n) {
+    if (n->op == kOpInteger) return CasIsZero(n);
+    if (n->op == kOpDecimal) return CasBcdNearZero3(CasLeafDecimal(n));
+    return false;
+  };
+  bool near = leafNear(a);
+  if (a->op == kOpComplex) near = leafNear(CasGetArg(a, 0)) && leafNear(CasGetArg(a, 1));
+  CasFreeTree(a);
+  return near;
+}
+
+// The factors of a product that count: a power with a non-negative integer
+// exponent counts as its base (consumed).
+std::vector<ExprNode*> FactorBases(ExprNode* n) {
+  std::vector<ExprNode*> out;
+  std::vector<ExprNode*> factors;
+  if (n->op == kOpProduct || n->op == kOpHeldProduct) {
+    factors = CasTakeArgVector(n);
+    CasFreeNodeShallow(n);
+  } else {
+    factors.push_back(n);
+  }
+  for (ExprNode* f : factors) {
+    if (f->op == kOpPower && f->argc == 2 && CasGetArg(f, 1)->op == kOpInteger && CasSignOf(CasGetArg(f, 1)) == 1) {
+      ExprNode* base = CasCopyTree(CasFirst(f));
+      CasFreeTree(f);
+      f = base;
+    }
+    if (f->op == kOpProduct || f->op == kOpHeldProduct) {
+      for (ExprNode* g : FactorBases(f)) out.push_back(g);
+    } else {
+      out.push_back(f);
+    }
+  }
+  return out;
+}
+
+// The roots of a·K² + b·K + c by the formula, as the product node of K − r
+// (not simplified); null when the term list is not a quadratic.
+ExprNode* QuadraticFactors(const ExprNode* n, const ExprNode* k) {
+  ExprNode* terms = CasCollectInVariable(CasCopyTree(n), k);
+  if (!terms || terms->op != kOpList || !CasIsPolynomialList(terms) || CasPolyExprDegree(terms) != 2) {
+    CasFreeTree(terms);
+    return nullptr;
+  }
+  ExprNode* a = CasPolyExprCoeffAt(terms, 2);
+  ExprNode* b = CasPolyExprCoeffAt(terms, 1);
+  ExprNode* c = CasPolyExprCoeffAt(terms, 0);
+  CasFreeTree(terms);
+  ExprNode* disc = CasEvalAndExpand(
+      CasSub(CasMul(CasCopyTree(b), CasCopyTree(b)), CasMul(CasIntegerFromInt(4), CasMul(CasCopyTree(a), c))));
+  ExprNode* root = CasPow(disc, CasMakeHalf());
+  ExprNode* twoA = CasMul(CasMakeTwo(), a);
+  ExprNode* minusB = CasMul(CasMakeMinusOne(), b);
+  ExprNode* r1 = CasDiv(CasSub(CasCopyTree(minusB), CasCopyTree(root)), CasCopyTree(twoA));
+  ExprNode* r2 = CasDiv(CasAdd(minusB, root), twoA);
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  CasAppendArg(product, CasSub(CasCopyTree(k), CasEvalAndExpand(r1)));
+  CasAppendArg(product, CasSub(CasCopyTree(k), CasEvalAndExpand(r2)));
+  return product;
+}
+
+// Whether the root x = v makes the denominator vanish or fail.
+bool ZeroesDenominator(const ExprNode* d, const ExprNode* x, const ExprNode* v) {
+  if (!Holds(d, x)) return false;
+  ExprNode* at = nullptr;
+  const int code = CasGuarded([&] { at = CasEval(CasSubstituteFull(CasCopyTree(d), x, v)); });
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  if (code) return true;
+  const bool bad = CasIsErrorNode(at) || CasIsZero(at) || (at->op == kOpInfinity);
+  CasFreeTree(at);
+  return bad;
+}
+
+struct Substitution {
+  ExprNode* base = nullptr;  // B of B^n, replaced by x while active
+};
+
+// Step 3: a·B^n + b with B linear in x becomes a·x^n + b.
+void PowerSubstitution(ExprNode** e, const ExprNode* x, Substitution* sub) {
+  ExprNode* t = *e;
+  if (t->op != kOpSum || t->argc != 2 || !CasIsPolynomialInVar(t, x)) return;
+  const bool first = Holds(CasGetArg(t, 0), x), second = Holds(CasGetArg(t, 1), x);
+  if (first == second) return;
+  *e = CasDecimalsToFractions(*e);
+  t = *e;
+  if (t->op != kOpSum || t->argc != 2) return;
+  ExprNode* term = CasCopyTree(CasGetArg(t, first ? 0 : 1));
+  ExprNode *rest = nullptr, *holding = nullptr;
+  CasSplitFactorsBy(term, x, &rest, &holding, CasFactorDependsOn);
+  CasFreeTree(rest);
+  if (holding && holding->op == kOpPower && holding->argc == 2 && CasGetArg(holding, 1)->op == kOpInteger) {
+    const ExprNode* b = CasFirst(holding);
+    if (!CasTreesEqual(b, x) && CasMultiplicity(b, x) == 1 && CasDegreeIn(b, x) == 1) {
+      ExprNode* u = CasTempName(101);
+      CasLockVarName(u);
+      ExprNode* replaced = CasCopyTree(t);
+      CasReplaceTree(&replaced, b, u);
+      if (!Holds(replaced, x)) {
+        CasReplaceTree(&replaced, u, x);
+        CasClearEvaluated(replaced);
+        CasFreeTree(*e);
+        *e = CasEval(replaced);
+        sub->base = CasCopyTree(b);
+      } else {
+        CasFreeTree(replaced);
+      }
+      CasUnlockAndFree(u);
+    }
+  }
+  CasFreeTree(holding);
+}
+
+void Undo(ExprNode** t, const ExprNode* x, const Substitution& sub) {
+  if (!sub.base) return;
+  CasReplaceTree(t, x, sub.base);
+  CasClearEvaluated(*t);
+  *t = CasEval(*t);
+}
+
+// One factor of the numerator with one kernel K holding x.
+void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, const ExprNode* d, bool fromCubic,
+                          bool realMode, CasSolveWork* w) {
+  ExprNode* terms = CasCollectInVariable(f, k);
+  if (terms && terms->op == kOpList && terms->argc > 0) {
+    const ExprNode* lead = CasTermExponent(CasFirst(terms));
+    if (lead->op == kOpInteger && BigIntCompareInt(CasLeafBigInt(lead), kCasMaxPolyDegree) == 1) {
+      CasFreeTree(terms);
+      CasThrow(kCasMemory);  // no polynomial of such a degree fits the engine's term lists
+    }
+  }
+  if (!terms || terms->op != kOpList || !CasIsPolynomialList(terms)) {
+    CasAppendArg(w->results, Equation(CasIsErrorNode(terms) ? CasMakeZero() : CasTermListToSum(terms, CasCopyTree(k)),
+                                      CasMakeZero()));
+    if (CasIsErrorNode(terms)) CasFreeTree(terms);
+    return;
+  }
+  const int degree = CasPolyExprDegree(terms);
+  if (degree == 0) {
+    CasFreeTree(terms);
+    return;
+  }
+  if (degree == 2) {
+    // A quadratic in its kernel that factoring left whole: the formula.
+    ExprNode* sum = CasTermListToSum(terms, CasCopyTree(k));
+    ExprNode* product = QuadraticFactors(sum, k);
+    if (product) {
+      CasFreeTree(sum);
+      for (ExprNode* lf : CasTakeArgVector(product)) SolveOneKernelFactor(lf, k, x, d, fromCubic, realMode, w);
+      CasFreeNodeShallow(product);
+      return;
+    }
+    terms = CasCollectInVariable(sum, k);
+  }
+  if (CasTreesEqual(k, x)) {
+    if (degree != 1) {
+      CasAppendArg(w->results, Equation(CasTermListToSum(terms, CasCopyTree(x)), CasMakeZero()));
+      return;
+    }
+    ExprNode* root = CasLinearRoot(terms, x);
+    if (!fromCubic && !CasContainsOp3(root, kOpLn, kOpLog, kOpConstN)) root = CasSimplifyCore(root);
+    if (root->op == kOpEqual && CasTreesEqual(CasGetArg(root, 0), x)) {
+      if (d && ZeroesDenominator(d, x, CasGetArg(root, 1))) {
+        CasFreeTree(root);
+        return;
+      }
+    }
+    CasAppendArg(w->results, root);
+    return;
+  }
+  if (degree == 1) {
+    ExprNode* item = NewList();
+    CasAppendArg(item, terms);
+    CasAppendArg(item, CasCopyTree(k));
+    CasAppendArg(w->linear, item);
+    return;
+  }
+  if (degree == 3 && CasSolveRunning()) {
+    ExprNode* product = CasCubicFactors(CasTermListToSum(terms, CasCopyTree(k)), k, realMode ? kCubicRealOnly : kCubicKeepAll);
+    if (product && product->op == kOpProduct) {
+      for (ExprNode* lf : CasTakeArgVector(product)) {
+        ExprNode* lt = CasCollectInVariable(lf, k);
+        if (lt && lt->op == kOpList && CasIsPolynomialList(lt) && CasPolyExprDegree(lt) == 1) {
+          ExprNode* item = NewList();
+          CasAppendArg(item, lt);
+          CasAppendArg(item, CasCopyTree(k));
+          CasAppendArg(w->linear, item);
+        } else {
+          CasFreeTree(lt);
+        }
+      }
+      CasFreeNodeShallow(product);
+      return;
+    }
+    CasFreeTree(product);
+    CasAppendArg(w->results, Equation(CasEval(CasCopyTree(f)), CasMakeZero()));
+    return;
+  }
+  CasAppendArg(w->results, Equation(CasTermListToSum(terms, CasCopyTree(k)), CasMakeZero()));
+}
+
+// Drains a work list into the results as unsolved equations (after the pass limit).
+void LeaveUnsolved(CasSolveWork* w) {
+  for (ExprNode* p : CasTakeArgVector(w->pending)) CasAppendArg(w->results, Equation(p, CasMakeZero()));
+  for (ExprNode* s : CasTakeArgVector(w->special)) CasAppendArg(w->results, Equation(s, CasMakeZero()));
+  for (ExprNode* item : CasTakeArgVector(w->linear)) {
+    ExprNode* k = CasCopyTree(CasGetArg(item, 1));
+    ExprNode* terms = CasCopyTree(CasGetArg(item, 0));
+    CasFreeTree(item);
+    CasAppendArg(w->results, Equation(CasTermListToSum(terms, k), CasMakeZero()));
+  }
+}
+
+}  // namespace
+
+ExprNode* CasLinearRoot(ExprNode* terms, const ExprNode* x) {
+  ExprNode* c1 = CasPolyExprCoeffAt(terms, 1);
+  ExprNode* c0 = CasPolyExprCoeffAt(terms, 0);
+  CasFreeTree(terms);
+  ExprNode* value = CasEvalAndExpand(CasMul(CasMakeMinusOne(), CasDiv(c0, c1)));
+  return Equation(CasCopyTree(x), value);
+}
+
+ExprNode* CasEquationFromCoefficients(ExprNode* terms, const ExprNode* x) {
+  if (terms && terms->op == kOpList && CasPolyExprDegree(terms) == 1) return CasLinearRoot(terms, x);
+  return Equation(CasTermListToSum(terms, CasCopyTree(x)), CasMakeZero());
+}
+
+ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
+  // sin(u)·(p / sin(u)) where cos(u) is a kernel too and the quotient is not much larger.
+  for (int round = 0; round < 8; ++round) {
+    bool changed = false;
+    ExprNode* kernels = KernelsOf(p, x);
+    for (const ExprNode* k : CasArgVector(kernels)) {
+      if (k->op != 21 && k->op != 27) continue;
+      ExprNode* partner = CasMakeUnary(k->op + 1, CasCopyTree(CasFirst(k)));
+      bool both = false;
+      CasForEachArg(kernels, [&](const ExprNode* o) { both = both || CasTreesEqual(o, partner); });
+      CasFreeTree(partner);
+      if (!both) continue;
+      const int before = CasCountNodes(p);
+      ExprNode* q = CasSimplifyCore(CasEvalAndExpand(CasDiv(CasCopyTree(p), CasCopyTree(k))));
+      ExprNode* candidate = CasMul(q, CasCopyTree(k));
+      const int after = CasCountNodes(candidate);
+      if (k->op == 21 ? after <= before + 5 : after <= before) {
+        CasFreeTree(p);
+        p = candidate;
+        changed = true;
+        break;
+      }
+      CasFreeTree(candidate);
+    }
+    CasFreeTree(kernels);
+    if (!changed) break;
+  }
+  return p;
+}
+
+void CasSolveByKernelKind(ExprNode* factor, const ExprNode*, CasSolveWork* work, int, int) {
+  // Absolute values, trigonometric functions, logarithms, powers with a
+  // variable exponent and square roots are taken apart by their own rules;
+  // until those land the factor stays as an unsolved equation.
+  CasAppendArg(work->results, Equation(factor, CasMakeZero()));
+}
+
+void CasSolveLinearInKernel(ExprNode* item, const ExprNode* x, CasSolveWork* w) {
+  ExprNode* terms = CasCopyTree(CasGetArg(item, 0));
+  ExprNode* k = CasCopyTree(CasGetArg(item, 1));
+  CasFreeTree(item);
+  ExprNode* c1 = CasPolyExprCoeffAt(terms, 1);
+  ExprNode* c0 = CasPolyExprCoeffAt(terms, 0);
+  ExprNode* v = CasEvalAndExpand(CasMul(CasMakeMinusOne(), CasDiv(c0, c1)));
+  bool handled = false;
+  ExprNode* inverted = CasInvertFunction(CasCopyTree(k), v, x, &w->needsCheck, w->results, w->conditions, &handled);
+  if (!inverted) {
+    if (handled) {
+      CasFreeTree(terms);
+      CasFreeTree(k);
+      return;
+    }
+    CasAppendArg(w->results, CasEquationFromCoefficients(terms, k));
+    CasFreeTree(k);
+    return;
+  }
+  CasFreeTree(terms);
+  CasFreeTree(k);
+  for (ExprNode* eq : CasTakeArgVector(inverted)) CasAppendArg(w->pending, eq);
+  CasFreeTree(inverted);
+}
+
+void CasSolveAlgebraicStep(ExprNode* e, const ExprNode* x, CasSolveWork* w, int pass) {
+  if (CasIsErrorNode(e)) {
+    CasFreeTree(e);
+    return;
+  }
+  // Trigonometric and hyperbolic kernels: an identity shows in exponential form.
+  if (HoldsTrig(e)) {
+    ExprNode* kernels = KernelsOf(e, x);
+    const bool work = kernels->argc > 1 || CasCountNodes(e) < 40;
+    CasFreeTree(kernels);
+    if (work) {
+      if (!CasContainsOp2(e, kOpAbs, 35)) {
+        ExprNode* exp = CasEvalAndExpand(CasTrigToExpTree(CasCopyTree(e)));
+        const bool identity = CasIsZero(exp);
+        CasFreeTree(exp);
+        if (identity) {
+          CasFreeTree(e);
+          CasAppendArg(w->results, Equation(CasCopyTree(x), CasCopyTree(x)));
+          return;
+        }
+      }
+      if (pass == 0) e = CasEval(CasReduceTrigKernels(e, x));
+    } else if (pass == 0) {
+      e = CasEval(e);
+    }
+  }
+  Substitution sub;
+  PowerSubstitution(&e, x, &sub);
+  e = CasCombineTree(CasDecimalsToFractions(e));
+  if (CasIsErrorNode(e)) {
+    CasFreeTree(e);
+    CasFreeTree(sub.base);
+    return;
+  }
+  ExprNode *n = nullptr, *d = nullptr;
+  CasSplitNumDen(e, &n, &d);
+  n = CasEval(n);
+  d = CasEval(d);
+  if (CasIsZero(d)) {
+    CasFreeTree(n);
+    CasFreeTree(d);
+    CasFreeTree(sub.base);
+    return;
+  }
+  if (CasIsZero(n)) {
+    CasFreeTree(n);
+    CasFreeTree(d);
+    if (sub.base) CasAppendArg(w->pending, sub.base);
+    else CasAppendArg(w->results, Equation(CasCopyTree(x), CasCopyTree(x)));
+    return;
+  }
+  // Factoring runs with non-real values allowed; real mode drops them later.
+  const bool realMode = !CasGetComplexAllowed();
+  CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complexForStep(1);
+  bool fromCubic = false;
+  {
+    ExprNode* kernels = KernelsOf(n, x);
+    bool binomial = false;
+    if (kernels->argc == 1 && CasFirst(kernels)->op == kOpName) {
+      // Quadratics, binomials and trinomials in the one kernel split with radicals.
+      const ExprNode* k = CasFirst(kernels);
+      ExprNode* terms = CasCollectInVariable(CasWrapForFactor(CasCopyTree(n)), k);
+      const bool polynomial = terms && terms->op == kOpList && CasIsPolynomialList(terms);
+      binomial = polynomial && CasPolyTermCount(terms) == 2 && CasPolyExprDegree(terms) > 2;
+      bool plain = polynomial;
+      CasForEachArg(terms, [&](const ExprNode* term) {
+        plain = plain && !CasContainsTree(k, CasTermCoeff(term)) && !CasContainsOp(CasTermCoeff(term), kOpName);
+      });
+      CasFreeTree(terms);
+      if (binomial || plain) {
+        ExprNode* split = CasLinearFactors(CasCopyTree(n), k, realMode ? 2 : 0);
+        if (CasIsErrorNode(split)) {
+          CasFreeTree(split);
+        } else {
+          CasFreeTree(n);
+          n = split;
+        }
+      }
+    }
+    Undo(&n, x, sub);
+    if (binomial && n->op == kOpProduct) {
+      // Split already.
+    } else if (kernels->argc == 1) {
+      const ExprNode* k = CasFirst(kernels);
+      const int degree = CasDegreeIn(n, k);
+      if (degree == 2) {
+        ExprNode* factored = CasFactorCore(CasCopyTree(n));
+        ExprNode* fk = KernelsOf(factored, x);
+        if (factored->op == kOpProduct || factored->op == kOpPower || fk->argc != 1) {
+          CasFreeTree(n);
+          n = factored;
+        } else if (ExprNode* q = QuadraticFactors(n, k)) {
+          CasFreeTree(factored);
+          CasFreeTree(n);
+          n = q;
+        } else {
+          CasFreeTree(factored);
+        }
+        CasFreeTree(fk);
+      } else if (degree == 3 && CasSolveRunning()) {
+        {
+          CasSwitchScope<CasGetNumericResult, CasSetNumericResult> exact(0);
+          n = CasFactorCore(n);
+        }
+        if (n->op == kOpSum && CasDegreeIn(n, k) == 3) {
+          ExprNode* product = CasCubicFactors(CasCopyTree(n), k, realMode || CasGetItem37Mode() ? kCubicRealParts : kCubicKeepAll);
+          if (product && product->op == kOpProduct) {
+            CasFreeTree(n);
+            n = product;
+            fromCubic = true;
+          } else {
+            CasFreeTree(product);
+          }
+        }
+      } else if (degree > 3 || (degree == 3 && !CasSolveRunning())) {
+        n = CasFactorCore(CasStripWrapperNodes(n));
+      }
+    } else if (kernels->argc > 1) {
+      n = CasFactorCore(CasStripWrapperNodes(n));
+    }
+    CasFreeTree(kernels);
+  }
+  for (ExprNode* f : FactorBases(n)) {
+    CasCheckBreak();
+    ExprNode* kernels = KernelsOf(f, x);
+    if (kernels->argc == 0) {
+      CasFreeTree(f);
+    } else if (kernels->argc >= 2) {
+      CasAppendArg(w->special, CasStripWrapperNodes(CasStripWrapperNodes(f)));
+    } else {
+      if (sub.base) f = CasEvalAndExpand(f);
+      SolveOneKernelFactor(f, CasFirst(kernels), x, d, fromCubic, realMode, w);
+    }
+    CasFreeTree(kernels);
+  }
+  CasFreeTree(d);
+  CasFreeTree(sub.base);
+}
+
+ExprNode* CasSolveForVariable(ExprNode* e, const ExprNode* x) {
+  if (!e) return CasMakeError(kCasUndefined);
+  if (CasIsErrorNode(e)) return e;
+  if (!CasSolveCollecting() && !CasInAppEval() && CasContainsOp(e, kOpInfinity) && !CasContainsOp(e, kOpPiecewise)) {
+    CasFreeTree(e);
+    return CasMakeError(kCasUndefined);
+  }
+  if (!Holds(e, x) && e->op > kOpString) {
+    if (NearZero(e)) {
+      CasFreeTree(e);
+      e = CasMakeZero();
+    } else {
+      e = CasEval(CasReleaseHeldNodes(CasStripWrapperNodes(CasSimplifyCore(e))));
+    }
+  }
+  // The solver's own flags are put back however the call ends.
+  CasSwitchScope<CasSolveCollecting, CasSetSolveCollecting> collecting(CasSolveCollecting());
+  CasSwitchScope<CasWeierstrassFlag, CasSetWeierstrassFlag> weierstrass(false);
+  CasSolveWork w{NewList(), NewList(), NewList(), NewList(), NewList(), 0, 0};
+  w.needsCheck = CasIsPolynomialInVar(e, x) ? 0 : 1;
+  ExprNode* given = CasCopyTree(e);
+  CasAppendArg(w.pending, e);
+  int pass = 0;
+  for (; pass < kCasMaxSolvePasses; ++pass) {
+    if (w.pending->argc == 0 && w.special->argc == 0 && w.linear->argc == 0) break;
+    CasCheckBreak();
+    const int resultsBefore = w.results->argc;
+    for (ExprNode* p : CasTakeArgVector(w.pending)) CasSolveAlgebraicStep(p, x, &w, pass);
+    for (ExprNode* s : CasTakeArgVector(w.special)) {
+      CasSolveByKernelKind(s, x, &w, w.stalls - 3, pass);
+      if (w.results->argc == resultsBefore) ++w.stalls;
+    }
+    for (ExprNode* item : CasTakeArgVector(w.linear)) CasSolveLinearInKernel(item, x, &w);
+  }
+  LeaveUnsolved(&w);
+  CasFreeTree(w.pending);
+  CasFreeTree(w.special);
+  CasFreeTree(w.linear);
+  CasSetSolveCollecting(true);
+  CasSetSolverArctanGuard();
+  ExprNode* results = CasCollectSolutions(w.results);
+  CasSetSolveCollecting(false);
+  results = CasReleaseHeldNodes(results);
+  const bool noConditions = w.conditions->argc == 0;
+  if (w.needsCheck || !CasGetComplexAllowed() || !noConditions) {
+    results = CasVerifySolutions(given, x, results, w.conditions, 1);
+  } else {
+    CasFreeTree(given);
+    CasFreeTree(w.conditions);
+  }
+  if (results && results->op == kOpList && results->argc > 0 && x->op != kOpConstN)
+    results = CasRenumberConstants(results);
+  results = CasEval(results);
+  CasClearSolverArctanGuard();
+  return results;
+}
