@@ -308,6 +308,41 @@ void FactorUnivariate(benchmark::State& state) {
 
 BENCHMARK(FactorUnivariate)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// simplify on the worked examples and three larger inputs: a sum of twenty
+// logarithms of integers, a product of ten absolute values, a nested radical
+// of depth four.
+std::string SimplifyJoined(const char* head, const char* joiner, int n, const char* tail) {
+  std::string out = "simplify(";
+  for (int k = 1; k <= n; ++k) out += (k > 1 ? joiner : "") + (head + std::to_string(k + 1)) + tail;
+  return out + ")";
+}
+
+std::string NestedRadical(int depth) {
+  std::string inner = "2";
+  for (int k = 0; k < depth; ++k) inner = "(" + inner + "+2^(1/2))^(1/2)";
+  return "simplify(" + inner + ")";
+}
+
+const std::vector<std::pair<std::string, std::string>>& SimplifyTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"sin^2+cos^2", "simplify(sin(x)^2+cos(x)^2)"},
+      {"sin/cos", "simplify(sin(x)/cos(x))"},
+      {"(1-sin^2)^(1/2)", "simplify((1-sin(x)^2)^(1/2))"},
+      {"ln(2)+ln(3)", "simplify(ln(2)+ln(3))"},
+      {"ln(x)+ln(y)", "simplify(ln(x)+ln(y))"},
+      {"(3+2*2^(1/2))^(1/2)", "simplify((3+2*2^(1/2))^(1/2))"},
+      {"abs(x)*abs(y)", "simplify(abs(x)*abs(y))"},
+      {"{ln(2)+ln(3),x+x}", "simplify({ln(2)+ln(3),x+x})"},
+      {"twenty logarithms", SimplifyJoined("ln(", "+", 20, ")")},
+      {"ten absolute values", SimplifyJoined("abs(x+", "*", 10, ")")},
+      {"nested radical, depth 4", NestedRadical(4)},
+  };
+  return texts;
+}
+
+void Simplify(benchmark::State& state) { Run(state, SimplifyTexts()); }
+BENCHMARK(Simplify)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -441,7 +441,7 @@ ExprNode* CasFactorCore(ExprNode* e) {
     case kOpPower:
       return FactorProductOrPower(e, CasFactorCore);
     case kOpAbsValue:
-      if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasPopFirstArg(e)));
+      if (e->argc == 1) CasSetArgAt(e, 0, CasFactorCore(CasFirst(e)));
       return CasEval(e);
     case kOpSum: {
       if (CasGetComplexAllowed() && CasGetFactorMode() != 0 && CasContainsOp2(e, kOpComplex, kOpImaginary))

@@ -5,9 +5,9 @@
 
 struct ExprNode;
 
-// Evaluates a built tree again (consumed): nodes flagged evaluated are left
-// alone, arithmetic nodes are rebuilt by the assist-mode builders, commands
-// go to their handlers.
+// Evaluates a built tree again (consumed). In Assist mode nodes flagged
+// evaluated are left alone, arithmetic nodes are rebuilt by the assist-mode
+// builders, commands go to their handlers; in Alg mode it is evaluation.
 ExprNode* CasReevaluateTree(ExprNode* t);
 // One node whose arguments are already re-evaluated (consumed), by its op.
 ExprNode* CasReevaluateNode(ExprNode* n);

@@ -622,6 +622,15 @@ void CasMemoryRelease(int mark) {
   m.starts.resize(static_cast<size_t>(mark));
 }
 
+void CasMemoryKeep(int mark) {
+  Marks& m = M();
+  if (mark < 0 || mark >= static_cast<int>(m.starts.size())) return;
+  // The blocks stay in the log for the marks still open; with none left
+  // nobody will release them.
+  if (mark == 0) m.log.clear();
+  m.starts.resize(static_cast<size_t>(mark));
+}
+
 int CasMemoryMarkDepth() { return static_cast<int>(M().starts.size()); }
 
 void CasZeroBytes(void* p, size_t n) { std::memset(p, 0, n); }

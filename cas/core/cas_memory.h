@@ -46,6 +46,9 @@ void CasMemoryReset();
 // the marks. Nothing allocated after a mark may outlive its release.
 int CasMemoryMark();
 void CasMemoryRelease(int mark);
+// Forgets the mark (and the marks taken after it) keeping every block, for a
+// caller whose attempt succeeded and whose result must live on.
+void CasMemoryKeep(int mark);
 // Open marks, for tests.
 int CasMemoryMarkDepth();
 

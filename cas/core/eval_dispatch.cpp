@@ -13,6 +13,7 @@
 #include "cas/algebra/rational.h"
 #include "cas/algebra/relations.h"
 #include "cas/algebra/solve.h"
+#include "cas/algebra/simplify.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
@@ -105,6 +106,8 @@ struct HandlerTable {
     rows[62] = CasFactor;
     rows[80] = Plain<CasRFactor>;
     rows[201] = Plain<CasFactorOut>;
+    // Simplify.
+    rows[65] = Plain<CasSimplify>;
   }
 };
 

@@ -236,6 +236,32 @@ TEST_F(MemoryTest, AMarkReleasesWhatWasAllocatedAfterItAndNothingElse) {
             0);
 }
 
+TEST_F(MemoryTest, AKeptMarkLeavesItsBlocksToTheMarksStillOpen) {
+  ASSERT_EQ(Run([] {
+              const int outer = CasMemoryMark();
+              const int inner = CasMemoryMark();
+              void* kept = CasAlloc(200);
+              CasMemoryKeep(inner);
+              EXPECT_EQ(CasMemoryMarkDepth(), outer + 1);
+              // The outer release still frees what the kept mark had logged.
+              CasMemoryRelease(outer);
+              EXPECT_EQ(CasMemoryMarkDepth(), outer);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              EXPECT_EQ(CasAlloc(200), kept);
+              // With no mark left the kept block belongs to its caller alone.
+              const int only = CasMemoryMark();
+              void* mine = CasAlloc(300);
+              CasMemoryKeep(only);
+              EXPECT_EQ(CasMemoryMarkDepth(), only);
+              const int later = CasMemoryMark();
+              CasMemoryRelease(later);
+              std::memset(mine, 1, 300);  // still alive
+              CasFree(mine);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
 TEST_F(MemoryTest, AResetInsideAMarkLeavesNothingForItsRelease) {
   ASSERT_EQ(Run([] {
               const int mark = CasMemoryMark();

@@ -27,6 +27,11 @@ batches, and each result is judged:
   rfactor rFactor of expanded random products of one to three quadratics in
           x: the result must equal the input (SymPy, radicals exact) and no
           factor may have degree above 2.
+  simplify random trees of depth up to 4 over x and y (sums, differences,
+          products, quotients, integer powers up to 6, square and cube roots
+          of integers): the result must equal the input at five random points
+          (SymPy's 40-digit values against the engine's 15 digits, relative
+          1E-9), and must not be an error where the input had none.
 
   solve   solve(equation, x) for polynomials with planted rational roots
           (degree up to 6, repeated roots), quadratics with irrational roots,
@@ -501,6 +506,98 @@ def shrink_combine(case, fails):
     return case
 
 
+# --- Simplify ---------------------------------------------------------------
+
+
+def random_tree(rng, depth):
+    """A random expression as a nested tuple."""
+    if depth == 0 or rng.random() < 0.25:
+        kind = rng.random()
+        if kind < 0.55:
+            return ("name", rng.choice(["x", "y"]))
+        if kind < 0.8:
+            return ("int", rng.randint(1, 9))
+        return ("root", rng.randint(2, 12), rng.choice([2, 2, 3]))
+    op = rng.choice(["+", "+", "-", "*", "*", "/", "^"])
+    if op == "^":
+        exponent = rng.randint(1, 6)
+        # Large powers only of small bases, so that expansions stay small.
+        return ("^", random_tree(rng, min(depth - 1, 1 if exponent > 3 else 2)), exponent)
+    return (op, random_tree(rng, depth - 1), random_tree(rng, depth - 1))
+
+
+def tree_text(t):
+    kind = t[0]
+    if kind == "name":
+        return t[1]
+    if kind == "int":
+        return str(t[1])
+    if kind == "root":
+        return "%d^(1/%d)" % (t[1], t[2])
+    if kind == "^":
+        return "(%s)^%d" % (tree_text(t[1]), t[2])
+    return "(%s)%s(%s)" % (tree_text(t[1]), kind, tree_text(t[2]))
+
+
+def simplify_text(t):
+    return "simplify(%s)" % tree_text(t)
+
+
+def simplify_sympy(text):
+    import sympy
+    text = text.replace("\u00b7", "*").replace("^", "**").replace("\u03c0", "pi")
+    local = {n: sympy.Symbol(n) for n in NAMES}
+    local.update({"abs": sympy.Abs, "ln": sympy.log, "sqrt": sympy.sqrt})
+    return sympy.sympify(text, locals=local)
+
+
+def judge_simplify(case, result):
+    import sympy
+    want = simplify_sympy(tree_text(case))
+    if want.has(sympy.zoo, sympy.nan):
+        # A division by a difference that is identically zero: Undefined is right.
+        return None if result == "Undefined" else "defined result %r of an undefined input" % result
+    if result.startswith("ERROR") or result in ("Undefined", "No Solution"):
+        return "engine answered " + result
+    try:
+        got = simplify_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    x, y = sympy.Symbol("x"), sympy.Symbol("y")
+    rng = random.Random(tree_text(case))
+    checked = 0
+    for _ in range(40):
+        if checked == 5:
+            break
+        point = {x: sympy.Rational(rng.randint(-30, 30), rng.randint(1, 9)),
+                 y: sympy.Rational(rng.randint(-30, 30), rng.randint(1, 9))}
+        w = want.subs(point).evalf(40)
+        if w.has(sympy.zoo, sympy.nan, sympy.oo, -sympy.oo) or not w.is_real:
+            continue
+        g = got.subs(point).evalf(40)
+        if g.has(sympy.zoo, sympy.nan) or not g.is_real:
+            return "not defined at %s where the input is %s" % (point, w)
+        if abs(g - w) > sympy.Float("1e-9", 40) * max(1, abs(w)):
+            return "differs at %s: %s against %s" % (point, g, w)
+        checked += 1
+    return None
+
+
+def shrink_simplify(case, fails):
+    """Replaces subtrees by their own operands while the case still fails."""
+    if case[0] in ("+", "-", "*", "/"):
+        for part in (case[1], case[2]):
+            if fails(part):
+                return shrink_simplify(part, fails)
+    if case[0] == "^" and fails(case[1]):
+        return shrink_simplify(case[1], fails)
+    return case
+
+
+def random_simplify(rng):
+    return random_tree(rng, 4)
+
+
 # --- rFactor ----------------------------------------------------------------
 
 
@@ -799,6 +896,7 @@ FAMILIES = {
     "partfrac": (random_partfrac, partfrac_text, judge_partfrac, shrink_partfrac),
     "rfactor": (random_quadratics, quadratics_text, judge_rfactor, shrink_rfactor),
     "solve": (random_solve, solve_text, judge_solve, shrink_solve),
+    "simplify": (random_simplify, simplify_text, judge_simplify, shrink_simplify),
 }
 
 
