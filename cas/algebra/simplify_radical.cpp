@@ -13,7 +13,7 @@
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify_internal.h"
-#include "cas/algebra/solve.h"
+#include "cas/algebra/solve_inequality.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/depth_guard.h"
@@ -218,5 +218,5 @@ CasAbsSolveFn g_absSolver = nullptr;
 void CasSetAbsSolver(CasAbsSolveFn fn) { g_absSolver = fn; }
 
 ExprNode* CasSimplifyAbsSolve(ExprNode* relation, const ExprNode* v) {
-  return g_absSolver ? g_absSolver(relation, v) : CasSolveCommand(relation, v);
+  return g_absSolver ? g_absSolver(relation, v) : CasSolveInequality(relation, v);
 }
