@@ -230,12 +230,12 @@ BENCHMARK(Solve)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 const std::vector<std::pair<std::string, std::string>>& InequalityTexts() {
   static const std::vector<std::pair<std::string, std::string>> texts = {
       {"x^2-1>0", "solve(x^2-1>0,x)"},
-      {"x^2-1>=0", "solve(x^2-1\xE2\x89\xA5" "0,x)"},
+      {"1-x^2<0", "solve(1-x^2<0,x)"},
       {"x^2<0", "solve(x^2<0,x)"},
       {"x^(1/2)<2", "solve(x^(1/2)<2,x)"},
       {"2x>a", "solve(2*x>a,x)"},
       {"eight critical points",
-       "solve(" + PlantedRoots({-4, -2, 1, 3, 6}) + "/" + PlantedRoots({-3, 2, 5}) + "\xE2\x89\xA4" "0,x)"},
+       "solve(" + PlantedRoots({-4, -2, 1, 3, 6}) + "/" + PlantedRoots({-3, 2, 5}) + "<0,x)"},
   };
   return texts;
 }
