@@ -126,7 +126,11 @@ void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<E
     const bool root = (n->op == kOpPower && n->argc == 2 && (CasGetArg(n, 1)->op == kOpFraction ||
                                                               CasGetArg(n, 1)->op == kOpDecimal)) ||
                       (n->op == kOpSqrt && n->argc == 1);
-    if (root && CasFindNode(CasFirst(n), [&](const ExprNode* m) { return CasTreesEqual(m, x); }))
+    // Negative powers too: the poles of a quotient whose factor cancels
+    // (combining would lose them).
+    double exponent = 0;
+    const bool pole = n->op == kOpPower && n->argc == 2 && RealValue(CasGetArg(n, 1), &exponent) && exponent < 0;
+    if ((root || pole) && CasFindNode(CasFirst(n), [&](const ExprNode* m) { return CasTreesEqual(m, x); }))
       boundaries->push_back(CasCopyTree(CasFirst(n)));
     return false;
   });

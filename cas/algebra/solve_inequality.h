@@ -12,7 +12,7 @@ struct ExprNode;
 // leaves, too many critical points).
 ExprNode* CasSolveInequality(ExprNode* relation, const ExprNode* x);
 // The expressions (copies, appended) whose zeros bound the real domain of e
-// in x: the bases of its roots.
+// in x: the bases of its roots and of its negative powers.
 void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<ExprNode*>* boundaries);
 // The parts of a solution list (consumed) in interval order: the last one,
 // when unbounded above and after others, mirrored to read c < x.
