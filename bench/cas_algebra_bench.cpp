@@ -13,6 +13,7 @@
 #include "app/startup/startup.h"
 #include "engine_setup.h"
 #include "cas/algebra/factor_int.h"
+#include "cas/algebra/numeric_roots.h"
 #include "cas/algebra/term_list.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -21,7 +22,11 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/numeric_services.h"
 #include "cas/core/parse_text.h"
+#include "numtext/decimal_builtin.h"
+#include "storage/mcs_element.h"
+#include "storage/mcs_variable.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
@@ -252,9 +257,69 @@ const std::vector<std::pair<std::string, std::string>>& SystemTexts() {
   return texts;
 }
 
+// Inequalities: the example rows and a rational inequality with eight planted
+// critical points (five zeros, three poles).
+const std::vector<std::pair<std::string, std::string>>& InequalityTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"x^2-1>0", "solve(x^2-1>0,x)"},
+      {"1-x^2<0", "solve(1-x^2<0,x)"},
+      {"x^2<0", "solve(x^2<0,x)"},
+      {"x^(1/2)<2", "solve(x^(1/2)<2,x)"},
+      {"2x>a", "solve(2*x>a,x)"},
+      {"eight critical points",
+       "solve(" + PlantedRoots({-4, -2, 1, 3, 6}) + "/" + PlantedRoots({-3, 2, 5}) + "<0,x)"},
+  };
+  return texts;
+}
+
 void Systems(benchmark::State& state) { Run(state, SystemTexts()); }
 
 BENCHMARK(Systems)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void Inequalities(benchmark::State& state) { Run(state, InequalityTexts()); }
+
+BENCHMARK(Inequalities)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// Numeric roots of polynomials that do not factor, degrees 5, 10, 20 and 30:
+// x^n - x - 1 through solve, so the root finder runs on the handheld's
+// decimal routines behind the engine's own work.
+const std::vector<std::pair<std::string, std::string>>& NumericRootTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"degree 5", "solve(x^5-x-1=0,x)"},
+      {"degree 10", "solve(x^10-x-1=0,x)"},
+      {"degree 20", "solve(x^20-x-1=0,x)"},
+      {"degree 30", "solve(x^30-x-1=0,x)"},
+  };
+  return texts;
+}
+
+void NumericRoots(benchmark::State& state) { Run(state, NumericRootTexts()); }
+
+BENCHMARK(NumericRoots)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The root finder alone on the same polynomials, its lists filled directly:
+// its share of NumericRoots, so that a slow decimal backend shows as such.
+void RootFinderOnly(benchmark::State& state) {
+  SetUpEngineOnce();
+  const int n = static_cast<int>(state.range(0));
+  uint16_t status = 0;
+  for (auto _ : state) {
+    McsCreateList(kCasPolyFolder, kCasPolyCoefName, 24, static_cast<uint32_t>(n) + 1, 2);
+    McsCreateList(kCasPolyFolder, kCasPolyRootsName, 24, static_cast<uint32_t>(n), 2);
+    McsCreateList(kCasPolyFolder, kCasPolyMultName, 4, static_cast<uint32_t>(n), 6);
+    for (int i = 0; i <= n; ++i) {
+      ComplexDecimal c{};
+      BcdFromDouble(i == 0 ? 1.0 : i == n - 1 || i == n ? -1.0 : 0.0, &c.re);
+      McsSetListElement(kCasPolyFolder, kCasPolyCoefName, 24, static_cast<uint32_t>(i), 2, &c);
+    }
+    status = CasPolyFindRoots(n, kCasPolyFolder, kCasPolyCoefName, kCasPolyRootsName, kCasPolyMultName);
+    for (const char* name : {kCasPolyCoefName, kCasPolyRootsName, kCasPolyMultName})
+      McsDeleteVariable(kCasPolyFolder, name);
+  }
+  if (status != 0) state.SkipWithError("root finder failed");
+}
+
+BENCHMARK(RootFinderOnly)->Arg(5)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // --- Univariate factorisation ---
 

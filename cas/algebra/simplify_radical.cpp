@@ -13,7 +13,7 @@
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify_internal.h"
-#include "cas/algebra/solve.h"
+#include "cas/algebra/solve_inequality.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/depth_guard.h"
@@ -218,11 +218,5 @@ CasAbsSolveFn g_absSolver = nullptr;
 void CasSetAbsSolver(CasAbsSolveFn fn) { g_absSolver = fn; }
 
 ExprNode* CasSimplifyAbsSolve(ExprNode* relation, const ExprNode* v) {
-  if (g_absSolver) return g_absSolver(relation, v);
-  // Without numeric retries: the removal wants what solving decides.
-  ExprNode* node = CasNewNode(66, 0);  // solve
-  CasAppendArg(node, relation);
-  CasAppendArg(node, CasCopyTree(v));
-  int unsolved = 0;
-  return CasSolveCommand(node, &unsolved);
+  return g_absSolver ? g_absSolver(relation, v) : CasSolveInequality(relation, v);
 }

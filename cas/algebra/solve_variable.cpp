@@ -18,6 +18,7 @@
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solutions.h"
+#include "cas/algebra/solve_special.h"
 #include "cas/algebra/solve_state.h"
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
@@ -323,10 +324,14 @@ ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
   return p;
 }
 
-void CasSolveByKernelKind(ExprNode* factor, const ExprNode*, CasSolveWork* work, int, int) {
-  // Absolute values, trigonometric functions, logarithms, powers with a
-  // variable exponent and square roots are taken apart by their own rules;
-  // until those land the factor stays as an unsolved equation.
+void CasSolveByKernelKind(ExprNode* factor, const ExprNode* x, CasSolveWork* work, int, int) {
+  if (CasSolveRadicals(factor, x, work)) {
+    CasFreeTree(factor);
+    return;
+  }
+  // Absolute values, trigonometric functions, logarithms and powers with a
+  // variable exponent are taken apart by their own rules; until those land
+  // the factor stays as an unsolved equation.
   CasAppendArg(work->results, Equation(factor, CasMakeZero()));
 }
 

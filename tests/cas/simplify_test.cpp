@@ -146,9 +146,9 @@ TEST_F(SimplifyTest, AbsRemovalAsksTheSolverOnceAndDoesNotRecurse) {
   g_solverCalls = 0;
   EXPECT_EQ(Simplified("abs(x^2+1)"), "x^2+1");
   EXPECT_EQ(g_solverCalls, 1);
-  // Until the solver answers, nothing is removed.
+  // Without the double the inequality solver answers: x^2+1 ≥ 0 for every x.
   CasSetAbsSolver(nullptr);
-  EXPECT_EQ(Simplified("abs(x^2+1)"), "abs(x^2+1)");
+  EXPECT_EQ(Simplified("abs(x^2+1)"), "x^2+1");
 }
 
 TEST_F(SimplifyTest, DeepInputEndsWithInsufficientMemory) {

@@ -920,6 +920,169 @@ def shrink_system(case, fails):
     return case
 
 
+# --- Inequalities -----------------------------------------------------------
+
+
+def random_inequality(rng):
+    zeros = [(planted_root(rng), rng.choice([1, 1, 2])) for _ in range(rng.randint(1, 3))]
+    while sum(m for _, m in zeros) > 5:
+        zeros.pop()
+    poles = [(planted_root(rng), 1) for _ in range(rng.randint(0, 2))]
+    while sum(m for _, m in zeros) + len(poles) > 5:
+        poles.pop()
+    return (zeros, poles, rng.choice(["<", ">", "\u2264", "\u2265"]))
+
+
+def inequality_sides(case):
+    import sympy
+    zeros, poles, _ = case
+    return factor_product(zeros), factor_product(poles) if poles else sympy.Integer(1)
+
+
+def inequality_text(case):
+    numerator, denominator = inequality_sides(case)
+    op = case[2]
+    if denominator == 1:
+        return "solve(%s%s0,x)" % (engine_poly(numerator), op)
+    return "solve((%s)/(%s)%s0,x)" % (engine_poly(numerator), engine_poly(denominator), op)
+
+
+RELATIONS = {"<": lambda a, b: a < b, ">": lambda a, b: a > b, "\u2264": lambda a, b: a <= b,
+             "\u2265": lambda a, b: a >= b, "=": lambda a, b: a == b}
+
+
+def top_level_parts(body):
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(body):
+        if ch in "({[":
+            depth += 1
+        elif ch in ")}]":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            parts.append(body[start:i])
+            start = i + 1
+    parts.append(body[start:])
+    return parts
+
+
+def interval_predicate(result):
+    """The engine's answer as a test of a value of x (raises on unreadable text)."""
+    import re
+    body = result.strip()
+    if body == "No Solution":
+        return lambda v: False
+    if not (body.startswith("{") and body.endswith("}")):
+        raise ValueError("not a list")
+    tests = []
+    for part in top_level_parts(body[1:-1]):
+        pieces = re.split("(\u2264|\u2265|<|>|=)", part)
+        if len(pieces) not in (3, 5) or "x" not in [p.strip() for p in pieces[0::2]]:
+            raise ValueError("not an interval: " + part)
+        sides = [None if p.strip() == "x" else to_sympy(p) for p in pieces[0::2]]
+        ops = pieces[1::2]
+        tests.append((sides, ops))
+
+    def holds(v):
+        for sides, ops in tests:
+            values = [v if s is None else s for s in sides]
+            if all(RELATIONS[op](values[i], values[i + 1]) for i, op in enumerate(ops)):
+                return True
+        return False
+    return holds
+
+
+def judge_inequality(case, result):
+    import sympy
+    x = sympy.Symbol("x")
+    numerator, denominator = inequality_sides(case)
+    try:
+        holds = interval_predicate(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    zeros, poles, op = case
+    critical = sorted({sympy.Rational(p, q) for (p, q), _ in zeros + poles})
+    points = set(critical) | {sympy.Integer(100), sympy.Integer(-100)}
+    for c in critical:
+        points |= {c + sympy.Rational(1, 1000), c - sympy.Rational(1, 1000)}
+    for a, b in zip(critical, critical[1:]):
+        points.add((a + b) / 2)
+    for v in sorted(points):
+        d = denominator.subs(x, v)
+        truth = d != 0 and RELATIONS[op](numerator.subs(x, v) / d, 0)
+        if holds(v) != bool(truth):
+            return "at x=%s the inequality is %s, the answer says %s" % (v, truth, not truth)
+    return None
+
+
+def shrink_inequality(case, fails):
+    zeros, poles, op = case
+    for i in range(len(zeros)):
+        if len(zeros) > 1 and fails((zeros[:i] + zeros[i + 1:], poles, op)):
+            return shrink_inequality((zeros[:i] + zeros[i + 1:], poles, op), fails)
+    for i in range(len(poles)):
+        if fails((zeros, poles[:i] + poles[i + 1:], op)):
+            return shrink_inequality((zeros, poles[:i] + poles[i + 1:], op), fails)
+    return case
+
+
+# --- Numeric roots ----------------------------------------------------------
+
+
+def random_numeric_poly(rng):
+    import sympy
+    x = sympy.Symbol("x")
+    while True:
+        n = rng.randint(5, 12)
+        coefficients = [rng.randint(1, 5)] + [rng.randint(-6, 6) for _ in range(n)]
+        if coefficients[-1] == 0:
+            continue
+        p = sum(c * x ** (n - i) for i, c in enumerate(coefficients))
+        _, factors = sympy.factor_list(p)
+        if len(factors) == 1 and factors[0][1] == 1 and sympy.degree(factors[0][0], x) == n:
+            return coefficients
+
+
+def numeric_poly(case):
+    import sympy
+    x = sympy.Symbol("x")
+    n = len(case) - 1
+    return sympy.expand(sum(c * x ** (n - i) for i, c in enumerate(case)))
+
+
+def numeric_text(case):
+    return "solve(%s=0,x)" % engine_poly(numeric_poly(case))
+
+
+def judge_numeric(case, result):
+    import sympy
+    x = sympy.Symbol("x")
+    p = numeric_poly(case)
+    try:
+        got = [complex(sympy.N(v, 30)) for v in engine_values(result)]
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    want = [float(r) for r in sympy.Poly(p, x).real_roots()]
+    want = sorted(set(round(w, 12) for w in want))
+    if any(abs(v.imag) > 1e-12 for v in got):
+        return "non-real solution in %s" % result
+    values = sorted(v.real for v in got)
+    # The printed roots carry ten digits: agreement and residual are judged
+    # relative to the root's size and to the slope there.
+    if len(values) != len(want) or any(abs(v - w) > 1e-9 * max(1, abs(w)) for v, w in zip(values, want)):
+        return "roots %s, SymPy's %s" % (values, want)
+    dp = sympy.diff(p, x)
+    for v in values:
+        r = abs(float(p.subs(x, sympy.Float(v, 30))))
+        slope = abs(float(dp.subs(x, sympy.Float(v, 30))))
+        if r > 1e-9 * max(1, slope * max(1, abs(v))):
+            return "residual %s at %s" % (r, v)
+    return None
+
+
+def shrink_numeric(case, fails):
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
 
 
@@ -1031,6 +1194,8 @@ FAMILIES = {
     "solve": (random_solve, solve_text, judge_solve, shrink_solve),
     "simplify": (random_simplify, simplify_text, judge_simplify, shrink_simplify),
     "systems": (random_system, system_text, judge_system, shrink_system),
+    "inequality": (random_inequality, inequality_text, judge_inequality, shrink_inequality),
+    "numeric": (random_numeric_poly, numeric_text, judge_numeric, shrink_numeric),
 }
 
 

@@ -1,0 +1,15 @@
+// Factors of the equation solver with several kernels of one kind: square
+// roots taken apart by isolating and squaring.
+#pragma once
+
+struct ExprNode;
+struct CasSolveWork;
+
+// When factor (borrowed) is linear in one square root u^(1/2) holding x,
+// a·u^(1/2) + b = 0 squared to a²·u − b² = 0 is added to the pending work
+// and the solutions are marked for checking (the squaring may add some).
+// False when factor has no such form.
+// factor = a·u^(1/2) + b for the first square root u^(1/2) holding x, with a
+// and b free of it (copies into *a, *b, *u); false otherwise.
+bool CasIsolateSquareRoot(const ExprNode* factor, const ExprNode* x, ExprNode** a, ExprNode** b, ExprNode** u);
+bool CasSolveRadicals(const ExprNode* factor, const ExprNode* x, CasSolveWork* work);
