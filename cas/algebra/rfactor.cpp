@@ -45,23 +45,6 @@ using ComplexScope = CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed>;
 using FactorModeScope = CasSwitchScope<CasGetFactorMode, CasSetFactorMode>;
 using Item37Scope = CasSwitchScope<CasGetItem37Mode, CasSetItem37Mode>;
 
-// The application-evaluation flag cleared for a step and set again after it
-// when it was set.
-class AppEvalOff {
- public:
-  AppEvalOff() : was_(CasInAppEval()) {
-    if (was_) CasEndAppEval();
-  }
-  ~AppEvalOff() {
-    if (was_) CasBeginAppEval();
-  }
-  AppEvalOff(const AppEvalOff&) = delete;
-  AppEvalOff& operator=(const AppEvalOff&) = delete;
-
- private:
-  bool was_;
-};
-
 bool IsError(const ExprNode* t) { return t && t->op == kOpError; }
 
 bool IsOneLeaf(const ExprNode* t) { return t && t->op == kOpInteger && CasIsOne(t); }
@@ -259,7 +242,7 @@ ExprNode* CasFactorOneKernel(ExprNode* sum, const ExprNode* x) {
   }
   ExprNode* r = nullptr;
   {
-    AppEvalOff appEval;
+    CasAppEvalOff appEval;
     r = CasFactorUnivariate(sum, x);
   }
   if (r->op == kOpSum && CasGetNumericResult() && !CasContainsOp3(r, kOpDecimal, kOpPi, kOpE) &&

@@ -50,20 +50,6 @@ constexpr int kOpDelta = 227;
 constexpr int kOpIFunc = 235;
 constexpr int kOpFinCalc = 239;
 
-// The application-evaluation flag off for a step, put back when it was on.
-class AppEvalOff {
- public:
-  AppEvalOff() : was_(CasInAppEval()) { CasEndAppEval(); }
-  ~AppEvalOff() {
-    if (was_) CasBeginAppEval();
-  }
-  AppEvalOff(const AppEvalOff&) = delete;
-  AppEvalOff& operator=(const AppEvalOff&) = delete;
-
- private:
-  bool was_;
-};
-
 bool IsReevaluatedOp(int op) {
   return (op >= kOpList && op <= kOpLastElementary) || (op >= kOpNegate && op <= kOpDivide) || op == kOp124 ||
          op == kOpMatrix;
@@ -385,7 +371,7 @@ ExprNode* CasDecimalExact(const DecimalNumber& x) {
   if (CasBcdIsZero(x)) return CasMakeZero();
   const int exponent = BcdGetExponent(&x);
   if (exponent >= 999 || exponent <= -999) return CasMakeError(kCasOverflow);
-  AppEvalOff appEvalOff;
+  CasAppEvalOff appEvalOff;
   DecimalDigits unpacked;
   if (BcdUnpackDigits(&x, &unpacked) != 0) return CasMakeError(kCasOverflow);
   int count = 15;
@@ -411,7 +397,7 @@ ExprNode* CasDecimalToFraction(ExprNode* leaf) {
   if (CasBcdIsZero(x)) {
     result = CasMakeZero();
   } else {
-    AppEvalOff appEvalOff;
+    CasAppEvalOff appEvalOff;
     BcdBackendScope handheld;
     CasFractionApproximator approximate = CasGetFractionApproximator();
     DecimalNumber whole = x, numerator{}, denominator{};

@@ -34,6 +34,21 @@ void CasSetItem37Mode(int mode);
 void CasBeginAppEval();  // also clears the heavy-command flag
 void CasEndAppEval();
 bool CasInAppEval();
+
+// The application-evaluation flag off for a step, put back (also when an
+// engine error leaves through the step) only when it was on.
+class CasAppEvalOff {
+ public:
+  CasAppEvalOff() : was_(CasInAppEval()) { CasEndAppEval(); }
+  ~CasAppEvalOff() {
+    if (was_) CasBeginAppEval();
+  }
+  CasAppEvalOff(const CasAppEvalOff&) = delete;
+  CasAppEvalOff& operator=(const CasAppEvalOff&) = delete;
+
+ private:
+  bool was_;
+};
 void CasSetAppCall(int word);
 int CasIsAppCall();
 void CasSetFreshFlag(int word);

@@ -38,23 +38,6 @@ constexpr SelectorRow kSelectors[7] = {{2, 2}, {2, 10}, {2, 10}, {1, 1}, {2, 3},
 bool Below(const BigInt* a, int32_t v) { return BigIntCompareInt(a, v) == 2; }
 bool Above(const BigInt* a, int32_t v) { return BigIntCompareInt(a, v) == 1; }
 
-// The application-evaluation flag is off for the duration, back on after
-// (also when an error is raised) only when it was on.
-class AppEvalOff {
- public:
-  AppEvalOff() : was_(CasInAppEval()) {
-    if (was_) CasEndAppEval();
-  }
-  ~AppEvalOff() {
-    if (was_) CasBeginAppEval();
-  }
-  AppEvalOff(const AppEvalOff&) = delete;
-  AppEvalOff& operator=(const AppEvalOff&) = delete;
-
- private:
-  bool was_;
-};
-
 bool HoldsOp(const ExprNode* t, bool (*pred)(const ExprNode*)) {
   if (!t) return false;
   if (pred(t)) return true;
@@ -310,7 +293,7 @@ ExprNode* CasIFunc(ExprNode* node) {
     length = a->argc;
   }
 
-  AppEvalOff appEval;
+  CasAppEvalOff appEval;
   if (length < 0) {
     ExprNode* argList = CasGetArg(node, 1);
     CasSetArgAt(node, 1, CasNewNode(kOpList, 0));

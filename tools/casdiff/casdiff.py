@@ -947,7 +947,7 @@ def inequality_text(case):
     return "solve((%s)/(%s)%s0,x)" % (engine_poly(numerator), engine_poly(denominator), op)
 
 
-RELATIONS = {"<": lambda a, b: a < b, ">": lambda a, b: a > b, "\u2264": lambda a, b: a <= b,
+RELATION_TESTS = {"<": lambda a, b: a < b, ">": lambda a, b: a > b, "\u2264": lambda a, b: a <= b,
              "\u2265": lambda a, b: a >= b, "=": lambda a, b: a == b}
 
 
@@ -985,7 +985,7 @@ def interval_predicate(result):
     def holds(v):
         for sides, ops in tests:
             values = [v if s is None else s for s in sides]
-            if all(RELATIONS[op](values[i], values[i + 1]) for i, op in enumerate(ops)):
+            if all(RELATION_TESTS[op](values[i], values[i + 1]) for i, op in enumerate(ops)):
                 return True
         return False
     return holds
@@ -1008,7 +1008,7 @@ def judge_inequality(case, result):
         points.add((a + b) / 2)
     for v in sorted(points):
         d = denominator.subs(x, v)
-        truth = d != 0 and RELATIONS[op](numerator.subs(x, v) / d, 0)
+        truth = d != 0 and RELATION_TESTS[op](numerator.subs(x, v) / d, 0)
         if holds(v) != bool(truth):
             return "at x=%s the inequality is %s, the answer says %s" % (v, truth, not truth)
     return None
