@@ -7,6 +7,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/logic.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/simplify.h"
 #include "cas/algebra/solve_inequality.h"
 #include "cas/algebra/solve_state.h"
 #include "cas/algebra/solve_variable.h"
@@ -18,6 +19,7 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
@@ -131,6 +133,15 @@ ExprNode* ZeroCase(ExprNode* b, ExprNode* e, const ExprNode* x, ExprNode* result
   return nullptr;
 }
 
+// ln(v)/ln(b). Of two positive rationals the logarithms are brought to one
+// base, so that 2^x = 8 gives 3 and 4^x = 1/8 gives -3/2.
+ExprNode* LogQuotient(ExprNode* v, ExprNode* b) {
+  const bool rationals = CasIsRealNumber(v) && CasIsRealNumber(b) && v->op != kOpDecimal && b->op != kOpDecimal &&
+                         CasNumberSign(v) > 0 && CasNumberSign(b) > 0;
+  ExprNode* q = CasDiv(Apply(kOpLn, v), Apply(kOpLn, b));
+  return rationals ? CasSimplifyCore(q) : q;
+}
+
 ExprNode* PowerRule(ExprNode* k, ExprNode* v, const ExprNode* x, ExprNode* results, const ExprNode* conditions,
                     bool* handled) {
   ExprNode* b = CasCopyTree(CasGetArg(k, 0));
@@ -157,7 +168,7 @@ ExprNode* PowerRule(ExprNode* k, ExprNode* v, const ExprNode* x, ExprNode* resul
       b = CasMakeUnaryEval(kOpAbs, b);
       v = CasMakeUnaryEval(kOpAbs, v);
     }
-    return List1(CasSub(e, CasDiv(Apply(kOpLn, v), Apply(kOpLn, b))));
+    return List1(CasSub(e, LogQuotient(v, b)));
   }
   const bool eHasX = CasContainsTree(x, e);
   BigInt *p = nullptr, *q = nullptr;
