@@ -990,7 +990,7 @@ ExprNode* RemoveAbs(ExprNode* t) {
 ExprNode* AbsRemoval(ExprNode* t) {
   if (g_absRemovalRunning || !HasOp(t, kOpAbs)) return t;
   const bool realMode = CasGetComplexFormat() == 0;
-  if (!realMode) return t;  // the real-variables setting is not kept by this engine
+  if (!realMode && !(CasGetItem37Mode() && !HasComplexNumber(t))) return t;
   g_absRemovalRunning = true;
   struct Reset {
     ~Reset() { g_absRemovalRunning = false; }
