@@ -159,7 +159,7 @@ TEST_F(SimplifyTest, AbsRemovalRunsInComplexModeOnlyWithRealNames) {
   }
   CasSwitchScope<CasGetItem37Mode, CasSetItem37Mode> realNames(1);
   EXPECT_EQ(Simplified("abs(x^2+1)"), "x^2+1");
-  StupSetFlag(3, 0);
+  StupSetFlag(3, 1);
 }
 
 TEST_F(SimplifyTest, DeepInputEndsWithInsufficientMemory) {
