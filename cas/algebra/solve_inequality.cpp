@@ -80,7 +80,9 @@ bool AddZeros(ExprNode* e, const ExprNode* x, std::vector<CriticalPoint>* points
     }
     const ExprNode* c = CasGetArg(q, 1);
     if (CasTreesEqual(c, x)) continue;  // every value: no boundary
-    if (HoldsOtherName(c, x) || CasTreesEqual(c, x)) {
+    // A family of zeros (k·π + c for every integer k) bounds infinitely
+    // many intervals: not solved here, rather than read as no zero at all.
+    if (HoldsOtherName(c, x) || CasContainsOp2(c, kOpConst, kOpConstN)) {
       ok = false;
       break;
     }

@@ -207,7 +207,7 @@ bool WriteProgram(const std::string& item, bool function) {
 // Applies one set-up item; false with a reason when it is not understood.
 bool ApplySetup(const std::string& item, std::string* why) {
   static const std::pair<const char*, std::pair<int, int>> kWords[] = {
-      {"Real", {3, 0}},   {"Complex", {3, 2}}, {"Standard", {4, 0}}, {"Decimal", {4, 1}},
+      {"Real", {3, 1}},   {"Complex", {3, 2}}, {"Standard", {4, 0}}, {"Decimal", {4, 1}},
       {"Degree", {2, 0}}, {"Radian", {2, 1}},  {"Grad", {2, 2}},     {"Alg", {5, 0}},
       {"Assist", {5, 1}},
   };
