@@ -12,7 +12,9 @@
 #include "cas/algebra/solve_inequality.h"
 #include "cas/calculus/derivatives/num_den.h"
 #include "cas/commands/matrix/matrix_literal.h"
+#include "cas/algebra/numeric_compare.h"
 #include "cas/commands/numeric/range_appoint.h"
+#include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -157,6 +159,39 @@ void ThrowIfStopped(int code) {
   if (code == kCasBreak || code == kCasStop) CasThrow(code);
 }
 
+// Whether x op 0 fails at a point that c admits. The judgement of combined
+// conditions can take a relation it cannot solve for decided, so an implied
+// sign is checked at a few points on c's side of its bound before it is used.
+bool RefutedBySamples(const ExprNode* x, const ExprNode* c, int op) {
+  const ExprNode* v = CasGetArg(c, 0);
+  const ExprNode* bound = CasGetArg(c, 1);
+  if (!IsNameLike(v) || !(bound->flags & kNodeNumeric) || CasContainsOp(bound, kOpInfinity) ||
+      bound->op == kOpInfinity || c->op == kOpNotEqual)
+    return false;
+  static constexpr int kSteps[][2] = {{0, 1}, {1, 10}, {1, 1}, {7, 3}, {10, 1}, {1000, 1}};
+  const bool above = c->op == kOpGreater || c->op == kOpGreaterEqual;
+  const bool strict = c->op == kOpGreater || c->op == kOpLess;
+  for (const auto& step : kSteps) {
+    if (step[0] == 0 && strict) continue;
+    if (step[0] != 0 && c->op == kOpEqual) break;
+    ExprNode* offset = CasMakeBinary(kOpFraction, CasIntegerFromShort(static_cast<int16_t>(step[0])),
+                                     CasIntegerFromShort(static_cast<int16_t>(step[1])));
+    if (step[1] == 1) offset = CasEval(offset);
+    ExprNode* point = CasEval(CasMakeBinary(above ? kOpSum : kOpSubtract, CasCopyTree(bound), offset));
+    ExprNode* value = CasApprox(CasSubstituteAndReeval(CasCopyTree(x), v, point));
+    CasFreeTree(point);
+    const bool real = CasIsRealNumber(value);
+    ExprNode* zero = CasMakeZero();
+    const int cmp = real ? CasCompareNumeric(value, zero) : 3;
+    CasFreeTree(zero);
+    CasFreeTree(value);
+    const bool holds = cmp == 3 || (op == kOpGreater && cmp == 1) || (op == kOpGreaterEqual && cmp != 2) ||
+                       (op == kOpLess && cmp == 2) || (op == kOpLessEqual && cmp != 1);
+    if (!holds) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ExprNode* CasRelationToZeroForm(const ExprNode* relation) {
@@ -254,6 +289,7 @@ bool CasConditionImplies(const ExprNode* x, const ExprNode* c, int op) {
     ExprNode* both = CasLogicAnd(relation, CasCopyTree(c));
     implied = CasIsTrueValue(both) || CasSameCondition(both, c) || CasConditionsEquivalent(both, c);
     CasFreeTree(both);
+    implied = implied && !RefutedBySamples(x, c, op);
   });
   ThrowIfStopped(code);
   return code == 0 && implied;
@@ -492,15 +528,15 @@ bool CasBecomesNonReal(const ExprNode* e, const ExprNode* c) {
       return n->op == kOpLog && n->argc == 2 && Negative(CasFirst(n), c);
     }
     if (IsUnary(n, kOpArcSin) || IsUnary(n, kOpArcCos) || IsUnary(n, kOpArcTanh)) {
-      ExprNode* above = CasMakeBinary(kOpSubtract, CasCopyTree(CasFirst(n)), CasMakeOne());
-      ExprNode* below = CasMakeBinary(kOpSum, CasCopyTree(CasFirst(n)), CasMakeOne());
+      ExprNode* above = CasEval(CasMakeBinary(kOpSubtract, CasCopyTree(CasFirst(n)), CasMakeOne()));
+      ExprNode* below = CasEval(CasMakeBinary(kOpSum, CasCopyTree(CasFirst(n)), CasMakeOne()));
       const bool out = Positive(above, c) || Negative(below, c);
       CasFreeTree(above);
       CasFreeTree(below);
       return out;
     }
     if (IsUnary(n, kOpArcCosh)) {
-      ExprNode* shifted = CasMakeBinary(kOpSubtract, CasCopyTree(CasFirst(n)), CasMakeOne());
+      ExprNode* shifted = CasEval(CasMakeBinary(kOpSubtract, CasCopyTree(CasFirst(n)), CasMakeOne()));
       const bool out = Negative(shifted, c);
       CasFreeTree(shifted);
       return out;
