@@ -299,8 +299,8 @@ ExprNode* CasWithSignFunction(ExprNode* e, const ExprNode* c, int sign_op, bool*
   const Visit visit = [&](ExprNode* n, bool* replaced) -> ExprNode* {
     if (!IsUnary(n, sign_op)) return n;
     const ExprNode* x = CasFirst(n);
-    if (NonNegative(x, c) || NonPositive(x, c)) {
-      const bool up = NonNegative(x, c);
+    const bool up = NonNegative(x, c);
+    if (up || NonPositive(x, c)) {
       *replaced = true;
       ExprNode* arg = CasTakeFirstArg(n);
       if (sign_op == kOpAbsolute) return up ? arg : Negated(arg);
