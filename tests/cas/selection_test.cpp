@@ -162,6 +162,23 @@ TEST_F(SelectionTest, InsertAndCompleteSqrInAssistModeKeepTheOperationsAsWritten
   CasAssistSwitchOff();
 }
 
+TEST_F(SelectionTest, AssistModeFoldsASignIntoTheSelection) {
+  CasAssistSwitchOn();
+  CasSetAssistMode(1);
+  // x - select(3) = 4 as the editor builds it in Assist mode: the negation is
+  // taken into the selected term, which then moves as -3.
+  ExprNode* sel = CasMakeUnaryPlain(kOpSelect, Int(3));
+  sel->flags |= kNodeEvaluated;
+  ExprNode* e = CasMakeBinary(kOpEqual, CasMakeBinaryPlain(kOpSubtract, CasNameNode("x"), sel), Int(4));
+  EXPECT_EQ(Structure(CasMove, Node(kOpMove, {e, Int(2)})), "op70(x,op13(4,3))");
+  // a / select(b) = c: the reciprocal goes with b, which multiplies the right side.
+  sel = CasMakeUnaryPlain(kOpSelect, CasNameNode("b"));
+  sel->flags |= kNodeEvaluated;
+  e = CasMakeBinary(kOpEqual, CasMakeBinaryPlain(kOpDivide, CasNameNode("a"), sel), CasNameNode("c"));
+  EXPECT_EQ(Structure(CasMove, Node(kOpMove, {e, Int(2)})), "op70(a,op12(c,b))");
+  CasAssistSwitchOff();
+}
+
 TEST_F(SelectionTest, CompleteSqrChecksItsArguments) {
   auto sqr = [&](ExprNode* node, int flag) {
     std::string out;
