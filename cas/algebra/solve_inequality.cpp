@@ -80,8 +80,7 @@ bool AddZeros(ExprNode* e, const ExprNode* x, std::vector<CriticalPoint>* points
     }
     const ExprNode* c = CasGetArg(q, 1);
     if (CasTreesEqual(c, x)) continue;  // every value: no boundary
-    // A family of zeros (k·π + c for every integer k) bounds infinitely
-    // many intervals: not solved here, rather than read as no zero at all.
+    // A periodic family has zeros without end: no finite set of points bounds it.
     if (HoldsOtherName(c, x) || CasContainsOp2(c, kOpConst, kOpConstN)) {
       ok = false;
       break;

@@ -19,6 +19,7 @@
 #include "cas/calculus/functions/inverse_trig.h"
 #include "cas/calculus/functions/logarithms.h"
 #include "cas/calculus/functions/percent_sign.h"
+#include "cas/calculus/functions/selection.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/calculus/functions/with_condition.h"
@@ -145,6 +146,12 @@ struct HandlerTable {
     rows[201] = Plain<CasFactorOut>;
     // Simplify.
     rows[65] = Plain<CasSimplify>;
+    // Step-by-step commands.
+    rows[180] = Plain<CasSelect>;
+    rows[215] = Plain<CasMove>;
+    rows[216] = Plain<CasCursor>;
+    rows[217] = Plain<CasInsert>;
+    rows[218] = CasCompleteSqr;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cas/algebra/logic.h"
+#include "cas/calculus/functions/with_assume.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
@@ -183,6 +184,15 @@ ExprNode* CasWithAssume(ExprNode* e, ExprNode* c) {
     }
     return joined;
   }
+  if (CasIsInequalityOp(c->op) || !CasGetComplexAllowed()) {
+    bool changed = false;
+    e = CasWithRewrite(e, c, &changed);
+    if (changed) Changed() = 1;
+    if (CasIsErrorNode(e)) {
+      CasFreeTree(c);
+      return e;
+    }
+  }
   if (IsRelationNode(e)) {
     ExprNode* r = CasLogicAnd(e, c);
     if (IsFalseOutcome(r)) {
@@ -220,12 +230,21 @@ ExprNode* CasWith(ExprNode* node) {
   node = CasWithPrepare(node);
   ExprNode *e = nullptr, *cond = nullptr;
   CasSplitBinary(node, &e, &cond);
-  ExprNode* conditions = CasNewNode(kOpList, 0);
   if (cond->op == kOpList && cond->argc == 0) {
     CasFreeTree(cond);
-    CasFreeTree(conditions);
     return CasErrorFree1(e, kCasWrongType);
   }
+  e = CasWithSolutionRange(e, cond);
+  if (!CasIsErrorNode(e) && cond->op != kOpList) {
+    ExprNode* decided = CasWithSignum(e, cond);
+    if (!decided) decided = CasWithIntegerPart(e, cond);
+    if (decided) {
+      CasFreeTree(e);
+      CasFreeTree(cond);
+      return decided;
+    }
+  }
+  ExprNode* conditions = CasNewNode(kOpList, 0);
   if (cond->op == kOpAnd || cond->op == kOpList) CasCollectConditions(cond, conditions);
   else CasAppendArg(conditions, cond);
   const int n = conditions->argc;
