@@ -95,7 +95,7 @@ bool RealDecimalOf(const ExprNode* x, DecimalNumber* out) {
   return real && code == 0;
 }
 
-ExprNode* GammaLanczos(ExprNode* x) {
+ExprNode* CasGammaLanczos(ExprNode* x) {
   DecimalNumber v, g;
   if (!RealDecimalOf(x, &v) || !LanczosDecimal(v, &g)) return HeldGamma(x);
   CasFreeTree(x);
@@ -103,7 +103,7 @@ ExprNode* GammaLanczos(ExprNode* x) {
 }
 
 // pi / (sin(pi·x)·gamma(1 - x)) for x < 0, in decimals (sine in radians).
-ExprNode* GammaReflect(ExprNode* x) {
+ExprNode* CasGammaReflect(ExprNode* x) {
   DecimalNumber v, g;
   if (!RealDecimalOf(x, &v)) return HeldGamma(x);
   int code = 0;
@@ -116,7 +116,7 @@ ExprNode* GammaReflect(ExprNode* x) {
   return CasDecimalLeaf(r);
 }
 
-ExprNode* GammaInteger(ExprNode* n) {
+ExprNode* CasGammaInteger(ExprNode* n) {
   if (CasSignOf(n) != 1) return CasErrorFree1(n, kCasUndefined);
   ExprNode* f = CasFactorial(CasMakeUnary(kOpFactorial, CasSub(CasCopyTree(n), CasMakeOne())));
   if (f->op == kOpFactorial) {
@@ -128,7 +128,7 @@ ExprNode* GammaInteger(ExprNode* n) {
 }
 
 // x = m + 1/2.
-ExprNode* GammaHalfInteger(ExprNode* x) {
+ExprNode* CasGammaHalfInteger(ExprNode* x) {
   ExprNode* m = CasSub(CasCopyTree(x), CasMakeHalf());
   int sign = 0;
   ExprNode* r = CasAbsNumber(m, &sign);
@@ -150,7 +150,7 @@ ExprNode* GammaHalfInteger(ExprNode* x) {
   return CasMul(CasMul(s, CasDiv(twoR, d)), SqrtPi());
 }
 
-ExprNode* GammaReflectExact(ExprNode* x) {
+ExprNode* CasGammaReflectExact(ExprNode* x) {
   CasDepthGuard guard;
   ExprNode* half = CasMakeHalf();
   const bool below = CasCompareNumeric(x, half) == 2;
@@ -176,7 +176,7 @@ ExprNode* GammaReflectExact(ExprNode* x) {
 }
 
 // x > 1: gamma(x) = (x-1)(x-2)…f·gamma(f) with f the fractional part of x.
-ExprNode* GammaShiftDown(ExprNode* x) {
+ExprNode* CasGammaShiftDown(ExprNode* x) {
   ExprNode* f = CasFracPart(CasCopyTree(x));
   ExprNode* product = CasMakeOne();
   ExprNode* factor = CasCopyTree(x);
@@ -194,21 +194,21 @@ ExprNode* GammaShiftDown(ExprNode* x) {
   }
   CasFreeTree(factor);
   CasFreeTree(x);
-  return CasMul(product, GammaReflectExact(f));
+  return CasMul(product, CasGammaReflectExact(f));
 }
 
-ExprNode* GammaFraction(ExprNode* x) {
+ExprNode* CasGammaFraction(ExprNode* x) {
   BigInt *n, *d;
   ExprNode* copy = CasCopyTree(x);
   CasSplitFraction(copy, &n, &d);
   const bool half = BigIntCompareByte(d, 2) == 0;
   BigIntFree(n);
   BigIntFree(d);
-  if (half) return GammaHalfInteger(x);
+  if (half) return CasGammaHalfInteger(x);
   ExprNode* one = CasMakeOne();
   const bool above = CasCompareNumbers(x, one) == 1;
   CasFreeTree(one);
-  return above ? GammaShiftDown(x) : GammaReflectExact(x);
+  return above ? CasGammaShiftDown(x) : CasGammaReflectExact(x);
 }
 
 }  // namespace
@@ -224,14 +224,14 @@ ExprNode* CasGamma(ExprNode* node) {
     return CasErrorFree1(x, kCasUndefined);
   }
   const bool approximate = CasGetNumericResult() != 0;
-  if (CasNumberKind(x) == kOpFraction && !approximate) return GammaFraction(x);
-  if (x->op == kOpInteger) return GammaInteger(x);
+  if (CasNumberKind(x) == kOpFraction && !approximate) return CasGammaFraction(x);
+  if (x->op == kOpInteger) return CasGammaInteger(x);
   if (approximate && (x->flags & kNodeNumeric)) {
     ExprNode* re = CasReExpr(CasCopyTree(x));
     const int sign = CasSignOf(re);
     CasFreeTree(re);
-    if (sign == 0 || sign == 1) return GammaLanczos(x);
-    if (sign == 2) return GammaReflect(x);
+    if (sign == 0 || sign == 1) return CasGammaLanczos(x);
+    if (sign == 2) return CasGammaReflect(x);
   }
   return HeldGamma(x);
 }

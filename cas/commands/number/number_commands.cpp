@@ -176,7 +176,7 @@ bool DividedBy(const ExprNode* t, const ExprNode* m, const ExprNode* minusM) {
 }
 
 // a and m both hold names: the terms of a that m divides are dropped.
-ExprNode* ModBySymbolic(ExprNode* a, ExprNode* m) {
+ExprNode* CasModBySymbolic(ExprNode* a, ExprNode* m) {
   ExprNode* collected = CasEvalDispatch(CasMakeBinary(kOpCollect, CasCopyTree(a), CasCopyTree(m)));
   if (CasIsErrorNode(collected) || collected->op == kOpCollect) {
     CasFreeTree(collected);
@@ -252,11 +252,11 @@ const ExprNode* SoleName(const ExprNode* t) {
 }
 
 // a holds names, m does not.
-ExprNode* ModSymbolic(ExprNode* a, ExprNode* m) {
+ExprNode* CasModSymbolic(ExprNode* a, ExprNode* m) {
   CasDepthGuard guard;
   CasCheckBreak();
   if (CasSignOf(m) == 2) {
-    ExprNode* r = ModSymbolic(Negate(a), Negate(m));
+    ExprNode* r = CasModSymbolic(Negate(a), Negate(m));
     return CasIsErrorNode(r) ? r : Negate(r);
   }
   if (a->op == kOpProduct || a->op == kOpSum) {
@@ -266,7 +266,7 @@ ExprNode* ModSymbolic(ExprNode* a, ExprNode* m) {
     for (int k = 0; k < a->argc; ++k) {
       ExprNode* arg = CasCopyTree(CasGetArg(a, k));
       if (HoldsNames(arg)) {
-        ExprNode* r = ModSymbolic(arg, CasCopyTree(m));
+        ExprNode* r = CasModSymbolic(arg, CasCopyTree(m));
         result = product ? CasMul(result, r) : CasAdd(result, r);
       } else {
         constants = product ? CasMul(constants, arg) : CasAdd(constants, arg);
@@ -315,7 +315,7 @@ bool ComplexOrInfinite(ExprNode* t) {
 // --- propFrac ---
 
 // A fraction p/q as n + r with |r| < 1 and the sign of p, kept as written.
-ExprNode* ProperFraction(ExprNode* x) {
+ExprNode* CasProperFraction(ExprNode* x) {
   if (CasNumberKind(x) == kOpFraction) {
     const bool negative = CasNumberSign(x) < 0;
     if (negative) x = CasNegateNumber(x);
@@ -455,7 +455,7 @@ ExprNode* CasMod(ExprNode* node) {
     CasFreeTree(m);
     return a;
   }
-  if (namesM) return CasCombineTree(ModBySymbolic(a, m));
+  if (namesM) return CasCombineTree(CasModBySymbolic(a, m));
   if (!SymbolicShape(a)) return unevaluated();
   if (const ExprNode* name = SoleName(a)) {
     ExprNode* v = CasCopyTree(name);
@@ -467,7 +467,7 @@ ExprNode* CasMod(ExprNode* node) {
       a = collected;
     }
   }
-  return CasCombineTree(ModSymbolic(a, m));
+  return CasCombineTree(CasModSymbolic(a, m));
 }
 
 ExprNode* CasPropFrac(ExprNode* node) {
@@ -479,8 +479,8 @@ ExprNode* CasPropFrac(ExprNode* node) {
   x = CasEvalAndExpand(x);
   ExprNode *re, *im;
   SplitParts(x, &re, &im);
-  re = ProperFraction(re);
-  im = ProperFraction(im);
+  re = CasProperFraction(re);
+  im = CasProperFraction(im);
   ExprNode* result;
   if (IsIntegerOrDecimal(im)) {
     result = JoinParts(re, im);
