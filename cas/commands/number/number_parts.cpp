@@ -99,6 +99,14 @@ ExprNode* ModIntegerPower(const ExprNode* base, int32_t e, ExprNode* m) {
   return Reduced(r, q);
 }
 
+// A decimal leaf (consumed) as the exact rational of its digits; rationals pass.
+ExprNode* ExactOf(ExprNode* x) {
+  if (x->op != kOpDecimal) return x;
+  ExprNode* exact = CasDecimalExact(CasLeafDecimal(x));
+  CasFreeTree(x);
+  return exact;
+}
+
 // Whether a/m approximates to a real number (nothing consumed).
 bool QuotientApproximates(const ExprNode* a, const ExprNode* m) {
   ExprNode* q = CasApprox(CasDiv(CasCopyTree(a), CasCopyTree(m)));
@@ -106,6 +114,8 @@ bool QuotientApproximates(const ExprNode* a, const ExprNode* m) {
   CasFreeTree(q);
   return kind == kOpInteger || kind == kOpDecimal || kind == kOpFraction || kind == kOpComplex;
 }
+
+const DecimalNumber kQuotientLimit = DecimalNumber(10000000) * DecimalNumber(1000000);
 
 // a - m·floor(a/m) with the quotient from the approximation, rounded to 11
 // significant digits so that a quotient that is an integer up to the
@@ -125,6 +135,8 @@ ExprNode* ModNumeric(ExprNode* a, ExprNode* m) {
     DecimalNumber v = CasNumberToDecimalValue(q, &code);
     CasFreeTree(q);
     if (code) return CasErrorFree2(a, m, kCasOverflow);
+    // Beyond 10^13 the quotient's digits no longer fix its integer part.
+    if (!CasBcdLess(CasBcdAbsChecked(v), kQuotientLimit)) return CasErrorFree2(a, m, kCasOverflow);
     v.RoundTo(11);
     ExprNode* floor = CasIntegerFromDecimal(CasBcdFloor(v));
     if (!IsInt(floor)) return CasErrorFree3(a, m, floor, kCasOverflow);
@@ -134,6 +146,13 @@ ExprNode* ModNumeric(ExprNode* a, ExprNode* m) {
       return a;
     }
   }
+  // The rounded quotient may overshoot by one: a slightly negative
+  // remainder gets m back once; a remainder still outside [0, m) is not one.
+  ExprNode* zero = CasMakeZero();
+  if (CasCompareNumeric(a, zero) == 2) a = CasAdd(a, CasCopyTree(m));
+  const bool inRange = CasCompareNumeric(a, zero) != 2 && CasCompareNumeric(a, m) == 2;
+  CasFreeTree(zero);
+  if (!inRange && !CasIsErrorNode(a)) return CasErrorFree2(a, m, kCasOverflow);
   CasFreeTree(m);
   return a;
 }
@@ -143,6 +162,12 @@ ExprNode* ModNonNegative(ExprNode* a, ExprNode* m) {
   CasDepthGuard guard;
   CasCheckBreak();
   if (IsRational(a) && IsRational(m)) return ModRationals(a, m);
+  if ((a->op == kOpDecimal || IsRational(a)) && (m->op == kOpDecimal || IsRational(m))) {
+    // Decimals by their exact digits, so that large integral decimals and
+    // short fractions keep every digit; the remainder is a decimal again.
+    ExprNode* r = ModRationals(ExactOf(a), ExactOf(m));
+    return CasIsErrorNode(r) ? r : CasExactToDecimalLeaf(r);
+  }
   if ((a->op == kOpProduct || a->op == kOpSum) && !QuotientApproximates(a, m)) {
     // Too large to approximate: the remainders of the factors (terms) are
     // combined and reduced again.
