@@ -5,6 +5,8 @@
 #include "cas/algebra/reeval.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
+#include <cstdint>
+
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -24,6 +26,69 @@ ExprNode* Held(ExprNode* node) {
 ExprNode* Replace(ExprNode* node, ExprNode* result) {
   CasFreeTree(node);
   return result;
+}
+
+// Exact products of small integers in 32-bit limbs, for the factorials up to
+// 298! and the combinations and permutations below them (at most 64 limbs).
+class Limbs {
+ public:
+  void Multiply(uint64_t f) {
+    uint64_t carry = 0;
+    for (int i = 0; i < used_; ++i) {
+      const uint64_t cur = limbs_[i] * f + carry;
+      limbs_[i] = static_cast<uint32_t>(cur);
+      carry = cur >> 32;
+    }
+    while (carry) {
+      limbs_[used_++] = static_cast<uint32_t>(carry);
+      carry >>= 32;
+    }
+  }
+  // Exact division by d (d divides the value).
+  void Divide(uint64_t d) {
+    uint64_t rest = 0;
+    for (int i = used_ - 1; i >= 0; --i) {
+      const uint64_t cur = rest << 32 | limbs_[i];
+      limbs_[i] = static_cast<uint32_t>(cur / d);
+      rest = cur % d;
+    }
+    while (used_ > 1 && limbs_[used_ - 1] == 0) --used_;
+  }
+  // The product of the integers from low to high, several to a limb multiplication.
+  void MultiplyRange(uint32_t low, uint32_t high) {
+    uint64_t chunk = 1;
+    for (uint64_t k = low; k <= high; ++k) {
+      if (chunk * k > 0xFFFFFFFFu) {
+        Multiply(chunk);
+        chunk = 1;
+      }
+      chunk *= k;
+    }
+    Multiply(chunk);
+  }
+  ExprNode* Leaf() const {
+    uint8_t bytes[sizeof limbs_];
+    int count = 0;
+    for (int i = 0; i < used_; ++i)
+      for (int b = 0; b < 4; ++b) bytes[count++] = static_cast<uint8_t>(limbs_[i] >> (8 * b));
+    while (count > 1 && bytes[count - 1] == 0) --count;
+    BigInt* r = BigIntAlloc(count);
+    for (int i = 0; i < count; ++i) r->Mag()[i] = bytes[i];
+    r->flags = 0;
+    return CasIntegerFromBigInt(r);
+  }
+
+ private:
+  uint32_t limbs_[72] = {1};
+  int used_ = 1;
+};
+
+// The small value of a non-negative integer leaf up to the exact factorial's limit, else -1.
+int SmallArgument(const ExprNode* x) {
+  if (!x || x->op != kOpInteger || BigIntIsNegative(CasLeafBigInt(x)) ||
+      BigIntCompareUShort(CasLeafBigInt(x), kCasExactFactorialMax) == 1)
+    return -1;
+  return BigIntToShort(CasLeafBigInt(x));
 }
 
 ExprNode* FactorialOf(ExprNode* x) { return CasFactorial(CasMakeUnary(kOpFactorial, x)); }
@@ -61,6 +126,23 @@ ExprNode* FactorialQuotient(ExprNode* node, bool combinations) {
     ExprNode* quotient = CasMakeBinaryPlain(kOpDivide, b, below);
     quotient->flags |= kNodeEvaluated;
     return quotient;
+  }
+  const int nv = SmallArgument(n), rv = SmallArgument(r);
+  if (nv >= 0 && rv >= 0 && rv <= nv) {
+    // Integers within the exact range: the quotient of the factorials directly.
+    Limbs value;
+    if (combinations) {
+      const int k = rv < nv - rv ? rv : nv - rv;
+      for (int i = 1; i <= k; ++i) {
+        value.Multiply(static_cast<uint64_t>(nv - k + i));
+        value.Divide(static_cast<uint64_t>(i));
+      }
+    } else if (rv > 0) {
+      value.MultiplyRange(static_cast<uint32_t>(nv - rv + 1), static_cast<uint32_t>(nv));
+    }
+    CasFreeTree(n);
+    CasFreeTree(r);
+    return value.Leaf();
   }
   ExprNode* a = FactorialOf(CasSub(CasCopyTree(n), CasCopyTree(r)));
   if (CasIsErrorNode(a)) {
@@ -103,8 +185,11 @@ ExprNode* CasFactorial(ExprNode* node) {
   if (x->op != kOpInteger) return Held(node);
   const BigInt* n = CasLeafBigInt(x);
   if (BigIntIsNegative(n)) return CasFailWithError(node, kCasDomain);
-  if (BigIntCompareUShort(n, kCasExactFactorialMax) != 1)
-    return Replace(node, CasIntegerFromBigInt(BigIntFactorial(BigIntCopy(n))));
+  if (const int small = SmallArgument(x); small >= 0) {
+    Limbs value;
+    if (small > 1) value.MultiplyRange(2, static_cast<uint32_t>(small));
+    return Replace(node, value.Leaf());
+  }
   if (!CasGetNumericResult()) return Held(node);
   // Beyond the exact range: decimals on the handheld's own routines, up to
   // the last factorial below the decimal range.

@@ -87,6 +87,10 @@ bool LanczosDecimal(const DecimalNumber& x, DecimalNumber* out) {
 
 // The real decimal value of x, when it has one.
 bool RealDecimalOf(const ExprNode* x, DecimalNumber* out) {
+  if (x->op == kOpDecimal) {
+    *out = CasLeafDecimal(x);
+    return true;
+  }
   ExprNode* v = CasApprox(CasCopyTree(x));
   const bool real = v->op == kOpDecimal || v->op == kOpInteger || CasNumberKind(v) == kOpFraction;
   int code = 0;
@@ -218,12 +222,16 @@ ExprNode* CasGamma(ExprNode* node) {
   if (CasCheckUnaryArgEq(&node)) return node;
   ExprNode* x = CasTakeFirstArg(node);
   CasUpdateNumericFlag(x);
+  const bool approximate = CasGetNumericResult() != 0;
+  if (approximate && x->op == kOpDecimal && !CasBcdIsInteger(CasLeafDecimal(x))) {
+    // Its exact fraction would only be approximated again.
+    return CasBcdSignum(CasLeafDecimal(x)) < 0 ? CasGammaReflect(x) : CasGammaLanczos(x);
+  }
   if (x->op == kOpDecimal) x = CasDecimalToFraction(x);
   if (x->op == kOpInfinity) {
     if (CasIsPlusInfinity(x)) return x;
     return CasErrorFree1(x, kCasUndefined);
   }
-  const bool approximate = CasGetNumericResult() != 0;
   if (CasNumberKind(x) == kOpFraction && !approximate) return CasGammaFraction(x);
   if (x->op == kOpInteger) return CasGammaInteger(x);
   if (approximate && (x->flags & kNodeNumeric)) {

@@ -82,8 +82,27 @@ ExprNode* ModRationals(ExprNode* a, ExprNode* m) {
   return Reduced(cq, BigIntMul(d, q));
 }
 
+// b mod p for a 31-bit p > 0, from b's bytes, most significant first.
+uint64_t SmallResidue(const BigInt* b, uint64_t p) {
+  uint64_t r = 0;
+  for (int i = b->length - 1; i >= 0; --i) r = (r * 256 + b->Mag()[i]) % p;
+  return BigIntIsNegative(b) && r ? p - r : r;
+}
+
 // The power b^e of integer leaves (e positive, 32-bit) modulo a rational m.
 ExprNode* ModIntegerPower(const ExprNode* base, int32_t e, ExprNode* m) {
+  if (m->op == kOpInteger && BigIntCompareMagnitudeInt(CasLeafBigInt(m), 0x7FFFFFFF) != 1) {
+    // A modulus of 31 bits: every product fits 62 bits.
+    const uint64_t p = static_cast<uint64_t>(BigIntToInt(CasLeafBigInt(m)));
+    CasFreeTree(m);
+    uint64_t b = SmallResidue(CasLeafBigInt(base), p), r = 1 % p;
+    for (uint32_t k = static_cast<uint32_t>(e); k && b; k >>= 1) {
+      CasCheckBreak();
+      if (k & 1) r = r * b % p;
+      b = b * b % p;
+    }
+    return CasIntegerFromInt(static_cast<int32_t>(b ? r : 0));
+  }
   BigInt *p, *q;
   RationalParts(m, &p, &q);
   // b^e mod p/q = (b^e·q mod p)/q, and b^e mod p by squaring.
@@ -217,6 +236,22 @@ ExprNode* MinusRemainder(ExprNode* x, ExprNode* r) {
   return CasSub(x, r);
 }
 
+// CasSignOf's answer (1 positive, 2 negative, 0 zero), read off rational
+// leaves and integer powers without approximating them.
+int QuickSign(const ExprNode* t) {
+  if (IsRational(t)) {
+    const int s = CasNumberSign(t);
+    return s > 0 ? 1 : s < 0 ? 2 : 0;
+  }
+  if (t->op == kOpPower && t->argc == 2 && IsInt(CasGetArg(t, 0)) && IsInt(CasGetArg(t, 1))) {
+    const ExprNode* b = CasGetArg(t, 0);
+    const int s = CasNumberSign(b);
+    if (s == 0) return CasSignOf(t);
+    return s > 0 || !BigIntTestBit(CasLeafBigInt(CasGetArg(t, 1)), 0) ? 1 : 2;
+  }
+  return CasSignOf(t);
+}
+
 ExprNode* UnitOfSign(const ExprNode* x) { return CasSignOf(x) == 2 ? CasMakeMinusOne() : CasMakeOne(); }
 
 }  // namespace
@@ -251,8 +286,8 @@ ExprNode* CasModConstant(ExprNode* a, ExprNode* m) {
     }
     return CasErrorFree2(a, m, kCasUndefined);
   }
-  const int signA = CasSignOf(a);
-  const int signM = CasSignOf(m);
+  const int signA = QuickSign(a);
+  const int signM = QuickSign(m);
   if (signA == 0 || signM == 0) {
     CasFreeTree(m);
     return a;
