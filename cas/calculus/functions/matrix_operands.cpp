@@ -6,7 +6,10 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/relations.h"
 #include "cas/commands/matrix/matrix_literal.h"
+#include "cas/commands/matrix/matrix_det.h"
+#include "cas/commands/matrix/matrix_helpers.h"
 #include "cas/commands/matrix/matrix_services.h"
+#include "cas/commands/matrix/matrix_shape.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -101,7 +104,7 @@ ExprNode* Diagonalise(ExprNode* m, G g) {
   if (CasIsDiagonalMatrix(m)) {
     ExprNode* d = CasEvalAndExpand(CasDiagonalList(m));
     if (CasIsErrorNode(d)) return d;
-    ExprNode* diag = CasScalarIdentity(CasMakeZero(), n);
+    ExprNode* diag = CasScalarMatrix(CasMakeZero(), n);
     for (int i = 1; i <= n; ++i) {
       ExprNode* value = g(CasCopyTree(CasGetArg(d, i - 1)));
       CasSetMatrixElement(diag, value, i, i);
@@ -109,7 +112,7 @@ ExprNode* Diagonalise(ExprNode* m, G g) {
     CasFreeTree(d);
     CasUpdateNumericFlag(diag);
     if (const int code = CasFindErrorCode(diag)) return CasErrorFree1(diag, code);
-    ExprNode* one = CasScalarIdentity(CasMakeOne(), n);
+    ExprNode* one = CasScalarMatrix(CasMakeOne(), n);
     ExprNode* r = Dispatch(kOpProduct, Dispatch(kOpProduct, CasCopyTree(one), diag), one);
     return CasApprox(r);
   }
@@ -124,7 +127,7 @@ ExprNode* Diagonalise(ExprNode* m, G g) {
     CasFreeTree(values);
     return CasErrorFree1(p, kCasUndefined);
   }
-  ExprNode* diag = CasScalarIdentity(CasMakeZero(), n);
+  ExprNode* diag = CasScalarMatrix(CasMakeZero(), n);
   for (int i = 1; i <= n && i <= values->argc; ++i) CasSetMatrixElement(diag, g(CasCopyTree(CasGetArg(values, i - 1))), i, i);
   CasFreeTree(values);
   ExprNode* inverse = CasInverseMatrix(CasCopyTree(p));
@@ -140,7 +143,7 @@ ExprNode* IntegerPower(ExprNode* a, const ExprNode* e) {
     const int size = a->argc;
     if (singular) return CasErrorFree1(a, kCasUndefined);
     CasFreeTree(a);
-    return CasScalarIdentity(CasMakeOne(), size);
+    return CasScalarMatrix(CasMakeOne(), size);
   }
   const int count = n < 0 ? -static_cast<int>(n) : n;
   ExprNode* r = CasCopyTree(a);
