@@ -25,6 +25,8 @@
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/commands/list/vector_commands.h"
+#include "cas/commands/matrix/eigen.h"
+#include "cas/commands/matrix/lu_qr.h"
 #include "cas/commands/matrix/matrix_det.h"
 #include "cas/commands/matrix/matrix_norms.h"
 #include "cas/commands/matrix/matrix_rows.h"
@@ -181,6 +183,11 @@ struct HandlerTable {
     rows[159] = Plain<CasUnitV>;
     rows[165] = Plain<CasAngle>;
     rows[241] = Plain<CasRank>;
+    // LU and QR, eigenvalues and eigenvectors.
+    rows[160] = Plain<CasEigVl>;
+    rows[161] = Plain<CasEigVc>;
+    rows[162] = Plain<CasLU>;
+    rows[163] = Plain<CasQR>;
   }
 };
 
