@@ -13,6 +13,15 @@
 
 namespace {
 
+// Sweeps without progress after which a subdiagonal entry counts as
+// negligible below 1E-6 (absolutely, or relatively to the smaller diagonal
+// neighbour) rather than below the rounding of the decimals. The loose bound
+// alone leaves errors up to 1E-7 in the values, since a sweep may stop just
+// below it. The trailing entries converge quadratically, so one more sweep
+// usually takes them to the rounding level; entries further up converge only
+// linearly and get twenty sweeps before the loose bound may cut there.
+constexpr int kStrictSweeps = 20;
+
 DecimalNumber Ok(DecimalNumber d, int code) {
   if (code) CasThrow(code);
   return d;
@@ -43,6 +52,15 @@ const DecimalNumber& Tolerance() {  // 1E-6, the kind-1 bound
   static const DecimalNumber t = [] {
     int code = 0;
     return CasBcdDivChecked(DecimalNumber(1), DecimalNumber(1000000), &code);
+  }();
+  return t;
+}
+
+const DecimalNumber& RoundingBound() {  // 1E-12, a few hundred units of the 15th digit
+  static const DecimalNumber t = [] {
+    int code = 0;
+    const DecimalNumber million = CasBcdDivChecked(DecimalNumber(1), DecimalNumber(1000000), &code);
+    return CasBcdDivChecked(million, DecimalNumber(1000000), &code);
   }();
   return t;
 }
@@ -108,9 +126,9 @@ void AppendValue(ExprNode* list, const CasCx& z) { CasAppendArg(list, CasCxToNod
 
 // Cuts a copy of h at its negligible subdiagonal entries: 1×1 and 2×2 blocks
 // give their eigenvalues into values, larger ones go to pending.
-void SplitConvergedBlocks(const CasCxGrid& h, ExprNode* values, std::vector<CasCxGrid>& pending) {
+void SplitConvergedBlocks(const CasCxGrid& h, ExprNode* values, std::vector<CasCxGrid>& pending, bool loose) {
   CasCxGrid copy = h;
-  std::vector<int> cuts = CasDeflateSubdiagonal(copy);
+  std::vector<int> cuts = CasDeflateSubdiagonal(copy, loose);
   std::vector<int> bounds{0};
   for (int c : cuts) bounds.push_back(c + 1);
   bounds.push_back(Size(copy));
@@ -304,14 +322,29 @@ void CasGivensQrStep(CasCxGrid& h) {
   for (int i = 0; i < m; ++i) h[i][i] = CasCxAdd(h[i][i], u);
 }
 
-std::vector<int> CasDeflateSubdiagonal(CasCxGrid& h) {
+std::vector<int> CasDeflateSubdiagonal(CasCxGrid& h, bool loose) {
   std::vector<int> cuts;
   const int n = Size(h);
+  DecimalNumber largest{};
+  if (!loose)
+    for (const auto& row : h)
+      for (const CasCx& e : row)
+        if (CasBcdGreater(CasCxAbs(e), largest)) largest = CasCxAbs(e);
   for (int i = 1; i < n; ++i) {
     const DecimalNumber q = CasCxAbs(h[i][i - 1]);
     const DecimalNumber a = CasCxAbs(h[i][i]), b = CasCxAbs(h[i - 1][i - 1]);
-    const DecimalNumber s = CasBcdLess(a, b) ? a : b;
-    if (CasBcdIsZero(q) || CasBcdLess(q, Tolerance()) || CasBcdGreater(Mul(Tolerance(), s), q)) {
+    bool negligible;
+    if (loose) {
+      const DecimalNumber s = CasBcdLess(a, b) ? a : b;
+      negligible = CasBcdIsZero(q) || CasBcdLess(q, Tolerance()) || CasBcdGreater(Mul(Tolerance(), s), q);
+    } else {
+      // Below the rounding of its neighbours on the diagonal (of the block's
+      // largest entry when both are zero).
+      DecimalNumber s = Add(a, b);
+      if (CasBcdIsZero(s)) s = largest;
+      negligible = CasBcdIsZero(q) || CasBcdLess(q, Mul(RoundingBound(), s));
+    }
+    if (negligible) {
       h[i][i - 1] = CasCx{};
       cuts.push_back(i - 1);
     }
@@ -341,7 +374,7 @@ ExprNode* CasHessenbergQrEigen(const CasCxGrid& a, int n) {
   for (int counter = 1; active && counter < 30;) {
     CasCheckBreak();
     const int before = Size(h);
-    SplitConvergedBlocks(h, values, pending);
+    SplitConvergedBlocks(h, values, pending, counter >= kStrictSweeps);
     if (pending.empty()) break;
     auto largest = std::max_element(pending.begin(), pending.end(),
                                      [](const CasCxGrid& x, const CasCxGrid& y) { return x.size() < y.size(); });

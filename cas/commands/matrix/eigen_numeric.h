@@ -48,7 +48,9 @@ void CasHessenbergReduce(CasCxGrid& h);
 void CasFrancisDoubleStep(CasCxGrid& h);
 void CasGivensQrStep(CasCxGrid& h);
 // Sets the negligible subdiagonal entries to zero and returns their positions
-// i − 1 (0-based row of the entry above).
-std::vector<int> CasDeflateSubdiagonal(CasCxGrid& h);
+// i − 1 (0-based row of the entry above). Negligible is below 1E-12 of the two
+// diagonal neighbours' moduli, or with loose set, below 1E-6 absolutely or
+// relatively to the smaller neighbour.
+std::vector<int> CasDeflateSubdiagonal(CasCxGrid& h, bool loose);
 // The two eigenvalues of the 2×2 block at (a, a): the larger root first.
 void CasEigen2x2(const CasCxGrid& h, int a, CasCx* first, CasCx* second);
