@@ -309,6 +309,7 @@ ExprNode* CasConjugate(ExprNode* t) {
       ExprNode* base = nullptr;
       ExprNode* exponent = nullptr;
       CasSplitBinary(t, &base, &exponent);
+      if (base->op == kOpE) return CasPow(base, Conjg(exponent));  // ln(e) is 1
       ExprNode* lnBase = Conjg(CasMakeUnaryEval(kOpLn, base));
       return CasPow(CasMakeE(), CasMul(lnBase, Conjg(exponent)));
     }
