@@ -15,6 +15,10 @@ CasGrid CasTakeGrid(ExprNode* m);
 CasGrid CasCopyGrid(const ExprNode* m);
 // A matrix of the grid's entries (taken; the grid is left holding nulls).
 ExprNode* CasGridToMatrix(CasGrid& g);
+// The entries of m taken out, m left an empty op-129 node for CasAttachGrid.
+CasGrid CasDetachGrid(ExprNode* m);
+// Puts the grid's entries back into m as its rows (the grid is left holding nulls).
+void CasAttachGrid(ExprNode* m, CasGrid& g);
 // Frees every entry still held.
 void CasFreeGrid(CasGrid& g);
 

@@ -4,6 +4,7 @@
 
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
 #include "cas/commands/matrix/matrix_grid.h"
 #include "cas/commands/matrix/matrix_literal.h"
 #include "cas/core/assist.h"
@@ -74,6 +75,28 @@ CasGrid CasCopyGrid(const ExprNode* m) {
     g.push_back(std::move(line));
   }
   return g;
+}
+
+CasGrid CasDetachGrid(ExprNode* m) {
+  CasGrid g;
+  g.reserve(m->argc);
+  for (ExprNode* row : CasTakeArgVector(m)) {
+    g.push_back(CasTakeArgVector(row));
+    CasFreeTree(row);
+  }
+  return g;
+}
+
+void CasAttachGrid(ExprNode* m, CasGrid& g) {
+  for (auto& line : g) {
+    ExprNode* row = NewRow();
+    for (ExprNode*& e : line) {
+      CasAppendArg(row, e);
+      e = nullptr;
+    }
+    CasAppendArg(m, Finished(row));
+  }
+  Finished(m);
 }
 
 ExprNode* CasGridToMatrix(CasGrid& g) {
@@ -322,7 +345,8 @@ ExprNode* CasSimplifyEntry(ExprNode* e) {
     CasMapArgs(&e, CasSimplifyEntry);
     return CasEval(e);
   }
-  return CasEvalAndExpand(e);
+  if (CasIsNumber(e)) return e;
+  return CasCombineTree(CasEvalAndExpand(e));
 }
 
 ExprNode* CasOrderRowsByLeadingEntry(ExprNode* m) {
