@@ -49,9 +49,10 @@ void Install() {
   }
 }
 
-void RunText(benchmark::State& state, const std::string& text) {
+void RunText(benchmark::State& state, const std::string& text, const char* setup = "") {
   Install();
   examples::Row row;
+  row.setup = setup;
   row.input = text;
   row.entry = "text";
   const std::set<std::string> none;
@@ -63,7 +64,10 @@ void RunText(benchmark::State& state, const std::string& text) {
   state.SetLabel(examples::ToUtf8(result).substr(0, 40));
 }
 
-void EigVlDecimal10(benchmark::State& state) { RunText(state, "eigVl(" + MatrixText(RandomMatrix(10, false, true), true) + ")"); }
+// Complex mode: a general matrix has complex pairs among its values.
+void EigVlDecimal10(benchmark::State& state) {
+  RunText(state, "eigVl(" + MatrixText(RandomMatrix(10, false, true), true) + ")", "Complex");
+}
 
 void NumericMethod10(benchmark::State& state) {
   Install();
