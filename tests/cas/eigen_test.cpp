@@ -21,6 +21,8 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/variables.h"
 #include "number_test_util.h"
+#include "storage/mcs_folder.h"
+#include "storage/mcs_variable.h"
 #include "poly_fixture.h"
 
 namespace {
@@ -348,6 +350,19 @@ TEST_F(EigenTest, LuAndQrStoreNothingWhenTheyRefuse) {
   CasFreeTree(r);
   EXPECT_EQ(Stored("l"), "[[1,0],[3,1]]");
   EXPECT_EQ(Stored("u"), "[[1,2],[0,-2]]");
+}
+
+TEST_F(EigenTest, AFailingSecondStoreKeepsTheFirstFactor) {
+  ASSERT_EQ(CasStoreValueAs(number_test::Int(7), "u"), 0);
+  char folder[kMcsNameBufferSize] = {};
+  McsGetCurrentFolder(folder);
+  ASSERT_EQ(McsLockVariable(folder, "u"), kMcsOk);
+  ExprNode* r = CasLU(Command(kOpLU, Eval("[[1,2],[3,4]]"), "l", "u"));
+  EXPECT_TRUE(CasIsErrorNode(r)) << Show(r);
+  EXPECT_NE(CasFindErrorCode(r), 0);
+  CasFreeTree(r);
+  EXPECT_EQ(Stored("l"), "[[1,0],[3,1]]");
+  EXPECT_EQ(Stored("u"), "7");
 }
 
 TEST_F(EigenTest, QrCompletesAVanishingColumnAndPutsTheMovedColumnBack) {
