@@ -7,11 +7,11 @@
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
-#include "cas/algebra/rfactor.h"
 #include "cas/algebra/logic.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/relations.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solve.h"
 #include "cas/calculus/functions/abs_arg.h"
@@ -25,6 +25,13 @@
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
+#include "cas/commands/list/vector_commands.h"
+#include "cas/commands/matrix/eigen.h"
+#include "cas/commands/matrix/lu_qr.h"
+#include "cas/commands/matrix/matrix_det.h"
+#include "cas/commands/matrix/matrix_norms.h"
+#include "cas/commands/matrix/matrix_rows.h"
+#include "cas/commands/matrix/matrix_shape.h"
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
 #include "cas/commands/numeric/random_commands.h"
@@ -169,6 +176,42 @@ struct HandlerTable {
     rows[209] = Plain<CasRand>;
     rows[221] = Plain<CasRandList>;
     rows[243] = Plain<CasGamma>;
+    // Matrix shapes, row operations, determinant, norms, vectors and the conjugate.
+    rows[106] = Plain<CasConjg>;
+    rows[129] = Plain<CasMatrixLiteral>;
+    rows[130] = Plain<CasDet>;
+    rows[131] = Plain<CasTrn>;
+    rows[132] = Plain<CasDim>;
+    rows[133] = Plain<CasAugment>;
+    rows[134] = Plain<CasIdent>;
+    rows[135] = Plain<CasFill>;
+    rows[136] = Plain<CasMatToList>;
+    rows[137] = Plain<CasListToMat>;
+    rows[139] = Plain<CasCrossP>;
+    rows[140] = Plain<CasDotP>;
+    rows[141] = Plain<CasColDim>;
+    rows[142] = Plain<CasRowDim>;
+    rows[143] = Plain<CasSwap>;
+    rows[147] = Plain<CasDiag>;
+    rows[148] = Plain<CasMRow>;
+    rows[149] = Plain<CasMRowAdd>;
+    rows[150] = Plain<CasRowAdd>;
+    rows[151] = Plain<CasRefCommand>;
+    rows[152] = Plain<CasRref>;
+    rows[153] = Plain<CasStdDev>;
+    rows[154] = Plain<CasVariance>;
+    rows[155] = Plain<CasSubMat>;
+    rows[156] = Plain<CasNorm>;
+    rows[157] = Plain<CasColNorm>;
+    rows[158] = Plain<CasRowNorm>;
+    rows[159] = Plain<CasUnitV>;
+    rows[165] = Plain<CasAngle>;
+    rows[241] = Plain<CasRank>;
+    // LU and QR, eigenvalues and eigenvectors.
+    rows[160] = Plain<CasEigVl>;
+    rows[161] = Plain<CasEigVc>;
+    rows[162] = Plain<CasLU>;
+    rows[163] = Plain<CasQR>;
   }
 };
 
