@@ -44,8 +44,14 @@ bool IsDecimalEntry(const ExprNode* n) {
   return n->op == kOpComplex && n->argc > 0 && CasFirst(n)->op == kOpDecimal;
 }
 
+// pi and e carry their decimal values inside: they are not entered.
 bool HoldsDecimal(const ExprNode* t) {
-  return CasFindNode(t, [](const ExprNode* n) { return IsDecimalEntry(n); });
+  CasDepthGuard guard;
+  if (IsDecimalEntry(t)) return true;
+  if (t->op <= kOpString || t->op == kOpPi || t->op == kOpE || t->argc <= 0) return false;
+  bool found = false;
+  CasForEachArg(t, [&](const ExprNode* a) { found = found || HoldsDecimal(a); });
+  return found;
 }
 
 }  // namespace
