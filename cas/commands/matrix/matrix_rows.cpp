@@ -224,11 +224,14 @@ ExprNode* CasEliminateRows(ExprNode* m, int r, int c) {
     return out;
   }
   if (CasIsZero(CasGetArg(CasFirst(m), 0))) {
-    ExprNode* rest = CasDropFirstRowOrColumn(m, 2);
-    CasFreeTree(m);
-    rest = CasEliminateRows(rest, r, c - 1);
-    CasPrependZeroColumn(rest);
-    return rest;
+    // Leading zeros of the first row: the columns are set aside one by one
+    // (no recursion per column) and come back as zero columns.
+    int dropped = 0;
+    while (c - dropped > 1 && CasIsZero(CasGetArg(CasFirst(m), 0))) {
+      CasForEachArgSlot(m, [](CasRef& row) { CasRemoveFirstArg(CasPtr<ExprNode>(row)); });
+      ++dropped;
+    }
+    return ZeroColumnsInFront(CasEliminateRows(m, r, c - dropped), dropped);
   }
   if (r == 1) return m;
   CasGrid g = CasTakeGrid(m);
