@@ -50,18 +50,6 @@ ExprNode* Normal(ExprNode* t) {
 
 ExprNode* DeterminantOf(const ExprNode* m, const Arith& a);
 
-bool IsPlainInteger(const ExprNode* t) { return t && t->op == kOpInteger && !BigIntIsSpecial(CasLeafBigInt(t)); }
-
-// (e·p − a·b)/q on integer leaves straight through the big-integer routines
-// (the quotient is exact); null when any operand is not a plain integer.
-ExprNode* IntegerStep(const ExprNode* e, const ExprNode* p, const ExprNode* a, const ExprNode* b, const ExprNode* q) {
-  if (!IsPlainInteger(e) || !IsPlainInteger(p) || !IsPlainInteger(a) || !IsPlainInteger(b)) return nullptr;
-  if (q && !IsPlainInteger(q)) return nullptr;
-  BigInt* v = BigIntSub(BigIntMul(BigIntCopy(CasLeafBigInt(e)), BigIntCopy(CasLeafBigInt(p))),
-                        BigIntMul(BigIntCopy(CasLeafBigInt(a)), BigIntCopy(CasLeafBigInt(b))));
-  if (q) v = BigIntDivMod(v, BigIntCopy(CasLeafBigInt(q)), nullptr);
-  return CasIntegerFromBigIntTake(v);
-}
 
 // Cofactor expansion along the first column.
 ExprNode* Cofactors(const ExprNode* m, const Arith& a) {
@@ -187,7 +175,7 @@ ExprNode* CasBareissEliminate(ExprNode* m, int r, int c, int* singular, int* sig
     }
     for (int i = j + 1; i < r; ++i) {
       for (int d = col + 1; d < c; ++d) {
-        if (ExprNode* fast = IntegerStep(g[i][d], g[j][col], g[i][col], g[j][d], previous)) {
+        if (ExprNode* fast = CasIntegerCrossStep(g[i][d], g[j][col], g[i][col], g[j][d], previous)) {
           CasFreeTree(g[i][d]);
           g[i][d] = fast;
           continue;

@@ -123,7 +123,10 @@ void NormaliseRow(std::vector<ExprNode*>& row, int kind) {
     }
     ExprNode* q = e;
     e = nullptr;
-    q = CasSimplifyCore(CasDiv(q, CasCopyTree(pivot)));
+    // Quotients of numbers come out of the arithmetic in normal form already.
+    const bool numbers = CasIsNumber(q) && CasIsNumber(pivot);
+    q = CasDiv(q, CasCopyTree(pivot));
+    if (!numbers) q = CasSimplifyCore(q);
     if (CasContainsOp2(q, kOpLn, kOpLog)) q = CasSimplifyEntry(CasEvalAndExpand(q));
     if (CasIsNearZero(q, kind) && !(q->op == kOpInteger && CasIsZero(q))) {
       CasFreeTree(q);
@@ -266,6 +269,10 @@ ExprNode* CasEliminateRows(ExprNode* m, int r, int c) {
       row.reserve(c);
       for (int d = 0; d < l && d < c; ++d) row.push_back(CasMakeZero());
       for (int d = l; d < c; ++d) {
+        if (ExprNode* fast = CasIntegerCrossStep(g[i][d], pivot, g[l - 1][d], g[i][l - 1], nullptr)) {
+          row.push_back(fast);
+          continue;
+        }
         ExprNode* t = CasSub(CasMul(CasCopyTree(pivot), CasCopyTree(g[i][d])),
                              CasMul(CasCopyTree(g[l - 1][d]), CasCopyTree(g[i][l - 1])));
         row.push_back(CasSimplifyEntry(t));
