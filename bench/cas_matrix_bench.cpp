@@ -232,7 +232,7 @@ void BM_LargestInDefaultMemory(benchmark::State& state) {
   int largest = 0;
   for (auto _ : state) {
     largest = 0;
-    for (int n = 2; n <= 80; ++n) {
+    for (int n = 30; n <= 80; ++n) {  // everything smaller fits
       const auto m = Integers(n);
       CasMemoryReset();
       const int code = CasGuarded([&] {

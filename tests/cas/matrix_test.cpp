@@ -17,6 +17,7 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_search.h"
+#include "number_test_util.h"
 #include "numtext/decimal.h"
 #include "poly_fixture.h"
 
@@ -228,6 +229,23 @@ TEST_F(MatrixTest, InverseOfSmallAndSingularMatrices) {
   // Pivots by size: rows 3, then 3 again, change places, and the column
   // exchanges of the inverse must be undone last first.
   EXPECT_EQ(Run([&] { return CasInverseMatrix(Eval("[[0,0,1],[1,0,0],[0,1,0]]")); }), "[[0,1,0],[0,0,1],[1,0,0]]");
+}
+
+TEST_F(MatrixTest, InverseOfConstantsWithPiAndADecimalIsApproximated) {
+  ASSERT_EQ(0, CasGuarded([&] {
+              ExprNode* inv = CasInverseMatrix(Eval("[[π,1,0],[0,1,0],[0,0.5,1]]"));
+              ASSERT_TRUE(CasIsMatrix(inv));
+              EXPECT_TRUE(CasMatrixHasDecimal(inv));
+              ExprNode* first = CasMatrixElement(inv, 1, 1);
+              ASSERT_EQ(first->op, kOpDecimal);
+              EXPECT_NEAR(number_test::DecimalValue(CasLeafDecimal(first)), 1 / 3.14159265358979, 1e-9);
+              CasFreeTree(first);
+              CasFreeTree(inv);
+              // Without a decimal it stays exact: cofactors over the determinant π.
+              inv = CasInverseMatrix(Eval("[[π,1,0],[0,1,0],[0,1,1]]"));
+              EXPECT_FALSE(CasMatrixHasDecimal(inv));
+              CasFreeTree(inv);
+            }));
 }
 
 TEST_F(MatrixTest, InverseOfSymbolicTwoByTwo) {

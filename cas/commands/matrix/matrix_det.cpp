@@ -12,6 +12,7 @@
 #include "cas/commands/matrix/matrix_helpers.h"
 #include "cas/commands/matrix/matrix_literal.h"
 #include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -48,6 +49,7 @@ ExprNode* Normal(ExprNode* t) {
 }
 
 ExprNode* DeterminantOf(const ExprNode* m, const Arith& a);
+
 
 // Cofactor expansion along the first column.
 ExprNode* Cofactors(const ExprNode* m, const Arith& a) {
@@ -173,6 +175,11 @@ ExprNode* CasBareissEliminate(ExprNode* m, int r, int c, int* singular, int* sig
     }
     for (int i = j + 1; i < r; ++i) {
       for (int d = col + 1; d < c; ++d) {
+        if (ExprNode* fast = CasIntegerCrossStep(g[i][d], g[j][col], g[i][col], g[j][d], previous)) {
+          CasFreeTree(g[i][d]);
+          g[i][d] = fast;
+          continue;
+        }
         ExprNode* e = g[i][d];
         g[i][d] = nullptr;
         ExprNode* t = CasSub(CasMul(e, CasCopyTree(g[j][col])), CasMul(CasCopyTree(g[i][col]), CasCopyTree(g[j][d])));

@@ -22,6 +22,12 @@ void CasAttachGrid(ExprNode* m, CasGrid& g);
 // Frees every entry still held.
 void CasFreeGrid(CasGrid& g);
 
+// (e·p − a·b)/q for integer leaves (q may be null: no division), through the
+// big-integer routines; null when any operand is not a plain integer leaf or
+// q does not divide. Nothing is consumed.
+ExprNode* CasIntegerCrossStep(const ExprNode* e, const ExprNode* p, const ExprNode* a, const ExprNode* b,
+                              const ExprNode* q);
+
 // Frees the grid's entries when a step leaves early, an engine error included.
 class CasGridGuard {
  public:

@@ -8,6 +8,7 @@
 #include "cas/commands/matrix/matrix_grid.h"
 #include "cas/commands/matrix/matrix_literal.h"
 #include "cas/core/assist.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -44,8 +45,14 @@ bool IsDecimalEntry(const ExprNode* n) {
   return n->op == kOpComplex && n->argc > 0 && CasFirst(n)->op == kOpDecimal;
 }
 
+// pi and e carry their decimal values inside: they are not entered.
 bool HoldsDecimal(const ExprNode* t) {
-  return CasFindNode(t, [](const ExprNode* n) { return IsDecimalEntry(n); });
+  CasDepthGuard guard;
+  if (IsDecimalEntry(t)) return true;
+  if (t->op <= kOpString || t->op == kOpPi || t->op == kOpE || t->argc <= 0) return false;
+  bool found = false;
+  CasForEachArg(t, [&](const ExprNode* a) { found = found || HoldsDecimal(a); });
+  return found;
 }
 
 }  // namespace
@@ -118,6 +125,31 @@ void CasFreeGrid(CasGrid& g) {
       CasFreeTree(e);
       e = nullptr;
     }
+}
+
+namespace {
+bool IsPlainInteger(const ExprNode* t) { return t && t->op == kOpInteger && !BigIntIsSpecial(CasLeafBigInt(t)); }
+
+}  // namespace
+
+ExprNode* CasIntegerCrossStep(const ExprNode* e, const ExprNode* p, const ExprNode* a, const ExprNode* b, const ExprNode* q) {
+  if (!IsPlainInteger(e) || !IsPlainInteger(p) || !IsPlainInteger(a) || !IsPlainInteger(b)) return nullptr;
+  if (q && !IsPlainInteger(q)) return nullptr;
+  BigInt* v = BigIntSub(BigIntMul(BigIntCopy(CasLeafBigInt(e)), BigIntCopy(CasLeafBigInt(p))),
+                        BigIntMul(BigIntCopy(CasLeafBigInt(a)), BigIntCopy(CasLeafBigInt(b))));
+  if (q) {
+    // Over a matrix of integers the quotient is exact; entries that are
+    // integers by chance in a matrix of fractions need not divide.
+    BigInt* remainder = nullptr;
+    v = BigIntDivMod(v, BigIntCopy(CasLeafBigInt(q)), &remainder);
+    const bool exact = BigIntCompareSmall(remainder, 0) == 0;
+    BigIntFree(remainder);
+    if (!exact) {
+      BigIntFree(v);
+      return nullptr;
+    }
+  }
+  return CasIntegerFromBigIntTake(v);
 }
 
 // --- Shape ---

@@ -123,7 +123,10 @@ void NormaliseRow(std::vector<ExprNode*>& row, int kind) {
     }
     ExprNode* q = e;
     e = nullptr;
-    q = CasSimplifyCore(CasDiv(q, CasCopyTree(pivot)));
+    // Quotients of numbers come out of the arithmetic in normal form already.
+    const bool numbers = CasIsNumber(q) && CasIsNumber(pivot);
+    q = CasDiv(q, CasCopyTree(pivot));
+    if (!numbers) q = CasSimplifyCore(q);
     if (CasContainsOp2(q, kOpLn, kOpLog)) q = CasSimplifyEntry(CasEvalAndExpand(q));
     if (CasIsNearZero(q, kind) && !(q->op == kOpInteger && CasIsZero(q))) {
       CasFreeTree(q);
@@ -224,11 +227,14 @@ ExprNode* CasEliminateRows(ExprNode* m, int r, int c) {
     return out;
   }
   if (CasIsZero(CasGetArg(CasFirst(m), 0))) {
-    ExprNode* rest = CasDropFirstRowOrColumn(m, 2);
-    CasFreeTree(m);
-    rest = CasEliminateRows(rest, r, c - 1);
-    CasPrependZeroColumn(rest);
-    return rest;
+    // Leading zeros of the first row: the columns are set aside one by one
+    // (no recursion per column) and come back as zero columns.
+    int dropped = 0;
+    while (c - dropped > 1 && CasIsZero(CasGetArg(CasFirst(m), 0))) {
+      CasForEachArgSlot(m, [](CasRef& row) { CasRemoveFirstArg(CasPtr<ExprNode>(row)); });
+      ++dropped;
+    }
+    return ZeroColumnsInFront(CasEliminateRows(m, r, c - dropped), dropped);
   }
   if (r == 1) return m;
   CasGrid g = CasTakeGrid(m);
@@ -263,6 +269,10 @@ ExprNode* CasEliminateRows(ExprNode* m, int r, int c) {
       row.reserve(c);
       for (int d = 0; d < l && d < c; ++d) row.push_back(CasMakeZero());
       for (int d = l; d < c; ++d) {
+        if (ExprNode* fast = CasIntegerCrossStep(g[i][d], pivot, g[l - 1][d], g[i][l - 1], nullptr)) {
+          row.push_back(fast);
+          continue;
+        }
         ExprNode* t = CasSub(CasMul(CasCopyTree(pivot), CasCopyTree(g[i][d])),
                              CasMul(CasCopyTree(g[l - 1][d]), CasCopyTree(g[i][l - 1])));
         row.push_back(CasSimplifyEntry(t));

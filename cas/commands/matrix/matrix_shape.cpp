@@ -76,7 +76,7 @@ ExprNode* FillPairs(ExprNode* node) {
     const int n = small ? CasNodeToSmallInt(exact) : 0;
     CasFreeTree(exact);
     if (!integer) return CasErrorFree2(out, node, kCasDomain);
-    if (!small) return CasErrorFree2(out, node, kCasMemory);
+    if (!small || out->argc + n > 32767) return CasErrorFree2(out, node, kCasMemory);
     for (int i = 0; i < n; ++i) CasAppendArg(out, CasCopyTree(v[k]));
     ++k;
   }
