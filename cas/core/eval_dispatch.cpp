@@ -24,6 +24,8 @@
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
+#include "cas/commands/sequence/sequence.h"
+#include "cas/commands/sum/sum.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -145,6 +147,11 @@ struct HandlerTable {
     rows[201] = Plain<CasFactorOut>;
     // Simplify.
     rows[65] = Plain<CasSimplify>;
+    // Sums, products and sequence interpolation.
+    rows[39] = Plain<CasPiProduct>;
+    rows[40] = Plain<CasSigmaSum>;
+    rows[41] = Plain<CasSequence>;
+    rows[42] = Plain<CasSumSeq>;
   }
 };
 
