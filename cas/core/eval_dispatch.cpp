@@ -24,6 +24,9 @@
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
+#include "cas/commands/number/factorial.h"
+#include "cas/commands/number/number_parts.h"
+#include "cas/commands/numeric/random_commands.h"
 #include "cas/commands/sequence/sequence.h"
 #include "cas/commands/sum/sum.h"
 #include "cas/core/approximation.h"
@@ -147,6 +150,20 @@ struct HandlerTable {
     rows[201] = Plain<CasFactorOut>;
     // Simplify.
     rows[65] = Plain<CasSimplify>;
+    // Number parts, factorials, gamma and random numbers.
+    rows[33] = Plain<CasFactorial>;
+    rows[104] = Plain<CasNCr>;
+    rows[105] = Plain<CasNPr>;
+    rows[115] = Plain<CasMod>;
+    rows[181] = Plain<CasInt>;
+    rows[182] = Plain<CasIntg>;
+    rows[183] = Plain<CasFrac>;
+    rows[191] = Plain<CasPropFrac>;
+    rows[204] = Plain<CasFRound>;
+    rows[205] = Plain<CasSRound>;
+    rows[209] = Plain<CasRand>;
+    rows[221] = Plain<CasRandList>;
+    rows[243] = Plain<CasGamma>;
     // Sums, products and sequence interpolation.
     rows[39] = Plain<CasPiProduct>;
     rows[40] = Plain<CasSigmaSum>;

@@ -1,10 +1,200 @@
-// Number parts: the remainder routine and the commands built on it.
+// Number parts: the remainder of two constants, the integer, greatest-integer
+// and fractional parts built on it, and the part functions of values with an
+// integer constant of a periodic solution family.
 #include "cas/commands/number/number_parts.h"
 
+#include "cas/algebra/arith.h"
+#include "cas/algebra/modular.h"
+#include "cas/algebra/numeric_compare.h"
+#include "cas/commands/matrix/matrix_literal.h"
+#include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/integer_functions.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_search.h"
+
+namespace {
+
+bool IsInt(const ExprNode* n) { return n && n->op == kOpInteger; }
+bool IsFraction(const ExprNode* n) { return CasNumberKind(n) == kOpFraction; }
+bool IsRational(const ExprNode* n) { return IsInt(n) || IsFraction(n); }
+
+// n/d reduced (both consumed); a big integer that overflowed gives error node 15.
+ExprNode* Reduced(BigInt* n, BigInt* d) {
+  if (BigIntIsSpecial(n) || BigIntIsSpecial(d)) {
+    BigIntFree(n);
+    BigIntFree(d);
+    return CasMakeError(kCasOverflow);
+  }
+  return CasEvalFraction(CasFractionFromBigInts(n, d));
+}
+
+ExprNode* Negate(ExprNode* x) { return CasMul(CasMakeMinusOne(), x); }
+
+// The numerator and denominator of a rational leaf (consumed), the integer n as n/1.
+void RationalParts(ExprNode* x, BigInt** n, BigInt** d) {
+  if (IsInt(x)) {
+    *n = BigIntCopy(CasLeafBigInt(x));
+    *d = BigIntFromByte(1);
+    CasFreeTree(x);
+    return;
+  }
+  CasSplitFraction(x, n, d);
+}
+
+// b^e mod m for b in [0, m) and e >= 1, by squaring; the break test is polled
+// once per bit (at most 31 of them).
+BigInt* PowerMod(BigInt* b, uint32_t e, const BigInt* m) {
+  BigInt* result = BigIntFromByte(1);
+  while (true) {
+    CasCheckBreak();
+    if (e & 1) result = CasModReduce(BigIntMul(result, BigIntCopy(b)), BigIntCopy(m));
+    e >>= 1;
+    if (!e) break;
+    b = CasModReduce(BigIntMul(b, BigIntCopy(b)), BigIntCopy(m));
+  }
+  BigIntFree(b);
+  return result;
+}
+
+// Both rational and non-negative, m not zero.
+ExprNode* ModRationals(ExprNode* a, ExprNode* m) {
+  BigInt *c, *d, *p, *q;
+  RationalParts(a, &c, &d);
+  RationalParts(m, &p, &q);
+  // a = c/d, m = p/q: a mod m = (c·q mod d·p) / (d·q).
+  BigInt* s = BigIntMul(BigIntCopy(d), BigIntCopy(p));
+  BigIntFree(p);
+  if (BigIntIsSpecial(s)) {
+    BigIntFree(s);
+    BigIntFree(c);
+    BigIntFree(d);
+    BigIntFree(q);
+    return CasMakeError(kCasOverflow);
+  }
+  BigInt* cq = CasModReduce(BigIntMul(CasModReduce(c, BigIntCopy(s)), CasModReduce(BigIntCopy(q), BigIntCopy(s))),
+                            s);
+  return Reduced(cq, BigIntMul(d, q));
+}
+
+// The power b^e of integer leaves (e positive, 32-bit) modulo a rational m.
+ExprNode* ModIntegerPower(const ExprNode* base, int32_t e, ExprNode* m) {
+  BigInt *p, *q;
+  RationalParts(m, &p, &q);
+  // b^e mod p/q = (b^e·q mod p)/q, and b^e mod p by squaring.
+  BigInt* r = CasModReduce(BigIntCopy(CasLeafBigInt(base)), BigIntCopy(p));
+  if (BigIntCompareByte(r, 0) == 0) {
+    BigIntFree(r);
+    BigIntFree(p);
+    BigIntFree(q);
+    return CasMakeZero();
+  }
+  r = PowerMod(r, static_cast<uint32_t>(e), p);
+  r = CasModReduce(BigIntMul(r, CasModReduce(BigIntCopy(q), BigIntCopy(p))), p);
+  return Reduced(r, q);
+}
+
+// Whether a/m approximates to a real number (nothing consumed).
+bool QuotientApproximates(const ExprNode* a, const ExprNode* m) {
+  ExprNode* q = CasApprox(CasDiv(CasCopyTree(a), CasCopyTree(m)));
+  const int kind = CasNumberKind(q);
+  CasFreeTree(q);
+  return kind == kOpInteger || kind == kOpDecimal || kind == kOpFraction || kind == kOpComplex;
+}
+
+// a - m·floor(a/m) with the quotient from the approximation, rounded to 11
+// significant digits so that a quotient that is an integer up to the
+// approximation's last digits counts as that integer.
+ExprNode* ModNumeric(ExprNode* a, ExprNode* m) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      ExprNode* one = CasMakeOne();
+      const bool above = CasCompareNumeric(a, one) == 1;
+      CasFreeTree(one);
+      if (!above) break;
+    }
+    ExprNode* q = CasApprox(CasDiv(CasCopyTree(a), CasCopyTree(m)));
+    const int kind = CasNumberKind(q);
+    if (kind != kOpInteger && kind != kOpDecimal && kind != kOpFraction) return CasErrorFree3(a, m, q, kCasOverflow);
+    int code = 0;
+    DecimalNumber v = CasNumberToDecimalValue(q, &code);
+    CasFreeTree(q);
+    if (code) return CasErrorFree2(a, m, kCasOverflow);
+    v.RoundTo(11);
+    ExprNode* floor = CasIntegerFromDecimal(CasBcdFloor(v));
+    if (!IsInt(floor)) return CasErrorFree3(a, m, floor, kCasOverflow);
+    a = CasSub(a, CasMul(CasCopyTree(m), floor));
+    if (CasIsErrorNode(a)) {
+      CasFreeTree(m);
+      return a;
+    }
+  }
+  CasFreeTree(m);
+  return a;
+}
+
+// Steps for a and m both non-negative and not zero.
+ExprNode* ModNonNegative(ExprNode* a, ExprNode* m) {
+  CasDepthGuard guard;
+  CasCheckBreak();
+  if (IsRational(a) && IsRational(m)) return ModRationals(a, m);
+  if ((a->op == kOpProduct || a->op == kOpSum) && !QuotientApproximates(a, m)) {
+    // Too large to approximate: the remainders of the factors (terms) are
+    // combined and reduced again.
+    const bool product = a->op == kOpProduct;
+    ExprNode* acc = product ? CasMakeOne() : CasMakeZero();
+    for (int k = 0; k < a->argc; ++k) {
+      ExprNode* r = CasModConstant(CasCopyTree(CasGetArg(a, k)), CasCopyTree(m));
+      if (CasIsErrorNode(r)) {
+        CasFreeTree(acc);
+        CasFreeTree(a);
+        CasFreeTree(m);
+        return r;
+      }
+      acc = product ? CasMul(acc, r) : CasAdd(acc, r);
+    }
+    CasFreeTree(a);
+    return CasModConstant(acc, m);
+  }
+  if (a->op == kOpPower && a->argc == 2 && IsInt(CasGetArg(a, 0)) && IsInt(CasGetArg(a, 1)) && IsRational(m)) {
+    const int32_t e = CasToInt32(CasGetArg(a, 1));
+    if (e > 0) {
+      ExprNode* r = ModIntegerPower(CasGetArg(a, 0), e, m);
+      CasFreeTree(a);
+      return r;
+    }
+  }
+  return ModNumeric(a, m);
+}
+
+// The part functions' common start: a value holding constn passes through
+// (*done set) as itself or 0, or fails with 18.
+ExprNode* ConstnPart(ExprNode* x, bool zero, bool* done) {
+  *done = CasContainsOp(x, kOpConstN);
+  if (!*done) return x;
+  if (!CasCheckConstnExpr(x)) return CasErrorFree1(x, kCasNoSolution);
+  if (!zero) return x;
+  CasFreeTree(x);
+  return CasMakeZero();
+}
+
+// x - r, where r is the remainder the part functions take (an error r is the result).
+ExprNode* MinusRemainder(ExprNode* x, ExprNode* r) {
+  if (CasIsErrorNode(r)) {
+    CasFreeTree(x);
+    return r;
+  }
+  return CasSub(x, r);
+}
+
+ExprNode* UnitOfSign(const ExprNode* x) { return CasSignOf(x) == 2 ? CasMakeMinusOne() : CasMakeOne(); }
+
+}  // namespace
 
 int32_t CasToInt32(const ExprNode* n) {
   if (n && n->op == kOpInteger) {
@@ -23,23 +213,88 @@ int32_t CasToInt32(const ExprNode* n) {
   CasThrow(kCasOverflow);
 }
 
-ExprNode* CasModConstant(ExprNode* a, ExprNode* m) { return CasErrorFree2(a, m, kCasOverflow); }
-ExprNode* CasIntPart(ExprNode* x) { return CasErrorFree1(x, kCasOverflow); }
-ExprNode* CasFloorPart(ExprNode* x) { return CasErrorFree1(x, kCasOverflow); }
-ExprNode* CasFracPart(ExprNode* x) { return CasErrorFree1(x, kCasOverflow); }
-bool CasCheckConstnExpr(const ExprNode*) { return false; }
-
-namespace {
-ExprNode* Held(ExprNode* node) {
-  node->flags |= kNodeEvaluated;
-  return node;
+ExprNode* CasModConstant(ExprNode* a, ExprNode* m) {
+  CasDepthGuard guard;
+  if (!CasIsConstantExpr(a) || !CasIsConstantExpr(m)) {
+    if (CasIsErrorNode(a)) {
+      CasFreeTree(m);
+      return a;
+    }
+    if (CasIsErrorNode(m)) {
+      CasFreeTree(a);
+      return m;
+    }
+    return CasErrorFree2(a, m, kCasUndefined);
+  }
+  const int signA = CasSignOf(a);
+  const int signM = CasSignOf(m);
+  if (signA == 0 || signM == 0) {
+    CasFreeTree(m);
+    return a;
+  }
+  // The result takes the sign of m.
+  if (signM == 2 && signA == 2) return Negate(CasModConstant(Negate(a), Negate(m)));
+  if (signM == 2) {
+    ExprNode* r = CasModConstant(a, Negate(CasCopyTree(m)));
+    if (CasIsErrorNode(r) || CasSignOf(r) == 0) {
+      CasFreeTree(m);
+      return r;
+    }
+    return CasAdd(r, m);
+  }
+  if (signA == 2) {
+    ExprNode* r = CasModConstant(Negate(a), CasCopyTree(m));
+    if (CasIsErrorNode(r) || CasSignOf(r) == 0) {
+      CasFreeTree(m);
+      return r;
+    }
+    return CasSub(m, r);
+  }
+  return ModNonNegative(a, m);
 }
-}  // namespace
 
-ExprNode* CasInt(ExprNode* node) { return Held(node); }
-ExprNode* CasIntg(ExprNode* node) { return Held(node); }
-ExprNode* CasFrac(ExprNode* node) { return Held(node); }
-ExprNode* CasMod(ExprNode* node) { return Held(node); }
-ExprNode* CasPropFrac(ExprNode* node) { return Held(node); }
-ExprNode* CasFRound(ExprNode* node) { return Held(node); }
-ExprNode* CasSRound(ExprNode* node) { return Held(node); }
+ExprNode* CasIntPart(ExprNode* x) {
+  bool done = false;
+  x = ConstnPart(x, false, &done);
+  if (done) return x;
+  ExprNode* s = UnitOfSign(x);
+  return MinusRemainder(x, CasModConstant(CasCopyTree(x), s));
+}
+
+ExprNode* CasFloorPart(ExprNode* x) {
+  bool done = false;
+  x = ConstnPart(x, false, &done);
+  if (done) return x;
+  return MinusRemainder(x, CasModConstant(CasCopyTree(x), CasMakeOne()));
+}
+
+ExprNode* CasFracPart(ExprNode* x) {
+  bool done = false;
+  x = ConstnPart(x, true, &done);
+  if (done) return x;
+  ExprNode* s = UnitOfSign(x);
+  return CasModConstant(x, s);
+}
+
+bool CasCheckConstnExpr(const ExprNode* t) {
+  CasDepthGuard guard;
+  if (!t) return false;
+  switch (t->op) {
+    case kOpInteger:
+    case kOpConstN:
+      return true;
+    case kOpSum:
+    case kOpProduct:
+      for (int k = 0; k < t->argc; ++k) {
+        const ExprNode* a = CasGetArg(t, k);
+        if (!IsInt(a) && a->op != kOpConstN && !CasCheckConstnExpr(a)) return false;
+      }
+      return t->argc > 0;
+    case kOpPower: {
+      const ExprNode* e = CasGetArg(t, 1);
+      return t->argc == 2 && CasGetArg(t, 0)->op == kOpConstN && IsInt(e) && CasNumberSign(e) > 0;
+    }
+    default:
+      return false;
+  }
+}
