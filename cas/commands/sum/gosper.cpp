@@ -181,8 +181,12 @@ ExprNode* CasGosper(ExprNode* f, const ExprNode* k, bool* failed) {
     return t;
   }
   // The term ratio f(k)/f(k-1) as A/B.
-  ExprNode* previous = ShiftBy(f, k, -1);
-  ExprNode* ratio = CasDiv(CasCopyTree(f), previous);
+  // f(k-1) is divided before it is expanded, so that powers of k-shifted
+  // exponents and factorials cancel factor by factor first.
+  ExprNode* minusOne = CasAdd(CasCopyTree(k), CasMakeMinusOne());
+  ExprNode* previous = CasSubstituteAndReeval(CasCopyTree(f), k, minusOne);
+  CasFreeTree(minusOne);
+  ExprNode* ratio = CasDiv(CasWrapOpaque(CasCopyTree(f), k), CasWrapOpaque(previous, k));
   ratio = CasDecimalsToFractions(ratio);
   ratio = CasEval(CasExpandFactorialShift(ratio));
   ratio = CasWrapOpaque(ratio, k);
