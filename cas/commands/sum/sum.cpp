@@ -83,19 +83,124 @@ struct Fold {
   }
 };
 
+// The exact running total of a term-by-term sum's rational terms, p/q in
+// lowest terms with q > 0. A term r/s with a small denominator is added by
+// Henrici's rule: with d1 = gcd(q, s), t = p·(s/d1) + r·(q/d1) and
+// d2 = gcd(t, d1), the sum is (t/d2) / ((q/d1)·(s/d2)) in lowest terms, so
+// every gcd is taken of numbers below s, not of the growing total.
+class ExactTotal {
+ public:
+  ExactTotal() : p_(BigIntFromByte(0)), q_(BigIntFromByte(1)) {}
+  ~ExactTotal() {
+    if (p_) BigIntFree(p_);
+    if (q_) BigIntFree(q_);
+  }
+  ExactTotal(const ExactTotal&) = delete;
+  ExactTotal& operator=(const ExactTotal&) = delete;
+
+  // Adds t (borrowed) when it is an integer or a fraction whose denominator
+  // fits in 15 bits; false leaves the total unchanged.
+  bool Add(const ExprNode* t) {
+    if (t->op == kOpInteger) return AddRatio(CasLeafBigInt(t), 1);
+    if (t->op != kOpFraction) return false;
+    const ExprNode* r = CasFirst(t);
+    const ExprNode* s = CasGetArg(t, 1);
+    if (r->op != kOpInteger || s->op != kOpInteger || BigIntIsNegative(CasLeafBigInt(s)) ||
+        BigIntCompareMagnitudeInt(CasLeafBigInt(s), 0x7FFF) == 1)
+      return false;
+    return AddRatio(CasLeafBigInt(r), BigIntToInt(CasLeafBigInt(s)));
+  }
+
+  // The total as an integer or fraction leaf.
+  ExprNode* Take() {
+    ExprNode* n = CasIntegerFromBigIntTake(p_);
+    ExprNode* d = CasIntegerFromBigIntTake(q_);
+    p_ = BigIntFromByte(0);
+    q_ = BigIntFromByte(1);
+    if (CasIsOne(d)) {
+      CasFreeTree(d);
+      return n;
+    }
+    ExprNode* f = CasMakeBinaryNumeric(kOpFraction, n, d);
+    f->flags |= kNodeEvaluated;
+    return f;
+  }
+
+ private:
+  static int SmallGcd(int a, int b) {
+    while (b) {
+      const int r = a % b;
+      a = b;
+      b = r;
+    }
+    return a < 0 ? -a : a;
+  }
+  // The remainder of |a| (borrowed) by a small positive m.
+  static int ModSmall(const BigInt* a, int m) {
+    if (m <= 255) {
+      BigInt* copy = BigIntCopy(a);
+      const int r = BigIntDivByte(copy, static_cast<uint8_t>(m));
+      BigIntFree(copy);
+      return r;
+    }
+    BigInt* rest = nullptr;
+    BigIntFree(BigIntDivMod(BigIntCopy(a), BigIntFromInt(m), &rest));
+    const int r = BigIntToInt(rest);
+    BigIntFree(rest);
+    return r < 0 ? -r : r;
+  }
+  // a / m for an m that divides it (a consumed).
+  static BigInt* DivSmall(BigInt* a, int m) {
+    if (m == 1) return a;
+    if (m <= 255) {
+      BigIntDivByte(a, static_cast<uint8_t>(m));
+      return a;
+    }
+    return BigIntDivMod(a, BigIntFromInt(m), nullptr);
+  }
+
+  bool AddRatio(const BigInt* r, int s) {
+    const int d1 = SmallGcd(ModSmall(q_, s), s);
+    BigInt* qd = DivSmall(BigIntCopy(q_), d1);
+    BigInt* p = p_;
+    p_ = nullptr;  // consumed below; the destructor must not see it
+    BigInt* t = BigIntAdd(BigIntMul(p, BigIntFromInt(s / d1)), BigIntMul(BigIntCopy(r), BigIntCopy(qd)));
+    const int d2 = d1 == 1 ? 1 : SmallGcd(ModSmall(t, d1), d1);
+    p_ = DivSmall(t, d2);
+    BigInt* q = q_;
+    q_ = nullptr;
+    BigIntFree(q);
+    q_ = BigIntMul(qd, BigIntFromInt(s / d2));
+    if (BigIntIsSpecial(p_) || BigIntIsSpecial(q_)) CasThrow(kCasOverflow);
+    return true;
+  }
+
+  BigInt* p_;
+  BigInt* q_;
+};
+
 // Terms k = first, first + 1, ... count of them; with approximate set every
-// index after the first is a decimal.
+// index after the first is a decimal. Exact rational terms of a sum are
+// gathered apart and added to the rest at the end.
 ExprNode* FoldTerms(const Fold& fold, const ExprNode* f, const ExprNode* k, const ExprNode* first, int count,
                     bool approximate) {
   ExprNode* total = fold.Start();
+  ExactTotal exact;
+  bool anyExact = false;
   for (int i = 0; i < count; ++i) {
     CasCheckBreak();
     ExprNode* index = Offset(first, i);
     if (approximate && i > 0) index = CasApprox(index);
-    total = fold.Join(total, TermAt(f, k, index));
+    ExprNode* term = TermAt(f, k, index);
     CasFreeTree(index);
+    if (!fold.product && exact.Add(term)) {
+      anyExact = true;
+      CasFreeTree(term);
+      continue;
+    }
+    total = fold.Join(total, term);
   }
-  return total;
+  return anyExact ? CasAdd(total, exact.Take()) : total;
 }
 
 ExprNode* ExplicitTerms(const Fold& fold, ExprNode* f, const ExprNode* k, ExprNode* a, ExprNode* b, bool* failed) {
@@ -354,7 +459,14 @@ ExprNode* CasSumWithStep(ExprNode* f, const ExprNode* k, ExprNode* a, ExprNode* 
     return result;
   };
   if (CasIsZero(h)) return finish(total);
-  if (ApproxSign(CasDiv(CasSub(CasCopyTree(b), CasCopyTree(a)), CasCopyTree(h))) != 1) return finish(total);
+  // c = (b - a)/h must be known positive; a step sum of more terms than a
+  // long numeric sum may take is refused before it starts.
+  ExprNode* c = CasDecimalZeroToInt(CasApprox(CasDiv(CasSub(CasCopyTree(b), CasCopyTree(a)), CasCopyTree(h))));
+  ExprNode* most = CasIntegerFromInt(kMaxLongTerms);
+  const bool usable = (c->op == kOpDecimal || c->op == kOpInteger) && CasSignOf(c) == 1 && CasCompareNumeric(c, most) != 1;
+  CasFreeTree(most);
+  CasFreeTree(c);
+  if (!usable) return finish(total);
   NonRealScope nonReal;
   int terms = 0;
   // A step sum takes at most as many terms as a long numeric sum.
