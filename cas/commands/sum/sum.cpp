@@ -382,7 +382,9 @@ ExprNode* MergeFactorials(ExprNode* t) {
   for (ExprNode* p : pairs) CasAppendArg(list, p);
   ExprNode* result = CasFactorialProductRewrite(x, list);
   for (ExprNode* f : others) result = CasMul(result, f);
-  return result;
+  // The quotients are built from parts; the whole is simplified once more.
+  CasClearEvaluated(result);
+  return CasEval(result);
 }
 
 }  // namespace
