@@ -50,6 +50,7 @@ struct CasSettings {
   int rawResult = 0;             // CasRawResult
   int approxTree = 0;            // approximation-tree switch
   int heavyCommand = 0;
+  int nonReal = 0;               // a calculation produced a non-real value
   const void* symbolicBlock = nullptr;
   int busy = 0;                  // calculation-running byte
   int interpreterCall = 0;

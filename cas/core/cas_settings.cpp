@@ -48,6 +48,7 @@ void CasSetItem37Mode(int mode) { S().item37 = Byte(mode); }
 void CasBeginAppEval() {
   g_cas.appEvalFlag = true;
   S().heavyCommand = 0;
+  S().nonReal = 0;
 }
 void CasEndAppEval() { g_cas.appEvalFlag = false; }
 bool CasInAppEval() { return g_cas.appEvalFlag; }
@@ -69,6 +70,8 @@ int CasGetApproxTreeSwitch() { return S().approxTree; }
 void CasSetApproxTreeSwitch(int on) { S().approxTree = on; }
 int CasGetHeavyCommand() { return S().heavyCommand; }
 void CasSetHeavyCommand(int on) { S().heavyCommand = on; }
+int CasGetNonRealFlag() { return S().nonReal; }
+void CasSetNonRealFlag(int on) { S().nonReal = on; }
 void CasSetSymbolicBlock(const void* restriction) { S().symbolicBlock = restriction; }
 const void* CasGetSymbolicBlock() { return S().symbolicBlock; }
 bool CasIsSymbolicBlocked() { return S().symbolicBlock && S().appCall == 0; }

@@ -69,6 +69,10 @@ int CasGetApproxTreeSwitch();
 void CasSetApproxTreeSwitch(int on);
 int CasGetHeavyCommand();
 void CasSetHeavyCommand(int on);
+// Set when a calculation produced a non-real value; the application
+// evaluation clears it, the term-by-term sums keep it across their terms.
+int CasGetNonRealFlag();
+void CasSetNonRealFlag(int on);
 void CasSetSymbolicBlock(const void* restriction);
 const void* CasGetSymbolicBlock();
 bool CasIsSymbolicBlocked();  // a restriction set and the application-call word 0

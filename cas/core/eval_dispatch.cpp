@@ -35,6 +35,8 @@
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
 #include "cas/commands/numeric/random_commands.h"
+#include "cas/commands/sequence/sequence.h"
+#include "cas/commands/sum/sum.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -212,6 +214,11 @@ struct HandlerTable {
     rows[161] = Plain<CasEigVc>;
     rows[162] = Plain<CasLU>;
     rows[163] = Plain<CasQR>;
+    // Sums, products and sequence interpolation.
+    rows[39] = Plain<CasPiProduct>;
+    rows[40] = Plain<CasSigmaSum>;
+    rows[41] = Plain<CasSequence>;
+    rows[42] = Plain<CasSumSeq>;
   }
 };
 

@@ -43,8 +43,8 @@ const CasOpInfo kCasOpTable[256] = {
     /*  36 */ {"lim", kEvalHandler, 0, -1},  // CasLim
     /*  37 */ {"taylor", kEvalHandler, kMarkRestricted, -1},  // CasTaylor
     /*  38 */ {"arcLen", kEvalHandler, 0, -1},  // CasArcLen
-    /*  39 */ {"\xEE\x52", kEvalHandler, 0, -1},  // CasProductSign
-    /*  40 */ {"\xEE\x51", kEvalHandler, 0, -1},  // CasSummationSign
+    /*  39 */ {"\xEE\x52", kEvalHandler, 0, -1},  // CasPiProduct
+    /*  40 */ {"\xEE\x51", kEvalHandler, 0, -1},  // CasSigmaSum
     /*  41 */ {"sequence", kEvalHandler, kMarkRestricted, -1},  // CasSequence
     /*  42 */ {"sumSeq", kEvalHandler, kMarkRestricted, -1},  // CasSumSeq
     /*  43 */ {"ans", kEvalHandler, 0, -1},  // CasEvalAns
