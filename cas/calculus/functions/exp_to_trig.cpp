@@ -8,6 +8,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/trig_exp.h"
+#include "cas/calculus/functions/trig_rewrite_marks.h"
 #include "cas/core/assist.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -21,6 +22,10 @@
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 
+using trig_rewrite::Changed;
+using trig_rewrite::IsLeafOrBare;
+using trig_rewrite::TouchIfArgChanged;
+
 namespace {
 
 constexpr int kOpSin = 21, kOpCos = 22, kOpSinh = 27, kOpCosh = 28;
@@ -29,8 +34,6 @@ constexpr int kMaxSplitMultiple = 32767;
 // Each replacement removes one constant e; a tree never holds more lone e's than this.
 constexpr int kMaxReplacedE = 100000;
 
-bool IsLeafOrBare(const ExprNode* t) { return !t || t->op <= kOpString || t->argc <= 0; }
-
 // An integer leaf whose magnitude is at most limit.
 bool SmallIntegerValue(const ExprNode* n, int limit) {
   if (!n || n->op != kOpInteger) return false;
@@ -38,20 +41,6 @@ bool SmallIntegerValue(const ExprNode* n, int limit) {
   const bool small = BigIntCompareMagnitude(CasLeafBigInt(n), bound) != 1;
   BigIntFree(bound);
   return small;
-}
-
-ExprNode* Changed(ExprNode* t) {
-  if (t && t->op > kOpString) {
-    t->flags |= kNodeChanged;
-    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
-  }
-  return t;
-}
-
-void TouchIfArgChanged(ExprNode* t) {
-  bool any = false;
-  CasForEachArg(t, [&](const ExprNode* a) { any = any || (a && (a->flags & kNodeChanged)); });
-  if (any) Changed(t);
 }
 
 bool IsEPower(const ExprNode* t) {

@@ -9,6 +9,7 @@
 #include "cas/algebra/numeric_compare.h"
 #include "cas/calculus/derivatives/num_den.h"
 #include "cas/calculus/functions/arg_prep.h"
+#include "cas/calculus/functions/trig_rewrite_marks.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/depth_guard.h"
@@ -17,6 +18,11 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_walk.h"
+
+using trig_rewrite::Changed;
+using trig_rewrite::ErrorArgCopy;
+using trig_rewrite::IsLeafOrBare;
+using trig_rewrite::TouchIfArgChanged;
 
 namespace {
 
@@ -128,27 +134,6 @@ ExprNode* CasTanToSinCos(ExprNode* t) {
 
 namespace {
 
-bool IsLeafOrBare(const ExprNode* t) { return !t || t->op <= kOpString || t->argc <= 0; }
-
-// A node whose argument was rewritten must be evaluated again: flagged
-// changed, and no longer taken as evaluated.
-void TouchIfArgChanged(ExprNode* t) {
-  bool any = false;
-  CasForEachArg(t, [&](const ExprNode* a) { any = any || (a && (a->flags & kNodeChanged)); });
-  if (any) {
-    t->flags |= kNodeChanged;
-    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
-  }
-}
-
-ExprNode* Changed(ExprNode* t) {
-  if (t && t->op > kOpString) {
-    t->flags |= kNodeChanged;
-    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
-  }
-  return t;
-}
-
 ExprNode* LnOf(ExprNode* u) { return Changed(CasMakeUnaryPlain(kOpLn, u)); }
 ExprNode* SquareRoot(ExprNode* u) { return CasPow(u, CasMakeHalf()); }
 ExprNode* Square(ExprNode* u) { return CasPow(u, CasMakeTwo()); }
@@ -183,15 +168,6 @@ ExprNode* MultiplyOutProduct(ExprNode* product) {
   ExprNode* r = CasMultiplyOut(std::move(factors));
   if (r && r->op == kOpSum) r = CasSimplifySum(r);
   return Changed(r);
-}
-
-// The first error argument of t, copied; null when none.
-ExprNode* ErrorArgCopy(const ExprNode* t) {
-  ExprNode* found = nullptr;
-  CasForEachArg(t, [&](const ExprNode* a) {
-    if (!found && a && a->op == kOpError) found = CasCopyTree(a);
-  });
-  return found;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cas/calculus/derivatives/num_den.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/trig_exp.h"
+#include "cas/calculus/functions/trig_rewrite_marks.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -24,6 +25,11 @@
 #include "cas/core/tree_walk.h"
 #include "cas/core/variables.h"
 
+using trig_rewrite::Changed;
+using trig_rewrite::ErrorArgCopy;
+using trig_rewrite::IsLeafOrBare;
+using trig_rewrite::TouchIfArgChanged;
+
 namespace {
 
 constexpr int kOpSin = 21, kOpCos = 22, kOpTan = 23;
@@ -35,16 +41,6 @@ constexpr int kMaxTanSumTerms = 16;
 // Collection runs again on what an earlier round left as a product of
 // collected factors; each round at least halves the degree.
 constexpr int kMaxCollectRounds = 8;
-
-bool IsLeafOrBare(const ExprNode* t) { return !t || t->op <= kOpString || t->argc <= 0; }
-
-ExprNode* Changed(ExprNode* t) {
-  if (t && t->op > kOpString) {
-    t->flags |= kNodeChanged;
-    t->flags &= static_cast<uint8_t>(~kNodeEvaluated);
-  }
-  return t;
-}
 
 bool IsTrigPred(const ExprNode* n) { return CasIsTrigOp(n); }
 bool HoldsTrig(const ExprNode* t) { return CasAnyNode(t, IsTrigPred); }
@@ -78,15 +74,6 @@ ExprNode* EvalTouched(ExprNode* t) {
 // even in Real mode (assist-mode arithmetic refuses it there); whether the
 // outcome is real is judged at the end.
 using ImaginaryAllowed = CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed>;
-
-// The first error argument of t, copied; null when none.
-ExprNode* ErrorArgCopy(const ExprNode* t) {
-  ExprNode* found = nullptr;
-  CasForEachArg(t, [&](const ExprNode* a) {
-    if (!found && a && a->op == kOpError) found = CasCopyTree(a);
-  });
-  return found;
-}
 
 // sin or cos through exponentials: written with e^(±i·u), multiplied out,
 // e^(k·i·x) split into powers of e^(±i·x), written back and expanded.
@@ -134,8 +121,7 @@ ExprNode* CasHideComplexInfinity(ExprNode* t) {
     return Changed(CasAdd(a, tag));
   }
   CasMapArgSlots(t, CasHideComplexInfinity);
-  for (const ExprNode* a : CasArgVector(t))
-    if (a->flags & kNodeChanged) return Changed(t);
+  TouchIfArgChanged(t);
   return t;
 }
 
@@ -145,8 +131,7 @@ ExprNode* CasRestoreComplexInfinity(ExprNode* t) {
   CasMapArgSlots(t, CasRestoreComplexInfinity);
   if (t->op == kOpImaginary && t->argc == 1) return Changed(CasMul(CasTakeFirstArg(t), CasMakeI()));
   if (t->op == kOpHeldValue && t->argc == 1 && CasFirst(t)->op == kOpInfinity) return CasTakeFirstArg(t);
-  for (const ExprNode* a : CasArgVector(t))
-    if (a->flags & kNodeChanged) return Changed(t);
+  TouchIfArgChanged(t);
   return t;
 }
 
@@ -163,8 +148,7 @@ ExprNode* SubstituteInTrig(ExprNode* t, const ExprNode* from, const ExprNode* to
     return t;
   }
   CasMapArgSlots(t, [&](ExprNode* a) { return SubstituteInTrig(a, from, to); });
-  for (const ExprNode* a : CasArgVector(t))
-    if (a->flags & kNodeChanged) return Changed(t);
+  TouchIfArgChanged(t);
   return t;
 }
 
