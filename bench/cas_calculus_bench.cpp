@@ -27,6 +27,17 @@ const std::vector<Case>& Cases() {
       {"signum(-3xyz)", "", "signum(-3*x*y*z)"}, {"floor -3xyz", "", "-3*x*y*z"},
       {"ln(10^600)", "", "ln(10^600)"},         {"floor 10^600", "", "10^600"},
       {"log(10^600)", "", "log(10^600)"},       {"floor 10^600 (log)", "", "10^600"},
+      // Trigonometric expansion and collection: doubling n must cost
+      // polynomially more, not blow up.
+      {"tExpand(tan(5x))", "", "tExpand(tan(5*x))"},   {"floor tan(5x)", "", "tan(5*x)"},
+      {"tExpand(tan(10x))", "", "tExpand(tan(10*x))"}, {"floor tan(10x)", "", "tan(10*x)"},
+      {"tExpand(tan(20x))", "", "tExpand(tan(20*x))"}, {"floor tan(20x)", "", "tan(20*x)"},
+      {"tExpand(sin(5x))", "", "tExpand(sin(5*x))"},   {"floor sin(5x)", "", "sin(5*x)"},
+      {"tExpand(sin(10x))", "", "tExpand(sin(10*x))"}, {"floor sin(10x)", "", "sin(10*x)"},
+      {"tExpand(sin(20x))", "", "tExpand(sin(20*x))"}, {"floor sin(20x)", "", "sin(20*x)"},
+      {"tCollect(s^2c^2)", "", "tCollect(sin(x)^2*cos(x)^2)"}, {"floor s^2c^2", "", "sin(x)^2*cos(x)^2"},
+      {"tCollect(s^4c^4)", "", "tCollect(sin(x)^4*cos(x)^4)"}, {"floor s^4c^4", "", "sin(x)^4*cos(x)^4"},
+      {"tCollect(s^8c^8)", "", "tCollect(sin(x)^8*cos(x)^8)"}, {"floor s^8c^8", "", "sin(x)^8*cos(x)^8"},
   };
   return cases;
 }
@@ -52,7 +63,7 @@ void Row(benchmark::State& state) {
   state.SetLabel(std::string(c.label) + " = " + examples::ToUtf8(result).substr(0, 30));
 }
 
-BENCHMARK(Row)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Row)->DenseRange(0, static_cast<int>(Cases().size()) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -512,7 +512,7 @@ ExprNode* TrigIdentitiesStep(ExprNode* t) {
 ExprNode* ExpandedIdentities(ExprNode* t) { return BottomUp<TrigIdentitiesStep>(CasEvalAndExpand(t)); }
 ExprNode* Collected(ExprNode* t) { return CasTCollectTree(CasDecimalsToFractions(t)); }
 ExprNode* CollectedPlain(ExprNode* t) { return CasTCollectTreePlain(CasDecimalsToFractions(t)); }
-ExprNode* TrigToExpCandidate(ExprNode* t) { return CasCombineTree(CasDecimalsToFractions(CasTrigToExpTree(t))); }
+ExprNode* TrigToExpCandidate(ExprNode* t) { return CasCombineTree(CasDecimalsToFractions(CasTrigToExpConvert(t))); }
 
 // --- Trigonometric pass ---
 

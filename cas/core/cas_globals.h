@@ -59,6 +59,7 @@ struct CasSettings {
   int bindingSwitch = 0;         // CasBindingSwitch
   int editorRefresh = 0;         // CasEditorRefreshFlag: editors must be told of a change
   int asEnteredOutput = 0;       // CasAsEnteredOutputSwitch
+  bool tcollectRunning = false;  // CasTCollectRunning
   int displaySwitch = 0;
   // Cleared or set by CasResetSession for the later parts that read them.
   int seriesCounter = 0;

@@ -90,6 +90,9 @@ int CasEditorRefreshFlag() { return S().editorRefresh; }
 void CasSetEditorRefreshFlag(int on) { S().editorRefresh = on; }
 int CasAsEnteredOutputSwitch() { return S().asEnteredOutput; }
 void CasSetAsEnteredOutputSwitch(int on) { S().asEnteredOutput = on; }
+bool CasTCollectRunning() { return S().tcollectRunning; }
+void CasSetTCollectRunning(bool on) { S().tcollectRunning = on; }
+void CasTCollectFlagClear() { S().tcollectRunning = false; }
 int CasGetDisplaySwitch() { return S().displaySwitch; }
 void CasSetDisplaySwitch(int on) { S().displaySwitch = on; }
 int CasGetPlainOutput() { return S().plainOutput; }
@@ -164,6 +167,7 @@ void CasResetSession() {
   s.item37 = StupGetFlag(kItem37);
   s.localLevelMarker = -1;
   s.asEnteredOutput = 0;
+  CasTCollectFlagClear();
   NumSolveSetBusyFlag(0);
 }
 

@@ -100,6 +100,11 @@ void CasSetEditorRefreshFlag(int on);
 // While set, output preparation keeps the form in which a tree was entered.
 int CasAsEnteredOutputSwitch();
 void CasSetAsEnteredOutputSwitch(int on);
+// Set while tCollect collects (its walk then skips nodes flagged evaluated);
+// a calculation broken off inside it leaves it to the reset.
+bool CasTCollectRunning();
+void CasSetTCollectRunning(bool on);
+void CasTCollectFlagClear();
 int CasGetDisplaySwitch();
 void CasSetDisplaySwitch(int on);
 int CasGetPlainOutput();

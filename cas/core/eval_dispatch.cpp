@@ -22,6 +22,8 @@
 #include "cas/calculus/functions/selection.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
+#include "cas/calculus/functions/trig_exp.h"
+#include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
@@ -81,7 +83,11 @@ struct HandlerTable {
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
     rows[61] = Plain<CasExpand>;
+    rows[63] = Plain<CasTCollect>;
+    rows[64] = Plain<CasTExpand>;
     rows[66] = Plain<CasSolve>;
+    rows[68] = Plain<CasExpToTrig>;
+    rows[69] = Plain<CasTrigToExp>;
     rows[70] = Plain<CasEqual>;
     for (int op = 71; op <= 74; ++op) rows[op] = Plain<CasInequality>;
     for (int op = 75; op <= 78; ++op) rows[op] = Plain<CasLogic>;
