@@ -22,6 +22,7 @@
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/calculus/functions/with_condition.h"
+#include "cas/calculus/integration/integral_command.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/core/approximation.h"
@@ -145,6 +146,8 @@ struct HandlerTable {
     rows[201] = Plain<CasFactorOut>;
     // Simplify.
     rows[65] = Plain<CasSimplify>;
+    // Integration.
+    rows[35] = Plain<CasIntegral>;
   }
 };
 
