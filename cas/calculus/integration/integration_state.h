@@ -12,9 +12,10 @@
 // Work units one calculation may spend on integration searches (the
 // integrator's passes and its rule families; the limit, series,
 // differential-equation and transform searches charge the same count). The
-// example tables stay below a tenth of it; the count is reset by
+// example tables stay far below it (a few dozen units; the later rule
+// families need room to multiply that); the count is reset by
 // CasResetSession and the size is the same in every build.
-constexpr uint32_t kCasIntegrationStepBudget = 200000;
+constexpr uint32_t kCasIntegrationStepBudget = 20000;
 
 // One unit of the budget; past it the calculation ends with 4 ("Insufficient
 // Memory", the engine's answer to running out of room).
