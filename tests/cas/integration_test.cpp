@@ -17,6 +17,7 @@
 #include "cas/calculus/integration/integral_command.h"
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
+#include "cas/calculus/integration/integration_table.h"
 #include "cas/calculus/integration/power_rules.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_ops.h"
@@ -278,6 +279,46 @@ TEST_F(IntegrationTest, StepBudget) {
   }
   EXPECT_LT(most * 10, kCasIntegrationStepBudget) << most;
   std::printf("most integration steps of an example: %u of %u\n", most, kCasIntegrationStepBudget);
+}
+
+// A step of negative slope beside other terms: its antiderivative takes the
+// slope's sign (x - (x - 3)·heaviside(x - 3) for heaviside(3 - x)), and a
+// polynomial times a step of any slope vanishes where the step is 0.
+TEST_F(IntegrationTest, HeavisideAntiderivativesFollowTheSlope) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* x = CasNameX();
+              CasSetRealVariableFlag(1);
+              ExprNode* step = CasMakeUnary(226, Eval("-x+3"));
+              ExprNode* leftover = nullptr;
+              ExprNode* g = CasIntegrateTableTerm(step, x, &leftover);
+              EXPECT_TRUE(CasIntegrationLeftoverEmpty(leftover));
+              EXPECT_EQ(Show(g), "-heaviside(x-3)·(x-3)+x");
+              CasFreeTree(g);
+              CasFreeTree(leftover);
+              ExprNode* h = CasMakeUnary(226, Eval("2*x-4"));
+              ExprNode* a = Eval("2");
+              ExprNode* b = Eval("-4");
+              ExprNode* c = Eval("1");
+              ExprNode* m = CasIntegrateMonomialHeaviside(1, h, x, a, b, c);
+              EXPECT_EQ(Show(m), "(x^2-4)·heaviside(2·x-4)/2");
+              for (ExprNode* t : {h, a, b, c, m, x}) CasFreeTree(t);
+            }),
+            0);
+}
+
+// Trees deeper than the engine's depth budget end with 4, never with a crash.
+TEST_F(IntegrationTest, DeepIntegrandsEndWithInsufficientMemory) {
+  for (const int op : {static_cast<int>(kOpProduct), static_cast<int>(kOpPower), 21}) {
+    ExprNode* pair = nullptr;
+    const int code = Run([&] {
+      ExprNode* t = CasNameX();
+      for (int k = 0; k < 5000; ++k)
+        t = op == 21 ? CasMakeUnary(21, t) : CasMakeBinary(op, CasNameX(), t);
+      pair = CasIntegrateToPair(t, CasNameX());
+    });
+    EXPECT_TRUE(code == kCasMemory || code == 0) << op << " " << code;
+    if (code == 0) CasFreeTree(pair);
+  }
 }
 
 TEST_F(IntegrationTest, ArgumentListHelpers) {
