@@ -38,12 +38,8 @@ bool IsIntegerValue(const ExprNode* t, int v) {
 }
 bool HoldsDelta(const ExprNode* t) { return t->op == kOpDelta || CasContainsOp(t, kOpDelta); }
 
-// Complex mode on for a scope, back off at its end only when it was off.
-struct ComplexModeScope {
-  int saved = CasGetComplexAllowed();
-  ComplexModeScope() { CasSetComplexAllowed(1); }
-  ~ComplexModeScope() { CasSetComplexAllowed(saved); }
-};
+// Complex mode on while the roots are sought, put back on every way out.
+using ComplexModeScope = CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed>;
 
 // The one name leaf of t; null when t holds none or several.
 void FindNames(const ExprNode* t, const ExprNode** found, bool* several) {
@@ -256,7 +252,7 @@ ExprNode* SimpleRealRoots(const ExprNode* u, const ExprNode* x, int* code) {
 }
 
 ExprNode* CasDeltaOverRoots(ExprNode* node, const ExprNode* x) {
-  ComplexModeScope complex;
+  ComplexModeScope complex(1);
   const ExprNode* u = Arg(node, 0);
   int code = 0;
   ExprNode* roots = SimpleRealRoots(u, x, &code);

@@ -44,11 +44,7 @@ bool AnyArgHasOp(const ExprNode* node, int op) {
 bool HoldsDerivative(const ExprNode* t) { return t->op == kOpDiff || CasContainsOp(t, kOpDiff); }
 
 // signum(0) stays a node while a point is substituted, whatever way out.
-struct SignumHoldScope {
-  int saved = CasSignumHoldZero();
-  SignumHoldScope() { CasSetSignumHoldZero(1); }
-  ~SignumHoldScope() { CasSetSignumHoldZero(saved); }
-};
+using SignumHoldScope = CasSwitchScope<CasSignumHoldZero, CasSetSignumHoldZero>;
 
 ExprNode* SubstituteEval(ExprNode* t, const ExprNode* x, const ExprNode* a) {
   return CasSubstituteAndReeval(t, x, a);
@@ -94,7 +90,7 @@ ExprNode* CasDiffAtOrder(ExprNode* node, const ExprNode* point, int n) {
   if (CasCountNodes(r) <= kCombineNodeLimit) r = CasCombineTree(r);
   if (point) {
     {
-      SignumHoldScope hold;
+      SignumHoldScope hold(1);
       r = SubstituteEval(r, x, point);
     }
     if (CasContainsOp(r, kOpSignum) || r->op == kOpSignum) {
