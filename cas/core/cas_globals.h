@@ -80,8 +80,9 @@ struct CasSettings {
   int32_t numericNotice = 0;     // the iterative numeric solver produced the solutions
   uint8_t withChanged = 0;       // a with-evaluation's substitution or assumption changed its expression
   uint8_t cubicDepth = 0;        // depressed cubics solving their auxiliary cubic, nested
-  int limitStep = 0;
+  int limitStep = 0;             // the limit-derivative flag: abs(u)' is always signum(u)·u'
   int signumOfZero = 0;
+  int diffAtZero = 0;            // a first derivative is being taken at the point 0
   int factorMode = 0;            // 0 outside factoring, 1 factor, 2 rFactor of several names
   int constantCounter = 1;
   int calculusCounter = 1;

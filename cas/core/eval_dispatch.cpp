@@ -14,6 +14,8 @@
 #include "cas/algebra/relations.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solve.h"
+#include "cas/calculus/derivatives/delta_heaviside.h"
+#include "cas/calculus/derivatives/diff_commands.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/calculus/functions/hyperbolic.h"
 #include "cas/calculus/functions/inverse_trig.h"
@@ -148,6 +150,14 @@ struct HandlerTable {
     rows[65] = Plain<CasSimplify>;
     // Integration.
     rows[35] = Plain<CasIntegral>;
+    // Derivatives, delta and heaviside.
+    rows[34] = Plain<CasDiff>;
+    rows[38] = Plain<CasArcLen>;
+    rows[67] = Plain<CasTanLine>;
+    rows[196] = Plain<CasNormal>;
+    rows[226] = Plain<CasHeaviside>;
+    rows[227] = Plain<CasDelta>;
+    rows[244] = Plain<CasImpDiff>;
   }
 };
 

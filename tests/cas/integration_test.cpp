@@ -3,9 +3,10 @@
 // integrates, the refusal test, the engine state after every integral (an
 // engine error included), and the step budget.
 //
-// Derivatives are taken numerically here (a fourth-order central difference
-// of the antiderivative's decimal values), so the checks hold whatever the
-// differentiation engine can do; the example tables check the printed forms.
+// Each antiderivative is differentiated twice: by the engine (simplified,
+// within 1E-9) and numerically (a fourth-order central difference of its
+// decimal values, within 1E-6), so a fault of the differentiation engine
+// cannot hide one of the integrator; the example tables check printed forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cas/algebra/simplify.h"
+#include "cas/calculus/derivatives/differentiate.h"
 #include "cas/calculus/integration/integral_command.h"
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
@@ -101,7 +104,7 @@ class IntegrationTest : public PolyTest {
   // CasIntegrateToPair of the integrand text: dF/dx + R equals the integrand
   // at ten points of [lo, hi] where all are defined (and smooth: the point's
   // neighbours agree); R is 0 when complete is set.
-  void CheckContract(const std::string& text, bool complete, double lo = -3, double hi = 3) {
+  void CheckContract(const std::string& text, bool complete, double lo = -3, double hi = 3, bool engine = true) {
     SCOPED_TRACE(text);
     ExprNode* x = CasNameX();
     ExprNode* f = nullptr;
@@ -118,6 +121,12 @@ class IntegrationTest : public PolyTest {
     if (complete) {
       EXPECT_TRUE(CasIntegrationLeftoverEmpty(rest)) << "leftover " << Show(rest) << " of " << Show(f);
     }
+    // The engine's own derivative of the antiderivative, simplified.
+    ExprNode* derived = nullptr;
+    ASSERT_EQ(Run([&] { derived = CasSimplifyCore(CasDifferentiate(CasCopyTree(big), x)); }), 0);
+    if (engine) {
+      EXPECT_FALSE(CasContainsOp(derived, kOpDiff)) << "d/dx " << Show(big) << " = " << Show(derived);
+    }
     std::mt19937_64 random(20261213);
     std::uniform_real_distribution<double> draw(lo, hi);
     int points = 0;
@@ -131,8 +140,17 @@ class IntegrationTest : public PolyTest {
       const double got = slope + r;
       EXPECT_NEAR(got, want, 1e-6 * std::max(1.0, std::fabs(want)))
           << "at x = " << v << ": F = " << Show(big) << ", R = " << Show(rest);
+      double exact = 0;
+      if (!engine) continue;
+      if (ValueAt(derived, x, v, &exact)) {
+        EXPECT_NEAR(exact + r, want, 1e-9 * std::max(1.0, std::fabs(want)))
+            << "at x = " << v << ": d/dx F = " << Show(derived) << ", R = " << Show(rest);
+      } else {
+        ADD_FAILURE() << "d/dx F = " << Show(derived) << " has no value at x = " << v;
+      }
     }
     EXPECT_GE(points, 5) << "too few points where " << Show(f) << " and " << Show(big) << " have values";
+    CasFreeTree(derived);
     CasFreeTree(pair);
     CasFreeTree(f);
     CasFreeTree(x);
@@ -145,11 +163,14 @@ TEST_F(IntegrationTest, ExampleIntegrandsKeepTheContract) {
       "(3*x+2)^5",      "1/(3*x+2)",         "3*x^2+x^-1",   "2^(3*x+1)",      "cos(3*x)^-2",
       "1/sin(2*x)",     "y",                 "sin(3*x+1)",   "ln(2*x)",        "tan(x)",
       "signum(x)",      "5*cos(x)",          "x*(x^2+1)^5",  "x*(x^2+y)^5",    "x/(x^2+1)",
-      "abs(2*x+1)",     "tan\\xED\\xFC(x)",  "cosh(2*x)",    "\\xEE\\x02^(2*x)", "1/abs(2*x-1)",
+      "abs(2*x+1)",     "tan\\xED\\xFC(x)",  "cosh(2*x)",    "\\xEE\\x02^(2*x)",
       "3*x*(x^2+1)^5+cos(x)", "(x+1)^(1/2)", "x^(-1/2)",     "sinh(x)+tanh(x)", "log(3*x)",
+      "sin(x)*cos(x)",  "(1+\\xEE\\x02^x)^(-1/2)", "(4-\\xEE\\x02^(2*x))^(-1/2)",
   };
   for (const char* text : kComplete) CheckContract(text, true, -3, 3);
   CheckContract("(x/(x+1))^(1/2)", true, 0.2, 5);
+  // The engine leaves the derivative of signum unevaluated: numeric check only.
+  CheckContract("1/abs(2*x-1)", true, -3, 3, false);
   // Refused or not yet integrable: everything is left over.
   for (const char* text : {"sin(x)/x", "x*tan(x)", "sin(x^2)", "sin(\\xEE\\x02^x)", "ln(sin(x))"})
     CheckContract(text, false, 0.1, 1.4);

@@ -7,6 +7,7 @@
 #include "cas/algebra/function_services.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/wrap.h"
+#include "cas/calculus/derivatives/delta_heaviside.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/trig_exp.h"
 #include "cas/calculus/functions/trig_forms.h"
@@ -346,11 +347,19 @@ ExprNode* CasIntegrateNode(ExprNode* node) {
     CasFreeTree(copy);
   }
   if (CasIntegralDerivDivides(&node)) return node;
-  if (HasOp(CasFirst(node), kDelta))
-    if (ExprNode* sifted = CasDefIntDeltaSift(node)) {
-      CasFreeTree(node);
-      return sifted;
+  if (HasOp(CasFirst(node), kDelta)) {
+    ExprNode* sifted = CasDeltaSiftProduct(C(CasFirst(node)), x);
+    if (CasContainsOp(sifted, kOpDiff) || CasIsErrorNode(sifted)) {
+      CasFreeTree(sifted);
+    } else {
+      CasFreeTree(CasFirst(node));
+      SetIntegrand(node, sifted);
     }
+    if (ExprNode* value = CasDefIntDeltaSift(node)) {
+      CasFreeTree(node);
+      return value;
+    }
+  }
   // Trigonometric preparation.
   auto tanRewrite = [&] {
     if (HasOp(CasFirst(node), kTan) && CasTanRewriteHelps(node))

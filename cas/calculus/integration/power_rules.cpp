@@ -257,7 +257,15 @@ ExprNode* CasIntegratePowerForm(ExprNode* node, const ExprNode* x, ExprNode** le
       ExprNode* r = CasDiv(Derivative(g, x), CasCopyTree(g));
       if ((r->flags & kNodeNumeric) && (k0->flags & kNodeNumeric) && !Holds(k0, x)) {
         const int sign = CasSignOf(k0);
-        if (sign == 1 || sign == 2) {
+        if (sign == 1 && RealLogs()) {
+          // -(2/(r·√k0))·artanh(√u/√k0) is not real where √u > √k0 (g > 0);
+          // its real form (1/(r·√k0))·ln|(√u - √k0)/(√u + √k0)| holds on both sides.
+          ExprNode* root = Sqrt(CasCopyTree(k0));
+          ExprNode* quotient = CasDiv(CasSub(Sqrt(CasCopyTree(u)), CasCopyTree(root)),
+                                      CasAdd(Sqrt(CasCopyTree(u)), CasCopyTree(root)));
+          ExprNode* scale = CasMul(CasCopyTree(r), root);
+          result = CasDiv(LnOf(quotient, true), scale);
+        } else if (sign == 1 || sign == 2) {
           ExprNode* k = sign == 1 ? CasCopyTree(k0) : CasMul(CasMakeMinusOne(), CasCopyTree(k0));
           ExprNode* factor = CasDiv(CasMakeTwo(), CasMul(CasCopyTree(r), Sqrt(CasCopyTree(k))));
           ExprNode* fn = CasMakeUnaryEval(sign == 1 ? kArcTanh : kArcTan,
