@@ -342,6 +342,25 @@ TEST_F(IntegrationTest, DeepIntegrandsEndWithInsufficientMemory) {
   }
 }
 
+// Under the symbolic block an integral left open fails with 27; a done one does not.
+TEST_F(IntegrationTest, SymbolicBlockRefusesOpenIntegrals) {
+  static const int kRestriction = 1;
+  ASSERT_EQ(Run([&] {
+              CasSetSymbolicBlock(&kRestriction);
+              CasSetAppCall(0);
+              ASSERT_TRUE(CasIsSymbolicBlocked());
+              EXPECT_EQ(EvalShow("\\xEE\\x53(x^2,x)"), "x^3/3");
+            }),
+            0);
+  ASSERT_EQ(Run([&] {
+              ExprNode* r = Eval("\\xEE\\x53(sin(x)/x,x)");
+              EXPECT_TRUE(CasIsErrorCode(r, 27)) << Show(r);
+              CasFreeTree(r);
+            }),
+            0);
+  CasSetSymbolicBlock(nullptr);
+}
+
 TEST_F(IntegrationTest, ArgumentListHelpers) {
   ASSERT_EQ(Run([&] {
               ExprNode* x = CasNameX();
