@@ -18,7 +18,7 @@
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify_internal.h"
 #include "cas/algebra/wrap.h"
-#include "cas/calculus/derivatives/step_rules.h"
+#include "cas/calculus/derivatives/delta_heaviside.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/trig_exp.h"
 #include "cas/calculus/functions/trig_forms.h"
@@ -1007,7 +1007,7 @@ ExprNode* ApplyHeaviside(ExprNode* t) {
   if (IsOpaque(t)) return CasEval(t);
   CasDepthGuard guard;
   CasMapArgSlots(t, ApplyHeaviside);
-  if (t->op == kOpHeaviside) return CasHeavisideRule(t);
+  if (t->op == kOpHeaviside) return CasHeavisideReflect(t);
   return Redispatch(t);
 }
 
@@ -1015,7 +1015,7 @@ ExprNode* ApplyDelta(ExprNode* t) {
   if (IsOpaque(t)) return CasEval(t);
   CasDepthGuard guard;
   CasMapArgSlots(t, ApplyDelta);
-  if (t->op == kOpProduct && HasOp(t, kOpDelta)) return CasDeltaRule(t);
+  if (t->op == kOpProduct && HasOp(t, kOpDelta)) return CasDeltaSiftProduct(t, nullptr);
   return Redispatch(t);
 }
 

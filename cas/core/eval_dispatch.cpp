@@ -14,6 +14,8 @@
 #include "cas/algebra/rfactor.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solve.h"
+#include "cas/calculus/derivatives/delta_heaviside.h"
+#include "cas/calculus/derivatives/diff_commands.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/calculus/functions/hyperbolic.h"
 #include "cas/calculus/functions/inverse_trig.h"
@@ -25,6 +27,7 @@
 #include "cas/calculus/functions/trig_exp.h"
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
+#include "cas/calculus/integration/integral_command.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/commands/list/vector_commands.h"
@@ -225,6 +228,16 @@ struct HandlerTable {
     rows[40] = Plain<CasSigmaSum>;
     rows[41] = Plain<CasSequence>;
     rows[42] = Plain<CasSumSeq>;
+    // Integration.
+    rows[35] = Plain<CasIntegral>;
+    // Derivatives, delta and heaviside.
+    rows[34] = Plain<CasDiff>;
+    rows[38] = Plain<CasArcLen>;
+    rows[67] = Plain<CasTanLine>;
+    rows[196] = Plain<CasNormal>;
+    rows[226] = Plain<CasHeaviside>;
+    rows[227] = Plain<CasDelta>;
+    rows[244] = Plain<CasImpDiff>;
   }
 };
 
