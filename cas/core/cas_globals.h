@@ -100,6 +100,16 @@ struct CasSettings {
   char workText[15360] = {};
 };
 
+// The integrator's state (cas/calculus/integration/integration_state.h).
+struct CasIntegrationState {
+  int depth = 0;              // IntegrationDepth: nested rule passes
+  int tanRewrite = 0;         // TanRewriteFlag: an integrand is integrated again after tan became sin/cos
+  int32_t realVariable = 0;   // IntegralRealFlag: the variable is taken as real
+  int32_t byPartsDepth = 0;   // ByPartsDepth
+  uint8_t byPartsTried = 0;   // ByPartsTried
+  uint32_t workSteps = 0;     // the step budget spent in this calculation
+};
+
 // Calls out of the core that other layers or later parts install.
 struct CasHooks {
   int (*pendingBreak)() = nullptr;  // break polls; none answers 0
@@ -132,6 +142,7 @@ struct CasGlobals {
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
   int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)
   bool sortingFlag = false;   // set while a factor list is sorted
+  CasIntegrationState integration;
 };
 
 extern CasGlobals g_cas;

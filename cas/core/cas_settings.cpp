@@ -134,6 +134,7 @@ void CasResetSolveCounters() {
 
 void CasResetSession() {
   CasSettings& s = S();
+  g_cas.integration.workSteps = 0;
   s.seriesCounter = 0;
   s.entryMode = 0;
   s.plainOutput = 0;

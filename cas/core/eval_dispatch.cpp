@@ -24,6 +24,7 @@
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/calculus/functions/with_condition.h"
+#include "cas/calculus/integration/integral_command.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/core/approximation.h"
@@ -155,6 +156,8 @@ struct HandlerTable {
     rows[226] = Plain<CasHeaviside>;
     rows[227] = Plain<CasDelta>;
     rows[244] = Plain<CasImpDiff>;
+    // Integration.
+    rows[35] = Plain<CasIntegral>;
   }
 };
 
