@@ -25,6 +25,9 @@
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
+#include "cas/commands/number/factorial.h"
+#include "cas/commands/number/number_parts.h"
+#include "cas/commands/numeric/random_commands.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -152,6 +155,20 @@ struct HandlerTable {
     rows[216] = Plain<CasCursor>;
     rows[217] = Plain<CasInsert>;
     rows[218] = CasCompleteSqr;
+    // Number parts, factorials, gamma and random numbers.
+    rows[33] = Plain<CasFactorial>;
+    rows[104] = Plain<CasNCr>;
+    rows[105] = Plain<CasNPr>;
+    rows[115] = Plain<CasMod>;
+    rows[181] = Plain<CasInt>;
+    rows[182] = Plain<CasIntg>;
+    rows[183] = Plain<CasFrac>;
+    rows[191] = Plain<CasPropFrac>;
+    rows[204] = Plain<CasFRound>;
+    rows[205] = Plain<CasSRound>;
+    rows[209] = Plain<CasRand>;
+    rows[221] = Plain<CasRandList>;
+    rows[243] = Plain<CasGamma>;
   }
 };
 
