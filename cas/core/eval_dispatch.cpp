@@ -23,6 +23,9 @@
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
 #include "cas/calculus/functions/with_condition.h"
+#include "cas/commands/conics/conics_form.h"
+#include "cas/commands/convert/angle_notation.h"
+#include "cas/commands/convert/coord_convert.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/commands/number/factorial.h"
@@ -169,6 +172,19 @@ struct HandlerTable {
     rows[209] = Plain<CasRand>;
     rows[221] = Plain<CasRandList>;
     rows[243] = Plain<CasGamma>;
+    // Conic forms, angle notation and coordinate conversions.
+    rows[168] = Plain<CasConicsForm>;
+    rows[184] = Plain<CasDegreeSign>;
+    rows[185] = Plain<CasRadianSign>;
+    rows[186] = Plain<CasDegreeSignInExponent>;
+    rows[187] = Plain<CasRadianSignInExponent>;
+    rows[188] = Plain<CasAngleOperator>;
+    rows[189] = Plain<CasDms>;
+    rows[190] = Plain<CasToDMS>;
+    rows[192] = Plain<CasToCyl>;
+    rows[193] = Plain<CasToPol>;
+    rows[194] = Plain<CasToRect>;
+    rows[195] = Plain<CasToSph>;
   }
 };
 

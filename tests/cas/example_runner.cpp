@@ -661,6 +661,7 @@ std::string ToUtf8(const std::string& handheld) {
   static const std::pair<const char*, const char*> kSigns[] = {
       {"\xEE\x92", "·"}, {"\xEE\x12", "≤"}, {"\xEE\x13", "≥"}, {"\xEE\x11", "≠"}, {"\xEE\x04", "π"},
       {"\xEE\x01", "ⅈ"}, {"\xEE\x05", "∞"}, {"\xE4\x04", "ᴇ"}, {"\xEE\x0F", "→"},
+      {"\xEE\x0B", "∠"}, {"\xEE\x06", "°"}, {"\xEE\x07", "ʳ"},
   };
   std::string out;
   for (size_t i = 0; i < handheld.size(); ++i) {
