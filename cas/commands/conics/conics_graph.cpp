@@ -412,13 +412,13 @@ ExprNode* RotatedParabola(Graph& g) {
   if (!cZero) {
     yp = CasSub(Copy(u), CasDiv(Copy(k.e()), CasMul(Two(), Copy(k.c()))));
     ExprNode* minusD = CasMul(CasMakeMinusOne(), Copy(k.d()));
-    xp = CasSub(CasDiv(CasMul(Copy(k.c()), CasPow(u, Two())), Copy(minusD)),
-                CasDiv(ConicsVertexOffset(k.e(), k.c(), k.f(), one), minusD));
+    ExprNode* lead = CasDiv(CasMul(Copy(k.c()), CasPow(u, Two())), Copy(minusD));
+    xp = CasSub(lead, CasDiv(ConicsVertexOffset(k.e(), k.c(), k.f(), one), minusD));
   } else {
     xp = CasSub(Copy(u), CasDiv(Copy(k.d()), CasMul(Two(), Copy(k.a()))));
     ExprNode* minusE = CasMul(CasMakeMinusOne(), Copy(k.e()));
-    yp = CasSub(CasDiv(CasMul(Copy(k.a()), CasPow(u, Two())), Copy(minusE)),
-                CasDiv(ConicsVertexOffset(k.d(), k.a(), k.f(), one), minusE));
+    ExprNode* lead = CasDiv(CasMul(Copy(k.a()), CasPow(u, Two())), Copy(minusE));
+    yp = CasSub(lead, CasDiv(ConicsVertexOffset(k.d(), k.a(), k.f(), one), minusE));
   }
   CasFreeTree(one);
   return RotateBack(List2(Eq(Copy(g.X), xp), Eq(Copy(g.Y), yp)), theta, g.X, g.Y);
