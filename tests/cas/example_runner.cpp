@@ -779,7 +779,8 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                                        {"\xE0\x03", "\xEE\x11"},
                                        {"\xE0\x04", " and "},
                                        {"\xE0\x05", " or "},
-                                       {"\xE0\x06", " xor "}})
+                                       {"\xE0\x06", " xor "},
+                                       {"\xE0\x97", "\xEE\x0B"}})
     for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
       expected.replace(at, 2, printed);
   outcome.result = row.entry == "handle"      ? RunHandle(input)
