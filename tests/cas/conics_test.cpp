@@ -8,6 +8,7 @@
 
 #include "app/startup/startup.h"
 #include "cas/commands/conics/conics_form.h"
+#include "cas/commands/convert/coord_convert.h"
 #include "cas/core/app_store.h"
 #include "cas/core/app_text.h"
 #include "cas/core/cas_error.h"
@@ -131,6 +132,19 @@ TEST_F(ConicsTest, ConversionsClearTheEngineCopyOfFlag37OnEveryPath) {
   CasSetItem37Mode(0);
   Eval("toPol([1,1])");
   EXPECT_EQ(CasGetItem37Mode(), 0);
+}
+
+TEST_F(ConicsTest, AVectorLeadingWithAnAngleIsOutsideTheDomain) {
+  // The parser refuses [∠30, 2] (43); a vector built otherwise reaches the
+  // conversion, which refuses its first component with 16.
+  ExprNode* row = CasNewNode(kOpMatrix, 0);
+  CasAppendArg(row, CasMakeUnary(188, CasIntegerFromInt(30)));
+  CasAppendArg(row, CasIntegerFromInt(2));
+  ExprNode* vector = CasMakeUnary(kOpMatrix, row);
+  ExprNode* r = nullptr;
+  ASSERT_EQ(Run([&] { r = CasToRect(CasMakeUnary(194, vector)); }), 0);
+  EXPECT_EQ(CasFindErrorCode(r), kCasDomain);
+  CasFreeTree(r);
 }
 
 }  // namespace
