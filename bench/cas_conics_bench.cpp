@@ -12,6 +12,7 @@
 
 #include "cas/core/app_text.h"
 #include "cas/core/cas_memory.h"
+#include "cas/core/text_out.h"
 #include "engine_setup.h"
 
 namespace {
