@@ -371,6 +371,8 @@ ExprNode* CasIntegrateNode(ExprNode* node) {
     SetIntegrand(node, CasTrigSimplify(CasFirst(node), 2));
     tanRewrite();
   }
+  // Complex exponentials beside circular functions become circular too.
+  if (CasMixesExpAndTrig(CasFirst(node))) SetIntegrand(node, CasExpToTrigTree(CasFirst(node)));
   if (CasCountNodes(CasFirst(node)) < kExpandNodeLimit) {
     ExprNode* g = CasEvalAndExpand(C(CasFirst(node)));
     if (CasCountNodes(g) < CasCountNodes(CasFirst(node)) && !CasIsErrorNode(g)) {
