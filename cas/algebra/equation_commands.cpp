@@ -15,6 +15,7 @@
 #include "cas/algebra/systems.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
+#include "cas/core/assist.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -23,6 +24,7 @@
 #include "cas/core/graph_tests.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/parse_text.h"
+#include "cas/core/result_finish.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
@@ -120,11 +122,17 @@ ExprNode* CasRewrite(ExprNode* node) {
 
 ExprNode* CasArrange(ExprNode* node) {
   if (CasCheckUnaryArg(&node)) return node;
-  return CasTakeFirstArg(node);
+  ExprNode* e = CasTakeFirstArg(node);
+  if (!CasGetAssistMode()) return e;
+  // Assist mode leaves terms where the user put them; arrange is the step
+  // that asks for the canonical order.
+  CasSwitchScope<CasGetCompareMode, CasSetCompareMode> mode(1);
+  return CasSortTerms(e);
 }
 
 ExprNode* CasReplace(ExprNode* node) {
   if (CasCheckUnaryArg(&node)) return node;
+  if (CasGetAssistMode()) return CasReevaluateTree(CasRecallAllVariables(CasTakeFirstArg(node)));
   // Outside the assist mode the argument arrives with its names recalled;
   // evaluating it again recalls what the first pass introduced.
   ExprNode* e = CasTakeFirstArg(node);

@@ -358,4 +358,20 @@ TEST_F(SystemsTest, StrToExpOfNumericCommandsAsksForDecimals) {
             0);
 }
 
+TEST_F(SystemsTest, ArrangeSortsOnlyInAssistMode) {
+  ASSERT_EQ(Run([&] {
+              for (int assist : {0, 1}) {
+                CasAssistSwitchOn();
+                CasSetAssistMode(assist);
+                ExprNode* r = CasArrange(Parse("arrange(3+x)"));
+                ASSERT_EQ(r->op, kOpSum);
+                EXPECT_EQ(CasFirst(r)->op == kOpName, assist == 1) << Show(r);
+                CasFreeTree(r);
+                CasSetAssistMode(0);
+                CasAssistSwitchOff();
+              }
+            }),
+            0);
+}
+
 }  // namespace
