@@ -15,6 +15,7 @@
 #include "cas/algebra/systems.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/approximation.h"
+#include "cas/core/assist.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -23,6 +24,7 @@
 #include "cas/core/graph_tests.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/parse_text.h"
+#include "cas/core/result_finish.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
@@ -36,6 +38,9 @@ constexpr int kOpStrToExp = 210;
 constexpr int kOpLU = 162;
 constexpr int kOpQR = 163;
 constexpr int kOpApply = 179;
+constexpr int kOpApproxCmd = 56;
+constexpr int kOpEigVl = 160;
+constexpr int kOpEigVc = 161;
 constexpr int kCasNotFound = 21;
 constexpr int kCasNestedStrToExp = 75;
 
@@ -117,11 +122,17 @@ ExprNode* CasRewrite(ExprNode* node) {
 
 ExprNode* CasArrange(ExprNode* node) {
   if (CasCheckUnaryArg(&node)) return node;
-  return CasTakeFirstArg(node);
+  ExprNode* e = CasTakeFirstArg(node);
+  if (!CasGetAssistMode()) return e;
+  // Assist mode leaves terms where the user put them; arrange is the step
+  // that asks for the canonical order.
+  CasSwitchScope<CasGetCompareMode, CasSetCompareMode> mode(1);
+  return CasSortTerms(e);
 }
 
 ExprNode* CasReplace(ExprNode* node) {
   if (CasCheckUnaryArg(&node)) return node;
+  if (CasGetAssistMode()) return CasReevaluateTree(CasRecallAllVariables(CasTakeFirstArg(node)));
   // Outside the assist mode the argument arrives with its names recalled;
   // evaluating it again recalls what the first pass introduced.
   ExprNode* e = CasTakeFirstArg(node);
@@ -519,6 +530,38 @@ ExprNode* CasPxlTest(ExprNode* node) {
 
 // --- strToExp ---
 
+namespace {
+
+// diff(∫(g, x), x), of order 1, in the same variable: the integrand g, which
+// the Assist mode shows the user instead of leaving both commands standing.
+bool IsDiffOfIntegral(const ExprNode* n) {
+  if (n->op != kOpDiff || n->argc < 2 || n->argc > 3) return false;
+  if (n->argc == 3 && !CasIsIntegerK(CasGetArg(n, 2), 1)) return false;
+  const ExprNode* inner = CasFirst(n);
+  return inner->op == kOpIntegral && inner->argc == 2 && CasTreesEqual(CasGetArg(inner, 1), CasGetArg(n, 1));
+}
+
+ExprNode* Integrand(ExprNode* diff) { return CasTakeFirstArg(CasTakeFirstArg(diff)); }
+
+// Walks with its own stack: a parsed text may nest deeper than the call stack allows.
+ExprNode* ReplaceDiffsOfIntegrals(ExprNode* t) {
+  if (!CasFindNode(t, IsDiffOfIntegral)) return t;
+  while (IsDiffOfIntegral(t)) t = Integrand(t);
+  std::vector<ExprNode*> pending{t};
+  while (!pending.empty()) {
+    ExprNode* n = pending.back();
+    pending.pop_back();
+    CasMapArgSlots(n, [&](ExprNode* a) {
+      while (IsDiffOfIntegral(a)) a = Integrand(a);
+      pending.push_back(a);
+      return a;
+    });
+  }
+  return t;
+}
+
+}  // namespace
+
 ExprNode* CasStrToExp(ExprNode* node) {
   if (node->argc != 1 || CasFirst(node)->op != kOpString) return CasFailWithError(node, kCasWrongType);
   const char* text = CasLeafText(CasFirst(node));
@@ -544,5 +587,12 @@ ExprNode* CasStrToExp(ExprNode* node) {
       return CasMakeError(kCasSyntax);
     }
   }
+  e = CasDecimalsToFractions(e);
+  // The text was typed in the user's angle unit; the engine works in radians.
+  if (CasGetAngleUnit() != 1) e = CasConvertTrigArgs(e);
+  // The command line approximates such calculations; a text holding them asks the same.
+  if (CasContainsOp2(e, kOpEigVl, kOpEigVc) || e->op == kOpApproxCmd || CasContainsOp(e, kOpApproxCmd))
+    CasSetNumericResult(1);
+  if (CasGetAssistMode()) e = ReplaceDiffsOfIntegrals(e);
   return CasEval(e);
 }

@@ -13,6 +13,7 @@
 #include "cas/algebra/solve_system.h"
 #include "cas/algebra/systems.h"
 #include "cas/calculus/limits/resultant.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/graph_tests.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
@@ -331,6 +332,43 @@ TEST_F(SystemsTest, StrToExpReadsAtMostItsBuffer) {
                   EXPECT_EQ(Show(r), "3") << row.text.substr(0, 20);
                 }
                 CasFreeTree(r);
+              }
+            }),
+            0);
+}
+
+TEST_F(SystemsTest, StrToExpOfNumericCommandsAsksForDecimals) {
+  ASSERT_EQ(Run([&] {
+              const struct {
+                const char* text;
+                int numeric;
+              } rows[] = {{"eigVl([[2,0],[0,3]])", 1}, {"eigVc([[2,0],[0,3]])", 1},
+                          {"1+approx(1/3)", 1},       {"{1/3,det([[2,0],[0,3]])}", 0}};
+              for (const auto& row : rows) {
+                CasSetNumericResult(0);
+                ExprNode* n = CasNewNode(210, 0);
+                CasAppendArg(n, CasStringNode(row.text));
+                ExprNode* r = CasStrToExp(n);
+                EXPECT_FALSE(CasIsErrorNode(r)) << row.text << " " << Show(r);
+                EXPECT_EQ(CasGetNumericResult(), row.numeric) << row.text;
+                CasFreeTree(r);
+              }
+              CasSetNumericResult(0);
+            }),
+            0);
+}
+
+TEST_F(SystemsTest, ArrangeSortsOnlyInAssistMode) {
+  ASSERT_EQ(Run([&] {
+              for (int assist : {0, 1}) {
+                CasAssistSwitchOn();
+                CasSetAssistMode(assist);
+                ExprNode* r = CasArrange(Parse("arrange(3+x)"));
+                ASSERT_EQ(r->op, kOpSum);
+                EXPECT_EQ(CasFirst(r)->op == kOpName, assist == 1) << Show(r);
+                CasFreeTree(r);
+                CasSetAssistMode(0);
+                CasAssistSwitchOff();
               }
             }),
             0);
