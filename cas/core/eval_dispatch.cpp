@@ -28,6 +28,7 @@
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/integration/integral_command.h"
+#include "cas/calculus/transforms/laplace.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/commands/list/vector_commands.h"
@@ -230,6 +231,8 @@ struct HandlerTable {
     rows[42] = Plain<CasSumSeq>;
     // Integration.
     rows[35] = Plain<CasIntegral>;
+    // Transforms.
+    rows[219] = Plain<CasLaplace>;
     // Derivatives, delta and heaviside.
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;
