@@ -63,15 +63,6 @@ struct LpHold {
   LpHold& operator=(const LpHold&) = delete;
 };
 
-// The name leaf "Lp" anywhere in t (its flags aside).
-bool HoldsLp(const ExprNode* t) {
-  if (t->op == kOpName) return std::memcmp(CasLeafName(t), "Lp\0\0\0\0\0\0", 8) == 0;
-  if (t->op <= kOpFraction) return false;
-  for (int k = 0; k < t->argc; ++k)
-    if (HoldsLp(CasGetArg(t, k))) return true;
-  return false;
-}
-
 void ConvertInside(ExprNode* t) {
   if (t->op <= kOpFraction) return;
   for (int k = 0; k < t->argc; ++k) {
@@ -398,7 +389,7 @@ ExprNode* CasLaplace(ExprNode* node) {
   for (int k = 0; k < node->argc; ++k)
     if (CasGetArg(node, k)->op == kOpList) return CasMapArgsOverLists(node, kOpList);
   LpHold lp;
-  if (HoldsLp(CasGetArg(node, 0))) return CasFailWithError(node, 43);
+  if (CasHoldsNameText(CasGetArg(node, 0), "Lp")) return CasFailWithError(node, 43);
   if (node->argc == 4) return CasLaplaceOde(node);
 
   ExprNode* command = CasCopyTree(node);

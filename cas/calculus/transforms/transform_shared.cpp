@@ -1,5 +1,6 @@
 #include "cas/calculus/transforms/transform_shared.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cas/algebra/arith.h"
@@ -37,6 +38,18 @@ void MarkNames(ExprNode* t, const ExprNode* name1, const ExprNode* name2, uint8_
 }
 
 }  // namespace
+
+bool CasHoldsNameText(const ExprNode* t, const char* text) {
+  if (t->op == kOpName) {
+    char bytes[8] = {};
+    std::memcpy(bytes, text, std::min<size_t>(8, std::strlen(text)));
+    return std::memcmp(CasLeafName(t), bytes, 8) == 0;
+  }
+  if (t->op <= kOpFraction) return false;
+  for (int k = 0; k < t->argc; ++k)
+    if (CasHoldsNameText(CasGetArg(t, k), text)) return true;
+  return false;
+}
 
 ExprNode* CasCheckLaplaceArgs(ExprNode* node) {
   const int argc = node->argc;
@@ -99,9 +112,7 @@ ExprNode* CasTransformTempName(const char* stem, const ExprNode* expression, Exp
   std::memcpy(text, stem, 7);
   for (char digit = '0';; ++digit) {
     text[7] = digit;
-    ExprNode* name = CasNameNode(text);
-    if (!CasContainsTree(expression, name) || digit == '\x7f') return name;
-    CasFreeTree(name);
+    if (!CasHoldsNameText(expression, text) || digit == '\x7f') return CasNameNode(text);
   }
 }
 

@@ -18,6 +18,8 @@ ExprNode* CasSplitFreeFactors(ExprNode** x, const ExprNode* v);
 // the first of stem+"0", stem+"1", ... that the expression does not hold is
 // returned (stem of seven characters).
 ExprNode* CasTransformTempName(const char* stem, const ExprNode* expression, ExprNode* variable);
+// A name leaf of t reads text (its flags aside).
+bool CasHoldsNameText(const ExprNode* t, const char* text);
 // Every name of the expression other than name1 and name2 marked real, or
 // real and positive when the set-up asks for it (expression returned).
 ExprNode* CasTransformAssume(ExprNode* expression, const ExprNode* name1, const ExprNode* name2);
