@@ -28,6 +28,7 @@
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/integration/integral_command.h"
+#include "cas/calculus/transforms/laplace.h"
 #include "cas/commands/conics/conics_form.h"
 #include "cas/commands/convert/angle_notation.h"
 #include "cas/commands/convert/coord_convert.h"
@@ -233,6 +234,8 @@ struct HandlerTable {
     rows[42] = Plain<CasSumSeq>;
     // Integration.
     rows[35] = Plain<CasIntegral>;
+    // Transforms.
+    rows[219] = Plain<CasLaplace>;
     // Derivatives, delta and heaviside.
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;

@@ -1,0 +1,142 @@
+#include "cas/calculus/transforms/transform_shared.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cas/algebra/arith.h"
+#include "cas/algebra/rational.h"
+#include "cas/calculus/integration/integration_util.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+#include "storage/setup_flags.h"
+
+namespace {
+
+constexpr int kOpLaplace = 219, kOpInvLaplace = 222, kOpRewrite = 53;
+constexpr int kOpPrime1 = 93, kOpPrime3 = 95;
+
+bool IsPrimeNode(const ExprNode* n) { return n->op >= kOpPrime1 && n->op <= kOpPrime3; }
+bool IsInequality(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual; }
+
+bool IsFreeFactor(const ExprNode* f, const ExprNode* v) {
+  if (!integ::Holds(f, v)) return true;
+  return f->op == kOpDiff && f->argc == 4 && (CasGetArg(f, 3)->flags & kNodeNumeric);
+}
+
+void MarkNames(ExprNode* t, const ExprNode* name1, const ExprNode* name2, uint8_t marks) {
+  if (t->op == kOpName) {
+    if (!(name1 && CasTreesEqual(t, name1)) && !(name2 && CasTreesEqual(t, name2))) CasLeafNameFlags(t) |= marks;
+    return;
+  }
+  if (t->op <= kOpString) return;
+  for (int k = 0; k < t->argc; ++k) MarkNames(CasGetArg(t, k), name1, name2, marks);
+}
+
+}  // namespace
+
+bool CasHoldsNameText(const ExprNode* t, const char* text) {
+  if (t->op == kOpName) {
+    char bytes[8] = {};
+    std::memcpy(bytes, text, std::min<size_t>(8, std::strlen(text)));
+    return std::memcmp(CasLeafName(t), bytes, 8) == 0;
+  }
+  if (t->op <= kOpFraction) return false;
+  for (int k = 0; k < t->argc; ++k)
+    if (CasHoldsNameText(CasGetArg(t, k), text)) return true;
+  return false;
+}
+
+ExprNode* CasCheckLaplaceArgs(ExprNode* node) {
+  const int argc = node->argc;
+  if (node->op == kOpLaplace) {
+    if (argc == 3) {
+      if (CasGetArg(node, 1)->op != kOpName) return CasFailWithError(node, 43);
+    } else if (argc == 4) {
+      if (CasGetArg(node, 1)->op != kOpName || CasGetArg(node, 2)->op != kOpName) return CasFailWithError(node, 43);
+    } else {
+      return CasFailWithError(node, 45);
+    }
+  } else {
+    if (argc != 3) return CasFailWithError(node, 45);
+    if (CasGetArg(node, 1)->op != kOpName) return CasFailWithError(node, 43);
+  }
+  if (CasGetArg(node, 0)->op == kOpMatrix || CasGetArg(node, argc - 1)->op == kOpMatrix ||
+      CasAnyNode(node, IsInequality))
+    return CasFailWithError(node, 43);
+  if (argc == 3 && CasAnyNode(node, IsPrimeNode)) return CasFailWithError(node, node->op == kOpLaplace ? 45 : 43);
+  return node;
+}
+
+ExprNode* CasEquationToDifference(ExprNode* tree) {
+  if (!CasContainsOp(tree, kOpEqual)) return tree;
+  ExprNode* rewritten = CasEval(CasMakeUnary(kOpRewrite, tree));
+  if (rewritten->op == kOpEqual && rewritten->argc == 2) {
+    ExprNode* lhs = CasPopFirstArg(rewritten);
+    CasFreeTree(rewritten);
+    return lhs;
+  }
+  return rewritten;
+}
+
+ExprNode* CasSplitFreeFactors(ExprNode** x, const ExprNode* v) {
+  ExprNode* e = *x;
+  if (IsFreeFactor(e, v)) {
+    *x = CasMakeOne();
+    return e->op == kOpProduct ? CasSimplifyProduct(e) : e;
+  }
+  if (e->op != kOpProduct) return CasMakeOne();
+  ExprNode* free = CasNewNode(kOpProduct, 0);
+  for (int k = 0; k < e->argc; ++k) {
+    ExprNode* f = CasGetArg(e, k);
+    if (!IsFreeFactor(f, v)) continue;
+    CasAppendArg(free, f);
+    CasSetArgAt(e, k, CasMakeOne());
+  }
+  *x = CasSimplifyProduct(e);
+  if (free->argc == 0) {
+    CasFreeTree(free);
+    return CasMakeOne();
+  }
+  return CasSimplifyProduct(free);
+}
+
+ExprNode* CasTransformTempName(const char* stem, const ExprNode* expression, ExprNode* variable) {
+  if (variable->flags & kNodeNumeric) return variable;
+  CasFreeTree(variable);
+  char text[9] = {};
+  std::memcpy(text, stem, 7);
+  for (char digit = '0';; ++digit) {
+    text[7] = digit;
+    if (!CasHoldsNameText(expression, text) || digit == '\x7f') return CasNameNode(text);
+  }
+}
+
+ExprNode* CasTransformAssume(ExprNode* expression, const ExprNode* name1, const ExprNode* name2) {
+  const uint8_t marks = StupGetFlag35Field(1) == 1 ? (kNameReal | kNamePositive) : kNameReal;
+  MarkNames(expression, name1, name2, marks);
+  return expression;
+}
+
+ExprNode* CasTransformFinish(ExprNode* result, const ExprNode* temporary, ExprNode* userVar, ExprNode* command) {
+  if (userVar->op != kOpName && CasContainsOp(result, kOpDiff)) {
+    // Evaluating the command again would run the same rules on the same
+    // arguments; it stays as the user wrote it.
+    CasFreeTree(result);
+    CasFreeTree(userVar);
+    command->flags = static_cast<uint8_t>((command->flags | kNodeEvaluated) & ~kNodeChanged);
+    return command;
+  }
+  if (!CasTreesEqual(temporary, userVar)) CasReplaceTree(&result, temporary, userVar);
+  CasFreeTree(userVar);
+  CasFreeTree(command);
+  return CasEval(result);
+}
+
+int CasLinearCoeffs(const ExprNode* u, const ExprNode* v, ExprNode** a, ExprNode** b) {
+  return integ::LinearIn(u, v, a, b) ? 1 : 0;
+}
