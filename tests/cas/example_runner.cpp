@@ -17,6 +17,8 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/rational.h"
+#include "cas/applayer/graph_compile.h"
+#include "cas/applayer/graph_support.h"
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
@@ -161,6 +163,44 @@ std::string RunStatement(const std::string& text) {
   CasHeapRelease(printed);
   CasFreeTreeWith(tree, CasHeapRelease);
   return out;
+}
+
+// A heap tree printed (and freed); "(null)" for none.
+std::string PrintHeap(CasHeapTree* tree) {
+  if (!tree) return "(null)";
+  int code = 0;
+  char* printed = CasTreeToTextAlloc(tree, CasHeapAllocate, false, &code);
+  std::string out = printed ? printed : "(no text)";
+  CasHeapRelease(printed);
+  CasFreeTreeWith(tree, CasHeapRelease);
+  return out;
+}
+
+// The graph function compiled, then its image read back and printed; a
+// failure prints its code's error text.
+std::string RunCompile(const std::string& text) {
+  int code = 0;
+  uint8_t* image = CasCompileGraphText(EditorText(text).c_str(), CasHeapAllocate, &code);
+  if (!image) return ErrorText(code);
+  const std::string out = PrintHeap(CasHeapFromStored(image, 0));
+  CasHeapRelease(image);
+  return out;
+}
+
+// The values of x where the compiled function is undefined.
+std::string RunUndefined(const std::string& text) {
+  int code = 0;
+  uint8_t* image = CasCompileGraphText(text.c_str(), CasHeapAllocate, &code);
+  if (!image) return ErrorText(code);
+  const std::string out = PrintHeap(CasUndefinedPoints(image, "x"));
+  CasHeapRelease(image);
+  return out;
+}
+
+// The function written for y, "(null)" when it cannot be.
+std::string RunDependent(const std::string& text) {
+  const char* out = CasSolveForDependentText(text.c_str(), false);
+  return out ? out : "(null)";
 }
 
 // A set-up text: its value, and with a store arrow the value written into the
@@ -762,7 +802,8 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  if (pending.count(row.entry) || (row.entry != "text" && row.entry != "handle" && row.entry != "statement")) {
+  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent"};
+  if (pending.count(row.entry) || !kEntries.count(row.entry)) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
     return outcome;
@@ -783,6 +824,9 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       expected.replace(at, 2, printed);
   outcome.result = row.entry == "handle"      ? RunHandle(input)
                    : row.entry == "statement" ? RunStatement(input)
+                   : row.entry == "compile"   ? RunCompile(input)
+                   : row.entry == "undefined" ? RunUndefined(input)
+                   : row.entry == "dependent" ? RunDependent(input)
                                               : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
