@@ -17,6 +17,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/rational.h"
+#include "cas/applayer/curve_analysis.h"
 #include "cas/applayer/graph_compile.h"
 #include "cas/applayer/graph_support.h"
 #include "cas/applayer/heap_services.h"
@@ -201,6 +202,38 @@ std::string RunUndefined(const std::string& text) {
 std::string RunDependent(const std::string& text) {
   const char* out = CasSolveForDependentText(text.c_str(), false);
   return out ? out : "(null)";
+}
+
+// The figure of a geometry input: "kind K" and its values or trees.
+std::string RunCurve(const std::string& text) {
+  std::string work = text;
+  CasHeapTree* parsed = nullptr;
+  int position = 0;
+  if (const int code = CasParseTextToHeapTree(work.data(), &parsed, &position)) return ErrorText(code);
+  ExprNode* tree = nullptr;
+  CasGuarded([&] { tree = CasTreeFromHeap(parsed); });
+  CasFreeTreeWith(parsed, CasHeapRelease);
+  CurveRecord record = CasAnalyseCurveEquation(tree, 0, 0);
+  std::string out = "kind " + std::to_string(record.kind);
+  const int values = record.kind == kCurveLine ? 3 : record.kind == kCurveConic ? 6 : record.kind == kCurvePoint ? 2 : 0;
+  for (int k = 0; k < values; ++k) {
+    CasHeapTree* leaf = nullptr;
+    CasGuarded([&] {
+      ExprNode* d = CasDecimalLeaf(CurveValue(record, k));
+      leaf = CasCopyTreeWith(d, CasHeapAllocate);
+      CasFreeTree(d);
+    });
+    out += (k ? ", " : ": ") + PrintHeap(leaf);
+  }
+  if (CurveKindIsTreeKind(record.kind)) {
+    const int trees = CurveKindIsParametric(record.kind) ? 2 : 1;
+    for (int k = 0; k < trees; ++k) {
+      out += (k ? ", " : ": ") + PrintHeap(static_cast<CasHeapTree*>(CurveTree(record, k)));
+      CurveSetTree(&record, k, nullptr);
+    }
+  }
+  CasMemoryReset();
+  return out;
 }
 
 // A set-up text: its value, and with a store arrow the value written into the
@@ -802,7 +835,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent"};
+  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent", "curve"};
   if (pending.count(row.entry) || !kEntries.count(row.entry)) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
@@ -827,6 +860,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                    : row.entry == "compile"   ? RunCompile(input)
                    : row.entry == "undefined" ? RunUndefined(input)
                    : row.entry == "dependent" ? RunDependent(input)
+                   : row.entry == "curve"     ? RunCurve(input)
                                               : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
