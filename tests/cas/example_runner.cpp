@@ -17,6 +17,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/rational.h"
+#include "cas/applayer/answer_check.h"
 #include "cas/applayer/curve_analysis.h"
 #include "cas/applayer/graph_compile.h"
 #include "cas/applayer/graph_support.h"
@@ -234,6 +235,16 @@ std::string RunCurve(const std::string& text) {
   }
   CasMemoryReset();
   return out;
+}
+
+// The expected and the given answer, written "expected ; given": 1 or 0,
+// then the code when it is not 0.
+std::string RunEquivalent(const std::string& text) {
+  const size_t at = text.find(" ; ");
+  if (at == std::string::npos) return "(no given answer)";
+  int code = 0;
+  const int same = CasAnswersEquivalent(text.substr(0, at).c_str(), text.substr(at + 3).c_str(), &code, 0, 0, nullptr);
+  return std::to_string(same) + (code ? " code " + std::to_string(code) : "");
 }
 
 // A set-up text: its value, and with a store arrow the value written into the
@@ -835,7 +846,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent", "curve"};
+  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent", "curve", "equivalent"};
   if (pending.count(row.entry) || !kEntries.count(row.entry)) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
@@ -861,6 +872,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                    : row.entry == "undefined" ? RunUndefined(input)
                    : row.entry == "dependent" ? RunDependent(input)
                    : row.entry == "curve"     ? RunCurve(input)
+                   : row.entry == "equivalent" ? RunEquivalent(input)
                                               : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
