@@ -1,7 +1,8 @@
 // Fuzz target of the graph services: random token texts, as graph editors and
 // stored files hand them over, through the compilers (plain, element 2 and
 // the plotting check), the dependent-variable form and, after a successful
-// compilation, the undefined points. After each input no catch level is open,
+// compilation, the undefined points; the curve analysis of the parsed text
+// and the answer check of its two halves. After each input no catch level is open,
 // the table of names in use is empty, the Alg/Assist setting and the angle
 // unit are as before, the engine heap is intact and every heap tree and block
 // handed out was freed once (the leak check sees the rest).
@@ -10,8 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "cas/applayer/answer_check.h"
+#include "cas/applayer/curve_analysis.h"
 #include "cas/applayer/graph_compile.h"
 #include "cas/applayer/graph_support.h"
+#include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
@@ -75,6 +79,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   steps = 0;
   CasSolveForDependentText(t, (data[0] & 8) != 0);
+  CheckAfter(assist, angle);
+
+  steps = 0;
+  std::string work = text;
+  CasHeapTree* parsed = nullptr;
+  int position = 0;
+  if (!work.empty() && CasParseTextToHeapTree(work.data(), &parsed, &position) == 0) {
+    ExprNode* tree = nullptr;
+    if (CasGuarded([&] { tree = CasTreeFromHeap(parsed); }) == 0) {
+      CurveRecord record = CasAnalyseCurveEquation(tree, data[0] & 16, data[0] & 32);
+      CheckAfter(assist, angle);
+      if (CasIsAppCall() != 0) std::abort();
+      CurveFreeHeapTrees(&record);
+    }
+    CasFreeTreeWith(parsed, CasHeapRelease);
+  }
+  CasMemoryReset();
+
+  steps = 0;
+  const size_t half = text.size() / 2;
+  int code = 0;
+  CasAnswersEquivalent(text.substr(0, half).c_str(), text.substr(half).c_str(), &code, data[0] & 2 ? 2 : 0,
+                       data[0] & 4, nullptr);
   CheckAfter(assist, angle);
   CasMemoryReset();
   return 0;
