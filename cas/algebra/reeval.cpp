@@ -23,6 +23,7 @@
 #include "cas/core/result_finish.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/variables.h"
 
 namespace {
 
@@ -294,6 +295,7 @@ ExprNode* CasReevaluateNode(ExprNode* n) {
   if (!n) return n;
   n->flags &= static_cast<uint8_t>(~kNodeChanged);
   if (n->flags & kNodeEvaluated) return n;
+  if (n->op == kOpName && CasReevalNamesSwitch() && CasRecallVariableValue(&n)) return n;
   switch (n->op) {
     case kOpName:
     case kOpList:

@@ -108,3 +108,13 @@ DecimalNumber CasEvalAtDecimalGuarded(const CasHeapTree* expression, const CasHe
   CasAtValueSettings settings(realOnly);
   return CasEvalAtDecimal(expression, variable, value, status);
 }
+
+DecimalNumber CasEvalAtDecimalNoCode(const CasHeapTree* expression, const CasHeapTree* variable,
+                                     const DecimalNumber& value) {
+  return CasEvalAtDecimal(expression, variable, value, nullptr);
+}
+
+DecimalNumber CasEvalAtDecimalGuardedNoCode(const CasHeapTree* expression, const CasHeapTree* variable,
+                                            const DecimalNumber& value, bool realOnly) {
+  return CasEvalAtDecimalGuarded(expression, variable, value, realOnly, nullptr);
+}

@@ -19,6 +19,11 @@ DecimalNumber CasEvalAtDecimal(const CasHeapTree* expression, const CasHeapTree*
 // and the approximation switch as it found them.
 DecimalNumber CasEvalAtDecimalGuarded(const CasHeapTree* expression, const CasHeapTree* variable,
                                       const DecimalNumber& value, bool realOnly, int* status);
+// The two above without the status.
+DecimalNumber CasEvalAtDecimalNoCode(const CasHeapTree* expression, const CasHeapTree* variable,
+                                     const DecimalNumber& value);
+DecimalNumber CasEvalAtDecimalGuardedNoCode(const CasHeapTree* expression, const CasHeapTree* variable,
+                                            const DecimalNumber& value, bool realOnly);
 
 // What an evaluation at a value holds for its duration and puts back: main
 // memory's change bits, with realOnly the Real setting (set-up item 3 and the

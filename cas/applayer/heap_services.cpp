@@ -187,9 +187,8 @@ int CasCompareHeapTrees(const CasHeapTree* a, const CasHeapTree* b) {
 }
 
 int CasHeapContainsOps(const CasHeapTree* tree, int op1, int op2, int op3) {
-  if (op3) return CasHeapContainsOp(tree, op1, op2 ? op2 : -1, op3);
-  if (op2) return CasHeapContainsOp(tree, op1, op2);
-  return CasHeapContainsOp(tree, op1);
+  // A zero op matches nothing, so op2 = 0 beside a non-zero op3 stays as given.
+  return CasHeapContainsOp(tree, op1, op2, op3);
 }
 
 CasHeapTree* CasApplyOp1(int op, const CasHeapTree* a) {

@@ -72,6 +72,7 @@ struct CasSettings {
   int powerRuleFlag = 0;
   bool indeterminateForm = false;  // 1^∞ or ∞^0 was answered with 1
   bool reevaluating = false;       // a solve node's arguments are being re-evaluated
+  int reevalNames = 0;             // re-evaluation recalls the values of names not in use
   bool splitExponent = false;      // b^(n + s) written b^n·b^s while the integrator runs
   int solverCollecting = 0;      // calculus switches (the arctangent guard while solutions are collected)
   // The equation solver's state (solve_state.h).

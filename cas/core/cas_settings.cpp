@@ -108,6 +108,8 @@ bool CasGetIndeterminateForm() { return S().indeterminateForm; }
 void CasSetIndeterminateForm(bool on) { S().indeterminateForm = on; }
 bool CasGetReevaluating() { return S().reevaluating; }
 void CasSetReevaluating(bool on) { S().reevaluating = on; }
+int CasReevalNamesSwitch() { return S().reevalNames; }
+void CasSetReevalNamesSwitch(int on) { S().reevalNames = on; }
 void CasSplitExponentModeOn() { S().splitExponent = true; }
 void CasSplitExponentModeOff() { S().splitExponent = false; }
 bool CasSplitExponentMode() { return S().splitExponent; }

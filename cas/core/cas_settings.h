@@ -123,6 +123,10 @@ void CasSetIndeterminateForm(bool on);
 // infinity whose base still holds names then stays as it is.
 bool CasGetReevaluating();
 void CasSetReevaluating(bool on);
+// While non-zero, re-evaluating a built tree replaces every name that is not
+// in use by its stored value; the graph compilers set it and clear it after.
+int CasReevalNamesSwitch();
+void CasSetReevalNamesSwitch(int on);
 // While on (and neither assist mode nor expansion runs) a positive number to
 // the power n + s, n an integer, is written b^n·b^s. Cleared by the reset.
 void CasSplitExponentModeOn();

@@ -17,6 +17,10 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/rational.h"
+#include "cas/applayer/answer_check.h"
+#include "cas/applayer/curve_analysis.h"
+#include "cas/applayer/graph_compile.h"
+#include "cas/applayer/graph_support.h"
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
@@ -161,6 +165,86 @@ std::string RunStatement(const std::string& text) {
   CasHeapRelease(printed);
   CasFreeTreeWith(tree, CasHeapRelease);
   return out;
+}
+
+// A heap tree printed (and freed); "(null)" for none.
+std::string PrintHeap(CasHeapTree* tree) {
+  if (!tree) return "(null)";
+  int code = 0;
+  char* printed = CasTreeToTextAlloc(tree, CasHeapAllocate, false, &code);
+  std::string out = printed ? printed : "(no text)";
+  CasHeapRelease(printed);
+  CasFreeTreeWith(tree, CasHeapRelease);
+  return out;
+}
+
+// The graph function compiled, then its image read back and printed; a
+// failure prints its code's error text.
+std::string RunCompile(const std::string& text) {
+  int code = 0;
+  uint8_t* image = CasCompileGraphText(EditorText(text).c_str(), CasHeapAllocate, &code);
+  if (!image) return ErrorText(code);
+  const std::string out = PrintHeap(CasHeapFromStored(image, 0));
+  CasHeapRelease(image);
+  return out;
+}
+
+// The values of x where the compiled function is undefined.
+std::string RunUndefined(const std::string& text) {
+  int code = 0;
+  uint8_t* image = CasCompileGraphText(text.c_str(), CasHeapAllocate, &code);
+  if (!image) return ErrorText(code);
+  const std::string out = PrintHeap(CasUndefinedPoints(image, "x"));
+  CasHeapRelease(image);
+  return out;
+}
+
+// The function written for y, "(null)" when it cannot be.
+std::string RunDependent(const std::string& text) {
+  const char* out = CasSolveForDependentText(text.c_str(), false);
+  return out ? out : "(null)";
+}
+
+// The figure of a geometry input: "kind K" and its values or trees.
+std::string RunCurve(const std::string& text) {
+  std::string work = text;
+  CasHeapTree* parsed = nullptr;
+  int position = 0;
+  if (const int code = CasParseTextToHeapTree(work.data(), &parsed, &position)) return ErrorText(code);
+  ExprNode* tree = nullptr;
+  CasGuarded([&] { tree = CasTreeFromHeap(parsed); });
+  CasFreeTreeWith(parsed, CasHeapRelease);
+  CurveRecord record = CasAnalyseCurveEquation(tree, 0, 0);
+  std::string out = "kind " + std::to_string(record.kind);
+  const int values = record.kind == kCurveLine ? 3 : record.kind == kCurveConic ? 6 : record.kind == kCurvePoint ? 2 : 0;
+  for (int k = 0; k < values; ++k) {
+    CasHeapTree* leaf = nullptr;
+    CasGuarded([&] {
+      ExprNode* d = CasDecimalLeaf(CurveValue(record, k));
+      leaf = CasCopyTreeWith(d, CasHeapAllocate);
+      CasFreeTree(d);
+    });
+    out += (k ? ", " : ": ") + PrintHeap(leaf);
+  }
+  if (CurveKindIsTreeKind(record.kind)) {
+    const int trees = CurveKindIsParametric(record.kind) ? 2 : 1;
+    for (int k = 0; k < trees; ++k) {
+      out += (k ? ", " : ": ") + PrintHeap(static_cast<CasHeapTree*>(CurveTree(record, k)));
+      CurveSetTree(&record, k, nullptr);
+    }
+  }
+  CasMemoryReset();
+  return out;
+}
+
+// The expected and the given answer, written "expected ; given": 1 or 0,
+// then the code when it is not 0.
+std::string RunEquivalent(const std::string& text) {
+  const size_t at = text.find(" ; ");
+  if (at == std::string::npos) return "(no given answer)";
+  int code = 0;
+  const int same = CasAnswersEquivalent(text.substr(0, at).c_str(), text.substr(at + 3).c_str(), &code, 0, 0, nullptr);
+  return std::to_string(same) + (code ? " code " + std::to_string(code) : "");
 }
 
 // A set-up text: its value, and with a store arrow the value written into the
@@ -763,7 +847,8 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  if (pending.count(row.entry) || (row.entry != "text" && row.entry != "handle" && row.entry != "statement")) {
+  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent", "curve", "equivalent"};
+  if (pending.count(row.entry) || !kEntries.count(row.entry)) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
     return outcome;
@@ -785,6 +870,11 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       expected.replace(at, 2, printed);
   outcome.result = row.entry == "handle"      ? RunHandle(input)
                    : row.entry == "statement" ? RunStatement(input)
+                   : row.entry == "compile"   ? RunCompile(input)
+                   : row.entry == "undefined" ? RunUndefined(input)
+                   : row.entry == "dependent" ? RunDependent(input)
+                   : row.entry == "curve"     ? RunCurve(input)
+                   : row.entry == "equivalent" ? RunEquivalent(input)
                                               : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);

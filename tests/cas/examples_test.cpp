@@ -13,8 +13,11 @@
 //   "program name(params) = source", "function name(params) = source";
 // - entry: text (the default: Main's command line, then the stored result's
 //   text, a code printed as its error text), handle (an expression handle
-//   made from the text with evaluation, then its display text), statement, compile,
-//   undefined, dependent, curve, equivalent;
+//   made from the text with evaluation, then its display text), statement,
+//   compile (the graph function compiled, its image printed), undefined (the
+//   values of x where the compiled function is undefined, "(null)" for none),
+//   dependent (the function written for y, "(null)" when it cannot be), curve,
+//   equivalent;
 // - compare: kinds separated by ",", all of which must hold: exact (the
 //   default), decimal [t], set [t], setofsets [t], factors [t], value [t] [on a b],
 //   value+C [t] [on a b], structure, denominators (the multiset of the

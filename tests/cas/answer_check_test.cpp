@@ -1,0 +1,106 @@
+// Checking answers against expected ones, and evaluation with names assumed
+// positive or replaced by their absolute values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/startup/startup.h"
+#include "cas/applayer/answer_check.h"
+#include "cas/applayer/heap_services.h"
+#include "cas/applayer/heap_tree.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/expr_node.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class AnswerTest : public StoreEngineTest {
+ protected:
+  void SetUp() override {
+    StoreEngineTest::SetUp();
+    InstallHandheldSoftware();
+  }
+  static std::string Print(CasHeapTree* t) {
+    if (!t) return "(null)";
+    int code = 0;
+    char* text = CasTreeToTextAlloc(t, CasHeapAllocate, false, &code);
+    std::string s = text ? text : "";
+    CasHeapRelease(text);
+    CasFreeTreeWith(t, CasHeapRelease);
+    return s;
+  }
+};
+
+struct AnswerCase {
+  const char* expected;
+  const char* given;
+  int superset;
+  int result;
+  int code;
+};
+
+TEST_F(AnswerTest, AnswersAreComparedAsSolutionSets) {
+  const AnswerCase cases[] = {
+      {"x+x", "2*x", 0, 1, 0},
+      {"x=2 \xE0\x05 x=-2", "x=-2 \xE0\x05 x=2", 0, 1, 0},
+      {"x=2 \xE0\x05 x=-2", "x=2", 0, 0, 0},
+      {"x=2", "x=2 \xE0\x05 x=-2", 1, 1, -1},
+      {"x=2", "x=2 \xE0\x05 x=-2", 0, 1, -2},
+      {"x=3", "x=2 \xE0\x05 x=-2", 0, 0, 0},
+      {"x=1/2", "x=0.5", 0, 1, 0},
+      {"x^2=4", "x=\xEE\x14" "2", 0, 1, 0},
+      {"No Solution", "no solution", 0, 1, 0},
+  };
+  for (const AnswerCase& c : cases) {
+    int code = 99, with = 0;
+    EXPECT_EQ(CasAnswersEquivalent(c.expected, c.given, &code, 0, c.superset, &with), c.result)
+        << c.expected << " / " << c.given;
+    EXPECT_EQ(code, c.code) << c.expected << " / " << c.given;
+    EXPECT_EQ(CasTryDepth(), 0);
+  }
+}
+
+TEST_F(AnswerTest, BadAnswersGiveTheirCodes) {
+  int code = 0;
+  EXPECT_EQ(CasAnswersEquivalent("x=2", "x=(", &code, 0, 0, nullptr), 0);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(CasAnswersEquivalent(nullptr, "x=2", &code, 0, 0, nullptr), 0);
+  EXPECT_NE(code, 0);
+  std::string huge(20000, '1');
+  EXPECT_EQ(CasAnswersEquivalent(huge.c_str(), "1", &code, 0, 0, nullptr), 0);
+  EXPECT_EQ(code, kCasMemory);
+  EXPECT_EQ(CasAnswersEquivalent("LU([[1,2],[3,4]],l,u,p)", "1", &code, 0, 0, nullptr), 0);
+  EXPECT_EQ(CasTryDepth(), 0);
+}
+
+TEST_F(AnswerTest, PositiveNamesDropNegativeSolutions) {
+  int code = 0;
+  EXPECT_EQ(CasAnswersEquivalent("x^2=4", "x=2", &code, 2, 0, nullptr), 1);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(AnswerTest, PlusMinusExpandsIntoAlternatives) {
+  char text[64] = "x=\xEE\x14" "2";
+  EXPECT_EQ(CasExpandPlusMinus(text, sizeof text), 1);
+  EXPECT_STREQ(text, "x=-2 \xE0\x05 x=+2");
+  char quoted[64] = "\"a\"\xEE\x14" "2";
+  EXPECT_EQ(CasExpandPlusMinus(quoted, sizeof quoted), 0);
+  char tight[12] = "x=\xEE\x14" "2";
+  EXPECT_EQ(CasExpandPlusMinus(tight, sizeof tight), 0);
+  EXPECT_STREQ(tight, "x=\xEE\x14" "2");
+}
+
+TEST_F(AnswerTest, EvaluationUnderAssumptions) {
+  int code = -1, with = 0;
+  EXPECT_EQ(Print(CasEvaluateUnderAssumptions("abs(x)", CasHeapAllocate, &code, 2, 0, &with)), "x")
+      << code;
+  EXPECT_EQ(Print(CasEvaluateUnderAssumptions("x+1", CasHeapAllocate, &code, 2, 2, &with)), "abs(x)+1");
+  EXPECT_EQ(CasEvaluateUnderAssumptions("1+", CasHeapAllocate, &code, 0, 0, &with), nullptr);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(CasTryDepth(), 0);
+}
+
+}  // namespace

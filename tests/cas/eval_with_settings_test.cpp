@@ -1,0 +1,89 @@
+// Evaluation under the user's settings, as the spreadsheet evaluates cells.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/startup/startup.h"
+#include "cas/applayer/eval_with_settings.h"
+#include "cas/applayer/heap_services.h"
+#include "cas/applayer/heap_text.h"
+#include "cas/applayer/heap_tree.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/expr_node.h"
+#include "engine_fixture.h"
+
+namespace {
+
+constexpr int kOpLUNode = 162;
+
+class SettingsEvalTest : public StoreEngineTest {
+ protected:
+  void SetUp() override {
+    StoreEngineTest::SetUp();
+    InstallHandheldSoftware();
+  }
+  static CasHeapTree* Parsed(const char* text) {
+    std::string work = text;
+    CasHeapTree* tree = nullptr;
+    int position = 0;
+    EXPECT_EQ(CasParseTextToHeapTree(work.data(), &tree, &position), 0) << text;
+    return tree;
+  }
+  static std::string Print(CasHeapTree* t) {
+    if (!t) return "(null)";
+    int code = 0;
+    char* text = CasTreeToTextAlloc(t, CasHeapAllocate, false, &code);
+    std::string s = text ? text : "";
+    CasHeapRelease(text);
+    CasFreeTreeWith(t, CasHeapRelease);
+    return s;
+  }
+};
+
+TEST_F(SettingsEvalTest, EvaluatesAndChecksAgainstTheSettings) {
+  EXPECT_EQ(Print(CasEvaluateHeapWithSettings(Parsed("1+2"), 0)), "3");
+  EXPECT_EQ(Print(CasEvaluateHeapWithSettings(Parsed("1/4"), 1)), "0.25");
+  const int mode = CasGetDecimalMode();
+  EXPECT_EQ(Print(CasEvaluateHeapWithSettings(nullptr, 0)), "(null)");
+  EXPECT_EQ(CasGetDecimalMode(), mode);
+  EXPECT_EQ(CasTryDepth(), 0);
+}
+
+TEST_F(SettingsEvalTest, FailuresBecomeErrorNodes) {
+  CasGuarded([] {
+    // A complex number in the Real setting is refused before evaluation.
+    ExprNode* z = CasEvaluateWithSettings(CasComplexNode(DecimalNumber(1), DecimalNumber(2)), 0);
+    EXPECT_TRUE(CasIsErrorCode(z, kCasNonReal));
+    CasFreeTree(z);
+  });
+  // The parser refuses LU below the root, so the trees are built here: LU
+  // nested in a product is refused, LU at the root is evaluated.
+  CasHeapTree* m = Parsed("[[1,2],[3,4]]");
+  for (bool nested : {true, false}) {
+    CasGuarded([&] {
+      ExprNode* lu = CasMakeUnary(kOpLUNode, CasTreeFromHeap(m));
+      ExprNode* tree = lu;
+      if (nested) {
+        tree = CasNewNode(kOpProduct, 0);
+        CasAppendArg(tree, CasIntegerFromInt(2));
+        CasAppendArg(tree, lu);
+      }
+      ExprNode* t = CasEvaluateWithSettings(tree, 0);
+      EXPECT_EQ(CasIsErrorCode(t, kCasSyntax), nested);
+      CasFreeTree(t);
+    });
+  }
+  CasFreeTreeWith(m, CasHeapRelease);
+}
+
+TEST_F(SettingsEvalTest, CollectKeepsItsForm) {
+  CasHeapTree* r = CasEvaluateHeapWithSettings(Parsed("collect(x*a+x*b,x)"), 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(CasKeepAsIsSwitch(), 1);
+  EXPECT_TRUE(CasHeapRoot(r)->flags & kNodeKeep);
+  CasFreeTreeWith(r, CasHeapRelease);
+}
+
+}  // namespace
