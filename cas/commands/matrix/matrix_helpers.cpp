@@ -172,7 +172,7 @@ int CasMatrixColumnCount(const ExprNode* m) { return CasFirst(m)->argc; }
 
 // --- Element and argument access ---
 
-ExprNode* CasCopyArg(const ExprNode* node, int n) { return CasCopyTree(CasGetArg(node, n)); }
+ExprNode* CasCopyArg(const ExprNode* node, int n) { return node ? CasCopyTree(CasGetArg(node, n)) : nullptr; }
 
 ExprNode* CasMatrixRowAt(const ExprNode* m, int row) {
   ExprNode* r = NewRow();
