@@ -262,6 +262,28 @@ TEST_F(IntegrationTest, KernelProductsAndRationalFunctionsKeepTheContract) {
   }
 }
 
+// Square roots of quadratics and linear forms, with and without a polynomial factor.
+TEST_F(IntegrationTest, RadicalsKeepTheContract) {
+  std::mt19937 random(591);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 8; ++i) {
+    const int a = i % 2 == 0 ? pick(1, 3) : -pick(1, 3);
+    const int b = pick(-2, 2);
+    // c keeps the quadratic positive on [-0.5, 0.5].
+    const int c = a > 0 ? pick(2, 4) : pick(2, 5);
+    const std::string q = std::to_string(a) + "*x^2+" + std::to_string(b) + "*x+" + std::to_string(c);
+    CheckContract("1/(" + q + ")^(1/2)", true, -0.5, 0.5);
+    CheckContract("(" + std::to_string(pick(1, 3)) + "*x+" + std::to_string(pick(-2, 2)) + ")/(" + q + ")^(1/2)",
+                  true, -0.5, 0.5);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = "(x^" + std::to_string(pick(1, 3)) + "+" + std::to_string(pick(-2, 2)) + ")*(" +
+                             std::to_string(pick(1, 3)) + "*x+" + std::to_string(pick(4, 6)) + ")^(1/2)";
+    CheckContract(text, false, -1, 1);
+  }
+  CheckContract("(x^2+2*x+5)^(1/2)", true, -3, 3);
+}
+
 TEST_F(IntegrationTest, RefusalTest) {
   const struct {
     const char* text;
