@@ -218,6 +218,72 @@ TEST_F(IntegrationTest, RandomIntegrandsKeepTheContract) {
   for (int i = 0; i < 8; ++i) CheckContract(family() + "+sin(x^2)", false, -2, 2);
 }
 
+// Kernel products and rational functions with planted denominators: the
+// antiderivative is complete and differentiates back to the integrand.
+TEST_F(IntegrationTest, KernelProductsAndRationalFunctionsKeepTheContract) {
+  std::mt19937 random(59);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto nonzero = [&](int lo, int hi) {
+    int v = pick(lo, hi);
+    return v == 0 ? 1 : v;
+  };
+  const char* const kKernels[] = {"\\xEE\\x02^", "sin", "cos", "sinh"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string a = std::to_string(nonzero(-3, 3));
+    std::string arg = "(" + a + "*x" + (i % 4 == 0 ? "+" + std::to_string(pick(1, 3)) : "") + ")";
+    const std::string text = std::to_string(nonzero(-4, 4)) + "*x^" + std::to_string(pick(1, 4)) + "*" +
+                             kKernels[i % 4] + arg;
+    CheckContract(text, true, -1.5, 1.5);
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::string text = "x^" + std::to_string(pick(0, 3)) + "*ln(x)^" + std::to_string(pick(1, 3));
+    CheckContract(text, true, 0.2, 3);
+  }
+  // Inverse-function kernels: the contract only.
+  for (const char* text : {"x*tan\\xED\\xFC(x)", "x^2*sin\\xED\\xFC(x)", "(x+1)*tanh\\xED\\xFC(x/2)"})
+    CheckContract(text, false, -0.9, 0.9, false);
+  for (int i = 0; i < 10; ++i) {
+    std::string den;
+    const int factors = pick(1, 4);
+    for (int k = 0; k < factors; ++k) {
+      std::string factor;
+      if (pick(0, 1) == 0) {
+        factor = "(x+" + std::to_string(pick(-4, 4)) + ")";
+      } else {
+        const int b = pick(-2, 2);
+        factor = "(x^2+" + std::to_string(b) + "*x+" + std::to_string(b * b / 4 + pick(1, 3)) + ")";
+      }
+      den += (den.empty() ? "" : "*") + factor + "^" + std::to_string(pick(1, factors > 2 ? 1 : 3));
+    }
+    std::string num = std::to_string(nonzero(-5, 5));
+    for (int k = 1, n = pick(0, i % 2 == 0 ? 2 : 7); k <= n; ++k)
+      num += "+" + std::to_string(nonzero(-5, 5)) + "*x^" + std::to_string(k);
+    CheckContract("(" + num + ")/(" + den + ")", true, -4.5, 4.5);
+  }
+}
+
+// Square roots of quadratics and linear forms, with and without a polynomial factor.
+TEST_F(IntegrationTest, RadicalsKeepTheContract) {
+  std::mt19937 random(591);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 8; ++i) {
+    const int a = i % 2 == 0 ? pick(1, 3) : -pick(1, 3);
+    const int b = pick(-2, 2);
+    // c keeps the quadratic positive on [-0.5, 0.5].
+    const int c = a > 0 ? pick(2, 4) : pick(2, 5);
+    const std::string q = std::to_string(a) + "*x^2+" + std::to_string(b) + "*x+" + std::to_string(c);
+    CheckContract("1/(" + q + ")^(1/2)", true, -0.5, 0.5);
+    CheckContract("(" + std::to_string(pick(1, 3)) + "*x+" + std::to_string(pick(-2, 2)) + ")/(" + q + ")^(1/2)",
+                  true, -0.5, 0.5);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = "(x^" + std::to_string(pick(1, 3)) + "+" + std::to_string(pick(-2, 2)) + ")*(" +
+                             std::to_string(pick(1, 3)) + "*x+" + std::to_string(pick(4, 6)) + ")^(1/2)";
+    CheckContract(text, false, -1, 1);
+  }
+  CheckContract("(x^2+2*x+5)^(1/2)", true, -3, 3);
+}
+
 TEST_F(IntegrationTest, RefusalTest) {
   const struct {
     const char* text;

@@ -1,13 +1,264 @@
-// Rational functions. Until they are built every integrand is left over.
+// Rational functions: each term is split into partial fractions over the
+// rationals; polynomial parts go to the power rule, fractions over powers
+// of linear factors give powers and logarithms, fractions over powers of
+// quadratic factors the reduction formula down to a logarithm and an
+// arctangent (or, for a quadratic with real roots, a logarithm of the
+// quotient of the two linear forms).
 #include "cas/calculus/integration/rational_integration.h"
 
+#include "cas/algebra/arith.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
+#include "cas/calculus/integration/integrate_core.h"
+#include "cas/calculus/integration/integration_state.h"
+#include "cas/calculus/integration/integration_util.h"
+#include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/limits/partial_fractions.h"
+#include "cas/commands/sum/temp_name.h"
+#include "cas/algebra/expand.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
 
-ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode*, ExprNode** leftover) {
+using namespace integ;
+
+namespace {
+
+// Integrands above these sizes are not prepared (the decomposition grows
+// with the square of the denominator's degree).
+constexpr int kRationalNodeLimit = 500;
+constexpr int kDecomposedNodeLimit = 350 * 4;
+// The reduction of 1/Q^k runs k − 1 steps.
+constexpr int kMaxQuadraticPower = 20;
+
+ExprNode* C(const ExprNode* t) { return CasCopyTree(t); }
+
+// t with x replaced by 0, evaluated.
+ExprNode* AtZero(const ExprNode* t, const ExprNode* x) {
+  ExprNode* zero = CasMakeZero();
+  ExprNode* r = CasSubstituteAndReeval(C(t), x, zero);
+  CasFreeTree(zero);
+  return r;
+}
+
+bool IsNumber(const ExprNode* t) { return t && (t->flags & kNodeNumeric) && !CasIsErrorNode(t); }
+
+// den (borrowed) = constant · base^k with base a polynomial holding x:
+// copies of the constant and base, and k. False for any other shape.
+bool SplitPowerOfBase(const ExprNode* den, const ExprNode* x, ExprNode** constant, ExprNode** base, int* k) {
+  const ExprNode* holder = nullptr;
+  ExprNode* c = CasMakeOne();
+  if (den->op == kOpProduct) {
+    for (int i = 0; i < den->argc; ++i) {
+      const ExprNode* f = CasGetArg(den, i);
+      if (!Holds(f, x)) {
+        c = CasMul(c, C(f));
+      } else if (holder) {
+        CasFreeTree(c);
+        return false;
+      } else {
+        holder = f;
+      }
+    }
+  } else {
+    holder = den;
+  }
+  if (!holder) {
+    CasFreeTree(c);
+    return false;
+  }
+  int power = 1;
+  const ExprNode* b = holder;
+  if (holder->op == kOpPower && holder->argc == 2 && SmallInteger(CasGetArg(holder, 1), &power)) {
+    b = CasGetArg(holder, 0);
+  }
+  if (power < 1 || !CasIsPolynomialInVar(b, x)) {
+    CasFreeTree(c);
+    return false;
+  }
+  *constant = c;
+  *base = C(b);
+  *k = power;
+  return true;
+}
+
+// ∫ n / (a·x + b)^k with n free of x.
+ExprNode* OverLinearPower(ExprNode* n, ExprNode* base, int k, const ExprNode* x) {
+  ExprNode* a = Derivative(base, x);
+  ExprNode* r = nullptr;
+  if (k == 1) {
+    r = CasDiv(CasMul(n, CasEval(LnOf(base, RealLogs()))), a);
+  } else {
+    ExprNode* e = CasMakeFraction(static_cast<int16_t>(1 - k), 1);
+    ExprNode* top = CasMul(n, CasPow(base, C(e)));
+    r = CasDiv(top, CasMul(e, a));
+  }
+  return r;
+}
+
+// ∫ 1 / Q with Q = a·x² + b·x + c and its discriminant-like d = 4ac − b²
+// (numeric, non-zero).
+ExprNode* OverQuadraticOnce(const ExprNode* q, const ExprNode* a, const ExprNode* b, const ExprNode* d,
+                            const ExprNode* x) {
+  (void)q;
+  ExprNode* lin = CasAdd(CasMul(CasMul(CasMakeTwo(), C(a)), C(x)), C(b));
+  if (CasSignOf(d) == 1) {
+    ExprNode* root = CasPow(C(d), CasMakeHalf());
+    ExprNode* at = CasMakeUnaryEval(kArcTan, CasDiv(lin, C(root)));
+    return CasDiv(CasMul(CasMakeTwo(), at), root);
+  }
+  ExprNode* root = CasPow(CasMul(CasMakeMinusOne(), C(d)), CasMakeHalf());
+  ExprNode* below = CasSub(C(lin), C(root));
+  ExprNode* quotient = CasDiv(below, CasAdd(lin, C(root)));
+  return CasDiv(CasEval(LnOf(quotient, RealLogs())), root);
+}
+
+// ∫ (p·x + s) / Q^k, Q quadratic in x with numeric coefficients; null when
+// they are not numeric or Q is a square.
+ExprNode* OverQuadraticPower(const ExprNode* num, const ExprNode* q, int k, const ExprNode* x) {
+  if (k > kMaxQuadraticPower) return nullptr;
+  ExprNode* c = AtZero(q, x);
+  ExprNode* dq = Derivative(q, x);
+  ExprNode* b = AtZero(dq, x);
+  ExprNode* a = CasDiv(Derivative(dq, x), CasMakeTwo());
+  ExprNode* d = CasSub(CasMul(CasMul(CasMakeTwo(), CasMakeTwo()), CasMul(C(a), C(c))), CasMul(C(b), C(b)));
+  ExprNode* dn = Derivative(num, x);
+  ExprNode* s = AtZero(num, x);
+  ExprNode* result = nullptr;
+  if (IsNumber(a) && IsNumber(b) && IsNumber(c) && IsNumber(d) && !CasIsZero(d) && !CasIsZero(a) &&
+      !Holds(dn, x)) {
+    // p·x + s = (p / 2a)·Q' + (s − p·b / 2a).
+    ExprNode* half = CasDiv(C(dn), CasMul(CasMakeTwo(), C(a)));
+    ExprNode* rest = CasSub(C(s), CasMul(C(half), C(b)));
+    ExprNode* first = nullptr;
+    if (k == 1) {
+      first = CasMul(C(half), CasEval(LnOf(C(q), RealLogs())));
+    } else {
+      ExprNode* e = CasMakeFraction(static_cast<int16_t>(1 - k), 1);
+      ExprNode* top = CasMul(C(half), CasPow(C(q), C(e)));
+      first = CasDiv(top, e);
+    }
+    CasFreeTree(half);
+    // J_1 = ∫1/Q; J_j = (2ax + b)/((j−1)·d·Q^(j−1)) + 2(2j−3)a/((j−1)·d)·J_(j−1).
+    ExprNode* j = OverQuadraticOnce(q, a, b, d, x);
+    for (int m = 2; m <= k; ++m) {
+      ExprNode* lin = CasAdd(CasMul(CasMul(CasMakeTwo(), C(a)), C(x)), C(b));
+      ExprNode* m1 = CasMakeFraction(static_cast<int16_t>(m - 1), 1);
+      ExprNode* term = CasDiv(lin, CasMul(CasMul(C(m1), C(d)), CasPow(C(q), C(m1))));
+      ExprNode* factor = CasDiv(CasMul(CasMakeFraction(static_cast<int16_t>(2 * (2 * m - 3)), 1), C(a)),
+                                CasMul(m1, C(d)));
+      j = CasAdd(term, CasMul(factor, j));
+    }
+    result = CasAdd(first, CasMul(rest, j));
+  }
+  CasFreeTree(a);
+  CasFreeTree(b);
+  CasFreeTree(c);
+  CasFreeTree(d);
+  CasFreeTree(dq);
+  CasFreeTree(dn);
+  CasFreeTree(s);
+  return result;
+}
+
+// One proper or polynomial piece of a partial-fraction sum; null when its
+// shape is none the family handles.
+ExprNode* IntegratePiece(const ExprNode* piece, const ExprNode* x) {
+  CasChargeIntegrationStep();
+  if (!Holds(piece, x)) return CasMul(C(piece), C(x));
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(piece), &num, &den);
+  ExprNode* result = nullptr;
+  if (!Holds(den, x)) {
+    if (CasIsPolynomialInVar(num, x)) {
+      ExprNode* rest = nullptr;
+      ExprNode* g = CasIntegratePowerTerms(CasEvalAndExpand(C(piece)), x, &rest);
+      if (rest && rest->argc == 0) {
+        result = g;
+      } else {
+        CasFreeTree(g);
+      }
+      CasFreeTree(rest);
+    }
+  } else {
+    ExprNode* constant = nullptr;
+    ExprNode* base = nullptr;
+    int k = 0;
+    if (CasIsPolynomialInVar(num, x) && SplitPowerOfBase(den, x, &constant, &base, &k)) {
+      const int degree = CasDegreeIn(base, x);
+      const int numDegree = CasDegreeIn(num, x);
+      if (degree == 1 && numDegree == 0) {
+        result = OverLinearPower(CasDiv(C(num), C(constant)), C(base), k, x);
+      } else if (degree == 2 && numDegree <= 1) {
+        if (ExprNode* g = OverQuadraticPower(num, base, k, x)) result = CasDiv(g, C(constant));
+      }
+      CasFreeTree(constant);
+      CasFreeTree(base);
+    }
+  }
+  CasFreeTree(num);
+  CasFreeTree(den);
+  return result;
+}
+
+// The antiderivative of one rational term in x, or null.
+ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
+  if (!Holds(term, x) || CasCountNodes(term) > kRationalNodeLimit) return nullptr;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(term), &num, &den);
+  const bool rational = Holds(den, x) && CasIsPolynomialInVar(num, x) && CasIsPolynomialInVar(den, x);
+  CasFreeTree(num);
+  CasFreeTree(den);
+  if (!rational) return nullptr;
+  CasChargeIntegrationStep();
+  ExprNode* pf = CasPartialFractions(C(term), x);
+  if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {
+    CasFreeTree(pf);
+    return nullptr;
+  }
+  ExprNode* total = CasMakeZero();
+  const int n = pf->op == kOpSum ? pf->argc : 1;
+  for (int i = 0; i < n; ++i) {
+    const ExprNode* piece = pf->op == kOpSum ? CasGetArg(pf, i) : pf;
+    ExprNode* g = IntegratePiece(piece, x);
+    if (!g || CasIsErrorNode(g)) {
+      CasFreeTree(g);
+      CasFreeTree(total);
+      CasFreeTree(pf);
+      return nullptr;
+    }
+    total = CasAdd(total, g);
+  }
+  CasFreeTree(pf);
+  return total;
+}
+
+}  // namespace
+
+ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode** leftover) {
   if (!integrand) {
     *leftover = CasMakeZero();
     return nullptr;
   }
-  *leftover = integrand;
-  return CasMakeZero();
+  ExprNode* total = CasMakeZero();
+  ExprNode* rest = CasMakeZero();
+  const int n = integrand->op == kOpSum ? integrand->argc : 1;
+  for (int i = 0; i < n; ++i) {
+    const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
+    if (ExprNode* g = IntegrateRationalTerm(term, x)) {
+      total = CasAdd(total, g);
+    } else {
+      rest = CasAdd(rest, C(term));
+    }
+  }
+  CasFreeTree(integrand);
+  *leftover = rest;
+  return total;
 }
