@@ -166,6 +166,25 @@ TEST_F(SolveSpecialTest, DomainPointsAreTheBasesOfRoots) {
             0);
 }
 
+TEST_F(SolveSpecialTest, InverseFunctionsBoundTheDomainAtMinusOneAndOne) {
+  ASSERT_EQ(Run([&] {
+              // arcsin, arccos, arctanh as the reader takes them.
+              for (const char* f : {"sin\\xED\\xFC(x)", "cos\\xED\\xFC(x)", "tanh\\xED\\xFC(x)"}) {
+                std::vector<ExprNode*> b;
+                std::vector<bool> in;
+                ExprNode* e = Eval(f);
+                CasDomainCriticalPoints(e, X(), &b, &in);
+                ASSERT_EQ(b.size(), 2u) << f;
+                EXPECT_EQ(Show(b[0]) + " " + Show(b[1]), "x+1 x-1") << f;
+                const bool closed = std::string(f).rfind("tanh", 0) != 0;
+                EXPECT_EQ(in, std::vector<bool>(2, closed)) << f;
+                for (ExprNode* t : b) CasFreeTree(t);
+                CasFreeTree(e);
+              }
+            }),
+            0);
+}
+
 // solve(e, x, start, low, high) with the arguments read as text.
 ExprNode* NumericNode(PolyTest* t, const std::string& e, const std::string& start, const std::string& low,
                       const std::string& high) {
