@@ -1,5 +1,6 @@
-// Factors of the equation solver with several kernels of one kind: square
-// roots taken apart by isolating and squaring.
+// Factors of the equation solver with several kernels of one kind: absolute
+// values split into their sign cases, square roots taken apart by isolating
+// and squaring.
 #pragma once
 
 struct ExprNode;
@@ -13,3 +14,12 @@ struct CasSolveWork;
 // and b free of it (copies into *a, *b, *u); false otherwise.
 bool CasIsolateSquareRoot(const ExprNode* factor, const ExprNode* x, ExprNode** a, ExprNode** b, ExprNode** u);
 bool CasSolveRadicals(const ExprNode* factor, const ExprNode* x, CasSolveWork* work);
+// The factor holds one to six abs(w) with w holding x, and (while non-real
+// results are allowed) no such w holds another name or a complex number at
+// x = 0.
+bool CasAbsSolvable(const ExprNode* factor, const ExprNode* x);
+// Every combination of abs(w) -> -w and abs(w) -> w goes to the pending work,
+// the solutions marked for checking. With one abs, a case that vanishes
+// identically (abs(x) = x) holds on a whole interval: the inequality between
+// the two cases gives it. False (nothing done) when not CasAbsSolvable.
+bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* work);

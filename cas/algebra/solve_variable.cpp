@@ -325,7 +325,7 @@ ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
 }
 
 void CasSolveByKernelKind(ExprNode* factor, const ExprNode* x, CasSolveWork* work, int, int) {
-  if (CasSolveRadicals(factor, x, work)) {
+  if (CasSolveAbsCases(factor, x, work) || CasSolveRadicals(factor, x, work)) {
     CasFreeTree(factor);
     return;
   }
