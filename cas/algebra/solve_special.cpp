@@ -7,11 +7,15 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rfactor.h"
 #include "cas/algebra/solve_inequality.h"
+#include "cas/algebra/solve_state.h"
+#include "cas/algebra/invert.h"
+#include "cas/calculus/functions/trig_forms.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/algebra/term_list.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
@@ -171,5 +175,114 @@ bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* w
   }
   for (ExprNode* c : cases) CasAppendArg(work->pending, c);
   work->needsCheck = 1;
+  return true;
+}
+
+namespace {
+
+constexpr int kOpSin = 21, kOpCos = 22, kOpTan = 23;
+
+bool IsTrigOf(const ExprNode* n, const ExprNode* x, int lo, int hi) {
+  return n->op >= lo && n->op <= hi && n->argc == 1 && Holds(CasFirst(n), x);
+}
+
+// The distinct sin(u), cos(u) (and tan(u) when asked) holding x, in the order
+// met; false when x also occurs outside them.
+bool TrigKernels(const ExprNode* e, const ExprNode* x, bool withTan, std::vector<const ExprNode*>* out) {
+  const int hi = withTan ? kOpTan : kOpCos;
+  CasFindNode(e, [&](const ExprNode* n) {
+    if (!IsTrigOf(n, x, kOpSin, hi)) return false;
+    bool seen = false;
+    for (const ExprNode* k : *out) seen = seen || CasTreesEqual(k, n);
+    if (!seen) out->push_back(n);
+    return false;
+  });
+  // x outside the kernels: replace them all and look again.
+  ExprNode* rest = CasCopyTree(e);
+  for (const ExprNode* k : *out) {
+    ExprNode* zero = CasMakeZero();
+    CasSubstitute(&rest, k, zero, false);
+    CasFreeTree(zero);
+  }
+  const bool outside = Holds(rest, x);
+  CasFreeTree(rest);
+  return !out->empty() && !outside;
+}
+
+bool HoldsTrigOp(const ExprNode* e, const ExprNode* x, int op) {
+  return CasFindNode(e, [&](const ExprNode* n) { return IsTrigOf(n, x, op, op); });
+}
+
+// π + 2·n·π with a fresh integer constant n.
+ExprNode* OddMultipleOfPi() {
+  return CasAdd(CasMakePi(), CasMul(CasMul(CasMakeTwo(), CasNewIntegerConstant(true)), CasMakePi()));
+}
+
+}  // namespace
+
+bool CasSolveSinCos(const ExprNode* factor, const ExprNode* x, CasSolveWork* work, int pass) {
+  std::vector<const ExprNode*> kernels;
+  if (!TrigKernels(factor, x, true, &kernels)) return false;
+  if (HoldsTrigOp(factor, x, kOpTan)) {
+    // tan(u) as sin(u)/cos(u): the sine-cosine rule takes it from there.
+    ExprNode* t = CasCopyTree(factor);
+    for (const ExprNode* k : kernels) {
+      if (k->op != kOpTan) continue;
+      ExprNode* r = CasDiv(CasMakeUnary(kOpSin, CasCopyTree(CasFirst(k))), CasMakeUnary(kOpCos, CasCopyTree(CasFirst(k))));
+      CasSubstitute(&t, k, r, false);
+      CasFreeTree(r);
+    }
+    CasAppendArg(work->pending, CasEval(t));
+    return true;
+  }
+  if (pass > 1) return false;
+  ExprNode* expanded = CasEval(CasTExpandCore(CasCopyTree(factor)));
+  std::vector<const ExprNode*> ek;
+  if (CasIsErrorNode(expanded) || !TrigKernels(expanded, x, false, &ek)) {
+    CasFreeTree(expanded);
+    return false;
+  }
+  if (!HoldsTrigOp(expanded, x, kOpSin) || !HoldsTrigOp(expanded, x, kOpCos)) {
+    // One function of the two: nothing to substitute.
+    CasFreeTree(expanded);
+    CasAppendArg(work->results, CasMakeBinary(kOpEqual, CasCopyTree(factor), CasMakeZero()));
+    return true;
+  }
+  // t = tan(u/2): sin(u) = 2t/(1+t²), cos(u) = (1-t²)/(1+t²). The form cannot
+  // show u = π (t has no value there), so a copy at u = π tests it apart.
+  ExprNode* sub = CasCopyTree(expanded);
+  ExprNode* atPi = CasCopyTree(expanded);
+  bool sameArgument = true;
+  for (const ExprNode* k : ek) {
+    const ExprNode* u = CasFirst(k);
+    sameArgument = sameArgument && CasTreesEqual(u, CasFirst(ek[0]));
+    ExprNode* t = CasMakeUnary(kOpTan, CasDiv(CasCopyTree(u), CasMakeTwo()));
+    ExprNode* t2 = CasPow(CasCopyTree(t), CasMakeTwo());
+    ExprNode* den = CasAdd(CasMakeOne(), CasCopyTree(t2));
+    ExprNode* r = k->op == kOpSin ? CasDiv(CasMul(CasMakeTwo(), t), den) : CasDiv(CasSub(CasMakeOne(), t2), den);
+    if (k->op == kOpSin) CasFreeTree(t2);
+    else CasFreeTree(t);
+    CasSubstitute(&sub, k, r, false);
+    CasFreeTree(r);
+    ExprNode* value = k->op == kOpSin ? CasMakeZero() : CasMakeMinusOne();
+    CasSubstitute(&atPi, k, value, false);
+    CasFreeTree(value);
+  }
+  CasSetWeierstrassFlag(true);
+  if (sameArgument) {
+    ExprNode* v = CasEvalAndExpand(atPi);
+    atPi = nullptr;
+    if (CasIsZero(v)) {
+      const ExprNode* u = CasFirst(ek[0]);
+      if (CasTreesEqual(u, x))
+        CasAppendArg(work->results, CasMakeBinary(kOpEqual, CasCopyTree(x), CasEval(OddMultipleOfPi())));
+      else
+        CasAppendArg(work->pending, CasEval(CasSub(CasCopyTree(u), OddMultipleOfPi())));
+    }
+    CasFreeTree(v);
+  }
+  CasFreeTree(atPi);
+  CasFreeTree(expanded);
+  CasAppendArg(work->pending, CasEval(sub));
   return true;
 }

@@ -1,6 +1,6 @@
 // Factors of the equation solver with several kernels of one kind: absolute
-// values split into their sign cases, square roots taken apart by isolating
-// and squaring.
+// values split into their sign cases, sine and cosine through the tangent of
+// the half angle, square roots taken apart by isolating and squaring.
 #pragma once
 
 struct ExprNode;
@@ -23,3 +23,9 @@ bool CasAbsSolvable(const ExprNode* factor, const ExprNode* x);
 // identically (abs(x) = x) holds on a whole interval: the inequality between
 // the two cases gives it. False (nothing done) when not CasAbsSolvable.
 bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* work);
+// sin and cos of x (tan(u) first rewritten as sin(u)/cos(u)): in passes 0
+// and 1, the trigonometric expansion with both functions is written in
+// t = tan(u/2) and goes to the pending work; u = π, which t cannot show, is
+// tested apart. With one function only the factor stays unsolved. False
+// when x occurs outside sin, cos and tan.
+bool CasSolveSinCos(const ExprNode* factor, const ExprNode* x, CasSolveWork* work, int pass);

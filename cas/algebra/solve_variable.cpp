@@ -324,8 +324,9 @@ ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
   return p;
 }
 
-void CasSolveByKernelKind(ExprNode* factor, const ExprNode* x, CasSolveWork* work, int, int) {
-  if (CasSolveAbsCases(factor, x, work) || CasSolveRadicals(factor, x, work)) {
+void CasSolveByKernelKind(ExprNode* factor, const ExprNode* x, CasSolveWork* work, int, int pass) {
+  if (CasSolveAbsCases(factor, x, work) || CasSolveSinCos(factor, x, work, pass) ||
+      CasSolveRadicals(factor, x, work)) {
     CasFreeTree(factor);
     return;
   }
