@@ -297,6 +297,21 @@ void NumericRoots(benchmark::State& state) { Run(state, NumericRootTexts()); }
 
 BENCHMARK(NumericRoots)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The iterative equation solver: with bounds, and as the retry on an
+// equation the symbolic solver leaves (start 0, unbounded).
+const std::vector<std::pair<std::string, std::string>>& IterativeTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"cos bounded", "solve(cos(x)=x,x,0,-10,10)"},
+      {"cos retry", "solve(cos(x)=x,x)"},
+      {"exp two roots", "solve(exp(x)=x+2,x)"},
+  };
+  return texts;
+}
+
+void IterativeSolve(benchmark::State& state) { Run(state, IterativeTexts()); }
+
+BENCHMARK(IterativeSolve)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // The root finder alone on the same polynomials, its lists filled directly:
 // its share of NumericRoots, so that a slow decimal backend shows as such.
 void RootFinderOnly(benchmark::State& state) {

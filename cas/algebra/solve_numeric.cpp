@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int kCantSolve = 27;
+// Decimal exponent beyond which a root of the unbounded retry is discarded.
+constexpr int kFarOut = 99;
 
 // The degree of e in x when e is a polynomial in x whose coefficients hold
 // no other name, else 0.
@@ -65,7 +67,23 @@ ExprNode* CasSolveNumericFallback(ExprNode* node) {
     CasFreeTree(roots);
   }
   if (node->argc != 5) return CasErrorFree1(node, kCantSolve);
-  return CasSolveNumeric(node);
+  ExprNode* roots = CasSolveNumeric(node);
+  if (!roots || roots->op != kOpList) return roots;
+  // Scanning an unbounded range, the solver can reach values so far out that
+  // both sides of the equation underflow to 0 (2^x = 3^(x-1) near -1E299):
+  // such a point is no root.
+  ExprNode* kept = CasNewNode(kOpList, 0);
+  for (ExprNode* r : CasTakeArgVector(roots)) {
+    DecimalNumber d;
+    const ExprNode* v = r->op == kOpEqual ? CasGetArg(r, 1) : nullptr;
+    if (v && CasNodeToDecimalCode(v, &d) == 0 && BcdClassify(&d) == kDecimalFinite &&
+        BcdGetExponent(&d) > kFarOut)
+      CasFreeTree(r);
+    else
+      CasAppendArg(kept, r);
+  }
+  CasFreeTree(roots);
+  return kept;
 }
 
 namespace {
