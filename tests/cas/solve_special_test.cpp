@@ -214,6 +214,10 @@ TEST_F(SolveSpecialTest, IterativeSolverGivesRootsAndSetsTheNotice) {
               r = CasSolveNumeric(node);
               EXPECT_EQ(Show(r), "{x=2,x=-2}");  // upward from the start first
               CasFreeTree(r);
+              // The retry through the command: two roots of a transcendental equation.
+              r = Eval("solve(exp(x)=x+2,x)");
+              EXPECT_EQ(Show(r), "{x=-1.84140566,x=1.146193221}");
+              CasFreeTree(r);
             }),
             0);
 }
