@@ -20,6 +20,7 @@
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/variables.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/numeric_services.h"
@@ -72,6 +73,8 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
       benchmark::DoNotOptimize(t);
     });
     CasMemoryReset();
+    // The names a command locked are released at its end, as the entry does.
+    CasVarLockClear();
   }
   if (code) state.SkipWithError(("engine error " + std::to_string(code)).c_str());
   state.SetLabel(label);
