@@ -27,6 +27,17 @@ const std::vector<Case>& Cases() {
       {"signum(-3xyz)", "", "signum(-3*x*y*z)"}, {"floor -3xyz", "", "-3*x*y*z"},
       {"ln(10^600)", "", "ln(10^600)"},         {"floor 10^600", "", "10^600"},
       {"log(10^600)", "", "log(10^600)"},       {"floor 10^600 (log)", "", "10^600"},
+      // Trigonometric expansion and collection: doubling n must cost
+      // polynomially more, not blow up.
+      {"tExpand(tan(5x))", "", "tExpand(tan(5*x))"},   {"floor tan(5x)", "", "tan(5*x)"},
+      {"tExpand(tan(10x))", "", "tExpand(tan(10*x))"}, {"floor tan(10x)", "", "tan(10*x)"},
+      {"tExpand(tan(20x))", "", "tExpand(tan(20*x))"}, {"floor tan(20x)", "", "tan(20*x)"},
+      {"tExpand(sin(5x))", "", "tExpand(sin(5*x))"},   {"floor sin(5x)", "", "sin(5*x)"},
+      {"tExpand(sin(10x))", "", "tExpand(sin(10*x))"}, {"floor sin(10x)", "", "sin(10*x)"},
+      {"tExpand(sin(20x))", "", "tExpand(sin(20*x))"}, {"floor sin(20x)", "", "sin(20*x)"},
+      {"tCollect(s^2c^2)", "", "tCollect(sin(x)^2*cos(x)^2)"}, {"floor s^2c^2", "", "sin(x)^2*cos(x)^2"},
+      {"tCollect(s^4c^4)", "", "tCollect(sin(x)^4*cos(x)^4)"}, {"floor s^4c^4", "", "sin(x)^4*cos(x)^4"},
+      {"tCollect(s^8c^8)", "", "tCollect(sin(x)^8*cos(x)^8)"}, {"floor s^8c^8", "", "sin(x)^8*cos(x)^8"},
   };
   return cases;
 }
@@ -52,7 +63,44 @@ void Row(benchmark::State& state) {
   state.SetLabel(std::string(c.label) + " = " + examples::ToUtf8(result).substr(0, 30));
 }
 
-BENCHMARK(Row)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Row)->DenseRange(0, static_cast<int>(Cases().size()) - 1)->Unit(benchmark::kMicrosecond);
+
+// diff over a fixed list: each input as diff(f,x), then f alone as its floor.
+std::vector<std::string> DiffInputs() {
+  std::string poly50 = "1";
+  for (int k = 1; k <= 50; ++k) poly50 += "+" + std::to_string(k % 7 + 1) + "*x^" + std::to_string(k);
+  std::string product10 = "(x+1)";
+  for (int k = 2; k <= 10; ++k) product10 += "*(x+" + std::to_string(k) + ")";
+  std::string nested = "x";
+  for (int k = 0; k < 20; ++k) nested = "sin(" + nested + ")";
+  return {"x^3",          "x^n",          "2^x",         "tan(x)",  "log(x)", "ln(abs(x))", "abs(x)",
+          "sin(x)*cos(x)", "(x^2+1)^(1/2)", "tan\\xED\\xFC(x^2)", poly50, product10, nested, "x^x^x"};
+}
+
+void DiffRow(benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  static const std::vector<std::string> inputs = DiffInputs();
+  const size_t index = static_cast<size_t>(state.range(0));
+  const bool floor = index % 2 == 1;
+  const std::string& f = inputs[index / 2];
+  examples::Row row;
+  row.input = examples::Unescape(floor ? f : "diff(" + f + ",x)");
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel((floor ? "floor " : "diff ") + f.substr(0, 24) + " = " + examples::ToUtf8(result).substr(0, 24));
+}
+
+BENCHMARK(DiffRow)->DenseRange(0, 27)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -207,6 +207,22 @@ ExprNode* PartOf(ExprNode* t, bool imaginary) {
   }
   if (t->op == kOpInfinity && t->argc == 1 && CasFirst(t)->op == kOpComplex) return InfinityPart(t, imaginary);
   if (t->op == kOpProduct) {
+    // (a + b·i)·r with r real: a·r and b·r, not the pure imaginary the
+    // other products with a complex factor are.
+    for (int k = 0; k < t->argc; ++k) {
+      const ExprNode* z = CasGetArg(t, k);
+      if (z->op != kOpComplex || z->argc != 2 || CasIsZero(CasGetArg(z, 0))) continue;
+      ExprNode* rest = CasMakeOne();
+      for (int j = 0; j < t->argc; ++j)
+        if (j != k) rest = CasMul(rest, CasCopyTree(CasGetArg(t, j)));
+      if (HoldsComplex(rest)) {
+        CasFreeTree(rest);
+        break;
+      }
+      ExprNode* part = CasMul(CasCopyTree(CasGetArg(z, imaginary ? 1 : 0)), rest);
+      CasFreeTree(t);
+      return part;
+    }
     const bool complex = HoldsComplex(t);
     if (complex == imaginary) return imaginary ? CasDiv(t, CasMakeI()) : t;
     CasFreeTree(t);

@@ -6,10 +6,12 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/complex_forms.h"
+#include "cas/algebra/complex_numeric.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/relations.h"
+#include "cas/algebra/simplify.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/matrix_operands.h"
 #include "cas/calculus/functions/trig.h"
@@ -590,8 +592,61 @@ ExprNode* TenSum(ExprNode* base, ExprNode* x) {
   return PlainPower(base, x);
 }
 
+// e^(re + im·i) = e^re·(cos(im) + i·sin(im)) for a product with a constant
+// non-real part whose cosine and sine both come out exactly; null when
+// the power stays.
+ExprNode* ComplexProductExponent(ExprNode* x) {
+  // A product holding names has no constant imaginary part worth the
+  // rectangular rewrite, which can be long.
+  if (HoldsName(x)) {
+    CasFreeTree(x);
+    return nullptr;
+  }
+  if (CasContainsOp(x, kOpPi)) x = CasDecimalsToFractions(x);
+  ExprNode* im = CasImagPart(CasCopyTree(x));
+  if (CasIsZero(im) || !(im->flags & kNodeNumeric) || HoldsName(im)) {
+    CasFreeTree(im);
+    return nullptr;
+  }
+  ExprNode* c = CasEval(CasMakeUnary(kOpCos, CasCopyTree(im)));
+  ExprNode* sn = CasEval(CasMakeUnary(kOpSin, im));
+  if (StaysUnevaluated(c) || StaysUnevaluated(sn) || CasIsErrorNode(c) || CasIsErrorNode(sn)) {
+    CasFreeTree(c);
+    CasFreeTree(sn);
+    return nullptr;
+  }
+  ExprNode* turn = CasAdd(c, CasMul(CasMakeI(), sn));
+  ExprNode* re = CasRealPart(CasCopyTree(x));
+  if (CasIsZero(re)) {
+    CasFreeTree(re);
+    return turn;
+  }
+  return CasMul(CasPow(CasMakeE(), re), turn);
+}
+
+// The logarithms of an exponent brought into one where they merge, so that
+// e^(ln(2)/2 + ln(3)/2) meets ln(6^(1/2)); an exponent that the merging
+// spoils is simplified instead.
+ExprNode* MergeExponentLogs(ExprNode* x, int logOp) {
+  if (Unary(x, logOp) || !CasContainsOp2(x, kOpLn, kOpLog)) return x;
+  if (logOp == kOpLog && CasContainsOp(x, kOpLn)) return x;
+  ExprNode* merged = CasCombineLogarithms(CasCopyTree(x));
+  if (CasTreesEqual(merged, x)) {
+    CasFreeTree(merged);
+    return x;
+  }
+  merged = CasResolveHeldNodes(CasEval(merged));
+  if (!CasIsErrorNode(merged)) {
+    CasFreeTree(x);
+    return merged;
+  }
+  CasFreeTree(merged);
+  return CasSimplifyCore(x);
+}
+
 // e^ln(u) and 10^log(u) are u; e^(c·ln(u)) and 10^(c·log(u)) are u^c.
 ExprNode* LogarithmBase(ExprNode* base, ExprNode* x, int logOp) {
+  x = MergeExponentLogs(x, logOp);
   if (Unary(x, logOp)) return Free2(base, nullptr, CasTakeFirstArg(x));
   if (x->op == kOpProduct) {
     for (int i = 0; i < x->argc; ++i) {
@@ -615,6 +670,9 @@ ExprNode* LogarithmBase(ExprNode* base, ExprNode* x, int logOp) {
   if (logOp == kOpLn && x->op == kOpProduct && x->argc >= 2 && IsComplexNumber(CasGetArg(x, 0)) &&
       CasIsZero(RealPart(CasGetArg(x, 0))) && CasGetArg(x, 1)->op == kOpPi)
     return ImaginaryPiMultiple(base, x);
+  if (logOp == kOpLn && x->op == kOpProduct && CasContainsOp(x, kOpComplex)) {
+    if (ExprNode* turned = ComplexProductExponent(CasCopyTree(x))) return Free2(base, x, turned);
+  }
   return PlainPower(base, x);
 }
 

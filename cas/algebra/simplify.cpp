@@ -18,7 +18,7 @@
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify_internal.h"
 #include "cas/algebra/wrap.h"
-#include "cas/calculus/derivatives/step_rules.h"
+#include "cas/calculus/derivatives/delta_heaviside.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/calculus/functions/trig_exp.h"
 #include "cas/calculus/functions/trig_forms.h"
@@ -73,6 +73,9 @@ bool HasInfinity(const ExprNode* t) {
 bool HasError(const ExprNode* t) {
   return CasFindNode(t, [](const ExprNode* n) { return n->op == kOpError && n->argc <= 1; });
 }
+
+// The Real setting (set-up item 3 is 2 only in Complex mode).
+bool RealFormat() { return CasGetComplexFormat() != 2; }
 
 bool HasComplexNumber(const ExprNode* t) {
   return CasFindNode(t, [](const ExprNode* n) { return n->op == kOpComplex || n->op == kOpImaginary; });
@@ -334,7 +337,7 @@ ExprNode* PositiveFactorSplitStep(ExprNode* t) {
   }
   CasFreeTree(base);
   ExprNode* remaining = CasFinishProduct(rest);
-  if (!CasGetComplexFormat() && IsFraction(exponent) &&
+  if (RealFormat() && IsFraction(exponent) &&
       !BigIntTestBit(CasLeafBigInt(CasGetArg(exponent, 1)), 0) && CasSignOf(remaining) == 2) {
     // The even root of a negative product stays whole in Real mode.
     CasFreeTree(result);
@@ -509,7 +512,7 @@ ExprNode* TrigIdentitiesStep(ExprNode* t) {
 ExprNode* ExpandedIdentities(ExprNode* t) { return BottomUp<TrigIdentitiesStep>(CasEvalAndExpand(t)); }
 ExprNode* Collected(ExprNode* t) { return CasTCollectTree(CasDecimalsToFractions(t)); }
 ExprNode* CollectedPlain(ExprNode* t) { return CasTCollectTreePlain(CasDecimalsToFractions(t)); }
-ExprNode* TrigToExpCandidate(ExprNode* t) { return CasCombineTree(CasDecimalsToFractions(CasTrigToExpTree(t))); }
+ExprNode* TrigToExpCandidate(ExprNode* t) { return CasCombineTree(CasDecimalsToFractions(CasTrigToExpConvert(t))); }
 
 // --- Trigonometric pass ---
 
@@ -989,8 +992,8 @@ ExprNode* RemoveAbs(ExprNode* t) {
 
 ExprNode* AbsRemoval(ExprNode* t) {
   if (g_absRemovalRunning || !HasOp(t, kOpAbs)) return t;
-  const bool realMode = CasGetComplexFormat() == 0;
-  if (!realMode) return t;  // the real-variables setting is not kept by this engine
+  const bool realMode = RealFormat();
+  if (!realMode && !(CasGetItem37Mode() && !HasComplexNumber(t))) return t;
   g_absRemovalRunning = true;
   struct Reset {
     ~Reset() { g_absRemovalRunning = false; }
@@ -1004,7 +1007,7 @@ ExprNode* ApplyHeaviside(ExprNode* t) {
   if (IsOpaque(t)) return CasEval(t);
   CasDepthGuard guard;
   CasMapArgSlots(t, ApplyHeaviside);
-  if (t->op == kOpHeaviside) return CasHeavisideRule(t);
+  if (t->op == kOpHeaviside) return CasHeavisideReflect(t);
   return Redispatch(t);
 }
 
@@ -1012,7 +1015,7 @@ ExprNode* ApplyDelta(ExprNode* t) {
   if (IsOpaque(t)) return CasEval(t);
   CasDepthGuard guard;
   CasMapArgSlots(t, ApplyDelta);
-  if (t->op == kOpProduct && HasOp(t, kOpDelta)) return CasDeltaRule(t);
+  if (t->op == kOpProduct && HasOp(t, kOpDelta)) return CasDeltaSiftProduct(t, nullptr);
   return Redispatch(t);
 }
 
@@ -1104,7 +1107,7 @@ ExprNode* CasTrigSimplify(ExprNode* t, int mode) {
                n->op == kOpArcCosh;
       })) {
     ExprNode* exp = Guarded(TrigToExpCandidate, CasCopyTree(current));
-    if (exp && !CasGetComplexFormat() && HasComplexNumber(exp)) CasFreeTree(exp);
+    if (exp && RealFormat() && HasComplexNumber(exp)) CasFreeTree(exp);
     else current = KeepSmaller(current, exp, &best);
   }
   return current;
@@ -1196,7 +1199,7 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
     ExprNode* candidate = Guarded(CasRectangularExpression, CasCopyTree(x));
     if (candidate && !CasTreesEqual(candidate, reference)) candidate = Guarded(CasCombineTree, candidate);
     int best = CasExprCost(x);
-    if (candidate && (CasGetComplexFormat() || !HasComplexNumber(candidate))) x = KeepSmaller(x, candidate, &best);
+    if (candidate && (!RealFormat() || !HasComplexNumber(candidate))) x = KeepSmaller(x, candidate, &best);
     else CasFreeTree(candidate);
   }
   // 20.

@@ -7,14 +7,18 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify_internal.h"
 #include "cas/algebra/solve_inequality.h"
 #include "cas/core/bigint.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
@@ -82,7 +86,8 @@ ExprNode* DenestSquareRoot(const ExprNode* s) {
   return nullptr;
 }
 
-// x + y with (x + y)^k = s exactly for an odd k, s = a + b positive, or null.
+// The real x + y with (x + y)^k = s exactly for an odd k, s = a + b (negative
+// when s is), or null.
 ExprNode* DenestOddRoot(const ExprNode* s, int k) {
   int64_t a = 0, b2 = 0;
   const ExprNode* b = nullptr;
@@ -90,7 +95,7 @@ ExprNode* DenestOddRoot(const ExprNode* s, int k) {
   if (!SplitIntegerAndRoot(s, &a, &b, &b2, &bSign)) return nullptr;
   const double bv = bSign * std::sqrt(static_cast<double>(b2));
   const double plus = a + bv, minus = a - bv;
-  if (plus <= 0) return nullptr;
+  if (plus == 0) return nullptr;
   auto realRoot = [k](double v) { return v < 0 ? -std::pow(-v, 1.0 / k) : std::pow(v, 1.0 / k); };
   const double r1 = realRoot(plus), r2 = realRoot(minus);
   const double xs = std::floor((r1 + r2) / 2 * ((r1 + r2) / 2) + 0.1);
@@ -134,6 +139,54 @@ bool SplitQuotient(ExprNode* combined, ExprNode** n, ExprNode** d) {
   return true;
 }
 
+// The denominator d (consumed) completed to a perfect q-th power: n gains
+// what is missing of every factor b^t (b^((q - t mod q) mod q)) and the
+// q-th root leaves (b^ceil(t/q)). False, with nothing changed, when the
+// factored d is not an integer, a power or a product of such factors.
+bool CompleteDenominator(ExprNode* d, int64_t q, ExprNode** n, ExprNode** moved) {
+  const auto power = [](ExprNode* b, int64_t e) { return CasPow(b, CasIntegerFromInt(static_cast<int32_t>(e))); };
+  if (IsInt(d)) {
+    *n = CasEvalAndExpand(CasMul(*n, power(CasCopyTree(d), q - 1)));
+    *moved = d;
+    return true;
+  }
+  ExprNode* factored = CasFactorCore(d);
+  std::vector<const ExprNode*> factors;
+  if (factored->op == kOpProduct) {
+    CasForEachArg(factored, [&](const ExprNode* f) { factors.push_back(f); });
+  } else {
+    factors.push_back(factored);
+  }
+  ExprNode* missing = CasMakeOne();
+  ExprNode* out = CasMakeOne();
+  for (const ExprNode* f : factors) {
+    const ExprNode* b = f;
+    int64_t t = 1;
+    if (f->op == kOpPower && f->argc == 2) {
+      b = CasFirst(f);
+      if (!IntValue(CasGetArg(f, 1), &t) || t < 1) {
+        CasFreeTree(missing);
+        CasFreeTree(out);
+        CasFreeTree(factored);
+        return false;
+      }
+    }
+    if (b->op == kOpPower || b->op == kOpProduct) {
+      CasFreeTree(missing);
+      CasFreeTree(out);
+      CasFreeTree(factored);
+      return false;
+    }
+    const int64_t fill = (q - t % q) % q;
+    if (fill) missing = CasMul(missing, power(CasCopyTree(b), fill));
+    out = CasMul(out, power(CasCopyTree(b), (t + q - 1) / q));
+  }
+  CasFreeTree(factored);
+  *n = CasEvalAndExpand(CasMul(*n, missing));
+  *moved = out;
+  return true;
+}
+
 ExprNode* RadicalNode(ExprNode* t) {
   if (t->op != kOpPower || t->argc != 2) return t;
   const ExprNode* s = CasFirst(t);
@@ -150,23 +203,36 @@ ExprNode* RadicalNode(ExprNode* t) {
     const bool split = SplitQuotient(combined, &n, &d);
     CasFreeTree(combined);
     if (!split) return t;
-    if (!IsInt(d)) {
+    if (!CompleteDenominator(d, q, &n, &moved)) {
       CasFreeTree(n);
-      CasFreeTree(d);
       return t;
     }
-    // d^q under the root: n·d^(q-1) over d.
-    n = CasEvalAndExpand(CasMul(n, CasPow(CasCopyTree(d), CasIntegerFromInt(static_cast<int32_t>(q - 1)))));
-    moved = d;
   } else {
     n = CasCopyTree(s);
   }
+  // q = 2^twos·k: the odd k-th root is denested, the rest stays a root.
+  int64_t k = q, twos = 1;
+  while (k % 2 == 0) {
+    k /= 2;
+    twos *= 2;
+  }
   ExprNode* root = nullptr;
-  int64_t power = p;
+  ExprNode* turn = nullptr;
   if (q == 2) {
     root = DenestSquareRoot(n);
-  } else if (q % 2 == 1) {
-    root = DenestOddRoot(n, static_cast<int>(q));
+  } else if (k > 1) {
+    {
+      CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+      root = DenestOddRoot(n, static_cast<int>(k));
+    }
+    if (root && CasSignOf(root) == 2) {
+      // The principal root of a negative radicand: (-1)^(1/k) times the
+      // real root of its negation.
+      root = CasMul(CasMakeMinusOne(), root);
+      turn = CasPow(CasPow(CasMakeMinusOne(), CasMakeFraction(1, static_cast<int16_t>(k))),
+                    CasMakeFraction(static_cast<int16_t>(p), static_cast<int16_t>(twos)));
+      if (turn->op != kOpPower && !IsInt(turn)) turn = CasRectangularExpression(turn);
+    }
   }
   if (!root && !moved) {
     CasFreeTree(n);
@@ -174,7 +240,9 @@ ExprNode* RadicalNode(ExprNode* t) {
   }
   ExprNode* result = nullptr;
   if (root) {
-    result = CasPow(root, CasIntegerFromInt(static_cast<int32_t>(power)));
+    result = twos == 1 || q == 2 ? CasPow(root, CasIntegerFromInt(static_cast<int32_t>(p)))
+                                 : CasPow(root, CasMakeFraction(static_cast<int16_t>(p), static_cast<int16_t>(twos)));
+    if (turn) result = CasMul(result, turn);
     CasFreeTree(n);
   } else {
     result = CasMakeBinary(kOpPower, n, CasMakeFraction(static_cast<int16_t>(p), static_cast<int16_t>(q)));

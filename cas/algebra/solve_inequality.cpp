@@ -82,7 +82,7 @@ bool AddZeros(ExprNode* e, const ExprNode* x, std::vector<CriticalPoint>* points
     const ExprNode* c = CasGetArg(q, 1);
     if (CasTreesEqual(c, x)) continue;  // every value: no boundary
     // A periodic family has zeros without end: no finite set of points bounds it.
-    if (HoldsOtherName(c, x) || CasTreesEqual(c, x) || CasContainsOp(c, kOpConstN)) {
+    if (HoldsOtherName(c, x) || CasContainsOp2(c, kOpConst, kOpConstN)) {
       ok = false;
       break;
     }

@@ -290,8 +290,34 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
     });
     return all;
   };
+  // A family whose points all lie on an earlier family (the same line
+  // written once in x and once in y) says nothing new: its solved values put
+  // into the earlier one's equations leave nothing but 0.
+  auto liesOn = [](const ExprNode* t, const ExprNode* g) {
+    bool all = true;
+    CasForEachArg(g, [&](const ExprNode* eq) {
+      if (!all || IsFree(eq) || eq->op != kOpEqual) return;
+      ExprNode* at = CasSub(CasCopyTree(CasGetArg(eq, 0)), CasCopyTree(CasGetArg(eq, 1)));
+      CasForEachArg(t, [&](const ExprNode* v) {
+        if (v->op == kOpEqual && !IsFree(v)) CasReplaceTree(&at, CasGetArg(v, 0), CasGetArg(v, 1));
+      });
+      at = CasEvalAndExpand(at);
+      all = CasIsZero(at);
+      CasFreeTree(at);
+    });
+    return all;
+  };
   ExprNode* out = NewList();
-  for (ExprNode* g : general) CasAppendArg(out, g);
+  Trees families;
+  for (ExprNode* g : general) {
+    if (std::any_of(families.begin(), families.end(), [&](const ExprNode* earlier) { return liesOn(g, earlier); })) {
+      CasFreeTree(g);
+    } else {
+      families.push_back(g);
+      CasAppendArg(out, g);
+    }
+  }
+  general = families;
   for (ExprNode* t : plain) {
     const bool covered = std::any_of(general.begin(), general.end(), [&](const ExprNode* g) { return covers(g, t); });
     if (covered) {

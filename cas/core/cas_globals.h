@@ -50,6 +50,7 @@ struct CasSettings {
   int rawResult = 0;             // CasRawResult
   int approxTree = 0;            // approximation-tree switch
   int heavyCommand = 0;
+  int nonReal = 0;               // a calculation produced a non-real value
   const void* symbolicBlock = nullptr;
   int busy = 0;                  // calculation-running byte
   int interpreterCall = 0;
@@ -58,6 +59,7 @@ struct CasSettings {
   int bindingSwitch = 0;         // CasBindingSwitch
   int editorRefresh = 0;         // CasEditorRefreshFlag: editors must be told of a change
   int asEnteredOutput = 0;       // CasAsEnteredOutputSwitch
+  bool tcollectRunning = false;  // CasTCollectRunning
   int displaySwitch = 0;
   // Cleared or set by CasResetSession for the later parts that read them.
   int seriesCounter = 0;
@@ -80,8 +82,9 @@ struct CasSettings {
   int32_t numericNotice = 0;     // the iterative numeric solver produced the solutions
   uint8_t withChanged = 0;       // a with-evaluation's substitution or assumption changed its expression
   uint8_t cubicDepth = 0;        // depressed cubics solving their auxiliary cubic, nested
-  int limitStep = 0;
+  int limitStep = 0;             // the limit-derivative flag: abs(u)' is always signum(u)·u'
   int signumOfZero = 0;
+  int diffAtZero = 0;            // a first derivative is being taken at the point 0
   int factorMode = 0;            // 0 outside factoring, 1 factor, 2 rFactor of several names
   int constantCounter = 1;
   int calculusCounter = 1;
@@ -97,6 +100,16 @@ struct CasSettings {
   int workVar = 0;
   bool workUsed = false;
   char workText[15360] = {};
+};
+
+// The integrator's state (cas/calculus/integration/integration_state.h).
+struct CasIntegrationState {
+  int depth = 0;              // IntegrationDepth: nested rule passes
+  int tanRewrite = 0;         // TanRewriteFlag: an integrand is integrated again after tan became sin/cos
+  int32_t realVariable = 0;   // IntegralRealFlag: the variable is taken as real
+  int32_t byPartsDepth = 0;   // ByPartsDepth
+  uint8_t byPartsTried = 0;   // ByPartsTried
+  uint32_t workSteps = 0;     // the step budget spent in this calculation
 };
 
 // Calls out of the core that other layers or later parts install.
@@ -131,6 +144,7 @@ struct CasGlobals {
   bool appEvalFlag = false;   // application-evaluation flag, cleared by the memory reset
   int treeDepth = 0;          // levels the recursive walkers have entered (depth_guard.h)
   bool sortingFlag = false;   // set while a factor list is sorted
+  CasIntegrationState integration;
 };
 
 extern CasGlobals g_cas;

@@ -48,6 +48,7 @@ void CasSetItem37Mode(int mode) { S().item37 = Byte(mode); }
 void CasBeginAppEval() {
   g_cas.appEvalFlag = true;
   S().heavyCommand = 0;
+  S().nonReal = 0;
 }
 void CasEndAppEval() { g_cas.appEvalFlag = false; }
 bool CasInAppEval() { return g_cas.appEvalFlag; }
@@ -69,6 +70,8 @@ int CasGetApproxTreeSwitch() { return S().approxTree; }
 void CasSetApproxTreeSwitch(int on) { S().approxTree = on; }
 int CasGetHeavyCommand() { return S().heavyCommand; }
 void CasSetHeavyCommand(int on) { S().heavyCommand = on; }
+int CasGetNonRealFlag() { return S().nonReal; }
+void CasSetNonRealFlag(int on) { S().nonReal = on; }
 void CasSetSymbolicBlock(const void* restriction) { S().symbolicBlock = restriction; }
 const void* CasGetSymbolicBlock() { return S().symbolicBlock; }
 bool CasIsSymbolicBlocked() { return S().symbolicBlock && S().appCall == 0; }
@@ -87,6 +90,9 @@ int CasEditorRefreshFlag() { return S().editorRefresh; }
 void CasSetEditorRefreshFlag(int on) { S().editorRefresh = on; }
 int CasAsEnteredOutputSwitch() { return S().asEnteredOutput; }
 void CasSetAsEnteredOutputSwitch(int on) { S().asEnteredOutput = on; }
+bool CasTCollectRunning() { return S().tcollectRunning; }
+void CasSetTCollectRunning(bool on) { S().tcollectRunning = on; }
+void CasTCollectFlagClear() { S().tcollectRunning = false; }
 int CasGetDisplaySwitch() { return S().displaySwitch; }
 void CasSetDisplaySwitch(int on) { S().displaySwitch = on; }
 int CasGetPlainOutput() { return S().plainOutput; }
@@ -134,6 +140,7 @@ void CasResetSolveCounters() {
 
 void CasResetSession() {
   CasSettings& s = S();
+  g_cas.integration.workSteps = 0;
   s.seriesCounter = 0;
   s.entryMode = 0;
   s.plainOutput = 0;
@@ -161,6 +168,7 @@ void CasResetSession() {
   s.item37 = StupGetFlag(kItem37);
   s.localLevelMarker = -1;
   s.asEnteredOutput = 0;
+  CasTCollectFlagClear();
   NumSolveSetBusyFlag(0);
 }
 

@@ -69,6 +69,10 @@ int CasGetApproxTreeSwitch();
 void CasSetApproxTreeSwitch(int on);
 int CasGetHeavyCommand();
 void CasSetHeavyCommand(int on);
+// Set when a calculation produced a non-real value; the application
+// evaluation clears it, the term-by-term sums keep it across their terms.
+int CasGetNonRealFlag();
+void CasSetNonRealFlag(int on);
 void CasSetSymbolicBlock(const void* restriction);
 const void* CasGetSymbolicBlock();
 bool CasIsSymbolicBlocked();  // a restriction set and the application-call word 0
@@ -96,6 +100,11 @@ void CasSetEditorRefreshFlag(int on);
 // While set, output preparation keeps the form in which a tree was entered.
 int CasAsEnteredOutputSwitch();
 void CasSetAsEnteredOutputSwitch(int on);
+// Set while tCollect collects (its walk then skips nodes flagged evaluated);
+// a calculation broken off inside it leaves it to the reset.
+bool CasTCollectRunning();
+void CasSetTCollectRunning(bool on);
+void CasTCollectFlagClear();
 int CasGetDisplaySwitch();
 void CasSetDisplaySwitch(int on);
 int CasGetPlainOutput();

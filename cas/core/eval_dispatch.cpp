@@ -7,13 +7,15 @@
 #include "cas/algebra/equation_commands.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
-#include "cas/algebra/rfactor.h"
 #include "cas/algebra/logic.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/relations.h"
+#include "cas/algebra/rfactor.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solve.h"
+#include "cas/calculus/derivatives/delta_heaviside.h"
+#include "cas/calculus/derivatives/diff_commands.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/calculus/functions/hyperbolic.h"
 #include "cas/calculus/functions/inverse_trig.h"
@@ -22,9 +24,27 @@
 #include "cas/calculus/functions/selection.h"
 #include "cas/calculus/functions/signum.h"
 #include "cas/calculus/functions/trig.h"
+#include "cas/calculus/functions/trig_exp.h"
+#include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
+#include "cas/calculus/integration/integral_command.h"
+#include "cas/commands/conics/conics_form.h"
+#include "cas/commands/convert/angle_notation.h"
+#include "cas/commands/convert/coord_convert.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
+#include "cas/commands/list/vector_commands.h"
+#include "cas/commands/matrix/eigen.h"
+#include "cas/commands/matrix/lu_qr.h"
+#include "cas/commands/matrix/matrix_det.h"
+#include "cas/commands/matrix/matrix_norms.h"
+#include "cas/commands/matrix/matrix_rows.h"
+#include "cas/commands/matrix/matrix_shape.h"
+#include "cas/commands/number/factorial.h"
+#include "cas/commands/number/number_parts.h"
+#include "cas/commands/numeric/random_commands.h"
+#include "cas/commands/sequence/sequence.h"
+#include "cas/commands/sum/sum.h"
 #include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -69,7 +89,11 @@ struct HandlerTable {
     rows[43] = Plain<CasEvalAns>;
     rows[56] = Plain<CasApproxCmd>;
     rows[61] = Plain<CasExpand>;
+    rows[63] = Plain<CasTCollect>;
+    rows[64] = Plain<CasTExpand>;
     rows[66] = Plain<CasSolve>;
+    rows[68] = Plain<CasExpToTrig>;
+    rows[69] = Plain<CasTrigToExp>;
     rows[70] = Plain<CasEqual>;
     for (int op = 71; op <= 74; ++op) rows[op] = Plain<CasInequality>;
     for (int op = 75; op <= 78; ++op) rows[op] = Plain<CasLogic>;
@@ -152,6 +176,84 @@ struct HandlerTable {
     rows[216] = Plain<CasCursor>;
     rows[217] = Plain<CasInsert>;
     rows[218] = CasCompleteSqr;
+    // Number parts, factorials, gamma and random numbers.
+    rows[33] = Plain<CasFactorial>;
+    rows[104] = Plain<CasNCr>;
+    rows[105] = Plain<CasNPr>;
+    rows[115] = Plain<CasMod>;
+    rows[181] = Plain<CasInt>;
+    rows[182] = Plain<CasIntg>;
+    rows[183] = Plain<CasFrac>;
+    rows[191] = Plain<CasPropFrac>;
+    rows[204] = Plain<CasFRound>;
+    rows[205] = Plain<CasSRound>;
+    rows[209] = Plain<CasRand>;
+    rows[221] = Plain<CasRandList>;
+    rows[243] = Plain<CasGamma>;
+    // Matrix shapes, row operations, determinant, norms, vectors and the conjugate.
+    rows[106] = Plain<CasConjg>;
+    rows[129] = Plain<CasMatrixLiteral>;
+    rows[130] = Plain<CasDet>;
+    rows[131] = Plain<CasTrn>;
+    rows[132] = Plain<CasDim>;
+    rows[133] = Plain<CasAugment>;
+    rows[134] = Plain<CasIdent>;
+    rows[135] = Plain<CasFill>;
+    rows[136] = Plain<CasMatToList>;
+    rows[137] = Plain<CasListToMat>;
+    rows[139] = Plain<CasCrossP>;
+    rows[140] = Plain<CasDotP>;
+    rows[141] = Plain<CasColDim>;
+    rows[142] = Plain<CasRowDim>;
+    rows[143] = Plain<CasSwap>;
+    rows[147] = Plain<CasDiag>;
+    rows[148] = Plain<CasMRow>;
+    rows[149] = Plain<CasMRowAdd>;
+    rows[150] = Plain<CasRowAdd>;
+    rows[151] = Plain<CasRefCommand>;
+    rows[152] = Plain<CasRref>;
+    rows[153] = Plain<CasStdDev>;
+    rows[154] = Plain<CasVariance>;
+    rows[155] = Plain<CasSubMat>;
+    rows[156] = Plain<CasNorm>;
+    rows[157] = Plain<CasColNorm>;
+    rows[158] = Plain<CasRowNorm>;
+    rows[159] = Plain<CasUnitV>;
+    rows[165] = Plain<CasAngle>;
+    rows[241] = Plain<CasRank>;
+    // LU and QR, eigenvalues and eigenvectors.
+    rows[160] = Plain<CasEigVl>;
+    rows[161] = Plain<CasEigVc>;
+    rows[162] = Plain<CasLU>;
+    rows[163] = Plain<CasQR>;
+    // Sums, products and sequence interpolation.
+    rows[39] = Plain<CasPiProduct>;
+    rows[40] = Plain<CasSigmaSum>;
+    rows[41] = Plain<CasSequence>;
+    rows[42] = Plain<CasSumSeq>;
+    // Integration.
+    rows[35] = Plain<CasIntegral>;
+    // Derivatives, delta and heaviside.
+    rows[34] = Plain<CasDiff>;
+    rows[38] = Plain<CasArcLen>;
+    rows[67] = Plain<CasTanLine>;
+    rows[196] = Plain<CasNormal>;
+    rows[226] = Plain<CasHeaviside>;
+    rows[227] = Plain<CasDelta>;
+    rows[244] = Plain<CasImpDiff>;
+    // Conic forms, angle notation and coordinate conversions.
+    rows[168] = Plain<CasConicsForm>;
+    rows[184] = Plain<CasDegreeSign>;
+    rows[185] = Plain<CasRadianSign>;
+    rows[186] = Plain<CasDegreeSignInExponent>;
+    rows[187] = Plain<CasRadianSignInExponent>;
+    rows[188] = Plain<CasAngleOperator>;
+    rows[189] = Plain<CasDms>;
+    rows[190] = Plain<CasToDMS>;
+    rows[192] = Plain<CasToCyl>;
+    rows[193] = Plain<CasToPol>;
+    rows[194] = Plain<CasToRect>;
+    rows[195] = Plain<CasToSph>;
   }
 };
 

@@ -43,8 +43,8 @@ const CasOpInfo kCasOpTable[256] = {
     /*  36 */ {"lim", kEvalHandler, 0, -1},  // CasLim
     /*  37 */ {"taylor", kEvalHandler, kMarkRestricted, -1},  // CasTaylor
     /*  38 */ {"arcLen", kEvalHandler, 0, -1},  // CasArcLen
-    /*  39 */ {"\xEE\x52", kEvalHandler, 0, -1},  // CasProductSign
-    /*  40 */ {"\xEE\x51", kEvalHandler, 0, -1},  // CasSummationSign
+    /*  39 */ {"\xEE\x52", kEvalHandler, 0, -1},  // CasPiProduct
+    /*  40 */ {"\xEE\x51", kEvalHandler, 0, -1},  // CasSigmaSum
     /*  41 */ {"sequence", kEvalHandler, kMarkRestricted, -1},  // CasSequence
     /*  42 */ {"sumSeq", kEvalHandler, kMarkRestricted, -1},  // CasSumSeq
     /*  43 */ {"ans", kEvalHandler, 0, -1},  // CasEvalAns
@@ -188,11 +188,11 @@ const CasOpInfo kCasOpTable[256] = {
     /* 181 */ {"int", kEvalHandler, 0, -1},  // CasInt
     /* 182 */ {"intg", kEvalHandler, 0, -1},  // CasIntg
     /* 183 */ {"frac", kEvalHandler, 0, -1},  // CasFrac
-    /* 184 */ {nullptr, kEvalHandler, 0, -1},  // CasDegreeMark
-    /* 185 */ {nullptr, kEvalHandler, 0, -1},  // CasRadianMark
-    /* 186 */ {nullptr, kEvalHandler, 0, -1},  // CasAngleToRadiansOp
-    /* 187 */ {nullptr, kEvalHandler, 0, -1},  // CasAngleIdentity
-    /* 188 */ {"\xEE\x0B", kEvalHandler, 0, -1},  // CasAngleSign
+    /* 184 */ {nullptr, kEvalHandler, 0, -1},  // CasDegreeSign
+    /* 185 */ {nullptr, kEvalHandler, 0, -1},  // CasRadianSign
+    /* 186 */ {nullptr, kEvalHandler, 0, -1},  // CasDegreeSignInExponent
+    /* 187 */ {nullptr, kEvalHandler, 0, -1},  // CasRadianSignInExponent
+    /* 188 */ {"\xEE\x0B", kEvalHandler, 0, -1},  // CasAngleOperator
     /* 189 */ {"dms", kEvalHandler, 0, -1},  // CasDms
     /* 190 */ {"toDMS", kEvalHandler, 0, -1},  // CasToDMS
     /* 191 */ {"propFrac", kEvalHandler, 0, -1},  // CasPropFrac

@@ -154,6 +154,8 @@ TEST_F(ArgPrepTest, APolarMatrixIsMadeRectangularBeforeItIsMapped) {
               ExprNode* m = CasNewNode(kOpMatrix, 0);
               CasAppendArg(m, Row({Bin(kPolar, Int(1), Int(2)), Int(3)}));
               CasAppendArg(m, Row({Int(4), N("x")}));
+              // Taken as evaluated: the literal check refuses a 2 by 2 polar literal.
+              m->flags |= kNodeEvaluated;
               shown = Show(CasEval(Fn(kLn, m)));
             }),
             0);

@@ -151,6 +151,17 @@ TEST_F(SimplifyTest, AbsRemovalAsksTheSolverOnceAndDoesNotRecurse) {
   EXPECT_EQ(Simplified("abs(x^2+1)"), "x^2+1");
 }
 
+TEST_F(SimplifyTest, AbsRemovalRunsInComplexModeOnlyWithRealNames) {
+  StupSetFlag(3, 2);  // Complex
+  {
+    CasSwitchScope<CasGetItem37Mode, CasSetItem37Mode> complexNames(0);
+    EXPECT_EQ(Simplified("abs(x^2+1)"), "abs(x^2+1)");
+  }
+  CasSwitchScope<CasGetItem37Mode, CasSetItem37Mode> realNames(1);
+  EXPECT_EQ(Simplified("abs(x^2+1)"), "x^2+1");
+  StupSetFlag(3, 1);
+}
+
 TEST_F(SimplifyTest, DeepInputEndsWithInsufficientMemory) {
   ExprNode* t = nullptr;
   const int code = Run([&] {

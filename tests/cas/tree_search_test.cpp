@@ -197,9 +197,9 @@ TEST_F(ConditionTest, SubstitutionWithReevaluationReportsErrorsAsErrorNodes) {
               t = CasSubstituteAndReeval(Square(N("y")), N("x"), Int(3));
               EXPECT_EQ(Show(t), "op14(op3(),2)") << "nothing changed, nothing evaluated";
               CasFreeTree(t);
-              // diff(x^2, x) at x = 3 only with full on.
+              // diff(x^2, x) at x = 3 only with full on: the point appended, then the derivative there.
               t = CasSubstituteFull(Bin(kOpDiff, Square(N("x")), N("x")), N("x"), Int(3));
-              EXPECT_EQ(Show(t), "op34(op14(op3(),2),op3(),1,3)");
+              EXPECT_EQ(Show(t), "6");
               CasFreeTree(t);
               ExprNode* r = Bin(kOpSum, Square(N("x")), N("x"));
               EXPECT_TRUE(CasSubstituteReeval2(&r, N("x"), Int(2)));

@@ -15,6 +15,11 @@ of pi/2) makes the whole case undefined. Then:
 - non-real in Real mode, at any level: the engine answers "ERROR:Non-Real in Calc";
 - Complex mode: the engine's value agrees within 1E-10.
 A result the engine prints as a decimal (10 significant digits) agrees within 1E-9.
+With --rewrite the cases are tExpand and tCollect of random trigonometric
+polynomials (Real mode) and trigToExp and expToTrig of random sums of
+circular, hyperbolic and exponential terms (Complex mode); the engine's
+result, read back by SymPy, must equal the argument at five random points
+(complex ones for the exponential rewriting) within 1E-10.
 Exit status 1 when any case failed.
 """
 import argparse
@@ -174,13 +179,93 @@ def judge(complex_mode, tree, result):
     return None
 
 
+REWRITE_TRIG = ["sin", "cos", "tan"]
+REWRITE_EXP = ["sin", "cos", "tan", "sinh", "cosh", "tanh"]
+
+
+def rewrite_case(rng):
+    """(command, complex mode, argument text for the engine, the same for SymPy)."""
+    command = rng.choice(["tExpand", "tCollect", "trigToExp", "expToTrig"])
+    complex_mode = command in ("trigToExp", "expToTrig")
+    engine, sym = [], []
+    for _ in range(rng.randint(1, 3)):
+        c = rng.choice([-3, -2, -1, 1, 2, 3])
+        factors_e, factors_s = [str(c)], [str(c)]
+        degree = rng.randint(1, 4 if not complex_mode else 2)
+        while degree > 0:
+            k = rng.randint(1, degree)
+            degree -= k
+            name = rng.choice(["x", "y"])
+            a, b = rng.randint(1, 3), rng.randint(0, 1)
+            angle = "%d*%s%s" % (a, name, "+1" if b else "")
+            if command == "expToTrig" and rng.random() < 0.6:
+                re, im = rng.randint(-1, 1), rng.randint(-3, 3)
+                factors_e.append("%s^((%d+%d*\u2148)*%s)" % (E, re, im, name))
+                factors_s.append("exp((%d+%d*I)*%s)" % (re, im, name))
+                continue
+            f = rng.choice(REWRITE_TRIG if not complex_mode else REWRITE_EXP)
+            factors_e.append("%s(%s)^%d" % (f, angle, k))
+            factors_s.append("%s(%s)**%d" % (f, angle, k))
+        engine.append("*".join(factors_e))
+        sym.append("*".join(factors_s))
+    return command, complex_mode, "+".join(engine).replace("+-", "-"), "+".join(sym)
+
+
+def judge_rewrite(rng, complex_mode, sym_text, result):
+    import sympy
+    x, y = sympy.symbols("x y")
+    if result.startswith("ERROR") or result == "Undefined":
+        return "engine answered %s" % result
+    try:
+        got = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result (%s)" % error
+    want = sympy.sympify(sym_text)
+    checked = 0
+    for _ in range(40):
+        if checked == 5:
+            break
+        px = rng.uniform(-1.5, 1.5) + (rng.uniform(-1, 1) * 1j if complex_mode else 0)
+        py = rng.uniform(-1.5, 1.5) + (rng.uniform(-1, 1) * 1j if complex_mode else 0)
+        w = complex(sympy.N(want.subs({x: px, y: py}), 30))
+        if abs(w) > 1e6:
+            continue  # near a pole of tan or tanh
+        g = complex(sympy.N(got.subs({x: px, y: py}), 30))
+        if abs(g - w) > 1e-10 * max(1.0, abs(w)):
+            return "value %r, SymPy %r at x=%r, y=%r" % (g, w, px, py)
+        checked += 1
+    return None if checked == 5 else "too few points away from the poles"
+
+
+def main_rewrite(args):
+    rng = random.Random(args.seed)
+    cases = [rewrite_case(rng) for _ in range(args.count)]
+    lines = "".join("%s\t%s(%s)\n" % ("Complex" if c else "Real", cmd, e) for cmd, c, e, _ in cases)
+    out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
+    results = out.stdout.split("\n")
+    if out.returncode != 0 or len(results) < len(cases):
+        print("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
+        return 1
+    failures = 0
+    for (command, complex_mode, engine, sym), result in zip(cases, results):
+        why = judge_rewrite(rng, complex_mode, sym, result)
+        if why:
+            failures += 1
+            print("FAIL %s(%s)\n  -> %s (%s)" % (command, engine, result, why))
+    print("rewrite: %d cases, seed %d, %d failed" % (len(cases), args.seed, failures))
+    return 1 if failures else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--driver", required=True, help="the cas_eval program")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--inverse", action="store_true", help="the inverse and hyperbolic functions")
+    parser.add_argument("--rewrite", action="store_true", help="tExpand, tCollect, trigToExp and expToTrig")
     args = parser.parse_args()
+    if args.rewrite:
+        return main_rewrite(args)
     rng = random.Random(args.seed)
     cases = [generate(rng, args.inverse) for _ in range(args.count)]
     lines = "".join("%s\t%s\n" % ("Complex" if c else "Real", text(t)) for c, t in cases)

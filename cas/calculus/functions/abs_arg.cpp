@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kOpSignum = 15, kOpAbs = 16, kOpArg = 17;
+constexpr int kOpSignum = 15, kOpAbs = 16, kOpArg = 17, kOpLn = 19;
 constexpr int kOpSin = 21, kOpCos = 22, kOpAtan = 26;
 constexpr int kOpCExpand = 81;
 constexpr int kOpConjg = 106;
@@ -210,21 +210,72 @@ ExprNode* ArgOfProduct(ExprNode* node) {
   return InAngleUnit(r);
 }
 
+bool IsAbsOrArg(const ExprNode* t) { return IsUnary(t, kOpAbs) || IsUnary(t, kOpArg); }
+
+// -1·abs(u) or -1·arg(u) (with `absOnly` only the first).
+bool IsNegatedAbsOrArg(const ExprNode* t, bool absOnly) {
+  if (!t || t->op != kOpProduct || t->argc != 2 || !CasIsMinusOne(CasGetArg(t, 0))) return false;
+  const ExprNode* f = CasGetArg(t, 1);
+  return absOnly ? IsUnary(f, kOpAbs) : IsAbsOrArg(f);
+}
+
+// An integer power of a value whose arg is 0 or a half turn: the arg of the
+// value for an odd exponent, 0 for an even one.
+ExprNode* ArgOfHalfTurnPower(ExprNode* node, const ExprNode* b, const ExprNode* e) {
+  const bool odd = BigIntTestBit(CasLeafBigInt(e), 0);
+  ExprNode* base = CasCopyTree(b);
+  CasFreeTree(node);
+  if (odd) return ArgOf(base);
+  CasFreeTree(base);
+  return CasMakeZero();
+}
+
 ExprNode* ArgOfPower(ExprNode* node) {
   const ExprNode* x = CasFirst(node);
   const ExprNode* b = CasGetArg(x, 0);
   const ExprNode* e = CasGetArg(x, 1);
   const bool eComplex = CasIsNumericComplex(e);
-  if (CasIsConstantExpr(x) && !eComplex) {
-    ExprNode* exponent = CasCopyTree(e);
-    ExprNode* base = CasCopyTree(b);
+  const bool bConstant = CasIsConstantExpr(b);
+  const bool eConstant = CasIsConstantExpr(e);
+  if (bConstant && eConstant) {
+    if (!eComplex) {
+      ExprNode* exponent = CasCopyTree(e);
+      ExprNode* base = CasCopyTree(b);
+      CasFreeTree(node);
+      return CasMul(exponent, ArgOf(base));
+    }
+    if (CasIsNumericComplex(b)) {
+      // Both complex: the rectangular rewrite of the power tells its angle.
+      ExprNode* c = CasMakeUnaryEval(kOpCExpand, CasCopyTree(x));
+      CasFreeTree(node);
+      ExprNode* n = CasMakeUnary(kOpArg, c);
+      return IsUnary(c, kOpCExpand) ? Stays(n) : CasArg(n);
+    }
+    // A real base to a complex power turns by ln(b)·im(e).
+    ExprNode* theta = CasMul(CasEval(CasMakeUnary(kOpLn, CasCopyTree(b))), CasImagPart(CasCopyTree(e)));
     CasFreeTree(node);
-    return CasMul(exponent, ArgOf(base));
+    if (!CasIsNumericComplex(theta)) theta = CasReduceAngle(theta);
+    return InAngleUnit(theta);
   }
-  if (IsUnary(b, kOpAbs) && !eComplex && !HoldsNameLike(e)) {
-    CasFreeTree(node);
-    return CasMakeZero();
+  if (bConstant) {
+    if (CasIsNumber(b) && CasIsZero(b)) return CasFailWithError(node, kCasUndefined);
+    if (CasSignOf(b) == 1 && !CasIsNumericComplex(b) && (IsAbsOrArg(e) || IsNegatedAbsOrArg(e, false)))
+      return Replace(node, CasMakeZero());
+    return nullptr;
   }
+  if (eConstant) {
+    if (IsUnary(b, kOpAbs) && !eComplex) return Replace(node, CasMakeZero());
+    const bool integer = e->op == kOpInteger;
+    if (integer && (IsUnary(b, kOpArg) || IsNegatedAbsOrArg(b, false))) return ArgOfHalfTurnPower(node, b, e);
+    if (IsNegatedAbsOrArg(b, true) && !eComplex) {
+      // (-abs(u))^e turns by e half turns.
+      ExprNode* theta = CasMul(CasCopyTree(e), CasMakePi());
+      CasFreeTree(node);
+      return InAngleUnit(CasReduceAngle(theta));
+    }
+    return nullptr;
+  }
+  if (IsUnary(b, kOpAbs) && (IsAbsOrArg(e) || IsNegatedAbsOrArg(e, false))) return Replace(node, CasMakeZero());
   return nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/calculus/dsolve/constants.h"
@@ -610,6 +611,19 @@ ExprNode* CasReduceForArcTan(ExprNode* t) {
 ExprNode* CasTrigQuotientSimplify(ExprNode* t, int* changed) {
   *changed = 0;
   if (!t || t->op != kOpProduct || t->argc != 2) return t;
+  // A power of another exponent in front: the product over one denominator,
+  // taken when that is a number of another form.
+  const ExprNode* front = CasGetArg(t, 0);
+  if (front->op == kOpPower && front->argc == 2 && !CasIsMinusOne(CasGetArg(front, 1))) {
+    ExprNode* combined = CasCombineTree(CasCopyTree(t));
+    if (combined && !CasContainsOp(combined, kOpName) && !CasIsErrorNode(combined) && !CasTreesEqual(combined, t)) {
+      CasFreeTree(t);
+      *changed = 1;
+      return combined;
+    }
+    CasFreeTree(combined);
+    return t;
+  }
   struct Factor {
     int op = 0;
     bool inverse = false;

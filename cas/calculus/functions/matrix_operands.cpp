@@ -6,16 +6,21 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/relations.h"
 #include "cas/commands/matrix/matrix_literal.h"
-#include "cas/commands/matrix/matrix_services.h"
+#include "cas/commands/matrix/matrix_det.h"
+#include "cas/commands/matrix/matrix_helpers.h"
+#include "cas/commands/matrix/eigen.h"
+#include "cas/commands/matrix/matrix_shape.h"
 #include "cas/core/approximation.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 
 namespace {
@@ -93,6 +98,29 @@ ExprNode* Product(ExprNode* a, ExprNode* b) {
   return out;
 }
 
+// Entries a + b·i of decimals whose b is rounding noise (below 1E-10 of the
+// larger of 1 and |a|) become a: the complex eigenvalues of a real matrix
+// leave such parts in f(M).
+ExprNode* DropRoundingImaginaryParts(ExprNode* m) {
+  for (ExprNode* row : CasArgVector(m)) {
+    if (!IsMatrix(row)) continue;
+    CasMapArgSlots(row, [](ExprNode* e) -> ExprNode* {
+      CasCx z;
+      if (!e || e->op != kOpComplex || !CasCxFromNode(e, &z)) return e;
+      DecimalNumber scale = CasCxAbs(CasCxReal(z.re));
+      if (CasBcdLess(scale, DecimalNumber(1))) scale = DecimalNumber(1);
+      int code = 0;
+      const DecimalNumber bound = CasBcdDivChecked(scale, DecimalNumber(1000000) * DecimalNumber(10000), &code);
+      if (!CasBcdLess(CasCxAbs(CasCxReal(z.im)), bound)) return e;
+      CasFreeTree(e);
+      return CasDecimalLeaf(z.re);
+    });
+    CasUpdateNumericFlag(row);
+  }
+  CasUpdateNumericFlag(m);
+  return m;
+}
+
 // M with g applied to its eigenvalues: D = diag(g(λ)), the result P·D·P⁻¹
 // (for a diagonal M, I·D·I approximated to decimals). g builds one value.
 template <typename G>
@@ -101,7 +129,7 @@ ExprNode* Diagonalise(ExprNode* m, G g) {
   if (CasIsDiagonalMatrix(m)) {
     ExprNode* d = CasEvalAndExpand(CasDiagonalList(m));
     if (CasIsErrorNode(d)) return d;
-    ExprNode* diag = CasScalarIdentity(CasMakeZero(), n);
+    ExprNode* diag = CasScalarMatrix(CasMakeZero(), n);
     for (int i = 1; i <= n; ++i) {
       ExprNode* value = g(CasCopyTree(CasGetArg(d, i - 1)));
       CasSetMatrixElement(diag, value, i, i);
@@ -109,26 +137,38 @@ ExprNode* Diagonalise(ExprNode* m, G g) {
     CasFreeTree(d);
     CasUpdateNumericFlag(diag);
     if (const int code = CasFindErrorCode(diag)) return CasErrorFree1(diag, code);
-    ExprNode* one = CasScalarIdentity(CasMakeOne(), n);
+    ExprNode* one = CasScalarMatrix(CasMakeOne(), n);
     ExprNode* r = Dispatch(kOpProduct, Dispatch(kOpProduct, CasCopyTree(one), diag), one);
     return CasApprox(r);
   }
-  ExprNode* values = CasEvalAndExpand(CasEvalDispatch(CasMakeUnary(kOpEigVl, CasCopyTree(m))));
-  if (!values || values->op != kOpList) {
+  // The eigenvalues of a real matrix may be complex while f(M) is real (e to
+  // a rotation's generator): the work runs with non-real values allowed, and
+  // only a result that stays non-real is refused where they are not.
+  const bool wasAllowed = CasGetComplexAllowed() != 0;
+  ExprNode* r;
+  {
+    CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+    ExprNode* values = CasEvalAndExpand(CasEvalDispatch(CasMakeUnary(kOpEigVl, CasCopyTree(m))));
+    if (!values || values->op != kOpList) {
+      CasFreeTree(values);
+      return CasErrorFree1(m, kCasUndefined);
+    }
+    ExprNode* p = CasEvalAndExpand(CasEigenvectors(CasCopyTree(m), CasCopyTree(values), 1));
+    CasFreeTree(m);
+    if (CasIsSingularMatrix(p)) {
+      CasFreeTree(values);
+      return CasErrorFree1(p, kCasUndefined);
+    }
+    ExprNode* diag = CasScalarMatrix(CasMakeZero(), n);
+    for (int i = 1; i <= n && i <= values->argc; ++i) CasSetMatrixElement(diag, g(CasCopyTree(CasGetArg(values, i - 1))), i, i);
     CasFreeTree(values);
-    return CasErrorFree1(m, kCasUndefined);
+    ExprNode* inverse = CasInverseMatrix(CasCopyTree(p));
+    r = Dispatch(kOpProduct, Dispatch(kOpProduct, p, diag), inverse);
   }
-  ExprNode* p = CasEvalAndExpand(CasEigenvectors(CasCopyTree(m), CasCopyTree(values), 0));
-  CasFreeTree(m);
-  if (CasIsSingularMatrix(p)) {
-    CasFreeTree(values);
-    return CasErrorFree1(p, kCasUndefined);
-  }
-  ExprNode* diag = CasScalarIdentity(CasMakeZero(), n);
-  for (int i = 1; i <= n && i <= values->argc; ++i) CasSetMatrixElement(diag, g(CasCopyTree(CasGetArg(values, i - 1))), i, i);
-  CasFreeTree(values);
-  ExprNode* inverse = CasInverseMatrix(CasCopyTree(p));
-  return Dispatch(kOpProduct, Dispatch(kOpProduct, p, diag), inverse);
+  if (wasAllowed || CasIsErrorNode(r)) return r;
+  r = DropRoundingImaginaryParts(r);
+  if (CasHasNonRealPart(r)) return CasErrorFree1(r, kCasNonReal);
+  return r;
 }
 
 ExprNode* IntegerPower(ExprNode* a, const ExprNode* e) {
@@ -140,7 +180,7 @@ ExprNode* IntegerPower(ExprNode* a, const ExprNode* e) {
     const int size = a->argc;
     if (singular) return CasErrorFree1(a, kCasUndefined);
     CasFreeTree(a);
-    return CasScalarIdentity(CasMakeOne(), size);
+    return CasScalarMatrix(CasMakeOne(), size);
   }
   const int count = n < 0 ? -static_cast<int>(n) : n;
   ExprNode* r = CasCopyTree(a);

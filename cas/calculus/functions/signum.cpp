@@ -2,12 +2,14 @@
 // without the rectangular rewrites of complex trees (those stay as written).
 #include "cas/calculus/functions/signum.h"
 
+
 #include <vector>
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/complex_numeric.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/function_services.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/calculus/functions/arg_prep.h"
@@ -133,6 +135,12 @@ ExprNode* CasSignum(ExprNode* node) {
   if (CasCheckUnaryArgEq(&node)) return node;
   CasDepthGuard guard;
   ExprNode* x = CasFirst(node);
+  if (x->op != kOpInfinity && CasContainsOp(x, kOpInfinity) &&
+      !(x->op == kOpProduct && x->argc > 0 && CasFirst(x)->op == kOpInfinity)) {
+    // Over one denominator the infinities meet and their sign shows.
+    x = CasNormaliseQuotient(CasTakeFirstArg(node));
+    CasAppendArg(node, x);
+  }
   switch (CasNumberKind(x)) {
     case kOpInteger:
     case kOpFraction:

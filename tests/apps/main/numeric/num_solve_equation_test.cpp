@@ -137,6 +137,28 @@ TEST_F(NumSolveEquationTest, SineInDegreesGivesExactMultiplesOf180) {
   }
 }
 
+// sqrt(sin(x)) in degrees has the gap (1260, 1440): its root 1260
+// is the gap's edge, which a trigonometric search snaps onto the multiple of
+// 180 where the sine is exactly 0.
+TEST_F(NumSolveEquationTest, TrigonometricGapEdgesSnapOntoMultiplesOf180) {
+  NativeSeamScope seam;
+  const NativeFn f = Real([](DecimalNumber* x) {
+    if (const uint16_t code = BcdSin(x, kAngleDegrees)) return code;
+    if (x->IsNegative()) {
+      BcdSetUndefined(x);
+      return uint16_t{0};
+    }
+    return BcdSqrt(x);
+  });
+  const Outcome trig = Solve(Stored(f), nullptr, D("1100"), D("1300"), D("1150"), 1, 0);
+  ASSERT_EQ(trig.code, 0);
+  EXPECT_EQ(trig.texts, std::vector<std::string>{"1260"});
+  // Without the snapping the edges, where f is about 1E-7 and never changes
+  // sign, are no roots at all.
+  const Outcome plain = Solve(Stored(f), nullptr, D("1100"), D("1300"), D("1150"), 0, 0);
+  EXPECT_TRUE(plain.roots.empty()) << plain.code;
+}
+
 TEST_F(NumSolveEquationTest, APoleIsNoRoot) {
   NativeSeamScope seam;
   const NativeFn reciprocal = Real([](DecimalNumber* x) { return BcdReciprocal(x); });

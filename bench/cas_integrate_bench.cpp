@@ -1,0 +1,89 @@
+// The integral command run as the example runner runs a table row (set-up,
+// parse, evaluation, printed result), each input beside its integrand alone
+// evaluated in the same run as the floor.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "example_runner.h"
+
+namespace {
+
+struct Case {
+  std::string label;
+  std::string integrand;
+};
+
+std::string Polynomial(int degree) {
+  std::string p = "1";
+  for (int k = 1; k <= degree; ++k) p += "+" + std::to_string(k % 7 + 1) + "*x^" + std::to_string(k);
+  return p;
+}
+
+std::string TableTerms(int count) {
+  const char* const kFunctions[] = {"sin", "cos", "tan", "ln", "sinh", "cosh", "tanh", "abs"};
+  std::string s;
+  for (int k = 1; k <= count; ++k) {
+    if (k > 1) s += "+";
+    s += std::to_string(k) + "*" + kFunctions[k % 8] + "(" + std::to_string(k % 5 + 1) + "*x+" + std::to_string(k) +
+         ")";
+  }
+  return s;
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"(3x+2)^5", "(3*x+2)^5"},
+      {"1/(3x+2)", "1/(3*x+2)"},
+      {"2^(3x+1)", "2^(3*x+1)"},
+      {"cos(3x)^-2", "cos(3*x)^-2"},
+      {"sin(x)/x", "sin(x)/x"},
+      {"ln(2x)", "ln(2*x)"},
+      {"x^2·heaviside(x-1)", "x^2*heaviside(x-1)"},
+      {"x·(x^2+1)^5", "x*(x^2+1)^5"},
+      {"polynomial of degree 50", Polynomial(50)},
+      {"sum of 50 table terms", TableTerms(50)},
+      {"x·(x^2+1)^20", "x*(x^2+1)^20"},
+  };
+  return cases;
+}
+
+std::string Run(const std::string& text, benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  examples::Row row;
+  row.input = examples::Unescape(text);
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  return result;
+}
+
+void Integral(benchmark::State& state) {
+  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
+  const std::string result = Run("\\xEE\\x53(" + c.integrand + ",x)", state);
+  state.SetLabel(c.label + " = " + examples::ToUtf8(result).substr(0, 30));
+}
+
+void Floor(benchmark::State& state) {
+  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
+  Run(c.integrand, state);
+  state.SetLabel("floor " + c.label);
+}
+
+BENCHMARK(Integral)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,389 @@
+// The integration core at the level of its functions: the leftover contract
+// over the example integrands and random integrands of the families the core
+// integrates, the refusal test, the engine state after every integral (an
+// engine error included), and the step budget.
+//
+// Each antiderivative is differentiated twice: by the engine (simplified,
+// within 1E-9) and numerically (a fourth-order central difference of its
+// decimal values, within 1E-6), so a fault of the differentiation engine
+// cannot hide one of the integrator; the example tables check printed forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cas/algebra/simplify.h"
+#include "cas/calculus/derivatives/differentiate.h"
+#include "cas/calculus/integration/integral_command.h"
+#include "cas/calculus/integration/integrate_core.h"
+#include "cas/calculus/integration/integration_state.h"
+#include "cas/calculus/integration/integration_table.h"
+#include "cas/calculus/integration/power_rules.h"
+#include "cas/core/approximation.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/tree_search.h"
+#include "command_text_util.h"
+#include "numtext/decimal_round.h"
+#include "numtext/number_text.h"
+#include "poly_fixture.h"
+
+namespace {
+
+class IntegrationTest : public PolyTest {
+ protected:
+  void SetUp() override {
+    PolyTest::SetUp();
+    CasSetComplexAllowed(0);  // Real mode, as the tables run
+  }
+
+  // The decimal value of t (borrowed) at x = v, or false where it has none.
+  bool ValueAt(const ExprNode* t, const ExprNode* x, double v, double* out) {
+    bool ok = false;
+    const int depth = CasTryDepth();
+    const int code = CasGuarded([&] {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      DecimalNumber d;
+      BcdFromText(command_text::Hh(text).c_str(), &d);
+      ExprNode* value = CasDecimalLeaf(d);
+      ExprNode* s = CasCopyTree(t);
+      CasSubstitute(&s, x, value, true);
+      CasFreeTree(value);
+      // A second name holds a fixed value.
+      ExprNode* y = CasNameY();
+      BcdFromText("0.7", &d);
+      ExprNode* fixed = CasDecimalLeaf(d);
+      CasSubstitute(&s, y, fixed, true);
+      CasFreeTree(fixed);
+      CasFreeTree(y);
+      CasClearEvaluated(s);
+      s = CasApprox(CasEval(s));
+      if (s->op == kOpDecimal) {
+        DecimalDigits digits;
+        const DecimalNumber r = CasLeafDecimal(s);
+        if (BcdUnpackDigits(&r, &digits) == 0) {
+          double w = 0;
+          for (int i = 0; i < 15; ++i) w = w * 10 + digits.digits[i];
+          w *= std::pow(10.0, digits.exponent - 14);
+          *out = digits.negative ? -w : w;
+          ok = std::isfinite(*out);
+        }
+      } else if (s->op == kOpInteger && CasIsZero(s)) {
+        *out = 0;
+        ok = true;
+      }
+      CasFreeTree(s);
+    });
+    (void)depth;
+    return code == 0 && ok;
+  }
+
+  // dF/dx at v by the fourth-order central difference with step h.
+  bool Difference(const ExprNode* f, const ExprNode* x, double v, double h, double* out) {
+    double p1, m1, p2, m2;
+    if (!ValueAt(f, x, v + h, &p1) || !ValueAt(f, x, v - h, &m1) || !ValueAt(f, x, v + 2 * h, &p2) ||
+        !ValueAt(f, x, v - 2 * h, &m2))
+      return false;
+    *out = (8 * (p1 - m1) - (p2 - m2)) / (12 * h);
+    return true;
+  }
+  // dF/dx at v, or false near a pole or a kink (two step sizes disagree).
+  bool DerivativeAt(const ExprNode* f, const ExprNode* x, double v, double* out) {
+    const double h = 2e-3 * std::max(1.0, std::fabs(v));
+    double coarse = 0, fine = 0;
+    if (!Difference(f, x, v, h, &coarse) || !Difference(f, x, v, h / 2, &fine)) return false;
+    if (std::fabs(coarse - fine) > 1e-8 * std::max(1.0, std::fabs(fine))) return false;
+    *out = fine;
+    return true;
+  }
+
+  // CasIntegrateToPair of the integrand text: dF/dx + R equals the integrand
+  // at ten points of [lo, hi] where all are defined (and smooth: the point's
+  // neighbours agree); R is 0 when complete is set.
+  void CheckContract(const std::string& text, bool complete, double lo = -3, double hi = 3, bool engine = true) {
+    SCOPED_TRACE(text);
+    ExprNode* x = CasNameX();
+    ExprNode* f = nullptr;
+    ExprNode* pair = nullptr;
+    ASSERT_EQ(Run([&] {
+                CasResetSession();  // each integrand is a calculation of its own, with its own step budget
+                f = Eval(text);
+                pair = CasIntegrateToPair(CasCopyTree(f), CasCopyTree(x));
+              }),
+              0);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->op, kOpList);
+    const ExprNode* big = CasFirst(pair);
+    const ExprNode* rest = CasGetArg(pair, 1);
+    if (complete) {
+      EXPECT_TRUE(CasIntegrationLeftoverEmpty(rest)) << "leftover " << Show(rest) << " of " << Show(f);
+    }
+    // The engine's own derivative of the antiderivative, simplified.
+    ExprNode* derived = nullptr;
+    ASSERT_EQ(Run([&] { derived = CasSimplifyCore(CasDifferentiate(CasCopyTree(big), x)); }), 0);
+    if (engine) {
+      EXPECT_FALSE(CasContainsOp(derived, kOpDiff)) << "d/dx " << Show(big) << " = " << Show(derived);
+    }
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> draw(lo, hi);
+    int points = 0;
+    for (int attempt = 0; attempt < 200 && points < 10; ++attempt) {
+      const double v = draw(random);
+      double want = 0, slope = 0, r = 0;
+      if (!ValueAt(f, x, v, &want) || std::fabs(want) > 1e8) continue;
+      if (!DerivativeAt(big, x, v, &slope)) continue;
+      if (!ValueAt(rest, x, v, &r)) continue;
+      ++points;
+      const double got = slope + r;
+      EXPECT_NEAR(got, want, 1e-6 * std::max(1.0, std::fabs(want)))
+          << "at x = " << v << ": F = " << Show(big) << ", R = " << Show(rest);
+      double exact = 0;
+      if (!engine) continue;
+      if (ValueAt(derived, x, v, &exact)) {
+        EXPECT_NEAR(exact + r, want, 1e-9 * std::max(1.0, std::fabs(want)))
+            << "at x = " << v << ": d/dx F = " << Show(derived) << ", R = " << Show(rest);
+      } else {
+        ADD_FAILURE() << "d/dx F = " << Show(derived) << " has no value at x = " << v;
+      }
+    }
+    EXPECT_GE(points, 5) << "too few points where " << Show(f) << " and " << Show(big) << " have values";
+    CasFreeTree(derived);
+    CasFreeTree(pair);
+    CasFreeTree(f);
+    CasFreeTree(x);
+  }
+};
+
+// Every integrand of the example table whose antiderivative the core gives.
+TEST_F(IntegrationTest, ExampleIntegrandsKeepTheContract) {
+  const char* const kComplete[] = {
+      "(3*x+2)^5",      "1/(3*x+2)",         "3*x^2+x^-1",   "2^(3*x+1)",      "cos(3*x)^-2",
+      "1/sin(2*x)",     "y",                 "sin(3*x+1)",   "ln(2*x)",        "tan(x)",
+      "signum(x)",      "5*cos(x)",          "x*(x^2+1)^5",  "x*(x^2+y)^5",    "x/(x^2+1)",
+      "abs(2*x+1)",     "tan\\xED\\xFC(x)",  "cosh(2*x)",    "\\xEE\\x02^(2*x)",
+      "3*x*(x^2+1)^5+cos(x)", "(x+1)^(1/2)", "x^(-1/2)",     "sinh(x)+tanh(x)", "log(3*x)",
+      "sin(x)*cos(x)",  "(1+\\xEE\\x02^x)^(-1/2)", "(4-\\xEE\\x02^(2*x))^(-1/2)",
+  };
+  for (const char* text : kComplete) CheckContract(text, true, -3, 3);
+  CheckContract("(x/(x+1))^(1/2)", true, 0.2, 5);
+  // The engine leaves the derivative of signum unevaluated: numeric check only.
+  CheckContract("1/abs(2*x-1)", true, -3, 3, false);
+  // Refused or not yet integrable: everything is left over.
+  for (const char* text : {"sin(x)/x", "x*tan(x)", "sin(x^2)", "sin(\\xEE\\x02^x)", "ln(sin(x))"})
+    CheckContract(text, false, 0.1, 1.4);
+}
+
+// Random integrands of the covered families, alone, scaled and summed, and
+// mixed with terms the core cannot integrate.
+TEST_F(IntegrationTest, RandomIntegrandsKeepTheContract) {
+  std::mt19937 random(58);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto coefficient = [&] {
+    int p = pick(-5, 5);
+    if (p == 0) p = 1;
+    const int q = pick(1, 3);
+    return q == 1 ? std::to_string(p) : "(" + std::to_string(p) + "/" + std::to_string(q) + ")";
+  };
+  auto linear = [&] { return coefficient() + "*x+" + coefficient(); };
+  const char* const kFunctions[] = {"sin", "cos", "tan", "ln", "sinh", "cosh", "tanh", "tan\\xED\\xFC", "abs"};
+  const char* const kExponents[] = {"2", "3", "5", "-1", "-2", "-3", "(1/2)", "(-1/2)", "(1/3)"};
+  auto family = [&]() -> std::string {
+    switch (pick(0, 4)) {
+      case 0: {
+        std::string p = coefficient();
+        for (int k = 1, n = pick(1, 5); k <= n; ++k) p += "+" + coefficient() + "*x^" + std::to_string(k);
+        return p;
+      }
+      case 1:
+        return coefficient() + "*" + kFunctions[pick(0, 8)] + "(" + linear() + ")";
+      case 2:
+        return "(" + linear() + ")^" + kExponents[pick(0, 8)];
+      case 3:
+        return coefficient() + "*\\xEE\\x02^(" + linear() + ")";
+      default: {
+        const int c = pick(1, 4);
+        return "x*(x^2+" + std::to_string(c) + ")^" + kExponents[pick(0, 5)];
+      }
+    }
+  };
+  for (int i = 0; i < 40; ++i) {
+    std::string text = family();
+    if (i % 3 == 1) text = coefficient() + "*(" + text + ")+" + family();
+    CheckContract(text, true, -2, 2);
+  }
+  for (int i = 0; i < 8; ++i) CheckContract(family() + "+sin(x^2)", false, -2, 2);
+}
+
+TEST_F(IntegrationTest, RefusalTest) {
+  const struct {
+    const char* text;
+    int refused;
+  } kCases[] = {
+      {"sin(x)/x", 1},  {"x*tan(x)", 1},        {"ln(sin(x))", 1},          {"sin(\\xEE\\x02^x)", 1},
+      {"cos(2^x)", 1},  {"sin(x)/(x^2+1)", 1},  {"x*sin(x)", 0},            {"sin(x)", 0},
+      {"3*sin(x)/x", 1}, {"tan\\xED\\xFC(x)/x", 0}, {"abs(x)*sin(x)", 1}, {"x^2+1", 0},
+  };
+  ASSERT_EQ(Run([&] {
+              ExprNode* x = CasNameX();
+              for (const auto& c : kCases) {
+                ExprNode* f = Eval(c.text);
+                EXPECT_EQ(CasIsNonElementaryForm(f, x), c.refused) << c.text << " read as " << Show(f);
+                CasFreeTree(f);
+              }
+              CasFreeTree(x);
+            }),
+            0);
+}
+
+// The state the integrator sets is back at its start value after every
+// integral, also when an engine error leaves through the integrator.
+TEST_F(IntegrationTest, EngineStateIsRestored) {
+  auto expectStart = [&](const char* after, bool appEval) {
+    EXPECT_EQ(g_cas.integration.depth, 0) << after;
+    EXPECT_EQ(g_cas.integration.tanRewrite, 0) << after;
+    EXPECT_EQ(g_cas.integration.byPartsDepth, 0) << after;
+    EXPECT_FALSE(CasSplitExponentMode()) << after;
+    EXPECT_EQ(CasInAppEval(), appEval) << after;
+  };
+  const char* const kRows[] = {"\\xEE\\x53(2^(3*x+1),x)", "\\xEE\\x53(sin(x)^2,x)", "\\xEE\\x53(x*tan(x),x)",
+                               "\\xEE\\x53(x=y,x)",        "\\xEE\\x53({x,x^2},x)",    "\\xEE\\x53(x,x,0,1)",
+                               "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)"};
+  for (const bool appEval : {false, true}) {
+    for (const char* row : kRows) {
+      if (appEval) CasBeginAppEval();
+      ASSERT_EQ(Run([&] { CasFreeTree(Eval(row)); }), 0) << row;
+      expectStart(row, appEval);
+      // The same integral with the step budget almost spent: the error
+      // leaves through the integrator and everything is put back.
+      g_cas.integration.workSteps = kCasIntegrationStepBudget;
+      EXPECT_EQ(Run([&] { CasFreeTree(Eval(row)); }), kCasMemory) << row;
+      expectStart(row, appEval);
+      g_cas.integration.workSteps = 0;
+      CasEndAppEval();
+    }
+  }
+}
+
+// An integrand whose rewritings keep changing ends with 4 or stays
+// unevaluated, never runs on; the example integrals stay far below the budget.
+TEST_F(IntegrationTest, StepBudget) {
+  std::string sum;
+  for (int k = 1; k <= 12; ++k) {
+    if (k > 1) sum += "+";
+    sum += "sin(" + std::to_string(k) + "*x)^" + std::to_string(k % 4 + 2) + "*\\xEE\\x02^(" + std::to_string(k) +
+           "*x)*cos(x^" + std::to_string(k % 3 + 1) + ")";
+  }
+  ExprNode* result = nullptr;
+  const int code = Run([&] {
+    CasResetSession();
+    result = Eval("\\xEE\\x53(" + sum + ",x)");
+  });
+  EXPECT_TRUE(code == kCasMemory || (code == 0 && result && CasContainsOp(result, kOpIntegral)))
+      << code << " " << (result ? Show(result) : "");
+  if (code == 0) CasFreeTree(result);
+
+  const char* const kRows[] = {"(3*x+2)^5",   "3*x^2+x^-1",   "2^(3*x+1)", "cos(3*x)^-2", "sin(x)/x",
+                               "x*tan(x)",    "ln(2*x)",      "tan(x)",    "sin(x^2)",    "x*(x^2+1)^5",
+                               "sin(x)^2",    "sin(x)*cos(x)", "\\xEE\\x02^x*sin(x)", "tan(x)*sin(x)"};
+  uint32_t most = 0;
+  for (const char* row : kRows) {
+    ASSERT_EQ(Run([&] {
+                CasResetSession();
+                CasFreeTree(Eval(std::string("\\xEE\\x53(") + row + ",x)"));
+                most = std::max(most, CasIntegrationStepsSpent());
+              }),
+              0)
+        << row;
+  }
+  EXPECT_LT(most * 10, kCasIntegrationStepBudget) << most;
+  std::printf("most integration steps of an example: %u of %u\n", most, kCasIntegrationStepBudget);
+}
+
+// A step of negative slope beside other terms: its antiderivative takes the
+// slope's sign (x - (x - 3)·heaviside(x - 3) for heaviside(3 - x)), and a
+// polynomial times a step of any slope vanishes where the step is 0.
+TEST_F(IntegrationTest, HeavisideAntiderivativesFollowTheSlope) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* x = CasNameX();
+              CasSetRealVariableFlag(1);
+              ExprNode* step = CasMakeUnary(226, Eval("-x+3"));
+              ExprNode* leftover = nullptr;
+              ExprNode* g = CasIntegrateTableTerm(step, x, &leftover);
+              EXPECT_TRUE(CasIntegrationLeftoverEmpty(leftover));
+              EXPECT_EQ(Show(g), "-heaviside(x-3)·(x-3)+x");
+              CasFreeTree(g);
+              CasFreeTree(leftover);
+              ExprNode* h = CasMakeUnary(226, Eval("2*x-4"));
+              ExprNode* a = Eval("2");
+              ExprNode* b = Eval("-4");
+              ExprNode* c = Eval("1");
+              ExprNode* m = CasIntegrateMonomialHeaviside(1, h, x, a, b, c);
+              EXPECT_EQ(Show(m), "(x^2-4)·heaviside(2·x-4)/2");
+              for (ExprNode* t : {h, a, b, c, m, x}) CasFreeTree(t);
+            }),
+            0);
+}
+
+// Trees deeper than the engine's depth budget end with 4, never with a crash.
+TEST_F(IntegrationTest, DeepIntegrandsEndWithInsufficientMemory) {
+  for (const int op : {static_cast<int>(kOpProduct), static_cast<int>(kOpPower), 21}) {
+    ExprNode* pair = nullptr;
+    const int code = Run([&] {
+      ExprNode* t = CasNameX();
+      for (int k = 0; k < 5000; ++k)
+        t = op == 21 ? CasMakeUnary(21, t) : CasMakeBinary(op, CasNameX(), t);
+      pair = CasIntegrateToPair(t, CasNameX());
+    });
+    EXPECT_TRUE(code == kCasMemory || code == 0) << op << " " << code;
+    if (code == 0) CasFreeTree(pair);
+  }
+}
+
+// Under the symbolic block an integral left open fails with 27; a done one does not.
+TEST_F(IntegrationTest, SymbolicBlockRefusesOpenIntegrals) {
+  static const int kRestriction = 1;
+  ASSERT_EQ(Run([&] {
+              CasSetSymbolicBlock(&kRestriction);
+              CasSetAppCall(0);
+              ASSERT_TRUE(CasIsSymbolicBlocked());
+              EXPECT_EQ(EvalShow("\\xEE\\x53(x^2,x)"), "x^3/3");
+            }),
+            0);
+  ASSERT_EQ(Run([&] {
+              ExprNode* r = Eval("\\xEE\\x53(sin(x)/x,x)");
+              EXPECT_TRUE(CasIsErrorCode(r, 27)) << Show(r);
+              CasFreeTree(r);
+            }),
+            0);
+  CasSetSymbolicBlock(nullptr);
+}
+
+TEST_F(IntegrationTest, ArgumentListHelpers) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* x = CasNameX();
+              ExprNode* sum = Eval("x^2+y+sin(x)+3");
+              ExprNode* constants = CasSplitArgsByVar(&sum, x);
+              EXPECT_EQ(sum->argc, 2);
+              EXPECT_EQ(constants->argc, 2);
+              EXPECT_EQ(sum->op, kOpSum);
+              CasFreeTree(CasArgListToExpr(constants));
+              CasFreeTree(sum);
+              ExprNode* empty = CasNewNode(kOpSum, 0);
+              ExprNode* zero = CasArgListToExpr(empty);
+              EXPECT_EQ(Show(zero), "0");
+              CasFreeTree(zero);
+              ExprNode* none = CasNewNode(kOpProduct, 0);
+              ExprNode* one = CasArgListToExpr(none);
+              EXPECT_EQ(Show(one), "1");
+              CasFreeTree(one);
+              EXPECT_EQ(CasIntegrateToPair(nullptr, CasCopyTree(x)), nullptr);
+              CasFreeTree(x);
+            }),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Randomized comparison of the integral command with SymPy.
+
+Integrands are random members of the families the integration core covers:
+polynomials, c*f(a*x+b) for the functions of the elementary table,
+exponentials of linear forms, powers of linear forms, x*(x^2+c)^n (the
+derivative-divides shape), constant multiples and sums of these, and, now
+and then, such a member plus a term the core cannot integrate. Each is sent
+through the test driver cas_eval as an indefinite integral in Real mode.
+For every antiderivative the engine gives, SymPy differentiates it and the
+derivative must equal the integrand at five random points of [-2, 2] where
+both are real and finite (within 1E-9, relative above 1). An integral the
+engine leaves unevaluated never fails; the share of integrands answered is
+printed. Exit status 1 when any answer was wrong.
+"""
+import argparse
+import random
+import subprocess
+import sys
+
+INTEGRAL = "\\xEE\\x53"
+E = "\\xEE\\x02"
+ARCTAN = "tan\\xED\\xFC"
+FUNCTIONS = ["sin", "cos", "tan", "ln", "sinh", "cosh", "tanh", ARCTAN, "abs", "log"]
+EXPONENTS = ["2", "3", "5", "-1", "-2", "-3", "(1/2)", "(-1/2)", "(1/3)", "(3/2)"]
+
+
+def coefficient(rng):
+    p = rng.randint(-5, 5) or 1
+    q = rng.randint(1, 3)
+    return "%d" % p if q == 1 else "(%d/%d)" % (p, q)
+
+
+def linear(rng):
+    return "(%s*x+%s)" % (coefficient(rng), coefficient(rng))
+
+
+def member(rng):
+    kind = rng.randrange(5)
+    if kind == 0:
+        return "+".join("%s*x^%d" % (coefficient(rng), k) for k in range(rng.randint(1, 5)))
+    if kind == 1:
+        return "%s*%s(%s)" % (coefficient(rng), rng.choice(FUNCTIONS), linear(rng))
+    if kind == 2:
+        return "%s^%s" % (linear(rng), rng.choice(EXPONENTS))
+    if kind == 3:
+        return "%s*%s^%s" % (coefficient(rng), E, linear(rng))
+    return "x*(x^2+%d)^%s" % (rng.randint(1, 4), rng.choice(EXPONENTS[:7]))
+
+
+def generate(rng):
+    text = member(rng)
+    roll = rng.random()
+    if roll < 0.3:
+        text = "%s*(%s)+%s" % (coefficient(rng), text, member(rng))
+    elif roll < 0.4:
+        text = "%s+sin(x^2)" % text
+    return text
+
+
+def to_sympy(text):
+    import sympy
+    t = (text.replace("\\xEE\x02", "E").replace("\u00b7", "*").replace("^", "**").replace("\u03c0", "pi").replace("\u2148", "I")
+         .replace(E, "E").replace(ARCTAN, "atan").replace("sinh\\xED\\xFC", "asinh")
+         .replace("cosh\\xED\\xFC", "acosh").replace("tanh\\xED\\xFC", "atanh")
+         .replace("sin\\xED\\xFC", "asin").replace("cos\\xED\\xFC", "acos")
+         .replace("log(", "log10(").replace("ln(", "log(").replace("signum(", "sign("))
+    x = sympy.Symbol("x", real=True)
+    return sympy.sympify(t, locals={"x": x, "E": sympy.E, "log": sympy.log, "sign": sympy.sign, "abs": sympy.Abs,
+                                    "log10": lambda u: sympy.log(u, 10)}), x
+
+
+def real_value(expr, x, at):
+    import sympy
+    try:
+        v = complex(sympy.N(expr.subs(x, at), 30))
+    except (TypeError, ValueError, ZeroDivisionError):
+        return None
+    if v != v or abs(v) == float("inf") or abs(v.imag) > 1e-20 * max(1.0, abs(v)) or abs(v.real) > 1e12:
+        return None
+    return v.real
+
+
+def judge(integrand, result, rng):
+    """None when the answer is right or open, else why it is wrong; and whether it was answered."""
+    import sympy
+    if result.startswith("ERROR") or "\\xEES" in result:
+        return (None if not result.startswith("ERROR") else "engine answered " + result), False
+    try:
+        f, x = to_sympy(integrand)
+        big, _ = to_sympy(result)
+        df = sympy.diff(big, x)
+    except Exception as error:  # noqa: BLE001 - an unreadable answer is wrong
+        return "unreadable result (%s)" % error, True
+    points = 0
+    for _ in range(60):
+        if points == 5:
+            break
+        at = sympy.Rational(rng.randint(-2000, 2000), 1000)
+        want = real_value(f, x, at)
+        got = real_value(df, x, at)
+        if want is None or got is None:
+            continue
+        points += 1
+        if abs(got - want) > 1e-9 * max(1.0, abs(want)):
+            return "d/dx of the answer is %r at x = %s, the integrand %r" % (got, at, want), True
+    return None, True
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--driver", required=True, help="the cas_eval program")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=150)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    cases = [generate(rng) for _ in range(args.count)]
+    lines = "".join("Real\t%s(%s,x)\n" % (INTEGRAL, c) for c in cases)
+    out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
+    results = out.stdout.split("\n")
+    if out.returncode != 0 or len(results) < len(cases):
+        print("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
+        return 1
+    failures = answered = 0
+    for integrand, result in zip(cases, results):
+        why, done = judge(integrand, result, rng)
+        answered += done
+        if why:
+            failures += 1
+            print("FAIL %s(%s,x)\n  -> %s (%s)" % (INTEGRAL, integrand, result, why))
+    print("integrate: %d cases, seed %d, %d answered (%.0f%%), %d failed"
+          % (len(cases), args.seed, answered, 100.0 * answered / len(cases), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
