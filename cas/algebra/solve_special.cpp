@@ -286,3 +286,195 @@ bool CasSolveSinCos(const ExprNode* factor, const ExprNode* x, CasSolveWork* wor
   CasAppendArg(work->pending, CasEval(sub));
   return true;
 }
+
+namespace {
+
+constexpr int kOpLn = 19, kOpLog = 20;
+
+// The distinct kernels holding x that accept says are of the rule's kind;
+// false when x also occurs outside them (or there are none).
+template <typename Accept>
+bool KernelsOfKind(const ExprNode* e, const ExprNode* x, Accept accept, std::vector<const ExprNode*>* out) {
+  CasFindNode(e, [&](const ExprNode* n) {
+    if (!accept(n)) return false;
+    bool seen = false;
+    for (const ExprNode* k : *out) seen = seen || CasTreesEqual(k, n);
+    if (!seen) out->push_back(n);
+    return false;
+  });
+  ExprNode* rest = CasCopyTree(e);
+  for (const ExprNode* k : *out) {
+    ExprNode* zero = CasMakeZero();
+    CasSubstitute(&rest, k, zero, false);
+    CasFreeTree(zero);
+  }
+  const bool outside = Holds(rest, x);
+  CasFreeTree(rest);
+  return !out->empty() && !outside;
+}
+
+}  // namespace
+
+bool CasSolveExpLog(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
+  std::vector<const ExprNode*> kernels;
+  auto isLog = [&](const ExprNode* n) {
+    return (n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && Holds(CasFirst(n), x);
+  };
+  if (!KernelsOfKind(factor, x, isLog, &kernels) || kernels.size() < 2) return false;
+  bool hasLn = false;
+  for (const ExprNode* k : kernels) hasLn = hasLn || k->op == kOpLn;
+  ExprNode* e = CasCopyTree(factor);
+  if (hasLn) {
+    // Mixed: log(w) = ln(w)/ln(10), so that one base serves every term.
+    for (const ExprNode* k : kernels) {
+      if (k->op != kOpLog) continue;
+      ExprNode* r = CasDiv(CasMakeUnary(kOpLn, CasCopyTree(CasFirst(k))), CasMakeUnary(kOpLn, CasMakeTen()));
+      CasSubstitute(&e, k, r, false);
+      CasFreeTree(r);
+    }
+  }
+  // For real E, b^E = 1 exactly when E = 0: no real solution is lost, and
+  // the check drops those where a logarithm's argument is negative.
+  ExprNode* form;
+  {
+    CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+    form = CasEvalAndExpand(CasSub(CasPow(hasLn ? CasMakeE() : CasMakeTen(), e), CasMakeOne()));
+  }
+  std::vector<const ExprNode*> left;
+  auto anyLog = [&](const ExprNode* n) { return (n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && Holds(CasFirst(n), x); };
+  CasFindNode(form, [&](const ExprNode* n) {
+    if (anyLog(n)) left.push_back(n);
+    return false;
+  });
+  bool allStay = !CasIsErrorNode(form);
+  for (const ExprNode* k : kernels) {
+    bool found = false;
+    for (const ExprNode* n : left) found = found || CasTreesEqual(n, k);
+    allStay = allStay && found;
+  }
+  if (CasIsErrorNode(form) || allStay) {
+    CasFreeTree(form);
+    return false;
+  }
+  CasAppendArg(work->pending, form);
+  work->needsCheck = 1;
+  return true;
+}
+
+namespace {
+
+constexpr int8_t kMaxPowerMultiple = 30;
+
+// b as c^k with the least integer c (4 -> 2^2, 8 -> 2^3, 2 -> 2^1); e stays
+// e^1. Null when b is not a positive integer above 1 nor e.
+ExprNode* RootBase(const ExprNode* b, int* k) {
+  if (b->op == kOpE) {
+    *k = 1;
+    return CasCopyTree(b);
+  }
+  if (b->op != kOpInteger || CasCompareIntegerSmall(b, 1) <= 0) return nullptr;
+  // The root's degree is at most log2 of the base: a few tries for bases a
+  // user writes; larger degrees stay as they are.
+  for (int d = 12; d >= 2; --d) {
+    ExprNode* r = CasEval(CasPow(CasCopyTree(b), CasMakeFraction(1, static_cast<int16_t>(d))));
+    if (r->op == kOpInteger) {
+      *k = d;
+      return r;
+    }
+    CasFreeTree(r);
+  }
+  *k = 1;
+  return CasCopyTree(b);
+}
+
+}  // namespace
+
+bool CasSolvePowerKernels(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
+  std::vector<const ExprNode*> kernels;
+  auto isPower = [&](const ExprNode* n) {
+    return n->op == kOpPower && n->argc == 2 && !Holds(CasFirst(n), x) && Holds(CasGetArg(n, 1), x);
+  };
+  if (!KernelsOfKind(factor, x, isPower, &kernels) || kernels.size() < 2) return false;
+  // Each kernel b^e = c^(a·x + d): the common c, and a, d per kernel.
+  ExprNode* base = nullptr;
+  std::vector<ExprNode*> slopes, offsets;
+  bool ok = true;
+  for (const ExprNode* k : kernels) {
+    int degree = 1;
+    ExprNode* c = RootBase(CasFirst(k), &degree);
+    ok = c && (!base || CasTreesEqual(c, base));
+    if (!base) base = c;
+    else CasFreeTree(c);
+    if (!ok) break;
+    ExprNode* exponent = CasEvalAndExpand(CasMul(CasMakeFraction(static_cast<int16_t>(degree), 1), CasCopyTree(CasGetArg(k, 1))));
+    ok = CasIsPolynomialIn(exponent, x);
+    ExprNode* terms = ok ? CasCollectInVariable(exponent, x) : (CasFreeTree(exponent), nullptr);
+    ok = ok && !CasIsErrorNode(terms) && CasPolyExprDegree(terms) == 1;
+    if (ok) {
+      ExprNode* a = CasPolyExprCoeffAt(terms, 1);
+      ok = CasIsRationalNumber(a);
+      slopes.push_back(a);
+      offsets.push_back(CasPolyExprCoeffAt(terms, 0));
+    }
+    CasFreeTree(terms);
+    if (!ok) break;
+  }
+  // The step g: the slope least in size; every slope a whole multiple of it.
+  ExprNode* step = nullptr;
+  std::vector<ExprNode*> multiples;
+  if (ok) {
+    for (ExprNode* a : slopes) {
+      if (step) {
+        ExprNode* d = CasEval(CasSub(CasMul(CasCopyTree(a), CasCopyTree(a)), CasMul(CasCopyTree(step), CasCopyTree(step))));
+        const bool smaller = CasReadsAsNegative(d);
+        CasFreeTree(d);
+        if (!smaller) continue;
+        CasFreeTree(step);
+      }
+      step = CasCopyTree(a);
+    }
+    if (!step) step = CasCopyTree(slopes[0]);
+    for (ExprNode* a : slopes) {
+      ExprNode* m = CasEval(CasDiv(CasCopyTree(a), CasCopyTree(step)));
+      // A polynomial in t of modest degree: 2^(1000·x) + 2^x stays unsolved
+      // rather than handing the solver a degree-1000 polynomial.
+      ok = ok && m->op == kOpInteger && CasCompareIntegerSmall(m, kMaxPowerMultiple) <= 0 &&
+           CasCompareIntegerSmall(m, -kMaxPowerMultiple) >= 0;
+      multiples.push_back(m);
+    }
+  }
+  bool done = false;
+  if (ok) {
+    ExprNode* t = CasNameNode("__101");
+    ExprNode* e = CasCopyTree(factor);
+    for (size_t i = 0; i < kernels.size(); ++i) {
+      ExprNode* r = CasMul(CasPow(CasCopyTree(base), CasCopyTree(offsets[i])), CasPow(CasCopyTree(t), CasCopyTree(multiples[i])));
+      CasSubstitute(&e, kernels[i], r, false);
+      CasFreeTree(r);
+    }
+    e = CasEvalAndExpand(e);
+    if (!CasIsErrorNode(e) && !Holds(e, x)) {
+      ExprNode* roots = CasSolveForVariable(e, t);
+      e = nullptr;
+      if (roots && roots->op == kOpList) {
+        ExprNode* kernel = CasPow(CasCopyTree(base), CasEvalAndExpand(CasMul(CasCopyTree(step), CasCopyTree(x))));
+        for (const ExprNode* s : CasArgVector(roots)) {
+          if (s->op != kOpEqual || !CasTreesEqual(CasFirst(s), t) || Holds(CasGetArg(s, 1), t)) continue;
+          CasAppendArg(work->pending, CasEvalAndExpand(CasSub(CasCopyTree(kernel), CasCopyTree(CasGetArg(s, 1)))));
+        }
+        CasFreeTree(kernel);
+        done = true;
+        work->needsCheck = 1;
+      }
+      CasFreeTree(roots);
+    }
+    CasFreeTree(e);
+    CasFreeTree(t);
+  }
+  for (ExprNode* n : slopes) CasFreeTree(n);
+  for (ExprNode* n : offsets) CasFreeTree(n);
+  for (ExprNode* n : multiples) CasFreeTree(n);
+  CasFreeTree(base);
+  CasFreeTree(step);
+  return done;
+}

@@ -29,3 +29,16 @@ bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* w
 // tested apart. With one function only the factor stays unsolved. False
 // when x occurs outside sin, cos and tan.
 bool CasSolveSinCos(const ExprNode* factor, const ExprNode* x, CasSolveWork* work, int pass);
+// ln and log of x only (x nowhere else), two or more of them: E = 0 becomes
+// b^E − 1 = 0 (b = 10 when only log occurs, else e), which the evaluator
+// turns into the arguments' product form; solutions marked for checking,
+// which removes those where a logarithm's argument is negative. False when
+// the factor has another form or the exponential form still holds every
+// logarithm.
+bool CasSolveExpLog(const ExprNode* factor, const ExprNode* x, CasSolveWork* work);
+// Powers c^(k·x + d) of one constant base only (after writing perfect
+// powers 4 = 2², 8 = 2³ through their root): t = c^(g·x) for the common step
+// g of the exponents makes the factor rational in t; each solution t = v
+// gives c^(g·x) − v to the pending work. False when the kernels have
+// another form or different bases.
+bool CasSolvePowerKernels(const ExprNode* factor, const ExprNode* x, CasSolveWork* work);
