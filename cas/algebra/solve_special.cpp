@@ -9,6 +9,7 @@
 #include "cas/algebra/solve_inequality.h"
 #include "cas/algebra/solve_state.h"
 #include "cas/algebra/invert.h"
+#include "cas/algebra/logic.h"
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/algebra/term_list.h"
@@ -136,9 +137,13 @@ bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* w
   if (!CasAbsSolvable(factor, x)) return false;
   const std::vector<const ExprNode*> kernels = AbsKernels(factor, x);
   std::vector<ExprNode*> cases{CasCopyTree(factor)};
-  for (const ExprNode* k : kernels) {
+  // signs[i] bit j: case i takes kernel j as −w (else w).
+  std::vector<unsigned> signs{0};
+  for (const auto& k : kernels) {
     std::vector<ExprNode*> next;
-    for (ExprNode* c : cases) {
+    std::vector<unsigned> nextSigns;
+    for (size_t ci = 0; ci < cases.size(); ++ci) {
+      ExprNode* c = cases[ci];
       ExprNode* neg = CaseOf(c, k, true);
       ExprNode* pos = CaseOf(c, k, false);
       if ((CasIsZero(neg) || CasIsZero(pos)) && kernels.size() == 1) {
@@ -168,12 +173,47 @@ bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* w
         return true;
       }
       CasFreeTree(c);
+      const unsigned j = static_cast<unsigned>(&k - kernels.data());
       next.push_back(neg);
+      nextSigns.push_back(signs[ci] | (1u << j));
       next.push_back(pos);
+      nextSigns.push_back(signs[ci]);
     }
     cases.swap(next);
+    signs.swap(nextSigns);
   }
-  for (ExprNode* c : cases) CasAppendArg(work->pending, c);
+  for (size_t ci = 0; ci < cases.size(); ++ci) {
+    if (!CasIsZero(cases[ci])) {
+      CasAppendArg(work->pending, cases[ci]);
+      continue;
+    }
+    // Several kernels, one case holding throughout: its sign region,
+    // abs(x−1) + abs(x+1) = 2 on −1 ≤ x ≤ 1.
+    CasFreeTree(cases[ci]);
+    ExprNode* region = nullptr;
+    for (size_t j = 0; j < kernels.size(); ++j) {
+      const int rel = (signs[ci] >> j) & 1u ? kOpLessEqual : kOpGreaterEqual;
+      ExprNode* r;
+      {
+        CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+        r = CasSolveInequality(CasMakeBinary(rel, CasCopyTree(CasFirst(kernels[j])), CasMakeZero()), x);
+      }
+      if (r && r->op == kOpList && r->argc == 1) {
+        ExprNode* only = CasTakeArgVector(r)[0];
+        CasFreeTree(r);
+        r = only;
+      }
+      region = region ? CasEval(CasMakeBinary(kOpAnd, region, r)) : r;
+    }
+    if (region && region->op == kOpList) {
+      for (ExprNode* s : CasTakeArgVector(region)) CasAppendArg(work->results, s);
+      CasFreeTree(region);
+    } else if (region && !CasIsFalseValue(region) && region->op != kOpFalse) {
+      CasAppendArg(work->results, region);
+    } else {
+      CasFreeTree(region);
+    }
+  }
   work->needsCheck = 1;
   return true;
 }
