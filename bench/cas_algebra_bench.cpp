@@ -20,6 +20,7 @@
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/variables.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/numeric_services.h"
@@ -72,6 +73,8 @@ void Run(benchmark::State& state, const std::vector<std::pair<std::string, std::
       benchmark::DoNotOptimize(t);
     });
     CasMemoryReset();
+    // The names a command locked are released at its end, as the entry does.
+    CasVarLockClear();
   }
   if (code) state.SkipWithError(("engine error " + std::to_string(code)).c_str());
   state.SetLabel(label);
@@ -296,6 +299,21 @@ const std::vector<std::pair<std::string, std::string>>& NumericRootTexts() {
 void NumericRoots(benchmark::State& state) { Run(state, NumericRootTexts()); }
 
 BENCHMARK(NumericRoots)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The iterative equation solver: with bounds, and as the retry on an
+// equation the symbolic solver leaves (start 0, unbounded).
+const std::vector<std::pair<std::string, std::string>>& IterativeTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"cos bounded", "solve(cos(x)=x,x,0,-10,10)"},
+      {"cos retry", "solve(cos(x)=x,x)"},
+      {"exp two roots", "solve(exp(x)=x+2,x)"},
+  };
+  return texts;
+}
+
+void IterativeSolve(benchmark::State& state) { Run(state, IterativeTexts()); }
+
+BENCHMARK(IterativeSolve)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The root finder alone on the same polynomials, its lists filled directly:
 // its share of NumericRoots, so that a slow decimal backend shows as such.

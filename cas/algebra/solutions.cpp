@@ -442,16 +442,9 @@ ExprNode* JoinInequalities(ExprNode* accepted) {
   std::vector<ExprNode*> inequalities, rest;
   for (ExprNode* t : CasTakeArgVector(accepted)) (IsInequalityLike(t) ? inequalities : rest).push_back(t);
   if (inequalities.empty() || rest.empty()) {
-    if (inequalities.size() > 1) {
-      bool plain = true;
-      for (ExprNode* i : inequalities) plain = plain && i->op != kOpAnd;
-      if (plain) {
-        ExprNode* joined = inequalities[0];
-        for (size_t k = 1; k < inequalities.size(); ++k) joined = CasMakeBinary(kOpAnd, joined, inequalities[k]);
-        CasAppendArg(accepted, CasEval(joined));
-        return accepted;
-      }
-    }
+    // The elements of a solution list are alternatives: x ≤ −1 and 1 ≤ x
+    // from one case of abs(x²−1) = x²−1 are two intervals, which joining
+    // them with "and" turned into No Solution.
     for (ExprNode* t : inequalities) CasAppendArg(accepted, t);
     for (ExprNode* t : rest) CasAppendArg(accepted, t);
     return accepted;

@@ -29,6 +29,7 @@
 namespace {
 
 // At most this many critical points are walked; more answers "not solved".
+constexpr int kOpAsin = 24, kOpAcos = 25, kOpAtanh = 32;
 constexpr size_t kMaxCriticalPoints = 64;
 
 bool IsInequality(int op) {
@@ -120,10 +121,18 @@ ExprNode* Bound(int op, ExprNode* a, ExprNode* b) { return CasMakeBinary(op, a, 
 
 }  // namespace
 
-void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<ExprNode*>* boundaries) {
-  // The bases of roots (fractional powers, square roots): where one turns
-  // negative the expression leaves the real numbers.
+void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<ExprNode*>* boundaries,
+                             std::vector<bool>* included) {
+  auto holdsX = [&](const ExprNode* t) {
+    return CasFindNode(t, [&](const ExprNode* m) { return CasTreesEqual(m, x); });
+  };
+  auto add = [&](ExprNode* b, bool in) {
+    boundaries->push_back(b);
+    if (included) included->push_back(in);
+  };
   CasFindNode(e, [&](const ExprNode* n) {
+    // The bases of roots (fractional powers, square roots): where one turns
+    // negative the expression leaves the real numbers; the zero itself is in.
     const bool root = (n->op == kOpPower && n->argc == 2 && (CasGetArg(n, 1)->op == kOpFraction ||
                                                               CasGetArg(n, 1)->op == kOpDecimal)) ||
                       (n->op == kOpSqrt && n->argc == 1);
@@ -131,8 +140,13 @@ void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<E
     // (combining would lose them).
     double exponent = 0;
     const bool pole = n->op == kOpPower && n->argc == 2 && RealValue(CasGetArg(n, 1), &exponent) && exponent < 0;
-    if ((root || pole) && CasFindNode(CasFirst(n), [&](const ExprNode* m) { return CasTreesEqual(m, x); }))
-      boundaries->push_back(CasCopyTree(CasFirst(n)));
+    if ((root || pole) && holdsX(CasFirst(n))) add(CasCopyTree(CasFirst(n)), root);
+    // arcsin and arccos are real on -1 <= w <= 1, arctanh only on -1 < w < 1.
+    if ((n->op == kOpAsin || n->op == kOpAcos || n->op == kOpAtanh) && n->argc == 1 && holdsX(CasFirst(n))) {
+      const bool closed = n->op != kOpAtanh;
+      add(CasEval(CasMakeBinary(kOpSum, CasCopyTree(CasFirst(n)), CasMakeOne())), closed);
+      add(CasEval(CasSub(CasCopyTree(CasFirst(n)), CasMakeOne())), closed);
+    }
     return false;
   });
 }

@@ -12,8 +12,12 @@ struct ExprNode;
 // leaves, too many critical points).
 ExprNode* CasSolveInequality(ExprNode* relation, const ExprNode* x);
 // The expressions (copies, appended) whose zeros bound the real domain of e
-// in x: the bases of its roots and of its negative powers.
-void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<ExprNode*>* boundaries);
+// in x: the bases of its roots and of its negative powers, w + 1 and w - 1
+// for arcsin(w), arccos(w) and arctanh(w). *included (when given) receives,
+// in step, whether those zeros belong to the domain: a root's zero and the
+// bounds of arcsin and arccos do; a pole and arctanh's bounds do not.
+void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<ExprNode*>* boundaries,
+                             std::vector<bool>* included = nullptr);
 // The parts of a solution list (consumed) in interval order: the last one,
 // when unbounded above and after others, mirrored to read c < x.
 ExprNode* CasSortDisjunction(ExprNode* parts, const ExprNode* x);

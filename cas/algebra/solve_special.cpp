@@ -1,12 +1,22 @@
 #include "cas/algebra/solve_special.h"
 
+#include <vector>
+
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/rfactor.h"
+#include "cas/algebra/solve_inequality.h"
+#include "cas/algebra/solve_state.h"
+#include "cas/algebra/invert.h"
+#include "cas/algebra/logic.h"
+#include "cas/calculus/functions/trig_forms.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/algebra/term_list.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
@@ -72,4 +82,439 @@ bool CasSolveRadicals(const ExprNode* factor, const ExprNode* x, CasSolveWork* w
   CasAppendArg(work->pending, squared);
   work->needsCheck = 1;
   return true;
+}
+
+namespace {
+
+constexpr int kOpAbs = 16;
+// Each absolute value doubles the cases: a bound keeps 2^n small.
+constexpr size_t kMaxAbsKernels = 6;
+
+// The distinct abs(w) with w holding x, in the order met.
+std::vector<const ExprNode*> AbsKernels(const ExprNode* e, const ExprNode* x) {
+  std::vector<const ExprNode*> found;
+  CasFindNode(e, [&](const ExprNode* n) {
+    if (n->op == kOpAbs && n->argc == 1 && Holds(CasFirst(n), x)) {
+      bool seen = false;
+      for (const ExprNode* k : found) seen = seen || CasTreesEqual(k, n);
+      if (!seen) found.push_back(n);
+    }
+    return false;
+  });
+  return found;
+}
+
+// A name or a complex number in w at x = 0: the argument may not be real.
+bool MayBeNonReal(const ExprNode* w, const ExprNode* x) {
+  ExprNode* at0 = CasCopyTree(w);
+  CasSubstitute(&at0, x, CasMakeZero(), false);
+  const bool found = CasFindNode(at0, [](const ExprNode* n) { return n->op == kOpName || n->op == kOpComplex; });
+  CasFreeTree(at0);
+  return found;
+}
+
+ExprNode* CaseOf(const ExprNode* base, const ExprNode* kernel, bool negative) {
+  ExprNode* t = CasCopyTree(base);
+  ExprNode* w = CasCopyTree(CasFirst(kernel));
+  ExprNode* r = negative ? CasMul(CasMakeMinusOne(), w) : w;
+  CasSubstitute(&t, kernel, r, false);
+  CasFreeTree(r);
+  return CasEvalAndExpand(t);
+}
+
+}  // namespace
+
+bool CasAbsSolvable(const ExprNode* factor, const ExprNode* x) {
+  const std::vector<const ExprNode*> kernels = AbsKernels(factor, x);
+  if (kernels.empty() || kernels.size() > kMaxAbsKernels) return false;
+  if (!CasGetComplexAllowed()) return true;
+  for (const ExprNode* k : kernels)
+    if (MayBeNonReal(CasFirst(k), x)) return false;
+  return true;
+}
+
+bool CasSolveAbsCases(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
+  if (!CasAbsSolvable(factor, x)) return false;
+  const std::vector<const ExprNode*> kernels = AbsKernels(factor, x);
+  std::vector<ExprNode*> cases{CasCopyTree(factor)};
+  // signs[i] bit j: case i takes kernel j as −w (else w).
+  std::vector<unsigned> signs{0};
+  for (const auto& k : kernels) {
+    std::vector<ExprNode*> next;
+    std::vector<unsigned> nextSigns;
+    for (size_t ci = 0; ci < cases.size(); ++ci) {
+      ExprNode* c = cases[ci];
+      ExprNode* neg = CaseOf(c, k, true);
+      ExprNode* pos = CaseOf(c, k, false);
+      if ((CasIsZero(neg) || CasIsZero(pos)) && kernels.size() == 1) {
+        // The equation holds throughout one case: the solutions are the
+        // values where the other case's expression does not fall below
+        // this one's, read with a positive leading coefficient.
+        const bool negZero = CasIsZero(neg);
+        ExprNode*& other = negZero ? pos : neg;
+        other = CasCollectExpand(other, x);
+        ExprNode* lead = CasLeadCoeffInVariable(other, x);
+        if (CasReadsAsNegative(lead)) other = CasEvalAndExpand(CasMul(CasMakeMinusOne(), other));
+        CasFreeTree(lead);
+        ExprNode* r;
+        {
+          CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+          r = CasSolveInequality(CasMakeBinary(kOpGreaterEqual, neg, pos), x);
+        }
+        if (r && r->op == kOpList) {
+          for (ExprNode* s : CasTakeArgVector(r)) CasAppendArg(work->results, s);
+          CasFreeTree(r);
+        } else {
+          CasAppendArg(work->results, r);
+        }
+        CasFreeTree(c);
+        work->needsCheck = 1;
+        for (ExprNode* n : next) CasFreeTree(n);
+        return true;
+      }
+      CasFreeTree(c);
+      const unsigned j = static_cast<unsigned>(&k - kernels.data());
+      next.push_back(neg);
+      nextSigns.push_back(signs[ci] | (1u << j));
+      next.push_back(pos);
+      nextSigns.push_back(signs[ci]);
+    }
+    cases.swap(next);
+    signs.swap(nextSigns);
+  }
+  for (size_t ci = 0; ci < cases.size(); ++ci) {
+    if (!CasIsZero(cases[ci])) {
+      CasAppendArg(work->pending, cases[ci]);
+      continue;
+    }
+    // Several kernels, one case holding throughout: its sign region,
+    // abs(x−1) + abs(x+1) = 2 on −1 ≤ x ≤ 1.
+    CasFreeTree(cases[ci]);
+    ExprNode* region = nullptr;
+    for (size_t j = 0; j < kernels.size(); ++j) {
+      const int rel = (signs[ci] >> j) & 1u ? kOpLessEqual : kOpGreaterEqual;
+      ExprNode* r;
+      {
+        CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+        r = CasSolveInequality(CasMakeBinary(rel, CasCopyTree(CasFirst(kernels[j])), CasMakeZero()), x);
+      }
+      if (r && r->op == kOpList && r->argc == 1) {
+        ExprNode* only = CasTakeArgVector(r)[0];
+        CasFreeTree(r);
+        r = only;
+      }
+      region = region ? CasEval(CasMakeBinary(kOpAnd, region, r)) : r;
+    }
+    if (region && region->op == kOpList) {
+      for (ExprNode* s : CasTakeArgVector(region)) CasAppendArg(work->results, s);
+      CasFreeTree(region);
+    } else if (region && !CasIsFalseValue(region) && region->op != kOpFalse) {
+      CasAppendArg(work->results, region);
+    } else {
+      CasFreeTree(region);
+    }
+  }
+  work->needsCheck = 1;
+  return true;
+}
+
+namespace {
+
+constexpr int kOpSin = 21, kOpCos = 22, kOpTan = 23;
+
+bool IsTrigOf(const ExprNode* n, const ExprNode* x, int lo, int hi) {
+  return n->op >= lo && n->op <= hi && n->argc == 1 && Holds(CasFirst(n), x);
+}
+
+// The distinct sin(u), cos(u) (and tan(u) when asked) holding x, in the order
+// met; false when x also occurs outside them.
+bool TrigKernels(const ExprNode* e, const ExprNode* x, bool withTan, std::vector<const ExprNode*>* out) {
+  const int hi = withTan ? kOpTan : kOpCos;
+  CasFindNode(e, [&](const ExprNode* n) {
+    if (!IsTrigOf(n, x, kOpSin, hi)) return false;
+    bool seen = false;
+    for (const ExprNode* k : *out) seen = seen || CasTreesEqual(k, n);
+    if (!seen) out->push_back(n);
+    return false;
+  });
+  // x outside the kernels: replace them all and look again.
+  ExprNode* rest = CasCopyTree(e);
+  for (const ExprNode* k : *out) {
+    ExprNode* zero = CasMakeZero();
+    CasSubstitute(&rest, k, zero, false);
+    CasFreeTree(zero);
+  }
+  const bool outside = Holds(rest, x);
+  CasFreeTree(rest);
+  return !out->empty() && !outside;
+}
+
+bool HoldsTrigOp(const ExprNode* e, const ExprNode* x, int op) {
+  return CasFindNode(e, [&](const ExprNode* n) { return IsTrigOf(n, x, op, op); });
+}
+
+// π + 2·n·π with a fresh integer constant n.
+ExprNode* OddMultipleOfPi() {
+  return CasAdd(CasMakePi(), CasMul(CasMul(CasMakeTwo(), CasNewIntegerConstant(true)), CasMakePi()));
+}
+
+}  // namespace
+
+bool CasSolveSinCos(const ExprNode* factor, const ExprNode* x, CasSolveWork* work, int pass) {
+  std::vector<const ExprNode*> kernels;
+  if (!TrigKernels(factor, x, true, &kernels)) return false;
+  if (HoldsTrigOp(factor, x, kOpTan)) {
+    // tan(u) as sin(u)/cos(u): the sine-cosine rule takes it from there.
+    ExprNode* t = CasCopyTree(factor);
+    for (const ExprNode* k : kernels) {
+      if (k->op != kOpTan) continue;
+      ExprNode* r = CasDiv(CasMakeUnary(kOpSin, CasCopyTree(CasFirst(k))), CasMakeUnary(kOpCos, CasCopyTree(CasFirst(k))));
+      CasSubstitute(&t, k, r, false);
+      CasFreeTree(r);
+    }
+    CasAppendArg(work->pending, CasEval(t));
+    return true;
+  }
+  if (pass > 1) return false;
+  ExprNode* expanded = CasEval(CasTExpandCore(CasCopyTree(factor)));
+  std::vector<const ExprNode*> ek;
+  if (CasIsErrorNode(expanded) || !TrigKernels(expanded, x, false, &ek)) {
+    CasFreeTree(expanded);
+    return false;
+  }
+  if (!HoldsTrigOp(expanded, x, kOpSin) || !HoldsTrigOp(expanded, x, kOpCos)) {
+    // One function of the two: nothing to substitute.
+    CasFreeTree(expanded);
+    CasAppendArg(work->results, CasMakeBinary(kOpEqual, CasCopyTree(factor), CasMakeZero()));
+    return true;
+  }
+  // t = tan(u/2): sin(u) = 2t/(1+t²), cos(u) = (1-t²)/(1+t²). The form cannot
+  // show u = π (t has no value there), so a copy at u = π tests it apart.
+  ExprNode* sub = CasCopyTree(expanded);
+  ExprNode* atPi = CasCopyTree(expanded);
+  bool sameArgument = true;
+  for (const ExprNode* k : ek) {
+    const ExprNode* u = CasFirst(k);
+    sameArgument = sameArgument && CasTreesEqual(u, CasFirst(ek[0]));
+    ExprNode* t = CasMakeUnary(kOpTan, CasDiv(CasCopyTree(u), CasMakeTwo()));
+    ExprNode* t2 = CasPow(CasCopyTree(t), CasMakeTwo());
+    ExprNode* den = CasAdd(CasMakeOne(), CasCopyTree(t2));
+    ExprNode* r = k->op == kOpSin ? CasDiv(CasMul(CasMakeTwo(), t), den) : CasDiv(CasSub(CasMakeOne(), t2), den);
+    if (k->op == kOpSin) CasFreeTree(t2);
+    else CasFreeTree(t);
+    CasSubstitute(&sub, k, r, false);
+    CasFreeTree(r);
+    ExprNode* value = k->op == kOpSin ? CasMakeZero() : CasMakeMinusOne();
+    CasSubstitute(&atPi, k, value, false);
+    CasFreeTree(value);
+  }
+  CasSetWeierstrassFlag(true);
+  if (sameArgument) {
+    ExprNode* v = CasEvalAndExpand(atPi);
+    atPi = nullptr;
+    if (CasIsZero(v)) {
+      const ExprNode* u = CasFirst(ek[0]);
+      if (CasTreesEqual(u, x))
+        CasAppendArg(work->results, CasMakeBinary(kOpEqual, CasCopyTree(x), CasEval(OddMultipleOfPi())));
+      else
+        CasAppendArg(work->pending, CasEval(CasSub(CasCopyTree(u), OddMultipleOfPi())));
+    }
+    CasFreeTree(v);
+  }
+  CasFreeTree(atPi);
+  CasFreeTree(expanded);
+  CasAppendArg(work->pending, CasEval(sub));
+  return true;
+}
+
+namespace {
+
+constexpr int kOpLn = 19, kOpLog = 20;
+
+// The distinct kernels holding x that accept says are of the rule's kind;
+// false when x also occurs outside them (or there are none).
+template <typename Accept>
+bool KernelsOfKind(const ExprNode* e, const ExprNode* x, Accept accept, std::vector<const ExprNode*>* out) {
+  CasFindNode(e, [&](const ExprNode* n) {
+    if (!accept(n)) return false;
+    bool seen = false;
+    for (const ExprNode* k : *out) seen = seen || CasTreesEqual(k, n);
+    if (!seen) out->push_back(n);
+    return false;
+  });
+  ExprNode* rest = CasCopyTree(e);
+  for (const ExprNode* k : *out) {
+    ExprNode* zero = CasMakeZero();
+    CasSubstitute(&rest, k, zero, false);
+    CasFreeTree(zero);
+  }
+  const bool outside = Holds(rest, x);
+  CasFreeTree(rest);
+  return !out->empty() && !outside;
+}
+
+}  // namespace
+
+bool CasSolveExpLog(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
+  std::vector<const ExprNode*> kernels;
+  auto isLog = [&](const ExprNode* n) {
+    return (n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && Holds(CasFirst(n), x);
+  };
+  if (!KernelsOfKind(factor, x, isLog, &kernels) || kernels.size() < 2) return false;
+  bool hasLn = false;
+  for (const ExprNode* k : kernels) hasLn = hasLn || k->op == kOpLn;
+  ExprNode* e = CasCopyTree(factor);
+  if (hasLn) {
+    // Mixed: log(w) = ln(w)/ln(10), so that one base serves every term.
+    for (const ExprNode* k : kernels) {
+      if (k->op != kOpLog) continue;
+      ExprNode* r = CasDiv(CasMakeUnary(kOpLn, CasCopyTree(CasFirst(k))), CasMakeUnary(kOpLn, CasMakeTen()));
+      CasSubstitute(&e, k, r, false);
+      CasFreeTree(r);
+    }
+  }
+  // For real E, b^E = 1 exactly when E = 0: no real solution is lost, and
+  // the check drops those where a logarithm's argument is negative.
+  ExprNode* form;
+  {
+    CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+    form = CasEvalAndExpand(CasSub(CasPow(hasLn ? CasMakeE() : CasMakeTen(), e), CasMakeOne()));
+  }
+  std::vector<const ExprNode*> left;
+  auto anyLog = [&](const ExprNode* n) { return (n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && Holds(CasFirst(n), x); };
+  CasFindNode(form, [&](const ExprNode* n) {
+    if (anyLog(n)) left.push_back(n);
+    return false;
+  });
+  bool allStay = !CasIsErrorNode(form);
+  for (const ExprNode* k : kernels) {
+    bool found = false;
+    for (const ExprNode* n : left) found = found || CasTreesEqual(n, k);
+    allStay = allStay && found;
+  }
+  if (CasIsErrorNode(form) || allStay) {
+    CasFreeTree(form);
+    return false;
+  }
+  CasAppendArg(work->pending, form);
+  work->needsCheck = 1;
+  return true;
+}
+
+namespace {
+
+constexpr int8_t kMaxPowerMultiple = 30;
+
+// b as c^k with the least integer c (4 -> 2^2, 8 -> 2^3, 2 -> 2^1); e stays
+// e^1. Null when b is not a positive integer above 1 nor e.
+ExprNode* RootBase(const ExprNode* b, int* k) {
+  if (b->op == kOpE) {
+    *k = 1;
+    return CasCopyTree(b);
+  }
+  if (b->op != kOpInteger || CasCompareIntegerSmall(b, 1) <= 0) return nullptr;
+  // The root's degree is at most log2 of the base: a few tries for bases a
+  // user writes; larger degrees stay as they are.
+  for (int d = 12; d >= 2; --d) {
+    ExprNode* r = CasEval(CasPow(CasCopyTree(b), CasMakeFraction(1, static_cast<int16_t>(d))));
+    if (r->op == kOpInteger) {
+      *k = d;
+      return r;
+    }
+    CasFreeTree(r);
+  }
+  *k = 1;
+  return CasCopyTree(b);
+}
+
+}  // namespace
+
+bool CasSolvePowerKernels(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
+  std::vector<const ExprNode*> kernels;
+  auto isPower = [&](const ExprNode* n) {
+    return n->op == kOpPower && n->argc == 2 && !Holds(CasFirst(n), x) && Holds(CasGetArg(n, 1), x);
+  };
+  if (!KernelsOfKind(factor, x, isPower, &kernels) || kernels.size() < 2) return false;
+  // Each kernel b^e = c^(a·x + d): the common c, and a, d per kernel.
+  ExprNode* base = nullptr;
+  std::vector<ExprNode*> slopes, offsets;
+  bool ok = true;
+  for (const ExprNode* k : kernels) {
+    int degree = 1;
+    ExprNode* c = RootBase(CasFirst(k), &degree);
+    ok = c && (!base || CasTreesEqual(c, base));
+    if (!base) base = c;
+    else CasFreeTree(c);
+    if (!ok) break;
+    ExprNode* exponent = CasEvalAndExpand(CasMul(CasMakeFraction(static_cast<int16_t>(degree), 1), CasCopyTree(CasGetArg(k, 1))));
+    ok = CasIsPolynomialIn(exponent, x);
+    ExprNode* terms = ok ? CasCollectInVariable(exponent, x) : (CasFreeTree(exponent), nullptr);
+    ok = ok && !CasIsErrorNode(terms) && CasPolyExprDegree(terms) == 1;
+    if (ok) {
+      ExprNode* a = CasPolyExprCoeffAt(terms, 1);
+      ok = CasIsRationalNumber(a);
+      slopes.push_back(a);
+      offsets.push_back(CasPolyExprCoeffAt(terms, 0));
+    }
+    CasFreeTree(terms);
+    if (!ok) break;
+  }
+  // The step g: the slope least in size; every slope a whole multiple of it.
+  ExprNode* step = nullptr;
+  std::vector<ExprNode*> multiples;
+  if (ok) {
+    for (ExprNode* a : slopes) {
+      if (step) {
+        ExprNode* d = CasEval(CasSub(CasMul(CasCopyTree(a), CasCopyTree(a)), CasMul(CasCopyTree(step), CasCopyTree(step))));
+        const bool smaller = CasReadsAsNegative(d);
+        CasFreeTree(d);
+        if (!smaller) continue;
+        CasFreeTree(step);
+      }
+      step = CasCopyTree(a);
+    }
+    if (!step) step = CasCopyTree(slopes[0]);
+    for (ExprNode* a : slopes) {
+      ExprNode* m = CasEval(CasDiv(CasCopyTree(a), CasCopyTree(step)));
+      // A polynomial in t of modest degree: 2^(1000·x) + 2^x stays unsolved
+      // rather than handing the solver a degree-1000 polynomial.
+      ok = ok && m->op == kOpInteger && CasCompareIntegerSmall(m, kMaxPowerMultiple) <= 0 &&
+           CasCompareIntegerSmall(m, -kMaxPowerMultiple) >= 0;
+      multiples.push_back(m);
+    }
+  }
+  bool done = false;
+  if (ok) {
+    ExprNode* t = CasNameNode("__101");
+    ExprNode* e = CasCopyTree(factor);
+    for (size_t i = 0; i < kernels.size(); ++i) {
+      ExprNode* r = CasMul(CasPow(CasCopyTree(base), CasCopyTree(offsets[i])), CasPow(CasCopyTree(t), CasCopyTree(multiples[i])));
+      CasSubstitute(&e, kernels[i], r, false);
+      CasFreeTree(r);
+    }
+    e = CasEvalAndExpand(e);
+    if (!CasIsErrorNode(e) && !Holds(e, x)) {
+      ExprNode* roots = CasSolveForVariable(e, t);
+      e = nullptr;
+      if (roots && roots->op == kOpList) {
+        ExprNode* kernel = CasPow(CasCopyTree(base), CasEvalAndExpand(CasMul(CasCopyTree(step), CasCopyTree(x))));
+        for (const ExprNode* s : CasArgVector(roots)) {
+          if (s->op != kOpEqual || !CasTreesEqual(CasFirst(s), t) || Holds(CasGetArg(s, 1), t)) continue;
+          CasAppendArg(work->pending, CasEvalAndExpand(CasSub(CasCopyTree(kernel), CasCopyTree(CasGetArg(s, 1)))));
+        }
+        CasFreeTree(kernel);
+        done = true;
+        work->needsCheck = 1;
+      }
+      CasFreeTree(roots);
+    }
+    CasFreeTree(e);
+    CasFreeTree(t);
+  }
+  for (ExprNode* n : slopes) CasFreeTree(n);
+  for (ExprNode* n : offsets) CasFreeTree(n);
+  for (ExprNode* n : multiples) CasFreeTree(n);
+  CasFreeTree(base);
+  CasFreeTree(step);
+  return done;
 }

@@ -294,6 +294,32 @@ ExprNode* CasEquationFromCoefficients(ExprNode* terms, const ExprNode* x) {
   return Equation(CasTermListToSum(terms, CasCopyTree(x)), CasMakeZero());
 }
 
+namespace {
+
+// p is 0 wherever sin(u) (or sinh(u)) is: with cos(u) = 1 and, for sin,
+// cos(u) = −1 too. Otherwise sin(u)·(p / sin(u)) would add the zeros of
+// sin(u) as roots (sin(x) − cos(x) = sin(x)·(1 − cot(x)) gave x = π·n).
+bool VanishesWithKernel(const ExprNode* p, const ExprNode* k) {
+  ExprNode* partner = CasMakeUnary(k->op + 1, CasCopyTree(CasFirst(k)));
+  bool zero = true;
+  for (int sign = 1; zero && sign >= (k->op == 21 ? -1 : 1); sign -= 2) {
+    ExprNode* t = CasCopyTree(p);
+    ExprNode* s0 = CasMakeZero();
+    ExprNode* c = sign > 0 ? CasMakeOne() : CasMakeMinusOne();
+    CasSubstitute(&t, k, s0, false);
+    CasSubstitute(&t, partner, c, false);
+    CasFreeTree(s0);
+    CasFreeTree(c);
+    t = CasEvalAndExpand(t);
+    zero = CasIsZero(t);
+    CasFreeTree(t);
+  }
+  CasFreeTree(partner);
+  return zero;
+}
+
+}  // namespace
+
 ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
   // sin(u)·(p / sin(u)) where cos(u) is a kernel too and the quotient is not much larger.
   for (int round = 0; round < 8; ++round) {
@@ -305,7 +331,7 @@ ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
       bool both = false;
       CasForEachArg(kernels, [&](const ExprNode* o) { both = both || CasTreesEqual(o, partner); });
       CasFreeTree(partner);
-      if (!both) continue;
+      if (!both || !VanishesWithKernel(p, k)) continue;
       const int before = CasCountNodes(p);
       ExprNode* q = CasSimplifyCore(CasEvalAndExpand(CasDiv(CasCopyTree(p), CasCopyTree(k))));
       ExprNode* candidate = CasMul(q, CasCopyTree(k));
@@ -324,8 +350,10 @@ ExprNode* CasReduceTrigKernels(ExprNode* p, const ExprNode* x) {
   return p;
 }
 
-void CasSolveByKernelKind(ExprNode* factor, const ExprNode* x, CasSolveWork* work, int, int) {
-  if (CasSolveRadicals(factor, x, work)) {
+void CasSolveByKernelKind(ExprNode* factor, const ExprNode* x, CasSolveWork* work, int, int pass) {
+  if (CasSolveAbsCases(factor, x, work) || CasSolveSinCos(factor, x, work, pass) ||
+      CasSolveExpLog(factor, x, work) || CasSolvePowerKernels(factor, x, work) ||
+      CasSolveRadicals(factor, x, work)) {
     CasFreeTree(factor);
     return;
   }

@@ -1083,6 +1083,79 @@ def shrink_numeric(case, fails):
     return case
 
 
+# --- Iterative numeric solving ----------------------------------------------
+
+# solve(f=0,x,0,-20,20) for f = a·cos(x) - b·x - c or exp(x) - b·x - c: every
+# root lies within the bounds; SymPy's mpmath finds them from a sign scan.
+ITERATIVE_LOW, ITERATIVE_HIGH = -20, 20
+
+
+def iterative_function(case):
+    import mpmath
+    kind, a, b, c = case
+    if kind == "cos":
+        return lambda t: a * mpmath.cos(t) - b * t - c
+    return lambda t: mpmath.exp(t) - b * t - c
+
+
+def iterative_roots(case):
+    import mpmath
+    mpmath.mp.dps = 30
+    f = iterative_function(case)
+    n = 8000
+    grid = [mpmath.mpf(ITERATIVE_LOW) + (ITERATIVE_HIGH - ITERATIVE_LOW) * mpmath.mpf(i) / n for i in range(n + 1)]
+    values = [f(t) for t in grid]
+    roots, touching = [], False
+    for i in range(n):
+        if values[i] == 0:
+            roots.append(grid[i])
+        elif values[i] * values[i + 1] < 0:
+            roots.append(mpmath.findroot(f, (grid[i], grid[i + 1]), solver="anderson"))
+        elif 0 < i and abs(values[i]) < 1e-3 and abs(values[i]) <= abs(values[i - 1]) and \
+                abs(values[i]) <= abs(values[i + 1]):
+            touching = True  # a double root: no fixed digits to compare
+    return [float(r) for r in roots], touching
+
+
+def random_iterative(rng):
+    while True:
+        kind = rng.choice(["cos", "cos", "exp"])
+        case = (kind, rng.randint(1, 5), rng.choice([-3, -2, -1, 1, 2, 3]), rng.randint(-4, 4))
+        roots, touching = iterative_roots(case)
+        if not touching and len(roots) <= 10:
+            return case
+
+
+def iterative_text(case):
+    kind, a, b, c = case
+    f = "%d*cos(x)" % a if kind == "cos" else "exp(x)"
+    return "solve(%s=%d*x+%d,x,0,%d,%d)" % (f, b, c, ITERATIVE_LOW, ITERATIVE_HIGH)
+
+
+def judge_iterative(case, result):
+    import mpmath
+    want, _ = iterative_roots(case)
+    if not want:
+        # The solver finds nothing: the equation comes back or No Solution.
+        return None if result.strip() == "No Solution" or "=0}" in result else "roots %s where none" % result
+    try:
+        got = sorted(float(v) for v in engine_values(result))
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    if len(got) != len(want) or any(abs(v - w) > 1e-9 * max(1, abs(w)) for v, w in zip(got, sorted(want))):
+        return "roots %s, SymPy's %s" % (got, sorted(want))
+    f = iterative_function(case)
+    for v in got:
+        slope = abs(mpmath.diff(f, v))
+        if abs(f(mpmath.mpf(v))) > 1e-9 * max(1, slope * max(1, abs(v))):
+            return "residual %s at %s" % (f(v), v)
+    return None
+
+
+def shrink_iterative(case, fails):
+    return case
+
+
 # --- Driver loop ------------------------------------------------------------
 
 
@@ -1196,6 +1269,7 @@ FAMILIES = {
     "systems": (random_system, system_text, judge_system, shrink_system),
     "inequality": (random_inequality, inequality_text, judge_inequality, shrink_inequality),
     "numeric": (random_numeric_poly, numeric_text, judge_numeric, shrink_numeric),
+    "iterative": (random_iterative, iterative_text, judge_iterative, shrink_iterative),
 }
 
 
