@@ -14,6 +14,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
@@ -137,6 +138,92 @@ ExprNode* FirstOrder(const ExprNode* e, const ExprNode* v, int i, const ExprNode
   if (CasTreesEqual(r.t, an.t)) return Solution(CasCopyTree(v));
   ExprNode* t = CasRecSolveLinear1(r.t, v, i);
   return t ? Solution(t) : Unsolved(recurrence);
+}
+
+// A copy of t with the terms a_n, a_{n+1} set to the numbers x and y.
+ExprNode* AtTerms(const ExprNode* r, int x, int y) {
+  Held an(TermA(kRecTermN));
+  Held an1(TermA(kRecTermN1));
+  Held first(Put(r, an.t, CasIntegerFromInt(x)));
+  return Put(first.t, an1.t, CasIntegerFromInt(y));
+}
+
+// E in a_n, a_{n+1}, a_{n+2} with a_s = v1, a_{s+1} = v2: the linear
+// recurrence a_{n+2} = c1·a_{n+1} + c0·a_n + d with coefficients free of n,
+// by the roots of x^2 - c1·x - c0 and a particular solution of degree 0, 1
+// or 2 in n. Null when the recurrence is not of that form or the roots are
+// not real.
+ExprNode* SecondOrderLinear(const ExprNode* e, const ExprNode* v1, const ExprNode* v2, int s) {
+  Held next(TermA(kRecTermN2));
+  ExprNode* error = nullptr;
+  Held r(SolveFor(e, next.t, &error));
+  if (!r.t) {
+    if (error) CasFreeTree(error);
+    return nullptr;
+  }
+  Held d(AtTerms(r.t, 0, 0));
+  Held r10(AtTerms(r.t, 1, 0));
+  Held r01(AtTerms(r.t, 0, 1));
+  for (const ExprNode* t : {d.t, r10.t, r01.t})
+    if (t->op == kOpError || CasRecContainsClass(t, kClassAnyName)) return nullptr;
+  Held c0(CasEvalAndExpand(CasSub(CasCopyTree(r10.t), CasCopyTree(d.t))));
+  Held c1(CasEvalAndExpand(CasSub(CasCopyTree(r01.t), CasCopyTree(d.t))));
+  if (c0.t->op == kOpError || c1.t->op == kOpError || CasIsZero(c0.t)) return nullptr;
+  {
+    Held an(TermA(kRecTermN));
+    Held an1(TermA(kRecTermN1));
+    Held linear(CasAdd(CasAdd(CasMul(CasCopyTree(c1.t), CasCopyTree(an1.t)), CasMul(CasCopyTree(c0.t), CasCopyTree(an.t))),
+                       CasCopyTree(d.t)));
+    if (!SameValue(r.t, linear.t)) return nullptr;
+  }
+  // Particular solution P(n): 1 is a root of multiplicity 0, 1 or 2.
+  Held atOne(CasEvalAndExpand(CasSub(CasSub(CasIntegerFromInt(1), CasCopyTree(c1.t)), CasCopyTree(c0.t))));
+  Held two(CasIntegerFromInt(2));
+  Held particular(nullptr);
+  if (CasIsZero(d.t)) {
+    particular.t = CasMakeZero();
+  } else if (!CasIsZero(atOne.t)) {
+    particular.t = CasDiv(CasCopyTree(d.t), CasCopyTree(atOne.t));
+  } else if (!SameValue(c1.t, two.t)) {
+    particular.t = CasDiv(CasMul(CasCopyTree(d.t), NameN()), CasSub(CasIntegerFromInt(2), CasCopyTree(c1.t)));
+  } else {
+    particular.t = CasDiv(CasMul(CasCopyTree(d.t), CasPow(NameN(), CasIntegerFromInt(2))), CasIntegerFromInt(2));
+  }
+  particular.t = CasEvalAndExpand(particular.t);
+  Held p0(PutN(particular.t, CasIntegerFromInt(s)));
+  Held p1(PutN(particular.t, CasIntegerFromInt(s + 1)));
+  Held u0(CasEvalAndExpand(CasSub(CasCopyTree(v1), CasCopyTree(p0.t))));
+  Held u1(CasEvalAndExpand(CasSub(CasCopyTree(v2), CasCopyTree(p1.t))));
+  Held disc(CasEvalAndExpand(CasAdd(CasMul(CasCopyTree(c1.t), CasCopyTree(c1.t)),
+                                    CasMul(CasIntegerFromInt(4), CasCopyTree(c0.t)))));
+  if (disc.t->op == kOpError || (CasIsRealNumber(disc.t) && CasIsNegativeNumber(disc.t))) return nullptr;
+  ExprNode* homogeneous;
+  if (CasIsZero(disc.t)) {
+    // Double root r: (A + B·n)·r^n.
+    Held root(CasEvalAndExpand(CasDiv(CasCopyTree(c1.t), CasIntegerFromInt(2))));
+    Held b(CasEvalAndExpand(CasSub(CasDiv(CasCopyTree(u1.t), CasPow(CasCopyTree(root.t), CasIntegerFromInt(s + 1))),
+                                   CasDiv(CasCopyTree(u0.t), CasPow(CasCopyTree(root.t), CasIntegerFromInt(s))))));
+    Held a(CasEvalAndExpand(CasSub(CasDiv(CasCopyTree(u0.t), CasPow(CasCopyTree(root.t), CasIntegerFromInt(s))),
+                                   CasMul(CasCopyTree(b.t), CasIntegerFromInt(s)))));
+    homogeneous = CasMul(CasAdd(CasCopyTree(a.t), CasMul(CasCopyTree(b.t), NameN())), CasPow(CasCopyTree(root.t), NameN()));
+  } else {
+    Held sq(CasEval(CasPow(CasCopyTree(disc.t), CasDiv(CasIntegerFromInt(1), CasIntegerFromInt(2)))));
+    Held r1(CasEval(CasDiv(CasAdd(CasCopyTree(c1.t), CasCopyTree(sq.t)), CasIntegerFromInt(2))));
+    Held r2(CasEval(CasDiv(CasSub(CasCopyTree(c1.t), CasCopyTree(sq.t)), CasIntegerFromInt(2))));
+    // A·r1^s + B·r2^s = u0, A·r1^(s+1) + B·r2^(s+1) = u1, and r1 - r2 = sq.
+    Held a(CasEval(CasDiv(CasSub(CasCopyTree(u1.t), CasMul(CasCopyTree(r2.t), CasCopyTree(u0.t))),
+                          CasMul(CasPow(CasCopyTree(r1.t), CasIntegerFromInt(s)), CasCopyTree(sq.t)))));
+    Held b(CasEval(CasDiv(CasSub(CasMul(CasCopyTree(r1.t), CasCopyTree(u0.t)), CasCopyTree(u1.t)),
+                          CasMul(CasPow(CasCopyTree(r2.t), CasIntegerFromInt(s)), CasCopyTree(sq.t)))));
+    homogeneous = CasAdd(CasMul(CasCopyTree(a.t), CasPow(CasCopyTree(r1.t), NameN())),
+                         CasMul(CasCopyTree(b.t), CasPow(CasCopyTree(r2.t), NameN())));
+  }
+  ExprNode* t = CasEval(CasAdd(homogeneous, particular.Take()));
+  if (t->op == kOpError) {
+    CasFreeTree(t);
+    return nullptr;
+  }
+  return t;
 }
 
 // Normal form of a recurrence: left side minus right side, expanded.
@@ -282,9 +369,12 @@ ExprNode* FormC(const ExprNode* recurrence, const ExprNode* c1, const ExprNode* 
       }
     }
   } else if (h0 && h2) {
-    // Second-order recurrences have no method yet.
-    scope.Release();
-    return Unsolved(recurrence);
+    ExprNode* t = SecondOrderLinear(e.t, v1.t, v2.t, s1);
+    if (!t) {
+      scope.Release();
+      return Unsolved(recurrence);
+    }
+    result = Solution(t);
   } else if (h0 || h1 || h2) {
     const Init inits[2] = {lo, hi};
     result = ExplicitFormula(e.t, h0 ? 0 : h1 ? 1 : 2, inits, 2);
