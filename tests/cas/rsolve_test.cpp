@@ -6,6 +6,9 @@
 #include "cas/algebra/expand.h"
 #include "cas/commands/sequence/rec_names.h"
 #include "cas/commands/sequence/rsolve.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/parse_driver.h"
@@ -17,6 +20,20 @@ namespace {
 using RSolveTest = StoreEngineTest;
 
 ExprNode* An() { return CasRecNameNode(kRecLetterA, kRecTermN); }
+
+// rSolve(c_{n+1} = 2·c_n + 3^n, c_0 = 0) as the argument check leaves it.
+ExprNode* CRecurrence() {
+  ExprNode* node = CasNewNode(197, 0);
+  ExprNode* right = CasMakeBinaryPlain(kOpSum, CasMakeBinaryPlain(kOpProduct, CasIntegerFromInt(2), CasRecNameNode(kRecLetterC, kRecTermN)),
+                                       CasMakeBinaryPlain(kOpPower, CasIntegerFromInt(3), CasNameNode("n")));
+  CasAppendArg(node, CasMakeBinaryPlain(kOpEqual, CasRecNameNode(kRecLetterC, kRecTermN1), right));
+  CasAppendArg(node, CasMakeBinaryPlain(kOpEqual, CasRecNameNode(kRecLetterC, kRecInit0), CasIntegerFromInt(0)));
+  return node;
+}
+
+int g_pollsLeft = 0;
+int BreakAfterPolls() { return --g_pollsLeft == 0 ? kCasStop : 0; }
+int NoBreak() { return 0; }
 
 TEST_F(RSolveTest, FreshIndexAvoidsTheNamesOfTheTerm) {
   ExprNode* t = CasAdd(CasAdd(CasLetterNameNode('k'), CasLetterNameNode('x')), CasLetterNameNode('y'));
@@ -51,6 +68,34 @@ TEST_F(RSolveTest, LinearSolverTakesOnlyConstantCoefficients) {
     }
     CasFreeTree(v);
   }), 0);
+}
+
+// A stop raised at any poll inside the solving leaves through the guarded
+// entry; the next rSolve in c still answers in c, with nothing of the
+// interrupted one left behind.
+TEST_F(RSolveTest, AStopInsideTheSolvingLeavesNothingRenamed) {
+  CasSetRSolveParsed(true);
+  int stopped = 0;
+  for (int polls = 1; polls < 400; polls += 23) {
+    g_pollsLeft = polls;
+    CasSetBreakPolls(BreakAfterPolls, NoBreak);
+    const int code = Run([] { CasFreeTree(CasRSolve(CRecurrence())); });
+    CasSetBreakPolls(nullptr, nullptr);
+    if (code == 0) break;
+    EXPECT_EQ(code, kCasStop);
+    ++stopped;
+    EXPECT_EQ(Run([] {
+      ExprNode* r = CasRSolve(CRecurrence());
+      ASSERT_EQ(r->op, kOpList);
+      const ExprNode* left = CasGetArg(CasGetArg(r, 0), 0);
+      ExprNode* cn = CasRecNameNode(kRecLetterC, kRecTermN);
+      EXPECT_TRUE(CasTreesEqual(left, cn));
+      for (int aName : {4, 5, 14}) EXPECT_FALSE(CasRecContainsClass(r, aName));  // a_n, a_{n+1}, a_0
+      CasFreeTree(cn);
+      CasFreeTree(r);
+    }), 0);
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 }  // namespace
