@@ -68,6 +68,7 @@ TEST_F(RSolveTest, LinearSolverTakesOnlyConstantCoefficients) {
     }
     CasFreeTree(v);
   }), 0);
+  CasSetRSolveParsed(false);
 }
 
 // A stop raised at any poll inside the solving leaves through the guarded
@@ -95,6 +96,7 @@ TEST_F(RSolveTest, AStopInsideTheSolvingLeavesNothingRenamed) {
       CasFreeTree(r);
     }), 0);
   }
+  CasSetRSolveParsed(false);
   EXPECT_GT(stopped, 0);
 }
 
