@@ -10,12 +10,15 @@
 
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
+#include "cas/commands/sequence/rec_names.h"
+#include "cas/commands/sequence/rsolve.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
+#include "cas/core/parse_driver.h"
 #include "engine_setup.h"
 
 namespace {
@@ -130,5 +133,22 @@ void BM_GmpPowm(benchmark::State& state) {
 BENCHMARK(BM_GmpPowm)->Arg(0)->Arg(1);
 
 }  // namespace
+
+// rSolve of the Fibonacci recurrence from a_0 = 0, a_1 = 1: not a hot path,
+// watched for regressions only.
+void BM_RSolveFibonacci(benchmark::State& state) {
+  CasSetRSolveParsed(true);
+  Engine(state, [] {
+    ExprNode* node = CasNewNode(197, 0);
+    CasAppendArg(node, CasMakeBinaryPlain(kOpEqual, CasRecNameNode(kRecLetterA, kRecTermN2),
+                                          CasMakeBinaryPlain(kOpSum, CasRecNameNode(kRecLetterA, kRecTermN1),
+                                                             CasRecNameNode(kRecLetterA, kRecTermN))));
+    CasAppendArg(node, CasMakeBinaryPlain(kOpEqual, CasRecNameNode(kRecLetterA, kRecInit0), CasIntegerFromInt(0)));
+    CasAppendArg(node, CasMakeBinaryPlain(kOpEqual, CasRecNameNode(kRecLetterA, kRecInit1), CasIntegerFromInt(1)));
+    return CasRSolve(node);
+  });
+  CasSetRSolveParsed(false);
+}
+BENCHMARK(BM_RSolveFibonacci);
 
 BENCHMARK_MAIN();

@@ -44,6 +44,7 @@
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
 #include "cas/commands/numeric/random_commands.h"
+#include "cas/commands/sequence/rsolve.h"
 #include "cas/commands/sequence/sequence.h"
 #include "cas/commands/sum/sum.h"
 #include "cas/core/approximation.h"
@@ -232,6 +233,7 @@ struct HandlerTable {
     rows[40] = Plain<CasSigmaSum>;
     rows[41] = Plain<CasSequence>;
     rows[42] = Plain<CasSumSeq>;
+    rows[197] = Plain<CasRSolve>;
     // Integration.
     rows[35] = Plain<CasIntegral>;
     // Transforms.

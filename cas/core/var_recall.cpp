@@ -7,6 +7,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/parse_driver.h"
 #include "cas/core/parse_text.h"
 #include "cas/core/stored_expr.h"
 #include "cas/core/variables.h"
@@ -166,7 +167,9 @@ ExprNode* CasRecallVariableTree(const char* name, const char* folder, int* code,
   char stored[kTokenNameMax + 1] = {};
   const bool systemName = !explicitFolder && NameToTokenText(name, stored);
   if (systemName) {
-    if (CasSysVarSwitch() && IsSequenceToken(TokenRead(stored))) {
+    // In a text holding rSolve the sequence names are its unknowns, not the
+    // sequence application's stored terms.
+    if ((CasSysVarSwitch() || CasRSolveParsed()) && IsSequenceToken(TokenRead(stored))) {
       *code = kCodeNotFound;
       return nullptr;
     }

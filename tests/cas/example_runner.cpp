@@ -596,7 +596,8 @@ bool CompareDenominators(const std::string& result, const std::string& expected)
 }
 
 // The printed value of an image with the name n given the integer value.
-std::string TermAt(const std::vector<uint8_t>& image, int n) {
+// approximate: the value as a decimal, for terms that hold radicals.
+std::string TermAt(const std::vector<uint8_t>& image, int n, bool approximate) {
   std::string out = "(no value)";
   CasGuarded([&] {
     ExprNode* t = CasLoadStoredExpr(image.data());
@@ -604,7 +605,9 @@ std::string TermAt(const std::vector<uint8_t>& image, int n) {
     ExprNode* value = CasIntegerFromInt(n);
     CasSubstitute(&t, name, value, true);
     CasClearEvaluated(t);
-    t = CasPrepareOutput(CasEval(t), true);
+    t = CasEval(t);
+    if (approximate) t = CasApprox(t);
+    t = CasPrepareOutput(t, true);
     static char buffer[kCasTextBufferSize];
     CasPrintTreeFresh(t, buffer);
     out = buffer;
@@ -626,7 +629,7 @@ bool CompareTerms(const std::string& result, const std::string& expected, int n0
     const std::vector<uint8_t> term = Image(sides[1]);
     if (term.empty()) return *why = "a general term does not read back", false;
     for (size_t j = 0; j < values.size(); ++j) {
-      const std::string got = TermAt(term, n0 + static_cast<int>(j));
+      const std::string got = TermAt(term, n0 + static_cast<int>(j), tolerant);
       if (!(tolerant ? DecimalEqual(got, values[j], t) : got == values[j]))
         return *why = "term " + std::to_string(k + 1) + " differs at n = " + std::to_string(n0 + j), false;
     }
