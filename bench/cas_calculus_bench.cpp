@@ -65,6 +65,43 @@ void Row(benchmark::State& state) {
 
 BENCHMARK(Row)->DenseRange(0, static_cast<int>(Cases().size()) - 1)->Unit(benchmark::kMicrosecond);
 
+// diff over a fixed list: each input as diff(f,x), then f alone as its floor.
+std::vector<std::string> DiffInputs() {
+  std::string poly50 = "1";
+  for (int k = 1; k <= 50; ++k) poly50 += "+" + std::to_string(k % 7 + 1) + "*x^" + std::to_string(k);
+  std::string product10 = "(x+1)";
+  for (int k = 2; k <= 10; ++k) product10 += "*(x+" + std::to_string(k) + ")";
+  std::string nested = "x";
+  for (int k = 0; k < 20; ++k) nested = "sin(" + nested + ")";
+  return {"x^3",          "x^n",          "2^x",         "tan(x)",  "log(x)", "ln(abs(x))", "abs(x)",
+          "sin(x)*cos(x)", "(x^2+1)^(1/2)", "tan\\xED\\xFC(x^2)", poly50, product10, nested, "x^x^x"};
+}
+
+void DiffRow(benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  static const std::vector<std::string> inputs = DiffInputs();
+  const size_t index = static_cast<size_t>(state.range(0));
+  const bool floor = index % 2 == 1;
+  const std::string& f = inputs[index / 2];
+  examples::Row row;
+  row.input = examples::Unescape(floor ? f : "diff(" + f + ",x)");
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel((floor ? "floor " : "diff ") + f.substr(0, 24) + " = " + examples::ToUtf8(result).substr(0, 24));
+}
+
+BENCHMARK(DiffRow)->DenseRange(0, 27)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

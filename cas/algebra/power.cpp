@@ -596,6 +596,12 @@ ExprNode* TenSum(ExprNode* base, ExprNode* x) {
 // non-real part whose cosine and sine both come out exactly; null when
 // the power stays.
 ExprNode* ComplexProductExponent(ExprNode* x) {
+  // A product holding names has no constant imaginary part worth the
+  // rectangular rewrite, which can be long.
+  if (HoldsName(x)) {
+    CasFreeTree(x);
+    return nullptr;
+  }
   if (CasContainsOp(x, kOpPi)) x = CasDecimalsToFractions(x);
   ExprNode* im = CasImagPart(CasCopyTree(x));
   if (CasIsZero(im) || !(im->flags & kNodeNumeric) || HoldsName(im)) {

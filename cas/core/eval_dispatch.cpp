@@ -28,6 +28,9 @@
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/integration/integral_command.h"
+#include "cas/commands/conics/conics_form.h"
+#include "cas/commands/convert/angle_notation.h"
+#include "cas/commands/convert/coord_convert.h"
 #include "cas/commands/finance/fin_commands.h"
 #include "cas/commands/list/list_commands.h"
 #include "cas/commands/list/vector_commands.h"
@@ -238,6 +241,19 @@ struct HandlerTable {
     rows[226] = Plain<CasHeaviside>;
     rows[227] = Plain<CasDelta>;
     rows[244] = Plain<CasImpDiff>;
+    // Conic forms, angle notation and coordinate conversions.
+    rows[168] = Plain<CasConicsForm>;
+    rows[184] = Plain<CasDegreeSign>;
+    rows[185] = Plain<CasRadianSign>;
+    rows[186] = Plain<CasDegreeSignInExponent>;
+    rows[187] = Plain<CasRadianSignInExponent>;
+    rows[188] = Plain<CasAngleOperator>;
+    rows[189] = Plain<CasDms>;
+    rows[190] = Plain<CasToDMS>;
+    rows[192] = Plain<CasToCyl>;
+    rows[193] = Plain<CasToPol>;
+    rows[194] = Plain<CasToRect>;
+    rows[195] = Plain<CasToSph>;
   }
 };
 

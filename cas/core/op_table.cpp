@@ -188,11 +188,11 @@ const CasOpInfo kCasOpTable[256] = {
     /* 181 */ {"int", kEvalHandler, 0, -1},  // CasInt
     /* 182 */ {"intg", kEvalHandler, 0, -1},  // CasIntg
     /* 183 */ {"frac", kEvalHandler, 0, -1},  // CasFrac
-    /* 184 */ {nullptr, kEvalHandler, 0, -1},  // CasDegreeMark
-    /* 185 */ {nullptr, kEvalHandler, 0, -1},  // CasRadianMark
-    /* 186 */ {nullptr, kEvalHandler, 0, -1},  // CasAngleToRadiansOp
-    /* 187 */ {nullptr, kEvalHandler, 0, -1},  // CasAngleIdentity
-    /* 188 */ {"\xEE\x0B", kEvalHandler, 0, -1},  // CasAngleSign
+    /* 184 */ {nullptr, kEvalHandler, 0, -1},  // CasDegreeSign
+    /* 185 */ {nullptr, kEvalHandler, 0, -1},  // CasRadianSign
+    /* 186 */ {nullptr, kEvalHandler, 0, -1},  // CasDegreeSignInExponent
+    /* 187 */ {nullptr, kEvalHandler, 0, -1},  // CasRadianSignInExponent
+    /* 188 */ {"\xEE\x0B", kEvalHandler, 0, -1},  // CasAngleOperator
     /* 189 */ {"dms", kEvalHandler, 0, -1},  // CasDms
     /* 190 */ {"toDMS", kEvalHandler, 0, -1},  // CasToDMS
     /* 191 */ {"propFrac", kEvalHandler, 0, -1},  // CasPropFrac

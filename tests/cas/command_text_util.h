@@ -23,6 +23,7 @@ inline constexpr HandheldChar kHandheldChars[] = {
     {"π", "\xEE\x04", 0x03C0}, {"ⅈ", "\xEE\x01", 0x2148}, {"≤", "\xE0\x02", 0}, {"≥", "\xE0\x01", 0},
     {"≠", "\xE0\x03", 0},       {"→", "\xE0\x09", 0},      {"ᴇ", "\xE4\x04", 0}, {"·", "*", 0},
     {"√", "\xE0\x90", 0},     {" and ", "\xE0\x04", 0}, {" or ", "\xE0\x05", 0}, {" xor ", "\xE0\x06", 0},
+    {"∠", "\xE0\x97", 0},      {"°", "\xE0\x07", 0},    {"ʳ", "\xE0\x08", 0},
 };
 
 // text with every character of the table replaced by its handheld bytes.

@@ -661,6 +661,7 @@ std::string ToUtf8(const std::string& handheld) {
   static const std::pair<const char*, const char*> kSigns[] = {
       {"\xEE\x92", "·"}, {"\xEE\x12", "≤"}, {"\xEE\x13", "≥"}, {"\xEE\x11", "≠"}, {"\xEE\x04", "π"},
       {"\xEE\x01", "ⅈ"}, {"\xEE\x05", "∞"}, {"\xE4\x04", "ᴇ"}, {"\xEE\x0F", "→"},
+      {"\xEE\x0B", "∠"}, {"\xEE\x06", "°"}, {"\xEE\x07", "ʳ"},
   };
   std::string out;
   for (size_t i = 0; i < handheld.size(); ++i) {
@@ -778,7 +779,8 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                                        {"\xE0\x03", "\xEE\x11"},
                                        {"\xE0\x04", " and "},
                                        {"\xE0\x05", " or "},
-                                       {"\xE0\x06", " xor "}})
+                                       {"\xE0\x06", " xor "},
+                                       {"\xE0\x97", "\xEE\x0B"}})
     for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
       expected.replace(at, 2, printed);
   outcome.result = row.entry == "handle"      ? RunHandle(input)

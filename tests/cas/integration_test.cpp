@@ -110,6 +110,7 @@ class IntegrationTest : public PolyTest {
     ExprNode* f = nullptr;
     ExprNode* pair = nullptr;
     ASSERT_EQ(Run([&] {
+                CasResetSession();  // each integrand is a calculation of its own, with its own step budget
                 f = Eval(text);
                 pair = CasIntegrateToPair(CasCopyTree(f), CasCopyTree(x));
               }),

@@ -278,6 +278,13 @@ ExprNode* CasDeltaOverRoots(ExprNode* node, const ExprNode* x) {
   return sum;
 }
 
+// The root −b/a of a·x + b (b consumed, a borrowed), with complex mode on
+// while it is formed, as for the roots of a polynomial.
+ExprNode* CasLinearRoot(ExprNode* b, const ExprNode* a) {
+  ComplexModeScope complex(1);
+  return CasEval(CasDistributeProduct(Int(-1), CasDiv(b, CasCopyTree(a))));
+}
+
 // The antiderivative of c·q·delta(v) for each delta term c·delta(v) of d
 // (consumed), v linear in x: c·q(r)/a·heaviside(v), r the root of v. Null
 // when q at a root is an error or an infinity.
@@ -295,7 +302,7 @@ ExprNode* SiftToHeavisideSum(ExprNode* d, const ExprNode* x, const ExprNode* q) 
       CasFreeTree(terms);
       return nullptr;
     }
-    ExprNode* root = CasEval(CasDistributeProduct(Int(-1), CasDiv(b, CasCopyTree(a))));
+    ExprNode* root = CasLinearRoot(b, a);
     ExprNode* value = ValueAt(q, x, root);
     CasFreeTree(root);
     if (IsBadValue(value)) {

@@ -46,9 +46,9 @@ bool HoldsDerivative(const ExprNode* t) { return t->op == kOpDiff || CasContains
 // signum(0) stays a node while a point is substituted, whatever way out.
 using SignumHoldScope = CasSwitchScope<CasSignumHoldZero, CasSetSignumHoldZero>;
 
-ExprNode* SubstituteEval(ExprNode* t, const ExprNode* x, const ExprNode* a) {
-  return CasSubstituteAndReeval(t, x, a);
-}
+// The point put in for the variable; a derivative left unevaluated takes the
+// point as its own (diff(f(x), x) becomes diff(f(x), x, 1, a)).
+ExprNode* SubstituteEval(ExprNode* t, const ExprNode* x, const ExprNode* a) { return CasSubstituteFull(t, x, a); }
 
 // The checks tanLine and normal share; null when the line is to be built.
 ExprNode* CheckLineArgs(ExprNode** node) {

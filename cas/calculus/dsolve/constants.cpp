@@ -22,3 +22,5 @@ ExprNode* CasMakeConstCurrent() { return CasMakeConstN(CasConstCounterGet()); }
 bool CasSolverArctanGuard() { return g_cas.settings.solverCollecting != 0; }
 void CasSetSolverArctanGuard() { g_cas.settings.solverCollecting = 1; }
 void CasClearSolverArctanGuard() { g_cas.settings.solverCollecting = 0; }
+
+ExprNode* CasMakeConstNext() { return CasMakeConstN(static_cast<int16_t>(CasConstCounterGet() + 1)); }

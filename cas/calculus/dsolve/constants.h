@@ -20,3 +20,7 @@ ExprNode* CasMakeConstCurrent();
 bool CasSolverArctanGuard();
 void CasSetSolverArctanGuard();
 void CasClearSolverArctanGuard();
+
+// The next constant, const(counter + 1) (the counter does not move); error
+// node 16 when that number is negative in 16 bits.
+ExprNode* CasMakeConstNext();

@@ -3,6 +3,8 @@
 
 struct ExprNode;
 
-// Angle operators may stand only as components of 2- and 3-element vectors.
-// Until the angle notation is read, no tree holds one: t comes back as it is.
+// Angle operators may stand only as the angle components of 2- and 3-element
+// vectors ([r, ∠θ], [r, ∠θ, z], [ρ, ∠θ, ∠φ], as rows or columns). Anywhere
+// else the whole tree is freed and error node 43 comes back; an error found
+// below replaces the whole tree. t is consumed.
 ExprNode* CasCheckAngleOperators(ExprNode* t);

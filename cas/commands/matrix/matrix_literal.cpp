@@ -1,5 +1,7 @@
 #include "cas/commands/matrix/matrix_literal.h"
 
+#include "cas/commands/convert/angle_operators.h"
+
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/depth_guard.h"
@@ -11,7 +13,6 @@ namespace {
 int constantStrict = 0;
 
 constexpr int kOpDms = 189;
-constexpr int kOpLiteralRefused = 188;
 
 // 0 for a valid matrix literal, else the code of its fault.
 int MatrixLiteralFault(const ExprNode* m) {
@@ -31,16 +32,14 @@ ExprCell* CellOf(const ExprNode* n, int k) {
   return c;
 }
 
-}  // namespace
-
-ExprNode* CasCheckLiteral(ExprNode* t) {
+// Matrix literals below t, each row of one length and of matrix rows.
+ExprNode* CheckMatrixLiterals(ExprNode* t) {
   CasDepthGuard guard;
   if (t->op <= kOpString || t->op == kOpError || t->argc <= 0) return t;
   if (t->op == kOpMatrix) {
     if (const int fault = MatrixLiteralFault(t)) return CasErrorFree1(t, fault);
   }
-  if (t->op == kOpLiteralRefused) return CasErrorFree1(t, kCasWrongType);
-  ExprNode* checked = CasCheckLiteral(CasFirst(t));
+  ExprNode* checked = CheckMatrixLiterals(CasFirst(t));
   t->first = CasRefOf(checked);
   if (CasIsErrorNode(checked) && CasFindErrorCode(checked) != 0) {
     ExprNode* copy = CasCopyTree(checked);
@@ -48,7 +47,7 @@ ExprNode* CasCheckLiteral(ExprNode* t) {
     return copy;
   }
   for (ExprCell* c = CasRest(t); c; c = CasCellNext(c)) {
-    checked = CasCheckLiteral(CasCellArg(c));
+    checked = CheckMatrixLiterals(CasCellArg(c));
     c->arg = CasRefOf(checked);
     if (CasIsErrorNode(checked) && CasFindErrorCode(checked) != 0) {
       ExprNode* copy = CasCopyTree(checked);
@@ -57,6 +56,14 @@ ExprNode* CasCheckLiteral(ExprNode* t) {
     }
   }
   return t;
+}
+
+}  // namespace
+
+ExprNode* CasCheckLiteral(ExprNode* t) {
+  t = CheckMatrixLiterals(t);
+  if (CasIsErrorNode(t) && CasFindErrorCode(t) != 0) return t;
+  return CasCheckAngleOperators(t);
 }
 
 ExprNode* CasMatrixElement(const ExprNode* matrix, int row, int column) {

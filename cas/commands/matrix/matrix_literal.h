@@ -6,9 +6,10 @@ struct ExprNode;
 
 // Checks a parsed tree and returns the tree to use in its place (takes t):
 // leaves and nodes without arguments stay; a matrix literal's rows must all be
-// matrix literals (else error node 43) as long as the first (else 9); op 188
-// becomes error node 43; otherwise each argument is checked in turn and the
-// first whose result carries an error code makes the result a copy of it.
+// matrix literals (else error node 43) as long as the first (else 9); each
+// argument is checked in turn and the first whose result carries an error code
+// makes the result a copy of it; then the angle operators are checked
+// (CasCheckAngleOperators).
 ExprNode* CasCheckLiteral(ExprNode* t);
 
 // Copy of the entry at row and column (1-based, not checked) of a matrix.

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Randomized comparison of the engine's derivatives with SymPy's.
+
+Family "diff": random expressions of depth up to 4 in x over sums, products,
+powers with small integer and fraction exponents, powers of 2 and e, and the
+functions the differentiation engine has rules for (sin, cos, tan, ln, log,
+abs, the inverse circular and the hyperbolic functions and their inverses).
+Each diff(expression, x) runs through the test driver cas_eval in Real mode;
+the result, read back by SymPy, must equal SymPy's derivative at five random
+points of [0.2, 2.5] within 1E-9 relative (a point where SymPy's derivative
+is not finite is skipped). An error or an unevaluated diff fails the case.
+Exit status 1 when any case failed.
+"""
+import argparse
+import random
+import subprocess
+import sys
+
+E = "\\xEE\\x02"
+INV = "\\xED\\xFC"
+# name in command text, SymPy function
+FUNCTIONS = [
+    ("sin", "sin"), ("cos", "cos"), ("tan", "tan"), ("ln", "log"), ("log", "log10"), ("abs", "Abs"),
+    ("sin" + INV, "asin"), ("tan" + INV, "atan"), ("sinh", "sinh"), ("cosh", "cosh"), ("tanh", "tanh"),
+    ("sinh" + INV, "asinh"),
+]
+EXPONENTS = [(2, 1), (3, 1), (-1, 1), (-2, 1), (1, 2), (1, 3), (-1, 2), (3, 2)]
+
+
+def frac_text(p, q):
+    return "%d" % p if q == 1 else "(%d/%d)" % (p, q)
+
+
+def generate(rng, depth):
+    """A pair (command text, SymPy source) of a random expression in x."""
+    if depth == 0 or rng.random() < 0.2:
+        kind = rng.randrange(4)
+        if kind < 2:
+            return "x", "x"
+        if kind == 2:
+            n = rng.randint(1, 5)
+            return str(n), str(n)
+        p, q = rng.randint(-5, 5) or 1, rng.randint(2, 4)
+        return frac_text(p, q), "Rational(%d,%d)" % (p, q)
+    kind = rng.randrange(6)
+    if kind == 0:
+        (a, sa), (b, sb) = generate(rng, depth - 1), generate(rng, depth - 1)
+        return "(%s+%s)" % (a, b), "(%s+%s)" % (sa, sb)
+    if kind == 1:
+        (a, sa), (b, sb) = generate(rng, depth - 1), generate(rng, depth - 1)
+        return "(%s*%s)" % (a, b), "(%s*%s)" % (sa, sb)
+    if kind == 2:
+        a, sa = generate(rng, depth - 1)
+        p, q = rng.choice(EXPONENTS)
+        return "(%s)^%s" % (a, frac_text(p, q)), "(%s)**Rational(%d,%d)" % (sa, p, q)
+    if kind == 3:
+        a, sa = generate(rng, depth - 1)
+        if rng.random() < 0.5:
+            return "%s^(%s)" % (E, a), "exp(%s)" % sa
+        return "2^(%s)" % a, "2**(%s)" % sa
+    a, sa = generate(rng, depth - 1)
+    name, sym = rng.choice(FUNCTIONS)
+    return "%s(%s)" % (name, a), "%s(%s)" % (sym, sa)
+
+
+def to_sympy(result):
+    import sympy
+    t = result.replace("\u00b7", "*").replace("^", "**").replace("\u03c0", "pi").replace("\u221a(", "sqrt(")
+    t = t.replace("\\xEE\x02", "E").replace("\\xEE\\x02", "E").replace("\u212f", "E")
+    for name, sym in (("sinh", "asinh"), ("cosh", "acosh"), ("tanh", "atanh"), ("sin", "asin"), ("cos", "acos"),
+                      ("tan", "atan")):
+        t = t.replace(name + "\\xED\\xFC(", sym + "(")
+    t = t.replace("log(", "log10(").replace("ln(", "log(").replace("signum(", "sign(")
+    return sympy.sympify(t, locals={"E": sympy.E, "log": sympy.log, "sign": sympy.sign, "abs": sympy.Abs,
+                                    "log10": lambda u: sympy.log(u, 10), "x": sympy.Symbol("x")})
+
+
+def constant_non_real(expr):
+    """Whether a subexpression free of x has a non-real value."""
+    import sympy
+    for sub in sympy.preorder_traversal(expr):
+        if not sub.free_symbols and not sub.is_number is False:
+            try:
+                v = complex(sympy.N(sub, 30))
+            except (TypeError, ValueError):
+                continue
+            if abs(v.imag) > 1e-20 * max(1.0, abs(v)):
+                return True
+    return False
+
+
+def judge(source, result, rng):
+    import sympy
+    x = sympy.Symbol("x")
+    env = {"x": x, "Rational": sympy.Rational, "exp": sympy.exp, "log": sympy.log, "Abs": sympy.Abs,
+           "log10": lambda u: sympy.log(u, 10)}
+    for name in ("sin", "cos", "tan", "asin", "atan", "sinh", "cosh", "tanh", "asinh"):
+        env[name] = getattr(sympy, name)
+    try:
+        expr = eval(source, env)  # noqa: S307 - our own generated source
+        want_expr = sympy.diff(expr, x)
+    except RecursionError:
+        return None  # SymPy cannot build the derivative of a tower such as 2^2^2^x: nothing to compare
+    if result == "ERROR:Non-Real in Calc" and constant_non_real(expr):
+        return None  # Real mode refuses a constant such as arcsin(4) or (-1/2)^(1/2)
+    if result.startswith("ERROR") or "diff(" in result or result == "Undefined":
+        return "engine answered %s" % result
+    try:
+        got_expr = to_sympy(result)
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result (%s)" % error
+    for _ in range(5):
+        p = sympy.Rational(rng.randint(200, 2500), 1000)
+        try:
+            w = complex(sympy.N(want_expr.subs(x, p), 30))
+        except (TypeError, ValueError, ZeroDivisionError, RecursionError, OverflowError):
+            continue
+        if w != w or abs(w) > 1e12:
+            continue
+        try:
+            g = complex(sympy.N(got_expr.subs(x, p), 30))
+        except (TypeError, ValueError, ZeroDivisionError, RecursionError, OverflowError):
+            return "no value at x = %s, SymPy %r" % (p, w)
+        if abs(g - w) > 1e-9 * max(1.0, abs(w)):
+            return "at x = %s: %r, SymPy %r" % (p, g, w)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--driver", required=True, help="the cas_eval program")
+    parser.add_argument("--family", default="diff", choices=["diff"])
+    parser.add_argument("--seed", type=int, default=58)
+    parser.add_argument("--count", type=int, default=150)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    cases = [generate(rng, rng.randint(1, 4)) for _ in range(args.count)]
+    lines = "".join("Real\tdiff(%s,x)\n" % text for text, _ in cases)
+    out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
+    results = out.stdout.split("\n")
+    if out.returncode != 0 or len(results) < len(cases):
+        print("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
+        return 1
+    failures = 0
+    for (text, source), result in zip(cases, results):
+        why = judge(source, result, rng)
+        if why:
+            failures += 1
+            print("FAIL diff(%s,x)\n  -> %s (%s)" % (text, result, why))
+    print("diff: %d cases, seed %d, %d failed" % (len(cases), args.seed, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
