@@ -19,8 +19,8 @@ namespace {
 // Comparisons of big integers answer 2 for less.
 // Orders from here on would take more derivatives than the method allows.
 constexpr int kOrderLimit = 256;
-// A derivative growing past this many nodes ends the method: repeated
-// differentiation of quotients grows without bound.
+// A derivative growing past this many nodes ends the method: derivatives of
+// quotients grow fast with the order.
 constexpr int kDerivativeNodeLimit = 4000;
 
 ExprNode* Arg(const ExprNode* n, int k) { return CasGetArg(n, k); }
@@ -73,19 +73,22 @@ ExprNode* CasTaylorByDerivatives(ExprNode* node) {
   ExprNode* zero = node->argc >= 4 ? nullptr : CasIntegerFromInt(0);
   const ExprNode* a = zero ? zero : Arg(node, 3);
   auto fail = [&](ExprNode* t) {
-      CasFreeTree(t);
+    if (t) CasFreeTree(t);
     if (zero) CasFreeTree(zero);
     return node;
   };
   if (HoldsInfinity(a) || CasTreesEqual(a, x) || CasContainsTree(a, x)) return fail(nullptr);
   ExprNode* t = CasSubstituteFull(CasCopyTree(Arg(node, 0)), x, a);
   if (CasIsErrorNode(t)) return fail(t);
-  ExprNode* d = CasCopyTree(Arg(node, 0));
+  ExprNode* d = nullptr;
   ExprNode* factorial = CasIntegerFromInt(1);
   bool failed = false;
   for (int k = 1; k <= order && !failed; ++k) {
-    ExprNode* diff = CasMakeBinary(kOpDiff, d, CasCopyTree(x));
-    CasAppendArg(diff, CasIntegerFromInt(1));
+    // Each order is taken from f itself: differentiating the previous,
+    // already simplified derivative again grows far faster.
+    if (d) CasFreeTree(d);
+    ExprNode* diff = CasMakeBinary(kOpDiff, CasCopyTree(Arg(node, 0)), CasCopyTree(x));
+    CasAppendArg(diff, CasIntegerFromInt(k));
     d = CasDiffCore(diff);
     if (d->op == kOpName || d->op == kOpDiff || CasContainsOp(d, kOpDiff) || CasIsErrorNode(d) ||
         CasCountNodes(d) > kDerivativeNodeLimit) {
@@ -106,7 +109,7 @@ ExprNode* CasTaylorByDerivatives(ExprNode* node) {
     }
     t = CasAdd(t, CasMul(CasDiv(v, CasCopyTree(factorial)), p));
   }
-  CasFreeTree(d);
+  if (d) CasFreeTree(d);
   CasFreeTree(factorial);
   if (failed || CasIsErrorNode(t) || HoldsInfinity(t) || HasZeroBasePower(t)) return fail(t);
   if (zero) CasFreeTree(zero);
