@@ -16,6 +16,7 @@
 #include "cas/algebra/solve.h"
 #include "cas/calculus/derivatives/delta_heaviside.h"
 #include "cas/calculus/derivatives/diff_commands.h"
+#include "cas/calculus/derivatives/taylor.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/calculus/functions/hyperbolic.h"
 #include "cas/calculus/functions/inverse_trig.h"
@@ -241,6 +242,7 @@ struct HandlerTable {
     // Derivatives, delta and heaviside.
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;
+    rows[37] = Plain<CasTaylor>;
     rows[67] = Plain<CasTanLine>;
     rows[196] = Plain<CasNormal>;
     rows[226] = Plain<CasHeaviside>;

@@ -1,0 +1,135 @@
+// taylor: argument checks, then the polynomial built from the derivatives at
+// the point. The series engine is not here yet; every expression answered
+// goes through repeated differentiation.
+#include "cas/calculus/derivatives/taylor.h"
+
+#include "cas/algebra/arith.h"
+#include "cas/calculus/derivatives/diff_commands.h"
+#include "cas/calculus/functions/arg_prep.h"
+#include "cas/core/bigint.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/tree_search.h"
+
+namespace {
+
+// Comparisons of big integers answer 2 for less.
+// Orders from here on would take more derivatives than the method allows.
+constexpr int kOrderLimit = 256;
+// A derivative growing past this many nodes ends the method: derivatives of
+// quotients grow fast with the order.
+constexpr int kDerivativeNodeLimit = 4000;
+
+ExprNode* Arg(const ExprNode* n, int k) { return CasGetArg(n, k); }
+
+bool AnyArgHasOp(const ExprNode* node, int op) {
+  for (int k = 0; k < node->argc; ++k)
+    if (Arg(node, k)->op == op) return true;
+  return false;
+}
+
+bool HoldsRelation(const ExprNode* node) {
+  for (int k = 0; k < node->argc; ++k)
+    if (CasIsRelation(Arg(node, k)) || CasAnyNode(Arg(node, k), CasIsRelation)) return true;
+  return false;
+}
+
+bool HoldsInfinity(const ExprNode* t) { return t->op == kOpInfinity || CasContainsOp(t, kOpInfinity); }
+
+// A power whose base is the number zero: 0^k left standing means the point
+// made a term meaningless.
+bool IsZeroBasePower(const ExprNode* t) {
+  if (t->op != kOpPower || t->argc != 2) return false;
+  const ExprNode* base = CasGetArg(t, 0);
+  return base->op == kOpInteger && BigIntCompareInt(CasLeafBigInt(base), 0) == 0;
+}
+
+bool HasZeroBasePower(const ExprNode* t) { return IsZeroBasePower(t) || CasAnyNode(t, IsZeroBasePower); }
+
+// The order as a small non-negative integer, or -1 when it is none below the limit.
+int SmallOrder(const ExprNode* order) {
+  if (order->op != kOpInteger) return -1;
+  const BigInt* n = CasLeafBigInt(order);
+  if (BigIntIsNegative(n) || BigIntCompareInt(n, kOrderLimit) != 2) return -1;
+  return BigIntToInt(n);
+}
+
+// (x − a), or x itself at the point 0 so that the polynomial reads in powers of x.
+ExprNode* Shifted(const ExprNode* x, const ExprNode* a) {
+  if (a->op == kOpInteger && BigIntCompareInt(CasLeafBigInt(a), 0) == 0) return CasCopyTree(x);
+  return CasSub(CasCopyTree(x), CasCopyTree(a));
+}
+
+}  // namespace
+
+ExprNode* CasTaylorByDerivatives(ExprNode* node) {
+  if (node->argc < 3 || Arg(node, 1)->op != kOpName) return node;
+  const int order = SmallOrder(Arg(node, 2));
+  if (order < 0) return node;
+  const ExprNode* x = Arg(node, 1);
+  ExprNode* zero = node->argc >= 4 ? nullptr : CasIntegerFromInt(0);
+  const ExprNode* a = zero ? zero : Arg(node, 3);
+  auto fail = [&](ExprNode* t) {
+    if (t) CasFreeTree(t);
+    if (zero) CasFreeTree(zero);
+    return node;
+  };
+  if (HoldsInfinity(a) || CasTreesEqual(a, x) || CasContainsTree(a, x)) return fail(nullptr);
+  ExprNode* t = CasSubstituteFull(CasCopyTree(Arg(node, 0)), x, a);
+  if (CasIsErrorNode(t)) return fail(t);
+  ExprNode* d = nullptr;
+  ExprNode* factorial = CasIntegerFromInt(1);
+  bool failed = false;
+  for (int k = 1; k <= order && !failed; ++k) {
+    // Each order is taken from f itself: differentiating the previous,
+    // already simplified derivative again grows far faster.
+    if (d) CasFreeTree(d);
+    ExprNode* diff = CasMakeBinary(kOpDiff, CasCopyTree(Arg(node, 0)), CasCopyTree(x));
+    CasAppendArg(diff, CasIntegerFromInt(k));
+    d = CasDiffCore(diff);
+    if (d->op == kOpName || d->op == kOpDiff || CasContainsOp(d, kOpDiff) || CasIsErrorNode(d) ||
+        CasCountNodes(d) > kDerivativeNodeLimit) {
+      failed = true;
+      break;
+    }
+    ExprNode* v = CasSubstituteFull(CasCopyTree(d), x, a);
+    if (CasIsErrorNode(v)) {
+      CasFreeTree(v);
+      failed = true;
+      break;
+    }
+    ExprNode* p = Shifted(x, a);
+    if (k >= 2) {
+      // Built as it stands so that the power keeps its base (x − a).
+      p = CasMakeBinary(kOpPower, p, CasIntegerFromInt(k));
+      factorial = CasMul(factorial, CasIntegerFromInt(k));
+    }
+    t = CasAdd(t, CasMul(CasDiv(v, CasCopyTree(factorial)), p));
+  }
+  if (d) CasFreeTree(d);
+  CasFreeTree(factorial);
+  if (failed || CasIsErrorNode(t) || HoldsInfinity(t) || HasZeroBasePower(t)) return fail(t);
+  if (zero) CasFreeTree(zero);
+  CasFreeTree(node);
+  return t;
+}
+
+ExprNode* CasTaylor(ExprNode* node) {
+  if (node->argc != 3 && node->argc != 4) return CasFailWithError(node, kCasArgCount);
+  if (CasCheckCalculusArgs(&node)) return node;
+  if (HoldsRelation(node)) return CasFailWithError(node, kCasWrongType);
+  if (AnyArgHasOp(node, kOpList)) return CasMapArgsOverLists(node, kOpList);
+  if (Arg(node, 0)->op == kOpMatrix) return CasFailWithError(node, kCasWrongType);
+  if (CasHasCalculusArg(node)) {
+    node->flags |= kNodeEvaluated;
+    return node;
+  }
+  CasArgIsInteger(node, 2);
+  ExprNode* r = CasTaylorByDerivatives(node);
+  if (r != node) return r;
+  node->flags |= kNodeEvaluated;
+  return node;
+}
