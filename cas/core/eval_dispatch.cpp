@@ -39,7 +39,9 @@
 #include "cas/commands/matrix/matrix_shape.h"
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
+#include "cas/commands/numeric/fft.h"
 #include "cas/commands/numeric/random_commands.h"
+#include "cas/commands/numeric/range_appoint.h"
 #include "cas/commands/sequence/sequence.h"
 #include "cas/commands/sum/sum.h"
 #include "cas/core/approximation.h"
@@ -238,6 +240,10 @@ struct HandlerTable {
     rows[226] = Plain<CasHeaviside>;
     rows[227] = Plain<CasDelta>;
     rows[244] = Plain<CasImpDiff>;
+    // Numeric commands: values between bounds, the Fourier transform.
+    rows[214] = Plain<CasRangeAppoint>;
+    rows[224] = CasFFT;
+    rows[225] = CasFFT;
   }
 };
 
