@@ -44,7 +44,9 @@
 #include "cas/commands/matrix/matrix_shape.h"
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
+#include "cas/commands/numeric/fft.h"
 #include "cas/commands/numeric/random_commands.h"
+#include "cas/commands/numeric/range_appoint.h"
 #include "cas/commands/sequence/rsolve.h"
 #include "cas/commands/sequence/sequence.h"
 #include "cas/commands/sum/sum.h"
@@ -261,6 +263,10 @@ struct HandlerTable {
     rows[193] = Plain<CasToPol>;
     rows[194] = Plain<CasToRect>;
     rows[195] = Plain<CasToSph>;
+    // Numeric commands: values between bounds, the Fourier transform.
+    rows[214] = Plain<CasRangeAppoint>;
+    rows[224] = CasFFT;
+    rows[225] = CasFFT;
   }
 };
 

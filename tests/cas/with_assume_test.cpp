@@ -206,7 +206,7 @@ TEST_F(WithAssumeTest, LeastRangeAppoint) {
   EXPECT_EQ(range("{0.5,1/2}", "0", "1"), "{1/2}");
   EXPECT_EQ(range("{1/2,0.5}", "0", "1"), "{1/2}");
   EXPECT_EQ(range("{y,3,1}", "0", "5"), "{1,3,y}");
-  EXPECT_EQ(range("{x=π*constn(1),x=1}", "0", "5"), "{x=1,x=π·constn(1)}");
+  EXPECT_EQ(range("{x=π*constn(1),x=1}", "0", "5"), "{x=0,x=1,x=π}");
   EXPECT_EQ(range("{\\xEE\\x05,2}", "0", "5"), "{2}");
   EXPECT_EQ(range("2", "0", "5"), "{2}");
   EXPECT_EQ(range("{7,8}", "0", "5"), "error 18");

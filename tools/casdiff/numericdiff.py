@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Randomized comparison of the numeric commands, in the casdiff family: from a
+fixed seed, run through the test driver cas_eval and judged:
+
+  rangeAppoint   random lists of integers, fractions and decimals (and the
+                 same as solutions x = value) between random bounds given in
+                 either order, against a filter, sort and de-duplication in
+                 Python's fractions; nothing left is "No Solution".
+  FFT, IFFT      random real and complex lists of lengths 1 to 256 (powers
+                 of two) in Complex mode, in each of the three scalings of
+                 set-up flag 36 and as the second argument, against
+                 numpy.fft.fft and ifft with the matching norm, to 1e-9
+                 relative to the largest magnitude; IFFT(FFT(x)) = x.
+
+Exit status 1 when any case failed."""
+import argparse
+import os
+import random
+import sys
+from fractions import Fraction
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from casdiff import Driver  # noqa: E402
+from listdiff import agree, parse_number, random_list  # noqa: E402
+
+NO_SOLUTION = "No Solution"
+
+
+def bound(rng):
+    if rng.random() < 0.7:
+        n = rng.randint(-30, 30)
+        return str(n), Fraction(n)
+    q = rng.randint(2, 7)
+    value = Fraction(rng.randint(-60, 60), q)
+    return ("(%d/%d)" % (value.numerator, value.denominator) if value.denominator != 1 else str(value.numerator)), value
+
+
+def range_case(rng):
+    decimals = rng.random() < 0.4
+    items = random_list(rng, decimals)
+    (ta, a), (tb, b) = bound(rng), bound(rng)
+    solutions = rng.random() < 0.3
+    elements = ["x=" + t if solutions else t for t, _ in items]
+    text = "rangeAppoint({%s},%s,%s)" % (",".join(elements), ta, tb)
+    lo, hi = min(a, b), max(a, b)
+    want = sorted({v for _, v in items if lo <= v <= hi})
+    exact = not decimals or all("." not in t for t, _ in items)
+    return text, (solutions, want, exact)
+
+
+def judge_range(expected, got_text):
+    solutions, want, exact = expected
+    got_text = got_text.strip()
+    if not want:
+        return got_text == NO_SOLUTION
+    if not (got_text.startswith("{") and got_text.endswith("}")):
+        return False
+    parts = got_text[1:-1].split(",")
+    if solutions:
+        if not all(p.startswith("x=") for p in parts):
+            return False
+        parts = [p[2:] for p in parts]
+    return agree([parse_number(p) for p in parts], want, exact)
+
+
+NORMS = {0: "backward", 1: "ortho", 2: "forward"}
+
+
+def random_number(rng, real):
+    def part():
+        return round(rng.uniform(-100, 100), rng.randint(0, 3))
+    if real:
+        x = part()
+        return repr(x), complex(x, 0)
+    a, b = part(), part()
+    return "(%r+%r*ⅈ)" % (a, b), complex(a, b)
+
+
+def fft_case(rng):
+    n = 2 ** rng.randint(0, 8)
+    real = rng.random() < 0.5
+    items = [random_number(rng, real) for _ in range(n)]
+    x = np.array([v for _, v in items])
+    scaling = rng.randint(0, 2)
+    inverse = rng.random() < 0.3
+    round_trip = rng.random() < 0.2
+    body = "{" + ",".join(t for t, _ in items) + "}"
+    if round_trip:
+        text = "IFFT(FFT(%s,%d),%d)" % (body, scaling, scaling)
+        want = x
+    elif rng.random() < 0.5:
+        text = "%s(%s,%d)" % ("IFFT" if inverse else "FFT", body, scaling)
+        want = (np.fft.ifft if inverse else np.fft.fft)(x, norm=NORMS[scaling])
+    else:
+        text = "%s(%s)" % ("IFFT" if inverse else "FFT", body)
+        want = (np.fft.ifft if inverse else np.fft.fft)(x, norm=NORMS[scaling])
+        return ("Complex;flag 36 = %d" % scaling, text), want
+    return ("Complex", text), want
+
+
+def parse_complex(text):
+    # The exponent sign and the minus sign of an exponent come out as escaped handheld bytes.
+    text = text.strip().replace("\x03", "").replace("\\xEE\\xEC", "e").replace("\\xEB", "-").replace("\u00b7\u2148", "j").replace("\u2148", "1j")
+    return complex(text.replace("+-", "-"))
+
+
+def judge_fft(want, got_text):
+    got_text = got_text.strip()
+    if not (got_text.startswith("{") and got_text.endswith("}")):
+        return False
+    got = np.array([parse_complex(p) for p in got_text[1:-1].split(",")])
+    if got.shape != want.shape:
+        return False
+    scale = max(1.0, float(np.max(np.abs(want))))
+    return bool(np.max(np.abs(got - want)) <= 1e-9 * scale)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--driver", required=True)
+    ap.add_argument("--seed", type=int, default=71)
+    ap.add_argument("--rounds", type=int, default=150)
+    ap.add_argument("--fft", type=int, default=120)
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    cases = [(("", text), want, judge_range) for text, want in (range_case(rng) for _ in range(args.rounds))]
+    cases += [fc + (judge_fft,) for fc in (fft_case(rng) for _ in range(args.fft))]
+    results = Driver(args.driver).run([(setup + "\t" + text) if setup else text for (setup, text), _, _ in cases])
+    failures = 0
+    for (text, expected, judge), got_text in zip(cases, results):
+        try:
+            ok = judge(expected, got_text)
+        except (ValueError, ZeroDivisionError, TypeError):
+            ok = False
+        if not ok:
+            failures += 1
+            if failures <= 20:
+                print("FAIL %s | %s\n  engine %s\n  reference %s" % (text[0], text[1], got_text[:300], str(expected)[:300]))
+    print("%d cases, %d failed" % (len(cases), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
