@@ -1,6 +1,7 @@
 // Small pieces the integration rules share.
 #include "cas/calculus/integration/integration_util.h"
 
+#include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/calculus/derivatives/differentiate.h"
@@ -63,5 +64,23 @@ bool LinearIn(const ExprNode* u, const ExprNode* x, ExprNode** a, ExprNode** b) 
 ExprNode* Derivative(const ExprNode* f, const ExprNode* x) { return CasDifferentiate(CasCopyTree(f), x); }
 
 const ExprNode* OnlyArg(const ExprNode* t) { return t && t->argc == 1 && t->op > kOpString ? CasFirst(t) : nullptr; }
+
+ExprNode* EachTerm(ExprNode* integrand, const ExprNode* x, ExprNode* (*rule)(const ExprNode*, const ExprNode*),
+                   ExprNode** rest) {
+  ExprNode* total = CasMakeZero();
+  ExprNode* left = CasMakeZero();
+  const int n = integrand->op == kOpSum ? integrand->argc : 1;
+  for (int i = 0; i < n; ++i) {
+    const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
+    if (ExprNode* g = rule(term, x)) {
+      total = CasAdd(total, g);
+    } else {
+      left = CasAdd(left, CasCopyTree(term));
+    }
+  }
+  CasFreeTree(integrand);
+  *rest = left;
+  return total;
+}
 
 }  // namespace integ

@@ -29,5 +29,10 @@ bool LinearIn(const ExprNode* u, const ExprNode* x, ExprNode** a, ExprNode** b);
 ExprNode* Derivative(const ExprNode* f, const ExprNode* x);
 // An argument of a function node of one argument (null otherwise).
 const ExprNode* OnlyArg(const ExprNode* t);
+// The terms of a sum (or the one term) integrated by a rule of one term: the
+// sum of what the rule answers, the terms it leaves (null) summed into *rest.
+// integrand consumed.
+ExprNode* EachTerm(ExprNode* integrand, const ExprNode* x, ExprNode* (*rule)(const ExprNode*, const ExprNode*),
+                   ExprNode** rest);
 
 }  // namespace integ

@@ -157,20 +157,7 @@ ExprNode* CasIntegrateTermsByKernel(ExprNode* integrand, const ExprNode* x, Expr
     *leftover = nullptr;
     return CasMakeZero();
   }
-  ExprNode* total = CasMakeZero();
-  ExprNode* rest = CasMakeZero();
-  const int n = integrand->op == kOpSum ? integrand->argc : 1;
-  for (int i = 0; i < n; ++i) {
-    const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
-    if (ExprNode* g = IntegrateKernelTerm(term, x)) {
-      total = CasAdd(total, g);
-    } else {
-      rest = CasAdd(rest, C(term));
-    }
-  }
-  CasFreeTree(integrand);
-  *leftover = rest;
-  return total;
+  return integ::EachTerm(integrand, x, IntegrateKernelTerm, leftover);
 }
 
 void CasRewriteTanAsQuotient(ExprNode** tree, const ExprNode* kernel) {

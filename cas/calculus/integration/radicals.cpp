@@ -132,18 +132,5 @@ ExprNode* CasIntegrateRadicals(ExprNode* integrand, const ExprNode* x, ExprNode*
     *plain = CasMakeZero();
     return CasMakeZero();
   }
-  ExprNode* total = CasMakeZero();
-  ExprNode* rest = CasMakeZero();
-  const int n = integrand->op == kOpSum ? integrand->argc : 1;
-  for (int i = 0; i < n; ++i) {
-    const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
-    if (ExprNode* g = RadicalTerm(term, x)) {
-      total = CasAdd(total, g);
-    } else {
-      rest = CasAdd(rest, C(term));
-    }
-  }
-  CasFreeTree(integrand);
-  *plain = rest;
-  return total;
+  return integ::EachTerm(integrand, x, RadicalTerm, plain);
 }

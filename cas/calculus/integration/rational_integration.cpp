@@ -247,18 +247,5 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode*
     *leftover = CasMakeZero();
     return nullptr;
   }
-  ExprNode* total = CasMakeZero();
-  ExprNode* rest = CasMakeZero();
-  const int n = integrand->op == kOpSum ? integrand->argc : 1;
-  for (int i = 0; i < n; ++i) {
-    const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
-    if (ExprNode* g = IntegrateRationalTerm(term, x)) {
-      total = CasAdd(total, g);
-    } else {
-      rest = CasAdd(rest, C(term));
-    }
-  }
-  CasFreeTree(integrand);
-  *leftover = rest;
-  return total;
+  return integ::EachTerm(integrand, x, IntegrateRationalTerm, leftover);
 }
