@@ -349,6 +349,30 @@ ExprNode* HeavisideFromDerivative(const ExprNode* qList, const ExprNode* uList, 
 
 ExprNode* DeltaOrder(const ExprNode* delta) { return delta->argc > 1 ? CasCopyTree(Arg(delta, 1)) : Int(0); }
 
+// A list of factors as one product: 1 when empty, the factor alone when one.
+ExprNode* ProductOfFactors(ExprNode* n) {
+  if (n->argc == 0) {
+    CasFreeTree(n);
+    return Int(1);
+  }
+  if (n->argc == 1) return CasTakeFirstArg(n);
+  return CasSimplifyProduct(n);
+}
+
+// The factors of product p (consumed) that pass the test, and the others,
+// each as one product.
+void PartitionFactors(ExprNode* p, bool (*test)(const ExprNode*), ExprNode** passing, ExprNode** others) {
+  ExprNode* yes = CasNewNode(kOpProduct, 0);
+  ExprNode* no = CasNewNode(kOpProduct, 0);
+  for (int k = 0; k < p->argc; ++k) {
+    ExprNode* f = CasCopyTree(Arg(p, k));
+    CasAppendArg(test(f) ? yes : no, f);
+  }
+  CasFreeTree(p);
+  *passing = ProductOfFactors(yes);
+  *others = ProductOfFactors(no);
+}
+
 }  // namespace
 
 ExprNode* CasSplitConstFactors(ExprNode** product) {
@@ -358,45 +382,17 @@ ExprNode* CasSplitConstFactors(ExprNode** product) {
     return p;
   }
   if (p->op != kOpProduct) return Int(1);
-  ExprNode* constant = CasNewNode(kOpProduct, 0);
-  ExprNode* rest = CasNewNode(kOpProduct, 0);
-  for (int k = 0; k < p->argc; ++k) {
-    ExprNode* f = CasCopyTree(Arg(p, k));
-    CasAppendArg(IsConstantFactor(f) ? constant : rest, f);
-  }
-  CasFreeTree(p);
-  auto finish = [](ExprNode* n) {
-    if (n->argc == 0) {
-      CasFreeTree(n);
-      return Int(1);
-    }
-    if (n->argc == 1) return CasTakeFirstArg(n);
-    return CasSimplifyProduct(n);
-  };
-  *product = finish(rest);
-  return finish(constant);
+  ExprNode* constant = nullptr;
+  PartitionFactors(p, IsConstantFactor, &constant, product);
+  return constant;
 }
 
 ExprNode* CasSplitDeltaFactors(ExprNode** expression) {
   ExprNode* e = *expression;
   if (e->op != kOpProduct) return Int(1);
-  ExprNode* deltas = CasNewNode(kOpProduct, 0);
-  ExprNode* rest = CasNewNode(kOpProduct, 0);
-  for (int k = 0; k < e->argc; ++k) {
-    ExprNode* f = CasCopyTree(Arg(e, k));
-    CasAppendArg(IsDeltaFactor(f) ? deltas : rest, f);
-  }
-  CasFreeTree(e);
-  auto finish = [](ExprNode* n) {
-    if (n->argc == 0) {
-      CasFreeTree(n);
-      return Int(1);
-    }
-    if (n->argc == 1) return CasTakeFirstArg(n);
-    return CasSimplifyProduct(n);
-  };
-  *expression = finish(deltas);
-  return finish(rest);
+  ExprNode* rest = nullptr;
+  PartitionFactors(e, IsDeltaFactor, expression, &rest);
+  return rest;
 }
 
 ExprNode* CasDeltaTakeOrder(ExprNode** node) {
