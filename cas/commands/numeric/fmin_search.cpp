@@ -95,8 +95,9 @@ class Search {
     ConstnScope constants;
     saved_ = &constants;
     ExprNode* result = nullptr;
-    if (AbsoluteValueRule(&result) == Step::kDone) return result;
-    if (Settle(&result) == Step::kDone) return result;
+    Step s = AbsoluteValueRule(&result);
+    if (s == Step::kGoOn) s = Settle(&result);
+    if (s == Step::kDone) return result;
     constants.Keep(constants.saved());
     CasSetConstantCounter(constants.saved());
     return CasFMinNumeric(f_.get(), x_.get(), lower_.get(), upper_.get(), 4, isMin_);
@@ -139,8 +140,8 @@ class Search {
     }
     if (CasSignOf(c.get()) != (isMin_ ? 1 : 2)) return Step::kGoOn;
     Owned zeros(CasNewNode(kOpList, 0));
-    if (Solve(CasEval(g.release()), zeros.get(), result) != Step::kGoOn) return Step::kDone;
-    if (!zeros) return Step::kGoOn;
+    const Step solved = Solve(CasEval(g.release()), zeros.get(), result);
+    if (solved != Step::kGoOn) return solved;
     Owned inside(CasNewNode(kOpList, 0));
     for (int i = 0; i < zeros->argc; ++i) {
       const int r = CasFMinInClosedInterval(Value(zeros.get(), i), lower_.get(), upper_.get(), inside.get());
