@@ -198,6 +198,45 @@ TEST_F(FMinTest, UnsolvedCriticalPointsGoToTheRootFinderOrTheNumericSearch) {
             0);
 }
 
+TEST_F(FMinTest, FamiliesBetweenBoundsGiveTheirMembers) {
+  const struct {
+    const char* place;
+    const char* lower;
+    const char* upper;
+    bool open;
+    int result;
+    const char* members;
+  } cases[] = {
+      {"2*π*constn(1)", "0", "10", false, 1, "{0,2·π}"},
+      {"2*π*constn(1)", "0", "4*π", true, 1, "{2·π}"},  // the ends excluded
+      {"2*π*constn(1)", "0", "4*π", false, 1, "{0,2·π,4·π}"},
+      {"2*π*constn(1)", "7", "8", false, 1, "{}"},
+      {"2*π*constn(1)", "-\\xEE\\x05", "0", false, 1, "{2·π·constn(1)}"},  // an infinite bound keeps it whole
+      {"constn(1)", "0", "1000", false, 1, "{constn(1)}"},  // too many members: whole
+      {"constn(1)", "0", "99", false, 1, ""},                // 100 members, listed
+      {"constn(1)^2", "0", "9", false, 0, "{}"},             // not of degree 1: cannot tell
+      {"constn(1)+constn(2)", "0", "9", false, 0, "{}"},     // two constants
+      {"3", "0", "3", false, 1, "{3}"},
+      {"3", "0", "3", true, 1, "{}"},
+      {"y", "0", "3", false, 0, "{}"},
+  };
+  ASSERT_EQ(Run([&] {
+              for (const auto& c : cases) {
+                ExprNode* place = Eval(c.place);
+                ExprNode* lower = Eval(c.lower);
+                ExprNode* upper = Eval(c.upper);
+                ExprNode* out = CasNewNode(kOpList, 0);
+                const int r = c.open ? CasFMinInOpenInterval(place, lower, upper, out)
+                                     : CasFMinInClosedInterval(place, lower, upper, out);
+                EXPECT_EQ(r, c.result) << c.place << " " << c.lower << " " << c.upper;
+                if (*c.members) EXPECT_EQ(Show(out), c.members) << c.place << " " << c.lower << " " << c.upper;
+                else EXPECT_EQ(out->argc, 100) << Show(out);
+                CasFreeTree(place), CasFreeTree(lower), CasFreeTree(upper), CasFreeTree(out);
+              }
+            }),
+            0);
+}
+
 DecimalNumber g_lower, g_upper;
 int g_calls = 0;
 
