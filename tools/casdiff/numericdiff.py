@@ -15,7 +15,10 @@ fixed seed, run through the test driver cas_eval and judged:
                  quadratics and cubics over random intervals, against the
                  least or greatest value on a dense grid of the interval (its
                  ends included) to what precision n allows; the value must
-                 also be the polynomial's value at the place given.
+                 also be the polynomial's value at the place given. The
+                 exact form (four arguments) on the same kind of polynomials:
+                 the value, read with SymPy, equal to the grid's best to
+                 1e-6, and the polynomial's value at every place given.
 
 Exit status 1 when any case failed."""
 import argparse
@@ -170,6 +173,36 @@ def judge_extremum(expected, got_text):
     return (value <= best + tolerance) if is_min else (value >= best - tolerance)
 
 
+def exact_extremum_case(rng):
+    text, (coeffs, a, b, n, is_min) = extremum_case(rng)
+    return text[: text.rindex(",")] + ")", (coeffs, a, b, is_min)
+
+
+def judge_exact_extremum(expected, got_text):
+    from casdiff import to_sympy
+    coeffs, a, b, is_min = expected
+    got_text = got_text.strip()
+    name = "MinValue=" if is_min else "MaxValue="
+    if not (got_text.startswith("{" + name) and got_text.endswith("}")) or "." in got_text:
+        return False
+    parts = got_text[1:-1].split(",")
+    value = float(to_sympy(parts[0][len(name):]).evalf(30))
+    p = np.polynomial.Polynomial(coeffs)
+    ys = p(np.linspace(a, b, 400001))
+    best = float(ys.min() if is_min else ys.max())
+    scale = 1.0 + abs(best)
+    if abs(value - best) > 1e-6 * scale:
+        return False
+    places = parts[1:]
+    if not places or not all(q.startswith("x=") for q in places):
+        return False
+    for q in places:
+        x = float(to_sympy(q[2:]).evalf(30))
+        if not (a - 1e-12 <= x <= b + 1e-12) or abs(float(p(x)) - value) > 1e-9 * scale:
+            return False
+    return True
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--driver", required=True)
@@ -177,11 +210,14 @@ def main():
     ap.add_argument("--rounds", type=int, default=150)
     ap.add_argument("--fft", type=int, default=120)
     ap.add_argument("--extrema", type=int, default=60)
+    ap.add_argument("--exact-extrema", type=int, default=40)
     args = ap.parse_args()
     rng = random.Random(args.seed)
     cases = [(("", text), want, judge_range) for text, want in (range_case(rng) for _ in range(args.rounds))]
     cases += [fc + (judge_fft,) for fc in (fft_case(rng) for _ in range(args.fft))]
     cases += [(("", text), want, judge_extremum) for text, want in (extremum_case(rng) for _ in range(args.extrema))]
+    exact = [exact_extremum_case(rng) for _ in range(args.exact_extrema)]
+    cases += [(("", text), want, judge_exact_extremum) for text, want in exact]
     results = Driver(args.driver).run([(setup + "\t" + text) if setup else text for (setup, text), _, _ in cases])
     failures = 0
     for (text, expected, judge), got_text in zip(cases, results):
