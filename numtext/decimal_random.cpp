@@ -76,6 +76,17 @@ uint16_t Fail(const DecimalNumber& error, DecimalNumber* q) {
   return BcdGetError(q);
 }
 
+// The number variable folder/name into *value; when it does not exist, it is
+// created holding initial first. False when it can be neither read nor made.
+bool FetchOrCreate(char* folder, char* name, int32_t initial, DecimalNumber* value) {
+  const int code = NumStore().fetchNumber(folder, name, value);
+  if (code == 0) return true;
+  if (code != kNumStoreUnavailable || NumStore().findVariable(folder, name, nullptr, nullptr, nullptr) == 0)
+    return false;
+  *value = Int(initial);
+  return NumStore().storeNumber(folder, name, value) == 0;
+}
+
 }  // namespace
 
 void BcdSetRandomClock(BcdClock clock) { g_clock = clock ? clock : SystemClock; }
@@ -223,8 +234,10 @@ uint16_t BcdRandom(DecimalNumber* x) {
   std::memcpy(seed, kSeedName, 2);
   std::memcpy(state, kStateName, 2);
   DecimalNumber s, p;
-  if (NumStore().fetchNumber(folder, seed, &s) != 0 || NumStore().fetchNumber(folder, state, &p) != 0)
-    return BcdSetError(kErrMemory, x);
+  // A freshly formatted memory has neither variable: each is created as the
+  // "Random Value" reset leaves it (Seed -1, randResult 0). Any other failure
+  // to read them is a failure of the memory.
+  if (!FetchOrCreate(folder, seed, -1, &s) || !FetchOrCreate(folder, state, 0, &p)) return BcdSetError(kErrMemory, x);
   if (IsError(&s)) {
     *x = s;
     return BcdGetError(x);

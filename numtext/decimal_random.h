@@ -26,7 +26,9 @@ uint16_t BcdRandSeed(DecimalNumber* x);
 // One step of the generator from seed s and state p into q (p becomes q).
 uint16_t BcdRandomStep(const DecimalNumber* s, DecimalNumber* p, DecimalNumber* q);
 // x = the next random number, above 0 and below 1, at most 10 significant
-// digits; 0 or the code of the error value left in x (4 without the state).
+// digits; 0 or the code of the error value left in x (4 when the state can
+// be neither read nor created). Seed and randResult that do not exist yet are
+// created as the "Random Value" reset leaves them: -1 and 0.
 uint16_t BcdRandom(DecimalNumber* x);
 // mode 1: x = a random integer from low to high (finite integral bounds below
 // 10^10, low below high, else error value 8); another mode: BcdRandom.

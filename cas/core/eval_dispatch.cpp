@@ -45,6 +45,7 @@
 #include "cas/commands/number/factorial.h"
 #include "cas/commands/number/number_parts.h"
 #include "cas/commands/numeric/fft.h"
+#include "cas/commands/numeric/fmin.h"
 #include "cas/commands/numeric/random_commands.h"
 #include "cas/commands/numeric/range_appoint.h"
 #include "cas/commands/sequence/rsolve.h"
@@ -263,10 +264,12 @@ struct HandlerTable {
     rows[193] = Plain<CasToPol>;
     rows[194] = Plain<CasToRect>;
     rows[195] = Plain<CasToSph>;
-    // Numeric commands: values between bounds, the Fourier transform.
+    // Numeric commands: values between bounds, the Fourier transform, extrema.
     rows[214] = Plain<CasRangeAppoint>;
     rows[224] = CasFFT;
     rows[225] = CasFFT;
+    rows[199] = CasFMinFMax;
+    rows[200] = CasFMinFMax;
   }
 };
 

@@ -29,7 +29,11 @@
 #include "engine_fixture.h"
 #include "numtext/decimal_random.h"
 #include "numtext/decimal_round.h"
+#include "storage/app_registry.h"
+#include "storage/app_registry_format.h"
+#include "storage/mcs_image.h"
 #include "storage/mcs_var_query.h"
+#include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 
 namespace {
@@ -230,6 +234,26 @@ TEST_F(NumberCommandsTest, RefusedRandomCommandsDrawNothing) {
   }
   Eval("rand(1,6)");
   EXPECT_NE(GeneratorState(), state);
+}
+
+TEST_F(NumberCommandsTest, AFreshMemoryDrawsAsAfterTheRandomValueReset) {
+  // McsFormat leaves no generator variables.
+  ASSERT_EQ(McsGetVarData("system", "\xE4\xCD"), nullptr);
+  const std::string first = Eval("randList(8,1,6)");
+  ASSERT_EQ(Integers(first).size(), 8u) << first;
+  const uint8_t* seed = McsGetVarData("system", "\xE4\xCD");
+  ASSERT_NE(seed, nullptr);
+  DecimalNumber value, minusOne;
+  std::memcpy(&value, seed, sizeof value);
+  BcdFromInt(-1, &minusOne);
+  EXPECT_EQ(std::memcmp(&value, &minusOne, sizeof value), 0);
+  // The reset gives the same start, and so the same draws.
+  AppLinkList::ProcessSpec(1, kAppLinkCalc, "Random Value", "(CalRandom)");
+  EXPECT_EQ(Eval("randList(8,1,6)"), first);
+  // Only a missing variable is created: one of another type is a failure.
+  ASSERT_EQ(McsDeleteVariable("system", "\xE4\xCE"), kMcsOk);
+  ASSERT_EQ(McsWriteVariable("system", "\xE4\xCE", kMcsTypeList, 4, "abc"), kMcsOk);
+  EXPECT_EQ(Eval("rand()"), "ERROR:Insufficient Memory");
 }
 
 int BreakNow() { return kCasBreak; }

@@ -154,8 +154,11 @@ TEST_F(RandomTest, IntegersBetweenBoundsCoverTheRange) {
 
 TEST_F(RandomTest, SeedsAndMissingState) {
   DecimalNumber x;
-  EXPECT_EQ(BcdRandom(&x), 4);  // a fresh image has no Seed
-  EXPECT_EQ(BcdGetError(&x), 4);
+  // A fresh image has no Seed: it is made as the reset makes it.
+  EXPECT_EQ(BcdRandom(&x), 0);
+  ExpectFraction(x);
+  const DecimalNumber minusOne = Number("-1");
+  EXPECT_EQ(Bytes("system", "\xE4\xCD"), std::vector<uint8_t>(minusOne.bytes, minusOne.bytes + 12));
   for (const char* bad : {"10", "2.5", "-1"}) {
     DecimalNumber s = Number(bad);
     EXPECT_EQ(BcdRandSeed(&s), 8) << bad;
@@ -163,6 +166,9 @@ TEST_F(RandomTest, SeedsAndMissingState) {
   NumSetStoreServices(nullptr);
   DecimalNumber s = Number("1");
   EXPECT_EQ(BcdRandSeed(&s), 4);
+  // Without a store the state can be neither read nor made.
+  EXPECT_EQ(BcdRandom(&x), 4);
+  EXPECT_EQ(BcdGetError(&x), 4);
 }
 
 // Seed 0 seeds from the clock on every call; the clock value is made of valid

@@ -13,7 +13,13 @@ through the test driver cas_eval and judged:
                        Domain for the refused arguments;
   gamma                mpmath.gamma of random halves, thirds and decimals in
                        (-10, 10) under approx, to 1E-9 relative (the printed
-                       result carries ten digits); exact at positive integers.
+                       result carries ten digits); exact at positive integers;
+                       numbers with a non-zero imaginary part (real and
+                       imaginary parts in (-10, 10), Complex mode) under
+                       approx against mpmath.gamma to 1E-9 relative;
+  propFrac             random p(x)/q(x) (degrees 0 to 4 over 1 to 2, integer
+                       coefficients), with SymPy: equal to p/q, and every term
+                       over a denominator in x of lower degree above than below.
 
 Exact inputs must give exact results equal to the reference.
 Exit status 1 when any case failed."""
@@ -28,6 +34,7 @@ from fractions import Fraction
 import mpmath
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from casdiff import to_sympy  # noqa: E402
 from casdiff import Driver  # noqa: E402
 
 DOMAIN = "ERROR:Domain"
@@ -144,6 +151,55 @@ def cases(rng):
         yield "approx(gamma(%s))" % d, close_to(mpmath.gamma(mpmath.mpf(str(d))))
 
 
+def parse_complex(text):
+    text = text.strip().replace("\\xEE\x03", "e").replace("\\xEE\\xEC\\xEB", "e-").replace(
+        "\\xEE\\xEC\\xEA", "e+").replace("\\xEC\\xEB", "-").replace("\\xEC\\xEA", "+")
+    text = text.replace("\u00b7\u2148", "j").replace("\u2148", "1j").replace("+-", "-")
+    try:
+        return complex(text)
+    except ValueError:
+        return None
+
+
+def complex_gamma_case(rng):
+    re = Decimal(rng.randint(-999, 999)).scaleb(-2)
+    im = Decimal(rng.choice([-1, 1]) * rng.randint(1, 999)).scaleb(-2)
+    want = complex(mpmath.gamma(mpmath.mpc(str(re), str(im))))
+
+    def judge(got):
+        value = parse_complex(got)
+        return value is not None and abs(value - want) <= 1e-9 * max(1.0, abs(want))
+
+    return "Complex\tapprox(gamma(%s+%s*\u2148))" % (re, im), judge
+
+
+def poly(rng, degree):
+    coeffs = [rng.randint(-6, 6) for _ in range(degree)] + [rng.choice([-1, 1]) * rng.randint(1, 5)]
+    return "+".join("(%d)*x^%d" % (c, k) for k, c in enumerate(coeffs) if c) or "0"
+
+
+def prop_frac_case(rng):
+    import sympy
+    x = sympy.Symbol("x")
+    p, q = poly(rng, rng.randint(0, 4)), poly(rng, rng.randint(1, 2))
+    want = sympy.sympify(p.replace("^", "**"), locals={"x": x}) / sympy.sympify(q.replace("^", "**"), locals={"x": x})
+
+    def judge(got):
+        got = got.strip()
+        if "ERROR" in got:
+            return False
+        value = to_sympy(got)
+        if sympy.simplify(value - want) != 0:
+            return False
+        for term in sympy.Add.make_args(value):
+            num, den = sympy.fraction(sympy.together(term))
+            if den.has(x) and sympy.degree(num, x) >= sympy.degree(den, x):
+                return False
+        return True
+
+    return "propFrac((%s)/(%s))" % (p, q), judge
+
+
 def close_to(want):
     want = float(want)
 
@@ -159,11 +215,16 @@ def main():
     ap.add_argument("--driver", required=True)
     ap.add_argument("--seed", type=int, default=68)
     ap.add_argument("--rounds", type=int, default=150)
+    ap.add_argument("--complex", type=int, default=60)
+    ap.add_argument("--prop-frac", type=int, default=60)
     args = ap.parse_args()
     rng = random.Random(args.seed)
     all_cases = []
     for _ in range(args.rounds):
         all_cases.extend(cases(rng))
+    complex_rng = random.Random(args.seed + 1)
+    all_cases.extend(complex_gamma_case(complex_rng) for _ in range(args.complex))
+    all_cases.extend(prop_frac_case(complex_rng) for _ in range(args.prop_frac))
     results = Driver(args.driver).run([text for text, _ in all_cases])
     failures = 0
     for (text, judge), got in zip(all_cases, results):

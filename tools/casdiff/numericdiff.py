@@ -11,6 +11,14 @@ fixed seed, run through the test driver cas_eval and judged:
                  set-up flag 36 and as the second argument, against
                  numpy.fft.fft and ifft with the matching norm, to 1e-9
                  relative to the largest magnitude; IFFT(FFT(x)) = x.
+  fMin, fMax     the numeric form (fifth argument n = 3 to 9) on random
+                 quadratics and cubics over random intervals, against the
+                 least or greatest value on a dense grid of the interval (its
+                 ends included) to what precision n allows; the value must
+                 also be the polynomial's value at the place given. The
+                 exact form (four arguments) on the same kind of polynomials:
+                 the value, read with SymPy, equal to the grid's best to
+                 1e-6, and the polynomial's value at every place given.
 
 Exit status 1 when any case failed."""
 import argparse
@@ -117,16 +125,99 @@ def judge_fft(want, got_text):
     return bool(np.max(np.abs(got - want)) <= 1e-9 * scale)
 
 
+def poly_text(coeffs):
+    terms = []
+    for power, c in enumerate(coeffs):
+        if c == 0:
+            continue
+        terms.append("(%d)*x^%d" % (c, power) if power else "(%d)" % c)
+    return "+".join(terms) or "0"
+
+
+def extremum_case(rng):
+    degree = rng.choice([2, 3])
+    coeffs = [rng.randint(-9, 9) for _ in range(degree)] + [rng.choice([-1, 1]) * rng.randint(1, 9)]
+    a = rng.randint(-10, 8)
+    b = rng.randint(a + 1, 10)
+    n = rng.randint(3, 9)
+    is_min = rng.random() < 0.5
+    text = "%s(%s,x,%d,%d,%d)" % ("fMin" if is_min else "fMax", poly_text(coeffs), a, b, n)
+    return text, (coeffs, a, b, n, is_min)
+
+
+def judge_extremum(expected, got_text):
+    coeffs, a, b, n, is_min = expected
+    got_text = got_text.strip()
+    name = "MinValue=" if is_min else "MaxValue="
+    if not (got_text.startswith("{" + name) and got_text.endswith("}")):
+        return False
+    parts = got_text[1:-1].split(",")
+    if len(parts) != 2 or not parts[1].startswith("x="):
+        return False
+    value = parse_complex(parts[0][len(name):]).real
+    place = parse_complex(parts[1][2:]).real
+    p = np.polynomial.Polynomial(coeffs)
+    grid = np.linspace(a, b, 400001)
+    ys = p(grid)
+    best = float(ys.min() if is_min else ys.max())
+    curvature = float(np.max(np.abs(p.deriv(2)(grid))))
+    h = (b - a) / 400000
+    scale = 1.0 + abs(best)
+    # The place is found to 10^-n; near an inner extremum the value then errs
+    # by about f''·10^-2n, the grid by f''·h^2/8.
+    tolerance = 1e-9 * scale + curvature * (10.0 ** (-2 * n) + h * h)
+    if a - 1e-9 > place or place > b + 1e-9:
+        return False
+    if abs(float(p(place)) - value) > 1e-8 * scale + abs(float(p.deriv()(place))) * 1e-11:
+        return False
+    return (value <= best + tolerance) if is_min else (value >= best - tolerance)
+
+
+def exact_extremum_case(rng):
+    text, (coeffs, a, b, n, is_min) = extremum_case(rng)
+    return text[: text.rindex(",")] + ")", (coeffs, a, b, is_min)
+
+
+def judge_exact_extremum(expected, got_text):
+    from casdiff import to_sympy
+    coeffs, a, b, is_min = expected
+    got_text = got_text.strip()
+    name = "MinValue=" if is_min else "MaxValue="
+    if not (got_text.startswith("{" + name) and got_text.endswith("}")) or "." in got_text:
+        return False
+    parts = got_text[1:-1].split(",")
+    value = float(to_sympy(parts[0][len(name):]).evalf(30))
+    p = np.polynomial.Polynomial(coeffs)
+    ys = p(np.linspace(a, b, 400001))
+    best = float(ys.min() if is_min else ys.max())
+    scale = 1.0 + abs(best)
+    if abs(value - best) > 1e-6 * scale:
+        return False
+    places = parts[1:]
+    if not places or not all(q.startswith("x=") for q in places):
+        return False
+    for q in places:
+        x = float(to_sympy(q[2:]).evalf(30))
+        if not (a - 1e-12 <= x <= b + 1e-12) or abs(float(p(x)) - value) > 1e-9 * scale:
+            return False
+    return True
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--driver", required=True)
     ap.add_argument("--seed", type=int, default=71)
     ap.add_argument("--rounds", type=int, default=150)
     ap.add_argument("--fft", type=int, default=120)
+    ap.add_argument("--extrema", type=int, default=60)
+    ap.add_argument("--exact-extrema", type=int, default=40)
     args = ap.parse_args()
     rng = random.Random(args.seed)
     cases = [(("", text), want, judge_range) for text, want in (range_case(rng) for _ in range(args.rounds))]
     cases += [fc + (judge_fft,) for fc in (fft_case(rng) for _ in range(args.fft))]
+    cases += [(("", text), want, judge_extremum) for text, want in (extremum_case(rng) for _ in range(args.extrema))]
+    exact = [exact_extremum_case(rng) for _ in range(args.exact_extrema)]
+    cases += [(("", text), want, judge_exact_extremum) for text, want in exact]
     results = Driver(args.driver).run([(setup + "\t" + text) if setup else text for (setup, text), _, _ in cases])
     failures = 0
     for (text, expected, judge), got_text in zip(cases, results):

@@ -17,7 +17,10 @@
 #include "cas/core/integer_functions.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/decimal_results.h"
+#include "cas/core/tree_search.h"
 #include "numtext/decimal_arith.h"
+#include "numtext/decimal_complex.h"
 
 namespace {
 
@@ -51,22 +54,26 @@ DecimalNumber Constant(const char (&digits)[16], int exponent, bool negative = f
   return d;
 }
 
-// Lanczos sum with shift 11/2 and six terms: gamma(x) for x > 0 in decimals;
-// false when a step leaves the finite numbers.
-bool LanczosDecimal(const DecimalNumber& x, DecimalNumber* out) {
+// The Lanczos sum with shift 11/2 and six terms.
+const DecimalNumber& LanczosTerm(int k) {
   static const DecimalNumber kTerms[6] = {
       Constant("761800917294714", 1),  Constant("865053203294167", 1, true), Constant("240140982408309", 1),
       Constant("123173957245015", 0, true), Constant("120865097386617", -3), Constant("539523938495300", -6, true),
   };
-  static const DecimalNumber kFirst = Constant("100000000019001", 0);
-  static const DecimalNumber kSqrtTwoPi = Constant("250662827463100", 0);
+  return kTerms[k];
+}
+const DecimalNumber kFirst = Constant("100000000019001", 0);
+const DecimalNumber kSqrtTwoPi = Constant("250662827463100", 0);
+
+// gamma(x) for x > 0 in decimals; false when a step leaves the finite numbers.
+bool LanczosDecimal(const DecimalNumber& x, DecimalNumber* out) {
   int code = 0;
   auto ok = [&] { return code == 0; };
   DecimalNumber s = kFirst;
   for (int k = 0; k < 6 && ok(); ++k) {
     const DecimalNumber denominator = CasBcdAddChecked(x, DecimalNumber(k + 1), &code);
     if (!ok()) break;
-    const DecimalNumber term = CasBcdDivChecked(kTerms[k], denominator, &code);
+    const DecimalNumber term = CasBcdDivChecked(LanczosTerm(k), denominator, &code);
     if (!ok()) break;
     s = CasBcdAddChecked(s, term, &code);
   }
@@ -97,6 +104,103 @@ bool RealDecimalOf(const ExprNode* x, DecimalNumber* out) {
   if (real) *out = CasNumberToDecimalValue(v, &code);
   CasFreeTree(v);
   return real && code == 0;
+}
+
+// Complex steps on decimals; the first failure is kept and every later step
+// runs on (and answers) nonsense that the caller throws away.
+class ComplexSteps {
+ public:
+  bool ok() const { return code_ == 0; }
+  DecimalNumber Real(DecimalNumber v, int c) {
+    if (c != 0 && code_ == 0) code_ = c;
+    return v;
+  }
+  ComplexDecimal Add(ComplexDecimal z, const ComplexDecimal& w) { return Keep(BcdComplexAdd(&z, &w), z); }
+  ComplexDecimal Sub(ComplexDecimal z, const ComplexDecimal& w) { return Keep(BcdComplexSubtract(&z, &w), z); }
+  ComplexDecimal Mul(ComplexDecimal z, const ComplexDecimal& w) { return Keep(BcdComplexMultiply(&z, &w), z); }
+  ComplexDecimal Div(ComplexDecimal z, const ComplexDecimal& w) { return Keep(BcdComplexDivide(&z, &w), z); }
+  // The principal logarithm: ln|z| + i·arg z, arg in (-π, π].
+  ComplexDecimal Ln(const ComplexDecimal& z) {
+    ComplexDecimal m = z;
+    Keep(BcdComplexAbs(&m), m);
+    int c = 0;
+    const DecimalNumber modulus = Real(CasBcdLnChecked(m.re, &c), c);
+    const int sre = CasBcdSignum(z.re), sim = CasBcdSignum(z.im);
+    DecimalNumber angle;
+    if (sre == 0) {
+      angle = Real(CasBcdDivChecked(CasDecimalPi(), DecimalNumber(sim < 0 ? -2 : 2), &c), c);
+    } else {
+      angle = Real(CasBcdAtanChecked(Real(CasBcdDivChecked(z.im, z.re, &c), c), &c), c);
+      if (sre < 0) angle = Real(sim < 0 ? CasBcdSubChecked(angle, CasDecimalPi(), &c)
+                                        : CasBcdAddChecked(angle, CasDecimalPi(), &c), c);
+    }
+    return {modulus, angle};
+  }
+  // e^re·(cos im + i·sin im), angles in radians.
+  ComplexDecimal Exp(const ComplexDecimal& z) {
+    int c = 0;
+    const DecimalNumber r = Real(CasBcdExpChecked(z.re, &c), c);
+    const DecimalNumber cosine = Real(CasBcdCosChecked(z.im, &c), c);
+    const DecimalNumber sine = Real(CasBcdSinChecked(z.im, &c), c);
+    return {Real(CasBcdMulChecked(r, cosine, &c), c), Real(CasBcdMulChecked(r, sine, &c), c)};
+  }
+  // sin(π·z) = sin(πa)·cosh(πb) + i·cos(πa)·sinh(πb).
+  ComplexDecimal SinPi(const ComplexDecimal& z) {
+    int c = 0;
+    const DecimalNumber a = Real(CasBcdMulChecked(CasDecimalPi(), z.re, &c), c);
+    const DecimalNumber b = Real(CasBcdMulChecked(CasDecimalPi(), z.im, &c), c);
+    const DecimalNumber re = Real(CasBcdMulChecked(Real(CasBcdSinChecked(a, &c), c), Real(CasBcdCoshChecked(b, &c), c), &c), c);
+    const DecimalNumber im = Real(CasBcdMulChecked(Real(CasBcdCosChecked(a, &c), c), Real(CasBcdSinhChecked(b, &c), c), &c), c);
+    return {re, im};
+  }
+
+ private:
+  ComplexDecimal Keep(uint16_t c, const ComplexDecimal& z) {
+    if (c != 0 && code_ == 0) code_ = c;
+    return z;
+  }
+  int code_ = 0;
+};
+
+ComplexDecimal Complex(const DecimalNumber& re) { return {re, DecimalNumber(0)}; }
+
+// gamma(z) for Re z > 0 from the same Lanczos sum, through logarithms:
+// ln gamma = ln(sqrt(2π)·s/z) + (z + 1/2)·ln(z + 11/2) − (z + 11/2).
+bool LanczosComplex(const ComplexDecimal& z, ComplexDecimal* out) {
+  ComplexSteps c;
+  ComplexDecimal s = Complex(kFirst);
+  for (int k = 0; k < 6; ++k) s = c.Add(s, c.Div(Complex(LanczosTerm(k)), c.Add(z, Complex(DecimalNumber(k + 1)))));
+  int code = 0;
+  const DecimalNumber half = c.Real(CasBcdDivChecked(DecimalNumber(1), DecimalNumber(2), &code), code);
+  const ComplexDecimal t = c.Add(z, Complex(c.Real(CasBcdAddChecked(DecimalNumber(5), half, &code), code)));
+  const ComplexDecimal first = c.Sub(c.Ln(c.Mul(Complex(kSqrtTwoPi), s)), c.Ln(z));
+  const ComplexDecimal power = c.Mul(c.Add(z, Complex(half)), c.Ln(t));
+  *out = c.Exp(c.Sub(c.Add(first, power), t));
+  return c.ok();
+}
+
+// gamma of a number with a non-zero imaginary part: the Lanczos sum where the
+// real part is at least 1/2, else the reflection pi / (sin(pi·z)·gamma(1 - z)).
+ExprNode* CasGammaComplex(ExprNode* x) {
+  ExprNode* v = CasApprox(CasCopyTree(x));
+  ComplexDecimal z;
+  const bool number = !CasIsErrorNode(v) && CasNodeToComplexDecimal(v, &z) == 0;
+  CasFreeTree(v);
+  if (!number) return HeldGamma(x);
+  int code = 0;
+  const DecimalNumber half = CasBcdDivChecked(DecimalNumber(1), DecimalNumber(2), &code);
+  ComplexDecimal g;
+  if (!CasBcdLess(z.re, half)) {
+    if (!LanczosComplex(z, &g)) return HeldGamma(x);
+  } else {
+    ComplexSteps c;
+    ComplexDecimal mirrored;
+    if (!LanczosComplex(c.Sub(Complex(DecimalNumber(1)), z), &mirrored)) return HeldGamma(x);
+    g = c.Div(Complex(CasDecimalPi()), c.Mul(c.SinPi(z), mirrored));
+    if (!c.ok()) return HeldGamma(x);
+  }
+  CasFreeTree(x);
+  return CasComplexNode(g.re, g.im);
 }
 
 ExprNode* CasGammaLanczos(ExprNode* x) {
@@ -235,6 +339,7 @@ ExprNode* CasGamma(ExprNode* node) {
   if (CasNumberKind(x) == kOpFraction && !approximate) return CasGammaFraction(x);
   if (x->op == kOpInteger) return CasGammaInteger(x);
   if (approximate && (x->flags & kNodeNumeric)) {
+    if (CasHasNonRealPart(x)) return CasGammaComplex(x);
     ExprNode* re = CasReExpr(CasCopyTree(x));
     const int sign = CasSignOf(re);
     CasFreeTree(re);

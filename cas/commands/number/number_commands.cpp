@@ -334,7 +334,7 @@ ExprNode* CasProperFraction(ExprNode* x) {
     sum->flags |= kNodeEvaluated | kNodeNumeric | kNodeKeep;
     return sum;
   }
-  if (HoldsNames(x)) return CasEvalAndExpand(x);
+  if (HoldsNames(x)) return CasCollectByDenominator(CasEvalAndExpand(x));
   return x;
 }
 

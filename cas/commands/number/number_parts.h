@@ -38,3 +38,7 @@ ExprNode* CasMod(ExprNode* node);       // mod (op 115)
 ExprNode* CasPropFrac(ExprNode* node);  // propFrac (op 191)
 ExprNode* CasFRound(ExprNode* node);    // fRound (op 204)
 ExprNode* CasSRound(ExprNode* node);    // sRound (op 205)
+// An expression with names (consumed) in proper-fraction form: its terms
+// over one denominator gathered, each numerator divided by its denominator
+// in a name of it, quotient expanded plus remainder over the denominator.
+ExprNode* CasCollectByDenominator(ExprNode* x);
