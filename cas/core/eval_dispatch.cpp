@@ -29,6 +29,7 @@
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/integration/integral_command.h"
+#include "cas/calculus/transforms/inv_laplace.h"
 #include "cas/calculus/transforms/laplace.h"
 #include "cas/commands/conics/conics_form.h"
 #include "cas/commands/convert/angle_notation.h"
@@ -241,6 +242,7 @@ struct HandlerTable {
     rows[35] = Plain<CasIntegral>;
     // Transforms.
     rows[219] = Plain<CasLaplace>;
+    rows[222] = Plain<CasInvLaplace>;
     // Derivatives, delta and heaviside.
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;

@@ -13,6 +13,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/variables.h"
 #include "storage/setup_flags.h"
 
 namespace {
@@ -139,4 +140,30 @@ ExprNode* CasTransformFinish(ExprNode* result, const ExprNode* temporary, ExprNo
 
 int CasLinearCoeffs(const ExprNode* u, const ExprNode* v, ExprNode** a, ExprNode** b) {
   return integ::LinearIn(u, v, a, b) ? 1 : 0;
+}
+
+CasTransformNameHold::CasTransformNameHold(const ExprNode* variable) {
+  if (variable->op != kOpName) return;
+  ExprNode* name = CasCopyTree(variable);
+  if (ExprNode* refused = CasLockVarName(name)) {
+    CasFreeTree(refused);
+    CasFreeTree(name);
+    return;
+  }
+  name_ = name;
+}
+
+CasTransformNameHold::~CasTransformNameHold() {
+  if (name_) CasUnlockAndFree(name_);
+}
+
+void CasCollectNameLeaves(const ExprNode* t, ExprNode* list) {
+  if (t->op == kOpName) {
+    for (int k = 0; k < list->argc; ++k)
+      if (std::memcmp(CasLeafName(CasGetArg(list, k)), CasLeafName(t), 8) == 0) return;
+    CasAppendArg(list, CasCopyTree(t));
+    return;
+  }
+  if (t->op <= kOpFraction) return;
+  for (int k = 0; k < t->argc; ++k) CasCollectNameLeaves(CasGetArg(t, k), list);
 }

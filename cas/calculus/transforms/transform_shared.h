@@ -30,3 +30,19 @@ ExprNode* CasTransformFinish(ExprNode* result, const ExprNode* temporary, ExprNo
 // 1 with copies of the coefficients of v and of v^0 when u is linear in v,
 // else 0 and nulls.
 int CasLinearCoeffs(const ExprNode* u, const ExprNode* v, ExprNode** a, ExprNode** b);
+
+// The temporary transform variable entered in the table of names in use while
+// it lives (only when it is a name the table does not hold yet).
+class CasTransformNameHold {
+ public:
+  explicit CasTransformNameHold(const ExprNode* variable);
+  ~CasTransformNameHold();
+  CasTransformNameHold(const CasTransformNameHold&) = delete;
+  CasTransformNameHold& operator=(const CasTransformNameHold&) = delete;
+
+ private:
+  ExprNode* name_ = nullptr;
+};
+// Every name leaf of t (borrowed), once each by its text, as copies appended
+// to list (a list node).
+void CasCollectNameLeaves(const ExprNode* t, ExprNode* list);
