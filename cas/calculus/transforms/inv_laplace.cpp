@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kOpLaplace = 219, kOpInvLaplace = 222, kOpGamma = 243, kOpArcTan = 26;
-constexpr int kOpTrigToExp = 69, kOpExpToTrig = 68, kOpCExpand = 81, kOpPair = 118;
 
 using integ::Holds;
 
@@ -392,30 +391,7 @@ ExprNode* CasInvLaplaceCore(ExprNode* F, const ExprNode* s, const ExprNode* T) {
 
 ExprNode* CasInvLaplaceSimplest(ExprNode* R) {
   if (CasContainsOp3(R, kOpInvLaplace, kOpLaplace, kOpIntegral)) return R;
-  ExprNode* R2 = CasMakeUnaryEval(kOpTrigToExp, Copy(R));
-  if (!CasContainsSpecialFunction(R2)) {
-    R2 = CasMakeUnaryEval(kOpCExpand, R2);
-    if (R2->op == kOpPair && R2->argc == 2) {
-      ExprNode* re = CasPopFirstArg(R2);
-      ExprNode* im = CasPopFirstArg(R2);
-      CasFreeTree(R2);
-      R2 = CasEval(CasAdd(re, CasMul(im, CasMakeI())));
-    }
-  }
-  ExprNode* R3 = CasCombineTree(CasEval(CasMakeUnaryEval(kOpExpToTrig, Copy(R2))));
-  const int n1 = CasCountNodes(R), n2 = CasCountNodes(R2), n3 = CasCountNodes(R3);
-  if (n1 < n2 && n1 < n3) {
-    CasFreeTree(R2);
-    CasFreeTree(R3);
-    return R;
-  }
-  CasFreeTree(R);
-  if (n3 < n2) {
-    CasFreeTree(R2);
-    return R3;
-  }
-  CasFreeTree(R3);
-  return R2;
+  return CasShortestOfThreeForms(R, false);
 }
 
 namespace {

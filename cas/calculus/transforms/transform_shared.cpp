@@ -5,6 +5,7 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/rational.h"
+#include "cas/calculus/functions/trig_exp.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -14,12 +15,17 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/variables.h"
+#include "cas/algebra/relations.h"
+#include "cas/core/number_leaves.h"
 #include "storage/setup_flags.h"
 
 namespace {
 
 constexpr int kOpLaplace = 219, kOpInvLaplace = 222, kOpRewrite = 53;
 constexpr int kOpPrime1 = 93, kOpPrime3 = 95;
+constexpr int kOpTrigToExp = 69, kOpExpToTrig = 68, kOpCExpand = 81, kOpPair = 118;
+
+ExprNode* Copy(const ExprNode* t) { return CasCopyTree(t); }
 
 bool IsPrimeNode(const ExprNode* n) { return n->op >= kOpPrime1 && n->op <= kOpPrime3; }
 bool IsInequality(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual; }
@@ -166,4 +172,31 @@ void CasCollectNameLeaves(const ExprNode* t, ExprNode* list) {
   }
   if (t->op <= kOpFraction) return;
   for (int k = 0; k < t->argc; ++k) CasCollectNameLeaves(CasGetArg(t, k), list);
+}
+
+ExprNode* CasShortestOfThreeForms(ExprNode* R, bool tieToTrig) {
+  ExprNode* R2 = CasMakeUnaryEval(kOpTrigToExp, Copy(R));
+  if (!CasContainsSpecialFunction(R2)) {
+    R2 = CasMakeUnaryEval(kOpCExpand, R2);
+    if (R2->op == kOpPair && R2->argc == 2) {
+      ExprNode* re = CasPopFirstArg(R2);
+      ExprNode* im = CasPopFirstArg(R2);
+      CasFreeTree(R2);
+      R2 = CasEval(CasAdd(re, CasMul(im, CasMakeI())));
+    }
+  }
+  ExprNode* R3 = CasCombineTree(CasEval(CasMakeUnaryEval(kOpExpToTrig, Copy(R2))));
+  const int n1 = CasCountNodes(R), n2 = CasCountNodes(R2), n3 = CasCountNodes(R3);
+  if (n1 < n2 && n1 < n3) {
+    CasFreeTree(R2);
+    CasFreeTree(R3);
+    return R;
+  }
+  CasFreeTree(R);
+  if (n3 < n2 || (tieToTrig && n3 == n2)) {
+    CasFreeTree(R2);
+    return R3;
+  }
+  CasFreeTree(R3);
+  return R2;
 }

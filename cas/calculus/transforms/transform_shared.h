@@ -46,3 +46,9 @@ class CasTransformNameHold {
 // Every name leaf of t (borrowed), once each by its text, as copies appended
 // to list (a list node).
 void CasCollectNameLeaves(const ExprNode* t, ExprNode* list);
+// The shortest by node count of R as it is, R through exponentials (and
+// cExpand when it holds no special function) and that form back through
+// trigonometric functions, combined; R wins only when strictly shorter, a tie
+// between the other two goes to the trigonometric form when tieToTrig is set
+// (consumed).
+ExprNode* CasShortestOfThreeForms(ExprNode* R, bool tieToTrig);
