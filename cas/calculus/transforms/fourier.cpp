@@ -58,12 +58,7 @@ bool IsRationalIn(const ExprNode* e, const ExprNode* v) {
   return false;
 }
 
-bool KnownNegative(const ExprNode* t) {
-  ExprNode* c = Copy(t);
-  const bool negative = CasIsKnownNegative(c);
-  CasFreeTree(c);
-  return negative;
-}
+bool KnownNegative(const ExprNode* t) { return CasTransformSign(t) < 0; }
 
 // The degree of the polynomial p in v (1 or 2 for the pieces the pretest
 // accepts), -1 when p is no polynomial.

@@ -49,18 +49,8 @@ bool IsTransformOrIntegral(const ExprNode* m) {
   return m->op == kOpFourier || m->op == kOpInvFourier || m->op == kOpIntegral;
 }
 
-bool KnownPositive(const ExprNode* t) {
-  ExprNode* c = Copy(t);
-  const bool r = CasIsKnownPositive(c);
-  CasFreeTree(c);
-  return r;
-}
-bool KnownNegative(const ExprNode* t) {
-  ExprNode* c = Copy(t);
-  const bool r = CasIsKnownNegative(c);
-  CasFreeTree(c);
-  return r;
-}
+bool KnownPositive(const ExprNode* t) { return CasTransformSign(t) > 0; }
+bool KnownNegative(const ExprNode* t) { return CasTransformSign(t) < 0; }
 
 // The coefficients of a linear argument, released on every way out.
 struct Linear {

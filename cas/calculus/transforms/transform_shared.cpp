@@ -9,7 +9,9 @@
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/approximation.h"
 #include "cas/core/evaluator.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
@@ -199,4 +201,20 @@ ExprNode* CasShortestOfThreeForms(ExprNode* R, bool tieToTrig) {
   }
   CasFreeTree(R3);
   return R2;
+}
+
+int CasTransformSign(const ExprNode* t) {
+  ExprNode* c = Copy(t);
+  int sign = CasIsKnownPositive(c) ? 1 : CasIsKnownNegative(c) ? -1 : 0;
+  CasFreeTree(c);
+  if (sign || CasAnyNode(t, [](const ExprNode* n) { return n->op == kOpName || n->op == kOpImaginary; }) ||
+      CasContainsOp(t, kOpComplex))
+    return sign;
+  // A constant of names-free form: its approximate value decides.
+  int code = CasGuarded([&] {
+    ExprNode* value = CasApprox(CasEval(Copy(t)));
+    if (value->op == kOpDecimal || value->op == kOpInteger || value->op == kOpFraction) sign = CasNumberSign(value);
+    CasFreeTree(value);
+  });
+  return code ? 0 : sign;
 }

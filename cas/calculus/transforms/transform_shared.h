@@ -52,3 +52,6 @@ void CasCollectNameLeaves(const ExprNode* t, ExprNode* list);
 // between the other two goes to the trigonometric form when tieToTrig is set
 // (consumed).
 ExprNode* CasShortestOfThreeForms(ExprNode* R, bool tieToTrig);
+// 1 or -1 when t (borrowed) is known positive or negative, by its form or,
+// for a real constant such as -π^2, by its approximate value; 0 otherwise.
+int CasTransformSign(const ExprNode* t);
