@@ -375,19 +375,86 @@ ExprNode* CasInvLaplaceTerm(ExprNode* F, const ExprNode* s, const ExprNode* T) {
   return CasMul(R, c1);
 }
 
-ExprNode* CasInvLaplaceSumTerms(ExprNode* sum, const ExprNode* s, const ExprNode* T) {
-  for (int k = 0; k < sum->argc; ++k) CasSetArgAt(sum, k, CasInvLaplaceCore(Copy(CasGetArg(sum, k)), s, T));
+
+namespace {
+
+// A delay e^(a·s + b) times a rational function of s: the partial fractions
+// of the rational part, each piece delayed; null when F has not that form.
+ExprNode* DelayedPieces(const ExprNode* F, const ExprNode* s) {
+  if (F->op != kOpProduct) return nullptr;
+  ExprNode* delay = CasNewNode(kOpProduct, 0);
+  ExprNode* rest = CasNewNode(kOpProduct, 0);
+  for (int k = 0; k < F->argc; ++k) {
+    const ExprNode* f = CasGetArg(F, k);
+    ExprNode* a = nullptr;
+    ExprNode* b = nullptr;
+    const bool shift = f->op == kOpPower && CasFirst(f)->op == kOpE && CasLinearCoeffs(CasGetArg(f, 1), s, &a, &b) == 1;
+    if (a) CasFreeTree(a);
+    if (b) CasFreeTree(b);
+    CasAppendArg(shift ? delay : rest, Copy(f));
+  }
+  ExprNode* pieces = nullptr;
+  if (delay->argc > 0 && rest->argc > 0) {
+    rest = CasSimplifyProduct(rest);
+    if (Holds(rest, s) && IsRationalIn(rest, s)) {
+      pieces = CasPartialFractions(CasCombineTree(rest), s);
+      rest = nullptr;
+      if (pieces->op == kOpSum) {
+        delay = CasSimplifyProduct(delay);
+        for (int k = 0; k < pieces->argc; ++k) CasSetArgAt(pieces, k, CasMul(Copy(delay), Copy(CasGetArg(pieces, k))));
+      } else {
+        CasFreeTree(pieces);
+        pieces = nullptr;
+      }
+    }
+  }
+  if (rest) CasFreeTree(rest);
+  CasFreeTree(delay);
+  return pieces;
+}
+
+ExprNode* CoreOf(ExprNode* F, const ExprNode* s, const ExprNode* T, bool splitDelays);
+
+ExprNode* SumTermsOf(ExprNode* sum, const ExprNode* s, const ExprNode* T, bool splitDelays) {
+  for (int k = 0; k < sum->argc; ++k) CasSetArgAt(sum, k, CoreOf(Copy(CasGetArg(sum, k)), s, T, splitDelays));
   return CasSimplifySum(sum);
 }
 
-ExprNode* CasInvLaplaceCore(ExprNode* F, const ExprNode* s, const ExprNode* T) {
-  if (F->op == kOpSum) return CasInvLaplaceSumTerms(F, s, T);
+// Pieces of partial fractions (of a delayed quotient or of an expanded sum)
+// are not split again, so the recursion ends after one such step.
+ExprNode* CoreOf(ExprNode* F, const ExprNode* s, const ExprNode* T, bool splitDelays) {
+  if (F->op == kOpSum) return SumTermsOf(F, s, T, splitDelays);
+  if (ExprNode* pieces = splitDelays ? DelayedPieces(F, s) : nullptr) {
+    CasFreeTree(F);
+    return SumTermsOf(pieces, s, T, false);
+  }
   F = CasEvalAndExpand(F);
-  if (F->op == kOpSum) return CasInvLaplaceSumTerms(F, s, T);
+  if (F->op == kOpSum) {
+    // Expanding spreads a numerator over its denominator; the partial
+    // fractions of the whole quotient invert each pole once instead of once
+    // per term of the numerator.
+    if (splitDelays && IsRationalIn(F, s)) {
+      ExprNode* split = CasPartialFractions(CasCombineTree(Copy(F)), s);
+      if (split->op == kOpSum) {
+        CasFreeTree(F);
+        return SumTermsOf(split, s, T, false);
+      }
+      CasFreeTree(split);
+    }
+    return SumTermsOf(F, s, T, splitDelays);
+  }
   F = CasPartialFractions(F, s);
-  if (F->op == kOpSum) return CasInvLaplaceSumTerms(F, s, T);
+  if (F->op == kOpSum) return SumTermsOf(F, s, T, splitDelays);
   return CasInvLaplaceTerm(F, s, T);
 }
+
+}  // namespace
+
+ExprNode* CasInvLaplaceSumTerms(ExprNode* sum, const ExprNode* s, const ExprNode* T) {
+  return SumTermsOf(sum, s, T, true);
+}
+
+ExprNode* CasInvLaplaceCore(ExprNode* F, const ExprNode* s, const ExprNode* T) { return CoreOf(F, s, T, true); }
 
 ExprNode* CasInvLaplaceSimplest(ExprNode* R) {
   if (CasContainsOp3(R, kOpInvLaplace, kOpLaplace, kOpIntegral)) return R;
