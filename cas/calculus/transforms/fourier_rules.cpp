@@ -108,7 +108,7 @@ ExprNode* CoeffOfT(const ExprNode* u, const ExprNode* t) {
 
 // B^u with B an integer or e, u a polynomial in t whose coefficient of t has
 // a non-real part.
-bool IsShiftableExp(const ExprNode* f, const ExprNode* t) {
+bool CasIsShiftableExp(const ExprNode* f, const ExprNode* t) {
   if (f->op != kOpPower) return false;
   const ExprNode* base = CasFirst(f);
   if (base->op != kOpE && base->op != kOpInteger) return false;
@@ -120,7 +120,7 @@ bool IsShiftableExp(const ExprNode* f, const ExprNode* t) {
 }
 
 // A shiftable factor (consumed) without its t term; the shift added to *shift.
-ExprNode* ExpShift(ExprNode* f, const ExprNode* t, int n, ExprNode** shift) {
+ExprNode* CasFourierExpShift(ExprNode* f, const ExprNode* t, int n, ExprNode** shift) {
   ExprNode* k = CoeffOfT(CasGetArg(f, 1), t);
   if (!PurelyImaginary(k)) {
     CasFreeTree(k);
@@ -135,13 +135,13 @@ ExprNode* ExpShift(ExprNode* f, const ExprNode* t, int n, ExprNode** shift) {
   return CasPow(base, rest);
 }
 
-ExprNode* FreqShift(ExprNode* F, const ExprNode* t, int n, ExprNode** shift) {
+ExprNode* CasFourierFreqShift(ExprNode* F, const ExprNode* t, int n, ExprNode** shift) {
   if (F->op == kOpProduct) {
     for (int k = 0; k < F->argc; ++k)
-      if (IsShiftableExp(CasGetArg(F, k), t)) CasSetArgAt(F, k, ExpShift(Copy(CasGetArg(F, k)), t, n, shift));
+      if (CasIsShiftableExp(CasGetArg(F, k), t)) CasSetArgAt(F, k, CasFourierExpShift(Copy(CasGetArg(F, k)), t, n, shift));
     return CasEval(F);
   }
-  if (IsShiftableExp(F, t)) return CasEval(ExpShift(F, t, n, shift));
+  if (CasIsShiftableExp(F, t)) return CasEval(CasFourierExpShift(F, t, n, shift));
   return F;
 }
 
@@ -162,7 +162,7 @@ ExprNode* ArgumentOf(ExprNode* F, bool scaling) {
 }
 
 // g(c·t) with c real and not ±1: g(t) in W/c, divided by |c|.
-ExprNode* Scale(ExprNode* F, const ExprNode* t, ExprNode** W) {
+ExprNode* CasFourierScale(ExprNode* F, const ExprNode* t, ExprNode** W) {
   ExprNode* holder = ArgumentOf(F, true);
   if (!holder) return F;
   const ExprNode* u = CasFirst(holder);
@@ -174,7 +174,7 @@ ExprNode* Scale(ExprNode* F, const ExprNode* t, ExprNode** W) {
 }
 
 // g(c1·t + c0) with c1 known positive: g(c1·t) times the kernel at −c0/c1.
-ExprNode* Translate(ExprNode* F, const ExprNode* t, const ExprNode* w, int d, int n) {
+ExprNode* CasFourierTranslate(ExprNode* F, const ExprNode* t, const ExprNode* w, int d, int n) {
   ExprNode* holder = ArgumentOf(F, false);
   if (!holder) return F;
   const ExprNode* u = CasFirst(holder);
@@ -188,7 +188,7 @@ ExprNode* Translate(ExprNode* F, const ExprNode* t, const ExprNode* w, int d, in
 }
 
 // P/(c1·t + c0) with P free of t as (1/c1)·P/(t + c0/c1).
-ExprNode* MonicPole(ExprNode* F, const ExprNode* t) {
+ExprNode* CasFourierMonicPole(ExprNode* F, const ExprNode* t) {
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
   CasSplitNumDen(Copy(F), &num, &den);
@@ -301,7 +301,7 @@ ExprNode* CasFourierAbsExp(ExprNode* F, const ExprNode* t, const ExprNode* w, in
 
 namespace {
 
-bool IsFunctionFactor(const ExprNode* f, const ExprNode* t) {
+bool CasIsFunctionFactor(const ExprNode* f, const ExprNode* t) {
   if (f->op >= 15) return true;
   if (f->op != kOpPower || CasFirst(f)->op != kOpE) return false;
   ExprNode* k = CoeffOfT(CasGetArg(f, 1), t);
@@ -317,7 +317,7 @@ ExprNode* CasFourierTimesPower(ExprNode* F, const ExprNode* t, const ExprNode* w
   ExprNode* g = CasNewNode(kOpProduct, 0);
   ExprNode* P = CasNewNode(kOpProduct, 0);
   for (int k = 0; k < F->argc; ++k)
-    CasAppendArg(IsFunctionFactor(CasGetArg(F, k), t) ? g : P, Copy(CasGetArg(F, k)));
+    CasAppendArg(CasIsFunctionFactor(CasGetArg(F, k), t) ? g : P, Copy(CasGetArg(F, k)));
   if (g->argc == 0) {
     CasFreeTree(g);
     CasFreeTree(P);
@@ -335,7 +335,7 @@ ExprNode* CasFourierTimesPower(ExprNode* F, const ExprNode* t, const ExprNode* w
     g = CasSimplifyProduct(g);
     P = P->argc ? CasSimplifyProduct(P) : (CasFreeTree(P), CasMakeOne());
   }
-  bool applies = !CasIsOne(g) && !CasIsOne(P) && CasIsPolynomialInVar(P, t) && !IsShiftableExp(g, t);
+  bool applies = !CasIsOne(g) && !CasIsOne(P) && CasIsPolynomialInVar(P, t) && !CasIsShiftableExp(g, t);
   ExprNode* list = applies ? TermList(P, t) : nullptr;
   CasFreeTree(P);
   if (!list) {
@@ -388,7 +388,7 @@ ExprNode* CasFourierTimesPower(ExprNode* F, const ExprNode* t, const ExprNode* w
 
 namespace {
 
-ExprNode* LinearPole(const ExprNode* c1, const ExprNode* c0, ExprNode* m, const ExprNode* w, int d, int n) {
+ExprNode* CasFourierLinearPole(const ExprNode* c1, const ExprNode* c0, ExprNode* m, const ExprNode* w, int d, int n) {
   int mm = 0;
   if (!integ::SmallInteger(m, &mm) || mm < 1) {
     CasFreeTree(m);
@@ -431,7 +431,7 @@ ExprNode* CasFourierRational(ExprNode* F, const ExprNode* t, const ExprNode* w, 
   }
   Linear lin(base, t);
   if (lin.ok) {
-    r = LinearPole(lin.a, lin.b, m, w, d, n);
+    r = CasFourierLinearPole(lin.a, lin.b, m, w, d, n);
     m = nullptr;
   } else if (D->op != kOpPower) {
     ExprNode* list = TermList(D, t);
@@ -621,12 +621,12 @@ ExprNode* CasFourierTerm(ExprNode* F, const ExprNode* t, const ExprNode* w, int 
   CasCheckBreak();
   CasChargeIntegrationStep();
   ExprNode* shift = CasMakeZero();
-  F = FreqShift(F, t, n, &shift);
+  F = CasFourierFreqShift(F, t, n, &shift);
   ExprNode* W = CasEval(d == 0 ? CasAdd(Copy(w), shift) : CasSub(Copy(w), shift));
   ExprNode* c1 = CasSplitFreeFactors(&F, t);
-  F = MonicPole(F, t);
-  F = Scale(F, t, &W);
-  F = Translate(F, t, w, d, n);
+  F = CasFourierMonicPole(F, t);
+  F = CasFourierScale(F, t, &W);
+  F = CasFourierTranslate(F, t, w, d, n);
   ExprNode* c2 = CasSplitFreeFactors(&F, t);
   ExprNode* c = CasMul(c1, c2);
   ExprNode* r;
