@@ -14,6 +14,7 @@
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
@@ -41,6 +42,7 @@ void MarkEvaluated(ExprNode* n) { n->flags = static_cast<uint8_t>((n->flags | kN
 // Every transform node below t flagged evaluated, so that the evaluation of
 // the result does not run the command on it again.
 void MarkTransformsEvaluated(ExprNode* t, int op) {
+  CasDepthGuard guard;
   if (t->op <= kOpFraction) return;
   for (int k = 0; k < t->argc; ++k) MarkTransformsEvaluated(CasGetArg(t, k), op);
   if (t->op == op) MarkEvaluated(t);
@@ -48,6 +50,7 @@ void MarkTransformsEvaluated(ExprNode* t, int op) {
 
 // Built from v and constants by sums, products and integer powers.
 bool IsRationalIn(const ExprNode* e, const ExprNode* v) {
+  CasDepthGuard guard;
   if (!Holds(e, v) || CasTreesEqual(e, v)) return true;
   if (e->op == kOpSum || e->op == kOpProduct) {
     for (int k = 0; k < e->argc; ++k)
@@ -134,6 +137,7 @@ ExprNode* IntegralOverLine(ExprNode* integrand, const ExprNode* x) {
 }
 
 void ConvertInside(ExprNode* t) {
+  CasDepthGuard guard;
   if (t->op <= kOpFraction) return;
   for (int k = 0; k < t->argc; ++k) {
     ExprNode* arg = CasGetArg(t, k);
@@ -247,6 +251,7 @@ ExprNode* CasFourierDeltaPrepare(ExprNode* f, const ExprNode* x) {
 }
 
 ExprNode* CasFourierCore(ExprNode* f, const ExprNode* x, const ExprNode* y, int d, int n) {
+  CasDepthGuard guard;
   f = CasEvalAndExpand(f);
   if (f->op == kOpSum) {
     for (int k = 0; k < f->argc; ++k) CasSetArgAt(f, k, CasFourierCore(Copy(CasGetArg(f, k)), x, y, d, n));

@@ -18,6 +18,7 @@
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
@@ -618,6 +619,7 @@ ExprNode* CasFourierOfFourier(ExprNode* F, const ExprNode* t, const ExprNode* w,
 }
 
 ExprNode* CasFourierTerm(ExprNode* F, const ExprNode* t, const ExprNode* w, int d, int n) {
+  CasDepthGuard guard;
   CasCheckBreak();
   CasChargeIntegrationStep();
   ExprNode* shift = CasMakeZero();

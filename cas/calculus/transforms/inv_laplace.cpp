@@ -19,6 +19,7 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
@@ -35,6 +36,7 @@ ExprNode* Copy(const ExprNode* t) { return CasCopyTree(t); }
 
 // Built from v and constants by sums, products and integer powers.
 bool IsRationalIn(const ExprNode* e, const ExprNode* v) {
+  CasDepthGuard guard;
   if (!Holds(e, v)) return true;
   if (CasTreesEqual(e, v)) return true;
   if (e->op == kOpSum || e->op == kOpProduct) {
@@ -423,6 +425,7 @@ ExprNode* SumTermsOf(ExprNode* sum, const ExprNode* s, const ExprNode* T, bool s
 // Pieces of partial fractions (of a delayed quotient or of an expanded sum)
 // are not split again, so the recursion ends after one such step.
 ExprNode* CoreOf(ExprNode* F, const ExprNode* s, const ExprNode* T, bool splitDelays) {
+  CasDepthGuard guard;
   if (F->op == kOpSum) return SumTermsOf(F, s, T, splitDelays);
   if (ExprNode* pieces = splitDelays ? DelayedPieces(F, s) : nullptr) {
     CasFreeTree(F);
@@ -467,6 +470,7 @@ namespace {
 // f·e^(−s·x)) back as that laplace node, so that inverting what laplace could
 // not transform gives f again; any other node comes back as it is (consumed).
 ExprNode* IntegralToLaplace(ExprNode* node, const ExprNode* s) {
+  CasDepthGuard guard;
   if (node->op > kOpFraction && node->op != kOpIntegral)
     for (int k = 0; k < node->argc; ++k) CasSetArgAt(node, k, IntegralToLaplace(CasGetArg(node, k), s));
   if (node->op != kOpIntegral || node->argc != 4 || !CasIsZero(CasGetArg(node, 2)) ||

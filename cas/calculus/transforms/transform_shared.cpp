@@ -10,6 +10,7 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/approximation.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/expr_node.h"
@@ -166,6 +167,7 @@ CasTransformNameHold::~CasTransformNameHold() {
 }
 
 void CasCollectNameLeaves(const ExprNode* t, ExprNode* list) {
+  CasDepthGuard guard;
   if (t->op == kOpName) {
     for (int k = 0; k < list->argc; ++k)
       if (std::memcmp(CasLeafName(CasGetArg(list, k)), CasLeafName(t), 8) == 0) return;
