@@ -109,8 +109,6 @@ bool PretestTerm(ExprNode** term, const ExprNode* t) {
       if (!ok) {
         const int degree = SmallDegree(den, t);
         ok = degree == 1 || degree == 2;
-        // A power of a linear factor is a pole of higher order.
-        if (!ok && den->op == kOpPower) ok = SmallDegree(CasFirst(den), t) == 1;
       }
       if (num) CasFreeTree(num);
       if (den) CasFreeTree(den);
