@@ -105,7 +105,6 @@ constexpr int kOpInvFourier = 229;
 constexpr int kOpImpDiff = 244;
 constexpr int kOpIFunc = 235;
 constexpr int kOpFinCalc = 239;
-constexpr int kItemFourierParameter = 35;
 
 bool IsOneInteger(const ExprNode* t) {
   if (t->op != kOpInteger) return false;
@@ -438,7 +437,9 @@ ExprNode* CheckByOp(int op, ExprNode* node) {
       return Bind(node, 2);
     case kOpFourier:
     case kOpInvFourier:
-      if (n == 3) CasAppendArg(node, CasIntegerFromByte(StupGetFlag(kItemFourierParameter)));
+      // The default convention is the low seven bits; bit 7 is the sign switch
+      // of the other names.
+      if (n == 3) CasAppendArg(node, CasIntegerFromByte(static_cast<uint8_t>(StupGetFlag35Field(0))));
       if (op == kOpInvFourier) MarkTransforms(CasFirst(node), kOpFourier, node);
       return Bind(node, 2);
     case kOpStore:

@@ -29,6 +29,8 @@
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/integration/integral_command.h"
+#include "cas/calculus/transforms/fourier.h"
+#include "cas/calculus/transforms/inv_laplace.h"
 #include "cas/calculus/transforms/laplace.h"
 #include "cas/commands/conics/conics_form.h"
 #include "cas/commands/convert/angle_notation.h"
@@ -242,6 +244,9 @@ struct HandlerTable {
     rows[35] = Plain<CasIntegral>;
     // Transforms.
     rows[219] = Plain<CasLaplace>;
+    rows[222] = Plain<CasInvLaplace>;
+    rows[228] = Plain<CasFourier>;
+    rows[229] = Plain<CasInvFourier>;
     // Derivatives, delta and heaviside.
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "cas/calculus/transforms/fourier.h"
+#include "cas/calculus/transforms/inv_laplace.h"
 #include "cas/calculus/transforms/laplace.h"
 #include "cas/calculus/transforms/transform_shared.h"
 #include "cas/core/approximation.h"
@@ -113,11 +115,74 @@ TEST_F(TransformsTest, FinishKeepsTheCommandForANumericVariableAndADerivative) {
 }
 
 TEST_F(TransformsTest, NamesAreReleasedOnEveryPath) {
-  for (const char* text : {"laplace(t,t,s)", "laplace(Lp,t,s)", "laplace(1/t,t,s)", "laplace(y''+y=1,t,y,s)",
-                           "laplace({1,t},t,s)", "laplace(t,t,2)"}) {
-    CasFreeTree(Eval(text));
-    EXPECT_TRUE(NameFree("Lp")) << text;
-    EXPECT_TRUE(NameFree("LAPLARG0")) << text;
+  for (const char* text :
+       {"laplace(t,t,s)", "laplace(Lp,t,s)", "laplace(1/t,t,s)", "laplace(y''+y=1,t,y,s)", "laplace({1,t},t,s)",
+        "laplace(t,t,2)", "invLaplace(1/(s^2+1),s,t)", "invLaplace(ln(s),s,t)", "invLaplace(1/(s^2+1)^40000,s,t)",
+        "fourier(\\xEE\\x02^(-t^2),t,w,1)", "fourier(g(t),t,w,1)", "invFourier(1/(w^2+1),w,t,2)",
+        "fourier(f,t,w,7)"}) {
+    CasGuarded([&] { CasFreeTree(Eval(text)); });
+    for (const char* name : {"Lp", "LAPLARG0", "FOURARG0"}) EXPECT_TRUE(NameFree(name)) << text << ": " << name;
+  }
+}
+
+TEST_F(TransformsTest, ResidueCoefficients) {
+  ExprNode* T = Parse("T");
+  ExprNode* r = CasResidueCoeff(T, 1, 1);
+  EXPECT_EQ(Show(r), "1");
+  CasFreeTree(r);
+  r = CasEval(CasResidueCoeff(T, 2, 3));
+  EXPECT_EQ(Show(r), "T");
+  CasFreeTree(r);
+  // T^2/(0!·2!) for the highest power of a triple pole.
+  r = CasEval(CasResidueCoeff(T, 3, 3));
+  EXPECT_EQ(Show(r), "T^2/2");
+  CasFreeTree(r);
+  CasFreeTree(T);
+}
+
+// invLaplace switches complex mode on for its quadratic denominators and puts
+// Real mode back, also when an error raised inside ends the calculation.
+TEST_F(TransformsTest, ComplexModeIsRestored) {
+  EXPECT_EQ(EvalShow("invLaplace(1/(s^2+1),s,t)"), "sin(t)");
+  EXPECT_EQ(CasGetComplexAllowed(), 0);
+  const int code = CasGuarded([&] { CasFreeTree(Eval("invLaplace(1/(s^2+1)^40000,s,t)")); });
+  EXPECT_EQ(code, 16);
+  EXPECT_EQ(CasGetComplexAllowed(), 0);
+}
+
+TEST_F(TransformsTest, FactorQuadraticListsTheLeadingCoefficientAndTwoFactors) {
+  ExprNode* s = Parse("s");
+  struct Case {
+    const char* quadratic;
+    const char* factors;
+  } cases[] = {{"s^2+3*s+2", "{s+2,s+1}"}, {"2*s^2+3*s+1", "{2,s+1,s+1/2}"}, {"s^2+1", "{s+ⅈ,s-ⅈ}"}};
+  CasSetComplexAllowed(1);
+  for (const Case& c : cases) {
+    ExprNode* q = Eval(c.quadratic);
+    ExprNode* list = CasFactorQuadratic(q, s);
+    ASSERT_NE(list, nullptr) << c.quadratic;
+    EXPECT_EQ(Show(CasEval(CasCopyTree(list))), c.factors) << c.quadratic;
+    CasFreeTree(list);
+    CasFreeTree(q);
+  }
+  ExprNode* cubic = Eval("s^3+1");
+  EXPECT_EQ(CasFactorQuadratic(cubic, s), nullptr);
+  CasFreeTree(cubic);
+  CasFreeTree(s);
+}
+
+TEST_F(TransformsTest, ConventionConstants) {
+  // forward factor, inverse factor for conventions 0 to 4.
+  const char* forward[] = {"2^(1/2)/(2·π^(1/2))", "1", "1", "1/(2·π)", "1"};
+  const char* inverse[] = {"2^(1/2)/(2·π^(1/2))", "1/(2·π)", "1/(2·π)", "1", "1"};
+  for (int n = 0; n <= 4; ++n) {
+    ExprNode* f = CasFourierNorm(n, 0);
+    ExprNode* i = CasFourierNorm(n, 1);
+    ExprNode* g = CasFourierNormFactorPow(n, 0);
+    EXPECT_EQ(Show(f), forward[n]) << n;
+    EXPECT_EQ(Show(i), inverse[n]) << n;
+    EXPECT_EQ(Show(g), forward[n]) << n;
+    for (ExprNode* x : {f, i, g}) CasFreeTree(x);
   }
 }
 
@@ -178,6 +243,105 @@ TEST_F(TransformsTest, RandomSumsAgreeWithTheirImages) {
       EXPECT_NEAR(got, want, 1e-6 * std::max(1.0, std::fabs(want))) << text << " at s = " << s << " → " << Show(r);
     }
     CasFreeTree(r);
+  }
+}
+
+// The same random sums back through invLaplace: f again at five times t > 0.
+TEST_F(TransformsTest, InverseOfTheTransformGivesTheFunctionBack) {
+  std::mt19937 random(6301);
+  std::uniform_int_distribution<int> kind(0, 4), small(-3, 3), power(0, 3), coeff(1, 5);
+  std::uniform_real_distribution<double> when(0.1, 3.0);
+  for (int round = 0; round < 15; ++round) {
+    std::string text;
+    const int terms = 1 + round % 3;
+    for (int j = 0; j < terms; ++j) {
+      const int c = coeff(random), k = power(random);
+      int a = small(random);
+      char term[96];
+      switch (kind(random)) {
+        case 0: std::snprintf(term, sizeof term, "%d*t^%d", c, k); break;
+        case 1: std::snprintf(term, sizeof term, "%d*\xEE\x02^(%d*t)", c, a); break;
+        case 2:
+          if (a == 0) a = 2;
+          std::snprintf(term, sizeof term, "%d*sin(%d*t)", c, a);
+          break;
+        case 3: std::snprintf(term, sizeof term, "%d*cos(%d*t)", c, a); break;
+        default: std::snprintf(term, sizeof term, "%d*t^%d*\xEE\x02^(%d*t)", c, k, a);
+      }
+      text += (j ? "+" : "") + std::string(term);
+    }
+    ExprNode* f = Eval(text);
+    ExprNode* back = Eval("invLaplace(laplace(" + text + ",t,s),s,t)");
+    for (int p = 0; p < 5; ++p) {
+      const double t = when(random);
+      double want = 0, got = 0;
+      ASSERT_TRUE(ValueAt(f, "t", t, &want)) << text;
+      ASSERT_TRUE(ValueAt(back, "t", t, &got)) << text << " → " << Show(back);
+      EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << text << " at t = " << t << " → " << Show(back);
+    }
+    CasFreeTree(f);
+    CasFreeTree(back);
+  }
+}
+
+// Rational images with planted real and complex conjugate poles of orders up
+// to 3 and a numerator of lower degree: laplace(invLaplace(F)) is F again.
+TEST_F(TransformsTest, TransformOfTheInverseGivesTheImageBack) {
+  std::mt19937 random(6302);
+  std::uniform_int_distribution<int> small(-3, 3), order(1, 3), shape(0, 2);
+  for (int round = 0; round < 10; ++round) {
+    std::string den;
+    int degree = 0;
+    for (int j = 0; j < 1 + round % 2; ++j) {
+      const int r = small(random), m = order(random);
+      char factor[64];
+      if (shape(random) == 0 && degree + 2 * m <= 4) {
+        std::snprintf(factor, sizeof factor, "((s-%d)^2+%d)^%d", r, 1 + std::abs(small(random)), m);
+        degree += 2 * m;
+      } else {
+        std::snprintf(factor, sizeof factor, "(s-%d)^%d", r, m);
+        degree += m;
+      }
+      den += (j ? "*" : "") + std::string(factor);
+    }
+    std::string num = std::to_string(1 + std::abs(small(random)));
+    for (int k = 1; k < degree; ++k) num += "+" + std::to_string(small(random) + 4) + "*s^" + std::to_string(k);
+    const std::string F = "(" + num + ")/(" + den + ")";
+    ExprNode* image = Eval(F);
+    ExprNode* back = Eval("laplace(invLaplace(" + F + ",s,t),t,s)");
+    for (double s : {7.5, 9.25, 12.0}) {
+      double want = 0, got = 0;
+      ASSERT_TRUE(ValueAt(image, "s", s, &want)) << F;
+      ASSERT_TRUE(ValueAt(back, "s", s, &got)) << F << " → " << Show(back);
+      EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << F << " at s = " << s << " → " << Show(back);
+    }
+    CasFreeTree(image);
+    CasFreeTree(back);
+  }
+}
+
+// The pairs of the table under each convention: invFourier(fourier(f)) is f.
+TEST_F(TransformsTest, FourierPairsRoundTripUnderEveryConvention) {
+  CasSetComplexAllowed(1);
+  std::mt19937 random(6303);
+  std::uniform_real_distribution<double> when(0.2, 2.5);
+  const char* pairs[] = {"\xEE\x02^(-t^2)", "\xEE\x02^(-2*abs(t))", "\xEE\x02^(-t)*heaviside(t)", "1/(t^2+4)"};
+  for (const char* f : pairs) {
+    ExprNode* original = Eval(f);
+    for (int n = 0; n <= 4; ++n) {
+      const std::string text =
+          "invFourier(fourier(" + std::string(f) + ",t,w," + std::to_string(n) + "),w,t," + std::to_string(n) + ")";
+      ExprNode* back = Eval(text);
+      for (int p = 0; p < 5; ++p) {
+        const double t = (p % 2 ? -1 : 1) * when(random);
+        double want = 0, got = 0;
+        ASSERT_TRUE(ValueAt(original, "t", t, &want)) << f;
+        ASSERT_TRUE(ValueAt(back, "t", t, &got)) << text << " → " << Show(back);
+        EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << text << " at t = " << t << " → " << Show(back);
+      }
+      CasFreeTree(back);
+    }
+    CasFreeTree(original);
   }
 }
 

@@ -254,16 +254,24 @@ ExprNode* CasLaplaceDelta(ExprNode* g, const ExprNode* t, const ExprNode* s) {
   return CasMul(ShiftExp(u.a, u.b, s), image);
 }
 
+ExprNode* CasExtractExpShift(ExprNode* factor, const ExprNode* v, ExprNode** shift, int op) {
+  *shift = nullptr;
+  if (factor->op != kOpPower || CasFirst(factor)->op != kOpE) return factor;
+  Linear u(CasGetArg(factor, 1), v);
+  if (!u.ok) return factor;
+  if (op != kOpLaplace && !CasIsKnownNegative(u.a)) return factor;
+  *shift = Copy(u.a);
+  CasFreeTree(factor);
+  return CasIsZero(u.b) ? CasMakeOne() : CasPow(CasNewNode(kOpE, 0), Copy(u.b));
+}
+
 ExprNode* CasSumExpShifts(ExprNode** expression, const ExprNode* v, int op) {
   ExprNode* total = CasMakeZero();
   auto shift = [&](ExprNode* factor) -> ExprNode* {
-    if (factor->op != kOpPower || CasFirst(factor)->op != kOpE) return factor;
-    Linear u(CasGetArg(factor, 1), v);
-    if (!u.ok) return factor;
-    if (op != kOpLaplace && !CasIsKnownNegative(u.a)) return factor;
-    total = CasAdd(total, Copy(u.a));
-    CasFreeTree(factor);
-    return CasIsZero(u.b) ? CasMakeOne() : CasPow(CasNewNode(kOpE, 0), Copy(u.b));
+    ExprNode* a = nullptr;
+    factor = CasExtractExpShift(factor, v, &a, op);
+    if (a) total = CasAdd(total, a);
+    return factor;
   };
   ExprNode* e = *expression;
   if (e->op == kOpProduct) {

@@ -28,6 +28,10 @@ ExprNode* CasLaplaceUneval(ExprNode* f, const ExprNode* t, const ExprNode* s);
 ExprNode* CasLaplaceToIntegral(ExprNode* node);
 // sinh and cosh written with exponentials (consumed).
 ExprNode* CasHypToExp(ExprNode* tree);
+// A factor e^(a·v + b) with a linear exponent (for op 222 a known negative a
+// only) comes back as e^b (1 when b = 0) with a copy of a in *shift; any
+// other factor comes back as it is with *shift null (factor consumed).
+ExprNode* CasExtractExpShift(ExprNode* factor, const ExprNode* v, ExprNode** shift, int op);
 // Factors e^(a·v + b) with a linear exponent become e^b; the sum of the a
 // comes back (0 when none). For invLaplace (op 222) only a known negative a
 // is taken.

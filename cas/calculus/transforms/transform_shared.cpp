@@ -5,20 +5,30 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/rational.h"
+#include "cas/calculus/functions/trig_exp.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/approximation.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
+#include "cas/core/number_arith.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/variables.h"
+#include "cas/algebra/relations.h"
+#include "cas/core/number_leaves.h"
 #include "storage/setup_flags.h"
 
 namespace {
 
 constexpr int kOpLaplace = 219, kOpInvLaplace = 222, kOpRewrite = 53;
 constexpr int kOpPrime1 = 93, kOpPrime3 = 95;
+constexpr int kOpTrigToExp = 69, kOpExpToTrig = 68, kOpCExpand = 81, kOpPair = 118;
+
+ExprNode* Copy(const ExprNode* t) { return CasCopyTree(t); }
 
 bool IsPrimeNode(const ExprNode* n) { return n->op >= kOpPrime1 && n->op <= kOpPrime3; }
 bool IsInequality(const ExprNode* n) { return n->op >= kOpLess && n->op <= kOpGreaterEqual; }
@@ -139,4 +149,74 @@ ExprNode* CasTransformFinish(ExprNode* result, const ExprNode* temporary, ExprNo
 
 int CasLinearCoeffs(const ExprNode* u, const ExprNode* v, ExprNode** a, ExprNode** b) {
   return integ::LinearIn(u, v, a, b) ? 1 : 0;
+}
+
+CasTransformNameHold::CasTransformNameHold(const ExprNode* variable) {
+  if (variable->op != kOpName) return;
+  ExprNode* name = CasCopyTree(variable);
+  if (ExprNode* refused = CasLockVarName(name)) {
+    CasFreeTree(refused);
+    CasFreeTree(name);
+    return;
+  }
+  name_ = name;
+}
+
+CasTransformNameHold::~CasTransformNameHold() {
+  if (name_) CasUnlockAndFree(name_);
+}
+
+void CasCollectNameLeaves(const ExprNode* t, ExprNode* list) {
+  CasDepthGuard guard;
+  if (t->op == kOpName) {
+    for (int k = 0; k < list->argc; ++k)
+      if (std::memcmp(CasLeafName(CasGetArg(list, k)), CasLeafName(t), 8) == 0) return;
+    CasAppendArg(list, CasCopyTree(t));
+    return;
+  }
+  if (t->op <= kOpFraction) return;
+  for (int k = 0; k < t->argc; ++k) CasCollectNameLeaves(CasGetArg(t, k), list);
+}
+
+ExprNode* CasShortestOfThreeForms(ExprNode* R, bool tieToTrig) {
+  ExprNode* R2 = CasMakeUnaryEval(kOpTrigToExp, Copy(R));
+  if (!CasContainsSpecialFunction(R2)) {
+    R2 = CasMakeUnaryEval(kOpCExpand, R2);
+    if (R2->op == kOpPair && R2->argc == 2) {
+      ExprNode* re = CasPopFirstArg(R2);
+      ExprNode* im = CasPopFirstArg(R2);
+      CasFreeTree(R2);
+      R2 = CasEval(CasAdd(re, CasMul(im, CasMakeI())));
+    }
+  }
+  ExprNode* R3 = CasCombineTree(CasEval(CasMakeUnaryEval(kOpExpToTrig, Copy(R2))));
+  const int n1 = CasCountNodes(R), n2 = CasCountNodes(R2), n3 = CasCountNodes(R3);
+  if (n1 < n2 && n1 < n3) {
+    CasFreeTree(R2);
+    CasFreeTree(R3);
+    return R;
+  }
+  CasFreeTree(R);
+  if (n3 < n2 || (tieToTrig && n3 == n2)) {
+    CasFreeTree(R2);
+    return R3;
+  }
+  CasFreeTree(R3);
+  return R2;
+}
+
+int CasTransformSign(const ExprNode* t) {
+  ExprNode* c = Copy(t);
+  int sign = CasIsKnownPositive(c) ? 1 : CasIsKnownNegative(c) ? -1 : 0;
+  CasFreeTree(c);
+  if (sign || CasAnyNode(t, [](const ExprNode* n) { return n->op == kOpName || n->op == kOpImaginary; }) ||
+      CasContainsOp(t, kOpComplex))
+    return sign;
+  // A constant of names-free form: its approximate value decides.
+  int code = CasGuarded([&] {
+    ExprNode* value = CasApprox(CasEval(Copy(t)));
+    if (value->op == kOpDecimal || value->op == kOpInteger || value->op == kOpFraction) sign = CasNumberSign(value);
+    CasFreeTree(value);
+  });
+  return code ? 0 : sign;
 }

@@ -30,3 +30,28 @@ ExprNode* CasTransformFinish(ExprNode* result, const ExprNode* temporary, ExprNo
 // 1 with copies of the coefficients of v and of v^0 when u is linear in v,
 // else 0 and nulls.
 int CasLinearCoeffs(const ExprNode* u, const ExprNode* v, ExprNode** a, ExprNode** b);
+
+// The temporary transform variable entered in the table of names in use while
+// it lives (only when it is a name the table does not hold yet).
+class CasTransformNameHold {
+ public:
+  explicit CasTransformNameHold(const ExprNode* variable);
+  ~CasTransformNameHold();
+  CasTransformNameHold(const CasTransformNameHold&) = delete;
+  CasTransformNameHold& operator=(const CasTransformNameHold&) = delete;
+
+ private:
+  ExprNode* name_ = nullptr;
+};
+// Every name leaf of t (borrowed), once each by its text, as copies appended
+// to list (a list node).
+void CasCollectNameLeaves(const ExprNode* t, ExprNode* list);
+// The shortest by node count of R as it is, R through exponentials (and
+// cExpand when it holds no special function) and that form back through
+// trigonometric functions, combined; R wins only when strictly shorter, a tie
+// between the other two goes to the trigonometric form when tieToTrig is set
+// (consumed).
+ExprNode* CasShortestOfThreeForms(ExprNode* R, bool tieToTrig);
+// 1 or -1 when t (borrowed) is known positive or negative, by its form or,
+// for a real constant such as -π^2, by its approximate value; 0 otherwise.
+int CasTransformSign(const ExprNode* t);
