@@ -32,7 +32,7 @@
 namespace {
 
 // At most this many critical points are walked; more answers "not solved".
-constexpr int kOpAsin = 24, kOpAcos = 25, kOpAtanh = 32, kOpTan = 23, kOpAbs = 16;
+constexpr int kOpAsin = 24, kOpAcos = 25, kOpAtanh = 32, kOpTan = 23, kOpAbs = 16, kOpLn = 19, kOpLog = 20;
 constexpr size_t kMaxCriticalPoints = 64;
 
 bool IsInequality(int op) {
@@ -400,6 +400,9 @@ void CasDomainCriticalPoints(const ExprNode* e, const ExprNode* x, std::vector<E
     double exponent = 0;
     const bool pole = n->op == kOpPower && n->argc == 2 && RealValue(CasGetArg(n, 1), &exponent) && exponent < 0;
     if ((root || pole) && holdsX(CasFirst(n))) add(CasCopyTree(CasFirst(n)), root);
+    // A logarithm is real where its argument is positive: without that
+    // boundary ln(x) < 1 was tested only below e, at a negative x.
+    if ((n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && holdsX(CasFirst(n))) add(CasCopyTree(CasFirst(n)), false);
     // arcsin and arccos are real on -1 <= w <= 1, arctanh only on -1 < w < 1.
     if ((n->op == kOpAsin || n->op == kOpAcos || n->op == kOpAtanh) && n->argc == 1 && holdsX(CasFirst(n))) {
       const bool closed = n->op != kOpAtanh;
