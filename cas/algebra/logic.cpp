@@ -154,7 +154,10 @@ ExprNode* JudgeBySolving(ExprNode* relation) {
       CasAppendArg(node, CasCopyTree(relation));
       CasAppendArg(node, CasCopyTree(v));
       int unsolved = 0;
+      // Deciding spends no arbitrary constants of the answer around it.
+      const int counter = CasGetConstantCounter();
       answer = CasSolveCommand(node, &unsolved);
+      CasSetConstantCounter(counter);
     });
     if (code == kCasBreak || code == kCasStop) {
       FreeAll(names);

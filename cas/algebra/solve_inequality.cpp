@@ -295,7 +295,9 @@ ExprNode* WalkPeriodic(const ExprNode* relation, const ExprNode* f, const ExprNo
     size_t i = 0;
     while (i + 1 < n) {
       if (!between[i]) {
-        if (at[i] && (i == 0 || !between[i - 1])) CasAppendArg(parts, CasMakeBinaryPlain(kOpEqual, CasCopyTree(x), shifted(i)));
+        // The interval before the first point is the last one, a period on.
+        if (at[i] && !between[i == 0 ? n - 2 : i - 1])
+          CasAppendArg(parts, CasMakeBinaryPlain(kOpEqual, CasCopyTree(x), shifted(i)));
         ++i;
         continue;
       }

@@ -1068,6 +1068,18 @@ def judge_periodic(case, result):
         got = any(h(sympy.Float(v, 30)) for h in variants)
         if got != truth:
             return "at x=%r the inequality is %s, the answer says %s" % (v, truth, got)
+    # The points where sin or cos equals c exactly: included just for <= and >=.
+    if f != "tan" and abs(cv) <= 1:
+        c_exact = sympy.Rational(c)
+        base = sympy.asin(c_exact) if f == "sin" else sympy.acos(c_exact)
+        other = sympy.pi - base if f == "sin" else -base
+        for m in range(-2, 3):
+            for b in (base, other):
+                v = (b + 2 * sympy.pi * m) / k
+                truth = op in ("\u2264", "\u2265")
+                got = any(h(v) for h in variants)
+                if got != truth:
+                    return "at x=%s (f = c) the inequality is %s, the answer says %s" % (v, truth, got)
     return None
 
 
