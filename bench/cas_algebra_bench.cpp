@@ -271,6 +271,8 @@ const std::vector<std::pair<std::string, std::string>>& InequalityTexts() {
       {"2x>a", "solve(2*x>a,x)"},
       {"eight critical points",
        "solve(" + PlantedRoots({-4, -2, 1, 3, 6}) + "/" + PlantedRoots({-3, 2, 5}) + "<0,x)"},
+      {"sin(x)>0 (periodic)", "solve(sin(x)>0,x)"},
+      {"tan(2x)<1 (periodic, poles)", "solve(tan(2*x)<1,x)"},
   };
   return texts;
 }
@@ -281,7 +283,7 @@ BENCHMARK(Systems)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void Inequalities(benchmark::State& state) { Run(state, InequalityTexts()); }
 
-BENCHMARK(Inequalities)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Inequalities)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // Numeric roots of polynomials that do not factor, degrees 5, 10, 20 and 30:
 // x^n - x - 1 through solve, so the root finder runs on the handheld's

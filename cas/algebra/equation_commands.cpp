@@ -132,7 +132,15 @@ ExprNode* CasArrange(ExprNode* node) {
 
 ExprNode* CasReplace(ExprNode* node) {
   if (CasCheckUnaryArg(&node)) return node;
-  if (CasGetAssistMode()) return CasReevaluateTree(CasRecallAllVariables(CasTakeFirstArg(node)));
+  if (CasGetAssistMode()) {
+    // A matrix expression that can be carried out is, before its names are
+    // recalled: [[1,2]]+[[a,b]] becomes one matrix.
+    ExprNode* e = CasTakeFirstArg(node);
+    int rows = 0, columns = 0;
+    if (CasContainsOp(e, kOpMatrix) && CasCheckDimensions(e, &rows, &columns)) e = CasEval(e);
+    if (CasIsErrorNode(e)) return e;
+    return CasReevaluateTree(CasRecallAllVariables(e));
+  }
   // Outside the assist mode the argument arrives with its names recalled;
   // evaluating it again recalls what the first pass introduced.
   ExprNode* e = CasTakeFirstArg(node);

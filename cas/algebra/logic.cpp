@@ -154,7 +154,10 @@ ExprNode* JudgeBySolving(ExprNode* relation) {
       CasAppendArg(node, CasCopyTree(relation));
       CasAppendArg(node, CasCopyTree(v));
       int unsolved = 0;
+      // Deciding spends no arbitrary constants of the answer around it.
+      const int counter = CasGetConstantCounter();
       answer = CasSolveCommand(node, &unsolved);
+      CasSetConstantCounter(counter);
     });
     if (code == kCasBreak || code == kCasStop) {
       FreeAll(names);
@@ -163,6 +166,13 @@ ExprNode* JudgeBySolving(ExprNode* relation) {
     }
     if (code) answer = CasMakeError(code);
     if (!answer) continue;
+    if (answer->op == kOpList && CasContainsOp(answer, kOpConstN)) {
+      // Intervals repeated over an integer constant say no more than the
+      // relation itself: sin(x) > 0 stays as written.
+      CasFreeTree(answer);
+      answer = CasNewNode(kOpList, 0);
+      CasAppendArg(answer, CasCopyTree(relation));
+    }
     auto single = [&]() -> const ExprNode* { return answer->op == kOpList && answer->argc == 1 ? CasFirst(answer) : nullptr; };
     const ExprNode* only = single();
     if ((only && only->op == kOpEqual && CasTreesEqual(CasGetArg(only, 0), v) && CasTreesEqual(CasGetArg(only, 1), v)) ||

@@ -386,6 +386,46 @@ Verdict TestCandidate(Check& c, const ExprNode* t) {
   return verdict;
 }
 
+// A condition left undecided at a solution that holds one other name p
+// (a parameter): false when it fails for every real p, which the inequality
+// solver shows by finding no interval. (−y − √(y²+4))/2 > 0 is such a one.
+bool FailsForEveryParameter(const ExprNode* verdict) {
+  std::vector<const ExprNode*> parts;
+  std::vector<const ExprNode*> stack{verdict};
+  while (!stack.empty() && parts.size() < 16) {
+    const ExprNode* t = stack.back();
+    stack.pop_back();
+    if (t->op == kOpAnd && t->argc == 2) {
+      stack.push_back(CasGetArg(t, 0));
+      stack.push_back(CasGetArg(t, 1));
+    } else {
+      parts.push_back(t);
+    }
+  }
+  for (const ExprNode* p : parts) {
+    if (!IsInequalityLike(p) || p->op == kOpAnd) continue;
+    const ExprNode* name = nullptr;
+    bool one = true;
+    CasFindNode(p, [&](const ExprNode* n) {
+      if (n->op == kOpName) {
+        if (!name) name = n;
+        else if (!CasTreesEqual(name, n)) one = false;
+      }
+      return !one;
+    });
+    if (!name || !one || HoldsConstN(p) || CasContainsOp(p, kOpConst)) continue;
+    ExprNode* s;
+    {
+      CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+      s = Guarded([&] { return CasSolveInequality(CasCopyTree(p), name); });
+    }
+    const bool none = s && s->op == kOpList && s->argc == 0;
+    CasFreeTree(s);
+    if (none) return true;
+  }
+  return false;
+}
+
 // Conditions applied to the accepted solutions.
 ExprNode* ApplyConditions(ExprNode* accepted, ExprNode* conditions, const ExprNode* x) {
   if (accepted->argc == 1 && CasGetArg(accepted, 0)->op == kOpEqual &&
@@ -426,7 +466,7 @@ ExprNode* ApplyConditions(ExprNode* accepted, ExprNode* conditions, const ExprNo
     CasForEachArg(tested, [&](const ExprNode* verdict) {
       if (!keep) return;
       if (CasIsErrorCode(verdict, kCasTrue) || verdict->op == kOpTrue) return;
-      if (CasIsFalseValue(verdict) || CasIsErrorNode(verdict)) keep = false;
+      if (CasIsFalseValue(verdict) || CasIsErrorNode(verdict) || FailsForEveryParameter(verdict)) keep = false;
     });
     CasFreeTree(tested);
     if (keep) CasAppendArg(kept, w);

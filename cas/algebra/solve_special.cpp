@@ -355,15 +355,88 @@ bool KernelsOfKind(const ExprNode* e, const ExprNode* x, Accept accept, std::vec
 
 }  // namespace
 
+namespace {
+
+// The set of x where every logarithm's argument is positive (an and of the
+// solution sets of w > 0), or null when one of them cannot be solved or none
+// restricts x. Roots of the exponential form outside it are not roots of the
+// logarithms, which a parameter can hide from the numeric check.
+ExprNode* LogDomain(const std::vector<const ExprNode*>& kernels, const ExprNode* x) {
+  ExprNode* domain = nullptr;
+  for (const ExprNode* k : kernels) {
+    const ExprNode* w = CasFirst(k);
+    if (w->op == kOpAbs) continue;  // positive wherever the logarithm is real
+    ExprNode* s = CasSolveInequality(CasMakeBinary(kOpGreater, CasCopyTree(w), CasMakeZero()), x);
+    if (!s || s->op != kOpList) {
+      CasFreeTree(s);
+      continue;  // not solved: the check alone decides
+    }
+    ExprNode* part = nullptr;
+    for (ExprNode* r : CasTakeArgVector(s)) part = part ? CasLogicOr(part, r) : r;
+    CasFreeTree(s);
+    if (!part) part = CasNewNode(kOpFalse, 0);
+    if (part->op == kOpEqual && CasTreesEqual(CasFirst(part), CasGetArg(part, 1))) {
+      CasFreeTree(part);
+      continue;
+    }
+    domain = domain ? CasLogicAnd(domain, part) : part;
+  }
+  if (domain && (CasIsTrueValue(domain) || (!Holds(domain, x) && !CasIsFalseValue(domain) && domain->op != kOpFalse))) {
+    CasFreeTree(domain);
+    return nullptr;
+  }
+  return domain;
+}
+
+// ln(w^n) with an odd integer n is n·ln(w) on the same domain (w^n > 0
+// exactly where w > 0); even powers and products keep their kernel, since
+// splitting them would drop the roots where the parts are negative.
+ExprNode* SplitOddPowers(ExprNode* e, const ExprNode* x) {
+  for (int round = 0; round < 16; ++round) {
+    const ExprNode* found = nullptr;
+    CasFindNode(e, [&](const ExprNode* n) {
+      if ((n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && CasFirst(n)->op == kOpPower &&
+          CasFirst(n)->argc == 2 && Holds(CasFirst(CasFirst(n)), x)) {
+        const ExprNode* k = CasGetArg(CasFirst(n), 1);
+        if (k->op == kOpInteger) {
+          ExprNode* half = CasEval(CasDiv(CasCopyTree(k), CasMakeTwo()));
+          if (half->op != kOpInteger) found = n;
+          CasFreeTree(half);
+        }
+      }
+      return found != nullptr;
+    });
+    if (!found) break;
+    const ExprNode* power = CasFirst(found);
+    ExprNode* r = CasMul(CasCopyTree(CasGetArg(power, 1)), CasMakeUnary(found->op, CasCopyTree(CasFirst(power))));
+    CasSubstitute(&e, found, r, false);
+    CasFreeTree(r);
+  }
+  return e;
+}
+
+bool SameCondition(const ExprNode* list, const ExprNode* c) {
+  bool seen = false;
+  CasForEachArg(list, [&](const ExprNode* o) { seen = seen || CasTreesEqual(o, c); });
+  return seen;
+}
+
+}  // namespace
+
 bool CasSolveExpLog(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
   std::vector<const ExprNode*> kernels;
   auto isLog = [&](const ExprNode* n) {
     return (n->op == kOpLn || n->op == kOpLog) && n->argc == 1 && Holds(CasFirst(n), x);
   };
   if (!KernelsOfKind(factor, x, isLog, &kernels) || kernels.size() < 2) return false;
+  if (!CasGetComplexAllowed()) {
+    ExprNode* domain = LogDomain(kernels, x);
+    if (domain && !SameCondition(work->conditions, domain)) CasAppendArg(work->conditions, domain);
+    else CasFreeTree(domain);
+  }
   bool hasLn = false;
   for (const ExprNode* k : kernels) hasLn = hasLn || k->op == kOpLn;
-  ExprNode* e = CasCopyTree(factor);
+  ExprNode* e = SplitOddPowers(CasCopyTree(factor), x);
   if (hasLn) {
     // Mixed: log(w) = ln(w)/ln(10), so that one base serves every term.
     for (const ExprNode* k : kernels) {
@@ -429,12 +502,81 @@ ExprNode* RootBase(const ExprNode* b, int* k) {
 
 }  // namespace
 
+namespace {
+
+bool SolvePowersOfOneBase(const ExprNode* factor, const ExprNode* x, const std::vector<const ExprNode*>& kernels,
+                          CasSolveWork* work);
+
+// p·a^E + q·b^F with p, q free of x: a^E/b^F = −q/p, and taking logarithms
+// leaves E·ln(a) − F·ln(b) = ln(−q/p), which holds x only in the exponents:
+// 2^x = 3^(x−1) becomes x·ln(2) − (x−1)·ln(3) = 0. False when the factor is
+// not of that form.
+bool SolveTwoBases(const ExprNode* factor, const ExprNode* x, const ExprNode* k1, const ExprNode* k2,
+                   CasSolveWork* work) {
+  ExprNode* t1 = CasNameNode("__102");
+  ExprNode* t2 = CasNameNode("__103");
+  ExprNode* e = CasCopyTree(factor);
+  CasSubstitute(&e, k1, t1, false);
+  CasSubstitute(&e, k2, t2, false);
+  e = CasEvalAndExpand(e);
+  auto at = [&](int a, int b) {
+    ExprNode* v = CasCopyTree(e);
+    ExprNode* va = CasIntegerFromInt(a);
+    ExprNode* vb = CasIntegerFromInt(b);
+    CasSubstitute(&v, t1, va, false);
+    CasSubstitute(&v, t2, vb, false);
+    CasFreeTree(va);
+    CasFreeTree(vb);
+    return CasEvalAndExpand(v);
+  };
+  ExprNode* p = at(1, 0);
+  ExprNode* q = at(0, 1);
+  ExprNode* rest = CasEvalAndExpand(
+      CasSub(CasCopyTree(e), CasAdd(CasMul(CasCopyTree(p), CasCopyTree(t1)), CasMul(CasCopyTree(q), CasCopyTree(t2)))));
+  const bool linear = !CasIsErrorNode(e) && !CasIsErrorNode(rest) && CasIsZero(rest) && !CasIsZero(p) && !CasIsZero(q) &&
+                      !Holds(p, x) && !Holds(q, x) && !Holds(p, t1) && !Holds(p, t2) && !Holds(q, t1) && !Holds(q, t2);
+  CasFreeTree(rest);
+  CasFreeTree(e);
+  CasFreeTree(t1);
+  CasFreeTree(t2);
+  if (!linear) {
+    CasFreeTree(p);
+    CasFreeTree(q);
+    return false;
+  }
+  ExprNode* ratio = CasEval(CasDiv(CasMul(CasMakeMinusOne(), q), p));
+  ExprNode* logs = CasEvalAndExpand(CasSub(
+      CasSub(CasMul(CasCopyTree(CasGetArg(k1, 1)), CasMakeUnary(kOpLn, CasCopyTree(CasFirst(k1)))),
+             CasMul(CasCopyTree(CasGetArg(k2, 1)), CasMakeUnary(kOpLn, CasCopyTree(CasFirst(k2))))),
+      CasMakeUnary(kOpLn, ratio)));
+  if (CasIsErrorNode(logs)) {
+    CasFreeTree(logs);
+    return false;
+  }
+  CasAppendArg(work->pending, logs);
+  work->needsCheck = 1;
+  return true;
+}
+
+}  // namespace
+
 bool CasSolvePowerKernels(const ExprNode* factor, const ExprNode* x, CasSolveWork* work) {
   std::vector<const ExprNode*> kernels;
   auto isPower = [&](const ExprNode* n) {
     return n->op == kOpPower && n->argc == 2 && !Holds(CasFirst(n), x) && Holds(CasGetArg(n, 1), x);
   };
   if (!KernelsOfKind(factor, x, isPower, &kernels) || kernels.size() < 2) return false;
+  if (SolvePowersOfOneBase(factor, x, kernels, work)) return true;
+  return kernels.size() == 2 && SolveTwoBases(factor, x, kernels[0], kernels[1], work);
+}
+
+namespace {
+
+// Every base a power of one c (4 = 2², 8 = 2³) and every exponent linear in
+// x with slopes that are whole multiples of a common step g: a polynomial in
+// t = c^(g·x), solved for t.
+bool SolvePowersOfOneBase(const ExprNode* factor, const ExprNode* x, const std::vector<const ExprNode*>& kernels,
+                          CasSolveWork* work) {
   // Each kernel b^e = c^(a·x + d): the common c, and a, d per kernel.
   ExprNode* base = nullptr;
   std::vector<ExprNode*> slopes, offsets;
@@ -518,3 +660,5 @@ bool CasSolvePowerKernels(const ExprNode* factor, const ExprNode* x, CasSolveWor
   CasFreeTree(step);
   return done;
 }
+
+}  // namespace

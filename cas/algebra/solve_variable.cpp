@@ -19,6 +19,7 @@
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/solutions.h"
 #include "cas/algebra/solve_special.h"
+#include "cas/algebra/numeric_roots.h"
 #include "cas/algebra/solve_state.h"
 #include "cas/algebra/term_list.h"
 #include "cas/algebra/wrap.h"
@@ -187,6 +188,72 @@ void Undo(ExprNode** t, const ExprNode* x, const Substitution& sub) {
 }
 
 // One factor of the numerator with one kernel K holding x.
+// A polynomial of degree 4 and up in t = tan(u/2) with numeric coefficients,
+// left whole by factoring: its real roots r are found numerically and each
+// t = r inverted, so that tan(x) = sin(x) + cos(x) gives its two families
+// rather than a scan of decimal roots near 0. False when the root finder
+// gives no list.
+bool NumericTangentRoots(const ExprNode* terms, const ExprNode* k, const ExprNode* x, int degree, bool realMode,
+                         CasSolveWork* w) {
+  if (degree > kCasMaxNumericDegree || CasContainsOp3(terms, kOpName, kOpConst, kOpConstN)) return false;
+  ExprNode* t = CasNameNode("__104");
+  ExprNode* roots = nullptr;
+  const int mark = CasMemoryMark();
+  const int code = CasGuarded([&] { roots = CasNumericRoots(CasTermListToSum(CasCopyTree(terms), CasCopyTree(t)), t, degree, realMode); });
+  if (code != 0) {
+    roots = nullptr;
+    CasMemoryRelease(mark);
+  } else {
+    CasMemoryKeep(mark);
+  }
+  CasFreeTree(t);
+  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  if (code != 0 || !roots || roots->op != kOpList) {
+    CasFreeTree(roots);
+    return false;
+  }
+  // tan(a·x + b) = r: x = (tan⁻¹(r) − b)/a + (π/a)·n, the first part as a
+  // decimal (the root is one).
+  ExprNode* slope = nullptr;
+  ExprNode* offset = nullptr;
+  if (k->op == 23 && CasIsPolynomialIn(CasFirst(k), x)) {
+    ExprNode* lin = CasCollectInVariable(CasCopyTree(CasFirst(k)), x);
+    if (lin && lin->op == kOpList && CasPolyExprDegree(lin) == 1) {
+      slope = CasPolyExprCoeffAt(lin, 1);
+      offset = CasPolyExprCoeffAt(lin, 0);
+      if (CasContainsOp3(slope, kOpName, kOpConst, kOpConstN) || CasContainsOp3(offset, kOpName, kOpConst, kOpConstN)) {
+        CasFreeTree(slope);
+        CasFreeTree(offset);
+        slope = offset = nullptr;
+      }
+    }
+    CasFreeTree(lin);
+  }
+  for (const ExprNode* r : CasArgVector(roots)) {
+    if (r->op != kOpEqual) continue;
+    if (slope) {
+      ExprNode* at = CasApprox(CasDiv(CasSub(CasMakeUnary(26, CasCopyTree(CasGetArg(r, 1))), CasCopyTree(offset)), CasCopyTree(slope)));
+      ExprNode* family = CasEval(CasAdd(at, CasMul(CasDiv(CasMakePi(), CasCopyTree(slope)), CasNewIntegerConstant(true))));
+      CasAppendArg(w->results, Equation(CasCopyTree(x), family));
+      continue;
+    }
+    ExprNode* lt = CasCollectInVariable(CasSub(CasCopyTree(k), CasCopyTree(CasGetArg(r, 1))), k);
+    if (lt && lt->op == kOpList && CasIsPolynomialList(lt) && CasPolyExprDegree(lt) == 1) {
+      ExprNode* item = NewList();
+      CasAppendArg(item, lt);
+      CasAppendArg(item, CasCopyTree(k));
+      CasAppendArg(w->linear, item);
+    } else {
+      CasFreeTree(lt);
+    }
+  }
+  CasFreeTree(roots);
+  CasFreeTree(slope);
+  CasFreeTree(offset);
+  w->needsCheck = 1;
+  return true;
+}
+
 void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, const ExprNode* d, bool fromCubic,
                           bool realMode, CasSolveWork* w) {
   ExprNode* terms = CasCollectInVariable(f, k);
@@ -262,6 +329,10 @@ void SolveOneKernelFactor(ExprNode* f, const ExprNode* k, const ExprNode* x, con
     }
     CasFreeTree(product);
     CasAppendArg(w->results, Equation(CasEval(CasCopyTree(f)), CasMakeZero()));
+    return;
+  }
+  if (CasWeierstrassFlag() && NumericTangentRoots(terms, k, x, degree, realMode, w)) {
+    CasFreeTree(terms);
     return;
   }
   CasAppendArg(w->results, Equation(CasTermListToSum(terms, CasCopyTree(k)), CasMakeZero()));

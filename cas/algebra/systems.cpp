@@ -30,6 +30,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/variables.h"
 #include "cas/core/tree_walk.h"
 #include "numtext/decimal_backend.h"
 
@@ -784,6 +785,10 @@ ExprNode* BackSubstitute(Decomposition& d, bool filter) {
     solutionFlag = complex->argc > 0;
     CasFreeTree(complex);
   }
+  // The solved names stay reserved while the levels above are solved, so
+  // that no temporary name the solver makes can take one of them.
+  for (const ExprNode* v : d.order)
+    if (v->op == kOpName && CasVarNameFree(v)) CasFreeTree(CasLockVarName(v));
   Trees tuples;
   for (ExprNode* u : TakeArgs(last)) {
     ExprNode* t = NewList();
@@ -805,6 +810,18 @@ ExprNode* BackSubstitute(Decomposition& d, bool filter) {
       }
       ExprNode* s = SolveLevel(polys, d.order[k], filter);
       FreeAll(polys);
+      const ExprNode* head = t->argc > 0 ? CasFirst(t) : nullptr;
+      if (head && head->op == kOpEqual && CasGetArg(head, 0)->op != kOpName && s->argc > 0) {
+        // An equation left unsolved below that this level's solutions satisfy
+        // identically constrains nothing: the last variable is free.
+        ExprNode* r = CasEvalAndExpand(CasSubstituteTuple(CasSub(CasCopyTree(CasGetArg(head, 0)), CasCopyTree(CasGetArg(head, 1))), s));
+        if (CasIsZero(r)) {
+          const ExprNode* xn = d.order[n - 1];
+          for (ExprNode* e : TakeArgs(t)) CasFreeTree(e);
+          CasAppendArg(t, Equation(CasCopyTree(xn), CasCopyTree(xn)));
+        }
+        CasFreeTree(r);
+      }
       for (const ExprNode* u : CasArgVector(s)) {
         ExprNode* with = NewList();
         CasAppendArg(with, CasCopyTree(u));
@@ -816,6 +833,25 @@ ExprNode* BackSubstitute(Decomposition& d, bool filter) {
           CasFreeTree(w);
           w = NewList();
           CasAppendArg(w, Equation(CasCopyTree(y), CasCopyTree(y)));
+        } else if (w->argc > 1 && t->op == kOpList && w->argc == t->argc) {
+          // An equation that changed carries its value into the others.
+          for (int i = 0; i < w->argc; ++i) {
+            const ExprNode* e = CasGetArg(w, i);
+            if (CasTreesEqual(e, CasGetArg(t, i)) || e->op != kOpEqual || IsFreeEquation(e) ||
+                CasGetArg(e, 0)->op != kOpName)
+              continue;
+            ExprNode* one = NewList();
+            CasAppendArg(one, CasCopyTree(e));
+            for (int j = 0; j < w->argc; ++j) {
+              if (j == i) continue;
+              ExprNode* o = CasGetArg(w, j);
+              if (o->op != kOpEqual || !CasContainsTree(CasGetArg(e, 0), CasGetArg(o, 1))) continue;
+              ExprNode* r = CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(CasGetArg(o, 1)), one));
+              CasSetArgAt(w, j, Equation(CasCopyTree(CasGetArg(o, 0)), r));
+              CasFreeTree(o);
+            }
+            CasFreeTree(one);
+          }
         }
         CasPrependArg(w, CasCopyTree(u));
         next.push_back(w);

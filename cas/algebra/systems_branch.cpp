@@ -488,6 +488,7 @@ ExprNode* CasSolveSystem(ExprNode* node, int* unsolved) {
   tuples = CasFilterTuples(tuples, given, 1);
   CasFreeTree(given);
   tuples = CasDropSubsumedTuples(tuples);
+  tuples = CasCollectSolutions(tuples);
   cleanup();
   CasFreeTree(node);
   if (tuples->argc == 0) CasSetNumericNotice(0);

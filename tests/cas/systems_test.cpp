@@ -18,6 +18,7 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/variables.h"
 #include "poly_fixture.h"
 
 namespace {
@@ -111,6 +112,20 @@ TEST_F(SystemsTest, PolynomialRoutes) {
               const std::string two = Polynomial("{x^2+y^2-5,x-y-1}", "{x,y}", &status);
               EXPECT_EQ(status, 0);
               EXPECT_TRUE(two == "{{x=2,y=1},{x=-1,y=-2}}" || two == "{{x=-1,y=-2},{x=2,y=1}}") << two;
+            }),
+            0);
+}
+
+TEST_F(SystemsTest, BackSubstitutionReservesTheSolvedNames) {
+  ASSERT_EQ(Run([&] {
+              CasVarLockClear();
+              ASSERT_FALSE(CasVarInUse("x"));
+              int status = 0;
+              Polynomial("{x^2+y^2-5,x^2-y-1}", "{x,y}", &status);
+              EXPECT_EQ(status, 0);
+              EXPECT_TRUE(CasVarInUse("x"));
+              EXPECT_TRUE(CasVarInUse("y"));
+              CasVarLockClear();
             }),
             0);
 }

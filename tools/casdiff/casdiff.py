@@ -1025,6 +1025,68 @@ def shrink_inequality(case, fails):
     return case
 
 
+# --- Periodic inequalities ----------------------------------------------------
+
+
+def random_periodic(rng):
+    return (rng.choice(["sin", "cos", "tan"]), rng.randint(1, 3), rng.choice(["-1", "-1/2", "0", "1/2", "1", "2"]),
+            rng.choice(["<", ">", "\u2264", "\u2265"]))
+
+
+def periodic_text(case):
+    f, k, c, op = case
+    return "solve(%s(%d*x)%s%s,x)" % (f, k, op, c)
+
+
+def judge_periodic(case, result):
+    """The answer, with its integer constant running over -12..12, against the
+    truth of the relation at random points and at the zeros of f - c."""
+    import math
+    import random
+    import zlib
+    import sympy
+    f, k, c, op = case
+    fn = {"sin": math.sin, "cos": math.cos, "tan": math.tan}[f]
+    cv = float(sympy.Rational(c))
+    if result.startswith("ERROR") or result == "Undefined":
+        return "engine answered " + result
+    for name in ("sin", "cos", "tan"):
+        result = result.replace(name + "\\xED\\xFC(", "a" + name + "(")
+    try:
+        variants = [interval_predicate(result.replace("constn(1)", "(%d)" % n)) for n in range(-12, 13)]
+    except Exception as error:  # noqa: BLE001 - any unreadable result fails the case
+        return "unreadable result %r (%s)" % (result, error)
+    rng = random.Random(zlib.crc32(periodic_text(case).encode()))
+    points = [rng.uniform(-15, 15) for _ in range(60)]
+    for v in points:
+        value = fn(k * v)
+        if f == "tan" and abs(math.cos(k * v)) < 1e-6:
+            continue
+        if abs(value - cv) < 1e-6:
+            continue
+        truth = RELATION_TESTS[op](value, cv)
+        got = any(h(sympy.Float(v, 30)) for h in variants)
+        if got != truth:
+            return "at x=%r the inequality is %s, the answer says %s" % (v, truth, got)
+    # The points where sin or cos equals c exactly: included just for <= and >=.
+    if f != "tan" and abs(cv) <= 1:
+        c_exact = sympy.Rational(c)
+        base = sympy.asin(c_exact) if f == "sin" else sympy.acos(c_exact)
+        other = sympy.pi - base if f == "sin" else -base
+        for m in range(-2, 3):
+            for b in (base, other):
+                v = (b + 2 * sympy.pi * m) / k
+                truth = op in ("\u2264", "\u2265")
+                got = any(h(v) for h in variants)
+                if got != truth:
+                    return "at x=%s (f = c) the inequality is %s, the answer says %s" % (v, truth, got)
+    return None
+
+
+def shrink_periodic(case, fails):
+    return case
+
+
 # --- Numeric roots ----------------------------------------------------------
 
 
@@ -1270,6 +1332,7 @@ FAMILIES = {
     "inequality": (random_inequality, inequality_text, judge_inequality, shrink_inequality),
     "numeric": (random_numeric_poly, numeric_text, judge_numeric, shrink_numeric),
     "iterative": (random_iterative, iterative_text, judge_iterative, shrink_iterative),
+    "periodic": (random_periodic, periodic_text, judge_periodic, shrink_periodic),
 }
 
 
