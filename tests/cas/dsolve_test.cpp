@@ -32,6 +32,9 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/fresh_letter.h"
+#include "cas/core/input_normalize.h"
+#include "cas/core/parse_text.h"
+#include "cas/core/engine_services.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/printer.h"
 #include "cas/core/stored_expr.h"
@@ -332,6 +335,52 @@ TEST_F(DSolveTest, EngineStateIsRestoredOnEveryExit) {
     }
   }
   CasSetApproxTreeSwitch(0);
+}
+
+int g_pollsLeft = 0;
+int StopAfterPolls() { return --g_pollsLeft == 0 ? kCasStop : 0; }
+
+// A stop at any point of a solve with conditions frees every tree once and
+// leaves no auxiliary letter in use.
+TEST_F(DSolveTest, AStopAnywhereFreesEveryTreeOnce) {
+  int stopped = 0;
+  for (int polls = 1; polls < 2000; polls += 37) {
+    g_pollsLeft = polls;
+    const int code = Run([] {
+      ExprNode* node = ParseRaw("dSolve(y''+y=0,x,y,x=0,y=1,x=i,y'=4)");
+      CasVarLockClear();
+      CasSetBreakPolls(StopAfterPolls, nullptr);
+      CasFreeTree(CasEval(node));
+    });
+    CasSetBreakPolls(nullptr, nullptr);
+    EXPECT_EQ(CasHeapCheck(), nullptr) << polls;
+    EXPECT_TRUE(NoAuxiliaryLetter()) << polls;
+    EXPECT_EQ(CasDSolveComplexOn(), 0);
+    if (code == 0) break;
+    EXPECT_EQ(code, kCasStop);
+    ++stopped;
+  }
+  EXPECT_GT(stopped, 3);
+}
+
+// Command texts the fuzzer found, parsed and evaluated as its first road does.
+TEST_F(DSolveTest, FuzzFoundInputsEndCleanly) {
+  const char* inputs[] = {"dSolve(y''+y=x,x,y,x=0,y=1,x=i,y'=4)"};
+  for (const char* input : inputs) {
+    std::vector<char> text(kCasTextBufferSize + 1, 0);
+    std::snprintf(text.data(), text.size(), "%s", input);
+    Run([&] {
+      CasResetSession();
+      CasNormalizeInput(text.data());
+      int32_t position = 0;
+      int16_t code = 0;
+      ExprNode* tree = CasParseText(text.data(), &position, &code);
+      ASSERT_NE(tree, nullptr) << input;
+      CasFreeTree(CasEval(tree));
+    });
+    EXPECT_EQ(CasHeapCheck(), nullptr) << input;
+    CasVarLockClear();
+  }
 }
 
 // --- Solutions satisfy their equations ---

@@ -262,7 +262,7 @@ ExprNode* CasDSolveRenameExpConst(ExprNode* list, int j) {
   if (list->op != kOpList) return list;
   Held c(Cj(j));
   if (c.get()->op == kOpError) return list;
-  CasMapArgSlots(list, [&](ExprNode* s) -> ExprNode* {
+  MapConsumed(list, [&](ExprNode* s) -> ExprNode* {
     if (s->op != kOpEqual) return s;
     ExprNode* left = RenameSide(CasFirst(s), c.get());
     if (!left && Has(CasFirst(s), c.get())) return s;
@@ -352,7 +352,7 @@ ExprNode* CasDSolveEquationForm(ExprNode* e, const ExprNode* y) {
 
 ExprNode* CasDSolveEquationFormList(ExprNode* result, const ExprNode* y) {
   if (result->op != kOpList) return CasDSolveEquationForm(CasEquationToExpr(result), y);
-  CasMapArgSlots(result, [&](ExprNode* s) { return CasDSolveEquationForm(CasEquationToExpr(s), y); });
+  MapConsumed(result, [&](ExprNode* s) { return CasDSolveEquationForm(CasEquationToExpr(s), y); });
   return result;
 }
 
@@ -371,6 +371,6 @@ ExprNode* CasDSolveUnsolvedForm(ExprNode* e, const ExprNode* y, int k) {
 
 ExprNode* CasDSolveUnsolvedFormList(ExprNode* result, const ExprNode* y, int k) {
   if (result->op != kOpList) return CasDSolveUnsolvedForm(CasEquationToExpr(result), y, k);
-  CasMapArgSlots(result, [&](ExprNode* s) { return CasDSolveUnsolvedForm(CasEquationToExpr(s), y, k); });
+  MapConsumed(result, [&](ExprNode* s) { return CasDSolveUnsolvedForm(CasEquationToExpr(s), y, k); });
   return result;
 }

@@ -54,7 +54,7 @@ ExprNode* Cleaned(const ExprNode* v, bool* changed) {
 
 ExprNode* CasCleanNearZeroRoots(ExprNode* roots, const ExprNode* poly, const ExprNode* var) {
   if (roots->op != kOpList) return roots;
-  CasMapArgSlots(roots, [&](ExprNode* s) -> ExprNode* {
+  MapConsumed(roots, [&](ExprNode* s) -> ExprNode* {
     if (s->op != kOpEqual) return s;
     bool changed = false;
     Held v(Cleaned(CasGetArg(s, 1), &changed));

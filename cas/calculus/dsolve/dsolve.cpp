@@ -205,7 +205,7 @@ ExprNode* Finish(ExprNode* list, const CasDSolveConditions& c, const ExprNode* x
   if (solved) result.Reset(CasDSolvePostProcess(result.Take(), order - 1));
   if (result.get()->op == kOpError) return result.Take();
   if (solved && c.Has(0)) {
-    CasMapArgSlots(result.get(), [&](ExprNode* s) { return CasDSolveApplyConditions(s, c, x, y); });
+    MapConsumed(result.get(), [&](ExprNode* s) { return CasDSolveApplyConditions(s, c, x, y); });
     AdvanceCounter(order);
     result.Reset(CasExpandSmallPowers(result.Take()));
     Held kept(CasNewNode(kOpList, 0));

@@ -3,7 +3,10 @@
 // forms the methods write, and the linear test on a derivative.
 #pragma once
 
+#include <vector>
+
 #include "cas/core/expr_node.h"
+#include "cas/core/tree_walk.h"
 
 namespace dsolve {
 
@@ -32,6 +35,25 @@ class Held {
  private:
   ExprNode* t_;
 };
+
+// Replaces each argument of n in order by fn(argument), fn consuming it. The
+// arguments are taken out of n first, so that an engine error raised inside
+// fn frees each tree once: the ones already mapped stand in n, the one fn
+// holds is fn's, the ones not reached yet are freed here.
+template <class Fn>
+void MapConsumed(ExprNode* n, Fn&& fn) {
+  struct Pending {
+    std::vector<ExprNode*> items;
+    size_t next = 0;
+    ~Pending() {
+      for (size_t k = next; k < items.size(); ++k) CasFreeTree(items[k]);
+    }
+  } pending{CasTakeArgVector(n)};
+  while (pending.next < pending.items.size()) {
+    ExprNode* a = pending.items[pending.next++];
+    CasAppendArg(n, fn(a));
+  }
+}
 
 // t holds s (both borrowed).
 bool Has(const ExprNode* t, const ExprNode* s);

@@ -123,7 +123,7 @@ ExprNode* CasSplitExponentSums(ExprNode* t) {
     return CasFlattenAssoc(product, kOpProduct);
   }
   if (t->op != kOpSum && t->op != kOpProduct) return t;
-  CasMapArgSlots(t, [](ExprNode* a) { return CasSplitExponentSums(a); });
+  MapConsumed(t, [](ExprNode* a) { return CasSplitExponentSums(a); });
   return CasFlattenAssoc(t, t->op);
 }
 
