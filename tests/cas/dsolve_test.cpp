@@ -13,6 +13,7 @@
 #include "app/startup/startup.h"
 #include "cas/algebra/arith.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/solve_variable.h"
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
@@ -473,8 +474,10 @@ class DSolveProperty : public DSolveTest {
       CasForEachArg(result, [&](const ExprNode* s) {
         if (!solved) return;
         if (s->op != kOpEqual || !CasTreesEqual(CasFirst(s), y) || CasContainsTree(y, CasGetArg(s, 1))) {
-          solved = false;
-          *why = command + " gives a solution that is not explicit: " + Print(s);
+          if (p.order != 1 || !ImplicitHolds(s, equation, x, y, p, random, why)) {
+            solved = false;
+            if (why->empty()) *why = command + " gives a solution that is not explicit: " + Print(s);
+          }
           return;
         }
         std::vector<double> values(8);
@@ -533,6 +536,57 @@ class DSolveProperty : public DSolveTest {
     return code == 0 && solved;
   }
   static bool HasPrime(const ExprNode* t) { return CasContainsOp3(t, 93, 94, 95); }
+
+  // An implicit solution G(x, y) = 0 of y' = f: at random points (x0, y0),
+  // with its constant fixed so that the curve passes through the point, the
+  // total derivative ∂G/∂x + ∂G/∂y·f vanishes.
+  static bool ImplicitHolds(const ExprNode* s, const ExprNode* equation, ExprNode* x, ExprNode* y, const Planted& p,
+                            std::mt19937_64& random, std::string* why) {
+    ExprNode* yp = CasMakeUnary(93, CasCopyTree(y));
+    ExprNode* slopes = CasSolveForVariable(CasEquationToExpr(CasCopyTree(equation)), yp);
+    CasFreeTree(yp);
+    if (slopes->op != kOpList || slopes->argc != 1 || CasFirst(slopes)->op != kOpEqual) {
+      CasFreeTree(slopes);
+      return false;
+    }
+    const ExprNode* f = CasGetArg(CasFirst(slopes), 1);
+    ExprNode* g = CasEquationToExpr(CasCopyTree(s));
+    ExprNode* gx = CasDifferentiate(CasCopyTree(g), x);
+    ExprNode* gy = CasDifferentiate(CasCopyTree(g), y);
+    ExprNode* total = CasEval(CasAdd(CasCopyTree(gx), CasMul(CasCopyTree(gy), CasCopyTree(f))));
+    const ExprNode* constant = nullptr;
+    CasFindNode(s, [&](const ExprNode* n) { return n->op == kOpConst ? (constant = n, true) : false; });
+    std::uniform_real_distribution<double> px(p.lo, p.hi), py(0.2, 1.2);
+    int points = 0;
+    bool holds = constant != nullptr;
+    for (int attempt = 0; attempt < 40 && points < 5 && holds; ++attempt) {
+      const double x0 = px(random), y0 = py(random);
+      CasConstCounterSet(CasNodeToSmallInt(CasFirst(constant)));
+      CasDSolveConditions at;
+      at.slots[0] = CasMakeBinary(kOpEqual, CasCopyTree(x), DecimalOf(x0));
+      at.slots[1] = CasMakeBinary(kOpEqual, CasCopyTree(y), DecimalOf(y0));
+      ExprNode* fixed = CasDSolveFixConstant(s, CasCopyTree(total), at.slots[0], at.slots[1]);
+      if (fixed->op == kOpError || CasContainsOp(fixed, kOpConst)) {
+        CasFreeTree(fixed);
+        continue;
+      }
+      CasReplaceTree(&fixed, y, CasGetArg(at.slots[1], 1));
+      const double d = At(fixed, x, x0);
+      ExprNode* gxAt = CasCopyTree(gx);
+      CasReplaceTree(&gxAt, y, CasGetArg(at.slots[1], 1));
+      const double scale = 1 + std::fabs(At(gxAt, x, x0));
+      CasFreeTree(gxAt);
+      CasFreeTree(fixed);
+      if (!std::isfinite(d)) continue;
+      ++points;
+      if (std::fabs(d) > 1e-8 * (std::isfinite(scale) ? scale : 1)) {
+        holds = false;
+        *why = p.text + ": the implicit solution " + Print(s) + " leaves " + std::to_string(d);
+      }
+    }
+    for (ExprNode* t : {slopes, g, gx, gy, total}) CasFreeTree(t);
+    return holds && points == 5;
+  }
 };
 
 std::string Coefficient(int k) { return k < 0 ? "(" + std::to_string(k) + ")" : std::to_string(k); }
@@ -575,6 +629,22 @@ TEST_F(DSolveProperty, PlantedEquationsAreSatisfiedByTheirSolutions) {
                          Coefficient(-s3) + "·y=0",
                      3, 0.5, 2, ""});
   }
+  // The table's solved rows, and equations whose solutions stay implicit.
+  for (const Planted& row : std::vector<Planted>{{"y'=x·y", 1, -1.5, 1.5, ""},
+                                                 {"y'+y=x·y^2", 1, 0, 1.5, ""},
+                                                 {"y''=0", 2, -1.5, 1.5, ""},
+                                                 {"y''+y=0", 2, -1.5, 1.5, ""},
+                                                 {"y''+y=x", 2, -1.5, 1.5, ""},
+                                                 {"y''-2·y'+y=0", 2, -1.5, 1.5, ""},
+                                                 {"y''=y'", 2, -1.5, 1.5, ""},
+                                                 {"x^2·y''-2·y=0", 2, 0.5, 2, ""},
+                                                 {"y'''=0", 3, -1.5, 1.5, ""},
+                                                 {"y'''-y=0", 3, -1.5, 1.5, ""},
+                                                 {"y'''-y'=0", 3, -1.5, 1.5, ""},
+                                                 {"y'''-3·y''+3·y'-y=0", 3, -1.5, 1.5, ""},
+                                                 {"y'=" + e + "^(x+y)", 1, -1, 0.5, ""},
+                                                 {"y'=-(y+cos(x))/(x+sin(y))", 1, 0.5, 1.5, ""}})
+    cases.push_back(row);
   cases.push_back({"y'=y", 1, -1, 1, "y(0)=1"});
   cases.push_back({"y'+2·y=x", 1, -1, 1, "x=0,y=1"});
   cases.push_back({"y''+4·y=0", 2, -1, 1, "y(0)=1,y'(0)=0"});
