@@ -60,7 +60,8 @@ void AdvanceCounter(int k) {
 bool IsXCondition(const ExprNode* c, const ExprNode* x) { return CasTreesEqual(CasFirst(c), x); }
 
 // Y(a) = b as the pair (Y = b, X = a); allowed counts the prime levels the
-// applied name may have (0: y, 1: y or y', 2: also y''). Null with *code set.
+// applied name may have (0: y, 1: y or y', 2: also y''). False with *code set
+// when the condition does not fit.
 bool FromApplication(const ExprNode* c, const ExprNode* x, const ExprNode* y, int allowed, ExprNode** first,
                      ExprNode** second, int* code) {
   const ExprNode* left = CasFirst(c);

@@ -46,10 +46,10 @@ struct Row {
     Held l1(CasCoeffsInDerivative(t, y, 0));
     Held one(Int(0)), rest(Int(0));
     int pairs = 0;
-    bool onlyLinear = true;
+    bool yAlone = true;  // t = coefficient·y, nothing free of y
     for (const ExprNode* pair : CasArgVector(l1.get())) {
       if (IsIntegerOne(CasFirst(pair))) one.Reset(Copy(CasGetArg(pair, 1)));
-      else if (IsIntegerZero(CasFirst(pair))) rest.Reset(Copy(CasGetArg(pair, 1))), onlyLinear = false;
+      else if (IsIntegerZero(CasFirst(pair))) rest.Reset(Copy(CasGetArg(pair, 1))), yAlone = false;
       else return;
       ++pairs;
     }
@@ -64,7 +64,7 @@ struct Row {
     ay.Reset(one.Take());
     az.Reset(two.Take());
     f.Reset(free.Take());
-    status = (row == 1 && onlyLinear && pairs == 1) || (row == 2 && IsIntegerZero(ay.get())) ? 2 : 1;
+    status = (row == 1 && yAlone && pairs == 1) || (row == 2 && IsIntegerZero(ay.get())) ? 2 : 1;
   }
 };
 
@@ -80,6 +80,8 @@ ExprNode* Explicit(ExprNode* s, const ExprNode* v) {
     list.Reset(SolveFor(Held(AsExpression(e)).get(), v));
   }
   if (!FirstSolvedFor(list.get(), v)) return nullptr;
+  // |v| = c·g solves to ±c·g: the branch with the constant's plain sign.
+  list.Reset(CasDSolveDropSignTwins(list.Take()));
   return Copy(CasFirst(list.get()));
 }
 
@@ -100,13 +102,19 @@ ExprNode* OneThenOther(const ExprNode* e1, const ExprNode* e2, const ExprNode* x
                        const ExprNode* z, bool yFirst) {
   Held first(SolveOne(e1, x, y));
   if (!first) return nullptr;
-  CasConstCounterSet(CasConstCounterGet() + 1);
+  // The second equation takes the next constant; the raise is undone on
+  // every way out but success.
+  struct Raise {
+    bool keep = false;
+    Raise() { CasConstCounterSet(CasConstCounterGet() + 1); }
+    ~Raise() {
+      if (!keep) CasConstCounterSet(CasConstCounterGet() - 1);
+    }
+  } raise;
   Held e(Replaced(e2, y, CasGetArg(first.get(), 1)));
   Held second(SolveOne(e.get(), x, z));
-  if (!second) {
-    CasConstCounterSet(CasConstCounterGet() - 1);
-    return nullptr;
-  }
+  if (!second) return nullptr;
+  raise.keep = true;
   CasConstCounterSet(CasConstCounterGet() + 1);
   return yFirst ? CasMakeBinary(kOpList, first.Take(), second.Take())
                 : CasMakeBinary(kOpList, second.Take(), first.Take());
