@@ -47,10 +47,6 @@ ExprNode* Eval(ExprNode* t) {
   return CasEval(t);
 }
 
-ExprNode* Derivative(int order, const ExprNode* v) {
-  return order == 0 ? CasCopyTree(v) : order == 1 ? CasMakePrime1(v) : order == 2 ? CasMakePrime2(v) : CasMakePrime3(v);
-}
-
 // e = Σ coefficient[d]·v^(d) + g for d from order down to 0, every
 // coefficient and g free of v and its derivatives.
 struct LinearForm {
@@ -132,7 +128,11 @@ ExprNode* PreferExpanded(ExprNode* h) {
   return h;
 }
 
-ExprNode* EulerParticular2(const ExprNode* r, const ExprNode* r1, const ExprNode* r2, const ExprNode* x) {
+ExprNode* Divided(const Held& t, ExprNode* by) { return CasDiv(Copy(t.get()), by); }
+
+}  // namespace
+
+ExprNode* CasEulerParticular2(const ExprNode* r, const ExprNode* r1, const ExprNode* r2, const ExprNode* x) {
   Held xx(CasPow(Copy(x), Int(2)));
   if (!r2) {
     Held w(CasPow(Copy(x), CasSub(CasMul(Int(2), Copy(r1)), Int(1))));
@@ -181,7 +181,7 @@ ExprNode* Trivial(int order, const ExprNode* x, const ExprNode* v) {
   return Solution(v, sum);
 }
 
-ExprNode* Particular3Term(const ExprNode* g, const ExprNode* ri, const ExprNode* rj, const ExprNode* rk,
+ExprNode* CasParticular3Term(const ExprNode* g, const ExprNode* ri, const ExprNode* rj, const ExprNode* rk,
                           const ExprNode* x) {
   ExprNode* inner = Simplified(CasDiv(CasMul(ExpOf(Neg(CasMul(Copy(ri), Copy(x)))), Copy(g)),
                                       CasMul(CasSub(Copy(ri), Copy(rj)), CasSub(Copy(ri), Copy(rk)))));
@@ -193,16 +193,16 @@ bool CancelsExp(const ExprNode* g, const ExprNode* r, const ExprNode* x) {
   return IsIntegerZero(s.get());
 }
 
-ExprNode* Particular3(const ExprNode* g, std::vector<ExprNode*>& r, const ExprNode* x) {
+ExprNode* CasParticular3(const ExprNode* g, std::vector<ExprNode*>& r, const ExprNode* x) {
   if (!g || r.empty()) return nullptr;
   if (r.size() == 3) {
     Held yp;
-    if (CancelsExp(g, r[0], x)) yp.Reset(Particular3Term(g, r[0], r[1], r[2], x));
-    else if (CancelsExp(g, r[1], x)) yp.Reset(Particular3Term(g, r[1], r[0], r[2], x));
-    else if (CancelsExp(g, r[2], x)) yp.Reset(Particular3Term(g, r[2], r[0], r[1], x));
+    if (CancelsExp(g, r[0], x)) yp.Reset(CasParticular3Term(g, r[0], r[1], r[2], x));
+    else if (CancelsExp(g, r[1], x)) yp.Reset(CasParticular3Term(g, r[1], r[0], r[2], x));
+    else if (CancelsExp(g, r[2], x)) yp.Reset(CasParticular3Term(g, r[2], r[0], r[1], x));
     else
-      yp.Reset(CasAdd(CasAdd(Particular3Term(g, r[0], r[1], r[2], x), Particular3Term(g, r[1], r[2], r[0], x)),
-                      Particular3Term(g, r[2], r[0], r[1], x)));
+      yp.Reset(CasAdd(CasAdd(CasParticular3Term(g, r[0], r[1], r[2], x), CasParticular3Term(g, r[1], r[2], r[0], x)),
+                      CasParticular3Term(g, r[2], r[0], r[1], x)));
     return PreferExpanded(CasDSolveSimplify(yp.Take()));
   }
   if (r.size() == 2) {
@@ -229,7 +229,7 @@ ExprNode* Particular3(const ExprNode* g, std::vector<ExprNode*>& r, const ExprNo
 }
 
 // The cubic basis: a conjugate pair among the three roots gives cos and sin.
-void CubicBasis(std::vector<ExprNode*>& r, const ExprNode* x, Held y[3]) {
+void CasCubicBasis(std::vector<ExprNode*>& r, const ExprNode* x, Held y[3]) {
   static const int kPairs[3][3] = {{1, 2, 0}, {0, 2, 1}, {1, 0, 2}};
   for (const auto& p : kPairs) {
     ExprNode* alpha = nullptr;
@@ -248,13 +248,13 @@ void CubicBasis(std::vector<ExprNode*>& r, const ExprNode* x, Held y[3]) {
   }
 }
 
-ExprNode* SolveCharacteristic3(const ExprNode* poly, const ExprNode* g, const ExprNode* x, const ExprNode* v) {
+ExprNode* CasSolveCharacteristic3(const ExprNode* poly, const ExprNode* g, const ExprNode* x, const ExprNode* v) {
   std::vector<ExprNode*> r = Roots(poly, x, true);
   if (r.empty()) return nullptr;
   Held y[3];
-  Held yp(g ? Particular3(g, r, x) : nullptr);
+  Held yp(g ? CasParticular3(g, r, x) : nullptr);
   if (r.size() == 3) {
-    CubicBasis(r, x, y);
+    CasCubicBasis(r, x, y);
   } else if (r.size() == 2) {
     y[0].Reset(ExpTimes(r[0], x));
     y[1].Reset(ExpTimes(r[1], x));
@@ -269,10 +269,6 @@ ExprNode* SolveCharacteristic3(const ExprNode* poly, const ExprNode* g, const Ex
   if (yp) h = CasSub(h, yp.Take());
   return Solution(v, h);
 }
-
-ExprNode* Divided(const Held& t, ExprNode* by) { return CasDiv(Copy(t.get()), by); }
-
-}  // namespace
 
 bool CasContainsComplexNumber(const ExprNode* t) { return t->op == kOpComplex || CasContainsOp(t, kOpComplex); }
 
@@ -330,17 +326,17 @@ ExprNode* CasDSolveEuler2(const ExprNode* e, const ExprNode* x, const ExprNode* 
   if (roots.size() == 1) {
     y1.Reset(CasPow(Copy(x), Copy(roots[0])));
     y2.Reset(CasMul(CasPow(Copy(x), Copy(roots[0])), Copy(lnx.get())));
-    if (ra) h.Reset(EulerParticular2(ra.get(), roots[0], nullptr, x));
+    if (ra) h.Reset(CasEulerParticular2(ra.get(), roots[0], nullptr, x));
   } else if (CasComplexPairParts(roots[0], roots[1], &alpha, &beta)) {
     Held al(alpha), be(beta);
     Held u(CasMul(Copy(be.get()), Copy(lnx.get())));
     y1.Reset(CasMul(CasPow(Copy(x), Copy(al.get())), Function(kOpCos, Copy(u.get()))));
     y2.Reset(CasMul(CasPow(Copy(x), Copy(al.get())), Function(kOpSin, Copy(u.get()))));
-    if (ra) h.Reset(EulerParticular2(ra.get(), roots[0], roots[1], x));
+    if (ra) h.Reset(CasEulerParticular2(ra.get(), roots[0], roots[1], x));
   } else {
     y1.Reset(CasPow(Copy(x), Copy(roots[0])));
     y2.Reset(CasPow(Copy(x), Copy(roots[1])));
-    if (ra) h.Reset(EulerParticular2(ra.get(), roots[0], roots[1], x));
+    if (ra) h.Reset(CasEulerParticular2(ra.get(), roots[0], roots[1], x));
   }
   FreeAll(roots);
   ExprNode* s = CasAdd(ConstTimes(0, y1.Take()), ConstTimes(1, y2.Take()));
@@ -486,7 +482,7 @@ ExprNode* CasDSolveEuler3(const ExprNode* e, const ExprNode* x, const ExprNode* 
     Held ex(ExpOf(Copy(x)));
     g.Reset(Eval(ReplacedRaw(g.get(), x, ex.get())));
   }
-  Held s(SolveCharacteristic3(poly.get(), g.get(), x, v));
+  Held s(CasSolveCharacteristic3(poly.get(), g.get(), x, v));
   if (!s || CasContainsOp(s.get(), kOpIntegral)) return nullptr;
   Held lnx(CasMakeUnary(kOpLn, Copy(x)));
   return Eval(ReplacedRaw(s.get(), x, lnx.get()));
@@ -506,7 +502,7 @@ ExprNode* CasDSolveConstCoeff3(const ExprNode* e, const ExprNode* x, const ExprN
   Held poly(CasAdd(CasAdd(CasAdd(CasPow(Copy(x), Int(3)), CasMul(Copy(a.get()), CasPow(Copy(x), Int(2)))),
                           CasMul(Copy(b.get()), Copy(x))),
                    Copy(k.get())));
-  return SolveCharacteristic3(poly.get(), g.get(), x, v);
+  return CasSolveCharacteristic3(poly.get(), g.get(), x, v);
 }
 
 ExprNode* CasDSolveThirdOrder(const ExprNode* e, const ExprNode* x, const ExprNode* v) {
