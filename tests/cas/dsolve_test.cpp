@@ -182,7 +182,8 @@ TEST_F(DSolveTest, CubicRootsAreCompleted) {
     EXPECT_EQ(none, nullptr);
     // An unsolved cubic gets three decimal roots; the real ones of x^3 - 3x + 1
     // come through complex arithmetic and lose their tiny imaginary parts.
-    for (const char* text : {"x^3-x-1", "x^3-3·x+1"}) {
+    // x^3 + 8 makes Cardano's cube root zero: the roots come from the auxiliary cubic.
+    for (const char* text : {"x^3-x-1", "x^3-3·x+1", "x^3+8"}) {
       ExprNode* p = Parse(text);
       ExprNode* unsolved = CasMakeUnary(kOpList, CasMakeBinary(kOpEqual, CasCopyTree(p), CasIntegerFromInt(0)));
       ExprNode* roots = CasCubicRoots(unsolved, p, x);
@@ -203,7 +204,7 @@ TEST_F(DSolveTest, CubicRootsAreCompleted) {
         EXPECT_LT(BcdToDouble(&d), 1e-9) << text << " at " << Print(v);
         CasFreeTree(magnitude);
       });
-      EXPECT_EQ(real, std::string(text) == "x^3-x-1" ? 1 : 3) << Print(roots);
+      EXPECT_EQ(real, std::string(text) == "x^3-3·x+1" ? 3 : 1) << Print(roots);
       CasFreeTree(roots);
       CasFreeTree(p);
     }
