@@ -644,7 +644,9 @@ TEST_F(DSolveProperty, PlantedEquationsAreSatisfiedByTheirSolutions) {
                                                  {"y'''-y'=0", 3, -1.5, 1.5, ""},
                                                  {"y'''-3·y''+3·y'-y=0", 3, -1.5, 1.5, ""},
                                                  {"y'=" + e + "^(x+y)", 1, -1, 0.5, ""},
-                                                 {"y'=-(y+cos(x))/(x+sin(y))", 1, 0.5, 1.5, ""}})
+                                                 {"y'=-(y+cos(x))/(x+sin(y))", 1, 0.5, 1.5, ""},
+                                                 {"y'=(2·x+y)/(x-2·y)", 1, 0.5, 1.5, ""},
+                                                 {"y'=1/(x+y)", 1, 0.5, 1.5, ""}})
     cases.push_back(row);
   cases.push_back({"y'=y", 1, -1, 1, "y(0)=1"});
   cases.push_back({"y'+2·y=x", 1, -1, 1, "x=0,y=1"});

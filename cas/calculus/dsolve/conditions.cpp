@@ -335,9 +335,14 @@ ExprNode* CasDSolveEquationForm(ExprNode* e, const ExprNode* y) {
     CasSubstituteReeval2(&r, minusC.get(), c.get());
     right.Reset(r);
   }
-  if (withLn) {
-    left.Reset(ExpOf(left.Take()));
-    right.Reset(ExpOf(right.Take()));
+  ExprNode* expLeft = withLn ? Attempt([&] { return ExpOf(CasCopyTree(left.get())); }) : nullptr;
+  ExprNode* expRight = expLeft ? Attempt([&] { return ExpOf(CasCopyTree(right.get())); }) : nullptr;
+  if (expLeft && !expRight) CasFreeTree(expLeft);
+  if (expLeft && expRight) {
+    // Without the exponentials (when building them fails) the logarithmic
+    // form stands: it is the same solution.
+    left.Reset(expLeft);
+    right.Reset(expRight);
     if (left.get()->op == kOpSum) {
       Held keep(Int(0));
       for (const ExprNode* term : CasArgVector(left.get())) {

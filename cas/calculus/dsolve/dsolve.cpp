@@ -130,6 +130,16 @@ bool IsExplicit(const ExprNode* s, const ExprNode* y) {
   return s->op == kOpEqual && CasTreesEqual(CasFirst(s), y) && !Has(CasGetArg(s, 1), y);
 }
 
+// An implicit solution (borrowed) solved for y in the user's Real mode: the
+// solver's list, or null when an engine error ends the attempt (the implicit
+// solution then stands).
+ExprNode* ExplicitBranches(const ExprNode* s, const ExprNode* y) {
+  return Attempt([&] {
+    CasDSolveRealStep real;
+    return SolveFor(Held(AsExpression(s)).get(), y);
+  });
+}
+
 void AppendAll(ExprNode* list, ExprNode* items) {
   if (items->op != kOpList) {
     CasAppendArg(list, items);
@@ -164,11 +174,7 @@ ExprNode* SolveFirst(const ExprNode* e, const ExprNode* x, const ExprNode* y, bo
         continue;
       }
       Held implicit(one);
-      Held branches;
-      {
-        CasDSolveRealStep real;
-        branches.Reset(SolveFor(Held(AsExpression(one)).get(), y));
-      }
+      Held branches(ExplicitBranches(one, y));
       if (FirstSolvedFor(branches.get(), y)) AppendAll(result.get(), branches.Take());
       else CasAppendArg(result.get(), implicit.Take());
     }
@@ -221,11 +227,7 @@ ExprNode* Finish(ExprNode* list, const CasDSolveConditions& c, const ExprNode* x
         continue;
       }
       Held implicit(s);
-      Held branches;
-      {
-        CasDSolveRealStep real;
-        branches.Reset(SolveFor(Held(AsExpression(s)).get(), y));
-      }
+      Held branches(ExplicitBranches(s, y));
       if (!FirstSolvedFor(branches.get(), y)) {
         CasAddArgUnique(kept.get(), implicit.Take());
         continue;

@@ -9,12 +9,19 @@
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 
 namespace dsolve {
 
 bool Has(const ExprNode* t, const ExprNode* s) { return t && CasContainsTree(s, t); }
 
 bool HasPrime(const ExprNode* t) { return CasContainsOp3(t, kOpPrime1, kOpPrime2, kOpPrime3); }
+
+bool HoldsIntegralIn(const ExprNode* t, const ExprNode* u) {
+  return CasFindNode(t, [&](const ExprNode* n) {
+    return n->op == kOpIntegral && n->argc >= 2 && CasTreesEqual(CasGetArg(n, 1), u);
+  });
+}
 
 ExprNode* Replaced(const ExprNode* t, const ExprNode* s, const ExprNode* r) {
   ExprNode* c = CasCopyTree(t);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "cas/core/cas_error.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/tree_walk.h"
 
@@ -55,9 +56,23 @@ void MapConsumed(ExprNode* n, Fn&& fn) {
   }
 }
 
+// fn() inside a catch level: its tree, or null when an engine error ended it
+// (a break or stop passes on). For optional steps whose failure leaves a
+// correct result in another form (an implicit solution kept as it is).
+template <class Fn>
+ExprNode* Attempt(Fn&& fn) {
+  ExprNode* out = nullptr;
+  const int code = CasGuarded([&] { out = fn(); });
+  if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  return code == 0 ? out : nullptr;
+}
+
 // t holds s (both borrowed).
 bool Has(const ExprNode* t, const ExprNode* s);
 bool HasPrime(const ExprNode* t);
+// t holds an integral node whose variable is u: putting an expression for u
+// back into t would make that expression the variable of integration.
+bool HoldsIntegralIn(const ExprNode* t, const ExprNode* u);
 // A copy of t with every s replaced by r (borrowed), re-evaluated.
 ExprNode* Replaced(const ExprNode* t, const ExprNode* s, const ExprNode* r);
 // The same without re-evaluation.

@@ -60,7 +60,7 @@ ExprNode* Eval(ExprNode* t) {
 ExprNode* SolveAux(ExprNode* eu, const ExprNode* x, const ExprNode* u, const ExprNode* back, bool noIntegral) {
   Held aux(eu);
   Held r(CasDSolveSeparable(aux.get(), x, u));
-  if (!r || (noIntegral && CasContainsOp(r.get(), kOpIntegral))) return nullptr;
+  if (!r || (noIntegral && CasContainsOp(r.get(), kOpIntegral)) || HoldsIntegralIn(r.get(), u)) return nullptr;
   return Eval(ReplacedRaw(r.get(), u, back));
 }
 
@@ -446,7 +446,7 @@ ExprNode* CasDSolveSubstIntegral(const ExprNode* e, const ExprNode* x, const Exp
   if (Has(r.get(), v)) return nullptr;
   Held eu(CasSub(CasMakePrime1(u.get()), r.Take()));
   Held sol(CasDSolveFirstOrder(eu.get(), x, u.get()));
-  if (!sol) return nullptr;
+  if (!sol || HoldsIntegralIn(sol.get(), u.get())) return nullptr;
   return Eval(ReplacedRaw(sol.get(), u.get(), g.get()));
 }
 

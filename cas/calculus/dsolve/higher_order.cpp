@@ -390,7 +390,7 @@ ExprNode* CasDSolveReduceOrder(const ExprNode* e, const ExprNode* x, const ExprN
     if (Has(eu.get(), v)) return nullptr;
     inner.Reset(CasDSolveFirstOrder(eu.get(), x, u.get()));
   }
-  if (!inner) return nullptr;
+  if (!inner || HoldsIntegralIn(inner.get(), u.get())) return nullptr;
   Held back(Eval(ReplacedRaw(inner.get(), u.get(), vp.get())));
   Held sols;
   {

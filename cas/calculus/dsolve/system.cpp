@@ -74,11 +74,10 @@ ExprNode* Explicit(ExprNode* s, const ExprNode* v) {
   if (!sol) return nullptr;
   const ExprNode* e = sol.get();
   if (e->op == kOpEqual && CasTreesEqual(CasFirst(e), v) && !Has(CasGetArg(e, 1), v)) return sol.Take();
-  Held list;
-  {
+  Held list(Attempt([&] {
     CasDSolveRealStep real;
-    list.Reset(SolveFor(Held(AsExpression(e)).get(), v));
-  }
+    return SolveFor(Held(AsExpression(e)).get(), v);
+  }));
   if (!FirstSolvedFor(list.get(), v)) return nullptr;
   // |v| = c·g solves to ±c·g: the branch with the constant's plain sign.
   list.Reset(CasDSolveDropSignTwins(list.Take()));
