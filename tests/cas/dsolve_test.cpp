@@ -1,4 +1,4 @@
-// dSolve's function-level pieces (constants, coefficient lists, cubic roots,
+// dSolve's building blocks (constants, coefficient lists, cubic roots,
 // result forms, conditions), the engine state it restores on every exit, and
 // the property that solutions satisfy their equations.
 #include <gtest/gtest.h>
