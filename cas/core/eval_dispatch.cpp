@@ -17,6 +17,8 @@
 #include "cas/calculus/derivatives/delta_heaviside.h"
 #include "cas/calculus/derivatives/diff_commands.h"
 #include "cas/calculus/derivatives/taylor.h"
+#include "cas/calculus/dsolve/constants.h"
+#include "cas/calculus/dsolve/dsolve.h"
 #include "cas/calculus/functions/abs_arg.h"
 #include "cas/calculus/functions/hyperbolic.h"
 #include "cas/calculus/functions/inverse_trig.h"
@@ -106,6 +108,9 @@ struct HandlerTable {
     for (int op = 71; op <= 74; ++op) rows[op] = Plain<CasInequality>;
     for (int op = 75; op <= 78; ++op) rows[op] = Plain<CasLogic>;
     rows[79] = Plain<CasWith>;
+    rows[96] = Plain<CasDSolve>;
+    rows[97] = Plain<CasConst>;
+    rows[98] = Plain<CasConst>;
     rows[99] = Plain<CasMax>;
     rows[100] = Plain<CasMean>;
     rows[101] = Plain<CasMedian>;

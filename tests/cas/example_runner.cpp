@@ -16,6 +16,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/kernels.h"
+#include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/applayer/answer_check.h"
 #include "cas/applayer/curve_analysis.h"
@@ -442,12 +443,21 @@ std::vector<std::string> FreeNames(const std::vector<uint8_t>& image) {
   return names;
 }
 
-// The value of an image with names given values and constants const(n), constn(n) replaced by c.
+// The value of an image with names given values and each constant const(n),
+// constn(n) its own value constants[(n - 1) mod size]. A list of one element
+// stands for that element and an equation for its right side, so that the
+// solutions {y = f} of differential equations compare by f.
 bool ValueAt(const std::vector<uint8_t>& image, const std::vector<std::string>& names, const std::vector<double>& at,
-             double constant, double* value, bool* isDecimal) {
+             const std::vector<double>& constants, double* value, bool* isDecimal) {
   bool ok = false;
   CasGuarded([&] {
     ExprNode* t = CasLoadStoredExpr(image.data());
+    if (t->op == kOpList && t->argc == 1) t = CasTakeFirstArg(t);
+    if (t->op == kOpEqual) {
+      ExprNode* right = CasCopyTree(CasGetArg(t, 1));
+      CasFreeTree(t);
+      t = right;
+    }
     *isDecimal = CasContainsOp(t, kOpDecimal);
     for (size_t k = 0; k < names.size(); ++k) {
       ExprNode* name = CasNameNode(names[k].c_str());
@@ -466,9 +476,11 @@ bool ValueAt(const std::vector<uint8_t>& image, const std::vector<std::string>& 
         CasFindNode(t, [&](const ExprNode* n) { return n->op == op ? (found = n, true) : false; });
         if (!found) break;
         ExprNode* pattern = CasCopyTree(found);
+        const int n = found->argc == 1 && CasFirst(found)->op == kOpInteger ? CasNodeToSmallInt(CasFirst(found)) : 1;
+        const size_t slot = static_cast<size_t>(n > 0 ? n - 1 : 0) % constants.size();
         DecimalNumber d;
         char text[64];
-        std::snprintf(text, sizeof text, "%.15g", constant);
+        std::snprintf(text, sizeof text, "%.15g", constants[slot]);
         BcdFromText(text, &d);
         ExprNode* c = CasDecimalLeaf(d);
         CasReplaceTree(&t, pattern, c);
@@ -506,11 +518,12 @@ bool CompareValues(const std::string& result, const std::string& expected, doubl
   for (int attempt = 0; attempt < 200 && points < 5; ++attempt) {
     std::vector<double> at;
     for (size_t k = 0; k < names.size(); ++k) at.push_back(draw(random));
-    const double constant = draw(random);
+    std::vector<double> constants(8);
+    for (double& c : constants) c = draw(random);
     double va = 0, vb = 0;
     bool da = false, db = false;
-    if (!ValueAt(b, names, at, constant, &vb, &db)) continue;
-    if (!ValueAt(a, names, at, constant, &va, &da)) return *why = "the result has no value at a point", false;
+    if (!ValueAt(b, names, at, constants, &vb, &db)) continue;
+    if (!ValueAt(a, names, at, constants, &va, &da)) return *why = "the result has no value at a point", false;
     if (!plusC && attempt == 0 && da && !db) return *why = "the result holds a decimal the expected text lacks", false;
     ++points;
     if (plusC) {
