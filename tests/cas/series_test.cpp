@@ -178,3 +178,16 @@ TEST_F(SeriesTest, KnownOrderAnswersLowerRequestsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SeriesTest, HighOrdersStayWithinTheEngine) {
+  for (int order : {200, 255}) {
+    ExprNode* t = Eval("taylor(\xEE\x02^x,x," + std::to_string(order) + ")");
+    EXPECT_EQ(t->op, kOpSum) << order;
+    EXPECT_EQ(t->argc, order + 1);
+    CasFreeTree(t);
+  }
+}
+
+}  // namespace
