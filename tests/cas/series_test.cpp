@@ -136,6 +136,10 @@ TEST_F(SeriesTest, RulesGiveTheCoefficients) {
       {"heaviside(x)", "0", 1, 2, "{{0,1}}"},
       {"heaviside(x)", "0", -1, 2, "{}"},
       {"\xEE\x02^(1/x)", "\xEE\x05", 0, 2, "{{2,1/2},{1,1},{0,1}}"},
+      // What the limit engine asks: the leading terms to the order 1.
+      {"(\xEE\x02^x-1-x-x^2/2)/x^3", "0", 1, 1, "{{1,1/24},{0,1/6}}"},
+      {"(1+1/x)^x", "\xEE\x05", 0, 1, "{{1,-\xEE\x02/2},{0,\xEE\x02}}"},
+      {"(x^7-1)/(x-1)", "1", 0, 1, "{{1,21},{0,7}}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Expand(Node(c.f, c.a, c.direction), c.order), EvalShow(c.list)) << c.f;
   // The square root of a square, kept as written (the evaluator makes it
@@ -148,7 +152,7 @@ TEST_F(SeriesTest, RulesGiveTheCoefficients) {
 
 TEST_F(SeriesTest, WhatCannotBeExpandedIsUndetermined) {
   const char* const cases[] = {"\xEE\x02^(1/x)", "ln(x)", "abs(x)", "abs(x+1)", "x!", "sin(1/x)",
-                               "(x+x^2)^0.5", "(1+x)^y"};
+                               "(x+x^2)^0.5", "(1+x)^y", "x*ln(x)+x"};
   for (const char* f : cases) EXPECT_EQ(Expand(Node(f, "0"), 3), "undetermined") << f;
 }
 
