@@ -192,6 +192,19 @@ ExprNode* Convolve(const std::vector<const ExprNode*>& a, const std::vector<cons
   return sum ? CasSeriesTidyFractions(sum) : CasIntegerFromInt(0);
 }
 
+using Coefs = std::vector<const ExprNode*>;
+
+// The sum of k·u_k·w_(i−k) for k from 1 to i: the coefficient of (x − a)^(i−1)
+// in u'·w (rows indexed by power from 0).
+ExprNode* CasSeriesDerivConvolution(const Coefs& u, const Coefs& w, int i) {
+  return Convolve(u, w, i, 1, i, [](int k) { return k; });
+}
+
+// The sum of k·w_k·u_(i−k) for k from 1 to i − 1.
+ExprNode* CasSeriesConvolution(const Coefs& u, const Coefs& w, int i) {
+  return Convolve(w, u, i, 1, i - 1, [](int k) { return k; });
+}
+
 // A list from a row of owned coefficients (consumed) whose first entry has
 // the power low; zero coefficients are dropped.
 ExprNode* ListOfRow(std::vector<ExprNode*>& row, int low) {
@@ -266,7 +279,7 @@ ExprNode* Apply(int op, const ExprNode* u) { return CasEval(CasMakeUnary(op, Cas
 // --- Product ---
 
 // s times one further factor g (borrowed), to the order n.
-ExprNode* MulFactor(ExprNode* s, const ExprNode* g, int n, uint8_t* flag) {
+ExprNode* CasSeriesMulFactor(ExprNode* s, const ExprNode* g, int n, uint8_t* flag) {
   int p = 0, q = 0;
   if (List(s)->argc > 0 && CasIsNegativeNumber(LowestPower(List(s))) && !FloorInt(LowestPower(List(s)), &p))
     return Fail(s);
@@ -286,13 +299,13 @@ ExprNode* MulFactor(ExprNode* s, const ExprNode* g, int n, uint8_t* flag) {
   return s;
 }
 
-ExprNode* Product(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesProduct(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   s = ExpandAs(s, CasCopyTree(CasGetArg(f, 0)), n, flag);
   for (int k = 1; s && k <= kRetries && List(s)->argc == 0; ++k)
     s = ExpandAs(s, CasCopyTree(CasGetArg(f, 0)), n + k, flag);
   for (int k = 1; s && k < f->argc; ++k) {
-    s = MulFactor(s, CasGetArg(f, k), n, flag);
+    s = CasSeriesMulFactor(s, CasGetArg(f, k), n, flag);
     if (s->op == kOpLimitMarker) return Fail(s, f);
   }
   if (!s) return Fail(nullptr, f);
@@ -313,7 +326,7 @@ ExprNode* LogToLn(ExprNode* t) {
   return CasDiv(CasMakeUnary(kOpLn, u), CasMakeUnary(kOpLn, CasIntegerFromInt(10)));
 }
 
-ExprNode* Sum(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesSum(ExprNode* s, int n, uint8_t* flag) {
   *flag = 1;
   ExprNode* f = CasCopyTree(Expr(s));
   s = ExpandAs(s, CasCopyTree(CasGetArg(f, 0)), n, flag);
@@ -350,7 +363,7 @@ ExprNode* Sum(ExprNode* s, int n, uint8_t* flag) {
 // --- Powers ---
 
 // b^v with a base free of x.
-ExprNode* ExpOf(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesExpOf(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   const ExprNode* b = CasGetArg(f, 0);
   const bool natural = b->op == kOpE;
@@ -400,7 +413,7 @@ ExprNode* ExpOf(ExprNode* s, int n, uint8_t* flag) {
   w[0] = w0;
   for (int m = 1; m <= n; ++m) {
     CasChargeIntegrationStep();
-    ExprNode* g = Convolve(rv, Borrowed(w), m, 1, m, [](int k) { return k; });
+    ExprNode* g = CasSeriesDerivConvolution(rv, Borrowed(w), m);
     if (logB) g = CasMul(CasCopyTree(logB), g);
     if (m > 1) g = CasDiv(g, CasIntegerFromInt(m));
     w[m] = Tidy(g);
@@ -427,7 +440,7 @@ bool RealSignPower(const ExprNode* e, int* sign) {
 
 // The power recurrence on the list w (borrowed) whose lowest power is 0 with
 // a non-zero coefficient: the list of w^r to the order m.
-ExprNode* Miller(const ExprNode* list, const ExprNode* r, int m) {
+ExprNode* CasSeriesMiller(const ExprNode* list, const ExprNode* r, int m) {
   if (m > kOrderRange || m < -kOrderRange) return nullptr;
   if (m < 0) return CasNewNode(kOpList, 0);
   std::vector<const ExprNode*> u;
@@ -447,8 +460,8 @@ ExprNode* Miller(const ExprNode* list, const ExprNode* r, int m) {
   }
   for (int i = 1; i <= m; ++i) {
     CasChargeIntegrationStep();
-    ExprNode* j = Convolve(u, Borrowed(w), i, 1, i, [](int k) { return k; });
-    ExprNode* k = Convolve(Borrowed(w), u, i, 1, i - 1, [](int k) { return k; });
+    ExprNode* j = CasSeriesDerivConvolution(u, Borrowed(w), i);
+    ExprNode* k = CasSeriesConvolution(u, Borrowed(w), i);
     ExprNode* top = CasSub(CasMul(CasCopyTree(r), j), k);
     ExprNode* bottom = i == 1 ? CasCopyTree(u[0]) : CasMul(CasIntegerFromInt(i), CasCopyTree(u[0]));
     w[i] = Tidy(CasDiv(top, bottom));
@@ -460,7 +473,7 @@ ExprNode* Miller(const ExprNode* list, const ExprNode* r, int m) {
   return ListOfRow(w, 0);
 }
 
-ExprNode* PowerOf(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesConstantPower(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   const ExprNode* u = CasGetArg(f, 0);
   const ExprNode* r = CasGetArg(f, 1);
@@ -492,7 +505,7 @@ ExprNode* PowerOf(ExprNode* s, int n, uint8_t* flag) {
       SetExpr(s, f);
       return s;
     }
-    ExprNode* list = Miller(List(s), r, n);
+    ExprNode* list = CasSeriesMiller(List(s), r, n);
     if (!list) return Fail(s, f);
     SetList(s, list);
     SetKnown(s, n + 1);
@@ -541,7 +554,7 @@ ExprNode* PowerOf(ExprNode* s, int n, uint8_t* flag) {
     int wk;
     if (SmallInt(Known(s), &wk)) known = wk + floorShift;
   } else {
-    list = Miller(List(s), r, m);
+    list = CasSeriesMiller(List(s), r, m);
   }
   if (!list || HoldsBadValue(list)) {
     if (list) CasFreeTree(list);
@@ -561,10 +574,10 @@ ExprNode* PowerOf(ExprNode* s, int n, uint8_t* flag) {
   return s;
 }
 
-ExprNode* Power(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesPower(ExprNode* s, int n, uint8_t* flag) {
   const ExprNode* f = Expr(s);
   const ExprNode* x = Var(s);
-  if (!Holds(CasGetArg(f, 0), x)) return ExpOf(s, n, flag);
+  if (!Holds(CasGetArg(f, 0), x)) return CasSeriesExpOf(s, n, flag);
   if (Holds(CasGetArg(f, 1), x)) {
     // u^v = e^(v·ln(u)).
     ExprNode* original = CasCopyTree(f);
@@ -575,12 +588,12 @@ ExprNode* Power(ExprNode* s, int n, uint8_t* flag) {
     SetExpr(s, original);
     return s;
   }
-  return PowerOf(s, n, flag);
+  return CasSeriesConstantPower(s, n, flag);
 }
 
 // --- Logarithms ---
 
-ExprNode* Ln(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesLn(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   s = ExpandAs(s, CasCopyTree(CasGetArg(f, 0)), n, flag);
   if (!s) return Fail(nullptr, f);
@@ -615,7 +628,7 @@ ExprNode* Ln(ExprNode* s, int n, uint8_t* flag) {
     CasChargeIntegrationStep();
     ExprNode* top = ru[i] ? CasMul(CasIntegerFromInt(i), CasCopyTree(ru[i])) : CasIntegerFromInt(0);
     // b_0 stays out of the sum: its weight is 0.
-    ExprNode* sum = Convolve(Borrowed(b), ru, i, 1, i - 1, [](int k) { return k; });
+    ExprNode* sum = CasSeriesConvolution(ru, Borrowed(b), i);
     ExprNode* bottom = i == 1 ? CasCopyTree(ru[0]) : CasMul(CasIntegerFromInt(i), CasCopyTree(ru[0]));
     b[i] = Tidy(CasDiv(CasSub(top, sum), bottom));
   }
@@ -629,7 +642,7 @@ ExprNode* Ln(ExprNode* s, int n, uint8_t* flag) {
   return s;
 }
 
-ExprNode* Log(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesLog(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   ExprNode* factor = CasEval(CasMakeUnary(kOpLog, CasNewNode(kOpE, 0)));
   ExprNode* rewritten = CasMul(factor, CasMakeUnary(kOpLn, CasCopyTree(CasGetArg(f, 0))));
@@ -642,7 +655,7 @@ ExprNode* Log(ExprNode* s, int n, uint8_t* flag) {
 // --- Circular and hyperbolic functions ---
 
 // sin, cos, sinh or cosh of u: both members of the pair advance together.
-ExprNode* SinCos(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesSinCos(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   const int op = f->op;
   const bool hyperbolic = op == kOpSinh || op == kOpCosh;
@@ -672,8 +685,8 @@ ExprNode* SinCos(ExprNode* s, int n, uint8_t* flag) {
   CasFreeTree(u0);
   for (int m = 1; m <= n; ++m) {
     CasChargeIntegrationStep();
-    ExprNode* ds = Convolve(ru, Borrowed(cv), m, 1, m, [](int k) { return k; });
-    ExprNode* dc = Convolve(ru, Borrowed(sv), m, 1, m, [](int k) { return k; });
+    ExprNode* ds = CasSeriesDerivConvolution(ru, Borrowed(cv), m);
+    ExprNode* dc = CasSeriesDerivConvolution(ru, Borrowed(sv), m);
     if (!hyperbolic) dc = CasMul(CasIntegerFromInt(-1), dc);
     if (m > 1) {
       ds = CasDiv(ds, CasIntegerFromInt(m));
@@ -697,7 +710,7 @@ ExprNode* SinCos(ExprNode* s, int n, uint8_t* flag) {
 
 // tan(u) = sin(u)·cos(u)^−1, tanh likewise, built as written so that the
 // simplifier does not fold the quotient back.
-ExprNode* TanQuotient(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesTan(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   const bool hyperbolic = f->op == kOpTanh;
   const ExprNode* u = CasGetArg(f, 0);
@@ -711,7 +724,7 @@ ExprNode* TanQuotient(ExprNode* s, int n, uint8_t* flag) {
 }
 
 // An inverse function F(u): F(u0) and the integral of u'·F'(u).
-ExprNode* Inverse(ExprNode* s, int n, uint8_t* flag) {
+ExprNode* CasSeriesInverse(ExprNode* s, int n, uint8_t* flag) {
   ExprNode* f = CasCopyTree(Expr(s));
   const int op = f->op;
   const ExprNode* arg = CasGetArg(f, 0);
@@ -748,7 +761,7 @@ ExprNode* Inverse(ExprNode* s, int n, uint8_t* flag) {
   CasFreeTree(u0);
   for (int m = 1; m <= n; ++m) {
     CasChargeIntegrationStep();
-    ExprNode* c = Convolve(ru, rg, m, 1, m, [](int k) { return k; });
+    ExprNode* c = CasSeriesDerivConvolution(ru, rg, m);
     if (m > 1) c = CasDiv(c, CasIntegerFromInt(m));
     w[m] = Tidy(c);
   }
@@ -840,7 +853,7 @@ ExprNode* ValueAt(const ExprNode* t, const ExprNode* s) {
   return CasSubstituteFull(copy, Var(s), Point(s));
 }
 
-ExprNode* ByDerivatives(ExprNode* s, int n) {
+ExprNode* CasSeriesByDerivatives(ExprNode* s, int n) {
   const ExprNode* f = Expr(s);
   ExprNode* v = ValueAt(f, s);
   if (!v || HoldsBadValue(v)) {
@@ -917,26 +930,26 @@ ExprNode* Collected(ExprNode* s, int n) {
 
 ExprNode* Dispatch(ExprNode* s, int n, uint8_t* flag) {
   switch (Expr(s)->op) {
-    case kOpProduct: return Product(s, n, flag);
-    case kOpSum: return Sum(s, n, flag);
-    case kOpPower: return Expr(s)->argc == 2 ? Power(s, n, flag) : Fail(s);
+    case kOpProduct: return CasSeriesProduct(s, n, flag);
+    case kOpSum: return CasSeriesSum(s, n, flag);
+    case kOpPower: return Expr(s)->argc == 2 ? CasSeriesPower(s, n, flag) : Fail(s);
     case kOpAbs:
     case kOpFactorial: return Fail(s);
-    case kOpLn: return Ln(s, n, flag);
-    case kOpLog: return Log(s, n, flag);
+    case kOpLn: return CasSeriesLn(s, n, flag);
+    case kOpLog: return CasSeriesLog(s, n, flag);
     case kOpSin:
     case kOpCos:
     case kOpSinh:
-    case kOpCosh: return SinCos(s, n, flag);
+    case kOpCosh: return CasSeriesSinCos(s, n, flag);
     case kOpTan:
-    case kOpTanh: return TanQuotient(s, n, flag);
+    case kOpTanh: return CasSeriesTan(s, n, flag);
     case kOpAsin:
     case kOpAcos:
     case kOpAtan:
     case kOpAsinh:
     case kOpAcosh:
-    case kOpAtanh: return Inverse(s, n, flag);
-    default: return ByDerivatives(s, n);
+    case kOpAtanh: return CasSeriesInverse(s, n, flag);
+    default: return CasSeriesByDerivatives(s, n);
   }
 }
 
