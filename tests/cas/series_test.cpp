@@ -195,3 +195,16 @@ TEST_F(SeriesTest, HighOrdersStayWithinTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exact coefficients of symbolic constants swell with the order; the rules
+// give up before engine memory runs out.
+TEST_F(SeriesTest, SwellingCoefficientsEndTheExpansion) {
+  std::string got;
+  const int code = Run([&] { got = Expand(Node("\xEE\x02^(\xEE\x02^(sin(x+y)))", "0"), 12); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(got, "undetermined");
+}
+
+}  // namespace

@@ -208,10 +208,15 @@ ExprNode* MapCoefs(ExprNode* list, Fn&& fn) {
 
 }  // namespace
 
+// Only exponentials and complex numbers give the rewritings anything to do.
+bool HoldsExpOrComplex(const ExprNode* c) { return CasContainsOp3(c, kOpE, kOpComplex, kOpImaginary); }
+
 ExprNode* CasSeriesTidyTrig(ExprNode* list) {
   return MapCoefs(list, [](ExprNode* c) {
-    c = Smaller(c, CasEvalAndExpand(CasExpToTrigTree(CasCopyTree(c))));
-    if (!CasContainsSpecialFunction(c)) c = Smaller(c, Rectangular(c));
+    if (HoldsExpOrComplex(c)) {
+      c = Smaller(c, CasEvalAndExpand(CasExpToTrigTree(CasCopyTree(c))));
+      if (!CasContainsSpecialFunction(c)) c = Smaller(c, Rectangular(c));
+    }
     if (CasContainsOp2(c, kOpLn, kOpLog)) c = CasSimplifyCore(c);
     return c;
   });
@@ -219,7 +224,7 @@ ExprNode* CasSeriesTidyTrig(ExprNode* list) {
 
 ExprNode* CasSeriesTidyComplexPair(ExprNode* list) {
   return MapCoefs(list, [](ExprNode* c) {
-    if (!CasContainsSpecialFunction(c)) c = Smaller(c, Rectangular(c));
+    if (CasContainsOp2(c, kOpComplex, kOpImaginary) && !CasContainsSpecialFunction(c)) c = Smaller(c, Rectangular(c));
     return c;
   });
 }

@@ -66,6 +66,8 @@ constexpr int kLogTidyNodes = 100;
 constexpr int kLeadSimplifyNodes = 51;
 // Derivatives growing past this many nodes end the derivative rule.
 constexpr int kDerivativeNodes = 4000;
+// A coefficient growing past this many nodes ends the rule that builds it.
+constexpr int kCoefficientNodes = 1500;
 
 ExprNode* ExpandTo(ExprNode* s, int n, uint8_t* flag);
 
@@ -227,9 +229,15 @@ void FreeRow(std::vector<ExprNode*>& row) {
     if (c) CasFreeTree(c), c = nullptr;
 }
 
+// A coefficient past the size the rules work with: exact coefficients of
+// symbolic constants can swell with the order until memory runs out.
+bool Oversized(const ExprNode* c) { return c && CasCountNodes(c) > kCoefficientNodes; }
+
+// An error, Undefined or an oversized coefficient in the row.
 bool RowHasError(const std::vector<ExprNode*>& row) {
   for (const ExprNode* c : row)
-    if (c && (CasIsErrorNode(c) || CasContainsOp2(c, kOpError, kOpUndefinedName) || c->op == kOpUndefinedName))
+    if (c && (CasIsErrorNode(c) || CasContainsOp2(c, kOpError, kOpUndefinedName) || c->op == kOpUndefinedName ||
+              Oversized(c)))
       return true;
   return false;
 }
@@ -411,14 +419,19 @@ ExprNode* CasSeriesExpOf(ExprNode* s, int n, uint8_t* flag) {
   }
   std::vector<ExprNode*> w(n + 1 > 0 ? n + 1 : 1, nullptr);
   w[0] = w0;
+  bool swollen = false;
   for (int m = 1; m <= n; ++m) {
     CasChargeIntegrationStep();
     ExprNode* g = CasSeriesDerivConvolution(rv, Borrowed(w), m);
     if (logB) g = CasMul(CasCopyTree(logB), g);
     if (m > 1) g = CasDiv(g, CasIntegerFromInt(m));
     w[m] = Tidy(g);
+    if (Oversized(w[m])) {
+      swollen = true;
+      break;
+    }
   }
-  if (RowHasError(w)) {
+  if (swollen || RowHasError(w)) {
     FreeRow(w);
     return fail(s);
   }
@@ -458,6 +471,7 @@ ExprNode* CasSeriesMiller(const ExprNode* list, const ExprNode* r, int m) {
     FreeRow(w);
     return nullptr;
   }
+  bool swollen = false;
   for (int i = 1; i <= m; ++i) {
     CasChargeIntegrationStep();
     ExprNode* j = CasSeriesDerivConvolution(u, Borrowed(w), i);
@@ -465,8 +479,12 @@ ExprNode* CasSeriesMiller(const ExprNode* list, const ExprNode* r, int m) {
     ExprNode* top = CasSub(CasMul(CasCopyTree(r), j), k);
     ExprNode* bottom = i == 1 ? CasCopyTree(u[0]) : CasMul(CasIntegerFromInt(i), CasCopyTree(u[0]));
     w[i] = Tidy(CasDiv(top, bottom));
+    if (Oversized(w[i])) {
+      swollen = true;
+      break;
+    }
   }
-  if (RowHasError(w)) {
+  if (swollen || RowHasError(w)) {
     FreeRow(w);
     return nullptr;
   }
@@ -624,6 +642,7 @@ ExprNode* CasSeriesLn(ExprNode* s, int n, uint8_t* flag) {
   }
   std::vector<ExprNode*> b(n + 1 > 0 ? n + 1 : 1, nullptr);
   b[0] = b0;
+  bool swollen = false;
   for (int i = 1; i <= n; ++i) {
     CasChargeIntegrationStep();
     ExprNode* top = ru[i] ? CasMul(CasIntegerFromInt(i), CasCopyTree(ru[i])) : CasIntegerFromInt(0);
@@ -631,8 +650,12 @@ ExprNode* CasSeriesLn(ExprNode* s, int n, uint8_t* flag) {
     ExprNode* sum = CasSeriesConvolution(ru, Borrowed(b), i);
     ExprNode* bottom = i == 1 ? CasCopyTree(ru[0]) : CasMul(CasIntegerFromInt(i), CasCopyTree(ru[0]));
     b[i] = Tidy(CasDiv(CasSub(top, sum), bottom));
+    if (Oversized(b[i])) {
+      swollen = true;
+      break;
+    }
   }
-  if (RowHasError(b)) {
+  if (swollen || RowHasError(b)) {
     FreeRow(b);
     return Fail(s, f);
   }
@@ -683,6 +706,7 @@ ExprNode* CasSeriesSinCos(ExprNode* s, int n, uint8_t* flag) {
   sv[0] = Apply(sinOp, u0);
   cv[0] = Apply(cosOp, u0);
   CasFreeTree(u0);
+  bool swollen = false;
   for (int m = 1; m <= n; ++m) {
     CasChargeIntegrationStep();
     ExprNode* ds = CasSeriesDerivConvolution(ru, Borrowed(cv), m);
@@ -694,11 +718,15 @@ ExprNode* CasSeriesSinCos(ExprNode* s, int n, uint8_t* flag) {
     }
     sv[m] = Tidy(ds);
     cv[m] = Tidy(dc);
+    if (Oversized(sv[m]) || Oversized(cv[m])) {
+      swollen = true;
+      break;
+    }
   }
   std::vector<ExprNode*>& keep = sine ? sv : cv;
   std::vector<ExprNode*>& drop = sine ? cv : sv;
   FreeRow(drop);
-  if (RowHasError(keep)) {
+  if (swollen || RowHasError(keep)) {
     FreeRow(keep);
     return Fail(s, f);
   }
@@ -759,14 +787,19 @@ ExprNode* CasSeriesInverse(ExprNode* s, int n, uint8_t* flag) {
   std::vector<ExprNode*> w(n + 1 > 0 ? n + 1 : 1, nullptr);
   w[0] = Apply(op, u0);
   CasFreeTree(u0);
+  bool swollen = false;
   for (int m = 1; m <= n; ++m) {
     CasChargeIntegrationStep();
     ExprNode* c = CasSeriesDerivConvolution(ru, rg, m);
     if (m > 1) c = CasDiv(c, CasIntegerFromInt(m));
     w[m] = Tidy(c);
+    if (Oversized(w[m])) {
+      swollen = true;
+      break;
+    }
   }
   CasFreeTree(g);
-  if (RowHasError(w)) {
+  if (swollen || RowHasError(w)) {
     FreeRow(w);
     return Fail(s, f);
   }
