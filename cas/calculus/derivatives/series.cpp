@@ -206,10 +206,10 @@ ExprNode* MapCoefs(ExprNode* list, Fn&& fn) {
   return list;
 }
 
-}  // namespace
-
 // Only exponentials and complex numbers give the rewritings anything to do.
 bool HoldsExpOrComplex(const ExprNode* c) { return CasContainsOp3(c, kOpE, kOpComplex, kOpImaginary); }
+
+}  // namespace
 
 ExprNode* CasSeriesTidyTrig(ExprNode* list) {
   return MapCoefs(list, [](ExprNode* c) {
