@@ -74,10 +74,10 @@ ExprNode* CasSeriesDropZeroCoefs(ExprNode* series);
 ExprNode* CasSeriesCoef(const ExprNode* list, const ExprNode* power);
 
 // The coefficient tidyings of the rules, each on a whole list in place
-// (returned). Trig: every coefficient passed through the trigonometric form
-// of its exponentials, its rectangular complex form and, holding a
-// logarithm, the simplifier, each kept when smaller. ComplexPair: the
-// rectangular complex form kept when smaller.
+// (returned). Trig: a coefficient holding exponentials or complex numbers is
+// tried in the trigonometric form of its exponentials and in its rectangular
+// complex form, each kept when smaller; one holding a logarithm goes through
+// the simplifier. ComplexPair: the rectangular complex form kept when smaller.
 ExprNode* CasSeriesTidyTrig(ExprNode* list);
 ExprNode* CasSeriesTidyComplexPair(ExprNode* list);
 // One coefficient (consumed): evaluated and put over one denominator when
