@@ -154,6 +154,10 @@ TEST_F(SeriesTest, WhatCannotBeExpandedIsUndetermined) {
   const char* const cases[] = {"\xEE\x02^(1/x)", "ln(x)", "abs(x)", "abs(x+1)", "x!", "sin(1/x)",
                                "(x+x^2)^0.5", "(1+x)^y", "x*ln(x)+x"};
   for (const char* f : cases) EXPECT_EQ(Expand(Node(f, "0"), 3), "undetermined") << f;
+  // ∞^0 at the point, which the power simplifier answers with 1, is no value
+  // even where no derivative is asked for; the flag is put back afterwards.
+  EXPECT_EQ(Expand(Node("int(\xEE\x05^x)", "0"), 0), "undetermined");
+  EXPECT_EQ(Expand(Node("int(2^x)", "0"), 0), EvalShow("{{0,1}}"));
 }
 
 TEST_F(SeriesTest, KnownOrderAnswersLowerRequestsAtOnce) {

@@ -27,6 +27,7 @@
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/depth_guard.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/number_leaves.h"
@@ -888,8 +889,14 @@ ExprNode* ValueAt(const ExprNode* t, const ExprNode* s) {
 
 ExprNode* CasSeriesByDerivatives(ExprNode* s, int n) {
   const ExprNode* f = Expr(s);
+  // The value is no value when the power simplifier answered 1^∞ or ∞^0
+  // with 1 on the way; the flag is watched for this substitution alone.
+  const bool before = CasGetIndeterminateForm();
+  CasSetIndeterminateForm(false);
   ExprNode* v = ValueAt(f, s);
-  if (!v || HoldsBadValue(v)) {
+  const bool indeterminate = CasGetIndeterminateForm();
+  CasSetIndeterminateForm(before || indeterminate);
+  if (!v || indeterminate || HoldsBadValue(v)) {
     if (v) CasFreeTree(v);
     return Fail(s);
   }
