@@ -887,15 +887,31 @@ ExprNode* ValueAt(const ExprNode* t, const ExprNode* s) {
   return CasSubstituteFull(copy, Var(s), Point(s));
 }
 
+// The power simplifier's 1^∞ / ∞^0 mark cleared for a scope and, on every
+// way out, set again when it was set before or was set inside.
+class IndeterminateWatch {
+ public:
+  IndeterminateWatch() : before_(CasGetIndeterminateForm()) { CasSetIndeterminateForm(false); }
+  ~IndeterminateWatch() { CasSetIndeterminateForm(before_ || CasGetIndeterminateForm()); }
+  IndeterminateWatch(const IndeterminateWatch&) = delete;
+  IndeterminateWatch& operator=(const IndeterminateWatch&) = delete;
+  bool Seen() const { return CasGetIndeterminateForm(); }
+
+ private:
+  bool before_;
+};
+
 ExprNode* CasSeriesByDerivatives(ExprNode* s, int n) {
   const ExprNode* f = Expr(s);
   // The value is no value when the power simplifier answered 1^∞ or ∞^0
   // with 1 on the way; the flag is watched for this substitution alone.
-  const bool before = CasGetIndeterminateForm();
-  CasSetIndeterminateForm(false);
-  ExprNode* v = ValueAt(f, s);
-  const bool indeterminate = CasGetIndeterminateForm();
-  CasSetIndeterminateForm(before || indeterminate);
+  bool indeterminate;
+  ExprNode* v;
+  {
+    IndeterminateWatch watch;
+    v = ValueAt(f, s);
+    indeterminate = watch.Seen();
+  }
   if (!v || indeterminate || HoldsBadValue(v)) {
     if (v) CasFreeTree(v);
     return Fail(s);
