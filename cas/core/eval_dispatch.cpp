@@ -29,6 +29,7 @@
 #include "cas/calculus/functions/trig_forms.h"
 #include "cas/calculus/functions/with_condition.h"
 #include "cas/calculus/integration/integral_command.h"
+#include "cas/calculus/limits/limits.h"
 #include "cas/calculus/transforms/laplace.h"
 #include "cas/commands/conics/conics_form.h"
 #include "cas/commands/convert/angle_notation.h"
@@ -245,6 +246,7 @@ struct HandlerTable {
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;
     rows[37] = Plain<CasTaylor>;
+    rows[36] = Plain<CasLim>;
     rows[67] = Plain<CasTanLine>;
     rows[196] = Plain<CasNormal>;
     rows[226] = Plain<CasHeaviside>;
