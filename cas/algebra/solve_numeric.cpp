@@ -11,6 +11,7 @@
 #include "cas/algebra/numeric_roots.h"
 #include "cas/core/approximation.h"
 #include "cas/core/decimal_results.h"
+#include "cas/core/heap_image.h"
 #include "cas/core/numeric_services.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/stored_expr.h"
@@ -95,31 +96,7 @@ constexpr int kDecimalErrorKind = 240;
 // The equation solver hands back at most ten roots.
 constexpr int kMaxRoots = 10;
 
-// A StoredExpr image of a tree in a buffer of the C heap, which the numeric
-// solvers read while the engine's own memory keeps moving under them; freed
-// on every way out, a raised error included.
-class HeapImage {
- public:
-  explicit HeapImage(ExprNode* t) {
-    const int size = CasStoredExprSize(t);
-    if (size > 0) {
-      data_ = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
-      if (!data_) {
-        CasFreeTree(t);
-        CasThrow(kCasMemory);
-      }
-      CasStoreExpr(&t, data_, size);
-    }
-    CasFreeTree(t);
-  }
-  ~HeapImage() { std::free(data_); }
-  HeapImage(const HeapImage&) = delete;
-  HeapImage& operator=(const HeapImage&) = delete;
-  const uint8_t* get() const { return data_; }
-
- private:
-  uint8_t* data_ = nullptr;
-};
+using HeapImage = CasHeapImage;
 
 // The decimal of a start value or bound: an approximated number, an
 // infinity for a bound, a convertible special result for the start value.
