@@ -102,6 +102,63 @@ void DiffRow(benchmark::State& state) {
 
 BENCHMARK(DiffRow)->DenseRange(0, 27)->Unit(benchmark::kMicrosecond);
 
+// Definite and numeric integrals: each input, then its integrand evaluated at
+// one number (the with operator) as the floor.
+struct DefiniteCase {
+  const char* input;
+  const char* integrand;
+};
+
+const std::vector<DefiniteCase>& DefiniteCases() {
+  static const std::vector<DefiniteCase> cases = {
+      {"\\xEE\\x53(x^2,x,0,3)", "x^2"},
+      {"\\xEE\\x53(1/(1+x^2),x,-\\xEE\\x05,\\xEE\\x05)", "1/(1+x^2)"},
+      {"\\xEE\\x53(2*x*(x^2+1)^5,x,0,1)", "2*x*(x^2+1)^5"},
+      {"\\xEE\\x53(1/(2+cos(x)),x,0,2*π)", "1/(2+cos(x))"},
+      {"arcLen(x,x,0,1)", "(1+1)^(1/2)"},
+      {"\\xEE\\x53(x^3,x,-1,1)", "x^3"},
+      {"\\xEE\\x53(abs(x),x,-1,2)", "abs(x)"},
+      {"\\xEE\\x53(delta(x-2)*x^2,x,0,5)", "delta(x-2)*x^2"},
+      {"\\xEE\\x53(1/ln(x),x,1,2)", "1/ln(x)"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,0,1,1ᴇ-5)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,0,1)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,0,1,1ᴇ-10)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(sin(x)/x,x,0,10)", "sin(x)/x"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,-\\xEE\\x05,\\xEE\\x05)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(1/(1+x^4),x,0,10)", "1/(1+x^4)"},
+      {"\\xEE\\x53(abs(sin(x)),x,0,20)", "abs(sin(x))"},
+  };
+  return cases;
+}
+
+void DefiniteRow(benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  const size_t index = static_cast<size_t>(state.range(0));
+  const bool floor = index % 2 == 1;
+  const DefiniteCase& c = DefiniteCases()[index / 2];
+  const std::string text = floor ? std::string("(") + c.integrand + ")|x=0.7" : c.input;
+  examples::Row row;
+  row.input = examples::Unescape(text);
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel((floor ? std::string("floor ") : std::string()) + examples::ToUtf8(row.input).substr(0, 40) + " = " +
+                 examples::ToUtf8(result).substr(0, 20));
+}
+
+BENCHMARK(DefiniteRow)
+    ->DenseRange(0, static_cast<int>(2 * DefiniteCases().size()) - 1)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
