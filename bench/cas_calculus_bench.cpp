@@ -42,17 +42,13 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-void Row(benchmark::State& state) {
+// The row run as the example runner runs it, timed; its printed result.
+std::string RunTimed(benchmark::State& state, const examples::Row& row) {
   static bool installed = false;
   if (!installed) {
     InstallHandheldSoftware();
     installed = true;
   }
-  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
-  examples::Row row;
-  row.setup = c.setup;
-  row.input = examples::Unescape(c.text);
-  row.entry = "text";
   const std::set<std::string> none;
   std::string result;
   for (auto _ : state) {
@@ -60,6 +56,16 @@ void Row(benchmark::State& state) {
     result = outcome.result;
     benchmark::DoNotOptimize(result);
   }
+  return result;
+}
+
+void Row(benchmark::State& state) {
+  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
+  examples::Row row;
+  row.setup = c.setup;
+  row.input = examples::Unescape(c.text);
+  row.entry = "text";
+  const std::string result = RunTimed(state, row);
   state.SetLabel(std::string(c.label) + " = " + examples::ToUtf8(result).substr(0, 30));
 }
 
@@ -78,11 +84,6 @@ std::vector<std::string> DiffInputs() {
 }
 
 void DiffRow(benchmark::State& state) {
-  static bool installed = false;
-  if (!installed) {
-    InstallHandheldSoftware();
-    installed = true;
-  }
   static const std::vector<std::string> inputs = DiffInputs();
   const size_t index = static_cast<size_t>(state.range(0));
   const bool floor = index % 2 == 1;
@@ -90,13 +91,7 @@ void DiffRow(benchmark::State& state) {
   examples::Row row;
   row.input = examples::Unescape(floor ? f : "diff(" + f + ",x)");
   row.entry = "text";
-  const std::set<std::string> none;
-  std::string result;
-  for (auto _ : state) {
-    const examples::Outcome outcome = examples::RunRow(row, none);
-    result = outcome.result;
-    benchmark::DoNotOptimize(result);
-  }
+  const std::string result = RunTimed(state, row);
   state.SetLabel((floor ? "floor " : "diff ") + f.substr(0, 24) + " = " + examples::ToUtf8(result).substr(0, 24));
 }
 
@@ -132,11 +127,6 @@ const std::vector<DefiniteCase>& DefiniteCases() {
 }
 
 void DefiniteRow(benchmark::State& state) {
-  static bool installed = false;
-  if (!installed) {
-    InstallHandheldSoftware();
-    installed = true;
-  }
   const size_t index = static_cast<size_t>(state.range(0));
   const bool floor = index % 2 == 1;
   const DefiniteCase& c = DefiniteCases()[index / 2];
@@ -144,13 +134,7 @@ void DefiniteRow(benchmark::State& state) {
   examples::Row row;
   row.input = examples::Unescape(text);
   row.entry = "text";
-  const std::set<std::string> none;
-  std::string result;
-  for (auto _ : state) {
-    const examples::Outcome outcome = examples::RunRow(row, none);
-    result = outcome.result;
-    benchmark::DoNotOptimize(result);
-  }
+  const std::string result = RunTimed(state, row);
   state.SetLabel((floor ? std::string("floor ") : std::string()) + examples::ToUtf8(row.input).substr(0, 40) + " = " +
                  examples::ToUtf8(result).substr(0, 20));
 }

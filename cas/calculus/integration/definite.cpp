@@ -67,13 +67,6 @@ class SideHint {
   bool on_;
 };
 
-// a > b by value, the infinities ordered too.
-bool Greater(const ExprNode* a, const ExprNode* b) {
-  if (CasIsPlusInfinity(b) || CasIsMinusInfinity(a)) return false;
-  if (CasIsPlusInfinity(a) || CasIsMinusInfinity(b)) return true;
-  return CasCompareNumeric(a, b) == 1;
-}
-
 bool IsDecimal(const ExprNode* t) { return t && t->op == kOpDecimal; }
 
 bool HoldsInfinity(const ExprNode* t) { return CasContainsOp(t, kOpInfinity); }
@@ -148,7 +141,7 @@ ExprNode* BoundValue(const ExprNode* g, const ExprNode* x, const ExprNode* bound
 bool OrderedBounds(const ExprNode* node, ExprNode** lo, ExprNode** hi) {
   const ExprNode* a = CasGetArg(node, 2);
   const ExprNode* b = CasGetArg(node, 3);
-  const bool exchanged = Greater(a, b);
+  const bool exchanged = CasBoundGreater(a, b);
   if (exchanged) std::swap(a, b);
   *lo = CasDecimalsToFractions(C(a));
   *hi = CasDecimalsToFractions(C(b));
@@ -232,15 +225,6 @@ ExprNode* CollectBreaks(const ExprNode* e, const ExprNode* x, ExprNode* collecto
   return collector;
 }
 
-// The denominator of the combined expression.
-ExprNode* DenominatorOf(const ExprNode* e) {
-  ExprNode* num = nullptr;
-  ExprNode* den = nullptr;
-  CasSplitNumDen(CasCombineNode(C(e)), &num, &den);
-  CasFreeTree(num);
-  return den ? den : CasMakeOne();
-}
-
 bool IsEquationIn(const ExprNode* t, const ExprNode* x) {
   return t && t->op == kOpEqual && t->argc == 2 && CasTreesEqual(CasFirst(t), x);
 }
@@ -282,6 +266,20 @@ ExprNode* SortedUnique(ExprNode* list) {
 }
 
 }  // namespace
+
+bool CasBoundGreater(const ExprNode* a, const ExprNode* b) {
+  if (CasIsPlusInfinity(b) || CasIsMinusInfinity(a)) return false;
+  if (CasIsPlusInfinity(a) || CasIsMinusInfinity(b)) return true;
+  return CasCompareNumeric(a, b) == 1;
+}
+
+ExprNode* CasCombinedDenominator(const ExprNode* e) {
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitNumDen(CasCombineNode(C(e)), &num, &den);
+  CasFreeTree(num);
+  return den ? den : CasMakeOne();
+}
 
 CasItem37Scope::CasItem37Scope() {
   if (CasGetComplexAllowed() != 0 && CasGetItem37Mode() == 0) {
@@ -392,7 +390,7 @@ ExprNode* CasInteriorSingularPoints(const ExprNode* node, const ExprNode* g) {
   const ExprNode* x = CasGetArg(node, 1);
   const ExprNode* lower = CasGetArg(node, 2);
   const ExprNode* upper = CasGetArg(node, 3);
-  if (Greater(lower, upper)) std::swap(lower, upper);
+  if (CasBoundGreater(lower, upper)) std::swap(lower, upper);
   ExprNode* lo = nullptr;
   ExprNode* hi = nullptr;
   CasApproxBounds(lower, upper, &lo, &hi);
@@ -400,8 +398,8 @@ ExprNode* CasInteriorSingularPoints(const ExprNode* node, const ExprNode* g) {
   CasFreeTree(lo);
   CasFreeTree(hi);
   if (!usable) return nullptr;
-  ExprNode* d = DenominatorOf(f);
-  if (g) d = CasMul(d, DenominatorOf(g));
+  ExprNode* d = CasCombinedDenominator(f);
+  if (g) d = CasMul(d, CasCombinedDenominator(g));
   ExprNode* k = CasMakeOne();
   k = CasCollectTanPoles(f, k);
   k = CasCollectPiecewiseBounds(f, k);

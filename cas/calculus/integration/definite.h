@@ -4,6 +4,10 @@
 
 struct ExprNode;
 
+// a > b by value, the infinities ordered too (nothing consumed).
+bool CasBoundGreater(const ExprNode* a, const ExprNode* b);
+// The denominator of e (borrowed) combined over one denominator; 1 when it has none.
+ExprNode* CasCombinedDenominator(const ExprNode* e);
 // Copies of the two bounds approximated on the handheld's decimal routines,
 // the infinities as the most negative and most positive decimals.
 void CasApproxBounds(const ExprNode* lower, const ExprNode* upper, ExprNode** lo, ExprNode** hi);

@@ -46,13 +46,6 @@ ExprNode* C(const ExprNode* t) { return CasCopyTree(t); }
 
 bool IsDecimal(const ExprNode* t) { return t && t->op == kOpDecimal; }
 
-// a > b by value, the infinities ordered too.
-bool Greater(const ExprNode* a, const ExprNode* b) {
-  if (CasIsPlusInfinity(b) || CasIsMinusInfinity(a)) return false;
-  if (CasIsPlusInfinity(a) || CasIsMinusInfinity(b)) return true;
-  return CasCompareNumeric(a, b) == 1;
-}
-
 // The sign of a decimal or number leaf: 1, -1, or 0 for zero and anything else.
 int SignOfValue(const ExprNode* v) {
   if (!v || !(v->op == kOpDecimal || v->op == kOpInteger || v->op == kOpFraction) || CasIsZero(v)) return 0;
@@ -206,13 +199,16 @@ bool IsRealNumberLeaf(const ExprNode* t) {
   return t && (t->op == kOpInteger || t->op == kOpDecimal || t->op == kOpFraction);
 }
 
-// The denominator of the combined integrand.
-ExprNode* DenominatorOf(const ExprNode* f) {
-  ExprNode* num = nullptr;
-  ExprNode* den = nullptr;
-  CasSplitNumDen(CasCombineNode(C(f)), &num, &den);
-  CasFreeTree(num);
-  return den ? den : CasMakeOne();
+// The solutions of the integrand's denominator = 0 (item 37 raised for the
+// solving), or null when the denominator is free of x.
+ExprNode* SolveDenominator(const ExprNode* f, const ExprNode* x) {
+  ExprNode* d = CasCombinedDenominator(f);
+  if (!Holds(d, x)) {
+    CasFreeTree(d);
+    return nullptr;
+  }
+  CasItem37Scope item37;
+  return CasSolveForVariable(d, x);
 }
 
 ExprNode* IntegralNode(const ExprNode* f, const ExprNode* x, const ExprNode* a, const ExprNode* b) {
@@ -415,23 +411,16 @@ int CasIsOddOnSymmetricInterval(const ExprNode* node) {
 int CasOddPoleInside(const ExprNode* node) {
   const ExprNode* f = CasFirst(node);
   const ExprNode* x = CasGetArg(node, 1);
-  ExprNode* d = DenominatorOf(f);
-  if (!Holds(d, x)) {
-    CasFreeTree(d);
-    return 0;
-  }
-  ExprNode* s = nullptr;
-  {
-    CasItem37Scope item37;
-    s = CasSolveForVariable(d, x);
-  }
-  if (!s || s->op != kOpList) {
+  if (!Holds(CasFirst(node), x)) return 0;
+  ExprNode* s = SolveDenominator(f, x);
+  if (!s) return 0;
+  if (s->op != kOpList) {
     CasFreeTree(s);
     return 2;
   }
   const ExprNode* a = CasGetArg(node, 2);
   const ExprNode* b = CasGetArg(node, 3);
-  if (Greater(a, b)) std::swap(a, b);
+  if (CasBoundGreater(a, b)) std::swap(a, b);
   int answer = 0;
   for (int i = 0; i < s->argc && answer != 1; ++i) {
     const ExprNode* eq = CasGetArg(s, i);
@@ -462,7 +451,7 @@ int CasOddPoleInside(const ExprNode* node) {
 void CasSetRealFlagForBounds(const ExprNode* node) {
   const ExprNode* a = CasGetArg(node, 2);
   const ExprNode* b = CasGetArg(node, 3);
-  if (Greater(a, b)) std::swap(a, b);
+  if (CasBoundGreater(a, b)) std::swap(a, b);
   ExprNode* lo = nullptr;
   ExprNode* hi = nullptr;
   CasApproxBounds(a, b, &lo, &hi);
@@ -474,7 +463,7 @@ void CasSetRealFlagForBounds(const ExprNode* node) {
 
 ExprNode* CasResolveAbsSignOnInterval(ExprNode* f, const ExprNode* x, const ExprNode* a, const ExprNode* b) {
   if (!CasContainsOp2(f, kAbs, kSignum)) return f;
-  if (Greater(a, b)) std::swap(a, b);
+  if (CasBoundGreater(a, b)) std::swap(a, b);
   bool changed = false;
   f = ResolveWalk(f, x, a, b, &changed);
   return changed ? CasEval(f) : f;
@@ -581,16 +570,8 @@ int CasDefIntPoleDivergence(ExprNode** node) {
   const ExprNode* n = *node;
   if (n->argc < 4 || !CasIsRealConstant(CasGetArg(n, 2)) || !CasIsRealConstant(CasGetArg(n, 3))) return 0;
   const ExprNode* x = CasGetArg(n, 1);
-  ExprNode* d = DenominatorOf(CasFirst(n));
-  if (!Holds(d, x)) {
-    CasFreeTree(d);
-    return 0;
-  }
-  ExprNode* s = nullptr;
-  {
-    CasItem37Scope item37;
-    s = CasSolveForVariable(d, x);
-  }
+  ExprNode* s = SolveDenominator(CasFirst(n), x);
+  if (!s) return 0;
   if (CasIsErrorNode(s)) {
     if (CasIsErrorCode(s, kCasNonReal)) {
       CasFreeTree(s);
@@ -674,7 +655,7 @@ ExprNode* CasDefIntAbsPieces(const ExprNode* node, ExprNode* pair) {
     CasFreeTree(cofactor);
     return CasMakeZero();
   }
-  if (Greater(a, b)) std::swap(a, b);
+  if (CasBoundGreater(a, b)) std::swap(a, b);
   ExprNode* sum = AbsPiecesSum(u, x, a, b);
   if (!sum) {
     CasFreeTree(cofactor);

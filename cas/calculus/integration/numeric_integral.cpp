@@ -35,7 +35,6 @@ using namespace integ;
 namespace {
 
 // The routine's codes the integral keeps as "no result".
-constexpr int kNumBadArgument = 8;
 constexpr int kNumUndefinedInput = 14;
 constexpr int kNumCantSolve = 27;
 
