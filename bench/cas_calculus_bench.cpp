@@ -42,17 +42,13 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-void Row(benchmark::State& state) {
+// The row run as the example runner runs it, timed; its printed result.
+std::string RunTimed(benchmark::State& state, const examples::Row& row) {
   static bool installed = false;
   if (!installed) {
     InstallHandheldSoftware();
     installed = true;
   }
-  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
-  examples::Row row;
-  row.setup = c.setup;
-  row.input = examples::Unescape(c.text);
-  row.entry = "text";
   const std::set<std::string> none;
   std::string result;
   for (auto _ : state) {
@@ -60,6 +56,16 @@ void Row(benchmark::State& state) {
     result = outcome.result;
     benchmark::DoNotOptimize(result);
   }
+  return result;
+}
+
+void Row(benchmark::State& state) {
+  const Case& c = Cases()[static_cast<size_t>(state.range(0))];
+  examples::Row row;
+  row.setup = c.setup;
+  row.input = examples::Unescape(c.text);
+  row.entry = "text";
+  const std::string result = RunTimed(state, row);
   state.SetLabel(std::string(c.label) + " = " + examples::ToUtf8(result).substr(0, 30));
 }
 
@@ -78,11 +84,6 @@ std::vector<std::string> DiffInputs() {
 }
 
 void DiffRow(benchmark::State& state) {
-  static bool installed = false;
-  if (!installed) {
-    InstallHandheldSoftware();
-    installed = true;
-  }
   static const std::vector<std::string> inputs = DiffInputs();
   const size_t index = static_cast<size_t>(state.range(0));
   const bool floor = index % 2 == 1;
@@ -90,13 +91,7 @@ void DiffRow(benchmark::State& state) {
   examples::Row row;
   row.input = examples::Unescape(floor ? f : "diff(" + f + ",x)");
   row.entry = "text";
-  const std::set<std::string> none;
-  std::string result;
-  for (auto _ : state) {
-    const examples::Outcome outcome = examples::RunRow(row, none);
-    result = outcome.result;
-    benchmark::DoNotOptimize(result);
-  }
+  const std::string result = RunTimed(state, row);
   state.SetLabel((floor ? "floor " : "diff ") + f.substr(0, 24) + " = " + examples::ToUtf8(result).substr(0, 24));
 }
 
@@ -150,6 +145,52 @@ void TaylorRow(benchmark::State& state) {
 }
 
 BENCHMARK(TaylorRow)->DenseRange(0, static_cast<int>(TaylorCases().size()) - 1)->Unit(benchmark::kMicrosecond);
+
+// Definite and numeric integrals: each input, then its integrand evaluated at
+// one number (the with operator) as the floor.
+struct DefiniteCase {
+  const char* input;
+  const char* integrand;
+};
+
+const std::vector<DefiniteCase>& DefiniteCases() {
+  static const std::vector<DefiniteCase> cases = {
+      {"\\xEE\\x53(x^2,x,0,3)", "x^2"},
+      {"\\xEE\\x53(1/(1+x^2),x,-\\xEE\\x05,\\xEE\\x05)", "1/(1+x^2)"},
+      {"\\xEE\\x53(2*x*(x^2+1)^5,x,0,1)", "2*x*(x^2+1)^5"},
+      {"\\xEE\\x53(1/(2+cos(x)),x,0,2*π)", "1/(2+cos(x))"},
+      {"arcLen(x,x,0,1)", "(1+1)^(1/2)"},
+      {"\\xEE\\x53(x^3,x,-1,1)", "x^3"},
+      {"\\xEE\\x53(abs(x),x,-1,2)", "abs(x)"},
+      {"\\xEE\\x53(delta(x-2)*x^2,x,0,5)", "delta(x-2)*x^2"},
+      {"\\xEE\\x53(1/ln(x),x,1,2)", "1/ln(x)"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,0,1,1ᴇ-5)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,0,1)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,0,1,1ᴇ-10)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(sin(x)/x,x,0,10)", "sin(x)/x"},
+      {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,-\\xEE\\x05,\\xEE\\x05)", "\\xEE\\x02^(-x^2)"},
+      {"\\xEE\\x53(1/(1+x^4),x,0,10)", "1/(1+x^4)"},
+      {"\\xEE\\x53(abs(sin(x)),x,0,20)", "abs(sin(x))"},
+  };
+  return cases;
+}
+
+void DefiniteRow(benchmark::State& state) {
+  const size_t index = static_cast<size_t>(state.range(0));
+  const bool floor = index % 2 == 1;
+  const DefiniteCase& c = DefiniteCases()[index / 2];
+  const std::string text = floor ? std::string("(") + c.integrand + ")|x=0.7" : c.input;
+  examples::Row row;
+  row.input = examples::Unescape(text);
+  row.entry = "text";
+  const std::string result = RunTimed(state, row);
+  state.SetLabel((floor ? std::string("floor ") : std::string()) + examples::ToUtf8(row.input).substr(0, 40) + " = " +
+                 examples::ToUtf8(result).substr(0, 20));
+}
+
+BENCHMARK(DefiniteRow)
+    ->DenseRange(0, static_cast<int>(2 * DefiniteCases().size()) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

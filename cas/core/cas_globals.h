@@ -83,6 +83,8 @@ struct CasSettings {
   int32_t numericNotice = 0;     // the iterative numeric solver produced the solutions
   uint8_t withChanged = 0;       // a with-evaluation's substitution or assumption changed its expression
   uint8_t cubicDepth = 0;        // depressed cubics solving their auxiliary cubic, nested
+  int32_t limitMode = 12;        // LimitMode: L'Hopital rounds and structural-rule depth of the limit engine
+  int32_t heavisideSideHint = 0; // HeavisideSideHint: set by the definite integrals around their limits
   int limitStep = 0;             // the limit-derivative flag: abs(u)' is always signum(u)·u'
   int signumOfZero = 0;
   int diffAtZero = 0;            // a first derivative is being taken at the point 0

@@ -161,6 +161,7 @@ void CasResetSession() {
   s.weierstrass = 0;
   s.numericNotice = 0;
   s.limitStep = 0;
+  s.heavisideSideHint = 0;
   s.signumOfZero = 0;
   s.factorMode = 0;
   CasResetSolveCounters();

@@ -33,6 +33,7 @@
 #include "cas/calculus/integration/integral_command.h"
 #include "cas/calculus/transforms/fourier.h"
 #include "cas/calculus/transforms/inv_laplace.h"
+#include "cas/calculus/limits/limits.h"
 #include "cas/calculus/transforms/laplace.h"
 #include "cas/commands/conics/conics_form.h"
 #include "cas/commands/convert/angle_notation.h"
@@ -256,6 +257,7 @@ struct HandlerTable {
     rows[34] = Plain<CasDiff>;
     rows[38] = Plain<CasArcLen>;
     rows[37] = Plain<CasTaylor>;
+    rows[36] = Plain<CasLim>;
     rows[67] = Plain<CasTanLine>;
     rows[196] = Plain<CasNormal>;
     rows[226] = Plain<CasHeaviside>;

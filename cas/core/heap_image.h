@@ -1,6 +1,7 @@
-// A StoredExpr image of a tree in a buffer of the C heap, for the numeric
-// services above the engine, which read it while the engine's own memory
-// keeps moving under them; freed on every way out, a raised error included.
+// A StoredExpr image of a tree in a block of the C heap of exactly the
+// image's size, for the numeric routines that read an expression while the
+// engine's own memory keeps moving under them; freed on every way out, a
+// raised error included.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 class CasHeapImage {
  public:
-  // Takes t. A tree whose image would pass 64 KB leaves get() null.
+  // t is consumed; a tree too large for an image leaves the block empty.
   explicit CasHeapImage(ExprNode* t) {
     const int size = CasStoredExprSize(t);
     if (size > 0) {
@@ -21,6 +22,7 @@ class CasHeapImage {
         CasFreeTree(t);
         CasThrow(kCasMemory);
       }
+      size_ = size;
       CasStoreExpr(&t, data_, size);
     }
     CasFreeTree(t);
@@ -29,7 +31,9 @@ class CasHeapImage {
   CasHeapImage(const CasHeapImage&) = delete;
   CasHeapImage& operator=(const CasHeapImage&) = delete;
   const uint8_t* get() const { return data_; }
+  int size() const { return size_; }
 
  private:
   uint8_t* data_ = nullptr;
+  int size_ = 0;
 };

@@ -65,9 +65,10 @@ void DropNoise(DecimalNumber* part) {
   if (BcdHasFraction(&mantissa) == 0 && !Greater(mantissa, Num(4))) BcdSetZero(part);
 }
 
+// The rounding keeps one digit fewer than it is given.
 void RoundResult(ComplexDecimal* z) {
-  z->re = RoundSig(z->re, kResultDigits);
-  z->im = RoundSig(z->im, kResultDigits);
+  z->re = RoundSig(z->re, kResultDigits + 1);
+  z->im = RoundSig(z->im, kResultDigits + 1);
 }
 
 }  // namespace

@@ -428,8 +428,19 @@ ExprNode* CasIntegralSymbolic(ExprNode* node) {
         CasFreeTree(node);
         return d == 1 ? CasMakePlusInfinity() : CasMakeMinusInfinity();
       }
-      CasFreeTree(node);
-      return CasMakeZero();
+      // 0 is only the principal value when a pole lies inside: the integral
+      // does not exist there; a root the series cannot judge goes on to the
+      // antiderivative and its one-sided limits.
+      const int inside = CasOddPoleInside(node);
+      if (inside == 1) {
+        CasFreeTree(node);
+        return CasMakeError(kCasUndefined);
+      }
+      if (inside == 0) {
+        CasFreeTree(node);
+        return CasMakeZero();
+      }
+      a = CasMakeZero();
     }
     CasSetRealFlagForBounds(node);
   } else {

@@ -19,6 +19,7 @@ constexpr int kOpCos = 22;
 constexpr int kOpTan = 23;
 constexpr int kOpPiecewise = 206;
 constexpr int kMostInstances = 101;
+constexpr int kDefaultFurther = 100;
 
 template <class Visit>
 void EachNode(const ExprNode* t, Visit&& visit) {
@@ -77,7 +78,7 @@ ExprNode* CasCollectPiecewiseBounds(const ExprNode* e, ExprNode* accumulator) {
 }
 
 ExprNode* CasEnumeratePeriodicRoots(const ExprNode* value, const ExprNode* lo, const ExprNode* hi,
-                                    ExprNode** exact, int /*flags*/) {
+                                    ExprNode** exact, int count) {
   CasFreeTree(*exact);
   *exact = nullptr;
   const ExprNode* constn = FirstConstn(value);
@@ -104,8 +105,14 @@ ExprNode* CasEnumeratePeriodicRoots(const ExprNode* value, const ExprNode* lo, c
   double last = std::floor((step > 0 ? high - v[0] : low - v[0]) / step) + 1;
   ExprNode* values = CasNewNode(kOpList, 0);
   ExprNode* exacts = CasNewNode(kOpList, 0);
-  if (first <= last && last - first < 4 * kMostInstances && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
-    for (int n = static_cast<int>(first); n <= static_cast<int>(last) && values->argc < kMostInstances; ++n) {
+  if (first <= last && (last - first >= 4 * kMostInstances || std::fabs(first) >= 1e9 || std::fabs(last) >= 1e9)) {
+    // More instances than any caller lists: none can be trusted to be all.
+    CasFreeTree(values);
+    CasFreeTree(exacts);
+    return CasMakeError(1);
+  }
+  if (first <= last) {
+    for (int n = static_cast<int>(first); n <= static_cast<int>(last); ++n) {
       ExprNode* at = Instance(value, constn, n, true);
       if (at->op == kOpDecimal && CasCompareNumbers(at, lower) != 2 && CasCompareNumbers(at, upper) != 1) {
         CasAppendArg(values, at);
@@ -114,6 +121,28 @@ ExprNode* CasEnumeratePeriodicRoots(const ExprNode* value, const ExprNode* lo, c
         CasFreeTree(at);
       }
     }
+  }
+  // The first instance, at most count further ones (100 for 0), and the last.
+  const int further = count > 0 ? count : kDefaultFurther;
+  if (values->argc > further + 2 && count == 0) {
+    // Every instance was asked for (the points where an integrand jumps):
+    // a list with some left out would be wrong, not short.
+    CasFreeTree(values);
+    CasFreeTree(exacts);
+    return CasMakeError(1);
+  }
+  if (values->argc > further + 2) {
+    ExprNode* keptValues = CasNewNode(kOpList, 0);
+    ExprNode* keptExacts = CasNewNode(kOpList, 0);
+    for (int i = 0; i < values->argc; ++i) {
+      if (i > further && i != values->argc - 1) continue;
+      CasAppendArg(keptValues, CasCopyTree(CasGetArg(values, i)));
+      CasAppendArg(keptExacts, CasCopyTree(CasGetArg(exacts, i)));
+    }
+    CasFreeTree(values);
+    CasFreeTree(exacts);
+    values = keptValues;
+    exacts = keptExacts;
   }
   *exact = exacts;
   return values;

@@ -13,9 +13,10 @@ ExprNode* CasCollectTanPoles(const ExprNode* e, ExprNode* accumulator);
 ExprNode* CasCollectPiecewiseBounds(const ExprNode* e, ExprNode* accumulator);
 // The instances of value (borrowed, holding the integer parameter constn)
 // whose parameter makes the value fall between lo and hi, as decimals in
-// increasing parameter order, at most 101 of them; *exact (consumed) is
-// replaced by the list of the matching exact instances in the same order.
-// The error node 1 when the parameter cannot be solved for (the value is not
-// of the form a + b*n with b non-zero).
+// increasing parameter order: the first, at most count further ones (100
+// when count is 0: more than that gives the error node 1) and the last; *exact (consumed) is replaced by the list
+// of the matching exact instances in the same order. The error node 1 when
+// the parameter cannot be solved for (the value is not of the form a + b*n
+// with b non-zero).
 ExprNode* CasEnumeratePeriodicRoots(const ExprNode* value, const ExprNode* lo, const ExprNode* hi,
-                                    ExprNode** exact, int flags);
+                                    ExprNode** exact, int count);

@@ -66,10 +66,11 @@ TEST_F(NumIntegrateTest, InfiniteRangesThroughTheTangent) {
   ComplexDecimal v;
   for (int32_t backend : kBackends) {
     BcdSelectBackend(backend);
+    // Eleven significant digits, as the routine promises.
     ASSERT_EQ(Integrate(Stored(lorentz), nullptr, lo, hi, D("1E-12"), &v), 0);
-    EXPECT_EQ(Text(v.re), "3.141592654") << backend;
+    EXPECT_EQ(Text(v.re), "3.1415926536") << backend;
     ASSERT_EQ(Integrate(Stored(lorentz), nullptr, D("0"), hi, D("1E-12"), &v), 0);
-    EXPECT_EQ(Text(v.re), "1.570796327") << backend;
+    EXPECT_EQ(Text(v.re), "1.5707963268") << backend;
     ASSERT_EQ(Integrate(Stored(lorentz), nullptr, hi, D("1"), D("1E-12"), &v), 0);
     EXPECT_NEAR(ToDouble(v.re), -M_PI / 4, 1e-10) << "an infinite lower bound of plus infinity";
   }
