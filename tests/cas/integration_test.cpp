@@ -22,6 +22,9 @@
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_table.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/substitution.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/variables.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -284,6 +287,75 @@ TEST_F(IntegrationTest, RadicalsKeepTheContract) {
   CheckContract("(x^2+2*x+5)^(1/2)", true, -3, 3);
 }
 
+// Changes of variable: powers of x beside a function of x^k, powers of sin
+// times cos, exponentials over sums of their squares, roots of binomials,
+// logarithms over x, and the half-angle substitution.
+TEST_F(IntegrationTest, SubstitutionKeepsTheContract) {
+  std::mt19937 random(153);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto nonzero = [&](int lo, int hi) {
+    int v = pick(lo, hi);
+    return v == 0 ? 1 : v;
+  };
+  auto n = [](int v) { return "(" + std::to_string(v) + ")"; };
+  for (int i = 0; i < 3; ++i) {
+    const int k = pick(2, 4);
+    const std::string inner = n(nonzero(-2, 2)) + "*x^" + std::to_string(k);
+    CheckContract(n(nonzero(-3, 3)) + "*x^" + std::to_string(k - 1) + "*\\xEE\\x02^(" + inner + ")", true, -1.2, 1.2);
+    CheckContract("x^" + std::to_string(k - 1) + "*cos(" + inner + "+" + n(pick(-2, 2)) + ")", true, -1.2, 1.2);
+  }
+  for (int m = 1; m <= 4; ++m) {
+    CheckContract("sin(x)^" + std::to_string(m) + "*cos(x)", true);
+    CheckContract("cos(2*x)^" + std::to_string(m) + "*sin(2*x)", true);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string a = std::to_string(pick(1, 3));
+    CheckContract("\\xEE\\x02^(" + a + "*x)/(" + std::to_string(pick(1, 4)) + "+\\xEE\\x02^(2*" + a + "*x))", true,
+                  -1, 1);
+    CheckContract("1/(" + std::to_string(pick(2, 4)) + "+cos(x))", true, -3, 3);
+    CheckContract("x/(" + std::to_string(pick(2, 5)) + "-x^4)^(1/2)", true, -0.9, 0.9);
+    CheckContract("ln(x)^" + std::to_string(pick(1, 4)) + "/x", true, 0.2, 5);
+  }
+  for (const char* text : {"cos(x)*\\xEE\\x02^(sin(x))", "\\xEE\\x02^x*(1+\\xEE\\x02^x)^3", "1/(1+sin(x))",
+                           "1/(x*ln(x))", "sin(x)^3"})
+    CheckContract(text, true, 1.2, 2.8);
+}
+
+// A substitution ended by the step budget at any point of its search releases
+// its name; a level above '8' changes nothing; the half-angle substitution
+// writes 1/(1 + cos(x)) as 1 in tan(x/2).
+TEST_F(IntegrationTest, SubstitutionNamesAreReleased) {
+  for (uint32_t left = 1; left < 60; left += 3) {
+    g_cas.integration.workSteps = kCasIntegrationStepBudget - left;
+    for (const char* row : {"\\xEE\\x53(\\xEE\\x02^x/(1+\\xEE\\x02^(2*x)),x)", "\\xEE\\x53(1/(2+cos(x)),x)"}) {
+      const int code = Run([&] { CasFreeTree(Eval(row)); });
+      EXPECT_TRUE(code == 0 || code == kCasMemory) << code;
+      for (const char* name : {"_INTEGR", "_INTEGR0", "_INTEGR1", "_INTEGR2"}) EXPECT_FALSE(CasVarInUse(name)) << name;
+      EXPECT_EQ(g_cas.integration.depth, 0);
+    }
+    g_cas.integration.workSteps = 0;
+  }
+  ExprNode* x = CasNameX();
+  ExprNode* f = nullptr;
+  ExprNode* g = nullptr;
+  ExprNode* leftover = nullptr;
+  ExprNode* h = nullptr;
+  ExprNode* kernel = nullptr;
+  ASSERT_EQ(Run([&] {
+              f = Eval("x*\\xEE\\x02^(x^2)");
+              g = CasIntegrateBySubstitution(CasCopyTree(f), x, '9', &leftover);
+              h = Eval("1/(1+cos(x))");
+              kernel = CasFindSubstitution(&h, x, 0);
+            }),
+            0);
+  EXPECT_TRUE(CasIsZero(g));
+  EXPECT_TRUE(CasTreesEqual(leftover, f));
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(Show(kernel), "tan(x/2)");
+  EXPECT_EQ(Show(h), "1");
+  for (ExprNode* t : {x, f, g, leftover, h, kernel}) CasFreeTree(t);
+}
+
 TEST_F(IntegrationTest, RefusalTest) {
   const struct {
     const char* text;
@@ -314,10 +386,14 @@ TEST_F(IntegrationTest, EngineStateIsRestored) {
     EXPECT_EQ(g_cas.integration.byPartsDepth, 0) << after;
     EXPECT_FALSE(CasSplitExponentMode()) << after;
     EXPECT_EQ(CasInAppEval(), appEval) << after;
+    for (const char* name : {"_INTEGR", "_INTEGR0", "_INTEGR1", "_INTEGR2", "_INTEGR3"})
+      EXPECT_FALSE(CasVarInUse(name)) << name << " after " << after;
   };
   const char* const kRows[] = {"\\xEE\\x53(2^(3*x+1),x)", "\\xEE\\x53(sin(x)^2,x)", "\\xEE\\x53(x*tan(x),x)",
                                "\\xEE\\x53(x=y,x)",        "\\xEE\\x53({x,x^2},x)",    "\\xEE\\x53(x,x,0,1)",
-                               "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)"};
+                               "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)",
+                               "\\xEE\\x53(x*\\xEE\\x02^(x^2),x)", "\\xEE\\x53(x/(1-x^4)^(1/2),x)",
+                               "\\xEE\\x53(1/(1+cos(x)),x)"};
   for (const bool appEval : {false, true}) {
     for (const char* row : kRows) {
       if (appEval) CasBeginAppEval();
@@ -350,7 +426,10 @@ TEST_F(IntegrationTest, StepBudget) {
   });
   EXPECT_TRUE(code == kCasMemory || (code == 0 && result && CasContainsOp(result, kOpIntegral)))
       << code << " " << (result ? Show(result) : "");
-  if (code == 0) CasFreeTree(result);
+  if (code == 0)
+    CasFreeTree(result);
+  else
+    CasMemoryReset();  // the end of the failed calculation, as the engine's entry does
 
   const char* const kRows[] = {"(3*x+2)^5",   "3*x^2+x^-1",   "2^(3*x+1)", "cos(3*x)^-2", "sin(x)/x",
                                "x*tan(x)",    "ln(2*x)",      "tan(x)",    "sin(x^2)",    "x*(x^2+1)^5",
