@@ -21,6 +21,7 @@
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_table.h"
+#include "cas/calculus/integration/by_parts.h"
 #include "cas/calculus/integration/power_rules.h"
 #include "cas/calculus/integration/substitution.h"
 #include "cas/core/tree_order.h"
@@ -354,6 +355,59 @@ TEST_F(IntegrationTest, SubstitutionNamesAreReleased) {
   EXPECT_EQ(Show(kernel), "tan(x/2)");
   EXPECT_EQ(Show(h), "1");
   for (ExprNode* t : {x, f, g, leftover, h, kernel}) CasFreeTree(t);
+}
+
+// Products by parts: either factor integrated, the powers of e last, the
+// split of a polynomial over a power, and no second parts step inside one.
+TEST_F(IntegrationTest, IntegrationByParts) {
+  for (const char* text : {"x*cos(x)^(-2)", "x*sin(x)*cos(x)", "x*\\xEE\\x02^x*cos(x)"}) CheckContract(text, true, -1.2, 1.2);
+  ExprNode* x = CasNameX();
+  ASSERT_EQ(Run([&] {
+              ExprNode* t1 = nullptr;
+              ExprNode* t2 = nullptr;
+              ExprNode* f = Eval("(x+2)*(x+1)^(-2)");
+              ASSERT_EQ(CasSplitPolyOverPower(f, x, &t1, &t2), 1) << Show(f);
+              ASSERT_EQ(t1->argc, 3);  // 2·(x+1)·(x+1)^-2 as built
+              EXPECT_EQ(Show(t1), "2·(x+1)/(x+1)^2");
+              EXPECT_EQ(Show(CasEval(t2)), "-x/(x+1)^2");
+              CasFreeTree(f);
+              f = Eval("x*(x+1)^(-2)");
+              EXPECT_EQ(CasSplitPolyOverPower(f, x, &t1, &t2), 0);
+              CasFreeTree(f);
+              f = Eval("\\xEE\\x02^x*x*sin(x)");
+              ExprNode* moved = CasMoveExpFactorsLast(CasCopyTree(f));
+              ASSERT_EQ(moved->argc, 2);
+              EXPECT_EQ(CasGetArg(moved, 1)->op, kOpPower);
+              EXPECT_EQ(CasFirst(CasGetArg(moved, 1))->op, kOpE);
+              CasFreeTree(moved);
+              // A parts step is running: the product method does not start another.
+              int refused = 0;
+              g_cas.integration.byPartsDepth = 1;
+              EXPECT_EQ(CasIntegrateProductParts(f, x, &refused), nullptr);
+              EXPECT_EQ(refused, 1);
+              g_cas.integration.byPartsDepth = 0;
+              ExprNode* g = CasIntegrateProductParts(f, x, &refused);
+              EXPECT_EQ(refused, 0);
+              EXPECT_NE(g, nullptr);
+              CasFreeTree(g);
+              CasFreeTree(f);
+              // The integral command's split: each term by one parts step.
+              ExprNode* out = nullptr;
+              ExprNode* term = Eval("-x*(x+1)^(-2)");
+              g = CasIntegrateTermByParts(term, x, &out);
+              EXPECT_FALSE(CasContainsOp(g, kOpIntegral)) << Show(g);
+              EXPECT_TRUE(CasIsZero(out));
+              CasFreeTree(g);
+              CasFreeTree(out);
+              // A term neither choice can do stays a held integral.
+              g = CasIntegrateTermByParts(Eval("\\xEE\\x02^(x^2)*(x+1)^(-2)"), x, &out);
+              EXPECT_TRUE(CasContainsOp(g, kOpHeldValue)) << Show(g);
+              CasFreeTree(g);
+              CasFreeTree(out);
+            }),
+            0);
+  EXPECT_EQ(g_cas.integration.byPartsDepth, 0);
+  CasFreeTree(x);
 }
 
 TEST_F(IntegrationTest, RefusalTest) {

@@ -378,7 +378,9 @@ ExprNode* CasIntegrateByRules(ExprNode* f, const ExprNode* x, ExprNode** leftove
       ExprNode* num = nullptr;
       ExprNode* den = nullptr;
       CasSplitFraction(CasCopyTree(*leftover), &num, &den);
-      if (!CasContainsOp2(den, kSin, kCos)) {
+      // A rational function the rational family left is not helped by parts.
+      const bool rational = CasIsPolynomialInVar(num, x) && CasIsPolynomialInVar(den, x);
+      if (!CasContainsOp2(den, kSin, kCos) && !rational) {
         CasChargeIntegrationStep();
         if (ExprNode* parts = CasIntegrateProductParts(*leftover, x)) {
           sum = Plus(sum, parts);

@@ -329,6 +329,15 @@ bool WritesBack(const ExprNode* h, const ExprNode* quotient, const ExprNode* g, 
   return zero;
 }
 
+// The node count of h without the constant factors that g' brings in.
+int SizeWithoutConstants(const ExprNode* h, const ExprNode* t) {
+  if (h->op != kOpProduct) return CasCountNodes(h);
+  int size = 1;
+  for (int k = 0; k < h->argc; ++k)
+    if (Holds(CasGetArg(h, k), t)) size += CasCountNodes(CasGetArg(h, k));
+  return size;
+}
+
 void Fail(ExprNode** slot) {
   CasFreeTree(*slot);
   *slot = nullptr;
@@ -532,7 +541,8 @@ ExprNode* CasChangeVariable(ExprNode* f, const ExprNode* g, const ExprNode* x, c
   if (Holds(h, x) || CasIsErrorNode(h) || (inverted && !WritesBack(h, quotient, g, t))) Fail(&h);
   CasFreeTree(quotient);
   if (!h) return nullptr;
-  if (exact || CasCountNodes(h) <= n + 1 || (w && !Holds(w, x)) || g->op == kOpTan || g->op == kOpTanh) return h;
+  if (exact || SizeWithoutConstants(h, t) <= n + 1 || (w && !Holds(w, x)) || g->op == kOpTan || g->op == kOpTanh)
+    return h;
   CasFreeTree(h);
   return nullptr;
 }
