@@ -21,7 +21,9 @@
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_table.h"
+#include "cas/algebra/expand.h"
 #include "cas/calculus/integration/by_parts.h"
+#include "cas/calculus/integration/kernel_polynomials.h"
 #include "cas/calculus/integration/power_rules.h"
 #include "cas/calculus/integration/substitution.h"
 #include "cas/core/tree_order.h"
@@ -408,6 +410,64 @@ TEST_F(IntegrationTest, IntegrationByParts) {
             0);
   EXPECT_EQ(g_cas.integration.byPartsDepth, 0);
   CasFreeTree(x);
+}
+
+// The order of kernels, and polynomials in a logarithm integrated from
+// the highest power down (by parts, or by derivative-divides when the
+// coefficient is a multiple of the logarithm's derivative).
+TEST_F(IntegrationTest, LeadingKernels) {
+  ExprNode* x = CasNameX();
+  ASSERT_EQ(Run([&] {
+              const struct {
+                const char* a;
+                const char* b;
+                int order;
+              } kOrders[] = {
+                  {"x^(1/2)", "\\xEE\\x02^x", 1}, {"sin(x+1)", "ln(x+1)", 1},  {"ln(x)", "sin(x)", -1},
+                  {"x", "ln(x)", -1},               {"sin(x^2)", "sin(x)", 1},    {"x^2+1", "x^2+1", 0},
+              };
+              for (const auto& c : kOrders) {
+                ExprNode* a = Eval(c.a);
+                ExprNode* b = Eval(c.b);
+                EXPECT_EQ(CasCompareKernels(a, b, x), c.order) << c.a << " against " << c.b;
+                CasFreeTree(a);
+                CasFreeTree(b);
+              }
+              ExprNode* f = Eval("x^2*ln(x)+sin(x)*x");
+              ExprNode* k = CasLeadingKernel(f, x);
+              EXPECT_EQ(Show(k), "sin(x)");
+              CasFreeTree(k);
+              CasFreeTree(f);
+              ExprNode* ln = Eval("ln(x)");
+              ExprNode* leftover = nullptr;
+              ExprNode* g = CasIntegrateKernelPolynomial(Eval("ln(x)^2/x"), ln, x, 0, &leftover);
+              EXPECT_TRUE(CasIntegrationLeftoverEmpty(leftover)) << Show(leftover);
+              EXPECT_EQ(Show(g), "(ln(x))^3/3");
+              CasFreeTree(g);
+              CasFreeTree(leftover);
+              CasFreeTree(ln);
+            }),
+            0);
+  CasFreeTree(x);
+  for (const char* text : {"x*ln(x)^3", "(x^2+1)*ln(x)^2", "ln(x)^3/x+x*ln(x)"}) CheckContract(text, true, 0.2, 4);
+  // Linear in an unknown function's derivative: (x+1)·f'(x) + f(x) is
+  // ((x+1)·f(x))'; x·f'(x) needs ∫f, which is not done.
+  ASSERT_EQ(Run([&] {
+              ExprNode* y = CasNameX();
+              ExprNode* d = Eval("diff(f(x),x)");
+              ExprNode* leftover = nullptr;
+              ExprNode* g = CasIntegrateWithDerivativeNode(Eval("(x+1)*diff(f(x),x)+f(x)"), CasCopyTree(d), y,
+                                                           &leftover);
+              EXPECT_TRUE(CasIntegrationLeftoverEmpty(leftover)) << Show(leftover);
+              EXPECT_EQ(Show(CasEvalAndExpand(g)), "x·f(x)+f(x)");
+              CasFreeTree(leftover);
+              ExprNode* f = Eval("x*diff(f(x),x)");
+              g = CasIntegrateWithDerivativeNode(CasCopyTree(f), d, y, &leftover);
+              EXPECT_TRUE(CasIsZero(g));
+              EXPECT_TRUE(CasTreesEqual(leftover, f));
+              for (ExprNode* t : {y, f, g, leftover}) CasFreeTree(t);
+            }),
+            0);
 }
 
 TEST_F(IntegrationTest, RefusalTest) {
