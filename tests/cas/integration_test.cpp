@@ -359,6 +359,29 @@ TEST_F(IntegrationTest, SubstitutionNamesAreReleased) {
   for (ExprNode* t : {x, f, g, leftover, h, kernel}) CasFreeTree(t);
 }
 
+// The root of a binomial a·x^k + c with a ≠ 1: x is put back as
+// ((t^2 − c)/a)^(1/k), which inverts t = (a·x^k + c)^(1/2); an inverse that
+// holds only for x ≥ 0 (an even k) is refused.
+TEST_F(IntegrationTest, RootOfABinomialIsInverted) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* x = CasNameX();
+              ExprNode* t = CasNameNode("t");
+              ExprNode* g = Eval("(2*x^3+1)^(1/2)");
+              ExprNode* used = nullptr;
+              ExprNode* h = CasChangeVariable(Eval("x^2*(2*x^3+1)^(1/2)"), g, x, t, &used);
+              ASSERT_NE(h, nullptr);
+              EXPECT_EQ(Show(h), "t^2/3");
+              EXPECT_EQ(used, nullptr);
+              CasFreeTree(h);
+              CasFreeTree(g);
+              g = Eval("(3*x^4+1)^(1/2)");
+              h = CasChangeVariable(Eval("x^4*(3*x^4+1)^(1/2)"), g, x, t, &used);
+              EXPECT_EQ(h, nullptr) << Show(h);
+              for (ExprNode* n : {x, t, g, h, used}) CasFreeTree(n);
+            }),
+            0);
+}
+
 // Products by parts: either factor integrated, the powers of e last, the
 // split of a polynomial over a power, and no second parts step inside one.
 TEST_F(IntegrationTest, IntegrationByParts) {
