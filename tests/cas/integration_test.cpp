@@ -322,6 +322,9 @@ TEST_F(IntegrationTest, SubstitutionKeepsTheContract) {
   for (const char* text : {"cos(x)*\\xEE\\x02^(sin(x))", "\\xEE\\x02^x*(1+\\xEE\\x02^x)^3", "1/(1+sin(x))",
                            "1/(x*ln(x))", "sin(x)^3"})
     CheckContract(text, true, 1.2, 2.8);
+  // Half-angle substitution of which the rules leave a part: that part comes
+  // back in x (its value at tan(x/2) times the derivative of tan(x/2)).
+  CheckContract("1/(2+cos(x))+sin(x)/(2+sin(2*x))", false, -1.4, 1.4);
 }
 
 // A substitution ended by the step budget at any point of its search releases
