@@ -184,7 +184,7 @@ bool Binomial(const ExprNode* w, const ExprNode* x, ExprNode** a, int* k, ExprNo
   if (!Holds(p, x)) std::swap(p, q);
   if (!Holds(p, x) || Holds(q, x)) return false;
   *k = CasDegreeIn(p, x);
-  if (*k < 1) return false;
+  if (*k < 1 || *k > 1000) return false;
   ExprNode* lead = CasDiv(CasCopyTree(p), CasPow(CasCopyTree(x), CasIntegerFromInt(*k)));
   if (Holds(lead, x) || CasIsErrorNode(lead) || CasIsZero(lead)) {
     CasFreeTree(lead);
