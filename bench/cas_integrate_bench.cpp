@@ -33,6 +33,24 @@ std::string TableTerms(int count) {
   return s;
 }
 
+// (x^3 + 2x + 1) over a product of distinct linear and irreducible quadratic
+// factors of total degree n.
+std::string PlantedRational(int degree) {
+  std::string den;
+  int k = 0;
+  for (int d = 0; d < degree; ++k) {
+    if (!den.empty()) den += "*";
+    if (k % 2 == 0 && degree - d >= 2) {
+      den += "(x^2+" + std::to_string(k + 1) + ")";
+      d += 2;
+    } else {
+      den += "(x-" + std::to_string(k + 1) + ")";
+      d += 1;
+    }
+  }
+  return "(x^3+2*x+1)/(" + den + ")";
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"(3x+2)^5", "(3*x+2)^5"},
@@ -46,6 +64,18 @@ const std::vector<Case>& Cases() {
       {"polynomial of degree 50", Polynomial(50)},
       {"sum of 50 table terms", TableTerms(50)},
       {"x·(x^2+1)^20", "x*(x^2+1)^20"},
+      {"x^5·e^x", "x^5*\\xEE\\x02^x"},
+      {"x^10·e^x", "x^10*\\xEE\\x02^x"},
+      {"x^19·e^x", "x^19*\\xEE\\x02^x"},
+      {"ln(x)^3", "ln(x)^3"},
+      {"ln(x)^10", "ln(x)^10"},
+      {"rational, denominator of degree 4", PlantedRational(4)},
+      {"rational, denominator of degree 8", PlantedRational(8)},
+      {"rational, denominator of degree 16", PlantedRational(16)},
+      {"1/(x^2+x+1)^(1/2)", "1/(x^2+x+1)^(1/2)"},
+      {"(x^2+1)^(-5/2)", "(x^2+1)^(-5/2)"},
+      {"x·e^(x^2)", "x*\\xEE\\x02^(x^2)"},
+      {"1/(2+cos(x))", "1/(2+cos(x))"},
   };
   return cases;
 }
@@ -81,8 +111,8 @@ void Floor(benchmark::State& state) {
   state.SetLabel("floor " + c.label);
 }
 
-BENCHMARK(Integral)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Floor)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Integral)->DenseRange(0, static_cast<int>(Cases().size()) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor)->DenseRange(0, static_cast<int>(Cases().size()) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

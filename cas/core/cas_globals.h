@@ -113,6 +113,7 @@ struct CasIntegrationState {
   int32_t byPartsDepth = 0;   // ByPartsDepth
   uint8_t byPartsTried = 0;   // ByPartsTried
   uint32_t workSteps = 0;     // the step budget spent in this calculation
+  uint8_t substitutionExact = 0;  // a change of variable removed x exactly
 };
 
 // Calls out of the core that other layers or later parts install.

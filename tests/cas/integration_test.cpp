@@ -21,7 +21,13 @@
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_table.h"
+#include "cas/algebra/expand.h"
+#include "cas/calculus/integration/by_parts.h"
+#include "cas/calculus/integration/kernel_polynomials.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/substitution.h"
+#include "cas/core/tree_order.h"
+#include "cas/core/variables.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -284,6 +290,212 @@ TEST_F(IntegrationTest, RadicalsKeepTheContract) {
   CheckContract("(x^2+2*x+5)^(1/2)", true, -3, 3);
 }
 
+// Changes of variable: powers of x beside a function of x^k, powers of sin
+// times cos, exponentials over sums of their squares, roots of binomials,
+// logarithms over x, and the half-angle substitution.
+TEST_F(IntegrationTest, SubstitutionKeepsTheContract) {
+  std::mt19937 random(153);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto nonzero = [&](int lo, int hi) {
+    int v = pick(lo, hi);
+    return v == 0 ? 1 : v;
+  };
+  auto n = [](int v) { return "(" + std::to_string(v) + ")"; };
+  for (int i = 0; i < 3; ++i) {
+    const int k = pick(2, 4);
+    const std::string inner = n(nonzero(-2, 2)) + "*x^" + std::to_string(k);
+    CheckContract(n(nonzero(-3, 3)) + "*x^" + std::to_string(k - 1) + "*\\xEE\\x02^(" + inner + ")", true, -1.2, 1.2);
+    CheckContract("x^" + std::to_string(k - 1) + "*cos(" + inner + "+" + n(pick(-2, 2)) + ")", true, -1.2, 1.2);
+  }
+  for (int m = 1; m <= 4; ++m) {
+    CheckContract("sin(x)^" + std::to_string(m) + "*cos(x)", true);
+    CheckContract("cos(2*x)^" + std::to_string(m) + "*sin(2*x)", true);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string a = std::to_string(pick(1, 3));
+    CheckContract("\\xEE\\x02^(" + a + "*x)/(" + std::to_string(pick(1, 4)) + "+\\xEE\\x02^(2*" + a + "*x))", true,
+                  -1, 1);
+    CheckContract("1/(" + std::to_string(pick(2, 4)) + "+cos(x))", true, -3, 3);
+    CheckContract("x/(" + std::to_string(pick(2, 5)) + "-x^4)^(1/2)", true, -0.9, 0.9);
+    CheckContract("ln(x)^" + std::to_string(pick(1, 4)) + "/x", true, 0.2, 5);
+  }
+  for (const char* text : {"cos(x)*\\xEE\\x02^(sin(x))", "\\xEE\\x02^x*(1+\\xEE\\x02^x)^3", "1/(1+sin(x))",
+                           "1/(x*ln(x))", "sin(x)^3"})
+    CheckContract(text, true, 1.2, 2.8);
+  // Half-angle substitution of which the rules leave a part: that part comes
+  // back in x (its value at tan(x/2) times the derivative of tan(x/2)).
+  CheckContract("1/(2+cos(x))+sin(x)/(2+sin(2*x))", false, -1.4, 1.4);
+}
+
+// A substitution ended by the step budget at any point of its search releases
+// its name; a level above '8' changes nothing; the half-angle substitution
+// writes 1/(1 + cos(x)) as 1 in tan(x/2).
+TEST_F(IntegrationTest, SubstitutionNamesAreReleased) {
+  for (uint32_t left = 1; left < 60; left += 3) {
+    g_cas.integration.workSteps = kCasIntegrationStepBudget - left;
+    for (const char* row : {"\\xEE\\x53(\\xEE\\x02^x/(1+\\xEE\\x02^(2*x)),x)", "\\xEE\\x53(1/(2+cos(x)),x)"}) {
+      const int code = Run([&] { CasFreeTree(Eval(row)); });
+      EXPECT_TRUE(code == 0 || code == kCasMemory) << code;
+      for (const char* name : {"_INTEGR", "_INTEGR0", "_INTEGR1", "_INTEGR2"}) EXPECT_FALSE(CasVarInUse(name)) << name;
+      EXPECT_EQ(g_cas.integration.depth, 0);
+    }
+    g_cas.integration.workSteps = 0;
+  }
+  ExprNode* x = CasNameX();
+  ExprNode* f = nullptr;
+  ExprNode* g = nullptr;
+  ExprNode* leftover = nullptr;
+  ExprNode* h = nullptr;
+  ExprNode* kernel = nullptr;
+  ASSERT_EQ(Run([&] {
+              f = Eval("x*\\xEE\\x02^(x^2)");
+              g = CasIntegrateBySubstitution(CasCopyTree(f), x, '9', &leftover);
+              h = Eval("1/(1+cos(x))");
+              kernel = CasFindSubstitution(&h, x, 0);
+            }),
+            0);
+  EXPECT_TRUE(CasIsZero(g));
+  EXPECT_TRUE(CasTreesEqual(leftover, f));
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(Show(kernel), "tan(x/2)");
+  EXPECT_EQ(Show(h), "1");
+  for (ExprNode* t : {x, f, g, leftover, h, kernel}) CasFreeTree(t);
+}
+
+// The root of a binomial a·x^k + c with a ≠ 1: x is put back as
+// ((t^2 − c)/a)^(1/k), which inverts t = (a·x^k + c)^(1/2); an inverse that
+// holds only for x ≥ 0 (an even k) is refused.
+TEST_F(IntegrationTest, RootOfABinomialIsInverted) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* x = CasNameX();
+              ExprNode* t = CasNameNode("t");
+              ExprNode* g = Eval("(2*x^3+1)^(1/2)");
+              ExprNode* used = nullptr;
+              ExprNode* h = CasChangeVariable(Eval("x^2*(2*x^3+1)^(1/2)"), g, x, t, &used);
+              ASSERT_NE(h, nullptr);
+              EXPECT_EQ(Show(h), "t^2/3");
+              EXPECT_EQ(used, nullptr);
+              CasFreeTree(h);
+              CasFreeTree(g);
+              g = Eval("(3*x^4+1)^(1/2)");
+              h = CasChangeVariable(Eval("x^4*(3*x^4+1)^(1/2)"), g, x, t, &used);
+              EXPECT_EQ(h, nullptr) << Show(h);
+              for (ExprNode* n : {x, t, g, h, used}) CasFreeTree(n);
+            }),
+            0);
+}
+
+// Products by parts: either factor integrated, the powers of e last, the
+// split of a polynomial over a power, and no second parts step inside one.
+TEST_F(IntegrationTest, IntegrationByParts) {
+  for (const char* text : {"x*cos(x)^(-2)", "x*sin(x)*cos(x)", "x*\\xEE\\x02^x*cos(x)"}) CheckContract(text, true, -1.2, 1.2);
+  ExprNode* x = CasNameX();
+  ASSERT_EQ(Run([&] {
+              ExprNode* t1 = nullptr;
+              ExprNode* t2 = nullptr;
+              ExprNode* f = Eval("(x+2)*(x+1)^(-2)");
+              ASSERT_EQ(CasSplitPolyOverPower(f, x, &t1, &t2), 1) << Show(f);
+              ASSERT_EQ(t1->argc, 3);  // 2·(x+1)·(x+1)^-2 as built
+              EXPECT_EQ(Show(t1), "2·(x+1)/(x+1)^2");
+              EXPECT_EQ(Show(CasEval(t2)), "-x/(x+1)^2");
+              CasFreeTree(f);
+              f = Eval("x*(x+1)^(-2)");
+              EXPECT_EQ(CasSplitPolyOverPower(f, x, &t1, &t2), 0);
+              CasFreeTree(f);
+              f = Eval("\\xEE\\x02^x*x*sin(x)");
+              ExprNode* moved = CasMoveExpFactorsLast(CasCopyTree(f));
+              ASSERT_EQ(moved->argc, 2);
+              EXPECT_EQ(CasGetArg(moved, 1)->op, kOpPower);
+              EXPECT_EQ(CasFirst(CasGetArg(moved, 1))->op, kOpE);
+              CasFreeTree(moved);
+              // A parts step is running: the product method does not start another.
+              int refused = 0;
+              g_cas.integration.byPartsDepth = 1;
+              EXPECT_EQ(CasIntegrateProductParts(f, x, &refused), nullptr);
+              EXPECT_EQ(refused, 1);
+              g_cas.integration.byPartsDepth = 0;
+              ExprNode* g = CasIntegrateProductParts(f, x, &refused);
+              EXPECT_EQ(refused, 0);
+              EXPECT_NE(g, nullptr);
+              CasFreeTree(g);
+              CasFreeTree(f);
+              // The integral command's split: each term by one parts step.
+              ExprNode* out = nullptr;
+              ExprNode* term = Eval("-x*(x+1)^(-2)");
+              g = CasIntegrateTermByParts(term, x, &out);
+              EXPECT_FALSE(CasContainsOp(g, kOpIntegral)) << Show(g);
+              EXPECT_TRUE(CasIsZero(out));
+              CasFreeTree(g);
+              CasFreeTree(out);
+              // A term neither choice can do stays a held integral.
+              g = CasIntegrateTermByParts(Eval("\\xEE\\x02^(x^2)*(x+1)^(-2)"), x, &out);
+              EXPECT_TRUE(CasContainsOp(g, kOpHeldValue)) << Show(g);
+              CasFreeTree(g);
+              CasFreeTree(out);
+            }),
+            0);
+  EXPECT_EQ(g_cas.integration.byPartsDepth, 0);
+  CasFreeTree(x);
+}
+
+// The order of kernels, and polynomials in a logarithm integrated from
+// the highest power down (by parts, or by derivative-divides when the
+// coefficient is a multiple of the logarithm's derivative).
+TEST_F(IntegrationTest, LeadingKernels) {
+  ExprNode* x = CasNameX();
+  ASSERT_EQ(Run([&] {
+              const struct {
+                const char* a;
+                const char* b;
+                int order;
+              } kOrders[] = {
+                  {"x^(1/2)", "\\xEE\\x02^x", 1}, {"sin(x+1)", "ln(x+1)", 1},  {"ln(x)", "sin(x)", -1},
+                  {"x", "ln(x)", -1},               {"sin(x^2)", "sin(x)", 1},    {"x^2+1", "x^2+1", 0},
+              };
+              for (const auto& c : kOrders) {
+                ExprNode* a = Eval(c.a);
+                ExprNode* b = Eval(c.b);
+                EXPECT_EQ(CasCompareKernels(a, b, x), c.order) << c.a << " against " << c.b;
+                CasFreeTree(a);
+                CasFreeTree(b);
+              }
+              ExprNode* f = Eval("x^2*ln(x)+sin(x)*x");
+              ExprNode* k = CasLeadingKernel(f, x);
+              EXPECT_EQ(Show(k), "sin(x)");
+              CasFreeTree(k);
+              CasFreeTree(f);
+              ExprNode* ln = Eval("ln(x)");
+              ExprNode* leftover = nullptr;
+              ExprNode* g = CasIntegrateKernelPolynomial(Eval("ln(x)^2/x"), ln, x, 0, &leftover);
+              EXPECT_TRUE(CasIntegrationLeftoverEmpty(leftover)) << Show(leftover);
+              EXPECT_EQ(Show(g), "(ln(x))^3/3");
+              CasFreeTree(g);
+              CasFreeTree(leftover);
+              CasFreeTree(ln);
+            }),
+            0);
+  CasFreeTree(x);
+  for (const char* text : {"x*ln(x)^3", "(x^2+1)*ln(x)^2", "ln(x)^3/x+x*ln(x)"}) CheckContract(text, true, 0.2, 4);
+  // Linear in an unknown function's derivative: (x+1)·f'(x) + f(x) is
+  // ((x+1)·f(x))'; x·f'(x) needs ∫f, which is not done.
+  ASSERT_EQ(Run([&] {
+              ExprNode* y = CasNameX();
+              ExprNode* d = Eval("diff(f(x),x)");
+              ExprNode* leftover = nullptr;
+              ExprNode* g = CasIntegrateWithDerivativeNode(Eval("(x+1)*diff(f(x),x)+f(x)"), CasCopyTree(d), y,
+                                                           &leftover);
+              EXPECT_TRUE(CasIntegrationLeftoverEmpty(leftover)) << Show(leftover);
+              EXPECT_EQ(Show(CasEvalAndExpand(g)), "x·f(x)+f(x)");
+              CasFreeTree(leftover);
+              ExprNode* f = Eval("x*diff(f(x),x)");
+              g = CasIntegrateWithDerivativeNode(CasCopyTree(f), d, y, &leftover);
+              EXPECT_TRUE(CasIsZero(g));
+              EXPECT_TRUE(CasTreesEqual(leftover, f));
+              for (ExprNode* t : {y, f, g, leftover}) CasFreeTree(t);
+            }),
+            0);
+}
+
 TEST_F(IntegrationTest, RefusalTest) {
   const struct {
     const char* text;
@@ -314,10 +526,14 @@ TEST_F(IntegrationTest, EngineStateIsRestored) {
     EXPECT_EQ(g_cas.integration.byPartsDepth, 0) << after;
     EXPECT_FALSE(CasSplitExponentMode()) << after;
     EXPECT_EQ(CasInAppEval(), appEval) << after;
+    for (const char* name : {"_INTEGR", "_INTEGR0", "_INTEGR1", "_INTEGR2", "_INTEGR3"})
+      EXPECT_FALSE(CasVarInUse(name)) << name << " after " << after;
   };
   const char* const kRows[] = {"\\xEE\\x53(2^(3*x+1),x)", "\\xEE\\x53(sin(x)^2,x)", "\\xEE\\x53(x*tan(x),x)",
                                "\\xEE\\x53(x=y,x)",        "\\xEE\\x53({x,x^2},x)",    "\\xEE\\x53(x,x,0,1)",
-                               "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)"};
+                               "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)",
+                               "\\xEE\\x53(x*\\xEE\\x02^(x^2),x)", "\\xEE\\x53(x/(1-x^4)^(1/2),x)",
+                               "\\xEE\\x53(1/(1+cos(x)),x)"};
   for (const bool appEval : {false, true}) {
     for (const char* row : kRows) {
       if (appEval) CasBeginAppEval();
@@ -350,7 +566,10 @@ TEST_F(IntegrationTest, StepBudget) {
   });
   EXPECT_TRUE(code == kCasMemory || (code == 0 && result && CasContainsOp(result, kOpIntegral)))
       << code << " " << (result ? Show(result) : "");
-  if (code == 0) CasFreeTree(result);
+  if (code == 0)
+    CasFreeTree(result);
+  else
+    CasMemoryReset();  // the end of the failed calculation, as the engine's entry does
 
   const char* const kRows[] = {"(3*x+2)^5",   "3*x^2+x^-1",   "2^(3*x+1)", "cos(3*x)^-2", "sin(x)/x",
                                "x*tan(x)",    "ln(2*x)",      "tan(x)",    "sin(x^2)",    "x*(x^2+1)^5",

@@ -11,7 +11,12 @@ For every antiderivative the engine gives, SymPy differentiates it and the
 derivative must equal the integrand at five random points of [-2, 2] where
 both are real and finite (within 1E-9, relative above 1). An integral the
 engine leaves unevaluated never fails; the share of integrands answered is
-printed. Exit status 1 when any answer was wrong.
+printed. Further families follow with their own share: changes of variable,
+products by parts, a polynomial times one kernel, rational functions with
+planted denominators (linear and irreducible quadratic factors) and square
+roots of quadratics and linear forms. The share answered per family must not
+fall below the one recorded in integrate_shares.txt beside this script.
+Exit status 1 when any answer was wrong or a share fell.
 """
 import argparse
 import random
@@ -56,6 +61,67 @@ def generate(rng):
     elif roll < 0.4:
         text = "%s+sin(x^2)" % text
     return text
+
+
+def substitution(rng):
+    k = rng.randint(2, 4)
+    a = rng.randint(-2, 2) or 1
+    return rng.choice([
+        "x^%d*%s^(%d*x^%d)" % (k - 1, E, a, k),
+        "x^%d*cos(%d*x^%d+%d)" % (k - 1, a, k, rng.randint(-2, 2)),
+        "sin(x)^%d*cos(x)" % rng.randint(1, 5),
+        "%s^(%d*x)/(%d+%s^(%d*x))" % (E, abs(a), rng.randint(1, 4), E, 2 * abs(a)),
+        "1/(%d+cos(x))" % rng.randint(2, 4),
+        "1/(%d+sin(x))" % rng.randint(2, 4),
+        "ln(x)^%d/x" % rng.randint(1, 5),
+        "x/(%d-x^4)^(1/2)" % rng.randint(2, 6),
+        "cos(x)*%s^(sin(x))" % E,
+    ])
+
+
+def parts(rng):
+    return rng.choice([
+        "x*cos(x)^(-2)",
+        "x*sin(x)*cos(x)",
+        "x*%s^x*cos(x)" % E,
+        "(x+%d)*(x+1)^(-3)" % rng.randint(2, 5),
+        "x^%d*ln(x)^%d" % (rng.randint(0, 3), rng.randint(1, 3)),
+    ])
+
+
+def kernel_product(rng):
+    a = rng.randint(-3, 3) or 1
+    kernel = rng.choice(["%s^" % E, "sin", "cos", "sinh"])
+    return "%d*x^%d*%s(%d*x)" % (rng.randint(-4, 4) or 1, rng.randint(1, 4), kernel, a)
+
+
+def rational(rng):
+    factors = []
+    for _ in range(rng.randint(1, 4)):
+        if rng.random() < 0.5:
+            factors.append("(x+%d)" % rng.randint(-4, 4))
+        else:
+            b = rng.randint(-2, 2)
+            factors.append("(x^2+%d*x+%d)" % (b, b * b // 4 + rng.randint(1, 3)))
+    den = "*".join("%s^%d" % (f, rng.randint(1, 2)) for f in factors)
+    num = "+".join("%d*x^%d" % (rng.randint(-5, 5) or 1, k) for k in range(rng.randint(1, 6)))
+    return "(%s)/(%s)" % (num, den)
+
+
+def radical(rng):
+    a = rng.choice([1, 2, 3, -1, -2])
+    b = rng.randint(-2, 2)
+    c = rng.randint(2, 5)
+    q = "%d*x^2+%d*x+%d" % (a, b, c)
+    return rng.choice([
+        "1/(%s)^(1/2)" % q,
+        "(%d*x+%d)/(%s)^(1/2)" % (rng.randint(1, 3), rng.randint(-2, 2), q),
+        "(x^%d+%d)*(%d*x+%d)^(1/2)" % (rng.randint(1, 3), rng.randint(-2, 2), rng.randint(1, 3), rng.randint(4, 6)),
+    ])
+
+
+FAMILIES = [("table", None), ("substitution", substitution), ("parts", parts), ("kernel products", kernel_product),
+            ("rational", rational), ("radicals", radical)]
 
 
 def to_sympy(text):
@@ -107,30 +173,59 @@ def judge(integrand, result, rng):
     return None, True
 
 
+def recorded_shares():
+    import os
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "integrate_shares.txt")
+    shares = {}
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                name, _, share = line.rpartition(" ")
+                shares[name] = float(share)
+    return shares
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--driver", required=True, help="the cas_eval program")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=150)
+    parser.add_argument("--family-count", type=int, default=30)
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    cases = [generate(rng) for _ in range(args.count)]
-    lines = "".join("Real\t%s(%s,x)\n" % (INTEGRAL, c) for c in cases)
+    cases = []
+    for name, make in FAMILIES:
+        n = args.count if make is None else args.family_count
+        cases += [(name, generate(rng) if make is None else make(rng)) for _ in range(n)]
+    lines = "".join("Real\t%s(%s,x)\n" % (INTEGRAL, c) for _, c in cases)
     out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
     results = out.stdout.split("\n")
     if out.returncode != 0 or len(results) < len(cases):
         print("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
         return 1
-    failures = answered = 0
-    for integrand, result in zip(cases, results):
+    failures = 0
+    tally = {}
+    for (family, integrand), result in zip(cases, results):
         why, done = judge(integrand, result, rng)
-        answered += done
+        total, answered = tally.get(family, (0, 0))
+        tally[family] = (total + 1, answered + done)
         if why:
             failures += 1
             print("FAIL %s(%s,x)\n  -> %s (%s)" % (INTEGRAL, integrand, result, why))
-    print("integrate: %d cases, seed %d, %d answered (%.0f%%), %d failed"
-          % (len(cases), args.seed, answered, 100.0 * answered / len(cases), failures))
-    return 1 if failures else 0
+    shares = recorded_shares()
+    fallen = 0
+    for family, _ in FAMILIES:
+        total, answered = tally[family]
+        share = 100.0 * answered / total
+        floor = shares.get(family, 0.0)
+        mark = ""
+        if share + 1e-9 < floor:
+            fallen += 1
+            mark = "  (below the recorded %.0f%%)" % floor
+        print("integrate, %s: %d cases, %d answered (%.0f%%)%s" % (family, total, answered, share, mark))
+    print("integrate: %d cases, seed %d, %d failed" % (len(cases), args.seed, failures))
+    return 1 if failures or fallen else 0
 
 
 if __name__ == "__main__":

@@ -378,7 +378,9 @@ ExprNode* CasIntegrateByRules(ExprNode* f, const ExprNode* x, ExprNode** leftove
       ExprNode* num = nullptr;
       ExprNode* den = nullptr;
       CasSplitFraction(CasCopyTree(*leftover), &num, &den);
-      if (!CasContainsOp2(den, kSin, kCos)) {
+      // A rational function the rational family left is not helped by parts.
+      const bool rational = CasIsPolynomialInVar(num, x) && CasIsPolynomialInVar(den, x);
+      if (!CasContainsOp2(den, kSin, kCos) && !rational) {
         CasChargeIntegrationStep();
         if (ExprNode* parts = CasIntegrateProductParts(*leftover, x)) {
           sum = Plus(sum, parts);
@@ -396,43 +398,42 @@ ExprNode* CasIntegrateLastSubstitution(ExprNode** leftover, const ExprNode* r, c
                                        int mode) {
   if (CasIntegrationLeftoverEmpty(*leftover) || !IsDerivativeFree(*leftover)) return a;
   ExprNode* v = CasTCollectTree(CasCopyTree(*leftover));
-  if (ExprNode* q = CasFindSubstitution(&v, x, mode)) {
-    ExprNode* g = nullptr;
-    if (CasTreesEqual(v, r)) {
-      g = CasMakeZero();
-    } else {
-      CasIntegrationDepthRaise raise;
-      ExprNode* rest = nullptr;
-      g = CasIntegrateByRules(v, x, &rest);
-      v = rest;
-    }
-    CasSubstituteReeval2(&g, x, q);
-    CasFreeTree(q);
-    a = Plus(a, g);
-    if (CasIsZero(a)) {
-      CasFreeTree(v);
-    } else {
-      a = CasTrigSimplify(a, 1);
-      SetLeftover(leftover, v);
-    }
-    return a;
-  }
-  CasFreeTree(v);
-  ExprNode* s = CasCopyTree(*leftover);
-  ExprNode* q = CasFindSubstitution(&s, x, mode);
+  ExprNode* q = CasFindSubstitution(&v, x, mode);
+  const bool collected = q != nullptr;
   if (!q) {
-    CasFreeTree(s);
+    CasFreeTree(v);
+    v = CasCopyTree(*leftover);
+    q = CasFindSubstitution(&v, x, mode);
+  }
+  if (!q || CasTreesEqual(v, r)) {
+    CasFreeTree(q);
+    CasFreeTree(v);
     return a;
   }
-  CasFreeTree(Take(leftover));
+  ExprNode* rest = nullptr;
   ExprNode* g = nullptr;
-  if (CasTreesEqual(s, r)) {
-    g = CasMakeZero();
-    *leftover = s;
+  if (collected) {
+    CasIntegrationDepthRaise raise;
+    g = CasIntegrateByRules(v, x, &rest);
   } else {
-    g = CasIntegrateByRules(s, x, leftover);
+    g = CasIntegrateByRules(v, x, &rest);
   }
+  if (!g || CasIsZero(g)) {
+    CasFreeTree(g);
+    CasFreeTree(rest);
+    CasFreeTree(q);
+    return a;
+  }
+  // The rules ran in t = q(x) written as x: what they left is, in x, L(q)·q'.
   CasSubstituteReeval2(&g, x, q);
+  if (CasIntegrationLeftoverEmpty(rest)) {
+    CasFreeTree(rest);
+    SetLeftover(leftover, CasMakeZero());
+  } else {
+    ExprNode* back = CasSubstituteAndReeval(rest, x, q);
+    SetLeftover(leftover, CasMul(back, Derivative(q, x)));
+  }
   CasFreeTree(q);
-  return Plus(a, g);
+  a = Plus(a, g);
+  return collected ? CasTrigSimplify(a, 1) : a;
 }

@@ -12,6 +12,42 @@ ExprNode* CasIntegrateBySubstitution(ExprNode* f, const ExprNode* x, char level,
 // null with *f unchanged.
 ExprNode* CasFindSubstitution(ExprNode** f, const ExprNode* x, int mode);
 
+// The pieces of the change of variable. Failure is a null answer.
+// The candidate kernels of f merged into the list kernels (sorted, without
+// repetition): the powers and elementary functions that hold x, looked for
+// through sums, products and the bases of integer powers; with sin(u) also
+// cos(u) and the reverse, for u = x also the cube and the reciprocal.
+void CasCollectSubstKernels(const ExprNode* f, const ExprNode* x, ExprNode* kernels);
+// Complex mode: b^g for the gcd g of the exponents of two power kernels of one
+// base, put in front of the list (consumed and returned).
+ExprNode* CasAddCommonRootKernels(ExprNode* kernels);
+// The list [kernel used, new integrand in t] of the first kernel that
+// carries f (borrowed), or null (kernels consumed).
+ExprNode* CasTryKernels(ExprNode* kernels, const ExprNode* f, const ExprNode* x, const ExprNode* t);
+// f (consumed) divided by g' and written in t, or null; *used is set when
+// another kernel than g did it (x^(d/2) for a root of a binomial of degree d).
+ExprNode* CasChangeVariable(ExprNode* f, const ExprNode* g, const ExprNode* x, const ExprNode* t, ExprNode** used);
+// g replaced by r in *p (changed in place or replaced): 1 when anything was.
+// *inverted (when given) is set when x itself became a form that inverts g
+// only on part of the line.
+int CasSubstituteKernel(const ExprNode* x, const ExprNode* g, const ExprNode* r, ExprNode** p,
+                        bool* inverted = nullptr);
+// The exponent of power over that of kernel when both have one base and the
+// ratio is free of x; null otherwise.
+ExprNode* CasKernelPowerRatio(const ExprNode* kernel, const ExprNode* power, const ExprNode* x);
+int CasIsThree(const ExprNode* e);
+// cos(u)^(2k) written as (1 + t^2)^(-k) for the kernel g = tan(u) (f consumed).
+ExprNode* CasCosPowerToTan(ExprNode* f, const ExprNode* g, const ExprNode* t);
+// A copy of f with the squares of a sin or cos kernel of the list (consumed)
+// written through the other, when that removes the kernel; null otherwise.
+ExprNode* CasPythagoreanRewrite(const ExprNode* f, ExprNode* kernels);
+// 1 with *kernel = tan(v) (tanh(v)) when every circular (hyperbolic)
+// function of x in f has the argument v (or 2·v when halving is allowed).
+int CasFindHalfAngleKernel(const ExprNode* f, ExprNode** kernel, const ExprNode* x, int mode, bool halving);
+// *holder written in t = tan(v/2) (the new integrand in x's own name): the
+// kernel tan(v/2), or null with *holder unchanged.
+ExprNode* CasHalfAngleSubstitute(ExprNode** holder, const ExprNode* x, int mode, bool halving);
+
 // 1 when a sin, cos, tan, sinh, cosh or tanh node holding x, or a power whose
 // exponent is no integer leaf, is reached through sums, products and the
 // bases of integer powers.
