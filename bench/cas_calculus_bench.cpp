@@ -102,6 +102,55 @@ void DiffRow(benchmark::State& state) {
 
 BENCHMARK(DiffRow)->DenseRange(0, 27)->Unit(benchmark::kMicrosecond);
 
+// taylor at growing orders: doubling the order should cost at most eight
+// times as much. The floor is the expression evaluated at x = 0.5.
+struct TaylorCase {
+  const char* f;
+  int order;  // 0: the floor
+};
+
+const std::vector<TaylorCase>& TaylorCases() {
+  static const std::vector<TaylorCase> cases = [] {
+    std::vector<TaylorCase> out;
+    for (const char* f : {"\\xEE\\x02^x*sin(x)", "ln(1+x)/(1-x)"}) {
+      out.push_back({f, 0});
+      for (int order : {5, 10, 20, 40}) out.push_back({f, order});
+    }
+    return out;
+  }();
+  return cases;
+}
+
+void TaylorRow(benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  const TaylorCase& c = TaylorCases()[static_cast<size_t>(state.range(0))];
+  std::string f = examples::Unescape(c.f);
+  examples::Row row;
+  if (c.order == 0) {
+    std::string at;
+    for (char ch : f) at += ch == 'x' ? std::string("(0.5)") : std::string(1, ch);
+    row.input = at;
+  } else {
+    row.input = "taylor(" + f + ",x," + std::to_string(c.order) + ")";
+  }
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel((c.order == 0 ? std::string("floor ") : "order " + std::to_string(c.order) + " ") +
+                 examples::ToUtf8(c.f) + " = " + examples::ToUtf8(result).substr(0, 24));
+}
+
+BENCHMARK(TaylorRow)->DenseRange(0, static_cast<int>(TaylorCases().size()) - 1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -110,4 +110,88 @@ TEST_F(SeriesTest, ListHelpers) {
   CasFreeTree(node);
 }
 
+TEST_F(SeriesTest, RulesGiveTheCoefficients) {
+  struct Case {
+    const char* f;
+    const char* a;
+    int direction;
+    int order;
+    const char* list;
+  } const cases[] = {
+      {"\xEE\x02^x", "0", 0, 3, "{{3,1/6},{2,1/2},{1,1},{0,1}}"},
+      {"ln(1+x)", "0", 0, 3, "{{3,1/3},{2,-1/2},{1,1}}"},
+      {"sin(x)/x", "0", 0, 2, "{{2,-1/6},{0,1}}"},
+      {"(1+x)^(1/2)", "0", 0, 2, "{{2,-1/8},{1,1/2},{0,1}}"},
+      {"x^(1/2)", "0", 1, 2, "{{1/2,1}}"},
+      {"(x^3+x^4)^(1/3)", "0", -1, 1, "{{1,1}}"},
+      {"1/sin(x)", "0", 0, 1, "{{1,1/6},{-1,1}}"},
+      {"cos(x)", "\xEE\x04", 0, 2, "{{2,1/2},{0,-1}}"},
+      {"sinh(2*x)", "0", 0, 3, "{{3,4/3},{1,2}}"},
+      {"tan(x)", "0", 0, 5, "{{5,2/15},{3,1/3},{1,1}}"},
+      {"sin\xED\xFC(x)", "0", 0, 3, "{{3,1/6},{1,1}}"},
+      {"tan\xED\xFC(x)", "0", 0, 3, "{{3,-1/3},{1,1}}"},
+      {"log(1+x)", "0", 0, 1, "{{1,1/ln(10)}}"},
+      {"2^x", "0", 0, 2, "{{2,ln(2)^2/2},{1,ln(2)},{0,1}}"},
+      {"x^x", "1", 0, 2, "{{2,1},{1,1},{0,1}}"},
+      {"heaviside(x)", "0", 1, 2, "{{0,1}}"},
+      {"heaviside(x)", "0", -1, 2, "{}"},
+      {"\xEE\x02^(1/x)", "\xEE\x05", 0, 2, "{{2,1/2},{1,1},{0,1}}"},
+      // What the limit engine asks: the leading terms to the order 1.
+      {"(\xEE\x02^x-1-x-x^2/2)/x^3", "0", 1, 1, "{{1,1/24},{0,1/6}}"},
+      {"(1+1/x)^x", "\xEE\x05", 0, 1, "{{1,-\xEE\x02/2},{0,\xEE\x02}}"},
+      {"(x^7-1)/(x-1)", "1", 0, 1, "{{1,21},{0,7}}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expand(Node(c.f, c.a, c.direction), c.order), EvalShow(c.list)) << c.f;
+  // The square root of a square, kept as written (the evaluator makes it
+  // abs), is x on one side and -x on the other.
+  for (int direction : {-1, 1}) {
+    ExprNode* node = CasMakeSeriesNode(Eval("x"), Eval("0"), Parse("(x^2)^(1/2)"), direction);
+    EXPECT_EQ(Expand(node, 2), direction < 0 ? EvalShow("{{1,-1}}") : EvalShow("{{1,1}}"));
+  }
+}
+
+TEST_F(SeriesTest, WhatCannotBeExpandedIsUndetermined) {
+  const char* const cases[] = {"\xEE\x02^(1/x)", "ln(x)", "abs(x)", "abs(x+1)", "x!", "sin(1/x)",
+                               "(x+x^2)^0.5", "(1+x)^y", "x*ln(x)+x"};
+  for (const char* f : cases) EXPECT_EQ(Expand(Node(f, "0"), 3), "undetermined") << f;
+}
+
+TEST_F(SeriesTest, KnownOrderAnswersLowerRequestsAtOnce) {
+  ExprNode* node = Node("\xEE\x02^x", "0");
+  ExprNode* five = CasIntegerFromInt(5);
+  ExprNode* three = CasIntegerFromInt(3);
+  uint8_t flag = 0;
+  node = CasSeriesExpand(node, five, &flag);
+  ASSERT_EQ(node->op, 37);
+  EXPECT_EQ(Show(CasGetArg(node, kSeriesKnownOrder)), "6");
+  const ExprNode* list = CasGetArg(node, kSeriesList);
+  node = CasSeriesExpand(node, three, &flag);
+  EXPECT_EQ(CasGetArg(node, kSeriesList), list) << "the list was rebuilt";
+  EXPECT_EQ(CasGetArg(node, kSeriesList)->argc, 6);
+  node = CasSeriesExpand(node, five, &flag);
+  EXPECT_EQ(CasGetArg(node, kSeriesList), list);
+  // The sum rule turns the sine's first-order shortcut off for the request.
+  EXPECT_EQ(flag, 0);
+  CasFreeTree(node);
+  ExprNode* sum = Node("x+\xEE\x02^x", "0");
+  sum = CasSeriesExpand(sum, three, &flag);
+  EXPECT_EQ(flag, 1);
+  CasFreeTree(sum);
+  CasFreeTree(five);
+  CasFreeTree(three);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeriesTest, HighOrdersStayWithinTheEngine) {
+  for (int order : {200, 255}) {
+    ExprNode* t = Eval("taylor(\xEE\x02^x,x," + std::to_string(order) + ")");
+    EXPECT_EQ(t->op, kOpSum) << order;
+    EXPECT_EQ(t->argc, order + 1);
+    CasFreeTree(t);
+  }
+}
+
 }  // namespace

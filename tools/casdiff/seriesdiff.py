@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Randomized comparison of the taylor command with SymPy's series.
 
-Family "series": random expressions analytic at 0 (sums and products of
-polynomials, e^u, sin(u), cos(u), ln(1+u) and (1+u)^(p/q), u a polynomial
-without constant term, one level of nesting) and an order N from 0 to 5.
-Each taylor(expression, x, N) runs through the test driver cas_eval in Real
-mode; the result, read back by SymPy, must equal SymPy's series to the power
-N exactly (every coefficient). An error or an unevaluated taylor fails the
-case. Exit status 1 when any case failed.
+Family "series": random expressions analytic at the point (sums, products
+and quotients of polynomials, e^u, sin(u), cos(u), sinh(u), cosh(u), tan(u),
+arctan(u), arcsin(u), ln(1+u) and (1+u)^(p/q), u a polynomial vanishing at
+the point, one level of nesting), an order N from 0 to 8 and a point 0, 1 or
+-1/2. Each taylor(expression, x, N, point) runs through the test driver
+cas_eval in Real mode; the result, read back by SymPy, must equal SymPy's
+series about the point to the power N exactly (every coefficient). An error
+or an unevaluated taylor fails the case. Exit status 1 when any case failed.
 """
 import argparse
 import random
@@ -20,8 +21,14 @@ E = "\\xEE\\x02"
 EXPONENTS = [(1, 2), (-1, 2), (1, 3), (-1, 1), (-2, 1), (3, 2), (2, 3)]
 
 
-def inner(rng):
-    """A polynomial in x without constant term: (command text, SymPy source)."""
+POINTS = [("0", "0"), ("1", "1"), ("-1/2", "Rational(-1,2)")]
+
+
+def inner(rng, point):
+    """A polynomial in x vanishing at the point: (command text, SymPy source)."""
+    text, source = point
+    base = "x" if text == "0" else "(x-(%s))" % text
+    sbase = "x" if text == "0" else "(x-(%s))" % source
     terms = []
     for power in range(1, rng.randint(1, 3) + 1):
         c = rng.randint(-3, 3)
@@ -29,18 +36,33 @@ def inner(rng):
             terms.append((c, power))
     if not terms:
         terms = [(1, 1)]
-    text = "+".join("%d*x^%d" % (c, p) for c, p in terms).replace("+-", "-")
-    return "(%s)" % text, "(%s)" % "+".join("(%d)*x**%d" % (c, p) for c, p in terms)
+    body = "+".join("%d*%s^%d" % (c, base, p) for c, p in terms).replace("+-", "-")
+    return "(%s)" % body, "(%s)" % "+".join("(%d)*%s**%d" % (c, sbase, p) for c, p in terms)
 
 
-def analytic(rng, depth):
-    kind = rng.randrange(7 if depth > 0 else 6)
-    if kind == 6:
-        (a, sa), (b, sb) = analytic(rng, depth - 1), analytic(rng, depth - 1)
-        if rng.random() < 0.5:
+def analytic(rng, depth, point):
+    kind = rng.randrange(12 if depth > 0 else 11)
+    if kind == 11:
+        (a, sa), (b, sb) = analytic(rng, depth - 1, point), analytic(rng, depth - 1, point)
+        choice = rng.random()
+        if choice < 0.4:
             return "(%s+%s)" % (a, b), "(%s+%s)" % (sa, sb)
-        return "(%s*%s)" % (a, b), "(%s*%s)" % (sa, sb)
-    u, su = inner(rng)
+        if choice < 0.8:
+            return "(%s*%s)" % (a, b), "(%s*%s)" % (sa, sb)
+        # A quotient by something that does not vanish at the point.
+        c = rng.choice([2, 3, -2])
+        return "(%s/(%d+%s))" % (a, c, b), "(%s/(%d+%s))" % (sa, c, sb)
+    u, su = inner(rng, point)
+    if kind == 6:
+        return "sinh%s" % u, "sinh%s" % su
+    if kind == 7:
+        return "cosh%s" % u, "cosh%s" % su
+    if kind == 8:
+        return "tan%s" % u, "tan%s" % su
+    if kind == 9:
+        return "tan\\xED\\xFC%s" % u, "atan%s" % su
+    if kind == 10:
+        return "sin\\xED\\xFC%s" % u, "asin%s" % su
     if kind == 0:
         c = rng.randint(-4, 4)
         return "(%d+%s)" % (c, u), "(%d+%s)" % (c, su)
@@ -57,13 +79,15 @@ def analytic(rng, depth):
     return "(1+%s)^%s" % (u, exponent), "(1+%s)**Rational(%d,%d)" % (su, p, q)
 
 
-def judge(source, order, result):
+def judge(source, order, point, result):
     import sympy
     x = sympy.Symbol("x")
-    env = {"x": x, "Rational": sympy.Rational, "exp": sympy.exp, "log": sympy.log, "sin": sympy.sin,
-           "cos": sympy.cos}
+    env = {"x": x, "Rational": sympy.Rational, "exp": sympy.exp, "log": sympy.log}
+    for name in ("sin", "cos", "tan", "asin", "atan", "sinh", "cosh"):
+        env[name] = getattr(sympy, name)
     expr = eval(source, env)  # noqa: S307 - our own generated source
-    want = sympy.series(expr, x, 0, order + 1).removeO()
+    a = eval(point, env)  # noqa: S307
+    want = sympy.series(expr, x, a, order + 1).removeO()
     if result.startswith("ERROR") or "taylor(" in result or result == "Undefined":
         return "engine answered %s" % result
     try:
@@ -84,19 +108,22 @@ def main():
     parser.add_argument("--count", type=int, default=80)
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    cases = [(analytic(rng, 1), rng.randint(0, 5)) for _ in range(args.count)]
-    lines = "".join("Real\ttaylor(%s,x,%d)\n" % (text, n) for (text, _), n in cases)
+    cases = []
+    for _ in range(args.count):
+        point = rng.choice(POINTS)
+        cases.append((analytic(rng, 1, point), rng.randint(0, 8), point))
+    lines = "".join("Real\ttaylor(%s,x,%d,%s)\n" % (text, n, point[0]) for (text, _), n, point in cases)
     out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
     results = out.stdout.split("\n")
     if out.returncode != 0 or len(results) < len(cases):
         print("cas_eval failed (%d): %s" % (out.returncode, out.stderr[-2000:]))
         return 1
     failures = 0
-    for ((text, source), n), result in zip(cases, results):
-        why = judge(source, n, result)
+    for ((text, source), n, point), result in zip(cases, results):
+        why = judge(source, n, point[1], result)
         if why:
             failures += 1
-            print("FAIL taylor(%s,x,%d)\n  -> %s (%s)" % (text, n, result, why))
+            print("FAIL taylor(%s,x,%d,%s)\n  -> %s (%s)" % (text, n, point[0], result, why))
     print("series: %d cases, seed %d, %d failed" % (len(cases), args.seed, failures))
     return 1 if failures else 0
 

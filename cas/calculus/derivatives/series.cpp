@@ -1,10 +1,18 @@
-// The series engine: node shape, the polynomial path and the list helpers.
-// The expansion rules come next; until then every expression that is not a
-// Laurent polynomial answers the undetermined node.
+// The series engine: node shape, the polynomial path, the list helpers and
+// the coefficient tidyings. The expansion and its rules: series_expand.cpp.
 #include "cas/calculus/derivatives/series.h"
+
+#include "cas/calculus/derivatives/series_internal.h"
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
+#include "cas/algebra/complex_forms.h"
+#include "cas/algebra/function_services.h"
+#include "cas/algebra/rational.h"
+#include "cas/algebra/relations.h"
+#include "cas/algebra/simplify.h"
+#include "cas/calculus/functions/trig_exp.h"
+#include "cas/core/evaluator.h"
 #include "cas/algebra/expand.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -16,25 +24,9 @@
 
 namespace {
 
-ExprNode* Undetermined() { return CasNewNode(kOpLimitMarker, 0); }
-
-bool Holds(const ExprNode* t, const ExprNode* x) { return CasContainsTree(x, t); }
-
-const ExprNode* PairPower(const ExprNode* pair) { return CasGetArg(pair, 0); }
-const ExprNode* PairCoef(const ExprNode* pair) { return CasGetArg(pair, 1); }
+using namespace series_detail;
 
 bool IsInfinity(const ExprNode* t) { return t->op == kOpInfinity; }
-
-// A stored power above p (powers are rational leaves; CasCompareNumbers 1 is greater).
-bool PowerAbove(const ExprNode* stored, const ExprNode* p) { return CasCompareNumbers(stored, p) == 1; }
-
-// The pairs above order removed from the front of list (in place).
-void DropAbove(ExprNode* list, const ExprNode* order) {
-  while (list->argc > 0 && PowerAbove(PairPower(CasFirst(list)), order)) {
-    ExprNode* pair = CasPopFirstArg(list);
-    CasFreeTree(pair);
-  }
-}
 
 // The list that collection gives of a Laurent polynomial, or an error node.
 ExprNode* CollectList(ExprNode* e, const ExprNode* x) {
@@ -45,15 +37,12 @@ ExprNode* CollectList(ExprNode* e, const ExprNode* x) {
     if (CasIsErrorNode(PairCoef(pair)) || CasContainsOp(PairCoef(pair), kOpError)) {
       ExprNode* err = CasCopyTree(PairCoef(pair));
       CasFreeTree(list);
-      return CasIsErrorNode(err) ? err : (CasFreeTree(err), CasNewNode(kOpError, 0));
+      if (CasIsErrorNode(err)) return err;
+      CasFreeTree(err);
+      return CasMakeError(kCasUndefined);
     }
   }
   return list;
-}
-
-void ReplaceArg(ExprNode* node, int k, ExprNode* t) {
-  CasFreeTree(CasGetArg(node, k));
-  CasSetArgAt(node, k, t);
 }
 
 }  // namespace
@@ -67,13 +56,6 @@ ExprNode* CasMakeSeriesNode(ExprNode* x, ExprNode* a, ExprNode* f, int direction
   CasAppendArg(node, f);
   if (direction != 0) CasAppendArg(node, CasIntegerFromInt(direction < 0 ? -1 : 1));
   return node;
-}
-
-ExprNode* CasSeriesExpand(ExprNode* series, const ExprNode* order, uint8_t* sumFlag) {
-  (void)order;
-  (void)sumFlag;
-  CasFreeTree(series);
-  return Undetermined();
 }
 
 bool CasSeriesIsLaurentPolynomial(const ExprNode* f, const ExprNode* x, const ExprNode* a) {
@@ -192,8 +174,61 @@ ExprNode* CasSeriesCoef(const ExprNode* list, const ExprNode* power) {
   return CasIntegerFromInt(0);
 }
 
-ExprNode* CasSeriesTidyTrig(ExprNode* list) { return list; }
 
-ExprNode* CasSeriesTidyComplexPair(ExprNode* list) { return list; }
+namespace {
 
-ExprNode* CasSeriesTidyFractions(ExprNode* coef) { return coef; }
+// A coefficient that no rewriting can shorten.
+bool Plain(const ExprNode* c) { return CasIsNumber(c) || c->argc == 0; }
+
+// Keeps the smaller of c and its rewriting r (both consumed).
+ExprNode* Smaller(ExprNode* c, ExprNode* r) {
+  if (CasIsErrorNode(r) || CasCountNodes(r) >= CasCountNodes(c)) {
+    CasFreeTree(r);
+    return c;
+  }
+  CasFreeTree(c);
+  return r;
+}
+
+ExprNode* Rectangular(const ExprNode* c) {
+  return CasCombineTree(CasPairToValue(CasComplexExpandTree(CasCopyTree(c))));
+}
+
+template <class Fn>
+ExprNode* MapCoefs(ExprNode* list, Fn&& fn) {
+  if (list->op != kOpList) return list;
+  for (int k = 0; k < list->argc; ++k) {
+    ExprNode* pair = CasGetArg(list, k);
+    ExprNode* c = CasCopyTree(PairCoef(pair));
+    if (!Plain(c)) c = fn(c);
+    ReplaceArg(pair, 1, c);
+  }
+  return list;
+}
+
+}  // namespace
+
+ExprNode* CasSeriesTidyTrig(ExprNode* list) {
+  return MapCoefs(list, [](ExprNode* c) {
+    c = Smaller(c, CasEvalAndExpand(CasExpToTrigTree(CasCopyTree(c))));
+    if (!CasContainsSpecialFunction(c)) c = Smaller(c, Rectangular(c));
+    if (CasContainsOp2(c, kOpLn, kOpLog)) c = CasSimplifyCore(c);
+    return c;
+  });
+}
+
+ExprNode* CasSeriesTidyComplexPair(ExprNode* list) {
+  return MapCoefs(list, [](ExprNode* c) {
+    if (!CasContainsSpecialFunction(c)) c = Smaller(c, Rectangular(c));
+    return c;
+  });
+}
+
+ExprNode* CasSeriesTidyFractions(ExprNode* coef) {
+  if (Plain(coef) || CasCountNodes(coef) > kSeriesTidyNodes) return coef;
+  if (!CasContainsOp(coef, kOpFraction) && !CasAnyNode(coef, [](const ExprNode* n) {
+        return n->op == kOpPower && CasIsNegativeNumber(CasGetArg(n, 1));
+      }))
+    return coef;
+  return CasNormaliseQuotient(CasEval(coef));
+}

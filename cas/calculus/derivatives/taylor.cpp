@@ -3,6 +3,12 @@
 #include "cas/calculus/derivatives/taylor.h"
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
+#include "cas/algebra/expand.h"
+#include "cas/algebra/function_services.h"
+#include "cas/calculus/derivatives/series.h"
+#include "cas/calculus/functions/trig_exp.h"
+#include "cas/core/cas_settings.h"
 #include "cas/calculus/derivatives/diff_commands.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/bigint.h"
@@ -21,6 +27,7 @@ constexpr int kOrderLimit = 256;
 // A derivative growing past this many nodes ends the method: derivatives of
 // quotients grow fast with the order.
 constexpr int kDerivativeNodeLimit = 4000;
+constexpr int kOpTaylor = 37, kOpSin = 21;
 
 ExprNode* Arg(const ExprNode* n, int k) { return CasGetArg(n, k); }
 
@@ -64,7 +71,65 @@ ExprNode* Shifted(const ExprNode* x, const ExprNode* a) {
 
 }  // namespace
 
-ExprNode* CasTaylorBySeries(ExprNode* node) { return node; }
+ExprNode* CasTaylorBySeries(ExprNode* node) {
+  if (node->argc < 3) return node;
+  const ExprNode* f = Arg(node, 0);
+  const ExprNode* x = Arg(node, 1);
+  const ExprNode* order = Arg(node, 2);
+  const bool hasPoint = node->argc >= 4;
+  ExprNode* a = hasPoint ? CasCopyTree(Arg(node, 3)) : CasIntegerFromInt(0);
+  if (order->op != kOpInteger || BigIntIsNegative(CasLeafBigInt(order)) || CasContainsTree(x, a)) {
+    CasFreeTree(a);
+    return node;
+  }
+  const bool polynomial = CasSeriesIsLaurentPolynomial(f, x, a);
+  if (!polynomial && BigIntCompareInt(CasLeafBigInt(order), kOrderLimit) != 2) {
+    CasFreeTree(a);
+    return node;
+  }
+  // Quotients of sines are brought over one denominator, so that a factor
+  // that vanishes at the point stands where the product rule sees it.
+  ExprNode* prepared = CasTanToSinCos(CasCopyTree(f));
+  prepared = CasContainsOp(prepared, kOpSin) ? CasNormaliseQuotient(prepared) : CasEvalAndExpand(prepared);
+  const bool atInfinity = a->op == kOpInfinity;
+  ExprNode* point = CasCopyTree(a);
+  ExprNode* series;
+  if (polynomial) {
+    series = CasNewNode(kOpTaylor, 0);
+    CasAppendArg(series, CasCopyTree(x));
+    CasAppendArg(series, point);
+    CasAppendArg(series, CasNewNode(kOpList, 0));
+    CasAppendArg(series, prepared);
+    series = CasSeriesOfPolynomial(series, order);
+  } else {
+    uint8_t sumFlag = 0;
+    series = CasSeriesExpand(CasMakeSeriesNode(CasCopyTree(x), point, prepared, 0), order, &sumFlag);
+  }
+  if (series->op != kOpTaylor || CasIsErrorNode(CasGetArg(series, kSeriesList)) ||
+      CasGetArg(series, kSeriesList)->op != kOpList || CasSeriesStartsNegative(series) ||
+      CasSeriesHasFractionPower(series)) {
+    CasFreeTree(series);
+    CasFreeTree(a);
+    return node;
+  }
+  series = CasSeriesTruncate(series, order);
+  ExprNode* base = atInfinity ? CasPow(CasCopyTree(x), CasIntegerFromInt(-1)) : CasCopyTree(x);
+  ExprNode* t = CasTermListToSum(CasCopyTree(CasGetArg(series, kSeriesList)), base);
+  CasFreeTree(series);
+  if (!atInfinity && !CasIsZero(a)) {
+    // The replaced parts are not evaluated again: the terms keep (x − a)^k.
+    ExprNode* shifted = CasSub(CasCopyTree(x), CasCopyTree(a));
+    CasReplaceTree(&t, x, shifted);
+    CasFreeTree(shifted);
+  }
+  CasFreeTree(a);
+  if (CasGetComplexAllowed() != 1 && (CasContainsOp(t, kOpComplex) || CasHasNonRealPart(t))) {
+    CasFreeTree(t);
+    return node;
+  }
+  CasFreeTree(node);
+  return t;
+}
 
 ExprNode* CasTaylorByDerivatives(ExprNode* node) {
   if (node->argc < 3 || Arg(node, 1)->op != kOpName) return node;
