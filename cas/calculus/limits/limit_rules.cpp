@@ -63,7 +63,20 @@ int InfinityClass(const ExprNode* r) {
 
 ExprNode* Reciprocal(const ExprNode* t) { return CasLimitEvalSafe(CasPow(CasCopyTree(t), CasMakeMinusOne())); }
 
-bool IsPolynomialIn(const ExprNode* t, const ExprNode* v) { return CasIsPolynomialIn(t, v); }
+// Sums and products of v-free parts, v, and powers with non-negative integer exponents.
+bool IsPolynomialIn(const ExprNode* t, const ExprNode* v) {
+  if (!CasLimitHasVar(t, v) || CasTreesEqual(t, v)) return true;
+  if (t->op == kOpSum || t->op == kOpProduct) {
+    for (int k = 0; k < t->argc; ++k)
+      if (!IsPolynomialIn(CasGetArg(t, k), v)) return false;
+    return true;
+  }
+  if (t->op == kOpPower) {
+    const ExprNode* exponent = CasGetArg(t, 1);
+    return exponent->op == kOpInteger && CasSignOf(exponent) != 2 && IsPolynomialIn(CasFirst(t), v);
+  }
+  return false;
+}
 
 // Sums of limits: a plain sum node while an oscillation term stands in it.
 ExprNode* AddLimits(ExprNode* a, ExprNode* b) {

@@ -445,7 +445,8 @@ ExprNode* Core(const ExprNode* expression, const ExprNode* v, const ExprNode* p,
   if (!CasLimitHasVar(e, v)) return e;
   const bool infinite = CasLimitInfSign(p) != 2;
   if ((CasIsContinuousAt(e, v, p) && !infinite) || CasLimitHasVar(p, v)) {
-    if (e->op == kOpPower) e = CasSimplifyCore(e);
+    // A power is simplified only when plain substitution fails: the
+    // substituted form is what the sum and product commands print.
     ExprNode* r = CasLimitValueAt(e, v, p);
     if (CasIsErrorNode(r) || CasContainsOp(r, kOpError)) {
       CasFreeTree(r);
