@@ -124,6 +124,7 @@ ExprNode* CasLimitInMode7(ExprNode* node) {
 }
 
 ExprNode* CasLimitEval(ExprNode* node) {
+  CasLimitRequestScope request;
   if (CasCheckCalculusArgs(&node)) return node;
   if (node->argc < 2 || node->argc > 4) return CasFailWithError(node, kCasArgCount);
   ExprNode* expression = CasGetArg(node, 0);

@@ -32,6 +32,21 @@ constexpr int kOpGammaFn = 243;
 // The internal code of L'Hopital's rule finding nothing; never shown.
 constexpr int kLimitNothingFound = 199;
 
+// Method rounds one outermost limit request may spend; past it every method
+// answers undetermined, so that a search whose L'Hopital rounds nest deeply
+// leaves lim unevaluated instead of exhausting the calculation's budget.
+constexpr int32_t kLimitStepBudget = 1500;
+
+// Held by every entry from outside the engine: the outermost one restarts
+// the step count.
+class CasLimitRequestScope {
+ public:
+  CasLimitRequestScope();
+  ~CasLimitRequestScope();
+  CasLimitRequestScope(const CasLimitRequestScope&) = delete;
+  CasLimitRequestScope& operator=(const CasLimitRequestScope&) = delete;
+};
+
 // --- Helpers (limits.cpp) ---
 
 // A leaf (number, name, text) or a node without arguments: nothing to enter.

@@ -742,19 +742,89 @@ ExprNode* CasLimitZeroBasePower(ExprNode* power, ExprNode* variable, ExprNode* p
   return r;
 }
 
+namespace {
+
+bool IsVariablePower(const ExprNode* t, const ExprNode* v) {
+  return t->op == kOpPower && CasLimitHasVar(CasGetArg(t, 1), v) && !CasLimitHasVar(CasFirst(t), v);
+}
+
+// In a product, a^u·b^w with u + w = 0 becomes (a/b)^u, so that the
+// quotient of two exponentials is one exponential (nothing evaluated after).
+ExprNode* CombineOppositePowers(ExprNode* product, const ExprNode* v) {
+  if (product->op != kOpProduct) return product;
+  for (int i = 0; i < product->argc; ++i) {
+    const ExprNode* a = CasGetArg(product, i);
+    if (!IsVariablePower(a, v)) continue;
+    for (int j = i + 1; j < product->argc; ++j) {
+      const ExprNode* b = CasGetArg(product, j);
+      if (!IsVariablePower(b, v)) continue;
+      ExprNode* sum = CasLimitEvalSafe(CasAdd(CasCopyTree(CasGetArg(a, 1)), CasCopyTree(CasGetArg(b, 1))));
+      const bool opposite = CasIsZero(sum);
+      CasFreeTree(sum);
+      if (!opposite) continue;
+      ExprNode* base = CasLimitEvalSafe(CasDiv(CasCopyTree(CasFirst(a)), CasCopyTree(CasFirst(b))));
+      ExprNode* power = CasIsOne(base) ? base : CasMakeBinaryPlain(kOpPower, base, CasCopyTree(CasGetArg(a, 1)));
+      ExprNode* out = CasNewNode(kOpProduct, 0);
+      for (int k = 0; k < product->argc; ++k)
+        if (k != i && k != j) CasAppendArg(out, CasCopyTree(CasGetArg(product, k)));
+      CasFreeTree(product);
+      if (out->argc == 0) {
+        CasFreeTree(out);
+        return power;
+      }
+      CasAppendArg(out, power);
+      return CombineOppositePowers(out, v);
+    }
+  }
+  return product;
+}
+
+}  // namespace
+
 ExprNode* CasCancelCommonPower(ExprNode* tree, const ExprNode* variable) {
-  // A common exponential factor of numerator and denominator cancelled:
-  // (a·b^x)/(c·b^x) stays to the evaluator's own cancellation here.
-  (void)variable;
   if (!CasContainsOp(tree, kOpPower) || (tree->op == kOpSum && CasCountNodes(tree) > kCancelSumNodes) ||
       CasCountNodes(tree) > kCancelNodes)
     return tree;
-  return tree;
+  ExprNode* N = CasNumerator(CasCopyTree(tree));
+  ExprNode* D = CasDenominator(CasCopyTree(tree));
+  // The dominant exponential of the denominator divides every term.
+  if (!CasIsOne(D) && IsVariablePower(D, variable) && (N->op == kOpSum || IsVariablePower(N, variable) ||
+                                                       N->op == kOpProduct)) {
+    ExprNode* inverse = CasMakeBinaryPlain(kOpPower, CasCopyTree(CasFirst(D)),
+                                           CasLimitEvalSafe(CasMul(CasMakeMinusOne(), CasCopyTree(CasGetArg(D, 1)))));
+    ExprNode* out;
+    if (N->op == kOpSum) {
+      out = CasNewNode(kOpSum, 0);
+      for (int k = 0; k < N->argc; ++k) {
+        ExprNode* term = CasMakeBinaryPlain(kOpProduct, CasCopyTree(CasGetArg(N, k)), CasCopyTree(inverse));
+        CasFlattenProducts(term);
+        CasAppendArg(out, CombineOppositePowers(term, variable));
+      }
+    } else {
+      out = CasMakeBinaryPlain(kOpProduct, CasCopyTree(N), CasCopyTree(inverse));
+      CasFlattenProducts(out);
+      out = CombineOppositePowers(out, variable);
+    }
+    CasFreeTree(inverse);
+    CasFreeTree(N);
+    CasFreeTree(D);
+    CasFreeTree(tree);
+    CasClearEvaluated(out);
+    return CasLimitEvalSafe(out);
+  }
+  CasFreeTree(N);
+  CasFreeTree(D);
+  ExprNode* out = CombineOppositePowers(tree, variable);
+  if (out == tree) return out;
+  CasClearEvaluated(out);
+  return CasLimitEvalSafe(out);
 }
 
 ExprNode* CasCombinePowerQuotient(ExprNode* tree, const ExprNode* variable) {
-  (void)variable;
-  return tree;
+  ExprNode* out = CombineOppositePowers(tree, variable);
+  if (out == tree) return out;
+  CasClearEvaluated(out);
+  return CasLimitEvalSafe(out);
 }
 
 ExprNode* CasSplitConstExponent(ExprNode* tree) {

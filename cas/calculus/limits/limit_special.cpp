@@ -545,9 +545,67 @@ ExprNode* CasLimitFactorialRoot(const ExprNode* e, const ExprNode* variable, con
   return CasLimitEvalSafe(CasAdd(CasMul(c, CasCopyTree(constantFactor)), CasCopyTree(constantTerm)));
 }
 
+namespace {
+
+// The argument of a logarithm factor of t whose argument tends to a positive
+// value, +∞ or 0 from above, raised to the rest of the term; null when the
+// term has none or the rest still holds the variable. kind is the logarithm
+// op chosen by the first term taken (0 while none is).
+ExprNode* TakeLogFactor(const ExprNode* t, int* kind, const ExprNode* v, const ExprNode* p, const ExprNode* d) {
+  auto takeable = [&](const ExprNode* f) {
+    if (!IsLogNode(f) || (*kind != 0 && f->op != *kind) || !CasLimitHasVar(CasFirst(f), v)) return false;
+    ExprNode* r = CasLimitOf(CasFirst(f), v, p, d, 0, 0);
+    const bool ok = CasLimitKnownPositive(r) || CasIsPlusInfinity(r) || (IsZeroValue(r) && CasLimitDirSign(d) > 0);
+    CasFreeTree(r);
+    return ok;
+  };
+  if (takeable(t)) {
+    *kind = t->op;
+    return CasCopyTree(CasFirst(t));
+  }
+  if (t->op != kOpProduct) return nullptr;
+  for (int k = 0; k < t->argc; ++k) {
+    const ExprNode* f = CasGetArg(t, k);
+    if (!takeable(f)) continue;
+    ExprNode* rest = CasNewNode(kOpProduct, 0);
+    for (int j = 0; j < t->argc; ++j)
+      if (j != k) CasAppendArg(rest, CasCopyTree(CasGetArg(t, j)));
+    rest = CasEvalUnlessOscillating(rest);
+    if (CasLimitHasVar(rest, v)) {
+      CasFreeTree(rest);
+      return nullptr;
+    }
+    *kind = f->op;
+    return CasLimitEvalSafe(CasPow(CasCopyTree(CasFirst(f)), rest));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 ExprNode* CasGroupLogTerms(ExprNode* sum, const ExprNode* variable, const ExprNode* point, const ExprNode* direction) {
-  (void)variable;
-  (void)point;
-  (void)direction;
-  return sum;
+  if (sum->op != kOpSum || !CasAnyNode(sum, IsLogNode)) return sum;
+  int kind = 0;
+  ExprNode* product = nullptr;
+  ExprNode* rest = CasMakeZero();
+  for (int k = 0; k < sum->argc; ++k) {
+    const ExprNode* t = CasGetArg(sum, k);
+    if (ExprNode* u = TakeLogFactor(t, &kind, variable, point, direction)) {
+      product = product ? CasMul(product, u) : u;
+    } else {
+      rest = CasAdd(rest, CasCopyTree(t));
+    }
+  }
+  if (!product) {
+    CasFreeTree(rest);
+    return sum;
+  }
+  CasFreeTree(sum);
+  product = CasLimitEvalSafe(product);
+  if (CasIsOne(product)) {
+    CasFreeTree(product);
+    return CasLimitEvalSafe(rest);
+  }
+  // Built as it stands: evaluating would split the logarithm again.
+  return CasMakeBinaryPlain(kOpSum, CasLimitEvalSafe(rest), CasMakeUnaryPlain(kind, product));
 }

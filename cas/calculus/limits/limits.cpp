@@ -325,6 +325,7 @@ ExprNode* ByForm(const ExprNode* expression, const ExprNode* v, const ExprNode* 
   } else if (L->op == kOpSum && CasCountNodes(L) < kQuotientNodes) {
     L = CasNormaliseQuotient(L);
   }
+  if (L->op == kOpProduct && CasLimitInfSign(p) != 2) L = CasCombinePowerQuotient(L, v);
   ExprNode* value = nullptr;
   switch (L->op) {
     case kOpInteger:
@@ -418,6 +419,11 @@ ExprNode* Core(const ExprNode* expression, const ExprNode* v, const ExprNode* p,
   CasCheckBreak();
   CasChargeIntegrationStep();
   if (!CasLimitHasVar(expression, v)) return CasCopyTree(expression);
+  // Past the limit's own count, or with most of the calculation's shared
+  // budget spent, every method answers undetermined and lim stays as it is.
+  if (++g_cas.settings.limitSteps > kLimitStepBudget ||
+      CasIntegrationStepsSpent() > kCasIntegrationStepBudget / 4 * 3)
+    return CasLimitUndetermined();
   if (CasTreesEqual(expression, v)) return CasCopyTree(p);
   switch (expression->op) {
     case kOpPiecewiseFn:
@@ -659,6 +665,11 @@ bool CasLimitKnownNegative(const ExprNode* t) {
 
 // --- Engine values ---
 
+CasLimitRequestScope::CasLimitRequestScope() {
+  if (g_cas.settings.limitNesting++ == 0) g_cas.settings.limitSteps = 0;
+}
+CasLimitRequestScope::~CasLimitRequestScope() { --g_cas.settings.limitNesting; }
+
 int32_t CasLimitMode() { return g_cas.settings.limitMode; }
 void CasSetLimitMode(int32_t mode) { g_cas.settings.limitMode = mode; }
 int32_t CasHeavisideSideHint() { return g_cas.settings.heavisideSideHint; }
@@ -727,6 +738,7 @@ ExprNode* CasLimitChecked(ExprNode* expression, ExprNode* variable, ExprNode* po
 }
 
 ExprNode* CasLimitAt(ExprNode* expression, ExprNode* variable, ExprNode* point, ExprNode* direction, int depth) {
+  CasLimitRequestScope request;
   if (CasLimitDirSign(direction) != 0 || CasLimitInfSign(point) != 2) {
     if (CasLimitDirSign(direction) == 0 && CasLimitInfSign(point) != 2) {
       CasFreeTree(direction);
