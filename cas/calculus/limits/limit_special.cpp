@@ -552,17 +552,21 @@ namespace {
 // term has none or the rest still holds the variable. kind is the logarithm
 // op chosen by the first term taken (0 while none is).
 ExprNode* TakeLogFactor(const ExprNode* t, int* kind, const ExprNode* v, const ExprNode* p, const ExprNode* d) {
-  auto takeable = [&](const ExprNode* f) {
-    if (!IsLogNode(f) || (*kind != 0 && f->op != *kind) || !CasLimitHasVar(CasFirst(f), v)) return false;
-    ExprNode* r = CasLimitOf(CasFirst(f), v, p, d, 0, 0);
-    const bool ok = CasLimitKnownPositive(r) || CasIsPlusInfinity(r) || (IsZeroValue(r) && CasLimitDirSign(d) > 0);
-    CasFreeTree(r);
-    return ok;
+  struct Request {
+    const ExprNode* v;
+    const ExprNode* p;
+    const ExprNode* d;
+  } request{v, p, d};
+  auto limit = [](ExprNode* arg, void* context) -> ExprNode* {
+    const Request* q = static_cast<const Request*>(context);
+    ExprNode* r = CasLimitOf(arg, q->v, q->p, q->d, 0, 0);
+    CasFreeTree(arg);
+    return r;
   };
-  if (takeable(t)) {
-    *kind = t->op;
-    return CasCopyTree(CasFirst(t));
-  }
+  auto takeable = [&](const ExprNode* f) {
+    return IsLogNode(f) && CasLimitHasVar(CasFirst(f), v) && CasLogArgPositive(f, v, kind, limit, &request, d);
+  };
+  if (takeable(t)) return CasCopyTree(CasFirst(t));
   if (t->op != kOpProduct) return nullptr;
   for (int k = 0; k < t->argc; ++k) {
     const ExprNode* f = CasGetArg(t, k);
@@ -575,7 +579,6 @@ ExprNode* TakeLogFactor(const ExprNode* t, int* kind, const ExprNode* v, const E
       CasFreeTree(rest);
       return nullptr;
     }
-    *kind = f->op;
     return CasLimitEvalSafe(CasPow(CasCopyTree(CasFirst(f)), rest));
   }
   return nullptr;
