@@ -78,6 +78,14 @@ bool IsPolynomialIn(const ExprNode* t, const ExprNode* v) {
   return false;
 }
 
+bool IsEvenInteger(const ExprNode* t) {
+  if (t->op != kOpInteger) return false;
+  ExprNode* half = CasDiv(CasCopyTree(t), CasMakeTwo());
+  const bool even = half->op == kOpInteger;
+  CasFreeTree(half);
+  return even;
+}
+
 // Sums of limits: a plain sum node while an oscillation term stands in it.
 ExprNode* AddLimits(ExprNode* a, ExprNode* b) {
   if (CasContainsOscillation(a) || CasContainsOscillation(b)) return CasMakeBinaryPlain(kOpSum, a, b);
@@ -214,6 +222,12 @@ ExprNode* ProductWithOscillation(std::vector<ExprNode*>& limits) {
   bool plain = false;
   for (ExprNode*& l : limits) {
     ExprNode* base = l->op == kOpPower ? CasFirst(l) : l;
+    if (l->op == kOpPower && CasIsOscillationTerm(base) && IsEvenInteger(CasGetArg(l, 1))) {
+      // An even power of a bounded oscillation is positive: dropped, or +∞ for a negative exponent.
+      if (CasSignOf(CasGetArg(l, 1)) == 2)
+        product = CasMakeBinaryPlain(kOpProduct, product, CasMakePlusInfinity());
+      continue;
+    }
     if (CasIsOscillationTerm(base) && CasOscillationClass(base) != 0) {
       if (CasOscillationClass(base) == 2 && l == base) product = CasMakeBinaryPlain(kOpProduct, CasMakeMinusOne(), product);
       continue;
@@ -641,7 +655,8 @@ ExprNode* CasLimitPower(ExprNode* power, ExprNode* variable, ExprNode* point, Ex
     CasFreeTree(m);
   }
   if (!r) {
-    if (CasContainsOscillation(lu) && CasLimitKnownPositive(lv)) {
+    if (CasContainsOscillation(lu) && CasIsRealNumber(lv)) {
+      // A power of an oscillation term stays unevaluated for the product rules.
       r = CasMakeBinaryPlain(kOpPower, CasCopyTree(lu), CasCopyTree(lv));
     } else {
       r = CasLimitEvalSafe(CasPow(CasCopyTree(lu), CasCopyTree(lv)));
