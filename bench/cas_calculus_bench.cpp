@@ -192,6 +192,75 @@ BENCHMARK(DefiniteRow)
     ->DenseRange(0, static_cast<int>(2 * DefiniteCases().size()) - 1)
     ->Unit(benchmark::kMicrosecond);
 
+// lim over a fixed list, each beside the expression evaluated at one number
+// near the point as its floor; the ratios are recorded for the later
+// comparison with other algebra systems.
+struct LimitCase {
+  const char* f;
+  const char* point;
+  const char* direction;  // "" both sides
+  const char* near;       // a number near the point for the floor
+};
+
+const std::vector<LimitCase>& LimitCases() {
+  static const std::vector<LimitCase> cases = {
+      {"y", "0", "", "0.001"},
+      {"sin(x)/x", "0", "", "0.001"},
+      {"1/x", "0", "", "0.001"},
+      {"1/x", "0", "1", "0.001"},
+      {"1/x^2", "0", "", "0.001"},
+      {"x^(1/2)", "0", "1", "0.001"},
+      {"\\xEE\\x02^(-x)", "-\\xEE\\x05", "", "-1000"},
+      {"abs(x-1)/(x-1)", "1", "", "1.001"},
+      {"abs(x-1)/(x-1)", "1", "1", "1.001"},
+      {"x-(x^2+1)^(1/2)", "\\xEE\\x05", "", "1000"},
+      {"x*\\xEE\\x02^(-x)", "\\xEE\\x05", "", "1000"},
+      {"x*ln(x)", "0", "1", "0.001"},
+      {"(1+1/x)^x", "\\xEE\\x05", "", "1000"},
+      {"sin(x)/x", "\\xEE\\x05", "", "1000"},
+      {"abs(x)/x", "0", "1", "0.001"},
+      {"int(x)", "2", "-1", "1.999"},
+      {"heaviside(x)", "0", "1", "0.001"},
+      {"ln(x)", "0", "1", "0.001"},
+      {"(x^7-1)/(x-1)", "1", "", "1.001"},
+      {"(\\xEE\\x02^x-1-x-x^2/2)/x^3", "0", "", "0.001"},
+  };
+  return cases;
+}
+
+void LimitRow(benchmark::State& state) {
+  static bool installed = false;
+  if (!installed) {
+    InstallHandheldSoftware();
+    installed = true;
+  }
+  const size_t index = static_cast<size_t>(state.range(0));
+  const bool floor = index % 2 == 1;
+  const LimitCase& c = LimitCases()[index / 2];
+  const std::string f = examples::Unescape(c.f);
+  examples::Row row;
+  if (floor) {
+    std::string at;
+    for (char ch : f) at += ch == 'x' ? "(" + std::string(c.near) + ")" : std::string(1, ch);
+    row.input = at;
+  } else {
+    row.input = "lim(" + f + ",x," + examples::Unescape(c.point) +
+                (*c.direction ? std::string(",") + c.direction : std::string()) + ")";
+  }
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel((floor ? std::string("floor ") : std::string("lim ")) + examples::ToUtf8(f).substr(0, 24) + " = " +
+                 examples::ToUtf8(result).substr(0, 20));
+}
+
+BENCHMARK(LimitRow)->DenseRange(0, static_cast<int>(LimitCases().size()) * 2 - 1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -85,6 +85,8 @@ struct CasSettings {
   uint8_t cubicDepth = 0;        // depressed cubics solving their auxiliary cubic, nested
   int32_t limitMode = 12;        // LimitMode: L'Hopital rounds and structural-rule depth of the limit engine
   int32_t heavisideSideHint = 0; // HeavisideSideHint: set by the definite integrals around their limits
+  int32_t limitNesting = 0;      // limit requests open (the outermost one restarts the limit step count)
+  int32_t limitSteps = 0;        // method rounds spent by the outermost limit request
   int limitStep = 0;             // the limit-derivative flag: abs(u)' is always signum(u)·u'
   int signumOfZero = 0;
   int diffAtZero = 0;            // a first derivative is being taken at the point 0

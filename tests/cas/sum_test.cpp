@@ -172,18 +172,20 @@ TEST_F(SumTest, TermLoopsKeepTheNonRealFlag) {
   CasFreeTree(k);
 }
 
-TEST_F(SumTest, OneSidedLimitSubstitutesOnlyWhereSafe) {
+// The closed forms are evaluated at the bounds by one-sided limits, which
+// also answer where plain substitution would be wrong or fail.
+TEST_F(SumTest, OneSidedLimitsAtTheBounds) {
   struct Case {
     const char* expression;
     const char* point;
     const char* limit;  // null: no result
   } cases[] = {
-      {"x^2+1", "2", "5"},         {"2^x", "3", "8"},        {"sin(x)", "0", "0"},
-      {"ln(x)", "1", nullptr},     {"1/x", "0", nullptr},    {"x^(1/2)", "4", nullptr},
-      {"intg(x)", "2", nullptr},   {"x", "\\xEE\\x05", nullptr}, {"sin\\xED\\xFC(x)", "0", nullptr},
+      {"x^2+1", "2", "5"},     {"2^x", "3", "8"},      {"sin(x)", "0", "0"},         {"ln(x)", "1", "0"},
+      {"1/x", "0", "∞"},       {"x^(1/2)", "4", "2"},  {"intg(x)", "2", "2"},        {"x", "\\xEE\\x05", "∞"},
+      {"sin\\xED\\xFC(x)", "0", "0"}, {"(x^2-1)/(x-1)", "1", "2"}, {"sin(x)/x", "0", "1"},
   };
   for (const Case& c : cases) {
-    ExprNode* r = CasLimitAt(Parse(c.expression), Parse("x"), Eval(c.point), CasMakeOne(), 0);
+    ExprNode* r = CasLimitAt(Eval(c.expression), Parse("x"), Eval(c.point), CasMakeOne(), 0);
     if (c.limit) {
       EXPECT_EQ(Show(r), c.limit) << c.expression;
     } else {

@@ -183,7 +183,9 @@ ExprNode* CasProductClosedForm(ExprNode* f, const ExprNode* k, ExprNode* a, Expr
     ExprNode* low = CasLimitAt(CasCopyTree(p), CasCopyTree(k), lower, CasMakeOne(), 0);
     ExprNode* up = CasLimitAt(p, CasCopyTree(k), CasCopyTree(b), CasMakeMinusOne(), 0);
     const bool usable = low && up && low->op != kOpLimitMarker && up->op != kOpLimitMarker &&
-                        low->op != kOpError && up->op != kOpError;
+                        low->op != kOpError && up->op != kOpError && !CasIsZero(low);
+    // A closed form that vanishes below the range (0^k) cannot be divided
+    // out: the terms are multiplied one by one instead.
     if (usable) {
       ExprNode* r = CasMul(CasDiv(CasEval(up), CasEval(low)), x);
       r = CasEval(r);
