@@ -13,7 +13,10 @@ using namespace rec;
 namespace {
 
 constexpr int kClassAnyName = 0;
+constexpr int kClassAn = 4;
 constexpr int kClassN = 7;
+// Right sides beyond this degree go to the sum command.
+constexpr int kMaxPolynomialDegree = 8;
 
 // N = n - n0: the number of steps from the initial value.
 ExprNode* Steps(int n0) { return Ev(CasSub(NameN(), Int(n0))); }
@@ -70,6 +73,64 @@ bool CasRecLinearIn(const ExprNode* x, const ExprNode* t, ExprNode** p, ExprNode
   *p = p0.Take();
   *q = q0.Take();
   return true;
+}
+
+namespace {
+
+// A particular solution g of g(n+1) = p·g(n) + q(n) (p free of n, not 0),
+// or null: q free of n, a polynomial in n (p not 1), c·r^n, or a sum of
+// such terms, each taken apart.
+ExprNode* Particular(const ExprNode* p, const ExprNode* q, bool unit, int depth) {
+  if (IsZero(q)) return Int(0);
+  if (!CasRecContainsClass(q, kClassN)) {
+    if (unit) return Ev(CasMul(Copy(q), NameN()));
+    return CasEval(CasDiv(Copy(q), CasSub(Int(1), Copy(p))));
+  }
+  // A polynomial in n (its differences vanish): with the shift E = 1 + D,
+  // (E - p)·g = q gives g = sum over j of (-1)^j·D^j q/(1 - p)^(j+1).
+  if (!unit) {
+    Held m(CasSub(Int(1), Copy(p)));
+    Held g(Int(0));
+    Held diff(Copy(q));
+    for (int j = 0; j <= kMaxPolynomialDegree + 1; ++j) {
+      if (IsZero(diff.t)) return g.Take();
+      ExprNode* term = CasDiv(Copy(diff.t), CasPow(Copy(m.t), Int(j + 1)));
+      g.t = Ev(j % 2 ? CasSub(g.Take(), term) : CasAdd(g.Take(), term));
+      Held next(PutN(diff.t, CasAdd(NameN(), Int(1))));
+      diff.t = Ev(CasSub(next.Take(), diff.Take()));
+      if (g.Failed() || diff.Failed()) return nullptr;
+    }
+  }
+  // c·r^n: the ratio q(n+1)/q(n) is r, free of n (which makes q = q(0)·r^n;
+  // the two are not compared as trees, since the simplifier does not always
+  // bring 2^(n-1) and 2^n/2 together).
+  Held next(PutN(q, CasAdd(NameN(), Int(1))));
+  Held ratio(CasEval(CasDiv(Copy(next.t), Copy(q))));
+  if (!ratio.Failed() && !CasRecContainsClass(ratio.t, kClassAnyName) && !IsZero(ratio.t)) {
+    // Resonance (r = p): n·q(n)/p; otherwise q(n)/(r - p).
+    if (SameValue(ratio.t, p)) return Ev(CasDiv(CasMul(NameN(), Copy(q)), Copy(p)));
+    return Ev(CasDiv(Copy(q), CasSub(Copy(ratio.t), Copy(p))));
+  }
+  if (q->op != kOpSum || depth > 0) return nullptr;
+  Held g(Int(0));
+  for (int i = 0; i < q->argc; ++i) {
+    ExprNode* part = Particular(p, CasGetArg(q, i), unit, depth + 1);
+    if (!part) return nullptr;
+    g.t = CasAdd(g.Take(), part);
+  }
+  return Ev(g.Take());
+}
+
+}  // namespace
+
+ExprNode* CasRecSolveLinearClosed(const ExprNode* p, const ExprNode* q, const ExprNode* v, int n0) {
+  if (CasRecContainsClass(q, kClassAn)) return nullptr;
+  Held one(Int(1));
+  Held g(Particular(p, q, SameValue(p, one.t), 0));
+  if (g.Failed()) return nullptr;
+  // g plus the homogeneous part that meets v at n0.
+  Held g0(PutN(g.t, Int(n0)));
+  return Ev(CasAdd(CasMul(CasSub(Copy(v), Copy(g0.t)), CasPow(Copy(p), Steps(n0))), g.Take()));
 }
 
 ExprNode* CasRecSolveProductForm(const ExprNode* f, const ExprNode* v, int n0) {
@@ -152,13 +213,14 @@ ExprNode* CasRecSolvePowerForm(const ExprNode* r, const ExprNode* s, const ExprN
 }
 
 ExprNode* CasRecSolveFirstOrder(const ExprNode* r, const ExprNode* v, int n0) {
-  if (ExprNode* t = CasRecSolveLinear1(r, v, n0)) return t;
   Held an(TermA(kRecTermN));
   ExprNode *p = nullptr, *q = nullptr;
   if (CasRecLinearIn(r, an.t, &p, &q)) {
     Held hp(p), hq(q);
     if (IsZero(hq.t) && CasRecContainsClass(hp.t, kClassN)) return CasRecSolveProductForm(hp.t, v, n0);
-    return nullptr;
+    if (CasRecContainsClass(hp.t, kClassAnyName) || IsZero(hp.t)) return nullptr;
+    if (ExprNode* t = CasRecSolveLinearClosed(hp.t, hq.t, v, n0)) return t;
+    return CasRecSolveLinear1(r, v, n0);
   }
   if (CasRecContainsClass(r, kClassN)) return nullptr;
   ExprNode *exponent = nullptr, *factor = nullptr;

@@ -15,6 +15,9 @@ bool CasRecLinearIn(const ExprNode* x, const ExprNode* t, ExprNode** p, ExprNode
 // (through the product command), (alpha·a_n + beta)/(gamma·a_n + delta) and
 // s·a_n^r (both free of n).
 ExprNode* CasRecSolveFirstOrder(const ExprNode* r, const ExprNode* v, int n0);
+// p·a_n + q(n), p free of n, in closed form for q free of n, d·n + e
+// (p not 1) and c·r^n (r = p included).
+ExprNode* CasRecSolveLinearClosed(const ExprNode* p, const ExprNode* q, const ExprNode* v, int n0);
 ExprNode* CasRecSolveProductForm(const ExprNode* f, const ExprNode* v, int n0);
 ExprNode* CasRecSolveMobius(const ExprNode* alpha, const ExprNode* beta, const ExprNode* gamma,
                             const ExprNode* delta, const ExprNode* v, int n0);
