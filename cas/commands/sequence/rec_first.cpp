@@ -3,6 +3,7 @@
 // of a_n.
 #include "cas/algebra/arith.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/simplify.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/commands/sequence/rec_methods.h"
 #include "cas/commands/sequence/rec_support.h"
@@ -190,9 +191,9 @@ ExprNode* CasRecSolveMobius(const ExprNode* alpha, const ExprNode* beta, const E
   if (roots.t->argc == 2) {
     // (a_n - x1)/(a_n - x2) is geometric with ratio K.
     const ExprNode* x2 = CasGetArg(CasGetArg(roots.t, 1), 1);
-    Held t(CasEval(CasDiv(CasSub(Copy(v), Copy(x1)), CasSub(Copy(v), Copy(x2)))));
-    Held ratio(CasEval(CasDiv(CasAdd(CasMul(Copy(gamma), Copy(x2)), Copy(delta)),
-                              CasAdd(CasMul(Copy(gamma), Copy(x1)), Copy(delta)))));
+    Held t(CasSimplifyCore(CasEval(CasDiv(CasSub(Copy(v), Copy(x1)), CasSub(Copy(v), Copy(x2))))));
+    Held ratio(CasSimplifyCore(CasEval(CasDiv(CasAdd(CasMul(Copy(gamma), Copy(x2)), Copy(delta)),
+                                              CasAdd(CasMul(Copy(gamma), Copy(x1)), Copy(delta))))));
     Held tk(CasEval(CasMul(Copy(t.t), CasPow(Copy(ratio.t), Copy(steps.t)))));
     return CasEval(CasDiv(CasSub(Copy(x1), CasMul(Copy(x2), Copy(tk.t))), CasSub(Int(1), Copy(tk.t))));
   }
