@@ -151,4 +151,27 @@ void BM_RSolveFibonacci(benchmark::State& state) {
 }
 BENCHMARK(BM_RSolveFibonacci);
 
+// rSolve of the symmetric system a_{n+1} = a_n + 2·b_n, b_{n+1} = 2·a_n + b_n
+// from a_0 = 1, b_0 = 0.
+void BM_RSolveSymmetricSystem(benchmark::State& state) {
+  CasSetRSolveParsed(true);
+  Engine(state, [] {
+    auto a = [](int kind) { return CasRecNameNode(kRecLetterA, kind); };
+    auto b = [](int kind) { return CasRecNameNode(kRecLetterB, kind); };
+    auto twice = [](ExprNode* t) { return CasMakeBinaryPlain(kOpProduct, CasIntegerFromInt(2), t); };
+    ExprNode* system = CasNewNode(kOpList, 0);
+    CasAppendArg(system, CasMakeBinaryPlain(kOpEqual, a(kRecTermN1), CasMakeBinaryPlain(kOpSum, a(kRecTermN), twice(b(kRecTermN)))));
+    CasAppendArg(system, CasMakeBinaryPlain(kOpEqual, b(kRecTermN1), CasMakeBinaryPlain(kOpSum, twice(a(kRecTermN)), b(kRecTermN))));
+    ExprNode* conditions = CasNewNode(kOpList, 0);
+    CasAppendArg(conditions, CasMakeBinaryPlain(kOpEqual, a(kRecInit0), CasIntegerFromInt(1)));
+    CasAppendArg(conditions, CasMakeBinaryPlain(kOpEqual, b(kRecInit0), CasIntegerFromInt(0)));
+    ExprNode* node = CasNewNode(197, 0);
+    CasAppendArg(node, system);
+    CasAppendArg(node, conditions);
+    return CasRSolve(node);
+  });
+  CasSetRSolveParsed(false);
+}
+BENCHMARK(BM_RSolveSymmetricSystem);
+
 BENCHMARK_MAIN();

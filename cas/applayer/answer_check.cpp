@@ -221,7 +221,7 @@ int Compare(ExprNode* expected, ExprNode* given, int superset, int* code) {
 
 void RoundDecimal(ExprNode* leaf) {
   DecimalNumber d = CasLeafDecimal(leaf);
-  BcdRoundSignificant(&d, 5);
+  BcdRoundSignificant(&d, 5 + 1);  // the routine keeps one digit fewer than it is given
   std::memcpy(leaf->payload, d.bytes, sizeof d.bytes);
 }
 
@@ -290,14 +290,13 @@ ExprNode* CasRoundForCompare(ExprNode* tree) {
   if (!tree) return tree;
   CasDepthGuard guard;
   if (tree->op == kOpDecimal) {
-    RoundDecimal(tree);
-    ExprNode* zero = CasIntegerFromInt(0);
-    const bool nearZero = CasCompareNumbers(tree, zero) == 0;
-    if (nearZero) {
+    // A residue of an approximation (below the engine's 1E-10) is an exact
+    // zero: rounding to 5 digits alone would keep 1E-13 as 1E-13.
+    if (CasBcdNearZero3(CasLeafDecimal(tree))) {
       CasFreeTree(tree);
-      return zero;
+      return CasIntegerFromInt(0);
     }
-    CasFreeTree(zero);
+    RoundDecimal(tree);
     return tree;
   }
   if (tree->op == kOpConstN) {

@@ -13,6 +13,11 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
+#include "numtext/decimal_builtin.h"
+#include "numtext/decimal_round.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -60,6 +65,39 @@ TEST_F(AnswerTest, AnswersAreComparedAsSolutionSets) {
         << c.expected << " / " << c.given;
     EXPECT_EQ(code, c.code) << c.expected << " / " << c.given;
     EXPECT_EQ(CasTryDepth(), 0);
+  }
+}
+
+// Decimals are compared to 5 significant digits, and a residue below 1E-10
+// (what an approximation leaves of an exact 0) is 0 itself; a small value
+// that is not a residue stays.
+TEST_F(AnswerTest, RoundingForCompareTakesResiduesToZero) {
+  struct Case {
+    double decimal;
+    double rounded;  // 0: the integer 0
+  };
+  const Case cases[] = {{1e-13, 0}, {-3.2e-11, 0}, {0.0, 0}, {1.234567, 1.2346}, {1.234567e-5, 1.2346e-5}, {-2e-9, -2e-9}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run([&] {
+      DecimalNumber d{}, want{};
+      BcdFromDouble(c.decimal, &d);
+      ExprNode* sum = CasMakeBinaryPlain(kOpSum, CasNameNode("x"), CasDecimalLeaf(d));
+      sum = CasRoundForCompare(sum);
+      const ExprNode* leaf = CasGetArg(sum, 1);
+      if (c.rounded == 0) {
+        ExprNode* zero = CasIntegerFromInt(0);
+        EXPECT_TRUE(CasTreesEqual(leaf, zero)) << c.decimal;
+        CasFreeTree(zero);
+      } else {
+        BcdFromDouble(c.rounded, &want);
+        BcdRoundSignificant(&want, 12);  // the binary double's tail
+        ExprNode* expected = CasDecimalLeaf(want);
+        EXPECT_EQ(leaf->op, kOpDecimal) << c.decimal;
+        EXPECT_EQ(CasCompareNumbers(leaf, expected), 0) << c.decimal;
+        CasFreeTree(expected);
+      }
+      CasFreeTree(sum);
+    }), 0);
   }
 }
 

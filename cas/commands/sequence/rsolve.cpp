@@ -8,7 +8,9 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/solve_variable.h"
+#include "cas/commands/sequence/rec_methods.h"
 #include "cas/commands/sequence/rec_names.h"
+#include "cas/commands/sequence/rec_support.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -19,6 +21,8 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 
+using namespace rec;
+
 namespace {
 
 // Name classes of rec_names.cpp used here.
@@ -26,43 +30,6 @@ constexpr int kClassAnyName = 0;   // every table name and n
 constexpr int kClassAn = 4;        // a_n
 constexpr int kClassAn1 = 5;       // a_{n+1}
 constexpr int kClassAn2 = 6;       // a_{n+2}
-
-ExprNode* NameN() { return CasNameNode("n"); }
-ExprNode* TermA(int kind) { return CasRecNameNode(kRecLetterA, kind); }
-
-// Owns a tree for the length of a block.
-struct Held {
-  ExprNode* t;
-  explicit Held(ExprNode* tree) : t(tree) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (t) CasFreeTree(t);
-  }
-  ExprNode* Take() {
-    ExprNode* r = t;
-    t = nullptr;
-    return r;
-  }
-};
-
-// A copy of t with s replaced by value (consumed), evaluated and expanded.
-ExprNode* Put(const ExprNode* t, const ExprNode* s, ExprNode* value) {
-  ExprNode* r = CasSubstituteAndReeval(CasCopyTree(t), s, value);
-  CasFreeTree(value);
-  return CasEvalAndExpand(r);
-}
-
-ExprNode* PutN(const ExprNode* t, ExprNode* value) {
-  Held n(NameN());
-  return Put(t, n.t, value);
-}
-
-// Whether a - b simplifies to zero (both borrowed).
-bool SameValue(const ExprNode* a, const ExprNode* b) {
-  Held d(CasEvalAndExpand(CasSub(CasCopyTree(a), CasCopyTree(b))));
-  return d.t->op != kOpError && CasIsZero(d.t);
-}
 
 // e = 0 solved for the term t: its one right side free of t, or null with
 // *error the solver's error node or Domain.
@@ -136,94 +103,8 @@ ExprNode* FirstOrder(const ExprNode* e, const ExprNode* v, int i, const ExprNode
   r.t = CasEvalAndExpand(r.t);
   Held an(TermA(kRecTermN));
   if (CasTreesEqual(r.t, an.t)) return Solution(CasCopyTree(v));
-  ExprNode* t = CasRecSolveLinear1(r.t, v, i);
+  ExprNode* t = CasRecSolveFirstOrder(r.t, v, i);
   return t ? Solution(t) : Unsolved(recurrence);
-}
-
-// A copy of t with the terms a_n, a_{n+1} set to the numbers x and y.
-ExprNode* AtTerms(const ExprNode* r, int x, int y) {
-  Held an(TermA(kRecTermN));
-  Held an1(TermA(kRecTermN1));
-  Held first(Put(r, an.t, CasIntegerFromInt(x)));
-  return Put(first.t, an1.t, CasIntegerFromInt(y));
-}
-
-// E in a_n, a_{n+1}, a_{n+2} with a_s = v1, a_{s+1} = v2: the linear
-// recurrence a_{n+2} = c1·a_{n+1} + c0·a_n + d with coefficients free of n,
-// by the roots of x^2 - c1·x - c0 and a particular solution of degree 0, 1
-// or 2 in n. Null when the recurrence is not of that form or the roots are
-// not real.
-ExprNode* SecondOrderLinear(const ExprNode* e, const ExprNode* v1, const ExprNode* v2, int s) {
-  Held next(TermA(kRecTermN2));
-  ExprNode* error = nullptr;
-  Held r(SolveFor(e, next.t, &error));
-  if (!r.t) {
-    if (error) CasFreeTree(error);
-    return nullptr;
-  }
-  Held d(AtTerms(r.t, 0, 0));
-  Held r10(AtTerms(r.t, 1, 0));
-  Held r01(AtTerms(r.t, 0, 1));
-  for (const ExprNode* t : {d.t, r10.t, r01.t})
-    if (t->op == kOpError || CasRecContainsClass(t, kClassAnyName)) return nullptr;
-  Held c0(CasEvalAndExpand(CasSub(CasCopyTree(r10.t), CasCopyTree(d.t))));
-  Held c1(CasEvalAndExpand(CasSub(CasCopyTree(r01.t), CasCopyTree(d.t))));
-  if (c0.t->op == kOpError || c1.t->op == kOpError || CasIsZero(c0.t)) return nullptr;
-  {
-    Held an(TermA(kRecTermN));
-    Held an1(TermA(kRecTermN1));
-    Held linear(CasAdd(CasAdd(CasMul(CasCopyTree(c1.t), CasCopyTree(an1.t)), CasMul(CasCopyTree(c0.t), CasCopyTree(an.t))),
-                       CasCopyTree(d.t)));
-    if (!SameValue(r.t, linear.t)) return nullptr;
-  }
-  // Particular solution P(n): 1 is a root of multiplicity 0, 1 or 2.
-  Held atOne(CasEvalAndExpand(CasSub(CasSub(CasIntegerFromInt(1), CasCopyTree(c1.t)), CasCopyTree(c0.t))));
-  Held two(CasIntegerFromInt(2));
-  Held particular(nullptr);
-  if (CasIsZero(d.t)) {
-    particular.t = CasMakeZero();
-  } else if (!CasIsZero(atOne.t)) {
-    particular.t = CasDiv(CasCopyTree(d.t), CasCopyTree(atOne.t));
-  } else if (!SameValue(c1.t, two.t)) {
-    particular.t = CasDiv(CasMul(CasCopyTree(d.t), NameN()), CasSub(CasIntegerFromInt(2), CasCopyTree(c1.t)));
-  } else {
-    particular.t = CasDiv(CasMul(CasCopyTree(d.t), CasPow(NameN(), CasIntegerFromInt(2))), CasIntegerFromInt(2));
-  }
-  particular.t = CasEvalAndExpand(particular.t);
-  Held p0(PutN(particular.t, CasIntegerFromInt(s)));
-  Held p1(PutN(particular.t, CasIntegerFromInt(s + 1)));
-  Held u0(CasEvalAndExpand(CasSub(CasCopyTree(v1), CasCopyTree(p0.t))));
-  Held u1(CasEvalAndExpand(CasSub(CasCopyTree(v2), CasCopyTree(p1.t))));
-  Held disc(CasEvalAndExpand(CasAdd(CasMul(CasCopyTree(c1.t), CasCopyTree(c1.t)),
-                                    CasMul(CasIntegerFromInt(4), CasCopyTree(c0.t)))));
-  if (disc.t->op == kOpError || (CasIsRealNumber(disc.t) && CasIsNegativeNumber(disc.t))) return nullptr;
-  ExprNode* homogeneous;
-  if (CasIsZero(disc.t)) {
-    // Double root r: (A + B·n)·r^n.
-    Held root(CasEvalAndExpand(CasDiv(CasCopyTree(c1.t), CasIntegerFromInt(2))));
-    Held b(CasEvalAndExpand(CasSub(CasDiv(CasCopyTree(u1.t), CasPow(CasCopyTree(root.t), CasIntegerFromInt(s + 1))),
-                                   CasDiv(CasCopyTree(u0.t), CasPow(CasCopyTree(root.t), CasIntegerFromInt(s))))));
-    Held a(CasEvalAndExpand(CasSub(CasDiv(CasCopyTree(u0.t), CasPow(CasCopyTree(root.t), CasIntegerFromInt(s))),
-                                   CasMul(CasCopyTree(b.t), CasIntegerFromInt(s)))));
-    homogeneous = CasMul(CasAdd(CasCopyTree(a.t), CasMul(CasCopyTree(b.t), NameN())), CasPow(CasCopyTree(root.t), NameN()));
-  } else {
-    Held sq(CasEval(CasPow(CasCopyTree(disc.t), CasDiv(CasIntegerFromInt(1), CasIntegerFromInt(2)))));
-    Held r1(CasEval(CasDiv(CasAdd(CasCopyTree(c1.t), CasCopyTree(sq.t)), CasIntegerFromInt(2))));
-    Held r2(CasEval(CasDiv(CasSub(CasCopyTree(c1.t), CasCopyTree(sq.t)), CasIntegerFromInt(2))));
-    // A·r1^s + B·r2^s = u0, A·r1^(s+1) + B·r2^(s+1) = u1, and r1 - r2 = sq.
-    Held a(CasEval(CasDiv(CasSub(CasCopyTree(u1.t), CasMul(CasCopyTree(r2.t), CasCopyTree(u0.t))),
-                          CasMul(CasPow(CasCopyTree(r1.t), CasIntegerFromInt(s)), CasCopyTree(sq.t)))));
-    Held b(CasEval(CasDiv(CasSub(CasMul(CasCopyTree(r1.t), CasCopyTree(u0.t)), CasCopyTree(u1.t)),
-                          CasMul(CasPow(CasCopyTree(r2.t), CasIntegerFromInt(s)), CasCopyTree(sq.t)))));
-    homogeneous = CasAdd(CasMul(CasCopyTree(a.t), CasPow(CasCopyTree(r1.t), NameN())),
-                         CasMul(CasCopyTree(b.t), CasPow(CasCopyTree(r2.t), NameN())));
-  }
-  ExprNode* t = CasEval(CasAdd(homogeneous, particular.Take()));
-  if (t->op == kOpError) {
-    CasFreeTree(t);
-    return nullptr;
-  }
-  return t;
 }
 
 // Normal form of a recurrence: left side minus right side, expanded.
@@ -369,7 +250,11 @@ ExprNode* FormC(const ExprNode* recurrence, const ExprNode* c1, const ExprNode* 
       }
     }
   } else if (h0 && h2) {
-    ExprNode* t = SecondOrderLinear(e.t, v1.t, v2.t, s1);
+    Held next(TermA(kRecTermN2));
+    ExprNode* error = nullptr;
+    Held r(SolveFor(e.t, next.t, &error));
+    if (error) CasFreeTree(error);
+    ExprNode* t = r.t ? CasRecSolveOrder2(r.t, v1.t, v2.t, s1) : nullptr;
     if (!t) {
       scope.Release();
       return Unsolved(recurrence);
@@ -385,29 +270,71 @@ ExprNode* FormC(const ExprNode* recurrence, const ExprNode* c1, const ExprNode* 
   return result;
 }
 
+// Form B: {recurrence of a, recurrence of b}, {a_i = A, b_i = B}.
+ExprNode* FormB(const ExprNode* system, const ExprNode* conds) {
+  if (system->argc == 0 || conds->op != kOpList || conds->argc == 0) return CasMakeError(kCasWrongType);
+  if (system->argc != 2 || conds->argc != 2) return CasMakeError(kCasArgCount);
+  for (int i = 0; i < 2; ++i)
+    if (CasGetArg(system, i)->op != kOpEqual || CasGetArg(conds, i)->op != kOpEqual) return CasMakeError(kCasWrongType);
+  int la = 0, sa = 0, lb = 0, sb = 0;
+  if (!CasRecClassifyInitName(CasGetArg(CasGetArg(conds, 0), 0), false, &la, &sa) ||
+      !CasRecClassifyInitName(CasGetArg(CasGetArg(conds, 1), 0), false, &lb, &sb) || la == lb || sa != sb)
+    return CasMakeError(kCasWrongType);
+  bool ga = false, gb = false;
+  Held va(InitValue(CasGetArg(conds, 0), &ga));
+  Held vb(InitValue(CasGetArg(conds, 1), &gb));
+  if (!va.t || !vb.t) return CasMakeError(kCasWrongType);
+  Held r1(CasCopyTree(CasGetArg(system, 0)));
+  Held r2(CasCopyTree(CasGetArg(system, 1)));
+  CasRecLetterScope scope;
+  for (ExprNode* t : {r1.t, r2.t, va.t, vb.t}) scope.Track(t);
+  // The first condition's sequence becomes a, the second's b.
+  if (la == kRecLetterB) {
+    scope.Apply(1);
+    if (lb == kRecLetterC) scope.Apply(3);
+  } else if (la == kRecLetterC) {
+    scope.Apply(2);
+    if (lb == kRecLetterA) scope.Apply(3);
+  } else if (lb == kRecLetterC) {
+    scope.Apply(3);
+  }
+  constexpr int kClassSystemForeign = 11, kClassBn1 = 13;
+  if (CasRecContainsClass(r1.t, kClassSystemForeign) || CasRecContainsClass(r2.t, kClassSystemForeign))
+    return CasMakeError(kCasWrongType);
+  auto leadsA = [](const ExprNode* t) { return CasRecContainsClass(t, kClassAn1) && !CasRecContainsClass(t, kClassBn1); };
+  auto leadsB = [](const ExprNode* t) { return CasRecContainsClass(t, kClassBn1) && !CasRecContainsClass(t, kClassAn1); };
+  if (leadsB(r1.t) && leadsA(r2.t)) std::swap(r1.t, r2.t);
+  if (!leadsA(r1.t) || !leadsB(r2.t)) return CasMakeError(kCasWrongType);
+  auto unsolved = [&] {
+    scope.Release();
+    ExprNode* list = CasNewNode(kOpList, 0);
+    CasAppendArg(list, CasCopyTree(system));
+    return list;
+  };
+  Held e1(NormalForm(r1.t)), e2(NormalForm(r2.t));
+  ExprNode* error = nullptr;
+  Held an1(TermA(kRecTermN1)), bn1(CasRecNameNode(kRecLetterB, kRecTermN1));
+  Held rhs1(SolveFor(e1.t, an1.t, &error));
+  Held rhs2(rhs1.t ? SolveFor(e2.t, bn1.t, &error) : nullptr);
+  if (!rhs1.t || !rhs2.t) {
+    // A recurrence that cannot be solved for its leading term is left as
+    // written.
+    if (error) CasFreeTree(error);
+    return unsolved();
+  }
+  ExprNode* result = CasRecSolveSystem(rhs1.t, rhs2.t, va.t, vb.t, sa);
+  if (!result) return unsolved();
+  scope.Restore(result);
+  return result;
+}
+
 ExprNode* Dispatch(ExprNode* node) {
   while (CasRecReplaceAliases(node)) {
   }
   if (node->argc == 2) {
     const ExprNode* first = CasGetArg(node, 0);
     const ExprNode* second = CasGetArg(node, 1);
-    if (first->op == kOpList) {
-      // Systems: the argument checks stand; no method solves them yet, so a
-      // well-formed system comes back unsolved.
-      const ExprNode* conds = second;
-      if (first->argc == 0 || conds->op != kOpList || conds->argc == 0) return CasMakeError(kCasWrongType);
-      if (first->argc != 2 || conds->argc != 2) return CasMakeError(kCasArgCount);
-      int la = 0, sa = 0, lb = 0, sb = 0;
-      for (int i = 0; i < 2; ++i)
-        if (CasGetArg(first, i)->op != kOpEqual || CasGetArg(conds, i)->op != kOpEqual)
-          return CasMakeError(kCasWrongType);
-      if (!CasRecClassifyInitName(CasGetArg(CasGetArg(conds, 0), 0), false, &la, &sa) ||
-          !CasRecClassifyInitName(CasGetArg(CasGetArg(conds, 1), 0), false, &lb, &sb) || la == lb || sa != sb)
-        return CasMakeError(kCasWrongType);
-      ExprNode* list = CasNewNode(kOpList, 0);
-      CasAppendArg(list, CasCopyTree(first));
-      return list;
-    }
+    if (first->op == kOpList) return FormB(first, second);
     if (first->op == kOpEqual && second->op == kOpEqual) return FormA(first, second);
     return CasMakeError(kCasWrongType);
   }
