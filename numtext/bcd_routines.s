@@ -3484,43 +3484,6 @@ acc_from_q:
 	POOL shr_k, bcd4bin, to_groups, groups_to_binary, split8
 
 
-! log_wide, ends: |log10 a| = |e + log10 m| at QT (scale 0), its sign at
-! QU, its fourth word at QU + 4.
-log_wide_out:
-	mov r14, r4
-	add #QX, r4
-	mov.l @(4,r4), r1
-	mov.l @(8,r4), r2
-	mov.l @(12,r4), r3
-	mov r10, r0
-	mov #0, r5
-	cmp/pz r0
-	bt .Lwo_store
-	neg r0, r0		! e < 0: |e| - log10 m
-	mov #1, r5
-	clrt
-	negc r3, r3
-	negc r2, r2
-	negc r1, r1
-	movt r6
-	sub r6, r0
-.Lwo_store:
-	mov r14, r4
-	add #QT, r4
-	mov #0, r6
-	mov.l r6, @r4
-	mov.l r0, @(4,r4)
-	mov.l r1, @(8,r4)
-	mov.l r2, @(12,r4)
-	mov.l r5, @(16,r4)
-	mov.l r3, @(20,r4)
-	mov.l .Lwo_return, r0
-	jmp @r0
-	nop
-	.balign 4
-.Lwo_return:
-	.long fn_return
-
 	.org 0x2330
 slot42_pow10:			! r4 WideDecimal: 10^x
 	mov.l 1f, r0
@@ -6549,6 +6512,65 @@ q_three:
 q_ten:
 	.long 0x0000000A, 0x00000000, 0x00000000
 
+! log_wide, ends: a borrow (r12) leaves ln w within a few units of 0: 0.
+! Then log10 m = ln m log10 e, and |log10 a| = |e + log10 m| at QT (scale
+! 0), its sign at QU, its fourth word at QU + 4.
+log_wide_log10:
+	tst r12, r12
+	bt .Lwo_log10
+	mov #0, r0
+	mov.l r0, @r14
+	mov.l r0, @(4,r14)
+	mov.l r0, @(8,r14)
+	mov.l r0, @(12,r14)
+.Lwo_log10:
+	mov.l .Lwo_l10e, r4
+	mov r14, r5
+	mov.l @(12,r5), r3
+	mov r14, r6
+	add #QX, r6
+	mov.l .Lwo_qmul_f3, r0
+	jsr @r0			! QX = log10 m, four words
+	nop
+log_wide_out:
+	mov r14, r4
+	add #QX, r4
+	mov.l @(4,r4), r1
+	mov.l @(8,r4), r2
+	mov.l @(12,r4), r3
+	mov r10, r0
+	mov #0, r5
+	cmp/pz r0
+	bt .Lwo_store
+	neg r0, r0		! e < 0: |e| - log10 m
+	mov #1, r5
+	clrt
+	negc r3, r3
+	negc r2, r2
+	negc r1, r1
+	movt r6
+	sub r6, r0
+.Lwo_store:
+	mov r14, r4
+	add #QT, r4
+	mov #0, r6
+	mov.l r6, @r4
+	mov.l r0, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov.l r2, @(12,r4)
+	mov.l r5, @(16,r4)
+	mov.l r3, @(20,r4)
+	mov.l .Lwo_return, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lwo_return:
+	.long fn_return
+.Lwo_l10e:
+	.long log10e96
+.Lwo_qmul_f3:
+	.long qmul_f3
+
 	.org 0x3F38
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
 	bra small_series
@@ -6603,8 +6625,9 @@ slot60_tanh_small:		! x - x^3 / 3
 	bra small_series
 	mov #3, r3
 
-! log_wide, on: the sum += k ln 2 (r12 = k) and the v terms (r13: 0 for
-! v > 0, 1 for v < 0, 2 for none), then times log10 e.
+! log_wide, on: the sum += k ln 2 (r12 = k) and ln (1 + v) = v - v^2/2 +
+! v |v|^2 (1/3 - ...) (r13: 0 for v > 0, 1 for v < 0, 2 for none), the
+! additions first; r12 = a borrow.
 log_wide_sum:
 	tst r12, r12
 	bt .Lsm_v
@@ -6620,48 +6643,44 @@ log_wide_sum:
 .Lsm_v:
 	mov r13, r0
 	cmp/eq #2, r0
-	bt .Lsm_log10
+	bt .Lsm_next
 	mov r14, r4
-	mov r14, r5
-	add #QU, r5
 	mov r14, r6
 	tst r13, r13
 	bf .Lsm_minus
+	mov r14, r5
+	add #QU, r5
 	mov.l .Lsm_wadd, r0
-	jsr @r0			! the sum + |v|
+	jsr @r0			! + v
 	mov #16, r1
-	bra .Lsm_t
+	mov r14, r5
+	add #QS, r5
+	mov.l .Lsm_wadd, r0
+	jsr @r0			! + v^3 (...)
+	mov #16, r1
+	bra .Lsm_half
 	nop
 .Lsm_minus:
-	mov.l .Lsm_wsub, r0
-	jsr @r0			! the sum - |v|
-	mov #16, r1
-.Lsm_t:
-	mov r0, r12		! a borrow: the sum is ln w, within a few units of 0
-	mov r14, r4
 	mov r14, r5
-	add #QX, r5
-	mov r14, r6
+	add #QU, r5
 	mov.l .Lsm_wsub, r0
-	jsr @r0			! less v^2 (...)
+	jsr @r0			! - |v|
+	mov #16, r1
+	mov r0, r12
+	mov r14, r5
+	add #QS, r5
+	mov.l .Lsm_wsub, r0
+	jsr @r0			! - |v|^3 (...)
 	mov #16, r1
 	or r0, r12
-	tst r12, r12
-	bt .Lsm_log10
-	mov #0, r0
-	mov.l r0, @r14
-	mov.l r0, @(4,r14)
-	mov.l r0, @(8,r14)
-	mov.l r0, @(12,r14)
-.Lsm_log10:
-	mov.l .Lsm_l10e, r4
+.Lsm_half:
 	mov r14, r5
-	mov.l @(12,r5), r3
-	mov r14, r6
-	add #QX, r6
-	mov.l .Lsm_qmul_f3, r0
-	jsr @r0			! QX = log10 m, four words
-	nop
+	add #QX, r5
+	mov.l .Lsm_wsub, r0
+	jsr @r0			! - v^2 / 2
+	mov #16, r1
+	or r0, r12
+.Lsm_next:
 	mov.l .Lsm_part, r0
 	jmp @r0
 	nop
@@ -6672,38 +6691,59 @@ log_wide_sum:
 	.long wadd_n
 .Lsm_wsub:
 	.long wsub_n
-.Lsm_l10e:
-	.long log10e96
-.Lsm_qmul_f3:
-	.long qmul_f3
 .Lsm_part:
-	.long log_wide_out
+	.long log_wide_log10
 
 	.org 0x405C
 slot61_asinh_small:		! x - x^3 / 6
 	bra small_series
 	mov #1, r3
 
-! log_wide, on: the sum = -ln r, less v^2 (1/2 - v/3 + ...) at QX.
+! log_wide, on: QS = |v|^3 (1/3 - v/4 + ...), QX = v^2 / 2, the sum = -ln r.
+! v^2 and v^3 to 96 bits, so that the 64-bit series leaves some 2^-78.
 log_wide_series:
 	mov.l .Lls_coef, r4
 	mov r14, r5
 	add #QU, r5		! |v| as a Q value
-	mov #12, r6
+	mov #11, r6
 	mov #1, r3
 	sub r13, r3		! alternating for v > 0
 	mov.l .Lls_horner, r0
-	jsr @r0			! QP = 1/2 - v/3 + ... + v^12/14
+	jsr @r0			! QP = 1/3 - v/4 + ... + v^11/14
 	mov #12, r7
 	mov r14, r4
 	add #ACC1, r4
 	mov r14, r5
-	add #QP+4, r5
+	add #QU+4, r5
 	mov r14, r6
 	add #QX, r6
 	mov.l .Lls_qmul, r0
-	jsr @r0			! QX = v^2 times that, four words
+	jsr @r0			! QX = |v|^3, three fraction words
 	nop
+	mov r14, r4
+	add #QX, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QS, r6
+	mov.l .Lls_qmul, r0
+	jsr @r0			! QS = |v|^3 times the series, four words
+	nop
+	mov r14, r4		! QX = v^2 / 2, four words
+	add #ACC1, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	shlr r1
+	rotcr r2
+	rotcr r3
+	mov r14, r4
+	add #QX, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r1, @(4,r4)
+	mov.l r2, @(8,r4)
+	mov.l r3, @(12,r4)
 	mov.l @(4,r9), r1	! the sum = -ln r, its fourth word signed
 	mov.l @(8,r9), r2
 	mov.l @r11, r3
