@@ -2819,8 +2819,7 @@ qsqrt:
 ! fraction bits, for b log10 a near 1000 with b up to some 10^5, where the
 ! 64 bits of log_core leave y a few units of 10^-16 off. Entered from
 ! log_power with |a|'s digits in the accumulator and its exponent in r10;
-! ends as log_core's F_KEEP does, at scale 0, the fourth fraction word at
-! QU + 4. ln m (m = 2^k w, w r = 1 + v, the table's r) = k ln 2 - ln r + v
+! ends as log_core's F_KEEP does, the fourth fraction word at QU + 4. ln m (m = 2^k w, w r = 1 + v, the table's r) = k ln 2 - ln r + v
 ! - v^2 (1/2 - v/3 + ...), with m, ln 2, -ln r, v and v^2 to 96 bits; the
 ! series needs only 64 as v^2 < 2^-10. Work: ACC0 the sum, ACC1 v^2, QX
 ! m then v^2 (...), QS r, QP f r then the series, QU v (96 bits).
@@ -4170,16 +4169,11 @@ slot45_power:			! r4 a, r5 b (WideDecimal): a = a^b
 
 
 ! The power's B |L| (QX, from B at r4 and L at r5), with the logarithm's
-! fourth word when log_wide gave it (scale 0).
+! fourth word (zero but from log_wide).
 pw_mul:
 	mov r14, r0
-	add #QT, r0
-	mov.l @r0, r1
-	mov #0, r3
-	tst r1, r1
-	bf .Lpm_go
-	mov.l @(QU+4-QT,r0), r3
-.Lpm_go:
+	add #QU, r0
+	mov.l @(4,r0), r3
 	mov.l .Lpm_qmul_f3, r0
 	jmp @r0
 	nop
@@ -4219,8 +4213,16 @@ log_power:
 	jmp @r0
 	nop
 .Llp_core:
+	sts.l pr, @-r15
 	mov.l .Llp_core_at, r0
-	jmp @r0
+	jsr @r0
+	nop
+	mov r14, r0		! no fourth word
+	add #QU, r0
+	mov #0, r1
+	mov.l r1, @(4,r0)
+	lds.l @r15+, pr
+	rts
 	nop
 	.balign 4
 .Lpm_qmul_f3:
@@ -6315,6 +6317,59 @@ slot54_cosh:			! hyperbolic cosine
 	.balign 4
 1:	.long hyp_core
 
+! log_wide, ends: |log10 a| in r0 (integer word) and r1 to r3, its sign in
+! r5. Below 0.1 it is scaled by 10 until it is not (log_core's Q x 10^s,
+! which the power's range checks expect); then QT = it (scale at QT's first
+! word), QU = the sign, QU + 4 = the fourth word.
+log_wide_scale:
+	mov #0, r6
+.Lws_scale:
+	tst r0, r0
+	bf .Lws_store
+	mov r6, r0
+	cmp/eq #-9, r0		! never more than seven steps: log10 a >= 4 10^-7
+	mov #0, r0
+	bt .Lws_store
+	mov.l .Lws_tenth, r4
+	cmp/hs r4, r1
+	bt .Lws_store
+	mov #10, r4
+	dmulu.l r3, r4
+	sts macl, r3
+	sts mach, r7
+	dmulu.l r2, r4
+	sts macl, r2
+	clrt
+	addc r7, r2
+	sts mach, r7
+	addc r0, r7
+	dmulu.l r1, r4
+	sts macl, r1
+	clrt
+	addc r7, r1
+	sts mach, r7
+	addc r0, r7
+	mov r7, r0
+	bra .Lws_scale
+	add #-1, r6
+.Lws_store:
+	mov r14, r4
+	add #QT, r4
+	mov.l r6, @r4
+	mov.l r0, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov.l r2, @(12,r4)
+	mov.l r5, @(16,r4)
+	mov.l r3, @(20,r4)
+	mov.l .Lws_return, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lws_tenth:
+	.long 0x1999999A
+.Lws_return:
+	.long fn_return
+
 	.org 0x3C10
 slot55_tanh:			! hyperbolic tangent
 	mov.l 1f, r0
@@ -6512,9 +6567,8 @@ q_three:
 q_ten:
 	.long 0x0000000A, 0x00000000, 0x00000000
 
-! log_wide, ends: a borrow (r12) leaves ln w within a few units of 0: 0.
-! Then log10 m = ln m log10 e, and |log10 a| = |e + log10 m| at QT (scale
-! 0), its sign at QU, its fourth word at QU + 4.
+! log_wide, on: a borrow (r12) leaves ln w within a few units of 0: 0.
+! Then log10 m = ln m log10 e, and |log10 a| = |e + log10 m|.
 log_wide_log10:
 	tst r12, r12
 	bt .Lwo_log10
@@ -6551,21 +6605,12 @@ log_wide_out:
 	movt r6
 	sub r6, r0
 .Lwo_store:
-	mov r14, r4
-	add #QT, r4
-	mov #0, r6
-	mov.l r6, @r4
-	mov.l r0, @(4,r4)
-	mov.l r1, @(8,r4)
-	mov.l r2, @(12,r4)
-	mov.l r5, @(16,r4)
-	mov.l r3, @(20,r4)
-	mov.l .Lwo_return, r0
-	jmp @r0
+	mov.l .Lwo_next, r4
+	jmp @r4
 	nop
 	.balign 4
-.Lwo_return:
-	.long fn_return
+.Lwo_next:
+	.long log_wide_scale
 .Lwo_l10e:
 	.long log10e96
 .Lwo_qmul_f3:
