@@ -2815,6 +2815,82 @@ qsqrt:
 	.equ F_KEEP, 8		! the result left in QT, its scale in QT's first word
 
 
+! The power's logarithm when a is not within 10^-6 of 1: |log10 a| with 96
+! fraction bits, for b log10 a near 1000 with b up to some 10^5, where the
+! 64 bits of log_core leave y a few units of 10^-16 off. Entered from
+! log_power with |a|'s digits in the accumulator and its exponent in r10;
+! ends as log_core's F_KEEP does, the fourth fraction word at QU + 4. ln m (m = 2^k w, w r = 1 + v, the table's r) = k ln 2 - ln r + v
+! - v^2 (1/2 - v/3 + ...), with m, ln 2, -ln r, v and v^2 to 96 bits; the
+! series needs only 64 as v^2 < 2^-10. Work: ACC0 the sum, ACC1 v^2, QX
+! m then v^2 (...), QS r, QP f r then the series, QU v (96 bits).
+log_wide:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov.l .Llw_ram, r14
+	mov r14, r4
+	mov #0, r1
+	mov r14, r6
+	add #QX+4, r6
+	mov.l .Llw_q_from_acc, r0
+	jsr @r0			! QX = m to 64 bits, its product left in ACC1
+	nop
+	mov.l .Llw_x_low, r0
+	jsr @r0			! the next 32 bits at QX + 16
+	nop
+	mov r14, r4
+	add #QX+4, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	mov.l @(12,r4), r5
+	mov #0, r12		! k
+.Llw_halve:
+	mov #1, r0
+	cmp/hi r0, r1
+	bf .Llw_w
+	shlr r1
+	rotcr r2
+	rotcr r3
+	rotcr r5
+	bra .Llw_halve
+	add #1, r12
+.Llw_w:
+	mov #0, r0		! the sum (ACC0, four words) = 0
+	mov.l r0, @r14
+	mov.l r0, @(4,r14)
+	mov.l r0, @(8,r14)
+	mov.l r0, @(12,r14)
+	mov #2, r13		! no v term when w = 1
+	mov r2, r0
+	or r3, r0
+	or r5, r0
+	tst r0, r0
+	bt .Llw_to_sum
+	mov.l .Llw_part2, r0
+	jmp @r0
+	nop
+.Llw_to_sum:
+	mov.l .Llw_part3, r0
+	jmp @r0
+	nop
+	.balign 4
+.Llw_ram:
+	.long RAM
+.Llw_q_from_acc:
+	.long q_from_acc
+.Llw_x_low:
+	.long x_low_words
+.Llw_part2:
+	.long log_wide_v
+.Llw_part3:
+	.long log_wide_sum
+
 	.org 0x1CF0
 slot41_ln_one_plus:		! r4 WideDecimal: ln (1 + x)
 	mov.l 1f, r0
@@ -4045,6 +4121,37 @@ exp_kernel:
 .Lek_table:
 	.long exp_table
 
+! The Q value at r5 (with r3 its fourth word, of weight 2^-96) times the
+! 96-bit fraction at r4: the integer word at r6, three fraction words after.
+qmul_f3:
+	sts.l pr, @-r15
+	mov.l r3, @-r15
+	mov.l r4, @-r15
+	bsr qmul
+	mov.l r6, @-r15
+	mov.l @r15+, r6
+	mov.l @r15+, r4
+	mov.l @r15+, r3
+	mov.l @r4, r0
+	dmulu.l r0, r3
+	sts mach, r1
+	mov #0, r2
+	mov.l @(12,r6), r0
+	clrt
+	addc r1, r0
+	mov.l r0, @(12,r6)
+	mov.l @(8,r6), r0
+	addc r2, r0
+	mov.l r0, @(8,r6)
+	mov.l @(4,r6), r0
+	addc r2, r0
+	mov.l r0, @(4,r6)
+	mov.l @r6, r0
+	addc r2, r0
+	lds.l @r15+, pr
+	rts
+	mov.l r0, @r6
+
 	.org 0x2876
 slot46_reserved:		! r4, r5 WideDecimal: nothing changes
 	rts
@@ -4059,6 +4166,75 @@ slot45_power:			! r4 a, r5 b (WideDecimal): a = a^b
 .Lpower_core:
 	.long power_core
 
+
+
+! The power's B |L| (QX, from B at r4 and L at r5), with the logarithm's
+! fourth word (zero but from log_wide).
+pw_mul:
+	mov r14, r0
+	add #QU, r0
+	mov.l @(4,r0), r3
+	mov.l .Lpm_qmul_f3, r0
+	jmp @r0
+	nop
+
+! The power's logarithm (flags in r3, a at r4, |a|'s digits in the
+! accumulator, its exponent in r10): log_core's series within 10^-6 of 1,
+! where it keeps its digits relative to the small logarithm (log_wide's
+! absolute 2^-96 would not do for the b of some 10^9 that y near 1000 takes
+! there); log_wide anywhere else.
+log_power:
+	mov.l @r14, r1		! the first seven digits
+	tst r10, r10
+	bf .Llp_below
+	mov.l .Llp_101, r0
+	cmp/hs r0, r1
+	bt .Llp_wide
+	bra .Llp_core		! 1 <= a < 1.000001
+	nop
+.Llp_below:
+	mov #-1, r0
+	cmp/eq r0, r10
+	bf .Llp_wide
+	mov.l .Llp_099, r0
+	cmp/hi r0, r1
+	bt .Llp_core		! 0.999999 < a < 1
+	cmp/eq r0, r1
+	bf .Llp_wide
+	mov.l @(4,r14), r0
+	mov.l @(8,r14), r1
+	or r1, r0
+	mov.l @(12,r14), r1
+	or r1, r0
+	tst r0, r0
+	bf .Llp_core
+.Llp_wide:
+	mov.l .Llp_wide_at, r0
+	jmp @r0
+	nop
+.Llp_core:
+	sts.l pr, @-r15
+	mov.l .Llp_core_at, r0
+	jsr @r0
+	nop
+	mov r14, r0		! no fourth word
+	add #QU, r0
+	mov #0, r1
+	mov.l r1, @(4,r0)
+	lds.l @r15+, pr
+	rts
+	nop
+	.balign 4
+.Lpm_qmul_f3:
+	.long qmul_f3
+.Llp_101:
+	.long 0x01000001
+.Llp_099:
+	.long 0x09999990
+.Llp_wide_at:
+	.long log_wide
+.Llp_core_at:
+	.long log_core
 
 	.org 0x2910
 slot47_sin:			! r4 WideDecimal, r5 angle unit: sine
@@ -4336,7 +4512,7 @@ power_core:
 .Lpw_log:
 	mov r8, r4
 	mov #F_LOG10|F_KEEP, r3
-	bsr log_core		! QT = |log10 |a|| x 10^s
+	bsr log_power		! QT = |log10 |a|| x 10^s
 	nop
 	mov.l @r15+, r11	! sb
 	mov.l @r15+, r10	! eb
@@ -4358,7 +4534,7 @@ power_core:
 	add #QT+4, r5
 	mov r14, r6
 	add #QX, r6
-	bsr qmul		! QX = B |L|: int P0, fraction P1 P2 P3
+	bsr pw_mul		! QX = B |L|: int P0, fraction P1 P2 P3
 	nop
 	cmp/pz r10
 	bf .Lpw_scale_bcd
@@ -4999,6 +5175,7 @@ exp_table:
 ! of the top word. r4 to r6 stay; r1 to r3 and r7 are scratch.
 wsub:
 	mov #20, r1
+wsub_n:			! r1 = the bytes
 	mov #0, r2
 .Lws_word:
 	add #-4, r1
@@ -5015,6 +5192,7 @@ wsub:
 	mov r2, r0
 wadd:
 	mov #20, r1
+wadd_n:
 	mov #0, r2
 .Lwa_word:
 	add #-4, r1
@@ -5962,6 +6140,84 @@ split8:
 
 
 
+! log_wide, on: f = w - 1 in r2 r3 r5, r4 at QX + 4.
+log_wide_v:
+	mov.l r2, @(4,r4)	! f at QX + 8
+	mov.l r3, @(8,r4)
+	mov.l r5, @(12,r4)
+	mov r2, r0		! the table entry of the top four bits of f
+	shlr16 r0
+	shlr8 r0
+	shlr2 r0
+	shlr2 r0
+	mov r0, r11
+	shll2 r11
+	mov.l .Llv_low, r1
+	add r1, r11		! r11: the fourth word of -ln r
+	mov r0, r1
+	shll r0
+	add r1, r0
+	shll2 r0
+	mov.l .Llv_table, r9
+	add r0, r9		! r9: r, -ln r to 64 bits
+	mov r14, r5		! QS = r as a Q value
+	add #QS+4, r5
+	mov #0, r0
+	mov.l r0, @r5
+	mov.l @r9, r1
+	mov.l r1, @(4,r5)
+	mov.l r0, @(8,r5)
+	add #4, r4
+	mov r14, r6
+	add #QP, r6
+	mov.l .Llv_qmul, r0
+	jsr @r0			! QP = f r: an integer word, three fraction words
+	nop
+	mov r14, r4		! 1 + v = r + f r
+	add #QP, r4
+	mov.l @(4,r4), r1
+	mov.l @r9, r0
+	clrt
+	addc r0, r1
+	mov.l @(8,r4), r2
+	mov.l @(12,r4), r3
+	movt r0
+	mov #1, r13
+	sub r0, r13		! r13: v < 0
+	tst r13, r13
+	bt .Llv_store
+	clrt
+	negc r3, r3
+	negc r2, r2
+	negc r1, r1
+.Llv_store:
+	mov r14, r4		! QU = |v|, four words from the integer one
+	add #QU, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r1, @(4,r4)
+	mov.l r2, @(8,r4)
+	mov.l r3, @(12,r4)
+	add #4, r4
+	mov r4, r5
+	mov r14, r6
+	add #ACC1, r6
+	mov.l .Llv_qmul, r0
+	jsr @r0			! ACC1 = v^2, three fraction words
+	nop
+	mov.l .Llv_part, r0
+	jmp @r0
+	nop
+	.balign 4
+.Llv_low:
+	.long ln_table_low
+.Llv_table:
+	.long ln_table
+.Llv_qmul:
+	.long qmul
+.Llv_part:
+	.long log_wide_series
+
 	.org 0x3A84
 slot53_sinh:			! r4 WideDecimal: hyperbolic sine
 	mov.l 1f, r0
@@ -6060,6 +6316,59 @@ slot54_cosh:			! hyperbolic cosine
 	mov #1, r3
 	.balign 4
 1:	.long hyp_core
+
+! log_wide, ends: |log10 a| in r0 (integer word) and r1 to r3, its sign in
+! r5. Below 0.1 it is scaled by 10 until it is not (log_core's Q x 10^s,
+! which the power's range checks expect); then QT = it (scale at QT's first
+! word), QU = the sign, QU + 4 = the fourth word.
+log_wide_scale:
+	mov #0, r6
+.Lws_scale:
+	tst r0, r0
+	bf .Lws_store
+	mov r6, r0
+	cmp/eq #-9, r0		! never more than seven steps: log10 a >= 4 10^-7
+	mov #0, r0
+	bt .Lws_store
+	mov.l .Lws_tenth, r4
+	cmp/hs r4, r1
+	bt .Lws_store
+	mov #10, r4
+	dmulu.l r3, r4
+	sts macl, r3
+	sts mach, r7
+	dmulu.l r2, r4
+	sts macl, r2
+	clrt
+	addc r7, r2
+	sts mach, r7
+	addc r0, r7
+	dmulu.l r1, r4
+	sts macl, r1
+	clrt
+	addc r7, r1
+	sts mach, r7
+	addc r0, r7
+	mov r7, r0
+	bra .Lws_scale
+	add #-1, r6
+.Lws_store:
+	mov r14, r4
+	add #QT, r4
+	mov.l r6, @r4
+	mov.l r0, @(4,r4)
+	mov.l r1, @(8,r4)
+	mov.l r2, @(12,r4)
+	mov.l r5, @(16,r4)
+	mov.l r3, @(20,r4)
+	mov.l .Lws_return, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lws_tenth:
+	.long 0x1999999A
+.Lws_return:
+	.long fn_return
 
 	.org 0x3C10
 slot55_tanh:			! hyperbolic tangent
@@ -6234,6 +6543,18 @@ arc_atan:
 	.long fn_return
 	POOL fn_unpack, add4, finish
 
+
+! The fourth word (2^-96) of ln_table's -ln r, signed: a negative one takes
+! one unit from the 64 bits there.
+	.balign 4
+ln_table_low:
+	.long 0x0B9E3AEA, 0x6D4CEF6A, 0x99703694, 0x0B141FEE
+	.long 0x328337CC, 0x2528027A, 0xBEEB7344, 0x0D0C7DC8
+	.long 0x4B610665, 0xA7C8E7A6, 0x89D1B09C, 0x2EB628DC
+	.long 0xDF5BB3B6, 0xA2554B2E, 0xAF6A62A1, 0xD60864FE
+ln2_wide:	! ln 2 to 96 fraction bits, an integer word first
+	.long 0x00000000, 0xB17217F7, 0xD1CF79AB, 0xC9E3B398
+
 	.org 0x3E8C
 sqrt_line1:	! a and b of y = a - b w on [1, 2)
 	.long 0x00000001, 0x4AFB0CCC, 0x06219B7C
@@ -6245,6 +6566,55 @@ q_three:
 	.long 0x00000003, 0x00000000, 0x00000000
 q_ten:
 	.long 0x0000000A, 0x00000000, 0x00000000
+
+! log_wide, on: a borrow (r12) leaves ln w within a few units of 0: 0.
+! Then log10 m = ln m log10 e, and |log10 a| = |e + log10 m|.
+log_wide_log10:
+	tst r12, r12
+	bt .Lwo_log10
+	mov #0, r0
+	mov.l r0, @r14
+	mov.l r0, @(4,r14)
+	mov.l r0, @(8,r14)
+	mov.l r0, @(12,r14)
+.Lwo_log10:
+	mov.l .Lwo_l10e, r4
+	mov r14, r5
+	mov.l @(12,r5), r3
+	mov r14, r6
+	add #QX, r6
+	mov.l .Lwo_qmul_f3, r0
+	jsr @r0			! QX = log10 m, four words
+	nop
+log_wide_out:
+	mov r14, r4
+	add #QX, r4
+	mov.l @(4,r4), r1
+	mov.l @(8,r4), r2
+	mov.l @(12,r4), r3
+	mov r10, r0
+	mov #0, r5
+	cmp/pz r0
+	bt .Lwo_store
+	neg r0, r0		! e < 0: |e| - log10 m
+	mov #1, r5
+	clrt
+	negc r3, r3
+	negc r2, r2
+	negc r1, r1
+	movt r6
+	sub r6, r0
+.Lwo_store:
+	mov.l .Lwo_next, r4
+	jmp @r4
+	nop
+	.balign 4
+.Lwo_next:
+	.long log_wide_scale
+.Lwo_l10e:
+	.long log10e96
+.Lwo_qmul_f3:
+	.long qmul_f3
 
 	.org 0x3F38
 slot59_sinh_small:		! r4 WideDecimal, |x| up to 10^-7: x + x^3 / 6
@@ -6300,10 +6670,150 @@ slot60_tanh_small:		! x - x^3 / 3
 	bra small_series
 	mov #3, r3
 
+! log_wide, on: the sum += k ln 2 (r12 = k) and ln (1 + v) = v - v^2/2 +
+! v |v|^2 (1/3 - ...) (r13: 0 for v > 0, 1 for v < 0, 2 for none), the
+! additions first; r12 = a borrow.
+log_wide_sum:
+	tst r12, r12
+	bt .Lsm_v
+.Lsm_ln2:
+	mov r14, r4
+	mov.l .Lsm_ln2w, r5
+	mov r14, r6
+	mov.l .Lsm_wadd, r0
+	jsr @r0
+	mov #16, r1
+	dt r12
+	bf .Lsm_ln2
+.Lsm_v:
+	mov r13, r0
+	cmp/eq #2, r0
+	bt .Lsm_next
+	mov r14, r4
+	mov r14, r6
+	tst r13, r13
+	bf .Lsm_minus
+	mov r14, r5
+	add #QU, r5
+	mov.l .Lsm_wadd, r0
+	jsr @r0			! + v
+	mov #16, r1
+	mov r14, r5
+	add #QS, r5
+	mov.l .Lsm_wadd, r0
+	jsr @r0			! + v^3 (...)
+	mov #16, r1
+	bra .Lsm_half
+	nop
+.Lsm_minus:
+	mov r14, r5
+	add #QU, r5
+	mov.l .Lsm_wsub, r0
+	jsr @r0			! - |v|
+	mov #16, r1
+	mov r0, r12
+	mov r14, r5
+	add #QS, r5
+	mov.l .Lsm_wsub, r0
+	jsr @r0			! - |v|^3 (...)
+	mov #16, r1
+	or r0, r12
+.Lsm_half:
+	mov r14, r5
+	add #QX, r5
+	mov.l .Lsm_wsub, r0
+	jsr @r0			! - v^2 / 2
+	mov #16, r1
+	or r0, r12
+.Lsm_next:
+	mov.l .Lsm_part, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lsm_ln2w:
+	.long ln2_wide
+.Lsm_wadd:
+	.long wadd_n
+.Lsm_wsub:
+	.long wsub_n
+.Lsm_part:
+	.long log_wide_log10
+
 	.org 0x405C
 slot61_asinh_small:		! x - x^3 / 6
 	bra small_series
 	mov #1, r3
+
+! log_wide, on: QS = |v|^3 (1/3 - v/4 + ...), QX = v^2 / 2, the sum = -ln r.
+! v^2 and v^3 to 96 bits, so that the 64-bit series leaves some 2^-78.
+log_wide_series:
+	mov.l .Lls_coef, r4
+	mov r14, r5
+	add #QU, r5		! |v| as a Q value
+	mov #11, r6
+	mov #1, r3
+	sub r13, r3		! alternating for v > 0
+	mov.l .Lls_horner, r0
+	jsr @r0			! QP = 1/3 - v/4 + ... + v^11/14
+	mov #12, r7
+	mov r14, r4
+	add #ACC1, r4
+	mov r14, r5
+	add #QU+4, r5
+	mov r14, r6
+	add #QX, r6
+	mov.l .Lls_qmul, r0
+	jsr @r0			! QX = |v|^3, three fraction words
+	nop
+	mov r14, r4
+	add #QX, r4
+	mov r14, r5
+	add #QP+4, r5
+	mov r14, r6
+	add #QS, r6
+	mov.l .Lls_qmul, r0
+	jsr @r0			! QS = |v|^3 times the series, four words
+	nop
+	mov r14, r4		! QX = v^2 / 2, four words
+	add #ACC1, r4
+	mov.l @r4, r1
+	mov.l @(4,r4), r2
+	mov.l @(8,r4), r3
+	shlr r1
+	rotcr r2
+	rotcr r3
+	mov r14, r4
+	add #QX, r4
+	mov #0, r0
+	mov.l r0, @r4
+	mov.l r1, @(4,r4)
+	mov.l r2, @(8,r4)
+	mov.l r3, @(12,r4)
+	mov.l @(4,r9), r1	! the sum = -ln r, its fourth word signed
+	mov.l @(8,r9), r2
+	mov.l @r11, r3
+	cmp/pz r3
+	bt .Lls_store
+	mov #0, r0
+	sett
+	subc r0, r2
+	subc r0, r1
+.Lls_store:
+	mov.l r1, @(4,r14)
+	mov.l r2, @(8,r14)
+	mov.l r3, @(12,r14)
+	mov.l .Lls_part, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lls_coef:
+	.long ln_coef + 48	! 1/14
+.Lls_horner:
+	.long horner
+.Lls_qmul:
+	.long qmul
+.Lls_part:
+	.long log_wide_sum
 
 	.org 0x40F0
 slot62_atanh_small:		! x + x^3 / 3

@@ -205,14 +205,23 @@ TEST_F(DecimalHandheldElementary, ExactCases) {
     EXPECT_EQ(Hex(a), Hex(N(p[2])));
   }
 
-  // A base between 0.9 and 1.1 with b log10 a near +-1000: the logarithm
-  // needs its digits relative to itself (these were 2 to 12 units off when
-  // it came from ln m + e ln 10). The chopped true values.
+  // b log10 a near +-1000, where y needs some 19 significant digits. A base
+  // between 0.9 and 1.1 needs its logarithm's digits relative to itself
+  // (these were 2 to 12 units off when it came from ln m + e ln 10). The
+  // chopped true values.
   const char* const near_range_end[][3] = {
       {"1.06903200591457", "34208.5402276102", "5.36777682425922e991"},
       {"0.989626486794017", "-217829.641523829", "3.0396746198343e986"},
       {"1.03959758946808", "-58998.5255182471", "9.4254454092082e-996"},
       {"0.963295357267937", "-61095.2543333806", "1.65761993789008e992"},
+      // Away from 1 the logarithm itself needs more than 64 fraction bits
+      // (1.2 to 1.6 units off with them); the last a is within 2 10^-5 of
+      // 1, where an unscaled small logarithm once read as y beyond range.
+      {"1.23725404103559", "10804.3666379047", "9.11273416705306e998"},
+      {"0.810354751480403", "-10926.9090142029", "7.90618281444642e997"},
+      {"1.23538985115267", "-10752.4091958230", "7.68266208575827e-988"},
+      {"0.736170002819187", "-7439.3593882153", "3.95907858786328e989"},
+      {"0.999982841163363", "132267339.862779", "2.17222698790402e-986"},
   };
   for (const auto& p : near_range_end) {
     SCOPED_TRACE(std::string(p[0]) + "^" + p[1]);

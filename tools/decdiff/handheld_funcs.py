@@ -206,9 +206,8 @@ def arguments(name, rng, count):
         return out
     if name == "pow_y1000":
         # a between 0.1 and 10 with b log10 a near +-1000: y needs about 19
-        # significant digits there. Not in the default list: the routine's
-        # logarithm, good to some 2^-63 relative, leaves a few results just
-        # over one unit (a near 1) and up to about two (a from 0.6 to 3).
+        # significant digits there, the logarithm some 2^-80 (b reaches 10^8
+        # for a near 1).
         for _ in range(count):
             a = CTX15.plus(rand15(rng, -1, 0, 1))
             if a == 1:
@@ -321,7 +320,8 @@ def main():
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--count", type=int, default=300)
     ap.add_argument("--functions", default="ln,log10,ln1p,log10_1p,exp,pow10,pow10m1,pow,"
-                    "sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan,asin,acos,sinh,cosh,tanh,asinh,acosh,atanh")
+                    "pow_y1000,sin0,sin1,sin2,cos0,cos1,cos2,tan0,tan1,tan2,atan,asin,acos,sinh,cosh,tanh,asinh,acosh,"
+                    "atanh")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     proc = subprocess.Popen([args.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
