@@ -12,6 +12,7 @@
 #include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
@@ -515,12 +516,15 @@ struct Decomposition {
   // Divisors of the linear eliminations that may vanish at a solution: the
   // decomposition holds only where none of them does.
   Trees vanishing;
+  // v = value for each equation of the system that fixes one variable.
+  ExprNode* fixed = CasNewNode(kOpList, 0);
   int status = 0;
 
   explicit Decomposition(Trees ordered) : order(std::move(ordered)), levels(order.size()), pairs(order.size()) {}
   ~Decomposition() {
     for (Trees& level : levels) FreeAll(level);
     FreeAll(vanishing);
+    CasFreeTree(fixed);
     for (auto& queue : pairs) {
       for (auto& [f, g] : queue) {
         CasFreeTree(f);
@@ -594,13 +598,38 @@ struct Decomposition {
   // known to be nonzero; a parameter alone is taken as nonzero.
   void NoteDivisor(const ExprNode* c) {
     ExprNode* e = CasEvalAndExpand(CasCopyTree(c));
-    const bool inVariables = std::any_of(order.begin(), order.end(), [&](const ExprNode* v) { return Holds(e, v); });
-    const bool known = std::any_of(vanishing.begin(), vanishing.end(), [&](const ExprNode* q) { return SameUpToSign(q, e); });
-    if (NonZeroConstant(e) || !inVariables || known) {
+    if (fixed->argc > 0) {
+      // Under the values the system fixes, c may vanish everywhere (its
+      // branch is the system itself) or nowhere.
+      ExprNode* at = CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(e), fixed));
       CasFreeTree(e);
-      return;
+      e = at;
+      if (!HoldsNames(e) || ApproxZero(e)) {
+        CasFreeTree(e);
+        return;
+      }
     }
-    vanishing.push_back(e);
+    // c vanishes where one of its factors does: each is a branch of its own,
+    // so a product or a power adds none beyond its factors'.
+    ExprNode* factored = CasFactorCore(e);
+    Trees factors;
+    if (factored->op == kOpProduct) {
+      factors = CasArgVector(factored);
+    } else {
+      factors.push_back(factored);
+    }
+    for (ExprNode* f : factors) {
+      const ExprNode* base = f->op == kOpPower ? CasGetArg(f, 0) : f;
+      ExprNode* q = CasEvalAndExpand(CasCopyTree(base));
+      const bool inVariables = std::any_of(order.begin(), order.end(), [&](const ExprNode* v) { return Holds(q, v); });
+      const bool known = std::any_of(vanishing.begin(), vanishing.end(), [&](const ExprNode* w) { return SameUpToSign(w, q); });
+      if (NonZeroConstant(q) || !inVariables || known) {
+        CasFreeTree(q);
+      } else {
+        vanishing.push_back(q);
+      }
+    }
+    CasFreeTree(factored);
   }
 
   // f of degree 1 in v gives v's value, which is put into g. f = c·v gives
@@ -637,6 +666,17 @@ struct Decomposition {
   // Returns false when the pair budget ran out.
   bool Run(const ExprNode* equations) {
     status = 0;
+    CasForEachArg(equations, [&](const ExprNode* e) {
+      for (const ExprNode* v : order) {
+        if (CasDegreeIn(e, v) != 1) continue;
+        ExprNode* list = CasCollectInVariable(CasCopyTree(e), v);
+        if (list->op == kOpList && list->argc == 2 && !HoldsNames(list)) {
+          ExprNode* value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), CasPolyExprCoeffAt(list, 1))));
+          CasAppendArg(fixed, Equation(CasCopyTree(v), value));
+        }
+        CasFreeTree(list);
+      }
+    });
     CasForEachArg(equations, [&](const ExprNode* e) { Add(CasCopyTree(e)); });
     for (int step = 0;; ++step) {
       int best = -1;
