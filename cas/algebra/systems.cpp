@@ -1005,17 +1005,65 @@ constexpr int kMaxBranchDepth = 6;
 constexpr int kMaxBranches = 64;
 int g_branchDepth = 0;
 int g_branches = 0;
+// The divisors set to 0 on the way to the branch being solved (borrowed),
+// and every such set solved in this call, sorted (owned): the same set
+// reached in another order is the same system, its tuples already joined.
+Trees g_branchPath;
+std::vector<Trees> g_branchSetsSolved;
+
+Trees SortedBranchSet(const ExprNode* c) {
+  Trees set = g_branchPath;
+  set.push_back(const_cast<ExprNode*>(c));
+  std::sort(set.begin(), set.end(), [](const ExprNode* a, const ExprNode* b) { return CasCompareTrees(a, b) < 0; });
+  return set;
+}
+
+// Whether the path with c was solved already; otherwise it is recorded.
+bool BranchSolvedBefore(const ExprNode* c) {
+  const Trees set = SortedBranchSet(c);
+  for (const Trees& solved : g_branchSetsSolved) {
+    if (solved.size() == set.size() &&
+        std::equal(set.begin(), set.end(), solved.begin(), [](const ExprNode* a, const ExprNode* b) { return CasTreesEqual(a, b); }))
+      return true;
+  }
+  Trees copy;
+  for (const ExprNode* e : set) copy.push_back(CasCopyTree(e));
+  g_branchSetsSolved.push_back(copy);
+  return false;
+}
 
 class BranchLevel {
  public:
-  BranchLevel() {
-    if (g_branchDepth == 0) g_branches = 0;
+  explicit BranchLevel(ExprNode* c) {
     if (g_branchDepth >= kMaxBranchDepth || ++g_branches > kMaxBranches) CasThrow(kCasMemory);
     ++g_branchDepth;
+    g_branchPath.push_back(c);
   }
-  ~BranchLevel() { --g_branchDepth; }
+  ~BranchLevel() {
+    g_branchPath.pop_back();
+    --g_branchDepth;
+  }
   BranchLevel(const BranchLevel&) = delete;
   BranchLevel& operator=(const BranchLevel&) = delete;
+};
+
+// The outermost join of one solve: the count and the sets solved start
+// afresh and are freed at its end.
+class BranchCall {
+ public:
+  BranchCall() : outer_(g_branchDepth == 0) {
+    if (outer_) g_branches = 0;
+  }
+  ~BranchCall() {
+    if (!outer_) return;
+    for (Trees& set : g_branchSetsSolved) FreeAll(set);
+    g_branchSetsSolved.clear();
+  }
+  BranchCall(const BranchCall&) = delete;
+  BranchCall& operator=(const BranchCall&) = delete;
+
+ private:
+  bool outer_;
 };
 
 bool IsTupleList(const ExprNode* tuples) {
@@ -1030,6 +1078,7 @@ bool IsTupleList(const ExprNode* tuples) {
 // branch is left unsolved (an answer without it could miss solutions).
 ExprNode* JoinVanishingBranches(ExprNode* tuples, const ExprNode* reduced, const ExprNode* variables, Trees& vanishing,
                                 int* status) {
+  BranchCall call;
   Trees out;
   if (tuples) out = TakeArgs(tuples);
   bool failed = false;
@@ -1046,8 +1095,8 @@ ExprNode* JoinVanishingBranches(ExprNode* tuples, const ExprNode* reduced, const
       CasFreeTree(sum);
       CasFreeTree(diff);
     });
-    if (failed || stated) continue;
-    BranchLevel level;
+    if (failed || stated || BranchSolvedBefore(c)) continue;
+    BranchLevel level(c);
     ExprNode* eqs = CasCopyTree(reduced);
     CasAppendArg(eqs, CasCopyTree(c));
     int branchStatus = 0;
