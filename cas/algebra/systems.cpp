@@ -12,6 +12,7 @@
 #include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
@@ -512,11 +513,18 @@ struct Decomposition {
   Trees order;  // borrowed variables
   std::vector<Trees> levels;
   std::vector<std::vector<std::pair<ExprNode*, ExprNode*>>> pairs;
+  // Divisors of the linear eliminations that may vanish at a solution: the
+  // decomposition holds only where none of them does.
+  Trees vanishing;
+  // v = value for each equation of the system that fixes one variable.
+  ExprNode* fixed = CasNewNode(kOpList, 0);
   int status = 0;
 
   explicit Decomposition(Trees ordered) : order(std::move(ordered)), levels(order.size()), pairs(order.size()) {}
   ~Decomposition() {
     for (Trees& level : levels) FreeAll(level);
+    FreeAll(vanishing);
+    CasFreeTree(fixed);
     for (auto& queue : pairs) {
       for (auto& [f, g] : queue) {
         CasFreeTree(f);
@@ -586,15 +594,61 @@ struct Decomposition {
     AddAt(p, std::min(k + 1, static_cast<int>(order.size()) - 1));
   }
 
-  // f of degree 1 in v gives v's value, which is put into g.
+  // Keeps c (borrowed) when it is a polynomial in the variables that is not
+  // known to be nonzero; a parameter alone is taken as nonzero.
+  void NoteDivisor(const ExprNode* c) {
+    ExprNode* e = CasEvalAndExpand(CasCopyTree(c));
+    if (fixed->argc > 0) {
+      // Under the values the system fixes, c may vanish everywhere (its
+      // branch is the system itself) or nowhere.
+      ExprNode* at = CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(e), fixed));
+      CasFreeTree(e);
+      e = at;
+      if (!HoldsNames(e) || ApproxZero(e)) {
+        CasFreeTree(e);
+        return;
+      }
+    }
+    // c vanishes where one of its factors does: each is a branch of its own,
+    // so a product or a power adds none beyond its factors'.
+    ExprNode* factored = CasFactorCore(e);
+    Trees factors;
+    if (factored->op == kOpProduct) {
+      factors = CasArgVector(factored);
+    } else {
+      factors.push_back(factored);
+    }
+    for (ExprNode* f : factors) {
+      const ExprNode* base = f->op == kOpPower ? CasGetArg(f, 0) : f;
+      ExprNode* q = CasEvalAndExpand(CasCopyTree(base));
+      const bool inVariables = std::any_of(order.begin(), order.end(), [&](const ExprNode* v) { return Holds(q, v); });
+      const bool known = std::any_of(vanishing.begin(), vanishing.end(), [&](const ExprNode* w) { return SameUpToSign(w, q); });
+      if (NonZeroConstant(q) || !inVariables || known) {
+        CasFreeTree(q);
+      } else {
+        vanishing.push_back(q);
+      }
+    }
+    CasFreeTree(factored);
+  }
+
+  // f of degree 1 in v gives v's value, which is put into g. f = c·v gives
+  // v = 0 exactly; f = c·v + d gives v = −d/c where c does not vanish, and
+  // c is noted for the branch where it does.
   void EliminateLinear(ExprNode* f, ExprNode* g, const ExprNode* v) {
     ExprNode* list = CasCollectInVariable(f, v);
     ExprNode* value;
     if (list->op == kOpList && list->argc == 2) {
-      value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), CasPolyExprCoeffAt(list, 1))));
+      ExprNode* c = CasPolyExprCoeffAt(list, 1);
+      NoteDivisor(c);
+      value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), c)));
     } else {
       value = CasIntegerFromInt(0);
-      if (list->op == kOpList && list->argc == 1) Add(CasPolyExprCoeffAt(list, 1));
+      if (list->op == kOpList && list->argc == 1) {
+        ExprNode* c = CasPolyExprCoeffAt(list, 1);
+        NoteDivisor(c);
+        CasFreeTree(c);
+      }
     }
     CasFreeTree(list);
     CasReplaceTree(&g, v, value);
@@ -612,6 +666,17 @@ struct Decomposition {
   // Returns false when the pair budget ran out.
   bool Run(const ExprNode* equations) {
     status = 0;
+    CasForEachArg(equations, [&](const ExprNode* e) {
+      for (const ExprNode* v : order) {
+        if (CasDegreeIn(e, v) != 1) continue;
+        ExprNode* list = CasCollectInVariable(CasCopyTree(e), v);
+        if (list->op == kOpList && list->argc == 2 && !HoldsNames(list)) {
+          ExprNode* value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), CasPolyExprCoeffAt(list, 1))));
+          CasAppendArg(fixed, Equation(CasCopyTree(v), value));
+        }
+        CasFreeTree(list);
+      }
+    });
     CasForEachArg(equations, [&](const ExprNode* e) { Add(CasCopyTree(e)); });
     for (int step = 0;; ++step) {
       int best = -1;
@@ -630,6 +695,19 @@ struct Decomposition {
       const bool pf = CasIsPolynomialInVar(f, v);
       const bool pg = CasIsPolynomialInVar(g, v);
       if (pf && pg) {
+        // The resultant projects the common roots only where a leading
+        // coefficient stays nonzero; those of a polynomial linear in v are
+        // the divisors of its elimination.
+        for (const ExprNode* p : {f, g}) {
+          if (CasDegreeIn(p, v) != 1) continue;
+          ExprNode* list = CasCollectInVariable(CasCopyTree(p), v);
+          if (list->op == kOpList && list->argc > 0) {
+            ExprNode* c = CasPolyExprLeadCoeff(list);
+            NoteDivisor(c);
+            CasFreeTree(c);
+          }
+          CasFreeTree(list);
+        }
         ExprNode* r = CasResultant(f, g, v);
         if (ApproxZero(r)) {
           CasFreeTree(r);
@@ -887,12 +965,21 @@ void OrderTuple(ExprNode* tuple, const ExprNode* variables) {
 
 // One decomposition and back substitution in the given order: the tuples,
 // null for No Solution, or the status set.
-ExprNode* DecomposeAndSolve(const ExprNode* reduced, const Trees& order, bool filter, const ExprNode* variables, int* status) {
+// The divisors that may vanish are moved to *vanishing (repeats dropped).
+ExprNode* DecomposeAndSolve(const ExprNode* reduced, const Trees& order, bool filter, const ExprNode* variables, int* status,
+                            Trees* vanishing) {
   Decomposition d(order);
   const int complexBefore = CasGetComplexAllowed();
   if (!complexBefore) CasSetComplexAllowed(1);
   const bool finished = d.Run(reduced);
   if (!complexBefore) CasSetComplexAllowed(0);
+  for (ExprNode*& c : d.vanishing) {
+    const bool known = std::any_of(vanishing->begin(), vanishing->end(), [&](const ExprNode* q) { return d.SameUpToSign(q, c); });
+    if (!known) {
+      vanishing->push_back(c);
+      c = nullptr;
+    }
+  }
   if (!finished) {
     *status = 6;
     return nullptr;
@@ -910,6 +997,139 @@ ExprNode* DecomposeAndSolve(const ExprNode* reduced, const Trees& order, bool fi
   }
   CasForEachArg(tuples, [&](const ExprNode* t) { OrderTuple(const_cast<ExprNode*>(t), variables); });
   return tuples;
+}
+
+// Nested branches on vanishing divisors, and branches solved in one call
+// of the solver, before the calculation ends as too large.
+constexpr int kMaxBranchDepth = 6;
+constexpr int kMaxBranches = 64;
+int g_branchDepth = 0;
+int g_branches = 0;
+// The divisors set to 0 on the way to the branch being solved (borrowed),
+// and every such set solved in this call, sorted (owned): the same set
+// reached in another order is the same system, its tuples already joined.
+Trees g_branchPath;
+std::vector<Trees> g_branchSetsSolved;
+
+Trees SortedBranchSet(const ExprNode* c) {
+  Trees set = g_branchPath;
+  set.push_back(const_cast<ExprNode*>(c));
+  std::sort(set.begin(), set.end(), [](const ExprNode* a, const ExprNode* b) { return CasCompareTrees(a, b) < 0; });
+  return set;
+}
+
+// Whether the path with c was solved already; otherwise it is recorded.
+bool BranchSolvedBefore(const ExprNode* c) {
+  const Trees set = SortedBranchSet(c);
+  for (const Trees& solved : g_branchSetsSolved) {
+    if (solved.size() == set.size() &&
+        std::equal(set.begin(), set.end(), solved.begin(), [](const ExprNode* a, const ExprNode* b) { return CasTreesEqual(a, b); }))
+      return true;
+  }
+  Trees copy;
+  for (const ExprNode* e : set) copy.push_back(CasCopyTree(e));
+  g_branchSetsSolved.push_back(copy);
+  return false;
+}
+
+class BranchLevel {
+ public:
+  explicit BranchLevel(ExprNode* c) {
+    if (g_branchDepth >= kMaxBranchDepth || ++g_branches > kMaxBranches) CasThrow(kCasMemory);
+    ++g_branchDepth;
+    g_branchPath.push_back(c);
+  }
+  ~BranchLevel() {
+    g_branchPath.pop_back();
+    --g_branchDepth;
+  }
+  BranchLevel(const BranchLevel&) = delete;
+  BranchLevel& operator=(const BranchLevel&) = delete;
+};
+
+// The outermost join of one solve: the count and the sets solved start
+// afresh and are freed at its end.
+class BranchCall {
+ public:
+  BranchCall() : outer_(g_branchDepth == 0) {
+    if (outer_) g_branches = 0;
+  }
+  ~BranchCall() {
+    if (!outer_) return;
+    for (Trees& set : g_branchSetsSolved) FreeAll(set);
+    g_branchSetsSolved.clear();
+  }
+  BranchCall(const BranchCall&) = delete;
+  BranchCall& operator=(const BranchCall&) = delete;
+
+ private:
+  bool outer_;
+};
+
+bool IsTupleList(const ExprNode* tuples) {
+  bool all = tuples->op == kOpList;
+  CasForEachArg(tuples, [&](const ExprNode* t) { all = all && (t->op == kOpList || CasIsErrorNode(t)); });
+  return all;
+}
+
+// The tuples (consumed; null when the decomposition found none) joined by
+// those of the system with each divisor of `vanishing` (consumed) set to 0.
+// Null with *status 4 when no branch has a solution, with *status 6 when a
+// branch is left unsolved (an answer without it could miss solutions).
+ExprNode* JoinVanishingBranches(ExprNode* tuples, const ExprNode* reduced, const ExprNode* variables, Trees& vanishing,
+                                int* status) {
+  BranchCall call;
+  Trees out;
+  if (tuples) out = TakeArgs(tuples);
+  bool failed = false;
+  for (ExprNode* c : vanishing) {
+    // An equation that divides c already makes it vanish: that branch is
+    // the system itself.
+    bool stated = false;
+    CasForEachArg(reduced, [&](const ExprNode* e) {
+      if (stated || !HoldsNames(e)) return;
+      ExprNode* g = CasPolyGcd(CasCopyTree(c), CasCopyTree(e));
+      ExprNode* sum = CasEvalAndExpand(CasAdd(CasCopyTree(g), CasCopyTree(e)));
+      ExprNode* diff = CasEvalAndExpand(CasSub(g, CasCopyTree(e)));
+      stated = CasIsZero(sum) || CasIsZero(diff);
+      CasFreeTree(sum);
+      CasFreeTree(diff);
+    });
+    if (failed || stated || BranchSolvedBefore(c)) continue;
+    BranchLevel level(c);
+    ExprNode* eqs = CasCopyTree(reduced);
+    CasAppendArg(eqs, CasCopyTree(c));
+    int branchStatus = 0;
+    ExprNode* more = CasSolvePolynomialSystem(eqs, CasCopyTree(variables), &branchStatus);
+    if (branchStatus == 4) {
+      CasFreeTree(more);
+    } else if (branchStatus != 0 || !IsTupleList(more)) {
+      CasFreeTree(more);
+      failed = true;
+    } else {
+      for (ExprNode* t : TakeArgs(more)) out.push_back(t);
+    }
+  }
+  FreeAll(vanishing);
+  const bool found = std::any_of(out.begin(), out.end(), [](const ExprNode* t) { return t->op == kOpList; });
+  if (failed || !found) {
+    // Only the decomposition's own No Solution is left: it stands when no branch failed.
+    const bool none = !failed && !out.empty();
+    if (none) return ListOf(out);
+    FreeAll(out);
+    *status = failed ? 6 : 4;
+    return nullptr;
+  }
+  Trees kept;
+  for (ExprNode* t : out) {
+    if (t->op == kOpList) {
+      kept.push_back(t);
+    } else {
+      CasFreeTree(t);
+    }
+  }
+  *status = 0;
+  return ListOf(kept);
 }
 
 }  // namespace
@@ -950,8 +1170,14 @@ ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int
   const bool filter = high >= 2;
   ExprNode* ordered = CasOrderVariables(reduced, variables);
   Trees order = CasArgVector(ordered);
-  ExprNode* first = DecomposeAndSolve(reduced, order, filter, variables, status);
+  Trees vanishing;
+  ExprNode* first = DecomposeAndSolve(reduced, order, filter, variables, status, &vanishing);
+  if (!first && *status == 4 && !vanishing.empty()) {
+    // No solution where the divisors are nonzero: the branches decide.
+    first = JoinVanishingBranches(nullptr, reduced, variables, vanishing, status);
+  }
   if (!first) {
+    FreeAll(vanishing);
     CasFreeTree(ordered);
     CasFreeTree(variables);
     return reduced;
@@ -962,7 +1188,7 @@ ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int
     // Free variables: the other order may solve for the ones left free.
     Trees reversed(order.rbegin(), order.rend());
     int second = 0;
-    ExprNode* more = DecomposeAndSolve(reduced, reversed, filter, variables, &second);
+    ExprNode* more = DecomposeAndSolve(reduced, reversed, filter, variables, &second, &vanishing);
     if (more && second == 0) {
       Trees out;
       for (ExprNode* t : TakeArgs(first)) {
@@ -980,6 +1206,15 @@ ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int
       CasFreeTree(more);
     }
   }
+  if (!vanishing.empty() && IsTupleList(first)) {
+    first = JoinVanishingBranches(first, reduced, variables, vanishing, status);
+    if (!first) {
+      CasFreeTree(ordered);
+      CasFreeTree(variables);
+      return reduced;
+    }
+  }
+  FreeAll(vanishing);
   CasFreeTree(ordered);
   CasFreeTree(variables);
   CasFreeTree(reduced);

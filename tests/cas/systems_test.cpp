@@ -267,7 +267,10 @@ TEST_F(SystemsSoundness, ExampleSystems) {
   for (auto [system, vars] : {std::pair{"{x+y=3,x-y=1}", "{x,y}"}, {"{x+y=1,2*x+2*y=2}", "{x,y}"},
                               {"{x^2+y^2=5,x-y=1}", "{x,y}"}, {"{x*y=1,y=2}", "{x,y}"}, {"{x*y=1,x=y}", "{x,y}"},
                               {"{x+y+z=6,x-y=0,z=2*x}", "{x,y,z}"}, {"{x^2-y=0,x+y=2}", "{x,y}"},
-                              {"{x^2+y^2=25,x+y=7}", "{x,y}"}, {"{x/y=2,x+y=3}", "{x,y}"}})
+                              {"{x^2+y^2=25,x+y=7}", "{x,y}"}, {"{x/y=2,x+y=3}", "{x,y}"},
+                              // Pairs sharing a factor, solved also where an elimination divisor vanishes.
+                              {"{x^2*y=x*y,x*y^2=x*y}", "{x,y}"}, {"{x*y=x,x*z=x,y*z=y}", "{x,y,z}"},
+                              {"{(x-1)*y=0,(x-1)*z=0,x*y*z=0}", "{x,y,z}"}})
     ExpectSound(system, vars);
 }
 

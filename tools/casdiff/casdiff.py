@@ -790,7 +790,7 @@ SYSTEM_NAMES = ["x", "y", "z"]
 
 
 def random_system(rng):
-    kind = rng.choice(["linear2", "linear3", "linear2", "quadratic", "circles"])
+    kind = rng.choice(["linear2", "linear3", "linear2", "quadratic", "circles", "shared"])
     if kind.startswith("linear"):
         n = 2 if kind == "linear2" else 3
         rows = [[rng.randint(-4, 4) for _ in range(n)] for _ in range(n)]
@@ -801,6 +801,11 @@ def random_system(rng):
         rhs = [rng.randint(-6, 6) for _ in range(n)]
         return (kind, rows, rhs)
     p, q = rng.randint(-3, 3), rng.randint(-3, 3)
+    if kind == "shared":
+        # Two equations sharing the factor (x - a)(y - b): the lines x = a and
+        # y = b solve both, and the planted point (p, q) is a solution apart.
+        a, b = rng.randint(-3, 3), rng.randint(-3, 3)
+        return (kind, (a, b, p, q), None)
     if kind == "quadratic":
         a, b, c = rng.choice([1, 2, -1]), rng.randint(-2, 2), rng.choice([1, -1, 2])
         first = (a, b, c, -(a * p * p + b * p * q + c * q))  # a x^2 + b x y + c y + d
@@ -823,6 +828,10 @@ def system_equations(case):
     if kind.startswith("linear"):
         names = [x, y, z][:len(first)]
         return [sum(c * v for c, v in zip(row, names)) - r for row, r in zip(first, second)], names
+    if kind == "shared":
+        a, b, p, q = first
+        common = (x - a) * (y - b)
+        return [sympy.expand(common * (x - p)), sympy.expand(common * (y - q))], [x, y]
     if kind == "quadratic":
         a, b, c, d = first
         u, v, w = second
