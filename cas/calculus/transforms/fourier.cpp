@@ -351,68 +351,39 @@ bool Prepare(ExprNode** node, int* n) {
   return true;
 }
 
-}  // namespace
-
-ExprNode* CasFourier(ExprNode* node) {
+// fourier and invFourier share their course; the inverse skips the pretest
+// and leaves an image that still holds an integral unevaluated.
+ExprNode* FourierCommand(ExprNode* node, bool inverse) {
   int n = 0;
   if (!Prepare(&node, &n)) return node;
   ExprNode* command = Copy(node);
   ExprNode* f = CasEquationToDifference(Copy(CasGetArg(node, 0)));
-  ExprNode* t = Copy(CasGetArg(node, 1));
-  ExprNode* w = Copy(CasGetArg(node, 2));
+  ExprNode* from = Copy(CasGetArg(node, 1));
+  ExprNode* to = Copy(CasGetArg(node, 2));
   CasFreeTree(node);
-  struct Owned {
-    ExprNode* p;
-    ~Owned() {
-      if (p) CasFreeTree(p);
-    }
-  } ownT{t};
+  CasTransformOwned ownFrom{from};
+  const int type = inverse ? 1 : 0;
+  const bool transformable = inverse ? !CasContainsOp(f, kOpIntegral) : CasFourierPretest(&f, from, to);
   ExprNode* R;
-  if (!CasFourierPretest(&f, t, w)) {
+  if (!transformable) {
     CasFreeTree(command);
-    R = CasFourierUneval(f, t, w, 0, n);
-    CasFreeTree(w);
+    R = CasFourierUneval(f, from, to, type, n);
+    CasFreeTree(to);
   } else {
-    f = CasTransformAssume(f, t, w);
-    ExprNode* v = CasTransformTempName("FOURARG", f, Copy(w));
-    Owned ownV{v};
+    f = CasTransformAssume(f, from, to);
+    ExprNode* v = CasTransformTempName("FOURARG", f, Copy(to));
+    CasTransformOwned ownV{v};
     CasTransformNameHold hold(v);
-    R = CasFourierCore(f, t, v, 0, n);
-    MarkTransformsEvaluated(R, kOpFourier);
-    R = CasTransformFinish(R, v, w, command);
-    R = CasFourierSimplest(R);
+    R = CasFourierCore(f, from, v, type, n);
+    MarkTransformsEvaluated(R, inverse ? kOpInvFourier : kOpFourier);
+    R = CasTransformFinish(R, v, to, command);
+    R = inverse ? CasInvFourierSimplest(R) : CasFourierSimplest(R);
   }
   return ToIntegralEverywhere(R);
 }
 
-ExprNode* CasInvFourier(ExprNode* node) {
-  int n = 0;
-  if (!Prepare(&node, &n)) return node;
-  ExprNode* command = Copy(node);
-  ExprNode* F = CasEquationToDifference(Copy(CasGetArg(node, 0)));
-  ExprNode* w = Copy(CasGetArg(node, 1));
-  ExprNode* t = Copy(CasGetArg(node, 2));
-  CasFreeTree(node);
-  struct Owned {
-    ExprNode* p;
-    ~Owned() {
-      if (p) CasFreeTree(p);
-    }
-  } ownW{w};
-  ExprNode* R;
-  if (CasContainsOp(F, kOpIntegral)) {
-    CasFreeTree(command);
-    R = CasFourierUneval(F, w, t, 1, n);
-    CasFreeTree(t);
-  } else {
-    F = CasTransformAssume(F, w, t);
-    ExprNode* v = CasTransformTempName("FOURARG", F, Copy(t));
-    Owned ownV{v};
-    CasTransformNameHold hold(v);
-    R = CasFourierCore(F, w, v, 1, n);
-    MarkTransformsEvaluated(R, kOpInvFourier);
-    R = CasTransformFinish(R, v, t, command);
-    R = CasInvFourierSimplest(R);
-  }
-  return ToIntegralEverywhere(R);
-}
+}  // namespace
+
+ExprNode* CasFourier(ExprNode* node) { return FourierCommand(node, false); }
+
+ExprNode* CasInvFourier(ExprNode* node) { return FourierCommand(node, true); }

@@ -528,12 +528,7 @@ ExprNode* CasInvLaplace(ExprNode* node) {
   ExprNode* s = Copy(CasGetArg(node, 1));
   ExprNode* userT = Copy(CasGetArg(node, 2));
   CasFreeTree(node);
-  struct Owned {
-    ExprNode* p;
-    ~Owned() {
-      if (p) CasFreeTree(p);
-    }
-  } ownS{s};
+  CasTransformOwned ownS{s};
   if (CasContainsOp(F, kOpIntegral)) {
     CasFreeTree(command);
     ExprNode* r = CasInvLaplaceUneval(F, s, userT);
@@ -541,7 +536,7 @@ ExprNode* CasInvLaplace(ExprNode* node) {
     return r;
   }
   ExprNode* T = CasTransformTempName("LAPLARG", F, Copy(userT));
-  Owned ownT{T};
+  CasTransformOwned ownT{T};
   CasTransformNameHold hold(T);
   F = CasTransformAssume(F, s, T);
   if (T->op == kOpName) CasLeafNameFlags(T) |= kNameReal | kNamePositive;

@@ -423,10 +423,7 @@ ExprNode* CasLaplace(ExprNode* node) {
       temp.name = lockName;
     }
   }
-  struct Owned {
-    ExprNode* p;
-    ~Owned() { CasFreeTree(p); }
-  } ownT{t}, ownV{v};
+  CasTransformOwned ownT{t}, ownV{v};
   f = CasTransformAssume(f, v, t);
   f = CasHypToExp(f);
   f = CasEvalAndExpand(f);

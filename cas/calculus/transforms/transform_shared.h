@@ -4,7 +4,7 @@
 // names and the return to the user's variable.
 #pragma once
 
-struct ExprNode;
+#include "cas/core/expr_node.h"
 
 // The node unchanged when its arguments are acceptable, else an error node
 // (laplace op 219, invLaplace op 222; node consumed).
@@ -42,6 +42,14 @@ class CasTransformNameHold {
 
  private:
   ExprNode* name_ = nullptr;
+};
+
+// A tree the transform owns until it returns, a raised error included.
+struct CasTransformOwned {
+  ExprNode* p;
+  ~CasTransformOwned() {
+    if (p) CasFreeTree(p);
+  }
 };
 // Every name leaf of t (borrowed), once each by its text, as copies appended
 // to list (a list node).
