@@ -226,18 +226,17 @@ bool IsTrigOf(const ExprNode* n, const ExprNode* x, int lo, int hi) {
   return n->op >= lo && n->op <= hi && n->argc == 1 && Holds(CasFirst(n), x);
 }
 
-// The distinct sin(u), cos(u) (and tan(u) when asked) holding x, in the order
-// met; false when x also occurs outside them.
-bool TrigKernels(const ExprNode* e, const ExprNode* x, bool withTan, std::vector<const ExprNode*>* out) {
-  const int hi = withTan ? kOpTan : kOpCos;
+// The distinct kernels holding x that accept says are of the rule's kind;
+// false when x also occurs outside them (or there are none).
+template <typename Accept>
+bool KernelsOfKind(const ExprNode* e, const ExprNode* x, Accept accept, std::vector<const ExprNode*>* out) {
   CasFindNode(e, [&](const ExprNode* n) {
-    if (!IsTrigOf(n, x, kOpSin, hi)) return false;
+    if (!accept(n)) return false;
     bool seen = false;
     for (const ExprNode* k : *out) seen = seen || CasTreesEqual(k, n);
     if (!seen) out->push_back(n);
     return false;
   });
-  // x outside the kernels: replace them all and look again.
   ExprNode* rest = CasCopyTree(e);
   for (const ExprNode* k : *out) {
     ExprNode* zero = CasMakeZero();
@@ -247,6 +246,13 @@ bool TrigKernels(const ExprNode* e, const ExprNode* x, bool withTan, std::vector
   const bool outside = Holds(rest, x);
   CasFreeTree(rest);
   return !out->empty() && !outside;
+}
+
+// The distinct sin(u), cos(u) (and tan(u) when asked) holding x, in the order
+// met; false when x also occurs outside them.
+bool TrigKernels(const ExprNode* e, const ExprNode* x, bool withTan, std::vector<const ExprNode*>* out) {
+  const int hi = withTan ? kOpTan : kOpCos;
+  return KernelsOfKind(e, x, [&](const ExprNode* n) { return IsTrigOf(n, x, kOpSin, hi); }, out);
 }
 
 bool HoldsTrigOp(const ExprNode* e, const ExprNode* x, int op) {
@@ -330,32 +336,6 @@ bool CasSolveSinCos(const ExprNode* factor, const ExprNode* x, CasSolveWork* wor
 namespace {
 
 constexpr int kOpLn = 19, kOpLog = 20;
-
-// The distinct kernels holding x that accept says are of the rule's kind;
-// false when x also occurs outside them (or there are none).
-template <typename Accept>
-bool KernelsOfKind(const ExprNode* e, const ExprNode* x, Accept accept, std::vector<const ExprNode*>* out) {
-  CasFindNode(e, [&](const ExprNode* n) {
-    if (!accept(n)) return false;
-    bool seen = false;
-    for (const ExprNode* k : *out) seen = seen || CasTreesEqual(k, n);
-    if (!seen) out->push_back(n);
-    return false;
-  });
-  ExprNode* rest = CasCopyTree(e);
-  for (const ExprNode* k : *out) {
-    ExprNode* zero = CasMakeZero();
-    CasSubstitute(&rest, k, zero, false);
-    CasFreeTree(zero);
-  }
-  const bool outside = Holds(rest, x);
-  CasFreeTree(rest);
-  return !out->empty() && !outside;
-}
-
-}  // namespace
-
-namespace {
 
 // The set of x where every logarithm's argument is positive (an and of the
 // solution sets of w > 0), or null when one of them cannot be solved or none
