@@ -1292,10 +1292,13 @@ LA0010000:
   if (Faulted()) { ex -= 2; npc = 0xA001000Eu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r5 + 12u, r0, 5, 0xA0010010u);
   if (Faulted()) { ex -= 0; npc = 0xA0010012u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001001A:
   if (budget - ex < 9) { npc = 0xA001001Au; goto bail; }
@@ -1315,10 +1318,13 @@ LA001001A:
   if (Faulted()) { ex -= 2; npc = 0xA0010028u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r5 + 10u, r0, 5, 0xA001002Au);
   if (Faulted()) { ex -= 0; npc = 0xA001002Cu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010046:
   if (budget - ex < 2) { npc = 0xA0010046u; goto bail; }
@@ -1347,18 +1353,24 @@ LA001014C:
   if (Faulted()) { ex -= 2; npc = 0xA0010152u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r0 & 0xFF;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010156:
   if (budget - ex < 2) { npc = 0xA0010156u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000000u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010160:
   if (budget - ex < 6) { npc = 0xA0010160u; goto bail; }
@@ -1380,18 +1392,24 @@ LA001016C:
   if (Faulted()) { ex -= 2; npc = 0xA0010172u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r0 & 0xFF;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010176:
   if (budget - ex < 2) { npc = 0xA0010176u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000000u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010180:
   if (budget - ex < 3) { npc = 0xA0010180u; goto bail; }
@@ -1422,9 +1440,12 @@ LA0010194:
   r0 = t ? 1 : 0;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 += 0x00000002u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001019E:
   if (budget - ex < 8) { npc = 0xA001019Eu; goto bail; }
@@ -1439,9 +1460,12 @@ LA001019E:
   if (Faulted()) { ex -= 2; npc = 0xA00101AAu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r0 & 0xFF;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00101D0:
   if (budget - ex < 3) { npc = 0xA00101D0u; goto bail; }
@@ -1483,10 +1507,13 @@ LA0010236:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r4, r0, 4, 0xA0010238u);
   if (Faulted()) { ex -= 0; npc = 0xA001023Au; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001023A:
   if (budget - ex < 2) { npc = 0xA001023Au; goto bail; }
@@ -1846,8 +1873,20 @@ LA00103A2:
   if (Faulted()) { ex -= 2; npc = 0xA00103A4u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0013684u: goto LA0013684;
+    case 0xA0014162u: goto LA0014162;
+    case 0xA0014472u: goto LA0014472;
+    case 0xA0014484u: goto LA0014484;
+    case 0xA00144AAu: goto LA00144AA;
+    case 0xA00144B4u: goto LA00144B4;
+    case 0xA00144D0u: goto LA00144D0;
+  }
+  goto dispatch;
   }
 LA00103A8:
   if (budget - ex < 6) { npc = 0xA00103A8u; goto bail; }
@@ -1886,10 +1925,16 @@ LA00103C4:
   r0 = 0x00000001u;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r4 + 12u, r0, 4, 0xA00103D0u);
   if (Faulted()) { ex -= 0; npc = 0xA00103D2u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010350u: goto LA0010350;
+  }
+  goto dispatch;
   }
 LA00103D2:
   if (budget - ex < 1) { npc = 0xA00103D2u; goto bail; }
@@ -1923,18 +1968,36 @@ LA00103E4:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000000u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00102F0u: goto LA00102F0;
+    case 0xA00110D6u: goto LA00110D6;
+    case 0xA00110E2u: goto LA00110E2;
+    case 0xA0012986u: goto LA0012986;
+  }
+  goto dispatch;
   }
 LA00103E8:
   if (budget - ex < 2) { npc = 0xA00103E8u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000001u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00102F0u: goto LA00102F0;
+    case 0xA00110D6u: goto LA00110D6;
+    case 0xA00110E2u: goto LA00110E2;
+    case 0xA0012986u: goto LA0012986;
+  }
+  goto dispatch;
   }
 LA00103EC:
   if (budget - ex < 35) { npc = 0xA00103ECu; goto bail; }
@@ -2078,9 +2141,28 @@ LA0010474:
   r0 >>= 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   t = (r0 & 1) != 0; r0 >>= 1;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001033Eu: goto LA001033E;
+    case 0xA0010346u: goto LA0010346;
+    case 0xA001035Au: goto LA001035A;
+    case 0xA001158Eu: goto LA001158E;
+    case 0xA0011954u: goto LA0011954;
+    case 0xA001253Cu: goto LA001253C;
+    case 0xA0012976u: goto LA0012976;
+    case 0xA001299Au: goto LA001299A;
+    case 0xA00129ACu: goto LA00129AC;
+    case 0xA0012FCAu: goto LA0012FCA;
+    case 0xA0012FD4u: goto LA0012FD4;
+    case 0xA0012FF2u: goto LA0012FF2;
+    case 0xA0013000u: goto LA0013000;
+    case 0xA0013DF2u: goto LA0013DF2;
+  }
+  goto dispatch;
   }
 LA0010484:
   if (budget - ex < 6) { npc = 0xA0010484u; goto bail; }
@@ -2183,8 +2265,11 @@ LA0010504:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010510:
   if (budget - ex < 8) { npc = 0xA0010510u; goto bail; }
@@ -2243,8 +2328,11 @@ LA001053C:
   if (Faulted()) { ex -= 2; npc = 0xA001053Eu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010542:
   if (budget - ex < 2) { npc = 0xA0010542u; goto bail; }
@@ -2297,20 +2385,80 @@ LA0010564:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r4 + 12u, r0, 4, 0xA0010566u);
   if (Faulted()) { ex -= 0; npc = 0xA0010568u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001053Cu: goto LA001053C;
+    case 0xA00108AAu: goto LA00108AA;
+    case 0xA001116Au: goto LA001116A;
+    case 0xA00118EEu: goto LA00118EE;
+    case 0xA0011A36u: goto LA0011A36;
+    case 0xA00124BCu: goto LA00124BC;
+    case 0xA00129EAu: goto LA00129EA;
+    case 0xA0012C5Au: goto LA0012C5A;
+    case 0xA0013072u: goto LA0013072;
+    case 0xA001367Au: goto LA001367A;
+    case 0xA0013684u: goto LA0013684;
+    case 0xA0014116u: goto LA0014116;
+    case 0xA001412Au: goto LA001412A;
+    case 0xA0014146u: goto LA0014146;
+    case 0xA0014162u: goto LA0014162;
+    case 0xA0014444u: goto LA0014444;
+    case 0xA0014472u: goto LA0014472;
+    case 0xA001447Au: goto LA001447A;
+    case 0xA0014484u: goto LA0014484;
+    case 0xA001448Eu: goto LA001448E;
+    case 0xA00144AAu: goto LA00144AA;
+    case 0xA00144B4u: goto LA00144B4;
+    case 0xA00144BEu: goto LA00144BE;
+    case 0xA00144C6u: goto LA00144C6;
+    case 0xA00144D0u: goto LA00144D0;
+  }
+  goto dispatch;
   }
 LA0010568:
   if (budget - ex < 2) { npc = 0xA0010568u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r4 + 10u, r0, 4, 0xA001056Au);
   if (Faulted()) { ex -= 0; npc = 0xA001056Cu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001053Cu: goto LA001053C;
+    case 0xA00108AAu: goto LA00108AA;
+    case 0xA001116Au: goto LA001116A;
+    case 0xA00118EEu: goto LA00118EE;
+    case 0xA0011A36u: goto LA0011A36;
+    case 0xA00124BCu: goto LA00124BC;
+    case 0xA00129EAu: goto LA00129EA;
+    case 0xA0012C5Au: goto LA0012C5A;
+    case 0xA0013072u: goto LA0013072;
+    case 0xA001367Au: goto LA001367A;
+    case 0xA0013684u: goto LA0013684;
+    case 0xA0014116u: goto LA0014116;
+    case 0xA001412Au: goto LA001412A;
+    case 0xA0014146u: goto LA0014146;
+    case 0xA0014162u: goto LA0014162;
+    case 0xA0014444u: goto LA0014444;
+    case 0xA0014472u: goto LA0014472;
+    case 0xA001447Au: goto LA001447A;
+    case 0xA0014484u: goto LA0014484;
+    case 0xA001448Eu: goto LA001448E;
+    case 0xA00144AAu: goto LA00144AA;
+    case 0xA00144B4u: goto LA00144B4;
+    case 0xA00144BEu: goto LA00144BE;
+    case 0xA00144C6u: goto LA00144C6;
+    case 0xA00144D0u: goto LA00144D0;
+  }
+  goto dispatch;
   }
 LA001056C:
   if (budget - ex < 3) { npc = 0xA001056Cu; goto bail; }
@@ -2318,10 +2466,42 @@ LA001056C:
   r0 = 0xFFFFFF80u;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteB(r4, r0, 4, 0xA0010570u);
   if (Faulted()) { ex -= 0; npc = 0xA0010572u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001053Cu: goto LA001053C;
+    case 0xA001116Au: goto LA001116A;
+    case 0xA00118EEu: goto LA00118EE;
+    case 0xA0011A36u: goto LA0011A36;
+    case 0xA00120C4u: goto LA00120C4;
+    case 0xA00129F4u: goto LA00129F4;
+    case 0xA0012C4Cu: goto LA0012C4C;
+    case 0xA0012D98u: goto LA0012D98;
+    case 0xA00132BAu: goto LA00132BA;
+    case 0xA001367Au: goto LA001367A;
+    case 0xA0013684u: goto LA0013684;
+    case 0xA00136D0u: goto LA00136D0;
+    case 0xA0013D3Cu: goto LA0013D3C;
+    case 0xA0014116u: goto LA0014116;
+    case 0xA001412Au: goto LA001412A;
+    case 0xA0014146u: goto LA0014146;
+    case 0xA0014162u: goto LA0014162;
+    case 0xA0014444u: goto LA0014444;
+    case 0xA0014472u: goto LA0014472;
+    case 0xA001447Au: goto LA001447A;
+    case 0xA0014484u: goto LA0014484;
+    case 0xA001448Eu: goto LA001448E;
+    case 0xA00144AAu: goto LA00144AA;
+    case 0xA00144B4u: goto LA00144B4;
+    case 0xA00144BEu: goto LA00144BE;
+    case 0xA00144C6u: goto LA00144C6;
+    case 0xA00144D0u: goto LA00144D0;
+  }
+  goto dispatch;
   }
 LA0010572:
   if (budget - ex < 7) { npc = 0xA0010572u; goto bail; }
@@ -2342,18 +2522,70 @@ LA0010580:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r4 + 12u, r0, 4, 0xA0010582u);
   if (Faulted()) { ex -= 0; npc = 0xA0010584u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001053Cu: goto LA001053C;
+    case 0xA00108B2u: goto LA00108B2;
+    case 0xA001116Au: goto LA001116A;
+    case 0xA00118EEu: goto LA00118EE;
+    case 0xA0011A36u: goto LA0011A36;
+    case 0xA00120B8u: goto LA00120B8;
+    case 0xA00120D2u: goto LA00120D2;
+    case 0xA00124CAu: goto LA00124CA;
+    case 0xA0012C42u: goto LA0012C42;
+    case 0xA00132AEu: goto LA00132AE;
+    case 0xA00135B8u: goto LA00135B8;
+    case 0xA001367Au: goto LA001367A;
+    case 0xA0014116u: goto LA0014116;
+    case 0xA001412Au: goto LA001412A;
+    case 0xA0014146u: goto LA0014146;
+    case 0xA00141CAu: goto LA00141CA;
+    case 0xA0014444u: goto LA0014444;
+    case 0xA001447Au: goto LA001447A;
+    case 0xA001448Eu: goto LA001448E;
+    case 0xA00144BEu: goto LA00144BE;
+    case 0xA00144C6u: goto LA00144C6;
+  }
+  goto dispatch;
   }
 LA0010584:
   if (budget - ex < 2) { npc = 0xA0010584u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001053Cu: goto LA001053C;
+    case 0xA00108B2u: goto LA00108B2;
+    case 0xA001116Au: goto LA001116A;
+    case 0xA00118EEu: goto LA00118EE;
+    case 0xA0011A36u: goto LA0011A36;
+    case 0xA00120B8u: goto LA00120B8;
+    case 0xA00120D2u: goto LA00120D2;
+    case 0xA00124CAu: goto LA00124CA;
+    case 0xA0012C42u: goto LA0012C42;
+    case 0xA00132AEu: goto LA00132AE;
+    case 0xA00135B8u: goto LA00135B8;
+    case 0xA001367Au: goto LA001367A;
+    case 0xA0014116u: goto LA0014116;
+    case 0xA001412Au: goto LA001412A;
+    case 0xA0014146u: goto LA0014146;
+    case 0xA00141CAu: goto LA00141CA;
+    case 0xA0014444u: goto LA0014444;
+    case 0xA001447Au: goto LA001447A;
+    case 0xA001448Eu: goto LA001448E;
+    case 0xA00144BEu: goto LA00144BE;
+    case 0xA00144C6u: goto LA00144C6;
+  }
+  goto dispatch;
   }
 LA00105E4:
   if (budget - ex < 19) { npc = 0xA00105E4u; goto bail; }
@@ -2377,9 +2609,23 @@ LA00105E4:
   r1 = r1 & 0xFF;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 += r1;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010736u: goto LA0010736;
+    case 0xA0010A66u: goto LA0010A66;
+    case 0xA0010A6Eu: goto LA0010A6E;
+    case 0xA0010D9Au: goto LA0010D9A;
+    case 0xA0010E00u: goto LA0010E00;
+    case 0xA0010E0Au: goto LA0010E0A;
+    case 0xA0011428u: goto LA0011428;
+    case 0xA00121FAu: goto LA00121FA;
+    case 0xA0012208u: goto LA0012208;
+  }
+  goto dispatch;
   }
 LA0010640:
   if (budget - ex < 2) { npc = 0xA0010640u; goto bail; }
@@ -2444,9 +2690,25 @@ LA001064C:
   r0 <<= 8;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 |= r2;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010876u: goto LA0010876;
+    case 0xA0010AFEu: goto LA0010AFE;
+    case 0xA0010B0Eu: goto LA0010B0E;
+    case 0xA0010C44u: goto LA0010C44;
+    case 0xA0010EEEu: goto LA0010EEE;
+    case 0xA0011024u: goto LA0011024;
+    case 0xA001102Au: goto LA001102A;
+    case 0xA0011030u: goto LA0011030;
+    case 0xA0012952u: goto LA0012952;
+    case 0xA00139BCu: goto LA00139BC;
+    case 0xA00139C6u: goto LA00139C6;
+  }
+  goto dispatch;
   }
 LA00106A2:
   if (budget - ex < 8) { npc = 0xA00106A2u; goto bail; }
@@ -2656,8 +2918,26 @@ LA001077A:
   if (Faulted()) { ex -= 2; npc = 0xA0010782u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010282u: goto LA0010282;
+    case 0xA0010292u: goto LA0010292;
+    case 0xA0010520u: goto LA0010520;
+    case 0xA00109F8u: goto LA00109F8;
+    case 0xA0010A08u: goto LA0010A08;
+    case 0xA0010D64u: goto LA0010D64;
+    case 0xA001115Cu: goto LA001115C;
+    case 0xA00114C6u: goto LA00114C6;
+    case 0xA00114E8u: goto LA00114E8;
+    case 0xA001181Eu: goto LA001181E;
+    case 0xA00118D2u: goto LA00118D2;
+    case 0xA00129D2u: goto LA00129D2;
+    case 0xA0012A2Cu: goto LA0012A2C;
+  }
+  goto dispatch;
   }
 LA0010792:
   if (budget - ex < 10) { npc = 0xA0010792u; goto bail; }
@@ -2683,9 +2963,26 @@ LA00107A6:
   r1 = 0x00000000u;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000001u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010366u: goto LA0010366;
+    case 0xA001075Eu: goto LA001075E;
+    case 0xA0010856u: goto LA0010856;
+    case 0xA001252Au: goto LA001252A;
+    case 0xA00129B6u: goto LA00129B6;
+    case 0xA0012C16u: goto LA0012C16;
+    case 0xA001300Cu: goto LA001300C;
+    case 0xA0013026u: goto LA0013026;
+    case 0xA00138A8u: goto LA00138A8;
+    case 0xA0013C30u: goto LA0013C30;
+    case 0xA0014220u: goto LA0014220;
+    case 0xA0014296u: goto LA0014296;
+  }
+  goto dispatch;
   }
 LA00107AC:
   if (budget - ex < 2) { npc = 0xA00107ACu; goto bail; }
@@ -2798,9 +3095,26 @@ LA001083C:
   if (Faulted()) { ex -= 2; npc = 0xA0010844u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000000u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010366u: goto LA0010366;
+    case 0xA001075Eu: goto LA001075E;
+    case 0xA0010856u: goto LA0010856;
+    case 0xA001252Au: goto LA001252A;
+    case 0xA00129B6u: goto LA00129B6;
+    case 0xA0012C16u: goto LA0012C16;
+    case 0xA001300Cu: goto LA001300C;
+    case 0xA0013026u: goto LA0013026;
+    case 0xA00138A8u: goto LA00138A8;
+    case 0xA0013C30u: goto LA0013C30;
+    case 0xA0014220u: goto LA0014220;
+    case 0xA0014296u: goto LA0014296;
+  }
+  goto dispatch;
   }
 LA0010848:
   if (budget - ex < 7) { npc = 0xA0010848u; goto bail; }
@@ -2941,8 +3255,35 @@ LA00108B2:
   if (Faulted()) { ex -= 2; npc = 0xA00108B8u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00103A2u: goto LA00103A2;
+    case 0xA001053Cu: goto LA001053C;
+    case 0xA00109DCu: goto LA00109DC;
+    case 0xA0010C62u: goto LA0010C62;
+    case 0xA0010F1Cu: goto LA0010F1C;
+    case 0xA001104Au: goto LA001104A;
+    case 0xA001116Au: goto LA001116A;
+    case 0xA0011172u: goto LA0011172;
+    case 0xA00118EEu: goto LA00118EE;
+    case 0xA0011A16u: goto LA0011A16;
+    case 0xA0011A36u: goto LA0011A36;
+    case 0xA00124ECu: goto LA00124EC;
+    case 0xA0012558u: goto LA0012558;
+    case 0xA0012C88u: goto LA0012C88;
+    case 0xA0012F46u: goto LA0012F46;
+    case 0xA0013668u: goto LA0013668;
+    case 0xA0013C7Cu: goto LA0013C7C;
+    case 0xA0013D68u: goto LA0013D68;
+    case 0xA0013E02u: goto LA0013E02;
+    case 0xA0013F82u: goto LA0013F82;
+    case 0xA001447Au: goto LA001447A;
+    case 0xA00144C6u: goto LA00144C6;
+  }
+  goto dispatch;
   }
 LA00108C2:
   if (budget - ex < 8) { npc = 0xA00108C2u; goto bail; }
@@ -3045,9 +3386,19 @@ LA001092E:
   if (Faulted()) { ex -= 2; npc = 0xA0010936u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r7;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001032Eu: goto LA001032E;
+    case 0xA00121F0u: goto LA00121F0;
+    case 0xA001293Eu: goto LA001293E;
+    case 0xA0012964u: goto LA0012964;
+    case 0xA0012FB2u: goto LA0012FB2;
+  }
+  goto dispatch;
   }
 LA00109A0:
   if (budget - ex < 3) { npc = 0xA00109A0u; goto bail; }
@@ -3116,8 +3467,18 @@ LA00109DC:
   if (Faulted()) { ex -= 2; npc = 0xA00109DEu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0014116u: goto LA0014116;
+    case 0xA001412Au: goto LA001412A;
+    case 0xA0014146u: goto LA0014146;
+    case 0xA0014444u: goto LA0014444;
+    case 0xA00144BEu: goto LA00144BE;
+  }
+  goto dispatch;
   }
 LA00109E2:
   if (budget - ex < 2) { npc = 0xA00109E2u; goto bail; }
@@ -3206,8 +3567,16 @@ LA0010A2A:
   if (Faulted()) { ex -= 2; npc = 0xA0010A2Cu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00109A6u: goto LA00109A6;
+    case 0xA0010B6Eu: goto LA0010B6E;
+    case 0xA0011098u: goto LA0011098;
+  }
+  goto dispatch;
   }
 LA0010A34:
   if (budget - ex < 5) { npc = 0xA0010A34u; goto bail; }
@@ -3308,8 +3677,19 @@ LA0010A76:
   if (Faulted()) { ex -= 2; npc = 0xA0010A80u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00109BCu: goto LA00109BC;
+    case 0xA00109C8u: goto LA00109C8;
+    case 0xA0010B9Cu: goto LA0010B9C;
+    case 0xA0010BA6u: goto LA0010BA6;
+    case 0xA0012216u: goto LA0012216;
+    case 0xA0012ABAu: goto LA0012ABA;
+  }
+  goto dispatch;
   }
 LA0010A84:
   if (budget - ex < 11) { npc = 0xA0010A84u; goto bail; }
@@ -3464,8 +3844,14 @@ LA0010B0E:
   if (Faulted()) { ex -= 2; npc = 0xA0010B20u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00109CCu: goto LA00109CC;
+  }
+  goto dispatch;
   }
 LA0010B68:
   if (budget - ex < 3) { npc = 0xA0010B68u; goto bail; }
@@ -3735,8 +4121,15 @@ LA0010C62:
   if (Faulted()) { ex -= 2; npc = 0xA0010C64u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001367Au: goto LA001367A;
+    case 0xA001448Eu: goto LA001448E;
+  }
+  goto dispatch;
   }
 LA0010C6A:
   if (budget - ex < 2) { npc = 0xA0010C6Au; goto bail; }
@@ -3756,10 +4149,21 @@ LA0010C6E:
   if (Faulted()) { ex -= 2; npc = 0xA0010C76u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r4 + 12u, r0, 4, 0xA0010C78u);
   if (Faulted()) { ex -= 0; npc = 0xA0010C7Au; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010BD6u: goto LA0010BD6;
+    case 0xA0010D92u: goto LA0010D92;
+    case 0xA00124D8u: goto LA00124D8;
+    case 0xA001294Au: goto LA001294A;
+    case 0xA0012C74u: goto LA0012C74;
+    case 0xA0013D50u: goto LA0013D50;
+  }
+  goto dispatch;
   }
 LA0010C7A:
   if (budget - ex < 37) { npc = 0xA0010C7Au; goto bail; }
@@ -3809,8 +4213,14 @@ LA0010C7A:
   if (Faulted()) { ex -= 2; npc = 0xA0010CC0u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010D82u: goto LA0010D82;
+  }
+  goto dispatch;
   }
 LA0010CC4:
   if (budget - ex < 4) { npc = 0xA0010CC4u; goto bail; }
@@ -3852,8 +4262,17 @@ LA0010CF8:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010BAEu: goto LA0010BAE;
+    case 0xA0010BCAu: goto LA0010BCA;
+    case 0xA0012220u: goto LA0012220;
+    case 0xA0012ACAu: goto LA0012ACA;
+  }
+  goto dispatch;
   }
 LA0010D58:
   if (budget - ex < 6) { npc = 0xA0010D58u; goto bail; }
@@ -4258,8 +4677,15 @@ LA0010F1C:
   if (Faulted()) { ex -= 2; npc = 0xA0010F1Eu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001447Au: goto LA001447A;
+    case 0xA00144C6u: goto LA00144C6;
+  }
+  goto dispatch;
   }
 LA0010F26:
   if (budget - ex < 29) { npc = 0xA0010F26u; goto bail; }
@@ -4300,10 +4726,17 @@ LA0010F26:
   r0 += r1;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r5, r0, 5, 0xA0010F5Eu);
   if (Faulted()) { ex -= 0; npc = 0xA0010F60u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010E56u: goto LA0010E56;
+    case 0xA0010ED4u: goto LA0010ED4;
+  }
+  goto dispatch;
   }
 LA0010F60:
   if (budget - ex < 1) { npc = 0xA0010F60u; goto bail; }
@@ -4376,8 +4809,11 @@ LA0010FD2:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0010FE4:
   if (budget - ex < 2) { npc = 0xA0010FE4u; goto bail; }
@@ -4492,8 +4928,11 @@ LA001104A:
   if (Faulted()) { ex -= 2; npc = 0xA001104Cu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001108E:
   if (budget - ex < 2) { npc = 0xA001108Eu; goto bail; }
@@ -4557,9 +4996,15 @@ LA00110B4:
   if (Faulted()) { ex -= 2; npc = 0xA00110B6u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000002u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00111F2u: goto LA00111F2;
+  }
+  goto dispatch;
   }
 LA00110BA:
   if (budget - ex < 3) { npc = 0xA00110BAu; goto bail; }
@@ -4568,9 +5013,15 @@ LA00110BA:
   if (Faulted()) { ex -= 2; npc = 0xA00110BCu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000004u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00111F2u: goto LA00111F2;
+  }
+  goto dispatch;
   }
 LA00110C0:
   if (budget - ex < 2) { npc = 0xA00110C0u; goto bail; }
@@ -4630,9 +5081,15 @@ LA00110E6:
   if (Faulted()) { ex -= 2; npc = 0xA00110E8u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000001u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00111F2u: goto LA00111F2;
+  }
+  goto dispatch;
   }
 LA00110EC:
   if (budget - ex < 2) { npc = 0xA00110ECu; goto bail; }
@@ -4675,27 +5132,48 @@ LA0011104:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0xFFFFFFFFu;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00110A4u: goto LA00110A4;
+    case 0xA00110ACu: goto LA00110AC;
+  }
+  goto dispatch;
   }
 LA0011108:
   if (budget - ex < 2) { npc = 0xA0011108u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000001u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00110A4u: goto LA00110A4;
+    case 0xA00110ACu: goto LA00110AC;
+  }
+  goto dispatch;
   }
 LA001110C:
   if (budget - ex < 2) { npc = 0xA001110Cu; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000000u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00110A4u: goto LA00110A4;
+    case 0xA00110ACu: goto LA00110AC;
+  }
+  goto dispatch;
   }
 LA001114A:
   if (budget - ex < 2) { npc = 0xA001114Au; goto bail; }
@@ -4754,8 +5232,11 @@ LA0011172:
   if (Faulted()) { ex -= 2; npc = 0xA0011174u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00111B4:
   if (budget - ex < 2) { npc = 0xA00111B4u; goto bail; }
@@ -4798,8 +5279,11 @@ LA00111FA:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0011218:
   if (budget - ex < 2) { npc = 0xA0011218u; goto bail; }
@@ -4830,18 +5314,24 @@ LA001123A:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000001u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001123E:
   if (budget - ex < 2) { npc = 0xA001123Eu; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000002u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0011250:
   if (budget - ex < 2) { npc = 0xA0011250u; goto bail; }
@@ -4911,16 +5401,22 @@ LA0011430:
   if (Faulted()) { ex -= 2; npc = 0xA0011436u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0011488:
   if (budget - ex < 2) { npc = 0xA0011488u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001148C:
   if (budget - ex < 6) { npc = 0xA001148Cu; goto bail; }
@@ -4943,10 +5439,13 @@ LA001149A:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r4, r0, 4, 0xA001149Cu);
   if (Faulted()) { ex -= 0; npc = 0xA001149Eu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001149E:
   if (budget - ex < 4) { npc = 0xA001149Eu; goto bail; }
@@ -4988,9 +5487,12 @@ LA00114BA:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000004u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00114BE:
   if (budget - ex < 4) { npc = 0xA00114BEu; goto bail; }
@@ -5027,26 +5529,35 @@ LA00114D4:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000004u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00114D8:
   if (budget - ex < 2) { npc = 0xA00114D8u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = 0x00000002u;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00114DC:
   if (budget - ex < 2) { npc = 0xA00114DCu; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00114E0:
   if (budget - ex < 4) { npc = 0xA00114E0u; goto bail; }
@@ -5077,8 +5588,11 @@ LA00114F0:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001151E:
   if (budget - ex < 2) { npc = 0xA001151Eu; goto bail; }
@@ -5154,9 +5668,18 @@ LA001155A:
   r4 += 0xFFFFFFF0u;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r7;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001038Au: goto LA001038A;
+    case 0xA0011946u: goto LA0011946;
+    case 0xA0011986u: goto LA0011986;
+    case 0xA0011A08u: goto LA0011A08;
+  }
+  goto dispatch;
   }
 LA0011560:
   if (budget - ex < 23) { npc = 0xA0011560u; goto bail; }
@@ -5205,8 +5728,16 @@ LA0011598:
   if (Faulted()) { ex -= 2; npc = 0xA001159Au; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010378u: goto LA0010378;
+    case 0xA00119E0u: goto LA00119E0;
+    case 0xA00119F6u: goto LA00119F6;
+  }
+  goto dispatch;
   }
 LA00115F2:
   if (budget - ex < 2) { npc = 0xA00115F2u; goto bail; }
@@ -5261,18 +5792,24 @@ LA0011796:
   if (Faulted()) { ex -= 2; npc = 0xA0011798u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   WriteW(r5, r0, 5, 0xA001179Au);
   if (Faulted()) { ex -= 0; npc = 0xA001179Cu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001180C:
   if (budget - ex < 2) { npc = 0xA001180Cu; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0011810:
   if (budget - ex < 7) { npc = 0xA0011810u; goto bail; }
@@ -5418,16 +5955,26 @@ LA0011896:
   if (Faulted()) { ex -= 2; npc = 0xA001189Cu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011786u: goto LA0011786;
+    case 0xA0011A86u: goto LA0011A86;
+  }
+  goto dispatch;
   }
 LA00118BA:
   if (budget - ex < 2) { npc = 0xA00118BAu; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA00118BE:
   if (budget - ex < 10) { npc = 0xA00118BEu; goto bail; }
@@ -5866,8 +6413,11 @@ LA0011A40:
   if (Faulted()) { ex -= 2; npc = 0xA0011A42u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0011A80:
   if (budget - ex < 3) { npc = 0xA0011A80u; goto bail; }
@@ -5885,10 +6435,13 @@ LA0011A86:
   if (Faulted()) { ex -= 2; npc = 0xA0011A88u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r5, r0, 5, 0xA0011A8Au);
   if (Faulted()) { ex -= 0; npc = 0xA0011A8Cu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0011B48:
   if (budget - ex < 2) { npc = 0xA0011B48u; goto bail; }
@@ -6167,8 +6720,14 @@ LA0011C3C:
   if (Faulted()) { ex -= 2; npc = 0xA0011C4Au; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0013F5Cu: goto LA0013F5C;
+  }
+  goto dispatch;
   }
 LA0011C60:
   if (budget - ex < 16) { npc = 0xA0011C60u; goto bail; }
@@ -6415,10 +6974,68 @@ LA0011D60:
   if (Faulted()) { ex -= 2; npc = 0xA0011E18u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   { const uint32_t v = LoadL(r15, 15, 0xA0011E1Au); r15 += 4; r8 = v; }
   if (Faulted()) { ex -= 0; npc = 0xA0011E1Cu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011BA8u: goto LA0011BA8;
+    case 0xA0011BC2u: goto LA0011BC2;
+    case 0xA0011BD2u: goto LA0011BD2;
+    case 0xA0011BECu: goto LA0011BEC;
+    case 0xA0011C16u: goto LA0011C16;
+    case 0xA0011E50u: goto LA0011E50;
+    case 0xA0011FE8u: goto LA0011FE8;
+    case 0xA001201Cu: goto LA001201C;
+    case 0xA0012078u: goto LA0012078;
+    case 0xA001208Cu: goto LA001208C;
+    case 0xA0012230u: goto LA0012230;
+    case 0xA00123B8u: goto LA00123B8;
+    case 0xA0012400u: goto LA0012400;
+    case 0xA0012464u: goto LA0012464;
+    case 0xA0012482u: goto LA0012482;
+    case 0xA0012492u: goto LA0012492;
+    case 0xA0012604u: goto LA0012604;
+    case 0xA0012612u: goto LA0012612;
+    case 0xA001261Eu: goto LA001261E;
+    case 0xA001263Au: goto LA001263A;
+    case 0xA001264Eu: goto LA001264E;
+    case 0xA00126FEu: goto LA00126FE;
+    case 0xA0012740u: goto LA0012740;
+    case 0xA00127EEu: goto LA00127EE;
+    case 0xA0012812u: goto LA0012812;
+    case 0xA0012ADEu: goto LA0012ADE;
+    case 0xA0012E70u: goto LA0012E70;
+    case 0xA0012EC8u: goto LA0012EC8;
+    case 0xA0012EE8u: goto LA0012EE8;
+    case 0xA0013050u: goto LA0013050;
+    case 0xA00133E0u: goto LA00133E0;
+    case 0xA00134B4u: goto LA00134B4;
+    case 0xA00134D6u: goto LA00134D6;
+    case 0xA00134E6u: goto LA00134E6;
+    case 0xA001350Au: goto LA001350A;
+    case 0xA00135A6u: goto LA00135A6;
+    case 0xA0013932u: goto LA0013932;
+    case 0xA0013950u: goto LA0013950;
+    case 0xA0013A26u: goto LA0013A26;
+    case 0xA0013A64u: goto LA0013A64;
+    case 0xA0013B1Eu: goto LA0013B1E;
+    case 0xA0013B38u: goto LA0013B38;
+    case 0xA0013C62u: goto LA0013C62;
+    case 0xA0013F54u: goto LA0013F54;
+    case 0xA0014084u: goto LA0014084;
+    case 0xA0014096u: goto LA0014096;
+    case 0xA0014256u: goto LA0014256;
+    case 0xA001427Au: goto LA001427A;
+    case 0xA00142FAu: goto LA00142FA;
+    case 0xA0014344u: goto LA0014344;
+    case 0xA0014354u: goto LA0014354;
+    case 0xA0014378u: goto LA0014378;
+    case 0xA00143D0u: goto LA00143D0;
+  }
+  goto dispatch;
   }
 LA0011E1C:
   if (budget - ex < 19) { npc = 0xA0011E1Cu; goto bail; }
@@ -6537,8 +7154,25 @@ LA0011E7C:
   if (Faulted()) { ex -= 2; npc = 0xA0011E8Au; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012068u: goto LA0012068;
+    case 0xA0012474u: goto LA0012474;
+    case 0xA001262Cu: goto LA001262C;
+    case 0xA0012730u: goto LA0012730;
+    case 0xA00127D4u: goto LA00127D4;
+    case 0xA0012E82u: goto LA0012E82;
+    case 0xA0012EB6u: goto LA0012EB6;
+    case 0xA00134F8u: goto LA00134F8;
+    case 0xA001351Eu: goto LA001351E;
+    case 0xA0014072u: goto LA0014072;
+    case 0xA0014268u: goto LA0014268;
+    case 0xA0014366u: goto LA0014366;
+  }
+  goto dispatch;
   }
 LA0011E94:
   if (budget - ex < 14) { npc = 0xA0011E94u; goto bail; }
@@ -6565,10 +7199,24 @@ LA0011E94:
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r4, r3, 4, 0xA0011EAEu);
   if (Faulted()) { ex -= 0; npc = 0xA0011EB0u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012038u: goto LA0012038;
+    case 0xA00125E2u: goto LA00125E2;
+    case 0xA0012642u: goto LA0012642;
+    case 0xA001275Eu: goto LA001275E;
+    case 0xA0012772u: goto LA0012772;
+    case 0xA0012D60u: goto LA0012D60;
+    case 0xA0013C48u: goto LA0013C48;
+    case 0xA0014306u: goto LA0014306;
+    case 0xA00143A4u: goto LA00143A4;
+  }
+  goto dispatch;
   }
 LA0011EB0:
   if (budget - ex < 13) { npc = 0xA0011EB0u; goto bail; }
@@ -6610,10 +7258,25 @@ LA0011ED2:
   if (Faulted()) { ex -= 2; npc = 0xA0011ED6u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r4, r1, 4, 0xA0011ED8u);
   if (Faulted()) { ex -= 0; npc = 0xA0011EDAu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011BB2u: goto LA0011BB2;
+    case 0xA0011BDCu: goto LA0011BDC;
+    case 0xA0012030u: goto LA0012030;
+    case 0xA00125ECu: goto LA00125EC;
+    case 0xA001277Au: goto LA001277A;
+    case 0xA0013392u: goto LA0013392;
+    case 0xA001393Eu: goto LA001393E;
+    case 0xA0014314u: goto LA0014314;
+    case 0xA00143AEu: goto LA00143AE;
+    case 0xA00143C0u: goto LA00143C0;
+  }
+  goto dispatch;
   }
 LA0011F22:
   if (budget - ex < 3) { npc = 0xA0011F22u; goto bail; }
@@ -7250,8 +7913,40 @@ LA0012230:
   if (Faulted()) { ex -= 2; npc = 0xA0012256u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011C80u: goto LA0011C80;
+    case 0xA0011FD0u: goto LA0011FD0;
+    case 0xA001204Au: goto LA001204A;
+    case 0xA0012056u: goto LA0012056;
+    case 0xA00123A4u: goto LA00123A4;
+    case 0xA001244Au: goto LA001244A;
+    case 0xA0012456u: goto LA0012456;
+    case 0xA00125BAu: goto LA00125BA;
+    case 0xA00125C4u: goto LA00125C4;
+    case 0xA0012C2Au: goto LA0012C2A;
+    case 0xA0012E54u: goto LA0012E54;
+    case 0xA0012E60u: goto LA0012E60;
+    case 0xA001301Cu: goto LA001301C;
+    case 0xA0013036u: goto LA0013036;
+    case 0xA001336Eu: goto LA001336E;
+    case 0xA00133C8u: goto LA00133C8;
+    case 0xA00134A4u: goto LA00134A4;
+    case 0xA00134C6u: goto LA00134C6;
+    case 0xA0013A9Eu: goto LA0013A9E;
+    case 0xA0013AC2u: goto LA0013AC2;
+    case 0xA0013AE8u: goto LA0013AE8;
+    case 0xA0013C3Cu: goto LA0013C3C;
+    case 0xA0014202u: goto LA0014202;
+    case 0xA0014238u: goto LA0014238;
+    case 0xA0014246u: goto LA0014246;
+    case 0xA00142A2u: goto LA00142A2;
+    case 0xA00142B4u: goto LA00142B4;
+  }
+  goto dispatch;
   }
 LA0012266:
   if (budget - ex < 15) { npc = 0xA0012266u; goto bail; }
@@ -7339,8 +8034,23 @@ LA00122AC:
   if (Faulted()) { ex -= 2; npc = 0xA00122BAu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012420u: goto LA0012420;
+    case 0xA001250Eu: goto LA001250E;
+    case 0xA0012C0Eu: goto LA0012C0E;
+    case 0xA0012F84u: goto LA0012F84;
+    case 0xA0012FA6u: goto LA0012FA6;
+    case 0xA0013C28u: goto LA0013C28;
+    case 0xA0013C6Eu: goto LA0013C6E;
+    case 0xA0013F74u: goto LA0013F74;
+    case 0xA0014218u: goto LA0014218;
+    case 0xA001428Eu: goto LA001428E;
+  }
+  goto dispatch;
   }
 LA0012330:
   if (budget - ex < 3) { npc = 0xA0012330u; goto bail; }
@@ -7912,8 +8622,24 @@ LA0012558:
   if (Faulted()) { ex -= 2; npc = 0xA0012560u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00120AAu: goto LA00120AA;
+    case 0xA001243Au: goto LA001243A;
+    case 0xA00124A6u: goto LA00124A6;
+    case 0xA0012D72u: goto LA0012D72;
+    case 0xA0012EF6u: goto LA0012EF6;
+    case 0xA0012FDEu: goto LA0012FDE;
+    case 0xA001305Eu: goto LA001305E;
+    case 0xA0013092u: goto LA0013092;
+    case 0xA0013562u: goto LA0013562;
+    case 0xA00136AAu: goto LA00136AA;
+    case 0xA00143E0u: goto LA00143E0;
+  }
+  goto dispatch;
   }
 LA0012598:
   if (budget - ex < 3) { npc = 0xA0012598u; goto bail; }
@@ -8368,8 +9094,14 @@ LA001277A:
   if (Faulted()) { ex -= 2; npc = 0xA0012784u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011FD4u: goto LA0011FD4;
+  }
+  goto dispatch;
   }
 LA0012798:
   if (budget - ex < 30) { npc = 0xA0012798u; goto bail; }
@@ -8441,8 +9173,14 @@ LA00127EE:
   if (Faulted()) { ex -= 2; npc = 0xA00127F2u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012404u: goto LA0012404;
+  }
+  goto dispatch;
   }
 LA0012808:
   if (budget - ex < 5) { npc = 0xA0012808u; goto bail; }
@@ -8496,18 +9234,28 @@ LA0012812:
   if (Faulted()) { ex -= 2; npc = 0xA001283Au; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r6, r0, 6, 0xA001283Cu);
   if (Faulted()) { ex -= 0; npc = 0xA001283Eu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012B98u: goto LA0012B98;
+    case 0xA0013EF2u: goto LA0013EF2;
+  }
+  goto dispatch;
   }
 LA0012876:
   if (budget - ex < 2) { npc = 0xA0012876u; goto bail; }
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA0012882:
   if (budget - ex < 3) { npc = 0xA0012882u; goto bail; }
@@ -8611,8 +9359,14 @@ LA00128D4:
   if (Faulted()) { ex -= 2; npc = 0xA00128DEu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012B6Cu: goto LA0012B6C;
+  }
+  goto dispatch;
   }
 LA0012910:
   if (budget - ex < 3) { npc = 0xA0012910u; goto bail; }
@@ -8791,8 +9545,21 @@ LA00129B8:
   if (Faulted()) { ex -= 2; npc = 0xA00129BCu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011F70u: goto LA0011F70;
+    case 0xA0011F9Cu: goto LA0011F9C;
+    case 0xA0012428u: goto LA0012428;
+    case 0xA001331Cu: goto LA001331C;
+    case 0xA001333Eu: goto LA001333E;
+    case 0xA0013658u: goto LA0013658;
+    case 0xA0013AB4u: goto LA0013AB4;
+    case 0xA0013ADAu: goto LA0013ADA;
+  }
+  goto dispatch;
   }
 LA00129C0:
   if (budget - ex < 2) { npc = 0xA00129C0u; goto bail; }
@@ -8823,8 +9590,25 @@ LA00129D2:
   if (Faulted()) { ex -= 2; npc = 0xA00129D8u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011F46u: goto LA0011F46;
+    case 0xA0011FC4u: goto LA0011FC4;
+    case 0xA0012356u: goto LA0012356;
+    case 0xA0012B24u: goto LA0012B24;
+    case 0xA0012D00u: goto LA0012D00;
+    case 0xA0012E0Eu: goto LA0012E0E;
+    case 0xA001327Au: goto LA001327A;
+    case 0xA001363Au: goto LA001363A;
+    case 0xA0013ACCu: goto LA0013ACC;
+    case 0xA0013CF4u: goto LA0013CF4;
+    case 0xA0013DE2u: goto LA0013DE2;
+    case 0xA00141B8u: goto LA00141B8;
+  }
+  goto dispatch;
   }
 LA00129DC:
   if (budget - ex < 4) { npc = 0xA00129DCu; goto bail; }
@@ -8877,8 +9661,21 @@ LA00129F4:
   if (Faulted()) { ex -= 2; npc = 0xA0012A04u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00128D4u: goto LA00128D4;
+    case 0xA0012B6Cu: goto LA0012B6C;
+    case 0xA0012D54u: goto LA0012D54;
+    case 0xA0012F4Eu: goto LA0012F4E;
+    case 0xA001368Eu: goto LA001368E;
+    case 0xA00136C0u: goto LA00136C0;
+    case 0xA0013DDCu: goto LA0013DDC;
+    case 0xA00144DAu: goto LA00144DA;
+  }
+  goto dispatch;
   }
 LA0012A08:
   if (budget - ex < 18) { npc = 0xA0012A08u; goto bail; }
@@ -10363,10 +11160,18 @@ LA001309C:
   if (Faulted()) { ex -= 2; npc = 0xA00130ACu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r4 + 8u, r3, 4, 0xA00130AEu);
   if (Faulted()) { ex -= 0; npc = 0xA00130B0u; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012F72u: goto LA0012F72;
+    case 0xA0012F7Au: goto LA0012F7A;
+    case 0xA0013698u: goto LA0013698;
+  }
+  goto dispatch;
   }
 LA00131B4:
   if (budget - ex < 1) { npc = 0xA00131B4u; goto bail; }
@@ -10400,9 +11205,20 @@ LA00131CC:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r2;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0013422u: goto LA0013422;
+    case 0xA0013432u: goto LA0013432;
+    case 0xA0013456u: goto LA0013456;
+    case 0xA0014010u: goto LA0014010;
+    case 0xA001401Cu: goto LA001401C;
+    case 0xA0014028u: goto LA0014028;
+  }
+  goto dispatch;
   }
 LA00131D0:
   if (budget - ex < 1) { npc = 0xA00131D0u; goto bail; }
@@ -10436,9 +11252,19 @@ LA00131E8:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   r0 = r2;
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001342Eu: goto LA001342E;
+    case 0xA001343Cu: goto LA001343C;
+    case 0xA0013FDCu: goto LA0013FDC;
+    case 0xA0013FF8u: goto LA0013FF8;
+    case 0xA0014002u: goto LA0014002;
+  }
+  goto dispatch;
   }
 LA00131EC:
   if (budget - ex < 3) { npc = 0xA00131ECu; goto bail; }
@@ -10471,8 +11297,14 @@ LA001320C:
   ex += 2;
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0013462u: goto LA0013462;
+  }
+  goto dispatch;
   }
 LA0013210:
   if (budget - ex < 7) { npc = 0xA0013210u; goto bail; }
@@ -10489,10 +11321,17 @@ LA0013210:
   if (Faulted()) { ex -= 2; npc = 0xA001321Au; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r5 + 8u, r0, 5, 0xA001321Cu);
   if (Faulted()) { ex -= 0; npc = 0xA001321Eu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001345Cu: goto LA001345C;
+    case 0xA0013474u: goto LA0013474;
+  }
+  goto dispatch;
   }
 LA0013244:
   if (budget - ex < 3) { npc = 0xA0013244u; goto bail; }
@@ -11666,10 +12505,17 @@ LA001370C:
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
   StoreL(r4 + 4u, r1, 4, 0xA001374Cu);
   if (Faulted()) { ex -= 0; npc = 0xA001374Eu; goto leave; }
-  npc = target; goto dispatch;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011C86u: goto LA0011C86;
+    case 0xA00133CCu: goto LA00133CC;
+  }
+  goto dispatch;
   }
 LA0013750:
   if (budget - ex < 3) { npc = 0xA0013750u; goto bail; }
@@ -11804,8 +12650,15 @@ LA00138B0:
   if (Faulted()) { ex -= 2; npc = 0xA00138BCu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00132FAu: goto LA00132FA;
+    case 0xA00133A4u: goto LA00133A4;
+  }
+  goto dispatch;
   }
 LA00138C0:
   if (budget - ex < 8) { npc = 0xA00138C0u; goto bail; }
@@ -12003,8 +12856,22 @@ LA001397C:
   if (Faulted()) { ex -= 2; npc = 0xA0013988u; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00125F6u: goto LA00125F6;
+    case 0xA0012ED6u: goto LA0012ED6;
+    case 0xA0012F6Au: goto LA0012F6A;
+    case 0xA001303Eu: goto LA001303E;
+    case 0xA0013596u: goto LA0013596;
+    case 0xA0013B0Cu: goto LA0013B0C;
+    case 0xA0013C50u: goto LA0013C50;
+    case 0xA001420Au: goto LA001420A;
+    case 0xA0014332u: goto LA0014332;
+  }
+  goto dispatch;
   }
 LA0013998:
   if (budget - ex < 18) { npc = 0xA0013998u; goto bail; }
@@ -12049,8 +12916,15 @@ LA00139C6:
   if (Faulted()) { ex -= 2; npc = 0xA00139CCu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012284u: goto LA0012284;
+    case 0xA00122A6u: goto LA00122A6;
+  }
+  goto dispatch;
   }
 LA00139E8:
   if (budget - ex < 31) { npc = 0xA00139E8u; goto bail; }
@@ -13227,8 +14101,11 @@ LA001416C:
   if (Faulted()) { ex -= 2; npc = 0xA001416Eu; goto leave; }
   {
   const uint32_t target = pr + 4;
-  if (cd == 0) { gShState.halt = 1; } else { cd -= 1; }
-  npc = target; goto dispatch;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
   }
 LA001419E:
   if (budget - ex < 13) { npc = 0xA001419Eu; goto bail; }

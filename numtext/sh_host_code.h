@@ -22,25 +22,54 @@ bool ShRunHostCode(uint32_t entry);
 // the run has already stopped.
 void ShResumeRun();
 
+// The translation is one large function; without this the compiler stops
+// inlining the accessors into it.
+#define SH_HOST_INLINE inline __attribute__((always_inline))
+
 namespace sh_host {
 
 inline uint32_t Sext8(uint32_t v) { return ShSext8(v); }
 inline uint32_t Sext16(uint32_t v) { return ShSext16(v); }
-inline bool Faulted() { return gShState.fault.kind != ShFault::kNone; }
+SH_HOST_INLINE bool Faulted() { return gShState.fault.kind != ShFault::kNone; }
 
-// The accessors: the interpreter's fast paths inline, anything else through
-// the general ones with PC set to the instruction's, as a fault records it.
-inline uint32_t LoadL(uint32_t address, int base, uint32_t pc) {
+// The window that holds size bytes at address, with the offset into it, or
+// null. The windows lie apart from the image, the RAM window and the BCD
+// unit, so this is the general accessors' answer for them.
+SH_HOST_INLINE uint8_t* InWindow(uint32_t address, uint32_t size, uint32_t* window) {
+  const uint32_t off = address - kShWindowBase;
+  if (off >= kShWindowCount * kShWindowStride) return nullptr;
+  const uint32_t w = off / kShWindowStride;
+  const uint32_t in = off % kShWindowStride;
+  const ShWindowMapping& m = gShState.windows[w];
+  if (m.start == nullptr || in >= m.length || size > m.length - in) return nullptr;
+  *window = w;
+  return m.start + in;
+}
+
+// The accessors: the interpreter's fast paths, the image's tables, the BCD
+// unit's registers and the windows inline,
+// anything else through the general ones with PC set to the instruction's,
+// as a fault records it. Operand windows hold big-endian longs, the argument
+// window host-order ones, and halfwords of both are host order.
+SH_HOST_INLINE uint32_t LoadL(uint32_t address, int base, uint32_t pc) {
   if (base == 15) {
     if (address < kShStackBytes) return gShState.stack[address / 4];
+  } else if (const uint32_t at = address - kShImageBase; at < gShState.image_size && 4 <= gShState.image_size - at) {
+    const uint8_t* p = gShState.image + at;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
   } else if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 4) {
     const uint8_t* p = gShState.ram + off;
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  } else if (const uint32_t reg = address - kShBcdBase; reg < kShBcdSize && (reg & 3) == 0) {
+    return ShBcdUnitLoadLong(gShState.bcd, reg / 4);
+  } else if (uint32_t w; const uint8_t* p = InWindow(address, 4, &w)) {
+    if (w != kShArgumentWindow) return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
   }
   gShState.pc = pc;
   return ShReadLong(address, base);
 }
-inline void StoreL(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void StoreL(uint32_t address, uint32_t value, int base, uint32_t pc) {
   if (base == 15) {
     if (address < kShStackBytes) {
       gShState.stack[address / 4] = value;
@@ -53,36 +82,62 @@ inline void StoreL(uint32_t address, uint32_t value, int base, uint32_t pc) {
     p[2] = static_cast<uint8_t>(value >> 8);
     p[3] = static_cast<uint8_t>(value);
     return;
+  } else if (const uint32_t reg = address - kShBcdBase; reg < kShBcdSize && (reg & 3) == 0) {
+    ShBcdUnitStoreLong(&gShState.bcd, reg / 4, value);
+    return;
+  } else if (uint32_t w; uint8_t* p = InWindow(address, 4, &w)) {
+    if (w == kShArgumentWindow) value = ShSwap32(value);
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+    return;
   }
   gShState.pc = pc;
   ShWriteLong(address, value, base);
 }
-inline uint32_t ReadW(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t ReadW(uint32_t address, int base, uint32_t pc) {
+  if (base != 15) {
+    if (const uint32_t at = address - kShImageBase; at < gShState.image_size && 2 <= gShState.image_size - at) {
+      return (uint32_t{gShState.image[at]} << 8) | gShState.image[at + 1];
+    }
+    if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 2) {
+      return (uint32_t{gShState.ram[off]} << 8) | gShState.ram[off + 1];
+    }
+    if (uint32_t w; const uint8_t* p = InWindow(address, 2, &w)) return (uint32_t{p[1]} << 8) | p[0];
+  }
   gShState.pc = pc;
   return ShReadWord(address, base);
 }
-inline void WriteW(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void WriteW(uint32_t address, uint32_t value, int base, uint32_t pc) {
+  if (base != 15) {
+    if (uint32_t w; uint8_t* p = InWindow(address, 2, &w)) {
+      p[0] = static_cast<uint8_t>(value);
+      p[1] = static_cast<uint8_t>(value >> 8);
+      return;
+    }
+  }
   gShState.pc = pc;
   ShWriteWord(address, value, base);
 }
 // Byte forms: the indexed ones take the byte accessors, the others the
 // direct path, as their handlers do.
-inline uint32_t ReadByte(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t ReadByte(uint32_t address, int base, uint32_t pc) {
   gShState.pc = pc;
   return ShReadByte(address, base);
 }
-inline void WriteByte(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void WriteByte(uint32_t address, uint32_t value, int base, uint32_t pc) {
   gShState.pc = pc;
   ShWriteByte(address, value, base);
 }
-inline uint32_t ReadB(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t ReadB(uint32_t address, int base, uint32_t pc) {
   if (base != 15) {
     if (const uint32_t off = address - kShRamBase; off < kShRamSize) return gShState.ram[off];
   }
   gShState.pc = pc;
   return ShReadDirect(address, 1, base);
 }
-inline void WriteB(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void WriteB(uint32_t address, uint32_t value, int base, uint32_t pc) {
   if (base != 15) {
     if (const uint32_t off = address - kShRamBase; off < kShRamSize) {
       gShState.ram[off] = static_cast<uint8_t>(value);
@@ -93,13 +148,13 @@ inline void WriteB(uint32_t address, uint32_t value, int base, uint32_t pc) {
   ShWriteDirect(address, value, 1, base);
 }
 
-inline bool CmpStr(uint32_t n, uint32_t m) {
+SH_HOST_INLINE bool CmpStr(uint32_t n, uint32_t m) {
   const uint32_t x = n ^ m;
   return (x & 0xFF000000u) == 0 || (x & 0x00FF0000u) == 0 || (x & 0x0000FF00u) == 0 || (x & 0xFFu) == 0;
 }
 
 // One step of the non-restoring division (see ShOpDiv1).
-inline void Div1(uint32_t& n, uint32_t divisor, uint32_t& sr, bool& t) {
+SH_HOST_INLINE void Div1(uint32_t& n, uint32_t divisor, uint32_t& sr, bool& t) {
   const bool old_q = (sr & kShSrQ) != 0;
   const bool m = (sr & kShSrM) != 0;
   bool q = (n >> 31) != 0;
@@ -119,13 +174,13 @@ inline void Div1(uint32_t& n, uint32_t divisor, uint32_t& sr, bool& t) {
   t = q == m;
 }
 
-inline uint32_t Shad(uint32_t n, uint32_t count) {
+SH_HOST_INLINE uint32_t Shad(uint32_t n, uint32_t count) {
   const uint32_t bits = count & 31;
   if (static_cast<int32_t>(count) >= 0) return n << bits;
   if (bits == 0) return static_cast<int32_t>(n) < 0 ? 0xFFFFFFFFu : 0;
   return static_cast<uint32_t>(static_cast<int32_t>(n) >> (32 - bits));
 }
-inline uint32_t Shld(uint32_t n, uint32_t count) {
+SH_HOST_INLINE uint32_t Shld(uint32_t n, uint32_t count) {
   const uint32_t bits = count & 31;
   if (static_cast<int32_t>(count) >= 0) return n << bits;
   if (bits == 0) return 0;
@@ -133,7 +188,7 @@ inline uint32_t Shld(uint32_t n, uint32_t count) {
 }
 
 // MAC.L @Rm+,@Rn+ (see ShOpMacL): Rn's operand first.
-inline void MacL(uint32_t& rn, uint32_t& rm, int n, int m, uint32_t& mach, uint32_t& macl, uint32_t sr,
+SH_HOST_INLINE void MacL(uint32_t& rn, uint32_t& rm, int n, int m, uint32_t& mach, uint32_t& macl, uint32_t sr,
                  uint32_t pc) {
   const auto a = static_cast<int32_t>(LoadL(rn, n, pc));
   rn += 4;
