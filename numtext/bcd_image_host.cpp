@@ -1277,25 +1277,25 @@ dispatch:
 LA0010000:
   if (budget - ex < 9) { npc = 0xA0010000u; goto bail; }
   ex += 9;
-  r0 = LoadL(r4, 4, 0xA0010000u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010002u; goto leave; }
-  StoreL(r5, r0, 5, 0xA0010002u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010004u; goto leave; }
-  r0 = LoadL(r4 + 4u, 4, 0xA0010004u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010006u; goto leave; }
-  StoreL(r5 + 4u, r0, 5, 0xA0010006u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010008u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA0010000u, f);
+  if (f) { ex -= 8; npc = 0xA0010002u; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0010002u, f);
+  if (f) { ex -= 7; npc = 0xA0010004u; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0010004u, f);
+  if (f) { ex -= 6; npc = 0xA0010006u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0010006u, f);
+  if (f) { ex -= 5; npc = 0xA0010008u; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r5 + 8u, r0, 5, 0xA001000Au);
-  if (Faulted()) { ex -= 3; npc = 0xA001000Cu; goto leave; }
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA001000Cu));
-  if (Faulted()) { ex -= 2; npc = 0xA001000Eu; goto leave; }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA001000Au, f);
+  if (f) { ex -= 3; npc = 0xA001000Cu; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA001000Cu, f));
+  if (f) { ex -= 2; npc = 0xA001000Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r5 + 12u, r0, 5, 0xA0010010u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010012u; goto leave; }
+  { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA0010010u, f);
+  if (f) { ex -= 0; npc = 0xA0010012u; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -1303,25 +1303,25 @@ LA0010000:
 LA001001A:
   if (budget - ex < 9) { npc = 0xA001001Au; goto bail; }
   ex += 9;
-  r0 = LoadL(r4, 4, 0xA001001Au);
-  if (Faulted()) { ex -= 8; npc = 0xA001001Cu; goto leave; }
-  StoreL(r5, r0, 5, 0xA001001Cu);
-  if (Faulted()) { ex -= 7; npc = 0xA001001Eu; goto leave; }
-  r0 = LoadL(r4 + 4u, 4, 0xA001001Eu);
-  if (Faulted()) { ex -= 6; npc = 0xA0010020u; goto leave; }
-  StoreL(r5 + 4u, r0, 5, 0xA0010020u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010022u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA001001Au, f);
+  if (f) { ex -= 8; npc = 0xA001001Cu; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA001001Cu, f);
+  if (f) { ex -= 7; npc = 0xA001001Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA001001Eu, f);
+  if (f) { ex -= 6; npc = 0xA0010020u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0010020u, f);
+  if (f) { ex -= 5; npc = 0xA0010022u; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r5 + 8u, r0, 5, 0xA0010024u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010026u; goto leave; }
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0010026u));
-  if (Faulted()) { ex -= 2; npc = 0xA0010028u; goto leave; }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0010024u, f);
+  if (f) { ex -= 3; npc = 0xA0010026u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0010026u, f));
+  if (f) { ex -= 2; npc = 0xA0010028u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r5 + 10u, r0, 5, 0xA001002Au);
-  if (Faulted()) { ex -= 0; npc = 0xA001002Cu; goto leave; }
+  { bool f = false; WriteW(r5 + 10u, r0, 5, 0xA001002Au, f);
+  if (f) { ex -= 0; npc = 0xA001002Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -1336,8 +1336,8 @@ LA0010046:
 LA0010140:
   if (budget - ex < 6) { npc = 0xA0010140u; goto bail; }
   ex += 6;
-  r0 = Sext8(ReadB(r4, 4, 0xA0010140u));
-  if (Faulted()) { ex -= 5; npc = 0xA0010142u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010140u, f));
+  if (f) { ex -= 5; npc = 0xA0010142u; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
@@ -1349,8 +1349,8 @@ LA001014C:
   ex += 5;
   r1 = r4;
   r1 += 0x0000000Au;
-  r0 = Sext8(ReadB(r1, 1, 0xA0010150u));
-  if (Faulted()) { ex -= 2; npc = 0xA0010152u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r1, 1, 0xA0010150u, f));
+  if (f) { ex -= 2; npc = 0xA0010152u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1375,8 +1375,8 @@ LA0010156:
 LA0010160:
   if (budget - ex < 6) { npc = 0xA0010160u; goto bail; }
   ex += 6;
-  r0 = Sext8(ReadB(r4, 4, 0xA0010160u));
-  if (Faulted()) { ex -= 5; npc = 0xA0010162u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010160u, f));
+  if (f) { ex -= 5; npc = 0xA0010162u; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
@@ -1388,8 +1388,8 @@ LA001016C:
   ex += 5;
   r1 = r4;
   r1 += 0x0000000Cu;
-  r0 = Sext8(ReadB(r1, 1, 0xA0010170u));
-  if (Faulted()) { ex -= 2; npc = 0xA0010172u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r1, 1, 0xA0010170u, f));
+  if (f) { ex -= 2; npc = 0xA0010172u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1414,8 +1414,8 @@ LA0010176:
 LA0010180:
   if (budget - ex < 3) { npc = 0xA0010180u; goto bail; }
   ex += 3;
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010180u));
-  if (Faulted()) { ex -= 2; npc = 0xA0010182u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010180u, f));
+  if (f) { ex -= 2; npc = 0xA0010182u; goto leave; } }
   {
   r1 = r0;
   goto LA0010186;
@@ -1424,8 +1424,8 @@ LA0010186:
   if (budget - ex < 7) { npc = 0xA0010186u; goto bail; }
   ex += 7;
   r1 = r1 & 0xFFFF;
-  r0 = Sext8(ReadB(r4, 4, 0xA0010188u));
-  if (Faulted()) { ex -= 5; npc = 0xA001018Au; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010188u, f));
+  if (f) { ex -= 5; npc = 0xA001018Au; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
@@ -1450,14 +1450,14 @@ LA0010194:
 LA001019E:
   if (budget - ex < 8) { npc = 0xA001019Eu; goto bail; }
   ex += 8;
-  r0 = Sext8(ReadB(r4, 4, 0xA001019Eu));
-  if (Faulted()) { ex -= 7; npc = 0xA00101A0u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001019Eu, f));
+  if (f) { ex -= 7; npc = 0xA00101A0u; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
   r1 = 0xA00101D8u;
-  r0 = Sext8(ReadByte(r0 + r1, 1, 0xA00101A8u));
-  if (Faulted()) { ex -= 2; npc = 0xA00101AAu; goto leave; }
+  { bool f = false; r0 = Sext8(ReadByte(r0 + r1, 1, 0xA00101A8u, f));
+  if (f) { ex -= 2; npc = 0xA00101AAu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1470,8 +1470,8 @@ LA001019E:
 LA00101D0:
   if (budget - ex < 3) { npc = 0xA00101D0u; goto bail; }
   ex += 3;
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00101D0u));
-  if (Faulted()) { ex -= 2; npc = 0xA00101D2u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00101D0u, f));
+  if (f) { ex -= 2; npc = 0xA00101D2u; goto leave; } }
   {
   r1 = r0;
   goto LA0010186;
@@ -1479,8 +1479,8 @@ LA00101D0:
 LA0010220:
   if (budget - ex < 4) { npc = 0xA0010220u; goto bail; }
   ex += 4;
-  r0 = Sext16(ReadW(r4, 4, 0xA0010220u));
-  if (Faulted()) { ex -= 3; npc = 0xA0010222u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0010220u, f));
+  if (f) { ex -= 3; npc = 0xA0010222u; goto leave; } }
   r0 = r0 & 0xFFFF;
   t = (r0 & r0) == 0;
   if (t) goto LA0010236;
@@ -1509,8 +1509,8 @@ LA0010236:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r4, r0, 4, 0xA0010238u);
-  if (Faulted()) { ex -= 0; npc = 0xA001023Au; goto leave; }
+  { bool f = false; WriteW(r4, r0, 4, 0xA0010238u, f);
+  if (f) { ex -= 0; npc = 0xA001023Au; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -1544,12 +1544,12 @@ LA0010264:
 LA0010266:
   if (budget - ex < 14) { npc = 0xA0010266u; goto bail; }
   ex += 14;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010266u);
-  if (Faulted()) { ex -= 13; npc = 0xA0010268u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010266u, f);
+  if (f) { ex -= 13; npc = 0xA0010268u; goto leave; } }
   r0 = r3;
   r0 &= 2u;
-  StoreL(r15 - 4, r0, 15, 0xA001026Cu); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA001026Eu; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001026Cu, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA001026Eu; goto leave; } }
   r0 = r3;
   r0 &= 1u;
   r3 = r0;
@@ -1635,22 +1635,22 @@ LA00102C4:
   ex += 14;
   r4 = r14;
   r4 += 0x00000010u;
-  r0 = LoadL(r4, 4, 0xA00102C8u);
-  if (Faulted()) { ex -= 11; npc = 0xA00102CAu; goto leave; }
-  r1 = LoadL(r4 + 4u, 4, 0xA00102CAu);
-  if (Faulted()) { ex -= 10; npc = 0xA00102CCu; goto leave; }
-  r5 = LoadL(r4 + 8u, 4, 0xA00102CCu);
-  if (Faulted()) { ex -= 9; npc = 0xA00102CEu; goto leave; }
-  r6 = LoadL(r4 + 12u, 4, 0xA00102CEu);
-  if (Faulted()) { ex -= 8; npc = 0xA00102D0u; goto leave; }
-  StoreL(r14, r0, 14, 0xA00102D0u);
-  if (Faulted()) { ex -= 7; npc = 0xA00102D2u; goto leave; }
-  StoreL(r14 + 4u, r1, 14, 0xA00102D2u);
-  if (Faulted()) { ex -= 6; npc = 0xA00102D4u; goto leave; }
-  StoreL(r14 + 8u, r5, 14, 0xA00102D4u);
-  if (Faulted()) { ex -= 5; npc = 0xA00102D6u; goto leave; }
-  StoreL(r14 + 12u, r6, 14, 0xA00102D6u);
-  if (Faulted()) { ex -= 4; npc = 0xA00102D8u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA00102C8u, f);
+  if (f) { ex -= 11; npc = 0xA00102CAu; goto leave; } }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00102CAu, f);
+  if (f) { ex -= 10; npc = 0xA00102CCu; goto leave; } }
+  { bool f = false; r5 = LoadL(r4 + 8u, 4, 0xA00102CCu, f);
+  if (f) { ex -= 9; npc = 0xA00102CEu; goto leave; } }
+  { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA00102CEu, f);
+  if (f) { ex -= 8; npc = 0xA00102D0u; goto leave; } }
+  { bool f = false; StoreL(r14, r0, 14, 0xA00102D0u, f);
+  if (f) { ex -= 7; npc = 0xA00102D2u; goto leave; } }
+  { bool f = false; StoreL(r14 + 4u, r1, 14, 0xA00102D2u, f);
+  if (f) { ex -= 6; npc = 0xA00102D4u; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r5, 14, 0xA00102D4u, f);
+  if (f) { ex -= 5; npc = 0xA00102D6u; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r6, 14, 0xA00102D6u, f);
+  if (f) { ex -= 4; npc = 0xA00102D8u; goto leave; } }
   r12 = r3;
   r13 = r10;
   {
@@ -1688,39 +1688,39 @@ LA00102F4:
   if (budget - ex < 24) { npc = 0xA00102F4u; goto bail; }
   ex += 24;
   r4 = r14;
-  r0 = LoadL(r4, 4, 0xA00102F6u);
-  if (Faulted()) { ex -= 22; npc = 0xA00102F8u; goto leave; }
-  r1 = LoadL(r4 + 4u, 4, 0xA00102F8u);
-  if (Faulted()) { ex -= 21; npc = 0xA00102FAu; goto leave; }
-  r2 = LoadL(r4 + 8u, 4, 0xA00102FAu);
-  if (Faulted()) { ex -= 20; npc = 0xA00102FCu; goto leave; }
-  r5 = LoadL(r4 + 12u, 4, 0xA00102FCu);
-  if (Faulted()) { ex -= 19; npc = 0xA00102FEu; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA00102F6u, f);
+  if (f) { ex -= 22; npc = 0xA00102F8u; goto leave; } }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00102F8u, f);
+  if (f) { ex -= 21; npc = 0xA00102FAu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA00102FAu, f);
+  if (f) { ex -= 20; npc = 0xA00102FCu; goto leave; } }
+  { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA00102FCu, f);
+  if (f) { ex -= 19; npc = 0xA00102FEu; goto leave; } }
   r4 += 0x00000010u;
-  r6 = LoadL(r4, 4, 0xA0010300u);
-  if (Faulted()) { ex -= 17; npc = 0xA0010302u; goto leave; }
-  r7 = LoadL(r4 + 4u, 4, 0xA0010302u);
-  if (Faulted()) { ex -= 16; npc = 0xA0010304u; goto leave; }
-  r11 = LoadL(r4 + 8u, 4, 0xA0010304u);
-  if (Faulted()) { ex -= 15; npc = 0xA0010306u; goto leave; }
-  r9 = LoadL(r4 + 12u, 4, 0xA0010306u);
-  if (Faulted()) { ex -= 14; npc = 0xA0010308u; goto leave; }
-  StoreL(r14, r6, 14, 0xA0010308u);
-  if (Faulted()) { ex -= 13; npc = 0xA001030Au; goto leave; }
-  StoreL(r14 + 4u, r7, 14, 0xA001030Au);
-  if (Faulted()) { ex -= 12; npc = 0xA001030Cu; goto leave; }
-  StoreL(r14 + 8u, r11, 14, 0xA001030Cu);
-  if (Faulted()) { ex -= 11; npc = 0xA001030Eu; goto leave; }
-  StoreL(r14 + 12u, r9, 14, 0xA001030Eu);
-  if (Faulted()) { ex -= 10; npc = 0xA0010310u; goto leave; }
-  StoreL(r4, r0, 4, 0xA0010310u);
-  if (Faulted()) { ex -= 9; npc = 0xA0010312u; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA0010312u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010314u; goto leave; }
-  StoreL(r4 + 8u, r2, 4, 0xA0010314u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010316u; goto leave; }
-  StoreL(r4 + 12u, r5, 4, 0xA0010316u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010318u; goto leave; }
+  { bool f = false; r6 = LoadL(r4, 4, 0xA0010300u, f);
+  if (f) { ex -= 17; npc = 0xA0010302u; goto leave; } }
+  { bool f = false; r7 = LoadL(r4 + 4u, 4, 0xA0010302u, f);
+  if (f) { ex -= 16; npc = 0xA0010304u; goto leave; } }
+  { bool f = false; r11 = LoadL(r4 + 8u, 4, 0xA0010304u, f);
+  if (f) { ex -= 15; npc = 0xA0010306u; goto leave; } }
+  { bool f = false; r9 = LoadL(r4 + 12u, 4, 0xA0010306u, f);
+  if (f) { ex -= 14; npc = 0xA0010308u; goto leave; } }
+  { bool f = false; StoreL(r14, r6, 14, 0xA0010308u, f);
+  if (f) { ex -= 13; npc = 0xA001030Au; goto leave; } }
+  { bool f = false; StoreL(r14 + 4u, r7, 14, 0xA001030Au, f);
+  if (f) { ex -= 12; npc = 0xA001030Cu; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r11, 14, 0xA001030Cu, f);
+  if (f) { ex -= 11; npc = 0xA001030Eu; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r9, 14, 0xA001030Eu, f);
+  if (f) { ex -= 10; npc = 0xA0010310u; goto leave; } }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0010310u, f);
+  if (f) { ex -= 9; npc = 0xA0010312u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA0010312u, f);
+  if (f) { ex -= 8; npc = 0xA0010314u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0010314u, f);
+  if (f) { ex -= 7; npc = 0xA0010316u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r5, 4, 0xA0010316u, f);
+  if (f) { ex -= 6; npc = 0xA0010318u; goto leave; } }
   r0 = r12;
   r12 = r3;
   r3 = r0;
@@ -1800,8 +1800,8 @@ LA0010350:
 LA001035A:
   if (budget - ex < 3) { npc = 0xA001035Au; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA001035Au); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001035Cu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001035Au, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 2; npc = 0xA001035Cu; goto leave; } }
   t = (r0 & r0) == 0;
   if (t) goto LA0010394;
   goto LA0010360;
@@ -1869,8 +1869,8 @@ LA0010394:
 LA00103A2:
   if (budget - ex < 3) { npc = 0xA00103A2u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00103A2u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00103A4u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A2u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00103A4u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1891,24 +1891,24 @@ LA00103A2:
 LA00103A8:
   if (budget - ex < 6) { npc = 0xA00103A8u; goto bail; }
   ex += 6;
-  { const uint32_t v = LoadL(r15, 15, 0xA00103A8u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA00103AAu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A8u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 5; npc = 0xA00103AAu; goto leave; } }
   r4 = r8;
   r6 = 0x0000000Eu;
-  { const uint32_t v = LoadL(r15, 15, 0xA00103AEu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00103B0u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103AEu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00103B0u; goto leave; } }
   {
   goto LA001056C;
   }
 LA00103B4:
   if (budget - ex < 6) { npc = 0xA00103B4u; goto bail; }
   ex += 6;
-  { const uint32_t v = LoadL(r15, 15, 0xA00103B4u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA00103B6u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103B4u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 5; npc = 0xA00103B6u; goto leave; } }
   r4 = r8;
   r6 = 0x0000000Eu;
-  { const uint32_t v = LoadL(r15, 15, 0xA00103BAu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00103BCu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103BAu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00103BCu; goto leave; } }
   {
   goto LA0010552;
   }
@@ -1916,19 +1916,19 @@ LA00103C4:
   if (budget - ex < 7) { npc = 0xA00103C4u; goto bail; }
   ex += 7;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA00103C6u);
-  if (Faulted()) { ex -= 5; npc = 0xA00103C8u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA00103C8u);
-  if (Faulted()) { ex -= 4; npc = 0xA00103CAu; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA00103CAu);
-  if (Faulted()) { ex -= 3; npc = 0xA00103CCu; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00103C6u, f);
+  if (f) { ex -= 5; npc = 0xA00103C8u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00103C8u, f);
+  if (f) { ex -= 4; npc = 0xA00103CAu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00103CAu, f);
+  if (f) { ex -= 3; npc = 0xA00103CCu; goto leave; } }
   r0 = 0x00000001u;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r4 + 12u, r0, 4, 0xA00103D0u);
-  if (Faulted()) { ex -= 0; npc = 0xA00103D2u; goto leave; }
+  { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA00103D0u, f);
+  if (f) { ex -= 0; npc = 0xA00103D2u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -1944,10 +1944,10 @@ LA00103D2:
 LA00103D4:
   if (budget - ex < 4) { npc = 0xA00103D4u; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r4, 4, 0xA00103D4u); r4 += 4; r1 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00103D6u; goto leave; }
-  { const uint32_t v = LoadL(r5, 5, 0xA00103D6u); r5 += 4; r2 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00103D8u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r4, 4, 0xA00103D4u, f); r4 += 4; r1 = v; }
+  if (f) { ex -= 3; npc = 0xA00103D6u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r5, 5, 0xA00103D6u, f); r5 += 4; r2 = v; }
+  if (f) { ex -= 2; npc = 0xA00103D8u; goto leave; } }
   t = r2 > r1;
   if (t) goto LA00103E8;
   goto LA00103DC;
@@ -2003,66 +2003,66 @@ LA00103EC:
   if (budget - ex < 35) { npc = 0xA00103ECu; goto bail; }
   ex += 35;
   r7 = 0xA44C0010u;
-  r0 = LoadL(r5 + 12u, 5, 0xA00103EEu);
-  if (Faulted()) { ex -= 33; npc = 0xA00103F0u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA00103F0u);
-  if (Faulted()) { ex -= 32; npc = 0xA00103F2u; goto leave; }
-  r0 = LoadL(r6 + 12u, 6, 0xA00103F2u);
-  if (Faulted()) { ex -= 31; npc = 0xA00103F4u; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA00103F4u);
-  if (Faulted()) { ex -= 30; npc = 0xA00103F6u; goto leave; }
+  { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA00103EEu, f);
+  if (f) { ex -= 33; npc = 0xA00103F0u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA00103F0u, f);
+  if (f) { ex -= 32; npc = 0xA00103F2u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 12u, 6, 0xA00103F2u, f);
+  if (f) { ex -= 31; npc = 0xA00103F4u; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA00103F4u, f);
+  if (f) { ex -= 30; npc = 0xA00103F6u; goto leave; } }
   r0 = 0x00000001u;
-  StoreL(r7, r0, 7, 0xA00103F8u);
-  if (Faulted()) { ex -= 28; npc = 0xA00103FAu; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA00103FAu);
-  if (Faulted()) { ex -= 27; npc = 0xA00103FCu; goto leave; }
-  StoreL(r4 + 12u, r0, 4, 0xA00103FCu);
-  if (Faulted()) { ex -= 26; npc = 0xA00103FEu; goto leave; }
-  r0 = LoadL(r5 + 8u, 5, 0xA00103FEu);
-  if (Faulted()) { ex -= 25; npc = 0xA0010400u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010400u);
-  if (Faulted()) { ex -= 24; npc = 0xA0010402u; goto leave; }
-  r0 = LoadL(r6 + 8u, 6, 0xA0010402u);
-  if (Faulted()) { ex -= 23; npc = 0xA0010404u; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA0010404u);
-  if (Faulted()) { ex -= 22; npc = 0xA0010406u; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA00103F8u, f);
+  if (f) { ex -= 28; npc = 0xA00103FAu; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA00103FAu, f);
+  if (f) { ex -= 27; npc = 0xA00103FCu; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA00103FCu, f);
+  if (f) { ex -= 26; npc = 0xA00103FEu; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA00103FEu, f);
+  if (f) { ex -= 25; npc = 0xA0010400u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010400u, f);
+  if (f) { ex -= 24; npc = 0xA0010402u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0010402u, f);
+  if (f) { ex -= 23; npc = 0xA0010404u; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010404u, f);
+  if (f) { ex -= 22; npc = 0xA0010406u; goto leave; } }
   r0 = 0x00000003u;
-  StoreL(r7, r0, 7, 0xA0010408u);
-  if (Faulted()) { ex -= 20; npc = 0xA001040Au; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA001040Au);
-  if (Faulted()) { ex -= 19; npc = 0xA001040Cu; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA001040Cu);
-  if (Faulted()) { ex -= 18; npc = 0xA001040Eu; goto leave; }
-  r0 = LoadL(r5 + 4u, 5, 0xA001040Eu);
-  if (Faulted()) { ex -= 17; npc = 0xA0010410u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010410u);
-  if (Faulted()) { ex -= 16; npc = 0xA0010412u; goto leave; }
-  r0 = LoadL(r6 + 4u, 6, 0xA0010412u);
-  if (Faulted()) { ex -= 15; npc = 0xA0010414u; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA0010414u);
-  if (Faulted()) { ex -= 14; npc = 0xA0010416u; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010408u, f);
+  if (f) { ex -= 20; npc = 0xA001040Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001040Au, f);
+  if (f) { ex -= 19; npc = 0xA001040Cu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001040Cu, f);
+  if (f) { ex -= 18; npc = 0xA001040Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA001040Eu, f);
+  if (f) { ex -= 17; npc = 0xA0010410u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010410u, f);
+  if (f) { ex -= 16; npc = 0xA0010412u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0010412u, f);
+  if (f) { ex -= 15; npc = 0xA0010414u; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010414u, f);
+  if (f) { ex -= 14; npc = 0xA0010416u; goto leave; } }
   r0 = 0x00000003u;
-  StoreL(r7, r0, 7, 0xA0010418u);
-  if (Faulted()) { ex -= 12; npc = 0xA001041Au; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA001041Au);
-  if (Faulted()) { ex -= 11; npc = 0xA001041Cu; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA001041Cu);
-  if (Faulted()) { ex -= 10; npc = 0xA001041Eu; goto leave; }
-  r0 = LoadL(r5 + 0u, 5, 0xA001041Eu);
-  if (Faulted()) { ex -= 9; npc = 0xA0010420u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010420u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010422u; goto leave; }
-  r0 = LoadL(r6 + 0u, 6, 0xA0010422u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010424u; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA0010424u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010426u; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010418u, f);
+  if (f) { ex -= 12; npc = 0xA001041Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001041Au, f);
+  if (f) { ex -= 11; npc = 0xA001041Cu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001041Cu, f);
+  if (f) { ex -= 10; npc = 0xA001041Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 0u, 5, 0xA001041Eu, f);
+  if (f) { ex -= 9; npc = 0xA0010420u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010420u, f);
+  if (f) { ex -= 8; npc = 0xA0010422u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 0u, 6, 0xA0010422u, f);
+  if (f) { ex -= 7; npc = 0xA0010424u; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010424u, f);
+  if (f) { ex -= 6; npc = 0xA0010426u; goto leave; } }
   r0 = 0x00000003u;
-  StoreL(r7, r0, 7, 0xA0010428u);
-  if (Faulted()) { ex -= 4; npc = 0xA001042Au; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA001042Au);
-  if (Faulted()) { ex -= 3; npc = 0xA001042Cu; goto leave; }
-  StoreL(r4 + 0u, r0, 4, 0xA001042Cu);
-  if (Faulted()) { ex -= 2; npc = 0xA001042Eu; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010428u, f);
+  if (f) { ex -= 4; npc = 0xA001042Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001042Au, f);
+  if (f) { ex -= 3; npc = 0xA001042Cu; goto leave; } }
+  { bool f = false; StoreL(r4 + 0u, r0, 4, 0xA001042Cu, f);
+  if (f) { ex -= 2; npc = 0xA001042Eu; goto leave; } }
   {
   goto LA0010474;
   }
@@ -2070,72 +2070,72 @@ LA0010432:
   if (budget - ex < 33) { npc = 0xA0010432u; goto bail; }
   ex += 33;
   r7 = 0xA44C0010u;
-  r0 = LoadL(r5 + 12u, 5, 0xA0010434u);
-  if (Faulted()) { ex -= 31; npc = 0xA0010436u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010436u);
-  if (Faulted()) { ex -= 30; npc = 0xA0010438u; goto leave; }
-  r0 = LoadL(r6 + 12u, 6, 0xA0010438u);
-  if (Faulted()) { ex -= 29; npc = 0xA001043Au; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA001043Au);
-  if (Faulted()) { ex -= 28; npc = 0xA001043Cu; goto leave; }
+  { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA0010434u, f);
+  if (f) { ex -= 31; npc = 0xA0010436u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010436u, f);
+  if (f) { ex -= 30; npc = 0xA0010438u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 12u, 6, 0xA0010438u, f);
+  if (f) { ex -= 29; npc = 0xA001043Au; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001043Au, f);
+  if (f) { ex -= 28; npc = 0xA001043Cu; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r7, r0, 7, 0xA001043Eu);
-  if (Faulted()) { ex -= 26; npc = 0xA0010440u; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA0010440u);
-  if (Faulted()) { ex -= 25; npc = 0xA0010442u; goto leave; }
-  StoreL(r4 + 12u, r0, 4, 0xA0010442u);
-  if (Faulted()) { ex -= 24; npc = 0xA0010444u; goto leave; }
-  r0 = LoadL(r5 + 8u, 5, 0xA0010444u);
-  if (Faulted()) { ex -= 23; npc = 0xA0010446u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010446u);
-  if (Faulted()) { ex -= 22; npc = 0xA0010448u; goto leave; }
-  r0 = LoadL(r6 + 8u, 6, 0xA0010448u);
-  if (Faulted()) { ex -= 21; npc = 0xA001044Au; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA001044Au);
-  if (Faulted()) { ex -= 20; npc = 0xA001044Cu; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA001043Eu, f);
+  if (f) { ex -= 26; npc = 0xA0010440u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010440u, f);
+  if (f) { ex -= 25; npc = 0xA0010442u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA0010442u, f);
+  if (f) { ex -= 24; npc = 0xA0010444u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0010444u, f);
+  if (f) { ex -= 23; npc = 0xA0010446u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010446u, f);
+  if (f) { ex -= 22; npc = 0xA0010448u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0010448u, f);
+  if (f) { ex -= 21; npc = 0xA001044Au; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001044Au, f);
+  if (f) { ex -= 20; npc = 0xA001044Cu; goto leave; } }
   r0 = 0x00000002u;
-  StoreL(r7, r0, 7, 0xA001044Eu);
-  if (Faulted()) { ex -= 18; npc = 0xA0010450u; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA0010450u);
-  if (Faulted()) { ex -= 17; npc = 0xA0010452u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0010452u);
-  if (Faulted()) { ex -= 16; npc = 0xA0010454u; goto leave; }
-  r0 = LoadL(r5 + 4u, 5, 0xA0010454u);
-  if (Faulted()) { ex -= 15; npc = 0xA0010456u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010456u);
-  if (Faulted()) { ex -= 14; npc = 0xA0010458u; goto leave; }
-  r0 = LoadL(r6 + 4u, 6, 0xA0010458u);
-  if (Faulted()) { ex -= 13; npc = 0xA001045Au; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA001045Au);
-  if (Faulted()) { ex -= 12; npc = 0xA001045Cu; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA001044Eu, f);
+  if (f) { ex -= 18; npc = 0xA0010450u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010450u, f);
+  if (f) { ex -= 17; npc = 0xA0010452u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010452u, f);
+  if (f) { ex -= 16; npc = 0xA0010454u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0010454u, f);
+  if (f) { ex -= 15; npc = 0xA0010456u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010456u, f);
+  if (f) { ex -= 14; npc = 0xA0010458u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0010458u, f);
+  if (f) { ex -= 13; npc = 0xA001045Au; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001045Au, f);
+  if (f) { ex -= 12; npc = 0xA001045Cu; goto leave; } }
   r0 = 0x00000002u;
-  StoreL(r7, r0, 7, 0xA001045Eu);
-  if (Faulted()) { ex -= 10; npc = 0xA0010460u; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA0010460u);
-  if (Faulted()) { ex -= 9; npc = 0xA0010462u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0010462u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010464u; goto leave; }
-  r0 = LoadL(r5 + 0u, 5, 0xA0010464u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010466u; goto leave; }
-  StoreL(r7 + 4u, r0, 7, 0xA0010466u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010468u; goto leave; }
-  r0 = LoadL(r6 + 0u, 6, 0xA0010468u);
-  if (Faulted()) { ex -= 5; npc = 0xA001046Au; goto leave; }
-  StoreL(r7 + 8u, r0, 7, 0xA001046Au);
-  if (Faulted()) { ex -= 4; npc = 0xA001046Cu; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA001045Eu, f);
+  if (f) { ex -= 10; npc = 0xA0010460u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010460u, f);
+  if (f) { ex -= 9; npc = 0xA0010462u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010462u, f);
+  if (f) { ex -= 8; npc = 0xA0010464u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 0u, 5, 0xA0010464u, f);
+  if (f) { ex -= 7; npc = 0xA0010466u; goto leave; } }
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010466u, f);
+  if (f) { ex -= 6; npc = 0xA0010468u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 0u, 6, 0xA0010468u, f);
+  if (f) { ex -= 5; npc = 0xA001046Au; goto leave; } }
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001046Au, f);
+  if (f) { ex -= 4; npc = 0xA001046Cu; goto leave; } }
   r0 = 0x00000002u;
-  StoreL(r7, r0, 7, 0xA001046Eu);
-  if (Faulted()) { ex -= 2; npc = 0xA0010470u; goto leave; }
-  r0 = LoadL(r7 + 12u, 7, 0xA0010470u);
-  if (Faulted()) { ex -= 1; npc = 0xA0010472u; goto leave; }
-  StoreL(r4 + 0u, r0, 4, 0xA0010472u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010474u; goto leave; }
+  { bool f = false; StoreL(r7, r0, 7, 0xA001046Eu, f);
+  if (f) { ex -= 2; npc = 0xA0010470u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010470u, f);
+  if (f) { ex -= 1; npc = 0xA0010472u; goto leave; } }
+  { bool f = false; StoreL(r4 + 0u, r0, 4, 0xA0010472u, f);
+  if (f) { ex -= 0; npc = 0xA0010474u; goto leave; } }
   goto LA0010474;
 LA0010474:
   if (budget - ex < 6) { npc = 0xA0010474u; goto bail; }
   ex += 6;
-  r0 = LoadL(r7, 7, 0xA0010474u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010476u; goto leave; }
+  { bool f = false; r0 = LoadL(r7, 7, 0xA0010474u, f);
+  if (f) { ex -= 5; npc = 0xA0010476u; goto leave; } }
   r0 >>= 8;
   r0 >>= 2;
   r0 >>= 2;
@@ -2167,8 +2167,8 @@ LA0010474:
 LA0010484:
   if (budget - ex < 6) { npc = 0xA0010484u; goto bail; }
   ex += 6;
-  r0 = Sext8(ReadB(r4, 4, 0xA0010484u));
-  if (Faulted()) { ex -= 5; npc = 0xA0010486u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010484u, f));
+  if (f) { ex -= 5; npc = 0xA0010486u; goto leave; } }
   r0 = r0 & 0xFF;
   r0 += 0xFFFFFFFFu;
   r1 = 0x00000009u;
@@ -2180,8 +2180,8 @@ LA0010490:
   ex += 26;
   r7 = 0x11111111u;
   r11 = 0x00000000u;
-  r8 = LoadL(r4, 4, 0xA0010494u);
-  if (Faulted()) { ex -= 23; npc = 0xA0010496u; goto leave; }
+  { bool f = false; r8 = LoadL(r4, 4, 0xA0010494u, f);
+  if (f) { ex -= 23; npc = 0xA0010496u; goto leave; } }
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
   r10 = r8;
@@ -2191,8 +2191,8 @@ LA0010490:
   r9 &= r10;
   r9 &= r7;
   r11 |= r9;
-  r8 = LoadL(r4 + 4u, 4, 0xA00104A8u);
-  if (Faulted()) { ex -= 13; npc = 0xA00104AAu; goto leave; }
+  { bool f = false; r8 = LoadL(r4 + 4u, 4, 0xA00104A8u, f);
+  if (f) { ex -= 13; npc = 0xA00104AAu; goto leave; } }
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
   r10 = r8;
@@ -2205,16 +2205,16 @@ LA0010490:
   r1 = 0x0000000Cu;
   t = r6 == r1;
   { const bool taken = t;
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00104C2u));
-  if (Faulted()) { ex -= 0; npc = 0xA00104C4u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00104C2u, f));
+  if (f) { ex -= 0; npc = 0xA00104C4u; goto leave; } }
   if (taken) goto LA00104DA;
   goto LA00104C4;
   }
 LA00104C4:
   if (budget - ex < 11) { npc = 0xA00104C4u; goto bail; }
   ex += 11;
-  r8 = LoadL(r4 + 8u, 4, 0xA00104C4u);
-  if (Faulted()) { ex -= 10; npc = 0xA00104C6u; goto leave; }
+  { bool f = false; r8 = LoadL(r4 + 8u, 4, 0xA00104C4u, f);
+  if (f) { ex -= 10; npc = 0xA00104C6u; goto leave; } }
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
   r10 = r8;
@@ -2224,8 +2224,8 @@ LA00104C4:
   r9 &= r10;
   r9 &= r7;
   r11 |= r9;
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00104D8u));
-  if (Faulted()) { ex -= 0; npc = 0xA00104DAu; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00104D8u, f));
+  if (f) { ex -= 0; npc = 0xA00104DAu; goto leave; } }
   goto LA00104DA;
 LA00104DA:
   if (budget - ex < 12) { npc = 0xA00104DAu; goto bail; }
@@ -2274,10 +2274,10 @@ LA0010504:
 LA0010510:
   if (budget - ex < 8) { npc = 0xA0010510u; goto bail; }
   ex += 8;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010510u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010512u; goto leave; }
-  r0 = Sext8(ReadB(r4, 4, 0xA0010512u));
-  if (Faulted()) { ex -= 6; npc = 0xA0010514u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010510u, f);
+  if (f) { ex -= 7; npc = 0xA0010512u; goto leave; } }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010512u, f));
+  if (f) { ex -= 6; npc = 0xA0010514u; goto leave; } }
   r10 = r0;
   r8 = r4;
   r9 = r6;
@@ -2324,8 +2324,8 @@ LA0010532:
 LA001053C:
   if (budget - ex < 3) { npc = 0xA001053Cu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA001053Cu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001053Eu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001053Cu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA001053Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2374,8 +2374,8 @@ LA001055A:
   if (budget - ex < 5) { npc = 0xA001055Au; goto bail; }
   ex += 5;
   r1 = 0xFFFFFFF0u;
-  WriteB(r4, r1, 4, 0xA001055Cu);
-  if (Faulted()) { ex -= 3; npc = 0xA001055Eu; goto leave; }
+  { bool f = false; WriteB(r4, r1, 4, 0xA001055Cu, f);
+  if (f) { ex -= 3; npc = 0xA001055Eu; goto leave; } }
   r1 = 0x0000000Cu;
   t = r6 == r1;
   if (t) goto LA0010568;
@@ -2387,8 +2387,8 @@ LA0010564:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r4 + 12u, r0, 4, 0xA0010566u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010568u; goto leave; }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0010566u, f);
+  if (f) { ex -= 0; npc = 0xA0010568u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2427,8 +2427,8 @@ LA0010568:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r4 + 10u, r0, 4, 0xA001056Au);
-  if (Faulted()) { ex -= 0; npc = 0xA001056Cu; goto leave; }
+  { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA001056Au, f);
+  if (f) { ex -= 0; npc = 0xA001056Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2468,8 +2468,8 @@ LA001056C:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteB(r4, r0, 4, 0xA0010570u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010572u; goto leave; }
+  { bool f = false; WriteB(r4, r0, 4, 0xA0010570u, f);
+  if (f) { ex -= 0; npc = 0xA0010572u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2507,12 +2507,12 @@ LA0010572:
   if (budget - ex < 7) { npc = 0xA0010572u; goto bail; }
   ex += 7;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA0010574u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010576u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0010576u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010578u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0010578u);
-  if (Faulted()) { ex -= 3; npc = 0xA001057Au; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0010574u, f);
+  if (f) { ex -= 5; npc = 0xA0010576u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010576u, f);
+  if (f) { ex -= 4; npc = 0xA0010578u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010578u, f);
+  if (f) { ex -= 3; npc = 0xA001057Au; goto leave; } }
   r1 = 0x0000000Cu;
   t = r6 == r1;
   if (t) goto LA0010584;
@@ -2524,8 +2524,8 @@ LA0010580:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r4 + 12u, r0, 4, 0xA0010582u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010584u; goto leave; }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0010582u, f);
+  if (f) { ex -= 0; npc = 0xA0010584u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2713,16 +2713,16 @@ LA001064C:
 LA00106A2:
   if (budget - ex < 8) { npc = 0xA00106A2u; goto bail; }
   ex += 8;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00106A2u);
-  if (Faulted()) { ex -= 7; npc = 0xA00106A4u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA00106A4u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA00106A6u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA00106A6u); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA00106A8u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA00106A8u); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA00106AAu; goto leave; }
-  r0 = Sext8(ReadB(r4, 4, 0xA00106AAu));
-  if (Faulted()) { ex -= 3; npc = 0xA00106ACu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00106A2u, f);
+  if (f) { ex -= 7; npc = 0xA00106A4u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00106A4u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA00106A6u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00106A6u, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA00106A8u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00106A8u, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA00106AAu; goto leave; } }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA00106AAu, f));
+  if (f) { ex -= 3; npc = 0xA00106ACu; goto leave; } }
   r0 &= 240u;
   t = (r0 & r0) == 0;
   if (t) goto LA00106B8;
@@ -2738,10 +2738,10 @@ LA00106B8:
   if (budget - ex < 7) { npc = 0xA00106B8u; goto bail; }
   ex += 7;
   r10 = r5;
-  r1 = LoadL(r4, 4, 0xA00106BAu);
-  if (Faulted()) { ex -= 5; npc = 0xA00106BCu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA00106BCu);
-  if (Faulted()) { ex -= 4; npc = 0xA00106BEu; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA00106BAu, f);
+  if (f) { ex -= 5; npc = 0xA00106BCu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00106BCu, f);
+  if (f) { ex -= 4; npc = 0xA00106BEu; goto leave; } }
   r3 = 0x00000000u;
   r0 = r6;
   t = r0 == 0x0000000Cu;
@@ -2750,32 +2750,32 @@ LA00106B8:
 LA00106C6:
   if (budget - ex < 4) { npc = 0xA00106C6u; goto bail; }
   ex += 4;
-  r3 = LoadL(r4 + 8u, 4, 0xA00106C6u);
-  if (Faulted()) { ex -= 3; npc = 0xA00106C8u; goto leave; }
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00106C8u));
-  if (Faulted()) { ex -= 2; npc = 0xA00106CAu; goto leave; }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00106C6u, f);
+  if (f) { ex -= 3; npc = 0xA00106C8u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00106C8u, f));
+  if (f) { ex -= 2; npc = 0xA00106CAu; goto leave; } }
   {
   goto LA00106D0;
   }
 LA00106CE:
   if (budget - ex < 1) { npc = 0xA00106CEu; goto bail; }
   ex += 1;
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00106CEu));
-  if (Faulted()) { ex -= 0; npc = 0xA00106D0u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00106CEu, f));
+  if (f) { ex -= 0; npc = 0xA00106D0u; goto leave; } }
   goto LA00106D0;
 LA00106D0:
   if (budget - ex < 46) { npc = 0xA00106D0u; goto bail; }
   ex += 46;
   r8 = r0 & 0xFFFF;
   r0 = 0x00000000u;
-  StoreL(r5, r1, 5, 0xA00106D4u);
-  if (Faulted()) { ex -= 43; npc = 0xA00106D6u; goto leave; }
-  StoreL(r5 + 4u, r2, 5, 0xA00106D6u);
-  if (Faulted()) { ex -= 42; npc = 0xA00106D8u; goto leave; }
-  StoreL(r5 + 8u, r3, 5, 0xA00106D8u);
-  if (Faulted()) { ex -= 41; npc = 0xA00106DAu; goto leave; }
-  StoreL(r5 + 12u, r0, 5, 0xA00106DAu);
-  if (Faulted()) { ex -= 40; npc = 0xA00106DCu; goto leave; }
+  { bool f = false; StoreL(r5, r1, 5, 0xA00106D4u, f);
+  if (f) { ex -= 43; npc = 0xA00106D6u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA00106D6u, f);
+  if (f) { ex -= 42; npc = 0xA00106D8u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA00106D8u, f);
+  if (f) { ex -= 41; npc = 0xA00106DAu; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA00106DAu, f);
+  if (f) { ex -= 40; npc = 0xA00106DCu; goto leave; } }
   r9 = 0x11111111u;
   r7 = 0x00000000u;
   r5 = r1;
@@ -2867,8 +2867,8 @@ LA0010754:
   ex += 5;
   r1 = r0;
   r5 = r10;
-  StoreL(r15 - 4, r2, 15, 0xA0010758u); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA001075Au; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0010758u, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA001075Au; goto leave; } }
   {
   pr = 0xA001075Au; cd += 1;
   goto LA0010792;
@@ -2876,8 +2876,8 @@ LA0010754:
 LA001075E:
   if (budget - ex < 3) { npc = 0xA001075Eu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA001075Eu); r15 += 4; r2 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010760u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001075Eu, f); r15 += 4; r2 = v; }
+  if (f) { ex -= 2; npc = 0xA0010760u; goto leave; } }
   {
   goto LA001077A;
   }
@@ -2888,14 +2888,14 @@ LA0010764:
   r2 = 0x00000000u;
   r5 = r10;
   r3 = r1;
-  StoreL(r5, r1, 5, 0xA001076Cu);
-  if (Faulted()) { ex -= 5; npc = 0xA001076Eu; goto leave; }
-  StoreL(r5 + 4u, r2, 5, 0xA001076Eu);
-  if (Faulted()) { ex -= 4; npc = 0xA0010770u; goto leave; }
-  StoreL(r5 + 8u, r3, 5, 0xA0010770u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010772u; goto leave; }
-  StoreL(r5 + 12u, r2, 5, 0xA0010772u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010774u; goto leave; }
+  { bool f = false; StoreL(r5, r1, 5, 0xA001076Cu, f);
+  if (f) { ex -= 5; npc = 0xA001076Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA001076Eu, f);
+  if (f) { ex -= 4; npc = 0xA0010770u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0010770u, f);
+  if (f) { ex -= 3; npc = 0xA0010772u; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r2, 5, 0xA0010772u, f);
+  if (f) { ex -= 2; npc = 0xA0010774u; goto leave; } }
   {
   r0 = 0x00000001u;
   goto LA001077A;
@@ -2908,14 +2908,14 @@ LA0010778:
 LA001077A:
   if (budget - ex < 6) { npc = 0xA001077Au; goto bail; }
   ex += 6;
-  { const uint32_t v = LoadL(r15, 15, 0xA001077Au); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA001077Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001077Cu); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA001077Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001077Eu); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0010780u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010780u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010782u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Au, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA001077Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Cu, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA001077Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Eu, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0010780u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010780u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010782u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2942,14 +2942,14 @@ LA001077A:
 LA0010792:
   if (budget - ex < 10) { npc = 0xA0010792u; goto bail; }
   ex += 10;
-  r3 = LoadL(r5, 5, 0xA0010792u);
-  if (Faulted()) { ex -= 9; npc = 0xA0010794u; goto leave; }
-  r4 = LoadL(r5 + 4u, 5, 0xA0010794u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010796u; goto leave; }
-  r6 = LoadL(r5 + 8u, 5, 0xA0010796u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010798u; goto leave; }
-  r7 = LoadL(r5 + 12u, 5, 0xA0010798u);
-  if (Faulted()) { ex -= 6; npc = 0xA001079Au; goto leave; }
+  { bool f = false; r3 = LoadL(r5, 5, 0xA0010792u, f);
+  if (f) { ex -= 9; npc = 0xA0010794u; goto leave; } }
+  { bool f = false; r4 = LoadL(r5 + 4u, 5, 0xA0010794u, f);
+  if (f) { ex -= 8; npc = 0xA0010796u; goto leave; } }
+  { bool f = false; r6 = LoadL(r5 + 8u, 5, 0xA0010796u, f);
+  if (f) { ex -= 7; npc = 0xA0010798u; goto leave; } }
+  { bool f = false; r7 = LoadL(r5 + 12u, 5, 0xA0010798u, f);
+  if (f) { ex -= 6; npc = 0xA001079Au; goto leave; } }
   r0 = r3;
   r0 |= r4;
   r0 |= r6;
@@ -3085,14 +3085,14 @@ LA0010806:
 LA001083C:
   if (budget - ex < 6) { npc = 0xA001083Cu; goto bail; }
   ex += 6;
-  StoreL(r5, r3, 5, 0xA001083Cu);
-  if (Faulted()) { ex -= 5; npc = 0xA001083Eu; goto leave; }
-  StoreL(r5 + 4u, r4, 5, 0xA001083Eu);
-  if (Faulted()) { ex -= 4; npc = 0xA0010840u; goto leave; }
-  StoreL(r5 + 8u, r6, 5, 0xA0010840u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010842u; goto leave; }
-  StoreL(r5 + 12u, r7, 5, 0xA0010842u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010844u; goto leave; }
+  { bool f = false; StoreL(r5, r3, 5, 0xA001083Cu, f);
+  if (f) { ex -= 5; npc = 0xA001083Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r4, 5, 0xA001083Eu, f);
+  if (f) { ex -= 4; npc = 0xA0010840u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r6, 5, 0xA0010840u, f);
+  if (f) { ex -= 3; npc = 0xA0010842u; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r7, 5, 0xA0010842u, f);
+  if (f) { ex -= 2; npc = 0xA0010844u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3119,12 +3119,12 @@ LA001083C:
 LA0010848:
   if (budget - ex < 7) { npc = 0xA0010848u; goto bail; }
   ex += 7;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010848u);
-  if (Faulted()) { ex -= 6; npc = 0xA001084Au; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA001084Au); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA001084Cu; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA001084Cu); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA001084Eu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010848u, f);
+  if (f) { ex -= 6; npc = 0xA001084Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001084Au, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA001084Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001084Cu, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA001084Eu; goto leave; } }
   r8 = r4;
   r9 = r6;
   {
@@ -3158,10 +3158,10 @@ LA001086A:
   ex += 6;
   r0 = 0x000003E8u;
   r0 += r1;
-  StoreL(r15 - 4, r2, 15, 0xA001086Eu); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0010870u; goto leave; }
-  StoreL(r15 - 4, r5, 15, 0xA0010870u); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA0010872u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA001086Eu, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0010870u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0010870u, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA0010872u; goto leave; } }
   {
   pr = 0xA0010872u; cd += 1;
   r4 = r0;
@@ -3170,10 +3170,10 @@ LA001086A:
 LA0010876:
   if (budget - ex < 4) { npc = 0xA0010876u; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010876u); r15 += 4; r5 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0010878u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010878u); r15 += 4; r2 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001087Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010876u, f); r15 += 4; r5 = v; }
+  if (f) { ex -= 3; npc = 0xA0010878u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010878u, f); r15 += 4; r2 = v; }
+  if (f) { ex -= 2; npc = 0xA001087Au; goto leave; } }
   t = (r2 & r2) == 0;
   if (t) goto LA0010882;
   goto LA001087E;
@@ -3187,14 +3187,14 @@ LA0010882:
   if (budget - ex < 8) { npc = 0xA0010882u; goto bail; }
   ex += 8;
   r4 = r8;
-  r1 = LoadL(r5, 5, 0xA0010884u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010886u; goto leave; }
-  StoreL(r4, r1, 4, 0xA0010886u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010888u; goto leave; }
-  r1 = LoadL(r5 + 4u, 5, 0xA0010888u);
-  if (Faulted()) { ex -= 4; npc = 0xA001088Au; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA001088Au);
-  if (Faulted()) { ex -= 3; npc = 0xA001088Cu; goto leave; }
+  { bool f = false; r1 = LoadL(r5, 5, 0xA0010884u, f);
+  if (f) { ex -= 6; npc = 0xA0010886u; goto leave; } }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0010886u, f);
+  if (f) { ex -= 5; npc = 0xA0010888u; goto leave; } }
+  { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0010888u, f);
+  if (f) { ex -= 4; npc = 0xA001088Au; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA001088Au, f);
+  if (f) { ex -= 3; npc = 0xA001088Cu; goto leave; } }
   r1 = 0x0000000Cu;
   t = r9 == r1;
   if (t) goto LA001089C;
@@ -3202,12 +3202,12 @@ LA0010882:
 LA0010892:
   if (budget - ex < 5) { npc = 0xA0010892u; goto bail; }
   ex += 5;
-  r1 = LoadL(r5 + 8u, 5, 0xA0010892u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010894u; goto leave; }
-  StoreL(r4 + 8u, r1, 4, 0xA0010894u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010896u; goto leave; }
-  WriteW(r4 + 12u, r0, 4, 0xA0010896u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010898u; goto leave; }
+  { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0010892u, f);
+  if (f) { ex -= 4; npc = 0xA0010894u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010894u, f);
+  if (f) { ex -= 3; npc = 0xA0010896u; goto leave; } }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0010896u, f);
+  if (f) { ex -= 2; npc = 0xA0010898u; goto leave; } }
   {
   r0 = 0x00000000u;
   goto LA00108B2;
@@ -3216,10 +3216,10 @@ LA001089C:
   if (budget - ex < 5) { npc = 0xA001089Cu; goto bail; }
   ex += 5;
   r1 = 0x00000000u;
-  StoreL(r4 + 8u, r1, 4, 0xA001089Eu);
-  if (Faulted()) { ex -= 3; npc = 0xA00108A0u; goto leave; }
-  WriteW(r4 + 10u, r0, 4, 0xA00108A0u);
-  if (Faulted()) { ex -= 2; npc = 0xA00108A2u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA001089Eu, f);
+  if (f) { ex -= 3; npc = 0xA00108A0u; goto leave; } }
+  { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA00108A0u, f);
+  if (f) { ex -= 2; npc = 0xA00108A2u; goto leave; } }
   {
   r0 = 0x00000000u;
   goto LA00108B2;
@@ -3247,12 +3247,12 @@ LA00108AE:
 LA00108B2:
   if (budget - ex < 5) { npc = 0xA00108B2u; goto bail; }
   ex += 5;
-  { const uint32_t v = LoadL(r15, 15, 0xA00108B2u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA00108B4u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00108B4u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00108B6u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00108B6u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00108B8u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B2u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA00108B4u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B4u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA00108B6u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B6u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00108B8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3288,14 +3288,14 @@ LA00108B2:
 LA00108C2:
   if (budget - ex < 8) { npc = 0xA00108C2u; goto bail; }
   ex += 8;
-  r1 = LoadL(r4, 4, 0xA00108C2u);
-  if (Faulted()) { ex -= 7; npc = 0xA00108C4u; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA00108C4u);
-  if (Faulted()) { ex -= 6; npc = 0xA00108C6u; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA00108C6u);
-  if (Faulted()) { ex -= 5; npc = 0xA00108C8u; goto leave; }
-  r6 = LoadL(r4 + 12u, 4, 0xA00108C8u);
-  if (Faulted()) { ex -= 4; npc = 0xA00108CAu; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA00108C2u, f);
+  if (f) { ex -= 7; npc = 0xA00108C4u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00108C4u, f);
+  if (f) { ex -= 6; npc = 0xA00108C6u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00108C6u, f);
+  if (f) { ex -= 5; npc = 0xA00108C8u; goto leave; } }
+  { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA00108C8u, f);
+  if (f) { ex -= 4; npc = 0xA00108CAu; goto leave; } }
   r7 = 0x00000000u;
   r0 = 0x00000028u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
@@ -3343,10 +3343,10 @@ LA00108F8:
 LA00108FC:
   if (budget - ex < 25) { npc = 0xA00108FCu; goto bail; }
   ex += 25;
-  StoreL(r15 - 4, r8, 15, 0xA00108FCu); r15 -= 4;
-  if (Faulted()) { ex -= 24; npc = 0xA00108FEu; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA00108FEu); r15 -= 4;
-  if (Faulted()) { ex -= 23; npc = 0xA0010900u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00108FCu, f); r15 -= 4;
+  if (f) { ex -= 24; npc = 0xA00108FEu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00108FEu, f); r15 -= 4;
+  if (f) { ex -= 23; npc = 0xA0010900u; goto leave; } }
   r8 = r5;
   r8 <<= 2;
   r9 = 0x00000020u;
@@ -3368,22 +3368,22 @@ LA00108FC:
   r0 = Shld(r0, r9);
   r2 |= r0;
   r1 = Shld(r1, r8);
-  { const uint32_t v = LoadL(r15, 15, 0xA001092Au); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 1; npc = 0xA001092Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001092Cu); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 0; npc = 0xA001092Eu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Au, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 1; npc = 0xA001092Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Cu, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 0; npc = 0xA001092Eu; goto leave; } }
   goto LA001092E;
 LA001092E:
   if (budget - ex < 6) { npc = 0xA001092Eu; goto bail; }
   ex += 6;
-  StoreL(r4, r1, 4, 0xA001092Eu);
-  if (Faulted()) { ex -= 5; npc = 0xA0010930u; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0010930u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010932u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA0010932u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010934u; goto leave; }
-  StoreL(r4 + 12u, r6, 4, 0xA0010934u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010936u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA001092Eu, f);
+  if (f) { ex -= 5; npc = 0xA0010930u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0010930u, f);
+  if (f) { ex -= 4; npc = 0xA0010932u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0010932u, f);
+  if (f) { ex -= 3; npc = 0xA0010934u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r6, 4, 0xA0010934u, f);
+  if (f) { ex -= 2; npc = 0xA0010936u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3403,8 +3403,8 @@ LA001092E:
 LA00109A0:
   if (budget - ex < 3) { npc = 0xA00109A0u; goto bail; }
   ex += 3;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00109A0u);
-  if (Faulted()) { ex -= 2; npc = 0xA00109A2u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109A0u, f);
+  if (f) { ex -= 2; npc = 0xA00109A2u; goto leave; } }
   {
   pr = 0xA00109A2u; cd += 1;
   goto LA00109E6;
@@ -3463,8 +3463,8 @@ LA00109CC:
 LA00109DC:
   if (budget - ex < 3) { npc = 0xA00109DCu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00109DCu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00109DEu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00109DCu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00109DEu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3494,18 +3494,18 @@ LA00109E6:
 LA00109E8:
   if (budget - ex < 8) { npc = 0xA00109E8u; goto bail; }
   ex += 8;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00109E8u);
-  if (Faulted()) { ex -= 7; npc = 0xA00109EAu; goto leave; }
-  StoreL(r15 - 4, r6, 15, 0xA00109EAu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA00109ECu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109E8u, f);
+  if (f) { ex -= 7; npc = 0xA00109EAu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA00109EAu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA00109ECu; goto leave; } }
   r8 = r4;
   r9 = r5;
   r14 = 0x80302000u;
   r5 = r14;
   {
   pr = 0xA00109F4u; cd += 1;
-  r6 = LoadL(r15, 15, 0xA00109F6u);
-  if (Faulted()) { ex -= 0; npc = 0xA00109F8u; goto leave; }
+  { bool f = false; r6 = LoadL(r15, 15, 0xA00109F6u, f);
+  if (f) { ex -= 0; npc = 0xA00109F8u; goto leave; } }
   goto LA00106A2;
   }
 LA00109F8:
@@ -3519,8 +3519,8 @@ LA00109F8:
   r5 += 0x00000010u;
   {
   pr = 0xA0010A04u; cd += 1;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A06u); r15 += 4; r6 = v; }
-  if (Faulted()) { ex -= 0; npc = 0xA0010A08u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A06u, f); r15 += 4; r6 = v; }
+  if (f) { ex -= 0; npc = 0xA0010A08u; goto leave; } }
   goto LA00106A2;
   }
 LA0010A08:
@@ -3563,8 +3563,8 @@ LA0010A24:
 LA0010A2A:
   if (budget - ex < 3) { npc = 0xA0010A2Au; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A2Au); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010A2Cu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A2Au, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010A2Cu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3583,8 +3583,8 @@ LA0010A34:
   ex += 5;
   r4 = r8;
   r6 = 0x0000000Eu;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A38u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010A3Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A38u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010A3Au; goto leave; } }
   t = r0 == 0x00000001u;
   if (!t) goto LA0010A42;
   goto LA0010A3E;
@@ -3615,16 +3615,16 @@ LA0010A4A:
 LA0010A4E:
   if (budget - ex < 8) { npc = 0xA0010A4Eu; goto bail; }
   ex += 8;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010A4Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0010A50u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0010A50u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0010A52u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0010A52u); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0010A54u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0010A54u); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0010A56u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0010A56u); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0010A58u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A4Eu, f);
+  if (f) { ex -= 7; npc = 0xA0010A50u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A50u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0010A52u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A52u, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0010A54u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A54u, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0010A56u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A56u, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0010A58u; goto leave; } }
   r8 = r4;
   r9 = r5;
   r10 = 0x00000003u;
@@ -3632,8 +3632,8 @@ LA0010A4E:
 LA0010A5E:
   if (budget - ex < 4) { npc = 0xA0010A5Eu; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r8, 8, 0xA0010A5Eu); r8 += 4; r11 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0010A60u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r8, 8, 0xA0010A5Eu, f); r8 += 4; r11 = v; }
+  if (f) { ex -= 3; npc = 0xA0010A60u; goto leave; } }
   r4 = r11;
   {
   pr = 0xA0010A62u; cd += 1;
@@ -3643,8 +3643,8 @@ LA0010A5E:
 LA0010A66:
   if (budget - ex < 4) { npc = 0xA0010A66u; goto bail; }
   ex += 4;
-  WriteW(r9, r0, 9, 0xA0010A66u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010A68u; goto leave; }
+  { bool f = false; WriteW(r9, r0, 9, 0xA0010A66u, f);
+  if (f) { ex -= 3; npc = 0xA0010A68u; goto leave; } }
   r9 += 0x00000002u;
   {
   pr = 0xA0010A6Au; cd += 1;
@@ -3654,8 +3654,8 @@ LA0010A66:
 LA0010A6E:
   if (budget - ex < 4) { npc = 0xA0010A6Eu; goto bail; }
   ex += 4;
-  WriteW(r9, r0, 9, 0xA0010A6Eu);
-  if (Faulted()) { ex -= 3; npc = 0xA0010A70u; goto leave; }
+  { bool f = false; WriteW(r9, r0, 9, 0xA0010A6Eu, f);
+  if (f) { ex -= 3; npc = 0xA0010A70u; goto leave; } }
   r10 -= 1; t = r10 == 0;
   { const bool taken = !t;
   r9 += 0x00000002u;
@@ -3665,16 +3665,16 @@ LA0010A6E:
 LA0010A76:
   if (budget - ex < 7) { npc = 0xA0010A76u; goto bail; }
   ex += 7;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A76u); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA0010A78u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A78u); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA0010A7Au; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A7Au); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0010A7Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A7Cu); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0010A7Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010A7Eu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010A80u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A76u, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 6; npc = 0xA0010A78u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A78u, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA0010A7Au; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Au, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0010A7Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Cu, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0010A7Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Eu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010A80u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3694,20 +3694,20 @@ LA0010A76:
 LA0010A84:
   if (budget - ex < 11) { npc = 0xA0010A84u; goto bail; }
   ex += 11;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010A84u);
-  if (Faulted()) { ex -= 10; npc = 0xA0010A86u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0010A86u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0010A88u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0010A88u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0010A8Au; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0010A8Au); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0010A8Cu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0010A8Cu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0010A8Eu; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0010A8Eu); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0010A90u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0010A90u); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0010A92u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A84u, f);
+  if (f) { ex -= 10; npc = 0xA0010A86u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A86u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0010A88u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A88u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0010A8Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A8Au, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0010A8Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A8Cu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0010A8Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010A8Eu, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0010A90u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010A90u, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0010A92u; goto leave; } }
   r13 = 0x00000000u;
   r12 = 0x0000000Au;
   r11 = r14;
@@ -3760,10 +3760,10 @@ LA0010AB0:
 LA0010ACA:
   if (budget - ex < 8) { npc = 0xA0010ACAu; goto bail; }
   ex += 8;
-  { const uint32_t v = Sext16(ReadW(r4, 4, 0xA0010ACAu)); r4 += 2; r1 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA0010ACCu; goto leave; }
-  r2 = Sext16(ReadW(r5, 5, 0xA0010ACCu));
-  if (Faulted()) { ex -= 6; npc = 0xA0010ACEu; goto leave; }
+  { bool f = false; { const uint32_t v = Sext16(ReadW(r4, 4, 0xA0010ACAu, f)); r4 += 2; r1 = v; }
+  if (f) { ex -= 7; npc = 0xA0010ACCu; goto leave; } }
+  { bool f = false; r2 = Sext16(ReadW(r5, 5, 0xA0010ACCu, f));
+  if (f) { ex -= 6; npc = 0xA0010ACEu; goto leave; } }
   r5 += 0xFFFFFFFEu;
   macl = (r2 & 0xFFFF) * (r1 & 0xFFFF);
   r1 = macl;
@@ -3804,8 +3804,8 @@ LA0010AFE:
   if (budget - ex < 2) { npc = 0xA0010AFEu; goto bail; }
   ex += 2;
   r11 += 0xFFFFFFFEu;
-  WriteW(r11, r0, 11, 0xA0010B00u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010B02u; goto leave; }
+  { bool f = false; WriteW(r11, r0, 11, 0xA0010B00u, f);
+  if (f) { ex -= 0; npc = 0xA0010B02u; goto leave; } }
   goto LA0010B02;
 LA0010B02:
   if (budget - ex < 3) { npc = 0xA0010B02u; goto bail; }
@@ -3826,22 +3826,22 @@ LA0010B0E:
   if (budget - ex < 11) { npc = 0xA0010B0Eu; goto bail; }
   ex += 11;
   r11 += 0xFFFFFFFEu;
-  WriteW(r11, r0, 11, 0xA0010B10u);
-  if (Faulted()) { ex -= 9; npc = 0xA0010B12u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B12u); r15 += 4; r13 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA0010B14u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B14u); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA0010B16u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B16u); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA0010B18u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B18u); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA0010B1Au; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B1Au); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0010B1Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B1Cu); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0010B1Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B1Eu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010B20u; goto leave; }
+  { bool f = false; WriteW(r11, r0, 11, 0xA0010B10u, f);
+  if (f) { ex -= 9; npc = 0xA0010B12u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B12u, f); r15 += 4; r13 = v; }
+  if (f) { ex -= 8; npc = 0xA0010B14u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B14u, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 7; npc = 0xA0010B16u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B16u, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 6; npc = 0xA0010B18u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B18u, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA0010B1Au; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Au, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0010B1Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Cu, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0010B1Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Eu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010B20u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3856,8 +3856,8 @@ LA0010B0E:
 LA0010B68:
   if (budget - ex < 3) { npc = 0xA0010B68u; goto bail; }
   ex += 3;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010B68u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010B6Au; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010B68u, f);
+  if (f) { ex -= 2; npc = 0xA0010B6Au; goto leave; } }
   {
   pr = 0xA0010B6Au; cd += 1;
   goto LA00109E6;
@@ -3880,8 +3880,8 @@ LA0010B76:
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0x0000002Cu;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010B7Cu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010B7Eu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B7Cu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010B7Eu; goto leave; } }
   {
   goto LA001055A;
   }
@@ -3902,12 +3902,12 @@ LA0010B88:
   r12 -= r3;
   r12 += 0x00000006u;
   r13 ^= r10;
-  StoreL(r15 - 4, r8, 15, 0xA0010B8Eu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0010B90u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0010B90u); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0010B92u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0010B92u); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0010B94u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010B8Eu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0010B90u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010B90u, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0010B92u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010B92u, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0010B94u; goto leave; } }
   r4 = r14;
   r5 = r14;
   {
@@ -3955,12 +3955,12 @@ LA0010BBA:
   ex += 8;
   r4 = r14;
   r4 += 0x00000020u;
-  StoreL(r4, r3, 4, 0xA0010BBEu);
-  if (Faulted()) { ex -= 5; npc = 0xA0010BC0u; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0010BC0u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010BC2u; goto leave; }
-  StoreL(r4 + 8u, r1, 4, 0xA0010BC2u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010BC4u; goto leave; }
+  { bool f = false; StoreL(r4, r3, 4, 0xA0010BBEu, f);
+  if (f) { ex -= 5; npc = 0xA0010BC0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0010BC0u, f);
+  if (f) { ex -= 4; npc = 0xA0010BC2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010BC2u, f);
+  if (f) { ex -= 3; npc = 0xA0010BC4u; goto leave; } }
   r5 = r14;
   {
   pr = 0xA0010BC6u; cd += 1;
@@ -3991,12 +3991,12 @@ LA0010BDC:
   ex += 9;
   r0 = r14;
   r0 += 0x00000020u;
-  r4 = LoadL(r0, 0, 0xA0010BE0u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010BE2u; goto leave; }
-  r5 = LoadL(r0 + 4u, 0, 0xA0010BE2u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010BE4u; goto leave; }
-  r6 = LoadL(r0 + 8u, 0, 0xA0010BE4u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010BE6u; goto leave; }
+  { bool f = false; r4 = LoadL(r0, 0, 0xA0010BE0u, f);
+  if (f) { ex -= 6; npc = 0xA0010BE2u; goto leave; } }
+  { bool f = false; r5 = LoadL(r0 + 4u, 0, 0xA0010BE2u, f);
+  if (f) { ex -= 5; npc = 0xA0010BE4u; goto leave; } }
+  { bool f = false; r6 = LoadL(r0 + 8u, 0, 0xA0010BE4u, f);
+  if (f) { ex -= 4; npc = 0xA0010BE6u; goto leave; } }
   r8 = 0x0000000Eu;
   r0 = r12;
   t = r0 == 0x00000007u;
@@ -4087,8 +4087,8 @@ LA0010C40:
 LA0010C44:
   if (budget - ex < 4) { npc = 0xA0010C44u; goto bail; }
   ex += 4;
-  WriteW(r13, r0, 13, 0xA0010C44u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010C46u; goto leave; }
+  { bool f = false; WriteW(r13, r0, 13, 0xA0010C44u, f);
+  if (f) { ex -= 3; npc = 0xA0010C46u; goto leave; } }
   r12 -= 1; t = r12 == 0;
   { const bool taken = !t;
   r13 += 0x00000002u;
@@ -4098,12 +4098,12 @@ LA0010C44:
 LA0010C4C:
   if (budget - ex < 11) { npc = 0xA0010C4Cu; goto bail; }
   ex += 11;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010C4Cu); r15 += 4; r13 = v; }
-  if (Faulted()) { ex -= 10; npc = 0xA0010C4Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010C4Eu); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 9; npc = 0xA0010C50u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010C50u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA0010C52u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Cu, f); r15 += 4; r13 = v; }
+  if (f) { ex -= 10; npc = 0xA0010C4Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Eu, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 9; npc = 0xA0010C50u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C50u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 8; npc = 0xA0010C52u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4117,8 +4117,8 @@ LA0010C4C:
 LA0010C62:
   if (budget - ex < 3) { npc = 0xA0010C62u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010C62u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010C64u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C62u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010C64u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4141,18 +4141,18 @@ LA0010C6E:
   if (budget - ex < 6) { npc = 0xA0010C6Eu; goto bail; }
   ex += 6;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA0010C70u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010C72u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0010C72u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010C74u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0010C74u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010C76u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0010C70u, f);
+  if (f) { ex -= 4; npc = 0xA0010C72u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010C72u, f);
+  if (f) { ex -= 3; npc = 0xA0010C74u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010C74u, f);
+  if (f) { ex -= 2; npc = 0xA0010C76u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r4 + 12u, r0, 4, 0xA0010C78u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010C7Au; goto leave; }
+  { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA0010C78u, f);
+  if (f) { ex -= 0; npc = 0xA0010C7Au; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -4168,14 +4168,14 @@ LA0010C6E:
 LA0010C7A:
   if (budget - ex < 37) { npc = 0xA0010C7Au; goto bail; }
   ex += 37;
-  r1 = LoadL(r4, 4, 0xA0010C7Au);
-  if (Faulted()) { ex -= 36; npc = 0xA0010C7Cu; goto leave; }
-  r3 = LoadL(r4 + 4u, 4, 0xA0010C7Cu);
-  if (Faulted()) { ex -= 35; npc = 0xA0010C7Eu; goto leave; }
-  r5 = LoadL(r4 + 8u, 4, 0xA0010C7Eu);
-  if (Faulted()) { ex -= 34; npc = 0xA0010C80u; goto leave; }
-  r6 = LoadL(r4 + 12u, 4, 0xA0010C80u);
-  if (Faulted()) { ex -= 33; npc = 0xA0010C82u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0010C7Au, f);
+  if (f) { ex -= 36; npc = 0xA0010C7Cu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 4u, 4, 0xA0010C7Cu, f);
+  if (f) { ex -= 35; npc = 0xA0010C7Eu; goto leave; } }
+  { bool f = false; r5 = LoadL(r4 + 8u, 4, 0xA0010C7Eu, f);
+  if (f) { ex -= 34; npc = 0xA0010C80u; goto leave; } }
+  { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA0010C80u, f);
+  if (f) { ex -= 33; npc = 0xA0010C82u; goto leave; } }
   r1 <<= 2;
   r1 <<= 2;
   r7 = r3;
@@ -4203,14 +4203,14 @@ LA0010C7A:
   r6 <<= 2;
   r6 <<= 2;
   r6 |= r2;
-  StoreL(r4, r1, 4, 0xA0010CB8u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010CBAu; goto leave; }
-  StoreL(r4 + 4u, r3, 4, 0xA0010CBAu);
-  if (Faulted()) { ex -= 4; npc = 0xA0010CBCu; goto leave; }
-  StoreL(r4 + 8u, r5, 4, 0xA0010CBCu);
-  if (Faulted()) { ex -= 3; npc = 0xA0010CBEu; goto leave; }
-  StoreL(r4 + 12u, r6, 4, 0xA0010CBEu);
-  if (Faulted()) { ex -= 2; npc = 0xA0010CC0u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0010CB8u, f);
+  if (f) { ex -= 5; npc = 0xA0010CBAu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r3, 4, 0xA0010CBAu, f);
+  if (f) { ex -= 4; npc = 0xA0010CBCu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r5, 4, 0xA0010CBCu, f);
+  if (f) { ex -= 3; npc = 0xA0010CBEu; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r6, 4, 0xA0010CBEu, f);
+  if (f) { ex -= 2; npc = 0xA0010CC0u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4247,8 +4247,8 @@ LA0010CCC:
   macl = r7 * r3;
   r3 = macl;
   r3 += r4;
-  { const uint32_t v = Sext16(ReadW(r5, 5, 0xA0010CE8u)); r5 += 2; r0 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA0010CEAu; goto leave; }
+  { bool f = false; { const uint32_t v = Sext16(ReadW(r5, 5, 0xA0010CE8u, f)); r5 += 2; r0 = v; }
+  if (f) { ex -= 7; npc = 0xA0010CEAu; goto leave; } }
   t = false;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   r0 = 0x00000000u;
@@ -4277,8 +4277,8 @@ LA0010CF8:
 LA0010D58:
   if (budget - ex < 6) { npc = 0xA0010D58u; goto bail; }
   ex += 6;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010D58u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010D5Au; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010D58u, f);
+  if (f) { ex -= 5; npc = 0xA0010D5Au; goto leave; } }
   r8 = r4;
   r14 = 0x80302000u;
   r5 = r14;
@@ -4338,10 +4338,10 @@ LA0010D84:
   ex += 7;
   t = (r12 & 1) != 0; r12 = static_cast<uint32_t>(static_cast<int32_t>(r12) >> 1);
   r12 += 0x00000006u;
-  StoreL(r15 - 4, r12, 15, 0xA0010D88u); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0010D8Au; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0010D8Au); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0010D8Cu; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010D88u, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0010D8Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010D8Au, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0010D8Cu; goto leave; } }
   r4 = r14;
   {
   pr = 0xA0010D8Eu; cd += 1;
@@ -4351,8 +4351,8 @@ LA0010D84:
 LA0010D92:
   if (budget - ex < 4) { npc = 0xA0010D92u; goto bail; }
   ex += 4;
-  r4 = LoadL(r14, 14, 0xA0010D92u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010D94u; goto leave; }
+  { bool f = false; r4 = LoadL(r14, 14, 0xA0010D92u, f);
+  if (f) { ex -= 3; npc = 0xA0010D94u; goto leave; } }
   r4 >>= 16;
   {
   pr = 0xA0010D96u; cd += 1;
@@ -4393,30 +4393,30 @@ LA0010DAE:
   r10 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000010u;
-  StoreL(r4, r8, 4, 0xA0010DBEu);
-  if (Faulted()) { ex -= 10; npc = 0xA0010DC0u; goto leave; }
-  StoreL(r4 + 4u, r8, 4, 0xA0010DC0u);
-  if (Faulted()) { ex -= 9; npc = 0xA0010DC2u; goto leave; }
-  StoreL(r4 + 8u, r8, 4, 0xA0010DC2u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010DC4u; goto leave; }
-  StoreL(r4 + 12u, r1, 4, 0xA0010DC4u);
-  if (Faulted()) { ex -= 7; npc = 0xA0010DC6u; goto leave; }
+  { bool f = false; StoreL(r4, r8, 4, 0xA0010DBEu, f);
+  if (f) { ex -= 10; npc = 0xA0010DC0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r8, 4, 0xA0010DC0u, f);
+  if (f) { ex -= 9; npc = 0xA0010DC2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r8, 4, 0xA0010DC2u, f);
+  if (f) { ex -= 8; npc = 0xA0010DC4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r1, 4, 0xA0010DC4u, f);
+  if (f) { ex -= 7; npc = 0xA0010DC6u; goto leave; } }
   r0 = r14;
   r0 += 0x00000032u;
-  WriteW(r0, r1, 0, 0xA0010DCAu);
-  if (Faulted()) { ex -= 4; npc = 0xA0010DCCu; goto leave; }
+  { bool f = false; WriteW(r0, r1, 0, 0xA0010DCAu, f);
+  if (f) { ex -= 4; npc = 0xA0010DCCu; goto leave; } }
   r0 += 0x00000002u;
-  StoreL(r15 - 4, r0, 15, 0xA0010DCEu); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA0010DD0u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DCEu, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA0010DD0u; goto leave; } }
   r0 = 0x00000001u;
-  StoreL(r15 - 4, r0, 15, 0xA0010DD2u); r15 -= 4;
-  if (Faulted()) { ex -= 0; npc = 0xA0010DD4u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DD2u, f); r15 -= 4;
+  if (f) { ex -= 0; npc = 0xA0010DD4u; goto leave; } }
   goto LA0010DD4;
 LA0010DD4:
   if (budget - ex < 5) { npc = 0xA0010DD4u; goto bail; }
   ex += 5;
-  r0 = LoadL(r15, 15, 0xA0010DD4u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010DD6u; goto leave; }
+  { bool f = false; r0 = LoadL(r15, 15, 0xA0010DD4u, f);
+  if (f) { ex -= 4; npc = 0xA0010DD6u; goto leave; } }
   r1 = 0x00000005u;
   t = r0 >= r1;
   r12 = 0x00000000u;
@@ -4428,20 +4428,20 @@ LA0010DDE:
   r0 += 0xFFFFFFFFu;
   r0 <<= 2;
   r0 += r14;
-  r12 = LoadL(r0, 0, 0xA0010DE4u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010DE6u; goto leave; }
+  { bool f = false; r12 = LoadL(r0, 0, 0xA0010DE4u, f);
+  if (f) { ex -= 5; npc = 0xA0010DE6u; goto leave; } }
   r1 = 0x00000000u;
   r2 = 0x00000004u;
-  r3 = LoadL(r15, 15, 0xA0010DEAu);
-  if (Faulted()) { ex -= 2; npc = 0xA0010DECu; goto leave; }
+  { bool f = false; r3 = LoadL(r15, 15, 0xA0010DEAu, f);
+  if (f) { ex -= 2; npc = 0xA0010DECu; goto leave; } }
   t = r3 == r2;
   if (t) goto LA0010DF2;
   goto LA0010DF0;
 LA0010DF0:
   if (budget - ex < 1) { npc = 0xA0010DF0u; goto bail; }
   ex += 1;
-  r1 = LoadL(r0 + 4u, 0, 0xA0010DF0u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010DF2u; goto leave; }
+  { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0010DF0u, f);
+  if (f) { ex -= 0; npc = 0xA0010DF2u; goto leave; } }
   goto LA0010DF2;
 LA0010DF2:
   if (budget - ex < 7) { npc = 0xA0010DF2u; goto bail; }
@@ -4530,19 +4530,19 @@ LA0010E5E:
   r0 += r13;
   r1 = r14;
   r1 += 0x00000020u;
-  r4 = LoadL(r1 + 12u, 1, 0xA0010E68u);
-  if (Faulted()) { ex -= 38; npc = 0xA0010E6Au; goto leave; }
+  { bool f = false; r4 = LoadL(r1 + 12u, 1, 0xA0010E68u, f);
+  if (f) { ex -= 38; npc = 0xA0010E6Au; goto leave; } }
   t = false;
   { const uint32_t a = r4, s = a + r0, r = s + (t ? 1 : 0); r4 = r; t = a > s || s > r; }
   r0 = 0x00000000u;
-  r3 = LoadL(r1 + 8u, 1, 0xA0010E70u);
-  if (Faulted()) { ex -= 34; npc = 0xA0010E72u; goto leave; }
+  { bool f = false; r3 = LoadL(r1 + 8u, 1, 0xA0010E70u, f);
+  if (f) { ex -= 34; npc = 0xA0010E72u; goto leave; } }
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  r2 = LoadL(r1 + 4u, 1, 0xA0010E74u);
-  if (Faulted()) { ex -= 32; npc = 0xA0010E76u; goto leave; }
+  { bool f = false; r2 = LoadL(r1 + 4u, 1, 0xA0010E74u, f);
+  if (f) { ex -= 32; npc = 0xA0010E76u; goto leave; } }
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
-  r1 = LoadL(r1, 1, 0xA0010E78u);
-  if (Faulted()) { ex -= 30; npc = 0xA0010E7Au; goto leave; }
+  { bool f = false; r1 = LoadL(r1, 1, 0xA0010E78u, f);
+  if (f) { ex -= 30; npc = 0xA0010E7Au; goto leave; } }
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   r5 = r7;
   r6 = r7;
@@ -4605,23 +4605,23 @@ LA0010EC8:
 LA0010ED4:
   if (budget - ex < 13) { npc = 0xA0010ED4u; goto bail; }
   ex += 13;
-  r0 = LoadL(r4 + 12u, 4, 0xA0010ED4u);
-  if (Faulted()) { ex -= 12; npc = 0xA0010ED6u; goto leave; }
+  { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010ED4u, f);
+  if (f) { ex -= 12; npc = 0xA0010ED6u; goto leave; } }
   t = false;
   { const uint32_t a = r0, s = a + r12, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r4 + 12u, r0, 4, 0xA0010EDAu);
-  if (Faulted()) { ex -= 9; npc = 0xA0010EDCu; goto leave; }
+  { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA0010EDAu, f);
+  if (f) { ex -= 9; npc = 0xA0010EDCu; goto leave; } }
   r1 = 0x00000000u;
-  r0 = LoadL(r4 + 8u, 4, 0xA0010EDEu);
-  if (Faulted()) { ex -= 7; npc = 0xA0010EE0u; goto leave; }
+  { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA0010EDEu, f);
+  if (f) { ex -= 7; npc = 0xA0010EE0u; goto leave; } }
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r4 + 8u, r0, 4, 0xA0010EE2u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010EE4u; goto leave; }
-  r0 = LoadL(r4 + 4u, 4, 0xA0010EE4u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010EE6u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010EE2u, f);
+  if (f) { ex -= 5; npc = 0xA0010EE4u; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0010EE4u, f);
+  if (f) { ex -= 4; npc = 0xA0010EE6u; goto leave; } }
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r4 + 4u, r0, 4, 0xA0010EE8u);
-  if (Faulted()) { ex -= 2; npc = 0xA0010EEAu; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010EE8u, f);
+  if (f) { ex -= 2; npc = 0xA0010EEAu; goto leave; } }
   {
   pr = 0xA0010EEAu; cd += 1;
   r4 = r12;
@@ -4630,18 +4630,18 @@ LA0010ED4:
 LA0010EEE:
   if (budget - ex < 10) { npc = 0xA0010EEEu; goto bail; }
   ex += 10;
-  r1 = LoadL(r15 + 4u, 15, 0xA0010EEEu);
-  if (Faulted()) { ex -= 9; npc = 0xA0010EF0u; goto leave; }
-  WriteW(r1, r0, 1, 0xA0010EF0u);
-  if (Faulted()) { ex -= 8; npc = 0xA0010EF2u; goto leave; }
+  { bool f = false; r1 = LoadL(r15 + 4u, 15, 0xA0010EEEu, f);
+  if (f) { ex -= 9; npc = 0xA0010EF0u; goto leave; } }
+  { bool f = false; WriteW(r1, r0, 1, 0xA0010EF0u, f);
+  if (f) { ex -= 8; npc = 0xA0010EF2u; goto leave; } }
   r1 += 0x00000002u;
-  StoreL(r15 + 4u, r1, 15, 0xA0010EF4u);
-  if (Faulted()) { ex -= 6; npc = 0xA0010EF6u; goto leave; }
-  r0 = LoadL(r15, 15, 0xA0010EF6u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010EF8u; goto leave; }
+  { bool f = false; StoreL(r15 + 4u, r1, 15, 0xA0010EF4u, f);
+  if (f) { ex -= 6; npc = 0xA0010EF6u; goto leave; } }
+  { bool f = false; r0 = LoadL(r15, 15, 0xA0010EF6u, f);
+  if (f) { ex -= 5; npc = 0xA0010EF8u; goto leave; } }
   r0 += 0x00000001u;
-  StoreL(r15, r0, 15, 0xA0010EFAu);
-  if (Faulted()) { ex -= 3; npc = 0xA0010EFCu; goto leave; }
+  { bool f = false; StoreL(r15, r0, 15, 0xA0010EFAu, f);
+  if (f) { ex -= 3; npc = 0xA0010EFCu; goto leave; } }
   r1 = 0x00000007u;
   t = r0 >= r1;
   if (t) goto LA0010F06;
@@ -4656,10 +4656,10 @@ LA0010F06:
   if (budget - ex < 11) { npc = 0xA0010F06u; goto bail; }
   ex += 11;
   r15 += 0x00000008u;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010F08u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 9; npc = 0xA0010F0Au; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0010F0Au); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA0010F0Cu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F08u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 9; npc = 0xA0010F0Au; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F0Au, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 8; npc = 0xA0010F0Cu; goto leave; } }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4673,8 +4673,8 @@ LA0010F06:
 LA0010F1C:
   if (budget - ex < 3) { npc = 0xA0010F1Cu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010F1Cu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010F1Eu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F1Cu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010F1Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4690,37 +4690,37 @@ LA0010F1C:
 LA0010F26:
   if (budget - ex < 29) { npc = 0xA0010F26u; goto bail; }
   ex += 29;
-  r0 = LoadL(r4 + 12u, 4, 0xA0010F26u);
-  if (Faulted()) { ex -= 28; npc = 0xA0010F28u; goto leave; }
+  { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010F26u, f);
+  if (f) { ex -= 28; npc = 0xA0010F28u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r0 = macl;
-  StoreL(r5 + 12u, r0, 5, 0xA0010F2Cu);
-  if (Faulted()) { ex -= 25; npc = 0xA0010F2Eu; goto leave; }
+  { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA0010F2Cu, f);
+  if (f) { ex -= 25; npc = 0xA0010F2Eu; goto leave; } }
   r1 = mach;
-  r0 = LoadL(r4 + 8u, 4, 0xA0010F30u);
-  if (Faulted()) { ex -= 23; npc = 0xA0010F32u; goto leave; }
-  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
-  r0 = macl;
-  t = false;
-  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r5 + 8u, r0, 5, 0xA0010F3Au);
-  if (Faulted()) { ex -= 18; npc = 0xA0010F3Cu; goto leave; }
-  r1 = mach;
-  r0 = 0x00000000u;
-  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
-  r0 = LoadL(r4 + 4u, 4, 0xA0010F42u);
-  if (Faulted()) { ex -= 14; npc = 0xA0010F44u; goto leave; }
+  { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA0010F30u, f);
+  if (f) { ex -= 23; npc = 0xA0010F32u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r0 = macl;
   t = false;
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r5 + 4u, r0, 5, 0xA0010F4Cu);
-  if (Faulted()) { ex -= 9; npc = 0xA0010F4Eu; goto leave; }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0010F3Au, f);
+  if (f) { ex -= 18; npc = 0xA0010F3Cu; goto leave; } }
   r1 = mach;
   r0 = 0x00000000u;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
-  r0 = LoadL(r4, 4, 0xA0010F54u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010F56u; goto leave; }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0010F42u, f);
+  if (f) { ex -= 14; npc = 0xA0010F44u; goto leave; } }
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0010F4Cu, f);
+  if (f) { ex -= 9; npc = 0xA0010F4Eu; goto leave; } }
+  r1 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA0010F54u, f);
+  if (f) { ex -= 5; npc = 0xA0010F56u; goto leave; } }
   macl = r7 * r0;
   r0 = macl;
   r0 += r1;
@@ -4728,8 +4728,8 @@ LA0010F26:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r5, r0, 5, 0xA0010F5Eu);
-  if (Faulted()) { ex -= 0; npc = 0xA0010F60u; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0010F5Eu, f);
+  if (f) { ex -= 0; npc = 0xA0010F60u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -4748,8 +4748,8 @@ LA0010F62:
   ex += 5;
   r4 = r8;
   r6 = 0x0000000Eu;
-  { const uint32_t v = LoadL(r15, 15, 0xA0010F66u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0010F68u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F66u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0010F68u; goto leave; } }
   {
   goto LA0010542;
   }
@@ -4762,18 +4762,18 @@ LA0010F9C:
 LA0010FAC:
   if (budget - ex < 8) { npc = 0xA0010FACu; goto bail; }
   ex += 8;
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010FACu));
-  if (Faulted()) { ex -= 7; npc = 0xA0010FAEu; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010FACu, f));
+  if (f) { ex -= 7; npc = 0xA0010FAEu; goto leave; } }
   r1 = r0 & 0xFFFF;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA0010FB2u);
-  if (Faulted()) { ex -= 4; npc = 0xA0010FB4u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0010FB4u);
-  if (Faulted()) { ex -= 3; npc = 0xA0010FB6u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0010FB2u, f);
+  if (f) { ex -= 4; npc = 0xA0010FB4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010FB4u, f);
+  if (f) { ex -= 3; npc = 0xA0010FB6u; goto leave; } }
   t = (r1 & r1) == 0;
   { const bool taken = t;
-  StoreL(r4 + 8u, r0, 4, 0xA0010FBAu);
-  if (Faulted()) { ex -= 0; npc = 0xA0010FBCu; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010FBAu, f);
+  if (f) { ex -= 0; npc = 0xA0010FBCu; goto leave; } }
   if (taken) goto LA0010FD2;
   goto LA0010FBC;
   }
@@ -4781,8 +4781,8 @@ LA0010FBC:
   if (budget - ex < 8) { npc = 0xA0010FBCu; goto bail; }
   ex += 8;
   r0 = 0x00000001u;
-  WriteB(r4, r0, 4, 0xA0010FBEu);
-  if (Faulted()) { ex -= 6; npc = 0xA0010FC0u; goto leave; }
+  { bool f = false; WriteB(r4, r0, 4, 0xA0010FBEu, f);
+  if (f) { ex -= 6; npc = 0xA0010FC0u; goto leave; } }
   r2 = 0x00000050u;
   r2 <<= 8;
   r0 = 0x00000010u;
@@ -4801,8 +4801,8 @@ LA0010FCC:
 LA0010FD0:
   if (budget - ex < 1) { npc = 0xA0010FD0u; goto bail; }
   ex += 1;
-  WriteW(r4 + 10u, r0, 4, 0xA0010FD0u);
-  if (Faulted()) { ex -= 0; npc = 0xA0010FD2u; goto leave; }
+  { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA0010FD0u, f);
+  if (f) { ex -= 0; npc = 0xA0010FD2u; goto leave; } }
   goto LA0010FD2;
 LA0010FD2:
   if (budget - ex < 2) { npc = 0xA0010FD2u; goto bail; }
@@ -4825,8 +4825,8 @@ LA0010FE4:
 LA0010FE8:
   if (budget - ex < 6) { npc = 0xA0010FE8u; goto bail; }
   ex += 6;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0010FE8u);
-  if (Faulted()) { ex -= 5; npc = 0xA0010FEAu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010FE8u, f);
+  if (f) { ex -= 5; npc = 0xA0010FEAu; goto leave; } }
   r8 = r5;
   r14 = 0x80302000u;
   r13 = 0x00000000u;
@@ -4904,14 +4904,14 @@ LA0011030:
   r10 <<= 16;
   r10 |= r0;
   r0 = 0x00000000u;
-  StoreL(r14, r0, 14, 0xA0011036u);
-  if (Faulted()) { ex -= 9; npc = 0xA0011038u; goto leave; }
-  StoreL(r14 + 4u, r0, 14, 0xA0011038u);
-  if (Faulted()) { ex -= 8; npc = 0xA001103Au; goto leave; }
-  StoreL(r14 + 8u, r9, 14, 0xA001103Au);
-  if (Faulted()) { ex -= 7; npc = 0xA001103Cu; goto leave; }
-  StoreL(r14 + 12u, r10, 14, 0xA001103Cu);
-  if (Faulted()) { ex -= 6; npc = 0xA001103Eu; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA0011036u, f);
+  if (f) { ex -= 9; npc = 0xA0011038u; goto leave; } }
+  { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA0011038u, f);
+  if (f) { ex -= 8; npc = 0xA001103Au; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r9, 14, 0xA001103Au, f);
+  if (f) { ex -= 7; npc = 0xA001103Cu; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r10, 14, 0xA001103Cu, f);
+  if (f) { ex -= 6; npc = 0xA001103Eu; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x0000001Eu;
@@ -4924,8 +4924,8 @@ LA0011030:
 LA001104A:
   if (budget - ex < 3) { npc = 0xA001104Au; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA001104Au); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001104Cu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001104Au, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA001104Cu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4944,8 +4944,8 @@ LA001108E:
 LA0011092:
   if (budget - ex < 3) { npc = 0xA0011092u; goto bail; }
   ex += 3;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011092u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011094u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011092u, f);
+  if (f) { ex -= 2; npc = 0xA0011094u; goto leave; } }
   {
   pr = 0xA0011094u; cd += 1;
   r6 = 0x0000000Cu;
@@ -4992,8 +4992,8 @@ LA00110B0:
 LA00110B4:
   if (budget - ex < 3) { npc = 0xA00110B4u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00110B4u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00110B6u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110B4u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00110B6u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5009,8 +5009,8 @@ LA00110B4:
 LA00110BA:
   if (budget - ex < 3) { npc = 0xA00110BAu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00110BAu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00110BCu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110BAu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00110BCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5077,8 +5077,8 @@ LA00110E2:
 LA00110E6:
   if (budget - ex < 3) { npc = 0xA00110E6u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00110E6u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00110E8u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110E6u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00110E8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5184,8 +5184,8 @@ LA001114A:
 LA001114E:
   if (budget - ex < 7) { npc = 0xA001114Eu; goto bail; }
   ex += 7;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA001114Eu);
-  if (Faulted()) { ex -= 6; npc = 0xA0011150u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001114Eu, f);
+  if (f) { ex -= 6; npc = 0xA0011150u; goto leave; } }
   r8 = r4;
   r9 = r5;
   r10 = r6;
@@ -5228,8 +5228,8 @@ LA001116E:
 LA0011172:
   if (budget - ex < 3) { npc = 0xA0011172u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011172u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011174u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011172u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011174u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5255,8 +5255,8 @@ LA00111D0:
 LA00111EC:
   if (budget - ex < 3) { npc = 0xA00111ECu; goto bail; }
   ex += 3;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00111ECu);
-  if (Faulted()) { ex -= 2; npc = 0xA00111EEu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00111ECu, f);
+  if (f) { ex -= 2; npc = 0xA00111EEu; goto leave; } }
   {
   pr = 0xA00111EEu; cd += 1;
   goto LA0011092;
@@ -5264,8 +5264,8 @@ LA00111EC:
 LA00111F2:
   if (budget - ex < 3) { npc = 0xA00111F2u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00111F2u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00111F4u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00111F2u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00111F4u; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA00111FA;
   goto LA00111F8;
@@ -5294,8 +5294,8 @@ LA0011218:
 LA001122A:
   if (budget - ex < 4) { npc = 0xA001122Au; goto bail; }
   ex += 4;
-  r0 = Sext8(ReadB(r4, 4, 0xA001122Au));
-  if (Faulted()) { ex -= 3; npc = 0xA001122Cu; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001122Au, f));
+  if (f) { ex -= 3; npc = 0xA001122Cu; goto leave; } }
   r0 &= 240u;
   t = (r0 & r0) == 0;
   if (!t) goto LA001123E;
@@ -5303,8 +5303,8 @@ LA001122A:
 LA0011232:
   if (budget - ex < 4) { npc = 0xA0011232u; goto bail; }
   ex += 4;
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0011232u));
-  if (Faulted()) { ex -= 3; npc = 0xA0011234u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0011232u, f));
+  if (f) { ex -= 3; npc = 0xA0011234u; goto leave; } }
   r0 = r0 & 0xFFFF;
   t = (r0 & r0) == 0;
   if (!t) goto LA001123E;
@@ -5371,10 +5371,10 @@ LA0011404:
 LA0011420:
   if (budget - ex < 4) { npc = 0xA0011420u; goto bail; }
   ex += 4;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011420u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011422u; goto leave; }
-  r0 = Sext16(ReadW(r4, 4, 0xA0011422u));
-  if (Faulted()) { ex -= 2; npc = 0xA0011424u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011420u, f);
+  if (f) { ex -= 3; npc = 0xA0011422u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0011422u, f));
+  if (f) { ex -= 2; npc = 0xA0011424u; goto leave; } }
   {
   pr = 0xA0011424u; cd += 1;
   r4 = r0 & 0xFFFF;
@@ -5397,8 +5397,8 @@ LA0011430:
   ex += 5;
   r1 = 0x000003E8u;
   r0 -= r1;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011434u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011436u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011434u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011436u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5421,8 +5421,8 @@ LA0011488:
 LA001148C:
   if (budget - ex < 6) { npc = 0xA001148Cu; goto bail; }
   ex += 6;
-  r0 = Sext16(ReadW(r4, 4, 0xA001148Cu));
-  if (Faulted()) { ex -= 5; npc = 0xA001148Eu; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA001148Cu, f));
+  if (f) { ex -= 5; npc = 0xA001148Eu; goto leave; } }
   r0 = r0 & 0xFFFF;
   r1 = 0x00000050u;
   r1 <<= 8;
@@ -5441,8 +5441,8 @@ LA001149A:
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r4, r0, 4, 0xA001149Cu);
-  if (Faulted()) { ex -= 0; npc = 0xA001149Eu; goto leave; }
+  { bool f = false; WriteW(r4, r0, 4, 0xA001149Cu, f);
+  if (f) { ex -= 0; npc = 0xA001149Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -5450,8 +5450,8 @@ LA001149A:
 LA001149E:
   if (budget - ex < 4) { npc = 0xA001149Eu; goto bail; }
   ex += 4;
-  r0 = Sext8(ReadB(r4, 4, 0xA001149Eu));
-  if (Faulted()) { ex -= 3; npc = 0xA00114A0u; goto leave; }
+  { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001149Eu, f));
+  if (f) { ex -= 3; npc = 0xA00114A0u; goto leave; } }
   r0 &= 240u;
   t = r0 == 0x00000040u;
   if (!t) goto LA00114BE;
@@ -5464,16 +5464,16 @@ LA00114A6:
   r0 = r6;
   t = r0 == 0x0000000Cu;
   { const bool taken = t;
-  r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00114B0u));
-  if (Faulted()) { ex -= 0; npc = 0xA00114B2u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00114B0u, f));
+  if (f) { ex -= 0; npc = 0xA00114B2u; goto leave; } }
   if (taken) goto LA00114B4;
   goto LA00114B2;
   }
 LA00114B2:
   if (budget - ex < 1) { npc = 0xA00114B2u; goto bail; }
   ex += 1;
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00114B2u));
-  if (Faulted()) { ex -= 0; npc = 0xA00114B4u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00114B2u, f));
+  if (f) { ex -= 0; npc = 0xA00114B4u; goto leave; } }
   goto LA00114B4;
 LA00114B4:
   if (budget - ex < 3) { npc = 0xA00114B4u; goto bail; }
@@ -5497,8 +5497,8 @@ LA00114BA:
 LA00114BE:
   if (budget - ex < 4) { npc = 0xA00114BEu; goto bail; }
   ex += 4;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00114BEu);
-  if (Faulted()) { ex -= 3; npc = 0xA00114C0u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114BEu, f);
+  if (f) { ex -= 3; npc = 0xA00114C0u; goto leave; } }
   r5 = 0x80302000u;
   {
   pr = 0xA00114C2u; cd += 1;
@@ -5507,8 +5507,8 @@ LA00114BE:
 LA00114C6:
   if (budget - ex < 3) { npc = 0xA00114C6u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00114C6u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00114C8u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114C6u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00114C8u; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA00114DC;
   goto LA00114CC;
@@ -5562,8 +5562,8 @@ LA00114DC:
 LA00114E0:
   if (budget - ex < 4) { npc = 0xA00114E0u; goto bail; }
   ex += 4;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00114E0u);
-  if (Faulted()) { ex -= 3; npc = 0xA00114E2u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114E0u, f);
+  if (f) { ex -= 3; npc = 0xA00114E2u; goto leave; } }
   r5 = 0x80302000u;
   {
   pr = 0xA00114E4u; cd += 1;
@@ -5573,8 +5573,8 @@ LA00114E0:
 LA00114E8:
   if (budget - ex < 3) { npc = 0xA00114E8u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00114E8u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00114EAu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114E8u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00114EAu; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA00114F0;
   goto LA00114EE;
@@ -5611,8 +5611,8 @@ LA0011522:
 LA0011528:
   if (budget - ex < 5) { npc = 0xA0011528u; goto bail; }
   ex += 5;
-  r1 = LoadL(r4, 4, 0xA0011528u);
-  if (Faulted()) { ex -= 4; npc = 0xA001152Au; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0011528u, f);
+  if (f) { ex -= 4; npc = 0xA001152Au; goto leave; } }
   r0 = r5;
   r0 -= r3;
   t = static_cast<int32_t>(r0) > 0;
@@ -5649,8 +5649,8 @@ LA001153E:
 LA0011550:
   if (budget - ex < 1) { npc = 0xA0011550u; goto bail; }
   ex += 1;
-  StoreL(r4, r1, 4, 0xA0011550u);
-  if (Faulted()) { ex -= 0; npc = 0xA0011552u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0011550u, f);
+  if (f) { ex -= 0; npc = 0xA0011552u; goto leave; } }
   goto LA0011552;
 LA0011552:
   if (budget - ex < 4) { npc = 0xA0011552u; goto bail; }
@@ -5684,18 +5684,18 @@ LA001155A:
 LA0011560:
   if (budget - ex < 23) { npc = 0xA0011560u; goto bail; }
   ex += 23;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011560u);
-  if (Faulted()) { ex -= 22; npc = 0xA0011562u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011560u, f);
+  if (f) { ex -= 22; npc = 0xA0011562u; goto leave; } }
   r6 = 0x80302050u;
   r0 = 0x00000000u;
-  StoreL(r6, r0, 6, 0xA0011566u);
-  if (Faulted()) { ex -= 19; npc = 0xA0011568u; goto leave; }
-  StoreL(r6 + 4u, r0, 6, 0xA0011568u);
-  if (Faulted()) { ex -= 18; npc = 0xA001156Au; goto leave; }
-  StoreL(r6 + 8u, r0, 6, 0xA001156Au);
-  if (Faulted()) { ex -= 17; npc = 0xA001156Cu; goto leave; }
-  StoreL(r6 + 12u, r0, 6, 0xA001156Cu);
-  if (Faulted()) { ex -= 16; npc = 0xA001156Eu; goto leave; }
+  { bool f = false; StoreL(r6, r0, 6, 0xA0011566u, f);
+  if (f) { ex -= 19; npc = 0xA0011568u; goto leave; } }
+  { bool f = false; StoreL(r6 + 4u, r0, 6, 0xA0011568u, f);
+  if (f) { ex -= 18; npc = 0xA001156Au; goto leave; } }
+  { bool f = false; StoreL(r6 + 8u, r0, 6, 0xA001156Au, f);
+  if (f) { ex -= 17; npc = 0xA001156Cu; goto leave; } }
+  { bool f = false; StoreL(r6 + 12u, r0, 6, 0xA001156Cu, f);
+  if (f) { ex -= 16; npc = 0xA001156Eu; goto leave; } }
   r0 = r5;
   r0 >>= 2;
   t = (r0 & 1) != 0; r0 >>= 1;
@@ -5707,8 +5707,8 @@ LA0011560:
   r1 &= r3;
   r1 <<= 2;
   r2 = Shld(r2, r1);
-  StoreL(r0, r2, 0, 0xA0011584u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011586u; goto leave; }
+  { bool f = false; StoreL(r0, r2, 0, 0xA0011584u, f);
+  if (f) { ex -= 4; npc = 0xA0011586u; goto leave; } }
   r5 = r4;
   r7 = 0xA00103ECu;
   {
@@ -5724,8 +5724,8 @@ LA001158E:
 LA0011598:
   if (budget - ex < 3) { npc = 0xA0011598u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011598u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001159Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011598u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA001159Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5755,8 +5755,8 @@ LA00116D2:
 LA0011780:
   if (budget - ex < 3) { npc = 0xA0011780u; goto bail; }
   ex += 3;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011780u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011782u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011780u, f);
+  if (f) { ex -= 2; npc = 0xA0011782u; goto leave; } }
   {
   pr = 0xA0011782u; cd += 1;
   goto LA0011810;
@@ -5788,14 +5788,14 @@ LA0011794:
 LA0011796:
   if (budget - ex < 3) { npc = 0xA0011796u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011796u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011798u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011796u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011798u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  WriteW(r5, r0, 5, 0xA001179Au);
-  if (Faulted()) { ex -= 0; npc = 0xA001179Cu; goto leave; }
+  { bool f = false; WriteW(r5, r0, 5, 0xA001179Au, f);
+  if (f) { ex -= 0; npc = 0xA001179Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -5814,10 +5814,10 @@ LA001180C:
 LA0011810:
   if (budget - ex < 7) { npc = 0xA0011810u; goto bail; }
   ex += 7;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011810u);
-  if (Faulted()) { ex -= 6; npc = 0xA0011812u; goto leave; }
-  StoreL(r15 - 4, r5, 15, 0xA0011812u); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0011814u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011810u, f);
+  if (f) { ex -= 6; npc = 0xA0011812u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0011812u, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0011814u; goto leave; } }
   r5 = 0x80302000u;
   r6 = 0x0000000Cu;
   r7 = 0xA00106A2u;
@@ -5856,10 +5856,10 @@ LA001183A:
   if (budget - ex < 5) { npc = 0xA001183Au; goto bail; }
   ex += 5;
   r5 = 0x80302000u;
-  r6 = LoadL(r5, 5, 0xA001183Cu);
-  if (Faulted()) { ex -= 3; npc = 0xA001183Eu; goto leave; }
-  r7 = LoadL(r5 + 4u, 5, 0xA001183Eu);
-  if (Faulted()) { ex -= 2; npc = 0xA0011840u; goto leave; }
+  { bool f = false; r6 = LoadL(r5, 5, 0xA001183Cu, f);
+  if (f) { ex -= 3; npc = 0xA001183Eu; goto leave; } }
+  { bool f = false; r7 = LoadL(r5 + 4u, 5, 0xA001183Eu, f);
+  if (f) { ex -= 2; npc = 0xA0011840u; goto leave; } }
   r3 = 0x00000000u;
   r1 += 0x00000001u;
   goto LA0011844;
@@ -5949,10 +5949,10 @@ LA0011896:
   if (budget - ex < 5) { npc = 0xA0011896u; goto bail; }
   ex += 5;
   r0 = r3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011898u); r15 += 4; r5 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA001189Au; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001189Au); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001189Cu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011898u, f); r15 += 4; r5 = v; }
+  if (f) { ex -= 3; npc = 0xA001189Au; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001189Au, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA001189Cu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5979,8 +5979,8 @@ LA00118BA:
 LA00118BE:
   if (budget - ex < 10) { npc = 0xA00118BEu; goto bail; }
   ex += 10;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00118BEu);
-  if (Faulted()) { ex -= 9; npc = 0xA00118C0u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00118BEu, f);
+  if (f) { ex -= 9; npc = 0xA00118C0u; goto leave; } }
   r8 = r4;
   r9 = r5 & 0xFFFF;
   r10 = r3;
@@ -6098,23 +6098,23 @@ LA001192E:
   if (budget - ex < 12) { npc = 0xA001192Eu; goto bail; }
   ex += 12;
   r4 = r14;
-  r0 = LoadL(r4, 4, 0xA0011930u);
-  if (Faulted()) { ex -= 10; npc = 0xA0011932u; goto leave; }
-  r1 = LoadL(r4 + 4u, 4, 0xA0011932u);
-  if (Faulted()) { ex -= 9; npc = 0xA0011934u; goto leave; }
-  r2 = LoadL(r4 + 8u, 4, 0xA0011934u);
-  if (Faulted()) { ex -= 8; npc = 0xA0011936u; goto leave; }
-  r3 = LoadL(r4 + 12u, 4, 0xA0011936u);
-  if (Faulted()) { ex -= 7; npc = 0xA0011938u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA0011930u, f);
+  if (f) { ex -= 10; npc = 0xA0011932u; goto leave; } }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0011932u, f);
+  if (f) { ex -= 9; npc = 0xA0011934u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA0011934u, f);
+  if (f) { ex -= 8; npc = 0xA0011936u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0011936u, f);
+  if (f) { ex -= 7; npc = 0xA0011938u; goto leave; } }
   r4 += 0x00000010u;
-  StoreL(r4, r0, 4, 0xA001193Au);
-  if (Faulted()) { ex -= 5; npc = 0xA001193Cu; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA001193Cu);
-  if (Faulted()) { ex -= 4; npc = 0xA001193Eu; goto leave; }
-  StoreL(r4 + 8u, r2, 4, 0xA001193Eu);
-  if (Faulted()) { ex -= 3; npc = 0xA0011940u; goto leave; }
-  StoreL(r4 + 12u, r3, 4, 0xA0011940u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011942u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA001193Au, f);
+  if (f) { ex -= 5; npc = 0xA001193Cu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA001193Cu, f);
+  if (f) { ex -= 4; npc = 0xA001193Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA001193Eu, f);
+  if (f) { ex -= 3; npc = 0xA0011940u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA0011940u, f);
+  if (f) { ex -= 2; npc = 0xA0011942u; goto leave; } }
   {
   pr = 0xA0011942u; cd += 1;
   goto LA0011522;
@@ -6159,15 +6159,15 @@ LA0011968:
   if (budget - ex < 8) { npc = 0xA0011968u; goto bail; }
   ex += 8;
   r0 = 0x01000000u;
-  StoreL(r14, r0, 14, 0xA001196Au);
-  if (Faulted()) { ex -= 6; npc = 0xA001196Cu; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA001196Au, f);
+  if (f) { ex -= 6; npc = 0xA001196Cu; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r14 + 4u, r0, 14, 0xA001196Eu);
-  if (Faulted()) { ex -= 4; npc = 0xA0011970u; goto leave; }
-  StoreL(r14 + 8u, r0, 14, 0xA0011970u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011972u; goto leave; }
-  StoreL(r14 + 12u, r0, 14, 0xA0011972u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011974u; goto leave; }
+  { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA001196Eu, f);
+  if (f) { ex -= 4; npc = 0xA0011970u; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r0, 14, 0xA0011970u, f);
+  if (f) { ex -= 3; npc = 0xA0011972u; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0011972u, f);
+  if (f) { ex -= 2; npc = 0xA0011974u; goto leave; } }
   {
   r12 = 0x00000000u;
   goto LA0011A08;
@@ -6256,8 +6256,8 @@ LA00119B0:
 LA00119B8:
   if (budget - ex < 4) { npc = 0xA00119B8u; goto bail; }
   ex += 4;
-  r0 = LoadL(r14, 14, 0xA00119B8u);
-  if (Faulted()) { ex -= 3; npc = 0xA00119BAu; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA00119B8u, f);
+  if (f) { ex -= 3; npc = 0xA00119BAu; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA00119CE;
@@ -6265,13 +6265,13 @@ LA00119B8:
 LA00119C0:
   if (budget - ex < 7) { npc = 0xA00119C0u; goto bail; }
   ex += 7;
-  r0 = LoadL(r14 + 4u, 14, 0xA00119C0u);
-  if (Faulted()) { ex -= 6; npc = 0xA00119C2u; goto leave; }
-  r1 = LoadL(r14 + 8u, 14, 0xA00119C2u);
-  if (Faulted()) { ex -= 5; npc = 0xA00119C4u; goto leave; }
+  { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00119C0u, f);
+  if (f) { ex -= 6; npc = 0xA00119C2u; goto leave; } }
+  { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00119C2u, f);
+  if (f) { ex -= 5; npc = 0xA00119C4u; goto leave; } }
   r0 |= r1;
-  r1 = LoadL(r14 + 12u, 14, 0xA00119C6u);
-  if (Faulted()) { ex -= 3; npc = 0xA00119C8u; goto leave; }
+  { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00119C6u, f);
+  if (f) { ex -= 3; npc = 0xA00119C8u; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA00119D0;
@@ -6293,8 +6293,8 @@ LA00119D8:
   if (budget - ex < 4) { npc = 0xA00119D8u; goto bail; }
   ex += 4;
   r4 = r14;
-  StoreL(r15 - 4, r5, 15, 0xA00119DAu); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA00119DCu; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119DAu, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA00119DCu; goto leave; } }
   {
   pr = 0xA00119DCu; cd += 1;
   r2 = 0x00000009u;
@@ -6303,8 +6303,8 @@ LA00119D8:
 LA00119E0:
   if (budget - ex < 3) { npc = 0xA00119E0u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA00119E0u); r15 += 4; r5 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00119E2u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119E0u, f); r15 += 4; r5 = v; }
+  if (f) { ex -= 2; npc = 0xA00119E2u; goto leave; } }
   {
   goto LA00119FE;
   }
@@ -6324,8 +6324,8 @@ LA00119EE:
   if (budget - ex < 4) { npc = 0xA00119EEu; goto bail; }
   ex += 4;
   r4 = r14;
-  StoreL(r15 - 4, r5, 15, 0xA00119F0u); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA00119F2u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119F0u, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA00119F2u; goto leave; } }
   {
   pr = 0xA00119F2u; cd += 1;
   goto LA0011560;
@@ -6333,8 +6333,8 @@ LA00119EE:
 LA00119F6:
   if (budget - ex < 4) { npc = 0xA00119F6u; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r15, 15, 0xA00119F6u); r15 += 4; r5 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00119F8u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119F6u, f); r15 += 4; r5 = v; }
+  if (f) { ex -= 3; npc = 0xA00119F8u; goto leave; } }
   r0 = r10;
   t = r0 == 0x00000002u;
   if (t) goto LA0011A08;
@@ -6409,8 +6409,8 @@ LA0011A36:
 LA0011A40:
   if (budget - ex < 3) { npc = 0xA0011A40u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011A40u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011A42u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A40u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011A42u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6422,8 +6422,8 @@ LA0011A40:
 LA0011A80:
   if (budget - ex < 3) { npc = 0xA0011A80u; goto bail; }
   ex += 3;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011A80u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011A82u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011A80u, f);
+  if (f) { ex -= 2; npc = 0xA0011A82u; goto leave; } }
   {
   pr = 0xA0011A82u; cd += 1;
   goto LA0011810;
@@ -6431,14 +6431,14 @@ LA0011A80:
 LA0011A86:
   if (budget - ex < 3) { npc = 0xA0011A86u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011A86u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011A88u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A86u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011A88u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r5, r0, 5, 0xA0011A8Au);
-  if (Faulted()) { ex -= 0; npc = 0xA0011A8Cu; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0011A8Au, f);
+  if (f) { ex -= 0; npc = 0xA0011A8Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -6452,23 +6452,23 @@ LA0011B48:
 LA0011B4C:
   if (budget - ex < 11) { npc = 0xA0011B4Cu; goto bail; }
   ex += 11;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011B4Cu);
-  if (Faulted()) { ex -= 10; npc = 0xA0011B4Eu; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0011B4Eu); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0011B50u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0011B50u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0011B52u; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0011B52u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0011B54u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011B4Cu, f);
+  if (f) { ex -= 10; npc = 0xA0011B4Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011B4Eu, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0011B50u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011B50u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0011B52u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011B52u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0011B54u; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
-  r1 = LoadL(r4, 4, 0xA0011B5Au);
-  if (Faulted()) { ex -= 3; npc = 0xA0011B5Cu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0011B5Cu);
-  if (Faulted()) { ex -= 2; npc = 0xA0011B5Eu; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA0011B5Eu);
-  if (Faulted()) { ex -= 1; npc = 0xA0011B60u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0011B5Au, f);
+  if (f) { ex -= 3; npc = 0xA0011B5Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011B5Cu, f);
+  if (f) { ex -= 2; npc = 0xA0011B5Eu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011B5Eu, f);
+  if (f) { ex -= 1; npc = 0xA0011B60u; goto leave; } }
   r8 = 0x00000000u;
   goto LA0011B62;
 LA0011B62:
@@ -6529,12 +6529,12 @@ LA0011B88:
 LA0011B8C:
   if (budget - ex < 7) { npc = 0xA0011B8Cu; goto bail; }
   ex += 7;
-  StoreL(r4, r1, 4, 0xA0011B8Cu);
-  if (Faulted()) { ex -= 6; npc = 0xA0011B8Eu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0011B8Eu);
-  if (Faulted()) { ex -= 5; npc = 0xA0011B90u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA0011B90u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011B92u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0011B8Cu, f);
+  if (f) { ex -= 6; npc = 0xA0011B8Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011B8Eu, f);
+  if (f) { ex -= 5; npc = 0xA0011B90u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011B90u, f);
+  if (f) { ex -= 4; npc = 0xA0011B92u; goto leave; } }
   r5 = 0xA0013E8Cu;
   r0 = r1;
   t = r0 == 0x00000001u;
@@ -6624,23 +6624,23 @@ LA0011BEC:
   ex += 13;
   r4 = r14;
   r4 += 0x00000044u;
-  r1 = LoadL(r4, 4, 0xA0011BF0u);
-  if (Faulted()) { ex -= 10; npc = 0xA0011BF2u; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0011BF2u);
-  if (Faulted()) { ex -= 9; npc = 0xA0011BF4u; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA0011BF4u);
-  if (Faulted()) { ex -= 8; npc = 0xA0011BF6u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0011BF0u, f);
+  if (f) { ex -= 10; npc = 0xA0011BF2u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011BF2u, f);
+  if (f) { ex -= 9; npc = 0xA0011BF4u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011BF4u, f);
+  if (f) { ex -= 8; npc = 0xA0011BF6u; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
-  StoreL(r4, r1, 4, 0xA0011BFCu);
-  if (Faulted()) { ex -= 4; npc = 0xA0011BFEu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0011BFEu);
-  if (Faulted()) { ex -= 3; npc = 0xA0011C00u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0011BFCu, f);
+  if (f) { ex -= 4; npc = 0xA0011BFEu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011BFEu, f);
+  if (f) { ex -= 3; npc = 0xA0011C00u; goto leave; } }
   r9 -= 1; t = r9 == 0;
   { const bool taken = !t;
-  StoreL(r4 + 8u, r3, 4, 0xA0011C04u);
-  if (Faulted()) { ex -= 0; npc = 0xA0011C06u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011C04u, f);
+  if (f) { ex -= 0; npc = 0xA0011C06u; goto leave; } }
   if (taken) goto LA0011BB4;
   goto LA0011C06;
   }
@@ -6662,12 +6662,12 @@ LA0011C16:
   ex += 5;
   r4 = r14;
   r4 += 0x00000054u;
-  r1 = LoadL(r4, 4, 0xA0011C1Au);
-  if (Faulted()) { ex -= 2; npc = 0xA0011C1Cu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0011C1Cu);
-  if (Faulted()) { ex -= 1; npc = 0xA0011C1Eu; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA0011C1Eu);
-  if (Faulted()) { ex -= 0; npc = 0xA0011C20u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0011C1Au, f);
+  if (f) { ex -= 2; npc = 0xA0011C1Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011C1Cu, f);
+  if (f) { ex -= 1; npc = 0xA0011C1Eu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011C1Eu, f);
+  if (f) { ex -= 0; npc = 0xA0011C20u; goto leave; } }
   goto LA0011C20;
 LA0011C20:
   if (budget - ex < 2) { npc = 0xA0011C20u; goto bail; }
@@ -6704,20 +6704,20 @@ LA0011C32:
 LA0011C3C:
   if (budget - ex < 9) { npc = 0xA0011C3Cu; goto bail; }
   ex += 9;
-  StoreL(r4, r1, 4, 0xA0011C3Cu);
-  if (Faulted()) { ex -= 8; npc = 0xA0011C3Eu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0011C3Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0011C40u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA0011C40u);
-  if (Faulted()) { ex -= 6; npc = 0xA0011C42u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011C42u); r15 += 4; r14 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA0011C44u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011C44u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0011C46u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011C46u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0011C48u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011C48u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011C4Au; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0011C3Cu, f);
+  if (f) { ex -= 8; npc = 0xA0011C3Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011C3Eu, f);
+  if (f) { ex -= 7; npc = 0xA0011C40u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011C40u, f);
+  if (f) { ex -= 6; npc = 0xA0011C42u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C42u, f); r15 += 4; r14 = v; }
+  if (f) { ex -= 5; npc = 0xA0011C44u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C44u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0011C46u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C46u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0011C48u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C48u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011C4Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6732,22 +6732,22 @@ LA0011C3C:
 LA0011C60:
   if (budget - ex < 16) { npc = 0xA0011C60u; goto bail; }
   ex += 16;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011C60u);
-  if (Faulted()) { ex -= 15; npc = 0xA0011C62u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0011C62u); r15 -= 4;
-  if (Faulted()) { ex -= 14; npc = 0xA0011C64u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0011C64u); r15 -= 4;
-  if (Faulted()) { ex -= 13; npc = 0xA0011C66u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0011C66u); r15 -= 4;
-  if (Faulted()) { ex -= 12; npc = 0xA0011C68u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0011C68u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0011C6Au; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0011C6Au); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0011C6Cu; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0011C6Cu); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0011C6Eu; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0011C6Eu); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0011C70u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011C60u, f);
+  if (f) { ex -= 15; npc = 0xA0011C62u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011C62u, f); r15 -= 4;
+  if (f) { ex -= 14; npc = 0xA0011C64u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011C64u, f); r15 -= 4;
+  if (f) { ex -= 13; npc = 0xA0011C66u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011C66u, f); r15 -= 4;
+  if (f) { ex -= 12; npc = 0xA0011C68u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011C68u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0011C6Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011C6Au, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0011C6Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011C6Cu, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0011C6Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011C6Eu, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0011C70u; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r1 = 0x00000000u;
@@ -6771,14 +6771,14 @@ LA0011C86:
   ex += 7;
   r4 = r14;
   r4 += 0x00000024u;
-  r1 = LoadL(r4, 4, 0xA0011C8Au);
-  if (Faulted()) { ex -= 4; npc = 0xA0011C8Cu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0011C8Cu);
-  if (Faulted()) { ex -= 3; npc = 0xA0011C8Eu; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA0011C8Eu);
-  if (Faulted()) { ex -= 2; npc = 0xA0011C90u; goto leave; }
-  r5 = LoadL(r4 + 12u, 4, 0xA0011C90u);
-  if (Faulted()) { ex -= 1; npc = 0xA0011C92u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0011C8Au, f);
+  if (f) { ex -= 4; npc = 0xA0011C8Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011C8Cu, f);
+  if (f) { ex -= 3; npc = 0xA0011C8Eu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011C8Eu, f);
+  if (f) { ex -= 2; npc = 0xA0011C90u; goto leave; } }
+  { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA0011C90u, f);
+  if (f) { ex -= 1; npc = 0xA0011C92u; goto leave; } }
   r12 = 0x00000000u;
   goto LA0011C94;
 LA0011C94:
@@ -6803,14 +6803,14 @@ LA0011CA6:
   if (budget - ex < 11) { npc = 0xA0011CA6u; goto bail; }
   ex += 11;
   r0 = 0x00000000u;
-  StoreL(r14, r0, 14, 0xA0011CA8u);
-  if (Faulted()) { ex -= 9; npc = 0xA0011CAAu; goto leave; }
-  StoreL(r14 + 4u, r0, 14, 0xA0011CAAu);
-  if (Faulted()) { ex -= 8; npc = 0xA0011CACu; goto leave; }
-  StoreL(r14 + 8u, r0, 14, 0xA0011CACu);
-  if (Faulted()) { ex -= 7; npc = 0xA0011CAEu; goto leave; }
-  StoreL(r14 + 12u, r0, 14, 0xA0011CAEu);
-  if (Faulted()) { ex -= 6; npc = 0xA0011CB0u; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA0011CA8u, f);
+  if (f) { ex -= 9; npc = 0xA0011CAAu; goto leave; } }
+  { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA0011CAAu, f);
+  if (f) { ex -= 8; npc = 0xA0011CACu; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r0, 14, 0xA0011CACu, f);
+  if (f) { ex -= 7; npc = 0xA0011CAEu; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0011CAEu, f);
+  if (f) { ex -= 6; npc = 0xA0011CB0u; goto leave; } }
   r13 = 0x00000002u;
   r0 = r2;
   r0 |= r3;
@@ -6859,30 +6859,30 @@ LA0011D54:
 LA0011D60:
   if (budget - ex < 94) { npc = 0xA0011D60u; goto bail; }
   ex += 94;
-  StoreL(r15 - 4, r8, 15, 0xA0011D60u); r15 -= 4;
-  if (Faulted()) { ex -= 93; npc = 0xA0011D62u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0011D62u); r15 -= 4;
-  if (Faulted()) { ex -= 92; npc = 0xA0011D64u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0011D64u); r15 -= 4;
-  if (Faulted()) { ex -= 91; npc = 0xA0011D66u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0011D66u); r15 -= 4;
-  if (Faulted()) { ex -= 90; npc = 0xA0011D68u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0011D68u); r15 -= 4;
-  if (Faulted()) { ex -= 89; npc = 0xA0011D6Au; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0011D6Au); r15 -= 4;
-  if (Faulted()) { ex -= 88; npc = 0xA0011D6Cu; goto leave; }
-  r8 = LoadL(r4, 4, 0xA0011D6Cu);
-  if (Faulted()) { ex -= 87; npc = 0xA0011D6Eu; goto leave; }
-  r9 = LoadL(r4 + 4u, 4, 0xA0011D6Eu);
-  if (Faulted()) { ex -= 86; npc = 0xA0011D70u; goto leave; }
-  r10 = LoadL(r4 + 8u, 4, 0xA0011D70u);
-  if (Faulted()) { ex -= 85; npc = 0xA0011D72u; goto leave; }
-  r11 = LoadL(r5, 5, 0xA0011D72u);
-  if (Faulted()) { ex -= 84; npc = 0xA0011D74u; goto leave; }
-  r12 = LoadL(r5 + 4u, 5, 0xA0011D74u);
-  if (Faulted()) { ex -= 83; npc = 0xA0011D76u; goto leave; }
-  r13 = LoadL(r5 + 8u, 5, 0xA0011D76u);
-  if (Faulted()) { ex -= 82; npc = 0xA0011D78u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011D60u, f); r15 -= 4;
+  if (f) { ex -= 93; npc = 0xA0011D62u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011D62u, f); r15 -= 4;
+  if (f) { ex -= 92; npc = 0xA0011D64u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011D64u, f); r15 -= 4;
+  if (f) { ex -= 91; npc = 0xA0011D66u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011D66u, f); r15 -= 4;
+  if (f) { ex -= 90; npc = 0xA0011D68u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011D68u, f); r15 -= 4;
+  if (f) { ex -= 89; npc = 0xA0011D6Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011D6Au, f); r15 -= 4;
+  if (f) { ex -= 88; npc = 0xA0011D6Cu; goto leave; } }
+  { bool f = false; r8 = LoadL(r4, 4, 0xA0011D6Cu, f);
+  if (f) { ex -= 87; npc = 0xA0011D6Eu; goto leave; } }
+  { bool f = false; r9 = LoadL(r4 + 4u, 4, 0xA0011D6Eu, f);
+  if (f) { ex -= 86; npc = 0xA0011D70u; goto leave; } }
+  { bool f = false; r10 = LoadL(r4 + 8u, 4, 0xA0011D70u, f);
+  if (f) { ex -= 85; npc = 0xA0011D72u; goto leave; } }
+  { bool f = false; r11 = LoadL(r5, 5, 0xA0011D72u, f);
+  if (f) { ex -= 84; npc = 0xA0011D74u; goto leave; } }
+  { bool f = false; r12 = LoadL(r5 + 4u, 5, 0xA0011D74u, f);
+  if (f) { ex -= 83; npc = 0xA0011D76u; goto leave; } }
+  { bool f = false; r13 = LoadL(r5 + 8u, 5, 0xA0011D76u, f);
+  if (f) { ex -= 82; npc = 0xA0011D78u; goto leave; } }
   r1 = 0x00000000u;
   r2 = 0x00000000u;
   r3 = 0x00000000u;
@@ -6927,8 +6927,8 @@ LA0011D60:
   r0 = mach;
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  StoreL(r6 + 12u, r1, 6, 0xA0011DD0u);
-  if (Faulted()) { ex -= 37; npc = 0xA0011DD2u; goto leave; }
+  { bool f = false; StoreL(r6 + 12u, r1, 6, 0xA0011DD0u, f);
+  if (f) { ex -= 37; npc = 0xA0011DD2u; goto leave; } }
   r1 = r2;
   r2 = r3;
   r3 = 0x00000000u;
@@ -6946,8 +6946,8 @@ LA0011D60:
   r0 = mach;
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  StoreL(r6 + 8u, r1, 6, 0xA0011DF4u);
-  if (Faulted()) { ex -= 19; npc = 0xA0011DF6u; goto leave; }
+  { bool f = false; StoreL(r6 + 8u, r1, 6, 0xA0011DF4u, f);
+  if (f) { ex -= 19; npc = 0xA0011DF6u; goto leave; } }
   r1 = r2;
   r2 = r3;
   r3 = 0x00000000u;
@@ -6958,26 +6958,26 @@ LA0011D60:
   r0 = mach;
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  StoreL(r6 + 4u, r1, 6, 0xA0011E0Au);
-  if (Faulted()) { ex -= 8; npc = 0xA0011E0Cu; goto leave; }
-  StoreL(r6, r2, 6, 0xA0011E0Cu);
-  if (Faulted()) { ex -= 7; npc = 0xA0011E0Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E0Eu); r15 += 4; r13 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA0011E10u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E10u); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA0011E12u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E12u); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0011E14u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E14u); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0011E16u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E16u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011E18u; goto leave; }
+  { bool f = false; StoreL(r6 + 4u, r1, 6, 0xA0011E0Au, f);
+  if (f) { ex -= 8; npc = 0xA0011E0Cu; goto leave; } }
+  { bool f = false; StoreL(r6, r2, 6, 0xA0011E0Cu, f);
+  if (f) { ex -= 7; npc = 0xA0011E0Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E0Eu, f); r15 += 4; r13 = v; }
+  if (f) { ex -= 6; npc = 0xA0011E10u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E10u, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 5; npc = 0xA0011E12u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E12u, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 4; npc = 0xA0011E14u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E14u, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 3; npc = 0xA0011E16u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E16u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 2; npc = 0xA0011E18u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E1Au); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 0; npc = 0xA0011E1Cu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E1Au, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 0; npc = 0xA0011E1Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7040,38 +7040,38 @@ LA0011D60:
 LA0011E1C:
   if (budget - ex < 19) { npc = 0xA0011E1Cu; goto bail; }
   ex += 19;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011E1Cu);
-  if (Faulted()) { ex -= 18; npc = 0xA0011E1Eu; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0011E1Eu); r15 -= 4;
-  if (Faulted()) { ex -= 17; npc = 0xA0011E20u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0011E20u); r15 -= 4;
-  if (Faulted()) { ex -= 16; npc = 0xA0011E22u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0011E22u); r15 -= 4;
-  if (Faulted()) { ex -= 15; npc = 0xA0011E24u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0011E24u); r15 -= 4;
-  if (Faulted()) { ex -= 14; npc = 0xA0011E26u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0011E26u); r15 -= 4;
-  if (Faulted()) { ex -= 13; npc = 0xA0011E28u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0011E28u); r15 -= 4;
-  if (Faulted()) { ex -= 12; npc = 0xA0011E2Au; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011E1Cu, f);
+  if (f) { ex -= 18; npc = 0xA0011E1Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011E1Eu, f); r15 -= 4;
+  if (f) { ex -= 17; npc = 0xA0011E20u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011E20u, f); r15 -= 4;
+  if (f) { ex -= 16; npc = 0xA0011E22u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011E22u, f); r15 -= 4;
+  if (f) { ex -= 15; npc = 0xA0011E24u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011E24u, f); r15 -= 4;
+  if (f) { ex -= 14; npc = 0xA0011E26u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011E26u, f); r15 -= 4;
+  if (f) { ex -= 13; npc = 0xA0011E28u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011E28u, f); r15 -= 4;
+  if (f) { ex -= 12; npc = 0xA0011E2Au; goto leave; } }
   r13 = r7;
   r8 = r4;
   r9 = r5;
   r10 = r6;
   r11 = r3;
   r12 = 0x80302040u;
-  r0 = LoadL(r8, 8, 0xA0011E36u);
-  if (Faulted()) { ex -= 5; npc = 0xA0011E38u; goto leave; }
-  StoreL(r12 + 4u, r0, 12, 0xA0011E38u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011E3Au; goto leave; }
-  r0 = LoadL(r8 + 4u, 8, 0xA0011E3Au);
-  if (Faulted()) { ex -= 3; npc = 0xA0011E3Cu; goto leave; }
-  StoreL(r12 + 8u, r0, 12, 0xA0011E3Cu);
-  if (Faulted()) { ex -= 2; npc = 0xA0011E3Eu; goto leave; }
-  r0 = LoadL(r8 + 8u, 8, 0xA0011E3Eu);
-  if (Faulted()) { ex -= 1; npc = 0xA0011E40u; goto leave; }
-  StoreL(r12 + 12u, r0, 12, 0xA0011E40u);
-  if (Faulted()) { ex -= 0; npc = 0xA0011E42u; goto leave; }
+  { bool f = false; r0 = LoadL(r8, 8, 0xA0011E36u, f);
+  if (f) { ex -= 5; npc = 0xA0011E38u; goto leave; } }
+  { bool f = false; StoreL(r12 + 4u, r0, 12, 0xA0011E38u, f);
+  if (f) { ex -= 4; npc = 0xA0011E3Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r8 + 4u, 8, 0xA0011E3Au, f);
+  if (f) { ex -= 3; npc = 0xA0011E3Cu; goto leave; } }
+  { bool f = false; StoreL(r12 + 8u, r0, 12, 0xA0011E3Cu, f);
+  if (f) { ex -= 2; npc = 0xA0011E3Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r8 + 8u, 8, 0xA0011E3Eu, f);
+  if (f) { ex -= 1; npc = 0xA0011E40u; goto leave; } }
+  { bool f = false; StoreL(r12 + 12u, r0, 12, 0xA0011E40u, f);
+  if (f) { ex -= 0; npc = 0xA0011E42u; goto leave; } }
   goto LA0011E42;
 LA0011E42:
   if (budget - ex < 7) { npc = 0xA0011E42u; goto bail; }
@@ -7088,18 +7088,18 @@ LA0011E42:
 LA0011E50:
   if (budget - ex < 8) { npc = 0xA0011E50u; goto bail; }
   ex += 8;
-  r1 = LoadL(r12 + 4u, 12, 0xA0011E50u);
-  if (Faulted()) { ex -= 7; npc = 0xA0011E52u; goto leave; }
-  r2 = LoadL(r12 + 8u, 12, 0xA0011E52u);
-  if (Faulted()) { ex -= 6; npc = 0xA0011E54u; goto leave; }
-  r3 = LoadL(r12 + 12u, 12, 0xA0011E54u);
-  if (Faulted()) { ex -= 5; npc = 0xA0011E56u; goto leave; }
-  r4 = LoadL(r8, 8, 0xA0011E56u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011E58u; goto leave; }
-  r5 = LoadL(r8 + 4u, 8, 0xA0011E58u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011E5Au; goto leave; }
-  r6 = LoadL(r8 + 8u, 8, 0xA0011E5Au);
-  if (Faulted()) { ex -= 2; npc = 0xA0011E5Cu; goto leave; }
+  { bool f = false; r1 = LoadL(r12 + 4u, 12, 0xA0011E50u, f);
+  if (f) { ex -= 7; npc = 0xA0011E52u; goto leave; } }
+  { bool f = false; r2 = LoadL(r12 + 8u, 12, 0xA0011E52u, f);
+  if (f) { ex -= 6; npc = 0xA0011E54u; goto leave; } }
+  { bool f = false; r3 = LoadL(r12 + 12u, 12, 0xA0011E54u, f);
+  if (f) { ex -= 5; npc = 0xA0011E56u; goto leave; } }
+  { bool f = false; r4 = LoadL(r8, 8, 0xA0011E56u, f);
+  if (f) { ex -= 4; npc = 0xA0011E58u; goto leave; } }
+  { bool f = false; r5 = LoadL(r8 + 4u, 8, 0xA0011E58u, f);
+  if (f) { ex -= 3; npc = 0xA0011E5Au; goto leave; } }
+  { bool f = false; r6 = LoadL(r8 + 8u, 8, 0xA0011E5Au, f);
+  if (f) { ex -= 2; npc = 0xA0011E5Cu; goto leave; } }
   t = (r11 & r11) == 0;
   if (!t) goto LA0011E6A;
   goto LA0011E60;
@@ -7124,34 +7124,34 @@ LA0011E6A:
 LA0011E72:
   if (budget - ex < 5) { npc = 0xA0011E72u; goto bail; }
   ex += 5;
-  StoreL(r12 + 4u, r4, 12, 0xA0011E72u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011E74u; goto leave; }
-  StoreL(r12 + 8u, r5, 12, 0xA0011E74u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011E76u; goto leave; }
+  { bool f = false; StoreL(r12 + 4u, r4, 12, 0xA0011E72u, f);
+  if (f) { ex -= 4; npc = 0xA0011E74u; goto leave; } }
+  { bool f = false; StoreL(r12 + 8u, r5, 12, 0xA0011E74u, f);
+  if (f) { ex -= 3; npc = 0xA0011E76u; goto leave; } }
   r10 -= 1; t = r10 == 0;
   { const bool taken = !t;
-  StoreL(r12 + 12u, r6, 12, 0xA0011E7Au);
-  if (Faulted()) { ex -= 0; npc = 0xA0011E7Cu; goto leave; }
+  { bool f = false; StoreL(r12 + 12u, r6, 12, 0xA0011E7Au, f);
+  if (f) { ex -= 0; npc = 0xA0011E7Cu; goto leave; } }
   if (taken) goto LA0011E42;
   goto LA0011E7C;
   }
 LA0011E7C:
   if (budget - ex < 9) { npc = 0xA0011E7Cu; goto bail; }
   ex += 9;
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E7Cu); r15 += 4; r13 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA0011E7Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E7Eu); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA0011E80u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E80u); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA0011E82u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E82u); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA0011E84u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E84u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0011E86u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E86u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0011E88u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0011E88u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0011E8Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Cu, f); r15 += 4; r13 = v; }
+  if (f) { ex -= 8; npc = 0xA0011E7Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Eu, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 7; npc = 0xA0011E80u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E80u, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 6; npc = 0xA0011E82u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E82u, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA0011E84u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E84u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0011E86u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E86u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0011E88u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E88u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0011E8Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7177,32 +7177,32 @@ LA0011E7C:
 LA0011E94:
   if (budget - ex < 14) { npc = 0xA0011E94u; goto bail; }
   ex += 14;
-  r3 = LoadL(r4 + 8u, 4, 0xA0011E94u);
-  if (Faulted()) { ex -= 13; npc = 0xA0011E96u; goto leave; }
-  r0 = LoadL(r5 + 8u, 5, 0xA0011E96u);
-  if (Faulted()) { ex -= 12; npc = 0xA0011E98u; goto leave; }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011E94u, f);
+  if (f) { ex -= 13; npc = 0xA0011E96u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011E96u, f);
+  if (f) { ex -= 12; npc = 0xA0011E98u; goto leave; } }
   t = false;
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  StoreL(r4 + 8u, r3, 4, 0xA0011E9Cu);
-  if (Faulted()) { ex -= 9; npc = 0xA0011E9Eu; goto leave; }
-  r3 = LoadL(r4 + 4u, 4, 0xA0011E9Eu);
-  if (Faulted()) { ex -= 8; npc = 0xA0011EA0u; goto leave; }
-  r0 = LoadL(r5 + 4u, 5, 0xA0011EA0u);
-  if (Faulted()) { ex -= 7; npc = 0xA0011EA2u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011E9Cu, f);
+  if (f) { ex -= 9; npc = 0xA0011E9Eu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 4u, 4, 0xA0011E9Eu, f);
+  if (f) { ex -= 8; npc = 0xA0011EA0u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0011EA0u, f);
+  if (f) { ex -= 7; npc = 0xA0011EA2u; goto leave; } }
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  StoreL(r4 + 4u, r3, 4, 0xA0011EA4u);
-  if (Faulted()) { ex -= 5; npc = 0xA0011EA6u; goto leave; }
-  r3 = LoadL(r4, 4, 0xA0011EA6u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011EA8u; goto leave; }
-  r0 = LoadL(r5, 5, 0xA0011EA8u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011EAAu; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r3, 4, 0xA0011EA4u, f);
+  if (f) { ex -= 5; npc = 0xA0011EA6u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4, 4, 0xA0011EA6u, f);
+  if (f) { ex -= 4; npc = 0xA0011EA8u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5, 5, 0xA0011EA8u, f);
+  if (f) { ex -= 3; npc = 0xA0011EAAu; goto leave; } }
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r4, r3, 4, 0xA0011EAEu);
-  if (Faulted()) { ex -= 0; npc = 0xA0011EB0u; goto leave; }
+  { bool f = false; StoreL(r4, r3, 4, 0xA0011EAEu, f);
+  if (f) { ex -= 0; npc = 0xA0011EB0u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7221,21 +7221,21 @@ LA0011E94:
 LA0011EB0:
   if (budget - ex < 13) { npc = 0xA0011EB0u; goto bail; }
   ex += 13;
-  r3 = LoadL(r4 + 8u, 4, 0xA0011EB0u);
-  if (Faulted()) { ex -= 12; npc = 0xA0011EB2u; goto leave; }
-  r0 = LoadL(r5 + 8u, 5, 0xA0011EB2u);
-  if (Faulted()) { ex -= 11; npc = 0xA0011EB4u; goto leave; }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011EB0u, f);
+  if (f) { ex -= 12; npc = 0xA0011EB2u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011EB2u, f);
+  if (f) { ex -= 11; npc = 0xA0011EB4u; goto leave; } }
   t = false;
   { const uint32_t a = r3, d = a - r0, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0011EB8u);
-  if (Faulted()) { ex -= 8; npc = 0xA0011EBAu; goto leave; }
-  r0 = LoadL(r5 + 4u, 5, 0xA0011EBAu);
-  if (Faulted()) { ex -= 7; npc = 0xA0011EBCu; goto leave; }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011EB8u, f);
+  if (f) { ex -= 8; npc = 0xA0011EBAu; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0011EBAu, f);
+  if (f) { ex -= 7; npc = 0xA0011EBCu; goto leave; } }
   { const uint32_t a = r2, d = a - r0, r = d - (t ? 1 : 0); r2 = r; t = a < d || d < r; }
-  r1 = LoadL(r4, 4, 0xA0011EBEu);
-  if (Faulted()) { ex -= 5; npc = 0xA0011EC0u; goto leave; }
-  r0 = LoadL(r5, 5, 0xA0011EC0u);
-  if (Faulted()) { ex -= 4; npc = 0xA0011EC2u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0011EBEu, f);
+  if (f) { ex -= 5; npc = 0xA0011EC0u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5, 5, 0xA0011EC0u, f);
+  if (f) { ex -= 4; npc = 0xA0011EC2u; goto leave; } }
   { const uint32_t a = r1, d = a - r0, r = d - (t ? 1 : 0); r1 = r; t = a < d || d < r; }
   r0 = t ? 1 : 0;
   t = (r0 & r0) == 0;
@@ -7252,16 +7252,16 @@ LA0011ECA:
 LA0011ED2:
   if (budget - ex < 4) { npc = 0xA0011ED2u; goto bail; }
   ex += 4;
-  StoreL(r4 + 8u, r3, 4, 0xA0011ED2u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011ED4u; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0011ED4u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011ED6u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011ED2u, f);
+  if (f) { ex -= 3; npc = 0xA0011ED4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011ED4u, f);
+  if (f) { ex -= 2; npc = 0xA0011ED6u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r4, r1, 4, 0xA0011ED8u);
-  if (Faulted()) { ex -= 0; npc = 0xA0011EDAu; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0011ED8u, f);
+  if (f) { ex -= 0; npc = 0xA0011EDAu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7289,22 +7289,22 @@ LA0011F22:
 LA0011F2C:
   if (budget - ex < 13) { npc = 0xA0011F2Cu; goto bail; }
   ex += 13;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0011F2Cu);
-  if (Faulted()) { ex -= 12; npc = 0xA0011F2Eu; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0011F2Eu); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0011F30u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0011F30u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0011F32u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0011F32u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0011F34u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0011F34u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0011F36u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0011F36u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0011F38u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0011F38u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0011F3Au; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0011F3Au); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0011F3Cu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011F2Cu, f);
+  if (f) { ex -= 12; npc = 0xA0011F2Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011F2Eu, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0011F30u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011F30u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0011F32u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011F32u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0011F34u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011F34u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0011F36u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011F36u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0011F38u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011F38u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0011F3Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011F3Au, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0011F3Cu; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -7533,13 +7533,13 @@ LA0011FF0:
   r1 = r14;
   r1 += 0x00000044u;
   r2 = 0x00000000u;
-  StoreL(r1, r0, 1, 0xA0011FF6u);
-  if (Faulted()) { ex -= 3; npc = 0xA0011FF8u; goto leave; }
-  StoreL(r1 + 4u, r2, 1, 0xA0011FF8u);
-  if (Faulted()) { ex -= 2; npc = 0xA0011FFAu; goto leave; }
+  { bool f = false; StoreL(r1, r0, 1, 0xA0011FF6u, f);
+  if (f) { ex -= 3; npc = 0xA0011FF8u; goto leave; } }
+  { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0011FF8u, f);
+  if (f) { ex -= 2; npc = 0xA0011FFAu; goto leave; } }
   {
-  StoreL(r1 + 8u, r2, 1, 0xA0011FFCu);
-  if (Faulted()) { ex -= 0; npc = 0xA0011FFEu; goto leave; }
+  { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0011FFCu, f);
+  if (f) { ex -= 0; npc = 0xA0011FFEu; goto leave; } }
   goto LA001201C;
   }
 LA0011FFE:
@@ -7560,12 +7560,12 @@ LA0012006:
   r4 = r14;
   r4 += 0x00000044u;
   r2 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA001200Cu);
-  if (Faulted()) { ex -= 7; npc = 0xA001200Eu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA001200Eu);
-  if (Faulted()) { ex -= 6; npc = 0xA0012010u; goto leave; }
-  StoreL(r4 + 8u, r2, 4, 0xA0012010u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012012u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA001200Cu, f);
+  if (f) { ex -= 7; npc = 0xA001200Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA001200Eu, f);
+  if (f) { ex -= 6; npc = 0xA0012010u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0012010u, f);
+  if (f) { ex -= 5; npc = 0xA0012012u; goto leave; } }
   r5 = 0xA0011A8Cu;
   r6 = r14;
   r6 += 0x00000040u;
@@ -7693,11 +7693,11 @@ LA0012092:
   ex += 5;
   r0 = r14;
   r0 += 0x00000050u;
-  StoreL(r0, r10, 0, 0xA0012096u);
-  if (Faulted()) { ex -= 2; npc = 0xA0012098u; goto leave; }
+  { bool f = false; StoreL(r0, r10, 0, 0xA0012096u, f);
+  if (f) { ex -= 2; npc = 0xA0012098u; goto leave; } }
   {
-  StoreL(r0 + 16u, r11, 0, 0xA001209Au);
-  if (Faulted()) { ex -= 0; npc = 0xA001209Cu; goto leave; }
+  { bool f = false; StoreL(r0 + 16u, r11, 0, 0xA001209Au, f);
+  if (f) { ex -= 0; npc = 0xA001209Cu; goto leave; } }
   goto LA00129F4;
   }
 LA001209C:
@@ -7763,11 +7763,11 @@ LA00120D2:
   if (budget - ex < 6) { npc = 0xA00120D2u; goto bail; }
   ex += 6;
   r0 = 0x00000040u;
-  WriteB(r8, r0, 8, 0xA00120D4u);
-  if (Faulted()) { ex -= 4; npc = 0xA00120D6u; goto leave; }
+  { bool f = false; WriteB(r8, r0, 8, 0xA00120D4u, f);
+  if (f) { ex -= 4; npc = 0xA00120D6u; goto leave; } }
   r0 = 0x00006000u;
-  WriteW(r8 + 12u, r0, 8, 0xA00120D8u);
-  if (Faulted()) { ex -= 2; npc = 0xA00120DAu; goto leave; }
+  { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA00120D8u, f);
+  if (f) { ex -= 2; npc = 0xA00120DAu; goto leave; } }
   {
   goto LA00129F4;
   }
@@ -7782,32 +7782,32 @@ LA00121BC:
 LA00121C8:
   if (budget - ex < 20) { npc = 0xA00121C8u; goto bail; }
   ex += 20;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00121C8u);
-  if (Faulted()) { ex -= 19; npc = 0xA00121CAu; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA00121CAu); r15 -= 4;
-  if (Faulted()) { ex -= 18; npc = 0xA00121CCu; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA00121CCu); r15 -= 4;
-  if (Faulted()) { ex -= 17; npc = 0xA00121CEu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA00121CEu); r15 -= 4;
-  if (Faulted()) { ex -= 16; npc = 0xA00121D0u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00121C8u, f);
+  if (f) { ex -= 19; npc = 0xA00121CAu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00121CAu, f); r15 -= 4;
+  if (f) { ex -= 18; npc = 0xA00121CCu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00121CCu, f); r15 -= 4;
+  if (f) { ex -= 17; npc = 0xA00121CEu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00121CEu, f); r15 -= 4;
+  if (f) { ex -= 16; npc = 0xA00121D0u; goto leave; } }
   r8 = r6;
   r9 = 0x80302010u;
-  r0 = LoadL(r4, 4, 0xA00121D4u);
-  if (Faulted()) { ex -= 13; npc = 0xA00121D6u; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA00121D6u);
-  if (Faulted()) { ex -= 12; npc = 0xA00121D8u; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA00121D8u);
-  if (Faulted()) { ex -= 11; npc = 0xA00121DAu; goto leave; }
-  r5 = LoadL(r4 + 12u, 4, 0xA00121DAu);
-  if (Faulted()) { ex -= 10; npc = 0xA00121DCu; goto leave; }
-  StoreL(r9, r0, 9, 0xA00121DCu);
-  if (Faulted()) { ex -= 9; npc = 0xA00121DEu; goto leave; }
-  StoreL(r9 + 4u, r2, 9, 0xA00121DEu);
-  if (Faulted()) { ex -= 8; npc = 0xA00121E0u; goto leave; }
-  StoreL(r9 + 8u, r3, 9, 0xA00121E0u);
-  if (Faulted()) { ex -= 7; npc = 0xA00121E2u; goto leave; }
-  StoreL(r9 + 12u, r5, 9, 0xA00121E2u);
-  if (Faulted()) { ex -= 6; npc = 0xA00121E4u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA00121D4u, f);
+  if (f) { ex -= 13; npc = 0xA00121D6u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00121D6u, f);
+  if (f) { ex -= 12; npc = 0xA00121D8u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00121D8u, f);
+  if (f) { ex -= 11; npc = 0xA00121DAu; goto leave; } }
+  { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA00121DAu, f);
+  if (f) { ex -= 10; npc = 0xA00121DCu; goto leave; } }
+  { bool f = false; StoreL(r9, r0, 9, 0xA00121DCu, f);
+  if (f) { ex -= 9; npc = 0xA00121DEu; goto leave; } }
+  { bool f = false; StoreL(r9 + 4u, r2, 9, 0xA00121DEu, f);
+  if (f) { ex -= 8; npc = 0xA00121E0u; goto leave; } }
+  { bool f = false; StoreL(r9 + 8u, r3, 9, 0xA00121E0u, f);
+  if (f) { ex -= 7; npc = 0xA00121E2u; goto leave; } }
+  { bool f = false; StoreL(r9 + 12u, r5, 9, 0xA00121E2u, f);
+  if (f) { ex -= 6; npc = 0xA00121E4u; goto leave; } }
   r4 = r9;
   r5 = 0x00000006u;
   r5 -= r1;
@@ -7819,8 +7819,8 @@ LA00121C8:
 LA00121F0:
   if (budget - ex < 5) { npc = 0xA00121F0u; goto bail; }
   ex += 5;
-  r4 = LoadL(r9, 9, 0xA00121F0u);
-  if (Faulted()) { ex -= 4; npc = 0xA00121F2u; goto leave; }
+  { bool f = false; r4 = LoadL(r9, 9, 0xA00121F0u, f);
+  if (f) { ex -= 4; npc = 0xA00121F2u; goto leave; } }
   r4 >>= 16;
   r0 = 0xA00105E4u;
   {
@@ -7833,8 +7833,8 @@ LA00121FA:
   r1 = 0x00002710u;
   macl = r1 * r0;
   r10 = macl;
-  r4 = LoadL(r9, 9, 0xA0012200u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012202u; goto leave; }
+  { bool f = false; r4 = LoadL(r9, 9, 0xA0012200u, f);
+  if (f) { ex -= 3; npc = 0xA0012202u; goto leave; } }
   r0 = 0xA00105E4u;
   {
   pr = 0xA0012204u; cd += 1;
@@ -7865,12 +7865,12 @@ LA0012216:
 LA0012220:
   if (budget - ex < 8) { npc = 0xA0012220u; goto bail; }
   ex += 8;
-  StoreL(r8, r3, 8, 0xA0012220u);
-  if (Faulted()) { ex -= 7; npc = 0xA0012222u; goto leave; }
-  StoreL(r8 + 4u, r2, 8, 0xA0012222u);
-  if (Faulted()) { ex -= 6; npc = 0xA0012224u; goto leave; }
-  StoreL(r8 + 8u, r1, 8, 0xA0012224u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012226u; goto leave; }
+  { bool f = false; StoreL(r8, r3, 8, 0xA0012220u, f);
+  if (f) { ex -= 7; npc = 0xA0012222u; goto leave; } }
+  { bool f = false; StoreL(r8 + 4u, r2, 8, 0xA0012222u, f);
+  if (f) { ex -= 6; npc = 0xA0012224u; goto leave; } }
+  { bool f = false; StoreL(r8 + 8u, r1, 8, 0xA0012224u, f);
+  if (f) { ex -= 5; npc = 0xA0012226u; goto leave; } }
   r4 = r8;
   r5 = 0xA0011ABCu;
   r6 = r9;
@@ -7881,36 +7881,36 @@ LA0012220:
 LA0012230:
   if (budget - ex < 21) { npc = 0xA0012230u; goto bail; }
   ex += 21;
-  r1 = LoadL(r9, 9, 0xA0012230u);
-  if (Faulted()) { ex -= 20; npc = 0xA0012232u; goto leave; }
-  r2 = LoadL(r9 + 4u, 9, 0xA0012232u);
-  if (Faulted()) { ex -= 19; npc = 0xA0012234u; goto leave; }
-  r3 = LoadL(r9 + 8u, 9, 0xA0012234u);
-  if (Faulted()) { ex -= 18; npc = 0xA0012236u; goto leave; }
+  { bool f = false; r1 = LoadL(r9, 9, 0xA0012230u, f);
+  if (f) { ex -= 20; npc = 0xA0012232u; goto leave; } }
+  { bool f = false; r2 = LoadL(r9 + 4u, 9, 0xA0012232u, f);
+  if (f) { ex -= 19; npc = 0xA0012234u; goto leave; } }
+  { bool f = false; r3 = LoadL(r9 + 8u, 9, 0xA0012234u, f);
+  if (f) { ex -= 18; npc = 0xA0012236u; goto leave; } }
   r0 = 0x00000011u;
   r1 = Shld(r1, r0);
   r2 = Shld(r2, r0);
-  r5 = LoadL(r9 + 4u, 9, 0xA001223Cu);
-  if (Faulted()) { ex -= 14; npc = 0xA001223Eu; goto leave; }
+  { bool f = false; r5 = LoadL(r9 + 4u, 9, 0xA001223Cu, f);
+  if (f) { ex -= 14; npc = 0xA001223Eu; goto leave; } }
   r0 = 0xFFFFFFF1u;
   r5 = Shld(r5, r0);
   r1 |= r5;
   r3 = Shld(r3, r0);
   r2 |= r3;
-  StoreL(r8, r10, 8, 0xA0012248u);
-  if (Faulted()) { ex -= 8; npc = 0xA001224Au; goto leave; }
-  StoreL(r8 + 4u, r1, 8, 0xA001224Au);
-  if (Faulted()) { ex -= 7; npc = 0xA001224Cu; goto leave; }
-  StoreL(r8 + 8u, r2, 8, 0xA001224Cu);
-  if (Faulted()) { ex -= 6; npc = 0xA001224Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001224Eu); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA0012250u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012250u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0012252u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012252u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0012254u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012254u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0012256u; goto leave; }
+  { bool f = false; StoreL(r8, r10, 8, 0xA0012248u, f);
+  if (f) { ex -= 8; npc = 0xA001224Au; goto leave; } }
+  { bool f = false; StoreL(r8 + 4u, r1, 8, 0xA001224Au, f);
+  if (f) { ex -= 7; npc = 0xA001224Cu; goto leave; } }
+  { bool f = false; StoreL(r8 + 8u, r2, 8, 0xA001224Cu, f);
+  if (f) { ex -= 6; npc = 0xA001224Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001224Eu, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA0012250u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012250u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0012252u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012252u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0012254u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012254u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0012256u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7951,28 +7951,28 @@ LA0012230:
 LA0012266:
   if (budget - ex < 15) { npc = 0xA0012266u; goto bail; }
   ex += 15;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012266u);
-  if (Faulted()) { ex -= 14; npc = 0xA0012268u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0012268u); r15 -= 4;
-  if (Faulted()) { ex -= 13; npc = 0xA001226Au; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA001226Au); r15 -= 4;
-  if (Faulted()) { ex -= 12; npc = 0xA001226Cu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA001226Cu); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA001226Eu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA001226Eu); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0012270u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0012270u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0012272u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012266u, f);
+  if (f) { ex -= 14; npc = 0xA0012268u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012268u, f); r15 -= 4;
+  if (f) { ex -= 13; npc = 0xA001226Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001226Au, f); r15 -= 4;
+  if (f) { ex -= 12; npc = 0xA001226Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001226Cu, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA001226Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001226Eu, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0012270u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012270u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0012272u; goto leave; } }
   r1 += 0x00000006u;
-  StoreL(r15 - 4, r1, 15, 0xA0012274u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0012276u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012274u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0012276u; goto leave; } }
   r12 = 0x80302000u;
-  r8 = LoadL(r5 + 4u, 5, 0xA0012278u);
-  if (Faulted()) { ex -= 5; npc = 0xA001227Au; goto leave; }
-  r9 = LoadL(r5 + 8u, 5, 0xA001227Au);
-  if (Faulted()) { ex -= 4; npc = 0xA001227Cu; goto leave; }
-  r4 = LoadL(r5, 5, 0xA001227Cu);
-  if (Faulted()) { ex -= 3; npc = 0xA001227Eu; goto leave; }
+  { bool f = false; r8 = LoadL(r5 + 4u, 5, 0xA0012278u, f);
+  if (f) { ex -= 5; npc = 0xA001227Au; goto leave; } }
+  { bool f = false; r9 = LoadL(r5 + 8u, 5, 0xA001227Au, f);
+  if (f) { ex -= 4; npc = 0xA001227Cu; goto leave; } }
+  { bool f = false; r4 = LoadL(r5, 5, 0xA001227Cu, f);
+  if (f) { ex -= 3; npc = 0xA001227Eu; goto leave; } }
   r0 = 0xA0013998u;
   {
   pr = 0xA0012280u; cd += 1;
@@ -7981,8 +7981,8 @@ LA0012266:
 LA0012284:
   if (budget - ex < 3) { npc = 0xA0012284u; goto bail; }
   ex += 3;
-  StoreL(r12, r0, 12, 0xA0012284u);
-  if (Faulted()) { ex -= 2; npc = 0xA0012286u; goto leave; }
+  { bool f = false; StoreL(r12, r0, 12, 0xA0012284u, f);
+  if (f) { ex -= 2; npc = 0xA0012286u; goto leave; } }
   r11 = 0x00000003u;
   r10 = 0x05F5E100u;
   goto LA001228A;
@@ -8010,28 +8010,28 @@ LA00122A6:
   ex += 3;
   r11 -= 1; t = r11 == 0;
   { const bool taken = !t;
-  StoreL(r12, r0, 12, 0xA00122AAu);
-  if (Faulted()) { ex -= 0; npc = 0xA00122ACu; goto leave; }
+  { bool f = false; StoreL(r12, r0, 12, 0xA00122AAu, f);
+  if (f) { ex -= 0; npc = 0xA00122ACu; goto leave; } }
   if (taken) goto LA001228A;
   goto LA00122AC;
   }
 LA00122AC:
   if (budget - ex < 9) { npc = 0xA00122ACu; goto bail; }
   ex += 9;
-  { const uint32_t v = LoadL(r15, 15, 0xA00122ACu); r15 += 4; r1 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA00122AEu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00122AEu); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA00122B0u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00122B0u); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA00122B2u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00122B2u); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA00122B4u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00122B4u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA00122B6u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00122B6u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00122B8u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00122B8u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00122BAu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122ACu, f); r15 += 4; r1 = v; }
+  if (f) { ex -= 8; npc = 0xA00122AEu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122AEu, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 7; npc = 0xA00122B0u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B0u, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 6; npc = 0xA00122B2u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B2u, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA00122B4u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B4u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA00122B6u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B6u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA00122B8u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B8u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00122BAu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8063,22 +8063,22 @@ LA0012330:
 LA001233C:
   if (budget - ex < 13) { npc = 0xA001233Cu; goto bail; }
   ex += 13;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA001233Cu);
-  if (Faulted()) { ex -= 12; npc = 0xA001233Eu; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA001233Eu); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0012340u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0012340u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0012342u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0012342u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0012344u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0012344u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0012346u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0012346u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0012348u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0012348u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA001234Au; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA001234Au); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA001234Cu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001233Cu, f);
+  if (f) { ex -= 12; npc = 0xA001233Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001233Eu, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0012340u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012340u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0012342u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012342u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0012344u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012344u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0012346u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012346u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0012348u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012348u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA001234Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001234Au, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA001234Cu; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -8210,30 +8210,30 @@ LA00123B8:
   ex += 8;
   r0 = r14;
   r0 += 0x00000020u;
-  r1 = LoadL(r0, 0, 0xA00123BCu);
-  if (Faulted()) { ex -= 5; npc = 0xA00123BEu; goto leave; }
-  r2 = LoadL(r0 + 4u, 0, 0xA00123BEu);
-  if (Faulted()) { ex -= 4; npc = 0xA00123C0u; goto leave; }
-  r3 = LoadL(r0 + 8u, 0, 0xA00123C0u);
-  if (Faulted()) { ex -= 3; npc = 0xA00123C2u; goto leave; }
-  StoreL(r0 + 4u, r1, 0, 0xA00123C2u);
-  if (Faulted()) { ex -= 2; npc = 0xA00123C4u; goto leave; }
-  StoreL(r0 + 8u, r2, 0, 0xA00123C4u);
-  if (Faulted()) { ex -= 1; npc = 0xA00123C6u; goto leave; }
-  StoreL(r0 + 12u, r3, 0, 0xA00123C6u);
-  if (Faulted()) { ex -= 0; npc = 0xA00123C8u; goto leave; }
+  { bool f = false; r1 = LoadL(r0, 0, 0xA00123BCu, f);
+  if (f) { ex -= 5; npc = 0xA00123BEu; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA00123BEu, f);
+  if (f) { ex -= 4; npc = 0xA00123C0u; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + 8u, 0, 0xA00123C0u, f);
+  if (f) { ex -= 3; npc = 0xA00123C2u; goto leave; } }
+  { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA00123C2u, f);
+  if (f) { ex -= 2; npc = 0xA00123C4u; goto leave; } }
+  { bool f = false; StoreL(r0 + 8u, r2, 0, 0xA00123C4u, f);
+  if (f) { ex -= 1; npc = 0xA00123C6u; goto leave; } }
+  { bool f = false; StoreL(r0 + 12u, r3, 0, 0xA00123C6u, f);
+  if (f) { ex -= 0; npc = 0xA00123C8u; goto leave; } }
   goto LA00123C8;
 LA00123C8:
   if (budget - ex < 7) { npc = 0xA00123C8u; goto bail; }
   ex += 7;
   r0 = r14;
   r0 += 0x00000020u;
-  r10 = LoadL(r0 + 4u, 0, 0xA00123CCu);
-  if (Faulted()) { ex -= 4; npc = 0xA00123CEu; goto leave; }
-  r2 = LoadL(r0 + 8u, 0, 0xA00123CEu);
-  if (Faulted()) { ex -= 3; npc = 0xA00123D0u; goto leave; }
-  r3 = LoadL(r0 + 12u, 0, 0xA00123D0u);
-  if (Faulted()) { ex -= 2; npc = 0xA00123D2u; goto leave; }
+  { bool f = false; r10 = LoadL(r0 + 4u, 0, 0xA00123CCu, f);
+  if (f) { ex -= 4; npc = 0xA00123CEu; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA00123CEu, f);
+  if (f) { ex -= 3; npc = 0xA00123D0u; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + 12u, 0, 0xA00123D0u, f);
+  if (f) { ex -= 2; npc = 0xA00123D2u; goto leave; } }
   t = (r11 & r11) == 0;
   if (t) goto LA00123EA;
   goto LA00123D6;
@@ -8261,12 +8261,12 @@ LA00123EA:
   r1 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000034u;
-  StoreL(r4, r1, 4, 0xA00123F0u);
-  if (Faulted()) { ex -= 7; npc = 0xA00123F2u; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA00123F2u);
-  if (Faulted()) { ex -= 6; npc = 0xA00123F4u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA00123F4u);
-  if (Faulted()) { ex -= 5; npc = 0xA00123F6u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00123F0u, f);
+  if (f) { ex -= 7; npc = 0xA00123F2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00123F2u, f);
+  if (f) { ex -= 6; npc = 0xA00123F4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00123F4u, f);
+  if (f) { ex -= 5; npc = 0xA00123F6u; goto leave; } }
   r5 = 0xA0011A8Cu;
   r6 = r14;
   r6 += 0x00000030u;
@@ -8448,8 +8448,8 @@ LA00124AA:
   r0 = r14;
   r0 += 0x00000050u;
   {
-  StoreL(r0, r10, 0, 0xA00124B0u);
-  if (Faulted()) { ex -= 0; npc = 0xA00124B2u; goto leave; }
+  { bool f = false; StoreL(r0, r10, 0, 0xA00124B0u, f);
+  if (f) { ex -= 0; npc = 0xA00124B2u; goto leave; } }
   goto LA00129F4;
   }
 LA00124B2:
@@ -8502,8 +8502,8 @@ LA00124D8:
   if (budget - ex < 10) { npc = 0xA00124D8u; goto bail; }
   ex += 10;
   r0 = 0x01000000u;
-  StoreL(r14, r0, 14, 0xA00124DAu);
-  if (Faulted()) { ex -= 8; npc = 0xA00124DCu; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA00124DAu, f);
+  if (f) { ex -= 8; npc = 0xA00124DCu; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x00000000u;
@@ -8523,12 +8523,12 @@ LA00124EC:
 LA0012504:
   if (budget - ex < 5) { npc = 0xA0012504u; goto bail; }
   ex += 5;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012504u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012506u; goto leave; }
-  StoreL(r15 - 4, r4, 15, 0xA0012506u); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0012508u; goto leave; }
-  StoreL(r15 - 4, r2, 15, 0xA0012508u); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA001250Au; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012504u, f);
+  if (f) { ex -= 4; npc = 0xA0012506u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0012506u, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0012508u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0012508u, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA001250Au; goto leave; } }
   {
   pr = 0xA001250Au; cd += 1;
   goto LA0012266;
@@ -8536,24 +8536,24 @@ LA0012504:
 LA001250E:
   if (budget - ex < 3) { npc = 0xA001250Eu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA001250Eu); r15 += 4; r2 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0012510u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012510u); r15 += 4; r4 = v; }
-  if (Faulted()) { ex -= 1; npc = 0xA0012512u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012512u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 0; npc = 0xA0012514u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001250Eu, f); r15 += 4; r2 = v; }
+  if (f) { ex -= 2; npc = 0xA0012510u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012510u, f); r15 += 4; r4 = v; }
+  if (f) { ex -= 1; npc = 0xA0012512u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012512u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 0; npc = 0xA0012514u; goto leave; } }
   goto LA0012514;
 LA0012514:
   if (budget - ex < 11) { npc = 0xA0012514u; goto bail; }
   ex += 11;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012514u);
-  if (Faulted()) { ex -= 10; npc = 0xA0012516u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0012516u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0012518u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0012518u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA001251Au; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA001251Au); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA001251Cu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012514u, f);
+  if (f) { ex -= 10; npc = 0xA0012516u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012516u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0012518u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012518u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA001251Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001251Au, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA001251Cu; goto leave; } }
   r8 = r4;
   r9 = r2;
   r10 = 0x80302000u;
@@ -8572,8 +8572,8 @@ LA001252A:
 LA001252E:
   if (budget - ex < 7) { npc = 0xA001252Eu; goto bail; }
   ex += 7;
-  StoreL(r15 - 4, r1, 15, 0xA001252Eu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0012530u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA001252Eu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0012530u; goto leave; } }
   r4 = r10;
   r5 = r10;
   r6 = 0xA0012570u;
@@ -8585,17 +8585,17 @@ LA001252E:
 LA001253C:
   if (budget - ex < 7) { npc = 0xA001253Cu; goto bail; }
   ex += 7;
-  r0 = LoadL(r10 + 8u, 10, 0xA001253Cu);
-  if (Faulted()) { ex -= 6; npc = 0xA001253Eu; goto leave; }
+  { bool f = false; r0 = LoadL(r10 + 8u, 10, 0xA001253Cu, f);
+  if (f) { ex -= 6; npc = 0xA001253Eu; goto leave; } }
   r1 = 0xF0000000u;
   r0 &= r1;
-  StoreL(r10 + 8u, r0, 10, 0xA0012542u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012544u; goto leave; }
+  { bool f = false; StoreL(r10 + 8u, r0, 10, 0xA0012542u, f);
+  if (f) { ex -= 3; npc = 0xA0012544u; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r10 + 12u, r0, 10, 0xA0012546u);
-  if (Faulted()) { ex -= 1; npc = 0xA0012548u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012548u); r15 += 4; r1 = v; }
-  if (Faulted()) { ex -= 0; npc = 0xA001254Au; goto leave; }
+  { bool f = false; StoreL(r10 + 12u, r0, 10, 0xA0012546u, f);
+  if (f) { ex -= 1; npc = 0xA0012548u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012548u, f); r15 += 4; r1 = v; }
+  if (f) { ex -= 0; npc = 0xA001254Au; goto leave; } }
   goto LA001254A;
 LA001254A:
   if (budget - ex < 7) { npc = 0xA001254Au; goto bail; }
@@ -8612,14 +8612,14 @@ LA001254A:
 LA0012558:
   if (budget - ex < 6) { npc = 0xA0012558u; goto bail; }
   ex += 6;
-  { const uint32_t v = LoadL(r15, 15, 0xA0012558u); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA001255Au; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001255Au); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA001255Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001255Cu); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA001255Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001255Eu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0012560u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012558u, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA001255Au; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Au, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA001255Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Cu, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA001255Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Eu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0012560u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8651,8 +8651,8 @@ LA0012598:
 LA001259E:
   if (budget - ex < 7) { npc = 0xA001259Eu; goto bail; }
   ex += 7;
-  r0 = LoadL(r14, 14, 0xA001259Eu);
-  if (Faulted()) { ex -= 6; npc = 0xA00125A0u; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA001259Eu, f);
+  if (f) { ex -= 6; npc = 0xA00125A0u; goto leave; } }
   r0 >>= 16;
   r0 >>= 2;
   r0 >>= 2;
@@ -8694,18 +8694,18 @@ LA00125C4:
   r0 = 0xA0011730u;
   r4 = r14;
   r4 += 0x00000044u;
-  r1 = LoadL(r0, 0, 0xA00125CAu);
-  if (Faulted()) { ex -= 9; npc = 0xA00125CCu; goto leave; }
-  StoreL(r4, r1, 4, 0xA00125CCu);
-  if (Faulted()) { ex -= 8; npc = 0xA00125CEu; goto leave; }
-  r1 = LoadL(r0 + 4u, 0, 0xA00125CEu);
-  if (Faulted()) { ex -= 7; npc = 0xA00125D0u; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA00125D0u);
-  if (Faulted()) { ex -= 6; npc = 0xA00125D2u; goto leave; }
-  r1 = LoadL(r0 + 8u, 0, 0xA00125D2u);
-  if (Faulted()) { ex -= 5; npc = 0xA00125D4u; goto leave; }
-  StoreL(r4 + 8u, r1, 4, 0xA00125D4u);
-  if (Faulted()) { ex -= 4; npc = 0xA00125D6u; goto leave; }
+  { bool f = false; r1 = LoadL(r0, 0, 0xA00125CAu, f);
+  if (f) { ex -= 9; npc = 0xA00125CCu; goto leave; } }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00125CCu, f);
+  if (f) { ex -= 8; npc = 0xA00125CEu; goto leave; } }
+  { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA00125CEu, f);
+  if (f) { ex -= 7; npc = 0xA00125D0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00125D0u, f);
+  if (f) { ex -= 6; npc = 0xA00125D2u; goto leave; } }
+  { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA00125D2u, f);
+  if (f) { ex -= 5; npc = 0xA00125D4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA00125D4u, f);
+  if (f) { ex -= 4; npc = 0xA00125D6u; goto leave; } }
   r5 = r14;
   t = (r11 & r11) == 0;
   { const bool taken = !t;
@@ -8847,25 +8847,25 @@ LA0012678:
 LA0012684:
   if (budget - ex < 12) { npc = 0xA0012684u; goto bail; }
   ex += 12;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012684u);
-  if (Faulted()) { ex -= 11; npc = 0xA0012686u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0012686u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0012688u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0012688u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA001268Au; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA001268Au); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA001268Cu; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA001268Cu); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA001268Eu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012684u, f);
+  if (f) { ex -= 11; npc = 0xA0012686u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012686u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0012688u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012688u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA001268Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001268Au, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA001268Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001268Cu, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA001268Eu; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
-  r1 = LoadL(r4, 4, 0xA0012694u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012696u; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0012696u);
-  if (Faulted()) { ex -= 2; npc = 0xA0012698u; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA0012698u);
-  if (Faulted()) { ex -= 1; npc = 0xA001269Au; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0012694u, f);
+  if (f) { ex -= 3; npc = 0xA0012696u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0012696u, f);
+  if (f) { ex -= 2; npc = 0xA0012698u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0012698u, f);
+  if (f) { ex -= 1; npc = 0xA001269Au; goto leave; } }
   r8 = 0x00000000u;
   goto LA001269C;
 LA001269C:
@@ -8888,12 +8888,12 @@ LA00126A2:
 LA00126AC:
   if (budget - ex < 7) { npc = 0xA00126ACu; goto bail; }
   ex += 7;
-  StoreL(r4, r1, 4, 0xA00126ACu);
-  if (Faulted()) { ex -= 6; npc = 0xA00126AEu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA00126AEu);
-  if (Faulted()) { ex -= 5; npc = 0xA00126B0u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA00126B0u);
-  if (Faulted()) { ex -= 4; npc = 0xA00126B2u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00126ACu, f);
+  if (f) { ex -= 6; npc = 0xA00126AEu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00126AEu, f);
+  if (f) { ex -= 5; npc = 0xA00126B0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00126B0u, f);
+  if (f) { ex -= 4; npc = 0xA00126B2u; goto leave; } }
   r0 = r2;
   r0 |= r3;
   t = (r0 & r0) == 0;
@@ -8905,21 +8905,21 @@ LA00126BA:
   r10 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000054u;
-  StoreL(r4, r0, 4, 0xA00126C0u);
-  if (Faulted()) { ex -= 8; npc = 0xA00126C2u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA00126C2u);
-  if (Faulted()) { ex -= 7; npc = 0xA00126C4u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA00126C4u);
-  if (Faulted()) { ex -= 6; npc = 0xA00126C6u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00126C0u, f);
+  if (f) { ex -= 8; npc = 0xA00126C2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00126C2u, f);
+  if (f) { ex -= 7; npc = 0xA00126C4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00126C4u, f);
+  if (f) { ex -= 6; npc = 0xA00126C6u; goto leave; } }
   r4 = r14;
   r4 += 0x00000044u;
-  StoreL(r4, r0, 4, 0xA00126CAu);
-  if (Faulted()) { ex -= 3; npc = 0xA00126CCu; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA00126CCu);
-  if (Faulted()) { ex -= 2; npc = 0xA00126CEu; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00126CAu, f);
+  if (f) { ex -= 3; npc = 0xA00126CCu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00126CCu, f);
+  if (f) { ex -= 2; npc = 0xA00126CEu; goto leave; } }
   {
-  StoreL(r4 + 8u, r0, 4, 0xA00126D0u);
-  if (Faulted()) { ex -= 0; npc = 0xA00126D2u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00126D0u, f);
+  if (f) { ex -= 0; npc = 0xA00126D2u; goto leave; } }
   goto LA0012750;
   }
 LA00126D2:
@@ -8939,14 +8939,14 @@ LA00126D2:
   r5 = r14;
   r5 += 0x00000034u;
   r0 = 0x00000000u;
-  StoreL(r5, r0, 5, 0xA00126EEu);
-  if (Faulted()) { ex -= 7; npc = 0xA00126F0u; goto leave; }
-  r1 = LoadL(r9, 9, 0xA00126F0u);
-  if (Faulted()) { ex -= 6; npc = 0xA00126F2u; goto leave; }
-  StoreL(r5 + 4u, r1, 5, 0xA00126F2u);
-  if (Faulted()) { ex -= 5; npc = 0xA00126F4u; goto leave; }
-  StoreL(r5 + 8u, r0, 5, 0xA00126F4u);
-  if (Faulted()) { ex -= 4; npc = 0xA00126F6u; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA00126EEu, f);
+  if (f) { ex -= 7; npc = 0xA00126F0u; goto leave; } }
+  { bool f = false; r1 = LoadL(r9, 9, 0xA00126F0u, f);
+  if (f) { ex -= 6; npc = 0xA00126F2u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA00126F2u, f);
+  if (f) { ex -= 5; npc = 0xA00126F4u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA00126F4u, f);
+  if (f) { ex -= 4; npc = 0xA00126F6u; goto leave; } }
   r6 = r14;
   r6 += 0x00000020u;
   {
@@ -8958,12 +8958,12 @@ LA00126FE:
   ex += 8;
   r4 = r14;
   r4 += 0x00000024u;
-  r0 = LoadL(r4, 4, 0xA0012702u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012704u; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA0012704u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012706u; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA0012706u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012708u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA0012702u, f);
+  if (f) { ex -= 5; npc = 0xA0012704u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0012704u, f);
+  if (f) { ex -= 4; npc = 0xA0012706u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0012706u, f);
+  if (f) { ex -= 3; npc = 0xA0012708u; goto leave; } }
   r10 = 0x00000000u;
   t = (r0 & r0) == 0;
   if (!t) goto LA0012716;
@@ -8982,12 +8982,12 @@ LA0012716:
   r5 = r14;
   r5 += 0x00000034u;
   r0 = 0x00000000u;
-  StoreL(r5, r0, 5, 0xA001271Cu);
-  if (Faulted()) { ex -= 9; npc = 0xA001271Eu; goto leave; }
-  StoreL(r5 + 4u, r2, 5, 0xA001271Eu);
-  if (Faulted()) { ex -= 8; npc = 0xA0012720u; goto leave; }
-  StoreL(r5 + 8u, r3, 5, 0xA0012720u);
-  if (Faulted()) { ex -= 7; npc = 0xA0012722u; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA001271Cu, f);
+  if (f) { ex -= 9; npc = 0xA001271Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA001271Eu, f);
+  if (f) { ex -= 8; npc = 0xA0012720u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012720u, f);
+  if (f) { ex -= 7; npc = 0xA0012722u; goto leave; } }
   r4 = 0xA0011628u;
   r6 = 0x0000000Du;
   r3 = 0x00000001u;
@@ -9016,16 +9016,16 @@ LA0012740:
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA0012746u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012748u; goto leave; }
-  r0 = LoadL(r9 + 4u, 9, 0xA0012748u);
-  if (Faulted()) { ex -= 3; npc = 0xA001274Au; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA001274Au);
-  if (Faulted()) { ex -= 2; npc = 0xA001274Cu; goto leave; }
-  r0 = LoadL(r9 + 8u, 9, 0xA001274Cu);
-  if (Faulted()) { ex -= 1; npc = 0xA001274Eu; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA001274Eu);
-  if (Faulted()) { ex -= 0; npc = 0xA0012750u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012746u, f);
+  if (f) { ex -= 4; npc = 0xA0012748u; goto leave; } }
+  { bool f = false; r0 = LoadL(r9 + 4u, 9, 0xA0012748u, f);
+  if (f) { ex -= 3; npc = 0xA001274Au; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001274Au, f);
+  if (f) { ex -= 2; npc = 0xA001274Cu; goto leave; } }
+  { bool f = false; r0 = LoadL(r9 + 8u, 9, 0xA001274Cu, f);
+  if (f) { ex -= 1; npc = 0xA001274Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001274Eu, f);
+  if (f) { ex -= 0; npc = 0xA0012750u; goto leave; } }
   goto LA0012750;
 LA0012750:
   if (budget - ex < 2) { npc = 0xA0012750u; goto bail; }
@@ -9082,16 +9082,16 @@ LA0012776:
 LA001277A:
   if (budget - ex < 7) { npc = 0xA001277Au; goto bail; }
   ex += 7;
-  { const uint32_t v = LoadL(r15, 15, 0xA001277Au); r15 += 4; r14 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA001277Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001277Cu); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA001277Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001277Eu); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0012780u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012780u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0012782u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012782u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0012784u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Au, f); r15 += 4; r14 = v; }
+  if (f) { ex -= 6; npc = 0xA001277Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Cu, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA001277Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Eu, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0012780u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012780u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0012782u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012782u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0012784u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9106,19 +9106,19 @@ LA001277A:
 LA0012798:
   if (budget - ex < 30) { npc = 0xA0012798u; goto bail; }
   ex += 30;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012798u);
-  if (Faulted()) { ex -= 29; npc = 0xA001279Au; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA001279Au); r15 -= 4;
-  if (Faulted()) { ex -= 28; npc = 0xA001279Cu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012798u, f);
+  if (f) { ex -= 29; npc = 0xA001279Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001279Au, f); r15 -= 4;
+  if (f) { ex -= 28; npc = 0xA001279Cu; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000034u;
-  r0 = LoadL(r4, 4, 0xA00127A2u);
-  if (Faulted()) { ex -= 24; npc = 0xA00127A4u; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA00127A2u, f);
+  if (f) { ex -= 24; npc = 0xA00127A4u; goto leave; } }
   r0 <<= 2;
   t = (r0 >> 31) != 0; r0 <<= 1;
-  r1 = LoadL(r4 + 4u, 4, 0xA00127A8u);
-  if (Faulted()) { ex -= 21; npc = 0xA00127AAu; goto leave; }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00127A8u, f);
+  if (f) { ex -= 21; npc = 0xA00127AAu; goto leave; } }
   r2 = r1;
   r2 >>= 16;
   r2 >>= 8;
@@ -9126,15 +9126,15 @@ LA0012798:
   r2 >>= 2;
   t = (r2 & 1) != 0; r2 >>= 1;
   r0 += r2;
-  StoreL(r15 - 4, r0, 15, 0xA00127B8u); r15 -= 4;
-  if (Faulted()) { ex -= 13; npc = 0xA00127BAu; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00127B8u, f); r15 -= 4;
+  if (f) { ex -= 13; npc = 0xA00127BAu; goto leave; } }
   r2 = 0x1FFFFFFFu;
   r1 &= r2;
-  StoreL(r4 + 4u, r1, 4, 0xA00127BEu);
-  if (Faulted()) { ex -= 10; npc = 0xA00127C0u; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00127BEu, f);
+  if (f) { ex -= 10; npc = 0xA00127C0u; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA00127C2u);
-  if (Faulted()) { ex -= 8; npc = 0xA00127C4u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00127C2u, f);
+  if (f) { ex -= 8; npc = 0xA00127C4u; goto leave; } }
   r4 = 0xA00100A0u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -9148,8 +9148,8 @@ LA0012798:
 LA00127D4:
   if (budget - ex < 13) { npc = 0xA00127D4u; goto bail; }
   ex += 13;
-  { const uint32_t v = LoadL(r15, 15, 0xA00127D4u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 12; npc = 0xA00127D6u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127D4u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 12; npc = 0xA00127D6u; goto leave; } }
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r1;
@@ -9167,10 +9167,10 @@ LA00127D4:
 LA00127EE:
   if (budget - ex < 4) { npc = 0xA00127EEu; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r15, 15, 0xA00127EEu); r15 += 4; r14 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00127F0u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00127F0u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00127F2u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127EEu, f); r15 += 4; r14 = v; }
+  if (f) { ex -= 3; npc = 0xA00127F0u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127F0u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00127F2u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9185,59 +9185,59 @@ LA00127EE:
 LA0012808:
   if (budget - ex < 5) { npc = 0xA0012808u; goto bail; }
   ex += 5;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012808u);
-  if (Faulted()) { ex -= 4; npc = 0xA001280Au; goto leave; }
-  StoreL(r15 - 4, r3, 15, 0xA001280Au); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA001280Cu; goto leave; }
-  StoreL(r15 - 4, r4, 15, 0xA001280Cu); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA001280Eu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012808u, f);
+  if (f) { ex -= 4; npc = 0xA001280Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA001280Au, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA001280Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA001280Cu, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA001280Eu; goto leave; } }
   {
   pr = 0xA001280Eu; cd += 1;
-  StoreL(r15 - 4, r6, 15, 0xA0012810u); r15 -= 4;
-  if (Faulted()) { ex -= 0; npc = 0xA0012812u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0012810u, f); r15 -= 4;
+  if (f) { ex -= 0; npc = 0xA0012812u; goto leave; } }
   goto LA0011D60;
   }
 LA0012812:
   if (budget - ex < 22) { npc = 0xA0012812u; goto bail; }
   ex += 22;
-  { const uint32_t v = LoadL(r15, 15, 0xA0012812u); r15 += 4; r6 = v; }
-  if (Faulted()) { ex -= 21; npc = 0xA0012814u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012814u); r15 += 4; r4 = v; }
-  if (Faulted()) { ex -= 20; npc = 0xA0012816u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012816u); r15 += 4; r3 = v; }
-  if (Faulted()) { ex -= 19; npc = 0xA0012818u; goto leave; }
-  r0 = LoadL(r4, 4, 0xA0012818u);
-  if (Faulted()) { ex -= 18; npc = 0xA001281Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012812u, f); r15 += 4; r6 = v; }
+  if (f) { ex -= 21; npc = 0xA0012814u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012814u, f); r15 += 4; r4 = v; }
+  if (f) { ex -= 20; npc = 0xA0012816u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012816u, f); r15 += 4; r3 = v; }
+  if (f) { ex -= 19; npc = 0xA0012818u; goto leave; } }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA0012818u, f);
+  if (f) { ex -= 18; npc = 0xA001281Au; goto leave; } }
   { const uint64_t p = uint64_t{r3} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r1 = mach;
   r2 = 0x00000000u;
-  r0 = LoadL(r6 + 12u, 6, 0xA0012820u);
-  if (Faulted()) { ex -= 14; npc = 0xA0012822u; goto leave; }
+  { bool f = false; r0 = LoadL(r6 + 12u, 6, 0xA0012820u, f);
+  if (f) { ex -= 14; npc = 0xA0012822u; goto leave; } }
   t = false;
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r6 + 12u, r0, 6, 0xA0012826u);
-  if (Faulted()) { ex -= 11; npc = 0xA0012828u; goto leave; }
-  r0 = LoadL(r6 + 8u, 6, 0xA0012828u);
-  if (Faulted()) { ex -= 10; npc = 0xA001282Au; goto leave; }
+  { bool f = false; StoreL(r6 + 12u, r0, 6, 0xA0012826u, f);
+  if (f) { ex -= 11; npc = 0xA0012828u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0012828u, f);
+  if (f) { ex -= 10; npc = 0xA001282Au; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r6 + 8u, r0, 6, 0xA001282Cu);
-  if (Faulted()) { ex -= 8; npc = 0xA001282Eu; goto leave; }
-  r0 = LoadL(r6 + 4u, 6, 0xA001282Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0012830u; goto leave; }
+  { bool f = false; StoreL(r6 + 8u, r0, 6, 0xA001282Cu, f);
+  if (f) { ex -= 8; npc = 0xA001282Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA001282Eu, f);
+  if (f) { ex -= 7; npc = 0xA0012830u; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  StoreL(r6 + 4u, r0, 6, 0xA0012832u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012834u; goto leave; }
-  r0 = LoadL(r6, 6, 0xA0012834u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012836u; goto leave; }
+  { bool f = false; StoreL(r6 + 4u, r0, 6, 0xA0012832u, f);
+  if (f) { ex -= 5; npc = 0xA0012834u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6, 6, 0xA0012834u, f);
+  if (f) { ex -= 4; npc = 0xA0012836u; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012838u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001283Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012838u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA001283Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r6, r0, 6, 0xA001283Cu);
-  if (Faulted()) { ex -= 0; npc = 0xA001283Eu; goto leave; }
+  { bool f = false; StoreL(r6, r0, 6, 0xA001283Cu, f);
+  if (f) { ex -= 0; npc = 0xA001283Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -9269,8 +9269,8 @@ LA001288C:
   ex += 6;
   r0 = r14;
   r0 += 0x00000060u;
-  r3 = LoadL(r0 + 4u, 0, 0xA0012890u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012892u; goto leave; }
+  { bool f = false; r3 = LoadL(r0 + 4u, 0, 0xA0012890u, f);
+  if (f) { ex -= 3; npc = 0xA0012892u; goto leave; } }
   r0 = 0xA0012808u;
   {
   goto LA0012808;
@@ -9278,8 +9278,8 @@ LA001288C:
 LA0012898:
   if (budget - ex < 3) { npc = 0xA0012898u; goto bail; }
   ex += 3;
-  r1 = LoadL(r14, 14, 0xA0012898u);
-  if (Faulted()) { ex -= 2; npc = 0xA001289Au; goto leave; }
+  { bool f = false; r1 = LoadL(r14, 14, 0xA0012898u, f);
+  if (f) { ex -= 2; npc = 0xA001289Au; goto leave; } }
   t = (r10 & r10) == 0;
   if (!t) goto LA00128A8;
   goto LA001289E;
@@ -9319,13 +9319,13 @@ LA00128B4:
 LA00128B8:
   if (budget - ex < 7) { npc = 0xA00128B8u; goto bail; }
   ex += 7;
-  r0 = LoadL(r14 + 4u, 14, 0xA00128B8u);
-  if (Faulted()) { ex -= 6; npc = 0xA00128BAu; goto leave; }
-  r1 = LoadL(r14 + 8u, 14, 0xA00128BAu);
-  if (Faulted()) { ex -= 5; npc = 0xA00128BCu; goto leave; }
+  { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00128B8u, f);
+  if (f) { ex -= 6; npc = 0xA00128BAu; goto leave; } }
+  { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00128BAu, f);
+  if (f) { ex -= 5; npc = 0xA00128BCu; goto leave; } }
   r0 |= r1;
-  r1 = LoadL(r14 + 12u, 14, 0xA00128BEu);
-  if (Faulted()) { ex -= 3; npc = 0xA00128C0u; goto leave; }
+  { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00128BEu, f);
+  if (f) { ex -= 3; npc = 0xA00128C0u; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (!t) goto LA00128CC;
@@ -9340,8 +9340,8 @@ LA00128C6:
 LA00128CC:
   if (budget - ex < 4) { npc = 0xA00128CCu; goto bail; }
   ex += 4;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00128CCu);
-  if (Faulted()) { ex -= 3; npc = 0xA00128CEu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00128CCu, f);
+  if (f) { ex -= 3; npc = 0xA00128CEu; goto leave; } }
   r0 = 0xA0011F2Cu;
   {
   pr = 0xA00128D0u; cd += 1;
@@ -9353,10 +9353,10 @@ LA00128D4:
   r0 = r14;
   r0 += 0x00000060u;
   r1 = 0x00000000u;
-  StoreL(r0 + 4u, r1, 0, 0xA00128DAu);
-  if (Faulted()) { ex -= 3; npc = 0xA00128DCu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00128DCu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00128DEu; goto leave; }
+  { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA00128DAu, f);
+  if (f) { ex -= 3; npc = 0xA00128DCu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00128DCu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00128DEu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9384,10 +9384,10 @@ LA0012920:
 LA0012922:
   if (budget - ex < 5) { npc = 0xA0012922u; goto bail; }
   ex += 5;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012922u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012924u; goto leave; }
-  StoreL(r15 - 4, r3, 15, 0xA0012924u); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0012926u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012922u, f);
+  if (f) { ex -= 4; npc = 0xA0012924u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA0012924u, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0012926u; goto leave; } }
   r0 = 0x0000001Eu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00129C0;
@@ -9428,8 +9428,8 @@ LA0012940:
 LA001294A:
   if (budget - ex < 4) { npc = 0xA001294Au; goto bail; }
   ex += 4;
-  r4 = LoadL(r15, 15, 0xA001294Au);
-  if (Faulted()) { ex -= 3; npc = 0xA001294Cu; goto leave; }
+  { bool f = false; r4 = LoadL(r15, 15, 0xA001294Au, f);
+  if (f) { ex -= 3; npc = 0xA001294Cu; goto leave; } }
   r0 = 0xA0010640u;
   {
   pr = 0xA001294Eu; cd += 1;
@@ -9441,8 +9441,8 @@ LA0012952:
   r0 <<= 16;
   r4 = r14;
   r4 += 0x00000010u;
-  StoreL(r4, r0, 4, 0xA0012958u);
-  if (Faulted()) { ex -= 5; npc = 0xA001295Au; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012958u, f);
+  if (f) { ex -= 5; npc = 0xA001295Au; goto leave; } }
   r5 = r10;
   r5 += 0xFFFFFFFEu;
   r0 = 0xA00108C2u;
@@ -9541,8 +9541,8 @@ LA00129B8:
   if (budget - ex < 4) { npc = 0xA00129B8u; goto bail; }
   ex += 4;
   r15 += 0x00000004u;
-  { const uint32_t v = LoadL(r15, 15, 0xA00129BAu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00129BCu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129BAu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00129BCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9571,8 +9571,8 @@ LA00129C0:
 LA00129C4:
   if (budget - ex < 7) { npc = 0xA00129C4u; goto bail; }
   ex += 7;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00129C4u);
-  if (Faulted()) { ex -= 6; npc = 0xA00129C6u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00129C4u, f);
+  if (f) { ex -= 6; npc = 0xA00129C6u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r6 = 0x0000000Eu;
@@ -9586,8 +9586,8 @@ LA00129D2:
   ex += 5;
   r10 = r1;
   r11 = r2;
-  { const uint32_t v = LoadL(r15, 15, 0xA00129D6u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00129D8u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129D6u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00129D8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9643,22 +9643,22 @@ LA00129EE:
 LA00129F4:
   if (budget - ex < 10) { npc = 0xA00129F4u; goto bail; }
   ex += 10;
-  { const uint32_t v = LoadL(r15, 15, 0xA00129F4u); r15 += 4; r14 = v; }
-  if (Faulted()) { ex -= 9; npc = 0xA00129F6u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00129F6u); r15 += 4; r13 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA00129F8u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00129F8u); r15 += 4; r12 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA00129FAu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00129FAu); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA00129FCu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00129FCu); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA00129FEu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00129FEu); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0012A00u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012A00u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0012A02u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012A02u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0012A04u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F4u, f); r15 += 4; r14 = v; }
+  if (f) { ex -= 9; npc = 0xA00129F6u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F6u, f); r15 += 4; r13 = v; }
+  if (f) { ex -= 8; npc = 0xA00129F8u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F8u, f); r15 += 4; r12 = v; }
+  if (f) { ex -= 7; npc = 0xA00129FAu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FAu, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 6; npc = 0xA00129FCu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FCu, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 5; npc = 0xA00129FEu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FEu, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA0012A00u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A00u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0012A02u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A02u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0012A04u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9680,22 +9680,22 @@ LA00129F4:
 LA0012A08:
   if (budget - ex < 18) { npc = 0xA0012A08u; goto bail; }
   ex += 18;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012A08u);
-  if (Faulted()) { ex -= 17; npc = 0xA0012A0Au; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0012A0Au); r15 -= 4;
-  if (Faulted()) { ex -= 16; npc = 0xA0012A0Cu; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0012A0Cu); r15 -= 4;
-  if (Faulted()) { ex -= 15; npc = 0xA0012A0Eu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0012A0Eu); r15 -= 4;
-  if (Faulted()) { ex -= 14; npc = 0xA0012A10u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0012A10u); r15 -= 4;
-  if (Faulted()) { ex -= 13; npc = 0xA0012A12u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0012A12u); r15 -= 4;
-  if (Faulted()) { ex -= 12; npc = 0xA0012A14u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0012A14u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0012A16u; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0012A16u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0012A18u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012A08u, f);
+  if (f) { ex -= 17; npc = 0xA0012A0Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012A0Au, f); r15 -= 4;
+  if (f) { ex -= 16; npc = 0xA0012A0Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012A0Cu, f); r15 -= 4;
+  if (f) { ex -= 15; npc = 0xA0012A0Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012A0Eu, f); r15 -= 4;
+  if (f) { ex -= 14; npc = 0xA0012A10u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012A10u, f); r15 -= 4;
+  if (f) { ex -= 13; npc = 0xA0012A12u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012A12u, f); r15 -= 4;
+  if (f) { ex -= 12; npc = 0xA0012A14u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012A14u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0012A16u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012A16u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0012A18u; goto leave; } }
   r8 = r4;
   r12 = r5;
   r14 = 0x80302000u;
@@ -9752,8 +9752,8 @@ LA0012A48:
   t = (r1 & 1) != 0; r1 >>= 1;
   r1 <<= 2;
   r1 += r14;
-  r1 = LoadL(r1, 1, 0xA0012A56u);
-  if (Faulted()) { ex -= 9; npc = 0xA0012A58u; goto leave; }
+  { bool f = false; r1 = LoadL(r1, 1, 0xA0012A56u, f);
+  if (f) { ex -= 9; npc = 0xA0012A58u; goto leave; } }
   r0 &= 7u;
   r2 = 0x00000007u;
   r2 -= r0;
@@ -9767,14 +9767,14 @@ LA0012A48:
 LA0012A6A:
   if (budget - ex < 40) { npc = 0xA0012A6Au; goto bail; }
   ex += 40;
-  r0 = LoadL(r14, 14, 0xA0012A6Au);
-  if (Faulted()) { ex -= 39; npc = 0xA0012A6Cu; goto leave; }
-  r1 = LoadL(r14 + 4u, 14, 0xA0012A6Cu);
-  if (Faulted()) { ex -= 38; npc = 0xA0012A6Eu; goto leave; }
-  r2 = LoadL(r14 + 8u, 14, 0xA0012A6Eu);
-  if (Faulted()) { ex -= 37; npc = 0xA0012A70u; goto leave; }
-  r3 = LoadL(r14 + 12u, 14, 0xA0012A70u);
-  if (Faulted()) { ex -= 36; npc = 0xA0012A72u; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA0012A6Au, f);
+  if (f) { ex -= 39; npc = 0xA0012A6Cu; goto leave; } }
+  { bool f = false; r1 = LoadL(r14 + 4u, 14, 0xA0012A6Cu, f);
+  if (f) { ex -= 38; npc = 0xA0012A6Eu; goto leave; } }
+  { bool f = false; r2 = LoadL(r14 + 8u, 14, 0xA0012A6Eu, f);
+  if (f) { ex -= 37; npc = 0xA0012A70u; goto leave; } }
+  { bool f = false; r3 = LoadL(r14 + 12u, 14, 0xA0012A70u, f);
+  if (f) { ex -= 36; npc = 0xA0012A72u; goto leave; } }
   r0 <<= 2;
   r0 <<= 2;
   r4 = r1;
@@ -9803,14 +9803,14 @@ LA0012A6A:
   r3 <<= 2;
   r5 = r14;
   r5 += 0x00000010u;
-  StoreL(r5, r0, 5, 0xA0012AAAu);
-  if (Faulted()) { ex -= 7; npc = 0xA0012AACu; goto leave; }
-  StoreL(r5 + 4u, r1, 5, 0xA0012AACu);
-  if (Faulted()) { ex -= 6; npc = 0xA0012AAEu; goto leave; }
-  StoreL(r5 + 8u, r2, 5, 0xA0012AAEu);
-  if (Faulted()) { ex -= 5; npc = 0xA0012AB0u; goto leave; }
-  StoreL(r5 + 12u, r3, 5, 0xA0012AB0u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012AB2u; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0012AAAu, f);
+  if (f) { ex -= 7; npc = 0xA0012AACu; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA0012AACu, f);
+  if (f) { ex -= 6; npc = 0xA0012AAEu; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r2, 5, 0xA0012AAEu, f);
+  if (f) { ex -= 5; npc = 0xA0012AB0u; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r3, 5, 0xA0012AB0u, f);
+  if (f) { ex -= 4; npc = 0xA0012AB2u; goto leave; } }
   r4 = r5;
   r0 = 0xA0010A4Eu;
   {
@@ -9835,12 +9835,12 @@ LA0012ACA:
   ex += 10;
   r4 = r14;
   r4 += 0x00000034u;
-  StoreL(r4, r3, 4, 0xA0012ACEu);
-  if (Faulted()) { ex -= 7; npc = 0xA0012AD0u; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA0012AD0u);
-  if (Faulted()) { ex -= 6; npc = 0xA0012AD2u; goto leave; }
-  StoreL(r4 + 8u, r1, 4, 0xA0012AD2u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012AD4u; goto leave; }
+  { bool f = false; StoreL(r4, r3, 4, 0xA0012ACEu, f);
+  if (f) { ex -= 7; npc = 0xA0012AD0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0012AD0u, f);
+  if (f) { ex -= 6; npc = 0xA0012AD2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0012AD2u, f);
+  if (f) { ex -= 5; npc = 0xA0012AD4u; goto leave; } }
   r5 = 0xA0011ABCu;
   r6 = r14;
   r6 += 0x00000030u;
@@ -9855,50 +9855,50 @@ LA0012ADE:
   r0 += 0x00000030u;
   r7 = 0x00000011u;
   r6 = 0xFFFFFFF1u;
-  r1 = LoadL(r0, 0, 0xA0012AE6u);
-  if (Faulted()) { ex -= 30; npc = 0xA0012AE8u; goto leave; }
+  { bool f = false; r1 = LoadL(r0, 0, 0xA0012AE6u, f);
+  if (f) { ex -= 30; npc = 0xA0012AE8u; goto leave; } }
   r1 = Shld(r1, r7);
-  r2 = LoadL(r0 + 4u, 0, 0xA0012AEAu);
-  if (Faulted()) { ex -= 28; npc = 0xA0012AECu; goto leave; }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0012AEAu, f);
+  if (f) { ex -= 28; npc = 0xA0012AECu; goto leave; } }
   r3 = r2;
   r3 = Shld(r3, r6);
   r1 |= r3;
-  StoreL(r0 + 4u, r1, 0, 0xA0012AF2u);
-  if (Faulted()) { ex -= 24; npc = 0xA0012AF4u; goto leave; }
+  { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA0012AF2u, f);
+  if (f) { ex -= 24; npc = 0xA0012AF4u; goto leave; } }
   r2 = Shld(r2, r7);
-  r3 = LoadL(r0 + 8u, 0, 0xA0012AF6u);
-  if (Faulted()) { ex -= 22; npc = 0xA0012AF8u; goto leave; }
+  { bool f = false; r3 = LoadL(r0 + 8u, 0, 0xA0012AF6u, f);
+  if (f) { ex -= 22; npc = 0xA0012AF8u; goto leave; } }
   r4 = r3;
   r4 = Shld(r4, r6);
   r2 |= r4;
-  StoreL(r0 + 8u, r2, 0, 0xA0012AFEu);
-  if (Faulted()) { ex -= 18; npc = 0xA0012B00u; goto leave; }
+  { bool f = false; StoreL(r0 + 8u, r2, 0, 0xA0012AFEu, f);
+  if (f) { ex -= 18; npc = 0xA0012B00u; goto leave; } }
   r3 = Shld(r3, r7);
-  r4 = LoadL(r0 + 12u, 0, 0xA0012B02u);
-  if (Faulted()) { ex -= 16; npc = 0xA0012B04u; goto leave; }
+  { bool f = false; r4 = LoadL(r0 + 12u, 0, 0xA0012B02u, f);
+  if (f) { ex -= 16; npc = 0xA0012B04u; goto leave; } }
   r4 = Shld(r4, r6);
   r3 |= r4;
-  StoreL(r0 + 12u, r3, 0, 0xA0012B08u);
-  if (Faulted()) { ex -= 13; npc = 0xA0012B0Au; goto leave; }
+  { bool f = false; StoreL(r0 + 12u, r3, 0, 0xA0012B08u, f);
+  if (f) { ex -= 13; npc = 0xA0012B0Au; goto leave; } }
   r10 += 0x00000001u;
   r0 = r14;
   r0 += 0x00000034u;
-  r1 = LoadL(r0, 0, 0xA0012B10u);
-  if (Faulted()) { ex -= 9; npc = 0xA0012B12u; goto leave; }
-  StoreL(r15 - 4, r1, 15, 0xA0012B12u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0012B14u; goto leave; }
-  r1 = LoadL(r0 + 4u, 0, 0xA0012B14u);
-  if (Faulted()) { ex -= 7; npc = 0xA0012B16u; goto leave; }
-  StoreL(r15 - 4, r1, 15, 0xA0012B16u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0012B18u; goto leave; }
-  r1 = LoadL(r0 + 8u, 0, 0xA0012B18u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012B1Au; goto leave; }
-  StoreL(r15 - 4, r1, 15, 0xA0012B1Au); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0012B1Cu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0012B1Cu); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0012B1Eu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0012B1Eu); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA0012B20u; goto leave; }
+  { bool f = false; r1 = LoadL(r0, 0, 0xA0012B10u, f);
+  if (f) { ex -= 9; npc = 0xA0012B12u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B12u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0012B14u; goto leave; } }
+  { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0012B14u, f);
+  if (f) { ex -= 7; npc = 0xA0012B16u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B16u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0012B18u; goto leave; } }
+  { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA0012B18u, f);
+  if (f) { ex -= 5; npc = 0xA0012B1Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B1Au, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0012B1Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012B1Cu, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0012B1Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012B1Eu, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA0012B20u; goto leave; } }
   {
   pr = 0xA0012B20u; cd += 1;
   goto LA00129C4;
@@ -9912,8 +9912,8 @@ LA0012B24:
 LA0012B28:
   if (budget - ex < 4) { npc = 0xA0012B28u; goto bail; }
   ex += 4;
-  r1 = LoadL(r15, 15, 0xA0012B28u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012B2Au; goto leave; }
+  { bool f = false; r1 = LoadL(r15, 15, 0xA0012B28u, f);
+  if (f) { ex -= 3; npc = 0xA0012B2Au; goto leave; } }
   r15 += 0x00000014u;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012A38;
@@ -9934,12 +9934,12 @@ LA0012B34:
 LA0012B38:
   if (budget - ex < 6) { npc = 0xA0012B38u; goto bail; }
   ex += 6;
-  r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012B38u));
-  if (Faulted()) { ex -= 5; npc = 0xA0012B3Au; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012B38u, f));
+  if (f) { ex -= 5; npc = 0xA0012B3Au; goto leave; } }
   r1 = 0x00005000u;
   r0 -= r1;
-  WriteW(r8 + 12u, r0, 8, 0xA0012B3Eu);
-  if (Faulted()) { ex -= 2; npc = 0xA0012B40u; goto leave; }
+  { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012B3Eu, f);
+  if (f) { ex -= 2; npc = 0xA0012B40u; goto leave; } }
   t = (r13 & r13) == 0;
   if (t) goto LA0012B46;
   goto LA0012B44;
@@ -9951,8 +9951,8 @@ LA0012B44:
 LA0012B46:
   if (budget - ex < 4) { npc = 0xA0012B46u; goto bail; }
   ex += 4;
-  r0 = LoadL(r14, 14, 0xA0012B46u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012B48u; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA0012B46u, f);
+  if (f) { ex -= 3; npc = 0xA0012B48u; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA0012B64;
@@ -9960,13 +9960,13 @@ LA0012B46:
 LA0012B4E:
   if (budget - ex < 8) { npc = 0xA0012B4Eu; goto bail; }
   ex += 8;
-  r0 = LoadL(r14 + 4u, 14, 0xA0012B4Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0012B50u; goto leave; }
-  r1 = LoadL(r14 + 8u, 14, 0xA0012B50u);
-  if (Faulted()) { ex -= 6; npc = 0xA0012B52u; goto leave; }
+  { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0012B4Eu, f);
+  if (f) { ex -= 7; npc = 0xA0012B50u; goto leave; } }
+  { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0012B50u, f);
+  if (f) { ex -= 6; npc = 0xA0012B52u; goto leave; } }
   r0 |= r1;
-  r1 = LoadL(r14 + 12u, 14, 0xA0012B54u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012B56u; goto leave; }
+  { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA0012B54u, f);
+  if (f) { ex -= 4; npc = 0xA0012B56u; goto leave; } }
   r0 |= r1;
   r0 |= r10;
   t = (r0 & r0) == 0;
@@ -9991,31 +9991,31 @@ LA0012B64:
 LA0012B6C:
   if (budget - ex < 22) { npc = 0xA0012B6Cu; goto bail; }
   ex += 22;
-  { const uint32_t v = LoadL(r15, 15, 0xA0012B6Cu); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 21; npc = 0xA0012B6Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012B6Eu); r15 += 4; r10 = v; }
-  if (Faulted()) { ex -= 20; npc = 0xA0012B70u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Cu, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 21; npc = 0xA0012B6Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Eu, f); r15 += 4; r10 = v; }
+  if (f) { ex -= 20; npc = 0xA0012B70u; goto leave; } }
   r4 = r14;
   r4 += 0x00000034u;
-  { const uint32_t v = LoadL(r15, 15, 0xA0012B74u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 17; npc = 0xA0012B76u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0012B76u);
-  if (Faulted()) { ex -= 16; npc = 0xA0012B78u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012B78u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 15; npc = 0xA0012B7Au; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0012B7Au);
-  if (Faulted()) { ex -= 14; npc = 0xA0012B7Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012B7Cu); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 13; npc = 0xA0012B7Eu; goto leave; }
-  StoreL(r4, r0, 4, 0xA0012B7Eu);
-  if (Faulted()) { ex -= 12; npc = 0xA0012B80u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B74u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 17; npc = 0xA0012B76u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012B76u, f);
+  if (f) { ex -= 16; npc = 0xA0012B78u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B78u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 15; npc = 0xA0012B7Au; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012B7Au, f);
+  if (f) { ex -= 14; npc = 0xA0012B7Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B7Cu, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 13; npc = 0xA0012B7Eu; goto leave; } }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012B7Eu, f);
+  if (f) { ex -= 12; npc = 0xA0012B80u; goto leave; } }
   r0 = r14;
   r0 += 0x00000050u;
-  r1 = LoadL(r0, 0, 0xA0012B84u);
-  if (Faulted()) { ex -= 9; npc = 0xA0012B86u; goto leave; }
+  { bool f = false; r1 = LoadL(r0, 0, 0xA0012B84u, f);
+  if (f) { ex -= 9; npc = 0xA0012B86u; goto leave; } }
   r10 += r1;
-  r1 = LoadL(r0 + 16u, 0, 0xA0012B88u);
-  if (Faulted()) { ex -= 7; npc = 0xA0012B8Au; goto leave; }
+  { bool f = false; r1 = LoadL(r0 + 16u, 0, 0xA0012B88u, f);
+  if (f) { ex -= 7; npc = 0xA0012B8Au; goto leave; } }
   r11 ^= r1;
   r5 = r14;
   r5 += 0x00000054u;
@@ -10036,8 +10036,8 @@ LA0012B9C:
   ex += 6;
   r5 = r14;
   r5 += 0x00000020u;
-  r4 = LoadL(r5, 5, 0xA0012BA0u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012BA2u; goto leave; }
+  { bool f = false; r4 = LoadL(r5, 5, 0xA0012BA0u, f);
+  if (f) { ex -= 3; npc = 0xA0012BA2u; goto leave; } }
   r0 = 0x00000008u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA0012C2E;
@@ -10080,12 +10080,12 @@ LA0012BBA:
 LA0012BC2:
   if (budget - ex < 26) { npc = 0xA0012BC2u; goto bail; }
   ex += 26;
-  r3 = LoadL(r5 + 12u, 5, 0xA0012BC2u);
-  if (Faulted()) { ex -= 25; npc = 0xA0012BC4u; goto leave; }
+  { bool f = false; r3 = LoadL(r5 + 12u, 5, 0xA0012BC2u, f);
+  if (f) { ex -= 25; npc = 0xA0012BC4u; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r7 = mach;
-  r3 = LoadL(r5 + 8u, 5, 0xA0012BC8u);
-  if (Faulted()) { ex -= 22; npc = 0xA0012BCAu; goto leave; }
+  { bool f = false; r3 = LoadL(r5 + 8u, 5, 0xA0012BC8u, f);
+  if (f) { ex -= 22; npc = 0xA0012BCAu; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
   t = false;
@@ -10093,8 +10093,8 @@ LA0012BC2:
   r7 = mach;
   r0 = 0x00000000u;
   { const uint32_t a = r7, s = a + r0, r = s + (t ? 1 : 0); r7 = r; t = a > s || s > r; }
-  r2 = LoadL(r5 + 4u, 5, 0xA0012BD8u);
-  if (Faulted()) { ex -= 14; npc = 0xA0012BDAu; goto leave; }
+  { bool f = false; r2 = LoadL(r5 + 4u, 5, 0xA0012BD8u, f);
+  if (f) { ex -= 14; npc = 0xA0012BDAu; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r2; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r2 = macl;
   t = false;
@@ -10105,13 +10105,13 @@ LA0012BC2:
   macl = r6 * r4;
   r1 = macl;
   r1 += r7;
-  StoreL(r5 + 4u, r1, 5, 0xA0012BEEu);
-  if (Faulted()) { ex -= 3; npc = 0xA0012BF0u; goto leave; }
-  StoreL(r5 + 8u, r2, 5, 0xA0012BF0u);
-  if (Faulted()) { ex -= 2; npc = 0xA0012BF2u; goto leave; }
+  { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA0012BEEu, f);
+  if (f) { ex -= 3; npc = 0xA0012BF0u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r2, 5, 0xA0012BF0u, f);
+  if (f) { ex -= 2; npc = 0xA0012BF2u; goto leave; } }
   {
-  StoreL(r5 + 12u, r3, 5, 0xA0012BF4u);
-  if (Faulted()) { ex -= 0; npc = 0xA0012BF6u; goto leave; }
+  { bool f = false; StoreL(r5 + 12u, r3, 5, 0xA0012BF4u, f);
+  if (f) { ex -= 0; npc = 0xA0012BF6u; goto leave; } }
   goto LA00123C8;
   }
 LA0012BF6:
@@ -10119,18 +10119,18 @@ LA0012BF6:
   ex += 12;
   r5 = r14;
   r5 += 0x00000020u;
-  r0 = LoadL(r5 + 8u, 5, 0xA0012BFAu);
-  if (Faulted()) { ex -= 9; npc = 0xA0012BFCu; goto leave; }
-  StoreL(r5 + 12u, r0, 5, 0xA0012BFCu);
-  if (Faulted()) { ex -= 8; npc = 0xA0012BFEu; goto leave; }
-  r0 = LoadL(r5 + 4u, 5, 0xA0012BFEu);
-  if (Faulted()) { ex -= 7; npc = 0xA0012C00u; goto leave; }
-  StoreL(r5 + 8u, r0, 5, 0xA0012C00u);
-  if (Faulted()) { ex -= 6; npc = 0xA0012C02u; goto leave; }
-  r0 = LoadL(r5, 5, 0xA0012C02u);
-  if (Faulted()) { ex -= 5; npc = 0xA0012C04u; goto leave; }
-  StoreL(r5 + 4u, r0, 5, 0xA0012C04u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012C06u; goto leave; }
+  { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0012BFAu, f);
+  if (f) { ex -= 9; npc = 0xA0012BFCu; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA0012BFCu, f);
+  if (f) { ex -= 8; npc = 0xA0012BFEu; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0012BFEu, f);
+  if (f) { ex -= 7; npc = 0xA0012C00u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0012C00u, f);
+  if (f) { ex -= 6; npc = 0xA0012C02u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5, 5, 0xA0012C02u, f);
+  if (f) { ex -= 5; npc = 0xA0012C04u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0012C04u, f);
+  if (f) { ex -= 4; npc = 0xA0012C06u; goto leave; } }
   r5 += 0x00000004u;
   r1 = r10;
   {
@@ -10266,8 +10266,8 @@ LA0012C74:
   if (budget - ex < 10) { npc = 0xA0012C74u; goto bail; }
   ex += 10;
   r0 = 0x01000000u;
-  StoreL(r14, r0, 14, 0xA0012C76u);
-  if (Faulted()) { ex -= 8; npc = 0xA0012C78u; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA0012C76u, f);
+  if (f) { ex -= 8; npc = 0xA0012C78u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x00000000u;
@@ -10301,22 +10301,22 @@ LA0012CE0:
 LA0012CE4:
   if (budget - ex < 14) { npc = 0xA0012CE4u; goto bail; }
   ex += 14;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012CE4u);
-  if (Faulted()) { ex -= 13; npc = 0xA0012CE6u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0012CE6u); r15 -= 4;
-  if (Faulted()) { ex -= 12; npc = 0xA0012CE8u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0012CE8u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0012CEAu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0012CEAu); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0012CECu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0012CECu); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0012CEEu; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0012CEEu); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0012CF0u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0012CF0u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0012CF2u; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0012CF2u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0012CF4u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012CE4u, f);
+  if (f) { ex -= 13; npc = 0xA0012CE6u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012CE6u, f); r15 -= 4;
+  if (f) { ex -= 12; npc = 0xA0012CE8u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012CE8u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0012CEAu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012CEAu, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0012CECu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012CECu, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0012CEEu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012CEEu, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0012CF0u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012CF0u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0012CF2u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012CF2u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0012CF4u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10370,22 +10370,22 @@ LA0012D18:
 LA0012D1C:
   if (budget - ex < 4) { npc = 0xA0012D1Cu; goto bail; }
   ex += 4;
-  StoreL(r15 - 4, r8, 15, 0xA0012D1Cu); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA0012D1Eu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0012D1Eu); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA0012D20u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012D1Cu, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA0012D1Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012D1Eu, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA0012D20u; goto leave; } }
   t = (r11 & r11) == 0;
   if (t) goto LA0012D2C;
   goto LA0012D24;
 LA0012D24:
   if (budget - ex < 4) { npc = 0xA0012D24u; goto bail; }
   ex += 4;
-  r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D24u));
-  if (Faulted()) { ex -= 3; npc = 0xA0012D26u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D24u, f));
+  if (f) { ex -= 3; npc = 0xA0012D26u; goto leave; } }
   r1 = 0x00005000u;
   r0 -= r1;
-  WriteW(r8 + 12u, r0, 8, 0xA0012D2Au);
-  if (Faulted()) { ex -= 0; npc = 0xA0012D2Cu; goto leave; }
+  { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012D2Au, f);
+  if (f) { ex -= 0; npc = 0xA0012D2Cu; goto leave; } }
   goto LA0012D2C;
 LA0012D2C:
   if (budget - ex < 3) { npc = 0xA0012D2Cu; goto bail; }
@@ -10398,22 +10398,22 @@ LA0012D32:
   if (budget - ex < 12) { npc = 0xA0012D32u; goto bail; }
   ex += 12;
   r4 = 0x80302060u;
-  r0 = LoadL(r8, 8, 0xA0012D34u);
-  if (Faulted()) { ex -= 10; npc = 0xA0012D36u; goto leave; }
-  StoreL(r4, r0, 4, 0xA0012D36u);
-  if (Faulted()) { ex -= 9; npc = 0xA0012D38u; goto leave; }
-  r0 = LoadL(r8 + 4u, 8, 0xA0012D38u);
-  if (Faulted()) { ex -= 8; npc = 0xA0012D3Au; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0012D3Au);
-  if (Faulted()) { ex -= 7; npc = 0xA0012D3Cu; goto leave; }
-  r0 = LoadL(r8 + 8u, 8, 0xA0012D3Cu);
-  if (Faulted()) { ex -= 6; npc = 0xA0012D3Eu; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0012D3Eu);
-  if (Faulted()) { ex -= 5; npc = 0xA0012D40u; goto leave; }
-  r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D40u));
-  if (Faulted()) { ex -= 4; npc = 0xA0012D42u; goto leave; }
-  WriteW(r4 + 12u, r0, 4, 0xA0012D42u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012D44u; goto leave; }
+  { bool f = false; r0 = LoadL(r8, 8, 0xA0012D34u, f);
+  if (f) { ex -= 10; npc = 0xA0012D36u; goto leave; } }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012D36u, f);
+  if (f) { ex -= 9; npc = 0xA0012D38u; goto leave; } }
+  { bool f = false; r0 = LoadL(r8 + 4u, 8, 0xA0012D38u, f);
+  if (f) { ex -= 8; npc = 0xA0012D3Au; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012D3Au, f);
+  if (f) { ex -= 7; npc = 0xA0012D3Cu; goto leave; } }
+  { bool f = false; r0 = LoadL(r8 + 8u, 8, 0xA0012D3Cu, f);
+  if (f) { ex -= 6; npc = 0xA0012D3Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012D3Eu, f);
+  if (f) { ex -= 5; npc = 0xA0012D40u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D40u, f));
+  if (f) { ex -= 4; npc = 0xA0012D42u; goto leave; } }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D42u, f);
+  if (f) { ex -= 3; npc = 0xA0012D44u; goto leave; } }
   r1 = 0xA0014438u;
   {
   goto LA0014438;
@@ -10446,8 +10446,8 @@ LA0012D60:
   r5 = r14;
   r5 += 0x00000054u;
   r0 = 0x00000050u;
-  r1 = LoadL(r0 + r14, 14, 0xA0012D68u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012D6Au; goto leave; }
+  { bool f = false; r1 = LoadL(r0 + r14, 14, 0xA0012D68u, f);
+  if (f) { ex -= 4; npc = 0xA0012D6Au; goto leave; } }
   r2 = 0x00000000u;
   r0 = 0xA0012504u;
   {
@@ -10457,22 +10457,22 @@ LA0012D60:
 LA0012D72:
   if (budget - ex < 4) { npc = 0xA0012D72u; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r15, 15, 0xA0012D72u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0012D74u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0012D74u); r15 += 4; r4 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0012D76u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D72u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 3; npc = 0xA0012D74u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D74u, f); r15 += 4; r4 = v; }
+  if (f) { ex -= 2; npc = 0xA0012D76u; goto leave; } }
   t = (r0 & r0) == 0;
   if (t) goto LA0012D82;
   goto LA0012D7A;
 LA0012D7A:
   if (budget - ex < 4) { npc = 0xA0012D7Au; goto bail; }
   ex += 4;
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0012D7Au));
-  if (Faulted()) { ex -= 3; npc = 0xA0012D7Cu; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0012D7Au, f));
+  if (f) { ex -= 3; npc = 0xA0012D7Cu; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
-  WriteW(r4 + 12u, r0, 4, 0xA0012D80u);
-  if (Faulted()) { ex -= 0; npc = 0xA0012D82u; goto leave; }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D80u, f);
+  if (f) { ex -= 0; npc = 0xA0012D82u; goto leave; } }
   goto LA0012D82;
 LA0012D82:
   if (budget - ex < 3) { npc = 0xA0012D82u; goto bail; }
@@ -10515,22 +10515,22 @@ LA0012DE4:
 LA0012DF4:
   if (budget - ex < 13) { npc = 0xA0012DF4u; goto bail; }
   ex += 13;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0012DF4u);
-  if (Faulted()) { ex -= 12; npc = 0xA0012DF6u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0012DF6u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0012DF8u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0012DF8u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0012DFAu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0012DFAu); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0012DFCu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0012DFCu); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0012DFEu; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0012DFEu); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0012E00u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0012E00u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0012E02u; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0012E02u); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0012E04u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012DF4u, f);
+  if (f) { ex -= 12; npc = 0xA0012DF6u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012DF6u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0012DF8u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012DF8u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0012DFAu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012DFAu, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0012DFCu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012DFCu, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0012DFEu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012DFEu, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0012E00u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012E00u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0012E02u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012E02u, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0012E04u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10578,15 +10578,15 @@ LA0012E2A:
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
-  StoreL(r4 + 4u, r0, 4, 0xA0012E30u);
-  if (Faulted()) { ex -= 8; npc = 0xA0012E32u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0012E32u);
-  if (Faulted()) { ex -= 7; npc = 0xA0012E34u; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012E30u, f);
+  if (f) { ex -= 8; npc = 0xA0012E32u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012E32u, f);
+  if (f) { ex -= 7; npc = 0xA0012E34u; goto leave; } }
   r0 = r9;
   t = r0 == 0x00000001u;
   r0 = t ? 1 : 0;
-  StoreL(r4, r0, 4, 0xA0012E3Au);
-  if (Faulted()) { ex -= 3; npc = 0xA0012E3Cu; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012E3Au, f);
+  if (f) { ex -= 3; npc = 0xA0012E3Cu; goto leave; } }
   r10 = 0x00000000u;
   {
   r5 = r4;
@@ -10671,18 +10671,18 @@ LA0012E90:
   r0 += 0x00000044u;
   r1 = r14;
   r1 += 0x00000054u;
-  r2 = LoadL(r0, 0, 0xA0012E98u);
-  if (Faulted()) { ex -= 14; npc = 0xA0012E9Au; goto leave; }
-  StoreL(r1, r2, 1, 0xA0012E9Au);
-  if (Faulted()) { ex -= 13; npc = 0xA0012E9Cu; goto leave; }
-  r2 = LoadL(r0 + 4u, 0, 0xA0012E9Cu);
-  if (Faulted()) { ex -= 12; npc = 0xA0012E9Eu; goto leave; }
-  StoreL(r1 + 4u, r2, 1, 0xA0012E9Eu);
-  if (Faulted()) { ex -= 11; npc = 0xA0012EA0u; goto leave; }
-  r2 = LoadL(r0 + 8u, 0, 0xA0012EA0u);
-  if (Faulted()) { ex -= 10; npc = 0xA0012EA2u; goto leave; }
-  StoreL(r1 + 8u, r2, 1, 0xA0012EA2u);
-  if (Faulted()) { ex -= 9; npc = 0xA0012EA4u; goto leave; }
+  { bool f = false; r2 = LoadL(r0, 0, 0xA0012E98u, f);
+  if (f) { ex -= 14; npc = 0xA0012E9Au; goto leave; } }
+  { bool f = false; StoreL(r1, r2, 1, 0xA0012E9Au, f);
+  if (f) { ex -= 13; npc = 0xA0012E9Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0012E9Cu, f);
+  if (f) { ex -= 12; npc = 0xA0012E9Eu; goto leave; } }
+  { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0012E9Eu, f);
+  if (f) { ex -= 11; npc = 0xA0012EA0u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0012EA0u, f);
+  if (f) { ex -= 10; npc = 0xA0012EA2u; goto leave; } }
+  { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0012EA2u, f);
+  if (f) { ex -= 9; npc = 0xA0012EA4u; goto leave; } }
   r4 = 0xA0010094u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -10828,22 +10828,22 @@ LA0012F4E:
   ex += 14;
   r0 = r14;
   r0 += 0x00000050u;
-  r10 = LoadL(r0, 0, 0xA0012F52u);
-  if (Faulted()) { ex -= 11; npc = 0xA0012F54u; goto leave; }
+  { bool f = false; r10 = LoadL(r0, 0, 0xA0012F52u, f);
+  if (f) { ex -= 11; npc = 0xA0012F54u; goto leave; } }
   r1 = r14;
   r1 += 0x00000064u;
-  r2 = LoadL(r0 + 4u, 0, 0xA0012F58u);
-  if (Faulted()) { ex -= 8; npc = 0xA0012F5Au; goto leave; }
-  StoreL(r1, r2, 1, 0xA0012F5Au);
-  if (Faulted()) { ex -= 7; npc = 0xA0012F5Cu; goto leave; }
-  r2 = LoadL(r0 + 8u, 0, 0xA0012F5Cu);
-  if (Faulted()) { ex -= 6; npc = 0xA0012F5Eu; goto leave; }
-  StoreL(r1 + 4u, r2, 1, 0xA0012F5Eu);
-  if (Faulted()) { ex -= 5; npc = 0xA0012F60u; goto leave; }
-  r2 = LoadL(r0 + 12u, 0, 0xA0012F60u);
-  if (Faulted()) { ex -= 4; npc = 0xA0012F62u; goto leave; }
-  StoreL(r1 + 8u, r2, 1, 0xA0012F62u);
-  if (Faulted()) { ex -= 3; npc = 0xA0012F64u; goto leave; }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0012F58u, f);
+  if (f) { ex -= 8; npc = 0xA0012F5Au; goto leave; } }
+  { bool f = false; StoreL(r1, r2, 1, 0xA0012F5Au, f);
+  if (f) { ex -= 7; npc = 0xA0012F5Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0012F5Cu, f);
+  if (f) { ex -= 6; npc = 0xA0012F5Eu; goto leave; } }
+  { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0012F5Eu, f);
+  if (f) { ex -= 5; npc = 0xA0012F60u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 12u, 0, 0xA0012F60u, f);
+  if (f) { ex -= 4; npc = 0xA0012F62u; goto leave; } }
+  { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0012F62u, f);
+  if (f) { ex -= 3; npc = 0xA0012F64u; goto leave; } }
   r4 = r1;
   {
   pr = 0xA0012F66u; cd += 1;
@@ -10881,24 +10881,24 @@ LA0012F84:
   if (budget - ex < 17) { npc = 0xA0012F84u; goto bail; }
   ex += 17;
   r13 = r1;
-  r0 = LoadL(r14, 14, 0xA0012F86u);
-  if (Faulted()) { ex -= 15; npc = 0xA0012F88u; goto leave; }
-  r2 = LoadL(r14 + 4u, 14, 0xA0012F88u);
-  if (Faulted()) { ex -= 14; npc = 0xA0012F8Au; goto leave; }
-  r3 = LoadL(r14 + 8u, 14, 0xA0012F8Au);
-  if (Faulted()) { ex -= 13; npc = 0xA0012F8Cu; goto leave; }
-  r4 = LoadL(r14 + 12u, 14, 0xA0012F8Cu);
-  if (Faulted()) { ex -= 12; npc = 0xA0012F8Eu; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA0012F86u, f);
+  if (f) { ex -= 15; npc = 0xA0012F88u; goto leave; } }
+  { bool f = false; r2 = LoadL(r14 + 4u, 14, 0xA0012F88u, f);
+  if (f) { ex -= 14; npc = 0xA0012F8Au; goto leave; } }
+  { bool f = false; r3 = LoadL(r14 + 8u, 14, 0xA0012F8Au, f);
+  if (f) { ex -= 13; npc = 0xA0012F8Cu; goto leave; } }
+  { bool f = false; r4 = LoadL(r14 + 12u, 14, 0xA0012F8Cu, f);
+  if (f) { ex -= 12; npc = 0xA0012F8Eu; goto leave; } }
   r5 = r14;
   r5 += 0x00000020u;
-  StoreL(r5, r0, 5, 0xA0012F92u);
-  if (Faulted()) { ex -= 9; npc = 0xA0012F94u; goto leave; }
-  StoreL(r5 + 4u, r2, 5, 0xA0012F94u);
-  if (Faulted()) { ex -= 8; npc = 0xA0012F96u; goto leave; }
-  StoreL(r5 + 8u, r3, 5, 0xA0012F96u);
-  if (Faulted()) { ex -= 7; npc = 0xA0012F98u; goto leave; }
-  StoreL(r5 + 12u, r4, 5, 0xA0012F98u);
-  if (Faulted()) { ex -= 6; npc = 0xA0012F9Au; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0012F92u, f);
+  if (f) { ex -= 9; npc = 0xA0012F94u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA0012F94u, f);
+  if (f) { ex -= 8; npc = 0xA0012F96u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012F96u, f);
+  if (f) { ex -= 7; npc = 0xA0012F98u; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F98u, f);
+  if (f) { ex -= 6; npc = 0xA0012F9Au; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r10;
@@ -11116,14 +11116,14 @@ LA0013078:
   r5 = r14;
   r5 += 0x00000064u;
   r0 = 0x00000001u;
-  StoreL(r5, r0, 5, 0xA001307Eu);
-  if (Faulted()) { ex -= 4; npc = 0xA0013080u; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA001307Eu, f);
+  if (f) { ex -= 4; npc = 0xA0013080u; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r5 + 4u, r0, 5, 0xA0013082u);
-  if (Faulted()) { ex -= 2; npc = 0xA0013084u; goto leave; }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013082u, f);
+  if (f) { ex -= 2; npc = 0xA0013084u; goto leave; } }
   {
-  StoreL(r5 + 8u, r0, 5, 0xA0013086u);
-  if (Faulted()) { ex -= 0; npc = 0xA0013088u; goto leave; }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013086u, f);
+  if (f) { ex -= 0; npc = 0xA0013088u; goto leave; } }
   goto LA0013088;
   }
 LA0013088:
@@ -11145,25 +11145,25 @@ LA0013092:
 LA001309C:
   if (budget - ex < 10) { npc = 0xA001309Cu; goto bail; }
   ex += 10;
-  r1 = LoadL(r4, 4, 0xA001309Cu);
-  if (Faulted()) { ex -= 9; npc = 0xA001309Eu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA001309Eu);
-  if (Faulted()) { ex -= 8; npc = 0xA00130A0u; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA00130A0u);
-  if (Faulted()) { ex -= 7; npc = 0xA00130A2u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA001309Cu, f);
+  if (f) { ex -= 9; npc = 0xA001309Eu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Eu, f);
+  if (f) { ex -= 8; npc = 0xA00130A0u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00130A0u, f);
+  if (f) { ex -= 7; npc = 0xA00130A2u; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
-  StoreL(r4, r1, 4, 0xA00130A8u);
-  if (Faulted()) { ex -= 3; npc = 0xA00130AAu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA00130AAu);
-  if (Faulted()) { ex -= 2; npc = 0xA00130ACu; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00130A8u, f);
+  if (f) { ex -= 3; npc = 0xA00130AAu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00130AAu, f);
+  if (f) { ex -= 2; npc = 0xA00130ACu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r4 + 8u, r3, 4, 0xA00130AEu);
-  if (Faulted()) { ex -= 0; npc = 0xA00130B0u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AEu, f);
+  if (f) { ex -= 0; npc = 0xA00130B0u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -11188,15 +11188,15 @@ LA00131B8:
   ex += 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  r3 = LoadL(r0 + r4, 4, 0xA00131BCu);
-  if (Faulted()) { ex -= 7; npc = 0xA00131BEu; goto leave; }
-  r7 = LoadL(r0 + r5, 5, 0xA00131BEu);
-  if (Faulted()) { ex -= 6; npc = 0xA00131C0u; goto leave; }
+  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131BCu, f);
+  if (f) { ex -= 7; npc = 0xA00131BEu; goto leave; } }
+  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131BEu, f);
+  if (f) { ex -= 6; npc = 0xA00131C0u; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, d = a - r7, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
   r2 = t ? 1 : 0;
-  StoreL(r0 + r6, r3, 6, 0xA00131C6u);
-  if (Faulted()) { ex -= 2; npc = 0xA00131C8u; goto leave; }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131C6u, f);
+  if (f) { ex -= 2; npc = 0xA00131C8u; goto leave; } }
   t = (r1 & r1) == 0;
   if (!t) goto LA00131B8;
   goto LA00131CC;
@@ -11235,15 +11235,15 @@ LA00131D4:
   ex += 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  r3 = LoadL(r0 + r4, 4, 0xA00131D8u);
-  if (Faulted()) { ex -= 7; npc = 0xA00131DAu; goto leave; }
-  r7 = LoadL(r0 + r5, 5, 0xA00131DAu);
-  if (Faulted()) { ex -= 6; npc = 0xA00131DCu; goto leave; }
+  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131D8u, f);
+  if (f) { ex -= 7; npc = 0xA00131DAu; goto leave; } }
+  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131DAu, f);
+  if (f) { ex -= 6; npc = 0xA00131DCu; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   r2 = t ? 1 : 0;
-  StoreL(r0 + r6, r3, 6, 0xA00131E2u);
-  if (Faulted()) { ex -= 2; npc = 0xA00131E4u; goto leave; }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131E2u, f);
+  if (f) { ex -= 2; npc = 0xA00131E4u; goto leave; } }
   t = (r1 & r1) == 0;
   if (!t) goto LA00131D4;
   goto LA00131E8;
@@ -11278,14 +11278,14 @@ LA00131F2:
   ex += 13;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  r3 = LoadL(r0 + r6, 6, 0xA00131F6u);
-  if (Faulted()) { ex -= 10; npc = 0xA00131F8u; goto leave; }
+  { bool f = false; r3 = LoadL(r0 + r6, 6, 0xA00131F6u, f);
+  if (f) { ex -= 10; npc = 0xA00131F8u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
   t = false;
   { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  StoreL(r0 + r6, r3, 6, 0xA0013200u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013202u; goto leave; }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA0013200u, f);
+  if (f) { ex -= 5; npc = 0xA0013202u; goto leave; } }
   r2 = mach;
   r3 = t ? 1 : 0;
   r2 += r3;
@@ -11309,22 +11309,22 @@ LA001320C:
 LA0013210:
   if (budget - ex < 7) { npc = 0xA0013210u; goto bail; }
   ex += 7;
-  r0 = LoadL(r6, 6, 0xA0013210u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013212u; goto leave; }
-  StoreL(r5, r0, 5, 0xA0013212u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013214u; goto leave; }
-  r0 = LoadL(r6 + 4u, 6, 0xA0013214u);
-  if (Faulted()) { ex -= 4; npc = 0xA0013216u; goto leave; }
-  StoreL(r5 + 4u, r0, 5, 0xA0013216u);
-  if (Faulted()) { ex -= 3; npc = 0xA0013218u; goto leave; }
-  r0 = LoadL(r6 + 8u, 6, 0xA0013218u);
-  if (Faulted()) { ex -= 2; npc = 0xA001321Au; goto leave; }
+  { bool f = false; r0 = LoadL(r6, 6, 0xA0013210u, f);
+  if (f) { ex -= 6; npc = 0xA0013212u; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0013212u, f);
+  if (f) { ex -= 5; npc = 0xA0013214u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013214u, f);
+  if (f) { ex -= 4; npc = 0xA0013216u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013216u, f);
+  if (f) { ex -= 3; npc = 0xA0013218u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0013218u, f);
+  if (f) { ex -= 2; npc = 0xA001321Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r5 + 8u, r0, 5, 0xA001321Cu);
-  if (Faulted()) { ex -= 0; npc = 0xA001321Eu; goto leave; }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA001321Cu, f);
+  if (f) { ex -= 0; npc = 0xA001321Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -11344,22 +11344,22 @@ LA0013244:
 LA0013250:
   if (budget - ex < 13) { npc = 0xA0013250u; goto bail; }
   ex += 13;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0013250u);
-  if (Faulted()) { ex -= 12; npc = 0xA0013252u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0013252u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0013254u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0013254u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0013256u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0013256u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0013258u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0013258u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA001325Au; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA001325Au); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA001325Cu; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA001325Cu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA001325Eu; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA001325Eu); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0013260u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013250u, f);
+  if (f) { ex -= 12; npc = 0xA0013252u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013252u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0013254u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013254u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0013256u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013256u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0013258u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013258u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA001325Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001325Au, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA001325Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001325Cu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA001325Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001325Eu, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0013260u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r0 = r5;
@@ -11426,13 +11426,13 @@ LA001328E:
   r4 = r14;
   r4 += 0x00000044u;
   r0 = 0x00000001u;
-  StoreL(r4, r0, 4, 0xA0013298u);
-  if (Faulted()) { ex -= 5; npc = 0xA001329Au; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0013298u, f);
+  if (f) { ex -= 5; npc = 0xA001329Au; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r4 + 4u, r0, 4, 0xA001329Cu);
-  if (Faulted()) { ex -= 3; npc = 0xA001329Eu; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA001329Eu);
-  if (Faulted()) { ex -= 2; npc = 0xA00132A0u; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001329Cu, f);
+  if (f) { ex -= 3; npc = 0xA001329Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001329Eu, f);
+  if (f) { ex -= 2; npc = 0xA00132A0u; goto leave; } }
   {
   r5 = r4;
   goto LA0013556;
@@ -11523,8 +11523,8 @@ LA00132E6:
 LA00132F4:
   if (budget - ex < 3) { npc = 0xA00132F4u; goto bail; }
   ex += 3;
-  StoreL(r15 - 4, r11, 15, 0xA00132F4u); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA00132F6u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00132F4u, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA00132F6u; goto leave; } }
   {
   pr = 0xA00132F6u; cd += 1;
   goto LA0013848;
@@ -11532,8 +11532,8 @@ LA00132F4:
 LA00132FA:
   if (budget - ex < 2) { npc = 0xA00132FAu; goto bail; }
   ex += 2;
-  StoreL(r15 - 4, r1, 15, 0xA00132FAu); r15 -= 4;
-  if (Faulted()) { ex -= 1; npc = 0xA00132FCu; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA00132FAu, f); r15 -= 4;
+  if (f) { ex -= 1; npc = 0xA00132FCu; goto leave; } }
   r2 = r0;
   goto LA00132FE;
 LA00132FE:
@@ -11553,8 +11553,8 @@ LA0013302:
 LA0013308:
   if (budget - ex < 4) { npc = 0xA0013308u; goto bail; }
   ex += 4;
-  StoreL(r15 - 4, r2, 15, 0xA0013308u); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA001330Au; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0013308u, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA001330Au; goto leave; } }
   r11 = 0x00000000u;
   t = (r2 & r2) == 0;
   if (!t) goto LA0013316;
@@ -11562,8 +11562,8 @@ LA0013308:
 LA0013310:
   if (budget - ex < 3) { npc = 0xA0013310u; goto bail; }
   ex += 3;
-  r0 = LoadL(r15 + 4u, 15, 0xA0013310u);
-  if (Faulted()) { ex -= 2; npc = 0xA0013312u; goto leave; }
+  { bool f = false; r0 = LoadL(r15 + 4u, 15, 0xA0013310u, f);
+  if (f) { ex -= 2; npc = 0xA0013312u; goto leave; } }
   {
   goto LA001331C;
   }
@@ -11578,10 +11578,10 @@ LA0013316:
 LA001331C:
   if (budget - ex < 4) { npc = 0xA001331Cu; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r15, 15, 0xA001331Cu); r15 += 4; r2 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA001331Eu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001331Eu); r15 += 4; r1 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0013320u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Cu, f); r15 += 4; r2 = v; }
+  if (f) { ex -= 3; npc = 0xA001331Eu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Eu, f); r15 += 4; r1 = v; }
+  if (f) { ex -= 2; npc = 0xA0013320u; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA0013344;
   goto LA0013324;
@@ -11635,8 +11635,8 @@ LA0013346:
 LA0013348:
   if (budget - ex < 6) { npc = 0xA0013348u; goto bail; }
   ex += 6;
-  { const uint32_t v = LoadL(r15, 15, 0xA0013348u); r15 += 4; r11 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA001334Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013348u, f); r15 += 4; r11 = v; }
+  if (f) { ex -= 5; npc = 0xA001334Au; goto leave; } }
   r0 = r9;
   r4 = 0xA00116D8u;
   r5 = 0xA00116F4u;
@@ -11680,10 +11680,10 @@ LA001336E:
   r4 = r14;
   r4 += 0x00000034u;
   r5 = 0xA001170Cu;
-  r0 = LoadL(r4 + 4u, 4, 0xA0013374u);
-  if (Faulted()) { ex -= 3; npc = 0xA0013376u; goto leave; }
-  r1 = LoadL(r5 + 4u, 5, 0xA0013376u);
-  if (Faulted()) { ex -= 2; npc = 0xA0013378u; goto leave; }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0013374u, f);
+  if (f) { ex -= 3; npc = 0xA0013376u; goto leave; } }
+  { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0013376u, f);
+  if (f) { ex -= 2; npc = 0xA0013378u; goto leave; } }
   t = r0 > r1;
   if (t) goto LA0013386;
   goto LA001337C;
@@ -11733,19 +11733,19 @@ LA001339E:
 LA00133A4:
   if (budget - ex < 11) { npc = 0xA00133A4u; goto bail; }
   ex += 11;
-  StoreL(r15 - 4, r0, 15, 0xA00133A4u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA00133A6u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00133A4u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA00133A6u; goto leave; } }
   r4 = r14;
   r4 += 0x00000024u;
   r0 = 0x00000000u;
-  StoreL(r4 + 4u, r0, 4, 0xA00133ACu);
-  if (Faulted()) { ex -= 6; npc = 0xA00133AEu; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA00133AEu);
-  if (Faulted()) { ex -= 5; npc = 0xA00133B0u; goto leave; }
-  StoreL(r4 + 12u, r0, 4, 0xA00133B0u);
-  if (Faulted()) { ex -= 4; npc = 0xA00133B2u; goto leave; }
-  StoreL(r4 + 16u, r0, 4, 0xA00133B2u);
-  if (Faulted()) { ex -= 3; npc = 0xA00133B4u; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00133ACu, f);
+  if (f) { ex -= 6; npc = 0xA00133AEu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00133AEu, f);
+  if (f) { ex -= 5; npc = 0xA00133B0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA00133B0u, f);
+  if (f) { ex -= 4; npc = 0xA00133B2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 16u, r0, 4, 0xA00133B2u, f);
+  if (f) { ex -= 3; npc = 0xA00133B4u; goto leave; } }
   r0 = r1;
   t = r0 == 0x00000001u;
   if (t) goto LA00133CC;
@@ -11772,12 +11772,12 @@ LA00133C8:
 LA00133CC:
   if (budget - ex < 10) { npc = 0xA00133CCu; goto bail; }
   ex += 10;
-  { const uint32_t v = LoadL(r15, 15, 0xA00133CCu); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 9; npc = 0xA00133CEu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00133CCu, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 9; npc = 0xA00133CEu; goto leave; } }
   r4 = r14;
   r4 += 0x00000024u;
-  StoreL(r4, r0, 4, 0xA00133D2u);
-  if (Faulted()) { ex -= 6; npc = 0xA00133D4u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00133D2u, f);
+  if (f) { ex -= 6; npc = 0xA00133D4u; goto leave; } }
   r5 = 0xA0011718u;
   r6 = r14;
   r6 += 0x00000050u;
@@ -11791,15 +11791,15 @@ LA00133E0:
   ex += 12;
   r0 = r14;
   r0 += 0x00000054u;
-  r7 = LoadL(r0, 0, 0xA00133E4u);
-  if (Faulted()) { ex -= 9; npc = 0xA00133E6u; goto leave; }
+  { bool f = false; r7 = LoadL(r0, 0, 0xA00133E4u, f);
+  if (f) { ex -= 9; npc = 0xA00133E6u; goto leave; } }
   r13 += r7;
   r5 = 0xA0013220u;
   r5 += 0x00000014u;
   r4 = r14;
   r4 += 0x0000006Cu;
-  r1 = LoadL(r5, 5, 0xA00133F0u);
-  if (Faulted()) { ex -= 3; npc = 0xA00133F2u; goto leave; }
+  { bool f = false; r1 = LoadL(r5, 5, 0xA00133F0u, f);
+  if (f) { ex -= 3; npc = 0xA00133F2u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r2 = mach;
   r3 = 0x00000005u;
@@ -11809,8 +11809,8 @@ LA00133F8:
   ex += 13;
   r5 += 0xFFFFFFFCu;
   r4 += 0xFFFFFFFCu;
-  r1 = LoadL(r5, 5, 0xA00133FCu);
-  if (Faulted()) { ex -= 10; npc = 0xA00133FEu; goto leave; }
+  { bool f = false; r1 = LoadL(r5, 5, 0xA00133FCu, f);
+  if (f) { ex -= 10; npc = 0xA00133FEu; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r1 = macl;
   t = false;
@@ -11820,8 +11820,8 @@ LA00133F8:
   r2 += r0;
   r3 -= 1; t = r3 == 0;
   { const bool taken = !t;
-  StoreL(r4, r1, 4, 0xA0013410u);
-  if (Faulted()) { ex -= 0; npc = 0xA0013412u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA0013410u, f);
+  if (f) { ex -= 0; npc = 0xA0013412u; goto leave; } }
   if (taken) goto LA00133F8;
   goto LA0013412;
   }
@@ -11884,8 +11884,8 @@ LA001343C:
   if (budget - ex < 4) { npc = 0xA001343Cu; goto bail; }
   ex += 4;
   r12 = 0x00000000u;
-  r0 = LoadL(r6, 6, 0xA001343Eu);
-  if (Faulted()) { ex -= 2; npc = 0xA0013440u; goto leave; }
+  { bool f = false; r0 = LoadL(r6, 6, 0xA001343Eu, f);
+  if (f) { ex -= 2; npc = 0xA0013440u; goto leave; } }
   t = (r0 & r0) == 0;
   if (!t) goto LA001344E;
   goto LA0013444;
@@ -11893,10 +11893,10 @@ LA0013444:
   if (budget - ex < 5) { npc = 0xA0013444u; goto bail; }
   ex += 5;
   r1 = 0xA001170Cu;
-  r1 = LoadL(r1 + 4u, 1, 0xA0013446u);
-  if (Faulted()) { ex -= 3; npc = 0xA0013448u; goto leave; }
-  r0 = LoadL(r6 + 4u, 6, 0xA0013448u);
-  if (Faulted()) { ex -= 2; npc = 0xA001344Au; goto leave; }
+  { bool f = false; r1 = LoadL(r1 + 4u, 1, 0xA0013446u, f);
+  if (f) { ex -= 3; npc = 0xA0013448u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013448u, f);
+  if (f) { ex -= 2; npc = 0xA001344Au; goto leave; } }
   t = r0 > r1;
   if (!t) goto LA0013456;
   goto LA001344E;
@@ -11935,8 +11935,8 @@ LA001345E:
 LA0013462:
   if (budget - ex < 3) { npc = 0xA0013462u; goto bail; }
   ex += 3;
-  r0 = LoadL(r6, 6, 0xA0013462u);
-  if (Faulted()) { ex -= 2; npc = 0xA0013464u; goto leave; }
+  { bool f = false; r0 = LoadL(r6, 6, 0xA0013462u, f);
+  if (f) { ex -= 2; npc = 0xA0013464u; goto leave; } }
   t = (r0 & r0) == 0;
   if (!t) goto LA001346E;
   goto LA0013468;
@@ -11969,18 +11969,18 @@ LA0013478:
   r0 += 0x00000034u;
   r1 = r14;
   r1 += 0x00000064u;
-  r2 = LoadL(r0, 0, 0xA0013480u);
-  if (Faulted()) { ex -= 7; npc = 0xA0013482u; goto leave; }
-  StoreL(r1, r2, 1, 0xA0013482u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013484u; goto leave; }
-  r2 = LoadL(r0 + 4u, 0, 0xA0013484u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013486u; goto leave; }
-  StoreL(r1 + 4u, r2, 1, 0xA0013486u);
-  if (Faulted()) { ex -= 4; npc = 0xA0013488u; goto leave; }
-  r2 = LoadL(r0 + 8u, 0, 0xA0013488u);
-  if (Faulted()) { ex -= 3; npc = 0xA001348Au; goto leave; }
-  StoreL(r1 + 8u, r2, 1, 0xA001348Au);
-  if (Faulted()) { ex -= 2; npc = 0xA001348Cu; goto leave; }
+  { bool f = false; r2 = LoadL(r0, 0, 0xA0013480u, f);
+  if (f) { ex -= 7; npc = 0xA0013482u; goto leave; } }
+  { bool f = false; StoreL(r1, r2, 1, 0xA0013482u, f);
+  if (f) { ex -= 6; npc = 0xA0013484u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0013484u, f);
+  if (f) { ex -= 5; npc = 0xA0013486u; goto leave; } }
+  { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0013486u, f);
+  if (f) { ex -= 4; npc = 0xA0013488u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0013488u, f);
+  if (f) { ex -= 3; npc = 0xA001348Au; goto leave; } }
+  { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA001348Au, f);
+  if (f) { ex -= 2; npc = 0xA001348Cu; goto leave; } }
   {
   r10 = 0x00000000u;
   goto LA00134D6;
@@ -11988,12 +11988,12 @@ LA0013478:
 LA0013490:
   if (budget - ex < 10) { npc = 0xA0013490u; goto bail; }
   ex += 10;
-  StoreL(r15 - 4, r5, 15, 0xA0013490u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0013492u; goto leave; }
-  StoreL(r15 - 4, r6, 15, 0xA0013492u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0013494u; goto leave; }
-  StoreL(r15 - 4, r4, 15, 0xA0013494u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0013496u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0013490u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0013492u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0013492u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0013494u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013494u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0013496u; goto leave; } }
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -12008,8 +12008,8 @@ LA00134A4:
   ex += 8;
   r4 = r14;
   r4 += 0x00000064u;
-  { const uint32_t v = LoadL(r15, 15, 0xA00134A8u); r15 += 4; r5 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA00134AAu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134A8u, f); r15 += 4; r5 = v; }
+  if (f) { ex -= 5; npc = 0xA00134AAu; goto leave; } }
   r6 = r14;
   r6 += 0x00000060u;
   r0 = 0xA0011D60u;
@@ -12020,8 +12020,8 @@ LA00134A4:
 LA00134B4:
   if (budget - ex < 9) { npc = 0xA00134B4u; goto bail; }
   ex += 9;
-  { const uint32_t v = LoadL(r15, 15, 0xA00134B4u); r15 += 4; r6 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA00134B6u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134B4u, f); r15 += 4; r6 = v; }
+  if (f) { ex -= 8; npc = 0xA00134B6u; goto leave; } }
   r4 = r14;
   r1 = r10;
   r10 += r6;
@@ -12037,8 +12037,8 @@ LA00134C6:
   ex += 8;
   r4 = r14;
   r4 += 0x00000034u;
-  { const uint32_t v = LoadL(r15, 15, 0xA00134CAu); r15 += 4; r5 = v; }
-  if (Faulted()) { ex -= 5; npc = 0xA00134CCu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134CAu, f); r15 += 4; r5 = v; }
+  if (f) { ex -= 5; npc = 0xA00134CCu; goto leave; } }
   r6 = r14;
   r6 += 0x00000030u;
   r0 = 0xA0011D60u;
@@ -12203,15 +12203,15 @@ LA001357C:
   ex += 10;
   r2 -= r3;
   r10 = r2;
-  StoreL(r15 - 4, r4, 15, 0xA0013580u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0013582u; goto leave; }
-  r0 = LoadL(r5, 5, 0xA0013582u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013584u; goto leave; }
-  r1 = LoadL(r5 + 4u, 5, 0xA0013584u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013586u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013580u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0013582u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5, 5, 0xA0013582u, f);
+  if (f) { ex -= 6; npc = 0xA0013584u; goto leave; } }
+  { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0013584u, f);
+  if (f) { ex -= 5; npc = 0xA0013586u; goto leave; } }
   r0 |= r1;
-  r1 = LoadL(r5 + 8u, 5, 0xA0013588u);
-  if (Faulted()) { ex -= 3; npc = 0xA001358Au; goto leave; }
+  { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0013588u, f);
+  if (f) { ex -= 3; npc = 0xA001358Au; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA00135AC;
@@ -12227,8 +12227,8 @@ LA0013590:
 LA0013596:
   if (budget - ex < 8) { npc = 0xA0013596u; goto bail; }
   ex += 8;
-  { const uint32_t v = LoadL(r15, 15, 0xA0013596u); r15 += 4; r4 = v; }
-  if (Faulted()) { ex -= 7; npc = 0xA0013598u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013596u, f); r15 += 4; r4 = v; }
+  if (f) { ex -= 7; npc = 0xA0013598u; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r6 = r14;
@@ -12261,33 +12261,33 @@ LA00135B8:
   if (budget - ex < 5) { npc = 0xA00135B8u; goto bail; }
   ex += 5;
   r0 = 0xFFFFFFF0u;
-  WriteB(r8, r0, 8, 0xA00135BAu);
-  if (Faulted()) { ex -= 3; npc = 0xA00135BCu; goto leave; }
+  { bool f = false; WriteB(r8, r0, 8, 0xA00135BAu, f);
+  if (f) { ex -= 3; npc = 0xA00135BCu; goto leave; } }
   r0 = 0x0000002Cu;
   {
-  WriteW(r8 + 12u, r0, 8, 0xA00135C0u);
-  if (Faulted()) { ex -= 0; npc = 0xA00135C2u; goto leave; }
+  { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA00135C0u, f);
+  if (f) { ex -= 0; npc = 0xA00135C2u; goto leave; } }
   goto LA00129F4;
   }
 LA0013620:
   if (budget - ex < 13) { npc = 0xA0013620u; goto bail; }
   ex += 13;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0013620u);
-  if (Faulted()) { ex -= 12; npc = 0xA0013622u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0013622u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0013624u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0013624u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0013626u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0013626u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0013628u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0013628u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA001362Au; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA001362Au); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA001362Cu; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA001362Cu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA001362Eu; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA001362Eu); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA0013630u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013620u, f);
+  if (f) { ex -= 12; npc = 0xA0013622u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013622u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0013624u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013624u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0013626u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013626u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0013628u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013628u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA001362Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001362Au, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA001362Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001362Cu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA001362Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001362Eu, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA0013630u; goto leave; } }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -12323,10 +12323,10 @@ LA0013646:
 LA001364C:
   if (budget - ex < 6) { npc = 0xA001364Cu; goto bail; }
   ex += 6;
-  StoreL(r15 - 4, r8, 15, 0xA001364Cu); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA001364Eu; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA001364Eu); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0013650u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001364Cu, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA001364Eu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001364Eu, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0013650u; goto leave; } }
   r11 = 0x00000001u;
   r0 = 0xA0012920u;
   {
@@ -12349,12 +12349,12 @@ LA0013658:
 LA0013668:
   if (budget - ex < 9) { npc = 0xA0013668u; goto bail; }
   ex += 9;
-  r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0013668u));
-  if (Faulted()) { ex -= 8; npc = 0xA001366Au; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0013668u, f));
+  if (f) { ex -= 8; npc = 0xA001366Au; goto leave; } }
   r1 = 0x00000FFFu;
   r0 &= r1;
-  WriteW(r8 + 12u, r0, 8, 0xA001366Eu);
-  if (Faulted()) { ex -= 5; npc = 0xA0013670u; goto leave; }
+  { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA001366Eu, f);
+  if (f) { ex -= 5; npc = 0xA0013670u; goto leave; } }
   r4 = r8;
   r5 = 0x80302060u;
   r0 = 0xA0010B68u;
@@ -12365,8 +12365,8 @@ LA0013668:
 LA001367A:
   if (budget - ex < 5) { npc = 0xA001367Au; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 4u, 15, 0xA001367Au);
-  if (Faulted()) { ex -= 4; npc = 0xA001367Cu; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA001367Au, f);
+  if (f) { ex -= 4; npc = 0xA001367Cu; goto leave; } }
   r5 = r4;
   r0 = 0xA0010264u;
   {
@@ -12376,8 +12376,8 @@ LA001367A:
 LA0013684:
   if (budget - ex < 5) { npc = 0xA0013684u; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 4u, 15, 0xA0013684u);
-  if (Faulted()) { ex -= 4; npc = 0xA0013686u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013684u, f);
+  if (f) { ex -= 4; npc = 0xA0013686u; goto leave; } }
   r3 = 0x0000000Au;
   r0 = 0xA0011F2Cu;
   {
@@ -12397,13 +12397,13 @@ LA001368E:
 LA0013698:
   if (budget - ex < 9) { npc = 0xA0013698u; goto bail; }
   ex += 9;
-  r4 = LoadL(r15 + 4u, 15, 0xA0013698u);
-  if (Faulted()) { ex -= 8; npc = 0xA001369Au; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013698u, f);
+  if (f) { ex -= 8; npc = 0xA001369Au; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r0 = 0x00000050u;
-  r1 = LoadL(r0 + r14, 14, 0xA00136A0u);
-  if (Faulted()) { ex -= 4; npc = 0xA00136A2u; goto leave; }
+  { bool f = false; r1 = LoadL(r0 + r14, 14, 0xA00136A0u, f);
+  if (f) { ex -= 4; npc = 0xA00136A2u; goto leave; } }
   r2 = 0x00000000u;
   r0 = 0xA0012504u;
   {
@@ -12413,22 +12413,22 @@ LA0013698:
 LA00136AA:
   if (budget - ex < 4) { npc = 0xA00136AAu; goto bail; }
   ex += 4;
-  { const uint32_t v = LoadL(r15, 15, 0xA00136AAu); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00136ACu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00136ACu); r15 += 4; r4 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00136AEu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136AAu, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 3; npc = 0xA00136ACu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136ACu, f); r15 += 4; r4 = v; }
+  if (f) { ex -= 2; npc = 0xA00136AEu; goto leave; } }
   t = (r0 & r0) == 0;
   if (t) goto LA00136BA;
   goto LA00136B2;
 LA00136B2:
   if (budget - ex < 4) { npc = 0xA00136B2u; goto bail; }
   ex += 4;
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00136B2u));
-  if (Faulted()) { ex -= 3; npc = 0xA00136B4u; goto leave; }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00136B2u, f));
+  if (f) { ex -= 3; npc = 0xA00136B4u; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
-  WriteW(r4 + 12u, r0, 4, 0xA00136B8u);
-  if (Faulted()) { ex -= 0; npc = 0xA00136BAu; goto leave; }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA00136B8u, f);
+  if (f) { ex -= 0; npc = 0xA00136BAu; goto leave; } }
   goto LA00136BA;
 LA00136BA:
   if (budget - ex < 3) { npc = 0xA00136BAu; goto bail; }
@@ -12466,10 +12466,10 @@ LA001370C:
   ex += 33;
   r5 = r14;
   r5 += 0x00000018u;
-  r1 = LoadL(r5, 5, 0xA0013710u);
-  if (Faulted()) { ex -= 30; npc = 0xA0013712u; goto leave; }
-  r2 = LoadL(r5 + 4u, 5, 0xA0013712u);
-  if (Faulted()) { ex -= 29; npc = 0xA0013714u; goto leave; }
+  { bool f = false; r1 = LoadL(r5, 5, 0xA0013710u, f);
+  if (f) { ex -= 30; npc = 0xA0013712u; goto leave; } }
+  { bool f = false; r2 = LoadL(r5 + 4u, 5, 0xA0013712u, f);
+  if (f) { ex -= 29; npc = 0xA0013714u; goto leave; } }
   r0 = 0x00000011u;
   r1 = Shld(r1, r0);
   r3 = r2;
@@ -12479,8 +12479,8 @@ LA001370C:
   r1 |= r2;
   r4 = r14;
   r4 += 0x00000024u;
-  r2 = LoadL(r4 + 4u, 4, 0xA0013726u);
-  if (Faulted()) { ex -= 19; npc = 0xA0013728u; goto leave; }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0013726u, f);
+  if (f) { ex -= 19; npc = 0xA0013728u; goto leave; } }
   r0 = r2;
   r0 >>= 2;
   r2 -= r0;
@@ -12491,24 +12491,24 @@ LA001370C:
   { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   r0 = 0x00000000u;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
-  StoreL(r4 + 16u, r3, 4, 0xA001373Cu);
-  if (Faulted()) { ex -= 8; npc = 0xA001373Eu; goto leave; }
-  StoreL(r4 + 12u, r1, 4, 0xA001373Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0013740u; goto leave; }
-  r1 = LoadL(r4 + 8u, 4, 0xA0013740u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013742u; goto leave; }
+  { bool f = false; StoreL(r4 + 16u, r3, 4, 0xA001373Cu, f);
+  if (f) { ex -= 8; npc = 0xA001373Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r1, 4, 0xA001373Eu, f);
+  if (f) { ex -= 7; npc = 0xA0013740u; goto leave; } }
+  { bool f = false; r1 = LoadL(r4 + 8u, 4, 0xA0013740u, f);
+  if (f) { ex -= 6; npc = 0xA0013742u; goto leave; } }
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
-  StoreL(r4 + 8u, r1, 4, 0xA0013744u);
-  if (Faulted()) { ex -= 4; npc = 0xA0013746u; goto leave; }
-  r1 = LoadL(r4 + 4u, 4, 0xA0013746u);
-  if (Faulted()) { ex -= 3; npc = 0xA0013748u; goto leave; }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0013744u, f);
+  if (f) { ex -= 4; npc = 0xA0013746u; goto leave; } }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013746u, f);
+  if (f) { ex -= 3; npc = 0xA0013748u; goto leave; } }
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  StoreL(r4 + 4u, r1, 4, 0xA001374Cu);
-  if (Faulted()) { ex -= 0; npc = 0xA001374Eu; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA001374Cu, f);
+  if (f) { ex -= 0; npc = 0xA001374Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -12543,12 +12543,12 @@ LA001383C:
 LA0013848:
   if (budget - ex < 5) { npc = 0xA0013848u; goto bail; }
   ex += 5;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0013848u);
-  if (Faulted()) { ex -= 4; npc = 0xA001384Au; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA001384Au); r15 -= 4;
-  if (Faulted()) { ex -= 3; npc = 0xA001384Cu; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA001384Cu); r15 -= 4;
-  if (Faulted()) { ex -= 2; npc = 0xA001384Eu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013848u, f);
+  if (f) { ex -= 4; npc = 0xA001384Au; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001384Au, f); r15 -= 4;
+  if (f) { ex -= 3; npc = 0xA001384Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001384Cu, f); r15 -= 4;
+  if (f) { ex -= 2; npc = 0xA001384Eu; goto leave; } }
   r8 = 0x00000000u;
   r9 = 0x00000001u;
   goto LA0013852;
@@ -12573,8 +12573,8 @@ LA001385A:
   r2 = 0x00000007u;
   r2 -= r0;
   r2 <<= 2;
-  r4 = LoadL(r1, 1, 0xA001386Eu);
-  if (Faulted()) { ex -= 17; npc = 0xA0013870u; goto leave; }
+  { bool f = false; r4 = LoadL(r1, 1, 0xA001386Eu, f);
+  if (f) { ex -= 17; npc = 0xA0013870u; goto leave; } }
   r5 = r4;
   r0 = 0u - r2;
   r5 = Shld(r5, r0);
@@ -12583,8 +12583,8 @@ LA001385A:
   r0 = Shld(r0, r2);
   r0 = ~r0;
   r4 &= r0;
-  StoreL(r1, r4, 1, 0xA0013880u);
-  if (Faulted()) { ex -= 8; npc = 0xA0013882u; goto leave; }
+  { bool f = false; StoreL(r1, r4, 1, 0xA0013880u, f);
+  if (f) { ex -= 8; npc = 0xA0013882u; goto leave; } }
   r0 = r8;
   r0 <<= 2;
   r0 += r8;
@@ -12642,12 +12642,12 @@ LA00138B0:
   r10 = r1;
   r1 = r2;
   r0 = r8;
-  { const uint32_t v = LoadL(r15, 15, 0xA00138B6u); r15 += 4; r9 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA00138B8u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00138B8u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA00138BAu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA00138BAu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00138BCu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B6u, f); r15 += 4; r9 = v; }
+  if (f) { ex -= 4; npc = 0xA00138B8u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B8u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA00138BAu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138BAu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00138BCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12663,19 +12663,19 @@ LA00138B0:
 LA00138C0:
   if (budget - ex < 8) { npc = 0xA00138C0u; goto bail; }
   ex += 8;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00138C0u);
-  if (Faulted()) { ex -= 7; npc = 0xA00138C2u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA00138C2u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA00138C4u; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA00138C4u); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA00138C6u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00138C0u, f);
+  if (f) { ex -= 7; npc = 0xA00138C2u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00138C2u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA00138C4u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00138C4u, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA00138C6u; goto leave; } }
   r14 = 0x80302000u;
-  r1 = LoadL(r4, 4, 0xA00138C8u);
-  if (Faulted()) { ex -= 3; npc = 0xA00138CAu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA00138CAu);
-  if (Faulted()) { ex -= 2; npc = 0xA00138CCu; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA00138CCu);
-  if (Faulted()) { ex -= 1; npc = 0xA00138CEu; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA00138C8u, f);
+  if (f) { ex -= 3; npc = 0xA00138CAu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00138CAu, f);
+  if (f) { ex -= 2; npc = 0xA00138CCu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00138CCu, f);
+  if (f) { ex -= 1; npc = 0xA00138CEu; goto leave; } }
   r8 = 0x00000000u;
   goto LA00138D0;
 LA00138D0:
@@ -12716,12 +12716,12 @@ LA00138EE:
   ex += 24;
   r4 = r14;
   r4 += 0x00000024u;
-  StoreL(r4, r1, 4, 0xA00138F2u);
-  if (Faulted()) { ex -= 21; npc = 0xA00138F4u; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA00138F4u);
-  if (Faulted()) { ex -= 20; npc = 0xA00138F6u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA00138F6u);
-  if (Faulted()) { ex -= 19; npc = 0xA00138F8u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00138F2u, f);
+  if (f) { ex -= 21; npc = 0xA00138F4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00138F4u, f);
+  if (f) { ex -= 20; npc = 0xA00138F6u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00138F6u, f);
+  if (f) { ex -= 19; npc = 0xA00138F8u; goto leave; } }
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -12733,24 +12733,24 @@ LA00138EE:
   r0 <<= 2;
   r1 = 0xA00120F4u;
   r1 += r0;
-  r1 = LoadL(r1, 1, 0xA001390Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0013910u; goto leave; }
+  { bool f = false; r1 = LoadL(r1, 1, 0xA001390Eu, f);
+  if (f) { ex -= 7; npc = 0xA0013910u; goto leave; } }
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA0013916u);
-  if (Faulted()) { ex -= 3; npc = 0xA0013918u; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA0013918u);
-  if (Faulted()) { ex -= 2; npc = 0xA001391Au; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA001391Au);
-  if (Faulted()) { ex -= 1; npc = 0xA001391Cu; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0013916u, f);
+  if (f) { ex -= 3; npc = 0xA0013918u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA0013918u, f);
+  if (f) { ex -= 2; npc = 0xA001391Au; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001391Au, f);
+  if (f) { ex -= 1; npc = 0xA001391Cu; goto leave; } }
   r0 = 0x00000004u;
   goto LA001391E;
 LA001391E:
   if (budget - ex < 10) { npc = 0xA001391Eu; goto bail; }
   ex += 10;
-  StoreL(r15 - 4, r0, 15, 0xA001391Eu); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0013920u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001391Eu, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0013920u; goto leave; } }
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -12790,8 +12790,8 @@ LA001393E:
 LA0013950:
   if (budget - ex < 3) { npc = 0xA0013950u; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA0013950u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0013952u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013950u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 2; npc = 0xA0013952u; goto leave; } }
   r0 -= 1; t = r0 == 0;
   if (!t) goto LA001391E;
   goto LA0013956;
@@ -12800,12 +12800,12 @@ LA0013956:
   ex += 5;
   r4 = r14;
   r4 += 0x00000054u;
-  r1 = LoadL(r4, 4, 0xA001395Au);
-  if (Faulted()) { ex -= 2; npc = 0xA001395Cu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA001395Cu);
-  if (Faulted()) { ex -= 1; npc = 0xA001395Eu; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA001395Eu);
-  if (Faulted()) { ex -= 0; npc = 0xA0013960u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA001395Au, f);
+  if (f) { ex -= 2; npc = 0xA001395Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001395Cu, f);
+  if (f) { ex -= 1; npc = 0xA001395Eu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001395Eu, f);
+  if (f) { ex -= 0; npc = 0xA0013960u; goto leave; } }
   goto LA0013960;
 LA0013960:
   if (budget - ex < 2) { npc = 0xA0013960u; goto bail; }
@@ -12842,18 +12842,18 @@ LA0013972:
 LA001397C:
   if (budget - ex < 8) { npc = 0xA001397Cu; goto bail; }
   ex += 8;
-  StoreL(r4, r1, 4, 0xA001397Cu);
-  if (Faulted()) { ex -= 7; npc = 0xA001397Eu; goto leave; }
-  StoreL(r4 + 4u, r2, 4, 0xA001397Eu);
-  if (Faulted()) { ex -= 6; npc = 0xA0013980u; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA0013980u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013982u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0013982u); r15 += 4; r14 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA0013984u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0013984u); r15 += 4; r8 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0013986u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0013986u); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA0013988u; goto leave; }
+  { bool f = false; StoreL(r4, r1, 4, 0xA001397Cu, f);
+  if (f) { ex -= 7; npc = 0xA001397Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA001397Eu, f);
+  if (f) { ex -= 6; npc = 0xA0013980u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0013980u, f);
+  if (f) { ex -= 5; npc = 0xA0013982u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013982u, f); r15 += 4; r14 = v; }
+  if (f) { ex -= 4; npc = 0xA0013984u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013984u, f); r15 += 4; r8 = v; }
+  if (f) { ex -= 3; npc = 0xA0013986u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013986u, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA0013988u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12876,8 +12876,8 @@ LA001397C:
 LA0013998:
   if (budget - ex < 18) { npc = 0xA0013998u; goto bail; }
   ex += 18;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0013998u);
-  if (Faulted()) { ex -= 17; npc = 0xA001399Au; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013998u, f);
+  if (f) { ex -= 17; npc = 0xA001399Au; goto leave; } }
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r4; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r6 = mach;
@@ -12912,8 +12912,8 @@ LA00139C6:
   ex += 5;
   r6 <<= 16;
   r0 |= r6;
-  { const uint32_t v = LoadL(r15, 15, 0xA00139CAu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA00139CCu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00139CAu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA00139CCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12929,12 +12929,12 @@ LA00139C6:
 LA00139E8:
   if (budget - ex < 31) { npc = 0xA00139E8u; goto bail; }
   ex += 31;
-  StoreL(r4 + 4u, r2, 4, 0xA00139E8u);
-  if (Faulted()) { ex -= 30; npc = 0xA00139EAu; goto leave; }
-  StoreL(r4 + 8u, r3, 4, 0xA00139EAu);
-  if (Faulted()) { ex -= 29; npc = 0xA00139ECu; goto leave; }
-  StoreL(r4 + 12u, r5, 4, 0xA00139ECu);
-  if (Faulted()) { ex -= 28; npc = 0xA00139EEu; goto leave; }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00139E8u, f);
+  if (f) { ex -= 30; npc = 0xA00139EAu; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00139EAu, f);
+  if (f) { ex -= 29; npc = 0xA00139ECu; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r5, 4, 0xA00139ECu, f);
+  if (f) { ex -= 28; npc = 0xA00139EEu; goto leave; } }
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -12953,14 +12953,14 @@ LA00139E8:
   r5 = r14;
   r5 += 0x00000034u;
   r0 = 0x00000000u;
-  StoreL(r5, r0, 5, 0xA0013A12u);
-  if (Faulted()) { ex -= 9; npc = 0xA0013A14u; goto leave; }
-  r1 = LoadL(r9, 9, 0xA0013A14u);
-  if (Faulted()) { ex -= 8; npc = 0xA0013A16u; goto leave; }
-  StoreL(r5 + 4u, r1, 5, 0xA0013A16u);
-  if (Faulted()) { ex -= 7; npc = 0xA0013A18u; goto leave; }
-  StoreL(r5 + 8u, r0, 5, 0xA0013A18u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013A1Au; goto leave; }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0013A12u, f);
+  if (f) { ex -= 9; npc = 0xA0013A14u; goto leave; } }
+  { bool f = false; r1 = LoadL(r9, 9, 0xA0013A14u, f);
+  if (f) { ex -= 8; npc = 0xA0013A16u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA0013A16u, f);
+  if (f) { ex -= 7; npc = 0xA0013A18u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013A18u, f);
+  if (f) { ex -= 6; npc = 0xA0013A1Au; goto leave; } }
   r4 += 0x00000004u;
   r6 = r14;
   r6 += 0x00000040u;
@@ -12974,16 +12974,16 @@ LA0013A26:
   ex += 13;
   r4 = r14;
   r4 += 0x00000040u;
-  r1 = LoadL(r4 + 4u, 4, 0xA0013A2Au);
-  if (Faulted()) { ex -= 10; npc = 0xA0013A2Cu; goto leave; }
-  r0 = LoadL(r9, 9, 0xA0013A2Cu);
-  if (Faulted()) { ex -= 9; npc = 0xA0013A2Eu; goto leave; }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013A2Au, f);
+  if (f) { ex -= 10; npc = 0xA0013A2Cu; goto leave; } }
+  { bool f = false; r0 = LoadL(r9, 9, 0xA0013A2Cu, f);
+  if (f) { ex -= 9; npc = 0xA0013A2Eu; goto leave; } }
   t = false;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
-  r2 = LoadL(r4 + 8u, 4, 0xA0013A32u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013A34u; goto leave; }
-  r3 = LoadL(r4 + 12u, 4, 0xA0013A34u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013A36u; goto leave; }
+  { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA0013A32u, f);
+  if (f) { ex -= 6; npc = 0xA0013A34u; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0013A34u, f);
+  if (f) { ex -= 5; npc = 0xA0013A36u; goto leave; } }
   r0 = t ? 1 : 0;
   r13 = 0x00000001u;
   r13 -= r0;
@@ -13004,14 +13004,14 @@ LA0013A48:
   r4 = r14;
   r4 += 0x00000060u;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA0013A4Eu);
-  if (Faulted()) { ex -= 10; npc = 0xA0013A50u; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA0013A50u);
-  if (Faulted()) { ex -= 9; npc = 0xA0013A52u; goto leave; }
-  StoreL(r4 + 8u, r2, 4, 0xA0013A52u);
-  if (Faulted()) { ex -= 8; npc = 0xA0013A54u; goto leave; }
-  StoreL(r4 + 12u, r3, 4, 0xA0013A54u);
-  if (Faulted()) { ex -= 7; npc = 0xA0013A56u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA0013A4Eu, f);
+  if (f) { ex -= 10; npc = 0xA0013A50u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA0013A50u, f);
+  if (f) { ex -= 9; npc = 0xA0013A52u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0013A52u, f);
+  if (f) { ex -= 8; npc = 0xA0013A54u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA0013A54u, f);
+  if (f) { ex -= 7; npc = 0xA0013A56u; goto leave; } }
   r4 += 0x00000004u;
   r5 = r4;
   r6 = r14;
@@ -13051,8 +13051,8 @@ LA0013A90:
 LA0013A9E:
   if (budget - ex < 5) { npc = 0xA0013A9Eu; goto bail; }
   ex += 5;
-  StoreL(r15 - 4, r10, 15, 0xA0013A9Eu); r15 -= 4;
-  if (Faulted()) { ex -= 4; npc = 0xA0013AA0u; goto leave; }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013A9Eu, f); r15 -= 4;
+  if (f) { ex -= 4; npc = 0xA0013AA0u; goto leave; } }
   r12 = r11;
   r0 = r9;
   t = (r0 & r0) == 0;
@@ -13142,18 +13142,18 @@ LA0013AF0:
   r0 += 0x00000024u;
   r1 = r14;
   r1 += 0x00000064u;
-  r2 = LoadL(r0, 0, 0xA0013AF8u);
-  if (Faulted()) { ex -= 9; npc = 0xA0013AFAu; goto leave; }
-  StoreL(r1, r2, 1, 0xA0013AFAu);
-  if (Faulted()) { ex -= 8; npc = 0xA0013AFCu; goto leave; }
-  r2 = LoadL(r0 + 4u, 0, 0xA0013AFCu);
-  if (Faulted()) { ex -= 7; npc = 0xA0013AFEu; goto leave; }
-  StoreL(r1 + 4u, r2, 1, 0xA0013AFEu);
-  if (Faulted()) { ex -= 6; npc = 0xA0013B00u; goto leave; }
-  r2 = LoadL(r0 + 8u, 0, 0xA0013B00u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013B02u; goto leave; }
-  StoreL(r1 + 8u, r2, 1, 0xA0013B02u);
-  if (Faulted()) { ex -= 4; npc = 0xA0013B04u; goto leave; }
+  { bool f = false; r2 = LoadL(r0, 0, 0xA0013AF8u, f);
+  if (f) { ex -= 9; npc = 0xA0013AFAu; goto leave; } }
+  { bool f = false; StoreL(r1, r2, 1, 0xA0013AFAu, f);
+  if (f) { ex -= 8; npc = 0xA0013AFCu; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0013AFCu, f);
+  if (f) { ex -= 7; npc = 0xA0013AFEu; goto leave; } }
+  { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0013AFEu, f);
+  if (f) { ex -= 6; npc = 0xA0013B00u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0013B00u, f);
+  if (f) { ex -= 5; npc = 0xA0013B02u; goto leave; } }
+  { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0013B02u, f);
+  if (f) { ex -= 4; npc = 0xA0013B04u; goto leave; } }
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -13266,18 +13266,18 @@ LA0013BEE:
   ex += 11;
   r4 = r14;
   r4 += 0x00000050u;
-  StoreL(r4, r6, 4, 0xA0013BF2u);
-  if (Faulted()) { ex -= 8; npc = 0xA0013BF4u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0013BF4u);
-  if (Faulted()) { ex -= 7; npc = 0xA0013BF6u; goto leave; }
-  StoreL(r4 + 8u, r1, 4, 0xA0013BF6u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013BF8u; goto leave; }
-  StoreL(r4 + 12u, r2, 4, 0xA0013BF8u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013BFAu; goto leave; }
-  StoreL(r4 + 16u, r5, 4, 0xA0013BFAu);
-  if (Faulted()) { ex -= 4; npc = 0xA0013BFCu; goto leave; }
-  StoreL(r4 + 20u, r3, 4, 0xA0013BFCu);
-  if (Faulted()) { ex -= 3; npc = 0xA0013BFEu; goto leave; }
+  { bool f = false; StoreL(r4, r6, 4, 0xA0013BF2u, f);
+  if (f) { ex -= 8; npc = 0xA0013BF4u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0013BF4u, f);
+  if (f) { ex -= 7; npc = 0xA0013BF6u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0013BF6u, f);
+  if (f) { ex -= 6; npc = 0xA0013BF8u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r2, 4, 0xA0013BF8u, f);
+  if (f) { ex -= 5; npc = 0xA0013BFAu; goto leave; } }
+  { bool f = false; StoreL(r4 + 16u, r5, 4, 0xA0013BFAu, f);
+  if (f) { ex -= 4; npc = 0xA0013BFCu; goto leave; } }
+  { bool f = false; StoreL(r4 + 20u, r3, 4, 0xA0013BFCu, f);
+  if (f) { ex -= 3; npc = 0xA0013BFEu; goto leave; } }
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
@@ -13360,8 +13360,8 @@ LA0013C62:
   ex += 6;
   r5 = r14;
   r5 += 0x00000064u;
-  { const uint32_t v = LoadL(r15, 15, 0xA0013C66u); r15 += 4; r1 = v; }
-  if (Faulted()) { ex -= 3; npc = 0xA0013C68u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013C66u, f); r15 += 4; r1 = v; }
+  if (f) { ex -= 3; npc = 0xA0013C68u; goto leave; } }
   r0 = 0xA0012266u;
   {
   pr = 0xA0013C6Au; cd += 1;
@@ -13389,22 +13389,22 @@ LA0013C7C:
 LA0013CD8:
   if (budget - ex < 14) { npc = 0xA0013CD8u; goto bail; }
   ex += 14;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA0013CD8u);
-  if (Faulted()) { ex -= 13; npc = 0xA0013CDAu; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA0013CDAu); r15 -= 4;
-  if (Faulted()) { ex -= 12; npc = 0xA0013CDCu; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA0013CDCu); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA0013CDEu; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA0013CDEu); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA0013CE0u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA0013CE0u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA0013CE2u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA0013CE2u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA0013CE4u; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA0013CE4u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA0013CE6u; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA0013CE6u); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA0013CE8u; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013CD8u, f);
+  if (f) { ex -= 13; npc = 0xA0013CDAu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013CDAu, f); r15 -= 4;
+  if (f) { ex -= 12; npc = 0xA0013CDCu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013CDCu, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA0013CDEu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013CDEu, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA0013CE0u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013CE0u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA0013CE2u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0013CE2u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA0013CE4u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0013CE4u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA0013CE6u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0013CE6u, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA0013CE8u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -13449,8 +13449,8 @@ LA0013D08:
 LA0013D0C:
   if (budget - ex < 4) { npc = 0xA0013D0Cu; goto bail; }
   ex += 4;
-  r0 = LoadL(r14, 14, 0xA0013D0Cu);
-  if (Faulted()) { ex -= 3; npc = 0xA0013D0Eu; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA0013D0Cu, f);
+  if (f) { ex -= 3; npc = 0xA0013D0Eu; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA0013D34;
@@ -13458,13 +13458,13 @@ LA0013D0C:
 LA0013D14:
   if (budget - ex < 7) { npc = 0xA0013D14u; goto bail; }
   ex += 7;
-  r0 = LoadL(r14 + 4u, 14, 0xA0013D14u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013D16u; goto leave; }
-  r1 = LoadL(r14 + 8u, 14, 0xA0013D16u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013D18u; goto leave; }
+  { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0013D14u, f);
+  if (f) { ex -= 6; npc = 0xA0013D16u; goto leave; } }
+  { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0013D16u, f);
+  if (f) { ex -= 5; npc = 0xA0013D18u; goto leave; } }
   r0 |= r1;
-  r1 = LoadL(r14 + 12u, 14, 0xA0013D1Au);
-  if (Faulted()) { ex -= 3; npc = 0xA0013D1Cu; goto leave; }
+  { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA0013D1Au, f);
+  if (f) { ex -= 3; npc = 0xA0013D1Cu; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013D34;
@@ -13527,8 +13527,8 @@ LA0013D50:
   r0 = r13;
   r0 <<= 16;
   r0 <<= 8;
-  StoreL(r14, r0, 14, 0xA0013D56u);
-  if (Faulted()) { ex -= 8; npc = 0xA0013D58u; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA0013D56u, f);
+  if (f) { ex -= 8; npc = 0xA0013D58u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x00000002u;
@@ -13609,22 +13609,22 @@ LA0013ED8:
   if (budget - ex < 5) { npc = 0xA0013ED8u; goto bail; }
   ex += 5;
   r0 = 0x00000000u;
-  StoreL(r14, r0, 14, 0xA0013EDAu);
-  if (Faulted()) { ex -= 3; npc = 0xA0013EDCu; goto leave; }
-  StoreL(r14 + 4u, r0, 14, 0xA0013EDCu);
-  if (Faulted()) { ex -= 2; npc = 0xA0013EDEu; goto leave; }
-  StoreL(r14 + 8u, r0, 14, 0xA0013EDEu);
-  if (Faulted()) { ex -= 1; npc = 0xA0013EE0u; goto leave; }
-  StoreL(r14 + 12u, r0, 14, 0xA0013EE0u);
-  if (Faulted()) { ex -= 0; npc = 0xA0013EE2u; goto leave; }
+  { bool f = false; StoreL(r14, r0, 14, 0xA0013EDAu, f);
+  if (f) { ex -= 3; npc = 0xA0013EDCu; goto leave; } }
+  { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA0013EDCu, f);
+  if (f) { ex -= 2; npc = 0xA0013EDEu; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r0, 14, 0xA0013EDEu, f);
+  if (f) { ex -= 1; npc = 0xA0013EE0u; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0013EE0u, f);
+  if (f) { ex -= 0; npc = 0xA0013EE2u; goto leave; } }
   goto LA0013EE2;
 LA0013EE2:
   if (budget - ex < 8) { npc = 0xA0013EE2u; goto bail; }
   ex += 8;
   r4 = 0xA0011AB0u;
   r5 = r14;
-  r3 = LoadL(r5 + 12u, 5, 0xA0013EE6u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013EE8u; goto leave; }
+  { bool f = false; r3 = LoadL(r5 + 12u, 5, 0xA0013EE6u, f);
+  if (f) { ex -= 5; npc = 0xA0013EE8u; goto leave; } }
   r6 = r14;
   r6 += 0x00000020u;
   r0 = 0xA0012808u;
@@ -13637,12 +13637,12 @@ LA0013EF2:
   ex += 9;
   r4 = r14;
   r4 += 0x00000020u;
-  r1 = LoadL(r4 + 4u, 4, 0xA0013EF6u);
-  if (Faulted()) { ex -= 6; npc = 0xA0013EF8u; goto leave; }
-  r2 = LoadL(r4 + 8u, 4, 0xA0013EF8u);
-  if (Faulted()) { ex -= 5; npc = 0xA0013EFAu; goto leave; }
-  r3 = LoadL(r4 + 12u, 4, 0xA0013EFAu);
-  if (Faulted()) { ex -= 4; npc = 0xA0013EFCu; goto leave; }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013EF6u, f);
+  if (f) { ex -= 6; npc = 0xA0013EF8u; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA0013EF8u, f);
+  if (f) { ex -= 5; npc = 0xA0013EFAu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0013EFAu, f);
+  if (f) { ex -= 4; npc = 0xA0013EFCu; goto leave; } }
   r0 = r10;
   r5 = 0x00000000u;
   t = static_cast<int32_t>(r0) >= 0;
@@ -13929,32 +13929,32 @@ LA0014096:
   ex += 20;
   r4 = r14;
   r4 += 0x00000010u;
-  r1 = LoadL(r4, 4, 0xA001409Au);
-  if (Faulted()) { ex -= 17; npc = 0xA001409Cu; goto leave; }
-  r2 = LoadL(r4 + 4u, 4, 0xA001409Cu);
-  if (Faulted()) { ex -= 16; npc = 0xA001409Eu; goto leave; }
-  r3 = LoadL(r4 + 8u, 4, 0xA001409Eu);
-  if (Faulted()) { ex -= 15; npc = 0xA00140A0u; goto leave; }
+  { bool f = false; r1 = LoadL(r4, 4, 0xA001409Au, f);
+  if (f) { ex -= 17; npc = 0xA001409Cu; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001409Cu, f);
+  if (f) { ex -= 16; npc = 0xA001409Eu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001409Eu, f);
+  if (f) { ex -= 15; npc = 0xA00140A0u; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   r4 = r14;
   r4 += 0x00000020u;
   r0 = 0x00000000u;
-  StoreL(r4, r0, 4, 0xA00140ACu);
-  if (Faulted()) { ex -= 8; npc = 0xA00140AEu; goto leave; }
-  StoreL(r4 + 4u, r1, 4, 0xA00140AEu);
-  if (Faulted()) { ex -= 7; npc = 0xA00140B0u; goto leave; }
-  StoreL(r4 + 8u, r2, 4, 0xA00140B0u);
-  if (Faulted()) { ex -= 6; npc = 0xA00140B2u; goto leave; }
-  StoreL(r4 + 12u, r3, 4, 0xA00140B2u);
-  if (Faulted()) { ex -= 5; npc = 0xA00140B4u; goto leave; }
-  r1 = LoadL(r9 + 4u, 9, 0xA00140B4u);
-  if (Faulted()) { ex -= 4; npc = 0xA00140B6u; goto leave; }
-  r2 = LoadL(r9 + 8u, 9, 0xA00140B6u);
-  if (Faulted()) { ex -= 3; npc = 0xA00140B8u; goto leave; }
-  r3 = LoadL(r11, 11, 0xA00140B8u);
-  if (Faulted()) { ex -= 2; npc = 0xA00140BAu; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00140ACu, f);
+  if (f) { ex -= 8; npc = 0xA00140AEu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00140AEu, f);
+  if (f) { ex -= 7; npc = 0xA00140B0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA00140B0u, f);
+  if (f) { ex -= 6; npc = 0xA00140B2u; goto leave; } }
+  { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA00140B2u, f);
+  if (f) { ex -= 5; npc = 0xA00140B4u; goto leave; } }
+  { bool f = false; r1 = LoadL(r9 + 4u, 9, 0xA00140B4u, f);
+  if (f) { ex -= 4; npc = 0xA00140B6u; goto leave; } }
+  { bool f = false; r2 = LoadL(r9 + 8u, 9, 0xA00140B6u, f);
+  if (f) { ex -= 3; npc = 0xA00140B8u; goto leave; } }
+  { bool f = false; r3 = LoadL(r11, 11, 0xA00140B8u, f);
+  if (f) { ex -= 2; npc = 0xA00140BAu; goto leave; } }
   t = static_cast<int32_t>(r3) >= 0;
   if (t) goto LA00140C6;
   goto LA00140BE;
@@ -13969,12 +13969,12 @@ LA00140BE:
 LA00140C6:
   if (budget - ex < 6) { npc = 0xA00140C6u; goto bail; }
   ex += 6;
-  StoreL(r14 + 4u, r1, 14, 0xA00140C6u);
-  if (Faulted()) { ex -= 5; npc = 0xA00140C8u; goto leave; }
-  StoreL(r14 + 8u, r2, 14, 0xA00140C8u);
-  if (Faulted()) { ex -= 4; npc = 0xA00140CAu; goto leave; }
-  StoreL(r14 + 12u, r3, 14, 0xA00140CAu);
-  if (Faulted()) { ex -= 3; npc = 0xA00140CCu; goto leave; }
+  { bool f = false; StoreL(r14 + 4u, r1, 14, 0xA00140C6u, f);
+  if (f) { ex -= 5; npc = 0xA00140C8u; goto leave; } }
+  { bool f = false; StoreL(r14 + 8u, r2, 14, 0xA00140C8u, f);
+  if (f) { ex -= 4; npc = 0xA00140CAu; goto leave; } }
+  { bool f = false; StoreL(r14 + 12u, r3, 14, 0xA00140CAu, f);
+  if (f) { ex -= 3; npc = 0xA00140CCu; goto leave; } }
   r0 = 0xA0013FCCu;
   {
   goto LA0013FCC;
@@ -13989,32 +13989,32 @@ LA00140F0:
 LA00140F4:
   if (budget - ex < 17) { npc = 0xA00140F4u; goto bail; }
   ex += 17;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA00140F4u);
-  if (Faulted()) { ex -= 16; npc = 0xA00140F6u; goto leave; }
-  StoreL(r15 - 4, r4, 15, 0xA00140F6u); r15 -= 4;
-  if (Faulted()) { ex -= 15; npc = 0xA00140F8u; goto leave; }
-  StoreL(r15 - 4, r3, 15, 0xA00140F8u); r15 -= 4;
-  if (Faulted()) { ex -= 14; npc = 0xA00140FAu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00140F4u, f);
+  if (f) { ex -= 16; npc = 0xA00140F6u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA00140F6u, f); r15 -= 4;
+  if (f) { ex -= 15; npc = 0xA00140F8u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA00140F8u, f); r15 -= 4;
+  if (f) { ex -= 14; npc = 0xA00140FAu; goto leave; } }
   r5 = 0x80302060u;
-  r0 = LoadL(r4, 4, 0xA00140FCu);
-  if (Faulted()) { ex -= 12; npc = 0xA00140FEu; goto leave; }
-  StoreL(r5, r0, 5, 0xA00140FEu);
-  if (Faulted()) { ex -= 11; npc = 0xA0014100u; goto leave; }
-  r0 = LoadL(r4 + 4u, 4, 0xA0014100u);
-  if (Faulted()) { ex -= 10; npc = 0xA0014102u; goto leave; }
-  StoreL(r5 + 4u, r0, 5, 0xA0014102u);
-  if (Faulted()) { ex -= 9; npc = 0xA0014104u; goto leave; }
-  r0 = LoadL(r4 + 8u, 4, 0xA0014104u);
-  if (Faulted()) { ex -= 8; npc = 0xA0014106u; goto leave; }
-  StoreL(r5 + 8u, r0, 5, 0xA0014106u);
-  if (Faulted()) { ex -= 7; npc = 0xA0014108u; goto leave; }
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014108u));
-  if (Faulted()) { ex -= 6; npc = 0xA001410Au; goto leave; }
-  WriteW(r5 + 12u, r0, 5, 0xA001410Au);
-  if (Faulted()) { ex -= 5; npc = 0xA001410Cu; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA00140FCu, f);
+  if (f) { ex -= 12; npc = 0xA00140FEu; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA00140FEu, f);
+  if (f) { ex -= 11; npc = 0xA0014100u; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0014100u, f);
+  if (f) { ex -= 10; npc = 0xA0014102u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0014102u, f);
+  if (f) { ex -= 9; npc = 0xA0014104u; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA0014104u, f);
+  if (f) { ex -= 8; npc = 0xA0014106u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0014106u, f);
+  if (f) { ex -= 7; npc = 0xA0014108u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014108u, f));
+  if (f) { ex -= 6; npc = 0xA001410Au; goto leave; } }
+  { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA001410Au, f);
+  if (f) { ex -= 5; npc = 0xA001410Cu; goto leave; } }
   r4 = r5;
-  r5 = LoadL(r15 + 4u, 15, 0xA001410Eu);
-  if (Faulted()) { ex -= 3; npc = 0xA0014110u; goto leave; }
+  { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA001410Eu, f);
+  if (f) { ex -= 3; npc = 0xA0014110u; goto leave; } }
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014112u; cd += 1;
@@ -14030,8 +14030,8 @@ LA0014120:
   if (budget - ex < 5) { npc = 0xA0014120u; goto bail; }
   ex += 5;
   r4 = 0x80302060u;
-  r5 = LoadL(r15 + 4u, 15, 0xA0014122u);
-  if (Faulted()) { ex -= 3; npc = 0xA0014124u; goto leave; }
+  { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA0014122u, f);
+  if (f) { ex -= 3; npc = 0xA0014124u; goto leave; } }
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014126u; cd += 1;
@@ -14046,8 +14046,8 @@ LA001412A:
 LA0014134:
   if (budget - ex < 4) { npc = 0xA0014134u; goto bail; }
   ex += 4;
-  r0 = LoadL(r15, 15, 0xA0014134u);
-  if (Faulted()) { ex -= 3; npc = 0xA0014136u; goto leave; }
+  { bool f = false; r0 = LoadL(r15, 15, 0xA0014134u, f);
+  if (f) { ex -= 3; npc = 0xA0014136u; goto leave; } }
   r5 = 0xA0014180u;
   t = (r0 & 2u) == 0;
   if (t) goto LA001413E;
@@ -14075,13 +14075,13 @@ LA0014146:
 LA0014150:
   if (budget - ex < 9) { npc = 0xA0014150u; goto bail; }
   ex += 9;
-  { const uint32_t v = LoadL(r15, 15, 0xA0014150u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA0014152u; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014150u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 8; npc = 0xA0014152u; goto leave; } }
   r0 &= 1u;
   r0 |= 2u;
   r3 = r0;
-  { const uint32_t v = LoadL(r15, 15, 0xA0014158u); r15 += 4; r4 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA001415Au; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014158u, f); r15 += 4; r4 = v; }
+  if (f) { ex -= 4; npc = 0xA001415Au; goto leave; } }
   r5 = 0x80302060u;
   r7 = 0xA0010266u;
   {
@@ -14097,8 +14097,8 @@ LA0014162:
 LA001416C:
   if (budget - ex < 3) { npc = 0xA001416Cu; goto bail; }
   ex += 3;
-  { const uint32_t v = LoadL(r15, 15, 0xA001416Cu); r15 += 4; pr = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001416Eu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001416Cu, f); r15 += 4; pr = v; }
+  if (f) { ex -= 2; npc = 0xA001416Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -14110,22 +14110,22 @@ LA001416C:
 LA001419E:
   if (budget - ex < 13) { npc = 0xA001419Eu; goto bail; }
   ex += 13;
-  r15 -= 4; StoreL(r15, pr, 15, 0xA001419Eu);
-  if (Faulted()) { ex -= 12; npc = 0xA00141A0u; goto leave; }
-  StoreL(r15 - 4, r8, 15, 0xA00141A0u); r15 -= 4;
-  if (Faulted()) { ex -= 11; npc = 0xA00141A2u; goto leave; }
-  StoreL(r15 - 4, r9, 15, 0xA00141A2u); r15 -= 4;
-  if (Faulted()) { ex -= 10; npc = 0xA00141A4u; goto leave; }
-  StoreL(r15 - 4, r10, 15, 0xA00141A4u); r15 -= 4;
-  if (Faulted()) { ex -= 9; npc = 0xA00141A6u; goto leave; }
-  StoreL(r15 - 4, r11, 15, 0xA00141A6u); r15 -= 4;
-  if (Faulted()) { ex -= 8; npc = 0xA00141A8u; goto leave; }
-  StoreL(r15 - 4, r12, 15, 0xA00141A8u); r15 -= 4;
-  if (Faulted()) { ex -= 7; npc = 0xA00141AAu; goto leave; }
-  StoreL(r15 - 4, r13, 15, 0xA00141AAu); r15 -= 4;
-  if (Faulted()) { ex -= 6; npc = 0xA00141ACu; goto leave; }
-  StoreL(r15 - 4, r14, 15, 0xA00141ACu); r15 -= 4;
-  if (Faulted()) { ex -= 5; npc = 0xA00141AEu; goto leave; }
+  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001419Eu, f);
+  if (f) { ex -= 12; npc = 0xA00141A0u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00141A0u, f); r15 -= 4;
+  if (f) { ex -= 11; npc = 0xA00141A2u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00141A2u, f); r15 -= 4;
+  if (f) { ex -= 10; npc = 0xA00141A4u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00141A4u, f); r15 -= 4;
+  if (f) { ex -= 9; npc = 0xA00141A6u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00141A6u, f); r15 -= 4;
+  if (f) { ex -= 8; npc = 0xA00141A8u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA00141A8u, f); r15 -= 4;
+  if (f) { ex -= 7; npc = 0xA00141AAu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA00141AAu, f); r15 -= 4;
+  if (f) { ex -= 6; npc = 0xA00141ACu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00141ACu, f); r15 -= 4;
+  if (f) { ex -= 5; npc = 0xA00141AEu; goto leave; } }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -14184,8 +14184,8 @@ LA00141DA:
 LA00141DE:
   if (budget - ex < 4) { npc = 0xA00141DEu; goto bail; }
   ex += 4;
-  r0 = LoadL(r14, 14, 0xA00141DEu);
-  if (Faulted()) { ex -= 3; npc = 0xA00141E0u; goto leave; }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA00141DEu, f);
+  if (f) { ex -= 3; npc = 0xA00141E0u; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA00141F4;
@@ -14193,13 +14193,13 @@ LA00141DE:
 LA00141E6:
   if (budget - ex < 7) { npc = 0xA00141E6u; goto bail; }
   ex += 7;
-  r0 = LoadL(r14 + 4u, 14, 0xA00141E6u);
-  if (Faulted()) { ex -= 6; npc = 0xA00141E8u; goto leave; }
-  r1 = LoadL(r14 + 8u, 14, 0xA00141E8u);
-  if (Faulted()) { ex -= 5; npc = 0xA00141EAu; goto leave; }
+  { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00141E6u, f);
+  if (f) { ex -= 6; npc = 0xA00141E8u; goto leave; } }
+  { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00141E8u, f);
+  if (f) { ex -= 5; npc = 0xA00141EAu; goto leave; } }
   r0 |= r1;
-  r1 = LoadL(r14 + 12u, 14, 0xA00141ECu);
-  if (Faulted()) { ex -= 3; npc = 0xA00141EEu; goto leave; }
+  { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00141ECu, f);
+  if (f) { ex -= 3; npc = 0xA00141EEu; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA0014224;
@@ -14391,12 +14391,12 @@ LA00142B4:
   ex += 35;
   r4 = r14;
   r4 += 0x00000024u;
-  r0 = LoadL(r4, 4, 0xA00142B8u);
-  if (Faulted()) { ex -= 32; npc = 0xA00142BAu; goto leave; }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA00142B8u, f);
+  if (f) { ex -= 32; npc = 0xA00142BAu; goto leave; } }
   r0 <<= 2;
   t = (r0 >> 31) != 0; r0 <<= 1;
-  r1 = LoadL(r4 + 4u, 4, 0xA00142BEu);
-  if (Faulted()) { ex -= 29; npc = 0xA00142C0u; goto leave; }
+  { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00142BEu, f);
+  if (f) { ex -= 29; npc = 0xA00142C0u; goto leave; } }
   r1 >>= 16;
   r1 >>= 8;
   r1 >>= 2;
@@ -14410,8 +14410,8 @@ LA00142B4:
   r1 = r0;
   r1 >>= 2;
   t = (r1 & 1) != 0; r1 >>= 1;
-  StoreL(r5, r1, 5, 0xA00142DAu);
-  if (Faulted()) { ex -= 15; npc = 0xA00142DCu; goto leave; }
+  { bool f = false; StoreL(r5, r1, 5, 0xA00142DAu, f);
+  if (f) { ex -= 15; npc = 0xA00142DCu; goto leave; } }
   r1 = 0x00000007u;
   r0 &= r1;
   r0 <<= 16;
@@ -14419,11 +14419,11 @@ LA00142B4:
   r0 <<= 2;
   r0 <<= 2;
   t = (r0 >> 31) != 0; r0 <<= 1;
-  StoreL(r5 + 4u, r0, 5, 0xA00142EAu);
-  if (Faulted()) { ex -= 7; npc = 0xA00142ECu; goto leave; }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA00142EAu, f);
+  if (f) { ex -= 7; npc = 0xA00142ECu; goto leave; } }
   r0 = 0x00000000u;
-  StoreL(r5 + 8u, r0, 5, 0xA00142EEu);
-  if (Faulted()) { ex -= 5; npc = 0xA00142F0u; goto leave; }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA00142EEu, f);
+  if (f) { ex -= 5; npc = 0xA00142F0u; goto leave; } }
   r6 = r14;
   r6 += 0x00000050u;
   r0 = 0xA0011D60u;
@@ -14462,18 +14462,18 @@ LA0014314:
   r0 += 0x00000024u;
   r1 = r14;
   r1 += 0x00000064u;
-  r2 = LoadL(r0, 0, 0xA001431Eu);
-  if (Faulted()) { ex -= 9; npc = 0xA0014320u; goto leave; }
-  StoreL(r1, r2, 1, 0xA0014320u);
-  if (Faulted()) { ex -= 8; npc = 0xA0014322u; goto leave; }
-  r2 = LoadL(r0 + 4u, 0, 0xA0014322u);
-  if (Faulted()) { ex -= 7; npc = 0xA0014324u; goto leave; }
-  StoreL(r1 + 4u, r2, 1, 0xA0014324u);
-  if (Faulted()) { ex -= 6; npc = 0xA0014326u; goto leave; }
-  r2 = LoadL(r0 + 8u, 0, 0xA0014326u);
-  if (Faulted()) { ex -= 5; npc = 0xA0014328u; goto leave; }
-  StoreL(r1 + 8u, r2, 1, 0xA0014328u);
-  if (Faulted()) { ex -= 4; npc = 0xA001432Au; goto leave; }
+  { bool f = false; r2 = LoadL(r0, 0, 0xA001431Eu, f);
+  if (f) { ex -= 9; npc = 0xA0014320u; goto leave; } }
+  { bool f = false; StoreL(r1, r2, 1, 0xA0014320u, f);
+  if (f) { ex -= 8; npc = 0xA0014322u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0014322u, f);
+  if (f) { ex -= 7; npc = 0xA0014324u; goto leave; } }
+  { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0014324u, f);
+  if (f) { ex -= 6; npc = 0xA0014326u; goto leave; } }
+  { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0014326u, f);
+  if (f) { ex -= 5; npc = 0xA0014328u; goto leave; } }
+  { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0014328u, f);
+  if (f) { ex -= 4; npc = 0xA001432Au; goto leave; } }
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -14547,18 +14547,18 @@ LA0014378:
   r1 += r0;
   r4 = r14;
   r4 += 0x00000064u;
-  r0 = LoadL(r1, 1, 0xA001438Au);
-  if (Faulted()) { ex -= 9; npc = 0xA001438Cu; goto leave; }
-  StoreL(r4, r0, 4, 0xA001438Cu);
-  if (Faulted()) { ex -= 8; npc = 0xA001438Eu; goto leave; }
-  r0 = LoadL(r1 + 4u, 1, 0xA001438Eu);
-  if (Faulted()) { ex -= 7; npc = 0xA0014390u; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA0014390u);
-  if (Faulted()) { ex -= 6; npc = 0xA0014392u; goto leave; }
-  r0 = LoadL(r1 + 8u, 1, 0xA0014392u);
-  if (Faulted()) { ex -= 5; npc = 0xA0014394u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0014394u);
-  if (Faulted()) { ex -= 4; npc = 0xA0014396u; goto leave; }
+  { bool f = false; r0 = LoadL(r1, 1, 0xA001438Au, f);
+  if (f) { ex -= 9; npc = 0xA001438Cu; goto leave; } }
+  { bool f = false; StoreL(r4, r0, 4, 0xA001438Cu, f);
+  if (f) { ex -= 8; npc = 0xA001438Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r1 + 4u, 1, 0xA001438Eu, f);
+  if (f) { ex -= 7; npc = 0xA0014390u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0014390u, f);
+  if (f) { ex -= 6; npc = 0xA0014392u; goto leave; } }
+  { bool f = false; r0 = LoadL(r1 + 8u, 1, 0xA0014392u, f);
+  if (f) { ex -= 5; npc = 0xA0014394u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014394u, f);
+  if (f) { ex -= 4; npc = 0xA0014396u; goto leave; } }
   r5 = r14;
   r5 += 0x00000044u;
   t = (r9 & r9) == 0;
@@ -14655,41 +14655,41 @@ LA001443C:
 LA0014444:
   if (budget - ex < 23) { npc = 0xA0014444u; goto bail; }
   ex += 23;
-  r4 = LoadL(r15 + 4u, 15, 0xA0014444u);
-  if (Faulted()) { ex -= 22; npc = 0xA0014446u; goto leave; }
-  r0 = LoadL(r4, 4, 0xA0014446u);
-  if (Faulted()) { ex -= 21; npc = 0xA0014448u; goto leave; }
-  StoreL(r15 - 4, r0, 15, 0xA0014448u); r15 -= 4;
-  if (Faulted()) { ex -= 20; npc = 0xA001444Au; goto leave; }
-  r0 = LoadL(r4 + 4u, 4, 0xA001444Au);
-  if (Faulted()) { ex -= 19; npc = 0xA001444Cu; goto leave; }
-  StoreL(r15 - 4, r0, 15, 0xA001444Cu); r15 -= 4;
-  if (Faulted()) { ex -= 18; npc = 0xA001444Eu; goto leave; }
-  r0 = LoadL(r4 + 8u, 4, 0xA001444Eu);
-  if (Faulted()) { ex -= 17; npc = 0xA0014450u; goto leave; }
-  StoreL(r15 - 4, r0, 15, 0xA0014450u); r15 -= 4;
-  if (Faulted()) { ex -= 16; npc = 0xA0014452u; goto leave; }
-  r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014452u));
-  if (Faulted()) { ex -= 15; npc = 0xA0014454u; goto leave; }
-  StoreL(r15 - 4, r0, 15, 0xA0014454u); r15 -= 4;
-  if (Faulted()) { ex -= 14; npc = 0xA0014456u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0014444u, f);
+  if (f) { ex -= 22; npc = 0xA0014446u; goto leave; } }
+  { bool f = false; r0 = LoadL(r4, 4, 0xA0014446u, f);
+  if (f) { ex -= 21; npc = 0xA0014448u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014448u, f); r15 -= 4;
+  if (f) { ex -= 20; npc = 0xA001444Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA001444Au, f);
+  if (f) { ex -= 19; npc = 0xA001444Cu; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001444Cu, f); r15 -= 4;
+  if (f) { ex -= 18; npc = 0xA001444Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA001444Eu, f);
+  if (f) { ex -= 17; npc = 0xA0014450u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014450u, f); r15 -= 4;
+  if (f) { ex -= 16; npc = 0xA0014452u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014452u, f));
+  if (f) { ex -= 15; npc = 0xA0014454u; goto leave; } }
+  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014454u, f); r15 -= 4;
+  if (f) { ex -= 14; npc = 0xA0014456u; goto leave; } }
   r5 = 0x80302060u;
-  r0 = LoadL(r5, 5, 0xA0014458u);
-  if (Faulted()) { ex -= 12; npc = 0xA001445Au; goto leave; }
-  StoreL(r4, r0, 4, 0xA001445Au);
-  if (Faulted()) { ex -= 11; npc = 0xA001445Cu; goto leave; }
-  r0 = LoadL(r5 + 4u, 5, 0xA001445Cu);
-  if (Faulted()) { ex -= 10; npc = 0xA001445Eu; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA001445Eu);
-  if (Faulted()) { ex -= 9; npc = 0xA0014460u; goto leave; }
-  r0 = LoadL(r5 + 8u, 5, 0xA0014460u);
-  if (Faulted()) { ex -= 8; npc = 0xA0014462u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0014462u);
-  if (Faulted()) { ex -= 7; npc = 0xA0014464u; goto leave; }
-  r0 = Sext16(ReadW(r5 + 12u, 5, 0xA0014464u));
-  if (Faulted()) { ex -= 6; npc = 0xA0014466u; goto leave; }
-  WriteW(r4 + 12u, r0, 4, 0xA0014466u);
-  if (Faulted()) { ex -= 5; npc = 0xA0014468u; goto leave; }
+  { bool f = false; r0 = LoadL(r5, 5, 0xA0014458u, f);
+  if (f) { ex -= 12; npc = 0xA001445Au; goto leave; } }
+  { bool f = false; StoreL(r4, r0, 4, 0xA001445Au, f);
+  if (f) { ex -= 11; npc = 0xA001445Cu; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA001445Cu, f);
+  if (f) { ex -= 10; npc = 0xA001445Eu; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001445Eu, f);
+  if (f) { ex -= 9; npc = 0xA0014460u; goto leave; } }
+  { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0014460u, f);
+  if (f) { ex -= 8; npc = 0xA0014462u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014462u, f);
+  if (f) { ex -= 7; npc = 0xA0014464u; goto leave; } }
+  { bool f = false; r0 = Sext16(ReadW(r5 + 12u, 5, 0xA0014464u, f));
+  if (f) { ex -= 6; npc = 0xA0014466u; goto leave; } }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0014466u, f);
+  if (f) { ex -= 5; npc = 0xA0014468u; goto leave; } }
   r4 = r5;
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
@@ -14719,8 +14719,8 @@ LA001447A:
 LA0014484:
   if (budget - ex < 5) { npc = 0xA0014484u; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 20u, 15, 0xA0014484u);
-  if (Faulted()) { ex -= 4; npc = 0xA0014486u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 20u, 15, 0xA0014484u, f);
+  if (f) { ex -= 4; npc = 0xA0014486u; goto leave; } }
   r5 = 0x80302060u;
   r0 = 0xA0010B68u;
   {
@@ -14731,23 +14731,23 @@ LA001448E:
   if (budget - ex < 10) { npc = 0xA001448Eu; goto bail; }
   ex += 10;
   r4 = 0x80302060u;
-  { const uint32_t v = LoadL(r15, 15, 0xA0014490u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 8; npc = 0xA0014492u; goto leave; }
-  WriteW(r4 + 12u, r0, 4, 0xA0014492u);
-  if (Faulted()) { ex -= 7; npc = 0xA0014494u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0014494u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 6; npc = 0xA0014496u; goto leave; }
-  StoreL(r4 + 8u, r0, 4, 0xA0014496u);
-  if (Faulted()) { ex -= 5; npc = 0xA0014498u; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA0014498u); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 4; npc = 0xA001449Au; goto leave; }
-  StoreL(r4 + 4u, r0, 4, 0xA001449Au);
-  if (Faulted()) { ex -= 3; npc = 0xA001449Cu; goto leave; }
-  { const uint32_t v = LoadL(r15, 15, 0xA001449Cu); r15 += 4; r0 = v; }
-  if (Faulted()) { ex -= 2; npc = 0xA001449Eu; goto leave; }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014490u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 8; npc = 0xA0014492u; goto leave; } }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0014492u, f);
+  if (f) { ex -= 7; npc = 0xA0014494u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014494u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 6; npc = 0xA0014496u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014496u, f);
+  if (f) { ex -= 5; npc = 0xA0014498u; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014498u, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 4; npc = 0xA001449Au; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001449Au, f);
+  if (f) { ex -= 3; npc = 0xA001449Cu; goto leave; } }
+  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001449Cu, f); r15 += 4; r0 = v; }
+  if (f) { ex -= 2; npc = 0xA001449Eu; goto leave; } }
   {
-  StoreL(r4, r0, 4, 0xA00144A0u);
-  if (Faulted()) { ex -= 0; npc = 0xA00144A2u; goto leave; }
+  { bool f = false; StoreL(r4, r0, 4, 0xA00144A0u, f);
+  if (f) { ex -= 0; npc = 0xA00144A2u; goto leave; } }
   goto LA00144C6;
   }
 LA00144A2:
@@ -14762,8 +14762,8 @@ LA00144A2:
 LA00144AA:
   if (budget - ex < 5) { npc = 0xA00144AAu; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 4u, 15, 0xA00144AAu);
-  if (Faulted()) { ex -= 4; npc = 0xA00144ACu; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144AAu, f);
+  if (f) { ex -= 4; npc = 0xA00144ACu; goto leave; } }
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
   {
@@ -14773,8 +14773,8 @@ LA00144AA:
 LA00144B4:
   if (budget - ex < 5) { npc = 0xA00144B4u; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 4u, 15, 0xA00144B4u);
-  if (Faulted()) { ex -= 4; npc = 0xA00144B6u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144B4u, f);
+  if (f) { ex -= 4; npc = 0xA00144B6u; goto leave; } }
   r5 = 0x80302060u;
   r0 = 0xA00109A0u;
   {
@@ -14784,8 +14784,8 @@ LA00144B4:
 LA00144BE:
   if (budget - ex < 4) { npc = 0xA00144BEu; goto bail; }
   ex += 4;
-  r4 = LoadL(r15 + 4u, 15, 0xA00144BEu);
-  if (Faulted()) { ex -= 3; npc = 0xA00144C0u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144BEu, f);
+  if (f) { ex -= 3; npc = 0xA00144C0u; goto leave; } }
   r0 = 0xA0010D58u;
   {
   pr = 0xA00144C2u; cd += 1;
@@ -14794,8 +14794,8 @@ LA00144BE:
 LA00144C6:
   if (budget - ex < 5) { npc = 0xA00144C6u; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 4u, 15, 0xA00144C6u);
-  if (Faulted()) { ex -= 4; npc = 0xA00144C8u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144C6u, f);
+  if (f) { ex -= 4; npc = 0xA00144C8u; goto leave; } }
   r5 = 0x80302060u;
   r0 = 0xA0010264u;
   {
@@ -14805,8 +14805,8 @@ LA00144C6:
 LA00144D0:
   if (budget - ex < 5) { npc = 0xA00144D0u; goto bail; }
   ex += 5;
-  r4 = LoadL(r15 + 4u, 15, 0xA00144D0u);
-  if (Faulted()) { ex -= 4; npc = 0xA00144D2u; goto leave; }
+  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144D0u, f);
+  if (f) { ex -= 4; npc = 0xA00144D2u; goto leave; } }
   r3 = 0x00000002u;
   r0 = 0xA0011F2Cu;
   {

@@ -49,9 +49,10 @@ SH_HOST_INLINE uint8_t* InWindow(uint32_t address, uint32_t size, uint32_t* wind
 // The accessors: the interpreter's fast paths, the image's tables, the BCD
 // unit's registers and the windows inline,
 // anything else through the general ones with PC set to the instruction's,
-// as a fault records it. Operand windows hold big-endian longs, the argument
+// as a fault records it, and set f when the access faulted. f is a fresh
+// local of each translated instruction, so the fast paths test nothing. Operand windows hold big-endian longs, the argument
 // window host-order ones, and halfwords of both are host order.
-SH_HOST_INLINE uint32_t LoadL(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t LoadL(uint32_t address, int base, uint32_t pc, bool& f) {
   if (base == 15) {
     if (address < kShStackBytes) return gShState.stack[address / 4];
   } else if (const uint32_t at = address - kShImageBase; at < gShState.image_size && 4 <= gShState.image_size - at) {
@@ -67,9 +68,11 @@ SH_HOST_INLINE uint32_t LoadL(uint32_t address, int base, uint32_t pc) {
     return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
   }
   gShState.pc = pc;
-  return ShReadLong(address, base);
+  const uint32_t v = ShReadLong(address, base);
+  f = Faulted();
+  return v;
 }
-SH_HOST_INLINE void StoreL(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void StoreL(uint32_t address, uint32_t value, int base, uint32_t pc, bool& f) {
   if (base == 15) {
     if (address < kShStackBytes) {
       gShState.stack[address / 4] = value;
@@ -95,8 +98,9 @@ SH_HOST_INLINE void StoreL(uint32_t address, uint32_t value, int base, uint32_t 
   }
   gShState.pc = pc;
   ShWriteLong(address, value, base);
+  f = Faulted();
 }
-SH_HOST_INLINE uint32_t ReadW(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t ReadW(uint32_t address, int base, uint32_t pc, bool& f) {
   if (base != 15) {
     if (const uint32_t at = address - kShImageBase; at < gShState.image_size && 2 <= gShState.image_size - at) {
       return (uint32_t{gShState.image[at]} << 8) | gShState.image[at + 1];
@@ -107,9 +111,11 @@ SH_HOST_INLINE uint32_t ReadW(uint32_t address, int base, uint32_t pc) {
     if (uint32_t w; const uint8_t* p = InWindow(address, 2, &w)) return (uint32_t{p[1]} << 8) | p[0];
   }
   gShState.pc = pc;
-  return ShReadWord(address, base);
+  const uint32_t v = ShReadWord(address, base);
+  f = Faulted();
+  return v;
 }
-SH_HOST_INLINE void WriteW(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void WriteW(uint32_t address, uint32_t value, int base, uint32_t pc, bool& f) {
   if (base != 15) {
     if (uint32_t w; uint8_t* p = InWindow(address, 2, &w)) {
       p[0] = static_cast<uint8_t>(value);
@@ -119,25 +125,31 @@ SH_HOST_INLINE void WriteW(uint32_t address, uint32_t value, int base, uint32_t 
   }
   gShState.pc = pc;
   ShWriteWord(address, value, base);
+  f = Faulted();
 }
 // Byte forms: the indexed ones take the byte accessors, the others the
 // direct path, as their handlers do.
-SH_HOST_INLINE uint32_t ReadByte(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t ReadByte(uint32_t address, int base, uint32_t pc, bool& f) {
   gShState.pc = pc;
-  return ShReadByte(address, base);
+  const uint32_t v = ShReadByte(address, base);
+  f = Faulted();
+  return v;
 }
-SH_HOST_INLINE void WriteByte(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void WriteByte(uint32_t address, uint32_t value, int base, uint32_t pc, bool& f) {
   gShState.pc = pc;
   ShWriteByte(address, value, base);
+  f = Faulted();
 }
-SH_HOST_INLINE uint32_t ReadB(uint32_t address, int base, uint32_t pc) {
+SH_HOST_INLINE uint32_t ReadB(uint32_t address, int base, uint32_t pc, bool& f) {
   if (base != 15) {
     if (const uint32_t off = address - kShRamBase; off < kShRamSize) return gShState.ram[off];
   }
   gShState.pc = pc;
-  return ShReadDirect(address, 1, base);
+  const uint32_t v = ShReadDirect(address, 1, base);
+  f = Faulted();
+  return v;
 }
-SH_HOST_INLINE void WriteB(uint32_t address, uint32_t value, int base, uint32_t pc) {
+SH_HOST_INLINE void WriteB(uint32_t address, uint32_t value, int base, uint32_t pc, bool& f) {
   if (base != 15) {
     if (const uint32_t off = address - kShRamBase; off < kShRamSize) {
       gShState.ram[off] = static_cast<uint8_t>(value);
@@ -146,6 +158,7 @@ SH_HOST_INLINE void WriteB(uint32_t address, uint32_t value, int base, uint32_t 
   }
   gShState.pc = pc;
   ShWriteDirect(address, value, 1, base);
+  f = Faulted();
 }
 
 SH_HOST_INLINE bool CmpStr(uint32_t n, uint32_t m) {
@@ -189,10 +202,12 @@ SH_HOST_INLINE uint32_t Shld(uint32_t n, uint32_t count) {
 
 // MAC.L @Rm+,@Rn+ (see ShOpMacL): Rn's operand first.
 SH_HOST_INLINE void MacL(uint32_t& rn, uint32_t& rm, int n, int m, uint32_t& mach, uint32_t& macl, uint32_t sr,
-                 uint32_t pc) {
-  const auto a = static_cast<int32_t>(LoadL(rn, n, pc));
+                 uint32_t pc, bool& f) {
+  bool g = false;
+  const auto a = static_cast<int32_t>(LoadL(rn, n, pc, f));
   rn += 4;
-  const auto b = static_cast<int32_t>(LoadL(rm, m, pc));
+  const auto b = static_cast<int32_t>(LoadL(rm, m, pc, g));
+  f = f || g;
   rm += 4;
   const int64_t product = static_cast<int64_t>(a) * b;
   if ((sr & kShSrS) == 0) {

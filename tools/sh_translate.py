@@ -111,7 +111,7 @@ def decode(img, pc):
     def load(fn, addr, base, dest, size, wb=None):
         # A load; the value is set after any post-increment, as the handler does.
         conv = {1: "Sext8", 2: "Sext16", 4: ""}[size]
-        call = f"{fn}({addr}, {base}, {u32(pc)})"
+        call = f"{fn}({addr}, {base}, {u32(pc)}, f)"
         val = f"{conv}({call})" if conv else call
         if wb is None:
             return I(f"{dest} = {val};", memory=True, writes=(dest,))
@@ -119,7 +119,7 @@ def decode(img, pc):
                  writes=(dest, wb.split()[0]))
 
     def store(fn, addr, value, base):
-        return I(f"{fn}({addr}, {value}, {base}, {u32(pc)});", memory=True)
+        return I(f"{fn}({addr}, {value}, {base}, {u32(pc)}, f);", memory=True)
 
     if g == 0:
         if lo == 2:
@@ -169,7 +169,7 @@ def decode(img, pc):
                 return load("ReadW", f"r0 + {rm}", m, rn, 2)
             if k == 2:
                 return load("LoadL", f"r0 + {rm}", m, rn, 4)
-            return I(f"MacL(r{n}, r{m}, {n}, {m}, mach, macl, sr, {u32(pc)});", memory=True,
+            return I(f"MacL(r{n}, r{m}, {n}, {m}, mach, macl, sr, {u32(pc)}, f);", memory=True,
                      writes=(rn, rm))
         return skip
     if g == 1:
@@ -186,7 +186,7 @@ def decode(img, pc):
         if lo in (4, 5, 6):
             size = {4: 1, 5: 2, 6: 4}[lo]
             fn = {4: "WriteB", 5: "WriteW", 6: "StoreL"}[lo]
-            return I(f"{fn}({rn} - {size}, {rm}, {n}, {u32(pc)}); {rn} -= {size};", memory=True,
+            return I(f"{fn}({rn} - {size}, {rm}, {n}, {u32(pc)}, f); {rn} -= {size};", memory=True,
                      writes=(rn,))
         code = {
             7: f"{{ const bool q = ({rn} >> 31) != 0, mm = ({rm} >> 31) != 0; "
@@ -244,10 +244,10 @@ def decode(img, pc):
             pushes = {(2, 0): "mach", (2, 1): "macl", (2, 2): "pr", (3, 1): "gbr"}
             pops = {(6, 0): "mach", (6, 1): "macl", (6, 2): "pr", (7, 1): "gbr"}
             if key in pushes:
-                return I(f"{rn} -= 4; StoreL({rn}, {pushes[key]}, {n}, {u32(pc)});", memory=True,
+                return I(f"{rn} -= 4; StoreL({rn}, {pushes[key]}, {n}, {u32(pc)}, f);", memory=True,
                          writes=(rn,))
             if key in pops:
-                return I(f"{{ const uint32_t v = LoadL({rn}, {n}, {u32(pc)}); {rn} += 4; {pops[key]} = v; }}",
+                return I(f"{{ const uint32_t v = LoadL({rn}, {n}, {u32(pc)}, f); {rn} += 4; {pops[key]} = v; }}",
                          memory=True, writes=(rn,))
             if key == (11, 0) or key == (11, 2):
                 ins = I("", kind=DELAYED)
@@ -461,10 +461,13 @@ class Translator:
         return f"{{ npc = {u32(target)}; goto dispatch; }}"
 
     def emit_insn(self, out, ins, k, count, next_pc):
-        if ins.code:
-            out.append(f"  {ins.code}")
         if ins.memory:
-            out.append(f"  if (Faulted()) {{ ex -= {count - k - 1}; npc = {u32(next_pc)}; goto leave; }}")
+            # f: this instruction's access faulted; it completes as its
+            # handler does, then the run stops after it.
+            out.append(f"  {{ bool f = false; {ins.code}")
+            out.append(f"  if (f) {{ ex -= {count - k - 1}; npc = {u32(next_pc)}; goto leave; }} }}")
+        elif ins.code:
+            out.append(f"  {ins.code}")
 
     def emit_block(self, start):
         insns, _, end = self.blocks[start]
