@@ -21,6 +21,8 @@ bool ShRunHostCode(uint32_t entry);
 // Continues the current run in the interpreter from the state's PC, unless
 // the run has already stopped.
 void ShResumeRun();
+// Runs that ShResumeRun took over (tests check that real arguments need none).
+extern uint64_t gShHostHandovers;
 
 // The translation is one large function; without this the compiler stops
 // inlining the accessors into it.

@@ -448,8 +448,13 @@ uint32_t ShRunRoutineTranslated(uint32_t entry) {
   return gShState.pc;
 }
 
+uint64_t gShHostHandovers = 0;
+
 void ShResumeRun() {
   // The interpreter's loop runs its first step unchecked: a run that has
   // stopped must not get there.
-  if (gShState.halt == 0 && gShState.pc != kShStopPc) Interpret();
+  if (gShState.halt == 0 && gShState.pc != kShStopPc) {
+    ++gShHostHandovers;
+    Interpret();
+  }
 }

@@ -465,7 +465,7 @@ class Translator:
             # f: this instruction's access faulted; it completes as its
             # handler does, then the run stops after it.
             out.append(f"  {{ bool f = false; {ins.code}")
-            out.append(f"  if (f) {{ ex -= {count - k - 1}; npc = {u32(next_pc)}; goto leave; }} }}")
+            out.append(f"  if (__builtin_expect(f, 0)) {{ ex -= {count - k - 1}; npc = {u32(next_pc)}; goto leave; }} }}")
         elif ins.code:
             out.append(f"  {ins.code}")
 
@@ -474,7 +474,7 @@ class Translator:
         count = len(insns)
         out = [f"L{start:08X}:"]
         if count:
-            out.append(f"  if (budget - ex < {count}) {{ npc = {u32(start)}; goto bail; }}")
+            out.append(f"  if (__builtin_expect(budget - ex < {count}, 0)) {{ npc = {u32(start)}; goto bail; }}")
             out.append(f"  ex += {count};")
         i = 0
         while i < count:

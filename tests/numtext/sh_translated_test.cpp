@@ -13,8 +13,10 @@
 
 #include "numtext/decimal.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_arith.h"
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_handheld.h"
+#include "numtext/sh_host_code.h"
 #include "numtext/sh_interpreter.h"
 #include "numtext/decimal_test_util.h"
 
@@ -308,6 +310,38 @@ TEST_F(ShTranslated, WrappersGiveTheSameDigitsEitherWay) {
       EXPECT_EQ(std::memcmp(a.bytes, b.bytes, sizeof a.bytes), 0) << text;
     }
   }
+}
+
+// Real arguments run through the translation from end to end: no block
+// hands the run over to the interpreter.
+TEST_F(ShTranslated, RealArgumentsNeedNoInterpreter) {
+  BcdSelectBackend(kBcdBackendHandheld);
+  const uint64_t before = gShHostHandovers;
+  for (const char* text : {"0.5", "2", "123.456789012345", "-7.25", "1e-9", "0.999999999999999", "-0.3"}) {
+    const DecimalNumber x = dectest::N(text);
+    for (int unit = 0; unit < 3; ++unit) {
+      using F = uint16_t (*)(DecimalNumber*, AngleUnit);
+      for (F f : {F{BcdSin}, F{BcdCos}, F{BcdTan}, F{BcdAsin}, F{BcdAcos}, F{BcdAtan}}) {
+        DecimalNumber y = x;
+        f(&y, static_cast<AngleUnit>(unit));
+      }
+    }
+    using G = uint16_t (*)(DecimalNumber*);
+    for (G g : {G{BcdLn}, G{BcdLog10}, G{BcdLog10OnePlus}, G{BcdLnOnePlus}, G{BcdExp}, G{BcdPow10},
+                G{BcdPow10MinusOne}, G{BcdSinh}, G{BcdCosh}, G{BcdTanh}, G{BcdAsinh}, G{BcdAcosh}, G{BcdAtanh},
+                G{BcdSqrt}}) {
+      DecimalNumber y = x;
+      g(&y);
+    }
+    DecimalNumber y = x;
+    const DecimalNumber e = dectest::N("2.5");
+    BcdPower(&y, &e);
+    y = x;
+    BcdMultiply(&y, &e);
+    y = x;
+    BcdDivide(&y, &e);
+  }
+  EXPECT_EQ(gShHostHandovers, before);
 }
 
 }  // namespace
