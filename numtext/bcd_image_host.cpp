@@ -102,8 +102,8 @@ bool ShRunHostCode(uint32_t entry) {
   uint32_t sr = s.sr, mach = s.mach, macl = s.macl, pr = s.pr, gbr = s.gbr;
   bool t = (sr & kShSrT) != 0;
   uint32_t cd = s.call_depth;
-  uint64_t ex = s.executed;
-  const uint64_t budget = s.budget;
+  // Instructions the budget has left; a block takes its count at its start.
+  uint64_t left = s.budget - s.executed;
   bool resume = false;
 dispatch:
   if (s.halt != 0 || npc == kShStopPc) goto leave;
@@ -1275,69 +1275,69 @@ dispatch:
     default: goto bail;
   }
 LA0010000:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0010000u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010000u; goto bail; }
+  left -= 9;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0010000u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010002u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010002u; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA0010002u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010004u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010004u; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0010004u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010006u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010006u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0010006u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010008u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010008u; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA001000Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001000Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001000Cu; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA001000Cu, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001000Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001000Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA0010010u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010012u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010012u; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
   }
 LA001001A:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA001001Au; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA001001Au; goto bail; }
+  left -= 9;
   { bool f = false; r0 = LoadL(r4, 4, 0xA001001Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001001Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001001Cu; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA001001Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001001Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001001Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA001001Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010020u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010020u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0010020u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010022u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010022u; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0010024u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010026u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010026u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0010026u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010028u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010028u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r5 + 10u, r0, 5, 0xA001002Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001002Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001002Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
   }
 LA0010046:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010046u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010046u; goto bail; }
+  left -= 2;
   {
   r6 = 0x0000000Cu;
   goto LA0010484;
   }
 LA0010140:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010140u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010140u; goto bail; }
+  left -= 6;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010140u, f));
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010142u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010142u; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
@@ -1345,12 +1345,12 @@ LA0010140:
   if (!t) goto LA0010156;
   goto LA001014C;
 LA001014C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001014Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001014Cu; goto bail; }
+  left -= 5;
   r1 = r4;
   r1 += 0x0000000Au;
   { bool f = false; r0 = Sext8(ReadB(r1, 1, 0xA0010150u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010152u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010152u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1361,8 +1361,8 @@ LA001014C:
   goto dispatch;
   }
 LA0010156:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010156u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010156u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1373,10 +1373,10 @@ LA0010156:
   goto dispatch;
   }
 LA0010160:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010160u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010160u; goto bail; }
+  left -= 6;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010160u, f));
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010162u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010162u; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
@@ -1384,12 +1384,12 @@ LA0010160:
   if (!t) goto LA0010176;
   goto LA001016C;
 LA001016C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001016Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001016Cu; goto bail; }
+  left -= 5;
   r1 = r4;
   r1 += 0x0000000Cu;
   { bool f = false; r0 = Sext8(ReadB(r1, 1, 0xA0010170u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010172u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010172u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1400,8 +1400,8 @@ LA001016C:
   goto dispatch;
   }
 LA0010176:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010176u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010176u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1412,20 +1412,20 @@ LA0010176:
   goto dispatch;
   }
 LA0010180:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010180u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010180u; goto bail; }
+  left -= 3;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010180u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010182u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010182u; goto leave; } }
   {
   r1 = r0;
   goto LA0010186;
   }
 LA0010186:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010186u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010186u; goto bail; }
+  left -= 7;
   r1 = r1 & 0xFFFF;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010188u, f));
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001018Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001018Au; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
@@ -1433,8 +1433,8 @@ LA0010186:
   if (!t) goto LA001019E;
   goto LA0010194;
 LA0010194:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010194u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010194u; goto bail; }
+  left -= 5;
   r2 = 0x00005000u;
   t = r1 > r2;
   r0 = t ? 1 : 0;
@@ -1448,16 +1448,16 @@ LA0010194:
   goto dispatch;
   }
 LA001019E:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001019Eu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001019Eu; goto bail; }
+  left -= 8;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001019Eu, f));
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00101A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00101A0u; goto leave; } }
   r0 >>= 2;
   r0 >>= 2;
   r0 &= 15u;
   r1 = 0xA00101D8u;
   { bool f = false; r0 = Sext8(ReadByte(r0 + r1, 1, 0xA00101A8u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00101AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00101AAu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1468,26 +1468,26 @@ LA001019E:
   goto dispatch;
   }
 LA00101D0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00101D0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00101D0u; goto bail; }
+  left -= 3;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00101D0u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00101D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00101D2u; goto leave; } }
   {
   r1 = r0;
   goto LA0010186;
   }
 LA0010220:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010220u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010220u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0010220u, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010222u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010222u; goto leave; } }
   r0 = r0 & 0xFFFF;
   t = (r0 & r0) == 0;
   if (t) goto LA0010236;
   goto LA0010228;
 LA0010228:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010228u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010228u; goto bail; }
+  left -= 5;
   r1 = 0x00000050u;
   r1 <<= 8;
   t = r0 > r1;
@@ -1497,59 +1497,59 @@ LA0010228:
   goto LA0010232;
   }
 LA0010232:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010232u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010232u; goto bail; }
+  left -= 2;
   r0 -= r1;
   r0 -= r1;
   goto LA0010236;
 LA0010236:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010236u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010236u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r4, r0, 4, 0xA0010238u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001023Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001023Au; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
   }
 LA001023A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001023Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001023Au; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000001u;
   goto LA0010266;
   }
 LA001023E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001023Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001023Eu; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000001u;
   goto LA0010266;
   }
 LA0010260:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010260u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010260u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000000u;
   goto LA0010266;
   }
 LA0010264:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010264u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010264u; goto bail; }
+  left -= 1;
   r3 = 0x00000000u;
   goto LA0010266;
 LA0010266:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0010266u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0010266u; goto bail; }
+  left -= 14;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010266u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0010268u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0010268u; goto leave; } }
   r0 = r3;
   r0 &= 2u;
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001026Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA001026Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA001026Eu; goto leave; } }
   r0 = r3;
   r0 &= 1u;
   r3 = r0;
@@ -1564,8 +1564,8 @@ LA0010266:
   goto LA00106A2;
   }
 LA0010282:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010282u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010282u; goto bail; }
+  left -= 8;
   r11 = r0;
   r12 = r1;
   r13 = r2;
@@ -1578,8 +1578,8 @@ LA0010282:
   goto LA00106A2;
   }
 LA0010292:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010292u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010292u; goto bail; }
+  left -= 7;
   r2 ^= r10;
   r3 = r1;
   r10 = r2;
@@ -1589,34 +1589,34 @@ LA0010292:
   if (t) goto LA00102B4;
   goto LA00102A0;
 LA00102A0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00102A0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00102A0u; goto bail; }
+  left -= 3;
   r0 = r1;
   t = r0 == 0x00000003u;
   if (t) goto LA00102B0;
   goto LA00102A6;
 LA00102A6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00102A6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00102A6u; goto bail; }
+  left -= 3;
   r0 = r11;
   t = r0 == 0x00000003u;
   if (t) goto LA00102B0;
   goto LA00102AC;
 LA00102AC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00102ACu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102ACu; goto bail; }
+  left -= 2;
   {
   goto LA00103A8;
   }
 LA00102B0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00102B0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102B0u; goto bail; }
+  left -= 2;
   {
   goto LA00103B4;
   }
 LA00102B4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00102B4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00102B4u; goto bail; }
+  left -= 5;
   r0 = r11;
   r2 = r0;
   r0 = r1;
@@ -1624,53 +1624,53 @@ LA00102B4:
   if (t) goto LA001035A;
   goto LA00102BE;
 LA00102BE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00102BEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00102BEu; goto bail; }
+  left -= 3;
   r0 = r2;
   t = r0 == 0x00000001u;
   if (!t) goto LA00102E0;
   goto LA00102C4;
 LA00102C4:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA00102C4u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA00102C4u; goto bail; }
+  left -= 14;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00102C8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA00102CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00102CAu; goto leave; } }
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00102CAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00102CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00102CCu; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 8u, 4, 0xA00102CCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00102CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00102CEu; goto leave; } }
   { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA00102CEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00102D0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00102D0u; goto leave; } }
   { bool f = false; StoreL(r14, r0, 14, 0xA00102D0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00102D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00102D2u; goto leave; } }
   { bool f = false; StoreL(r14 + 4u, r1, 14, 0xA00102D2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00102D4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00102D4u; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r5, 14, 0xA00102D4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00102D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00102D6u; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r6, 14, 0xA00102D6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00102D8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00102D8u; goto leave; } }
   r12 = r3;
   r13 = r10;
   {
   goto LA001035A;
   }
 LA00102E0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00102E0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102E0u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r3) > static_cast<int32_t>(r12);
   if (t) goto LA00102F4;
   goto LA00102E4;
 LA00102E4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00102E4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102E4u; goto bail; }
+  left -= 2;
   t = r3 == r12;
   if (!t) goto LA0010324;
   goto LA00102E8;
 LA00102E8:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00102E8u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00102E8u; goto bail; }
+  left -= 4;
   r4 = r14;
   r5 = r14;
   {
@@ -1679,48 +1679,48 @@ LA00102E8:
   goto LA00103D2;
   }
 LA00102F0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00102F0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102F0u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0010324;
   goto LA00102F4;
 LA00102F4:
-  if (__builtin_expect(budget - ex < 24, 0)) { npc = 0xA00102F4u; goto bail; }
-  ex += 24;
+  if (__builtin_expect(left < 24, 0)) { npc = 0xA00102F4u; goto bail; }
+  left -= 24;
   r4 = r14;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00102F6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA00102F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA00102F8u; goto leave; } }
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00102F8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA00102FAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA00102FAu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA00102FAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA00102FCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA00102FCu; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA00102FCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA00102FEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA00102FEu; goto leave; } }
   r4 += 0x00000010u;
   { bool f = false; r6 = LoadL(r4, 4, 0xA0010300u, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0010302u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0010302u; goto leave; } }
   { bool f = false; r7 = LoadL(r4 + 4u, 4, 0xA0010302u, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0010304u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0010304u; goto leave; } }
   { bool f = false; r11 = LoadL(r4 + 8u, 4, 0xA0010304u, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0010306u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0010306u; goto leave; } }
   { bool f = false; r9 = LoadL(r4 + 12u, 4, 0xA0010306u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0010308u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010308u; goto leave; } }
   { bool f = false; StoreL(r14, r6, 14, 0xA0010308u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA001030Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA001030Au; goto leave; } }
   { bool f = false; StoreL(r14 + 4u, r7, 14, 0xA001030Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA001030Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001030Cu; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r11, 14, 0xA001030Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA001030Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001030Eu; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r9, 14, 0xA001030Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0010310u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010310u; goto leave; } }
   { bool f = false; StoreL(r4, r0, 4, 0xA0010310u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010312u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010312u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA0010312u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010314u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010314u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0010314u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010316u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010316u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r5, 4, 0xA0010316u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010318u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010318u; goto leave; } }
   r0 = r12;
   r12 = r3;
   r3 = r0;
@@ -1729,8 +1729,8 @@ LA00102F4:
   r10 = r0;
   goto LA0010324;
 LA0010324:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010324u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010324u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000010u;
   r5 = r12;
@@ -1740,8 +1740,8 @@ LA0010324:
   goto LA00108C2;
   }
 LA001032E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001032Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001032Eu; goto bail; }
+  left -= 6;
   r11 = r0;
   r4 = r14;
   r5 = r14;
@@ -1750,36 +1750,36 @@ LA001032E:
   if (!t) goto LA0010342;
   goto LA001033A;
 LA001033A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001033Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001033Au; goto bail; }
+  left -= 2;
   {
   pr = 0xA001033Au; cd += 1;
   r6 += 0x00000010u;
   goto LA00103EC;
   }
 LA001033E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001033Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001033Eu; goto bail; }
+  left -= 2;
   {
   goto LA001035A;
   }
 LA0010342:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010342u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010342u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0010342u; cd += 1;
   r6 += 0x00000010u;
   goto LA0010432;
   }
 LA0010346:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010346u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010346u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA001035A;
   goto LA001034A;
 LA001034A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001034Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001034Au; goto bail; }
+  left -= 3;
   r4 = r14;
   {
   pr = 0xA001034Cu; cd += 1;
@@ -1787,8 +1787,8 @@ LA001034A:
   goto LA00103C4;
   }
 LA0010350:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010350u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010350u; goto bail; }
+  left -= 5;
   r4 = r14;
   r5 = r14;
   r6 = r14;
@@ -1798,16 +1798,16 @@ LA0010350:
   goto LA0010432;
   }
 LA001035A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001035Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001035Au; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001035Au, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001035Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001035Cu; goto leave; } }
   t = (r0 & r0) == 0;
   if (t) goto LA0010394;
   goto LA0010360;
 LA0010360:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010360u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010360u; goto bail; }
+  left -= 3;
   r5 = r14;
   {
   pr = 0xA0010362u; cd += 1;
@@ -1815,14 +1815,14 @@ LA0010360:
   goto LA0010792;
   }
 LA0010366:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010366u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010366u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0010394;
   goto LA001036A;
 LA001036A:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001036Au; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001036Au; goto bail; }
+  left -= 7;
   r12 = r1;
   r4 = r14;
   r5 = 0x00000018u;
@@ -1833,14 +1833,14 @@ LA001036A:
   goto LA0011560;
   }
 LA0010378:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010378u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010378u; goto bail; }
+  left -= 2;
   {
   goto LA0010380;
   }
 LA0010380:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010380u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010380u; goto bail; }
+  left -= 5;
   r4 = r14;
   r5 = 0x00000018u;
   r7 = 0xA0011522u;
@@ -1849,14 +1849,14 @@ LA0010380:
   goto LA0011522;
   }
 LA001038A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001038Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001038Au; goto bail; }
+  left -= 2;
   {
   goto LA0010394;
   }
 LA0010394:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010394u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010394u; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r1 = r12;
@@ -1867,10 +1867,10 @@ LA0010394:
   goto LA0010848;
   }
 LA00103A2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00103A2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00103A2u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A2u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00103A4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103A4u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1889,46 +1889,46 @@ LA00103A2:
   goto dispatch;
   }
 LA00103A8:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00103A8u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00103A8u; goto bail; }
+  left -= 6;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A8u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00103AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103AAu; goto leave; } }
   r4 = r8;
   r6 = 0x0000000Eu;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103AEu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00103B0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103B0u; goto leave; } }
   {
   goto LA001056C;
   }
 LA00103B4:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00103B4u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00103B4u; goto bail; }
+  left -= 6;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103B4u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00103B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103B6u; goto leave; } }
   r4 = r8;
   r6 = 0x0000000Eu;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00103BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103BCu; goto leave; } }
   {
   goto LA0010552;
   }
 LA00103C4:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00103C4u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00103C4u; goto bail; }
+  left -= 7;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00103C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00103C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103C8u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00103C8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00103CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00103CAu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00103CAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00103CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00103CCu; goto leave; } }
   r0 = 0x00000001u;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA00103D0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00103D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00103D2u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -1937,35 +1937,35 @@ LA00103C4:
   goto dispatch;
   }
 LA00103D2:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00103D2u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00103D2u; goto bail; }
+  left -= 1;
   r6 = 0x00000004u;
   goto LA00103D4;
 LA00103D4:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00103D4u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00103D4u; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r4, 4, 0xA00103D4u, f); r4 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00103D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00103D6u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r5, 5, 0xA00103D6u, f); r5 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00103D8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103D8u; goto leave; } }
   t = r2 > r1;
   if (t) goto LA00103E8;
   goto LA00103DC;
 LA00103DC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00103DCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103DCu; goto bail; }
+  left -= 2;
   t = r2 == r1;
   if (!t) goto LA00103E4;
   goto LA00103E0;
 LA00103E0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00103E0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103E0u; goto bail; }
+  left -= 2;
   r6 -= 1; t = r6 == 0;
   if (!t) goto LA00103D4;
   goto LA00103E4;
 LA00103E4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00103E4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103E4u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1982,8 +1982,8 @@ LA00103E4:
   goto dispatch;
   }
 LA00103E8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00103E8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103E8u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2000,142 +2000,142 @@ LA00103E8:
   goto dispatch;
   }
 LA00103EC:
-  if (__builtin_expect(budget - ex < 35, 0)) { npc = 0xA00103ECu; goto bail; }
-  ex += 35;
+  if (__builtin_expect(left < 35, 0)) { npc = 0xA00103ECu; goto bail; }
+  left -= 35;
   r7 = 0xA44C0010u;
   { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA00103EEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 33; npc = 0xA00103F0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 33; npc = 0xA00103F0u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA00103F0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 32; npc = 0xA00103F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 32; npc = 0xA00103F2u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 12u, 6, 0xA00103F2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 31; npc = 0xA00103F4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 31; npc = 0xA00103F4u; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA00103F4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 30; npc = 0xA00103F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA00103F6u; goto leave; } }
   r0 = 0x00000001u;
   { bool f = false; StoreL(r7, r0, 7, 0xA00103F8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 28; npc = 0xA00103FAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA00103FAu; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA00103FAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 27; npc = 0xA00103FCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 27; npc = 0xA00103FCu; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA00103FCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 26; npc = 0xA00103FEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 26; npc = 0xA00103FEu; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA00103FEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 25; npc = 0xA0010400u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0010400u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010400u, f);
-  if (__builtin_expect(f, 0)) { ex -= 24; npc = 0xA0010402u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA0010402u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0010402u, f);
-  if (__builtin_expect(f, 0)) { ex -= 23; npc = 0xA0010404u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010404u; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010404u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA0010406u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0010406u; goto leave; } }
   r0 = 0x00000003u;
   { bool f = false; StoreL(r7, r0, 7, 0xA0010408u, f);
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA001040Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001040Au; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001040Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA001040Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA001040Cu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001040Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA001040Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001040Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA001040Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0010410u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0010410u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010410u, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0010412u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0010412u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0010412u, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0010414u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0010414u; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010414u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0010416u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010416u; goto leave; } }
   r0 = 0x00000003u;
   { bool f = false; StoreL(r7, r0, 7, 0xA0010418u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA001041Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001041Au; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001041Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA001041Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001041Cu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001041Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA001041Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA001041Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 0u, 5, 0xA001041Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010420u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010420u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010420u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010422u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010422u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 0u, 6, 0xA0010422u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010424u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010424u; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010424u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010426u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010426u; goto leave; } }
   r0 = 0x00000003u;
   { bool f = false; StoreL(r7, r0, 7, 0xA0010428u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001042Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001042Au; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001042Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001042Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001042Cu; goto leave; } }
   { bool f = false; StoreL(r4 + 0u, r0, 4, 0xA001042Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001042Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001042Eu; goto leave; } }
   {
   goto LA0010474;
   }
 LA0010432:
-  if (__builtin_expect(budget - ex < 33, 0)) { npc = 0xA0010432u; goto bail; }
-  ex += 33;
+  if (__builtin_expect(left < 33, 0)) { npc = 0xA0010432u; goto bail; }
+  left -= 33;
   r7 = 0xA44C0010u;
   { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA0010434u, f);
-  if (__builtin_expect(f, 0)) { ex -= 31; npc = 0xA0010436u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 31; npc = 0xA0010436u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010436u, f);
-  if (__builtin_expect(f, 0)) { ex -= 30; npc = 0xA0010438u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0010438u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 12u, 6, 0xA0010438u, f);
-  if (__builtin_expect(f, 0)) { ex -= 29; npc = 0xA001043Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA001043Au; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001043Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 28; npc = 0xA001043Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA001043Cu; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r7, r0, 7, 0xA001043Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 26; npc = 0xA0010440u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 26; npc = 0xA0010440u; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010440u, f);
-  if (__builtin_expect(f, 0)) { ex -= 25; npc = 0xA0010442u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0010442u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA0010442u, f);
-  if (__builtin_expect(f, 0)) { ex -= 24; npc = 0xA0010444u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA0010444u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0010444u, f);
-  if (__builtin_expect(f, 0)) { ex -= 23; npc = 0xA0010446u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010446u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010446u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA0010448u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0010448u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0010448u, f);
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA001044Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA001044Au; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001044Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA001044Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001044Cu; goto leave; } }
   r0 = 0x00000002u;
   { bool f = false; StoreL(r7, r0, 7, 0xA001044Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA0010450u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0010450u; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010450u, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0010452u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0010452u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010452u, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0010454u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0010454u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0010454u, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0010456u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0010456u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010456u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0010458u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010458u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0010458u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA001045Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA001045Au; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001045Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA001045Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001045Cu; goto leave; } }
   r0 = 0x00000002u;
   { bool f = false; StoreL(r7, r0, 7, 0xA001045Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0010460u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010460u; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010460u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010462u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010462u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010462u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010464u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010464u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 0u, 5, 0xA0010464u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010466u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010466u; goto leave; } }
   { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010466u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010468u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010468u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 0u, 6, 0xA0010468u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001046Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001046Au; goto leave; } }
   { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001046Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001046Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001046Cu; goto leave; } }
   r0 = 0x00000002u;
   { bool f = false; StoreL(r7, r0, 7, 0xA001046Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010470u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010470u; goto leave; } }
   { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010470u, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0010472u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0010472u; goto leave; } }
   { bool f = false; StoreL(r4 + 0u, r0, 4, 0xA0010472u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010474u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010474u; goto leave; } }
   goto LA0010474;
 LA0010474:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010474u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010474u; goto bail; }
+  left -= 6;
   { bool f = false; r0 = LoadL(r7, 7, 0xA0010474u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010476u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010476u; goto leave; } }
   r0 >>= 8;
   r0 >>= 2;
   r0 >>= 2;
@@ -2165,10 +2165,10 @@ LA0010474:
   goto dispatch;
   }
 LA0010484:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010484u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010484u; goto bail; }
+  left -= 6;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010484u, f));
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010486u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010486u; goto leave; } }
   r0 = r0 & 0xFF;
   r0 += 0xFFFFFFFFu;
   r1 = 0x00000009u;
@@ -2176,12 +2176,12 @@ LA0010484:
   if (t) goto LA0010510;
   goto LA0010490;
 LA0010490:
-  if (__builtin_expect(budget - ex < 26, 0)) { npc = 0xA0010490u; goto bail; }
-  ex += 26;
+  if (__builtin_expect(left < 26, 0)) { npc = 0xA0010490u; goto bail; }
+  left -= 26;
   r7 = 0x11111111u;
   r11 = 0x00000000u;
   { bool f = false; r8 = LoadL(r4, 4, 0xA0010494u, f);
-  if (__builtin_expect(f, 0)) { ex -= 23; npc = 0xA0010496u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010496u; goto leave; } }
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
   r10 = r8;
@@ -2192,7 +2192,7 @@ LA0010490:
   r9 &= r7;
   r11 |= r9;
   { bool f = false; r8 = LoadL(r4 + 4u, 4, 0xA00104A8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA00104AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA00104AAu; goto leave; } }
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
   r10 = r8;
@@ -2206,15 +2206,15 @@ LA0010490:
   t = r6 == r1;
   { const bool taken = t;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00104C2u, f));
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00104C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00104C4u; goto leave; } }
   if (taken) goto LA00104DA;
   goto LA00104C4;
   }
 LA00104C4:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA00104C4u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA00104C4u; goto bail; }
+  left -= 11;
   { bool f = false; r8 = LoadL(r4 + 8u, 4, 0xA00104C4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00104C6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00104C6u; goto leave; } }
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
   r10 = r8;
@@ -2225,11 +2225,11 @@ LA00104C4:
   r9 &= r7;
   r11 |= r9;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00104D8u, f));
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00104DAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00104DAu; goto leave; } }
   goto LA00104DA;
 LA00104DA:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA00104DAu; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00104DAu; goto bail; }
+  left -= 12;
   r8 = r0 & 0xFFFF;
   r9 = r8;
   t = (r9 & 1) != 0; r9 >>= 1;
@@ -2244,8 +2244,8 @@ LA00104DA:
   if (!t) goto LA0010510;
   goto LA00104F2;
 LA00104F2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00104F2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00104F2u; goto bail; }
+  left -= 5;
   r1 = 0x00001999u;
   r0 = r8;
   r0 += 0xFFFFFFFFu;
@@ -2253,16 +2253,16 @@ LA00104F2:
   if (!t) goto LA0010504;
   goto LA00104FC;
 LA00104FC:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00104FCu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00104FCu; goto bail; }
+  left -= 4;
   r0 = 0x00005001u;
   r8 -= r0;
   t = r8 >= r1;
   if (t) goto LA0010510;
   goto LA0010504;
 LA0010504:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010504u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010504u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2272,12 +2272,12 @@ LA0010504:
   goto dispatch;
   }
 LA0010510:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010510u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010510u; goto bail; }
+  left -= 8;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010510u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010512u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010512u; goto leave; } }
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010512u, f));
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010514u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010514u; goto leave; } }
   r10 = r0;
   r8 = r4;
   r9 = r6;
@@ -2287,33 +2287,33 @@ LA0010510:
   goto LA00106A2;
   }
 LA0010520:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010520u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010520u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA001053C;
   goto LA0010524;
 LA0010524:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010524u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010524u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA0010532;
   goto LA0010528;
 LA0010528:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010528u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010528u; goto bail; }
+  left -= 4;
   r0 = r10;
   r0 &= 15u;
   t = (r0 & r0) == 0;
   if (!t) goto LA001053C;
   goto LA0010530;
 LA0010530:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010530u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010530u; goto bail; }
+  left -= 1;
   r0 = 0x00000000u;
   goto LA0010532;
 LA0010532:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010532u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010532u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = r9;
   r5 = 0x80302000u;
@@ -2322,10 +2322,10 @@ LA0010532:
   goto LA0010542;
   }
 LA001053C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001053Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001053Cu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001053Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001053Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001053Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2335,60 +2335,60 @@ LA001053C:
   goto dispatch;
   }
 LA0010542:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010542u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010542u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0010572;
   goto LA0010546;
 LA0010546:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010546u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010546u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000003u;
   if (t) goto LA0010552;
   goto LA001054A;
 LA001054A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001054Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001054Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA001056C;
   goto LA001054E;
 LA001054E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001054Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001054Eu; goto bail; }
+  left -= 2;
   {
   goto LA0010848;
   }
 LA0010552:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010552u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010552u; goto bail; }
+  left -= 3;
   r0 = 0x000000FEu;
   {
   goto LA001055A;
   }
 LA0010558:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010558u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010558u; goto bail; }
+  left -= 1;
   r0 = 0x00000003u;
   goto LA001055A;
 LA001055A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001055Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001055Au; goto bail; }
+  left -= 5;
   r1 = 0xFFFFFFF0u;
   { bool f = false; WriteB(r4, r1, 4, 0xA001055Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001055Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001055Eu; goto leave; } }
   r1 = 0x0000000Cu;
   t = r6 == r1;
   if (t) goto LA0010568;
   goto LA0010564;
 LA0010564:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010564u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010564u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0010566u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010568u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010568u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2421,14 +2421,14 @@ LA0010564:
   goto dispatch;
   }
 LA0010568:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010568u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010568u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA001056Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001056Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001056Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2461,15 +2461,15 @@ LA0010568:
   goto dispatch;
   }
 LA001056C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001056Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001056Cu; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFF80u;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteB(r4, r0, 4, 0xA0010570u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010572u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010572u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2504,28 +2504,28 @@ LA001056C:
   goto dispatch;
   }
 LA0010572:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010572u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010572u; goto bail; }
+  left -= 7;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010574u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010576u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010576u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010576u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010578u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010578u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010578u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001057Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001057Au; goto leave; } }
   r1 = 0x0000000Cu;
   t = r6 == r1;
   if (t) goto LA0010584;
   goto LA0010580;
 LA0010580:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010580u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010580u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0010582u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010584u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010584u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -2554,8 +2554,8 @@ LA0010580:
   goto dispatch;
   }
 LA0010584:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010584u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010584u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2588,8 +2588,8 @@ LA0010584:
   goto dispatch;
   }
 LA00105E4:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA00105E4u; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA00105E4u; goto bail; }
+  left -= 19;
   r1 = r4 & 0xFFFF;
   r2 = r1;
   r2 >>= 2;
@@ -2628,27 +2628,27 @@ LA00105E4:
   goto dispatch;
   }
 LA0010640:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010640u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010640u; goto bail; }
+  left -= 2;
   r1 = r4 & 0xFFFF;
   r3 = 0x00002710u;
   goto LA0010644;
 LA0010644:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010644u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010644u; goto bail; }
+  left -= 2;
   t = r1 >= r3;
   if (!t) goto LA001064C;
   goto LA0010648;
 LA0010648:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010648u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010648u; goto bail; }
+  left -= 2;
   {
   r1 -= r3;
   goto LA0010644;
   }
 LA001064C:
-  if (__builtin_expect(budget - ex < 41, 0)) { npc = 0xA001064Cu; goto bail; }
-  ex += 41;
+  if (__builtin_expect(left < 41, 0)) { npc = 0xA001064Cu; goto bail; }
+  left -= 41;
   r3 = 0x0000147Bu;
   macl = (r3 & 0xFFFF) * (r1 & 0xFFFF);
   r2 = macl;
@@ -2711,71 +2711,71 @@ LA001064C:
   goto dispatch;
   }
 LA00106A2:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00106A2u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00106A2u; goto bail; }
+  left -= 8;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00106A2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00106A4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00106A4u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00106A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00106A6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00106A6u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00106A6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00106A8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00106A8u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00106A8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00106AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00106AAu; goto leave; } }
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA00106AAu, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00106ACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00106ACu; goto leave; } }
   r0 &= 240u;
   t = (r0 & r0) == 0;
   if (t) goto LA00106B8;
   goto LA00106B2;
 LA00106B2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00106B2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00106B2u; goto bail; }
+  left -= 3;
   r0 = 0x00000002u;
   {
   goto LA001077A;
   }
 LA00106B8:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00106B8u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00106B8u; goto bail; }
+  left -= 7;
   r10 = r5;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00106BAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00106BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00106BCu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00106BCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00106BEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00106BEu; goto leave; } }
   r3 = 0x00000000u;
   r0 = r6;
   t = r0 == 0x0000000Cu;
   if (t) goto LA00106CE;
   goto LA00106C6;
 LA00106C6:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00106C6u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00106C6u; goto bail; }
+  left -= 4;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00106C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00106C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00106C8u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00106C8u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00106CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00106CAu; goto leave; } }
   {
   goto LA00106D0;
   }
 LA00106CE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00106CEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00106CEu; goto bail; }
+  left -= 1;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00106CEu, f));
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00106D0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00106D0u; goto leave; } }
   goto LA00106D0;
 LA00106D0:
-  if (__builtin_expect(budget - ex < 46, 0)) { npc = 0xA00106D0u; goto bail; }
-  ex += 46;
+  if (__builtin_expect(left < 46, 0)) { npc = 0xA00106D0u; goto bail; }
+  left -= 46;
   r8 = r0 & 0xFFFF;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5, r1, 5, 0xA00106D4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 43; npc = 0xA00106D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 43; npc = 0xA00106D6u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA00106D6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 42; npc = 0xA00106D8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 42; npc = 0xA00106D8u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA00106D8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 41; npc = 0xA00106DAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 41; npc = 0xA00106DAu; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA00106DAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 40; npc = 0xA00106DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 40; npc = 0xA00106DCu; goto leave; } }
   r9 = 0x11111111u;
   r7 = 0x00000000u;
   r5 = r1;
@@ -2818,37 +2818,37 @@ LA00106D0:
   if (!t) goto LA0010778;
   goto LA001072C;
 LA001072C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001072Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001072Cu; goto bail; }
+  left -= 2;
   t = (r8 & r8) == 0;
   if (t) goto LA0010764;
   goto LA0010730;
 LA0010730:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010730u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010730u; goto bail; }
+  left -= 3;
   r4 = r8;
   {
   pr = 0xA0010732u; cd += 1;
   goto LA00105E4;
   }
 LA0010736:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010736u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010736u; goto bail; }
+  left -= 4;
   r1 = 0x00001388u;
   r2 = 0x00000000u;
   t = r0 > r1;
   if (!t) goto LA0010744;
   goto LA001073E;
 LA001073E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001073Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001073Eu; goto bail; }
+  left -= 3;
   r2 = 0x00000001u;
   r1 = 0x00001388u;
   r0 -= r1;
   goto LA0010744;
 LA0010744:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010744u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010744u; goto bail; }
+  left -= 5;
   r1 = 0x000003E8u;
   r0 -= r1;
   r1 = 0x000003E7u;
@@ -2856,66 +2856,66 @@ LA0010744:
   if (t) goto LA0010778;
   goto LA001074E;
 LA001074E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001074Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001074Eu; goto bail; }
+  left -= 3;
   r1 = 0u - r1;
   t = static_cast<int32_t>(r0) >= static_cast<int32_t>(r1);
   if (!t) goto LA0010778;
   goto LA0010754;
 LA0010754:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010754u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010754u; goto bail; }
+  left -= 5;
   r1 = r0;
   r5 = r10;
   { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0010758u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001075Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001075Au; goto leave; } }
   {
   pr = 0xA001075Au; cd += 1;
   goto LA0010792;
   }
 LA001075E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001075Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001075Eu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001075Eu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010760u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010760u; goto leave; } }
   {
   goto LA001077A;
   }
 LA0010764:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0010764u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010764u; goto bail; }
+  left -= 10;
   r1 = 0x00000000u;
   r2 = 0x00000000u;
   r5 = r10;
   r3 = r1;
   { bool f = false; StoreL(r5, r1, 5, 0xA001076Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001076Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001076Eu; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA001076Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010770u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010770u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0010770u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010772u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010772u; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r2, 5, 0xA0010772u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010774u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010774u; goto leave; } }
   {
   r0 = 0x00000001u;
   goto LA001077A;
   }
 LA0010778:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010778u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010778u; goto bail; }
+  left -= 1;
   r0 = 0x00000003u;
   goto LA001077A;
 LA001077A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001077Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001077Au; goto bail; }
+  left -= 6;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Au, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001077Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001077Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Cu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001077Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001077Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Eu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010780u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010780u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010780u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010782u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010782u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2940,16 +2940,16 @@ LA001077A:
   goto dispatch;
   }
 LA0010792:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0010792u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010792u; goto bail; }
+  left -= 10;
   { bool f = false; r3 = LoadL(r5, 5, 0xA0010792u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010794u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010794u; goto leave; } }
   { bool f = false; r4 = LoadL(r5 + 4u, 5, 0xA0010794u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010796u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010796u; goto leave; } }
   { bool f = false; r6 = LoadL(r5 + 8u, 5, 0xA0010796u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010798u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010798u; goto leave; } }
   { bool f = false; r7 = LoadL(r5 + 12u, 5, 0xA0010798u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001079Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001079Au; goto leave; } }
   r0 = r3;
   r0 |= r4;
   r0 |= r6;
@@ -2958,8 +2958,8 @@ LA0010792:
   if (!t) goto LA00107AC;
   goto LA00107A6;
 LA00107A6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00107A6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00107A6u; goto bail; }
+  left -= 3;
   r1 = 0x00000000u;
   {
   const uint32_t target = pr + 4;
@@ -2985,14 +2985,14 @@ LA00107A6:
   goto dispatch;
   }
 LA00107AC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00107ACu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00107ACu; goto bail; }
+  left -= 2;
   t = (r3 & r3) == 0;
   if (!t) goto LA00107BC;
   goto LA00107B0;
 LA00107B0:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00107B0u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00107B0u; goto bail; }
+  left -= 6;
   r3 = r4;
   r4 = r6;
   r6 = r7;
@@ -3002,8 +3002,8 @@ LA00107B0:
   goto LA00107AC;
   }
 LA00107BC:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00107BCu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00107BCu; goto bail; }
+  left -= 5;
   r0 = r3;
   r0 >>= 16;
   r0 >>= 8;
@@ -3011,8 +3011,8 @@ LA00107BC:
   if (!t) goto LA00107FE;
   goto LA00107C6;
 LA00107C6:
-  if (__builtin_expect(budget - ex < 28, 0)) { npc = 0xA00107C6u; goto bail; }
-  ex += 28;
+  if (__builtin_expect(left < 28, 0)) { npc = 0xA00107C6u; goto bail; }
+  left -= 28;
   r3 <<= 2;
   r3 <<= 2;
   r0 = r4;
@@ -3044,16 +3044,16 @@ LA00107C6:
   goto LA00107BC;
   }
 LA00107FE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00107FEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00107FEu; goto bail; }
+  left -= 4;
   r0 >>= 2;
   r0 >>= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA001083C;
   goto LA0010806;
 LA0010806:
-  if (__builtin_expect(budget - ex < 27, 0)) { npc = 0xA0010806u; goto bail; }
-  ex += 27;
+  if (__builtin_expect(left < 27, 0)) { npc = 0xA0010806u; goto bail; }
+  left -= 27;
   r7 >>= 2;
   r7 >>= 2;
   r0 = r6;
@@ -3083,16 +3083,16 @@ LA0010806:
   r1 += 0x00000001u;
   goto LA001083C;
 LA001083C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001083Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001083Cu; goto bail; }
+  left -= 6;
   { bool f = false; StoreL(r5, r3, 5, 0xA001083Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001083Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001083Eu; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r4, 5, 0xA001083Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010840u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010840u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r6, 5, 0xA0010840u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010842u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010842u; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r7, 5, 0xA0010842u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010844u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010844u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3117,14 +3117,14 @@ LA001083C:
   goto dispatch;
   }
 LA0010848:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010848u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010848u; goto bail; }
+  left -= 7;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010848u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001084Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001084Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001084Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001084Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001084Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001084Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001084Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001084Eu; goto leave; } }
   r8 = r4;
   r9 = r6;
   {
@@ -3132,127 +3132,127 @@ LA0010848:
   goto LA0010792;
   }
 LA0010856:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010856u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010856u; goto bail; }
+  left -= 4;
   r4 = r8;
   r6 = r9;
   t = r0 == 0x00000001u;
   if (t) goto LA00108AE;
   goto LA001085E;
 LA001085E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001085Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001085Eu; goto bail; }
+  left -= 3;
   r0 = 0x000003E7u;
   t = static_cast<int32_t>(r1) > static_cast<int32_t>(r0);
   if (t) goto LA00108A6;
   goto LA0010864;
 LA0010864:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010864u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010864u; goto bail; }
+  left -= 3;
   r0 = 0u - r0;
   t = static_cast<int32_t>(r1) >= static_cast<int32_t>(r0);
   if (!t) goto LA00108AE;
   goto LA001086A;
 LA001086A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001086Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001086Au; goto bail; }
+  left -= 6;
   r0 = 0x000003E8u;
   r0 += r1;
   { bool f = false; StoreL(r15 - 4, r2, 15, 0xA001086Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010870u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010870u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0010870u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010872u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010872u; goto leave; } }
   {
   pr = 0xA0010872u; cd += 1;
   r4 = r0;
   goto LA0010640;
   }
 LA0010876:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010876u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010876u; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010876u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010878u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010878u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010878u, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001087Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001087Au; goto leave; } }
   t = (r2 & r2) == 0;
   if (t) goto LA0010882;
   goto LA001087E;
 LA001087E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001087Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001087Eu; goto bail; }
+  left -= 2;
   r1 = 0x00005000u;
   r0 += r1;
   goto LA0010882;
 LA0010882:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010882u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010882u; goto bail; }
+  left -= 8;
   r4 = r8;
   { bool f = false; r1 = LoadL(r5, 5, 0xA0010884u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010886u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010886u; goto leave; } }
   { bool f = false; StoreL(r4, r1, 4, 0xA0010886u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010888u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010888u; goto leave; } }
   { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0010888u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001088Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001088Au; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA001088Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001088Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001088Cu; goto leave; } }
   r1 = 0x0000000Cu;
   t = r9 == r1;
   if (t) goto LA001089C;
   goto LA0010892;
 LA0010892:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010892u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010892u; goto bail; }
+  left -= 5;
   { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0010892u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010894u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010894u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010894u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010896u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010896u; goto leave; } }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0010896u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010898u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010898u; goto leave; } }
   {
   r0 = 0x00000000u;
   goto LA00108B2;
   }
 LA001089C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001089Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001089Cu; goto bail; }
+  left -= 5;
   r1 = 0x00000000u;
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA001089Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00108A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00108A0u; goto leave; } }
   { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA00108A0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00108A2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00108A2u; goto leave; } }
   {
   r0 = 0x00000000u;
   goto LA00108B2;
   }
 LA00108A6:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00108A6u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108A6u; goto bail; }
+  left -= 2;
   {
   pr = 0xA00108A6u; cd += 1;
   goto LA0010558;
   }
 LA00108AA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00108AAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108AAu; goto bail; }
+  left -= 2;
   {
   goto LA00108B2;
   }
 LA00108AE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00108AEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108AEu; goto bail; }
+  left -= 2;
   {
   pr = 0xA00108AEu; cd += 1;
   goto LA0010572;
   }
 LA00108B2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00108B2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00108B2u; goto bail; }
+  left -= 5;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B2u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00108B4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00108B4u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B4u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00108B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00108B6u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00108B8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00108B8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3286,24 +3286,24 @@ LA00108B2:
   goto dispatch;
   }
 LA00108C2:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00108C2u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00108C2u; goto bail; }
+  left -= 8;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00108C2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00108C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00108C4u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00108C4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00108C6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00108C6u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00108C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00108C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00108C8u; goto leave; } }
   { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA00108C8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00108CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00108CAu; goto leave; } }
   r7 = 0x00000000u;
   r0 = 0x00000028u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (!t) goto LA00108E4;
   goto LA00108D2;
 LA00108D2:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA00108D2u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00108D2u; goto bail; }
+  left -= 9;
   r7 |= r1;
   r7 |= r2;
   r7 |= r3;
@@ -3316,15 +3316,15 @@ LA00108D2:
   goto LA001092E;
   }
 LA00108E4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00108E4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00108E4u; goto bail; }
+  left -= 3;
   r0 = 0x00000008u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (!t) goto LA00108F8;
   goto LA00108EA;
 LA00108EA:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00108EAu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00108EAu; goto bail; }
+  left -= 7;
   r7 |= r6;
   r6 = r3;
   r3 = r2;
@@ -3335,18 +3335,18 @@ LA00108EA:
   goto LA00108E4;
   }
 LA00108F8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00108F8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108F8u; goto bail; }
+  left -= 2;
   t = (r5 & r5) == 0;
   if (t) goto LA001092E;
   goto LA00108FC;
 LA00108FC:
-  if (__builtin_expect(budget - ex < 25, 0)) { npc = 0xA00108FCu; goto bail; }
-  ex += 25;
+  if (__builtin_expect(left < 25, 0)) { npc = 0xA00108FCu; goto bail; }
+  left -= 25;
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00108FCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 24; npc = 0xA00108FEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA00108FEu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00108FEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 23; npc = 0xA0010900u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010900u; goto leave; } }
   r8 = r5;
   r8 <<= 2;
   r9 = 0x00000020u;
@@ -3369,21 +3369,21 @@ LA00108FC:
   r2 |= r0;
   r1 = Shld(r1, r8);
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA001092Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001092Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001092Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001092Eu; goto leave; } }
   goto LA001092E;
 LA001092E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001092Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001092Eu; goto bail; }
+  left -= 6;
   { bool f = false; StoreL(r4, r1, 4, 0xA001092Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010930u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010930u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0010930u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010932u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010932u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0010932u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010934u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010934u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r6, 4, 0xA0010934u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010936u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010936u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3401,23 +3401,23 @@ LA001092E:
   goto dispatch;
   }
 LA00109A0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00109A0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00109A0u; goto bail; }
+  left -= 3;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109A0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00109A2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00109A2u; goto leave; } }
   {
   pr = 0xA00109A2u; cd += 1;
   goto LA00109E6;
   }
 LA00109A6:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00109A6u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00109A6u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00109E2;
   goto LA00109AA;
 LA00109AA:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA00109AAu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00109AAu; goto bail; }
+  left -= 9;
   r12 += r3;
   r12 += 0x00000002u;
   r13 ^= r10;
@@ -3430,8 +3430,8 @@ LA00109AA:
   goto LA0010A4E;
   }
 LA00109BC:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00109BCu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00109BCu; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000010u;
   r5 = r14;
@@ -3441,15 +3441,15 @@ LA00109BC:
   goto LA0010A4E;
   }
 LA00109C8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00109C8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00109C8u; goto bail; }
+  left -= 2;
   {
   pr = 0xA00109C8u; cd += 1;
   goto LA0010A84;
   }
 LA00109CC:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00109CCu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109CCu; goto bail; }
+  left -= 8;
   r1 = r12;
   r2 = r13;
   r4 = r8;
@@ -3461,10 +3461,10 @@ LA00109CC:
   goto LA0010848;
   }
 LA00109DC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00109DCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00109DCu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00109DCu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00109DEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00109DEu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3481,23 +3481,23 @@ LA00109DC:
   goto dispatch;
   }
 LA00109E2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00109E2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00109E2u; goto bail; }
+  left -= 2;
   {
   goto LA0010A34;
   }
 LA00109E6:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00109E6u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00109E6u; goto bail; }
+  left -= 1;
   r6 = 0x0000000Eu;
   goto LA00109E8;
 LA00109E8:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00109E8u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109E8u; goto bail; }
+  left -= 8;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109E8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00109EAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00109EAu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r6, 15, 0xA00109EAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00109ECu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00109ECu; goto leave; } }
   r8 = r4;
   r9 = r5;
   r14 = 0x80302000u;
@@ -3505,12 +3505,12 @@ LA00109E8:
   {
   pr = 0xA00109F4u; cd += 1;
   { bool f = false; r6 = LoadL(r15, 15, 0xA00109F6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00109F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00109F8u; goto leave; } }
   goto LA00106A2;
   }
 LA00109F8:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00109F8u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109F8u; goto bail; }
+  left -= 8;
   r11 = r0;
   r12 = r1;
   r13 = r2;
@@ -3520,12 +3520,12 @@ LA00109F8:
   {
   pr = 0xA0010A04u; cd += 1;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A06u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010A08u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010A08u; goto leave; } }
   goto LA00106A2;
   }
 LA0010A08:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010A08u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010A08u; goto bail; }
+  left -= 6;
   r3 = r1;
   r10 = r2;
   r1 = r0;
@@ -3534,37 +3534,37 @@ LA0010A08:
   if (t) goto LA0010A2A;
   goto LA0010A14;
 LA0010A14:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010A14u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A14u; goto bail; }
+  left -= 3;
   r0 = r1;
   t = r0 == 0x00000003u;
   if (t) goto LA0010A2A;
   goto LA0010A1A;
 LA0010A1A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010A1Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A1Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA0010A2A;
   goto LA0010A1E;
 LA0010A1E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010A1Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A1Eu; goto bail; }
+  left -= 3;
   r0 = r11;
   t = r0 == 0x00000002u;
   if (t) goto LA0010A2A;
   goto LA0010A24;
 LA0010A24:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010A24u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A24u; goto bail; }
+  left -= 3;
   r7 = r0;
   r11 = r1;
   r0 |= r1;
   goto LA0010A2A;
 LA0010A2A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010A2Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A2Au; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A2Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010A2Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A2Cu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3579,61 +3579,61 @@ LA0010A2A:
   goto dispatch;
   }
 LA0010A34:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010A34u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010A34u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A38u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010A3Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A3Au; goto leave; } }
   t = r0 == 0x00000001u;
   if (!t) goto LA0010A42;
   goto LA0010A3E;
 LA0010A3E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010A3Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A3Eu; goto bail; }
+  left -= 2;
   {
   goto LA0010572;
   }
 LA0010A42:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010A42u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A42u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000003u;
   if (!t) goto LA0010A4A;
   goto LA0010A46;
 LA0010A46:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010A46u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A46u; goto bail; }
+  left -= 2;
   {
   goto LA0010552;
   }
 LA0010A4A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010A4Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A4Au; goto bail; }
+  left -= 2;
   {
   goto LA001056C;
   }
 LA0010A4E:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010A4Eu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010A4Eu; goto bail; }
+  left -= 8;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A4Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010A50u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010A50u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A50u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010A52u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A52u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A52u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010A54u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A54u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A54u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010A56u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A56u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A56u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010A58u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A58u; goto leave; } }
   r8 = r4;
   r9 = r5;
   r10 = 0x00000003u;
   goto LA0010A5E;
 LA0010A5E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010A5Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010A5Eu; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r8, 8, 0xA0010A5Eu, f); r8 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010A60u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A60u; goto leave; } }
   r4 = r11;
   {
   pr = 0xA0010A62u; cd += 1;
@@ -3641,10 +3641,10 @@ LA0010A5E:
   goto LA00105E4;
   }
 LA0010A66:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010A66u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010A66u; goto bail; }
+  left -= 4;
   { bool f = false; WriteW(r9, r0, 9, 0xA0010A66u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010A68u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A68u; goto leave; } }
   r9 += 0x00000002u;
   {
   pr = 0xA0010A6Au; cd += 1;
@@ -3652,10 +3652,10 @@ LA0010A66:
   goto LA00105E4;
   }
 LA0010A6E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010A6Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010A6Eu; goto bail; }
+  left -= 4;
   { bool f = false; WriteW(r9, r0, 9, 0xA0010A6Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010A70u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A70u; goto leave; } }
   r10 -= 1; t = r10 == 0;
   { const bool taken = !t;
   r9 += 0x00000002u;
@@ -3663,18 +3663,18 @@ LA0010A6E:
   goto LA0010A76;
   }
 LA0010A76:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010A76u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010A76u; goto bail; }
+  left -= 7;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A76u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010A78u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A78u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A78u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010A7Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A7Au; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010A7Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A7Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010A7Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A7Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010A80u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A80u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3692,30 +3692,30 @@ LA0010A76:
   goto dispatch;
   }
 LA0010A84:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0010A84u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010A84u; goto bail; }
+  left -= 11;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A84u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0010A86u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010A86u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A86u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010A88u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010A88u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A88u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010A8Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010A8Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A8Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010A8Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010A8Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A8Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010A8Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A8Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010A8Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010A90u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A90u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010A90u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010A92u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A92u; goto leave; } }
   r13 = 0x00000000u;
   r12 = 0x0000000Au;
   r11 = r14;
   r11 += 0x00000030u;
   goto LA0010A9A;
 LA0010A9A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010A9Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010A9Au; goto bail; }
+  left -= 5;
   r10 = r13;
   r8 = r12;
   r8 += 0xFFFFFFFBu;
@@ -3723,26 +3723,26 @@ LA0010A9A:
   if (t) goto LA0010AA6;
   goto LA0010AA4;
 LA0010AA4:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010AA4u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010AA4u; goto bail; }
+  left -= 1;
   r8 = 0x00000000u;
   goto LA0010AA6;
 LA0010AA6:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010AA6u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010AA6u; goto bail; }
+  left -= 4;
   r9 = r12;
   r0 = 0x00000005u;
   t = static_cast<int32_t>(r9) > static_cast<int32_t>(r0);
   if (!t) goto LA0010AB0;
   goto LA0010AAE;
 LA0010AAE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010AAEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010AAEu; goto bail; }
+  left -= 1;
   r9 = 0x00000005u;
   goto LA0010AB0;
 LA0010AB0:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0010AB0u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0010AB0u; goto bail; }
+  left -= 13;
   r9 -= r8;
   r9 += 0x00000001u;
   r0 = r8;
@@ -3758,12 +3758,12 @@ LA0010AB0:
   r5 += r0;
   goto LA0010ACA;
 LA0010ACA:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010ACAu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010ACAu; goto bail; }
+  left -= 8;
   { bool f = false; { const uint32_t v = Sext16(ReadW(r4, 4, 0xA0010ACAu, f)); r4 += 2; r1 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010ACCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010ACCu; goto leave; } }
   { bool f = false; r2 = Sext16(ReadW(r5, 5, 0xA0010ACCu, f));
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010ACEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010ACEu; goto leave; } }
   r5 += 0xFFFFFFFEu;
   macl = (r2 & 0xFFFF) * (r1 & 0xFFFF);
   r1 = macl;
@@ -3774,8 +3774,8 @@ LA0010ACA:
   goto LA0010ADA;
   }
 LA0010ADA:
-  if (__builtin_expect(budget - ex < 15, 0)) { npc = 0xA0010ADAu; goto bail; }
-  ex += 15;
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0010ADAu; goto bail; }
+  left -= 15;
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r13 = mach;
@@ -3793,55 +3793,55 @@ LA0010ADA:
   if (t) goto LA0010B02;
   goto LA0010AF8;
 LA0010AF8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010AF8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010AF8u; goto bail; }
+  left -= 3;
   r4 = r10;
   {
   pr = 0xA0010AFAu; cd += 1;
   goto LA0010640;
   }
 LA0010AFE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010AFEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010AFEu; goto bail; }
+  left -= 2;
   r11 += 0xFFFFFFFEu;
   { bool f = false; WriteW(r11, r0, 11, 0xA0010B00u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010B02u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010B02u; goto leave; } }
   goto LA0010B02;
 LA0010B02:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010B02u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B02u; goto bail; }
+  left -= 3;
   r12 += 0xFFFFFFFFu;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA0010A9A;
   goto LA0010B08;
 LA0010B08:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010B08u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B08u; goto bail; }
+  left -= 3;
   r4 = r13;
   {
   pr = 0xA0010B0Au; cd += 1;
   goto LA0010640;
   }
 LA0010B0E:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0010B0Eu; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010B0Eu; goto bail; }
+  left -= 11;
   r11 += 0xFFFFFFFEu;
   { bool f = false; WriteW(r11, r0, 11, 0xA0010B10u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010B12u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010B12u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B12u, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010B14u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010B14u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B14u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010B16u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010B16u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B16u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010B18u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010B18u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B18u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010B1Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010B1Au; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010B1Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010B1Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010B1Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010B1Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010B20u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B20u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3854,60 +3854,60 @@ LA0010B0E:
   goto dispatch;
   }
 LA0010B68:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010B68u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B68u; goto bail; }
+  left -= 3;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010B68u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010B6Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B6Au; goto leave; } }
   {
   pr = 0xA0010B6Au; cd += 1;
   goto LA00109E6;
   }
 LA0010B6E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010B6Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010B6Eu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0010B84;
   goto LA0010B72;
 LA0010B72:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010B72u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010B72u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0010B82;
   goto LA0010B76;
 LA0010B76:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010B76u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010B76u; goto bail; }
+  left -= 6;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0x0000002Cu;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B7Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010B7Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B7Eu; goto leave; } }
   {
   goto LA001055A;
   }
 LA0010B82:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010B82u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010B82u; goto bail; }
+  left -= 1;
   r0 = 0x00000001u;
   goto LA0010B84;
 LA0010B84:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010B84u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010B84u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA0010C6A;
   goto LA0010B88;
 LA0010B88:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0010B88u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010B88u; goto bail; }
+  left -= 10;
   r12 -= r3;
   r12 += 0x00000006u;
   r13 ^= r10;
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010B8Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010B90u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010B90u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010B90u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010B92u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010B92u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010B92u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010B94u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010B94u; goto leave; } }
   r4 = r14;
   r5 = r14;
   {
@@ -3916,8 +3916,8 @@ LA0010B88:
   goto LA0010A4E;
   }
 LA0010B9C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010B9Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010B9Cu; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000010u;
   r5 = r14;
@@ -3927,8 +3927,8 @@ LA0010B9C:
   goto LA0010A4E;
   }
 LA0010BA6:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010BA6u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010BA6u; goto bail; }
+  left -= 4;
   r7 = 0x00002710u;
   r5 = r14;
   {
@@ -3937,13 +3937,13 @@ LA0010BA6:
   goto LA0010CC4;
   }
 LA0010BAE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010BAEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010BAEu; goto bail; }
+  left -= 1;
   r0 = 0x0000000Du;
   goto LA0010BB0;
 LA0010BB0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010BB0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010BB0u; goto bail; }
+  left -= 5;
   t = (r1 >> 31) != 0; r1 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
   { const uint32_t a = r3; r3 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -3951,16 +3951,16 @@ LA0010BB0:
   if (!t) goto LA0010BB0;
   goto LA0010BBA;
 LA0010BBA:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010BBAu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010BBAu; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000020u;
   { bool f = false; StoreL(r4, r3, 4, 0xA0010BBEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010BC0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010BC0u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0010BC0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010BC2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010BC2u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010BC2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010BC4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010BC4u; goto leave; } }
   r5 = r14;
   {
   pr = 0xA0010BC6u; cd += 1;
@@ -3968,8 +3968,8 @@ LA0010BBA:
   goto LA0010CC4;
   }
 LA0010BCA:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010BCAu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010BCAu; goto bail; }
+  left -= 6;
   r9 = r3;
   r10 = r2;
   r11 = r1;
@@ -3980,36 +3980,36 @@ LA0010BCA:
   goto LA0010C6E;
   }
 LA0010BD6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010BD6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010BD6u; goto bail; }
+  left -= 3;
   r13 = r14;
   r13 += 0x00000032u;
   r12 = 0x00000007u;
   goto LA0010BDC;
 LA0010BDC:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0010BDCu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010BDCu; goto bail; }
+  left -= 9;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r4 = LoadL(r0, 0, 0xA0010BE0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010BE2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010BE2u; goto leave; } }
   { bool f = false; r5 = LoadL(r0 + 4u, 0, 0xA0010BE2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010BE4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010BE4u; goto leave; } }
   { bool f = false; r6 = LoadL(r0 + 8u, 0, 0xA0010BE4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010BE6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010BE6u; goto leave; } }
   r8 = 0x0000000Eu;
   r0 = r12;
   t = r0 == 0x00000007u;
   if (!t) goto LA0010BFE;
   goto LA0010BEE;
 LA0010BEE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010BEEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010BEEu; goto bail; }
+  left -= 1;
   r0 = 0x0000000Au;
   goto LA0010BF0;
 LA0010BF0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010BF0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010BF0u; goto bail; }
+  left -= 5;
   t = (r4 & 1) != 0; r4 >>= 1;
   { const uint32_t a = r5; r5 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r6; r6 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -4017,15 +4017,15 @@ LA0010BF0:
   if (!t) goto LA0010BF0;
   goto LA0010BFA;
 LA0010BFA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010BFAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010BFAu; goto bail; }
+  left -= 2;
   {
   r8 = 0x00000004u;
   goto LA0010C1A;
   }
 LA0010BFE:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0010BFEu; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0010BFEu; goto bail; }
+  left -= 14;
   { const uint64_t p = uint64_t{r7} * r11; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r11 = macl;
   r1 = mach;
@@ -4042,13 +4042,13 @@ LA0010BFE:
   r9 += r1;
   goto LA0010C1A;
 LA0010C1A:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010C1Au; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010C1Au; goto bail; }
+  left -= 1;
   r2 = 0x00000000u;
   goto LA0010C1C;
 LA0010C1C:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0010C1Cu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010C1Cu; goto bail; }
+  left -= 9;
   t = (r2 >> 31) != 0; r2 <<= 1;
   r1 = r11;
   t = false;
@@ -4060,16 +4060,16 @@ LA0010C1C:
   if (t) goto LA0010C36;
   goto LA0010C2E;
 LA0010C2E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010C2Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010C2Eu; goto bail; }
+  left -= 4;
   r11 = r1;
   r10 = r3;
   r9 = r0;
   r2 += 0x00000001u;
   goto LA0010C36;
 LA0010C36:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010C36u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010C36u; goto bail; }
+  left -= 5;
   t = (r4 & 1) != 0; r4 >>= 1;
   { const uint32_t a = r5; r5 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r6; r6 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -4077,18 +4077,18 @@ LA0010C36:
   if (!t) goto LA0010C1C;
   goto LA0010C40;
 LA0010C40:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010C40u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010C40u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0010C40u; cd += 1;
   r4 = r2;
   goto LA0010640;
   }
 LA0010C44:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010C44u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010C44u; goto bail; }
+  left -= 4;
   { bool f = false; WriteW(r13, r0, 13, 0xA0010C44u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010C46u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010C46u; goto leave; } }
   r12 -= 1; t = r12 == 0;
   { const bool taken = !t;
   r13 += 0x00000002u;
@@ -4096,14 +4096,14 @@ LA0010C44:
   goto LA0010C4C;
   }
 LA0010C4C:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0010C4Cu; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010C4Cu; goto bail; }
+  left -= 11;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Cu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0010C4Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010C4Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Eu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010C50u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010C50u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C50u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010C52u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010C52u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4115,10 +4115,10 @@ LA0010C4C:
   goto LA0010848;
   }
 LA0010C62:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010C62u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010C62u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C62u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010C64u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010C64u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4132,27 +4132,27 @@ LA0010C62:
   goto dispatch;
   }
 LA0010C6A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010C6Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010C6Au; goto bail; }
+  left -= 2;
   {
   goto LA0010A34;
   }
 LA0010C6E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010C6Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010C6Eu; goto bail; }
+  left -= 6;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010C70u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010C72u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010C72u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010C72u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010C74u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010C74u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010C74u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010C76u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010C76u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA0010C78u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010C7Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010C7Au; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -4166,16 +4166,16 @@ LA0010C6E:
   goto dispatch;
   }
 LA0010C7A:
-  if (__builtin_expect(budget - ex < 37, 0)) { npc = 0xA0010C7Au; goto bail; }
-  ex += 37;
+  if (__builtin_expect(left < 37, 0)) { npc = 0xA0010C7Au; goto bail; }
+  left -= 37;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0010C7Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 36; npc = 0xA0010C7Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 36; npc = 0xA0010C7Cu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 4u, 4, 0xA0010C7Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 35; npc = 0xA0010C7Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 35; npc = 0xA0010C7Eu; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 8u, 4, 0xA0010C7Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 34; npc = 0xA0010C80u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 34; npc = 0xA0010C80u; goto leave; } }
   { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA0010C80u, f);
-  if (__builtin_expect(f, 0)) { ex -= 33; npc = 0xA0010C82u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 33; npc = 0xA0010C82u; goto leave; } }
   r1 <<= 2;
   r1 <<= 2;
   r7 = r3;
@@ -4204,13 +4204,13 @@ LA0010C7A:
   r6 <<= 2;
   r6 |= r2;
   { bool f = false; StoreL(r4, r1, 4, 0xA0010CB8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010CBAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010CBAu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r3, 4, 0xA0010CBAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010CBCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010CBCu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r5, 4, 0xA0010CBCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010CBEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010CBEu; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r6, 4, 0xA0010CBEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010CC0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010CC0u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4223,16 +4223,16 @@ LA0010C7A:
   goto dispatch;
   }
 LA0010CC4:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010CC4u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010CC4u; goto bail; }
+  left -= 4;
   r1 = 0x00000000u;
   r2 = 0x00000000u;
   r3 = 0x00000000u;
   r6 = 0x00000006u;
   goto LA0010CCC;
 LA0010CCC:
-  if (__builtin_expect(budget - ex < 22, 0)) { npc = 0xA0010CCCu; goto bail; }
-  ex += 22;
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0010CCCu; goto bail; }
+  left -= 22;
   { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r1 = macl;
   r4 = mach;
@@ -4248,7 +4248,7 @@ LA0010CCC:
   r3 = macl;
   r3 += r4;
   { bool f = false; { const uint32_t v = Sext16(ReadW(r5, 5, 0xA0010CE8u, f)); r5 += 2; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010CEAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010CEAu; goto leave; } }
   t = false;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   r0 = 0x00000000u;
@@ -4258,8 +4258,8 @@ LA0010CCC:
   if (!t) goto LA0010CCC;
   goto LA0010CF8;
 LA0010CF8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010CF8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010CF8u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4275,10 +4275,10 @@ LA0010CF8:
   goto dispatch;
   }
 LA0010D58:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010D58u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010D58u; goto bail; }
+  left -= 6;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010D58u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010D5Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010D5Au; goto leave; } }
   r8 = r4;
   r14 = 0x80302000u;
   r5 = r14;
@@ -4288,40 +4288,40 @@ LA0010D58:
   goto LA00106A2;
   }
 LA0010D64:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010D64u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D64u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0010D6C;
   goto LA0010D68;
 LA0010D68:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010D68u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D68u; goto bail; }
+  left -= 2;
   {
   goto LA0010F62;
   }
 LA0010D6C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010D6Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D6Cu; goto bail; }
+  left -= 2;
   t = (r2 & r2) == 0;
   if (t) goto LA0010D74;
   goto LA0010D70;
 LA0010D70:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010D70u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D70u; goto bail; }
+  left -= 2;
   {
   goto LA0010F60;
   }
 LA0010D74:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010D74u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010D74u; goto bail; }
+  left -= 4;
   r12 = r1;
   r0 = r1;
   t = (r0 & 1u) == 0;
   if (t) goto LA0010D84;
   goto LA0010D7C;
 LA0010D7C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010D7Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010D7Cu; goto bail; }
+  left -= 3;
   r4 = r14;
   {
   pr = 0xA0010D7Eu; cd += 1;
@@ -4329,19 +4329,19 @@ LA0010D7C:
   goto LA0010C7A;
   }
 LA0010D82:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010D82u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010D82u; goto bail; }
+  left -= 1;
   r12 += 0xFFFFFFFFu;
   goto LA0010D84;
 LA0010D84:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010D84u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010D84u; goto bail; }
+  left -= 7;
   t = (r12 & 1) != 0; r12 = static_cast<uint32_t>(static_cast<int32_t>(r12) >> 1);
   r12 += 0x00000006u;
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010D88u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010D8Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010D8Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010D8Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010D8Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010D8Cu; goto leave; } }
   r4 = r14;
   {
   pr = 0xA0010D8Eu; cd += 1;
@@ -4349,10 +4349,10 @@ LA0010D84:
   goto LA0010C6E;
   }
 LA0010D92:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010D92u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010D92u; goto bail; }
+  left -= 4;
   { bool f = false; r4 = LoadL(r14, 14, 0xA0010D92u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010D94u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010D94u; goto leave; } }
   r4 >>= 16;
   {
   pr = 0xA0010D96u; cd += 1;
@@ -4360,14 +4360,14 @@ LA0010D92:
   goto LA00105E4;
   }
 LA0010D9A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010D9Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D9Au; goto bail; }
+  left -= 2;
   r11 = r0;
   r1 = 0x00000000u;
   goto LA0010D9E;
 LA0010D9E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010D9Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010D9Eu; goto bail; }
+  left -= 6;
   r2 = r1;
   r2 += 0x00000001u;
   macl = (r2 & 0xFFFF) * (r2 & 0xFFFF);
@@ -4376,15 +4376,15 @@ LA0010D9E:
   if (t) goto LA0010DAE;
   goto LA0010DAA;
 LA0010DAA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010DAAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010DAAu; goto bail; }
+  left -= 2;
   {
   r1 = r2;
   goto LA0010D9E;
   }
 LA0010DAE:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA0010DAEu; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0010DAEu; goto bail; }
+  left -= 19;
   macl = (r1 & 0xFFFF) * (r1 & 0xFFFF);
   r3 = macl;
   r11 -= r3;
@@ -4394,58 +4394,58 @@ LA0010DAE:
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; StoreL(r4, r8, 4, 0xA0010DBEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0010DC0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010DC0u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r8, 4, 0xA0010DC0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010DC2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010DC2u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r8, 4, 0xA0010DC2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010DC4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010DC4u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r1, 4, 0xA0010DC4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010DC6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010DC6u; goto leave; } }
   r0 = r14;
   r0 += 0x00000032u;
   { bool f = false; WriteW(r0, r1, 0, 0xA0010DCAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010DCCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010DCCu; goto leave; } }
   r0 += 0x00000002u;
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DCEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010DD0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010DD0u; goto leave; } }
   r0 = 0x00000001u;
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DD2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010DD4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010DD4u; goto leave; } }
   goto LA0010DD4;
 LA0010DD4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010DD4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010DD4u; goto bail; }
+  left -= 5;
   { bool f = false; r0 = LoadL(r15, 15, 0xA0010DD4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010DD6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010DD6u; goto leave; } }
   r1 = 0x00000005u;
   t = r0 >= r1;
   r12 = 0x00000000u;
   if (t) goto LA0010E0E;
   goto LA0010DDE;
 LA0010DDE:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0010DDEu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010DDEu; goto bail; }
+  left -= 9;
   r0 += 0xFFFFFFFFu;
   r0 <<= 2;
   r0 += r14;
   { bool f = false; r12 = LoadL(r0, 0, 0xA0010DE4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010DE6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010DE6u; goto leave; } }
   r1 = 0x00000000u;
   r2 = 0x00000004u;
   { bool f = false; r3 = LoadL(r15, 15, 0xA0010DEAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010DECu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010DECu; goto leave; } }
   t = r3 == r2;
   if (t) goto LA0010DF2;
   goto LA0010DF0;
 LA0010DF0:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010DF0u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010DF0u; goto bail; }
+  left -= 1;
   { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0010DF0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010DF2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010DF2u; goto leave; } }
   goto LA0010DF2;
 LA0010DF2:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0010DF2u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010DF2u; goto bail; }
+  left -= 7;
   r12 <<= 8;
   r1 >>= 16;
   r1 >>= 8;
@@ -4457,8 +4457,8 @@ LA0010DF2:
   goto LA00105E4;
   }
 LA0010E00:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010E00u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010E00u; goto bail; }
+  left -= 5;
   r1 = 0x00002710u;
   macl = (r1 & 0xFFFF) * (r0 & 0xFFFF);
   r13 = macl;
@@ -4468,14 +4468,14 @@ LA0010E00:
   goto LA00105E4;
   }
 LA0010E0A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010E0Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010E0Au; goto bail; }
+  left -= 2;
   r12 = r13;
   r12 += r0;
   goto LA0010E0E;
 LA0010E0E:
-  if (__builtin_expect(budget - ex < 36, 0)) { npc = 0xA0010E0Eu; goto bail; }
-  ex += 36;
+  if (__builtin_expect(left < 36, 0)) { npc = 0xA0010E0Eu; goto bail; }
+  left -= 36;
   r7 = 0x05F5E100u;
   { const uint64_t p = uint64_t{r7} * r11; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r11 = macl;
@@ -4515,34 +4515,34 @@ LA0010E0E:
   goto LA0010F26;
   }
 LA0010E56:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010E56u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010E56u; goto bail; }
+  left -= 4;
   r12 = 0x00000000u;
   r13 = 0x00000020u;
   r13 <<= 8;
   r7 = 0x0000000Du;
   goto LA0010E5E;
 LA0010E5E:
-  if (__builtin_expect(budget - ex < 44, 0)) { npc = 0xA0010E5Eu; goto bail; }
-  ex += 44;
+  if (__builtin_expect(left < 44, 0)) { npc = 0xA0010E5Eu; goto bail; }
+  left -= 44;
   r0 = r12;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r13;
   r1 = r14;
   r1 += 0x00000020u;
   { bool f = false; r4 = LoadL(r1 + 12u, 1, 0xA0010E68u, f);
-  if (__builtin_expect(f, 0)) { ex -= 38; npc = 0xA0010E6Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 38; npc = 0xA0010E6Au; goto leave; } }
   t = false;
   { const uint32_t a = r4, s = a + r0, r = s + (t ? 1 : 0); r4 = r; t = a > s || s > r; }
   r0 = 0x00000000u;
   { bool f = false; r3 = LoadL(r1 + 8u, 1, 0xA0010E70u, f);
-  if (__builtin_expect(f, 0)) { ex -= 34; npc = 0xA0010E72u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 34; npc = 0xA0010E72u; goto leave; } }
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; r2 = LoadL(r1 + 4u, 1, 0xA0010E74u, f);
-  if (__builtin_expect(f, 0)) { ex -= 32; npc = 0xA0010E76u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 32; npc = 0xA0010E76u; goto leave; } }
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { bool f = false; r1 = LoadL(r1, 1, 0xA0010E78u, f);
-  if (__builtin_expect(f, 0)) { ex -= 30; npc = 0xA0010E7Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0010E7Au; goto leave; } }
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   r5 = r7;
   r6 = r7;
@@ -4575,8 +4575,8 @@ LA0010E5E:
   if (t) goto LA0010EC0;
   goto LA0010EB6;
 LA0010EB6:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010EB6u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010EB6u; goto bail; }
+  left -= 5;
   r8 = r0;
   r9 = r2;
   r10 = r3;
@@ -4584,16 +4584,16 @@ LA0010EB6:
   r12 |= r13;
   goto LA0010EC0;
 LA0010EC0:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0010EC0u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010EC0u; goto bail; }
+  left -= 4;
   t = (r13 & 1) != 0; r13 >>= 1;
   r7 += 0xFFFFFFFFu;
   t = static_cast<int32_t>(r7) >= 0;
   if (t) goto LA0010E5E;
   goto LA0010EC8;
 LA0010EC8:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010EC8u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010EC8u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000010u;
   r5 = r4;
@@ -4603,63 +4603,63 @@ LA0010EC8:
   goto LA0010F26;
   }
 LA0010ED4:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0010ED4u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0010ED4u; goto bail; }
+  left -= 13;
   { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010ED4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0010ED6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0010ED6u; goto leave; } }
   t = false;
   { const uint32_t a = r0, s = a + r12, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA0010EDAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010EDCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010EDCu; goto leave; } }
   r1 = 0x00000000u;
   { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA0010EDEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010EE0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010EE0u; goto leave; } }
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010EE2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010EE4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010EE4u; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0010EE4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010EE6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010EE6u; goto leave; } }
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010EE8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010EEAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010EEAu; goto leave; } }
   {
   pr = 0xA0010EEAu; cd += 1;
   r4 = r12;
   goto LA0010640;
   }
 LA0010EEE:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0010EEEu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010EEEu; goto bail; }
+  left -= 10;
   { bool f = false; r1 = LoadL(r15 + 4u, 15, 0xA0010EEEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010EF0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010EF0u; goto leave; } }
   { bool f = false; WriteW(r1, r0, 1, 0xA0010EF0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010EF2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010EF2u; goto leave; } }
   r1 += 0x00000002u;
   { bool f = false; StoreL(r15 + 4u, r1, 15, 0xA0010EF4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010EF6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010EF6u; goto leave; } }
   { bool f = false; r0 = LoadL(r15, 15, 0xA0010EF6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010EF8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010EF8u; goto leave; } }
   r0 += 0x00000001u;
   { bool f = false; StoreL(r15, r0, 15, 0xA0010EFAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010EFCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010EFCu; goto leave; } }
   r1 = 0x00000007u;
   t = r0 >= r1;
   if (t) goto LA0010F06;
   goto LA0010F02;
 LA0010F02:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010F02u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010F02u; goto bail; }
+  left -= 2;
   {
   goto LA0010DD4;
   }
 LA0010F06:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0010F06u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010F06u; goto bail; }
+  left -= 11;
   r15 += 0x00000008u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F08u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010F0Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010F0Au; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F0Au, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0010F0Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010F0Cu; goto leave; } }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4671,10 +4671,10 @@ LA0010F06:
   goto LA0010848;
   }
 LA0010F1C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0010F1Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010F1Cu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F1Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010F1Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010F1Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4688,39 +4688,39 @@ LA0010F1C:
   goto dispatch;
   }
 LA0010F26:
-  if (__builtin_expect(budget - ex < 29, 0)) { npc = 0xA0010F26u; goto bail; }
-  ex += 29;
+  if (__builtin_expect(left < 29, 0)) { npc = 0xA0010F26u; goto bail; }
+  left -= 29;
   { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010F26u, f);
-  if (__builtin_expect(f, 0)) { ex -= 28; npc = 0xA0010F28u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA0010F28u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r0 = macl;
   { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA0010F2Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 25; npc = 0xA0010F2Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0010F2Eu; goto leave; } }
   r1 = mach;
   { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA0010F30u, f);
-  if (__builtin_expect(f, 0)) { ex -= 23; npc = 0xA0010F32u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010F32u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r0 = macl;
   t = false;
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0010F3Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA0010F3Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0010F3Cu; goto leave; } }
   r1 = mach;
   r0 = 0x00000000u;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0010F42u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0010F44u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010F44u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r0 = macl;
   t = false;
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0010F4Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0010F4Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010F4Eu; goto leave; } }
   r1 = mach;
   r0 = 0x00000000u;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   { bool f = false; r0 = LoadL(r4, 4, 0xA0010F54u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010F56u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010F56u; goto leave; } }
   macl = r7 * r0;
   r0 = macl;
   r0 += r1;
@@ -4729,7 +4729,7 @@ LA0010F26:
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r5, r0, 5, 0xA0010F5Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010F60u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010F60u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -4739,50 +4739,50 @@ LA0010F26:
   goto dispatch;
   }
 LA0010F60:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010F60u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010F60u; goto bail; }
+  left -= 1;
   r0 = 0x00000002u;
   goto LA0010F62;
 LA0010F62:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0010F62u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010F62u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F66u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0010F68u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010F68u; goto leave; } }
   {
   goto LA0010542;
   }
 LA0010F9C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010F9Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010F9Cu; goto bail; }
+  left -= 2;
   {
   goto LA001148C;
   }
 LA0010FAC:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010FACu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010FACu; goto bail; }
+  left -= 8;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010FACu, f));
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0010FAEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010FAEu; goto leave; } }
   r1 = r0 & 0xFFFF;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010FB2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0010FB4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010FB4u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0010FB4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0010FB6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010FB6u; goto leave; } }
   t = (r1 & r1) == 0;
   { const bool taken = t;
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010FBAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010FBCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010FBCu; goto leave; } }
   if (taken) goto LA0010FD2;
   goto LA0010FBC;
   }
 LA0010FBC:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0010FBCu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010FBCu; goto bail; }
+  left -= 8;
   r0 = 0x00000001u;
   { bool f = false; WriteB(r4, r0, 4, 0xA0010FBEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0010FC0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010FC0u; goto leave; } }
   r2 = 0x00000050u;
   r2 <<= 8;
   r0 = 0x00000010u;
@@ -4793,20 +4793,20 @@ LA0010FBC:
   goto LA0010FCC;
   }
 LA0010FCC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010FCCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FCCu; goto bail; }
+  left -= 2;
   r0 = 0x00000060u;
   r0 <<= 8;
   goto LA0010FD0;
 LA0010FD0:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0010FD0u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010FD0u; goto bail; }
+  left -= 1;
   { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA0010FD0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0010FD2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010FD2u; goto leave; } }
   goto LA0010FD2;
 LA0010FD2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010FD2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FD2u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4816,17 +4816,17 @@ LA0010FD2:
   goto dispatch;
   }
 LA0010FE4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010FE4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FE4u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000000u;
   goto LA00118BE;
   }
 LA0010FE8:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0010FE8u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010FE8u; goto bail; }
+  left -= 6;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010FE8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0010FEAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010FEAu; goto leave; } }
   r8 = r5;
   r14 = 0x80302000u;
   r13 = 0x00000000u;
@@ -4834,34 +4834,34 @@ LA0010FE8:
   if (t) goto LA0010FF8;
   goto LA0010FF4;
 LA0010FF4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010FF4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FF4u; goto bail; }
+  left -= 2;
   r13 = 0x00000001u;
   r4 = 0u - r4;
   goto LA0010FF8;
 LA0010FF8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010FF8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FF8u; goto bail; }
+  left -= 2;
   r9 = 0x00000000u;
   r1 = 0x05F5E100u;
   goto LA0010FFC;
 LA0010FFC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0010FFCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FFCu; goto bail; }
+  left -= 2;
   t = r4 >= r1;
   if (!t) goto LA0011006;
   goto LA0011000;
 LA0011000:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011000u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011000u; goto bail; }
+  left -= 3;
   r4 -= r1;
   {
   r9 += 0x00000001u;
   goto LA0010FFC;
   }
 LA0011006:
-  if (__builtin_expect(budget - ex < 15, 0)) { npc = 0xA0011006u; goto bail; }
-  ex += 15;
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0011006u; goto bail; }
+  left -= 15;
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r4; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r10 = mach;
@@ -4881,8 +4881,8 @@ LA0011006:
   goto LA0010640;
   }
 LA0011024:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011024u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011024u; goto bail; }
+  left -= 3;
   r9 = r0;
   {
   pr = 0xA0011026u; cd += 1;
@@ -4890,8 +4890,8 @@ LA0011024:
   goto LA0010640;
   }
 LA001102A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001102Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001102Au; goto bail; }
+  left -= 3;
   r10 = r0;
   {
   pr = 0xA001102Cu; cd += 1;
@@ -4899,19 +4899,19 @@ LA001102A:
   goto LA0010640;
   }
 LA0011030:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0011030u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011030u; goto bail; }
+  left -= 13;
   r10 <<= 16;
   r10 |= r0;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0011036u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011038u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011038u; goto leave; } }
   { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA0011038u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001103Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001103Au; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r9, 14, 0xA001103Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001103Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001103Cu; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r10, 14, 0xA001103Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001103Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001103Eu; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x0000001Eu;
@@ -4922,10 +4922,10 @@ LA0011030:
   goto LA0010848;
   }
 LA001104A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001104Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001104Au; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001104Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001104Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001104Cu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4935,32 +4935,32 @@ LA001104A:
   goto dispatch;
   }
 LA001108E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001108Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001108Eu; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000001u;
   goto LA00118BE;
   }
 LA0011092:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011092u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011092u; goto bail; }
+  left -= 3;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011092u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011094u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011094u; goto leave; } }
   {
   pr = 0xA0011094u; cd += 1;
   r6 = 0x0000000Cu;
   goto LA00109E8;
   }
 LA0011098:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011098u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011098u; goto bail; }
+  left -= 3;
   r1 = 0x00000002u;
   t = r0 >= r1;
   if (t) goto LA00110B4;
   goto LA001109E;
 LA001109E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001109Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001109Eu; goto bail; }
+  left -= 3;
   r0 = r7;
   {
   pr = 0xA00110A0u; cd += 1;
@@ -4968,8 +4968,8 @@ LA001109E:
   goto LA00110FC;
   }
 LA00110A4:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00110A4u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00110A4u; goto bail; }
+  left -= 4;
   r2 = r0;
   r0 = r11;
   {
@@ -4978,22 +4978,22 @@ LA00110A4:
   goto LA00110FC;
   }
 LA00110AC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110ACu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110ACu; goto bail; }
+  left -= 2;
   t = r2 == r0;
   if (t) goto LA00110C0;
   goto LA00110B0;
 LA00110B0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110B0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110B0u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r2) > static_cast<int32_t>(r0);
   if (t) goto LA00110BA;
   goto LA00110B4;
 LA00110B4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00110B4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110B4u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110B4u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00110B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110B6u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5007,10 +5007,10 @@ LA00110B4:
   goto dispatch;
   }
 LA00110BA:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00110BAu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110BAu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00110BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110BCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5024,27 +5024,27 @@ LA00110BA:
   goto dispatch;
   }
 LA00110C0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110C0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110C0u; goto bail; }
+  left -= 2;
   t = (r2 & r2) == 0;
   if (t) goto LA00110E6;
   goto LA00110C4;
 LA00110C4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00110C4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110C4u; goto bail; }
+  left -= 3;
   r9 = r2;
   t = static_cast<int32_t>(r12) > static_cast<int32_t>(r3);
   if (t) goto LA00110EC;
   goto LA00110CA;
 LA00110CA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110CAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110CAu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r3) > static_cast<int32_t>(r12);
   if (t) goto LA00110F4;
   goto LA00110CE;
 LA00110CE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00110CEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00110CEu; goto bail; }
+  left -= 4;
   r4 = r14;
   r5 = r14;
   {
@@ -5053,14 +5053,14 @@ LA00110CE:
   goto LA00103D2;
   }
 LA00110D6:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110D6u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110D6u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00110F4;
   goto LA00110DA;
 LA00110DA:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00110DAu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00110DAu; goto bail; }
+  left -= 4;
   r5 = r14;
   r4 = r14;
   {
@@ -5069,16 +5069,16 @@ LA00110DA:
   goto LA00103D2;
   }
 LA00110E2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110E2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110E2u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00110EC;
   goto LA00110E6;
 LA00110E6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00110E6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110E6u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110E6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00110E8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110E8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5092,44 +5092,44 @@ LA00110E6:
   goto dispatch;
   }
 LA00110EC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110ECu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110ECu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r9) >= 0;
   if (t) goto LA00110BA;
   goto LA00110F0;
 LA00110F0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110F0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110F0u; goto bail; }
+  left -= 2;
   {
   goto LA00110B4;
   }
 LA00110F4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110F4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110F4u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r9) >= 0;
   if (t) goto LA00110B4;
   goto LA00110F8;
 LA00110F8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110F8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110F8u; goto bail; }
+  left -= 2;
   {
   goto LA00110BA;
   }
 LA00110FC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00110FCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110FCu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA001110C;
   goto LA0011100;
 LA0011100:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011100u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011100u; goto bail; }
+  left -= 2;
   t = (r1 & r1) == 0;
   if (t) goto LA0011108;
   goto LA0011104;
 LA0011104:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011104u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011104u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5144,8 +5144,8 @@ LA0011104:
   goto dispatch;
   }
 LA0011108:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011108u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011108u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5160,8 +5160,8 @@ LA0011108:
   goto dispatch;
   }
 LA001110C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001110Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001110Cu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5176,16 +5176,16 @@ LA001110C:
   goto dispatch;
   }
 LA001114A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001114Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001114Au; goto bail; }
+  left -= 2;
   {
   goto LA0011092;
   }
 LA001114E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001114Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001114Eu; goto bail; }
+  left -= 7;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001114Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011150u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011150u; goto leave; } }
   r8 = r4;
   r9 = r5;
   r10 = r6;
@@ -5195,8 +5195,8 @@ LA001114E:
   goto LA00106A2;
   }
 LA001115C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001115Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001115Cu; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = r10;
   r5 = 0x80302000u;
@@ -5204,32 +5204,32 @@ LA001115C:
   if (t) goto LA001116E;
   goto LA0011166;
 LA0011166:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011166u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011166u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0011166u; cd += 1;
   goto LA0010542;
   }
 LA001116A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001116Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001116Au; goto bail; }
+  left -= 2;
   {
   r0 = 0x00000000u;
   goto LA0011172;
   }
 LA001116E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001116Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001116Eu; goto bail; }
+  left -= 2;
   {
   pr = 0xA001116Eu; cd += 1;
   r1 += r9;
   goto LA0010848;
   }
 LA0011172:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011172u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011172u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011172u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011174u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011174u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5239,44 +5239,44 @@ LA0011172:
   goto dispatch;
   }
 LA00111B4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00111B4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00111B4u; goto bail; }
+  left -= 2;
   {
   r6 = 0x0000000Cu;
   goto LA001149E;
   }
 LA00111D0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00111D0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00111D0u; goto bail; }
+  left -= 2;
   {
   r6 = 0x0000000Eu;
   goto LA001149E;
   }
 LA00111EC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00111ECu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00111ECu; goto bail; }
+  left -= 3;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00111ECu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00111EEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00111EEu; goto leave; } }
   {
   pr = 0xA00111EEu; cd += 1;
   goto LA0011092;
   }
 LA00111F2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00111F2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00111F2u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00111F2u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00111F4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00111F4u; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA00111FA;
   goto LA00111F8;
 LA00111F8:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00111F8u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00111F8u; goto bail; }
+  left -= 1;
   r0 = 0x00000006u;
   goto LA00111FA;
 LA00111FA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00111FAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00111FAu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5286,32 +5286,32 @@ LA00111FA:
   goto dispatch;
   }
 LA0011218:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011218u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011218u; goto bail; }
+  left -= 2;
   {
   goto LA00114E0;
   }
 LA001122A:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001122Au; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001122Au; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001122Au, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001122Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001122Cu; goto leave; } }
   r0 &= 240u;
   t = (r0 & r0) == 0;
   if (!t) goto LA001123E;
   goto LA0011232;
 LA0011232:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011232u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011232u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0011232u, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011234u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011234u; goto leave; } }
   r0 = r0 & 0xFFFF;
   t = (r0 & r0) == 0;
   if (!t) goto LA001123E;
   goto LA001123A;
 LA001123A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001123Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001123Au; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5322,8 +5322,8 @@ LA001123A:
   goto dispatch;
   }
 LA001123E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001123Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001123Eu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5334,71 +5334,71 @@ LA001123E:
   goto dispatch;
   }
 LA0011250:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011250u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011250u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000002u;
   goto LA00118BE;
   }
 LA00112D8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00112D8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00112D8u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000003u;
   goto LA00118BE;
   }
 LA0011324:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011324u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011324u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000004u;
   goto LA00118BE;
   }
 LA0011394:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011394u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011394u; goto bail; }
+  left -= 2;
   {
   r6 = 0x0000000Eu;
   goto LA0010484;
   }
 LA0011404:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011404u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011404u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000005u;
   goto LA00118BE;
   }
 LA0011420:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011420u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011420u; goto bail; }
+  left -= 4;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011420u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011422u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011422u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0011422u, f));
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011424u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011424u; goto leave; } }
   {
   pr = 0xA0011424u; cd += 1;
   r4 = r0 & 0xFFFF;
   goto LA00105E4;
   }
 LA0011428:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011428u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011428u; goto bail; }
+  left -= 3;
   r1 = 0x00001388u;
   t = r0 > r1;
   if (!t) goto LA0011430;
   goto LA001142E;
 LA001142E:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001142Eu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001142Eu; goto bail; }
+  left -= 1;
   r0 -= r1;
   goto LA0011430;
 LA0011430:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011430u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011430u; goto bail; }
+  left -= 5;
   r1 = 0x000003E8u;
   r0 -= r1;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011434u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011436u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011436u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5408,8 +5408,8 @@ LA0011430:
   goto dispatch;
   }
 LA0011488:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011488u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011488u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5419,10 +5419,10 @@ LA0011488:
   goto dispatch;
   }
 LA001148C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001148Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001148Cu; goto bail; }
+  left -= 6;
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA001148Cu, f));
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001148Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001148Eu; goto leave; } }
   r0 = r0 & 0xFFFF;
   r1 = 0x00000050u;
   r1 <<= 8;
@@ -5430,61 +5430,61 @@ LA001148C:
   if (!t) goto LA001149A;
   goto LA0011498;
 LA0011498:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011498u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011498u; goto bail; }
+  left -= 1;
   r0 -= r1;
   goto LA001149A;
 LA001149A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001149Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001149Au; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r4, r0, 4, 0xA001149Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001149Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001149Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
   }
 LA001149E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001149Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001149Eu; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001149Eu, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00114A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114A0u; goto leave; } }
   r0 &= 240u;
   t = r0 == 0x00000040u;
   if (!t) goto LA00114BE;
   goto LA00114A6;
 LA00114A6:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00114A6u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00114A6u; goto bail; }
+  left -= 6;
   r1 = 0x00000050u;
   r1 <<= 8;
   r0 = r6;
   t = r0 == 0x0000000Cu;
   { const bool taken = t;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00114B0u, f));
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00114B2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00114B2u; goto leave; } }
   if (taken) goto LA00114B4;
   goto LA00114B2;
   }
 LA00114B2:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00114B2u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00114B2u; goto bail; }
+  left -= 1;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00114B2u, f));
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00114B4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00114B4u; goto leave; } }
   goto LA00114B4;
 LA00114B4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00114B4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114B4u; goto bail; }
+  left -= 3;
   r0 = r0 & 0xFFFF;
   t = r0 > r1;
   if (t) goto LA00114D8;
   goto LA00114BA;
 LA00114BA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114BAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114BAu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5495,38 +5495,38 @@ LA00114BA:
   goto dispatch;
   }
 LA00114BE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00114BEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00114BEu; goto bail; }
+  left -= 4;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00114C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114C0u; goto leave; } }
   r5 = 0x80302000u;
   {
   pr = 0xA00114C2u; cd += 1;
   goto LA00106A2;
   }
 LA00114C6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00114C6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114C6u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114C6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00114C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00114C8u; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA00114DC;
   goto LA00114CC;
 LA00114CC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114CCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114CCu; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00114D8;
   goto LA00114D0;
 LA00114D0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114D0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114D0u; goto bail; }
+  left -= 2;
   t = (r2 & r2) == 0;
   if (!t) goto LA00114D8;
   goto LA00114D4;
 LA00114D4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114D4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114D4u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5537,8 +5537,8 @@ LA00114D4:
   goto dispatch;
   }
 LA00114D8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114D8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114D8u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5549,8 +5549,8 @@ LA00114D8:
   goto dispatch;
   }
 LA00114DC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114DCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114DCu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5560,10 +5560,10 @@ LA00114DC:
   goto dispatch;
   }
 LA00114E0:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00114E0u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00114E0u; goto bail; }
+  left -= 4;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114E0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00114E2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114E2u; goto leave; } }
   r5 = 0x80302000u;
   {
   pr = 0xA00114E4u; cd += 1;
@@ -5571,21 +5571,21 @@ LA00114E0:
   goto LA00106A2;
   }
 LA00114E8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00114E8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114E8u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114E8u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00114EAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00114EAu; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA00114F0;
   goto LA00114EE;
 LA00114EE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00114EEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00114EEu; goto bail; }
+  left -= 1;
   r0 = 0x00000006u;
   goto LA00114F0;
 LA00114F0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00114F0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114F0u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5595,47 +5595,47 @@ LA00114F0:
   goto dispatch;
   }
 LA001151E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001151Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001151Eu; goto bail; }
+  left -= 2;
   {
   r6 = 0x0000000Cu;
   goto LA001114E;
   }
 LA0011522:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011522u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011522u; goto bail; }
+  left -= 3;
   r7 = 0x00000000u;
   r6 = 0x00000004u;
   r3 = 0x00000000u;
   goto LA0011528;
 LA0011528:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011528u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011528u; goto bail; }
+  left -= 5;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011528u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001152Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001152Au; goto leave; } }
   r0 = r5;
   r0 -= r3;
   t = static_cast<int32_t>(r0) > 0;
   if (t) goto LA0011538;
   goto LA0011532;
 LA0011532:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011532u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011532u; goto bail; }
+  left -= 3;
   r7 |= r1;
   {
   r1 = 0x00000000u;
   goto LA0011550;
   }
 LA0011538:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011538u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011538u; goto bail; }
+  left -= 3;
   r2 = 0x00000008u;
   t = static_cast<int32_t>(r0) >= static_cast<int32_t>(r2);
   if (t) goto LA0011552;
   goto LA001153E;
 LA001153E:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA001153Eu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA001153Eu; goto bail; }
+  left -= 9;
   r0 <<= 2;
   r0 = 0u - r0;
   r2 = 0xFFFFFFFFu;
@@ -5647,14 +5647,14 @@ LA001153E:
   r1 &= r2;
   goto LA0011550;
 LA0011550:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011550u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011550u; goto bail; }
+  left -= 1;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011550u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011552u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011552u; goto leave; } }
   goto LA0011552;
 LA0011552:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011552u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011552u; goto bail; }
+  left -= 4;
   r4 += 0x00000004u;
   r6 -= 1; t = r6 == 0;
   { const bool taken = !t;
@@ -5663,8 +5663,8 @@ LA0011552:
   goto LA001155A;
   }
 LA001155A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001155Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001155Au; goto bail; }
+  left -= 3;
   r4 += 0xFFFFFFF0u;
   {
   const uint32_t target = pr + 4;
@@ -5682,20 +5682,20 @@ LA001155A:
   goto dispatch;
   }
 LA0011560:
-  if (__builtin_expect(budget - ex < 23, 0)) { npc = 0xA0011560u; goto bail; }
-  ex += 23;
+  if (__builtin_expect(left < 23, 0)) { npc = 0xA0011560u; goto bail; }
+  left -= 23;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011560u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA0011562u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0011562u; goto leave; } }
   r6 = 0x80302050u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r6, r0, 6, 0xA0011566u, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA0011568u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0011568u; goto leave; } }
   { bool f = false; StoreL(r6 + 4u, r0, 6, 0xA0011568u, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA001156Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001156Au; goto leave; } }
   { bool f = false; StoreL(r6 + 8u, r0, 6, 0xA001156Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA001156Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA001156Cu; goto leave; } }
   { bool f = false; StoreL(r6 + 12u, r0, 6, 0xA001156Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA001156Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA001156Eu; goto leave; } }
   r0 = r5;
   r0 >>= 2;
   t = (r0 & 1) != 0; r0 >>= 1;
@@ -5708,7 +5708,7 @@ LA0011560:
   r1 <<= 2;
   r2 = Shld(r2, r1);
   { bool f = false; StoreL(r0, r2, 0, 0xA0011584u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011586u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011586u; goto leave; } }
   r5 = r4;
   r7 = 0xA00103ECu;
   {
@@ -5716,16 +5716,16 @@ LA0011560:
   goto LA00103EC;
   }
 LA001158E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001158Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001158Eu; goto bail; }
+  left -= 2;
   {
   goto LA0011598;
   }
 LA0011598:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011598u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011598u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011598u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001159Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001159Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5740,69 +5740,69 @@ LA0011598:
   goto dispatch;
   }
 LA00115F2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00115F2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00115F2u; goto bail; }
+  left -= 2;
   {
   r6 = 0x0000000Eu;
   goto LA001114E;
   }
 LA00116D2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00116D2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00116D2u; goto bail; }
+  left -= 2;
   {
   goto LA0010FE8;
   }
 LA0011780:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011780u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011780u; goto bail; }
+  left -= 3;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011780u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011782u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011782u; goto leave; } }
   {
   pr = 0xA0011782u; cd += 1;
   goto LA0011810;
   }
 LA0011786:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011786u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011786u; goto bail; }
+  left -= 3;
   r1 = 0x00007FFFu;
   t = static_cast<int32_t>(r0) > static_cast<int32_t>(r1);
   if (!t) goto LA001178E;
   goto LA001178C;
 LA001178C:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001178Cu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001178Cu; goto bail; }
+  left -= 1;
   r0 = r1;
   goto LA001178E;
 LA001178E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001178Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001178Eu; goto bail; }
+  left -= 3;
   r1 = ~r1;
   t = static_cast<int32_t>(r0) >= static_cast<int32_t>(r1);
   if (t) goto LA0011796;
   goto LA0011794;
 LA0011794:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011794u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011794u; goto bail; }
+  left -= 1;
   r0 = r1;
   goto LA0011796;
 LA0011796:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011796u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011796u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011796u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011798u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011798u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r5, r0, 5, 0xA001179Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001179Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001179Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
   }
 LA001180C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001180Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001180Cu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5812,12 +5812,12 @@ LA001180C:
   goto dispatch;
   }
 LA0011810:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011810u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011810u; goto bail; }
+  left -= 7;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011810u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011812u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011812u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0011812u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011814u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011814u; goto leave; } }
   r5 = 0x80302000u;
   r6 = 0x0000000Cu;
   r7 = 0xA00106A2u;
@@ -5826,46 +5826,46 @@ LA0011810:
   goto LA00106A2;
   }
 LA001181E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001181Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001181Eu; goto bail; }
+  left -= 2;
   {
   goto LA0011828;
   }
 LA0011828:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011828u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011828u; goto bail; }
+  left -= 3;
   r3 = 0x00000000u;
   t = (r0 & r0) == 0;
   if (!t) goto LA0011896;
   goto LA001182E;
 LA001182E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001182Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001182Eu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r1) >= 0;
   if (!t) goto LA0011896;
   goto LA0011832;
 LA0011832:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011832u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011832u; goto bail; }
+  left -= 4;
   r3 = 0x80000000u;
   r0 = 0x00000009u;
   t = static_cast<int32_t>(r1) > static_cast<int32_t>(r0);
   if (t) goto LA0011886;
   goto LA001183A;
 LA001183A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001183Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001183Au; goto bail; }
+  left -= 5;
   r5 = 0x80302000u;
   { bool f = false; r6 = LoadL(r5, 5, 0xA001183Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001183Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001183Eu; goto leave; } }
   { bool f = false; r7 = LoadL(r5 + 4u, 5, 0xA001183Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011840u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011840u; goto leave; } }
   r3 = 0x00000000u;
   r1 += 0x00000001u;
   goto LA0011844;
 LA0011844:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA0011844u; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0011844u; goto bail; }
+  left -= 19;
   r6 <<= 2;
   r6 <<= 2;
   r0 = r7;
@@ -5887,8 +5887,8 @@ LA0011844:
   if (t) goto LA0011884;
   goto LA001186A;
 LA001186A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001186Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001186Au; goto bail; }
+  left -= 6;
   r3 <<= 2;
   r3 += r4;
   t = (r3 >> 31) != 0; r3 <<= 1;
@@ -5897,62 +5897,62 @@ LA001186A:
   if (t) goto LA0011884;
   goto LA0011876;
 LA0011876:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011876u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011876u; goto bail; }
+  left -= 3;
   r5 = 0x80000000u;
   t = r3 > r5;
   if (t) goto LA0011884;
   goto LA001187C;
 LA001187C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001187Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001187Cu; goto bail; }
+  left -= 2;
   r1 -= 1; t = r1 == 0;
   if (!t) goto LA0011844;
   goto LA0011880;
 LA0011880:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011880u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011880u; goto bail; }
+  left -= 2;
   {
   goto LA0011886;
   }
 LA0011884:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011884u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011884u; goto bail; }
+  left -= 1;
   r3 = 0x80000000u;
   goto LA0011886;
 LA0011886:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011886u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011886u; goto bail; }
+  left -= 2;
   t = (r2 & r2) == 0;
   if (t) goto LA001188E;
   goto LA001188A;
 LA001188A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001188Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001188Au; goto bail; }
+  left -= 2;
   {
   r3 = 0u - r3;
   goto LA0011896;
   }
 LA001188E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001188Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001188Eu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r3) >= 0;
   if (t) goto LA0011896;
   goto LA0011892;
 LA0011892:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011892u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011892u; goto bail; }
+  left -= 2;
   r3 = 0x80000000u;
   r3 += 0xFFFFFFFFu;
   goto LA0011896;
 LA0011896:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011896u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011896u; goto bail; }
+  left -= 5;
   r0 = r3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011898u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001189Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001189Au; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001189Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001189Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001189Cu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5966,8 +5966,8 @@ LA0011896:
   goto dispatch;
   }
 LA00118BA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00118BAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118BAu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5977,10 +5977,10 @@ LA00118BA:
   goto dispatch;
   }
 LA00118BE:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA00118BEu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00118BEu; goto bail; }
+  left -= 10;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00118BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00118C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00118C0u; goto leave; } }
   r8 = r4;
   r9 = r5 & 0xFFFF;
   r10 = r3;
@@ -5993,22 +5993,22 @@ LA00118BE:
   goto LA00106A2;
   }
 LA00118D2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00118D2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118D2u; goto bail; }
+  left -= 2;
   {
   goto LA00118DC;
   }
 LA00118DC:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00118DCu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00118DCu; goto bail; }
+  left -= 4;
   r12 = r1;
   r13 = r2;
   t = (r0 & r0) == 0;
   if (t) goto LA00118FC;
   goto LA00118E4;
 LA00118E4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00118E4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00118E4u; goto bail; }
+  left -= 5;
   r4 = r8;
   r5 = r14;
   r7 = 0xA0010542u;
@@ -6017,77 +6017,77 @@ LA00118E4:
   goto LA0010542;
   }
 LA00118EE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00118EEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118EEu; goto bail; }
+  left -= 2;
   {
   goto LA00118F8;
   }
 LA00118F8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00118F8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118F8u; goto bail; }
+  left -= 2;
   {
   goto LA0011A40;
   }
 LA00118FC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00118FCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00118FCu; goto bail; }
+  left -= 3;
   r0 = r10;
   t = r0 == 0x00000001u;
   if (t) goto LA0011920;
   goto LA0011902;
 LA0011902:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011902u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011902u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA0011960;
   goto LA0011906;
 LA0011906:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011906u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011906u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000003u;
   if (t) goto LA0011996;
   goto LA001190A;
 LA001190A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001190Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001190Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000004u;
   if (t) goto LA00119A2;
   goto LA001190E;
 LA001190E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001190Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001190Eu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000005u;
   if (t) goto LA00119AC;
   goto LA0011912;
 LA0011912:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011912u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011912u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA001191A;
   goto LA0011916;
 LA0011916:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011916u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011916u; goto bail; }
+  left -= 2;
   {
   goto LA0011A2A;
   }
 LA001191A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001191Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001191Au; goto bail; }
+  left -= 3;
   r5 = r12;
   {
   r5 += 0x00000002u;
   goto LA00119FE;
   }
 LA0011920:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011920u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011920u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r12) >= 0;
   if (!t) goto LA0011A08;
   goto LA0011924;
 LA0011924:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011924u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011924u; goto bail; }
+  left -= 5;
   r5 = r12;
   r5 += 0x00000002u;
   r0 = 0x00000020u;
@@ -6095,33 +6095,33 @@ LA0011924:
   if (t) goto LA0011A2A;
   goto LA001192E;
 LA001192E:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA001192Eu; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA001192Eu; goto bail; }
+  left -= 12;
   r4 = r14;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0011930u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0011932u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011932u; goto leave; } }
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0011932u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011934u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011934u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA0011934u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011936u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011936u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0011936u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011938u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011938u; goto leave; } }
   r4 += 0x00000010u;
   { bool f = false; StoreL(r4, r0, 4, 0xA001193Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001193Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001193Cu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA001193Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001193Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001193Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA001193Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011940u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011940u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA0011940u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011942u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011942u; goto leave; } }
   {
   pr = 0xA0011942u; cd += 1;
   goto LA0011522;
   }
 LA0011946:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011946u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011946u; goto bail; }
+  left -= 7;
   r4 = r14;
   r5 = r14;
   r6 = r14;
@@ -6132,49 +6132,49 @@ LA0011946:
   goto LA0010432;
   }
 LA0011954:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011954u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011954u; goto bail; }
+  left -= 2;
   {
   goto LA001195C;
   }
 LA001195C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001195Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001195Cu; goto bail; }
+  left -= 2;
   {
   goto LA0011A08;
   }
 LA0011960:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011960u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011960u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA0011978;
   goto LA0011964;
 LA0011964:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011964u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011964u; goto bail; }
+  left -= 2;
   t = (r13 & r13) == 0;
   if (t) goto LA0011A2A;
   goto LA0011968;
 LA0011968:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0011968u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011968u; goto bail; }
+  left -= 8;
   r0 = 0x01000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA001196Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001196Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001196Cu; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA001196Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011970u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011970u; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r0, 14, 0xA0011970u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011972u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011972u; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0011972u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011974u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011974u; goto leave; } }
   {
   r12 = 0x00000000u;
   goto LA0011A08;
   }
 LA0011978:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011978u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011978u; goto bail; }
+  left -= 5;
   r5 = r12;
   r5 += 0x00000002u;
   r0 = 0x00000020u;
@@ -6182,28 +6182,28 @@ LA0011978:
   if (t) goto LA0011A08;
   goto LA0011982;
 LA0011982:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011982u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011982u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0011982u; cd += 1;
   r4 = r14;
   goto LA0011522;
   }
 LA0011986:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011986u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011986u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0011A08;
   goto LA001198A;
 LA001198A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001198Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001198Au; goto bail; }
+  left -= 2;
   t = (r13 & r13) == 0;
   if (t) goto LA0011A08;
   goto LA001198E;
 LA001198E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001198Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001198Eu; goto bail; }
+  left -= 4;
   r5 = r12;
   r5 += 0x00000001u;
   {
@@ -6211,152 +6211,152 @@ LA001198E:
   goto LA00119EE;
   }
 LA0011996:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011996u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011996u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFFu;
   t = static_cast<int32_t>(r12) >= static_cast<int32_t>(r0);
   if (!t) goto LA0011A2A;
   goto LA001199C;
 LA001199C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001199Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001199Cu; goto bail; }
+  left -= 3;
   r5 = r12;
   {
   r5 += 0x00000002u;
   goto LA00119E6;
   }
 LA00119A2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00119A2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119A2u; goto bail; }
+  left -= 3;
   r5 = r9;
   t = (r5 & r5) == 0;
   if (!t) goto LA00119E6;
   goto LA00119A8;
 LA00119A8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00119A8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00119A8u; goto bail; }
+  left -= 2;
   {
   r5 = 0x00000001u;
   goto LA00119E6;
   }
 LA00119AC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00119ACu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00119ACu; goto bail; }
+  left -= 2;
   t = (r13 & r13) == 0;
   if (!t) goto LA0011A24;
   goto LA00119B0;
 LA00119B0:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00119B0u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119B0u; goto bail; }
+  left -= 4;
   r5 = r9;
   r5 += 0x00000001u;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA00119D0;
   goto LA00119B8;
 LA00119B8:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00119B8u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119B8u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA00119B8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00119BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119BAu; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA00119CE;
   goto LA00119C0;
 LA00119C0:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00119C0u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00119C0u; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00119C0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00119C2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00119C2u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00119C2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00119C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00119C4u; goto leave; } }
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00119C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00119C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119C8u; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA00119D0;
   goto LA00119CE;
 LA00119CE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00119CEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00119CEu; goto bail; }
+  left -= 1;
   r5 += 0xFFFFFFFFu;
   goto LA00119D0;
 LA00119D0:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00119D0u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119D0u; goto bail; }
+  left -= 4;
   r5 += 0x00000001u;
   r0 = 0x00000020u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (t) goto LA0011A08;
   goto LA00119D8;
 LA00119D8:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00119D8u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119D8u; goto bail; }
+  left -= 4;
   r4 = r14;
   { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119DAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00119DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119DCu; goto leave; } }
   {
   pr = 0xA00119DCu; cd += 1;
   r2 = 0x00000009u;
   goto LA0011560;
   }
 LA00119E0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00119E0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119E0u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119E0u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00119E2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119E2u; goto leave; } }
   {
   goto LA00119FE;
   }
 LA00119E6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00119E6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119E6u; goto bail; }
+  left -= 3;
   r0 = 0x00000020u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (t) goto LA0011A08;
   goto LA00119EC;
 LA00119EC:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00119ECu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00119ECu; goto bail; }
+  left -= 1;
   r2 = 0x00000005u;
   goto LA00119EE;
 LA00119EE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00119EEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119EEu; goto bail; }
+  left -= 4;
   r4 = r14;
   { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119F0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00119F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119F2u; goto leave; } }
   {
   pr = 0xA00119F2u; cd += 1;
   goto LA0011560;
   }
 LA00119F6:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00119F6u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119F6u; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119F6u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00119F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119F8u; goto leave; } }
   r0 = r10;
   t = r0 == 0x00000002u;
   if (t) goto LA0011A08;
   goto LA00119FE;
 LA00119FE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00119FEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119FEu; goto bail; }
+  left -= 3;
   r0 = 0x00000020u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (t) goto LA0011A08;
   goto LA0011A04;
 LA0011A04:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011A04u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A04u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0011A04u; cd += 1;
   r4 = r14;
   goto LA0011522;
   }
 LA0011A08:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011A08u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011A08u; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r1 = r12;
@@ -6367,32 +6367,32 @@ LA0011A08:
   goto LA0010848;
   }
 LA0011A16:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011A16u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A16u; goto bail; }
+  left -= 2;
   {
   goto LA0011A20;
   }
 LA0011A20:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011A20u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A20u; goto bail; }
+  left -= 2;
   {
   goto LA0011A40;
   }
 LA0011A24:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011A24u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A24u; goto bail; }
+  left -= 3;
   r0 = 0x00000002u;
   {
   goto LA0011A2C;
   }
 LA0011A2A:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011A2Au; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011A2Au; goto bail; }
+  left -= 1;
   r0 = 0x00000001u;
   goto LA0011A2C;
 LA0011A2C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011A2Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011A2Cu; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r7 = 0xA0010542u;
@@ -6401,16 +6401,16 @@ LA0011A2C:
   goto LA0010542;
   }
 LA0011A36:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011A36u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A36u; goto bail; }
+  left -= 2;
   {
   goto LA0011A40;
   }
 LA0011A40:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011A40u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A40u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A40u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011A42u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A42u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6420,72 +6420,72 @@ LA0011A40:
   goto dispatch;
   }
 LA0011A80:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011A80u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A80u; goto bail; }
+  left -= 3;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011A80u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011A82u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A82u; goto leave; } }
   {
   pr = 0xA0011A82u; cd += 1;
   goto LA0011810;
   }
 LA0011A86:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011A86u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A86u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A86u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011A88u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A88u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r5, r0, 5, 0xA0011A8Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011A8Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011A8Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   goto dispatch;
   }
 LA0011B48:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011B48u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B48u; goto bail; }
+  left -= 2;
   {
   goto LA0010FE8;
   }
 LA0011B4C:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0011B4Cu; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011B4Cu; goto bail; }
+  left -= 11;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011B4Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0011B4Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011B4Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011B4Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011B50u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011B50u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011B50u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011B52u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011B52u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011B52u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011B54u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011B54u; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011B5Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011B5Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011B5Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011B5Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011B5Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011B5Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011B5Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0011B60u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011B60u; goto leave; } }
   r8 = 0x00000000u;
   goto LA0011B62;
 LA0011B62:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011B62u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011B62u; goto bail; }
+  left -= 3;
   r0 = 0x00000003u;
   t = r1 > r0;
   if (!t) goto LA0011B78;
   goto LA0011B68;
 LA0011B68:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011B68u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011B68u; goto bail; }
+  left -= 1;
   r9 = 0x00000002u;
   goto LA0011B6A;
 LA0011B6A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011B6Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011B6Au; goto bail; }
+  left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -6493,26 +6493,26 @@ LA0011B6A:
   if (!t) goto LA0011B6A;
   goto LA0011B74;
 LA0011B74:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011B74u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B74u; goto bail; }
+  left -= 2;
   {
   r8 += 0x00000001u;
   goto LA0011B62;
   }
 LA0011B78:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011B78u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B78u; goto bail; }
+  left -= 2;
   t = (r1 & r1) == 0;
   if (!t) goto LA0011B8C;
   goto LA0011B7C;
 LA0011B7C:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011B7Cu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011B7Cu; goto bail; }
+  left -= 1;
   r9 = 0x00000002u;
   goto LA0011B7E;
 LA0011B7E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011B7Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011B7Eu; goto bail; }
+  left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
   { const uint32_t a = r1; r1 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -6520,34 +6520,34 @@ LA0011B7E:
   if (!t) goto LA0011B7E;
   goto LA0011B88;
 LA0011B88:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011B88u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B88u; goto bail; }
+  left -= 2;
   {
   r8 += 0xFFFFFFFFu;
   goto LA0011B78;
   }
 LA0011B8C:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011B8Cu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011B8Cu; goto bail; }
+  left -= 7;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011B8Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011B8Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011B8Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011B8Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011B90u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011B90u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011B90u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011B92u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011B92u; goto leave; } }
   r5 = 0xA0013E8Cu;
   r0 = r1;
   t = r0 == 0x00000001u;
   if (t) goto LA0011B9C;
   goto LA0011B9A;
 LA0011B9A:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011B9Au; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011B9Au; goto bail; }
+  left -= 1;
   r5 = 0xA0013EA4u;
   goto LA0011B9C;
 LA0011B9C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0011B9Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011B9Cu; goto bail; }
+  left -= 6;
   r9 = r5;
   r5 += 0x0000000Cu;
   r6 = r14;
@@ -6557,8 +6557,8 @@ LA0011B9C:
   goto LA0011D60;
   }
 LA0011BA8:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011BA8u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011BA8u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000044u;
   r5 = r9;
@@ -6567,13 +6567,13 @@ LA0011BA8:
   goto LA0011EB0;
   }
 LA0011BB2:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011BB2u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011BB2u; goto bail; }
+  left -= 1;
   r9 = 0x00000005u;
   goto LA0011BB4;
 LA0011BB4:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011BB4u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011BB4u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000044u;
   r5 = r4;
@@ -6584,8 +6584,8 @@ LA0011BB4:
   goto LA0011D60;
   }
 LA0011BC2:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0011BC2u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011BC2u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -6597,8 +6597,8 @@ LA0011BC2:
   goto LA0011D60;
   }
 LA0011BD2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011BD2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011BD2u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000014u;
   r5 = 0xA0013EBCu;
@@ -6607,8 +6607,8 @@ LA0011BD2:
   goto LA0011EB0;
   }
 LA0011BDC:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0011BDCu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011BDCu; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000044u;
   r5 = r14;
@@ -6620,33 +6620,33 @@ LA0011BDC:
   goto LA0011D60;
   }
 LA0011BEC:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0011BECu; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011BECu; goto bail; }
+  left -= 13;
   r4 = r14;
   r4 += 0x00000044u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011BF0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0011BF2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011BF2u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011BF2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011BF4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011BF4u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011BF4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011BF6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011BF6u; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { bool f = false; StoreL(r4, r1, 4, 0xA0011BFCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011BFEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011BFEu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011BFEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011C00u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011C00u; goto leave; } }
   r9 -= 1; t = r9 == 0;
   { const bool taken = !t;
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011C04u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011C06u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011C06u; goto leave; } }
   if (taken) goto LA0011BB4;
   goto LA0011C06;
   }
 LA0011C06:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0011C06u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011C06u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -6658,26 +6658,26 @@ LA0011C06:
   goto LA0011D60;
   }
 LA0011C16:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011C16u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C16u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011C1Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011C1Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011C1Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011C1Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0011C1Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011C1Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011C1Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011C20u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011C20u; goto leave; } }
   goto LA0011C20;
 LA0011C20:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011C20u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011C20u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r8) > 0;
   if (!t) goto LA0011C2E;
   goto LA0011C24;
 LA0011C24:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011C24u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C24u; goto bail; }
+  left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
   { const uint32_t a = r1; r1 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -6686,14 +6686,14 @@ LA0011C24:
   goto LA0011C20;
   }
 LA0011C2E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011C2Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011C2Eu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r8) >= 0;
   if (t) goto LA0011C3C;
   goto LA0011C32;
 LA0011C32:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011C32u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C32u; goto bail; }
+  left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -6702,22 +6702,22 @@ LA0011C32:
   goto LA0011C2E;
   }
 LA0011C3C:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0011C3Cu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011C3Cu; goto bail; }
+  left -= 9;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011C3Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011C3Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011C3Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011C3Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011C40u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011C40u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011C40u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011C42u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011C42u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C42u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011C44u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011C44u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C44u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011C46u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011C46u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C46u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011C48u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011C48u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C48u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011C4Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011C4Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6730,24 +6730,24 @@ LA0011C3C:
   goto dispatch;
   }
 LA0011C60:
-  if (__builtin_expect(budget - ex < 16, 0)) { npc = 0xA0011C60u; goto bail; }
-  ex += 16;
+  if (__builtin_expect(left < 16, 0)) { npc = 0xA0011C60u; goto bail; }
+  left -= 16;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011C60u, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0011C62u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0011C62u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011C62u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0011C64u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0011C64u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011C64u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0011C66u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011C66u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011C66u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0011C68u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011C68u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011C68u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0011C6Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011C6Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011C6Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0011C6Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011C6Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011C6Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011C6Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011C6Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011C6Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011C70u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011C70u; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r1 = 0x00000000u;
@@ -6759,38 +6759,38 @@ LA0011C60:
   goto LA00121C8;
   }
 LA0011C80:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011C80u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011C80u; goto bail; }
+  left -= 3;
   r0 = 0xA001370Cu;
   {
   pr = 0xA0011C82u; cd += 1;
   goto LA001370C;
   }
 LA0011C86:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011C86u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011C86u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011C8Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011C8Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011C8Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011C8Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011C8Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011C8Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011C8Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011C90u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011C90u; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA0011C90u, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0011C92u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011C92u; goto leave; } }
   r12 = 0x00000000u;
   goto LA0011C94;
 LA0011C94:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011C94u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011C94u; goto bail; }
+  left -= 3;
   r0 = 0x00000001u;
   t = r1 > r0;
   if (!t) goto LA0011CA6;
   goto LA0011C9A;
 LA0011C9A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0011C9Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011C9Au; goto bail; }
+  left -= 6;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -6800,17 +6800,17 @@ LA0011C9A:
   goto LA0011C94;
   }
 LA0011CA6:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0011CA6u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011CA6u; goto bail; }
+  left -= 11;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0011CA8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011CAAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011CAAu; goto leave; } }
   { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA0011CAAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011CACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011CACu; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r0, 14, 0xA0011CACu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011CAEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011CAEu; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0011CAEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011CB0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011CB0u; goto leave; } }
   r13 = 0x00000002u;
   r0 = r2;
   r0 |= r3;
@@ -6819,70 +6819,70 @@ LA0011CA6:
   if (t) goto LA0011CC2;
   goto LA0011CBC;
 LA0011CBC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011CBCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011CBCu; goto bail; }
+  left -= 3;
   r0 = 0xA00139E8u;
   {
   goto LA00139E8;
   }
 LA0011CC2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011CC2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011CC2u; goto bail; }
+  left -= 3;
   r0 = 0xA0013FCCu;
   {
   goto LA0013FCC;
   }
 LA0011CF0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011CF0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011CF0u; goto bail; }
+  left -= 3;
   r0 = 0xA0011F2Cu;
   {
   r3 = 0x00000002u;
   goto LA0011F2C;
   }
 LA0011D10:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011D10u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011D10u; goto bail; }
+  left -= 3;
   r0 = 0xA0011F2Cu;
   {
   r3 = 0x00000000u;
   goto LA0011F2C;
   }
 LA0011D54:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011D54u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011D54u; goto bail; }
+  left -= 3;
   r0 = 0xA0011F2Cu;
   {
   r3 = 0x00000003u;
   goto LA0011F2C;
   }
 LA0011D60:
-  if (__builtin_expect(budget - ex < 94, 0)) { npc = 0xA0011D60u; goto bail; }
-  ex += 94;
+  if (__builtin_expect(left < 94, 0)) { npc = 0xA0011D60u; goto bail; }
+  left -= 94;
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011D60u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 93; npc = 0xA0011D62u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 93; npc = 0xA0011D62u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011D62u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 92; npc = 0xA0011D64u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 92; npc = 0xA0011D64u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011D64u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 91; npc = 0xA0011D66u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 91; npc = 0xA0011D66u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011D66u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 90; npc = 0xA0011D68u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 90; npc = 0xA0011D68u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011D68u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 89; npc = 0xA0011D6Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 89; npc = 0xA0011D6Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011D6Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 88; npc = 0xA0011D6Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 88; npc = 0xA0011D6Cu; goto leave; } }
   { bool f = false; r8 = LoadL(r4, 4, 0xA0011D6Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 87; npc = 0xA0011D6Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 87; npc = 0xA0011D6Eu; goto leave; } }
   { bool f = false; r9 = LoadL(r4 + 4u, 4, 0xA0011D6Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 86; npc = 0xA0011D70u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 86; npc = 0xA0011D70u; goto leave; } }
   { bool f = false; r10 = LoadL(r4 + 8u, 4, 0xA0011D70u, f);
-  if (__builtin_expect(f, 0)) { ex -= 85; npc = 0xA0011D72u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 85; npc = 0xA0011D72u; goto leave; } }
   { bool f = false; r11 = LoadL(r5, 5, 0xA0011D72u, f);
-  if (__builtin_expect(f, 0)) { ex -= 84; npc = 0xA0011D74u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 84; npc = 0xA0011D74u; goto leave; } }
   { bool f = false; r12 = LoadL(r5 + 4u, 5, 0xA0011D74u, f);
-  if (__builtin_expect(f, 0)) { ex -= 83; npc = 0xA0011D76u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 83; npc = 0xA0011D76u; goto leave; } }
   { bool f = false; r13 = LoadL(r5 + 8u, 5, 0xA0011D76u, f);
-  if (__builtin_expect(f, 0)) { ex -= 82; npc = 0xA0011D78u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 82; npc = 0xA0011D78u; goto leave; } }
   r1 = 0x00000000u;
   r2 = 0x00000000u;
   r3 = 0x00000000u;
@@ -6928,7 +6928,7 @@ LA0011D60:
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r6 + 12u, r1, 6, 0xA0011DD0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 37; npc = 0xA0011DD2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 37; npc = 0xA0011DD2u; goto leave; } }
   r1 = r2;
   r2 = r3;
   r3 = 0x00000000u;
@@ -6947,7 +6947,7 @@ LA0011D60:
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r6 + 8u, r1, 6, 0xA0011DF4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA0011DF6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0011DF6u; goto leave; } }
   r1 = r2;
   r2 = r3;
   r3 = 0x00000000u;
@@ -6959,25 +6959,25 @@ LA0011D60:
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r6 + 4u, r1, 6, 0xA0011E0Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011E0Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011E0Cu; goto leave; } }
   { bool f = false; StoreL(r6, r2, 6, 0xA0011E0Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011E0Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E0Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E0Eu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011E10u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E10u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E10u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011E12u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E12u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E12u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011E14u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E14u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E14u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011E16u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E16u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E16u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011E18u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E18u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E1Au, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011E1Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E1Cu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7038,22 +7038,22 @@ LA0011D60:
   goto dispatch;
   }
 LA0011E1C:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA0011E1Cu; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0011E1Cu; goto bail; }
+  left -= 19;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011E1Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA0011E1Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0011E1Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011E1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0011E20u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0011E20u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011E20u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0011E22u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0011E22u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011E22u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0011E24u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0011E24u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011E24u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0011E26u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0011E26u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011E26u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0011E28u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011E28u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011E28u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0011E2Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011E2Au; goto leave; } }
   r13 = r7;
   r8 = r4;
   r9 = r5;
@@ -7061,21 +7061,21 @@ LA0011E1C:
   r11 = r3;
   r12 = 0x80302040u;
   { bool f = false; r0 = LoadL(r8, 8, 0xA0011E36u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011E38u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E38u; goto leave; } }
   { bool f = false; StoreL(r12 + 4u, r0, 12, 0xA0011E38u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011E3Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E3Au; goto leave; } }
   { bool f = false; r0 = LoadL(r8 + 4u, 8, 0xA0011E3Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011E3Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E3Cu; goto leave; } }
   { bool f = false; StoreL(r12 + 8u, r0, 12, 0xA0011E3Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011E3Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E3Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r8 + 8u, 8, 0xA0011E3Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0011E40u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011E40u; goto leave; } }
   { bool f = false; StoreL(r12 + 12u, r0, 12, 0xA0011E40u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011E42u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E42u; goto leave; } }
   goto LA0011E42;
 LA0011E42:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011E42u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011E42u; goto bail; }
+  left -= 7;
   r8 += r13;
   r4 = r12;
   r4 += 0x00000004u;
@@ -7086,26 +7086,26 @@ LA0011E42:
   goto LA0011D60;
   }
 LA0011E50:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0011E50u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011E50u; goto bail; }
+  left -= 8;
   { bool f = false; r1 = LoadL(r12 + 4u, 12, 0xA0011E50u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011E52u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E52u; goto leave; } }
   { bool f = false; r2 = LoadL(r12 + 8u, 12, 0xA0011E52u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011E54u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E54u; goto leave; } }
   { bool f = false; r3 = LoadL(r12 + 12u, 12, 0xA0011E54u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011E56u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E56u; goto leave; } }
   { bool f = false; r4 = LoadL(r8, 8, 0xA0011E56u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011E58u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E58u; goto leave; } }
   { bool f = false; r5 = LoadL(r8 + 4u, 8, 0xA0011E58u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011E5Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E5Au; goto leave; } }
   { bool f = false; r6 = LoadL(r8 + 8u, 8, 0xA0011E5Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011E5Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E5Cu; goto leave; } }
   t = (r11 & r11) == 0;
   if (!t) goto LA0011E6A;
   goto LA0011E60;
 LA0011E60:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011E60u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011E60u; goto bail; }
+  left -= 5;
   t = false;
   { const uint32_t a = r6, s = a + r3, r = s + (t ? 1 : 0); r6 = r; t = a > s || s > r; }
   { const uint32_t a = r5, s = a + r2, r = s + (t ? 1 : 0); r5 = r; t = a > s || s > r; }
@@ -7114,44 +7114,44 @@ LA0011E60:
   goto LA0011E72;
   }
 LA0011E6A:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011E6Au; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011E6Au; goto bail; }
+  left -= 4;
   t = false;
   { const uint32_t a = r6, d = a - r3, r = d - (t ? 1 : 0); r6 = r; t = a < d || d < r; }
   { const uint32_t a = r5, d = a - r2, r = d - (t ? 1 : 0); r5 = r; t = a < d || d < r; }
   { const uint32_t a = r4, d = a - r1, r = d - (t ? 1 : 0); r4 = r; t = a < d || d < r; }
   goto LA0011E72;
 LA0011E72:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011E72u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011E72u; goto bail; }
+  left -= 5;
   { bool f = false; StoreL(r12 + 4u, r4, 12, 0xA0011E72u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011E74u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E74u; goto leave; } }
   { bool f = false; StoreL(r12 + 8u, r5, 12, 0xA0011E74u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011E76u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E76u; goto leave; } }
   r10 -= 1; t = r10 == 0;
   { const bool taken = !t;
   { bool f = false; StoreL(r12 + 12u, r6, 12, 0xA0011E7Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011E7Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E7Cu; goto leave; } }
   if (taken) goto LA0011E42;
   goto LA0011E7C;
   }
 LA0011E7C:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0011E7Cu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011E7Cu; goto bail; }
+  left -= 9;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Cu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011E7Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011E7Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Eu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011E80u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E80u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E80u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011E82u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E82u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E82u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011E84u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E84u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E84u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011E86u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E86u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E86u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011E88u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E88u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E88u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011E8Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E8Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7175,34 +7175,34 @@ LA0011E7C:
   goto dispatch;
   }
 LA0011E94:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0011E94u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0011E94u; goto bail; }
+  left -= 14;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011E94u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0011E96u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011E96u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011E96u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0011E98u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011E98u; goto leave; } }
   t = false;
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011E9Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011E9Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011E9Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 4u, 4, 0xA0011E9Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011EA0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011EA0u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0011EA0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011EA2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011EA2u; goto leave; } }
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 4u, r3, 4, 0xA0011EA4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011EA6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011EA6u; goto leave; } }
   { bool f = false; r3 = LoadL(r4, 4, 0xA0011EA6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011EA8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011EA8u; goto leave; } }
   { bool f = false; r0 = LoadL(r5, 5, 0xA0011EA8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011EAAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011EAAu; goto leave; } }
   { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4, r3, 4, 0xA0011EAEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011EB0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011EB0u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7219,49 +7219,49 @@ LA0011E94:
   goto dispatch;
   }
 LA0011EB0:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0011EB0u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011EB0u; goto bail; }
+  left -= 13;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011EB0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0011EB2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011EB2u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011EB2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0011EB4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011EB4u; goto leave; } }
   t = false;
   { const uint32_t a = r3, d = a - r0, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0011EB8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011EBAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011EBAu; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0011EBAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011EBCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011EBCu; goto leave; } }
   { const uint32_t a = r2, d = a - r0, r = d - (t ? 1 : 0); r2 = r; t = a < d || d < r; }
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011EBEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011EC0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011EC0u; goto leave; } }
   { bool f = false; r0 = LoadL(r5, 5, 0xA0011EC0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0011EC2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011EC2u; goto leave; } }
   { const uint32_t a = r1, d = a - r0, r = d - (t ? 1 : 0); r1 = r; t = a < d || d < r; }
   r0 = t ? 1 : 0;
   t = (r0 & r0) == 0;
   if (t) goto LA0011ED2;
   goto LA0011ECA;
 LA0011ECA:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011ECAu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011ECAu; goto bail; }
+  left -= 4;
   t = false;
   { const uint32_t g = 0u - r3, r = g - (t ? 1 : 0); r3 = r; t = g != 0 || g < r; }
   { const uint32_t g = 0u - r2, r = g - (t ? 1 : 0); r2 = r; t = g != 0 || g < r; }
   { const uint32_t g = 0u - r1, r = g - (t ? 1 : 0); r1 = r; t = g != 0 || g < r; }
   goto LA0011ED2;
 LA0011ED2:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0011ED2u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011ED2u; goto bail; }
+  left -= 4;
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011ED2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011ED4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011ED4u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011ED4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011ED6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011ED6u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4, r1, 4, 0xA0011ED8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011EDAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011EDAu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7279,32 +7279,32 @@ LA0011ED2:
   goto dispatch;
   }
 LA0011F22:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011F22u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F22u; goto bail; }
+  left -= 3;
   r0 = 0xA0011F2Cu;
   {
   r3 = 0x00000001u;
   goto LA0011F2C;
   }
 LA0011F2C:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0011F2Cu; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011F2Cu; goto bail; }
+  left -= 13;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011F2Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0011F2Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011F2Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011F2Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0011F30u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011F30u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011F30u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0011F32u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011F32u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011F32u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0011F34u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011F34u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011F34u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0011F36u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011F36u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011F36u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0011F38u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011F38u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011F38u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0011F3Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011F3Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011F3Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0011F3Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011F3Cu; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -7313,108 +7313,108 @@ LA0011F2C:
   goto LA00129C4;
   }
 LA0011F46:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F46u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F46u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0011F60;
   goto LA0011F4A;
 LA0011F4A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F4Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F4Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0011F5C;
   goto LA0011F4E;
 LA0011F4E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011F4Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F4Eu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0011F58;
   goto LA0011F54;
 LA0011F54:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F54u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F54u; goto bail; }
+  left -= 2;
   {
   goto LA00120AE;
   }
 LA0011F58:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F58u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F58u; goto bail; }
+  left -= 2;
   {
   goto LA00120C8;
   }
 LA0011F5C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F5Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F5Cu; goto bail; }
+  left -= 2;
   {
   goto LA00129DC;
   }
 LA0011F60:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011F60u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F60u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0011F84;
   goto LA0011F66;
 LA0011F66:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011F66u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F66u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFDu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA001203E;
   goto LA0011F6C;
 LA0011F6C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F6Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F6Cu; goto bail; }
+  left -= 2;
   {
   pr = 0xA0011F6Cu; cd += 1;
   goto LA0012920;
   }
 LA0011F70:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F70u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F70u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0011F78;
   goto LA0011F74;
 LA0011F74:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F74u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F74u; goto bail; }
+  left -= 2;
   {
   goto LA00120C8;
   }
 LA0011F78:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F78u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F78u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0011F80;
   goto LA0011F7C;
 LA0011F7C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F7Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F7Cu; goto bail; }
+  left -= 2;
   {
   goto LA00120BC;
   }
 LA0011F80:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F80u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F80u; goto bail; }
+  left -= 2;
   {
   goto LA0011FC4;
   }
 LA0011F84:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F84u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F84u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0011F8C;
   goto LA0011F88;
 LA0011F88:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F88u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F88u; goto bail; }
+  left -= 2;
   {
   goto LA00120BC;
   }
 LA0011F8C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011F8Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011F8Cu; goto bail; }
+  left -= 5;
   r0 = r10;
   r0 += 0x00000001u;
   r1 = 0x00000001u;
@@ -7422,28 +7422,28 @@ LA0011F8C:
   if (t) goto LA0011FC4;
   goto LA0011F96;
 LA0011F96:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011F96u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F96u; goto bail; }
+  left -= 3;
   r11 = 0x00000001u;
   {
   pr = 0xA0011F98u; cd += 1;
   goto LA0012920;
   }
 LA0011F9C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011F9Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F9Cu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0011FA4;
   goto LA0011FA0;
 LA0011FA0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011FA0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011FA0u; goto bail; }
+  left -= 2;
   {
   goto LA00120AE;
   }
 LA0011FA4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0011FA4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011FA4u; goto bail; }
+  left -= 5;
   r0 = 0x00000001u;
   r11 ^= r0;
   r0 = 0xFFFFFFFDu;
@@ -7451,36 +7451,36 @@ LA0011FA4:
   if (!t) goto LA001203E;
   goto LA0011FAE;
 LA0011FAE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011FAEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FAEu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (t) goto LA0011FBE;
   goto LA0011FB4;
 LA0011FB4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011FB4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FB4u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFFu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA0011FBE;
   goto LA0011FBA;
 LA0011FBA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011FBAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011FBAu; goto bail; }
+  left -= 2;
   {
   goto LA0012598;
   }
 LA0011FBE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011FBEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FBEu; goto bail; }
+  left -= 3;
   r4 = r8;
   {
   pr = 0xA0011FC0u; cd += 1;
   goto LA00129C4;
   }
 LA0011FC4:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0011FC4u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011FC4u; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -7490,22 +7490,22 @@ LA0011FC4:
   goto LA00121C8;
   }
 LA0011FD0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0011FD0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011FD0u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0011FD0u; cd += 1;
   goto LA0012684;
   }
 LA0011FD4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011FD4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FD4u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 1u) == 0;
   if (t) goto LA0011FFE;
   goto LA0011FDA;
 LA0011FDA:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011FDAu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011FDAu; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = 0xA0011AA4u;
@@ -7516,56 +7516,56 @@ LA0011FDA:
   goto LA0011D60;
   }
 LA0011FE8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011FE8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FE8u; goto bail; }
+  left -= 3;
   r0 = r10;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA0011FF0;
   goto LA0011FEE;
 LA0011FEE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0011FEEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011FEEu; goto bail; }
+  left -= 1;
   r0 = 0u - r0;
   goto LA0011FF0;
 LA0011FF0:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0011FF0u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011FF0u; goto bail; }
+  left -= 7;
   r1 = r14;
   r1 += 0x00000044u;
   r2 = 0x00000000u;
   { bool f = false; StoreL(r1, r0, 1, 0xA0011FF6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0011FF8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011FF8u; goto leave; } }
   { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0011FF8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0011FFAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011FFAu; goto leave; } }
   {
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0011FFCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0011FFEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011FFEu; goto leave; } }
   goto LA001201C;
   }
 LA0011FFE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0011FFEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FFEu; goto bail; }
+  left -= 3;
   r0 = r10;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA0012006;
   goto LA0012004;
 LA0012004:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012004u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012004u; goto bail; }
+  left -= 1;
   r0 = 0u - r0;
   goto LA0012006;
 LA0012006:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0012006u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0012006u; goto bail; }
+  left -= 11;
   r4 = r14;
   r4 += 0x00000044u;
   r2 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA001200Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001200Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001200Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA001200Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012010u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012010u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0012010u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012012u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012012u; goto leave; } }
   r5 = 0xA0011A8Cu;
   r6 = r14;
   r6 += 0x00000040u;
@@ -7574,8 +7574,8 @@ LA0012006:
   goto LA0011D60;
   }
 LA001201C:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001201Cu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001201Cu; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = r14;
@@ -7586,36 +7586,36 @@ LA001201C:
   if (t) goto LA0012034;
   goto LA001202C;
 LA001202C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001202Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001202Cu; goto bail; }
+  left -= 2;
   {
   pr = 0xA001202Cu; cd += 1;
   goto LA0011EB0;
   }
 LA0012030:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012030u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012030u; goto bail; }
+  left -= 2;
   {
   r11 = r0;
   goto LA0012038;
   }
 LA0012034:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012034u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012034u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0012034u; cd += 1;
   goto LA0011E94;
   }
 LA0012038:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012038u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012038u; goto bail; }
+  left -= 3;
   r10 = 0x00000000u;
   {
   goto LA001208C;
   }
 LA001203E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001203Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001203Eu; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -7625,8 +7625,8 @@ LA001203E:
   goto LA00121C8;
   }
 LA001204A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001204Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001204Au; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -7636,8 +7636,8 @@ LA001204A:
   goto LA00121C8;
   }
 LA0012056:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0012056u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012056u; goto bail; }
+  left -= 9;
   r4 = 0xA0011628u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -7650,8 +7650,8 @@ LA0012056:
   goto LA0011E1C;
   }
 LA0012068:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012068u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012068u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -7663,15 +7663,15 @@ LA0012068:
   goto LA0011D60;
   }
 LA0012078:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012078u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012078u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 1u) == 0;
   if (t) goto LA001208C;
   goto LA001207E;
 LA001207E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001207Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001207Eu; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = 0xA0011AA4u;
@@ -7682,27 +7682,27 @@ LA001207E:
   goto LA0011D60;
   }
 LA001208C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001208Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001208Cu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (t) goto LA001209C;
   goto LA0012092;
 LA0012092:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012092u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012092u; goto bail; }
+  left -= 5;
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; StoreL(r0, r10, 0, 0xA0012096u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012098u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012098u; goto leave; } }
   {
   { bool f = false; StoreL(r0 + 16u, r11, 0, 0xA001209Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001209Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001209Cu; goto leave; } }
   goto LA00129F4;
   }
 LA001209C:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001209Cu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001209Cu; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r5 += 0x00000054u;
@@ -7713,14 +7713,14 @@ LA001209C:
   goto LA0012504;
   }
 LA00120AA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00120AAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00120AAu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00120AE:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00120AEu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00120AEu; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010572u;
@@ -7729,14 +7729,14 @@ LA00120AE:
   goto LA0010572;
   }
 LA00120B8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00120B8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00120B8u; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00120BC:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00120BCu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00120BCu; goto bail; }
+  left -= 4;
   r4 = r8;
   r0 = 0xA001056Cu;
   {
@@ -7744,14 +7744,14 @@ LA00120BC:
   goto LA001056C;
   }
 LA00120C4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00120C4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00120C4u; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00120C8:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00120C8u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00120C8u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010572u;
@@ -7760,54 +7760,54 @@ LA00120C8:
   goto LA0010572;
   }
 LA00120D2:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00120D2u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00120D2u; goto bail; }
+  left -= 6;
   r0 = 0x00000040u;
   { bool f = false; WriteB(r8, r0, 8, 0xA00120D4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00120D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00120D6u; goto leave; } }
   r0 = 0x00006000u;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA00120D8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00120DAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00120DAu; goto leave; } }
   {
   goto LA00129F4;
   }
 LA00121BC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00121BCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00121BCu; goto bail; }
+  left -= 3;
   r0 = 0xA001233Cu;
   {
   r3 = 0x00000002u;
   goto LA001233C;
   }
 LA00121C8:
-  if (__builtin_expect(budget - ex < 20, 0)) { npc = 0xA00121C8u; goto bail; }
-  ex += 20;
+  if (__builtin_expect(left < 20, 0)) { npc = 0xA00121C8u; goto bail; }
+  left -= 20;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00121C8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA00121CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA00121CAu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00121CAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA00121CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA00121CCu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00121CCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA00121CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA00121CEu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00121CEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA00121D0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA00121D0u; goto leave; } }
   r8 = r6;
   r9 = 0x80302010u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00121D4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA00121D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA00121D6u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00121D6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA00121D8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00121D8u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00121D8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA00121DAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00121DAu; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA00121DAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00121DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00121DCu; goto leave; } }
   { bool f = false; StoreL(r9, r0, 9, 0xA00121DCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00121DEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00121DEu; goto leave; } }
   { bool f = false; StoreL(r9 + 4u, r2, 9, 0xA00121DEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00121E0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00121E0u; goto leave; } }
   { bool f = false; StoreL(r9 + 8u, r3, 9, 0xA00121E0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00121E2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00121E2u; goto leave; } }
   { bool f = false; StoreL(r9 + 12u, r5, 9, 0xA00121E2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00121E4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00121E4u; goto leave; } }
   r4 = r9;
   r5 = 0x00000006u;
   r5 -= r1;
@@ -7817,10 +7817,10 @@ LA00121C8:
   goto LA00108C2;
   }
 LA00121F0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00121F0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00121F0u; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r9, 9, 0xA00121F0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00121F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00121F2u; goto leave; } }
   r4 >>= 16;
   r0 = 0xA00105E4u;
   {
@@ -7828,21 +7828,21 @@ LA00121F0:
   goto LA00105E4;
   }
 LA00121FA:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00121FAu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00121FAu; goto bail; }
+  left -= 7;
   r1 = 0x00002710u;
   macl = r1 * r0;
   r10 = macl;
   { bool f = false; r4 = LoadL(r9, 9, 0xA0012200u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012202u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012202u; goto leave; } }
   r0 = 0xA00105E4u;
   {
   pr = 0xA0012204u; cd += 1;
   goto LA00105E4;
   }
 LA0012208:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012208u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012208u; goto bail; }
+  left -= 7;
   r10 += r0;
   r4 = r9;
   r4 += 0x00000004u;
@@ -7853,8 +7853,8 @@ LA0012208:
   goto LA0010A4E;
   }
 LA0012216:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012216u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012216u; goto bail; }
+  left -= 5;
   r7 = 0x00002710u;
   r5 = r9;
   r0 = 0xA0010CC4u;
@@ -7863,14 +7863,14 @@ LA0012216:
   goto LA0010CC4;
   }
 LA0012220:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012220u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012220u; goto bail; }
+  left -= 8;
   { bool f = false; StoreL(r8, r3, 8, 0xA0012220u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012222u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012222u; goto leave; } }
   { bool f = false; StoreL(r8 + 4u, r2, 8, 0xA0012222u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012224u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012224u; goto leave; } }
   { bool f = false; StoreL(r8 + 8u, r1, 8, 0xA0012224u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012226u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012226u; goto leave; } }
   r4 = r8;
   r5 = 0xA0011ABCu;
   r6 = r9;
@@ -7879,38 +7879,38 @@ LA0012220:
   goto LA0011D60;
   }
 LA0012230:
-  if (__builtin_expect(budget - ex < 21, 0)) { npc = 0xA0012230u; goto bail; }
-  ex += 21;
+  if (__builtin_expect(left < 21, 0)) { npc = 0xA0012230u; goto bail; }
+  left -= 21;
   { bool f = false; r1 = LoadL(r9, 9, 0xA0012230u, f);
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA0012232u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012232u; goto leave; } }
   { bool f = false; r2 = LoadL(r9 + 4u, 9, 0xA0012232u, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA0012234u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0012234u; goto leave; } }
   { bool f = false; r3 = LoadL(r9 + 8u, 9, 0xA0012234u, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA0012236u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0012236u; goto leave; } }
   r0 = 0x00000011u;
   r1 = Shld(r1, r0);
   r2 = Shld(r2, r0);
   { bool f = false; r5 = LoadL(r9 + 4u, 9, 0xA001223Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA001223Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA001223Eu; goto leave; } }
   r0 = 0xFFFFFFF1u;
   r5 = Shld(r5, r0);
   r1 |= r5;
   r3 = Shld(r3, r0);
   r2 |= r3;
   { bool f = false; StoreL(r8, r10, 8, 0xA0012248u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001224Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001224Au; goto leave; } }
   { bool f = false; StoreL(r8 + 4u, r1, 8, 0xA001224Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001224Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001224Cu; goto leave; } }
   { bool f = false; StoreL(r8 + 8u, r2, 8, 0xA001224Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001224Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001224Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001224Eu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012250u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012250u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012250u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012252u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012252u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012252u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012254u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012254u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012254u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012256u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012256u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7949,46 +7949,46 @@ LA0012230:
   goto dispatch;
   }
 LA0012266:
-  if (__builtin_expect(budget - ex < 15, 0)) { npc = 0xA0012266u; goto bail; }
-  ex += 15;
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0012266u; goto bail; }
+  left -= 15;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012266u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012268u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012268u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012268u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA001226Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA001226Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001226Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA001226Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001226Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001226Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA001226Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001226Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001226Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012270u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012270u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012270u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012272u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012272u; goto leave; } }
   r1 += 0x00000006u;
   { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012274u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012276u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012276u; goto leave; } }
   r12 = 0x80302000u;
   { bool f = false; r8 = LoadL(r5 + 4u, 5, 0xA0012278u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001227Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001227Au; goto leave; } }
   { bool f = false; r9 = LoadL(r5 + 8u, 5, 0xA001227Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001227Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001227Cu; goto leave; } }
   { bool f = false; r4 = LoadL(r5, 5, 0xA001227Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001227Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001227Eu; goto leave; } }
   r0 = 0xA0013998u;
   {
   pr = 0xA0012280u; cd += 1;
   goto LA0013998;
   }
 LA0012284:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012284u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012284u; goto bail; }
+  left -= 3;
   { bool f = false; StoreL(r12, r0, 12, 0xA0012284u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012286u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012286u; goto leave; } }
   r11 = 0x00000003u;
   r10 = 0x05F5E100u;
   goto LA001228A;
 LA001228A:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA001228Au; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA001228Au; goto bail; }
+  left -= 14;
   r12 += 0x00000004u;
   { const uint64_t p = uint64_t{r10} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r9 = macl;
@@ -8006,32 +8006,32 @@ LA001228A:
   goto LA0013998;
   }
 LA00122A6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00122A6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00122A6u; goto bail; }
+  left -= 3;
   r11 -= 1; t = r11 == 0;
   { const bool taken = !t;
   { bool f = false; StoreL(r12, r0, 12, 0xA00122AAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00122ACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00122ACu; goto leave; } }
   if (taken) goto LA001228A;
   goto LA00122AC;
   }
 LA00122AC:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA00122ACu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00122ACu; goto bail; }
+  left -= 9;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122ACu, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00122AEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00122AEu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122AEu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00122B0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00122B0u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B0u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00122B2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00122B2u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B2u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00122B4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00122B4u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B4u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00122B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00122B6u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B6u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00122B8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00122B8u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B8u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00122BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00122BAu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8053,32 +8053,32 @@ LA00122AC:
   goto dispatch;
   }
 LA0012330:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012330u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012330u; goto bail; }
+  left -= 3;
   r0 = 0xA001233Cu;
   {
   r3 = 0x00000000u;
   goto LA001233C;
   }
 LA001233C:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA001233Cu; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA001233Cu; goto bail; }
+  left -= 13;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001233Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA001233Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001233Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001233Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012340u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012340u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012340u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012342u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012342u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012342u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012344u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012344u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012344u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012346u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012346u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012346u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012348u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012348u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012348u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001234Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001234Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001234Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001234Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001234Cu; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -8087,97 +8087,97 @@ LA001233C:
   goto LA00129C4;
   }
 LA0012356:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012356u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012356u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012370;
   goto LA001235A;
 LA001235A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001235Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001235Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA001236C;
   goto LA001235E;
 LA001235E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001235Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001235Eu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0012368;
   goto LA0012364;
 LA0012364:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012364u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012364u; goto bail; }
+  left -= 2;
   {
   goto LA00124C0;
   }
 LA0012368:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012368u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012368u; goto bail; }
+  left -= 2;
   {
   goto LA00124D0;
   }
 LA001236C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001236Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001236Cu; goto bail; }
+  left -= 2;
   {
   goto LA00129DC;
   }
 LA0012370:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012370u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012370u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA001237C;
   goto LA0012376;
 LA0012376:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012376u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012376u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFDu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA001243E;
   goto LA001237C;
 LA001237C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001237Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001237Cu; goto bail; }
+  left -= 3;
   r0 = 0x00000003u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012398;
   goto LA0012382;
 LA0012382:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012382u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012382u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (!t) goto LA001238A;
   goto LA0012386;
 LA0012386:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012386u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012386u; goto bail; }
+  left -= 2;
   {
   goto LA00124B2;
   }
 LA001238A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001238Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001238Au; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (!t) goto LA0012394;
   goto LA0012390;
 LA0012390:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012390u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012390u; goto bail; }
+  left -= 2;
   {
   goto LA00124C0;
   }
 LA0012394:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012394u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012394u; goto bail; }
+  left -= 2;
   {
   goto LA00124CE;
   }
 LA0012398:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012398u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012398u; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -8187,15 +8187,15 @@ LA0012398:
   goto LA00121C8;
   }
 LA00123A4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00123A4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00123A4u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 1u) == 0;
   if (t) goto LA00123C8;
   goto LA00123AA;
 LA00123AA:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00123AAu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00123AAu; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = 0xA0011AB0u;
@@ -8206,40 +8206,40 @@ LA00123AA:
   goto LA0011D60;
   }
 LA00123B8:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00123B8u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00123B8u; goto bail; }
+  left -= 8;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA00123BCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00123BEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00123BEu; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA00123BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00123C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00123C0u; goto leave; } }
   { bool f = false; r3 = LoadL(r0 + 8u, 0, 0xA00123C0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00123C2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00123C2u; goto leave; } }
   { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA00123C2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00123C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00123C4u; goto leave; } }
   { bool f = false; StoreL(r0 + 8u, r2, 0, 0xA00123C4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA00123C6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00123C6u; goto leave; } }
   { bool f = false; StoreL(r0 + 12u, r3, 0, 0xA00123C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00123C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00123C8u; goto leave; } }
   goto LA00123C8;
 LA00123C8:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00123C8u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00123C8u; goto bail; }
+  left -= 7;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r10 = LoadL(r0 + 4u, 0, 0xA00123CCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00123CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00123CEu; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA00123CEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00123D0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00123D0u; goto leave; } }
   { bool f = false; r3 = LoadL(r0 + 12u, 0, 0xA00123D0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00123D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00123D2u; goto leave; } }
   t = (r11 & r11) == 0;
   if (t) goto LA00123EA;
   goto LA00123D6;
 LA00123D6:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00123D6u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00123D6u; goto bail; }
+  left -= 5;
   r10 = 0u - r10;
   r1 = r2;
   r1 |= r3;
@@ -8247,8 +8247,8 @@ LA00123D6:
   if (t) goto LA00123EA;
   goto LA00123E0;
 LA00123E0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00123E0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00123E0u; goto bail; }
+  left -= 5;
   r10 += 0xFFFFFFFFu;
   t = false;
   r1 = 0x00000000u;
@@ -8256,17 +8256,17 @@ LA00123E0:
   { const uint32_t g = 0u - r2, r = g - (t ? 1 : 0); r2 = r; t = g != 0 || g < r; }
   goto LA00123EA;
 LA00123EA:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA00123EAu; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA00123EAu; goto bail; }
+  left -= 11;
   r1 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; StoreL(r4, r1, 4, 0xA00123F0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00123F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00123F2u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00123F2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00123F4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00123F4u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00123F4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00123F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00123F6u; goto leave; } }
   r5 = 0xA0011A8Cu;
   r6 = r14;
   r6 += 0x00000030u;
@@ -8275,35 +8275,35 @@ LA00123EA:
   goto LA0011D60;
   }
 LA0012400:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012400u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012400u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0012400u; cd += 1;
   goto LA0012798;
   }
 LA0012404:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012404u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012404u; goto bail; }
+  left -= 4;
   r11 = 0x00000000u;
   r0 = r9;
   t = (r0 & 4u) == 0;
   if (t) goto LA001240E;
   goto LA001240C;
 LA001240C:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001240Cu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001240Cu; goto bail; }
+  left -= 1;
   r11 = 0x00000001u;
   goto LA001240E;
 LA001240E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001240Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001240Eu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0012492;
   goto LA0012414;
 LA0012414:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012414u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012414u; goto bail; }
+  left -= 6;
   r4 = r8;
   r5 = r14;
   r5 += 0x00000054u;
@@ -8313,8 +8313,8 @@ LA0012414:
   goto LA0012266;
   }
 LA0012420:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012420u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012420u; goto bail; }
+  left -= 4;
   r10 = r1;
   r11 = 0x00000001u;
   {
@@ -8322,14 +8322,14 @@ LA0012420:
   goto LA0012920;
   }
 LA0012428:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012428u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012428u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA00124C0;
   goto LA001242C;
 LA001242C:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001242Cu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001242Cu; goto bail; }
+  left -= 7;
   r0 = 0x00000001u;
   r11 ^= r0;
   r4 = r8;
@@ -8340,14 +8340,14 @@ LA001242C:
   goto LA0012514;
   }
 LA001243A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001243Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001243Au; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA001243E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001243Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001243Eu; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -8357,8 +8357,8 @@ LA001243E:
   goto LA00121C8;
   }
 LA001244A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001244Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001244Au; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -8368,8 +8368,8 @@ LA001244A:
   goto LA00121C8;
   }
 LA0012456:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012456u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012456u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = 0xA0011A8Cu;
@@ -8380,8 +8380,8 @@ LA0012456:
   goto LA0011D60;
   }
 LA0012464:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012464u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012464u; goto bail; }
+  left -= 8;
   r4 = 0xA0010094u;
   r5 = r14;
   r5 += 0x00000024u;
@@ -8393,8 +8393,8 @@ LA0012464:
   goto LA0011E1C;
   }
 LA0012474:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012474u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012474u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = 0xA0011A8Cu;
@@ -8405,8 +8405,8 @@ LA0012474:
   goto LA0011D60;
   }
 LA0012482:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012482u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012482u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = r14;
@@ -8418,15 +8418,15 @@ LA0012482:
   goto LA0011D60;
   }
 LA0012492:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012492u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012492u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (!t) goto LA00124AA;
   goto LA0012498;
 LA0012498:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012498u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012498u; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r5 += 0x00000054u;
@@ -8437,24 +8437,24 @@ LA0012498:
   goto LA0012504;
   }
 LA00124A6:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00124A6u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00124A6u; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00124AA:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00124AAu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00124AAu; goto bail; }
+  left -= 4;
   r0 = r14;
   r0 += 0x00000050u;
   {
   { bool f = false; StoreL(r0, r10, 0, 0xA00124B0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00124B2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00124B2u; goto leave; } }
   goto LA00129F4;
   }
 LA00124B2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00124B2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00124B2u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010558u;
@@ -8463,14 +8463,14 @@ LA00124B2:
   goto LA0010558;
   }
 LA00124BC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00124BCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00124BCu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00124C0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00124C0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00124C0u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010572u;
@@ -8479,19 +8479,19 @@ LA00124C0:
   goto LA0010572;
   }
 LA00124CA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00124CAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00124CAu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00124CE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00124CEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00124CEu; goto bail; }
+  left -= 1;
   r11 = 0x00000001u;
   goto LA00124D0;
 LA00124D0:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00124D0u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00124D0u; goto bail; }
+  left -= 4;
   r4 = r14;
   r0 = 0xA0010C6Eu;
   {
@@ -8499,11 +8499,11 @@ LA00124D0:
   goto LA0010C6E;
   }
 LA00124D8:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA00124D8u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00124D8u; goto bail; }
+  left -= 10;
   r0 = 0x01000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA00124DAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00124DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00124DCu; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x00000000u;
@@ -8515,45 +8515,45 @@ LA00124D8:
   goto LA0010848;
   }
 LA00124EC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00124ECu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00124ECu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA0012504:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012504u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012504u; goto bail; }
+  left -= 5;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012504u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012506u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012506u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0012506u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012508u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012508u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0012508u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001250Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001250Au; goto leave; } }
   {
   pr = 0xA001250Au; cd += 1;
   goto LA0012266;
   }
 LA001250E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001250Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001250Eu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001250Eu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012510u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012510u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012510u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0012512u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0012512u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012512u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0012514u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012514u; goto leave; } }
   goto LA0012514;
 LA0012514:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0012514u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0012514u; goto bail; }
+  left -= 11;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012514u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012516u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012516u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012516u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012518u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012518u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012518u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001251Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001251Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001251Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001251Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001251Cu; goto leave; } }
   r8 = r4;
   r9 = r2;
   r10 = 0x80302000u;
@@ -8564,16 +8564,16 @@ LA0012514:
   goto LA0010792;
   }
 LA001252A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001252Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001252Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA001254A;
   goto LA001252E;
 LA001252E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001252Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001252Eu; goto bail; }
+  left -= 7;
   { bool f = false; StoreL(r15 - 4, r1, 15, 0xA001252Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012530u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012530u; goto leave; } }
   r4 = r10;
   r5 = r10;
   r6 = 0xA0012570u;
@@ -8583,23 +8583,23 @@ LA001252E:
   goto LA00103EC;
   }
 LA001253C:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001253Cu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001253Cu; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r10 + 8u, 10, 0xA001253Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001253Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001253Eu; goto leave; } }
   r1 = 0xF0000000u;
   r0 &= r1;
   { bool f = false; StoreL(r10 + 8u, r0, 10, 0xA0012542u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012544u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012544u; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r10 + 12u, r0, 10, 0xA0012546u, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0012548u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0012548u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012548u, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001254Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001254Au; goto leave; } }
   goto LA001254A;
 LA001254A:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001254Au; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001254Au; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r10;
   r2 = r9;
@@ -8610,16 +8610,16 @@ LA001254A:
   goto LA0010848;
   }
 LA0012558:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012558u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012558u; goto bail; }
+  left -= 6;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012558u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001255Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001255Au; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001255Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001255Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001255Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001255Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012560u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012560u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8642,17 +8642,17 @@ LA0012558:
   goto dispatch;
   }
 LA0012598:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012598u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012598u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFFu;
   t = r10 == r0;
   if (!t) goto LA00125B0;
   goto LA001259E;
 LA001259E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001259Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001259Eu; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r14, 14, 0xA001259Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00125A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00125A0u; goto leave; } }
   r0 >>= 16;
   r0 >>= 2;
   r0 >>= 2;
@@ -8661,14 +8661,14 @@ LA001259E:
   if (!t) goto LA00125B0;
   goto LA00125AC;
 LA00125AC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00125ACu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00125ACu; goto bail; }
+  left -= 2;
   {
   goto LA0011FBE;
   }
 LA00125B0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00125B0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00125B0u; goto bail; }
+  left -= 5;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -8678,8 +8678,8 @@ LA00125B0:
   goto LA00121C8;
   }
 LA00125BA:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00125BAu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00125BAu; goto bail; }
+  left -= 5;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -8689,23 +8689,23 @@ LA00125BA:
   goto LA00121C8;
   }
 LA00125C4:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA00125C4u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA00125C4u; goto bail; }
+  left -= 13;
   r0 = 0xA0011730u;
   r4 = r14;
   r4 += 0x00000044u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA00125CAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00125CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00125CCu; goto leave; } }
   { bool f = false; StoreL(r4, r1, 4, 0xA00125CCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00125CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00125CEu; goto leave; } }
   { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA00125CEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00125D0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00125D0u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00125D0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00125D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00125D2u; goto leave; } }
   { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA00125D2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00125D4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00125D4u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA00125D4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00125D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00125D6u; goto leave; } }
   r5 = r14;
   t = (r11 & r11) == 0;
   { const bool taken = !t;
@@ -8714,29 +8714,29 @@ LA00125C4:
   goto LA00125DE;
   }
 LA00125DE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00125DEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00125DEu; goto bail; }
+  left -= 2;
   {
   pr = 0xA00125DEu; cd += 1;
   goto LA0011E94;
   }
 LA00125E2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00125E2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00125E2u; goto bail; }
+  left -= 2;
   {
   goto LA00125EC;
   }
 LA00125E6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00125E6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00125E6u; goto bail; }
+  left -= 3;
   r0 = 0xA0011EB0u;
   {
   pr = 0xA00125E8u; cd += 1;
   goto LA0011EB0;
   }
 LA00125EC:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00125ECu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00125ECu; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000044u;
   r0 = 0xA00138C0u;
@@ -8745,8 +8745,8 @@ LA00125EC:
   goto LA00138C0;
   }
 LA00125F6:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00125F6u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00125F6u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -8758,8 +8758,8 @@ LA00125F6:
   goto LA0011D60;
   }
 LA0012604:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012604u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012604u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = r14;
@@ -8771,8 +8771,8 @@ LA0012604:
   goto LA0011D60;
   }
 LA0012612:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012612u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012612u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = r4;
@@ -8783,8 +8783,8 @@ LA0012612:
   goto LA0011D60;
   }
 LA001261E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001261Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001261Eu; goto bail; }
+  left -= 7;
   r4 = 0xA0011604u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -8796,8 +8796,8 @@ LA001261E:
   goto LA0011E1C;
   }
 LA001262C:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001262Cu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001262Cu; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -8809,8 +8809,8 @@ LA001262C:
   goto LA0011D60;
   }
 LA001263A:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001263Au; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001263Au; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -8819,8 +8819,8 @@ LA001263A:
   goto LA0011E94;
   }
 LA0012642:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012642u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012642u; goto bail; }
+  left -= 6;
   r5 = 0xA0011AA4u;
   r4 = r14;
   r4 += 0x00000054u;
@@ -8831,53 +8831,53 @@ LA0012642:
   goto LA0011D60;
   }
 LA001264E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001264Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001264Eu; goto bail; }
+  left -= 2;
   {
   goto LA001208C;
   }
 LA0012678:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012678u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012678u; goto bail; }
+  left -= 3;
   r0 = 0xA001233Cu;
   {
   r3 = 0x00000001u;
   goto LA001233C;
   }
 LA0012684:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA0012684u; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012684u; goto bail; }
+  left -= 12;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012684u, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012686u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012686u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012686u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012688u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012688u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012688u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA001268Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001268Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001268Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001268Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001268Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001268Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001268Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001268Eu; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0012694u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012696u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012696u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0012696u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012698u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012698u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0012698u, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA001269Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001269Au; goto leave; } }
   r8 = 0x00000000u;
   goto LA001269C;
 LA001269C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001269Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001269Cu; goto bail; }
+  left -= 3;
   r0 = 0x00000001u;
   t = r1 > r0;
   if (!t) goto LA00126AC;
   goto LA00126A2;
 LA00126A2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00126A2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00126A2u; goto bail; }
+  left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -8886,45 +8886,45 @@ LA00126A2:
   goto LA001269C;
   }
 LA00126AC:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00126ACu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00126ACu; goto bail; }
+  left -= 7;
   { bool f = false; StoreL(r4, r1, 4, 0xA00126ACu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00126AEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126AEu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00126AEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00126B0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00126B0u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00126B0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00126B2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00126B2u; goto leave; } }
   r0 = r2;
   r0 |= r3;
   t = (r0 & r0) == 0;
   if (!t) goto LA00126D2;
   goto LA00126BA;
 LA00126BA:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA00126BAu; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00126BAu; goto bail; }
+  left -= 12;
   r10 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00126C0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00126C2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00126C2u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00126C2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00126C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00126C4u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00126C4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00126C6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126C6u; goto leave; } }
   r4 = r14;
   r4 += 0x00000044u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00126CAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00126CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00126CCu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00126CCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00126CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00126CEu; goto leave; } }
   {
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00126D0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00126D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00126D2u; goto leave; } }
   goto LA0012750;
   }
 LA00126D2:
-  if (__builtin_expect(budget - ex < 22, 0)) { npc = 0xA00126D2u; goto bail; }
-  ex += 22;
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA00126D2u; goto bail; }
+  left -= 22;
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -8940,13 +8940,13 @@ LA00126D2:
   r5 += 0x00000034u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5, r0, 5, 0xA00126EEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00126F0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00126F0u; goto leave; } }
   { bool f = false; r1 = LoadL(r9, 9, 0xA00126F0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00126F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126F2u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA00126F2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00126F4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00126F4u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA00126F4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00126F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00126F6u; goto leave; } }
   r6 = r14;
   r6 += 0x00000020u;
   {
@@ -8954,40 +8954,40 @@ LA00126D2:
   goto LA0011D60;
   }
 LA00126FE:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00126FEu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00126FEu; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0012702u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012704u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012704u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0012704u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012706u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012706u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0012706u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012708u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012708u; goto leave; } }
   r10 = 0x00000000u;
   t = (r0 & r0) == 0;
   if (!t) goto LA0012716;
   goto LA001270E;
 LA001270E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001270Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001270Eu; goto bail; }
+  left -= 4;
   r10 = 0x00000001u;
   t = false;
   { const uint32_t g = 0u - r3, r = g - (t ? 1 : 0); r3 = r; t = g != 0 || g < r; }
   { const uint32_t g = 0u - r2, r = g - (t ? 1 : 0); r2 = r; t = g != 0 || g < r; }
   goto LA0012716;
 LA0012716:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0012716u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0012716u; goto bail; }
+  left -= 13;
   r5 = r14;
   r5 += 0x00000034u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5, r0, 5, 0xA001271Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA001271Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001271Eu; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA001271Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012720u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012720u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012720u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012722u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012722u; goto leave; } }
   r4 = 0xA0011628u;
   r6 = 0x0000000Du;
   r3 = 0x00000001u;
@@ -8998,8 +8998,8 @@ LA0012716:
   goto LA0011E1C;
   }
 LA0012730:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012730u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012730u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = r14;
@@ -9011,31 +9011,31 @@ LA0012730:
   goto LA0011D60;
   }
 LA0012740:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012740u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012740u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0012746u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012748u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012748u; goto leave; } }
   { bool f = false; r0 = LoadL(r9 + 4u, 9, 0xA0012748u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001274Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001274Au; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001274Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001274Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001274Cu; goto leave; } }
   { bool f = false; r0 = LoadL(r9 + 8u, 9, 0xA001274Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA001274Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001274Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001274Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0012750u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012750u; goto leave; } }
   goto LA0012750;
 LA0012750:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012750u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012750u; goto bail; }
+  left -= 2;
   t = (r8 & r8) == 0;
   if (t) goto LA0012762;
   goto LA0012754;
 LA0012754:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012754u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012754u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = 0xA0011A98u;
@@ -9044,14 +9044,14 @@ LA0012754:
   goto LA0011E94;
   }
 LA001275E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001275Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001275Eu; goto bail; }
+  left -= 2;
   r8 -= 1; t = r8 == 0;
   if (!t) goto LA0012754;
   goto LA0012762;
 LA0012762:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012762u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012762u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = r14;
@@ -9060,38 +9060,38 @@ LA0012762:
   if (!t) goto LA0012776;
   goto LA001276E;
 LA001276E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001276Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001276Eu; goto bail; }
+  left -= 2;
   {
   pr = 0xA001276Eu; cd += 1;
   goto LA0011E94;
   }
 LA0012772:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012772u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012772u; goto bail; }
+  left -= 2;
   {
   goto LA001277A;
   }
 LA0012776:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012776u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012776u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0012776u; cd += 1;
   goto LA0011EB0;
   }
 LA001277A:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001277Au; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001277Au; goto bail; }
+  left -= 7;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Au, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001277Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001277Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Cu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001277Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001277Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Eu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012780u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012780u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012780u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012782u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012782u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012782u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012784u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012784u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9104,21 +9104,21 @@ LA001277A:
   goto dispatch;
   }
 LA0012798:
-  if (__builtin_expect(budget - ex < 30, 0)) { npc = 0xA0012798u; goto bail; }
-  ex += 30;
+  if (__builtin_expect(left < 30, 0)) { npc = 0xA0012798u; goto bail; }
+  left -= 30;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012798u, f);
-  if (__builtin_expect(f, 0)) { ex -= 29; npc = 0xA001279Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA001279Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001279Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 28; npc = 0xA001279Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA001279Cu; goto leave; } }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00127A2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 24; npc = 0xA00127A4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA00127A4u; goto leave; } }
   r0 <<= 2;
   t = (r0 >> 31) != 0; r0 <<= 1;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00127A8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA00127AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA00127AAu; goto leave; } }
   r2 = r1;
   r2 >>= 16;
   r2 >>= 8;
@@ -9127,14 +9127,14 @@ LA0012798:
   t = (r2 & 1) != 0; r2 >>= 1;
   r0 += r2;
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00127B8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA00127BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA00127BAu; goto leave; } }
   r2 = 0x1FFFFFFFu;
   r1 &= r2;
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00127BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00127C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00127C0u; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00127C2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00127C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00127C4u; goto leave; } }
   r4 = 0xA00100A0u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -9146,10 +9146,10 @@ LA0012798:
   goto LA0011E1C;
   }
 LA00127D4:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA00127D4u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA00127D4u; goto bail; }
+  left -= 13;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127D4u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA00127D6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00127D6u; goto leave; } }
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r1;
@@ -9165,12 +9165,12 @@ LA00127D4:
   goto LA0011D60;
   }
 LA00127EE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00127EEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00127EEu; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127EEu, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00127F0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00127F0u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127F0u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00127F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00127F2u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9183,61 +9183,61 @@ LA00127EE:
   goto dispatch;
   }
 LA0012808:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012808u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012808u; goto bail; }
+  left -= 5;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012808u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001280Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001280Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r3, 15, 0xA001280Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001280Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001280Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r4, 15, 0xA001280Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001280Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001280Eu; goto leave; } }
   {
   pr = 0xA001280Eu; cd += 1;
   { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0012810u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0012812u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012812u; goto leave; } }
   goto LA0011D60;
   }
 LA0012812:
-  if (__builtin_expect(budget - ex < 22, 0)) { npc = 0xA0012812u; goto bail; }
-  ex += 22;
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012812u; goto bail; }
+  left -= 22;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012812u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA0012814u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0012814u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012814u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA0012816u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012816u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012816u, f); r15 += 4; r3 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA0012818u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0012818u; goto leave; } }
   { bool f = false; r0 = LoadL(r4, 4, 0xA0012818u, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA001281Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001281Au; goto leave; } }
   { const uint64_t p = uint64_t{r3} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r1 = mach;
   r2 = 0x00000000u;
   { bool f = false; r0 = LoadL(r6 + 12u, 6, 0xA0012820u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012822u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012822u; goto leave; } }
   t = false;
   { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r6 + 12u, r0, 6, 0xA0012826u, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012828u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012828u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0012828u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA001282Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA001282Au; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r6 + 8u, r0, 6, 0xA001282Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001282Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001282Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA001282Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012830u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012830u; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r6 + 4u, r0, 6, 0xA0012832u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012834u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012834u; goto leave; } }
   { bool f = false; r0 = LoadL(r6, 6, 0xA0012834u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012836u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012836u; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012838u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001283Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001283Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r6, r0, 6, 0xA001283Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001283Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001283Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -9247,8 +9247,8 @@ LA0012812:
   goto dispatch;
   }
 LA0012876:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012876u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012876u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9258,105 +9258,105 @@ LA0012876:
   goto dispatch;
   }
 LA0012882:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012882u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012882u; goto bail; }
+  left -= 3;
   r0 = 0xA0012A08u;
   {
   goto LA0012A08;
   }
 LA001288C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001288Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001288Cu; goto bail; }
+  left -= 6;
   r0 = r14;
   r0 += 0x00000060u;
   { bool f = false; r3 = LoadL(r0 + 4u, 0, 0xA0012890u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012892u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012892u; goto leave; } }
   r0 = 0xA0012808u;
   {
   goto LA0012808;
   }
 LA0012898:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012898u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012898u; goto bail; }
+  left -= 3;
   { bool f = false; r1 = LoadL(r14, 14, 0xA0012898u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001289Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001289Au; goto leave; } }
   t = (r10 & r10) == 0;
   if (!t) goto LA00128A8;
   goto LA001289E;
 LA001289E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001289Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001289Eu; goto bail; }
+  left -= 3;
   r0 = 0x01000001u;
   t = r1 >= r0;
   if (t) goto LA00128C6;
   goto LA00128A4;
 LA00128A4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00128A4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00128A4u; goto bail; }
+  left -= 2;
   {
   goto LA00128CC;
   }
 LA00128A8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00128A8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00128A8u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFFu;
   t = r10 == r0;
   if (!t) goto LA00128C6;
   goto LA00128AE;
 LA00128AE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00128AEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00128AEu; goto bail; }
+  left -= 3;
   r0 = 0x09999990u;
   t = r1 > r0;
   if (t) goto LA00128CC;
   goto LA00128B4;
 LA00128B4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00128B4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00128B4u; goto bail; }
+  left -= 2;
   t = r1 == r0;
   if (!t) goto LA00128C6;
   goto LA00128B8;
 LA00128B8:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00128B8u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00128B8u; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00128B8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00128BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00128BAu; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00128BAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00128BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00128BCu; goto leave; } }
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00128BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00128C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128C0u; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (!t) goto LA00128CC;
   goto LA00128C6;
 LA00128C6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00128C6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00128C6u; goto bail; }
+  left -= 3;
   r0 = 0xA0011C60u;
   {
   goto LA0011C60;
   }
 LA00128CC:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00128CCu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00128CCu; goto bail; }
+  left -= 4;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00128CCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00128CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128CEu; goto leave; } }
   r0 = 0xA0011F2Cu;
   {
   pr = 0xA00128D0u; cd += 1;
   goto LA0011F2C;
   }
 LA00128D4:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00128D4u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00128D4u; goto bail; }
+  left -= 7;
   r0 = r14;
   r0 += 0x00000060u;
   r1 = 0x00000000u;
   { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA00128DAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00128DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128DCu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00128DCu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00128DEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00128DEu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9369,39 +9369,39 @@ LA00128D4:
   goto dispatch;
   }
 LA0012910:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012910u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012910u; goto bail; }
+  left -= 3;
   r0 = 0xA0013250u;
   {
   r3 = 0x00000000u;
   goto LA0013250;
   }
 LA0012920:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012920u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012920u; goto bail; }
+  left -= 1;
   r3 = 0x00000001u;
   goto LA0012922;
 LA0012922:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012922u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012922u; goto bail; }
+  left -= 5;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012922u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012924u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012924u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r3, 15, 0xA0012924u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012926u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012926u; goto leave; } }
   r0 = 0x0000001Eu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00129C0;
   goto LA001292C;
 LA001292C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001292Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001292Cu; goto bail; }
+  left -= 3;
   r0 = 0x00000002u;
   t = static_cast<int32_t>(r10) >= static_cast<int32_t>(r0);
   if (t) goto LA0012940;
   goto LA0012932;
 LA0012932:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012932u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012932u; goto bail; }
+  left -= 6;
   r4 = r14;
   r5 = 0x00000002u;
   r5 -= r10;
@@ -9411,13 +9411,13 @@ LA0012932:
   goto LA00108C2;
   }
 LA001293E:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001293Eu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001293Eu; goto bail; }
+  left -= 1;
   r10 = 0x00000002u;
   goto LA0012940;
 LA0012940:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012940u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012940u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000010u;
   r0 = 0xA0010C6Eu;
@@ -9426,23 +9426,23 @@ LA0012940:
   goto LA0010C6E;
   }
 LA001294A:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001294Au; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001294Au; goto bail; }
+  left -= 4;
   { bool f = false; r4 = LoadL(r15, 15, 0xA001294Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001294Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001294Cu; goto leave; } }
   r0 = 0xA0010640u;
   {
   pr = 0xA001294Eu; cd += 1;
   goto LA0010640;
   }
 LA0012952:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0012952u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012952u; goto bail; }
+  left -= 9;
   r0 <<= 16;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0012958u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001295Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001295Au; goto leave; } }
   r5 = r10;
   r5 += 0xFFFFFFFEu;
   r0 = 0xA00108C2u;
@@ -9451,14 +9451,14 @@ LA0012952:
   goto LA00108C2;
   }
 LA0012964:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012964u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012964u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (!t) goto LA001297A;
   goto LA0012968;
 LA0012968:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012968u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012968u; goto bail; }
+  left -= 7;
   r4 = r14;
   r5 = r14;
   r6 = r14;
@@ -9469,14 +9469,14 @@ LA0012968:
   goto LA00103EC;
   }
 LA0012976:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012976u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012976u; goto bail; }
+  left -= 2;
   {
   goto LA00129AC;
   }
 LA001297A:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001297Au; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001297Au; goto bail; }
+  left -= 6;
   r4 = r14;
   r5 = r14;
   r5 += 0x00000010u;
@@ -9486,14 +9486,14 @@ LA001297A:
   goto LA00103D2;
   }
 LA0012986:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012986u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012986u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA001299E;
   goto LA001298A;
 LA001298A:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001298Au; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001298Au; goto bail; }
+  left -= 8;
   r11 = 0x00000000u;
   r4 = r14;
   r5 = r14;
@@ -9505,14 +9505,14 @@ LA001298A:
   goto LA0010432;
   }
 LA001299A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001299Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001299Au; goto bail; }
+  left -= 2;
   {
   goto LA00129AC;
   }
 LA001299E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001299Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001299Eu; goto bail; }
+  left -= 7;
   r4 = r14;
   r5 = r14;
   r6 = r14;
@@ -9523,8 +9523,8 @@ LA001299E:
   goto LA0010432;
   }
 LA00129AC:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00129ACu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00129ACu; goto bail; }
+  left -= 5;
   r1 = r10;
   r5 = r14;
   r0 = 0xA0010792u;
@@ -9533,16 +9533,16 @@ LA00129AC:
   goto LA0010792;
   }
 LA00129B6:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00129B6u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00129B6u; goto bail; }
+  left -= 1;
   r10 = r1;
   goto LA00129B8;
 LA00129B8:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00129B8u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00129B8u; goto bail; }
+  left -= 4;
   r15 += 0x00000004u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00129BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00129BCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9562,17 +9562,17 @@ LA00129B8:
   goto dispatch;
   }
 LA00129C0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00129C0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00129C0u; goto bail; }
+  left -= 2;
   {
   r0 = 0x00000000u;
   goto LA00129B8;
   }
 LA00129C4:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00129C4u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00129C4u; goto bail; }
+  left -= 7;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00129C4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00129C6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00129C6u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r6 = 0x0000000Eu;
@@ -9582,12 +9582,12 @@ LA00129C4:
   goto LA00106A2;
   }
 LA00129D2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00129D2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00129D2u; goto bail; }
+  left -= 5;
   r10 = r1;
   r11 = r2;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129D6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00129D8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00129D8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9611,54 +9611,54 @@ LA00129D2:
   goto dispatch;
   }
 LA00129DC:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00129DCu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00129DCu; goto bail; }
+  left -= 4;
   r4 = r8;
   r6 = 0x0000000Eu;
   t = r0 == 0x00000003u;
   if (!t) goto LA00129EE;
   goto LA00129E4;
 LA00129E4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00129E4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00129E4u; goto bail; }
+  left -= 3;
   r0 = 0xA0010552u;
   {
   pr = 0xA00129E6u; cd += 1;
   goto LA0010552;
   }
 LA00129EA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00129EAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00129EAu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00129EE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00129EEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00129EEu; goto bail; }
+  left -= 3;
   r0 = 0xA001056Cu;
   {
   pr = 0xA00129F0u; cd += 1;
   goto LA001056C;
   }
 LA00129F4:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA00129F4u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00129F4u; goto bail; }
+  left -= 10;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F4u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00129F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00129F6u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F6u, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00129F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00129F8u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F8u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00129FAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00129FAu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FAu, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00129FCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00129FCu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FCu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00129FEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00129FEu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FEu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012A00u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012A00u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A00u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012A02u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012A02u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A02u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012A04u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012A04u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9678,24 +9678,24 @@ LA00129F4:
   goto dispatch;
   }
 LA0012A08:
-  if (__builtin_expect(budget - ex < 18, 0)) { npc = 0xA0012A08u; goto bail; }
-  ex += 18;
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA0012A08u; goto bail; }
+  left -= 18;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012A08u, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0012A0Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0012A0Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012A0Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0012A0Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012A0Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012A0Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0012A0Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012A0Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012A0Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012A10u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012A10u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012A10u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0012A12u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012A12u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012A12u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0012A14u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012A14u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012A14u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012A16u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012A16u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012A16u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012A18u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012A18u; goto leave; } }
   r8 = r4;
   r12 = r5;
   r14 = 0x80302000u;
@@ -9709,32 +9709,32 @@ LA0012A08:
   goto LA00106A2;
   }
 LA0012A2C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012A2Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A2Cu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012A3C;
   goto LA0012A30;
 LA0012A30:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012A30u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A30u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012A38;
   goto LA0012A34;
 LA0012A34:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012A34u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A34u; goto bail; }
+  left -= 2;
   {
   goto LA0012C6A;
   }
 LA0012A38:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012A38u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A38u; goto bail; }
+  left -= 2;
   {
   goto LA00129DC;
   }
 LA0012A3C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012A3Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012A3Cu; goto bail; }
+  left -= 6;
   r10 = r1;
   r11 = r2;
   r13 = 0x00000000u;
@@ -9743,8 +9743,8 @@ LA0012A3C:
   if (t) goto LA0012A6A;
   goto LA0012A48;
 LA0012A48:
-  if (__builtin_expect(budget - ex < 17, 0)) { npc = 0xA0012A48u; goto bail; }
-  ex += 17;
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012A48u; goto bail; }
+  left -= 17;
   r0 = r10;
   r0 += 0x00000001u;
   r1 = r0;
@@ -9753,7 +9753,7 @@ LA0012A48:
   r1 <<= 2;
   r1 += r14;
   { bool f = false; r1 = LoadL(r1, 1, 0xA0012A56u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012A58u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012A58u; goto leave; } }
   r0 &= 7u;
   r2 = 0x00000007u;
   r2 -= r0;
@@ -9765,16 +9765,16 @@ LA0012A48:
   r13 = r1;
   goto LA0012A6A;
 LA0012A6A:
-  if (__builtin_expect(budget - ex < 40, 0)) { npc = 0xA0012A6Au; goto bail; }
-  ex += 40;
+  if (__builtin_expect(left < 40, 0)) { npc = 0xA0012A6Au; goto bail; }
+  left -= 40;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012A6Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 39; npc = 0xA0012A6Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 39; npc = 0xA0012A6Cu; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 4u, 14, 0xA0012A6Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 38; npc = 0xA0012A6Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 38; npc = 0xA0012A6Eu; goto leave; } }
   { bool f = false; r2 = LoadL(r14 + 8u, 14, 0xA0012A6Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 37; npc = 0xA0012A70u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 37; npc = 0xA0012A70u; goto leave; } }
   { bool f = false; r3 = LoadL(r14 + 12u, 14, 0xA0012A70u, f);
-  if (__builtin_expect(f, 0)) { ex -= 36; npc = 0xA0012A72u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 36; npc = 0xA0012A72u; goto leave; } }
   r0 <<= 2;
   r0 <<= 2;
   r4 = r1;
@@ -9804,13 +9804,13 @@ LA0012A6A:
   r5 = r14;
   r5 += 0x00000010u;
   { bool f = false; StoreL(r5, r0, 5, 0xA0012AAAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012AACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012AACu; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA0012AACu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012AAEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012AAEu; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r2, 5, 0xA0012AAEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012AB0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012AB0u; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r3, 5, 0xA0012AB0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012AB2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012AB2u; goto leave; } }
   r4 = r5;
   r0 = 0xA0010A4Eu;
   {
@@ -9818,8 +9818,8 @@ LA0012A6A:
   goto LA0010A4E;
   }
 LA0012ABA:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012ABAu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012ABAu; goto bail; }
+  left -= 8;
   r5 = r14;
   r5 += 0x00000010u;
   r7 = 0x00000064u;
@@ -9831,16 +9831,16 @@ LA0012ABA:
   goto LA0010CC4;
   }
 LA0012ACA:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0012ACAu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0012ACAu; goto bail; }
+  left -= 10;
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; StoreL(r4, r3, 4, 0xA0012ACEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012AD0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012AD0u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0012AD0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012AD2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012AD2u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0012AD2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012AD4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012AD4u; goto leave; } }
   r5 = 0xA0011ABCu;
   r6 = r14;
   r6 += 0x00000030u;
@@ -9849,139 +9849,139 @@ LA0012ACA:
   goto LA0011D60;
   }
 LA0012ADE:
-  if (__builtin_expect(budget - ex < 35, 0)) { npc = 0xA0012ADEu; goto bail; }
-  ex += 35;
+  if (__builtin_expect(left < 35, 0)) { npc = 0xA0012ADEu; goto bail; }
+  left -= 35;
   r0 = r14;
   r0 += 0x00000030u;
   r7 = 0x00000011u;
   r6 = 0xFFFFFFF1u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA0012AE6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 30; npc = 0xA0012AE8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0012AE8u; goto leave; } }
   r1 = Shld(r1, r7);
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0012AEAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 28; npc = 0xA0012AECu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA0012AECu; goto leave; } }
   r3 = r2;
   r3 = Shld(r3, r6);
   r1 |= r3;
   { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA0012AF2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 24; npc = 0xA0012AF4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA0012AF4u; goto leave; } }
   r2 = Shld(r2, r7);
   { bool f = false; r3 = LoadL(r0 + 8u, 0, 0xA0012AF6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA0012AF8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0012AF8u; goto leave; } }
   r4 = r3;
   r4 = Shld(r4, r6);
   r2 |= r4;
   { bool f = false; StoreL(r0 + 8u, r2, 0, 0xA0012AFEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA0012B00u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0012B00u; goto leave; } }
   r3 = Shld(r3, r7);
   { bool f = false; r4 = LoadL(r0 + 12u, 0, 0xA0012B02u, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0012B04u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012B04u; goto leave; } }
   r4 = Shld(r4, r6);
   r3 |= r4;
   { bool f = false; StoreL(r0 + 12u, r3, 0, 0xA0012B08u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0012B0Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012B0Au; goto leave; } }
   r10 += 0x00000001u;
   r0 = r14;
   r0 += 0x00000034u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA0012B10u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012B12u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012B12u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B12u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012B14u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012B14u; goto leave; } }
   { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0012B14u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012B16u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B16u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B16u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012B18u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012B18u; goto leave; } }
   { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA0012B18u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012B1Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012B1Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B1Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012B1Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012B1Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012B1Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012B1Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B1Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012B1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012B20u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012B20u; goto leave; } }
   {
   pr = 0xA0012B20u; cd += 1;
   goto LA00129C4;
   }
 LA0012B24:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012B24u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B24u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012B34;
   goto LA0012B28;
 LA0012B28:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012B28u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B28u; goto bail; }
+  left -= 4;
   { bool f = false; r1 = LoadL(r15, 15, 0xA0012B28u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012B2Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B2Au; goto leave; } }
   r15 += 0x00000014u;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012A38;
   goto LA0012B30;
 LA0012B30:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012B30u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B30u; goto bail; }
+  left -= 2;
   {
   r0 = r1;
   goto LA0012C34;
   }
 LA0012B34:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012B34u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B34u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0012B46;
   goto LA0012B38;
 LA0012B38:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012B38u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012B38u; goto bail; }
+  left -= 6;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012B38u, f));
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012B3Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012B3Au; goto leave; } }
   r1 = 0x00005000u;
   r0 -= r1;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012B3Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012B40u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012B40u; goto leave; } }
   t = (r13 & r13) == 0;
   if (t) goto LA0012B46;
   goto LA0012B44;
 LA0012B44:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012B44u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012B44u; goto bail; }
+  left -= 1;
   r9 = 0x00000004u;
   goto LA0012B46;
 LA0012B46:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012B46u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B46u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012B46u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012B48u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B48u; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA0012B64;
   goto LA0012B4E;
 LA0012B4E:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012B4Eu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012B4Eu; goto bail; }
+  left -= 8;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0012B4Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012B50u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B50u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0012B50u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012B52u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012B52u; goto leave; } }
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA0012B54u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012B56u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012B56u; goto leave; } }
   r0 |= r1;
   r0 |= r10;
   t = (r0 & r0) == 0;
   if (!t) goto LA0012B64;
   goto LA0012B5E;
 LA0012B5E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012B5Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012B5Eu; goto bail; }
+  left -= 3;
   r15 += 0x00000014u;
   {
   goto LA0012C5E;
   }
 LA0012B64:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012B64u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B64u; goto bail; }
+  left -= 4;
   r4 = r8;
   r3 = 0x00000009u;
   {
@@ -9989,33 +9989,33 @@ LA0012B64:
   goto LA0012898;
   }
 LA0012B6C:
-  if (__builtin_expect(budget - ex < 22, 0)) { npc = 0xA0012B6Cu; goto bail; }
-  ex += 22;
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012B6Cu; goto bail; }
+  left -= 22;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Cu, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA0012B6Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0012B6Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Eu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA0012B70u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012B70u; goto leave; } }
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B74u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0012B76u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0012B76u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012B76u, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0012B78u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012B78u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B78u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0012B7Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012B7Au; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012B7Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012B7Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012B7Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B7Cu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0012B7Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012B7Eu; goto leave; } }
   { bool f = false; StoreL(r4, r0, 4, 0xA0012B7Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0012B80u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012B80u; goto leave; } }
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA0012B84u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012B86u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012B86u; goto leave; } }
   r10 += r1;
   { bool f = false; r1 = LoadL(r0 + 16u, 0, 0xA0012B88u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012B8Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B8Au; goto leave; } }
   r11 ^= r1;
   r5 = r14;
   r5 += 0x00000054u;
@@ -10026,50 +10026,50 @@ LA0012B6C:
   goto LA001288C;
   }
 LA0012B98:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012B98u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B98u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r10) >= 0;
   if (!t) goto LA0012BF6;
   goto LA0012B9C;
 LA0012B9C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012B9Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012B9Cu; goto bail; }
+  left -= 6;
   r5 = r14;
   r5 += 0x00000020u;
   { bool f = false; r4 = LoadL(r5, 5, 0xA0012BA0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012BA2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012BA2u; goto leave; } }
   r0 = 0x00000008u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA0012C2E;
   goto LA0012BA8;
 LA0012BA8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012BA8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012BA8u; goto bail; }
+  left -= 3;
   r0 = 0x00000004u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012BB2;
   goto LA0012BAE;
 LA0012BAE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012BAEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012BAEu; goto bail; }
+  left -= 2;
   t = (r4 & r4) == 0;
   if (!t) goto LA0012C2E;
   goto LA0012BB2;
 LA0012BB2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012BB2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012BB2u; goto bail; }
+  left -= 3;
   r6 = 0x00000001u;
   t = (r10 & r10) == 0;
   if (t) goto LA0012BC2;
   goto LA0012BB8;
 LA0012BB8:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012BB8u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012BB8u; goto bail; }
+  left -= 1;
   r0 = 0x0000000Au;
   goto LA0012BBA;
 LA0012BBA:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012BBAu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012BBAu; goto bail; }
+  left -= 4;
   macl = r6 * r0;
   r10 -= 1; t = r10 == 0;
   { const bool taken = !t;
@@ -10078,14 +10078,14 @@ LA0012BBA:
   goto LA0012BC2;
   }
 LA0012BC2:
-  if (__builtin_expect(budget - ex < 26, 0)) { npc = 0xA0012BC2u; goto bail; }
-  ex += 26;
+  if (__builtin_expect(left < 26, 0)) { npc = 0xA0012BC2u; goto bail; }
+  left -= 26;
   { bool f = false; r3 = LoadL(r5 + 12u, 5, 0xA0012BC2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 25; npc = 0xA0012BC4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0012BC4u; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r7 = mach;
   { bool f = false; r3 = LoadL(r5 + 8u, 5, 0xA0012BC8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA0012BCAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0012BCAu; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
   t = false;
@@ -10094,7 +10094,7 @@ LA0012BC2:
   r0 = 0x00000000u;
   { const uint32_t a = r7, s = a + r0, r = s + (t ? 1 : 0); r7 = r; t = a > s || s > r; }
   { bool f = false; r2 = LoadL(r5 + 4u, 5, 0xA0012BD8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012BDAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012BDAu; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r2; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r2 = macl;
   t = false;
@@ -10106,31 +10106,31 @@ LA0012BC2:
   r1 = macl;
   r1 += r7;
   { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA0012BEEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012BF0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012BF0u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r2, 5, 0xA0012BF0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012BF2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012BF2u; goto leave; } }
   {
   { bool f = false; StoreL(r5 + 12u, r3, 5, 0xA0012BF4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0012BF6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012BF6u; goto leave; } }
   goto LA00123C8;
   }
 LA0012BF6:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA0012BF6u; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012BF6u; goto bail; }
+  left -= 12;
   r5 = r14;
   r5 += 0x00000020u;
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0012BFAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012BFCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012BFCu; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA0012BFCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012BFEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012BFEu; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA0012BFEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012C00u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012C00u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0012C00u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012C02u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012C02u; goto leave; } }
   { bool f = false; r0 = LoadL(r5, 5, 0xA0012C02u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012C04u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012C04u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0012C04u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012C06u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012C06u; goto leave; } }
   r5 += 0x00000004u;
   r1 = r10;
   {
@@ -10138,8 +10138,8 @@ LA0012BF6:
   goto LA0012266;
   }
 LA0012C0E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012C0Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012C0Eu; goto bail; }
+  left -= 4;
   r5 = r14;
   r0 = 0xA0010792u;
   {
@@ -10147,21 +10147,21 @@ LA0012C0E:
   goto LA0010792;
   }
 LA0012C16:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C16u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C16u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0012C5E;
   goto LA0012C1A;
 LA0012C1A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012C1Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012C1Au; goto bail; }
+  left -= 3;
   r0 = 0x00000003u;
   t = static_cast<int32_t>(r1) > static_cast<int32_t>(r0);
   if (t) goto LA0012C2E;
   goto LA0012C20;
 LA0012C20:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012C20u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012C20u; goto bail; }
+  left -= 5;
   r4 = r14;
   r6 = r14;
   r6 += 0x00000024u;
@@ -10170,61 +10170,61 @@ LA0012C20:
   goto LA00121C8;
   }
 LA0012C2A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C2Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C2Au; goto bail; }
+  left -= 2;
   {
   goto LA00123C8;
   }
 LA0012C2E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C2Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C2Eu; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0012C50;
   goto LA0012C32;
 LA0012C32:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012C32u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012C32u; goto bail; }
+  left -= 1;
   r0 = 0x00000000u;
   goto LA0012C34;
 LA0012C34:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012C34u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012C34u; goto bail; }
+  left -= 4;
   r4 = r8;
   r6 = 0x0000000Eu;
   t = (r0 & r0) == 0;
   if (!t) goto LA0012C46;
   goto LA0012C3C;
 LA0012C3C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012C3Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012C3Cu; goto bail; }
+  left -= 3;
   r0 = 0xA0010572u;
   {
   pr = 0xA0012C3Eu; cd += 1;
   goto LA0010572;
   }
 LA0012C42:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C42u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C42u; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA0012C46:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012C46u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012C46u; goto bail; }
+  left -= 3;
   r0 = 0xA001056Cu;
   {
   pr = 0xA0012C48u; cd += 1;
   goto LA001056C;
   }
 LA0012C4C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C4Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C4Cu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA0012C50:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012C50u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012C50u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010558u;
@@ -10233,14 +10233,14 @@ LA0012C50:
   goto LA0010558;
   }
 LA0012C5A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C5Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C5Au; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA0012C5E:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012C5Eu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012C5Eu; goto bail; }
+  left -= 6;
   r0 = r9;
   r0 >>= 2;
   r0 &= 1u;
@@ -10249,13 +10249,13 @@ LA0012C5E:
   goto LA0012C6C;
   }
 LA0012C6A:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012C6Au; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012C6Au; goto bail; }
+  left -= 1;
   r11 = 0x00000000u;
   goto LA0012C6C;
 LA0012C6C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012C6Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012C6Cu; goto bail; }
+  left -= 4;
   r4 = r14;
   r0 = 0xA0010C6Eu;
   {
@@ -10263,11 +10263,11 @@ LA0012C6C:
   goto LA0010C6E;
   }
 LA0012C74:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0012C74u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0012C74u; goto bail; }
+  left -= 10;
   r0 = 0x01000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0012C76u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012C78u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012C78u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x00000000u;
@@ -10279,44 +10279,44 @@ LA0012C74:
   goto LA0010848;
   }
 LA0012C88:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012C88u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C88u; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA0012CDC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012CDCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012CDCu; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000000u;
   goto LA0012CE4;
   }
 LA0012CE0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012CE0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012CE0u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000001u;
   goto LA0012CE4;
   }
 LA0012CE4:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0012CE4u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0012CE4u; goto bail; }
+  left -= 14;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012CE4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0012CE6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012CE6u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012CE6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0012CE8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012CE8u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012CE8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012CEAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012CEAu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012CEAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012CECu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012CECu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012CECu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012CEEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012CEEu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012CEEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012CF0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012CF0u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012CF0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012CF2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012CF2u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012CF2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012CF4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012CF4u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10326,101 +10326,101 @@ LA0012CE4:
   goto LA00129C4;
   }
 LA0012D00:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D00u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D00u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012D10;
   goto LA0012D04;
 LA0012D04:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D04u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D04u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012D88;
   goto LA0012D08;
 LA0012D08:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D08u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D08u; goto bail; }
+  left -= 2;
   t = (r9 & r9) == 0;
   if (t) goto LA0012D82;
   goto LA0012D0C;
 LA0012D0C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D0Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D0Cu; goto bail; }
+  left -= 2;
   {
   goto LA0012D8E;
   }
 LA0012D10:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D10u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D10u; goto bail; }
+  left -= 2;
   t = (r9 & r9) == 0;
   if (t) goto LA0012D1C;
   goto LA0012D14;
 LA0012D14:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D14u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D14u; goto bail; }
+  left -= 2;
   t = (r11 & r11) == 0;
   if (!t) goto LA0012D8E;
   goto LA0012D18;
 LA0012D18:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D18u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D18u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r10) >= 0;
   if (!t) goto LA0012D8E;
   goto LA0012D1C;
 LA0012D1C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012D1Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D1Cu; goto bail; }
+  left -= 4;
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012D1Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012D1Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D1Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012D1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012D20u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012D20u; goto leave; } }
   t = (r11 & r11) == 0;
   if (t) goto LA0012D2C;
   goto LA0012D24;
 LA0012D24:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012D24u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D24u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D24u, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012D26u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D26u; goto leave; } }
   r1 = 0x00005000u;
   r0 -= r1;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012D2Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0012D2Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012D2Cu; goto leave; } }
   goto LA0012D2C;
 LA0012D2C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012D2Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D2Cu; goto bail; }
+  left -= 3;
   r0 = 0x00000064u;
   t = static_cast<int32_t>(r10) >= static_cast<int32_t>(r0);
   if (t) goto LA0012D4A;
   goto LA0012D32;
 LA0012D32:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA0012D32u; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012D32u; goto bail; }
+  left -= 12;
   r4 = 0x80302060u;
   { bool f = false; r0 = LoadL(r8, 8, 0xA0012D34u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012D36u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012D36u; goto leave; } }
   { bool f = false; StoreL(r4, r0, 4, 0xA0012D36u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012D38u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012D38u; goto leave; } }
   { bool f = false; r0 = LoadL(r8 + 4u, 8, 0xA0012D38u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012D3Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012D3Au; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012D3Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012D3Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012D3Cu; goto leave; } }
   { bool f = false; r0 = LoadL(r8 + 8u, 8, 0xA0012D3Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012D3Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012D3Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012D3Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012D40u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012D40u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D40u, f));
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012D42u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012D42u; goto leave; } }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D42u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012D44u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D44u; goto leave; } }
   r1 = 0xA0014438u;
   {
   goto LA0014438;
   }
 LA0012D4A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012D4Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012D4Au; goto bail; }
+  left -= 5;
   r4 = r8;
   r3 = 0x00000008u;
   r0 = 0xA0011F2Cu;
@@ -10429,8 +10429,8 @@ LA0012D4A:
   goto LA0011F2C;
   }
 LA0012D54:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012D54u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012D54u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = 0xA0011A98u;
@@ -10440,14 +10440,14 @@ LA0012D54:
   goto LA0011E94;
   }
 LA0012D60:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0012D60u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012D60u; goto bail; }
+  left -= 9;
   r4 = r8;
   r5 = r14;
   r5 += 0x00000054u;
   r0 = 0x00000050u;
   { bool f = false; r1 = LoadL(r0 + r14, 14, 0xA0012D68u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012D6Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012D6Au; goto leave; } }
   r2 = 0x00000000u;
   r0 = 0xA0012504u;
   {
@@ -10455,42 +10455,42 @@ LA0012D60:
   goto LA0012504;
   }
 LA0012D72:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012D72u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D72u; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D72u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012D74u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D74u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D74u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0012D76u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012D76u; goto leave; } }
   t = (r0 & r0) == 0;
   if (t) goto LA0012D82;
   goto LA0012D7A;
 LA0012D7A:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012D7Au; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D7Au; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0012D7Au, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012D7Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D7Cu; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D80u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0012D82u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012D82u; goto leave; } }
   goto LA0012D82;
 LA0012D82:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012D82u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D82u; goto bail; }
+  left -= 3;
   r1 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0012D88:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012D88u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D88u; goto bail; }
+  left -= 3;
   r1 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA0012D8E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012D8Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012D8Eu; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA001056Cu;
@@ -10499,38 +10499,38 @@ LA0012D8E:
   goto LA001056C;
   }
 LA0012D98:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012D98u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D98u; goto bail; }
+  left -= 2;
   {
   goto LA0012D82;
   }
 LA0012DE4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012DE4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012DE4u; goto bail; }
+  left -= 3;
   r0 = 0xA0013250u;
   {
   r3 = 0x00000001u;
   goto LA0013250;
   }
 LA0012DF4:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0012DF4u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0012DF4u; goto bail; }
+  left -= 13;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012DF4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0012DF6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012DF6u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012DF6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012DF8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012DF8u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012DF8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012DFAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012DFAu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012DFAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012DFCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012DFCu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012DFCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012DFEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012DFEu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012DFEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012E00u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012E00u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012E00u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012E02u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012E02u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012E02u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012E04u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012E04u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10539,8 +10539,8 @@ LA0012DF4:
   goto LA00129C4;
   }
 LA0012E0E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012E0Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012E0Eu; goto bail; }
+  left -= 5;
   r12 = r11;
   r13 = r0;
   r0 = r9;
@@ -10548,60 +10548,60 @@ LA0012E0E:
   if (!t) goto LA0012E1A;
   goto LA0012E18;
 LA0012E18:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0012E18u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012E18u; goto bail; }
+  left -= 1;
   r12 = 0x00000000u;
   goto LA0012E1A;
 LA0012E1A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012E1Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E1Au; goto bail; }
+  left -= 3;
   r0 = r13;
   t = r0 == 0x00000000u;
   if (t) goto LA0012E42;
   goto LA0012E20;
 LA0012E20:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012E20u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012E20u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0012E2A;
   goto LA0012E24;
 LA0012E24:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012E24u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E24u; goto bail; }
+  left -= 3;
   r0 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA0012E2A:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA0012E2Au; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012E2Au; goto bail; }
+  left -= 12;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012E30u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012E32u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012E32u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012E32u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012E34u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012E34u; goto leave; } }
   r0 = r9;
   t = r0 == 0x00000001u;
   r0 = t ? 1 : 0;
   { bool f = false; StoreL(r4, r0, 4, 0xA0012E3Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012E3Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012E3Cu; goto leave; } }
   r10 = 0x00000000u;
   {
   r5 = r4;
   goto LA0012EEC;
   }
 LA0012E42:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012E42u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E42u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFEu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA0012EFC;
   goto LA0012E48;
 LA0012E48:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012E48u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012E48u; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -10611,8 +10611,8 @@ LA0012E48:
   goto LA00121C8;
   }
 LA0012E54:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012E54u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012E54u; goto bail; }
+  left -= 6;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -10622,8 +10622,8 @@ LA0012E54:
   goto LA00121C8;
   }
 LA0012E60:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012E60u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012E60u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = r4;
@@ -10635,8 +10635,8 @@ LA0012E60:
   goto LA0011D60;
   }
 LA0012E70:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0012E70u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012E70u; goto bail; }
+  left -= 9;
   r4 = 0xA00100A0u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -10649,15 +10649,15 @@ LA0012E70:
   goto LA0011E1C;
   }
 LA0012E82:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012E82u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E82u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012E90;
   goto LA0012E88;
 LA0012E88:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012E88u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012E88u; goto bail; }
+  left -= 4;
   r5 = r14;
   r5 += 0x00000044u;
   {
@@ -10665,24 +10665,24 @@ LA0012E88:
   goto LA0012EEC;
   }
 LA0012E90:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA0012E90u; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0012E90u; goto bail; }
+  left -= 19;
   r0 = r14;
   r0 += 0x00000044u;
   r1 = r14;
   r1 += 0x00000054u;
   { bool f = false; r2 = LoadL(r0, 0, 0xA0012E98u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012E9Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012E9Au; goto leave; } }
   { bool f = false; StoreL(r1, r2, 1, 0xA0012E9Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0012E9Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012E9Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0012E9Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0012E9Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012E9Eu; goto leave; } }
   { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0012E9Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012EA0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012EA0u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0012EA0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0012EA2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012EA2u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0012EA2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012EA4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012EA4u; goto leave; } }
   r4 = 0xA0010094u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -10695,8 +10695,8 @@ LA0012E90:
   goto LA0011E1C;
   }
 LA0012EB6:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0012EB6u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012EB6u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -10709,15 +10709,15 @@ LA0012EB6:
   goto LA0011D60;
   }
 LA0012EC8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012EC8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012EC8u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
   if (!t) goto LA0012EE8;
   goto LA0012ECE;
 LA0012ECE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012ECEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012ECEu; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -10725,8 +10725,8 @@ LA0012ECE:
   goto LA00138C0;
   }
 LA0012ED6:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0012ED6u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012ED6u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -10739,14 +10739,14 @@ LA0012ED6:
   goto LA0011D60;
   }
 LA0012EE8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012EE8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012EE8u; goto bail; }
+  left -= 2;
   r5 = r14;
   r5 += 0x00000064u;
   goto LA0012EEC;
 LA0012EEC:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012EECu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012EECu; goto bail; }
+  left -= 5;
   r4 = r8;
   r1 = r10;
   r2 = r12;
@@ -10755,55 +10755,55 @@ LA0012EEC:
   goto LA0012504;
   }
 LA0012EF6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012EF6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012EF6u; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0012EFC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012EFCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012EFCu; goto bail; }
+  left -= 3;
   r0 = 0xA0012F1Cu;
   {
   goto LA0012F1C;
   }
 LA0012F1C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012F1Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F1Cu; goto bail; }
+  left -= 3;
   r0 = 0x00000003u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012F26;
   goto LA0012F22;
 LA0012F22:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012F22u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012F22u; goto bail; }
+  left -= 2;
   {
   goto LA0013062;
   }
 LA0012F26:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012F26u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F26u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
   if (!t) goto LA0012F36;
   goto LA0012F2C;
 LA0012F2C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012F2Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F2Cu; goto bail; }
+  left -= 3;
   r0 = 0x00000001u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012F36;
   goto LA0012F32;
 LA0012F32:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012F32u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012F32u; goto bail; }
+  left -= 2;
   {
   goto LA0013078;
   }
 LA0012F36:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012F36u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012F36u; goto bail; }
+  left -= 8;
   r4 = r8;
   r5 = r14;
   r1 = r10;
@@ -10815,8 +10815,8 @@ LA0012F36:
   goto LA0010848;
   }
 LA0012F46:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012F46u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F46u; goto bail; }
+  left -= 4;
   r4 = r8;
   r3 = 0x00000009u;
   {
@@ -10824,34 +10824,34 @@ LA0012F46:
   goto LA001233C;
   }
 LA0012F4E:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0012F4Eu; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0012F4Eu; goto bail; }
+  left -= 14;
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; r10 = LoadL(r0, 0, 0xA0012F52u, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0012F54u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012F54u; goto leave; } }
   r1 = r14;
   r1 += 0x00000064u;
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0012F58u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012F5Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012F5Au; goto leave; } }
   { bool f = false; StoreL(r1, r2, 1, 0xA0012F5Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012F5Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F5Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0012F5Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012F5Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F5Eu; goto leave; } }
   { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0012F5Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0012F60u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012F60u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 12u, 0, 0xA0012F60u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0012F62u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012F62u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0012F62u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0012F64u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012F64u; goto leave; } }
   r4 = r1;
   {
   pr = 0xA0012F66u; cd += 1;
   goto LA00138C0;
   }
 LA0012F6A:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012F6Au; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F6Au; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000064u;
   {
@@ -10859,8 +10859,8 @@ LA0012F6A:
   goto LA001309C;
   }
 LA0012F72:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0012F72u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F72u; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -10868,8 +10868,8 @@ LA0012F72:
   goto LA001309C;
   }
 LA0012F7A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012F7Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012F7Au; goto bail; }
+  left -= 5;
   r5 = r14;
   r5 += 0x00000064u;
   r1 = r10;
@@ -10878,27 +10878,27 @@ LA0012F7A:
   goto LA0012266;
   }
 LA0012F84:
-  if (__builtin_expect(budget - ex < 17, 0)) { npc = 0xA0012F84u; goto bail; }
-  ex += 17;
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012F84u; goto bail; }
+  left -= 17;
   r13 = r1;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012F86u, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0012F88u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012F88u; goto leave; } }
   { bool f = false; r2 = LoadL(r14 + 4u, 14, 0xA0012F88u, f);
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0012F8Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012F8Au; goto leave; } }
   { bool f = false; r3 = LoadL(r14 + 8u, 14, 0xA0012F8Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0012F8Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012F8Cu; goto leave; } }
   { bool f = false; r4 = LoadL(r14 + 12u, 14, 0xA0012F8Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0012F8Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012F8Eu; goto leave; } }
   r5 = r14;
   r5 += 0x00000020u;
   { bool f = false; StoreL(r5, r0, 5, 0xA0012F92u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0012F94u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012F94u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA0012F94u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0012F96u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012F96u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012F96u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0012F98u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F98u; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F98u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0012F9Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F9Au; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r10;
@@ -10908,8 +10908,8 @@ LA0012F84:
   goto LA0012266;
   }
 LA0012FA6:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012FA6u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FA6u; goto bail; }
+  left -= 6;
   r5 = r13;
   r5 -= r1;
   r4 = r14;
@@ -10919,15 +10919,15 @@ LA0012FA6:
   goto LA00108C2;
   }
 LA0012FB2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012FB2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012FB2u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
   if (t) goto LA0012FE2;
   goto LA0012FB8;
 LA0012FB8:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0012FB8u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FB8u; goto bail; }
+  left -= 6;
   r4 = r14;
   r5 = r14;
   r5 += 0x00000020u;
@@ -10936,30 +10936,30 @@ LA0012FB8:
   if (t) goto LA0012FCE;
   goto LA0012FC4;
 LA0012FC4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012FC4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012FC4u; goto bail; }
+  left -= 3;
   r0 = 0xA00103ECu;
   {
   pr = 0xA0012FC6u; cd += 1;
   goto LA00103EC;
   }
 LA0012FCA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012FCAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FCAu; goto bail; }
+  left -= 2;
   {
   goto LA0012FD4;
   }
 LA0012FCE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0012FCEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012FCEu; goto bail; }
+  left -= 3;
   r0 = 0xA0010432u;
   {
   pr = 0xA0012FD0u; cd += 1;
   goto LA0010432;
   }
 LA0012FD4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0012FD4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012FD4u; goto bail; }
+  left -= 5;
   r4 = r8;
   r1 = r13;
   r2 = r12;
@@ -10968,14 +10968,14 @@ LA0012FD4:
   goto LA0012514;
   }
 LA0012FDE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0012FDEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FDEu; goto bail; }
+  left -= 2;
   {
   goto LA0013072;
   }
 LA0012FE2:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0012FE2u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012FE2u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000010u;
   r5 = r14;
@@ -10987,8 +10987,8 @@ LA0012FE2:
   goto LA00103EC;
   }
 LA0012FF2:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0012FF2u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012FF2u; goto bail; }
+  left -= 7;
   r4 = r14;
   r5 = r14;
   r5 += 0x00000020u;
@@ -10999,8 +10999,8 @@ LA0012FF2:
   goto LA0010432;
   }
 LA0013000:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013000u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013000u; goto bail; }
+  left -= 6;
   r5 = r14;
   r5 += 0x00000010u;
   r1 = r13;
@@ -11010,8 +11010,8 @@ LA0013000:
   goto LA0010792;
   }
 LA001300C:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001300Cu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001300Cu; goto bail; }
+  left -= 8;
   r10 = r1;
   r4 = r14;
   r4 += 0x00000010u;
@@ -11023,8 +11023,8 @@ LA001300C:
   goto LA00121C8;
   }
 LA001301C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001301Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001301Cu; goto bail; }
+  left -= 5;
   r5 = r14;
   r1 = r13;
   r0 = 0xA0010792u;
@@ -11033,8 +11033,8 @@ LA001301C:
   goto LA0010792;
   }
 LA0013026:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013026u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013026u; goto bail; }
+  left -= 8;
   r1 -= r10;
   r10 = r1;
   r4 = r14;
@@ -11046,8 +11046,8 @@ LA0013026:
   goto LA00121C8;
   }
 LA0013036:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013036u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013036u; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -11055,8 +11055,8 @@ LA0013036:
   goto LA00138C0;
   }
 LA001303E:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA001303Eu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA001303Eu; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -11069,8 +11069,8 @@ LA001303E:
   goto LA0011D60;
   }
 LA0013050:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013050u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013050u; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r5 += 0x00000064u;
@@ -11081,21 +11081,21 @@ LA0013050:
   goto LA0012504;
   }
 LA001305E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001305Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001305Eu; goto bail; }
+  left -= 2;
   {
   goto LA0013072;
   }
 LA0013062:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013062u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013062u; goto bail; }
+  left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
   if (t) goto LA0013078;
   goto LA0013068;
 LA0013068:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013068u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013068u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010558u;
@@ -11104,31 +11104,31 @@ LA0013068:
   goto LA0010558;
   }
 LA0013072:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013072u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013072u; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0013078:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013078u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013078u; goto bail; }
+  left -= 8;
   r5 = r14;
   r5 += 0x00000064u;
   r0 = 0x00000001u;
   { bool f = false; StoreL(r5, r0, 5, 0xA001307Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013080u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013080u; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013082u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013084u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013084u; goto leave; } }
   {
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013086u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0013088u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013088u; goto leave; } }
   goto LA0013088;
   }
 LA0013088:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013088u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013088u; goto bail; }
+  left -= 5;
   r4 = r8;
   r1 = 0x00000000u;
   r2 = r12;
@@ -11137,33 +11137,33 @@ LA0013088:
   goto LA0012504;
   }
 LA0013092:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013092u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013092u; goto bail; }
+  left -= 2;
   {
   goto LA0013072;
   }
 LA001309C:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA001309Cu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001309Cu; goto bail; }
+  left -= 10;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001309Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA001309Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001309Eu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00130A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00130A0u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00130A0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00130A2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00130A2u; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { bool f = false; StoreL(r4, r1, 4, 0xA00130A8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00130AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00130AAu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00130AAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00130ACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00130ACu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00130B0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00130B0u; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -11174,35 +11174,35 @@ LA001309C:
   goto dispatch;
   }
 LA00131B4:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00131B4u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B4u; goto bail; }
+  left -= 1;
   r1 = 0x00000014u;
   goto LA00131B6;
 LA00131B6:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00131B6u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B6u; goto bail; }
+  left -= 1;
   r2 = 0x00000000u;
   goto LA00131B8;
 LA00131B8:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA00131B8u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00131B8u; goto bail; }
+  left -= 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
   { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131BCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00131BEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131BEu; goto leave; } }
   { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00131C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131C0u; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, d = a - r7, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
   r2 = t ? 1 : 0;
   { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00131C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131C8u; goto leave; } }
   t = (r1 & r1) == 0;
   if (!t) goto LA00131B8;
   goto LA00131CC;
 LA00131CC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00131CCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00131CCu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -11221,35 +11221,35 @@ LA00131CC:
   goto dispatch;
   }
 LA00131D0:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00131D0u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131D0u; goto bail; }
+  left -= 1;
   r1 = 0x00000014u;
   goto LA00131D2;
 LA00131D2:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00131D2u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131D2u; goto bail; }
+  left -= 1;
   r2 = 0x00000000u;
   goto LA00131D4;
 LA00131D4:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA00131D4u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00131D4u; goto bail; }
+  left -= 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
   { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131D8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00131DAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131DAu; goto leave; } }
   { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131DAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00131DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131DCu; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   r2 = t ? 1 : 0;
   { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131E2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00131E4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131E4u; goto leave; } }
   t = (r1 & r1) == 0;
   if (!t) goto LA00131D4;
   goto LA00131E8;
 LA00131E8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00131E8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00131E8u; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -11267,25 +11267,25 @@ LA00131E8:
   goto dispatch;
   }
 LA00131EC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00131ECu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00131ECu; goto bail; }
+  left -= 3;
   r1 = 0x00000014u;
   r2 = 0x00000000u;
   r7 = 0x0000000Au;
   goto LA00131F2;
 LA00131F2:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA00131F2u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA00131F2u; goto bail; }
+  left -= 13;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
   { bool f = false; r3 = LoadL(r0 + r6, 6, 0xA00131F6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00131F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00131F8u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
   t = false;
   { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r0 + r6, r3, 6, 0xA0013200u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013202u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013202u; goto leave; } }
   r2 = mach;
   r3 = t ? 1 : 0;
   r2 += r3;
@@ -11293,8 +11293,8 @@ LA00131F2:
   if (!t) goto LA00131F2;
   goto LA001320C;
 LA001320C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001320Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001320Cu; goto bail; }
+  left -= 2;
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -11307,24 +11307,24 @@ LA001320C:
   goto dispatch;
   }
 LA0013210:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013210u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013210u; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r6, 6, 0xA0013210u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013212u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013212u; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA0013212u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013214u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013214u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013214u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013216u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013216u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013216u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013218u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013218u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0013218u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001321Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001321Au; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA001321Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001321Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001321Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -11334,32 +11334,32 @@ LA0013210:
   goto dispatch;
   }
 LA0013244:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013244u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013244u; goto bail; }
+  left -= 3;
   r0 = 0xA0013250u;
   {
   r3 = 0x00000002u;
   goto LA0013250;
   }
 LA0013250:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0013250u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013250u; goto bail; }
+  left -= 13;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013250u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0013252u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013252u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013252u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0013254u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013254u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013254u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0013256u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013256u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013256u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013258u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013258u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013258u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001325Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001325Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001325Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001325Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001325Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001325Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001325Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001325Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001325Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013260u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013260u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r0 = r5;
@@ -11367,79 +11367,79 @@ LA0013250:
   if (!t) goto LA001326E;
   goto LA001326A;
 LA001326A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001326Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001326Au; goto bail; }
+  left -= 2;
   {
   r9 += 0x00000008u;
   goto LA0013274;
   }
 LA001326E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001326Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001326Eu; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0013274;
   goto LA0013272;
 LA0013272:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0013272u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013272u; goto bail; }
+  left -= 1;
   r9 += 0x00000004u;
   goto LA0013274;
 LA0013274:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013274u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013274u; goto bail; }
+  left -= 3;
   r14 = 0x80302000u;
   {
   pr = 0xA0013276u; cd += 1;
   goto LA00129C4;
   }
 LA001327A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001327Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001327Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA00132BE;
   goto LA001327E;
 LA001327E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001327Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001327Eu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0013286;
   goto LA0013282;
 LA0013282:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013282u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013282u; goto bail; }
+  left -= 2;
   {
   goto LA00129DC;
   }
 LA0013286:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013286u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013286u; goto bail; }
+  left -= 4;
   r0 = r9;
   r0 &= 3u;
   t = r0 == 0x00000001u;
   if (!t) goto LA00132A4;
   goto LA001328E;
 LA001328E:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA001328Eu; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA001328Eu; goto bail; }
+  left -= 11;
   r10 = 0x00000000u;
   r11 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000044u;
   r0 = 0x00000001u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0013298u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001329Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001329Au; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001329Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001329Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001329Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001329Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00132A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00132A0u; goto leave; } }
   {
   r5 = r4;
   goto LA0013556;
   }
 LA00132A4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00132A4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00132A4u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010572u;
@@ -11448,14 +11448,14 @@ LA00132A4:
   goto LA0010572;
   }
 LA00132AE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00132AEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132AEu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00132B2:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00132B2u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00132B2u; goto bail; }
+  left -= 4;
   r4 = r8;
   r0 = 0xA001056Cu;
   {
@@ -11463,14 +11463,14 @@ LA00132B2:
   goto LA001056C;
   }
 LA00132BA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00132BAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132BAu; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA00132BE:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00132BEu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00132BEu; goto bail; }
+  left -= 5;
   r13 = 0x00000000u;
   r0 = r9;
   r0 &= 3u;
@@ -11478,34 +11478,34 @@ LA00132BE:
   if (!t) goto LA00132CC;
   goto LA00132C8;
 LA00132C8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00132C8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132C8u; goto bail; }
+  left -= 2;
   r11 = 0x00000000u;
   r13 = 0x00000001u;
   goto LA00132CC;
 LA00132CC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00132CCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132CCu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (t) goto LA00132D6;
   goto LA00132D2;
 LA00132D2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00132D2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132D2u; goto bail; }
+  left -= 2;
   {
   goto LA001335C;
   }
 LA00132D6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00132D6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132D6u; goto bail; }
+  left -= 3;
   r0 = 0x0000001Eu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00132B2;
   goto LA00132DC;
 LA00132DC:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00132DCu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00132DCu; goto bail; }
+  left -= 5;
   r3 = 0x00000168u;
   r12 = 0x0000005Au;
   r0 = r9;
@@ -11513,102 +11513,102 @@ LA00132DC:
   if (t) goto LA00132F4;
   goto LA00132E6;
 LA00132E6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00132E6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132E6u; goto bail; }
+  left -= 3;
   r3 = 0x00000190u;
   {
   r12 = 0x00000064u;
   goto LA00132F4;
   }
 LA00132F4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00132F4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132F4u; goto bail; }
+  left -= 3;
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00132F4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00132F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00132F6u; goto leave; } }
   {
   pr = 0xA00132F6u; cd += 1;
   goto LA0013848;
   }
 LA00132FA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00132FAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132FAu; goto bail; }
+  left -= 2;
   { bool f = false; StoreL(r15 - 4, r1, 15, 0xA00132FAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA00132FCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00132FCu; goto leave; } }
   r2 = r0;
   goto LA00132FE;
 LA00132FE:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00132FEu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132FEu; goto bail; }
+  left -= 2;
   t = r2 >= r12;
   if (!t) goto LA0013308;
   goto LA0013302;
 LA0013302:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013302u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013302u; goto bail; }
+  left -= 3;
   r2 -= r12;
   {
   r13 += 0x00000001u;
   goto LA00132FE;
   }
 LA0013308:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013308u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013308u; goto bail; }
+  left -= 4;
   { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0013308u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001330Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001330Au; goto leave; } }
   r11 = 0x00000000u;
   t = (r2 & r2) == 0;
   if (!t) goto LA0013316;
   goto LA0013310;
 LA0013310:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013310u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013310u; goto bail; }
+  left -= 3;
   { bool f = false; r0 = LoadL(r15 + 4u, 15, 0xA0013310u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013312u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013312u; goto leave; } }
   {
   goto LA001331C;
   }
 LA0013316:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013316u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013316u; goto bail; }
+  left -= 3;
   r3 = r2;
   {
   pr = 0xA0013318u; cd += 1;
   goto LA0012922;
   }
 LA001331C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001331Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001331Cu; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Cu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001331Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001331Eu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Eu, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013320u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013320u; goto leave; } }
   t = r0 == 0x00000001u;
   if (t) goto LA0013344;
   goto LA0013324;
 LA0013324:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013324u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013324u; goto bail; }
+  left -= 4;
   r0 = r2;
   t = (r0 >> 31) != 0; r0 <<= 1;
   t = r0 > r12;
   if (t) goto LA0013336;
   goto LA001332C;
 LA001332C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001332Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001332Cu; goto bail; }
+  left -= 2;
   t = r0 == r12;
   if (!t) goto LA0013346;
   goto LA0013330;
 LA0013330:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013330u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013330u; goto bail; }
+  left -= 3;
   r0 = r1;
   t = r0 == 0x00000001u;
   if (t) goto LA0013346;
   goto LA0013336;
 LA0013336:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013336u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013336u; goto bail; }
+  left -= 4;
   r11 = 0x00000001u;
   r3 = r12;
   {
@@ -11616,27 +11616,27 @@ LA0013336:
   goto LA0012922;
   }
 LA001333E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001333Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001333Eu; goto bail; }
+  left -= 3;
   r12 = 0x00000001u;
   {
   goto LA0013348;
   }
 LA0013344:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0013344u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013344u; goto bail; }
+  left -= 1;
   r10 = 0x00000000u;
   goto LA0013346;
 LA0013346:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0013346u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013346u; goto bail; }
+  left -= 1;
   r12 = 0x00000000u;
   goto LA0013348;
 LA0013348:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013348u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013348u; goto bail; }
+  left -= 6;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013348u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001334Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001334Au; goto leave; } }
   r0 = r9;
   r4 = 0xA00116D8u;
   r5 = 0xA00116F4u;
@@ -11644,27 +11644,27 @@ LA0013348:
   if (t) goto LA0013358;
   goto LA0013354;
 LA0013354:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013354u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013354u; goto bail; }
+  left -= 2;
   r4 = 0xA00116E4u;
   r5 = 0xA0011700u;
   goto LA0013358;
 LA0013358:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013358u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013358u; goto bail; }
+  left -= 2;
   {
   r6 = 0xFFFFFFFEu;
   goto LA0013490;
   }
 LA001335C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001335Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001335Cu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r10) >= 0;
   if (t) goto LA0013398;
   goto LA0013360;
 LA0013360:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013360u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013360u; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -11675,21 +11675,21 @@ LA0013360:
   goto LA00121C8;
   }
 LA001336E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001336Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001336Eu; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = 0xA001170Cu;
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0013374u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013376u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013376u; goto leave; } }
   { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0013376u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013378u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013378u; goto leave; } }
   t = r0 > r1;
   if (t) goto LA0013386;
   goto LA001337C;
 LA001337C:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001337Cu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001337Cu; goto bail; }
+  left -= 5;
   r12 = 0x00000000u;
   r4 = 0xA0011724u;
   r5 = r4;
@@ -11698,8 +11698,8 @@ LA001337C:
   goto LA0013490;
   }
 LA0013386:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013386u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013386u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = 0xA00116E4u;
@@ -11709,50 +11709,50 @@ LA0013386:
   goto LA0011EB0;
   }
 LA0013392:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013392u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013392u; goto bail; }
+  left -= 3;
   r12 = 0x00000001u;
   {
   goto LA0013478;
   }
 LA0013398:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013398u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013398u; goto bail; }
+  left -= 3;
   r0 = 0x00000008u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00132B2;
   goto LA001339E;
 LA001339E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001339Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001339Eu; goto bail; }
+  left -= 3;
   r3 = 0x00000000u;
   {
   pr = 0xA00133A0u; cd += 1;
   goto LA0013848;
   }
 LA00133A4:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA00133A4u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA00133A4u; goto bail; }
+  left -= 11;
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00133A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00133A6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00133A6u; goto leave; } }
   r4 = r14;
   r4 += 0x00000024u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA00133ACu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00133AEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00133AEu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA00133AEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00133B0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00133B0u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r0, 4, 0xA00133B0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00133B2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00133B2u; goto leave; } }
   { bool f = false; StoreL(r4 + 16u, r0, 4, 0xA00133B2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00133B4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00133B4u; goto leave; } }
   r0 = r1;
   t = r0 == 0x00000001u;
   if (t) goto LA00133CC;
   goto LA00133BA;
 LA00133BA:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00133BAu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00133BAu; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -11763,21 +11763,21 @@ LA00133BA:
   goto LA00121C8;
   }
 LA00133C8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00133C8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00133C8u; goto bail; }
+  left -= 2;
   {
   pr = 0xA00133C8u; cd += 1;
   goto LA001370C;
   }
 LA00133CC:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA00133CCu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00133CCu; goto bail; }
+  left -= 10;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00133CCu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00133CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00133CEu; goto leave; } }
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00133D2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00133D4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00133D4u; goto leave; } }
   r5 = 0xA0011718u;
   r6 = r14;
   r6 += 0x00000050u;
@@ -11787,30 +11787,30 @@ LA00133CC:
   goto LA0011D60;
   }
 LA00133E0:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA00133E0u; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00133E0u; goto bail; }
+  left -= 12;
   r0 = r14;
   r0 += 0x00000054u;
   { bool f = false; r7 = LoadL(r0, 0, 0xA00133E4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00133E6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00133E6u; goto leave; } }
   r13 += r7;
   r5 = 0xA0013220u;
   r5 += 0x00000014u;
   r4 = r14;
   r4 += 0x0000006Cu;
   { bool f = false; r1 = LoadL(r5, 5, 0xA00133F0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00133F2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00133F2u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r2 = mach;
   r3 = 0x00000005u;
   goto LA00133F8;
 LA00133F8:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA00133F8u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA00133F8u; goto bail; }
+  left -= 13;
   r5 += 0xFFFFFFFCu;
   r4 += 0xFFFFFFFCu;
   { bool f = false; r1 = LoadL(r5, 5, 0xA00133FCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00133FEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00133FEu; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r1 = macl;
   t = false;
@@ -11821,13 +11821,13 @@ LA00133F8:
   r3 -= 1; t = r3 == 0;
   { const bool taken = !t;
   { bool f = false; StoreL(r4, r1, 4, 0xA0013410u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0013412u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013412u; goto leave; } }
   if (taken) goto LA00133F8;
   goto LA0013412;
   }
 LA0013412:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013412u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013412u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -11839,8 +11839,8 @@ LA0013412:
   goto LA00131B4;
   }
 LA0013422:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013422u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013422u; goto bail; }
+  left -= 4;
   r5 = 0xA0013220u;
   t = (r0 & r0) == 0;
   { const bool taken = t;
@@ -11849,23 +11849,23 @@ LA0013422:
   goto LA001342A;
   }
 LA001342A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001342Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001342Au; goto bail; }
+  left -= 2;
   {
   pr = 0xA001342Au; cd += 1;
   r13 += 0xFFFFFFFFu;
   goto LA00131D0;
   }
 LA001342E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001342Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001342Eu; goto bail; }
+  left -= 2;
   {
   pr = 0xA001342Eu; cd += 1;
   goto LA00131B4;
   }
 LA0013432:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013432u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013432u; goto bail; }
+  left -= 3;
   t = (r0 & r0) == 0;
   { const bool taken = t;
   r13 += 0x00000001u;
@@ -11873,36 +11873,36 @@ LA0013432:
   goto LA0013438;
   }
 LA0013438:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013438u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013438u; goto bail; }
+  left -= 2;
   {
   pr = 0xA0013438u; cd += 1;
   r13 += 0xFFFFFFFFu;
   goto LA00131D0;
   }
 LA001343C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001343Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001343Cu; goto bail; }
+  left -= 4;
   r12 = 0x00000000u;
   { bool f = false; r0 = LoadL(r6, 6, 0xA001343Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013440u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013440u; goto leave; } }
   t = (r0 & r0) == 0;
   if (!t) goto LA001344E;
   goto LA0013444;
 LA0013444:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013444u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013444u; goto bail; }
+  left -= 5;
   r1 = 0xA001170Cu;
   { bool f = false; r1 = LoadL(r1 + 4u, 1, 0xA0013446u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013448u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013448u; goto leave; } }
   { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013448u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001344Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001344Au; goto leave; } }
   t = r0 > r1;
   if (!t) goto LA0013456;
   goto LA001344E;
 LA001344E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001344Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001344Eu; goto bail; }
+  left -= 4;
   r4 = r5;
   r5 = r6;
   {
@@ -11911,8 +11911,8 @@ LA001344E:
   goto LA00131B4;
   }
 LA0013456:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013456u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013456u; goto bail; }
+  left -= 3;
   r5 = r14;
   {
   pr = 0xA0013458u; cd += 1;
@@ -11920,36 +11920,36 @@ LA0013456:
   goto LA0013210;
   }
 LA001345C:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001345Cu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001345Cu; goto bail; }
+  left -= 1;
   r10 = 0x00000000u;
   goto LA001345E;
 LA001345E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001345Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001345Eu; goto bail; }
+  left -= 2;
   {
   pr = 0xA001345Eu; cd += 1;
   r10 += 0xFFFFFFFFu;
   goto LA00131EC;
   }
 LA0013462:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013462u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013462u; goto bail; }
+  left -= 3;
   { bool f = false; r0 = LoadL(r6, 6, 0xA0013462u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013464u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013464u; goto leave; } }
   t = (r0 & r0) == 0;
   if (!t) goto LA001346E;
   goto LA0013468;
 LA0013468:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013468u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013468u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFD8u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA001345E;
   goto LA001346E;
 LA001346E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001346Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001346Eu; goto bail; }
+  left -= 3;
   r5 = r14;
   {
   pr = 0xA0013470u; cd += 1;
@@ -11957,43 +11957,43 @@ LA001346E:
   goto LA0013210;
   }
 LA0013474:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013474u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013474u; goto bail; }
+  left -= 2;
   {
   goto LA00134D6;
   }
 LA0013478:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA0013478u; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0013478u; goto bail; }
+  left -= 12;
   r0 = r14;
   r0 += 0x00000034u;
   r1 = r14;
   r1 += 0x00000064u;
   { bool f = false; r2 = LoadL(r0, 0, 0xA0013480u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013482u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013482u; goto leave; } }
   { bool f = false; StoreL(r1, r2, 1, 0xA0013482u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013484u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013484u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0013484u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013486u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013486u; goto leave; } }
   { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0013486u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013488u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013488u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0013488u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001348Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001348Au; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA001348Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001348Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001348Cu; goto leave; } }
   {
   r10 = 0x00000000u;
   goto LA00134D6;
   }
 LA0013490:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA0013490u; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0013490u; goto bail; }
+  left -= 10;
   { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0013490u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013492u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013492u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0013492u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013494u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013494u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013494u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013496u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013496u; goto leave; } }
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -12004,12 +12004,12 @@ LA0013490:
   goto LA00121C8;
   }
 LA00134A4:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00134A4u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134A4u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134A8u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00134AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00134AAu; goto leave; } }
   r6 = r14;
   r6 += 0x00000060u;
   r0 = 0xA0011D60u;
@@ -12018,10 +12018,10 @@ LA00134A4:
   goto LA0011D60;
   }
 LA00134B4:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA00134B4u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00134B4u; goto bail; }
+  left -= 9;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134B4u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00134B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00134B6u; goto leave; } }
   r4 = r14;
   r1 = r10;
   r10 += r6;
@@ -12033,12 +12033,12 @@ LA00134B4:
   goto LA00121C8;
   }
 LA00134C6:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00134C6u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134C6u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134CAu, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00134CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00134CCu; goto leave; } }
   r6 = r14;
   r6 += 0x00000030u;
   r0 = 0xA0011D60u;
@@ -12047,8 +12047,8 @@ LA00134C6:
   goto LA0011D60;
   }
 LA00134D6:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00134D6u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134D6u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = r4;
@@ -12060,8 +12060,8 @@ LA00134D6:
   goto LA0011D60;
   }
 LA00134E6:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA00134E6u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00134E6u; goto bail; }
+  left -= 9;
   r4 = 0xA001004Cu;
   r5 = r14;
   r5 += 0x00000034u;
@@ -12074,8 +12074,8 @@ LA00134E6:
   goto LA0011E1C;
   }
 LA00134F8:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA00134F8u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00134F8u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -12088,8 +12088,8 @@ LA00134F8:
   goto LA0011D60;
   }
 LA001350A:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA001350Au; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001350Au; goto bail; }
+  left -= 10;
   r4 = 0xA001004Cu;
   r4 += 0x0000000Cu;
   r5 = r14;
@@ -12103,8 +12103,8 @@ LA001350A:
   goto LA0011E1C;
   }
 LA001351E:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001351Eu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001351Eu; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
   r2 = r10;
@@ -12115,8 +12115,8 @@ LA001351E:
   if (t) goto LA0013538;
   goto LA001352E;
 LA001352E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001352Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001352Eu; goto bail; }
+  left -= 5;
   r0 = r4;
   r4 = r5;
   r5 = r0;
@@ -12124,47 +12124,47 @@ LA001352E:
   r2 = 0x00000000u;
   goto LA0013538;
 LA0013538:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013538u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013538u; goto bail; }
+  left -= 4;
   r0 = r9;
   r0 &= 3u;
   t = r0 == 0x00000002u;
   if (t) goto LA0013566;
   goto LA0013540;
 LA0013540:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013540u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013540u; goto bail; }
+  left -= 3;
   r0 = r13;
   t = (r0 & 1u) == 0;
   if (t) goto LA001354A;
   goto LA0013546;
 LA0013546:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013546u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013546u; goto bail; }
+  left -= 2;
   r4 = r5;
   r2 = r3;
   goto LA001354A;
 LA001354A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001354Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001354Au; goto bail; }
+  left -= 2;
   t = (r0 & 2u) == 0;
   if (t) goto LA0013552;
   goto LA001354E;
 LA001354E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001354Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001354Eu; goto bail; }
+  left -= 2;
   r0 = 0x00000001u;
   r11 ^= r0;
   goto LA0013552;
 LA0013552:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013552u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013552u; goto bail; }
+  left -= 2;
   r5 = r4;
   r10 = r2;
   goto LA0013556;
 LA0013556:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013556u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013556u; goto bail; }
+  left -= 6;
   r4 = r8;
   r1 = r10;
   r2 = r11;
@@ -12174,21 +12174,21 @@ LA0013556:
   goto LA0012504;
   }
 LA0013562:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013562u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013562u; goto bail; }
+  left -= 2;
   {
   goto LA00129F4;
   }
 LA0013566:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013566u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013566u; goto bail; }
+  left -= 3;
   r0 = r13;
   t = (r0 & 1u) == 0;
   if (t) goto LA001357C;
   goto LA001356C;
 LA001356C:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001356Cu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001356Cu; goto bail; }
+  left -= 8;
   r0 = 0x00000001u;
   r11 ^= r0;
   r0 = r4;
@@ -12199,36 +12199,36 @@ LA001356C:
   r3 = r0;
   goto LA001357C;
 LA001357C:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA001357Cu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001357Cu; goto bail; }
+  left -= 10;
   r2 -= r3;
   r10 = r2;
   { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013580u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013582u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013582u; goto leave; } }
   { bool f = false; r0 = LoadL(r5, 5, 0xA0013582u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013584u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013584u; goto leave; } }
   { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0013584u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013586u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013586u; goto leave; } }
   r0 |= r1;
   { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0013588u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001358Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001358Au; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA00135AC;
   goto LA0013590;
 LA0013590:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013590u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013590u; goto bail; }
+  left -= 3;
   r4 = r5;
   {
   pr = 0xA0013592u; cd += 1;
   goto LA00138C0;
   }
 LA0013596:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013596u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013596u; goto bail; }
+  left -= 8;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013596u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013598u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013598u; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r6 = r14;
@@ -12239,16 +12239,16 @@ LA0013596:
   goto LA0011D60;
   }
 LA00135A6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00135A6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00135A6u; goto bail; }
+  left -= 3;
   r5 = r14;
   {
   r5 += 0x00000054u;
   goto LA0013556;
   }
 LA00135AC:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00135ACu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00135ACu; goto bail; }
+  left -= 6;
   r15 += 0x00000004u;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -12258,36 +12258,36 @@ LA00135AC:
   goto LA0010572;
   }
 LA00135B8:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00135B8u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00135B8u; goto bail; }
+  left -= 5;
   r0 = 0xFFFFFFF0u;
   { bool f = false; WriteB(r8, r0, 8, 0xA00135BAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00135BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00135BCu; goto leave; } }
   r0 = 0x0000002Cu;
   {
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA00135C0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00135C2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00135C2u; goto leave; } }
   goto LA00129F4;
   }
 LA0013620:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0013620u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013620u; goto bail; }
+  left -= 13;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013620u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0013622u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013622u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013622u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0013624u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013624u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013624u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0013626u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013626u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013626u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013628u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013628u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013628u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001362Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001362Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001362Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001362Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001362Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001362Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001362Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001362Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001362Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013630u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013630u; goto leave; } }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -12296,37 +12296,37 @@ LA0013620:
   goto LA00129C4;
   }
 LA001363A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001363Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001363Au; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0013646;
   goto LA001363E;
 LA001363E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001363Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001363Eu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA00136BA;
   goto LA0013642;
 LA0013642:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013642u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013642u; goto bail; }
+  left -= 2;
   {
   goto LA00136C0;
   }
 LA0013646:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013646u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013646u; goto bail; }
+  left -= 3;
   r0 = r10;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA00136C6;
   goto LA001364C;
 LA001364C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA001364Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001364Cu; goto bail; }
+  left -= 6;
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001364Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001364Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001364Eu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001364Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013650u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013650u; goto leave; } }
   r11 = 0x00000001u;
   r0 = 0xA0012920u;
   {
@@ -12334,8 +12334,8 @@ LA001364C:
   goto LA0012920;
   }
 LA0013658:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013658u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013658u; goto bail; }
+  left -= 8;
   r4 = 0x80302060u;
   r5 = r14;
   r1 = r10;
@@ -12347,14 +12347,14 @@ LA0013658:
   goto LA0010848;
   }
 LA0013668:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0013668u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013668u; goto bail; }
+  left -= 9;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0013668u, f));
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001366Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001366Au; goto leave; } }
   r1 = 0x00000FFFu;
   r0 &= r1;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA001366Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013670u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013670u; goto leave; } }
   r4 = r8;
   r5 = 0x80302060u;
   r0 = 0xA0010B68u;
@@ -12363,10 +12363,10 @@ LA0013668:
   goto LA0010B68;
   }
 LA001367A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001367Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001367Au; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA001367Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001367Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001367Cu; goto leave; } }
   r5 = r4;
   r0 = 0xA0010264u;
   {
@@ -12374,10 +12374,10 @@ LA001367A:
   goto LA0010264;
   }
 LA0013684:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013684u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013684u; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013684u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013686u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013686u; goto leave; } }
   r3 = 0x0000000Au;
   r0 = 0xA0011F2Cu;
   {
@@ -12385,8 +12385,8 @@ LA0013684:
   goto LA0011F2C;
   }
 LA001368E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001368Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001368Eu; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0xA001309Cu;
@@ -12395,15 +12395,15 @@ LA001368E:
   goto LA001309C;
   }
 LA0013698:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0013698u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013698u; goto bail; }
+  left -= 9;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013698u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001369Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001369Au; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r0 = 0x00000050u;
   { bool f = false; r1 = LoadL(r0 + r14, 14, 0xA00136A0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00136A2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00136A2u; goto leave; } }
   r2 = 0x00000000u;
   r0 = 0xA0012504u;
   {
@@ -12411,43 +12411,43 @@ LA0013698:
   goto LA0012504;
   }
 LA00136AA:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00136AAu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00136AAu; goto bail; }
+  left -= 4;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136AAu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00136ACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00136ACu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136ACu, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00136AEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00136AEu; goto leave; } }
   t = (r0 & r0) == 0;
   if (t) goto LA00136BA;
   goto LA00136B2;
 LA00136B2:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00136B2u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00136B2u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00136B2u, f));
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00136B4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00136B4u; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA00136B8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00136BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00136BAu; goto leave; } }
   goto LA00136BA;
 LA00136BA:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00136BAu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00136BAu; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   pr = 0xA00136BCu; cd += 1;
   goto LA00129F4;
   }
 LA00136C0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00136C0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00136C0u; goto bail; }
+  left -= 3;
   r1 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA00136C6:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00136C6u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00136C6u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA001056Cu;
@@ -12456,20 +12456,20 @@ LA00136C6:
   goto LA001056C;
   }
 LA00136D0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00136D0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00136D0u; goto bail; }
+  left -= 2;
   {
   goto LA00136BA;
   }
 LA001370C:
-  if (__builtin_expect(budget - ex < 33, 0)) { npc = 0xA001370Cu; goto bail; }
-  ex += 33;
+  if (__builtin_expect(left < 33, 0)) { npc = 0xA001370Cu; goto bail; }
+  left -= 33;
   r5 = r14;
   r5 += 0x00000018u;
   { bool f = false; r1 = LoadL(r5, 5, 0xA0013710u, f);
-  if (__builtin_expect(f, 0)) { ex -= 30; npc = 0xA0013712u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0013712u; goto leave; } }
   { bool f = false; r2 = LoadL(r5 + 4u, 5, 0xA0013712u, f);
-  if (__builtin_expect(f, 0)) { ex -= 29; npc = 0xA0013714u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA0013714u; goto leave; } }
   r0 = 0x00000011u;
   r1 = Shld(r1, r0);
   r3 = r2;
@@ -12480,7 +12480,7 @@ LA001370C:
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA0013726u, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA0013728u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0013728u; goto leave; } }
   r0 = r2;
   r0 >>= 2;
   r2 -= r0;
@@ -12492,23 +12492,23 @@ LA001370C:
   r0 = 0x00000000u;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 16u, r3, 4, 0xA001373Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001373Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001373Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r1, 4, 0xA001373Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013740u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013740u; goto leave; } }
   { bool f = false; r1 = LoadL(r4 + 8u, 4, 0xA0013740u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013742u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013742u; goto leave; } }
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0013744u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013746u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013746u; goto leave; } }
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013746u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013748u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013748u; goto leave; } }
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA001374Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA001374Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001374Eu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -12518,51 +12518,51 @@ LA001370C:
   goto dispatch;
   }
 LA0013750:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013750u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013750u; goto bail; }
+  left -= 3;
   r0 = 0xA0013CD8u;
   {
   r3 = 0x00000000u;
   goto LA0013CD8;
   }
 LA00137EC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00137ECu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00137ECu; goto bail; }
+  left -= 3;
   r0 = 0xA0013CD8u;
   {
   r3 = 0x00000001u;
   goto LA0013CD8;
   }
 LA001383C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001383Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001383Cu; goto bail; }
+  left -= 3;
   r0 = 0xA001419Eu;
   {
   goto LA001419E;
   }
 LA0013848:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013848u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013848u; goto bail; }
+  left -= 5;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013848u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001384Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001384Au; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001384Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001384Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001384Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001384Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001384Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001384Eu; goto leave; } }
   r8 = 0x00000000u;
   r9 = 0x00000001u;
   goto LA0013852;
 LA0013852:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013852u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013852u; goto bail; }
+  left -= 4;
   r0 = r10;
   r0 += 0x00000001u;
   t = static_cast<int32_t>(r9) > static_cast<int32_t>(r0);
   if (t) goto LA001389E;
   goto LA001385A;
 LA001385A:
-  if (__builtin_expect(budget - ex < 28, 0)) { npc = 0xA001385Au; goto bail; }
-  ex += 28;
+  if (__builtin_expect(left < 28, 0)) { npc = 0xA001385Au; goto bail; }
+  left -= 28;
   r1 = r9;
   r1 >>= 2;
   t = (r1 & 1) != 0; r1 >>= 1;
@@ -12574,7 +12574,7 @@ LA001385A:
   r2 -= r0;
   r2 <<= 2;
   { bool f = false; r4 = LoadL(r1, 1, 0xA001386Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0013870u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0013870u; goto leave; } }
   r5 = r4;
   r0 = 0u - r2;
   r5 = Shld(r5, r0);
@@ -12584,7 +12584,7 @@ LA001385A:
   r0 = ~r0;
   r4 &= r0;
   { bool f = false; StoreL(r1, r4, 1, 0xA0013880u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013882u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013882u; goto leave; } }
   r0 = r8;
   r0 <<= 2;
   r0 += r8;
@@ -12595,28 +12595,28 @@ LA001385A:
   if (t) goto LA001389A;
   goto LA0013892;
 LA0013892:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013892u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013892u; goto bail; }
+  left -= 2;
   t = r8 >= r3;
   if (!t) goto LA001389A;
   goto LA0013896;
 LA0013896:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013896u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013896u; goto bail; }
+  left -= 2;
   {
   r8 -= r3;
   goto LA0013892;
   }
 LA001389A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001389Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001389Au; goto bail; }
+  left -= 2;
   {
   r9 += 0x00000001u;
   goto LA0013852;
   }
 LA001389E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001389Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001389Eu; goto bail; }
+  left -= 5;
   r1 = r10;
   r5 = r14;
   r0 = 0xA0010792u;
@@ -12625,29 +12625,29 @@ LA001389E:
   goto LA0010792;
   }
 LA00138A8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00138A8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00138A8u; goto bail; }
+  left -= 3;
   r2 = r0;
   t = r0 == 0x00000001u;
   if (!t) goto LA00138B0;
   goto LA00138AE;
 LA00138AE:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA00138AEu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00138AEu; goto bail; }
+  left -= 1;
   r1 = 0x00000000u;
   goto LA00138B0;
 LA00138B0:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00138B0u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138B0u; goto bail; }
+  left -= 8;
   r10 = r1;
   r1 = r2;
   r0 = r8;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B6u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00138B8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00138B8u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B8u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00138BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00138BAu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00138BCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00138BCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12661,33 +12661,33 @@ LA00138B0:
   goto dispatch;
   }
 LA00138C0:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00138C0u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138C0u; goto bail; }
+  left -= 8;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00138C0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00138C2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00138C2u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00138C2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00138C4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00138C4u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00138C4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00138C6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00138C6u; goto leave; } }
   r14 = 0x80302000u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00138C8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00138CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00138CAu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00138CAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00138CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00138CCu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00138CCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA00138CEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00138CEu; goto leave; } }
   r8 = 0x00000000u;
   goto LA00138D0;
 LA00138D0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00138D0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00138D0u; goto bail; }
+  left -= 3;
   r0 = 0x00000001u;
   t = r1 > r0;
   if (!t) goto LA00138E0;
   goto LA00138D6;
 LA00138D6:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00138D6u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00138D6u; goto bail; }
+  left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -12696,14 +12696,14 @@ LA00138D6:
   goto LA00138D0;
   }
 LA00138E0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00138E0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00138E0u; goto bail; }
+  left -= 2;
   t = (r1 & r1) == 0;
   if (!t) goto LA00138EE;
   goto LA00138E4;
 LA00138E4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00138E4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00138E4u; goto bail; }
+  left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
   { const uint32_t a = r1; r1 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -12712,16 +12712,16 @@ LA00138E4:
   goto LA00138E0;
   }
 LA00138EE:
-  if (__builtin_expect(budget - ex < 24, 0)) { npc = 0xA00138EEu; goto bail; }
-  ex += 24;
+  if (__builtin_expect(left < 24, 0)) { npc = 0xA00138EEu; goto bail; }
+  left -= 24;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; StoreL(r4, r1, 4, 0xA00138F2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA00138F4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA00138F4u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00138F4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA00138F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA00138F6u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00138F6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA00138F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA00138F8u; goto leave; } }
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -12734,23 +12734,23 @@ LA00138EE:
   r1 = 0xA00120F4u;
   r1 += r0;
   { bool f = false; r1 = LoadL(r1, 1, 0xA001390Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013910u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013910u; goto leave; } }
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0013916u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013918u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013918u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA0013918u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001391Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001391Au; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001391Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA001391Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001391Cu; goto leave; } }
   r0 = 0x00000004u;
   goto LA001391E;
 LA001391E:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA001391Eu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001391Eu; goto bail; }
+  left -= 10;
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001391Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013920u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013920u; goto leave; } }
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -12763,8 +12763,8 @@ LA001391E:
   goto LA0011D60;
   }
 LA0013932:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013932u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013932u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000014u;
   r5 = 0xA0011730u;
@@ -12774,8 +12774,8 @@ LA0013932:
   goto LA0011EB0;
   }
 LA001393E:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA001393Eu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA001393Eu; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = r14;
@@ -12788,34 +12788,34 @@ LA001393E:
   goto LA0011D60;
   }
 LA0013950:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013950u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013950u; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013950u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013952u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013952u; goto leave; } }
   r0 -= 1; t = r0 == 0;
   if (!t) goto LA001391E;
   goto LA0013956;
 LA0013956:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013956u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013956u; goto bail; }
+  left -= 5;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001395Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001395Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001395Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001395Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA001395Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001395Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001395Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0013960u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013960u; goto leave; } }
   goto LA0013960;
 LA0013960:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013960u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013960u; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r8) > 0;
   if (!t) goto LA001396E;
   goto LA0013964;
 LA0013964:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013964u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013964u; goto bail; }
+  left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
   { const uint32_t a = r1; r1 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -12824,14 +12824,14 @@ LA0013964:
   goto LA0013960;
   }
 LA001396E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001396Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001396Eu; goto bail; }
+  left -= 2;
   t = static_cast<int32_t>(r8) >= 0;
   if (t) goto LA001397C;
   goto LA0013972;
 LA0013972:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013972u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013972u; goto bail; }
+  left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -12840,20 +12840,20 @@ LA0013972:
   goto LA001396E;
   }
 LA001397C:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA001397Cu; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001397Cu; goto bail; }
+  left -= 8;
   { bool f = false; StoreL(r4, r1, 4, 0xA001397Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA001397Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001397Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA001397Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013980u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013980u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0013980u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013982u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013982u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013982u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013984u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013984u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013984u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013986u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013986u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013986u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013988u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013988u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12874,10 +12874,10 @@ LA001397C:
   goto dispatch;
   }
 LA0013998:
-  if (__builtin_expect(budget - ex < 18, 0)) { npc = 0xA0013998u; goto bail; }
-  ex += 18;
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA0013998u; goto bail; }
+  left -= 18;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013998u, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA001399Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA001399Au; goto leave; } }
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r4; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r6 = mach;
@@ -12898,8 +12898,8 @@ LA0013998:
   goto LA0010640;
   }
 LA00139BC:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00139BCu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00139BCu; goto bail; }
+  left -= 5;
   r6 = r0;
   r4 = r7;
   r0 = 0xA0010640u;
@@ -12908,12 +12908,12 @@ LA00139BC:
   goto LA0010640;
   }
 LA00139C6:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00139C6u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00139C6u; goto bail; }
+  left -= 5;
   r6 <<= 16;
   r0 |= r6;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00139CAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00139CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00139CCu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12927,14 +12927,14 @@ LA00139C6:
   goto dispatch;
   }
 LA00139E8:
-  if (__builtin_expect(budget - ex < 31, 0)) { npc = 0xA00139E8u; goto bail; }
-  ex += 31;
+  if (__builtin_expect(left < 31, 0)) { npc = 0xA00139E8u; goto bail; }
+  left -= 31;
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00139E8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 30; npc = 0xA00139EAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA00139EAu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00139EAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 29; npc = 0xA00139ECu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA00139ECu; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r5, 4, 0xA00139ECu, f);
-  if (__builtin_expect(f, 0)) { ex -= 28; npc = 0xA00139EEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA00139EEu; goto leave; } }
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -12954,13 +12954,13 @@ LA00139E8:
   r5 += 0x00000034u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5, r0, 5, 0xA0013A12u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013A14u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013A14u; goto leave; } }
   { bool f = false; r1 = LoadL(r9, 9, 0xA0013A14u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013A16u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013A16u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r1, 5, 0xA0013A16u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013A18u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013A18u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013A18u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013A1Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013A1Au; goto leave; } }
   r4 += 0x00000004u;
   r6 = r14;
   r6 += 0x00000040u;
@@ -12970,20 +12970,20 @@ LA00139E8:
   goto LA0011D60;
   }
 LA0013A26:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA0013A26u; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013A26u; goto bail; }
+  left -= 13;
   r4 = r14;
   r4 += 0x00000040u;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013A2Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0013A2Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013A2Cu; goto leave; } }
   { bool f = false; r0 = LoadL(r9, 9, 0xA0013A2Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013A2Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013A2Eu; goto leave; } }
   t = false;
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA0013A32u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013A34u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013A34u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0013A34u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013A36u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013A36u; goto leave; } }
   r0 = t ? 1 : 0;
   r13 = 0x00000001u;
   r13 -= r0;
@@ -12991,27 +12991,27 @@ LA0013A26:
   if (t) goto LA0013A48;
   goto LA0013A40;
 LA0013A40:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013A40u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013A40u; goto bail; }
+  left -= 4;
   t = false;
   { const uint32_t g = 0u - r3, r = g - (t ? 1 : 0); r3 = r; t = g != 0 || g < r; }
   { const uint32_t g = 0u - r2, r = g - (t ? 1 : 0); r2 = r; t = g != 0 || g < r; }
   { const uint32_t g = 0u - r1, r = g - (t ? 1 : 0); r1 = r; t = g != 0 || g < r; }
   goto LA0013A48;
 LA0013A48:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0013A48u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013A48u; goto bail; }
+  left -= 14;
   r4 = r14;
   r4 += 0x00000060u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0013A4Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0013A50u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013A50u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA0013A50u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013A52u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013A52u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0013A52u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013A54u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013A54u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA0013A54u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013A56u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013A56u; goto leave; } }
   r4 += 0x00000004u;
   r5 = r4;
   r6 = r14;
@@ -13022,23 +13022,23 @@ LA0013A48:
   goto LA0011D60;
   }
 LA0013A64:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013A64u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013A64u; goto bail; }
+  left -= 3;
   r0 = 0xA0014060u;
   {
   goto LA0014060;
   }
 LA0013A84:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013A84u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013A84u; goto bail; }
+  left -= 3;
   r0 = 0xA0012DF4u;
   {
   r3 = 0x00000000u;
   goto LA0012DF4;
   }
 LA0013A90:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013A90u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013A90u; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -13049,23 +13049,23 @@ LA0013A90:
   goto LA00121C8;
   }
 LA0013A9E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013A9Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013A9Eu; goto bail; }
+  left -= 5;
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013A9Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013AA0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013AA0u; goto leave; } }
   r12 = r11;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013AAA;
   goto LA0013AA8;
 LA0013AA8:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0013AA8u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013AA8u; goto bail; }
+  left -= 1;
   r11 = 0x00000000u;
   goto LA0013AAA;
 LA0013AAA:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013AAAu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013AAAu; goto bail; }
+  left -= 5;
   r0 = 0x00000001u;
   r11 ^= r0;
   r0 = 0xA0012920u;
@@ -13074,8 +13074,8 @@ LA0013AAA:
   goto LA0012920;
   }
 LA0013AB4:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013AB4u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013AB4u; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -13086,8 +13086,8 @@ LA0013AB4:
   goto LA00121C8;
   }
 LA0013AC2:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013AC2u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013AC2u; goto bail; }
+  left -= 5;
   r13 = r10;
   r4 = r8;
   r0 = 0xA00129C4u;
@@ -13096,28 +13096,28 @@ LA0013AC2:
   goto LA00129C4;
   }
 LA0013ACC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013ACCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013ACCu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013AD4;
   goto LA0013AD2;
 LA0013AD2:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0013AD2u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013AD2u; goto bail; }
+  left -= 1;
   r11 = 0x00000000u;
   goto LA0013AD4;
 LA0013AD4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013AD4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013AD4u; goto bail; }
+  left -= 3;
   r0 = 0xA0012920u;
   {
   pr = 0xA0013AD6u; cd += 1;
   goto LA0012920;
   }
 LA0013ADA:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013ADAu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013ADAu; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -13128,32 +13128,32 @@ LA0013ADA:
   goto LA00121C8;
   }
 LA0013AE8:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013AE8u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013AE8u; goto bail; }
+  left -= 4;
   r13 -= r10;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (t) goto LA0013B22;
   goto LA0013AF0;
 LA0013AF0:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0013AF0u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013AF0u; goto bail; }
+  left -= 14;
   r0 = r14;
   r0 += 0x00000024u;
   r1 = r14;
   r1 += 0x00000064u;
   { bool f = false; r2 = LoadL(r0, 0, 0xA0013AF8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013AFAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013AFAu; goto leave; } }
   { bool f = false; StoreL(r1, r2, 1, 0xA0013AFAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013AFCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013AFCu; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0013AFCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013AFEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013AFEu; goto leave; } }
   { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0013AFEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013B00u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013B00u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0013B00u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013B02u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013B02u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0013B02u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013B04u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013B04u; goto leave; } }
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -13161,8 +13161,8 @@ LA0013AF0:
   goto LA00138C0;
   }
 LA0013B0C:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0013B0Cu; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013B0Cu; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -13175,14 +13175,14 @@ LA0013B0C:
   goto LA0011D60;
   }
 LA0013B1E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013B1Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013B1Eu; goto bail; }
+  left -= 2;
   {
   goto LA0013B38;
   }
 LA0013B22:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0013B22u; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0013B22u; goto bail; }
+  left -= 11;
   r13 += r10;
   r13 += r10;
   r4 = r14;
@@ -13197,49 +13197,49 @@ LA0013B22:
   goto LA0011D60;
   }
 LA0013B38:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013B38u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013B38u; goto bail; }
+  left -= 3;
   r0 = 0xA0013F3Cu;
   {
   goto LA0013F3C;
   }
 LA0013BAA:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013BAAu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013BAAu; goto bail; }
+  left -= 3;
   r0 = 0xA0012DF4u;
   {
   r3 = 0x00000001u;
   goto LA0012DF4;
   }
 LA0013BB4:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0013BB4u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013BB4u; goto bail; }
+  left -= 1;
   r6 = 0x00000000u;
   goto LA0013BB6;
 LA0013BB6:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013BB6u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013BB6u; goto bail; }
+  left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013BEE;
   goto LA0013BBA;
 LA0013BBA:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013BBAu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013BBAu; goto bail; }
+  left -= 4;
   r0 = r6;
   t = r0 == 0xFFFFFFF7u;
   r0 = 0x00000000u;
   if (t) goto LA0013BEE;
   goto LA0013BC2;
 LA0013BC2:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013BC2u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013BC2u; goto bail; }
+  left -= 3;
   r4 = 0x1999999Au;
   t = r1 >= r4;
   if (t) goto LA0013BEE;
   goto LA0013BC8;
 LA0013BC8:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA0013BC8u; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0013BC8u; goto bail; }
+  left -= 19;
   r4 = 0x0000000Au;
   { const uint64_t p = uint64_t{r4} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
@@ -13262,37 +13262,37 @@ LA0013BC8:
   goto LA0013BB6;
   }
 LA0013BEE:
-  if (__builtin_expect(budget - ex < 11, 0)) { npc = 0xA0013BEEu; goto bail; }
-  ex += 11;
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0013BEEu; goto bail; }
+  left -= 11;
   r4 = r14;
   r4 += 0x00000050u;
   { bool f = false; StoreL(r4, r6, 4, 0xA0013BF2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013BF4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013BF4u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0013BF4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013BF6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013BF6u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0013BF6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013BF8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013BF8u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r2, 4, 0xA0013BF8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013BFAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013BFAu; goto leave; } }
   { bool f = false; StoreL(r4 + 16u, r5, 4, 0xA0013BFAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013BFCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013BFCu; goto leave; } }
   { bool f = false; StoreL(r4 + 20u, r3, 4, 0xA0013BFCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013BFEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013BFEu; goto leave; } }
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0013C10:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013C10u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013C10u; goto bail; }
+  left -= 3;
   r0 = 0xA0012DF4u;
   {
   r3 = 0x00000002u;
   goto LA0012DF4;
   }
 LA0013C1C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013C1Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013C1Cu; goto bail; }
+  left -= 6;
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r13;
@@ -13302,8 +13302,8 @@ LA0013C1C:
   goto LA0012266;
   }
 LA0013C28:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013C28u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013C28u; goto bail; }
+  left -= 4;
   r5 = r14;
   r0 = 0xA0010792u;
   {
@@ -13311,8 +13311,8 @@ LA0013C28:
   goto LA0010792;
   }
 LA0013C30:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013C30u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013C30u; goto bail; }
+  left -= 6;
   r4 = r14;
   r6 = r14;
   r6 += 0x00000054u;
@@ -13322,8 +13322,8 @@ LA0013C30:
   goto LA00121C8;
   }
 LA0013C3C:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013C3Cu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013C3Cu; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = 0xA0011724u;
@@ -13333,8 +13333,8 @@ LA0013C3C:
   goto LA0011E94;
   }
 LA0013C48:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013C48u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013C48u; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -13342,8 +13342,8 @@ LA0013C48:
   goto LA00138C0;
   }
 LA0013C50:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0013C50u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013C50u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -13356,20 +13356,20 @@ LA0013C50:
   goto LA0011D60;
   }
 LA0013C62:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013C62u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013C62u; goto bail; }
+  left -= 6;
   r5 = r14;
   r5 += 0x00000064u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013C66u, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013C68u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013C68u; goto leave; } }
   r0 = 0xA0012266u;
   {
   pr = 0xA0013C6Au; cd += 1;
   goto LA0012266;
   }
 LA0013C6E:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013C6Eu; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013C6Eu; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r2 = r12;
@@ -13380,31 +13380,31 @@ LA0013C6E:
   goto LA0010848;
   }
 LA0013C7C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013C7Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013C7Cu; goto bail; }
+  left -= 3;
   r0 = 0xA0013DD6u;
   {
   goto LA0013DD6;
   }
 LA0013CD8:
-  if (__builtin_expect(budget - ex < 14, 0)) { npc = 0xA0013CD8u; goto bail; }
-  ex += 14;
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013CD8u; goto bail; }
+  left -= 14;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013CD8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 13; npc = 0xA0013CDAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0013CDAu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013CDAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA0013CDCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013CDCu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013CDCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0013CDEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013CDEu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013CDEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0013CE0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013CE0u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013CE0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0013CE2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013CE2u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0013CE2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013CE4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013CE4u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0013CE4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0013CE6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013CE6u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0013CE6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013CE8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013CE8u; goto leave; } }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -13414,64 +13414,64 @@ LA0013CD8:
   goto LA00129C4;
   }
 LA0013CF4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013CF4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013CF4u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0013D08;
   goto LA0013CF8;
 LA0013CF8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013CF8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013CF8u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0013D02;
   goto LA0013CFC;
 LA0013CFC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013CFCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013CFCu; goto bail; }
+  left -= 3;
   r12 = 0x00000000u;
   {
   r13 = r9;
   goto LA0013D48;
   }
 LA0013D02:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013D02u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013D02u; goto bail; }
+  left -= 3;
   r0 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA0013D08:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013D08u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013D08u; goto bail; }
+  left -= 2;
   t = (r10 & r10) == 0;
   if (!t) goto LA0013D42;
   goto LA0013D0C;
 LA0013D0C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013D0Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D0Cu; goto bail; }
+  left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0013D0Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013D0Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013D0Eu; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA0013D34;
   goto LA0013D14;
 LA0013D14:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013D14u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013D14u; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0013D14u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013D16u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013D16u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0013D16u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013D18u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013D18u; goto leave; } }
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA0013D1Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013D1Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013D1Cu; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013D34;
   goto LA0013D22;
 LA0013D22:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013D22u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013D22u; goto bail; }
+  left -= 5;
   r0 = r9;
   r12 = r11;
   t = (r0 & r0) == 0;
@@ -13481,8 +13481,8 @@ LA0013D22:
   goto LA0013D2C;
   }
 LA0013D2C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013D2Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D2Cu; goto bail; }
+  left -= 4;
   r12 = 0x00000000u;
   r13 = r11;
   {
@@ -13490,8 +13490,8 @@ LA0013D2C:
   goto LA0013D48;
   }
 LA0013D34:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013D34u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D34u; goto bail; }
+  left -= 4;
   r4 = r8;
   r0 = 0xA001056Cu;
   {
@@ -13499,22 +13499,22 @@ LA0013D34:
   goto LA001056C;
   }
 LA0013D3C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013D3Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013D3Cu; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0013D42:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013D42u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013D42u; goto bail; }
+  left -= 3;
   r0 = 0xA0013A90u;
   {
   goto LA0013A90;
   }
 LA0013D48:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013D48u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D48u; goto bail; }
+  left -= 4;
   r4 = r14;
   r0 = 0xA0010C6Eu;
   {
@@ -13522,13 +13522,13 @@ LA0013D48:
   goto LA0010C6E;
   }
 LA0013D50:
-  if (__builtin_expect(budget - ex < 12, 0)) { npc = 0xA0013D50u; goto bail; }
-  ex += 12;
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0013D50u; goto bail; }
+  left -= 12;
   r0 = r13;
   r0 <<= 16;
   r0 <<= 8;
   { bool f = false; StoreL(r14, r0, 14, 0xA0013D56u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0013D58u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013D58u; goto leave; } }
   r4 = r8;
   r5 = r14;
   r1 = 0x00000002u;
@@ -13540,37 +13540,37 @@ LA0013D50:
   goto LA0010848;
   }
 LA0013D68:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013D68u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013D68u; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0013DD6:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013DD6u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013DD6u; goto bail; }
+  left -= 3;
   r4 = r8;
   {
   pr = 0xA0013DD8u; cd += 1;
   goto LA001419E;
   }
 LA0013DDC:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013DDCu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013DDCu; goto bail; }
+  left -= 3;
   r0 = 0xA00129C4u;
   {
   pr = 0xA0013DDEu; cd += 1;
   goto LA00129C4;
   }
 LA0013DE2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013DE2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013DE2u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (!t) goto LA0013E02;
   goto LA0013DE6;
 LA0013DE6:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013DE6u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013DE6u; goto bail; }
+  left -= 6;
   r4 = r14;
   r5 = r14;
   r6 = r14;
@@ -13580,8 +13580,8 @@ LA0013DE6:
   goto LA00103EC;
   }
 LA0013DF2:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013DF2u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013DF2u; goto bail; }
+  left -= 8;
   r4 = r8;
   r5 = r14;
   r1 = r10;
@@ -13593,38 +13593,38 @@ LA0013DF2:
   goto LA0010848;
   }
 LA0013E02:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013E02u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013E02u; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0013ED4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013ED4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013ED4u; goto bail; }
+  left -= 2;
   t = (r12 & r12) == 0;
   if (t) goto LA0013EE2;
   goto LA0013ED8;
 LA0013ED8:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013ED8u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013ED8u; goto bail; }
+  left -= 5;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0013EDAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0013EDCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013EDCu; goto leave; } }
   { bool f = false; StoreL(r14 + 4u, r0, 14, 0xA0013EDCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA0013EDEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013EDEu; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r0, 14, 0xA0013EDEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 1; npc = 0xA0013EE0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0013EE0u; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0013EE0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA0013EE2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013EE2u; goto leave; } }
   goto LA0013EE2;
 LA0013EE2:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013EE2u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013EE2u; goto bail; }
+  left -= 8;
   r4 = 0xA0011AB0u;
   r5 = r14;
   { bool f = false; r3 = LoadL(r5 + 12u, 5, 0xA0013EE6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013EE8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013EE8u; goto leave; } }
   r6 = r14;
   r6 += 0x00000020u;
   r0 = 0xA0012808u;
@@ -13633,24 +13633,24 @@ LA0013EE2:
   goto LA0012808;
   }
 LA0013EF2:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0013EF2u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013EF2u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000020u;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013EF6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0013EF8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013EF8u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 8u, 4, 0xA0013EF8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0013EFAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013EFAu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0013EFAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0013EFCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013EFCu; goto leave; } }
   r0 = r10;
   r5 = 0x00000000u;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA0013F14;
   goto LA0013F04;
 LA0013F04:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0013F04u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013F04u; goto bail; }
+  left -= 8;
   r0 = 0u - r0;
   r5 = 0x00000001u;
   t = false;
@@ -13661,29 +13661,29 @@ LA0013F04:
   r0 -= r6;
   goto LA0013F14;
 LA0013F14:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013F14u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F14u; goto bail; }
+  left -= 3;
   r4 = 0xA0013BB4u;
   {
   goto LA0013BB4;
   }
 LA0013F38:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013F38u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013F38u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000000u;
   goto LA00140F4;
   }
 LA0013F3C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013F3Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F3Cu; goto bail; }
+  left -= 3;
   r0 = r13;
   t = (r0 & 1u) == 0;
   if (t) goto LA0013F54;
   goto LA0013F42;
 LA0013F42:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0013F42u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013F42u; goto bail; }
+  left -= 9;
   r13 += 0xFFFFFFFFu;
   r4 = r14;
   r4 += 0x00000024u;
@@ -13696,8 +13696,8 @@ LA0013F42:
   goto LA0011D60;
   }
 LA0013F54:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013F54u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013F54u; goto bail; }
+  left -= 4;
   t = (r13 & 1) != 0; r13 = static_cast<uint32_t>(static_cast<int32_t>(r13) >> 1);
   r0 = 0xA0011B4Cu;
   {
@@ -13705,22 +13705,22 @@ LA0013F54:
   goto LA0011B4C;
   }
 LA0013F5C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013F5Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F5Cu; goto bail; }
+  left -= 3;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013F68;
   goto LA0013F62;
 LA0013F62:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013F62u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F62u; goto bail; }
+  left -= 3;
   r0 = 0xA0013C1Cu;
   {
   goto LA0013C1C;
   }
 LA0013F68:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013F68u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013F68u; goto bail; }
+  left -= 6;
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r13;
@@ -13730,8 +13730,8 @@ LA0013F68:
   goto LA0012266;
   }
 LA0013F74:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0013F74u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013F74u; goto bail; }
+  left -= 7;
   r4 = r8;
   r5 = r14;
   r2 = 0x00000000u;
@@ -13742,29 +13742,29 @@ LA0013F74:
   goto LA0010848;
   }
 LA0013F82:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013F82u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013F82u; goto bail; }
+  left -= 4;
   r15 += 0x00000004u;
   r0 = 0xA0013DD6u;
   {
   goto LA0013DD6;
   }
 LA0013FC8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013FC8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013FC8u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000003u;
   goto LA00140F4;
   }
 LA0013FCC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013FCCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013FCCu; goto bail; }
+  left -= 2;
   t = (r12 & r12) == 0;
   if (t) goto LA0013FE0;
   goto LA0013FD0;
 LA0013FD0:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0013FD0u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013FD0u; goto bail; }
+  left -= 6;
   r4 = r14;
   r5 = 0xA0013E58u;
   r6 = r14;
@@ -13775,29 +13775,29 @@ LA0013FD0:
   goto LA00131D2;
   }
 LA0013FDC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0013FDCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013FDCu; goto bail; }
+  left -= 2;
   r12 -= 1; t = r12 == 0;
   if (!t) goto LA0013FD0;
   goto LA0013FE0;
 LA0013FE0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0013FE0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013FE0u; goto bail; }
+  left -= 3;
   r0 = r13;
   t = r0 == 0x00000002u;
   if (t) goto LA001402A;
   goto LA0013FE6;
 LA0013FE6:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0013FE6u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013FE6u; goto bail; }
+  left -= 4;
   r4 = r14;
   r6 = r14;
   t = (r13 & r13) == 0;
   if (!t) goto LA0014006;
   goto LA0013FEE;
 LA0013FEE:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013FEEu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013FEEu; goto bail; }
+  left -= 5;
   r5 = r14;
   r5 += 0x00000060u;
   r0 = 0xA00131D2u;
@@ -13807,8 +13807,8 @@ LA0013FEE:
   goto LA00131D2;
   }
 LA0013FF8:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0013FF8u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013FF8u; goto bail; }
+  left -= 5;
   r5 = r14;
   r5 += 0x00000030u;
   r0 = 0xA00131D2u;
@@ -13818,14 +13818,14 @@ LA0013FF8:
   goto LA00131D2;
   }
 LA0014002:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0014002u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014002u; goto bail; }
+  left -= 2;
   {
   goto LA001401E;
   }
 LA0014006:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0014006u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014006u; goto bail; }
+  left -= 5;
   r5 = r14;
   r5 += 0x00000060u;
   r0 = 0xA00131B6u;
@@ -13835,8 +13835,8 @@ LA0014006:
   goto LA00131B6;
   }
 LA0014010:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0014010u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0014010u; goto bail; }
+  left -= 6;
   r12 = r0;
   r5 = r14;
   r5 += 0x00000030u;
@@ -13847,13 +13847,13 @@ LA0014010:
   goto LA00131B6;
   }
 LA001401C:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001401Cu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001401Cu; goto bail; }
+  left -= 1;
   r12 |= r0;
   goto LA001401E;
 LA001401E:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001401Eu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001401Eu; goto bail; }
+  left -= 5;
   r5 = r14;
   r5 += 0x00000020u;
   r0 = 0xA00131B6u;
@@ -13863,27 +13863,27 @@ LA001401E:
   goto LA00131B6;
   }
 LA0014028:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA0014028u; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA0014028u; goto bail; }
+  left -= 1;
   r12 |= r0;
   goto LA001402A;
 LA001402A:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001402Au; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001402Au; goto bail; }
+  left -= 3;
   r0 = 0xA0013ED4u;
   {
   goto LA0013ED4;
   }
 LA001405C:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001405Cu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001405Cu; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000001u;
   goto LA00140F4;
   }
 LA0014060:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014060u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014060u; goto bail; }
+  left -= 9;
   r4 = 0xA0011628u;
   r5 = r14;
   r5 += 0x00000060u;
@@ -13897,8 +13897,8 @@ LA0014060:
   goto LA0011E1C;
   }
 LA0014072:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014072u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014072u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000010u;
   r5 = r14;
@@ -13911,8 +13911,8 @@ LA0014072:
   goto LA0011D60;
   }
 LA0014084:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014084u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014084u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000020u;
   r5 = r14;
@@ -13925,16 +13925,16 @@ LA0014084:
   goto LA0011D60;
   }
 LA0014096:
-  if (__builtin_expect(budget - ex < 20, 0)) { npc = 0xA0014096u; goto bail; }
-  ex += 20;
+  if (__builtin_expect(left < 20, 0)) { npc = 0xA0014096u; goto bail; }
+  left -= 20;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001409Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA001409Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA001409Cu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001409Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA001409Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA001409Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001409Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA00140A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA00140A0u; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -13942,124 +13942,124 @@ LA0014096:
   r4 += 0x00000020u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00140ACu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00140AEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00140AEu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00140AEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00140B0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00140B0u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA00140B0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00140B2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00140B2u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA00140B2u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00140B4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00140B4u; goto leave; } }
   { bool f = false; r1 = LoadL(r9 + 4u, 9, 0xA00140B4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00140B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00140B6u; goto leave; } }
   { bool f = false; r2 = LoadL(r9 + 8u, 9, 0xA00140B6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00140B8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00140B8u; goto leave; } }
   { bool f = false; r3 = LoadL(r11, 11, 0xA00140B8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA00140BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00140BAu; goto leave; } }
   t = static_cast<int32_t>(r3) >= 0;
   if (t) goto LA00140C6;
   goto LA00140BE;
 LA00140BE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00140BEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00140BEu; goto bail; }
+  left -= 4;
   r0 = 0x00000000u;
   t = true;
   { const uint32_t a = r2, d = a - r0, r = d - (t ? 1 : 0); r2 = r; t = a < d || d < r; }
   { const uint32_t a = r1, d = a - r0, r = d - (t ? 1 : 0); r1 = r; t = a < d || d < r; }
   goto LA00140C6;
 LA00140C6:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00140C6u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00140C6u; goto bail; }
+  left -= 6;
   { bool f = false; StoreL(r14 + 4u, r1, 14, 0xA00140C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00140C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00140C8u; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r2, 14, 0xA00140C8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00140CAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00140CAu; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r3, 14, 0xA00140CAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00140CCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00140CCu; goto leave; } }
   r0 = 0xA0013FCCu;
   {
   goto LA0013FCC;
   }
 LA00140F0:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00140F0u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00140F0u; goto bail; }
+  left -= 2;
   {
   r3 = 0x00000002u;
   goto LA00140F4;
   }
 LA00140F4:
-  if (__builtin_expect(budget - ex < 17, 0)) { npc = 0xA00140F4u; goto bail; }
-  ex += 17;
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA00140F4u; goto bail; }
+  left -= 17;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00140F4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA00140F6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA00140F6u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r4, 15, 0xA00140F6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA00140F8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA00140F8u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r3, 15, 0xA00140F8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA00140FAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA00140FAu; goto leave; } }
   r5 = 0x80302060u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00140FCu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA00140FEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00140FEu; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA00140FEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA0014100u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0014100u; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA0014100u, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA0014102u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0014102u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0014102u, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0014104u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0014104u; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA0014104u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0014106u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014106u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0014106u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0014108u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014108u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014108u, f));
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA001410Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001410Au; goto leave; } }
   { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA001410Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA001410Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001410Cu; goto leave; } }
   r4 = r5;
   { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA001410Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0014110u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014110u; goto leave; } }
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014112u; cd += 1;
   goto LA00109A0;
   }
 LA0014116:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0014116u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014116u; goto bail; }
+  left -= 2;
   {
   goto LA0014120;
   }
 LA0014120:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0014120u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014120u; goto bail; }
+  left -= 5;
   r4 = 0x80302060u;
   { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA0014122u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0014124u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014124u; goto leave; } }
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014126u; cd += 1;
   goto LA00109A0;
   }
 LA001412A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001412Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001412Au; goto bail; }
+  left -= 2;
   {
   goto LA0014134;
   }
 LA0014134:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0014134u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014134u; goto bail; }
+  left -= 4;
   { bool f = false; r0 = LoadL(r15, 15, 0xA0014134u, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA0014136u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014136u; goto leave; } }
   r5 = 0xA0014180u;
   t = (r0 & 2u) == 0;
   if (t) goto LA001413E;
   goto LA001413C;
 LA001413C:
-  if (__builtin_expect(budget - ex < 1, 0)) { npc = 0xA001413Cu; goto bail; }
-  ex += 1;
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA001413Cu; goto bail; }
+  left -= 1;
   r5 = 0xA0014190u;
   goto LA001413E;
 LA001413E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001413Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001413Eu; goto bail; }
+  left -= 4;
   r4 = 0x80302060u;
   r7 = 0xA00109A0u;
   {
@@ -14067,21 +14067,21 @@ LA001413E:
   goto LA00109A0;
   }
 LA0014146:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0014146u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014146u; goto bail; }
+  left -= 2;
   {
   goto LA0014150;
   }
 LA0014150:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014150u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014150u; goto bail; }
+  left -= 9;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014150u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0014152u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014152u; goto leave; } }
   r0 &= 1u;
   r0 |= 2u;
   r3 = r0;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014158u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001415Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001415Au; goto leave; } }
   r5 = 0x80302060u;
   r7 = 0xA0010266u;
   {
@@ -14089,16 +14089,16 @@ LA0014150:
   goto LA0010266;
   }
 LA0014162:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0014162u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014162u; goto bail; }
+  left -= 2;
   {
   goto LA001416C;
   }
 LA001416C:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001416Cu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001416Cu; goto bail; }
+  left -= 3;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001416Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001416Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001416Eu; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -14108,24 +14108,24 @@ LA001416C:
   goto dispatch;
   }
 LA001419E:
-  if (__builtin_expect(budget - ex < 13, 0)) { npc = 0xA001419Eu; goto bail; }
-  ex += 13;
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA001419Eu; goto bail; }
+  left -= 13;
   { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001419Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA00141A0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00141A0u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00141A0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA00141A2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00141A2u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00141A2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA00141A4u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00141A4u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00141A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA00141A6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00141A6u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00141A6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA00141A8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00141A8u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r12, 15, 0xA00141A8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00141AAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00141AAu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r13, 15, 0xA00141AAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00141ACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00141ACu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00141ACu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00141AEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00141AEu; goto leave; } }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -14134,20 +14134,20 @@ LA001419E:
   goto LA00129C4;
   }
 LA00141B8:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00141B8u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141B8u; goto bail; }
+  left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA00141D4;
   goto LA00141BC;
 LA00141BC:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00141BCu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141BCu; goto bail; }
+  left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA00141CE;
   goto LA00141C0;
 LA00141C0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00141C0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00141C0u; goto bail; }
+  left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010572u;
@@ -14156,57 +14156,57 @@ LA00141C0:
   goto LA0010572;
   }
 LA00141CA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00141CAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141CAu; goto bail; }
+  left -= 2;
   {
   goto LA00143E0;
   }
 LA00141CE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00141CEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00141CEu; goto bail; }
+  left -= 3;
   r0 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA00141D4:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00141D4u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00141D4u; goto bail; }
+  left -= 3;
   r12 = 0x00000000u;
   t = static_cast<int32_t>(r10) > 0;
   if (t) goto LA00141F4;
   goto LA00141DA;
 LA00141DA:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00141DAu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141DAu; goto bail; }
+  left -= 2;
   t = (r10 & r10) == 0;
   if (!t) goto LA0014224;
   goto LA00141DE;
 LA00141DE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00141DEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00141DEu; goto bail; }
+  left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA00141DEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00141E0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00141E0u; goto leave; } }
   r1 = 0x01000000u;
   t = r1 == r0;
   if (!t) goto LA00141F4;
   goto LA00141E6;
 LA00141E6:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00141E6u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00141E6u; goto bail; }
+  left -= 7;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00141E6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA00141E8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00141E8u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00141E8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00141EAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00141EAu; goto leave; } }
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00141ECu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00141EEu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00141EEu; goto leave; } }
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA0014224;
   goto LA00141F4;
 LA00141F4:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00141F4u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00141F4u; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -14217,8 +14217,8 @@ LA00141F4:
   goto LA00121C8;
   }
 LA0014202:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0014202u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014202u; goto bail; }
+  left -= 4;
   r4 = r14;
   r4 += 0x00000024u;
   {
@@ -14226,8 +14226,8 @@ LA0014202:
   goto LA00138C0;
   }
 LA001420A:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001420Au; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001420Au; goto bail; }
+  left -= 7;
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r10;
@@ -14238,8 +14238,8 @@ LA001420A:
   goto LA0012266;
   }
 LA0014218:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0014218u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014218u; goto bail; }
+  left -= 4;
   r5 = r14;
   r0 = 0xA0010792u;
   {
@@ -14247,21 +14247,21 @@ LA0014218:
   goto LA0010792;
   }
 LA0014220:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0014220u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014220u; goto bail; }
+  left -= 2;
   r10 = r1;
   r12 = 0x00000001u;
   goto LA0014224;
 LA0014224:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA0014224u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0014224u; goto bail; }
+  left -= 3;
   r0 = 0xFFFFFFFDu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00142A6;
   goto LA001422A;
 LA001422A:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA001422Au; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001422Au; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -14272,8 +14272,8 @@ LA001422A:
   goto LA00121C8;
   }
 LA0014238:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0014238u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0014238u; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -14284,8 +14284,8 @@ LA0014238:
   goto LA00121C8;
   }
 LA0014246:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0014246u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0014246u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
   r5 = r4;
@@ -14297,8 +14297,8 @@ LA0014246:
   goto LA0011D60;
   }
 LA0014256:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014256u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014256u; goto bail; }
+  left -= 9;
   r4 = 0xA0011634u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -14311,8 +14311,8 @@ LA0014256:
   goto LA0011E1C;
   }
 LA0014268:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014268u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014268u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -14325,20 +14325,20 @@ LA0014268:
   goto LA0011D60;
   }
 LA001427A:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001427Au; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001427Au; goto bail; }
+  left -= 2;
   t = (r12 & r12) == 0;
   if (!t) goto LA0014282;
   goto LA001427E;
 LA001427E:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA001427Eu; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001427Eu; goto bail; }
+  left -= 2;
   {
   goto LA00143C0;
   }
 LA0014282:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0014282u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0014282u; goto bail; }
+  left -= 6;
   r5 = r14;
   r5 += 0x00000064u;
   r1 = r10;
@@ -14348,8 +14348,8 @@ LA0014282:
   goto LA0012266;
   }
 LA001428E:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001428Eu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001428Eu; goto bail; }
+  left -= 4;
   r5 = r14;
   r0 = 0xA0010792u;
   {
@@ -14357,8 +14357,8 @@ LA001428E:
   goto LA0010792;
   }
 LA0014296:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA0014296u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0014296u; goto bail; }
+  left -= 6;
   r4 = r14;
   r6 = r14;
   r6 += 0x00000064u;
@@ -14368,15 +14368,15 @@ LA0014296:
   goto LA00121C8;
   }
 LA00142A2:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00142A2u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00142A2u; goto bail; }
+  left -= 2;
   {
   r10 = 0x00000000u;
   goto LA00143B4;
   }
 LA00142A6:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA00142A6u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00142A6u; goto bail; }
+  left -= 7;
   r4 = r14;
   r1 = r10;
   r6 = r14;
@@ -14387,16 +14387,16 @@ LA00142A6:
   goto LA00121C8;
   }
 LA00142B4:
-  if (__builtin_expect(budget - ex < 35, 0)) { npc = 0xA00142B4u; goto bail; }
-  ex += 35;
+  if (__builtin_expect(left < 35, 0)) { npc = 0xA00142B4u; goto bail; }
+  left -= 35;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00142B8u, f);
-  if (__builtin_expect(f, 0)) { ex -= 32; npc = 0xA00142BAu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 32; npc = 0xA00142BAu; goto leave; } }
   r0 <<= 2;
   t = (r0 >> 31) != 0; r0 <<= 1;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA00142BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 29; npc = 0xA00142C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA00142C0u; goto leave; } }
   r1 >>= 16;
   r1 >>= 8;
   r1 >>= 2;
@@ -14411,7 +14411,7 @@ LA00142B4:
   r1 >>= 2;
   t = (r1 & 1) != 0; r1 >>= 1;
   { bool f = false; StoreL(r5, r1, 5, 0xA00142DAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA00142DCu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA00142DCu; goto leave; } }
   r1 = 0x00000007u;
   r0 &= r1;
   r0 <<= 16;
@@ -14420,10 +14420,10 @@ LA00142B4:
   r0 <<= 2;
   t = (r0 >> 31) != 0; r0 <<= 1;
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA00142EAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA00142ECu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00142ECu; goto leave; } }
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA00142EEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA00142F0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00142F0u; goto leave; } }
   r6 = r14;
   r6 += 0x00000050u;
   r0 = 0xA0011D60u;
@@ -14432,8 +14432,8 @@ LA00142B4:
   goto LA0011D60;
   }
 LA00142FA:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00142FAu; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00142FAu; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000054u;
   r5 = 0xA0011724u;
@@ -14443,8 +14443,8 @@ LA00142FA:
   goto LA0011E94;
   }
 LA0014306:
-  if (__builtin_expect(budget - ex < 7, 0)) { npc = 0xA0014306u; goto bail; }
-  ex += 7;
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0014306u; goto bail; }
+  left -= 7;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -14455,25 +14455,25 @@ LA0014306:
   goto LA0011EB0;
   }
 LA0014314:
-  if (__builtin_expect(budget - ex < 15, 0)) { npc = 0xA0014314u; goto bail; }
-  ex += 15;
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0014314u; goto bail; }
+  left -= 15;
   r9 = r0;
   r0 = r14;
   r0 += 0x00000024u;
   r1 = r14;
   r1 += 0x00000064u;
   { bool f = false; r2 = LoadL(r0, 0, 0xA001431Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0014320u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0014320u; goto leave; } }
   { bool f = false; StoreL(r1, r2, 1, 0xA0014320u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0014322u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014322u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 4u, 0, 0xA0014322u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0014324u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014324u; goto leave; } }
   { bool f = false; StoreL(r1 + 4u, r2, 1, 0xA0014324u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0014326u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0014326u; goto leave; } }
   { bool f = false; r2 = LoadL(r0 + 8u, 0, 0xA0014326u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0014328u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014328u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0014328u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001432Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001432Au; goto leave; } }
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -14481,8 +14481,8 @@ LA0014314:
   goto LA00138C0;
   }
 LA0014332:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014332u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014332u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = r14;
@@ -14495,8 +14495,8 @@ LA0014332:
   goto LA0011D60;
   }
 LA0014344:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA0014344u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0014344u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r4;
@@ -14508,8 +14508,8 @@ LA0014344:
   goto LA0011D60;
   }
 LA0014354:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014354u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014354u; goto bail; }
+  left -= 9;
   r4 = 0xA0011604u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -14522,8 +14522,8 @@ LA0014354:
   goto LA0011E1C;
   }
 LA0014366:
-  if (__builtin_expect(budget - ex < 9, 0)) { npc = 0xA0014366u; goto bail; }
-  ex += 9;
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014366u; goto bail; }
+  left -= 9;
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -14536,8 +14536,8 @@ LA0014366:
   goto LA0011D60;
   }
 LA0014378:
-  if (__builtin_expect(budget - ex < 19, 0)) { npc = 0xA0014378u; goto bail; }
-  ex += 19;
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0014378u; goto bail; }
+  left -= 19;
   r0 = r13;
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
@@ -14548,54 +14548,54 @@ LA0014378:
   r4 = r14;
   r4 += 0x00000064u;
   { bool f = false; r0 = LoadL(r1, 1, 0xA001438Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA001438Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001438Cu; goto leave; } }
   { bool f = false; StoreL(r4, r0, 4, 0xA001438Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA001438Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001438Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r1 + 4u, 1, 0xA001438Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0014390u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014390u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0014390u, f);
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0014392u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0014392u; goto leave; } }
   { bool f = false; r0 = LoadL(r1 + 8u, 1, 0xA0014392u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0014394u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014394u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014394u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0014396u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0014396u; goto leave; } }
   r5 = r14;
   r5 += 0x00000044u;
   t = (r9 & r9) == 0;
   if (!t) goto LA00143A8;
   goto LA001439E;
 LA001439E:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA001439Eu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001439Eu; goto bail; }
+  left -= 3;
   r0 = 0xA0011E94u;
   {
   pr = 0xA00143A0u; cd += 1;
   goto LA0011E94;
   }
 LA00143A4:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA00143A4u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA00143A4u; goto bail; }
+  left -= 2;
   {
   goto LA00143AE;
   }
 LA00143A8:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00143A8u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00143A8u; goto bail; }
+  left -= 3;
   r0 = 0xA0011EB0u;
   {
   pr = 0xA00143AAu; cd += 1;
   goto LA0011EB0;
   }
 LA00143AE:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00143AEu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00143AEu; goto bail; }
+  left -= 3;
   r10 = 0x00000000u;
   t = (r12 & r12) == 0;
   if (t) goto LA00143C0;
   goto LA00143B4;
 LA00143B4:
-  if (__builtin_expect(budget - ex < 6, 0)) { npc = 0xA00143B4u; goto bail; }
-  ex += 6;
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00143B4u; goto bail; }
+  left -= 6;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = 0xA00116E4u;
@@ -14605,8 +14605,8 @@ LA00143B4:
   goto LA0011EB0;
   }
 LA00143C0:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00143C0u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00143C0u; goto bail; }
+  left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
   r5 = 0xA00137C8u;
@@ -14618,8 +14618,8 @@ LA00143C0:
   goto LA0011D60;
   }
 LA00143D0:
-  if (__builtin_expect(budget - ex < 8, 0)) { npc = 0xA00143D0u; goto bail; }
-  ex += 8;
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00143D0u; goto bail; }
+  left -= 8;
   r4 = r8;
   r5 = r14;
   r5 += 0x00000064u;
@@ -14631,21 +14631,21 @@ LA00143D0:
   goto LA0012504;
   }
 LA00143E0:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00143E0u; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00143E0u; goto bail; }
+  left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
 LA0014438:
-  if (__builtin_expect(budget - ex < 2, 0)) { npc = 0xA0014438u; goto bail; }
-  ex += 2;
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014438u; goto bail; }
+  left -= 2;
   t = (r9 & r9) == 0;
   if (!t) goto LA00144A2;
   goto LA001443C;
 LA001443C:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA001443Cu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA001443Cu; goto bail; }
+  left -= 4;
   r5 = r8;
   r0 = 0xA00109A0u;
   {
@@ -14653,43 +14653,43 @@ LA001443C:
   goto LA00109A0;
   }
 LA0014444:
-  if (__builtin_expect(budget - ex < 23, 0)) { npc = 0xA0014444u; goto bail; }
-  ex += 23;
+  if (__builtin_expect(left < 23, 0)) { npc = 0xA0014444u; goto bail; }
+  left -= 23;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0014444u, f);
-  if (__builtin_expect(f, 0)) { ex -= 22; npc = 0xA0014446u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0014446u; goto leave; } }
   { bool f = false; r0 = LoadL(r4, 4, 0xA0014446u, f);
-  if (__builtin_expect(f, 0)) { ex -= 21; npc = 0xA0014448u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0014448u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014448u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 20; npc = 0xA001444Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001444Au; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA001444Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 19; npc = 0xA001444Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA001444Cu; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001444Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 18; npc = 0xA001444Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001444Eu; goto leave; } }
   { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA001444Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 17; npc = 0xA0014450u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0014450u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014450u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 16; npc = 0xA0014452u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0014452u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014452u, f));
-  if (__builtin_expect(f, 0)) { ex -= 15; npc = 0xA0014454u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0014454u; goto leave; } }
   { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014454u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { ex -= 14; npc = 0xA0014456u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0014456u; goto leave; } }
   r5 = 0x80302060u;
   { bool f = false; r0 = LoadL(r5, 5, 0xA0014458u, f);
-  if (__builtin_expect(f, 0)) { ex -= 12; npc = 0xA001445Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001445Au; goto leave; } }
   { bool f = false; StoreL(r4, r0, 4, 0xA001445Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 11; npc = 0xA001445Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001445Cu; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 4u, 5, 0xA001445Cu, f);
-  if (__builtin_expect(f, 0)) { ex -= 10; npc = 0xA001445Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA001445Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001445Eu, f);
-  if (__builtin_expect(f, 0)) { ex -= 9; npc = 0xA0014460u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0014460u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0014460u, f);
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0014462u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014462u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014462u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0014464u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014464u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r5 + 12u, 5, 0xA0014464u, f));
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0014466u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0014466u; goto leave; } }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0014466u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0014468u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014468u; goto leave; } }
   r4 = r5;
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
@@ -14698,8 +14698,8 @@ LA0014444:
   goto LA0010264;
   }
 LA0014472:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA0014472u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014472u; goto bail; }
+  left -= 4;
   r4 = 0x80302060u;
   r0 = 0xA0010D58u;
   {
@@ -14707,8 +14707,8 @@ LA0014472:
   goto LA0010D58;
   }
 LA001447A:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA001447Au; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001447Au; goto bail; }
+  left -= 5;
   r4 = 0x80302060u;
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
@@ -14717,10 +14717,10 @@ LA001447A:
   goto LA0010264;
   }
 LA0014484:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA0014484u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014484u; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 20u, 15, 0xA0014484u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA0014486u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0014486u; goto leave; } }
   r5 = 0x80302060u;
   r0 = 0xA0010B68u;
   {
@@ -14728,31 +14728,31 @@ LA0014484:
   goto LA0010B68;
   }
 LA001448E:
-  if (__builtin_expect(budget - ex < 10, 0)) { npc = 0xA001448Eu; goto bail; }
-  ex += 10;
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001448Eu; goto bail; }
+  left -= 10;
   r4 = 0x80302060u;
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014490u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 8; npc = 0xA0014492u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014492u; goto leave; } }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0014492u, f);
-  if (__builtin_expect(f, 0)) { ex -= 7; npc = 0xA0014494u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014494u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014494u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 6; npc = 0xA0014496u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0014496u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014496u, f);
-  if (__builtin_expect(f, 0)) { ex -= 5; npc = 0xA0014498u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014498u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014498u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA001449Au; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001449Au; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001449Au, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA001449Cu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001449Cu; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001449Cu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { ex -= 2; npc = 0xA001449Eu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001449Eu; goto leave; } }
   {
   { bool f = false; StoreL(r4, r0, 4, 0xA00144A0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 0; npc = 0xA00144A2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00144A2u; goto leave; } }
   goto LA00144C6;
   }
 LA00144A2:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00144A2u; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00144A2u; goto bail; }
+  left -= 4;
   r5 = 0xA0012DCCu;
   r0 = 0xA001023Eu;
   {
@@ -14760,10 +14760,10 @@ LA00144A2:
   goto LA001023E;
   }
 LA00144AA:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00144AAu; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144AAu; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144AAu, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00144ACu; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144ACu; goto leave; } }
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
   {
@@ -14771,10 +14771,10 @@ LA00144AA:
   goto LA0010264;
   }
 LA00144B4:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00144B4u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144B4u; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144B4u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00144B6u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144B6u; goto leave; } }
   r5 = 0x80302060u;
   r0 = 0xA00109A0u;
   {
@@ -14782,20 +14782,20 @@ LA00144B4:
   goto LA00109A0;
   }
 LA00144BE:
-  if (__builtin_expect(budget - ex < 4, 0)) { npc = 0xA00144BEu; goto bail; }
-  ex += 4;
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA00144BEu; goto bail; }
+  left -= 4;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144BEu, f);
-  if (__builtin_expect(f, 0)) { ex -= 3; npc = 0xA00144C0u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00144C0u; goto leave; } }
   r0 = 0xA0010D58u;
   {
   pr = 0xA00144C2u; cd += 1;
   goto LA0010D58;
   }
 LA00144C6:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00144C6u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144C6u; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144C6u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00144C8u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144C8u; goto leave; } }
   r5 = 0x80302060u;
   r0 = 0xA0010264u;
   {
@@ -14803,10 +14803,10 @@ LA00144C6:
   goto LA0010264;
   }
 LA00144D0:
-  if (__builtin_expect(budget - ex < 5, 0)) { npc = 0xA00144D0u; goto bail; }
-  ex += 5;
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144D0u; goto bail; }
+  left -= 5;
   { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144D0u, f);
-  if (__builtin_expect(f, 0)) { ex -= 4; npc = 0xA00144D2u; goto leave; } }
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144D2u; goto leave; } }
   r3 = 0x00000002u;
   r0 = 0xA0011F2Cu;
   {
@@ -14814,8 +14814,8 @@ LA00144D0:
   goto LA0011F2C;
   }
 LA00144DA:
-  if (__builtin_expect(budget - ex < 3, 0)) { npc = 0xA00144DAu; goto bail; }
-  ex += 3;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00144DAu; goto bail; }
+  left -= 3;
   r1 = 0xA0012D72u;
   {
   goto LA0012D72;
@@ -14845,7 +14845,7 @@ leave:
   s.pr = pr;
   s.gbr = gbr;
   s.call_depth = cd;
-  s.executed = ex;
+  s.executed = s.budget - left;
   s.pc = npc;
   if (resume) ShResumeRun();
   return true;

@@ -465,7 +465,7 @@ class Translator:
             # f: this instruction's access faulted; it completes as its
             # handler does, then the run stops after it.
             out.append(f"  {{ bool f = false; {ins.code}")
-            out.append(f"  if (__builtin_expect(f, 0)) {{ ex -= {count - k - 1}; npc = {u32(next_pc)}; goto leave; }} }}")
+            out.append(f"  if (__builtin_expect(f, 0)) {{ left += {count - k - 1}; npc = {u32(next_pc)}; goto leave; }} }}")
         elif ins.code:
             out.append(f"  {ins.code}")
 
@@ -474,8 +474,8 @@ class Translator:
         count = len(insns)
         out = [f"L{start:08X}:"]
         if count:
-            out.append(f"  if (__builtin_expect(budget - ex < {count}, 0)) {{ npc = {u32(start)}; goto bail; }}")
-            out.append(f"  ex += {count};")
+            out.append(f"  if (__builtin_expect(left < {count}, 0)) {{ npc = {u32(start)}; goto bail; }}")
+            out.append(f"  left -= {count};")
         i = 0
         while i < count:
             ins = insns[i]
@@ -562,8 +562,8 @@ class Translator:
             "  uint32_t sr = s.sr, mach = s.mach, macl = s.macl, pr = s.pr, gbr = s.gbr;",
             "  bool t = (sr & kShSrT) != 0;",
             "  uint32_t cd = s.call_depth;",
-            "  uint64_t ex = s.executed;",
-            "  const uint64_t budget = s.budget;",
+            "  // Instructions the budget has left; a block takes its count at its start.",
+            "  uint64_t left = s.budget - s.executed;",
             "  bool resume = false;",
             "dispatch:",
             "  if (s.halt != 0 || npc == kShStopPc) goto leave;",
@@ -590,7 +590,7 @@ class Translator:
             "  s.pr = pr;",
             "  s.gbr = gbr;",
             "  s.call_depth = cd;",
-            "  s.executed = ex;",
+            "  s.executed = s.budget - left;",
             "  s.pc = npc;",
             "  if (resume) ShResumeRun();",
             "  return true;",
