@@ -34,15 +34,48 @@ uint32_t ShBinaryToBcd8(uint32_t value) {
   return digits;
 }
 
+namespace {
+
+// Whether every nibble of x is a decimal digit: adding 6 to a nibble above 9
+// carries out of it.
+bool ValidDigits(uint32_t x) {
+  return ((((x & 0x0F0F0F0Fu) + 0x06060606u) | (((x >> 4) & 0x0F0F0F0Fu) + 0x06060606u)) & 0x10101010u) == 0;
+}
+
+// a + b + carry_in on eight packed digits each, in one binary addition: every
+// digit is biased by 6 so that a decimal carry is a binary one, and the bias
+// comes off again where no carry left the digit. Bit 32 is the carry out.
+uint64_t AddPacked(uint32_t a, uint32_t b, uint32_t carry_in) {
+  const uint64_t biased = uint64_t{a} + 0x66666666u;
+  const uint64_t sum = biased + b + carry_in;
+  const uint64_t no_carry = ~(sum ^ biased ^ b) & 0x111111110ull;
+  return sum - ((no_carry >> 2) | (no_carry >> 3));
+}
+
+}  // namespace
+
 void ShBcdUnitCompute(ShBcdUnit* unit) {
-  const int64_t a = ShBcd8ToBinary(unit->operand_a);
-  const int64_t b = ShBcd8ToBinary(unit->operand_b);
-  int64_t carry_in = 0;
+  uint32_t carry_in = 0;
   if (unit->control & kShBcdForceCarry) {
     carry_in = 1;
   } else if (unit->control & kShBcdCarryIn) {
     carry_in = unit->carry;
   }
+  if (ValidDigits(unit->operand_a) && ValidDigits(unit->operand_b) && carry_in <= 1) {
+    // The routines' own case, without the conversions: a difference is a
+    // plus the nines' complement of b plus the complement of the borrow, and
+    // borrows exactly when that sum does not carry.
+    const bool add = (unit->control & kShBcdAdd) != 0;
+    const uint64_t s = add ? AddPacked(unit->operand_a, unit->operand_b, carry_in)
+                           : AddPacked(unit->operand_a, 0x99999999u - unit->operand_b, 1 - carry_in);
+    const bool carried = ((s >> 32) != 0) == add;
+    unit->result = static_cast<uint32_t>(s);
+    unit->carry = carried ? 1 : 0;
+    unit->control = carried ? (unit->control | kShBcdCarryOut) : (unit->control & ~kShBcdCarryOut);
+    return;
+  }
+  const int64_t a = ShBcd8ToBinary(unit->operand_a);
+  const int64_t b = ShBcd8ToBinary(unit->operand_b);
   int64_t s = (unit->control & kShBcdAdd) ? a + b + carry_in : a - b - carry_in;
   // Valid digits stay within one modulus of the range; the floor modulo keeps
   // operands with nibbles above 9 inside eight digits as well.

@@ -32,6 +32,7 @@ const uint32_t kBcdRoutineEntries[kBcdOpsSlots] = {
 namespace {
 
 uint64_t g_budget = kBcdRoutineBudget;
+bool g_translated = true;
 uint64_t g_last_instructions = 0;
 uint64_t g_peak_instructions[kBcdOpsSlots] = {};
 
@@ -73,7 +74,11 @@ class Run {
     if (result_) std::memcpy(saved, result_, result_length_);
     MapImage();
     ShSetInstructionBudget(g_budget);
-    ShRunRoutine(entry_);
+    if (g_translated) {
+      ShRunRoutineTranslated(entry_);
+    } else {
+      ShRunRoutine(entry_);
+    }
     g_last_instructions = gShState.executed;
     if (g_last_instructions > g_peak_instructions[slot_]) g_peak_instructions[slot_] = g_last_instructions;
     ShCloseWindows();
@@ -298,6 +303,7 @@ uint64_t BcdRoutinePeakInstructions(int slot) {
   return slot >= 0 && slot < kBcdOpsSlots ? g_peak_instructions[slot] : 0;
 }
 void BcdSetRoutineBudget(uint64_t budget) { g_budget = budget == 0 ? 1 : budget; }
+void BcdUseTranslatedRoutines(bool on) { g_translated = on; }
 void BcdResetRoutinePeaks() {
   for (uint64_t& peak : g_peak_instructions) peak = 0;
 }

@@ -25,6 +25,10 @@ constexpr uint16_t kBcdRoutineFault = 254;
 constexpr uint64_t kBcdRoutineBudget = 2'000'000;
 // Sets that budget (at least 1); tests use small ones to make routines fault.
 void BcdSetRoutineBudget(uint64_t budget);
+// Whether the routines run as the image's translation to host code (the
+// default) or in the interpreter; both give the same results, faults and
+// instruction counts, which tests compare.
+void BcdUseTranslatedRoutines(bool on);
 
 // The 67 wrappers: slot i runs the routine at kBcdRoutineEntries[i], or the
 // built-in code where that is 0.

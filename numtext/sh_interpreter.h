@@ -146,6 +146,12 @@ constexpr uint32_t ShWindowAddress(ShWindow w) { return kShWindowBase + w * kShW
 // fault. Returns the PC at which the run stopped. Not re-entrant.
 uint32_t ShRunRoutine(uint32_t entry);
 
+// Runs the routine at entry as ShRunRoutine does, through the decimal
+// routines' translation to host code when the installed image is theirs and
+// entry is one of their routines, else in the interpreter. Results, faults and
+// instruction counts are the interpreter's.
+uint32_t ShRunRoutineTranslated(uint32_t entry);
+
 // Why the last run stopped early (kind kNone when it returned).
 const ShFaultInfo& ShLastFault();
 // English text naming a fault.

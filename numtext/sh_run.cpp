@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "numtext/sh_host_code.h"
 #include "numtext/sh_ops.h"
 
 // The handlers, in this file so that the dispatch below can inline them.
@@ -411,7 +412,9 @@ void ShDelayedBranch(uint32_t target) {
   if (ok) s.pc = s.delayed_target;
 }
 
-uint32_t ShRunRoutine(uint32_t entry) {
+namespace {
+
+void StartRun(uint32_t entry) {
   ShState& s = gShState;
   s.r[15] = kShStackStart;
   s.pc = entry;
@@ -422,9 +425,36 @@ uint32_t ShRunRoutine(uint32_t entry) {
   s.in_delay_slot = false;
   s.slot_branched = false;
   if (s.budget == 0) s.budget = kShDefaultBudget;
+}
+
+void Interpret() {
   g_entries = PredecodedEntries();
   g_in_run = true;
   RunLoop();
   g_in_run = false;
-  return s.pc;
+}
+
+}  // namespace
+
+uint32_t ShRunRoutine(uint32_t entry) {
+  StartRun(entry);
+  Interpret();
+  return gShState.pc;
+}
+
+uint32_t ShRunRoutineTranslated(uint32_t entry) {
+  StartRun(entry);
+  if (!ShRunHostCode(entry)) Interpret();
+  return gShState.pc;
+}
+
+uint64_t gShHostHandovers = 0;
+
+void ShResumeRun() {
+  // The interpreter's loop runs its first step unchecked: a run that has
+  // stopped must not get there.
+  if (gShState.halt == 0 && gShState.pc != kShStopPc) {
+    ++gShHostHandovers;
+    Interpret();
+  }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Assembles the handheld's decimal routines (numtext/bcd_routines.s) and
 # writes the code image as numtext/bcd_image_data.cpp, so the build never
-# needs the cross assembler. With --check it only fails when the committed
-# file differs from a fresh assembly.
+# needs the cross assembler, and its translation to host code
+# (numtext/bcd_image_host.cpp, by tools/sh_translate.py). With --check it only
+# fails when either committed file differs from a fresh one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,9 @@ if [[ "${1:-}" == "--check" ]]; then
     echo "bcd_image.sh: $out is stale; run tools/bcd_image.sh and commit the result" >&2
     exit 1
   fi
+  tools/sh_translate.py --check
 else
   cp "$tmp/out.cpp" "$out"
+  # The image's translation to host code follows the image.
+  tools/sh_translate.py
 fi

@@ -2,6 +2,8 @@
 // store rules that start a computation or clear the carry-out bit.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "numtext/bcd_unit.h"
 
 namespace {
@@ -84,6 +86,37 @@ TEST(BcdUnit, NarrowStoresFollowTheirOwnRules) {
   EXPECT_EQ(unit.result, 0x00000005u);
   EXPECT_EQ(ShBcdUnitLoadByte(unit, 4), 0x07);
   EXPECT_EQ(ShBcdUnitLoadWord(unit, kShBcdResult), 0x0005);
+}
+
+// The computation against its definition on the digits' values, for valid
+// digits, nibbles above 9, and every control and carry combination.
+TEST(BcdUnit, ComputeMatchesTheDigitValuesForAnyOperands) {
+  std::mt19937 rng(8);
+  auto draw = [&]() -> uint32_t {
+    switch (rng() % 4) {
+      case 0: return rng();  // nibbles above 9 likely
+      case 1: return 0x99999999u - ShBinaryToBcd8(rng() % 100);
+      case 2: return ShBinaryToBcd8(rng() % 100);
+      default: return ShBinaryToBcd8(rng() % 100000000);
+    }
+  };
+  for (int i = 0; i < 200000; ++i) {
+    ShBcdUnit unit;
+    unit.operand_a = draw();
+    unit.operand_b = draw();
+    unit.control = rng() & 0x1007;
+    unit.carry = rng() & 1;
+    int64_t carry_in = (unit.control & kShBcdForceCarry) ? 1 : (unit.control & kShBcdCarryIn) ? unit.carry : 0;
+    const int64_t a = ShBcd8ToBinary(unit.operand_a), b = ShBcd8ToBinary(unit.operand_b);
+    int64_t s = (unit.control & kShBcdAdd) ? a + b + carry_in : a - b - carry_in;
+    const bool carried = s < 0 || s >= 100000000;
+    s = ((s % 100000000) + 100000000) % 100000000;
+    const uint32_t control_before = unit.control;
+    ShBcdUnitCompute(&unit);
+    ASSERT_EQ(unit.result, ShBinaryToBcd8(static_cast<uint32_t>(s))) << std::hex << unit.operand_a << " " << unit.operand_b << " " << control_before;
+    ASSERT_EQ(unit.carry, carried ? 1u : 0u);
+    ASSERT_EQ(unit.control, carried ? (control_before | kShBcdCarryOut) : (control_before & ~kShBcdCarryOut));
+  }
 }
 
 }  // namespace
