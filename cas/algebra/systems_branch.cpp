@@ -272,7 +272,7 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
       plain.push_back(t);
     }
   }
-  auto exact = [](const ExprNode* v) { return CasEvalAndExpand(CasCopyTree(v)); };
+  auto exact = [](ExprNode* v) { return CasEvalAndExpand(v); };
   auto covers = [&](const ExprNode* g, const ExprNode* t) {
     bool all = true;
     CasForEachArg(g, [&](const ExprNode* eq) {
@@ -280,8 +280,9 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
       bool found = false;
       CasForEachArg(t, [&](const ExprNode* other) {
         if (found || other->op != kOpEqual || !CasTreesEqual(CasGetArg(other, 0), CasGetArg(eq, 0))) return;
-        ExprNode* a = exact(CasGetArg(other, 1));
-        ExprNode* b = exact(CasGetArg(eq, 1));
+        ExprNode* a = exact(CasCopyTree(CasGetArg(other, 1)));
+        // The family's value at the point: its free variables take the point's values.
+        ExprNode* b = exact(CasSubstituteTuple(CasCopyTree(CasGetArg(eq, 1)), t));
         ExprNode* d = CasEvalAndExpand(CasSub(a, b));
         found = ApproxZero(d) && !HoldsNames(d);
         CasFreeTree(d);
@@ -301,7 +302,9 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
       CasForEachArg(t, [&](const ExprNode* v) {
         if (v->op == kOpEqual && !IsFree(v)) CasReplaceTree(&at, CasGetArg(v, 0), CasGetArg(v, 1));
       });
+      // Put-in values can leave powers of powers ((x^-1)^-1) that expanding keeps.
       at = CasEvalAndExpand(at);
+      if (HoldsNames(at)) at = CasSimplifyCore(at);
       all = CasIsZero(at);
       CasFreeTree(at);
     });
@@ -312,11 +315,20 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
   for (ExprNode* g : general) {
     if (std::any_of(families.begin(), families.end(), [&](const ExprNode* earlier) { return liesOn(g, earlier); })) {
       CasFreeTree(g);
-    } else {
-      families.push_back(g);
-      CasAppendArg(out, g);
+      continue;
     }
+    // An earlier family that lies on this one (a line met before its plane) goes.
+    for (auto it = families.begin(); it != families.end();) {
+      if (liesOn(*it, g)) {
+        CasFreeTree(*it);
+        it = families.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    families.push_back(g);
   }
+  for (ExprNode* g : families) CasAppendArg(out, g);
   general = families;
   for (ExprNode* t : plain) {
     const bool covered = std::any_of(general.begin(), general.end(), [&](const ExprNode* g) { return covers(g, t); });

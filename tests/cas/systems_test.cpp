@@ -217,6 +217,33 @@ TEST_F(SystemsTest, TupleCheckKeepsFreeVariablesFree) {
             0);
 }
 
+// A point or a family that lies on an earlier family says nothing new, also
+// where the family's values depend on its free variable.
+TEST_F(SystemsTest, SubsumedTuplesGo) {
+  ASSERT_EQ(Run([&] {
+              struct Row {
+                const char* tuples;
+                const char* kept;
+              } rows[] = {
+                  {"{{z=1,y=y,x=1/y},{z=1,y=1/x,x=x},{z=1,y=-1,x=-1},{z=0,y=-1,x=0}}", "{{z=1,y=y,x=1/y},{z=0,y=-1,x=0}}"},
+                  {"{{z=2*y,y=y,x=2},{z=0,y=0,x=2},{z=4,y=2,x=2},{z=0,y=2,x=0}}", "{{z=2*y,y=y,x=2},{z=0,y=2,x=0}}"},
+                  {"{{y=0,x=x},{y=0,x=3},{y=1,x=1}}", "{{y=0,x=x},{y=1,x=1}}"},
+                  // A line met before the plane it lies in.
+                  {"{{z=z,y=0,x=1},{z=z,y=0,x=x}}", "{{z=z,y=0,x=x}}"},
+                  // A point off the family stays.
+                  {"{{z=2*y,y=y,x=2},{z=1,y=2,x=2}}", "{{z=2*y,y=y,x=2},{z=1,y=2,x=2}}"},
+              };
+              for (const Row& row : rows) {
+                ExprNode* kept = CasDropSubsumedTuples(Parse(row.tuples));
+                ExprNode* want = Parse(row.kept);
+                EXPECT_EQ(Show(kept), Show(want)) << row.tuples;
+                CasFreeTree(kept);
+                CasFreeTree(want);
+              }
+            }),
+            0);
+}
+
 TEST_F(SystemsTest, ManyPairsStopAtTheBudget) {
   ASSERT_EQ(Run([&] {
               int status = 0;
