@@ -608,14 +608,24 @@ struct Decomposition {
       }
     }
     CasFreeTree(list);
+    // A multiple of a polynomial of the level adds nothing; a divisor of one
+    // says more than it and takes its place (keeping the multiple instead
+    // would lose the divisor's own equation).
+    Trees weaker;
     for (ExprNode* q : levels[k]) {
       ExprNode* g = CasPolyGcd(CasCopyTree(p), CasCopyTree(q));
-      const bool covered = SameUpToSign(g, p) || SameUpToSign(g, q);
+      const bool implied = SameUpToSign(g, q);
+      const bool stronger = !implied && SameUpToSign(g, p);
       CasFreeTree(g);
-      if (covered) {
+      if (implied) {
         CasFreeTree(p);
         return;
       }
+      if (stronger) weaker.push_back(q);
+    }
+    for (ExprNode* q : weaker) {
+      levels[k].erase(std::find(levels[k].begin(), levels[k].end(), q));
+      CasFreeTree(q);
     }
     for (ExprNode* q : levels[k]) pairs[k].emplace_back(CasCopyTree(q), CasCopyTree(p));
     levels[k].push_back(p);
@@ -893,9 +903,9 @@ bool HoldsFreeEquation(const ExprNode* tuple) {
 // still constrains xj, each of its solutions for xj takes the place of
 // xj = xj (one tuple each). Each u is taken on its own, since the several
 // solutions of one level put in at once would give every u the first one's
-// answer. Empty when t stands as it is: the polynomial vanishes, or its
-// solutions would not cover all its zeros (a factor free of xj that can
-// vanish, or a root left unsolved), so that no family is narrowed.
+// answer. Empty when t stands as it is: the polynomial vanishes, holds
+// another variable, or has a root left unsolved, so that no family is
+// narrowed.
 // Each new tuple comes with u, into which its value of xj is put too.
 std::vector<std::pair<ExprNode*, ExprNode*>> SolveFreeHead(const Decomposition& d, const ExprNode* t, const ExprNode* u) {
   std::vector<std::pair<ExprNode*, ExprNode*>> out;
@@ -905,18 +915,11 @@ std::vector<std::pair<ExprNode*, ExprNode*>> SolveFreeHead(const Decomposition& 
   CasAppendArg(with, CasCopyTree(u));
   ExprNode* p = CasEvalAndExpand(CasSubstituteTuple(WithTuple(d.levels[0][0], t), with));
   CasFreeTree(with);
+  // Only a polynomial left in xj alone constrains it: one that still holds
+  // a variable of a level above would only write the family in xj's terms
+  // instead of the other's (x = 1 − z² as z = ±√(1 − x)).
   bool usable = !ApproxZero(p) && Holds(p, xj) && !CasContainsOp(p, kOpError);
-  if (usable) {
-    // Its zeros are the solutions for xj only when its content in xj cannot vanish.
-    ExprNode* list = CasCollectInVariable(CasCopyTree(p), xj);
-    usable = list->op == kOpList && CasPolyExprDegree(list) >= 1;
-    if (usable) {
-      ExprNode* content = CasPolyContent(CasCopyTree(list));
-      usable = !std::any_of(d.order.begin(), d.order.end(), [&](const ExprNode* v) { return Holds(content, v); });
-      CasFreeTree(content);
-    }
-    CasFreeTree(list);
-  }
+  for (const ExprNode* v : d.order) usable = usable && (CasTreesEqual(v, xj) || !Holds(p, v));
   ExprNode* s = usable ? CasSolveForSystemCode(CasCopyTree(p), xj, false) : nullptr;
   CasFreeTree(p);
   if (!s) return out;
@@ -1381,7 +1384,19 @@ ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int
     }
     CasFreeTree(route);
   }
+  ExprNode* given = CasCopyTree(equations);
   ExprNode* reduced = CasReduceSystem(equations, variables);
+  bool vanished = false;
+  CasForEachArg(reduced, [&](const ExprNode* e) { vanished = vanished || CasIsZero(e); });
+  if (vanished) {
+    // A value put into a multiple of its own equation (x − y into
+    // (x − y)·(x + 1)) leaves 0: no contradiction but one equation fewer,
+    // and the system as given is decomposed instead.
+    CasFreeTree(reduced);
+    reduced = given;
+  } else {
+    CasFreeTree(given);
+  }
   if (noneHeld(reduced)) {
     *status = 4;
     CasFreeTree(variables);

@@ -197,14 +197,15 @@ ExprNode* CasSolveForSystemCode(ExprNode* expression, const ExprNode* x, bool in
 
 bool CasTupleFailsEquation(const ExprNode* tuple, const ExprNode* e, int mode) {
   ExprNode* at = CasCopyTree(e);
-  bool substituted = false;
   if (tuple->op == kOpList) {
     CasForEachArg(tuple, [&](const ExprNode* eq) {
-      if (eq->op == kOpEqual && !IsFree(eq)) substituted = CasReplaceTree(&at, CasGetArg(eq, 0), CasGetArg(eq, 1)) || substituted;
+      if (eq->op == kOpEqual && !IsFree(eq)) CasReplaceTree(&at, CasGetArg(eq, 0), CasGetArg(eq, 1));
     });
   }
   at = CasEvalAndExpand(at);
-  if (mode == 0 || !substituted) {
+  // An equation in the tuple's free variables alone (nothing put in) must
+  // still hold for every value of them: it goes through the residual test.
+  if (mode == 0) {
     const bool fails = CasIsZero(at) || CasIsErrorNode(at) || CasContainsOp(at, kOpError);
     CasFreeTree(at);
     return fails;

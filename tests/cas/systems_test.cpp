@@ -199,7 +199,9 @@ TEST_F(SystemsTest, TupleCheckKeepsFreeVariablesFree) {
                 bool fails;
               } rows[] = {{"{y=y,x=-1}", "-x+y+1", true},  {"{y=y,x=y+1}", "-x+y+1", false},
                           {"{x=2,y=1}", "x+y-3", false},    {"{x=2,y=2}", "x+y-3", true},
-                          {"{x=a}", "x^2-a^2", false},      {"{x=1,y=0}", "x/y", true}};
+                          {"{x=a}", "x^2-a^2", false},      {"{x=1,y=0}", "x/y", true},
+                          // Nothing of the tuple put in: x is free, x = 0 does not hold for every x.
+                          {"{y=0,x=x}", "x", true},         {"{y=0,x=x}", "a", false}};
               for (const Row& row : rows) {
                 ExprNode* t = Parse(row.tuple);
                 ExprNode* e = Eval(row.expression);
