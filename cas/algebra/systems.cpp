@@ -612,7 +612,22 @@ struct Decomposition {
     // says more than it and takes its place (keeping the multiple instead
     // would lose the divisor's own equation).
     Trees weaker;
+    auto heldBy = [&](const ExprNode* e) {
+      std::vector<bool> held;
+      for (const ExprNode* w : order) held.push_back(Holds(e, w));
+      return held;
+    };
+    const std::vector<bool> inP = heldBy(p);
     for (ExprNode* q : levels[k]) {
+      // A divisor holds no variable its multiple lacks: where each holds
+      // one the other lacks, neither divides the other.
+      const std::vector<bool> inQ = heldBy(q);
+      bool pOnly = false, qOnly = false;
+      for (size_t i = 0; i < inP.size(); ++i) {
+        pOnly = pOnly || (inP[i] && !inQ[i]);
+        qOnly = qOnly || (inQ[i] && !inP[i]);
+      }
+      if (pOnly && qOnly) continue;
       ExprNode* g = CasPolyGcd(CasCopyTree(p), CasCopyTree(q));
       const bool implied = SameUpToSign(g, q);
       const bool stronger = !implied && SameUpToSign(g, p);
