@@ -6,6 +6,7 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
@@ -150,6 +151,85 @@ ExprNode* SolveLinear(Trees& h, const ExprNode* variables, const ExprNode* equat
   }
   if (out->argc == 1) return CasTakeFirstArg(out);
   return out;
+}
+
+void FreeAll(Trees& items) {
+  for (ExprNode* t : items) CasFreeTree(t);
+  items.clear();
+}
+
+// Factor splits nested below the current system: each replaces one
+// equation by one of its factors, so the depth stays small.
+constexpr int kMaxSplitDepth = 8;
+int g_splitDepth = 0;
+
+class SplitLevel {
+ public:
+  SplitLevel() { ++g_splitDepth; }
+  ~SplitLevel() { --g_splitDepth; }
+  SplitLevel(const SplitLevel&) = delete;
+  SplitLevel& operator=(const SplitLevel&) = delete;
+};
+
+// The first numerator of h (borrowed) that factors into two or more factors
+// holding variables: the system is the union of the systems with it
+// replaced by each factor, solved in turn through the system branch. The
+// tuples of all (a list), or null when none factors or one is left
+// unsolved.
+ExprNode* SolveByFactorSplit(const Trees& h, const ExprNode* variables) {
+  if (g_splitDepth >= kMaxSplitDepth) return nullptr;
+  for (size_t i = 0; i < h.size(); ++i) {
+    ExprNode* factored = CasFactorCore(CasCopyTree(h[i]));
+    Trees factors;
+    if (factored->op == kOpProduct) {
+      CasForEachArg(factored, [&](const ExprNode* f) {
+        const ExprNode* base = f->op == kOpPower ? CasGetArg(f, 0) : f;
+        bool held = false;
+        CasForEachArg(variables, [&](const ExprNode* v) { held = held || CasTreesEqual(base, v) || CasContainsTree(v, base); });
+        if (held) factors.push_back(const_cast<ExprNode*>(base));
+      });
+    }
+    if (factors.size() < 2) {
+      CasFreeTree(factored);
+      continue;
+    }
+    SplitLevel level;
+    ExprNode* out = NewList();
+    bool failed = false;
+    for (const ExprNode* f : factors) {
+      if (failed) break;
+      ExprNode* eqs = NewList();
+      for (size_t j = 0; j < h.size(); ++j)
+        CasAppendArg(eqs, CasMakeBinary(kOpEqual, CasCopyTree(j == i ? f : h[j]), CasMakeZero()));
+      ExprNode* node = CasNewNode(kOpSolve, 0);
+      CasAppendArg(node, eqs);
+      CasAppendArg(node, CasCopyTree(variables));
+      int unsolved = 0;
+      ExprNode* r = CasSolveSystem(node, &unsolved);
+      if (unsolved || (CasIsErrorNode(r) && !CasIsErrorCode(r, kCasNoSolution)) || (!CasIsErrorNode(r) && r->op != kOpList)) {
+        failed = true;
+      } else if (r->op == kOpList && r->argc > 0 && CasFirst(r)->op == kOpEqual) {
+        CasAppendArg(out, r);
+        r = nullptr;
+      } else if (r->op == kOpList) {
+        for (ExprNode* t : CasTakeArgVector(r)) {
+          if (t->op == kOpList) {
+            CasAppendArg(out, t);
+          } else {
+            CasFreeTree(t);
+          }
+        }
+      }
+      CasFreeTree(r);
+    }
+    CasFreeTree(factored);
+    if (failed) {
+      CasFreeTree(out);
+      return nullptr;
+    }
+    return out;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -418,17 +498,41 @@ ExprNode* CasSolveSystem(ExprNode* node, int* unsolved) {
   }
   Trees free;
   Trees solveFor(vars.begin(), vars.end());
+  Trees before;
+  for (const ExprNode* e : h) before.push_back(CasCopyTree(e));
   if (DropDependent(h)) {
     solveFor.clear();
+    bool parameters = false;
     for (const ExprNode* v : vars) {
       const bool occurs = std::any_of(h.begin(), h.end(), [&](const ExprNode* e) { return CasTreesEqual(e, v) || CasContainsTree(v, e); });
       if (occurs && solveFor.size() < h.size()) {
         solveFor.push_back(const_cast<ExprNode*>(v));
       } else {
         free.push_back(const_cast<ExprNode*>(v));
+        parameters = parameters || occurs;
       }
     }
+    // Variables kept free that the equations still hold are solved as
+    // parameters that do not vanish; a numerator that factors splits the
+    // system into systems that need no such guess.
+    ExprNode* split = parameters ? SolveByFactorSplit(before, variables) : nullptr;
+    if (split) {
+      FreeAll(before);
+      ExprNode* denList = NewList();
+      for (ExprNode* d : dens) CasAppendArg(denList, CasCopyTree(d));
+      split = CasFilterTuples(split, denList, 0);
+      CasFreeTree(denList);
+      split = CasCollectSolutions(CasDropSubsumedTuples(split));
+      cleanup();
+      CasFreeTree(node);
+      if (split->argc == 0) {
+        CasFreeTree(split);
+        return CasMakeError(kCasNoSolution);
+      }
+      return OneOrList(split);
+    }
   }
+  FreeAll(before);
   if (h.empty()) {
     // Every equation holds everywhere: each variable is free.
     ExprNode* tuple = NewList();
