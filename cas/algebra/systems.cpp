@@ -373,7 +373,44 @@ ExprNode* SolveBySubstitution(const ExprNode* equations, const ExprNode* variabl
     FreeAll(tuples);
     return nullptr;
   }
-  return ListOf(tuples);
+  // An equation counts as used once it extends some tuple; a tuple it left
+  // without a value (the equation vanished there) must still name every
+  // variable. Where all the equations vanish at the tuple its missing
+  // variables are free; where one is a constant other than 0 the tuple is
+  // no solution; otherwise the route has not solved the system.
+  Trees complete;
+  bool unsolved = false;
+  for (ExprNode* t : tuples) {
+    Trees missing;
+    CasForEachArg(variables, [&](const ExprNode* v) {
+      if (!TupleSolves(t, v)) missing.push_back(const_cast<ExprNode*>(v));
+    });
+    if (missing.empty() || unsolved) {
+      complete.push_back(t);
+      continue;
+    }
+    bool vanish = true, none = false;
+    for (const ExprNode* e : eqs) {
+      ExprNode* at = WithTuple(e, t);
+      if (NonZeroConstant(at)) none = true;
+      vanish = vanish && ApproxZero(at);
+      CasFreeTree(at);
+    }
+    if (none) {
+      CasFreeTree(t);
+    } else if (vanish) {
+      for (const ExprNode* v : missing) CasAppendArg(t, Equation(CasCopyTree(v), CasCopyTree(v)));
+      complete.push_back(t);
+    } else {
+      unsolved = true;
+      complete.push_back(t);
+    }
+  }
+  if (unsolved || complete.empty()) {
+    FreeAll(complete);
+    return nullptr;
+  }
+  return ListOf(complete);
 }
 
 // lead(A)·B − lead(B)·A when it lowers B's degree in the variables.
@@ -571,14 +608,39 @@ struct Decomposition {
       }
     }
     CasFreeTree(list);
+    // A multiple of a polynomial of the level adds nothing; a divisor of one
+    // says more than it and takes its place (keeping the multiple instead
+    // would lose the divisor's own equation).
+    Trees weaker;
+    auto heldBy = [&](const ExprNode* e) {
+      std::vector<bool> held;
+      for (const ExprNode* w : order) held.push_back(Holds(e, w));
+      return held;
+    };
+    const std::vector<bool> inP = heldBy(p);
     for (ExprNode* q : levels[k]) {
+      // A divisor holds no variable its multiple lacks: where each holds
+      // one the other lacks, neither divides the other.
+      const std::vector<bool> inQ = heldBy(q);
+      bool pOnly = false, qOnly = false;
+      for (size_t i = 0; i < inP.size(); ++i) {
+        pOnly = pOnly || (inP[i] && !inQ[i]);
+        qOnly = qOnly || (inQ[i] && !inP[i]);
+      }
+      if (pOnly && qOnly) continue;
       ExprNode* g = CasPolyGcd(CasCopyTree(p), CasCopyTree(q));
-      const bool covered = SameUpToSign(g, p) || SameUpToSign(g, q);
+      const bool implied = SameUpToSign(g, q);
+      const bool stronger = !implied && SameUpToSign(g, p);
       CasFreeTree(g);
-      if (covered) {
+      if (implied) {
         CasFreeTree(p);
         return;
       }
+      if (stronger) weaker.push_back(q);
+    }
+    for (ExprNode* q : weaker) {
+      levels[k].erase(std::find(levels[k].begin(), levels[k].end(), q));
+      CasFreeTree(q);
     }
     for (ExprNode* q : levels[k]) pairs[k].emplace_back(CasCopyTree(q), CasCopyTree(p));
     levels[k].push_back(p);
@@ -670,7 +732,8 @@ struct Decomposition {
       for (const ExprNode* v : order) {
         if (CasDegreeIn(e, v) != 1) continue;
         ExprNode* list = CasCollectInVariable(CasCopyTree(e), v);
-        if (list->op == kOpList && list->argc == 2 && !HoldsNames(list)) {
+        // c·v + d, or c·v alone (v = 0), with constants c and d.
+        if (list->op == kOpList && (list->argc == 1 || list->argc == 2) && CasPolyExprDegree(list) == 1 && !HoldsNames(list)) {
           ExprNode* value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), CasPolyExprCoeffAt(list, 1))));
           CasAppendArg(fixed, Equation(CasCopyTree(v), value));
         }
@@ -850,6 +913,91 @@ bool HoldsFreeEquation(const ExprNode* tuple) {
   return free;
 }
 
+// The tuple t, whose first equation leaves xj free, with the level's solution
+// u: when the first polynomial of the first level, with t and u put in,
+// still constrains xj, each of its solutions for xj takes the place of
+// xj = xj (one tuple each). Each u is taken on its own, since the several
+// solutions of one level put in at once would give every u the first one's
+// answer. Empty when t stands as it is: the polynomial vanishes, holds
+// another variable, or has a root left unsolved, so that no family is
+// narrowed.
+// Each new tuple comes with u, into which its value of xj is put too.
+std::vector<std::pair<ExprNode*, ExprNode*>> SolveFreeHead(const Decomposition& d, const ExprNode* t, const ExprNode* u) {
+  std::vector<std::pair<ExprNode*, ExprNode*>> out;
+  if (d.levels[0].empty() || t->argc == 0 || !IsFreeEquation(CasFirst(t)) || u->op != kOpEqual) return out;
+  const ExprNode* xj = CasGetArg(CasFirst(t), 0);
+  ExprNode* with = NewList();
+  CasAppendArg(with, CasCopyTree(u));
+  ExprNode* p = CasEvalAndExpand(CasSubstituteTuple(WithTuple(d.levels[0][0], t), with));
+  CasFreeTree(with);
+  // Only a polynomial left in xj alone constrains it: one that still holds
+  // a variable of a level above would only write the family in xj's terms
+  // instead of the other's (x = 1 − z² as z = ±√(1 − x)).
+  bool usable = !ApproxZero(p) && Holds(p, xj) && !CasContainsOp(p, kOpError);
+  for (const ExprNode* v : d.order) usable = usable && (CasTreesEqual(v, xj) || !Holds(p, v));
+  ExprNode* s = usable ? CasSolveForSystemCode(CasCopyTree(p), xj, false) : nullptr;
+  CasFreeTree(p);
+  if (!s) return out;
+  usable = s->op == kOpList && s->argc > 0;
+  CasForEachArg(s, [&](const ExprNode* e) {
+    usable = usable && e->op == kOpEqual && CasTreesEqual(CasGetArg(e, 0), xj) && !Holds(CasGetArg(e, 1), xj) &&
+             !CasContainsOp(e, kOpError) && !CasIsErrorCode(CasGetArg(e, 1), kCasUndefined);
+  });
+  if (usable) {
+    for (const ExprNode* e : CasArgVector(s)) {
+      ExprNode* c = CasCopyTree(t);
+      ExprNode* head = CasPopFirstArg(c);
+      CasFreeTree(head);
+      CasPrependArg(c, CasCopyTree(e));
+      ExprNode* one = NewList();
+      CasAppendArg(one, CasCopyTree(e));
+      ExprNode* uv = CasSubstituteTuple(CasCopyTree(u), one);
+      CasFreeTree(one);
+      out.emplace_back(c, CasEvalAndExpand(uv));
+    }
+  }
+  CasFreeTree(s);
+  return out;
+}
+
+// The tuple u followed by t with u put in (a new tree). An Undefined first
+// value makes t's first variable free; an equation that changed carries its
+// value into the others.
+ExprNode* TupleWithSolution(const ExprNode* t, const ExprNode* u) {
+  ExprNode* with = NewList();
+  CasAppendArg(with, CasCopyTree(u));
+  ExprNode* w = CasSubstituteTuple(CasCopyTree(t), with);
+  CasFreeTree(with);
+  w = CasEvalAndExpand(w);
+  if (w->op != kOpList || (w->argc > 0 && CasIsErrorCode(CasFirst(w), kCasUndefined))) {
+    const ExprNode* y = CasGetArg(CasFirst(t), 0);
+    CasFreeTree(w);
+    w = NewList();
+    CasAppendArg(w, Equation(CasCopyTree(y), CasCopyTree(y)));
+  } else if (w->argc > 1 && t->op == kOpList && w->argc == t->argc) {
+    // An equation that changed carries its value into the others.
+    for (int i = 0; i < w->argc; ++i) {
+      const ExprNode* e = CasGetArg(w, i);
+      if (CasTreesEqual(e, CasGetArg(t, i)) || e->op != kOpEqual || IsFreeEquation(e) ||
+          CasGetArg(e, 0)->op != kOpName)
+        continue;
+      ExprNode* one = NewList();
+      CasAppendArg(one, CasCopyTree(e));
+      for (int j = 0; j < w->argc; ++j) {
+        if (j == i) continue;
+        ExprNode* o = CasGetArg(w, j);
+        if (o->op != kOpEqual || !CasContainsTree(CasGetArg(e, 0), CasGetArg(o, 1))) continue;
+        ExprNode* r = CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(CasGetArg(o, 1)), one));
+        CasSetArgAt(w, j, Equation(CasCopyTree(CasGetArg(o, 0)), r));
+        CasFreeTree(o);
+      }
+      CasFreeTree(one);
+    }
+  }
+  CasPrependArg(w, CasCopyTree(u));
+  return w;
+}
+
 // Back substitution from the last level up; null when no tuple is left
 // while solutions existed (the caller answers No Solution).
 ExprNode* BackSubstitute(Decomposition& d, bool filter) {
@@ -889,6 +1037,7 @@ ExprNode* BackSubstitute(Decomposition& d, bool filter) {
       ExprNode* s = SolveLevel(polys, d.order[k], filter);
       FreeAll(polys);
       const ExprNode* head = t->argc > 0 ? CasFirst(t) : nullptr;
+      const bool headFree = head && IsFreeEquation(head);
       if (head && head->op == kOpEqual && CasGetArg(head, 0)->op != kOpName && s->argc > 0) {
         // An equation left unsolved below that this level's solutions satisfy
         // identically constrains nothing: the last variable is free.
@@ -901,38 +1050,14 @@ ExprNode* BackSubstitute(Decomposition& d, bool filter) {
         CasFreeTree(r);
       }
       for (const ExprNode* u : CasArgVector(s)) {
-        ExprNode* with = NewList();
-        CasAppendArg(with, CasCopyTree(u));
-        ExprNode* w = CasSubstituteTuple(CasCopyTree(t), with);
-        CasFreeTree(with);
-        w = CasEvalAndExpand(w);
-        if (w->op != kOpList || (w->argc > 0 && CasIsErrorCode(CasFirst(w), kCasUndefined))) {
-          const ExprNode* y = CasGetArg(CasFirst(t), 0);
-          CasFreeTree(w);
-          w = NewList();
-          CasAppendArg(w, Equation(CasCopyTree(y), CasCopyTree(y)));
-        } else if (w->argc > 1 && t->op == kOpList && w->argc == t->argc) {
-          // An equation that changed carries its value into the others.
-          for (int i = 0; i < w->argc; ++i) {
-            const ExprNode* e = CasGetArg(w, i);
-            if (CasTreesEqual(e, CasGetArg(t, i)) || e->op != kOpEqual || IsFreeEquation(e) ||
-                CasGetArg(e, 0)->op != kOpName)
-              continue;
-            ExprNode* one = NewList();
-            CasAppendArg(one, CasCopyTree(e));
-            for (int j = 0; j < w->argc; ++j) {
-              if (j == i) continue;
-              ExprNode* o = CasGetArg(w, j);
-              if (o->op != kOpEqual || !CasContainsTree(CasGetArg(e, 0), CasGetArg(o, 1))) continue;
-              ExprNode* r = CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(CasGetArg(o, 1)), one));
-              CasSetArgAt(w, j, Equation(CasCopyTree(CasGetArg(o, 0)), r));
-              CasFreeTree(o);
-            }
-            CasFreeTree(one);
-          }
+        std::vector<std::pair<ExprNode*, ExprNode*>> variants;
+        if (headFree) variants = SolveFreeHead(d, t, u);
+        if (variants.empty()) variants.emplace_back(CasCopyTree(t), CasCopyTree(u));
+        for (auto [tv, uv] : variants) {
+          next.push_back(TupleWithSolution(tv, uv));
+          CasFreeTree(tv);
+          CasFreeTree(uv);
         }
-        CasPrependArg(w, CasCopyTree(u));
-        next.push_back(w);
       }
       CasFreeTree(s);
     }
@@ -990,12 +1115,127 @@ ExprNode* DecomposeAndSolve(const ExprNode* reduced, const Trees& order, bool fi
   }
   *status = 0;
   ExprNode* tuples = BackSubstitute(d, filter);
+
   if (!tuples) {
     ExprNode* out = NewList();
     CasAppendArg(out, CasMakeError(kCasNoSolution));
     return out;
   }
   CasForEachArg(tuples, [&](const ExprNode* t) { OrderTuple(const_cast<ExprNode*>(t), variables); });
+  return tuples;
+}
+
+bool IsTupleList(const ExprNode* tuples) {
+  bool all = tuples->op == kOpList;
+  CasForEachArg(tuples, [&](const ExprNode* t) { all = all && (t->op == kOpList || CasIsErrorNode(t)); });
+  return all;
+}
+
+// Systems solved in this call with their status and tuples (owned): a
+// branch whose system is one of them takes its answer.
+struct SolvedSystem {
+  ExprNode* equations;
+  ExprNode* variables;
+  int status;
+  ExprNode* result;
+};
+std::vector<SolvedSystem> g_solvedSystems;
+
+void ForgetSolvedSystems() {
+  for (SolvedSystem& s : g_solvedSystems) {
+    CasFreeTree(s.equations);
+    CasFreeTree(s.variables);
+    CasFreeTree(s.result);
+  }
+  g_solvedSystems.clear();
+}
+
+// CasSolvePolynomialSystem (both consumed), each system solved once per call.
+ExprNode* SolveCached(ExprNode* equations, ExprNode* variables, int* status) {
+  Trees eqs = TakeArgs(equations);
+  std::sort(eqs.begin(), eqs.end(), [](const ExprNode* a, const ExprNode* b) { return CasCompareTrees(a, b) < 0; });
+  equations = ListOf(eqs);
+  for (const SolvedSystem& s : g_solvedSystems) {
+    if (CasTreesEqual(s.equations, equations) && CasTreesEqual(s.variables, variables)) {
+      CasFreeTree(equations);
+      CasFreeTree(variables);
+      *status = s.status;
+      return CasCopyTree(s.result);
+    }
+  }
+  ExprNode* key = CasCopyTree(equations);
+  ExprNode* names = CasCopyTree(variables);
+  ExprNode* result = CasSolvePolynomialSystem(equations, variables, status);
+  g_solvedSystems.push_back({key, names, *status, CasCopyTree(result)});
+  return result;
+}
+
+// The branch where c vanishes, when c fixes one variable v (c = a·v + b with
+// constants a and b): v's value put into the equations leaves a smaller
+// system in the variables they still hold; the others are free. Null when
+// c fixes none, or fewer equations than variables are left (the branch is
+// then solved with c added to the equations).
+ExprNode* SolveFixedBranch(const ExprNode* reduced, const ExprNode* variables, const ExprNode* c, int* status) {
+  ExprNode* fix = nullptr;
+  CasForEachArg(variables, [&](const ExprNode* v) {
+    if (fix || v->op != kOpName || CasDegreeIn(c, v) != 1) return;
+    ExprNode* list = CasCollectInVariable(CasCopyTree(c), v);
+    if (list->op == kOpList && CasPolyExprDegree(list) == 1 && !HoldsNames(list)) {
+      ExprNode* value = CasEvalAndExpand(CasMul(CasIntegerFromInt(-1), CasDiv(CasPolyExprCoeffAt(list, 0), CasPolyExprCoeffAt(list, 1))));
+      fix = NewList();
+      CasAppendArg(fix, Equation(CasCopyTree(v), value));
+    }
+    CasFreeTree(list);
+  });
+  if (!fix) return nullptr;
+  const ExprNode* v = CasGetArg(CasFirst(fix), 0);
+  Trees eqs;
+  bool none = false;
+  CasForEachArg(reduced, [&](const ExprNode* e) {
+    ExprNode* at = CasSimplifyLight(CasEvalAndExpand(CasSubstituteTuple(CasCopyTree(e), fix)));
+    if (ApproxZero(at)) {
+      CasFreeTree(at);
+    } else {
+      none = none || NonZeroConstant(at);
+      eqs.push_back(at);
+    }
+  });
+  Trees rest, free;
+  CasForEachArg(variables, [&](const ExprNode* w) {
+    if (CasTreesEqual(w, v)) return;
+    const bool held = std::any_of(eqs.begin(), eqs.end(), [&](const ExprNode* e) { return Holds(e, w); });
+    (held ? rest : free).push_back(const_cast<ExprNode*>(w));
+  });
+  ExprNode* tuples = nullptr;
+  if (none) {
+    *status = 4;
+    tuples = NewList();
+  } else if (eqs.empty()) {
+    *status = 0;
+    tuples = NewList();
+    CasAppendArg(tuples, NewList());
+  } else if (eqs.size() >= rest.size()) {
+    ExprNode* names = NewList();
+    for (const ExprNode* w : rest) CasAppendArg(names, CasCopyTree(w));
+    tuples = SolveCached(ListOf(eqs), names, status);
+    eqs.clear();
+  }
+  FreeAll(eqs);
+  if (tuples && *status != 4 && (*status != 0 || !IsTupleList(tuples))) {
+    // Left unsolved: the whole system with c added may do better.
+    CasFreeTree(tuples);
+    tuples = nullptr;
+  }
+  if (tuples && *status == 0) {
+    CasForEachArg(tuples, [&](const ExprNode* t) {
+      if (t->op != kOpList) return;
+      ExprNode* tuple = const_cast<ExprNode*>(t);
+      CasAppendArg(tuple, CasCopyTree(CasFirst(fix)));
+      for (const ExprNode* w : free) CasAppendArg(tuple, Equation(CasCopyTree(w), CasCopyTree(w)));
+      OrderTuple(tuple, variables);
+    });
+  }
+  CasFreeTree(fix);
   return tuples;
 }
 
@@ -1056,6 +1296,7 @@ class BranchCall {
   }
   ~BranchCall() {
     if (!outer_) return;
+    ForgetSolvedSystems();
     for (Trees& set : g_branchSetsSolved) FreeAll(set);
     g_branchSetsSolved.clear();
   }
@@ -1066,11 +1307,6 @@ class BranchCall {
   bool outer_;
 };
 
-bool IsTupleList(const ExprNode* tuples) {
-  bool all = tuples->op == kOpList;
-  CasForEachArg(tuples, [&](const ExprNode* t) { all = all && (t->op == kOpList || CasIsErrorNode(t)); });
-  return all;
-}
 
 // The tuples (consumed; null when the decomposition found none) joined by
 // those of the system with each divisor of `vanishing` (consumed) set to 0.
@@ -1097,10 +1333,14 @@ ExprNode* JoinVanishingBranches(ExprNode* tuples, const ExprNode* reduced, const
     });
     if (failed || stated || BranchSolvedBefore(c)) continue;
     BranchLevel level(c);
-    ExprNode* eqs = CasCopyTree(reduced);
-    CasAppendArg(eqs, CasCopyTree(c));
     int branchStatus = 0;
-    ExprNode* more = CasSolvePolynomialSystem(eqs, CasCopyTree(variables), &branchStatus);
+    ExprNode* more = SolveFixedBranch(reduced, variables, c, &branchStatus);
+    if (!more) {
+      ExprNode* eqs = CasCopyTree(reduced);
+      CasAppendArg(eqs, CasCopyTree(c));
+      branchStatus = 0;
+      more = SolveCached(eqs, CasCopyTree(variables), &branchStatus);
+    }
     if (branchStatus == 4) {
       CasFreeTree(more);
     } else if (branchStatus != 0 || !IsTupleList(more)) {
@@ -1159,7 +1399,19 @@ ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int
     }
     CasFreeTree(route);
   }
+  ExprNode* given = CasCopyTree(equations);
   ExprNode* reduced = CasReduceSystem(equations, variables);
+  bool vanished = false;
+  CasForEachArg(reduced, [&](const ExprNode* e) { vanished = vanished || CasIsZero(e); });
+  if (vanished) {
+    // A value put into a multiple of its own equation (x − y into
+    // (x − y)·(x + 1)) leaves 0: no contradiction but one equation fewer,
+    // and the system as given is decomposed instead.
+    CasFreeTree(reduced);
+    reduced = given;
+  } else {
+    CasFreeTree(given);
+  }
   if (noneHeld(reduced)) {
     *status = 4;
     CasFreeTree(variables);

@@ -6,6 +6,7 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
@@ -152,6 +153,85 @@ ExprNode* SolveLinear(Trees& h, const ExprNode* variables, const ExprNode* equat
   return out;
 }
 
+void FreeAll(Trees& items) {
+  for (ExprNode* t : items) CasFreeTree(t);
+  items.clear();
+}
+
+// Factor splits nested below the current system: each replaces one
+// equation by one of its factors, so the depth stays small.
+constexpr int kMaxSplitDepth = 8;
+int g_splitDepth = 0;
+
+class SplitLevel {
+ public:
+  SplitLevel() { ++g_splitDepth; }
+  ~SplitLevel() { --g_splitDepth; }
+  SplitLevel(const SplitLevel&) = delete;
+  SplitLevel& operator=(const SplitLevel&) = delete;
+};
+
+// The first numerator of h (borrowed) that factors into two or more factors
+// holding variables: the system is the union of the systems with it
+// replaced by each factor, solved in turn through the system branch. The
+// tuples of all (a list), or null when none factors or one is left
+// unsolved.
+ExprNode* SolveByFactorSplit(const Trees& h, const ExprNode* variables) {
+  if (g_splitDepth >= kMaxSplitDepth) return nullptr;
+  for (size_t i = 0; i < h.size(); ++i) {
+    ExprNode* factored = CasFactorCore(CasCopyTree(h[i]));
+    Trees factors;
+    if (factored->op == kOpProduct) {
+      CasForEachArg(factored, [&](const ExprNode* f) {
+        const ExprNode* base = f->op == kOpPower ? CasGetArg(f, 0) : f;
+        bool held = false;
+        CasForEachArg(variables, [&](const ExprNode* v) { held = held || CasTreesEqual(base, v) || CasContainsTree(v, base); });
+        if (held) factors.push_back(const_cast<ExprNode*>(base));
+      });
+    }
+    if (factors.size() < 2) {
+      CasFreeTree(factored);
+      continue;
+    }
+    SplitLevel level;
+    ExprNode* out = NewList();
+    bool failed = false;
+    for (const ExprNode* f : factors) {
+      if (failed) break;
+      ExprNode* eqs = NewList();
+      for (size_t j = 0; j < h.size(); ++j)
+        CasAppendArg(eqs, CasMakeBinary(kOpEqual, CasCopyTree(j == i ? f : h[j]), CasMakeZero()));
+      ExprNode* node = CasNewNode(kOpSolve, 0);
+      CasAppendArg(node, eqs);
+      CasAppendArg(node, CasCopyTree(variables));
+      int unsolved = 0;
+      ExprNode* r = CasSolveSystem(node, &unsolved);
+      if (unsolved || (CasIsErrorNode(r) && !CasIsErrorCode(r, kCasNoSolution)) || (!CasIsErrorNode(r) && r->op != kOpList)) {
+        failed = true;
+      } else if (r->op == kOpList && r->argc > 0 && CasFirst(r)->op == kOpEqual) {
+        CasAppendArg(out, r);
+        r = nullptr;
+      } else if (r->op == kOpList) {
+        for (ExprNode* t : CasTakeArgVector(r)) {
+          if (t->op == kOpList) {
+            CasAppendArg(out, t);
+          } else {
+            CasFreeTree(t);
+          }
+        }
+      }
+      CasFreeTree(r);
+    }
+    CasFreeTree(factored);
+    if (failed) {
+      CasFreeTree(out);
+      return nullptr;
+    }
+    return out;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ExprNode* CasSolveForSystemCode(ExprNode* expression, const ExprNode* x, bool intervalRequest) {
@@ -197,14 +277,15 @@ ExprNode* CasSolveForSystemCode(ExprNode* expression, const ExprNode* x, bool in
 
 bool CasTupleFailsEquation(const ExprNode* tuple, const ExprNode* e, int mode) {
   ExprNode* at = CasCopyTree(e);
-  bool substituted = false;
   if (tuple->op == kOpList) {
     CasForEachArg(tuple, [&](const ExprNode* eq) {
-      if (eq->op == kOpEqual && !IsFree(eq)) substituted = CasReplaceTree(&at, CasGetArg(eq, 0), CasGetArg(eq, 1)) || substituted;
+      if (eq->op == kOpEqual && !IsFree(eq)) CasReplaceTree(&at, CasGetArg(eq, 0), CasGetArg(eq, 1));
     });
   }
   at = CasEvalAndExpand(at);
-  if (mode == 0 || !substituted) {
+  // An equation in the tuple's free variables alone (nothing put in) must
+  // still hold for every value of them: it goes through the residual test.
+  if (mode == 0) {
     const bool fails = CasIsZero(at) || CasIsErrorNode(at) || CasContainsOp(at, kOpError);
     CasFreeTree(at);
     return fails;
@@ -272,7 +353,7 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
       plain.push_back(t);
     }
   }
-  auto exact = [](const ExprNode* v) { return CasEvalAndExpand(CasCopyTree(v)); };
+  auto exact = [](ExprNode* v) { return CasEvalAndExpand(v); };
   auto covers = [&](const ExprNode* g, const ExprNode* t) {
     bool all = true;
     CasForEachArg(g, [&](const ExprNode* eq) {
@@ -280,8 +361,9 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
       bool found = false;
       CasForEachArg(t, [&](const ExprNode* other) {
         if (found || other->op != kOpEqual || !CasTreesEqual(CasGetArg(other, 0), CasGetArg(eq, 0))) return;
-        ExprNode* a = exact(CasGetArg(other, 1));
-        ExprNode* b = exact(CasGetArg(eq, 1));
+        ExprNode* a = exact(CasCopyTree(CasGetArg(other, 1)));
+        // The family's value at the point: its free variables take the point's values.
+        ExprNode* b = exact(CasSubstituteTuple(CasCopyTree(CasGetArg(eq, 1)), t));
         ExprNode* d = CasEvalAndExpand(CasSub(a, b));
         found = ApproxZero(d) && !HoldsNames(d);
         CasFreeTree(d);
@@ -301,7 +383,9 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
       CasForEachArg(t, [&](const ExprNode* v) {
         if (v->op == kOpEqual && !IsFree(v)) CasReplaceTree(&at, CasGetArg(v, 0), CasGetArg(v, 1));
       });
+      // Put-in values can leave powers of powers ((x^-1)^-1) that expanding keeps.
       at = CasEvalAndExpand(at);
+      if (HoldsNames(at)) at = CasSimplifyCore(at);
       all = CasIsZero(at);
       CasFreeTree(at);
     });
@@ -312,11 +396,20 @@ ExprNode* CasDropSubsumedTuples(ExprNode* tuples) {
   for (ExprNode* g : general) {
     if (std::any_of(families.begin(), families.end(), [&](const ExprNode* earlier) { return liesOn(g, earlier); })) {
       CasFreeTree(g);
-    } else {
-      families.push_back(g);
-      CasAppendArg(out, g);
+      continue;
     }
+    // An earlier family that lies on this one (a line met before its plane) goes.
+    for (auto it = families.begin(); it != families.end();) {
+      if (liesOn(*it, g)) {
+        CasFreeTree(*it);
+        it = families.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    families.push_back(g);
   }
+  for (ExprNode* g : families) CasAppendArg(out, g);
   general = families;
   for (ExprNode* t : plain) {
     const bool covered = std::any_of(general.begin(), general.end(), [&](const ExprNode* g) { return covers(g, t); });
@@ -405,17 +498,41 @@ ExprNode* CasSolveSystem(ExprNode* node, int* unsolved) {
   }
   Trees free;
   Trees solveFor(vars.begin(), vars.end());
+  Trees before;
+  for (const ExprNode* e : h) before.push_back(CasCopyTree(e));
   if (DropDependent(h)) {
     solveFor.clear();
+    bool parameters = false;
     for (const ExprNode* v : vars) {
       const bool occurs = std::any_of(h.begin(), h.end(), [&](const ExprNode* e) { return CasTreesEqual(e, v) || CasContainsTree(v, e); });
       if (occurs && solveFor.size() < h.size()) {
         solveFor.push_back(const_cast<ExprNode*>(v));
       } else {
         free.push_back(const_cast<ExprNode*>(v));
+        parameters = parameters || occurs;
       }
     }
+    // Variables kept free that the equations still hold are solved as
+    // parameters that do not vanish; a numerator that factors splits the
+    // system into systems that need no such guess.
+    ExprNode* split = parameters ? SolveByFactorSplit(before, variables) : nullptr;
+    if (split) {
+      FreeAll(before);
+      ExprNode* denList = NewList();
+      for (ExprNode* d : dens) CasAppendArg(denList, CasCopyTree(d));
+      split = CasFilterTuples(split, denList, 0);
+      CasFreeTree(denList);
+      split = CasCollectSolutions(CasDropSubsumedTuples(split));
+      cleanup();
+      CasFreeTree(node);
+      if (split->argc == 0) {
+        CasFreeTree(split);
+        return CasMakeError(kCasNoSolution);
+      }
+      return OneOrList(split);
+    }
   }
+  FreeAll(before);
   if (h.empty()) {
     // Every equation holds everywhere: each variable is free.
     ExprNode* tuple = NewList();

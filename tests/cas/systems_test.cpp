@@ -199,7 +199,9 @@ TEST_F(SystemsTest, TupleCheckKeepsFreeVariablesFree) {
                 bool fails;
               } rows[] = {{"{y=y,x=-1}", "-x+y+1", true},  {"{y=y,x=y+1}", "-x+y+1", false},
                           {"{x=2,y=1}", "x+y-3", false},    {"{x=2,y=2}", "x+y-3", true},
-                          {"{x=a}", "x^2-a^2", false},      {"{x=1,y=0}", "x/y", true}};
+                          {"{x=a}", "x^2-a^2", false},      {"{x=1,y=0}", "x/y", true},
+                          // Nothing of the tuple put in: x is free, x = 0 does not hold for every x.
+                          {"{y=0,x=x}", "x", true},         {"{y=0,x=x}", "a", false}};
               for (const Row& row : rows) {
                 ExprNode* t = Parse(row.tuple);
                 ExprNode* e = Eval(row.expression);
@@ -213,6 +215,33 @@ TEST_F(SystemsTest, TupleCheckKeepsFreeVariablesFree) {
               EXPECT_TRUE(CasTupleFailsEquation(t, d, 0));
               CasFreeTree(t);
               CasFreeTree(d);
+            }),
+            0);
+}
+
+// A point or a family that lies on an earlier family says nothing new, also
+// where the family's values depend on its free variable.
+TEST_F(SystemsTest, SubsumedTuplesGo) {
+  ASSERT_EQ(Run([&] {
+              struct Row {
+                const char* tuples;
+                const char* kept;
+              } rows[] = {
+                  {"{{z=1,y=y,x=1/y},{z=1,y=1/x,x=x},{z=1,y=-1,x=-1},{z=0,y=-1,x=0}}", "{{z=1,y=y,x=1/y},{z=0,y=-1,x=0}}"},
+                  {"{{z=2*y,y=y,x=2},{z=0,y=0,x=2},{z=4,y=2,x=2},{z=0,y=2,x=0}}", "{{z=2*y,y=y,x=2},{z=0,y=2,x=0}}"},
+                  {"{{y=0,x=x},{y=0,x=3},{y=1,x=1}}", "{{y=0,x=x},{y=1,x=1}}"},
+                  // A line met before the plane it lies in.
+                  {"{{z=z,y=0,x=1},{z=z,y=0,x=x}}", "{{z=z,y=0,x=x}}"},
+                  // A point off the family stays.
+                  {"{{z=2*y,y=y,x=2},{z=1,y=2,x=2}}", "{{z=2*y,y=y,x=2},{z=1,y=2,x=2}}"},
+              };
+              for (const Row& row : rows) {
+                ExprNode* kept = CasDropSubsumedTuples(Parse(row.tuples));
+                ExprNode* want = Parse(row.kept);
+                EXPECT_EQ(Show(kept), Show(want)) << row.tuples;
+                CasFreeTree(kept);
+                CasFreeTree(want);
+              }
             }),
             0);
 }

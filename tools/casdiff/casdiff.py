@@ -790,7 +790,7 @@ SYSTEM_NAMES = ["x", "y", "z"]
 
 
 def random_system(rng):
-    kind = rng.choice(["linear2", "linear3", "linear2", "quadratic", "circles", "shared"])
+    kind = rng.choice(["linear2", "linear3", "linear2", "quadratic", "circles", "shared", "three"])
     if kind.startswith("linear"):
         n = 2 if kind == "linear2" else 3
         rows = [[rng.randint(-4, 4) for _ in range(n)] for _ in range(n)]
@@ -800,6 +800,19 @@ def random_system(rng):
             rows[-1] = [k * c for c in rows[0]]
         rhs = [rng.randint(-6, 6) for _ in range(n)]
         return (kind, rows, rhs)
+    if kind == "three":
+        # Three equations in x, y, z built from products of shifted names:
+        # families of solutions, points on them, and levels that leave a
+        # variable free while an earlier one still constrains it.
+        shapes = []
+        while len(shapes) < 3:
+            shape = rng.choice(["product", "product", "monomial", "sum"])
+            i, j, k = (rng.randrange(3) for _ in range(3))
+            a, b = rng.randint(-2, 2), rng.randint(-2, 2)
+            if shape == "product" and i == j and a == b:
+                continue  # a square: no new shape
+            shapes.append((shape, i, j, k, a, b))
+        return (kind, shapes, None)
     p, q = rng.randint(-3, 3), rng.randint(-3, 3)
     if kind == "shared":
         # Two equations sharing the factor (x - a)(y - b): the lines x = a and
@@ -825,6 +838,18 @@ def system_equations(case):
     import sympy
     x, y, z = (sympy.Symbol(n) for n in SYSTEM_NAMES)
     kind, first, second = case
+    if kind == "three":
+        names = [x, y, z]
+        equations = []
+        for shape, i, j, k, a, b in first:
+            u, v, w = names[i], names[j], names[k]
+            if shape == "product":
+                equations.append(sympy.expand((u - a) * (v - b)))
+            elif shape == "monomial":
+                equations.append(u * v - w)
+            else:
+                equations.append(u * v + a * w + b)
+        return equations, names
     if kind.startswith("linear"):
         names = [x, y, z][:len(first)]
         return [sum(c * v for c, v in zip(row, names)) - r for row, r in zip(first, second)], names
@@ -903,6 +928,14 @@ def judge_system(case, result):
                 return "tuple %s leaves %s in %s" % (t, residual, e)
         numeric.append(tuple(complex(sympy.N(values[n], 30)) for n in names))
     want = sympy.solve(equations, names, dict=True)
+    # SymPy may list points, or lines, that lie on one of its larger families:
+    # they say nothing new.
+    def free_of(w):
+        return sum(1 for n in names if n not in w)
+    def lies_on(w, f):
+        at = {n: sympy.sympify(w.get(n, n)) for n in names}
+        return all(sympy.simplify(sympy.sympify(f.get(n, n)).subs(at, simultaneous=True) - at[n]) == 0 for n in names)
+    want = [w for w in want if not any(free_of(f) > free_of(w) and lies_on(w, f) for f in want)]
     want_numeric = []
     want_free = []
     for w in want:
