@@ -70,6 +70,22 @@ void BM_StepJumpsInSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_StepJumpsInSegments)->Unit(benchmark::kMillisecond);
 
+// The last 100 segments of the sweep, timed after the first 900 have run in
+// the same process: against the sweep's average per segment this shows
+// whether a call costs more once many calls have been made.
+void BM_StepJumpsLastSegments(benchmark::State& state) {
+  SetUpEngineOnce();
+  CasHeapTree* steps = Steps("int(x)+intg(2*x)");
+  int hits = 0;
+  for (int k = 0; k < kSegments - 100; ++k) hits += CasStepChangesBetween(steps, "x", Point(k), Point(k + 1));
+  for (auto _ : state)
+    for (int k = kSegments - 100; k < kSegments; ++k) hits += CasStepChangesBetween(steps, "x", Point(k), Point(k + 1));
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * 100);
+  CasFreeTreeWith(steps, CasHeapRelease);
+}
+BENCHMARK(BM_StepJumpsLastSegments)->Unit(benchmark::kMillisecond);
+
 // The floor: the same decisions on decimals by hand.
 void BM_FloorByHand(benchmark::State& state) {
   DecimalNumber pi = Dec(314159265);
@@ -86,12 +102,15 @@ void BM_FloorByHand(benchmark::State& state) {
         DecimalNumber lo = pole, hi = pole;
         hits += BcdCompare(&lo, &a) != 2 && BcdCompare(&hi, &b) != 4;
       }
-      DecimalNumber fa = a, fb = b, twoA = a, twoB = b, two = Dec(2);
-      BcdMultiply(&twoA, &two);
-      BcdMultiply(&twoB, &two);
-      hits += BcdCompare(&fa, &fb) != 1;
-      benchmark::DoNotOptimize(twoA);
-      benchmark::DoNotOptimize(twoB);
+      // int(x) truncates, intg(2x) takes the floor of the doubled value.
+      DecimalNumber ia = a, ib = b, ga = a, gb = b, two = Dec(2);
+      BcdIntPart(&ia);
+      BcdIntPart(&ib);
+      BcdMultiply(&ga, &two);
+      BcdMultiply(&gb, &two);
+      BcdFloor(&ga);
+      BcdFloor(&gb);
+      hits += BcdCompare(&ia, &ib) != BcdCompare(&ia, &ia) || BcdCompare(&ga, &gb) != BcdCompare(&ga, &ga);
     }
   benchmark::DoNotOptimize(hits);
   state.SetItemsProcessed(state.iterations() * kSegments);
@@ -102,13 +121,17 @@ void BM_CompileTenGraphTexts(benchmark::State& state) {
   SetUpEngineOnce();
   const char* texts[] = {"sin(x)",        "x^2-3*x+2", "1/(x-1)",      "e^(-x^2)",        "ln(x)+x",
                          "abs(x-2)",      "sqrt(x+4)", "tan(x)/x",     "x^3-2*x^2+x-7",  "cos(2*x)*sin(x)"};
+  int failed = 0;
   for (auto _ : state)
     for (const char* t : texts) {
       int code = 0;
       uint8_t* image = CasCompileGraphText(t, CasHeapAllocate, &code);
+      failed += image == nullptr;
       benchmark::DoNotOptimize(image);
       CasHeapRelease(image);
     }
+  // A text that fails to compile would time its refusal, not a compilation.
+  state.counters["failed"] = failed;
 }
 BENCHMARK(BM_CompileTenGraphTexts)->Unit(benchmark::kMillisecond);
 

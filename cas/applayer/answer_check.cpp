@@ -31,6 +31,7 @@
 #include "cas/core/tree_walk.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -219,6 +220,44 @@ int Compare(ExprNode* expected, ExprNode* given, int superset, int* code) {
   return 1;
 }
 
+constexpr char kPlusMinus[] = "\xEE\x14";
+constexpr char kOrToken[] = "\xE0\x05";
+
+struct OrPart {
+  size_t begin, end;
+};
+
+// Where the first plus-minus sign of a token text starts, npos when none; a
+// two-byte token is read whole, so its second byte never starts a match.
+size_t FindSign(const std::string& s) {
+  for (size_t k = 0; k < s.size();) {
+    const auto b = static_cast<unsigned char>(s[k]);
+    if (s.compare(k, 2, kPlusMinus) == 0) return k;
+    k += b >= 0x80 && b != 0xFF ? 2 : 1;
+  }
+  return std::string::npos;
+}
+
+// The parts of a token text between its "or" words outside brackets.
+std::vector<OrPart> SplitOrParts(const std::string& s) {
+  std::vector<OrPart> parts;
+  size_t begin = 0;
+  int depth = 0;
+  for (size_t k = 0; k < s.size();) {
+    const auto b = static_cast<unsigned char>(s[k]);
+    if (b == '(' || b == '{' || b == '[') ++depth;
+    if ((b == ')' || b == '}' || b == ']') && depth > 0) --depth;
+    const bool twoBytes = b >= 0x80 && b != 0xFF && k + 1 < s.size();
+    if (twoBytes && depth == 0 && s.compare(k, 2, kOrToken) == 0) {
+      parts.push_back({begin, k});
+      begin = k + 2;
+    }
+    k += twoBytes ? 2 : 1;
+  }
+  parts.push_back({begin, s.size()});
+  return parts;
+}
+
 void RoundDecimal(ExprNode* leaf) {
   DecimalNumber d = CasLeafDecimal(leaf);
   BcdRoundSignificant(&d, 5 + 1);  // the routine keeps one digit fewer than it is given
@@ -331,19 +370,46 @@ ExprNode* CasNormalizeRelation(ExprNode* relation) {
 }
 
 int CasExpandPlusMinus(char* text, size_t capacity) {
-  std::string s = text;
-  const std::string sign = "\xEE\x14";
-  const size_t first = s.find(sign);
+  const std::string s = text;
+  const size_t first = FindSign(s);
   if (first == std::string::npos) return 0;
-  if (s.find('"') < first) return 0;
-  for (size_t at = s.find(sign); at != std::string::npos; at = s.find(sign)) {
-    std::string plus = s;
-    plus.replace(at, 2, "+");
-    s.replace(at, 2, "-");
-    s += " \xE0\x05 " + plus;
-    if (s.size() >= capacity) return 0;
+  const size_t quote = s.find('"');
+  if (quote != std::string::npos && FindSign(s.substr(quote)) != std::string::npos) return 0;
+  // Only the "or" part that holds a sign is written twice: copying the
+  // whole text would repeat every other part once per sign.
+  std::string out;
+  const std::vector<OrPart> parts = SplitOrParts(s);
+  for (size_t p = 0; p < parts.size(); ++p) {
+    if (p > 0) out += kOrToken;
+    const std::string body = s.substr(parts[p].begin, parts[p].end - parts[p].begin);
+    const size_t lead = body.find_first_not_of(' ');
+    if (lead == std::string::npos || FindSign(body) == std::string::npos) {
+      out += body;
+      continue;
+    }
+    const size_t trail = body.find_last_not_of(' ');
+    std::vector<std::string> alternatives = {body.substr(lead, trail + 1 - lead)};
+    // Each sign doubles the alternatives (and at least doubles their text),
+    // so the size test ends the loop within a few rounds.
+    while (FindSign(alternatives.front()) != std::string::npos) {
+      std::vector<std::string> doubled;
+      size_t size = out.size();
+      for (const std::string& a : alternatives) {
+        const size_t sign = FindSign(a);
+        for (const char* replacement : {"-", "+"}) {
+          doubled.push_back(a.substr(0, sign) + replacement + a.substr(sign + 2));
+          size += doubled.back().size() + 4;
+        }
+      }
+      if (size >= capacity) return 0;
+      alternatives = std::move(doubled);
+    }
+    out += body.substr(0, lead);
+    for (size_t k = 0; k < alternatives.size(); ++k) out += (k ? " \xE0\x05 " : "") + alternatives[k];
+    out += body.substr(trail + 1);
   }
-  std::memcpy(text, s.c_str(), s.size() + 1);
+  if (out.size() >= capacity) return 0;
+  std::memcpy(text, out.c_str(), out.size() + 1);
   return 1;
 }
 
@@ -399,6 +465,7 @@ int CasAnswersEquivalent(const char* expected, const char* given, int* code, int
   if (!withFlag) withFlag = &withScratch;
   *code = 0;
   int connective = 0;
+  SysBeginBusy();
   for (int k = 0; k < 2; ++k)
     if ((*code = Prepare(k == 0 ? expected : given, g_answerWork[k])) != 0) return 0;
   if ((*code = CasPollPendingBreak()) != 0) return 0;
@@ -454,6 +521,7 @@ CasHeapTree* CasEvaluateUnderAssumptions(const char* text, CasAllocFn allocate, 
   if (!code) code = &scratch;
   if (!withFlag) withFlag = &withScratch;
   *code = 0;
+  SysBeginBusy();
   if ((*code = Prepare(text, g_answerWork[0])) != 0) return nullptr;
   if ((*code = CasPollPendingBreak()) != 0) {
     if (CasTryDepth() == 0) CasMemoryReset();

@@ -495,7 +495,7 @@ CurveRecord CurveMatrixRowPoint(const CurveRecord& record, int i) {
   return PointOfHeapMatrix(record, kCurveRowPoints, i, false);
 }
 
-CurveRecord CasAnalyseCurveEquation(ExprNode* tree, int option, int equationOnly) {
+CurveRecord CasAnalyseCurveEquation(const ExprNode* tree, int option, int equationOnly) {
   if (!tree) return CurveRecord{};
   const int unit = CasGetAngleUnit();
   CurveRecord record;
@@ -509,25 +509,26 @@ CurveRecord CasAnalyseCurveEquation(ExprNode* tree, int option, int equationOnly
     }
   } restore{unit};
   const int raised = CasGuarded([&] {
-    tree = CasRenameToCurveNames(tree);
+    // The caller's tree stays as it is: the renaming and the evaluation
+    // work on a copy.
+    ExprNode* work = CasRenameToCurveNames(CasCopyTree(tree));
     CasSetAngleUnit(StupGetEffectiveAngleUnitB());
     const bool radian = CasGetAngleUnit() == 1;
-    if (!radian) tree = CasConvertTrigArgs(tree);
+    if (!radian) work = CasConvertTrigArgs(work);
     ExprNode* theta = Reserved(4);
-    if (HoldsName(tree, theta)) {
+    if (HoldsName(work, theta)) {
       ExprNode* r = Reserved(3);
-      record = CurveClassify(tree, theta, r, 1, 0);
+      record = CurveClassify(work, theta, r, 1, 0);
       CasFreeTree(r);
       if (record.kind == kCurveFunction) record.kind = kCurvePolar;
     } else {
       ExprNode* x = Reserved(0);
       ExprNode* y = Reserved(1);
-      record = CurveClassify(tree, x, y, option, equationOnly);
+      record = CurveClassify(work, x, y, option, equationOnly);
       CasFreeTree(x);
       CasFreeTree(y);
     }
     CasFreeTree(theta);
-    tree = nullptr;
     if (!IsTreeKind(record.kind)) return;
     CurveRecord engine = record;
     record = CurveRecord{};

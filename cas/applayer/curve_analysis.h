@@ -42,11 +42,15 @@ void CurveSetTree(CurveRecord* record, int i, void* tree);
 // Releases the heap trees of a record that CasAnalyseCurveEquation returned.
 void CurveFreeHeapTrees(CurveRecord* record);
 
-// The analysis of tree (an engine tree, consumed). option non-zero leaves out
-// lines and conics; equationOnly non-zero reads y = f(x) as any equation. An
-// engine error gives kind 0, or is raised when the caller holds catch levels.
-// The angle unit and the application-call flag are as before on every exit.
-CurveRecord CasAnalyseCurveEquation(ExprNode* tree, int option, int equationOnly);
+// The analysis of tree, an engine tree of the caller: it is read, never
+// changed or freed. The call ends by releasing the engine memory unless the
+// caller holds engine catch levels, so a caller without levels finds its tree
+// gone afterwards; one with levels still owns it and frees it. option
+// non-zero leaves out lines and conics; equationOnly non-zero reads
+// y = f(x) as any equation. An engine error gives kind 0, or is raised when
+// the caller holds catch levels. The angle unit and the application-call
+// flag are as before on every exit.
+CurveRecord CasAnalyseCurveEquation(const ExprNode* tree, int option, int equationOnly);
 
 // x, y, t, r and theta given their reserved names in place, and given back.
 ExprNode* CasRenameToCurveNames(ExprNode* tree);

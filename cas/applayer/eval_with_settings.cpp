@@ -29,11 +29,18 @@ constexpr int kOpLU = 162;
 constexpr int kOpQR = 163;
 constexpr int kOpApply = 179;
 constexpr int kOpRSolve = 197;
+constexpr int kOpFMin = 199;
+constexpr int kOpFMax = 200;
 constexpr int kOpFactorOut = 201;
 constexpr int kOpToFrac = 203;
 constexpr int kBusyCodes[] = {18, 106, 241};
 
 int g_keepAsIs = 0;
+
+// An integral, fMin, fMax, solve, a product or a sum sign anywhere.
+bool HoldsBoundSearch(const ExprNode* t) {
+  return CasContainsOp3(t, kOpIntegral, kOpFMin, kOpFMax) || CasContainsOp3(t, kOpSolve, kOpProductSign, kOpSummationSign);
+}
 
 // True when a node of op stands anywhere below the root.
 bool NestedOp(const ExprNode* t, int op) {
@@ -100,6 +107,9 @@ ExprNode* CasEvaluateWithSettings(ExprNode* tree, int approx) {
   }
   if (CasGetAngleUnit() != 1) tree = CasConvertTrigArgs(tree);
   if (!CasGetDecimalFlag()) tree = approx ? CasApprox(tree) : CasPrepareDecimalInput(tree);
+  // A bound variable or a numeric search below: a piecewise node met on the
+  // way may fail in one branch at some values without failing as a whole.
+  if (HoldsBoundSearch(tree)) CasSetHeavyCommand(1);
   ExprNode* n = nullptr;
   if (CasContainsOp(tree, kOpRSolve)) {
     n = CasNameNode("n");

@@ -66,6 +66,9 @@ CasHeapTree* CasEvaluateHeapTree(const CasHeapTree* tree, CasAllocFn allocate) {
   int code = 0;
   CasHeapTree* out = CasGuardedHeapFrame(
       [&] {
+        // An application's evaluation at a value keeps a piecewise node
+        // whose other branch fails there.
+        if (CasIsAppCall()) CasSetHeavyCommand(1);
         CasClearBusy();
         int16_t finished = 0;
         return CasFinishResult(CasEval(CasTreeFromHeap(tree)), &finished);

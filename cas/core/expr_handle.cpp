@@ -338,7 +338,10 @@ bool ExprHandle::EqualsInt(int k) const {
 
 int ExprHandle::FormatText(MbString* out) const {
   *out = "";
-  if (IsEmpty() || CasHeapRootOp(body_->tree) == kOpError) return 0;
+  if (IsEmpty()) return 0;
+  // An error tree prints as its error text with its code, as the statement
+  // entry shows it: an empty text with 0 would pass a failure off as an
+  // empty result.
   int code = 0;
   char* text = CasTreeToTextAlloc(body_->tree, CasHeapAllocate, body_->ready == 0, &code);
   if (text) {

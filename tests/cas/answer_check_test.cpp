@@ -2,12 +2,15 @@
 // positive or replaced by their absolute values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/startup/startup.h"
 #include "cas/applayer/answer_check.h"
 #include "cas/applayer/heap_services.h"
+#include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -19,6 +22,7 @@
 #include "numtext/decimal_builtin.h"
 #include "numtext/decimal_round.h"
 #include "engine_fixture.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -121,14 +125,67 @@ TEST_F(AnswerTest, PositiveNamesDropNegativeSolutions) {
 }
 
 TEST_F(AnswerTest, PlusMinusExpandsIntoAlternatives) {
-  char text[64] = "x=\xEE\x14" "2";
-  EXPECT_EQ(CasExpandPlusMinus(text, sizeof text), 1);
-  EXPECT_STREQ(text, "x=-2 \xE0\x05 x=+2");
-  char quoted[64] = "\"a\"\xEE\x14" "2";
-  EXPECT_EQ(CasExpandPlusMinus(quoted, sizeof quoted), 0);
+  const std::string pm = "\xEE\x14", orWord = " \xE0\x05 ";
+  const struct {
+    std::string text;
+    std::string expanded;  // empty: left unchanged
+  } rows[] = {
+      {"x=" + pm + "2", "x=-2" + orWord + "x=+2"},
+      // Only the part holding the sign is doubled; the others stand once.
+      {"x=1" + orWord + "x=" + pm + "2", "x=1" + orWord + "x=-2" + orWord + "x=+2"},
+      {"x=" + pm + "2" + orWord + "x=5", "x=-2" + orWord + "x=+2" + orWord + "x=5"},
+      {"x=" + pm + "1" + pm + "2", "x=-1-2" + orWord + "x=-1+2" + orWord + "x=+1-2" + orWord + "x=+1+2"},
+      // An "or" inside brackets belongs to the part around it.
+      {"(x=1" + orWord + "y=2)" + orWord + "x=" + pm + "3",
+       "(x=1" + orWord + "y=2)" + orWord + "x=-3" + orWord + "x=+3"},
+      {"x=" + pm + "2" + orWord + "\"a\"", "x=-2" + orWord + "x=+2" + orWord + "\"a\""},
+      {"\"a\"" + pm + "2", ""},
+      {"x=" + pm + "2" + orWord + "\"a" + pm + "\"", ""},  // a sign inside a string
+      {"x=2", ""},
+  };
+  for (const auto& row : rows) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s", row.text.c_str());
+    EXPECT_EQ(CasExpandPlusMinus(text, sizeof text), row.expanded.empty() ? 0 : 1) << row.text;
+    EXPECT_EQ(std::string(text), row.expanded.empty() ? row.text : row.expanded) << row.text;
+  }
+  // Texts that would not fit stay as they are, however many signs they hold.
   char tight[12] = "x=\xEE\x14" "2";
   EXPECT_EQ(CasExpandPlusMinus(tight, sizeof tight), 0);
   EXPECT_STREQ(tight, "x=\xEE\x14" "2");
+  std::string many = "x=";
+  for (int k = 0; k < 40; ++k) many += pm + "1";
+  std::vector<char> big(many.begin(), many.end());
+  big.push_back(0);
+  big.resize(kCasEvalTextLimit, 0);
+  EXPECT_EQ(CasExpandPlusMinus(big.data(), big.size()), 0);
+  EXPECT_EQ(std::string(big.data()), many);
+}
+
+TEST_F(AnswerTest, ASignedAnswerCountsEachSolutionOnce) {
+  const std::string pm = "\xEE\x14", orWord = " \xE0\x05 ";
+  int code = -1;
+  const std::string expected = "x=1" + orWord + "x=" + pm + "2";
+  EXPECT_EQ(CasAnswersEquivalent(expected.c_str(), ("x=-2" + orWord + "x=2" + orWord + "x=1").c_str(), &code, 0, 0,
+                                 nullptr),
+            1);
+  EXPECT_EQ(code, 0);
+  // One solution short is not equivalent.
+  EXPECT_EQ(CasAnswersEquivalent(expected.c_str(), ("x=-2" + orWord + "x=2").c_str(), &code, 0, 0, nullptr), 0);
+}
+
+TEST_F(AnswerTest, CheckingShowsTheBusyIndicator) {
+  SysEndBusy();
+  const uint32_t before = SysGetBusyCount();
+  int code = -1;
+  CasAnswersEquivalent("x=2", "x=2", &code, 0, 0, nullptr);
+  EXPECT_EQ(SysBusyFlag(), 1);
+  SysEndBusy();
+  CasHeapTree* r = CasEvaluateUnderAssumptions("abs(x)", CasHeapAllocate, &code, 2, 0, nullptr);
+  EXPECT_EQ(SysBusyFlag(), 1);
+  EXPECT_EQ(SysGetBusyCount(), before + 2);
+  SysEndBusy();
+  CasFreeTreeWith(r, CasHeapRelease);
 }
 
 TEST_F(AnswerTest, EvaluationUnderAssumptions) {

@@ -17,6 +17,7 @@
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
@@ -168,6 +169,34 @@ TEST_F(CurveTest, SettingsAreAsBeforeOnEveryExit) {
   EXPECT_EQ(std::memcmp(CasLeafName(CasGetArg(t, 0)), "x\0", 2), 0);
   EXPECT_EQ(std::memcmp(CasLeafName(CasGetArg(t, 1)), "\xED\x6E\0", 3), 0);
   CasFreeTree(t);
+}
+
+// The tree is the caller's: inside the caller's own calculation it comes
+// back unchanged (not renamed, not freed), can be analysed again and is
+// freed by the caller.
+TEST_F(CurveTest, TheCallersTreeStaysTheCallers) {
+  for (const char* input : {"y=x^2", "2*x+1", "r=2*cos(\xED\x6E)", "[[cos(t)],[sin(t)]]"}) {
+    std::string work = input;
+    CasHeapTree* parsed = nullptr;
+    int position = 0;
+    ASSERT_EQ(CasParseTextToHeapTree(work.data(), &parsed, &position), 0) << input;
+    const int raised = CasGuarded([&] {
+      ExprNode* tree = CasTreeFromHeap(parsed);
+      ExprNode* before = CasCopyTree(tree);
+      CurveRecord first = CasAnalyseCurveEquation(tree, 0, 0);
+      EXPECT_TRUE(CasTreesEqual(tree, before)) << input;
+      CurveRecord second = CasAnalyseCurveEquation(tree, 0, 0);
+      EXPECT_NE(first.kind, kCurveNone) << input;
+      EXPECT_EQ(second.kind, first.kind) << input;
+      CurveFreeHeapTrees(&first);
+      CurveFreeHeapTrees(&second);
+      CasFreeTree(before);
+      CasFreeTree(tree);
+    });
+    EXPECT_EQ(raised, 0) << input;
+    CasFreeTreeWith(parsed, CasHeapRelease);
+    CasMemoryReset();
+  }
 }
 
 }  // namespace

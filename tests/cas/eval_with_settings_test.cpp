@@ -86,4 +86,44 @@ TEST_F(SettingsEvalTest, CollectKeepsItsForm) {
   CasFreeTreeWith(r, CasHeapRelease);
 }
 
+// A calculation holding a bound variable or a numeric search leaves the
+// switch under which a piecewise node survives a failing branch set; the
+// next calculation starts with it clear.
+TEST_F(SettingsEvalTest, BoundVariableCommandsSetThePiecewiseSwitch) {
+  const struct {
+    const char* text;
+    int on;
+  } rows[] = {
+      {"solve(x^2=4,x)", 1},
+      {"\xE0\x5A(x,x,0,1)", 1},         // integral
+      {"\xE0\x84(k,k,1,3)", 1},         // sum sign
+      {"\xE0\x6D(k,k,1,3)", 1},         // product sign
+      {"fMin(x^2-2*x,x)", 1},
+      {"fMax(-x^2,x)", 1},
+      {"x+1", 0},
+      {"piecewise(x>0,1,2)", 0},
+      {"diff(x^2,x)", 0},
+  };
+  for (const auto& row : rows) {
+    CasSetHeavyCommand(1 - row.on);
+    CasHeapTree* r = CasEvaluateHeapWithSettings(Parsed(row.text), 0);
+    EXPECT_NE(r, nullptr) << row.text;
+    EXPECT_EQ(CasGetHeavyCommand(), row.on) << row.text;
+    CasFreeTreeWith(r, CasHeapRelease);
+  }
+}
+
+// An application's evaluation of a heap tree sets it as well; a plain one does not.
+TEST_F(SettingsEvalTest, ApplicationEvaluationsSetThePiecewiseSwitch) {
+  for (int app : {1, 0}) {
+    CasSetAppCall(app);
+    CasHeapTree* t = Parsed("x+1");
+    CasHeapTree* r = CasEvaluateHeapTree(t, CasHeapAllocate);
+    EXPECT_EQ(CasGetHeavyCommand(), app);
+    CasSetAppCall(0);
+    CasFreeTreeWith(r, CasHeapRelease);
+    CasFreeTreeWith(t, CasHeapRelease);
+  }
+}
+
 }  // namespace

@@ -136,18 +136,57 @@ std::string RunText(const std::string& text) {
   return out;
 }
 
-// The text in an expression handle made with evaluation, then its display text.
-std::string RunHandle(const std::string& text) {
-  ExprHandle handle(text.c_str(), 1);
-  return handle.ToText().Text();
+// Program text as the editor writes it: the tables hold Main's token text
+// (command words, the store arrow and the exponent sign as tokens), which
+// the statement and graph paths would refuse as bytes no editor writes.
+std::string EditorText(const std::string& text) {
+  // The logic words are written apart from their operands, as the editor
+  // spaces them; "2andy" would read as a name.
+  std::string spaced;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const bool word = text[k] == '\xE0' && k + 1 < text.size() && text[k + 1] >= '\x04' && text[k + 1] <= '\x06';
+    if (word) {
+      spaced += ' ';
+      spaced += text.substr(k, 2);
+      spaced += ' ';
+      ++k;
+    } else {
+      spaced += text[k];
+    }
+  }
+  // Line ends and other control bytes between tokens stand as they are.
+  std::string editor;
+  std::vector<char> out(kTokBufferSize, 0);
+  for (size_t k = 0; k < spaced.size();) {
+    size_t end = k;
+    while (end < spaced.size()) {
+      const auto b = static_cast<unsigned char>(spaced[end]);
+      if (b < 0x20) break;
+      end += b >= 0x80 && b != 0xFF && end + 1 < spaced.size() ? 2 : 1;  // a two-byte token whole
+    }
+    if (end > k) {
+      int length = 0;
+      if (PrgDetokenize(spaced.substr(k, end - k).c_str(), out.data(), &length) != 0) return text;
+      editor.append(out.data(), static_cast<size_t>(length));
+    }
+    if (end < spaced.size()) editor += spaced[end++];
+    k = end;
+  }
+  return editor;
 }
 
-// Program text as the editor writes it: the store arrow is its character,
-// not the token that Main's command line reads.
-std::string EditorText(std::string text) {
+// A graph function as the graph editors keep it: token text, with the store
+// arrow as its character.
+std::string GraphText(std::string text) {
   for (size_t at = text.find("\xE0\x09"); at != std::string::npos; at = text.find("\xE0\x09", at + 2))
     text.replace(at, 2, "\xEE\x0F");
   return text;
+}
+
+// The text in an expression handle made with evaluation, then its display text.
+std::string RunHandle(const std::string& text) {
+  ExprHandle handle(EditorText(text).c_str(), 1);
+  return handle.ToText().Text();
 }
 
 // The text run as statements through CasEvaluateText's statement path, as
@@ -183,7 +222,7 @@ std::string PrintHeap(CasHeapTree* tree) {
 // failure prints its code's error text.
 std::string RunCompile(const std::string& text) {
   int code = 0;
-  uint8_t* image = CasCompileGraphText(EditorText(text).c_str(), CasHeapAllocate, &code);
+  uint8_t* image = CasCompileGraphText(GraphText(text).c_str(), CasHeapAllocate, &code);
   if (!image) return ErrorText(code);
   const std::string out = PrintHeap(CasHeapFromStored(image, 0));
   CasHeapRelease(image);

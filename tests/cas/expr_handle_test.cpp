@@ -227,7 +227,13 @@ TEST_F(HandleTest, TextWithAndWithoutEvaluation) {
   EXPECT_EQ(code, kCasSyntax);
   EXPECT_EQ(failed.RootOp(), kOpError);
   EXPECT_FALSE(failed.IsValid());
-  EXPECT_EQ(Text(failed), "");
+  // The failure prints as its error text with its code, as the statement
+  // entry prints it, never as an empty text passed off as a result.
+  char message[kCasErrorTextSize];
+  CasErrorText(message, sizeof message, kCasSyntax);
+  int printed = 0;
+  EXPECT_EQ(Text(failed, &printed), message);
+  EXPECT_EQ(printed, kCasSyntax);
   EXPECT_EQ(ExprHandle(static_cast<const char*>(nullptr), 1).RootOp(), kOpError);
 }
 

@@ -130,6 +130,40 @@ TEST_F(GraphTest, StepFunctions) {
   CasFreeTreeWith(steps, CasHeapRelease);
 }
 
+// int truncates and intg takes the floor: the jumps are decided by the values
+// the handlers give, so a segment inside one step gives 0.
+TEST_F(GraphTest, StepJumpsFollowIntAndIntg) {
+  const struct {
+    const char* function;
+    int a10, b10;  // the segment's ends times 10
+    int jumps;
+  } rows[] = {
+      {"int(x)", 12, 17, 0},
+      {"int(x)", 5, 15, 1},
+      {"int(x)", -5, 5, 0},   // -0.5 and 0.5 both truncate to 0
+      {"intg(x)", -5, 5, 1},  // the floor goes from -1 to 0
+      {"intg(x)", -17, -12, 0},
+      {"intg(x)", -25, -15, 1},
+      {"intg(2*x)", 3, 4, 0},
+      {"intg(2*x)", 4, 6, 1},
+      {"int(x)+intg(x)", -2, -1, 0},  // int stays 0, intg stays -1
+      {"int(x)+intg(x)", -1, 1, 1},
+      {"int(x^2)", -14, 14, 0},     // 1.96 at both ends
+      {"int(x^2)", -15, 14, 1},     // 2.25 and 1.96
+  };
+  const DecimalNumber ten = Dec(10);
+  for (const auto& row : rows) {
+    CasHeapTree* steps = CasStepFunctionsOf(Compiled(row.function), "x");
+    ASSERT_NE(steps, nullptr) << row.function;
+    DecimalNumber a = Dec(row.a10), b = Dec(row.b10);
+    BcdDivide(&a, &ten);
+    BcdDivide(&b, &ten);
+    EXPECT_EQ(CasStepChangesBetween(steps, "x", a, b), row.jumps) << row.function << " " << row.a10 << " " << row.b10;
+    EXPECT_EQ(CasStepChangesBetween(steps, "x", b, a), row.jumps) << row.function << " reversed";
+    CasFreeTreeWith(steps, CasHeapRelease);
+  }
+}
+
 TEST_F(GraphTest, DependentForm) {
   const struct {
     const char* text;

@@ -96,6 +96,15 @@ TEST_F(PrgRunTest, ControlFlowGivesTheExpectedValues) {
   }
 }
 
+// rSolve in a program line: the sequence names it is given stay its
+// unknowns instead of being recalled as the sequence application's terms.
+TEST_F(PrgRunTest, RSolveRunsInAProgram) {
+  const std::string bn = "b\xEC\xFE", next = "b\xEC\xFE\xEC\xFA\xEC\xF1", start = "b\xEC\xF0";
+  Write("p", "rSolve(" + next + "=2" + bn + "," + start + "=5)->r");
+  EXPECT_EQ(Run("p"), 106);
+  EXPECT_EQ(Value("r"), "{" + bn + "=5\xEE\x92" "2^n}");
+}
+
 struct CodeRow {
   const char* body;
   int code;
