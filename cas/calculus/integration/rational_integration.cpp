@@ -14,11 +14,13 @@
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/rational_parts.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/algebra/expand.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
@@ -207,6 +209,56 @@ ExprNode* IntegratePiece(const ExprNode* piece, const ExprNode* x) {
   return result;
 }
 
+ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x);
+
+bool CubicDenominator(const ExprNode* t, const ExprNode* x) {
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  const bool cubic = CasDegreeIn(den, x) == 3;
+  CasFreeTree(num);
+  CasFreeTree(den);
+  return cubic;
+}
+
+// Nested passes of the partial fractions through a Hermite rest.
+thread_local int g_restPasses = 0;
+
+// A piece the forms above do not cover: a repeated factor of degree 3 or
+// more, a quadratic with symbolic coefficients, a biquadratic quartic, a
+// numerator that is a multiple of its denominator's derivative. Hermite
+// reduction leaves a squarefree rest; a rest over a cubic goes through the
+// partial fractions once more (the roots of a cubic split it), any other rest
+// to the squarefree terms. Null unless the whole piece is integrated.
+ExprNode* ReducedPiece(const ExprNode* piece, const ExprNode* x) {
+  ExprNode* rest = nullptr;
+  ExprNode* result = CasHermiteReduce(C(piece), x, &rest);
+  if (CasIsZero(rest) && rest->op == kOpInteger) {
+    CasFreeTree(rest);
+    return result;
+  }
+  // Partial fractions split a cubic through its roots only when it is the
+  // whole denominator, so a cubic piece of a larger one goes through them
+  // again by itself.
+  if (g_restPasses == 0 && (!CasIsZero(result) || CubicDenominator(rest, x))) {
+    ++g_restPasses;
+    ExprNode* g = IntegrateRationalTerm(rest, x);
+    --g_restPasses;
+    if (g) {
+      CasFreeTree(rest);
+      return CasAdd(result, g);
+    }
+  }
+  ExprNode* left = nullptr;
+  ExprNode* g = CasIntegrateRationalSum(rest, x, &left);
+  const bool done = left->op == kOpInteger && CasIsZero(left);
+  CasFreeTree(left);
+  if (done && !CasIsErrorNode(g)) return CasAdd(result, g);
+  CasFreeTree(g);
+  CasFreeTree(result);
+  return nullptr;
+}
+
 // The antiderivative of one rational term in x, or null.
 ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   if (!Holds(term, x) || CasCountNodes(term) > kRationalNodeLimit) return nullptr;
@@ -218,7 +270,12 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   CasFreeTree(den);
   if (!rational) return nullptr;
   CasChargeIntegrationStep();
-  ExprNode* pf = CasPartialFractions(C(term), x);
+  ExprNode* pf = nullptr;
+  {
+    // Cubics irreducible over the rationals split through their roots.
+    CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(2);
+    pf = CasPartialFractions(C(term), x);
+  }
   if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {
     CasFreeTree(pf);
     return nullptr;
@@ -228,6 +285,7 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   for (int i = 0; i < n; ++i) {
     const ExprNode* piece = pf->op == kOpSum ? CasGetArg(pf, i) : pf;
     ExprNode* g = IntegratePiece(piece, x);
+    if (!g) g = ReducedPiece(piece, x);
     if (!g || CasIsErrorNode(g)) {
       CasFreeTree(g);
       CasFreeTree(total);
