@@ -20,6 +20,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/approximation.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -168,6 +169,31 @@ ExprNode* OverQuadraticPower(const ExprNode* num, const ExprNode* q, int k, cons
   return result;
 }
 
+// a and b (borrowed) agree at two points away from small integers and their
+// halves, to 1E-9 relative: a check of a decomposition, not a proof.
+bool SameAtTwoPoints(const ExprNode* a, const ExprNode* b, const ExprNode* x) {
+  bool same = true;
+  const int code = CasGuarded([&] {
+    for (int16_t at : {3718, -12713}) {
+      ExprNode* point = CasMakeFraction(at, 10000);
+      ExprNode* va = CasApprox(CasSubstituteAndReeval(C(a), x, point));
+      ExprNode* vb = CasApprox(CasSubstituteAndReeval(C(b), x, point));
+      CasFreeTree(point);
+      ExprNode* size = CasAdd(CasMakeOne(), CasMakeUnaryEval(kAbs, C(va)));
+      ExprNode* gap = CasMakeUnaryEval(kAbs, CasSub(va, vb));
+      ExprNode* margin = CasApprox(CasSub(gap, CasMul(CasMakeFraction(1, 10000), CasMul(CasMakeFraction(1, 10000), size))));
+      const bool within = margin->op == kOpDecimal && CasSignOf(margin) == 2;
+      CasFreeTree(margin);
+      if (!within) {
+        same = false;
+        break;
+      }
+    }
+  });
+  if (code == kCasMemory) CasThrow(code);
+  return same && code == 0;
+}
+
 // One proper or polynomial piece of a partial-fraction sum; null when its
 // shape is none the family handles.
 ExprNode* IntegratePiece(const ExprNode* piece, const ExprNode* x) {
@@ -274,6 +300,12 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   {
     // Cubics irreducible over the rationals split through their roots.
     CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(2);
+    pf = CasPartialFractions(C(term), x);
+  }
+  if (pf && !CasIsErrorNode(pf) && !SameAtTwoPoints(term, pf, x)) {
+    // The split through roots lost a constant (seen with cubics that are
+    // not monic): the decomposition over the rationals instead.
+    CasFreeTree(pf);
     pf = CasPartialFractions(C(term), x);
   }
   if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {

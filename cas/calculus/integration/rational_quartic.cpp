@@ -26,6 +26,9 @@ namespace {
 constexpr int kOpCExpand = 81;
 // Real forms of the even-power arctangents above this are not kept.
 constexpr int kBiquadraticNodeLimit = 400;
+// The square roots (b ∓ (b^2 − 4·a·c)^(1/2))^(1/2) above this size are not
+// used (their real forms grow past use).
+constexpr int kRootNodeLimit = 60;
 
 ExprNode* C(const ExprNode* t) { return CasCopyTree(t); }
 ExprNode* Int(int k) { return CasMakeFraction(static_cast<int16_t>(k), 1); }
@@ -56,6 +59,33 @@ ExprNode* PolynomialPairs(const ExprNode* e, const ExprNode* x, int max) {
   if (ok) return pairs;
   CasFreeTree(pairs);
   return nullptr;
+}
+
+bool FractionalPower(const ExprNode* t) {
+  return t->op == kOpPower && t->argc == 2 && CasGetArg(t, 1)->op != kOpInteger;
+}
+
+// t holds a non-real number with a real part, or a sum holding a root or a
+// non-real number.
+bool HoldsMixedTerms(const ExprNode* t, bool inSum) {
+  if (t->op == kOpComplex) return inSum || !CasIsPureImaginary(t);
+  if (FractionalPower(t)) return inSum;
+  if (t->op <= kOpString) return false;
+  for (int i = 0; i < t->argc; ++i)
+    if (HoldsMixedTerms(CasGetArg(t, i), inSum || t->op == kOpSum)) return true;
+  return false;
+}
+
+// A root of a non-real number with a real part or of a sum holding a root,
+// e.g. (−2 − 4·i)^(1/2) or (1 − 11^(1/2)·i)^(1/2): the rectangular rewrite
+// of an arctangent of it does not come out in a form worth giving. Roots of
+// products such as (−2·2^(1/2)·i)^(1/2) do.
+bool NestedRoot(const ExprNode* t) {
+  if (FractionalPower(t) && HoldsMixedTerms(CasFirst(t), false)) return true;
+  if (t->op <= kOpString) return false;
+  for (int i = 0; i < t->argc; ++i)
+    if (NestedRoot(CasGetArg(t, i))) return true;
+  return false;
 }
 
 bool KnownNegative(const ExprNode* t) { return CasSignOf(t) == 2; }
@@ -268,6 +298,14 @@ ExprNode* CasIntegrateOverBiquadratic(const ExprNode* b, const ExprNode* pair, c
     ExprNode* s = Sqrt(CasMul(CasMakeTwo(), C(a)));
     ExprNode* aa = Sqrt(CasSub(C(b), C(pp)));
     ExprNode* bb = Sqrt(CasAdd(C(b), C(pp)));
+    if (CasCountNodes(aa) + CasCountNodes(bb) > kRootNodeLimit || NestedRoot(aa) || NestedRoot(bb)) {
+      // Nested radicals: their real form grows past any use.
+      CasFreeTree(pp);
+      CasFreeTree(s);
+      CasFreeTree(aa);
+      CasFreeTree(bb);
+      return;
+    }
     ExprNode* atA = Unary(kArcTan, CasDiv(CasMul(C(s), C(x)), C(aa)));
     ExprNode* atB = Unary(kArcTan, CasDiv(CasMul(C(s), C(x)), C(bb)));
     if (k == 2) {
