@@ -7,6 +7,7 @@
 #include "cas/calculus/integration/rational_integration.h"
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
@@ -172,6 +173,8 @@ ExprNode* OverQuadraticPower(const ExprNode* num, const ExprNode* q, int k, cons
 // a and b (borrowed) agree at two points away from small integers and their
 // halves, to 1E-9 relative: a check of a decomposition, not a proof.
 bool SameAtTwoPoints(const ExprNode* a, const ExprNode* b, const ExprNode* x) {
+  // With every catch level open the check cannot run: not the same.
+  if (CasTryDepth() >= kCasMaxCatchLevels) return false;
   bool same = true;
   const int code = CasGuarded([&] {
     for (int16_t at : {3718, -12713}) {
@@ -237,14 +240,28 @@ ExprNode* IntegratePiece(const ExprNode* piece, const ExprNode* x) {
 
 ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x);
 
-bool CubicDenominator(const ExprNode* t, const ExprNode* x) {
+// The denominator of t (borrowed) is a·x^3 + c. Its roots are radicals of
+// numbers; those of other irreducible cubics are nested radicals whose
+// partial fractions grow past use (seconds and hundreds of megabytes for
+// x^3 + x + 4), so only binomial cubics are split through their roots.
+bool BinomialCubicDenominator(const ExprNode* t, const ExprNode* x) {
   ExprNode* num = nullptr;
   ExprNode* den = nullptr;
   CasSplitFraction(C(t), &num, &den);
-  const bool cubic = CasDegreeIn(den, x) == 3;
+  bool binomial = false;
+  if (CasDegreeIn(den, x) == 3 && CasIsPolynomialInVar(den, x)) {
+    ExprNode* pairs = CasCollectInVariable(C(den), x);
+    int high = -1;
+    int low = 0;
+    binomial = pairs->op == kOpList && (pairs->argc == 1 || pairs->argc == 2) &&
+               CasFirst(pairs)->op == kOpList && SmallInteger(CasFirst(CasFirst(pairs)), &high) && high == 3 &&
+               (pairs->argc == 1 || (CasGetArg(pairs, 1)->op == kOpList &&
+                                     SmallInteger(CasFirst(CasGetArg(pairs, 1)), &low) && low == 0));
+    CasFreeTree(pairs);
+  }
   CasFreeTree(num);
   CasFreeTree(den);
-  return cubic;
+  return binomial;
 }
 
 // Nested passes of the partial fractions through a Hermite rest.
@@ -266,7 +283,7 @@ ExprNode* ReducedPiece(const ExprNode* piece, const ExprNode* x) {
   // Partial fractions split a cubic through its roots only when it is the
   // whole denominator, so a cubic piece of a larger one goes through them
   // again by itself.
-  if (g_restPasses == 0 && (!CasIsZero(result) || CubicDenominator(rest, x))) {
+  if (g_restPasses == 0 && (!CasIsZero(result) || BinomialCubicDenominator(rest, x))) {
     ++g_restPasses;
     ExprNode* g = IntegrateRationalTerm(rest, x);
     --g_restPasses;
@@ -297,20 +314,31 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   if (!rational) return nullptr;
   CasChargeIntegrationStep();
   ExprNode* pf = nullptr;
+  const bool throughRoots = BinomialCubicDenominator(term, x);
   {
-    // Cubics irreducible over the rationals split through their roots.
-    CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(2);
+    // Binomial cubics split through their roots.
+    CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(throughRoots ? 2 : 0);
     pf = CasPartialFractions(C(term), x);
   }
-  if (pf && !CasIsErrorNode(pf) && !SameAtTwoPoints(term, pf, x)) {
+  if (throughRoots && pf && !CasIsErrorNode(pf) && !SameAtTwoPoints(term, pf, x)) {
     // The split through roots lost a constant (seen with cubics that are
     // not monic): the decomposition over the rationals instead.
     CasFreeTree(pf);
     pf = CasPartialFractions(C(term), x);
   }
+  // A split through roots can leave pieces no form covers (or too large to
+  // try) where the undivided term has one (a numerator that is a multiple
+  // of the cubic's derivative).
+  auto undivided = [&]() -> ExprNode* {
+    if (g_restPasses > 0) return nullptr;
+    ++g_restPasses;
+    ExprNode* whole = ReducedPiece(term, x);
+    --g_restPasses;
+    return whole;
+  };
   if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {
     CasFreeTree(pf);
-    return nullptr;
+    return undivided();
   }
   ExprNode* total = CasMakeZero();
   const int n = pf->op == kOpSum ? pf->argc : 1;
@@ -322,7 +350,7 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
       CasFreeTree(g);
       CasFreeTree(total);
       CasFreeTree(pf);
-      return nullptr;
+      return undivided();
     }
     total = CasAdd(total, g);
   }
@@ -337,5 +365,21 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode*
     *leftover = CasMakeZero();
     return nullptr;
   }
-  return integ::EachTerm(integrand, x, IntegrateRationalTerm, leftover);
+  ExprNode* result = integ::EachTerm(integrand, x, IntegrateRationalTerm, leftover);
+  // The integrand comes expanded, numerators split term by term: the terms
+  // left, over one denominator, may be integrable where no one of them is
+  // ((6·x^2 + 2)/(x^3 + x + 4) as 6·x^2/(…) + 2/(…)).
+  ExprNode* left = *leftover;
+  if (left->op == kOpSum && CasCountNodes(left) < kRationalNodeLimit) {
+    ExprNode* combined = CasCombineTree(C(left));
+    ExprNode* g = combined->op != kOpSum && !CasIsErrorNode(combined) ? IntegrateRationalTerm(combined, x) : nullptr;
+    CasFreeTree(combined);
+    if (g && !CasIsErrorNode(g)) {
+      CasFreeTree(left);
+      *leftover = CasMakeZero();
+      return CasAdd(result, g);
+    }
+    CasFreeTree(g);
+  }
+  return result;
 }

@@ -94,6 +94,46 @@ ExprNode* Sqrt(ExprNode* t) { return CasPow(t, CasMakeHalf()); }
 ExprNode* InvSqrt(ExprNode* t) { return CasPow(t, CasMakeMinusHalf()); }
 ExprNode* Unary(int op, ExprNode* t) { return CasMakeUnaryEval(op, t); }
 
+// ∫ c_k·x^k/D for k = 0 or 2 and D = a·x^4 + b·x^2 + c with b^2 − 4·a·c < 0
+// (so c/a > 0), in real mode: D = a·(x^2 + r·x + s)·(x^2 − r·x + s) with
+// s = (c/a)^(1/2) and r = (2·s − b/a)^(1/2) real, and
+//   n2·x^2 + n0 = (A·x + B)·(x^2 − r·x + s) + (−A·x + B)·(x^2 + r·x + s)
+// for B = n0/(2·s) and A = −(n2 − n0/s)/(2·r): two logarithms and two
+// arctangents of linear arguments, continuous on the whole line.
+ExprNode* EvenOverRealQuadratics(const ExprNode* b, int k, const ExprNode* ck, const ExprNode* x, const ExprNode* a,
+                                 const ExprNode* delta) {
+  ExprNode* c = CasDiv(CasSub(CasMul(C(b), C(b)), C(delta)), CasMul(Int(4), C(a)));
+  ExprNode* s = Sqrt(CasDiv(c, C(a)));
+  ExprNode* r = Sqrt(CasSub(CasMul(CasMakeTwo(), C(s)), CasDiv(C(b), C(a))));
+  if (NestedRoot(r) || NestedRoot(s)) {
+    // Their real form holds roots of sums of roots, past use.
+    CasFreeTree(r);
+    CasFreeTree(s);
+    return nullptr;
+  }
+  ExprNode* n0 = k == 0 ? C(ck) : CasMakeZero();
+  ExprNode* n2 = k == 2 ? C(ck) : CasMakeZero();
+  ExprNode* t = CasDiv(CasSub(n2, CasDiv(C(n0), C(s))), CasMul(CasMakeTwo(), C(r)));
+  ExprNode* bb = CasDiv(n0, CasMul(CasMakeTwo(), C(s)));
+  ExprNode* rx = CasMul(C(r), C(x));
+  ExprNode* x2s = CasAdd(CasPow(C(x), CasMakeTwo()), C(s));
+  ExprNode* q1 = CasAdd(C(x2s), C(rx));
+  ExprNode* q2 = CasSub(x2s, rx);
+  // A = −t over q1, −A = t over q2.
+  ExprNode* n1 = CasAdd(CasMul(CasMul(CasMakeMinusOne(), C(t)), C(x)), C(bb));
+  ExprNode* n2x = CasAdd(CasMul(t, C(x)), bb);
+  ExprNode* first = CasIntegrateOverQuadratic(n1, C(a), q1, x);
+  ExprNode* second = CasIntegrateOverQuadratic(n2x, C(a), q2, x);
+  CasFreeTree(s);
+  CasFreeTree(r);
+  if (!first || !second) {
+    CasFreeTree(first);
+    CasFreeTree(second);
+    return nullptr;
+  }
+  return CasAdd(first, second);
+}
+
 }  // namespace
 
 ExprNode* CasIntegrateOverQuadratic(ExprNode* n, ExprNode* p, ExprNode* d, const ExprNode* x) {
@@ -285,8 +325,11 @@ ExprNode* CasIntegrateOverBiquadratic(const ExprNode* b, const ExprNode* pair, c
     }
     return CasMul(CasDiv(C(ck), CasMul(CasMakeTwo(), C(a))), inner);
   }
+  if (RealLogs() && KnownNegative(delta)) return EvenOverRealQuadratics(b, k, ck, x, a, delta);
   // x^2 + α and x^2 + β with α, β non-real or of either sign: complex mode
   // keeps every square root defined, cExpand gives the real form back.
+  // The rewrite runs under a catch level of its own; none left, no answer.
+  if (CasTryDepth() + 2 > kCasMaxCatchLevels) return nullptr;
   const bool wasReal = RealLogs();
   ExprNode* r = nullptr;
   // The rectangular rewrite of these arctangents can raise or grow beyond
