@@ -287,10 +287,18 @@ TEST_F(IntegrationTest, HigherDegreeDenominatorsKeepTheContract) {
   CheckContract("1/((x^3+2)*(x+" + std::to_string(pick(1, 3)) + "))", true, 0.2, 3);
   CheckContract("(6*x^2+2)/(x^3+x+" + std::to_string(pick(1, 4)) + ")", true, 0.2, 3);
   CheckContract("(5*x^4+1)/(x^5+x+3)", true, 0.2, 3);
+}
+
+// Biquadratic quartics (a test of its own: the engine memory of one fixture
+// does not hold all these radicals at once).
+TEST_F(IntegrationTest, BiquadraticDenominatorsKeepTheContract) {
   for (const char* text : {"1/(x^4+1)", "x^2/(x^4+1)^2", "x/(x^4+3)", "x^3/(x^4+2*x^2+3)", "1/(x^4+2)"})
     CheckContract(text, true, 0.2, 3);
-  // Cubics without a root in radicals that give a real form, quartics
-  // whose square roots nest: the contract only.
+}
+
+// Cubics that are not binomials, a cubic that is not monic, quartics whose
+// square roots nest: the contract only.
+TEST_F(IntegrationTest, OtherHigherDegreeDenominatorsKeepTheContract) {
   for (const char* text : {"1/(x^3+x+1)", "1/(x^4-2*x^2+5)", "x/(x^3+x+1)^2", "3*x/(2*x^3+1)"})
     CheckContract(text, false, 0.2, 3);
 }
