@@ -76,6 +76,9 @@ const std::vector<Case>& Cases() {
       {"(x^2+1)^(-5/2)", "(x^2+1)^(-5/2)"},
       {"x·e^(x^2)", "x*\\xEE\\x02^(x^2)"},
       {"1/(2+cos(x))", "1/(2+cos(x))"},
+      {"1/(x^3+2)^3 (Hermite, cubic roots)", "1/(x^3+2)^3"},
+      {"1/(x^4+1) (biquadratic)", "1/(x^4+1)"},
+      {"(6x^2+2)/(x^3+x+4) (resultant)", "(6*x^2+2)/(x^3+x+4)"},
   };
   return cases;
 }

@@ -25,6 +25,10 @@
 #include "cas/calculus/integration/by_parts.h"
 #include "cas/calculus/integration/kernel_polynomials.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/rational_parts.h"
+#include "cas/algebra/arith.h"
+#include "cas/algebra/degree.h"
+#include "cas/algebra/rational.h"
 #include "cas/calculus/integration/substitution.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/variables.h"
@@ -266,6 +270,170 @@ TEST_F(IntegrationTest, KernelProductsAndRationalFunctionsKeepTheContract) {
       num += "+" + std::to_string(nonzero(-5, 5)) + "*x^" + std::to_string(k);
     CheckContract("(" + num + ")/(" + den + ")", true, -4.5, 4.5);
   }
+}
+
+// Denominators with irreducible factors of degree 3 and 4 (fixed seed):
+// cubics alone or repeated, cubics beside a linear factor, biquadratic
+// quartics, numerators that are a multiple of the denominator's derivative.
+TEST_F(IntegrationTest, HigherDegreeDenominatorsKeepTheContract) {
+  std::mt19937 random(1651);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const char* const kCubics[] = {"(x^3+2)", "(x^3+5)", "(x^3-3)"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string cubic = kCubics[i % 3];
+    const std::string num = std::to_string(pick(1, 4)) + "*x^" + std::to_string(pick(0, 2));
+    CheckContract(num + "/" + cubic + "^" + std::to_string(pick(1, 2)), true, 0.2, 3);
+  }
+  CheckContract("1/((x^3+2)*(x+" + std::to_string(pick(1, 3)) + "))", true, 0.2, 3);
+  CheckContract("(6*x^2+2)/(x^3+x+" + std::to_string(pick(1, 4)) + ")", true, 0.2, 3);
+  CheckContract("(5*x^4+1)/(x^5+x+3)", true, 0.2, 3);
+}
+
+// Biquadratic quartics (a test of its own: the engine memory of one fixture
+// does not hold all these radicals at once).
+TEST_F(IntegrationTest, BiquadraticDenominatorsKeepTheContract) {
+  for (const char* text : {"1/(x^4+1)", "x^2/(x^4+1)^2", "x/(x^4+3)", "x^3/(x^4+2*x^2+3)", "1/(x^4+2)"})
+    CheckContract(text, true, 0.2, 3);
+}
+
+// Cubics that are not binomials, a cubic that is not monic, quartics whose
+// square roots nest: the contract only.
+TEST_F(IntegrationTest, OtherHigherDegreeDenominatorsKeepTheContract) {
+  for (const char* text : {"1/(x^3+x+1)", "1/(x^4-2*x^2+5)", "x/(x^3+x+1)^2", "3*x/(2*x^3+1)"})
+    CheckContract(text, false, 0.2, 3);
+}
+
+// The rational family's operations one by one.
+TEST_F(IntegrationTest, RationalReductions) {
+  ExprNode* x = CasNameX();
+  // The antiderivative g of f: d/dx g − f vanishes at three points.
+  auto antiderivative = [&](const ExprNode* g, const char* f) {
+    SCOPED_TRACE(f);
+    ExprNode* diff = nullptr;
+    ASSERT_EQ(Run([&] { diff = CasSub(CasDifferentiate(CasCopyTree(g), x), Eval(f)); }), 0);
+    for (double v : {0.3, 1.7, 2.9}) {
+      double value = 1;
+      ASSERT_TRUE(ValueAt(diff, x, v, &value)) << Show(g);
+      EXPECT_NEAR(value, 0, 1e-9) << "at " << v << ": " << Show(g);
+    }
+    CasFreeTree(diff);
+  };
+  ASSERT_EQ(Run([&] {
+              // One Hermite step and nothing over.
+              ExprNode* rest = nullptr;
+              ExprNode* g = CasHermiteReduce(Eval("x/(x^2+1)^2"), x, &rest);
+              EXPECT_TRUE(CasIsZero(rest)) << Show(rest);
+              antiderivative(g, "x/(x^2+1)^2");
+              CasFreeTree(g);
+              CasFreeTree(rest);
+              // Two steps down to a squarefree rest over the cubic.
+              g = CasHermiteReduce(Eval("1/(x^3+2)^3"), x, &rest);
+              ExprNode* sum = CasAdd(CasDifferentiate(CasCopyTree(g), x), CasCopyTree(rest));
+              CasFreeTree(g);
+              ExprNode* top = nullptr;
+              ExprNode* below = nullptr;
+              CasSplitFraction(CasCopyTree(rest), &top, &below);
+              EXPECT_FALSE(CasContainsOp(top, kOpName)) << Show(rest);
+              EXPECT_EQ(CasDegreeIn(below, x), 3) << Show(rest);
+              CasFreeTree(top);
+              CasFreeTree(below);
+              ExprNode* gap = CasSimplifyCore(CasSub(sum, Eval("1/(x^3+2)^3")));
+              EXPECT_TRUE(CasIsZero(gap)) << Show(gap);
+              CasFreeTree(gap);
+              CasFreeTree(rest);
+              // A term that is not rational is all rest.
+              g = CasHermiteReduce(Eval("sin(x)/(x+1)^2"), x, &rest);
+              EXPECT_TRUE(CasIsZero(g));
+              EXPECT_EQ(Show(rest), "sin(x)/(x+1)^2");
+              CasFreeTree(g);
+              CasFreeTree(rest);
+              // Quadratics, the square among them.
+              g = CasIntegrateOverQuadratic(CasMakeOne(), CasMakeOne(), Eval("x^2+1"), x);
+              EXPECT_EQ(Show(g), "tan\\xED\\xFC(x)");
+              CasFreeTree(g);
+              g = CasIntegrateOverQuadratic(CasMakeOne(), CasMakeOne(), Eval("x^2-1"), x);
+              EXPECT_EQ(Show(g), "-tanh\\xED\\xFC(x)");
+              CasFreeTree(g);
+              g = CasIntegrateOverQuadratic(CasMakeOne(), CasMakeOne(), Eval("x^2+2*x+1"), x);
+              EXPECT_EQ(Show(g), "-1/(x+1)");
+              CasFreeTree(g);
+              g = CasIntegrateOverQuadratic(Eval("3*x+1"), CasMakeTwo(), Eval("x^2+x+1"), x);
+              antiderivative(g, "(3*x+1)/(2*(x^2+x+1))");
+              CasFreeTree(g);
+              // A cubic with a constant numerator is left as it came.
+              ExprNode* left = nullptr;
+              g = CasIntegrateRationalTerm(Eval("5/(x^3+x+1)"), x, &left);
+              EXPECT_TRUE(CasIsZero(g));
+              EXPECT_EQ(Show(left), "5/(x^3+x+1)");
+              CasFreeTree(g);
+              CasFreeTree(left);
+              // The resultant method: one residue.
+              g = CasIntegrateRationalTerm(Eval("(6*x^2+2)/(x^3+x+1)"), x, &left);
+              EXPECT_TRUE(CasIsZero(left)) << Show(left);
+              EXPECT_EQ(Show(g), "2·ln(abs(x^3+x+1))");
+              CasFreeTree(g);
+              CasFreeTree(left);
+              // Several residues: not one logarithm of the whole denominator.
+              g = CasIntegrateRationalTerm(Eval("x/(x^3+x+1)"), x, &left);
+              EXPECT_EQ(Show(left), "x/(x^3+x+1)");
+              CasFreeTree(g);
+              CasFreeTree(left);
+              // Biquadratic quartics: the square of a quadratic, and x^4 + 1.
+              ExprNode* pairs = CasBiquadraticPairs(x, Eval("x^4+2*x^2+1"));
+              ASSERT_FALSE(CasIsRationalFailureSign(pairs));
+              g = CasIntegrateOverQuartic(pairs, Eval("x^3"), CasMakeOne(), Eval("x^4+2*x^2+1"), x, &left);
+              EXPECT_TRUE(CasIsZero(left));
+              antiderivative(g, "x^3/(x^4+2*x^2+1)");
+              CasFreeTree(g);
+              CasFreeTree(left);
+              for (const char* f : {"1", "x", "x^2", "x^3"}) {
+                pairs = CasBiquadraticPairs(x, Eval("x^4+1"));
+                g = CasIntegrateOverQuartic(pairs, Eval(f), CasMakeTwo(), Eval("x^4+1"), x, &left);
+                EXPECT_TRUE(CasIsZero(left)) << f;
+                EXPECT_FALSE(CasContainsOp(g, kOpComplex)) << Show(g);
+                antiderivative(g, (std::string(f) + "/(2*(x^4+1))").c_str());
+                CasFreeTree(g);
+                CasFreeTree(left);
+              }
+              // Only a·x^4 + b·x^2 + c, and a·x^4 alone is left.
+              for (const char* d : {"x^4+x+1", "x^3+1", "x^4+x^3"}) {
+                pairs = CasBiquadraticPairs(x, Eval(d));
+                EXPECT_TRUE(CasIsRationalFailureSign(pairs)) << d;
+                CasFreeTree(pairs);
+              }
+              pairs = CasBiquadraticPairs(x, Eval("3*x^4"));
+              g = CasIntegrateOverQuartic(pairs, CasMakeOne(), CasMakeOne(), Eval("3*x^4"), x, &left);
+              EXPECT_TRUE(CasIsZero(g));
+              EXPECT_EQ(Show(left), "1/(3·x^4)");
+              CasFreeTree(g);
+              CasFreeTree(left);
+            }),
+            0);
+  // The roots of resultants, factor by factor.
+  ExprNode* z = CasNameNode("z");
+  ASSERT_EQ(Run([&] {
+              ExprNode* roots = CasRootsOfBinomial(Eval("3*z^2-12"), z);
+              EXPECT_EQ(Show(roots), "{-2,2}");
+              CasFreeTree(roots);
+              roots = CasRootsOfBinomial(Eval("z^2+z"), z);  // not a binomial with a constant
+              EXPECT_TRUE(CasIsRationalFailureSign(roots));
+              CasFreeTree(roots);
+              roots = CasRootsOfResultant(Eval("expand((3*z-1)^3*(z^3+z+1))"), z);
+              EXPECT_EQ(Show(roots), "{1/3}");
+              CasFreeTree(roots);
+              roots = CasRootsOfResultant(Eval("(2*z+1)*(z^2-2)"), z);
+              EXPECT_EQ(Show(roots), "{-2^(1/2),2^(1/2),-1/2}");
+              CasFreeTree(roots);
+              roots = CasRootsOfFactor(Eval("z^3-2"), z);
+              EXPECT_EQ(Show(roots), "{}");
+              CasFreeTree(roots);
+            }),
+            0);
+  EXPECT_FALSE(CasVarInUse("_INTEGR"));
+  EXPECT_EQ(CasGetRootFactorMode(), 0);
+  EXPECT_EQ(CasGetComplexAllowed(), 0);
+  CasFreeTree(z);
+  CasFreeTree(x);
 }
 
 // Square roots of quadratics and linear forms, with and without a polynomial factor.
@@ -526,14 +694,17 @@ TEST_F(IntegrationTest, EngineStateIsRestored) {
     EXPECT_EQ(g_cas.integration.byPartsDepth, 0) << after;
     EXPECT_FALSE(CasSplitExponentMode()) << after;
     EXPECT_EQ(CasInAppEval(), appEval) << after;
-    for (const char* name : {"_INTEGR", "_INTEGR0", "_INTEGR1", "_INTEGR2", "_INTEGR3"})
+    for (const char* name : {"_INTEGR", "_INTEGR0", "_INTEGR1", "_INTEGR2", "_INTEGR3", "_INTEGR9"})
       EXPECT_FALSE(CasVarInUse(name)) << name << " after " << after;
+    EXPECT_EQ(CasGetRootFactorMode(), 0) << after;
+    EXPECT_EQ(CasGetComplexAllowed(), 0) << after;
   };
   const char* const kRows[] = {"\\xEE\\x53(2^(3*x+1),x)", "\\xEE\\x53(sin(x)^2,x)", "\\xEE\\x53(x*tan(x),x)",
                                "\\xEE\\x53(x=y,x)",        "\\xEE\\x53({x,x^2},x)",    "\\xEE\\x53(x,x,0,1)",
                                "\\xEE\\x53(tan(x)*sin(x),x)", "\\xEE\\x53(\\xEE\\x02^x*sin(x),x)",
                                "\\xEE\\x53(x*\\xEE\\x02^(x^2),x)", "\\xEE\\x53(x/(1-x^4)^(1/2),x)",
-                               "\\xEE\\x53(1/(1+cos(x)),x)"};
+                               "\\xEE\\x53(1/(1+cos(x)),x)", "\\xEE\\x53((6*x^2+2)/(x^3+x+1),x)",
+                               "\\xEE\\x53(1/(x^4+1),x)", "\\xEE\\x53(1/(x^3+2)^2,x)"};
   for (const bool appEval : {false, true}) {
     for (const char* row : kRows) {
       if (appEval) CasBeginAppEval();

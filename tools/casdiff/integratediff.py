@@ -13,8 +13,10 @@ both are real and finite (within 1E-9, relative above 1). An integral the
 engine leaves unevaluated never fails; the share of integrands answered is
 printed. Further families follow with their own share: changes of variable,
 products by parts, a polynomial times one kernel, rational functions with
-planted denominators (linear and irreducible quadratic factors) and square
-roots of quadratics and linear forms. The share answered per family must not
+planted denominators (linear and irreducible quadratic factors), square
+roots of quadratics and linear forms, and rational functions over planted
+irreducible cubics and biquadratic quartics, repeated or beside a linear
+factor. The share answered per family must not
 fall below the one recorded in integrate_shares.txt beside this script.
 Exit status 1 when any answer was wrong or a share fell.
 """
@@ -108,6 +110,24 @@ def rational(rng):
     return "(%s)/(%s)" % (num, den)
 
 
+def rational_higher(rng):
+    """Planted irreducible cubics and biquadratic quartics, alone or repeated,
+    beside a linear factor, and numerators that are multiples of the
+    denominator's derivative."""
+    cubic = rng.choice(["(x^3+2)", "(x^3-3)", "(x^3+5)", "(2*x^3+1)"])
+    quartic = rng.choice(["(x^4+1)", "(x^4+2)", "(x^4+3*x^2+4)", "(x^4-2*x^2+5)", "(x^4+x^2+3)"])
+    k = rng.randint(1, 3)
+    c = rng.randint(-4, 4) or 1
+    return rng.choice([
+        "%d/%s^%d" % (c, cubic, k),
+        "%d*x^%d/%s^%d" % (c, rng.randint(0, 2), cubic, k),
+        "%d*x^%d/%s^%d" % (c, rng.randint(0, 3), quartic, rng.randint(1, 2)),
+        "1/(%s*(x+%d))" % (cubic, rng.randint(-3, 3)),
+        "(%d*x^2+%d)/(x^3+%d*x+%d)" % (3 * c, c * rng.choice([1, 2]), rng.choice([1, 2]), rng.randint(1, 5)),
+        "%d*(5*x^4+1)/(x^5+x+%d)" % (c, rng.randint(1, 5)),
+    ])
+
+
 def radical(rng):
     a = rng.choice([1, 2, 3, -1, -2])
     b = rng.randint(-2, 2)
@@ -121,7 +141,7 @@ def radical(rng):
 
 
 FAMILIES = [("table", None), ("substitution", substitution), ("parts", parts), ("kernel products", kernel_product),
-            ("rational", rational), ("radicals", radical)]
+            ("rational", rational), ("radicals", radical), ("rational higher degree", rational_higher)]
 
 
 def to_sympy(text):
@@ -192,10 +212,12 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=150)
     parser.add_argument("--family-count", type=int, default=30)
+    parser.add_argument("--families", help="comma-separated family names to run (default: all)")
     args = parser.parse_args()
+    chosen = [f for f in FAMILIES if not args.families or f[0] in args.families.split(",")]
     rng = random.Random(args.seed)
     cases = []
-    for name, make in FAMILIES:
+    for name, make in chosen:
         n = args.count if make is None else args.family_count
         cases += [(name, generate(rng) if make is None else make(rng)) for _ in range(n)]
     lines = "".join("Real\t%s(%s,x)\n" % (INTEGRAL, c) for _, c in cases)
@@ -215,7 +237,7 @@ def main():
             print("FAIL %s(%s,x)\n  -> %s (%s)" % (INTEGRAL, integrand, result, why))
     shares = recorded_shares()
     fallen = 0
-    for family, _ in FAMILIES:
+    for family, _ in chosen:
         total, answered = tally[family]
         share = 100.0 * answered / total
         floor = shares.get(family, 0.0)

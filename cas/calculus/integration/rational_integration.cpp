@@ -7,6 +7,7 @@
 #include "cas/calculus/integration/rational_integration.h"
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
@@ -14,11 +15,14 @@
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/rational_parts.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/algebra/expand.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/approximation.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
@@ -166,6 +170,33 @@ ExprNode* OverQuadraticPower(const ExprNode* num, const ExprNode* q, int k, cons
   return result;
 }
 
+// a and b (borrowed) agree at two points away from small integers and their
+// halves, to 1E-9 relative: a check of a decomposition, not a proof.
+bool SameAtTwoPoints(const ExprNode* a, const ExprNode* b, const ExprNode* x) {
+  // With every catch level open the check cannot run: not the same.
+  if (CasTryDepth() >= kCasMaxCatchLevels) return false;
+  bool same = true;
+  const int code = CasGuarded([&] {
+    for (int16_t at : {3718, -12713}) {
+      ExprNode* point = CasMakeFraction(at, 10000);
+      ExprNode* va = CasApprox(CasSubstituteAndReeval(C(a), x, point));
+      ExprNode* vb = CasApprox(CasSubstituteAndReeval(C(b), x, point));
+      CasFreeTree(point);
+      ExprNode* size = CasAdd(CasMakeOne(), CasMakeUnaryEval(kAbs, C(va)));
+      ExprNode* gap = CasMakeUnaryEval(kAbs, CasSub(va, vb));
+      ExprNode* margin = CasApprox(CasSub(gap, CasMul(CasMakeFraction(1, 10000), CasMul(CasMakeFraction(1, 10000), size))));
+      const bool within = margin->op == kOpDecimal && CasSignOf(margin) == 2;
+      CasFreeTree(margin);
+      if (!within) {
+        same = false;
+        break;
+      }
+    }
+  });
+  if (code == kCasMemory) CasThrow(code);
+  return same && code == 0;
+}
+
 // One proper or polynomial piece of a partial-fraction sum; null when its
 // shape is none the family handles.
 ExprNode* IntegratePiece(const ExprNode* piece, const ExprNode* x) {
@@ -207,6 +238,70 @@ ExprNode* IntegratePiece(const ExprNode* piece, const ExprNode* x) {
   return result;
 }
 
+ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x);
+
+// The denominator of t (borrowed) is a·x^3 + c. Its roots are radicals of
+// numbers; those of other irreducible cubics are nested radicals whose
+// partial fractions grow past use (seconds and hundreds of megabytes for
+// x^3 + x + 4), so only binomial cubics are split through their roots.
+bool BinomialCubicDenominator(const ExprNode* t, const ExprNode* x) {
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  bool binomial = false;
+  if (CasDegreeIn(den, x) == 3 && CasIsPolynomialInVar(den, x)) {
+    ExprNode* pairs = CasCollectInVariable(C(den), x);
+    int high = -1;
+    int low = 0;
+    binomial = pairs->op == kOpList && (pairs->argc == 1 || pairs->argc == 2) &&
+               CasFirst(pairs)->op == kOpList && SmallInteger(CasFirst(CasFirst(pairs)), &high) && high == 3 &&
+               (pairs->argc == 1 || (CasGetArg(pairs, 1)->op == kOpList &&
+                                     SmallInteger(CasFirst(CasGetArg(pairs, 1)), &low) && low == 0));
+    CasFreeTree(pairs);
+  }
+  CasFreeTree(num);
+  CasFreeTree(den);
+  return binomial;
+}
+
+// Nested passes of the partial fractions through a Hermite rest.
+thread_local int g_restPasses = 0;
+
+// A piece the forms above do not cover: a repeated factor of degree 3 or
+// more, a quadratic with symbolic coefficients, a biquadratic quartic, a
+// numerator that is a multiple of its denominator's derivative. Hermite
+// reduction leaves a squarefree rest; a rest over a cubic goes through the
+// partial fractions once more (the roots of a cubic split it), any other rest
+// to the squarefree terms. Null unless the whole piece is integrated.
+ExprNode* ReducedPiece(const ExprNode* piece, const ExprNode* x) {
+  ExprNode* rest = nullptr;
+  ExprNode* result = CasHermiteReduce(C(piece), x, &rest);
+  if (CasIsZero(rest) && rest->op == kOpInteger) {
+    CasFreeTree(rest);
+    return result;
+  }
+  // Partial fractions split a cubic through its roots only when it is the
+  // whole denominator, so a cubic piece of a larger one goes through them
+  // again by itself.
+  if (g_restPasses == 0 && (!CasIsZero(result) || BinomialCubicDenominator(rest, x))) {
+    ++g_restPasses;
+    ExprNode* g = IntegrateRationalTerm(rest, x);
+    --g_restPasses;
+    if (g) {
+      CasFreeTree(rest);
+      return CasAdd(result, g);
+    }
+  }
+  ExprNode* left = nullptr;
+  ExprNode* g = CasIntegrateRationalSum(rest, x, &left);
+  const bool done = left->op == kOpInteger && CasIsZero(left);
+  CasFreeTree(left);
+  if (done && !CasIsErrorNode(g)) return CasAdd(result, g);
+  CasFreeTree(g);
+  CasFreeTree(result);
+  return nullptr;
+}
+
 // The antiderivative of one rational term in x, or null.
 ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   if (!Holds(term, x) || CasCountNodes(term) > kRationalNodeLimit) return nullptr;
@@ -218,21 +313,44 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   CasFreeTree(den);
   if (!rational) return nullptr;
   CasChargeIntegrationStep();
-  ExprNode* pf = CasPartialFractions(C(term), x);
+  ExprNode* pf = nullptr;
+  const bool throughRoots = BinomialCubicDenominator(term, x);
+  {
+    // Binomial cubics split through their roots.
+    CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(throughRoots ? 2 : 0);
+    pf = CasPartialFractions(C(term), x);
+  }
+  if (throughRoots && pf && !CasIsErrorNode(pf) && !SameAtTwoPoints(term, pf, x)) {
+    // The split through roots lost a constant (seen with cubics that are
+    // not monic): the decomposition over the rationals instead.
+    CasFreeTree(pf);
+    pf = CasPartialFractions(C(term), x);
+  }
+  // A split through roots can leave pieces no form covers (or too large to
+  // try) where the undivided term has one (a numerator that is a multiple
+  // of the cubic's derivative).
+  auto undivided = [&]() -> ExprNode* {
+    if (g_restPasses > 0) return nullptr;
+    ++g_restPasses;
+    ExprNode* whole = ReducedPiece(term, x);
+    --g_restPasses;
+    return whole;
+  };
   if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {
     CasFreeTree(pf);
-    return nullptr;
+    return undivided();
   }
   ExprNode* total = CasMakeZero();
   const int n = pf->op == kOpSum ? pf->argc : 1;
   for (int i = 0; i < n; ++i) {
     const ExprNode* piece = pf->op == kOpSum ? CasGetArg(pf, i) : pf;
     ExprNode* g = IntegratePiece(piece, x);
+    if (!g) g = ReducedPiece(piece, x);
     if (!g || CasIsErrorNode(g)) {
       CasFreeTree(g);
       CasFreeTree(total);
       CasFreeTree(pf);
-      return nullptr;
+      return undivided();
     }
     total = CasAdd(total, g);
   }
@@ -247,5 +365,21 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode*
     *leftover = CasMakeZero();
     return nullptr;
   }
-  return integ::EachTerm(integrand, x, IntegrateRationalTerm, leftover);
+  ExprNode* result = integ::EachTerm(integrand, x, IntegrateRationalTerm, leftover);
+  // The integrand comes expanded, numerators split term by term: the terms
+  // left, over one denominator, may be integrable where no one of them is
+  // ((6·x^2 + 2)/(x^3 + x + 4) as 6·x^2/(…) + 2/(…)).
+  ExprNode* left = *leftover;
+  if (left->op == kOpSum && CasCountNodes(left) < kRationalNodeLimit) {
+    ExprNode* combined = CasCombineTree(C(left));
+    ExprNode* g = combined->op != kOpSum && !CasIsErrorNode(combined) ? IntegrateRationalTerm(combined, x) : nullptr;
+    CasFreeTree(combined);
+    if (g && !CasIsErrorNode(g)) {
+      CasFreeTree(left);
+      *leftover = CasMakeZero();
+      return CasAdd(result, g);
+    }
+    CasFreeTree(g);
+  }
+  return result;
 }
