@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/clean_decimals.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
@@ -44,6 +45,13 @@ constexpr int kMaxOddPower = 41;
 ExprNode* C(const ExprNode* t) { return CasCopyTree(t); }
 ExprNode* Int(int v) { return CasIntegerFromInt(v); }
 bool IsNumber(const ExprNode* t) { return t && (t->flags & kNodeNumeric) && !CasIsErrorNode(t); }
+
+// A computed coefficient evaluated, with decimal dust (|d| < 1E-10) removed
+// before its sign or its being zero picks a form.
+ExprNode* Settled(ExprNode* t) {
+  bool changed = false;
+  return CasCleanDecimals(CasEval(t), &changed);
+}
 
 // Q^(r/2), r odd.
 ExprNode* HalfPower(const ExprNode* q, int r) { return CasPow(C(q), CasMakeFraction(static_cast<int16_t>(r), 2)); }
@@ -206,7 +214,7 @@ ExprNode* PolyOverPower(Poly p, int m, const Quadratic& q, const ExprNode* delta
 ExprNode* OverLinearTimesSqrt(const ExprNode* h, const Quadratic& q) {
   const ExprNode* x = q.x;
   // E = Q(−h).
-  ExprNode* e = CasEval(CasAdd(CasSub(C(q.c), CasMul(C(q.b), C(h))), CasMul(C(q.a), CasMul(C(h), C(h)))));
+  ExprNode* e = Settled(CasAdd(CasSub(C(q.c), CasMul(C(q.b), C(h))), CasMul(C(q.a), CasMul(C(h), C(h)))));
   ExprNode* result = nullptr;
   const int sign = CasSignOf(e);
   if (sign == 1 || (sign == 2 && CasIsZero(h))) {
@@ -225,8 +233,8 @@ ExprNode* OverLinearTimesSqrt(const ExprNode* h, const Quadratic& q) {
     }
   } else if (sign == 0) {
     // Q has the root −h: Q = a·(x + h)·(x − r).
-    ExprNode* j = CasEval(CasSub(C(q.b), CasMul(CasMul(CasMakeTwo(), C(q.a)), C(h))));
-    ExprNode* p0 = CasEval(CasSub(CasMul(C(q.a), CasMul(C(h), C(h))), C(q.c)));
+    ExprNode* j = Settled(CasSub(C(q.b), CasMul(CasMul(CasMakeTwo(), C(q.a)), C(h))));
+    ExprNode* p0 = Settled(CasSub(CasMul(C(q.a), CasMul(C(h), C(h))), C(q.c)));
     if (!CasIsZero(j) && !CasIsZero(p0)) {
       ExprNode* num = CasMul(CasMakeTwo(), CasAdd(CasMul(CasMul(C(q.a), C(h)), C(x)), C(q.c)));
       result = CasDiv(num, CasMul(p0, HalfPower(q.q, 1)));
@@ -241,7 +249,7 @@ ExprNode* OverLinearTimesSqrt(const ExprNode* h, const Quadratic& q) {
 
 // ∫ 1/((x + h)·√(a·x + b)): with G = a·h − b and u = √(a·x + b) it is ∫2/(u² + G) du.
 ExprNode* OverLinearTimesSqrtLinear(const ExprNode* h, const ExprNode* q, const ExprNode* a, const ExprNode* b) {
-  ExprNode* g = CasEval(CasSub(CasMul(C(a), C(h)), C(b)));
+  ExprNode* g = Settled(CasSub(CasMul(C(a), C(h)), C(b)));
   ExprNode* u = HalfPower(q, 1);
   ExprNode* result = nullptr;
   const int sign = CasSignOf(g);
@@ -374,7 +382,7 @@ ExprNode* CasIntegrateRadicalPower(const ExprNode* term, const ExprNode* x) {
       }
     } else if (degree == 2) {
       Quadratic quad{q, qc.c[2], qc.c[1], qc.c[0], x};
-      ExprNode* delta = CasEval(CasSub(CasMul(Int(4), CasMul(C(quad.a), C(quad.c))), CasMul(C(quad.b), C(quad.b))));
+      ExprNode* delta = Settled(CasSub(CasMul(Int(4), CasMul(C(quad.a), C(quad.c))), CasMul(C(quad.b), C(quad.b))));
       Poly p;
       if (CasIsZero(delta)) {
         // Q = a·(x + b/2a)²: its root is an absolute value, left to the other rules.

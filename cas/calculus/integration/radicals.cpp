@@ -7,6 +7,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/sign_wide.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/radical_powers.h"
@@ -115,6 +116,10 @@ ExprNode* CasIntegrateConstOverSqrt(const ExprNode* q, const ExprNode* a, const 
     ExprNode* ra = Sqrt(C(a));
     ExprNode* inside = CasAdd(lin, CasMul(CasMul(CasMakeTwo(), C(ra)), Sqrt(C(q))));
     return CasDiv(CasEval(LnOf(inside, RealLogs())), ra);
+  }
+  if (CasSignOf(a) != 2 && !CasIsKnownNegativeWide(a)) {
+    CasFreeTree(lin);
+    return nullptr;
   }
   // b² − 4ac > 0 for a real arcsine.
   ExprNode* disc = CasSub(CasMul(C(b), C(b)), CasMul(CasMul(CasMakeTwo(), CasMakeTwo()), CasMul(C(a), C(c))));
