@@ -231,6 +231,32 @@ ExprNode* OverLinearTimesSqrt(const ExprNode* h, const Quadratic& q) {
     } else {
       result = CasMul(CasMakeUnaryEval(kArcTan, CasDiv(v, root2)), w);
     }
+  } else if (sign == 2) {
+    // −h lies outside the real domain of √Q. With t = 1/(x + h),
+    // Q = (E·t² + B·t + a)/t², B = b − 2a·h, the integral is
+    // −σ·∫dt/√(E·t² + B·t + a), σ the sign of x + h on the domain: one sign
+    // on the interval of a < 0, signum(x + h) over the two rays of a > 0.
+    ExprNode* sigma = nullptr;
+    if (CasSignOf(q.a) == 2) {
+      ExprNode* vertex = Settled(CasSub(C(h), CasDiv(C(q.b), CasMul(CasMakeTwo(), C(q.a)))));
+      const int side = CasSignOf(vertex);
+      CasFreeTree(vertex);
+      if (side == 1 || side == 2) sigma = side == 1 ? CasMakeOne() : CasMakeMinusOne();
+    } else if (CasSignOf(q.a) == 1) {
+      sigma = CasMakeUnaryEval(kSignum, CasAdd(C(x), C(h)));
+    }
+    ExprNode* disc = Settled(CasSub(CasMul(C(q.b), C(q.b)), CasMul(Int(4), CasMul(C(q.a), C(q.c)))));
+    if (sigma && CasSignOf(disc) == 1) {
+      ExprNode* big = Settled(CasSub(C(q.b), CasMul(CasMul(CasMakeTwo(), C(q.a)), C(h))));
+      // ∫dt/√R = asin((−2E·t − B)/√disc)/√(−E) for E < 0.
+      ExprNode* t = CasDiv(CasMakeOne(), CasAdd(C(x), C(h)));
+      ExprNode* arg = CasDiv(CasSub(CasMul(CasMul(CasMakeMinusTwo(), C(e)), t), big), CasPow(C(disc), CasMakeHalf()));
+      ExprNode* root = CasPow(CasMul(CasMakeMinusOne(), C(e)), CasMakeHalf());
+      result = CasDiv(CasMul(CasMul(CasMakeMinusOne(), sigma), CasMakeUnaryEval(kArcSin, arg)), root);
+    } else {
+      CasFreeTree(sigma);
+    }
+    CasFreeTree(disc);
   } else if (sign == 0) {
     // Q has the root −h: Q = a·(x + h)·(x − r).
     ExprNode* j = Settled(CasSub(C(q.b), CasMul(CasMul(CasMakeTwo(), C(q.a)), C(h))));
