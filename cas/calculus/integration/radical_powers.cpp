@@ -10,7 +10,8 @@
 //   p·x + s = (p/2a)·Q' + rest, and ∫Q^(−m−1/2) by the recurrence
 //   I_m = 2·Q'·Q^(1/2−m)/((2m−1)·Δ) + 8a·(m−1)/((2m−1)·Δ)·I_(m−1), Δ = 4ac − b².
 // - Over a linear factor x + h (k ≥ −1 only): B = S·(x + h) + r, S as above
-//   and r·∫1/((x + h)·√Q) in closed form (arctangent or logarithm).
+//   and r·∫1/((x + h)·√Q) in closed form: a logarithm when Q(−h) > 0, an
+//   arctangent when Q(−h) < 0, an algebraic form when Q(−h) = 0.
 #include "cas/calculus/integration/radical_powers.h"
 
 #include <vector>
@@ -217,7 +218,9 @@ ExprNode* OverLinearTimesSqrt(const ExprNode* h, const Quadratic& q) {
   ExprNode* e = Settled(CasAdd(CasSub(C(q.c), CasMul(C(q.b), C(h))), CasMul(C(q.a), CasMul(C(h), C(h)))));
   ExprNode* result = nullptr;
   const int sign = CasSignOf(e);
-  if (sign == 1 || (sign == 2 && CasIsZero(h))) {
+  // E < 0: −h lies outside the real domain of √Q and the arctangent form
+  // holds on every piece of it, whatever h is.
+  if (sign == 1 || sign == 2) {
     ExprNode* w = CasPow(sign == 1 ? C(e) : CasMul(CasMakeMinusOne(), C(e)), CasMakeMinusHalf());
     // V = (2c − b·h + (b − 2a·h)·x)·W.
     ExprNode* v = CasAdd(CasSub(CasMul(CasMakeTwo(), C(q.c)), CasMul(C(q.b), C(h))),
@@ -231,32 +234,6 @@ ExprNode* OverLinearTimesSqrt(const ExprNode* h, const Quadratic& q) {
     } else {
       result = CasMul(CasMakeUnaryEval(kArcTan, CasDiv(v, root2)), w);
     }
-  } else if (sign == 2) {
-    // −h lies outside the real domain of √Q. With t = 1/(x + h),
-    // Q = (E·t² + B·t + a)/t², B = b − 2a·h, the integral is
-    // −σ·∫dt/√(E·t² + B·t + a), σ the sign of x + h on the domain: one sign
-    // on the interval of a < 0, signum(x + h) over the two rays of a > 0.
-    ExprNode* sigma = nullptr;
-    if (CasSignOf(q.a) == 2) {
-      ExprNode* vertex = Settled(CasSub(C(h), CasDiv(C(q.b), CasMul(CasMakeTwo(), C(q.a)))));
-      const int side = CasSignOf(vertex);
-      CasFreeTree(vertex);
-      if (side == 1 || side == 2) sigma = side == 1 ? CasMakeOne() : CasMakeMinusOne();
-    } else if (CasSignOf(q.a) == 1) {
-      sigma = CasMakeUnaryEval(kSignum, CasAdd(C(x), C(h)));
-    }
-    ExprNode* disc = Settled(CasSub(CasMul(C(q.b), C(q.b)), CasMul(Int(4), CasMul(C(q.a), C(q.c)))));
-    if (sigma && CasSignOf(disc) == 1) {
-      ExprNode* big = Settled(CasSub(C(q.b), CasMul(CasMul(CasMakeTwo(), C(q.a)), C(h))));
-      // ∫dt/√R = asin((−2E·t − B)/√disc)/√(−E) for E < 0.
-      ExprNode* t = CasDiv(CasMakeOne(), CasAdd(C(x), C(h)));
-      ExprNode* arg = CasDiv(CasSub(CasMul(CasMul(CasMakeMinusTwo(), C(e)), t), big), CasPow(C(disc), CasMakeHalf()));
-      ExprNode* root = CasPow(CasMul(CasMakeMinusOne(), C(e)), CasMakeHalf());
-      result = CasDiv(CasMul(CasMul(CasMakeMinusOne(), sigma), CasMakeUnaryEval(kArcSin, arg)), root);
-    } else {
-      CasFreeTree(sigma);
-    }
-    CasFreeTree(disc);
   } else if (sign == 0) {
     // Q has the root −h: Q = a·(x + h)·(x − r).
     ExprNode* j = Settled(CasSub(C(q.b), CasMul(CasMul(CasMakeTwo(), C(q.a)), C(h))));
