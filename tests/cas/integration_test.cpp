@@ -318,6 +318,15 @@ TEST_F(IntegrationTest, RadicalPowersKeepTheContract) {
   CheckContract("1/((x+2)*(3+2*x-x^2)^(1/2))", true, -0.5, 2.5);
   CheckContract("3/((x+1)*(x+4)^(1/2))", true, 0, 3);
   CheckContract("3/((x+5)*(x+4)^(1/2))", true, 0, 3);
+  // Denominators with square roots rationalised.
+  CheckContract("1/(x^(1/2)+(x+1)^(1/2))", true, 0.5, 3);
+  CheckContract("x/(x+(x^2+3)^(1/2))", true, -2, 2);
+}
+
+// An exponential of any base beside a sine or cosine, times a polynomial.
+TEST_F(IntegrationTest, ExponentialsBesideTrigonometricFunctionsKeepTheContract) {
+  for (const char* text : {"2^x*sin(x)", "(x^2+1)*3^(-x)*cos(2*x+1)", "x*\\xEE\\x02^(2*x)*sin(x)", "5*x^3*2^(x/2)*sin(3*x)"})
+    CheckContract(text, true, -2, 2);
 }
 
 // Changes of variable: powers of x beside a function of x^k, powers of sin

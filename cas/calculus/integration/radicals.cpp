@@ -11,6 +11,7 @@
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/radical_powers.h"
+#include "cas/calculus/integration/radical_rationalize.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -103,8 +104,10 @@ ExprNode* RadicalTerm(const ExprNode* term, const ExprNode* x) {
   }
   CasFreeTree(constant);
   CasFreeTree(poly);
-  // Other odd powers, higher degrees and a linear factor below.
-  return result ? result : CasIntegrateRadicalPower(term, x);
+  // Other odd powers, higher degrees and a linear factor below; then a
+  // denominator holding square roots rationalised.
+  if (!result) result = CasIntegrateRadicalPower(term, x);
+  return result ? result : CasIntegrateRationalized(term, x);
 }
 
 }  // namespace
