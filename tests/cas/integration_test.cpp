@@ -325,7 +325,8 @@ TEST_F(IntegrationTest, RadicalPowersKeepTheContract) {
 
 // An exponential of any base beside a sine or cosine, times a polynomial.
 TEST_F(IntegrationTest, ExponentialsBesideTrigonometricFunctionsKeepTheContract) {
-  for (const char* text : {"2^x*sin(x)", "(x^2+1)*3^(-x)*cos(2*x+1)", "x*\\xEE\\x02^(2*x)*sin(x)", "5*x^3*2^(x/2)*sin(3*x)"})
+  for (const char* text : {"2^x*sin(x)", "(x^2+1)*3^(-x)*cos(2*x+1)", "x*\\xEE\\x02^(2*x)*sin(x)", "5*x^3*2^(x/2)*sin(3*x)",
+                           "x^2*sinh(x+1)*cos(3*x)", "cosh(2*x)*sin(x)"})
     CheckContract(text, true, -2, 2);
 }
 

@@ -233,3 +233,43 @@ ExprNode* CasIntegrateTrigKernel(const ExprNode* term, const ExprNode* x) {
   CasFreeTree(poly);
   return result;
 }
+
+ExprNode* CasIntegrateHypTrigKernel(const ExprNode* term, const ExprNode* x) {
+  if (!Holds(term, x) || term->op != kOpProduct) return nullptr;
+  const ExprNode* hyp = nullptr;
+  const ExprNode* trig = nullptr;
+  for (const ExprNode* f : CasArgVector(term)) {
+    if (!Holds(f, x) || CasIsPolynomialInVar(f, x)) continue;
+    if (!hyp && (f->op == kSinh || f->op == kCosh) && f->argc == 1 && Linear(CasFirst(f), x))
+      hyp = f;
+    else if (!trig && IsTrigKernel(f, x))
+      trig = f;
+    else
+      return nullptr;
+  }
+  if (!hyp || !trig) return nullptr;
+  CasChargeIntegrationStep();
+  // sinh(u), cosh(u) = (e^u ∓ e^(−u))/2: two exponentials beside the sine or cosine.
+  const ExprNode* u = CasFirst(hyp);
+  ExprNode* up = CasPow(CasMakeE(), C(u));
+  ExprNode* down = CasPow(CasMakeE(), CasMul(CasMakeMinusOne(), C(u)));
+  ExprNode* rewrite = CasDiv(hyp->op == kCosh ? CasAdd(up, down) : CasSub(up, down), CasMakeTwo());
+  ExprNode* copy = C(term);
+  CasSubstituteReeval2(&copy, hyp, rewrite);
+  CasFreeTree(rewrite);
+  ExprNode* expanded = CasEvalAndExpand(copy);
+  ExprNode* result = CasMakeZero();
+  const int n = expanded->op == kOpSum ? expanded->argc : 1;
+  for (int i = 0; i < n && result; ++i) {
+    const ExprNode* t = expanded->op == kOpSum ? CasGetArg(expanded, i) : expanded;
+    ExprNode* g = Holds(t, x) ? CasIntegrateTrigKernel(t, x) : nullptr;
+    if (!g) {
+      CasFreeTree(result);
+      result = nullptr;
+    } else {
+      result = CasAdd(result, g);
+    }
+  }
+  CasFreeTree(expanded);
+  return result;
+}

@@ -20,3 +20,8 @@ ExprNode* CasIntegrateExpKernel(const ExprNode* q, const ExprNode* kernel, const
 // ∫ of one term constant · polynomial · b^v · sin(u) or cos(u), v and u
 // linear in x (borrowed); null for any other shape.
 ExprNode* CasIntegrateTrigKernel(const ExprNode* term, const ExprNode* x);
+
+// ∫ of one term constant · polynomial · sinh(v) or cosh(v) · sin(u) or
+// cos(u), v and u linear: the hyperbolic function written in e^v and e^(−v)
+// and each term through CasIntegrateTrigKernel; null unless all of them go.
+ExprNode* CasIntegrateHypTrigKernel(const ExprNode* term, const ExprNode* x);

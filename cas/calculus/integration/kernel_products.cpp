@@ -148,8 +148,9 @@ ExprNode* IntegrateKernelTerm(const ExprNode* term, const ExprNode* x) {
   if (result) result = CasMul(C(constant), result);
   CasFreeTree(constant);
   CasFreeTree(poly);
-  // An exponential beside a sine or cosine: through e^(i·u).
-  return result ? result : CasIntegrateTrigKernel(term, x);
+  // An exponential or a hyperbolic function beside a sine or cosine: through e^(i·u).
+  if (!result) result = CasIntegrateTrigKernel(term, x);
+  return result ? result : CasIntegrateHypTrigKernel(term, x);
 }
 
 }  // namespace
