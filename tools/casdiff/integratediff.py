@@ -15,7 +15,8 @@ printed. Further families follow with their own share: changes of variable,
 products by parts, a polynomial times one kernel, rational functions with
 planted denominators (linear and irreducible quadratic factors) and square
 roots of quadratics and linear forms, and odd powers of those roots (times
-polynomials, or over a linear factor). The share answered per family must not
+polynomials, or over a linear factor), and polynomials times an exponential
+or hyperbolic function beside a sine or cosine. The share answered per family must not
 fall below the one recorded in integrate_shares.txt beside this script.
 Exit status 1 when any answer was wrong or a share fell.
 """
@@ -142,8 +143,18 @@ def radical_power(rng):
     ])
 
 
+def exp_trig(rng):
+    """A polynomial times an exponential of any base (or a hyperbolic function) and a sine or cosine."""
+    base = rng.choice([E, "2", "3", "(1/2)"])
+    other = rng.choice(["%s^(%d*x)" % (base, rng.choice([-2, -1, 1, 2])),
+                        "%s(%d*x)" % (rng.choice(["sinh", "cosh"]), rng.choice([1, 2]))])
+    return "%s*%s*%s(%d*x+%d)" % (polynomial(rng, rng.randint(0, 2)), other, rng.choice(["sin", "cos"]),
+                                  rng.choice([1, 2, 3]), rng.randint(-1, 1))
+
+
 FAMILIES = [("table", None), ("substitution", substitution), ("parts", parts), ("kernel products", kernel_product),
-            ("rational", rational), ("radicals", radical), ("radical powers", radical_power)]
+            ("rational", rational), ("radicals", radical), ("radical powers", radical_power),
+            ("exp trig", exp_trig)]
 
 
 def to_sympy(text):
