@@ -713,8 +713,9 @@ bool CasIsKnownPositive(ExprNode* t) {
     default:
       break;
   }
-  const bool numeric = (t->flags & kNodeNumeric) != 0;
-  if (t->op == kOpProduct && !numeric) {
+  // Numeric products, sums and powers are decided by their parts as well:
+  // (−1)·π² is negative because π² is positive, whatever its value is.
+  if (t->op == kOpProduct) {
     int negatives = 0;
     bool all = true;
     ForEachSlot(t, [&](CasRef& slot) {
@@ -729,12 +730,12 @@ bool CasIsKnownPositive(ExprNode* t) {
     });
     return all && negatives % 2 == 0;
   }
-  if (t->op == kOpSum && !numeric) {
+  if (t->op == kOpSum) {
     bool all = true;
     ForEachSlot(t, [&](CasRef& slot) { all = all && CasIsKnownPositive(CasPtr<ExprNode>(slot)); });
     return all;
   }
-  if (t->op == kOpPower && t->argc == 2 && (!numeric || CasContainsOp(t, kOpInfinity))) {
+  if (t->op == kOpPower && t->argc == 2) {
     ExprNode* base = CasGetArg(t, 0);
     ExprNode* e = CasGetArg(t, 1);
     if (IsRealConstantOp(e)) {
@@ -750,8 +751,7 @@ bool CasIsKnownPositive(ExprNode* t) {
     }
     return !CasGetComplexAllowed() && CasIsKnownPositive(base);
   }
-  // Other numeric nodes by their approximated value: until approximation
-  // lands only number leaves have one, and they were answered above.
+  // Functions of numbers are not judged by form.
   return false;
 }
 

@@ -458,6 +458,46 @@ TEST_F(IntegrationTest, RadicalsKeepTheContract) {
   CheckContract("(x^2+2*x+5)^(1/2)", true, -3, 3);
 }
 
+// Odd powers of square roots: polynomials times Q^(k/2) for quadratics
+// opening up or down and linear forms, and one linear factor below √Q on
+// both sides of Q's sign at its root (logarithm, arctangent, arcsine).
+TEST_F(IntegrationTest, RadicalPowersKeepTheContract) {
+  std::mt19937 random(1661);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto poly = [&](int degree) {
+    std::string p;
+    for (int j = 0; j <= degree; ++j) p += (j ? "+" : "") + std::to_string(pick(1, 3)) + "*x^" + std::to_string(j);
+    return "(" + p + ")";
+  };
+  const int kPowers[] = {-7, -5, -3, 3, 5};
+  for (int i = 0; i < 5; ++i) {
+    const int a = i % 2 == 0 ? pick(1, 3) : -pick(1, 3);
+    // Q stays positive on [-0.5, 0.5].
+    const std::string q =
+        "(" + std::to_string(a) + "*x^2+" + std::to_string(pick(-1, 1)) + "*x+" + std::to_string(pick(2, 4)) + ")";
+    CheckContract(poly(pick(0, 3)) + "*" + q + "^(" + std::to_string(kPowers[i]) + "/2)", true, -0.5, 0.5);
+  }
+  for (int k : {-5, -1, 3}) CheckContract(poly(pick(1, 3)) + "*(2*x+3)^(" + std::to_string(k) + "/2)", true, -1, 1);
+  // Q(−h) > 0, Q(−h) < 0 with h = 0, Q(−h) < 0 with h ≠ 0 (both sides of the root).
+  CheckContract("(x^2+1)/((x+2)*(x^2+x+3)^(1/2))", true, -1, 1);
+  CheckContract("1/(x*(x^2-4)^(1/2))", true, 2.5, 4);
+  CheckContract("1/((x-1)*(x^2-9)^(1/2))", true, 3.5, 5);
+  CheckContract("1/((x-1)*(x^2-9)^(1/2))", true, -5, -3.5);
+  CheckContract("1/((x+2)*(3+2*x-x^2)^(1/2))", true, -0.5, 2.5);
+  CheckContract("3/((x+1)*(x+4)^(1/2))", true, 0, 3);
+  CheckContract("3/((x+5)*(x+4)^(1/2))", true, 0, 3);
+  // Denominators with square roots rationalised.
+  CheckContract("1/(x^(1/2)+(x+1)^(1/2))", true, 0.5, 3);
+  CheckContract("x/(x+(x^2+3)^(1/2))", true, -2, 2);
+}
+
+// An exponential of any base beside a sine or cosine, times a polynomial.
+TEST_F(IntegrationTest, ExponentialsBesideTrigonometricFunctionsKeepTheContract) {
+  for (const char* text : {"2^x*sin(x)", "(x^2+1)*3^(-x)*cos(2*x+1)", "x*\\xEE\\x02^(2*x)*sin(x)", "5*x^3*2^(x/2)*sin(3*x)",
+                           "x^2*sinh(x+1)*cos(3*x)", "cosh(2*x)*sin(x)"})
+    CheckContract(text, true, -2, 2);
+}
+
 // Changes of variable: powers of x beside a function of x^k, powers of sin
 // times cos, exponentials over sums of their squares, roots of binomials,
 // logarithms over x, and the half-angle substitution.

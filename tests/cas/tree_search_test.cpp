@@ -320,6 +320,12 @@ TEST_F(TreeSearchTest, SignTests) {
               EXPECT_TRUE(CasIsKnownNegative(Bin(kOpSum, CasCopyTree(n), Int(-1))));
               EXPECT_TRUE(CasIsKnownPositive(Bin(kOpSum, CasCopyTree(p), CasMakePi())));
               EXPECT_TRUE(CasIsKnownNegative(Bin(kOpPower, CasCopyTree(n), Int(3))));
+              // Numeric products, sums and powers by their parts: (−1)·π², √2 + 1, −π^3.
+              EXPECT_TRUE(CasIsKnownNegative(Bin(kOpProduct, Int(-1), Bin(kOpPower, CasMakePi(), Int(2)))));
+              EXPECT_TRUE(CasIsKnownPositive(Bin(kOpSum, Bin(kOpPower, Int(2), Frac(1, 2)), Int(1))));
+              EXPECT_TRUE(CasIsKnownNegative(Bin(kOpPower, Bin(kOpProduct, Int(-1), CasMakePi()), Int(3))));
+              EXPECT_FALSE(CasIsKnownPositive(Bin(kOpSum, CasMakePi(), Int(-4))));
+              EXPECT_FALSE(CasIsKnownNegative(Bin(kOpPower, Int(-2), Frac(1, 2))));
               EXPECT_TRUE(CasIsBetweenZeroAndOne(Frac(1, 3)));
               EXPECT_TRUE(CasIsGreaterThanOne(CasMakeE()));
 

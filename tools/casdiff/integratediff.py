@@ -14,9 +14,11 @@ engine leaves unevaluated never fails; the share of integrands answered is
 printed. Further families follow with their own share: changes of variable,
 products by parts, a polynomial times one kernel, rational functions with
 planted denominators (linear and irreducible quadratic factors), square
-roots of quadratics and linear forms, and rational functions over planted
-irreducible cubics and biquadratic quartics, repeated or beside a linear
-factor. The share answered per family must not
+roots of quadratics and linear forms, odd powers of those roots (times
+polynomials, or over a linear factor), polynomials times an exponential
+or hyperbolic function beside a sine or cosine, and rational functions over
+planted irreducible cubics and biquadratic quartics, repeated or beside a
+linear factor. The share answered per family must not
 fall below the one recorded in integrate_shares.txt beside this script.
 Exit status 1 when any answer was wrong or a share fell.
 """
@@ -140,8 +142,39 @@ def radical(rng):
     ])
 
 
+def polynomial(rng, degree):
+    return "(%s)" % "+".join("%d*x^%d" % (rng.randint(-3, 3) or 1, k) for k in range(degree + 1))
+
+
+def radical_power(rng):
+    """Odd powers of square roots of quadratics and linear forms, times polynomials or over a linear factor."""
+    a = rng.choice([1, 2, 3, -1, -2])
+    b = rng.randint(-2, 2)
+    c = rng.randint(1, 5)
+    q = "(%d*x^2+%d*x+%d)" % (a, b, c)
+    lin = "(%d*x+%d)" % (rng.choice([1, 2, 3, -1]), rng.randint(-3, 3))
+    h = rng.choice([-3, -2, -1, 1, 2, 3])
+    return rng.choice([
+        "%s*%s^(%d/2)" % (polynomial(rng, rng.randint(0, 3)), q, rng.choice([-7, -5, -3, 3, 5])),
+        "%s^(%d/2)" % (q, rng.choice([-5, -3, 3])),
+        "%s*%s^(%d/2)" % (polynomial(rng, rng.randint(0, 3)), lin, rng.choice([-5, -3, -1, 1, 3])),
+        "%s/((x+%d)*%s^(1/2))" % (polynomial(rng, rng.randint(0, 2)), h, q),
+        "%d/((x+%d)*%s^(1/2))" % (rng.randint(1, 4), h, lin),
+    ])
+
+
+def exp_trig(rng):
+    """A polynomial times an exponential of any base (or a hyperbolic function) and a sine or cosine."""
+    base = rng.choice([E, "2", "3", "(1/2)"])
+    other = rng.choice(["%s^(%d*x)" % (base, rng.choice([-2, -1, 1, 2])),
+                        "%s(%d*x)" % (rng.choice(["sinh", "cosh"]), rng.choice([1, 2]))])
+    return "%s*%s*%s(%d*x+%d)" % (polynomial(rng, rng.randint(0, 2)), other, rng.choice(["sin", "cos"]),
+                                  rng.choice([1, 2, 3]), rng.randint(-1, 1))
+
+
 FAMILIES = [("table", None), ("substitution", substitution), ("parts", parts), ("kernel products", kernel_product),
-            ("rational", rational), ("radicals", radical), ("rational higher degree", rational_higher)]
+            ("rational", rational), ("radicals", radical), ("radical powers", radical_power),
+            ("exp trig", exp_trig), ("rational higher degree", rational_higher)]
 
 
 def to_sympy(text):
@@ -214,10 +247,16 @@ def main():
     parser.add_argument("--family-count", type=int, default=30)
     parser.add_argument("--families", help="comma-separated family names to run (default: all)")
     args = parser.parse_args()
-    chosen = [f for f in FAMILIES if not args.families or f[0] in args.families.split(",")]
     rng = random.Random(args.seed)
+    families = FAMILIES
+    if args.families:
+        wanted = args.families.split(",")
+        families = [f for f in FAMILIES if f[0] in wanted]
+        if len(families) != len(wanted):
+            print("unknown family in %s" % args.families)
+            return 1
     cases = []
-    for name, make in chosen:
+    for name, make in families:
         n = args.count if make is None else args.family_count
         cases += [(name, generate(rng) if make is None else make(rng)) for _ in range(n)]
     lines = "".join("Real\t%s(%s,x)\n" % (INTEGRAL, c) for _, c in cases)
@@ -237,7 +276,7 @@ def main():
             print("FAIL %s(%s,x)\n  -> %s (%s)" % (INTEGRAL, integrand, result, why))
     shares = recorded_shares()
     fallen = 0
-    for family, _ in chosen:
+    for family, _ in families:
         total, answered = tally[family]
         share = 100.0 * answered / total
         floor = shares.get(family, 0.0)

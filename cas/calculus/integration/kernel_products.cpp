@@ -12,6 +12,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
+#include "cas/calculus/integration/exp_trig_kernel.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
@@ -147,7 +148,9 @@ ExprNode* IntegrateKernelTerm(const ExprNode* term, const ExprNode* x) {
   if (result) result = CasMul(C(constant), result);
   CasFreeTree(constant);
   CasFreeTree(poly);
-  return result;
+  // An exponential or a hyperbolic function beside a sine or cosine: through e^(i·u).
+  if (!result) result = CasIntegrateTrigKernel(term, x);
+  return result ? result : CasIntegrateHypTrigKernel(term, x);
 }
 
 }  // namespace

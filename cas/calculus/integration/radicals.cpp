@@ -7,8 +7,11 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/sign_wide.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
+#include "cas/calculus/integration/radical_powers.h"
+#include "cas/calculus/integration/radical_rationalize.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -37,26 +40,6 @@ ExprNode* AtZero(const ExprNode* t, const ExprNode* x) {
 
 bool IsNumber(const ExprNode* t) { return t && (t->flags & kNodeNumeric) && !CasIsErrorNode(t); }
 
-// ∫ Q^(−1/2) with a, b, c numeric; null when it has no real form here.
-ExprNode* OverRoot(const ExprNode* q, const ExprNode* a, const ExprNode* b, const ExprNode* c, const ExprNode* x) {
-  ExprNode* lin = CasAdd(CasMul(CasMul(CasMakeTwo(), C(a)), C(x)), C(b));
-  if (CasSignOf(a) == 1) {
-    ExprNode* ra = Sqrt(C(a));
-    ExprNode* inside = CasAdd(lin, CasMul(CasMul(CasMakeTwo(), C(ra)), Sqrt(C(q))));
-    return CasDiv(CasEval(LnOf(inside, RealLogs())), ra);
-  }
-  // b² − 4ac > 0 for a real arcsine.
-  ExprNode* disc = CasSub(CasMul(C(b), C(b)), CasMul(CasMul(CasMakeTwo(), CasMakeTwo()), CasMul(C(a), C(c))));
-  if (CasSignOf(disc) != 1) {
-    CasFreeTree(disc);
-    CasFreeTree(lin);
-    return nullptr;
-  }
-  ExprNode* ma = Sqrt(CasMul(CasMakeMinusOne(), C(a)));
-  ExprNode* arg = CasDiv(CasMul(CasMakeMinusOne(), lin), Sqrt(disc));
-  return CasDiv(CasMakeUnaryEval(kArcSin, arg), ma);
-}
-
 // ∫ num·Q^e, e = ±1/2, num polynomial (degree ≤ 1 for −1/2, 0 for 1/2).
 ExprNode* RootTerm(const ExprNode* num, const ExprNode* q, bool negative, const ExprNode* x) {
   ExprNode* c = AtZero(q, x);
@@ -68,7 +51,7 @@ ExprNode* RootTerm(const ExprNode* num, const ExprNode* q, bool negative, const 
   ExprNode* result = nullptr;
   if (IsNumber(a) && IsNumber(b) && IsNumber(c) && !CasIsZero(a) && !Holds(p, x) &&
       (negative || CasIsZero(p))) {
-    if (ExprNode* j = OverRoot(q, a, b, c, x)) {
+    if (ExprNode* j = CasIntegrateConstOverSqrt(q, a, b, c, x)) {
       if (negative) {
         // (p·x + s)/√Q = (p/2a)·Q'/√Q + (s − p·b/2a)/√Q.
         ExprNode* half = CasDiv(C(p), CasMul(CasMakeTwo(), C(a)));
@@ -121,10 +104,37 @@ ExprNode* RadicalTerm(const ExprNode* term, const ExprNode* x) {
   }
   CasFreeTree(constant);
   CasFreeTree(poly);
-  return result;
+  // Other odd powers, higher degrees and a linear factor below; then a
+  // denominator holding square roots rationalised.
+  if (!result) result = CasIntegrateRadicalPower(term, x);
+  return result ? result : CasIntegrateRationalized(term, x);
 }
 
 }  // namespace
+
+ExprNode* CasIntegrateConstOverSqrt(const ExprNode* q, const ExprNode* a, const ExprNode* b, const ExprNode* c,
+                                    const ExprNode* x) {
+  ExprNode* lin = CasAdd(CasMul(CasMul(CasMakeTwo(), C(a)), C(x)), C(b));
+  if (CasSignOf(a) == 1) {
+    ExprNode* ra = Sqrt(C(a));
+    ExprNode* inside = CasAdd(lin, CasMul(CasMul(CasMakeTwo(), C(ra)), Sqrt(C(q))));
+    return CasDiv(CasEval(LnOf(inside, RealLogs())), ra);
+  }
+  if (CasSignOf(a) != 2 && !CasIsKnownNegativeWide(a)) {
+    CasFreeTree(lin);
+    return nullptr;
+  }
+  // b² − 4ac > 0 for a real arcsine.
+  ExprNode* disc = CasSub(CasMul(C(b), C(b)), CasMul(CasMul(CasMakeTwo(), CasMakeTwo()), CasMul(C(a), C(c))));
+  if (CasSignOf(disc) != 1) {
+    CasFreeTree(disc);
+    CasFreeTree(lin);
+    return nullptr;
+  }
+  ExprNode* ma = Sqrt(CasMul(CasMakeMinusOne(), C(a)));
+  ExprNode* arg = CasDiv(CasMul(CasMakeMinusOne(), lin), Sqrt(disc));
+  return CasDiv(CasMakeUnaryEval(kArcSin, arg), ma);
+}
 
 ExprNode* CasIntegrateRadicals(ExprNode* integrand, const ExprNode* x, ExprNode** plain, ExprNode** radical) {
   *radical = CasMakeZero();
