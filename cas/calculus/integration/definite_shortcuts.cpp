@@ -12,7 +12,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
-#include "cas/algebra/solve_inequality.h"
+#include "cas/algebra/solve_relation.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/calculus/derivatives/num_den.h"
 #include "cas/calculus/derivatives/series.h"
@@ -317,8 +317,8 @@ ExprNode* AbsPiecesSum(const ExprNode* u, const ExprNode* x, const ExprNode* lo,
 
 int SolveIsPeriodic(ExprNode* relation, const ExprNode* x) {
   CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
-  ExprNode* s = CasSolveInequality(relation, x);
-  const int periodic = CasContainsOp(s, kOpConstN) ? 1 : 0;
+  ExprNode* s = CasSolveRelation(relation, x);
+  const int periodic = CasFindIntegerConstant(s) ? 1 : 0;
   CasFreeTree(s);
   return periodic;
 }
