@@ -10,6 +10,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/logic.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/solve_relation.h"
@@ -117,26 +118,59 @@ ExprNode* RootsInside(const ExprNode* e, const ExprNode* x, const ExprNode* lo, 
   return inside;
 }
 
-// The sign u keeps on the open interval, or 0 when it changes or cannot be told.
+// True when condition (consumed) and lo <= x <= hi exclude each other. An
+// infinite bound adds nothing to the interval condition.
+bool ExcludedOnInterval(ExprNode* condition, const ExprNode* x, const ExprNode* lo, const ExprNode* hi) {
+  ExprNode* interval = nullptr;
+  const auto meet = [&](ExprNode* r) { interval = interval ? CasMakeBinaryPlain(kOpAnd, interval, r) : r; };
+  if (!CasIsMinusInfinity(lo)) meet(CasMakeBinaryPlain(kOpLessEqual, C(lo), C(x)));
+  if (!CasIsPlusInfinity(hi)) meet(CasMakeBinaryPlain(kOpLessEqual, C(x), C(hi)));
+  ExprNode* both = interval ? CasLogicAnd(condition, interval) : condition;
+  const bool excluded = CasIsFalseValue(both);
+  CasFreeTree(both);
+  return excluded;
+}
+
+// The sign u keeps on [lo, hi] as the solver tells it: 1 when u < 0 holds
+// nowhere there, -1 when u > 0 holds nowhere, 0 when neither (or both, or
+// the solver cannot say). u < 0 is solved once; u > 0 is its complement
+// with the boundary points taken out.
 int SignOnInterval(const ExprNode* u, const ExprNode* x, const ExprNode* lo, const ExprNode* hi) {
-  ExprNode* num = nullptr;
-  ExprNode* den = nullptr;
-  CasSplitNumDen(CasCombineNode(C(u)), &num, &den);
-  bool known = true;
-  bool crosses = false;
-  for (ExprNode* part : {num, den}) {
-    if (!part || crosses || !known) continue;
-    ExprNode* r = RootsInside(part, x, lo, hi, &known);
-    if (r) crosses = true;
-    CasFreeTree(r);
+  ExprNode* negative = nullptr;
+  {
+    CasItem37Scope item37;
+    negative = CasSolveRelation(CasMakeBinaryPlain(kOpLess, C(u), CasMakeZero()), x);
   }
-  CasFreeTree(num);
-  CasFreeTree(den);
-  if (crosses || !known) return 0;
-  ExprNode* p = InnerPoint(lo, hi);
-  const int s = SignAt(u, x, p);
-  CasFreeTree(p);
-  return s;
+  if (!negative || negative->op != kOpList) {
+    CasFreeTree(negative);
+    return 0;
+  }
+  const auto identity = [&](const ExprNode* c) {
+    return c->op == kOpEqual && c->argc == 2 && CasTreesEqual(CasFirst(c), x) && CasTreesEqual(CasGetArg(c, 1), x);
+  };
+  bool negativeNowhere = true;  // every part of u < 0 misses the interval
+  ExprNode* positive = nullptr;  // the and of the parts' complements
+  bool positiveNowhere = false;
+  for (int i = 0; i < negative->argc; ++i) {
+    const ExprNode* part = CasGetArg(negative, i);
+    if (identity(part)) {
+      // u < 0 for every x.
+      negativeNowhere = false;
+      positiveNowhere = true;
+      break;
+    }
+    if (!ExcludedOnInterval(C(part), x, lo, hi)) negativeNowhere = false;
+    ExprNode* strictness = C(part);
+    CasToggleStrictness(strictness);
+    ExprNode* complement = CasNegateCondition(strictness);
+    positive = positive ? CasLogicAnd(positive, complement) : complement;
+  }
+  CasFreeTree(negative);
+  if (positive && !positiveNowhere) positiveNowhere = ExcludedOnInterval(positive, x, lo, hi);
+  else CasFreeTree(positive);
+  if (negativeNowhere && positiveNowhere) return 0;  // u = 0 throughout: nothing to gain
+  if (positiveNowhere) return -1;
+  return negativeNowhere ? 1 : 0;
 }
 
 ExprNode* ResolveWalk(ExprNode* t, const ExprNode* x, const ExprNode* lo, const ExprNode* hi, bool* changed) {
