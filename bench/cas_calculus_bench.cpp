@@ -171,6 +171,9 @@ const std::vector<DefiniteCase>& DefiniteCases() {
       {"\\xEE\\x53(\\xEE\\x02^(-x^2),x,-\\xEE\\x05,\\xEE\\x05)", "\\xEE\\x02^(-x^2)"},
       {"\\xEE\\x53(1/(1+x^4),x,0,10)", "1/(1+x^4)"},
       {"\\xEE\\x53(abs(sin(x)),x,0,20)", "abs(sin(x))"},
+      {"\\xEE\\x53(abs(x^2-4),x,-3,3)", "abs(x^2-4)"},
+      {"\\xEE\\x53(signum(x^2-4),x,-1,1)", "signum(x^2-4)"},
+      {"\\xEE\\x53(piecewise(x<1,x,x^2),x,0,2)", "piecewise(x<1,x,x^2)"},
   };
   return cases;
 }

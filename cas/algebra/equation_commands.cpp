@@ -468,9 +468,19 @@ ExprNode* CasPiecewise(ExprNode* node) {
     return verdict;
   }
   CasFreeTree(verdict);
+  if (pick < 0 && node->argc == 4) pick = 3;
   if (pick < 0) {
-    if (CasGetHeavyCommand()) return Evaluated(node);
-    pick = node->argc == 4 ? 3 : 2;
+    // A condition nothing decides (it holds a name without a value) keeps the
+    // node: taking the second value would answer x^2 for x < 1, and an
+    // integral or limit would then work on one branch only.
+    // Inside a calculation with a bound variable an error in a branch does
+    // not replace the node (the branch may never be taken).
+    if (CasGetHeavyCommand())
+      CasMapArgsSkipHeld(node, CasEval);
+    else
+      CasMapArgs(&node, CasEval);
+    if (CasIsErrorNode(node)) return node;
+    return Evaluated(node);
   }
   ExprNode* out = CasCopyTree(CasGetArg(node, pick));
   CasFreeTree(node);

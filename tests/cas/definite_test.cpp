@@ -240,6 +240,10 @@ TEST_F(DefiniteTest, AbsAndSignumOfOneSignOnTheInterval) {
       {"abs(x-3)", 0, 2, "-x+3"},       {"abs(x-1)", 0, 2, "abs(x-1)"},  {"signum(x-3)", 0, 2, "-1"},
       {"signum(x+1)", 0, 2, "1"},       {"abs(x-3)", 2, 0, "-x+3"},      {"abs(x)", 0, 2, "x"},
       {"x*abs(1/(x-5))", 0, 2, "-x/(x-5)"},
+      // The solver's intervals: u < 0 between two roots, nowhere, or beside the interval.
+      {"abs(x^2-4)", -1, 1, "-x^2+4"},  {"abs(x^2-4)", 3, 4, "x^2-4"},  {"abs(x^2-4)", 1, 3, "abs(x^2-4)"},
+      {"abs(x^2-4)", -4, -3, "x^2-4"},  {"abs(x^2-2*x+2)", 0, 1, "x^2-2*x+2"},
+      {"signum(x^2-4)*x", -1, 1, "-x"},
   };
   for (const auto& c : kCases) {
     ASSERT_EQ(Run([&] {

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/simplify_logs.h"
+#include "cas/algebra/solve_relation.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/function_services.h"
@@ -154,7 +156,7 @@ bool OrderedBounds(const ExprNode* node, ExprNode** lo, ExprNode** hi) {
 ExprNode* PrepareAntiderivative(ExprNode* g, const ExprNode* lo, const ExprNode* hi, bool always) {
   if (!CasContainsOp2(g, kLn, kLog)) return g;
   if (always || CasExprCost(g) < kLogSimplifyCost) {
-    ExprNode* s = CasSimplifyCore(C(g));
+    ExprNode* s = CasSimplifyLogs(C(g));
     if (CasIsErrorNode(s)) {
       CasFreeTree(s);
     } else {
@@ -352,7 +354,7 @@ ExprNode* CasRootsInInterval(ExprNode* solutions, const ExprNode* lower, const E
     if (eq->op != kOpEqual || eq->argc != 2) continue;
     const ExprNode* c = CasGetArg(eq, 1);
     ExprNode* v = CasApproxHandheld(C(c));
-    if (CasContainsOp(v, kOpConstN)) {
+    if (CasFindIntegerConstant(v)) {
       ExprNode* exact = nullptr;
       ExprNode* values = CasEnumeratePeriodicRoots(c, lo, hi, &exact, count);
       CasFreeTree(v);

@@ -10,9 +10,10 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/logic.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
-#include "cas/algebra/solve_inequality.h"
+#include "cas/algebra/solve_relation.h"
 #include "cas/algebra/solve_variable.h"
 #include "cas/calculus/derivatives/num_den.h"
 #include "cas/calculus/derivatives/series.h"
@@ -24,6 +25,7 @@
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/limits/limits.h"
 #include "cas/commands/matrix/matrix_literal.h"
+#include "cas/commands/numeric/range_appoint.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
@@ -73,70 +75,59 @@ ExprNode* InnerPoint(const ExprNode* lo, const ExprNode* hi) {
   return CasMul(CasAdd(C(lo), C(hi)), CasMakeHalf());
 }
 
-// The roots of e = 0 strictly between lo and hi (a list, null for none).
-// *known is false when the solutions cannot be read as values of x.
-ExprNode* RootsInside(const ExprNode* e, const ExprNode* x, const ExprNode* lo, const ExprNode* hi, bool* known) {
-  *known = true;
-  if (!Holds(e, x)) return nullptr;
-  ExprNode* s = nullptr;
-  {
-    CasItem37Scope item37;
-    s = CasSolveForVariable(C(e), x);
-  }
-  if (!s || CasIsErrorNode(s) || s->op != kOpList) {
-    *known = false;
-    CasFreeTree(s);
-    return nullptr;
-  }
-  for (int i = 0; i < s->argc; ++i) {
-    const ExprNode* eq = CasGetArg(s, i);
-    if (eq->op != kOpEqual || eq->argc != 2 || !CasTreesEqual(CasFirst(eq), x) || Holds(CasGetArg(eq, 1), x)) {
-      *known = false;
-      CasFreeTree(s);
-      return nullptr;
-    }
-  }
-  ExprNode* r = CasRootsInInterval(s, lo, hi, 0);
-  if (r && CasIsErrorNode(r)) {
-    *known = false;
-    CasFreeTree(r);
-    return nullptr;
-  }
-  if (!r) return nullptr;
-  // Roots at the bounds themselves do not split the interval.
-  ExprNode* inside = CasNewNode(kOpList, 0);
-  for (int i = 0; i < r->argc; ++i) {
-    const ExprNode* v = CasGetArg(r, i);
-    if (CasCompareNumeric(v, lo) != 0 && CasCompareNumeric(v, hi) != 0) CasAppendArg(inside, C(v));
-  }
-  CasFreeTree(r);
-  if (inside->argc == 0) {
-    CasFreeTree(inside);
-    return nullptr;
-  }
-  return inside;
+// True when condition (consumed) and lo <= x <= hi exclude each other. An
+// infinite bound adds nothing to the interval condition.
+bool ExcludedOnInterval(ExprNode* condition, const ExprNode* x, const ExprNode* lo, const ExprNode* hi) {
+  ExprNode* interval = nullptr;
+  const auto meet = [&](ExprNode* r) { interval = interval ? CasMakeBinaryPlain(kOpAnd, interval, r) : r; };
+  if (!CasIsMinusInfinity(lo)) meet(CasMakeBinaryPlain(kOpLessEqual, C(lo), C(x)));
+  if (!CasIsPlusInfinity(hi)) meet(CasMakeBinaryPlain(kOpLessEqual, C(x), C(hi)));
+  ExprNode* both = interval ? CasLogicAnd(condition, interval) : condition;
+  const bool excluded = CasIsFalseValue(both);
+  CasFreeTree(both);
+  return excluded;
 }
 
-// The sign u keeps on the open interval, or 0 when it changes or cannot be told.
+// The sign u keeps on [lo, hi] as the solver tells it: 1 when u < 0 holds
+// nowhere there, -1 when u > 0 holds nowhere, 0 when neither (or both, or
+// the solver cannot say). u < 0 is solved once; u > 0 is its complement
+// with the boundary points taken out.
 int SignOnInterval(const ExprNode* u, const ExprNode* x, const ExprNode* lo, const ExprNode* hi) {
-  ExprNode* num = nullptr;
-  ExprNode* den = nullptr;
-  CasSplitNumDen(CasCombineNode(C(u)), &num, &den);
-  bool known = true;
-  bool crosses = false;
-  for (ExprNode* part : {num, den}) {
-    if (!part || crosses || !known) continue;
-    ExprNode* r = RootsInside(part, x, lo, hi, &known);
-    if (r) crosses = true;
-    CasFreeTree(r);
+  ExprNode* negative = nullptr;
+  {
+    CasItem37Scope item37;
+    negative = CasSolveRelation(CasMakeBinaryPlain(kOpLess, C(u), CasMakeZero()), x);
   }
-  CasFreeTree(num);
-  CasFreeTree(den);
-  if (crosses || !known) return 0;
-  ExprNode* p = InnerPoint(lo, hi);
-  const int s = SignAt(u, x, p);
-  CasFreeTree(p);
-  return s;
+  if (!negative || negative->op != kOpList) {
+    CasFreeTree(negative);
+    return 0;
+  }
+  const auto identity = [&](const ExprNode* c) {
+    return c->op == kOpEqual && c->argc == 2 && CasTreesEqual(CasFirst(c), x) && CasTreesEqual(CasGetArg(c, 1), x);
+  };
+  bool negativeNowhere = true;  // every part of u < 0 misses the interval
+  ExprNode* positive = nullptr;  // the and of the parts' complements
+  bool positiveNowhere = false;
+  for (int i = 0; i < negative->argc; ++i) {
+    const ExprNode* part = CasGetArg(negative, i);
+    if (identity(part)) {
+      // u < 0 for every x.
+      negativeNowhere = false;
+      positiveNowhere = true;
+      break;
+    }
+    if (!ExcludedOnInterval(C(part), x, lo, hi)) negativeNowhere = false;
+    ExprNode* strictness = C(part);
+    CasToggleStrictness(strictness);
+    ExprNode* complement = CasNegateCondition(strictness);
+    positive = positive ? CasLogicAnd(positive, complement) : complement;
+  }
+  CasFreeTree(negative);
+  if (positive && !positiveNowhere) positiveNowhere = ExcludedOnInterval(positive, x, lo, hi);
+  else CasFreeTree(positive);
+  if (negativeNowhere && positiveNowhere) return 0;  // u = 0 throughout: nothing to gain
+  if (positiveNowhere) return -1;
+  return negativeNowhere ? 1 : 0;
 }
 
 ExprNode* ResolveWalk(ExprNode* t, const ExprNode* x, const ExprNode* lo, const ExprNode* hi, bool* changed) {
@@ -224,61 +215,85 @@ bool IsKernelOf(const ExprNode* u, const ExprNode* x) {
   return u->op > kOpString && u->argc == 1 && u->op != kOpList && Holds(CasFirst(u), x);
 }
 
-// The abs part's sum over the pieces; null when it fails.
-ExprNode* AbsPiecesSum(const ExprNode* u, const ExprNode* x, const ExprNode* lo, const ExprNode* hi) {
-  bool known = true;
-  ExprNode* cuts = RootsInside(u, x, lo, hi, &known);
-  if (!known) return nullptr;
-  ExprNode* reciprocal = CasPow(C(u), CasMakeMinusOne());
-  ExprNode* more = CasContainsOp(reciprocal, kOpPower) ? RootsInside(reciprocal, x, lo, hi, &known) : nullptr;
-  CasFreeTree(reciprocal);
-  if (!known) {
-    CasFreeTree(cuts);
-    CasFreeTree(more);
+// The solutions x = c of e = 0 (e consumed) appended to list; false when
+// the solver answers anything else (a break is handed out through *error).
+bool AppendSolutions(ExprNode* e, const ExprNode* x, ExprNode* list, ExprNode** error) {
+  ExprNode* s = nullptr;
+  {
+    CasItem37Scope item37;
+    s = CasSolveForVariable(e, x);
+  }
+  bool ok = s && s->op == kOpList;
+  for (int i = 0; ok && i < s->argc; ++i) {
+    const ExprNode* eq = CasGetArg(s, i);
+    ok = eq->op == kOpEqual && eq->argc == 2 && CasTreesEqual(CasFirst(eq), x) && !Holds(CasGetArg(eq, 1), x);
+    if (ok) CasAppendArg(list, C(eq));
+  }
+  if (!ok && CasIsErrorCode(s, kCasBreak)) {
+    *error = s;
+    return false;
+  }
+  CasFreeTree(s);
+  return ok;
+}
+
+// The ends of the pieces of [lo, hi] that the zeros and poles of u cut:
+// lo, the solutions strictly inside in ascending order (through rangeAppoint,
+// periodic families listed member by member), hi. Null when the solutions
+// cannot all be placed.
+ExprNode* PieceEnds(const ExprNode* u, const ExprNode* x, const ExprNode* lo, const ExprNode* hi, ExprNode** error) {
+  ExprNode* solutions = CasNewNode(kOpList, 0);
+  if (!AppendSolutions(C(u), x, solutions, error) ||
+      !AppendSolutions(CasPow(C(u), CasMakeMinusOne()), x, solutions, error)) {
+    CasFreeTree(solutions);
     return nullptr;
   }
   ExprNode* ends = CasNewNode(kOpList, 0);
   CasAppendArg(ends, C(lo));
-  for (ExprNode* list : {cuts, more})
-    for (int i = 0; list && i < list->argc; ++i) CasAppendArg(ends, C(CasGetArg(list, i)));
-  CasFreeTree(cuts);
-  CasFreeTree(more);
-  CasAppendArg(ends, C(hi));
-  if (ends->argc > 3) {
-    // Two lists merged: put the inner points in order again.
-    ExprNode* inner = CasNewNode(kOpList, 0);
-    for (int i = 1; i + 1 < ends->argc; ++i) CasAppendArg(inner, C(CasGetArg(ends, i)));
-    ExprNode* keys = CasApproxHandheld(C(inner));
-    ExprNode* sorted = CasNewNode(kOpList, 0);
-    CasAppendArg(sorted, C(lo));
-    while (inner->argc > 0 && keys->op == kOpList && keys->argc == inner->argc) {
-      int best = 0;
-      for (int i = 1; i < keys->argc; ++i)
-        if (CasCompareNumbers(CasGetArg(keys, i), CasGetArg(keys, best)) == 2) best = i;
-      CasAppendArg(sorted, C(CasGetArg(inner, best)));
-      ExprNode* k2 = CasNewNode(kOpList, 0);
-      ExprNode* i2 = CasNewNode(kOpList, 0);
-      for (int i = 0; i < inner->argc; ++i) {
-        if (i == best) continue;
-        CasAppendArg(k2, C(CasGetArg(keys, i)));
-        CasAppendArg(i2, C(CasGetArg(inner, i)));
-      }
-      CasFreeTree(keys);
-      CasFreeTree(inner);
-      keys = k2;
-      inner = i2;
-    }
-    const bool complete = inner->argc == 0;
-    CasFreeTree(keys);
-    CasFreeTree(inner);
-    CasFreeTree(ends);
-    if (!complete) {
-      CasFreeTree(sorted);
+  if (solutions->argc > 0) {
+    // An infinite bound cuts as the largest decimal does.
+    ExprNode* loApprox = nullptr;
+    ExprNode* hiApprox = nullptr;
+    CasApproxBounds(lo, hi, &loApprox, &hiApprox);
+    ExprNode* range = CasNewNode(kOpRangeAppoint, 0);
+    CasAppendArg(range, solutions);
+    CasAppendArg(range, CasIsMinusInfinity(lo) ? loApprox : (CasFreeTree(loApprox), C(lo)));
+    CasAppendArg(range, CasIsPlusInfinity(hi) ? hiApprox : (CasFreeTree(hiApprox), C(hi)));
+    ExprNode* inside = CasRangeAppoint(range);
+    if (CasIsErrorNode(inside) && !CasIsErrorCode(inside, kCasNoSolution)) {
+      if (CasIsErrorCode(inside, kCasBreak)) *error = inside;
+      else CasFreeTree(inside);
+      CasFreeTree(ends);
       return nullptr;
     }
-    CasAppendArg(sorted, C(hi));
-    ends = sorted;
+    for (int i = 0; inside->op == kOpList && i < inside->argc; ++i) {
+      const ExprNode* eq = CasGetArg(inside, i);
+      const ExprNode* v = eq->op == kOpEqual && eq->argc == 2 ? CasGetArg(eq, 1) : nullptr;
+      ExprNode* approx = v ? CasApproxHandheld(C(v)) : nullptr;
+      const bool placed = IsDecimal(approx);
+      CasFreeTree(approx);
+      if (!placed) {
+        // A family or value rangeAppoint could not place: the cuts are not all known.
+        CasFreeTree(inside);
+        CasFreeTree(ends);
+        return nullptr;
+      }
+      // The bounds themselves cut nothing.
+      if (CasCompareNumeric(v, lo) == 0 || CasCompareNumeric(v, hi) == 0) continue;
+      CasAppendArg(ends, C(v));
+    }
+    CasFreeTree(inside);
+  } else {
+    CasFreeTree(solutions);
   }
+  CasAppendArg(ends, C(hi));
+  return ends;
+}
+
+// The abs part's sum over the pieces; null when it fails.
+ExprNode* AbsPiecesSum(const ExprNode* u, const ExprNode* x, const ExprNode* lo, const ExprNode* hi, ExprNode** error) {
+  ExprNode* ends = PieceEnds(u, x, lo, hi, error);
+  if (!ends) return nullptr;
   ExprNode* sum = CasMakeZero();
   for (int i = 0; i + 1 < ends->argc; ++i) {
     const ExprNode* s = CasGetArg(ends, i);
@@ -317,8 +332,8 @@ ExprNode* AbsPiecesSum(const ExprNode* u, const ExprNode* x, const ExprNode* lo,
 
 int SolveIsPeriodic(ExprNode* relation, const ExprNode* x) {
   CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
-  ExprNode* s = CasSolveInequality(relation, x);
-  const int periodic = CasContainsOp(s, kOpConstN) ? 1 : 0;
+  ExprNode* s = CasSolveRelation(relation, x);
+  const int periodic = CasFindIntegerConstant(s) ? 1 : 0;
   CasFreeTree(s);
   return periodic;
 }
@@ -656,10 +671,11 @@ ExprNode* CasDefIntAbsPieces(const ExprNode* node, ExprNode* pair) {
     return CasMakeZero();
   }
   if (CasBoundGreater(a, b)) std::swap(a, b);
-  ExprNode* sum = AbsPiecesSum(u, x, a, b);
+  ExprNode* error = nullptr;
+  ExprNode* sum = AbsPiecesSum(u, x, a, b, &error);
   if (!sum) {
     CasFreeTree(cofactor);
-    return CasMakeZero();
+    return error ? error : CasMakeZero();
   }
   if (cofactor) sum = CasMul(sum, cofactor->argc == 1 ? CasTakeFirstArg(cofactor) : CasEval(cofactor));
   CasFreeTree(CasGetArg(pair, 1));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/solve_relation.h"
 #include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -28,14 +29,6 @@ void EachNode(const ExprNode* t, Visit&& visit) {
   visit(t);
   if (t->op <= kOpString) return;
   for (int k = 0; k < t->argc; ++k) EachNode(CasGetArg(t, k), visit);
-}
-
-const ExprNode* FirstConstn(const ExprNode* t) {
-  const ExprNode* found = nullptr;
-  EachNode(t, [&](const ExprNode* n) {
-    if (!found && n->op == kOpConstN) found = n;
-  });
-  return found;
 }
 
 // The value with the parameter set to n: evaluated exactly, or approximated.
@@ -81,9 +74,17 @@ ExprNode* CasEnumeratePeriodicRoots(const ExprNode* value, const ExprNode* lo, c
                                     ExprNode** exact, int count) {
   CasFreeTree(*exact);
   *exact = nullptr;
-  const ExprNode* constn = FirstConstn(value);
+  const ExprNode* constn = CasFindIntegerConstant(value);
   double low = 0, high = 0;
   if (!constn || !DecimalOf(lo, &low) || !DecimalOf(hi, &high)) return CasMakeError(1);
+  {
+    // A value of two integer constants is a family of two parameters: its
+    // instances between the bounds cannot be listed.
+    ExprNode* zero = Instance(value, constn, 0, false);
+    const bool more = CasFindIntegerConstant(zero) != nullptr;
+    CasFreeTree(zero);
+    if (more) return CasMakeError(1);
+  }
   const ExprNode* lower = lo;
   const ExprNode* upper = hi;
   if (low > high) {
