@@ -800,8 +800,8 @@ ExprNode* CasCancelCommonPower(ExprNode* tree, const ExprNode* variable) {
   if (!CasContainsOp(tree, kOpPower) || (tree->op == kOpSum && CasCountNodes(tree) > kCancelSumNodes) ||
       CasCountNodes(tree) > kCancelNodes)
     return tree;
-  ExprNode* N = CasNumerator(CasCopyTree(tree));
-  ExprNode* D = CasDenominator(CasCopyTree(tree));
+  ExprNode* N = CasNumerator(CasMakeUnaryPlain(kOpNumeratorCmd, CasCopyTree(tree)));
+  ExprNode* D = CasDenominator(CasMakeUnaryPlain(kOpDenominatorCmd, CasCopyTree(tree)));
   // The dominant exponential of the denominator divides every term.
   if (!CasIsOne(D) && IsVariablePower(D, variable) && (N->op == kOpSum || IsVariablePower(N, variable) ||
                                                        N->op == kOpProduct)) {
@@ -909,7 +909,7 @@ bool CasIsBoundedNear(const ExprNode* t, const ExprNode* variable, const ExprNod
 }
 
 bool CasDenominatorOnlyOscillates(const ExprNode* t) {
-  ExprNode* den = CasDenominator(CasCopyTree(t));
+  ExprNode* den = CasDenominator(CasMakeUnaryPlain(kOpDenominatorCmd, CasCopyTree(t)));
   bool only = false;
   if (HoldsInfinity(den)) {
     ExprNode* plus = CasMakeUnaryPlain(kOpSin, CasMakePlusInfinity());
