@@ -128,30 +128,35 @@ void FreeGroups(std::vector<PowerGroup>& groups) {
   groups.clear();
 }
 
+// The power u^(a + w) with numeric terms a beside the others w: u^a is
+// returned and w written to *rest; otherwise null and the whole exponent.
+ExprNode* SplitNumericExponent(const ExprNode* f, ExprNode** rest) {
+  const ExprNode* exponent = CasGetArg(f, 1);
+  if (exponent->op == kOpSum) {
+    ExprNode* numeric = CasNewNode(kOpSum, 0);
+    ExprNode* others = CasNewNode(kOpSum, 0);
+    CasForEachArg(exponent, [&](const ExprNode* term) {
+      CasAppendArg(CasIsNumber(term) ? numeric : others, CasCopyTree(term));
+    });
+    if (numeric->argc > 0 && others->argc > 0) {
+      *rest = SumOf(others);
+      return CasPow(CasCopyTree(CasFirst(f)), SumOf(numeric));
+    }
+    CasFreeTree(numeric);
+    CasFreeTree(others);
+  }
+  *rest = CasCopyTree(exponent);
+  return nullptr;
+}
+
 // An exponential factor c^(a + k·w) of a product: its constant part c^a and
 // its group entry; false for any other factor.
 bool ExponentialFactor(const ExprNode* f, ExprNode** constant, ExprNode** k, ExprNode** w) {
   if (f->op != kOpPower || !PositiveConstant(CasFirst(f)) || !HoldsName(CasGetArg(f, 1))) return false;
-  const ExprNode* c = CasFirst(f);
-  const ExprNode* exponent = CasGetArg(f, 1);
-  *constant = nullptr;
-  if (exponent->op == kOpSum) {
-    ExprNode* numeric = CasNewNode(kOpSum, 0);
-    ExprNode* rest = CasNewNode(kOpSum, 0);
-    CasForEachArg(exponent, [&](const ExprNode* term) {
-      CasAppendArg(CasIsNumber(term) ? numeric : rest, CasCopyTree(term));
-    });
-    if (numeric->argc > 0 && rest->argc > 0) {
-      *constant = CasPow(CasCopyTree(c), SumOf(numeric));
-      ExprNode* restSum = SumOf(rest);
-      SplitCoefficient(restSum, k, w);
-      CasFreeTree(restSum);
-      return true;
-    }
-    CasFreeTree(numeric);
-    CasFreeTree(rest);
-  }
-  SplitCoefficient(exponent, k, w);
+  ExprNode* rest = nullptr;
+  *constant = SplitNumericExponent(f, &rest);
+  SplitCoefficient(rest, k, w);
+  CasFreeTree(rest);
   return true;
 }
 
@@ -222,12 +227,14 @@ ExprNode* Normalize(ExprNode* t) {
 ExprNode* RewriteProduct(ExprNode* t) {
   std::vector<PowerGroup> groups;
   std::vector<int> groupOf(t->argc, -1);
+  std::vector<ExprNode*> constants(t->argc, nullptr);
   int index = 0;
   CasForEachArg(t, [&](const ExprNode* f) {
     const int at = index++;
     if (f->op != kOpPower || !HoldsName(CasGetArg(f, 1)) || CasSignOf(CasFirst(f)) == 2) return;
     const ExprNode* u = CasFirst(f);
-    const ExprNode* e = CasGetArg(f, 1);
+    ExprNode* e = nullptr;
+    constants[at] = SplitNumericExponent(f, &e);
     ExprNode* minusE = CasMul(CasMakeMinusOne(), CasCopyTree(e));
     for (size_t g = 0; g < groups.size(); ++g) {
       const bool same = CasTreesEqual(groups[g].w, e);
@@ -236,16 +243,18 @@ ExprNode* RewriteProduct(ExprNode* t) {
       ++groups[g].members;
       groupOf[at] = static_cast<int>(g);
       CasFreeTree(minusE);
+      CasFreeTree(e);
       return;
     }
     CasFreeTree(minusE);
-    groups.push_back(PowerGroup{CasCopyTree(e), CasCopyTree(u), 1, at});
+    groups.push_back(PowerGroup{e, CasCopyTree(u), 1, at});
     groupOf[at] = static_cast<int>(groups.size() - 1);
   });
   bool merges = false;
   for (const PowerGroup& g : groups) merges = merges || g.members >= 2;
   if (!merges) {
     FreeGroups(groups);
+    for (ExprNode* c : constants) CasFreeTree(c);
     return t;
   }
   std::vector<ExprNode*> factors;
@@ -254,9 +263,11 @@ ExprNode* RewriteProduct(ExprNode* t) {
     const int at = index++;
     const int g = groupOf[at];
     if (g < 0 || groups[g].members < 2) {
+      CasFreeTree(constants[at]);
       factors.push_back(CasCopyTree(f));
       return;
     }
+    if (constants[at]) factors.push_back(constants[at]);
     if (groups[g].firstIndex != at) return;
     ExprNode* base = groups[g].base;
     groups[g].base = nullptr;

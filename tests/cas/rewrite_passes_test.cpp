@@ -76,6 +76,9 @@ TEST_F(RewritePassesTest, RewritePowersMergesEqualAndOppositeExponents) {
                                    {"x^(2*x)*y^(2*x)", "(x·y)^(2·x)"},
                                    {"(3*\\xEE\\x02)^n/n^n", "(3·\\xEE\x02^1/n)^n"},
                                    {"sin(x^x/(x+1)^x)", "sin((x/(x+1))^x)"},
+                                   // A numeric part of an exponent stays on its own base.
+                                   {"4^x*x^(-x-1/2)", "(4/x)^x/x^(1/2)"},
+                                   {"(x+1)^(x+2)/x^x", "((x+1)/x)^x·(x+1)^2"},
                                    // Different exponents, integer exponents and known negative bases stay.
                                    {"x^x*y^(2*x)", "x^x·y^(2·x)"},
                                    {"x^2*y^(-2)", "x^2/y^2"},
