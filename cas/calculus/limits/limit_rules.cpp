@@ -7,6 +7,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rewrite_passes.h"
 #include "cas/algebra/degree.h"
 #include "cas/calculus/derivatives/differentiate.h"
 #include "cas/calculus/functions/arg_prep.h"
@@ -864,7 +865,9 @@ ExprNode* CasSplitConstExponent(ExprNode* tree) {
   return tree;
 }
 
-ExprNode* CasPrepareExpLog(ExprNode* tree) { return CasEvalUnlessOscillating(CasSplitConstExponent(tree)); }
+ExprNode* CasPrepareExpLog(ExprNode* tree) {
+  return CasEvalUnlessOscillating(CasSplitConstExponent(CasSplitPowerSum(CasDistributePowerProduct(tree))));
+}
 
 bool CasIsInfiniteExponentForm(const ExprNode* t) {
   if (!t) return false;
