@@ -16,6 +16,7 @@
 #include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rewrite_passes.h"
 #include "cas/algebra/simplify_internal.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/derivatives/delta_heaviside.h"
@@ -851,59 +852,6 @@ ExprNode* BaseFromLogStep(ExprNode* t) { return BaseFromLogNode(t, true); }
 
 // --- Factorials ---
 
-// The first factorial base of a product whose factorials differ from it by
-// integers, and the product rewritten through CasFactorialProductRewrite.
-ExprNode* FactorialQuotientNode(ExprNode* t) {
-  if (t->op != kOpProduct || t->argc < 2) return t;
-  ExprNode* p = CasDecimalsToFractions(CasCopyTree(t));
-  if (p->op != kOpProduct) {
-    CasFreeTree(p);
-    return t;
-  }
-  std::vector<ExprNode*> factors = CasArgVector(p);
-  for (const ExprNode* f : factors) {
-    const ExprNode* fact = f->op == kOpPower ? CasFirst(f) : f;
-    if (fact->op != kOpFactorial || fact->argc != 1 || !CasIsFactorialOffset(f, CasFirst(fact))) continue;
-    const ExprNode* arg = CasFirst(fact);
-    ExprNode* base = arg->op == kOpSum && arg->argc >= 2 && IsInt(CasFirst(arg)) ? CasDropFirstArg(CasCopyTree(arg))
-                                                                                 : CasCopyTree(arg);
-    int matches = 0;
-    CasForEachArg(p, [&](const ExprNode* g) { matches += CasIsFactorialOffset(g, base); });
-    if (matches < 2) {
-      CasFreeTree(base);
-      continue;
-    }
-    // Pairs in order of their offsets, the largest last.
-    std::vector<ExprNode*> pairs;
-    {
-      ExprNode* g = CasFirst(p);
-      if (CasIsFactorialOffset(g, base)) {
-        // The first factor sits in the node itself: move it into a cell view.
-        ExprCell cell{p->first, 0};
-        pairs.push_back(CasFactorialOffsetPair2(&cell, base));
-        p->first = cell.arg;
-      }
-      for (ExprCell* c = p->argc >= 2 ? CasRest(p) : nullptr; c; c = CasCellNext(c))
-        if (CasIsFactorialOffset(CasCellArg(c), base)) pairs.push_back(CasFactorialOffsetPair2(c, base));
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const ExprNode* a, const ExprNode* b) {
-      return CasCompareNumeric(CasFirst(a), CasFirst(b)) == 2;
-    });
-    ExprNode* list = CasNewNode(kOpList, 0);
-    for (ExprNode* pr : pairs) CasAppendArg(list, pr);
-    ExprNode* replacement = CasFactorialProductRewrite(base, list);
-    ExprNode* rebuilt = CasMul(Redispatch(p), replacement);
-    if (IsError(rebuilt) || HasError(rebuilt) || HasInfinity(rebuilt)) {
-      CasFreeTree(rebuilt);
-      return t;
-    }
-    CasFreeTree(t);
-    return rebuilt;
-  }
-  CasFreeTree(p);
-  return t;
-}
-
 // (k + u)! with an integer k below 16 written through u!.
 ExprNode* FactorialShiftStep(ExprNode* t) {
   if (t->op != kOpFactorial || t->argc != 1) return t;
@@ -1186,7 +1134,7 @@ ExprNode* CasSimplifyCore(ExprNode* x) {
   x = BottomUp<RadicalDenominatorStep>(x);
   x = CasFactorSumsPass(x);
   x = BottomUp<BaseFromLogStep>(x);
-  x = BottomUp<FactorialQuotientNode>(x);
+  x = CasSimplifyFactorialProducts(x);
   // 18.
   // The expansion keeps the products it would lengthen; a power of a sum
   // inside a sum it expands all the same, so the whole is compared too.

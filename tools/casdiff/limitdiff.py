@@ -10,6 +10,13 @@ x^(1/x) at infinity, e^(1/x) at 0), each asked two-sided, from the right or from
 the left (infinite points from their one side). Each lim(expression, x,
 point[, direction]) runs through the test driver cas_eval in Real mode.
 
+Family "factorial": factorials and powers whose exponent holds x, at plus
+infinity unless marked: quotients of factorials of one base against powers of
+x, c^x/x! and x!/c^x, x^x/x! and x!/x^x, the central binomial coefficient
+against 4^x (times x^(1/2)), (x+a)^(b*x)/x^(b*x) and its inverse, exponentials
+of one growth (a^(k*x)*b^x/c^x with a^k*b = c, or not), x^(k*x) at 0 from the
+right, (a*x)^(1/x), (x+a)!/(x!*x^a), c^x/(x+a)!, ((x+a)/x)^x.
+
 Every answer the engine gives must equal SymPy's: numbers within 1E-9
 (relative), infinities exactly, Undefined where SymPy's two one-sided limits
 differ (or a path leaves the real numbers). An unevaluated lim is no failure;
@@ -95,12 +102,57 @@ def case(rng):
     return ("ln(x)", "log(x)", "0", "0", True)
 
 
+def factorial_case(rng):
+    """(text, source, point text, point source, directions allowed) of the factorial family."""
+    kind = rng.randrange(11)
+    if kind == 0:
+        a, b, s = rng.randint(0, 3), rng.randint(0, 3), rng.choice([-1, 0, 1])
+        k = b - a + s
+        return ("(x+%d)!/(x+%d)!*x^(%d)" % (a, b, k), "factorial(x+%d)/factorial(x+%d)*x**(%d)" % (a, b, k),
+                INF, "oo", [0])
+    if kind == 1:
+        c = rng.randint(2, 5)
+        if rng.randrange(2):
+            return ("%d^x/x!" % c, "%d**x/factorial(x)" % c, INF, "oo", [0])
+        return ("x!/%d^x" % c, "factorial(x)/%d**x" % c, INF, "oo", [0])
+    if kind == 2:
+        if rng.randrange(2):
+            return ("x^x/x!", "x**x/factorial(x)", INF, "oo", [0])
+        return ("x!/x^x", "factorial(x)/x**x", INF, "oo", [0])
+    if kind == 3:
+        return ("(2*x)!/((x!)^2*4^x)*x^(1/2)", "factorial(2*x)/(factorial(x)**2*4**x)*sqrt(x)", INF, "oo", [0])
+    if kind == 4:
+        a, b = rng.choice([1, 2, -1, 3]), rng.choice([1, 2, 3])
+        if rng.randrange(2):
+            return ("(x+(%d))^(%d*x)/x^(%d*x)" % (a, b, b), "(x+(%d))**(%d*x)/x**(%d*x)" % (a, b, b), INF, "oo", [0])
+        return ("x^(%d*x)/(x+(%d))^(%d*x)" % (b, a, b), "x**(%d*x)/(x+(%d))**(%d*x)" % (b, a, b), INF, "oo", [0])
+    if kind == 5:
+        a, k, b = rng.choice([2, 3]), rng.choice([1, 2]), rng.choice([2, 3, 5])
+        c = a ** k * b + rng.choice([0, 0, 1, -1])
+        return ("%d^(%d*x)*%d^x/%d^x" % (a, k, b, c), "%d**(%d*x)*%d**x/%d**x" % (a, k, b, c), INF, "oo", [0])
+    if kind == 6:
+        k = rng.choice([1, 2, 3])
+        return ("x^(%d*x)" % k, "x**(%d*x)" % k, "0", "0", [1])
+    if kind == 7:
+        a = rng.choice([2, 3, 5])
+        return ("(%d*x)^(1/x)" % a, "(%d*x)**(1/x)" % a, INF, "oo", [0])
+    if kind == 8:
+        a = rng.randint(1, 3)
+        return ("(x+%d)!/(x!*x^%d)" % (a, a), "factorial(x+%d)/(factorial(x)*x**%d)" % (a, a), INF, "oo", [0])
+    if kind == 9:
+        c, a = rng.randint(2, 4), rng.randint(1, 2)
+        return ("%d^x/(x+%d)!" % (c, a), "%d**x/factorial(x+%d)" % (c, a), INF, "oo", [0])
+    a = rng.choice([1, 2, -1])
+    return ("((x+(%d))/x)^x" % a, "((x+(%d))/x)**x" % a, INF, "oo", [0])
+
+
 def sympy_limit(source, point, direction):
     """SymPy's answer: a SymPy value, or "Undefined"."""
     import sympy
     x = sympy.Symbol("x")
     env = {"x": x, "exp": sympy.exp, "log": sympy.log, "sin": sympy.sin, "cos": sympy.cos, "Abs": sympy.Abs,
-           "oo": sympy.oo, "tan": sympy.tan, "atan": sympy.atan, "sqrt": sympy.sqrt}
+           "oo": sympy.oo, "tan": sympy.tan, "atan": sympy.atan, "sqrt": sympy.sqrt,
+           "factorial": sympy.factorial}
     expr = eval(source, env)  # noqa: S307 - our own generated source
     a = eval(point, env)  # noqa: S307
     if a in (sympy.oo, -sympy.oo):
@@ -143,15 +195,19 @@ def judge(source, point, direction, result):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--driver", required=True, help="the cas_eval program")
-    parser.add_argument("--family", default="limit", choices=["limit"])
+    parser.add_argument("--family", default="limit", choices=["limit", "factorial"])
     parser.add_argument("--seed", type=int, default=60)
     parser.add_argument("--count", type=int, default=80)
     args = parser.parse_args()
     rng = random.Random(args.seed)
     cases = []
     for _ in range(args.count):
-        text, source, point, spoint, sided = case(rng)
-        direction = rng.choice([0, 1, -1]) if sided else 0
+        if args.family == "factorial":
+            text, source, point, spoint, directions = factorial_case(rng)
+            direction = rng.choice(directions)
+        else:
+            text, source, point, spoint, sided = case(rng)
+            direction = rng.choice([0, 1, -1]) if sided else 0
         cases.append((text, source, point, spoint, direction))
     lines = "".join("Real\tlim(%s,x,%s%s)\n" % (t, p, ",%d" % d if d else "") for t, _, p, _, d in cases)
     out = subprocess.run([args.driver], input=lines, capture_output=True, text=True, timeout=1800)
@@ -168,8 +224,8 @@ def main():
         if why:
             failures += 1
             print("FAIL lim(%s,x,%s,%d)\n  -> %s (%s)" % (text, point, direction, result, why))
-    print("limit: %d cases, seed %d, %d answered (%.0f%%), %d failed"
-          % (len(cases), args.seed, answered, 100.0 * answered / max(1, len(cases)), failures))
+    print("%s: %d cases, seed %d, %d answered (%.0f%%), %d failed"
+          % (args.family, len(cases), args.seed, answered, 100.0 * answered / max(1, len(cases)), failures))
     return 1 if failures else 0
 
 

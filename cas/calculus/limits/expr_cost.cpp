@@ -66,8 +66,7 @@ ExprNode* OffsetProduct(const ExprNode* x, const ExprNode* k, const ExprNode* K,
     if (hi <= lo) return CasMakeOne();
     ExprNode* q = CasNewNode(kOpProduct, 0);
     for (int64_t i = lo + 1; i <= hi; ++i)
-      CasAppendArg(q, CasMakeBinary(kOpPower, CasMakeBinary(kOpSum, CasCopyTree(x), CasIntegerFromInt(static_cast<int32_t>(i))),
-                                    CasCopyTree(e)));
+      CasAppendArg(q, CasPow(CasAdd(CasCopyTree(x), CasIntegerFromInt(static_cast<int32_t>(i))), CasCopyTree(e)));
     return q->argc == 1 ? CasTakeFirstArg(q) : CasEvalDispatch(q);
   }
   ExprNode* q = CasMakeOne();

@@ -6,6 +6,7 @@
 #include "cas/algebra/function_services.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rewrite_passes.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/wrap.h"
 #include "cas/calculus/functions/arg_prep.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kLogNodes = 100;
 constexpr int kInfinityNodes = 100;
+constexpr int kSinCosNodes = 100;
 
 bool IsLog(const ExprNode* n) { return n->op == kOpLnFn || n->op == kOpLogFn; }
 bool HoldsLog(const ExprNode* t) { return IsLog(t) || CasAnyNode(t, IsLog); }
@@ -40,6 +42,23 @@ ExprNode* LeaveUnevaluated(ExprNode* node) {
 ExprNode* TidyLogs(ExprNode* t) {
   if (CasCountNodes(t) < kLogNodes) t = CasNormaliseQuotient(t);
   return CasUnwrapInternalOps(CasStripWrapperNodes(CasCombineLogarithms(t)));
+}
+
+// Factorials of one base cancelled, a factor u + 1 taken into u!; a
+// failure keeps the expression as it was.
+ExprNode* TidyFactorials(ExprNode* t) {
+  ExprNode* out = CasCopyTree(t);
+  const int code = CasGuarded([&] {
+    CasEvalFactorialProducts(&out);
+    out = CasSimplifyFactorialProducts(out);
+  });
+  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  if (code || CasIsErrorNode(out)) {
+    if (!code) CasFreeTree(out);
+    return t;
+  }
+  CasFreeTree(t);
+  return out;
 }
 
 // Sum node (op 40) summand, index, 1, n.
@@ -178,8 +197,11 @@ ExprNode* CasLimitEval(ExprNode* node) {
   } else {
     factor = CasMakeOne();
   }
+  if (CasContainsOp(E, kOpFactorial)) E = TidyFactorials(E);
   ExprNode* P = node->argc >= 3 ? CasCopyTree(CasGetArg(node, 2)) : CasMakeZero();
   if (HoldsLog(E)) E = TidyLogs(E);
+  if (CasContainsOp(E, kOpSin) && CasContainsOp(E, kOpCos) && CasCountNodes(E) < kSinCosNodes)
+    E = CasSimplifyExpanded(E);
   if (CasContainsOp(E, kOpE) && CasContainsOp(E, kOpComplex)) E = CasExpToTrigTree(E);
   bool negated = false;
   if (CasIsMinusInfinity(P)) {

@@ -21,6 +21,9 @@ constexpr int kOpTanh = 29;
 constexpr int kOpArcsinh = 30;
 constexpr int kOpArccosh = 31;
 constexpr int kOpArctanh = 32;
+// The numerator and denominator commands: their handlers take the command node.
+constexpr int kOpNumeratorCmd = 44;
+constexpr int kOpDenominatorCmd = 45;
 constexpr int kOpIntFn = 181;
 constexpr int kOpIntgFn = 182;
 constexpr int kOpFracFn = 183;

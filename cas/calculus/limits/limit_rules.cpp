@@ -7,6 +7,7 @@
 #include "cas/algebra/arith.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rewrite_passes.h"
 #include "cas/algebra/degree.h"
 #include "cas/calculus/derivatives/differentiate.h"
 #include "cas/calculus/functions/arg_prep.h"
@@ -800,8 +801,8 @@ ExprNode* CasCancelCommonPower(ExprNode* tree, const ExprNode* variable) {
   if (!CasContainsOp(tree, kOpPower) || (tree->op == kOpSum && CasCountNodes(tree) > kCancelSumNodes) ||
       CasCountNodes(tree) > kCancelNodes)
     return tree;
-  ExprNode* N = CasNumerator(CasCopyTree(tree));
-  ExprNode* D = CasDenominator(CasCopyTree(tree));
+  ExprNode* N = CasNumerator(CasMakeUnaryPlain(kOpNumeratorCmd, CasCopyTree(tree)));
+  ExprNode* D = CasDenominator(CasMakeUnaryPlain(kOpDenominatorCmd, CasCopyTree(tree)));
   // The dominant exponential of the denominator divides every term.
   if (!CasIsOne(D) && IsVariablePower(D, variable) && (N->op == kOpSum || IsVariablePower(N, variable) ||
                                                        N->op == kOpProduct)) {
@@ -864,7 +865,9 @@ ExprNode* CasSplitConstExponent(ExprNode* tree) {
   return tree;
 }
 
-ExprNode* CasPrepareExpLog(ExprNode* tree) { return CasEvalUnlessOscillating(CasSplitConstExponent(tree)); }
+ExprNode* CasPrepareExpLog(ExprNode* tree) {
+  return CasEvalUnlessOscillating(CasSplitConstExponent(CasSplitPowerSum(CasDistributePowerProduct(tree))));
+}
 
 bool CasIsInfiniteExponentForm(const ExprNode* t) {
   if (!t) return false;
@@ -909,7 +912,7 @@ bool CasIsBoundedNear(const ExprNode* t, const ExprNode* variable, const ExprNod
 }
 
 bool CasDenominatorOnlyOscillates(const ExprNode* t) {
-  ExprNode* den = CasDenominator(CasCopyTree(t));
+  ExprNode* den = CasDenominator(CasMakeUnaryPlain(kOpDenominatorCmd, CasCopyTree(t)));
   bool only = false;
   if (HoldsInfinity(den)) {
     ExprNode* plus = CasMakeUnaryPlain(kOpSin, CasMakePlusInfinity());

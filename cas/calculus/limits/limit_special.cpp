@@ -489,8 +489,8 @@ ExprNode* CasStirlingFactorial(ExprNode* e, const ExprNode* variable) {
 
 ExprNode* CasFactorialQuotientAtInfinity(ExprNode* e, const ExprNode* variable) {
   if (CasLimitIsLeaf(e) || !CasContainsOp(e, kOpFactorial)) return e;
-  ExprNode* N = CasNumerator(CasCopyTree(e));
-  ExprNode* D = CasDenominator(CasCopyTree(e));
+  ExprNode* N = CasNumerator(CasMakeUnaryPlain(kOpNumeratorCmd, CasCopyTree(e)));
+  ExprNode* D = CasDenominator(CasMakeUnaryPlain(kOpDenominatorCmd, CasCopyTree(e)));
   CasFreeTree(e);
   ExprNode* r;
   if (CasContainsOp(N, kOpFactorial) && CasContainsOp(D, kOpFactorial) && N->op == kOpFactorial) {

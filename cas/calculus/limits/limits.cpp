@@ -10,6 +10,7 @@
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
+#include "cas/algebra/rewrite_passes.h"
 #include "cas/algebra/simplify.h"
 #include "cas/algebra/sum_rewrite.h"
 #include "cas/calculus/derivatives/differentiate.h"
@@ -152,25 +153,6 @@ ExprNode* ReadLeadingTerm(const ExprNode* list, int direction) {
   return CasLimitEvalSafe(CasDiv(CasMul(CasMakePlusInfinity(), CasCopyTree(coef)), minusOnePower));
 }
 
-// A power whose exponent is no integer has a base at a branch point there.
-bool HasBranchPointAt(const ExprNode* e, const ExprNode* v, const ExprNode* p) {
-  if (e->op == kOpSum || e->op == kOpProduct) {
-    for (int k = 0; k < e->argc; ++k)
-      if (HasBranchPointAt(CasGetArg(e, k), v, p)) return true;
-    return false;
-  }
-  if (e->op != kOpPower) return false;
-  const ExprNode* base = CasFirst(e);
-  const ExprNode* exponent = CasGetArg(e, 1);
-  if (HasBranchPointAt(base, v, p)) return true;
-  if (exponent->op == kOpInteger || !CasLimitHasVar(base, v)) return false;
-  ExprNode* at = CasLimitValueAt(base, v, p);
-  bool branch = IsZeroValue(at) || CasLimitKnownNegative(at) || CasIsUnsignedInfinity(at) ||
-                CasIsMinusInfinity(at) || (at->op == kOpError && CasLimitInfSign(p) == 2);
-  CasFreeTree(at);
-  return branch;
-}
-
 // The series method on one side (direction -1 or 1) or at an infinite point.
 ExprNode* SeriesOneSide(const ExprNode* expression, const ExprNode* v, const ExprNode* p, int direction) {
   ExprNode* e = CasCopyTree(expression);
@@ -271,6 +253,38 @@ ExprNode* LimitOfArguments(const ExprNode* L, const ExprNode* v, const ExprNode*
   return CasEvalUnlessOscillating(node);
 }
 
+// A rewriting pass whose failure keeps the tree as it was.
+ExprNode* GuardedPass(ExprNode* (*pass)(ExprNode*), ExprNode* t) {
+  ExprNode* out = nullptr;
+  ExprNode* copy = CasCopyTree(t);
+  const int code = CasGuarded([&] { out = pass(copy); });
+  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  if (code || !out || CasIsErrorNode(out)) {
+    if (!code) CasFreeTree(out);
+    return t;
+  }
+  CasFreeTree(t);
+  return out;
+}
+
+// Exponentials of one growth brought together: the powers normalised and
+// opposite ones combined; where the point gives a value free of names, on
+// the first pass powers of equal or opposite exponents merged, on the
+// second the exp-log preparation.
+ExprNode* RewriteExponentialPowers(ExprNode* L, const ExprNode* v, const ExprNode* p, int retry) {
+  const bool variablePower = L->op == kOpPower && CasLimitHasVar(CasGetArg(L, 1), v) && !CasLimitHasVar(CasFirst(L), v);
+  if (!variablePower && (L->op == kOpPower || !CasContainsOp(L, kOpPower))) return L;
+  L = CasCombinePowerQuotient(GuardedPass(CasNormalizePowers, L), v);
+  ExprNode* at = nullptr;
+  const int code = CasGuarded([&] { at = CasLimitValueAt(L, v, p); });
+  if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
+  const bool named = !code && CasContainsOp(at, kOpName);
+  if (!code) CasFreeTree(at);
+  if (named) return L;
+  if (retry) return CasPrepareExpLog(L);
+  return GuardedPass(CasRewritePowers, GuardedPass(CasNormalizePowers, L));
+}
+
 // The structural rules (everything borrowed).
 ExprNode* ByForm(const ExprNode* expression, const ExprNode* v, const ExprNode* p, const ExprNode* d, int depth,
                  int retry) {
@@ -289,8 +303,7 @@ ExprNode* ByForm(const ExprNode* expression, const ExprNode* v, const ExprNode* 
   if (!K) K = CasMakeOne();
   if (!retry && K->op == kOpSum) K = CasGroupLogTerms(K, v, p, d);
   ExprNode* L = CasLimitEvalSafe(CasEvalAndExpand(K));
-  if (L->op == kOpPower && CasLimitHasVar(CasGetArg(L, 1), v) && !CasLimitHasVar(CasFirst(L), v) && retry)
-    L = CasPrepareExpLog(L);
+  L = RewriteExponentialPowers(L, v, p, retry);
   L = CasEvalUnlessOscillating(L);
   if (!retry) {
     if (CasCountNodes(L) > kFormNodes) {
@@ -798,7 +811,7 @@ ExprNode* CasLimitBySeries(ExprNode* expression, ExprNode* variable, ExprNode* p
   ExprNode* r;
   const int dir = CasLimitDirSign(direction);
   if (dir == 0 && CasLimitInfSign(point) == 2) {
-    if (HasBranchPointAt(expression, variable, point)) {
+    if (CasHasBranchPointAt(expression, variable, point)) {
       r = CasLimitUndetermined();
     } else {
       ExprNode* left = SeriesOneSide(expression, variable, point, -1);
