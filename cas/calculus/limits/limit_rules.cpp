@@ -348,15 +348,7 @@ void ChooseQuotient(const ExprNode* A, const ExprNode* B, const ExprNode* v, Exp
 
 ExprNode* DerivativeForRule(const ExprNode* t, const ExprNode* v) {
   ExprNode* out = nullptr;
-  const int code = CasGuarded([&] {
-    const int saved = CasGetComplexAllowed();
-    struct Restore {
-      int saved;
-      ~Restore() { CasSetComplexAllowed(saved); }
-    } restore{saved};
-    CasSetComplexAllowed(CasContainsOp(t, kOpAbsFn) ? 0 : 1);
-    out = CasDifferentiateForLimit(CasCopyTree(t), v);
-  });
+  const int code = CasGuarded([&] { out = CasWithComplexByAbs(CasCopyTree(t), v, CasDifferentiateForLimit); });
   if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
   if (code) return CasMakeError(code);
   return out;
