@@ -541,12 +541,12 @@ bool CasLogArgPositive(const ExprNode* node, const ExprNode* x, int* op, CasLimi
   return positive;
 }
 
-ExprNode* CasWithComplexByAbs(ExprNode* e, ExprNode* (*fn)(ExprNode*)) {
+ExprNode* CasWithComplexByAbs(ExprNode* e, const ExprNode* variable, CasLimitStepFn step) {
   const int saved = CasGetComplexAllowed();
   CasSetComplexAllowed(CasContainsOp(e, kOpAbs) ? 0 : 1);
   struct Restore {
     int saved;
     ~Restore() { CasSetComplexAllowed(saved); }
   } restore{saved};
-  return fn(e);
+  return step(e, variable);
 }

@@ -57,6 +57,9 @@ bool CasHasSingularPower(const ExprNode* e, const ExprNode* x, const ExprNode* v
 using CasLimitEvalFn = ExprNode* (*)(ExprNode* arg, void* context);
 bool CasLogArgPositive(const ExprNode* node, const ExprNode* x, int* op, CasLimitEvalFn eval, void* context,
                        const ExprNode* third);
-// fn(e) with complex results switched off when e holds an absolute value,
-// on otherwise; the switch restored afterwards.
-ExprNode* CasWithComplexByAbs(ExprNode* e, ExprNode* (*fn)(ExprNode*));
+// A calculus step of an expression (consumed) in a variable.
+using CasLimitStepFn = ExprNode* (*)(ExprNode* e, const ExprNode* variable);
+// step(e, variable) with complex results switched off when e holds an
+// absolute value, on otherwise; the switch restored afterwards, errors
+// included.
+ExprNode* CasWithComplexByAbs(ExprNode* e, const ExprNode* variable, CasLimitStepFn step);

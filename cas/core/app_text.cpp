@@ -93,6 +93,18 @@ int StoreInto(ExprNode* t, uint8_t* buffer, int capacity) {
   return 0;
 }
 
+// Main's command line shows its result as text: a result whose text would
+// not fit the text buffer cannot be shown (the printer would refuse it), so
+// it does not fit either. The length is counted on the raw tree first; only a
+// long one is measured again in the form the printer writes.
+bool TextFits(const ExprNode* t) {
+  if (CasTextLength(t) < kCasTextBufferSize / 2) return true;
+  ExprNode* shown = CasPrepareOutput(CasCopyTree(t), true);
+  const bool fits = CasTextLength(shown) < kCasTextBufferSize;
+  CasFreeTree(shown);
+  return fits;
+}
+
 bool HasKeepForm(ExprNode* t) {
   if (t->op == kOpCollect) {
     t->op = kOpCollectAlg;
@@ -326,6 +338,7 @@ int CasApiEvalTextMain(const char* text, uint8_t* buffer) {
         int16_t finished = 0;
         ExprNode* t = CasFinishResult(run.result, &finished);
         if (finished) return finished;
+        if (!TextFits(t)) return kCasMemory;
         return StoreInto(t, buffer, kCasTextBufferSize);
       },
       true);

@@ -170,6 +170,19 @@ TEST_F(AppEntryTest, TextEvaluationResultKinds) {
   EXPECT_EQ(code, kCasSyntax);
 }
 
+// A result whose stored image fits but whose text would not (big integers
+// print at more than twice their stored size) cannot be shown: Main's command
+// line refuses it with 4 instead of storing what no text can be made of.
+TEST_F(AppEntryTest, MainResultsMustFitAsText) {
+  std::vector<uint8_t> image(kCasTextBufferSize);
+  // 70 numbers of 201 digits print in about 14 200 characters, 80 in 16 200.
+  ASSERT_EQ(CasApiEvalTextMain("seq(10^200+k,k,1,70)", image.data()), 0);
+  const char* text = CasApiStoredToText(image.data(), image.size());
+  ASSERT_NE(text, nullptr);
+  EXPECT_GT(std::strlen(text), 14000u);
+  EXPECT_EQ(CasApiEvalTextMain("seq(10^200+k,k,1,80)", image.data()), kCasMemory);
+}
+
 TEST_F(AppEntryTest, ConditionsGiveTruthValues) {
   int truth = -1;
   EXPECT_EQ(CasApiEvalCondition("TRUE", &truth), 0);

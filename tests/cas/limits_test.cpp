@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
 #include "cas/calculus/limits/limit_internal.h"
 #include "cas/calculus/limits/limits.h"
 #include "cas/core/approximation.h"
@@ -176,6 +177,104 @@ TEST_F(LimitsTest, OscillationTermsKeepTheirSignClass) {
   r = CasEvalUnlessOscillating(sum);
   EXPECT_EQ(r, sum);
   CasFreeTree(r);
+}
+
+// The class a term takes from the rest of its sum: positive when the rest
+// over the term's coefficient lies above 1, negative below -1, plain between;
+// a negative coefficient exchanges the two and the classed term stands alone.
+TEST_F(LimitsTest, SumsGiveTheirOscillationTermASign) {
+  struct Case {
+    const char* coefficient;  // null: the bare term
+    int before;               // the term's class before
+    const char* rest;
+    int after;
+    bool alone;  // the coefficient dropped
+  } const cases[] = {
+      {nullptr, 0, "2", 1, true},      {nullptr, 0, "-3/2", 2, true},  {nullptr, 0, "1/2", 0, true},
+      {nullptr, 1, "1/2", 0, true},    {nullptr, 2, "5", 1, true},     {nullptr, 0, "y", 0, true},
+      {"3", 0, "4", 1, true},          {"3", 0, "2", 0, false},        {"-1", 0, "2", 1, true},
+      {"-2", 0, "-3", 2, true},        {"-2", 0, "1", 0, false},
+  };
+  for (const Case& c : cases) {
+    ExprNode* term = CasMakeOscillationTerm(c.before);
+    ExprNode* r = c.coefficient ? CasMakeBinaryPlain(kOpProduct, Eval(c.coefficient), term) : term;
+    ExprNode* rest = Eval(c.rest);
+    r = CasClassFromOtherTerm(r, rest);
+    const ExprNode* t = CasIsOscillationTerm(r) ? r : CasLastArg(r);
+    ASSERT_TRUE(CasIsOscillationTerm(t)) << Show(r);
+    EXPECT_EQ(CasOscillationClass(t), c.after) << (c.coefficient ? c.coefficient : "1") << " and " << c.rest;
+    EXPECT_EQ(r == t, c.alone) << Show(r);
+    CasFreeTree(rest);
+    CasFreeTree(r);
+  }
+  // An even power of a term with a positive rest: the base turns positive.
+  ExprNode* square = CasMakeBinaryPlain(kOpPower, CasMakeOscillationTerm(0), CasMakeTwo());
+  ExprNode* one = CasMakeOne();
+  square = CasClassFromOtherTerm(square, one);
+  EXPECT_EQ(CasOscillationClass(CasFirst(square)), 1);
+  bool even = false;
+  EXPECT_EQ(CasClassOfLimitFactor(square, &even), 1);
+  EXPECT_TRUE(even);
+  CasFreeTree(square);
+  CasFreeTree(one);
+}
+
+// The signed quotients the classes decide (the plain term leaves them Undefined).
+TEST_F(LimitsTest, ClassedOscillationsInQuotients) {
+  struct Case {
+    const char* f;
+    const char* limit;
+  } const cases[] = {
+      {"x/(sin(x)+2)", "∞"},           {"x/(sin(x)-2)", "-∞"},       {"x/(2-sin(x))", "∞"},
+      {"-x/(sin(x)+2)", "-∞"},         {"x/(3*sin(x)+4)", "∞"},      {"x/(-3*sin(x)-4)", "-∞"},
+      {"x^2/(sin(x)^2+1)", "∞"},       {"1/(x*(sin(x)+2))", "0"},    {"x/(1/2+sin(x))", "Undefined"},
+      {"x/(3*sin(x)+2)", "Undefined"}, {"sin(x)+2", "Undefined"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(At(c.f, "\\xEE\\x05", -1), c.limit) << c.f;
+}
+
+// L'Hopital's derivatives run with complex results off while abs stands in
+// the expression, on otherwise, and the switch comes back on every path.
+TEST_F(LimitsTest, ComplexSwitchFollowsAbs) {
+  static int seen = -1;
+  auto record = [](ExprNode* e, const ExprNode*) {
+    seen = CasGetComplexAllowed();
+    return e;
+  };
+  CasSetComplexAllowed(0);
+  CasFreeTree(CasWithComplexByAbs(Eval("x^2"), nullptr, record));
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(CasGetComplexAllowed(), 0);
+  CasSetComplexAllowed(1);
+  CasFreeTree(CasWithComplexByAbs(Eval("abs(x)"), nullptr, record));
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(CasGetComplexAllowed(), 1);
+  auto raise = [](ExprNode* e, const ExprNode*) -> ExprNode* {
+    CasFreeTree(e);
+    CasThrow(kCasDomain);
+  };
+  EXPECT_EQ(Run([&] { CasWithComplexByAbs(Eval("abs(x)"), nullptr, raise); }), kCasDomain);
+  EXPECT_EQ(CasGetComplexAllowed(), 1);
+}
+
+// A piecewise node that reaches the engine (a calculation holding a limit
+// keeps an undecided one): each side of the boundary takes its own piece.
+TEST_F(LimitsTest, PiecewiseBySideOfItsBoundary) {
+  CasSetHeavyCommand(1);
+  struct Case {
+    const char* f;
+    const char* point;
+    int direction;
+    const char* limit;
+  } const cases[] = {
+      {"piecewise(x<1,x,x^2+1)", "1", -1, "1"},
+      {"piecewise(x<1,x,x^2+1)", "1", 1, "2"},
+      {"piecewise(x<1,x,x^2+1)", "1", 0, "Undefined"},
+      {"piecewise(x<1,x,x^2+1)", "3", 0, "10"},
+      {"piecewise(x>0,x^2,sin(x))", "0", 0, "0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(At(c.f, c.point, c.direction), c.limit) << c.f << " at " << c.point << " from " << c.direction;
 }
 
 TEST_F(LimitsTest, HeavisideSideSwitch) {

@@ -9,7 +9,11 @@
 #include "cas/calculus/derivatives/series.h"
 #include "cas/calculus/functions/trig_exp.h"
 #include "cas/core/cas_settings.h"
+#include "cas/algebra/rational.h"
 #include "cas/calculus/derivatives/diff_commands.h"
+#include "cas/calculus/derivatives/differentiate.h"
+#include "cas/core/cas_globals.h"
+#include "cas/core/cas_memory.h"
 #include "cas/calculus/functions/arg_prep.h"
 #include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
@@ -27,6 +31,8 @@ constexpr int kOrderLimit = 256;
 // A derivative growing past this many nodes ends the method: derivatives of
 // quotients grow fast with the order.
 constexpr int kDerivativeNodeLimit = 4000;
+// The diff command combines derivatives up to this size into one fraction.
+constexpr int kCombineNodeLimit = 80;
 constexpr int kOpTaylor = 37, kOpSin = 21;
 
 ExprNode* Arg(const ExprNode* n, int k) { return CasGetArg(n, k); }
@@ -131,37 +137,36 @@ ExprNode* CasTaylorBySeries(ExprNode* node) {
   return t;
 }
 
-ExprNode* CasTaylorByDerivatives(ExprNode* node) {
-  if (node->argc < 3 || Arg(node, 1)->op != kOpName) return node;
-  const int order = SmallOrder(Arg(node, 2));
-  if (order < 0) return node;
-  const ExprNode* x = Arg(node, 1);
-  ExprNode* zero = node->argc >= 4 ? nullptr : CasIntegerFromInt(0);
-  const ExprNode* a = zero ? zero : Arg(node, 3);
-  auto fail = [&](ExprNode* t) {
-    if (t) CasFreeTree(t);
-    if (zero) CasFreeTree(zero);
-    return node;
-  };
-  if (HoldsInfinity(a) || CasContainsTree(x, a)) return fail(nullptr);
-  ExprNode* t = CasSubstituteFull(CasCopyTree(Arg(node, 0)), x, a);
-  if (CasIsErrorNode(t)) return fail(t);
-  ExprNode* d = nullptr;
+namespace {
+
+// The Taylor polynomial of f of the order from its derivatives at a, or null
+// when a derivative cannot be taken, grows past the node limit or has no
+// value at the point. Everything is borrowed.
+ExprNode* PolynomialByDerivatives(const ExprNode* f, const ExprNode* x, const ExprNode* a, int order) {
+  ExprNode* t = CasSubstituteFull(CasCopyTree(f), x, a);
+  if (CasIsErrorNode(t)) {
+    CasFreeTree(t);
+    return nullptr;
+  }
+  ExprNode* d = CasCopyTree(f);
   ExprNode* factorial = CasIntegerFromInt(1);
   bool failed = false;
   for (int k = 1; k <= order && !failed; ++k) {
-    // Each order is taken from f itself: differentiating the previous,
-    // already simplified derivative again grows far faster.
-    if (d) CasFreeTree(d);
-    ExprNode* diff = CasMakeBinary(kOpDiff, CasCopyTree(Arg(node, 0)), CasCopyTree(x));
-    CasAppendArg(diff, CasIntegerFromInt(k));
-    d = CasDiffCore(diff);
+    CasCheckBreak();
+    // Each order differentiates the previous one as it came from the rules
+    // and is measured before the next is taken. The value at the point is
+    // taken from the form the diff command gives (combined into one fraction
+    // while small): differentiating an already combined derivative again
+    // grows far faster.
+    d = CasDifferentiate(d, x);
     if (d->op == kOpName || d->op == kOpDiff || CasContainsOp(d, kOpDiff) || CasIsErrorNode(d) ||
         CasCountNodes(d) > kDerivativeNodeLimit) {
       failed = true;
       break;
     }
-    ExprNode* v = CasSubstituteFull(CasCopyTree(d), x, a);
+    ExprNode* value = CasCopyTree(d);
+    if (CasCountNodes(value) <= kCombineNodeLimit) value = CasCombineTree(value);
+    ExprNode* v = CasSubstituteFull(value, x, a);
     if (CasIsErrorNode(v)) {
       CasFreeTree(v);
       failed = true;
@@ -175,10 +180,49 @@ ExprNode* CasTaylorByDerivatives(ExprNode* node) {
     }
     t = CasAdd(t, CasMul(CasDiv(v, CasCopyTree(factorial)), p));
   }
-  if (d) CasFreeTree(d);
+  CasFreeTree(d);
   CasFreeTree(factorial);
-  if (failed || CasIsErrorNode(t) || HoldsInfinity(t) || HasZeroBasePower(t)) return fail(t);
+  if (failed || CasIsErrorNode(t) || HoldsInfinity(t) || HasZeroBasePower(t)) {
+    CasFreeTree(t);
+    return nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+ExprNode* CasTaylorByDerivatives(ExprNode* node) {
+  if (node->argc < 3 || Arg(node, 1)->op != kOpName) return node;
+  const int order = SmallOrder(Arg(node, 2));
+  if (order < 0) return node;
+  const ExprNode* x = Arg(node, 1);
+  ExprNode* zero = node->argc >= 4 ? nullptr : CasIntegerFromInt(0);
+  const ExprNode* a = zero ? zero : Arg(node, 3);
+  ExprNode* t = nullptr;
+  if (!HoldsInfinity(a) && !CasContainsTree(x, a)) {
+    // The flags as the diff command leaves them for derivatives without a
+    // point: abs differentiated by its own rule, not the limits'.
+    g_cas.settings.limitStep = 0;
+    g_cas.settings.diffAtZero = false;
+    // Repeated derivatives can swell within a single step far beyond what
+    // the node limit measures between steps: a run that exhausts the memory
+    // (or fails otherwise) gives back everything it built and leaves the
+    // command unevaluated, instead of ending the calculation.
+    const int mark = CasMemoryMark();
+    const int code = CasGuarded([&] { t = PolynomialByDerivatives(CasFirst(node), x, a, order); });
+    if (code == 0) {
+      CasMemoryKeep(mark);
+    } else {
+      CasMemoryRelease(mark);
+      t = nullptr;
+      if (code == kCasBreak || code == kCasStop) {
+        if (zero) CasFreeTree(zero);
+        CasThrow(code);
+      }
+    }
+  }
   if (zero) CasFreeTree(zero);
+  if (!t) return node;
   CasFreeTree(node);
   return t;
 }

@@ -120,6 +120,17 @@ bool CasDenominatorOnlyOscillates(const ExprNode* t);
 bool CasIsTrigLikeOp(const ExprNode* node);
 ExprNode* CasMinusOnePowerToSine(ExprNode* tree, const ExprNode* variable);
 
+// --- Sign classes of oscillation terms (limit_sign_class.cpp) ---
+
+// The limit r of one part of a sum (consumed; returned, perhaps rebuilt)
+// with its oscillation term's sign class set from the limit of the rest:
+// r a term, k·term or an even power of a term.
+ExprNode* CasClassFromOtherTerm(ExprNode* r, const ExprNode* other);
+// The sign class (1 positive, 2 negative) of a factor's limit that is a
+// classed term, a positive constant times one, or a real power of either;
+// *evenPower when the power is even (and so positive). 0 for anything else.
+int CasClassOfLimitFactor(const ExprNode* limit, bool* evenPower);
+
 // --- Special functions, factorials and logarithms (limit_special.cpp) ---
 
 ExprNode* CasLimitPiecewise(ExprNode* e, ExprNode* variable, ExprNode* point, ExprNode* direction, int depth, int retry);

@@ -161,6 +161,7 @@ ExprNode* SumTerms(std::vector<const ExprNode*>& terms, size_t i, const ExprNode
     return r1;
   }
   if (dc != 2 && c != 0 && b2 && (dc == 0 || !b1)) {
+    r1 = CasClassFromOtherTerm(r1, r2);
     CasFreeTree(r2);
     return r1;
   }
@@ -178,6 +179,7 @@ ExprNode* SumTerms(std::vector<const ExprNode*>& terms, size_t i, const ExprNode
     CasFreeTree(r2);
     return InfinityMinusInfinity(terms, i, v, p, d, depth, retry);
   }
+  r2 = CasClassFromOtherTerm(r2, r1);
   CasFreeTree(r1);
   return r2;
 }
@@ -210,6 +212,8 @@ unsigned Classify(const ExprNode* limit, ExprNode** factor, const ExprNode* v, c
     }
   }
   if (CasIsOscillationTerm(limit)) return CasOscillationClass(limit) != 0 ? kClassedOscillation : kFinite;
+  bool even = false;
+  if (CasClassOfLimitFactor(limit, &even)) return kClassedOscillation;
   if (!HoldsInfinity(limit) || CasDenominatorOnlyOscillates(limit)) return kFinite;
   if (limit->op == kOpPower && IsInfinity(CasFirst(limit)) && !HoldsInfinity(CasGetArg(limit, 1)))
     return kToInfinity | kToZero;
@@ -223,14 +227,19 @@ ExprNode* ProductWithOscillation(std::vector<ExprNode*>& limits) {
   bool plain = false;
   for (ExprNode*& l : limits) {
     ExprNode* base = l->op == kOpPower ? CasFirst(l) : l;
-    if (l->op == kOpPower && CasIsOscillationTerm(base) && IsEvenInteger(CasGetArg(l, 1))) {
-      // An even power of a bounded oscillation is positive: dropped, or +∞ for a negative exponent.
-      if (CasSignOf(CasGetArg(l, 1)) == 2)
-        product = CasMakeBinaryPlain(kOpProduct, product, CasMakePlusInfinity());
+    // A classed term stands for a value of known sign kept away from 0 and
+    // within bounds: dropped, its sign kept unless an even power takes it.
+    bool even = false;
+    if (const int signClass = CasClassOfLimitFactor(l, &even)) {
+      if (signClass == 2 && !even) product = CasMakeBinaryPlain(kOpProduct, CasMakeMinusOne(), product);
       continue;
     }
-    if (CasIsOscillationTerm(base) && CasOscillationClass(base) != 0) {
-      if (CasOscillationClass(base) == 2 && l == base) product = CasMakeBinaryPlain(kOpProduct, CasMakeMinusOne(), product);
+    even = l->op == kOpPower && IsEvenInteger(CasGetArg(l, 1));
+    if (even && CasIsOscillationTerm(base)) {
+      // An even power of a bounded oscillation is positive: dropped, or +∞
+      // for a negative exponent (the plain term comes back to 0).
+      if (CasSignOf(CasGetArg(l, 1)) == 2)
+        product = CasMakeBinaryPlain(kOpProduct, product, CasMakePlusInfinity());
       continue;
     }
     if (CasContainsOscillation(l)) plain = true;
@@ -349,15 +358,7 @@ void ChooseQuotient(const ExprNode* A, const ExprNode* B, const ExprNode* v, Exp
 
 ExprNode* DerivativeForRule(const ExprNode* t, const ExprNode* v) {
   ExprNode* out = nullptr;
-  const int code = CasGuarded([&] {
-    const int saved = CasGetComplexAllowed();
-    struct Restore {
-      int saved;
-      ~Restore() { CasSetComplexAllowed(saved); }
-    } restore{saved};
-    CasSetComplexAllowed(CasContainsOp(t, kOpAbsFn) ? 0 : 1);
-    out = CasDifferentiateForLimit(CasCopyTree(t), v);
-  });
+  const int code = CasGuarded([&] { out = CasWithComplexByAbs(CasCopyTree(t), v, CasDifferentiateForLimit); });
   if (code == kCasBreak || code == kCasStop || code == kCasMemory) CasThrow(code);
   if (code) return CasMakeError(code);
   return out;

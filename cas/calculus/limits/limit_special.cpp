@@ -340,6 +340,19 @@ ExprNode* CasLimitLogValue(const ExprNode* e, const ExprNode* variable, const Ex
   return out;
 }
 
+namespace {
+
+// The point moved by 1E-10 towards the side. Beside an exact point the step
+// is the exact 10^-10: as a decimal it lies within the comparisons' tolerance
+// of the point, and the condition would not be decided there.
+ExprNode* BesideBoundary(const ExprNode* point, int direction) {
+  if (point->op == kOpDecimal || CasContainsOp(point, kOpDecimal)) return CasLimitAbsoluteProbe(point, direction);
+  ExprNode* step = CasPow(CasIntegerFromInt(10), CasIntegerFromInt(-10));
+  return CasLimitEvalSafe(direction > 0 ? CasAdd(CasCopyTree(point), step) : CasSub(CasCopyTree(point), step));
+}
+
+}  // namespace
+
 ExprNode* CasLimitPiecewise(ExprNode* e, ExprNode* variable, ExprNode* point, ExprNode* direction, int depth,
                             int retry) {
   ExprNode* node = CasCopyTree(e);
@@ -359,7 +372,7 @@ ExprNode* CasLimitPiecewise(ExprNode* e, ExprNode* variable, ExprNode* point, Ex
   if (boundary) {
     ExprNode* value = CasEvalUnlessOscillating(CasLimitValueAt(boundary, variable, point));
     if (IsZeroValue(value) || value->op == kOpTrue || CasIsErrorCode(value, kCasTrue)) {
-      if (dir != 0) moved = CasLimitAbsoluteProbe(point, dir);
+      if (dir != 0) moved = BesideBoundary(point, dir);
     }
     CasFreeTree(value);
     CasFreeTree(boundary);

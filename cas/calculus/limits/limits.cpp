@@ -71,7 +71,12 @@ ExprNode* Undefined() { return CasMakeError(kCasUndefined); }
 // One side (or an infinite point): the first pass, then the second.
 ExprNode* OneSided(ExprNode* e, ExprNode* v, ExprNode* p, ExprNode* d, int depth) {
   ExprNode* r = CasLimitOf(e, v, p, d, depth, 0);
-  if (HoldsOpWith(r, IsSinOrCos) && CasContainsOp(r, kOpInfinity)) r = CasLimitEvalSafe(r);
+  if (HoldsOpWith(r, IsSinOrCos) && CasContainsOp(r, kOpInfinity)) {
+    // The terms were kept as they stand (flagged evaluated) for the rules;
+    // the answer is evaluated afresh, so a remaining oscillation is Undefined.
+    CasClearEvaluated(r);
+    r = CasLimitEvalSafe(r);
+  }
   if (CasIsErrorCode(r, kLimitNothingFound) || CasIsErrorCode(r, kCasDomain)) {
     CasFreeTree(r);
     r = CasLimitUndetermined();
