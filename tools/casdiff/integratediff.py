@@ -214,10 +214,16 @@ def main():
     parser.add_argument("--family-count", type=int, default=30)
     parser.add_argument("--families", help="comma-separated family names to run (default: all)")
     args = parser.parse_args()
-    chosen = [f for f in FAMILIES if not args.families or f[0] in args.families.split(",")]
     rng = random.Random(args.seed)
+    families = FAMILIES
+    if args.families:
+        wanted = args.families.split(",")
+        families = [f for f in FAMILIES if f[0] in wanted]
+        if len(families) != len(wanted):
+            print("unknown family in %s" % args.families)
+            return 1
     cases = []
-    for name, make in chosen:
+    for name, make in families:
         n = args.count if make is None else args.family_count
         cases += [(name, generate(rng) if make is None else make(rng)) for _ in range(n)]
     lines = "".join("Real\t%s(%s,x)\n" % (INTEGRAL, c) for _, c in cases)
@@ -237,7 +243,7 @@ def main():
             print("FAIL %s(%s,x)\n  -> %s (%s)" % (INTEGRAL, integrand, result, why))
     shares = recorded_shares()
     fallen = 0
-    for family, _ in chosen:
+    for family, _ in families:
         total, answered = tally[family]
         share = 100.0 * answered / total
         floor = shares.get(family, 0.0)
