@@ -436,6 +436,33 @@ TEST_F(IntegrationTest, RationalReductions) {
   CasFreeTree(x);
 }
 
+// The step budget ending at points along a Hermite rest's second pass of
+// the partial fractions: afterwards the same integral is answered in full.
+TEST_F(IntegrationTest, RationalPassesAfterAnError) {
+  const char* const kRepeated = "\\xEE\\x53(1/(x^3+2)^2,x)";
+  for (uint32_t left = 1; left <= 24; ++left) {
+    if (Run([&] {
+          CasResetSession();
+          g_cas.integration.workSteps = kCasIntegrationStepBudget - left;
+          CasFreeTree(Eval(kRepeated));
+        }) != 0)
+      CasMemoryReset();  // as the engine's entry does
+    g_cas.integration.workSteps = 0;
+    EXPECT_FALSE(CasVarInUse("_INTEGR")) << left;
+    EXPECT_EQ(CasGetRootFactorMode(), 0) << left;
+    EXPECT_EQ(CasGetComplexAllowed(), 0) << left;
+  }
+  CasMemoryReset();
+  ExprNode* answer = nullptr;
+  ASSERT_EQ(Run([&] {
+              CasResetSession();
+              answer = Eval(kRepeated);
+            }),
+            0);
+  EXPECT_FALSE(CasContainsOp(answer, kOpIntegral)) << Show(answer);
+  CasFreeTree(answer);
+}
+
 // Square roots of quadratics and linear forms, with and without a polynomial factor.
 TEST_F(IntegrationTest, RadicalsKeepTheContract) {
   std::mt19937 random(591);

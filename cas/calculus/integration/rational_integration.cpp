@@ -264,8 +264,16 @@ bool BinomialCubicDenominator(const ExprNode* t, const ExprNode* x) {
   return binomial;
 }
 
-// Nested passes of the partial fractions through a Hermite rest.
+// Nested passes of the partial fractions through a Hermite rest, counted by
+// a scope so that an engine error leaving through one puts the count back.
 thread_local int g_restPasses = 0;
+class RestPass {
+ public:
+  RestPass() { ++g_restPasses; }
+  ~RestPass() { --g_restPasses; }
+  RestPass(const RestPass&) = delete;
+  RestPass& operator=(const RestPass&) = delete;
+};
 
 // A piece the forms above do not cover: a repeated factor of degree 3 or
 // more, a quadratic with symbolic coefficients, a biquadratic quartic, a
@@ -284,9 +292,11 @@ ExprNode* ReducedPiece(const ExprNode* piece, const ExprNode* x) {
   // whole denominator, so a cubic piece of a larger one goes through them
   // again by itself.
   if (g_restPasses == 0 && (!CasIsZero(result) || BinomialCubicDenominator(rest, x))) {
-    ++g_restPasses;
-    ExprNode* g = IntegrateRationalTerm(rest, x);
-    --g_restPasses;
+    ExprNode* g = nullptr;
+    {
+      RestPass pass;
+      g = IntegrateRationalTerm(rest, x);
+    }
     if (g) {
       CasFreeTree(rest);
       return CasAdd(result, g);
@@ -331,10 +341,8 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   // of the cubic's derivative).
   auto undivided = [&]() -> ExprNode* {
     if (g_restPasses > 0) return nullptr;
-    ++g_restPasses;
-    ExprNode* whole = ReducedPiece(term, x);
-    --g_restPasses;
-    return whole;
+    RestPass pass;
+    return ReducedPiece(term, x);
   };
   if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {
     CasFreeTree(pf);
