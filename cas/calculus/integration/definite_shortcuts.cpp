@@ -82,7 +82,7 @@ bool ExcludedOnInterval(ExprNode* condition, const ExprNode* x, const ExprNode* 
   const auto meet = [&](ExprNode* r) { interval = interval ? CasMakeBinaryPlain(kOpAnd, interval, r) : r; };
   if (!CasIsMinusInfinity(lo)) meet(CasMakeBinaryPlain(kOpLessEqual, C(lo), C(x)));
   if (!CasIsPlusInfinity(hi)) meet(CasMakeBinaryPlain(kOpLessEqual, C(x), C(hi)));
-  ExprNode* both = interval ? CasLogicAnd(condition, interval) : condition;
+  ExprNode* both = interval ? CasSolutionAnd(condition, interval) : condition;
   const bool excluded = CasIsFalseValue(both);
   CasFreeTree(both);
   return excluded;
@@ -120,7 +120,7 @@ int SignOnInterval(const ExprNode* u, const ExprNode* x, const ExprNode* lo, con
     ExprNode* strictness = C(part);
     CasToggleStrictness(strictness);
     ExprNode* complement = CasNegateCondition(strictness);
-    positive = positive ? CasLogicAnd(positive, complement) : complement;
+    positive = positive ? CasSolutionAnd(positive, complement) : complement;
   }
   CasFreeTree(negative);
   if (positive && !positiveNowhere) positiveNowhere = ExcludedOnInterval(positive, x, lo, hi);
