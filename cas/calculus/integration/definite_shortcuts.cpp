@@ -78,11 +78,24 @@ ExprNode* InnerPoint(const ExprNode* lo, const ExprNode* hi) {
 // True when condition (consumed) and lo <= x <= hi exclude each other. An
 // infinite bound adds nothing to the interval condition.
 bool ExcludedOnInterval(ExprNode* condition, const ExprNode* x, const ExprNode* lo, const ExprNode* hi) {
+  if (condition->op == kOpOr && condition->argc == 2) {
+    // Each side on its own: an and over an or would be distributed and its
+    // parts judged by solving them again.
+    ExprNode* a = nullptr;
+    ExprNode* b = nullptr;
+    CasSplitBinary(condition, &a, &b);
+    const bool excluded = ExcludedOnInterval(a, x, lo, hi);
+    if (!excluded) {
+      CasFreeTree(b);
+      return false;
+    }
+    return ExcludedOnInterval(b, x, lo, hi);
+  }
   ExprNode* interval = nullptr;
   const auto meet = [&](ExprNode* r) { interval = interval ? CasMakeBinaryPlain(kOpAnd, interval, r) : r; };
   if (!CasIsMinusInfinity(lo)) meet(CasMakeBinaryPlain(kOpLessEqual, C(lo), C(x)));
   if (!CasIsPlusInfinity(hi)) meet(CasMakeBinaryPlain(kOpLessEqual, C(x), C(hi)));
-  ExprNode* both = interval ? CasLogicAnd(condition, interval) : condition;
+  ExprNode* both = interval ? CasSolutionAnd(condition, interval) : condition;
   const bool excluded = CasIsFalseValue(both);
   CasFreeTree(both);
   return excluded;
@@ -120,7 +133,7 @@ int SignOnInterval(const ExprNode* u, const ExprNode* x, const ExprNode* lo, con
     ExprNode* strictness = C(part);
     CasToggleStrictness(strictness);
     ExprNode* complement = CasNegateCondition(strictness);
-    positive = positive ? CasLogicAnd(positive, complement) : complement;
+    positive = positive ? CasSolutionAnd(positive, complement) : complement;
   }
   CasFreeTree(negative);
   if (positive && !positiveNowhere) positiveNowhere = ExcludedOnInterval(positive, x, lo, hi);
@@ -243,8 +256,9 @@ bool AppendSolutions(ExprNode* e, const ExprNode* x, ExprNode* list, ExprNode** 
 // cannot all be placed.
 ExprNode* PieceEnds(const ExprNode* u, const ExprNode* x, const ExprNode* lo, const ExprNode* hi, ExprNode** error) {
   ExprNode* solutions = CasNewNode(kOpList, 0);
+  // A polynomial has no poles: 1/u = 0 is solved only when u may have some.
   if (!AppendSolutions(C(u), x, solutions, error) ||
-      !AppendSolutions(CasPow(C(u), CasMakeMinusOne()), x, solutions, error)) {
+      (!CasIsPolynomialInVar(u, x) && !AppendSolutions(CasPow(C(u), CasMakeMinusOne()), x, solutions, error))) {
     CasFreeTree(solutions);
     return nullptr;
   }
