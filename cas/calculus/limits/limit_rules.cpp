@@ -167,6 +167,13 @@ ExprNode* SumTerms(std::vector<const ExprNode*>& terms, size_t i, const ExprNode
   }
   if (c == 2 || dc == 0 || !b1 || (c != 0 && b2)) {
     if (c == 0 || dc == 0 || (b1 && b2)) return AddLimits(r1, r2);
+    // An infinity outgrows a bounded oscillation; against one that swings
+    // without bound (∞·sin ∞) the limits alone cannot tell which wins.
+    if ((dc == 2 && c == 1 && !b2) || (c == 2 && dc == 1 && !b1)) {
+      CasFreeTree(r1);
+      CasFreeTree(r2);
+      return CasLimitUndetermined();
+    }
     if (dc == 2 && c == 1) {
       CasFreeTree(r2);
       return r1;

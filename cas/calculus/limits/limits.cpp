@@ -307,6 +307,12 @@ ExprNode* ByForm(const ExprNode* expression, const ExprNode* v, const ExprNode* 
   if (!constant) constant = CasMakeOne();
   if (!K) K = CasMakeOne();
   if (!retry && K->op == kOpSum) K = CasGroupLogTerms(K, v, p, d);
+  // The product as it stood, for the product rules when its expanded terms
+  // leave the sum undecided (x·(sin x + 2): the terms 2x and x·sin x).
+  struct Held {
+    ExprNode* t;
+    ~Held() { CasFreeTree(t); }
+  } unexpanded{K->op == kOpProduct && HoldsOpWith(K, IsSinOrCos) ? CasCopyTree(K) : nullptr};
   ExprNode* L = CasLimitEvalSafe(CasEvalAndExpand(K));
   L = RewriteExponentialPowers(L, v, p, retry);
   L = CasEvalUnlessOscillating(L);
@@ -327,6 +333,11 @@ ExprNode* ByForm(const ExprNode* expression, const ExprNode* v, const ExprNode* 
         return FinishForm(constant, r);
       }
       CasFreeTree(r);
+      if (L->op == kOpSum && unexpanded.t) {
+        CasFreeTree(L);
+        L = unexpanded.t;
+        unexpanded.t = nullptr;
+      }
       if (L->op == kOpSum) {
         if (CasCountNodes(L) < kQuotientNodes) L = CasNormaliseQuotient(CasEvalUnlessOscillating(L));
         if (L->op == kOpSum && HoldsOpWith(L, IsSinOrCos) && CasCountNodes(L) < kRewriteSumNodes)
