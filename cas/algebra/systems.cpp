@@ -1115,7 +1115,6 @@ ExprNode* DecomposeAndSolve(const ExprNode* reduced, const Trees& order, bool fi
   }
   *status = 0;
   ExprNode* tuples = BackSubstitute(d, filter);
-
   if (!tuples) {
     ExprNode* out = NewList();
     CasAppendArg(out, CasMakeError(kCasNoSolution));
@@ -1306,7 +1305,6 @@ class BranchCall {
  private:
   bool outer_;
 };
-
 
 // The tuples (consumed; null when the decomposition found none) joined by
 // those of the system with each divisor of `vanishing` (consumed) set to 0.

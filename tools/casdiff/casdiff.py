@@ -924,18 +924,36 @@ def judge_system(case, result):
         values = {n: sympy.simplify(subs[n].subs(point)) for n in names}
         for e in equations:
             residual = complex(sympy.N(e.subs(values), 30))
-            if abs(residual) > 1e-9:
+            # Decimal answers carry 10 digits.
+            if abs(residual) > 1e-7:
                 return "tuple %s leaves %s in %s" % (t, residual, e)
         numeric.append(tuple(complex(sympy.N(values[n], 30)) for n in names))
     want = sympy.solve(equations, names, dict=True)
-    # SymPy may list points, or lines, that lie on one of its larger families:
-    # they say nothing new.
+    if not want and got and not any(free_counts):
+        # SymPy's solve gives up on some quintics with an empty list: a lex
+        # basis in shape position then counts the real solutions (the tuples
+        # were checked above).
+        basis = sympy.groebner(equations, *names, order="lex").exprs
+        last = basis[-1] if basis else sympy.Integer(1)
+        shaped = (len(basis) == len(names) and last.free_symbols <= {names[-1]} and
+                  all(sympy.degree(g, names[i]) == 1 for i, g in enumerate(basis[:-1])))
+        if shaped:
+            real = sympy.Poly(last, names[-1]).sqf_part().count_roots()
+            if real == len(got):
+                return None
+            return "%d tuples, %d real roots of %s" % (len(got), real, last)
+    # SymPy may list points, lines or repeats that lie on another of its
+    # families: they say nothing new.
     def free_of(w):
         return sum(1 for n in names if n not in w)
     def lies_on(w, f):
         at = {n: sympy.sympify(w.get(n, n)) for n in names}
         return all(sympy.simplify(sympy.sympify(f.get(n, n)).subs(at, simultaneous=True) - at[n]) == 0 for n in names)
-    want = [w for w in want if not any(free_of(f) > free_of(w) and lies_on(w, f) for f in want)]
+    kept = []
+    for w in sorted(want, key=lambda w: -free_of(w)):
+        if not any(lies_on(w, f) for f in kept):
+            kept.append(w)
+    want = kept
     want_numeric = []
     want_free = []
     for w in want:
@@ -952,7 +970,7 @@ def judge_system(case, result):
     if any(free_counts):
         return None  # parametric families: the checks above suffice
     def close(a, b):
-        return all(abs(u - v) < 1e-9 for u, v in zip(a, b))
+        return all(abs(u - v) < 1e-7 * max(1, abs(v)) for u, v in zip(a, b))
     if len(numeric) != len(want_numeric) or any(not any(close(v, w) for v in numeric) for w in want_numeric):
         return "tuples %s, SymPy's %s" % (numeric, want_numeric)
     return None
