@@ -439,13 +439,7 @@ class Translator:
         return elsewhere (into the host, or after a call this misses) still
         goes through the dispatch switch."""
         callers = {}
-        self.dispatched = set(self.entries)
         for start, (insns, _, _) in self.blocks.items():
-            if len(insns) >= 2 and insns[-2].call:
-                self.dispatched.add(insns[-2].pc + 4)
-            if len(insns) >= 2 and insns[-2].dynamic is not None and not insns[-2].ret:
-                # A register jump this could not resolve may go to any block.
-                self.dispatched |= self.labels
             if len(insns) >= 2 and insns[-2].call and insns[-2].target is not None:
                 callers.setdefault(insns[-2].target, set()).add(insns[-2].pc + 4)
         self.returns = {}
@@ -575,10 +569,7 @@ class Translator:
             "  if (s.halt != 0 || npc == kShStopPc) goto leave;",
             f"  switch ((npc - {u32(BASE)}) >> 1 | (npc & 1) << 31) {{",
         ]
-        # Only the places a computed jump can mean to reach: the entries and
-        # the return addresses. Fewer ways into each block leave the compiler
-        # a simpler graph; any other target goes to the interpreter.
-        for start in sorted(self.labels & self.dispatched):
+        for start in sorted(self.labels):
             lines.append(f"    case {(start - BASE) >> 1}: goto L{start:08X};")
         lines += [
             "    default: goto bail;",
