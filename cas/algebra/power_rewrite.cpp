@@ -160,6 +160,42 @@ bool ExponentialFactor(const ExprNode* f, ExprNode** constant, ExprNode** k, Exp
   return true;
 }
 
+// The product t (consumed) again with each group of two or more members as
+// one power, in the place of its first member; t itself when nothing merges.
+ExprNode* MergeGroups(ExprNode* t, std::vector<PowerGroup>& groups, const std::vector<int>& groupOf,
+                      std::vector<ExprNode*>& constants) {
+  bool merges = false;
+  for (const PowerGroup& g : groups) merges = merges || g.members >= 2;
+  if (!merges) {
+    FreeGroups(groups);
+    for (ExprNode* c : constants) CasFreeTree(c);
+    return t;
+  }
+  std::vector<ExprNode*> factors;
+  int index = 0;
+  CasForEachArg(t, [&](const ExprNode* f) {
+    const int at = index++;
+    const int g = groupOf[at];
+    if (g < 0 || groups[g].members < 2) {
+      CasFreeTree(constants[at]);
+      factors.push_back(CasCopyTree(f));
+      return;
+    }
+    if (constants[at]) factors.push_back(constants[at]);
+    if (groups[g].firstIndex != at) return;
+    ExprNode* base = groups[g].base;
+    groups[g].base = nullptr;
+    if (CasIsOne(base)) {
+      CasFreeTree(base);
+      return;
+    }
+    factors.push_back(MergedPower(base, groups[g].w));
+  });
+  FreeGroups(groups);
+  CasFreeTree(t);
+  return CasEval(ProductOf(factors));
+}
+
 ExprNode* NormalizeProduct(ExprNode* t) {
   std::vector<PowerGroup> groups;
   std::vector<int> groupOf(t->argc, -1);
@@ -184,36 +220,7 @@ ExprNode* NormalizeProduct(ExprNode* t) {
     groups.push_back(PowerGroup{w, part, 1, at});
     groupOf[at] = static_cast<int>(groups.size() - 1);
   });
-  bool merges = false;
-  for (const PowerGroup& g : groups) merges = merges || g.members >= 2;
-  if (!merges) {
-    FreeGroups(groups);
-    for (ExprNode* c : constants) CasFreeTree(c);
-    return t;
-  }
-  std::vector<ExprNode*> factors;
-  index = 0;
-  CasForEachArg(t, [&](const ExprNode* f) {
-    const int at = index++;
-    const int g = groupOf[at];
-    if (g < 0 || groups[g].members < 2) {
-      CasFreeTree(constants[at]);
-      factors.push_back(CasCopyTree(f));
-      return;
-    }
-    if (constants[at]) factors.push_back(constants[at]);
-    if (groups[g].firstIndex != at) return;
-    ExprNode* base = groups[g].base;
-    groups[g].base = nullptr;
-    if (CasIsOne(base)) {
-      CasFreeTree(base);
-      return;
-    }
-    factors.push_back(MergedPower(base, groups[g].w));
-  });
-  FreeGroups(groups);
-  CasFreeTree(t);
-  return CasEval(ProductOf(factors));
+  return MergeGroups(t, groups, groupOf, constants);
 }
 
 ExprNode* Normalize(ExprNode* t) {
@@ -250,36 +257,7 @@ ExprNode* RewriteProduct(ExprNode* t) {
     groups.push_back(PowerGroup{e, CasCopyTree(u), 1, at});
     groupOf[at] = static_cast<int>(groups.size() - 1);
   });
-  bool merges = false;
-  for (const PowerGroup& g : groups) merges = merges || g.members >= 2;
-  if (!merges) {
-    FreeGroups(groups);
-    for (ExprNode* c : constants) CasFreeTree(c);
-    return t;
-  }
-  std::vector<ExprNode*> factors;
-  index = 0;
-  CasForEachArg(t, [&](const ExprNode* f) {
-    const int at = index++;
-    const int g = groupOf[at];
-    if (g < 0 || groups[g].members < 2) {
-      CasFreeTree(constants[at]);
-      factors.push_back(CasCopyTree(f));
-      return;
-    }
-    if (constants[at]) factors.push_back(constants[at]);
-    if (groups[g].firstIndex != at) return;
-    ExprNode* base = groups[g].base;
-    groups[g].base = nullptr;
-    if (CasIsOne(base)) {
-      CasFreeTree(base);
-      return;
-    }
-    factors.push_back(MergedPower(base, groups[g].w));
-  });
-  FreeGroups(groups);
-  CasFreeTree(t);
-  return CasEval(ProductOf(factors));
+  return MergeGroups(t, groups, groupOf, constants);
 }
 
 ExprNode* Rewrite(ExprNode* t) {
