@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "numtext/sh_ops.h"
 
@@ -28,7 +29,28 @@ extern uint64_t gShHostHandovers;
 // inlining the accessors into it.
 #define SH_HOST_INLINE inline __attribute__((always_inline))
 
+// The accessors below are the generated file's alone: it defines
+// SH_HOST_IMAGE_SIZE, the size of the image it was made from, before including
+// this header. ShRunHostCode runs only while that image is the installed one,
+// so its tables are read from kBcdCodeImage with a constant bound instead of
+// reloading the state's image fields after every byte store.
+#ifdef SH_HOST_IMAGE_SIZE
+#include "numtext/decimal_handheld.h"
+
 namespace sh_host {
+
+inline constexpr uint32_t kImageSize = SH_HOST_IMAGE_SIZE;
+
+// Big-endian longs as one host load or store each.
+SH_HOST_INLINE uint32_t Big32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return __builtin_bswap32(v);
+}
+SH_HOST_INLINE void PutBig32(uint8_t* p, uint32_t value) {
+  value = __builtin_bswap32(value);
+  std::memcpy(p, &value, 4);
+}
 
 inline uint32_t Sext8(uint32_t v) { return ShSext8(v); }
 inline uint32_t Sext16(uint32_t v) { return ShSext16(v); }
@@ -57,12 +79,10 @@ SH_HOST_INLINE uint8_t* InWindow(uint32_t address, uint32_t size, uint32_t* wind
 SH_HOST_INLINE uint32_t LoadL(uint32_t address, int base, uint32_t pc, bool& f) {
   if (base == 15) {
     if (address < kShStackBytes) return gShState.stack[address / 4];
-  } else if (const uint32_t at = address - kShImageBase; at < gShState.image_size && 4 <= gShState.image_size - at) {
-    const uint8_t* p = gShState.image + at;
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  } else if (const uint32_t at = address - kShImageBase; at <= kImageSize - 4) {
+    return Big32(kBcdCodeImage + at);
   } else if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 4) {
-    const uint8_t* p = gShState.ram + off;
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return Big32(gShState.ram + off);
   } else if (const uint32_t reg = address - kShBcdBase; reg < kShBcdSize && (reg & 3) == 0) {
     return ShBcdUnitLoadLong(gShState.bcd, reg / 4);
   } else if (uint32_t w; const uint8_t* p = InWindow(address, 4, &w)) {
@@ -81,11 +101,7 @@ SH_HOST_INLINE void StoreL(uint32_t address, uint32_t value, int base, uint32_t 
       return;
     }
   } else if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 4) {
-    uint8_t* p = gShState.ram + off;
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
+    PutBig32(gShState.ram + off, value);
     return;
   } else if (const uint32_t reg = address - kShBcdBase; reg < kShBcdSize && (reg & 3) == 0) {
     ShBcdUnitStoreLong(&gShState.bcd, reg / 4, value);
@@ -104,8 +120,8 @@ SH_HOST_INLINE void StoreL(uint32_t address, uint32_t value, int base, uint32_t 
 }
 SH_HOST_INLINE uint32_t ReadW(uint32_t address, int base, uint32_t pc, bool& f) {
   if (base != 15) {
-    if (const uint32_t at = address - kShImageBase; at < gShState.image_size && 2 <= gShState.image_size - at) {
-      return (uint32_t{gShState.image[at]} << 8) | gShState.image[at + 1];
+    if (const uint32_t at = address - kShImageBase; at <= kImageSize - 2) {
+      return (uint32_t{kBcdCodeImage[at]} << 8) | kBcdCodeImage[at + 1];
     }
     if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 2) {
       return (uint32_t{gShState.ram[off]} << 8) | gShState.ram[off + 1];
@@ -119,6 +135,11 @@ SH_HOST_INLINE uint32_t ReadW(uint32_t address, int base, uint32_t pc, bool& f) 
 }
 SH_HOST_INLINE void WriteW(uint32_t address, uint32_t value, int base, uint32_t pc, bool& f) {
   if (base != 15) {
+    if (const uint32_t off = address - kShRamBase; off <= kShRamSize - 2) {
+      gShState.ram[off] = static_cast<uint8_t>(value >> 8);
+      gShState.ram[off + 1] = static_cast<uint8_t>(value);
+      return;
+    }
     if (uint32_t w; uint8_t* p = InWindow(address, 2, &w)) {
       p[0] = static_cast<uint8_t>(value);
       p[1] = static_cast<uint8_t>(value >> 8);
@@ -130,14 +151,32 @@ SH_HOST_INLINE void WriteW(uint32_t address, uint32_t value, int base, uint32_t 
   f = Faulted();
 }
 // Byte forms: the indexed ones take the byte accessors, the others the
-// direct path, as their handlers do.
+// direct path, as their handlers do. An operand window's indexed byte is its
+// neighbour (see ShReadByte), left to the general accessor.
 SH_HOST_INLINE uint32_t ReadByte(uint32_t address, int base, uint32_t pc, bool& f) {
+  if (base != 15) {
+    if (const uint32_t off = address - kShRamBase; off < kShRamSize) return gShState.ram[off];
+    if (const uint32_t at = address - kShImageBase; at < kImageSize) return kBcdCodeImage[at];
+    uint32_t w = 0;
+    if (const uint8_t* p = InWindow(address, 1, &w); p && w == kShArgumentWindow) return p[0];
+  }
   gShState.pc = pc;
   const uint32_t v = ShReadByte(address, base);
   f = Faulted();
   return v;
 }
 SH_HOST_INLINE void WriteByte(uint32_t address, uint32_t value, int base, uint32_t pc, bool& f) {
+  if (base != 15) {
+    if (const uint32_t off = address - kShRamBase; off < kShRamSize) {
+      gShState.ram[off] = static_cast<uint8_t>(value);
+      return;
+    }
+    uint32_t w = 0;
+    if (uint8_t* p = InWindow(address, 1, &w); p && w == kShArgumentWindow) {
+      p[0] = static_cast<uint8_t>(value);
+      return;
+    }
+  }
   gShState.pc = pc;
   ShWriteByte(address, value, base);
   f = Faulted();
@@ -145,6 +184,8 @@ SH_HOST_INLINE void WriteByte(uint32_t address, uint32_t value, int base, uint32
 SH_HOST_INLINE uint32_t ReadB(uint32_t address, int base, uint32_t pc, bool& f) {
   if (base != 15) {
     if (const uint32_t off = address - kShRamBase; off < kShRamSize) return gShState.ram[off];
+    if (const uint32_t at = address - kShImageBase; at < kImageSize) return kBcdCodeImage[at];
+    if (uint32_t w; const uint8_t* p = InWindow(address, 1, &w)) return p[0];
   }
   gShState.pc = pc;
   const uint32_t v = ShReadDirect(address, 1, base);
@@ -155,6 +196,10 @@ SH_HOST_INLINE void WriteB(uint32_t address, uint32_t value, int base, uint32_t 
   if (base != 15) {
     if (const uint32_t off = address - kShRamBase; off < kShRamSize) {
       gShState.ram[off] = static_cast<uint8_t>(value);
+      return;
+    }
+    if (uint32_t w; uint8_t* p = InWindow(address, 1, &w)) {
+      p[0] = static_cast<uint8_t>(value);
       return;
     }
   }
@@ -230,3 +275,4 @@ SH_HOST_INLINE void MacL(uint32_t& rn, uint32_t& rm, int n, int m, uint32_t& mac
 }
 
 }  // namespace sh_host
+#endif  // SH_HOST_IMAGE_SIZE
