@@ -308,11 +308,16 @@ TEST_F(IntegrationTest, SplitQuarticDenominatorsKeepTheContract) {
   CheckContract("sin(x)/(2+sin(2*x))", true, -1.4, 1.4);
 }
 
-// Cubics that are not binomials, a cubic that is not monic, quartics whose
-// square roots nest: the contract only.
+// Binomial cubics that are not monic: their split through the roots keeps
+// the leading coefficient.
+TEST_F(IntegrationTest, NonMonicBinomialCubicsKeepTheContract) {
+  for (const char* text : {"3*x/(2*x^3+1)", "1/(3*x^3-2)", "2/(2*x^3+1)^2"}) CheckContract(text, true, 0.2, 3);
+}
+
+// Cubics that are not binomials, quartics whose square roots nest: the
+// contract only.
 TEST_F(IntegrationTest, OtherHigherDegreeDenominatorsKeepTheContract) {
-  for (const char* text : {"1/(x^3+x+1)", "1/(x^4-2*x^2+5)", "x/(x^3+x+1)^2", "3*x/(2*x^3+1)"})
-    CheckContract(text, false, 0.2, 3);
+  for (const char* text : {"1/(x^3+x+1)", "1/(x^4-2*x^2+5)", "x/(x^3+x+1)^2"}) CheckContract(text, false, 0.2, 3);
 }
 
 // The rational family's operations one by one.
