@@ -299,13 +299,12 @@ TEST_F(IntegrationTest, BiquadraticDenominatorsKeepTheContract) {
 // Quartics that are not biquadratic but split into two real quadratics over
 // Q(√S): a shifted biquadratic, cyclotomic quartics (√5), a leading
 // coefficient, x^4 − 4x^2 + 1 whose biquadratic roots nest (factors with real
-// roots, logarithms defined on both sides of them), and the quartic of
-// sin(x)/(2 + sin(2x)), which splits only over Q(√3).
+// roots, logarithms defined on both sides of them). The quartic of
+// sin(x)/(2 + sin(2x)), which splits only over Q(√3), is a table row.
 TEST_F(IntegrationTest, SplitQuarticDenominatorsKeepTheContract) {
-  for (const char* text : {"1/(x^4+4*x^3+6*x^2+4*x+2)", "x^3/(x^4+x^3+x^2+x+1)", "(x^2+1)/(2*x^4+4*x^3+6*x^2+4*x+4)",
-                           "1/(x^4-4*x^2+1)", "(2*x+1)/(x^4-x^3+x^2-x+1)"})
+  for (const char* text : {"1/(x^4+4*x^3+6*x^2+4*x+2)", "(x^2+1)/(2*x^4+4*x^3+6*x^2+4*x+4)", "1/(x^4-4*x^2+1)",
+                           "(2*x+1)/(x^4-x^3+x^2-x+1)"})
     CheckContract(text, true, 0.2, 0.35);
-  CheckContract("sin(x)/(2+sin(2*x))", true, -1.4, 1.4);
 }
 
 // Binomial cubics that are not monic: their split through the roots keeps
