@@ -16,6 +16,7 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
+#include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
@@ -59,6 +60,55 @@ ExprNode* ClearFractionFactors(ExprNode* r) {
   return r;
 }
 
+// The coefficient of the highest power of x in f (borrowed), or null.
+ExprNode* LeadingCoefficient(const ExprNode* f, const ExprNode* x) {
+  const int degree = CasDegreeIn(f, x);
+  ExprNode* pairs = CasCollectInVariable(CasCopyTree(f), x);
+  ExprNode* lead = nullptr;
+  ExprNode* want = CasMakeFraction(static_cast<int16_t>(degree), 1);
+  for (int i = 0; degree >= 1 && pairs && pairs->op == kOpList && i < pairs->argc && !lead; ++i) {
+    const ExprNode* pair = CasGetArg(pairs, i);
+    if (pair->op == kOpList && pair->argc == 2 && CasTreesEqual(CasFirst(pair), want))
+      lead = CasCopyTree(CasGetArg(pair, 1));
+  }
+  CasFreeTree(want);
+  CasFreeTree(pairs);
+  if (lead && (CasContainsTree(x, lead) || (lead->op == kOpInteger && CasIsZero(lead)))) {
+    CasFreeTree(lead);
+    lead = nullptr;
+  }
+  return lead;
+}
+
+// The factors of r (consumed) that hold x made monic, and the leading
+// coefficient lead of the polynomial (borrowed) in front: roots of a
+// polynomial that is not monic come with factors such as
+// (2^(1/3)·x + 1)/2^(1/3), whose constant is no number, and a caller that
+// moves only numeric constants out of the way would lose it. r comes back
+// unchanged when a factor's leading coefficient cannot be read.
+ExprNode* MonicFactors(ExprNode* r, const ExprNode* lead, const ExprNode* x) {
+  if (!lead || r->op != kOpProduct) return r;
+  ExprNode* out = CasCopyTree(lead);
+  for (int i = 0; i < r->argc && out; ++i) {
+    const ExprNode* f = CasGetArg(r, i);
+    if (!CasContainsTree(x, f)) continue;  // the constants are the leading coefficient's
+    const bool power = f->op == kOpPower && f->argc == 2 && CasGetArg(f, 1)->op == kOpInteger;
+    const ExprNode* base = power ? CasFirst(f) : f;
+    ExprNode* c = LeadingCoefficient(base, x);
+    if (!c) {
+      CasFreeTree(out);
+      out = nullptr;
+      break;
+    }
+    ExprNode* monic = CasEvalAndExpand(CasDiv(CasCopyTree(base), c));
+    if (power) monic = CasPow(monic, CasCopyTree(CasGetArg(f, 1)));
+    out = CasMul(out, monic);
+  }
+  if (!out) return r;
+  CasFreeTree(r);
+  return CasEval(out);
+}
+
 // e (consumed) over the one name x of degree below 4, split into linear
 // factors through its roots with non-real results allowed; the conjugate
 // pairs multiplied back when the word is 2 or non-real results were off, and
@@ -75,8 +125,11 @@ ExprNode* SplitThroughRoots(ExprNode* e, const ExprNode* x, int word) {
       return CasFactorCore(plain);
     }
   }
+  ExprNode* lead = LeadingCoefficient(plain, x);
   CasFreeTree(plain);
-  return ClearFractionFactors(split);
+  split = MonicFactors(ClearFractionFactors(split), lead, x);
+  CasFreeTree(lead);
+  return split;
 }
 
 // The one name e (borrowed) is a polynomial of degree 1 to 3 in, x itself.

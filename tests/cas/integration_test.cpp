@@ -296,11 +296,27 @@ TEST_F(IntegrationTest, BiquadraticDenominatorsKeepTheContract) {
     CheckContract(text, true, 0.2, 3);
 }
 
-// Cubics that are not binomials, a cubic that is not monic, quartics whose
-// square roots nest: the contract only.
+// Quartics that are not biquadratic but split into two real quadratics over
+// Q(√S): a shifted biquadratic, cyclotomic quartics (√5), a leading
+// coefficient, x^4 − 4x^2 + 1 whose biquadratic roots nest (factors with real
+// roots, logarithms defined on both sides of them). The quartic of
+// sin(x)/(2 + sin(2x)), which splits only over Q(√3), is a table row.
+TEST_F(IntegrationTest, SplitQuarticDenominatorsKeepTheContract) {
+  for (const char* text : {"1/(x^4+4*x^3+6*x^2+4*x+2)", "(x^2+1)/(2*x^4+4*x^3+6*x^2+4*x+4)", "1/(x^4-4*x^2+1)",
+                           "(2*x+1)/(x^4-x^3+x^2-x+1)"})
+    CheckContract(text, true, 0.2, 0.35);
+}
+
+// Binomial cubics that are not monic: their split through the roots keeps
+// the leading coefficient.
+TEST_F(IntegrationTest, NonMonicBinomialCubicsKeepTheContract) {
+  for (const char* text : {"3*x/(2*x^3+1)", "1/(3*x^3-2)", "2/(2*x^3+1)^2"}) CheckContract(text, true, 0.2, 3);
+}
+
+// Cubics that are not binomials, quartics whose square roots nest: the
+// contract only.
 TEST_F(IntegrationTest, OtherHigherDegreeDenominatorsKeepTheContract) {
-  for (const char* text : {"1/(x^3+x+1)", "1/(x^4-2*x^2+5)", "x/(x^3+x+1)^2", "3*x/(2*x^3+1)"})
-    CheckContract(text, false, 0.2, 3);
+  for (const char* text : {"1/(x^3+x+1)", "1/(x^4-2*x^2+5)", "x/(x^3+x+1)^2"}) CheckContract(text, false, 0.2, 3);
 }
 
 // The rational family's operations one by one.

@@ -3,6 +3,7 @@
 // comes back as it is.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -12,9 +13,12 @@
 #include "cas/algebra/rational.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/approximation.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "number_test_util.h"
 #include "poly_fixture.h"
 
 class PartialFractionsTest : public PolyTest {
@@ -138,5 +142,32 @@ TEST_F(PartialFractionsTest, FactorModeAndLinearWordAfterwards) {
   EXPECT_EQ(CasGetRootFactorMode(), 0);
   EXPECT_EQ(Show(f), EvalShow("(x-1)*(x+1)"));
   CasFreeTree(f);
+  // Split through its roots, a cubic that is not monic keeps its leading
+  // coefficient as a number in front of monic factors (partial fractions
+  // move only numbers out of the way) and the factors multiply back to the
+  // polynomial itself.
+  for (const char* cubic : {"2*x^3+1", "3*x^3-2", "-2*x^3+5", "2*x^3+x"}) {
+    for (int word : {1, 2}) {
+      CasSetRootFactorMode(word);
+      f = CasFactorForIntegration(Eval(cubic), x);
+      ExprNode* constant = CasIntegerFromByte(1);
+      ExprNode* factors = CasSplitFactorsByVariable(CasCopyTree(f), &constant, x);
+      EXPECT_TRUE(CasIsNumber(constant)) << cubic << " word " << word << " gave " << Show(f);
+      CasFreeTree(constant);
+      CasFreeTree(factors);
+      for (int16_t at : {3718, -12713}) {
+        ExprNode* point = CasMakeFraction(at, 10000);
+        ExprNode* gap = CasApprox(CasSubstituteAndReeval(CasSub(CasCopyTree(f), Eval(cubic)), x, point));
+        CasFreeTree(point);
+        const bool exact = gap->op == kOpInteger && CasIsZero(gap);
+        ASSERT_TRUE(exact || gap->op == kOpDecimal) << Show(gap);
+        if (!exact)
+          EXPECT_LT(std::fabs(static_cast<double>(number_test::DecimalValue(CasLeafDecimal(gap)))), 1e-9)
+              << cubic << " word " << word << " gave " << Show(f);
+        CasFreeTree(gap);
+      }
+      CasFreeTree(f);
+    }
+  }
   CasFreeTree(x);
 }

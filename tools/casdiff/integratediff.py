@@ -113,11 +113,15 @@ def rational(rng):
 
 
 def rational_higher(rng):
-    """Planted irreducible cubics and biquadratic quartics, alone or repeated,
+    """Planted irreducible cubics and quartics (biquadratic, shifted
+    biquadratic, split over a quadratic field), alone or repeated,
     beside a linear factor, and numerators that are multiples of the
     denominator's derivative."""
     cubic = rng.choice(["(x^3+2)", "(x^3-3)", "(x^3+5)", "(2*x^3+1)"])
-    quartic = rng.choice(["(x^4+1)", "(x^4+2)", "(x^4+3*x^2+4)", "(x^4-2*x^2+5)", "(x^4+x^2+3)"])
+    quartic = rng.choice(["(x^4+1)", "(x^4+2)", "(x^4+3*x^2+4)", "(x^4-2*x^2+5)", "(x^4+x^2+3)",
+                          # not biquadratic, split over Q(sqrt(S)) through the resolvent cubic
+                          "(x^4+x^3+x^2+x+1)", "(x^4+4*x^3+6*x^2+4*x+2)", "(x^4-4*x^2+1)",
+                          "(x^4+2*x^3+3*x^2+2*x+2)"])
     k = rng.randint(1, 3)
     c = rng.randint(-4, 4) or 1
     return rng.choice([

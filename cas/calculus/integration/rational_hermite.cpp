@@ -369,6 +369,7 @@ ExprNode* CasIntegrateRationalTerm(ExprNode* term, const ExprNode* x, ExprNode**
       } else {
         CasFreeTree(pairs);
       }
+      if (!result) result = CasIntegrateOverSplitQuartic(n, p, d1, x);
     } else if (numDegree >= 1) {
       result = ByResultant(n, p, d1, x);
     }

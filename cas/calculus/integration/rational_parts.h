@@ -41,6 +41,12 @@ ExprNode* CasBiquadraticPairs(const ExprNode* x, const ExprNode* d);
 // a·x^4 alone is all leftover.
 ExprNode* CasIntegrateOverQuartic(ExprNode* pairs, ExprNode* n, ExprNode* p, ExprNode* d, const ExprNode* x,
                                   ExprNode** leftover);
+// ∫ N/(p·D) (all borrowed) for D of degree 4 with rational coefficients that
+// is not biquadratic but splits into two real quadratics over Q(√S), S a
+// positive rational root of the resolvent cubic of D's depressed form (the
+// shift x → x − b/(4a)); a depressed form without a linear term goes to the
+// biquadratic forms. Null when D does not split so or a piece fails.
+ExprNode* CasIntegrateOverSplitQuartic(const ExprNode* n, const ExprNode* p, const ExprNode* d, const ExprNode* x);
 // ∫ c·x^k/(x^2 − e)^2 for the pair [k, c], k ≤ 3 (borrowed); 0 for other k.
 ExprNode* CasIntegrateOverSquaredQuadratic(const ExprNode* e, const ExprNode* x, const ExprNode* pair);
 // ∫ c·x^k/D for D = a·x^4 + b·x^2 + c with discriminant b^2 − 4·a·c non-zero,

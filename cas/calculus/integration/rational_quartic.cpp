@@ -7,8 +7,10 @@
 #include "cas/algebra/collect.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/expand.h"
+#include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
+#include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/rational_parts.h"
 #include "cas/core/cas_error.h"
@@ -385,4 +387,237 @@ ExprNode* CasIntegrateOverBiquadratic(const ExprNode* b, const ExprNode* pair, c
     return nullptr;
   }
   return r;
+}
+
+namespace {
+
+bool RationalNumber(const ExprNode* t) { return t && (t->op == kOpInteger || t->op == kOpFraction); }
+
+// e with x replaced by x + shift, evaluated and expanded (e borrowed).
+ExprNode* Shifted(const ExprNode* e, const ExprNode* x, const ExprNode* shift) {
+  ExprNode* t = C(e);
+  ExprNode* moved = CasAdd(C(x), C(shift));
+  CasReplaceTree(&t, x, moved);
+  CasFreeTree(moved);
+  CasClearEvaluated(t);
+  return CasEvalAndExpand(t);
+}
+
+// A positive rational root of the resolvent z^3 + 2·P·z^2 + (P^2 − 4·R)·z − Q^2
+// (written in x, whose roots are rational numbers here), or null.
+ExprNode* PositiveResolventRoot(const ExprNode* pp, const ExprNode* q, const ExprNode* r, const ExprNode* x) {
+  ExprNode* x2 = CasPow(C(x), CasMakeTwo());
+  ExprNode* cubic = CasAdd(CasAdd(CasPow(C(x), CasMakeThree()), CasMul(CasMul(CasMakeTwo(), C(pp)), x2)),
+                           CasSub(CasMul(CasSub(CasMul(C(pp), C(pp)), CasMul(Int(4), C(r))), C(x)),
+                                  CasMul(C(q), C(q))));
+  // Rational coefficients: the factoring over the rationals gives the
+  // rational roots as linear factors.
+  ExprNode* roots = CasRootsOfResultant(CasFactorExpr(CasEvalAndExpand(cubic)), x);
+  ExprNode* found = nullptr;
+  if (roots->op == kOpList) {
+    for (int i = 0; i < roots->argc && !found; ++i) {
+      CasChargeIntegrationStep();
+      const ExprNode* z = CasGetArg(roots, i);
+      if (RationalNumber(z) && CasSignOf(z) == 1) found = C(z);
+    }
+  }
+  CasFreeTree(roots);
+  return found;
+}
+
+// ∫ n/(k·q) for monic q = x^2 + B·x + C with B^2 − 4·C known positive (n, k,
+// q consumed): logarithms of |q| and of |(2x + B − √D)/(2x + B + √D)|,
+// real on the whole line but at the roots, where the inverse hyperbolic
+// tangent form would be real only between them. Null, nothing freed, when D
+// is not known positive.
+ExprNode* OverRealRootQuadratic(ExprNode* n, ExprNode* k, ExprNode* q, const ExprNode* x) {
+  ExprNode* qp = PolynomialPairs(q, x, 2);
+  ExprNode* np = PolynomialPairs(n, x, 1);
+  ExprNode* result = nullptr;
+  if (qp && np) {
+    ExprNode* b = CoefficientOf(qp, 1);
+    ExprNode* c = CoefficientOf(qp, 0);
+    ExprNode* disc = CasCombineNode(CasEvalAndExpand(CasSub(CasMul(C(b), C(b)), CasMul(Int(4), C(c)))));
+    if (CasSignOf(disc) == 1) {
+      ExprNode* alpha = CoefficientOf(np, 1);
+      ExprNode* beta = CoefficientOf(np, 0);
+      ExprNode* root = Sqrt(C(disc));
+      ExprNode* lin = CasAdd(CasMul(CasMakeTwo(), C(x)), C(b));
+      ExprNode* below = CasAdd(C(lin), C(root));
+      ExprNode* ratio = CasDiv(CasSub(lin, C(root)), below);
+      ExprNode* rest = CasDiv(CasSub(beta, CasDiv(CasMul(C(alpha), C(b)), CasMakeTwo())), root);
+      ExprNode* sum = CasMul(rest, CasEval(LnOf(ratio, true)));
+      if (!IsZeroValue(alpha))
+        sum = CasAdd(CasMul(CasDiv(C(alpha), CasMakeTwo()), CasEval(LnOf(C(q), true))), sum);
+      CasFreeTree(alpha);
+      result = CasDiv(sum, C(k));
+    }
+    CasFreeTree(b);
+    CasFreeTree(c);
+    CasFreeTree(disc);
+  }
+  CasFreeTree(qp);
+  CasFreeTree(np);
+  if (!result) return nullptr;
+  CasFreeTree(n);
+  CasFreeTree(k);
+  CasFreeTree(q);
+  return result;
+}
+
+// One quadratic piece ∫ n/(k·q) of a split quartic (all consumed).
+ExprNode* OverQuadraticPiece(ExprNode* n, ExprNode* k, ExprNode* q, const ExprNode* x) {
+  if (RealLogs())
+    if (ExprNode* r = OverRealRootQuadratic(n, k, q, x)) return r;
+  return CasIntegrateOverQuadratic(n, k, q, x);
+}
+
+// The biquadratic forms on D(x − h), moved back by x → x + h.
+ExprNode* ThroughShiftedBiquadratic(const ExprNode* n, const ExprNode* p, const ExprNode* d, const ExprNode* x,
+                                    const ExprNode* h) {
+  ExprNode* back = CasMul(CasMakeMinusOne(), C(h));
+  ExprNode* dShift = Shifted(d, x, back);
+  ExprNode* nShift = Shifted(n, x, back);
+  CasFreeTree(back);
+  ExprNode* pairs = CasBiquadraticPairs(x, dShift);
+  if (CasIsRationalFailureSign(pairs)) {
+    CasFreeTree(pairs);
+    CasFreeTree(dShift);
+    CasFreeTree(nShift);
+    return nullptr;
+  }
+  ExprNode* left = nullptr;
+  ExprNode* g = CasIntegrateOverQuartic(pairs, nShift, C(p), dShift, x, &left);
+  const bool whole = IsZeroValue(left);
+  CasFreeTree(left);
+  if (!whole || CasIsErrorNode(g)) {
+    CasFreeTree(g);
+    return nullptr;
+  }
+  ExprNode* r = g;
+  ExprNode* moved = CasAdd(C(x), C(h));
+  CasReplaceTree(&r, x, moved);
+  CasFreeTree(moved);
+  CasClearEvaluated(r);
+  return CasEval(r);
+}
+
+}  // namespace
+
+ExprNode* CasIntegrateOverSplitQuartic(const ExprNode* n, const ExprNode* p, const ExprNode* d, const ExprNode* x) {
+  ExprNode* dp = PolynomialPairs(d, x, 4);
+  if (!dp) return nullptr;
+  ExprNode* k[5];
+  bool ok = true;
+  for (int i = 0; i <= 4; ++i) {
+    k[i] = CoefficientOf(dp, i);
+    ok = ok && RationalNumber(k[i]);
+  }
+  CasFreeTree(dp);
+  ok = ok && !IsZeroValue(k[4]);
+  ExprNode* a = k[4];
+  ExprNode* result = nullptr;
+  if (ok) {
+    // Monic x^4 + b·x^3 + c·x^2 + e·x + f; y = x + b/4 gives
+    // y^4 + P·y^2 + Q·y + R.
+    ExprNode* b = CasDiv(k[3], C(a));
+    ExprNode* c = CasDiv(k[2], C(a));
+    ExprNode* e = CasDiv(k[1], C(a));
+    ExprNode* f = CasDiv(k[0], C(a));
+    ExprNode* h = CasDiv(C(b), Int(4));
+    ExprNode* b2 = CasMul(C(b), C(b));
+    ExprNode* pp = CasSub(C(c), CasDiv(CasMul(CasMakeThree(), C(b2)), Int(8)));
+    ExprNode* q = CasAdd(CasSub(C(e), CasDiv(CasMul(C(b), C(c)), CasMakeTwo())), CasDiv(CasMul(C(b2), C(b)), Int(8)));
+    ExprNode* r = CasSub(CasAdd(CasSub(C(f), CasDiv(CasMul(C(b), C(e)), Int(4))), CasDiv(CasMul(C(b2), C(c)), Int(16))),
+                         CasDiv(CasMul(CasMakeThree(), CasMul(C(b2), C(b2))), Int(256)));
+    // Biquadratic in y: first the forms for a·x^4 + b·x^2 + c; where their
+    // roots nest, the resolvent (roots −P ± 2·R^(1/2) then) may still split it.
+    if (IsZeroValue(q) && !IsZeroValue(h)) result = ThroughShiftedBiquadratic(n, p, d, x, h);
+    ExprNode* sq = result ? nullptr : PositiveResolventRoot(pp, q, r, x);
+    if (sq) {
+      // y^4 + P·y^2 + Q·y + R = (y^2 + s·y + t)·(y^2 − s·y + u), s = S^(1/2),
+      // t, u = (P + S ∓ Q/s)/2; the numerator M(y) = N(y − h) split as
+      // (A·y + B)·(y^2 − s·y + u) + (C·y + E)·(y^2 + s·y + t): with
+      // M' = C − A, δ = E − B, w = (t + u)/2, v = (t − u)/2 two equations
+      //   −w·s·M' + v·δ = m0 − w·m2,   v·M' + s·δ = m1 − w·m3.
+      ExprNode* s = Sqrt(C(sq));
+      ExprNode* qs = CasDiv(C(q), C(s));
+      ExprNode* t = CasDiv(CasSub(CasAdd(C(pp), C(sq)), C(qs)), CasMakeTwo());
+      ExprNode* u = CasDiv(CasAdd(CasAdd(C(pp), C(sq)), C(qs)), CasMakeTwo());
+      ExprNode* w = CasDiv(CasAdd(C(pp), C(sq)), CasMakeTwo());
+      ExprNode* v = CasDiv(CasMul(CasMakeMinusOne(), qs), CasMakeTwo());
+      ExprNode* back = CasMul(CasMakeMinusOne(), C(h));
+      ExprNode* nShift = Shifted(n, x, back);
+      CasFreeTree(back);
+      ExprNode* np = PolynomialPairs(nShift, x, 3);
+      CasFreeTree(nShift);
+      if (np) {
+        ExprNode* m0 = CoefficientOf(np, 0);
+        ExprNode* m1 = CoefficientOf(np, 1);
+        ExprNode* m2 = CoefficientOf(np, 2);
+        ExprNode* m3 = CoefficientOf(np, 3);
+        CasFreeTree(np);
+        ExprNode* det = CasEvalAndExpand(CasMul(CasMakeMinusOne(), CasAdd(CasMul(C(w), C(sq)), CasMul(C(v), C(v)))));
+        if (!IsZeroValue(det)) {
+          ExprNode* g0 = CasSub(m0, CasMul(C(w), C(m2)));
+          ExprNode* g1 = CasSub(m1, CasMul(C(w), C(m3)));
+          ExprNode* mm = CasEvalAndExpand(
+              CasDiv(CasSub(CasMul(C(g0), C(s)), CasMul(C(v), C(g1))), C(det)));
+          ExprNode* dd = CasEvalAndExpand(CasDiv(
+              CasSub(CasMul(CasMul(CasMakeMinusOne(), C(w)), CasMul(C(s), C(g1))), CasMul(C(v), C(g0))), C(det)));
+          ExprNode* sigma = CasSub(m2, CasMul(C(s), C(mm)));
+          ExprNode* ca = CasEvalAndExpand(CasDiv(CasSub(C(m3), C(mm)), CasMakeTwo()));
+          ExprNode* cc = CasEvalAndExpand(CasDiv(CasAdd(m3, mm), CasMakeTwo()));
+          ExprNode* cb = CasEvalAndExpand(CasDiv(CasSub(C(sigma), C(dd)), CasMakeTwo()));
+          ExprNode* ce = CasEvalAndExpand(CasDiv(CasAdd(sigma, dd), CasMakeTwo()));
+          CasFreeTree(g0);
+          CasFreeTree(g1);
+          ExprNode* y = CasAdd(C(x), C(h));
+          ExprNode* y2 = CasPow(C(y), CasMakeTwo());
+          ExprNode* q1 = CasEvalAndExpand(CasAdd(CasAdd(C(y2), CasMul(C(s), C(y))), C(t)));
+          ExprNode* q2 = CasEvalAndExpand(CasAdd(CasSub(y2, CasMul(C(s), C(y))), C(u)));
+          ExprNode* n1 = CasEvalAndExpand(CasAdd(CasMul(ca, C(y)), cb));
+          ExprNode* n2 = CasEvalAndExpand(CasAdd(CasMul(cc, y), ce));
+          CasChargeIntegrationStep();
+          ExprNode* first = OverQuadraticPiece(n1, CasMul(C(p), C(a)), q1, x);
+          ExprNode* second = OverQuadraticPiece(n2, CasMul(C(p), C(a)), q2, x);
+          if (first && second) {
+            result = CasAdd(first, second);
+          } else {
+            CasFreeTree(first);
+            CasFreeTree(second);
+          }
+        } else {
+          CasFreeTree(m0);
+          CasFreeTree(m1);
+          CasFreeTree(m2);
+          CasFreeTree(m3);
+        }
+        CasFreeTree(det);
+      }
+      CasFreeTree(s);
+      CasFreeTree(t);
+      CasFreeTree(u);
+      CasFreeTree(w);
+      CasFreeTree(v);
+      CasFreeTree(sq);
+    }
+    CasFreeTree(b);
+    CasFreeTree(c);
+    CasFreeTree(e);
+    CasFreeTree(f);
+    CasFreeTree(h);
+    CasFreeTree(b2);
+    CasFreeTree(pp);
+    CasFreeTree(q);
+    CasFreeTree(r);
+  } else {
+    for (int i = 0; i < 4; ++i) CasFreeTree(k[i]);
+  }
+  CasFreeTree(a);
+  if (result && (CasIsErrorNode(result) || CasContainsOp(result, kOpError))) {
+    CasFreeTree(result);
+    result = nullptr;
+  }
+  return result;
 }
