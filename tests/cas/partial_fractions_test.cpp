@@ -68,6 +68,9 @@ TEST_F(PartialFractionsTest, DecompositionsEqualTheirInput) {
       {"(x^4+3)/(2*x^2-8)", "", 2},
       {"1/(x^2+1)^2+1/(x-3)", "", 2},
       {"y/(x^2-x)", "", 2},
+      // A symbolic constant beside the factors divides every fraction.
+      {"1/(y*(x^2-1))", "", 2},
+      {"(x+1)/(a*y*(x-2)*(x^2+1))", "", 2},
       // High multiplicities: constants kept in the denominators would multiply up level by level.
       {"1/((x-1)^9*(x+1)^9)", "", 18},
       {"(x+1)/(x^2-1)^15", "", 29},

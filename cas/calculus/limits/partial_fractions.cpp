@@ -278,7 +278,10 @@ ExprNode* CasPartialFractionsCore(ExprNode* num, ExprNode* den, const ExprNode* 
       // u·a + v·B = w·g with g a non-zero constant: R/(A·B) = (v·R/(w·g))/A + (u·R/(w·g))/(B·a^(n−1)).
       CasFreeTree(p);
       CasFreeTree(saved);
-      ExprNode* scale = Times(w, g);
+      // A constant the factoring kept out of the numerator (a symbolic one)
+      // divides both halves, or it would be lost from the sum.
+      ExprNode* scale = Times(Times(w, g), k);
+      k = nullptr;
       ExprNode* first = CasPartialFractionsCore(
           CasEvalAndExpand(CasDiv(CasMul(vv, CasCopyTree(r)), CasCopyTree(scale))), CasCopyTree(a), v);
       ExprNode* rest = b;
