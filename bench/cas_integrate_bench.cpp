@@ -83,6 +83,10 @@ const std::vector<Case>& Cases() {
       {"x^4/(x^2+1)^(7/2)", "x^4/(x^2+1)^(7/2)"},
       {"2^x·sin(x)", "2^x*sin(x)"},
       {"1/(√x+√(x+1))", "1/(x^(1/2)+(x+1)^(1/2))"},
+      {"x^4·cos(3x)", "x^4*cos(3*x)"},
+      {"x^3·cosh(2x)", "x^3*cosh(2*x)"},
+      {"x^3·ln(x)^3", "x^3*ln(x)^3"},
+      {"x·sin⁻¹(x)", "x*sin\\xED\\xFC(x)"},
   };
   return cases;
 }

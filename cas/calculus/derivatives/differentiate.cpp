@@ -188,8 +188,11 @@ ExprNode* CasDiffAsinh(ExprNode* e) {
 ExprNode* CasDiffAcosh(ExprNode* e) {
   ExprNode* u = FirstArgCopy(e);
   CasFreeTree(e);
-  return CasMul(CasPow(CasAdd(Int(1), CasCopyTree(u)), CasMakeMinusHalf()),
-                CasPow(CasAdd(Int(-1), u), CasMakeMinusHalf()));
+  // Built in two statements: the arguments of one call are evaluated in no
+  // fixed order, and the second consumes u.
+  ExprNode* above = CasPow(CasAdd(Int(1), CasCopyTree(u)), CasMakeMinusHalf());
+  ExprNode* below = CasPow(CasAdd(Int(-1), u), CasMakeMinusHalf());
+  return CasMul(above, below);
 }
 
 ExprNode* CasDiffAtanh(ExprNode* e) {

@@ -4,9 +4,12 @@
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
+#include "cas/algebra/rational.h"
 #include "cas/calculus/derivatives/differentiate.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
+#include "cas/calculus/integration/kernel_products.h"
+#include "cas/calculus/integration/substitution.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
@@ -16,8 +19,11 @@
 #include "cas/core/expr_node.h"
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+
+#include <vector>
 
 using namespace integ;
 
@@ -27,6 +33,8 @@ namespace {
 // complex base are multiplied out up to this exponent.
 constexpr int kMaxDegree = 19;
 constexpr int kMaxPower = 20;
+// Repeated parts on an exponential kernel stop after this many steps.
+constexpr int kMaxSteps = 20;
 
 ExprNode* C(const ExprNode* t) { return CasCopyTree(t); }
 
@@ -149,35 +157,205 @@ void CasSplitRealImag(ExprNode* t, ExprNode** re, ExprNode** im) {
   *im = CasMakeZero();
 }
 
-ExprNode* CasIntegrateExpKernel(const ExprNode* q, const ExprNode* kernel, const ExprNode* x) {
-  if (!IsExpKernel(kernel, x) || !CasIsPolynomialInVar(q, x)) return nullptr;
-  const int degree = CasDegreeIn(q, x);
-  if (degree < 0 || degree > kMaxDegree) return nullptr;
-  // s = E'/E = w'·ln(b), free of x for a linear w.
-  const ExprNode* base = CasGetArg(kernel, 0);
-  ExprNode* s = Derivative(CasGetArg(kernel, 1), x);
+namespace {
+
+// What stands beside the kernel k in p (both borrowed): q with p = q·k and q
+// free of k, or null when k is not one factor of p.
+ExprNode* FactorBeside(const ExprNode* p, const ExprNode* k) {
+  if (CasTreesEqual(p, k)) return CasMakeOne();
+  if (p->op != kOpProduct) return nullptr;
+  ExprNode* q = CasMakeOne();
+  bool seen = false;
+  for (const ExprNode* f : CasArgVector(p)) {
+    if (!seen && CasTreesEqual(f, k)) {
+      seen = true;
+    } else if (CasContainsTree(k, f)) {
+      CasFreeTree(q);
+      return nullptr;
+    } else {
+      q = CasMul(q, C(f));
+    }
+  }
+  if (!seen) {
+    CasFreeTree(q);
+    return nullptr;
+  }
+  return q;
+}
+
+// E'/E for E = b^v: v'·ln(b), v' for b = e; null when it is 0 or not usable.
+ExprNode* LogDerivative(const ExprNode* e, const ExprNode* x) {
+  const ExprNode* base = CasGetArg(e, 0);
+  ExprNode* s = Derivative(CasGetArg(e, 1), x);
   if (base->op != kOpE) s = CasMul(s, CasMakeUnaryEval(kLn, C(base)));
-  if (CasIsZero(s) || Holds(s, x) || CasIsErrorNode(s)) {
+  if (CasIsZero(s) || CasIsErrorNode(s) || CasContainsTree(e, s)) {
     CasFreeTree(s);
     return nullptr;
   }
-  ExprNode* sum = CasMakeZero();
-  ExprNode* p = CasEvalAndExpand(C(q));
-  ExprNode* power = C(s);
-  for (int j = 0; j <= degree; ++j) {
-    CasChargeIntegrationStep();
-    ExprNode* term = CasDiv(C(p), C(power));
-    sum = j % 2 == 0 ? CasAdd(sum, term) : CasSub(sum, term);
-    p = CasDifferentiate(p, x);
-    power = CasMul(power, C(s));
-  }
-  CasFreeTree(p);
-  CasFreeTree(power);
-  CasFreeTree(s);
-  return CasMul(sum, C(kernel));
+  return s;
 }
 
-ExprNode* CasIntegrateTrigKernel(const ExprNode* term, const ExprNode* x) {
+ExprNode* Reevaluate(ExprNode* t) {
+  CasClearEvaluated(t);
+  return CasEval(t);
+}
+
+ExprNode* Nothing(ExprNode* p, ExprNode* k, ExprNode** leftover) {
+  CasFreeTree(k);
+  *leftover = p;
+  return CasMakeZero();
+}
+
+bool Empty(const ExprNode* t) { return !t || CasIsZero(t); }
+
+}  // namespace
+
+int CasKernelWeight(const ExprNode* t, const ExprNode* x) {
+  CasDepthGuard guard;
+  if (!Holds(t, x)) return 0;
+  if (t->op <= kOpString || t->op == kOpSum) return CasDegreeIn(t, x);
+  if (t->op == kOpProduct) {
+    int w = 0;
+    for (const ExprNode* f : CasArgVector(t)) w += CasKernelWeight(f, x);
+    return w;
+  }
+  int n = 0;
+  if (t->op == kOpPower && t->argc == 2 && SmallInteger(CasGetArg(t, 1), &n))
+    return CasKernelWeight(CasGetArg(t, 0), x) * ((n < 0 ? -n : n) & 0xFF);
+  return CasCountNodes(t);
+}
+
+ExprNode* CasIntegrateExpKernel(ExprNode* p, ExprNode* e, const ExprNode* x, ExprNode** leftover) {
+  CasChargeIntegrationStep();
+  if (e->op != kOpPower || e->argc != 2 || Holds(CasGetArg(e, 0), x)) return Nothing(p, e, leftover);
+  ExprNode* q = FactorBeside(p, e);
+  if (!q || !CasIsPolynomialInVar(q, x) || CasDegreeIn(q, x) > kMaxDegree) {
+    CasFreeTree(q);
+    return Nothing(p, e, leftover);
+  }
+  ExprNode* s = LogDerivative(e, x);
+  if (!s) {
+    CasFreeTree(q);
+    return Nothing(p, e, leftover);
+  }
+  CasFreeTree(p);
+  // ∫q·E = t·E − ∫t'·E with t = q/s, until t is free of x.
+  int weight = CasKernelWeight(q, x);
+  ExprNode* result = CasMakeZero();
+  for (int step = 1;; ++step) {
+    CasChargeIntegrationStep();
+    ExprNode* t = CasCombineNode(CasDiv(q, C(s)));
+    result = CasAdd(result, CasMul(C(t), C(e)));
+    if (!Holds(t, x)) {
+      CasFreeTree(t);
+      *leftover = CasMakeZero();
+      break;
+    }
+    q = CasDistributeProduct(CasMakeMinusOne(), CasDifferentiate(t, x));
+    const int next = CasKernelWeight(q, x);
+    if (next >= weight || step == kMaxSteps) {
+      *leftover = CasMul(q, C(e));
+      break;
+    }
+    weight = next;
+  }
+  CasFreeTree(s);
+  CasFreeTree(e);
+  return result;
+}
+
+ExprNode* CasIntegrateTrigKernel(ExprNode* p, ExprNode* k, const ExprNode* x, ExprNode** leftover) {
+  CasChargeIntegrationStep();
+  CasDepthGuard guard;
+  if (p->op == kOpProduct && p->argc > 1 && CasFirst(p)->op == kOpComplex) {
+    // A complex constant in front: the parts are taken of the rest.
+    std::vector<ExprNode*> factors = CasTakeArgVector(p);
+    CasFreeTree(p);
+    ExprNode* c = factors[0];
+    ExprNode* rest = CasMakeOne();
+    for (size_t i = 1; i < factors.size(); ++i) rest = CasMul(rest, factors[i]);
+    ExprNode* l = nullptr;
+    ExprNode* r = CasMul(C(c), CasIntegrateTrigKernel(rest, k, x, &l));
+    *leftover = Empty(l) ? l : CasMul(C(c), l);
+    CasFreeTree(c);
+    return r;
+  }
+  if ((k->op != kSin && k->op != kCos) || k->argc != 1 || CasContainsOp(k, kOpComplex)) return Nothing(p, k, leftover);
+  // Only q·K with q free of K is the part of q·e^(i·u): sin(u)^2 is not
+  // the part of e^(2·i·u).
+  ExprNode* q = FactorBeside(p, k);
+  if (!q) return Nothing(p, k, leftover);
+  CasFreeTree(q);
+  const bool cosine = k->op == kCos;
+  ExprNode* value = nullptr;
+  ExprNode* rest = nullptr;
+  {
+    CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
+    ExprNode* e = CasMakeBinary(kOpPower, CasMakeE(), CasEvalAndExpand(CasMul(CasMakeI(), C(CasFirst(k)))));
+    ExprNode* copy = C(p);
+    if (CasSubstituteKernel(x, k, e, &copy) == 0) {
+      CasFreeTree(copy);
+      CasFreeTree(e);
+    } else {
+      ExprNode* l = nullptr;
+      ExprNode* r = CasIntegrateExpKernel(copy, e, x, &l);
+      if (Empty(r)) {
+        CasFreeTree(r);
+        CasFreeTree(l);
+      } else {
+        ExprNode* re = nullptr;
+        ExprNode* im = nullptr;
+        CasSplitRealImag(CasEvalAndExpand(r), &re, &im);
+        value = cosine ? re : im;
+        CasFreeTree(cosine ? im : re);
+        if (Empty(l)) {
+          CasFreeTree(l);
+        } else {
+          // The leftover is the same part of the complex leftover, so that the
+          // result's derivative plus the leftover is the real integrand.
+          CasSplitRealImag(CasEvalAndExpand(l), &re, &im);
+          rest = cosine ? re : im;
+          CasFreeTree(cosine ? im : re);
+        }
+      }
+    }
+  }
+  if (value) value = CasEvalAndExpand(value);
+  if (rest) rest = CasEvalAndExpand(rest);
+  // A part that still holds i was not split: nothing rather than a complex answer.
+  auto unsplit = [](const ExprNode* t) { return t && (CasContainsOp(t, kOpComplex) || CasIsErrorNode(t)); };
+  if (!value || unsplit(value) || unsplit(rest)) {
+    CasFreeTree(value);
+    CasFreeTree(rest);
+    return Nothing(p, k, leftover);
+  }
+  CasFreeTree(p);
+  CasFreeTree(k);
+  *leftover = rest ? rest : CasMakeZero();
+  return value;
+}
+
+ExprNode* CasIntegrateHypKernel(ExprNode* p, ExprNode* k, const ExprNode* x, ExprNode** leftover) {
+  CasChargeIntegrationStep();
+  if ((k->op != kSinh && k->op != kCosh) || k->argc != 1) return Nothing(p, k, leftover);
+  ExprNode* up = CasPow(CasMakeE(), C(CasFirst(k)));
+  ExprNode* down = CasPow(C(up), CasMakeMinusOne());
+  ExprNode* halves = CasDiv(k->op == kCosh ? CasAdd(up, down) : CasSub(up, down), CasMakeTwo());
+  ExprNode* copy = C(p);
+  const int hit = CasSubstituteKernel(x, k, halves, &copy);
+  CasFreeTree(halves);
+  if (hit) copy = CasEvalAndExpand(Reevaluate(copy));
+  // The evaluator must not have written the exponentials back as the kernel.
+  if (!hit || CasContainsTree(k, copy) || CasIsErrorNode(copy)) {
+    CasFreeTree(copy);
+    return Nothing(p, k, leftover);
+  }
+  CasFreeTree(p);
+  CasFreeTree(k);
+  return CasIntegrateTermsByKernel(copy, x, leftover);
+}
+
+ExprNode* CasIntegrateExpTrigProduct(const ExprNode* term, const ExprNode* x) {
   if (!Holds(term, x) || term->op != kOpProduct) return nullptr;
   ExprNode* constant = CasMakeOne();
   ExprNode* poly = CasMakeOne();
@@ -198,26 +376,32 @@ ExprNode* CasIntegrateTrigKernel(const ExprNode* term, const ExprNode* x) {
       shape = false;
   }
   ExprNode* result = nullptr;
-  if (shape && exp && trig && !CasContainsOp(exp, kOpComplex) && !CasContainsOp(trig, kOpComplex)) {
+  if (shape && exp && trig && !CasContainsOp(exp, kOpComplex) && !CasContainsOp(trig, kOpComplex) &&
+      CasDegreeIn(poly, x) <= kMaxDegree) {
     CasChargeIntegrationStep();
     ExprNode* value = nullptr;
     {
       // sin(u) and cos(u) are the parts of e^(i·u): one exponential of the
-      // complex exponent w·ln(b) + i·u, its recurring parts in complex mode.
+      // complex exponent w·ln(b) + i·u, its repeated parts in complex mode.
       CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> complex(1);
       const ExprNode* base = CasGetArg(exp, 0);
       ExprNode* w = C(CasGetArg(exp, 1));
       if (base->op != kOpE) w = CasMul(w, CasMakeUnaryEval(kLn, C(base)));
       w = CasEvalAndExpand(CasAdd(w, CasMul(CasMakeI(), C(CasFirst(trig)))));
       ExprNode* kernel = CasMakeBinary(kOpPower, CasMakeE(), w);
-      if (ExprNode* g = CasIntegrateExpKernel(poly, kernel, x)) {
+      ExprNode* product = CasMakeBinary(kOpProduct, CasEvalAndExpand(C(poly)), C(kernel));
+      ExprNode* l = nullptr;
+      ExprNode* g = CasIntegrateExpKernel(product, kernel, x, &l);
+      if (Empty(l) && !Empty(g)) {
         ExprNode* re = nullptr;
         ExprNode* im = nullptr;
         CasSplitRealImag(CasEvalAndExpand(g), &re, &im);
         value = trig->op == kCos ? re : im;
         CasFreeTree(trig->op == kCos ? im : re);
+      } else {
+        CasFreeTree(g);
       }
-      CasFreeTree(kernel);
+      CasFreeTree(l);
     }
     if (value) {
       value = CasEvalAndExpand(value);
@@ -262,7 +446,7 @@ ExprNode* CasIntegrateHypTrigKernel(const ExprNode* term, const ExprNode* x) {
   const int n = expanded->op == kOpSum ? expanded->argc : 1;
   for (int i = 0; i < n && result; ++i) {
     const ExprNode* t = expanded->op == kOpSum ? CasGetArg(expanded, i) : expanded;
-    ExprNode* g = Holds(t, x) ? CasIntegrateTrigKernel(t, x) : nullptr;
+    ExprNode* g = Holds(t, x) ? CasIntegrateExpTrigProduct(t, x) : nullptr;
     if (!g) {
       CasFreeTree(result);
       result = nullptr;
