@@ -423,6 +423,18 @@ bool RationalTerms(const ExprNode* t, const ExprNode* x) {
   return true;
 }
 
+// The denominator of t (borrowed) holds abs.
+bool AbsInDenominator(const ExprNode* t) {
+  if (!CasContainsOp(t, kAbs)) return false;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  const bool below = CasContainsOp(den, kAbs);
+  CasFreeTree(num);
+  CasFreeTree(den);
+  return below;
+}
+
 // abs(u) moved out of the denominator of t (consumed): N/abs(u) is
 // N·abs(u)/u^2, and in a product every abs(u) factor so; other shapes stay.
 ExprNode* AbsOutOfDenominator(ExprNode* t) {
@@ -568,7 +580,7 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, ExprNode* variable, ExprNode
   const int n = integrand->op == kOpSum ? integrand->argc : 1;
   for (int i = 0; i < n; ++i) {
     const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
-    if (Holds(term, x) && (RationalTerm(term, x) || CasContainsOp(term, kAbs)))
+    if (Holds(term, x) && (RationalTerm(term, x) || AbsInDenominator(term)))
       own = CasAdd(own, C(term));
     else
       others = CasAdd(others, C(term));
@@ -605,13 +617,15 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, ExprNode* variable, ExprNode
     }
   }
   if (!IsZeroLeaf(left) || CasIsErrorNode(result)) {
-    // Whatever this route leaves, the term-by-term route may still answer:
-    // its answer stands unless it integrated nothing. Nothing integrated
-    // here either: the terms go back as they came (the rules after this
-    // family know 1/abs(u), not abs(u)/u^2).
+    // Whatever this route leaves, the term-by-term route may still answer.
+    // This route's part stands only where that one integrated nothing and
+    // no term moved here is left: the rules after this family know
+    // 1/abs(u), not abs(u)/u^2.
     ExprNode* otherLeft = nullptr;
     ExprNode* other = TermByTerm(C(original), x, &otherLeft);
-    if (IsZeroLeaf(otherLeft) || !IsZeroLeaf(other) || IsZeroLeaf(result) || CasIsErrorNode(result)) {
+    const bool keep = !CasIsErrorNode(result) && !IsZeroLeaf(result) && IsZeroLeaf(other) &&
+                      !IsZeroLeaf(otherLeft) && !CasContainsOp(left, kAbs);
+    if (!keep) {
       CasFreeTree(result);
       CasFreeTree(left);
       result = other;
