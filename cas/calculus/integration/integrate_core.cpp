@@ -310,7 +310,7 @@ ExprNode* CasIntegrateByRules(ExprNode* f, const ExprNode* x, ExprNode** leftove
   }
   ExprNode* l = nullptr;
   CasChargeIntegrationStep();
-  sum = Plus(sum, CasIntegrateRational(CasTermListToSum(pairs, CasCopyTree(x)), x, &l));
+  sum = Plus(sum, CasIntegrateRational(CasTermListToSum(pairs, CasCopyTree(x)), CasCopyTree(x), &l));
   if (!l) l = CasMakeZero();
   if (CasContainsOp(l, kOpComplex)) l = CasEvalAndExpand(l);
   if (ExprNode* kernel = CasLeadingKernel(l, x)) {

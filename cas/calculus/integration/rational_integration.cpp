@@ -8,6 +8,9 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/collect.h"
+#include "cas/algebra/complex_forms.h"
+#include "cas/algebra/relations.h"
+#include "cas/calculus/functions/trig_exp.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
@@ -37,6 +40,8 @@ namespace {
 // with the square of the denominator's degree).
 constexpr int kRationalNodeLimit = 500;
 constexpr int kDecomposedNodeLimit = 350 * 4;
+// The preparation decomposes only integrands below this size.
+constexpr int kSecondPassNodeLimit = 350;
 // The reduction of 1/Q^k runs k − 1 steps.
 constexpr int kMaxQuadraticPower = 20;
 
@@ -264,6 +269,26 @@ bool BinomialCubicDenominator(const ExprNode* t, const ExprNode* x) {
   return binomial;
 }
 
+// The partial fractions of t (borrowed) in x, or an error node. The
+// root-factoring word stands at 2 only for a binomial cubic denominator:
+// the roots of other cubics are nested radicals whose decompositions grow
+// past use, and quadratics keep their closed forms over the rationals.
+ExprNode* Decompose(const ExprNode* t, const ExprNode* x) {
+  ExprNode* pf = nullptr;
+  const bool throughRoots = BinomialCubicDenominator(t, x);
+  {
+    CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(throughRoots ? 2 : 0);
+    pf = CasPartialFractions(C(t), x);
+  }
+  if (throughRoots && pf && !CasIsErrorNode(pf) && !SameAtTwoPoints(t, pf, x)) {
+    // The split through roots lost a constant (seen with cubics that are
+    // not monic): the decomposition over the rationals instead.
+    CasFreeTree(pf);
+    pf = CasPartialFractions(C(t), x);
+  }
+  return pf;
+}
+
 // Nested passes of the partial fractions through a Hermite rest, counted by
 // a scope so that an engine error leaving through one puts the count back.
 thread_local int g_restPasses = 0;
@@ -323,19 +348,7 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   CasFreeTree(den);
   if (!rational) return nullptr;
   CasChargeIntegrationStep();
-  ExprNode* pf = nullptr;
-  const bool throughRoots = BinomialCubicDenominator(term, x);
-  {
-    // Binomial cubics split through their roots.
-    CasSwitchScope<CasGetRootFactorMode, CasSetRootFactorMode> roots(throughRoots ? 2 : 0);
-    pf = CasPartialFractions(C(term), x);
-  }
-  if (throughRoots && pf && !CasIsErrorNode(pf) && !SameAtTwoPoints(term, pf, x)) {
-    // The split through roots lost a constant (seen with cubics that are
-    // not monic): the decomposition over the rationals instead.
-    CasFreeTree(pf);
-    pf = CasPartialFractions(C(term), x);
-  }
+  ExprNode* pf = Decompose(term, x);
   // A split through roots can leave pieces no form covers (or too large to
   // try) where the undivided term has one (a numerator that is a multiple
   // of the cubic's derivative).
@@ -366,13 +379,10 @@ ExprNode* IntegrateRationalTerm(const ExprNode* term, const ExprNode* x) {
   return total;
 }
 
-}  // namespace
-
-ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode** leftover) {
-  if (!integrand) {
-    *leftover = CasMakeZero();
-    return nullptr;
-  }
+// The present route: every term through its own partial fractions (the
+// closed forms, Hermite reduction, the squarefree rest), then the terms left
+// tried once over one denominator. integrand consumed.
+ExprNode* TermByTerm(ExprNode* integrand, const ExprNode* x, ExprNode** leftover) {
   ExprNode* result = integ::EachTerm(integrand, x, IntegrateRationalTerm, leftover);
   // The integrand comes expanded, numerators split term by term: the terms
   // left, over one denominator, may be integrable where no one of them is
@@ -389,5 +399,243 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode*
     }
     CasFreeTree(g);
   }
+  return result;
+}
+
+bool IsZeroLeaf(const ExprNode* t) { return t && t->op == kOpInteger && CasIsZero(t); }
+
+// t (borrowed) is N/D with N and D polynomials in x.
+bool RationalTerm(const ExprNode* t, const ExprNode* x) {
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  const bool rational = !CasIsErrorNode(num) && !CasIsErrorNode(den) && CasIsPolynomialInVar(num, x) &&
+                        CasIsPolynomialInVar(den, x);
+  CasFreeTree(num);
+  CasFreeTree(den);
+  return rational;
+}
+
+bool RationalTerms(const ExprNode* t, const ExprNode* x) {
+  if (t->op != kOpSum) return RationalTerm(t, x);
+  for (int i = 0; i < t->argc; ++i)
+    if (!RationalTerm(CasGetArg(t, i), x)) return false;
+  return true;
+}
+
+// The denominator of t (borrowed) holds abs.
+bool AbsInDenominator(const ExprNode* t) {
+  if (!CasContainsOp(t, kAbs)) return false;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  const bool below = CasContainsOp(den, kAbs);
+  CasFreeTree(num);
+  CasFreeTree(den);
+  return below;
+}
+
+// abs(u) moved out of the denominator of t (consumed): N/abs(u) is
+// N·abs(u)/u^2, and in a product every abs(u) factor so; other shapes stay.
+ExprNode* AbsOutOfDenominator(ExprNode* t) {
+  if (!CasContainsOp(t, kAbs)) return t;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  auto isAbs = [](const ExprNode* f) { return f->op == kAbs && f->argc == 1; };
+  ExprNode* up = nullptr;
+  ExprNode* down = nullptr;
+  if (isAbs(den)) {
+    up = C(den);
+    down = CasPow(C(CasFirst(den)), CasMakeTwo());
+  } else if (den->op == kOpProduct) {
+    for (int i = 0; i < den->argc; ++i) {
+      const ExprNode* f = CasGetArg(den, i);
+      if (isAbs(f)) {
+        up = up ? CasMul(up, C(f)) : C(f);
+        ExprNode* square = CasPow(C(CasFirst(f)), CasMakeTwo());
+        down = down ? CasMul(down, square) : square;
+      } else {
+        down = down ? CasMul(down, C(f)) : C(f);
+      }
+    }
+  }
+  CasFreeTree(den);
+  if (!up) {
+    CasFreeTree(num);
+    CasFreeTree(down);
+    return t;
+  }
+  CasFreeTree(t);
+  return CasDiv(CasMul(num, up), down);
+}
+
+// t (consumed) with complex numbers in its numerator and no special function
+// there, in rectangular form for a real x (its denominators then real) and
+// with exponentials for any circular function that form brings; t itself
+// when the rewrite raises, brings signum, or leaves the rational functions.
+ExprNode* RectangularNumerator(ExprNode* t, const ExprNode* x) {
+  if (CasContainsOp(t, kAbs)) return t;
+  ExprNode* num = nullptr;
+  ExprNode* den = nullptr;
+  CasSplitFraction(C(t), &num, &den);
+  const bool complexTop = CasContainsOp(num, kOpComplex) && !CasContainsSpecialFunction(num);
+  CasFreeTree(num);
+  CasFreeTree(den);
+  if (!complexTop || CasTryDepth() + 2 > kCasMaxCatchLevels) return t;
+  ExprNode* g = nullptr;
+  const int code = CasGuarded([&] { g = CasTrigToExpTree(CasRectangularExpression(C(t))); });
+  if (code == kCasMemory) CasThrow(code);
+  if (code != 0 || !g || CasIsErrorNode(g) || CasContainsOp(g, kSignum) || !RationalTerms(g, x)) {
+    if (code == 0) CasFreeTree(g);
+    return t;
+  }
+  CasFreeTree(t);
+  return g;
+}
+
+// The partial fractions of t (consumed) in place of t, unless they fail or
+// grow past use.
+ExprNode* SplitIntoFractions(ExprNode* t, const ExprNode* x) {
+  ExprNode* pf = Decompose(t, x);
+  if (!pf || CasIsErrorNode(pf) || CasCountNodes(pf) > kDecomposedNodeLimit) {
+    CasFreeTree(pf);
+    return t;
+  }
+  CasFreeTree(t);
+  return pf;
+}
+
+// The variable the entry consumes, freed on every way out (an engine error
+// leaving through the entry included).
+class ConsumedVariable {
+ public:
+  explicit ConsumedVariable(ExprNode* x) : x_(x) {}
+  ~ConsumedVariable() { CasFreeTree(x_); }
+  ConsumedVariable(const ConsumedVariable&) = delete;
+  ConsumedVariable& operator=(const ConsumedVariable&) = delete;
+  const ExprNode* get() const { return x_; }
+
+ private:
+  ExprNode* x_;
+};
+
+}  // namespace
+
+ExprNode* CasIntegrateRationalPrepared(ExprNode* f, const ExprNode* x, ExprNode** rest) {
+  if (!Holds(f, x)) {
+    *rest = CasMakeZero();
+    return CasMul(f, C(x));
+  }
+  f = RectangularNumerator(f, x);
+  if (CasContainsOp(f, kOpComplex)) f = SplitIntoFractions(f, x);
+  // The second pass (the only one for a real integrand).
+  if (CasCountNodes(f) < kSecondPassNodeLimit && !CasContainsOp(f, kArcTanh) && !CasContainsOp(f, kAbs) &&
+      RationalTerms(f, x))
+    f = SplitIntoFractions(f, x);
+  if (CasContainsOp(f, kOpDecimal)) {
+    CasClearEvaluated(f);
+    f = CasEval(f);
+  }
+  ExprNode* total = CasMakeZero();
+  ExprNode* left = CasMakeZero();
+  const int n = f->op == kOpSum ? f->argc : 1;
+  for (int i = 0; i < n; ++i) {
+    const ExprNode* term = f->op == kOpSum ? CasGetArg(f, i) : f;
+    // The closed forms of the pieces first; Hermite reduction for the rest.
+    ExprNode* g = IntegratePiece(term, x);
+    if (g && !CasIsErrorNode(g)) {
+      total = CasAdd(g, total);
+      continue;
+    }
+    CasFreeTree(g);
+    ExprNode* r = nullptr;
+    g = CasHermiteReduce(C(term), x, &r);
+    total = CasAdd(g, total);
+    if (IsZeroLeaf(r))
+      CasFreeTree(r);
+    else
+      left = CasAdd(r, left);
+  }
+  CasFreeTree(f);
+  *rest = left;
+  return total;
+}
+
+ExprNode* CasIntegrateRational(ExprNode* integrand, ExprNode* variable, ExprNode** leftover) {
+  const ConsumedVariable owned(variable);
+  const ExprNode* x = owned.get();
+  if (!integrand) {
+    *leftover = CasMakeZero();
+    return nullptr;
+  }
+  if (!Holds(integrand, x)) {
+    *leftover = CasMakeZero();
+    return CasMul(integrand, C(x));
+  }
+  // The terms this family can use (rational, or with abs in a denominator)
+  // apart from the others, which are left as they stand.
+  ExprNode* own = CasMakeZero();
+  ExprNode* others = CasMakeZero();
+  const int n = integrand->op == kOpSum ? integrand->argc : 1;
+  for (int i = 0; i < n; ++i) {
+    const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
+    if (Holds(term, x) && (RationalTerm(term, x) || AbsInDenominator(term)))
+      own = CasAdd(own, C(term));
+    else
+      others = CasAdd(others, C(term));
+  }
+  CasFreeTree(integrand);
+  if (IsZeroLeaf(own)) {
+    CasFreeTree(own);
+    *leftover = others;
+    return CasMakeZero();
+  }
+  ExprNode* original = C(own);
+  ExprNode* f = own;
+  if (CasCountNodes(f) < kRationalNodeLimit && !CasContainsOp(f, kArcTan) && !CasContainsOp(f, kAbs))
+    f = CasCombineTree(f);
+  if (CasContainsOp(f, kAbs)) {
+    ExprNode* moved = CasMakeZero();
+    const int m = f->op == kOpSum ? f->argc : 1;
+    for (int i = 0; i < m; ++i) moved = CasAdd(moved, AbsOutOfDenominator(C(f->op == kOpSum ? CasGetArg(f, i) : f)));
+    CasFreeTree(f);
+    f = moved;
+  }
+  ExprNode* rest = nullptr;
+  ExprNode* result = nullptr;
+  ExprNode* left = nullptr;
+  if (CasIsErrorNode(f)) {
+    left = f;
+    result = CasMakeZero();
+  } else {
+    result = CasIntegrateRationalPrepared(f, x, &rest);
+    if (!IsZeroLeaf(rest) && RationalTerms(rest, x)) {
+      result = CasAdd(result, CasIntegrateRationalSum(rest, x, &left));
+    } else {
+      left = rest;
+    }
+  }
+  if (!IsZeroLeaf(left) || CasIsErrorNode(result)) {
+    // Whatever this route leaves, the term-by-term route may still answer.
+    // This route's part stands only where that one integrated nothing and
+    // no term moved here is left: the rules after this family know
+    // 1/abs(u), not abs(u)/u^2.
+    ExprNode* otherLeft = nullptr;
+    ExprNode* other = TermByTerm(C(original), x, &otherLeft);
+    const bool keep = !CasIsErrorNode(result) && !IsZeroLeaf(result) && IsZeroLeaf(other) &&
+                      !IsZeroLeaf(otherLeft) && !CasContainsOp(left, kAbs);
+    if (!keep) {
+      CasFreeTree(result);
+      CasFreeTree(left);
+      result = other;
+      left = otherLeft;
+    } else {
+      CasFreeTree(other);
+      CasFreeTree(otherLeft);
+    }
+  }
+  CasFreeTree(original);
+  *leftover = CasAdd(left, others);
   return result;
 }

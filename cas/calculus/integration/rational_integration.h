@@ -4,6 +4,7 @@
 
 struct ExprNode;
 
-// The integrated part of the integrand (consumed) in x; the rest through
-// *leftover. Null gives null with leftover 0.
-ExprNode* CasIntegrateRational(ExprNode* integrand, const ExprNode* x, ExprNode** leftover);
+// The integrated part of the integrand in x; the rest through *leftover.
+// Both the integrand and the variable are consumed (callers pass a copy of
+// theirs). Null gives null with leftover 0.
+ExprNode* CasIntegrateRational(ExprNode* integrand, ExprNode* x, ExprNode** leftover);

@@ -18,6 +18,10 @@ struct ExprNode;
 ExprNode* CasRationalFailureSign();
 bool CasIsRationalFailureSign(const ExprNode* t);
 
+// The prepared integrand (consumed): complex numerators in rectangular form,
+// partial fractions, every piece by its closed form or Hermite reduction.
+// The integrated part; the squarefree rest through *rest.
+ExprNode* CasIntegrateRationalPrepared(ExprNode* f, const ExprNode* x, ExprNode** rest);
 // One term N/(p·Q^k) (consumed): Q^k lowered to Q by Hermite reduction, the
 // polynomial part of what is left over Q integrated; the squarefree rest
 // r/(p·Q) through *rest. A term that is not rational in x is all rest.

@@ -313,6 +313,14 @@ ExprNode* CasIntegrateOverBiquadratic(const ExprNode* b, const ExprNode* pair, c
     if (!RealLogs() || KnownNegative(delta)) {
       r = InvSqrt(CasMul(CasMakeMinusOne(), C(delta)));
       w = Unary(kArcTan, CasMul(u, C(r)));
+    } else if (CasSignOf(delta) == 1) {
+      // Real roots in u: −atanh(u/√Δ) is real only between them, the
+      // logarithm of the quotient on every interval.
+      r = InvSqrt(C(delta));
+      ExprNode* root = Sqrt(C(delta));
+      ExprNode* below = CasAdd(C(u), C(root));
+      ExprNode* ratio = CasDiv(CasSub(u, root), below);
+      w = CasDiv(CasEval(LnOf(ratio, true)), CasMakeTwo());
     } else {
       r = InvSqrt(C(delta));
       w = CasMul(CasMakeMinusOne(), Unary(kArcTanh, CasMul(u, C(r))));

@@ -17,11 +17,13 @@
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/degree.h"
+#include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify.h"
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
+#include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
@@ -345,6 +347,95 @@ void Fail(ExprNode** slot) {
 
 ExprNode* Copy(const ExprNode* t) { return CasCopyTree(t); }
 
+// Cube-kernel numerators above this are not simplified.
+constexpr int kCubeNumeratorLimit = 148;
+
+// Every power of partner (cos(u) for the base sin(u)) with an even integer
+// exponent 2k in t (consumed) written as (1 − base^2)^k, an identity on the
+// whole line; *changed when any was.
+ExprNode* EvenPartnerPowers(ExprNode* t, const ExprNode* partner, const ExprNode* base, bool* changed) {
+  CasDepthGuard guard;
+  if (t->op <= kOpString) return t;
+  int m = 0;
+  if (IsPower(t) && CasTreesEqual(CasFirst(t), partner) && EvenInteger(Exponent(t), &m) && m != 0) {
+    ExprNode* square = CasSub(CasMakeOne(), CasPow(Copy(base), CasMakeTwo()));
+    CasFreeTree(t);
+    *changed = true;
+    return CasPow(square, CasIntegerFromInt(m / 2));
+  }
+  bool below = false;
+  for (int k = 0; k < t->argc; ++k) {
+    ExprNode* arg = CasGetArg(t, k);
+    ExprNode* out = EvenPartnerPowers(arg, partner, base, &below);
+    if (out != arg) CasSetArgAt(t, k, out);
+  }
+  if (below) {
+    t->flags = static_cast<uint8_t>((t->flags & ~kNodeEvaluated) | kNodeChanged);
+    *changed = true;
+  }
+  return t;
+}
+
+// No circular or hyperbolic function of x in t but base itself.
+bool OnlyBaseTrig(const ExprNode* t, const ExprNode* base, const ExprNode* x) {
+  if (t->op <= kOpString) return true;
+  if (IsTrigOrHyp(t->op) && Holds(t, x)) return CasTreesEqual(t, base);
+  for (int k = 0; k < t->argc; ++k)
+    if (!OnlyBaseTrig(CasGetArg(t, k), base, x)) return false;
+  return true;
+}
+
+// t (consumed) through the trigonometric form search, kept only when no
+// circular function of x but base comes out of it (the search may write
+// 1 − sin(u)^2 back as cos(u)^2 or as cos(2u)).
+ExprNode* SimplifyKeepingBase(ExprNode* t, const ExprNode* base, const ExprNode* x) {
+  ExprNode* simpler = CasTrigSimplify(Copy(t), 1);
+  if (CasIsErrorNode(simpler) || !OnlyBaseTrig(simpler, base, x)) {
+    CasFreeTree(simpler);
+    return t;
+  }
+  CasFreeTree(t);
+  return simpler;
+}
+
+// f/g' for the cube kernel g = base^3 (h consumed) with the partner of base
+// written through base. Only even powers of the partner have such a form:
+// cos(u) = ±(1 − sin(u)^2)^(1/2) with the sign of cos(u), so an odd power
+// left over refuses the kernel (null). The numerator goes through the
+// trigonometric search; the denominator D too, as (D^2)^(1/2) when it is
+// positive wherever it is defined.
+ExprNode* CubeKernelForm(ExprNode* h, const ExprNode* base, const ExprNode* x) {
+  ExprNode* partner = PartnerOf(base);
+  bool changed = false;
+  h = EvenPartnerPowers(h, partner, base, &changed);
+  if (changed) h = Reevaluate(h);
+  const bool odd = CasContainsTree(partner, h);
+  CasFreeTree(partner);
+  if (odd || CasIsErrorNode(h)) {
+    CasFreeTree(h);
+    return nullptr;
+  }
+  ExprNode* n = nullptr;
+  ExprNode* d = nullptr;
+  CasSplitFraction(h, &n, &d);
+  if (CasCountNodes(n) < kCubeNumeratorLimit) n = SimplifyKeepingBase(n, base, x);
+  if (CasCountNodes(d) < kCubeNumeratorLimit) {
+    if (CasIsPositiveDeep(d)) {
+      ExprNode* square = CasTrigSimplify(CasEvalAndExpand(CasPow(Copy(d), CasMakeTwo())), 1);
+      ExprNode* root = CasPow(square, CasMakeHalf());
+      if (!CasIsErrorNode(root) && OnlyBaseTrig(root, base, x)) {
+        CasFreeTree(d);
+        d = root;
+      } else {
+        CasFreeTree(root);
+      }
+    } else {
+      d = SimplifyKeepingBase(CasEvalAndExpand(d), base, x);
+    }
+  }
+  return CasDiv(n, d);
+}
+
 // Drops the kernels up to and including g from a copy of the list.
 ExprNode* KernelsAfter(const ExprNode* kernels, const ExprNode* g) {
   ExprNode* rest = CasNewNode(kOpList, 0);
@@ -440,6 +531,63 @@ int CasIsThree(const ExprNode* e) {
   return integ::SmallInteger(e, &n) && n == 3 ? 1 : 0;
 }
 
+int CasIsPositiveDeep(ExprNode* u) {
+  CasDepthGuard guard;
+  CasUpdateNumericFlag(u);
+  switch (u->op) {
+    case kOpInteger:
+    case kOpDecimal:
+    case kOpFraction:
+      return !CasIsZero(u) && !CasIsNegativeNumber(u) ? 1 : 0;
+    case kOpPi:
+    case kOpE:
+      return 1;
+    case kOpComplex:
+      return 0;
+    case kOpName:
+      return (CasLeafNameFlags(u) & kNamePositive) ? 1 : 0;
+    default:
+      break;
+  }
+  if (u->op == integ::kAbs) return 1;
+  if (u->flags & kNodeNumeric) {
+    // Decided by its value; a value that rounds to 0 is not positive.
+    ExprNode* value = CasApprox(Copy(u));
+    const bool positive = value->op == kOpDecimal && !CasIsZero(value) && !CasIsNegativeNumber(value);
+    CasFreeTree(value);
+    return positive ? 1 : 0;
+  }
+  const bool real = CasGetComplexAllowed() == 0;
+  if (u->op == kOpProduct) {
+    for (int k = 0; k < u->argc; ++k)
+      if (!CasIsPositiveDeep(CasGetArg(u, k))) return 0;
+    return 1;
+  }
+  if (u->op == kOpSum) {
+    if (u->argc == 0 || !CasIsKnownPositive(CasGetArg(u, 0))) return 0;
+    for (int k = 1; k < u->argc; ++k)
+      if (!CasIsPositiveDeep(CasGetArg(u, k))) return 0;
+    return 1;
+  }
+  if (IsPower(u)) {
+    ExprNode* b = CasFirst(u);
+    const ExprNode* e = Exponent(u);
+    const bool constantReal = (e->flags & kNodeNumeric) && e->op != kOpComplex && !CasContainsOp(e, kOpComplex);
+    if (!constantReal) return real && CasIsPositiveDeep(b) ? 1 : 0;
+    if (CasIsPositiveDeep(b)) return 1;
+    int m = 0;
+    if (EvenInteger(e, &m)) {
+      // An even power is not negative; of a non-zero real constant, positive.
+      const bool realConstant = (b->flags & kNodeNumeric) && !CasContainsOp(b, kOpComplex) && !CasIsZero(b);
+      return realConstant || real ? 1 : 0;
+    }
+    int num = 0;
+    int den = 0;
+    return real && e->op == kOpFraction && SmallRational(e, &num, &den) && den % 2 == 0 ? 1 : 0;
+  }
+  return 0;
+}
+
 ExprNode* CasCosPowerToTan(ExprNode* f, const ExprNode* g, const ExprNode* t) {
   if (!f || !g || g->argc != 1) return f;
   return Reevaluate(CosPowers(f, CasFirst(g), t));
@@ -501,15 +649,23 @@ ExprNode* CasChangeVariable(ExprNode* f, const ExprNode* g, const ExprNode* x, c
   const bool root = w && !CasTreesEqual(w, x) && (IsHalf(Exponent(g), 1) || IsHalf(Exponent(g), -1)) &&
                     (CasDegreeIn(w, x) >= 3 || exact);
   if (!root) {
-    const ExprNode* base = IsSinOrCos(g) ? g : (w && IsSinOrCos(w) && CasIsThree(Exponent(g)) ? w : nullptr);
-    if (base) {
-      // sin and cos (and their cubes): the other's square is 1 − the kernel's.
-      ExprNode* square = CasMakeBinary(kOpPower, PartnerOf(base), CasMakeTwo());
-      ExprNode* other = CasSub(CasMakeOne(), CasPow(Copy(base), CasMakeTwo()));
-      changed = CasReplaceTree(&h, square, other);
-      CasFreeTree(square);
-      CasFreeTree(other);
-      if (changed) h = Reevaluate(h);
+    const bool cube = w && IsSinOrCos(w) && CasIsThree(Exponent(g));
+    if (IsSinOrCos(g) || cube) {
+      if (cube) {
+        h = CubeKernelForm(h, w, x);
+        if (!h) {
+          CasFreeTree(quotient);
+          return nullptr;
+        }
+      } else {
+        // sin and cos: the other's square is 1 − the kernel's.
+        ExprNode* square = CasMakeBinary(kOpPower, PartnerOf(g), CasMakeTwo());
+        ExprNode* other = CasSub(CasMakeOne(), CasPow(Copy(g), CasMakeTwo()));
+        changed = CasReplaceTree(&h, square, other);
+        CasFreeTree(square);
+        CasFreeTree(other);
+        if (changed) h = Reevaluate(h);
+      }
       changed = CasSubstituteKernel(x, g, t, &h, &inverted) != 0;
       if (changed) {
         h = Reevaluate(h);

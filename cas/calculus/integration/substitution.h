@@ -36,6 +36,13 @@ int CasSubstituteKernel(const ExprNode* x, const ExprNode* g, const ExprNode* r,
 // ratio is free of x; null otherwise.
 ExprNode* CasKernelPowerRatio(const ExprNode* kernel, const ExprNode* power, const ExprNode* x);
 int CasIsThree(const ExprNode* e);
+// 1 when u is positive wherever it is defined, judged by its parts: positive
+// numbers, pi, e and abs; names flagged positive; numeric subtrees by their
+// value; products of positive factors; sums of a known positive first term
+// and positive others; powers of positive bases, even powers (of non-zero
+// real constants, or of anything in real mode) and in real mode roots of
+// even order. The numeric flags of u are brought up to date on the way.
+int CasIsPositiveDeep(ExprNode* u);
 // cos(u)^(2k) written as (1 + t^2)^(-k) for the kernel g = tan(u) (f consumed).
 ExprNode* CasCosPowerToTan(ExprNode* f, const ExprNode* g, const ExprNode* t);
 // A copy of f with the squares of a sin or cos kernel of the list (consumed)
