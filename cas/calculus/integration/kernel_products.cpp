@@ -287,7 +287,7 @@ ExprNode* CasIntegrateProductByKernel(ExprNode* p, const ExprNode* x, ExprNode**
   if (p->op != kOpProduct) return Nothing(p, nullptr, leftover);
   if (RationalIn(p, x)) {
     ExprNode* rest = nullptr;
-    ExprNode* r = CasIntegrateRational(p, x, &rest);
+    ExprNode* r = CasIntegrateRational(p, C(x), &rest);
     *leftover = rest ? rest : CasMakeZero();
     return r;
   }
