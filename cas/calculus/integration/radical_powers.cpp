@@ -65,7 +65,13 @@ struct Poly {
   Poly() = default;
   Poly(const Poly&) = delete;
   Poly& operator=(const Poly&) = delete;
-  Poly(Poly&& o) noexcept : c(std::move(o.c)) {}
+  Poly(Poly&& o) noexcept : c(std::move(o.c)) { o.c.clear(); }
+  Poly& operator=(Poly&& o) noexcept {
+    for (ExprNode* t : c) CasFreeTree(t);
+    c = std::move(o.c);
+    o.c.clear();
+    return *this;
+  }
   ~Poly() {
     for (ExprNode* t : c) CasFreeTree(t);
   }
@@ -477,7 +483,24 @@ ExprNode* CasIntegratePolyOverSqrtLinear(const ExprNode* p, const ExprNode* x, c
     if (j >= 1) pc.Add(j - 1, CasMul(CasMul(CasMakeMinusOne(), C(t)), CasMul(Int(j), C(qc.c[0]))));
     v.Add(j, t);
   }
-  return CasMul(ToTree(v, x), C(r));
+  // V·R written in powers of u = Q: V(x) = Σ w_j·u^j by Horner's rule with
+  // x = (u − b)/a, so the answer reads Σ w_j·Q^(j + 1/2).
+  Poly w;
+  for (int i = v.Degree(); i >= 0; --i) {
+    Poly next;
+    for (int k = w.Degree() + 1; k >= 0; --k) {
+      ExprNode* value = CasSub(k >= 1 ? w.At(k - 1) : CasMakeZero(), CasMul(C(qc.c[0]), w.At(k)));
+      next.Add(k, Settled(CasDiv(value, C(a))));
+    }
+    next.Add(0, v.At(i));
+    w = std::move(next);
+  }
+  ExprNode* result = CasMakeZero();
+  for (int j = 0; j <= w.Degree(); ++j) {
+    if (CasIsZero(w.c[j])) continue;
+    result = CasAdd(result, CasMul(w.At(j), HalfPower(CasGetArg(r, 0), 2 * j + 1)));
+  }
+  return result;
 }
 
 ExprNode* CasIntegratePolyOverSqrtQuadratic(const ExprNode* p, const ExprNode* x, const ExprNode* r,
