@@ -76,7 +76,8 @@ class RadicalsTest : public PolyTest {
     return code == 0 && ok;
   }
 
-  // d/dx result + rest equals f at points of [lo, hi] where f is real (all borrowed).
+  // d/dx result + rest equals f at points of [lo, hi] where f is real, and
+  // the result is real there too (all borrowed).
   void ExpectContract(const ExprNode* f, const ExprNode* result, const ExprNode* rest, double lo, double hi) {
     ExprNode* derived = nullptr;
     ASSERT_EQ(Run([&] { derived = CasSimplifyCore(CasDifferentiate(CasCopyTree(result), x_)); }), 0);
@@ -86,8 +87,9 @@ class RadicalsTest : public PolyTest {
     int points = 0;
     for (int attempt = 0; attempt < 100 && points < 8; ++attempt) {
       const double v = draw(random);
-      double want = 0, slope = 0, r = 0;
+      double want = 0, slope = 0, r = 0, value = 0;
       if (!ValueAt(f, v, &want) || std::fabs(want) > 1e8) continue;
+      EXPECT_TRUE(ValueAt(result, v, &value)) << Show(result) << " has no real value at " << v;
       ASSERT_TRUE(ValueAt(derived, v, &slope)) << "d/dx " << Show(result) << " at " << v;
       ASSERT_TRUE(ValueAt(rest, v, &r)) << "leftover " << Show(rest) << " at " << v;
       ++points;
