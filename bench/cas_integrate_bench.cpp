@@ -87,6 +87,8 @@ const std::vector<Case>& Cases() {
       {"x^3·cosh(2x)", "x^3*cosh(2*x)"},
       {"x^3·ln(x)^3", "x^3*ln(x)^3"},
       {"x·sin⁻¹(x)", "x*sin\\xED\\xFC(x)"},
+      {"x·√(x^2+3)/(x^2-1)", "x*(x^2+3)^(1/2)/(x^2-1)"},
+      {"ln(x)/√(x^2+1) (not elementary)", "ln(x)/(x^2+1)^(1/2)"},
   };
   return cases;
 }

@@ -15,7 +15,8 @@ printed. Further families follow with their own share: changes of variable,
 products by parts, a polynomial times one kernel, rational functions with
 planted denominators (linear and irreducible quadratic factors), square
 roots of quadratics and linear forms, odd powers of those roots (times
-polynomials, or over a linear factor), polynomials times an exponential
+polynomials, or over a linear factor), rational terms and logarithms beside
+such a root, polynomials times an exponential
 or hyperbolic function beside a sine or cosine, and rational functions over
 planted irreducible cubics and biquadratic quartics, repeated or beside a
 linear factor. The share answered per family must not
@@ -176,9 +177,31 @@ def exp_trig(rng):
                                   rng.choice([1, 2, 3]), rng.randint(-1, 1))
 
 
+def radical_term(rng):
+    """Rational terms beside a square root: over one or two linear factors of any sign, a root over them,
+    a logarithm over the root of a linear form, roots of a*x^2 + b*x of either sign."""
+    a = rng.choice([1, 2, 3, -1, -2])
+    q = "(%d*x^2+%d*x+%d)" % (a, rng.randint(-3, 3), rng.randint(1, 5))
+    lin = "(%d*x+%d)" % (rng.choice([1, 2, 3]), rng.randint(1, 4))
+    g = rng.choice([-3, -2, -1, 1, 2, 3])
+    h = rng.randint(-3, 3)
+    h1, h2 = rng.sample([-3, -2, -1, 1, 2, 3], 2)
+    return rng.choice([
+        "%s*%s^(1/2)/((x+%d)*(x+%d))" % (polynomial(rng, rng.randint(0, 2)), q, h1, h2),
+        "%s/((x+%d)*(%d*x+%d)*%s^(1/2))" % (polynomial(rng, rng.randint(0, 1)), h1, g, h2, lin),
+        "%s/((%d*x+%d)*%s^(1/2))" % (polynomial(rng, rng.randint(0, 2)), g, h, q),
+        "%d/((%d*x+%d)*%s^(1/2))" % (rng.randint(1, 4), g, h, lin),
+        "%s*%s^(1/2)/(%d*x+%d)" % (polynomial(rng, rng.randint(0, 2)), q, g, h),
+        "x^%d*ln(x)/%s^(1/2)" % (rng.randint(0, 2), lin),
+        "%s/(%d*x^2+%d*x)^(1/2)" % (polynomial(rng, rng.randint(0, 2)), rng.choice([-2, -1, 1, 2]),
+                                    rng.choice([-3, -2, -1, 1, 2, 3])),
+    ])
+
+
 FAMILIES = [("table", None), ("substitution", substitution), ("parts", parts), ("kernel products", kernel_product),
             ("rational", rational), ("radicals", radical), ("radical powers", radical_power),
-            ("exp trig", exp_trig), ("rational higher degree", rational_higher)]
+            ("exp trig", exp_trig), ("rational higher degree", rational_higher),
+            ("radical terms", radical_term)]
 
 
 def to_sympy(text):

@@ -23,10 +23,12 @@
 #include "cas/algebra/numeric_compare.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
+#include "cas/calculus/integration/radical_terms.h"
 #include "cas/calculus/derivatives/differentiate.h"
 #include "cas/commands/sum/temp_name.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
+#include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
@@ -63,7 +65,13 @@ struct Poly {
   Poly() = default;
   Poly(const Poly&) = delete;
   Poly& operator=(const Poly&) = delete;
-  Poly(Poly&& o) noexcept : c(std::move(o.c)) {}
+  Poly(Poly&& o) noexcept : c(std::move(o.c)) { o.c.clear(); }
+  Poly& operator=(Poly&& o) noexcept {
+    for (ExprNode* t : c) CasFreeTree(t);
+    c = std::move(o.c);
+    o.c.clear();
+    return *this;
+  }
   ~Poly() {
     for (ExprNode* t : c) CasFreeTree(t);
   }
@@ -137,6 +145,38 @@ struct Quadratic {
   const ExprNode* x;
 };
 
+// ∫ c/√Q (c consumed) for the constant the reduction leaves: with a < 0 the
+// arcsines of a·x² + c0 and of a·x² + b·x as such, anything else by the table.
+ExprNode* ConstantOverSqrt(ExprNode* c, const Quadratic& q) {
+  ExprNode* result = nullptr;
+  if (IsNumber(q.a) && CasSignOf(q.a) == 2) {
+    const bool complex = CasGetComplexAllowed() != 0;
+    const ExprNode* c0 = q.c;
+    int two = 0;
+    const bool square = c0->op == kOpPower && c0->argc == 2 && SmallInteger(CasGetArg(c0, 1), &two) && two == 2;
+    ExprNode* arg = nullptr;
+    if (CasIsZero(q.b) && !CasIsZero(c0) && CasSignOf(c0) != 2 && (!complex || CasSignOf(c0) == 1 || square)) {
+      // (−a)^(1/2)·x·c0^(−1/2)
+      arg = CasMul(CasMul(CasPow(CasMul(CasMakeMinusOne(), C(q.a)), CasMakeHalf()), C(q.x)),
+                   CasPow(C(c0), CasMakeMinusHalf()));
+    } else if (CasIsZero(c0) && CasSignOf(q.b) == 1) {
+      // −2·a·x/b − 1; with b < 0 this argument gives the integrand's negative,
+      // so that case goes to the table's (2·a·x + b)/|b| form.
+      arg = CasSub(CasDiv(CasMul(CasMul(CasMakeMinusTwo(), C(q.a)), C(q.x)), C(q.b)), CasMakeOne());
+    }
+    if (arg) {
+      ExprNode* ma = CasPow(CasMul(CasMakeMinusOne(), C(q.a)), CasMakeHalf());
+      result = CasDiv(CasMul(c, CasMakeUnaryEval(kArcSin, CasEvalAndExpand(arg))), ma);
+      c = nullptr;
+    }
+  }
+  if (!result) {
+    result = CasIntegrateConstOverSqrt(c, q.q, q.x, 2);
+    CasFreeTree(c);
+  }
+  return result;
+}
+
 // ∫ P·Q^(−1/2): V·√Q + p0·∫1/√Q (P consumed as it is lowered).
 ExprNode* PolyOverSqrtQuadratic(Poly p, const Quadratic& q) {
   Poly v;
@@ -158,8 +198,7 @@ ExprNode* PolyOverSqrtQuadratic(Poly p, const Quadratic& q) {
   ExprNode* result = CasMul(ToTree(v, q.x), HalfPower(q.q, 1));
   ExprNode* p0 = p.At(0);
   if (!CasIsZero(p0)) {
-    ExprNode* j = CasIntegrateConstOverSqrt(q.q, q.a, q.b, q.c, q.x);
-    result = Sum(result, Times(p0, j));
+    result = Sum(result, ConstantOverSqrt(p0, q));
   } else {
     CasFreeTree(p0);
   }
@@ -168,7 +207,12 @@ ExprNode* PolyOverSqrtQuadratic(Poly p, const Quadratic& q) {
 
 // ∫ Q^(−m−1/2), m ≥ 0.
 ExprNode* PowerOverSqrt(int m, const Quadratic& q, const ExprNode* delta) {
-  if (m == 0) return CasIntegrateConstOverSqrt(q.q, q.a, q.b, q.c, q.x);
+  if (m == 0) {
+    ExprNode* one = CasMakeOne();
+    ExprNode* j = CasIntegrateConstOverSqrt(one, q.q, q.x, 2);
+    CasFreeTree(one);
+    return j;
+  }
   CasChargeIntegrationStep();
   ExprNode* dq = CasAdd(CasMul(CasMul(CasMakeTwo(), C(q.a)), C(q.x)), C(q.b));
   ExprNode* denominator = CasMul(Int(2 * m - 1), C(delta));
@@ -416,4 +460,53 @@ ExprNode* CasIntegrateRadicalPower(const ExprNode* term, const ExprNode* x) {
   if (result) result = CasMul(constant, result);
   else CasFreeTree(constant);
   return result;
+}
+
+namespace {
+
+// Q = base of r = Q^(1/2) collected, and P's coefficients.
+bool RootAndPoly(const ExprNode* p, const ExprNode* x, const ExprNode* r, int degree, Poly* qc, Poly* pc) {
+  if (!r || r->op != kOpPower || r->argc != 2 || !CasIsHalf(CasGetArg(r, 1))) return false;
+  return Coefficients(CasGetArg(r, 0), x, qc) && qc->Degree() == degree && Coefficients(p, x, pc);
+}
+
+}  // namespace
+
+ExprNode* CasIntegratePolyOverSqrtLinear(const ExprNode* p, const ExprNode* x, const ExprNode* r, const ExprNode* a) {
+  Poly qc, pc;
+  if (!RootAndPoly(p, x, r, 1, &qc, &pc)) return nullptr;
+  // T = t·x^j·R with t = c/((j + 1/2)·a) takes away R·T' = t·((j + 1/2)·a·x^j + j·b·x^(j−1)).
+  Poly v;
+  for (int j = pc.Degree(); j >= 0; --j) {
+    CasChargeIntegrationStep();
+    ExprNode* t = Settled(CasDiv(pc.At(j), CasMul(CasMakeFraction(static_cast<int16_t>(2 * j + 1), 2), C(a))));
+    if (j >= 1) pc.Add(j - 1, CasMul(CasMul(CasMakeMinusOne(), C(t)), CasMul(Int(j), C(qc.c[0]))));
+    v.Add(j, t);
+  }
+  // V·R written in powers of u = Q: V(x) = Σ w_j·u^j by Horner's rule with
+  // x = (u − b)/a, so the answer reads Σ w_j·Q^(j + 1/2).
+  Poly w;
+  for (int i = v.Degree(); i >= 0; --i) {
+    Poly next;
+    for (int k = w.Degree() + 1; k >= 0; --k) {
+      ExprNode* value = CasSub(k >= 1 ? w.At(k - 1) : CasMakeZero(), CasMul(C(qc.c[0]), w.At(k)));
+      next.Add(k, Settled(CasDiv(value, C(a))));
+    }
+    next.Add(0, v.At(i));
+    w = std::move(next);
+  }
+  ExprNode* result = CasMakeZero();
+  for (int j = 0; j <= w.Degree(); ++j) {
+    if (CasIsZero(w.c[j])) continue;
+    result = CasAdd(result, CasMul(w.At(j), HalfPower(CasGetArg(r, 0), 2 * j + 1)));
+  }
+  return result;
+}
+
+ExprNode* CasIntegratePolyOverSqrtQuadratic(const ExprNode* p, const ExprNode* x, const ExprNode* r,
+                                            const ExprNode* a) {
+  Poly qc, pc;
+  if (!RootAndPoly(p, x, r, 2, &qc, &pc)) return nullptr;
+  Quadratic quad{CasGetArg(r, 0), a, qc.c[1], qc.c[0], x};
+  return PolyOverSqrtQuadratic(std::move(pc), quad);
 }

@@ -10,7 +10,12 @@ struct ExprNode;
 // a sign it cannot decide).
 ExprNode* CasIntegrateRadicalPower(const ExprNode* term, const ExprNode* x);
 
-// ∫ c/Q^(1/2) for Q = a·x² + b·x + c0 (all borrowed, a, b, c0 numeric): a
-// logarithm for a > 0, an arcsine for a < 0 with real roots; null otherwise.
-ExprNode* CasIntegrateConstOverSqrt(const ExprNode* q, const ExprNode* a, const ExprNode* b, const ExprNode* c0,
-                                    const ExprNode* x);
+// ∫ P/R by lowering the degree of P, R = Q^(1/2) with Q linear or quadratic
+// and a its leading coefficient (all borrowed; coefficients may be
+// symbolic). Each step takes away R·T' for T = c·x^m·R/((m + 1/2)·a) (Q
+// linear) or T = c·x^(m−1)·R/(m·a) (Q quadratic), which cancels P's leading
+// term; the constant left by the quadratic one goes through
+// CasIntegrateConstOverSqrt. Null when P is no polynomial of degree ≤ 24.
+ExprNode* CasIntegratePolyOverSqrtLinear(const ExprNode* p, const ExprNode* x, const ExprNode* r, const ExprNode* a);
+ExprNode* CasIntegratePolyOverSqrtQuadratic(const ExprNode* p, const ExprNode* x, const ExprNode* r,
+                                            const ExprNode* a);
