@@ -138,7 +138,7 @@ ExprNode* RadicalsByRules(ExprNode* f, const ExprNode* x, ExprNode** plain, Expr
   if (IsRationalIn(f, x)) {
     CasFreeTree(*plain);
     *plain = nullptr;
-    ExprNode* r = CasIntegrateRational(f, x, plain);
+    ExprNode* r = CasIntegrateRational(f, C(x), plain);
     if (!*plain) *plain = CasMakeZero();
     return r ? r : CasMakeZero();
   }
