@@ -26,6 +26,7 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "command_text_util.h"
+#include "number_test_util.h"
 #include "numtext/number_text.h"
 #include "poly_fixture.h"
 
@@ -58,15 +59,8 @@ class RadicalsTest : public PolyTest {
       CasClearEvaluated(s);
       s = CasApprox(CasEval(s));
       if (s->op == kOpDecimal) {
-        DecimalDigits digits;
-        const DecimalNumber r = CasLeafDecimal(s);
-        if (BcdUnpackDigits(&r, &digits) == 0) {
-          double w = 0;
-          for (int i = 0; i < 15; ++i) w = w * 10 + digits.digits[i];
-          w *= std::pow(10.0, digits.exponent - 14);
-          *out = digits.negative ? -w : w;
-          ok = std::isfinite(*out);
-        }
+        *out = static_cast<double>(number_test::DecimalValue(CasLeafDecimal(s)));
+        ok = std::isfinite(*out);
       } else if (s->op == kOpInteger && CasIsZero(s)) {
         *out = 0;
         ok = true;
@@ -331,6 +325,10 @@ TEST_F(RadicalsTest, LeftoversAddUp) {
   EXPECT_FALSE(complete);
   complete = true;
   Radicals("1/((x^2+2)*(x^2+1)^(1/2))+x/(x^2+1)^(1/2)", -2, 2, &complete);
+  EXPECT_FALSE(complete);
+  complete = true;
+  // Two terms of B left, one of them by parts (times Q^(1/2)), combined.
+  Radicals("1/((x^2+2)*(x^2+1)^(1/2))+(x+ln(x))/(x^2+1)^(1/2)", 0.2, 3, &complete);
   EXPECT_FALSE(complete);
   complete = true;
   Radicals("sin(x)*(x+1)^(1/2)+x*(x+1)^(1/2)", 0, 3, &complete);

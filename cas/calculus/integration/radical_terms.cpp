@@ -98,8 +98,9 @@ void Free3(ExprNode* a, ExprNode* b, ExprNode* c) {
   CasFreeTree(c);
 }
 
-// t is a quotient of two polynomials in x.
-bool IsRationalIn(const ExprNode* t, const ExprNode* x) {
+}  // namespace
+
+bool CasIsRationalIn(const ExprNode* t, const ExprNode* x) {
   ExprNode* n = nullptr;
   ExprNode* d = nullptr;
   CasSplitNumDen(C(t), &n, &d);
@@ -109,9 +110,11 @@ bool IsRationalIn(const ExprNode* t, const ExprNode* x) {
   return rational;
 }
 
+namespace {
+
 // A factor ln(u) or log(u) of x with u rational.
 bool IsLogFactor(const ExprNode* f, const ExprNode* x) {
-  return (f->op == kLn || f->op == kLog) && f->argc == 1 && Holds(f, x) && IsRationalIn(CasFirst(f), x);
+  return (f->op == kLn || f->op == kLog) && f->argc == 1 && Holds(f, x) && CasIsRationalIn(CasFirst(f), x);
 }
 
 // ∫ N/((g·x + h)·√Q), Q = a·x + b (all borrowed, g > 0 or of unknown sign).
@@ -310,7 +313,7 @@ ExprNode* CasIntegratePolyOverSqrt(ExprNode* p, ExprNode* q, const ExprNode* x, 
 ExprNode* CasIntegrateRationalOverSqrt(ExprNode* t, const ExprNode* x, ExprNode* q, int degree, ExprNode** leftover) {
   *leftover = CasMakeZero();
   CasChargeIntegrationStep();
-  if (CasIsZero(t) || !IsRationalIn(t, x)) {
+  if (CasIsZero(t) || !CasIsRationalIn(t, x)) {
     ExprNode* rest = nullptr;
     ExprNode* r = CasIsZero(t) ? nullptr : CasIntegrateLogOverSqrtByParts(C(t), x, q, &rest);
     CasFreeTree(q);
@@ -384,7 +387,7 @@ ExprNode* CasIntegrateLogOverSqrtByParts(ExprNode* t, const ExprNode* x, const E
       const ExprNode* f = CasGetArg(t, i);
       if (!log && IsLogFactor(f, x)) {
         log = f;
-      } else if (IsRationalIn(f, x)) {
+      } else if (CasIsRationalIn(f, x)) {
         rest = CasMul(rest, C(f));
       } else {
         shape = false;

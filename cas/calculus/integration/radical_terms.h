@@ -32,3 +32,5 @@ ExprNode* CasRadicalRemainder(ExprNode* n, ExprNode* d, ExprNode* q, ExprNode** 
 // has another shape.
 bool CasRadicandCoefficients(const ExprNode* q, const ExprNode* x, int degree, ExprNode** a, ExprNode** b,
                              ExprNode** c0);
+// t (borrowed) is a quotient of two polynomials in x.
+bool CasIsRationalIn(const ExprNode* t, const ExprNode* x);

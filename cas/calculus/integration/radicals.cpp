@@ -54,16 +54,6 @@ ExprNode* Plus(ExprNode* a, ExprNode* b) {
 
 bool Empty(const ExprNode* t) { return CasIntegrationLeftoverEmpty(t); }
 
-bool IsRationalIn(const ExprNode* t, const ExprNode* x) {
-  ExprNode* n = nullptr;
-  ExprNode* d = nullptr;
-  CasSplitNumDen(C(t), &n, &d);
-  const bool rational = n && d && CasIsPolynomialInVar(n, x) && CasIsPolynomialInVar(d, x);
-  CasFreeTree(n);
-  CasFreeTree(d);
-  return rational;
-}
-
 bool IsPower(const ExprNode* t) { return t && t->op == kOpPower && t->argc == 2; }
 
 // Q^(−1/2) of this radicand.
@@ -135,7 +125,7 @@ ExprNode* RadicalsByRules(ExprNode* f, const ExprNode* x, ExprNode** plain, Expr
     return CasMakeZero();
   }
   CasChargeIntegrationStep();
-  if (IsRationalIn(f, x)) {
+  if (CasIsRationalIn(f, x)) {
     CasFreeTree(*plain);
     *plain = nullptr;
     ExprNode* r = CasIntegrateRational(f, C(x), plain);
