@@ -11,6 +11,7 @@
 #include "cas/calculus/integration/kernel_products.h"
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
@@ -19,6 +20,7 @@
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
+#include "cas/calculus/integration/power_rules.h"
 #include "cas/calculus/integration/rational_integration.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/commands/sum/temp_name.h"
@@ -284,6 +286,14 @@ ExprNode* CasIntegrateTermsByKernel(ExprNode* integrand, const ExprNode* x, Expr
 
 ExprNode* CasIntegrateProductByKernel(ExprNode* p, const ExprNode* x, ExprNode** leftover) {
   CasChargeIntegrationStep();
+  if (CasIsPolynomialInVar(p, x)) {
+    // Polynomial terms come from the hyperbolic rewriting (x·cosh(x)^2 has
+    // x/2); the rational family takes only terms with x in a denominator.
+    ExprNode* pairs = nullptr;
+    ExprNode* r = CasIntegratePowerTerms(CasEvalAndExpand(p), x, &pairs);
+    *leftover = pairs->argc == 0 ? (CasFreeTree(pairs), CasMakeZero()) : CasTermListToSum(pairs, C(x));
+    return r;
+  }
   if (p->op != kOpProduct) return Nothing(p, nullptr, leftover);
   if (RationalIn(p, x)) {
     ExprNode* rest = nullptr;
