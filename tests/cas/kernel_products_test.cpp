@@ -230,6 +230,11 @@ TEST_F(KernelProductsTest, StoppedPartsLeaveARealLeftover) {
   EXPECT_NE(rest, "0");
   CheckContract("x^2*cos(x^2)", ByKernel(CasIntegrateTrigKernel), false, {2718, 7123, 12713}, &result, &rest);
   EXPECT_NE(rest, "0");
+  // Among the terms, such a partial answer whose rest is no smaller than the
+  // term is not taken: the later rules get the term itself.
+  CheckContract("3*sin(x^2)", ByKernel(CasIntegrateTrigKernel), false, {2718, 7123}, &result, &rest);
+  EXPECT_NE(result, "0");
+  ExpectUntouched("3*sin(x^2)", CasIntegrateTermsByKernel);
 }
 
 // Weights and the other-logarithm test.

@@ -244,6 +244,26 @@ ExprNode* AddLeftover(ExprNode* rest, ExprNode* more) {
   return Empty(rest) ? (CasFreeTree(rest), more) : CasAdd(rest, more);
 }
 
+// rest holds one of the kernels of term, or the partner of a circular or
+// hyperbolic one (cos(u) for sin(u)).
+bool HoldsKernelOf(const ExprNode* rest, const ExprNode* term, const ExprNode* x) {
+  ExprNode* kernels = CasNewNode(kOpList, 0);
+  CasCollectKernels(term, x, 2, &kernels);
+  bool holds = false;
+  for (const ExprNode* k : CasArgVector(kernels)) {
+    holds = holds || CasContainsTree(k, rest);
+    const int partner = k->op == kOpSin ? kOpCos : k->op == kOpCos ? kOpSin : k->op == kOpSinh ? kOpCosh
+                                                                     : k->op == kOpCosh ? kOpSinh : 0;
+    if (!holds && partner && k->argc == 1) {
+      ExprNode* other = CasMakeUnary(partner, C(CasFirst(k)));
+      holds = CasContainsTree(other, rest);
+      CasFreeTree(other);
+    }
+  }
+  CasFreeTree(kernels);
+  return holds;
+}
+
 // One term by its kernel; where that leaves something over, the older rule
 // may still answer it whole.
 ExprNode* IntegrateTerm(ExprNode* term, const ExprNode* x, ExprNode** leftover) {
@@ -256,6 +276,17 @@ ExprNode* IntegrateTerm(ExprNode* term, const ExprNode* x, ExprNode** leftover) 
       CasFreeTree(rest);
       r = whole;
       rest = CasMakeZero();
+    } else if (CasCountNodes(rest) >= CasCountNodes(keep) && HoldsKernelOf(rest, keep, x)) {
+      // A partial answer whose rest still holds the term's kernel and is no
+      // smaller (the repeated parts of −3·sin(x^2) leave 3·cos(x^2)/(2·x^2))
+      // only hands the later rules and retries a larger integrand: the term
+      // stays whole. A rest free of the kernel (−x^2/(2·(1 − x^2)^(1/2))
+      // of x·arcsin(x)) is progress and is kept.
+      CasFreeTree(r);
+      CasFreeTree(rest);
+      r = CasMakeZero();
+      rest = keep;
+      keep = nullptr;
     }
   }
   CasFreeTree(keep);
