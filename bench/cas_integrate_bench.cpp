@@ -87,6 +87,7 @@ const std::vector<Case>& Cases() {
       {"x^3·cosh(2x)", "x^3*cosh(2*x)"},
       {"x^3·ln(x)^3", "x^3*ln(x)^3"},
       {"x·sin⁻¹(x)", "x*sin\\xED\\xFC(x)"},
+      {"(2x−3)·sin(x^2) (not elementary)", "(2*x-3)*sin(x^2)"},
   };
   return cases;
 }
