@@ -134,7 +134,7 @@ ExprNode* KernelParts(const ExprNode* p, const ExprNode* k, const ExprNode* x) {
 }
 
 // The older rule of one term: constant · polynomial · one kernel; null for
-// any other shape or when a piece is not integrated whole.
+// any other shape or when a sub-integral is not integrated whole.
 ExprNode* PresentKernelRule(const ExprNode* term, const ExprNode* x) {
   if (!Holds(term, x)) return nullptr;
   ExprNode* constant = CasMakeOne();
