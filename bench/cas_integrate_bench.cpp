@@ -89,6 +89,7 @@ const std::vector<Case>& Cases() {
       {"x·sin⁻¹(x)", "x*sin\\xED\\xFC(x)"},
       {"x·√(x^2+3)/(x^2-1)", "x*(x^2+3)^(1/2)/(x^2-1)"},
       {"ln(x)/√(x^2+1) (not elementary)", "ln(x)/(x^2+1)^(1/2)"},
+      {"(2x−3)·sin(x^2) (not elementary)", "(2*x-3)*sin(x^2)"},
   };
   return cases;
 }

@@ -167,6 +167,9 @@ TEST_F(KernelProductsTest, KernelRules) {
   CheckContract("x^2*sin(x)", ByKernel(CasIntegrateTrigKernel), true, {-2718, 3141}, &result);
   EXPECT_EQ(result, EvalShow("expand(-x^2*cos(x)+2*x*sin(x)+2*cos(x))"));
   CheckContract("x^2*cosh(x)", ByKernel(CasIntegrateHypKernel), true, {-2718, 3141});
+  // The rewriting leaves a polynomial term beside the exponentials (x/2).
+  CheckContract("x*cosh(x)^2", ByKernel(CasIntegrateHypKernel), true, {-2718, 3141});
+  CheckContract("3*sinh(2*x)^2", ByKernel(CasIntegrateHypKernel), true, {-2718, 3141});
   CheckContract("ln(x)/x", ByKernel(CasIntegrateLnKernel), true, {2718, 31415}, &result);
   EXPECT_EQ(result, EvalShow("ln(x)^2/2"));
   CheckContract("x^2*ln(x)", ByKernel(CasIntegrateLnKernel), true, {2718, 31415});
@@ -227,6 +230,11 @@ TEST_F(KernelProductsTest, StoppedPartsLeaveARealLeftover) {
   EXPECT_NE(rest, "0");
   CheckContract("x^2*cos(x^2)", ByKernel(CasIntegrateTrigKernel), false, {2718, 7123, 12713}, &result, &rest);
   EXPECT_NE(rest, "0");
+  // Among the terms, such a partial answer whose rest is no smaller than the
+  // term is not taken: the later rules get the term itself.
+  CheckContract("3*sin(x^2)", ByKernel(CasIntegrateTrigKernel), false, {2718, 7123}, &result, &rest);
+  EXPECT_NE(result, "0");
+  ExpectUntouched("3*sin(x^2)", CasIntegrateTermsByKernel);
 }
 
 // Weights and the other-logarithm test.

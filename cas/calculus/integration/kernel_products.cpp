@@ -11,6 +11,7 @@
 #include "cas/calculus/integration/kernel_products.h"
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/collect.h"
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
@@ -19,6 +20,7 @@
 #include "cas/calculus/integration/integrate_core.h"
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
+#include "cas/calculus/integration/power_rules.h"
 #include "cas/calculus/integration/rational_integration.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/commands/sum/temp_name.h"
@@ -132,7 +134,7 @@ ExprNode* KernelParts(const ExprNode* p, const ExprNode* k, const ExprNode* x) {
 }
 
 // The older rule of one term: constant · polynomial · one kernel; null for
-// any other shape or when a piece is not integrated whole.
+// any other shape or when a sub-integral is not integrated whole.
 ExprNode* PresentKernelRule(const ExprNode* term, const ExprNode* x) {
   if (!Holds(term, x)) return nullptr;
   ExprNode* constant = CasMakeOne();
@@ -242,6 +244,26 @@ ExprNode* AddLeftover(ExprNode* rest, ExprNode* more) {
   return Empty(rest) ? (CasFreeTree(rest), more) : CasAdd(rest, more);
 }
 
+// rest holds one of the kernels of term, or the partner of a circular or
+// hyperbolic one (cos(u) for sin(u)).
+bool HoldsKernelOf(const ExprNode* rest, const ExprNode* term, const ExprNode* x) {
+  ExprNode* kernels = CasNewNode(kOpList, 0);
+  CasCollectKernels(term, x, 2, &kernels);
+  bool holds = false;
+  for (const ExprNode* k : CasArgVector(kernels)) {
+    holds = holds || CasContainsTree(k, rest);
+    const int partner = k->op == kOpSin ? kOpCos : k->op == kOpCos ? kOpSin : k->op == kOpSinh ? kOpCosh
+                                                                     : k->op == kOpCosh ? kOpSinh : 0;
+    if (!holds && partner && k->argc == 1) {
+      ExprNode* other = CasMakeUnary(partner, C(CasFirst(k)));
+      holds = CasContainsTree(other, rest);
+      CasFreeTree(other);
+    }
+  }
+  CasFreeTree(kernels);
+  return holds;
+}
+
 // One term by its kernel; where that leaves something over, the older rule
 // may still answer it whole.
 ExprNode* IntegrateTerm(ExprNode* term, const ExprNode* x, ExprNode** leftover) {
@@ -254,6 +276,17 @@ ExprNode* IntegrateTerm(ExprNode* term, const ExprNode* x, ExprNode** leftover) 
       CasFreeTree(rest);
       r = whole;
       rest = CasMakeZero();
+    } else if (CasCountNodes(rest) >= CasCountNodes(keep) && HoldsKernelOf(rest, keep, x)) {
+      // A partial answer whose rest still holds the term's kernel and is no
+      // smaller (the repeated parts of −3·sin(x^2) leave 3·cos(x^2)/(2·x^2))
+      // only hands the later rules and retries a larger integrand: the term
+      // stays whole. A rest free of the kernel (−x^2/(2·(1 − x^2)^(1/2))
+      // of x·arcsin(x)) is progress and is kept.
+      CasFreeTree(r);
+      CasFreeTree(rest);
+      r = CasMakeZero();
+      rest = keep;
+      keep = nullptr;
     }
   }
   CasFreeTree(keep);
@@ -284,6 +317,14 @@ ExprNode* CasIntegrateTermsByKernel(ExprNode* integrand, const ExprNode* x, Expr
 
 ExprNode* CasIntegrateProductByKernel(ExprNode* p, const ExprNode* x, ExprNode** leftover) {
   CasChargeIntegrationStep();
+  if (CasIsPolynomialInVar(p, x)) {
+    // Polynomial terms come from the hyperbolic rewriting (x·cosh(x)^2 has
+    // x/2); the rational family takes only terms with x in a denominator.
+    ExprNode* pairs = nullptr;
+    ExprNode* r = CasIntegratePowerTerms(CasEvalAndExpand(p), x, &pairs);
+    *leftover = pairs->argc == 0 ? (CasFreeTree(pairs), CasMakeZero()) : CasTermListToSum(pairs, C(x));
+    return r;
+  }
   if (p->op != kOpProduct) return Nothing(p, nullptr, leftover);
   if (RationalIn(p, x)) {
     ExprNode* rest = nullptr;
