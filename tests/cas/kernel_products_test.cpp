@@ -211,14 +211,17 @@ TEST_F(KernelProductsTest, RefusalsLeaveTheIntegrandWhole) {
   ExpectUntouched("x*sin(x)^2", [](ExprNode* f, const ExprNode* x, ExprNode** l) {
     return CasIntegrateTrigKernel(f, CasMakeUnary(kSin, CasCopyTree(x)), x, l);
   });
-  // No linear first factor, or a first factor whose integral holds the integrand.
-  ExpectUntouched("x^2*\\xEE\\x02^x", [](ExprNode* f, const ExprNode* x, ExprNode** l) {
-    ExprNode* r = CasIntegrateLinearFactorByParts(CasCopyTree(f), x, l);
-    EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(*l, nullptr);
-    *l = f;
-    return r ? r : CasMakeZero();
-  });
+  // No linear first factor, or a first factor whose integral holds the
+  // integrand; a rational function beside a square root of a linear or
+  // quadratic form is left to the radical family.
+  for (const char* text : {"x^2*\\xEE\\x02^x", "x*(x-1)^(-1)*(x^2+1)^(-1/2)", "x*(2*x+1)^(3/2)"})
+    ExpectUntouched(text, [](ExprNode* f, const ExprNode* x, ExprNode** l) {
+      ExprNode* r = CasIntegrateLinearFactorByParts(CasCopyTree(f), x, l);
+      EXPECT_EQ(r, nullptr);
+      EXPECT_EQ(*l, nullptr);
+      *l = f;
+      return r ? r : CasMakeZero();
+    });
 }
 
 // Repeated parts that stop inside the circular kernel: the result and the

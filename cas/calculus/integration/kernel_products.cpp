@@ -21,6 +21,7 @@
 #include "cas/calculus/integration/integration_state.h"
 #include "cas/calculus/integration/integration_util.h"
 #include "cas/calculus/integration/power_rules.h"
+#include "cas/calculus/integration/radicals.h"
 #include "cas/calculus/integration/rational_integration.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/commands/sum/temp_name.h"
@@ -388,6 +389,23 @@ int CasCollectKernels(const ExprNode* t, const ExprNode* x, int limit, ExprNode*
   return 1;
 }
 
+namespace {
+
+// A rational function beside square roots of linear or quadratic forms is
+// the radical family's: it answers in closed form, while a parts step would
+// integrate a radical antiderivative a second time, which costs seconds and
+// can exhaust the engine's memory.
+bool RadicalFamilyShape(const ExprNode* p, const ExprNode* x) {
+  bool radical = false;
+  for (const ExprNode* f : CasArgVector(p)) {
+    if (CasRadicalNumerator(f, x) != 0) radical = true;
+    else if (!RationalIn(f, x)) return false;
+  }
+  return radical;
+}
+
+}  // namespace
+
 ExprNode* CasIntegrateLinearFactorByParts(ExprNode* p, const ExprNode* x, ExprNode** leftover) {
   *leftover = nullptr;
   // The linear factor is looked for among the factors: the engine's order
@@ -397,7 +415,7 @@ ExprNode* CasIntegrateLinearFactorByParts(ExprNode* p, const ExprNode* x, ExprNo
     const ExprNode* f = CasGetArg(p, i);
     if (CasIsPolynomialInVar(f, x) && CasDegreeIn(f, x) == 1) at = i;
   }
-  if (at < 0) {
+  if (at < 0 || RadicalFamilyShape(p, x)) {
     CasFreeTree(p);
     return nullptr;
   }
