@@ -106,6 +106,8 @@ bool ShRunHostCode(uint32_t entry) {
   // Instructions the budget has left; a block takes its count at its start.
   uint64_t left = s.budget - s.executed;
   bool resume = false;
+  // Host memory behind each root register's span of the current block (see Span).
+  uint8_t *m4 = nullptr, *m5 = nullptr, *m6 = nullptr, *m8 = nullptr, *m9 = nullptr, *m10 = nullptr, *m11 = nullptr, *m12 = nullptr, *m14 = nullptr;
 dispatch:
   if (s.halt != 0 || npc == kShStopPc) goto leave;
   switch ((npc - 0xA0010000u) >> 1 | (npc & 1) << 31) {
@@ -1278,6 +1280,9 @@ dispatch:
 LA0010000:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0010000u; goto bail; }
   left -= 9;
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  m5 = Span(r5 + 0x00000000u, 14u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010000;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0010000u, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010002u; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA0010002u, f);
@@ -1301,9 +1306,29 @@ LA0010000:
   if (top) goto leave;
   goto dispatch;
   }
+FA0010000:
+  r0 = Big32(m4 + 0);
+  PutBig32(m5 + 0, r0);
+  r0 = Big32(m4 + 4);
+  PutBig32(m5 + 4, r0);
+  r0 = 0x00000000u;
+  PutBig32(m5 + 8, r0);
+  r0 = Sext16((uint32_t{(m4 + 10)[0]} << 8) | (m4 + 10)[1]);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  { const uint32_t v = r0; (m5 + 12)[0] = static_cast<uint8_t>(v >> 8); (m5 + 12)[1] = static_cast<uint8_t>(v); }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
+  }
 LA001001A:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA001001Au; goto bail; }
   left -= 9;
+  m4 = Span(r4 + 0x00000000u, 14u, true);
+  m5 = Span(r5 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA001001A;
   { bool f = false; r0 = LoadL(r4, 4, 0xA001001Au, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001001Cu; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA001001Cu, f);
@@ -1323,6 +1348,23 @@ LA001001A:
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; WriteW(r5 + 10u, r0, 5, 0xA001002Au, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001002Cu; goto leave; } }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
+  }
+FA001001A:
+  r0 = Big32(m4 + 0);
+  PutBig32(m5 + 0, r0);
+  r0 = Big32(m4 + 4);
+  PutBig32(m5 + 4, r0);
+  r0 = 0x00000000u;
+  PutBig32(m5 + 8, r0);
+  r0 = Sext16((uint32_t{(m4 + 12)[0]} << 8) | (m4 + 12)[1]);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  { const uint32_t v = r0; (m5 + 10)[0] = static_cast<uint8_t>(v >> 8); (m5 + 10)[1] = static_cast<uint8_t>(v); }
   npc = target;
   if (top) goto leave;
   goto dispatch;
@@ -1543,14 +1585,12 @@ LA0010264:
   r3 = 0x00000000u;
   goto LA0010266;
 LA0010266:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0010266u; goto bail; }
+  if (__builtin_expect(left < 14 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0010266u; goto bail; }
   left -= 14;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010266u, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0010268u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r0 = r3;
   r0 &= 2u;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001026Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA001026Eu; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r0 = r3;
   r0 &= 1u;
   r3 = r0;
@@ -1634,6 +1674,8 @@ LA00102BE:
 LA00102C4:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA00102C4u; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00102C4;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00102C8u, f);
@@ -1652,6 +1694,22 @@ LA00102C4:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00102D6u; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r6, 14, 0xA00102D6u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00102D8u; goto leave; } }
+  r12 = r3;
+  r13 = r10;
+  {
+  goto LA001035A;
+  }
+FA00102C4:
+  r4 = r14;
+  r4 += 0x00000010u;
+  r0 = Big32(m14 + 16);
+  r1 = Big32(m14 + 20);
+  r5 = Big32(m14 + 24);
+  r6 = Big32(m14 + 28);
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r5);
+  PutBig32(m14 + 12, r6);
   r12 = r3;
   r13 = r10;
   {
@@ -1688,6 +1746,8 @@ LA00102F0:
 LA00102F4:
   if (__builtin_expect(left < 24, 0)) { npc = 0xA00102F4u; goto bail; }
   left -= 24;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00102F4;
   r4 = r14;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00102F6u, f);
   if (__builtin_expect(f, 0)) { left += 22; npc = 0xA00102F8u; goto leave; } }
@@ -1722,6 +1782,32 @@ LA00102F4:
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010316u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r5, 4, 0xA0010316u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010318u; goto leave; } }
+  r0 = r12;
+  r12 = r3;
+  r3 = r0;
+  r0 = r13;
+  r13 = r10;
+  r10 = r0;
+  goto LA0010324;
+FA00102F4:
+  r4 = r14;
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r2 = Big32(m14 + 8);
+  r5 = Big32(m14 + 12);
+  r4 += 0x00000010u;
+  r6 = Big32(m14 + 16);
+  r7 = Big32(m14 + 20);
+  r11 = Big32(m14 + 24);
+  r9 = Big32(m14 + 28);
+  PutBig32(m14 + 0, r6);
+  PutBig32(m14 + 4, r7);
+  PutBig32(m14 + 8, r11);
+  PutBig32(m14 + 12, r9);
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r5);
   r0 = r12;
   r12 = r3;
   r3 = r0;
@@ -1799,10 +1885,9 @@ LA0010350:
   goto LA0010432;
   }
 LA001035A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001035Au; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001035Au; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001035Au, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001035Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   t = (r0 & r0) == 0;
   if (t) goto LA0010394;
   goto LA0010360;
@@ -1868,10 +1953,9 @@ LA0010394:
   goto LA0010848;
   }
 LA00103A2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00103A2u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00103A2u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A2u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103A4u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1890,32 +1974,30 @@ LA00103A2:
   goto dispatch;
   }
 LA00103A8:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00103A8u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00103A8u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A8u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103AAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103AEu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103B0u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA001056C;
   }
 LA00103B4:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00103B4u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00103B4u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103B4u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103B6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA0010552;
   }
 LA00103C4:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00103C4u; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00103C4;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00103C6u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103C8u; goto leave; } }
@@ -1937,6 +2019,24 @@ LA00103C4:
   }
   goto dispatch;
   }
+FA00103C4:
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  PutBig32(m4 + 8, r0);
+  r0 = 0x00000001u;
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 12, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010350u: goto LA0010350;
+  }
+  goto dispatch;
+  }
 LA00103D2:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA00103D2u; goto bail; }
   left -= 1;
@@ -1945,10 +2045,19 @@ LA00103D2:
 LA00103D4:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA00103D4u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x00000000u, 4u, true);
+  m5 = Span(r5 + 0x00000000u, 4u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA00103D4;
   { bool f = false; { const uint32_t v = LoadL(r4, 4, 0xA00103D4u, f); r4 += 4; r1 = v; }
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00103D6u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r5, 5, 0xA00103D6u, f); r5 += 4; r2 = v; }
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103D8u; goto leave; } }
+  t = r2 > r1;
+  if (t) goto LA00103E8;
+  goto LA00103DC;
+FA00103D4:
+  { const uint32_t v = Big32(m4 + 0); r4 += 4; r1 = v; }
+  { const uint32_t v = Big32(m5 + 0); r5 += 4; r2 = v; }
   t = r2 > r1;
   if (t) goto LA00103E8;
   goto LA00103DC;
@@ -2003,6 +2112,10 @@ LA00103E8:
 LA00103EC:
   if (__builtin_expect(left < 35, 0)) { npc = 0xA00103ECu; goto bail; }
   left -= 35;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  m5 = Span(r5 + 0x00000000u, 16u, true);
+  m6 = Span(r6 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr && m6 != nullptr, 1)) goto FA00103EC;
   r7 = 0xA44C0010u;
   { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA00103EEu, f);
   if (__builtin_expect(f, 0)) { left += 33; npc = 0xA00103F0u; goto leave; } }
@@ -2067,9 +2180,66 @@ LA00103EC:
   {
   goto LA0010474;
   }
+FA00103EC:
+  r7 = 0xA44C0010u;
+  r0 = Big32(m5 + 12);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA00103F0u, f);
+  if (__builtin_expect(f, 0)) { left += 32; npc = 0xA00103F2u; goto leave; } }
+  r0 = Big32(m6 + 12);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA00103F4u, f);
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA00103F6u; goto leave; } }
+  r0 = 0x00000001u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA00103F8u, f);
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA00103FAu; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA00103FAu, f);
+  if (__builtin_expect(f, 0)) { left += 27; npc = 0xA00103FCu; goto leave; } }
+  PutBig32(m4 + 12, r0);
+  r0 = Big32(m5 + 8);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010400u, f);
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA0010402u; goto leave; } }
+  r0 = Big32(m6 + 8);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010404u, f);
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0010406u; goto leave; } }
+  r0 = 0x00000003u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010408u, f);
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001040Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001040Au, f);
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA001040Cu; goto leave; } }
+  PutBig32(m4 + 8, r0);
+  r0 = Big32(m5 + 4);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010410u, f);
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0010412u; goto leave; } }
+  r0 = Big32(m6 + 4);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010414u, f);
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010416u; goto leave; } }
+  r0 = 0x00000003u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010418u, f);
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001041Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001041Au, f);
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001041Cu; goto leave; } }
+  PutBig32(m4 + 4, r0);
+  r0 = Big32(m5 + 0);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010420u, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010422u; goto leave; } }
+  r0 = Big32(m6 + 0);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010424u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010426u; goto leave; } }
+  r0 = 0x00000003u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010428u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001042Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001042Au, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001042Cu; goto leave; } }
+  PutBig32(m4 + 0, r0);
+  {
+  goto LA0010474;
+  }
 LA0010432:
   if (__builtin_expect(left < 33, 0)) { npc = 0xA0010432u; goto bail; }
   left -= 33;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  m5 = Span(r5 + 0x00000000u, 16u, true);
+  m6 = Span(r6 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr && m6 != nullptr, 1)) goto FA0010432;
   r7 = 0xA44C0010u;
   { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA0010434u, f);
   if (__builtin_expect(f, 0)) { left += 31; npc = 0xA0010436u; goto leave; } }
@@ -2132,6 +2302,57 @@ LA0010432:
   { bool f = false; StoreL(r4 + 0u, r0, 4, 0xA0010472u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010474u; goto leave; } }
   goto LA0010474;
+FA0010432:
+  r7 = 0xA44C0010u;
+  r0 = Big32(m5 + 12);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010436u, f);
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0010438u; goto leave; } }
+  r0 = Big32(m6 + 12);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001043Au, f);
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA001043Cu; goto leave; } }
+  r0 = 0x00000000u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001043Eu, f);
+  if (__builtin_expect(f, 0)) { left += 26; npc = 0xA0010440u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010440u, f);
+  if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0010442u; goto leave; } }
+  PutBig32(m4 + 12, r0);
+  r0 = Big32(m5 + 8);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010446u, f);
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0010448u; goto leave; } }
+  r0 = Big32(m6 + 8);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001044Au, f);
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001044Cu; goto leave; } }
+  r0 = 0x00000002u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001044Eu, f);
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0010450u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010450u, f);
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0010452u; goto leave; } }
+  PutBig32(m4 + 8, r0);
+  r0 = Big32(m5 + 4);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010456u, f);
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010458u; goto leave; } }
+  r0 = Big32(m6 + 4);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001045Au, f);
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001045Cu; goto leave; } }
+  r0 = 0x00000002u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001045Eu, f);
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010460u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010460u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010462u; goto leave; } }
+  PutBig32(m4 + 4, r0);
+  r0 = Big32(m5 + 0);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010466u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010468u; goto leave; } }
+  r0 = Big32(m6 + 0);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001046Au, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001046Cu; goto leave; } }
+  r0 = 0x00000002u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001046Eu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010470u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010470u, f);
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0010472u; goto leave; } }
+  PutBig32(m4 + 0, r0);
+  goto LA0010474;
 LA0010474:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0010474u; goto bail; }
   left -= 6;
@@ -2179,6 +2400,8 @@ LA0010484:
 LA0010490:
   if (__builtin_expect(left < 26, 0)) { npc = 0xA0010490u; goto bail; }
   left -= 26;
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010490;
   r7 = 0x11111111u;
   r11 = 0x00000000u;
   { bool f = false; r8 = LoadL(r4, 4, 0xA0010494u, f);
@@ -2211,9 +2434,41 @@ LA0010490:
   if (taken) goto LA00104DA;
   goto LA00104C4;
   }
+FA0010490:
+  r7 = 0x11111111u;
+  r11 = 0x00000000u;
+  r8 = Big32(m4 + 0);
+  r9 = r8;
+  t = (r9 & 1) != 0; r9 >>= 1;
+  r10 = r8;
+  r10 >>= 2;
+  r9 |= r10;
+  t = (r10 & 1) != 0; r10 >>= 1;
+  r9 &= r10;
+  r9 &= r7;
+  r11 |= r9;
+  r8 = Big32(m4 + 4);
+  r9 = r8;
+  t = (r9 & 1) != 0; r9 >>= 1;
+  r10 = r8;
+  r10 >>= 2;
+  r9 |= r10;
+  t = (r10 & 1) != 0; r10 >>= 1;
+  r9 &= r10;
+  r9 &= r7;
+  r11 |= r9;
+  r1 = 0x0000000Cu;
+  t = r6 == r1;
+  { const bool taken = t;
+  r0 = Sext16((uint32_t{(m4 + 10)[0]} << 8) | (m4 + 10)[1]);
+  if (taken) goto LA00104DA;
+  goto LA00104C4;
+  }
 LA00104C4:
   if (__builtin_expect(left < 11, 0)) { npc = 0xA00104C4u; goto bail; }
   left -= 11;
+  m4 = Span(r4 + 0x00000008u, 6u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00104C4;
   { bool f = false; r8 = LoadL(r4 + 8u, 4, 0xA00104C4u, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00104C6u; goto leave; } }
   r9 = r8;
@@ -2227,6 +2482,19 @@ LA00104C4:
   r11 |= r9;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00104D8u, f));
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00104DAu; goto leave; } }
+  goto LA00104DA;
+FA00104C4:
+  r8 = Big32(m4 + 0);
+  r9 = r8;
+  t = (r9 & 1) != 0; r9 >>= 1;
+  r10 = r8;
+  r10 >>= 2;
+  r9 |= r10;
+  t = (r10 & 1) != 0; r10 >>= 1;
+  r9 &= r10;
+  r9 &= r7;
+  r11 |= r9;
+  r0 = Sext16((uint32_t{(m4 + 4)[0]} << 8) | (m4 + 4)[1]);
   goto LA00104DA;
 LA00104DA:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA00104DAu; goto bail; }
@@ -2273,10 +2541,9 @@ LA0010504:
   goto dispatch;
   }
 LA0010510:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010510u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010510u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010510u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010512u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010512u, f));
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010514u; goto leave; } }
   r10 = r0;
@@ -2323,10 +2590,9 @@ LA0010532:
   goto LA0010542;
   }
 LA001053C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001053Cu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001053Cu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001053Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001053Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2507,6 +2773,8 @@ LA001056C:
 LA0010572:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0010572u; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010572;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010574u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010576u; goto leave; } }
@@ -2514,6 +2782,15 @@ LA0010572:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010578u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010578u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001057Au; goto leave; } }
+  r1 = 0x0000000Cu;
+  t = r6 == r1;
+  if (t) goto LA0010584;
+  goto LA0010580;
+FA0010572:
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  PutBig32(m4 + 8, r0);
   r1 = 0x0000000Cu;
   t = r6 == r1;
   if (t) goto LA0010584;
@@ -2712,16 +2989,12 @@ LA001064C:
   goto dispatch;
   }
 LA00106A2:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00106A2u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA00106A2u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00106A2u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00106A4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00106A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00106A6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00106A6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00106A8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00106A8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00106AAu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA00106AAu, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00106ACu; goto leave; } }
   r0 &= 240u;
@@ -2738,6 +3011,8 @@ LA00106B2:
 LA00106B8:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00106B8u; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 8u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00106B8;
   r10 = r5;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00106BAu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00106BCu; goto leave; } }
@@ -2748,13 +3023,30 @@ LA00106B8:
   t = r0 == 0x0000000Cu;
   if (t) goto LA00106CE;
   goto LA00106C6;
+FA00106B8:
+  r10 = r5;
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = 0x00000000u;
+  r0 = r6;
+  t = r0 == 0x0000000Cu;
+  if (t) goto LA00106CE;
+  goto LA00106C6;
 LA00106C6:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA00106C6u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x00000008u, 6u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00106C6;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00106C6u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00106C8u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00106C8u, f));
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00106CAu; goto leave; } }
+  {
+  goto LA00106D0;
+  }
+FA00106C6:
+  r3 = Big32(m4 + 0);
+  r0 = Sext16((uint32_t{(m4 + 4)[0]} << 8) | (m4 + 4)[1]);
   {
   goto LA00106D0;
   }
@@ -2767,6 +3059,8 @@ LA00106CE:
 LA00106D0:
   if (__builtin_expect(left < 46, 0)) { npc = 0xA00106D0u; goto bail; }
   left -= 46;
+  m5 = Span(r5 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA00106D0;
   r8 = r0 & 0xFFFF;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5, r1, 5, 0xA00106D4u, f);
@@ -2777,6 +3071,54 @@ LA00106D0:
   if (__builtin_expect(f, 0)) { left += 41; npc = 0xA00106DAu; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r0, 5, 0xA00106DAu, f);
   if (__builtin_expect(f, 0)) { left += 40; npc = 0xA00106DCu; goto leave; } }
+  r9 = 0x11111111u;
+  r7 = 0x00000000u;
+  r5 = r1;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r1;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  r5 = r2;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r2;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  r5 = r3;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r3;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  r5 = r8;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r8;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  t = (r7 & r7) == 0;
+  if (!t) goto LA0010778;
+  goto LA001072C;
+FA00106D0:
+  r8 = r0 & 0xFFFF;
+  r0 = 0x00000000u;
+  PutBig32(m5 + 0, r1);
+  PutBig32(m5 + 4, r2);
+  PutBig32(m5 + 8, r3);
+  PutBig32(m5 + 12, r0);
   r9 = 0x11111111u;
   r7 = 0x00000000u;
   r5 = r1;
@@ -2864,27 +3206,27 @@ LA001074E:
   if (!t) goto LA0010778;
   goto LA0010754;
 LA0010754:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010754u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010754u; goto bail; }
   left -= 5;
   r1 = r0;
   r5 = r10;
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0010758u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001075Au; goto leave; } }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA001075Au; cd += 1;
   goto LA0010792;
   }
 LA001075E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001075Eu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001075Eu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001075Eu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010760u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
   {
   goto LA001077A;
   }
 LA0010764:
   if (__builtin_expect(left < 10, 0)) { npc = 0xA0010764u; goto bail; }
   left -= 10;
+  m10 = Span(r10 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m10 != nullptr, 1)) goto FA0010764;
   r1 = 0x00000000u;
   r2 = 0x00000000u;
   r5 = r10;
@@ -2901,22 +3243,31 @@ LA0010764:
   r0 = 0x00000001u;
   goto LA001077A;
   }
+FA0010764:
+  r1 = 0x00000000u;
+  r2 = 0x00000000u;
+  r5 = r10;
+  r3 = r1;
+  PutBig32(m10 + 0, r1);
+  PutBig32(m10 + 4, r2);
+  PutBig32(m10 + 8, r3);
+  PutBig32(m10 + 12, r2);
+  {
+  r0 = 0x00000001u;
+  goto LA001077A;
+  }
 LA0010778:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA0010778u; goto bail; }
   left -= 1;
   r0 = 0x00000003u;
   goto LA001077A;
 LA001077A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001077Au; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA001077Au; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Au, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001077Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Cu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001077Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Eu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010780u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010780u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010782u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2943,6 +3294,8 @@ LA001077A:
 LA0010792:
   if (__builtin_expect(left < 10, 0)) { npc = 0xA0010792u; goto bail; }
   left -= 10;
+  m5 = Span(r5 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA0010792;
   { bool f = false; r3 = LoadL(r5, 5, 0xA0010792u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010794u; goto leave; } }
   { bool f = false; r4 = LoadL(r5 + 4u, 5, 0xA0010794u, f);
@@ -2951,6 +3304,18 @@ LA0010792:
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010798u; goto leave; } }
   { bool f = false; r7 = LoadL(r5 + 12u, 5, 0xA0010798u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001079Au; goto leave; } }
+  r0 = r3;
+  r0 |= r4;
+  r0 |= r6;
+  r0 |= r7;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA00107AC;
+  goto LA00107A6;
+FA0010792:
+  r3 = Big32(m5 + 0);
+  r4 = Big32(m5 + 4);
+  r6 = Big32(m5 + 8);
+  r7 = Big32(m5 + 12);
   r0 = r3;
   r0 |= r4;
   r0 |= r6;
@@ -3086,6 +3451,8 @@ LA0010806:
 LA001083C:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA001083Cu; goto bail; }
   left -= 6;
+  m5 = Span(r5 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA001083C;
   { bool f = false; StoreL(r5, r3, 5, 0xA001083Cu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001083Eu; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r4, 5, 0xA001083Eu, f);
@@ -3117,15 +3484,40 @@ LA001083C:
   }
   goto dispatch;
   }
+FA001083C:
+  PutBig32(m5 + 0, r3);
+  PutBig32(m5 + 4, r4);
+  PutBig32(m5 + 8, r6);
+  PutBig32(m5 + 12, r7);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = 0x00000000u;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010366u: goto LA0010366;
+    case 0xA001075Eu: goto LA001075E;
+    case 0xA0010856u: goto LA0010856;
+    case 0xA001252Au: goto LA001252A;
+    case 0xA00129B6u: goto LA00129B6;
+    case 0xA0012C16u: goto LA0012C16;
+    case 0xA001300Cu: goto LA001300C;
+    case 0xA0013026u: goto LA0013026;
+    case 0xA00138A8u: goto LA00138A8;
+    case 0xA0013C30u: goto LA0013C30;
+    case 0xA0014220u: goto LA0014220;
+    case 0xA0014296u: goto LA0014296;
+  }
+  goto dispatch;
+  }
 LA0010848:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010848u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0010848u; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010848u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001084Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001084Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001084Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001084Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001084Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r6;
   {
@@ -3155,26 +3547,22 @@ LA0010864:
   if (!t) goto LA00108AE;
   goto LA001086A;
 LA001086A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001086Au; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA001086Au; goto bail; }
   left -= 6;
   r0 = 0x000003E8u;
   r0 += r1;
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA001086Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010870u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0010870u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010872u; goto leave; } }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA0010872u; cd += 1;
   r4 = r0;
   goto LA0010640;
   }
 LA0010876:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010876u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0010876u; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010876u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010878u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010878u, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001087Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
   t = (r2 & r2) == 0;
   if (t) goto LA0010882;
   goto LA001087E;
@@ -3187,6 +3575,9 @@ LA001087E:
 LA0010882:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0010882u; goto bail; }
   left -= 8;
+  m5 = Span(r5 + 0x00000000u, 8u, true);
+  m8 = Span(r8 + 0x00000000u, 8u, false);
+  if (__builtin_expect(m5 != nullptr && m8 != nullptr, 1)) goto FA0010882;
   r4 = r8;
   { bool f = false; r1 = LoadL(r5, 5, 0xA0010884u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010886u; goto leave; } }
@@ -3200,9 +3591,22 @@ LA0010882:
   t = r9 == r1;
   if (t) goto LA001089C;
   goto LA0010892;
+FA0010882:
+  r4 = r8;
+  r1 = Big32(m5 + 0);
+  PutBig32(m8 + 0, r1);
+  r1 = Big32(m5 + 4);
+  PutBig32(m8 + 4, r1);
+  r1 = 0x0000000Cu;
+  t = r9 == r1;
+  if (t) goto LA001089C;
+  goto LA0010892;
 LA0010892:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0010892u; goto bail; }
   left -= 5;
+  m4 = Span(r4 + 0x00000008u, 6u, false);
+  m5 = Span(r5 + 0x00000008u, 4u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010892;
   { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0010892u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010894u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010894u, f);
@@ -3213,14 +3617,32 @@ LA0010892:
   r0 = 0x00000000u;
   goto LA00108B2;
   }
+FA0010892:
+  r1 = Big32(m5 + 0);
+  PutBig32(m4 + 0, r1);
+  { const uint32_t v = r0; (m4 + 4)[0] = static_cast<uint8_t>(v >> 8); (m4 + 4)[1] = static_cast<uint8_t>(v); }
+  {
+  r0 = 0x00000000u;
+  goto LA00108B2;
+  }
 LA001089C:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA001089Cu; goto bail; }
   left -= 5;
+  m4 = Span(r4 + 0x00000008u, 4u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001089C;
   r1 = 0x00000000u;
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA001089Eu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00108A0u; goto leave; } }
   { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA00108A0u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00108A2u; goto leave; } }
+  {
+  r0 = 0x00000000u;
+  goto LA00108B2;
+  }
+FA001089C:
+  r1 = 0x00000000u;
+  PutBig32(m4 + 0, r1);
+  { const uint32_t v = r0; (m4 + 2)[0] = static_cast<uint8_t>(v >> 8); (m4 + 2)[1] = static_cast<uint8_t>(v); }
   {
   r0 = 0x00000000u;
   goto LA00108B2;
@@ -3246,14 +3668,11 @@ LA00108AE:
   goto LA0010572;
   }
 LA00108B2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00108B2u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA00108B2u; goto bail; }
   left -= 5;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B2u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00108B4u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B4u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00108B6u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00108B8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3289,6 +3708,8 @@ LA00108B2:
 LA00108C2:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA00108C2u; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00108C2;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00108C2u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00108C4u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00108C4u, f);
@@ -3297,6 +3718,16 @@ LA00108C2:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00108C8u; goto leave; } }
   { bool f = false; r6 = LoadL(r4 + 12u, 4, 0xA00108C8u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00108CAu; goto leave; } }
+  r7 = 0x00000000u;
+  r0 = 0x00000028u;
+  t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
+  if (!t) goto LA00108E4;
+  goto LA00108D2;
+FA00108C2:
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  r6 = Big32(m4 + 12);
   r7 = 0x00000000u;
   r0 = 0x00000028u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
@@ -3342,12 +3773,10 @@ LA00108F8:
   if (t) goto LA001092E;
   goto LA00108FC;
 LA00108FC:
-  if (__builtin_expect(left < 25, 0)) { npc = 0xA00108FCu; goto bail; }
+  if (__builtin_expect(left < 25 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA00108FCu; goto bail; }
   left -= 25;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00108FCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA00108FEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00108FEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010900u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r5;
   r8 <<= 2;
   r9 = 0x00000020u;
@@ -3369,14 +3798,14 @@ LA00108FC:
   r0 = Shld(r0, r9);
   r2 |= r0;
   r1 = Shld(r1, r8);
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001092Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001092Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
   goto LA001092E;
 LA001092E:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA001092Eu; goto bail; }
   left -= 6;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001092E;
   { bool f = false; StoreL(r4, r1, 4, 0xA001092Eu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010930u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0010930u, f);
@@ -3401,11 +3830,31 @@ LA001092E:
   }
   goto dispatch;
   }
+FA001092E:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  PutBig32(m4 + 12, r6);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = r7;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001032Eu: goto LA001032E;
+    case 0xA00121F0u: goto LA00121F0;
+    case 0xA001293Eu: goto LA001293E;
+    case 0xA0012964u: goto LA0012964;
+    case 0xA0012FB2u: goto LA0012FB2;
+  }
+  goto dispatch;
+  }
 LA00109A0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00109A0u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00109A0u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109A0u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00109A2u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA00109A2u; cd += 1;
   goto LA00109E6;
@@ -3462,10 +3911,9 @@ LA00109CC:
   goto LA0010848;
   }
 LA00109DC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00109DCu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00109DCu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00109DCu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00109DEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3493,24 +3941,21 @@ LA00109E6:
   r6 = 0x0000000Eu;
   goto LA00109E8;
 LA00109E8:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109E8u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA00109E8u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109E8u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00109EAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA00109EAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00109ECu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r6; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r5;
   r14 = 0x80302000u;
   r5 = r14;
   {
   pr = 0xA00109F4u; cd += 1;
-  { bool f = false; r6 = LoadL(r15, 15, 0xA00109F6u, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00109F8u; goto leave; } }
+  r6 = s.stack[r15 / 4];
   goto LA00106A2;
   }
 LA00109F8:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109F8u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00109F8u; goto bail; }
   left -= 8;
   r11 = r0;
   r12 = r1;
@@ -3520,8 +3965,7 @@ LA00109F8:
   r5 += 0x00000010u;
   {
   pr = 0xA0010A04u; cd += 1;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A06u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010A08u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r6 = v; }
   goto LA00106A2;
   }
 LA0010A08:
@@ -3562,10 +4006,9 @@ LA0010A24:
   r0 |= r1;
   goto LA0010A2A;
 LA0010A2A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A2Au; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010A2Au; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A2Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A2Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3580,12 +4023,11 @@ LA0010A2A:
   goto dispatch;
   }
 LA0010A34:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010A34u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010A34u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A38u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A3Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (!t) goto LA0010A42;
   goto LA0010A3E;
@@ -3614,18 +4056,13 @@ LA0010A4A:
   goto LA001056C;
   }
 LA0010A4E:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010A4Eu; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFECu > kShStackBytes - 20u, 0)) { npc = 0xA0010A4Eu; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A4Eu, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010A50u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A50u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A52u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A52u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A54u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A54u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A56u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A56u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A58u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r5;
   r10 = 0x00000003u;
@@ -3664,18 +4101,13 @@ LA0010A6E:
   goto LA0010A76;
   }
 LA0010A76:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010A76u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0x00000000u > kShStackBytes - 20u, 0)) { npc = 0xA0010A76u; goto bail; }
   left -= 7;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A76u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A78u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A78u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A7Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A7Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A7Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A80u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3693,22 +4125,15 @@ LA0010A76:
   goto dispatch;
   }
 LA0010A84:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010A84u; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFE4u > kShStackBytes - 28u, 0)) { npc = 0xA0010A84u; goto bail; }
   left -= 11;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A84u, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010A86u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A86u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010A88u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A88u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010A8Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A8Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010A8Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A8Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A8Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010A8Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A90u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010A90u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A92u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   r13 = 0x00000000u;
   r12 = 0x0000000Au;
   r11 = r14;
@@ -3761,10 +4186,25 @@ LA0010AB0:
 LA0010ACA:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0010ACAu; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 2u, true);
+  m5 = Span(r5 + 0x00000000u, 2u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010ACA;
   { bool f = false; { const uint32_t v = Sext16(ReadW(r4, 4, 0xA0010ACAu, f)); r4 += 2; r1 = v; }
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010ACCu; goto leave; } }
   { bool f = false; r2 = Sext16(ReadW(r5, 5, 0xA0010ACCu, f));
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010ACEu; goto leave; } }
+  r5 += 0xFFFFFFFEu;
+  macl = (r2 & 0xFFFF) * (r1 & 0xFFFF);
+  r1 = macl;
+  r9 -= 1; t = r9 == 0;
+  { const bool taken = !t;
+  r10 += r1;
+  if (taken) goto LA0010ACA;
+  goto LA0010ADA;
+  }
+FA0010ACA:
+  { const uint32_t v = Sext16((uint32_t{(m4 + 0)[0]} << 8) | (m4 + 0)[1]); r4 += 2; r1 = v; }
+  r2 = Sext16((uint32_t{(m5 + 0)[0]} << 8) | (m5 + 0)[1]);
   r5 += 0xFFFFFFFEu;
   macl = (r2 & 0xFFFF) * (r1 & 0xFFFF);
   r1 = macl;
@@ -3824,25 +4264,18 @@ LA0010B08:
   goto LA0010640;
   }
 LA0010B0E:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010B0Eu; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0x00000000u > kShStackBytes - 28u, 0)) { npc = 0xA0010B0Eu; goto bail; }
   left -= 11;
   r11 += 0xFFFFFFFEu;
   { bool f = false; WriteW(r11, r0, 11, 0xA0010B10u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010B12u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B12u, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010B14u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B14u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010B16u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B16u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010B18u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B18u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010B1Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010B1Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010B1Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B20u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3855,10 +4288,9 @@ LA0010B0E:
   goto dispatch;
   }
 LA0010B68:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B68u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010B68u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010B68u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B6Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0010B6Au; cd += 1;
   goto LA00109E6;
@@ -3876,13 +4308,12 @@ LA0010B72:
   if (t) goto LA0010B82;
   goto LA0010B76;
 LA0010B76:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010B76u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010B76u; goto bail; }
   left -= 6;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0x0000002Cu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B7Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B7Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA001055A;
   }
@@ -3898,17 +4329,14 @@ LA0010B84:
   if (!t) goto LA0010C6A;
   goto LA0010B88;
 LA0010B88:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010B88u; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0010B88u; goto bail; }
   left -= 10;
   r12 -= r3;
   r12 += 0x00000006u;
   r13 ^= r10;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010B8Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010B90u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010B90u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010B92u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010B92u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010B94u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r5 = r14;
   {
@@ -3954,6 +4382,8 @@ LA0010BB0:
 LA0010BBA:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0010BBAu; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000020u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010BBA;
   r4 = r14;
   r4 += 0x00000020u;
   { bool f = false; StoreL(r4, r3, 4, 0xA0010BBEu, f);
@@ -3962,6 +4392,18 @@ LA0010BBA:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010BC2u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010BC2u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010BC4u; goto leave; } }
+  r5 = r14;
+  {
+  pr = 0xA0010BC6u; cd += 1;
+  r5 += 0x00000040u;
+  goto LA0010CC4;
+  }
+FA0010BBA:
+  r4 = r14;
+  r4 += 0x00000020u;
+  PutBig32(m14 + 0, r3);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r1);
   r5 = r14;
   {
   pr = 0xA0010BC6u; cd += 1;
@@ -3990,6 +4432,8 @@ LA0010BD6:
 LA0010BDC:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0010BDCu; goto bail; }
   left -= 9;
+  m14 = Span(r14 + 0x00000020u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010BDC;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r4 = LoadL(r0, 0, 0xA0010BE0u, f);
@@ -3998,6 +4442,17 @@ LA0010BDC:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010BE4u; goto leave; } }
   { bool f = false; r6 = LoadL(r0 + 8u, 0, 0xA0010BE4u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010BE6u; goto leave; } }
+  r8 = 0x0000000Eu;
+  r0 = r12;
+  t = r0 == 0x00000007u;
+  if (!t) goto LA0010BFE;
+  goto LA0010BEE;
+FA0010BDC:
+  r0 = r14;
+  r0 += 0x00000020u;
+  r4 = Big32(m14 + 0);
+  r5 = Big32(m14 + 4);
+  r6 = Big32(m14 + 8);
   r8 = 0x0000000Eu;
   r0 = r12;
   t = r0 == 0x00000007u;
@@ -4097,14 +4552,11 @@ LA0010C44:
   goto LA0010C4C;
   }
 LA0010C4C:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010C4Cu; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA0010C4Cu; goto bail; }
   left -= 11;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Cu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010C4Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Eu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010C50u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C50u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010C52u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4116,10 +4568,9 @@ LA0010C4C:
   goto LA0010848;
   }
 LA0010C62:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010C62u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010C62u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C62u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010C64u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4141,6 +4592,8 @@ LA0010C6A:
 LA0010C6E:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0010C6Eu; goto bail; }
   left -= 6;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010C6E;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010C70u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010C72u; goto leave; } }
@@ -4166,9 +4619,33 @@ LA0010C6E:
   }
   goto dispatch;
   }
+FA0010C6E:
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  PutBig32(m4 + 8, r0);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 12, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010BD6u: goto LA0010BD6;
+    case 0xA0010D92u: goto LA0010D92;
+    case 0xA00124D8u: goto LA00124D8;
+    case 0xA001294Au: goto LA001294A;
+    case 0xA0012C74u: goto LA0012C74;
+    case 0xA0013D50u: goto LA0013D50;
+  }
+  goto dispatch;
+  }
 LA0010C7A:
   if (__builtin_expect(left < 37, 0)) { npc = 0xA0010C7Au; goto bail; }
   left -= 37;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010C7A;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0010C7Au, f);
   if (__builtin_expect(f, 0)) { left += 36; npc = 0xA0010C7Cu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 4u, 4, 0xA0010C7Cu, f);
@@ -4212,6 +4689,53 @@ LA0010C7A:
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010CBEu; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r6, 4, 0xA0010CBEu, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010CC0u; goto leave; } }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010D82u: goto LA0010D82;
+  }
+  goto dispatch;
+  }
+FA0010C7A:
+  r1 = Big32(m4 + 0);
+  r3 = Big32(m4 + 4);
+  r5 = Big32(m4 + 8);
+  r6 = Big32(m4 + 12);
+  r1 <<= 2;
+  r1 <<= 2;
+  r7 = r3;
+  r7 >>= 16;
+  r7 >>= 8;
+  r7 >>= 2;
+  r7 >>= 2;
+  r1 |= r7;
+  r3 <<= 2;
+  r3 <<= 2;
+  r7 = r5;
+  r7 >>= 16;
+  r7 >>= 8;
+  r7 >>= 2;
+  r7 >>= 2;
+  r3 |= r7;
+  r5 <<= 2;
+  r5 <<= 2;
+  r7 = r6;
+  r7 >>= 16;
+  r7 >>= 8;
+  r7 >>= 2;
+  r7 >>= 2;
+  r5 |= r7;
+  r6 <<= 2;
+  r6 <<= 2;
+  r6 |= r2;
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r3);
+  PutBig32(m4 + 8, r5);
+  PutBig32(m4 + 12, r6);
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4276,10 +4800,9 @@ LA0010CF8:
   goto dispatch;
   }
 LA0010D58:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010D58u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010D58u; goto bail; }
   left -= 6;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010D58u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010D5Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r4;
   r14 = 0x80302000u;
   r5 = r14;
@@ -4335,14 +4858,12 @@ LA0010D82:
   r12 += 0xFFFFFFFFu;
   goto LA0010D84;
 LA0010D84:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010D84u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0010D84u; goto bail; }
   left -= 7;
   t = (r12 & 1) != 0; r12 = static_cast<uint32_t>(static_cast<int32_t>(r12) >> 1);
   r12 += 0x00000006u;
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010D88u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010D8Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010D8Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010D8Cu; goto leave; } }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   {
   pr = 0xA0010D8Eu; cd += 1;
@@ -4384,8 +4905,10 @@ LA0010DAA:
   goto LA0010D9E;
   }
 LA0010DAE:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0010DAEu; goto bail; }
+  if (__builtin_expect(left < 19 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0010DAEu; goto bail; }
   left -= 19;
+  m14 = Span(r14 + 0x00000010u, 36u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010DAE;
   macl = (r1 & 0xFFFF) * (r1 & 0xFFFF);
   r3 = macl;
   r11 -= r3;
@@ -4407,24 +4930,42 @@ LA0010DAE:
   { bool f = false; WriteW(r0, r1, 0, 0xA0010DCAu, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010DCCu; goto leave; } }
   r0 += 0x00000002u;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DCEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010DD0u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r0 = 0x00000001u;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DD2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010DD4u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
+  goto LA0010DD4;
+FA0010DAE:
+  macl = (r1 & 0xFFFF) * (r1 & 0xFFFF);
+  r3 = macl;
+  r11 -= r3;
+  r8 = 0x00000000u;
+  r9 = 0x00000000u;
+  r10 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000010u;
+  PutBig32(m14 + 0, r8);
+  PutBig32(m14 + 4, r8);
+  PutBig32(m14 + 8, r8);
+  PutBig32(m14 + 12, r1);
+  r0 = r14;
+  r0 += 0x00000032u;
+  { const uint32_t v = r1; (m14 + 34)[0] = static_cast<uint8_t>(v >> 8); (m14 + 34)[1] = static_cast<uint8_t>(v); }
+  r0 += 0x00000002u;
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
+  r0 = 0x00000001u;
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   goto LA0010DD4;
 LA0010DD4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010DD4u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010DD4u; goto bail; }
   left -= 5;
-  { bool f = false; r0 = LoadL(r15, 15, 0xA0010DD4u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010DD6u; goto leave; } }
+  r0 = s.stack[r15 / 4];
   r1 = 0x00000005u;
   t = r0 >= r1;
   r12 = 0x00000000u;
   if (t) goto LA0010E0E;
   goto LA0010DDE;
 LA0010DDE:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010DDEu; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010DDEu; goto bail; }
   left -= 9;
   r0 += 0xFFFFFFFFu;
   r0 <<= 2;
@@ -4433,8 +4974,7 @@ LA0010DDE:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010DE6u; goto leave; } }
   r1 = 0x00000000u;
   r2 = 0x00000004u;
-  { bool f = false; r3 = LoadL(r15, 15, 0xA0010DEAu, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010DECu; goto leave; } }
+  r3 = s.stack[r15 / 4];
   t = r3 == r2;
   if (t) goto LA0010DF2;
   goto LA0010DF0;
@@ -4526,6 +5066,8 @@ LA0010E56:
 LA0010E5E:
   if (__builtin_expect(left < 44, 0)) { npc = 0xA0010E5Eu; goto bail; }
   left -= 44;
+  m14 = Span(r14 + 0x00000020u, 16u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010E5E;
   r0 = r12;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r13;
@@ -4544,6 +5086,52 @@ LA0010E5E:
   { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
   { bool f = false; r1 = LoadL(r1, 1, 0xA0010E78u, f);
   if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0010E7Au; goto leave; } }
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r5 = r7;
+  r6 = r7;
+  r6 += 0xFFFFFFE0u;
+  r1 = Shld(r1, r5);
+  r0 = r2;
+  r0 = Shld(r0, r6);
+  r1 |= r0;
+  r2 = Shld(r2, r5);
+  r0 = r3;
+  r0 = Shld(r0, r6);
+  r2 |= r0;
+  r3 = Shld(r3, r5);
+  r0 = r4;
+  r0 = Shld(r0, r6);
+  r3 |= r0;
+  r4 = Shld(r4, r5);
+  r0 = r11;
+  t = false;
+  { const uint32_t a = r0, d = a - r4, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  r4 = r0;
+  r0 = r10;
+  { const uint32_t a = r0, d = a - r3, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  r3 = r0;
+  r0 = r9;
+  { const uint32_t a = r0, d = a - r2, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  r2 = r0;
+  r0 = r8;
+  { const uint32_t a = r0, d = a - r1, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  if (t) goto LA0010EC0;
+  goto LA0010EB6;
+FA0010E5E:
+  r0 = r12;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r13;
+  r1 = r14;
+  r1 += 0x00000020u;
+  r4 = Big32(m14 + 12);
+  t = false;
+  { const uint32_t a = r4, s = a + r0, r = s + (t ? 1 : 0); r4 = r; t = a > s || s > r; }
+  r0 = 0x00000000u;
+  r3 = Big32(m14 + 8);
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r2 = Big32(m14 + 4);
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  r1 = Big32(m14 + 0);
   { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
   r5 = r7;
   r6 = r7;
@@ -4606,6 +5194,8 @@ LA0010EC8:
 LA0010ED4:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0010ED4u; goto bail; }
   left -= 13;
+  m4 = Span(r4 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010ED4;
   { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010ED4u, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0010ED6u; goto leave; } }
   t = false;
@@ -4628,21 +5218,34 @@ LA0010ED4:
   r4 = r12;
   goto LA0010640;
   }
+FA0010ED4:
+  r0 = Big32(m4 + 8);
+  t = false;
+  { const uint32_t a = r0, s = a + r12, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m4 + 8, r0);
+  r1 = 0x00000000u;
+  r0 = Big32(m4 + 4);
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m4 + 4, r0);
+  r0 = Big32(m4 + 0);
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m4 + 0, r0);
+  {
+  pr = 0xA0010EEAu; cd += 1;
+  r4 = r12;
+  goto LA0010640;
+  }
 LA0010EEE:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010EEEu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0010EEEu; goto bail; }
   left -= 10;
-  { bool f = false; r1 = LoadL(r15 + 4u, 15, 0xA0010EEEu, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010EF0u; goto leave; } }
+  r1 = s.stack[(r15 + 4u) / 4];
   { bool f = false; WriteW(r1, r0, 1, 0xA0010EF0u, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010EF2u; goto leave; } }
   r1 += 0x00000002u;
-  { bool f = false; StoreL(r15 + 4u, r1, 15, 0xA0010EF4u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010EF6u; goto leave; } }
-  { bool f = false; r0 = LoadL(r15, 15, 0xA0010EF6u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010EF8u; goto leave; } }
+  s.stack[(r15 + 4u) / 4] = r1;
+  r0 = s.stack[r15 / 4];
   r0 += 0x00000001u;
-  { bool f = false; StoreL(r15, r0, 15, 0xA0010EFAu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010EFCu; goto leave; } }
+  s.stack[r15 / 4] = r0;
   r1 = 0x00000007u;
   t = r0 >= r1;
   if (t) goto LA0010F06;
@@ -4654,13 +5257,11 @@ LA0010F02:
   goto LA0010DD4;
   }
 LA0010F06:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010F06u; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0x00000008u > kShStackBytes - 8u, 0)) { npc = 0xA0010F06u; goto bail; }
   left -= 11;
   r15 += 0x00000008u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F08u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010F0Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F0Au, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010F0Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4672,10 +5273,9 @@ LA0010F06:
   goto LA0010848;
   }
 LA0010F1C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010F1Cu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010F1Cu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F1Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010F1Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4691,6 +5291,9 @@ LA0010F1C:
 LA0010F26:
   if (__builtin_expect(left < 29, 0)) { npc = 0xA0010F26u; goto bail; }
   left -= 29;
+  m4 = Span(r4 + 0x00000000u, 16u, true);
+  m5 = Span(r5 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010F26;
   { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010F26u, f);
   if (__builtin_expect(f, 0)) { left += 28; npc = 0xA0010F28u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -4739,18 +5342,58 @@ LA0010F26:
   }
   goto dispatch;
   }
+FA0010F26:
+  r0 = Big32(m4 + 12);
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  PutBig32(m5 + 12, r0);
+  r1 = mach;
+  r0 = Big32(m4 + 8);
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m5 + 8, r0);
+  r1 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = Big32(m4 + 4);
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m5 + 4, r0);
+  r1 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = Big32(m4 + 0);
+  macl = r7 * r0;
+  r0 = macl;
+  r0 += r1;
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m5 + 0, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010E56u: goto LA0010E56;
+    case 0xA0010ED4u: goto LA0010ED4;
+  }
+  goto dispatch;
+  }
 LA0010F60:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA0010F60u; goto bail; }
   left -= 1;
   r0 = 0x00000002u;
   goto LA0010F62;
 LA0010F62:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010F62u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010F62u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F66u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010F68u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA0010542;
   }
@@ -4763,6 +5406,8 @@ LA0010F9C:
 LA0010FAC:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0010FACu; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010FAC;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010FACu, f));
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010FAEu; goto leave; } }
   r1 = r0 & 0xFFFF;
@@ -4775,6 +5420,18 @@ LA0010FAC:
   { const bool taken = t;
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0010FBAu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010FBCu; goto leave; } }
+  if (taken) goto LA0010FD2;
+  goto LA0010FBC;
+  }
+FA0010FAC:
+  r0 = Sext16((uint32_t{(m4 + 10)[0]} << 8) | (m4 + 10)[1]);
+  r1 = r0 & 0xFFFF;
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  t = (r1 & r1) == 0;
+  { const bool taken = t;
+  PutBig32(m4 + 8, r0);
   if (taken) goto LA0010FD2;
   goto LA0010FBC;
   }
@@ -4824,10 +5481,9 @@ LA0010FE4:
   goto LA00118BE;
   }
 LA0010FE8:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010FE8u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010FE8u; goto bail; }
   left -= 6;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010FE8u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010FEAu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r5;
   r14 = 0x80302000u;
   r13 = 0x00000000u;
@@ -4902,6 +5558,8 @@ LA001102A:
 LA0011030:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0011030u; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011030;
   r10 <<= 16;
   r10 |= r0;
   r0 = 0x00000000u;
@@ -4922,11 +5580,27 @@ LA0011030:
   r6 = 0x0000000Cu;
   goto LA0010848;
   }
+FA0011030:
+  r10 <<= 16;
+  r10 |= r0;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r9);
+  PutBig32(m14 + 12, r10);
+  r4 = r8;
+  r5 = r14;
+  r1 = 0x0000001Eu;
+  r2 = r13;
+  {
+  pr = 0xA0011046u; cd += 1;
+  r6 = 0x0000000Cu;
+  goto LA0010848;
+  }
 LA001104A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001104Au; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001104Au; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001104Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001104Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4943,10 +5617,9 @@ LA001108E:
   goto LA00118BE;
   }
 LA0011092:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011092u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011092u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011092u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011094u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0011094u; cd += 1;
   r6 = 0x0000000Cu;
@@ -4991,10 +5664,9 @@ LA00110B0:
   if (t) goto LA00110BA;
   goto LA00110B4;
 LA00110B4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110B4u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00110B4u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110B4u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110B6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5008,10 +5680,9 @@ LA00110B4:
   goto dispatch;
   }
 LA00110BA:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110BAu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00110BAu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5076,10 +5747,9 @@ LA00110E2:
   if (!t) goto LA00110EC;
   goto LA00110E6;
 LA00110E6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110E6u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00110E6u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110E6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110E8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5183,10 +5853,9 @@ LA001114A:
   goto LA0011092;
   }
 LA001114E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001114Eu; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001114Eu; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001114Eu, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011150u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r4;
   r9 = r5;
   r10 = r6;
@@ -5227,10 +5896,9 @@ LA001116E:
   goto LA0010848;
   }
 LA0011172:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011172u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011172u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011172u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011174u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5254,19 +5922,17 @@ LA00111D0:
   goto LA001149E;
   }
 LA00111EC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00111ECu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00111ECu; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00111ECu, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00111EEu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA00111EEu; cd += 1;
   goto LA0011092;
   }
 LA00111F2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00111F2u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00111F2u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00111F2u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00111F4u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA00111FA;
   goto LA00111F8;
@@ -5370,10 +6036,9 @@ LA0011404:
   goto LA00118BE;
   }
 LA0011420:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011420u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011420u; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011420u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011422u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0011422u, f));
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011424u; goto leave; } }
   {
@@ -5394,12 +6059,11 @@ LA001142E:
   r0 -= r1;
   goto LA0011430;
 LA0011430:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011430u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011430u; goto bail; }
   left -= 5;
   r1 = 0x000003E8u;
   r0 -= r1;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011434u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011436u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5496,20 +6160,18 @@ LA00114BA:
   goto dispatch;
   }
 LA00114BE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00114BEu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00114BEu; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114BEu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114C0u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r5 = 0x80302000u;
   {
   pr = 0xA00114C2u; cd += 1;
   goto LA00106A2;
   }
 LA00114C6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114C6u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00114C6u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114C6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00114C8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA00114DC;
   goto LA00114CC;
@@ -5561,10 +6223,9 @@ LA00114DC:
   goto dispatch;
   }
 LA00114E0:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00114E0u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00114E0u; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114E0u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114E2u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r5 = 0x80302000u;
   {
   pr = 0xA00114E4u; cd += 1;
@@ -5572,10 +6233,9 @@ LA00114E0:
   goto LA00106A2;
   }
 LA00114E8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114E8u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00114E8u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114E8u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00114EAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA00114F0;
   goto LA00114EE;
@@ -5683,10 +6343,9 @@ LA001155A:
   goto dispatch;
   }
 LA0011560:
-  if (__builtin_expect(left < 23, 0)) { npc = 0xA0011560u; goto bail; }
+  if (__builtin_expect(left < 23 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011560u; goto bail; }
   left -= 23;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011560u, f);
-  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0011562u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r6 = 0x80302050u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r6, r0, 6, 0xA0011566u, f);
@@ -5723,10 +6382,9 @@ LA001158E:
   goto LA0011598;
   }
 LA0011598:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011598u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011598u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011598u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001159Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5754,10 +6412,9 @@ LA00116D2:
   goto LA0010FE8;
   }
 LA0011780:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011780u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011780u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011780u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011782u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0011782u; cd += 1;
   goto LA0011810;
@@ -5787,10 +6444,9 @@ LA0011794:
   r0 = r1;
   goto LA0011796;
 LA0011796:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011796u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011796u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011796u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011798u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5813,12 +6469,10 @@ LA001180C:
   goto dispatch;
   }
 LA0011810:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011810u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0011810u; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011810u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011812u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0011812u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011814u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   r5 = 0x80302000u;
   r6 = 0x0000000Cu;
   r7 = 0xA00106A2u;
@@ -5947,13 +6601,11 @@ LA0011892:
   r3 += 0xFFFFFFFFu;
   goto LA0011896;
 LA0011896:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011896u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0011896u; goto bail; }
   left -= 5;
   r0 = r3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011898u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001189Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001189Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001189Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5978,10 +6630,9 @@ LA00118BA:
   goto dispatch;
   }
 LA00118BE:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00118BEu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00118BEu; goto bail; }
   left -= 10;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00118BEu, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00118C0u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r4;
   r9 = r5 & 0xFFFF;
   r10 = r3;
@@ -6098,6 +6749,8 @@ LA0011924:
 LA001192E:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA001192Eu; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA001192E;
   r4 = r14;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0011930u, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011932u; goto leave; } }
@@ -6116,6 +6769,21 @@ LA001192E:
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011940u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA0011940u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011942u; goto leave; } }
+  {
+  pr = 0xA0011942u; cd += 1;
+  goto LA0011522;
+  }
+FA001192E:
+  r4 = r14;
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r2 = Big32(m14 + 8);
+  r3 = Big32(m14 + 12);
+  r4 += 0x00000010u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r3);
   {
   pr = 0xA0011942u; cd += 1;
   goto LA0011522;
@@ -6159,6 +6827,8 @@ LA0011964:
 LA0011968:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0011968u; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011968;
   r0 = 0x01000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA001196Au, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001196Cu; goto leave; } }
@@ -6169,6 +6839,17 @@ LA0011968:
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011972u; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0011972u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011974u; goto leave; } }
+  {
+  r12 = 0x00000000u;
+  goto LA0011A08;
+  }
+FA0011968:
+  r0 = 0x01000000u;
+  PutBig32(m14 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
   {
   r12 = 0x00000000u;
   goto LA0011A08;
@@ -6266,6 +6947,8 @@ LA00119B8:
 LA00119C0:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00119C0u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00119C0;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00119C0u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00119C2u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00119C2u, f);
@@ -6273,6 +6956,15 @@ LA00119C0:
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00119C6u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119C8u; goto leave; } }
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (t) goto LA00119D0;
+  goto LA00119CE;
+FA00119C0:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA00119D0;
@@ -6291,21 +6983,19 @@ LA00119D0:
   if (t) goto LA0011A08;
   goto LA00119D8;
 LA00119D8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119D8u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00119D8u; goto bail; }
   left -= 4;
   r4 = r14;
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119DAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119DCu; goto leave; } }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA00119DCu; cd += 1;
   r2 = 0x00000009u;
   goto LA0011560;
   }
 LA00119E0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119E0u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00119E0u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119E0u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119E2u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   {
   goto LA00119FE;
   }
@@ -6322,20 +7012,18 @@ LA00119EC:
   r2 = 0x00000005u;
   goto LA00119EE;
 LA00119EE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119EEu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00119EEu; goto bail; }
   left -= 4;
   r4 = r14;
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119F0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119F2u; goto leave; } }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA00119F2u; cd += 1;
   goto LA0011560;
   }
 LA00119F6:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119F6u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00119F6u; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119F6u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119F8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   r0 = r10;
   t = r0 == 0x00000002u;
   if (t) goto LA0011A08;
@@ -6408,10 +7096,9 @@ LA0011A36:
   goto LA0011A40;
   }
 LA0011A40:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A40u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011A40u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A40u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A42u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6421,19 +7108,17 @@ LA0011A40:
   goto dispatch;
   }
 LA0011A80:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A80u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011A80u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011A80u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A82u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0011A82u; cd += 1;
   goto LA0011810;
   }
 LA0011A86:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A86u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011A86u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A86u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A88u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6451,16 +7136,12 @@ LA0011B48:
   goto LA0010FE8;
   }
 LA0011B4C:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011B4Cu; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA0011B4Cu; goto bail; }
   left -= 11;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011B4Cu, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011B4Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011B4Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011B50u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011B50u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011B52u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011B52u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011B54u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
@@ -6530,12 +7211,23 @@ LA0011B88:
 LA0011B8C:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011B8Cu; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011B8C;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011B8Cu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011B8Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011B8Eu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011B90u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011B90u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011B92u; goto leave; } }
+  r5 = 0xA0013E8Cu;
+  r0 = r1;
+  t = r0 == 0x00000001u;
+  if (t) goto LA0011B9C;
+  goto LA0011B9A;
+FA0011B8C:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
   r5 = 0xA0013E8Cu;
   r0 = r1;
   t = r0 == 0x00000001u;
@@ -6623,6 +7315,8 @@ LA0011BDC:
 LA0011BEC:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0011BECu; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011BEC;
   r4 = r14;
   r4 += 0x00000044u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011BF0u, f);
@@ -6645,6 +7339,23 @@ LA0011BEC:
   if (taken) goto LA0011BB4;
   goto LA0011C06;
   }
+FA0011BEC:
+  r4 = r14;
+  r4 += 0x00000044u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  t = (r1 & 1) != 0; r1 >>= 1;
+  { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  r9 -= 1; t = r9 == 0;
+  { const bool taken = !t;
+  PutBig32(m14 + 8, r3);
+  if (taken) goto LA0011BB4;
+  goto LA0011C06;
+  }
 LA0011C06:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0011C06u; goto bail; }
   left -= 8;
@@ -6661,6 +7372,8 @@ LA0011C06:
 LA0011C16:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C16u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000054u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011C16;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011C1Au, f);
@@ -6669,6 +7382,13 @@ LA0011C16:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011C1Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011C1Eu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011C20u; goto leave; } }
+  goto LA0011C20;
+FA0011C16:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
   goto LA0011C20;
 LA0011C20:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0011C20u; goto bail; }
@@ -6703,22 +7423,39 @@ LA0011C32:
   goto LA0011C2E;
   }
 LA0011C3C:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011C3Cu; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0011C3Cu; goto bail; }
   left -= 9;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011C3C;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011C3Cu, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011C3Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011C3Eu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011C40u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011C40u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011C42u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C42u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011C44u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C44u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011C46u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C46u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011C48u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C48u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011C4Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0013F5Cu: goto LA0013F5C;
+  }
+  goto dispatch;
+  }
+FA0011C3C:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6731,24 +7468,16 @@ LA0011C3C:
   goto dispatch;
   }
 LA0011C60:
-  if (__builtin_expect(left < 16, 0)) { npc = 0xA0011C60u; goto bail; }
+  if (__builtin_expect(left < 16 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0011C60u; goto bail; }
   left -= 16;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011C60u, f);
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0011C62u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011C62u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0011C64u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011C64u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011C66u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011C66u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011C68u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011C68u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011C6Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011C6Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011C6Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011C6Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011C6Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011C6Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011C70u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r1 = 0x00000000u;
@@ -6770,6 +7499,8 @@ LA0011C80:
 LA0011C86:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011C86u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000024u, 16u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011C86;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011C8Au, f);
@@ -6780,6 +7511,15 @@ LA0011C86:
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011C90u; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA0011C90u, f);
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011C92u; goto leave; } }
+  r12 = 0x00000000u;
+  goto LA0011C94;
+FA0011C86:
+  r4 = r14;
+  r4 += 0x00000024u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r5 = Big32(m14 + 12);
   r12 = 0x00000000u;
   goto LA0011C94;
 LA0011C94:
@@ -6803,6 +7543,8 @@ LA0011C9A:
 LA0011CA6:
   if (__builtin_expect(left < 11, 0)) { npc = 0xA0011CA6u; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011CA6;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0011CA8u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011CAAu; goto leave; } }
@@ -6812,6 +7554,19 @@ LA0011CA6:
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011CAEu; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0011CAEu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011CB0u; goto leave; } }
+  r13 = 0x00000002u;
+  r0 = r2;
+  r0 |= r3;
+  r0 |= r5;
+  t = (r0 & r0) == 0;
+  if (t) goto LA0011CC2;
+  goto LA0011CBC;
+FA0011CA6:
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
   r13 = 0x00000002u;
   r0 = r2;
   r0 |= r3;
@@ -6858,20 +7613,18 @@ LA0011D54:
   goto LA0011F2C;
   }
 LA0011D60:
-  if (__builtin_expect(left < 94, 0)) { npc = 0xA0011D60u; goto bail; }
+  if (__builtin_expect(left < 94 || r15 + 0xFFFFFFE8u > kShStackBytes - 24u, 0)) { npc = 0xA0011D60u; goto bail; }
   left -= 94;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011D60u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 93; npc = 0xA0011D62u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011D62u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 92; npc = 0xA0011D64u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011D64u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 91; npc = 0xA0011D66u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011D66u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 90; npc = 0xA0011D68u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011D68u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 89; npc = 0xA0011D6Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011D6Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 88; npc = 0xA0011D6Cu; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  m6 = Span(r6 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr && m6 != nullptr, 1)) goto FA0011D60;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r8 = LoadL(r4, 4, 0xA0011D6Cu, f);
   if (__builtin_expect(f, 0)) { left += 87; npc = 0xA0011D6Eu; goto leave; } }
   { bool f = false; r9 = LoadL(r4 + 4u, 4, 0xA0011D6Eu, f);
@@ -6963,22 +7716,173 @@ LA0011D60:
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011E0Cu; goto leave; } }
   { bool f = false; StoreL(r6, r2, 6, 0xA0011E0Cu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E0Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E0Eu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E10u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E10u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E12u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E12u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E14u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E14u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E16u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E16u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E18u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E1Au, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E1Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011BA8u: goto LA0011BA8;
+    case 0xA0011BC2u: goto LA0011BC2;
+    case 0xA0011BD2u: goto LA0011BD2;
+    case 0xA0011BECu: goto LA0011BEC;
+    case 0xA0011C16u: goto LA0011C16;
+    case 0xA0011E50u: goto LA0011E50;
+    case 0xA0011FE8u: goto LA0011FE8;
+    case 0xA001201Cu: goto LA001201C;
+    case 0xA0012078u: goto LA0012078;
+    case 0xA001208Cu: goto LA001208C;
+    case 0xA0012230u: goto LA0012230;
+    case 0xA00123B8u: goto LA00123B8;
+    case 0xA0012400u: goto LA0012400;
+    case 0xA0012464u: goto LA0012464;
+    case 0xA0012482u: goto LA0012482;
+    case 0xA0012492u: goto LA0012492;
+    case 0xA0012604u: goto LA0012604;
+    case 0xA0012612u: goto LA0012612;
+    case 0xA001261Eu: goto LA001261E;
+    case 0xA001263Au: goto LA001263A;
+    case 0xA001264Eu: goto LA001264E;
+    case 0xA00126FEu: goto LA00126FE;
+    case 0xA0012740u: goto LA0012740;
+    case 0xA00127EEu: goto LA00127EE;
+    case 0xA0012812u: goto LA0012812;
+    case 0xA0012ADEu: goto LA0012ADE;
+    case 0xA0012E70u: goto LA0012E70;
+    case 0xA0012EC8u: goto LA0012EC8;
+    case 0xA0012EE8u: goto LA0012EE8;
+    case 0xA0013050u: goto LA0013050;
+    case 0xA00133E0u: goto LA00133E0;
+    case 0xA00134B4u: goto LA00134B4;
+    case 0xA00134D6u: goto LA00134D6;
+    case 0xA00134E6u: goto LA00134E6;
+    case 0xA001350Au: goto LA001350A;
+    case 0xA00135A6u: goto LA00135A6;
+    case 0xA0013932u: goto LA0013932;
+    case 0xA0013950u: goto LA0013950;
+    case 0xA0013A26u: goto LA0013A26;
+    case 0xA0013A64u: goto LA0013A64;
+    case 0xA0013B1Eu: goto LA0013B1E;
+    case 0xA0013B38u: goto LA0013B38;
+    case 0xA0013C62u: goto LA0013C62;
+    case 0xA0013F54u: goto LA0013F54;
+    case 0xA0014084u: goto LA0014084;
+    case 0xA0014096u: goto LA0014096;
+    case 0xA0014256u: goto LA0014256;
+    case 0xA001427Au: goto LA001427A;
+    case 0xA00142FAu: goto LA00142FA;
+    case 0xA0014344u: goto LA0014344;
+    case 0xA0014354u: goto LA0014354;
+    case 0xA0014378u: goto LA0014378;
+    case 0xA00143D0u: goto LA00143D0;
+  }
+  goto dispatch;
+  }
+FA0011D60:
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  r8 = Big32(m4 + 0);
+  r9 = Big32(m4 + 4);
+  r10 = Big32(m4 + 8);
+  r11 = Big32(m5 + 0);
+  r12 = Big32(m5 + 4);
+  r13 = Big32(m5 + 8);
+  r1 = 0x00000000u;
+  r2 = 0x00000000u;
+  r3 = 0x00000000u;
+  r7 = 0x00000000u;
+  { const uint64_t p = uint64_t{r13} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r1 = mach;
+  { const uint64_t p = uint64_t{r13} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r12} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r1 = r2;
+  r2 = r3;
+  r3 = 0x00000000u;
+  { const uint64_t p = uint64_t{r13} * r8; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r12} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r11} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m6 + 12, r1);
+  r1 = r2;
+  r2 = r3;
+  r3 = 0x00000000u;
+  { const uint64_t p = uint64_t{r12} * r8; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r11} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m6 + 8, r1);
+  r1 = r2;
+  r2 = r3;
+  r3 = 0x00000000u;
+  { const uint64_t p = uint64_t{r11} * r8; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m6 + 4, r1);
+  PutBig32(m6 + 0, r2);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -7039,22 +7943,17 @@ LA0011D60:
   goto dispatch;
   }
 LA0011E1C:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0011E1Cu; goto bail; }
+  if (__builtin_expect(left < 19 || r15 + 0xFFFFFFE4u > kShStackBytes - 28u, 0)) { npc = 0xA0011E1Cu; goto bail; }
   left -= 19;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011E1Cu, f);
-  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0011E1Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011E1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0011E20u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011E20u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0011E22u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011E22u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0011E24u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011E24u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0011E26u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011E26u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011E28u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011E28u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011E2Au; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011E1C;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   r13 = r7;
   r8 = r4;
   r9 = r5;
@@ -7074,6 +7973,30 @@ LA0011E1C:
   { bool f = false; StoreL(r12 + 12u, r0, 12, 0xA0011E40u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E42u; goto leave; } }
   goto LA0011E42;
+FA0011E1C:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  r13 = r7;
+  r8 = r4;
+  r9 = r5;
+  r10 = r6;
+  r11 = r3;
+  r12 = 0x80302040u;
+  r0 = Big32(m4 + 0);
+  { bool f = false; StoreL(r12 + 4u, r0, 12, 0xA0011E38u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E3Au; goto leave; } }
+  r0 = Big32(m4 + 4);
+  { bool f = false; StoreL(r12 + 8u, r0, 12, 0xA0011E3Cu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E3Eu; goto leave; } }
+  r0 = Big32(m4 + 8);
+  { bool f = false; StoreL(r12 + 12u, r0, 12, 0xA0011E40u, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E42u; goto leave; } }
+  goto LA0011E42;
 LA0011E42:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011E42u; goto bail; }
   left -= 7;
@@ -7089,6 +8012,9 @@ LA0011E42:
 LA0011E50:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0011E50u; goto bail; }
   left -= 8;
+  m8 = Span(r8 + 0x00000000u, 12u, true);
+  m12 = Span(r12 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m8 != nullptr && m12 != nullptr, 1)) goto FA0011E50;
   { bool f = false; r1 = LoadL(r12 + 4u, 12, 0xA0011E50u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E52u; goto leave; } }
   { bool f = false; r2 = LoadL(r12 + 8u, 12, 0xA0011E52u, f);
@@ -7101,6 +8027,16 @@ LA0011E50:
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E5Au; goto leave; } }
   { bool f = false; r6 = LoadL(r8 + 8u, 8, 0xA0011E5Au, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E5Cu; goto leave; } }
+  t = (r11 & r11) == 0;
+  if (!t) goto LA0011E6A;
+  goto LA0011E60;
+FA0011E50:
+  r1 = Big32(m12 + 0);
+  r2 = Big32(m12 + 4);
+  r3 = Big32(m12 + 8);
+  r4 = Big32(m8 + 0);
+  r5 = Big32(m8 + 4);
+  r6 = Big32(m8 + 8);
   t = (r11 & r11) == 0;
   if (!t) goto LA0011E6A;
   goto LA0011E60;
@@ -7125,6 +8061,8 @@ LA0011E6A:
 LA0011E72:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0011E72u; goto bail; }
   left -= 5;
+  m12 = Span(r12 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m12 != nullptr, 1)) goto FA0011E72;
   { bool f = false; StoreL(r12 + 4u, r4, 12, 0xA0011E72u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E74u; goto leave; } }
   { bool f = false; StoreL(r12 + 8u, r5, 12, 0xA0011E74u, f);
@@ -7136,23 +8074,25 @@ LA0011E72:
   if (taken) goto LA0011E42;
   goto LA0011E7C;
   }
+FA0011E72:
+  PutBig32(m12 + 0, r4);
+  PutBig32(m12 + 4, r5);
+  r10 -= 1; t = r10 == 0;
+  { const bool taken = !t;
+  PutBig32(m12 + 8, r6);
+  if (taken) goto LA0011E42;
+  goto LA0011E7C;
+  }
 LA0011E7C:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011E7Cu; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 28u, 0)) { npc = 0xA0011E7Cu; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Cu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011E7Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Eu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E80u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E80u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E82u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E82u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E84u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E84u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E86u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E86u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E88u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E88u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E8Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7178,6 +8118,9 @@ LA0011E7C:
 LA0011E94:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0011E94u; goto bail; }
   left -= 14;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0011E94;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011E94u, f);
   if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011E96u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011E96u, f);
@@ -7219,9 +8162,45 @@ LA0011E94:
   }
   goto dispatch;
   }
+FA0011E94:
+  r3 = Big32(m4 + 8);
+  r0 = Big32(m5 + 8);
+  t = false;
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m4 + 8, r3);
+  r3 = Big32(m4 + 4);
+  r0 = Big32(m5 + 4);
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m4 + 4, r3);
+  r3 = Big32(m4 + 0);
+  r0 = Big32(m5 + 0);
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 0, r3);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012038u: goto LA0012038;
+    case 0xA00125E2u: goto LA00125E2;
+    case 0xA0012642u: goto LA0012642;
+    case 0xA001275Eu: goto LA001275E;
+    case 0xA0012772u: goto LA0012772;
+    case 0xA0012D60u: goto LA0012D60;
+    case 0xA0013C48u: goto LA0013C48;
+    case 0xA0014306u: goto LA0014306;
+    case 0xA00143A4u: goto LA00143A4;
+  }
+  goto dispatch;
+  }
 LA0011EB0:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0011EB0u; goto bail; }
   left -= 13;
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0011EB0;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011EB0u, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011EB2u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011EB2u, f);
@@ -7242,6 +8221,21 @@ LA0011EB0:
   t = (r0 & r0) == 0;
   if (t) goto LA0011ED2;
   goto LA0011ECA;
+FA0011EB0:
+  r3 = Big32(m4 + 8);
+  r0 = Big32(m5 + 8);
+  t = false;
+  { const uint32_t a = r3, d = a - r0, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
+  r2 = Big32(m4 + 4);
+  r0 = Big32(m5 + 4);
+  { const uint32_t a = r2, d = a - r0, r = d - (t ? 1 : 0); r2 = r; t = a < d || d < r; }
+  r1 = Big32(m4 + 0);
+  r0 = Big32(m5 + 0);
+  { const uint32_t a = r1, d = a - r0, r = d - (t ? 1 : 0); r1 = r; t = a < d || d < r; }
+  r0 = t ? 1 : 0;
+  t = (r0 & r0) == 0;
+  if (t) goto LA0011ED2;
+  goto LA0011ECA;
 LA0011ECA:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0011ECAu; goto bail; }
   left -= 4;
@@ -7253,6 +8247,8 @@ LA0011ECA:
 LA0011ED2:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0011ED2u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011ED2;
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011ED2u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011ED4u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011ED4u, f);
@@ -7279,6 +8275,30 @@ LA0011ED2:
   }
   goto dispatch;
   }
+FA0011ED2:
+  PutBig32(m4 + 8, r3);
+  PutBig32(m4 + 4, r2);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 0, r1);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011BB2u: goto LA0011BB2;
+    case 0xA0011BDCu: goto LA0011BDC;
+    case 0xA0012030u: goto LA0012030;
+    case 0xA00125ECu: goto LA00125EC;
+    case 0xA001277Au: goto LA001277A;
+    case 0xA0013392u: goto LA0013392;
+    case 0xA001393Eu: goto LA001393E;
+    case 0xA0014314u: goto LA0014314;
+    case 0xA00143AEu: goto LA00143AE;
+    case 0xA00143C0u: goto LA00143C0;
+  }
+  goto dispatch;
+  }
 LA0011F22:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F22u; goto bail; }
   left -= 3;
@@ -7288,24 +8308,16 @@ LA0011F22:
   goto LA0011F2C;
   }
 LA0011F2C:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011F2Cu; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0011F2Cu; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011F2Cu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011F2Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011F2Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011F30u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011F30u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011F32u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011F32u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011F34u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011F34u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011F36u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011F36u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011F38u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011F38u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011F3Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011F3Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011F3Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -7531,6 +8543,8 @@ LA0011FEE:
 LA0011FF0:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011FF0u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011FF0;
   r1 = r14;
   r1 += 0x00000044u;
   r2 = 0x00000000u;
@@ -7541,6 +8555,16 @@ LA0011FF0:
   {
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0011FFCu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011FFEu; goto leave; } }
+  goto LA001201C;
+  }
+FA0011FF0:
+  r1 = r14;
+  r1 += 0x00000044u;
+  r2 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r2);
+  {
+  PutBig32(m14 + 8, r2);
   goto LA001201C;
   }
 LA0011FFE:
@@ -7558,6 +8582,8 @@ LA0012004:
 LA0012006:
   if (__builtin_expect(left < 11, 0)) { npc = 0xA0012006u; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012006;
   r4 = r14;
   r4 += 0x00000044u;
   r2 = 0x00000000u;
@@ -7567,6 +8593,20 @@ LA0012006:
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012010u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r2, 4, 0xA0012010u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012012u; goto leave; } }
+  r5 = 0xA0011A8Cu;
+  r6 = r14;
+  r6 += 0x00000040u;
+  {
+  pr = 0xA0012018u; cd += 1;
+  goto LA0011D60;
+  }
+FA0012006:
+  r4 = r14;
+  r4 += 0x00000044u;
+  r2 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r2);
   r5 = 0xA0011A8Cu;
   r6 = r14;
   r6 += 0x00000040u;
@@ -7692,6 +8732,8 @@ LA001208C:
 LA0012092:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0012092u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000050u, 20u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012092;
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; StoreL(r0, r10, 0, 0xA0012096u, f);
@@ -7699,6 +8741,14 @@ LA0012092:
   {
   { bool f = false; StoreL(r0 + 16u, r11, 0, 0xA001209Au, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001209Cu; goto leave; } }
+  goto LA00129F4;
+  }
+FA0012092:
+  r0 = r14;
+  r0 += 0x00000050u;
+  PutBig32(m14 + 0, r10);
+  {
+  PutBig32(m14 + 16, r11);
   goto LA00129F4;
   }
 LA001209C:
@@ -7763,12 +8813,22 @@ LA00120C8:
 LA00120D2:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA00120D2u; goto bail; }
   left -= 6;
+  m8 = Span(r8 + 0x00000000u, 14u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA00120D2;
   r0 = 0x00000040u;
   { bool f = false; WriteB(r8, r0, 8, 0xA00120D4u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00120D6u; goto leave; } }
   r0 = 0x00006000u;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA00120D8u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00120DAu; goto leave; } }
+  {
+  goto LA00129F4;
+  }
+FA00120D2:
+  r0 = 0x00000040u;
+  (m8 + 0)[0] = static_cast<uint8_t>(r0);
+  r0 = 0x00006000u;
+  { const uint32_t v = r0; (m8 + 12)[0] = static_cast<uint8_t>(v >> 8); (m8 + 12)[1] = static_cast<uint8_t>(v); }
   {
   goto LA00129F4;
   }
@@ -7781,16 +8841,14 @@ LA00121BC:
   goto LA001233C;
   }
 LA00121C8:
-  if (__builtin_expect(left < 20, 0)) { npc = 0xA00121C8u; goto bail; }
+  if (__builtin_expect(left < 20 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA00121C8u; goto bail; }
   left -= 20;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00121C8u, f);
-  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA00121CAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00121CAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA00121CCu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00121CCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA00121CEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00121CEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA00121D0u; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00121C8;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r6;
   r9 = 0x80302010u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00121D4u, f);
@@ -7801,6 +8859,33 @@ LA00121C8:
   if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00121DAu; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA00121DAu, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00121DCu; goto leave; } }
+  { bool f = false; StoreL(r9, r0, 9, 0xA00121DCu, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00121DEu; goto leave; } }
+  { bool f = false; StoreL(r9 + 4u, r2, 9, 0xA00121DEu, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00121E0u; goto leave; } }
+  { bool f = false; StoreL(r9 + 8u, r3, 9, 0xA00121E0u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00121E2u; goto leave; } }
+  { bool f = false; StoreL(r9 + 12u, r5, 9, 0xA00121E2u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00121E4u; goto leave; } }
+  r4 = r9;
+  r5 = 0x00000006u;
+  r5 -= r1;
+  r0 = 0xA00108C2u;
+  {
+  pr = 0xA00121ECu; cd += 1;
+  goto LA00108C2;
+  }
+FA00121C8:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  r8 = r6;
+  r9 = 0x80302010u;
+  r0 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  r5 = Big32(m4 + 12);
   { bool f = false; StoreL(r9, r0, 9, 0xA00121DCu, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00121DEu; goto leave; } }
   { bool f = false; StoreL(r9 + 4u, r2, 9, 0xA00121DEu, f);
@@ -7866,6 +8951,8 @@ LA0012216:
 LA0012220:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0012220u; goto bail; }
   left -= 8;
+  m8 = Span(r8 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012220;
   { bool f = false; StoreL(r8, r3, 8, 0xA0012220u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012222u; goto leave; } }
   { bool f = false; StoreL(r8 + 4u, r2, 8, 0xA0012222u, f);
@@ -7879,9 +8966,23 @@ LA0012220:
   pr = 0xA001222Cu; cd += 1;
   goto LA0011D60;
   }
+FA0012220:
+  PutBig32(m8 + 0, r3);
+  PutBig32(m8 + 4, r2);
+  PutBig32(m8 + 8, r1);
+  r4 = r8;
+  r5 = 0xA0011ABCu;
+  r6 = r9;
+  {
+  pr = 0xA001222Cu; cd += 1;
+  goto LA0011D60;
+  }
 LA0012230:
-  if (__builtin_expect(left < 21, 0)) { npc = 0xA0012230u; goto bail; }
+  if (__builtin_expect(left < 21 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0012230u; goto bail; }
   left -= 21;
+  m8 = Span(r8 + 0x00000000u, 12u, false);
+  m9 = Span(r9 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m8 != nullptr && m9 != nullptr, 1)) goto FA0012230;
   { bool f = false; r1 = LoadL(r9, 9, 0xA0012230u, f);
   if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012232u; goto leave; } }
   { bool f = false; r2 = LoadL(r9 + 4u, 9, 0xA0012232u, f);
@@ -7904,14 +9005,67 @@ LA0012230:
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001224Cu; goto leave; } }
   { bool f = false; StoreL(r8 + 8u, r2, 8, 0xA001224Cu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001224Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001224Eu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012250u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012250u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012252u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012252u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012254u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012254u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012256u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011C80u: goto LA0011C80;
+    case 0xA0011FD0u: goto LA0011FD0;
+    case 0xA001204Au: goto LA001204A;
+    case 0xA0012056u: goto LA0012056;
+    case 0xA00123A4u: goto LA00123A4;
+    case 0xA001244Au: goto LA001244A;
+    case 0xA0012456u: goto LA0012456;
+    case 0xA00125BAu: goto LA00125BA;
+    case 0xA00125C4u: goto LA00125C4;
+    case 0xA0012C2Au: goto LA0012C2A;
+    case 0xA0012E54u: goto LA0012E54;
+    case 0xA0012E60u: goto LA0012E60;
+    case 0xA001301Cu: goto LA001301C;
+    case 0xA0013036u: goto LA0013036;
+    case 0xA001336Eu: goto LA001336E;
+    case 0xA00133C8u: goto LA00133C8;
+    case 0xA00134A4u: goto LA00134A4;
+    case 0xA00134C6u: goto LA00134C6;
+    case 0xA0013A9Eu: goto LA0013A9E;
+    case 0xA0013AC2u: goto LA0013AC2;
+    case 0xA0013AE8u: goto LA0013AE8;
+    case 0xA0013C3Cu: goto LA0013C3C;
+    case 0xA0014202u: goto LA0014202;
+    case 0xA0014238u: goto LA0014238;
+    case 0xA0014246u: goto LA0014246;
+    case 0xA00142A2u: goto LA00142A2;
+    case 0xA00142B4u: goto LA00142B4;
+  }
+  goto dispatch;
+  }
+FA0012230:
+  r1 = Big32(m9 + 0);
+  r2 = Big32(m9 + 4);
+  r3 = Big32(m9 + 8);
+  r0 = 0x00000011u;
+  r1 = Shld(r1, r0);
+  r2 = Shld(r2, r0);
+  r5 = Big32(m9 + 4);
+  r0 = 0xFFFFFFF1u;
+  r5 = Shld(r5, r0);
+  r1 |= r5;
+  r3 = Shld(r3, r0);
+  r2 |= r3;
+  PutBig32(m8 + 0, r10);
+  PutBig32(m8 + 4, r1);
+  PutBig32(m8 + 8, r2);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7950,23 +9104,18 @@ LA0012230:
   goto dispatch;
   }
 LA0012266:
-  if (__builtin_expect(left < 15, 0)) { npc = 0xA0012266u; goto bail; }
+  if (__builtin_expect(left < 15 || r15 + 0xFFFFFFE4u > kShStackBytes - 28u, 0)) { npc = 0xA0012266u; goto bail; }
   left -= 15;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012266u, f);
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012268u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012268u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA001226Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001226Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001226Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001226Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001226Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001226Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012270u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012270u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012272u; goto leave; } }
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA0012266;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
   r1 += 0x00000006u;
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012274u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012276u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   r12 = 0x80302000u;
   { bool f = false; r8 = LoadL(r5 + 4u, 5, 0xA0012278u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001227Au; goto leave; } }
@@ -7974,6 +9123,24 @@ LA0012266:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001227Cu; goto leave; } }
   { bool f = false; r4 = LoadL(r5, 5, 0xA001227Cu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001227Eu; goto leave; } }
+  r0 = 0xA0013998u;
+  {
+  pr = 0xA0012280u; cd += 1;
+  goto LA0013998;
+  }
+FA0012266:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  r1 += 0x00000006u;
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  r12 = 0x80302000u;
+  r8 = Big32(m5 + 4);
+  r9 = Big32(m5 + 8);
+  r4 = Big32(m5 + 0);
   r0 = 0xA0013998u;
   {
   pr = 0xA0012280u; cd += 1;
@@ -8017,22 +9184,15 @@ LA00122A6:
   goto LA00122AC;
   }
 LA00122AC:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA00122ACu; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 28u, 0)) { npc = 0xA00122ACu; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122ACu, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00122AEu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122AEu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00122B0u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B0u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00122B2u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B2u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00122B4u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B4u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00122B6u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B6u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00122B8u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B8u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00122BAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8062,24 +9222,16 @@ LA0012330:
   goto LA001233C;
   }
 LA001233C:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA001233Cu; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA001233Cu; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001233Cu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001233Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001233Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012340u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012340u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012342u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012342u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012344u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012344u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012346u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012346u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012348u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012348u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001234Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001234Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001234Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -8209,6 +9361,8 @@ LA00123AA:
 LA00123B8:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA00123B8u; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000020u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00123B8;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA00123BCu, f);
@@ -8224,9 +9378,21 @@ LA00123B8:
   { bool f = false; StoreL(r0 + 12u, r3, 0, 0xA00123C6u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00123C8u; goto leave; } }
   goto LA00123C8;
+FA00123B8:
+  r0 = r14;
+  r0 += 0x00000020u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r2);
+  PutBig32(m14 + 12, r3);
+  goto LA00123C8;
 LA00123C8:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00123C8u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000024u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00123C8;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r10 = LoadL(r0 + 4u, 0, 0xA00123CCu, f);
@@ -8235,6 +9401,15 @@ LA00123C8:
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00123D0u; goto leave; } }
   { bool f = false; r3 = LoadL(r0 + 12u, 0, 0xA00123D0u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00123D2u; goto leave; } }
+  t = (r11 & r11) == 0;
+  if (t) goto LA00123EA;
+  goto LA00123D6;
+FA00123C8:
+  r0 = r14;
+  r0 += 0x00000020u;
+  r10 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
   t = (r11 & r11) == 0;
   if (t) goto LA00123EA;
   goto LA00123D6;
@@ -8259,6 +9434,8 @@ LA00123E0:
 LA00123EA:
   if (__builtin_expect(left < 11, 0)) { npc = 0xA00123EAu; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00123EA;
   r1 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000034u;
@@ -8268,6 +9445,20 @@ LA00123EA:
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00123F4u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00123F4u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00123F6u; goto leave; } }
+  r5 = 0xA0011A8Cu;
+  r6 = r14;
+  r6 += 0x00000030u;
+  {
+  pr = 0xA00123FCu; cd += 1;
+  goto LA0011D60;
+  }
+FA00123EA:
+  r1 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000034u;
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
   r5 = 0xA0011A8Cu;
   r6 = r14;
   r6 += 0x00000030u;
@@ -8522,39 +9713,29 @@ LA00124EC:
   goto LA00129F4;
   }
 LA0012504:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012504u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0012504u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012504u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012506u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0012506u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012508u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0012508u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001250Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA001250Au; cd += 1;
   goto LA0012266;
   }
 LA001250E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001250Eu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA001250Eu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001250Eu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012510u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012510u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0012512u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012512u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012514u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   goto LA0012514;
 LA0012514:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0012514u; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA0012514u; goto bail; }
   left -= 11;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012514u, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012516u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012516u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012518u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012518u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001251Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001251Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001251Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r2;
   r10 = 0x80302000u;
@@ -8571,10 +9752,9 @@ LA001252A:
   if (t) goto LA001254A;
   goto LA001252E;
 LA001252E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001252Eu; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001252Eu; goto bail; }
   left -= 7;
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA001252Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012530u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r10;
   r5 = r10;
   r6 = 0xA0012570u;
@@ -8584,8 +9764,10 @@ LA001252E:
   goto LA00103EC;
   }
 LA001253C:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001253Cu; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001253Cu; goto bail; }
   left -= 7;
+  m10 = Span(r10 + 0x00000008u, 8u, false);
+  if (__builtin_expect(m10 != nullptr, 1)) goto FA001253C;
   { bool f = false; r0 = LoadL(r10 + 8u, 10, 0xA001253Cu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001253Eu; goto leave; } }
   r1 = 0xF0000000u;
@@ -8595,8 +9777,16 @@ LA001253C:
   r0 = 0x00000000u;
   { bool f = false; StoreL(r10 + 12u, r0, 10, 0xA0012546u, f);
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0012548u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012548u, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001254Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
+  goto LA001254A;
+FA001253C:
+  r0 = Big32(m10 + 0);
+  r1 = 0xF0000000u;
+  r0 &= r1;
+  PutBig32(m10 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m10 + 4, r0);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   goto LA001254A;
 LA001254A:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA001254Au; goto bail; }
@@ -8611,16 +9801,12 @@ LA001254A:
   goto LA0010848;
   }
 LA0012558:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012558u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0012558u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012558u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001255Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001255Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001255Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012560u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8692,6 +9878,8 @@ LA00125BA:
 LA00125C4:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA00125C4u; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00125C4;
   r0 = 0xA0011730u;
   r4 = r14;
   r4 += 0x00000044u;
@@ -8707,6 +9895,26 @@ LA00125C4:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00125D4u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA00125D4u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00125D6u; goto leave; } }
+  r5 = r14;
+  t = (r11 & r11) == 0;
+  { const bool taken = !t;
+  r5 += 0x00000034u;
+  if (taken) goto LA00125E6;
+  goto LA00125DE;
+  }
+FA00125C4:
+  r0 = 0xA0011730u;
+  r4 = r14;
+  r4 += 0x00000044u;
+  { bool f = false; r1 = LoadL(r0, 0, 0xA00125CAu, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00125CCu; goto leave; } }
+  PutBig32(m14 + 0, r1);
+  { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA00125CEu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00125D0u; goto leave; } }
+  PutBig32(m14 + 4, r1);
+  { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA00125D2u, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00125D4u; goto leave; } }
+  PutBig32(m14 + 8, r1);
   r5 = r14;
   t = (r11 & r11) == 0;
   { const bool taken = !t;
@@ -8846,18 +10054,13 @@ LA0012678:
   goto LA001233C;
   }
 LA0012684:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012684u; goto bail; }
+  if (__builtin_expect(left < 12 || r15 + 0xFFFFFFECu > kShStackBytes - 20u, 0)) { npc = 0xA0012684u; goto bail; }
   left -= 12;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012684u, f);
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012686u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012686u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012688u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012688u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001268Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001268Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001268Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001268Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001268Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
@@ -8889,6 +10092,8 @@ LA00126A2:
 LA00126AC:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00126ACu; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00126AC;
   { bool f = false; StoreL(r4, r1, 4, 0xA00126ACu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126AEu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00126AEu, f);
@@ -8900,9 +10105,20 @@ LA00126AC:
   t = (r0 & r0) == 0;
   if (!t) goto LA00126D2;
   goto LA00126BA;
+FA00126AC:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  r0 = r2;
+  r0 |= r3;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA00126D2;
+  goto LA00126BA;
 LA00126BA:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA00126BAu; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000044u, 28u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00126BA;
   r10 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000054u;
@@ -8923,9 +10139,26 @@ LA00126BA:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00126D2u; goto leave; } }
   goto LA0012750;
   }
+FA00126BA:
+  r10 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000054u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r0);
+  PutBig32(m14 + 24, r0);
+  r4 = r14;
+  r4 += 0x00000044u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  {
+  PutBig32(m14 + 8, r0);
+  goto LA0012750;
+  }
 LA00126D2:
   if (__builtin_expect(left < 22, 0)) { npc = 0xA00126D2u; goto bail; }
   left -= 22;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00126D2;
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -8954,9 +10187,37 @@ LA00126D2:
   pr = 0xA00126FAu; cd += 1;
   goto LA0011D60;
   }
+FA00126D2:
+  r0 = r2;
+  r0 >>= 16;
+  r0 >>= 8;
+  r0 >>= 2;
+  r0 >>= 2;
+  r9 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r9;
+  r0 <<= 2;
+  r9 = 0xA00120F4u;
+  r9 += r0;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  { bool f = false; r1 = LoadL(r9, 9, 0xA00126F0u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126F2u; goto leave; } }
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r0);
+  r6 = r14;
+  r6 += 0x00000020u;
+  {
+  pr = 0xA00126FAu; cd += 1;
+  goto LA0011D60;
+  }
 LA00126FE:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA00126FEu; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000024u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00126FE;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0012702u, f);
@@ -8965,6 +10226,16 @@ LA00126FE:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012706u; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0012706u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012708u; goto leave; } }
+  r10 = 0x00000000u;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0012716;
+  goto LA001270E;
+FA00126FE:
+  r4 = r14;
+  r4 += 0x00000024u;
+  r0 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
   r10 = 0x00000000u;
   t = (r0 & r0) == 0;
   if (!t) goto LA0012716;
@@ -8980,6 +10251,8 @@ LA001270E:
 LA0012716:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0012716u; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012716;
   r5 = r14;
   r5 += 0x00000034u;
   r0 = 0x00000000u;
@@ -8989,6 +10262,22 @@ LA0012716:
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012720u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012720u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012722u; goto leave; } }
+  r4 = 0xA0011628u;
+  r6 = 0x0000000Du;
+  r3 = 0x00000001u;
+  r3 -= r10;
+  r7 = 0x0000000Cu;
+  {
+  pr = 0xA001272Cu; cd += 1;
+  goto LA0011E1C;
+  }
+FA0012716:
+  r5 = r14;
+  r5 += 0x00000034u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
   r4 = 0xA0011628u;
   r6 = 0x0000000Du;
   r3 = 0x00000001u;
@@ -9014,6 +10303,9 @@ LA0012730:
 LA0012740:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0012740u; goto bail; }
   left -= 8;
+  m9 = Span(r9 + 0x00000004u, 8u, true);
+  m14 = Span(r14 + 0x00000054u, 12u, false);
+  if (__builtin_expect(m9 != nullptr && m14 != nullptr, 1)) goto FA0012740;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
@@ -9027,6 +10319,16 @@ LA0012740:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001274Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001274Eu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012750u; goto leave; } }
+  goto LA0012750;
+FA0012740:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  r0 = Big32(m9 + 0);
+  PutBig32(m14 + 4, r0);
+  r0 = Big32(m9 + 4);
+  PutBig32(m14 + 8, r0);
   goto LA0012750;
 LA0012750:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0012750u; goto bail; }
@@ -9081,18 +10383,13 @@ LA0012776:
   goto LA0011EB0;
   }
 LA001277A:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001277Au; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0x00000000u > kShStackBytes - 20u, 0)) { npc = 0xA001277Au; goto bail; }
   left -= 7;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Au, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001277Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Cu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001277Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Eu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012780u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012780u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012782u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012782u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012784u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9105,12 +10402,10 @@ LA001277A:
   goto dispatch;
   }
 LA0012798:
-  if (__builtin_expect(left < 30, 0)) { npc = 0xA0012798u; goto bail; }
+  if (__builtin_expect(left < 30 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0012798u; goto bail; }
   left -= 30;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012798u, f);
-  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA001279Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001279Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA001279Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000034u;
@@ -9127,8 +10422,7 @@ LA0012798:
   r2 >>= 2;
   t = (r2 & 1) != 0; r2 >>= 1;
   r0 += r2;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00127B8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA00127BAu; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r2 = 0x1FFFFFFFu;
   r1 &= r2;
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00127BEu, f);
@@ -9147,10 +10441,9 @@ LA0012798:
   goto LA0011E1C;
   }
 LA00127D4:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA00127D4u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00127D4u; goto bail; }
   left -= 13;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127D4u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00127D6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r1;
@@ -9166,12 +10459,10 @@ LA00127D4:
   goto LA0011D60;
   }
 LA00127EE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00127EEu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00127EEu; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127EEu, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00127F0u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127F0u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00127F2u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9184,29 +10475,22 @@ LA00127EE:
   goto dispatch;
   }
 LA0012808:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012808u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA0012808u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012808u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001280Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA001280Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001280Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA001280Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001280Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA001280Eu; cd += 1;
-  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0012810u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012812u; goto leave; } }
+  { const uint32_t v = r6; r15 -= 4; s.stack[r15 / 4] = v; }
   goto LA0011D60;
   }
 LA0012812:
-  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012812u; goto bail; }
+  if (__builtin_expect(left < 22 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0012812u; goto bail; }
   left -= 22;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012812u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0012814u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012814u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012816u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012816u, f); r15 += 4; r3 = v; }
-  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0012818u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r6 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r3 = v; }
   { bool f = false; r0 = LoadL(r4, 4, 0xA0012818u, f);
   if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001281Au; goto leave; } }
   { const uint64_t p = uint64_t{r3} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -9231,8 +10515,7 @@ LA0012812:
   { bool f = false; r0 = LoadL(r6, 6, 0xA0012834u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012836u; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012838u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001283Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9320,6 +10603,8 @@ LA00128B4:
 LA00128B8:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00128B8u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00128B8;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00128B8u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00128BAu; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00128BAu, f);
@@ -9327,6 +10612,15 @@ LA00128B8:
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00128BEu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128C0u; goto leave; } }
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA00128CC;
+  goto LA00128C6;
+FA00128B8:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (!t) goto LA00128CC;
@@ -9339,25 +10633,23 @@ LA00128C6:
   goto LA0011C60;
   }
 LA00128CC:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00128CCu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00128CCu; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00128CCu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128CEu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r0 = 0xA0011F2Cu;
   {
   pr = 0xA00128D0u; cd += 1;
   goto LA0011F2C;
   }
 LA00128D4:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00128D4u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00128D4u; goto bail; }
   left -= 7;
   r0 = r14;
   r0 += 0x00000060u;
   r1 = 0x00000000u;
   { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA00128DAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128DCu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00128DCu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00128DEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9383,12 +10675,10 @@ LA0012920:
   r3 = 0x00000001u;
   goto LA0012922;
 LA0012922:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012922u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0012922u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012922u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012924u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA0012924u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012926u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
   r0 = 0x0000001Eu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00129C0;
@@ -9427,10 +10717,9 @@ LA0012940:
   goto LA0010C6E;
   }
 LA001294A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001294Au; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001294Au; goto bail; }
   left -= 4;
-  { bool f = false; r4 = LoadL(r15, 15, 0xA001294Au, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001294Cu; goto leave; } }
+  r4 = s.stack[r15 / 4];
   r0 = 0xA0010640u;
   {
   pr = 0xA001294Eu; cd += 1;
@@ -9539,11 +10828,10 @@ LA00129B6:
   r10 = r1;
   goto LA00129B8;
 LA00129B8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00129B8u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00129B8u; goto bail; }
   left -= 4;
   r15 += 0x00000004u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00129BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9570,10 +10858,9 @@ LA00129C0:
   goto LA00129B8;
   }
 LA00129C4:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00129C4u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00129C4u; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00129C4u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00129C6u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r4 = r8;
   r5 = r14;
   r6 = 0x0000000Eu;
@@ -9583,12 +10870,11 @@ LA00129C4:
   goto LA00106A2;
   }
 LA00129D2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00129D2u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00129D2u; goto bail; }
   left -= 5;
   r10 = r1;
   r11 = r2;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129D6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00129D8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9642,24 +10928,16 @@ LA00129EE:
   goto LA001056C;
   }
 LA00129F4:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00129F4u; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 32u, 0)) { npc = 0xA00129F4u; goto bail; }
   left -= 10;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F4u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00129F6u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F6u, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00129F8u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F8u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00129FAu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FAu, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00129FCu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FCu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00129FEu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FEu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012A00u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A00u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012A02u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A02u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012A04u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9679,24 +10957,16 @@ LA00129F4:
   goto dispatch;
   }
 LA0012A08:
-  if (__builtin_expect(left < 18, 0)) { npc = 0xA0012A08u; goto bail; }
+  if (__builtin_expect(left < 18 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0012A08u; goto bail; }
   left -= 18;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012A08u, f);
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0012A0Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012A0Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012A0Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012A0Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012A0Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012A0Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012A10u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012A10u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012A12u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012A12u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012A14u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012A14u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012A16u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012A16u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012A18u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r12 = r5;
   r14 = 0x80302000u;
@@ -9768,6 +11038,8 @@ LA0012A48:
 LA0012A6A:
   if (__builtin_expect(left < 40, 0)) { npc = 0xA0012A6Au; goto bail; }
   left -= 40;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012A6A;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012A6Au, f);
   if (__builtin_expect(f, 0)) { left += 39; npc = 0xA0012A6Cu; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 4u, 14, 0xA0012A6Cu, f);
@@ -9818,6 +11090,49 @@ LA0012A6A:
   pr = 0xA0012AB6u; cd += 1;
   goto LA0010A4E;
   }
+FA0012A6A:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r2 = Big32(m14 + 8);
+  r3 = Big32(m14 + 12);
+  r0 <<= 2;
+  r0 <<= 2;
+  r4 = r1;
+  r4 >>= 16;
+  r4 >>= 8;
+  r4 >>= 2;
+  r4 >>= 2;
+  r0 |= r4;
+  r1 <<= 2;
+  r1 <<= 2;
+  r4 = r2;
+  r4 >>= 16;
+  r4 >>= 8;
+  r4 >>= 2;
+  r4 >>= 2;
+  r1 |= r4;
+  r2 <<= 2;
+  r2 <<= 2;
+  r4 = r3;
+  r4 >>= 16;
+  r4 >>= 8;
+  r4 >>= 2;
+  r4 >>= 2;
+  r2 |= r4;
+  r3 <<= 2;
+  r3 <<= 2;
+  r5 = r14;
+  r5 += 0x00000010u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r3);
+  r4 = r5;
+  r0 = 0xA0010A4Eu;
+  {
+  pr = 0xA0012AB6u; cd += 1;
+  goto LA0010A4E;
+  }
 LA0012ABA:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0012ABAu; goto bail; }
   left -= 8;
@@ -9834,6 +11149,8 @@ LA0012ABA:
 LA0012ACA:
   if (__builtin_expect(left < 10, 0)) { npc = 0xA0012ACAu; goto bail; }
   left -= 10;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012ACA;
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; StoreL(r4, r3, 4, 0xA0012ACEu, f);
@@ -9849,9 +11166,24 @@ LA0012ACA:
   pr = 0xA0012ADAu; cd += 1;
   goto LA0011D60;
   }
+FA0012ACA:
+  r4 = r14;
+  r4 += 0x00000034u;
+  PutBig32(m14 + 0, r3);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r1);
+  r5 = 0xA0011ABCu;
+  r6 = r14;
+  r6 += 0x00000030u;
+  {
+  pr = 0xA0012ADAu; cd += 1;
+  goto LA0011D60;
+  }
 LA0012ADE:
-  if (__builtin_expect(left < 35, 0)) { npc = 0xA0012ADEu; goto bail; }
+  if (__builtin_expect(left < 35 || r15 + 0xFFFFFFECu > kShStackBytes - 20u, 0)) { npc = 0xA0012ADEu; goto bail; }
   left -= 35;
+  m14 = Span(r14 + 0x00000030u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012ADE;
   r0 = r14;
   r0 += 0x00000030u;
   r7 = 0x00000011u;
@@ -9886,20 +11218,53 @@ LA0012ADE:
   r0 += 0x00000034u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA0012B10u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012B12u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B12u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012B14u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0012B14u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B16u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B16u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012B18u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA0012B18u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012B1Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B1Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012B1Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012B1Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B1Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012B1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012B20u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  {
+  pr = 0xA0012B20u; cd += 1;
+  goto LA00129C4;
+  }
+FA0012ADE:
+  r0 = r14;
+  r0 += 0x00000030u;
+  r7 = 0x00000011u;
+  r6 = 0xFFFFFFF1u;
+  r1 = Big32(m14 + 0);
+  r1 = Shld(r1, r7);
+  r2 = Big32(m14 + 4);
+  r3 = r2;
+  r3 = Shld(r3, r6);
+  r1 |= r3;
+  PutBig32(m14 + 4, r1);
+  r2 = Shld(r2, r7);
+  r3 = Big32(m14 + 8);
+  r4 = r3;
+  r4 = Shld(r4, r6);
+  r2 |= r4;
+  PutBig32(m14 + 8, r2);
+  r3 = Shld(r3, r7);
+  r4 = Big32(m14 + 12);
+  r4 = Shld(r4, r6);
+  r3 |= r4;
+  PutBig32(m14 + 12, r3);
+  r10 += 0x00000001u;
+  r0 = r14;
+  r0 += 0x00000034u;
+  r1 = Big32(m14 + 4);
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  r1 = Big32(m14 + 8);
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  r1 = Big32(m14 + 12);
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA0012B20u; cd += 1;
   goto LA00129C4;
@@ -9911,10 +11276,9 @@ LA0012B24:
   if (t) goto LA0012B34;
   goto LA0012B28;
 LA0012B28:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B28u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0012B28u; goto bail; }
   left -= 4;
-  { bool f = false; r1 = LoadL(r15, 15, 0xA0012B28u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B2Au; goto leave; } }
+  r1 = s.stack[r15 / 4];
   r15 += 0x00000014u;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012A38;
@@ -9935,12 +11299,22 @@ LA0012B34:
 LA0012B38:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0012B38u; goto bail; }
   left -= 6;
+  m8 = Span(r8 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012B38;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012B38u, f));
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012B3Au; goto leave; } }
   r1 = 0x00005000u;
   r0 -= r1;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012B3Eu, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012B40u; goto leave; } }
+  t = (r13 & r13) == 0;
+  if (t) goto LA0012B46;
+  goto LA0012B44;
+FA0012B38:
+  r0 = Sext16((uint32_t{(m8 + 0)[0]} << 8) | (m8 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 -= r1;
+  { const uint32_t v = r0; (m8 + 0)[0] = static_cast<uint8_t>(v >> 8); (m8 + 0)[1] = static_cast<uint8_t>(v); }
   t = (r13 & r13) == 0;
   if (t) goto LA0012B46;
   goto LA0012B44;
@@ -9961,6 +11335,8 @@ LA0012B46:
 LA0012B4E:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0012B4Eu; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012B4E;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0012B4Eu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B50u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0012B50u, f);
@@ -9968,6 +11344,16 @@ LA0012B4E:
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA0012B54u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012B56u; goto leave; } }
+  r0 |= r1;
+  r0 |= r10;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0012B64;
+  goto LA0012B5E;
+FA0012B4E:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
   r0 |= r1;
   r0 |= r10;
   t = (r0 & r0) == 0;
@@ -9990,24 +11376,21 @@ LA0012B64:
   goto LA0012898;
   }
 LA0012B6C:
-  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012B6Cu; goto bail; }
+  if (__builtin_expect(left < 22 || r15 + 0x00000000u > kShStackBytes - 20u, 0)) { npc = 0xA0012B6Cu; goto bail; }
   left -= 22;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Cu, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0012B6Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Eu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012B70u; goto leave; } }
+  m14 = Span(r14 + 0x00000034u, 48u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012B6C;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
   r4 = r14;
   r4 += 0x00000034u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B74u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0012B76u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012B76u, f);
   if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012B78u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B78u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012B7Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012B7Au, f);
   if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012B7Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B7Cu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012B7Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4, r0, 4, 0xA0012B7Eu, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012B80u; goto leave; } }
   r0 = r14;
@@ -10017,6 +11400,31 @@ LA0012B6C:
   r10 += r1;
   { bool f = false; r1 = LoadL(r0 + 16u, 0, 0xA0012B88u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B8Au; goto leave; } }
+  r11 ^= r1;
+  r5 = r14;
+  r5 += 0x00000054u;
+  r6 = r14;
+  r6 += 0x00000020u;
+  {
+  pr = 0xA0012B94u; cd += 1;
+  goto LA001288C;
+  }
+FA0012B6C:
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  r4 = r14;
+  r4 += 0x00000034u;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  PutBig32(m14 + 8, r0);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  PutBig32(m14 + 4, r0);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  PutBig32(m14 + 0, r0);
+  r0 = r14;
+  r0 += 0x00000050u;
+  r1 = Big32(m14 + 28);
+  r10 += r1;
+  r1 = Big32(m14 + 44);
   r11 ^= r1;
   r5 = r14;
   r5 += 0x00000054u;
@@ -10081,6 +11489,8 @@ LA0012BBA:
 LA0012BC2:
   if (__builtin_expect(left < 26, 0)) { npc = 0xA0012BC2u; goto bail; }
   left -= 26;
+  m5 = Span(r5 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA0012BC2;
   { bool f = false; r3 = LoadL(r5 + 12u, 5, 0xA0012BC2u, f);
   if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0012BC4u; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -10115,9 +11525,40 @@ LA0012BC2:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012BF6u; goto leave; } }
   goto LA00123C8;
   }
+FA0012BC2:
+  r3 = Big32(m5 + 8);
+  { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r7 = mach;
+  r3 = Big32(m5 + 4);
+  { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r3 = macl;
+  t = false;
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r7 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r7, s = a + r0, r = s + (t ? 1 : 0); r7 = r; t = a > s || s > r; }
+  r2 = Big32(m5 + 0);
+  { const uint64_t p = uint64_t{r6} * r2; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r2 = macl;
+  t = false;
+  { const uint32_t a = r2, s = a + r7, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  r7 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r7, s = a + r0, r = s + (t ? 1 : 0); r7 = r; t = a > s || s > r; }
+  macl = r6 * r4;
+  r1 = macl;
+  r1 += r7;
+  PutBig32(m5 + 0, r1);
+  PutBig32(m5 + 4, r2);
+  {
+  PutBig32(m5 + 8, r3);
+  goto LA00123C8;
+  }
 LA0012BF6:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA0012BF6u; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000020u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012BF6;
   r5 = r14;
   r5 += 0x00000020u;
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0012BFAu, f);
@@ -10132,6 +11573,21 @@ LA0012BF6:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012C04u; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0012C04u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012C06u; goto leave; } }
+  r5 += 0x00000004u;
+  r1 = r10;
+  {
+  pr = 0xA0012C0Au; cd += 1;
+  goto LA0012266;
+  }
+FA0012BF6:
+  r5 = r14;
+  r5 += 0x00000020u;
+  r0 = Big32(m14 + 8);
+  PutBig32(m14 + 12, r0);
+  r0 = Big32(m14 + 4);
+  PutBig32(m14 + 8, r0);
+  r0 = Big32(m14 + 0);
+  PutBig32(m14 + 4, r0);
   r5 += 0x00000004u;
   r1 = r10;
   {
@@ -10300,24 +11756,16 @@ LA0012CE0:
   goto LA0012CE4;
   }
 LA0012CE4:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0012CE4u; goto bail; }
+  if (__builtin_expect(left < 14 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0012CE4u; goto bail; }
   left -= 14;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012CE4u, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012CE6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012CE6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012CE8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012CE8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012CEAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012CEAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012CECu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012CECu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012CEEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012CEEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012CF0u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012CF0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012CF2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012CF2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012CF4u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10369,24 +11817,30 @@ LA0012D18:
   if (!t) goto LA0012D8E;
   goto LA0012D1C;
 LA0012D1C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D1Cu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0012D1Cu; goto bail; }
   left -= 4;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012D1Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D1Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012D1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012D20u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   t = (r11 & r11) == 0;
   if (t) goto LA0012D2C;
   goto LA0012D24;
 LA0012D24:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D24u; goto bail; }
   left -= 4;
+  m8 = Span(r8 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012D24;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D24u, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D26u; goto leave; } }
   r1 = 0x00005000u;
   r0 -= r1;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012D2Au, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012D2Cu; goto leave; } }
+  goto LA0012D2C;
+FA0012D24:
+  r0 = Sext16((uint32_t{(m8 + 0)[0]} << 8) | (m8 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 -= r1;
+  { const uint32_t v = r0; (m8 + 0)[0] = static_cast<uint8_t>(v >> 8); (m8 + 0)[1] = static_cast<uint8_t>(v); }
   goto LA0012D2C;
 LA0012D2C:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D2Cu; goto bail; }
@@ -10398,6 +11852,8 @@ LA0012D2C:
 LA0012D32:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA0012D32u; goto bail; }
   left -= 12;
+  m8 = Span(r8 + 0x00000000u, 14u, true);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012D32;
   r4 = 0x80302060u;
   { bool f = false; r0 = LoadL(r8, 8, 0xA0012D34u, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012D36u; goto leave; } }
@@ -10413,6 +11869,24 @@ LA0012D32:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012D40u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D40u, f));
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012D42u; goto leave; } }
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D42u, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D44u; goto leave; } }
+  r1 = 0xA0014438u;
+  {
+  goto LA0014438;
+  }
+FA0012D32:
+  r4 = 0x80302060u;
+  r0 = Big32(m8 + 0);
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012D36u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012D38u; goto leave; } }
+  r0 = Big32(m8 + 4);
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012D3Au, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012D3Cu; goto leave; } }
+  r0 = Big32(m8 + 8);
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012D3Eu, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012D40u; goto leave; } }
+  r0 = Sext16((uint32_t{(m8 + 12)[0]} << 8) | (m8 + 12)[1]);
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D42u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D44u; goto leave; } }
   r1 = 0xA0014438u;
@@ -10456,24 +11930,30 @@ LA0012D60:
   goto LA0012504;
   }
 LA0012D72:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D72u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0012D72u; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D72u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D74u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D74u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012D76u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   t = (r0 & r0) == 0;
   if (t) goto LA0012D82;
   goto LA0012D7A;
 LA0012D7A:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D7Au; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0012D7A;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0012D7Au, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D7Cu; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D80u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012D82u; goto leave; } }
+  goto LA0012D82;
+FA0012D7A:
+  r0 = Sext16((uint32_t{(m4 + 0)[0]} << 8) | (m4 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 += r1;
+  { const uint32_t v = r0; (m4 + 0)[0] = static_cast<uint8_t>(v >> 8); (m4 + 0)[1] = static_cast<uint8_t>(v); }
   goto LA0012D82;
 LA0012D82:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D82u; goto bail; }
@@ -10514,24 +11994,16 @@ LA0012DE4:
   goto LA0013250;
   }
 LA0012DF4:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0012DF4u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0012DF4u; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012DF4u, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012DF6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012DF6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012DF8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012DF8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012DFAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012DFAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012DFCu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012DFCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012DFEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012DFEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012E00u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012E00u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012E02u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012E02u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012E04u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10576,6 +12048,8 @@ LA0012E24:
 LA0012E2A:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA0012E2Au; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000054u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012E2A;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
@@ -10588,6 +12062,21 @@ LA0012E2A:
   r0 = t ? 1 : 0;
   { bool f = false; StoreL(r4, r0, 4, 0xA0012E3Au, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012E3Cu; goto leave; } }
+  r10 = 0x00000000u;
+  {
+  r5 = r4;
+  goto LA0012EEC;
+  }
+FA0012E2A:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  r0 = r9;
+  t = r0 == 0x00000001u;
+  r0 = t ? 1 : 0;
+  PutBig32(m14 + 0, r0);
   r10 = 0x00000000u;
   {
   r5 = r4;
@@ -10668,6 +12157,8 @@ LA0012E88:
 LA0012E90:
   if (__builtin_expect(left < 19, 0)) { npc = 0xA0012E90u; goto bail; }
   left -= 19;
+  m14 = Span(r14 + 0x00000044u, 28u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012E90;
   r0 = r14;
   r0 += 0x00000044u;
   r1 = r14;
@@ -10684,6 +12175,28 @@ LA0012E90:
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012EA2u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0012EA2u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012EA4u; goto leave; } }
+  r4 = 0xA0010094u;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r6 = 0x00000006u;
+  r3 = 0x00000000u;
+  r7 = 0x00000018u;
+  r0 = 0xA0011E1Cu;
+  {
+  pr = 0xA0012EB2u; cd += 1;
+  goto LA0011E1C;
+  }
+FA0012E90:
+  r0 = r14;
+  r0 += 0x00000044u;
+  r1 = r14;
+  r1 += 0x00000054u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 16, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 20, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 24, r2);
   r4 = 0xA0010094u;
   r5 = r14;
   r5 += 0x00000034u;
@@ -10827,6 +12340,8 @@ LA0012F46:
 LA0012F4E:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0012F4Eu; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000050u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012F4E;
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; r10 = LoadL(r0, 0, 0xA0012F52u, f);
@@ -10845,6 +12360,23 @@ LA0012F4E:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012F62u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0012F62u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012F64u; goto leave; } }
+  r4 = r1;
+  {
+  pr = 0xA0012F66u; cd += 1;
+  goto LA00138C0;
+  }
+FA0012F4E:
+  r0 = r14;
+  r0 += 0x00000050u;
+  r10 = Big32(m14 + 0);
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 20, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 24, r2);
+  r2 = Big32(m14 + 12);
+  PutBig32(m14 + 28, r2);
   r4 = r1;
   {
   pr = 0xA0012F66u; cd += 1;
@@ -10881,6 +12413,8 @@ LA0012F7A:
 LA0012F84:
   if (__builtin_expect(left < 17, 0)) { npc = 0xA0012F84u; goto bail; }
   left -= 17;
+  m14 = Span(r14 + 0x00000000u, 48u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012F84;
   r13 = r1;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012F86u, f);
   if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012F88u; goto leave; } }
@@ -10900,6 +12434,26 @@ LA0012F84:
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F98u; goto leave; } }
   { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F98u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F9Au; goto leave; } }
+  r5 = r14;
+  r5 += 0x00000054u;
+  r1 = r10;
+  r1 = 0u - r1;
+  {
+  pr = 0xA0012FA2u; cd += 1;
+  goto LA0012266;
+  }
+FA0012F84:
+  r13 = r1;
+  r0 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r4 = Big32(m14 + 12);
+  r5 = r14;
+  r5 += 0x00000020u;
+  PutBig32(m14 + 32, r0);
+  PutBig32(m14 + 36, r2);
+  PutBig32(m14 + 40, r3);
+  PutBig32(m14 + 44, r4);
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r10;
@@ -11114,6 +12668,8 @@ LA0013072:
 LA0013078:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0013078u; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000064u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013078;
   r5 = r14;
   r5 += 0x00000064u;
   r0 = 0x00000001u;
@@ -11125,6 +12681,17 @@ LA0013078:
   {
   { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013086u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013088u; goto leave; } }
+  goto LA0013088;
+  }
+FA0013078:
+  r5 = r14;
+  r5 += 0x00000064u;
+  r0 = 0x00000001u;
+  PutBig32(m14 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  {
+  PutBig32(m14 + 8, r0);
   goto LA0013088;
   }
 LA0013088:
@@ -11146,6 +12713,8 @@ LA0013092:
 LA001309C:
   if (__builtin_expect(left < 10, 0)) { npc = 0xA001309Cu; goto bail; }
   left -= 10;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001309C;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001309Cu, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001309Eu; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Eu, f);
@@ -11165,6 +12734,29 @@ LA001309C:
   if (top) { gShState.halt = 1; } else { cd -= 1; }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AEu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00130B0u; goto leave; } }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012F72u: goto LA0012F72;
+    case 0xA0012F7Au: goto LA0012F7A;
+    case 0xA0013698u: goto LA0013698;
+  }
+  goto dispatch;
+  }
+FA001309C:
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  t = (r1 & 1) != 0; r1 >>= 1;
+  { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 8, r3);
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -11310,6 +12902,9 @@ LA001320C:
 LA0013210:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0013210u; goto bail; }
   left -= 7;
+  m5 = Span(r5 + 0x00000000u, 12u, false);
+  m6 = Span(r6 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m5 != nullptr && m6 != nullptr, 1)) goto FA0013210;
   { bool f = false; r0 = LoadL(r6, 6, 0xA0013210u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013212u; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA0013212u, f);
@@ -11334,6 +12929,25 @@ LA0013210:
   }
   goto dispatch;
   }
+FA0013210:
+  r0 = Big32(m6 + 0);
+  PutBig32(m5 + 0, r0);
+  r0 = Big32(m6 + 4);
+  PutBig32(m5 + 4, r0);
+  r0 = Big32(m6 + 8);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m5 + 8, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001345Cu: goto LA001345C;
+    case 0xA0013474u: goto LA0013474;
+  }
+  goto dispatch;
+  }
 LA0013244:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0013244u; goto bail; }
   left -= 3;
@@ -11343,24 +12957,16 @@ LA0013244:
   goto LA0013250;
   }
 LA0013250:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013250u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0013250u; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013250u, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013252u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013252u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013254u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013254u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013256u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013256u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013258u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013258u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001325Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001325Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001325Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001325Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001325Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001325Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013260u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r0 = r5;
@@ -11422,6 +13028,8 @@ LA0013286:
 LA001328E:
   if (__builtin_expect(left < 11, 0)) { npc = 0xA001328Eu; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA001328E;
   r10 = 0x00000000u;
   r11 = 0x00000000u;
   r4 = r14;
@@ -11434,6 +13042,20 @@ LA001328E:
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001329Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001329Eu, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00132A0u; goto leave; } }
+  {
+  r5 = r4;
+  goto LA0013556;
+  }
+FA001328E:
+  r10 = 0x00000000u;
+  r11 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000044u;
+  r0 = 0x00000001u;
+  PutBig32(m14 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
   {
   r5 = r4;
   goto LA0013556;
@@ -11522,19 +13144,17 @@ LA00132E6:
   goto LA00132F4;
   }
 LA00132F4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132F4u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00132F4u; goto bail; }
   left -= 3;
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00132F4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00132F6u; goto leave; } }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA00132F6u; cd += 1;
   goto LA0013848;
   }
 LA00132FA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132FAu; goto bail; }
+  if (__builtin_expect(left < 2 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00132FAu; goto bail; }
   left -= 2;
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA00132FAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00132FCu; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   r2 = r0;
   goto LA00132FE;
 LA00132FE:
@@ -11552,19 +13172,17 @@ LA0013302:
   goto LA00132FE;
   }
 LA0013308:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013308u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0013308u; goto bail; }
   left -= 4;
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0013308u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001330Au; goto leave; } }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
   r11 = 0x00000000u;
   t = (r2 & r2) == 0;
   if (!t) goto LA0013316;
   goto LA0013310;
 LA0013310:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013310u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013310u; goto bail; }
   left -= 3;
-  { bool f = false; r0 = LoadL(r15 + 4u, 15, 0xA0013310u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013312u; goto leave; } }
+  r0 = s.stack[(r15 + 4u) / 4];
   {
   goto LA001331C;
   }
@@ -11577,12 +13195,10 @@ LA0013316:
   goto LA0012922;
   }
 LA001331C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001331Cu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA001331Cu; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Cu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001331Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Eu, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013320u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA0013344;
   goto LA0013324;
@@ -11634,10 +13250,9 @@ LA0013346:
   r12 = 0x00000000u;
   goto LA0013348;
 LA0013348:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013348u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013348u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013348u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001334Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
   r0 = r9;
   r4 = 0xA00116D8u;
   r5 = 0xA00116F4u;
@@ -11732,10 +13347,11 @@ LA001339E:
   goto LA0013848;
   }
 LA00133A4:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA00133A4u; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00133A4u; goto bail; }
   left -= 11;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00133A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00133A6u; goto leave; } }
+  m14 = Span(r14 + 0x00000028u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00133A4;
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r4 += 0x00000024u;
   r0 = 0x00000000u;
@@ -11747,6 +13363,19 @@ LA00133A4:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00133B2u; goto leave; } }
   { bool f = false; StoreL(r4 + 16u, r0, 4, 0xA00133B2u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00133B4u; goto leave; } }
+  r0 = r1;
+  t = r0 == 0x00000001u;
+  if (t) goto LA00133CC;
+  goto LA00133BA;
+FA00133A4:
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
+  r4 = r14;
+  r4 += 0x00000024u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
   r0 = r1;
   t = r0 == 0x00000001u;
   if (t) goto LA00133CC;
@@ -11771,10 +13400,9 @@ LA00133C8:
   goto LA001370C;
   }
 LA00133CC:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00133CCu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00133CCu; goto bail; }
   left -= 10;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00133CCu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00133CEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00133D2u, f);
@@ -11808,6 +13436,9 @@ LA00133E0:
 LA00133F8:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA00133F8u; goto bail; }
   left -= 13;
+  m4 = Span(r4 + 0xFFFFFFFCu, 4u, false);
+  m5 = Span(r5 + 0xFFFFFFFCu, 4u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA00133F8;
   r5 += 0xFFFFFFFCu;
   r4 += 0xFFFFFFFCu;
   { bool f = false; r1 = LoadL(r5, 5, 0xA00133FCu, f);
@@ -11823,6 +13454,23 @@ LA00133F8:
   { const bool taken = !t;
   { bool f = false; StoreL(r4, r1, 4, 0xA0013410u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013412u; goto leave; } }
+  if (taken) goto LA00133F8;
+  goto LA0013412;
+  }
+FA00133F8:
+  r5 += 0xFFFFFFFCu;
+  r4 += 0xFFFFFFFCu;
+  r1 = Big32(m5 + 0);
+  { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r1 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r2, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r2 = mach;
+  r0 = t ? 1 : 0;
+  r2 += r0;
+  r3 -= 1; t = r3 == 0;
+  { const bool taken = !t;
+  PutBig32(m4 + 0, r1);
   if (taken) goto LA00133F8;
   goto LA0013412;
   }
@@ -11966,6 +13614,8 @@ LA0013474:
 LA0013478:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA0013478u; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000034u, 60u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013478;
   r0 = r14;
   r0 += 0x00000034u;
   r1 = r14;
@@ -11986,15 +13636,27 @@ LA0013478:
   r10 = 0x00000000u;
   goto LA00134D6;
   }
+FA0013478:
+  r0 = r14;
+  r0 += 0x00000034u;
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 48, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 52, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 56, r2);
+  {
+  r10 = 0x00000000u;
+  goto LA00134D6;
+  }
 LA0013490:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0013490u; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0013490u; goto bail; }
   left -= 10;
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0013490u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013492u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0013492u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013494u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013494u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013496u; goto leave; } }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r6; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -12005,12 +13667,11 @@ LA0013490:
   goto LA00121C8;
   }
 LA00134A4:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134A4u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00134A4u; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134A8u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00134AAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   r6 = r14;
   r6 += 0x00000060u;
   r0 = 0xA0011D60u;
@@ -12019,10 +13680,9 @@ LA00134A4:
   goto LA0011D60;
   }
 LA00134B4:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA00134B4u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00134B4u; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134B4u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00134B6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r6 = v; }
   r4 = r14;
   r1 = r10;
   r10 += r6;
@@ -12034,12 +13694,11 @@ LA00134B4:
   goto LA00121C8;
   }
 LA00134C6:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134C6u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00134C6u; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134CAu, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00134CCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   r6 = r14;
   r6 += 0x00000030u;
   r0 = 0xA0011D60u;
@@ -12200,12 +13859,13 @@ LA001356C:
   r3 = r0;
   goto LA001357C;
 LA001357C:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001357Cu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001357Cu; goto bail; }
   left -= 10;
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA001357C;
   r2 -= r3;
   r10 = r2;
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013580u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013582u; goto leave; } }
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = LoadL(r5, 5, 0xA0013582u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013584u; goto leave; } }
   { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0013584u, f);
@@ -12213,6 +13873,18 @@ LA001357C:
   r0 |= r1;
   { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0013588u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001358Au; goto leave; } }
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (t) goto LA00135AC;
+  goto LA0013590;
+FA001357C:
+  r2 -= r3;
+  r10 = r2;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  r0 = Big32(m5 + 0);
+  r1 = Big32(m5 + 4);
+  r0 |= r1;
+  r1 = Big32(m5 + 8);
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA00135AC;
@@ -12226,10 +13898,9 @@ LA0013590:
   goto LA00138C0;
   }
 LA0013596:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013596u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013596u; goto bail; }
   left -= 8;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013596u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013598u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   r5 = r14;
   r5 += 0x00000054u;
   r6 = r14;
@@ -12261,6 +13932,8 @@ LA00135AC:
 LA00135B8:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA00135B8u; goto bail; }
   left -= 5;
+  m8 = Span(r8 + 0x00000000u, 14u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA00135B8;
   r0 = 0xFFFFFFF0u;
   { bool f = false; WriteB(r8, r0, 8, 0xA00135BAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00135BCu; goto leave; } }
@@ -12270,25 +13943,25 @@ LA00135B8:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00135C2u; goto leave; } }
   goto LA00129F4;
   }
+FA00135B8:
+  r0 = 0xFFFFFFF0u;
+  (m8 + 0)[0] = static_cast<uint8_t>(r0);
+  r0 = 0x0000002Cu;
+  {
+  { const uint32_t v = r0; (m8 + 12)[0] = static_cast<uint8_t>(v >> 8); (m8 + 12)[1] = static_cast<uint8_t>(v); }
+  goto LA00129F4;
+  }
 LA0013620:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013620u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0013620u; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013620u, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013622u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013622u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013624u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013624u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013626u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013626u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013628u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013628u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001362Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001362Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001362Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001362Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001362Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001362Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013630u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -12322,12 +13995,10 @@ LA0013646:
   if (t) goto LA00136C6;
   goto LA001364C;
 LA001364C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001364Cu; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA001364Cu; goto bail; }
   left -= 6;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001364Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001364Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001364Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013650u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   r11 = 0x00000001u;
   r0 = 0xA0012920u;
   {
@@ -12350,6 +14021,8 @@ LA0013658:
 LA0013668:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0013668u; goto bail; }
   left -= 9;
+  m8 = Span(r8 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0013668;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0013668u, f));
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001366Au; goto leave; } }
   r1 = 0x00000FFFu;
@@ -12363,11 +14036,22 @@ LA0013668:
   pr = 0xA0013676u; cd += 1;
   goto LA0010B68;
   }
+FA0013668:
+  r0 = Sext16((uint32_t{(m8 + 0)[0]} << 8) | (m8 + 0)[1]);
+  r1 = 0x00000FFFu;
+  r0 &= r1;
+  { const uint32_t v = r0; (m8 + 0)[0] = static_cast<uint8_t>(v >> 8); (m8 + 0)[1] = static_cast<uint8_t>(v); }
+  r4 = r8;
+  r5 = 0x80302060u;
+  r0 = 0xA0010B68u;
+  {
+  pr = 0xA0013676u; cd += 1;
+  goto LA0010B68;
+  }
 LA001367A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001367Au; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA001367Au; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA001367Au, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001367Cu; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = r4;
   r0 = 0xA0010264u;
   {
@@ -12375,10 +14059,9 @@ LA001367A:
   goto LA0010264;
   }
 LA0013684:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013684u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013684u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013684u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013686u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r3 = 0x0000000Au;
   r0 = 0xA0011F2Cu;
   {
@@ -12396,10 +14079,9 @@ LA001368E:
   goto LA001309C;
   }
 LA0013698:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013698u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013698u; goto bail; }
   left -= 9;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013698u, f);
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001369Au; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = r14;
   r5 += 0x00000054u;
   r0 = 0x00000050u;
@@ -12412,24 +14094,30 @@ LA0013698:
   goto LA0012504;
   }
 LA00136AA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00136AAu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00136AAu; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136AAu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00136ACu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136ACu, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00136AEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   t = (r0 & r0) == 0;
   if (t) goto LA00136BA;
   goto LA00136B2;
 LA00136B2:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA00136B2u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00136B2;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00136B2u, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00136B4u; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA00136B8u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00136BAu; goto leave; } }
+  goto LA00136BA;
+FA00136B2:
+  r0 = Sext16((uint32_t{(m4 + 0)[0]} << 8) | (m4 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 += r1;
+  { const uint32_t v = r0; (m4 + 0)[0] = static_cast<uint8_t>(v >> 8); (m4 + 0)[1] = static_cast<uint8_t>(v); }
   goto LA00136BA;
 LA00136BA:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA00136BAu; goto bail; }
@@ -12465,6 +14153,8 @@ LA00136D0:
 LA001370C:
   if (__builtin_expect(left < 33, 0)) { npc = 0xA001370Cu; goto bail; }
   left -= 33;
+  m14 = Span(r14 + 0x00000018u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA001370C;
   r5 = r14;
   r5 += 0x00000018u;
   { bool f = false; r1 = LoadL(r5, 5, 0xA0013710u, f);
@@ -12518,6 +14208,51 @@ LA001370C:
   }
   goto dispatch;
   }
+FA001370C:
+  r5 = r14;
+  r5 += 0x00000018u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r0 = 0x00000011u;
+  r1 = Shld(r1, r0);
+  r3 = r2;
+  r3 = Shld(r3, r0);
+  r0 = 0xFFFFFFF1u;
+  r2 = Shld(r2, r0);
+  r1 |= r2;
+  r4 = r14;
+  r4 += 0x00000024u;
+  r2 = Big32(m14 + 16);
+  r0 = r2;
+  r0 >>= 2;
+  r2 -= r0;
+  r5 = 0xFFFFFFFBu;
+  r0 = Shld(r0, r5);
+  r2 -= r0;
+  t = false;
+  { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  PutBig32(m14 + 28, r3);
+  PutBig32(m14 + 24, r1);
+  r1 = Big32(m14 + 20);
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  PutBig32(m14 + 20, r1);
+  r1 = Big32(m14 + 16);
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m14 + 16, r1);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011C86u: goto LA0011C86;
+    case 0xA00133CCu: goto LA00133CC;
+  }
+  goto dispatch;
+  }
 LA0013750:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0013750u; goto bail; }
   left -= 3;
@@ -12542,14 +14277,11 @@ LA001383C:
   goto LA001419E;
   }
 LA0013848:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013848u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0013848u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013848u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001384Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001384Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001384Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001384Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001384Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = 0x00000000u;
   r9 = 0x00000001u;
   goto LA0013852;
@@ -12638,17 +14370,14 @@ LA00138AE:
   r1 = 0x00000000u;
   goto LA00138B0;
 LA00138B0:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138B0u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA00138B0u; goto bail; }
   left -= 8;
   r10 = r1;
   r1 = r2;
   r0 = r8;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B6u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00138B8u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B8u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00138BAu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00138BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12662,14 +14391,13 @@ LA00138B0:
   goto dispatch;
   }
 LA00138C0:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138C0u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA00138C0u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00138C0u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00138C2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00138C2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00138C4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00138C4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00138C6u; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00138C0;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00138C8u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00138CAu; goto leave; } }
@@ -12677,6 +14405,16 @@ LA00138C0:
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00138CCu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00138CCu, f);
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00138CEu; goto leave; } }
+  r8 = 0x00000000u;
+  goto LA00138D0;
+FA00138C0:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
+  r14 = 0x80302000u;
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
   r8 = 0x00000000u;
   goto LA00138D0;
 LA00138D0:
@@ -12715,6 +14453,8 @@ LA00138E4:
 LA00138EE:
   if (__builtin_expect(left < 24, 0)) { npc = 0xA00138EEu; goto bail; }
   left -= 24;
+  m14 = Span(r14 + 0x00000024u, 60u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00138EE;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; StoreL(r4, r1, 4, 0xA00138F2u, f);
@@ -12747,11 +14487,37 @@ LA00138EE:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001391Cu; goto leave; } }
   r0 = 0x00000004u;
   goto LA001391E;
+FA00138EE:
+  r4 = r14;
+  r4 += 0x00000024u;
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
+  r0 = r2;
+  r0 >>= 16;
+  r0 >>= 8;
+  r0 >>= 2;
+  r0 >>= 2;
+  r1 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r1;
+  r0 <<= 2;
+  r1 = 0xA00120F4u;
+  r1 += r0;
+  { bool f = false; r1 = LoadL(r1, 1, 0xA001390Eu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013910u; goto leave; } }
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 48, r0);
+  PutBig32(m14 + 52, r1);
+  PutBig32(m14 + 56, r0);
+  r0 = 0x00000004u;
+  goto LA001391E;
 LA001391E:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001391Eu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001391Eu; goto bail; }
   left -= 10;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001391Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013920u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -12789,16 +14555,17 @@ LA001393E:
   goto LA0011D60;
   }
 LA0013950:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013950u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013950u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013950u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013952u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r0 -= 1; t = r0 == 0;
   if (!t) goto LA001391E;
   goto LA0013956;
 LA0013956:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0013956u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000054u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013956;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001395Au, f);
@@ -12807,6 +14574,13 @@ LA0013956:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001395Eu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001395Eu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013960u; goto leave; } }
+  goto LA0013960;
+FA0013956:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
   goto LA0013960;
 LA0013960:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0013960u; goto bail; }
@@ -12841,20 +14615,45 @@ LA0013972:
   goto LA001396E;
   }
 LA001397C:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001397Cu; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA001397Cu; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001397C;
   { bool f = false; StoreL(r4, r1, 4, 0xA001397Cu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001397Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA001397Eu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013980u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0013980u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013982u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013982u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013984u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013984u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013986u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013986u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013988u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00125F6u: goto LA00125F6;
+    case 0xA0012ED6u: goto LA0012ED6;
+    case 0xA0012F6Au: goto LA0012F6A;
+    case 0xA001303Eu: goto LA001303E;
+    case 0xA0013596u: goto LA0013596;
+    case 0xA0013B0Cu: goto LA0013B0C;
+    case 0xA0013C50u: goto LA0013C50;
+    case 0xA001420Au: goto LA001420A;
+    case 0xA0014332u: goto LA0014332;
+  }
+  goto dispatch;
+  }
+FA001397C:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12875,10 +14674,9 @@ LA001397C:
   goto dispatch;
   }
 LA0013998:
-  if (__builtin_expect(left < 18, 0)) { npc = 0xA0013998u; goto bail; }
+  if (__builtin_expect(left < 18 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0013998u; goto bail; }
   left -= 18;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013998u, f);
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA001399Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r4; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r6 = mach;
@@ -12909,12 +14707,11 @@ LA00139BC:
   goto LA0010640;
   }
 LA00139C6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00139C6u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00139C6u; goto bail; }
   left -= 5;
   r6 <<= 16;
   r0 |= r6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00139CAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00139CCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12930,6 +14727,9 @@ LA00139C6:
 LA00139E8:
   if (__builtin_expect(left < 31, 0)) { npc = 0xA00139E8u; goto bail; }
   left -= 31;
+  m4 = Span(r4 + 0x00000004u, 12u, false);
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m4 != nullptr && m14 != nullptr, 1)) goto FA00139E8;
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00139E8u, f);
   if (__builtin_expect(f, 0)) { left += 30; npc = 0xA00139EAu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00139EAu, f);
@@ -12970,9 +14770,47 @@ LA00139E8:
   pr = 0xA0013A22u; cd += 1;
   goto LA0011D60;
   }
+FA00139E8:
+  PutBig32(m4 + 0, r2);
+  PutBig32(m4 + 4, r3);
+  PutBig32(m4 + 8, r5);
+  r0 = r2;
+  r0 >>= 16;
+  r0 >>= 8;
+  r0 >>= 2;
+  r0 >>= 2;
+  r11 = r0;
+  r11 <<= 2;
+  r1 = 0xA0013E18u;
+  r11 += r1;
+  r1 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r1;
+  r0 <<= 2;
+  r9 = 0xA00120F4u;
+  r9 += r0;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  { bool f = false; r1 = LoadL(r9, 9, 0xA0013A14u, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013A16u; goto leave; } }
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r0);
+  r4 += 0x00000004u;
+  r6 = r14;
+  r6 += 0x00000040u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA0013A22u; cd += 1;
+  goto LA0011D60;
+  }
 LA0013A26:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0013A26u; goto bail; }
   left -= 13;
+  m9 = Span(r9 + 0x00000000u, 4u, true);
+  m14 = Span(r14 + 0x00000044u, 12u, true);
+  if (__builtin_expect(m9 != nullptr && m14 != nullptr, 1)) goto FA0013A26;
   r4 = r14;
   r4 += 0x00000040u;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013A2Au, f);
@@ -12991,6 +14829,21 @@ LA0013A26:
   t = (r13 & r13) == 0;
   if (t) goto LA0013A48;
   goto LA0013A40;
+FA0013A26:
+  r4 = r14;
+  r4 += 0x00000040u;
+  r1 = Big32(m14 + 0);
+  r0 = Big32(m9 + 0);
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r0 = t ? 1 : 0;
+  r13 = 0x00000001u;
+  r13 -= r0;
+  t = (r13 & r13) == 0;
+  if (t) goto LA0013A48;
+  goto LA0013A40;
 LA0013A40:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0013A40u; goto bail; }
   left -= 4;
@@ -13002,6 +14855,8 @@ LA0013A40:
 LA0013A48:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0013A48u; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000060u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013A48;
   r4 = r14;
   r4 += 0x00000060u;
   r0 = 0x00000000u;
@@ -13013,6 +14868,23 @@ LA0013A48:
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013A54u; goto leave; } }
   { bool f = false; StoreL(r4 + 12u, r3, 4, 0xA0013A54u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013A56u; goto leave; } }
+  r4 += 0x00000004u;
+  r5 = r4;
+  r6 = r14;
+  r6 += 0x00000010u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA0013A60u; cd += 1;
+  goto LA0011D60;
+  }
+FA0013A48:
+  r4 = r14;
+  r4 += 0x00000060u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r2);
+  PutBig32(m14 + 12, r3);
   r4 += 0x00000004u;
   r5 = r4;
   r6 = r14;
@@ -13050,10 +14922,9 @@ LA0013A90:
   goto LA00121C8;
   }
 LA0013A9E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013A9Eu; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0013A9Eu; goto bail; }
   left -= 5;
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013A9Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013AA0u; goto leave; } }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   r12 = r11;
   r0 = r9;
   t = (r0 & r0) == 0;
@@ -13139,6 +15010,8 @@ LA0013AE8:
 LA0013AF0:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0013AF0u; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000024u, 76u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013AF0;
   r0 = r14;
   r0 += 0x00000024u;
   r1 = r14;
@@ -13155,6 +15028,23 @@ LA0013AF0:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013B02u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0013B02u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013B04u; goto leave; } }
+  r4 = r14;
+  r4 += 0x00000054u;
+  {
+  pr = 0xA0013B08u; cd += 1;
+  goto LA00138C0;
+  }
+FA0013AF0:
+  r0 = r14;
+  r0 += 0x00000024u;
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 64, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 68, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 72, r2);
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -13265,6 +15155,8 @@ LA0013BC8:
 LA0013BEE:
   if (__builtin_expect(left < 11, 0)) { npc = 0xA0013BEEu; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000050u, 24u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013BEE;
   r4 = r14;
   r4 += 0x00000050u;
   { bool f = false; StoreL(r4, r6, 4, 0xA0013BF2u, f);
@@ -13279,6 +15171,19 @@ LA0013BEE:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013BFCu; goto leave; } }
   { bool f = false; StoreL(r4 + 20u, r3, 4, 0xA0013BFCu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013BFEu; goto leave; } }
+  r0 = 0xA00129F4u;
+  {
+  goto LA00129F4;
+  }
+FA0013BEE:
+  r4 = r14;
+  r4 += 0x00000050u;
+  PutBig32(m14 + 0, r6);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r1);
+  PutBig32(m14 + 12, r2);
+  PutBig32(m14 + 16, r5);
+  PutBig32(m14 + 20, r3);
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
@@ -13357,12 +15262,11 @@ LA0013C50:
   goto LA0011D60;
   }
 LA0013C62:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013C62u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013C62u; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000064u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013C66u, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013C68u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   r0 = 0xA0012266u;
   {
   pr = 0xA0013C6Au; cd += 1;
@@ -13388,24 +15292,16 @@ LA0013C7C:
   goto LA0013DD6;
   }
 LA0013CD8:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013CD8u; goto bail; }
+  if (__builtin_expect(left < 14 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0013CD8u; goto bail; }
   left -= 14;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013CD8u, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0013CDAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013CDAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013CDCu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013CDCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013CDEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013CDEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013CE0u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013CE0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013CE2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0013CE2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013CE4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0013CE4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013CE6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0013CE6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013CE8u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -13459,6 +15355,8 @@ LA0013D0C:
 LA0013D14:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0013D14u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013D14;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0013D14u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013D16u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0013D16u, f);
@@ -13466,6 +15364,15 @@ LA0013D14:
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA0013D1Au, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013D1Cu; goto leave; } }
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0013D34;
+  goto LA0013D22;
+FA0013D14:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013D34;
@@ -13609,6 +15516,8 @@ LA0013ED4:
 LA0013ED8:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0013ED8u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013ED8;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0013EDAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013EDCu; goto leave; } }
@@ -13618,6 +15527,13 @@ LA0013ED8:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0013EE0u; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0013EE0u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013EE2u; goto leave; } }
+  goto LA0013EE2;
+FA0013ED8:
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
   goto LA0013EE2;
 LA0013EE2:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0013EE2u; goto bail; }
@@ -13636,6 +15552,8 @@ LA0013EE2:
 LA0013EF2:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0013EF2u; goto bail; }
   left -= 9;
+  m14 = Span(r14 + 0x00000024u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013EF2;
   r4 = r14;
   r4 += 0x00000020u;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013EF6u, f);
@@ -13644,6 +15562,17 @@ LA0013EF2:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013EFAu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 12u, 4, 0xA0013EFAu, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013EFCu; goto leave; } }
+  r0 = r10;
+  r5 = 0x00000000u;
+  t = static_cast<int32_t>(r0) >= 0;
+  if (t) goto LA0013F14;
+  goto LA0013F04;
+FA0013EF2:
+  r4 = r14;
+  r4 += 0x00000020u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
   r0 = r10;
   r5 = 0x00000000u;
   t = static_cast<int32_t>(r0) >= 0;
@@ -13928,6 +15857,10 @@ LA0014084:
 LA0014096:
   if (__builtin_expect(left < 20, 0)) { npc = 0xA0014096u; goto bail; }
   left -= 20;
+  m9 = Span(r9 + 0x00000004u, 8u, true);
+  m11 = Span(r11 + 0x00000000u, 4u, true);
+  m14 = Span(r14 + 0x00000010u, 32u, false);
+  if (__builtin_expect(m9 != nullptr && m11 != nullptr && m14 != nullptr, 1)) goto FA0014096;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001409Au, f);
@@ -13959,6 +15892,28 @@ LA0014096:
   t = static_cast<int32_t>(r3) >= 0;
   if (t) goto LA00140C6;
   goto LA00140BE;
+FA0014096:
+  r4 = r14;
+  r4 += 0x00000010u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  t = (r1 & 1) != 0; r1 >>= 1;
+  { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  r4 = r14;
+  r4 += 0x00000020u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r3);
+  r1 = Big32(m9 + 0);
+  r2 = Big32(m9 + 4);
+  r3 = Big32(m11 + 0);
+  t = static_cast<int32_t>(r3) >= 0;
+  if (t) goto LA00140C6;
+  goto LA00140BE;
 LA00140BE:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA00140BEu; goto bail; }
   left -= 4;
@@ -13970,12 +15925,22 @@ LA00140BE:
 LA00140C6:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA00140C6u; goto bail; }
   left -= 6;
+  m14 = Span(r14 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00140C6;
   { bool f = false; StoreL(r14 + 4u, r1, 14, 0xA00140C6u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00140C8u; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r2, 14, 0xA00140C8u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00140CAu; goto leave; } }
   { bool f = false; StoreL(r14 + 12u, r3, 14, 0xA00140CAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00140CCu; goto leave; } }
+  r0 = 0xA0013FCCu;
+  {
+  goto LA0013FCC;
+  }
+FA00140C6:
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
   r0 = 0xA0013FCCu;
   {
   goto LA0013FCC;
@@ -13988,14 +15953,13 @@ LA00140F0:
   goto LA00140F4;
   }
 LA00140F4:
-  if (__builtin_expect(left < 17, 0)) { npc = 0xA00140F4u; goto bail; }
+  if (__builtin_expect(left < 17 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA00140F4u; goto bail; }
   left -= 17;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00140F4u, f);
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA00140F6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA00140F6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA00140F8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA00140F8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA00140FAu; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 14u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00140F4;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
   r5 = 0x80302060u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00140FCu, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00140FEu; goto leave; } }
@@ -14014,8 +15978,31 @@ LA00140F4:
   { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA001410Au, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001410Cu; goto leave; } }
   r4 = r5;
-  { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA001410Eu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014110u; goto leave; } }
+  r5 = s.stack[(r15 + 4u) / 4];
+  r7 = 0xA00109A0u;
+  {
+  pr = 0xA0014112u; cd += 1;
+  goto LA00109A0;
+  }
+FA00140F4:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
+  r5 = 0x80302060u;
+  r0 = Big32(m4 + 0);
+  { bool f = false; StoreL(r5, r0, 5, 0xA00140FEu, f);
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0014100u; goto leave; } }
+  r0 = Big32(m4 + 4);
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0014102u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0014104u; goto leave; } }
+  r0 = Big32(m4 + 8);
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0014106u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014108u; goto leave; } }
+  r0 = Sext16((uint32_t{(m4 + 12)[0]} << 8) | (m4 + 12)[1]);
+  { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA001410Au, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001410Cu; goto leave; } }
+  r4 = r5;
+  r5 = s.stack[(r15 + 4u) / 4];
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014112u; cd += 1;
@@ -14028,11 +16015,10 @@ LA0014116:
   goto LA0014120;
   }
 LA0014120:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014120u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0014120u; goto bail; }
   left -= 5;
   r4 = 0x80302060u;
-  { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA0014122u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014124u; goto leave; } }
+  r5 = s.stack[(r15 + 4u) / 4];
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014126u; cd += 1;
@@ -14045,10 +16031,9 @@ LA001412A:
   goto LA0014134;
   }
 LA0014134:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014134u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0014134u; goto bail; }
   left -= 4;
-  { bool f = false; r0 = LoadL(r15, 15, 0xA0014134u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014136u; goto leave; } }
+  r0 = s.stack[r15 / 4];
   r5 = 0xA0014180u;
   t = (r0 & 2u) == 0;
   if (t) goto LA001413E;
@@ -14074,15 +16059,13 @@ LA0014146:
   goto LA0014150;
   }
 LA0014150:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014150u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0014150u; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014150u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014152u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r0 &= 1u;
   r0 |= 2u;
   r3 = r0;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014158u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001415Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   r5 = 0x80302060u;
   r7 = 0xA0010266u;
   {
@@ -14096,10 +16079,9 @@ LA0014162:
   goto LA001416C;
   }
 LA001416C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001416Cu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001416Cu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001416Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001416Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -14109,24 +16091,16 @@ LA001416C:
   goto dispatch;
   }
 LA001419E:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA001419Eu; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA001419Eu; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001419Eu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00141A0u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00141A0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00141A2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00141A2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00141A4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00141A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00141A6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00141A6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00141A8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA00141A8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00141AAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA00141AAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00141ACu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00141ACu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00141AEu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -14194,6 +16168,8 @@ LA00141DE:
 LA00141E6:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00141E6u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00141E6;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00141E6u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00141E8u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00141E8u, f);
@@ -14201,6 +16177,15 @@ LA00141E6:
   r0 |= r1;
   { bool f = false; r1 = LoadL(r14 + 12u, 14, 0xA00141ECu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00141EEu; goto leave; } }
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (t) goto LA0014224;
+  goto LA00141F4;
+FA00141E6:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
   r0 |= r1;
   t = (r0 & r0) == 0;
   if (t) goto LA0014224;
@@ -14390,6 +16375,8 @@ LA00142A6:
 LA00142B4:
   if (__builtin_expect(left < 35, 0)) { npc = 0xA00142B4u; goto bail; }
   left -= 35;
+  m14 = Span(r14 + 0x00000024u, 28u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00142B4;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00142B8u, f);
@@ -14432,6 +16419,44 @@ LA00142B4:
   pr = 0xA00142F6u; cd += 1;
   goto LA0011D60;
   }
+FA00142B4:
+  r4 = r14;
+  r4 += 0x00000024u;
+  r0 = Big32(m14 + 0);
+  r0 <<= 2;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r1 = Big32(m14 + 4);
+  r1 >>= 16;
+  r1 >>= 8;
+  r1 >>= 2;
+  r1 >>= 2;
+  r1 += 0x00000001u;
+  t = (r1 & 1) != 0; r1 >>= 1;
+  r0 += r1;
+  r13 = r0;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r1 = r0;
+  r1 >>= 2;
+  t = (r1 & 1) != 0; r1 >>= 1;
+  PutBig32(m14 + 16, r1);
+  r1 = 0x00000007u;
+  r0 &= r1;
+  r0 <<= 16;
+  r0 <<= 8;
+  r0 <<= 2;
+  r0 <<= 2;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  PutBig32(m14 + 20, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 24, r0);
+  r6 = r14;
+  r6 += 0x00000050u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA00142F6u; cd += 1;
+  goto LA0011D60;
+  }
 LA00142FA:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA00142FAu; goto bail; }
   left -= 6;
@@ -14458,6 +16483,8 @@ LA0014306:
 LA0014314:
   if (__builtin_expect(left < 15, 0)) { npc = 0xA0014314u; goto bail; }
   left -= 15;
+  m14 = Span(r14 + 0x00000024u, 76u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0014314;
   r9 = r0;
   r0 = r14;
   r0 += 0x00000024u;
@@ -14475,6 +16502,24 @@ LA0014314:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014328u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0014328u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001432Au; goto leave; } }
+  r4 = r14;
+  r4 += 0x00000054u;
+  {
+  pr = 0xA001432Eu; cd += 1;
+  goto LA00138C0;
+  }
+FA0014314:
+  r9 = r0;
+  r0 = r14;
+  r0 += 0x00000024u;
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 64, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 68, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 72, r2);
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -14539,6 +16584,8 @@ LA0014366:
 LA0014378:
   if (__builtin_expect(left < 19, 0)) { npc = 0xA0014378u; goto bail; }
   left -= 19;
+  m14 = Span(r14 + 0x00000064u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0014378;
   r0 = r13;
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
@@ -14560,6 +16607,30 @@ LA0014378:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014394u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014394u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0014396u; goto leave; } }
+  r5 = r14;
+  r5 += 0x00000044u;
+  t = (r9 & r9) == 0;
+  if (!t) goto LA00143A8;
+  goto LA001439E;
+FA0014378:
+  r0 = r13;
+  r1 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r1;
+  r0 <<= 2;
+  r1 = 0xA001375Cu;
+  r1 += r0;
+  r4 = r14;
+  r4 += 0x00000064u;
+  { bool f = false; r0 = LoadL(r1, 1, 0xA001438Au, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001438Cu; goto leave; } }
+  PutBig32(m14 + 0, r0);
+  { bool f = false; r0 = LoadL(r1 + 4u, 1, 0xA001438Eu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014390u; goto leave; } }
+  PutBig32(m14 + 4, r0);
+  { bool f = false; r0 = LoadL(r1 + 8u, 1, 0xA0014392u, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014394u; goto leave; } }
+  PutBig32(m14 + 8, r0);
   r5 = r14;
   r5 += 0x00000044u;
   t = (r9 & r9) == 0;
@@ -14654,26 +16725,21 @@ LA001443C:
   goto LA00109A0;
   }
 LA0014444:
-  if (__builtin_expect(left < 23, 0)) { npc = 0xA0014444u; goto bail; }
+  if (__builtin_expect(left < 23 || r15 + 0xFFFFFFF0u > kShStackBytes - 24u, 0)) { npc = 0xA0014444u; goto bail; }
   left -= 23;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0014444u, f);
-  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0014446u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   { bool f = false; r0 = LoadL(r4, 4, 0xA0014446u, f);
   if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0014448u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014448u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001444Au; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA001444Au, f);
   if (__builtin_expect(f, 0)) { left += 19; npc = 0xA001444Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001444Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001444Eu; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA001444Eu, f);
   if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0014450u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014450u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0014452u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014452u, f));
   if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0014454u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014454u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0014456u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r5 = 0x80302060u;
   { bool f = false; r0 = LoadL(r5, 5, 0xA0014458u, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001445Au; goto leave; } }
@@ -14718,10 +16784,9 @@ LA001447A:
   goto LA0010264;
   }
 LA0014484:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014484u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000014u > kShStackBytes - 4u, 0)) { npc = 0xA0014484u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 20u, 15, 0xA0014484u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0014486u; goto leave; } }
+  r4 = s.stack[(r15 + 20u) / 4];
   r5 = 0x80302060u;
   r0 = 0xA0010B68u;
   {
@@ -14729,23 +16794,19 @@ LA0014484:
   goto LA0010B68;
   }
 LA001448E:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001448Eu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA001448Eu; goto bail; }
   left -= 10;
   r4 = 0x80302060u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014490u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014492u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0014492u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014494u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014494u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0014496u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014496u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014498u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014498u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001449Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001449Au, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001449Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001449Cu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001449Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   {
   { bool f = false; StoreL(r4, r0, 4, 0xA00144A0u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00144A2u; goto leave; } }
@@ -14761,10 +16822,9 @@ LA00144A2:
   goto LA001023E;
   }
 LA00144AA:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144AAu; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144AAu; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144AAu, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144ACu; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
   {
@@ -14772,10 +16832,9 @@ LA00144AA:
   goto LA0010264;
   }
 LA00144B4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144B4u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144B4u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144B4u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144B6u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = 0x80302060u;
   r0 = 0xA00109A0u;
   {
@@ -14783,20 +16842,18 @@ LA00144B4:
   goto LA00109A0;
   }
 LA00144BE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00144BEu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144BEu; goto bail; }
   left -= 4;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144BEu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00144C0u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r0 = 0xA0010D58u;
   {
   pr = 0xA00144C2u; cd += 1;
   goto LA0010D58;
   }
 LA00144C6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144C6u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144C6u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144C6u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144C8u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = 0x80302060u;
   r0 = 0xA0010264u;
   {
@@ -14804,10 +16861,9 @@ LA00144C6:
   goto LA0010264;
   }
 LA00144D0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144D0u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144D0u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144D0u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144D2u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r3 = 0x00000002u;
   r0 = 0xA0011F2Cu;
   {
