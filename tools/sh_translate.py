@@ -415,6 +415,37 @@ class Translator:
         for start in sorted(self.labels):
             self.blocks[start] = self.walk(start)
 
+    def plan_budget(self):
+        """Which blocks check the budget. A block entered only by forward
+        static branches from other blocks checks nothing; every other block
+        (an entry, a call's target or return address, a loop's head, a
+        target of the dispatch switch) checks the longest run of instructions
+        to the next block that checks, so that no block between can run past
+        the budget. A check that fails hands the run to the interpreter at
+        that block, which stops at the very instruction the budget allows."""
+        heads = {e for e in self.entries if e in self.labels}
+        for start, (insns, nexts, _) in self.blocks.items():
+            for ins in insns:
+                if ins.call:
+                    heads.add(ins.pc + 4)
+                    if ins.target is not None:
+                        heads.add(ins.target)
+            for t in nexts:
+                if t <= start:
+                    heads.add(t)
+        self.heads = heads
+        self.longest = {}
+
+        def longest(b):
+            if b not in self.longest:
+                insns, nexts, _ = self.blocks[b]
+                after = [longest(t) for t in set(nexts) if t in self.labels and t not in heads]
+                self.longest[b] = len(insns) + max(after, default=0)
+            return self.longest[b]
+
+        for b in sorted(self.labels, reverse=True):
+            longest(b)
+
     def intra_successors(self, start):
         """Where the block at start goes inside its function (a call goes on
         at its return address), and the address of its return if it ends in
@@ -628,12 +659,14 @@ class Translator:
         count = len(insns)
         out = [f"L{start:08X}:"]
         stack = self.plan_stack(insns)
-        if count and stack:
+        tests = []
+        if start in self.heads and self.longest[start]:
+            tests.append(f"left < {self.longest[start]}")
+        if stack:
             lo, hi = stack
-            out.append(f"  if (__builtin_expect(left < {count} || r15 + {u32(lo)} > kShStackBytes - {hi - lo + 4}u, 0)) "
-                       f"{{ npc = {u32(start)}; goto bail; }}")
-        elif count:
-            out.append(f"  if (__builtin_expect(left < {count}, 0)) {{ npc = {u32(start)}; goto bail; }}")
+            tests.append(f"r15 + {u32(lo)} > kShStackBytes - {hi - lo + 4}u")
+        if tests:
+            out.append(f"  if (__builtin_expect({' || '.join(tests)}, 0)) {{ npc = {u32(start)}; goto bail; }}")
         if count:
             out.append(f"  left -= {count};")
         spans = self.plan_memory(insns)
@@ -709,6 +742,7 @@ class Translator:
     def source(self):
         self.discover()
         self.find_returns()
+        self.plan_budget()
         blocks = []
         for start in sorted(self.labels):
             blocks += self.emit_block(start)
@@ -753,7 +787,11 @@ class Translator:
             f"  switch ((npc - {u32(BASE)}) >> 1 | (npc & 1) << 31) {{",
         ]
         for start in sorted(self.labels):
-            lines.append(f"    case {(start - BASE) >> 1}: goto L{start:08X};")
+            if start in self.heads or not self.longest[start]:
+                lines.append(f"    case {(start - BASE) >> 1}: goto L{start:08X};")
+            else:
+                lines.append(f"    case {(start - BASE) >> 1}: if (left < {self.longest[start]}) goto bail; "
+                             f"goto L{start:08X};")
         lines += [
             "    default: goto bail;",
             "  }",
