@@ -7020,7 +7020,7 @@ LA0011BA8:
 LA0011BB2:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA0011BB2u; goto bail; }
   left -= 1;
-  r9 = 0x00000005u;
+  r9 = 0x00000004u;
   goto LA0011BB4;
 LA0011BB4:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011BB4u; goto bail; }

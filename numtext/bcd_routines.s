@@ -2700,7 +2700,7 @@ qsqrt:
 	mov r9, r5
 	bsr q_sub
 	nop
-	mov #5, r9
+	mov #4, r9		! four steps: the line is good to 4.4 bits, four steps to 2^-62
 .Lqq_step:
 	mov r14, r4
 	add #QP+4, r4
