@@ -425,6 +425,10 @@ dispatch:
     case 2333: if (left < 2) goto bail; goto LA001123A;
     case 2335: if (left < 2) goto bail; goto LA001123E;
     case 2344: goto LA0011250;
+    case 2346: goto LA0011254;
+    case 2355: goto LA0011266;
+    case 2358: goto LA001126C;
+    case 2361: goto LA0011272;
     case 2412: goto LA00112D8;
     case 2450: goto LA0011324;
     case 2506: goto LA0011394;
@@ -1143,8 +1147,10 @@ dispatch:
     case 7716: goto LA0013C48;
     case 7720: goto LA0013C50;
     case 7729: goto LA0013C62;
-    case 7735: goto LA0013C6E;
-    case 7742: goto LA0013C7C;
+    case 7732: if (left < 3) goto bail; goto LA0013C68;
+    case 7735: if (left < 6) goto bail; goto LA0013C6E;
+    case 7741: goto LA0013C7A;
+    case 7748: goto LA0013C88;
     case 7788: if (left < 14) goto bail; goto LA0013CD8;
     case 7802: goto LA0013CF4;
     case 7804: if (left < 9) goto bail; goto LA0013CF8;
@@ -3618,7 +3624,7 @@ LA00108B2:
     case 0xA0012C88u: goto LA0012C88;
     case 0xA0012F46u: goto LA0012F46;
     case 0xA0013668u: goto LA0013668;
-    case 0xA0013C7Cu: goto LA0013C7C;
+    case 0xA0013C88u: goto LA0013C88;
     case 0xA0013D68u: goto LA0013D68;
     case 0xA0013E02u: goto LA0013E02;
     case 0xA0013F82u: goto LA0013F82;
@@ -5850,6 +5856,56 @@ LA0011250:
   r3 = 0x00000002u;
   goto LA00118BE;
   }
+LA0011254:
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011254u; goto bail; }
+  left -= 9;
+  r15 += 0x00000004u;
+  r4 = r14;
+  r4 += 0x00000064u;
+  r5 = 0xA00112A8u;
+  r6 = r14;
+  r6 += 0x00000020u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA0011262u; cd += 1;
+  goto LA0011D60;
+  }
+LA0011266:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011266u; goto bail; }
+  left -= 3;
+  r4 = r8;
+  {
+  pr = 0xA0011268u; cd += 1;
+  r5 = r12;
+  goto LA0011272;
+  }
+LA001126C:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001126Cu; goto bail; }
+  left -= 3;
+  r0 = 0xA0013DDCu;
+  {
+  goto LA0013DDC;
+  }
+LA0011272:
+  if (__builtin_expect(left < 16 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0011272u; goto bail; }
+  left -= 16;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
+  r8 = r4;
+  r11 = r5;
+  r12 = 0x00000000u;
+  r10 = 0x00000000u;
+  r14 = 0x80302000u;
+  r0 = 0xA00142B4u;
+  {
+  goto LA00142B4;
+  }
 LA00112D8:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA00112D8u; goto bail; }
   left -= 2;
@@ -7480,6 +7536,7 @@ LA0011D60:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011266u: goto LA0011266;
     case 0xA0011BA8u: goto LA0011BA8;
     case 0xA0011BC2u: goto LA0011BC2;
     case 0xA0011BD2u: goto LA0011BD2;
@@ -7637,6 +7694,7 @@ FA0011D60:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011266u: goto LA0011266;
     case 0xA0011BA8u: goto LA0011BA8;
     case 0xA0011BC2u: goto LA0011BC2;
     case 0xA0011BD2u: goto LA0011BD2;
@@ -8916,7 +8974,7 @@ LA00122AC:
     case 0xA0012F84u: goto LA0012F84;
     case 0xA0012FA6u: goto LA0012FA6;
     case 0xA0013C28u: goto LA0013C28;
-    case 0xA0013C6Eu: goto LA0013C6E;
+    case 0xA0013C7Au: goto LA0013C7A;
     case 0xA0013F74u: goto LA0013F74;
     case 0xA0014218u: goto LA0014218;
     case 0xA001428Eu: goto LA001428E;
@@ -10592,6 +10650,7 @@ LA00129F4:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA001126Cu: goto LA001126C;
     case 0xA00128D4u: goto LA00128D4;
     case 0xA0012B6Cu: goto LA0012B6C;
     case 0xA0012D54u: goto LA0012D54;
@@ -14755,18 +14814,31 @@ LA0013C50:
   goto LA0011D60;
   }
 LA0013C62:
-  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013C62u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013C62u; goto bail; }
+  left -= 3;
+  r0 = s.stack[r15 / 4];
+  t = r0 == 0xFFFFFFFFu;
+  if (!t) goto LA0013C6E;
+  goto LA0013C68;
+LA0013C68:
+  left -= 3;
+  r0 = 0xA0011254u;
+  {
+  goto LA0011254;
+  }
+LA0013C6E:
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013C6Eu; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000064u;
   { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   r0 = 0xA0012266u;
   {
-  pr = 0xA0013C6Au; cd += 1;
+  pr = 0xA0013C76u; cd += 1;
   goto LA0012266;
   }
-LA0013C6E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013C6Eu; goto bail; }
+LA0013C7A:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013C7Au; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -14774,11 +14846,11 @@ LA0013C6E:
   r6 = 0x0000000Eu;
   r0 = 0xA0010848u;
   {
-  pr = 0xA0013C78u; cd += 1;
+  pr = 0xA0013C84u; cd += 1;
   goto LA0010848;
   }
-LA0013C7C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013C7Cu; goto bail; }
+LA0013C88:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013C88u; goto bail; }
   left -= 3;
   r0 = 0xA0013DD6u;
   {

@@ -2074,6 +2074,57 @@ slot23_floor:			! r4 WideDecimal: greatest integer not above
 	bra digits_op
 	mov #2, r3
 
+! The arc sine from 0.1 on (arc_asin: r8 the operand, r12 the sign, QU = z
+! 10 with z = |x| / (1 + sqrt (1 - x^2)) in [0.05, 1), its scale -1 on the
+! stack): z goes to atan_core's middle range as a Q value, without the trip
+! through 23 digits and back.
+asin_fast:
+	add #4, r15
+	mov r14, r4
+	add #QU+4, r4
+	mov.l .Laf_tenth, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = z
+	mov r8, r4
+	bsr atan_q
+	mov r12, r5
+	mov.l .Laf_double, r0
+	jmp @r0
+	nop
+
+! atan_core for the Q value t at QX (1/20 <= t < 1), sign r5, into the
+! operand at r4.
+atan_q:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r5, r11
+	mov #0, r12		! not inverted
+	mov #0, r10
+	mov.l .Laf_ram, r14
+	mov.l .Laf_mid, r0
+	jmp @r0
+	nop
+	.balign 4
+.Laf_tenth:
+	.long q_tenth
+.Laf_double:
+	.long arc_atan_double
+.Laf_ram:
+	.long RAM
+.Laf_mid:
+	.long atan_mid_q
+	POOL qmul
+q_tenth:	! 0.1, its last bit rounded
+	.long 0x00000000, 0x19999999, 0x9999999A
+
 	.org 0x12D8
 slot24_round:			! r4 WideDecimal: to an integer, half away from zero
 	bra digits_op
@@ -6405,6 +6456,13 @@ arc_asin:
 	mov r14, r6
 	add #QU, r6
 	FAR qmul
+	mov.l @r15, r0		! |x| from 0.1: z stays a Q value
+	cmp/eq #-1, r0
+	bf .Lar_pack
+	mov.l .Lar_fast, r0
+	jmp @r0
+	nop
+.Lar_pack:
 	mov r14, r5		! packed to 23 digits
 	add #QU+4, r5
 	mov.l @r15+, r1
@@ -6422,6 +6480,8 @@ arc_asin:
 	.long q_one
 .Lar_to_atan2:
 	.long arc_atan
+.Lar_fast:
+	.long asin_fast
 	POOL acc_from_q, norm, q_from_acc, q_add, qmul, finish
 
 	.org 0x3CD8
@@ -6521,6 +6581,7 @@ arc_atan:
 	mov r8, r4
 	bsr atan_core
 	nop
+arc_atan_double:
 	FAR fn_unpack		! twice the angle
 	cmp/eq #KIND_FINITE, r0
 	bf .Lar_done
@@ -6999,6 +7060,7 @@ atan_core:
 	mov r14, r6
 	add #QX+4, r6
 	FAR q_from_acc
+atan_mid_q:
 	mov r14, r4
 	add #QX+4, r4
 	mov.l @r4, r0		! j = the nearest eighth: 8 t rounded
