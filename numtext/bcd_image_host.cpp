@@ -430,6 +430,9 @@ dispatch:
     case 2358: goto LA001126C;
     case 2361: goto LA0011272;
     case 2412: goto LA00112D8;
+    case 2414: goto LA00112DC;
+    case 2423: goto LA00112EE;
+    case 2426: goto LA00112F4;
     case 2450: goto LA0011324;
     case 2506: goto LA0011394;
     case 2562: goto LA0011404;
@@ -1185,9 +1188,11 @@ dispatch:
     case 8106: goto LA0013F54;
     case 8110: goto LA0013F5C;
     case 8113: if (left < 3) goto bail; goto LA0013F62;
-    case 8116: if (left < 6) goto bail; goto LA0013F68;
-    case 8122: goto LA0013F74;
-    case 8129: goto LA0013F82;
+    case 8116: if (left < 9) goto bail; goto LA0013F68;
+    case 8119: if (left < 3) goto bail; goto LA0013F6E;
+    case 8122: if (left < 6) goto bail; goto LA0013F74;
+    case 8128: goto LA0013F80;
+    case 8135: goto LA0013F8E;
     case 8164: goto LA0013FC8;
     case 8166: goto LA0013FCC;
     case 8168: goto LA0013FD0;
@@ -3627,7 +3632,7 @@ LA00108B2:
     case 0xA0013C88u: goto LA0013C88;
     case 0xA0013D68u: goto LA0013D68;
     case 0xA0013E02u: goto LA0013E02;
-    case 0xA0013F82u: goto LA0013F82;
+    case 0xA0013F8Eu: goto LA0013F8E;
     case 0xA001447Au: goto LA001447A;
     case 0xA00144C6u: goto LA00144C6;
   }
@@ -5913,6 +5918,36 @@ LA00112D8:
   r3 = 0x00000003u;
   goto LA00118BE;
   }
+LA00112DC:
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00112DCu; goto bail; }
+  left -= 9;
+  r15 += 0x00000004u;
+  r4 = r14;
+  r4 += 0x00000054u;
+  r5 = 0xA00112A8u;
+  r6 = r14;
+  r6 += 0x00000020u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA00112EAu; cd += 1;
+  goto LA0011D60;
+  }
+LA00112EE:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00112EEu; goto bail; }
+  left -= 3;
+  r4 = r8;
+  {
+  pr = 0xA00112F0u; cd += 1;
+  r5 = 0x00000000u;
+  goto LA0011272;
+  }
+LA00112F4:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00112F4u; goto bail; }
+  left -= 3;
+  r0 = 0xA0013DDCu;
+  {
+  goto LA0013DDC;
+  }
 LA0011324:
   if (__builtin_expect(left < 12, 0)) { npc = 0xA0011324u; goto bail; }
   left -= 2;
@@ -7537,6 +7572,7 @@ LA0011D60:
   if (top) goto leave;
   switch (target) {
     case 0xA0011266u: goto LA0011266;
+    case 0xA00112EEu: goto LA00112EE;
     case 0xA0011BA8u: goto LA0011BA8;
     case 0xA0011BC2u: goto LA0011BC2;
     case 0xA0011BD2u: goto LA0011BD2;
@@ -7695,6 +7731,7 @@ FA0011D60:
   if (top) goto leave;
   switch (target) {
     case 0xA0011266u: goto LA0011266;
+    case 0xA00112EEu: goto LA00112EE;
     case 0xA0011BA8u: goto LA0011BA8;
     case 0xA0011BC2u: goto LA0011BC2;
     case 0xA0011BD2u: goto LA0011BD2;
@@ -8975,7 +9012,7 @@ LA00122AC:
     case 0xA0012FA6u: goto LA0012FA6;
     case 0xA0013C28u: goto LA0013C28;
     case 0xA0013C7Au: goto LA0013C7A;
-    case 0xA0013F74u: goto LA0013F74;
+    case 0xA0013F80u: goto LA0013F80;
     case 0xA0014218u: goto LA0014218;
     case 0xA001428Eu: goto LA001428E;
   }
@@ -10651,6 +10688,7 @@ LA00129F4:
   if (top) goto leave;
   switch (target) {
     case 0xA001126Cu: goto LA001126C;
+    case 0xA00112F4u: goto LA00112F4;
     case 0xA00128D4u: goto LA00128D4;
     case 0xA0012B6Cu: goto LA0012B6C;
     case 0xA0012D54u: goto LA0012D54;
@@ -15182,7 +15220,7 @@ LA0013F54:
   goto LA0011B4C;
   }
 LA0013F5C:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013F5Cu; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0013F5Cu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & r0) == 0;
@@ -15195,17 +15233,29 @@ LA0013F62:
   goto LA0013C1C;
   }
 LA0013F68:
+  left -= 3;
+  r0 = r13;
+  t = r0 == 0xFFFFFFFFu;
+  if (!t) goto LA0013F74;
+  goto LA0013F6E;
+LA0013F6E:
+  left -= 3;
+  r0 = 0xA00112DCu;
+  {
+  goto LA00112DC;
+  }
+LA0013F74:
   left -= 6;
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r13;
   r0 = 0xA0012266u;
   {
-  pr = 0xA0013F70u; cd += 1;
+  pr = 0xA0013F7Cu; cd += 1;
   goto LA0012266;
   }
-LA0013F74:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013F74u; goto bail; }
+LA0013F80:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013F80u; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -15213,11 +15263,11 @@ LA0013F74:
   r6 = 0x0000000Eu;
   r0 = 0xA0010848u;
   {
-  pr = 0xA0013F7Eu; cd += 1;
+  pr = 0xA0013F8Au; cd += 1;
   goto LA0010848;
   }
-LA0013F82:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013F82u; goto bail; }
+LA0013F8E:
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013F8Eu; goto bail; }
   left -= 4;
   r15 += 0x00000004u;
   r0 = 0xA0013DD6u;

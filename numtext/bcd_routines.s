@@ -2130,6 +2130,29 @@ slot24_round:			! r4 WideDecimal: to an integer, half away from zero
 	bra digits_op
 	mov #3, r3
 
+! The arc cosine for z = sqrt ((1 - x) / (1 + x)) from 0.1 to 1 (arc_root:
+! QT = z 10, the scale of |x| still on the stack), as asin_fast does.
+acos_fast:
+	add #4, r15
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lcf_tenth, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = z
+	mov r8, r4
+	bsr atan_q
+	mov #0, r5
+	mov.l .Lcf_double, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lcf_tenth:
+	.long q_tenth
+.Lcf_double:
+	.long arc_atan_double
+	POOL qmul
+
 	.org 0x1324
 slot25_round_significant:	! r4 WideDecimal, r5 n: n - 1 digits, half away from zero
 	bra digits_op
@@ -6704,6 +6727,13 @@ arc_root:
 	jmp @r0
 	nop
 .Lar_acos:
+	mov r13, r0		! z from 0.1 to 1 stays a Q value
+	cmp/eq #-1, r0
+	bf .Lar_pack_acos
+	mov.l .Lar_acos_fast, r0
+	jmp @r0
+	nop
+.Lar_pack_acos:
 	mov r14, r5		! acos: z = sqrt W 10^r13, packed to 23 digits
 	add #QT+4, r5
 	mov r13, r1
@@ -6724,6 +6754,8 @@ arc_root:
 	.long arc_atan
 .Lar_to_asin:
 	.long arc_asin
+.Lar_acos_fast:
+	.long acos_fast
 	POOL qmul, qsqrt, acc_from_q, finish
 
 	.org 0x3FC8
