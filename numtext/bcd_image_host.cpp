@@ -434,6 +434,14 @@ dispatch:
     case 2423: goto LA00112EE;
     case 2426: goto LA00112F4;
     case 2450: goto LA0011324;
+    case 2452: goto LA0011328;
+    case 2458: goto LA0011334;
+    case 2463: goto LA001133E;
+    case 2466: if (left < 9) goto bail; goto LA0011344;
+    case 2468: if (left < 7) goto bail; goto LA0011348;
+    case 2475: goto LA0011356;
+    case 2481: goto LA0011362;
+    case 2485: if (left < 3) goto bail; goto LA001136A;
     case 2506: goto LA0011394;
     case 2562: goto LA0011404;
     case 2576: goto LA0011420;
@@ -925,46 +933,46 @@ dispatch:
     case 6051: goto LA0012F46;
     case 6055: goto LA0012F4E;
     case 6069: goto LA0012F6A;
-    case 6073: goto LA0012F72;
-    case 6077: goto LA0012F7A;
-    case 6082: goto LA0012F84;
-    case 6099: goto LA0012FA6;
-    case 6105: goto LA0012FB2;
-    case 6108: if (left < 9) goto bail; goto LA0012FB8;
-    case 6114: if (left < 3) goto bail; goto LA0012FC4;
-    case 6117: goto LA0012FCA;
-    case 6119: if (left < 3) goto bail; goto LA0012FCE;
-    case 6122: goto LA0012FD4;
-    case 6127: goto LA0012FDE;
-    case 6129: if (left < 8) goto bail; goto LA0012FE2;
-    case 6137: goto LA0012FF2;
-    case 6144: goto LA0013000;
-    case 6150: goto LA001300C;
-    case 6158: goto LA001301C;
-    case 6163: goto LA0013026;
-    case 6171: goto LA0013036;
-    case 6175: goto LA001303E;
-    case 6184: goto LA0013050;
-    case 6191: goto LA001305E;
-    case 6193: if (left < 16) goto bail; goto LA0013062;
-    case 6196: if (left < 5) goto bail; goto LA0013068;
-    case 6201: goto LA0013072;
-    case 6204: if (left < 13) goto bail; goto LA0013078;
-    case 6212: if (left < 5) goto bail; goto LA0013088;
-    case 6217: goto LA0013092;
-    case 6222: goto LA001309C;
+    case 6072: goto LA0012F70;
+    case 6074: if (left < 5) goto bail; goto LA0012F74;
+    case 6079: goto LA0012F7E;
+    case 6096: goto LA0012FA0;
+    case 6102: goto LA0012FAC;
+    case 6105: if (left < 9) goto bail; goto LA0012FB2;
+    case 6111: if (left < 3) goto bail; goto LA0012FBE;
+    case 6114: goto LA0012FC4;
+    case 6116: if (left < 3) goto bail; goto LA0012FC8;
+    case 6119: goto LA0012FCE;
+    case 6124: goto LA0012FD8;
+    case 6126: if (left < 8) goto bail; goto LA0012FDC;
+    case 6134: goto LA0012FEC;
+    case 6141: goto LA0012FFA;
+    case 6147: goto LA0013006;
+    case 6155: goto LA0013016;
+    case 6160: goto LA0013020;
+    case 6168: goto LA0013030;
+    case 6172: goto LA0013038;
+    case 6181: goto LA001304A;
+    case 6188: goto LA0013058;
+    case 6190: if (left < 16) goto bail; goto LA001305C;
+    case 6193: if (left < 5) goto bail; goto LA0013062;
+    case 6198: goto LA001306C;
+    case 6201: if (left < 13) goto bail; goto LA0013072;
+    case 6209: if (left < 5) goto bail; goto LA0013082;
+    case 6214: goto LA001308C;
+    case 6220: goto LA0013098;
+    case 6360: goto LA00131B0;
+    case 6361: goto LA00131B2;
     case 6362: goto LA00131B4;
-    case 6363: goto LA00131B6;
-    case 6364: goto LA00131B8;
-    case 6374: if (left < 2) goto bail; goto LA00131CC;
+    case 6372: if (left < 2) goto bail; goto LA00131C8;
+    case 6374: goto LA00131CC;
+    case 6375: goto LA00131CE;
     case 6376: goto LA00131D0;
-    case 6377: goto LA00131D2;
-    case 6378: goto LA00131D4;
-    case 6388: if (left < 2) goto bail; goto LA00131E8;
-    case 6390: goto LA00131EC;
-    case 6393: goto LA00131F2;
-    case 6406: if (left < 2) goto bail; goto LA001320C;
-    case 6408: goto LA0013210;
+    case 6386: if (left < 2) goto bail; goto LA00131E4;
+    case 6388: goto LA00131E8;
+    case 6391: goto LA00131EE;
+    case 6404: if (left < 2) goto bail; goto LA0013208;
+    case 6406: goto LA001320C;
     case 6434: goto LA0013244;
     case 6440: if (left < 19) goto bail; goto LA0013250;
     case 6453: if (left < 5) goto bail; goto LA001326A;
@@ -2356,10 +2364,10 @@ LA0010474:
     case 0xA0012976u: goto LA0012976;
     case 0xA001299Au: goto LA001299A;
     case 0xA00129ACu: goto LA00129AC;
-    case 0xA0012FCAu: goto LA0012FCA;
-    case 0xA0012FD4u: goto LA0012FD4;
-    case 0xA0012FF2u: goto LA0012FF2;
-    case 0xA0013000u: goto LA0013000;
+    case 0xA0012FC4u: goto LA0012FC4;
+    case 0xA0012FCEu: goto LA0012FCE;
+    case 0xA0012FECu: goto LA0012FEC;
+    case 0xA0012FFAu: goto LA0012FFA;
     case 0xA0013DF2u: goto LA0013DF2;
   }
   goto dispatch;
@@ -2631,7 +2639,7 @@ LA0010564:
     case 0xA00124BCu: goto LA00124BC;
     case 0xA00129EAu: goto LA00129EA;
     case 0xA0012C5Au: goto LA0012C5A;
-    case 0xA0013072u: goto LA0013072;
+    case 0xA001306Cu: goto LA001306C;
     case 0xA001367Au: goto LA001367A;
     case 0xA0013684u: goto LA0013684;
     case 0xA0014116u: goto LA0014116;
@@ -2670,7 +2678,7 @@ LA0010568:
     case 0xA00124BCu: goto LA00124BC;
     case 0xA00129EAu: goto LA00129EA;
     case 0xA0012C5Au: goto LA0012C5A;
-    case 0xA0013072u: goto LA0013072;
+    case 0xA001306Cu: goto LA001306C;
     case 0xA001367Au: goto LA001367A;
     case 0xA0013684u: goto LA0013684;
     case 0xA0014116u: goto LA0014116;
@@ -3287,8 +3295,8 @@ LA00107A6:
     case 0xA001252Au: goto LA001252A;
     case 0xA00129B6u: goto LA00129B6;
     case 0xA0012C16u: goto LA0012C16;
-    case 0xA001300Cu: goto LA001300C;
-    case 0xA0013026u: goto LA0013026;
+    case 0xA0013006u: goto LA0013006;
+    case 0xA0013020u: goto LA0013020;
     case 0xA00138A8u: goto LA00138A8;
     case 0xA0013C30u: goto LA0013C30;
     case 0xA0014220u: goto LA0014220;
@@ -3416,8 +3424,8 @@ LA001083C:
     case 0xA001252Au: goto LA001252A;
     case 0xA00129B6u: goto LA00129B6;
     case 0xA0012C16u: goto LA0012C16;
-    case 0xA001300Cu: goto LA001300C;
-    case 0xA0013026u: goto LA0013026;
+    case 0xA0013006u: goto LA0013006;
+    case 0xA0013020u: goto LA0013020;
     case 0xA00138A8u: goto LA00138A8;
     case 0xA0013C30u: goto LA0013C30;
     case 0xA0014220u: goto LA0014220;
@@ -3444,8 +3452,8 @@ FA001083C:
     case 0xA001252Au: goto LA001252A;
     case 0xA00129B6u: goto LA00129B6;
     case 0xA0012C16u: goto LA0012C16;
-    case 0xA001300Cu: goto LA001300C;
-    case 0xA0013026u: goto LA0013026;
+    case 0xA0013006u: goto LA0013006;
+    case 0xA0013020u: goto LA0013020;
     case 0xA00138A8u: goto LA00138A8;
     case 0xA0013C30u: goto LA0013C30;
     case 0xA0014220u: goto LA0014220;
@@ -3755,7 +3763,7 @@ LA001092E:
     case 0xA00121F0u: goto LA00121F0;
     case 0xA001293Eu: goto LA001293E;
     case 0xA0012964u: goto LA0012964;
-    case 0xA0012FB2u: goto LA0012FB2;
+    case 0xA0012FACu: goto LA0012FAC;
   }
   goto dispatch;
   }
@@ -3776,7 +3784,7 @@ FA001092E:
     case 0xA00121F0u: goto LA00121F0;
     case 0xA001293Eu: goto LA001293E;
     case 0xA0012964u: goto LA0012964;
-    case 0xA0012FB2u: goto LA0012FB2;
+    case 0xA0012FACu: goto LA0012FAC;
   }
   goto dispatch;
   }
@@ -5955,6 +5963,94 @@ LA0011324:
   r3 = 0x00000004u;
   goto LA00118BE;
   }
+LA0011328:
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011328u; goto bail; }
+  left -= 6;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  r4 = r14;
+  r4 += 0x00000064u;
+  r0 = 0xA0013098u;
+  {
+  pr = 0xA0011330u; cd += 1;
+  goto LA0013098;
+  }
+LA0011334:
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011334u; goto bail; }
+  left -= 5;
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0xA0013098u;
+  {
+  pr = 0xA001133Au; cd += 1;
+  goto LA0013098;
+  }
+LA001133E:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA001133Eu; goto bail; }
+  left -= 3;
+  r0 = r9;
+  t = r0 == 0x00000001u;
+  if (!t) goto LA001136A;
+  goto LA0011344;
+LA0011344:
+  left -= 2;
+  t = (r10 & r10) == 0;
+  if (!t) goto LA001136A;
+  goto LA0011348;
+LA0011348:
+  left -= 7;
+  r4 = r14;
+  r4 += 0x00000064u;
+  r5 = r14;
+  r5 += 0x00000054u;
+  r0 = 0xA0011E94u;
+  {
+  pr = 0xA0011352u; cd += 1;
+  goto LA0011E94;
+  }
+LA0011356:
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011356u; goto bail; }
+  left -= 6;
+  r5 = r14;
+  r5 += 0x00000064u;
+  r1 = 0x00000000u;
+  r0 = 0xA0012266u;
+  {
+  pr = 0xA001135Eu; cd += 1;
+  goto LA0012266;
+  }
+LA0011362:
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011362u; goto bail; }
+  left -= 4;
+  r13 = r1;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = 0x00000001u;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012F70u: goto LA0012F70;
+  }
+  goto dispatch;
+  }
+LA001136A:
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001136Au; goto bail; }
+  left -= 3;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = 0x00000000u;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012F70u: goto LA0012F70;
+  }
+  goto dispatch;
+  }
 LA0011394:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0011394u; goto bail; }
   left -= 2;
@@ -7602,7 +7698,7 @@ LA0011D60:
     case 0xA0012E70u: goto LA0012E70;
     case 0xA0012EC8u: goto LA0012EC8;
     case 0xA0012EE8u: goto LA0012EE8;
-    case 0xA0013050u: goto LA0013050;
+    case 0xA001304Au: goto LA001304A;
     case 0xA00133E0u: goto LA00133E0;
     case 0xA00134B4u: goto LA00134B4;
     case 0xA00134D6u: goto LA00134D6;
@@ -7761,7 +7857,7 @@ FA0011D60:
     case 0xA0012E70u: goto LA0012E70;
     case 0xA0012EC8u: goto LA0012EC8;
     case 0xA0012EE8u: goto LA0012EE8;
-    case 0xA0013050u: goto LA0013050;
+    case 0xA001304Au: goto LA001304A;
     case 0xA00133E0u: goto LA00133E0;
     case 0xA00134B4u: goto LA00134B4;
     case 0xA00134D6u: goto LA00134D6;
@@ -7993,6 +8089,7 @@ LA0011E94:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011356u: goto LA0011356;
     case 0xA0012038u: goto LA0012038;
     case 0xA00125E2u: goto LA00125E2;
     case 0xA0012642u: goto LA0012642;
@@ -8026,6 +8123,7 @@ FA0011E94:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011356u: goto LA0011356;
     case 0xA0012038u: goto LA0012038;
     case 0xA00125E2u: goto LA00125E2;
     case 0xA0012642u: goto LA0012642;
@@ -8833,8 +8931,8 @@ LA0012230:
     case 0xA0012C2Au: goto LA0012C2A;
     case 0xA0012E54u: goto LA0012E54;
     case 0xA0012E60u: goto LA0012E60;
-    case 0xA001301Cu: goto LA001301C;
-    case 0xA0013036u: goto LA0013036;
+    case 0xA0013016u: goto LA0013016;
+    case 0xA0013030u: goto LA0013030;
     case 0xA001336Eu: goto LA001336E;
     case 0xA00133C8u: goto LA00133C8;
     case 0xA00134A4u: goto LA00134A4;
@@ -8890,8 +8988,8 @@ FA0012230:
     case 0xA0012C2Au: goto LA0012C2A;
     case 0xA0012E54u: goto LA0012E54;
     case 0xA0012E60u: goto LA0012E60;
-    case 0xA001301Cu: goto LA001301C;
-    case 0xA0013036u: goto LA0013036;
+    case 0xA0013016u: goto LA0013016;
+    case 0xA0013030u: goto LA0013030;
     case 0xA001336Eu: goto LA001336E;
     case 0xA00133C8u: goto LA00133C8;
     case 0xA00134A4u: goto LA00134A4;
@@ -9005,11 +9103,12 @@ LA00122AC:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011362u: goto LA0011362;
     case 0xA0012420u: goto LA0012420;
     case 0xA001250Eu: goto LA001250E;
     case 0xA0012C0Eu: goto LA0012C0E;
-    case 0xA0012F84u: goto LA0012F84;
-    case 0xA0012FA6u: goto LA0012FA6;
+    case 0xA0012F7Eu: goto LA0012F7E;
+    case 0xA0012FA0u: goto LA0012FA0;
     case 0xA0013C28u: goto LA0013C28;
     case 0xA0013C7Au: goto LA0013C7A;
     case 0xA0013F80u: goto LA0013F80;
@@ -9594,9 +9693,9 @@ LA0012558:
     case 0xA00124A6u: goto LA00124A6;
     case 0xA0012D72u: goto LA0012D72;
     case 0xA0012EF6u: goto LA0012EF6;
-    case 0xA0012FDEu: goto LA0012FDE;
-    case 0xA001305Eu: goto LA001305E;
-    case 0xA0013092u: goto LA0013092;
+    case 0xA0012FD8u: goto LA0012FD8;
+    case 0xA0013058u: goto LA0013058;
+    case 0xA001308Cu: goto LA001308C;
     case 0xA0013562u: goto LA0013562;
     case 0xA00136AAu: goto LA00136AA;
     case 0xA00143E0u: goto LA00143E0;
@@ -10207,7 +10306,7 @@ LA00127D4:
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r1;
   r0 <<= 2;
-  r5 = 0xA00130B0u;
+  r5 = 0xA00130ACu;
   r5 += r0;
   r4 = r14;
   r4 += 0x00000044u;
@@ -11979,7 +12078,7 @@ LA0012F1C:
 LA0012F22:
   left -= 2;
   {
-  goto LA0013062;
+  goto LA001305C;
   }
 LA0012F26:
   left -= 3;
@@ -11996,7 +12095,7 @@ LA0012F2C:
 LA0012F32:
   left -= 2;
   {
-  goto LA0013078;
+  goto LA0013072;
   }
 LA0012F36:
   left -= 8;
@@ -12065,66 +12164,61 @@ FA0012F4E:
   goto LA00138C0;
   }
 LA0012F6A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F6Au; goto bail; }
-  left -= 4;
-  r4 = r14;
-  r4 += 0x00000064u;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F6Au; goto bail; }
+  left -= 3;
+  r0 = 0xA0011328u;
   {
-  pr = 0xA0012F6Eu; cd += 1;
-  goto LA001309C;
+  pr = 0xA0012F6Cu; cd += 1;
+  goto LA0011328;
   }
-LA0012F72:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F72u; goto bail; }
-  left -= 4;
-  r4 = r14;
-  r4 += 0x00000054u;
-  {
-  pr = 0xA0012F76u; cd += 1;
-  goto LA001309C;
-  }
-LA0012F7A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012F7Au; goto bail; }
+LA0012F70:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012F70u; goto bail; }
+  left -= 2;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0012FCE;
+  goto LA0012F74;
+LA0012F74:
   left -= 5;
   r5 = r14;
   r5 += 0x00000064u;
   r1 = r10;
   {
-  pr = 0xA0012F80u; cd += 1;
+  pr = 0xA0012F7Au; cd += 1;
   goto LA0012266;
   }
-LA0012F84:
-  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012F84u; goto bail; }
+LA0012F7E:
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012F7Eu; goto bail; }
   left -= 17;
   m14 = Span(r14 + 0x00000000u, 48u, false);
-  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012F84;
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012F7E;
   r13 = r1;
-  { bool f = false; r0 = LoadL(r14, 14, 0xA0012F86u, f);
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012F88u; goto leave; } }
-  { bool f = false; r2 = LoadL(r14 + 4u, 14, 0xA0012F88u, f);
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012F8Au; goto leave; } }
-  { bool f = false; r3 = LoadL(r14 + 8u, 14, 0xA0012F8Au, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012F8Cu; goto leave; } }
-  { bool f = false; r4 = LoadL(r14 + 12u, 14, 0xA0012F8Cu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012F8Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA0012F80u, f);
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012F82u; goto leave; } }
+  { bool f = false; r2 = LoadL(r14 + 4u, 14, 0xA0012F82u, f);
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012F84u; goto leave; } }
+  { bool f = false; r3 = LoadL(r14 + 8u, 14, 0xA0012F84u, f);
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012F86u; goto leave; } }
+  { bool f = false; r4 = LoadL(r14 + 12u, 14, 0xA0012F86u, f);
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012F88u; goto leave; } }
   r5 = r14;
   r5 += 0x00000020u;
-  { bool f = false; StoreL(r5, r0, 5, 0xA0012F92u, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012F94u; goto leave; } }
-  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA0012F94u, f);
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012F96u; goto leave; } }
-  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012F96u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F98u; goto leave; } }
-  { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F98u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F9Au; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0012F8Cu, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012F8Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA0012F8Eu, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012F90u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012F90u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F92u; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F92u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F94u; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r10;
   r1 = 0u - r1;
   {
-  pr = 0xA0012FA2u; cd += 1;
+  pr = 0xA0012F9Cu; cd += 1;
   goto LA0012266;
   }
-FA0012F84:
+FA0012F7E:
   r13 = r1;
   r0 = Big32(m14 + 0);
   r2 = Big32(m14 + 4);
@@ -12141,73 +12235,73 @@ FA0012F84:
   r1 = r10;
   r1 = 0u - r1;
   {
-  pr = 0xA0012FA2u; cd += 1;
+  pr = 0xA0012F9Cu; cd += 1;
   goto LA0012266;
   }
-LA0012FA6:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FA6u; goto bail; }
+LA0012FA0:
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FA0u; goto bail; }
   left -= 6;
   r5 = r13;
   r5 -= r1;
   r4 = r14;
   r0 = 0xA00108C2u;
   {
-  pr = 0xA0012FAEu; cd += 1;
+  pr = 0xA0012FA8u; cd += 1;
   goto LA00108C2;
   }
-LA0012FB2:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012FB2u; goto bail; }
+LA0012FAC:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012FACu; goto bail; }
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
-  if (t) goto LA0012FE2;
-  goto LA0012FB8;
-LA0012FB8:
+  if (t) goto LA0012FDC;
+  goto LA0012FB2;
+LA0012FB2:
   left -= 6;
   r4 = r14;
   r5 = r14;
   r5 += 0x00000020u;
   r6 = r14;
   t = (r0 & r0) == 0;
-  if (t) goto LA0012FCE;
-  goto LA0012FC4;
-LA0012FC4:
+  if (t) goto LA0012FC8;
+  goto LA0012FBE;
+LA0012FBE:
   left -= 3;
   r0 = 0xA00103ECu;
   {
-  pr = 0xA0012FC6u; cd += 1;
+  pr = 0xA0012FC0u; cd += 1;
   goto LA00103EC;
   }
-LA0012FCA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FCAu; goto bail; }
+LA0012FC4:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FC4u; goto bail; }
   left -= 2;
   {
-  goto LA0012FD4;
+  goto LA0012FCE;
   }
-LA0012FCE:
+LA0012FC8:
   left -= 3;
   r0 = 0xA0010432u;
   {
-  pr = 0xA0012FD0u; cd += 1;
+  pr = 0xA0012FCAu; cd += 1;
   goto LA0010432;
   }
-LA0012FD4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012FD4u; goto bail; }
+LA0012FCE:
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012FCEu; goto bail; }
   left -= 5;
   r4 = r8;
   r1 = r13;
   r2 = r12;
   {
-  pr = 0xA0012FDAu; cd += 1;
+  pr = 0xA0012FD4u; cd += 1;
   goto LA0012514;
   }
-LA0012FDE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FDEu; goto bail; }
+LA0012FD8:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FD8u; goto bail; }
   left -= 2;
   {
-  goto LA0013072;
+  goto LA001306C;
   }
-LA0012FE2:
+LA0012FDC:
   left -= 8;
   r4 = r14;
   r4 += 0x00000010u;
@@ -12216,11 +12310,11 @@ LA0012FE2:
   r6 = r14;
   r0 = 0xA00103ECu;
   {
-  pr = 0xA0012FEEu; cd += 1;
+  pr = 0xA0012FE8u; cd += 1;
   goto LA00103EC;
   }
-LA0012FF2:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012FF2u; goto bail; }
+LA0012FEC:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012FECu; goto bail; }
   left -= 7;
   r4 = r14;
   r5 = r14;
@@ -12228,22 +12322,22 @@ LA0012FF2:
   r6 = r14;
   r0 = 0xA0010432u;
   {
-  pr = 0xA0012FFCu; cd += 1;
+  pr = 0xA0012FF6u; cd += 1;
   goto LA0010432;
   }
-LA0013000:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013000u; goto bail; }
+LA0012FFA:
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FFAu; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000010u;
   r1 = r13;
   r0 = 0xA0010792u;
   {
-  pr = 0xA0013008u; cd += 1;
+  pr = 0xA0013002u; cd += 1;
   goto LA0010792;
   }
-LA001300C:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001300Cu; goto bail; }
+LA0013006:
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013006u; goto bail; }
   left -= 8;
   r10 = r1;
   r4 = r14;
@@ -12252,21 +12346,21 @@ LA001300C:
   r6 = r14;
   r6 += 0x00000054u;
   {
-  pr = 0xA0013018u; cd += 1;
+  pr = 0xA0013012u; cd += 1;
   goto LA00121C8;
   }
-LA001301C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001301Cu; goto bail; }
+LA0013016:
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013016u; goto bail; }
   left -= 5;
   r5 = r14;
   r1 = r13;
   r0 = 0xA0010792u;
   {
-  pr = 0xA0013022u; cd += 1;
+  pr = 0xA001301Cu; cd += 1;
   goto LA0010792;
   }
-LA0013026:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013026u; goto bail; }
+LA0013020:
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013020u; goto bail; }
   left -= 8;
   r1 -= r10;
   r10 = r1;
@@ -12275,20 +12369,20 @@ LA0013026:
   r6 = r14;
   r6 += 0x00000064u;
   {
-  pr = 0xA0013032u; cd += 1;
+  pr = 0xA001302Cu; cd += 1;
   goto LA00121C8;
   }
-LA0013036:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013036u; goto bail; }
+LA0013030:
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013030u; goto bail; }
   left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
-  pr = 0xA001303Au; cd += 1;
+  pr = 0xA0013034u; cd += 1;
   goto LA00138C0;
   }
-LA001303E:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA001303Eu; goto bail; }
+LA0013038:
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013038u; goto bail; }
   left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
@@ -12298,11 +12392,11 @@ LA001303E:
   r6 += 0x00000060u;
   r0 = 0xA0011D60u;
   {
-  pr = 0xA001304Cu; cd += 1;
+  pr = 0xA0013046u; cd += 1;
   goto LA0011D60;
   }
-LA0013050:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013050u; goto bail; }
+LA001304A:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001304Au; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -12310,55 +12404,55 @@ LA0013050:
   r1 = r10;
   r2 = r12;
   {
-  pr = 0xA001305Au; cd += 1;
+  pr = 0xA0013054u; cd += 1;
   goto LA0012504;
   }
-LA001305E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001305Eu; goto bail; }
+LA0013058:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013058u; goto bail; }
   left -= 2;
   {
-  goto LA0013072;
+  goto LA001306C;
   }
-LA0013062:
+LA001305C:
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
-  if (t) goto LA0013078;
-  goto LA0013068;
-LA0013068:
+  if (t) goto LA0013072;
+  goto LA0013062;
+LA0013062:
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010558u;
   {
-  pr = 0xA001306Eu; cd += 1;
+  pr = 0xA0013068u; cd += 1;
   goto LA0010558;
   }
-LA0013072:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013072u; goto bail; }
+LA001306C:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001306Cu; goto bail; }
   left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
-LA0013078:
+LA0013072:
   left -= 8;
   m14 = Span(r14 + 0x00000064u, 12u, false);
-  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013078;
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013072;
   r5 = r14;
   r5 += 0x00000064u;
   r0 = 0x00000001u;
-  { bool f = false; StoreL(r5, r0, 5, 0xA001307Eu, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013080u; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0013078u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001307Au; goto leave; } }
   r0 = 0x00000000u;
-  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013082u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013084u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA001307Cu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001307Eu; goto leave; } }
   {
-  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013086u, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013088u; goto leave; } }
-  goto LA0013088;
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013080u, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013082u; goto leave; } }
+  goto LA0013082;
   }
-FA0013078:
+FA0013072:
   r5 = r14;
   r5 += 0x00000064u;
   r0 = 0x00000001u;
@@ -12367,57 +12461,57 @@ FA0013078:
   PutBig32(m14 + 4, r0);
   {
   PutBig32(m14 + 8, r0);
-  goto LA0013088;
+  goto LA0013082;
   }
-LA0013088:
+LA0013082:
   left -= 5;
   r4 = r8;
   r1 = 0x00000000u;
   r2 = r12;
   {
-  pr = 0xA001308Eu; cd += 1;
+  pr = 0xA0013088u; cd += 1;
   goto LA0012504;
   }
-LA0013092:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013092u; goto bail; }
+LA001308C:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001308Cu; goto bail; }
   left -= 2;
   {
-  goto LA0013072;
+  goto LA001306C;
   }
-LA001309C:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001309Cu; goto bail; }
+LA0013098:
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0013098u; goto bail; }
   left -= 10;
   m4 = Span(r4 + 0x00000000u, 12u, false);
-  if (__builtin_expect(m4 != nullptr, 1)) goto FA001309C;
-  { bool f = false; r1 = LoadL(r4, 4, 0xA001309Cu, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001309Eu; goto leave; } }
-  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Eu, f);
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00130A0u; goto leave; } }
-  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00130A0u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00130A2u; goto leave; } }
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0013098;
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0013098u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001309Au; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Au, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001309Cu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001309Cu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001309Eu; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
-  { bool f = false; StoreL(r4, r1, 4, 0xA00130A8u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00130AAu; goto leave; } }
-  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00130AAu, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00130ACu; goto leave; } }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00130A4u, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00130A6u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00130A6u, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00130A8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AEu, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00130B0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AAu, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00130ACu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
-    case 0xA0012F72u: goto LA0012F72;
-    case 0xA0012F7Au: goto LA0012F7A;
+    case 0xA0011334u: goto LA0011334;
+    case 0xA001133Eu: goto LA001133E;
     case 0xA0013698u: goto LA0013698;
   }
   goto dispatch;
   }
-FA001309C:
+FA0013098:
   r1 = Big32(m4 + 0);
   r2 = Big32(m4 + 4);
   r3 = Big32(m4 + 8);
@@ -12434,40 +12528,40 @@ FA001309C:
   npc = target;
   if (top) goto leave;
   switch (target) {
-    case 0xA0012F72u: goto LA0012F72;
-    case 0xA0012F7Au: goto LA0012F7A;
+    case 0xA0011334u: goto LA0011334;
+    case 0xA001133Eu: goto LA001133E;
     case 0xA0013698u: goto LA0013698;
   }
   goto dispatch;
   }
-LA00131B4:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B4u; goto bail; }
+LA00131B0:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B0u; goto bail; }
   left -= 1;
   r1 = 0x00000014u;
-  goto LA00131B6;
-LA00131B6:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B6u; goto bail; }
+  goto LA00131B2;
+LA00131B2:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B2u; goto bail; }
   left -= 1;
   r2 = 0x00000000u;
-  goto LA00131B8;
-LA00131B8:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA00131B8u; goto bail; }
+  goto LA00131B4;
+LA00131B4:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00131B4u; goto bail; }
   left -= 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131BCu, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131BEu; goto leave; } }
-  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131BEu, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131C0u; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131B8u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131BAu; goto leave; } }
+  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131BAu, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131BCu; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, d = a - r7, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
   r2 = t ? 1 : 0;
-  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131C6u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131C8u; goto leave; } }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131C2u, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131C4u; goto leave; } }
   t = (r1 & r1) == 0;
-  if (!t) goto LA00131B8;
-  goto LA00131CC;
-LA00131CC:
+  if (!t) goto LA00131B4;
+  goto LA00131C8;
+LA00131C8:
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -12486,34 +12580,34 @@ LA00131CC:
   }
   goto dispatch;
   }
-LA00131D0:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131D0u; goto bail; }
+LA00131CC:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131CCu; goto bail; }
   left -= 1;
   r1 = 0x00000014u;
-  goto LA00131D2;
-LA00131D2:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131D2u; goto bail; }
+  goto LA00131CE;
+LA00131CE:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131CEu; goto bail; }
   left -= 1;
   r2 = 0x00000000u;
-  goto LA00131D4;
-LA00131D4:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA00131D4u; goto bail; }
+  goto LA00131D0;
+LA00131D0:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00131D0u; goto bail; }
   left -= 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131D8u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131DAu; goto leave; } }
-  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131DAu, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131DCu; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131D4u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131D6u; goto leave; } }
+  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131D6u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131D8u; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   r2 = t ? 1 : 0;
-  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131E2u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131E4u; goto leave; } }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131DEu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131E0u; goto leave; } }
   t = (r1 & r1) == 0;
-  if (!t) goto LA00131D4;
-  goto LA00131E8;
-LA00131E8:
+  if (!t) goto LA00131D0;
+  goto LA00131E4;
+LA00131E4:
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -12531,33 +12625,33 @@ LA00131E8:
   }
   goto dispatch;
   }
-LA00131EC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00131ECu; goto bail; }
+LA00131E8:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00131E8u; goto bail; }
   left -= 3;
   r1 = 0x00000014u;
   r2 = 0x00000000u;
   r7 = 0x0000000Au;
-  goto LA00131F2;
-LA00131F2:
-  if (__builtin_expect(left < 15, 0)) { npc = 0xA00131F2u; goto bail; }
+  goto LA00131EE;
+LA00131EE:
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA00131EEu; goto bail; }
   left -= 13;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  { bool f = false; r3 = LoadL(r0 + r6, 6, 0xA00131F6u, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00131F8u; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + r6, 6, 0xA00131F2u, f);
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00131F4u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
   t = false;
   { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA0013200u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013202u; goto leave; } }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131FCu, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00131FEu; goto leave; } }
   r2 = mach;
   r3 = t ? 1 : 0;
   r2 += r3;
   t = (r1 & r1) == 0;
-  if (!t) goto LA00131F2;
-  goto LA001320C;
-LA001320C:
+  if (!t) goto LA00131EE;
+  goto LA0013208;
+LA0013208:
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -12570,28 +12664,28 @@ LA001320C:
   }
   goto dispatch;
   }
-LA0013210:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013210u; goto bail; }
+LA001320C:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001320Cu; goto bail; }
   left -= 7;
   m5 = Span(r5 + 0x00000000u, 12u, false);
   m6 = Span(r6 + 0x00000000u, 12u, true);
-  if (__builtin_expect(m5 != nullptr && m6 != nullptr, 1)) goto FA0013210;
-  { bool f = false; r0 = LoadL(r6, 6, 0xA0013210u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013212u; goto leave; } }
-  { bool f = false; StoreL(r5, r0, 5, 0xA0013212u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013214u; goto leave; } }
-  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013214u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013216u; goto leave; } }
-  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013216u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013218u; goto leave; } }
-  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0013218u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001321Au; goto leave; } }
+  if (__builtin_expect(m5 != nullptr && m6 != nullptr, 1)) goto FA001320C;
+  { bool f = false; r0 = LoadL(r6, 6, 0xA001320Cu, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001320Eu; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA001320Eu, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013210u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013210u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013212u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013212u, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013214u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0013214u, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013216u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA001321Cu, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001321Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013218u, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001321Au; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -12600,7 +12694,7 @@ LA0013210:
   }
   goto dispatch;
   }
-FA0013210:
+FA001320C:
   r0 = Big32(m6 + 0);
   PutBig32(m5 + 0, r0);
   r0 = Big32(m6 + 4);
@@ -13061,7 +13155,7 @@ LA00133E0:
   { bool f = false; r7 = LoadL(r0, 0, 0xA00133E4u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00133E6u; goto leave; } }
   r13 += r7;
-  r5 = 0xA0013220u;
+  r5 = 0xA001321Cu;
   r5 += 0x00000014u;
   r4 = r14;
   r4 += 0x0000006Cu;
@@ -13122,12 +13216,12 @@ LA0013412:
   r6 += 0x00000044u;
   {
   pr = 0xA001341Eu; cd += 1;
-  goto LA00131B4;
+  goto LA00131B0;
   }
 LA0013422:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0013422u; goto bail; }
   left -= 4;
-  r5 = 0xA0013220u;
+  r5 = 0xA001321Cu;
   t = (r0 & r0) == 0;
   { const bool taken = t;
   r4 = r6;
@@ -13139,14 +13233,14 @@ LA001342A:
   {
   pr = 0xA001342Au; cd += 1;
   r13 += 0xFFFFFFFFu;
-  goto LA00131D0;
+  goto LA00131CC;
   }
 LA001342E:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA001342Eu; goto bail; }
   left -= 2;
   {
   pr = 0xA001342Eu; cd += 1;
-  goto LA00131B4;
+  goto LA00131B0;
   }
 LA0013432:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0013432u; goto bail; }
@@ -13162,7 +13256,7 @@ LA0013438:
   {
   pr = 0xA0013438u; cd += 1;
   r13 += 0xFFFFFFFFu;
-  goto LA00131D0;
+  goto LA00131CC;
   }
 LA001343C:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA001343Cu; goto bail; }
@@ -13190,7 +13284,7 @@ LA001344E:
   {
   pr = 0xA0013452u; cd += 1;
   r12 = 0x00000001u;
-  goto LA00131B4;
+  goto LA00131B0;
   }
 LA0013456:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0013456u; goto bail; }
@@ -13199,7 +13293,7 @@ LA0013456:
   {
   pr = 0xA0013458u; cd += 1;
   r5 += 0x00000034u;
-  goto LA0013210;
+  goto LA001320C;
   }
 LA001345C:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA001345Cu; goto bail; }
@@ -13212,7 +13306,7 @@ LA001345E:
   {
   pr = 0xA001345Eu; cd += 1;
   r10 += 0xFFFFFFFFu;
-  goto LA00131EC;
+  goto LA00131E8;
   }
 LA0013462:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0013462u; goto bail; }
@@ -13234,7 +13328,7 @@ LA001346E:
   {
   pr = 0xA0013470u; cd += 1;
   r5 += 0x00000064u;
-  goto LA0013210;
+  goto LA001320C;
   }
 LA0013474:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0013474u; goto bail; }
@@ -13689,10 +13783,10 @@ LA001368E:
   left -= 5;
   r4 = r14;
   r4 += 0x00000054u;
-  r0 = 0xA001309Cu;
+  r0 = 0xA0013098u;
   {
   pr = 0xA0013694u; cd += 1;
-  goto LA001309C;
+  goto LA0013098;
   }
 LA0013698:
   if (__builtin_expect(left < 9 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013698u; goto bail; }
@@ -14241,7 +14335,7 @@ LA001397C:
     case 0xA00125F6u: goto LA00125F6;
     case 0xA0012ED6u: goto LA0012ED6;
     case 0xA0012F6Au: goto LA0012F6A;
-    case 0xA001303Eu: goto LA001303E;
+    case 0xA0013038u: goto LA0013038;
     case 0xA0013596u: goto LA0013596;
     case 0xA0013B0Cu: goto LA0013B0C;
     case 0xA0013C50u: goto LA0013C50;
@@ -14267,7 +14361,7 @@ FA001397C:
     case 0xA00125F6u: goto LA00125F6;
     case 0xA0012ED6u: goto LA0012ED6;
     case 0xA0012F6Au: goto LA0012F6A;
-    case 0xA001303Eu: goto LA001303E;
+    case 0xA0013038u: goto LA0013038;
     case 0xA0013596u: goto LA0013596;
     case 0xA0013B0Cu: goto LA0013B0C;
     case 0xA0013C50u: goto LA0013C50;
@@ -15293,11 +15387,11 @@ LA0013FD0:
   r4 = r14;
   r5 = 0xA0013E58u;
   r6 = r14;
-  r0 = 0xA00131D2u;
+  r0 = 0xA00131CEu;
   {
   pr = 0xA0013FD8u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131D2;
+  goto LA00131CE;
   }
 LA0013FDC:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0013FDCu; goto bail; }
@@ -15322,22 +15416,22 @@ LA0013FEE:
   left -= 5;
   r5 = r14;
   r5 += 0x00000060u;
-  r0 = 0xA00131D2u;
+  r0 = 0xA00131CEu;
   {
   pr = 0xA0013FF4u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131D2;
+  goto LA00131CE;
   }
 LA0013FF8:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0013FF8u; goto bail; }
   left -= 5;
   r5 = r14;
   r5 += 0x00000030u;
-  r0 = 0xA00131D2u;
+  r0 = 0xA00131CEu;
   {
   pr = 0xA0013FFEu; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131D2;
+  goto LA00131CE;
   }
 LA0014002:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0014002u; goto bail; }
@@ -15349,11 +15443,11 @@ LA0014006:
   left -= 5;
   r5 = r14;
   r5 += 0x00000060u;
-  r0 = 0xA00131B6u;
+  r0 = 0xA00131B2u;
   {
   pr = 0xA001400Cu; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131B6;
+  goto LA00131B2;
   }
 LA0014010:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0014010u; goto bail; }
@@ -15361,11 +15455,11 @@ LA0014010:
   r12 = r0;
   r5 = r14;
   r5 += 0x00000030u;
-  r0 = 0xA00131B6u;
+  r0 = 0xA00131B2u;
   {
   pr = 0xA0014018u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131B6;
+  goto LA00131B2;
   }
 LA001401C:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA001401Cu; goto bail; }
@@ -15376,11 +15470,11 @@ LA001401E:
   left -= 5;
   r5 = r14;
   r5 += 0x00000020u;
-  r0 = 0xA00131B6u;
+  r0 = 0xA00131B2u;
   {
   pr = 0xA0014024u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131B6;
+  goto LA00131B2;
   }
 LA0014028:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0014028u; goto bail; }

@@ -2158,6 +2158,42 @@ slot25_round_significant:	! r4 WideDecimal, r5 n: n - 1 digits, half away from z
 	bra digits_op
 	mov #4, r3
 
+! hyp_large's halving of E and 1/E (QU and QT); for cosh with n 0 (|x|
+! below ln 10) also their sum, cosh itself, exact in Q, to the accumulator
+! with r13 its exponent, and r0 = 1 (else 0): one conversion to BCD instead
+! of two, a shift and an addition.
+hyp_halves:
+	sts.l pr, @-r15
+	mov r14, r4
+	add #QU+4, r4
+	FAR q_half
+	mov r14, r4
+	add #QT+4, r4
+	FAR q_half
+	mov r9, r0
+	cmp/eq #1, r0
+	bf .Lhh_two
+	tst r10, r10
+	bf .Lhh_two
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	FAR q_add
+	mov r14, r5
+	add #QU+4, r5
+	mov #0, r1
+	FAR acc_from_q
+	mov r1, r13
+	lds.l @r15+, pr
+	rts
+	mov #1, r0
+.Lhh_two:
+	lds.l @r15+, pr
+	rts
+	mov #0, r0
+	POOL q_half, q_add, acc_from_q
+
 	.org 0x1394
 slot27_wide_normalize:		! r4 WideDecimal
 	bra normalize_common
@@ -5069,14 +5105,11 @@ hyp_large:
 	mov r1, r4
 	bsr qrecip		! QT = 1 / E (times 10^-n)
 	nop
-	mov r14, r4		! both halved
-	add #QU+4, r4
-	bsr q_half
+	mov.l .Lhl_halves, r0	! both halved; cosh below 10 done
+	jsr @r0
 	nop
-	mov r14, r4
-	add #QT+4, r4
-	bsr q_half
-	nop
+	tst r0, r0
+	bf .Lhl_pack
 	mov r14, r5		! E/2 in BCD, kept in QX's bytes
 	add #QU+4, r5
 	mov r10, r1
@@ -5205,6 +5238,8 @@ hyp_large:
 	.balign 4
 .Lhl_fr:
 	.long fn_return
+.Lhl_halves:
+	.long hyp_halves
 
 ! The Q value at r4 halved.
 q_half:
