@@ -9,9 +9,11 @@ branches as gotos and computed ones (returns, register jumps) through one
 switch over the known block starts.
 
 The translation keeps the interpreter's rules exactly: each block charges its
-instruction count up front, and a block that would not fit in the remaining
-budget hands the run to the interpreter at its first instruction, which then
-stops at the very instruction where the budget runs out; a fault of a load or
+instruction count up front, and a block that checks the budget (see
+plan_budget) and finds less than its longest run to the next check hands the
+run to the interpreter at its first instruction, which then stops at the very
+instruction where the budget runs out; so does a block whose stack accesses
+would leave the stack (see plan_stack); a fault of a load or
 store stops the run with the interpreter's PC, count and fault record; a
 target that is no known block start, an instruction the translation does not
 cover, a delayed branch in a delay slot and a fetch outside the image all hand
