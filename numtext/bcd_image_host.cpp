@@ -106,6 +106,8 @@ bool ShRunHostCode(uint32_t entry) {
   // Instructions the budget has left; a block takes its count at its start.
   uint64_t left = s.budget - s.executed;
   bool resume = false;
+  // Host memory behind each root register's span of the current block (see Span).
+  uint8_t *m4 = nullptr, *m5 = nullptr, *m6 = nullptr, *m8 = nullptr, *m9 = nullptr, *m10 = nullptr, *m11 = nullptr, *m12 = nullptr, *m14 = nullptr;
 dispatch:
   if (s.halt != 0 || npc == kShStopPc) goto leave;
   switch ((npc - 0xA0010000u) >> 1 | (npc & 1) << 31) {
@@ -113,20 +115,20 @@ dispatch:
     case 13: goto LA001001A;
     case 35: goto LA0010046;
     case 160: goto LA0010140;
-    case 166: goto LA001014C;
-    case 171: goto LA0010156;
+    case 166: if (left < 5) goto bail; goto LA001014C;
+    case 171: if (left < 2) goto bail; goto LA0010156;
     case 176: goto LA0010160;
-    case 182: goto LA001016C;
-    case 187: goto LA0010176;
+    case 182: if (left < 5) goto bail; goto LA001016C;
+    case 187: if (left < 2) goto bail; goto LA0010176;
     case 192: goto LA0010180;
     case 195: goto LA0010186;
-    case 202: goto LA0010194;
-    case 207: goto LA001019E;
+    case 202: if (left < 5) goto bail; goto LA0010194;
+    case 207: if (left < 8) goto bail; goto LA001019E;
     case 232: goto LA00101D0;
     case 272: goto LA0010220;
-    case 276: goto LA0010228;
-    case 281: goto LA0010232;
-    case 283: goto LA0010236;
+    case 276: if (left < 9) goto bail; goto LA0010228;
+    case 281: if (left < 4) goto bail; goto LA0010232;
+    case 283: if (left < 2) goto bail; goto LA0010236;
     case 285: goto LA001023A;
     case 287: goto LA001023E;
     case 304: goto LA0010260;
@@ -134,246 +136,246 @@ dispatch:
     case 307: goto LA0010266;
     case 321: goto LA0010282;
     case 329: goto LA0010292;
-    case 336: goto LA00102A0;
-    case 339: goto LA00102A6;
-    case 342: goto LA00102AC;
-    case 344: goto LA00102B0;
-    case 346: goto LA00102B4;
-    case 351: goto LA00102BE;
-    case 354: goto LA00102C4;
-    case 368: goto LA00102E0;
-    case 370: goto LA00102E4;
-    case 372: goto LA00102E8;
+    case 336: if (left < 14) goto bail; goto LA00102A0;
+    case 339: if (left < 11) goto bail; goto LA00102A6;
+    case 342: if (left < 8) goto bail; goto LA00102AC;
+    case 344: if (left < 8) goto bail; goto LA00102B0;
+    case 346: if (left < 39) goto bail; goto LA00102B4;
+    case 351: if (left < 34) goto bail; goto LA00102BE;
+    case 354: if (left < 14) goto bail; goto LA00102C4;
+    case 368: if (left < 31) goto bail; goto LA00102E0;
+    case 370: if (left < 7) goto bail; goto LA00102E4;
+    case 372: if (left < 4) goto bail; goto LA00102E8;
     case 376: goto LA00102F0;
-    case 378: goto LA00102F4;
-    case 402: goto LA0010324;
+    case 378: if (left < 29) goto bail; goto LA00102F4;
+    case 402: if (left < 5) goto bail; goto LA0010324;
     case 407: goto LA001032E;
-    case 413: goto LA001033A;
+    case 413: if (left < 2) goto bail; goto LA001033A;
     case 415: goto LA001033E;
-    case 417: goto LA0010342;
+    case 417: if (left < 2) goto bail; goto LA0010342;
     case 419: goto LA0010346;
-    case 421: goto LA001034A;
+    case 421: if (left < 3) goto bail; goto LA001034A;
     case 424: goto LA0010350;
     case 429: goto LA001035A;
-    case 432: goto LA0010360;
+    case 432: if (left < 3) goto bail; goto LA0010360;
     case 435: goto LA0010366;
-    case 437: goto LA001036A;
+    case 437: if (left < 7) goto bail; goto LA001036A;
     case 444: goto LA0010378;
-    case 448: goto LA0010380;
+    case 448: if (left < 5) goto bail; goto LA0010380;
     case 453: goto LA001038A;
-    case 458: goto LA0010394;
+    case 458: if (left < 7) goto bail; goto LA0010394;
     case 465: goto LA00103A2;
-    case 468: goto LA00103A8;
-    case 474: goto LA00103B4;
+    case 468: if (left < 6) goto bail; goto LA00103A8;
+    case 474: if (left < 6) goto bail; goto LA00103B4;
     case 482: goto LA00103C4;
     case 489: goto LA00103D2;
     case 490: goto LA00103D4;
-    case 494: goto LA00103DC;
-    case 496: goto LA00103E0;
-    case 498: goto LA00103E4;
-    case 500: goto LA00103E8;
+    case 494: if (left < 6) goto bail; goto LA00103DC;
+    case 496: if (left < 4) goto bail; goto LA00103E0;
+    case 498: if (left < 2) goto bail; goto LA00103E4;
+    case 500: if (left < 2) goto bail; goto LA00103E8;
     case 502: goto LA00103EC;
     case 537: goto LA0010432;
-    case 570: goto LA0010474;
+    case 570: if (left < 6) goto bail; goto LA0010474;
     case 578: goto LA0010484;
-    case 584: goto LA0010490;
-    case 610: goto LA00104C4;
-    case 621: goto LA00104DA;
-    case 633: goto LA00104F2;
-    case 638: goto LA00104FC;
-    case 642: goto LA0010504;
-    case 648: goto LA0010510;
+    case 584: if (left < 66) goto bail; goto LA0010490;
+    case 610: if (left < 40) goto bail; goto LA00104C4;
+    case 621: if (left < 29) goto bail; goto LA00104DA;
+    case 633: if (left < 17) goto bail; goto LA00104F2;
+    case 638: if (left < 12) goto bail; goto LA00104FC;
+    case 642: if (left < 2) goto bail; goto LA0010504;
+    case 648: if (left < 8) goto bail; goto LA0010510;
     case 656: goto LA0010520;
-    case 658: goto LA0010524;
-    case 660: goto LA0010528;
-    case 664: goto LA0010530;
-    case 665: goto LA0010532;
+    case 658: if (left < 12) goto bail; goto LA0010524;
+    case 660: if (left < 10) goto bail; goto LA0010528;
+    case 664: if (left < 6) goto bail; goto LA0010530;
+    case 665: if (left < 5) goto bail; goto LA0010532;
     case 670: goto LA001053C;
     case 673: goto LA0010542;
-    case 675: goto LA0010546;
-    case 677: goto LA001054A;
-    case 679: goto LA001054E;
+    case 675: if (left < 6) goto bail; goto LA0010546;
+    case 677: if (left < 4) goto bail; goto LA001054A;
+    case 679: if (left < 2) goto bail; goto LA001054E;
     case 681: goto LA0010552;
     case 684: goto LA0010558;
     case 685: goto LA001055A;
-    case 690: goto LA0010564;
-    case 692: goto LA0010568;
+    case 690: if (left < 2) goto bail; goto LA0010564;
+    case 692: if (left < 2) goto bail; goto LA0010568;
     case 694: goto LA001056C;
     case 697: goto LA0010572;
-    case 704: goto LA0010580;
-    case 706: goto LA0010584;
+    case 704: if (left < 2) goto bail; goto LA0010580;
+    case 706: if (left < 2) goto bail; goto LA0010584;
     case 754: goto LA00105E4;
     case 800: goto LA0010640;
     case 802: goto LA0010644;
-    case 804: goto LA0010648;
-    case 806: goto LA001064C;
+    case 804: if (left < 2) goto bail; goto LA0010648;
+    case 806: if (left < 41) goto bail; goto LA001064C;
     case 849: goto LA00106A2;
-    case 857: goto LA00106B2;
-    case 860: goto LA00106B8;
-    case 867: goto LA00106C6;
-    case 871: goto LA00106CE;
-    case 872: goto LA00106D0;
-    case 918: goto LA001072C;
-    case 920: goto LA0010730;
+    case 857: if (left < 9) goto bail; goto LA00106B2;
+    case 860: if (left < 75) goto bail; goto LA00106B8;
+    case 867: if (left < 68) goto bail; goto LA00106C6;
+    case 871: if (left < 65) goto bail; goto LA00106CE;
+    case 872: if (left < 64) goto bail; goto LA00106D0;
+    case 918: if (left < 18) goto bail; goto LA001072C;
+    case 920: if (left < 3) goto bail; goto LA0010730;
     case 923: goto LA0010736;
-    case 927: goto LA001073E;
-    case 930: goto LA0010744;
-    case 935: goto LA001074E;
-    case 938: goto LA0010754;
+    case 927: if (left < 18) goto bail; goto LA001073E;
+    case 930: if (left < 15) goto bail; goto LA0010744;
+    case 935: if (left < 10) goto bail; goto LA001074E;
+    case 938: if (left < 5) goto bail; goto LA0010754;
     case 943: goto LA001075E;
-    case 946: goto LA0010764;
-    case 956: goto LA0010778;
-    case 957: goto LA001077A;
+    case 946: if (left < 16) goto bail; goto LA0010764;
+    case 956: if (left < 7) goto bail; goto LA0010778;
+    case 957: if (left < 6) goto bail; goto LA001077A;
     case 969: goto LA0010792;
-    case 979: goto LA00107A6;
+    case 979: if (left < 3) goto bail; goto LA00107A6;
     case 982: goto LA00107AC;
-    case 984: goto LA00107B0;
+    case 984: if (left < 6) goto bail; goto LA00107B0;
     case 990: goto LA00107BC;
-    case 995: goto LA00107C6;
-    case 1023: goto LA00107FE;
-    case 1027: goto LA0010806;
-    case 1054: goto LA001083C;
+    case 995: if (left < 28) goto bail; goto LA00107C6;
+    case 1023: if (left < 37) goto bail; goto LA00107FE;
+    case 1027: if (left < 33) goto bail; goto LA0010806;
+    case 1054: if (left < 6) goto bail; goto LA001083C;
     case 1060: goto LA0010848;
     case 1067: goto LA0010856;
-    case 1071: goto LA001085E;
-    case 1074: goto LA0010864;
-    case 1077: goto LA001086A;
+    case 1071: if (left < 12) goto bail; goto LA001085E;
+    case 1074: if (left < 9) goto bail; goto LA0010864;
+    case 1077: if (left < 6) goto bail; goto LA001086A;
     case 1083: goto LA0010876;
-    case 1087: goto LA001087E;
-    case 1089: goto LA0010882;
-    case 1097: goto LA0010892;
-    case 1102: goto LA001089C;
-    case 1107: goto LA00108A6;
+    case 1087: if (left < 15) goto bail; goto LA001087E;
+    case 1089: if (left < 13) goto bail; goto LA0010882;
+    case 1097: if (left < 5) goto bail; goto LA0010892;
+    case 1102: if (left < 5) goto bail; goto LA001089C;
+    case 1107: if (left < 2) goto bail; goto LA00108A6;
     case 1109: goto LA00108AA;
-    case 1111: goto LA00108AE;
+    case 1111: if (left < 2) goto bail; goto LA00108AE;
     case 1113: goto LA00108B2;
     case 1121: goto LA00108C2;
-    case 1129: goto LA00108D2;
+    case 1129: if (left < 15) goto bail; goto LA00108D2;
     case 1138: goto LA00108E4;
-    case 1141: goto LA00108EA;
-    case 1148: goto LA00108F8;
-    case 1150: goto LA00108FC;
-    case 1175: goto LA001092E;
+    case 1141: if (left < 7) goto bail; goto LA00108EA;
+    case 1148: if (left < 33) goto bail; goto LA00108F8;
+    case 1150: if (left < 31) goto bail; goto LA00108FC;
+    case 1175: if (left < 6) goto bail; goto LA001092E;
     case 1232: goto LA00109A0;
     case 1235: goto LA00109A6;
-    case 1237: goto LA00109AA;
+    case 1237: if (left < 9) goto bail; goto LA00109AA;
     case 1246: goto LA00109BC;
     case 1252: goto LA00109C8;
     case 1254: goto LA00109CC;
     case 1262: goto LA00109DC;
-    case 1265: goto LA00109E2;
+    case 1265: if (left < 2) goto bail; goto LA00109E2;
     case 1267: goto LA00109E6;
     case 1268: goto LA00109E8;
     case 1276: goto LA00109F8;
     case 1284: goto LA0010A08;
-    case 1290: goto LA0010A14;
-    case 1293: goto LA0010A1A;
-    case 1295: goto LA0010A1E;
-    case 1298: goto LA0010A24;
-    case 1301: goto LA0010A2A;
+    case 1290: if (left < 14) goto bail; goto LA0010A14;
+    case 1293: if (left < 11) goto bail; goto LA0010A1A;
+    case 1295: if (left < 9) goto bail; goto LA0010A1E;
+    case 1298: if (left < 6) goto bail; goto LA0010A24;
+    case 1301: if (left < 3) goto bail; goto LA0010A2A;
     case 1306: goto LA0010A34;
-    case 1311: goto LA0010A3E;
-    case 1313: goto LA0010A42;
-    case 1315: goto LA0010A46;
-    case 1317: goto LA0010A4A;
+    case 1311: if (left < 2) goto bail; goto LA0010A3E;
+    case 1313: if (left < 4) goto bail; goto LA0010A42;
+    case 1315: if (left < 2) goto bail; goto LA0010A46;
+    case 1317: if (left < 2) goto bail; goto LA0010A4A;
     case 1319: goto LA0010A4E;
     case 1327: goto LA0010A5E;
     case 1331: goto LA0010A66;
     case 1335: goto LA0010A6E;
-    case 1339: goto LA0010A76;
+    case 1339: if (left < 7) goto bail; goto LA0010A76;
     case 1346: goto LA0010A84;
     case 1357: goto LA0010A9A;
-    case 1362: goto LA0010AA4;
-    case 1363: goto LA0010AA6;
-    case 1367: goto LA0010AAE;
-    case 1368: goto LA0010AB0;
+    case 1362: if (left < 19) goto bail; goto LA0010AA4;
+    case 1363: if (left < 18) goto bail; goto LA0010AA6;
+    case 1367: if (left < 14) goto bail; goto LA0010AAE;
+    case 1368: if (left < 13) goto bail; goto LA0010AB0;
     case 1381: goto LA0010ACA;
-    case 1389: goto LA0010ADA;
-    case 1404: goto LA0010AF8;
+    case 1389: if (left < 21) goto bail; goto LA0010ADA;
+    case 1404: if (left < 3) goto bail; goto LA0010AF8;
     case 1407: goto LA0010AFE;
-    case 1409: goto LA0010B02;
-    case 1412: goto LA0010B08;
+    case 1409: if (left < 6) goto bail; goto LA0010B02;
+    case 1412: if (left < 3) goto bail; goto LA0010B08;
     case 1415: goto LA0010B0E;
     case 1460: goto LA0010B68;
     case 1463: goto LA0010B6E;
-    case 1465: goto LA0010B72;
-    case 1467: goto LA0010B76;
-    case 1473: goto LA0010B82;
-    case 1474: goto LA0010B84;
-    case 1476: goto LA0010B88;
+    case 1465: if (left < 15) goto bail; goto LA0010B72;
+    case 1467: if (left < 6) goto bail; goto LA0010B76;
+    case 1473: if (left < 13) goto bail; goto LA0010B82;
+    case 1474: if (left < 12) goto bail; goto LA0010B84;
+    case 1476: if (left < 10) goto bail; goto LA0010B88;
     case 1486: goto LA0010B9C;
     case 1491: goto LA0010BA6;
     case 1495: goto LA0010BAE;
     case 1496: goto LA0010BB0;
-    case 1501: goto LA0010BBA;
+    case 1501: if (left < 8) goto bail; goto LA0010BBA;
     case 1509: goto LA0010BCA;
     case 1515: goto LA0010BD6;
     case 1518: goto LA0010BDC;
-    case 1527: goto LA0010BEE;
+    case 1527: if (left < 1) goto bail; goto LA0010BEE;
     case 1528: goto LA0010BF0;
-    case 1533: goto LA0010BFA;
-    case 1535: goto LA0010BFE;
-    case 1549: goto LA0010C1A;
+    case 1533: if (left < 3) goto bail; goto LA0010BFA;
+    case 1535: if (left < 15) goto bail; goto LA0010BFE;
+    case 1549: if (left < 1) goto bail; goto LA0010C1A;
     case 1550: goto LA0010C1C;
-    case 1559: goto LA0010C2E;
-    case 1563: goto LA0010C36;
-    case 1568: goto LA0010C40;
+    case 1559: if (left < 11) goto bail; goto LA0010C2E;
+    case 1563: if (left < 7) goto bail; goto LA0010C36;
+    case 1568: if (left < 2) goto bail; goto LA0010C40;
     case 1570: goto LA0010C44;
-    case 1574: goto LA0010C4C;
+    case 1574: if (left < 11) goto bail; goto LA0010C4C;
     case 1585: goto LA0010C62;
-    case 1589: goto LA0010C6A;
+    case 1589: if (left < 2) goto bail; goto LA0010C6A;
     case 1591: goto LA0010C6E;
     case 1597: goto LA0010C7A;
     case 1634: goto LA0010CC4;
     case 1638: goto LA0010CCC;
-    case 1660: goto LA0010CF8;
+    case 1660: if (left < 2) goto bail; goto LA0010CF8;
     case 1708: goto LA0010D58;
     case 1714: goto LA0010D64;
-    case 1716: goto LA0010D68;
-    case 1718: goto LA0010D6C;
-    case 1720: goto LA0010D70;
-    case 1722: goto LA0010D74;
-    case 1726: goto LA0010D7C;
+    case 1716: if (left < 7) goto bail; goto LA0010D68;
+    case 1718: if (left < 13) goto bail; goto LA0010D6C;
+    case 1720: if (left < 8) goto bail; goto LA0010D70;
+    case 1722: if (left < 11) goto bail; goto LA0010D74;
+    case 1726: if (left < 3) goto bail; goto LA0010D7C;
     case 1729: goto LA0010D82;
-    case 1730: goto LA0010D84;
+    case 1730: if (left < 7) goto bail; goto LA0010D84;
     case 1737: goto LA0010D92;
     case 1741: goto LA0010D9A;
     case 1743: goto LA0010D9E;
-    case 1749: goto LA0010DAA;
-    case 1751: goto LA0010DAE;
+    case 1749: if (left < 2) goto bail; goto LA0010DAA;
+    case 1751: if (left < 19) goto bail; goto LA0010DAE;
     case 1770: goto LA0010DD4;
-    case 1775: goto LA0010DDE;
-    case 1784: goto LA0010DF0;
-    case 1785: goto LA0010DF2;
+    case 1775: if (left < 17) goto bail; goto LA0010DDE;
+    case 1784: if (left < 8) goto bail; goto LA0010DF0;
+    case 1785: if (left < 7) goto bail; goto LA0010DF2;
     case 1792: goto LA0010E00;
     case 1797: goto LA0010E0A;
-    case 1799: goto LA0010E0E;
+    case 1799: if (left < 36) goto bail; goto LA0010E0E;
     case 1835: goto LA0010E56;
     case 1839: goto LA0010E5E;
-    case 1883: goto LA0010EB6;
-    case 1888: goto LA0010EC0;
-    case 1892: goto LA0010EC8;
+    case 1883: if (left < 15) goto bail; goto LA0010EB6;
+    case 1888: if (left < 10) goto bail; goto LA0010EC0;
+    case 1892: if (left < 6) goto bail; goto LA0010EC8;
     case 1898: goto LA0010ED4;
     case 1911: goto LA0010EEE;
-    case 1921: goto LA0010F02;
-    case 1923: goto LA0010F06;
+    case 1921: if (left < 2) goto bail; goto LA0010F02;
+    case 1923: if (left < 11) goto bail; goto LA0010F06;
     case 1934: goto LA0010F1C;
     case 1939: goto LA0010F26;
-    case 1968: goto LA0010F60;
-    case 1969: goto LA0010F62;
+    case 1968: if (left < 6) goto bail; goto LA0010F60;
+    case 1969: if (left < 5) goto bail; goto LA0010F62;
     case 1998: goto LA0010F9C;
     case 2006: goto LA0010FAC;
-    case 2014: goto LA0010FBC;
-    case 2022: goto LA0010FCC;
-    case 2024: goto LA0010FD0;
-    case 2025: goto LA0010FD2;
+    case 2014: if (left < 13) goto bail; goto LA0010FBC;
+    case 2022: if (left < 5) goto bail; goto LA0010FCC;
+    case 2024: if (left < 3) goto bail; goto LA0010FD0;
+    case 2025: if (left < 2) goto bail; goto LA0010FD2;
     case 2034: goto LA0010FE4;
     case 2036: goto LA0010FE8;
-    case 2042: goto LA0010FF4;
-    case 2044: goto LA0010FF8;
+    case 2042: if (left < 4) goto bail; goto LA0010FF4;
+    case 2044: if (left < 2) goto bail; goto LA0010FF8;
     case 2046: goto LA0010FFC;
-    case 2048: goto LA0011000;
-    case 2051: goto LA0011006;
+    case 2048: if (left < 3) goto bail; goto LA0011000;
+    case 2051: if (left < 15) goto bail; goto LA0011006;
     case 2066: goto LA0011024;
     case 2069: goto LA001102A;
     case 2072: goto LA0011030;
@@ -381,184 +383,199 @@ dispatch:
     case 2119: goto LA001108E;
     case 2121: goto LA0011092;
     case 2124: goto LA0011098;
-    case 2127: goto LA001109E;
+    case 2127: if (left < 3) goto bail; goto LA001109E;
     case 2130: goto LA00110A4;
     case 2134: goto LA00110AC;
-    case 2136: goto LA00110B0;
+    case 2136: if (left < 2) goto bail; goto LA00110B0;
     case 2138: goto LA00110B4;
     case 2141: goto LA00110BA;
-    case 2144: goto LA00110C0;
-    case 2146: goto LA00110C4;
-    case 2149: goto LA00110CA;
-    case 2151: goto LA00110CE;
+    case 2144: if (left < 11) goto bail; goto LA00110C0;
+    case 2146: if (left < 9) goto bail; goto LA00110C4;
+    case 2149: if (left < 6) goto bail; goto LA00110CA;
+    case 2151: if (left < 4) goto bail; goto LA00110CE;
     case 2155: goto LA00110D6;
-    case 2157: goto LA00110DA;
+    case 2157: if (left < 4) goto bail; goto LA00110DA;
     case 2161: goto LA00110E2;
-    case 2163: goto LA00110E6;
-    case 2166: goto LA00110EC;
-    case 2168: goto LA00110F0;
-    case 2170: goto LA00110F4;
-    case 2172: goto LA00110F8;
+    case 2163: if (left < 3) goto bail; goto LA00110E6;
+    case 2166: if (left < 4) goto bail; goto LA00110EC;
+    case 2168: if (left < 2) goto bail; goto LA00110F0;
+    case 2170: if (left < 4) goto bail; goto LA00110F4;
+    case 2172: if (left < 2) goto bail; goto LA00110F8;
     case 2174: goto LA00110FC;
-    case 2176: goto LA0011100;
-    case 2178: goto LA0011104;
-    case 2180: goto LA0011108;
-    case 2182: goto LA001110C;
+    case 2176: if (left < 4) goto bail; goto LA0011100;
+    case 2178: if (left < 2) goto bail; goto LA0011104;
+    case 2180: if (left < 2) goto bail; goto LA0011108;
+    case 2182: if (left < 2) goto bail; goto LA001110C;
     case 2213: goto LA001114A;
     case 2215: goto LA001114E;
     case 2222: goto LA001115C;
-    case 2227: goto LA0011166;
+    case 2227: if (left < 2) goto bail; goto LA0011166;
     case 2229: goto LA001116A;
-    case 2231: goto LA001116E;
+    case 2231: if (left < 2) goto bail; goto LA001116E;
     case 2233: goto LA0011172;
     case 2266: goto LA00111B4;
     case 2280: goto LA00111D0;
     case 2294: goto LA00111EC;
     case 2297: goto LA00111F2;
-    case 2300: goto LA00111F8;
-    case 2301: goto LA00111FA;
+    case 2300: if (left < 3) goto bail; goto LA00111F8;
+    case 2301: if (left < 2) goto bail; goto LA00111FA;
     case 2316: goto LA0011218;
     case 2325: goto LA001122A;
-    case 2329: goto LA0011232;
-    case 2333: goto LA001123A;
-    case 2335: goto LA001123E;
+    case 2329: if (left < 6) goto bail; goto LA0011232;
+    case 2333: if (left < 2) goto bail; goto LA001123A;
+    case 2335: if (left < 2) goto bail; goto LA001123E;
     case 2344: goto LA0011250;
+    case 2346: goto LA0011254;
+    case 2355: goto LA0011266;
+    case 2358: goto LA001126C;
+    case 2361: goto LA0011272;
     case 2412: goto LA00112D8;
+    case 2414: goto LA00112DC;
+    case 2423: goto LA00112EE;
+    case 2426: goto LA00112F4;
     case 2450: goto LA0011324;
+    case 2452: goto LA0011328;
+    case 2458: goto LA0011334;
+    case 2463: goto LA001133E;
+    case 2466: if (left < 9) goto bail; goto LA0011344;
+    case 2468: if (left < 7) goto bail; goto LA0011348;
+    case 2475: goto LA0011356;
+    case 2481: goto LA0011362;
+    case 2485: if (left < 3) goto bail; goto LA001136A;
     case 2506: goto LA0011394;
     case 2562: goto LA0011404;
     case 2576: goto LA0011420;
     case 2580: goto LA0011428;
-    case 2583: goto LA001142E;
-    case 2584: goto LA0011430;
+    case 2583: if (left < 6) goto bail; goto LA001142E;
+    case 2584: if (left < 5) goto bail; goto LA0011430;
     case 2628: goto LA0011488;
-    case 2630: goto LA001148C;
-    case 2636: goto LA0011498;
-    case 2637: goto LA001149A;
-    case 2639: goto LA001149E;
-    case 2643: goto LA00114A6;
-    case 2649: goto LA00114B2;
-    case 2650: goto LA00114B4;
-    case 2653: goto LA00114BA;
-    case 2655: goto LA00114BE;
+    case 2630: if (left < 9) goto bail; goto LA001148C;
+    case 2636: if (left < 3) goto bail; goto LA0011498;
+    case 2637: if (left < 2) goto bail; goto LA001149A;
+    case 2639: if (left < 16) goto bail; goto LA001149E;
+    case 2643: if (left < 12) goto bail; goto LA00114A6;
+    case 2649: if (left < 6) goto bail; goto LA00114B2;
+    case 2650: if (left < 5) goto bail; goto LA00114B4;
+    case 2653: if (left < 2) goto bail; goto LA00114BA;
+    case 2655: if (left < 4) goto bail; goto LA00114BE;
     case 2659: goto LA00114C6;
-    case 2662: goto LA00114CC;
-    case 2664: goto LA00114D0;
-    case 2666: goto LA00114D4;
-    case 2668: goto LA00114D8;
-    case 2670: goto LA00114DC;
-    case 2672: goto LA00114E0;
+    case 2662: if (left < 6) goto bail; goto LA00114CC;
+    case 2664: if (left < 4) goto bail; goto LA00114D0;
+    case 2666: if (left < 2) goto bail; goto LA00114D4;
+    case 2668: if (left < 2) goto bail; goto LA00114D8;
+    case 2670: if (left < 2) goto bail; goto LA00114DC;
+    case 2672: if (left < 4) goto bail; goto LA00114E0;
     case 2676: goto LA00114E8;
-    case 2679: goto LA00114EE;
-    case 2680: goto LA00114F0;
+    case 2679: if (left < 3) goto bail; goto LA00114EE;
+    case 2680: if (left < 2) goto bail; goto LA00114F0;
     case 2703: goto LA001151E;
     case 2705: goto LA0011522;
     case 2708: goto LA0011528;
-    case 2713: goto LA0011532;
-    case 2716: goto LA0011538;
-    case 2719: goto LA001153E;
-    case 2728: goto LA0011550;
-    case 2729: goto LA0011552;
-    case 2733: goto LA001155A;
+    case 2713: if (left < 11) goto bail; goto LA0011532;
+    case 2716: if (left < 20) goto bail; goto LA0011538;
+    case 2719: if (left < 17) goto bail; goto LA001153E;
+    case 2728: if (left < 8) goto bail; goto LA0011550;
+    case 2729: if (left < 7) goto bail; goto LA0011552;
+    case 2733: if (left < 3) goto bail; goto LA001155A;
     case 2736: goto LA0011560;
     case 2759: goto LA001158E;
-    case 2764: goto LA0011598;
+    case 2764: if (left < 3) goto bail; goto LA0011598;
     case 2809: goto LA00115F2;
     case 2921: goto LA00116D2;
     case 3008: goto LA0011780;
     case 3011: goto LA0011786;
-    case 3014: goto LA001178C;
-    case 3015: goto LA001178E;
-    case 3018: goto LA0011794;
-    case 3019: goto LA0011796;
+    case 3014: if (left < 8) goto bail; goto LA001178C;
+    case 3015: if (left < 7) goto bail; goto LA001178E;
+    case 3018: if (left < 4) goto bail; goto LA0011794;
+    case 3019: if (left < 3) goto bail; goto LA0011796;
     case 3078: goto LA001180C;
     case 3080: goto LA0011810;
     case 3087: goto LA001181E;
-    case 3092: goto LA0011828;
-    case 3095: goto LA001182E;
-    case 3097: goto LA0011832;
-    case 3101: goto LA001183A;
+    case 3092: if (left < 20) goto bail; goto LA0011828;
+    case 3095: if (left < 17) goto bail; goto LA001182E;
+    case 3097: if (left < 15) goto bail; goto LA0011832;
+    case 3101: if (left < 5) goto bail; goto LA001183A;
     case 3106: goto LA0011844;
-    case 3125: goto LA001186A;
-    case 3131: goto LA0011876;
-    case 3134: goto LA001187C;
-    case 3136: goto LA0011880;
-    case 3138: goto LA0011884;
-    case 3139: goto LA0011886;
-    case 3141: goto LA001188A;
-    case 3143: goto LA001188E;
-    case 3145: goto LA0011892;
-    case 3147: goto LA0011896;
+    case 3125: if (left < 24) goto bail; goto LA001186A;
+    case 3131: if (left < 18) goto bail; goto LA0011876;
+    case 3134: if (left < 15) goto bail; goto LA001187C;
+    case 3136: if (left < 13) goto bail; goto LA0011880;
+    case 3138: if (left < 12) goto bail; goto LA0011884;
+    case 3139: if (left < 11) goto bail; goto LA0011886;
+    case 3141: if (left < 7) goto bail; goto LA001188A;
+    case 3143: if (left < 9) goto bail; goto LA001188E;
+    case 3145: if (left < 7) goto bail; goto LA0011892;
+    case 3147: if (left < 5) goto bail; goto LA0011896;
     case 3165: goto LA00118BA;
-    case 3167: goto LA00118BE;
+    case 3167: if (left < 10) goto bail; goto LA00118BE;
     case 3177: goto LA00118D2;
-    case 3182: goto LA00118DC;
-    case 3186: goto LA00118E4;
+    case 3182: if (left < 41) goto bail; goto LA00118DC;
+    case 3186: if (left < 5) goto bail; goto LA00118E4;
     case 3191: goto LA00118EE;
-    case 3196: goto LA00118F8;
-    case 3198: goto LA00118FC;
-    case 3201: goto LA0011902;
-    case 3203: goto LA0011906;
-    case 3205: goto LA001190A;
-    case 3207: goto LA001190E;
-    case 3209: goto LA0011912;
-    case 3211: goto LA0011916;
-    case 3213: goto LA001191A;
-    case 3216: goto LA0011920;
-    case 3218: goto LA0011924;
-    case 3223: goto LA001192E;
+    case 3196: if (left < 5) goto bail; goto LA00118F8;
+    case 3198: if (left < 37) goto bail; goto LA00118FC;
+    case 3201: if (left < 34) goto bail; goto LA0011902;
+    case 3203: if (left < 32) goto bail; goto LA0011906;
+    case 3205: if (left < 30) goto bail; goto LA001190A;
+    case 3207: if (left < 28) goto bail; goto LA001190E;
+    case 3209: if (left < 10) goto bail; goto LA0011912;
+    case 3211: if (left < 8) goto bail; goto LA0011916;
+    case 3213: if (left < 8) goto bail; goto LA001191A;
+    case 3216: if (left < 19) goto bail; goto LA0011920;
+    case 3218: if (left < 17) goto bail; goto LA0011924;
+    case 3223: if (left < 12) goto bail; goto LA001192E;
     case 3235: goto LA0011946;
     case 3242: goto LA0011954;
-    case 3246: goto LA001195C;
-    case 3248: goto LA0011960;
-    case 3250: goto LA0011964;
-    case 3252: goto LA0011968;
-    case 3260: goto LA0011978;
-    case 3265: goto LA0011982;
+    case 3246: if (left < 2) goto bail; goto LA001195C;
+    case 3248: if (left < 12) goto bail; goto LA0011960;
+    case 3250: if (left < 10) goto bail; goto LA0011964;
+    case 3252: if (left < 8) goto bail; goto LA0011968;
+    case 3260: if (left < 7) goto bail; goto LA0011978;
+    case 3265: if (left < 2) goto bail; goto LA0011982;
     case 3267: goto LA0011986;
-    case 3269: goto LA001198A;
-    case 3271: goto LA001198E;
-    case 3275: goto LA0011996;
-    case 3278: goto LA001199C;
-    case 3281: goto LA00119A2;
-    case 3284: goto LA00119A8;
-    case 3286: goto LA00119AC;
-    case 3288: goto LA00119B0;
-    case 3292: goto LA00119B8;
-    case 3296: goto LA00119C0;
-    case 3303: goto LA00119CE;
-    case 3304: goto LA00119D0;
-    case 3308: goto LA00119D8;
+    case 3269: if (left < 10) goto bail; goto LA001198A;
+    case 3271: if (left < 8) goto bail; goto LA001198E;
+    case 3275: if (left < 14) goto bail; goto LA0011996;
+    case 3278: if (left < 11) goto bail; goto LA001199C;
+    case 3281: if (left < 13) goto bail; goto LA00119A2;
+    case 3284: if (left < 10) goto bail; goto LA00119A8;
+    case 3286: if (left < 26) goto bail; goto LA00119AC;
+    case 3288: if (left < 24) goto bail; goto LA00119B0;
+    case 3292: if (left < 20) goto bail; goto LA00119B8;
+    case 3296: if (left < 16) goto bail; goto LA00119C0;
+    case 3303: if (left < 9) goto bail; goto LA00119CE;
+    case 3304: if (left < 8) goto bail; goto LA00119D0;
+    case 3308: if (left < 4) goto bail; goto LA00119D8;
     case 3312: goto LA00119E0;
-    case 3315: goto LA00119E6;
-    case 3318: goto LA00119EC;
-    case 3319: goto LA00119EE;
+    case 3315: if (left < 8) goto bail; goto LA00119E6;
+    case 3318: if (left < 5) goto bail; goto LA00119EC;
+    case 3319: if (left < 4) goto bail; goto LA00119EE;
     case 3323: goto LA00119F6;
-    case 3327: goto LA00119FE;
-    case 3330: goto LA0011A04;
+    case 3327: if (left < 5) goto bail; goto LA00119FE;
+    case 3330: if (left < 2) goto bail; goto LA0011A04;
     case 3332: goto LA0011A08;
     case 3339: goto LA0011A16;
-    case 3344: goto LA0011A20;
-    case 3346: goto LA0011A24;
-    case 3349: goto LA0011A2A;
-    case 3350: goto LA0011A2C;
+    case 3344: if (left < 5) goto bail; goto LA0011A20;
+    case 3346: if (left < 8) goto bail; goto LA0011A24;
+    case 3349: if (left < 6) goto bail; goto LA0011A2A;
+    case 3350: if (left < 5) goto bail; goto LA0011A2C;
     case 3355: goto LA0011A36;
-    case 3360: goto LA0011A40;
+    case 3360: if (left < 3) goto bail; goto LA0011A40;
     case 3392: goto LA0011A80;
     case 3395: goto LA0011A86;
     case 3492: goto LA0011B48;
     case 3494: goto LA0011B4C;
     case 3505: goto LA0011B62;
-    case 3508: goto LA0011B68;
+    case 3508: if (left < 1) goto bail; goto LA0011B68;
     case 3509: goto LA0011B6A;
-    case 3514: goto LA0011B74;
+    case 3514: if (left < 2) goto bail; goto LA0011B74;
     case 3516: goto LA0011B78;
-    case 3518: goto LA0011B7C;
+    case 3518: if (left < 1) goto bail; goto LA0011B7C;
     case 3519: goto LA0011B7E;
-    case 3524: goto LA0011B88;
-    case 3526: goto LA0011B8C;
-    case 3533: goto LA0011B9A;
-    case 3534: goto LA0011B9C;
+    case 3524: if (left < 2) goto bail; goto LA0011B88;
+    case 3526: if (left < 14) goto bail; goto LA0011B8C;
+    case 3533: if (left < 7) goto bail; goto LA0011B9A;
+    case 3534: if (left < 6) goto bail; goto LA0011B9C;
     case 3540: goto LA0011BA8;
     case 3545: goto LA0011BB2;
     case 3546: goto LA0011BB4;
@@ -566,21 +583,21 @@ dispatch:
     case 3561: goto LA0011BD2;
     case 3566: goto LA0011BDC;
     case 3574: goto LA0011BEC;
-    case 3587: goto LA0011C06;
+    case 3587: if (left < 8) goto bail; goto LA0011C06;
     case 3595: goto LA0011C16;
     case 3600: goto LA0011C20;
-    case 3602: goto LA0011C24;
+    case 3602: if (left < 5) goto bail; goto LA0011C24;
     case 3607: goto LA0011C2E;
-    case 3609: goto LA0011C32;
-    case 3614: goto LA0011C3C;
+    case 3609: if (left < 5) goto bail; goto LA0011C32;
+    case 3614: if (left < 9) goto bail; goto LA0011C3C;
     case 3632: goto LA0011C60;
     case 3648: goto LA0011C80;
     case 3651: goto LA0011C86;
     case 3658: goto LA0011C94;
-    case 3661: goto LA0011C9A;
-    case 3667: goto LA0011CA6;
-    case 3678: goto LA0011CBC;
-    case 3681: goto LA0011CC2;
+    case 3661: if (left < 6) goto bail; goto LA0011C9A;
+    case 3667: if (left < 45) goto bail; goto LA0011CA6;
+    case 3678: if (left < 34) goto bail; goto LA0011CBC;
+    case 3681: if (left < 3) goto bail; goto LA0011CC2;
     case 3704: goto LA0011CF0;
     case 3720: goto LA0011D10;
     case 3754: goto LA0011D54;
@@ -588,71 +605,71 @@ dispatch:
     case 3854: goto LA0011E1C;
     case 3873: goto LA0011E42;
     case 3880: goto LA0011E50;
-    case 3888: goto LA0011E60;
-    case 3893: goto LA0011E6A;
-    case 3897: goto LA0011E72;
-    case 3902: goto LA0011E7C;
+    case 3888: if (left < 19) goto bail; goto LA0011E60;
+    case 3893: if (left < 18) goto bail; goto LA0011E6A;
+    case 3897: if (left < 14) goto bail; goto LA0011E72;
+    case 3902: if (left < 9) goto bail; goto LA0011E7C;
     case 3914: goto LA0011E94;
     case 3928: goto LA0011EB0;
-    case 3941: goto LA0011ECA;
-    case 3945: goto LA0011ED2;
+    case 3941: if (left < 8) goto bail; goto LA0011ECA;
+    case 3945: if (left < 4) goto bail; goto LA0011ED2;
     case 3985: goto LA0011F22;
     case 3990: goto LA0011F2C;
     case 4003: goto LA0011F46;
-    case 4005: goto LA0011F4A;
-    case 4007: goto LA0011F4E;
-    case 4010: goto LA0011F54;
-    case 4012: goto LA0011F58;
-    case 4014: goto LA0011F5C;
-    case 4016: goto LA0011F60;
-    case 4019: goto LA0011F66;
-    case 4022: goto LA0011F6C;
+    case 4005: if (left < 12) goto bail; goto LA0011F4A;
+    case 4007: if (left < 10) goto bail; goto LA0011F4E;
+    case 4010: if (left < 7) goto bail; goto LA0011F54;
+    case 4012: if (left < 7) goto bail; goto LA0011F58;
+    case 4014: if (left < 2) goto bail; goto LA0011F5C;
+    case 4016: if (left < 13) goto bail; goto LA0011F60;
+    case 4019: if (left < 9) goto bail; goto LA0011F66;
+    case 4022: if (left < 2) goto bail; goto LA0011F6C;
     case 4024: goto LA0011F70;
-    case 4026: goto LA0011F74;
-    case 4028: goto LA0011F78;
-    case 4030: goto LA0011F7C;
-    case 4032: goto LA0011F80;
-    case 4034: goto LA0011F84;
-    case 4036: goto LA0011F88;
-    case 4038: goto LA0011F8C;
-    case 4043: goto LA0011F96;
+    case 4026: if (left < 7) goto bail; goto LA0011F74;
+    case 4028: if (left < 8) goto bail; goto LA0011F78;
+    case 4030: if (left < 6) goto bail; goto LA0011F7C;
+    case 4032: if (left < 2) goto bail; goto LA0011F80;
+    case 4034: if (left < 10) goto bail; goto LA0011F84;
+    case 4036: if (left < 6) goto bail; goto LA0011F88;
+    case 4038: if (left < 8) goto bail; goto LA0011F8C;
+    case 4043: if (left < 3) goto bail; goto LA0011F96;
     case 4046: goto LA0011F9C;
-    case 4048: goto LA0011FA0;
-    case 4050: goto LA0011FA4;
-    case 4055: goto LA0011FAE;
-    case 4058: goto LA0011FB4;
-    case 4061: goto LA0011FBA;
+    case 4048: if (left < 7) goto bail; goto LA0011FA0;
+    case 4050: if (left < 28) goto bail; goto LA0011FA4;
+    case 4055: if (left < 23) goto bail; goto LA0011FAE;
+    case 4058: if (left < 20) goto bail; goto LA0011FB4;
+    case 4061: if (left < 17) goto bail; goto LA0011FBA;
     case 4063: goto LA0011FBE;
     case 4066: goto LA0011FC4;
     case 4072: goto LA0011FD0;
     case 4074: goto LA0011FD4;
-    case 4077: goto LA0011FDA;
+    case 4077: if (left < 7) goto bail; goto LA0011FDA;
     case 4084: goto LA0011FE8;
-    case 4087: goto LA0011FEE;
-    case 4088: goto LA0011FF0;
-    case 4095: goto LA0011FFE;
-    case 4098: goto LA0012004;
-    case 4099: goto LA0012006;
+    case 4087: if (left < 8) goto bail; goto LA0011FEE;
+    case 4088: if (left < 7) goto bail; goto LA0011FF0;
+    case 4095: if (left < 15) goto bail; goto LA0011FFE;
+    case 4098: if (left < 12) goto bail; goto LA0012004;
+    case 4099: if (left < 11) goto bail; goto LA0012006;
     case 4110: goto LA001201C;
-    case 4118: goto LA001202C;
+    case 4118: if (left < 2) goto bail; goto LA001202C;
     case 4120: goto LA0012030;
-    case 4122: goto LA0012034;
+    case 4122: if (left < 2) goto bail; goto LA0012034;
     case 4124: goto LA0012038;
-    case 4127: goto LA001203E;
+    case 4127: if (left < 6) goto bail; goto LA001203E;
     case 4133: goto LA001204A;
     case 4139: goto LA0012056;
     case 4148: goto LA0012068;
     case 4156: goto LA0012078;
-    case 4159: goto LA001207E;
+    case 4159: if (left < 7) goto bail; goto LA001207E;
     case 4166: goto LA001208C;
-    case 4169: goto LA0012092;
-    case 4174: goto LA001209C;
+    case 4169: if (left < 5) goto bail; goto LA0012092;
+    case 4174: if (left < 7) goto bail; goto LA001209C;
     case 4181: goto LA00120AA;
-    case 4183: goto LA00120AE;
+    case 4183: if (left < 5) goto bail; goto LA00120AE;
     case 4188: goto LA00120B8;
-    case 4190: goto LA00120BC;
+    case 4190: if (left < 4) goto bail; goto LA00120BC;
     case 4194: goto LA00120C4;
-    case 4196: goto LA00120C8;
+    case 4196: if (left < 5) goto bail; goto LA00120C8;
     case 4201: goto LA00120D2;
     case 4318: goto LA00121BC;
     case 4324: goto LA00121C8;
@@ -666,75 +683,75 @@ dispatch:
     case 4418: goto LA0012284;
     case 4421: goto LA001228A;
     case 4435: goto LA00122A6;
-    case 4438: goto LA00122AC;
+    case 4438: if (left < 9) goto bail; goto LA00122AC;
     case 4504: goto LA0012330;
     case 4510: goto LA001233C;
     case 4523: goto LA0012356;
-    case 4525: goto LA001235A;
-    case 4527: goto LA001235E;
-    case 4530: goto LA0012364;
-    case 4532: goto LA0012368;
-    case 4534: goto LA001236C;
-    case 4536: goto LA0012370;
-    case 4539: goto LA0012376;
-    case 4542: goto LA001237C;
-    case 4545: goto LA0012382;
-    case 4547: goto LA0012386;
-    case 4549: goto LA001238A;
-    case 4552: goto LA0012390;
-    case 4554: goto LA0012394;
-    case 4556: goto LA0012398;
+    case 4525: if (left < 12) goto bail; goto LA001235A;
+    case 4527: if (left < 10) goto bail; goto LA001235E;
+    case 4530: if (left < 7) goto bail; goto LA0012364;
+    case 4532: if (left < 6) goto bail; goto LA0012368;
+    case 4534: if (left < 2) goto bail; goto LA001236C;
+    case 4536: if (left < 21) goto bail; goto LA0012370;
+    case 4539: if (left < 18) goto bail; goto LA0012376;
+    case 4542: if (left < 15) goto bail; goto LA001237C;
+    case 4545: if (left < 12) goto bail; goto LA0012382;
+    case 4547: if (left < 7) goto bail; goto LA0012386;
+    case 4549: if (left < 10) goto bail; goto LA001238A;
+    case 4552: if (left < 7) goto bail; goto LA0012390;
+    case 4554: if (left < 7) goto bail; goto LA0012394;
+    case 4556: if (left < 6) goto bail; goto LA0012398;
     case 4562: goto LA00123A4;
-    case 4565: goto LA00123AA;
+    case 4565: if (left < 7) goto bail; goto LA00123AA;
     case 4572: goto LA00123B8;
     case 4580: goto LA00123C8;
-    case 4587: goto LA00123D6;
-    case 4592: goto LA00123E0;
-    case 4597: goto LA00123EA;
+    case 4587: if (left < 21) goto bail; goto LA00123D6;
+    case 4592: if (left < 16) goto bail; goto LA00123E0;
+    case 4597: if (left < 11) goto bail; goto LA00123EA;
     case 4608: goto LA0012400;
     case 4610: goto LA0012404;
-    case 4614: goto LA001240C;
-    case 4615: goto LA001240E;
-    case 4618: goto LA0012414;
+    case 4614: if (left < 10) goto bail; goto LA001240C;
+    case 4615: if (left < 9) goto bail; goto LA001240E;
+    case 4618: if (left < 6) goto bail; goto LA0012414;
     case 4624: goto LA0012420;
     case 4628: goto LA0012428;
-    case 4630: goto LA001242C;
+    case 4630: if (left < 7) goto bail; goto LA001242C;
     case 4637: goto LA001243A;
-    case 4639: goto LA001243E;
+    case 4639: if (left < 6) goto bail; goto LA001243E;
     case 4645: goto LA001244A;
     case 4651: goto LA0012456;
     case 4658: goto LA0012464;
     case 4666: goto LA0012474;
     case 4673: goto LA0012482;
     case 4681: goto LA0012492;
-    case 4684: goto LA0012498;
+    case 4684: if (left < 7) goto bail; goto LA0012498;
     case 4691: goto LA00124A6;
-    case 4693: goto LA00124AA;
-    case 4697: goto LA00124B2;
+    case 4693: if (left < 4) goto bail; goto LA00124AA;
+    case 4697: if (left < 5) goto bail; goto LA00124B2;
     case 4702: goto LA00124BC;
-    case 4704: goto LA00124C0;
+    case 4704: if (left < 5) goto bail; goto LA00124C0;
     case 4709: goto LA00124CA;
-    case 4711: goto LA00124CE;
-    case 4712: goto LA00124D0;
+    case 4711: if (left < 5) goto bail; goto LA00124CE;
+    case 4712: if (left < 4) goto bail; goto LA00124D0;
     case 4716: goto LA00124D8;
     case 4726: goto LA00124EC;
     case 4738: goto LA0012504;
     case 4743: goto LA001250E;
     case 4746: goto LA0012514;
     case 4757: goto LA001252A;
-    case 4759: goto LA001252E;
+    case 4759: if (left < 7) goto bail; goto LA001252E;
     case 4766: goto LA001253C;
-    case 4773: goto LA001254A;
+    case 4773: if (left < 7) goto bail; goto LA001254A;
     case 4780: goto LA0012558;
-    case 4812: goto LA0012598;
-    case 4815: goto LA001259E;
-    case 4822: goto LA00125AC;
-    case 4824: goto LA00125B0;
+    case 4812: if (left < 15) goto bail; goto LA0012598;
+    case 4815: if (left < 12) goto bail; goto LA001259E;
+    case 4822: if (left < 2) goto bail; goto LA00125AC;
+    case 4824: if (left < 5) goto bail; goto LA00125B0;
     case 4829: goto LA00125BA;
     case 4834: goto LA00125C4;
-    case 4847: goto LA00125DE;
+    case 4847: if (left < 2) goto bail; goto LA00125DE;
     case 4849: goto LA00125E2;
-    case 4851: goto LA00125E6;
+    case 4851: if (left < 3) goto bail; goto LA00125E6;
     case 4854: goto LA00125EC;
     case 4859: goto LA00125F6;
     case 4866: goto LA0012604;
@@ -747,22 +764,22 @@ dispatch:
     case 4924: goto LA0012678;
     case 4930: goto LA0012684;
     case 4942: goto LA001269C;
-    case 4945: goto LA00126A2;
-    case 4950: goto LA00126AC;
-    case 4957: goto LA00126BA;
-    case 4969: goto LA00126D2;
+    case 4945: if (left < 5) goto bail; goto LA00126A2;
+    case 4950: if (left < 29) goto bail; goto LA00126AC;
+    case 4957: if (left < 22) goto bail; goto LA00126BA;
+    case 4969: if (left < 22) goto bail; goto LA00126D2;
     case 4991: goto LA00126FE;
-    case 4999: goto LA001270E;
-    case 5003: goto LA0012716;
+    case 4999: if (left < 17) goto bail; goto LA001270E;
+    case 5003: if (left < 13) goto bail; goto LA0012716;
     case 5016: goto LA0012730;
     case 5024: goto LA0012740;
-    case 5032: goto LA0012750;
+    case 5032: if (left < 10) goto bail; goto LA0012750;
     case 5034: goto LA0012754;
     case 5039: goto LA001275E;
-    case 5041: goto LA0012762;
-    case 5047: goto LA001276E;
+    case 5041: if (left < 8) goto bail; goto LA0012762;
+    case 5047: if (left < 2) goto bail; goto LA001276E;
     case 5049: goto LA0012772;
-    case 5051: goto LA0012776;
+    case 5051: if (left < 2) goto bail; goto LA0012776;
     case 5053: goto LA001277A;
     case 5068: goto LA0012798;
     case 5098: goto LA00127D4;
@@ -773,261 +790,261 @@ dispatch:
     case 5185: goto LA0012882;
     case 5190: goto LA001288C;
     case 5196: goto LA0012898;
-    case 5199: goto LA001289E;
-    case 5202: goto LA00128A4;
-    case 5204: goto LA00128A8;
-    case 5207: goto LA00128AE;
-    case 5210: goto LA00128B4;
-    case 5212: goto LA00128B8;
-    case 5219: goto LA00128C6;
-    case 5222: goto LA00128CC;
+    case 5199: if (left < 9) goto bail; goto LA001289E;
+    case 5202: if (left < 6) goto bail; goto LA00128A4;
+    case 5204: if (left < 19) goto bail; goto LA00128A8;
+    case 5207: if (left < 16) goto bail; goto LA00128AE;
+    case 5210: if (left < 13) goto bail; goto LA00128B4;
+    case 5212: if (left < 11) goto bail; goto LA00128B8;
+    case 5219: if (left < 3) goto bail; goto LA00128C6;
+    case 5222: if (left < 4) goto bail; goto LA00128CC;
     case 5226: goto LA00128D4;
     case 5256: goto LA0012910;
     case 5264: goto LA0012920;
     case 5265: goto LA0012922;
-    case 5270: goto LA001292C;
-    case 5273: goto LA0012932;
+    case 5270: if (left < 9) goto bail; goto LA001292C;
+    case 5273: if (left < 6) goto bail; goto LA0012932;
     case 5279: goto LA001293E;
-    case 5280: goto LA0012940;
+    case 5280: if (left < 5) goto bail; goto LA0012940;
     case 5285: goto LA001294A;
     case 5289: goto LA0012952;
     case 5298: goto LA0012964;
-    case 5300: goto LA0012968;
+    case 5300: if (left < 7) goto bail; goto LA0012968;
     case 5307: goto LA0012976;
-    case 5309: goto LA001297A;
+    case 5309: if (left < 6) goto bail; goto LA001297A;
     case 5315: goto LA0012986;
-    case 5317: goto LA001298A;
+    case 5317: if (left < 8) goto bail; goto LA001298A;
     case 5325: goto LA001299A;
-    case 5327: goto LA001299E;
+    case 5327: if (left < 7) goto bail; goto LA001299E;
     case 5334: goto LA00129AC;
     case 5339: goto LA00129B6;
     case 5340: goto LA00129B8;
-    case 5344: goto LA00129C0;
+    case 5344: if (left < 2) goto bail; goto LA00129C0;
     case 5346: goto LA00129C4;
     case 5353: goto LA00129D2;
     case 5358: goto LA00129DC;
-    case 5362: goto LA00129E4;
+    case 5362: if (left < 3) goto bail; goto LA00129E4;
     case 5365: goto LA00129EA;
-    case 5367: goto LA00129EE;
+    case 5367: if (left < 3) goto bail; goto LA00129EE;
     case 5370: goto LA00129F4;
-    case 5380: goto LA0012A08;
+    case 5380: if (left < 18) goto bail; goto LA0012A08;
     case 5398: goto LA0012A2C;
-    case 5400: goto LA0012A30;
-    case 5402: goto LA0012A34;
+    case 5400: if (left < 9) goto bail; goto LA0012A30;
+    case 5402: if (left < 7) goto bail; goto LA0012A34;
     case 5404: goto LA0012A38;
-    case 5406: goto LA0012A3C;
-    case 5412: goto LA0012A48;
-    case 5429: goto LA0012A6A;
+    case 5406: if (left < 63) goto bail; goto LA0012A3C;
+    case 5412: if (left < 57) goto bail; goto LA0012A48;
+    case 5429: if (left < 40) goto bail; goto LA0012A6A;
     case 5469: goto LA0012ABA;
     case 5477: goto LA0012ACA;
     case 5487: goto LA0012ADE;
     case 5522: goto LA0012B24;
-    case 5524: goto LA0012B28;
-    case 5528: goto LA0012B30;
-    case 5530: goto LA0012B34;
-    case 5532: goto LA0012B38;
-    case 5538: goto LA0012B44;
-    case 5539: goto LA0012B46;
-    case 5543: goto LA0012B4E;
-    case 5551: goto LA0012B5E;
-    case 5554: goto LA0012B64;
+    case 5524: if (left < 13) goto bail; goto LA0012B28;
+    case 5528: if (left < 9) goto bail; goto LA0012B30;
+    case 5530: if (left < 34) goto bail; goto LA0012B34;
+    case 5532: if (left < 32) goto bail; goto LA0012B38;
+    case 5538: if (left < 26) goto bail; goto LA0012B44;
+    case 5539: if (left < 25) goto bail; goto LA0012B46;
+    case 5543: if (left < 21) goto bail; goto LA0012B4E;
+    case 5551: if (left < 13) goto bail; goto LA0012B5E;
+    case 5554: if (left < 4) goto bail; goto LA0012B64;
     case 5558: goto LA0012B6C;
     case 5580: goto LA0012B98;
-    case 5582: goto LA0012B9C;
-    case 5588: goto LA0012BA8;
-    case 5591: goto LA0012BAE;
-    case 5593: goto LA0012BB2;
-    case 5596: goto LA0012BB8;
+    case 5582: if (left < 40) goto bail; goto LA0012B9C;
+    case 5588: if (left < 34) goto bail; goto LA0012BA8;
+    case 5591: if (left < 31) goto bail; goto LA0012BAE;
+    case 5593: if (left < 29) goto bail; goto LA0012BB2;
+    case 5596: if (left < 1) goto bail; goto LA0012BB8;
     case 5597: goto LA0012BBA;
-    case 5601: goto LA0012BC2;
-    case 5627: goto LA0012BF6;
+    case 5601: if (left < 26) goto bail; goto LA0012BC2;
+    case 5627: if (left < 12) goto bail; goto LA0012BF6;
     case 5639: goto LA0012C0E;
     case 5643: goto LA0012C16;
-    case 5645: goto LA0012C1A;
-    case 5648: goto LA0012C20;
+    case 5645: if (left < 13) goto bail; goto LA0012C1A;
+    case 5648: if (left < 5) goto bail; goto LA0012C20;
     case 5653: goto LA0012C2A;
-    case 5655: goto LA0012C2E;
-    case 5657: goto LA0012C32;
-    case 5658: goto LA0012C34;
-    case 5662: goto LA0012C3C;
+    case 5655: if (left < 10) goto bail; goto LA0012C2E;
+    case 5657: if (left < 8) goto bail; goto LA0012C32;
+    case 5658: if (left < 7) goto bail; goto LA0012C34;
+    case 5662: if (left < 3) goto bail; goto LA0012C3C;
     case 5665: goto LA0012C42;
-    case 5667: goto LA0012C46;
+    case 5667: if (left < 3) goto bail; goto LA0012C46;
     case 5670: goto LA0012C4C;
-    case 5672: goto LA0012C50;
+    case 5672: if (left < 5) goto bail; goto LA0012C50;
     case 5677: goto LA0012C5A;
-    case 5679: goto LA0012C5E;
-    case 5685: goto LA0012C6A;
-    case 5686: goto LA0012C6C;
+    case 5679: if (left < 10) goto bail; goto LA0012C5E;
+    case 5685: if (left < 5) goto bail; goto LA0012C6A;
+    case 5686: if (left < 4) goto bail; goto LA0012C6C;
     case 5690: goto LA0012C74;
     case 5700: goto LA0012C88;
     case 5742: goto LA0012CDC;
     case 5744: goto LA0012CE0;
-    case 5746: goto LA0012CE4;
+    case 5746: if (left < 14) goto bail; goto LA0012CE4;
     case 5760: goto LA0012D00;
-    case 5762: goto LA0012D04;
-    case 5764: goto LA0012D08;
-    case 5766: goto LA0012D0C;
-    case 5768: goto LA0012D10;
-    case 5770: goto LA0012D14;
-    case 5772: goto LA0012D18;
-    case 5774: goto LA0012D1C;
-    case 5778: goto LA0012D24;
-    case 5782: goto LA0012D2C;
-    case 5785: goto LA0012D32;
-    case 5797: goto LA0012D4A;
+    case 5762: if (left < 11) goto bail; goto LA0012D04;
+    case 5764: if (left < 9) goto bail; goto LA0012D08;
+    case 5766: if (left < 7) goto bail; goto LA0012D0C;
+    case 5768: if (left < 35) goto bail; goto LA0012D10;
+    case 5770: if (left < 33) goto bail; goto LA0012D14;
+    case 5772: if (left < 31) goto bail; goto LA0012D18;
+    case 5774: if (left < 29) goto bail; goto LA0012D1C;
+    case 5778: if (left < 25) goto bail; goto LA0012D24;
+    case 5782: if (left < 21) goto bail; goto LA0012D2C;
+    case 5785: if (left < 18) goto bail; goto LA0012D32;
+    case 5797: if (left < 5) goto bail; goto LA0012D4A;
     case 5802: goto LA0012D54;
     case 5808: goto LA0012D60;
     case 5817: goto LA0012D72;
-    case 5821: goto LA0012D7A;
+    case 5821: if (left < 4) goto bail; goto LA0012D7A;
     case 5825: goto LA0012D82;
-    case 5828: goto LA0012D88;
-    case 5831: goto LA0012D8E;
+    case 5828: if (left < 3) goto bail; goto LA0012D88;
+    case 5831: if (left < 5) goto bail; goto LA0012D8E;
     case 5836: goto LA0012D98;
     case 5874: goto LA0012DE4;
     case 5882: goto LA0012DF4;
     case 5895: goto LA0012E0E;
-    case 5900: goto LA0012E18;
-    case 5901: goto LA0012E1A;
-    case 5904: goto LA0012E20;
-    case 5906: goto LA0012E24;
-    case 5909: goto LA0012E2A;
-    case 5921: goto LA0012E42;
-    case 5924: goto LA0012E48;
+    case 5900: if (left < 34) goto bail; goto LA0012E18;
+    case 5901: if (left < 33) goto bail; goto LA0012E1A;
+    case 5904: if (left < 19) goto bail; goto LA0012E20;
+    case 5906: if (left < 3) goto bail; goto LA0012E24;
+    case 5909: if (left < 17) goto bail; goto LA0012E2A;
+    case 5921: if (left < 30) goto bail; goto LA0012E42;
+    case 5924: if (left < 6) goto bail; goto LA0012E48;
     case 5930: goto LA0012E54;
     case 5936: goto LA0012E60;
     case 5944: goto LA0012E70;
     case 5953: goto LA0012E82;
-    case 5956: goto LA0012E88;
-    case 5960: goto LA0012E90;
+    case 5956: if (left < 9) goto bail; goto LA0012E88;
+    case 5960: if (left < 19) goto bail; goto LA0012E90;
     case 5979: goto LA0012EB6;
     case 5988: goto LA0012EC8;
-    case 5991: goto LA0012ECE;
+    case 5991: if (left < 4) goto bail; goto LA0012ECE;
     case 5995: goto LA0012ED6;
     case 6004: goto LA0012EE8;
-    case 6006: goto LA0012EEC;
+    case 6006: if (left < 5) goto bail; goto LA0012EEC;
     case 6011: goto LA0012EF6;
-    case 6014: goto LA0012EFC;
-    case 6030: goto LA0012F1C;
-    case 6033: goto LA0012F22;
-    case 6035: goto LA0012F26;
-    case 6038: goto LA0012F2C;
-    case 6041: goto LA0012F32;
-    case 6043: goto LA0012F36;
+    case 6014: if (left < 27) goto bail; goto LA0012EFC;
+    case 6030: if (left < 24) goto bail; goto LA0012F1C;
+    case 6033: if (left < 18) goto bail; goto LA0012F22;
+    case 6035: if (left < 21) goto bail; goto LA0012F26;
+    case 6038: if (left < 18) goto bail; goto LA0012F2C;
+    case 6041: if (left < 15) goto bail; goto LA0012F32;
+    case 6043: if (left < 8) goto bail; goto LA0012F36;
     case 6051: goto LA0012F46;
     case 6055: goto LA0012F4E;
     case 6069: goto LA0012F6A;
-    case 6073: goto LA0012F72;
-    case 6077: goto LA0012F7A;
-    case 6082: goto LA0012F84;
-    case 6099: goto LA0012FA6;
-    case 6105: goto LA0012FB2;
-    case 6108: goto LA0012FB8;
+    case 6072: goto LA0012F70;
+    case 6074: if (left < 5) goto bail; goto LA0012F74;
+    case 6079: goto LA0012F7E;
+    case 6096: goto LA0012FA0;
+    case 6102: goto LA0012FAC;
+    case 6105: if (left < 9) goto bail; goto LA0012FB2;
+    case 6111: if (left < 3) goto bail; goto LA0012FBE;
     case 6114: goto LA0012FC4;
-    case 6117: goto LA0012FCA;
+    case 6116: if (left < 3) goto bail; goto LA0012FC8;
     case 6119: goto LA0012FCE;
-    case 6122: goto LA0012FD4;
-    case 6127: goto LA0012FDE;
-    case 6129: goto LA0012FE2;
-    case 6137: goto LA0012FF2;
-    case 6144: goto LA0013000;
-    case 6150: goto LA001300C;
-    case 6158: goto LA001301C;
-    case 6163: goto LA0013026;
-    case 6171: goto LA0013036;
-    case 6175: goto LA001303E;
-    case 6184: goto LA0013050;
-    case 6191: goto LA001305E;
-    case 6193: goto LA0013062;
-    case 6196: goto LA0013068;
-    case 6201: goto LA0013072;
-    case 6204: goto LA0013078;
-    case 6212: goto LA0013088;
-    case 6217: goto LA0013092;
-    case 6222: goto LA001309C;
+    case 6124: goto LA0012FD8;
+    case 6126: if (left < 8) goto bail; goto LA0012FDC;
+    case 6134: goto LA0012FEC;
+    case 6141: goto LA0012FFA;
+    case 6147: goto LA0013006;
+    case 6155: goto LA0013016;
+    case 6160: goto LA0013020;
+    case 6168: goto LA0013030;
+    case 6172: goto LA0013038;
+    case 6181: goto LA001304A;
+    case 6188: goto LA0013058;
+    case 6190: if (left < 16) goto bail; goto LA001305C;
+    case 6193: if (left < 5) goto bail; goto LA0013062;
+    case 6198: goto LA001306C;
+    case 6201: if (left < 13) goto bail; goto LA0013072;
+    case 6209: if (left < 5) goto bail; goto LA0013082;
+    case 6214: goto LA001308C;
+    case 6220: goto LA0013098;
+    case 6360: goto LA00131B0;
+    case 6361: goto LA00131B2;
     case 6362: goto LA00131B4;
-    case 6363: goto LA00131B6;
-    case 6364: goto LA00131B8;
+    case 6372: if (left < 2) goto bail; goto LA00131C8;
     case 6374: goto LA00131CC;
+    case 6375: goto LA00131CE;
     case 6376: goto LA00131D0;
-    case 6377: goto LA00131D2;
-    case 6378: goto LA00131D4;
+    case 6386: if (left < 2) goto bail; goto LA00131E4;
     case 6388: goto LA00131E8;
-    case 6390: goto LA00131EC;
-    case 6393: goto LA00131F2;
+    case 6391: goto LA00131EE;
+    case 6404: if (left < 2) goto bail; goto LA0013208;
     case 6406: goto LA001320C;
-    case 6408: goto LA0013210;
     case 6434: goto LA0013244;
-    case 6440: goto LA0013250;
-    case 6453: goto LA001326A;
-    case 6455: goto LA001326E;
-    case 6457: goto LA0013272;
-    case 6458: goto LA0013274;
+    case 6440: if (left < 19) goto bail; goto LA0013250;
+    case 6453: if (left < 5) goto bail; goto LA001326A;
+    case 6455: if (left < 6) goto bail; goto LA001326E;
+    case 6457: if (left < 4) goto bail; goto LA0013272;
+    case 6458: if (left < 3) goto bail; goto LA0013274;
     case 6461: goto LA001327A;
-    case 6463: goto LA001327E;
-    case 6465: goto LA0013282;
-    case 6467: goto LA0013286;
-    case 6471: goto LA001328E;
-    case 6482: goto LA00132A4;
+    case 6463: if (left < 17) goto bail; goto LA001327E;
+    case 6465: if (left < 2) goto bail; goto LA0013282;
+    case 6467: if (left < 15) goto bail; goto LA0013286;
+    case 6471: if (left < 11) goto bail; goto LA001328E;
+    case 6482: if (left < 5) goto bail; goto LA00132A4;
     case 6487: goto LA00132AE;
     case 6489: goto LA00132B2;
     case 6493: goto LA00132BA;
-    case 6495: goto LA00132BE;
-    case 6500: goto LA00132C8;
-    case 6502: goto LA00132CC;
-    case 6505: goto LA00132D2;
-    case 6507: goto LA00132D6;
-    case 6510: goto LA00132DC;
-    case 6515: goto LA00132E6;
-    case 6522: goto LA00132F4;
+    case 6495: if (left < 24) goto bail; goto LA00132BE;
+    case 6500: if (left < 19) goto bail; goto LA00132C8;
+    case 6502: if (left < 17) goto bail; goto LA00132CC;
+    case 6505: if (left < 11) goto bail; goto LA00132D2;
+    case 6507: if (left < 14) goto bail; goto LA00132D6;
+    case 6510: if (left < 11) goto bail; goto LA00132DC;
+    case 6515: if (left < 6) goto bail; goto LA00132E6;
+    case 6522: if (left < 3) goto bail; goto LA00132F4;
     case 6525: goto LA00132FA;
     case 6527: goto LA00132FE;
-    case 6529: goto LA0013302;
-    case 6532: goto LA0013308;
-    case 6536: goto LA0013310;
-    case 6539: goto LA0013316;
+    case 6529: if (left < 3) goto bail; goto LA0013302;
+    case 6532: if (left < 7) goto bail; goto LA0013308;
+    case 6536: if (left < 3) goto bail; goto LA0013310;
+    case 6539: if (left < 3) goto bail; goto LA0013316;
     case 6542: goto LA001331C;
-    case 6546: goto LA0013324;
-    case 6550: goto LA001332C;
-    case 6552: goto LA0013330;
-    case 6555: goto LA0013336;
+    case 6546: if (left < 30) goto bail; goto LA0013324;
+    case 6550: if (left < 26) goto bail; goto LA001332C;
+    case 6552: if (left < 24) goto bail; goto LA0013330;
+    case 6555: if (left < 4) goto bail; goto LA0013336;
     case 6559: goto LA001333E;
-    case 6562: goto LA0013344;
-    case 6563: goto LA0013346;
-    case 6564: goto LA0013348;
-    case 6570: goto LA0013354;
-    case 6572: goto LA0013358;
-    case 6574: goto LA001335C;
-    case 6576: goto LA0013360;
+    case 6562: if (left < 22) goto bail; goto LA0013344;
+    case 6563: if (left < 21) goto bail; goto LA0013346;
+    case 6564: if (left < 20) goto bail; goto LA0013348;
+    case 6570: if (left < 14) goto bail; goto LA0013354;
+    case 6572: if (left < 12) goto bail; goto LA0013358;
+    case 6574: if (left < 9) goto bail; goto LA001335C;
+    case 6576: if (left < 7) goto bail; goto LA0013360;
     case 6583: goto LA001336E;
-    case 6590: goto LA001337C;
-    case 6595: goto LA0013386;
+    case 6590: if (left < 15) goto bail; goto LA001337C;
+    case 6595: if (left < 6) goto bail; goto LA0013386;
     case 6601: goto LA0013392;
-    case 6604: goto LA0013398;
-    case 6607: goto LA001339E;
+    case 6604: if (left < 6) goto bail; goto LA0013398;
+    case 6607: if (left < 3) goto bail; goto LA001339E;
     case 6610: goto LA00133A4;
-    case 6621: goto LA00133BA;
+    case 6621: if (left < 7) goto bail; goto LA00133BA;
     case 6628: goto LA00133C8;
     case 6630: goto LA00133CC;
     case 6640: goto LA00133E0;
     case 6652: goto LA00133F8;
-    case 6665: goto LA0013412;
+    case 6665: if (left < 8) goto bail; goto LA0013412;
     case 6673: goto LA0013422;
-    case 6677: goto LA001342A;
+    case 6677: if (left < 2) goto bail; goto LA001342A;
     case 6679: goto LA001342E;
     case 6681: goto LA0013432;
-    case 6684: goto LA0013438;
+    case 6684: if (left < 2) goto bail; goto LA0013438;
     case 6686: goto LA001343C;
-    case 6690: goto LA0013444;
-    case 6695: goto LA001344E;
+    case 6690: if (left < 9) goto bail; goto LA0013444;
+    case 6695: if (left < 4) goto bail; goto LA001344E;
     case 6699: goto LA0013456;
     case 6702: goto LA001345C;
     case 6703: goto LA001345E;
     case 6705: goto LA0013462;
-    case 6708: goto LA0013468;
-    case 6711: goto LA001346E;
+    case 6708: if (left < 6) goto bail; goto LA0013468;
+    case 6711: if (left < 3) goto bail; goto LA001346E;
     case 6714: goto LA0013474;
-    case 6716: goto LA0013478;
-    case 6728: goto LA0013490;
+    case 6716: if (left < 12) goto bail; goto LA0013478;
+    case 6728: if (left < 10) goto bail; goto LA0013490;
     case 6738: goto LA00134A4;
     case 6746: goto LA00134B4;
     case 6755: goto LA00134C6;
@@ -1036,29 +1053,29 @@ dispatch:
     case 6780: goto LA00134F8;
     case 6789: goto LA001350A;
     case 6799: goto LA001351E;
-    case 6807: goto LA001352E;
-    case 6812: goto LA0013538;
-    case 6816: goto LA0013540;
-    case 6819: goto LA0013546;
-    case 6821: goto LA001354A;
-    case 6823: goto LA001354E;
-    case 6825: goto LA0013552;
+    case 6807: if (left < 36) goto bail; goto LA001352E;
+    case 6812: if (left < 31) goto bail; goto LA0013538;
+    case 6816: if (left < 11) goto bail; goto LA0013540;
+    case 6819: if (left < 8) goto bail; goto LA0013546;
+    case 6821: if (left < 6) goto bail; goto LA001354A;
+    case 6823: if (left < 4) goto bail; goto LA001354E;
+    case 6825: if (left < 2) goto bail; goto LA0013552;
     case 6827: goto LA0013556;
     case 6833: goto LA0013562;
-    case 6835: goto LA0013566;
-    case 6838: goto LA001356C;
-    case 6846: goto LA001357C;
-    case 6856: goto LA0013590;
+    case 6835: if (left < 27) goto bail; goto LA0013566;
+    case 6838: if (left < 24) goto bail; goto LA001356C;
+    case 6846: if (left < 16) goto bail; goto LA001357C;
+    case 6856: if (left < 3) goto bail; goto LA0013590;
     case 6859: goto LA0013596;
     case 6867: goto LA00135A6;
-    case 6870: goto LA00135AC;
+    case 6870: if (left < 6) goto bail; goto LA00135AC;
     case 6876: goto LA00135B8;
     case 6928: goto LA0013620;
     case 6941: goto LA001363A;
-    case 6943: goto LA001363E;
-    case 6945: goto LA0013642;
-    case 6947: goto LA0013646;
-    case 6950: goto LA001364C;
+    case 6943: if (left < 4) goto bail; goto LA001363E;
+    case 6945: if (left < 2) goto bail; goto LA0013642;
+    case 6947: if (left < 9) goto bail; goto LA0013646;
+    case 6950: if (left < 6) goto bail; goto LA001364C;
     case 6956: goto LA0013658;
     case 6964: goto LA0013668;
     case 6973: goto LA001367A;
@@ -1066,10 +1083,10 @@ dispatch:
     case 6983: goto LA001368E;
     case 6988: goto LA0013698;
     case 6997: goto LA00136AA;
-    case 7001: goto LA00136B2;
+    case 7001: if (left < 4) goto bail; goto LA00136B2;
     case 7005: goto LA00136BA;
     case 7008: goto LA00136C0;
-    case 7011: goto LA00136C6;
+    case 7011: if (left < 5) goto bail; goto LA00136C6;
     case 7016: goto LA00136D0;
     case 7046: goto LA001370C;
     case 7080: goto LA0013750;
@@ -1077,62 +1094,62 @@ dispatch:
     case 7198: goto LA001383C;
     case 7204: goto LA0013848;
     case 7209: goto LA0013852;
-    case 7213: goto LA001385A;
+    case 7213: if (left < 30) goto bail; goto LA001385A;
     case 7241: goto LA0013892;
-    case 7243: goto LA0013896;
-    case 7245: goto LA001389A;
-    case 7247: goto LA001389E;
+    case 7243: if (left < 2) goto bail; goto LA0013896;
+    case 7245: if (left < 2) goto bail; goto LA001389A;
+    case 7247: if (left < 5) goto bail; goto LA001389E;
     case 7252: goto LA00138A8;
-    case 7255: goto LA00138AE;
-    case 7256: goto LA00138B0;
+    case 7255: if (left < 9) goto bail; goto LA00138AE;
+    case 7256: if (left < 8) goto bail; goto LA00138B0;
     case 7264: goto LA00138C0;
     case 7272: goto LA00138D0;
-    case 7275: goto LA00138D6;
+    case 7275: if (left < 5) goto bail; goto LA00138D6;
     case 7280: goto LA00138E0;
-    case 7282: goto LA00138E4;
-    case 7287: goto LA00138EE;
+    case 7282: if (left < 5) goto bail; goto LA00138E4;
+    case 7287: if (left < 24) goto bail; goto LA00138EE;
     case 7311: goto LA001391E;
     case 7321: goto LA0013932;
     case 7327: goto LA001393E;
     case 7336: goto LA0013950;
-    case 7339: goto LA0013956;
+    case 7339: if (left < 5) goto bail; goto LA0013956;
     case 7344: goto LA0013960;
-    case 7346: goto LA0013964;
+    case 7346: if (left < 5) goto bail; goto LA0013964;
     case 7351: goto LA001396E;
-    case 7353: goto LA0013972;
-    case 7358: goto LA001397C;
+    case 7353: if (left < 5) goto bail; goto LA0013972;
+    case 7358: if (left < 8) goto bail; goto LA001397C;
     case 7372: goto LA0013998;
     case 7390: goto LA00139BC;
     case 7395: goto LA00139C6;
-    case 7412: goto LA00139E8;
+    case 7412: if (left < 31) goto bail; goto LA00139E8;
     case 7443: goto LA0013A26;
-    case 7456: goto LA0013A40;
-    case 7460: goto LA0013A48;
+    case 7456: if (left < 18) goto bail; goto LA0013A40;
+    case 7460: if (left < 14) goto bail; goto LA0013A48;
     case 7474: goto LA0013A64;
     case 7490: goto LA0013A84;
     case 7496: goto LA0013A90;
     case 7503: goto LA0013A9E;
-    case 7508: goto LA0013AA8;
-    case 7509: goto LA0013AAA;
+    case 7508: if (left < 6) goto bail; goto LA0013AA8;
+    case 7509: if (left < 5) goto bail; goto LA0013AAA;
     case 7514: goto LA0013AB4;
     case 7521: goto LA0013AC2;
     case 7526: goto LA0013ACC;
-    case 7529: goto LA0013AD2;
-    case 7530: goto LA0013AD4;
+    case 7529: if (left < 4) goto bail; goto LA0013AD2;
+    case 7530: if (left < 3) goto bail; goto LA0013AD4;
     case 7533: goto LA0013ADA;
     case 7540: goto LA0013AE8;
-    case 7544: goto LA0013AF0;
+    case 7544: if (left < 14) goto bail; goto LA0013AF0;
     case 7558: goto LA0013B0C;
     case 7567: goto LA0013B1E;
-    case 7569: goto LA0013B22;
+    case 7569: if (left < 11) goto bail; goto LA0013B22;
     case 7580: goto LA0013B38;
     case 7637: goto LA0013BAA;
     case 7642: goto LA0013BB4;
     case 7643: goto LA0013BB6;
-    case 7645: goto LA0013BBA;
-    case 7649: goto LA0013BC2;
-    case 7652: goto LA0013BC8;
-    case 7671: goto LA0013BEE;
+    case 7645: if (left < 26) goto bail; goto LA0013BBA;
+    case 7649: if (left < 22) goto bail; goto LA0013BC2;
+    case 7652: if (left < 19) goto bail; goto LA0013BC8;
+    case 7671: if (left < 11) goto bail; goto LA0013BEE;
     case 7688: goto LA0013C10;
     case 7694: goto LA0013C1C;
     case 7700: goto LA0013C28;
@@ -1141,107 +1158,111 @@ dispatch:
     case 7716: goto LA0013C48;
     case 7720: goto LA0013C50;
     case 7729: goto LA0013C62;
-    case 7735: goto LA0013C6E;
-    case 7742: goto LA0013C7C;
-    case 7788: goto LA0013CD8;
+    case 7732: if (left < 3) goto bail; goto LA0013C68;
+    case 7735: if (left < 6) goto bail; goto LA0013C6E;
+    case 7741: goto LA0013C7A;
+    case 7748: goto LA0013C88;
+    case 7788: if (left < 14) goto bail; goto LA0013CD8;
     case 7802: goto LA0013CF4;
-    case 7804: goto LA0013CF8;
-    case 7806: goto LA0013CFC;
-    case 7809: goto LA0013D02;
-    case 7812: goto LA0013D08;
-    case 7814: goto LA0013D0C;
-    case 7818: goto LA0013D14;
-    case 7825: goto LA0013D22;
-    case 7830: goto LA0013D2C;
-    case 7834: goto LA0013D34;
+    case 7804: if (left < 9) goto bail; goto LA0013CF8;
+    case 7806: if (left < 7) goto bail; goto LA0013CFC;
+    case 7809: if (left < 3) goto bail; goto LA0013D02;
+    case 7812: if (left < 26) goto bail; goto LA0013D08;
+    case 7814: if (left < 24) goto bail; goto LA0013D0C;
+    case 7818: if (left < 20) goto bail; goto LA0013D14;
+    case 7825: if (left < 13) goto bail; goto LA0013D22;
+    case 7830: if (left < 8) goto bail; goto LA0013D2C;
+    case 7834: if (left < 4) goto bail; goto LA0013D34;
     case 7838: goto LA0013D3C;
-    case 7841: goto LA0013D42;
-    case 7844: goto LA0013D48;
+    case 7841: if (left < 3) goto bail; goto LA0013D42;
+    case 7844: if (left < 4) goto bail; goto LA0013D48;
     case 7848: goto LA0013D50;
     case 7860: goto LA0013D68;
     case 7915: goto LA0013DD6;
     case 7918: goto LA0013DDC;
     case 7921: goto LA0013DE2;
-    case 7923: goto LA0013DE6;
+    case 7923: if (left < 6) goto bail; goto LA0013DE6;
     case 7929: goto LA0013DF2;
     case 7937: goto LA0013E02;
     case 8042: goto LA0013ED4;
-    case 8044: goto LA0013ED8;
-    case 8049: goto LA0013EE2;
+    case 8044: if (left < 13) goto bail; goto LA0013ED8;
+    case 8049: if (left < 8) goto bail; goto LA0013EE2;
     case 8057: goto LA0013EF2;
-    case 8066: goto LA0013F04;
-    case 8074: goto LA0013F14;
+    case 8066: if (left < 11) goto bail; goto LA0013F04;
+    case 8074: if (left < 3) goto bail; goto LA0013F14;
     case 8092: goto LA0013F38;
-    case 8094: goto LA0013F3C;
-    case 8097: goto LA0013F42;
+    case 8094: if (left < 12) goto bail; goto LA0013F3C;
+    case 8097: if (left < 9) goto bail; goto LA0013F42;
     case 8106: goto LA0013F54;
     case 8110: goto LA0013F5C;
-    case 8113: goto LA0013F62;
-    case 8116: goto LA0013F68;
-    case 8122: goto LA0013F74;
-    case 8129: goto LA0013F82;
+    case 8113: if (left < 3) goto bail; goto LA0013F62;
+    case 8116: if (left < 9) goto bail; goto LA0013F68;
+    case 8119: if (left < 3) goto bail; goto LA0013F6E;
+    case 8122: if (left < 6) goto bail; goto LA0013F74;
+    case 8128: goto LA0013F80;
+    case 8135: goto LA0013F8E;
     case 8164: goto LA0013FC8;
     case 8166: goto LA0013FCC;
     case 8168: goto LA0013FD0;
     case 8174: goto LA0013FDC;
-    case 8176: goto LA0013FE0;
-    case 8179: goto LA0013FE6;
-    case 8183: goto LA0013FEE;
+    case 8176: if (left < 12) goto bail; goto LA0013FE0;
+    case 8179: if (left < 9) goto bail; goto LA0013FE6;
+    case 8183: if (left < 5) goto bail; goto LA0013FEE;
     case 8188: goto LA0013FF8;
     case 8193: goto LA0014002;
-    case 8195: goto LA0014006;
+    case 8195: if (left < 5) goto bail; goto LA0014006;
     case 8200: goto LA0014010;
     case 8206: goto LA001401C;
-    case 8207: goto LA001401E;
+    case 8207: if (left < 5) goto bail; goto LA001401E;
     case 8212: goto LA0014028;
-    case 8213: goto LA001402A;
+    case 8213: if (left < 3) goto bail; goto LA001402A;
     case 8238: goto LA001405C;
-    case 8240: goto LA0014060;
+    case 8240: if (left < 9) goto bail; goto LA0014060;
     case 8249: goto LA0014072;
     case 8258: goto LA0014084;
     case 8267: goto LA0014096;
-    case 8287: goto LA00140BE;
-    case 8291: goto LA00140C6;
+    case 8287: if (left < 10) goto bail; goto LA00140BE;
+    case 8291: if (left < 6) goto bail; goto LA00140C6;
     case 8312: goto LA00140F0;
-    case 8314: goto LA00140F4;
+    case 8314: if (left < 17) goto bail; goto LA00140F4;
     case 8331: goto LA0014116;
-    case 8336: goto LA0014120;
+    case 8336: if (left < 5) goto bail; goto LA0014120;
     case 8341: goto LA001412A;
-    case 8346: goto LA0014134;
-    case 8350: goto LA001413C;
-    case 8351: goto LA001413E;
+    case 8346: if (left < 9) goto bail; goto LA0014134;
+    case 8350: if (left < 5) goto bail; goto LA001413C;
+    case 8351: if (left < 4) goto bail; goto LA001413E;
     case 8355: goto LA0014146;
-    case 8360: goto LA0014150;
+    case 8360: if (left < 9) goto bail; goto LA0014150;
     case 8369: goto LA0014162;
-    case 8374: goto LA001416C;
+    case 8374: if (left < 3) goto bail; goto LA001416C;
     case 8399: goto LA001419E;
     case 8412: goto LA00141B8;
-    case 8414: goto LA00141BC;
-    case 8416: goto LA00141C0;
+    case 8414: if (left < 7) goto bail; goto LA00141BC;
+    case 8416: if (left < 5) goto bail; goto LA00141C0;
     case 8421: goto LA00141CA;
-    case 8423: goto LA00141CE;
-    case 8426: goto LA00141D4;
-    case 8429: goto LA00141DA;
-    case 8431: goto LA00141DE;
-    case 8435: goto LA00141E6;
-    case 8442: goto LA00141F4;
+    case 8423: if (left < 3) goto bail; goto LA00141CE;
+    case 8426: if (left < 26) goto bail; goto LA00141D4;
+    case 8429: if (left < 23) goto bail; goto LA00141DA;
+    case 8431: if (left < 21) goto bail; goto LA00141DE;
+    case 8435: if (left < 17) goto bail; goto LA00141E6;
+    case 8442: if (left < 7) goto bail; goto LA00141F4;
     case 8449: goto LA0014202;
     case 8453: goto LA001420A;
     case 8460: goto LA0014218;
     case 8464: goto LA0014220;
-    case 8466: goto LA0014224;
-    case 8469: goto LA001422A;
+    case 8466: if (left < 10) goto bail; goto LA0014224;
+    case 8469: if (left < 7) goto bail; goto LA001422A;
     case 8476: goto LA0014238;
     case 8483: goto LA0014246;
     case 8491: goto LA0014256;
     case 8500: goto LA0014268;
     case 8509: goto LA001427A;
-    case 8511: goto LA001427E;
-    case 8513: goto LA0014282;
+    case 8511: if (left < 2) goto bail; goto LA001427E;
+    case 8513: if (left < 6) goto bail; goto LA0014282;
     case 8519: goto LA001428E;
     case 8523: goto LA0014296;
     case 8529: goto LA00142A2;
-    case 8531: goto LA00142A6;
+    case 8531: if (left < 7) goto bail; goto LA00142A6;
     case 8538: goto LA00142B4;
     case 8573: goto LA00142FA;
     case 8579: goto LA0014306;
@@ -1251,22 +1272,22 @@ dispatch:
     case 8618: goto LA0014354;
     case 8627: goto LA0014366;
     case 8636: goto LA0014378;
-    case 8655: goto LA001439E;
+    case 8655: if (left < 3) goto bail; goto LA001439E;
     case 8658: goto LA00143A4;
-    case 8660: goto LA00143A8;
+    case 8660: if (left < 3) goto bail; goto LA00143A8;
     case 8663: goto LA00143AE;
-    case 8666: goto LA00143B4;
+    case 8666: if (left < 6) goto bail; goto LA00143B4;
     case 8672: goto LA00143C0;
     case 8680: goto LA00143D0;
     case 8688: goto LA00143E0;
-    case 8732: goto LA0014438;
-    case 8734: goto LA001443C;
+    case 8732: if (left < 6) goto bail; goto LA0014438;
+    case 8734: if (left < 4) goto bail; goto LA001443C;
     case 8738: goto LA0014444;
     case 8761: goto LA0014472;
     case 8765: goto LA001447A;
     case 8770: goto LA0014484;
     case 8775: goto LA001448E;
-    case 8785: goto LA00144A2;
+    case 8785: if (left < 4) goto bail; goto LA00144A2;
     case 8789: goto LA00144AA;
     case 8794: goto LA00144B4;
     case 8799: goto LA00144BE;
@@ -1278,6 +1299,9 @@ dispatch:
 LA0010000:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0010000u; goto bail; }
   left -= 9;
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  m5 = Span(r5 + 0x00000000u, 14u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010000;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0010000u, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010002u; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA0010002u, f);
@@ -1301,9 +1325,29 @@ LA0010000:
   if (top) goto leave;
   goto dispatch;
   }
+FA0010000:
+  r0 = Big32(m4 + 0);
+  PutBig32(m5 + 0, r0);
+  r0 = Big32(m4 + 4);
+  PutBig32(m5 + 4, r0);
+  r0 = 0x00000000u;
+  PutBig32(m5 + 8, r0);
+  r0 = Sext16((uint32_t{(m4 + 10)[0]} << 8) | (m4 + 10)[1]);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  { const uint32_t v = r0; (m5 + 12)[0] = static_cast<uint8_t>(v >> 8); (m5 + 12)[1] = static_cast<uint8_t>(v); }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
+  }
 LA001001A:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA001001Au; goto bail; }
   left -= 9;
+  m4 = Span(r4 + 0x00000000u, 14u, true);
+  m5 = Span(r5 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA001001A;
   { bool f = false; r0 = LoadL(r4, 4, 0xA001001Au, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001001Cu; goto leave; } }
   { bool f = false; StoreL(r5, r0, 5, 0xA001001Cu, f);
@@ -1327,6 +1371,23 @@ LA001001A:
   if (top) goto leave;
   goto dispatch;
   }
+FA001001A:
+  r0 = Big32(m4 + 0);
+  PutBig32(m5 + 0, r0);
+  r0 = Big32(m4 + 4);
+  PutBig32(m5 + 4, r0);
+  r0 = 0x00000000u;
+  PutBig32(m5 + 8, r0);
+  r0 = Sext16((uint32_t{(m4 + 12)[0]} << 8) | (m4 + 12)[1]);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  { const uint32_t v = r0; (m5 + 10)[0] = static_cast<uint8_t>(v >> 8); (m5 + 10)[1] = static_cast<uint8_t>(v); }
+  npc = target;
+  if (top) goto leave;
+  goto dispatch;
+  }
 LA0010046:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0010046u; goto bail; }
   left -= 2;
@@ -1335,7 +1396,7 @@ LA0010046:
   goto LA0010484;
   }
 LA0010140:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010140u; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010140u; goto bail; }
   left -= 6;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010140u, f));
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010142u; goto leave; } }
@@ -1346,7 +1407,6 @@ LA0010140:
   if (!t) goto LA0010156;
   goto LA001014C;
 LA001014C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001014Cu; goto bail; }
   left -= 5;
   r1 = r4;
   r1 += 0x0000000Au;
@@ -1362,7 +1422,6 @@ LA001014C:
   goto dispatch;
   }
 LA0010156:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010156u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -1374,7 +1433,7 @@ LA0010156:
   goto dispatch;
   }
 LA0010160:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010160u; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010160u; goto bail; }
   left -= 6;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010160u, f));
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010162u; goto leave; } }
@@ -1385,7 +1444,6 @@ LA0010160:
   if (!t) goto LA0010176;
   goto LA001016C;
 LA001016C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001016Cu; goto bail; }
   left -= 5;
   r1 = r4;
   r1 += 0x0000000Cu;
@@ -1401,7 +1459,6 @@ LA001016C:
   goto dispatch;
   }
 LA0010176:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010176u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -1422,7 +1479,7 @@ LA0010180:
   goto LA0010186;
   }
 LA0010186:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010186u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0010186u; goto bail; }
   left -= 7;
   r1 = r1 & 0xFFFF;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010188u, f));
@@ -1434,7 +1491,6 @@ LA0010186:
   if (!t) goto LA001019E;
   goto LA0010194;
 LA0010194:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010194u; goto bail; }
   left -= 5;
   r2 = 0x00005000u;
   t = r1 > r2;
@@ -1449,7 +1505,6 @@ LA0010194:
   goto dispatch;
   }
 LA001019E:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001019Eu; goto bail; }
   left -= 8;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001019Eu, f));
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00101A0u; goto leave; } }
@@ -1478,7 +1533,7 @@ LA00101D0:
   goto LA0010186;
   }
 LA0010220:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010220u; goto bail; }
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0010220u; goto bail; }
   left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0010220u, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010222u; goto leave; } }
@@ -1487,7 +1542,6 @@ LA0010220:
   if (t) goto LA0010236;
   goto LA0010228;
 LA0010228:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010228u; goto bail; }
   left -= 5;
   r1 = 0x00000050u;
   r1 <<= 8;
@@ -1498,13 +1552,11 @@ LA0010228:
   goto LA0010232;
   }
 LA0010232:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010232u; goto bail; }
   left -= 2;
   r0 -= r1;
   r0 -= r1;
   goto LA0010236;
 LA0010236:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010236u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -1543,14 +1595,12 @@ LA0010264:
   r3 = 0x00000000u;
   goto LA0010266;
 LA0010266:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0010266u; goto bail; }
+  if (__builtin_expect(left < 14 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0010266u; goto bail; }
   left -= 14;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010266u, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0010268u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r0 = r3;
   r0 &= 2u;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001026Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA001026Eu; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r0 = r3;
   r0 &= 1u;
   r3 = r0;
@@ -1579,7 +1629,7 @@ LA0010282:
   goto LA00106A2;
   }
 LA0010292:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010292u; goto bail; }
+  if (__builtin_expect(left < 46, 0)) { npc = 0xA0010292u; goto bail; }
   left -= 7;
   r2 ^= r10;
   r3 = r1;
@@ -1590,33 +1640,28 @@ LA0010292:
   if (t) goto LA00102B4;
   goto LA00102A0;
 LA00102A0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00102A0u; goto bail; }
   left -= 3;
   r0 = r1;
   t = r0 == 0x00000003u;
   if (t) goto LA00102B0;
   goto LA00102A6;
 LA00102A6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00102A6u; goto bail; }
   left -= 3;
   r0 = r11;
   t = r0 == 0x00000003u;
   if (t) goto LA00102B0;
   goto LA00102AC;
 LA00102AC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102ACu; goto bail; }
   left -= 2;
   {
   goto LA00103A8;
   }
 LA00102B0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102B0u; goto bail; }
   left -= 2;
   {
   goto LA00103B4;
   }
 LA00102B4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00102B4u; goto bail; }
   left -= 5;
   r0 = r11;
   r2 = r0;
@@ -1625,15 +1670,15 @@ LA00102B4:
   if (t) goto LA001035A;
   goto LA00102BE;
 LA00102BE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00102BEu; goto bail; }
   left -= 3;
   r0 = r2;
   t = r0 == 0x00000001u;
   if (!t) goto LA00102E0;
   goto LA00102C4;
 LA00102C4:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA00102C4u; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00102C4;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00102C8u, f);
@@ -1657,20 +1702,33 @@ LA00102C4:
   {
   goto LA001035A;
   }
+FA00102C4:
+  r4 = r14;
+  r4 += 0x00000010u;
+  r0 = Big32(m14 + 16);
+  r1 = Big32(m14 + 20);
+  r5 = Big32(m14 + 24);
+  r6 = Big32(m14 + 28);
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r5);
+  PutBig32(m14 + 12, r6);
+  r12 = r3;
+  r13 = r10;
+  {
+  goto LA001035A;
+  }
 LA00102E0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102E0u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r3) > static_cast<int32_t>(r12);
   if (t) goto LA00102F4;
   goto LA00102E4;
 LA00102E4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102E4u; goto bail; }
   left -= 2;
   t = r3 == r12;
   if (!t) goto LA0010324;
   goto LA00102E8;
 LA00102E8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00102E8u; goto bail; }
   left -= 4;
   r4 = r14;
   r5 = r14;
@@ -1680,14 +1738,15 @@ LA00102E8:
   goto LA00103D2;
   }
 LA00102F0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00102F0u; goto bail; }
+  if (__builtin_expect(left < 31, 0)) { npc = 0xA00102F0u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0010324;
   goto LA00102F4;
 LA00102F4:
-  if (__builtin_expect(left < 24, 0)) { npc = 0xA00102F4u; goto bail; }
   left -= 24;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00102F4;
   r4 = r14;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00102F6u, f);
   if (__builtin_expect(f, 0)) { left += 22; npc = 0xA00102F8u; goto leave; } }
@@ -1729,8 +1788,33 @@ LA00102F4:
   r13 = r10;
   r10 = r0;
   goto LA0010324;
+FA00102F4:
+  r4 = r14;
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r2 = Big32(m14 + 8);
+  r5 = Big32(m14 + 12);
+  r4 += 0x00000010u;
+  r6 = Big32(m14 + 16);
+  r7 = Big32(m14 + 20);
+  r11 = Big32(m14 + 24);
+  r9 = Big32(m14 + 28);
+  PutBig32(m14 + 0, r6);
+  PutBig32(m14 + 4, r7);
+  PutBig32(m14 + 8, r11);
+  PutBig32(m14 + 12, r9);
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r5);
+  r0 = r12;
+  r12 = r3;
+  r3 = r0;
+  r0 = r13;
+  r13 = r10;
+  r10 = r0;
+  goto LA0010324;
 LA0010324:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010324u; goto bail; }
   left -= 5;
   r4 = r14;
   r4 += 0x00000010u;
@@ -1741,7 +1825,7 @@ LA0010324:
   goto LA00108C2;
   }
 LA001032E:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001032Eu; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001032Eu; goto bail; }
   left -= 6;
   r11 = r0;
   r4 = r14;
@@ -1751,7 +1835,6 @@ LA001032E:
   if (!t) goto LA0010342;
   goto LA001033A;
 LA001033A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001033Au; goto bail; }
   left -= 2;
   {
   pr = 0xA001033Au; cd += 1;
@@ -1765,7 +1848,6 @@ LA001033E:
   goto LA001035A;
   }
 LA0010342:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010342u; goto bail; }
   left -= 2;
   {
   pr = 0xA0010342u; cd += 1;
@@ -1773,13 +1855,12 @@ LA0010342:
   goto LA0010432;
   }
 LA0010346:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010346u; goto bail; }
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010346u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA001035A;
   goto LA001034A;
 LA001034A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001034Au; goto bail; }
   left -= 3;
   r4 = r14;
   {
@@ -1799,15 +1880,13 @@ LA0010350:
   goto LA0010432;
   }
 LA001035A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001035Au; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001035Au; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001035Au, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001035Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   t = (r0 & r0) == 0;
   if (t) goto LA0010394;
   goto LA0010360;
 LA0010360:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010360u; goto bail; }
   left -= 3;
   r5 = r14;
   {
@@ -1816,13 +1895,12 @@ LA0010360:
   goto LA0010792;
   }
 LA0010366:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010366u; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010366u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0010394;
   goto LA001036A;
 LA001036A:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001036Au; goto bail; }
   left -= 7;
   r12 = r1;
   r4 = r14;
@@ -1834,13 +1912,12 @@ LA001036A:
   goto LA0011560;
   }
 LA0010378:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010378u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010378u; goto bail; }
   left -= 2;
   {
   goto LA0010380;
   }
 LA0010380:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010380u; goto bail; }
   left -= 5;
   r4 = r14;
   r5 = 0x00000018u;
@@ -1850,13 +1927,12 @@ LA0010380:
   goto LA0011522;
   }
 LA001038A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001038Au; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA001038Au; goto bail; }
   left -= 2;
   {
   goto LA0010394;
   }
 LA0010394:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010394u; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -1868,10 +1944,9 @@ LA0010394:
   goto LA0010848;
   }
 LA00103A2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00103A2u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00103A2u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A2u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103A4u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -1890,32 +1965,30 @@ LA00103A2:
   goto dispatch;
   }
 LA00103A8:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00103A8u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00103A8u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103A8u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103AAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103AEu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103B0u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA001056C;
   }
 LA00103B4:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00103B4u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00103B4u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103B4u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103B6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00103BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00103BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA0010552;
   }
 LA00103C4:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA00103C4u; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00103C4;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00103C6u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00103C8u; goto leave; } }
@@ -1937,14 +2010,35 @@ LA00103C4:
   }
   goto dispatch;
   }
+FA00103C4:
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  PutBig32(m4 + 8, r0);
+  r0 = 0x00000001u;
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 12, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010350u: goto LA0010350;
+  }
+  goto dispatch;
+  }
 LA00103D2:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA00103D2u; goto bail; }
   left -= 1;
   r6 = 0x00000004u;
   goto LA00103D4;
 LA00103D4:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00103D4u; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00103D4u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x00000000u, 4u, true);
+  m5 = Span(r5 + 0x00000000u, 4u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA00103D4;
   { bool f = false; { const uint32_t v = LoadL(r4, 4, 0xA00103D4u, f); r4 += 4; r1 = v; }
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00103D6u; goto leave; } }
   { bool f = false; { const uint32_t v = LoadL(r5, 5, 0xA00103D6u, f); r5 += 4; r2 = v; }
@@ -1952,20 +2046,23 @@ LA00103D4:
   t = r2 > r1;
   if (t) goto LA00103E8;
   goto LA00103DC;
+FA00103D4:
+  { const uint32_t v = Big32(m4 + 0); r4 += 4; r1 = v; }
+  { const uint32_t v = Big32(m5 + 0); r5 += 4; r2 = v; }
+  t = r2 > r1;
+  if (t) goto LA00103E8;
+  goto LA00103DC;
 LA00103DC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103DCu; goto bail; }
   left -= 2;
   t = r2 == r1;
   if (!t) goto LA00103E4;
   goto LA00103E0;
 LA00103E0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103E0u; goto bail; }
   left -= 2;
   r6 -= 1; t = r6 == 0;
   if (!t) goto LA00103D4;
   goto LA00103E4;
 LA00103E4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103E4u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -1983,7 +2080,6 @@ LA00103E4:
   goto dispatch;
   }
 LA00103E8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00103E8u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -2001,8 +2097,12 @@ LA00103E8:
   goto dispatch;
   }
 LA00103EC:
-  if (__builtin_expect(left < 35, 0)) { npc = 0xA00103ECu; goto bail; }
+  if (__builtin_expect(left < 41, 0)) { npc = 0xA00103ECu; goto bail; }
   left -= 35;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  m5 = Span(r5 + 0x00000000u, 16u, true);
+  m6 = Span(r6 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr && m6 != nullptr, 1)) goto FA00103EC;
   r7 = 0xA44C0010u;
   { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA00103EEu, f);
   if (__builtin_expect(f, 0)) { left += 33; npc = 0xA00103F0u; goto leave; } }
@@ -2067,9 +2167,66 @@ LA00103EC:
   {
   goto LA0010474;
   }
+FA00103EC:
+  r7 = 0xA44C0010u;
+  r0 = Big32(m5 + 12);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA00103F0u, f);
+  if (__builtin_expect(f, 0)) { left += 32; npc = 0xA00103F2u; goto leave; } }
+  r0 = Big32(m6 + 12);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA00103F4u, f);
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA00103F6u; goto leave; } }
+  r0 = 0x00000001u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA00103F8u, f);
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA00103FAu; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA00103FAu, f);
+  if (__builtin_expect(f, 0)) { left += 27; npc = 0xA00103FCu; goto leave; } }
+  PutBig32(m4 + 12, r0);
+  r0 = Big32(m5 + 8);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010400u, f);
+  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA0010402u; goto leave; } }
+  r0 = Big32(m6 + 8);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010404u, f);
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0010406u; goto leave; } }
+  r0 = 0x00000003u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010408u, f);
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001040Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001040Au, f);
+  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA001040Cu; goto leave; } }
+  PutBig32(m4 + 8, r0);
+  r0 = Big32(m5 + 4);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010410u, f);
+  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0010412u; goto leave; } }
+  r0 = Big32(m6 + 4);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010414u, f);
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010416u; goto leave; } }
+  r0 = 0x00000003u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010418u, f);
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001041Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001041Au, f);
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001041Cu; goto leave; } }
+  PutBig32(m4 + 4, r0);
+  r0 = Big32(m5 + 0);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010420u, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010422u; goto leave; } }
+  r0 = Big32(m6 + 0);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA0010424u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010426u; goto leave; } }
+  r0 = 0x00000003u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA0010428u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001042Au; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA001042Au, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001042Cu; goto leave; } }
+  PutBig32(m4 + 0, r0);
+  {
+  goto LA0010474;
+  }
 LA0010432:
-  if (__builtin_expect(left < 33, 0)) { npc = 0xA0010432u; goto bail; }
+  if (__builtin_expect(left < 39, 0)) { npc = 0xA0010432u; goto bail; }
   left -= 33;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  m5 = Span(r5 + 0x00000000u, 16u, true);
+  m6 = Span(r6 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr && m6 != nullptr, 1)) goto FA0010432;
   r7 = 0xA44C0010u;
   { bool f = false; r0 = LoadL(r5 + 12u, 5, 0xA0010434u, f);
   if (__builtin_expect(f, 0)) { left += 31; npc = 0xA0010436u; goto leave; } }
@@ -2132,8 +2289,58 @@ LA0010432:
   { bool f = false; StoreL(r4 + 0u, r0, 4, 0xA0010472u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010474u; goto leave; } }
   goto LA0010474;
+FA0010432:
+  r7 = 0xA44C0010u;
+  r0 = Big32(m5 + 12);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010436u, f);
+  if (__builtin_expect(f, 0)) { left += 30; npc = 0xA0010438u; goto leave; } }
+  r0 = Big32(m6 + 12);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001043Au, f);
+  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA001043Cu; goto leave; } }
+  r0 = 0x00000000u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001043Eu, f);
+  if (__builtin_expect(f, 0)) { left += 26; npc = 0xA0010440u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010440u, f);
+  if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0010442u; goto leave; } }
+  PutBig32(m4 + 12, r0);
+  r0 = Big32(m5 + 8);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010446u, f);
+  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0010448u; goto leave; } }
+  r0 = Big32(m6 + 8);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001044Au, f);
+  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001044Cu; goto leave; } }
+  r0 = 0x00000002u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001044Eu, f);
+  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0010450u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010450u, f);
+  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0010452u; goto leave; } }
+  PutBig32(m4 + 8, r0);
+  r0 = Big32(m5 + 4);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010456u, f);
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0010458u; goto leave; } }
+  r0 = Big32(m6 + 4);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001045Au, f);
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001045Cu; goto leave; } }
+  r0 = 0x00000002u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001045Eu, f);
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010460u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010460u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010462u; goto leave; } }
+  PutBig32(m4 + 4, r0);
+  r0 = Big32(m5 + 0);
+  { bool f = false; StoreL(r7 + 4u, r0, 7, 0xA0010466u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010468u; goto leave; } }
+  r0 = Big32(m6 + 0);
+  { bool f = false; StoreL(r7 + 8u, r0, 7, 0xA001046Au, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001046Cu; goto leave; } }
+  r0 = 0x00000002u;
+  { bool f = false; StoreL(r7, r0, 7, 0xA001046Eu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010470u; goto leave; } }
+  { bool f = false; r0 = LoadL(r7 + 12u, 7, 0xA0010470u, f);
+  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0010472u; goto leave; } }
+  PutBig32(m4 + 0, r0);
+  goto LA0010474;
 LA0010474:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010474u; goto bail; }
   left -= 6;
   { bool f = false; r0 = LoadL(r7, 7, 0xA0010474u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010476u; goto leave; } }
@@ -2157,16 +2364,16 @@ LA0010474:
     case 0xA0012976u: goto LA0012976;
     case 0xA001299Au: goto LA001299A;
     case 0xA00129ACu: goto LA00129AC;
-    case 0xA0012FCAu: goto LA0012FCA;
-    case 0xA0012FD4u: goto LA0012FD4;
-    case 0xA0012FF2u: goto LA0012FF2;
-    case 0xA0013000u: goto LA0013000;
+    case 0xA0012FC4u: goto LA0012FC4;
+    case 0xA0012FCEu: goto LA0012FCE;
+    case 0xA0012FECu: goto LA0012FEC;
+    case 0xA0012FFAu: goto LA0012FFA;
     case 0xA0013DF2u: goto LA0013DF2;
   }
   goto dispatch;
   }
 LA0010484:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010484u; goto bail; }
+  if (__builtin_expect(left < 72, 0)) { npc = 0xA0010484u; goto bail; }
   left -= 6;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010484u, f));
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010486u; goto leave; } }
@@ -2177,8 +2384,9 @@ LA0010484:
   if (t) goto LA0010510;
   goto LA0010490;
 LA0010490:
-  if (__builtin_expect(left < 26, 0)) { npc = 0xA0010490u; goto bail; }
   left -= 26;
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010490;
   r7 = 0x11111111u;
   r11 = 0x00000000u;
   { bool f = false; r8 = LoadL(r4, 4, 0xA0010494u, f);
@@ -2211,9 +2419,40 @@ LA0010490:
   if (taken) goto LA00104DA;
   goto LA00104C4;
   }
+FA0010490:
+  r7 = 0x11111111u;
+  r11 = 0x00000000u;
+  r8 = Big32(m4 + 0);
+  r9 = r8;
+  t = (r9 & 1) != 0; r9 >>= 1;
+  r10 = r8;
+  r10 >>= 2;
+  r9 |= r10;
+  t = (r10 & 1) != 0; r10 >>= 1;
+  r9 &= r10;
+  r9 &= r7;
+  r11 |= r9;
+  r8 = Big32(m4 + 4);
+  r9 = r8;
+  t = (r9 & 1) != 0; r9 >>= 1;
+  r10 = r8;
+  r10 >>= 2;
+  r9 |= r10;
+  t = (r10 & 1) != 0; r10 >>= 1;
+  r9 &= r10;
+  r9 &= r7;
+  r11 |= r9;
+  r1 = 0x0000000Cu;
+  t = r6 == r1;
+  { const bool taken = t;
+  r0 = Sext16((uint32_t{(m4 + 10)[0]} << 8) | (m4 + 10)[1]);
+  if (taken) goto LA00104DA;
+  goto LA00104C4;
+  }
 LA00104C4:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA00104C4u; goto bail; }
   left -= 11;
+  m4 = Span(r4 + 0x00000008u, 6u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00104C4;
   { bool f = false; r8 = LoadL(r4 + 8u, 4, 0xA00104C4u, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00104C6u; goto leave; } }
   r9 = r8;
@@ -2228,8 +2467,20 @@ LA00104C4:
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00104D8u, f));
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00104DAu; goto leave; } }
   goto LA00104DA;
+FA00104C4:
+  r8 = Big32(m4 + 0);
+  r9 = r8;
+  t = (r9 & 1) != 0; r9 >>= 1;
+  r10 = r8;
+  r10 >>= 2;
+  r9 |= r10;
+  t = (r10 & 1) != 0; r10 >>= 1;
+  r9 &= r10;
+  r9 &= r7;
+  r11 |= r9;
+  r0 = Sext16((uint32_t{(m4 + 4)[0]} << 8) | (m4 + 4)[1]);
+  goto LA00104DA;
 LA00104DA:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA00104DAu; goto bail; }
   left -= 12;
   r8 = r0 & 0xFFFF;
   r9 = r8;
@@ -2245,7 +2496,6 @@ LA00104DA:
   if (!t) goto LA0010510;
   goto LA00104F2;
 LA00104F2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00104F2u; goto bail; }
   left -= 5;
   r1 = 0x00001999u;
   r0 = r8;
@@ -2254,7 +2504,6 @@ LA00104F2:
   if (!t) goto LA0010504;
   goto LA00104FC;
 LA00104FC:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00104FCu; goto bail; }
   left -= 4;
   r0 = 0x00005001u;
   r8 -= r0;
@@ -2262,7 +2511,6 @@ LA00104FC:
   if (t) goto LA0010510;
   goto LA0010504;
 LA0010504:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010504u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -2273,10 +2521,9 @@ LA0010504:
   goto dispatch;
   }
 LA0010510:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010510u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010510u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010510u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010512u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA0010512u, f));
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010514u; goto leave; } }
   r10 = r0;
@@ -2288,19 +2535,17 @@ LA0010510:
   goto LA00106A2;
   }
 LA0010520:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010520u; goto bail; }
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0010520u; goto bail; }
   left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA001053C;
   goto LA0010524;
 LA0010524:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010524u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA0010532;
   goto LA0010528;
 LA0010528:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010528u; goto bail; }
   left -= 4;
   r0 = r10;
   r0 &= 15u;
@@ -2308,12 +2553,10 @@ LA0010528:
   if (!t) goto LA001053C;
   goto LA0010530;
 LA0010530:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010530u; goto bail; }
   left -= 1;
   r0 = 0x00000000u;
   goto LA0010532;
 LA0010532:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010532u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = r9;
@@ -2323,10 +2566,9 @@ LA0010532:
   goto LA0010542;
   }
 LA001053C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001053Cu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001053Cu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001053Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001053Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2336,25 +2578,22 @@ LA001053C:
   goto dispatch;
   }
 LA0010542:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010542u; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010542u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0010572;
   goto LA0010546;
 LA0010546:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010546u; goto bail; }
   left -= 2;
   t = r0 == 0x00000003u;
   if (t) goto LA0010552;
   goto LA001054A;
 LA001054A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001054Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA001056C;
   goto LA001054E;
 LA001054E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001054Eu; goto bail; }
   left -= 2;
   {
   goto LA0010848;
@@ -2372,7 +2611,7 @@ LA0010558:
   r0 = 0x00000003u;
   goto LA001055A;
 LA001055A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001055Au; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001055Au; goto bail; }
   left -= 5;
   r1 = 0xFFFFFFF0u;
   { bool f = false; WriteB(r4, r1, 4, 0xA001055Cu, f);
@@ -2382,7 +2621,6 @@ LA001055A:
   if (t) goto LA0010568;
   goto LA0010564;
 LA0010564:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010564u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -2401,7 +2639,7 @@ LA0010564:
     case 0xA00124BCu: goto LA00124BC;
     case 0xA00129EAu: goto LA00129EA;
     case 0xA0012C5Au: goto LA0012C5A;
-    case 0xA0013072u: goto LA0013072;
+    case 0xA001306Cu: goto LA001306C;
     case 0xA001367Au: goto LA001367A;
     case 0xA0013684u: goto LA0013684;
     case 0xA0014116u: goto LA0014116;
@@ -2422,7 +2660,6 @@ LA0010564:
   goto dispatch;
   }
 LA0010568:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010568u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -2441,7 +2678,7 @@ LA0010568:
     case 0xA00124BCu: goto LA00124BC;
     case 0xA00129EAu: goto LA00129EA;
     case 0xA0012C5Au: goto LA0012C5A;
-    case 0xA0013072u: goto LA0013072;
+    case 0xA001306Cu: goto LA001306C;
     case 0xA001367Au: goto LA001367A;
     case 0xA0013684u: goto LA0013684;
     case 0xA0014116u: goto LA0014116;
@@ -2505,8 +2742,10 @@ LA001056C:
   goto dispatch;
   }
 LA0010572:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010572u; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010572u; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010572;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010574u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010576u; goto leave; } }
@@ -2518,8 +2757,16 @@ LA0010572:
   t = r6 == r1;
   if (t) goto LA0010584;
   goto LA0010580;
+FA0010572:
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  PutBig32(m4 + 8, r0);
+  r1 = 0x0000000Cu;
+  t = r6 == r1;
+  if (t) goto LA0010584;
+  goto LA0010580;
 LA0010580:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010580u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -2555,7 +2802,6 @@ LA0010580:
   goto dispatch;
   }
 LA0010584:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010584u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -2635,20 +2881,18 @@ LA0010640:
   r3 = 0x00002710u;
   goto LA0010644;
 LA0010644:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010644u; goto bail; }
+  if (__builtin_expect(left < 43, 0)) { npc = 0xA0010644u; goto bail; }
   left -= 2;
   t = r1 >= r3;
   if (!t) goto LA001064C;
   goto LA0010648;
 LA0010648:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010648u; goto bail; }
   left -= 2;
   {
   r1 -= r3;
   goto LA0010644;
   }
 LA001064C:
-  if (__builtin_expect(left < 41, 0)) { npc = 0xA001064Cu; goto bail; }
   left -= 41;
   r3 = 0x0000147Bu;
   macl = (r3 & 0xFFFF) * (r1 & 0xFFFF);
@@ -2712,16 +2956,12 @@ LA001064C:
   goto dispatch;
   }
 LA00106A2:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00106A2u; goto bail; }
+  if (__builtin_expect(left < 83 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA00106A2u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00106A2u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00106A4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00106A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00106A6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00106A6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00106A8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00106A8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00106AAu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA00106AAu, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00106ACu; goto leave; } }
   r0 &= 240u;
@@ -2729,15 +2969,15 @@ LA00106A2:
   if (t) goto LA00106B8;
   goto LA00106B2;
 LA00106B2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00106B2u; goto bail; }
   left -= 3;
   r0 = 0x00000002u;
   {
   goto LA001077A;
   }
 LA00106B8:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00106B8u; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 8u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00106B8;
   r10 = r5;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00106BAu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00106BCu; goto leave; } }
@@ -2748,9 +2988,19 @@ LA00106B8:
   t = r0 == 0x0000000Cu;
   if (t) goto LA00106CE;
   goto LA00106C6;
+FA00106B8:
+  r10 = r5;
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = 0x00000000u;
+  r0 = r6;
+  t = r0 == 0x0000000Cu;
+  if (t) goto LA00106CE;
+  goto LA00106C6;
 LA00106C6:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00106C6u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x00000008u, 6u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00106C6;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00106C6u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00106C8u; goto leave; } }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00106C8u, f));
@@ -2758,15 +3008,21 @@ LA00106C6:
   {
   goto LA00106D0;
   }
+FA00106C6:
+  r3 = Big32(m4 + 0);
+  r0 = Sext16((uint32_t{(m4 + 4)[0]} << 8) | (m4 + 4)[1]);
+  {
+  goto LA00106D0;
+  }
 LA00106CE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00106CEu; goto bail; }
   left -= 1;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA00106CEu, f));
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00106D0u; goto leave; } }
   goto LA00106D0;
 LA00106D0:
-  if (__builtin_expect(left < 46, 0)) { npc = 0xA00106D0u; goto bail; }
   left -= 46;
+  m5 = Span(r5 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA00106D0;
   r8 = r0 & 0xFFFF;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r5, r1, 5, 0xA00106D4u, f);
@@ -2818,14 +3074,60 @@ LA00106D0:
   t = (r7 & r7) == 0;
   if (!t) goto LA0010778;
   goto LA001072C;
+FA00106D0:
+  r8 = r0 & 0xFFFF;
+  r0 = 0x00000000u;
+  PutBig32(m5 + 0, r1);
+  PutBig32(m5 + 4, r2);
+  PutBig32(m5 + 8, r3);
+  PutBig32(m5 + 12, r0);
+  r9 = 0x11111111u;
+  r7 = 0x00000000u;
+  r5 = r1;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r1;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  r5 = r2;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r2;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  r5 = r3;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r3;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  r5 = r8;
+  t = (r5 & 1) != 0; r5 >>= 1;
+  r6 = r8;
+  r6 >>= 2;
+  r5 |= r6;
+  t = (r6 & 1) != 0; r6 >>= 1;
+  r5 &= r6;
+  r5 &= r9;
+  r7 |= r5;
+  t = (r7 & r7) == 0;
+  if (!t) goto LA0010778;
+  goto LA001072C;
 LA001072C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001072Cu; goto bail; }
   left -= 2;
   t = (r8 & r8) == 0;
   if (t) goto LA0010764;
   goto LA0010730;
 LA0010730:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010730u; goto bail; }
   left -= 3;
   r4 = r8;
   {
@@ -2833,7 +3135,7 @@ LA0010730:
   goto LA00105E4;
   }
 LA0010736:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010736u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0010736u; goto bail; }
   left -= 4;
   r1 = 0x00001388u;
   r2 = 0x00000000u;
@@ -2841,14 +3143,12 @@ LA0010736:
   if (!t) goto LA0010744;
   goto LA001073E;
 LA001073E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001073Eu; goto bail; }
   left -= 3;
   r2 = 0x00000001u;
   r1 = 0x00001388u;
   r0 -= r1;
   goto LA0010744;
 LA0010744:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010744u; goto bail; }
   left -= 5;
   r1 = 0x000003E8u;
   r0 -= r1;
@@ -2857,34 +3157,32 @@ LA0010744:
   if (t) goto LA0010778;
   goto LA001074E;
 LA001074E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001074Eu; goto bail; }
   left -= 3;
   r1 = 0u - r1;
   t = static_cast<int32_t>(r0) >= static_cast<int32_t>(r1);
   if (!t) goto LA0010778;
   goto LA0010754;
 LA0010754:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010754u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010754u; goto bail; }
   left -= 5;
   r1 = r0;
   r5 = r10;
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0010758u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001075Au; goto leave; } }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA001075Au; cd += 1;
   goto LA0010792;
   }
 LA001075E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001075Eu; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001075Eu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001075Eu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010760u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
   {
   goto LA001077A;
   }
 LA0010764:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010764u; goto bail; }
   left -= 10;
+  m10 = Span(r10 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m10 != nullptr, 1)) goto FA0010764;
   r1 = 0x00000000u;
   r2 = 0x00000000u;
   r5 = r10;
@@ -2901,22 +3199,30 @@ LA0010764:
   r0 = 0x00000001u;
   goto LA001077A;
   }
+FA0010764:
+  r1 = 0x00000000u;
+  r2 = 0x00000000u;
+  r5 = r10;
+  r3 = r1;
+  PutBig32(m10 + 0, r1);
+  PutBig32(m10 + 4, r2);
+  PutBig32(m10 + 8, r3);
+  PutBig32(m10 + 12, r2);
+  {
+  r0 = 0x00000001u;
+  goto LA001077A;
+  }
 LA0010778:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010778u; goto bail; }
   left -= 1;
   r0 = 0x00000003u;
   goto LA001077A;
 LA001077A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001077Au; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA001077Au; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Au, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001077Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Cu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001077Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001077Eu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010780u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010780u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010782u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -2941,8 +3247,10 @@ LA001077A:
   goto dispatch;
   }
 LA0010792:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010792u; goto bail; }
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0010792u; goto bail; }
   left -= 10;
+  m5 = Span(r5 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA0010792;
   { bool f = false; r3 = LoadL(r5, 5, 0xA0010792u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010794u; goto leave; } }
   { bool f = false; r4 = LoadL(r5 + 4u, 5, 0xA0010794u, f);
@@ -2958,8 +3266,19 @@ LA0010792:
   t = (r0 & r0) == 0;
   if (!t) goto LA00107AC;
   goto LA00107A6;
+FA0010792:
+  r3 = Big32(m5 + 0);
+  r4 = Big32(m5 + 4);
+  r6 = Big32(m5 + 8);
+  r7 = Big32(m5 + 12);
+  r0 = r3;
+  r0 |= r4;
+  r0 |= r6;
+  r0 |= r7;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA00107AC;
+  goto LA00107A6;
 LA00107A6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00107A6u; goto bail; }
   left -= 3;
   r1 = 0x00000000u;
   {
@@ -2976,8 +3295,8 @@ LA00107A6:
     case 0xA001252Au: goto LA001252A;
     case 0xA00129B6u: goto LA00129B6;
     case 0xA0012C16u: goto LA0012C16;
-    case 0xA001300Cu: goto LA001300C;
-    case 0xA0013026u: goto LA0013026;
+    case 0xA0013006u: goto LA0013006;
+    case 0xA0013020u: goto LA0013020;
     case 0xA00138A8u: goto LA00138A8;
     case 0xA0013C30u: goto LA0013C30;
     case 0xA0014220u: goto LA0014220;
@@ -2986,13 +3305,12 @@ LA00107A6:
   goto dispatch;
   }
 LA00107AC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00107ACu; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00107ACu; goto bail; }
   left -= 2;
   t = (r3 & r3) == 0;
   if (!t) goto LA00107BC;
   goto LA00107B0;
 LA00107B0:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00107B0u; goto bail; }
   left -= 6;
   r3 = r4;
   r4 = r6;
@@ -3003,7 +3321,7 @@ LA00107B0:
   goto LA00107AC;
   }
 LA00107BC:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00107BCu; goto bail; }
+  if (__builtin_expect(left < 42, 0)) { npc = 0xA00107BCu; goto bail; }
   left -= 5;
   r0 = r3;
   r0 >>= 16;
@@ -3012,7 +3330,6 @@ LA00107BC:
   if (!t) goto LA00107FE;
   goto LA00107C6;
 LA00107C6:
-  if (__builtin_expect(left < 28, 0)) { npc = 0xA00107C6u; goto bail; }
   left -= 28;
   r3 <<= 2;
   r3 <<= 2;
@@ -3045,7 +3362,6 @@ LA00107C6:
   goto LA00107BC;
   }
 LA00107FE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00107FEu; goto bail; }
   left -= 4;
   r0 >>= 2;
   r0 >>= 2;
@@ -3053,7 +3369,6 @@ LA00107FE:
   if (t) goto LA001083C;
   goto LA0010806;
 LA0010806:
-  if (__builtin_expect(left < 27, 0)) { npc = 0xA0010806u; goto bail; }
   left -= 27;
   r7 >>= 2;
   r7 >>= 2;
@@ -3084,8 +3399,9 @@ LA0010806:
   r1 += 0x00000001u;
   goto LA001083C;
 LA001083C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001083Cu; goto bail; }
   left -= 6;
+  m5 = Span(r5 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA001083C;
   { bool f = false; StoreL(r5, r3, 5, 0xA001083Cu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001083Eu; goto leave; } }
   { bool f = false; StoreL(r5 + 4u, r4, 5, 0xA001083Eu, f);
@@ -3108,8 +3424,36 @@ LA001083C:
     case 0xA001252Au: goto LA001252A;
     case 0xA00129B6u: goto LA00129B6;
     case 0xA0012C16u: goto LA0012C16;
-    case 0xA001300Cu: goto LA001300C;
-    case 0xA0013026u: goto LA0013026;
+    case 0xA0013006u: goto LA0013006;
+    case 0xA0013020u: goto LA0013020;
+    case 0xA00138A8u: goto LA00138A8;
+    case 0xA0013C30u: goto LA0013C30;
+    case 0xA0014220u: goto LA0014220;
+    case 0xA0014296u: goto LA0014296;
+  }
+  goto dispatch;
+  }
+FA001083C:
+  PutBig32(m5 + 0, r3);
+  PutBig32(m5 + 4, r4);
+  PutBig32(m5 + 8, r6);
+  PutBig32(m5 + 12, r7);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = 0x00000000u;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010366u: goto LA0010366;
+    case 0xA001075Eu: goto LA001075E;
+    case 0xA0010856u: goto LA0010856;
+    case 0xA001252Au: goto LA001252A;
+    case 0xA00129B6u: goto LA00129B6;
+    case 0xA0012C16u: goto LA0012C16;
+    case 0xA0013006u: goto LA0013006;
+    case 0xA0013020u: goto LA0013020;
     case 0xA00138A8u: goto LA00138A8;
     case 0xA0013C30u: goto LA0013C30;
     case 0xA0014220u: goto LA0014220;
@@ -3118,14 +3462,11 @@ LA001083C:
   goto dispatch;
   }
 LA0010848:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010848u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0010848u; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010848u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001084Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001084Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001084Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001084Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001084Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r6;
   {
@@ -3133,7 +3474,7 @@ LA0010848:
   goto LA0010792;
   }
 LA0010856:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010856u; goto bail; }
+  if (__builtin_expect(left < 16, 0)) { npc = 0xA0010856u; goto bail; }
   left -= 4;
   r4 = r8;
   r6 = r9;
@@ -3141,52 +3482,47 @@ LA0010856:
   if (t) goto LA00108AE;
   goto LA001085E;
 LA001085E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001085Eu; goto bail; }
   left -= 3;
   r0 = 0x000003E7u;
   t = static_cast<int32_t>(r1) > static_cast<int32_t>(r0);
   if (t) goto LA00108A6;
   goto LA0010864;
 LA0010864:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010864u; goto bail; }
   left -= 3;
   r0 = 0u - r0;
   t = static_cast<int32_t>(r1) >= static_cast<int32_t>(r0);
   if (!t) goto LA00108AE;
   goto LA001086A;
 LA001086A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001086Au; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA001086Au; goto bail; }
   left -= 6;
   r0 = 0x000003E8u;
   r0 += r1;
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA001086Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010870u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0010870u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010872u; goto leave; } }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA0010872u; cd += 1;
   r4 = r0;
   goto LA0010640;
   }
 LA0010876:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010876u; goto bail; }
+  if (__builtin_expect(left < 19 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0010876u; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010876u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010878u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010878u, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001087Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
   t = (r2 & r2) == 0;
   if (t) goto LA0010882;
   goto LA001087E;
 LA001087E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001087Eu; goto bail; }
   left -= 2;
   r1 = 0x00005000u;
   r0 += r1;
   goto LA0010882;
 LA0010882:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010882u; goto bail; }
   left -= 8;
+  m5 = Span(r5 + 0x00000000u, 8u, true);
+  m8 = Span(r8 + 0x00000000u, 8u, false);
+  if (__builtin_expect(m5 != nullptr && m8 != nullptr, 1)) goto FA0010882;
   r4 = r8;
   { bool f = false; r1 = LoadL(r5, 5, 0xA0010884u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010886u; goto leave; } }
@@ -3200,9 +3536,21 @@ LA0010882:
   t = r9 == r1;
   if (t) goto LA001089C;
   goto LA0010892;
+FA0010882:
+  r4 = r8;
+  r1 = Big32(m5 + 0);
+  PutBig32(m8 + 0, r1);
+  r1 = Big32(m5 + 4);
+  PutBig32(m8 + 4, r1);
+  r1 = 0x0000000Cu;
+  t = r9 == r1;
+  if (t) goto LA001089C;
+  goto LA0010892;
 LA0010892:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010892u; goto bail; }
   left -= 5;
+  m4 = Span(r4 + 0x00000008u, 6u, false);
+  m5 = Span(r5 + 0x00000008u, 4u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010892;
   { bool f = false; r1 = LoadL(r5 + 8u, 5, 0xA0010892u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010894u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010894u, f);
@@ -3213,9 +3561,18 @@ LA0010892:
   r0 = 0x00000000u;
   goto LA00108B2;
   }
+FA0010892:
+  r1 = Big32(m5 + 0);
+  PutBig32(m4 + 0, r1);
+  { const uint32_t v = r0; (m4 + 4)[0] = static_cast<uint8_t>(v >> 8); (m4 + 4)[1] = static_cast<uint8_t>(v); }
+  {
+  r0 = 0x00000000u;
+  goto LA00108B2;
+  }
 LA001089C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001089Cu; goto bail; }
   left -= 5;
+  m4 = Span(r4 + 0x00000008u, 4u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001089C;
   r1 = 0x00000000u;
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA001089Eu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00108A0u; goto leave; } }
@@ -3225,8 +3582,15 @@ LA001089C:
   r0 = 0x00000000u;
   goto LA00108B2;
   }
+FA001089C:
+  r1 = 0x00000000u;
+  PutBig32(m4 + 0, r1);
+  { const uint32_t v = r0; (m4 + 2)[0] = static_cast<uint8_t>(v >> 8); (m4 + 2)[1] = static_cast<uint8_t>(v); }
+  {
+  r0 = 0x00000000u;
+  goto LA00108B2;
+  }
 LA00108A6:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108A6u; goto bail; }
   left -= 2;
   {
   pr = 0xA00108A6u; cd += 1;
@@ -3239,21 +3603,17 @@ LA00108AA:
   goto LA00108B2;
   }
 LA00108AE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108AEu; goto bail; }
   left -= 2;
   {
   pr = 0xA00108AEu; cd += 1;
   goto LA0010572;
   }
 LA00108B2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00108B2u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA00108B2u; goto bail; }
   left -= 5;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B2u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00108B4u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B4u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00108B6u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00108B6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00108B8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3277,18 +3637,20 @@ LA00108B2:
     case 0xA0012C88u: goto LA0012C88;
     case 0xA0012F46u: goto LA0012F46;
     case 0xA0013668u: goto LA0013668;
-    case 0xA0013C7Cu: goto LA0013C7C;
+    case 0xA0013C88u: goto LA0013C88;
     case 0xA0013D68u: goto LA0013D68;
     case 0xA0013E02u: goto LA0013E02;
-    case 0xA0013F82u: goto LA0013F82;
+    case 0xA0013F8Eu: goto LA0013F8E;
     case 0xA001447Au: goto LA001447A;
     case 0xA00144C6u: goto LA00144C6;
   }
   goto dispatch;
   }
 LA00108C2:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00108C2u; goto bail; }
+  if (__builtin_expect(left < 23, 0)) { npc = 0xA00108C2u; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00108C2;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00108C2u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00108C4u; goto leave; } }
   { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA00108C4u, f);
@@ -3302,8 +3664,17 @@ LA00108C2:
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (!t) goto LA00108E4;
   goto LA00108D2;
+FA00108C2:
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  r6 = Big32(m4 + 12);
+  r7 = 0x00000000u;
+  r0 = 0x00000028u;
+  t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
+  if (!t) goto LA00108E4;
+  goto LA00108D2;
 LA00108D2:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA00108D2u; goto bail; }
   left -= 9;
   r7 |= r1;
   r7 |= r2;
@@ -3317,14 +3688,13 @@ LA00108D2:
   goto LA001092E;
   }
 LA00108E4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00108E4u; goto bail; }
+  if (__builtin_expect(left < 36, 0)) { npc = 0xA00108E4u; goto bail; }
   left -= 3;
   r0 = 0x00000008u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (!t) goto LA00108F8;
   goto LA00108EA;
 LA00108EA:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00108EAu; goto bail; }
   left -= 7;
   r7 |= r6;
   r6 = r3;
@@ -3336,18 +3706,15 @@ LA00108EA:
   goto LA00108E4;
   }
 LA00108F8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00108F8u; goto bail; }
   left -= 2;
   t = (r5 & r5) == 0;
   if (t) goto LA001092E;
   goto LA00108FC;
 LA00108FC:
-  if (__builtin_expect(left < 25, 0)) { npc = 0xA00108FCu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA00108FCu; goto bail; }
   left -= 25;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00108FCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 24; npc = 0xA00108FEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00108FEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 23; npc = 0xA0010900u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r5;
   r8 <<= 2;
   r9 = 0x00000020u;
@@ -3369,14 +3736,13 @@ LA00108FC:
   r0 = Shld(r0, r9);
   r2 |= r0;
   r1 = Shld(r1, r8);
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001092Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001092Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001092Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
   goto LA001092E;
 LA001092E:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001092Eu; goto bail; }
   left -= 6;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001092E;
   { bool f = false; StoreL(r4, r1, 4, 0xA001092Eu, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010930u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0010930u, f);
@@ -3397,27 +3763,46 @@ LA001092E:
     case 0xA00121F0u: goto LA00121F0;
     case 0xA001293Eu: goto LA001293E;
     case 0xA0012964u: goto LA0012964;
-    case 0xA0012FB2u: goto LA0012FB2;
+    case 0xA0012FACu: goto LA0012FAC;
+  }
+  goto dispatch;
+  }
+FA001092E:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  PutBig32(m4 + 12, r6);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = r7;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001032Eu: goto LA001032E;
+    case 0xA00121F0u: goto LA00121F0;
+    case 0xA001293Eu: goto LA001293E;
+    case 0xA0012964u: goto LA0012964;
+    case 0xA0012FACu: goto LA0012FAC;
   }
   goto dispatch;
   }
 LA00109A0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00109A0u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00109A0u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109A0u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00109A2u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA00109A2u; cd += 1;
   goto LA00109E6;
   }
 LA00109A6:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00109A6u; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA00109A6u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00109E2;
   goto LA00109AA;
 LA00109AA:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA00109AAu; goto bail; }
   left -= 9;
   r12 += r3;
   r12 += 0x00000002u;
@@ -3462,10 +3847,9 @@ LA00109CC:
   goto LA0010848;
   }
 LA00109DC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00109DCu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00109DCu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00109DCu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00109DEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3482,7 +3866,6 @@ LA00109DC:
   goto dispatch;
   }
 LA00109E2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00109E2u; goto bail; }
   left -= 2;
   {
   goto LA0010A34;
@@ -3493,24 +3876,21 @@ LA00109E6:
   r6 = 0x0000000Eu;
   goto LA00109E8;
 LA00109E8:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109E8u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA00109E8u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00109E8u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00109EAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA00109EAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00109ECu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r6; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r5;
   r14 = 0x80302000u;
   r5 = r14;
   {
   pr = 0xA00109F4u; cd += 1;
-  { bool f = false; r6 = LoadL(r15, 15, 0xA00109F6u, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00109F8u; goto leave; } }
+  r6 = s.stack[r15 / 4];
   goto LA00106A2;
   }
 LA00109F8:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00109F8u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00109F8u; goto bail; }
   left -= 8;
   r11 = r0;
   r12 = r1;
@@ -3520,12 +3900,11 @@ LA00109F8:
   r5 += 0x00000010u;
   {
   pr = 0xA0010A04u; cd += 1;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A06u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010A08u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r6 = v; }
   goto LA00106A2;
   }
 LA0010A08:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010A08u; goto bail; }
+  if (__builtin_expect(left < 20, 0)) { npc = 0xA0010A08u; goto bail; }
   left -= 6;
   r3 = r1;
   r10 = r2;
@@ -3535,37 +3914,32 @@ LA0010A08:
   if (t) goto LA0010A2A;
   goto LA0010A14;
 LA0010A14:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A14u; goto bail; }
   left -= 3;
   r0 = r1;
   t = r0 == 0x00000003u;
   if (t) goto LA0010A2A;
   goto LA0010A1A;
 LA0010A1A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A1Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA0010A2A;
   goto LA0010A1E;
 LA0010A1E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A1Eu; goto bail; }
   left -= 3;
   r0 = r11;
   t = r0 == 0x00000002u;
   if (t) goto LA0010A2A;
   goto LA0010A24;
 LA0010A24:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A24u; goto bail; }
   left -= 3;
   r7 = r0;
   r11 = r1;
   r0 |= r1;
   goto LA0010A2A;
 LA0010A2A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010A2Au; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010A2Au; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A2Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A2Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3580,52 +3954,42 @@ LA0010A2A:
   goto dispatch;
   }
 LA0010A34:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010A34u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010A34u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A38u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A3Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (!t) goto LA0010A42;
   goto LA0010A3E;
 LA0010A3E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A3Eu; goto bail; }
   left -= 2;
   {
   goto LA0010572;
   }
 LA0010A42:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A42u; goto bail; }
   left -= 2;
   t = r0 == 0x00000003u;
   if (!t) goto LA0010A4A;
   goto LA0010A46;
 LA0010A46:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A46u; goto bail; }
   left -= 2;
   {
   goto LA0010552;
   }
 LA0010A4A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010A4Au; goto bail; }
   left -= 2;
   {
   goto LA001056C;
   }
 LA0010A4E:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010A4Eu; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFECu > kShStackBytes - 20u, 0)) { npc = 0xA0010A4Eu; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A4Eu, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010A50u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A50u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A52u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A52u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A54u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A54u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A56u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A56u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A58u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r5;
   r10 = 0x00000003u;
@@ -3653,7 +4017,7 @@ LA0010A66:
   goto LA00105E4;
   }
 LA0010A6E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010A6Eu; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010A6Eu; goto bail; }
   left -= 4;
   { bool f = false; WriteW(r9, r0, 9, 0xA0010A6Eu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A70u; goto leave; } }
@@ -3664,18 +4028,13 @@ LA0010A6E:
   goto LA0010A76;
   }
 LA0010A76:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010A76u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 20u, 0)) { npc = 0xA0010A76u; goto bail; }
   left -= 7;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A76u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A78u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A78u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A7Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A7Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010A7Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010A7Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010A80u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3693,29 +4052,22 @@ LA0010A76:
   goto dispatch;
   }
 LA0010A84:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010A84u; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFE4u > kShStackBytes - 28u, 0)) { npc = 0xA0010A84u; goto bail; }
   left -= 11;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010A84u, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010A86u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010A86u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010A88u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0010A88u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010A8Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0010A8Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010A8Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0010A8Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010A8Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010A8Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010A90u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010A90u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010A92u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   r13 = 0x00000000u;
   r12 = 0x0000000Au;
   r11 = r14;
   r11 += 0x00000030u;
   goto LA0010A9A;
 LA0010A9A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010A9Au; goto bail; }
+  if (__builtin_expect(left < 24, 0)) { npc = 0xA0010A9Au; goto bail; }
   left -= 5;
   r10 = r13;
   r8 = r12;
@@ -3724,12 +4076,10 @@ LA0010A9A:
   if (t) goto LA0010AA6;
   goto LA0010AA4;
 LA0010AA4:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010AA4u; goto bail; }
   left -= 1;
   r8 = 0x00000000u;
   goto LA0010AA6;
 LA0010AA6:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010AA6u; goto bail; }
   left -= 4;
   r9 = r12;
   r0 = 0x00000005u;
@@ -3737,12 +4087,10 @@ LA0010AA6:
   if (!t) goto LA0010AB0;
   goto LA0010AAE;
 LA0010AAE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010AAEu; goto bail; }
   left -= 1;
   r9 = 0x00000005u;
   goto LA0010AB0;
 LA0010AB0:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0010AB0u; goto bail; }
   left -= 13;
   r9 -= r8;
   r9 += 0x00000001u;
@@ -3759,8 +4107,11 @@ LA0010AB0:
   r5 += r0;
   goto LA0010ACA;
 LA0010ACA:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010ACAu; goto bail; }
+  if (__builtin_expect(left < 29, 0)) { npc = 0xA0010ACAu; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 2u, true);
+  m5 = Span(r5 + 0x00000000u, 2u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010ACA;
   { bool f = false; { const uint32_t v = Sext16(ReadW(r4, 4, 0xA0010ACAu, f)); r4 += 2; r1 = v; }
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010ACCu; goto leave; } }
   { bool f = false; r2 = Sext16(ReadW(r5, 5, 0xA0010ACCu, f));
@@ -3774,8 +4125,19 @@ LA0010ACA:
   if (taken) goto LA0010ACA;
   goto LA0010ADA;
   }
+FA0010ACA:
+  { const uint32_t v = Sext16((uint32_t{(m4 + 0)[0]} << 8) | (m4 + 0)[1]); r4 += 2; r1 = v; }
+  r2 = Sext16((uint32_t{(m5 + 0)[0]} << 8) | (m5 + 0)[1]);
+  r5 += 0xFFFFFFFEu;
+  macl = (r2 & 0xFFFF) * (r1 & 0xFFFF);
+  r1 = macl;
+  r9 -= 1; t = r9 == 0;
+  { const bool taken = !t;
+  r10 += r1;
+  if (taken) goto LA0010ACA;
+  goto LA0010ADA;
+  }
 LA0010ADA:
-  if (__builtin_expect(left < 15, 0)) { npc = 0xA0010ADAu; goto bail; }
   left -= 15;
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -3794,7 +4156,6 @@ LA0010ADA:
   if (t) goto LA0010B02;
   goto LA0010AF8;
 LA0010AF8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010AF8u; goto bail; }
   left -= 3;
   r4 = r10;
   {
@@ -3802,21 +4163,19 @@ LA0010AF8:
   goto LA0010640;
   }
 LA0010AFE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010AFEu; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010AFEu; goto bail; }
   left -= 2;
   r11 += 0xFFFFFFFEu;
   { bool f = false; WriteW(r11, r0, 11, 0xA0010B00u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010B02u; goto leave; } }
   goto LA0010B02;
 LA0010B02:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B02u; goto bail; }
   left -= 3;
   r12 += 0xFFFFFFFFu;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA0010A9A;
   goto LA0010B08;
 LA0010B08:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B08u; goto bail; }
   left -= 3;
   r4 = r13;
   {
@@ -3824,25 +4183,18 @@ LA0010B08:
   goto LA0010640;
   }
 LA0010B0E:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010B0Eu; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0x00000000u > kShStackBytes - 28u, 0)) { npc = 0xA0010B0Eu; goto bail; }
   left -= 11;
   r11 += 0xFFFFFFFEu;
   { bool f = false; WriteW(r11, r0, 11, 0xA0010B10u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010B12u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B12u, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010B14u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B14u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010B16u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B16u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010B18u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B18u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010B1Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010B1Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010B1Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B1Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B20u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -3855,60 +4207,52 @@ LA0010B0E:
   goto dispatch;
   }
 LA0010B68:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010B68u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010B68u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010B68u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B6Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0010B6Au; cd += 1;
   goto LA00109E6;
   }
 LA0010B6E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010B6Eu; goto bail; }
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0010B6Eu; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0010B84;
   goto LA0010B72;
 LA0010B72:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010B72u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0010B82;
   goto LA0010B76;
 LA0010B76:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010B76u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010B76u; goto bail; }
   left -= 6;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0x0000002Cu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010B7Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010B7Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA001055A;
   }
 LA0010B82:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010B82u; goto bail; }
   left -= 1;
   r0 = 0x00000001u;
   goto LA0010B84;
 LA0010B84:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010B84u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA0010C6A;
   goto LA0010B88;
 LA0010B88:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010B88u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0010B88u; goto bail; }
   left -= 10;
   r12 -= r3;
   r12 += 0x00000006u;
   r13 ^= r10;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010B8Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010B90u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010B90u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010B92u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0010B92u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010B94u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r5 = r14;
   {
@@ -3943,7 +4287,7 @@ LA0010BAE:
   r0 = 0x0000000Du;
   goto LA0010BB0;
 LA0010BB0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010BB0u; goto bail; }
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA0010BB0u; goto bail; }
   left -= 5;
   t = (r1 >> 31) != 0; r1 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -3952,8 +4296,9 @@ LA0010BB0:
   if (!t) goto LA0010BB0;
   goto LA0010BBA;
 LA0010BBA:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010BBAu; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000020u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010BBA;
   r4 = r14;
   r4 += 0x00000020u;
   { bool f = false; StoreL(r4, r3, 4, 0xA0010BBEu, f);
@@ -3962,6 +4307,18 @@ LA0010BBA:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010BC2u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r1, 4, 0xA0010BC2u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010BC4u; goto leave; } }
+  r5 = r14;
+  {
+  pr = 0xA0010BC6u; cd += 1;
+  r5 += 0x00000040u;
+  goto LA0010CC4;
+  }
+FA0010BBA:
+  r4 = r14;
+  r4 += 0x00000020u;
+  PutBig32(m14 + 0, r3);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r1);
   r5 = r14;
   {
   pr = 0xA0010BC6u; cd += 1;
@@ -3988,8 +4345,10 @@ LA0010BD6:
   r12 = 0x00000007u;
   goto LA0010BDC;
 LA0010BDC:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010BDCu; goto bail; }
+  if (__builtin_expect(left < 24, 0)) { npc = 0xA0010BDCu; goto bail; }
   left -= 9;
+  m14 = Span(r14 + 0x00000020u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010BDC;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r4 = LoadL(r0, 0, 0xA0010BE0u, f);
@@ -4003,13 +4362,23 @@ LA0010BDC:
   t = r0 == 0x00000007u;
   if (!t) goto LA0010BFE;
   goto LA0010BEE;
+FA0010BDC:
+  r0 = r14;
+  r0 += 0x00000020u;
+  r4 = Big32(m14 + 0);
+  r5 = Big32(m14 + 4);
+  r6 = Big32(m14 + 8);
+  r8 = 0x0000000Eu;
+  r0 = r12;
+  t = r0 == 0x00000007u;
+  if (!t) goto LA0010BFE;
+  goto LA0010BEE;
 LA0010BEE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010BEEu; goto bail; }
   left -= 1;
   r0 = 0x0000000Au;
   goto LA0010BF0;
 LA0010BF0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010BF0u; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010BF0u; goto bail; }
   left -= 5;
   t = (r4 & 1) != 0; r4 >>= 1;
   { const uint32_t a = r5; r5 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -4018,14 +4387,12 @@ LA0010BF0:
   if (!t) goto LA0010BF0;
   goto LA0010BFA;
 LA0010BFA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010BFAu; goto bail; }
   left -= 2;
   {
   r8 = 0x00000004u;
   goto LA0010C1A;
   }
 LA0010BFE:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0010BFEu; goto bail; }
   left -= 14;
   { const uint64_t p = uint64_t{r7} * r11; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r11 = macl;
@@ -4043,12 +4410,11 @@ LA0010BFE:
   r9 += r1;
   goto LA0010C1A;
 LA0010C1A:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010C1Au; goto bail; }
   left -= 1;
   r2 = 0x00000000u;
   goto LA0010C1C;
 LA0010C1C:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010C1Cu; goto bail; }
+  if (__builtin_expect(left < 20, 0)) { npc = 0xA0010C1Cu; goto bail; }
   left -= 9;
   t = (r2 >> 31) != 0; r2 <<= 1;
   r1 = r11;
@@ -4061,7 +4427,6 @@ LA0010C1C:
   if (t) goto LA0010C36;
   goto LA0010C2E;
 LA0010C2E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010C2Eu; goto bail; }
   left -= 4;
   r11 = r1;
   r10 = r3;
@@ -4069,7 +4434,6 @@ LA0010C2E:
   r2 += 0x00000001u;
   goto LA0010C36;
 LA0010C36:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010C36u; goto bail; }
   left -= 5;
   t = (r4 & 1) != 0; r4 >>= 1;
   { const uint32_t a = r5; r5 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -4078,7 +4442,6 @@ LA0010C36:
   if (!t) goto LA0010C1C;
   goto LA0010C40;
 LA0010C40:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010C40u; goto bail; }
   left -= 2;
   {
   pr = 0xA0010C40u; cd += 1;
@@ -4086,7 +4449,7 @@ LA0010C40:
   goto LA0010640;
   }
 LA0010C44:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010C44u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0010C44u; goto bail; }
   left -= 4;
   { bool f = false; WriteW(r13, r0, 13, 0xA0010C44u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010C46u; goto leave; } }
@@ -4097,14 +4460,11 @@ LA0010C44:
   goto LA0010C4C;
   }
 LA0010C4C:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010C4Cu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA0010C4Cu; goto bail; }
   left -= 11;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Cu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0010C4Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C4Eu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010C50u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C50u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010C52u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4116,10 +4476,9 @@ LA0010C4C:
   goto LA0010848;
   }
 LA0010C62:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010C62u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010C62u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010C62u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010C64u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4133,7 +4492,6 @@ LA0010C62:
   goto dispatch;
   }
 LA0010C6A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010C6Au; goto bail; }
   left -= 2;
   {
   goto LA0010A34;
@@ -4141,6 +4499,8 @@ LA0010C6A:
 LA0010C6E:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0010C6Eu; goto bail; }
   left -= 6;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010C6E;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r4, r0, 4, 0xA0010C70u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010C72u; goto leave; } }
@@ -4166,9 +4526,33 @@ LA0010C6E:
   }
   goto dispatch;
   }
+FA0010C6E:
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  PutBig32(m4 + 8, r0);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 12, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010BD6u: goto LA0010BD6;
+    case 0xA0010D92u: goto LA0010D92;
+    case 0xA00124D8u: goto LA00124D8;
+    case 0xA001294Au: goto LA001294A;
+    case 0xA0012C74u: goto LA0012C74;
+    case 0xA0013D50u: goto LA0013D50;
+  }
+  goto dispatch;
+  }
 LA0010C7A:
   if (__builtin_expect(left < 37, 0)) { npc = 0xA0010C7Au; goto bail; }
   left -= 37;
+  m4 = Span(r4 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010C7A;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0010C7Au, f);
   if (__builtin_expect(f, 0)) { left += 36; npc = 0xA0010C7Cu; goto leave; } }
   { bool f = false; r3 = LoadL(r4 + 4u, 4, 0xA0010C7Cu, f);
@@ -4223,6 +4607,53 @@ LA0010C7A:
   }
   goto dispatch;
   }
+FA0010C7A:
+  r1 = Big32(m4 + 0);
+  r3 = Big32(m4 + 4);
+  r5 = Big32(m4 + 8);
+  r6 = Big32(m4 + 12);
+  r1 <<= 2;
+  r1 <<= 2;
+  r7 = r3;
+  r7 >>= 16;
+  r7 >>= 8;
+  r7 >>= 2;
+  r7 >>= 2;
+  r1 |= r7;
+  r3 <<= 2;
+  r3 <<= 2;
+  r7 = r5;
+  r7 >>= 16;
+  r7 >>= 8;
+  r7 >>= 2;
+  r7 >>= 2;
+  r3 |= r7;
+  r5 <<= 2;
+  r5 <<= 2;
+  r7 = r6;
+  r7 >>= 16;
+  r7 >>= 8;
+  r7 >>= 2;
+  r7 >>= 2;
+  r5 |= r7;
+  r6 <<= 2;
+  r6 <<= 2;
+  r6 |= r2;
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r3);
+  PutBig32(m4 + 8, r5);
+  PutBig32(m4 + 12, r6);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010D82u: goto LA0010D82;
+  }
+  goto dispatch;
+  }
 LA0010CC4:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0010CC4u; goto bail; }
   left -= 4;
@@ -4232,7 +4663,7 @@ LA0010CC4:
   r6 = 0x00000006u;
   goto LA0010CCC;
 LA0010CCC:
-  if (__builtin_expect(left < 22, 0)) { npc = 0xA0010CCCu; goto bail; }
+  if (__builtin_expect(left < 24, 0)) { npc = 0xA0010CCCu; goto bail; }
   left -= 22;
   { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r1 = macl;
@@ -4259,7 +4690,6 @@ LA0010CCC:
   if (!t) goto LA0010CCC;
   goto LA0010CF8;
 LA0010CF8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010CF8u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -4276,10 +4706,9 @@ LA0010CF8:
   goto dispatch;
   }
 LA0010D58:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010D58u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010D58u; goto bail; }
   left -= 6;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010D58u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010D5Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r4;
   r14 = 0x80302000u;
   r5 = r14;
@@ -4289,31 +4718,27 @@ LA0010D58:
   goto LA00106A2;
   }
 LA0010D64:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D64u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0010D64u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0010D6C;
   goto LA0010D68;
 LA0010D68:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D68u; goto bail; }
   left -= 2;
   {
   goto LA0010F62;
   }
 LA0010D6C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D6Cu; goto bail; }
   left -= 2;
   t = (r2 & r2) == 0;
   if (t) goto LA0010D74;
   goto LA0010D70;
 LA0010D70:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010D70u; goto bail; }
   left -= 2;
   {
   goto LA0010F60;
   }
 LA0010D74:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010D74u; goto bail; }
   left -= 4;
   r12 = r1;
   r0 = r1;
@@ -4321,7 +4746,6 @@ LA0010D74:
   if (t) goto LA0010D84;
   goto LA0010D7C;
 LA0010D7C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010D7Cu; goto bail; }
   left -= 3;
   r4 = r14;
   {
@@ -4330,19 +4754,17 @@ LA0010D7C:
   goto LA0010C7A;
   }
 LA0010D82:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010D82u; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010D82u; goto bail; }
   left -= 1;
   r12 += 0xFFFFFFFFu;
   goto LA0010D84;
 LA0010D84:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010D84u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0010D84u; goto bail; }
   left -= 7;
   t = (r12 & 1) != 0; r12 = static_cast<uint32_t>(static_cast<int32_t>(r12) >> 1);
   r12 += 0x00000006u;
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0010D88u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010D8Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0010D8Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010D8Cu; goto leave; } }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   {
   pr = 0xA0010D8Eu; cd += 1;
@@ -4367,7 +4789,7 @@ LA0010D9A:
   r1 = 0x00000000u;
   goto LA0010D9E;
 LA0010D9E:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010D9Eu; goto bail; }
+  if (__builtin_expect(left < 25, 0)) { npc = 0xA0010D9Eu; goto bail; }
   left -= 6;
   r2 = r1;
   r2 += 0x00000001u;
@@ -4377,15 +4799,16 @@ LA0010D9E:
   if (t) goto LA0010DAE;
   goto LA0010DAA;
 LA0010DAA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010DAAu; goto bail; }
   left -= 2;
   {
   r1 = r2;
   goto LA0010D9E;
   }
 LA0010DAE:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0010DAEu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0010DAEu; goto bail; }
   left -= 19;
+  m14 = Span(r14 + 0x00000010u, 36u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010DAE;
   macl = (r1 & 0xFFFF) * (r1 & 0xFFFF);
   r3 = macl;
   r11 -= r3;
@@ -4407,24 +4830,42 @@ LA0010DAE:
   { bool f = false; WriteW(r0, r1, 0, 0xA0010DCAu, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010DCCu; goto leave; } }
   r0 += 0x00000002u;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DCEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010DD0u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r0 = 0x00000001u;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0010DD2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010DD4u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
+  goto LA0010DD4;
+FA0010DAE:
+  macl = (r1 & 0xFFFF) * (r1 & 0xFFFF);
+  r3 = macl;
+  r11 -= r3;
+  r8 = 0x00000000u;
+  r9 = 0x00000000u;
+  r10 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000010u;
+  PutBig32(m14 + 0, r8);
+  PutBig32(m14 + 4, r8);
+  PutBig32(m14 + 8, r8);
+  PutBig32(m14 + 12, r1);
+  r0 = r14;
+  r0 += 0x00000032u;
+  { const uint32_t v = r1; (m14 + 34)[0] = static_cast<uint8_t>(v >> 8); (m14 + 34)[1] = static_cast<uint8_t>(v); }
+  r0 += 0x00000002u;
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
+  r0 = 0x00000001u;
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   goto LA0010DD4;
 LA0010DD4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010DD4u; goto bail; }
+  if (__builtin_expect(left < 41 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010DD4u; goto bail; }
   left -= 5;
-  { bool f = false; r0 = LoadL(r15, 15, 0xA0010DD4u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0010DD6u; goto leave; } }
+  r0 = s.stack[r15 / 4];
   r1 = 0x00000005u;
   t = r0 >= r1;
   r12 = 0x00000000u;
   if (t) goto LA0010E0E;
   goto LA0010DDE;
 LA0010DDE:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0010DDEu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010DDEu; goto bail; }
   left -= 9;
   r0 += 0xFFFFFFFFu;
   r0 <<= 2;
@@ -4433,19 +4874,16 @@ LA0010DDE:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010DE6u; goto leave; } }
   r1 = 0x00000000u;
   r2 = 0x00000004u;
-  { bool f = false; r3 = LoadL(r15, 15, 0xA0010DEAu, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010DECu; goto leave; } }
+  r3 = s.stack[r15 / 4];
   t = r3 == r2;
   if (t) goto LA0010DF2;
   goto LA0010DF0;
 LA0010DF0:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010DF0u; goto bail; }
   left -= 1;
   { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0010DF0u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010DF2u; goto leave; } }
   goto LA0010DF2;
 LA0010DF2:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0010DF2u; goto bail; }
   left -= 7;
   r12 <<= 8;
   r1 >>= 16;
@@ -4469,13 +4907,12 @@ LA0010E00:
   goto LA00105E4;
   }
 LA0010E0A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010E0Au; goto bail; }
+  if (__builtin_expect(left < 38, 0)) { npc = 0xA0010E0Au; goto bail; }
   left -= 2;
   r12 = r13;
   r12 += r0;
   goto LA0010E0E;
 LA0010E0E:
-  if (__builtin_expect(left < 36, 0)) { npc = 0xA0010E0Eu; goto bail; }
   left -= 36;
   r7 = 0x05F5E100u;
   { const uint64_t p = uint64_t{r7} * r11; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -4524,8 +4961,10 @@ LA0010E56:
   r7 = 0x0000000Du;
   goto LA0010E5E;
 LA0010E5E:
-  if (__builtin_expect(left < 44, 0)) { npc = 0xA0010E5Eu; goto bail; }
+  if (__builtin_expect(left < 59, 0)) { npc = 0xA0010E5Eu; goto bail; }
   left -= 44;
+  m14 = Span(r14 + 0x00000020u, 16u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0010E5E;
   r0 = r12;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r13;
@@ -4575,8 +5014,53 @@ LA0010E5E:
   { const uint32_t a = r0, d = a - r1, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
   if (t) goto LA0010EC0;
   goto LA0010EB6;
+FA0010E5E:
+  r0 = r12;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r13;
+  r1 = r14;
+  r1 += 0x00000020u;
+  r4 = Big32(m14 + 12);
+  t = false;
+  { const uint32_t a = r4, s = a + r0, r = s + (t ? 1 : 0); r4 = r; t = a > s || s > r; }
+  r0 = 0x00000000u;
+  r3 = Big32(m14 + 8);
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r2 = Big32(m14 + 4);
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  r1 = Big32(m14 + 0);
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r5 = r7;
+  r6 = r7;
+  r6 += 0xFFFFFFE0u;
+  r1 = Shld(r1, r5);
+  r0 = r2;
+  r0 = Shld(r0, r6);
+  r1 |= r0;
+  r2 = Shld(r2, r5);
+  r0 = r3;
+  r0 = Shld(r0, r6);
+  r2 |= r0;
+  r3 = Shld(r3, r5);
+  r0 = r4;
+  r0 = Shld(r0, r6);
+  r3 |= r0;
+  r4 = Shld(r4, r5);
+  r0 = r11;
+  t = false;
+  { const uint32_t a = r0, d = a - r4, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  r4 = r0;
+  r0 = r10;
+  { const uint32_t a = r0, d = a - r3, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  r3 = r0;
+  r0 = r9;
+  { const uint32_t a = r0, d = a - r2, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  r2 = r0;
+  r0 = r8;
+  { const uint32_t a = r0, d = a - r1, r = d - (t ? 1 : 0); r0 = r; t = a < d || d < r; }
+  if (t) goto LA0010EC0;
+  goto LA0010EB6;
 LA0010EB6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010EB6u; goto bail; }
   left -= 5;
   r8 = r0;
   r9 = r2;
@@ -4585,7 +5069,6 @@ LA0010EB6:
   r12 |= r13;
   goto LA0010EC0;
 LA0010EC0:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0010EC0u; goto bail; }
   left -= 4;
   t = (r13 & 1) != 0; r13 >>= 1;
   r7 += 0xFFFFFFFFu;
@@ -4593,7 +5076,6 @@ LA0010EC0:
   if (t) goto LA0010E5E;
   goto LA0010EC8;
 LA0010EC8:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010EC8u; goto bail; }
   left -= 6;
   r4 = r14;
   r4 += 0x00000010u;
@@ -4606,6 +5088,8 @@ LA0010EC8:
 LA0010ED4:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0010ED4u; goto bail; }
   left -= 13;
+  m4 = Span(r4 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010ED4;
   { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010ED4u, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0010ED6u; goto leave; } }
   t = false;
@@ -4628,39 +5112,49 @@ LA0010ED4:
   r4 = r12;
   goto LA0010640;
   }
+FA0010ED4:
+  r0 = Big32(m4 + 8);
+  t = false;
+  { const uint32_t a = r0, s = a + r12, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m4 + 8, r0);
+  r1 = 0x00000000u;
+  r0 = Big32(m4 + 4);
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m4 + 4, r0);
+  r0 = Big32(m4 + 0);
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m4 + 0, r0);
+  {
+  pr = 0xA0010EEAu; cd += 1;
+  r4 = r12;
+  goto LA0010640;
+  }
 LA0010EEE:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0010EEEu; goto bail; }
+  if (__builtin_expect(left < 21 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0010EEEu; goto bail; }
   left -= 10;
-  { bool f = false; r1 = LoadL(r15 + 4u, 15, 0xA0010EEEu, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010EF0u; goto leave; } }
+  r1 = s.stack[(r15 + 4u) / 4];
   { bool f = false; WriteW(r1, r0, 1, 0xA0010EF0u, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010EF2u; goto leave; } }
   r1 += 0x00000002u;
-  { bool f = false; StoreL(r15 + 4u, r1, 15, 0xA0010EF4u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0010EF6u; goto leave; } }
-  { bool f = false; r0 = LoadL(r15, 15, 0xA0010EF6u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010EF8u; goto leave; } }
+  s.stack[(r15 + 4u) / 4] = r1;
+  r0 = s.stack[r15 / 4];
   r0 += 0x00000001u;
-  { bool f = false; StoreL(r15, r0, 15, 0xA0010EFAu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0010EFCu; goto leave; } }
+  s.stack[r15 / 4] = r0;
   r1 = 0x00000007u;
   t = r0 >= r1;
   if (t) goto LA0010F06;
   goto LA0010F02;
 LA0010F02:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010F02u; goto bail; }
   left -= 2;
   {
   goto LA0010DD4;
   }
 LA0010F06:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010F06u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000008u > kShStackBytes - 8u, 0)) { npc = 0xA0010F06u; goto bail; }
   left -= 11;
   r15 += 0x00000008u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F08u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0010F0Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F0Au, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0010F0Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
   r4 = r8;
   r5 = r14;
   r5 += 0x00000030u;
@@ -4672,10 +5166,9 @@ LA0010F06:
   goto LA0010848;
   }
 LA0010F1C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0010F1Cu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010F1Cu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F1Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010F1Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4691,6 +5184,9 @@ LA0010F1C:
 LA0010F26:
   if (__builtin_expect(left < 29, 0)) { npc = 0xA0010F26u; goto bail; }
   left -= 29;
+  m4 = Span(r4 + 0x00000000u, 16u, true);
+  m5 = Span(r5 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0010F26;
   { bool f = false; r0 = LoadL(r4 + 12u, 4, 0xA0010F26u, f);
   if (__builtin_expect(f, 0)) { left += 28; npc = 0xA0010F28u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -4739,30 +5235,71 @@ LA0010F26:
   }
   goto dispatch;
   }
+FA0010F26:
+  r0 = Big32(m4 + 12);
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  PutBig32(m5 + 12, r0);
+  r1 = mach;
+  r0 = Big32(m4 + 8);
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m5 + 8, r0);
+  r1 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = Big32(m4 + 4);
+  { const uint64_t p = uint64_t{r7} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r0, s = a + r1, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
+  PutBig32(m5 + 4, r0);
+  r1 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = Big32(m4 + 0);
+  macl = r7 * r0;
+  r0 = macl;
+  r0 += r1;
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m5 + 0, r0);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0010E56u: goto LA0010E56;
+    case 0xA0010ED4u: goto LA0010ED4;
+  }
+  goto dispatch;
+  }
 LA0010F60:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010F60u; goto bail; }
   left -= 1;
   r0 = 0x00000002u;
   goto LA0010F62;
 LA0010F62:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0010F62u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0010F62u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0010F66u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0010F68u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   goto LA0010542;
   }
 LA0010F9C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010F9Cu; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0010F9Cu; goto bail; }
   left -= 2;
   {
   goto LA001148C;
   }
 LA0010FAC:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010FACu; goto bail; }
+  if (__builtin_expect(left < 21, 0)) { npc = 0xA0010FACu; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0010FAC;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0010FACu, f));
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0010FAEu; goto leave; } }
   r1 = r0 & 0xFFFF;
@@ -4778,8 +5315,19 @@ LA0010FAC:
   if (taken) goto LA0010FD2;
   goto LA0010FBC;
   }
+FA0010FAC:
+  r0 = Sext16((uint32_t{(m4 + 10)[0]} << 8) | (m4 + 10)[1]);
+  r1 = r0 & 0xFFFF;
+  r0 = 0x00000000u;
+  PutBig32(m4 + 0, r0);
+  PutBig32(m4 + 4, r0);
+  t = (r1 & r1) == 0;
+  { const bool taken = t;
+  PutBig32(m4 + 8, r0);
+  if (taken) goto LA0010FD2;
+  goto LA0010FBC;
+  }
 LA0010FBC:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0010FBCu; goto bail; }
   left -= 8;
   r0 = 0x00000001u;
   { bool f = false; WriteB(r4, r0, 4, 0xA0010FBEu, f);
@@ -4794,19 +5342,16 @@ LA0010FBC:
   goto LA0010FCC;
   }
 LA0010FCC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FCCu; goto bail; }
   left -= 2;
   r0 = 0x00000060u;
   r0 <<= 8;
   goto LA0010FD0;
 LA0010FD0:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0010FD0u; goto bail; }
   left -= 1;
   { bool f = false; WriteW(r4 + 10u, r0, 4, 0xA0010FD0u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0010FD2u; goto leave; } }
   goto LA0010FD2;
 LA0010FD2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FD2u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -4817,17 +5362,16 @@ LA0010FD2:
   goto dispatch;
   }
 LA0010FE4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FE4u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0010FE4u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000000u;
   goto LA00118BE;
   }
 LA0010FE8:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0010FE8u; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0010FE8u; goto bail; }
   left -= 6;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0010FE8u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0010FEAu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r5;
   r14 = 0x80302000u;
   r13 = 0x00000000u;
@@ -4835,25 +5379,22 @@ LA0010FE8:
   if (t) goto LA0010FF8;
   goto LA0010FF4;
 LA0010FF4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FF4u; goto bail; }
   left -= 2;
   r13 = 0x00000001u;
   r4 = 0u - r4;
   goto LA0010FF8;
 LA0010FF8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FF8u; goto bail; }
   left -= 2;
   r9 = 0x00000000u;
   r1 = 0x05F5E100u;
   goto LA0010FFC;
 LA0010FFC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0010FFCu; goto bail; }
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0010FFCu; goto bail; }
   left -= 2;
   t = r4 >= r1;
   if (!t) goto LA0011006;
   goto LA0011000;
 LA0011000:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011000u; goto bail; }
   left -= 3;
   r4 -= r1;
   {
@@ -4861,7 +5402,6 @@ LA0011000:
   goto LA0010FFC;
   }
 LA0011006:
-  if (__builtin_expect(left < 15, 0)) { npc = 0xA0011006u; goto bail; }
   left -= 15;
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r4; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -4902,6 +5442,8 @@ LA001102A:
 LA0011030:
   if (__builtin_expect(left < 13, 0)) { npc = 0xA0011030u; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011030;
   r10 <<= 16;
   r10 |= r0;
   r0 = 0x00000000u;
@@ -4922,11 +5464,27 @@ LA0011030:
   r6 = 0x0000000Cu;
   goto LA0010848;
   }
+FA0011030:
+  r10 <<= 16;
+  r10 |= r0;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r9);
+  PutBig32(m14 + 12, r10);
+  r4 = r8;
+  r5 = r14;
+  r1 = 0x0000001Eu;
+  r2 = r13;
+  {
+  pr = 0xA0011046u; cd += 1;
+  r6 = 0x0000000Cu;
+  goto LA0010848;
+  }
 LA001104A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001104Au; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001104Au; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001104Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001104Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -4936,31 +5494,29 @@ LA001104A:
   goto dispatch;
   }
 LA001108E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001108Eu; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA001108Eu; goto bail; }
   left -= 2;
   {
   r3 = 0x00000001u;
   goto LA00118BE;
   }
 LA0011092:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011092u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011092u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011092u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011094u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0011094u; cd += 1;
   r6 = 0x0000000Cu;
   goto LA00109E8;
   }
 LA0011098:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011098u; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011098u; goto bail; }
   left -= 3;
   r1 = 0x00000002u;
   t = r0 >= r1;
   if (t) goto LA00110B4;
   goto LA001109E;
 LA001109E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001109Eu; goto bail; }
   left -= 3;
   r0 = r7;
   {
@@ -4979,22 +5535,20 @@ LA00110A4:
   goto LA00110FC;
   }
 LA00110AC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110ACu; goto bail; }
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA00110ACu; goto bail; }
   left -= 2;
   t = r2 == r0;
   if (t) goto LA00110C0;
   goto LA00110B0;
 LA00110B0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110B0u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r2) > static_cast<int32_t>(r0);
   if (t) goto LA00110BA;
   goto LA00110B4;
 LA00110B4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110B4u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00110B4u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110B4u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110B6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5008,10 +5562,9 @@ LA00110B4:
   goto dispatch;
   }
 LA00110BA:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110BAu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00110BAu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5025,26 +5578,22 @@ LA00110BA:
   goto dispatch;
   }
 LA00110C0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110C0u; goto bail; }
   left -= 2;
   t = (r2 & r2) == 0;
   if (t) goto LA00110E6;
   goto LA00110C4;
 LA00110C4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110C4u; goto bail; }
   left -= 3;
   r9 = r2;
   t = static_cast<int32_t>(r12) > static_cast<int32_t>(r3);
   if (t) goto LA00110EC;
   goto LA00110CA;
 LA00110CA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110CAu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r3) > static_cast<int32_t>(r12);
   if (t) goto LA00110F4;
   goto LA00110CE;
 LA00110CE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00110CEu; goto bail; }
   left -= 4;
   r4 = r14;
   r5 = r14;
@@ -5054,13 +5603,12 @@ LA00110CE:
   goto LA00103D2;
   }
 LA00110D6:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110D6u; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00110D6u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00110F4;
   goto LA00110DA;
 LA00110DA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00110DAu; goto bail; }
   left -= 4;
   r5 = r14;
   r4 = r14;
@@ -5070,16 +5618,15 @@ LA00110DA:
   goto LA00103D2;
   }
 LA00110E2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110E2u; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00110E2u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00110EC;
   goto LA00110E6;
 LA00110E6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00110E6u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00110E6u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00110E6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00110E8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5093,43 +5640,37 @@ LA00110E6:
   goto dispatch;
   }
 LA00110EC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110ECu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r9) >= 0;
   if (t) goto LA00110BA;
   goto LA00110F0;
 LA00110F0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110F0u; goto bail; }
   left -= 2;
   {
   goto LA00110B4;
   }
 LA00110F4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110F4u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r9) >= 0;
   if (t) goto LA00110B4;
   goto LA00110F8;
 LA00110F8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110F8u; goto bail; }
   left -= 2;
   {
   goto LA00110BA;
   }
 LA00110FC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00110FCu; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA00110FCu; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA001110C;
   goto LA0011100;
 LA0011100:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011100u; goto bail; }
   left -= 2;
   t = (r1 & r1) == 0;
   if (t) goto LA0011108;
   goto LA0011104;
 LA0011104:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011104u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5145,7 +5686,6 @@ LA0011104:
   goto dispatch;
   }
 LA0011108:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011108u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5161,7 +5701,6 @@ LA0011108:
   goto dispatch;
   }
 LA001110C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001110Cu; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5183,10 +5722,9 @@ LA001114A:
   goto LA0011092;
   }
 LA001114E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001114Eu; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001114Eu; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001114Eu, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011150u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r4;
   r9 = r5;
   r10 = r6;
@@ -5196,7 +5734,7 @@ LA001114E:
   goto LA00106A2;
   }
 LA001115C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001115Cu; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001115Cu; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = r10;
@@ -5205,7 +5743,6 @@ LA001115C:
   if (t) goto LA001116E;
   goto LA0011166;
 LA0011166:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011166u; goto bail; }
   left -= 2;
   {
   pr = 0xA0011166u; cd += 1;
@@ -5219,7 +5756,6 @@ LA001116A:
   goto LA0011172;
   }
 LA001116E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001116Eu; goto bail; }
   left -= 2;
   {
   pr = 0xA001116Eu; cd += 1;
@@ -5227,10 +5763,9 @@ LA001116E:
   goto LA0010848;
   }
 LA0011172:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011172u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011172u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011172u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011174u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5240,43 +5775,39 @@ LA0011172:
   goto dispatch;
   }
 LA00111B4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00111B4u; goto bail; }
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA00111B4u; goto bail; }
   left -= 2;
   {
   r6 = 0x0000000Cu;
   goto LA001149E;
   }
 LA00111D0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00111D0u; goto bail; }
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA00111D0u; goto bail; }
   left -= 2;
   {
   r6 = 0x0000000Eu;
   goto LA001149E;
   }
 LA00111EC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00111ECu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00111ECu; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00111ECu, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00111EEu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA00111EEu; cd += 1;
   goto LA0011092;
   }
 LA00111F2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00111F2u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00111F2u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00111F2u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00111F4u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA00111FA;
   goto LA00111F8;
 LA00111F8:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00111F8u; goto bail; }
   left -= 1;
   r0 = 0x00000006u;
   goto LA00111FA;
 LA00111FA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00111FAu; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5287,13 +5818,13 @@ LA00111FA:
   goto dispatch;
   }
 LA0011218:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011218u; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011218u; goto bail; }
   left -= 2;
   {
   goto LA00114E0;
   }
 LA001122A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001122Au; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001122Au; goto bail; }
   left -= 4;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001122Au, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001122Cu; goto leave; } }
@@ -5302,7 +5833,6 @@ LA001122A:
   if (!t) goto LA001123E;
   goto LA0011232;
 LA0011232:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011232u; goto bail; }
   left -= 4;
   { bool f = false; r0 = Sext16(ReadW(r4 + 10u, 4, 0xA0011232u, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011234u; goto leave; } }
@@ -5311,7 +5841,6 @@ LA0011232:
   if (!t) goto LA001123E;
   goto LA001123A;
 LA001123A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001123Au; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5323,7 +5852,6 @@ LA001123A:
   goto dispatch;
   }
 LA001123E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001123Eu; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5335,25 +5863,193 @@ LA001123E:
   goto dispatch;
   }
 LA0011250:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011250u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0011250u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000002u;
   goto LA00118BE;
   }
+LA0011254:
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011254u; goto bail; }
+  left -= 9;
+  r15 += 0x00000004u;
+  r4 = r14;
+  r4 += 0x00000064u;
+  r5 = 0xA00112A8u;
+  r6 = r14;
+  r6 += 0x00000020u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA0011262u; cd += 1;
+  goto LA0011D60;
+  }
+LA0011266:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011266u; goto bail; }
+  left -= 3;
+  r4 = r8;
+  {
+  pr = 0xA0011268u; cd += 1;
+  r5 = r12;
+  goto LA0011272;
+  }
+LA001126C:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001126Cu; goto bail; }
+  left -= 3;
+  r0 = 0xA0013DDCu;
+  {
+  goto LA0013DDC;
+  }
+LA0011272:
+  if (__builtin_expect(left < 16 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0011272u; goto bail; }
+  left -= 16;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
+  r8 = r4;
+  r11 = r5;
+  r12 = 0x00000000u;
+  r10 = 0x00000000u;
+  r14 = 0x80302000u;
+  r0 = 0xA00142B4u;
+  {
+  goto LA00142B4;
+  }
 LA00112D8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00112D8u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00112D8u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000003u;
   goto LA00118BE;
   }
+LA00112DC:
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00112DCu; goto bail; }
+  left -= 9;
+  r15 += 0x00000004u;
+  r4 = r14;
+  r4 += 0x00000054u;
+  r5 = 0xA00112A8u;
+  r6 = r14;
+  r6 += 0x00000020u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA00112EAu; cd += 1;
+  goto LA0011D60;
+  }
+LA00112EE:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00112EEu; goto bail; }
+  left -= 3;
+  r4 = r8;
+  {
+  pr = 0xA00112F0u; cd += 1;
+  r5 = 0x00000000u;
+  goto LA0011272;
+  }
+LA00112F4:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00112F4u; goto bail; }
+  left -= 3;
+  r0 = 0xA0013DDCu;
+  {
+  goto LA0013DDC;
+  }
 LA0011324:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011324u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0011324u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000004u;
   goto LA00118BE;
+  }
+LA0011328:
+  if (__builtin_expect(left < 6 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011328u; goto bail; }
+  left -= 6;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  r4 = r14;
+  r4 += 0x00000064u;
+  r0 = 0xA0013098u;
+  {
+  pr = 0xA0011330u; cd += 1;
+  goto LA0013098;
+  }
+LA0011334:
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011334u; goto bail; }
+  left -= 5;
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0xA0013098u;
+  {
+  pr = 0xA001133Au; cd += 1;
+  goto LA0013098;
+  }
+LA001133E:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA001133Eu; goto bail; }
+  left -= 3;
+  r0 = r9;
+  t = r0 == 0x00000001u;
+  if (!t) goto LA001136A;
+  goto LA0011344;
+LA0011344:
+  left -= 2;
+  t = (r10 & r10) == 0;
+  if (!t) goto LA001136A;
+  goto LA0011348;
+LA0011348:
+  left -= 7;
+  r4 = r14;
+  r4 += 0x00000064u;
+  r5 = r14;
+  r5 += 0x00000054u;
+  r0 = 0xA0011E94u;
+  {
+  pr = 0xA0011352u; cd += 1;
+  goto LA0011E94;
+  }
+LA0011356:
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011356u; goto bail; }
+  left -= 6;
+  r5 = r14;
+  r5 += 0x00000064u;
+  r1 = 0x00000000u;
+  r0 = 0xA0012266u;
+  {
+  pr = 0xA001135Eu; cd += 1;
+  goto LA0012266;
+  }
+LA0011362:
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011362u; goto bail; }
+  left -= 4;
+  r13 = r1;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = 0x00000001u;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012F70u: goto LA0012F70;
+  }
+  goto dispatch;
+  }
+LA001136A:
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001136Au; goto bail; }
+  left -= 3;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  r0 = 0x00000000u;
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0012F70u: goto LA0012F70;
+  }
+  goto dispatch;
   }
 LA0011394:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0011394u; goto bail; }
@@ -5363,17 +6059,16 @@ LA0011394:
   goto LA0010484;
   }
 LA0011404:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011404u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0011404u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000005u;
   goto LA00118BE;
   }
 LA0011420:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011420u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011420u; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011420u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011422u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA0011422u, f));
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011424u; goto leave; } }
   {
@@ -5382,24 +6077,22 @@ LA0011420:
   goto LA00105E4;
   }
 LA0011428:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011428u; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011428u; goto bail; }
   left -= 3;
   r1 = 0x00001388u;
   t = r0 > r1;
   if (!t) goto LA0011430;
   goto LA001142E;
 LA001142E:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA001142Eu; goto bail; }
   left -= 1;
   r0 -= r1;
   goto LA0011430;
 LA0011430:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011430u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011430u; goto bail; }
   left -= 5;
   r1 = 0x000003E8u;
   r0 -= r1;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011434u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011436u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5420,7 +6113,6 @@ LA0011488:
   goto dispatch;
   }
 LA001148C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001148Cu; goto bail; }
   left -= 6;
   { bool f = false; r0 = Sext16(ReadW(r4, 4, 0xA001148Cu, f));
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001148Eu; goto leave; } }
@@ -5431,12 +6123,10 @@ LA001148C:
   if (!t) goto LA001149A;
   goto LA0011498;
 LA0011498:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011498u; goto bail; }
   left -= 1;
   r0 -= r1;
   goto LA001149A;
 LA001149A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001149Au; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5449,7 +6139,6 @@ LA001149A:
   goto dispatch;
   }
 LA001149E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001149Eu; goto bail; }
   left -= 4;
   { bool f = false; r0 = Sext8(ReadB(r4, 4, 0xA001149Eu, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114A0u; goto leave; } }
@@ -5458,7 +6147,6 @@ LA001149E:
   if (!t) goto LA00114BE;
   goto LA00114A6;
 LA00114A6:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00114A6u; goto bail; }
   left -= 6;
   r1 = 0x00000050u;
   r1 <<= 8;
@@ -5471,20 +6159,17 @@ LA00114A6:
   goto LA00114B2;
   }
 LA00114B2:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00114B2u; goto bail; }
   left -= 1;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00114B2u, f));
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00114B4u; goto leave; } }
   goto LA00114B4;
 LA00114B4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114B4u; goto bail; }
   left -= 3;
   r0 = r0 & 0xFFFF;
   t = r0 > r1;
   if (t) goto LA00114D8;
   goto LA00114BA;
 LA00114BA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114BAu; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5496,37 +6181,32 @@ LA00114BA:
   goto dispatch;
   }
 LA00114BE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00114BEu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00114BEu; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114BEu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114C0u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r5 = 0x80302000u;
   {
   pr = 0xA00114C2u; cd += 1;
   goto LA00106A2;
   }
 LA00114C6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114C6u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00114C6u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114C6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00114C8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA00114DC;
   goto LA00114CC;
 LA00114CC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114CCu; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA00114D8;
   goto LA00114D0;
 LA00114D0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114D0u; goto bail; }
   left -= 2;
   t = (r2 & r2) == 0;
   if (!t) goto LA00114D8;
   goto LA00114D4;
 LA00114D4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114D4u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5538,7 +6218,6 @@ LA00114D4:
   goto dispatch;
   }
 LA00114D8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114D8u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5550,7 +6229,6 @@ LA00114D8:
   goto dispatch;
   }
 LA00114DC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114DCu; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5561,10 +6239,9 @@ LA00114DC:
   goto dispatch;
   }
 LA00114E0:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00114E0u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00114E0u; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00114E0u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00114E2u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r5 = 0x80302000u;
   {
   pr = 0xA00114E4u; cd += 1;
@@ -5572,20 +6249,17 @@ LA00114E0:
   goto LA00106A2;
   }
 LA00114E8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00114E8u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00114E8u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00114E8u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00114EAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA00114F0;
   goto LA00114EE;
 LA00114EE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00114EEu; goto bail; }
   left -= 1;
   r0 = 0x00000006u;
   goto LA00114F0;
 LA00114F0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00114F0u; goto bail; }
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -5610,7 +6284,7 @@ LA0011522:
   r3 = 0x00000000u;
   goto LA0011528;
 LA0011528:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011528u; goto bail; }
+  if (__builtin_expect(left < 25, 0)) { npc = 0xA0011528u; goto bail; }
   left -= 5;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011528u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001152Au; goto leave; } }
@@ -5620,7 +6294,6 @@ LA0011528:
   if (t) goto LA0011538;
   goto LA0011532;
 LA0011532:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011532u; goto bail; }
   left -= 3;
   r7 |= r1;
   {
@@ -5628,14 +6301,12 @@ LA0011532:
   goto LA0011550;
   }
 LA0011538:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011538u; goto bail; }
   left -= 3;
   r2 = 0x00000008u;
   t = static_cast<int32_t>(r0) >= static_cast<int32_t>(r2);
   if (t) goto LA0011552;
   goto LA001153E;
 LA001153E:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA001153Eu; goto bail; }
   left -= 9;
   r0 <<= 2;
   r0 = 0u - r0;
@@ -5648,13 +6319,11 @@ LA001153E:
   r1 &= r2;
   goto LA0011550;
 LA0011550:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011550u; goto bail; }
   left -= 1;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011550u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011552u; goto leave; } }
   goto LA0011552;
 LA0011552:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011552u; goto bail; }
   left -= 4;
   r4 += 0x00000004u;
   r6 -= 1; t = r6 == 0;
@@ -5664,7 +6333,6 @@ LA0011552:
   goto LA001155A;
   }
 LA001155A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001155Au; goto bail; }
   left -= 3;
   r4 += 0xFFFFFFF0u;
   {
@@ -5683,10 +6351,9 @@ LA001155A:
   goto dispatch;
   }
 LA0011560:
-  if (__builtin_expect(left < 23, 0)) { npc = 0xA0011560u; goto bail; }
+  if (__builtin_expect(left < 23 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011560u; goto bail; }
   left -= 23;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011560u, f);
-  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0011562u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r6 = 0x80302050u;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r6, r0, 6, 0xA0011566u, f);
@@ -5717,16 +6384,15 @@ LA0011560:
   goto LA00103EC;
   }
 LA001158E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001158Eu; goto bail; }
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA001158Eu; goto bail; }
   left -= 2;
   {
   goto LA0011598;
   }
 LA0011598:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011598u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011598u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011598u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001159Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5754,43 +6420,38 @@ LA00116D2:
   goto LA0010FE8;
   }
 LA0011780:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011780u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011780u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011780u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011782u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0011782u; cd += 1;
   goto LA0011810;
   }
 LA0011786:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011786u; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011786u; goto bail; }
   left -= 3;
   r1 = 0x00007FFFu;
   t = static_cast<int32_t>(r0) > static_cast<int32_t>(r1);
   if (!t) goto LA001178E;
   goto LA001178C;
 LA001178C:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA001178Cu; goto bail; }
   left -= 1;
   r0 = r1;
   goto LA001178E;
 LA001178E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001178Eu; goto bail; }
   left -= 3;
   r1 = ~r1;
   t = static_cast<int32_t>(r0) >= static_cast<int32_t>(r1);
   if (t) goto LA0011796;
   goto LA0011794;
 LA0011794:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011794u; goto bail; }
   left -= 1;
   r0 = r1;
   goto LA0011796;
 LA0011796:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011796u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011796u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011796u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011798u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5813,12 +6474,10 @@ LA001180C:
   goto dispatch;
   }
 LA0011810:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011810u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0011810u; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011810u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011812u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0011812u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011814u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   r5 = 0x80302000u;
   r6 = 0x0000000Cu;
   r7 = 0xA00106A2u;
@@ -5827,26 +6486,23 @@ LA0011810:
   goto LA00106A2;
   }
 LA001181E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001181Eu; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA001181Eu; goto bail; }
   left -= 2;
   {
   goto LA0011828;
   }
 LA0011828:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011828u; goto bail; }
   left -= 3;
   r3 = 0x00000000u;
   t = (r0 & r0) == 0;
   if (!t) goto LA0011896;
   goto LA001182E;
 LA001182E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001182Eu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r1) >= 0;
   if (!t) goto LA0011896;
   goto LA0011832;
 LA0011832:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011832u; goto bail; }
   left -= 4;
   r3 = 0x80000000u;
   r0 = 0x00000009u;
@@ -5854,7 +6510,6 @@ LA0011832:
   if (t) goto LA0011886;
   goto LA001183A;
 LA001183A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001183Au; goto bail; }
   left -= 5;
   r5 = 0x80302000u;
   { bool f = false; r6 = LoadL(r5, 5, 0xA001183Cu, f);
@@ -5865,7 +6520,7 @@ LA001183A:
   r1 += 0x00000001u;
   goto LA0011844;
 LA0011844:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0011844u; goto bail; }
+  if (__builtin_expect(left < 43, 0)) { npc = 0xA0011844u; goto bail; }
   left -= 19;
   r6 <<= 2;
   r6 <<= 2;
@@ -5888,7 +6543,6 @@ LA0011844:
   if (t) goto LA0011884;
   goto LA001186A;
 LA001186A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001186Au; goto bail; }
   left -= 6;
   r3 <<= 2;
   r3 += r4;
@@ -5898,62 +6552,52 @@ LA001186A:
   if (t) goto LA0011884;
   goto LA0011876;
 LA0011876:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011876u; goto bail; }
   left -= 3;
   r5 = 0x80000000u;
   t = r3 > r5;
   if (t) goto LA0011884;
   goto LA001187C;
 LA001187C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001187Cu; goto bail; }
   left -= 2;
   r1 -= 1; t = r1 == 0;
   if (!t) goto LA0011844;
   goto LA0011880;
 LA0011880:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011880u; goto bail; }
   left -= 2;
   {
   goto LA0011886;
   }
 LA0011884:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011884u; goto bail; }
   left -= 1;
   r3 = 0x80000000u;
   goto LA0011886;
 LA0011886:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011886u; goto bail; }
   left -= 2;
   t = (r2 & r2) == 0;
   if (t) goto LA001188E;
   goto LA001188A;
 LA001188A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001188Au; goto bail; }
   left -= 2;
   {
   r3 = 0u - r3;
   goto LA0011896;
   }
 LA001188E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001188Eu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r3) >= 0;
   if (t) goto LA0011896;
   goto LA0011892;
 LA0011892:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011892u; goto bail; }
   left -= 2;
   r3 = 0x80000000u;
   r3 += 0xFFFFFFFFu;
   goto LA0011896;
 LA0011896:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011896u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0011896u; goto bail; }
   left -= 5;
   r0 = r3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011898u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001189Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001189Au, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001189Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -5978,10 +6622,9 @@ LA00118BA:
   goto dispatch;
   }
 LA00118BE:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00118BEu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00118BEu; goto bail; }
   left -= 10;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00118BEu, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00118C0u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r8 = r4;
   r9 = r5 & 0xFFFF;
   r10 = r3;
@@ -5994,13 +6637,12 @@ LA00118BE:
   goto LA00106A2;
   }
 LA00118D2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118D2u; goto bail; }
+  if (__builtin_expect(left < 43, 0)) { npc = 0xA00118D2u; goto bail; }
   left -= 2;
   {
   goto LA00118DC;
   }
 LA00118DC:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00118DCu; goto bail; }
   left -= 4;
   r12 = r1;
   r13 = r2;
@@ -6008,7 +6650,6 @@ LA00118DC:
   if (t) goto LA00118FC;
   goto LA00118E4;
 LA00118E4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00118E4u; goto bail; }
   left -= 5;
   r4 = r8;
   r5 = r14;
@@ -6018,62 +6659,53 @@ LA00118E4:
   goto LA0010542;
   }
 LA00118EE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118EEu; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00118EEu; goto bail; }
   left -= 2;
   {
   goto LA00118F8;
   }
 LA00118F8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00118F8u; goto bail; }
   left -= 2;
   {
   goto LA0011A40;
   }
 LA00118FC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00118FCu; goto bail; }
   left -= 3;
   r0 = r10;
   t = r0 == 0x00000001u;
   if (t) goto LA0011920;
   goto LA0011902;
 LA0011902:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011902u; goto bail; }
   left -= 2;
   t = r0 == 0x00000002u;
   if (t) goto LA0011960;
   goto LA0011906;
 LA0011906:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011906u; goto bail; }
   left -= 2;
   t = r0 == 0x00000003u;
   if (t) goto LA0011996;
   goto LA001190A;
 LA001190A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001190Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000004u;
   if (t) goto LA00119A2;
   goto LA001190E;
 LA001190E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001190Eu; goto bail; }
   left -= 2;
   t = r0 == 0x00000005u;
   if (t) goto LA00119AC;
   goto LA0011912;
 LA0011912:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011912u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA001191A;
   goto LA0011916;
 LA0011916:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011916u; goto bail; }
   left -= 2;
   {
   goto LA0011A2A;
   }
 LA001191A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001191Au; goto bail; }
   left -= 3;
   r5 = r12;
   {
@@ -6081,13 +6713,11 @@ LA001191A:
   goto LA00119FE;
   }
 LA0011920:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011920u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r12) >= 0;
   if (!t) goto LA0011A08;
   goto LA0011924;
 LA0011924:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011924u; goto bail; }
   left -= 5;
   r5 = r12;
   r5 += 0x00000002u;
@@ -6096,8 +6726,9 @@ LA0011924:
   if (t) goto LA0011A2A;
   goto LA001192E;
 LA001192E:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA001192Eu; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA001192E;
   r4 = r14;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0011930u, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011932u; goto leave; } }
@@ -6120,6 +6751,21 @@ LA001192E:
   pr = 0xA0011942u; cd += 1;
   goto LA0011522;
   }
+FA001192E:
+  r4 = r14;
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r2 = Big32(m14 + 8);
+  r3 = Big32(m14 + 12);
+  r4 += 0x00000010u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r3);
+  {
+  pr = 0xA0011942u; cd += 1;
+  goto LA0011522;
+  }
 LA0011946:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011946u; goto bail; }
   left -= 7;
@@ -6133,32 +6779,30 @@ LA0011946:
   goto LA0010432;
   }
 LA0011954:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011954u; goto bail; }
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011954u; goto bail; }
   left -= 2;
   {
   goto LA001195C;
   }
 LA001195C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001195Cu; goto bail; }
   left -= 2;
   {
   goto LA0011A08;
   }
 LA0011960:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011960u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r12) >= 0;
   if (t) goto LA0011978;
   goto LA0011964;
 LA0011964:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011964u; goto bail; }
   left -= 2;
   t = (r13 & r13) == 0;
   if (t) goto LA0011A2A;
   goto LA0011968;
 LA0011968:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011968u; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011968;
   r0 = 0x01000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA001196Au, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001196Cu; goto leave; } }
@@ -6173,8 +6817,18 @@ LA0011968:
   r12 = 0x00000000u;
   goto LA0011A08;
   }
+FA0011968:
+  r0 = 0x01000000u;
+  PutBig32(m14 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
+  {
+  r12 = 0x00000000u;
+  goto LA0011A08;
+  }
 LA0011978:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011978u; goto bail; }
   left -= 5;
   r5 = r12;
   r5 += 0x00000002u;
@@ -6183,7 +6837,6 @@ LA0011978:
   if (t) goto LA0011A08;
   goto LA0011982;
 LA0011982:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011982u; goto bail; }
   left -= 2;
   {
   pr = 0xA0011982u; cd += 1;
@@ -6191,19 +6844,17 @@ LA0011982:
   goto LA0011522;
   }
 LA0011986:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011986u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0011986u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0011A08;
   goto LA001198A;
 LA001198A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001198Au; goto bail; }
   left -= 2;
   t = (r13 & r13) == 0;
   if (t) goto LA0011A08;
   goto LA001198E;
 LA001198E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001198Eu; goto bail; }
   left -= 4;
   r5 = r12;
   r5 += 0x00000001u;
@@ -6212,14 +6863,12 @@ LA001198E:
   goto LA00119EE;
   }
 LA0011996:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011996u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFFu;
   t = static_cast<int32_t>(r12) >= static_cast<int32_t>(r0);
   if (!t) goto LA0011A2A;
   goto LA001199C;
 LA001199C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001199Cu; goto bail; }
   left -= 3;
   r5 = r12;
   {
@@ -6227,27 +6876,23 @@ LA001199C:
   goto LA00119E6;
   }
 LA00119A2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119A2u; goto bail; }
   left -= 3;
   r5 = r9;
   t = (r5 & r5) == 0;
   if (!t) goto LA00119E6;
   goto LA00119A8;
 LA00119A8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00119A8u; goto bail; }
   left -= 2;
   {
   r5 = 0x00000001u;
   goto LA00119E6;
   }
 LA00119AC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00119ACu; goto bail; }
   left -= 2;
   t = (r13 & r13) == 0;
   if (!t) goto LA0011A24;
   goto LA00119B0;
 LA00119B0:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119B0u; goto bail; }
   left -= 4;
   r5 = r9;
   r5 += 0x00000001u;
@@ -6255,7 +6900,6 @@ LA00119B0:
   if (t) goto LA00119D0;
   goto LA00119B8;
 LA00119B8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119B8u; goto bail; }
   left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA00119B8u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119BAu; goto leave; } }
@@ -6264,8 +6908,9 @@ LA00119B8:
   if (!t) goto LA00119CE;
   goto LA00119C0;
 LA00119C0:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00119C0u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00119C0;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00119C0u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00119C2u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00119C2u, f);
@@ -6277,13 +6922,20 @@ LA00119C0:
   t = (r0 & r0) == 0;
   if (t) goto LA00119D0;
   goto LA00119CE;
+FA00119C0:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (t) goto LA00119D0;
+  goto LA00119CE;
 LA00119CE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00119CEu; goto bail; }
   left -= 1;
   r5 += 0xFFFFFFFFu;
   goto LA00119D0;
 LA00119D0:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119D0u; goto bail; }
   left -= 4;
   r5 += 0x00000001u;
   r0 = 0x00000020u;
@@ -6291,64 +6943,56 @@ LA00119D0:
   if (t) goto LA0011A08;
   goto LA00119D8;
 LA00119D8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119D8u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00119D8u; goto bail; }
   left -= 4;
   r4 = r14;
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119DAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119DCu; goto leave; } }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA00119DCu; cd += 1;
   r2 = 0x00000009u;
   goto LA0011560;
   }
 LA00119E0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119E0u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00119E0u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119E0u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119E2u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   {
   goto LA00119FE;
   }
 LA00119E6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119E6u; goto bail; }
   left -= 3;
   r0 = 0x00000020u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (t) goto LA0011A08;
   goto LA00119EC;
 LA00119EC:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00119ECu; goto bail; }
   left -= 1;
   r2 = 0x00000005u;
   goto LA00119EE;
 LA00119EE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119EEu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00119EEu; goto bail; }
   left -= 4;
   r4 = r14;
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA00119F0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00119F2u; goto leave; } }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA00119F2u; cd += 1;
   goto LA0011560;
   }
 LA00119F6:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00119F6u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00119F6u; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00119F6u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00119F8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   r0 = r10;
   t = r0 == 0x00000002u;
   if (t) goto LA0011A08;
   goto LA00119FE;
 LA00119FE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00119FEu; goto bail; }
   left -= 3;
   r0 = 0x00000020u;
   t = static_cast<int32_t>(r5) >= static_cast<int32_t>(r0);
   if (t) goto LA0011A08;
   goto LA0011A04;
 LA0011A04:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A04u; goto bail; }
   left -= 2;
   {
   pr = 0xA0011A04u; cd += 1;
@@ -6368,31 +7012,27 @@ LA0011A08:
   goto LA0010848;
   }
 LA0011A16:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A16u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011A16u; goto bail; }
   left -= 2;
   {
   goto LA0011A20;
   }
 LA0011A20:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A20u; goto bail; }
   left -= 2;
   {
   goto LA0011A40;
   }
 LA0011A24:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A24u; goto bail; }
   left -= 3;
   r0 = 0x00000002u;
   {
   goto LA0011A2C;
   }
 LA0011A2A:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011A2Au; goto bail; }
   left -= 1;
   r0 = 0x00000001u;
   goto LA0011A2C;
 LA0011A2C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011A2Cu; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -6402,16 +7042,15 @@ LA0011A2C:
   goto LA0010542;
   }
 LA0011A36:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011A36u; goto bail; }
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011A36u; goto bail; }
   left -= 2;
   {
   goto LA0011A40;
   }
 LA0011A40:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A40u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011A40u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A40u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A42u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6421,19 +7060,17 @@ LA0011A40:
   goto dispatch;
   }
 LA0011A80:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A80u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0011A80u; goto bail; }
   left -= 3;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011A80u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A82u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   {
   pr = 0xA0011A82u; cd += 1;
   goto LA0011810;
   }
 LA0011A86:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011A86u; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0011A86u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011A86u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011A88u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6451,16 +7088,12 @@ LA0011B48:
   goto LA0010FE8;
   }
 LA0011B4C:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011B4Cu; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA0011B4Cu; goto bail; }
   left -= 11;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011B4Cu, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011B4Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011B4Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011B50u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011B50u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011B52u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011B52u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011B54u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
@@ -6473,19 +7106,18 @@ LA0011B4C:
   r8 = 0x00000000u;
   goto LA0011B62;
 LA0011B62:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011B62u; goto bail; }
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011B62u; goto bail; }
   left -= 3;
   r0 = 0x00000003u;
   t = r1 > r0;
   if (!t) goto LA0011B78;
   goto LA0011B68;
 LA0011B68:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011B68u; goto bail; }
   left -= 1;
   r9 = 0x00000002u;
   goto LA0011B6A;
 LA0011B6A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011B6Au; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011B6Au; goto bail; }
   left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -6494,25 +7126,23 @@ LA0011B6A:
   if (!t) goto LA0011B6A;
   goto LA0011B74;
 LA0011B74:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B74u; goto bail; }
   left -= 2;
   {
   r8 += 0x00000001u;
   goto LA0011B62;
   }
 LA0011B78:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B78u; goto bail; }
+  if (__builtin_expect(left < 16, 0)) { npc = 0xA0011B78u; goto bail; }
   left -= 2;
   t = (r1 & r1) == 0;
   if (!t) goto LA0011B8C;
   goto LA0011B7C;
 LA0011B7C:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011B7Cu; goto bail; }
   left -= 1;
   r9 = 0x00000002u;
   goto LA0011B7E;
 LA0011B7E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011B7Eu; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011B7Eu; goto bail; }
   left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -6521,15 +7151,15 @@ LA0011B7E:
   if (!t) goto LA0011B7E;
   goto LA0011B88;
 LA0011B88:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011B88u; goto bail; }
   left -= 2;
   {
   r8 += 0xFFFFFFFFu;
   goto LA0011B78;
   }
 LA0011B8C:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011B8Cu; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011B8C;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011B8Cu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011B8Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011B8Eu, f);
@@ -6541,13 +7171,20 @@ LA0011B8C:
   t = r0 == 0x00000001u;
   if (t) goto LA0011B9C;
   goto LA0011B9A;
+FA0011B8C:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  r5 = 0xA0013E8Cu;
+  r0 = r1;
+  t = r0 == 0x00000001u;
+  if (t) goto LA0011B9C;
+  goto LA0011B9A;
 LA0011B9A:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011B9Au; goto bail; }
   left -= 1;
   r5 = 0xA0013EA4u;
   goto LA0011B9C;
 LA0011B9C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011B9Cu; goto bail; }
   left -= 6;
   r9 = r5;
   r5 += 0x0000000Cu;
@@ -6570,7 +7207,7 @@ LA0011BA8:
 LA0011BB2:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA0011BB2u; goto bail; }
   left -= 1;
-  r9 = 0x00000005u;
+  r9 = 0x00000004u;
   goto LA0011BB4;
 LA0011BB4:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011BB4u; goto bail; }
@@ -6621,8 +7258,10 @@ LA0011BDC:
   goto LA0011D60;
   }
 LA0011BEC:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011BECu; goto bail; }
+  if (__builtin_expect(left < 21, 0)) { npc = 0xA0011BECu; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011BEC;
   r4 = r14;
   r4 += 0x00000044u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011BF0u, f);
@@ -6645,8 +7284,24 @@ LA0011BEC:
   if (taken) goto LA0011BB4;
   goto LA0011C06;
   }
+FA0011BEC:
+  r4 = r14;
+  r4 += 0x00000044u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  t = (r1 & 1) != 0; r1 >>= 1;
+  { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  r9 -= 1; t = r9 == 0;
+  { const bool taken = !t;
+  PutBig32(m14 + 8, r3);
+  if (taken) goto LA0011BB4;
+  goto LA0011C06;
+  }
 LA0011C06:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011C06u; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
@@ -6661,6 +7316,8 @@ LA0011C06:
 LA0011C16:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C16u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000054u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011C16;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011C1Au, f);
@@ -6670,14 +7327,20 @@ LA0011C16:
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011C1Eu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011C20u; goto leave; } }
   goto LA0011C20;
+FA0011C16:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  goto LA0011C20;
 LA0011C20:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011C20u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011C20u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r8) > 0;
   if (!t) goto LA0011C2E;
   goto LA0011C24;
 LA0011C24:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C24u; goto bail; }
   left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -6687,13 +7350,12 @@ LA0011C24:
   goto LA0011C20;
   }
 LA0011C2E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011C2Eu; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011C2Eu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r8) >= 0;
   if (t) goto LA0011C3C;
   goto LA0011C32;
 LA0011C32:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011C32u; goto bail; }
   left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -6703,22 +7365,39 @@ LA0011C32:
   goto LA0011C2E;
   }
 LA0011C3C:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011C3Cu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0011C3Cu; goto bail; }
   left -= 9;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011C3C;
   { bool f = false; StoreL(r4, r1, 4, 0xA0011C3Cu, f);
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011C3Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011C3Eu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011C40u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011C40u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011C42u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C42u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011C44u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C44u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011C46u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C46u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011C48u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011C48u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011C4Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0013F5Cu: goto LA0013F5C;
+  }
+  goto dispatch;
+  }
+FA0011C3C:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -6731,24 +7410,16 @@ LA0011C3C:
   goto dispatch;
   }
 LA0011C60:
-  if (__builtin_expect(left < 16, 0)) { npc = 0xA0011C60u; goto bail; }
+  if (__builtin_expect(left < 16 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0011C60u; goto bail; }
   left -= 16;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011C60u, f);
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0011C62u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011C62u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0011C64u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011C64u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011C66u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011C66u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011C68u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011C68u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011C6Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011C6Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011C6Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011C6Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011C6Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011C6Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011C70u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r1 = 0x00000000u;
@@ -6770,6 +7441,8 @@ LA0011C80:
 LA0011C86:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011C86u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000024u, 16u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011C86;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA0011C8Au, f);
@@ -6782,15 +7455,23 @@ LA0011C86:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0011C92u; goto leave; } }
   r12 = 0x00000000u;
   goto LA0011C94;
+FA0011C86:
+  r4 = r14;
+  r4 += 0x00000024u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r5 = Big32(m14 + 12);
+  r12 = 0x00000000u;
+  goto LA0011C94;
 LA0011C94:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011C94u; goto bail; }
+  if (__builtin_expect(left < 48, 0)) { npc = 0xA0011C94u; goto bail; }
   left -= 3;
   r0 = 0x00000001u;
   t = r1 > r0;
   if (!t) goto LA0011CA6;
   goto LA0011C9A;
 LA0011C9A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0011C9Au; goto bail; }
   left -= 6;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -6801,8 +7482,9 @@ LA0011C9A:
   goto LA0011C94;
   }
 LA0011CA6:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011CA6u; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011CA6;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0011CA8u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011CAAu; goto leave; } }
@@ -6819,15 +7501,26 @@ LA0011CA6:
   t = (r0 & r0) == 0;
   if (t) goto LA0011CC2;
   goto LA0011CBC;
+FA0011CA6:
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
+  r13 = 0x00000002u;
+  r0 = r2;
+  r0 |= r3;
+  r0 |= r5;
+  t = (r0 & r0) == 0;
+  if (t) goto LA0011CC2;
+  goto LA0011CBC;
 LA0011CBC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011CBCu; goto bail; }
   left -= 3;
   r0 = 0xA00139E8u;
   {
   goto LA00139E8;
   }
 LA0011CC2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011CC2u; goto bail; }
   left -= 3;
   r0 = 0xA0013FCCu;
   {
@@ -6858,20 +7551,18 @@ LA0011D54:
   goto LA0011F2C;
   }
 LA0011D60:
-  if (__builtin_expect(left < 94, 0)) { npc = 0xA0011D60u; goto bail; }
+  if (__builtin_expect(left < 94 || r15 + 0xFFFFFFE8u > kShStackBytes - 24u, 0)) { npc = 0xA0011D60u; goto bail; }
   left -= 94;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011D60u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 93; npc = 0xA0011D62u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011D62u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 92; npc = 0xA0011D64u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011D64u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 91; npc = 0xA0011D66u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011D66u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 90; npc = 0xA0011D68u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011D68u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 89; npc = 0xA0011D6Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011D6Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 88; npc = 0xA0011D6Cu; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  m6 = Span(r6 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr && m6 != nullptr, 1)) goto FA0011D60;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r8 = LoadL(r4, 4, 0xA0011D6Cu, f);
   if (__builtin_expect(f, 0)) { left += 87; npc = 0xA0011D6Eu; goto leave; } }
   { bool f = false; r9 = LoadL(r4 + 4u, 4, 0xA0011D6Eu, f);
@@ -6963,25 +7654,21 @@ LA0011D60:
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011E0Cu; goto leave; } }
   { bool f = false; StoreL(r6, r2, 6, 0xA0011E0Cu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E0Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E0Eu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E10u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E10u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E12u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E12u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E14u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E14u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E16u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E16u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E18u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E1Au, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E1Cu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011266u: goto LA0011266;
+    case 0xA00112EEu: goto LA00112EE;
     case 0xA0011BA8u: goto LA0011BA8;
     case 0xA0011BC2u: goto LA0011BC2;
     case 0xA0011BD2u: goto LA0011BD2;
@@ -7011,7 +7698,166 @@ LA0011D60:
     case 0xA0012E70u: goto LA0012E70;
     case 0xA0012EC8u: goto LA0012EC8;
     case 0xA0012EE8u: goto LA0012EE8;
-    case 0xA0013050u: goto LA0013050;
+    case 0xA001304Au: goto LA001304A;
+    case 0xA00133E0u: goto LA00133E0;
+    case 0xA00134B4u: goto LA00134B4;
+    case 0xA00134D6u: goto LA00134D6;
+    case 0xA00134E6u: goto LA00134E6;
+    case 0xA001350Au: goto LA001350A;
+    case 0xA00135A6u: goto LA00135A6;
+    case 0xA0013932u: goto LA0013932;
+    case 0xA0013950u: goto LA0013950;
+    case 0xA0013A26u: goto LA0013A26;
+    case 0xA0013A64u: goto LA0013A64;
+    case 0xA0013B1Eu: goto LA0013B1E;
+    case 0xA0013B38u: goto LA0013B38;
+    case 0xA0013C62u: goto LA0013C62;
+    case 0xA0013F54u: goto LA0013F54;
+    case 0xA0014084u: goto LA0014084;
+    case 0xA0014096u: goto LA0014096;
+    case 0xA0014256u: goto LA0014256;
+    case 0xA001427Au: goto LA001427A;
+    case 0xA00142FAu: goto LA00142FA;
+    case 0xA0014344u: goto LA0014344;
+    case 0xA0014354u: goto LA0014354;
+    case 0xA0014378u: goto LA0014378;
+    case 0xA00143D0u: goto LA00143D0;
+  }
+  goto dispatch;
+  }
+FA0011D60:
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  r8 = Big32(m4 + 0);
+  r9 = Big32(m4 + 4);
+  r10 = Big32(m4 + 8);
+  r11 = Big32(m5 + 0);
+  r12 = Big32(m5 + 4);
+  r13 = Big32(m5 + 8);
+  r1 = 0x00000000u;
+  r2 = 0x00000000u;
+  r3 = 0x00000000u;
+  r7 = 0x00000000u;
+  { const uint64_t p = uint64_t{r13} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r1 = mach;
+  { const uint64_t p = uint64_t{r13} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r12} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r1 = r2;
+  r2 = r3;
+  r3 = 0x00000000u;
+  { const uint64_t p = uint64_t{r13} * r8; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r12} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r11} * r10; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m6 + 12, r1);
+  r1 = r2;
+  r2 = r3;
+  r3 = 0x00000000u;
+  { const uint64_t p = uint64_t{r12} * r8; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  { const uint64_t p = uint64_t{r11} * r9; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m6 + 8, r1);
+  r1 = r2;
+  r2 = r3;
+  r3 = 0x00000000u;
+  { const uint64_t p = uint64_t{r11} * r8; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r0 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r0 = mach;
+  { const uint32_t a = r2, s = a + r0, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m6 + 4, r1);
+  PutBig32(m6 + 0, r2);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011266u: goto LA0011266;
+    case 0xA00112EEu: goto LA00112EE;
+    case 0xA0011BA8u: goto LA0011BA8;
+    case 0xA0011BC2u: goto LA0011BC2;
+    case 0xA0011BD2u: goto LA0011BD2;
+    case 0xA0011BECu: goto LA0011BEC;
+    case 0xA0011C16u: goto LA0011C16;
+    case 0xA0011E50u: goto LA0011E50;
+    case 0xA0011FE8u: goto LA0011FE8;
+    case 0xA001201Cu: goto LA001201C;
+    case 0xA0012078u: goto LA0012078;
+    case 0xA001208Cu: goto LA001208C;
+    case 0xA0012230u: goto LA0012230;
+    case 0xA00123B8u: goto LA00123B8;
+    case 0xA0012400u: goto LA0012400;
+    case 0xA0012464u: goto LA0012464;
+    case 0xA0012482u: goto LA0012482;
+    case 0xA0012492u: goto LA0012492;
+    case 0xA0012604u: goto LA0012604;
+    case 0xA0012612u: goto LA0012612;
+    case 0xA001261Eu: goto LA001261E;
+    case 0xA001263Au: goto LA001263A;
+    case 0xA001264Eu: goto LA001264E;
+    case 0xA00126FEu: goto LA00126FE;
+    case 0xA0012740u: goto LA0012740;
+    case 0xA00127EEu: goto LA00127EE;
+    case 0xA0012812u: goto LA0012812;
+    case 0xA0012ADEu: goto LA0012ADE;
+    case 0xA0012E70u: goto LA0012E70;
+    case 0xA0012EC8u: goto LA0012EC8;
+    case 0xA0012EE8u: goto LA0012EE8;
+    case 0xA001304Au: goto LA001304A;
     case 0xA00133E0u: goto LA00133E0;
     case 0xA00134B4u: goto LA00134B4;
     case 0xA00134D6u: goto LA00134D6;
@@ -7039,22 +7885,17 @@ LA0011D60:
   goto dispatch;
   }
 LA0011E1C:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0011E1Cu; goto bail; }
+  if (__builtin_expect(left < 19 || r15 + 0xFFFFFFE4u > kShStackBytes - 28u, 0)) { npc = 0xA0011E1Cu; goto bail; }
   left -= 19;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011E1Cu, f);
-  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA0011E1Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011E1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0011E20u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011E20u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0011E22u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011E22u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0011E24u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011E24u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0011E26u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011E26u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011E28u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011E28u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011E2Au; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011E1C;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
   r13 = r7;
   r8 = r4;
   r9 = r5;
@@ -7074,6 +7915,30 @@ LA0011E1C:
   { bool f = false; StoreL(r12 + 12u, r0, 12, 0xA0011E40u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E42u; goto leave; } }
   goto LA0011E42;
+FA0011E1C:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  r13 = r7;
+  r8 = r4;
+  r9 = r5;
+  r10 = r6;
+  r11 = r3;
+  r12 = 0x80302040u;
+  r0 = Big32(m4 + 0);
+  { bool f = false; StoreL(r12 + 4u, r0, 12, 0xA0011E38u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E3Au; goto leave; } }
+  r0 = Big32(m4 + 4);
+  { bool f = false; StoreL(r12 + 8u, r0, 12, 0xA0011E3Cu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E3Eu; goto leave; } }
+  r0 = Big32(m4 + 8);
+  { bool f = false; StoreL(r12 + 12u, r0, 12, 0xA0011E40u, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011E42u; goto leave; } }
+  goto LA0011E42;
 LA0011E42:
   if (__builtin_expect(left < 7, 0)) { npc = 0xA0011E42u; goto bail; }
   left -= 7;
@@ -7087,8 +7952,11 @@ LA0011E42:
   goto LA0011D60;
   }
 LA0011E50:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0011E50u; goto bail; }
+  if (__builtin_expect(left < 27, 0)) { npc = 0xA0011E50u; goto bail; }
   left -= 8;
+  m8 = Span(r8 + 0x00000000u, 12u, true);
+  m12 = Span(r12 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m8 != nullptr && m12 != nullptr, 1)) goto FA0011E50;
   { bool f = false; r1 = LoadL(r12 + 4u, 12, 0xA0011E50u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E52u; goto leave; } }
   { bool f = false; r2 = LoadL(r12 + 8u, 12, 0xA0011E52u, f);
@@ -7104,8 +7972,17 @@ LA0011E50:
   t = (r11 & r11) == 0;
   if (!t) goto LA0011E6A;
   goto LA0011E60;
+FA0011E50:
+  r1 = Big32(m12 + 0);
+  r2 = Big32(m12 + 4);
+  r3 = Big32(m12 + 8);
+  r4 = Big32(m8 + 0);
+  r5 = Big32(m8 + 4);
+  r6 = Big32(m8 + 8);
+  t = (r11 & r11) == 0;
+  if (!t) goto LA0011E6A;
+  goto LA0011E60;
 LA0011E60:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011E60u; goto bail; }
   left -= 5;
   t = false;
   { const uint32_t a = r6, s = a + r3, r = s + (t ? 1 : 0); r6 = r; t = a > s || s > r; }
@@ -7115,7 +7992,6 @@ LA0011E60:
   goto LA0011E72;
   }
 LA0011E6A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011E6Au; goto bail; }
   left -= 4;
   t = false;
   { const uint32_t a = r6, d = a - r3, r = d - (t ? 1 : 0); r6 = r; t = a < d || d < r; }
@@ -7123,8 +7999,9 @@ LA0011E6A:
   { const uint32_t a = r4, d = a - r1, r = d - (t ? 1 : 0); r4 = r; t = a < d || d < r; }
   goto LA0011E72;
 LA0011E72:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011E72u; goto bail; }
   left -= 5;
+  m12 = Span(r12 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m12 != nullptr, 1)) goto FA0011E72;
   { bool f = false; StoreL(r12 + 4u, r4, 12, 0xA0011E72u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E74u; goto leave; } }
   { bool f = false; StoreL(r12 + 8u, r5, 12, 0xA0011E74u, f);
@@ -7136,23 +8013,25 @@ LA0011E72:
   if (taken) goto LA0011E42;
   goto LA0011E7C;
   }
+FA0011E72:
+  PutBig32(m12 + 0, r4);
+  PutBig32(m12 + 4, r5);
+  r10 -= 1; t = r10 == 0;
+  { const bool taken = !t;
+  PutBig32(m12 + 8, r6);
+  if (taken) goto LA0011E42;
+  goto LA0011E7C;
+  }
 LA0011E7C:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0011E7Cu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 28u, 0)) { npc = 0xA0011E7Cu; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Cu, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011E7Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E7Eu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011E80u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E80u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011E82u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E82u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011E84u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E84u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0011E86u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E86u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011E88u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0011E88u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0011E8Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7178,6 +8057,9 @@ LA0011E7C:
 LA0011E94:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0011E94u; goto bail; }
   left -= 14;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0011E94;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011E94u, f);
   if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0011E96u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011E96u, f);
@@ -7207,6 +8089,41 @@ LA0011E94:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011356u: goto LA0011356;
+    case 0xA0012038u: goto LA0012038;
+    case 0xA00125E2u: goto LA00125E2;
+    case 0xA0012642u: goto LA0012642;
+    case 0xA001275Eu: goto LA001275E;
+    case 0xA0012772u: goto LA0012772;
+    case 0xA0012D60u: goto LA0012D60;
+    case 0xA0013C48u: goto LA0013C48;
+    case 0xA0014306u: goto LA0014306;
+    case 0xA00143A4u: goto LA00143A4;
+  }
+  goto dispatch;
+  }
+FA0011E94:
+  r3 = Big32(m4 + 8);
+  r0 = Big32(m5 + 8);
+  t = false;
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m4 + 8, r3);
+  r3 = Big32(m4 + 4);
+  r0 = Big32(m5 + 4);
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  PutBig32(m4 + 4, r3);
+  r3 = Big32(m4 + 0);
+  r0 = Big32(m5 + 0);
+  { const uint32_t a = r3, s = a + r0, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 0, r3);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011356u: goto LA0011356;
     case 0xA0012038u: goto LA0012038;
     case 0xA00125E2u: goto LA00125E2;
     case 0xA0012642u: goto LA0012642;
@@ -7220,8 +8137,11 @@ LA0011E94:
   goto dispatch;
   }
 LA0011EB0:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011EB0u; goto bail; }
+  if (__builtin_expect(left < 21, 0)) { npc = 0xA0011EB0u; goto bail; }
   left -= 13;
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA0011EB0;
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA0011EB0u, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011EB2u; goto leave; } }
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0011EB2u, f);
@@ -7242,8 +8162,22 @@ LA0011EB0:
   t = (r0 & r0) == 0;
   if (t) goto LA0011ED2;
   goto LA0011ECA;
+FA0011EB0:
+  r3 = Big32(m4 + 8);
+  r0 = Big32(m5 + 8);
+  t = false;
+  { const uint32_t a = r3, d = a - r0, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
+  r2 = Big32(m4 + 4);
+  r0 = Big32(m5 + 4);
+  { const uint32_t a = r2, d = a - r0, r = d - (t ? 1 : 0); r2 = r; t = a < d || d < r; }
+  r1 = Big32(m4 + 0);
+  r0 = Big32(m5 + 0);
+  { const uint32_t a = r1, d = a - r0, r = d - (t ? 1 : 0); r1 = r; t = a < d || d < r; }
+  r0 = t ? 1 : 0;
+  t = (r0 & r0) == 0;
+  if (t) goto LA0011ED2;
+  goto LA0011ECA;
 LA0011ECA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011ECAu; goto bail; }
   left -= 4;
   t = false;
   { const uint32_t g = 0u - r3, r = g - (t ? 1 : 0); r3 = r; t = g != 0 || g < r; }
@@ -7251,8 +8185,9 @@ LA0011ECA:
   { const uint32_t g = 0u - r1, r = g - (t ? 1 : 0); r1 = r; t = g != 0 || g < r; }
   goto LA0011ED2;
 LA0011ED2:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0011ED2u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0011ED2;
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0011ED2u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0011ED4u; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA0011ED4u, f);
@@ -7279,6 +8214,30 @@ LA0011ED2:
   }
   goto dispatch;
   }
+FA0011ED2:
+  PutBig32(m4 + 8, r3);
+  PutBig32(m4 + 4, r2);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 0, r1);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011BB2u: goto LA0011BB2;
+    case 0xA0011BDCu: goto LA0011BDC;
+    case 0xA0012030u: goto LA0012030;
+    case 0xA00125ECu: goto LA00125EC;
+    case 0xA001277Au: goto LA001277A;
+    case 0xA0013392u: goto LA0013392;
+    case 0xA001393Eu: goto LA001393E;
+    case 0xA0014314u: goto LA0014314;
+    case 0xA00143AEu: goto LA00143AE;
+    case 0xA00143C0u: goto LA00143C0;
+  }
+  goto dispatch;
+  }
 LA0011F22:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F22u; goto bail; }
   left -= 3;
@@ -7288,24 +8247,16 @@ LA0011F22:
   goto LA0011F2C;
   }
 LA0011F2C:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0011F2Cu; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0011F2Cu; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0011F2Cu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0011F2Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0011F2Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0011F30u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0011F30u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0011F32u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0011F32u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0011F34u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0011F34u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0011F36u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0011F36u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0011F38u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0011F38u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0011F3Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0011F3Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0011F3Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -7314,107 +8265,92 @@ LA0011F2C:
   goto LA00129C4;
   }
 LA0011F46:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F46u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0011F46u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0011F60;
   goto LA0011F4A;
 LA0011F4A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F4Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0011F5C;
   goto LA0011F4E;
 LA0011F4E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F4Eu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0011F58;
   goto LA0011F54;
 LA0011F54:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F54u; goto bail; }
   left -= 2;
   {
   goto LA00120AE;
   }
 LA0011F58:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F58u; goto bail; }
   left -= 2;
   {
   goto LA00120C8;
   }
 LA0011F5C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F5Cu; goto bail; }
   left -= 2;
   {
   goto LA00129DC;
   }
 LA0011F60:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F60u; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0011F84;
   goto LA0011F66;
 LA0011F66:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F66u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFDu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA001203E;
   goto LA0011F6C;
 LA0011F6C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F6Cu; goto bail; }
   left -= 2;
   {
   pr = 0xA0011F6Cu; cd += 1;
   goto LA0012920;
   }
 LA0011F70:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F70u; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0011F70u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0011F78;
   goto LA0011F74;
 LA0011F74:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F74u; goto bail; }
   left -= 2;
   {
   goto LA00120C8;
   }
 LA0011F78:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F78u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0011F80;
   goto LA0011F7C;
 LA0011F7C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F7Cu; goto bail; }
   left -= 2;
   {
   goto LA00120BC;
   }
 LA0011F80:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F80u; goto bail; }
   left -= 2;
   {
   goto LA0011FC4;
   }
 LA0011F84:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F84u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0011F8C;
   goto LA0011F88;
 LA0011F88:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F88u; goto bail; }
   left -= 2;
   {
   goto LA00120BC;
   }
 LA0011F8C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011F8Cu; goto bail; }
   left -= 5;
   r0 = r10;
   r0 += 0x00000001u;
@@ -7423,7 +8359,6 @@ LA0011F8C:
   if (t) goto LA0011FC4;
   goto LA0011F96;
 LA0011F96:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011F96u; goto bail; }
   left -= 3;
   r11 = 0x00000001u;
   {
@@ -7431,19 +8366,17 @@ LA0011F96:
   goto LA0012920;
   }
 LA0011F9C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011F9Cu; goto bail; }
+  if (__builtin_expect(left < 30, 0)) { npc = 0xA0011F9Cu; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0011FA4;
   goto LA0011FA0;
 LA0011FA0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011FA0u; goto bail; }
   left -= 2;
   {
   goto LA00120AE;
   }
 LA0011FA4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0011FA4u; goto bail; }
   left -= 5;
   r0 = 0x00000001u;
   r11 ^= r0;
@@ -7452,21 +8385,18 @@ LA0011FA4:
   if (!t) goto LA001203E;
   goto LA0011FAE;
 LA0011FAE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FAEu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (t) goto LA0011FBE;
   goto LA0011FB4;
 LA0011FB4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FB4u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFFu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA0011FBE;
   goto LA0011FBA;
 LA0011FBA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0011FBAu; goto bail; }
   left -= 2;
   {
   goto LA0012598;
@@ -7498,14 +8428,13 @@ LA0011FD0:
   goto LA0012684;
   }
 LA0011FD4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FD4u; goto bail; }
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA0011FD4u; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 1u) == 0;
   if (t) goto LA0011FFE;
   goto LA0011FDA;
 LA0011FDA:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011FDAu; goto bail; }
   left -= 7;
   r4 = r14;
   r4 += 0x00000054u;
@@ -7517,20 +8446,20 @@ LA0011FDA:
   goto LA0011D60;
   }
 LA0011FE8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FE8u; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0011FE8u; goto bail; }
   left -= 3;
   r0 = r10;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA0011FF0;
   goto LA0011FEE;
 LA0011FEE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0011FEEu; goto bail; }
   left -= 1;
   r0 = 0u - r0;
   goto LA0011FF0;
 LA0011FF0:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0011FF0u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0011FF0;
   r1 = r14;
   r1 += 0x00000044u;
   r2 = 0x00000000u;
@@ -7543,21 +8472,30 @@ LA0011FF0:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0011FFEu; goto leave; } }
   goto LA001201C;
   }
+FA0011FF0:
+  r1 = r14;
+  r1 += 0x00000044u;
+  r2 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r2);
+  {
+  PutBig32(m14 + 8, r2);
+  goto LA001201C;
+  }
 LA0011FFE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0011FFEu; goto bail; }
   left -= 3;
   r0 = r10;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA0012006;
   goto LA0012004;
 LA0012004:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012004u; goto bail; }
   left -= 1;
   r0 = 0u - r0;
   goto LA0012006;
 LA0012006:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0012006u; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012006;
   r4 = r14;
   r4 += 0x00000044u;
   r2 = 0x00000000u;
@@ -7574,8 +8512,22 @@ LA0012006:
   pr = 0xA0012018u; cd += 1;
   goto LA0011D60;
   }
+FA0012006:
+  r4 = r14;
+  r4 += 0x00000044u;
+  r2 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r2);
+  r5 = 0xA0011A8Cu;
+  r6 = r14;
+  r6 += 0x00000040u;
+  {
+  pr = 0xA0012018u; cd += 1;
+  goto LA0011D60;
+  }
 LA001201C:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001201Cu; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001201Cu; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000054u;
@@ -7587,7 +8539,6 @@ LA001201C:
   if (t) goto LA0012034;
   goto LA001202C;
 LA001202C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001202Cu; goto bail; }
   left -= 2;
   {
   pr = 0xA001202Cu; cd += 1;
@@ -7601,7 +8552,6 @@ LA0012030:
   goto LA0012038;
   }
 LA0012034:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012034u; goto bail; }
   left -= 2;
   {
   pr = 0xA0012034u; cd += 1;
@@ -7615,7 +8565,6 @@ LA0012038:
   goto LA001208C;
   }
 LA001203E:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001203Eu; goto bail; }
   left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
@@ -7664,14 +8613,13 @@ LA0012068:
   goto LA0011D60;
   }
 LA0012078:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012078u; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0012078u; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 1u) == 0;
   if (t) goto LA001208C;
   goto LA001207E;
 LA001207E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001207Eu; goto bail; }
   left -= 7;
   r4 = r14;
   r4 += 0x00000054u;
@@ -7683,15 +8631,16 @@ LA001207E:
   goto LA0011D60;
   }
 LA001208C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001208Cu; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001208Cu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (t) goto LA001209C;
   goto LA0012092;
 LA0012092:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012092u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000050u, 20u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012092;
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; StoreL(r0, r10, 0, 0xA0012096u, f);
@@ -7701,8 +8650,15 @@ LA0012092:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001209Cu; goto leave; } }
   goto LA00129F4;
   }
+FA0012092:
+  r0 = r14;
+  r0 += 0x00000050u;
+  PutBig32(m14 + 0, r10);
+  {
+  PutBig32(m14 + 16, r11);
+  goto LA00129F4;
+  }
 LA001209C:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001209Cu; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -7720,7 +8676,6 @@ LA00120AA:
   goto LA00129F4;
   }
 LA00120AE:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00120AEu; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -7736,7 +8691,6 @@ LA00120B8:
   goto LA00129F4;
   }
 LA00120BC:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00120BCu; goto bail; }
   left -= 4;
   r4 = r8;
   r0 = 0xA001056Cu;
@@ -7751,7 +8705,6 @@ LA00120C4:
   goto LA00129F4;
   }
 LA00120C8:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00120C8u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -7763,12 +8716,22 @@ LA00120C8:
 LA00120D2:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA00120D2u; goto bail; }
   left -= 6;
+  m8 = Span(r8 + 0x00000000u, 14u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA00120D2;
   r0 = 0x00000040u;
   { bool f = false; WriteB(r8, r0, 8, 0xA00120D4u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00120D6u; goto leave; } }
   r0 = 0x00006000u;
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA00120D8u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00120DAu; goto leave; } }
+  {
+  goto LA00129F4;
+  }
+FA00120D2:
+  r0 = 0x00000040u;
+  (m8 + 0)[0] = static_cast<uint8_t>(r0);
+  r0 = 0x00006000u;
+  { const uint32_t v = r0; (m8 + 12)[0] = static_cast<uint8_t>(v >> 8); (m8 + 12)[1] = static_cast<uint8_t>(v); }
   {
   goto LA00129F4;
   }
@@ -7781,16 +8744,14 @@ LA00121BC:
   goto LA001233C;
   }
 LA00121C8:
-  if (__builtin_expect(left < 20, 0)) { npc = 0xA00121C8u; goto bail; }
+  if (__builtin_expect(left < 20 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA00121C8u; goto bail; }
   left -= 20;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00121C8u, f);
-  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA00121CAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00121CAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA00121CCu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00121CCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA00121CEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00121CEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA00121D0u; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 16u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00121C8;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r6;
   r9 = 0x80302010u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00121D4u, f);
@@ -7801,6 +8762,33 @@ LA00121C8:
   if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00121DAu; goto leave; } }
   { bool f = false; r5 = LoadL(r4 + 12u, 4, 0xA00121DAu, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00121DCu; goto leave; } }
+  { bool f = false; StoreL(r9, r0, 9, 0xA00121DCu, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00121DEu; goto leave; } }
+  { bool f = false; StoreL(r9 + 4u, r2, 9, 0xA00121DEu, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00121E0u; goto leave; } }
+  { bool f = false; StoreL(r9 + 8u, r3, 9, 0xA00121E0u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00121E2u; goto leave; } }
+  { bool f = false; StoreL(r9 + 12u, r5, 9, 0xA00121E2u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00121E4u; goto leave; } }
+  r4 = r9;
+  r5 = 0x00000006u;
+  r5 -= r1;
+  r0 = 0xA00108C2u;
+  {
+  pr = 0xA00121ECu; cd += 1;
+  goto LA00108C2;
+  }
+FA00121C8:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  r8 = r6;
+  r9 = 0x80302010u;
+  r0 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  r5 = Big32(m4 + 12);
   { bool f = false; StoreL(r9, r0, 9, 0xA00121DCu, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00121DEu; goto leave; } }
   { bool f = false; StoreL(r9 + 4u, r2, 9, 0xA00121DEu, f);
@@ -7866,6 +8854,8 @@ LA0012216:
 LA0012220:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0012220u; goto bail; }
   left -= 8;
+  m8 = Span(r8 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012220;
   { bool f = false; StoreL(r8, r3, 8, 0xA0012220u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012222u; goto leave; } }
   { bool f = false; StoreL(r8 + 4u, r2, 8, 0xA0012222u, f);
@@ -7879,9 +8869,23 @@ LA0012220:
   pr = 0xA001222Cu; cd += 1;
   goto LA0011D60;
   }
+FA0012220:
+  PutBig32(m8 + 0, r3);
+  PutBig32(m8 + 4, r2);
+  PutBig32(m8 + 8, r1);
+  r4 = r8;
+  r5 = 0xA0011ABCu;
+  r6 = r9;
+  {
+  pr = 0xA001222Cu; cd += 1;
+  goto LA0011D60;
+  }
 LA0012230:
-  if (__builtin_expect(left < 21, 0)) { npc = 0xA0012230u; goto bail; }
+  if (__builtin_expect(left < 21 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0012230u; goto bail; }
   left -= 21;
+  m8 = Span(r8 + 0x00000000u, 12u, false);
+  m9 = Span(r9 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m8 != nullptr && m9 != nullptr, 1)) goto FA0012230;
   { bool f = false; r1 = LoadL(r9, 9, 0xA0012230u, f);
   if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012232u; goto leave; } }
   { bool f = false; r2 = LoadL(r9 + 4u, 9, 0xA0012232u, f);
@@ -7904,14 +8908,10 @@ LA0012230:
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001224Cu; goto leave; } }
   { bool f = false; StoreL(r8 + 8u, r2, 8, 0xA001224Cu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001224Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001224Eu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012250u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012250u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012252u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012252u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012254u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012254u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012256u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -7931,8 +8931,65 @@ LA0012230:
     case 0xA0012C2Au: goto LA0012C2A;
     case 0xA0012E54u: goto LA0012E54;
     case 0xA0012E60u: goto LA0012E60;
-    case 0xA001301Cu: goto LA001301C;
-    case 0xA0013036u: goto LA0013036;
+    case 0xA0013016u: goto LA0013016;
+    case 0xA0013030u: goto LA0013030;
+    case 0xA001336Eu: goto LA001336E;
+    case 0xA00133C8u: goto LA00133C8;
+    case 0xA00134A4u: goto LA00134A4;
+    case 0xA00134C6u: goto LA00134C6;
+    case 0xA0013A9Eu: goto LA0013A9E;
+    case 0xA0013AC2u: goto LA0013AC2;
+    case 0xA0013AE8u: goto LA0013AE8;
+    case 0xA0013C3Cu: goto LA0013C3C;
+    case 0xA0014202u: goto LA0014202;
+    case 0xA0014238u: goto LA0014238;
+    case 0xA0014246u: goto LA0014246;
+    case 0xA00142A2u: goto LA00142A2;
+    case 0xA00142B4u: goto LA00142B4;
+  }
+  goto dispatch;
+  }
+FA0012230:
+  r1 = Big32(m9 + 0);
+  r2 = Big32(m9 + 4);
+  r3 = Big32(m9 + 8);
+  r0 = 0x00000011u;
+  r1 = Shld(r1, r0);
+  r2 = Shld(r2, r0);
+  r5 = Big32(m9 + 4);
+  r0 = 0xFFFFFFF1u;
+  r5 = Shld(r5, r0);
+  r1 |= r5;
+  r3 = Shld(r3, r0);
+  r2 |= r3;
+  PutBig32(m8 + 0, r10);
+  PutBig32(m8 + 4, r1);
+  PutBig32(m8 + 8, r2);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011C80u: goto LA0011C80;
+    case 0xA0011FD0u: goto LA0011FD0;
+    case 0xA001204Au: goto LA001204A;
+    case 0xA0012056u: goto LA0012056;
+    case 0xA00123A4u: goto LA00123A4;
+    case 0xA001244Au: goto LA001244A;
+    case 0xA0012456u: goto LA0012456;
+    case 0xA00125BAu: goto LA00125BA;
+    case 0xA00125C4u: goto LA00125C4;
+    case 0xA0012C2Au: goto LA0012C2A;
+    case 0xA0012E54u: goto LA0012E54;
+    case 0xA0012E60u: goto LA0012E60;
+    case 0xA0013016u: goto LA0013016;
+    case 0xA0013030u: goto LA0013030;
     case 0xA001336Eu: goto LA001336E;
     case 0xA00133C8u: goto LA00133C8;
     case 0xA00134A4u: goto LA00134A4;
@@ -7950,23 +9007,18 @@ LA0012230:
   goto dispatch;
   }
 LA0012266:
-  if (__builtin_expect(left < 15, 0)) { npc = 0xA0012266u; goto bail; }
+  if (__builtin_expect(left < 15 || r15 + 0xFFFFFFE4u > kShStackBytes - 28u, 0)) { npc = 0xA0012266u; goto bail; }
   left -= 15;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012266u, f);
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012268u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012268u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA001226Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001226Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001226Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001226Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA001226Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001226Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012270u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012270u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012272u; goto leave; } }
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA0012266;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
   r1 += 0x00000006u;
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012274u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012276u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   r12 = 0x80302000u;
   { bool f = false; r8 = LoadL(r5 + 4u, 5, 0xA0012278u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001227Au; goto leave; } }
@@ -7974,6 +9026,24 @@ LA0012266:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001227Cu; goto leave; } }
   { bool f = false; r4 = LoadL(r5, 5, 0xA001227Cu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001227Eu; goto leave; } }
+  r0 = 0xA0013998u;
+  {
+  pr = 0xA0012280u; cd += 1;
+  goto LA0013998;
+  }
+FA0012266:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  r1 += 0x00000006u;
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  r12 = 0x80302000u;
+  r8 = Big32(m5 + 4);
+  r9 = Big32(m5 + 8);
+  r4 = Big32(m5 + 0);
   r0 = 0xA0013998u;
   {
   pr = 0xA0012280u; cd += 1;
@@ -8007,7 +9077,7 @@ LA001228A:
   goto LA0013998;
   }
 LA00122A6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00122A6u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00122A6u; goto bail; }
   left -= 3;
   r11 -= 1; t = r11 == 0;
   { const bool taken = !t;
@@ -8017,22 +9087,15 @@ LA00122A6:
   goto LA00122AC;
   }
 LA00122AC:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA00122ACu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 28u, 0)) { npc = 0xA00122ACu; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122ACu, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00122AEu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122AEu, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00122B0u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B0u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00122B2u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B2u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00122B4u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B4u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00122B6u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B6u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00122B8u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00122B8u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00122BAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8040,14 +9103,15 @@ LA00122AC:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA0011362u: goto LA0011362;
     case 0xA0012420u: goto LA0012420;
     case 0xA001250Eu: goto LA001250E;
     case 0xA0012C0Eu: goto LA0012C0E;
-    case 0xA0012F84u: goto LA0012F84;
-    case 0xA0012FA6u: goto LA0012FA6;
+    case 0xA0012F7Eu: goto LA0012F7E;
+    case 0xA0012FA0u: goto LA0012FA0;
     case 0xA0013C28u: goto LA0013C28;
-    case 0xA0013C6Eu: goto LA0013C6E;
-    case 0xA0013F74u: goto LA0013F74;
+    case 0xA0013C7Au: goto LA0013C7A;
+    case 0xA0013F80u: goto LA0013F80;
     case 0xA0014218u: goto LA0014218;
     case 0xA001428Eu: goto LA001428E;
   }
@@ -8062,24 +9126,16 @@ LA0012330:
   goto LA001233C;
   }
 LA001233C:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA001233Cu; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA001233Cu; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001233Cu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001233Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001233Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012340u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012340u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012342u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012342u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012344u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012344u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012346u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012346u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012348u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012348u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001234Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001234Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001234Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -8088,96 +9144,82 @@ LA001233C:
   goto LA00129C4;
   }
 LA0012356:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012356u; goto bail; }
+  if (__builtin_expect(left < 23, 0)) { npc = 0xA0012356u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012370;
   goto LA001235A;
 LA001235A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001235Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA001236C;
   goto LA001235E;
 LA001235E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001235Eu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0012368;
   goto LA0012364;
 LA0012364:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012364u; goto bail; }
   left -= 2;
   {
   goto LA00124C0;
   }
 LA0012368:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012368u; goto bail; }
   left -= 2;
   {
   goto LA00124D0;
   }
 LA001236C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001236Cu; goto bail; }
   left -= 2;
   {
   goto LA00129DC;
   }
 LA0012370:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012370u; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA001237C;
   goto LA0012376;
 LA0012376:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012376u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFDu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA001243E;
   goto LA001237C;
 LA001237C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001237Cu; goto bail; }
   left -= 3;
   r0 = 0x00000003u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012398;
   goto LA0012382;
 LA0012382:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012382u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (!t) goto LA001238A;
   goto LA0012386;
 LA0012386:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012386u; goto bail; }
   left -= 2;
   {
   goto LA00124B2;
   }
 LA001238A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001238Au; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (!t) goto LA0012394;
   goto LA0012390;
 LA0012390:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012390u; goto bail; }
   left -= 2;
   {
   goto LA00124C0;
   }
 LA0012394:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012394u; goto bail; }
   left -= 2;
   {
   goto LA00124CE;
   }
 LA0012398:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012398u; goto bail; }
   left -= 6;
   r4 = r14;
   r1 = r10;
@@ -8188,14 +9230,13 @@ LA0012398:
   goto LA00121C8;
   }
 LA00123A4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00123A4u; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA00123A4u; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 1u) == 0;
   if (t) goto LA00123C8;
   goto LA00123AA;
 LA00123AA:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00123AAu; goto bail; }
   left -= 7;
   r4 = r14;
   r4 += 0x00000024u;
@@ -8209,6 +9250,8 @@ LA00123AA:
 LA00123B8:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA00123B8u; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000020u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00123B8;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA00123BCu, f);
@@ -8224,9 +9267,21 @@ LA00123B8:
   { bool f = false; StoreL(r0 + 12u, r3, 0, 0xA00123C6u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00123C8u; goto leave; } }
   goto LA00123C8;
+FA00123B8:
+  r0 = r14;
+  r0 += 0x00000020u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r2);
+  PutBig32(m14 + 12, r3);
+  goto LA00123C8;
 LA00123C8:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00123C8u; goto bail; }
+  if (__builtin_expect(left < 28, 0)) { npc = 0xA00123C8u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000024u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00123C8;
   r0 = r14;
   r0 += 0x00000020u;
   { bool f = false; r10 = LoadL(r0 + 4u, 0, 0xA00123CCu, f);
@@ -8238,8 +9293,16 @@ LA00123C8:
   t = (r11 & r11) == 0;
   if (t) goto LA00123EA;
   goto LA00123D6;
+FA00123C8:
+  r0 = r14;
+  r0 += 0x00000020u;
+  r10 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  t = (r11 & r11) == 0;
+  if (t) goto LA00123EA;
+  goto LA00123D6;
 LA00123D6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00123D6u; goto bail; }
   left -= 5;
   r10 = 0u - r10;
   r1 = r2;
@@ -8248,7 +9311,6 @@ LA00123D6:
   if (t) goto LA00123EA;
   goto LA00123E0;
 LA00123E0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00123E0u; goto bail; }
   left -= 5;
   r10 += 0xFFFFFFFFu;
   t = false;
@@ -8257,8 +9319,9 @@ LA00123E0:
   { const uint32_t g = 0u - r2, r = g - (t ? 1 : 0); r2 = r; t = g != 0 || g < r; }
   goto LA00123EA;
 LA00123EA:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA00123EAu; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00123EA;
   r1 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000034u;
@@ -8275,6 +9338,20 @@ LA00123EA:
   pr = 0xA00123FCu; cd += 1;
   goto LA0011D60;
   }
+FA00123EA:
+  r1 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000034u;
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
+  r5 = 0xA0011A8Cu;
+  r6 = r14;
+  r6 += 0x00000030u;
+  {
+  pr = 0xA00123FCu; cd += 1;
+  goto LA0011D60;
+  }
 LA0012400:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0012400u; goto bail; }
   left -= 2;
@@ -8283,7 +9360,7 @@ LA0012400:
   goto LA0012798;
   }
 LA0012404:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012404u; goto bail; }
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0012404u; goto bail; }
   left -= 4;
   r11 = 0x00000000u;
   r0 = r9;
@@ -8291,19 +9368,16 @@ LA0012404:
   if (t) goto LA001240E;
   goto LA001240C;
 LA001240C:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA001240Cu; goto bail; }
   left -= 1;
   r11 = 0x00000001u;
   goto LA001240E;
 LA001240E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001240Eu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 2u) == 0;
   if (t) goto LA0012492;
   goto LA0012414;
 LA0012414:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012414u; goto bail; }
   left -= 6;
   r4 = r8;
   r5 = r14;
@@ -8323,13 +9397,12 @@ LA0012420:
   goto LA0012920;
   }
 LA0012428:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012428u; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012428u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA00124C0;
   goto LA001242C;
 LA001242C:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001242Cu; goto bail; }
   left -= 7;
   r0 = 0x00000001u;
   r11 ^= r0;
@@ -8347,7 +9420,6 @@ LA001243A:
   goto LA00129F4;
   }
 LA001243E:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001243Eu; goto bail; }
   left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
@@ -8419,14 +9491,13 @@ LA0012482:
   goto LA0011D60;
   }
 LA0012492:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012492u; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0012492u; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (!t) goto LA00124AA;
   goto LA0012498;
 LA0012498:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012498u; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -8444,7 +9515,6 @@ LA00124A6:
   goto LA00129F4;
   }
 LA00124AA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00124AAu; goto bail; }
   left -= 4;
   r0 = r14;
   r0 += 0x00000050u;
@@ -8454,7 +9524,6 @@ LA00124AA:
   goto LA00129F4;
   }
 LA00124B2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00124B2u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -8470,7 +9539,6 @@ LA00124BC:
   goto LA00129F4;
   }
 LA00124C0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00124C0u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -8486,12 +9554,10 @@ LA00124CA:
   goto LA00129F4;
   }
 LA00124CE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00124CEu; goto bail; }
   left -= 1;
   r11 = 0x00000001u;
   goto LA00124D0;
 LA00124D0:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00124D0u; goto bail; }
   left -= 4;
   r4 = r14;
   r0 = 0xA0010C6Eu;
@@ -8522,39 +9588,29 @@ LA00124EC:
   goto LA00129F4;
   }
 LA0012504:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012504u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0012504u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012504u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012506u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0012506u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012508u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0012508u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001250Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA001250Au; cd += 1;
   goto LA0012266;
   }
 LA001250E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001250Eu; goto bail; }
+  if (__builtin_expect(left < 3 || r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA001250Eu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001250Eu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012510u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012510u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0012512u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012512u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012514u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   goto LA0012514;
 LA0012514:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0012514u; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA0012514u; goto bail; }
   left -= 11;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012514u, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012516u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012516u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012518u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012518u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001251Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001251Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001251Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r2;
   r10 = 0x80302000u;
@@ -8565,16 +9621,15 @@ LA0012514:
   goto LA0010792;
   }
 LA001252A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001252Au; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA001252Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA001254A;
   goto LA001252E;
 LA001252E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001252Eu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001252Eu; goto bail; }
   left -= 7;
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA001252Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012530u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r10;
   r5 = r10;
   r6 = 0xA0012570u;
@@ -8584,8 +9639,10 @@ LA001252E:
   goto LA00103EC;
   }
 LA001253C:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001253Cu; goto bail; }
+  if (__builtin_expect(left < 14 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001253Cu; goto bail; }
   left -= 7;
+  m10 = Span(r10 + 0x00000008u, 8u, false);
+  if (__builtin_expect(m10 != nullptr, 1)) goto FA001253C;
   { bool f = false; r0 = LoadL(r10 + 8u, 10, 0xA001253Cu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001253Eu; goto leave; } }
   r1 = 0xF0000000u;
@@ -8595,11 +9652,18 @@ LA001253C:
   r0 = 0x00000000u;
   { bool f = false; StoreL(r10 + 12u, r0, 10, 0xA0012546u, f);
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA0012548u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012548u, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001254Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
+  goto LA001254A;
+FA001253C:
+  r0 = Big32(m10 + 0);
+  r1 = 0xF0000000u;
+  r0 &= r1;
+  PutBig32(m10 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m10 + 4, r0);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   goto LA001254A;
 LA001254A:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001254Au; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r10;
@@ -8611,16 +9675,12 @@ LA001254A:
   goto LA0010848;
   }
 LA0012558:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012558u; goto bail; }
+  if (__builtin_expect(left < 6 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0012558u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012558u, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001255Au; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Au, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001255Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Cu, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001255Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001255Eu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012560u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -8633,9 +9693,9 @@ LA0012558:
     case 0xA00124A6u: goto LA00124A6;
     case 0xA0012D72u: goto LA0012D72;
     case 0xA0012EF6u: goto LA0012EF6;
-    case 0xA0012FDEu: goto LA0012FDE;
-    case 0xA001305Eu: goto LA001305E;
-    case 0xA0013092u: goto LA0013092;
+    case 0xA0012FD8u: goto LA0012FD8;
+    case 0xA0013058u: goto LA0013058;
+    case 0xA001308Cu: goto LA001308C;
     case 0xA0013562u: goto LA0013562;
     case 0xA00136AAu: goto LA00136AA;
     case 0xA00143E0u: goto LA00143E0;
@@ -8643,14 +9703,12 @@ LA0012558:
   goto dispatch;
   }
 LA0012598:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012598u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFFu;
   t = r10 == r0;
   if (!t) goto LA00125B0;
   goto LA001259E;
 LA001259E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001259Eu; goto bail; }
   left -= 7;
   { bool f = false; r0 = LoadL(r14, 14, 0xA001259Eu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00125A0u; goto leave; } }
@@ -8662,13 +9720,11 @@ LA001259E:
   if (!t) goto LA00125B0;
   goto LA00125AC;
 LA00125AC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00125ACu; goto bail; }
   left -= 2;
   {
   goto LA0011FBE;
   }
 LA00125B0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00125B0u; goto bail; }
   left -= 5;
   r4 = r14;
   r1 = 0x00000000u;
@@ -8690,8 +9746,10 @@ LA00125BA:
   goto LA00121C8;
   }
 LA00125C4:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA00125C4u; goto bail; }
+  if (__builtin_expect(left < 16, 0)) { npc = 0xA00125C4u; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00125C4;
   r0 = 0xA0011730u;
   r4 = r14;
   r4 += 0x00000044u;
@@ -8714,8 +9772,27 @@ LA00125C4:
   if (taken) goto LA00125E6;
   goto LA00125DE;
   }
+FA00125C4:
+  r0 = 0xA0011730u;
+  r4 = r14;
+  r4 += 0x00000044u;
+  { bool f = false; r1 = LoadL(r0, 0, 0xA00125CAu, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00125CCu; goto leave; } }
+  PutBig32(m14 + 0, r1);
+  { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA00125CEu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00125D0u; goto leave; } }
+  PutBig32(m14 + 4, r1);
+  { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA00125D2u, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00125D4u; goto leave; } }
+  PutBig32(m14 + 8, r1);
+  r5 = r14;
+  t = (r11 & r11) == 0;
+  { const bool taken = !t;
+  r5 += 0x00000034u;
+  if (taken) goto LA00125E6;
+  goto LA00125DE;
+  }
 LA00125DE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00125DEu; goto bail; }
   left -= 2;
   {
   pr = 0xA00125DEu; cd += 1;
@@ -8728,7 +9805,6 @@ LA00125E2:
   goto LA00125EC;
   }
 LA00125E6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00125E6u; goto bail; }
   left -= 3;
   r0 = 0xA0011EB0u;
   {
@@ -8846,18 +9922,13 @@ LA0012678:
   goto LA001233C;
   }
 LA0012684:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012684u; goto bail; }
+  if (__builtin_expect(left < 12 || r15 + 0xFFFFFFECu > kShStackBytes - 20u, 0)) { npc = 0xA0012684u; goto bail; }
   left -= 12;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012684u, f);
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012686u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012686u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012688u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012688u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001268Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA001268Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001268Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001268Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001268Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000024u;
@@ -8870,14 +9941,13 @@ LA0012684:
   r8 = 0x00000000u;
   goto LA001269C;
 LA001269C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001269Cu; goto bail; }
+  if (__builtin_expect(left < 32, 0)) { npc = 0xA001269Cu; goto bail; }
   left -= 3;
   r0 = 0x00000001u;
   t = r1 > r0;
   if (!t) goto LA00126AC;
   goto LA00126A2;
 LA00126A2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00126A2u; goto bail; }
   left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -8887,8 +9957,9 @@ LA00126A2:
   goto LA001269C;
   }
 LA00126AC:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00126ACu; goto bail; }
   left -= 7;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00126AC;
   { bool f = false; StoreL(r4, r1, 4, 0xA00126ACu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126AEu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00126AEu, f);
@@ -8900,9 +9971,19 @@ LA00126AC:
   t = (r0 & r0) == 0;
   if (!t) goto LA00126D2;
   goto LA00126BA;
+FA00126AC:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  r0 = r2;
+  r0 |= r3;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA00126D2;
+  goto LA00126BA;
 LA00126BA:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA00126BAu; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000044u, 28u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00126BA;
   r10 = 0x00000000u;
   r4 = r14;
   r4 += 0x00000054u;
@@ -8923,9 +10004,25 @@ LA00126BA:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00126D2u; goto leave; } }
   goto LA0012750;
   }
+FA00126BA:
+  r10 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000054u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r0);
+  PutBig32(m14 + 24, r0);
+  r4 = r14;
+  r4 += 0x00000044u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  {
+  PutBig32(m14 + 8, r0);
+  goto LA0012750;
+  }
 LA00126D2:
-  if (__builtin_expect(left < 22, 0)) { npc = 0xA00126D2u; goto bail; }
   left -= 22;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00126D2;
   r0 = r2;
   r0 >>= 16;
   r0 >>= 8;
@@ -8954,9 +10051,37 @@ LA00126D2:
   pr = 0xA00126FAu; cd += 1;
   goto LA0011D60;
   }
+FA00126D2:
+  r0 = r2;
+  r0 >>= 16;
+  r0 >>= 8;
+  r0 >>= 2;
+  r0 >>= 2;
+  r9 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r9;
+  r0 <<= 2;
+  r9 = 0xA00120F4u;
+  r9 += r0;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  { bool f = false; r1 = LoadL(r9, 9, 0xA00126F0u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00126F2u; goto leave; } }
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r0);
+  r6 = r14;
+  r6 += 0x00000020u;
+  {
+  pr = 0xA00126FAu; cd += 1;
+  goto LA0011D60;
+  }
 LA00126FE:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00126FEu; goto bail; }
+  if (__builtin_expect(left < 25, 0)) { npc = 0xA00126FEu; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000024u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00126FE;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA0012702u, f);
@@ -8969,8 +10094,17 @@ LA00126FE:
   t = (r0 & r0) == 0;
   if (!t) goto LA0012716;
   goto LA001270E;
+FA00126FE:
+  r4 = r14;
+  r4 += 0x00000024u;
+  r0 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r10 = 0x00000000u;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0012716;
+  goto LA001270E;
 LA001270E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001270Eu; goto bail; }
   left -= 4;
   r10 = 0x00000001u;
   t = false;
@@ -8978,8 +10112,9 @@ LA001270E:
   { const uint32_t g = 0u - r2, r = g - (t ? 1 : 0); r2 = r; t = g != 0 || g < r; }
   goto LA0012716;
 LA0012716:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0012716u; goto bail; }
   left -= 13;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012716;
   r5 = r14;
   r5 += 0x00000034u;
   r0 = 0x00000000u;
@@ -8989,6 +10124,22 @@ LA0012716:
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012720u; goto leave; } }
   { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012720u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012722u; goto leave; } }
+  r4 = 0xA0011628u;
+  r6 = 0x0000000Du;
+  r3 = 0x00000001u;
+  r3 -= r10;
+  r7 = 0x0000000Cu;
+  {
+  pr = 0xA001272Cu; cd += 1;
+  goto LA0011E1C;
+  }
+FA0012716:
+  r5 = r14;
+  r5 += 0x00000034u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
   r4 = 0xA0011628u;
   r6 = 0x0000000Du;
   r3 = 0x00000001u;
@@ -9012,8 +10163,11 @@ LA0012730:
   goto LA0011D60;
   }
 LA0012740:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012740u; goto bail; }
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA0012740u; goto bail; }
   left -= 8;
+  m9 = Span(r9 + 0x00000004u, 8u, true);
+  m14 = Span(r14 + 0x00000054u, 12u, false);
+  if (__builtin_expect(m9 != nullptr && m14 != nullptr, 1)) goto FA0012740;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
@@ -9028,8 +10182,17 @@ LA0012740:
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA001274Eu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012750u; goto leave; } }
   goto LA0012750;
+FA0012740:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  r0 = Big32(m9 + 0);
+  PutBig32(m14 + 4, r0);
+  r0 = Big32(m9 + 4);
+  PutBig32(m14 + 8, r0);
+  goto LA0012750;
 LA0012750:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012750u; goto bail; }
   left -= 2;
   t = (r8 & r8) == 0;
   if (t) goto LA0012762;
@@ -9045,13 +10208,12 @@ LA0012754:
   goto LA0011E94;
   }
 LA001275E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001275Eu; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001275Eu; goto bail; }
   left -= 2;
   r8 -= 1; t = r8 == 0;
   if (!t) goto LA0012754;
   goto LA0012762;
 LA0012762:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012762u; goto bail; }
   left -= 6;
   r4 = r14;
   r4 += 0x00000054u;
@@ -9061,7 +10223,6 @@ LA0012762:
   if (!t) goto LA0012776;
   goto LA001276E;
 LA001276E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001276Eu; goto bail; }
   left -= 2;
   {
   pr = 0xA001276Eu; cd += 1;
@@ -9074,25 +10235,19 @@ LA0012772:
   goto LA001277A;
   }
 LA0012776:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012776u; goto bail; }
   left -= 2;
   {
   pr = 0xA0012776u; cd += 1;
   goto LA0011EB0;
   }
 LA001277A:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001277Au; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0x00000000u > kShStackBytes - 20u, 0)) { npc = 0xA001277Au; goto bail; }
   left -= 7;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Au, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001277Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Cu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001277Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001277Eu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012780u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012780u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012782u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012782u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012784u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9105,12 +10260,10 @@ LA001277A:
   goto dispatch;
   }
 LA0012798:
-  if (__builtin_expect(left < 30, 0)) { npc = 0xA0012798u; goto bail; }
+  if (__builtin_expect(left < 30 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0012798u; goto bail; }
   left -= 30;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012798u, f);
-  if (__builtin_expect(f, 0)) { left += 29; npc = 0xA001279Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001279Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 28; npc = 0xA001279Cu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   r4 = r14;
   r4 += 0x00000034u;
@@ -9127,8 +10280,7 @@ LA0012798:
   r2 >>= 2;
   t = (r2 & 1) != 0; r2 >>= 1;
   r0 += r2;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00127B8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA00127BAu; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r2 = 0x1FFFFFFFu;
   r1 &= r2;
   { bool f = false; StoreL(r4 + 4u, r1, 4, 0xA00127BEu, f);
@@ -9147,15 +10299,14 @@ LA0012798:
   goto LA0011E1C;
   }
 LA00127D4:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA00127D4u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00127D4u; goto bail; }
   left -= 13;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127D4u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00127D6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
   r0 += r1;
   r0 <<= 2;
-  r5 = 0xA00130B0u;
+  r5 = 0xA00130ACu;
   r5 += r0;
   r4 = r14;
   r4 += 0x00000044u;
@@ -9166,12 +10317,10 @@ LA00127D4:
   goto LA0011D60;
   }
 LA00127EE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00127EEu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00127EEu; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127EEu, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00127F0u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00127F0u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00127F2u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9184,29 +10333,22 @@ LA00127EE:
   goto dispatch;
   }
 LA0012808:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012808u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF0u > kShStackBytes - 16u, 0)) { npc = 0xA0012808u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012808u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001280Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA001280Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001280Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA001280Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001280Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA001280Eu; cd += 1;
-  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0012810u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012812u; goto leave; } }
+  { const uint32_t v = r6; r15 -= 4; s.stack[r15 / 4] = v; }
   goto LA0011D60;
   }
 LA0012812:
-  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012812u; goto bail; }
+  if (__builtin_expect(left < 22 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA0012812u; goto bail; }
   left -= 22;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012812u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0012814u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012814u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012816u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012816u, f); r15 += 4; r3 = v; }
-  if (__builtin_expect(f, 0)) { left += 19; npc = 0xA0012818u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r6 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r3 = v; }
   { bool f = false; r0 = LoadL(r4, 4, 0xA0012818u, f);
   if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001281Au; goto leave; } }
   { const uint64_t p = uint64_t{r3} * r0; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -9231,8 +10373,7 @@ LA0012812:
   { bool f = false; r0 = LoadL(r6, 6, 0xA0012834u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012836u; goto leave; } }
   { const uint32_t a = r0, s = a + r2, r = s + (t ? 1 : 0); r0 = r; t = a > s || s > r; }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012838u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001283Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9259,7 +10400,7 @@ LA0012876:
   goto dispatch;
   }
 LA0012882:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012882u; goto bail; }
+  if (__builtin_expect(left < 21, 0)) { npc = 0xA0012882u; goto bail; }
   left -= 3;
   r0 = 0xA0012A08u;
   {
@@ -9277,7 +10418,7 @@ LA001288C:
   goto LA0012808;
   }
 LA0012898:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012898u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012898u; goto bail; }
   left -= 3;
   { bool f = false; r1 = LoadL(r14, 14, 0xA0012898u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001289Au; goto leave; } }
@@ -9285,41 +10426,37 @@ LA0012898:
   if (!t) goto LA00128A8;
   goto LA001289E;
 LA001289E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001289Eu; goto bail; }
   left -= 3;
   r0 = 0x01000001u;
   t = r1 >= r0;
   if (t) goto LA00128C6;
   goto LA00128A4;
 LA00128A4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00128A4u; goto bail; }
   left -= 2;
   {
   goto LA00128CC;
   }
 LA00128A8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00128A8u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFFu;
   t = r10 == r0;
   if (!t) goto LA00128C6;
   goto LA00128AE;
 LA00128AE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00128AEu; goto bail; }
   left -= 3;
   r0 = 0x09999990u;
   t = r1 > r0;
   if (t) goto LA00128CC;
   goto LA00128B4;
 LA00128B4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00128B4u; goto bail; }
   left -= 2;
   t = r1 == r0;
   if (!t) goto LA00128C6;
   goto LA00128B8;
 LA00128B8:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00128B8u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00128B8;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00128B8u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00128BAu; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00128BAu, f);
@@ -9331,33 +10468,39 @@ LA00128B8:
   t = (r0 & r0) == 0;
   if (!t) goto LA00128CC;
   goto LA00128C6;
+FA00128B8:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA00128CC;
+  goto LA00128C6;
 LA00128C6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00128C6u; goto bail; }
   left -= 3;
   r0 = 0xA0011C60u;
   {
   goto LA0011C60;
   }
 LA00128CC:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00128CCu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00128CCu; goto bail; }
   left -= 4;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00128CCu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128CEu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r0 = 0xA0011F2Cu;
   {
   pr = 0xA00128D0u; cd += 1;
   goto LA0011F2C;
   }
 LA00128D4:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00128D4u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00128D4u; goto bail; }
   left -= 7;
   r0 = r14;
   r0 += 0x00000060u;
   r1 = 0x00000000u;
   { bool f = false; StoreL(r0 + 4u, r1, 0, 0xA00128DAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00128DCu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00128DCu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00128DEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9370,7 +10513,7 @@ LA00128D4:
   goto dispatch;
   }
 LA0012910:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012910u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012910u; goto bail; }
   left -= 3;
   r0 = 0xA0013250u;
   {
@@ -9383,25 +10526,21 @@ LA0012920:
   r3 = 0x00000001u;
   goto LA0012922;
 LA0012922:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012922u; goto bail; }
+  if (__builtin_expect(left < 14 || r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0012922u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012922u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012924u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA0012924u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012926u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
   r0 = 0x0000001Eu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00129C0;
   goto LA001292C;
 LA001292C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001292Cu; goto bail; }
   left -= 3;
   r0 = 0x00000002u;
   t = static_cast<int32_t>(r10) >= static_cast<int32_t>(r0);
   if (t) goto LA0012940;
   goto LA0012932;
 LA0012932:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012932u; goto bail; }
   left -= 6;
   r4 = r14;
   r5 = 0x00000002u;
@@ -9412,12 +10551,11 @@ LA0012932:
   goto LA00108C2;
   }
 LA001293E:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA001293Eu; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001293Eu; goto bail; }
   left -= 1;
   r10 = 0x00000002u;
   goto LA0012940;
 LA0012940:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012940u; goto bail; }
   left -= 5;
   r4 = r14;
   r4 += 0x00000010u;
@@ -9427,10 +10565,9 @@ LA0012940:
   goto LA0010C6E;
   }
 LA001294A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001294Au; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001294Au; goto bail; }
   left -= 4;
-  { bool f = false; r4 = LoadL(r15, 15, 0xA001294Au, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001294Cu; goto leave; } }
+  r4 = s.stack[r15 / 4];
   r0 = 0xA0010640u;
   {
   pr = 0xA001294Eu; cd += 1;
@@ -9452,13 +10589,12 @@ LA0012952:
   goto LA00108C2;
   }
 LA0012964:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012964u; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0012964u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (!t) goto LA001297A;
   goto LA0012968;
 LA0012968:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012968u; goto bail; }
   left -= 7;
   r4 = r14;
   r5 = r14;
@@ -9476,7 +10612,6 @@ LA0012976:
   goto LA00129AC;
   }
 LA001297A:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001297Au; goto bail; }
   left -= 6;
   r4 = r14;
   r5 = r14;
@@ -9487,13 +10622,12 @@ LA001297A:
   goto LA00103D2;
   }
 LA0012986:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012986u; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0012986u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA001299E;
   goto LA001298A;
 LA001298A:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001298Au; goto bail; }
   left -= 8;
   r11 = 0x00000000u;
   r4 = r14;
@@ -9512,7 +10646,6 @@ LA001299A:
   goto LA00129AC;
   }
 LA001299E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001299Eu; goto bail; }
   left -= 7;
   r4 = r14;
   r5 = r14;
@@ -9539,11 +10672,10 @@ LA00129B6:
   r10 = r1;
   goto LA00129B8;
 LA00129B8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00129B8u; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00129B8u; goto bail; }
   left -= 4;
   r15 += 0x00000004u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00129BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9563,17 +10695,15 @@ LA00129B8:
   goto dispatch;
   }
 LA00129C0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00129C0u; goto bail; }
   left -= 2;
   {
   r0 = 0x00000000u;
   goto LA00129B8;
   }
 LA00129C4:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00129C4u; goto bail; }
+  if (__builtin_expect(left < 7 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00129C4u; goto bail; }
   left -= 7;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00129C4u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00129C6u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r4 = r8;
   r5 = r14;
   r6 = 0x0000000Eu;
@@ -9583,12 +10713,11 @@ LA00129C4:
   goto LA00106A2;
   }
 LA00129D2:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00129D2u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00129D2u; goto bail; }
   left -= 5;
   r10 = r1;
   r11 = r2;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129D6u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00129D8u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9612,7 +10741,7 @@ LA00129D2:
   goto dispatch;
   }
 LA00129DC:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00129DCu; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA00129DCu; goto bail; }
   left -= 4;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -9620,7 +10749,6 @@ LA00129DC:
   if (!t) goto LA00129EE;
   goto LA00129E4;
 LA00129E4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00129E4u; goto bail; }
   left -= 3;
   r0 = 0xA0010552u;
   {
@@ -9634,7 +10762,6 @@ LA00129EA:
   goto LA00129F4;
   }
 LA00129EE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00129EEu; goto bail; }
   left -= 3;
   r0 = 0xA001056Cu;
   {
@@ -9642,24 +10769,16 @@ LA00129EE:
   goto LA001056C;
   }
 LA00129F4:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00129F4u; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 32u, 0)) { npc = 0xA00129F4u; goto bail; }
   left -= 10;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F4u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00129F6u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F6u, f); r15 += 4; r13 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00129F8u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129F8u, f); r15 += 4; r12 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00129FAu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FAu, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00129FCu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FCu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00129FEu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00129FEu, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012A00u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A00u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012A02u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012A02u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012A04u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r13 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r12 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -9667,6 +10786,8 @@ LA00129F4:
   npc = target;
   if (top) goto leave;
   switch (target) {
+    case 0xA001126Cu: goto LA001126C;
+    case 0xA00112F4u: goto LA00112F4;
     case 0xA00128D4u: goto LA00128D4;
     case 0xA0012B6Cu: goto LA0012B6C;
     case 0xA0012D54u: goto LA0012D54;
@@ -9679,24 +10800,16 @@ LA00129F4:
   goto dispatch;
   }
 LA0012A08:
-  if (__builtin_expect(left < 18, 0)) { npc = 0xA0012A08u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0012A08u; goto bail; }
   left -= 18;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012A08u, f);
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0012A0Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012A0Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012A0Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012A0Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012A0Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012A0Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012A10u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012A10u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012A12u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012A12u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012A14u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012A14u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012A16u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012A16u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012A18u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r12 = r5;
   r14 = 0x80302000u;
@@ -9710,19 +10823,17 @@ LA0012A08:
   goto LA00106A2;
   }
 LA0012A2C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A2Cu; goto bail; }
+  if (__builtin_expect(left < 65, 0)) { npc = 0xA0012A2Cu; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012A3C;
   goto LA0012A30;
 LA0012A30:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A30u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012A38;
   goto LA0012A34;
 LA0012A34:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012A34u; goto bail; }
   left -= 2;
   {
   goto LA0012C6A;
@@ -9734,7 +10845,6 @@ LA0012A38:
   goto LA00129DC;
   }
 LA0012A3C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012A3Cu; goto bail; }
   left -= 6;
   r10 = r1;
   r11 = r2;
@@ -9744,7 +10854,6 @@ LA0012A3C:
   if (t) goto LA0012A6A;
   goto LA0012A48;
 LA0012A48:
-  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012A48u; goto bail; }
   left -= 17;
   r0 = r10;
   r0 += 0x00000001u;
@@ -9766,8 +10875,9 @@ LA0012A48:
   r13 = r1;
   goto LA0012A6A;
 LA0012A6A:
-  if (__builtin_expect(left < 40, 0)) { npc = 0xA0012A6Au; goto bail; }
   left -= 40;
+  m14 = Span(r14 + 0x00000000u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012A6A;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012A6Au, f);
   if (__builtin_expect(f, 0)) { left += 39; npc = 0xA0012A6Cu; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 4u, 14, 0xA0012A6Cu, f);
@@ -9818,6 +10928,49 @@ LA0012A6A:
   pr = 0xA0012AB6u; cd += 1;
   goto LA0010A4E;
   }
+FA0012A6A:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r2 = Big32(m14 + 8);
+  r3 = Big32(m14 + 12);
+  r0 <<= 2;
+  r0 <<= 2;
+  r4 = r1;
+  r4 >>= 16;
+  r4 >>= 8;
+  r4 >>= 2;
+  r4 >>= 2;
+  r0 |= r4;
+  r1 <<= 2;
+  r1 <<= 2;
+  r4 = r2;
+  r4 >>= 16;
+  r4 >>= 8;
+  r4 >>= 2;
+  r4 >>= 2;
+  r1 |= r4;
+  r2 <<= 2;
+  r2 <<= 2;
+  r4 = r3;
+  r4 >>= 16;
+  r4 >>= 8;
+  r4 >>= 2;
+  r4 >>= 2;
+  r2 |= r4;
+  r3 <<= 2;
+  r3 <<= 2;
+  r5 = r14;
+  r5 += 0x00000010u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r3);
+  r4 = r5;
+  r0 = 0xA0010A4Eu;
+  {
+  pr = 0xA0012AB6u; cd += 1;
+  goto LA0010A4E;
+  }
 LA0012ABA:
   if (__builtin_expect(left < 8, 0)) { npc = 0xA0012ABAu; goto bail; }
   left -= 8;
@@ -9834,6 +10987,8 @@ LA0012ABA:
 LA0012ACA:
   if (__builtin_expect(left < 10, 0)) { npc = 0xA0012ACAu; goto bail; }
   left -= 10;
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012ACA;
   r4 = r14;
   r4 += 0x00000034u;
   { bool f = false; StoreL(r4, r3, 4, 0xA0012ACEu, f);
@@ -9849,9 +11004,24 @@ LA0012ACA:
   pr = 0xA0012ADAu; cd += 1;
   goto LA0011D60;
   }
+FA0012ACA:
+  r4 = r14;
+  r4 += 0x00000034u;
+  PutBig32(m14 + 0, r3);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r1);
+  r5 = 0xA0011ABCu;
+  r6 = r14;
+  r6 += 0x00000030u;
+  {
+  pr = 0xA0012ADAu; cd += 1;
+  goto LA0011D60;
+  }
 LA0012ADE:
-  if (__builtin_expect(left < 35, 0)) { npc = 0xA0012ADEu; goto bail; }
+  if (__builtin_expect(left < 35 || r15 + 0xFFFFFFECu > kShStackBytes - 20u, 0)) { npc = 0xA0012ADEu; goto bail; }
   left -= 35;
+  m14 = Span(r14 + 0x00000030u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012ADE;
   r0 = r14;
   r0 += 0x00000030u;
   r7 = 0x00000011u;
@@ -9886,55 +11056,86 @@ LA0012ADE:
   r0 += 0x00000034u;
   { bool f = false; r1 = LoadL(r0, 0, 0xA0012B10u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012B12u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B12u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012B14u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r1 = LoadL(r0 + 4u, 0, 0xA0012B14u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B16u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B16u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012B18u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r1 = LoadL(r0 + 8u, 0, 0xA0012B18u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012B1Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA0012B1Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0012B1Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012B1Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B1Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012B1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012B20u; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  {
+  pr = 0xA0012B20u; cd += 1;
+  goto LA00129C4;
+  }
+FA0012ADE:
+  r0 = r14;
+  r0 += 0x00000030u;
+  r7 = 0x00000011u;
+  r6 = 0xFFFFFFF1u;
+  r1 = Big32(m14 + 0);
+  r1 = Shld(r1, r7);
+  r2 = Big32(m14 + 4);
+  r3 = r2;
+  r3 = Shld(r3, r6);
+  r1 |= r3;
+  PutBig32(m14 + 4, r1);
+  r2 = Shld(r2, r7);
+  r3 = Big32(m14 + 8);
+  r4 = r3;
+  r4 = Shld(r4, r6);
+  r2 |= r4;
+  PutBig32(m14 + 8, r2);
+  r3 = Shld(r3, r7);
+  r4 = Big32(m14 + 12);
+  r4 = Shld(r4, r6);
+  r3 |= r4;
+  PutBig32(m14 + 12, r3);
+  r10 += 0x00000001u;
+  r0 = r14;
+  r0 += 0x00000034u;
+  r1 = Big32(m14 + 4);
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  r1 = Big32(m14 + 8);
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  r1 = Big32(m14 + 12);
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA0012B20u; cd += 1;
   goto LA00129C4;
   }
 LA0012B24:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B24u; goto bail; }
+  if (__builtin_expect(left < 36, 0)) { npc = 0xA0012B24u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012B34;
   goto LA0012B28;
 LA0012B28:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B28u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0012B28u; goto bail; }
   left -= 4;
-  { bool f = false; r1 = LoadL(r15, 15, 0xA0012B28u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B2Au; goto leave; } }
+  r1 = s.stack[r15 / 4];
   r15 += 0x00000014u;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012A38;
   goto LA0012B30;
 LA0012B30:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B30u; goto bail; }
   left -= 2;
   {
   r0 = r1;
   goto LA0012C34;
   }
 LA0012B34:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B34u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0012B46;
   goto LA0012B38;
 LA0012B38:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012B38u; goto bail; }
   left -= 6;
+  m8 = Span(r8 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012B38;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012B38u, f));
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012B3Au; goto leave; } }
   r1 = 0x00005000u;
@@ -9944,13 +11145,19 @@ LA0012B38:
   t = (r13 & r13) == 0;
   if (t) goto LA0012B46;
   goto LA0012B44;
+FA0012B38:
+  r0 = Sext16((uint32_t{(m8 + 0)[0]} << 8) | (m8 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 -= r1;
+  { const uint32_t v = r0; (m8 + 0)[0] = static_cast<uint8_t>(v >> 8); (m8 + 0)[1] = static_cast<uint8_t>(v); }
+  t = (r13 & r13) == 0;
+  if (t) goto LA0012B46;
+  goto LA0012B44;
 LA0012B44:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012B44u; goto bail; }
   left -= 1;
   r9 = 0x00000004u;
   goto LA0012B46;
 LA0012B46:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B46u; goto bail; }
   left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0012B46u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012B48u; goto leave; } }
@@ -9959,8 +11166,9 @@ LA0012B46:
   if (!t) goto LA0012B64;
   goto LA0012B4E;
 LA0012B4E:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012B4Eu; goto bail; }
   left -= 8;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012B4E;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0012B4Eu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012B50u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0012B50u, f);
@@ -9973,15 +11181,23 @@ LA0012B4E:
   t = (r0 & r0) == 0;
   if (!t) goto LA0012B64;
   goto LA0012B5E;
+FA0012B4E:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
+  r0 |= r1;
+  r0 |= r10;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0012B64;
+  goto LA0012B5E;
 LA0012B5E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012B5Eu; goto bail; }
   left -= 3;
   r15 += 0x00000014u;
   {
   goto LA0012C5E;
   }
 LA0012B64:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012B64u; goto bail; }
   left -= 4;
   r4 = r8;
   r3 = 0x00000009u;
@@ -9990,24 +11206,21 @@ LA0012B64:
   goto LA0012898;
   }
 LA0012B6C:
-  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012B6Cu; goto bail; }
+  if (__builtin_expect(left < 22 || r15 + 0x00000000u > kShStackBytes - 20u, 0)) { npc = 0xA0012B6Cu; goto bail; }
   left -= 22;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Cu, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0012B6Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B6Eu, f); r15 += 4; r10 = v; }
-  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA0012B70u; goto leave; } }
+  m14 = Span(r14 + 0x00000034u, 48u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012B6C;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
   r4 = r14;
   r4 += 0x00000034u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B74u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0012B76u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012B76u, f);
   if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0012B78u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B78u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012B7Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012B7Au, f);
   if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012B7Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012B7Cu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012B7Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4, r0, 4, 0xA0012B7Eu, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012B80u; goto leave; } }
   r0 = r14;
@@ -10026,14 +11239,38 @@ LA0012B6C:
   pr = 0xA0012B94u; cd += 1;
   goto LA001288C;
   }
+FA0012B6C:
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r10 = v; }
+  r4 = r14;
+  r4 += 0x00000034u;
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  PutBig32(m14 + 8, r0);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  PutBig32(m14 + 4, r0);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  PutBig32(m14 + 0, r0);
+  r0 = r14;
+  r0 += 0x00000050u;
+  r1 = Big32(m14 + 28);
+  r10 += r1;
+  r1 = Big32(m14 + 44);
+  r11 ^= r1;
+  r5 = r14;
+  r5 += 0x00000054u;
+  r6 = r14;
+  r6 += 0x00000020u;
+  {
+  pr = 0xA0012B94u; cd += 1;
+  goto LA001288C;
+  }
 LA0012B98:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012B98u; goto bail; }
+  if (__builtin_expect(left < 42, 0)) { npc = 0xA0012B98u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r10) >= 0;
   if (!t) goto LA0012BF6;
   goto LA0012B9C;
 LA0012B9C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012B9Cu; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000020u;
@@ -10044,32 +11281,28 @@ LA0012B9C:
   if (t) goto LA0012C2E;
   goto LA0012BA8;
 LA0012BA8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012BA8u; goto bail; }
   left -= 3;
   r0 = 0x00000004u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012BB2;
   goto LA0012BAE;
 LA0012BAE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012BAEu; goto bail; }
   left -= 2;
   t = (r4 & r4) == 0;
   if (!t) goto LA0012C2E;
   goto LA0012BB2;
 LA0012BB2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012BB2u; goto bail; }
   left -= 3;
   r6 = 0x00000001u;
   t = (r10 & r10) == 0;
   if (t) goto LA0012BC2;
   goto LA0012BB8;
 LA0012BB8:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012BB8u; goto bail; }
   left -= 1;
   r0 = 0x0000000Au;
   goto LA0012BBA;
 LA0012BBA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012BBAu; goto bail; }
+  if (__builtin_expect(left < 30, 0)) { npc = 0xA0012BBAu; goto bail; }
   left -= 4;
   macl = r6 * r0;
   r10 -= 1; t = r10 == 0;
@@ -10079,8 +11312,9 @@ LA0012BBA:
   goto LA0012BC2;
   }
 LA0012BC2:
-  if (__builtin_expect(left < 26, 0)) { npc = 0xA0012BC2u; goto bail; }
   left -= 26;
+  m5 = Span(r5 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA0012BC2;
   { bool f = false; r3 = LoadL(r5 + 12u, 5, 0xA0012BC2u, f);
   if (__builtin_expect(f, 0)) { left += 25; npc = 0xA0012BC4u; goto leave; } }
   { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -10115,9 +11349,39 @@ LA0012BC2:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012BF6u; goto leave; } }
   goto LA00123C8;
   }
+FA0012BC2:
+  r3 = Big32(m5 + 8);
+  { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r7 = mach;
+  r3 = Big32(m5 + 4);
+  { const uint64_t p = uint64_t{r6} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r3 = macl;
+  t = false;
+  { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r7 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r7, s = a + r0, r = s + (t ? 1 : 0); r7 = r; t = a > s || s > r; }
+  r2 = Big32(m5 + 0);
+  { const uint64_t p = uint64_t{r6} * r2; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r2 = macl;
+  t = false;
+  { const uint32_t a = r2, s = a + r7, r = s + (t ? 1 : 0); r2 = r; t = a > s || s > r; }
+  r7 = mach;
+  r0 = 0x00000000u;
+  { const uint32_t a = r7, s = a + r0, r = s + (t ? 1 : 0); r7 = r; t = a > s || s > r; }
+  macl = r6 * r4;
+  r1 = macl;
+  r1 += r7;
+  PutBig32(m5 + 0, r1);
+  PutBig32(m5 + 4, r2);
+  {
+  PutBig32(m5 + 8, r3);
+  goto LA00123C8;
+  }
 LA0012BF6:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012BF6u; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000020u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012BF6;
   r5 = r14;
   r5 += 0x00000020u;
   { bool f = false; r0 = LoadL(r5 + 8u, 5, 0xA0012BFAu, f);
@@ -10138,6 +11402,21 @@ LA0012BF6:
   pr = 0xA0012C0Au; cd += 1;
   goto LA0012266;
   }
+FA0012BF6:
+  r5 = r14;
+  r5 += 0x00000020u;
+  r0 = Big32(m14 + 8);
+  PutBig32(m14 + 12, r0);
+  r0 = Big32(m14 + 4);
+  PutBig32(m14 + 8, r0);
+  r0 = Big32(m14 + 0);
+  PutBig32(m14 + 4, r0);
+  r5 += 0x00000004u;
+  r1 = r10;
+  {
+  pr = 0xA0012C0Au; cd += 1;
+  goto LA0012266;
+  }
 LA0012C0E:
   if (__builtin_expect(left < 4, 0)) { npc = 0xA0012C0Eu; goto bail; }
   left -= 4;
@@ -10148,20 +11427,18 @@ LA0012C0E:
   goto LA0010792;
   }
 LA0012C16:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C16u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0012C16u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0012C5E;
   goto LA0012C1A;
 LA0012C1A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012C1Au; goto bail; }
   left -= 3;
   r0 = 0x00000003u;
   t = static_cast<int32_t>(r1) > static_cast<int32_t>(r0);
   if (t) goto LA0012C2E;
   goto LA0012C20;
 LA0012C20:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012C20u; goto bail; }
   left -= 5;
   r4 = r14;
   r6 = r14;
@@ -10177,18 +11454,15 @@ LA0012C2A:
   goto LA00123C8;
   }
 LA0012C2E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012C2Eu; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (t) goto LA0012C50;
   goto LA0012C32;
 LA0012C32:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012C32u; goto bail; }
   left -= 1;
   r0 = 0x00000000u;
   goto LA0012C34;
 LA0012C34:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012C34u; goto bail; }
   left -= 4;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -10196,7 +11470,6 @@ LA0012C34:
   if (!t) goto LA0012C46;
   goto LA0012C3C;
 LA0012C3C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012C3Cu; goto bail; }
   left -= 3;
   r0 = 0xA0010572u;
   {
@@ -10210,7 +11483,6 @@ LA0012C42:
   goto LA00129F4;
   }
 LA0012C46:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012C46u; goto bail; }
   left -= 3;
   r0 = 0xA001056Cu;
   {
@@ -10224,7 +11496,6 @@ LA0012C4C:
   goto LA00129F4;
   }
 LA0012C50:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012C50u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -10240,7 +11511,6 @@ LA0012C5A:
   goto LA00129F4;
   }
 LA0012C5E:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012C5Eu; goto bail; }
   left -= 6;
   r0 = r9;
   r0 >>= 2;
@@ -10250,12 +11520,10 @@ LA0012C5E:
   goto LA0012C6C;
   }
 LA0012C6A:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012C6Au; goto bail; }
   left -= 1;
   r11 = 0x00000000u;
   goto LA0012C6C;
 LA0012C6C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012C6Cu; goto bail; }
   left -= 4;
   r4 = r14;
   r0 = 0xA0010C6Eu;
@@ -10286,38 +11554,30 @@ LA0012C88:
   goto LA00129F4;
   }
 LA0012CDC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012CDCu; goto bail; }
+  if (__builtin_expect(left < 16, 0)) { npc = 0xA0012CDCu; goto bail; }
   left -= 2;
   {
   r3 = 0x00000000u;
   goto LA0012CE4;
   }
 LA0012CE0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012CE0u; goto bail; }
+  if (__builtin_expect(left < 16, 0)) { npc = 0xA0012CE0u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000001u;
   goto LA0012CE4;
   }
 LA0012CE4:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0012CE4u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0012CE4u; goto bail; }
   left -= 14;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012CE4u, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012CE6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012CE6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012CE8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012CE8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012CEAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012CEAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012CECu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012CECu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012CEEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012CEEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012CF0u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012CF0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012CF2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012CF2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012CF4u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10327,60 +11587,53 @@ LA0012CE4:
   goto LA00129C4;
   }
 LA0012D00:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D00u; goto bail; }
+  if (__builtin_expect(left < 37, 0)) { npc = 0xA0012D00u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0012D10;
   goto LA0012D04;
 LA0012D04:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D04u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012D88;
   goto LA0012D08;
 LA0012D08:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D08u; goto bail; }
   left -= 2;
   t = (r9 & r9) == 0;
   if (t) goto LA0012D82;
   goto LA0012D0C;
 LA0012D0C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D0Cu; goto bail; }
   left -= 2;
   {
   goto LA0012D8E;
   }
 LA0012D10:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D10u; goto bail; }
   left -= 2;
   t = (r9 & r9) == 0;
   if (t) goto LA0012D1C;
   goto LA0012D14;
 LA0012D14:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D14u; goto bail; }
   left -= 2;
   t = (r11 & r11) == 0;
   if (!t) goto LA0012D8E;
   goto LA0012D18;
 LA0012D18:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012D18u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r10) >= 0;
   if (!t) goto LA0012D8E;
   goto LA0012D1C;
 LA0012D1C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D1Cu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA0012D1Cu; goto bail; }
   left -= 4;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012D1Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D1Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012D1Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012D20u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   t = (r11 & r11) == 0;
   if (t) goto LA0012D2C;
   goto LA0012D24;
 LA0012D24:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D24u; goto bail; }
   left -= 4;
+  m8 = Span(r8 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012D24;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0012D24u, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D26u; goto leave; } }
   r1 = 0x00005000u;
@@ -10388,16 +11641,22 @@ LA0012D24:
   { bool f = false; WriteW(r8 + 12u, r0, 8, 0xA0012D2Au, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012D2Cu; goto leave; } }
   goto LA0012D2C;
+FA0012D24:
+  r0 = Sext16((uint32_t{(m8 + 0)[0]} << 8) | (m8 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 -= r1;
+  { const uint32_t v = r0; (m8 + 0)[0] = static_cast<uint8_t>(v >> 8); (m8 + 0)[1] = static_cast<uint8_t>(v); }
+  goto LA0012D2C;
 LA0012D2C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D2Cu; goto bail; }
   left -= 3;
   r0 = 0x00000064u;
   t = static_cast<int32_t>(r10) >= static_cast<int32_t>(r0);
   if (t) goto LA0012D4A;
   goto LA0012D32;
 LA0012D32:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012D32u; goto bail; }
   left -= 12;
+  m8 = Span(r8 + 0x00000000u, 14u, true);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0012D32;
   r4 = 0x80302060u;
   { bool f = false; r0 = LoadL(r8, 8, 0xA0012D34u, f);
   if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012D36u; goto leave; } }
@@ -10419,8 +11678,25 @@ LA0012D32:
   {
   goto LA0014438;
   }
+FA0012D32:
+  r4 = 0x80302060u;
+  r0 = Big32(m8 + 0);
+  { bool f = false; StoreL(r4, r0, 4, 0xA0012D36u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012D38u; goto leave; } }
+  r0 = Big32(m8 + 4);
+  { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA0012D3Au, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012D3Cu; goto leave; } }
+  r0 = Big32(m8 + 8);
+  { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0012D3Eu, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012D40u; goto leave; } }
+  r0 = Sext16((uint32_t{(m8 + 12)[0]} << 8) | (m8 + 12)[1]);
+  { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D42u, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D44u; goto leave; } }
+  r1 = 0xA0014438u;
+  {
+  goto LA0014438;
+  }
 LA0012D4A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012D4Au; goto bail; }
   left -= 5;
   r4 = r8;
   r3 = 0x00000008u;
@@ -10456,24 +11732,29 @@ LA0012D60:
   goto LA0012504;
   }
 LA0012D72:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D72u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0012D72u; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D72u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D74u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0012D74u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0012D76u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   t = (r0 & r0) == 0;
   if (t) goto LA0012D82;
   goto LA0012D7A;
 LA0012D7A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012D7Au; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0012D7A;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0012D7Au, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0012D7Cu; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0012D80u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0012D82u; goto leave; } }
+  goto LA0012D82;
+FA0012D7A:
+  r0 = Sext16((uint32_t{(m4 + 0)[0]} << 8) | (m4 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 += r1;
+  { const uint32_t v = r0; (m4 + 0)[0] = static_cast<uint8_t>(v >> 8); (m4 + 0)[1] = static_cast<uint8_t>(v); }
   goto LA0012D82;
 LA0012D82:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D82u; goto bail; }
@@ -10483,14 +11764,12 @@ LA0012D82:
   goto LA00129F4;
   }
 LA0012D88:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012D88u; goto bail; }
   left -= 3;
   r1 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA0012D8E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012D8Eu; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -10506,7 +11785,7 @@ LA0012D98:
   goto LA0012D82;
   }
 LA0012DE4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012DE4u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012DE4u; goto bail; }
   left -= 3;
   r0 = 0xA0013250u;
   {
@@ -10514,24 +11793,16 @@ LA0012DE4:
   goto LA0013250;
   }
 LA0012DF4:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0012DF4u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0012DF4u; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0012DF4u, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012DF6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0012DF6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0012DF8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0012DF8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0012DFAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0012DFAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012DFCu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0012DFCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012DFEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0012DFEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012E00u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0012E00u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012E02u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0012E02u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0012E04u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -10540,7 +11811,7 @@ LA0012DF4:
   goto LA00129C4;
   }
 LA0012E0E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012E0Eu; goto bail; }
+  if (__builtin_expect(left < 39, 0)) { npc = 0xA0012E0Eu; goto bail; }
   left -= 5;
   r12 = r11;
   r13 = r0;
@@ -10549,33 +11820,30 @@ LA0012E0E:
   if (!t) goto LA0012E1A;
   goto LA0012E18;
 LA0012E18:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0012E18u; goto bail; }
   left -= 1;
   r12 = 0x00000000u;
   goto LA0012E1A;
 LA0012E1A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E1Au; goto bail; }
   left -= 3;
   r0 = r13;
   t = r0 == 0x00000000u;
   if (t) goto LA0012E42;
   goto LA0012E20;
 LA0012E20:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012E20u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0012E2A;
   goto LA0012E24;
 LA0012E24:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E24u; goto bail; }
   left -= 3;
   r0 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA0012E2A:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012E2Au; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000054u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012E2A;
   r4 = r14;
   r4 += 0x00000054u;
   r0 = 0x00000000u;
@@ -10593,15 +11861,28 @@ LA0012E2A:
   r5 = r4;
   goto LA0012EEC;
   }
+FA0012E2A:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  r0 = r9;
+  t = r0 == 0x00000001u;
+  r0 = t ? 1 : 0;
+  PutBig32(m14 + 0, r0);
+  r10 = 0x00000000u;
+  {
+  r5 = r4;
+  goto LA0012EEC;
+  }
 LA0012E42:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E42u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFEu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA0012EFC;
   goto LA0012E48;
 LA0012E48:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012E48u; goto bail; }
   left -= 6;
   r4 = r14;
   r1 = 0x00000000u;
@@ -10650,14 +11931,13 @@ LA0012E70:
   goto LA0011E1C;
   }
 LA0012E82:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012E82u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0012E82u; goto bail; }
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000001u;
   if (!t) goto LA0012E90;
   goto LA0012E88;
 LA0012E88:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012E88u; goto bail; }
   left -= 4;
   r5 = r14;
   r5 += 0x00000044u;
@@ -10666,8 +11946,9 @@ LA0012E88:
   goto LA0012EEC;
   }
 LA0012E90:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0012E90u; goto bail; }
   left -= 19;
+  m14 = Span(r14 + 0x00000044u, 28u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012E90;
   r0 = r14;
   r0 += 0x00000044u;
   r1 = r14;
@@ -10695,6 +11976,28 @@ LA0012E90:
   pr = 0xA0012EB2u; cd += 1;
   goto LA0011E1C;
   }
+FA0012E90:
+  r0 = r14;
+  r0 += 0x00000044u;
+  r1 = r14;
+  r1 += 0x00000054u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 16, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 20, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 24, r2);
+  r4 = 0xA0010094u;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r6 = 0x00000006u;
+  r3 = 0x00000000u;
+  r7 = 0x00000018u;
+  r0 = 0xA0011E1Cu;
+  {
+  pr = 0xA0012EB2u; cd += 1;
+  goto LA0011E1C;
+  }
 LA0012EB6:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0012EB6u; goto bail; }
   left -= 9;
@@ -10710,14 +12013,13 @@ LA0012EB6:
   goto LA0011D60;
   }
 LA0012EC8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012EC8u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012EC8u; goto bail; }
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
   if (!t) goto LA0012EE8;
   goto LA0012ECE;
 LA0012ECE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012ECEu; goto bail; }
   left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
@@ -10740,13 +12042,12 @@ LA0012ED6:
   goto LA0011D60;
   }
 LA0012EE8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012EE8u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012EE8u; goto bail; }
   left -= 2;
   r5 = r14;
   r5 += 0x00000064u;
   goto LA0012EEC;
 LA0012EEC:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012EECu; goto bail; }
   left -= 5;
   r4 = r8;
   r1 = r10;
@@ -10763,47 +12064,40 @@ LA0012EF6:
   goto LA00129F4;
   }
 LA0012EFC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012EFCu; goto bail; }
   left -= 3;
   r0 = 0xA0012F1Cu;
   {
   goto LA0012F1C;
   }
 LA0012F1C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F1Cu; goto bail; }
   left -= 3;
   r0 = 0x00000003u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012F26;
   goto LA0012F22;
 LA0012F22:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012F22u; goto bail; }
   left -= 2;
   {
-  goto LA0013062;
+  goto LA001305C;
   }
 LA0012F26:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F26u; goto bail; }
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
   if (!t) goto LA0012F36;
   goto LA0012F2C;
 LA0012F2C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F2Cu; goto bail; }
   left -= 3;
   r0 = 0x00000001u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (!t) goto LA0012F36;
   goto LA0012F32;
 LA0012F32:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012F32u; goto bail; }
   left -= 2;
   {
-  goto LA0013078;
+  goto LA0013072;
   }
 LA0012F36:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012F36u; goto bail; }
   left -= 8;
   r4 = r8;
   r5 = r14;
@@ -10827,6 +12121,8 @@ LA0012F46:
 LA0012F4E:
   if (__builtin_expect(left < 14, 0)) { npc = 0xA0012F4Eu; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000050u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012F4E;
   r0 = r14;
   r0 += 0x00000050u;
   { bool f = false; r10 = LoadL(r0, 0, 0xA0012F52u, f);
@@ -10850,132 +12146,162 @@ LA0012F4E:
   pr = 0xA0012F66u; cd += 1;
   goto LA00138C0;
   }
+FA0012F4E:
+  r0 = r14;
+  r0 += 0x00000050u;
+  r10 = Big32(m14 + 0);
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 20, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 24, r2);
+  r2 = Big32(m14 + 12);
+  PutBig32(m14 + 28, r2);
+  r4 = r1;
+  {
+  pr = 0xA0012F66u; cd += 1;
+  goto LA00138C0;
+  }
 LA0012F6A:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F6Au; goto bail; }
-  left -= 4;
-  r4 = r14;
-  r4 += 0x00000064u;
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012F6Au; goto bail; }
+  left -= 3;
+  r0 = 0xA0011328u;
   {
-  pr = 0xA0012F6Eu; cd += 1;
-  goto LA001309C;
+  pr = 0xA0012F6Cu; cd += 1;
+  goto LA0011328;
   }
-LA0012F72:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0012F72u; goto bail; }
-  left -= 4;
-  r4 = r14;
-  r4 += 0x00000054u;
-  {
-  pr = 0xA0012F76u; cd += 1;
-  goto LA001309C;
-  }
-LA0012F7A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012F7Au; goto bail; }
+LA0012F70:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012F70u; goto bail; }
+  left -= 2;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0012FCE;
+  goto LA0012F74;
+LA0012F74:
   left -= 5;
   r5 = r14;
   r5 += 0x00000064u;
   r1 = r10;
   {
-  pr = 0xA0012F80u; cd += 1;
+  pr = 0xA0012F7Au; cd += 1;
   goto LA0012266;
   }
-LA0012F84:
-  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012F84u; goto bail; }
+LA0012F7E:
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0012F7Eu; goto bail; }
   left -= 17;
+  m14 = Span(r14 + 0x00000000u, 48u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0012F7E;
   r13 = r1;
-  { bool f = false; r0 = LoadL(r14, 14, 0xA0012F86u, f);
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012F88u; goto leave; } }
-  { bool f = false; r2 = LoadL(r14 + 4u, 14, 0xA0012F88u, f);
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012F8Au; goto leave; } }
-  { bool f = false; r3 = LoadL(r14 + 8u, 14, 0xA0012F8Au, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012F8Cu; goto leave; } }
-  { bool f = false; r4 = LoadL(r14 + 12u, 14, 0xA0012F8Cu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012F8Eu; goto leave; } }
+  { bool f = false; r0 = LoadL(r14, 14, 0xA0012F80u, f);
+  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0012F82u; goto leave; } }
+  { bool f = false; r2 = LoadL(r14 + 4u, 14, 0xA0012F82u, f);
+  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0012F84u; goto leave; } }
+  { bool f = false; r3 = LoadL(r14 + 8u, 14, 0xA0012F84u, f);
+  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0012F86u; goto leave; } }
+  { bool f = false; r4 = LoadL(r14 + 12u, 14, 0xA0012F86u, f);
+  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0012F88u; goto leave; } }
   r5 = r14;
   r5 += 0x00000020u;
-  { bool f = false; StoreL(r5, r0, 5, 0xA0012F92u, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012F94u; goto leave; } }
-  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA0012F94u, f);
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012F96u; goto leave; } }
-  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012F96u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F98u; goto leave; } }
-  { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F98u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F9Au; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0012F8Cu, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0012F8Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r2, 5, 0xA0012F8Eu, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0012F90u; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r3, 5, 0xA0012F90u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0012F92u; goto leave; } }
+  { bool f = false; StoreL(r5 + 12u, r4, 5, 0xA0012F92u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0012F94u; goto leave; } }
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r10;
   r1 = 0u - r1;
   {
-  pr = 0xA0012FA2u; cd += 1;
+  pr = 0xA0012F9Cu; cd += 1;
   goto LA0012266;
   }
-LA0012FA6:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FA6u; goto bail; }
+FA0012F7E:
+  r13 = r1;
+  r0 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r4 = Big32(m14 + 12);
+  r5 = r14;
+  r5 += 0x00000020u;
+  PutBig32(m14 + 32, r0);
+  PutBig32(m14 + 36, r2);
+  PutBig32(m14 + 40, r3);
+  PutBig32(m14 + 44, r4);
+  r5 = r14;
+  r5 += 0x00000054u;
+  r1 = r10;
+  r1 = 0u - r1;
+  {
+  pr = 0xA0012F9Cu; cd += 1;
+  goto LA0012266;
+  }
+LA0012FA0:
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FA0u; goto bail; }
   left -= 6;
   r5 = r13;
   r5 -= r1;
   r4 = r14;
   r0 = 0xA00108C2u;
   {
-  pr = 0xA0012FAEu; cd += 1;
+  pr = 0xA0012FA8u; cd += 1;
   goto LA00108C2;
   }
-LA0012FB2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012FB2u; goto bail; }
+LA0012FAC:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0012FACu; goto bail; }
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
-  if (t) goto LA0012FE2;
-  goto LA0012FB8;
-LA0012FB8:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FB8u; goto bail; }
+  if (t) goto LA0012FDC;
+  goto LA0012FB2;
+LA0012FB2:
   left -= 6;
   r4 = r14;
   r5 = r14;
   r5 += 0x00000020u;
   r6 = r14;
   t = (r0 & r0) == 0;
-  if (t) goto LA0012FCE;
-  goto LA0012FC4;
-LA0012FC4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012FC4u; goto bail; }
+  if (t) goto LA0012FC8;
+  goto LA0012FBE;
+LA0012FBE:
   left -= 3;
   r0 = 0xA00103ECu;
   {
-  pr = 0xA0012FC6u; cd += 1;
+  pr = 0xA0012FC0u; cd += 1;
   goto LA00103EC;
   }
-LA0012FCA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FCAu; goto bail; }
+LA0012FC4:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FC4u; goto bail; }
   left -= 2;
   {
-  goto LA0012FD4;
+  goto LA0012FCE;
   }
-LA0012FCE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0012FCEu; goto bail; }
+LA0012FC8:
   left -= 3;
   r0 = 0xA0010432u;
   {
-  pr = 0xA0012FD0u; cd += 1;
+  pr = 0xA0012FCAu; cd += 1;
   goto LA0010432;
   }
-LA0012FD4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012FD4u; goto bail; }
+LA0012FCE:
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0012FCEu; goto bail; }
   left -= 5;
   r4 = r8;
   r1 = r13;
   r2 = r12;
   {
-  pr = 0xA0012FDAu; cd += 1;
+  pr = 0xA0012FD4u; cd += 1;
   goto LA0012514;
   }
-LA0012FDE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FDEu; goto bail; }
+LA0012FD8:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0012FD8u; goto bail; }
   left -= 2;
   {
-  goto LA0013072;
+  goto LA001306C;
   }
-LA0012FE2:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0012FE2u; goto bail; }
+LA0012FDC:
   left -= 8;
   r4 = r14;
   r4 += 0x00000010u;
@@ -10984,11 +12310,11 @@ LA0012FE2:
   r6 = r14;
   r0 = 0xA00103ECu;
   {
-  pr = 0xA0012FEEu; cd += 1;
+  pr = 0xA0012FE8u; cd += 1;
   goto LA00103EC;
   }
-LA0012FF2:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012FF2u; goto bail; }
+LA0012FEC:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0012FECu; goto bail; }
   left -= 7;
   r4 = r14;
   r5 = r14;
@@ -10996,22 +12322,22 @@ LA0012FF2:
   r6 = r14;
   r0 = 0xA0010432u;
   {
-  pr = 0xA0012FFCu; cd += 1;
+  pr = 0xA0012FF6u; cd += 1;
   goto LA0010432;
   }
-LA0013000:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013000u; goto bail; }
+LA0012FFA:
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0012FFAu; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000010u;
   r1 = r13;
   r0 = 0xA0010792u;
   {
-  pr = 0xA0013008u; cd += 1;
+  pr = 0xA0013002u; cd += 1;
   goto LA0010792;
   }
-LA001300C:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001300Cu; goto bail; }
+LA0013006:
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013006u; goto bail; }
   left -= 8;
   r10 = r1;
   r4 = r14;
@@ -11020,21 +12346,21 @@ LA001300C:
   r6 = r14;
   r6 += 0x00000054u;
   {
-  pr = 0xA0013018u; cd += 1;
+  pr = 0xA0013012u; cd += 1;
   goto LA00121C8;
   }
-LA001301C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001301Cu; goto bail; }
+LA0013016:
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013016u; goto bail; }
   left -= 5;
   r5 = r14;
   r1 = r13;
   r0 = 0xA0010792u;
   {
-  pr = 0xA0013022u; cd += 1;
+  pr = 0xA001301Cu; cd += 1;
   goto LA0010792;
   }
-LA0013026:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013026u; goto bail; }
+LA0013020:
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013020u; goto bail; }
   left -= 8;
   r1 -= r10;
   r10 = r1;
@@ -11043,20 +12369,20 @@ LA0013026:
   r6 = r14;
   r6 += 0x00000064u;
   {
-  pr = 0xA0013032u; cd += 1;
+  pr = 0xA001302Cu; cd += 1;
   goto LA00121C8;
   }
-LA0013036:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013036u; goto bail; }
+LA0013030:
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013030u; goto bail; }
   left -= 4;
   r4 = r14;
   r4 += 0x00000054u;
   {
-  pr = 0xA001303Au; cd += 1;
+  pr = 0xA0013034u; cd += 1;
   goto LA00138C0;
   }
-LA001303E:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA001303Eu; goto bail; }
+LA0013038:
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013038u; goto bail; }
   left -= 9;
   r4 = r14;
   r4 += 0x00000064u;
@@ -11066,11 +12392,11 @@ LA001303E:
   r6 += 0x00000060u;
   r0 = 0xA0011D60u;
   {
-  pr = 0xA001304Cu; cd += 1;
+  pr = 0xA0013046u; cd += 1;
   goto LA0011D60;
   }
-LA0013050:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013050u; goto bail; }
+LA001304A:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001304Au; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -11078,131 +12404,164 @@ LA0013050:
   r1 = r10;
   r2 = r12;
   {
-  pr = 0xA001305Au; cd += 1;
+  pr = 0xA0013054u; cd += 1;
   goto LA0012504;
   }
-LA001305E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001305Eu; goto bail; }
+LA0013058:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013058u; goto bail; }
   left -= 2;
   {
-  goto LA0013072;
+  goto LA001306C;
   }
-LA0013062:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013062u; goto bail; }
+LA001305C:
   left -= 3;
   r0 = r9;
   t = r0 == 0x00000002u;
-  if (t) goto LA0013078;
-  goto LA0013068;
-LA0013068:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013068u; goto bail; }
+  if (t) goto LA0013072;
+  goto LA0013062;
+LA0013062:
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
   r0 = 0xA0010558u;
   {
-  pr = 0xA001306Eu; cd += 1;
+  pr = 0xA0013068u; cd += 1;
   goto LA0010558;
   }
-LA0013072:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013072u; goto bail; }
+LA001306C:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA001306Cu; goto bail; }
   left -= 3;
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
   }
-LA0013078:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013078u; goto bail; }
+LA0013072:
   left -= 8;
+  m14 = Span(r14 + 0x00000064u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013072;
   r5 = r14;
   r5 += 0x00000064u;
   r0 = 0x00000001u;
-  { bool f = false; StoreL(r5, r0, 5, 0xA001307Eu, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013080u; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA0013078u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001307Au; goto leave; } }
   r0 = 0x00000000u;
-  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013082u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013084u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA001307Cu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001307Eu; goto leave; } }
   {
-  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013086u, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013088u; goto leave; } }
-  goto LA0013088;
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013080u, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013082u; goto leave; } }
+  goto LA0013082;
   }
-LA0013088:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013088u; goto bail; }
+FA0013072:
+  r5 = r14;
+  r5 += 0x00000064u;
+  r0 = 0x00000001u;
+  PutBig32(m14 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  {
+  PutBig32(m14 + 8, r0);
+  goto LA0013082;
+  }
+LA0013082:
   left -= 5;
   r4 = r8;
   r1 = 0x00000000u;
   r2 = r12;
   {
-  pr = 0xA001308Eu; cd += 1;
+  pr = 0xA0013088u; cd += 1;
   goto LA0012504;
   }
-LA0013092:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013092u; goto bail; }
+LA001308C:
+  if (__builtin_expect(left < 2, 0)) { npc = 0xA001308Cu; goto bail; }
   left -= 2;
   {
-  goto LA0013072;
+  goto LA001306C;
   }
-LA001309C:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001309Cu; goto bail; }
+LA0013098:
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA0013098u; goto bail; }
   left -= 10;
-  { bool f = false; r1 = LoadL(r4, 4, 0xA001309Cu, f);
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001309Eu; goto leave; } }
-  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Eu, f);
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00130A0u; goto leave; } }
-  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA00130A0u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00130A2u; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA0013098;
+  { bool f = false; r1 = LoadL(r4, 4, 0xA0013098u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001309Au; goto leave; } }
+  { bool f = false; r2 = LoadL(r4 + 4u, 4, 0xA001309Au, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001309Cu; goto leave; } }
+  { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001309Cu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001309Eu; goto leave; } }
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
   { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
-  { bool f = false; StoreL(r4, r1, 4, 0xA00130A8u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00130AAu; goto leave; } }
-  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00130AAu, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00130ACu; goto leave; } }
+  { bool f = false; StoreL(r4, r1, 4, 0xA00130A4u, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00130A6u; goto leave; } }
+  { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00130A6u, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00130A8u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AEu, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00130B0u; goto leave; } }
+  { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00130AAu, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00130ACu; goto leave; } }
   npc = target;
   if (top) goto leave;
   switch (target) {
-    case 0xA0012F72u: goto LA0012F72;
-    case 0xA0012F7Au: goto LA0012F7A;
+    case 0xA0011334u: goto LA0011334;
+    case 0xA001133Eu: goto LA001133E;
     case 0xA0013698u: goto LA0013698;
   }
   goto dispatch;
   }
-LA00131B4:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B4u; goto bail; }
+FA0013098:
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  t = (r1 & 1) != 0; r1 >>= 1;
+  { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m4 + 8, r3);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011334u: goto LA0011334;
+    case 0xA001133Eu: goto LA001133E;
+    case 0xA0013698u: goto LA0013698;
+  }
+  goto dispatch;
+  }
+LA00131B0:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B0u; goto bail; }
   left -= 1;
   r1 = 0x00000014u;
-  goto LA00131B6;
-LA00131B6:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B6u; goto bail; }
+  goto LA00131B2;
+LA00131B2:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131B2u; goto bail; }
   left -= 1;
   r2 = 0x00000000u;
-  goto LA00131B8;
-LA00131B8:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00131B8u; goto bail; }
+  goto LA00131B4;
+LA00131B4:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00131B4u; goto bail; }
   left -= 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131BCu, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131BEu; goto leave; } }
-  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131BEu, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131C0u; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131B8u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131BAu; goto leave; } }
+  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131BAu, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131BCu; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, d = a - r7, r = d - (t ? 1 : 0); r3 = r; t = a < d || d < r; }
   r2 = t ? 1 : 0;
-  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131C6u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131C8u; goto leave; } }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131C2u, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131C4u; goto leave; } }
   t = (r1 & r1) == 0;
-  if (!t) goto LA00131B8;
-  goto LA00131CC;
-LA00131CC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00131CCu; goto bail; }
+  if (!t) goto LA00131B4;
+  goto LA00131C8;
+LA00131C8:
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -11221,35 +12580,34 @@ LA00131CC:
   }
   goto dispatch;
   }
-LA00131D0:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131D0u; goto bail; }
+LA00131CC:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131CCu; goto bail; }
   left -= 1;
   r1 = 0x00000014u;
-  goto LA00131D2;
-LA00131D2:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131D2u; goto bail; }
+  goto LA00131CE;
+LA00131CE:
+  if (__builtin_expect(left < 1, 0)) { npc = 0xA00131CEu; goto bail; }
   left -= 1;
   r2 = 0x00000000u;
-  goto LA00131D4;
-LA00131D4:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00131D4u; goto bail; }
+  goto LA00131D0;
+LA00131D0:
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00131D0u; goto bail; }
   left -= 10;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131D8u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131DAu; goto leave; } }
-  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131DAu, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131DCu; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + r4, 4, 0xA00131D4u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00131D6u; goto leave; } }
+  { bool f = false; r7 = LoadL(r0 + r5, 5, 0xA00131D6u, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00131D8u; goto leave; } }
   t = (r2 & 1) != 0; r2 >>= 1;
   { const uint32_t a = r3, s = a + r7, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
   r2 = t ? 1 : 0;
-  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131E2u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131E4u; goto leave; } }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131DEu, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00131E0u; goto leave; } }
   t = (r1 & r1) == 0;
-  if (!t) goto LA00131D4;
-  goto LA00131E8;
-LA00131E8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00131E8u; goto bail; }
+  if (!t) goto LA00131D0;
+  goto LA00131E4;
+LA00131E4:
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -11267,34 +12625,33 @@ LA00131E8:
   }
   goto dispatch;
   }
-LA00131EC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00131ECu; goto bail; }
+LA00131E8:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA00131E8u; goto bail; }
   left -= 3;
   r1 = 0x00000014u;
   r2 = 0x00000000u;
   r7 = 0x0000000Au;
-  goto LA00131F2;
-LA00131F2:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA00131F2u; goto bail; }
+  goto LA00131EE;
+LA00131EE:
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA00131EEu; goto bail; }
   left -= 13;
   r1 += 0xFFFFFFFCu;
   r0 = r1;
-  { bool f = false; r3 = LoadL(r0 + r6, 6, 0xA00131F6u, f);
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00131F8u; goto leave; } }
+  { bool f = false; r3 = LoadL(r0 + r6, 6, 0xA00131F2u, f);
+  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00131F4u; goto leave; } }
   { const uint64_t p = uint64_t{r7} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r3 = macl;
   t = false;
   { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
-  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA0013200u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013202u; goto leave; } }
+  { bool f = false; StoreL(r0 + r6, r3, 6, 0xA00131FCu, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00131FEu; goto leave; } }
   r2 = mach;
   r3 = t ? 1 : 0;
   r2 += r3;
   t = (r1 & r1) == 0;
-  if (!t) goto LA00131F2;
-  goto LA001320C;
-LA001320C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001320Cu; goto bail; }
+  if (!t) goto LA00131EE;
+  goto LA0013208;
+LA0013208:
   left -= 2;
   {
   const uint32_t target = pr + 4;
@@ -11307,25 +12664,47 @@ LA001320C:
   }
   goto dispatch;
   }
-LA0013210:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013210u; goto bail; }
+LA001320C:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA001320Cu; goto bail; }
   left -= 7;
-  { bool f = false; r0 = LoadL(r6, 6, 0xA0013210u, f);
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013212u; goto leave; } }
-  { bool f = false; StoreL(r5, r0, 5, 0xA0013212u, f);
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013214u; goto leave; } }
-  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013214u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013216u; goto leave; } }
-  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013216u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013218u; goto leave; } }
-  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0013218u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001321Au; goto leave; } }
+  m5 = Span(r5 + 0x00000000u, 12u, false);
+  m6 = Span(r6 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m5 != nullptr && m6 != nullptr, 1)) goto FA001320C;
+  { bool f = false; r0 = LoadL(r6, 6, 0xA001320Cu, f);
+  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001320Eu; goto leave; } }
+  { bool f = false; StoreL(r5, r0, 5, 0xA001320Eu, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013210u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 4u, 6, 0xA0013210u, f);
+  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013212u; goto leave; } }
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0013212u, f);
+  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013214u; goto leave; } }
+  { bool f = false; r0 = LoadL(r6 + 8u, 6, 0xA0013214u, f);
+  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013216u; goto leave; } }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
   if (top) { gShState.halt = 1; } else { cd -= 1; }
-  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA001321Cu, f);
-  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001321Eu; goto leave; } }
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0013218u, f);
+  if (__builtin_expect(f, 0)) { left += 0; npc = 0xA001321Au; goto leave; } }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA001345Cu: goto LA001345C;
+    case 0xA0013474u: goto LA0013474;
+  }
+  goto dispatch;
+  }
+FA001320C:
+  r0 = Big32(m6 + 0);
+  PutBig32(m5 + 0, r0);
+  r0 = Big32(m6 + 4);
+  PutBig32(m5 + 4, r0);
+  r0 = Big32(m6 + 8);
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m5 + 8, r0);
   npc = target;
   if (top) goto leave;
   switch (target) {
@@ -11335,7 +12714,7 @@ LA0013210:
   goto dispatch;
   }
 LA0013244:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013244u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0013244u; goto bail; }
   left -= 3;
   r0 = 0xA0013250u;
   {
@@ -11343,24 +12722,16 @@ LA0013244:
   goto LA0013250;
   }
 LA0013250:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013250u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0013250u; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013250u, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013252u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013252u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013254u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013254u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013256u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013256u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013258u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013258u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001325Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001325Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001325Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001325Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001325Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001325Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013260u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r0 = r5;
@@ -11368,25 +12739,21 @@ LA0013250:
   if (!t) goto LA001326E;
   goto LA001326A;
 LA001326A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001326Au; goto bail; }
   left -= 2;
   {
   r9 += 0x00000008u;
   goto LA0013274;
   }
 LA001326E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001326Eu; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (t) goto LA0013274;
   goto LA0013272;
 LA0013272:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013272u; goto bail; }
   left -= 1;
   r9 += 0x00000004u;
   goto LA0013274;
 LA0013274:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013274u; goto bail; }
   left -= 3;
   r14 = 0x80302000u;
   {
@@ -11394,25 +12761,22 @@ LA0013274:
   goto LA00129C4;
   }
 LA001327A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001327Au; goto bail; }
+  if (__builtin_expect(left < 26, 0)) { npc = 0xA001327Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA00132BE;
   goto LA001327E;
 LA001327E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001327Eu; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA0013286;
   goto LA0013282;
 LA0013282:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013282u; goto bail; }
   left -= 2;
   {
   goto LA00129DC;
   }
 LA0013286:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013286u; goto bail; }
   left -= 4;
   r0 = r9;
   r0 &= 3u;
@@ -11420,8 +12784,9 @@ LA0013286:
   if (!t) goto LA00132A4;
   goto LA001328E;
 LA001328E:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA001328Eu; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000044u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA001328E;
   r10 = 0x00000000u;
   r11 = 0x00000000u;
   r4 = r14;
@@ -11438,8 +12803,21 @@ LA001328E:
   r5 = r4;
   goto LA0013556;
   }
+FA001328E:
+  r10 = 0x00000000u;
+  r11 = 0x00000000u;
+  r4 = r14;
+  r4 += 0x00000044u;
+  r0 = 0x00000001u;
+  PutBig32(m14 + 0, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  {
+  r5 = r4;
+  goto LA0013556;
+  }
 LA00132A4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00132A4u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -11470,7 +12848,6 @@ LA00132BA:
   goto LA00129F4;
   }
 LA00132BE:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00132BEu; goto bail; }
   left -= 5;
   r13 = 0x00000000u;
   r0 = r9;
@@ -11479,33 +12856,28 @@ LA00132BE:
   if (!t) goto LA00132CC;
   goto LA00132C8;
 LA00132C8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132C8u; goto bail; }
   left -= 2;
   r11 = 0x00000000u;
   r13 = 0x00000001u;
   goto LA00132CC;
 LA00132CC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132CCu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & 8u) == 0;
   if (t) goto LA00132D6;
   goto LA00132D2;
 LA00132D2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132D2u; goto bail; }
   left -= 2;
   {
   goto LA001335C;
   }
 LA00132D6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132D6u; goto bail; }
   left -= 3;
   r0 = 0x0000001Eu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00132B2;
   goto LA00132DC;
 LA00132DC:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00132DCu; goto bail; }
   left -= 5;
   r3 = 0x00000168u;
   r12 = 0x0000005Au;
@@ -11514,7 +12886,6 @@ LA00132DC:
   if (t) goto LA00132F4;
   goto LA00132E6;
 LA00132E6:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132E6u; goto bail; }
   left -= 3;
   r3 = 0x00000190u;
   {
@@ -11522,29 +12893,26 @@ LA00132E6:
   goto LA00132F4;
   }
 LA00132F4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00132F4u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00132F4u; goto bail; }
   left -= 3;
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00132F4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00132F6u; goto leave; } }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   {
   pr = 0xA00132F6u; cd += 1;
   goto LA0013848;
   }
 LA00132FA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132FAu; goto bail; }
+  if (__builtin_expect(left < 2 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00132FAu; goto bail; }
   left -= 2;
-  { bool f = false; StoreL(r15 - 4, r1, 15, 0xA00132FAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00132FCu; goto leave; } }
+  { const uint32_t v = r1; r15 -= 4; s.stack[r15 / 4] = v; }
   r2 = r0;
   goto LA00132FE;
 LA00132FE:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00132FEu; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00132FEu; goto bail; }
   left -= 2;
   t = r2 >= r12;
   if (!t) goto LA0013308;
   goto LA0013302;
 LA0013302:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013302u; goto bail; }
   left -= 3;
   r2 -= r12;
   {
@@ -11552,24 +12920,21 @@ LA0013302:
   goto LA00132FE;
   }
 LA0013308:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013308u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0013308u; goto bail; }
   left -= 4;
-  { bool f = false; StoreL(r15 - 4, r2, 15, 0xA0013308u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001330Au; goto leave; } }
+  { const uint32_t v = r2; r15 -= 4; s.stack[r15 / 4] = v; }
   r11 = 0x00000000u;
   t = (r2 & r2) == 0;
   if (!t) goto LA0013316;
   goto LA0013310;
 LA0013310:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013310u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013310u; goto bail; }
   left -= 3;
-  { bool f = false; r0 = LoadL(r15 + 4u, 15, 0xA0013310u, f);
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013312u; goto leave; } }
+  r0 = s.stack[(r15 + 4u) / 4];
   {
   goto LA001331C;
   }
 LA0013316:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013316u; goto bail; }
   left -= 3;
   r3 = r2;
   {
@@ -11577,17 +12942,14 @@ LA0013316:
   goto LA0012922;
   }
 LA001331C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001331Cu; goto bail; }
+  if (__builtin_expect(left < 34 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA001331Cu; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Cu, f); r15 += 4; r2 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001331Eu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001331Eu, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013320u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r2 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   t = r0 == 0x00000001u;
   if (t) goto LA0013344;
   goto LA0013324;
 LA0013324:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013324u; goto bail; }
   left -= 4;
   r0 = r2;
   t = (r0 >> 31) != 0; r0 <<= 1;
@@ -11595,20 +12957,17 @@ LA0013324:
   if (t) goto LA0013336;
   goto LA001332C;
 LA001332C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001332Cu; goto bail; }
   left -= 2;
   t = r0 == r12;
   if (!t) goto LA0013346;
   goto LA0013330;
 LA0013330:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013330u; goto bail; }
   left -= 3;
   r0 = r1;
   t = r0 == 0x00000001u;
   if (t) goto LA0013346;
   goto LA0013336;
 LA0013336:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013336u; goto bail; }
   left -= 4;
   r11 = 0x00000001u;
   r3 = r12;
@@ -11617,27 +12976,24 @@ LA0013336:
   goto LA0012922;
   }
 LA001333E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001333Eu; goto bail; }
+  if (__builtin_expect(left < 23, 0)) { npc = 0xA001333Eu; goto bail; }
   left -= 3;
   r12 = 0x00000001u;
   {
   goto LA0013348;
   }
 LA0013344:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013344u; goto bail; }
   left -= 1;
   r10 = 0x00000000u;
   goto LA0013346;
 LA0013346:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013346u; goto bail; }
   left -= 1;
   r12 = 0x00000000u;
   goto LA0013348;
 LA0013348:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013348u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013348u; goto bail; }
   left -= 6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013348u, f); r15 += 4; r11 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001334Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r11 = v; }
   r0 = r9;
   r4 = 0xA00116D8u;
   r5 = 0xA00116F4u;
@@ -11645,26 +13001,22 @@ LA0013348:
   if (t) goto LA0013358;
   goto LA0013354;
 LA0013354:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013354u; goto bail; }
   left -= 2;
   r4 = 0xA00116E4u;
   r5 = 0xA0011700u;
   goto LA0013358;
 LA0013358:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013358u; goto bail; }
   left -= 2;
   {
   r6 = 0xFFFFFFFEu;
   goto LA0013490;
   }
 LA001335C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001335Cu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r10) >= 0;
   if (t) goto LA0013398;
   goto LA0013360;
 LA0013360:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013360u; goto bail; }
   left -= 7;
   r4 = r14;
   r1 = r10;
@@ -11676,7 +13028,7 @@ LA0013360:
   goto LA00121C8;
   }
 LA001336E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001336Eu; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA001336Eu; goto bail; }
   left -= 7;
   r4 = r14;
   r4 += 0x00000034u;
@@ -11689,7 +13041,6 @@ LA001336E:
   if (t) goto LA0013386;
   goto LA001337C;
 LA001337C:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001337Cu; goto bail; }
   left -= 5;
   r12 = 0x00000000u;
   r4 = 0xA0011724u;
@@ -11699,7 +13050,6 @@ LA001337C:
   goto LA0013490;
   }
 LA0013386:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013386u; goto bail; }
   left -= 6;
   r4 = r14;
   r4 += 0x00000034u;
@@ -11710,21 +13060,19 @@ LA0013386:
   goto LA0011EB0;
   }
 LA0013392:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013392u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0013392u; goto bail; }
   left -= 3;
   r12 = 0x00000001u;
   {
   goto LA0013478;
   }
 LA0013398:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013398u; goto bail; }
   left -= 3;
   r0 = 0x00000008u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00132B2;
   goto LA001339E;
 LA001339E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001339Eu; goto bail; }
   left -= 3;
   r3 = 0x00000000u;
   {
@@ -11732,10 +13080,11 @@ LA001339E:
   goto LA0013848;
   }
 LA00133A4:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA00133A4u; goto bail; }
+  if (__builtin_expect(left < 18 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA00133A4u; goto bail; }
   left -= 11;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA00133A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00133A6u; goto leave; } }
+  m14 = Span(r14 + 0x00000028u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00133A4;
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r4 += 0x00000024u;
   r0 = 0x00000000u;
@@ -11751,8 +13100,20 @@ LA00133A4:
   t = r0 == 0x00000001u;
   if (t) goto LA00133CC;
   goto LA00133BA;
+FA00133A4:
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
+  r4 = r14;
+  r4 += 0x00000024u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
+  r0 = r1;
+  t = r0 == 0x00000001u;
+  if (t) goto LA00133CC;
+  goto LA00133BA;
 LA00133BA:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00133BAu; goto bail; }
   left -= 7;
   r4 = r14;
   r1 = r10;
@@ -11771,10 +13132,9 @@ LA00133C8:
   goto LA001370C;
   }
 LA00133CC:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA00133CCu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00133CCu; goto bail; }
   left -= 10;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00133CCu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00133CEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; StoreL(r4, r0, 4, 0xA00133D2u, f);
@@ -11795,7 +13155,7 @@ LA00133E0:
   { bool f = false; r7 = LoadL(r0, 0, 0xA00133E4u, f);
   if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00133E6u; goto leave; } }
   r13 += r7;
-  r5 = 0xA0013220u;
+  r5 = 0xA001321Cu;
   r5 += 0x00000014u;
   r4 = r14;
   r4 += 0x0000006Cu;
@@ -11806,8 +13166,11 @@ LA00133E0:
   r3 = 0x00000005u;
   goto LA00133F8;
 LA00133F8:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA00133F8u; goto bail; }
+  if (__builtin_expect(left < 21, 0)) { npc = 0xA00133F8u; goto bail; }
   left -= 13;
+  m4 = Span(r4 + 0xFFFFFFFCu, 4u, false);
+  m5 = Span(r5 + 0xFFFFFFFCu, 4u, true);
+  if (__builtin_expect(m4 != nullptr && m5 != nullptr, 1)) goto FA00133F8;
   r5 += 0xFFFFFFFCu;
   r4 += 0xFFFFFFFCu;
   { bool f = false; r1 = LoadL(r5, 5, 0xA00133FCu, f);
@@ -11826,8 +13189,24 @@ LA00133F8:
   if (taken) goto LA00133F8;
   goto LA0013412;
   }
+FA00133F8:
+  r5 += 0xFFFFFFFCu;
+  r4 += 0xFFFFFFFCu;
+  r1 = Big32(m5 + 0);
+  { const uint64_t p = uint64_t{r7} * r1; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
+  r1 = macl;
+  t = false;
+  { const uint32_t a = r1, s = a + r2, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r2 = mach;
+  r0 = t ? 1 : 0;
+  r2 += r0;
+  r3 -= 1; t = r3 == 0;
+  { const bool taken = !t;
+  PutBig32(m4 + 0, r1);
+  if (taken) goto LA00133F8;
+  goto LA0013412;
+  }
 LA0013412:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013412u; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000024u;
@@ -11837,12 +13216,12 @@ LA0013412:
   r6 += 0x00000044u;
   {
   pr = 0xA001341Eu; cd += 1;
-  goto LA00131B4;
+  goto LA00131B0;
   }
 LA0013422:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013422u; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013422u; goto bail; }
   left -= 4;
-  r5 = 0xA0013220u;
+  r5 = 0xA001321Cu;
   t = (r0 & r0) == 0;
   { const bool taken = t;
   r4 = r6;
@@ -11850,22 +13229,21 @@ LA0013422:
   goto LA001342A;
   }
 LA001342A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001342Au; goto bail; }
   left -= 2;
   {
   pr = 0xA001342Au; cd += 1;
   r13 += 0xFFFFFFFFu;
-  goto LA00131D0;
+  goto LA00131CC;
   }
 LA001342E:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA001342Eu; goto bail; }
   left -= 2;
   {
   pr = 0xA001342Eu; cd += 1;
-  goto LA00131B4;
+  goto LA00131B0;
   }
 LA0013432:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013432u; goto bail; }
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013432u; goto bail; }
   left -= 3;
   t = (r0 & r0) == 0;
   { const bool taken = t;
@@ -11874,15 +13252,14 @@ LA0013432:
   goto LA0013438;
   }
 LA0013438:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013438u; goto bail; }
   left -= 2;
   {
   pr = 0xA0013438u; cd += 1;
   r13 += 0xFFFFFFFFu;
-  goto LA00131D0;
+  goto LA00131CC;
   }
 LA001343C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001343Cu; goto bail; }
+  if (__builtin_expect(left < 13, 0)) { npc = 0xA001343Cu; goto bail; }
   left -= 4;
   r12 = 0x00000000u;
   { bool f = false; r0 = LoadL(r6, 6, 0xA001343Eu, f);
@@ -11891,7 +13268,6 @@ LA001343C:
   if (!t) goto LA001344E;
   goto LA0013444;
 LA0013444:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013444u; goto bail; }
   left -= 5;
   r1 = 0xA001170Cu;
   { bool f = false; r1 = LoadL(r1 + 4u, 1, 0xA0013446u, f);
@@ -11902,14 +13278,13 @@ LA0013444:
   if (!t) goto LA0013456;
   goto LA001344E;
 LA001344E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001344Eu; goto bail; }
   left -= 4;
   r4 = r5;
   r5 = r6;
   {
   pr = 0xA0013452u; cd += 1;
   r12 = 0x00000001u;
-  goto LA00131B4;
+  goto LA00131B0;
   }
 LA0013456:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA0013456u; goto bail; }
@@ -11918,7 +13293,7 @@ LA0013456:
   {
   pr = 0xA0013458u; cd += 1;
   r5 += 0x00000034u;
-  goto LA0013210;
+  goto LA001320C;
   }
 LA001345C:
   if (__builtin_expect(left < 1, 0)) { npc = 0xA001345Cu; goto bail; }
@@ -11931,10 +13306,10 @@ LA001345E:
   {
   pr = 0xA001345Eu; cd += 1;
   r10 += 0xFFFFFFFFu;
-  goto LA00131EC;
+  goto LA00131E8;
   }
 LA0013462:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013462u; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013462u; goto bail; }
   left -= 3;
   { bool f = false; r0 = LoadL(r6, 6, 0xA0013462u, f);
   if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013464u; goto leave; } }
@@ -11942,20 +13317,18 @@ LA0013462:
   if (!t) goto LA001346E;
   goto LA0013468;
 LA0013468:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013468u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFD8u;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA001345E;
   goto LA001346E;
 LA001346E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001346Eu; goto bail; }
   left -= 3;
   r5 = r14;
   {
   pr = 0xA0013470u; cd += 1;
   r5 += 0x00000064u;
-  goto LA0013210;
+  goto LA001320C;
   }
 LA0013474:
   if (__builtin_expect(left < 2, 0)) { npc = 0xA0013474u; goto bail; }
@@ -11964,8 +13337,9 @@ LA0013474:
   goto LA00134D6;
   }
 LA0013478:
-  if (__builtin_expect(left < 12, 0)) { npc = 0xA0013478u; goto bail; }
   left -= 12;
+  m14 = Span(r14 + 0x00000034u, 60u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013478;
   r0 = r14;
   r0 += 0x00000034u;
   r1 = r14;
@@ -11986,15 +13360,27 @@ LA0013478:
   r10 = 0x00000000u;
   goto LA00134D6;
   }
+FA0013478:
+  r0 = r14;
+  r0 += 0x00000034u;
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 48, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 52, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 56, r2);
+  {
+  r10 = 0x00000000u;
+  goto LA00134D6;
+  }
 LA0013490:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA0013490u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0013490u; goto bail; }
   left -= 10;
-  { bool f = false; StoreL(r15 - 4, r5, 15, 0xA0013490u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013492u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r6, 15, 0xA0013492u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013494u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013494u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013496u; goto leave; } }
+  { const uint32_t v = r5; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r6; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r1 = 0x00000000u;
   r6 = r14;
@@ -12005,12 +13391,11 @@ LA0013490:
   goto LA00121C8;
   }
 LA00134A4:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134A4u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00134A4u; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134A8u, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00134AAu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   r6 = r14;
   r6 += 0x00000060u;
   r0 = 0xA0011D60u;
@@ -12019,10 +13404,9 @@ LA00134A4:
   goto LA0011D60;
   }
 LA00134B4:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA00134B4u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00134B4u; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134B4u, f); r15 += 4; r6 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00134B6u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r6 = v; }
   r4 = r14;
   r1 = r10;
   r10 += r6;
@@ -12034,12 +13418,11 @@ LA00134B4:
   goto LA00121C8;
   }
 LA00134C6:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00134C6u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00134C6u; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000034u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00134CAu, f); r15 += 4; r5 = v; }
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00134CCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r5 = v; }
   r6 = r14;
   r6 += 0x00000030u;
   r0 = 0xA0011D60u;
@@ -12104,7 +13487,7 @@ LA001350A:
   goto LA0011E1C;
   }
 LA001351E:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001351Eu; goto bail; }
+  if (__builtin_expect(left < 44, 0)) { npc = 0xA001351Eu; goto bail; }
   left -= 8;
   r4 = r14;
   r4 += 0x00000064u;
@@ -12116,7 +13499,6 @@ LA001351E:
   if (t) goto LA0013538;
   goto LA001352E;
 LA001352E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001352Eu; goto bail; }
   left -= 5;
   r0 = r4;
   r4 = r5;
@@ -12125,7 +13507,6 @@ LA001352E:
   r2 = 0x00000000u;
   goto LA0013538;
 LA0013538:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013538u; goto bail; }
   left -= 4;
   r0 = r9;
   r0 &= 3u;
@@ -12133,32 +13514,27 @@ LA0013538:
   if (t) goto LA0013566;
   goto LA0013540;
 LA0013540:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013540u; goto bail; }
   left -= 3;
   r0 = r13;
   t = (r0 & 1u) == 0;
   if (t) goto LA001354A;
   goto LA0013546;
 LA0013546:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013546u; goto bail; }
   left -= 2;
   r4 = r5;
   r2 = r3;
   goto LA001354A;
 LA001354A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001354Au; goto bail; }
   left -= 2;
   t = (r0 & 2u) == 0;
   if (t) goto LA0013552;
   goto LA001354E;
 LA001354E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001354Eu; goto bail; }
   left -= 2;
   r0 = 0x00000001u;
   r11 ^= r0;
   goto LA0013552;
 LA0013552:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013552u; goto bail; }
   left -= 2;
   r5 = r4;
   r10 = r2;
@@ -12181,14 +13557,12 @@ LA0013562:
   goto LA00129F4;
   }
 LA0013566:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013566u; goto bail; }
   left -= 3;
   r0 = r13;
   t = (r0 & 1u) == 0;
   if (t) goto LA001357C;
   goto LA001356C;
 LA001356C:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001356Cu; goto bail; }
   left -= 8;
   r0 = 0x00000001u;
   r11 ^= r0;
@@ -12200,12 +13574,13 @@ LA001356C:
   r3 = r0;
   goto LA001357C;
 LA001357C:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001357Cu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001357Cu; goto bail; }
   left -= 10;
+  m5 = Span(r5 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m5 != nullptr, 1)) goto FA001357C;
   r2 -= r3;
   r10 = r2;
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA0013580u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013582u; goto leave; } }
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = LoadL(r5, 5, 0xA0013582u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013584u; goto leave; } }
   { bool f = false; r1 = LoadL(r5 + 4u, 5, 0xA0013584u, f);
@@ -12217,8 +13592,19 @@ LA001357C:
   t = (r0 & r0) == 0;
   if (t) goto LA00135AC;
   goto LA0013590;
+FA001357C:
+  r2 -= r3;
+  r10 = r2;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  r0 = Big32(m5 + 0);
+  r1 = Big32(m5 + 4);
+  r0 |= r1;
+  r1 = Big32(m5 + 8);
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (t) goto LA00135AC;
+  goto LA0013590;
 LA0013590:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013590u; goto bail; }
   left -= 3;
   r4 = r5;
   {
@@ -12226,10 +13612,9 @@ LA0013590:
   goto LA00138C0;
   }
 LA0013596:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013596u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013596u; goto bail; }
   left -= 8;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013596u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013598u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   r5 = r14;
   r5 += 0x00000054u;
   r6 = r14;
@@ -12248,7 +13633,6 @@ LA00135A6:
   goto LA0013556;
   }
 LA00135AC:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00135ACu; goto bail; }
   left -= 6;
   r15 += 0x00000004u;
   r4 = r8;
@@ -12261,6 +13645,8 @@ LA00135AC:
 LA00135B8:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA00135B8u; goto bail; }
   left -= 5;
+  m8 = Span(r8 + 0x00000000u, 14u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA00135B8;
   r0 = 0xFFFFFFF0u;
   { bool f = false; WriteB(r8, r0, 8, 0xA00135BAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00135BCu; goto leave; } }
@@ -12270,25 +13656,25 @@ LA00135B8:
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00135C2u; goto leave; } }
   goto LA00129F4;
   }
+FA00135B8:
+  r0 = 0xFFFFFFF0u;
+  (m8 + 0)[0] = static_cast<uint8_t>(r0);
+  r0 = 0x0000002Cu;
+  {
+  { const uint32_t v = r0; (m8 + 12)[0] = static_cast<uint8_t>(v >> 8); (m8 + 12)[1] = static_cast<uint8_t>(v); }
+  goto LA00129F4;
+  }
 LA0013620:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013620u; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0013620u; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013620u, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013622u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013622u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013624u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013624u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013626u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013626u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013628u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013628u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001362Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA001362Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001362Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA001362Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA001362Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA001362Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013630u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -12297,37 +13683,32 @@ LA0013620:
   goto LA00129C4;
   }
 LA001363A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001363Au; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA001363Au; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0013646;
   goto LA001363E;
 LA001363E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001363Eu; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (t) goto LA00136BA;
   goto LA0013642;
 LA0013642:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013642u; goto bail; }
   left -= 2;
   {
   goto LA00136C0;
   }
 LA0013646:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013646u; goto bail; }
   left -= 3;
   r0 = r10;
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA00136C6;
   goto LA001364C;
 LA001364C:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA001364Cu; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF8u > kShStackBytes - 8u, 0)) { npc = 0xA001364Cu; goto bail; }
   left -= 6;
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001364Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001364Eu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA001364Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013650u; goto leave; } }
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
   r11 = 0x00000001u;
   r0 = 0xA0012920u;
   {
@@ -12350,6 +13731,8 @@ LA0013658:
 LA0013668:
   if (__builtin_expect(left < 9, 0)) { npc = 0xA0013668u; goto bail; }
   left -= 9;
+  m8 = Span(r8 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m8 != nullptr, 1)) goto FA0013668;
   { bool f = false; r0 = Sext16(ReadW(r8 + 12u, 8, 0xA0013668u, f));
   if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001366Au; goto leave; } }
   r1 = 0x00000FFFu;
@@ -12363,11 +13746,22 @@ LA0013668:
   pr = 0xA0013676u; cd += 1;
   goto LA0010B68;
   }
+FA0013668:
+  r0 = Sext16((uint32_t{(m8 + 0)[0]} << 8) | (m8 + 0)[1]);
+  r1 = 0x00000FFFu;
+  r0 &= r1;
+  { const uint32_t v = r0; (m8 + 0)[0] = static_cast<uint8_t>(v >> 8); (m8 + 0)[1] = static_cast<uint8_t>(v); }
+  r4 = r8;
+  r5 = 0x80302060u;
+  r0 = 0xA0010B68u;
+  {
+  pr = 0xA0013676u; cd += 1;
+  goto LA0010B68;
+  }
 LA001367A:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001367Au; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA001367Au; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA001367Au, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001367Cu; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = r4;
   r0 = 0xA0010264u;
   {
@@ -12375,10 +13769,9 @@ LA001367A:
   goto LA0010264;
   }
 LA0013684:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013684u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013684u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013684u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013686u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r3 = 0x0000000Au;
   r0 = 0xA0011F2Cu;
   {
@@ -12390,16 +13783,15 @@ LA001368E:
   left -= 5;
   r4 = r14;
   r4 += 0x00000054u;
-  r0 = 0xA001309Cu;
+  r0 = 0xA0013098u;
   {
   pr = 0xA0013694u; cd += 1;
-  goto LA001309C;
+  goto LA0013098;
   }
 LA0013698:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013698u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0013698u; goto bail; }
   left -= 9;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0013698u, f);
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA001369Au; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = r14;
   r5 += 0x00000054u;
   r0 = 0x00000050u;
@@ -12412,24 +13804,29 @@ LA0013698:
   goto LA0012504;
   }
 LA00136AA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00136AAu; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA00136AAu; goto bail; }
   left -= 4;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136AAu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00136ACu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00136ACu, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00136AEu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   t = (r0 & r0) == 0;
   if (t) goto LA00136BA;
   goto LA00136B2;
 LA00136B2:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00136B2u; goto bail; }
   left -= 4;
+  m4 = Span(r4 + 0x0000000Cu, 2u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00136B2;
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA00136B2u, f));
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00136B4u; goto leave; } }
   r1 = 0x00005000u;
   r0 += r1;
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA00136B8u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00136BAu; goto leave; } }
+  goto LA00136BA;
+FA00136B2:
+  r0 = Sext16((uint32_t{(m4 + 0)[0]} << 8) | (m4 + 0)[1]);
+  r1 = 0x00005000u;
+  r0 += r1;
+  { const uint32_t v = r0; (m4 + 0)[0] = static_cast<uint8_t>(v >> 8); (m4 + 0)[1] = static_cast<uint8_t>(v); }
   goto LA00136BA;
 LA00136BA:
   if (__builtin_expect(left < 3, 0)) { npc = 0xA00136BAu; goto bail; }
@@ -12447,7 +13844,6 @@ LA00136C0:
   goto LA00129DC;
   }
 LA00136C6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00136C6u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -12465,6 +13861,8 @@ LA00136D0:
 LA001370C:
   if (__builtin_expect(left < 33, 0)) { npc = 0xA001370Cu; goto bail; }
   left -= 33;
+  m14 = Span(r14 + 0x00000018u, 32u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA001370C;
   r5 = r14;
   r5 += 0x00000018u;
   { bool f = false; r1 = LoadL(r5, 5, 0xA0013710u, f);
@@ -12518,8 +13916,53 @@ LA001370C:
   }
   goto dispatch;
   }
+FA001370C:
+  r5 = r14;
+  r5 += 0x00000018u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r0 = 0x00000011u;
+  r1 = Shld(r1, r0);
+  r3 = r2;
+  r3 = Shld(r3, r0);
+  r0 = 0xFFFFFFF1u;
+  r2 = Shld(r2, r0);
+  r1 |= r2;
+  r4 = r14;
+  r4 += 0x00000024u;
+  r2 = Big32(m14 + 16);
+  r0 = r2;
+  r0 >>= 2;
+  r2 -= r0;
+  r5 = 0xFFFFFFFBu;
+  r0 = Shld(r0, r5);
+  r2 -= r0;
+  t = false;
+  { const uint32_t a = r3, s = a + r2, r = s + (t ? 1 : 0); r3 = r; t = a > s || s > r; }
+  r0 = 0x00000000u;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  PutBig32(m14 + 28, r3);
+  PutBig32(m14 + 24, r1);
+  r1 = Big32(m14 + 20);
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  PutBig32(m14 + 20, r1);
+  r1 = Big32(m14 + 16);
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  PutBig32(m14 + 16, r1);
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA0011C86u: goto LA0011C86;
+    case 0xA00133CCu: goto LA00133CC;
+  }
+  goto dispatch;
+  }
 LA0013750:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013750u; goto bail; }
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA0013750u; goto bail; }
   left -= 3;
   r0 = 0xA0013CD8u;
   {
@@ -12527,7 +13970,7 @@ LA0013750:
   goto LA0013CD8;
   }
 LA00137EC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00137ECu; goto bail; }
+  if (__builtin_expect(left < 17, 0)) { npc = 0xA00137ECu; goto bail; }
   left -= 3;
   r0 = 0xA0013CD8u;
   {
@@ -12542,19 +13985,16 @@ LA001383C:
   goto LA001419E;
   }
 LA0013848:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013848u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA0013848u; goto bail; }
   left -= 5;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013848u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001384Au; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA001384Au, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001384Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA001384Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001384Eu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = 0x00000000u;
   r9 = 0x00000001u;
   goto LA0013852;
 LA0013852:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013852u; goto bail; }
+  if (__builtin_expect(left < 34, 0)) { npc = 0xA0013852u; goto bail; }
   left -= 4;
   r0 = r10;
   r0 += 0x00000001u;
@@ -12562,7 +14002,6 @@ LA0013852:
   if (t) goto LA001389E;
   goto LA001385A;
 LA001385A:
-  if (__builtin_expect(left < 28, 0)) { npc = 0xA001385Au; goto bail; }
   left -= 28;
   r1 = r9;
   r1 >>= 2;
@@ -12596,27 +14035,24 @@ LA001385A:
   if (t) goto LA001389A;
   goto LA0013892;
 LA0013892:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013892u; goto bail; }
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013892u; goto bail; }
   left -= 2;
   t = r8 >= r3;
   if (!t) goto LA001389A;
   goto LA0013896;
 LA0013896:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013896u; goto bail; }
   left -= 2;
   {
   r8 -= r3;
   goto LA0013892;
   }
 LA001389A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001389Au; goto bail; }
   left -= 2;
   {
   r9 += 0x00000001u;
   goto LA0013852;
   }
 LA001389E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001389Eu; goto bail; }
   left -= 5;
   r1 = r10;
   r5 = r14;
@@ -12626,29 +14062,25 @@ LA001389E:
   goto LA0010792;
   }
 LA00138A8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00138A8u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA00138A8u; goto bail; }
   left -= 3;
   r2 = r0;
   t = r0 == 0x00000001u;
   if (!t) goto LA00138B0;
   goto LA00138AE;
 LA00138AE:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA00138AEu; goto bail; }
   left -= 1;
   r1 = 0x00000000u;
   goto LA00138B0;
 LA00138B0:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138B0u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA00138B0u; goto bail; }
   left -= 8;
   r10 = r1;
   r1 = r2;
   r0 = r8;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B6u, f); r15 += 4; r9 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00138B8u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138B8u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00138BAu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00138BAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00138BCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r9 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12662,14 +14094,13 @@ LA00138B0:
   goto dispatch;
   }
 LA00138C0:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138C0u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA00138C0u; goto bail; }
   left -= 8;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00138C0u, f);
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00138C2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00138C2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00138C4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00138C4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00138C6u; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 12u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00138C0;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r14 = 0x80302000u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA00138C8u, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00138CAu; goto leave; } }
@@ -12679,15 +14110,24 @@ LA00138C0:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA00138CEu; goto leave; } }
   r8 = 0x00000000u;
   goto LA00138D0;
+FA00138C0:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
+  r14 = 0x80302000u;
+  r1 = Big32(m4 + 0);
+  r2 = Big32(m4 + 4);
+  r3 = Big32(m4 + 8);
+  r8 = 0x00000000u;
+  goto LA00138D0;
 LA00138D0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00138D0u; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00138D0u; goto bail; }
   left -= 3;
   r0 = 0x00000001u;
   t = r1 > r0;
   if (!t) goto LA00138E0;
   goto LA00138D6;
 LA00138D6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00138D6u; goto bail; }
   left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -12697,13 +14137,12 @@ LA00138D6:
   goto LA00138D0;
   }
 LA00138E0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00138E0u; goto bail; }
+  if (__builtin_expect(left < 26, 0)) { npc = 0xA00138E0u; goto bail; }
   left -= 2;
   t = (r1 & r1) == 0;
   if (!t) goto LA00138EE;
   goto LA00138E4;
 LA00138E4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00138E4u; goto bail; }
   left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -12713,8 +14152,9 @@ LA00138E4:
   goto LA00138E0;
   }
 LA00138EE:
-  if (__builtin_expect(left < 24, 0)) { npc = 0xA00138EEu; goto bail; }
   left -= 24;
+  m14 = Span(r14 + 0x00000024u, 60u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00138EE;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; StoreL(r4, r1, 4, 0xA00138F2u, f);
@@ -12747,11 +14187,37 @@ LA00138EE:
   if (__builtin_expect(f, 0)) { left += 1; npc = 0xA001391Cu; goto leave; } }
   r0 = 0x00000004u;
   goto LA001391E;
+FA00138EE:
+  r4 = r14;
+  r4 += 0x00000024u;
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
+  r0 = r2;
+  r0 >>= 16;
+  r0 >>= 8;
+  r0 >>= 2;
+  r0 >>= 2;
+  r1 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r1;
+  r0 <<= 2;
+  r1 = 0xA00120F4u;
+  r1 += r0;
+  { bool f = false; r1 = LoadL(r1, 1, 0xA001390Eu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013910u; goto leave; } }
+  r4 = r14;
+  r4 += 0x00000054u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 48, r0);
+  PutBig32(m14 + 52, r1);
+  PutBig32(m14 + 56, r0);
+  r0 = 0x00000004u;
+  goto LA001391E;
 LA001391E:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001391Eu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA001391Eu; goto bail; }
   left -= 10;
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001391Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013920u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r4 = r14;
   r4 += 0x00000024u;
   r5 = r14;
@@ -12789,16 +14255,16 @@ LA001393E:
   goto LA0011D60;
   }
 LA0013950:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013950u; goto bail; }
+  if (__builtin_expect(left < 8 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013950u; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013950u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013952u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r0 -= 1; t = r0 == 0;
   if (!t) goto LA001391E;
   goto LA0013956;
 LA0013956:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013956u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000054u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013956;
   r4 = r14;
   r4 += 0x00000054u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001395Au, f);
@@ -12808,14 +14274,20 @@ LA0013956:
   { bool f = false; r3 = LoadL(r4 + 8u, 4, 0xA001395Eu, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013960u; goto leave; } }
   goto LA0013960;
+FA0013956:
+  r4 = r14;
+  r4 += 0x00000054u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  goto LA0013960;
 LA0013960:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013960u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013960u; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r8) > 0;
   if (!t) goto LA001396E;
   goto LA0013964;
 LA0013964:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013964u; goto bail; }
   left -= 5;
   t = (r3 >> 31) != 0; r3 <<= 1;
   { const uint32_t a = r2; r2 = (a << 1) | (t ? 1 : 0); t = (a >> 31) != 0; }
@@ -12825,13 +14297,12 @@ LA0013964:
   goto LA0013960;
   }
 LA001396E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001396Eu; goto bail; }
+  if (__builtin_expect(left < 10, 0)) { npc = 0xA001396Eu; goto bail; }
   left -= 2;
   t = static_cast<int32_t>(r8) >= 0;
   if (t) goto LA001397C;
   goto LA0013972;
 LA0013972:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013972u; goto bail; }
   left -= 5;
   t = (r1 & 1) != 0; r1 >>= 1;
   { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
@@ -12841,20 +14312,19 @@ LA0013972:
   goto LA001396E;
   }
 LA001397C:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA001397Cu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 12u, 0)) { npc = 0xA001397Cu; goto bail; }
   left -= 8;
+  m4 = Span(r4 + 0x00000000u, 12u, false);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA001397C;
   { bool f = false; StoreL(r4, r1, 4, 0xA001397Cu, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA001397Eu; goto leave; } }
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA001397Eu, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013980u; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA0013980u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013982u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013982u, f); r15 += 4; r14 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013984u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013984u, f); r15 += 4; r8 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013986u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013986u, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA0013988u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12865,7 +14335,33 @@ LA001397C:
     case 0xA00125F6u: goto LA00125F6;
     case 0xA0012ED6u: goto LA0012ED6;
     case 0xA0012F6Au: goto LA0012F6A;
-    case 0xA001303Eu: goto LA001303E;
+    case 0xA0013038u: goto LA0013038;
+    case 0xA0013596u: goto LA0013596;
+    case 0xA0013B0Cu: goto LA0013B0C;
+    case 0xA0013C50u: goto LA0013C50;
+    case 0xA001420Au: goto LA001420A;
+    case 0xA0014332u: goto LA0014332;
+  }
+  goto dispatch;
+  }
+FA001397C:
+  PutBig32(m4 + 0, r1);
+  PutBig32(m4 + 4, r2);
+  PutBig32(m4 + 8, r3);
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r14 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r8 = v; }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
+  {
+  const uint32_t target = pr + 4;
+  const bool top = cd == 0;
+  if (top) { gShState.halt = 1; } else { cd -= 1; }
+  npc = target;
+  if (top) goto leave;
+  switch (target) {
+    case 0xA00125F6u: goto LA00125F6;
+    case 0xA0012ED6u: goto LA0012ED6;
+    case 0xA0012F6Au: goto LA0012F6A;
+    case 0xA0013038u: goto LA0013038;
     case 0xA0013596u: goto LA0013596;
     case 0xA0013B0Cu: goto LA0013B0C;
     case 0xA0013C50u: goto LA0013C50;
@@ -12875,10 +14371,9 @@ LA001397C:
   goto dispatch;
   }
 LA0013998:
-  if (__builtin_expect(left < 18, 0)) { npc = 0xA0013998u; goto bail; }
+  if (__builtin_expect(left < 18 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0013998u; goto bail; }
   left -= 18;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013998u, f);
-  if (__builtin_expect(f, 0)) { left += 17; npc = 0xA001399Au; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
   r1 = 0xD1B71759u;
   { const uint64_t p = uint64_t{r1} * r4; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
   r6 = mach;
@@ -12909,12 +14404,11 @@ LA00139BC:
   goto LA0010640;
   }
 LA00139C6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00139C6u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA00139C6u; goto bail; }
   left -= 5;
   r6 <<= 16;
   r0 |= r6;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA00139CAu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA00139CCu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -12928,8 +14422,10 @@ LA00139C6:
   goto dispatch;
   }
 LA00139E8:
-  if (__builtin_expect(left < 31, 0)) { npc = 0xA00139E8u; goto bail; }
   left -= 31;
+  m4 = Span(r4 + 0x00000004u, 12u, false);
+  m14 = Span(r14 + 0x00000034u, 12u, false);
+  if (__builtin_expect(m4 != nullptr && m14 != nullptr, 1)) goto FA00139E8;
   { bool f = false; StoreL(r4 + 4u, r2, 4, 0xA00139E8u, f);
   if (__builtin_expect(f, 0)) { left += 30; npc = 0xA00139EAu; goto leave; } }
   { bool f = false; StoreL(r4 + 8u, r3, 4, 0xA00139EAu, f);
@@ -12970,9 +14466,47 @@ LA00139E8:
   pr = 0xA0013A22u; cd += 1;
   goto LA0011D60;
   }
+FA00139E8:
+  PutBig32(m4 + 0, r2);
+  PutBig32(m4 + 4, r3);
+  PutBig32(m4 + 8, r5);
+  r0 = r2;
+  r0 >>= 16;
+  r0 >>= 8;
+  r0 >>= 2;
+  r0 >>= 2;
+  r11 = r0;
+  r11 <<= 2;
+  r1 = 0xA0013E18u;
+  r11 += r1;
+  r1 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r1;
+  r0 <<= 2;
+  r9 = 0xA00120F4u;
+  r9 += r0;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  { bool f = false; r1 = LoadL(r9, 9, 0xA0013A14u, f);
+  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013A16u; goto leave; } }
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r0);
+  r4 += 0x00000004u;
+  r6 = r14;
+  r6 += 0x00000040u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA0013A22u; cd += 1;
+  goto LA0011D60;
+  }
 LA0013A26:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA0013A26u; goto bail; }
+  if (__builtin_expect(left < 31, 0)) { npc = 0xA0013A26u; goto bail; }
   left -= 13;
+  m9 = Span(r9 + 0x00000000u, 4u, true);
+  m14 = Span(r14 + 0x00000044u, 12u, true);
+  if (__builtin_expect(m9 != nullptr && m14 != nullptr, 1)) goto FA0013A26;
   r4 = r14;
   r4 += 0x00000040u;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013A2Au, f);
@@ -12991,8 +14525,22 @@ LA0013A26:
   t = (r13 & r13) == 0;
   if (t) goto LA0013A48;
   goto LA0013A40;
+FA0013A26:
+  r4 = r14;
+  r4 += 0x00000040u;
+  r1 = Big32(m14 + 0);
+  r0 = Big32(m9 + 0);
+  t = false;
+  { const uint32_t a = r1, s = a + r0, r = s + (t ? 1 : 0); r1 = r; t = a > s || s > r; }
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r0 = t ? 1 : 0;
+  r13 = 0x00000001u;
+  r13 -= r0;
+  t = (r13 & r13) == 0;
+  if (t) goto LA0013A48;
+  goto LA0013A40;
 LA0013A40:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013A40u; goto bail; }
   left -= 4;
   t = false;
   { const uint32_t g = 0u - r3, r = g - (t ? 1 : 0); r3 = r; t = g != 0 || g < r; }
@@ -13000,8 +14548,9 @@ LA0013A40:
   { const uint32_t g = 0u - r1, r = g - (t ? 1 : 0); r1 = r; t = g != 0 || g < r; }
   goto LA0013A48;
 LA0013A48:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013A48u; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000060u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013A48;
   r4 = r14;
   r4 += 0x00000060u;
   r0 = 0x00000000u;
@@ -13022,8 +14571,25 @@ LA0013A48:
   pr = 0xA0013A60u; cd += 1;
   goto LA0011D60;
   }
+FA0013A48:
+  r4 = r14;
+  r4 += 0x00000060u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r1);
+  PutBig32(m14 + 8, r2);
+  PutBig32(m14 + 12, r3);
+  r4 += 0x00000004u;
+  r5 = r4;
+  r6 = r14;
+  r6 += 0x00000010u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA0013A60u; cd += 1;
+  goto LA0011D60;
+  }
 LA0013A64:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013A64u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0013A64u; goto bail; }
   left -= 3;
   r0 = 0xA0014060u;
   {
@@ -13050,22 +14616,19 @@ LA0013A90:
   goto LA00121C8;
   }
 LA0013A9E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013A9Eu; goto bail; }
+  if (__builtin_expect(left < 11 || r15 + 0xFFFFFFFCu > kShStackBytes - 4u, 0)) { npc = 0xA0013A9Eu; goto bail; }
   left -= 5;
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013A9Eu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013AA0u; goto leave; } }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
   r12 = r11;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013AAA;
   goto LA0013AA8;
 LA0013AA8:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013AA8u; goto bail; }
   left -= 1;
   r11 = 0x00000000u;
   goto LA0013AAA;
 LA0013AAA:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013AAAu; goto bail; }
   left -= 5;
   r0 = 0x00000001u;
   r11 ^= r0;
@@ -13097,19 +14660,17 @@ LA0013AC2:
   goto LA00129C4;
   }
 LA0013ACC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013ACCu; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013ACCu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013AD4;
   goto LA0013AD2;
 LA0013AD2:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0013AD2u; goto bail; }
   left -= 1;
   r11 = 0x00000000u;
   goto LA0013AD4;
 LA0013AD4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013AD4u; goto bail; }
   left -= 3;
   r0 = 0xA0012920u;
   {
@@ -13129,7 +14690,7 @@ LA0013ADA:
   goto LA00121C8;
   }
 LA0013AE8:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013AE8u; goto bail; }
+  if (__builtin_expect(left < 18, 0)) { npc = 0xA0013AE8u; goto bail; }
   left -= 4;
   r13 -= r10;
   r0 = r9;
@@ -13137,8 +14698,9 @@ LA0013AE8:
   if (t) goto LA0013B22;
   goto LA0013AF0;
 LA0013AF0:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013AF0u; goto bail; }
   left -= 14;
+  m14 = Span(r14 + 0x00000024u, 76u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013AF0;
   r0 = r14;
   r0 += 0x00000024u;
   r1 = r14;
@@ -13155,6 +14717,23 @@ LA0013AF0:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0013B02u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0013B02u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013B04u; goto leave; } }
+  r4 = r14;
+  r4 += 0x00000054u;
+  {
+  pr = 0xA0013B08u; cd += 1;
+  goto LA00138C0;
+  }
+FA0013AF0:
+  r0 = r14;
+  r0 += 0x00000024u;
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 64, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 68, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 72, r2);
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -13182,7 +14761,6 @@ LA0013B1E:
   goto LA0013B38;
   }
 LA0013B22:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0013B22u; goto bail; }
   left -= 11;
   r13 += r10;
   r13 += r10;
@@ -13198,7 +14776,7 @@ LA0013B22:
   goto LA0011D60;
   }
 LA0013B38:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013B38u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0013B38u; goto bail; }
   left -= 3;
   r0 = 0xA0013F3Cu;
   {
@@ -13218,13 +14796,12 @@ LA0013BB4:
   r6 = 0x00000000u;
   goto LA0013BB6;
 LA0013BB6:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013BB6u; goto bail; }
+  if (__builtin_expect(left < 28, 0)) { npc = 0xA0013BB6u; goto bail; }
   left -= 2;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013BEE;
   goto LA0013BBA;
 LA0013BBA:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013BBAu; goto bail; }
   left -= 4;
   r0 = r6;
   t = r0 == 0xFFFFFFF7u;
@@ -13232,14 +14809,12 @@ LA0013BBA:
   if (t) goto LA0013BEE;
   goto LA0013BC2;
 LA0013BC2:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013BC2u; goto bail; }
   left -= 3;
   r4 = 0x1999999Au;
   t = r1 >= r4;
   if (t) goto LA0013BEE;
   goto LA0013BC8;
 LA0013BC8:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0013BC8u; goto bail; }
   left -= 19;
   r4 = 0x0000000Au;
   { const uint64_t p = uint64_t{r4} * r3; mach = static_cast<uint32_t>(p >> 32); macl = static_cast<uint32_t>(p); }
@@ -13263,8 +14838,9 @@ LA0013BC8:
   goto LA0013BB6;
   }
 LA0013BEE:
-  if (__builtin_expect(left < 11, 0)) { npc = 0xA0013BEEu; goto bail; }
   left -= 11;
+  m14 = Span(r14 + 0x00000050u, 24u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013BEE;
   r4 = r14;
   r4 += 0x00000050u;
   { bool f = false; StoreL(r4, r6, 4, 0xA0013BF2u, f);
@@ -13279,6 +14855,19 @@ LA0013BEE:
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0013BFCu; goto leave; } }
   { bool f = false; StoreL(r4 + 20u, r3, 4, 0xA0013BFCu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013BFEu; goto leave; } }
+  r0 = 0xA00129F4u;
+  {
+  goto LA00129F4;
+  }
+FA0013BEE:
+  r4 = r14;
+  r4 += 0x00000050u;
+  PutBig32(m14 + 0, r6);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r1);
+  PutBig32(m14 + 12, r2);
+  PutBig32(m14 + 16, r5);
+  PutBig32(m14 + 20, r3);
   r0 = 0xA00129F4u;
   {
   goto LA00129F4;
@@ -13357,19 +14946,31 @@ LA0013C50:
   goto LA0011D60;
   }
 LA0013C62:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013C62u; goto bail; }
+  if (__builtin_expect(left < 9 || r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013C62u; goto bail; }
+  left -= 3;
+  r0 = s.stack[r15 / 4];
+  t = r0 == 0xFFFFFFFFu;
+  if (!t) goto LA0013C6E;
+  goto LA0013C68;
+LA0013C68:
+  left -= 3;
+  r0 = 0xA0011254u;
+  {
+  goto LA0011254;
+  }
+LA0013C6E:
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0013C6Eu; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000064u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0013C66u, f); r15 += 4; r1 = v; }
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013C68u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r1 = v; }
   r0 = 0xA0012266u;
   {
-  pr = 0xA0013C6Au; cd += 1;
+  pr = 0xA0013C76u; cd += 1;
   goto LA0012266;
   }
-LA0013C6E:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013C6Eu; goto bail; }
+LA0013C7A:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013C7Au; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -13377,35 +14978,27 @@ LA0013C6E:
   r6 = 0x0000000Eu;
   r0 = 0xA0010848u;
   {
-  pr = 0xA0013C78u; cd += 1;
+  pr = 0xA0013C84u; cd += 1;
   goto LA0010848;
   }
-LA0013C7C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013C7Cu; goto bail; }
+LA0013C88:
+  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013C88u; goto bail; }
   left -= 3;
   r0 = 0xA0013DD6u;
   {
   goto LA0013DD6;
   }
 LA0013CD8:
-  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013CD8u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA0013CD8u; goto bail; }
   left -= 14;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA0013CD8u, f);
-  if (__builtin_expect(f, 0)) { left += 13; npc = 0xA0013CDAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA0013CDAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA0013CDCu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA0013CDCu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0013CDEu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA0013CDEu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA0013CE0u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA0013CE0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0013CE2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA0013CE2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0013CE4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA0013CE4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0013CE6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA0013CE6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013CE8u; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r9 = r3;
   r14 = 0x80302000u;
@@ -13415,19 +15008,17 @@ LA0013CD8:
   goto LA00129C4;
   }
 LA0013CF4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013CF4u; goto bail; }
+  if (__builtin_expect(left < 28, 0)) { npc = 0xA0013CF4u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA0013D08;
   goto LA0013CF8;
 LA0013CF8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013CF8u; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA0013D02;
   goto LA0013CFC;
 LA0013CFC:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013CFCu; goto bail; }
   left -= 3;
   r12 = 0x00000000u;
   {
@@ -13435,20 +15026,17 @@ LA0013CFC:
   goto LA0013D48;
   }
 LA0013D02:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013D02u; goto bail; }
   left -= 3;
   r0 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA0013D08:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013D08u; goto bail; }
   left -= 2;
   t = (r10 & r10) == 0;
   if (!t) goto LA0013D42;
   goto LA0013D0C;
 LA0013D0C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D0Cu; goto bail; }
   left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA0013D0Cu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013D0Eu; goto leave; } }
@@ -13457,8 +15045,9 @@ LA0013D0C:
   if (!t) goto LA0013D34;
   goto LA0013D14;
 LA0013D14:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013D14u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013D14;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA0013D14u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0013D16u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA0013D16u, f);
@@ -13470,8 +15059,16 @@ LA0013D14:
   t = (r0 & r0) == 0;
   if (!t) goto LA0013D34;
   goto LA0013D22;
+FA0013D14:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (!t) goto LA0013D34;
+  goto LA0013D22;
 LA0013D22:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013D22u; goto bail; }
   left -= 5;
   r0 = r9;
   r12 = r11;
@@ -13482,7 +15079,6 @@ LA0013D22:
   goto LA0013D2C;
   }
 LA0013D2C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D2Cu; goto bail; }
   left -= 4;
   r12 = 0x00000000u;
   r13 = r11;
@@ -13491,7 +15087,6 @@ LA0013D2C:
   goto LA0013D48;
   }
 LA0013D34:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D34u; goto bail; }
   left -= 4;
   r4 = r8;
   r0 = 0xA001056Cu;
@@ -13507,14 +15102,12 @@ LA0013D3C:
   goto LA00129F4;
   }
 LA0013D42:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013D42u; goto bail; }
   left -= 3;
   r0 = 0xA0013A90u;
   {
   goto LA0013A90;
   }
 LA0013D48:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013D48u; goto bail; }
   left -= 4;
   r4 = r14;
   r0 = 0xA0010C6Eu;
@@ -13564,13 +15157,12 @@ LA0013DDC:
   goto LA00129C4;
   }
 LA0013DE2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013DE2u; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013DE2u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (!t) goto LA0013E02;
   goto LA0013DE6;
 LA0013DE6:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013DE6u; goto bail; }
   left -= 6;
   r4 = r14;
   r5 = r14;
@@ -13601,14 +15193,15 @@ LA0013E02:
   goto LA00129F4;
   }
 LA0013ED4:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013ED4u; goto bail; }
+  if (__builtin_expect(left < 15, 0)) { npc = 0xA0013ED4u; goto bail; }
   left -= 2;
   t = (r12 & r12) == 0;
   if (t) goto LA0013EE2;
   goto LA0013ED8;
 LA0013ED8:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013ED8u; goto bail; }
   left -= 5;
+  m14 = Span(r14 + 0x00000000u, 16u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013ED8;
   r0 = 0x00000000u;
   { bool f = false; StoreL(r14, r0, 14, 0xA0013EDAu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0013EDCu; goto leave; } }
@@ -13619,8 +15212,14 @@ LA0013ED8:
   { bool f = false; StoreL(r14 + 12u, r0, 14, 0xA0013EE0u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA0013EE2u; goto leave; } }
   goto LA0013EE2;
+FA0013ED8:
+  r0 = 0x00000000u;
+  PutBig32(m14 + 0, r0);
+  PutBig32(m14 + 4, r0);
+  PutBig32(m14 + 8, r0);
+  PutBig32(m14 + 12, r0);
+  goto LA0013EE2;
 LA0013EE2:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013EE2u; goto bail; }
   left -= 8;
   r4 = 0xA0011AB0u;
   r5 = r14;
@@ -13634,8 +15233,10 @@ LA0013EE2:
   goto LA0012808;
   }
 LA0013EF2:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013EF2u; goto bail; }
+  if (__builtin_expect(left < 20, 0)) { npc = 0xA0013EF2u; goto bail; }
   left -= 9;
+  m14 = Span(r14 + 0x00000024u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0013EF2;
   r4 = r14;
   r4 += 0x00000020u;
   { bool f = false; r1 = LoadL(r4 + 4u, 4, 0xA0013EF6u, f);
@@ -13649,8 +15250,18 @@ LA0013EF2:
   t = static_cast<int32_t>(r0) >= 0;
   if (t) goto LA0013F14;
   goto LA0013F04;
+FA0013EF2:
+  r4 = r14;
+  r4 += 0x00000020u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  r0 = r10;
+  r5 = 0x00000000u;
+  t = static_cast<int32_t>(r0) >= 0;
+  if (t) goto LA0013F14;
+  goto LA0013F04;
 LA0013F04:
-  if (__builtin_expect(left < 8, 0)) { npc = 0xA0013F04u; goto bail; }
   left -= 8;
   r0 = 0u - r0;
   r5 = 0x00000001u;
@@ -13662,28 +15273,25 @@ LA0013F04:
   r0 -= r6;
   goto LA0013F14;
 LA0013F14:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F14u; goto bail; }
   left -= 3;
   r4 = 0xA0013BB4u;
   {
   goto LA0013BB4;
   }
 LA0013F38:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013F38u; goto bail; }
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0013F38u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000000u;
   goto LA00140F4;
   }
 LA0013F3C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F3Cu; goto bail; }
   left -= 3;
   r0 = r13;
   t = (r0 & 1u) == 0;
   if (t) goto LA0013F54;
   goto LA0013F42;
 LA0013F42:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0013F42u; goto bail; }
   left -= 9;
   r13 += 0xFFFFFFFFu;
   r4 = r14;
@@ -13706,32 +15314,42 @@ LA0013F54:
   goto LA0011B4C;
   }
 LA0013F5C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F5Cu; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0013F5Cu; goto bail; }
   left -= 3;
   r0 = r9;
   t = (r0 & r0) == 0;
   if (!t) goto LA0013F68;
   goto LA0013F62;
 LA0013F62:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013F62u; goto bail; }
   left -= 3;
   r0 = 0xA0013C1Cu;
   {
   goto LA0013C1C;
   }
 LA0013F68:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0013F68u; goto bail; }
+  left -= 3;
+  r0 = r13;
+  t = r0 == 0xFFFFFFFFu;
+  if (!t) goto LA0013F74;
+  goto LA0013F6E;
+LA0013F6E:
+  left -= 3;
+  r0 = 0xA00112DCu;
+  {
+  goto LA00112DC;
+  }
+LA0013F74:
   left -= 6;
   r5 = r14;
   r5 += 0x00000054u;
   r1 = r13;
   r0 = 0xA0012266u;
   {
-  pr = 0xA0013F70u; cd += 1;
+  pr = 0xA0013F7Cu; cd += 1;
   goto LA0012266;
   }
-LA0013F74:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013F74u; goto bail; }
+LA0013F80:
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0013F80u; goto bail; }
   left -= 7;
   r4 = r8;
   r5 = r14;
@@ -13739,11 +15357,11 @@ LA0013F74:
   r6 = 0x0000000Eu;
   r0 = 0xA0010848u;
   {
-  pr = 0xA0013F7Eu; cd += 1;
+  pr = 0xA0013F8Au; cd += 1;
   goto LA0010848;
   }
-LA0013F82:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013F82u; goto bail; }
+LA0013F8E:
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013F8Eu; goto bail; }
   left -= 4;
   r15 += 0x00000004u;
   r0 = 0xA0013DD6u;
@@ -13751,14 +15369,14 @@ LA0013F82:
   goto LA0013DD6;
   }
 LA0013FC8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013FC8u; goto bail; }
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA0013FC8u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000003u;
   goto LA00140F4;
   }
 LA0013FCC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013FCCu; goto bail; }
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013FCCu; goto bail; }
   left -= 2;
   t = (r12 & r12) == 0;
   if (t) goto LA0013FE0;
@@ -13769,27 +15387,25 @@ LA0013FD0:
   r4 = r14;
   r5 = 0xA0013E58u;
   r6 = r14;
-  r0 = 0xA00131D2u;
+  r0 = 0xA00131CEu;
   {
   pr = 0xA0013FD8u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131D2;
+  goto LA00131CE;
   }
 LA0013FDC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0013FDCu; goto bail; }
+  if (__builtin_expect(left < 14, 0)) { npc = 0xA0013FDCu; goto bail; }
   left -= 2;
   r12 -= 1; t = r12 == 0;
   if (!t) goto LA0013FD0;
   goto LA0013FE0;
 LA0013FE0:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0013FE0u; goto bail; }
   left -= 3;
   r0 = r13;
   t = r0 == 0x00000002u;
   if (t) goto LA001402A;
   goto LA0013FE6;
 LA0013FE6:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0013FE6u; goto bail; }
   left -= 4;
   r4 = r14;
   r6 = r14;
@@ -13797,43 +15413,41 @@ LA0013FE6:
   if (!t) goto LA0014006;
   goto LA0013FEE;
 LA0013FEE:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0013FEEu; goto bail; }
   left -= 5;
   r5 = r14;
   r5 += 0x00000060u;
-  r0 = 0xA00131D2u;
+  r0 = 0xA00131CEu;
   {
   pr = 0xA0013FF4u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131D2;
+  goto LA00131CE;
   }
 LA0013FF8:
   if (__builtin_expect(left < 5, 0)) { npc = 0xA0013FF8u; goto bail; }
   left -= 5;
   r5 = r14;
   r5 += 0x00000030u;
-  r0 = 0xA00131D2u;
+  r0 = 0xA00131CEu;
   {
   pr = 0xA0013FFEu; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131D2;
+  goto LA00131CE;
   }
 LA0014002:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014002u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0014002u; goto bail; }
   left -= 2;
   {
   goto LA001401E;
   }
 LA0014006:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014006u; goto bail; }
   left -= 5;
   r5 = r14;
   r5 += 0x00000060u;
-  r0 = 0xA00131B6u;
+  r0 = 0xA00131B2u;
   {
   pr = 0xA001400Cu; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131B6;
+  goto LA00131B2;
   }
 LA0014010:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA0014010u; goto bail; }
@@ -13841,49 +15455,46 @@ LA0014010:
   r12 = r0;
   r5 = r14;
   r5 += 0x00000030u;
-  r0 = 0xA00131B6u;
+  r0 = 0xA00131B2u;
   {
   pr = 0xA0014018u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131B6;
+  goto LA00131B2;
   }
 LA001401C:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA001401Cu; goto bail; }
+  if (__builtin_expect(left < 6, 0)) { npc = 0xA001401Cu; goto bail; }
   left -= 1;
   r12 |= r0;
   goto LA001401E;
 LA001401E:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA001401Eu; goto bail; }
   left -= 5;
   r5 = r14;
   r5 += 0x00000020u;
-  r0 = 0xA00131B6u;
+  r0 = 0xA00131B2u;
   {
   pr = 0xA0014024u; cd += 1;
   r1 = 0x00000010u;
-  goto LA00131B6;
+  goto LA00131B2;
   }
 LA0014028:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA0014028u; goto bail; }
+  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014028u; goto bail; }
   left -= 1;
   r12 |= r0;
   goto LA001402A;
 LA001402A:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001402Au; goto bail; }
   left -= 3;
   r0 = 0xA0013ED4u;
   {
   goto LA0013ED4;
   }
 LA001405C:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001405Cu; goto bail; }
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA001405Cu; goto bail; }
   left -= 2;
   {
   r3 = 0x00000001u;
   goto LA00140F4;
   }
 LA0014060:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014060u; goto bail; }
   left -= 9;
   r4 = 0xA0011628u;
   r5 = r14;
@@ -13926,8 +15537,12 @@ LA0014084:
   goto LA0011D60;
   }
 LA0014096:
-  if (__builtin_expect(left < 20, 0)) { npc = 0xA0014096u; goto bail; }
+  if (__builtin_expect(left < 30, 0)) { npc = 0xA0014096u; goto bail; }
   left -= 20;
+  m9 = Span(r9 + 0x00000004u, 8u, true);
+  m11 = Span(r11 + 0x00000000u, 4u, true);
+  m14 = Span(r14 + 0x00000010u, 32u, false);
+  if (__builtin_expect(m9 != nullptr && m11 != nullptr && m14 != nullptr, 1)) goto FA0014096;
   r4 = r14;
   r4 += 0x00000010u;
   { bool f = false; r1 = LoadL(r4, 4, 0xA001409Au, f);
@@ -13959,8 +15574,29 @@ LA0014096:
   t = static_cast<int32_t>(r3) >= 0;
   if (t) goto LA00140C6;
   goto LA00140BE;
+FA0014096:
+  r4 = r14;
+  r4 += 0x00000010u;
+  r1 = Big32(m14 + 0);
+  r2 = Big32(m14 + 4);
+  r3 = Big32(m14 + 8);
+  t = (r1 & 1) != 0; r1 >>= 1;
+  { const uint32_t a = r2; r2 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  { const uint32_t a = r3; r3 = (a >> 1) | (t ? 0x80000000u : 0); t = (a & 1) != 0; }
+  r4 = r14;
+  r4 += 0x00000020u;
+  r0 = 0x00000000u;
+  PutBig32(m14 + 16, r0);
+  PutBig32(m14 + 20, r1);
+  PutBig32(m14 + 24, r2);
+  PutBig32(m14 + 28, r3);
+  r1 = Big32(m9 + 0);
+  r2 = Big32(m9 + 4);
+  r3 = Big32(m11 + 0);
+  t = static_cast<int32_t>(r3) >= 0;
+  if (t) goto LA00140C6;
+  goto LA00140BE;
 LA00140BE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00140BEu; goto bail; }
   left -= 4;
   r0 = 0x00000000u;
   t = true;
@@ -13968,8 +15604,9 @@ LA00140BE:
   { const uint32_t a = r1, d = a - r0, r = d - (t ? 1 : 0); r1 = r; t = a < d || d < r; }
   goto LA00140C6;
 LA00140C6:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00140C6u; goto bail; }
   left -= 6;
+  m14 = Span(r14 + 0x00000004u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00140C6;
   { bool f = false; StoreL(r14 + 4u, r1, 14, 0xA00140C6u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00140C8u; goto leave; } }
   { bool f = false; StoreL(r14 + 8u, r2, 14, 0xA00140C8u, f);
@@ -13980,22 +15617,29 @@ LA00140C6:
   {
   goto LA0013FCC;
   }
+FA00140C6:
+  PutBig32(m14 + 0, r1);
+  PutBig32(m14 + 4, r2);
+  PutBig32(m14 + 8, r3);
+  r0 = 0xA0013FCCu;
+  {
+  goto LA0013FCC;
+  }
 LA00140F0:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00140F0u; goto bail; }
+  if (__builtin_expect(left < 19, 0)) { npc = 0xA00140F0u; goto bail; }
   left -= 2;
   {
   r3 = 0x00000002u;
   goto LA00140F4;
   }
 LA00140F4:
-  if (__builtin_expect(left < 17, 0)) { npc = 0xA00140F4u; goto bail; }
+  if (__builtin_expect(r15 + 0xFFFFFFF4u > kShStackBytes - 12u, 0)) { npc = 0xA00140F4u; goto bail; }
   left -= 17;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA00140F4u, f);
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA00140F6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r4, 15, 0xA00140F6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 15; npc = 0xA00140F8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r3, 15, 0xA00140F8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA00140FAu; goto leave; } }
+  m4 = Span(r4 + 0x00000000u, 14u, true);
+  if (__builtin_expect(m4 != nullptr, 1)) goto FA00140F4;
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
   r5 = 0x80302060u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00140FCu, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00140FEu; goto leave; } }
@@ -14014,52 +15658,71 @@ LA00140F4:
   { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA001410Au, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001410Cu; goto leave; } }
   r4 = r5;
-  { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA001410Eu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014110u; goto leave; } }
+  r5 = s.stack[(r15 + 4u) / 4];
+  r7 = 0xA00109A0u;
+  {
+  pr = 0xA0014112u; cd += 1;
+  goto LA00109A0;
+  }
+FA00140F4:
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r4; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r3; r15 -= 4; s.stack[r15 / 4] = v; }
+  r5 = 0x80302060u;
+  r0 = Big32(m4 + 0);
+  { bool f = false; StoreL(r5, r0, 5, 0xA00140FEu, f);
+  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA0014100u; goto leave; } }
+  r0 = Big32(m4 + 4);
+  { bool f = false; StoreL(r5 + 4u, r0, 5, 0xA0014102u, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA0014104u; goto leave; } }
+  r0 = Big32(m4 + 8);
+  { bool f = false; StoreL(r5 + 8u, r0, 5, 0xA0014106u, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014108u; goto leave; } }
+  r0 = Sext16((uint32_t{(m4 + 12)[0]} << 8) | (m4 + 12)[1]);
+  { bool f = false; WriteW(r5 + 12u, r0, 5, 0xA001410Au, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA001410Cu; goto leave; } }
+  r4 = r5;
+  r5 = s.stack[(r15 + 4u) / 4];
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014112u; cd += 1;
   goto LA00109A0;
   }
 LA0014116:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014116u; goto bail; }
+  if (__builtin_expect(left < 7, 0)) { npc = 0xA0014116u; goto bail; }
   left -= 2;
   {
   goto LA0014120;
   }
 LA0014120:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014120u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA0014120u; goto bail; }
   left -= 5;
   r4 = 0x80302060u;
-  { bool f = false; r5 = LoadL(r15 + 4u, 15, 0xA0014122u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014124u; goto leave; } }
+  r5 = s.stack[(r15 + 4u) / 4];
   r7 = 0xA00109A0u;
   {
   pr = 0xA0014126u; cd += 1;
   goto LA00109A0;
   }
 LA001412A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001412Au; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA001412Au; goto bail; }
   left -= 2;
   {
   goto LA0014134;
   }
 LA0014134:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA0014134u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA0014134u; goto bail; }
   left -= 4;
-  { bool f = false; r0 = LoadL(r15, 15, 0xA0014134u, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA0014136u; goto leave; } }
+  r0 = s.stack[r15 / 4];
   r5 = 0xA0014180u;
   t = (r0 & 2u) == 0;
   if (t) goto LA001413E;
   goto LA001413C;
 LA001413C:
-  if (__builtin_expect(left < 1, 0)) { npc = 0xA001413Cu; goto bail; }
   left -= 1;
   r5 = 0xA0014190u;
   goto LA001413E;
 LA001413E:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001413Eu; goto bail; }
   left -= 4;
   r4 = 0x80302060u;
   r7 = 0xA00109A0u;
@@ -14068,21 +15731,19 @@ LA001413E:
   goto LA00109A0;
   }
 LA0014146:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014146u; goto bail; }
+  if (__builtin_expect(left < 11, 0)) { npc = 0xA0014146u; goto bail; }
   left -= 2;
   {
   goto LA0014150;
   }
 LA0014150:
-  if (__builtin_expect(left < 9, 0)) { npc = 0xA0014150u; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 8u, 0)) { npc = 0xA0014150u; goto bail; }
   left -= 9;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014150u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014152u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   r0 &= 1u;
   r0 |= 2u;
   r3 = r0;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014158u, f); r15 += 4; r4 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001415Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r4 = v; }
   r5 = 0x80302060u;
   r7 = 0xA0010266u;
   {
@@ -14090,16 +15751,15 @@ LA0014150:
   goto LA0010266;
   }
 LA0014162:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014162u; goto bail; }
+  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014162u; goto bail; }
   left -= 2;
   {
   goto LA001416C;
   }
 LA001416C:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001416Cu; goto bail; }
+  if (__builtin_expect(r15 + 0x00000000u > kShStackBytes - 4u, 0)) { npc = 0xA001416Cu; goto bail; }
   left -= 3;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001416Cu, f); r15 += 4; pr = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001416Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; pr = v; }
   {
   const uint32_t target = pr + 4;
   const bool top = cd == 0;
@@ -14109,24 +15769,16 @@ LA001416C:
   goto dispatch;
   }
 LA001419E:
-  if (__builtin_expect(left < 13, 0)) { npc = 0xA001419Eu; goto bail; }
+  if (__builtin_expect(left < 13 || r15 + 0xFFFFFFE0u > kShStackBytes - 32u, 0)) { npc = 0xA001419Eu; goto bail; }
   left -= 13;
-  { bool f = false; r15 -= 4; StoreL(r15, pr, 15, 0xA001419Eu, f);
-  if (__builtin_expect(f, 0)) { left += 12; npc = 0xA00141A0u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r8, 15, 0xA00141A0u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 11; npc = 0xA00141A2u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r9, 15, 0xA00141A2u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 10; npc = 0xA00141A4u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r10, 15, 0xA00141A4u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA00141A6u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r11, 15, 0xA00141A6u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA00141A8u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r12, 15, 0xA00141A8u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA00141AAu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r13, 15, 0xA00141AAu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00141ACu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r14, 15, 0xA00141ACu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA00141AEu; goto leave; } }
+  r15 -= 4; s.stack[r15 / 4] = pr;
+  { const uint32_t v = r8; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r9; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r10; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r11; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r12; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r13; r15 -= 4; s.stack[r15 / 4] = v; }
+  { const uint32_t v = r14; r15 -= 4; s.stack[r15 / 4] = v; }
   r8 = r4;
   r14 = 0x80302000u;
   r0 = 0xA00129C4u;
@@ -14135,19 +15787,17 @@ LA001419E:
   goto LA00129C4;
   }
 LA00141B8:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141B8u; goto bail; }
+  if (__builtin_expect(left < 28, 0)) { npc = 0xA00141B8u; goto bail; }
   left -= 2;
   t = r0 == 0x00000000u;
   if (t) goto LA00141D4;
   goto LA00141BC;
 LA00141BC:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141BCu; goto bail; }
   left -= 2;
   t = r0 == 0x00000001u;
   if (!t) goto LA00141CE;
   goto LA00141C0;
 LA00141C0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00141C0u; goto bail; }
   left -= 5;
   r4 = r8;
   r6 = 0x0000000Eu;
@@ -14163,27 +15813,23 @@ LA00141CA:
   goto LA00143E0;
   }
 LA00141CE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00141CEu; goto bail; }
   left -= 3;
   r0 = 0xA00129DCu;
   {
   goto LA00129DC;
   }
 LA00141D4:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00141D4u; goto bail; }
   left -= 3;
   r12 = 0x00000000u;
   t = static_cast<int32_t>(r10) > 0;
   if (t) goto LA00141F4;
   goto LA00141DA;
 LA00141DA:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00141DAu; goto bail; }
   left -= 2;
   t = (r10 & r10) == 0;
   if (!t) goto LA0014224;
   goto LA00141DE;
 LA00141DE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00141DEu; goto bail; }
   left -= 4;
   { bool f = false; r0 = LoadL(r14, 14, 0xA00141DEu, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00141E0u; goto leave; } }
@@ -14192,8 +15838,9 @@ LA00141DE:
   if (!t) goto LA00141F4;
   goto LA00141E6;
 LA00141E6:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00141E6u; goto bail; }
   left -= 7;
+  m14 = Span(r14 + 0x00000004u, 12u, true);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00141E6;
   { bool f = false; r0 = LoadL(r14 + 4u, 14, 0xA00141E6u, f);
   if (__builtin_expect(f, 0)) { left += 6; npc = 0xA00141E8u; goto leave; } }
   { bool f = false; r1 = LoadL(r14 + 8u, 14, 0xA00141E8u, f);
@@ -14205,8 +15852,16 @@ LA00141E6:
   t = (r0 & r0) == 0;
   if (t) goto LA0014224;
   goto LA00141F4;
+FA00141E6:
+  r0 = Big32(m14 + 0);
+  r1 = Big32(m14 + 4);
+  r0 |= r1;
+  r1 = Big32(m14 + 8);
+  r0 |= r1;
+  t = (r0 & r0) == 0;
+  if (t) goto LA0014224;
+  goto LA00141F4;
 LA00141F4:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00141F4u; goto bail; }
   left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
@@ -14248,20 +15903,18 @@ LA0014218:
   goto LA0010792;
   }
 LA0014220:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014220u; goto bail; }
+  if (__builtin_expect(left < 12, 0)) { npc = 0xA0014220u; goto bail; }
   left -= 2;
   r10 = r1;
   r12 = 0x00000001u;
   goto LA0014224;
 LA0014224:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA0014224u; goto bail; }
   left -= 3;
   r0 = 0xFFFFFFFDu;
   t = static_cast<int32_t>(r10) > static_cast<int32_t>(r0);
   if (t) goto LA00142A6;
   goto LA001422A;
 LA001422A:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA001422Au; goto bail; }
   left -= 7;
   r4 = r14;
   r1 = 0x00000000u;
@@ -14326,19 +15979,17 @@ LA0014268:
   goto LA0011D60;
   }
 LA001427A:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001427Au; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA001427Au; goto bail; }
   left -= 2;
   t = (r12 & r12) == 0;
   if (!t) goto LA0014282;
   goto LA001427E;
 LA001427E:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA001427Eu; goto bail; }
   left -= 2;
   {
   goto LA00143C0;
   }
 LA0014282:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA0014282u; goto bail; }
   left -= 6;
   r5 = r14;
   r5 += 0x00000064u;
@@ -14369,14 +16020,13 @@ LA0014296:
   goto LA00121C8;
   }
 LA00142A2:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA00142A2u; goto bail; }
+  if (__builtin_expect(left < 8, 0)) { npc = 0xA00142A2u; goto bail; }
   left -= 2;
   {
   r10 = 0x00000000u;
   goto LA00143B4;
   }
 LA00142A6:
-  if (__builtin_expect(left < 7, 0)) { npc = 0xA00142A6u; goto bail; }
   left -= 7;
   r4 = r14;
   r1 = r10;
@@ -14390,6 +16040,8 @@ LA00142A6:
 LA00142B4:
   if (__builtin_expect(left < 35, 0)) { npc = 0xA00142B4u; goto bail; }
   left -= 35;
+  m14 = Span(r14 + 0x00000024u, 28u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA00142B4;
   r4 = r14;
   r4 += 0x00000024u;
   { bool f = false; r0 = LoadL(r4, 4, 0xA00142B8u, f);
@@ -14432,6 +16084,44 @@ LA00142B4:
   pr = 0xA00142F6u; cd += 1;
   goto LA0011D60;
   }
+FA00142B4:
+  r4 = r14;
+  r4 += 0x00000024u;
+  r0 = Big32(m14 + 0);
+  r0 <<= 2;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r1 = Big32(m14 + 4);
+  r1 >>= 16;
+  r1 >>= 8;
+  r1 >>= 2;
+  r1 >>= 2;
+  r1 += 0x00000001u;
+  t = (r1 & 1) != 0; r1 >>= 1;
+  r0 += r1;
+  r13 = r0;
+  r5 = r14;
+  r5 += 0x00000034u;
+  r1 = r0;
+  r1 >>= 2;
+  t = (r1 & 1) != 0; r1 >>= 1;
+  PutBig32(m14 + 16, r1);
+  r1 = 0x00000007u;
+  r0 &= r1;
+  r0 <<= 16;
+  r0 <<= 8;
+  r0 <<= 2;
+  r0 <<= 2;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  PutBig32(m14 + 20, r0);
+  r0 = 0x00000000u;
+  PutBig32(m14 + 24, r0);
+  r6 = r14;
+  r6 += 0x00000050u;
+  r0 = 0xA0011D60u;
+  {
+  pr = 0xA00142F6u; cd += 1;
+  goto LA0011D60;
+  }
 LA00142FA:
   if (__builtin_expect(left < 6, 0)) { npc = 0xA00142FAu; goto bail; }
   left -= 6;
@@ -14458,6 +16148,8 @@ LA0014306:
 LA0014314:
   if (__builtin_expect(left < 15, 0)) { npc = 0xA0014314u; goto bail; }
   left -= 15;
+  m14 = Span(r14 + 0x00000024u, 76u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0014314;
   r9 = r0;
   r0 = r14;
   r0 += 0x00000024u;
@@ -14475,6 +16167,24 @@ LA0014314:
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014328u; goto leave; } }
   { bool f = false; StoreL(r1 + 8u, r2, 1, 0xA0014328u, f);
   if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001432Au; goto leave; } }
+  r4 = r14;
+  r4 += 0x00000054u;
+  {
+  pr = 0xA001432Eu; cd += 1;
+  goto LA00138C0;
+  }
+FA0014314:
+  r9 = r0;
+  r0 = r14;
+  r0 += 0x00000024u;
+  r1 = r14;
+  r1 += 0x00000064u;
+  r2 = Big32(m14 + 0);
+  PutBig32(m14 + 64, r2);
+  r2 = Big32(m14 + 4);
+  PutBig32(m14 + 68, r2);
+  r2 = Big32(m14 + 8);
+  PutBig32(m14 + 72, r2);
   r4 = r14;
   r4 += 0x00000054u;
   {
@@ -14537,8 +16247,10 @@ LA0014366:
   goto LA0011D60;
   }
 LA0014378:
-  if (__builtin_expect(left < 19, 0)) { npc = 0xA0014378u; goto bail; }
+  if (__builtin_expect(left < 22, 0)) { npc = 0xA0014378u; goto bail; }
   left -= 19;
+  m14 = Span(r14 + 0x00000064u, 12u, false);
+  if (__builtin_expect(m14 != nullptr, 1)) goto FA0014378;
   r0 = r13;
   r1 = r0;
   t = (r0 >> 31) != 0; r0 <<= 1;
@@ -14565,8 +16277,31 @@ LA0014378:
   t = (r9 & r9) == 0;
   if (!t) goto LA00143A8;
   goto LA001439E;
+FA0014378:
+  r0 = r13;
+  r1 = r0;
+  t = (r0 >> 31) != 0; r0 <<= 1;
+  r0 += r1;
+  r0 <<= 2;
+  r1 = 0xA001375Cu;
+  r1 += r0;
+  r4 = r14;
+  r4 += 0x00000064u;
+  { bool f = false; r0 = LoadL(r1, 1, 0xA001438Au, f);
+  if (__builtin_expect(f, 0)) { left += 9; npc = 0xA001438Cu; goto leave; } }
+  PutBig32(m14 + 0, r0);
+  { bool f = false; r0 = LoadL(r1 + 4u, 1, 0xA001438Eu, f);
+  if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014390u; goto leave; } }
+  PutBig32(m14 + 4, r0);
+  { bool f = false; r0 = LoadL(r1 + 8u, 1, 0xA0014392u, f);
+  if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014394u; goto leave; } }
+  PutBig32(m14 + 8, r0);
+  r5 = r14;
+  r5 += 0x00000044u;
+  t = (r9 & r9) == 0;
+  if (!t) goto LA00143A8;
+  goto LA001439E;
 LA001439E:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA001439Eu; goto bail; }
   left -= 3;
   r0 = 0xA0011E94u;
   {
@@ -14580,7 +16315,6 @@ LA00143A4:
   goto LA00143AE;
   }
 LA00143A8:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00143A8u; goto bail; }
   left -= 3;
   r0 = 0xA0011EB0u;
   {
@@ -14588,14 +16322,13 @@ LA00143A8:
   goto LA0011EB0;
   }
 LA00143AE:
-  if (__builtin_expect(left < 3, 0)) { npc = 0xA00143AEu; goto bail; }
+  if (__builtin_expect(left < 9, 0)) { npc = 0xA00143AEu; goto bail; }
   left -= 3;
   r10 = 0x00000000u;
   t = (r12 & r12) == 0;
   if (t) goto LA00143C0;
   goto LA00143B4;
 LA00143B4:
-  if (__builtin_expect(left < 6, 0)) { npc = 0xA00143B4u; goto bail; }
   left -= 6;
   r4 = r14;
   r4 += 0x00000064u;
@@ -14639,13 +16372,11 @@ LA00143E0:
   goto LA00129F4;
   }
 LA0014438:
-  if (__builtin_expect(left < 2, 0)) { npc = 0xA0014438u; goto bail; }
   left -= 2;
   t = (r9 & r9) == 0;
   if (!t) goto LA00144A2;
   goto LA001443C;
 LA001443C:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA001443Cu; goto bail; }
   left -= 4;
   r5 = r8;
   r0 = 0xA00109A0u;
@@ -14654,26 +16385,21 @@ LA001443C:
   goto LA00109A0;
   }
 LA0014444:
-  if (__builtin_expect(left < 23, 0)) { npc = 0xA0014444u; goto bail; }
+  if (__builtin_expect(left < 23 || r15 + 0xFFFFFFF0u > kShStackBytes - 24u, 0)) { npc = 0xA0014444u; goto bail; }
   left -= 23;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA0014444u, f);
-  if (__builtin_expect(f, 0)) { left += 22; npc = 0xA0014446u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   { bool f = false; r0 = LoadL(r4, 4, 0xA0014446u, f);
   if (__builtin_expect(f, 0)) { left += 21; npc = 0xA0014448u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014448u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 20; npc = 0xA001444Au; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = LoadL(r4 + 4u, 4, 0xA001444Au, f);
   if (__builtin_expect(f, 0)) { left += 19; npc = 0xA001444Cu; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA001444Cu, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 18; npc = 0xA001444Eu; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = LoadL(r4 + 8u, 4, 0xA001444Eu, f);
   if (__builtin_expect(f, 0)) { left += 17; npc = 0xA0014450u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014450u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 16; npc = 0xA0014452u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   { bool f = false; r0 = Sext16(ReadW(r4 + 12u, 4, 0xA0014452u, f));
   if (__builtin_expect(f, 0)) { left += 15; npc = 0xA0014454u; goto leave; } }
-  { bool f = false; StoreL(r15 - 4, r0, 15, 0xA0014454u, f); r15 -= 4;
-  if (__builtin_expect(f, 0)) { left += 14; npc = 0xA0014456u; goto leave; } }
+  { const uint32_t v = r0; r15 -= 4; s.stack[r15 / 4] = v; }
   r5 = 0x80302060u;
   { bool f = false; r0 = LoadL(r5, 5, 0xA0014458u, f);
   if (__builtin_expect(f, 0)) { left += 12; npc = 0xA001445Au; goto leave; } }
@@ -14718,10 +16444,9 @@ LA001447A:
   goto LA0010264;
   }
 LA0014484:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA0014484u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000014u > kShStackBytes - 4u, 0)) { npc = 0xA0014484u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 20u, 15, 0xA0014484u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA0014486u; goto leave; } }
+  r4 = s.stack[(r15 + 20u) / 4];
   r5 = 0x80302060u;
   r0 = 0xA0010B68u;
   {
@@ -14729,30 +16454,25 @@ LA0014484:
   goto LA0010B68;
   }
 LA001448E:
-  if (__builtin_expect(left < 10, 0)) { npc = 0xA001448Eu; goto bail; }
+  if (__builtin_expect(left < 10 || r15 + 0x00000000u > kShStackBytes - 16u, 0)) { npc = 0xA001448Eu; goto bail; }
   left -= 10;
   r4 = 0x80302060u;
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014490u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 8; npc = 0xA0014492u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; WriteW(r4 + 12u, r0, 4, 0xA0014492u, f);
   if (__builtin_expect(f, 0)) { left += 7; npc = 0xA0014494u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014494u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 6; npc = 0xA0014496u; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 8u, r0, 4, 0xA0014496u, f);
   if (__builtin_expect(f, 0)) { left += 5; npc = 0xA0014498u; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA0014498u, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA001449Au; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   { bool f = false; StoreL(r4 + 4u, r0, 4, 0xA001449Au, f);
   if (__builtin_expect(f, 0)) { left += 3; npc = 0xA001449Cu; goto leave; } }
-  { bool f = false; { const uint32_t v = LoadL(r15, 15, 0xA001449Cu, f); r15 += 4; r0 = v; }
-  if (__builtin_expect(f, 0)) { left += 2; npc = 0xA001449Eu; goto leave; } }
+  { const uint32_t v = s.stack[r15 / 4]; r15 += 4; r0 = v; }
   {
   { bool f = false; StoreL(r4, r0, 4, 0xA00144A0u, f);
   if (__builtin_expect(f, 0)) { left += 0; npc = 0xA00144A2u; goto leave; } }
   goto LA00144C6;
   }
 LA00144A2:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00144A2u; goto bail; }
   left -= 4;
   r5 = 0xA0012DCCu;
   r0 = 0xA001023Eu;
@@ -14761,10 +16481,9 @@ LA00144A2:
   goto LA001023E;
   }
 LA00144AA:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144AAu; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144AAu; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144AAu, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144ACu; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = 0xA0012DCCu;
   r0 = 0xA0010264u;
   {
@@ -14772,10 +16491,9 @@ LA00144AA:
   goto LA0010264;
   }
 LA00144B4:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144B4u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144B4u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144B4u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144B6u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = 0x80302060u;
   r0 = 0xA00109A0u;
   {
@@ -14783,20 +16501,18 @@ LA00144B4:
   goto LA00109A0;
   }
 LA00144BE:
-  if (__builtin_expect(left < 4, 0)) { npc = 0xA00144BEu; goto bail; }
+  if (__builtin_expect(left < 4 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144BEu; goto bail; }
   left -= 4;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144BEu, f);
-  if (__builtin_expect(f, 0)) { left += 3; npc = 0xA00144C0u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r0 = 0xA0010D58u;
   {
   pr = 0xA00144C2u; cd += 1;
   goto LA0010D58;
   }
 LA00144C6:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144C6u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144C6u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144C6u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144C8u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r5 = 0x80302060u;
   r0 = 0xA0010264u;
   {
@@ -14804,10 +16520,9 @@ LA00144C6:
   goto LA0010264;
   }
 LA00144D0:
-  if (__builtin_expect(left < 5, 0)) { npc = 0xA00144D0u; goto bail; }
+  if (__builtin_expect(left < 5 || r15 + 0x00000004u > kShStackBytes - 4u, 0)) { npc = 0xA00144D0u; goto bail; }
   left -= 5;
-  { bool f = false; r4 = LoadL(r15 + 4u, 15, 0xA00144D0u, f);
-  if (__builtin_expect(f, 0)) { left += 4; npc = 0xA00144D2u; goto leave; } }
+  r4 = s.stack[(r15 + 4u) / 4];
   r3 = 0x00000002u;
   r0 = 0xA0011F2Cu;
   {

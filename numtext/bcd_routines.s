@@ -2074,15 +2074,125 @@ slot23_floor:			! r4 WideDecimal: greatest integer not above
 	bra digits_op
 	mov #2, r3
 
+! The arc sine from 0.1 on (arc_asin: r8 the operand, r12 the sign, QU = z
+! 10 with z = |x| / (1 + sqrt (1 - x^2)) in [0.05, 1), its scale -1 on the
+! stack): z goes to atan_core's middle range as a Q value, without the trip
+! through 23 digits and back.
+asin_fast:
+	add #4, r15
+	mov r14, r4
+	add #QU+4, r4
+	mov.l .Laf_tenth, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = z
+	mov r8, r4
+	bsr atan_q
+	mov r12, r5
+	mov.l .Laf_double, r0
+	jmp @r0
+	nop
+
+! atan_core for the Q value t at QX (1/20 <= t < 1), sign r5, into the
+! operand at r4.
+atan_q:
+	sts.l pr, @-r15
+	mov.l r8, @-r15
+	mov.l r9, @-r15
+	mov.l r10, @-r15
+	mov.l r11, @-r15
+	mov.l r12, @-r15
+	mov.l r13, @-r15
+	mov.l r14, @-r15
+	mov r4, r8
+	mov r5, r11
+	mov #0, r12		! not inverted
+	mov #0, r10
+	mov.l .Laf_ram, r14
+	mov.l .Laf_mid, r0
+	jmp @r0
+	nop
+	.balign 4
+.Laf_tenth:
+	.long q_tenth
+.Laf_double:
+	.long arc_atan_double
+.Laf_ram:
+	.long RAM
+.Laf_mid:
+	.long atan_mid_q
+	POOL qmul
+q_tenth:	! 0.1, its last bit rounded
+	.long 0x00000000, 0x19999999, 0x9999999A
+
 	.org 0x12D8
 slot24_round:			! r4 WideDecimal: to an integer, half away from zero
 	bra digits_op
 	mov #3, r3
 
+! The arc cosine for z = sqrt ((1 - x) / (1 + x)) from 0.1 to 1 (arc_root:
+! QT = z 10, the scale of |x| still on the stack), as asin_fast does.
+acos_fast:
+	add #4, r15
+	mov r14, r4
+	add #QT+4, r4
+	mov.l .Lcf_tenth, r5
+	mov r14, r6
+	add #QX, r6
+	FAR qmul		! QX = z
+	mov r8, r4
+	bsr atan_q
+	mov #0, r5
+	mov.l .Lcf_double, r0
+	jmp @r0
+	nop
+	.balign 4
+.Lcf_tenth:
+	.long q_tenth
+.Lcf_double:
+	.long arc_atan_double
+	POOL qmul
+
 	.org 0x1324
 slot25_round_significant:	! r4 WideDecimal, r5 n: n - 1 digits, half away from zero
 	bra digits_op
 	mov #4, r3
+
+! hyp_large's halving of E and 1/E (QU and QT); for cosh with n 0 (|x|
+! below ln 10) also their sum, cosh itself, exact in Q, to the accumulator
+! with r13 its exponent, and r0 = 1 (else 0): one conversion to BCD instead
+! of two, a shift and an addition.
+hyp_halves:
+	sts.l pr, @-r15
+	mov r14, r4
+	add #QU+4, r4
+	FAR q_half
+	mov r14, r4
+	add #QT+4, r4
+	FAR q_half
+	mov r9, r0
+	cmp/eq #1, r0
+	bf .Lhh_two
+	tst r10, r10
+	bf .Lhh_two
+	mov r14, r4
+	add #QU+4, r4
+	mov r14, r5
+	add #QT+4, r5
+	FAR q_add
+	mov r14, r5
+	add #QU+4, r5
+	mov #0, r1
+	FAR acc_from_q
+	mov r1, r13
+	lds.l @r15+, pr
+	rts
+	mov #1, r0
+.Lhh_two:
+	lds.l @r15+, pr
+	rts
+	mov #0, r0
+	POOL q_half, q_add, acc_from_q
 
 	.org 0x1394
 slot27_wide_normalize:		! r4 WideDecimal
@@ -2700,7 +2810,7 @@ qsqrt:
 	mov r9, r5
 	bsr q_sub
 	nop
-	mov #5, r9
+	mov #4, r9		! four steps: the line is good to 4.4 bits, four steps to 2^-62
 .Lqq_step:
 	mov r14, r4
 	add #QP+4, r4
@@ -4995,14 +5105,11 @@ hyp_large:
 	mov r1, r4
 	bsr qrecip		! QT = 1 / E (times 10^-n)
 	nop
-	mov r14, r4		! both halved
-	add #QU+4, r4
-	bsr q_half
+	mov.l .Lhl_halves, r0	! both halved; cosh below 10 done
+	jsr @r0
 	nop
-	mov r14, r4
-	add #QT+4, r4
-	bsr q_half
-	nop
+	tst r0, r0
+	bf .Lhl_pack
 	mov r14, r5		! E/2 in BCD, kept in QX's bytes
 	add #QU+4, r5
 	mov r10, r1
@@ -5131,6 +5238,8 @@ hyp_large:
 	.balign 4
 .Lhl_fr:
 	.long fn_return
+.Lhl_halves:
+	.long hyp_halves
 
 ! The Q value at r4 halved.
 q_half:
@@ -6405,6 +6514,13 @@ arc_asin:
 	mov r14, r6
 	add #QU, r6
 	FAR qmul
+	mov.l @r15, r0		! |x| from 0.1: z stays a Q value
+	cmp/eq #-1, r0
+	bf .Lar_pack
+	mov.l .Lar_fast, r0
+	jmp @r0
+	nop
+.Lar_pack:
 	mov r14, r5		! packed to 23 digits
 	add #QU+4, r5
 	mov.l @r15+, r1
@@ -6422,6 +6538,8 @@ arc_asin:
 	.long q_one
 .Lar_to_atan2:
 	.long arc_atan
+.Lar_fast:
+	.long asin_fast
 	POOL acc_from_q, norm, q_from_acc, q_add, qmul, finish
 
 	.org 0x3CD8
@@ -6521,6 +6639,7 @@ arc_atan:
 	mov r8, r4
 	bsr atan_core
 	nop
+arc_atan_double:
 	FAR fn_unpack		! twice the angle
 	cmp/eq #KIND_FINITE, r0
 	bf .Lar_done
@@ -6643,6 +6762,13 @@ arc_root:
 	jmp @r0
 	nop
 .Lar_acos:
+	mov r13, r0		! z from 0.1 to 1 stays a Q value
+	cmp/eq #-1, r0
+	bf .Lar_pack_acos
+	mov.l .Lar_acos_fast, r0
+	jmp @r0
+	nop
+.Lar_pack_acos:
 	mov r14, r5		! acos: z = sqrt W 10^r13, packed to 23 digits
 	add #QT+4, r5
 	mov r13, r1
@@ -6663,6 +6789,8 @@ arc_root:
 	.long arc_atan
 .Lar_to_asin:
 	.long arc_asin
+.Lar_acos_fast:
+	.long acos_fast
 	POOL qmul, qsqrt, acc_from_q, finish
 
 	.org 0x3FC8
@@ -6999,6 +7127,7 @@ atan_core:
 	mov r14, r6
 	add #QX+4, r6
 	FAR q_from_acc
+atan_mid_q:
 	mov r14, r4
 	add #QX+4, r4
 	mov.l @r4, r0		! j = the nearest eighth: 8 t rounded

@@ -208,6 +208,19 @@ SH_HOST_INLINE void WriteB(uint32_t address, uint32_t value, int base, uint32_t 
   f = Faulted();
 }
 
+// Host memory behind the size bytes at address, when they lie wholly in the
+// RAM window or, for a span only read, in the image; null anywhere else. The
+// accessors reach exactly these bytes for every access inside the span.
+SH_HOST_INLINE uint8_t* Span(uint32_t address, uint32_t size, bool read_only) {
+  if (const uint32_t off = address - kShRamBase; size <= kShRamSize && off <= kShRamSize - size) {
+    return gShState.ram + off;
+  }
+  if (const uint32_t at = address - kShImageBase; read_only && size <= kImageSize && at <= kImageSize - size) {
+    return const_cast<uint8_t*>(kBcdCodeImage) + at;
+  }
+  return nullptr;
+}
+
 SH_HOST_INLINE bool CmpStr(uint32_t n, uint32_t m) {
   const uint32_t x = n ^ m;
   return (x & 0xFF000000u) == 0 || (x & 0x00FF0000u) == 0 || (x & 0x0000FF00u) == 0 || (x & 0xFFu) == 0;

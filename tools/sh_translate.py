@@ -9,9 +9,11 @@ branches as gotos and computed ones (returns, register jumps) through one
 switch over the known block starts.
 
 The translation keeps the interpreter's rules exactly: each block charges its
-instruction count up front, and a block that would not fit in the remaining
-budget hands the run to the interpreter at its first instruction, which then
-stops at the very instruction where the budget runs out; a fault of a load or
+instruction count up front, and a block that checks the budget (see
+plan_budget) and finds less than its longest run to the next check hands the
+run to the interpreter at its first instruction, which then stops at the very
+instruction where the budget runs out; so does a block whose stack accesses
+would leave the stack (see plan_stack); a fault of a load or
 store stops the run with the interpreter's PC, count and fault record; a
 target that is no known block start, an instruction the translation does not
 cover, a delayed branch in a delay slot and a fetch outside the image all hand
@@ -348,6 +350,7 @@ class Translator:
         self.entries = entries
         self.labels = set()
         self.blocks = {}
+        self.roots = set()
 
     def fetchable(self, pc):
         return pc % 2 == 0 and self.img.inside(pc, 2)
@@ -414,6 +417,37 @@ class Translator:
         for start in sorted(self.labels):
             self.blocks[start] = self.walk(start)
 
+    def plan_budget(self):
+        """Which blocks check the budget. A block entered only by forward
+        static branches from other blocks checks nothing; every other block
+        (an entry, a call's target or return address, a loop's head, a
+        target of the dispatch switch) checks the longest run of instructions
+        to the next block that checks, so that no block between can run past
+        the budget. A check that fails hands the run to the interpreter at
+        that block, which stops at the very instruction the budget allows."""
+        heads = {e for e in self.entries if e in self.labels}
+        for start, (insns, nexts, _) in self.blocks.items():
+            for ins in insns:
+                if ins.call:
+                    heads.add(ins.pc + 4)
+                    if ins.target is not None:
+                        heads.add(ins.target)
+            for t in nexts:
+                if t <= start:
+                    heads.add(t)
+        self.heads = heads
+        self.longest = {}
+
+        def longest(b):
+            if b not in self.longest:
+                insns, nexts, _ = self.blocks[b]
+                after = [longest(t) for t in set(nexts) if t in self.labels and t not in heads]
+                self.longest[b] = len(insns) + max(after, default=0)
+            return self.longest[b]
+
+        for b in sorted(self.labels, reverse=True):
+            longest(b)
+
     def intra_successors(self, start):
         """Where the block at start goes inside its function (a call goes on
         at its return address), and the address of its return if it ends in
@@ -460,8 +494,161 @@ class Translator:
             return f"goto L{target:08X};"
         return f"{{ npc = {u32(target)}; goto dispatch; }}"
 
-    def emit_insn(self, out, ins, k, count, next_pc):
-        if ins.memory:
+    def plan_stack(self, insns):
+        """Gives the block's long stack accesses (through R15 while its value
+        is a known offset from the block's entry value) their direct form, and
+        returns the range of offsets they touch, or None. One check of R15 at
+        the block's start then stands for each access's own: when any of them
+        would leave the stack, the block hands over to the interpreter at its
+        first instruction instead, which faults exactly where it must."""
+        delta, lo, hi = 0, None, None
+
+        def at(off):
+            nonlocal lo, hi
+            lo = off if lo is None else min(lo, off)
+            hi = off if hi is None else max(hi, off)
+
+        for ins in insns:
+            w = ins.word
+            g, n, m, l4 = w >> 12, (w >> 8) & 15, (w >> 4) & 15, w & 15
+            key = (l4, m)
+            push = {(2, 0): "mach", (2, 1): "macl", (2, 2): "pr", (3, 1): "gbr"}
+            pop = {(6, 0): "mach", (6, 1): "macl", (6, 2): "pr", (7, 1): "gbr"}
+            if ins.kind not in (PLAIN,):
+                continue
+            if g == 2 and l4 == 6 and n == 15:
+                delta -= 4
+                at(delta)
+                ins.fast = f"{{ const uint32_t v = r{m}; r15 -= 4; s.stack[r15 / 4] = v; }}"
+            elif g == 4 and n == 15 and key in push:
+                delta -= 4
+                at(delta)
+                ins.fast = f"r15 -= 4; s.stack[r15 / 4] = {push[key]};"
+            elif g == 6 and l4 == 6 and m == 15:
+                at(delta)
+                if n == 15:
+                    ins.fast = "r15 = s.stack[r15 / 4];"
+                    return (lo, hi)
+                delta += 4
+                ins.fast = f"{{ const uint32_t v = s.stack[r15 / 4]; r15 += 4; r{n} = v; }}"
+            elif g == 4 and n == 15 and key in pop:
+                at(delta)
+                delta += 4
+                ins.fast = f"{{ const uint32_t v = s.stack[r15 / 4]; r15 += 4; {pop[key]} = v; }}"
+            elif g == 5 and m == 15:
+                at(delta + l4 * 4)
+                ins.fast = f"r{n} = s.stack[(r15 + {l4 * 4}u) / 4];"
+                if n == 15:
+                    return (lo, hi)
+            elif g == 1 and n == 15:
+                at(delta + l4 * 4)
+                ins.fast = f"s.stack[(r15 + {l4 * 4}u) / 4] = r{m};"
+            elif g == 6 and l4 == 2 and m == 15:
+                at(delta)
+                ins.fast = f"r{n} = s.stack[r15 / 4];"
+                if n == 15:
+                    return (lo, hi)
+            elif g == 2 and l4 == 2 and n == 15:
+                at(delta)
+                ins.fast = f"s.stack[r15 / 4] = r{m};"
+            elif g == 7 and n == 15:
+                delta += sext(w & 0xFF, 8)
+            elif "r15" in ins.writes:
+                return (lo, hi) if lo is not None else None
+        return (lo, hi) if lo is not None else None
+
+    def plan_memory(self, insns):
+        """Gives the block's loads and stores through a register that holds
+        a known offset from some register's value at the block's start (the
+        root) a direct form over host memory, and returns, per root, the
+        span they touch and whether any stores there. The block's start then
+        maps each root's span once: wholly in the RAM window (or, read only,
+        in the image) the block runs its copy with the direct forms, which
+        are exactly what the accessors would do there; anywhere else (an
+        operand window, the BCD unit, a stray pointer) the copy with the
+        accessors runs."""
+        sym = {r: (r, 0) for r in range(15)}
+        spans = {}
+        for ins in insns:
+            w = ins.word
+            g, n, m, l4 = w >> 12, (w >> 8) & 15, (w >> 4) & 15, w & 15
+            access = None  # (base, disp, size, store, post, pre)
+            if ins.kind == PLAIN and not getattr(ins, "fast", None):
+                if g == 5:
+                    access = (m, l4 * 4, 4, False, 0, 0)
+                elif g == 1:
+                    access = (n, l4 * 4, 4, True, 0, 0)
+                elif g == 6 and l4 in (0, 1, 2):
+                    access = (m, 0, (1, 2, 4)[l4], False, 0, 0)
+                elif g == 6 and l4 in (4, 5, 6):
+                    size = (1, 2, 4)[l4 - 4]
+                    access = (m, 0, size, False, size if n != m else 0, 0)
+                elif g == 2 and l4 in (0, 1, 2):
+                    access = (n, 0, (1, 2, 4)[l4], True, 0, 0)
+                elif g == 2 and l4 in (4, 5, 6):
+                    size = (1, 2, 4)[l4 - 4]
+                    access = (n, 0, size, True, 0, size)
+                elif g == 8 and n in (0, 1):
+                    size = 1 if n == 0 else 2
+                    access = (m, l4 * size, size, True, 0, 0)
+                elif g == 8 and n in (4, 5):
+                    size = 1 if n == 4 else 2
+                    access = (m, l4 * size, size, False, 0, 0)
+            if access and access[0] != 15 and sym.get(access[0]) is not None:
+                base, disp, size, store, post, pre = access
+                root, off = sym[base]
+                off += disp - pre
+                lo, hi, st = spans.get(root, (off, off + size, False))
+                spans[root] = (min(lo, off), max(hi, off + size), st or store)
+                ins.mem = (root, off, size, store, base, post, pre)
+                if pre:
+                    sym[base] = (root, sym[base][1] - pre)
+                if post:
+                    sym[base] = (root, sym[base][1] + post)
+                if not store:
+                    sym[n if g != 8 else 0] = None
+                continue
+            if ins.kind == PLAIN and g == 6 and l4 == 3:
+                sym[n] = sym.get(m)
+                continue
+            if ins.kind == PLAIN and g == 7 and sym.get(n) is not None:
+                sym[n] = (sym[n][0], sym[n][1] + sext(w & 0xFF, 8))
+                continue
+            for r in ins.writes:
+                if r.startswith("r"):
+                    sym[int(r[1:])] = None
+        return spans
+
+    def direct(self, ins, spans):
+        """The direct form of a planned access (see plan_memory)."""
+        root, off, size, store, base, post, pre = ins.mem
+        lo = spans[root][0]
+        p = f"m{root} + {off - lo}"
+        w = ins.word
+        g, n, m = w >> 12, (w >> 8) & 15, (w >> 4) & 15
+        if store:
+            value = "r0" if g == 8 else f"r{m}"
+            put = {4: f"PutBig32({p}, {value});",
+                   2: f"{{ const uint32_t v = {value}; ({p})[0] = static_cast<uint8_t>(v >> 8); "
+                      f"({p})[1] = static_cast<uint8_t>(v); }}",
+                   1: f"({p})[0] = static_cast<uint8_t>({value});"}[size]
+            if pre:
+                # The handler stores first, then moves the register.
+                return f"{put} r{base} -= {pre};"
+            return put
+        val = {4: f"Big32({p})", 2: f"Sext16((uint32_t{{({p})[0]}} << 8) | ({p})[1])",
+               1: f"Sext8(({p})[0])"}[size]
+        dest = "r0" if g == 8 else f"r{n}"
+        if post:
+            return f"{{ const uint32_t v = {val}; r{base} += {post}; {dest} = v; }}"
+        return f"{dest} = {val};"
+
+    def emit_insn(self, out, ins, k, count, next_pc, spans=None):
+        if getattr(ins, "fast", None):
+            out.append(f"  {ins.fast}")
+        elif spans is not None and getattr(ins, "mem", None):
+            out.append(f"  {self.direct(ins, spans)}")
+        elif ins.memory:
             # f: this instruction's access faulted; it completes as its
             # handler does, then the run stops after it.
             out.append(f"  {{ bool f = false; {ins.code}")
@@ -473,9 +660,34 @@ class Translator:
         insns, _, end = self.blocks[start]
         count = len(insns)
         out = [f"L{start:08X}:"]
+        stack = self.plan_stack(insns)
+        tests = []
+        if start in self.heads and self.longest[start]:
+            tests.append(f"left < {self.longest[start]}")
+        if stack:
+            lo, hi = stack
+            tests.append(f"r15 + {u32(lo)} > kShStackBytes - {hi - lo + 4}u")
+        if tests:
+            out.append(f"  if (__builtin_expect({' || '.join(tests)}, 0)) {{ npc = {u32(start)}; goto bail; }}")
         if count:
-            out.append(f"  if (__builtin_expect(left < {count}, 0)) {{ npc = {u32(start)}; goto bail; }}")
             out.append(f"  left -= {count};")
+        spans = self.plan_memory(insns)
+        if sum(1 for ins in insns if getattr(ins, "mem", None)) < 2:
+            return out + self.emit_body(insns, end, None)
+        checks = []
+        for root in sorted(spans):
+            self.roots.add(root)
+            lo, hi, store = spans[root]
+            out.append(f"  m{root} = Span(r{root} + {u32(lo)}, {hi - lo}u, {'false' if store else 'true'});")
+            checks.append(f"m{root} != nullptr")
+        out.append(f"  if (__builtin_expect({' && '.join(checks)}, 1)) goto F{start:08X};")
+        out += self.emit_body(insns, end, None)
+        out.append(f"F{start:08X}:")
+        return out + self.emit_body(insns, end, spans)
+
+    def emit_body(self, insns, end, spans):
+        count = len(insns)
+        out = []
         i = 0
         while i < count:
             ins = insns[i]
@@ -494,7 +706,7 @@ class Translator:
                     body.append(f"  const uint32_t target = {ins.dynamic};")
                 if ins.call:
                     body.append(f"  pr = {u32(ins.pc)}; cd += 1;")
-                self.emit_insn(body, slot, i + 1, count, slot.pc + 2)
+                self.emit_insn(body, slot, i + 1, count, slot.pc + 2, spans)
                 if ins.kind == COND_DELAYED:
                     body.append(f"  if (taken) {self.goto(ins.target)}")
                     body.append(f"  {self.goto(ins.pc + 4)}")
@@ -520,7 +732,7 @@ class Translator:
                 out.append(f"  if ({ins.name}) {self.goto(ins.target)}")
                 out.append(f"  {self.goto(ins.pc + 2)}")
                 return out
-            self.emit_insn(out, ins, i, count, ins.pc + 2)
+            self.emit_insn(out, ins, i, count, ins.pc + 2, spans)
             i += 1
         kind, pc = end
         if kind == "fall":
@@ -532,6 +744,10 @@ class Translator:
     def source(self):
         self.discover()
         self.find_returns()
+        self.plan_budget()
+        blocks = []
+        for start in sorted(self.labels):
+            blocks += self.emit_block(start)
         lines = [
             "// Generated by tools/sh_translate.py from numtext/bcd_image_data.cpp; do not edit.",
             "// The decimal routines' code image as host code (see sh_host_code.h).",
@@ -566,18 +782,23 @@ class Translator:
             "  // Instructions the budget has left; a block takes its count at its start.",
             "  uint64_t left = s.budget - s.executed;",
             "  bool resume = false;",
+            "  // Host memory behind each root register's span of the current block (see Span).",
+            "  uint8_t " + ", ".join(f"*m{i} = nullptr" for i in sorted(self.roots)) + ";",
             "dispatch:",
             "  if (s.halt != 0 || npc == kShStopPc) goto leave;",
             f"  switch ((npc - {u32(BASE)}) >> 1 | (npc & 1) << 31) {{",
         ]
         for start in sorted(self.labels):
-            lines.append(f"    case {(start - BASE) >> 1}: goto L{start:08X};")
+            if start in self.heads or not self.longest[start]:
+                lines.append(f"    case {(start - BASE) >> 1}: goto L{start:08X};")
+            else:
+                lines.append(f"    case {(start - BASE) >> 1}: if (left < {self.longest[start]}) goto bail; "
+                             f"goto L{start:08X};")
         lines += [
             "    default: goto bail;",
             "  }",
         ]
-        for start in sorted(self.labels):
-            lines += self.emit_block(start)
+        lines += blocks
         lines += [
             "bail:",
             "  resume = true;",
