@@ -182,14 +182,14 @@ TEST_F(IntegrationDoneTest, PolynomialsTimesALinearRootLeaveNothing) {
 // complex mode and item 37 as they were, in Real and Complex mode.
 TEST_F(IntegrationDoneTest, EngineStateAfterAnErrorInsideEachFamily) {
   const std::string kRows[] = {
-      std::string("x*") + kE + "^(x^2)",  // substitution
-      "1/(2+cos(x))",                      // half-angle substitution
-      std::string("x^2*") + kE + "^(3*x)",   // exponential kernel
-      "x^2*ln(x)",                         // ln kernel
-      "(x+2)*(x+1)^(-2)",                  // parts
-      "1/(x^3+2)^2",                       // rational, Hermite and a binomial cubic
-      "(x^2+1)^(-5/2)",                    // radical power
-      "(x^3+2*x)*(x^2+4*x+1)^(3/2)/(x+2)", // radical beside a linear factor
+      std::string("x*") + kE + "^(x^2)",    // substitution
+      "1/(2+cos(x))",                       // half-angle substitution
+      std::string("x^2*") + kE + "^(3*x)",  // exponential kernel
+      "x^2*ln(x)",                          // ln kernel
+      "(x+2)*(x+1)^(-2)",                   // parts
+      "1/(x^3+2)^2",                        // rational, Hermite and a binomial cubic
+      "(x^2+1)^(-5/2)",                     // radical power
+      "(x^3+2*x)*(x^2+4*x+1)^(3/2)/(x+2)",  // radical beside a linear factor
   };
   for (const std::string& row : kRows) {
     int errors = 0;
