@@ -116,6 +116,7 @@ struct CasIntegrationState {
   uint8_t byPartsTried = 0;   // ByPartsTried
   uint32_t workSteps = 0;     // the step budget spent in this calculation
   uint8_t substitutionExact = 0;  // a change of variable removed x exactly
+  int partsNesting = 0;       // parts steps of the kernel and radical rules under way
 };
 
 // Calls out of the core that other layers or later parts install.

@@ -36,6 +36,31 @@ inline void CasSetByPartsDepth(int32_t depth) { g_cas.integration.byPartsDepth =
 inline uint8_t CasByPartsTried() { return g_cas.integration.byPartsTried; }
 inline void CasSetByPartsTried(uint8_t tried) { g_cas.integration.byPartsTried = tried; }
 
+// Parts steps of the logarithm, linear-factor and log-over-root rules nest
+// at most this deep. Their second integrals can lead back to each other in
+// ever new forms (∫ln(x)/√(x²+1) and ∫ln(x + √(x²+1))/x), which no
+// comparison of integrands catches; without a bound such a search runs until
+// the step budget or the engine's memory ends the whole calculation.
+constexpr int kMaxPartsNesting = 1;
+
+// Holds one more level of those parts steps for its life; Refused() when the
+// bound is reached and the rule should give up.
+class CasPartsNestingScope {
+ public:
+  CasPartsNestingScope() : refused_(g_cas.integration.partsNesting >= kMaxPartsNesting) {
+    if (!refused_) ++g_cas.integration.partsNesting;
+  }
+  ~CasPartsNestingScope() {
+    if (!refused_) --g_cas.integration.partsNesting;
+  }
+  bool Refused() const { return refused_; }
+  CasPartsNestingScope(const CasPartsNestingScope&) = delete;
+  CasPartsNestingScope& operator=(const CasPartsNestingScope&) = delete;
+
+ private:
+  bool refused_;
+};
+
 // One more nested rule pass for the scope's life.
 class CasIntegrationDepthRaise {
  public:

@@ -415,7 +415,8 @@ ExprNode* CasIntegrateLinearFactorByParts(ExprNode* p, const ExprNode* x, ExprNo
     const ExprNode* f = CasGetArg(p, i);
     if (CasIsPolynomialInVar(f, x) && CasDegreeIn(f, x) == 1) at = i;
   }
-  if (at < 0 || RadicalFamilyShape(p, x)) {
+  CasPartsNestingScope nesting;
+  if (at < 0 || RadicalFamilyShape(p, x) || nesting.Refused()) {
     CasFreeTree(p);
     return nullptr;
   }
@@ -446,7 +447,8 @@ ExprNode* CasIntegrateLinearFactorByParts(ExprNode* p, const ExprNode* x, ExprNo
 ExprNode* CasIntegrateLnKernel(ExprNode* f, ExprNode* l, const ExprNode* x, ExprNode** leftover) {
   CasChargeIntegrationStep();
   int n = CasDegreeIn(f, l);
-  if (l->op != kLn || n < 0 || n > kMaxLnPower) return Nothing(f, l, leftover);
+  CasPartsNestingScope nesting;
+  if (l->op != kLn || n < 0 || n > kMaxLnPower || nesting.Refused()) return Nothing(f, l, leftover);
   ExprNode* result = CasMakeZero();
   ExprNode* rest = CasMakeZero();
   while (n != 0) {

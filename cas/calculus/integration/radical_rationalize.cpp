@@ -93,7 +93,10 @@ ExprNode* CasRationalizeDenominator(const ExprNode* term, const ExprNode* x) {
 int CasCountSqrtTerms(const ExprNode* t, const ExprNode* x) { return CountSqrtTerms(t, x); }
 
 ExprNode* CasIntegrateRationalized(const ExprNode* term, const ExprNode* x) {
-  if (!Holds(term, x)) return nullptr;
+  // A whole new search of the rationalised form counts as one more nested
+  // step of those that can lead back to each other.
+  CasPartsNestingScope nesting;
+  if (!Holds(term, x) || nesting.Refused()) return nullptr;
   ExprNode* r = CasRationalizeDenominator(term, x);
   if (!r) return nullptr;
   CasChargeIntegrationStep();

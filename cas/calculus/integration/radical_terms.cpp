@@ -394,7 +394,8 @@ ExprNode* CasIntegrateLogOverSqrtByParts(ExprNode* t, const ExprNode* x, const E
       }
     }
   }
-  if (!log || !shape) {
+  CasPartsNestingScope nesting;
+  if (!log || !shape || nesting.Refused()) {
     CasFreeTree(rest);
     CasFreeTree(t);
     return nullptr;
