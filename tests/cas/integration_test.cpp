@@ -55,15 +55,9 @@ class IntegrationTest : public PolyTest {
     bool ok = false;
     const int depth = CasTryDepth();
     const int code = CasGuarded([&] {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.17g", v);
-      DecimalNumber d;
-      BcdFromText(command_text::Hh(text).c_str(), &d);
-      ExprNode* value = CasDecimalLeaf(d);
-      ExprNode* s = CasCopyTree(t);
-      CasSubstitute(&s, x, value, true);
-      CasFreeTree(value);
+      ExprNode* s = CopyWithValue(t, x, v);
       // A second name holds a fixed value.
+      DecimalNumber d;
       ExprNode* y = CasNameY();
       BcdFromText("0.7", &d);
       ExprNode* fixed = CasDecimalLeaf(d);

@@ -2,6 +2,7 @@
 // trees, and trees shown as the printed result.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,28 @@
 #include "cas/core/printer.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/text_out.h"
+#include "cas/core/tree_search.h"
+#include "numtext/number_text.h"
+#include "command_text_util.h"
 #include "engine_fixture.h"
 #include "example_runner.h"
 
 class PolyTest : public StoreEngineTest {
  public:
+  // A copy of t (borrowed) with the decimal value v put for the name x,
+  // written with the given format before it is read as a handheld decimal.
+  static ExprNode* CopyWithValue(const ExprNode* t, const ExprNode* x, double v, const char* format = "%.17g") {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    DecimalNumber d;
+    BcdFromText(command_text::Hh(text).c_str(), &d);
+    ExprNode* value = CasDecimalLeaf(d);
+    ExprNode* s = CasCopyTree(t);
+    CasSubstitute(&s, x, value, true);
+    CasFreeTree(value);
+    return s;
+  }
+
   // The tree of a UTF-8 command text, parsed but not evaluated.
   ExprNode* Parse(const std::string& utf8) {
     std::string text = examples::Unescape(utf8);

@@ -48,14 +48,7 @@ class RadicalsTest : public PolyTest {
   bool ValueAt(const ExprNode* t, double v, double* out) {
     bool ok = false;
     const int code = CasGuarded([&] {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.17g", v);
-      DecimalNumber d;
-      BcdFromText(command_text::Hh(text).c_str(), &d);
-      ExprNode* value = CasDecimalLeaf(d);
-      ExprNode* s = CasCopyTree(t);
-      CasSubstitute(&s, x_, value, true);
-      CasFreeTree(value);
+      ExprNode* s = CopyWithValue(t, x_, v);
       CasClearEvaluated(s);
       s = CasApprox(CasEval(s));
       if (s->op == kOpDecimal) {

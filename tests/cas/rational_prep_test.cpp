@@ -64,14 +64,7 @@ class RationalPrepTest : public PolyTest {
   double AbsAt(const ExprNode* t, const ExprNode* x, double v) {
     double out = NAN;
     Run([&] {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.9f", v);
-      DecimalNumber d;
-      BcdFromText(command_text::Hh(text).c_str(), &d);
-      ExprNode* value = CasDecimalLeaf(d);
-      ExprNode* s = CasCopyTree(t);
-      CasSubstitute(&s, x, value, true);
-      CasFreeTree(value);
+      ExprNode* s = CopyWithValue(t, x, v, "%.9f");
       CasClearEvaluated(s);
       s = CasApprox(CasEval(s));
       const double re = Number(CasApprox(CasEval(CasMakeUnary(kReOp, CasCopyTree(s)))));
