@@ -223,11 +223,13 @@ ExprNode* NormalizeProduct(ExprNode* t) {
   return MergeGroups(t, groups, groupOf, constants);
 }
 
-ExprNode* Normalize(ExprNode* t) {
+// Bottom up: every product of t, its arguments done first, goes through Product.
+template <ExprNode* (*Product)(ExprNode*)>
+ExprNode* EachProduct(ExprNode* t) {
   if (IsOpaque(t)) return t;
   CasDepthGuard guard;
-  if (MapArgs(t, Normalize)) t = Redispatch(t);
-  return t->op == kOpProduct ? NormalizeProduct(t) : t;
+  if (MapArgs(t, EachProduct<Product>)) t = Redispatch(t);
+  return t->op == kOpProduct ? Product(t) : t;
 }
 
 // u^w·v^(±w) merged into one power per exponent.
@@ -258,13 +260,6 @@ ExprNode* RewriteProduct(ExprNode* t) {
     groupOf[at] = static_cast<int>(groups.size() - 1);
   });
   return MergeGroups(t, groups, groupOf, constants);
-}
-
-ExprNode* Rewrite(ExprNode* t) {
-  if (IsOpaque(t)) return t;
-  CasDepthGuard guard;
-  if (MapArgs(t, Rewrite)) t = Redispatch(t);
-  return t->op == kOpProduct ? RewriteProduct(t) : t;
 }
 
 ExprNode* Distribute(ExprNode* t) {
@@ -320,9 +315,9 @@ bool IsZeroValue(const ExprNode* t) { return CasIsZero(t) || CasIsDecimalZero(t)
 
 }  // namespace
 
-ExprNode* CasNormalizePowers(ExprNode* t) { return Normalize(t); }
+ExprNode* CasNormalizePowers(ExprNode* t) { return EachProduct<NormalizeProduct>(t); }
 
-ExprNode* CasRewritePowers(ExprNode* t) { return Rewrite(t); }
+ExprNode* CasRewritePowers(ExprNode* t) { return EachProduct<RewriteProduct>(t); }
 
 ExprNode* CasDistributePowerProduct(ExprNode* t) { return Distribute(t); }
 

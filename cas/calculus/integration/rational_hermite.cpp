@@ -46,18 +46,6 @@ ExprNode* Int(int k) { return CasMakeFraction(static_cast<int16_t>(k), 1); }
 
 bool IsZeroValue(const ExprNode* t) { return t && t->op == kOpInteger && CasIsZero(t); }
 
-// t (borrowed) is N/D with N and D polynomials in x.
-bool RationalIn(const ExprNode* t, const ExprNode* x) {
-  ExprNode* n = nullptr;
-  ExprNode* d = nullptr;
-  CasSplitFraction(C(t), &n, &d);
-  const bool ok = !CasIsErrorNode(n) && !CasIsErrorNode(d) && CasIsPolynomialInVar(n, x) &&
-                  CasIsPolynomialInVar(d, x);
-  CasFreeTree(n);
-  CasFreeTree(d);
-  return ok;
-}
-
 // d (consumed) as the product of its factors that hold x (*holder) and of the
 // others (*constant, 1 when none); one-factor products unwrapped.
 void SplitHolder(ExprNode* d, const ExprNode* x, ExprNode** holder, ExprNode** constant) {
@@ -153,6 +141,17 @@ ExprNode* ByResultant(const ExprNode* n, const ExprNode* p, const ExprNode* d1, 
 
 }  // namespace
 
+bool CasIsPolynomialQuotientIn(const ExprNode* t, const ExprNode* x) {
+  ExprNode* n = nullptr;
+  ExprNode* d = nullptr;
+  CasSplitFraction(CasCopyTree(t), &n, &d);
+  const bool ok = !CasIsErrorNode(n) && !CasIsErrorNode(d) && CasIsPolynomialInVar(n, x) &&
+                  CasIsPolynomialInVar(d, x);
+  CasFreeTree(n);
+  CasFreeTree(d);
+  return ok;
+}
+
 ExprNode* CasRationalFailureSign() { return CasNewNode(kOpLimitMarker, 0); }
 
 bool CasIsRationalFailureSign(const ExprNode* t) { return t && t->op == kOpLimitMarker && t->argc == 0; }
@@ -177,7 +176,7 @@ ExprNode* CasHermiteReduce(ExprNode* term, const ExprNode* x, ExprNode** rest) {
     *rest = CasMakeZero();
     return CasMakeZero();
   }
-  if (!RationalIn(term, x)) {
+  if (!CasIsPolynomialQuotientIn(term, x)) {
     *rest = term;
     return CasMakeZero();
   }
@@ -316,7 +315,7 @@ ExprNode* CasIntegrateRationalSum(ExprNode* expression, const ExprNode* x, ExprN
 
 ExprNode* CasIntegrateRationalTerm(ExprNode* term, const ExprNode* x, ExprNode** leftover) {
   CasChargeIntegrationStep();
-  if (!term || !RationalIn(term, x) || CasContainsOp(term, kOpInfinity)) {
+  if (!term || !CasIsPolynomialQuotientIn(term, x) || CasContainsOp(term, kOpInfinity)) {
     *leftover = term ? term : CasMakeZero();
     return CasMakeZero();
   }

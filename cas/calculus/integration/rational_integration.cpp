@@ -404,22 +404,10 @@ ExprNode* TermByTerm(ExprNode* integrand, const ExprNode* x, ExprNode** leftover
 
 bool IsZeroLeaf(const ExprNode* t) { return t && t->op == kOpInteger && CasIsZero(t); }
 
-// t (borrowed) is N/D with N and D polynomials in x.
-bool RationalTerm(const ExprNode* t, const ExprNode* x) {
-  ExprNode* num = nullptr;
-  ExprNode* den = nullptr;
-  CasSplitFraction(C(t), &num, &den);
-  const bool rational = !CasIsErrorNode(num) && !CasIsErrorNode(den) && CasIsPolynomialInVar(num, x) &&
-                        CasIsPolynomialInVar(den, x);
-  CasFreeTree(num);
-  CasFreeTree(den);
-  return rational;
-}
-
 bool RationalTerms(const ExprNode* t, const ExprNode* x) {
-  if (t->op != kOpSum) return RationalTerm(t, x);
+  if (t->op != kOpSum) return CasIsPolynomialQuotientIn(t, x);
   for (int i = 0; i < t->argc; ++i)
-    if (!RationalTerm(CasGetArg(t, i), x)) return false;
+    if (!CasIsPolynomialQuotientIn(CasGetArg(t, i), x)) return false;
   return true;
 }
 
@@ -580,7 +568,7 @@ ExprNode* CasIntegrateRational(ExprNode* integrand, ExprNode* variable, ExprNode
   const int n = integrand->op == kOpSum ? integrand->argc : 1;
   for (int i = 0; i < n; ++i) {
     const ExprNode* term = integrand->op == kOpSum ? CasGetArg(integrand, i) : integrand;
-    if (Holds(term, x) && (RationalTerm(term, x) || AbsInDenominator(term)))
+    if (Holds(term, x) && (CasIsPolynomialQuotientIn(term, x) || AbsInDenominator(term)))
       own = CasAdd(own, C(term));
     else
       others = CasAdd(others, C(term));

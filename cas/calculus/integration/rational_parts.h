@@ -18,6 +18,9 @@ struct ExprNode;
 ExprNode* CasRationalFailureSign();
 bool CasIsRationalFailureSign(const ExprNode* t);
 
+// t (borrowed) is N/D with N and D polynomials in x.
+bool CasIsPolynomialQuotientIn(const ExprNode* t, const ExprNode* x);
+
 // The prepared integrand (consumed): complex numerators in rectangular form,
 // partial fractions, every piece by its closed form or Hermite reduction.
 // The integrated part; the squarefree rest through *rest.
