@@ -39,29 +39,101 @@ function(tlx_library name)
   endif()
 endfunction()
 
-# tlx_test(<name> DEPS <target>... [QT]) : one GoogleTest program from every
-# .cpp of the calling folder; each test case becomes a CTest test. With QT the
-# program is a Qt widgets test: it shares tests/qt_test_main.cpp, which makes
-# one QApplication, and its tests run on the offscreen platform.
+# How ctest runs the GoogleTest programs. By default each program is a few
+# ctest tests, one process per shard (GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX):
+# starting a sanitized program for every test case cost more than the cases.
+# A failing shard still names its failed cases. To run some cases alone:
+#   GTEST_FILTER='Suite.*' ctest -R test_cas
+# or configure with TLX_TEST_CASES=ON for one ctest test per case.
+option(TLX_TEST_CASES "Register every GoogleTest case as its own ctest test" OFF)
+set(TLX_TEST_LAUNCHER "" CACHE STRING
+    "Command put before every test command, given the test name first (tools/ci_cost.sh sets it)")
+# Longest a test or shard may run, well below CI's limit, so a hang ends as a failure.
+set(TLX_TEST_TIMEOUT 900)
+
+# tlx_add_test(NAME <name> COMMAND <program or target> <args>...) : add_test
+# through the launcher, when one is set.
+function(tlx_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND _program)
+  if(TARGET ${_program})
+    set(_program $<TARGET_FILE:${_program}>)
+  endif()
+  set(_launcher)
+  if(TLX_TEST_LAUNCHER)
+    set(_launcher ${TLX_TEST_LAUNCHER} ${ARG_NAME})
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND ${_launcher} ${_program} ${ARG_COMMAND})
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${TLX_TEST_TIMEOUT})
+endfunction()
+
+# tlx_gtest(<target> SHARDS <n> [COST <c>] [ENVIRONMENT <var=value>...]) :
+# registers a GoogleTest program as <n> ctest shards, <target>.<i>. COST is
+# the program's weight (about its CPU seconds in the sanitized build): ctest
+# starts the costliest tests first, so that on few cores no long shard is
+# left to run alone at the end.
+function(tlx_gtest target)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(TLX_TEST_CASES)
+    set(_properties)
+    if(ARG_ENVIRONMENT)
+      set(_properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${_properties})
+    return()
+  endif()
+  math(EXPR _last "${ARG_SHARDS} - 1")
+  foreach(_index RANGE ${_last})
+    set(_name ${target}.${_index})
+    tlx_add_test(NAME ${_name} COMMAND ${target})
+    set(_environment ${ARG_ENVIRONMENT})
+    if(ARG_SHARDS GREATER 1)
+      list(APPEND _environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${_index})
+    endif()
+    if(_environment)
+      set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_environment}")
+    endif()
+    if(ARG_COST)
+      math(EXPR _cost "${ARG_COST} / ${ARG_SHARDS}")
+      set_tests_properties(${_name} PROPERTIES COST ${_cost})
+    endif()
+  endforeach()
+endfunction()
+
+# The headers every test program includes, compiled once per program.
+set(TLX_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional>)
+set(TLX_QT_TEST_PCH <QApplication> <QtTest/QTest> <QSignalSpy> <QWidget>)
+
+# tlx_test(<name> DEPS <target>... [QT] [SHARDS <n>] [COST <c>]) : one
+# GoogleTest program from every .cpp of the calling folder, registered as
+# tlx_gtest says. With QT the program is a Qt widgets test: it shares
+# tests/qt_test_main.cpp, which makes one QApplication, and its tests run on
+# the offscreen platform.
 function(tlx_test name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SHARDS;COST" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
   endif()
   set(_libs GTest::gtest GTest::gtest_main GTest::gmock)
-  set(_properties)
+  set(_environment)
+  set(_pch ${TLX_TEST_PCH})
   if(ARG_QT)
     find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
     list(APPEND _sources ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
     set(_libs Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
-    set(_properties PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(_environment QT_QPA_PLATFORM=offscreen)
+    list(APPEND _pch ${TLX_QT_TEST_PCH})
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${_libs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TLX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${_properties})
+  target_precompile_headers(${name} PRIVATE ${_pch})
+  tlx_gtest(${name} SHARDS ${ARG_SHARDS} COST ${ARG_COST} ENVIRONMENT ${_environment})
 endfunction()
 
 # tlx_fuzzer(<name> SOURCE <file> DEPS <target>...) : a fuzz target. With
@@ -77,8 +149,8 @@ function(tlx_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    add_test(NAME fuzz_replay.${name}
-             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    tlx_add_test(NAME fuzz_replay.${name}
+                 COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   endif()
 endfunction()
 

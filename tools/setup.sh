@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev qt6-base-dev libusb-1.0-0-dev libmpfr-dev
-  binutils-sh4-linux-gnu ccache
+  binutils-sh4-linux-gnu ccache lld
   python3-numpy python3-scipy python3-mpmath python3-sympy libgsl-dev libquantlib0-dev libeigen3-dev
   fonts-dejavu-core
   desktop-file-utils shared-mime-info

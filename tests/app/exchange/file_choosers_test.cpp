@@ -26,9 +26,7 @@ namespace {
 void ChooseInFileDialog(const std::string& folder, const QString& name, QStringList* filters) {
   WhenModal<QFileDialog>([=](QFileDialog* files) {
     if (filters) *filters = files->nameFilters();
-    files->setDirectory(QString::fromStdString(folder));
-    files->selectFile(name);
-    QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+    AnswerFileDialog(files, QString::fromStdString(folder), name);
   });
 }
 

@@ -77,9 +77,7 @@ TEST_F(HomeBackupDialogsTest, ChangeHomeFolderTakesTheTypedOrBrowsedFolderAndCan
     EXPECT_EQ(dialog->Path(), dialog->PathField()->text().toStdString());
     WhenModal<QFileDialog>([other](QFileDialog* files) {
       EXPECT_EQ(files->windowTitle(), QStringLiteral("Browse for home folder"));
-      files->setDirectory(QString::fromStdString(other));
-      files->selectFile(QString::fromStdString(other));
-      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+      AnswerFileDialog(files, QString::fromStdString(other), QString());
     });
     dialog->BrowseButton()->click();
     EXPECT_EQ(dialog->Path(), other);

@@ -45,9 +45,7 @@ class WaitDialogsTest : public ::testing::Test {
   // Answers the next file dialog with name in the home folder.
   void ChooseInHome(const char* name) {
     WhenModal<QFileDialog>([this, name](QFileDialog* files) {
-      files->setDirectory(QString::fromStdString(home_));
-      files->selectFile(QString::fromLatin1(name));
-      QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+      AnswerFileDialog(files, QString::fromStdString(home_), QString::fromLatin1(name));
     });
   }
   ItemHandle Connect(const std::string& name) {

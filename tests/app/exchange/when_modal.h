@@ -1,22 +1,112 @@
 // Answering a modal dialog from a test: the answer runs once the dialog of the wanted class is
-// the active modal widget, from the event loop that the dialog's own exec() runs.
+// the active modal widget, from the event loop that the dialog's own exec() runs, whenever that
+// happens. A test never waits forever on a dialog: when none of the class came within the
+// deadline, or the answered one is still open a deadline after its answer, the test fails with
+// the dialog's class and title, and a dialog left open is rejected so that its exec() returns.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <cxxabi.h>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <typeinfo>
+
+namespace when_modal {
+
+// Generous, for the sanitized build on a busy machine: a passing test never comes near them.
+inline constexpr int kArrivalMs = 30000;
+inline constexpr int kCloseMs = 30000;
+
+inline std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type.name();
+  std::free(name);
+  return out;
+}
+
+inline std::string CurrentTest() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
+}  // namespace when_modal
 
 template <class W>
 void WhenModal(const std::function<void(W*)>& answer) {
+  struct Watch {
+    std::string wanted = when_modal::TypeName(typeid(W));
+    std::string test = when_modal::CurrentTest();
+    QElapsedTimer clock;
+    QPointer<QWidget> answered;
+    bool done = false;
+  };
   auto* timer = new QTimer;
+  auto watch = std::make_shared<Watch>();
+  watch->clock.start();
+  auto finish = [timer, watch] {
+    watch->done = true;
+    timer->stop();
+    timer->deleteLater();
+  };
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(widget);
+  QObject::connect(timer, &QTimer::timeout, [answer, watch, finish] {
+    if (watch->done) return;
+    if (watch->test != when_modal::CurrentTest()) {
+      ADD_FAILURE() << "a " << watch->wanted << " dialog awaited by " << watch->test << " never came";
+      finish();
+      return;
+    }
+    if (!watch->answered) {
+      if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+        watch->answered = widget;
+        watch->clock.restart();
+        answer(widget);
+        // The answer may have closed and deleted the dialog already.
+        if (!watch->answered || !watch->answered->isVisible()) finish();
+      } else if (watch->clock.elapsed() > when_modal::kArrivalMs) {
+        ADD_FAILURE() << "no " << watch->wanted << " dialog became the active modal widget within "
+                      << when_modal::kArrivalMs / 1000 << " s";
+        finish();
+      }
+      return;
+    }
+    if (!watch->answered->isVisible()) {
+      finish();
+    } else if (watch->clock.elapsed() > when_modal::kCloseMs) {
+      ADD_FAILURE() << "the " << watch->answered->metaObject()->className() << " dialog \""
+                    << watch->answered->windowTitle().toStdString() << "\" was still open "
+                    << when_modal::kCloseMs / 1000 << " s after the test answered it";
+      QWidget* open = watch->answered;
+      finish();
+      if (auto* dialog = qobject_cast<QDialog*>(open)) {
+        dialog->reject();
+      } else {
+        open->close();
+      }
     }
   });
   timer->start();
+}
+
+// Takes name (a file, or with an empty name the folder itself) in folder of a file dialog and
+// accepts it. The name goes straight into the dialog's name field: selectFile() leaves the field
+// alone once it has the focus, which depends on how soon the window system activated the dialog,
+// and accept() then has nothing to take and leaves the dialog open.
+inline void AnswerFileDialog(QFileDialog* files, const QString& folder, const QString& name) {
+  files->setDirectory(folder);
+  auto* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(field, nullptr) << "the file dialog has no name field";
+  field->setText(name.isEmpty() ? folder : name);
+  QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
 }
