@@ -6,6 +6,27 @@
 
 set(TLX_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 
+# Unity batches for the test programs: the sanitized build spent most of its
+# time compiling the same GoogleTest and library templates again in every
+# small test file. A batch compiles a few test files of one folder as one
+# unit, so a test file keeps its own helpers in
+#   namespace { inline namespace TLX_UNITY_ID { ... }}  // namespace
+# where TLX_UNITY_ID is unique to the file in a batch (and empty otherwise);
+# anything at file scope outside it needs a name no other test file of its
+# folder uses. Developers who rebuild one test file often may turn it off.
+option(TLX_UNITY_BUILD "Compile the test programs in unity batches" ON)
+set(TLX_UNITY_BATCH 8)
+
+# tlx_unity(<target>) : the target compiles in unity batches when they are on.
+function(tlx_unity target)
+  if(TLX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TLX_UNITY_BATCH}
+                          UNITY_BUILD_UNIQUE_ID TLX_UNITY_ID)
+  else()
+    target_compile_definitions(${target} PRIVATE TLX_UNITY_ID=)
+  endif()
+endfunction()
+
 # tlx_library(<name> [FOLDERS <dir>...] [DEPS <target>...] [PUBLIC_LIBS <lib>...])
 # One static library from every .cpp of its folders (default: the folder of
 # the calling CMakeLists.txt). Folders are given relative to the source root.
@@ -129,6 +150,7 @@ function(tlx_test name)
     list(APPEND _pch ${TLX_QT_TEST_PCH})
   endif()
   add_executable(${name} ${_sources})
+  tlx_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${_libs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TLX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")

@@ -24,7 +24,7 @@
 #include "engine_fixture.h"
 #include "storage/sys_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class AnswerTest : public StoreEngineTest {
  protected:
@@ -198,4 +198,4 @@ TEST_F(AnswerTest, EvaluationUnderAssumptions) {
   EXPECT_EQ(CasTryDepth(), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -26,7 +26,7 @@
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using command_text::Hh;
 
@@ -297,9 +297,9 @@ TEST_F(AppEntryTest, TextsOfResultsAndStrings) {
   EXPECT_EQ(CasApiStoredToText(image.data(), image.size() - 1), nullptr);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class AppEntryMoreTest : public StoreEngineTest {
  protected:
@@ -361,4 +361,4 @@ TEST_F(AppEntryMoreTest, WithConditionsAndComplexValues) {
   (void)variable;
 }
 
-}  // namespace
+}}  // namespace

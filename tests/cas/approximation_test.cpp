@@ -19,7 +19,7 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_func.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -127,9 +127,9 @@ TEST_F(ApproximationTest, TinyDecimalsBecomeZero) {
             0);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class AngleTest : public StoreEngineTest {};
 
@@ -156,4 +156,4 @@ TEST_F(AngleTest, DegreesAndGradsScaleIntoRadians) {
   CasSetAngleUnit(saved);
 }
 
-}  // namespace
+}}  // namespace

@@ -16,7 +16,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -291,4 +291,4 @@ TEST_F(ArgPrepTest, SignAndRelationPredicates) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using ArithTest = EngineTest;
@@ -551,4 +551,4 @@ TEST_F(ArithTest, RandomExpressionsKeepTheirValue) {
   EXPECT_GT(checked, 300);
 }
 
-}  // namespace
+}}  // namespace

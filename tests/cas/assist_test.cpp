@@ -27,7 +27,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/numtext_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using number_test::Int;
 
@@ -515,4 +515,4 @@ TEST_F(AssistTest, AssistSettingComesBackWhenTheEvaluationRaises) {
   CasAssistSwitchOff();
 }
 
-}  // namespace
+}}  // namespace

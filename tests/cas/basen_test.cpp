@@ -7,7 +7,7 @@
 #include "cas/core/variables.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class BaseNTest : public StoreEngineTest {};
 
@@ -125,4 +125,4 @@ TEST_F(BaseNTest, WritersKeepTheirDigitLimits) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -15,7 +15,7 @@
 #include "engine_fixture.h"
 #include "int_poly_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using int_poly::Poly;
 using int_poly::Sorted;
@@ -145,4 +145,4 @@ TEST_F(BerlekampTest, DegreesAbove32767RaiseBeforeAnyArrayIsSized) {
             kCasMemory);
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "cas/core/text_out.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using bigint_gmp::FromMpz;
 using bigint_gmp::ToMpz;
@@ -255,4 +255,4 @@ TEST_F(BigIntTest, DecimalText) {
   EXPECT_EQ(CasOutCount(), kCasTextBufferSize - 3);
 }
 
-}  // namespace
+}}  // namespace

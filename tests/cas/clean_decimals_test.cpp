@@ -10,7 +10,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using CleanDecimalsTest = EngineTest;
@@ -64,4 +64,4 @@ TEST_F(CleanDecimalsTest, WideSigns) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -9,7 +9,7 @@
 #include "cas/core/expr_node.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class CoefListTest : public PolyTest {
  protected:
@@ -127,4 +127,4 @@ TEST_F(CoefListTest, FractionalPowerIgnoresTheLastPair) {
   CasFreeTree(empty);
 }
 
-}  // namespace
+}}  // namespace

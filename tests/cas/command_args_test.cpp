@@ -16,7 +16,7 @@
 #include "engine_fixture.h"
 #include "storage/mcs_image.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class CommandArgsTest : public EngineTest {
  protected:
@@ -117,4 +117,4 @@ TEST_F(CommandArgsTest, LowerCaseOfCommandNames) {
   FinLowerCase(nullptr);
 }
 
-}  // namespace
+}}  // namespace

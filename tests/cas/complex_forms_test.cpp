@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -289,4 +289,4 @@ TEST_F(ComplexTest, RectangularRules) {
   for (const Case& c : kCases) EXPECT_EQ(Eval(true, c.fn), c.expected) << c.what;
 }
 
-}  // namespace
+}}  // namespace

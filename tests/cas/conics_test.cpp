@@ -22,7 +22,7 @@
 #include "engine_fixture.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ConicsTest : public StoreEngineTest {
  protected:
@@ -147,4 +147,4 @@ TEST_F(ConicsTest, AVectorLeadingWithAnAngleIsOutsideTheDomain) {
   CasFreeTree(r);
 }
 
-}  // namespace
+}}  // namespace

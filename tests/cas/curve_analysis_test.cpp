@@ -23,7 +23,7 @@
 #include "numtext/decimal_round.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class CurveTest : public StoreEngineTest {
  protected:
@@ -199,4 +199,4 @@ TEST_F(CurveTest, TheCallersTreeStaysTheCallers) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -30,7 +30,7 @@
 #include "numtext/decimal_builtin.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DefiniteTest : public PolyTest {
  protected:
@@ -402,4 +402,4 @@ TEST_F(DefiniteTest, ExactAgreesWithNumericAndIsAdditive) {
   }
 }
 
-}  // namespace
+}}  // namespace

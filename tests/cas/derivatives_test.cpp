@@ -15,7 +15,7 @@
 #include "cas/core/tree_order.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DerivativesTest : public PolyTest {
  protected:
@@ -237,4 +237,4 @@ TEST_F(DerivativesTest, AntiderivativesOfDeltaProducts) {
             0);
 }
 
-}  // namespace
+}}  // namespace

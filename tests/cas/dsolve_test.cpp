@@ -50,7 +50,7 @@
 #include "numtext/number_text.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const char kE[] = "\xEE\x02";
 
@@ -709,4 +709,4 @@ TEST_F(DSolveProperty, SystemsSatisfyBothEquations) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -25,7 +25,7 @@
 #include "storage/mcs_variable.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using number_test::Approx;
 using Complex = std::complex<long double>;
@@ -373,4 +373,4 @@ TEST_F(EigenTest, QrCompletesAVanishingColumnAndPutsTheMovedColumnBack) {
   EXPECT_EQ(Stored("r"), "[[0,2^(1/2),2·2^(1/2)],[0,0,0]]");
 }
 
-}  // namespace
+}}  // namespace

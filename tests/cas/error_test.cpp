@@ -11,7 +11,7 @@
 #include "numtext/decimal_backend.h"
 #include "storage/sys_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using ErrorTest = EngineTest;
 
@@ -169,4 +169,4 @@ TEST_F(ErrorTest, FindAndPropagateErrorCodes) {
             0);
 }
 
-}  // namespace
+}}  // namespace

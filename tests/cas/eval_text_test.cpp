@@ -18,7 +18,7 @@
 #include "ui/mb_string.h"
 #include "cas/core/expr_node.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class EvalTextTest : public StoreEngineTest {
  protected:
@@ -188,4 +188,4 @@ TEST_F(EvalTextTest, StringsParseAndReformat) {
   EXPECT_STREQ(bad.Text(), "1+*");
 }
 
-}  // namespace
+}}  // namespace

@@ -14,7 +14,7 @@
 #include "cas/core/expr_node.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr int kOpLUNode = 162;
 
@@ -126,4 +126,4 @@ TEST_F(SettingsEvalTest, ApplicationEvaluationsSetThePiecewiseSwitch) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -15,7 +15,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -231,9 +231,9 @@ TEST_F(EvaluatorTest, DeepTreesStopAtTheDepthCap) {
   EXPECT_EQ(CasHeapCheck(), nullptr);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Lists the ops whose handler no issue has built yet, so that each later
 // issue sees which rows of the dispatch table are still empty.
@@ -250,4 +250,4 @@ TEST(DispatchTableTest, PrintsTheEmptyRows) {
   EXPECT_EQ(CasHandlerOf(230), nullptr);
 }
 
-}  // namespace
+}}  // namespace

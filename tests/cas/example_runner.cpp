@@ -53,7 +53,7 @@
 
 namespace examples {
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const char* const kColumns[] = {"setup", "input", "expected", "compare", "requires", "entry"};
 const std::string kDot = "\xEE\x92";
@@ -754,7 +754,7 @@ bool CompareOne(const std::string& kindSpec, const std::string& result, const st
   return false;
 }
 
-}  // namespace
+}}  // namespace
 
 // UTF-8 text to handheld bytes: the product dot, then the characters of the
 // command-text helper (which reads the dot as "*" for input).

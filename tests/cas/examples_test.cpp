@@ -33,7 +33,7 @@
 
 #include "example_runner.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -200,4 +200,4 @@ TEST(ExampleRunner, RowsRunWithTheirSetUpOrWaitForWhatTheyNeed) {
   EXPECT_FALSE(examples::RunRow(row, {}).passed);
 }
 
-}  // namespace
+}}  // namespace

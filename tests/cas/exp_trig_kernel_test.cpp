@@ -10,7 +10,7 @@
 #include "poly_fixture.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using ExpTrigKernelTest = PolyTest;
 
@@ -50,4 +50,4 @@ TEST_F(ExpTrigKernelTest, PartsOfSumsProductsAndPowers) {
   }
 }
 
-}  // namespace
+}}  // namespace

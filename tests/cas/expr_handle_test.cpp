@@ -33,7 +33,7 @@
 #include "cas/core/approximation.h"
 #include "cas/core/stored_expr.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class HandleTest : public StoreEngineTest {
  protected:
@@ -722,4 +722,4 @@ TEST_F(HandleTest, TextToHeapTreeServices) {
   EXPECT_EQ(CasTryDepth(), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ExprNodeTest : public EngineTest {
  protected:
@@ -183,4 +183,4 @@ TEST_F(ExprNodeTest, Predicates) {
   EXPECT_EQ(CasStrDup(""), nullptr);
 }
 
-}  // namespace
+}}  // namespace

@@ -21,7 +21,7 @@
 #include "engine_fixture.h"
 #include "int_poly_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using int_poly::Poly;
 using int_poly::Sorted;
@@ -282,9 +282,9 @@ TEST_F(FactorIntTest, TheSubsetSearchPollsTheBreakRequest) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // x^62 + x + 1 = (x^2 + x + 1)·(an irreducible of degree 60); at degree
 // 400 the Berlekamp matrix (320 000 bytes) passes the 256 KiB of engine
@@ -303,4 +303,4 @@ TEST_F(FactorIntTest, LargeDegreesFactorOrRunOutOfEngineMemory) {
   }
 }
 
-}  // namespace
+}}  // namespace

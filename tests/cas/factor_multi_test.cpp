@@ -152,14 +152,14 @@ TEST_F(FactorMultiTest, SquareFreeByImageNeverMissesARepeatedFactor) {
   CasFreeTree(want);
 }
 
-int BreakAlways() { return kCasBreak; }
+static int BreakAtOnce() { return kCasBreak; }
 
 // A user can stop the point search and the lifting.
 TEST_F(FactorMultiTest, TheSearchPollsTheBreakRequest) {
   ExprNode* vars = Eval("{x,y}");
   for (const char* text : {"expand((2310*y*x+1)*(x+y))", "expand((x*y+2)*(x^2+y+3))"}) {
     ExprNode* f = Eval(text);
-    g_cas.hooks.pendingBreak = BreakAlways;
+    g_cas.hooks.pendingBreak = BreakAtOnce;
     EXPECT_EQ(Run([&] { CasFreeTree(CasFactorMultivariate(f, vars)); }), kCasBreak) << text;
     g_cas.hooks.pendingBreak = nullptr;
   }

@@ -153,13 +153,13 @@ TEST_F(FactorTest, PlantedProductsInSeveralNamesSplit) {
   }
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 int g_modeAtBreak = -1;
 int BreakRecordingFactorMode() {
   g_modeAtBreak = CasGetFactorMode();
   return kCasBreak;
 }
-}  // namespace
+}}  // namespace
 
 TEST_F(FactorTest, AnEngineErrorInsideFactorRestoresTheFactorMode) {
   constexpr int kOpFactorCommand = 62;

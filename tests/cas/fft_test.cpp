@@ -10,7 +10,7 @@
 #include "engine_fixture.h"
 #include "numtext/decimal_round.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class FftTest : public EngineTest {};
 
@@ -68,4 +68,4 @@ TEST_F(FftTest, OneRowOrOneColumnMatricesBecomeLists) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -16,7 +16,7 @@
 #include "cas/core/numeric_services.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class FMinTest : public PolyTest {
  protected:
@@ -279,4 +279,4 @@ TEST_F(FMinTest, TheConstnCounterIsWhatTheResultUses) {
             0);
 }
 
-}  // namespace
+}}  // namespace

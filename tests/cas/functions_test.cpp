@@ -27,7 +27,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr int kOpSignum = 15, kOpAbs = 16, kOpArg = 17, kOpLn = 19, kOpLog = 20;
 constexpr int kOpSin = 21, kOpCos = 22, kOpTan = 23;
@@ -271,4 +271,4 @@ TEST_F(FunctionsTest, LogarithmsOfNumbersAndTheirLaws) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -21,7 +21,7 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class GraphTest : public StoreEngineTest {
  protected:
@@ -268,4 +268,4 @@ TEST_F(GraphTest, AnImageAboveTheSizeWordFailsWithMemory) {
   EXPECT_EQ(NamesInUse(), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -16,7 +16,7 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class HeapRewriteTest : public StoreEngineTest {
  protected:
@@ -100,4 +100,4 @@ TEST_F(HeapRewriteTest, TextHelpers) {
   CasHeapRelease(longer);
 }
 
-}  // namespace
+}}  // namespace

@@ -18,7 +18,7 @@
 #include "numtext/store_services.h"
 #include "storage/numtext_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -193,4 +193,4 @@ TEST_F(IFuncTest, AppEvaluationIsOffWhileComputingAndBackAfter) {
   CasEndAppEval();
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "cas/core/text_out.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const std::string kExp = "\xE4\x04";     // the exponent sign
 const std::string kExpAlt = "\xEE\x03";  // its second form
@@ -134,4 +134,4 @@ TEST_F(InputTextTest, ByteRoutines) {
   EXPECT_STREQ(trunc, "xyz");
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using IntegerFunctionsTest = EngineTest;
@@ -281,4 +281,4 @@ TEST_F(IntegerFunctionsTest, FirstFactorSwitchStopsAtTheFirstFind) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -25,7 +25,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const char* const kIntegral = "\\xEE\\x53(";
 const char* const kE = "\\xEE\\x02";
@@ -228,4 +228,4 @@ TEST_F(IntegrationDoneTest, EngineStateAfterAnErrorInsideEachFamily) {
   CasSetItem37Mode(0);
 }
 
-}  // namespace
+}}  // namespace

@@ -41,7 +41,7 @@
 #include "numtext/number_text.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class IntegrationTest : public PolyTest {
  protected:
@@ -919,4 +919,4 @@ TEST_F(IntegrationTest, ArgumentListHelpers) {
             0);
 }
 
-}  // namespace
+}}  // namespace

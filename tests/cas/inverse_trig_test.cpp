@@ -17,7 +17,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr int kOpAsin = 24, kOpAcos = 25, kOpAtan = 26;
 
@@ -89,4 +89,4 @@ TEST_F(InverseTrigTest, ExactResultsOfRandomRationalsMatchTheDecimalKernels) {
   }
 }
 
-}  // namespace
+}}  // namespace

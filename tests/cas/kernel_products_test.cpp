@@ -28,7 +28,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A rule of the family: integrand consumed, x borrowed, the rest through the out.
 using Rule = std::function<ExprNode*(ExprNode*, const ExprNode*, ExprNode**)>;
@@ -274,4 +274,4 @@ TEST_F(KernelProductsTest, WeightsAndLogarithmKernels) {
   CasFreeTree(x);
 }
 
-}  // namespace
+}}  // namespace

@@ -23,7 +23,7 @@
 #include "numtext/decimal_builtin.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class LimitsTest : public PolyTest {
  protected:
@@ -429,4 +429,4 @@ TEST_F(LimitsTest, InfiniteLimitsGrowTowardsThePoint) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -23,7 +23,7 @@
 #include "number_test_util.h"
 #include "numtext/decimal_backend.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -386,4 +386,4 @@ TEST_F(ListHelpersTest, PairedSortHandsTheFailureToTheKeySlot) {
             0);
 }
 
-}  // namespace
+}}  // namespace

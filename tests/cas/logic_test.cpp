@@ -28,7 +28,7 @@
 #include "example_runner.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The polynomial tests' parsing and printing, with verdicts shown by name.
 class LogicTest : public PolyTest {
@@ -388,4 +388,4 @@ TEST_F(LogicTest, DeepNestingEndsInTheEnginesOwnError) {
   EXPECT_EQ(CasApiEvalTextMain(sums.c_str(), image), kCasMemory);
 }
 
-}  // namespace
+}}  // namespace

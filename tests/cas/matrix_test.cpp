@@ -21,7 +21,7 @@
 #include "numtext/decimal.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Rational = std::vector<std::vector<mpq_class>>;
 
@@ -315,4 +315,4 @@ TEST_F(MatrixTest, EngineMemoryOverflowLeavesThroughTheGuard) {
   EXPECT_EQ(Run([&] { return CasDeterminant(Eval(Text(m))); }), "raised 4");
 }
 
-}  // namespace
+}}  // namespace

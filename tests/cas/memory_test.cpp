@@ -14,7 +14,7 @@
 #endif
 #endif
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using MemoryTest = EngineTest;
 
@@ -296,4 +296,4 @@ TEST_F(MemoryTest, ANodeReadAfterTheMemoryResetIsReported) {
 }
 #endif
 
-}  // namespace
+}}  // namespace

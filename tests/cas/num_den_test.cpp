@@ -8,7 +8,7 @@
 #include "cas/core/number_arith.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using NumDenTest = PolyTest;
 
@@ -94,4 +94,4 @@ TEST_F(NumDenTest, ProductsSplitAndThePowerFormSplitsItsBase) {
             0);
 }
 
-}  // namespace
+}}  // namespace

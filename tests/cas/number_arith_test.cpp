@@ -12,7 +12,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using NumberArithTest = EngineTest;
@@ -215,4 +215,4 @@ TEST_F(NumberArithTest, RootsOfUnity) {
             0);
 }
 
-}  // namespace
+}}  // namespace

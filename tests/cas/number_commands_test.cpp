@@ -36,7 +36,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class NumberCommandsTest : public StoreEngineTest {
  protected:
@@ -265,4 +265,4 @@ TEST_F(NumberCommandsTest, LongLoopsPollTheBreakTest) {
   g_cas.hooks.pendingBreak = nullptr;
 }
 
-}  // namespace
+}}  // namespace

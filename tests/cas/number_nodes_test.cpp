@@ -16,7 +16,7 @@
 #include "numtext/decimal_builtin.h"
 #include "numtext/decimal_round.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using bigint_gmp::FromMpz;
 using bigint_gmp::ToMpz;
@@ -521,4 +521,4 @@ TEST_F(NumberNodesTest, CompareIntegerSmallByValue) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -4,7 +4,7 @@
 #include "cas/core/cas_ops.h"
 #include "gtest/gtest.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(OpTable, SizesAndSampleRows) {
   int named = 0, handlers = 0;
@@ -62,4 +62,4 @@ TEST(OpTable, CommandNames) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const std::string kExp = "\xE4\x04";
 
@@ -122,4 +122,4 @@ TEST_F(ParseReaderTest, ALongTokenRaisesFour) {
   EXPECT_EQ(Run([&] { Tokens(digits); }), 4);
 }
 
-}  // namespace
+}}  // namespace

@@ -19,7 +19,7 @@
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using command_text::Hh;
 using command_text::Tree;
@@ -256,4 +256,4 @@ TEST_F(ParseTest, TestCharactersFollowTheUnicodeMapping) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -23,7 +23,7 @@
 #include "cas/core/tree_search.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class PolyGcdTest : public PolyTest {
  public:
@@ -281,4 +281,4 @@ TEST_F(CombineSoundnessTest, GcdAndLcmOfPlantedProductsDivideAndAreDividedExactl
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "engine_fixture.h"
 #include "int_poly_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using int_poly::Big;
 using int_poly::Decimal;
@@ -217,4 +217,4 @@ TEST_F(PolyModTest, DegreesAbove32767RaiseInsufficientMemory) {
             kCasMemory);
 }
 
-}  // namespace
+}}  // namespace

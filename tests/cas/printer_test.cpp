@@ -20,7 +20,7 @@
 #include "numtext/number_text.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -154,4 +154,4 @@ TEST_F(PrinterTest, FormatResultReportsNonRealInRealMode) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -30,7 +30,7 @@
 #include "numtext/number_text.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class RadicalsTest : public PolyTest {
  protected:
@@ -447,4 +447,4 @@ TEST_F(RadicalsTest, BoundsAndEngineState) {
   CasSetItem37Mode(0);
 }
 
-}  // namespace
+}}  // namespace

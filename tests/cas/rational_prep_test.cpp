@@ -31,7 +31,7 @@
 #include "poly_fixture.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr int kArcTanhOp = 32, kReOp = 171, kImOp = 172;
 
@@ -339,4 +339,4 @@ TEST_F(RationalPrepTest, CubeKernelsWriteOnlyEvenPowersOfThePartner) {
   CasFreeTree(x);
 }
 
-}  // namespace
+}}  // namespace

@@ -11,7 +11,7 @@
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using RecNamesTest = StoreEngineTest;
 
@@ -135,4 +135,4 @@ TEST_F(RecNamesTest, InitialConditionNamesAndAliases) {
   CasFreeTree(eq);
 }
 
-}  // namespace
+}}  // namespace

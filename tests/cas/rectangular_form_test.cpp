@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using Cplx = std::complex<long double>;
@@ -177,4 +177,4 @@ TEST_F(RectangularFormTest, CancellingImaginaryPartLeavesTheRealPartAlone) {
   EXPECT_EQ(shown, "op13(1,op14(op3(),2))");
 }
 
-}  // namespace
+}}  // namespace

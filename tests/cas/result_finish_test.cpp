@@ -16,7 +16,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -138,9 +138,9 @@ TEST_F(ResultFinishTest, TwoDimensionalPreparationAddsParentheses) {
             0);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(ResultFinishTest, ArrangeDividesByReciprocalsAndOrdersTerms) {
   ASSERT_EQ(Run([] {
@@ -157,4 +157,4 @@ TEST_F(ResultFinishTest, ArrangeDividesByReciprocalsAndOrdersTerms) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "cas/core/number_leaves.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Case {
   const char* input;
@@ -192,4 +192,4 @@ TEST_F(RewritePassesTest, DeepTreesEndInTheDepthBudget) {
   CasFreeTree(w);
 }
 
-}  // namespace
+}}  // namespace

@@ -223,7 +223,7 @@ TEST_F(RFactorTest, FactorSignsAreNormalized) {
   CasFreeTree(want);
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Break polls that fire only while a word is changed from its value outside.
 int BreakWhileComplexAllowed() { return CasGetComplexAllowed() ? kCasBreak : 0; }
@@ -231,7 +231,7 @@ int BreakWhileFactorMode() { return CasGetFactorMode() != 0 ? kCasBreak : 0; }
 int BreakWhileAppEvalOff() { return CasInAppEval() ? 0 : kCasBreak; }
 int NoBreak() { return 0; }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(RFactorTest, EngineErrorsLeaveTheWordsAsTheyWere) {
   struct Case {

@@ -18,7 +18,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using Cplx = std::complex<long double>;
@@ -158,4 +158,4 @@ TEST_F(RootOfProductTest, VerifiedRootsKeepTheirValue) {
   for (int q : {2, 3, 4}) EXPECT_EQ(Check(200, q), "") << "exponent 1/" << q;
 }
 
-}  // namespace
+}}  // namespace

@@ -18,7 +18,7 @@
 #include "engine_fixture.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using RSolveTest = StoreEngineTest;
 
@@ -245,4 +245,4 @@ TEST_F(RSolveTest, AStopInsideTheSolvingLeavesNothingRenamed) {
   EXPECT_GT(stopped, 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -16,7 +16,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using number_test::Int;
 
@@ -241,4 +241,4 @@ TEST_F(SelectionTest, DeepNestingEndsWithInsufficientMemory) {
   EXPECT_EQ(CasGuarded([&] { CasStripSelections(deep()); }), kCasMemory);
 }
 
-}  // namespace
+}}  // namespace

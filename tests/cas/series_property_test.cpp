@@ -16,7 +16,7 @@
 #include "cas/core/expr_node.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr mpfr_prec_t kBits = 160;  // 48 digits
 
@@ -215,4 +215,4 @@ TEST_F(SeriesPropertyTest, TaylorErrorShrinksLikeTheNextPower) {
   EXPECT_GT(checked, 40);
 }
 
-}  // namespace
+}}  // namespace

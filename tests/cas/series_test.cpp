@@ -11,7 +11,7 @@
 #include "cas/core/expr_node.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SeriesTest : public PolyTest {
  protected:
@@ -185,9 +185,9 @@ TEST_F(SeriesTest, KnownOrderAnswersLowerRequestsAtOnce) {
   CasFreeTree(three);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(SeriesTest, HighOrdersStayWithinTheEngine) {
   for (int order : {200, 255}) {
@@ -198,9 +198,9 @@ TEST_F(SeriesTest, HighOrdersStayWithinTheEngine) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Exact coefficients of symbolic constants swell with the order; the rules
 // give up before engine memory runs out.
@@ -211,4 +211,4 @@ TEST_F(SeriesTest, SwellingCoefficientsEndTheExpansion) {
   EXPECT_EQ(got, "undetermined");
 }
 
-}  // namespace
+}}  // namespace

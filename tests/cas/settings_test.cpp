@@ -20,7 +20,7 @@
 #include "decimal_text.h"
 #include "storage/system_vars.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SettingsTest : public EngineTest {
  protected:
@@ -241,4 +241,4 @@ TEST_F(SettingsTest, AngleVariablesFollowTheUnit) {
   EXPECT_TRUE(CasBcdIsZero(recorded));
 }
 
-}  // namespace
+}}  // namespace

@@ -23,7 +23,7 @@
 #include "poly_fixture.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using number_test::Int;
 
@@ -261,4 +261,4 @@ TEST_F(ReevalTest, ExpandBuildsWithTheAssistBuilders) {
   EXPECT_EQ(shown, "op13(op12(y,b),op12(y,a),op12(x,b),op12(x,a))");
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "cas/core/cas_settings.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SolveRelationTest : public PolyTest {
  protected:
@@ -113,4 +113,4 @@ TEST_F(SolveRelationTest, MergesLogarithmsOfKnownPositiveArguments) {
     EXPECT_EQ(Apply(row.tree, [](ExprNode* t) { return CasSimplifyLogs(t); }), row.expected) << row.tree;
 }
 
-}  // namespace
+}}  // namespace

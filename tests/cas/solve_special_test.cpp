@@ -19,7 +19,7 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SolveSpecialTest : public PolyTest {
  protected:
@@ -332,4 +332,4 @@ TEST_F(SolveSpecialTest, OtherSymbolsAndFinanceForms) {
             0);
 }
 
-}  // namespace
+}}  // namespace

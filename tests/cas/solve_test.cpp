@@ -31,7 +31,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SolveTest : public PolyTest {
  protected:
@@ -341,9 +341,9 @@ TEST_F(SolveSoundness, RandomPlantedRoots) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(SolveTest, SymbolicRestrictionGivesPlainValues) {
   static const int restriction = 1;
@@ -384,4 +384,4 @@ TEST_F(SolveTest, RealConstantsAndTheArctangentGuard) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "engine_fixture.h"
 #include "storage/stored_expr_hook.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -408,4 +408,4 @@ TEST_F(StoredExprTest, TheStoreReachesTheConverterThroughItsHook) {
   McsSetStoredExprConverter(nullptr);
 }
 
-}  // namespace
+}}  // namespace

@@ -18,7 +18,7 @@
 #include "numtext/decimal_builtin.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using SumTest = PolyTest;
 
@@ -195,4 +195,4 @@ TEST_F(SumTest, OneSidedLimitsAtTheBounds) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -21,7 +21,7 @@
 #include "cas/core/variables.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SystemsTest : public PolyTest {
  protected:
@@ -421,4 +421,4 @@ TEST_F(SystemsTest, ArrangeSortsOnlyInAssistMode) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -14,7 +14,7 @@
 #include "command_text_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class TermListTest : public PolyTest {
  public:
@@ -272,4 +272,4 @@ TEST_F(TermListTest, WrappingMakesNonPolynomialPartsOpaqueAndStrippingRestoresTh
             0);
 }
 
-}  // namespace
+}}  // namespace

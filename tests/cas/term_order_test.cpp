@@ -11,7 +11,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using TermOrderTest = EngineTest;
@@ -88,7 +88,7 @@ TEST_F(TermOrderTest, FactorListsSortAndStopAfterTheirStepLimit) {
               // position needs a series of exchanges, more than the limit allows in all.
               ExprNode* big = CasNewNode(kOpProduct, 0);
               for (int k = 0; k < 240; ++k) {
-                char name[9];
+                char name[16];
                 std::snprintf(name, sizeof name, "v%03d", k);
                 CasAppendArg(big, N(name));
               }
@@ -104,4 +104,4 @@ TEST_F(TermOrderTest, FactorListsSortAndStopAfterTheirStepLimit) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -23,7 +23,7 @@
 #include "numtext/number_text.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class TransformsTest : public PolyTest {
  protected:
@@ -345,4 +345,4 @@ TEST_F(TransformsTest, FourierPairsRoundTripUnderEveryConvention) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using TreeOrderTest = EngineTest;
@@ -320,4 +320,4 @@ TEST_F(TreeOrderTest, DeepTreesAreCopiedAndFreedAndComparisonsStopAtTheDepthCap)
   });
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "engine_fixture.h"
 #include "number_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 using TreeSearchTest = EngineTest;
@@ -383,4 +383,4 @@ TEST_F(TreeSearchTest, DeepTreesStopAtTheDepthCap) {
   EXPECT_EQ(CasHeapCheck(), nullptr);
 }
 
-}  // namespace
+}}  // namespace

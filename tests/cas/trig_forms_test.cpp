@@ -23,7 +23,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Complex = std::complex<long double>;
 
@@ -334,4 +334,4 @@ TEST_F(TrigFormsTest, InverseFunctionsAsLogarithmsKeepTheirPrincipalValues) {
   EXPECT_EQ(shown, "ln(3^(1/2)+2)+π·ⅈ");
 }
 
-}  // namespace
+}}  // namespace

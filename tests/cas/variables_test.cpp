@@ -22,7 +22,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/numtext_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr uint8_t kTypeFunction = 72;
 constexpr uint8_t kTypeProgram = 71;
@@ -224,4 +224,4 @@ TEST_F(VariablesTest, CallNamesAreBounded) {
   EXPECT_EQ(Eval("abcdefghi\\f(1)"), "err(2)");
 }
 
-}  // namespace
+}}  // namespace

@@ -16,7 +16,7 @@
 #include "number_test_util.h"
 #include "poly_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using number_test::Int;
 
@@ -230,4 +230,4 @@ TEST_F(WithAssumeTest, DeepNestingEndsWithInsufficientMemory) {
   EXPECT_EQ(code, kCasMemory);
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 
 #include "link/link_byte_queue.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -61,4 +61,4 @@ TEST(LinkByteQueueTest, OneProducerAndOneConsumerHandOverEveryString) {
   EXPECT_TRUE(q.IsEmpty());
 }
 
-}  // namespace
+}}  // namespace

@@ -14,7 +14,7 @@
 #include "storage/image_builders.h"
 #include "store_item_double.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using image_test::Blob;
 
@@ -207,4 +207,4 @@ TEST_F(ComputerSourcesTest, AnExportedDataFileOffersItsRecord) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("abc.xtb")));
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "storage/mcs_state.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A source that records which of its operations ran, and whether inside its bracket.
 class RecordingSource : public HandheldDataSource {
@@ -328,4 +328,4 @@ TEST(VariableTypeNameTest, EveryListedTypeAndTheRest) {
   for (const auto& [type, text] : cases) EXPECT_STREQ(ExchangeVariableTypeName(type), text) << type;
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "platform/usb_inprocess.h"
 #include "platform/usb_libusb.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct RecordingReceiver : DeviceReceiver {
   void OnDeviceArrival(UsbDeviceHandle device, const std::string& path) override {
@@ -113,4 +113,4 @@ TEST_F(DeviceNotifierTest, ARefusedOpeningIsReportedOncePerPluggingIn) {
   EXPECT_EQ(receiver_.events, std::vector<std::string>{"-sim:locked"});
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "link/store_records.h"
 #include "storage/image_file_stream.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ExportedDataTest : public ::testing::Test {
  protected:
@@ -146,4 +146,4 @@ TEST_F(ExportedDataTest, ImpossibleLengthsAreRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(Reads(noZero));
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "link/usb_port.h"
 #include "platform/usb_inprocess.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -227,4 +227,4 @@ TEST(LinkPacketReceive, PacketsCrossTheUsbPortWhole) {
   LinkResetGlobals();
 }
 
-}  // namespace
+}}  // namespace

@@ -3,7 +3,7 @@
 #include "session_fixture.h"
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The status command 0x10 with word 0 and the given sequence, as the handheld reads it.
 Bytes StatusPacket(uint8_t sequence) {
@@ -319,11 +319,11 @@ TEST_F(SessionTest, ADeadPortEndsTheSessionWhenAsked) {
   EXPECT_TRUE(device_->TakeWrittenBytes().empty());
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(SessionTest, APacketSentAgainAfterNoiseIsTakenOnce) {
   Connected();
@@ -341,11 +341,11 @@ TEST_F(SessionTest, APacketSentAgainAfterNoiseIsTakenOnce) {
   EXPECT_EQ(sim_->Snapshot().statusWords, std::vector<uint16_t>{0});
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The two hexadecimal digits of a written packet's number.
 uint8_t SequenceOf(std::span<const uint8_t> wire) {
@@ -386,11 +386,11 @@ TEST_F(SessionTest, AnAbortMeetingTheHandheldsNextPacketStillTakesOnlyItsOwnAck)
   EXPECT_FALSE(session_->Port().PeekByte(&left, 50, false));
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 int gPumps = 0;
 
@@ -417,5 +417,5 @@ TEST_F(SessionTest, AStrayAbortHeadIsAwaitedPumpingAndWithinTheSessionsTimeOut) 
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count(), 2500);
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test

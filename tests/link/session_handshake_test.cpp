@@ -9,7 +9,7 @@
 #include "platform/usb_libusb.h"
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 Bytes DeviceInformationPayload(std::array<uint8_t, 8> model, std::string_view version,
                                std::string_view second = "1.01.000") {
@@ -319,11 +319,11 @@ TEST_F(SessionTest, HoldIsSentOncePerChangeOfState) {
   EXPECT_FALSE(sim_->Snapshot().holding);
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A backend whose device at "sim:locked" refuses to open for missing permission.
 class RefusingBackend : public InProcessUsbBackend {
@@ -359,5 +359,5 @@ TEST_F(SessionTest, AFailedStartSaysWhatToDo) {
   EXPECT_EQ(session_->StartError(), "The handheld did not answer. Put it in its communication mode and connect again.");
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test

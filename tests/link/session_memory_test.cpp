@@ -11,7 +11,7 @@
 #include "store_item_double.h"
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Records progress calls.
 struct ProgressDialog : LinkOperationDialog {
@@ -299,11 +299,11 @@ TEST_F(MemoryOpsTest, CancelDuringASlowReadAbandonsItAndKeepsTheSession) {
   EXPECT_TRUE(session_->ReadVariable({nullptr, &num}, &data));
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(MemoryOpsTest, AddInsInstallIntoUserBinAndTheNameFileReadsBack) {
   {
@@ -348,11 +348,11 @@ TEST(SimulatedHandheldsTest, TwoHandheldsConnectAndTellTheirNames) {
   LinkResetGlobals();
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The message loop of the test: fires the fake timers that fell due.
 bool PumpTimers() {
@@ -411,5 +411,5 @@ TEST_F(MemoryOpsTest, AnOldHandheldsDocumentsAreNeverReadOnly) {
   EXPECT_EQ(header[5], 'N');
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test

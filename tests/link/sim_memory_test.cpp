@@ -11,7 +11,7 @@
 #include "storage/store_lock.h"
 
 namespace session_test {
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Adds a member to a storage folder directly: the store's paths reach members of ".NBK"
 // documents only.
@@ -176,5 +176,5 @@ TEST(SimImageMemory, AMemoryMadeWhileAnotherErasesKeepsTheProgramsImageCurrent) 
   EXPECT_EQ(McsCurrentImage(), program.Memory());
 }
 
-}  // namespace
+}}  // namespace
 }  // namespace session_test

@@ -13,7 +13,7 @@
 #include "link/usb_port.h"
 #include "platform/usb_inprocess.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
@@ -347,4 +347,4 @@ TEST(LinkTimeoutsTest, DefaultsAndScaling) {
   EXPECT_EQ(s.readerIdlePause, 1);
 }
 
-}  // namespace
+}}  // namespace

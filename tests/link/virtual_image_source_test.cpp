@@ -16,7 +16,7 @@
 #include "storage/system_vars.h"
 #include "store_item_double.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using image_test::Blob;
 
@@ -449,9 +449,9 @@ TEST_F(ImageSavingTest, WritabilityFollowsTheFileAndItsFolder) {
   chmod(dir_.Path().c_str(), 0755);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(ImageSourceTest, DamagedVariablesAreListedOnceAndNeverHandedOut) {
   const std::string path = dir_.File("damaged.vtb");
@@ -487,4 +487,4 @@ TEST_F(ImageSourceTest, DamagedVariablesAreListedOnceAndNeverHandedOut) {
   EXPECT_EQ(bytes, image_test::Ramp(12));
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "numtext/decimal_handheld.h"
 #include "numtext/sh_ops.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The image being checked.
 std::span<const uint8_t> g_image{kBcdCodeImage, kBcdCodeImageSize};
@@ -132,9 +132,9 @@ TEST(BcdCodeImage, EveryReachableInstructionIsAllowed) {
   EXPECT_LE(kBcdCodeImageSize, 17692u);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(BcdCodeImage, TheCheckerRejectsWhatTheRoutinesMustNotUse) {
   struct Case {
@@ -160,4 +160,4 @@ TEST(BcdCodeImage, TheCheckerRejectsWhatTheRoutinesMustNotUse) {
   g_image = {kBcdCodeImage, kBcdCodeImageSize};
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 
 #include "numtext/bcd_unit.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(BcdUnit, DigitConversionsRoundTrip) {
   EXPECT_EQ(ShBcd8ToBinary(0x12345678), 12345678u);
@@ -119,4 +119,4 @@ TEST(BcdUnit, ComputeMatchesTheDigitValuesForAnyOperands) {
   }
 }
 
-}  // namespace
+}}  // namespace

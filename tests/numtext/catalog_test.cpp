@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::string Row(const char* page, int r) { return std::string(page + r * kCatalogRowBytes); }
 
@@ -136,4 +136,4 @@ TEST(CatalogOrder, SortNames) {
   EXPECT_STREQ(names[3].data(), "1");
 }
 
-}  // namespace
+}}  // namespace

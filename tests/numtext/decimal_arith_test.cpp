@@ -11,7 +11,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalArith : public ::testing::Test {
  protected:
@@ -235,4 +235,4 @@ TEST_P(DecimalArithOnBackend, OneOperandTable) {
   EXPECT_EQ(BcdClassify(&s), kDecimalPlusInfinity);
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalBackend : public ::testing::Test {
  protected:
@@ -123,4 +123,4 @@ TEST_F(DecimalBackend, HostServices) {
   EXPECT_EQ(SysBusyWait(2), 1);
 }
 
-}  // namespace
+}}  // namespace

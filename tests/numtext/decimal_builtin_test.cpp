@@ -14,7 +14,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalBuiltin : public ::testing::Test {
  protected:
@@ -158,4 +158,4 @@ TEST_F(DecimalBuiltin, BadBytesGiveDefinedResults) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalComplex : public ::testing::Test {
  protected:
@@ -141,4 +141,4 @@ WideDecimal WideDigit(int n) {
   return w;
 }
 
-}  // namespace
+}}  // namespace

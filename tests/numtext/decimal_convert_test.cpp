@@ -19,7 +19,7 @@
 
 using namespace bcd_bytes;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 bool SameDouble(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
@@ -194,9 +194,9 @@ TEST(DecimalConvert, EdgeDoublesGiveTheFixedDigitConversionsDigits) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The one-step path of the four operations leaves what the general dispatch
 // (widen, wide primitive, normalise, narrow) leaves, for any two finite operands.
@@ -233,4 +233,4 @@ TEST(DecimalConvert, FiniteArithmeticMatchesTheGeneralDispatch) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalFunc : public ::testing::Test {
  protected:
@@ -248,4 +248,4 @@ TEST_P(DecimalFuncOnBackend, AngleOfPoint) {
   EXPECT_EQ(Hex(x), Hex(Err(17)));
 }
 
-}  // namespace
+}}  // namespace

@@ -19,7 +19,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalHandheldElementary : public ::testing::Test {
  protected:
@@ -357,4 +357,4 @@ TEST_F(DecimalHandheldElementary, InstructionCounts) {
   }
 }
 
-}  // namespace
+}}  // namespace

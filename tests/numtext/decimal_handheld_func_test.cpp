@@ -17,7 +17,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The exact value of a finite number, as a long double (64-bit mantissa:
 // far finer than the 15th digit).
@@ -59,4 +59,4 @@ TEST(DecimalHandheldFunctions, WithinOneUnitOfTheFifteenthDigit) {
   BcdResetBackend();
 }
 
-}  // namespace
+}}  // namespace

@@ -20,7 +20,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A random finite number with 1 to 15 digits and a decimal exponent in [lo, hi].
 DecimalNumber RandomNumber(std::mt19937_64& rng, int lo, int hi) {
@@ -99,4 +99,4 @@ TEST(DecimalHandheldReference, AgreesWithTheBuiltinBackend) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -18,7 +18,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalHandheld : public ::testing::Test {
  protected:
@@ -79,9 +79,9 @@ TEST_F(DecimalHandheld, BcdWordConversions) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Every row of the golden table through the decimal API on backend 1, with
 // the largest instruction count of each routine against its bound.
@@ -151,9 +151,9 @@ TEST_F(DecimalHandheld, GoldenTable) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 WideDecimal WideOf(const char* text) {
   const DecimalNumber x = N(text);
@@ -279,4 +279,4 @@ TEST_F(DecimalHandheld, ExponentWordsAndIntegers) {
   EXPECT_EQ(BcdHandheldOpsTable.sign(&x), 1);
 }
 
-}  // namespace
+}}  // namespace

@@ -14,7 +14,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The true value of f at the exact decimal argument, as a double.
 double Oracle(const std::string& arg, const std::function<void(mpfr_t, const mpfr_t)>& f) {
@@ -115,4 +115,4 @@ TEST(DecimalMpfr, BuiltinFunctionsAreAccurateToTheirThirteenDigits) {
   }
 }
 
-}  // namespace
+}}  // namespace

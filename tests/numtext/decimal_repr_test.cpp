@@ -7,7 +7,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalRepr : public ::testing::Test {
  protected:
@@ -133,4 +133,4 @@ TEST_F(DecimalRepr, ExponentsDigitsAndNormalize) {
   EXPECT_EQ(Hex(x), Hex(N("3")));
 }
 
-}  // namespace
+}}  // namespace

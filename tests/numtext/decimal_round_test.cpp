@@ -12,7 +12,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DecimalRound : public ::testing::Test {
  protected:
@@ -158,4 +158,4 @@ TEST_P(DecimalRoundOnBackend, UnpackDigits) {
   EXPECT_EQ(d.exponent, 77);
 }
 
-}  // namespace
+}}  // namespace

@@ -18,7 +18,7 @@
 
 using namespace dectest;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Binary = std::function<uint16_t(DecimalNumber*, const DecimalNumber*)>;
 
@@ -194,4 +194,4 @@ TEST(DecimalTorture, ComplexOperationsAgreeWithStdComplex) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/number_text.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 static_assert(sizeof(DecimalNumber) == 12 && std::is_trivially_copyable_v<DecimalNumber>);
 
@@ -132,4 +132,4 @@ TEST_F(DecimalValue, PredicatesAndConversions) {
   EXPECT_EQ(DecSignAsInt(N("0")), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 
 #include "numtext/hh_font.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Placed {
   int x, y, width, height;
@@ -30,7 +30,7 @@ void Prepare(HhFontLibrary& lib, const char* text) {
   lib.LoadUsedGlyphs();
 }
 
-}  // namespace
+}}  // namespace
 
 TEST(HhGlyphPackTest, ResourceNamesFindTheirGlyphs) {
   ASSERT_NE(HhFindGlyph(kHhBasicPack, "IDB_0X41"), nullptr);

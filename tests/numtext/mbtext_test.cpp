@@ -9,7 +9,7 @@
 
 #include "text_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using texttest::T;
 
@@ -296,9 +296,9 @@ TEST(MbConvert, IntegerTexts) {
   EXPECT_STREQ(IntToHexText(0x12345, out, 3), "345");
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(MbTokens, ConvertMulDiv) {
   char out[4] = {};
@@ -320,4 +320,4 @@ TEST(MbTokens, ConvertMulDiv) {
   EXPECT_FALSE(TokConvertMulDiv("*", out, 1, &length, false));
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "numtext/mbunicode_data.h"
 #include "text_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using texttest::T;
 
@@ -91,4 +91,4 @@ TEST(MbUnicode, AddReplacementExtendsAndAppends) {
                                       {kPiecePlain, "z"}}));
 }
 
-}  // namespace
+}}  // namespace

@@ -17,7 +17,7 @@
 using namespace bcd_bytes;
 using texttest::T;
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::string Hex(const DecimalNumber& x) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -240,9 +240,9 @@ TEST(NumberText, NeverLongerThanItsBuffer) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::string Digits(const std::string& number, int width, int mode, int n) {
   const DecimalNumber x = Num(number);
@@ -319,4 +319,4 @@ TEST(NumberText, WritesComplexNumbers) {
   EXPECT_LE(UiCharCount(out), 8);
 }
 
-}  // namespace
+}}  // namespace

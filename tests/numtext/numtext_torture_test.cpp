@@ -9,7 +9,7 @@
 #include "numtext/mbunicode.h"
 #include "numtext/tokens.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(NumtextTorture, NullAndEmptyArguments) {
   const char* np = nullptr;
@@ -69,4 +69,4 @@ TEST(NumtextTorture, NullAndEmptyArguments) {
   CatalogSortNames(nullptr, 5);
 }
 
-}  // namespace
+}}  // namespace

@@ -11,7 +11,7 @@
 #include "numtext/tokens.h"
 #include "text_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using texttest::T;
 
@@ -184,4 +184,4 @@ TEST(PrgText, GetTextRefusesBadData) {
   EXPECT_EQ(PrgGetText(shortFunction.data(), static_cast<uint32_t>(shortFunction.size()), 72, &t, &end, &kind), 32);
 }
 
-}  // namespace
+}}  // namespace

@@ -5,7 +5,7 @@
 #include "numtext/decimal.h"
 #include "numtext/sh_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using sh_test::kNop;
 using sh_test::kRts;
@@ -223,4 +223,4 @@ TEST_F(ShTest, GbrFormsTakeTheDirectPath) {
   EXPECT_FALSE(T());
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 
 #include "numtext/sh_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using sh_test::kNop;
 using sh_test::kRts;
@@ -367,4 +367,4 @@ TEST_F(ShTest, SkippedEncodingsOnlyAdvanceThePc) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -5,7 +5,7 @@
 #include "numtext/sh_ops.h"
 #include "numtext/sh_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using sh_test::Bytes;
 using sh_test::kNop;
@@ -245,4 +245,4 @@ TEST_F(ShTest, MovaGivesTheImageAddressForLoadsAndJumps) {
   EXPECT_EQ(R(0), kShImageBase + 16);
 }
 
-}  // namespace
+}}  // namespace

@@ -20,7 +20,7 @@
 #include "numtext/sh_interpreter.h"
 #include "numtext/decimal_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // What a run leaves behind: the machine state but the interpreter's scratch
 // (the word being decoded, the last delayed target), and the caller's memory.
@@ -344,4 +344,4 @@ TEST_F(ShTranslated, RealArgumentsNeedNoInterpreter) {
   EXPECT_EQ(gShHostHandovers, before);
 }
 
-}  // namespace
+}}  // namespace

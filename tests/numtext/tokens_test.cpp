@@ -11,7 +11,7 @@
 #include "numtext/mbtext.h"
 #include "text_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using texttest::T;
 
@@ -216,4 +216,4 @@ TEST(TokenNames, ReservedNamesAreRefusedForNewVariables) {
   EXPECT_EQ(MbCheckNewName("sinus", &single), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "text_test_util.h"
 #include "tokreader_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using texttest::T;
 
@@ -155,4 +155,4 @@ TEST(TokReader, ArgCountRule) {
   EXPECT_EQ(TokCheckArgCount(0xFFFFFFFF, range), 45);
 }
 
-}  // namespace
+}}  // namespace

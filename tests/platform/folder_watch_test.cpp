@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -205,4 +205,4 @@ TEST_F(FolderWatchTest, AnOverflowedQueueAsksForARescanAndMissedFoldersAreWatche
                        In("late/x.vtb")));
 }
 
-}  // namespace
+}}  // namespace

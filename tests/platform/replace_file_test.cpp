@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -142,4 +142,4 @@ TEST_F(ReplaceFileTest, LeftoversOfKilledSavesOfThePathGoAndNothingElse) {
   EXPECT_EQ(Get(path), "newest");
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 
 #include "platform/szdd.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -69,4 +69,4 @@ TEST(SzddTest, BadCompressedFilesFailCleanly) {
   EXPECT_EQ(out, std::vector<uint8_t>(36, ' '));
 }
 
-}  // namespace
+}}  // namespace

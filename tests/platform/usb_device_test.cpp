@@ -13,7 +13,7 @@
 #include "platform/usb_libusb.h"
 #include "platform/usb_settings.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -172,4 +172,4 @@ TEST(LibusbBackendTest, FindsNothingWithoutIdsAndRefusesStrangePaths) {
   backend.StopWatching();
 }
 
-}  // namespace
+}}  // namespace

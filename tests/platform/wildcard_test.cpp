@@ -3,7 +3,7 @@
 
 #include "platform/wildcard.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Case {
   const char* name;
@@ -46,4 +46,4 @@ TEST(Wildcard, ManyStarsStayFast) {
   EXPECT_TRUE(WildcardMatch(name + "b", pattern));
 }
 
-}  // namespace
+}}  // namespace

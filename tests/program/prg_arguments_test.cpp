@@ -11,7 +11,7 @@
 #include "program_store_fixture.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class PrgArgumentsTest : public ProgramStoreTest {
  protected:
@@ -142,4 +142,4 @@ TEST_F(PrgArgumentsTest, TextHelpers) {
   EXPECT_EQ(PrgClassifyDelName("abc"), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -9,7 +9,7 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/interpreter_hooks.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(PrgEngineServicesTest, EngineHooksAnswerAsAMissingInterpreterUntilInstalled) {
   CasResetEngineForTest();
@@ -57,4 +57,4 @@ TEST(PrgEngineServicesTest, NamesSplitAtTheFirstBackslash) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -17,7 +17,7 @@
 #include "storage/mcs_image.h"
 #include "storage/sys_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const std::string kArrow = "\xEE\x0F";
 
@@ -318,9 +318,9 @@ TEST_F(PrgRunTest, AFunctionBodyRefusesCommandsAndStoresOutsideItsLocals) {
   EXPECT_EQ(PrgRunStatements(&p, result_.data(), &context, kPrgExecProgram, &finished), 106);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class PrgCallTest : public PrgRunTest {
  protected:
@@ -451,9 +451,9 @@ TEST_F(PrgCallTest, DefineWritesAFunctionTheEngineEvaluates) {
   EXPECT_EQ(Result(), "8");
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(PrgCallTest, StoresReachElementsAndIndirectTargets) {
   struct Row {
@@ -501,9 +501,9 @@ TEST_F(PrgCallTest, StoresReachElementsAndIndirectTargets) {
   EXPECT_EQ(Result(), "{1,2,5}");
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(PrgRunTest, ErrorLinesCountFromTheBodyAndSkipTheForStartsLineEnd) {
   Write("p", "1->a\rFor 1->i To 2\ra+1->a\rNext\rGetKey k");
@@ -523,4 +523,4 @@ TEST_F(PrgRunTest, ErrorLinesCountFromTheBodyAndSkipTheForStartsLineEnd) {
   EXPECT_EQ(PrgProgramPointer("main", "p", &pointer, 1u << 20), 104);
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "program/prg_define.h"
 #include "program/prg_run_state.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Run-form text from a readable sketch: "|" is 0x01 ":", ">" the store
 // marker with its arrow token, "~" a line end, "$" the program end.
@@ -187,9 +187,9 @@ TEST(PrgCommandTableTest, SkippedCommandsGoOnAndUnbuiltOnesStopWithAMessage) {
   EXPECT_EQ(PrgCommandFor(0xE8E8)(&p), 104);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct ArgumentRow {
   std::string text;
@@ -220,4 +220,4 @@ TEST(PrgScanTest, ArgumentsEndAtACommaOutsideBracketsAndStrings) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -15,7 +15,7 @@
 #include "storage/sys_services.h"
 #include "ui/prg_store.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const std::string kArrow = "\xEE\x0F";
 
@@ -167,9 +167,9 @@ TEST_F(PrgStoreTest, SourceByteOperationsRefuseWhatIsNotTheirs) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[12]), 4), std::string("\0\xFF\x11\x11", 4));
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(PrgStoreTest, RandomTextsEitherStoreWholeOrLeaveTheTargetAlone) {
   std::mt19937 random(153);
@@ -216,4 +216,4 @@ TEST_F(PrgStoreTest, RandomTextsEitherStoreWholeOrLeaveTheTargetAlone) {
   EXPECT_GT(failures, 30);
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "storage/mcs_folder.h"
 #include "storage/numtext_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class PrgCommTest : public ProgramStoreTest {
  protected:
@@ -121,4 +121,4 @@ TEST_F(PrgCommTest, ComPort38kFlag) {
   EXPECT_EQ(PrgIsComPort38kOpen(), 0);
 }
 
-}  // namespace
+}}  // namespace

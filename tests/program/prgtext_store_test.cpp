@@ -12,7 +12,7 @@
 #include "program_store_fixture.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const std::string kArrow = "\xEE\x0F";
 
@@ -294,4 +294,4 @@ TEST_F(PrgFunctionTest, ReplacesAndKeepsOnFailure) {
   EXPECT_TRUE(Bytes("@APLWORK", "prg_k1").empty());
 }
 
-}  // namespace
+}}  // namespace

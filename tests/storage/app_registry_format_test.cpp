@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<uint8_t> CalcList() {
   std::vector<uint8_t> list = {1, 0, 0, 0};
@@ -139,4 +139,4 @@ TEST(AppRegistryFormat, SpecificationItemsAndRanges) {
   EXPECT_EQ(AppLinkSystemName('x'), "x");
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "image_builders.h"
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<uint8_t> NumberBytes(const char* text) {
   DecimalNumber x;
@@ -353,4 +353,4 @@ TEST_F(AppRegistryTest, ARangeReachesNamesThatEndAtAZeroByte) {
   EXPECT_TRUE(Exists("system", "\x81\xFE"));
 }
 
-}  // namespace
+}}  // namespace

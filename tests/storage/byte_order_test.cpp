@@ -14,7 +14,7 @@
 #include "storage/system_vars.h"
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace image_test;
 
@@ -265,4 +265,4 @@ TEST_F(ByteOrderTest, FolderWhoseDirectoryLeavesTheImageIsRefusedUnchanged) {
   EXPECT_EQ(FirstDifference(image, before.data(), kMcsImageSize), "identical");
 }
 
-}  // namespace
+}}  // namespace

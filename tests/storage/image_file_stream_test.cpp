@@ -6,7 +6,7 @@
 
 #include "image_builders.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace image_test;
 
@@ -114,4 +114,4 @@ TEST(ImageFileStream, ReplacingSaveTouchesTheOldFileOnlyWhenCommitted) {
   EXPECT_FALSE(nowhere.OpenReplacing(dir.File("no/such/folder.vtb").c_str()));
 }
 
-}  // namespace
+}}  // namespace

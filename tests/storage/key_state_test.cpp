@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class KeyStateTest : public ::testing::Test {
  protected:
@@ -89,4 +89,4 @@ TEST_F(KeyStateTest, PenState) {
   EXPECT_EQ(x, 80);
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "storage/mcs_folder.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using McsBadInputTest = McsTest;
 
@@ -124,4 +124,4 @@ TEST_F(McsBadInputTest, DamagedHeaderFieldsStayInsideTheImage) {
   EXPECT_STREQ(f, "main");
 }
 
-}  // namespace
+}}  // namespace

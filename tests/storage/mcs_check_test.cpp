@@ -8,7 +8,7 @@
 #include "storage/mcs_folder.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using McsCheckTest = McsTest;
 
@@ -159,4 +159,4 @@ TEST_F(McsCheckTest, TopBlocks) {
   EXPECT_EQ(McsCheckMemory(), kMcsErrCheckBlockSum);
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 #include "storage/mcs_element.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using McsElementTest = McsTest;
 
@@ -273,4 +273,4 @@ TEST_F(McsElementTest, TagsAndTypes) {
   EXPECT_EQ(McsElementTypeFromTag(0x03), 0);
 }
 
-}  // namespace
+}}  // namespace

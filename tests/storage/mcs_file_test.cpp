@@ -6,7 +6,7 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace image_test;
 
@@ -127,4 +127,4 @@ TEST_F(McsFileTest, VariablesThatCannotBeConvertedLoadAsTheFileHoldsThem) {
   }
 }
 
-}  // namespace
+}}  // namespace

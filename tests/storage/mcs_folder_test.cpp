@@ -7,7 +7,7 @@
 #include "storage/mcs_folder.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using McsFolderTest = McsTest;
 
@@ -320,4 +320,4 @@ TEST_F(McsFolderTest, NumbersThroughResolution) {
   EXPECT_EQ(McsFetchNumber(f5, n5, &back), kMcsErrNumberSize);
 }
 
-}  // namespace
+}}  // namespace

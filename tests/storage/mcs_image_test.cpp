@@ -9,7 +9,7 @@
 #include "storage/mcs_text.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using McsImageTest = McsTest;
 
@@ -198,4 +198,4 @@ TEST_F(McsImageTest, ResetFreeArea) {
   EXPECT_EQ(McsGetFreeSpace(), 521888u);
 }
 
-}  // namespace
+}}  // namespace

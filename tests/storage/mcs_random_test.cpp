@@ -14,7 +14,7 @@
 #include "storage/mcs_folder.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Var {
   uint8_t type = 0;
@@ -454,4 +454,4 @@ TEST_F(McsRandomTest, MixedOperationsKeepTheImageConsistent) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 #include "storage/sys_services.h"
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 int g_boxes = 0;
 int CountBox(const SysMessageBox& box) {
@@ -56,4 +56,4 @@ TEST_F(McsVarQueryTest, LockedVariablesAndWriteOnceTypesAreRefusedWithTheBox) {
   EXPECT_EQ(g_boxes, 3);
 }
 
-}  // namespace
+}}  // namespace

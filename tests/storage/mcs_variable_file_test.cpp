@@ -10,7 +10,7 @@
 #include "mcs_fixture.h"
 #include "storage/mcs_folder.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using ByteVec = std::vector<uint8_t>;
 
@@ -207,4 +207,4 @@ TEST_F(McsVariableFileTest, LocksRemovesAndErrorTexts) {
   EXPECT_EQ(text, "own words");
 }
 
-}  // namespace
+}}  // namespace

@@ -9,7 +9,7 @@
 #include "image_builders.h"
 #include "mcs_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using McsVariableTest = McsTest;
 
@@ -443,9 +443,9 @@ TEST_F(McsVariableTest, NormaliseName) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The image after writing the variables one by one, from the same start.
 std::vector<uint8_t> WrittenOneByOne(const std::vector<uint8_t>& start, const std::vector<McsNewVariable>& vars) {
@@ -549,4 +549,4 @@ TEST_F(McsVariableTest, DeletingManyAtOnceGivesTheImageOfDeletingThemOneByOne) {
   McsSetCurrentImage(nullptr);
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 
 #include "storage/messages_tables.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class MessagesTest : public ::testing::Test {
 protected:
@@ -128,4 +128,4 @@ TEST_F(MessagesTest, LanguageTextChecksModeAndLanguage) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -9,7 +9,7 @@
 #include "storage/notebook_store.h"
 #include "storage/virtual_image.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using ByteVec = std::vector<uint8_t>;
 
@@ -221,4 +221,4 @@ TEST_F(NbkMemberFileTest, RemoveAndLocks) {
   EXPECT_FALSE(locked);
 }
 
-}  // namespace
+}}  // namespace

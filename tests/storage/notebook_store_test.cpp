@@ -5,7 +5,7 @@
 
 #include "image_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class NotebookStoreTest : public VirtualImageTest {
  protected:
@@ -197,4 +197,4 @@ TEST_F(NotebookStoreTest, HandleOfAMemberThatWentAwayFails) {
   EXPECT_EQ(NbkClose(h), kNbkBadPath);
 }
 
-}  // namespace
+}}  // namespace

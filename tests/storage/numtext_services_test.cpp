@@ -18,7 +18,7 @@
 #include "numtext/store_services.h"
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class NumtextServicesTest : public StoreServicesTest {
  protected:
@@ -58,9 +58,9 @@ TEST_F(NumtextServicesTest, NumberTextFollowsTheSetupFlags) {
   EXPECT_STREQ(out, cases[0].text);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber Number(const char* text) {
   DecimalNumber x;
@@ -209,4 +209,4 @@ TEST(BitArrays, ConvertAndExclusiveOr) {
   EXPECT_EQ(Hex12(back), Hex12(Number("-2147483648")));
 }
 
-}  // namespace
+}}  // namespace

@@ -5,7 +5,7 @@
 
 #include "numtext/tokens.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(RegistryTokens, CodesMatchTheCommandTableNames) {
   struct Row {
@@ -48,4 +48,4 @@ TEST(RegistryTokens, CodesMatchTheCommandTableNames) {
   }
 }
 
-}  // namespace
+}}  // namespace

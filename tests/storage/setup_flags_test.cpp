@@ -7,7 +7,7 @@
 
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using SetupFlagsTest = StoreServicesTest;
 
@@ -160,4 +160,4 @@ TEST_F(SetupFlagsTest, GuardPutsFlagsAndChangeBitsBack) {
   EXPECT_EQ(McsTestAndClearChangeBit(5), 0);
 }
 
-}  // namespace
+}}  // namespace

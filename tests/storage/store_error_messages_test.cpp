@@ -5,7 +5,7 @@
 
 #include "storage/store_error_messages.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(ErrorMessages, StoreCodes) {
   const int rows[][2] = {{0, 0},     {16, 353},  {27, 353},  {83, 353},  {95, 353},  {35, 361},  {38, 399},
@@ -28,4 +28,4 @@ TEST(ErrorMessages, TextsComeFromTheMessageTable) {
   EXPECT_STREQ(StoreErrorText(0), "");
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "storage/mcs_state.h"
 #include "storage/virtual_image.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(StoreLock, SelectionScopesOfTwoThreadsNeverSeeTheOthersImage) {
   McsResetStore();
@@ -45,4 +45,4 @@ TEST(StoreLock, SelectionScopesOfTwoThreadsNeverSeeTheOthersImage) {
   EXPECT_EQ(McsCurrentImage(), nullptr);  // every scope put back what it found
 }
 
-}  // namespace
+}}  // namespace

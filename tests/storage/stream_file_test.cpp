@@ -6,7 +6,7 @@
 
 #include "storage/stream_file.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Accepts names without a '*'; error 38 otherwise.
 class CheckingFile : public StreamFile {
@@ -71,4 +71,4 @@ TEST(MemoryStreamFile, ShortReadsAndWritesMoveWhatFits) {
   EXPECT_FALSE(w.Read(buffer, -1));
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "storage/system_vars.h"
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using ByteVec = std::vector<uint8_t>;
 
@@ -328,4 +328,4 @@ TEST_F(SysInitTest, ResettingTheAnswerCanGoUnnoticed) {
   EXPECT_EQ(g_answerCalls, 2);
 }
 
-}  // namespace
+}}  // namespace

@@ -11,7 +11,7 @@
 #include "storage/mcs_folder.h"
 #include "store_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The boxes asked for, and the answer the next ones get.
 std::vector<SysMessageBox> g_boxes;
@@ -265,4 +265,4 @@ TEST_F(SysServicesTest, PresentationFileTable) {
   EXPECT_EQ(PresFolderIsLocked("talk"), 1);
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "store_fixture.h"
 #include "system_region.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using SystemVarsTest = StoreServicesTest;
 
@@ -195,4 +195,4 @@ TEST_F(SnapshotTest, SnapshotOfAnEmptySystemRestoresAnEmptyFolder) {
   EXPECT_EQ(McsCheckMemory(), kMcsOk);
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace image_test;
 
@@ -67,4 +67,4 @@ TEST_F(VirtualImageTest, AnImageLooksAtItsOwnMemoryWhicheverIsCurrent) {
   EXPECT_EQ(McsCurrentImage(), b.Memory());
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/store_error_messages.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace image_test;
 
@@ -407,9 +407,9 @@ TEST_F(VirtualImageTest, DamagedVariablesLoadAsTheFileHoldsThemAndSaveBackByteFo
   EXPECT_TRUE(reloaded.LoadDamagedVariables().empty());
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(VirtualImageTest, RelocationMovesEveryPointerButANullTrackedOne) {
   VirtualImage image;
@@ -434,4 +434,4 @@ TEST_F(VirtualImageTest, RelocationMovesEveryPointerButANullTrackedOne) {
   EXPECT_EQ(h->trackedPointer, kMcsVirtualBase + 4016);
 }
 
-}  // namespace
+}}  // namespace

@@ -26,7 +26,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_screen.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::set<const UiObject*> g_deleted;
 
@@ -696,4 +696,4 @@ TEST_F(FrameTest, RandomLayoutStepsKeepTheFrameConsistent) {
   for (int mode = 1; mode <= 5; ++mode) EXPECT_GT(modesSeen[mode], 5) << mode;
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "ui/bit_stream.h"
 #include "ui/byte_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(ByteWindow, WrapsAndMovesTheOldestByte) {
   ByteWindow w;
@@ -110,4 +110,4 @@ TEST(BitWriter, UnusableAlignmentActsAsOneByte) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class CatalogPageTest : public WindowSystemFixture {
  public:
@@ -36,7 +36,7 @@ class CatalogPageTest : public WindowSystemFixture {
   CatalogKeyPage* page = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(CatalogPageTest, LettersJumpAndTheStarFindsTheRest) {
   EXPECT_EQ(page->Kind(), kCatalogAll);

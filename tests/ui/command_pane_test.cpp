@@ -10,7 +10,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_screen.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 int g_alive = 0;
 
@@ -265,4 +265,4 @@ TEST_F(PaneTest, PenPointsArriveInClientCoordinates) {
   EXPECT_EQ(pane.drawMode, 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -7,7 +7,7 @@
 #include "ui/ptr_array.h"
 #include "ui/ptr_list.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void* P(intptr_t n) { return reinterpret_cast<void*>(n); }
 
@@ -157,4 +157,4 @@ TEST(DepNode, SettledBitReportsChange) {
   EXPECT_TRUE(node.IsChanged());
 }
 
-}  // namespace
+}}  // namespace

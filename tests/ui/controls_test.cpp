@@ -10,7 +10,7 @@
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A window that keeps the signals its children send it.
 class SignalWindow : public UiObject {
@@ -68,7 +68,7 @@ class ControlsTest : public WindowSystemFixture {
   SignalWindow* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ControlsTest, PromptSizes) {
   UiPrompt empty(10, 20, "", 1, 0);
@@ -208,11 +208,11 @@ TEST_F(ControlsTest, FramesAndTextButtons) {
   EXPECT_EQ(icon.type, 12);
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void NoPause() {}
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ControlsTest, DefaultKeysPressTheirButtonsOnce) {
   UiSetPressPauseHook(NoPause);

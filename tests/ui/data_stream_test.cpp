@@ -11,7 +11,7 @@
 #include "ui/mb_string.h"
 #include "ui/var_stream.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 using streamtest::ReaderOf;
@@ -375,4 +375,4 @@ TEST_F(DataStreamTest, FailedMeasuringPassLeavesTheTargetAlone) {
   EXPECT_EQ(raw->Content(), (Bytes{9, 9, 9, 9}));
 }
 
-}  // namespace
+}}  // namespace

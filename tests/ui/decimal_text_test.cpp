@@ -6,7 +6,7 @@
 #include "numtext/number_text.h"
 #include "ui/mb_string.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber N(const char* text) {
   DecimalNumber x;
@@ -44,4 +44,4 @@ TEST(DecimalText, AssignFromTextGoesThroughTheEvaluator) {
   DecSetTextEvaluator(nullptr);
 }
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<UiMessage> g_script;
 void ScriptPump() {
@@ -135,7 +135,7 @@ TEST_F(DialogTest, DeletedDialogLeavesNoDestroyRequest) {
   EXPECT_EQ(DialogOpenCount(), 0);
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(DialogTest, KeyboardAlreadyShownStaysShownAfterTheDialog) {
   SoftKeyboardShow();

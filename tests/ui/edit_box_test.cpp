@@ -18,7 +18,7 @@
 #include "ui/ui_message_window.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 
 class EditBoxTest : public WindowSystemFixture {
@@ -63,7 +63,7 @@ class EditBoxTest : public WindowSystemFixture {
   SignalRecorder* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(EditBoxTest, FocusPutsTheCursorAtTheEndWithTheCaretOn) {
   UiEditBox* b = Box("ab\rcd");

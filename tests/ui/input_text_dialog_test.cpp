@@ -13,7 +13,7 @@
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Step {
   enum Kind { kKey, kTap, kLook } kind;
@@ -90,7 +90,7 @@ class InputTextDialogTest : public WindowSystemFixture {
   }
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(InputTextDialogTest, TypedTextComesBackOnOk) {
   char buffer[16] = "old";

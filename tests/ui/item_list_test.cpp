@@ -12,7 +12,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr uint16_t kListId = 9;
 constexpr uint16_t kSelected = kUiMsgSignalBase + kListId * 16 + 13;
@@ -72,7 +72,7 @@ class ItemListTest : public WindowSystemFixture {
   Recorder* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ItemListTest, CurrentItemAndIndexes) {
   UiItemList* list = List(0);

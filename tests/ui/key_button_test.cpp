@@ -14,7 +14,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // An input target that keeps every message it is handed.
 class Recording : public UiStringField {
@@ -84,7 +84,7 @@ class KeyTest : public WindowSystemFixture {
   UiWindow* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(KeyTest, OneCharacterTypesAKeyLongerTextsPaste) {
   Recording* target = Target();

@@ -6,7 +6,7 @@
 
 #include "screen_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class RecordingHost : public LcdHost {
  public:
@@ -25,7 +25,7 @@ class RecordingHost : public LcdHost {
   int w_, h_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST(LcdScreenHostTest, OffsetsStrideAndPresents) {
   RecordingHost host(320, 240);

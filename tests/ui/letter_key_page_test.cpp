@@ -15,7 +15,7 @@
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class LetterPageTest : public WindowSystemFixture {
  public:
@@ -45,7 +45,7 @@ class LetterPageTest : public WindowSystemFixture {
   UiStringField* field = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(LetterPageTest, TablesHaveTheirSizes) {
   for (const char* const* layout : {kKeyLayoutEnglish, kKeyLayoutFrench, kKeyLayoutGerman})

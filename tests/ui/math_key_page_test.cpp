@@ -15,7 +15,7 @@
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class MathPageTest : public WindowSystemFixture {
  public:
@@ -39,7 +39,7 @@ class MathPageTest : public WindowSystemFixture {
   MathKeyPage* page = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(MathPageTest, DigitsFunctionsAndTheNegativeSign) {
   TapCell(page->DigitGrid(), 0, 0);       // 7
@@ -92,7 +92,7 @@ TEST_F(MathPageTest, VarSwapsTheTopRowsAndCapsTypesCapitals) {
   EXPECT_EQ(page->GroupForId(1234), page->GroupForId(kKeySelectFunctions));
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A target that keeps the command signals it is handed.
 class CommandRecorder : public UiStringField {
@@ -105,7 +105,7 @@ class CommandRecorder : public UiStringField {
   std::vector<uint16_t> commands;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(MathPageTest, TemplatePageSendsCommandsAndSwitchesPanels) {
   auto* recorder = new CommandRecorder;
@@ -132,7 +132,7 @@ TEST_F(MathPageTest, TemplatePageSendsCommandsAndSwitchesPanels) {
             29u);
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The glyph of code as rows of '.' and 'X', as the font's strip holds it.
 std::vector<std::string> GlyphRows(const UiFont* font, uint16_t code) {
@@ -167,7 +167,7 @@ bool ShownIn(UiScreen& s, const UiRect& r, const std::vector<std::string>& rows)
   return false;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(MathPageTest, TemplateKeysShowTheirPicturesInTheIconFont) {
   const UiFont* font = UiTemplateIconFont();

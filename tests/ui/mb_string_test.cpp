@@ -8,7 +8,7 @@
 #include "numtext/mbunicode.h"
 #include "numtext/number_text.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(MbString, EmptyStringReadsAsEmptyText) {
   MbString s;
@@ -206,9 +206,9 @@ TEST(MbString, DetachAndAdoptHandOverTheBuffer) {
   EXPECT_STREQ(MbString::FromChar(0x141).Text(), "A");
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // %e, %f and FromNumber write the number's normal display text.
 TEST(MbString, FormatsNumbers) {
@@ -223,9 +223,9 @@ TEST(MbString, FormatsNumbers) {
   EXPECT_STREQ(MbString::FromNumber(x).Text(), "1\xEE\x03\xEC\xEB" "3");
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST(MbString, ConvertsToUnicodeAndSplits) {
   EXPECT_EQ(MbTextConverter::ToWide(MbString("\xEE\x0C")), u"x\u0305");
@@ -234,4 +234,4 @@ TEST(MbString, ConvertsToUnicodeAndSplits) {
   EXPECT_EQ(map.Split(text), map.Split(text.Text(), text.ByteLength()));
 }
 
-}  // namespace
+}}  // namespace

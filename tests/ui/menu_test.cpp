@@ -9,7 +9,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr uint16_t kOn = kUiMenuEnabled;
 
@@ -53,7 +53,7 @@ const UiMenuShortItem kItems[] = {
     {nullptr, 0, 0, nullptr},
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(MenuTest, ChoosingPostsOrNotAndClosesTheMenu) {
   UiPopupMenu menu(kItems, true);

@@ -16,7 +16,7 @@
 #include "ui/ui_text_view.h"
 #include "ui/ui_title_bar.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 enum class Act { kTap, kClose, kEnter, kEscape, kLook };
 struct Step {
@@ -127,7 +127,7 @@ class MessageWindowTest : public WindowSystemFixture {
   }
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(MessageWindowTest, PromptLayoutsFollowTheirTexts) {
   UiMessageWindow noPicture("T", "caption", "short", 34, 0, nullptr, 0);

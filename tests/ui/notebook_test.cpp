@@ -13,7 +13,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr uint16_t kBookId = 4;
 
@@ -60,7 +60,7 @@ class NotebookTest : public WindowSystemFixture {
   Recorder* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(NotebookTest, OnePageHasNoScrollerAndStaysSelected) {
   UiNotebook* book = Book(1, 150);

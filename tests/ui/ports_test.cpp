@@ -7,7 +7,7 @@
 #include "stream_test_util.h"
 #include "ui/ports.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct IntValue : PortValue {
   explicit IntValue(int v) : value(v) {}
@@ -156,4 +156,4 @@ TEST(Ports, LoadingRecreatesOnlyConnections) {
   }
 }
 
-}  // namespace
+}}  // namespace

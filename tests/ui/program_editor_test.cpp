@@ -20,7 +20,7 @@
 #include "ui/ui_edit_box.h"
 #include "ui/ui_message_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::deque<int> g_answers;  // button ids to tap, or 0 to close the box
 int g_boxes = 0;
@@ -106,7 +106,7 @@ class ProgramEditorTest : public WindowSystemFixture {
   AppFrame* frame = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ProgramEditorTest, MissingOtherOrTextlessVariablesAreReadOnly) {
   const uint8_t number[12] = {};

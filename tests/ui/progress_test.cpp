@@ -10,7 +10,7 @@
 #include "ui/ui_progress.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ProgressTest : public WindowSystemFixture {
  public:
@@ -35,7 +35,7 @@ std::string Number(const UiProgressBar& bar) {
   return text;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ProgressTest, IndicatorEdgeFollowsTheValue) {
   UiProgressBar* bar = Bar(100, 0, 0, 100, 50);

@@ -8,7 +8,7 @@
 #include "ui/ui_scroll_bar.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Report {
   uint16_t type;
@@ -62,7 +62,7 @@ class ScrollBarTest : public WindowSystemFixture {
   BarWindow* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ScrollBarTest, PositionsStayWithinTheRange) {
   UiVScrollBar* bar = Bar(UiScrollInfo{0, 100, 0, 30, 20});

@@ -16,7 +16,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class Listener : public SelectorListener {
  public:
@@ -60,7 +60,7 @@ class SelectorListTest : public WindowSystemFixture {
   Recorder* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(SelectorListTest, ModeButtonsToggleAndMoveTheBackArrow) {
   Listener listener;

@@ -16,11 +16,11 @@
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SoftKeyboardTest : public WindowSystemFixture {};
 
-}  // namespace
+}}  // namespace
 
 TEST_F(SoftKeyboardTest, FactoryRectangles) {
   EXPECT_EQ(SoftKeyboardFactoryRect1(), UiRect::Of(0, 131, 159, 228));

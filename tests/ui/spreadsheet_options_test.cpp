@@ -11,7 +11,7 @@
 #include "storage/mcs_variable.h"
 #include "ui/var_stream.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -112,4 +112,4 @@ TEST_F(SpreadsheetOptionsTest, TheOldCopyInSheetSysIsDiscarded) {
   EXPECT_EQ(McsFindVariable("SheetSys", "other"), kMcsOk);
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class StatusLineTest : public WindowSystemFixture {
  public:
@@ -29,7 +29,7 @@ class StatusLineTest : public WindowSystemFixture {
   UiDecoratedWindow* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(StatusLineTest, SitsAtTheBottomWithItsLastItemStretched) {
   UiStatusLine* line = Line(true);

@@ -7,7 +7,7 @@
 #include "storage/stream_file.h"
 #include "ui/stream_codec.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -114,4 +114,4 @@ TEST(StreamCodec, ModeChanges) {
   EXPECT_TRUE(file.IsFailed());
 }
 
-}  // namespace
+}}  // namespace

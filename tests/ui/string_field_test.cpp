@@ -16,7 +16,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Recorder = SignalRecorder;
 
@@ -57,7 +57,7 @@ class StringFieldTest : public WindowSystemFixture {
   Recorder* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(StringFieldTest, StoredTextIsTheFirstLineCutOnACharacter) {
   const struct {
@@ -342,7 +342,7 @@ TEST_F(StringFieldTest, RandomEditingKeepsOffsetsOnCharacters) {
   }
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Closes the front message box, as a person would.
 void CloseTheBox() {
@@ -357,7 +357,7 @@ void CloseTheBox() {
   UiSystemRequestQuit();
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(StringFieldTest, AModalBoxOverTheFieldLeavesItsCursor) {
   UiStringField* f = Field("abcdef");

@@ -11,7 +11,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_text_view.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Lines = std::vector<std::string>;
 
@@ -34,7 +34,7 @@ class TextViewTest : public WindowSystemFixture {
 
 
 
-}  // namespace
+}}  // namespace
 
 TEST_F(TextViewTest, LinesEndAtCrLfAndTheirPair) {
   struct Case {

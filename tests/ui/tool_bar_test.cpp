@@ -9,7 +9,7 @@
 #include "ui/tool_bar.h"
 #include "ui/ui_screen.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Collects the signals its children post.
 class SignalSink : public UiWindow {
@@ -257,4 +257,4 @@ TEST_F(ToolBarTest, ToggleButtonLatchesAndReleases) {
   EXPECT_EQ(latchSignals, (std::vector<uint16_t>{9, 10}));
 }
 
-}  // namespace
+}}  // namespace

@@ -4,11 +4,11 @@
 
 #include "screen_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const Brush kBlack{1, 1, 0};
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ScreenTest, WideLinesBecomeBlocksAndRectangles) {
   Draw([&] { screen.Line(&root, 10, 10, 11, 11, kBlack, 3, kUiReplace); });

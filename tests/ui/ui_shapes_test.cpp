@@ -5,7 +5,7 @@
 
 #include "screen_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr int kCx = 80, kCy = 100;
 
@@ -27,7 +27,7 @@ std::set<std::pair<int, int>> Relative(UiScreen& s, int cx, int cy) {
   return out;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ScreenTest, DiscsAndRings) {
   screen.FillCircle(kCx, kCy, 2, 1, kUiReplace);

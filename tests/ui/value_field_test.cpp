@@ -21,7 +21,7 @@
 #include "ui/ui_message_window.h"
 #include "ui/value_fields.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<std::string> g_boxes;
 int g_evaluations = 0;
@@ -99,7 +99,7 @@ class ValueFieldTest : public WindowSystemFixture {
   Recorder* window = nullptr;
 };
 
-}  // namespace
+}}  // namespace
 
 // ---------------------------------------------------------------------------
 // Drag-and-drop line
@@ -367,7 +367,7 @@ TEST_F(ValueFieldTest, NumberFieldFromAValueShowsItInStandardForm) {
   EXPECT_EQ(f->TextString(), "0");
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 int g_released = 0;
 ExprTree* ParseDouble(const char* text, int* code) {
@@ -383,7 +383,7 @@ int PrintDouble(const ExprTree* tree, MbString* out) {
   return 0;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ValueFieldTest, ExpressionFieldParsesIntoItsHandle) {
   FieldEngineServices services;
@@ -420,7 +420,7 @@ TEST_F(ValueFieldTest, ExpressionFieldParsesIntoItsHandle) {
 // ---------------------------------------------------------------------------
 // Field panel and dialog
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class RecordingDialog : public FieldDialog {
  public:
@@ -432,7 +432,7 @@ class RecordingDialog : public FieldDialog {
   std::vector<uint16_t> closes;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ValueFieldTest, OkWithAnEmptyFieldKeepsTheDialogOpen) {
   auto* dialog = new RecordingDialog;

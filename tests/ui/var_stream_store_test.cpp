@@ -16,7 +16,7 @@
 #include "stream_test_util.h"
 #include "ui/var_stream.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -244,4 +244,4 @@ TEST_F(VarStreamTest, StreamsOverADocumentMember) {
   VirtualImageResetGlobal();
 }
 
-}  // namespace
+}}  // namespace

@@ -14,7 +14,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_text_holder.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // An object that records the messages it gets and answers by a rule.
 class Recorder : public UiObject {
@@ -96,7 +96,6 @@ std::vector<uint16_t> Children(const UiObject& parent) {
   return ids;
 }
 
-}  // namespace
 
 // --- the tree --------------------------------------------------------------
 
@@ -588,3 +587,5 @@ TEST_F(WindowSystemTest, RandomInputIsRoutedOrDropped) {
   Queue().ProcessPending();
   SUCCEED();
 }
+
+}}  // namespace

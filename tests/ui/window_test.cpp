@@ -12,7 +12,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_window.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // The pump of these tests: each idle call pushes the next scripted message;
 // when the script is done it asks the system to quit, so no run can hang.
@@ -89,7 +89,7 @@ std::vector<uint16_t> Ids(const UiObject& o, uint8_t wantedType) {
   return ids;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(WindowTest, AutomaticBarComesAndGoesAndScrollsBack) {
   auto* w = new RecordingWindow(UiRect::Of(10, 10, 89, 89), kUiFrameThin);
@@ -213,7 +213,7 @@ TEST_F(WindowTest, AQuitEndsAModalRunAndDestroysItsWindow) {
   EXPECT_TRUE(deleted);
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class PostingResult : public ModalResult {
  public:
@@ -225,7 +225,7 @@ class PostingResult : public ModalResult {
   }
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(WindowTest, FinishDropsWhatTheRestorePosted) {
   UiMessage older;
@@ -248,7 +248,7 @@ TEST_F(WindowTest, FinishDropsWhatTheRestorePosted) {
 #include "ui/ui_menu.h"
 #include "ui/ui_title_bar.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void NoPause() {}
 
@@ -259,7 +259,7 @@ UiMessage Key(uint16_t code) {
   return m;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(WindowTest, TitleBarStyles) {
   UiTitleBar dialog("Title", 0x2880);

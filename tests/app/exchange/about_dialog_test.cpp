@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <vector>
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<QUrl> g_opened;
 bool g_openSucceeds = true;
@@ -193,4 +193,4 @@ TEST_F(HelpCommandsTest, TheLicenceBesideTheProgramIsOpenedWithoutAWord) {
                                              "in the same directory as this program."));
 }
 
-}  // namespace
+}}  // namespace

@@ -37,7 +37,7 @@
 #include "when_modal.h"
 #include "window_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Errors and information are noted; the Assistant's offer is counted and answered as told.
 class NotingPrompts : public ExchangePrompts {
@@ -157,7 +157,7 @@ class CommandWiringTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(CommandWiringTest, TheAssistantCommandsFollowTheFolderAndClearContentsEmptiesIt) {
   const ItemHandle assistant = Document().AssistantFolder();

@@ -17,7 +17,7 @@
 #include "app/exchange/glyph_text.h"
 #include "app/exchange/main_frame.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 std::vector<std::string> Texts(const std::vector<MenuEntry>& entries) {
   std::vector<std::string> out;
@@ -25,21 +25,21 @@ std::vector<std::string> Texts(const std::vector<MenuEntry>& entries) {
   return out;
 }
 
-struct Shown {
+struct PopupEntry {
   QString text;
   bool enabled;
-  bool operator==(const Shown&) const = default;
+  bool operator==(const PopupEntry&) const = default;
 };
 
-std::vector<Shown> Entries(const QMenu& menu) {
-  std::vector<Shown> out;
+std::vector<PopupEntry> Entries(const QMenu& menu) {
+  std::vector<PopupEntry> out;
   for (QAction* action : menu.actions()) out.push_back({action->isSeparator() ? QStringLiteral("|") : action->text(), action->isEnabled()});
   return out;
 }
 
 // The entries of the first popup menu that show() opens; the menu is closed unchosen.
-std::vector<Shown> PopupOf(const std::function<void()>& show) {
-  std::vector<Shown> seen;
+std::vector<PopupEntry> PopupOf(const std::function<void()>& show) {
+  std::vector<PopupEntry> seen;
   QTimer::singleShot(0, [&seen] {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
       seen = Entries(*menu);
@@ -111,7 +111,7 @@ class ContextMenuTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST(ContextMenuTrimTest, BackgroundMenusLoseTheItemEntriesAndLooseSeparators) {
   struct Case {
@@ -158,8 +158,8 @@ TEST_F(ContextMenuTest, RightClickShowsTheNodesMenuAndLeavesTheSelection) {
   QTreeWidgetItem* node = tree->NodeOf(home.get());
   ASSERT_NE(node, nullptr);
   node->setExpanded(false);
-  const std::vector<Shown> seen = PopupOf([&] { RightClick(tree, node); });
-  const std::vector<Shown> expected = {{"&Expand", true},
+  const std::vector<PopupEntry> seen = PopupOf([&] { RightClick(tree, node); });
+  const std::vector<PopupEntry> expected = {{"&Expand", true},
                                        {"|", true},
                                        {"&Change Home Folder...", true},
                                        {"&New Folder...", true},
@@ -210,9 +210,9 @@ TEST_F(ContextMenuTest, ListBackgroundShowsTheContainersTrimmedMenu) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->topLevelItemCount(), 2);  // the Handheld Assistant folder and "inner"
   list->setFocus();
-  const std::vector<Shown> seen = PopupOf([&] { RightClick(list, nullptr); });
+  const std::vector<PopupEntry> seen = PopupOf([&] { RightClick(list, nullptr); });
   std::vector<std::string> texts;
-  for (const Shown& s : seen) texts.push_back(s.text.toStdString());
+  for (const PopupEntry& s : seen) texts.push_back(s.text.toStdString());
   // The home folder's menu, without Open and its first entry (the separator after Open).
   EXPECT_EQ(texts, (std::vector<std::string>{"&Change Home Folder...", "&New Folder...", "Add &Virtual Tallybox",
                                              "&Import...", "|", "&Paste"}));
@@ -223,7 +223,7 @@ TEST_F(ContextMenuTest, ListBackgroundShowsTheContainersTrimmedMenu) {
   EXPECT_EQ(Entries(*menu).size(), ContextMenuEntries(255).size());
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Answers the next name dialog with text, pressing OK; then, if it is still open, Cancel.
 void AnswerNameDialog(const QString& text, bool* stayedOpen = nullptr) {
@@ -241,7 +241,7 @@ void AnswerNameDialog(const QString& text, bool* stayedOpen = nullptr) {
   });
 }
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ContextMenuTest, RenameAndNewFolderDialogsChangeTheFolderOnDisk) {
   ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("old")));

@@ -13,7 +13,7 @@
 #include "app/exchange/main_frame.h"
 #include "app/model/item_kinds.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Where the glyph library puts ink, as a set of points relative to the first glyph's corner.
 class RecordingCanvas : public HhGlyphCanvas {
@@ -53,7 +53,7 @@ class GlyphFont {
   HhFontLibrary library;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST(QuestionDialogTest, AnswersFollowTheButtonAndApplyToAll) {
   GlyphFont font;
@@ -142,7 +142,7 @@ TEST(HostPumpTest, ReturnsAtOnceWhenNothingWaits) {
   EXPECT_LT(timer.elapsed(), 1000);
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ReleaseCounter : public QWidget {
  public:
@@ -152,7 +152,7 @@ class ReleaseCounter : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
 };
 
-}  // namespace
+}}  // namespace
 
 TEST(HostPumpTest, WhileTrackingAMouseReleaseIsHeldPastThePump) {
   ReleaseCounter widget;

@@ -37,7 +37,7 @@
 #include "when_modal.h"
 #include "window_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
@@ -194,7 +194,7 @@ class DragDropTest : public ::testing::Test {
   ItemHandle homeItem_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(DragDropTest, WhatOtherProgramsDoInTheHomeFolderShowsInTheViews) {
   EXPECT_EQ(frame_->Watch().Folder(), Home());

@@ -36,7 +36,7 @@
 #include "when_modal.h"
 #include "window_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Variables = std::map<std::string, ByteVector>;
 
@@ -266,7 +266,7 @@ class EndToEndTest : public ::testing::Test {
   std::vector<std::string> errors_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterReset) {
   View()->StartDiscovery(std::make_unique<HandheldDevices>(&backend_));

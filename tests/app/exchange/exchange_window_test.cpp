@@ -10,7 +10,7 @@
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A root of a tree for the views alone.
 class TestRoot : public HubItem {
@@ -58,7 +58,7 @@ class ExchangeWindowTest : public ::testing::Test {
   CMainFrame frame_{home_.path().toStdString()};
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ExchangeWindowTest, OpensAt800By600WithItsTitleMenusAndToolbar) {
   EXPECT_EQ(frame_.size(), QSize(800, 600));
@@ -209,7 +209,7 @@ TEST(PlaceTreeTest, NodesFollowAddedAndRemovedItems) {
   EXPECT_EQ(ItemOfRow(top->child(1)), upper.get());
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A connected handheld as the window sees it: connects as told, announces 13 and 14, and
 // records whether the "Disconnecting Tallyboxes" dialog showed while it disconnected.
@@ -239,7 +239,7 @@ class FakeHandheld : public PlainItem {
   bool connects_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(ExchangeWindowTest, ConnectedHandheldsAreNamedMappedAndDisconnectedAtClose) {
   TLExchangeView* view = frame_.View();

@@ -20,7 +20,7 @@
 #include "app/model/test_places.h"
 #include "when_modal.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Answers the next file dialog with name in folder, and records its filters.
 void ChooseInFileDialog(const std::string& folder, const QString& name, QStringList* filters) {
@@ -125,4 +125,4 @@ TEST_F(FileChoosersTest, ResetAllAsksOnceAndErasesTheFocusedHandheldOnly) {
   EXPECT_EQ(other->erased, 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -24,7 +24,7 @@
 #include "app/model/settings.h"
 #include "when_modal.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // Runs answer on the first modal widget of type W that comes up.
 std::vector<QUrl> g_opened;
@@ -184,4 +184,4 @@ TEST_F(HomeBackupDialogsTest, BrowseBackupsMakesTheFolderAndOpensIt) {
   EXPECT_EQ(g_opened[0], QUrl::fromLocalFile(QString::fromStdString(home_ + "/Backups")));
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "app/model/test_places.h"
 #include "when_modal.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // An area whose folders take short names of letters only.
 class PickyArea : public TestArea {
@@ -74,4 +74,4 @@ TEST_F(ItemCommandDialogsTest, NewFolderChecksTheNameAndStaysOpenUntilItPasses) 
   EXPECT_TRUE(a_->source->folders.count("Good"));
 }
 
-}  // namespace
+}}  // namespace

@@ -9,7 +9,7 @@
 #include "app/exchange/place_views.h"
 #include "app/model/item_kinds.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 QImage ImageOf(const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
   return icon.pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -41,7 +41,7 @@ class MarkedItem : public PlainItem {
   bool mark_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST(ItemImagesTest, EveryIndexHasAnImageAndOursAreTheirOwn) {
   for (int index = 0; index < 10; ++index) {

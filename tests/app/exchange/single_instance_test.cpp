@@ -54,7 +54,7 @@ TEST(SingleInstanceTest, LockOfADeadCopyIsTakenOver) {
   EXPECT_TRUE(next.Acquire());
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 QProcess* StartProgram(const QString& dataHome, QObject* parent) {
   auto* process = new QProcess(parent);
@@ -74,7 +74,7 @@ bool Holds(const QString& settings, QProcess* process) {
   return lock.readLine().trimmed() == QByteArray::number(process->processId());
 }
 
-}  // namespace
+}}  // namespace
 
 TEST(ExchangeProgramTest, OneCopyPerUserAndAKilledCopyDoesNotBlockTheNext) {
   QTemporaryDir data;

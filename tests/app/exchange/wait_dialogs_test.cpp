@@ -21,7 +21,7 @@
 #include "app/model/test_places.h"
 #include "when_modal.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A handheld that counts its disconnections.
 class CountingSource : public FakeSource {
@@ -144,4 +144,4 @@ TEST_F(WaitDialogsTest, TheToTallyboxesCommandsStartTheAssistantOnlyAfterAFileWa
   ExchangeSetPrompts(nullptr);
 }
 
-}  // namespace
+}}  // namespace

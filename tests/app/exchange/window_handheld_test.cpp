@@ -30,7 +30,7 @@
 #include "storage/virtual_image.h"
 #include "window_test_support.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // What the window would have shown; conflicts are answered as told. Operations run in the
 // window's operation dialog, so that its Cancel can be clicked.
@@ -102,7 +102,7 @@ class WindowHandheldTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame_;
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAbortFourAtClose) {
   ASSERT_EQ(::setenv("TLX_SIMULATED_HANDHELDS", "2", 1), 0);
@@ -195,7 +195,7 @@ TEST_F(WindowHandheldTest, AMalformedUsbSectionIsToldOnceAndWatchesNothing) {
   EXPECT_EQ(View()->Devices()->Backend(), nullptr);
 }
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A bus whose one handheld refuses to open, as the system refuses a device without the rule.
 class RefusingBackend : public UsbDeviceBackend {
@@ -209,7 +209,7 @@ class RefusingBackend : public UsbDeviceBackend {
   void StopWatching() override {}
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(WindowHandheldTest, ADeviceRefusedForPermissionNamesTheUdevRule) {
   RefusingBackend refusing;

@@ -19,7 +19,7 @@
 #include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void NoPause() {}
 
@@ -112,4 +112,4 @@ TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {
   q.ProcessPending();
 }
 
-}  // namespace
+}}  // namespace

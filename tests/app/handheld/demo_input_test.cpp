@@ -23,7 +23,7 @@
 #include "ui/ui_system.h"
 #include "ui/ui_title_bar.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void NoPause() {}
 
@@ -47,7 +47,6 @@ void PressOkOfTheBox() {
   UiGetMessageQueue()->Push(key);
 }
 
-}  // namespace
 
 TEST(DemoInputTest, RandomInputEndsDefined) {
   ASSERT_EQ(McsFormat(), kMcsOk);
@@ -108,7 +107,6 @@ TEST(DemoInputTest, ErrorItemShowsTheStoreErrorBox) {
   McsResetStore();
 }
 
-namespace {
 
 // The first object of type t below root, depth first.
 UiObject* FindType(UiObject* root, uint8_t t) {
@@ -119,7 +117,6 @@ UiObject* FindType(UiObject* root, uint8_t t) {
   return nullptr;
 }
 
-}  // namespace
 
 TEST(DemoInputTest, ShowsTheNotebookFieldListStatusLineAndProgress) {
   ASSERT_EQ(McsFormat(), kMcsOk);
@@ -163,7 +160,6 @@ TEST(DemoInputTest, ShowsTheNotebookFieldListStatusLineAndProgress) {
   McsResetStore();
 }
 
-namespace {
 
 // Looks at the field dialog once, then presses its OK (or sends key answers
 // to a box that a failed check shows).
@@ -201,7 +197,6 @@ void LookAtTheFieldsAndPressOk() {
   UiGetMessageQueue()->Push(ok);
 }
 
-}  // namespace
 
 TEST(DemoInputTest, FieldsItemChecksItsFieldsBeforeOk) {
   // The number fields read their texts through the engine, as in the viewer.
@@ -231,3 +226,5 @@ TEST(DemoInputTest, FieldsItemChecksItsFieldsBeforeOk) {
   StupResetState();
   McsResetStore();
 }
+
+}}  // namespace

@@ -14,7 +14,7 @@
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class HandheldViewTest : public ::testing::Test {
  public:
@@ -38,7 +38,7 @@ class HandheldViewTest : public ::testing::Test {
   HandheldScreenView view{2};
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(HandheldViewTest, APresentShowsTheScreensPixels) {
   UiScreen& s = *UiGetScreen();

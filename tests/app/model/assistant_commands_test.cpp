@@ -19,7 +19,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -243,4 +243,4 @@ TEST(OfferScopesTest, TheOffersComeBackAfterTheCommandEvenByAnException) {
   EXPECT_FALSE(ExchangeAssistantOffersAlways());
 }
 
-}  // namespace
+}}  // namespace

@@ -18,7 +18,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -270,4 +270,4 @@ TEST(RecentBackupEntriesTest, SevenNamesAndShowAllOnceThereAreMoreThanSix) {
   }
 }
 
-}  // namespace
+}}  // namespace

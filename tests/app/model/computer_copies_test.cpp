@@ -16,7 +16,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -191,9 +191,9 @@ TEST_F(ComputerCopiesTest, AVirtualHandheldCopiedOntoAFolderIsRefused) {
   EXPECT_EQ(ReadFile(home_ + "/to/v.vtb"), ReadFile(home_ + "/from/v.vtb"));
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A move between two places (a folder given by its path and the home folder) is a copy and a
 // delete; a file whose copy the user skipped was never copied and must stay.
@@ -219,4 +219,4 @@ TEST_F(ComputerCopiesTest, AMoveBetweenPlacesKeepsTheSourceOfASkippedFile) {
   EXPECT_EQ(ReadFile(home_ + "/to/b.xtb"), "moved");
 }
 
-}  // namespace
+}}  // namespace

@@ -17,7 +17,7 @@
 #include "storage/image_builders.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A selection as a view would give it.
 class TestSelection : public SelectionSource {
@@ -279,9 +279,9 @@ TEST_F(DocumentTest, PathsAreFoundBelowTheComputerRootElseMadeByThePathRoot) {
   EXPECT_EQ(log.events, std::vector<std::string>{"9 elsewhere.xtb"});
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(DocumentTest, TheAssistantsFilesGoOntoAHandheldAndTimesAreFormatted) {
   auto source = std::make_shared<FakeSource>();
@@ -311,9 +311,9 @@ TEST_F(DocumentTest, TheAssistantsFilesGoOntoAHandheldAndTimesAreFormatted) {
   tzset();
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(DocumentTest, ClearingTheAssistantFolderKeepsTheItemsOfFilesThatStay) {
   ItemHandle assistant = document_->AssistantFolder();
@@ -344,4 +344,4 @@ TEST_F(DocumentTest, ARevealedItemIsPutBackAndSelected) {
   EXPECT_EQ(file->GetParent(), home);
 }
 
-}  // namespace
+}}  // namespace

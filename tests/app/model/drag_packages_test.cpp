@@ -17,7 +17,7 @@
 #include "app/model/settings.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -303,4 +303,4 @@ TEST(ExportFolderTest, IsExportedBelowTheBaseFolder) {
   qunsetenv("XDG_DATA_HOME");
 }
 
-}  // namespace
+}}  // namespace

@@ -4,7 +4,7 @@
 #include "numtext/hh_font.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using ItemsTest = PlacesTest;
 
@@ -228,4 +228,4 @@ TEST_F(ItemsTest, InheritedAnswersComeFromThePlace) {
   EXPECT_FALSE(hub_->GetStore());
 }
 
-}  // namespace
+}}  // namespace

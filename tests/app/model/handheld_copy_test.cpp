@@ -24,7 +24,7 @@
 #include "storage/store_lock.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Variables = std::map<std::string, ByteVector>;
 
@@ -317,4 +317,4 @@ TEST_F(HandheldCopyTest, AddInListsFollowTheSystemVersionAndAnAddInInstallsIntoU
   EXPECT_FALSE(document_->CopyItemTo(file, two, true));
 }
 
-}  // namespace
+}}  // namespace

@@ -15,7 +15,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // A handheld that counts what is done to it.
 class CountingSource : public FakeSource {
@@ -165,4 +165,4 @@ TEST_F(HandheldWaitTest, TheAssistantErasesOnlyWhenAskedAndDisconnectsEachHandhe
   EXPECT_EQ(sources_["Wipe"]->disconnected, 1);
 }
 
-}  // namespace
+}}  // namespace

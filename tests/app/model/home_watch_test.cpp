@@ -25,7 +25,7 @@
 #include "storage/image_fixture.h"
 #include "app/model/test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -264,4 +264,4 @@ TEST_F(HomeWatchTest, TheEventLoopDeliversChangesThroughTheDescriptor) {
   watch_.reset();  // the notifier goes before the application
 }
 
-}  // namespace
+}}  // namespace

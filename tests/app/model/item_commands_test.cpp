@@ -15,7 +15,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ItemCommandsTest : public VirtualImageTest {
  protected:
@@ -208,4 +208,4 @@ TEST_F(ItemCommandsOnPlacesTest, NewFolderRefusesAnExistingNameAndLeavesCaseToTh
   EXPECT_EQ(prompts_.shown.size(), 1u);
 }
 
-}  // namespace
+}}  // namespace

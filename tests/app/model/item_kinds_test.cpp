@@ -19,7 +19,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 void WriteFile(const std::string& path, const std::string& bytes = "x") {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -318,9 +318,9 @@ TEST_F(ItemKindsTest, TheDefaultHomeFolderIsMadeAndStored) {
   qunsetenv("XDG_DATA_HOME");
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // An old memory image file of the image's memory (version 1, written at the base we use).
 void SaveMemoryImage(const VirtualImage& image, const std::string& path) {
@@ -490,9 +490,9 @@ TEST_F(ActiveImageTest, TheActiveImagesFileIsNotMadeTwiceAndHasItsOwnItem) {
   EXPECT_NE(access((home_ + "/work.vtb").c_str(), F_OK), 0);
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(ItemKindsTest, NewFoldersAreNamedAndCheckedByTheStoreThatHoldsThem) {
   SaveHandheld(home_ + "/work.vtb");
@@ -519,4 +519,4 @@ TEST_F(ItemKindsTest, NewFoldersAreNamedAndCheckedByTheStoreThatHoldsThem) {
   ExchangeSetPrompts(nullptr);
 }
 
-}  // namespace
+}}  // namespace

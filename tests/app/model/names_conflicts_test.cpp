@@ -8,7 +8,7 @@
 #include "app/model/settings.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using NamesTest = PlacesTest;
 
@@ -210,9 +210,9 @@ TEST_F(ConflictsTest, MemoryErrorTexts) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 // An image file item, named by its full path; its store may refuse the new name.
 class TestImage : public TestEntry {
@@ -264,4 +264,4 @@ TEST_F(NamesTest, AnImageRenameNeverReplacesAFileAndIsUndoneWhenItsStoreRefuses)
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/old.mcs")));
 }
 
-}  // namespace
+}}  // namespace

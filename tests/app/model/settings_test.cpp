@@ -8,7 +8,7 @@
 
 #include "app/model/settings.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -88,4 +88,4 @@ TEST_F(SettingsTest, EmptyOrMalformedFilesReadAsEmptyValues) {
   EXPECT_EQ(ShouldImportFromRegistry(), 1);
 }
 
-}  // namespace
+}}  // namespace

@@ -3,7 +3,7 @@
 
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class TransfersTest : public PlacesTest {
  protected:
@@ -235,4 +235,4 @@ TEST_F(TransfersTest, AcceptanceByKindTagAndWritability) {
   EXPECT_FALSE(computer.anyTagKinds & (1u << 5));
 }
 
-}  // namespace
+}}  // namespace

@@ -13,7 +13,7 @@
 #include "storage/image_fixture.h"
 #include "test_places.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class WholeCopyTest : public VirtualImageTest {
  protected:
@@ -136,4 +136,4 @@ TEST_F(WholeCopyTest, AVariableCopiedThroughAHandheldArrivesByteIdentical) {
   EXPECT_EQ(after, before);
 }
 
-}  // namespace
+}}  // namespace

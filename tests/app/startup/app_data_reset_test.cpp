@@ -13,7 +13,7 @@
 #include "apps/stat/app/stat_system_vars.h"
 #include "storage/system_vars.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class AppDataResetTest : public AppDataTest {
  protected:
@@ -69,4 +69,4 @@ TEST_F(AppDataResetTest, ResettingMemoryClearsEveryApplicationsData) {
   EXPECT_EQ(lower, (std::vector<uint8_t>{0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x99, 0x69}));
 }
 
-}  // namespace
+}}  // namespace

@@ -19,7 +19,7 @@
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 constexpr int kOpFinCalc = 239;
 
@@ -107,4 +107,4 @@ TEST_F(FinCalcWaits, ACallNamingAVariableWaitsInsideAProgramOrForAnApplication) 
   EXPECT_EQ(FinCalcOf("finCalc(0,0,{90,10,1000,4})").error, kCasArgCount);
 }
 
-}  // namespace
+}}  // namespace

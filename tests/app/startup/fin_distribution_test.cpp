@@ -25,7 +25,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/number_text.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using D = DecimalNumber;
 
@@ -248,4 +248,4 @@ TEST(FinLowerLastDigit, LowersTheLastNonZeroDigitWithoutBorrowing) {
   EXPECT_TRUE(d == D(5));
 }
 
-}  // namespace
+}}  // namespace

@@ -11,7 +11,7 @@
 #include "storage/mcs_variable.h"
 #include "ui/var_stream.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -53,7 +53,7 @@ class FinFormatTest : public ::testing::Test {
   }
 };
 
-}  // namespace
+}}  // namespace
 
 TEST_F(FinFormatTest, MissingVariableGivesAndWritesTheDefaults) {
   EXPECT_TRUE(Stored().empty());

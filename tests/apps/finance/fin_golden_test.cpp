@@ -20,7 +20,7 @@
 #define TLX_SOURCE_DIR "."
 #endif
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Args = std::vector<DecimalNumber>;
 using Routine = std::function<uint16_t(DecimalNumber*, const Args&)>;
@@ -78,7 +78,7 @@ const std::map<std::string, Routine>& Routines() {
   return table;
 }
 
-}  // namespace
+}}  // namespace
 
 TEST(FinGolden, EveryRowWithinOnePartInTenToTheNine) {
   std::ifstream in(std::string(TLX_SOURCE_DIR) + "/tests/apps/finance/data/fin_golden.tsv");

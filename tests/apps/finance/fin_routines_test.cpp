@@ -12,7 +12,7 @@
 #include "numtext/decimal_func.h"
 #include "decimal_text.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber D(const char* text) { return DecimalFromText(text); }
 DecimalNumber D(int n) { return DecimalNumber(n); }
@@ -37,7 +37,7 @@ void ExpectNear(const DecimalNumber& x, long double expected, double relative = 
   EXPECT_NEAR(got, static_cast<double>(expected), std::fabs(static_cast<double>(expected)) * relative + 1e-12);
 }
 
-}  // namespace
+}}  // namespace
 
 TEST(FinSupport, ComparisonsSignsAndBounds) {
   EXPECT_EQ(FinCompare(D(1), D(2)), 2);

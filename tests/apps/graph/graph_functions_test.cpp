@@ -5,7 +5,7 @@
 
 #include "apps/app_data_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using GraphFunctionsTest = AppDataTest;
 
@@ -138,4 +138,4 @@ TEST_F(GraphFunctionsTest, EachDeletionListRemovesItsNames) {
   GraphFuncDeleteSlot(50);  // an empty slot: nothing to report
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_settings.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class GraphMemoryTest : public AppDataTest {
  protected:
@@ -149,4 +149,4 @@ TEST_F(GraphMemoryTest, APendingInterruptStopsTheRecallBetweenSlots) {
   EXPECT_EQ(SysGetBusyCount(), 1u);
 }
 
-}  // namespace
+}}  // namespace

@@ -9,7 +9,7 @@
 #include "numtext/decimal_round.h"
 #include "storage/system_vars.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using GraphSettingsTest = AppDataTest;
 
@@ -194,4 +194,4 @@ TEST_F(GraphSettingsTest, RelabellingASheetListWithFewerElementsTouchesOnlyThose
   EXPECT_EQ(count, 2u);
 }
 
-}  // namespace
+}}  // namespace

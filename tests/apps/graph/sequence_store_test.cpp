@@ -7,7 +7,7 @@
 #include "apps/graph/graph_settings.h"
 #include "storage/system_vars.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using SequenceStoreTest = AppDataTest;
 
@@ -114,4 +114,4 @@ TEST_F(SequenceStoreTest, TimesIsInsertedAfterEveryWordNBeforeAParenthesis) {
   EXPECT_STREQ(SeqInsertTimesAfterN("n").Text(), "n");
 }
 
-}  // namespace
+}}  // namespace

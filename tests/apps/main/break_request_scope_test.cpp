@@ -7,7 +7,7 @@
 
 #include "storage/sys_services.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class BreakRequestScopeTest : public ::testing::Test {
  protected:
@@ -57,4 +57,4 @@ TEST_F(BreakRequestScopeTest, NestedScopesEachRestoreTheirOwnValue) {
   EXPECT_EQ(SysGetBreakRequest(), 9);
 }
 
-}  // namespace
+}}  // namespace

@@ -5,7 +5,7 @@
 
 #include "apps/app_data_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using Graph3DStoreTest = AppDataTest;
 
@@ -71,4 +71,4 @@ TEST_F(Graph3DStoreTest, DeletionRemovesAllFourNames) {
   EXPECT_EQ(Graph3DDeleteFunction(4), kMcsErrVarNotFound);  // the last deletion's result
 }
 
-}  // namespace
+}}  // namespace

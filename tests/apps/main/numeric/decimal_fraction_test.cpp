@@ -16,7 +16,7 @@
 #include "numtext/decimal_func.h"
 #include "numtext/decimal_round.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace number_test;
 
@@ -136,4 +136,4 @@ TEST_F(DecimalFractionEngineTest, WithoutTheApproximatorDigitsAreTakenExactly) {
             0);
 }
 
-}  // namespace
+}}  // namespace

@@ -4,7 +4,7 @@
 #include "numeric_test_util.h"
 #include "storage/mcs_element.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -129,4 +129,4 @@ TEST_F(ExactFractionTest, ElementsKeepTheFlagInByteNine) {
   EXPECT_EQ(CFracReadElement("@APLWORK", "rm", 0, 0, &size, &address, &type, &r), 25);
 }
 
-}  // namespace
+}}  // namespace

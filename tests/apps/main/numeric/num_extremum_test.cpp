@@ -4,7 +4,7 @@
 #include "numeric_test_util.h"
 #include "numtext/decimal_func.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -128,4 +128,4 @@ TEST_F(NumExtremumTest, PrecisionSetsTheLastRefinementStep) {
   EXPECT_EQ(Text(x), "0.31") << "the grid from 0.01 and steps of 0.1 stop at 0.31";
 }
 
-}  // namespace
+}}  // namespace

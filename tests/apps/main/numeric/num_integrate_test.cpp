@@ -4,7 +4,7 @@
 #include "numeric_test_util.h"
 #include "numtext/decimal_func.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -125,4 +125,4 @@ TEST_F(NumIntegrateTest, AnOscillatingIntegrandRunsIntoTheEvaluationLimit) {
   EXPECT_EQ(Integrate(Stored(f), nullptr, D("1E-5"), D("1"), D("1E-10"), &v), 29);
 }
 
-}  // namespace
+}}  // namespace

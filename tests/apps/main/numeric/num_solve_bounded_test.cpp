@@ -5,7 +5,7 @@
 #include "numeric_test_util.h"
 #include "numtext/decimal_func.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -181,4 +181,4 @@ TEST_F(NumSolveBoundedTest, APendingBreakEndsTheSearch) {
   EXPECT_EQ(o.code, 1);
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "numeric_test_util.h"
 #include "numtext/decimal_func.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -394,7 +394,7 @@ TEST_F(NumSolveEquationTest, FMovingAgainstItsSlopesSendsTheWalkBack) {
   }
 }
 
-}  // namespace
+}}  // namespace
 
 
 

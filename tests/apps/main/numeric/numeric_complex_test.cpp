@@ -6,7 +6,7 @@
 
 #include "numeric_test_util.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -77,4 +77,4 @@ TEST_F(NumericComplexTest, ModulusComparisonAndZeroTest) {
   EXPECT_EQ(BcdGetError(&zero.re), 9);
 }
 
-}  // namespace
+}}  // namespace

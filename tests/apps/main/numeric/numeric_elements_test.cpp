@@ -6,7 +6,7 @@
 #include "numeric_test_util.h"
 #include "storage/mcs_element.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -106,4 +106,4 @@ TEST_F(NumericElementsTest, MatrixElementsAndWords) {
   EXPECT_EQ(word, 7);
 }
 
-}  // namespace
+}}  // namespace

@@ -19,7 +19,7 @@
 #include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -281,4 +281,4 @@ TEST_F(NumericReferenceTest, ExtremaAgreeWithMinimizeScalar) {
   });
 }
 
-}  // namespace
+}}  // namespace

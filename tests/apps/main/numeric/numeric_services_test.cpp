@@ -11,7 +11,7 @@
 #include "numeric_test_util.h"
 #include "storage/mcs_element.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -96,4 +96,4 @@ TEST_F(NumericServicesTest, TheSessionResetClearsTheBusyFlag) {
   EXPECT_EQ(NumSolveBusyFlag(), 0u);
 }
 
-}  // namespace
+}}  // namespace

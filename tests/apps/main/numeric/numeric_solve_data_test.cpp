@@ -6,7 +6,7 @@
 #include "apps/app_data_fixture.h"
 #include "numtext/decimal_arith.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using NumSolveDataTest = AppDataTest;
 
@@ -48,4 +48,4 @@ TEST_F(NumSolveDataTest, ARefusedWriteShowsInsufficientMemoryAndAnswersTheStoreC
   McsUnlockVariable("system", kNumSolveUpperName);
 }
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -168,4 +168,4 @@ TEST_F(PolyRootsTest, SnapsShortFractions) {
   EXPECT_EQ(Text(z.re), "-2.5");
 }
 
-}  // namespace
+}}  // namespace

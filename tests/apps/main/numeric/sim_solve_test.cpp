@@ -6,7 +6,7 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -166,4 +166,4 @@ TEST_F(SimSolveTest, ABreakEndsTheSolve) {
   ExpectCallersGone();
 }
 
-}  // namespace
+}}  // namespace

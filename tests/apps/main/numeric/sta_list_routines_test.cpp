@@ -6,7 +6,7 @@
 #include "numeric_test_util.h"
 #include "storage/mcs_element.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using namespace numeric_test;
 
@@ -114,4 +114,4 @@ TEST_F(StaListRoutinesTest, SortableLists) {
   for (const DecimalNumber& r : record) EXPECT_EQ(BcdGetError(&r), 44);
 }
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_system_vars.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class ListSysTest : public AppDataTest {
  protected:
@@ -157,4 +157,4 @@ TEST_F(ListSysTest, FormulasGrowListCalWithEmptyTexts) {
   EXPECT_EQ(ListCalDelete(), 0);
 }
 
-}  // namespace
+}}  // namespace

@@ -6,7 +6,7 @@
 #include "apps/app_data_fixture.h"
 #include "apps/stat/app/stat_cell_value.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using StatListsTest = AppDataTest;
 
@@ -159,4 +159,4 @@ TEST_F(StatListsTest, AResultThatIsAListIsReadAsOneAndNeverOverwritten) {
   EXPECT_FALSE(StaResultListReadReal(0xE491, 3, &x));
 }
 
-}  // namespace
+}}  // namespace

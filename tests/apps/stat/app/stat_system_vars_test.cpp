@@ -6,7 +6,7 @@
 #include "apps/app_data_fixture.h"
 #include "apps/stat/app/stat_lists.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using StatSystemVarsTest = AppDataTest;
 
@@ -154,4 +154,4 @@ TEST_F(StatSystemVarsTest, RecordsOutsideTheVariableAnswerMinusOne) {
   EXPECT_EQ(Bytes("system", kStatSysName).size(), 604u);
 }
 
-}  // namespace
+}}  // namespace

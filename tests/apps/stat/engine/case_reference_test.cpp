@@ -14,7 +14,7 @@
 #include "case_table.h"
 #include "stat_work_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using stat_cases::Case;
 using stat_cases::Field;
@@ -235,4 +235,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, CaseReferenceTest, ::testing::Values(kBcdBack
                            return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
                          });
 
-}  // namespace
+}}  // namespace

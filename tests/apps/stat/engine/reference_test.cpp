@@ -22,7 +22,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 struct Row {
   std::string function;
@@ -234,4 +234,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, ReferenceTest, ::testing::Values(kBcdBackendB
                            return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
                          });
 
-}  // namespace
+}}  // namespace

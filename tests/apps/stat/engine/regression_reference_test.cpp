@@ -15,7 +15,7 @@
 #include "stat_work_fixture.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using stat_cases::Field;
 using stat_cases::ReadCases;
@@ -191,4 +191,4 @@ TEST_P(RegressionReferenceTest, NormalScores) {
 INSTANTIATE_TEST_SUITE_P(Backends, RegressionReferenceTest,
                          ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
-}  // namespace
+}}  // namespace

@@ -10,7 +10,7 @@
 #include "apps/stat/engine/sta_lsq.h"
 #include "stat_work_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class StaAnovaTest : public StatWorkTest {
  protected:
@@ -296,4 +296,4 @@ TEST_F(StaAnovaTest, HouseholderReductionNestsAndChecksItsRange) {
   for (const char* name : {"m", "y", "sq", "y2"}) McsDeleteVariable(kStaWorkFolder, name);
 }
 
-}  // namespace
+}}  // namespace

@@ -14,7 +14,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber N(const char* text) { return StaConstant(text); }
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
@@ -190,4 +190,4 @@ TEST_F(StaChecksTest, APendingInterruptEndsTheIncompleteBeta) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -11,7 +11,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber N(const char* text) { return StaConstant(text); }
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
@@ -203,4 +203,4 @@ TEST_P(StaChiTFTest, FarTailsAreNeverNegative) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaChiTFTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
-}  // namespace
+}}  // namespace

@@ -12,7 +12,7 @@
 #include "cas/core/text_out.h"
 #include "stat_work_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class StaChiTestsTest : public StatWorkTest {
  protected:
@@ -217,4 +217,4 @@ TEST_F(StaChiTestsTest, BreakEndsEitherTestAndClearsItsWork) {
   EXPECT_FALSE(Exists("main", "contrib"));
 }
 
-}  // namespace
+}}  // namespace

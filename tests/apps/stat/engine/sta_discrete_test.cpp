@@ -12,7 +12,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber N(const char* text) { return StaConstant(text); }
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
@@ -234,4 +234,4 @@ TEST_P(StaDiscreteTest, APendingInterruptEndsTheLoops) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaDiscreteTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
-}  // namespace
+}}  // namespace

@@ -8,7 +8,7 @@
 #include "apps/stat/engine/sta_number.h"
 #include "storage/messages.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using StaListsTest = AppDataTest;
 
@@ -110,4 +110,4 @@ TEST_F(StaListsTest, EveryCodeShowsItsMessage) {
   EXPECT_STREQ(MsgGetText(418), "Stat Calculation");
 }
 
-}  // namespace
+}}  // namespace

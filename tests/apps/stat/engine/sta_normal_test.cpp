@@ -9,7 +9,7 @@
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 DecimalNumber N(const char* text) { return StaConstant(text); }
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
@@ -120,4 +120,4 @@ TEST_P(StaNormalTest, InverseEdges) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaNormalTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
-}  // namespace
+}}  // namespace

@@ -16,7 +16,7 @@
 #include "storage/mcs_check.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 const StatListRef kX{"main", "x"}, kY{"main", "y"}, kF{"main", "f"};
 
@@ -552,4 +552,4 @@ TEST_P(StaRegressionTest, BreakEndsEveryKernelWithItsWorkGone) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaRegressionTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
 
-}  // namespace
+}}  // namespace

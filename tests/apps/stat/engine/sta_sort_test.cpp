@@ -13,7 +13,7 @@
 #include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class StaSortTest : public StatWorkTest {
  protected:
@@ -310,7 +310,7 @@ TEST_F(StaSortTest, HeapSortsInPlace) {
   EXPECT_EQ(StaSortPair(2, {"main", "r"}, {"main", "t"}, 0), kStaInsufficientMemory);
 }
 
-}  // namespace
+}}  // namespace
 
 // Elements of malformed digits need not compare consistently: a partition scan may then pass
 // its range's left end. The sort still ends with a code and a sound store.

@@ -18,7 +18,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class StaSummaryTest : public StatWorkTest, public ::testing::WithParamInterface<int32_t> {
  protected:
@@ -334,4 +334,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, StaSummaryTest, ::testing::Values(kBcdBackend
                            return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
                          });
 
-}  // namespace
+}}  // namespace

@@ -7,7 +7,7 @@
 #include "apps/stat/engine/sta_checks.h"
 #include "stat_work_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using StaWorkListTest = StatWorkTest;
 
@@ -92,4 +92,4 @@ TEST_F(StaWorkListTest, MatrixProductReplacesItsResult) {
   EXPECT_EQ(MatrixValues("main", "c"), (std::vector<double>{-2, -2}));  // C stays on failure
 }
 
-}  // namespace
+}}  // namespace

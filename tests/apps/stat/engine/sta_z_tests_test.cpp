@@ -13,7 +13,7 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class StaZTestsTest : public StatWorkTest, public ::testing::WithParamInterface<int32_t> {
  protected:
@@ -360,4 +360,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendB
                            return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
                          });
 
-}  // namespace
+}}  // namespace

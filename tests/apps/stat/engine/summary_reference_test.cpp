@@ -17,7 +17,7 @@
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 using stat_cases::Case;
 using stat_cases::Field;
@@ -346,4 +346,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, SummaryReferenceTest, ::testing::Values(kBcdB
                            return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
                          });
 
-}  // namespace
+}}  // namespace
