@@ -22,6 +22,9 @@ function(tlx_unity target)
   if(TLX_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TLX_UNITY_BATCH}
                           UNITY_BUILD_UNIQUE_ID TLX_UNITY_ID)
+    # A batch includes its files, so a test class outside a file's namespace
+    # whose fixture is inside it looks to the compiler like one in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   else()
     target_compile_definitions(${target} PRIVATE TLX_UNITY_ID=)
   endif()
@@ -155,6 +158,11 @@ function(tlx_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TLX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   target_precompile_headers(${name} PRIVATE ${_pch})
+  # The test programs' own code compiles slowest (every assertion is a macro)
+  # and runs least: unoptimised. The code under test keeps the build's level.
+  if(TLX_SANITIZE)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   tlx_gtest(${name} SHARDS ${ARG_SHARDS} COST ${ARG_COST} ENVIRONMENT ${_environment})
 endfunction()
 

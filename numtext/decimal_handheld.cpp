@@ -70,7 +70,7 @@ class Run {
 
   // Runs the routine; the low 16 bits of R0, or fault_answer when it faulted.
   uint16_t Go(uint16_t fault_answer = kBcdRoutineFault) {
-    uint8_t saved[16];
+    uint8_t saved[16] = {};
     if (result_) std::memcpy(saved, result_, result_length_);
     MapImage();
     ShSetInstructionBudget(g_budget);

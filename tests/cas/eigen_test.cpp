@@ -86,8 +86,6 @@ std::vector<std::vector<Complex>> ApproxGrid(const ExprNode* m) {
   return g;
 }
 
-std::string Name(const char* text) { return text; }
-
 class EigenTest : public PolyTest {
  protected:
   void SetUp() override {
@@ -128,7 +126,7 @@ TEST_F(EigenTest, LuOfRandomIntegerMatricesReconstructsTheReorderedRowsExactly) 
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) {
         EXPECT_EQ(lg[i][j], i == j ? 1 : (j > i ? 0 : lg[i][j])) << "L not unit lower triangular, round " << round;
-        if (j < i) EXPECT_EQ(ug[i][j], 0) << "U not upper triangular, round " << round;
+        if (j < i) { EXPECT_EQ(ug[i][j], 0) << "U not upper triangular, round " << round; }
         for (int k = 0; k < n; ++k) product[i][j] += lg[i][k] * ug[k][j];
       }
     std::vector<std::vector<mpq_class>> rows;
@@ -165,7 +163,7 @@ TEST_F(EigenTest, QrOfRandomIntegerMatricesIsOrthonormalTimesUpperTriangular) {
         Complex s = 0;
         for (int k = 0; k < r; ++k) s += qg[i][k] * rg[k][j];
         EXPECT_LT(std::abs(s - Complex(a[i][j])), 1e-9L) << "Q·R differs from M, round " << round;
-        if (i > j) EXPECT_TRUE(CasIsZero(CasGetArg(CasGetArg(rr, i), j))) << "R not upper triangular, round " << round;
+        if (i > j) { EXPECT_TRUE(CasIsZero(CasGetArg(CasGetArg(rr, i), j))) << "R not upper triangular, round " << round; }
       }
     for (int i = 0; i < r; ++i)
       for (int j = 0; j < r; ++j) {

@@ -74,9 +74,9 @@ TEST_F(EvalTextTest, StatementsRunAndTheLastValueIsTheResult) {
     const auto [code, printed] = Eval(row.text, 1);
     EXPECT_EQ(code, row.code) << row.text;
     EXPECT_EQ(printed, row.printed) << row.text;
-    if (row.op != -2) EXPECT_EQ(lastOp_, row.op) << row.text;
+    if (row.op != -2) { EXPECT_EQ(lastOp_, row.op) << row.text; }
     // Every failure empties the caller's text.
-    if (row.code) EXPECT_EQ(lastFirstByte_, 0) << row.text;
+    if (row.code) { EXPECT_EQ(lastFirstByte_, 0) << row.text; }
   }
 }
 

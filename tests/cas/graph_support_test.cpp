@@ -201,7 +201,6 @@ TEST_F(GraphTest, EvaluateTextToHeap) {
 }
 
 TEST_F(GraphTest, CompilationKeepsGraphNamesAndPutsInStoredValues) {
-  int code = -1;
   char store[] = "3\xEE\x0F" "a";
   CasHeapTree* stored = nullptr;
   int position = 0;

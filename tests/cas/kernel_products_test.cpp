@@ -71,7 +71,7 @@ class KernelProductsTest : public PolyTest {
                 ASSERT_NE(rest, nullptr);
                 if (shownResult) *shownResult = Show(r);
                 if (shownLeftover) *shownLeftover = Show(rest);
-                if (complete) EXPECT_TRUE(CasIntegrationLeftoverEmpty(rest)) << "leftover " << Show(rest);
+                if (complete) { EXPECT_TRUE(CasIntegrationLeftoverEmpty(rest)) << "leftover " << Show(rest); }
                 EXPECT_FALSE(CasContainsOp(r, kOpComplex)) << Show(r);
                 EXPECT_FALSE(CasContainsOp(rest, kOpComplex)) << Show(rest);
                 ExprNode* gap = CasSub(CasAdd(CasDifferentiate(CasCopyTree(r), x), CasCopyTree(rest)), CasCopyTree(f));
@@ -86,10 +86,11 @@ class KernelProductsTest : public PolyTest {
                                            : 0.0;
                   const bool exact = off->op == kOpInteger && CasIsZero(off);
                   ASSERT_TRUE(exact || off->op == kOpDecimal) << "at " << at << ": " << Show(off) << " F = " << Show(r) << ", R = " << Show(rest);
-                  if (!exact)
+                  if (!exact) {
                     EXPECT_LT(std::fabs(static_cast<double>(number_test::DecimalValue(CasLeafDecimal(off)))),
                               1e-9 * std::max(1.0, scale))
                         << "at x = " << at << "/10000: F = " << Show(r) << ", R = " << Show(rest);
+                  }
                   CasFreeTree(off);
                   CasFreeTree(want);
                 }

@@ -80,7 +80,7 @@ TEST_F(PartialFractionsTest, DecompositionsEqualTheirInput) {
     ExprNode* e = Eval(c.e);
     ExprNode* r = CasPartialFractions(CasCopyTree(e), x);
     EXPECT_TRUE(SameRational(e, r)) << c.e << " gave " << Show(r);
-    if (*c.shown) EXPECT_EQ(Show(r), EvalShow(c.shown)) << c.e;
+    if (*c.shown) { EXPECT_EQ(Show(r), EvalShow(c.shown)) << c.e; }
     EXPECT_EQ(FractionTerms(r), c.fractions) << c.e << " gave " << Show(r);
     CasFreeTree(e);
     CasFreeTree(r);
@@ -164,9 +164,10 @@ TEST_F(PartialFractionsTest, FactorModeAndLinearWordAfterwards) {
         CasFreeTree(point);
         const bool exact = gap->op == kOpInteger && CasIsZero(gap);
         ASSERT_TRUE(exact || gap->op == kOpDecimal) << Show(gap);
-        if (!exact)
+        if (!exact) {
           EXPECT_LT(std::fabs(static_cast<double>(number_test::DecimalValue(CasLeafDecimal(gap)))), 1e-9)
               << cubic << " word " << word << " gave " << Show(f);
+        }
         CasFreeTree(gap);
       }
       CasFreeTree(f);

@@ -170,8 +170,9 @@ TEST_F(TrigFormsTest, RandomTrigonometricPolynomialsKeepTheirValue) {
         ++checked;
       }
       EXPECT_EQ(checked, 10) << input;
-      if (std::string(command) == "tCollect")
+      if (std::string(command) == "tCollect") {
         EXPECT_FALSE(HoldsTrigProduct(result)) << "tCollect of " << input << " gave " << Show(result);
+      }
       CasFreeTree(original);
       CasFreeTree(result);
     }

@@ -50,7 +50,7 @@ class LetterPageTest : public WindowSystemFixture {
 TEST_F(LetterPageTest, TablesHaveTheirSizes) {
   for (const char* const* layout : {kKeyLayoutEnglish, kKeyLayoutFrench, kKeyLayoutGerman})
     for (int layer = 0; layer < 4; ++layer)
-      if (layout[layer]) EXPECT_EQ(MbString(layout[layer]).CharCount(), 43) << layer;
+      if (layout[layer]) { EXPECT_EQ(MbString(layout[layer]).CharCount(), 43) << layer; }
   EXPECT_EQ(kKeyLayoutEnglish[2], nullptr);
   EXPECT_NE(kKeyLayoutGerman[3], nullptr);
   EXPECT_EQ(std::size(kKeySetsGreek), 3u);

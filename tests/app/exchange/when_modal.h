@@ -45,35 +45,53 @@ inline std::string CurrentTest() {
 template <class W>
 void WhenModal(const std::function<void(W*)>& answer) {
   struct Watch {
+    // Dropped as soon as the watch ends: what the answer holds (items, handles) must not
+    // outlive the test, and the timer itself is deleted only by a later turn of the loop.
+    std::function<void(W*)> answer;
     std::string wanted = when_modal::TypeName(typeid(W));
     std::string test = when_modal::CurrentTest();
     QElapsedTimer clock;
-    QPointer<QWidget> answered;
+    QPointer<QWidget> answered;  // null again once the answered dialog is deleted
+    bool wasAnswered = false;
     bool done = false;
   };
   auto* timer = new QTimer;
   auto watch = std::make_shared<Watch>();
+  watch->answer = answer;
   watch->clock.start();
   auto finish = [timer, watch] {
     watch->done = true;
+    watch->answer = nullptr;
     timer->stop();
     timer->deleteLater();
   };
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [answer, watch, finish] {
+  QObject::connect(timer, &QTimer::timeout, [timer, watch, finish] {
     if (watch->done) return;
     if (watch->test != when_modal::CurrentTest()) {
-      ADD_FAILURE() << "a " << watch->wanted << " dialog awaited by " << watch->test << " never came";
+      // The test that waited has ended: its dialog came and closed, or it failed.
+      if (!watch->wasAnswered) {
+        ADD_FAILURE() << "a " << watch->wanted << " dialog awaited by " << watch->test << " never came";
+      } else if (watch->answered && watch->answered->isVisible()) {
+        ADD_FAILURE() << "a " << watch->wanted << " dialog answered in " << watch->test << " outlived it";
+      }
       finish();
       return;
     }
-    if (!watch->answered) {
+    if (!watch->wasAnswered) {
       if (auto* widget = dynamic_cast<W*>(QApplication::activeModalWidget())) {
         watch->answered = widget;
+        watch->wasAnswered = true;
         watch->clock.restart();
-        answer(widget);
-        // The answer may have closed and deleted the dialog already.
-        if (!watch->answered || !watch->answered->isVisible()) finish();
+        watch->answer(widget);
+        // The answer may have closed and deleted the dialog already; otherwise the watch ends
+        // when the dialog does, before its exec() returns to the test.
+        if (!watch->answered || !watch->answered->isVisible()) {
+          finish();
+        } else {
+          if (auto* dialog = qobject_cast<QDialog*>(widget)) QObject::connect(dialog, &QDialog::finished, timer, finish);
+          QObject::connect(widget, &QObject::destroyed, timer, finish);
+        }
       } else if (watch->clock.elapsed() > when_modal::kArrivalMs) {
         ADD_FAILURE() << "no " << watch->wanted << " dialog became the active modal widget within "
                       << when_modal::kArrivalMs / 1000 << " s";
@@ -81,7 +99,7 @@ void WhenModal(const std::function<void(W*)>& answer) {
       }
       return;
     }
-    if (!watch->answered->isVisible()) {
+    if (!watch->answered || !watch->answered->isVisible()) {
       finish();
     } else if (watch->clock.elapsed() > when_modal::kCloseMs) {
       ADD_FAILURE() << "the " << watch->answered->metaObject()->className() << " dialog \""
