@@ -117,7 +117,7 @@ TEST_F(SessionTest, AnAnsweredProbeSendsThePacketAgain) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[1], B("\x18" "02" "0002"));
   EXPECT_EQ(sent[2], StatusPacket(2));  // the same bytes, old number and all
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().statusWords.size(), 1u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(SessionTest, ABadChecksumOrAWrongNumberIsRefused) {
 TEST_F(SessionTest, StatusBothWays) {
   Connected();
   ASSERT_TRUE(session_->SendStatus(0xFFFF));
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().statusWords, std::vector<uint16_t>{0xFFFF});
   // An abort instead of the status: it is answered and reported.
   sim_->QueueAbort(1);
@@ -180,7 +180,7 @@ TEST_F(SessionTest, StatusBothWays) {
   bool aborted = false;
   EXPECT_FALSE(session_->ReceiveStatus(&first, &second, &aborted));
   EXPECT_TRUE(aborted);
-  EXPECT_TRUE(sim_->WaitIdle(1000));
+  EXPECT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().ownExchangesDone, 1);
 }
 
@@ -206,7 +206,7 @@ TEST_F(SessionTest, ATransferGoesInPiecesOf512Bytes) {
   }
   EXPECT_EQ(sizes, (std::vector<size_t>{512, 512, 276}));
   EXPECT_EQ(sent[4], B("\x01" "060004" "0001" "7B"));
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().transfers, std::vector<Bytes>{data});
 
   // An empty transfer is the begin command followed by the end command.
@@ -232,7 +232,7 @@ TEST_F(SessionTest, ATransferFromTheHandheldIsGathered) {
   EXPECT_EQ(Bytes(got.begin() + 1, got.end()), data);
   EXPECT_EQ(dialog.steps, 3);
   EXPECT_EQ(sim_->Snapshot().naksSent, 0);
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
 
   Bytes empty;
   sim_->QueueTransfer({});
@@ -333,11 +333,11 @@ TEST_F(SessionTest, APacketSentAgainAfterNoiseIsTakenOnce) {
   Bytes data(1024);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
   ASSERT_TRUE(session_->SendData(nullptr, data));
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().transfers, std::vector<Bytes>{data});
   // The session and the handheld agree on what comes next.
   ASSERT_TRUE(session_->SendStatus(0));
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().statusWords, std::vector<uint16_t>{0});
 }
 

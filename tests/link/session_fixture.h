@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 inline Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000) {
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
   auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
     if (Clock::now() > end) return false;

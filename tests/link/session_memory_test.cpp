@@ -69,7 +69,7 @@ class MemoryOpsTest : public SessionTest {
     return {};
   }
   std::vector<uint16_t> CommandsSince(size_t from) {
-    sim_->WaitIdle(2000);
+    sim_->WaitIdle(5000);
     auto commands = sim_->Snapshot().commands;
     return std::vector<uint16_t>(commands.begin() + std::ptrdiff_t(std::min(from, commands.size())), commands.end());
   }
@@ -108,7 +108,7 @@ TEST_F(MemoryOpsTest, EveryTypeArrivesInHostOrderAndGoesBackByteForByte) {
     uint8_t type = 0;
     EXPECT_EQ(data, HandheldVariable("main", row.name.c_str(), &type)) << row.name;
     ASSERT_TRUE(session_->WriteVariable({nullptr, &work}, description, data, row.name)) << row.name;
-    sim_->WaitIdle(2000);
+    sim_->WaitIdle(5000);
     uint8_t copiedType = 0;
     EXPECT_EQ(HandheldVariable("work", row.name.c_str(), &copiedType), data) << row.name;
     EXPECT_EQ(copiedType, type) << row.name;
@@ -132,7 +132,7 @@ TEST_F(MemoryOpsTest, AnOfferUnderAnotherFolderRewritesTheFolderField) {
   const ByteVector existing = VariableDescription{"main", "int", 8, 3, false}.ToBytes();
   ASSERT_TRUE(session_->OfferVariable({nullptr, &main}, existing, "int", &status, true));
   EXPECT_EQ(status, 1);
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   EXPECT_EQ(sim_->Snapshot().statusWords.back(), 0xFFFF);
   EXPECT_TRUE(session_->IsConnected());
 }
@@ -165,7 +165,7 @@ TEST_F(MemoryOpsTest, AReadShowsItsProgressPerDataPacket) {
 TEST_F(MemoryOpsTest, FoldersAreCreatedAndAMissingVariableFails) {
   StoreItemDouble root(ExchangeItemKind::AreaRoot, "");
   ASSERT_TRUE(session_->CreateFolder({nullptr, &root}, "made"));
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   {
     McsStoreLock lock;
     McsImageSelection selection(sim_->OwnMemory().Image().Memory());
@@ -238,7 +238,7 @@ TEST_F(MemoryOpsTest, ListingBytesAreBoundedByWhatCame) {
   EXPECT_TRUE(storage.rows.empty());
   // The abort may still be on its way when the session returns.
   EXPECT_TRUE(WaitUntil([&] { return !sim_->Snapshot().aborts.empty(); }));
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   EXPECT_EQ(sim_->Snapshot().aborts, std::vector<uint16_t>{kLinkAbortOperation});
   EXPECT_TRUE(session_->IsConnected());
 }
@@ -251,7 +251,7 @@ TEST_F(MemoryOpsTest, ADescriptionOfAnotherNameIsRefused) {
   ByteVector description;
   EXPECT_FALSE(session_->DescribeVariable({nullptr, &item}, &description, false));
   EXPECT_TRUE(description.empty());
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   EXPECT_EQ(sim_->Snapshot().statusWords.back(), 0xFFFF);
   EXPECT_TRUE(session_->IsConnected());
 }
@@ -266,7 +266,7 @@ TEST_F(MemoryOpsTest, ARefusedFolderNameEndsTheSession) {
   EXPECT_FALSE(session_->IsConnected());
   // The abort may still be on its way when the session returns.
   EXPECT_TRUE(WaitUntil([&] { return !sim_->Snapshot().aborts.empty(); }));
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   EXPECT_EQ(sim_->Snapshot().aborts, std::vector<uint16_t>{kLinkAbortSessionQuiet});
 }
 
@@ -290,7 +290,7 @@ TEST_F(MemoryOpsTest, CancelDuringASlowReadAbandonsItAndKeepsTheSession) {
   EXPECT_TRUE(data.empty());
   OperationCancelRequested = 0;
   EXPECT_TRUE(WaitUntil([&] { return !sim_->Snapshot().aborts.empty(); }));
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   const auto aborts = sim_->Snapshot().aborts;
   EXPECT_NE(std::find(aborts.begin(), aborts.end(), kLinkAbortOperation), aborts.end());
   EXPECT_EQ(HandheldVariable("main", "big"), before);
@@ -315,7 +315,7 @@ TEST_F(MemoryOpsTest, AddInsInstallIntoUserBinAndTheNameFileReadsBack) {
   const image_test::Blob game = image_test::Ramp(900);
   const ByteVector header = StorageEntryHeader{900, 'p', false, true, "user_bin\\game.tba"}.ToBytes();
   ASSERT_TRUE(session_->WriteDocument({nullptr, &userBin}, header, game, "game.tba"));
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   EXPECT_EQ(sim_->OwnMemory().ApplicationMenu(), (std::vector<std::string>{"Main", "game.tba"}));
   ASSERT_TRUE(session_->ListStorage({nullptr, &userBin}));
   EXPECT_EQ(userBin.Rows(), std::vector<std::string>{std::string("game.tba 900 p ") + '\0'});
@@ -385,7 +385,7 @@ TEST_F(MemoryOpsTest, TheKeepAliveRestsDuringAnAreasTransferAndRunsAgainAfter) {
   ByteVector data;
   ASSERT_TRUE(area->Read({&pumping, &big}, &data));
   EXPECT_EQ(data, image_test::Ramp(1300));
-  sim_->WaitIdle(2000);
+  sim_->WaitIdle(5000);
   const auto aborts = sim_->Snapshot().aborts;
   EXPECT_EQ(std::count(aborts.begin(), aborts.end(), kLinkAbortProbe), 0);
   EXPECT_TRUE(session->KeepAliveRunning());

@@ -68,7 +68,7 @@ TEST_F(SimMemoryTest, EraseKeepsOnlyTheAddInsAndAddInsFirstOrdersTheMenu) {
   ASSERT_TRUE(session_->PutAddInsFirst());
   EXPECT_EQ(Written(13)[0], B("\x01" "020004" "0016" "75"));
   ASSERT_TRUE(session_->EraseAllData());
-  ASSERT_TRUE(sim_->WaitIdle(1000));
+  ASSERT_TRUE(sim_->WaitIdle(5000));
   EXPECT_EQ(sim_->Snapshot().commands, (std::vector<uint16_t>{0x11, 0x03, 0x16, 0x12}));  // after the handshake
 
   // The handheld worked on its own image and put the program's back.

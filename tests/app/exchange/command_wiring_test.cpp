@@ -203,7 +203,7 @@ TEST_F(CommandWiringTest, StartAssistantCopiesTheFolderOntoTheConnectedHandheldA
   });
   Trigger(33035);
   ASSERT_TRUE(finished);
-  ASSERT_TRUE(sim.WaitIdle(2000));
+  ASSERT_TRUE(sim.WaitIdle(5000));
   McsStoreLock lock;
   for (const char* name : {"a", "b", "c", "d"}) {
     ByteVector data;

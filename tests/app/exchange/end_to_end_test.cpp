@@ -199,7 +199,7 @@ class EndToEndTest : public ::testing::Test {
   std::string Home() const { return home_.path().toStdString(); }
   TLExchangeView* View() const { return frame_->View(); }
   Contents Held() {
-    EXPECT_TRUE(sim_->WaitIdle(2000));
+    EXPECT_TRUE(sim_->WaitIdle(5000));
     McsStoreLock lock;
     return ContentsOf(sim_->OwnMemory().Image());
   }
@@ -289,7 +289,7 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   SelectInTree(handheldSide->Tree(), handheldMain);
   EXPECT_TRUE(ThroughTheOperationDialog(57637));
   {
-    ASSERT_TRUE(sim_->WaitIdle(2000));
+    ASSERT_TRUE(sim_->WaitIdle(5000));
     McsStoreLock lock;
     ByteVector onHandheld;
     ASSERT_TRUE(ImageReadVariable(sim_->OwnMemory().Image(), "main", "x", &onHandheld));

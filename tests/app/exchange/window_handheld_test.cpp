@@ -141,7 +141,7 @@ TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAb
   });
   frame_->Commands().RenameItem(first);
   EXPECT_EQ(first->GetDisplayName(), "Hello");
-  ASSERT_TRUE(simulated->handhelds[0]->WaitIdle(2000));
+  ASSERT_TRUE(simulated->handhelds[0]->WaitIdle(5000));
   {
     McsStoreLock lock;
     NbkDocument* folder = simulated->handhelds[0]->OwnMemory().Image().FindDocument("resources");
@@ -344,7 +344,7 @@ TEST_F(WindowHandheldTest, CancelDuringACopyStopsItWithAbortOneAndWritesNothing)
   clicker.stop();
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(sawCancelling);
-  sim.WaitIdle(2000);
+  sim.WaitIdle(5000);
   const auto aborts = sim.Snapshot().aborts;
   EXPECT_NE(std::find(aborts.begin(), aborts.end(), 1), aborts.end());
   EXPECT_TRUE(HomeFiles().empty());

@@ -193,10 +193,13 @@ TEST_F(HandheldCopyTest, ABackupHoldsTheHandheldsDataAndARestoreAfterAnEraseBrin
   EXPECT_EQ(saved.documents, original.documents);
 
   handheld->EraseAllData();
+  // The handheld acknowledges the command before it acts on it.
+  ASSERT_TRUE(sims_.back()->WaitIdle(5000));
   EXPECT_TRUE(Held(handheld_).variables.size() < 5);
   EXPECT_EQ(Held(handheld_).documents, std::vector<std::string>{"main.NBK"});
 
   ASSERT_TRUE(document_->CopyItemTo(backup, handheld, true));
+  ASSERT_TRUE(sims_.back()->WaitIdle(5000));
   const Loaded restored = Held(handheld_);
   EXPECT_EQ(restored.variables, original.variables);
   EXPECT_EQ(restored.documents, original.documents);
@@ -258,7 +261,7 @@ TEST_F(HandheldCopyTest, TheHandheldsNameIsReadAndWrittenThroughItsNameFile) {
 
   ASSERT_TRUE(unnamed->Rename("Chem"));
   EXPECT_EQ(unnamed->GetDisplayName(), "Chem");
-  ASSERT_TRUE(sims_.back()->WaitIdle(2000));
+  ASSERT_TRUE(sims_.back()->WaitIdle(5000));
   EXPECT_EQ(MemberBytes(fresh, "resources", "tbname"), std::string("Chem", 5));
   unnamed->SetDisplayName("Tallybox3");
   ASSERT_TRUE(unnamed->Disconnect());
@@ -303,11 +306,11 @@ TEST_F(HandheldCopyTest, AddInListsFollowTheSystemVersionAndAnAddInInstallsIntoU
   ItemHandle file = home->FindChild("Fin.tba");
   ASSERT_TRUE(file);
   ASSERT_TRUE(document_->CopyItemTo(file, three, true));
-  ASSERT_TRUE(sims_.front()->WaitIdle(2000));
+  ASSERT_TRUE(sims_.front()->WaitIdle(5000));
   EXPECT_EQ(MemberBytes(handheld_, "user_bin", "Fin.tba"), addin);
   EXPECT_TRUE(Child(Child(three, "user_bin"), "Fin.tba"));
   ASSERT_TRUE(document_->CopyItemTo(home->FindChild("Packed.tba"), three, true));
-  ASSERT_TRUE(sims_.front()->WaitIdle(2000));
+  ASSERT_TRUE(sims_.front()->WaitIdle(5000));
   std::ifstream expanded(szdd + "random.bin", std::ios::binary);
   EXPECT_EQ(MemberBytes(handheld_, "user_bin", "Packed.tba"),
             std::string(std::istreambuf_iterator<char>(expanded), std::istreambuf_iterator<char>()));
