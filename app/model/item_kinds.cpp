@@ -894,7 +894,7 @@ std::string ExportedDataItem::GetColumnText(int column) {
 void ExportedDataItem::Populate() {
   if (NeedsPopulate()) {
     auto* source = static_cast<ExportedDataSource*>(GetSource());
-    if (source->Readable() && !FindChild(source->Record().folderName)) {
+    if (source->Usable() && !FindChild(source->Record().folderName)) {
       AddChild(source->Record().folderName, Glyphs(), MakeFactory(MakeHandheldFolder), false, false, false);
     }
     MarkChildrenRead();
