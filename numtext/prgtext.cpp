@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "numtext/mbtext.h"
 #include "numtext/tokens.h"
@@ -85,12 +84,6 @@ void RewriteByRescanning(std::string& s, size_t statement) {
   }
 }
 
-// One expression of an assignment chain: bytes of the text and the ")" that close it.
-struct ChainPiece {
-  size_t begin, length;
-  int close;
-};
-
 }  // namespace
 
 // One pass over the text, with the result of the search-again rule worked out instead of
@@ -99,16 +92,16 @@ struct ChainPiece {
 // front part without stopping: it holds no statement end outside a string, and its strings
 // close where they closed before, so the search arrives at the next ":" as it did. The chain
 // therefore becomes ek, e(k-1), ..., e1, name, each expression with its ")" and the store
-// arrow, written once. The one exception is an expression holding a string that nothing
-// closes while an earlier part of the statement holds a quote: moved in front, that string
-// may close on the earlier quote and the search may stop elsewhere. Such a text (it converts
-// to "missing quote" anyway) is finished by the search-again rule itself.
+// arrow, written once: backwards as the expressions come, then turned round. The one
+// exception is an expression holding a string that nothing closes while an earlier part of
+// the statement holds a quote: moved in front, that string may close on the earlier quote and
+// the search may stop elsewhere. Such a text (it converts to "missing quote" anyway) is
+// finished by the search-again rule itself.
 int TextRewriteAssignments(char* text, size_t capacity) {
   if (!text) return kTokOk;
   const std::string s(text);
   std::string out;
   out.reserve(s.size() + 16);
-  std::vector<ChainPiece> chain;
   size_t i = 0;
   while (i < s.size()) {
     const size_t statement = i;
@@ -127,9 +120,9 @@ int TextRewriteAssignments(char* text, size_t capacity) {
       out.append(s, statement, i - statement);
       continue;
     }
-    const size_t nameLength = i - statement;
     const size_t statementOut = out.size();
-    chain.clear();
+    out.append(s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - i),
+               s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - statement));  // the name
     bool rescan = false;
     for (;;) {  // i is at a ":="
       size_t end = i + 2;
@@ -148,17 +141,15 @@ int TextRewriteAssignments(char* text, size_t capacity) {
         if (s[end] == ')') --open;
         end += CharBytes(s.c_str() + end);
       }
-      chain.push_back({i + 2, end - i - 2, open > 0 ? open : 0});
+      out += static_cast<char>(kPrgStoreArrow & 0xFF);
+      out += static_cast<char>(kPrgStoreArrow >> 8);
+      if (open > 0) out.append(static_cast<size_t>(open), ')');
+      out.append(s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - end),
+                 s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - (i + 2)));  // the expression
       i = end;
       if (rescan || i + 1 >= s.size() || s[i] != ':' || s[i + 1] != '=') break;
     }
-    for (size_t k = chain.size(); k-- > 0;) {
-      out.append(s, chain[k].begin, chain[k].length);
-      out.append(static_cast<size_t>(chain[k].close), ')');
-      out += static_cast<char>(kPrgStoreArrow >> 8);
-      out += static_cast<char>(kPrgStoreArrow & 0xFF);
-    }
-    out.append(s, statement, nameLength);
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(statementOut), out.end());
     if (rescan) {
       out.append(s, i, std::string::npos);
       RewriteByRescanning(out, statementOut);
