@@ -176,7 +176,7 @@ TEST_F(ComputerSourcesTest, EmptyUnreadableOrHugeAddInsStayEmptyAndSayWhyOnce) {
       {"empty.tba", "the file is empty"},
       {"huge.tba", "file too large"},
       {"missing.tba", "No such file or directory"},
-      {"cut.tba", "compressed data cut short"},
+      {"cut.tba", "stated length larger than the data can give"},
       {"folder.tba", "a folder, not a file"},  // not "file too large"
       {"folder.lng", "a folder, not a file"},
       {"empty.lng", "the file is empty"},
