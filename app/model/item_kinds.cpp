@@ -894,7 +894,7 @@ std::string ExportedDataItem::GetColumnText(int column) {
 void ExportedDataItem::Populate() {
   if (NeedsPopulate()) {
     auto* source = static_cast<ExportedDataSource*>(GetSource());
-    if (source->Usable() && !FindChild(source->Record().folderName)) {
+    if (source->Readable() && !FindChild(source->Record().folderName)) {
       AddChild(source->Record().folderName, Glyphs(), MakeFactory(MakeHandheldFolder), false, false, false);
     }
     MarkChildrenRead();
@@ -904,6 +904,8 @@ void ExportedDataItem::Populate() {
 
 bool ExportedDataItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   ItemHandle keep(this);
+  // A file that cannot be imported says why, once, instead of failing without a word.
+  if (!static_cast<ExportedDataSource*>(GetSource())->Usable()) return false;
   Populate();
   const std::vector<ItemHandle> folders = Children();
   if (folders.empty()) return false;
