@@ -134,20 +134,41 @@ bool ComputerFolderSource::FolderStore::DeleteEntry(const StoreCallContext& c) {
 AddInFileSource::AddInFileSource(const std::string& path) : AddInFileSource(path, 'p', ".tba") {}
 
 AddInFileSource::AddInFileSource(const std::string& path, char kind, const char* extension)
-    : name_(BaseName(path)), store_(*this, kind, extension) {
-  std::string error;
-  if (kind == 'p') {
+    : name_(BaseName(path)), path_(path), store_(*this, kind, extension) {
+  problem_ = ComputerFileProblem(path);
+  if (problem_.empty() && kind == 'p') {
     // An add-in may be stored compressed; it is held expanded.
-    SzddReadFile(path, &content_, &error, kMaxAddInFileSize);
-  } else {
+    SzddReadFile(path, &content_, &problem_, kMaxAddInFileSize);
+  } else if (problem_.empty()) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    if (size > 0 && static_cast<uint64_t>(size) <= kMaxAddInFileSize) {
+    if (size < 0) {
+      problem_ = "cannot be read";
+    } else if (static_cast<uint64_t>(size) > kMaxAddInFileSize) {
+      problem_ = "file too large";
+    } else {
       content_.resize(static_cast<size_t>(size));
       file.seekg(0);
-      if (!file.read(reinterpret_cast<char*>(content_.data()), size)) content_.clear();
+      if (size > 0 && !file.read(reinterpret_cast<char*>(content_.data()), size)) {
+        content_.clear();
+        problem_ = "cannot be read";
+      }
     }
   }
+  // The handheld keeps it under "user_bin\" and the name, in a header whose length byte holds
+  // the whole path: a longer name cannot be an add-in there.
+  if (problem_.empty() && content_.empty()) problem_ = "the file is empty";
+  if (problem_.empty() && std::string("user_bin\\").size() + name_.size() > StorageEntryHeader::kMaxName) {
+    problem_ = "the file name is too long for the handheld";
+  }
+  if (!problem_.empty()) content_.clear();
+}
+
+bool AddInFileSource::Usable() {
+  if (!content_.empty()) return true;
+  if (!reported_) LinkShowError("Error", "Unable to open " + path_ + ": " + problem_);
+  reported_ = true;
+  return false;
 }
 
 bool AddInFileSource::FileStore::List(const StoreCallContext& c) {
@@ -158,13 +179,13 @@ bool AddInFileSource::FileStore::List(const StoreCallContext& c) {
 
 bool AddInFileSource::FileStore::Describe(const StoreCallContext&, ByteVector* header, bool) {
   const std::string name = "user_bin\\" + source_.name_;
-  if (source_.content_.empty() || name.size() > StorageEntryHeader::kMaxName) return false;
+  if (!source_.Usable() || name.size() > StorageEntryHeader::kMaxName) return false;
   *header = StorageEntryHeader{static_cast<uint32_t>(source_.content_.size()), kind_, false, true, name}.ToBytes();
   return true;
 }
 
 bool AddInFileSource::FileStore::Read(const StoreCallContext&, ByteVector* data) {
-  if (source_.content_.empty()) return false;
+  if (!source_.Usable()) return false;
   *data = source_.content_;
   return true;
 }
@@ -180,8 +201,15 @@ ExportedDataSource::ExportedDataSource(std::string path) : path_(std::move(path)
   readable_ = record_.ReadExportedDataFile(path_) == 1;
 }
 
+bool ExportedDataSource::Usable() {
+  if (readable_) return true;
+  if (!reported_) LinkShowError("Error", "Unable to open " + path_ + ": " + record_.Problem());
+  reported_ = true;
+  return false;
+}
+
 bool ExportedDataSource::RecordStore::List(const StoreCallContext& c) {
-  if (!c.item || !source_.readable_) return false;
+  if (!c.item || !source_.Usable()) return false;
   const ExportedDataRecord& r = source_.record_;
   c.item->FindOrCreateChild(
       {r.entryName, static_cast<int32_t>(r.DataBytes().size()), ExportedDataKindText(r), 0});
@@ -189,13 +217,13 @@ bool ExportedDataSource::RecordStore::List(const StoreCallContext& c) {
 }
 
 bool ExportedDataSource::RecordStore::Describe(const StoreCallContext&, ByteVector* description, bool) {
-  if (!source_.readable_) return false;
+  if (!source_.Usable()) return false;
   source_.record_.Description(description);
   return true;
 }
 
 bool ExportedDataSource::RecordStore::Read(const StoreCallContext&, ByteVector* data) {
-  if (!source_.readable_) return false;
+  if (!source_.Usable()) return false;
   source_.record_.Data(data);
   return true;
 }

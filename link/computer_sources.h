@@ -64,7 +64,8 @@ class ComputerFolderSource : public DataSource {
 };
 
 // One add-in application file, read whole at construction (expanded when compressed). A file
-// that cannot be read, or is larger than kMaxAddInFileSize, leaves the source empty.
+// that cannot be read, is empty, is larger than kMaxAddInFileSize, or whose name does not fit
+// the entry header the handheld stores it under, leaves the source empty; Problem() says why.
 class AddInFileSource : public DataSource {
  public:
   explicit AddInFileSource(const std::string& path);
@@ -73,11 +74,19 @@ class AddInFileSource : public DataSource {
   bool Unreadable() const { return content_.empty(); }
   const ByteVector& Content() const { return content_; }
   const std::string& FileName() const { return name_; }
+  // Why the source is empty, in words for the user; empty when it holds the file.
+  const std::string& Problem() const { return problem_; }
+  // True when the source holds the file. Otherwise false, and the first call shows "Unable to
+  // open <path>: <problem>" (title "Error"); every use of the store asks this first.
+  bool Usable();
 
  protected:
   AddInFileSource(const std::string& path, char kind, const char* extension);
   ByteVector content_;
   std::string name_;
+  std::string path_;
+  std::string problem_;
+  bool reported_ = false;
 
  private:
   class FileStore : public DataStore {
@@ -129,6 +138,9 @@ class ExportedDataSource : public DataSource {
   DataStore& Store() { return store_; }
   const ExportedDataRecord& Record() const { return record_; }
   bool Readable() const { return readable_; }
+  // Readable(); when not, the first call shows "Unable to open <path>: <why>" (title "Error").
+  // Every use of the record asks this first.
+  bool Usable();
 
  private:
   class RecordStore : public DataStore {
@@ -162,6 +174,7 @@ class ExportedDataSource : public DataSource {
   std::string path_;
   ExportedDataRecord record_;
   bool readable_ = false;
+  bool reported_ = false;
   RecordStore store_;
 };
 

@@ -1,7 +1,11 @@
 // Writing and reading exported data files through the image files' stream.
 #include "link/exported_data.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "link/variable_rows.h"
 #include "storage/image_file_stream.h"
@@ -53,16 +57,37 @@ bool WriteExportedDataFile(const std::string& path, uint32_t areaTag, const std:
   return stream.Commit();
 }
 
+std::string ComputerFileProblem(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  return {};
+}
+
 int ExportedDataRecord::ReadExportedDataFile(const std::string& path) {
   *this = ExportedDataRecord{};
+  if (std::string problem = ComputerFileProblem(path); !problem.empty()) {
+    problem_ = std::move(problem);
+    return 0;
+  }
   ImageFileStream stream;
-  return stream.Open(path.c_str(), 0) ? Read(stream) : 0;
+  errno = 0;
+  if (!stream.Open(path.c_str(), 0)) {
+    problem_ = errno ? std::strerror(errno) : "cannot be opened";
+    return 0;
+  }
+  return Read(stream);
 }
 
 int ExportedDataRecord::ReadExportedData(ByteSpan bytes) {
   *this = ExportedDataRecord{};
   ImageFileStream stream;
-  return stream.OpenMemory(bytes.data(), bytes.size()) ? Read(stream) : 0;
+  if (!stream.OpenMemory(bytes.data(), bytes.size())) {
+    problem_ = kExportedDataDamaged;
+    return 0;
+  }
+  return Read(stream);
 }
 
 int ExportedDataRecord::Read(ImageFileStream& stream) {
@@ -73,9 +98,11 @@ int ExportedDataRecord::Read(ImageFileStream& stream) {
                   std::memcmp(magic, kMagic, sizeof kMagic) == 0 && stream.ReadHex32(&read.tag) &&
                   ReadName(stream, &read.folderName) && ReadName(stream, &read.entryName) &&
                   ReadBlock(stream, &read.description_) && ReadBlock(stream, &read.data_);
-  if (!ok) return 0;
   const uint8_t expected = stream.ChecksumByte();
-  if (!stream.ReadHex8(&stored) || stored != expected) return 0;
+  if (!ok || !stream.ReadHex8(&stored) || stored != expected) {
+    problem_ = kExportedDataDamaged;
+    return 0;
+  }
   *this = std::move(read);
   return 1;
 }

@@ -356,11 +356,10 @@ bool LinkSession::Connect() {
     SendControlByte(kLinkConnectRequest);
     uint8_t reply = 0;
     if (!port_->PeekByte(&reply, T().handshakeReply, false)) {
-      // No answer: the handheld is taken to be in a session already.
-      if (port_->IsOpen() && Resynchronize()) {
-        AskDeviceInformationAgain();
-        return true;
-      }
+      // No answer: the handheld is taken to be in a session already. It goes on with the
+      // resynchronised numbers: the next packet carries send 1. Nothing more is sent, so the
+      // version stays what an earlier handshake of this session found (unknown when none).
+      if (port_->IsOpen() && Resynchronize()) return true;
       port_->Close();
       return false;
     }
@@ -425,29 +424,6 @@ bool LinkSession::AwaitDeviceInformation() {
     }
     if (MsLeft(deadline) == 0) return false;
   }
-}
-
-void LinkSession::AskDeviceInformationAgain() {
-  // The connect command starts the numbers afresh on both sides; a handheld that does not
-  // take it keeps the resynchronised session and its numbers, with the version unknown.
-  const LinkSequence resynchronised = sequence_;
-  sequence_ = LinkSequence{};
-  LinkFramedPacket request = LinkFramedPacket::CommandPacket(sequence_.send, kLinkCmdConnect);
-  request.Finalize();
-  uint8_t head = 0;
-  std::optional<LinkPacket> reply;
-  if (port_->Write(request.Data(), request.Size()) && port_->PeekByte(&head, T().handshakeReply, false)) {
-    reply = ReceiveAckNak();
-  }
-  if (!reply || reply->Type() != kLinkAck) {
-    sequence_ = resynchronised;
-    return;
-  }
-  ++sequence_.send;
-  if (!AwaitDeviceInformation()) return;
-  LinkFramedPacket confirm = LinkFramedPacket::CommandPacket(sequence_.send, kLinkCmdConnectionConfirmed);
-  confirm.AppendHexByte(kLinkConfirmByte);
-  SendAndWait(confirm);
 }
 
 bool LinkSession::Resynchronize() {

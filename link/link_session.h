@@ -230,9 +230,6 @@ class LinkSession : public HandheldDataSource {
   bool WriteAbortNow(uint16_t code);
   bool SendHoldCommand(uint16_t code, bool holding);
   bool AwaitDeviceInformation();
-  // After a resynchronised handshake: the device information asked for again, so that the
-  // session knows the handheld's version.
-  void AskDeviceInformationAgain();
   // The refused-folder-name ending: abort 0, the message, the port closed.
   void RefuseFolderName();
   // The handheld's answer to a declined description: its abort, handled.

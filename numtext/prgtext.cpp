@@ -3,6 +3,7 @@
 // token text back into readable text.
 #include "numtext/prgtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,11 +40,13 @@ size_t SkipString(const std::string& s, size_t i) {
 
 }  // namespace
 
-int TextRewriteAssignments(char* text, size_t capacity) {
-  if (!text) return kTokOk;
-  std::string s(text);
-  size_t statement = 0;  // start of the current statement
-  size_t i = 0;
+namespace {
+
+// The rewrite as the algorithm states it: each assignment is copied back over its statement and
+// the search starts again at the statement's start. Time grows with the square of a chain of
+// assignments, so it only finishes what the single pass below cannot decide (see there).
+void RewriteByRescanning(std::string& s, size_t statement) {
+  size_t i = statement;
   while (i < s.size()) {
     const char c = s[i];
     if (c == '"') {
@@ -79,8 +82,83 @@ int TextRewriteAssignments(char* text, size_t capacity) {
     s.replace(statement, end - statement, rewritten);
     i = statement;  // search again from the statement's start
   }
-  if (s.size() + 1 > capacity) return kTokErrLineTooLong;
-  std::memcpy(text, s.c_str(), s.size() + 1);
+}
+
+}  // namespace
+
+// One pass over the text, with the result of the search-again rule worked out instead of
+// searched for. Rewriting "name:=e1:=e2:=...:=ek" step by step puts each expression in front
+// of what the steps before made, and the search from the statement's start runs over that
+// front part without stopping: it holds no statement end outside a string, and its strings
+// close where they closed before, so the search arrives at the next ":" as it did. The chain
+// therefore becomes ek, e(k-1), ..., e1, name, each expression with its ")" and the store
+// arrow, written once: backwards as the expressions come, then turned round. The one
+// exception is an expression holding a string that nothing closes while an earlier part of
+// the statement holds a quote: moved in front, that string may close on the earlier quote and
+// the search may stop elsewhere. Such a text (it converts to "missing quote" anyway) is
+// finished by the search-again rule itself.
+int TextRewriteAssignments(char* text, size_t capacity) {
+  if (!text) return kTokOk;
+  const std::string s(text);
+  std::string out;
+  out.reserve(s.size() + 16);
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t statement = i;
+    bool quoted = false;  // a quote in the statement so far
+    while (i < s.size() && s[i] != '\r' && s[i] != ':') {
+      if (s[i] == '"') {
+        quoted = true;
+        i = SkipString(s, i);
+      } else {
+        i += CharBytes(s.c_str() + i);
+      }
+    }
+    if (i >= s.size() || s[i] == '\r' || i + 1 >= s.size() || s[i + 1] != '=') {
+      // No assignment: the statement and its separator as they stand.
+      i = std::min(i + 1, s.size());
+      out.append(s, statement, i - statement);
+      continue;
+    }
+    const size_t statementOut = out.size();
+    out.append(s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - i),
+               s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - statement));  // the name
+    bool rescan = false;
+    for (;;) {  // i is at a ":="
+      size_t end = i + 2;
+      int open = 0;
+      bool unclosed = false;
+      while (end < s.size() && s[end] != '\r' && s[end] != ':') {
+        if (s[end] == '"') {
+          const size_t next = SkipString(s, end);
+          unclosed = unclosed || next == end + 1;
+          if (unclosed && quoted) rescan = true;
+          quoted = true;
+          end = next;
+          continue;
+        }
+        if (s[end] == '(') ++open;
+        if (s[end] == ')') --open;
+        end += CharBytes(s.c_str() + end);
+      }
+      out += static_cast<char>(kPrgStoreArrow & 0xFF);
+      out += static_cast<char>(kPrgStoreArrow >> 8);
+      if (open > 0) out.append(static_cast<size_t>(open), ')');
+      out.append(s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - end),
+                 s.rbegin() + static_cast<std::ptrdiff_t>(s.size() - (i + 2)));  // the expression
+      i = end;
+      if (rescan || i + 1 >= s.size() || s[i] != ':' || s[i + 1] != '=') break;
+    }
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(statementOut), out.end());
+    if (rescan) {
+      out.append(s, i, std::string::npos);
+      RewriteByRescanning(out, statementOut);
+      break;
+    }
+    if (i < s.size()) out += s[i++];  // the statement's end
+  }
+  if (out.size() + 1 > capacity) return kTokErrLineTooLong;
+  std::memcpy(text, out.c_str(), out.size() + 1);
   return kTokOk;
 }
 

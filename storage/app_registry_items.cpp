@@ -70,9 +70,9 @@ const char* ByUnit(int unit, const char* degrees, const char* radians, const cha
   return unit == 1 ? radians : unit == 2 ? grads : degrees;
 }
 
-// The default text of a graph view variable; null when it is deleted instead.
-const char* ViewDefault(uint16_t code) {
-  const int unit = StupGetFlag(kStupFlagAngleUnit);
+// The default text of a graph view variable under the angle unit (the set-up flag); null when
+// it is deleted instead.
+const char* ViewDefault(uint16_t code, int unit) {
   switch (code) {
     case 0xE410: case 0xE413: case 0xE416: return "-3";     // x/y/zmin3D
     case 0xE411: case 0xE414: case 0xE417: return "3";      // x/y/zmax3D
@@ -103,7 +103,7 @@ void ClearSystemVariable(int application, uint16_t code) {
   const std::string name = AppLinkSystemName(code);
   switch (application) {
     case kAppLinkGraph:
-      if (const char* text = ViewDefault(code)) {
+      if (const char* text = ViewDefault(code, StupGetFlag(kStupFlagAngleUnit))) {
         StoreNumberText(name, text);
       } else {
         DeleteSystem(name);
@@ -387,7 +387,13 @@ std::vector<uint8_t> SystemNameKeys(uint32_t* count) {
 // asked only about variables that exist.
 class RangeClearer {
  public:
-  explicit RangeClearer(int application) : application_(application), state_(SystemNameKeys(&count_)) {
+  // The angle unit is read once: the range changes no set-up flag (its own variable, when in
+  // the range, is given the unit it has).
+  explicit RangeClearer(int application)
+      : application_(application),
+        unit_(StupGetFlag(kStupFlagAngleUnit)),
+        state_(SystemNameKeys(&count_)),
+        free_(McsGetFreeSpace()) {
     McsFindFolder(kSystem, &system_);
   }
   ~RangeClearer() { Flush(); }
@@ -397,7 +403,7 @@ class RangeClearer {
     if (key == 0) return;
     switch (application_) {
       case kAppLinkGraph:
-        if (const char* text = ViewDefault(code)) {
+        if (const char* text = ViewDefault(code, unit_)) {
           Store(key, text);
         } else {
           Delete(key);
@@ -407,6 +413,7 @@ class RangeClearer {
         if (code >= 0xE45D && code <= 0xE462) {
           Flush();
           ClearSystemVariable(application_, code);
+          free_ = McsGetFreeSpace();
           Refresh(key);
         } else {
           Delete(key);
@@ -482,11 +489,12 @@ class RangeClearer {
       const McsVarEntry* entry = Entry(key);
       if (entry && entry->size < kNumberSize) Flush();
       StoreNumberText(KeyName(key).text, text);
+      free_ = McsGetFreeSpace();
       return;
     }
     // A new number needs its bytes and an entry; without them both store calls fail. The
     // room that waiting deletions free counts once they are done.
-    const auto room = [this] { return McsGetFreeSpace() >= uint64_t{made_ + 1} * (kNumberSize + kEntrySize); };
+    const auto room = [this] { return free_ >= uint64_t{made_ + 1} * (kNumberSize + kEntrySize); };
     if (!room() && going_ > 0) Flush();
     if (!room() || count_ + made_ >= 0xFFFF) return;
     state_[key] = static_cast<uint8_t>(kMade + ValueIndex(text));
@@ -506,6 +514,11 @@ class RangeClearer {
   // Deletes what goes, then creates the numbers made, walking the keys in the order of their
   // names, so the store need not sort them. Should it refuse a batch, each key is asked again.
   void Flush() {
+    FlushWaiting();
+    free_ = McsGetFreeSpace();
+  }
+
+  void FlushWaiting() {
     if (going_ > 0) {
       std::vector<KeyName> names;
       std::vector<const char*> texts;
@@ -552,8 +565,10 @@ class RangeClearer {
   }
 
   int application_;
+  int unit_;
   uint32_t count_ = 0;  // variables of "system" now, what waits left out; set as state_ is made
   std::vector<uint8_t> state_;
+  uint32_t free_;  // the store's free space, read again after each change the clearer makes
   McsFolderEntry* system_ = nullptr;  // its place in the folder table stays
   uint32_t going_ = 0;           // keys whose deletion waits
   uint32_t made_ = 0;            // keys whose creation waits

@@ -248,7 +248,8 @@ McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> 
   const uint32_t n = f->count, k = static_cast<uint32_t>(variables.size());
   if (uint64_t{n} + k > 0xFFFF) return kMcsErrFolderFull;
   // Every check comes before the first change: sizes, names, their order, and no name the
-  // folder has (one merge of the two ordered lists).
+  // folder has (one merge of the two ordered lists). The merge keeps, for each new variable,
+  // how many old ones come before it, so the walks below compare no names.
   uint64_t growth = 0;
   char previous[kMcsNameSize] = {};
   for (uint32_t j = 0; j < k; ++j) {
@@ -266,12 +267,19 @@ McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> 
     // The moves below trust the old data to follow each other as the directory says.
     if (old[i].offset != (i == 0 ? 20u * n : old[i - 1].offset + old[i - 1].size)) return kMcsErrInternal;
   }
-  for (uint32_t i = 0, j = 0; i < n && j < k;) {
-    char name[kMcsNameSize];
-    McsMakeName(name, variables[j].name);
-    const int cmp = McsCompareNames(name, old[i].name);
-    if (cmp == 0) return kMcsErrVarExists;
-    cmp < 0 ? ++j : ++i;
+  std::vector<uint16_t> before(k);  // old variables ordered before new variable j (n < 0xFFFF)
+  {
+    uint32_t i = 0;
+    for (uint32_t j = 0; j < k; ++j) {
+      char name[kMcsNameSize];
+      McsMakeName(name, variables[j].name);
+      for (; i < n; ++i) {
+        const int cmp = McsCompareNames(name, old[i].name);
+        if (cmp == 0) return kMcsErrVarExists;
+        if (cmp < 0) break;
+      }
+      before[j] = static_cast<uint16_t>(i);
+    }
   }
 
   // Room at the region's end; then two walks from the last of the merged order down. The
@@ -289,9 +297,8 @@ McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> 
     uint32_t i = n, j = k, end = total;
     while (i + j > 0) {
       const uint32_t slot = i + j - 1;
-      char name[kMcsNameSize] = {};
-      if (j > 0) McsMakeName(name, variables[j - 1].name);
-      if (j > 0 && (i == 0 || McsCompareNames(name, dir[i - 1].name) > 0)) {
+      // New variable j - 1 comes next (from the top) once every old one after it is placed.
+      if (j > 0 && before[j - 1] == i) {
         const McsNewVariable& v = variables[--j];
         end -= v.size;
         if (!entries) {
@@ -304,7 +311,7 @@ McsError McsCreateVariables(const char* folder, std::span<const McsNewVariable> 
           continue;
         }
         McsVarEntry& e = dir[slot];
-        std::memcpy(e.name, name, kMcsNameSize);
+        McsMakeName(e.name, v.name);
         e.offset = end;
         e.size = v.size;
         e.type = v.type;

@@ -904,6 +904,8 @@ void ExportedDataItem::Populate() {
 
 bool ExportedDataItem::CopyTo(LinkOperationDialog* dialog, const ItemHandle& destination) {
   ItemHandle keep(this);
+  // A file that cannot be imported says why, once, instead of failing without a word.
+  if (!static_cast<ExportedDataSource*>(GetSource())->Usable()) return false;
   Populate();
   const std::vector<ItemHandle> folders = Children();
   if (folders.empty()) return false;

@@ -163,6 +163,7 @@ ExprNode* JudgeBySolving(ExprNode* relation) {
       FreeAll(names);
       CasFreeTree(relation);
       CasThrow(code);
+      return CasMakeError(code);  // only with no catch level open
     }
     if (code) answer = CasMakeError(code);
     if (!answer) continue;

@@ -201,6 +201,7 @@ int16_t SmallIntOr(const ExprNode* t, int code) {
     if (BcdToShort(&d, &out) == 0) return out;
   }
   CasThrow(code);
+  return 0;  // only with no catch level open
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ ExprNode* CasNumericRoots(ExprNode* p, const ExprNode* x, int n, bool realOnly) 
   if (!lists.ok()) {
     CasFreeTree(terms);
     CasThrow(kCasMemory);
+    return CasMakeError(kCasMemory);  // only with no catch level open
   }
   for (int i = 0; i <= n; ++i) {
     ComplexDecimal z;

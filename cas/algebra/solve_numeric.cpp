@@ -215,7 +215,7 @@ ExprNode* CasSolveNumeric(ExprNode* node) {
   if (ExprNode* refused = CasLockVarName(name)) CasFreeTree(refused);
   switch (status) {
     case 0: break;
-    case kCasMemory: CasFreeTree(name); CasThrow(kCasMemory);
+    case kCasMemory: CasFreeTree(name); CasThrow(kCasMemory); return CasMakeError(kCasMemory);
     case 3: case 14: case 16: CasFreeTree(name); return CasMakeError(status);
     case kNoRoot: CasFreeTree(name); return CasNewNode(kOpList, 0);
     default: CasFreeTree(name); return CasMakeError(kCantSolve);

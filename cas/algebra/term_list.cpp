@@ -350,7 +350,10 @@ bool CasPolyLeadNegative(const ExprNode* list) {
 
 void CasPolyToDense(const ExprNode* list, int16_t* dense, int count) {
   const int degree = CheckedDegree(list);
-  if (count <= degree) CasThrow(kCasMemory);
+  if (count <= degree) {
+    CasThrow(kCasMemory);
+    return;  // only with no catch level open: nothing written past the array
+  }
   for (int i = 0; i <= degree; ++i) dense[i] = 0;
   CasTermWalk walk;
   for (ExprNode* t = CasPolyFirstTerm(list, &walk); t; t = CasPolyNextTerm(&walk)) {

@@ -223,6 +223,16 @@ CasHeapTree* CasCloneHeapTree(const CasHeapTree* tree, CasAllocFn allocate) {
 
 ExprNode* CasTreeFromHeap(const CasHeapTree* tree) {
   if (!tree) return nullptr;
+  // As every reader of stored bytes: with no catch level open, a level of its own, so that a
+  // refusal ends the reading (null) instead of returning into it.
+  if (CasTryDepth() == 0) {
+    ExprNode* n = nullptr;
+    if (const int code = CasGuarded([&] { n = CasTreeFromHeap(tree); })) {
+      CasThrow(code);
+      return nullptr;
+    }
+    return n;
+  }
   if (tree->tag != kCasHeapTreeTag || tree->size < kCasHeapTreeHeader + 16) CasThrow(kCasBadStoredExpr);
   Reader reader{Base(tree), tree->size, tree->size / 8};
   return reader.Read(kCasHeapTreeHeader);

@@ -140,12 +140,13 @@ bool WellShaped(const ExprNode* t) {
 
 ExprNode* CasApiLoad(const uint8_t* stored, size_t capacity) {
   if (!stored) return nullptr;
-  if (capacity != 0 && capacity < 2) CasThrow(kCasBadStoredExpr);
+  // Each refusal returns null too, for a raise with no catch level open.
+  if (capacity != 0 && capacity < 2) return CasThrow(kCasBadStoredExpr), nullptr;
   const uint16_t size = CasStoredSizeWord(stored);
-  if (capacity != 0 && size > capacity) CasThrow(kCasBadStoredExpr);
+  if (capacity != 0 && size > capacity) return CasThrow(kCasBadStoredExpr), nullptr;
   if (size <= 2) return nullptr;
   ExprNode* t = CasLoadStoredExpr(stored);
-  if (!WellShaped(t)) CasThrow(kCasBadStoredExpr);
+  if (!WellShaped(t)) return CasThrow(kCasBadStoredExpr), nullptr;
   return t;
 }
 

@@ -142,6 +142,7 @@ ExprNode* CasThreadUnary(ExprNode* node) {
     CasFreeTree(x);
     CasFreeTree(node);
     CasThrow(kCasWrongType);
+    return CasMakeError(kCasWrongType);  // only with no catch level open
   }
   const int op = node->op;
   std::vector<ExprNode*> rest = CasTakeArgVector(node);
@@ -168,11 +169,13 @@ ExprNode* CasThreadBinary(ExprNode* node, int kind) {
     CasFreeTree(a);
     CasFreeTree(b);
     CasThrow(kCasDimension);
+    return CasMakeError(kCasDimension);  // only with no catch level open
   }
   if ((ka && a->argc <= 0) || (kb && b->argc <= 0)) {
     CasFreeTree(a);
     CasFreeTree(b);
     CasThrow(kCasWrongType);
+    return CasMakeError(kCasWrongType);  // only with no catch level open
   }
   if (!ka && !kb) return CasMakeBinary(op, a, b);
   ExprNode* shape = ka ? a : b;
@@ -642,6 +645,7 @@ ExprNode* CasAssistPower(ExprNode* node, bool exponentOne) {
     if (base->op == kOpMatrix || exponent->op == kOpMatrix) {
       CasFreeTree(node);
       CasThrow(kCasWrongType);
+      return CasMakeError(kCasWrongType);  // only with no catch level open
     }
     return CasThreadBinary(node, kOpList);
   }
@@ -706,6 +710,7 @@ ExprNode* CasAssistNegate(ExprNode* node) {
     if (!HasSides(x)) {
       CasFreeTree(node);
       CasThrow(kCasWrongType);
+      return CasMakeError(kCasWrongType);  // only with no catch level open
     }
     x = CasTakeFirstArg(node);
     const int op = IsInequality(x->op) ? CasMirrorOp(x->op) : x->op;
@@ -723,6 +728,7 @@ ExprNode* CasAssistLogic(ExprNode* node) {
   if (CasContainsOp2(node, kOpString, kOpMatrix)) {
     CasFreeTree(node);
     CasThrow(kCasWrongType);
+    return CasMakeError(kCasWrongType);  // only with no catch level open
   }
   if (node->op == kOpNot && node->argc == 1 && CasGetArg(node, 0)->op == kOpList) return CasThreadUnary(node);
   if ((node->op == kOpAnd || node->op == kOpOr || node->op == kOpXor) && node->argc == 2 &&
@@ -781,6 +787,7 @@ ExprNode* CasRecallAllVariables(ExprNode* tree) {
   }
   CasFreeTree(tree);
   CasThrow(kCasMemory);
+  return CasMakeError(kCasMemory);  // only with no catch level open
 }
 
 namespace {

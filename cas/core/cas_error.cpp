@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cas/core/bigint.h"
 #include "cas/core/cas_globals.h"
@@ -83,28 +84,54 @@ int CasTryDepth() { return E().depth; }
 
 namespace {
 
-// A raise with no level open has nowhere to go, and its caller would go on
-// with the value it has just refused: stop loudly instead.
-[[noreturn]] void RaiseWithoutLevel(int code) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TLX_CAS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TLX_CAS_SANITIZED 1
+#endif
+
+// A raise with no level open has nowhere to go and does nothing, so its caller goes on
+// with the value it has just refused. A desktop program must not end for that, but the
+// builds that tests and fuzzers run stop at it, so that the missing guard is found.
+void DefaultUnguardedRaise(int code) {
   std::fprintf(stderr, "algebra engine: error %d raised outside a guarded entry\n", code);
+#if !defined(NDEBUG) || defined(TLX_CAS_SANITIZED)
   std::abort();
+#endif
 }
+
+CasUnguardedRaiseHook g_unguardedRaise = nullptr;
+
+void RaiseWithoutLevel(int code) { (g_unguardedRaise ? g_unguardedRaise : DefaultUnguardedRaise)(code); }
 
 }  // namespace
 
+CasUnguardedRaiseHook CasSetUnguardedRaiseHook(CasUnguardedRaiseHook hook) {
+  return std::exchange(g_unguardedRaise, hook);
+}
+
 void CasThrow(int code) {
+  if (E().depth == 0) {
+    RaiseWithoutLevel(code);
+    return;
+  }
   CasParseResetDepth();  // a raise abandons any parse in progress
   BcdSelectBackend(E().savedBackend);
-  if (E().depth == 0) RaiseWithoutLevel(code);
   --E().depth;
   throw CasRaised{static_cast<int16_t>(code)};
 }
 
 void CasThrowText(const char* text) {
-  CasParseResetDepth();
   std::memset(E().message, 0, sizeof E().message);
   for (size_t i = 0; text && text[i] && i < sizeof E().message; ++i) E().message[i] = text[i];
-  if (E().depth == 0) RaiseWithoutLevel(kCasThrownText);
+  if (E().depth == 0) {
+    RaiseWithoutLevel(kCasThrownText);
+    return;
+  }
+  CasParseResetDepth();
   --E().depth;
   throw CasRaised{kCasThrownText};
 }

@@ -50,14 +50,25 @@ int CasTryDepth();
 void CasTryUnwindTo(int depth);
 
 // Raises code to the innermost open level: selects the saved decimal backend,
-// closes that level and unwinds to it. With no level open the program stops
-// with a message: every engine entry opens a level first.
-[[noreturn]] void CasThrow(int code);
+// closes that level and unwinds to it. With no level open nothing happens: the
+// unguarded-raise hook is told and CasThrow returns to its caller, which goes on.
+// Every engine entry opens a level first, so that return is a fault of the path
+// that forgot its guard; the default hook makes it loud where tests run.
+void CasThrow(int code);
 
 // Raises 200 after keeping the first 20 characters of text in the message
 // buffer (without a terminator when longer); does not touch the backend. With
-// no level open the program stops, as CasThrow does.
-[[noreturn]] void CasThrowText(const char* text);
+// no level open it returns as CasThrow does (the text is kept).
+void CasThrowText(const char* text);
+
+// Told of each raise that found no level open, with its code. The default hook
+// writes "algebra engine: error N raised outside a guarded entry" to standard
+// error, and then stops the program in builds with assertions or sanitizers (an
+// assertion, so that tests and fuzzers find the missing guard) and returns in
+// release builds. Tests install their own to observe it; null restores the
+// default. Returns the hook it replaces (null for the default).
+using CasUnguardedRaiseHook = void (*)(int code);
+CasUnguardedRaiseHook CasSetUnguardedRaiseHook(CasUnguardedRaiseHook hook);
 
 // The message buffer of the last CasThrowText (20 bytes, not terminated when full).
 const char* CasThrownMessage();

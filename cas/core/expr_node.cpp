@@ -103,6 +103,7 @@ ExprNode* CasIntegerFromBigIntTake(BigInt* big) {
   if (BigIntKind(big) == kBigIntOverflow) {
     BigIntFree(big);
     CasThrow(kCasOverflow);
+    return CasMakeError(kCasOverflow);  // only with no catch level open
   }
   return CasIntegerFromBigInt(big);
 }

@@ -21,6 +21,7 @@ class CasHeapImage {
       if (!data_) {
         CasFreeTree(t);
         CasThrow(kCasMemory);
+        return;  // only with no catch level open: the block stays empty
       }
       size_ = size;
       CasStoreExpr(&t, data_, size);

@@ -406,6 +406,16 @@ uint8_t* CasStoreExpr(ExprNode** root, uint8_t* buffer, int size) {
 }
 
 ExprNode* CasReadStoredNode(const uint8_t** pos, const uint8_t* end) {
+  // Stored bytes come from outside: with no catch level open a refusal would return and the
+  // reading go on past the check, so the reading gets a level of its own and gives null.
+  if (CasTryDepth() == 0) {
+    ExprNode* n = nullptr;
+    if (const int code = CasGuarded([&] { n = CasReadStoredNode(pos, end); })) {
+      CasThrow(code);
+      return nullptr;
+    }
+    return n;
+  }
   Reader in{*pos, end};
   ExprNode* n = ReadTree(in);
   *pos = in.pos;

@@ -289,6 +289,7 @@ int CasCompareNumericValues(const ExprNode* a, const ExprNode* b) {
   if (code == kCasBreak || code == kCasStop) {
     CasFreeTree(ea);
     CasThrow(code);
+    return 0;  // only with no catch level open
   }
   const int r = code == 0 ? CompareEvaluatedValues(ea ? ea : a, eb ? eb : b) : 0;
   CasFreeTree(ea);

@@ -1,11 +1,13 @@
 // Engine errors: nested catch levels, raises that keep the engine memory,
 // error nodes and the texts of result codes.
 #include <string>
+#include <vector>
 
 #include "cas/core/bigint.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/stored_expr.h"
 #include "cas/core/tree_order.h"
 #include "engine_fixture.h"
 #include "numtext/decimal_backend.h"
@@ -90,16 +92,59 @@ TEST_F(ErrorTest, ThrowAtDepthTwoContinuesAtTheSecondLevel) {
   EXPECT_EQ(first, 0);
 }
 
-TEST_F(ErrorTest, ThrowRestoresTheBackendAndStopsWithNoLevelOpen) {
+std::vector<int> g_unguarded;
+void RecordUnguarded(int code) { g_unguarded.push_back(code); }
+
+// Installs the recording hook for a test's duration.
+struct RecordUnguardedRaises {
+  RecordUnguardedRaises() {
+    g_unguarded.clear();
+    previous = CasSetUnguardedRaiseHook(RecordUnguarded);
+  }
+  ~RecordUnguardedRaises() { CasSetUnguardedRaiseHook(previous); }
+  CasUnguardedRaiseHook previous;
+};
+
+TEST_F(ErrorTest, ThrowRestoresTheBackendOfTheFirstLevel) {
   BcdSelectBackend(1);
-  EXPECT_DEATH(CasThrow(kCasDomain), "error 16 raised outside a guarded entry");
-  EXPECT_DEATH(CasThrowText("x"), "outside a guarded entry");
   EXPECT_EQ(Run([] {
               BcdSelectBackend(4);
               CasThrow(kCasDomain);
             }),
             kCasDomain);
   EXPECT_EQ(BcdGetBackend(), 1);
+}
+
+// With no level open nothing happens: no backend is selected, no level closed, the caller goes
+// on. The hook hears of it; by default it stops the builds that tests run, loudly.
+TEST_F(ErrorTest, ARaiseWithNoLevelOpenReturnsAndTellsTheHook) {
+  ASSERT_EQ(Run([] { BcdSelectBackend(4); }), 0);  // the first level remembered backend 1...
+  BcdSelectBackend(4);                              // ...which is not the current one now
+  {
+    RecordUnguardedRaises recording;
+    CasThrow(kCasDomain);
+    CasThrowText("abc");
+    EXPECT_EQ(g_unguarded, (std::vector<int>{kCasDomain, kCasThrownText}));
+    EXPECT_EQ(CasTryDepth(), 0);
+    EXPECT_EQ(BcdGetBackend(), 4);
+    EXPECT_EQ(std::string(CasThrownMessage()), "abc");
+  }
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(CasThrow(kCasDomain), "error 16 raised outside a guarded entry");
+  EXPECT_DEATH(CasThrowText("x"), "error 200 raised outside a guarded entry");
+#endif
+  BcdSelectBackend(1);
+}
+
+// A reader of stored bytes called with no level open stops at its first refusal (null) instead
+// of reading on past it.
+TEST_F(ErrorTest, AStoredImageReadWithNoLevelOpenStopsAtTheRefusal) {
+  RecordUnguardedRaises recording;
+  const uint8_t cut[] = {0x40, 0x00, 0x99, 0x01};  // a size word far past the bytes, an unknown node
+  const uint8_t* pos = cut + 2;
+  EXPECT_EQ(CasReadStoredNode(&pos, cut + sizeof cut), nullptr);
+  EXPECT_EQ(g_unguarded, std::vector<int>{kCasBadStoredExpr});
+  EXPECT_EQ(CasTryDepth(), 0);
 }
 
 TEST_F(ErrorTest, ThrowTextKeepsTwentyCharacters) {

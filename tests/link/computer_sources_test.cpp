@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "link/computer_sources.h"
 #include "link/exported_data.h"
@@ -150,7 +151,7 @@ TEST_F(ComputerSourcesTest, AnAddInFileDescribesItselfAsTheHandheldStoresIt) {
   EXPECT_EQ(language.Store().SecondaryExtension(), ".lng");
 }
 
-TEST_F(ComputerSourcesTest, EmptyUnreadableOrHugeAddInsStayEmpty) {
+TEST_F(ComputerSourcesTest, EmptyUnreadableOrHugeAddInsStayEmptyAndSayWhyOnce) {
   image_test::WriteFile(dir_.File("empty.tba"), {});
   std::filesystem::resize_file(dir_.File("empty.tba"), 0);
   image_test::WriteFile(dir_.File("huge.tba"), {});
@@ -162,14 +163,44 @@ TEST_F(ComputerSourcesTest, EmptyUnreadableOrHugeAddInsStayEmpty) {
   ASSERT_FALSE(truncated.empty());
   truncated.resize(truncated.size() / 2);
   image_test::WriteFile(dir_.File("cut.tba"), truncated);
-  for (const char* name : {"empty.tba", "huge.tba", "missing.tba", "cut.tba"}) {
-    AddInFileSource source(dir_.File(name));
-    StoreItemDouble item = File(name);
+  std::filesystem::create_directory(dir_.File("folder.tba"));
+  std::filesystem::create_directory(dir_.File("folder.lng"));
+  image_test::WriteFile(dir_.File("empty.lng"), {});
+  std::filesystem::resize_file(dir_.File("empty.lng"), 0);
+  // "user_bin\" and the name fill the entry header's 255 bytes at most.
+  const std::string longName = std::string(243, 'n') + ".tba";
+  image_test::WriteFile(dir_.File(longName), image_test::Text("12345"));
+  const struct {
+    std::string name, problem;
+  } cases[] = {
+      {"empty.tba", "the file is empty"},
+      {"huge.tba", "file too large"},
+      {"missing.tba", "No such file or directory"},
+      {"cut.tba", "stated length larger than the data can give"},
+      {"folder.tba", "a folder, not a file"},  // not "file too large"
+      {"folder.lng", "a folder, not a file"},
+      {"empty.lng", "the file is empty"},
+      {longName, "the file name is too long for the handheld"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<AddInFileSource> source =
+        c.name.ends_with(".lng") ? std::make_unique<LanguageFileSource>(dir_.File(c.name))
+                                 : std::make_unique<AddInFileSource>(dir_.File(c.name));
+    StoreItemDouble item = File(c.name);
     ByteVector bytes;
-    EXPECT_TRUE(source.Unreadable()) << name;
-    EXPECT_FALSE(source.Store().Describe({nullptr, &item}, &bytes, true)) << name;
-    EXPECT_FALSE(source.Store().Read({nullptr, &item}, &bytes)) << name;
+    EXPECT_TRUE(source->Unreadable()) << c.name;
+    EXPECT_EQ(source->Problem(), c.problem) << c.name;
+    prompt_.shown.clear();
+    EXPECT_FALSE(source->Store().Describe({nullptr, &item}, &bytes, true)) << c.name;
+    EXPECT_FALSE(source->Store().Read({nullptr, &item}, &bytes)) << c.name;
+    EXPECT_EQ(prompt_.shown, std::vector<std::string>{"Error: Unable to open " + dir_.File(c.name) + ": " + c.problem});
   }
+  // One byte shorter, the name fits.
+  const std::string fits = std::string(242, 'n') + ".tba";
+  image_test::WriteFile(dir_.File(fits), image_test::Text("12345"));
+  AddInFileSource fitting(dir_.File(fits));
+  EXPECT_FALSE(fitting.Unreadable());
+  EXPECT_EQ(fitting.Problem(), "");
   // A compressed add-in is held expanded.
   std::filesystem::copy_file(data + "text.txt_", dir_.File("packed.tba"));
   AddInFileSource packed(dir_.File("packed.tba"));
@@ -198,11 +229,20 @@ TEST_F(ComputerSourcesTest, AnExportedDataFileOffersItsRecord) {
   EXPECT_TRUE(source.Store().DeleteEntry({nullptr, &item}));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("abc.xtb")));
 
+  // A damaged file, and a folder of the name, are refused with a sentence, once.
   image_test::WriteFile(dir_.File("bad.xtb"), image_test::Text("VTB.XDATA"));
-  ExportedDataSource bad(dir_.File("bad.xtb"));
-  EXPECT_FALSE(bad.Readable());
-  EXPECT_FALSE(bad.Store().Describe({nullptr, &item}, &bytes, true));
-  EXPECT_FALSE(bad.Store().List({nullptr, &item}));
+  std::filesystem::create_directory(dir_.File("folder.xtb"));
+  for (const char* name : {"bad.xtb", "folder.xtb"}) {
+    ExportedDataSource bad(dir_.File(name));
+    EXPECT_FALSE(bad.Readable());
+    prompt_.shown.clear();
+    EXPECT_FALSE(bad.Store().Describe({nullptr, &item}, &bytes, true));
+    EXPECT_FALSE(bad.Store().List({nullptr, &item}));
+    EXPECT_FALSE(bad.Store().Read({nullptr, &item}, &bytes));
+    EXPECT_FALSE(bad.Usable());
+    const std::string why = name == std::string("bad.xtb") ? kExportedDataDamaged : "a folder, not a file";
+    EXPECT_EQ(prompt_.shown, std::vector<std::string>{"Error: Unable to open " + dir_.File(name) + ": " + why});
+  }
   NotifyVariableStored("main", "abc", kTagMainMemory);  // no request: nothing happens
   EXPECT_FALSE(std::filesystem::exists(dir_.File("abc.xtb")));
 }

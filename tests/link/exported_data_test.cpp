@@ -33,6 +33,8 @@ class ExportedDataTest : public ::testing::Test {
     if (!ok) {
       EXPECT_TRUE(record.entryName.empty() && record.DataBytes().empty());
     }
+    // A refusal always says why, in the same words for every damage.
+    EXPECT_EQ(record.Problem(), ok ? "" : kExportedDataDamaged);
     return ok == 1;
   }
   std::string dir_, path_;
@@ -61,6 +63,21 @@ TEST_F(ExportedDataTest, RecordsOfBothTagsReadBackWhole) {
   ExportedDataRecord other;
   other.tag = 0x12345678;
   EXPECT_EQ(ExportedDataKindText(other), "");
+}
+
+TEST_F(ExportedDataTest, AFileThatCannotBeReadSaysWhy) {
+  ExportedDataRecord record;
+  EXPECT_EQ(record.ReadExportedDataFile(dir_ + "/missing.xtb"), 0);
+  EXPECT_EQ(record.Problem(), "No such file or directory");
+  std::filesystem::create_directory(dir_ + "/folder.xtb");
+  EXPECT_EQ(record.ReadExportedDataFile(dir_ + "/folder.xtb"), 0);
+  EXPECT_EQ(record.Problem(), "a folder, not a file");
+  std::ofstream(path_) << "VTB.XDATA";
+  EXPECT_EQ(record.ReadExportedDataFile(path_), 0);
+  EXPECT_EQ(record.Problem(), kExportedDataDamaged);
+  ASSERT_TRUE(WriteExportedDataFile(path_, kTagStorage, "main", "abc", kDescription, kData));
+  EXPECT_EQ(record.ReadExportedDataFile(path_), 1);
+  EXPECT_EQ(record.Problem(), "");
 }
 
 TEST_F(ExportedDataTest, LongAndEmptyNames) {

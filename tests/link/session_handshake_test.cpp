@@ -156,27 +156,37 @@ TEST_F(SessionTest, AnUnknownHandshakeByteFailsAndClosesThePort) {
   EXPECT_FALSE(session_->Connected());
 }
 
-TEST_F(SessionTest, AHandheldInASessionIsResynchronisedAndAskedForItsVersion) {
+// A handheld already in a session gets the resynchronise command with fresh numbers; its ACK
+// makes send 1 and acknowledging its reply leaves send alone, so the next packet carries 1, and
+// the handheld takes it. Nothing else (no connect command) goes out in between.
+TEST_F(SessionTest, AHandheldInASessionIsResynchronisedAndTheNextPacketCarriesOne) {
   SimHandheldAssumptions a;
   a.inSession = true;
   a.resynchronizeReply[0] = 0x7A;
-  a.systemVersion = "03020000";
   MakeHandheld(a);
   ASSERT_TRUE(session_->Start());
   std::vector<Bytes> sent = Written(15);
-  ASSERT_GE(sent.size(), 5u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], B("\x16"));
   EXPECT_EQ(sent[1], B("\x01" "000004" "0007" "75"));
   EXPECT_EQ(sent[2], B("\x06" "00"));  // the reply 0x08 taken with the handheld's number
-  EXPECT_EQ(sent[3], B("\x01" "000004" "0011" "7A"));  // the connect command, numbers afresh
   EXPECT_TRUE(session_->Connected());
-  // Hold, erase and add-ins first need the version, which a resynchronised session used to lack.
-  EXPECT_EQ(session_->VersionMajor(), 3);
-  EXPECT_EQ(session_->VersionMinor(), 2);
-  EXPECT_TRUE(session_->SendBeginHold());
+  EXPECT_EQ(session_->Sequence().send, 1);
+  EXPECT_EQ(session_->VersionMajor(), 0);  // no handshake told it
+
+  ASSERT_TRUE(session_->SendStatus(0x1234));
+  sent = Written(11);
+  ASSERT_GE(sent.size(), 1u);
+  ASSERT_GE(sent[0].size(), 3u);
+  EXPECT_EQ(sent[0][0], 0x01);
+  EXPECT_EQ(Bytes(sent[0].begin() + 1, sent[0].begin() + 3), B("01"));
+  EXPECT_EQ(session_->Sequence().send, 2);
+  ASSERT_TRUE(WaitUntil([&] { return !sim_->Snapshot().statusWords.empty(); }));
+  EXPECT_EQ(sim_->Snapshot().statusWords, std::vector<uint16_t>{0x1234});
+  EXPECT_EQ(sim_->Snapshot().commands, (std::vector<uint16_t>{0x07, kLinkCmdStatus}));
 }
 
-TEST_F(SessionTest, AResynchronisedHandheldThatDoesNotTakeTheConnectCommandStaysConnected) {
+TEST_F(SessionTest, AResynchronisedHandheldKeepsItsNumbers) {
   LinkFramedPacket reply = LinkFramedPacket::CommandPacket(0x30, 0x08);
   reply.AppendEscapedArray(Bytes(16, 1));
   reply.Finalize();

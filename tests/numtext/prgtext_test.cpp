@@ -41,6 +41,78 @@ TEST(PrgText, RewritesAssignments) {
   for (const auto& c : cases) EXPECT_EQ(Rewrite(c.in), c.out) << c.in;
 }
 
+// The rewrite as its rule reads: copy each assignment back over its statement and search
+// again from the statement's start. The product does the same in one pass; this is the oracle.
+std::string RewriteByTheRule(std::string s) {
+  auto charBytes = [&s](size_t i) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    return b >= 0x80 && b != 0xFF && i + 1 < s.size() ? 2u : 1u;
+  };
+  auto skipString = [&](size_t i) {
+    for (size_t j = i + 1; j < s.size();) {
+      if (s[j] == '"') return j + 1;
+      if (s[j] == '\\' && j + 1 < s.size() && (s[j + 1] == '"' || s[j + 1] == '\\')) j += 2;
+      else j += charBytes(j);
+    }
+    return i + 1;
+  };
+  size_t statement = 0, i = 0;
+  while (i < s.size()) {
+    if (s[i] == '"') {
+      i = skipString(i);
+    } else if (s[i] == '\r' || (s[i] == ':' && (i + 1 >= s.size() || s[i + 1] != '='))) {
+      statement = ++i;
+    } else if (s[i] != ':') {
+      i += charBytes(i);
+    } else {
+      size_t end = i + 2;
+      int open = 0;
+      while (end < s.size() && s[end] != '\r' && s[end] != ':') {
+        if (s[end] == '"') {
+          end = skipString(end);
+          continue;
+        }
+        open += s[end] == '(' ? 1 : s[end] == ')' ? -1 : 0;
+        end += charBytes(end);
+      }
+      std::string moved = s.substr(i + 2, end - i - 2) + std::string(open > 0 ? open : 0, ')') + kArrow +
+                          s.substr(statement, i - statement);
+      s.replace(statement, end - statement, moved);
+      i = statement;
+    }
+  }
+  return s;
+}
+
+TEST(PrgText, AChainOfAssignmentsStoresRightToLeft) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a:=b:=c:=1", "1" + kArrow + "c" + kArrow + "b" + kArrow + "a"},
+      {"a:=(b:=c(:=1:d", "1" + kArrow + "c()" + kArrow + "(b)" + kArrow + "a:d"},
+      {"a:=\"x:=y\":=2\rb:=3", "2" + kArrow + "\"x:=y\"" + kArrow + "a\r3" + kArrow + "b"},
+      {"a:=:=b", "b" + kArrow + kArrow + "a"},
+      {"a:=", kArrow + "a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Rewrite(c.in), c.out) << c.in;
+    EXPECT_EQ(RewriteByTheRule(c.in), c.out) << c.in;
+  }
+}
+
+// Texts of the bytes that steer the rewrite (separators, quotes, escapes, brackets and a
+// lead byte), among them strings that never close and so pair with other quotes once moved.
+TEST(PrgText, TheOnePassRewriteAgreesWithTheRuleOnRandomTexts) {
+  const char alphabet[] = {'a', 'b', ':', ':', '=', '=', '"', '\\', '\r', '(', ')', static_cast<char>(0x81)};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(next() % 24, 'a');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    ASSERT_EQ(Rewrite(text), RewriteByTheRule(text)) << round << ": " << text;
+  }
+}
+
 // The rewrite grows the text by one ")" per open "(": a buffer too small for
 // that answers 110 and keeps the text as it was.
 TEST(PrgText, RewriteThatWouldNotFitLeavesTheText) {

@@ -218,6 +218,7 @@ ExprNode* CasTaylorByDerivatives(ExprNode* node) {
       if (code == kCasBreak || code == kCasStop) {
         if (zero) CasFreeTree(zero);
         CasThrow(code);
+        return node;  // only with no catch level open
       }
     }
   }

@@ -243,6 +243,7 @@ ExprNode* CasNumIntegralPiece(ExprNode* node) {
     case kCasMemory:
       CasFreeTree(node);
       CasThrow(kCasMemory);
+      return CasMakeError(kCasMemory);  // only with no catch level open
     case kNumUndefinedInput:
       CasFreeTree(node);
       return CasMakeError(kCasUndefined);

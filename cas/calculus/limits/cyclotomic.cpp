@@ -210,6 +210,7 @@ ExprNode* CasAddToExponents(ExprNode* collected, int k) {
       CasFreeTree(shifted);
       CasFreeTree(collected);
       CasThrow(kCasMemory);
+      return CasMakeError(kCasMemory);  // only with no catch level open
     }
     CasAppendArg(shifted, CasMakeTermAt(e + k, CasCopyTree(CasTermCoeff(t))));
   }

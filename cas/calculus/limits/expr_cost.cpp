@@ -77,6 +77,7 @@ ExprNode* OffsetProduct(const ExprNode* x, const ExprNode* k, const ExprNode* K,
       CasFreeTree(i);
       CasFreeTree(q);
       CasThrow(kCasMemory);
+      return CasMakeError(kCasMemory);  // only with no catch level open
     }
     q = CasMul(q, CasPow(CasAdd(CasCopyTree(x), CasCopyTree(i)), CasCopyTree(e)));
     if (CasIsZero(q)) break;

@@ -217,6 +217,7 @@ ExprNode* CasUnitV(ExprNode* node) {
   if (CasHasInvalidElement(m)) {
     CasFreeTree(m);
     CasThrow(kCasWrongType);
+    return CasMakeError(kCasWrongType);  // only with no catch level open
   }
   const Vector v = Flatten(m);
   if (!v.valid) return CasErrorFree1(m, kCasWrongType);
@@ -244,6 +245,7 @@ ExprNode* CasAngle(ExprNode* node) {
   if (CasHasInvalidElement(CasFirst(node)) || CasHasInvalidElement(CasGetArg(node, 1))) {
     CasFreeTree(node);
     CasThrow(kCasWrongType);
+    return CasMakeError(kCasWrongType);  // only with no catch level open
   }
   ExprNode* a = nullptr;
   ExprNode* b = nullptr;

@@ -429,6 +429,7 @@ ExprNode* CasEigVl(ExprNode* node) {
   if (CasHasInvalidElement(m)) {
     CasFreeTree(m);
     CasThrow(kCasWrongType);
+    return CasMakeError(kCasWrongType);  // only with no catch level open
   }
   return CasEigenvalues(m, IsMatrix(m) ? m->argc : 0);
 }

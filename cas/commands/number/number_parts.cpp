@@ -271,6 +271,7 @@ int32_t CasToInt32(const ExprNode* n) {
     return value;
   }
   CasThrow(kCasOverflow);
+  return 0;  // only with no catch level open
 }
 
 ExprNode* CasModConstant(ExprNode* a, ExprNode* m) {

@@ -222,6 +222,7 @@ ExprNode* CasFFT(ExprNode* node, int direction) {
     } else {
       CasFreeTree(node);
       CasThrow(kCasDomain);
+      return CasMakeError(kCasDomain);  // only with no catch level open
     }
     if (value < 0 || value > 2) return CasFailWithError(node, kCasDomain);
     scaling = value;
