@@ -15,6 +15,13 @@ bool Inside(const UiObject* container, const UiObject* object) { return containe
 
 bool IsPen(uint16_t type) { return type >= kUiMsgPenMove && type <= 13; }
 
+// Whether the object or one of its ancestors is a pop-up (a menu, a menu bar).
+bool InPopup(const UiObject* o) {
+  for (; o; o = o->parent)
+    if (o->status & kUiPopup) return true;
+  return false;
+}
+
 }  // namespace
 
 ObjectManager::ObjectManager(const UiRect& screen) : UiObject(screen) {
@@ -256,6 +263,20 @@ int16_t ObjectManager::Message(UiMessage& message) {
   return UiObject::Message(message);
 }
 
+void ObjectManager::Draw() {
+  UiScreen* s = UiGetScreen();
+  if (!s || !(status & kUiVisible)) return;
+  s->BeginDraw(this);
+  // What a removed window leaves behind is background until a child covers
+  // it; the busy indicator in the corner belongs to the background too.
+  const bool indicator = s->InvalidationCount() != 0 && s->InvalidRect().Overlaps(UiScreen::BusyIndicatorRect());
+  if (s->InvalidationCount() != 0)
+    s->Rectangle(this, s->InvalidRect(), Brush{colours[0], colours[0], Brush::kFill}, 0, kUiReplace);
+  DrawChildren();
+  s->EndDraw();
+  if (indicator) s->DrawBusyIndicator();
+}
+
 int16_t ObjectManager::Dispatch(UiMessage& message) {
   if (message.type == kUiMsgPenDown || message.type == kUiMsgPenMove || message.type == kUiMsgPenUp) {
     penPoint_ = message.Point();
@@ -266,7 +287,14 @@ int16_t ObjectManager::Dispatch(UiMessage& message) {
     if (UiObject* owner = TopInputOwner()) return owner->Message(message);
     const UiPoint p = message.Point();
     if (message.type == kUiMsgPenDown) {
-      pressed_ = HitTest(this, p);
+      UiObject* hit = HitTest(this, p);
+      // A press outside every pop-up dismisses the one that holds the input
+      // for the moment (an open menu) before it reaches what lies under it.
+      if (savedTarget_ && !InPopup(hit)) {
+        EndTemporaryInput();
+        hit = HitTest(this, p);
+      }
+      pressed_ = hit;
       return pressed_->Message(message);
     }
     UiObject* pressed = pressed_;
@@ -281,7 +309,9 @@ int16_t ObjectManager::Dispatch(UiMessage& message) {
     if (message.type == kUiMsgPenUp) pressed_ = nullptr;
     return pressed->Message(message);
   }
-  UiObject* target = GetInputTarget();
+  // Keys reach a pop-up that holds the input for the moment: it is how an
+  // open menu is walked with the arrows and closed with Escape.
+  UiObject* target = inputTarget_;
   return (target ? target : this)->Message(message);
 }
 

@@ -15,14 +15,17 @@ struct Brush;
 // - a message with a target goes to its target;
 // - pen messages (9 to 13) go to the top input owner when there is one; else
 //   a pen down goes to the object HitTest finds, which becomes the pressed
-//   object; pen moves and pen up go to the pressed object (a move that leaves
-//   its clip rect sends it message 19 and clears it; pen up clears it); a pen
-//   message with no receiver is dropped;
+//   object (when a pop-up holds the input temporarily and that object lies in
+//   no pop-up, the temporary input ends first); pen moves and pen up go to
+//   the pressed object (a move that leaves its clip rect sends it message 19
+//   and clears it; pen up clears it); a pen message with no receiver is
+//   dropped;
 // - key messages (31) and other untargeted messages go to the input target
-//   (GetInputTarget), else to the manager;
+//   as it stands (a temporary one included), else to the manager;
 // the result is the receiving handler's.
 // The manager's own handler: 40 focus request (FocusObject of the payload
-// object), 3 deletes its source, the rest as UiObject's.
+// object), 3 deletes its source, the rest as UiObject's. Drawing paints the
+// screen's background (colour 0) where no child covers it.
 class ObjectManager : public UiObject {
  public:
   static constexpr int kMaxOwners = 8;
@@ -33,6 +36,7 @@ class ObjectManager : public UiObject {
   ~ObjectManager() override;
 
   int16_t Message(UiMessage& message) override;
+  void Draw() override;
   int16_t Dispatch(UiMessage& message);
 
   void SetFocus(UiObject* object);

@@ -479,6 +479,7 @@ void UiDropDownList::Toggle() {
     return;
   }
   unfolded_ = true;
+  openedIndex_ = CurrentIndex();
   if (parent) parent->UiObject::Add(this, true);
   Resize(UiRect::Of(realRect.left, realRect.top, realRect.right, realRect.top + std::max<int>(unfoldedHeight_, 12) - 1));
   if (UiScreen* s = Screen()) s->Invalidate(realRect);
@@ -500,20 +501,40 @@ int16_t UiDropDownList::Message(UiMessage& m) {
   }
   switch (m.type) {
     case kUiMsgPenDown:
-      if (manager && manager->TopInputOwner() == this) {
+      if (manager && manager->TopInputOwner() == this && !pressed_) {
         const UiPoint p = m.Point();
+        manager->PopInputOwner(this);
         if (unfolded_ && !realRect.ContainsPoint(p.x, p.y)) FoldAndRedrawParent();
-        // The object under the pen still gets the press.
+        // The object under the pen still gets the press, before any message
+        // already waiting (the pen's release among them): queued behind them
+        // it would come after the release and leave the press unanswered.
         UiMessage again = m;
         again.target = nullptr;
-        if (MessageQueue* q = UiGetMessageQueue()) q->Push(again);
-        manager->PopInputOwner(this);
+        manager->Dispatch(again);
         return 0;
       }
       pressed_ = true;
       if (manager) manager->PopInputOwner(this);
-      if (unfolded_) FocusItemAt(m.Point());
+      if (unfolded_) {
+        FocusItemAt(m.Point());
+        // The release comes here wherever it happens, so the press always ends.
+        if (manager) manager->PushInputOwner(this);
+      }
       return 0;
+    case kUiMsgPenMove:
+      // The item under the held pen follows it.
+      if (!pressed_) break;
+      if (unfolded_ && realRect.ContainsPoint(m.Point().x, m.Point().y)) FocusItemAt(m.Point());
+      return 0;
+    case kUiMsgHide:
+      // A list hidden while open (its page left) closes, so it never stays the input owner.
+      if (unfolded_) {
+        if (manager) manager->PopInputOwner(this);
+        Fold();
+      }
+      pressed_ = false;
+      pressedItem_ = 0;
+      return UiItemList::Message(m), 0;
     case kUiMsgPenUp: {
       if (manager) manager->PopInputOwner(this);
       pressed_ = false;
@@ -563,6 +584,10 @@ int16_t UiDropDownList::Message(UiMessage& m) {
       }
       return 0;
     case kUiMsgCommand:
+      if (unfolded_ && (m.CommandCode() == 13 || m.CommandCode() == 27)) {
+        Close(m.CommandCode() == 13);
+        return 0;
+      }
       if (m.CommandCode() >= 604 && m.CommandCode() <= 607 && manager) manager->PopInputOwner(this);
       break;
     default:
@@ -574,6 +599,28 @@ int16_t UiDropDownList::Message(UiMessage& m) {
     if (unfolded_) FoldAndRedrawParent();
   }
   return 0;
+}
+
+void UiDropDownList::Close(bool keep) {
+  if (ObjectManager* m = Manager()) m->PopInputOwner(this);
+  pressed_ = false;
+  const uint16_t pressedItem = pressedItem_;
+  pressedItem_ = 0;
+  if (keep) {
+    // An item pressed but not yet current is the choice.
+    if (UiObject* item = pressedItem ? Find(pressedItem, false) : nullptr; item && IsItem(item) && item != current_) {
+      UiMessage focus;
+      focus.type = static_cast<uint16_t>(kUiMsgSignalBase + item->id * 16 + 1);
+      focus.source = item;
+      focus.target = this;
+      UiItemList::Message(focus);
+    }
+  } else if (openedIndex_ != kNone && CurrentIndex() != openedIndex_) {
+    SelectIndex(openedIndex_);
+    if (current_) PostSelection(current_->id);
+  }
+  ShowCurrentText();
+  FoldAndRedrawParent();
 }
 
 void UiDropDownList::Draw() {

@@ -96,6 +96,9 @@ class UiDropDownList : public UiItemList {
   int Clear() override;
 
   void Fold();
+  // Folds an unfolded list: Enter keeps the current (or pressed) item, Escape
+  // (keep false) puts back the item that was current when it unfolded.
+  void Close(bool keep);
   // The unfolded height: 13 + the items' heights (+ font 7's with a title).
   void FitHeight(bool withTitle);
   bool Unfolded() const { return unfolded_; }
@@ -114,6 +117,7 @@ class UiDropDownList : public UiItemList {
 
   bool pressed_ = false;
   uint16_t pressedItem_ = 0;
+  uint16_t openedIndex_ = kNone;  // the current item's index when the list unfolded
   int16_t unfoldedHeight_ = 0;
   int16_t foldedHeight_ = kFoldedHeight;
   bool unfolded_ = false;

@@ -127,7 +127,9 @@ void UiMenuItem::InitItem() {
       signalMask = 0x0100;
     }
   }
-  if (!signalMask) status &= static_cast<uint16_t>(~kUiPenInput);
+  // An enabled item that opens a submenu has no signal of its own but must
+  // still be found under the pen, or its menu could never open with it.
+  if (!signalMask && !(submenu_ && (style & kUiMenuEnabled))) status &= static_cast<uint16_t>(~kUiPenInput);
 }
 
 UiMenuItem::~UiMenuItem() {
@@ -282,7 +284,12 @@ int16_t UiMenuItem::Message(UiMessage& m) {
       if (inPopup) {
         static_cast<UiPopupMenu*>(parent)->UnhighlightOthers(this);
       } else if (parent) {
-        if (auto* bar = dynamic_cast<UiMenuBar*>(parent)) bar->SetActive(true);
+        if (auto* bar = dynamic_cast<UiMenuBar*>(parent)) {
+          bar->SetActive(true);
+          // The bar takes the keys while its menus are open; choosing an item
+          // or pressing elsewhere gives them back and closes the menus.
+          if (manager) manager->TakeInputTemporarily(bar);
+        }
         for (UiObject* o = parent->firstChild; o; o = o->next) {
           UiMenuItem* other = AsItem(o);
           if (!other || other == this) continue;
@@ -394,6 +401,8 @@ void UiMenuItem::Draw() {
 
 UiLazyMenuItem::UiLazyMenuItem(const UiMenuLongItem& d) : UiMenuItem(d, false), table_(d.submenu) {
   type = 33;
+  // Its submenu is built later, but the pen must reach it to build it.
+  if (table_ && (style & kUiMenuEnabled)) status |= kUiPenInput;
 }
 
 UiObject* UiLazyMenuItem::Find(uint16_t wanted, bool deep) { return UiObject::Find(wanted, deep); }
@@ -684,14 +693,36 @@ int16_t UiMenuBar::Message(UiMessage& m) {
       return 0;
     case kUiMsgCommand:
       return HandleKey(m.data);
+    case kUiMsgFocusLost:
+      // The temporary input ended: every menu of the bar closes.
+      Close();
+      return UiObject::Message(m);
     default:
       return UiObject::Message(m);
+  }
+}
+
+void UiMenuBar::Close() {
+  active_ = false;
+  for (UiObject* c = firstChild; c; c = c->next) {
+    UiMenuItem* item = AsItem(c);
+    if (!item) continue;
+    item->CloseSubmenu();
+    if (item->Highlighted()) {
+      item->SetHighlighted(false);
+      if (Screen() && (item->status & kUiVisible)) {
+        Screen()->Invalidate(item->clipRect);
+        item->Draw();
+      }
+    }
   }
 }
 
 int16_t UiMenuBar::HandleKey(uint16_t key) {
   UiMenuItem* current = UiMenuFindHighlighted(firstChild);
   if (key == 650) {
+    if (ObjectManager* manager = UiGetObjectManager()) manager->TakeInputTemporarily(this);
+    active_ = true;
     if (current) UiMenuMoveHighlight(current, nullptr);
     if (UiMenuItem* first = FirstNavigable(this)) UiMenuMoveHighlight(nullptr, first);
     return 0;
@@ -732,10 +763,13 @@ int16_t UiMenuBar::HandleKey(uint16_t key) {
       if (!onBar)
         if (UiMenuItem* to = UiMenuPreviousEnabled(current); to && to != current) UiMenuMoveHighlight(current, to);
       return 0;
-    case 13:
+    case 13: {
+      // Choosing may close and delete the menu that holds the item.
+      const bool opens = current->HasSubmenu();
       Send(current, kUiMsgPenUp);
-      if (current->HasSubmenu()) MoveInto(current);
+      if (opens) MoveInto(current);
       return 0;
+    }
     case 27:
       if (current->SubmenuOpen()) {
         current->CloseSubmenu();

@@ -145,6 +145,8 @@ class UiMenuBar : public UiObject {
   void SetActive(bool on) { active_ = on; }
   bool Active() const { return active_; }
   void SetTarget(UiObject* window);
+  // Closes every open menu of the bar and unhighlights its items.
+  void Close();
   // The bar's keys: 650 highlights the first item; 608/609 move along the bar
   // (or back to the opening item), 607/606 down and up, 13 chooses or opens,
   // 27 closes or leaves.

@@ -439,9 +439,13 @@ void UiScreen::PolygonFill(UiObject* object, const UiRect& bounds, const uint32_
   ForEachPiece(object, bounds, [&](const UiRect& piece) { PolygonFillRaw(piece, points, count, colour); });
 }
 
-void UiScreen::DrawBusyIndicator() {
+UiRect UiScreen::BusyIndicatorRect() {
   // The handheld's screen size: the indicator sits in its bottom right corner.
   constexpr int kW = 160, kH = 240;
+  return UiRect::Of(kW - 29, kH - 8, kW - 1, kH - 1);
+}
+
+void UiScreen::DrawBusyIndicator() {
   static const uint8_t kIdle[28] = {0x0F, 0xFF, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x3B, 0x6D,
                                     0x00, 0x00, 0x23, 0x6D, 0x00, 0x00, 0x23, 0x6D, 0x00, 0x00,
                                     0x3B, 0x6D, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00};
@@ -455,13 +459,13 @@ void UiScreen::DrawBusyIndicator() {
   drawingIntoBitmap_ = false;
 
   BeginDraw(nullptr);
-  const UiRect area = UiRect::Of(kW - 29, kH - 8, kW - 1, kH - 1);
+  const UiRect area = BusyIndicatorRect();
   Invalidate(area);
   UiBitmap picture;
   picture.Borrow(SysBusyFlag() ? kBusy : kIdle, 28, 7, 1, 0);
   // On a screen smaller than the handheld's the picture is cut to the screen.
   const UiRect clip = UiRect::Intersection(area, screenRect_);
-  if (!clip.IsEmpty()) RenderBitmap(UiPoint{kW - 29, kH - 8}, &picture, clip, kUiReplace);
+  if (!clip.IsEmpty()) RenderBitmap(UiPoint{area.left, area.top}, &picture, clip, kUiReplace);
   EndDraw();
 
   invalidRect_ = savedRect;

@@ -149,6 +149,8 @@ class UiScreen {
   virtual bool StraightLine(UiObject* object, int x0, int y0, int x1, int y1, const Brush& brush, int width,
                             UiDrawMode mode);
   virtual void DrawBusyIndicator();
+  // Where the busy indicator sits: the bottom right corner of the handheld's screen.
+  static UiRect BusyIndicatorRect();
 
   // --- non-virtual operations ------------------------------------------
   void Invalidate(const UiRect& rect);

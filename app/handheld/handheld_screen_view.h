@@ -1,7 +1,7 @@
 // HandheldScreenView: a widget that shows the window system's 160 x 240
 // screen scaled by a whole-number zoom, and turns the mouse and keys into
 // the window system's pen and key messages; F2 shows or hides the soft
-// keyboard.
+// keyboard and F10 is the menu key.
 #pragma once
 
 #include <QImage>
@@ -12,6 +12,11 @@
 
 class HandheldScreenView : public QWidget, public LcdHost {
  public:
+  // The menu key's message (its code in the data), posted to the front-most
+  // window that carries a menu bar.
+  static constexpr uint16_t kMenuKeyMessage = 32;
+  static constexpr uint16_t kMenuKey = 650;
+
   explicit HandheldScreenView(int zoom = 2, QWidget* parent = nullptr);
 
   // The screen's client size in screen pixels (the widget's size over the zoom).

@@ -295,7 +295,7 @@ void BuildHandheldDemoScreen() {
   auto* number = new UiPrompt(UiRect::Of(8, y + 34, 30, y + 46), "7", 14, kUiCtlEnabled | kUiCtlCopyText);
   auto* spin = new UiSpinButton(UiRect::Of(32, y + 30, 41, y + 51), 15, kUiCtlEnabled | UiSpinButton::kVertical);
   spin->Link(number, number);
-  spin->SetRange(0, 99, 1, 2);
+  spin->SetRange(0, 99, 1, 0);
   auto* bar = new UiVScrollBar(UiRect::Of(144, y, 154, controls->clientRect.bottom - 1), UiScrollInfo{0, 100, 0, 10, 30}, 16);
   for (UiObject* c : {static_cast<UiObject*>(first), static_cast<UiObject*>(second), static_cast<UiObject*>(check),
                       static_cast<UiObject*>(ok), static_cast<UiObject*>(cancel), static_cast<UiObject*>(number),
@@ -306,10 +306,7 @@ void BuildHandheldDemoScreen() {
   m->AddToEnd(controls, false);
   UiScreen* s = UiGetScreen();
   s->Invalidate(s->ScreenRect());
-  s->BeginDraw(m);
-  s->Rectangle(m, s->ScreenRect(), Brush{0, 0, Brush::kFill}, 0, kUiReplace);
-  m->DrawChildren();
-  s->EndDraw();
+  m->Draw();
   s->DrawBusyIndicator();
   m->SetFocus(book);
 }

@@ -209,3 +209,68 @@ TEST_F(ItemListTest, APressOutsideFoldsAndStillArrives) {
   EXPECT_EQ(window->Count(kSelected), 0);
   EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
 }
+
+TEST_F(ItemListTest, AnOpenDropDownClosesOnAQuickTapADraggedReleaseEnterAndEscape) {
+  auto* drop = new UiDropDownList(UiRect::Of(20, 20, 100, 99), kListId, kUiFrameThin);
+  drop->FillFromTexts(kFruit);
+  window->Add(drop, true);
+  Pump();
+  auto centre = [](const UiObject* o) { return UiPoint::FromPacked(o->clipRect.Center()); };
+  auto push = [](uint16_t type, UiPoint p) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(p);
+    UiGetMessageQueue()->Push(m);
+  };
+  const UiPoint arrow = UiPoint::FromPacked(drop->Arrow()->realRect.Center());
+  // Press and release queued together, as a quick tap arrives from a host.
+  Tap(arrow);
+  ASSERT_TRUE(drop->Unfolded());
+  window->signals.clear();
+  push(kUiMsgPenDown, centre(drop->ItemAt(2)));
+  push(kUiMsgPenUp, centre(drop->ItemAt(2)));
+  Pump();
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(drop->CurrentIndex(), 2);
+  EXPECT_STREQ(drop->Display()->Text(), "plum");
+  EXPECT_EQ(window->Count(kSelected), 1);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+  // Pressed on one item, dragged to another and released outside the list:
+  // the last item under the pen is the choice, and the press ends.
+  Tap(arrow);
+  ASSERT_TRUE(drop->Unfolded());
+  push(kUiMsgPenDown, centre(drop->ItemAt(0)));
+  Pump();
+  push(kUiMsgPenMove, centre(drop->ItemAt(3)));
+  Pump();
+  push(kUiMsgPenUp, UiPoint{140, 150});
+  Pump();
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(drop->CurrentIndex(), 3);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+  // Enter closes it as it is; a press then Escape puts the choice back.
+  Tap(arrow);
+  Key(13);
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(drop->CurrentIndex(), 3);
+  Tap(arrow);
+  push(kUiMsgPenDown, centre(drop->ItemAt(1)));
+  Pump();
+  window->signals.clear();
+  Key(27);
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(drop->CurrentIndex(), 3);
+  EXPECT_STREQ(drop->Display()->Text(), "fig");
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+  push(kUiMsgPenUp, centre(drop->ItemAt(1)));
+  Pump();
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(drop->CurrentIndex(), 3);
+  // A list hidden while open closes and gives up the input.
+  Tap(arrow);
+  ASSERT_TRUE(drop->Unfolded());
+  window->Remove(drop, true);
+  EXPECT_FALSE(drop->Unfolded());
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+  delete drop;
+}

@@ -2,10 +2,13 @@
 // submenu placement.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "screen_test_util.h"
 #include "ui/object_manager.h"
+#include "ui/ui_dialog_window.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_system.h"
 
@@ -196,4 +199,140 @@ TEST_F(MenuTest, BarKeysWalkTheMenus) {
   EXPECT_TRUE(item(31)->Highlighted());
   bar->HandleKey(13);  // chooses
   EXPECT_EQ(Signals(), (std::vector<std::pair<int, int>>{{31, 8}}));
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The window that items post to, keeping (id, signal) of what reached it.
+class ChoiceWindow : public UiDecoratedWindow {
+ public:
+  using UiDecoratedWindow::UiDecoratedWindow;
+  int16_t Message(UiMessage& m) override {
+    uint16_t id, signal;
+    // (The source is not looked at: a lazy item may be gone by now.)
+    if (UiSignalSplit(m.type, &id, &signal) && signal >= 8 && signal <= 12) chosen.emplace_back(id, signal);
+    return UiDecoratedWindow::Message(m);
+  }
+  // What came since the last call.
+  std::vector<std::pair<int, int>> Take() { return std::exchange(chosen, {}); }
+  std::vector<std::pair<int, int>> chosen;
+};
+
+// A window with a menu bar under the object manager, driven by pen and key
+// messages on the queue as a host posts them (no targets).
+class MenuBarPenTest : public MenuTest {
+ public:
+  void SetUp() override {
+    MenuTest::SetUp();
+    window = new ChoiceWindow(UiRect::Of(10, 100, 150, 200), kUiFrameThin);
+    window->status |= kUiTopLevel;
+    bar = new UiMenuBar(kBar, 32);
+    bar->SetTarget(window);
+    window->Add(bar, false);
+    field = new UiObject(UiRect::Of(20, 150, 60, 160), 88);
+    window->AddToEnd(field, false);
+    UiGetObjectManager()->AddTopLevel(window, true);
+    UiGetObjectManager()->SetFocus(field);
+    Signals();
+  }
+  static void Push(uint16_t type, UiPoint p) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(p);
+    UiGetMessageQueue()->Push(m);
+  }
+  // Press and release queued together, then handled.
+  static void TapAt(const UiObject* o) {
+    const UiPoint p = UiPoint::FromPacked(o->realRect.Center());
+    Push(kUiMsgPenDown, p);
+    Push(kUiMsgPenUp, p);
+    UiGetMessageQueue()->ProcessPending();
+  }
+  static void Key(uint16_t code) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(code);
+    UiGetMessageQueue()->Push(m);
+  }
+  UiMenuItem* Item(uint16_t id) { return static_cast<UiMenuItem*>(bar->Find(id, true)); }
+
+  static constexpr UiMenuLongItem kFirst[] = {{"One", -1, 31, kOn, nullptr}, {"Two", -1, 32, kOn, nullptr},
+                                              {nullptr, 0, 0, 0, nullptr}};
+  static constexpr UiMenuLongItem kSecond[] = {{"Three", -1, 41, kOn, nullptr}, {nullptr, 0, 0, 0, nullptr}};
+  static constexpr UiMenuLongItem kBar[] = {{"A", -1, 30, kOn, kFirst}, {"B", -1, 40, kOn, kSecond},
+                                            {"C", -1, 1, kOn, kSecond}, {nullptr, 0, 0, 0, nullptr}};
+  ChoiceWindow* window = nullptr;
+  UiMenuBar* bar = nullptr;
+  UiObject* field = nullptr;
+};
+
+}}  // namespace
+
+TEST_F(MenuBarPenTest, TapsOpenABarMenuAndChooseFromIt) {
+  UiScreen& s = *UiGetScreen();
+  const std::string closed = Picture(s, s.ScreenRect());
+  TapAt(Item(30));
+  ASSERT_TRUE(Item(30)->SubmenuOpen());
+  EXPECT_TRUE(Item(30)->Highlighted());
+  EXPECT_EQ(Item(30)->Submenu()->parent, UiGetObjectManager());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), bar);
+  // Another title takes over.
+  TapAt(Item(40));
+  EXPECT_FALSE(Item(30)->SubmenuOpen());
+  EXPECT_FALSE(Item(30)->Highlighted());
+  ASSERT_TRUE(Item(40)->SubmenuOpen());
+  TapAt(Item(41));
+  EXPECT_EQ(window->Take(), (std::vector<std::pair<int, int>>{{41, 8}}));
+  EXPECT_FALSE(Item(40)->SubmenuOpen());
+  EXPECT_FALSE(Item(40)->Highlighted());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
+  EXPECT_EQ(Picture(s, s.ScreenRect()), closed);
+  // A lazy title builds its menu on the press; choosing deletes it again.
+  TapAt(Item(1));
+  ASSERT_TRUE(Item(1)->SubmenuOpen());
+  TapAt(Item(1)->Submenu()->firstChild);
+  EXPECT_EQ(window->Take(), (std::vector<std::pair<int, int>>{{41, 8}}));
+  EXPECT_EQ(Item(1)->Submenu(), nullptr);
+  EXPECT_EQ(Picture(s, s.ScreenRect()), closed);
+}
+
+TEST_F(MenuBarPenTest, APressElsewhereOrTheKeysCloseTheMenus) {
+  UiScreen& s = *UiGetScreen();
+  const std::string closed = Picture(s, s.ScreenRect());
+  TapAt(Item(30));
+  ASSERT_TRUE(Item(30)->SubmenuOpen());
+  TapAt(field);
+  EXPECT_FALSE(Item(30)->SubmenuOpen());
+  EXPECT_FALSE(Item(30)->Highlighted());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
+  EXPECT_EQ(Picture(s, s.ScreenRect()), closed);
+  // The keys reach the bar while its menu is open.
+  TapAt(Item(30));
+  Key(607);
+  Key(607);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(Item(32)->Highlighted());
+  Key(13);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_EQ(window->Take(), (std::vector<std::pair<int, int>>{{32, 8}}));
+  EXPECT_FALSE(Item(30)->SubmenuOpen());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
+  // The menu key opens the bar; Escape closes the menu, then leaves the bar.
+  UiMessage menuKey;
+  menuKey.type = 32;
+  menuKey.data = 650;
+  menuKey.target = window;
+  UiGetMessageQueue()->Push(menuKey);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(Item(30)->Highlighted());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), bar);
+  Key(27);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_FALSE(Item(30)->SubmenuOpen());
+  EXPECT_TRUE(Item(30)->Highlighted());
+  Key(27);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_FALSE(Item(30)->Highlighted());
+  EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
+  EXPECT_EQ(Picture(s, s.ScreenRect()), closed);
 }

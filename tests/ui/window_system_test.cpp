@@ -588,4 +588,25 @@ TEST_F(WindowSystemTest, RandomInputIsRoutedOrDropped) {
   SUCCEED();
 }
 
+TEST_F(WindowSystemTest, ARemovedWindowLeavesTheBackgroundWhereNothingElseIs) {
+  UiScreen& s = Screen();
+  Recorder* below = Window(UiRect::Of(20, 20, 60, 60));
+  below->onMessage = [](UiMessage&) -> int16_t { return -1; };
+  // A framed window drawn in black over part of the other and the background.
+  auto* over = new UiWindow(UiRect::Of(0, 40, 159, 120), kUiFrameThin);
+  over->status |= kUiTopLevel;
+  over->colours[0] = 1;
+  Manager().Add(over, true);
+  int black = 0;
+  for (int x = 0; x < 160; ++x) black += s.GetPixel(x, 100);
+  ASSERT_EQ(black, 160);
+  Manager().Remove(over, true);
+  delete over;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x)
+      if (!below->realRect.ContainsPoint(x, y)) {
+        ASSERT_EQ(s.GetPixel(x, y), 0) << x << ", " << y;
+      }
+}
+
 }}  // namespace

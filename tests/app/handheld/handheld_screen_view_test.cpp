@@ -8,9 +8,13 @@
 #include "app/handheld/handheld_image.h"
 #include "app/handheld/handheld_screen_view.h"
 #include "storage/mcs_image.h"
+#include "app/handheld/handheld_viewer.h"
 #include "storage/mcs_state.h"
+#include "storage/setup_flags.h"
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
 
@@ -114,4 +118,52 @@ TEST_F(HandheldViewTest, F2TogglesTheSoftKeyboard) {
   QTest::keyClick(&view, Qt::Key_F2);
   EXPECT_EQ(SoftKeyboardIsShown(), 0);
   EXPECT_TRUE(Pending().empty());
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+UiObject* FindType(UiObject* root, uint8_t t) {
+  for (UiObject* c = root->firstChild; c; c = c->next) {
+    if (c->type == t) return c;
+    if (UiObject* found = FindType(c, t)) return found;
+  }
+  return nullptr;
+}
+
+}}  // namespace
+
+TEST_F(HandheldViewTest, AMouseClickOnAMenuTitleOpensItsMenuAndF10IsTheMenuKey) {
+  BuildHandheldDemoScreen();
+  auto* controls = static_cast<UiDecoratedWindow*>(FindType(UiGetObjectManager(), 156));
+  ASSERT_NE(controls, nullptr);
+  UiMenuItem* edit = UiMenuFindItemByText(controls->Menu(), "Edit");
+  ASSERT_NE(edit, nullptr);
+  const UiPoint c = UiPoint::FromPacked(edit->realRect.Center());
+  const QPoint at(c.x * view.Zoom() + 1, c.y * view.Zoom() + 1);
+  ASSERT_EQ(view.ScreenPoint(at), c);
+  QTest::mousePress(&view, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+  UiGetMessageQueue()->ProcessPending();
+  ASSERT_TRUE(edit->SubmenuOpen());
+  // The widget shows the open menu as the screen has it.
+  const UiRect menu = edit->Submenu()->realRect;
+  int ink = 0, differing = 0;
+  for (int y = menu.top; y <= menu.bottom; ++y)
+    for (int x = menu.left; x <= menu.right; ++x) {
+      const bool black = view.Image().pixel(x, y) == qRgb(0, 0, 0);
+      ink += black;
+      differing += black != (UiGetScreen()->GetPixel(x, y) == 1);
+    }
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(differing, 0);
+  // Escape twice closes the menu and leaves the bar; F10 highlights its first title.
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_FALSE(edit->SubmenuOpen());
+  EXPECT_FALSE(edit->Highlighted());
+  QTest::keyClick(&view, Qt::Key_F10);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(UiMenuFindItemByText(controls->Menu(), "Angle")->Highlighted());
+  StupResetState();
 }
