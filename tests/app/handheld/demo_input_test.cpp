@@ -22,6 +22,7 @@
 #include "ui/ui_window.h"
 #include "ui/ui_system.h"
 #include "ui/ui_title_bar.h"
+#include "find_type.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -107,15 +108,6 @@ TEST(DemoInputTest, ErrorItemShowsTheStoreErrorBox) {
   McsResetStore();
 }
 
-
-// The first object of type t below root, depth first.
-UiObject* FindType(UiObject* root, uint8_t t) {
-  for (UiObject* c = root->firstChild; c; c = c->next) {
-    if (c->type == t) return c;
-    if (UiObject* found = FindType(c, t)) return found;
-  }
-  return nullptr;
-}
 
 
 TEST(DemoInputTest, ShowsTheNotebookFieldListStatusLineAndProgress) {

@@ -22,6 +22,7 @@
 #include "ui/ui_screen.h"
 #include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
+#include "find_type.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -36,14 +37,6 @@ std::string Picture(UiScreen& screen, const UiRect& r) {
 }
 
 void NoPause() {}
-
-UiObject* FindType(UiObject* root, uint8_t t) {
-  for (UiObject* c = root->firstChild; c; c = c->next) {
-    if (c->type == t) return c;
-    if (UiObject* found = FindType(c, t)) return found;
-  }
-  return nullptr;
-}
 
 UiPoint Centre(const UiObject* o) { return UiPoint::FromPacked(o->realRect.Center()); }
 

@@ -17,6 +17,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
+#include "find_type.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -119,18 +120,6 @@ TEST_F(HandheldViewTest, F2TogglesTheSoftKeyboard) {
   EXPECT_EQ(SoftKeyboardIsShown(), 0);
   EXPECT_TRUE(Pending().empty());
 }
-
-namespace { inline namespace TLX_UNITY_ID {
-
-UiObject* FindType(UiObject* root, uint8_t t) {
-  for (UiObject* c = root->firstChild; c; c = c->next) {
-    if (c->type == t) return c;
-    if (UiObject* found = FindType(c, t)) return found;
-  }
-  return nullptr;
-}
-
-}}  // namespace
 
 TEST_F(HandheldViewTest, AMouseClickOnAMenuTitleOpensItsMenuAndF10IsTheMenuKey) {
   BuildHandheldDemoScreen();
