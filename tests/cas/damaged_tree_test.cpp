@@ -53,8 +53,11 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
                 code = CasIsErrorNode(value) ? CasFirstErrorCode(value) : 0;
               }),
               0);
-    if (c.code != 0) EXPECT_EQ(code, c.code);
-    else EXPECT_NE(code, 0);
+    if (c.code != 0) {
+      EXPECT_EQ(code, c.code);
+    } else {
+      EXPECT_NE(code, 0);
+    }
   }
 }
 
