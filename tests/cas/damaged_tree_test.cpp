@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/stored_expr.h"
