@@ -119,7 +119,11 @@ def main():
     args = parser.parse_args()
 
     rows = read_table(args.table)
-    ours = run_ours(args.bench, rows, args.min_time)
+    if os.access(args.bench, os.X_OK):
+        ours = run_ours(args.bench, rows, args.min_time)
+    else:
+        print("no benchmark program at %s: Maxima's times only" % args.bench, file=sys.stderr)
+        ours = {}
     theirs = run_maxima(rows, args.min_time, args.timeout)
 
     ratios = []
@@ -134,7 +138,7 @@ def main():
         print("%-4d %-9s %-52s %12s %12s %9s" % (k, kind, label(engine)[:52], show(a), show(b),
                                                  "-" if ratio is None else "%.2f" % ratio))
     if not ratios:
-        return 1
+        return 0 if not ours else 1
     values = sorted(r for r, _ in ratios)
     worst = max(ratios)
     p90 = values[min(len(values) - 1, int(round(0.9 * (len(values) - 1))))]
