@@ -10,6 +10,8 @@ packages=(
   python3-numpy python3-scipy python3-mpmath python3-sympy libgsl-dev libquantlib0-dev libeigen3-dev
   fonts-dejavu-core
   desktop-file-utils shared-mime-info
+  # Only tools/cas_vs_maxima.py uses these (the peer of the engine's benchmark); no test does.
+  maxima maxima-share
 )
 
 missing=()

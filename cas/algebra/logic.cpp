@@ -445,10 +445,23 @@ ExprNode* CasSolutionOr(ExprNode* a, ExprNode* b) {
   return OrPrepared(CasOrientRelation(a), CasOrientRelation(b), true);
 }
 
+namespace {
+
+// Only a damaged stored expression leaves an argument slot empty; it is refused before it is read.
+bool ArgMissing(const ExprNode* node) {
+  if (node->argc >= 1 && !CasFirst(node)) return true;
+  for (const ExprCell* c = node->argc >= 2 ? CasRest(node) : nullptr; c; c = CasCellNext(c))
+    if (!CasCellArg(c)) return true;
+  return false;
+}
+
+}  // namespace
+
 ExprNode* CasLogic(ExprNode* node) {
   if (!node || node->op < kOpAnd || node->op > kOpXor) return node;
   if (CasFindNode(node, [](const ExprNode* n) { return n->op == kOpString || n->op == kOpMatrix; }))
     return CasFailWithError(node, kCasWrongType);
+  if (ArgMissing(node)) return CasFailWithError(node, kCasInternal);
   if (node->argc == 1 && node->op == kOpNot) {
     if (CasFirst(node)->op == kOpList) return CasMapOverList(node);
     return CasLogicNot(CasPrepareLogicOperands(CasTakeFirstArg(node)));

@@ -211,7 +211,12 @@ ExprNode* CasEvalDispatch(ExprNode* node) {
   if (info.place != kEvalHandler) return node;
   if ((info.marks & kMarkNotInAssist) && CasGetAssistMode() != 0) return node;
   if (Restricted(info)) return node;
-  if (node->op == kOpTakeFirst) return CasTakeFirstArg(node);
+  if (node->op == kOpTakeFirst) {
+    // Only a damaged stored expression holds one without its argument; the
+    // null it would leave in its parent's slot is refused here.
+    if (!CasFirst(node)) return CasErrorFree1(node, node->argc < 1 ? kCasArgCount : kCasInternal);
+    return CasTakeFirstArg(node);
+  }
   CasHandler handler = CasHandlerOf(node->op);
   if (!handler) return node;
   const int op = node->op;  // the handler owns the node from here

@@ -190,6 +190,10 @@ BigInt* BigIntIsqrt(const BigInt* n) {
 
 BigInt* BigIntGcd(BigInt* u, BigInt* v) {
   if (u == v) v = BigIntCopy(u);
+  // A special operand (an overflow, perhaps read from a damaged image) never subtracts
+  // down to zero: it is the answer, as in the other operations.
+  if (BigIntIsSpecial(u)) return BigIntFree(v), u;
+  if (BigIntIsSpecial(v)) return BigIntFree(u), v;
   u = BigIntClearSign(u);
   v = BigIntClearSign(v);
   if (IsZero(u) || IsOne(v)) return BigIntFree(u), v;

@@ -107,6 +107,21 @@ TEST_F(IntegerFunctionsTest, GcdsAgreeWithGmp) {
             0);
 }
 
+// An overflow operand (an image may carry one) is the gcd, as in the other operations: the
+// subtraction loop never reached zero with it and ran without end.
+TEST_F(IntegerFunctionsTest, GcdWithAnOverflowOperandIsTheOverflow) {
+  ASSERT_EQ(Run([] {
+              for (bool first : {true, false}) {
+                BigInt* overflow = BigIntFromByte(90);
+                BigIntSetOverflow(overflow);
+                BigInt* other = BigIntFromByte(12);
+                BigInt* g = first ? BigIntGcd(overflow, other) : BigIntGcd(other, overflow);
+                EXPECT_EQ(BigIntKind(g), kBigIntOverflow) << first;
+              }
+            }),
+            0);
+}
+
 TEST_F(IntegerFunctionsTest, RationalHelpersAgreeWithMpq) {
   Operands ops(777);
   for (int i = 0; i < 200; ++i) {

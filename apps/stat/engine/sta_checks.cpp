@@ -3,6 +3,7 @@
 
 #include "apps/stat/engine/sta_number.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_handheld.h"
 #include "storage/sys_services.h"
 
 using namespace sta_ops;
@@ -11,10 +12,35 @@ namespace {
 
 const DecimalNumber kZero = {};
 
-// The code of an error value, else 0.
-uint16_t ErrorOf(const DecimalNumber& x) { return BcdGetError(&x); }
+// The code of an error value, else 0; 8 for bytes that are no value.
+uint16_t ErrorOf(const DecimalNumber& x) {
+  if (uint16_t code = StaCheckBytes(x)) return code;
+  return BcdGetError(&x);
+}
+
+// The handheld's decimal routines end an overflowing step with an error value of their
+// own code, where the built-in ones give an infinity; a routine that faulted leaves its
+// own code too. A result carrying either gets the kernel's code for the same event.
+constexpr uint16_t kHandheldOverflow = 3;
 
 bool IsWhole(const DecimalNumber& x) { return Equal(Floor(x), x); }
+
+// A finite value's digits and exponent word are BCD, the word's thousands digit one that
+// an exponent of -999 to 999 with its sign gives (0-1 or 5-6). Other bytes (a list element
+// read from a damaged file) send the arithmetic into loops without end or make the
+// handheld's routines fault.
+bool IsWellFormed(const DecimalNumber& x) {
+  if ((x.bytes[0] & 0x0F) > 9) return false;
+  for (int i = 1; i < 10; ++i) {
+    if ((x.bytes[i] >> 4) > 9 || (x.bytes[i] & 0x0F) > 9) return false;
+  }
+  const uint16_t word = static_cast<uint16_t>(x.bytes[10] | x.bytes[11] << 8);
+  for (int shift = 0; shift < 12; shift += 4) {
+    if (((word >> shift) & 0x0F) > 9) return false;
+  }
+  const int thousands = word >> 12;
+  return thousands <= 1 || thousands == 5 || thousands == 6;
+}
 
 }  // namespace
 
@@ -58,8 +84,12 @@ uint16_t StaCheckFinite(DecimalNumber* x) {
     case kDecimalMinusInfinity: return BcdSetError(kStaOverflow, x);
     case kDecimalError:
       // An error value that carries no code (bytes a list element may hold) is no result.
-      if (uint16_t code = BcdGetError(x)) return code;
-      return BcdSetError(kStaCalculation, x);
+      switch (uint16_t code = BcdGetError(x)) {
+        case 0:
+        case kBcdRoutineFault: return BcdSetError(kStaCalculation, x);
+        case kHandheldOverflow: return BcdSetError(kStaOverflow, x);
+        default: return code;
+      }
     default: return BcdSetError(kStaCalculation, x);
   }
 }
@@ -71,7 +101,17 @@ uint16_t StaFlushTiny(DecimalNumber* x) {
   return 0;
 }
 
+uint16_t StaCheckBytes(const DecimalNumber& x) {
+  switch (BcdClassify(&x)) {
+    case kDecimalFinite: return IsWellFormed(x) ? 0 : kStaIncorrectArgument;
+    // An unknown tag classifies as an error value without a code.
+    case kDecimalError: return BcdGetError(&x) != 0 ? 0 : kStaIncorrectArgument;
+    default: return 0;
+  }
+}
+
 uint16_t StaCheckInput(const DecimalNumber& x) {
+  if (uint16_t code = StaCheckBytes(x)) return code;
   const DecimalKind kind = BcdClassify(&x);
   if (kind == kDecimalFinite) return 0;
   return kind == kDecimalError ? BcdGetError(&x) : kStaIncorrectArgument;

@@ -38,13 +38,19 @@ uint16_t StaCheckOrdered(const DecimalNumber& lower, const DecimalNumber& upper)
 
 // 0 for a finite number; TRUE, FALSE or undefined become the error value 53 (answer 53);
 // an infinity becomes the error value 15 (answer 15); an error value answers its own code (one
-// that carries none becomes the error value 53).
+// that carries none, or the handheld routines' fault code, becomes the error value 53; their
+// overflow code the error value 15).
 uint16_t StaCheckFinite(DecimalNumber* x);
 // 0 <= x < 1E-99 becomes 0; an error value answers its code; otherwise 0.
 uint16_t StaFlushTiny(DecimalNumber* x);
 
-// 8 when x is no finite number (infinite, undefined, TRUE, FALSE), an error value's own
-// code, else 0: the kernels' input test.
+// 8 when x's bytes are no value at all (a finite tag over digits or an exponent word that
+// are no BCD, an error tag without a code, an unknown tag), else 0. Every check below
+// makes this test first.
+uint16_t StaCheckBytes(const DecimalNumber& x);
+
+// 8 when x is no finite number (infinite, undefined, TRUE, FALSE, bytes that are no
+// value), an error value's own code, else 0: the kernels' input test.
 uint16_t StaCheckInput(const DecimalNumber& x);
 
 // The kernels' last steps on a result: normalise, StaCheckFinite, for a density

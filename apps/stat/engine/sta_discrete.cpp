@@ -134,6 +134,7 @@ uint16_t InverseScheme(const InverseMember& m, const DecimalNumber& prob, Decima
 // Shared routines
 
 uint16_t StaCheckInteger(const DecimalNumber& x) {
+  if (uint16_t code = StaCheckBytes(x)) return code;
   if (uint16_t code = BcdGetError(&x)) return code;
   const DecimalNumber magnitude = Abs(x);
   return Equal(Floor(magnitude), magnitude) ? 0 : kStaDomain;
@@ -209,14 +210,16 @@ uint16_t StaHypergeoPDCore(const DecimalNumber& x, const DecimalNumber& n, const
   if (!IsNonNegInteger(x) || Greater(x, M)) return 0;
   static const DecimalNumber kDirectBelow = C("20");
   if (Less(N, kDirectBelow)) return StaHypergeoPDDirect(x, n, M, N, out);
-  uint16_t code = 0;
-  const DecimalNumber a = StaLnBinomialCoef(M, x, &code);
-  if (code) return code;
+  // Outside the support the answer is 0 before any logarithm: a sum of logarithms costs
+  // time in proportion to x, and an inverse walks every x below the support.
   DecimalNumber d = N;
   if (uint16_t failed = BcdSubtract(&d, &M)) return failed;
   DecimalNumber e = n;
   if (uint16_t failed = BcdSubtract(&e, &x)) return failed;
   if (!IsNonNegInteger(e) || Greater(e, d)) return 0;
+  uint16_t code = 0;
+  const DecimalNumber a = StaLnBinomialCoef(M, x, &code);
+  if (code) return code;
   const DecimalNumber b = StaLnBinomialCoef(d, e, &code);
   if (code) return code;
   const DecimalNumber c = StaLnBinomialCoef(N, n, &code);

@@ -28,7 +28,9 @@ using AngleUnitScope = CasSwitchScope<CasGetAngleUnit, CasSetAngleUnit>;
 
 // The preparation the four signs share; true when the result is in *node.
 bool SignSettled(ExprNode** node) {
-  if (CasFirst(*node)->op == kOpMatrix) {
+  // A sign without its argument (a damaged stored expression) is refused by the check below.
+  const ExprNode* arg = CasFirst(*node);
+  if (arg && arg->op == kOpMatrix) {
     *node = CasErrorFree1(*node, kCasWrongType);
     return true;
   }
@@ -176,6 +178,7 @@ ExprNode* CasToDMSReal(ExprNode* v) {
 
 ExprNode* CasToDMS(ExprNode* node) {
   if (node->argc != 1) return CasErrorFree1(node, kCasArgCount);
+  if (!CasFirst(node)) return CasErrorFree1(node, kCasInternal);
   if (CasFirst(node)->op == kOpMatrix) return CasErrorFree1(node, kCasWrongType);
   if (CasCheckUnaryArgNoRel(&node)) return node;
   ExprNode* x = CasTakeFirstArg(node);

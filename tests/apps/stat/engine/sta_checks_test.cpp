@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "apps/app_data_fixture.h"
@@ -13,6 +14,7 @@
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
+#include "numtext/decimal_handheld.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -66,6 +68,42 @@ TEST_F(StaChecksTest, ChecksAnswerTheirCodes) {
   EXPECT_EQ(StaCheckInput(upper), 17);
 }
 
+// Bytes that are no value (a list element read from a damaged file) are refused by every
+// check, on both backends: they once sent the handheld's routines into faults and the
+// arithmetic into loops without end.
+TEST_F(StaChecksTest, BytesThatAreNoValueAreAnIncorrectArgument) {
+  auto bytes = [](std::initializer_list<uint8_t> b) {
+    DecimalNumber x{};
+    std::copy(b.begin(), b.end(), x.bytes);
+    return x;
+  };
+  const DecimalNumber cases[] = {
+      bytes({0x0F, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10}),        // a digit above 9
+      bytes({0x01, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10}),     // digits above 9
+      bytes({0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3D}),           // exponent word not BCD
+      bytes({0x01, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x30}),        // thousands digit 3
+      bytes({0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x32, 0, 0, 0, 0, 0}),  // error tag, no code
+      bytes({0x7F, 0, 0, 0x01, 0x02, 0x03, 0x06, 0x05, 0x06, 0x07, 0x25, 0x0B}),  // unknown tag
+  };
+  for (int backend : {kBcdBackendBuiltin, kBcdBackendHandheld}) {
+    BcdSelectBackend(backend);
+    for (const DecimalNumber& x : cases) {
+      SCOPED_TRACE(testing::Message() << "backend " << backend << " byte 0 " << int(x.bytes[0]));
+      EXPECT_EQ(StaCheckBytes(x), 8);
+      EXPECT_EQ(StaCheckInput(x), 8);
+      EXPECT_EQ(StaCheckPositive(x), 8);
+      EXPECT_EQ(StaCheckNonNegInteger(x), 8);
+      EXPECT_EQ(StaCheckProbability(x), 8);
+    }
+    for (const char* text : {"0", "-2.5", "1E-99", "9.99E299"}) EXPECT_EQ(StaCheckBytes(N(text)), 0) << text;
+    DecimalNumber special;
+    BcdSetPlusInfinity(&special);
+    EXPECT_EQ(StaCheckBytes(special), 0);
+    BcdSetError(17, &special);
+    EXPECT_EQ(StaCheckBytes(special), 0);
+  }
+}
+
 TEST_F(StaChecksTest, FinishingTurnsNonFiniteResultsIntoErrors) {
   DecimalNumber x = N("2.5");
   EXPECT_EQ(StaCheckFinite(&x), 0);
@@ -83,6 +121,21 @@ TEST_F(StaChecksTest, FinishingTurnsNonFiniteResultsIntoErrors) {
   ASSERT_EQ(BcdGetError(&x), 0);
   EXPECT_EQ(StaCheckFinite(&x), 53);
   EXPECT_EQ(BcdGetError(&x), 53);
+  // The handheld's routines mark an overflow and a fault with codes of their own: the
+  // kernel's codes for the same events come out, as on the built-in backend.
+  BcdSelectBackend(kBcdBackendHandheld);
+  x = N("1E600");
+  const DecimalNumber big = x;
+  BcdMultiply(&x, &big);
+  ASSERT_EQ(BcdClassify(&x), kDecimalError);
+  EXPECT_EQ(StaCheckFinite(&x), 15);
+  EXPECT_EQ(BcdGetError(&x), 15);
+  BcdSetError(kBcdRoutineFault, &x);
+  EXPECT_EQ(StaCheckFinite(&x), 53);
+  EXPECT_EQ(BcdGetError(&x), 53);
+  BcdSetError(17, &x);
+  EXPECT_EQ(StaCheckFinite(&x), 17);
+  BcdResetBackend();
   x = N("1E-100");
   EXPECT_EQ(StaFlushTiny(&x), 0);
   EXPECT_TRUE(Same(x, N("0")));

@@ -131,6 +131,30 @@ TEST_P(StaDiscreteTest, TheSummationReachesTheLargest16BitBound) {
   EXPECT_NEAR(D(sum), 0.017630610563007323, 1e-6 * D(sum));
 }
 
+// Far out (x and lambda near 1E444) the logarithms cancel to a huge exponent; the overflow
+// it gives ends in the kernel's overflow code on both backends, never in a decimal layer's own.
+TEST_P(StaDiscreteTest, PoissonOverflowEndsInTheKernelsCode) {
+  if (GetParam() != kBcdBackendHandheld) GTEST_SKIP() << "the built-in range ends at 1E299";
+  DecimalNumber out;
+  DecimalNumber far = N("1.13");
+  far.bytes[10] = 0x44;  // exponent word 1444: 10^444
+  far.bytes[11] = 0x14;
+  for (uint16_t code : {StaPoissonPDValue(far, far, &out), StaPoissonCD(nullptr, far, far, &out)}) {
+    EXPECT_TRUE(code == 0 || code == 15) << code;
+  }
+}
+
+TEST_P(StaDiscreteTest, SummedBoundsThatAreNoValueAreRefused) {
+  DecimalNumber garbage{};
+  garbage.bytes[0] = 0x0F;  // a digit above 9
+  garbage.bytes[11] = 0x10;
+  DecimalNumber out;
+  EXPECT_EQ(StaGeoCD(&garbage, N("3"), N("0.5"), &out), 8);
+  EXPECT_EQ(StaPoissonCD(&garbage, N("3"), N("2"), &out), 8);
+  EXPECT_EQ(StaBinomialCD(&garbage, N("3"), N("5"), N("0.5"), &out), 8);
+  EXPECT_EQ(StaHypergeoCD(&garbage, N("3"), N("5"), N("4"), N("10"), &out), 8);
+}
+
 TEST_P(StaDiscreteTest, PoissonEdges) {
   DecimalNumber out;
   for (const char* lambda : {"0", "-1"}) EXPECT_EQ(StaPoissonPDValue(N("1"), N(lambda), &out), 53) << lambda;

@@ -1,0 +1,84 @@
+// The engine's side of the comparison with Maxima: every text of
+// cas_vs_maxima.tsv run as the example runner runs a table row (set-up, parse,
+// evaluation, printed result), one benchmark per text named Text/<row>.
+// tools/cas_vs_maxima.py runs this program and Maxima on the same table and
+// prints the two times side by side.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "example_runner.h"
+
+namespace {
+
+struct Text {
+  std::string kind, engine;
+};
+
+// The rows of the table: comment lines and the header left out.
+std::vector<Text> ReadTexts() {
+  std::vector<Text> texts;
+  std::ifstream in(TLX_CAS_VS_MAXIMA_TABLE);
+  std::string line;
+  bool header = false;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (!header) {
+      header = true;
+      continue;
+    }
+    std::istringstream cells(line);
+    Text t;
+    std::getline(cells, t.kind, '\t');
+    std::getline(cells, t.engine, '\t');
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+const std::vector<Text>& Texts() {
+  static const std::vector<Text> texts = ReadTexts();
+  return texts;
+}
+
+void RunText(benchmark::State& state) {
+  static const bool installed = [] {
+    InstallHandheldSoftware();
+    return true;
+  }();
+  (void)installed;
+  const Text& text = Texts()[static_cast<size_t>(state.range(0))];
+  examples::Row row;
+  row.input = examples::Unescape(text.engine);
+  row.entry = "text";
+  const std::set<std::string> none;
+  std::string result;
+  for (auto _ : state) {
+    const examples::Outcome outcome = examples::RunRow(row, none);
+    result = outcome.result;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel(text.kind + ": " + examples::ToUtf8(result).substr(0, 40));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (Texts().empty()) {
+    std::fprintf(stderr, "cas_vs_maxima: no texts in %s\n", TLX_CAS_VS_MAXIMA_TABLE);
+    return 1;
+  }
+  benchmark::RegisterBenchmark("Text", RunText)
+      ->DenseRange(0, static_cast<int>(Texts().size()) - 1)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,65 @@
+// Evaluation of trees read from damaged stored expressions: a node that lacks
+// its argument ends in an error node of the engine's own, never in a null
+// argument that a handler reads.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_ops.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/stored_expr.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class DamagedTreeTest : public EngineTest {};
+
+// Records in the computer's order: op byte, count word; the size word first.
+std::vector<uint8_t> Image(std::vector<uint8_t> records) {
+  records.insert(records.begin(), 2, 0);
+  records[0] = static_cast<uint8_t>(records.size());
+  return records;
+}
+
+TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> records;
+    int code;  // the error node's code; 0: any engine error
+  };
+  const std::vector<Case> cases = {
+      {"degree sign", {184, 0, 0}, kCasArgCount},
+      {"radian sign", {185, 0, 0}, kCasArgCount},
+      {"degree sign in an exponent", {186, 0, 0}, kCasArgCount},
+      {"radian sign in an exponent", {187, 0, 0}, kCasArgCount},
+      {"take-first", {119, 0, 0}, kCasArgCount},
+      // The argument is a take-first without its own: its result was once a null argument.
+      {"toDMS of an empty take-first", {190, 1, 0, 119, 0, 0}, 0},
+      {"degree sign of an empty take-first", {184, 1, 0, 119, 0, 0}, 0},
+      {"not of an empty take-first", {kOpNot, 1, 0, 119, 0, 0}, 0},
+      {"nand with an empty take-first", {kOpNot, 2, 0, 11, 0, 0, 119, 0, 0}, 0},
+      {"and with an empty take-first", {kOpAnd, 2, 0, 119, 0, 0, 3, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> image = Image(c.records);
+    int code = -1;
+    ASSERT_EQ(Run([&] {
+                ExprNode* tree = CasLoadStoredExpr(image.data());
+                ASSERT_NE(tree, nullptr);
+                ExprNode* value = CasEval(tree);
+                ASSERT_NE(value, nullptr);
+                code = CasIsErrorNode(value) ? CasFirstErrorCode(value) : 0;
+              }),
+              0);
+    if (c.code != 0) {
+      EXPECT_EQ(code, c.code);
+    } else {
+      EXPECT_NE(code, 0);
+    }
+  }
+}
+
+}  // namespace
