@@ -68,7 +68,7 @@ struct CasSettings {
   int pointEval = 0;             // CasPointEval
   int rationalSwitch = 0;
   int compareMode = 0;
-  bool argContext[5] = {};       // log, solve, second solve, sum and product, condition
+  bool argContext[6] = {};       // log, solve, second solve, sum and product, condition, expand
   int powerRuleFlag = 0;
   bool indeterminateForm = false;  // 1^∞ or ∞^0 was answered with 1
   bool reevaluating = false;       // a solve node's arguments are being re-evaluated

@@ -148,8 +148,15 @@ void CasSetCombineFlag(int value);
 // integrator's partial-fraction steps 2. Cleared by the reset.
 int CasGetRootFactorMode();
 void CasSetRootFactorMode(int mode);
-// The five argument-context flags of the evaluator.
-enum CasArgContext { kCasLogContext, kCasSolveContext, kCasSecondSolveContext, kCasSumContext, kCasConditionContext };
+// The six argument-context flags of the evaluator.
+enum CasArgContext {
+  kCasLogContext,
+  kCasSolveContext,
+  kCasSecondSolveContext,
+  kCasSumContext,
+  kCasConditionContext,
+  kCasExpandContext,  // the argument of a one-argument expand
+};
 bool CasInArgContext(CasArgContext which);
 void CasSetArgContext(CasArgContext which, bool on);
 

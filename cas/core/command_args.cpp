@@ -339,7 +339,10 @@ ExprNode* CheckByOp(int op, ExprNode* node) {
         return CasFailWithError(node, kCasWrongType);
       return Bind(node, 2);
     case kOpLim:
-      if (!IsName(Arg(node, 2)) || !NoListFrom(node, 3, 4)) return CasFailWithError(node, kCasWrongType);
+      // A list of points is mapped by the limit itself into the list of limits; a matrix point
+      // and a list of directions are refused here.
+      if (!IsName(Arg(node, 2)) || (node->argc >= 3 && Arg(node, 3)->op == kOpMatrix) || !NoListFrom(node, 4, 4))
+        return CasFailWithError(node, kCasWrongType);
       return Bind(node, 2);
     case kOpTaylor:
       if (n == 3) CasAppendArg(node, CasIntegerFromByte(0));
@@ -688,7 +691,12 @@ ExprNode* CasParseDSolveConds(ExprNode* node) {
     };
     ExprNode* p1 = pointOf(c1);
     ExprNode* p2 = pointOf(c2);
-    if (!p1 || !p2) return CasFailWithError(node, kCasWrongType);
+    if (!p1 || !p2) {
+      // Conditions that are no calls (x = 0, y = 1) are no pair of function values: they stay
+      // as they are, and the system, which needs four, solves without them.
+      if (CasFirst(c1)->op != kOpCall && CasFirst(c2)->op != kOpCall) return node;
+      return CasFailWithError(node, kCasWrongType);
+    }
     ExprNode* xa = CasMakeBinaryPlain(kOpEqual, CasCopyTree(x), CasCopyTree(CasFirst(p1)));
     ExprNode* xc = CasMakeBinaryPlain(kOpEqual, CasCopyTree(x), CasCopyTree(CasFirst(p2)));
     for (ExprNode* c : {c1, c2}) {

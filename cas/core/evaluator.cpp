@@ -93,6 +93,21 @@ void SetContextFor(int op, ContextScope& scope) {
   }
 }
 
+// Sets the expand context for the arguments of one node and puts back what it was, so that a
+// nested expand leaves its outer one's context standing.
+class ExpandArgScope {
+ public:
+  explicit ExpandArgScope(bool on) : saved_(CasInArgContext(kCasExpandContext)) {
+    if (on) CasSetArgContext(kCasExpandContext, true);
+  }
+  ~ExpandArgScope() { CasSetArgContext(kCasExpandContext, saved_); }
+  ExpandArgScope(const ExpandArgScope&) = delete;
+  ExpandArgScope& operator=(const ExpandArgScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // Clears the solve context when op 66's dispatch ends, however it ends.
 struct SolveContextEnd {
   bool active;
@@ -190,6 +205,9 @@ ExprNode* CasEval(ExprNode* node) {
   {
     ContextScope context;
     SetContextFor(op, context);
+    // expand's argument keeps the logarithm of a whole number whole: the expansion splits it
+    // into prime powers itself, which log's division by ten would pre-empt.
+    ExpandArgScope expandArg(op == kOpExpand && node->argc == 1);
     CasMapArgs(&node, CasEval);
   }
   return CasEvalDispatch(node);

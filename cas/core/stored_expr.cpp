@@ -39,12 +39,6 @@ uint8_t ConvertFlagByte(uint8_t f) {
   return static_cast<uint8_t>(((f & 0x0E) << 3) | ((f & 1) << 7));
 }
 
-// Ops that no node ever carries: an image holding one is damaged.
-bool IsUnusedOp(int op) {
-  return op == 86 || op == 124 || (op >= 126 && op <= 128) || op == 177 || (op >= 230 && op <= 234) ||
-         op == 237 || op == 238 || op == 242 || (op >= 245 && op <= 254);
-}
-
 bool IsBoundVarCommand(int op) {
   return op == kOpDiff || op == kOpIntegral || op == kOpLim || op == kOpProductSign || op == kOpSummationSign;
 }
@@ -298,8 +292,9 @@ uint8_t* CasWriteArgs(ExprNode* node, uint8_t* pos, uint8_t* end) {
 ExprNode* CasReadNodeHeader(const uint8_t** pos, const uint8_t* end) {
   Reader in{*pos, end};
   const uint8_t* header = in.Take(kHeaderBytes);
+  // Every op byte is read: ops without a name (the postfix op 246, say) are written by the
+  // engine itself, and the evaluator leaves them unchanged.
   const int op = header[0];
-  if (IsUnusedOp(op)) Refuse();
   ExprNode* n = CasNewNode(op, static_cast<int16_t>(ReadWord(header + 1, St().bigEndian)));
   *pos = in.pos;
   return n;

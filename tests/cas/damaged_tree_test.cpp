@@ -12,7 +12,7 @@
 #include "cas/core/stored_expr.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace { inline namespace TLX_UNITY_ID {
 
 class DamagedTreeTest : public EngineTest {};
 
@@ -62,4 +62,4 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
   }
 }
 
-}  // namespace
+}}  // namespace

@@ -153,6 +153,25 @@ TEST_F(FactorTest, PlantedProductsInSeveralNamesSplit) {
   }
 }
 
+// Quadratics in two names planted as the product of two linear forms, each in both names with
+// a constant: the shape of (x+y+1)·(x-y+2), whose images at small points are often
+// irreducible, so that the search must go on to a point whose image splits.
+TEST_F(FactorTest, PlantedQuadraticsInTwoNamesSplit) {
+  std::mt19937 rng(7166);
+  std::uniform_int_distribution<int> coeff(-4, 4);
+  const auto c = [&] {
+    const int v = coeff(rng);
+    return std::to_string(v == 0 ? 1 : v);
+  };
+  ExpectPlantedSplits("(x+y+1)*(x-y+2)");
+  for (int round = 0; round < 24; ++round) {
+    CasMemoryReset();  // each round is a calculation of its own
+    const std::string first = "(" + c() + "*x+" + c() + "*y+" + c() + ")";
+    const std::string second = "(" + c() + "*x+" + c() + "*y+" + c() + ")";
+    ExpectPlantedSplits(first + "*" + second);
+  }
+}
+
 namespace { inline namespace TLX_UNITY_ID {
 int g_modeAtBreak = -1;
 int BreakRecordingFactorMode() {

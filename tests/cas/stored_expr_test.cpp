@@ -2,6 +2,7 @@
 // size limits, argument recounting and refusal of damaged images.
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,7 +271,6 @@ TEST_F(StoredExprTest, BoundVariableCommandsAreWrappedOnLoadButNotInConversion) 
 
 TEST_F(StoredExprTest, DamagedImagesAreRefusedAndLeftUnchanged) {
   const std::vector<std::pair<const char*, Bytes>> cases = {
-      {"unknown op", {0x08, 0x00, 0x56, 0x00, 0x00, 0, 0, 0}},
       {"count past S", {0x08, 0x00, 0x07, 0x05, 0x00, 0x03, 0, 0}},
       {"BigInt past S", {0x0C, 0x00, 0x01, 0x09, 0x00, 0x00, 0x09, 0x01, 0, 0, 0, 0}},
       {"BigInt length 0", {0x0C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0}},
@@ -380,7 +380,7 @@ TEST_F(StoredExprTest, DeepImageRunsOutOfEngineMemoryWithoutCrashing) {
 }
 
 TEST_F(StoredExprTest, FailureInsideAnOpenLevelIsRaisedThere) {
-  Bytes image = {0x08, 0x00, 0x56, 0x00, 0x00, 0, 0, 0};
+  Bytes image = {0x08, 0x00, 0x02, 0x00, 0x00, 1, 2, 3};
   int inner = -1;
   const int outer = Run([&] {
     inner = Convert(image, 0);  // does not return: raised to this level
@@ -409,3 +409,90 @@ TEST_F(StoredExprTest, TheStoreReachesTheConverterThroughItsHook) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A random tree over every op the writer can meet: leaves of the five stored kinds, and
+// composite nodes of every other op (named or not) with zero to three arguments.
+ExprNode* RandomTree(std::mt19937& rng, int depth) {
+  std::uniform_int_distribution<int> pick(0, 9);
+  if (depth == 0 || pick(rng) < 4) {
+    switch (pick(rng) % 5) {
+      case 0: return CasIntegerFromInt(static_cast<int32_t>(rng()));
+      case 1: {
+        DecimalNumber d = SampleDecimal();
+        d.bytes[1] = static_cast<uint8_t>(rng() & 0x99);
+        return CasDecimalLeaf(d);
+      }
+      case 2: return CasNameNode(pick(rng) < 5 ? "x" : "abcdefgh");
+      case 3: return CasStringNode(pick(rng) < 5 ? "" : "text");
+      default: return CasTextNode("\"folder\\prog\"");
+    }
+  }
+  int op = 0;
+  do {
+    op = static_cast<int>(rng() % 256);
+  } while (op <= kOpString || op == kOpText);
+  ExprNode* node = CasNewNode(op, 0);
+  const int count = static_cast<int>(rng() % 4);
+  for (int i = 0; i < count; ++i) CasAppendArg(node, RandomTree(rng, depth - 1));
+  return node;
+}
+
+}}  // namespace
+
+// Whatever the engine writes it reads back: every op, named or not, in both byte orders,
+// and an image converted to the other order and back is the image it was.
+TEST_F(StoredExprTest, RandomTreesOfEveryOpReadBackEqual) {
+  std::mt19937 rng(136);
+  std::vector<bool> seen(256, false);
+  for (int round = 0; round < 400; ++round) {
+    ExprNode* tree = nullptr;
+    ASSERT_EQ(Run([&] { tree = RandomTree(rng, 4); }), 0);
+    const auto mark = [&](auto&& self, const ExprNode* n) -> void {
+      seen[n->op] = true;
+      if (n->op > kOpString && n->op != kOpText)
+        for (int i = 0; i < n->argc; ++i) self(self, CasGetArg(n, i));
+    };
+    mark(mark, tree);
+    for (const bool big : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (big ? " handheld order" : " computer order"));
+      const Bytes image = Store(tree, big);
+      if (image.size() <= 2) continue;  // too large to store
+      ExprNode* back = nullptr;
+      ASSERT_EQ(Run([&] {
+                  const bool oldBig = CasSetBigEndian(big);
+                  const bool oldFrom = CasSetFromHandheld(big);
+                  back = CasLoadStoredExpr(image.data());
+                  CasSetBigEndian(oldBig);
+                  CasSetFromHandheld(oldFrom);
+                }),
+                0)
+          << Hex(image);
+      EXPECT_TRUE(CasTreesEqual(back, tree)) << Hex(image);
+      Bytes converted = image;
+      ASSERT_EQ(Convert(converted, big ? 1 : 0), 0) << Hex(image);
+      ASSERT_EQ(Convert(converted, big ? 0 : 1), 0) << Hex(image);
+      EXPECT_EQ(Hex(converted), Hex(image));
+    }
+  }
+  for (int op = kOpFraction; op < 256; ++op) EXPECT_TRUE(seen[op] || op == kOpText) << "op " << op << " never drawn";
+}
+
+// The engine stores a postfix op without a name (246) in a tree of its own; such an image is
+// no damage, and comes back with its op.
+TEST_F(StoredExprTest, OpsWithoutANameAreNoDamage) {
+  for (const uint8_t op : {uint8_t{86}, uint8_t{246}, uint8_t{254}}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    Bytes image = {0x10, 0x00, op, 0x01, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x03, 0, 0, 0, 0, 0};
+    const Bytes before = image;
+    ASSERT_EQ(Convert(image, 0), 0);
+    ASSERT_EQ(Convert(image, 1), 0);
+    EXPECT_EQ(image, before);
+    ExprNode* back = nullptr;
+    ASSERT_EQ(Run([&] { back = CasLoadStoredExpr(image.data()); }), 0);
+    EXPECT_EQ(back->op, op);
+    ASSERT_EQ(back->argc, 1);
+    EXPECT_EQ(CasGetArg(back, 0)->op, kOpInteger);
+  }
+}

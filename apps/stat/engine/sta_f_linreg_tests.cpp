@@ -96,10 +96,17 @@ uint16_t StaLinRegTTest(uint32_t, StatLinRegTTestParams* r) {
   if (uint16_t code = StaFinishStrict(&r->a)) return code;
   r->b = b;
   if (uint16_t code = StaFinishStrict(&r->b)) return code;
-  const DecimalNumber corr = sxy / ((nLess1 * sx) * sy);
+  DecimalNumber corr = sxy / ((nLess1 * sx) * sy);
   if (IsError(corr)) return CodeOf(corr);
   const DecimalNumber df = n - StaDigit(2);
-  r->s = Sqrt((syy - b * sxy) / df);
+  // For points exactly on a line Syy, formed from sy², can come out a few units of its last
+  // digit below b·Sxy: the residual sum of squares is never negative. With no residual the
+  // points are on the line and r is +-1, which the square roots in r may have missed (or
+  // passed, leaving 1 - r² negative).
+  DecimalNumber residual = syy - b * sxy;
+  if (LessEqual(residual, StaDigit(0))) residual = StaDigit(0);
+  if (IsZero(residual) || Greater(Abs(corr), one)) corr = Less(corr, StaDigit(0)) ? -one : one;
+  r->s = Sqrt(residual / df);
   if (uint16_t code = StaFinishStrict(&r->s)) return code;
   const DecimalNumber r2 = Square(corr);
   if (IsError(r2)) return CodeOf(r2);
@@ -120,6 +127,11 @@ uint16_t StaLinRegTTest(uint32_t, StatLinRegTTestParams* r) {
   for (DecimalNumber* x : {&r->t, &r->df, &r->r, &r->r2, &r->seb}) {
     if (uint16_t code = StaCheckFinite(x)) return code;
   }
+  // The t of points on a line, 9.99999999999999E999, lies beyond the range limit that bounds
+  // the one-sided tails: held at the limit, its tail is 0 and the other side 1.
+  DecimalNumber tp = r->t;
+  if (Greater(tp, limit)) tp = limit;
+  if (Less(tp, StaRangeLimitNegative())) tp = StaRangeLimitNegative();
   switch (StaAlternativeOf(r->alternative)) {
     case kStaAltNotEqual: {
       const uint16_t code = StaTCDValue(-Abs(r->t), Abs(r->t), df, &r->p);
@@ -128,10 +140,10 @@ uint16_t StaLinRegTTest(uint32_t, StatLinRegTTestParams* r) {
       break;
     }
     case kStaAltLess:
-      if (uint16_t code = StaTCDValue(StaRangeLimitNegative(), r->t, df, &r->p)) return code;
+      if (uint16_t code = StaTCDValue(StaRangeLimitNegative(), tp, df, &r->p)) return code;
       break;
     default:
-      if (uint16_t code = StaTCDValue(r->t, limit, df, &r->p)) return code;
+      if (uint16_t code = StaTCDValue(tp, limit, df, &r->p)) return code;
       break;
   }
   if (uint16_t code = StaFinishPValue(&r->p)) return code;

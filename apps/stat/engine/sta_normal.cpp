@@ -64,22 +64,26 @@ uint16_t StaNormCD(uint32_t, StatNormalParams* r) {
   if (uint16_t code = StaCheckPositive(r->sigma)) return code;
   DecimalNumber lower = r->lower;
   DecimalNumber upper = r->upper;
+  bool infinite[2] = {false, false};
+  int side = 0;
   for (DecimalNumber* bound : {&lower, &upper}) {
     const DecimalKind kind = BcdClassify(bound);
     if (kind == kDecimalPlusInfinity) StaSetPlusBig(bound);
     if (kind == kDecimalMinusInfinity) StaSetMinusBig(bound);
+    infinite[side++] = kind == kDecimalPlusInfinity || kind == kDecimalMinusInfinity;
   }
   if (uint16_t code = StaCheckOrdered(lower, upper)) return code;
 
   const DecimalNumber one = StaDigit(1);
-  DecimalNumber zl, zu;
-  if (GreaterEqual(r->sigma, one)) {
-    zl = lower / r->sigma - r->mu / r->sigma;
-    zu = upper / r->sigma - r->mu / r->sigma;
-  } else {
-    zl = (lower - r->mu) / r->sigma;
-    zu = (upper - r->mu) / r->sigma;
-  }
+  // An infinite bound stands for itself, not for its substitute divided by sigma: with a small
+  // sigma that quotient overflows, and the side's share is 0 or 1 whatever mu and sigma are.
+  const auto standardize = [&](const DecimalNumber& bound, bool isInfinite) {
+    if (isInfinite) return bound;
+    if (GreaterEqual(r->sigma, one)) return bound / r->sigma - r->mu / r->sigma;
+    return (bound - r->mu) / r->sigma;
+  };
+  DecimalNumber zl = standardize(lower, infinite[0]);
+  DecimalNumber zu = standardize(upper, infinite[1]);
   BcdNormalize(&zl);
   BcdNormalize(&zu);
   r->zLower = zl;

@@ -324,7 +324,9 @@ uint16_t StaPolyReg(const StatListRef& x, const StatListRef& y, const StatListRe
   if (degree == 1) {
     if (uint16_t code = StaLinReg(x, y, freq, freqSwitch, result)) return code;
     const uint16_t code = StaFinishSlots(result, 0, 3);
-    StaFinishSlots(result, 4, 6);  // checked, but only the coefficients decide
+    // Checked one by one, though only the coefficients decide: an r that is 0/0 (constant y)
+    // must not leave r² after it unchecked.
+    for (int k = 4; k <= 6; ++k) StaFinishSlots(result, k, k);
     return code;
   }
   StaWorkScope work{kShiftedX, kShiftedY, kMatA, kMatB, kSolution};

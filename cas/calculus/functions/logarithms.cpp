@@ -209,7 +209,10 @@ ExprNode* CasLog(ExprNode* node) {
     CasFreeTree(node);
     return CasPow(Unevaluated(kOpLn, CasMakeTen()), CasMakeMinusOne());
   }
-  if (x->op == kOpInteger) {
+  // Inside expand's argument a positive whole number waits for the expansion, which joins
+  // 2^k and 5^k into 10^k only for equal k: expand(log(20)) is 2·log(2)+log(5).
+  const bool heldForExpand = x->op == kOpInteger && CasInArgContext(kCasExpandContext) && CasNumberSign(x) > 0;
+  if (x->op == kOpInteger && !heldForExpand) {
     if (ExprNode* r = LogOfTrailingZeros(x)) {
       CasFreeTree(node);
       return r;

@@ -336,8 +336,12 @@ ExprNode* CasIntegrateNode(ExprNode* node) {
       CasHoldNestedCalculus(&node))
     return node;
   if (x->op != kOpName) return node;
+  // A definite integrand whose domain is periodic in x is integrated numerically even when an
+  // antiderivative is found (its interior points are not searched): derivative-divides must
+  // not answer it before that refusal is reached.
+  const bool periodicDomain = n == 4 && CasHasPeriodicDomain(CasFirst(node), x);
   // Tangents: derivative-divides on the integrand in sines and cosines.
-  if (HasOp(CasFirst(node), kTan)) {
+  if (!periodicDomain && HasOp(CasFirst(node), kTan)) {
     ExprNode* copy = C(node);
     SetIntegrand(copy, CasEvalAndExpand(CasTanToSinCos(CasFirst(copy))));
     if (CasIntegralDerivDivides(&copy)) {
@@ -346,7 +350,7 @@ ExprNode* CasIntegrateNode(ExprNode* node) {
     }
     CasFreeTree(copy);
   }
-  if (CasIntegralDerivDivides(&node)) return node;
+  if (!periodicDomain && CasIntegralDerivDivides(&node)) return node;
   if (HasOp(CasFirst(node), kDelta)) {
     ExprNode* sifted = CasDeltaSiftProduct(C(CasFirst(node)), x);
     if (CasContainsOp(sifted, kOpDiff) || CasIsErrorNode(sifted)) {

@@ -70,6 +70,36 @@ TEST_P(StaNormalTest, ProbabilityEdges) {
   EXPECT_EQ(StaNormCDValue(N("0"), N("1"), N("-1"), N("0"), &p), 53);
 }
 
+TEST_P(StaNormalTest, InfiniteBoundsWithASmallSigmaAreNoOverflow) {
+  struct Case {
+    bool lowerInfinite;
+    const char* bound;
+    const char* sigma;
+    const char* mu;
+    double probability;
+  };
+  // SciPy: norm.cdf(2.13235, 1.12282, 0.0834185) and its complement.
+  const Case cases[] = {{true, "2.13235", "0.0834185", "1.12282", 1.0},
+                        {false, "2.13235", "0.0834185", "1.12282", 0.0},
+                        {true, "1.1", "0.0834185", "1.12282", 0.39221122665833},
+                        {false, "1.1", "0.0834185", "1.12282", 0.60778877334167},
+                        {true, "0", "1E-300", "0", 0.5},
+                        {false, "-1E-300", "1E-300", "0", 0.84134474606854}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.lowerInfinite ? "-inf to " : "") << c.bound
+                                    << (c.lowerInfinite ? "" : " to +inf") << " sigma " << c.sigma);
+    StatNormalParams r = {};
+    r.lower = c.lowerInfinite ? Infinity(false) : N(c.bound);
+    r.upper = c.lowerInfinite ? N(c.bound) : Infinity(true);
+    r.sigma = N(c.sigma);
+    r.mu = N(c.mu);
+    ASSERT_EQ(StaNormCD(0, &r), 0);
+    EXPECT_NEAR(D(r.probability), c.probability, 1e-10);
+    EXPECT_EQ(Kind(c.lowerInfinite ? r.zLower : r.zUpper),
+              c.lowerInfinite ? kDecimalMinusInfinity : kDecimalPlusInfinity);
+  }
+}
+
 TEST_P(StaNormalTest, InverseEdges) {
   DecimalNumber x1, x2;
   ASSERT_EQ(StaInvNormValue(kStaTailLeft, N("0.5"), N("2"), N("3"), &x1), 0);

@@ -116,6 +116,24 @@ TEST_P(StaRegressionTest, LinearFitClampsAndFailsOnEqualX) {
   for (int degree : {2, 3}) Expect(kStaCalculation, [&] { return Poly(degree, 0, &r); }, "equal x");
 }
 
+TEST_P(StaRegressionTest, ConstantYLeavesRAndRSquaredAsErrorValues) {
+  MakeList("x", {"1", "2", "4", "7"});
+  MakeList("y", {"3.5", "3.5", "3.5", "3.5"});
+  StaRegResult r;
+  if (GetParam() == kBcdBackendHandheld) {
+    // The handheld's routines make 0/0 an error value, not the undefined value: r fails the fit.
+    Expect(kStaCalculation, [&] { return Poly(1, 0, &r); }, "constant y");
+    return;
+  }
+  Expect(0, [&] { return Poly(1, 0, &r); }, "constant y");
+  EXPECT_EQ(D(r.slot[0]), 0);
+  EXPECT_EQ(D(r.slot[1]), 3.5);
+  for (int k : {5, 6}) {
+    EXPECT_EQ(BcdClassify(&r.slot[k]), kDecimalError) << "slot " << k;
+    EXPECT_EQ(BcdGetError(&r.slot[k]), kStaCalculation) << "slot " << k;
+  }
+}
+
 TEST_P(StaRegressionTest, FrequenciesWeighTheFit) {
   MakeList("x", {"1", "2", "3", "4"});
   MakeList("y", {"2", "4", "7", "8"});

@@ -355,6 +355,46 @@ TEST_P(StaZTestsTest, FAndRegressionTestEdges) {
   EXPECT_NEAR(D(f.p), 1, 1e-11);  // F = 1: m is one half, 2m at most 1
 }
 
+TEST_P(StaZTestsTest, LinRegTTestOnPointsExactlyOnALine) {
+  struct Line {
+    int from, to;  // x runs from..to
+    int slope, intercept;
+  };
+  const Line lines[] = {{1, 5, 2, 1}, {0, 3, 2, 1}, {1, 8, 2, 1}, {1, 5, -2, 1}, {0, 3, -3, 7}, {1, 8, -2, -1}};
+  for (const Line& line : lines) {
+    SCOPED_TRACE(testing::Message() << "x = " << line.from << ".." << line.to << ", y = " << line.slope << "x + "
+                                    << line.intercept);
+    std::vector<std::string> xs, ys;
+    for (int x = line.from; x <= line.to; ++x) {
+      xs.push_back(std::to_string(x));
+      ys.push_back(std::to_string(line.slope * x + line.intercept));
+    }
+    MakeList("lx", xs);
+    MakeList("ly", ys);
+    for (const StatAlternative alternative : {kStaAltNotEqual, kStaAltLess, kStaAltGreater}) {
+      StatLinRegTTestParams r{};
+      r.alternative = alternative;
+      r.freq = {"main", ""};
+      r.x = {"main", "lx"};
+      r.y = {"main", "ly"};
+      ASSERT_EQ(StaLinRegTTest(0, &r), 0) << "alternative " << alternative;
+      EXPECT_NEAR(D(r.b), line.slope, 1e-12);
+      EXPECT_NEAR(D(r.a), line.intercept, 1e-11);
+      // Rounding leaves the residual sum 0 or a few units of Syy's last digits above it: then
+      // r² is 1 and t infinite, or t is very large.
+      EXPECT_LT(D(r.s), 1e-5);
+      EXPECT_NEAR(D(r.r2), 1.0, 1e-11);
+      if (BcdClassify(&r.t) == kDecimalFinite) {
+        EXPECT_GT(D(r.t) * line.slope, 1e5);
+      } else {
+        EXPECT_EQ(BcdClassify(&r.t), line.slope > 0 ? kDecimalPlusInfinity : kDecimalMinusInfinity);
+      }
+      const bool towardsTheSlope = alternative == kStaAltNotEqual || (alternative == kStaAltGreater) == (line.slope > 0);
+      EXPECT_NEAR(D(r.p), towardsTheSlope ? 0.0 : 1.0, 1e-13) << "alternative " << alternative;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StaZTestsTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                            return info.param == kBcdBackendBuiltin ? std::string("Builtin") : std::string("Handheld");
