@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <cstdio>
+#include <utility>
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/glyph_text.h"
@@ -50,13 +51,29 @@ ClientPane::ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget*
 }
 
 void ClientPane::OnShowContents(const ItemHandle& item) {
-  delete list_;
-  list_ = nullptr;
+  // The old list may be the one whose event asked for this (Open from its context menu, a
+  // double-click on one of its rows): it is taken out of the pane and told to let go of its
+  // container now, but deleted only once that event has returned.
+  PlaceList* old = std::exchange(list_, nullptr);
+  if (old) old->Detach();
   const ListViewClass kind = item ? item->GetListViewClass() : ListViewClass::None;
-  if (kind == ListViewClass::None) return;
-  list_ = new PlaceList(kind, this, commands_);
-  addWidget(list_);
-  list_->SetContainer(item);
+  if (kind != ListViewClass::None) {
+    list_ = new PlaceList(kind, nullptr, commands_);
+    list_->SetContainer(item);
+  }
+  if (old) {
+    const bool hadFocus = old->hasFocus();
+    if (list_) {
+      replaceWidget(indexOf(old), list_);
+    } else {
+      old->hide();
+      old->setParent(nullptr);
+    }
+    old->deleteLater();
+    if (hadFocus && list_) list_->setFocus();
+  } else if (list_) {
+    addWidget(list_);
+  }
   LayOut(width());
 }
 

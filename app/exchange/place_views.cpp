@@ -614,6 +614,12 @@ void PlaceList::SetContainer(const ItemHandle& container) {
   Fill();
 }
 
+void PlaceList::Detach() {
+  if (commands_) commands_->Withdraw(this);
+  commands_ = nullptr;
+  SetContainer(ItemHandle());
+}
+
 QTreeWidgetItem* PlaceList::RowOf(const ExchangeItem* item) const {
   auto found = rows_.find(item);
   return found == rows_.end() ? nullptr : found->second;

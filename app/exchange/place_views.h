@@ -122,6 +122,9 @@ class PlaceList : public QTreeWidget, public ViewSelection {
   PlaceList(ListViewClass kind, QWidget* parent = nullptr, ExchangeCommands* commands = nullptr);
   ~PlaceList() override;
   void SetContainer(const ItemHandle& container);
+  // Lets go of the container and of the commands: the list shows nothing and follows nothing
+  // until it is deleted (a list replaced from inside one of its own events).
+  void Detach();
   ListViewClass Kind() const { return kind_; }
   QTreeWidgetItem* RowOf(const ExchangeItem* item) const;
 

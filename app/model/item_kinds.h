@@ -466,7 +466,8 @@ class ComputerFolderItem : public ExchangeItem {
   bool CanAccept(const ItemHandle& item) override;
   bool IsReadOnly() override { return false; }
   bool CanCreateFolder() override { return true; }
-  int GetMaxFolderNameLength() override { return 255; }
+  // Its store's number, so that the New Folder dialog and the store never disagree.
+  int GetMaxFolderNameLength() override;
   DataStore* GetFolderNamingStore() override { return GetStore(); }
   bool Delete() override;
   ListViewClass GetListViewClass() override { return ListViewClass::Variable; }
