@@ -273,6 +273,9 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   bool CanCopy() override { return IsConnected(); }
   bool CanRename() override { return true; }
   bool CanDelete() override { return false; }
+  // The link deletes nothing on the handheld, neither variables nor files nor folders: the
+  // Delete command is not offered for what it holds.
+  bool CanDeleteChildren() override { return false; }
   bool IsReadOnly() override { return false; }
   int LoadContextMenu() override { return ItemMenu::kConnected; }
   bool CanAccept(const ItemHandle& item) override;
