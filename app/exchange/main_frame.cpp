@@ -50,6 +50,11 @@ ClientPane::ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget*
   }
 }
 
+ClientPane::~ClientPane() {
+  selection_.reset();
+  for (const QPointer<PlaceList>& list : retired_) delete list.data();
+}
+
 void ClientPane::OnShowContents(const ItemHandle& item) {
   // The old list may be the one whose event asked for this (Open from its context menu, a
   // double-click on one of its rows): it is taken out of the pane and told to let go of its
@@ -69,6 +74,8 @@ void ClientPane::OnShowContents(const ItemHandle& item) {
       old->hide();
       old->setParent(nullptr);
     }
+    std::erase_if(retired_, [](const QPointer<PlaceList>& list) { return list.isNull(); });
+    retired_.emplace_back(old);
     old->deleteLater();
     if (hadFocus && list_) list_->setFocus();
   } else if (list_) {
@@ -94,7 +101,7 @@ void ClientPane::LayOut(int width) {
 TLExchangeView::TLExchangeView(TLExchangeDocument* document, QWidget* parent, ExchangeCommands* commands)
     : QWidget(parent), document_(document), splitter_(new QSplitter(Qt::Horizontal, this)) {
   handheldSide_ = new ClientPane(TallyboxesRoot(), ListViewClass::Folder, splitter_, commands);
-  computerSide_ = new ClientPane(ComputerRoot(), ListViewClass::Folder, splitter_, commands);
+  computerSide_ = new ClientPane(ComputerRoot(), ListViewClass::Image, splitter_, commands);
   splitter_->addWidget(handheldSide_);
   splitter_->addWidget(computerSide_);
   splitter_->setChildrenCollapsible(true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <functional>
@@ -39,6 +40,7 @@ class ClientPane : public QSplitter {
  public:
   ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget* parent = nullptr,
              ExchangeCommands* commands = nullptr);
+  ~ClientPane() override;
   PlaceTree* Tree() const { return tree_; }
   PlaceList* List() const { return list_; }
   void OnShowContents(const ItemHandle& item);
@@ -51,6 +53,8 @@ class ClientPane : public QSplitter {
   ExchangeCommands* commands_;
   PlaceTree* tree_;
   PlaceList* list_ = nullptr;
+  // Lists replaced while one of their own events ran, until that event has returned.
+  std::vector<QPointer<PlaceList>> retired_;
   std::unique_ptr<ItemListener> selection_;
 };
 

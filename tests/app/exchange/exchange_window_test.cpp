@@ -325,3 +325,53 @@ TEST(PlaceListTest, RowsFollowTheirItemsInOrder) {
   root->NotifyChildren(ItemEvent::kChildrenListed);
   EXPECT_EQ(list.topLevelItemCount(), 2);
 }
+
+TEST(PlaceListTest, EachListKindHasItsColumnsSizedFromTheirSampleTexts) {
+  TLExchangeDocument document;
+  ItemHandle root(new TestRoot(&document, "Computer"));
+  AddTestChild(root, "A");
+  struct Column {
+    const char* heading;
+    Qt::Alignment alignment;
+    double times;
+    const char* sample;  // none: times is the width in pixels
+  };
+  const std::vector<Column> items = {{"Name", Qt::AlignLeft, 3, "@APLWORK"},
+                                     {"Type", Qt::AlignLeft, 1.25, "Virtual Tallybox"},
+                                     {"Size", Qt::AlignRight, 1, "XXXXXXX bytes"},
+                                     {"Attributes", Qt::AlignHCenter, 1.5, "Read-only"}};
+  const std::vector<Column> images = {{"Name", Qt::AlignLeft, 3, "@APLWORK"}, {"Path", Qt::AlignLeft, 400, nullptr}};
+  for (const auto& [kind, columns] : {std::pair{ListViewClass::Folder, items}, std::pair{ListViewClass::Variable, items},
+                                      std::pair{ListViewClass::Image, images}}) {
+    PlaceList list(kind);
+    list.SetContainer(root);
+    ASSERT_EQ(list.columnCount(), static_cast<int>(columns.size())) << static_cast<int>(kind);
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int column = static_cast<int>(i);
+      const Column& want = columns[i];
+      EXPECT_EQ(list.headerItem()->text(column), QString::fromLatin1(want.heading));
+      const int width = want.sample ? static_cast<int>(want.times * list.fontMetrics().horizontalAdvance(
+                                                                         QString::fromLatin1(want.sample)))
+                                    : static_cast<int>(want.times);
+      EXPECT_EQ(list.columnWidth(column), width) << want.heading;
+      if (column == 0) continue;  // the name is painted with the handheld glyphs
+      const auto alignment = list.topLevelItem(0)->data(column, Qt::TextAlignmentRole).value<Qt::Alignment>();
+      EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, want.alignment) << want.heading;
+    }
+  }
+}
+
+TEST_F(ExchangeWindowTest, TheComputerSideStartsWithTheImageListAndTheHandheldSideWithTheFolderList) {
+  PlaceList* computer = frame_.View()->ComputerSide()->List();
+  ASSERT_NE(computer, nullptr);
+  EXPECT_EQ(computer->Kind(), ListViewClass::Image);
+  ASSERT_EQ(computer->columnCount(), 2);
+  EXPECT_EQ(computer->headerItem()->text(1), QStringLiteral("Path"));
+  EXPECT_EQ(computer->columnWidth(1), 400);
+  PlaceList* handheld = frame_.View()->HandheldSide()->List();
+  ASSERT_NE(handheld, nullptr);
+  EXPECT_EQ(handheld->Kind(), ListViewClass::Folder);
+  EXPECT_EQ(handheld->columnCount(), 4);
+  EXPECT_EQ(handheld->headerItem()->text(3), QStringLiteral("Attributes"));
+}
