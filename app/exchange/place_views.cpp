@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -570,6 +571,8 @@ PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* comm
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The columns keep their widths; the space right of the last one stays empty.
+  header()->setStretchLastSection(false);
   const std::span<const ListColumn> columns = ListColumns(kind);
   setColumnCount(static_cast<int>(columns.size()));
   for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
