@@ -629,7 +629,9 @@ void PlaceList::SetContainer(const ItemHandle& container) {
       if (QTreeWidgetItem* row = RowOf(item.get())) scrollToItem(row);
     }));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kSelectRow, [this](const ItemHandle& item) {
-      if (QTreeWidgetItem* row = RowOf(item.get())) row->setSelected(true);
+      // The row becomes the selection (a new file is what the next command should act on),
+      // not one more selected row beside what was selected before.
+      if (QTreeWidgetItem* row = RowOf(item.get())) setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
     }));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kRemoved, [this](const ItemHandle& item) {
       if (item) RemoveRow(item.get());
