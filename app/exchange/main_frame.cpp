@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -381,10 +382,14 @@ void CMainFrame::BuildCommands() {
   toolbar_ = addToolBar(QStringLiteral("Toolbar"));
   toolbar_->setMovable(false);
   QStyle* style = this->style();
-  actions_[57634]->setIcon(style->standardIcon(QStyle::SP_FileIcon));
-  actions_[57637]->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-  actions_[32773]->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
-  actions_[32772]->setIcon(style->standardIcon(QStyle::SP_FileDialogNewFolder));
+  // The desktop theme's pictures of the commands; the style's where the theme has none.
+  const auto themed = [style](const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+  };
+  actions_[57634]->setIcon(themed("edit-copy", QStyle::SP_FileIcon));
+  actions_[57637]->setIcon(themed("edit-paste", QStyle::SP_DialogSaveButton));
+  actions_[32773]->setIcon(themed("edit-delete", QStyle::SP_TrashIcon));
+  actions_[32772]->setIcon(themed("folder-new", QStyle::SP_FileDialogNewFolder));
   actions_[251]->setIcon(style->standardIcon(QStyle::SP_ComputerIcon));
   actions_[251]->setCheckable(true);
   toolbar_->addAction(actions_[57634]);

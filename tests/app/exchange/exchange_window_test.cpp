@@ -3,6 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -374,4 +378,41 @@ TEST_F(ExchangeWindowTest, TheComputerSideStartsWithTheImageListAndTheHandheldSi
   EXPECT_EQ(handheld->Kind(), ListViewClass::Folder);
   EXPECT_EQ(handheld->columnCount(), 4);
   EXPECT_EQ(handheld->headerItem()->text(3), QStringLiteral("Attributes"));
+}
+
+TEST(MainFrameIconsTest, TheToolbarTakesTheDesktopThemesPicturesAndTheStylesWithoutThem) {
+  // A theme of four pictures.
+  QTemporaryDir themes;
+  ASSERT_TRUE(QDir(themes.path()).mkpath(QStringLiteral("ours/16x16")));
+  {
+    QFile index(themes.filePath(QStringLiteral("ours/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=ours\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+  }
+  const std::pair<int, const char*> pictures[] = {{57634, "edit-copy"}, {57637, "edit-paste"}, {32773, "edit-delete"},
+                                                  {32772, "folder-new"}};
+  for (const auto& [command, name] : pictures) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(themes.filePath(QStringLiteral("ours/16x16/%1.png").arg(QLatin1String(name)))));
+  }
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QTemporaryDir home;
+  {
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("ours"));
+    CMainFrame frame(home.path().toStdString());
+    for (const auto& [command, name] : pictures) {
+      EXPECT_EQ(frame.Action(command)->icon().name(), QLatin1String(name)) << name;
+      EXPECT_FALSE(frame.Action(command)->icon().isNull()) << name;
+    }
+  }
+  {
+    QIcon::setThemeName(QStringLiteral("none-such"));
+    CMainFrame frame(home.path().toStdString());
+    for (const auto& [command, name] : pictures) EXPECT_FALSE(frame.Action(command)->icon().isNull()) << name;
+  }
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
 }
