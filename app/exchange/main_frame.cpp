@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -45,6 +47,10 @@ ClientPane::ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget*
   addWidget(list_);
   tree_->SetRoot(root);
   list_->SetContainer(root);
+  // A node opened shows names that may need a wider tree.
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this] {
+    if (width() > 0 && height() > 0) LayOut(width());
+  });
   if (root) {
     selection_ = std::make_unique<FunctionListener>(root.get(), ItemEvent::kAboutToRead,
                                                     [this](const ItemHandle& item) { OnShowContents(item); });
@@ -90,9 +96,19 @@ void ClientPane::resizeEvent(QResizeEvent* event) {
   if (width() > 0 && height() > 0) LayOut(width());
 }
 
+int ClientPane::TreeWidthFor(int width) const {
+  // Forty per cent, or as wide as the names it shows need (nodes cut to "eNoteboo..." help no
+  // one), but never more than the list's sixty.
+  const int share = static_cast<int>(width * 0.4);
+  QScrollBar* bar = tree_->verticalScrollBar();
+  const int needed = tree_->sizeHintForColumn(0) + 2 * tree_->frameWidth() +
+                     (bar && bar->isVisible() ? bar->sizeHint().width() : 0) + 4;
+  return std::clamp(needed, share, std::max(share, std::min(width - share, width - 20)));
+}
+
 void ClientPane::LayOut(int width) {
   if (width <= 0) return;
-  const int treeWidth = static_cast<int>(width * 0.4);
+  const int treeWidth = TreeWidthFor(width);
   if (list_) list_->setMinimumWidth(20);
   setSizes({treeWidth, width - treeWidth});
 }

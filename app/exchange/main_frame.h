@@ -34,8 +34,9 @@ class HandheldNumbers {
   std::vector<unsigned char> used_{0};
 };
 
-// One side: the tree of places (40 per cent) and the list of the selected place (60 per cent,
-// never below 20 pixels). The list is replaced on each selection by the class the item names.
+// One side: the tree of places (40 per cent, more up to 60 when its names need it) and the
+// list of the selected place (the rest, never below 20 pixels). The list is replaced on each
+// selection by the class the item names.
 class ClientPane : public QSplitter {
  public:
   ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget* parent = nullptr,
@@ -50,6 +51,7 @@ class ClientPane : public QSplitter {
 
  private:
   void LayOut(int width);
+  int TreeWidthFor(int width) const;
   ExchangeCommands* commands_;
   PlaceTree* tree_;
   PlaceList* list_ = nullptr;

@@ -136,6 +136,34 @@ TEST(ClientPaneTest, TreeTakesFortyPerCentAndTheListAtLeastTwentyPixels) {
   EXPECT_GE(pane.List()->width(), 20);
 }
 
+TEST(ClientPaneTest, TheTreeWidensForTheNamesItShowsUpToSixtyPerCent) {
+  TLExchangeDocument document;
+  ItemHandle root(new TestRoot(&document, "Computer"));
+  ItemHandle parent = root;
+  for (const char* name : {"Handhelds", "A handheld with a long name", "Other Data And More"}) {
+    ItemHandle child = AddTestChild(parent, name);
+    parent = child;
+  }
+  ClientPane pane(root, ListViewClass::Folder);
+  pane.resize(400, 300);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  pane.Tree()->expandAll();
+  QCoreApplication::processEvents();
+  // Every name shows whole.
+  PlaceTree* tree = pane.Tree();
+  const int needed = tree->sizeHintForColumn(0);
+  EXPECT_GT(needed, 160);  // more than the forty per cent
+  EXPECT_GE(tree->viewport()->width(), needed);
+  EXPECT_LE(tree->width(), 240 + pane.handleWidth());
+  // A name too long for sixty per cent leaves the list its forty.
+  AddTestChild(parent, std::string(80, 'W'));
+  tree->expandAll();
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(tree->width(), 240, pane.handleWidth());
+  EXPECT_GE(pane.List()->width(), 160 - pane.handleWidth());
+}
+
 TEST(ClientPaneTest, SelectionReplacesTheListByTheItemsClass) {
   TLExchangeDocument document;
   ItemHandle root(new TestRoot(&document, "Computer"));
