@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
@@ -148,18 +149,22 @@ TEST(ClientPaneTest, TheTreeWidensForTheNamesItShowsUpToSixtyPerCent) {
   pane.resize(400, 300);
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-  pane.Tree()->expandAll();
-  QCoreApplication::processEvents();
-  // Every name shows whole.
   PlaceTree* tree = pane.Tree();
+  // Opened one by one, as a user opens them.
+  const auto openAll = [tree] {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) (*it)->setExpanded(true);
+    QCoreApplication::processEvents();
+  };
+  openAll();
+  // Every name shows whole.
   const int needed = tree->sizeHintForColumn(0);
   EXPECT_GT(needed, 160);  // more than the forty per cent
   EXPECT_GE(tree->viewport()->width(), needed);
   EXPECT_LE(tree->width(), 240 + pane.handleWidth());
   // A name too long for sixty per cent leaves the list its forty.
   AddTestChild(parent, std::string(80, 'W'));
-  tree->expandAll();
-  QCoreApplication::processEvents();
+  tree->NodeOf(parent.get())->setExpanded(false);
+  openAll();
   EXPECT_NEAR(tree->width(), 240, pane.handleWidth());
   EXPECT_GE(pane.List()->width(), 160 - pane.handleWidth());
 }
