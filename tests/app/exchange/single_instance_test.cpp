@@ -125,3 +125,23 @@ TEST(ExchangeProgramTest, AFreshAccountGetsItsSettingsInItsHomeAndAnotherHomeRun
     copy->waitForFinished(10000);
   }
 }
+
+TEST(ExchangeProgramTest, WithoutADisplayItSaysInOneLineWhatItNeeds) {
+  QTemporaryDir home;
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TLX_EXCHANGE_PROGRAM), {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
+  EXPECT_TRUE(said.startsWith(QStringLiteral("tlexchange needs a graphical session"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run"))) << said.toStdString();
+  // Nothing was made: the program ended before its settings.
+  EXPECT_TRUE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
