@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -296,7 +297,12 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
       QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
       QApplication::sendEvent(list->viewport(), &event);
     } else {
-      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+      // A click, then the double-click itself; the last release would reach the list that
+      // replaced this one, not this one.
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &twice);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return handheldSide->List() && handheldSide->List()->Container() == handheldMain; }, 10000))
         << (byMenu ? "Open" : "double-click");
