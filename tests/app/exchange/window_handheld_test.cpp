@@ -366,6 +366,7 @@ QByteArray FileBytes(const QString& path) {
 TEST_F(WindowHandheldTest, ALinkLostInTheMiddleOfACopyIsToldOnceAndChangesNothing) {
   SimulatedHandheld& sim = Plug();
   PutVariable(sim, "BIG", 5000);
+  SimulatedHandheld& second = Plug();
   // A virtual handheld file with a variable as long, to go the other way.
   const std::string file = Home() + "/source.vtb";
   {
@@ -417,8 +418,6 @@ TEST_F(WindowHandheldTest, ALinkLostInTheMiddleOfACopyIsToldOnceAndChangesNothin
 
   // From the file onto another handheld, gone after three pieces of the variable's data.
   prompts_.errors.clear();
-  SimulatedHandheld& second = Plug();
-  Discover();
   ItemHandle other = View()->HandheldOf("sim:2");
   ASSERT_TRUE(other && other->IsConnected());
   ItemHandle otherMemory = static_cast<HandheldPlaceItem*>(other.get())->MainMemoryItem();
