@@ -101,7 +101,7 @@ int ClientPane::TreeWidthFor(int width) const {
   // one), but never more than the list's sixty.
   const int share = static_cast<int>(width * 0.4);
   QScrollBar* bar = tree_->verticalScrollBar();
-  const int needed = tree_->sizeHintForColumn(0) + 2 * tree_->frameWidth() +
+  const int needed = tree_->NamesWidth() + 2 * tree_->frameWidth() +
                      (bar && bar->isVisible() ? bar->sizeHint().width() : 0) + 4;
   return std::clamp(needed, share, std::max(share, std::min(width - share, width - 20)));
 }

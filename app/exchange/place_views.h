@@ -65,6 +65,8 @@ class PlaceTree : public QTreeWidget {
   std::unique_ptr<QMenu> ContextMenuFor(QTreeWidgetItem* node);
   // The tree's own command: expands or collapses the node.
   void OpenOrClose(QTreeWidgetItem* node);
+  // The width the shown nodes take, indentation included.
+  int NamesWidth() const { return sizeHintForColumn(0); }
   static constexpr int kKeyRestMs = 500;
 
   // Drags a node's item out of the tree (what a drag with either button starts).

@@ -157,7 +157,7 @@ TEST(ClientPaneTest, TheTreeWidensForTheNamesItShowsUpToSixtyPerCent) {
   };
   openAll();
   // Every name shows whole.
-  const int needed = tree->sizeHintForColumn(0);
+  const int needed = tree->NamesWidth();
   EXPECT_GT(needed, 160);  // more than the forty per cent
   EXPECT_GE(tree->viewport()->width(), needed);
   EXPECT_LE(tree->width(), 240 + pane.handleWidth());
