@@ -156,7 +156,9 @@ TEST(HhTextLineTest, ALongMessageWrapsAndEveryGlyphShowsInsideItsDialog) {
         if (c != ' ') joined += c;
     }
     EXPECT_EQ(joined, kind == 2 ? std::string("Short") : noBlanks) << kind;
-    if (kind < 2) EXPECT_GT(lines.size(), 1u);
+    if (kind < 2) {
+      EXPECT_GT(lines.size(), 1u);
+    }
     // Every pixel of every glyph is on screen: none cut at the right or at the bottom.
     const QImage image = line->grab().toImage();
     EXPECT_EQ(InkOf(image, image.rect(), line->palette().color(QPalette::WindowText)).size(), inkExpected) << kind;
