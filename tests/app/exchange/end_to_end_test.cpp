@@ -297,9 +297,10 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
       QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
       QApplication::sendEvent(list->viewport(), &event);
     } else {
-      // A click, then the double-click itself; the last release would reach the list that
-      // replaced this one, not this one.
+      // As the window system sends a double-click: press, release, press, double-click; the
+      // last release would reach the list that replaced this one, not this one.
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
       QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(list->viewport(), &twice);

@@ -141,7 +141,7 @@ TEST(ClientPaneTest, TheTreeWidensForTheNamesItShowsUpToSixtyPerCent) {
   TLExchangeDocument document;
   ItemHandle root(new TestRoot(&document, "Computer"));
   ItemHandle parent = root;
-  for (const char* name : {"Handhelds", "A handheld with a long name", "Other Data And More"}) {
+  for (const char* name : {"Handhelds", "A handheld", "Other Data With A Rather Long Name"}) {
     ItemHandle child = AddTestChild(parent, name);
     parent = child;
   }
@@ -158,7 +158,8 @@ TEST(ClientPaneTest, TheTreeWidensForTheNamesItShowsUpToSixtyPerCent) {
   openAll();
   // Every name shows whole.
   const int needed = tree->NamesWidth();
-  EXPECT_GT(needed, 160);  // more than the forty per cent
+  ASSERT_GT(needed, 160) << "the names should need more than the forty per cent";
+  ASSERT_LT(needed, 220) << "the names should fit in sixty per cent";
   EXPECT_GE(tree->viewport()->width(), needed);
   EXPECT_LE(tree->width(), 240 + pane.handleWidth());
   // A name too long for sixty per cent leaves the list its forty.
