@@ -21,7 +21,7 @@ constexpr const char* kCommands[] = {
     "3.14159\xE0\x09" "number",
     "{1,2,3,5,8}\xE0\x09" "fib",
     "[[1,2],[3,4]]\xE0\x09" "mat",
-    "x^2+2x+1\xE0\x09" "expr",
+    "x*x+2*x+1\xE0\x09" "expr",
 };
 
 // A program, as its editor would store it.
