@@ -291,7 +291,8 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
     ASSERT_EQ(list->Container(), otherData);
     QTreeWidgetItem* row = list->RowOf(handheldMain.get());
     ASSERT_NE(row, nullptr);
-    const QPoint at = list->visualItemRect(row).center();
+    // On the name: the row's middle may lie right of the list's visible part.
+    const QPoint at(list->visualItemRect(row).left() + 8, list->visualItemRect(row).center().y());
     if (byMenu) {
       ChooseInPopup(QStringLiteral("&Open"));
       QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));

@@ -32,9 +32,8 @@ using Variables = std::map<std::string, std::pair<int, ByteVector>>;
 
 Variables VariablesOf(VirtualImage& image) {
   Variables out;
-  std::vector<ImageEntryRow> folders;
-  if (!ImageListMainMemory(image, "", &folders)) return out;
-  for (const ImageEntryRow& folder : folders) {
+  // The user's folder "main"; the handheld's own folders are not the example's.
+  for (const ImageEntryRow& folder : {ImageEntryRow{"main"}}) {
     std::vector<ImageEntryRow> rows;
     if (!ImageListMainMemory(image, folder.name, &rows)) continue;
     for (const ImageEntryRow& row : rows) {
@@ -60,8 +59,10 @@ Variables FileVariables(const std::string& path) {
 TEST(ExampleImageTest, TheShippedFileHoldsAVariableOfEachCommonKindAndIsWhatTheToolWrites) {
   const Variables shipped = FileVariables(ExampleFile());
   // A number, a list, a matrix, an expression and a program, in "main".
+  std::string names;
+  for (const auto& [name, variable] : shipped) names += name + " ";
   for (const char* name : {"main\\number", "main\\fib", "main\\mat", "main\\expr", "main\\hello"})
-    EXPECT_EQ(shipped.count(name), 1u) << name;
+    EXPECT_EQ(shipped.count(name), 1u) << name << " among " << names;
   std::set<int> types;
   for (const auto& [name, variable] : shipped) types.insert(variable.first);
   EXPECT_GE(types.size(), 4u);

@@ -385,8 +385,9 @@ TEST_F(WindowHandheldTest, ALinkLostInTheMiddleOfACopyIsToldOnceAndChangesNothin
   const QByteArray fileBefore = FileBytes(QString::fromStdString(file));
   Discover();
   ItemHandle handheld = View()->HandheldOf("sim:1");
-  ASSERT_TRUE(handheld);
+  ASSERT_TRUE(handheld && handheld->IsConnected());
   ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ASSERT_TRUE(memory);
   memory->Refresh();
   ItemHandle main = ChildNamed(memory, "main");
   ASSERT_TRUE(main);
@@ -445,8 +446,10 @@ TEST_F(WindowHandheldTest, DeleteIsNotOfferedForWhatAConnectedHandheldHolds) {
   Discover();
   ItemHandle handheld = View()->HandheldOf("sim:1");
   ASSERT_TRUE(handheld);
+  ASSERT_TRUE(handheld->IsConnected());
   PlaceTree* tree = View()->HandheldSide()->Tree();
   ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ASSERT_TRUE(memory);
   SelectInTree(tree, memory);
   ItemHandle main = ChildNamed(memory, "main");
   ASSERT_TRUE(main);
