@@ -37,7 +37,9 @@ class ComputerFolderSource : public DataSource {
     int ChildKind() override { return -1; }
     // "New Folder", else the first "New Folder n" from 1 that the folder does not hold.
     std::string DefaultFolderName() override;
-    int MaxNameLength() override { return 260; }
+    // The longest name of one file or folder that Linux file systems take (NAME_MAX): 255
+    // bytes of the name as stored, that is of its UTF-8 form, not 255 characters.
+    int MaxNameLength() override { return 255; }
     bool IsValidName(const std::string& name) override { return ComputerIsValidName(name); }
     std::string SizeText(uint32_t) override { return {}; }
     std::string KindText(const std::string&) override { return {}; }

@@ -268,9 +268,12 @@ class SimulatedHandheld {
 // The simulated handhelds the exchange program starts when TLX_SIMULATED_HANDHELDS holds their
 // number (a test and demonstration aid): n reset handhelds of the default model and version at
 // the paths "sim:1" to "sim:n" of an in-process backend; handheld k keeps the name
-// "Simulated k" in its name file "resources\tbname" (the name and a zero byte).
+// "Simulated k" in its name file "resources\tbname" (the name and a zero byte). With an image
+// file (a virtual handheld file), each starts as a copy of it instead of reset; a file that
+// cannot be loaded leaves them reset, with *error saying so.
 struct SimulatedHandhelds {
   InProcessUsbBackend backend;
   std::vector<std::unique_ptr<SimulatedHandheld>> handhelds;
 };
-std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n);
+std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n, const std::string& imageFile = {},
+                                                           std::string* error = nullptr);

@@ -1,6 +1,7 @@
 // The simulated handheld's answers to the computer's requests for entries of its main memory
 // and storage memory, worked on its image with the virtual-image source's own functions.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "link/image_entries.h"
@@ -322,14 +323,29 @@ void SimulatedHandheld::OnTransferReceived(std::vector<uint8_t> bytes) {
   }
 }
 
-std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n) {
+std::unique_ptr<SimulatedHandhelds> MakeSimulatedHandhelds(int n, const std::string& imageFile, std::string* error) {
   auto made = std::make_unique<SimulatedHandhelds>();
+  bool fromFile = !imageFile.empty();
   for (int k = 1; k <= n; ++k) {
     auto device = std::make_shared<InProcessUsbDevice>();
     auto handheld = std::make_unique<SimulatedHandheld>(device);
     {
       VirtualImage& image = handheld->OwnMemory().Image();
       McsStoreLock lock;
+      if (fromFile) {
+        McsImageSelection keep;  // loading leaves the image current
+        if (image.LoadFromFile(imageFile.c_str()) != 1) {
+          // A failed load leaves the image reset: this and the later handhelds start empty.
+          fromFile = false;
+          if (error) {
+            std::FILE* file = std::fopen(imageFile.c_str(), "rb");
+            const bool opens = file != nullptr;
+            if (file) std::fclose(file);
+            *error = "The simulated handhelds start empty: \"" + imageFile + "\" " +
+                     (opens ? "is not a virtual handheld file, or is damaged." : "cannot be opened.");
+          }
+        }
+      }
       image.CreateDocument(SimImageMemory::kLanguagesFolder);
       const std::string name = "Simulated " + std::to_string(k);
       std::vector<uint8_t> file(name.begin(), name.end());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -221,7 +222,14 @@ std::string GetPathBesideProgram(const std::string& name) {
 }
 
 void OpenFileBesideProgram(QWidget* parent, const std::string& name, int messageId) {
-  const QString path = QString::fromStdString(GetPathBesideProgram(name));
+  QString path = QString::fromStdString(GetPathBesideProgram(name));
+  if (!QFileInfo(path).isFile()) {
+    // The messages name the files in other cases than the commands do ("license.rtf"): any
+    // case will do, the exact name first.
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QStringList found = folder.entryList({QString::fromStdString(name)}, QDir::Files, QDir::Name);
+    if (!found.isEmpty()) path = folder.filePath(found.front());
+  }
   if (!QFileInfo(path).isFile()) {
     ShowMessage(parent, QMessageBox::NoIcon, QString::fromLatin1(MessageText(messageId)));
     return;

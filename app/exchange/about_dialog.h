@@ -86,8 +86,8 @@ std::string HyperlinkErrorText(int code);
 
 // The folder of the running program + "/" + name.
 std::string GetPathBesideProgram(const std::string& name);
-// Opens the file beside the program with the desktop's program for it; a missing file shows
-// the message; other failures show nothing.
+// Opens the file beside the program with the desktop's program for it, its name in any case;
+// a missing file shows the message; other failures show nothing.
 void OpenFileBesideProgram(QWidget* parent, const std::string& name, int messageId);
 
 // The three Help commands (kCommandAbout, kCommandLicense, kCommandManual); false for other ids.

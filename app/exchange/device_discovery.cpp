@@ -46,8 +46,10 @@ std::unique_ptr<HandheldDevices> HandheldDevices::FromEnvironment(const std::str
   if (variable) {
     std::string error;
     if (std::optional<int> count = ParseSimulatedHandhelds(variable, &error)) {
-      devices->simulated_ = MakeSimulatedHandhelds(*count);
+      const char* image = std::getenv("TLX_SIMULATED_IMAGE");
+      devices->simulated_ = MakeSimulatedHandhelds(*count, image ? image : "", &error);
       devices->backend_ = &devices->simulated_->backend;
+      if (!error.empty()) std::fprintf(stderr, "TLX_SIMULATED_IMAGE: %s\n", error.c_str());
     } else {
       // Told where the variable was set, not in the window.
       std::fprintf(stderr, "%s\n", error.c_str());

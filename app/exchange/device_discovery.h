@@ -1,6 +1,6 @@
 // Where the exchange window's handhelds come from: the USB bus (the ids of section "Usb" of
 // "Settings.ini") or, for tests and demonstrations, the simulated handhelds that the variable
-// TLX_SIMULATED_HANDHELDS asks for.
+// TLX_SIMULATED_HANDHELDS asks for, empty or as copies of the file TLX_SIMULATED_IMAGE names.
 #pragma once
 
 #include <memory>
@@ -18,9 +18,11 @@ std::optional<int> ParseSimulatedHandhelds(const char* value, std::string* error
 // The devices of one run of the window.
 class HandheldDevices {
  public:
-  // Reads TLX_SIMULATED_HANDHELDS, else the "Usb" section of settingsFile. A malformed section
-  // leaves no backend and a message in Problem(); a malformed variable is told on standard
-  // error and leaves no backend.
+  // Reads TLX_SIMULATED_HANDHELDS (and TLX_SIMULATED_IMAGE, the virtual handheld file each
+  // simulated handheld starts from), else the "Usb" section of settingsFile. A malformed
+  // section leaves no backend and a message in Problem(); a malformed variable is told on
+  // standard error and leaves no backend; an image file that cannot be loaded is told there
+  // too, and the handhelds start empty.
   static std::unique_ptr<HandheldDevices> FromEnvironment(const std::string& settingsFile);
   // Devices of a backend the caller keeps (tests).
   explicit HandheldDevices(UsbDeviceBackend* backend);

@@ -2,6 +2,7 @@
 #include "app/exchange/exchange_app.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "app/exchange/about_dialog.h"
 #include "app/exchange/exchange_dialogs.h"
@@ -25,7 +26,13 @@ int RunExchangeApp(QApplication& application) {
   application.setApplicationName(QString::fromLatin1(kApplicationTitle));
   BuildSettingsFolders("RX-TL4");
   SingleInstance instance(QString::fromStdString(GetSettingsFolder()));
-  if (!instance.Acquire()) return 0;
+  if (GetBaseFolder().empty()) {
+    // The window still works; only what it would remember is lost.
+    std::fprintf(stderr, "tlexchange: cannot make the settings folder in %s; settings will not be kept.\n",
+                 GetSettingsFolder().c_str());
+  } else if (!instance.Acquire()) {
+    return 0;
+  }
 
   InstallHandheldSoftware();
   HostInstallPumps();

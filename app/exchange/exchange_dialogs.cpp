@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/exchange/commands.h"
 #include "app/exchange/glyph_text.h"
@@ -34,19 +35,79 @@ void HhTextLine::SetText(const std::string& text) {
   update();
 }
 
+int HhTextLine::TextWidth(std::string_view text) const {
+  return HandheldTextSize(glyphs_, std::string(text), fontMetrics()).width();
+}
+
+int HhTextLine::LineHeight() const {
+  // The tallest glyph of the text, never less than the 11 pixels a line always had.
+  return std::max(HandheldTextSize(glyphs_, text_.empty() ? std::string(" ") : text_, fontMetrics()).height(), 11);
+}
+
+std::vector<std::string> HhTextLine::Lines(int width) const {
+  width = std::max(width, 1);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text_.size()) {
+    size_t end = text_.find('\n', start);
+    if (end == std::string::npos) end = text_.size();
+    const std::string_view paragraph(text_.data() + start, end - start);
+    // Greedy: each line takes characters while they fit; past that it ends at its last blank
+    // or slash, or, without one, before the character that did not fit.
+    size_t from = 0;
+    while (from < paragraph.size() || (from == 0 && paragraph.empty())) {
+      size_t at = from;
+      size_t breakAt = std::string_view::npos;  // where the next line may start
+      int used = 0;
+      while (at < paragraph.size()) {
+        const unsigned char byte = static_cast<unsigned char>(paragraph[at]);
+        const size_t size = (byte >= 0x80 && byte <= 0xFE && at + 1 < paragraph.size()) ? 2 : 1;
+        const int wide = TextWidth(paragraph.substr(at, size));
+        if (used + wide > width && at > from) break;
+        used += wide;
+        at += size;
+        if (byte == ' ' || byte == '/') breakAt = at;
+      }
+      size_t next = at;
+      if (at < paragraph.size() && breakAt != std::string_view::npos && breakAt > from) next = breakAt;
+      std::string line(paragraph.substr(from, next - from));
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      from = next;
+      while (from < paragraph.size() && paragraph[from] == ' ') ++from;  // blanks that ended a line
+      if (paragraph.empty()) break;
+    }
+    start = end + 1;
+  }
+  // A line break that ends the text makes no empty line.
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+int HhTextLine::heightForWidth(int width) const {
+  return std::max(static_cast<int>(Lines(width).size()) * LineHeight(), 16);
+}
+
 QSize HhTextLine::sizeHint() const {
-  const QSize text = HandheldTextSize(glyphs_, text_, fontMetrics());
-  return QSize(std::min(text.width(), 480), std::max(text.height(), 16));
+  int widest = 0;
+  for (const std::string& line : Lines(kWrapWidth)) widest = std::max(widest, TextWidth(line));
+  return QSize(widest, heightForWidth(kWrapWidth));
 }
 
 void HhTextLine::paintEvent(QPaintEvent*) {
-  // Centred, but a text wider than the line starts at its left edge; the text sits on the line's
-  // last 11 pixels.
+  // One line is centred, as it always was; wrapped lines start at the left edge. The lines sit
+  // at the bottom of the widget, each as tall as its tallest glyph.
   QPainter painter(this);
-  const int width = HandheldTextSize(glyphs_, text_, fontMetrics()).width();
-  const int left = std::max(0, this->width() / 2 - width / 2);
-  PaintHandheldText(painter, glyphs_, text_, QRect(left, height() - 11, this->width() - left, 11),
-                    palette().color(QPalette::WindowText));
+  const std::vector<std::string> lines = Lines(width());
+  const int lineHeight = LineHeight();
+  int top = std::max(0, height() - static_cast<int>(lines.size()) * lineHeight);
+  for (const std::string& line : lines) {
+    const int wide = TextWidth(line);
+    const int left = lines.size() == 1 ? std::max(0, width() / 2 - wide / 2) : 0;
+    PaintHandheldText(painter, glyphs_, line, QRect(left, top, width() - left, lineHeight),
+                      palette().color(QPalette::WindowText));
+    top += lineHeight;
+  }
 }
 
 MessageDialog::MessageDialog(QWidget* parent, HhFontLibrary* glyphs, const std::string& title,

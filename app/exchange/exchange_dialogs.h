@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/model/exchange_prompts.h"
 #include "numtext/hh_font.h"
@@ -17,8 +18,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-// One line of handheld text painted with the handheld glyphs from its left edge; a text wider
-// than the line ends with the truncation sign. Keeps its text's glyphs in use in the library.
+// The text of a message painted with the handheld glyphs, at their full height. A text that
+// fits on one line is centred; a longer one wraps at kWrapWidth, at blanks and after slashes,
+// and a word longer than a line (a path) anywhere; lines end at line breaks too. The widget
+// asks for the size its lines take, so that a dialog around it shows every character. Keeps
+// its text's glyphs in use in the library.
 class HhTextLine : public QWidget {
  public:
   explicit HhTextLine(HhFontLibrary* glyphs, QWidget* parent = nullptr);
@@ -26,11 +30,20 @@ class HhTextLine : public QWidget {
   void SetText(const std::string& text);
   const std::string& Text() const { return text_; }
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  // The lines the text takes at a width, as drawn; the height of each.
+  std::vector<std::string> Lines(int width) const;
+  int LineHeight() const;
+  // The widest a message grows before it wraps.
+  static constexpr int kWrapWidth = 480;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  int TextWidth(std::string_view text) const;
   HhFontLibrary* glyphs_;
   std::string text_;
 };

@@ -3,9 +3,11 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "app/exchange/about_dialog.h"
+#include "app/model/exchange_document.h"
 #include "app/model/exchange_item.h"
 #include "app/model/exchange_prompts.h"
 #include "app/model/home_folder.h"
@@ -48,14 +50,28 @@ QString ExchangeImportFilters(ImportChooser chooser) {
   return {};
 }
 
-std::string ExchangeChooseImportFile(QWidget* parent, ImportChooser chooser) {
+std::string ExchangeChooseImportFile(QWidget* parent, ImportChooser chooser, const std::string& folder) {
   if (chooser == ImportChooser::None) return {};
-  return ExchangeAcceptImportPath(chooser, OpenFile(parent, QString(), {}, ExchangeImportFilters(chooser)));
+  return ExchangeAcceptImportPath(chooser, OpenFile(parent, QString(), folder, ExchangeImportFilters(chooser)));
+}
+
+std::string ExchangeImportStartFolder(TLExchangeDocument& document, const ItemHandle& focused) {
+  // The nearest item on the way up that is a folder or a file of the computer; handheld
+  // folders answer names, not paths, and are passed by.
+  for (ExchangeItem* item = focused.get(); item; item = item->Parent()) {
+    const std::string path = item->GetPath();
+    if (path.empty() || path[0] != '/') continue;
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (info.isDir()) return path;
+    if (info.isFile()) return QFile::encodeName(info.absolutePath()).toStdString();
+  }
+  return document.HomeFolder();
 }
 
 bool RunImport(QWidget* parent, TLExchangeDocument& document, const ItemHandle& focused) {
   if (!focused) return false;
-  const std::string path = ExchangeChooseImportFile(parent, ExchangeImportChooserFor(focused->GetKind()));
+  const std::string path = ExchangeChooseImportFile(parent, ExchangeImportChooserFor(focused->GetKind()),
+                                                    ExchangeImportStartFolder(document, focused));
   return ExchangeImportInto(document, focused, path);
 }
 

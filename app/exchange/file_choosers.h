@@ -18,8 +18,12 @@ std::string ExchangeChooseFile(QWidget* parent, const QString& title, const std:
                                const QString& filters, const char* pattern, const std::string& typeWord);
 // The name filters of Import's choosers.
 QString ExchangeImportFilters(ImportChooser chooser);
-// The chooser of Import: its filters, and only a path of its kinds (else empty, silently).
-std::string ExchangeChooseImportFile(QWidget* parent, ImportChooser chooser);
+// The chooser of Import over folder (the process's working folder when empty): its filters,
+// and only a path of its kinds (else empty, silently).
+std::string ExchangeChooseImportFile(QWidget* parent, ImportChooser chooser, const std::string& folder = {});
+// Where Import's chooser opens: the folder of the focused place on the computer (the folder
+// itself, or the one that holds its file), else the home folder.
+std::string ExchangeImportStartFolder(TLExchangeDocument& document, const ItemHandle& focused);
 
 // Import into the focused item: the chooser of its kind, then the copy. False when nothing
 // was imported.

@@ -4,11 +4,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/glyph_text.h"
@@ -43,20 +47,47 @@ ClientPane::ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget*
   addWidget(list_);
   tree_->SetRoot(root);
   list_->SetContainer(root);
+  // A node opened shows names that may need a wider tree.
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this] {
+    if (width() > 0 && height() > 0) LayOut(width());
+  });
   if (root) {
     selection_ = std::make_unique<FunctionListener>(root.get(), ItemEvent::kAboutToRead,
                                                     [this](const ItemHandle& item) { OnShowContents(item); });
   }
 }
 
+ClientPane::~ClientPane() {
+  selection_.reset();
+  for (const QPointer<PlaceList>& list : retired_) delete list.data();
+}
+
 void ClientPane::OnShowContents(const ItemHandle& item) {
-  delete list_;
-  list_ = nullptr;
+  // The old list may be the one whose event asked for this (Open from its context menu, a
+  // double-click on one of its rows): it is taken out of the pane and told to let go of its
+  // container now, but deleted only once that event has returned.
+  PlaceList* old = std::exchange(list_, nullptr);
+  if (old) old->Detach();
   const ListViewClass kind = item ? item->GetListViewClass() : ListViewClass::None;
-  if (kind == ListViewClass::None) return;
-  list_ = new PlaceList(kind, this, commands_);
-  addWidget(list_);
-  list_->SetContainer(item);
+  if (kind != ListViewClass::None) {
+    list_ = new PlaceList(kind, nullptr, commands_);
+    list_->SetContainer(item);
+  }
+  if (old) {
+    const bool hadFocus = old->hasFocus();
+    if (list_) {
+      replaceWidget(indexOf(old), list_);
+    } else {
+      old->hide();
+      old->setParent(nullptr);
+    }
+    std::erase_if(retired_, [](const QPointer<PlaceList>& list) { return list.isNull(); });
+    retired_.emplace_back(old);
+    old->deleteLater();
+    if (hadFocus && list_) list_->setFocus();
+  } else if (list_) {
+    addWidget(list_);
+  }
   LayOut(width());
 }
 
@@ -65,9 +96,19 @@ void ClientPane::resizeEvent(QResizeEvent* event) {
   if (width() > 0 && height() > 0) LayOut(width());
 }
 
+int ClientPane::TreeWidthFor(int width) const {
+  // Forty per cent, or as wide as the names it shows need (nodes cut to "eNoteboo..." help no
+  // one), but never more than the list's sixty.
+  const int share = static_cast<int>(width * 0.4);
+  QScrollBar* bar = tree_->verticalScrollBar();
+  const int needed = tree_->NamesWidth() + 2 * tree_->frameWidth() +
+                     (bar && bar->isVisible() ? bar->sizeHint().width() : 0) + 4;
+  return std::clamp(needed, share, std::max(share, std::min(width - share, width - 20)));
+}
+
 void ClientPane::LayOut(int width) {
   if (width <= 0) return;
-  const int treeWidth = static_cast<int>(width * 0.4);
+  const int treeWidth = TreeWidthFor(width);
   if (list_) list_->setMinimumWidth(20);
   setSizes({treeWidth, width - treeWidth});
 }
@@ -77,7 +118,7 @@ void ClientPane::LayOut(int width) {
 TLExchangeView::TLExchangeView(TLExchangeDocument* document, QWidget* parent, ExchangeCommands* commands)
     : QWidget(parent), document_(document), splitter_(new QSplitter(Qt::Horizontal, this)) {
   handheldSide_ = new ClientPane(TallyboxesRoot(), ListViewClass::Folder, splitter_, commands);
-  computerSide_ = new ClientPane(ComputerRoot(), ListViewClass::Folder, splitter_, commands);
+  computerSide_ = new ClientPane(ComputerRoot(), ListViewClass::Image, splitter_, commands);
   splitter_->addWidget(handheldSide_);
   splitter_->addWidget(computerSide_);
   splitter_->setChildrenCollapsible(true);
@@ -357,10 +398,14 @@ void CMainFrame::BuildCommands() {
   toolbar_ = addToolBar(QStringLiteral("Toolbar"));
   toolbar_->setMovable(false);
   QStyle* style = this->style();
-  actions_[57634]->setIcon(style->standardIcon(QStyle::SP_FileIcon));
-  actions_[57637]->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-  actions_[32773]->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
-  actions_[32772]->setIcon(style->standardIcon(QStyle::SP_FileDialogNewFolder));
+  // The desktop theme's pictures of the commands; the style's where the theme has none.
+  const auto themed = [style](const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+  };
+  actions_[57634]->setIcon(themed("edit-copy", QStyle::SP_FileIcon));
+  actions_[57637]->setIcon(themed("edit-paste", QStyle::SP_DialogSaveButton));
+  actions_[32773]->setIcon(themed("edit-delete", QStyle::SP_TrashIcon));
+  actions_[32772]->setIcon(themed("folder-new", QStyle::SP_FileDialogNewFolder));
   actions_[251]->setIcon(style->standardIcon(QStyle::SP_ComputerIcon));
   actions_[251]->setCheckable(true);
   toolbar_->addAction(actions_[57634]);

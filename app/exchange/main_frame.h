@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <functional>
@@ -33,12 +34,14 @@ class HandheldNumbers {
   std::vector<unsigned char> used_{0};
 };
 
-// One side: the tree of places (40 per cent) and the list of the selected place (60 per cent,
-// never below 20 pixels). The list is replaced on each selection by the class the item names.
+// One side: the tree of places (40 per cent, more up to 60 when its names need it) and the
+// list of the selected place (the rest, never below 20 pixels). The list is replaced on each
+// selection by the class the item names.
 class ClientPane : public QSplitter {
  public:
   ClientPane(const ItemHandle& root, ListViewClass firstList, QWidget* parent = nullptr,
              ExchangeCommands* commands = nullptr);
+  ~ClientPane() override;
   PlaceTree* Tree() const { return tree_; }
   PlaceList* List() const { return list_; }
   void OnShowContents(const ItemHandle& item);
@@ -48,9 +51,12 @@ class ClientPane : public QSplitter {
 
  private:
   void LayOut(int width);
+  int TreeWidthFor(int width) const;
   ExchangeCommands* commands_;
   PlaceTree* tree_;
   PlaceList* list_ = nullptr;
+  // Lists replaced while one of their own events ran, until that event has returned.
+  std::vector<QPointer<PlaceList>> retired_;
   std::unique_ptr<ItemListener> selection_;
 };
 

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <span>
 #include <tuple>
 
 #include "app/exchange/glyph_text.h"
@@ -27,9 +29,29 @@ constexpr int kItemRole = Qt::UserRole + 1;
 constexpr int kCutRole = Qt::UserRole + 2;
 constexpr int kDropRole = Qt::UserRole + 3;
 
-QStringList ListHeaders(ListViewClass kind) {
-  if (kind == ListViewClass::Variable) return {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")};
-  return {QStringLiteral("Name")};
+// A list's column: heading, alignment, and width as a multiple of a sample text's width in the
+// list's font (or pixels, without a sample).
+struct ListColumn {
+  const char* heading;
+  Qt::Alignment alignment;
+  double times;
+  const char* sample;
+};
+
+constexpr ListColumn kItemColumns[] = {
+    {"Name", Qt::AlignLeft, 3, "@APLWORK"},
+    {"Type", Qt::AlignLeft, 1.25, "Virtual Tallybox"},
+    {"Size", Qt::AlignRight, 1, "XXXXXXX bytes"},
+    {"Attributes", Qt::AlignHCenter, 1.5, "Read-only"},
+};
+constexpr ListColumn kImageColumns[] = {
+    {"Name", Qt::AlignLeft, 3, "@APLWORK"},
+    {"Path", Qt::AlignLeft, 400, nullptr},
+};
+
+std::span<const ListColumn> ListColumns(ListViewClass kind) {
+  if (kind == ListViewClass::Image) return kImageColumns;
+  return kItemColumns;
 }
 
 // The images items name by index, in the list's order: closed and open folder, connected
@@ -549,7 +571,17 @@ PlaceList::PlaceList(ListViewClass kind, QWidget* parent, ExchangeCommands* comm
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setHeaderLabels(ListHeaders(kind));
+  // The columns keep their widths; the space right of the last one stays empty.
+  header()->setStretchLastSection(false);
+  const std::span<const ListColumn> columns = ListColumns(kind);
+  setColumnCount(static_cast<int>(columns.size()));
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    const ListColumn& shape = columns[static_cast<size_t>(column)];
+    headerItem()->setText(column, QString::fromLatin1(shape.heading));
+    headerItem()->setTextAlignment(column, shape.alignment | Qt::AlignVCenter);
+    const double base = shape.sample ? fontMetrics().horizontalAdvance(QString::fromLatin1(shape.sample)) : 1;
+    setColumnWidth(column, static_cast<int>(shape.times * base));
+  }
   setItemDelegate(new HandheldNameDelegate(this));
   setDragEnabled(true);
   setAcceptDrops(true);
@@ -597,7 +629,9 @@ void PlaceList::SetContainer(const ItemHandle& container) {
       if (QTreeWidgetItem* row = RowOf(item.get())) scrollToItem(row);
     }));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kSelectRow, [this](const ItemHandle& item) {
-      if (QTreeWidgetItem* row = RowOf(item.get())) row->setSelected(true);
+      // The row becomes the selection (a new file is what the next command should act on),
+      // not one more selected row beside what was selected before.
+      if (QTreeWidgetItem* row = RowOf(item.get())) setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
     }));
     listeners_.push_back(std::make_unique<FunctionListener>(container_.get(), ItemEvent::kRemoved, [this](const ItemHandle& item) {
       if (item) RemoveRow(item.get());
@@ -614,6 +648,12 @@ void PlaceList::SetContainer(const ItemHandle& container) {
   Fill();
 }
 
+void PlaceList::Detach() {
+  if (commands_) commands_->Withdraw(this);
+  commands_ = nullptr;
+  SetContainer(ItemHandle());
+}
+
 QTreeWidgetItem* PlaceList::RowOf(const ExchangeItem* item) const {
   auto found = rows_.find(item);
   return found == rows_.end() ? nullptr : found->second;
@@ -622,6 +662,9 @@ QTreeWidgetItem* PlaceList::RowOf(const ExchangeItem* item) const {
 QTreeWidgetItem* PlaceList::MakeRow(ExchangeItem* item) {
   auto* row = new QTreeWidgetItem();
   Bind(row, item);
+  const std::span<const ListColumn> columns = ListColumns(kind_);
+  for (size_t column = 1; column < columns.size(); ++column)
+    row->setTextAlignment(static_cast<int>(column), columns[column].alignment | Qt::AlignVCenter);
   SetColumns(row, item);
   const ItemSet* pending = commands_ ? commands_->Pending() : nullptr;
   if (pending && pending->Mode() == TransferMode::Move && pending->Contains(ItemHandle(item)))

@@ -65,6 +65,8 @@ class PlaceTree : public QTreeWidget {
   std::unique_ptr<QMenu> ContextMenuFor(QTreeWidgetItem* node);
   // The tree's own command: expands or collapses the node.
   void OpenOrClose(QTreeWidgetItem* node);
+  // The width the shown nodes take, indentation included.
+  int NamesWidth() const { return sizeHintForColumn(0); }
   static constexpr int kKeyRestMs = 500;
 
   // Drags a node's item out of the tree (what a drag with either button starts).
@@ -122,6 +124,9 @@ class PlaceList : public QTreeWidget, public ViewSelection {
   PlaceList(ListViewClass kind, QWidget* parent = nullptr, ExchangeCommands* commands = nullptr);
   ~PlaceList() override;
   void SetContainer(const ItemHandle& container);
+  // Lets go of the container and of the commands: the list shows nothing and follows nothing
+  // until it is deleted (a list replaced from inside one of its own events).
+  void Detach();
   ListViewClass Kind() const { return kind_; }
   QTreeWidgetItem* RowOf(const ExchangeItem* item) const;
 

@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +26,13 @@ SingleInstance::~SingleInstance() {
 
 bool SingleInstance::Acquire() {
   if (!lock_.tryLock(0)) {
+    if (lock_.error() != QLockFile::LockFailedError) {
+      // No copy holds it: the folder refuses the file. Ending here would look like a second
+      // copy that found the first, so this one runs without the lock and says so.
+      std::fprintf(stderr, "tlexchange: cannot make the lock %s; other copies will not be noticed.\n",
+                   qPrintable(lock_.fileName()));
+      return true;
+    }
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(1000)) {

@@ -14,7 +14,8 @@ class SingleInstance : public QObject {
   explicit SingleInstance(const QString& folder);
   ~SingleInstance() override;
   // Takes the lock (a stale one left by a crashed copy is taken over) and listens for raise
-  // requests: true. When another copy holds it, sends it "raise": false.
+  // requests: true. When another copy holds it, sends it "raise": false. A lock that cannot
+  // be made at all (a folder that refuses the file) is said on the error output: true.
   bool Acquire();
   // Called for each raise request.
   std::function<void()> onRaise;

@@ -117,13 +117,49 @@ ItemSet* TLExchangeDocument::NewTransferSet() {
 
 void TLExchangeDocument::DeletePendingSet() { pending_.reset(); }
 
+namespace {
+
+// The handhelds connected under root now.
+std::vector<ItemHandle> ConnectedHandhelds(const ItemHandle& root) {
+  std::vector<ItemHandle> out;
+  if (!root) return out;
+  for (const ItemHandle& child : root->Children()) {
+    if (child && child->GetKind() == static_cast<int>(ExchangeItemKind::ConnectedTallybox) && child->IsConnected())
+      out.push_back(child);
+  }
+  return out;
+}
+
+// A link that went in the middle of an operation only makes the operation fail: without
+// this the user would see the copy end and nothing arrive. Said once per operation; what was
+// being copied when it went was not written, on either side (the stores write an entry only
+// whole).
+void TellLostConnections(const std::vector<ItemHandle>& before) {
+  std::string names;
+  int lost = 0;
+  for (const ItemHandle& handheld : before) {
+    if (handheld->IsConnected()) continue;
+    names += (lost++ ? ", \"" : "\"") + handheld->GetDisplayName() + "\"";
+  }
+  if (lost == 0) return;
+  ExchangeShowError("Error",
+                    std::string(lost == 1 ? "The connection to " : "The connections to ") + names +
+                        (lost == 1 ? " was" : " were") +
+                        " lost. What was being copied when it went was not written.",
+                    false);
+}
+
+}  // namespace
+
 bool TLExchangeDocument::RunTransfer(ItemSet& set, const ItemHandle& destination) {
   if (!destination) return false;
   ItemHandle keep = destination;
   OperationCancelRequested = 0;
+  const std::vector<ItemHandle> connected = ConnectedHandhelds(tallyboxes_);
   const int ended =
       ExchangeRunOperation([&](LinkOperationDialog* dialog) { destination->ReceivePackage(dialog, set); });
   destination->SaveChanges();
+  TellLostConnections(connected);
   if (ended != kOperationOk) return false;
   destination->Notify(ItemEvent::kTransferEnded);
   return true;

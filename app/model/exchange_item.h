@@ -46,7 +46,7 @@ inline constexpr int kCount = 28;
 }  // namespace ItemEvent
 
 // The list view that shows an item's children.
-enum class ListViewClass { None, Folder, Variable };
+enum class ListViewClass { None, Folder, Variable, Image };
 
 // The context menus of a place's area, of a folder in it and of an entry in it (resource ids;
 // 0 for none).

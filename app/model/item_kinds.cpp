@@ -766,6 +766,11 @@ ComputerPathFolderItem::~ComputerPathFolderItem() = default;
 DataSource* ComputerPathFolderItem::GetSource() { return source_.get(); }
 DataStore* ComputerPathFolderItem::GetStore() { return &source_->Store(); }
 
+int ComputerFolderItem::GetMaxFolderNameLength() {
+  DataStore* store = GetFolderNamingStore();
+  return store ? store->MaxNameLength() : 0;
+}
+
 ItemHandle AssistantFolderItem::CreateChild(const std::string& name) {
   if (!IsPlainName(name) || IsDirectory(GetPath() + "/" + name)) return {};
   return ComputerFolderItem::CreateChild(name);

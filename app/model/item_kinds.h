@@ -273,6 +273,9 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   bool CanCopy() override { return IsConnected(); }
   bool CanRename() override { return true; }
   bool CanDelete() override { return false; }
+  // The link deletes nothing on the handheld, neither variables nor files nor folders: the
+  // Delete command is not offered for what it holds.
+  bool CanDeleteChildren() override { return false; }
   bool IsReadOnly() override { return false; }
   int LoadContextMenu() override { return ItemMenu::kConnected; }
   bool CanAccept(const ItemHandle& item) override;
@@ -466,7 +469,8 @@ class ComputerFolderItem : public ExchangeItem {
   bool CanAccept(const ItemHandle& item) override;
   bool IsReadOnly() override { return false; }
   bool CanCreateFolder() override { return true; }
-  int GetMaxFolderNameLength() override { return 255; }
+  // Its store's number, so that the New Folder dialog and the store never disagree.
+  int GetMaxFolderNameLength() override;
   DataStore* GetFolderNamingStore() override { return GetStore(); }
   bool Delete() override;
   ListViewClass GetListViewClass() override { return ListViewClass::Variable; }

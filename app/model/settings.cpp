@@ -53,17 +53,19 @@ bool AppendSubfolder(std::string& path, const std::string& name) {
 void BuildSettingsFolders(const std::string& model) {
   if (model.empty()) return;
   gSettings.baseFolder.clear();
+  // The user's data folder, made when missing (a fresh account has no ~/.local/share yet).
+  // Never the program's folder: that is shared by every user of the program, often not
+  // writable, and a lock there would keep a copy under another account from starting.
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  std::string path;
-  if (data.isEmpty() || !QFileInfo(data).isDir()) {
-    path = QCoreApplication::instance() ? U(QCoreApplication::applicationDirPath()) : U(QDir::currentPath());
-  } else {
-    path = U(data);
-    const bool made = AppendSubfolder(path, "NORVA") && AppendSubfolder(path, model);
-    if (!made) {
-      gSettings.settingsFolder = path;
-      return;
-    }
+  std::string path = U(data);
+  if (data.isEmpty() || !QDir().mkpath(data)) {
+    gSettings.settingsFolder = path;
+    return;
+  }
+  const bool made = AppendSubfolder(path, "NORVA") && AppendSubfolder(path, model);
+  if (!made) {
+    gSettings.settingsFolder = path;
+    return;
   }
   gSettings.baseFolder = path;
   AppendSubfolder(path, "Settings");

@@ -7,9 +7,10 @@
 #include <string>
 
 // Builds the base folder (start path + "/NORVA/" + model) and the settings folder (the base
-// + "/Settings"), creating each level that is missing. The start path is the XDG data folder,
-// else the program's folder (and the levels below it are skipped). A level that cannot be made
-// ends the building: the base folder stays empty, the settings folder keeps the path so far.
+// + "/Settings"), creating each level that is missing. The start path is the XDG data folder
+// (~/.local/share unless XDG_DATA_HOME says otherwise), made with its parents when missing. A
+// level that cannot be made (the data folder included) ends the building: the base folder
+// stays empty, the settings folder keeps the path so far.
 // Nothing happens for an empty model.
 void BuildSettingsFolders(const std::string& model);
 // Appends "/" + name to path (in every case) and makes the folder when missing; true when it

@@ -65,7 +65,7 @@ TEST_F(ComputerSourcesTest, NewFolderNamesAreTestedInTheTargetFolder) {
   std::filesystem::create_directory(dir_.File("New Folder 1"));
   EXPECT_EQ(source.Store().DefaultFolderName(), "New Folder 2");
   EXPECT_EQ(source.Store().KindTag(), kTagComputer);
-  EXPECT_EQ(source.Store().MaxNameLength(), 260);
+  EXPECT_EQ(source.Store().MaxNameLength(), 255);
   for (const char* bad : {"", ".", "..", "a/b", "a:b", "a\x01"}) EXPECT_FALSE(source.Store().IsValidName(bad)) << bad;
   EXPECT_TRUE(source.Store().IsValidName("notes .txt"));
 }

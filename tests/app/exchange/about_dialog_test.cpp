@@ -186,6 +186,20 @@ TEST_F(HelpCommandsTest, TheLicenceBesideTheProgramIsOpenedWithoutAWord) {
   ASSERT_EQ(g_opened.size(), 1u);
   EXPECT_EQ(g_opened[0], QUrl::fromLocalFile(path));
 
+  // Named as the message names it, or in capitals: found all the same.
+  for (const char* other : {"license.rtf", "LICENSE.RTF"}) {
+    const QString otherPath = QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(other);
+    QFile named(otherPath);
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.close();
+    g_opened.clear();
+    EXPECT_TRUE(RunHelpCommand(nullptr, kCommandLicense));
+    QFile::remove(otherPath);
+    EXPECT_TRUE(answers.texts.empty()) << other;
+    ASSERT_EQ(g_opened.size(), 1u) << other;
+    EXPECT_EQ(g_opened[0], QUrl::fromLocalFile(otherPath)) << other;
+  }
+
   // Gone: message 148.
   EXPECT_TRUE(RunHelpCommand(nullptr, kCommandLicense));
   ASSERT_EQ(answers.texts.size(), 1u);

@@ -375,6 +375,12 @@ TEST_F(CommandWiringTest, AddVirtualTallyboxAndChangeHomeFolderActOnTheHomeFolde
   frame_->Commands().Execute(33028);
   EXPECT_EQ(FilesIn(home_.path()),
             QStringList({QStringLiteral("New Virtual Tallybox-1.vtb"), QStringLiteral("New Virtual Tallybox.vtb")}));
+  // The newest file alone is selected in the list beside the tree.
+  PlaceList* list = View()->ComputerSide()->List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Items().size(), 1u);
+  EXPECT_EQ(list->Items()[0]->GetName(), "New Virtual Tallybox-1.vtb");
+  EXPECT_EQ(list->selectedItems().size(), 1);
 
   // Change Home Folder through the File menu.
   QTemporaryDir other;

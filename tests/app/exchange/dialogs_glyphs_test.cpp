@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "app/exchange/exchange_dialogs.h"
@@ -110,6 +112,57 @@ TEST(HhTextLineTest, TextWiderThanTheLineStartsAtItsLeftEdge) {
   // Any handheld bytes (unknown codes draw the substitute box) stay inside the line.
   line.SetText(std::string("\xEE\xFF\x01\xEC", 4));
   EXPECT_FALSE(InkOf(line.grab().toImage(), QRect(0, 0, 60, 20), ink).empty());
+}
+
+TEST(HhTextLineTest, ALongMessageWrapsAndEveryGlyphShowsInsideItsDialog) {
+  GlyphFont font;
+  // 300 characters: words, a path longer than a line, and letters that reach below the line.
+  std::string text = "Unable to open /home/someone/" + std::string(140, 'p') + "/jiggly.vtb: ";
+  while (text.size() < 300) text += "gypsy quip ";
+  text.resize(300);
+  const std::string noBlanks = [&text] {
+    std::string out;
+    for (char c : text)
+      if (c != ' ') out += c;
+    return out;
+  }();
+  const std::vector<std::function<std::unique_ptr<MessageDialog>()>> makers = {
+      [&] { return std::make_unique<ErrorDialog>(nullptr, &font.library, "Error", text); },
+      [&] { return std::make_unique<ConflictQuestion>(nullptr, &font.library, kDialogOverwrite, "", text); },
+      [&] { return std::make_unique<ErrorDialog>(nullptr, &font.library, "Error", "Short"); },
+  };
+  for (size_t kind = 0; kind < makers.size(); ++kind) {
+    std::unique_ptr<MessageDialog> dialog = makers[kind]();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    HhTextLine* line = dialog->TextLine();
+    EXPECT_TRUE(dialog->rect().contains(line->geometry())) << kind;
+    EXPECT_LE(dialog->width(), HhTextLine::kWrapWidth + 100) << kind;
+    const std::vector<std::string> lines = line->Lines(line->width());
+    EXPECT_LE(static_cast<int>(lines.size()) * line->LineHeight(), line->height()) << kind;
+    std::string joined;
+    size_t inkExpected = 0;
+    for (const std::string& shown : lines) {
+      int width = 0;
+      int height = 0;
+      font.library.MeasureText(shown, &width, &height);
+      EXPECT_LE(width, line->width()) << kind << ": " << shown;
+      EXPECT_LE(height, line->LineHeight()) << kind;
+      RecordingCanvas alone;
+      HhRect unbounded{0, 0, 100000, 1000};
+      font.library.DrawText(shown.c_str(), &alone, &unbounded);
+      inkExpected += alone.ink.size();
+      for (char c : shown)
+        if (c != ' ') joined += c;
+    }
+    EXPECT_EQ(joined, kind == 2 ? std::string("Short") : noBlanks) << kind;
+    if (kind < 2) {
+      EXPECT_GT(lines.size(), 1u);
+    }
+    // Every pixel of every glyph is on screen: none cut at the right or at the bottom.
+    const QImage image = line->grab().toImage();
+    EXPECT_EQ(InkOf(image, image.rect(), line->palette().color(QPalette::WindowText)).size(), inkExpected) << kind;
+  }
 }
 
 TEST(PlaceTreeGlyphTest, NodeNameIsPaintedWithTheHandheldGlyphs) {

@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -276,8 +278,39 @@ TEST_F(EndToEndTest, AVariableTravelsBothWaysAndABackupRestoresTheHandheldAfterR
   EXPECT_EQ(handheld->GetDisplayName(), "Lab");
   ClientPane* handheldSide = View()->HandheldSide();
   ClientPane* computerSide = View()->ComputerSide();
-  const ItemHandle handheldMain = Open(handheldSide->Tree(), Open(handheldSide->Tree(), handheld, "Other Data"), "main");
+  const ItemHandle otherData = Open(handheldSide->Tree(), handheld, "Other Data");
+  const ItemHandle handheldMain = Open(handheldSide->Tree(), otherData, "main");
   ASSERT_TRUE(handheldMain);
+
+  // The folder opened from its row in the list, by its context menu's Open and by a
+  // double-click: the list that showed the row gives way to the folder's own.
+  for (const bool byMenu : {true, false}) {
+    SelectInTree(handheldSide->Tree(), otherData);
+    PlaceList* list = handheldSide->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Container(), otherData);
+    QTreeWidgetItem* row = list->RowOf(handheldMain.get());
+    ASSERT_NE(row, nullptr);
+    // On the name: the row's middle may lie right of the list's visible part.
+    const QPoint at(list->visualItemRect(row).left() + 8, list->visualItemRect(row).center().y());
+    if (byMenu) {
+      ChooseInPopup(QStringLiteral("&Open"));
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list->viewport(), &event);
+    } else {
+      // As the window system sends a double-click: press, release, press, double-click; the
+      // last release would reach the list that replaced this one, not this one.
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+      QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &twice);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handheldSide->List() && handheldSide->List()->Container() == handheldMain; }, 10000))
+        << (byMenu ? "Open" : "double-click");
+    EXPECT_EQ(ItemOfRow(handheldSide->Tree()->currentItem()), handheldMain.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   // x from the file's "main" to the handheld's with Copy and Paste.
   const ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);

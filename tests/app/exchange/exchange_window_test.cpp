@@ -3,6 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +134,25 @@ TEST(ClientPaneTest, TreeTakesFortyPerCentAndTheListAtLeastTwentyPixels) {
   pane.resize(40, 300);
   QCoreApplication::processEvents();
   EXPECT_GE(pane.List()->width(), 20);
+}
+
+TEST(ClientPaneTest, TheTreeWidensForTheNamesItShowsUpToSixtyPerCent) {
+  TLExchangeDocument document;
+  ItemHandle root(new TestRoot(&document, "Computer"));
+  ClientPane pane(root, ListViewClass::Folder);
+  pane.resize(400, 300);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  PlaceTree* tree = pane.Tree();
+  EXPECT_NEAR(tree->width(), 160, pane.handleWidth());  // short names: forty per cent
+  // A name too long even for sixty per cent: the tree takes sixty, the list keeps its forty.
+  AddTestChild(root, std::string(80, 'W'));
+  tree->NodeOf(root.get())->setExpanded(false);
+  tree->NodeOf(root.get())->setExpanded(true);
+  QCoreApplication::processEvents();
+  EXPECT_GT(tree->NamesWidth(), 240);
+  EXPECT_NEAR(tree->width(), 240, pane.handleWidth());
+  EXPECT_GE(pane.List()->width(), 160 - pane.handleWidth());
 }
 
 TEST(ClientPaneTest, SelectionReplacesTheListByTheItemsClass) {
@@ -324,4 +347,91 @@ TEST(PlaceListTest, RowsFollowTheirItemsInOrder) {
   // Listing the children again adds no second row.
   root->NotifyChildren(ItemEvent::kChildrenListed);
   EXPECT_EQ(list.topLevelItemCount(), 2);
+}
+
+TEST(PlaceListTest, EachListKindHasItsColumnsSizedFromTheirSampleTexts) {
+  TLExchangeDocument document;
+  ItemHandle root(new TestRoot(&document, "Computer"));
+  AddTestChild(root, "A");
+  struct Column {
+    const char* heading;
+    Qt::Alignment alignment;
+    double times;
+    const char* sample;  // none: times is the width in pixels
+  };
+  const std::vector<Column> items = {{"Name", Qt::AlignLeft, 3, "@APLWORK"},
+                                     {"Type", Qt::AlignLeft, 1.25, "Virtual Tallybox"},
+                                     {"Size", Qt::AlignRight, 1, "XXXXXXX bytes"},
+                                     {"Attributes", Qt::AlignHCenter, 1.5, "Read-only"}};
+  const std::vector<Column> images = {{"Name", Qt::AlignLeft, 3, "@APLWORK"}, {"Path", Qt::AlignLeft, 400, nullptr}};
+  for (const auto& [kind, columns] : {std::pair{ListViewClass::Folder, items}, std::pair{ListViewClass::Variable, items},
+                                      std::pair{ListViewClass::Image, images}}) {
+    PlaceList list(kind);
+    list.SetContainer(root);
+    ASSERT_EQ(list.columnCount(), static_cast<int>(columns.size())) << static_cast<int>(kind);
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int column = static_cast<int>(i);
+      const Column& want = columns[i];
+      EXPECT_EQ(list.headerItem()->text(column), QString::fromLatin1(want.heading));
+      const int width = want.sample ? static_cast<int>(want.times * list.fontMetrics().horizontalAdvance(
+                                                                         QString::fromLatin1(want.sample)))
+                                    : static_cast<int>(want.times);
+      EXPECT_EQ(list.columnWidth(column), width) << want.heading;
+      if (column == 0) continue;  // the name is painted with the handheld glyphs
+      const auto alignment = list.topLevelItem(0)->data(column, Qt::TextAlignmentRole).value<Qt::Alignment>();
+      EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, want.alignment) << want.heading;
+    }
+  }
+}
+
+TEST_F(ExchangeWindowTest, TheComputerSideStartsWithTheImageListAndTheHandheldSideWithTheFolderList) {
+  PlaceList* computer = frame_.View()->ComputerSide()->List();
+  ASSERT_NE(computer, nullptr);
+  EXPECT_EQ(computer->Kind(), ListViewClass::Image);
+  ASSERT_EQ(computer->columnCount(), 2);
+  EXPECT_EQ(computer->headerItem()->text(1), QStringLiteral("Path"));
+  EXPECT_EQ(computer->columnWidth(1), 400);
+  PlaceList* handheld = frame_.View()->HandheldSide()->List();
+  ASSERT_NE(handheld, nullptr);
+  EXPECT_EQ(handheld->Kind(), ListViewClass::Folder);
+  EXPECT_EQ(handheld->columnCount(), 4);
+  EXPECT_EQ(handheld->headerItem()->text(3), QStringLiteral("Attributes"));
+}
+
+TEST(MainFrameIconsTest, TheToolbarTakesTheDesktopThemesPicturesAndTheStylesWithoutThem) {
+  // A theme of four pictures.
+  QTemporaryDir themes;
+  ASSERT_TRUE(QDir(themes.path()).mkpath(QStringLiteral("ours/16x16")));
+  {
+    QFile index(themes.filePath(QStringLiteral("ours/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=ours\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+  }
+  const std::pair<int, const char*> pictures[] = {{57634, "edit-copy"}, {57637, "edit-paste"}, {32773, "edit-delete"},
+                                                  {32772, "folder-new"}};
+  for (const auto& [command, name] : pictures) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(themes.filePath(QStringLiteral("ours/16x16/%1.png").arg(QLatin1String(name)))));
+  }
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QTemporaryDir home;
+  {
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("ours"));
+    CMainFrame frame(home.path().toStdString());
+    for (const auto& [command, name] : pictures) {
+      EXPECT_EQ(frame.Action(command)->icon().name(), QLatin1String(name)) << name;
+      EXPECT_FALSE(frame.Action(command)->icon().isNull()) << name;
+    }
+  }
+  {
+    QIcon::setThemeName(QStringLiteral("none-such"));
+    CMainFrame frame(home.path().toStdString());
+    for (const auto& [command, name] : pictures) EXPECT_FALSE(frame.Action(command)->icon().isNull()) << name;
+  }
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
 }

@@ -101,6 +101,36 @@ TEST_F(FileChoosersTest, ActivateDocumentNamesAFileOfTheWrongKind) {
   qputenv("HOME", home);
 }
 
+TEST_F(FileChoosersTest, ImportOpensInTheFolderOfTheSelectedPlaceElseInTheHomeFolder) {
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  std::ofstream(folder_ + "/sub/hand.vtb") << "x";
+  TLExchangeDocument document(folder_);
+  document.ComputerRoot()->Refresh();
+  ItemHandle home = document.ComputerRoot()->FindChild(folder_);
+  ASSERT_TRUE(home);
+  home->Refresh();
+  ItemHandle sub = home->FindChild("sub");
+  ASSERT_TRUE(sub);
+  sub->Refresh();
+  ItemHandle file = sub->FindChild("hand.vtb");
+  ASSERT_TRUE(file);
+  const ItemHandle handheld = document.AddConnectedHandheld(std::make_shared<ErasingSource>(), "Connected");
+  struct Case {
+    ItemHandle focused;
+    std::string folder;
+  };
+  for (const Case& c : {Case{sub, folder_ + "/sub"}, Case{file, folder_ + "/sub"}, Case{handheld, folder_}}) {
+    EXPECT_EQ(ExchangeImportStartFolder(document, c.focused), c.folder) << c.focused->GetName();
+    QString opened;
+    WhenModal<QFileDialog>([&opened](QFileDialog* files) {
+      opened = files->directory().absolutePath();
+      files->reject();
+    });
+    EXPECT_FALSE(RunImport(nullptr, document, c.focused));
+    EXPECT_EQ(opened.toStdString(), c.folder) << c.focused->GetName();
+  }
+}
+
 TEST_F(FileChoosersTest, ResetAllAsksOnceAndErasesTheFocusedHandheldOnly) {
   TLExchangeDocument document(folder_);
   auto focused = std::make_shared<ErasingSource>();

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,10 +57,17 @@ TEST(SingleInstanceTest, LockOfADeadCopyIsTakenOver) {
 
 namespace { inline namespace TLX_UNITY_ID {
 
-QProcess* StartProgram(const QString& dataHome, QObject* parent) {
+// Starts the program with the data folder at dataHome, or for an empty one, with only HOME
+// given: home.
+QProcess* StartProgram(const QString& dataHome, QObject* parent, const QString& home = {}) {
   auto* process = new QProcess(parent);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+  if (dataHome.isEmpty()) {
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    environment.insert(QStringLiteral("HOME"), home);
+  } else {
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+  }
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -97,4 +105,43 @@ TEST(ExchangeProgramTest, OneCopyPerUserAndAKilledCopyDoesNotBlockTheNext) {
   EXPECT_EQ(third->state(), QProcess::Running);
   third->kill();
   third->waitForFinished(10000);
+}
+
+TEST(ExchangeProgramTest, AFreshAccountGetsItsSettingsInItsHomeAndAnotherHomeRunsItsOwnCopy) {
+  // Accounts without ~/.local/share: the folder is made there, never beside the program.
+  QTemporaryDir homes[2];
+  QObject owner;
+  QProcess* copies[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const QString settings = homes[i].path() + QStringLiteral("/.local/share/NORVA/RX-TL4/Settings");
+    copies[i] = StartProgram({}, &owner, homes[i].path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Holds(settings, copies[i]); }, 30000)) << i;
+  }
+  const QString beside = QFileInfo(QStringLiteral(TLX_EXCHANGE_PROGRAM)).absolutePath() + QStringLiteral("/Settings");
+  for (QProcess* copy : copies) {
+    EXPECT_EQ(copy->state(), QProcess::Running);
+    EXPECT_FALSE(Holds(beside, copy));
+    copy->kill();
+    copy->waitForFinished(10000);
+  }
+}
+
+TEST(ExchangeProgramTest, WithoutADisplayItSaysInOneLineWhatItNeeds) {
+  QTemporaryDir home;
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TLX_EXCHANGE_PROGRAM), {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
+  EXPECT_TRUE(said.startsWith(QStringLiteral("tlexchange needs a graphical session"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run"))) << said.toStdString();
+  // Nothing was made: the program ended before its settings.
+  EXPECT_TRUE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "app/exchange/main_frame.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
+#include "link/image_entries.h"
 #include "link/link_hooks.h"
 #include "link/link_timeouts.h"
 #include "link/sim_handheld.h"
@@ -349,4 +351,129 @@ TEST_F(WindowHandheldTest, CancelDuringACopyStopsItWithAbortOneAndWritesNothing)
   EXPECT_NE(std::find(aborts.begin(), aborts.end(), 1), aborts.end());
   EXPECT_TRUE(HomeFiles().empty());
   EXPECT_EQ(OperationCancelRequested, 0);
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}}  // namespace
+
+TEST_F(WindowHandheldTest, ALinkLostInTheMiddleOfACopyIsToldOnceAndChangesNothing) {
+  SimulatedHandheld& sim = Plug();
+  PutVariable(sim, "BIG", 5000);
+  SimulatedHandheld& second = Plug();
+  // A virtual handheld file with a variable as long, to go the other way.
+  const std::string file = Home() + "/source.vtb";
+  {
+    std::vector<uint8_t> data(5000, 0x5A);
+    VirtualImage image;
+    McsImageSelection keep;
+    ASSERT_TRUE(image.ResetMemory());
+    {
+      McsImageSelection select(image.Memory());
+      McsCreateFolder("main");
+      ASSERT_EQ(McsWriteVariable("main", "SRC", 4, static_cast<uint32_t>(data.size()), data.data()), kMcsOk);
+    }
+    ASSERT_EQ(image.SaveToFile(file.c_str()), 1);
+    image.Discard();
+  }
+  const QByteArray fileBefore = FileBytes(QString::fromStdString(file));
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ASSERT_TRUE(memory);
+  memory->Refresh();
+  ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  main->Refresh();
+  ItemHandle big = ChildNamed(main, "BIG");
+  ASSERT_TRUE(big);
+  ItemHandle homeFolder = Shown(View()->ComputerRoot()).at(0);
+  homeFolder->ResetChildrenRead();
+  homeFolder->Refresh();
+  ItemHandle source = ChildNamed(homeFolder, "source.vtb");
+  ASSERT_TRUE(source);
+  source->Refresh();
+  ItemHandle sourceMemory = ChildNamed(source, "Other Data");
+  ASSERT_TRUE(sourceMemory);
+  sourceMemory->Refresh();
+  ItemHandle sourceMain = ChildNamed(sourceMemory, "main");
+  ASSERT_TRUE(sourceMain);
+  sourceMain->Refresh();
+  ItemHandle src = ChildNamed(sourceMain, "SRC");
+  ASSERT_TRUE(src);
+
+  // From the handheld into the home folder, the handheld gone after a few of its answers.
+  sim.AddFault(SimFault::Unplug(2));
+  EXPECT_FALSE(frame_->Document().CopyItemTo(big, homeFolder, true));
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find("\"Tallybox1\" was lost"), std::string::npos) << prompts_.errors[0];
+  EXPECT_EQ(HomeFiles(), std::vector<std::string>({"source.vtb"}));
+  EXPECT_FALSE(handheld->IsConnected());
+
+  // From the file onto another handheld, gone after three pieces of the variable's data.
+  prompts_.errors.clear();
+  ItemHandle other = View()->HandheldOf("sim:2");
+  ASSERT_TRUE(other && other->IsConnected());
+  ItemHandle otherMemory = static_cast<HandheldPlaceItem*>(other.get())->MainMemoryItem();
+  second.AddFault(SimFault::Unplug(5));
+  EXPECT_FALSE(frame_->Document().CopyItemTo(src, otherMemory, true));
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_NE(prompts_.errors[0].find("was lost"), std::string::npos) << prompts_.errors[0];
+  EXPECT_NE(prompts_.errors[0].find(other->GetDisplayName()), std::string::npos) << prompts_.errors[0];
+  {
+    ASSERT_TRUE(second.WaitIdle(2000));
+    McsStoreLock lock;
+    ByteVector data;
+    EXPECT_FALSE(ImageReadVariable(second.OwnMemory().Image(), "main", "SRC", &data));
+  }
+  EXPECT_EQ(FileBytes(QString::fromStdString(file)), fileBefore);
+
+  // A copy that works, with the lost handhelds still listed, says nothing.
+  prompts_.errors.clear();
+  EXPECT_TRUE(frame_->Document().CopyItemTo(src, homeFolder, true));
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+}
+
+TEST_F(WindowHandheldTest, DeleteIsNotOfferedForWhatAConnectedHandheldHolds) {
+  PutVariable(Plug(), "A", 40);
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld);
+  ASSERT_TRUE(handheld->IsConnected());
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ASSERT_TRUE(memory);
+  SelectInTree(tree, memory);
+  ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  SelectInTree(tree, main);
+  PlaceList* list = View()->HandheldSide()->List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  Focus(list);
+  list->topLevelItem(0)->setSelected(true);
+  list->setCurrentItem(list->topLevelItem(0));
+  frame_->UpdateCommands();
+  EXPECT_TRUE(frame_->Action(57634)->isEnabled());  // Copy
+  EXPECT_FALSE(frame_->Action(32773)->isEnabled());  // Delete
+  std::unique_ptr<QMenu> menu = list->ContextMenuFor(list->topLevelItem(0));
+  ASSERT_TRUE(menu);
+  for (QAction* action : menu->actions()) {
+    if (action->data().toInt() == 32773) EXPECT_FALSE(action->isEnabled());
+  }
+  // The folder in the tree: no Delete either.
+  SelectInTree(tree, main);
+  frame_->UpdateCommands();
+  EXPECT_FALSE(frame_->Action(32773)->isEnabled());
+  // The variable is still there.
+  main->ResetChildrenRead();
+  main->Refresh();
+  EXPECT_TRUE(ChildNamed(main, "A"));
 }

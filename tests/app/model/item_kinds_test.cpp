@@ -422,6 +422,23 @@ TEST_F(ItemKindsTest, DirectoriesShowAnExpandButtonOnlyForFoldersAndHandhelds) {
   EXPECT_FALSE(package->CreateChild(home_ + "/data/a.xtb"));
 }
 
+TEST_F(ItemKindsTest, ComputerFoldersTakeTheLongestNameTheFileSystemAllows) {
+  ASSERT_EQ(mkdir((home_ + "/sub").c_str(), 0777), 0);
+  TLExchangeDocument document(home_);
+  ItemHandle homeItem = Listed(Child(document.ComputerRoot(), home_));
+  ItemHandle sub = homeItem->FindChild("sub");
+  ASSERT_TRUE(sub);
+  for (const ItemHandle& folder : {homeItem, sub}) {
+    ASSERT_NE(folder->GetFolderNamingStore(), nullptr) << folder->GetName();
+    EXPECT_EQ(folder->GetMaxFolderNameLength(), folder->GetFolderNamingStore()->MaxNameLength()) << folder->GetName();
+    EXPECT_EQ(folder->GetMaxFolderNameLength(), 255) << folder->GetName();
+  }
+  // One name of the limit's length is made; one byte more is refused by the system.
+  const int limit = sub->GetMaxFolderNameLength();
+  EXPECT_EQ(mkdir((home_ + "/sub/" + std::string(static_cast<size_t>(limit), 'n')).c_str(), 0777), 0);
+  EXPECT_NE(mkdir((home_ + "/sub/" + std::string(static_cast<size_t>(limit) + 1, 'n')).c_str(), 0777), 0);
+}
+
 // The settings of a user of its own, for the tests that read "LastDocumentPath".
 class ActiveImageTest : public ItemKindsTest {
  protected:

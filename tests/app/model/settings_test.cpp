@@ -88,4 +88,58 @@ TEST_F(SettingsTest, EmptyOrMalformedFilesReadAsEmptyValues) {
   EXPECT_EQ(ShouldImportFromRegistry(), 1);
 }
 
+// Sets an environment variable (or removes it, for null) until the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray* value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    if (value) {
+      qputenv(name, *value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+TEST(SettingsFolderTest, AFreshAccountGetsItsDataFolderMadeAndEachHomeItsOwnFolder) {
+  ScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
+  for (int run = 0; run < 2; ++run) {
+    QTemporaryDir home;  // an account without ~/.local/share
+    ASSERT_TRUE(home.isValid());
+    const QByteArray path = home.path().toUtf8();
+    ScopedEnv account("HOME", &path);
+    ResetSettingsForTest();
+    BuildSettingsFolders("RX-TL4");
+    const std::string base = home.path().toStdString() + "/.local/share/NORVA/RX-TL4";
+    EXPECT_EQ(GetBaseFolder(), base);
+    EXPECT_EQ(GetSettingsFolder(), base + "/Settings");
+    EXPECT_TRUE(QDir(QString::fromStdString(GetSettingsFolder())).exists());
+    ResetSettingsForTest();
+  }
+
+  // A data folder that cannot be made leaves the settings there, never beside the program.
+  QTemporaryDir home;
+  QFile blocker(home.path() + "/.local");  // a file where the folder should be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QByteArray path = home.path().toUtf8();
+  ScopedEnv account("HOME", &path);
+  ResetSettingsForTest();
+  BuildSettingsFolders("RX-TL4");
+  EXPECT_EQ(GetBaseFolder(), "");
+  EXPECT_EQ(GetSettingsFolder(), home.path().toStdString() + "/.local/share");
+  ResetSettingsForTest();
+}
+
 }}  // namespace
