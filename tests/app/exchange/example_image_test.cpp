@@ -54,7 +54,6 @@ Variables FileVariables(const std::string& path) {
   return variables;
 }
 
-}}  // namespace
 
 // Disabled until the tool's four command lines store into the image it writes: today only the
 // program lands there (the command line stores elsewhere).
@@ -124,3 +123,5 @@ TEST(ExampleImageTest, SimulatedHandheldsStartFromTheNamedFileOrEmpty) {
   McsStoreLock lock;
   EXPECT_EQ(VariablesOf(devices->Simulated()->handhelds.at(0)->OwnMemory().Image()), shipped);
 }
+
+}}  // namespace
