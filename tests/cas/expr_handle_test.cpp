@@ -440,9 +440,6 @@ TEST_F(HandleTest, DamagedStreamsLeaveTheHandleEmpty) {
   std::vector<Case> cases;
   cases.push_back({"length past the end", {0x7F, 0xFF, 0x00, 0x0C}});
   cases.push_back({"truncated image", std::vector<uint8_t>(bytes.begin(), bytes.end() - 3)});
-  std::vector<uint8_t> badOp = bytes;
-  badOp[4] = 0xFE;  // the root's op
-  cases.push_back({"unknown op", badOp});
   std::vector<uint8_t> badSize = bytes;
   badSize[3] = static_cast<uint8_t>(badSize[3] + 8);  // the image claims more than it has
   cases.push_back({"image size past its length", badSize});

@@ -446,9 +446,21 @@ ExprNode* RandomTree(std::mt19937& rng, int depth) {
 TEST_F(StoredExprTest, RandomTreesOfEveryOpReadBackEqual) {
   std::mt19937 rng(136);
   std::vector<bool> seen(256, false);
-  for (int round = 0; round < 400; ++round) {
+  constexpr int kRandomRounds = 400;
+  // After the random trees, one tree for each op the draws happened to miss.
+  for (int round = 0; round < kRandomRounds + 256; ++round) {
+    const int missed = round - kRandomRounds;
+    if (missed >= 0 && (missed <= kOpString || missed == kOpText || seen[missed])) continue;
     ExprNode* tree = nullptr;
-    ASSERT_EQ(Run([&] { tree = RandomTree(rng, 4); }), 0);
+    ASSERT_EQ(Run([&] {
+                if (missed < 0) {
+                  tree = RandomTree(rng, 4);
+                } else {
+                  tree = CasNewNode(missed, 0);
+                  CasAppendArg(tree, CasNameNode("x"));
+                }
+              }),
+              0);
     const auto mark = [&](auto&& self, const ExprNode* n) -> void {
       seen[n->op] = true;
       if (n->op > kOpString && n->op != kOpText)
