@@ -183,15 +183,13 @@ ENGINE(BM_InvNorm);
 PEER(BM_GslInvNorm);
 ENGINE_DF(BM_TPD);
 PEER_DF(BM_GslTPD);
-// Each inverse beside its own cumulative function on the same backend: the inverse is held to
-// a few evaluations of it.
 ENGINE_DF(BM_TCD);
-ENGINE_DF(BM_InvT);
 PEER_DF(BM_GslTCD);
+ENGINE_DF(BM_InvT);
 PEER_DF(BM_GslInvT);
 ENGINE(BM_ChiCD);
-ENGINE(BM_InvChi);
 PEER(BM_GslChiCD);
+ENGINE(BM_InvChi);
 PEER(BM_GslInvChi);
 ENGINE(BM_FCD);
 PEER(BM_GslFCD);

@@ -27,7 +27,6 @@ import sys
 from collections import Counter
 from fractions import Fraction
 
-import mpmath
 import numpy as np
 from scipy import optimize, special, stats
 
@@ -168,97 +167,6 @@ def rows_chi_t_f(rng):
     return rows
 
 
-def chi2_tail_mp(x, df, upper=True):
-    h = mpmath.mpf(df) / 2
-    y = mpmath.mpf(x) / 2
-    return mpmath.gammainc(h, y, mpmath.inf, regularized=True) if upper else \
-        mpmath.gammainc(h, 0, y, regularized=True)
-
-
-def t_tail_mp(t, df):
-    n = mpmath.mpf(df)
-    t = mpmath.mpf(t)
-    return mpmath.betainc(n / 2, mpmath.mpf(1) / 2, 0, n / (n + t * t), regularized=True) / 2
-
-
-def polished(start, tail, density, area):
-    """SciPy's quantile refined by Newton steps on a 30-digit tail: far out in a tail SciPy's
-    own inverse keeps only about eight digits. The area is its decimal text, taken exactly."""
-    with mpmath.workdps(30):
-        x = mpmath.mpf(start)
-        a = mpmath.mpf(area)
-        for _ in range(8):
-            step = (tail(x) - a) / density(x)
-            x += step
-            if abs(step) < abs(x) * mpmath.mpf('1E-25'):
-                break
-        return float(x)
-
-
-def chi2_quantile(area, df):
-    """area: a decimal text."""
-    h = mpmath.mpf(df) / 2
-
-    def density(x):
-        return mpmath.exp((h - 1) * mpmath.log(x / 2) - x / 2 - mpmath.loggamma(h)) / 2
-
-    def tail(x):
-        return chi2_tail_mp(x, df) if float(area) <= 0.5 else 1 - chi2_tail_mp(x, df, False)
-
-    with mpmath.workdps(30):
-        return polished(stats.chi2(df).isf(float(area)), tail, density, area)
-
-
-def t_quantile(area, df):
-    n = mpmath.mpf(df)
-
-    def density(t):
-        return mpmath.exp(-(n + 1) / 2 * mpmath.log(1 + t * t / n) - mpmath.log(mpmath.sqrt(n)) -
-                          mpmath.log(mpmath.beta(n / 2, mpmath.mpf(1) / 2)))
-
-    return polished(stats.t(float(df)).isf(float(area)), lambda t: t_tail_mp(t, df), density, area)
-
-
-def rows_inverse_tails(rng):
-    """The inverses where a bisection on a tail formed as a difference lost digits: small
-    areas (and areas near 1 for the chi-square), large degrees of freedom, and the t tail of
-    the exact sum for 200 to 499 degrees of freedom far out, compared relatively. The
-    references are SciPy's refined on 30-digit tails (mpmath), see `polished`."""
-    rows = []
-    for _ in range(60):
-        df = int(grid(rng, 1, 1000, 1, log=True)[0])
-        area = text(grid(rng, 1E-14, 1E-3, 1, log=True)[0])
-        rows.append(('invchitail', [area, str(df)], value(chi2_quantile(area, df))))
-    for _ in range(20):
-        df = int(grid(rng, 1, 300, 1, log=True)[0])
-        area = text(1 - grid(rng, 1E-9, 1E-2, 1, log=True)[0])
-        rows.append(('invchitail', [area, str(df)], value(chi2_quantile(area, df))))
-    # Up to 5000 degrees of freedom: beyond about 6000 the incomplete gamma function's series
-    # (499 terms) no longer reaches 15 digits near the mean.
-    for _ in range(20):
-        df = int(grid(rng, 1000, 5000, 1, log=True)[0])
-        area = text(rng.uniform(0.001, 0.999))
-        rows.append(('invchitail', [area, str(df)], value(chi2_quantile(area, df))))
-    for _ in range(60):
-        df = int(grid(rng, 1, 499, 1, log=True)[0])
-        area = text(grid(rng, 1E-14, 1E-3, 1, log=True)[0])
-        rows.append(('invttail', [area, str(df)], value(t_quantile(area, df))))
-    for _ in range(30):
-        df = int(rng.randint(200, 500))
-        area = text(grid(rng, 1E-12, 0.5, 1, log=True)[0])
-        rows.append(('invttail', [area, str(df)], value(t_quantile(area, df))))
-        x = text(stats.t(df).isf(grid(rng, 1E-12, 1E-2, 1, log=True)[0]))
-        with mpmath.workdps(30):
-            rows.append(('ttailrel', [x, str(df)], value(t_tail_mp(x, df))))
-    # Fractional degrees of freedom below 500: from there on ln(1 + t^2/df), rounded to the
-    # backend's digits and multiplied by df, limits every t function (see LargeTDf).
-    for _ in range(20):
-        df = text(grid(rng, 0.5, 500, 1, log=True)[0], 6)
-        area = text(grid(rng, 1E-10, 0.5, 1, log=True)[0])
-        rows.append(('invttail', [area, df], value(t_quantile(area, float(df)))))
-    return rows
-
-
 def discrete_inverse(dist, rng):
     """A probability at least 1e-8 away from every cumulative value, and scipy's ppf of it."""
     while True:
@@ -319,7 +227,7 @@ def rows_discrete(rng):
 TABLES = {
     'special_functions.txt': (20261, [rows_erf, rows_erfinv, rows_gamma, rows_beta]),
     'normal.txt': (20262, [rows_normal]),
-    'chi_t_f.txt': (20263, [rows_chi_t_f, rows_inverse_tails]),
+    'chi_t_f.txt': (20263, [rows_chi_t_f]),
     'discrete.txt': (20264, [rows_discrete]),
 }
 

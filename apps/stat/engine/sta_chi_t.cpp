@@ -41,42 +41,6 @@ uint16_t Settle(DecimalNumber* out, const DecimalNumber& value) {
   return BcdGetError(out);
 }
 
-// I_x(a, 1/2) by its continued fraction (modified Lentz), for x below (a + 1)/(a + 5/2) where
-// it converges within a few dozen terms; lnB = ln B(a, 1/2). It runs until a term changes the
-// value by less than 1E-13 of itself, so that a small tail keeps its relative accuracy (the
-// shared incomplete beta function stops at an absolute 7.5E-10, and the exact sum of the t
-// tail ends in a difference 1/2 - v that leaves small tails with few digits).
-uint16_t BetaHalfTail(const DecimalNumber& a, const DecimalNumber& x, const DecimalNumber& y,
-                      const DecimalNumber& lnB, DecimalNumber* out) {
-  const DecimalNumber one = StaDigit(1);
-  const DecimalNumber two = StaDigit(2);
-  const DecimalNumber b = C("0.5");
-  static const DecimalNumber kTiny = C("1E-99");
-  static const DecimalNumber kSettled = C("1E-13");
-  const auto guard = [](DecimalNumber v) { return Less(Abs(v), kTiny) ? kTiny : v; };
-  const DecimalNumber ab = a + b;
-  DecimalNumber c = one;
-  DecimalNumber d = one / guard(one - ab * x / (a + one));
-  DecimalNumber h = d;
-  DecimalNumber m = kZero;
-  for (int i = 1; i <= 500; ++i) {
-    m = m + one;
-    const DecimalNumber twoM = two * m;
-    DecimalNumber aa = m * (b - m) * x / ((a - one + twoM) * (a + twoM));
-    d = one / guard(one + aa * d);
-    c = guard(one + aa / c);
-    h = h * d * c;
-    aa = -((a + m) * (ab + m) * x) / ((a + twoM) * (a + one + twoM));
-    d = one / guard(one + aa * d);
-    c = guard(one + aa / c);
-    const DecimalNumber step = d * c;
-    h = h * step;
-    if (LessEqual(Abs(step - one), kSettled)) break;
-    if (uint16_t code = StaPollInterrupt()) return Fail(code, out);
-  }
-  return Settle(out, Exp(a * Ln(x) + b * Ln(y) - lnB) / a * h);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -164,60 +128,12 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
   const int ends = StaInvTailEnds(area, out, &code);
   if (ends <= 0) return ends < 0 ? code : 0;
   if (uint16_t failed = StaCheckInput(area)) return failed;
-  static const DecimalNumber kDfLimit = C("1E16");
-  static const DecimalNumber kCap = C("1E15");  // the last bound the upper tail is taken at
-  if (GreaterEqual(df, kDfLimit)) return kStaCalculation;
-  const DecimalNumber one = StaDigit(1);
-  const DecimalNumber two = StaDigit(2);
-  const DecimalNumber h = df / two;
-  DecimalNumber lnGammaH;
-  StaLnGamma(h, &lnGammaH);
-  // The smaller tail is solved for, each computed on its own (the series below h + 1, the
-  // continued fraction above) so that a small area keeps its relative accuracy; both share
-  // the factor y^h e^-y / Gamma(h) (y = x/2) with the density.
-  const bool lowerTail = Greater(area, C("0.5"));
-  const DecimalNumber target = lowerTail ? one - area : area;
-  const StaTailAndDensity tail = [&](const DecimalNumber& x, DecimalNumber* p, DecimalNumber* density) {
-    const DecimalNumber y = x / two;
-    const DecimalNumber factor = Exp(h * Ln(y) - y - lnGammaH);
-    DecimalNumber part;
-    DecimalNumber lower, upper;
-    if (Less(y, h + one)) {
-      StaGammaSeries(h, y, &part);
-      lower = factor / h * part;
-      upper = one - lower;
-    } else {
-      StaGammaContFrac(h, y, &part);
-      upper = factor * part;
-      lower = one - upper;
-    }
-    *p = lowerTail ? lower : upper;
-    *density = factor / x;
-    return BcdGetError(p);
+  const StaUpperTail tail = [&df](const DecimalNumber& x, DecimalNumber* p) {
+    return StaChiCDValue(x, StaInfinity(true), df, p);
   };
-  // The start: exact for one and two degrees of freedom, else Wilson and Hilferty's cube of a
-  // normal bound, or near 0 the leading term of the lower tail's series.
-  DecimalNumber start;
-  DecimalNumber w;
-  if (Equal(df, two)) {
-    start = -(two * Ln(area));
-  } else if (Equal(df, one)) {
-    StaInvErf(one - area, &w);
-    start = two * Square(w);
-  } else {
-    StaInvErf(one - two * area, &w);
-    const DecimalNumber z = Sqrt(two) * w;
-    const DecimalNumber c = two / (C("9") * df);
-    const DecimalNumber cube = one - c + z * Sqrt(c);
-    if (Greater(cube, C("0.2"))) {
-      start = df * cube * cube * cube;
-    } else {
-      start = two * Exp((Ln(one - area) + lnGammaH + Ln(h)) / h);
-    }
-  }
-  bool beyondCap = false;
-  code = StaSolveTail(tail, lowerTail, target, start, kCap, out, &beyondCap);
-  return beyondCap ? kStaCalculation : code;
+  bool ranOut = false;
+  code = StaSearchUpperTail(tail, area, true, out, &ranOut);
+  return ranOut ? kStaCalculation : code;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,31 +148,7 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
   static const DecimalNumber kExactLimit = C("500");
   static const DecimalNumber kNormalFrom = C("2E6");
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
-  // Far out, where the continued fraction of I_x(n/2, 1/2) converges fast, the tail is also
-  // computed as itself: the exact sum ends in 1/2 - v, which keeps the tail's absolute
-  // accuracy only, and the shared incomplete beta function stops at an absolute 7.5E-10.
-  DecimalNumber bx, by;
-  if (Greater(r, T)) {
-    const DecimalNumber q = Square(T / r);
-    bx = one / (one + q);
-    by = q / (one + q);
-  } else {
-    const DecimalNumber q = Square(r / T);
-    bx = q / (one + q);
-    by = one / (one + q);
-  }
-  const DecimalNumber a = n / two;
-  const bool farTail = Less(n, kNormalFrom) && Greater(T, kZero) && Less(bx, (a + one) / (a + C("2.5")));
-  const auto tailByFraction = [&]() -> uint16_t {
-    if (IsZero(bx)) return Settle(out, kZero);
-    DecimalNumber lb, beta;
-    if (uint16_t code = StaLnBetaHalf(a, &lb)) return Fail(code, out);
-    if (uint16_t code = BetaHalfTail(a, bx, by, lb, &beta)) return Fail(code, out);
-    return Settle(out, half * beta);
-  };
-  const bool exactSum = IsWhole(n) && Less(n, kExactLimit);
-  if (farTail && !exactSum) return tailByFraction();
-  if (exactSum) {
+  if (IsWhole(n) && Less(n, kExactLimit)) {
     const DecimalNumber theta = Trig(BcdAtan, T / r);
     const DecimalNumber c = Trig(BcdCos, theta);
     const DecimalNumber c2 = c * c;
@@ -278,7 +170,6 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
     else v = (theta + sine * c * s) / Pi();
     // Far out in a tail v rounds to a hair above 1/2; a probability is never below 0.
     const DecimalNumber q = half - v;
-    if (farTail && Less(q, C("1E-2"))) return tailByFraction();
     return Settle(out, Less(q, kZero) ? kZero : q);
   }
   if (GreaterEqual(n, kNormalFrom)) {
@@ -355,17 +246,12 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
   return StaFinishProbability(&r->probability);
 }
 
-namespace {
-
-// The start of the t inverse for 0 < p < 1/2: the normal bound of the same upper tail
-// stretched for n; for n below 10, or far out, interpolated between the exact answers for 1
-// and 2 degrees of freedom and the normal bound. *exact is set for n = 1 and 2 (and from 2E6
-// on, where the stretched normal bound is the answer).
-DecimalNumber InvTStart(const DecimalNumber& p, const DecimalNumber& n, bool* exact) {
+uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, DecimalNumber* out) {
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
+  const DecimalNumber half = C("0.5");
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
-  *exact = false;
+  if (Equal(p, half)) return Settle(out, kZero);
   const DecimalNumber u = one - two * p;
   DecimalNumber w;
   StaInvErf(u, &w);
@@ -373,16 +259,12 @@ DecimalNumber InvTStart(const DecimalNumber& p, const DecimalNumber& n, bool* ex
   const DecimalNumber R = kSqrt2 * Sqrt(n);
   const DecimalNumber quarter = one / (StaDigit(4) * n);
   DecimalNumber t = Less(z, R) ? z / Sqrt(Square(one - quarter) - Square(z / R)) : z;
-  if (GreaterEqual(n, C("2E6"))) {
-    *exact = true;
-    return t;
-  }
+  if (GreaterEqual(n, C("2E6"))) return Settle(out, t);
   if (Less(n, StaDigit(10)) || GreaterEqual(z, R)) {
     const DecimalNumber c1 = Trig(BcdTan, u * Pi() / two);
-    *exact = Equal(n, one) || Equal(n, two);
-    if (Equal(n, one)) return c1;
+    if (Equal(n, one)) return Settle(out, c1);
     const DecimalNumber c2 = (u / kSqrt2) / Sqrt(p) / Sqrt(one - p);
-    if (Equal(n, two)) return c2;
+    if (Equal(n, two)) return Settle(out, c2);
     auto eighthRoot = [](const DecimalNumber& x) { return Sqrt(Sqrt(Sqrt(x))); };
     const DecimalNumber r1 = eighthRoot(c1);
     const DecimalNumber r2 = eighthRoot(c2);
@@ -391,18 +273,6 @@ DecimalNumber InvTStart(const DecimalNumber& p, const DecimalNumber& n, bool* ex
     const DecimalNumber base = ((rho * r1 - r3) + n * r3) / (n + rho - one);
     t = Square(Square(Square(base)));
   }
-  return t;
-}
-
-}  // namespace
-
-uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, DecimalNumber* out) {
-  const DecimalNumber two = StaDigit(2);
-  const DecimalNumber half = C("0.5");
-  if (Equal(p, half)) return Settle(out, kZero);
-  bool exact = false;
-  DecimalNumber t = InvTStart(p, n, &exact);
-  if (exact) return Settle(out, t);
   DecimalNumber lb;
   if (uint16_t code = StaLnBetaHalf(n / two, &lb)) return Fail(code, out);
   static const DecimalNumber kStop = C("5E-13");
@@ -443,20 +313,12 @@ uint16_t StaTCriticalValues(uint32_t, StatTParams* r) {
 }
 
 uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {
-  DecimalNumber lb;
-  if (uint16_t code = StaLnBetaHalf(df / StaDigit(2), &lb)) return code;
-  const StaTailAndDensity tail = [&](const DecimalNumber& x, DecimalNumber* p, DecimalNumber* density) {
-    if (uint16_t code = StaTUpperTail(x, df, p)) return code;
-    DecimalNumber lk;
-    if (uint16_t code = StaTLogKernel(x, df, &lk)) return code;
-    *density = Exp(lk - lb);
-    return uint16_t{0};
+  const StaUpperTail tail = [&df](const DecimalNumber& x, DecimalNumber* p) {
+    return StaTCDValue(x, StaInfinity(true), df, p);
   };
-  bool exact = false;
-  static const DecimalNumber kCap = C("1E29");  // the last bound of the Part's bracketing
-  bool beyondCap = false;
-  const uint16_t code = StaSolveTail(tail, false, area, InvTStart(area, df, &exact), kCap, out, &beyondCap);
-  if (!beyondCap) return code;
+  bool ranOut = false;
+  const uint16_t code = StaSearchUpperTail(tail, area, false, out, &ranOut);
+  if (!ranOut) return code;
   // Cornish-Fisher around the normal bound of the same upper tail.
   DecimalNumber z;
   if (uint16_t failed = StaInvNormValue(kStaTailRight, area, StaDigit(1), kZero, &z)) return failed;

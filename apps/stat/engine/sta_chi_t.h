@@ -24,9 +24,7 @@ uint16_t StaChiPD(uint32_t ignored, StatChiParams* record);
 // Probability between lower and upper (infinite bounds allowed): 16 for bounds in the wrong
 // order, 53 for a df at or above 1E16 or both bounds at or above it.
 uint16_t StaChiCD(uint32_t ignored, StatChiParams* record);
-// The x whose upper tail equals area: from Wilson and Hilferty's start (exact for df 1 and 2),
-// Newton steps on the smaller tail computed as itself (StaSolveTail), within 0 to 1E15; 53 when
-// the answer lies above 1E15 or df is at or above 1E16.
+// The x whose upper tail equals area: bracketing by powers of ten, then at most 101 halvings.
 uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out);
 uint16_t StaChiPDValue(const DecimalNumber& x, const DecimalNumber& df, DecimalNumber* density);
 uint16_t StaChiCDValue(const DecimalNumber& lower, const DecimalNumber& upper, const DecimalNumber& df,
@@ -51,16 +49,13 @@ uint16_t StaTCD(uint32_t ignored, StatTParams* record);
 // From level and df: tLower = -t and tUpper = t with P(-t < T < t) = level.
 uint16_t StaTCriticalValues(uint32_t ignored, StatTParams* record);
 // P(T > |t|): the exact sum for integer df below 500, the normal approximation from 2E6, the
-// incomplete beta function otherwise. Far out (n/(n + t^2) below (n/2 + 1)/(n/2 + 5/2), and
-// for the exact sum a tail below 1E-2) the tail is computed as itself by the continued
-// fraction of I_x(n/2, 1/2) run to 1E-13, so that it keeps its relative accuracy.
+// incomplete beta function otherwise.
 uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& df, DecimalNumber* out);
 // For 0 < p <= 0.5, the t >= 0 with P(T > t) = p: a start from the normal bound, then at most
 // 13 Newton steps.
 uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& df, DecimalNumber* out);
-// For 0 < area < 0.5, the t with P(T > t) = area: from the start of StaInvTUpperTail, Newton
-// steps on the upper tail (StaSolveTail) within 0 to 1E29; beyond 1E29 the Cornish-Fisher
-// expansion.
+// For 0 < area < 0.5, the t with P(T > t) = area: bracketing and bisection, or the
+// Cornish-Fisher expansion when the bracketing runs out.
 uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out);
 // The t whose upper tail equals area.
 uint16_t StaInvTCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out);

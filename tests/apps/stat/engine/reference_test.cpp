@@ -60,7 +60,6 @@ struct Function {
   double relative;
   bool kernelResult;      // a kernel's finished result: tiny values come back as exactly 0
   double absolute = 0;    // beyond the backend's own absolute term
-  bool relativeOnly = false;  // no absolute term at all: tiny values keep their digits too
 };
 
 // The Lanczos sum's last coefficients carry ten digits and ln B is a difference of three
@@ -70,8 +69,7 @@ constexpr double kLanczosAbsolute = 5e-11;
 constexpr double kDifferenceAbsolute = 1e-12;
 // Values through the incomplete beta function, whose continued fraction stops at 7.5E-10.
 constexpr double kBetaRelative = 2e-9;
-// Quantiles on such a tail: the tail's error divided by the density (and SciPy's own inverse of
-// the t distribution keeps about eight digits in places).
+// Quantiles found by bisection on such a tail: the tail's error divided by the density.
 constexpr double kBetaQuantileRelative = 1e-7;
 
 // The built-in backend keeps 13 significant digits, and the t functions with a large df
@@ -136,12 +134,6 @@ const std::map<std::string, Function>& Functions() {
         kDifferenceAbsolute}},
       {"invt",
        {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kBetaQuantileRelative, false}},
-      // Small areas, large degrees of freedom and far tails, against references good to 15
-      // digits: relative accuracy all the way out.
-      {"invchitail", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
-      {"invttail", {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
-      {"ttailrel",
-       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, 5e-10, false, 0, true}},
       {"tcrit",
        {[](const V& a, DecimalNumber* r) {
           StatTParams record = {};
@@ -222,7 +214,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
       if (found->second.kernelResult && std::fabs(row.expected) < 1e-99) {
         EXPECT_EQ(got, 0.0) << where;
       } else {
-        const double absolute = found->second.relativeOnly ? 0 : backendAbsolute + found->second.absolute;
+        const double absolute = backendAbsolute + found->second.absolute;
         const double relative = LargeTDf(row) ? kLargeDfRelative : found->second.relative;
         EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
       }

@@ -168,18 +168,10 @@ TEST_P(StaChiTFTest, LimitsFoundByFuzzingAnswerWithEngineCodes) {
   r.level = N("1");
   r.df = N("4");
   EXPECT_EQ(StaTCriticalValues(0, &r), 15);
-  // An area so small that the F approximation meets 1/0 (its t inverse of an area that rounds
-  // to one half is 0): refused, not an undefined success. The handheld's routines chop 1 - area
-  // below one half, whose t inverse is a tiny number: then a finite answer.
+  // An area so small that the F approximation meets 1/0: refused, not an undefined success.
   DecimalNumber x;
-  const uint16_t code = StaInvFCD(N("2.56E-24"), N("12"), N("1"), &x);
-  if (code != 0 || GetParam() != kBcdBackendHandheld) {
-    EXPECT_EQ(code, 53);
-    EXPECT_EQ(BcdGetError(&x), 53);
-  } else {
-    EXPECT_EQ(Kind(x), kDecimalFinite);
-    EXPECT_GT(D(x), 0.0);
-  }
+  EXPECT_EQ(StaInvFCD(N("2.56E-24"), N("12"), N("1"), &x), 53);
+  EXPECT_EQ(BcdGetError(&x), 53);
 }
 
 TEST_P(StaChiTFTest, APendingInterruptEndsTheSumsAndSearches) {
