@@ -378,7 +378,7 @@ TEST_P(StaZTestsTest, LinRegTTestOnPointsExactlyOnALine) {
       r.x = {"main", "lx"};
       r.y = {"main", "ly"};
       ASSERT_EQ(StaLinRegTTest(0, &r), 0) << "alternative " << alternative;
-      EXPECT_NEAR(D(r.b), line.slope, 1e-12);
+      EXPECT_NEAR(D(r.b), line.slope, 1e-11);  // the built-in backend keeps 13 digits
       EXPECT_NEAR(D(r.a), line.intercept, 1e-11);
       // Rounding leaves the residual sum 0 or a few units of Syy's last digits above it: then
       // r² is 1 and t infinite, or t is very large.
