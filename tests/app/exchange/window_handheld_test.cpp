@@ -86,6 +86,32 @@ class WindowHandheldTest : public ::testing::Test {
   }
   // A modal dialog of an earlier command may have taken the activation away.
   void Focus(QWidget* widget) { ASSERT_TRUE(FocusIn(*frame_, widget)); }
+  // Opens folder "main" of the handheld's main memory on the handheld side and selects the
+  // list's only row, as a user would: the list, or null (with the failure said) when a step failed.
+  PlaceList* SelectOnlyVariableOfMain(const ItemHandle& handheld) {
+    PlaceTree* tree = View()->HandheldSide()->Tree();
+    ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+    if (!memory) {
+      ADD_FAILURE() << "the handheld has no main memory item";
+      return nullptr;
+    }
+    SelectInTree(tree, memory);
+    ItemHandle main = ChildNamed(memory, "main");
+    if (!main) {
+      ADD_FAILURE() << "no folder main";
+      return nullptr;
+    }
+    SelectInTree(tree, main);
+    PlaceList* list = View()->HandheldSide()->List();
+    if (!list || list->topLevelItemCount() != 1) {
+      ADD_FAILURE() << "main does not show one row on the handheld side";
+      return nullptr;
+    }
+    Focus(list);
+    list->topLevelItem(0)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(0));
+    return list;
+  }
   void Trigger(int command) {
     frame_->UpdateCommands();
     ASSERT_TRUE(frame_->Action(command)->isEnabled()) << command;
@@ -230,18 +256,7 @@ TEST_F(WindowHandheldTest, MainMenuNamesTheHandheldOfTheSelectedVariable) {
   ItemHandle handheld = View()->HandheldOf("sim:1");
   ASSERT_TRUE(handheld);
   EXPECT_EQ(handheld->GetDisplayName(), "Tallybox1");  // no name file
-  PlaceTree* tree = View()->HandheldSide()->Tree();
-  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
-  SelectInTree(tree, memory);
-  ItemHandle main = ChildNamed(memory, "main");
-  ASSERT_TRUE(main);
-  SelectInTree(tree, main);
-  PlaceList* list = View()->HandheldSide()->List();
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->topLevelItemCount(), 1);
-  Focus(list);
-  list->topLevelItem(0)->setSelected(true);
-  list->setCurrentItem(list->topLevelItem(0));
+  ASSERT_NE(SelectOnlyVariableOfMain(handheld), nullptr);
   ASSERT_EQ(frame_->Commands().FocusedItem()->GetName(), "A");
 
   frame_->UpdateCommands();
@@ -447,29 +462,21 @@ TEST_F(WindowHandheldTest, DeleteIsNotOfferedForWhatAConnectedHandheldHolds) {
   ItemHandle handheld = View()->HandheldOf("sim:1");
   ASSERT_TRUE(handheld);
   ASSERT_TRUE(handheld->IsConnected());
-  PlaceTree* tree = View()->HandheldSide()->Tree();
-  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
-  ASSERT_TRUE(memory);
-  SelectInTree(tree, memory);
-  ItemHandle main = ChildNamed(memory, "main");
-  ASSERT_TRUE(main);
-  SelectInTree(tree, main);
-  PlaceList* list = View()->HandheldSide()->List();
+  PlaceList* list = SelectOnlyVariableOfMain(handheld);
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->topLevelItemCount(), 1);
-  Focus(list);
-  list->topLevelItem(0)->setSelected(true);
-  list->setCurrentItem(list->topLevelItem(0));
   frame_->UpdateCommands();
   EXPECT_TRUE(frame_->Action(57634)->isEnabled());  // Copy
   EXPECT_FALSE(frame_->Action(32773)->isEnabled());  // Delete
   std::unique_ptr<QMenu> menu = list->ContextMenuFor(list->topLevelItem(0));
   ASSERT_TRUE(menu);
   for (QAction* action : menu->actions()) {
-    if (action->data().toInt() == 32773) EXPECT_FALSE(action->isEnabled());
+    if (action->data().toInt() == 32773) {
+      EXPECT_FALSE(action->isEnabled());
+    }
   }
   // The folder in the tree: no Delete either.
-  SelectInTree(tree, main);
+  ItemHandle main = ChildNamed(static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem(), "main");
+  SelectInTree(View()->HandheldSide()->Tree(), main);
   frame_->UpdateCommands();
   EXPECT_FALSE(frame_->Action(32773)->isEnabled());
   // The variable is still there.
