@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
@@ -185,6 +186,39 @@ TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAb
     EXPECT_NE(std::find(aborts.begin(), aborts.end(), 4), aborts.end());
   }
   EXPECT_TRUE(prompts_.errors.empty());
+}
+
+TEST_F(WindowHandheldTest, ASimulatedHandheldStartedFromTheExampleFileShowsItsVariablesInMain) {
+  ASSERT_EQ(::setenv("TLX_SIMULATED_HANDHELDS", "1", 1), 0);
+  ASSERT_EQ(::setenv("TLX_SIMULATED_IMAGE", ExampleImageFile().c_str(), 1), 0);
+  View()->StartDiscovery(HandheldDevices::FromEnvironment(Home() + "/Settings.ini"));
+  ::unsetenv("TLX_SIMULATED_HANDHELDS");
+  ::unsetenv("TLX_SIMULATED_IMAGE");
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+
+  // Open "main" under Other Data, as a user would, and read the list's rows.
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ASSERT_TRUE(memory);
+  SelectInTree(tree, memory);
+  ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  SelectInTree(tree, main);
+  PlaceList* list = View()->HandheldSide()->List();
+  ASSERT_NE(list, nullptr);
+  std::map<std::string, std::string> rows;  // name to the Type column
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    ExchangeItem* item = ItemOfRow(list->topLevelItem(i));
+    ASSERT_NE(item, nullptr);
+    rows[item->GetDisplayName()] = item->GetColumnText(1);
+  }
+  EXPECT_EQ(rows, (std::map<std::string, std::string>{{"num", "Expression"},
+                                                       {"fib", "List"},
+                                                       {"mat", "Matrix"},
+                                                       {"poly", "Expression"},
+                                                       {"hello", "Program"}}));
 }
 
 TEST(SimulatedHandheldsVariableTest, OnlyOneToEightIsTaken) {
