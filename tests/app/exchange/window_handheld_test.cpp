@@ -19,6 +19,9 @@
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
+#include "app/exchange/place_drag.h"
+#include "app/model/drag_packages.h"
+#include "app/model/item_set.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
 #include "link/image_entries.h"
@@ -517,4 +520,58 @@ TEST_F(WindowHandheldTest, DeleteIsNotOfferedForWhatAConnectedHandheldHolds) {
   main->ResetChildrenRead();
   main->Refresh();
   EXPECT_TRUE(ChildNamed(main, "A"));
+}
+
+TEST_F(WindowHandheldTest, CutAndMovingDragsAreNotOfferedForWhatAConnectedHandheldHolds) {
+  SimulatedHandheld& sim = Plug();
+  PutVariable(sim, "A", 40);
+  {
+    McsStoreLock lock;
+    McsImageSelection selection(sim.OwnMemory().Image().Memory());
+    ASSERT_EQ(McsCreateFolder("other"), kMcsOk);
+  }
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+  PlaceList* list = SelectOnlyVariableOfMain(handheld);
+  ASSERT_NE(list, nullptr);
+  ItemHandle a(ItemOfRow(list->topLevelItem(0)));
+  frame_->UpdateCommands();
+  EXPECT_TRUE(frame_->Action(57634)->isEnabled());   // Copy
+  EXPECT_FALSE(frame_->Action(57635)->isEnabled());  // Cut
+  // Its keys make no cut: nothing marked, nothing pending to move.
+  for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_X),
+                                     QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete)}) {
+    QTest::keyClick(list, keys.key(), keys.keyboardModifiers());
+    EXPECT_FALSE(RowIsCut(list->topLevelItem(0)));
+    ItemSet* pending = frame_->Commands().Pending();
+    EXPECT_TRUE(!pending || pending->IsEmpty() || pending->Mode() != TransferMode::Move);
+  }
+
+  // A drag of the row offers copies only, and onto another folder of the same handheld it
+  // copies rather than moves.
+  Qt::DropActions offered;
+  SetDragLoop([&](QDrag&, Qt::DropActions allowed) {
+    offered = allowed;
+    return Qt::IgnoreAction;
+  });
+  list->DragSelection(false);
+  SetDragLoop(nullptr);
+  EXPECT_TRUE(offered & Qt::CopyAction);
+  EXPECT_FALSE(offered & Qt::MoveAction);
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ItemHandle other = ChildNamed(memory, "other");
+  ASSERT_TRUE(other);
+  ItemSet dragged;
+  dragged.Add(a);
+  EXPECT_EQ(ExchangeDropEffect(dragged, other, {}), Qt::CopyAction);
+  EXPECT_EQ(ExchangeDropEffect(dragged, other, Qt::AltModifier), Qt::CopyAction);
+
+  // The folder in the tree cannot be cut either.
+  ItemHandle main = ChildNamed(memory, "main");
+  SelectInTree(View()->HandheldSide()->Tree(), main);
+  frame_->UpdateCommands();
+  EXPECT_FALSE(frame_->Action(57635)->isEnabled());
+  EXPECT_TRUE(frame_->Action(57634)->isEnabled());
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
 }
