@@ -128,13 +128,16 @@ int16_t RowNode::InkWidth() {
 
 NodeRef RowNode::ConvertText(NodePosition* pos, int flags) {
   const NodeRef keep(this);
+  // A position of the row goes into the child that holds it, so that it
+  // follows the characters removed before it there.
+  MoveCursorInto(pos);
   const int32_t lastIndex = children_.Count() - 1;
   for (int32_t i = 0; i <= lastIndex; ++i) {
-    TextNode* text = AsText(children_.GetAt(i));
-    if (!text) continue;
-    const int own = (i == 0 ? flags & 1 : 0) | (i == lastIndex ? flags & 2 : 0);
-    const NodeRef result = text->ConvertText(pos, own);
-    children_.SetAt(result.Get(), i);
+    if (TextNode* text = AsText(children_.GetAt(i))) {
+      const int own = (i == 0 ? flags & 1 : 0) | (i == lastIndex ? flags & 2 : 0);
+      const NodeRef result = text->ConvertText(pos, own);
+      children_.SetAt(result.Get(), i);
+    }
     ToRowPosition(pos, &children_, i);
   }
   RecountItems();
