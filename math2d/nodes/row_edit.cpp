@@ -8,7 +8,9 @@ namespace {
 
 int16_t ClampIndex(int32_t index, int32_t count) { return static_cast<int16_t>(std::clamp<int32_t>(index, 0, count)); }
 
-bool SamePlace(const NodePosition& a, const NodePosition& b) { return a.node.Get() == b.node.Get() && a.index == b.index; }
+bool SamePlace(const NodePosition& a, const NodePosition& b) {
+  return a.node.Get() == b.node.Get() && a.index == b.index;
+}
 
 }  // namespace
 

@@ -349,7 +349,8 @@ void RowNode::Draw(UiObject* target, int16_t fromItem) {
 // --- linear text -------------------------------------------------------------------------
 
 void RowNode::WriteLinearRange(LinearWriter* writer, int16_t from, int16_t to) {
-  for (RowRangeWalker w(this, from, to); w.Valid(); w.Next()) ChildAt(w.place.index)->WriteLinearRange(writer, w.from, w.to);
+  for (RowRangeWalker w(this, from, to); w.Valid(); w.Next())
+    ChildAt(w.place.index)->WriteLinearRange(writer, w.from, w.to);
 }
 
 void RowNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) {

@@ -127,7 +127,8 @@ TEST(LinearTextTest, AnOverlongTextIsCutToAPrefixAndSaysSo) {
   EXPECT_EQ(w.Text().ByteLength(), 0x7FF2);
 
   // A tree whose text is too long: the text is a prefix and the caller hears of the cut.
-  const NodeRef row = RowOf({Text(std::string(20000, 'x').c_str()), Box("y"), AltText(std::string(20000, 'z').c_str())});
+  const std::string xs(20000, 'x'), zs(20000, 'z');
+  const NodeRef row = RowOf({Text(xs.c_str()), Box("y"), AltText(zs.c_str())});
   bool cut = false;
   const MbString text = row->ToLinearText(nullptr, &cut);
   EXPECT_TRUE(cut);

@@ -69,7 +69,8 @@ TEST(TextNodeTest, PointsFindTheNearestBoundary) {
   EXPECT_EQ(t->IndexUnderPoint(UiPoint{static_cast<int16_t>(10 + a), y}), 1);
   EXPECT_EQ(t->IndexAfterPoint(UiPoint{10, y}), 1);
   EXPECT_EQ(t->PositionAtPoint(UiPoint{200, y}), NodePosition(t, 2));
-  EXPECT_EQ(t->CursorBox(1), (UiLine{UiPoint{static_cast<int16_t>(10 + a), 20}, UiPoint{static_cast<int16_t>(10 + a), t->bounds.bottom}}));
+  const int16_t x = static_cast<int16_t>(10 + a);
+  EXPECT_EQ(t->CursorBox(1), (UiLine{UiPoint{x, 20}, UiPoint{x, t->bounds.bottom}}));
   // A node of no width answers -1, and the position it gives stays inside it.
   const NodeRef none(new TextNode(MbString(), TextNode::kEmptyNone));
   none->Measure(nullptr);
