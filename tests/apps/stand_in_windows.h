@@ -13,6 +13,8 @@
 #include "apps/main/window_classes.h"
 #include "apps/main/window_numbers.h"
 #include "ui/app_frame.h"
+#include "ui/ui_font.h"
+#include "ui/ui_screen.h"
 #include "ui/ui_status_line.h"
 
 struct StandInEvent {
@@ -51,6 +53,10 @@ struct StandInLog {
   static inline int16_t leaveAnswer = 0;
   // Build plain (modeless) windows instead of AppModeWindows.
   static inline bool modeless = false;
+  // Refreshes a bar the stand-ins do not know (the graph applications' own).
+  static inline void (*refreshOtherBar)(UiObject* line) = nullptr;
+  // Each stand-in writes its window's name and mode at its client's top left.
+  static inline bool drawLabels = false;
   // Asked first with every recorded message; true when it handled it.
   static inline bool (*handler)(StandInWindow* window, UiMessage& message) = nullptr;
 
@@ -61,6 +67,8 @@ struct StandInLog {
     leaveAnswer = 0;
     modeless = false;
     handler = nullptr;
+    drawLabels = false;
+    refreshOtherBar = nullptr;
   }
   static std::vector<StandInEvent> ReceivedBy(int serial) {
     std::vector<StandInEvent> out;
@@ -91,6 +99,12 @@ class StandInWindow : public AppModeWindow {
       StandInLog::received.push_back({serial_, type, Mode(), m.type, m.data, payload});
     }
     if (StandInLog::handler && StandInRecords(m.type) && StandInLog::handler(this, m)) return 0;
+    if (m.type == 3841) {
+      // The modes notice: the bar shows the new modes. A notice that did not come from the
+      // frame goes up to it, which hands it to every window.
+      if (m.data == 1911) RefreshBar();
+      return m.source == Frame() ? 0 : AppWindow::Message(m);
+    }
     if (m.type == 3881) return StandInLog::leaveAnswer;
     // Commands and signals end here: passed on, the frame would hand them to the active
     // window, which would record them a second time.
@@ -102,6 +116,11 @@ class StandInWindow : public AppModeWindow {
       if (UiObject* line = StandInLog::statusLine(type)) return line;
     return AppWindow::CreateStatusLine();
   }
+  void RefreshBar() {
+    if (auto* main = dynamic_cast<MainStatusBar*>(StatusLine())) main->Refresh();
+    if (auto* seq = dynamic_cast<SeqStatusBar*>(StatusLine())) seq->Refresh();
+    if (StandInLog::refreshOtherBar) StandInLog::refreshOtherBar(StatusLine());
+  }
   void SetupStatusLine(UiObject* line) override {
     // The bars show their modes; a plain line gets the frame's item 1.
     if (auto* main = dynamic_cast<MainStatusBar*>(line)) {
@@ -111,6 +130,15 @@ class StandInWindow : public AppModeWindow {
     } else if (!dynamic_cast<LabeledFieldPanel*>(line)) {
       AppWindow::SetupStatusLine(line);
     }
+  }
+  void Draw() override {
+    AppModeWindow::Draw();
+    UiScreen* s = UiGetScreen();
+    if (!StandInLog::drawLabels || !s || !(status & kUiVisible)) return;
+    const std::string label = std::string(AppWindowName(type)) + " " + std::to_string(Mode());
+    s->BeginDraw(this);
+    UiDrawTextAt(this, UiPoint{2, 2}, label.c_str(), UiTextColours{1, 0, UiTextColours::kPaper}, UiGetFont(6), -1);
+    s->EndDraw();
   }
   int Serial() const { return serial_; }
 
