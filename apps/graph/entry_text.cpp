@@ -15,6 +15,8 @@ namespace {
 constexpr int16_t kEngineBadArgument = 18;
 constexpr int16_t kEngineWrongKind = 106;
 
+EntryTextEvaluator g_evaluator = CasApiEvalText;
+
 // The tokeniser's work buffer, off the stack.
 std::unique_ptr<char[]> WorkBuffer() { return std::make_unique<char[]>(kTokBufferSize); }
 
@@ -28,7 +30,7 @@ int EvalTextToNumber(const char* text, DecimalNumber* out, int requireReal) {
   ComplexDecimal z{};
   uint8_t* tree = nullptr;
   int16_t code = 0;
-  switch (CasApiEvalText(tokens.get(), &z, &tree, &code, true)) {
+  switch (g_evaluator(tokens.get(), &z, &tree, &code, true)) {
     case kCasTextNumber:
       switch (BcdComplexIsReal(&z)) {
         case 1:
@@ -70,4 +72,10 @@ void DetokenTextString(MbString* out, const char* tokens) {
   int length = 0;
   if (PrgDetokenize(tokens, text.get(), &length) != 0) return;
   *out = MbString(text.get());
+}
+
+EntryTextEvaluator EntrySetTextEvaluator(EntryTextEvaluator evaluator) {
+  const EntryTextEvaluator previous = g_evaluator;
+  g_evaluator = evaluator ? evaluator : CasApiEvalText;
+  return previous;
 }

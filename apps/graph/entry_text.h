@@ -3,6 +3,8 @@
 // token form.
 #pragma once
 
+#include <cstdint>
+
 #include "numtext/decimal.h"
 
 class MbString;
@@ -29,3 +31,11 @@ void TokenTextString(MbString* out, const MbString& source, int* error);
 // The readable text of a token-form text into out; a null or empty text, or one that does
 // not expand within the 15360-byte work buffer, gives an empty text.
 void DetokenTextString(MbString* out, const char* tokens);
+
+// The engine's text evaluation that EvalTextToNumber calls (CasApiEvalText's form: 0 a number
+// in *z, 1 another result as an engine image at *tree, 3 an error with *code, any other
+// answer a result kind the engine refuses). Only tests replace it; null puts the engine's
+// back. Returns the previous one.
+using EntryTextEvaluator = int (*)(const char* tokens, ComplexDecimal* z, uint8_t** tree, int16_t* code,
+                                   bool approximate);
+EntryTextEvaluator EntrySetTextEvaluator(EntryTextEvaluator evaluator);

@@ -35,6 +35,7 @@ class EntryTextTest : public ::testing::Test {
     InstallHandheldSoftware();
   }
   void TearDown() override {
+    EntrySetTextEvaluator(nullptr);
     EXPECT_EQ(CasTryDepth(), 0) << "no engine catch level is left open";
     CasResetEngineForTest();
     SysResetState();
@@ -99,6 +100,27 @@ TEST_F(EntryTextTest, TruthAndInfinityAreNumbersOnlyWhenNoRealIsRequired) {
     EXPECT_NE(BcdClassify(&out), kDecimalFinite) << text;
     EXPECT_NE(BcdClassify(&out), kDecimalError) << text;
   }
+}
+
+// The engine answers a result kind it refuses with neither a number nor an error: that is
+// no number either, or a caller without a range check would store the error value.
+int RefusedKind(const char*, ComplexDecimal* z, uint8_t** tree, int16_t* code, bool) {
+  BcdFromInt(5, &z->re);
+  *tree = nullptr;
+  *code = 0;
+  return 2;
+}
+
+TEST_F(EntryTextTest, AResultKindTheEngineRefusesIsNoNumber) {
+  const EntryTextEvaluator engine = EntrySetTextEvaluator(RefusedKind);
+  DecimalNumber out;
+  BcdFromInt(7, &out);
+  EXPECT_EQ(EvalTextToNumber("1", &out, 0), kEntryWrongType);
+  EXPECT_TRUE(IsErrorValue3(out));
+  EXPECT_EQ(EvalTextToNumber("1", &out, 1), kEntryWrongType);
+  EntrySetTextEvaluator(nullptr);
+  EXPECT_EQ(EntrySetTextEvaluator(engine), engine) << "null put the engine's back";
+  EXPECT_EQ(EvalTextToNumber("1", &out, 0), 0);
 }
 
 TEST_F(EntryTextTest, ComplexModeStillRefusesAnImaginaryPart) {
