@@ -150,6 +150,10 @@ uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const Deci
   const DecimalNumber nn = exchanged ? d : n;
   const DecimalNumber dd = exchanged ? n : d;
   const DecimalNumber a = exchanged ? one - area : area;
+  // An area too small for 1 - area to hold (it rounds to 1, or keeps a chopped remnant of the
+  // area) leaves nothing to approximate from: refused, as the reciprocal of 0 would be.
+  static const DecimalNumber kKept = C("1E-3");
+  if (exchanged && Greater(Abs((one - a) - area), kKept * area)) return BcdSetError(kStaCalculation, out);
   DecimalNumber result;
   if (Equal(nn, one)) {
     DecimalNumber t;
