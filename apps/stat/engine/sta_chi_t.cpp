@@ -16,7 +16,7 @@ namespace {
 
 const DecimalNumber kZero = {};
 
-DecimalNumber C(const char* text) { return StaConstant(text); }
+#define C(text) STA_CONSTANT(text)
 
 DecimalNumber Pi() {
   DecimalNumber pi;
@@ -48,10 +48,6 @@ DecimalNumber Complement(const DecimalNumber& area) {
   return one;
 }
 
-DecimalNumber Ln1pOf(DecimalNumber x) {
-  BcdLnOnePlus(&x);
-  return x;
-}
 
 }  // namespace
 
@@ -181,7 +177,7 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
   const DecimalNumber target = lowerTail ? Complement(area) : area;
   if (Equal(df, two)) {
     // P(X > x) = e^(-x/2).
-    return Settle(out, -(two * (lowerTail ? Ln1pOf(-target) : Ln(area))));
+    return Settle(out, -(two * (lowerTail ? Ln1p(-target) : Ln(area))));
   }
   DecimalNumber z;
   StaNormQuantileApprox(area, one - area, &z);
@@ -207,7 +203,8 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
       const DecimalNumber root = Greater(cube, C("0.2")) ? cube : C("0.2");
       start = df * root * root * root;
     } else {
-      const DecimalNumber lnGammaH = setup.stirling ? setup.h * Ln(setup.h) - setup.h - setup.constant : -setup.constant;
+      const DecimalNumber lnGammaH =
+          setup.stirling ? setup.h * Ln(setup.h) - setup.h - setup.constant : -setup.constant;
       start = two * Exp((lnTarget + lnGammaH + Ln(setup.h)) / setup.h);
     }
   }
@@ -230,24 +227,30 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
   static const DecimalNumber kNormalFrom = C("2E6");
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
   // Far out the tail is computed as itself, by the continued fraction of I_x(n/2, 1/2): the
-  // exact sum ends in 1/2 less the central part, which keeps only the tail's absolute digits,
-  // and the shared incomplete beta function stops at an absolute 7.5E-10.
+  // exact sum ends in 1/2 less the central part, which keeps only the tail's absolute digits
+  // (about 1.5E-12 for n near 500 on the built-in backend), and the shared incomplete beta
+  // function stops at an absolute 7.5E-10. An exact sum of 5E-5 n or more keeps enough of its
+  // digits and is cheaper.
   if (Less(n, kNormalFrom)) {
     // So far out that n/t^2 underflows (an infinite bound's substitute): nothing is left.
     if (Greater(T, r) && IsZero(Square(r / T))) return Settle(out, kZero);
+    static const DecimalNumber kSumKeeps = C("5E-5");
     StaTTailSetup setup;
     StaTTailPrepare(n, &setup, false);
-    if (StaTIsFarTail(setup, T)) {
+    const bool far = StaTIsFarTail(setup, T);
+    DecimalNumber sum;
+    if (setup.exactSum) {
+      if (uint16_t code = StaTExactSumTail(T, n, &sum)) return Fail(code, out);
+      if (!far || GreaterEqual(sum, kSumKeeps * n)) return Settle(out, sum);
+    }
+    if (far) {
       if (uint16_t code = StaLnBetaHalf(setup.a, &setup.lnBeta)) return Fail(code, out);
       StaLogTail tail;
       const uint16_t code = StaTLogUpperTail(setup, T, &tail);
       if (code == 0) return Settle(out, Exp(tail.lnTail));
-      // A fraction that does not settle within its budget leaves the sums below.
       if (code != kStaCalculation) return Fail(code, out);
-    }
-    if (setup.exactSum) {
-      const uint16_t code = StaTExactSumTail(T, n, out);
-      return code != 0 ? Fail(code, out) : 0;
+      // A fraction that does not settle within its budget leaves the sums.
+      if (setup.exactSum) return Settle(out, sum);
     }
   }
   if (GreaterEqual(n, kNormalFrom)) {
@@ -421,6 +424,35 @@ DecimalNumber TStart(const DecimalNumber& p, const DecimalNumber& n) {
   return t;
 }
 
+// Hill's approximation of the t with P(T > t) = p for n >= 2 and 0 < p < 1/2: near 1E-7 of the
+// answer for most p and at worst a few units of 1E-4, so that one Halley step mostly settles it.
+DecimalNumber HillStart(const DecimalNumber& p, const DecimalNumber& n) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  const DecimalNumber half = C("0.5");
+  const DecimalNumber a = one / (n - half);
+  const DecimalNumber b = C("48") / (a * a);
+  DecimalNumber c = ((C("20700") * a / b - C("98")) * a - C("16")) * a + C("96.36");
+  const DecimalNumber d = ((C("94.5") / (b + c) - StaDigit(3)) / b + one) * Sqrt(a * Pi() * half) * n;
+  DecimalNumber x = d * two * p;
+  DecimalNumber y = Exp(two / n * Ln(x));
+  if (Greater(y, C("0.05") + a)) {
+    DecimalNumber z;
+    StaNormQuantileApprox(p, one - p, &z);
+    y = z * z;
+    if (Less(n, StaDigit(5))) c = c + C("0.3") * (n - C("4.5")) * (z + C("0.6"));
+    c = (((C("0.05") * d * z - StaDigit(5)) * z - StaDigit(7)) * z - two) * z + b + c;
+    y = (((((C("0.4") * y + C("6.3")) * y + C("36")) * y + C("94.5")) / c - y - StaDigit(3)) / b + one) * z;
+    // e^(a y^2) - 1 without losing a small exponent's digits.
+    y = a * y * y * C("0.434294481903252");
+    BcdPow10MinusOne(&y);
+  } else {
+    y = ((one / (((n + C("6")) / (n * y) - C("0.089") * d - C("0.822")) * (n + two) * StaDigit(3)) +
+          half / (n + StaDigit(4))) * y - one) * (n + one) / (n + two) + one / y;
+  }
+  return Sqrt(n * y);
+}
+
 // The t with P(T > t) = p, 0 < p < 1/2, by the Cornish-Fisher expansion in 1/n around the
 // normal bound z of the same area, to the term in n^-5, where the bound of that term (|z|
 // taken at least 1, n at least 100) stays below 1E-11 of z: there the terms left out are
@@ -447,7 +479,8 @@ DecimalNumber TExpansion(const DecimalNumber& p, const DecimalNumber& n, bool* a
   const DecimalNumber g1 = (h + one) * z / StaDigit(4);
   const DecimalNumber g2 = ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / C("96");
   const DecimalNumber g3 = (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / C("384");
-  const DecimalNumber g4 = ((((C("79") * h + C("776")) * h + C("1482")) * h - C("1920")) * h - C("945")) * z / C("92160");
+  const DecimalNumber g4 =
+      ((((C("79") * h + C("776")) * h + C("1482")) * h - C("1920")) * h - C("945")) * z / C("92160");
   const DecimalNumber g5 =
       (((((C("27") * h + C("339")) * h + C("930")) * h - C("1782")) * h - C("765")) * h + C("17955")) * z /
       C("368640");
@@ -484,7 +517,7 @@ uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, Decim
       if (uint16_t failed = StaTTailPrepare(df, &setup)) return failed;
       code = StaSolveLogTail(
           [&setup](const DecimalNumber& at, StaLogTail* tail) { return StaTLogUpperTail(setup, at, tail); }, false,
-          Ln(area), TStart(area, df), kCap, &found, &beyondCap);
+          Ln(area), GreaterEqual(df, two) ? HillStart(area, df) : TStart(area, df), kCap, &found, &beyondCap);
       if (code != 0) return code;
     }
   }
@@ -547,3 +580,5 @@ uint16_t StaTCDValue(const DecimalNumber& lower, const DecimalNumber& upper, con
   }
   return code;
 }
+
+#undef C

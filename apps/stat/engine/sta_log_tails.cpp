@@ -14,12 +14,7 @@ namespace {
 
 const DecimalNumber kZero = {};
 
-DecimalNumber C(const char* text) { return StaConstant(text); }
-
-DecimalNumber Ln1p(DecimalNumber x) {
-  BcdLnOnePlus(&x);
-  return x;
-}
+#define C(text) STA_CONSTANT(text)
 
 // A continued fraction or series has settled when a step changes it by no more than this: a
 // few units of the built-in backend's last digit, so that rounding noise cannot keep it going.
@@ -258,11 +253,30 @@ uint16_t StaChiLogTail(const StaChiTailSetup& s, const DecimalNumber& x, bool up
 
 uint16_t StaTTailPrepare(const DecimalNumber& df, StaTTailSetup* s, bool lnBetaToo) {
   static const DecimalNumber kExactLimit = C("500");
+  static const DecimalNumber kProductBelow = C("60");
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber half = C("0.5");
   s->n = df;
-  s->a = df / StaDigit(2);
+  s->a = df * half;
   s->exactSum = Equal(Floor(df), df) && Less(df, kExactLimit);
   s->lnBeta = kZero;
-  return lnBetaToo ? StaLnBetaHalf(s->a, &s->lnBeta) : 0;
+  s->lnSqrtNBeta = kZero;
+  if (!lnBetaToo) return 0;
+  s->lnSqrtNBeta = half * Ln(df);
+  if (s->exactSum && Less(df, kProductBelow)) {
+    // B(a + 1, 1/2) = B(a, 1/2) a / (a + 1/2) from B(1/2, 1/2) = pi or B(1, 1/2) = 2: a few
+    // exact steps instead of two Lanczos sums.
+    const bool even = Equal(Floor(s->a), s->a);
+    DecimalNumber beta;
+    if (even) beta = StaDigit(2);
+    else BcdSetPi(&beta);
+    for (DecimalNumber b = even ? one : half; Less(b, s->a); b = b + one) beta = beta * b / (b + half);
+    s->lnBeta = Ln(beta);
+  } else {
+    StaLnBetaHalf(s->a, &s->lnBeta);
+  }
+  s->lnSqrtNBeta = s->lnSqrtNBeta + s->lnBeta;
+  return BcdGetError(&s->lnBeta);
 }
 
 namespace {
@@ -302,7 +316,8 @@ TRatios Ratios(const DecimalNumber& n, const DecimalNumber& t) {
 
 bool Far(const StaTTailSetup& s, const DecimalNumber& x) {
   const DecimalNumber one = StaDigit(1);
-  return Less(x, (s.a + one) / (s.a + C("2.5")));
+  static const DecimalNumber kTwoAndHalf = C("2.5");
+  return Less(x, (s.a + one) / (s.a + kTwoAndHalf));
 }
 
 }  // namespace
@@ -312,42 +327,10 @@ bool StaTIsFarTail(const StaTTailSetup& s, const DecimalNumber& t) {
   return q.vanished || Far(s, q.x);
 }
 
-uint16_t StaTLogUpperTail(const StaTTailSetup& s, const DecimalNumber& t, StaLogTail* out) {
-  static const DecimalNumber kLn2 = C("0.693147180559945");
-  const DecimalNumber one = StaDigit(1);
-  const DecimalNumber half = C("0.5");
-  const TRatios q = Ratios(s.n, t);
-  if (q.vanished) return kStaCalculation;  // no logarithm of a tail of 0
-  out->curve = -((s.n + one) * q.y);
-  if (Far(s, q.x)) {
-    // I_x(a, 1/2) = x^a y^(1/2) H / (a B) and t f(t) = x^(a+1/2) t / (sqrt(n) B): P = t f H / n.
-    DecimalNumber h;
-    if (uint16_t code = BetaFraction(s.a, half, q.x, q.y, &h)) return code;
-    out->lnTail = s.a * q.lnX + half * q.lnY - Ln(s.a) - s.lnBeta + Ln(h) - kLn2;
-    out->slope = -(s.n / h);
-    return Finish(out);
-  }
-  DecimalNumber p, tf;  // the tail and t times the density
-  if (s.exactSum) {
-    if (uint16_t code = StaTExactSumTail(t, s.n, &p)) return code;
-    DecimalNumber lk;
-    if (uint16_t code = StaTLogKernel(t, s.n, &lk)) return code;
-    tf = t * Exp(lk - s.lnBeta);
-  } else {
-    // The central part I_y(1/2, a) = y^(1/2) x^a H / (B/2) = 2 t f(t) H, computed as itself so
-    // that t near 0 keeps its relative digits.
-    DecimalNumber h;
-    if (uint16_t code = BetaFraction(half, s.a, q.y, q.x, &h)) return code;
-    const DecimalNumber central = Exp(half * q.lnY + s.a * q.lnX + kLn2 - s.lnBeta) * h;
-    p = (one - central) * half;
-    tf = central / (StaDigit(2) * h);
-  }
-  out->lnTail = Ln(p);
-  out->slope = -(tf / p);
-  return Finish(out);
-}
+namespace {
 
-uint16_t StaTExactSumTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out) {
+// The exact sum's tail, with c = cos(arctan(|t|/sqrt(n))), so that n/(n + t^2) = c^2.
+uint16_t ExactSum(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out, DecimalNumber* cosine) {
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber half = C("0.5");
   const DecimalNumber T = Abs(t);
@@ -356,6 +339,7 @@ uint16_t StaTExactSumTail(const DecimalNumber& t, const DecimalNumber& n, Decima
   BcdAtan(&theta, kAngleRadians);
   DecimalNumber c = theta;
   BcdCos(&c, kAngleRadians);
+  *cosine = c;
   const DecimalNumber c2 = c * c;
   int32_t whole = 0;
   BcdToInt(&n, &whole);
@@ -384,3 +368,54 @@ uint16_t StaTExactSumTail(const DecimalNumber& t, const DecimalNumber& n, Decima
   *out = Less(q, kZero) ? kZero : q;
   return BcdGetError(out);
 }
+
+}  // namespace
+
+uint16_t StaTExactSumTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNumber* out) {
+  DecimalNumber cosine;
+  return ExactSum(t, n, out, &cosine);
+}
+
+uint16_t StaTLogUpperTail(const StaTTailSetup& s, const DecimalNumber& t, StaLogTail* out) {
+  static const DecimalNumber kLn2 = C("0.693147180559945");
+  static const DecimalNumber kSumKeeps = C("5E-5");
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber half = C("0.5");
+  if (s.exactSum) {
+    // The exact sum wherever it keeps enough digits of the tail (its absolute error grows with
+    // n, to about 1.5E-12 near n = 500 on the built-in backend): near the centre, and far out
+    // down to 5E-5 n. t f(t) = t c^(n+1) / (sqrt(n) B).
+    DecimalNumber p, c;
+    if (uint16_t code = ExactSum(t, s.n, &p, &c)) return code;
+    const DecimalNumber x = c * c;
+    if (!Far(s, x) || GreaterEqual(p, kSumKeeps * s.n)) {
+      const DecimalNumber tf = t * Exp((s.n + one) * Ln(c) - s.lnSqrtNBeta);
+      out->curve = -((s.n + one) * (one - x));
+      out->lnTail = Ln(p);
+      out->slope = -(tf / p);
+      return Finish(out);
+    }
+  }
+  const TRatios q = Ratios(s.n, t);
+  if (q.vanished) return kStaCalculation;  // no logarithm of a tail of 0
+  out->curve = -((s.n + one) * q.y);
+  if (Far(s, q.x)) {
+    // I_x(a, 1/2) = x^a y^(1/2) H / (a B) and t f(t) = x^(a+1/2) t / (sqrt(n) B): P = t f H / n.
+    DecimalNumber h;
+    if (uint16_t code = BetaFraction(s.a, half, q.x, q.y, &h)) return code;
+    out->lnTail = s.a * q.lnX + half * q.lnY - Ln(s.a) - s.lnBeta + Ln(h) - kLn2;
+    out->slope = -(s.n / h);
+    return Finish(out);
+  }
+  // The central part I_y(1/2, a) = y^(1/2) x^a H / (B/2) = 2 t f(t) H, computed as itself so
+  // that t near 0 keeps its relative digits.
+  DecimalNumber h;
+  if (uint16_t code = BetaFraction(half, s.a, q.y, q.x, &h)) return code;
+  const DecimalNumber central = Exp(half * q.lnY + s.a * q.lnX + kLn2 - s.lnBeta) * h;
+  const DecimalNumber p = (one - central) * half;
+  out->lnTail = Ln(p);
+  out->slope = -(central / (StaDigit(2) * h) / p);
+  return Finish(out);
+}
+
+#undef C

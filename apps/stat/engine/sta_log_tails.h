@@ -39,7 +39,8 @@ struct StaTTailSetup {
   DecimalNumber n;
   DecimalNumber a;
   DecimalNumber lnBeta;
-  bool exactSum;  // a whole n below 500
+  DecimalNumber lnSqrtNBeta;  // ln(sqrt(n) B(a, 1/2)), of the density's constant
+  bool exactSum;              // a whole n below 500
 };
 // Fills setup for df > 0; ln B only when lnBetaToo (StaTIsFarTail does without it). The code of
 // ln B.

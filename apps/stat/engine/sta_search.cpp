@@ -66,7 +66,7 @@ uint16_t StaSolveLogTail(const StaLogTailAt& tail, bool increasing, const Decima
   const DecimalNumber zero = {};
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
-  const DecimalNumber half = StaConstant("0.5");
+  static const DecimalNumber half = StaConstant("0.5");
   DecimalNumber lo = zero;  // the answer lies above lo ...
   DecimalNumber hi = cap;   // ... and at or below hi, once a tail beyond the target was seen
   bool hiSeen = false;
