@@ -1,4 +1,4 @@
-// Tails of the normal, chi-square and t distributions in logarithmic form.
+// Tails of the normal, chi-square, t and F distributions in logarithmic form.
 #include "apps/stat/engine/sta_log_tails.h"
 
 #include "apps/stat/engine/sta_checks.h"
@@ -415,6 +415,50 @@ uint16_t StaTLogUpperTail(const StaTTailSetup& s, const DecimalNumber& t, StaLog
   const DecimalNumber p = (one - central) * half;
   out->lnTail = Ln(p);
   out->slope = -(central / (StaDigit(2) * h) / p);
+  return Finish(out);
+}
+
+// ---------------------------------------------------------------------------
+// F
+
+uint16_t StaFTailPrepare(const DecimalNumber& n, const DecimalNumber& d, StaFTailSetup* s) {
+  const DecimalNumber half = C("0.5");
+  s->n = n;
+  s->d = d;
+  s->a = d * half;
+  s->b = n * half;
+  s->lnA = Ln(s->a);
+  s->lnB = Ln(s->b);
+  return StaLnBeta(s->a, s->b, &s->lnBeta);
+}
+
+uint16_t StaFLogTail(const StaFTailSetup& s, const DecimalNumber& x, bool upper, StaLogTail* out) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  // w = 1/(1 + r) and v = 1 - w = r/(1 + r) with r = n x / d, and their logarithms.
+  const DecimalNumber r = s.n * x / s.d;
+  const DecimalNumber l = Ln1p(r);
+  const DecimalNumber w = one / (one + r);
+  const DecimalNumber v = r / (one + r);
+  const DecimalNumber lnW = -l;
+  const DecimalNumber lnV = Ln(r) - l;
+  out->curve = s.b - one - (s.a + s.b) * v;
+  // x f(x) = w^a v^b / B: the upper tail I_w(a, b) = x f H / a, the lower I_v(b, a) = x f H / b.
+  const bool direct = Less(w, (s.a + one) / (s.a + s.b + two));
+  const DecimalNumber& p = direct ? s.a : s.b;
+  const DecimalNumber& lnP = direct ? s.lnA : s.lnB;
+  DecimalNumber h;
+  if (uint16_t code = direct ? BetaFraction(s.a, s.b, w, v, &h) : BetaFraction(s.b, s.a, v, w, &h)) return code;
+  const DecimalNumber lnXf = s.a * lnW + s.b * lnV - s.lnBeta;
+  const DecimalNumber lnComputed = lnXf + Ln(h) - lnP;
+  if (direct == upper) {
+    out->lnTail = lnComputed;
+    out->slope = p / h;
+  } else {
+    out->lnTail = Ln1p(-Exp(lnComputed));
+    out->slope = Exp(lnXf - out->lnTail);
+  }
+  if (upper) out->slope = -out->slope;
   return Finish(out);
 }
 

@@ -1,4 +1,4 @@
-// Tails of the normal, chi-square and t distributions in logarithmic form, each computed as
+// Tails of the normal, chi-square, t and F distributions in logarithmic form, each computed as
 // itself (never as 1 less its complement far out), with the slopes the inverses' Halley steps
 // need; the normal upper quantile solved on its tail; the far t tail.
 #pragma once
@@ -55,3 +55,18 @@ uint16_t StaTExactSumTail(const DecimalNumber& t, const DecimalNumber& n, Decima
 // itself; nearer the centre 1/2 less the central part, from the exact sum (whole n below 500)
 // or from the continued fraction of I_(1-x)(1/2, a).
 uint16_t StaTLogUpperTail(const StaTTailSetup& setup, const DecimalNumber& t, StaLogTail* out);
+
+// What the F tails of one pair of degrees of freedom share: a = d/2, b = n/2, ln B(a, b).
+struct StaFTailSetup {
+  DecimalNumber n;
+  DecimalNumber d;
+  DecimalNumber a;
+  DecimalNumber b;
+  DecimalNumber lnA;
+  DecimalNumber lnB;
+  DecimalNumber lnBeta;
+};
+uint16_t StaFTailPrepare(const DecimalNumber& n, const DecimalNumber& d, StaFTailSetup* setup);
+// The upper (P(F > x)) or lower tail at x > 0, from I_w(d/2, n/2), w = d/(d + n x): the
+// continued fraction of the side where it converges, the other tail as 1 less it.
+uint16_t StaFLogTail(const StaFTailSetup& setup, const DecimalNumber& x, bool upper, StaLogTail* out);
