@@ -238,8 +238,32 @@ def t_quantile(area, df):
     return sign * solved(start, lambda t: t_log_tail(t, df), lambda t: t_log_density(t, df), p, True)
 
 
+def f_log_tail(x, n, d, upper):
+    n, d, x = mpmath.mpf(n), mpmath.mpf(d), mpmath.mpf(x)
+    w = d / (d + n * x)
+    if upper:
+        return mpmath.log(mpmath.betainc(d / 2, n / 2, 0, w, regularized=True))
+    return mpmath.log(mpmath.betainc(n / 2, d / 2, 0, 1 - w, regularized=True))
+
+
+def f_log_density(x, n, d):
+    n, d, x = mpmath.mpf(n), mpmath.mpf(d), mpmath.mpf(x)
+    return (n / 2 * mpmath.log(n) + d / 2 * mpmath.log(d) + (n / 2 - 1) * mpmath.log(x) -
+            (n + d) / 2 * mpmath.log(n * x + d) - mpmath.log(mpmath.beta(n / 2, d / 2)))
+
+
+def f_quantile(area, n, d):
+    """area: a decimal text; the smaller tail is solved for."""
+    upper = decimal.Decimal(area) <= decimal.Decimal('0.5')
+    smaller = area if upper else str(1 - decimal.Decimal(area))
+    start = stats.f(n, d).isf(float(area))
+    if not (np.isfinite(start) and start > 0):
+        start = 1.0
+    return solved(start, lambda x: f_log_tail(x, n, d, upper), lambda x: f_log_density(x, n, d), smaller, upper)
+
+
 def rows_inverse_tails(rng):
-    """The chi-square and t inverses where a search on a tail formed as a difference lost
+    """The chi-square, t and F inverses where a search on a tail formed as a difference lost
     digits: small and tiny areas, areas near 1, large degrees of freedom; and the t upper tail
     of the exact sum far out. All are compared relatively (the references keep 15 digits)."""
     rows = []
@@ -287,6 +311,15 @@ def rows_inverse_tails(rng):
         x = text(stats.t(df).isf(grid(rng, 1E-14, 1E-2, 1, log=True)[0]))
         with mpmath.workdps(40):
             rows.append(('ttailrel', [x, str(df)], value(mpmath.exp(t_log_tail(x, df)))))
+
+    # The F inverse on the same search: small areas and areas near 1.
+    for i in range(30):
+        n, d = (int(v) for v in grid(rng, 1, 300, 2, log=True))
+        small = grid(rng, 1E-12, 1E-3, 1, log=True)[0]
+        area = text(small if i % 3 else 1 - small)
+        q = f_quantile(area, n, d)
+        if q < 1E29:  # beyond, the engine's answer is an approximation
+            rows.append(('invftail', [area, str(n), str(d)], value(q)))
     return rows
 
 

@@ -139,6 +139,8 @@ const std::map<std::string, Function>& Functions() {
       // quantiles refined on tails of 40 digits.
       {"invchitail", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
       {"invttail", {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
+      {"invftail",
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, 5e-10, false, 0, true}},
       {"ttailrel",
        {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, 5e-10, false, 0, true}},
       {"tcrit",
