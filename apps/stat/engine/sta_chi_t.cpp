@@ -48,7 +48,6 @@ DecimalNumber Complement(const DecimalNumber& area) {
   return one;
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -167,7 +166,8 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
   if (ends <= 0) return ends < 0 ? code : 0;
   if (uint16_t failed = StaCheckInput(area)) return failed;
   static const DecimalNumber kDfLimit = C("1E16");
-  static const DecimalNumber kCap = C("1E15");  // a quantile above: 53, as the bracketing by powers of ten gave
+  // A quantile above gives 53, as the bracketing by powers of ten did.
+  static const DecimalNumber kCap = C("1E15");
   if (GreaterEqual(df, kDfLimit)) return kStaCalculation;
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
@@ -296,6 +296,8 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
   DecimalNumber lower = r->lower;
   DecimalNumber upper = r->upper;
   for (DecimalNumber* bound : {&lower, &upper}) {
+    // Bytes that are no value would make the handheld routines fault in the sums below.
+    if (uint16_t code = StaCheckBytes(*bound)) return code;
     const DecimalKind kind = BcdClassify(bound);
     if (kind == kDecimalPlusInfinity) StaSetPlusBig(bound);
     if (kind == kDecimalMinusInfinity) StaSetMinusBig(bound);
@@ -490,7 +492,8 @@ DecimalNumber TExpansion(const DecimalNumber& p, const DecimalNumber& n, bool* a
 }  // namespace
 
 uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {
-  static const DecimalNumber kCap = C("1E29");  // beyond: the expansion, as the bracketing by powers of ten gave
+  // Beyond, the expansion below, as the bracketing by powers of ten left it.
+  static const DecimalNumber kCap = C("1E29");
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
@@ -530,9 +533,11 @@ uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, Decim
   const DecimalNumber h = z * z;
   const DecimalNumber n = df;
   DecimalNumber t = z;
-  t = t + (h + StaDigit(1)) * z / (StaDigit(4) * n);
-  t = t + ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / (C("96") * n * n);
-  t = t + (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / (C("384") * n * n * n);
+  // Divided by n one power at a time: a tiny df whose cube underflows makes the terms
+  // overflow (the bound is infinite, 15), not divide by 0.
+  t = t + (h + StaDigit(1)) * z / StaDigit(4) / n;
+  t = t + ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / C("96") / n / n;
+  t = t + (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / C("384") / n / n / n;
   *out = t;
   BcdNormalize(out);
   return StaCheckFinite(out);

@@ -281,6 +281,21 @@ TEST_P(StaChiTFTest, InversesKeepTheirResultsAtTheLimits) {
   EXPECT_EQ(StaInvChiCD(N("-0.1"), N("3"), &x), 53);
 }
 
+// Found by fuzzing: a bound of TCD whose bytes are no value is refused before the sums (the
+// handheld routines faulted on it), and a df so small that its cube underflows makes the
+// expansion beyond 1E29 overflow instead of dividing by 0.
+TEST_P(StaChiTFTest, DamagedBoundsAndTinyDegreesAnswerWithEngineCodes) {
+  DecimalNumber damaged = N("2");
+  damaged.bytes[3] = 0xAB;
+  DecimalNumber x;
+  EXPECT_EQ(StaTCDValue(N("0"), damaged, N("1"), &x), 8);
+  EXPECT_EQ(StaTCDValue(damaged, N("3"), N("9.7E96"), &x), 8);
+  if (GetParam() == kBcdBackendHandheld) {
+    EXPECT_EQ(StaInvTCD(N("3.921568627451E-3"), N("5.01690124050169E-498"), &x), 15);
+    EXPECT_EQ(StaInvTCD(N("0.3"), N("1E-340"), &x), 15);
+  }
+}
+
 TEST_P(StaChiTFTest, TheNormalBoundOfATinyTailKeepsItsDigits) {
   struct Case {
     const char* p;
