@@ -232,17 +232,22 @@ bool RowNode::IsTextRange(int16_t from, int16_t to) {
 
 // --- inserting ------------------------------------------------------------------------------
 
-NodeRef RowNode::InsertNode(NodePosition* pos, const NodeRef* node) {
-  if (pos->Names(this)) return InsertNodeAt(node, pos->index, pos);
-  const NodeRef keep(this);
+template <typename Insert>
+NodeRef RowNode::InsertIntoChildren(NodePosition* pos, Insert insert) {
   for (int32_t i = 0; i < children_.Count(); ++i) {
     const NodePosition before = *pos;
-    const NodeRef result = ChildAt(i)->InsertNode(pos, node);
+    const NodeRef result = insert(ChildAt(i));
     children_.SetAt(result.Get(), i);
     // A node shared by a later child must not take the insertion twice.
     if (!SamePlace(before, *pos)) break;
   }
   return Normalize(pos);
+}
+
+NodeRef RowNode::InsertNode(NodePosition* pos, const NodeRef* node) {
+  if (pos->Names(this)) return InsertNodeAt(node, pos->index, pos);
+  const NodeRef keep(this);
+  return InsertIntoChildren(pos, [&](MathNode* child) { return child->InsertNode(pos, node); });
 }
 
 NodeRef RowNode::InsertNodeAt(const NodeRef* node, int16_t index, NodePosition* cursor) {
@@ -272,13 +277,7 @@ NodeRef RowNode::InsertText(NodePosition* pos, const char* text) {
     }
   }
   if (pos->Names(this)) return InsertTextAt(text, pos->index, pos);
-  for (int32_t i = 0; i < children_.Count(); ++i) {
-    const NodePosition before = *pos;
-    const NodeRef result = ChildAt(i)->InsertText(pos, text);
-    children_.SetAt(result.Get(), i);
-    if (!SamePlace(before, *pos)) break;
-  }
-  return Normalize(pos);
+  return InsertIntoChildren(pos, [&](MathNode* child) { return child->InsertText(pos, text); });
 }
 
 NodeRef RowNode::InsertTextAt(const char* text, int16_t index, NodePosition* cursor) {

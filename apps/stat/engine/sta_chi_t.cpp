@@ -329,6 +329,23 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
   return StaFinishProbability(&r->probability);
 }
 
+namespace {
+
+// For few degrees of freedom or far out, the t quantile is interpolated in eighth roots between
+// the exact answers c1 and c2 for one and two degrees of freedom and the normal bound z: the
+// base whose eighth power is the start.
+DecimalNumber BlendedBase(const DecimalNumber& c1, const DecimalNumber& c2, const DecimalNumber& z,
+                          const DecimalNumber& n) {
+  auto eighthRoot = [](const DecimalNumber& x) { return Sqrt(Sqrt(Sqrt(x))); };
+  const DecimalNumber r1 = eighthRoot(c1);
+  const DecimalNumber r2 = eighthRoot(c2);
+  const DecimalNumber r3 = eighthRoot(z);
+  const DecimalNumber rho = (r2 - r3) / (r1 - r2);
+  return ((rho * r1 - r3) + n * r3) / (n + rho - StaDigit(1));
+}
+
+}  // namespace
+
 uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, DecimalNumber* out) {
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
@@ -348,12 +365,7 @@ uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, Decima
     if (Equal(n, one)) return Settle(out, c1);
     const DecimalNumber c2 = (u / kSqrt2) / Sqrt(p) / Sqrt(one - p);
     if (Equal(n, two)) return Settle(out, c2);
-    auto eighthRoot = [](const DecimalNumber& x) { return Sqrt(Sqrt(Sqrt(x))); };
-    const DecimalNumber r1 = eighthRoot(c1);
-    const DecimalNumber r2 = eighthRoot(c2);
-    const DecimalNumber r3 = eighthRoot(z);
-    const DecimalNumber rho = (r2 - r3) / (r1 - r2);
-    const DecimalNumber base = ((rho * r1 - r3) + n * r3) / (n + rho - one);
+    const DecimalNumber base = BlendedBase(c1, c2, z, n);
     t = Square(Square(Square(base)));
   }
   DecimalNumber lb;
@@ -413,12 +425,7 @@ DecimalNumber TStart(const DecimalNumber& p, const DecimalNumber& n) {
   if (Less(n, StaDigit(10)) || GreaterEqual(z, R)) {
     const DecimalNumber c1 = one / Trig(BcdTan, Pi() * p);
     const DecimalNumber c2 = (one - two * p) / kSqrt2 / Sqrt(p) / Sqrt(one - p);
-    auto eighthRoot = [](const DecimalNumber& x) { return Sqrt(Sqrt(Sqrt(x))); };
-    const DecimalNumber r1 = eighthRoot(c1);
-    const DecimalNumber r2 = eighthRoot(c2);
-    const DecimalNumber r3 = eighthRoot(z);
-    const DecimalNumber rho = (r2 - r3) / (r1 - r2);
-    const DecimalNumber base = ((rho * r1 - r3) + n * r3) / (n + rho - one);
+    const DecimalNumber base = BlendedBase(c1, c2, z, n);
     const DecimalNumber b2 = base * base;
     t = b2 * b2;
     t = t * t;
