@@ -431,9 +431,7 @@ NodePosition IntegralNode::PositionInContents(const UiPoint& p) {
   return Lower()->PositionAtPoint(p);
 }
 
-BigOperatorNode::Slot IntegralNode::WiderBound() const {
-  return Width(Lower()) > Width(Upper()) ? kLower : kUpper;
-}
+BigOperatorNode::Slot IntegralNode::WiderBound() const { return Width(Lower()) > Width(Upper()) ? kLower : kUpper; }
 
 int IntegralNode::EnterFrom(NodePosition* pos, int direction) {
   if (direction == kMoveRight && pos->index == 0) {

@@ -127,8 +127,7 @@ void EnclosureNode::CountNodes(NodeCounts* counts) {
 
 void EnclosureNode::Save(DataStream* stream) { child_->SaveNode(stream); }
 
-void EnclosureNode::WriteWrapped(LinearWriter* writer, const NodeSelection* mark, const char* head,
-                                 const char* tail) {
+void EnclosureNode::WriteWrapped(LinearWriter* writer, const NodeSelection* mark, const char* head, const char* tail) {
   if (mark && mark->Names(this)) {
     WriteMarked(writer, mark->start, mark->end);
     return;
@@ -201,9 +200,7 @@ void AbsNode::Draw(UiObject* target, int16_t fromItem) {
   child_->Draw(target, 0);
 }
 
-void AbsNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) {
-  WriteWrapped(writer, mark, " abs(", ")");
-}
+void AbsNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) { WriteWrapped(writer, mark, " abs(", ")"); }
 
 MathNode* AbsNode::Clone() const { return new AbsNode(NodeRef(child_->Clone())); }
 
@@ -249,9 +246,7 @@ void PowerNode::Draw(UiObject* target, int16_t fromItem) {
   placeholder.Draw(target, 0);
 }
 
-void PowerNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) {
-  WriteWrapped(writer, mark, "^(", ")");
-}
+void PowerNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) { WriteWrapped(writer, mark, "^(", ")"); }
 
 MathNode* PowerNode::Clone() const { return new PowerNode(NodeRef(child_->Clone())); }
 
@@ -271,9 +266,7 @@ void BracketNode::Draw(UiObject* target, int16_t fromItem) {
   child_->Draw(target, 0);
 }
 
-void BracketNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) {
-  WriteWrapped(writer, mark, "[", "]");
-}
+void BracketNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) { WriteWrapped(writer, mark, "[", "]"); }
 
 MathNode* BracketNode::Clone() const { return new BracketNode(NodeRef(child_->Clone())); }
 

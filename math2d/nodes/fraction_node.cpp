@@ -36,9 +36,7 @@ void FractionNode::PlaceContents(const UiPoint& inner) {
   }
 }
 
-int16_t FractionNode::Descent() const {
-  return UiClamp16(Height(Denominator()) - CharSize(-1, nullptr).y / 2 + 1);
-}
+int16_t FractionNode::Descent() const { return UiClamp16(Height(Denominator()) - CharSize(-1, nullptr).y / 2 + 1); }
 
 void FractionNode::Draw(UiObject* target, int16_t fromItem) {
   if (fromItem != 0) return;

@@ -164,8 +164,7 @@ UiLine MatrixGrid::CursorBox(int16_t index) {
   const Metrics m = ComputeMetrics(UiPoint{bounds.left, bounds.top});
   const int32_t column = std::clamp<int32_t>(index, 0, Cols());
   // Between two columns the caret stands in the middle of the gap.
-  const int16_t x =
-      column == 0 ? bounds.left : UiClamp16(m.layout.columnValues[static_cast<size_t>(column - 1)] + 3);
+  const int16_t x = column == 0 ? bounds.left : UiClamp16(m.layout.columnValues[static_cast<size_t>(column - 1)] + 3);
   return UiLine{UiPoint{x, bounds.top}, UiPoint{x, bounds.bottom}};
 }
 
@@ -358,7 +357,8 @@ NodeRef MatrixGrid::DeleteBlock(GridBlock* block, NodePosition* cursor) {
   const NodeRef held(block);
   const int32_t rows = Rows(), cols = Cols();
   const int32_t r0 = block->FirstRow(), c0 = block->FirstCol();
-  const int32_t r1 = std::min<int32_t>(r0 + block->Rows(), rows) - 1, c1 = std::min<int32_t>(c0 + block->Cols(), cols) - 1;
+  const int32_t r1 = std::min<int32_t>(r0 + block->Rows(), rows) - 1,
+                c1 = std::min<int32_t>(c0 + block->Cols(), cols) - 1;
   if (r1 < r0 || c1 < c0) return NodeRef(this);
   if (c0 == 0 && c1 == cols - 1) {
     NodeRef result = RemoveRows(r0, r1 - r0 + 1);

@@ -246,8 +246,7 @@ NodeRef PairNode::CopyRange(ItemRange range) {
 NodeRef PairNode::DeleteRange(ItemRange range) {
   const NodeRef keep(this);
   const int16_t n = FirstCount();
-  if (range.from > 0 && range.from <= n && range.to == itemCount)
-    return first_->DeleteRange(ItemRange{range.from, n});
+  if (range.from > 0 && range.from <= n && range.to == itemCount) return first_->DeleteRange(ItemRange{range.from, n});
   if (range.from == 0 && range.to == itemCount) return NewEmptySlot();
   if (range.from == 0 && range.to >= n) return second_->DeleteRange(ItemRange{0, static_cast<int16_t>(range.to - n)});
   ItemRange a, b;
@@ -345,7 +344,8 @@ NodeRef PairNode::InsertTextAt(const char* text, int16_t index, NodePosition* cu
 
 bool PairNode::IsTextRange(int16_t from, int16_t to) {
   const int16_t n = FirstCount();
-  if (to > n) return from < n ? false : second_->IsTextRange(static_cast<int16_t>(from - n), static_cast<int16_t>(to - n));
+  if (to > n)
+    return from < n ? false : second_->IsTextRange(static_cast<int16_t>(from - n), static_cast<int16_t>(to - n));
   return first_->IsTextRange(from, to);
 }
 

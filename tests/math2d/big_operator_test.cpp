@@ -83,7 +83,8 @@ TEST(BigOperatorTest, TheSymbolsBottomStaysOnTheBodysBaseline) {
     for (bool product : {false, true}) {
       const NodeRef body = Fixed(8, c.bodyHeight, c.bodyDescent), upper = Fixed(5, c.upperHeight);
       const NodeRef lower = Fixed(6, 7, 1), variable = Fixed(4, 7, 1);
-      const NodeRef sum = product ? Big<ProductNode>(body, variable, lower, upper) : Big<SumNode>(body, variable, lower, upper);
+      const NodeRef sum =
+          product ? Big<ProductNode>(body, variable, lower, upper) : Big<SumNode>(body, variable, lower, upper);
       MeasureAndPlace(sum, 2, 3);
       const BigOperatorNode* s = AsBig(sum);
       const int baseline = body->bounds.bottom - c.bodyDescent;
@@ -96,7 +97,8 @@ TEST(BigOperatorTest, TheSymbolsBottomStaysOnTheBodysBaseline) {
       // The body starts right of the column, and the whole is measured.
       EXPECT_GT(AsBig(sum)->BodyFrame()->bounds.left, s->symbolPos.x + 9);
       EXPECT_EQ(sum->bounds.right, AsBig(sum)->BodyFrame()->bounds.right + 1);
-      const int lowest = std::max({AsBig(sum)->BodyFrame()->bounds.bottom, lower->bounds.bottom, variable->bounds.bottom});
+      const int lowest =
+          std::max({AsBig(sum)->BodyFrame()->bounds.bottom, lower->bounds.bottom, variable->bounds.bottom});
       EXPECT_EQ(sum->bounds.bottom, lowest);
       EXPECT_EQ(sum->bounds.bottom - sum->Descent(), baseline);
     }

@@ -20,8 +20,12 @@ class FixedNode : public MathNode {
     bounds.bottom = static_cast<int16_t>(bounds.top + height_);
   }
   void WriteLinear(LinearWriter* writer, const NodeSelection*) override { writer->Write(NodePosition(this, 0), "F"); }
-  UiPoint CursorPoint(int16_t) override { return UiPoint{bounds.left, static_cast<int16_t>((bounds.top + bounds.bottom) / 2)}; }
-  UiLine CursorBox(int16_t) override { return UiLine{UiPoint{bounds.left, bounds.top}, UiPoint{bounds.left, bounds.bottom}}; }
+  UiPoint CursorPoint(int16_t) override {
+    return UiPoint{bounds.left, static_cast<int16_t>((bounds.top + bounds.bottom) / 2)};
+  }
+  UiLine CursorBox(int16_t) override {
+    return UiLine{UiPoint{bounds.left, bounds.top}, UiPoint{bounds.left, bounds.bottom}};
+  }
   UiRect RangeBox(int16_t, int16_t) override { return bounds; }
   int16_t IndexAtPoint(const UiPoint&) override { return 0; }
   int16_t IndexUnderPoint(const UiPoint&) override { return 0; }

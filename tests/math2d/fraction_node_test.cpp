@@ -270,3 +270,23 @@ TEST(TemplateFactoryTest, ASelectedGridBecomesItsFirstCell) {
   EXPECT_EQ(sel, NodeSelection(first, 0, 1));
   EXPECT_EQ(cursor, NodePosition(first, 0));
 }
+
+TEST(FractionTest, SlotsNeverShareTheEmptyNode) {
+  // Made from missing children, each slot gets an empty text of its own, so
+  // a position in one slot never names the other.
+  const NodeRef f = Frac(NodeRef(), NodeRef(NodeRef::EmptyNode()));
+  MathNode* num = AsFraction(f)->Numerator();
+  MathNode* den = AsFraction(f)->Denominator();
+  EXPECT_NE(num, den);
+  EXPECT_FALSE(num->IsSharedEmpty());
+  EXPECT_FALSE(den->IsSharedEmpty());
+  MeasureAndPlace(f, 0, 0);
+  NodePosition pos(f, 0);
+  EXPECT_EQ(f->MoveCursor(&pos, kMoveRight, true), kNodeDone);
+  EXPECT_EQ(f->MoveCursor(&pos, kMoveDown, false), kNodeDone);
+  EXPECT_EQ(pos.node.Get(), den);
+  NodePosition typed(den, 0);
+  const NodeRef after = f->InsertText(&typed, "7");
+  EXPECT_EQ(Linear(after), "(()/(7))");
+  EXPECT_EQ(NodeRef::EmptyNode()->itemCount, 0);
+}

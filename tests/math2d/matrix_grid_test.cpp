@@ -76,8 +76,8 @@ TEST(MatrixGridTest, PointsFindTheirCells) {
 TEST(MatrixGridTest, RemovingEveryRowOrColumnLeavesOneEmptyCell) {
   const NodeRef grid = Grid(2, 3, {"a", "b", "c", "d", "e", "f"});
   MatrixGrid* g = AsGridNode(grid);
-  for (const NodeRef& left : {g->RemoveRows(0, 2), g->RemoveColumns(0, 3), grid->DeleteRange(ItemRange{0, 3}),
-                              g->RemoveRows(-5, 100)}) {
+  for (const NodeRef& left :
+       {g->RemoveRows(0, 2), g->RemoveColumns(0, 3), grid->DeleteRange(ItemRange{0, 3}), g->RemoveRows(-5, 100)}) {
     MatrixGrid* one = AsGridNode(left);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->Rows(), 1);
@@ -170,13 +170,14 @@ TEST(MatrixGridTest, DeletingABlockOfTwoRowsInOneColumn) {
     const char* after;
   };
   const Case cases[] = {
-      {3, 1, {"a", "b", "c"}, "x[[c]]"},                          // both rows go
-      {2, 2, {"a", "b", "c", "d"}, "x[[b],[d]]"},                 // the column goes
+      {3, 1, {"a", "b", "c"}, "x[[c]]"},                             // both rows go
+      {2, 2, {"a", "b", "c", "d"}, "x[[b],[d]]"},                    // the column goes
       {3, 2, {"a", "b", "c", "d", "e", "f"}, "x[[,b],[,d],[e,f]]"},  // the cells are emptied
   };
   for (const Case& c : cases) {
     NodeRef g = Grid(c.rows, c.cols);
-    for (int i = 0; i < c.rows * c.cols; ++i) AsGridNode(g)->SetCell(i / c.cols, i % c.cols, Text(c.cells[static_cast<size_t>(i)]));
+    for (int i = 0; i < c.rows * c.cols; ++i)
+      AsGridNode(g)->SetCell(i / c.cols, i % c.cols, Text(c.cells[static_cast<size_t>(i)]));
     Matrix m(g);
     MeasureAndPlace(m.root, 0, 0);
     const NodeSelection sel = Select(m, NodePosition(m.Cell(0, 0), 0), NodePosition(m.Cell(1, 0), 1));

@@ -28,9 +28,21 @@ std::vector<LinearCase> LinearCases() {
       {"empty square root", [] { return One<SqrtNode>(""); }, "\xEE\x50()", nullptr},
       {"empty parentheses", [] { return One<ParenNode>(""); }, "()", nullptr},
       {"empty absolute value", [] { return One<AbsNode>(""); }, " abs()", nullptr},
-      {"brackets, braces", [] { return RowOf({One<BracketNode>("a"), One<BraceNode>("b")}); }, "[a]{b}", nullptr},
-      {"power at the start of a row", [] { return RowOf({One<PowerNode>("2"), Text("x")}); }, "^(2)x", nullptr},
-      {"power after its base", [] { return RowOf({Text("x"), One<PowerNode>("2")}); }, "x^(2)", nullptr},
+      {"brackets, braces",
+       [] {
+         return RowOf({One<BracketNode>("a"), One<BraceNode>("b")});
+       },
+       "[a]{b}", nullptr},
+      {"power at the start of a row",
+       [] {
+         return RowOf({One<PowerNode>("2"), Text("x")});
+       },
+       "^(2)x", nullptr},
+      {"power after its base",
+       [] {
+         return RowOf({Text("x"), One<PowerNode>("2")});
+       },
+       "x^(2)", nullptr},
       {"fraction", [] { return Frac("1", "x"); }, "((1)/(x))", nullptr},
       {"fraction, numerator selected", [] { return Frac("1", "x"); }, "((select(1))/(x))",
        [](const NodeRef& t) {
@@ -53,12 +65,19 @@ std::vector<LinearCase> LinearCases() {
       {"limit point only a plus", [] { return Limit("f", "x", "+"); }, " lim(f,x,,+1)", nullptr},
       {"limit, superscript plus", [] { return Limit("f", "x", "0\xED\xFA"); }, " lim(f,x,0,+1)", nullptr},
       {"limit, handheld minus", [] { return Limit("f", "x", "1\xEC\xEB"); }, " lim(f,x,1,-1)", nullptr},
-      {"limit point in the large font", [] { return Limit(Text("f"), Text("x"), AltText("0+")); },
-       " lim(f,x,0,+1)", nullptr},
-      {"2 x 2 grid", [] { return Grid(2, 2, {"a", "b", "c", "d"}); }, "[a,b],[c,d]", nullptr},
+      {"limit point in the large font", [] { return Limit(Text("f"), Text("x"), AltText("0+")); }, " lim(f,x,0,+1)",
+       nullptr},
+      {"2 x 2 grid",
+       [] {
+         return Grid(2, 2, {"a", "b", "c", "d"});
+       },
+       "[a,b],[c,d]", nullptr},
       {"matrix", RowOfGridInBrackets, "[[a,b],[c,d]]", nullptr},
       {"1 x 1 grid", [] { return Grid(1, 1, {"q"}); }, "[q]", nullptr},
-      {"whole sum selected", [] { return RowOf({Text("a"), Big<SumNode>("i", "i", "1", "n")}); },
+      {"whole sum selected",
+       [] {
+         return RowOf({Text("a"), Big<SumNode>("i", "i", "1", "n")});
+       },
        "aselect(\xEE\x51(i,i,1,n))", [](const NodeRef& t) { return NodeSelection(t.Get(), 1, 2); }},
   };
 }
@@ -90,9 +109,14 @@ TEST(TemplateLinearTextTest, AGridWithoutBracketsIsItsCellsText) {
 }
 
 TEST(TemplateLinearTextTest, AnyRangeButTheWholeBoxWritesOnlyTheEmptyTextTaggedWithTheBox) {
-  const std::vector<NodeRef> boxes = {One<SqrtNode>("x"), One<PowerNode>("2"), Frac("1", "2"), Root("x", "3"),
-                                      Big<SumNode>("i", "i", "1", "n"), Big<IntegralNode>("f", "x", "", ""),
-                                      Limit("f", "x", "0"), One<BracketNode>(Grid(1, 2, {"a", "b"}))};
+  const std::vector<NodeRef> boxes = {One<SqrtNode>("x"),
+                                      One<PowerNode>("2"),
+                                      Frac("1", "2"),
+                                      Root("x", "3"),
+                                      Big<SumNode>("i", "i", "1", "n"),
+                                      Big<IntegralNode>("f", "x", "", ""),
+                                      Limit("f", "x", "0"),
+                                      One<BracketNode>(Grid(1, 2, {"a", "b"}))};
   for (const NodeRef& box : boxes) {
     for (auto [from, to] : {std::pair{1, 1}, std::pair{0, 0}}) {
       RecordingWriter w;
@@ -117,7 +141,7 @@ TEST(TemplateLinearTextTest, PiecesCarryTheirSlotsPositions) {
   auto* frac = static_cast<FractionNode*>(f.Get());
   EXPECT_EQ(f->PositionAtTextOffset(0, false), NodePosition(f, 0));
   EXPECT_EQ(f->PositionAtTextOffset(3, false), NodePosition(frac->Numerator(), 1));
-  EXPECT_EQ(f->PositionAtTextOffset(4, false), NodePosition(frac->Numerator(), 2));  // ")/"
+  EXPECT_EQ(f->PositionAtTextOffset(4, false), NodePosition(frac->Numerator(), 2));    // ")/"
   EXPECT_EQ(f->PositionAtTextOffset(6, false), NodePosition(frac->Denominator(), 0));  // "("
   // A one-sided limit takes its sign back: the text ends ",0,+1)".
   const NodeRef lim = Limit("f", "x", "0+");
@@ -244,8 +268,9 @@ TEST(EnclosureTest, InsetsOfEachKind) {
 
 TEST(EnclosureTest, ABoxAroundAnEmptySlotIsAsHighAsTextPlusItsInsets) {
   const int d = MathNode::CharSize(-1, nullptr).y;
-  for (const NodeRef& box : {One<SqrtNode>(""), One<ParenNode>(""), One<AbsNode>(""), One<BracketNode>(""),
-                             One<BraceNode>(""), One<SqrtNode>(NodeRef(new TextNode(MbString(), TextNode::kEmptyNone)))}) {
+  for (const NodeRef& box :
+       {One<SqrtNode>(""), One<ParenNode>(""), One<AbsNode>(""), One<BracketNode>(""), One<BraceNode>(""),
+        One<SqrtNode>(NodeRef(new TextNode(MbString(), TextNode::kEmptyNone)))}) {
     box->Measure(nullptr);
     const EnclosureNode::Insets in = static_cast<EnclosureNode*>(box.Get())->GetInsets();
     EXPECT_EQ(box->bounds.bottom - box->bounds.top, d + 1 + in.top + in.bottom) << box->Kind();

@@ -41,18 +41,30 @@ class TemplateFuzz {
 
   NodeRef Template(int depth) {
     switch (Random(13)) {
-      case 0: return One<SqrtNode>(Slot(depth));
-      case 1: return One<ParenNode>(Slot(depth));
-      case 2: return One<AbsNode>(Slot(depth));
-      case 3: return One<PowerNode>(Slot(depth));
-      case 4: return One<BraceNode>(Slot(depth));
-      case 5: return Frac(Slot(depth), Slot(depth));
-      case 6: return NodeRef(new RootNode(Slot(depth), Slot(depth)));
-      case 7: return Big<SumNode>(Slot(depth), Slot(depth), Slot(depth), Slot(depth));
-      case 8: return Big<ProductNode>(Slot(depth), Slot(depth), Slot(depth), Slot(depth));
-      case 9: return Big<IntegralNode>(Slot(depth), Slot(depth), Slot(depth), Slot(depth));
-      case 10: return Limit(Slot(depth), Slot(depth), Slot(depth));
-      case 11: return One<BracketNode>(Slot(depth));
+      case 0:
+        return One<SqrtNode>(Slot(depth));
+      case 1:
+        return One<ParenNode>(Slot(depth));
+      case 2:
+        return One<AbsNode>(Slot(depth));
+      case 3:
+        return One<PowerNode>(Slot(depth));
+      case 4:
+        return One<BraceNode>(Slot(depth));
+      case 5:
+        return Frac(Slot(depth), Slot(depth));
+      case 6:
+        return NodeRef(new RootNode(Slot(depth), Slot(depth)));
+      case 7:
+        return Big<SumNode>(Slot(depth), Slot(depth), Slot(depth), Slot(depth));
+      case 8:
+        return Big<ProductNode>(Slot(depth), Slot(depth), Slot(depth), Slot(depth));
+      case 9:
+        return Big<IntegralNode>(Slot(depth), Slot(depth), Slot(depth), Slot(depth));
+      case 10:
+        return Limit(Slot(depth), Slot(depth), Slot(depth));
+      case 11:
+        return One<BracketNode>(Slot(depth));
       default: {
         const int rows = 1 + Random(3), cols = 1 + Random(3);
         NodeRef grid(new MatrixGrid(rows, cols));

@@ -41,11 +41,13 @@ TEST_F(TemplatePixelsTest, ASquareRootIsExactlyThreeLines) {
     const std::string drawn = Drawn(box, 10, 10);
     const UiRect b = box->bounds;
     const int L = b.left + 1, T = b.top, R = b.right - 1, B = b.bottom;
-    EXPECT_EQ(drawn, Expected(b, [&](UiObject* o) {
-                Line(o, L, B - 7, L + 3, B - 1);
-                Line(o, L + 3, B - 1, L + 6, T + 1);
-                Line(o, L + 6, T + 1, R, T + 1);
-              })) << height;
+    EXPECT_EQ(drawn, Expected(b,
+                              [&](UiObject* o) {
+                                Line(o, L, B - 7, L + 3, B - 1);
+                                Line(o, L + 3, B - 1, L + 6, T + 1);
+                                Line(o, L + 6, T + 1, R, T + 1);
+                              }))
+        << height;
   }
 }
 
@@ -123,7 +125,8 @@ TEST_F(TemplatePixelsTest, AbsoluteValueBracketsAndBraces) {
     for (int y = b.top; y <= b.bottom; ++y) {
       EXPECT_EQ(screen.GetPixel(b.left, y), 0);
       for (int dx = 0; dx <= 6; ++dx)
-        EXPECT_EQ(screen.GetPixel(tip + dx, y), screen.GetPixel(b.right - 1 - dx, y)) << height << " " << dx << "," << y;
+        EXPECT_EQ(screen.GetPixel(tip + dx, y), screen.GetPixel(b.right - 1 - dx, y))
+            << height << " " << dx << "," << y;
     }
   }
 }

@@ -36,8 +36,13 @@ NodeRef EveryKind() {
 TEST(TemplateStoreTest, AMatrixIsItsSizeAndItsCellsRowByRow) {
   const NodeRef grid = Grid(2, 3, {"a", "b", "c", "d", "e", "f"});
   const auto bytes = SaveBytes(grid.Get());
-  const auto expected = Join({{16, 0, 2, 0, 3}, TextRecord("a"), TextRecord("b"), TextRecord("c"), TextRecord("d"),
-                              TextRecord("e"), TextRecord("f")});
+  const auto expected = Join({{16, 0, 2, 0, 3},
+                              TextRecord("a"),
+                              TextRecord("b"),
+                              TextRecord("c"),
+                              TextRecord("d"),
+                              TextRecord("e"),
+                              TextRecord("f")});
   EXPECT_EQ(Hex(bytes), Hex(expected));
   // The boxes: the kind byte and their children in stored order.
   EXPECT_EQ(Hex(SaveBytes(One<SqrtNode>("x").Get())), Hex(Join({{4}, TextRecord("x")})));
@@ -49,11 +54,22 @@ TEST(TemplateStoreTest, AMatrixIsItsSizeAndItsCellsRowByRow) {
 }
 
 TEST(TemplateStoreTest, EveryKindReadsBackToTheSameTextAndBytes) {
-  const std::vector<NodeRef> trees = {
-      One<SqrtNode>("x"), One<ParenNode>(""), One<AbsNode>("-2"), One<PowerNode>("n"), One<BracketNode>(Grid(1, 2, {"p", "q"})),
-      One<BraceNode>("s"), Frac("1", "x"), Root("x", ""), Root("x", "3"), Big<SumNode>("i", "i", "1", "n"),
-      Big<ProductNode>("k", "k", "1", "5"), Big<IntegralNode>("f", "x", "0", "1"), Limit("f", "x", "2-"),
-      Grid(2, 3, {"1", "2", "3", "4", "5", "6"}), NodeRef(new PairNode(Text("a"), One<AbsNode>("b"))), EveryKind()};
+  const std::vector<NodeRef> trees = {One<SqrtNode>("x"),
+                                      One<ParenNode>(""),
+                                      One<AbsNode>("-2"),
+                                      One<PowerNode>("n"),
+                                      One<BracketNode>(Grid(1, 2, {"p", "q"})),
+                                      One<BraceNode>("s"),
+                                      Frac("1", "x"),
+                                      Root("x", ""),
+                                      Root("x", "3"),
+                                      Big<SumNode>("i", "i", "1", "n"),
+                                      Big<ProductNode>("k", "k", "1", "5"),
+                                      Big<IntegralNode>("f", "x", "0", "1"),
+                                      Limit("f", "x", "2-"),
+                                      Grid(2, 3, {"1", "2", "3", "4", "5", "6"}),
+                                      NodeRef(new PairNode(Text("a"), One<AbsNode>("b"))),
+                                      EveryKind()};
   for (const NodeRef& t : trees) {
     const auto bytes = SaveBytes(t.Get());
     int32_t error = -1;
@@ -83,7 +99,8 @@ TEST(TemplateStoreTest, ABlockIsSavedAsTheGridItShows) {
   const NodeRef grid = Grid(3, 3, {"a", "b", "c", "d", "e", "f", "g", "h", "i"});
   const NodeRef block(new GridBlock(AsGridNode(grid), 1, 1, 2, 2));
   const auto bytes = SaveBytes(block.Get());
-  EXPECT_EQ(Hex(bytes), Hex(Join({{16, 0, 2, 0, 2}, TextRecord("e"), TextRecord("f"), TextRecord("h"), TextRecord("i")})));
+  EXPECT_EQ(Hex(bytes),
+            Hex(Join({{16, 0, 2, 0, 2}, TextRecord("e"), TextRecord("f"), TextRecord("h"), TextRecord("i")})));
   int32_t error = -1;
   const NodeRef back = LoadBytes(bytes, &error);
   EXPECT_EQ(error, 0);
@@ -129,11 +146,12 @@ TEST(TemplateStoreTest, TheLoadersFamiliesFollowTheTableOfKinds) {
 }
 
 TEST(TemplateStoreTest, AMatrixSizeThatCannotBeIsRefusedBeforeAnyCell) {
-  const std::vector<std::pair<int, int>> sizes = {{0, 2}, {2, 0}, {-1, 3}, {3, -2}, {0x7FFF, 0x7FFF}, {100, 100},
-                                                  {2, 2}, {1, 2}};
+  const std::vector<std::pair<int, int>> sizes = {{0, 2},           {2, 0},     {-1, 3}, {3, -2},
+                                                  {0x7FFF, 0x7FFF}, {100, 100}, {2, 2},  {1, 2}};
   for (auto [rows, cols] : sizes) {
     // One cell record follows: too few for every size here.
-    const auto bytes = Join({{16, uint8_t(rows >> 8), uint8_t(rows), uint8_t(cols >> 8), uint8_t(cols)}, TextRecord("")});
+    const auto bytes =
+        Join({{16, uint8_t(rows >> 8), uint8_t(rows), uint8_t(cols >> 8), uint8_t(cols)}, TextRecord("")});
     int32_t error = 0;
     int64_t consumed = 0;
     const NodeRef node = LoadBytes(bytes, &error, &consumed);
@@ -150,12 +168,12 @@ TEST(TemplateStoreTest, AMatrixSizeThatCannotBeIsRefusedBeforeAnyCell) {
 TEST(TemplateStoreTest, ChildrenThatFailLeaveNothing) {
   const auto good = TextRecord("ok");
   const std::vector<std::vector<uint8_t>> records = {
-      Join({{3}, good, {23}}),                   // a fraction whose denominator has no reader
-      Join({{4}}),                               // a root without its child
-      Join({{11}, good, good}),                  // a limit without its point
-      Join({{9}, good, good, good, {2, 1}}),     // a sum whose variable stops short
+      Join({{3}, good, {23}}),                                // a fraction whose denominator has no reader
+      Join({{4}}),                                            // a root without its child
+      Join({{11}, good, good}),                               // a limit without its point
+      Join({{9}, good, good, good, {2, 1}}),                  // a sum whose variable stops short
       Join({{16, 0, 2, 0, 1}, good, {5, 0, 0, 0, 0, 0, 0}}),  // a grid whose second cell fails
-      Join({{18, 16, 0, 1, 0, 1}, good}),        // brackets around a good grid, then: fine
+      Join({{18, 16, 0, 1, 0, 1}, good}),                     // brackets around a good grid, then: fine
   };
   for (size_t i = 0; i < records.size(); ++i) {
     int32_t error = 0;

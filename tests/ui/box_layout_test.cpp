@@ -1,10 +1,10 @@
 // Box row and column layout: rows on a common baseline, columns aligned or
 // stacked, groups that move their members, and the measures of a list.
+#include "ui/box_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-
-#include "ui/box_layout.h"
 
 namespace {
 inline namespace TLX_UNITY_ID {
