@@ -1,6 +1,7 @@
 // RowNode: cursor movement, selection, copying, deleting and inserting.
 #include <algorithm>
 
+#include "math2d/nodes/box_node.h"
 #include "math2d/nodes/row_node.h"
 #include "math2d/nodes/text_node.h"
 
@@ -70,14 +71,21 @@ int RowNode::MoveCursor(NodePosition* pos, int direction, bool enterBoxes) {
 }
 
 int RowNode::SelectionBetween(NodePosition* anchor, NodePosition* cursor, NodeSelection* out) {
+  int32_t anchorBox = -1, cursorBox = -1;
   for (int32_t i = 0; i < children_.Count(); ++i) {
-    const int answer = ChildAt(i)->SelectionBetween(anchor, cursor, out);
+    MathNode* child = ChildAt(i);
+    const int answer = child->SelectionBetween(anchor, cursor, out);
+    if (answer != 3 && IsTemplateBox(child)) {
+      if (anchor->Names(child)) anchorBox = SumItems(&children_, i);
+      if (cursor->Names(child)) cursorBox = SumItems(&children_, i);
+    }
     ToRowPosition(anchor, &children_, i);
     ToRowPosition(cursor, &children_, i);
     if (answer == 3) break;
   }
   if (anchor->Names(this)) {
     if (!cursor->Names(this)) return 1;
+    CoverLiftedBoxes(anchor, cursor, anchorBox, cursorBox);
     *out = NodeSelection(this, anchor->index, cursor->index);
     return 3;
   }
