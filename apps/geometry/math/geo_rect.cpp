@@ -60,11 +60,9 @@ bool GeoRect::Contains(const GeoPoint& p) const {
 bool GeoRect::ContainsPoint(const GeoPoint& p) const { return Contains(p); }
 
 bool GeoRect::Intersects(const GeoRect& r) const {
-  if (xmin > r.xmax + Tol()) return false;
-  if (xmax < r.xmin - Tol()) return false;
-  if (ymax < r.ymin - Tol()) return false;
-  if (ymin > r.ymax + Tol()) return false;
-  return true;
+  // As in Contains: the conditions that must hold, so that a rectangle with a
+  // number of no value meets nothing.
+  return xmin <= r.xmax + Tol() && xmax >= r.xmin - Tol() && ymax >= r.ymin - Tol() && ymin <= r.ymax + Tol();
 }
 
 void GeoRect::AddPoint(const GeoPoint& p) {

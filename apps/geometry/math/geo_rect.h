@@ -37,7 +37,8 @@ struct GeoRect {
   // coordinate lies in no rectangle.
   bool Contains(const GeoPoint& p) const;
   bool ContainsPoint(const GeoPoint& p) const;
-  // The rectangles overlap or touch, each side widened by 1e-10.
+  // The rectangles overlap or touch, each side widened by 1e-10. A rectangle
+  // with an undefined or error number meets none.
   bool Intersects(const GeoRect& r) const;
   // An unset rectangle becomes the point; otherwise the edges move out to hold p.
   void AddPoint(const GeoPoint& p);

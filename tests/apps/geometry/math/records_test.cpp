@@ -150,6 +150,11 @@ TEST(GeoRecords, ContainmentAndIntersection) {
   EXPECT_FALSE(unit.Intersects(Rect("1.0000000002", "0", "2", "1")));
   EXPECT_FALSE(unit.Intersects(Rect("0", "-2", "1", "-0.0000000002")));
   EXPECT_TRUE(unit.Intersects(Rect("0.5", "0.5", "0.6", "0.6")));
+  // Nor does a rectangle of no value meet one, either way round.
+  GeoRect undefinedRect = Rect("0", "0", "1", "1");
+  undefinedRect.xmin = Undefined();
+  EXPECT_FALSE(unit.Intersects(undefinedRect));
+  EXPECT_FALSE(undefinedRect.Intersects(unit));
 }
 
 TEST(GeoRecords, PairsAndCircles) {

@@ -99,6 +99,13 @@ void RecordsAndLines(Operands& o) {
   EXPECT_GT(q.ToText().ByteLength(), 4);
   GeoPointDistance(p, q);
   GeoPointMidpoint(p, q);
+  // A coordinate of no value never turns into a number.
+  GeoPoint lost = o.Pt();
+  lost.y = Undefined();
+  EXPECT_FALSE(IsFiniteNumber(GeoPointDistance(lost, q)));
+  EXPECT_FALSE(GeoLineProject(lost, o.Line()).IsFinite());
+  EXPECT_FALSE(o.Transform().ApplyToPoint(lost).IsFinite());
+  EXPECT_FALSE(IsFiniteNumber(GeoLineValueAt(lost, o.Line())));
 
   GeoRect r = o.Rect();
   r.Contains(q);
@@ -252,7 +259,7 @@ void MeasuresAndRest(Operands& o) {
   range.Set(o.Num(), o.Num());
   range.IsUsable();
   range.ScaleAboutCenter(o.Num());
-  range.RoundBoth(static_cast<int>(o.Pick(16)));
+  range.RoundBoth(static_cast<int>(o.Pick(20)) - 2);
   GeoRangeUnion(range, range);
   GeoRangeIntersection(range, range);
   GeoPickRoundValue(range);
