@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "math2d/nodes/matrix_grid.h"
 #include "math2d/nodes/text_node.h"
 
 namespace {
@@ -17,8 +18,6 @@ struct SharedEmpty {
   }
 };
 SharedEmpty sharedEmpty;
-
-MatrixSearchHooks matrixHooks;
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
@@ -118,8 +117,6 @@ void EmptyNodeDestroy() {
 }
 
 bool MathNode::IsSharedEmpty() const { return this == sharedEmpty.node; }
-
-void SetMatrixSearchHooks(const MatrixSearchHooks& hooks) { matrixHooks = hooks; }
 
 // --- positions and selections ---------------------------------------------
 
@@ -256,7 +253,11 @@ struct MatrixCellVisitor : NodeVisitor {
     if (!IsMatrixKind(matrix)) return 0;
     if (target && matrix == const_cast<MathNode*>(target)->InnermostContent()) {
       int16_t row = 0, column = 0;
-      if (target->Kind() == kNodeKindGridBlock && matrixHooks.storedCell) matrixHooks.storedCell(target, &row, &column);
+      if (target->Kind() == kNodeKindGridBlock) {
+        const auto* block = static_cast<const GridBlock*>(target);
+        row = block->FirstRow();
+        column = block->FirstCol();
+      }
       answer = NodeSelection::Unsorted(node, row, column);
       return 1;
     }
@@ -328,15 +329,16 @@ NodePosition MathNode::MapPosition(MathNode* otherRoot, const NodePosition& pos)
 
 NodeSelection MathNode::MapSelection(MathNode* otherRoot, const NodeSelection& sel) {
   MathNode* first = sel.node.Get();
-  MathNode* mapped = MapNode(first, otherRoot);
-  if (mapped && first->Kind() == kNodeKindGridBlock && matrixHooks.blockLike) {
-    MathNode* content = mapped->InnermostContent();
-    if (MathNode* block = matrixHooks.blockLike(first, content ? content : mapped)) {
-      NodeRef held(block);
-      return NodeSelection::Unsorted(block, 0, block->itemCount);
-    }
+  if (first->Kind() == kNodeKindGridBlock) {
+    // A block is not in the tree itself: its grid is, and the mapped block
+    // covers the same cells of the mapped grid.
+    const auto* block = static_cast<const GridBlock*>(first);
+    MatrixGrid* grid = AsGrid(MapNode(block->Source(), otherRoot));
+    if (!grid) return NodeSelection::Unsorted(nullptr, sel.start, sel.end);
+    const NodeRef mapped(new GridBlock(grid, block->FirstRow(), block->FirstCol(), block->LastRow(), block->LastCol()));
+    return NodeSelection::Unsorted(mapped.Get(), 0, mapped->itemCount);
   }
-  return NodeSelection::Unsorted(mapped, sel.start, sel.end);
+  return NodeSelection::Unsorted(MapNode(first, otherRoot), sel.start, sel.end);
 }
 
 NodeSelection MathNode::FindMatrixCell(const MathNode* target) {

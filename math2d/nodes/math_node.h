@@ -289,6 +289,19 @@ class MathNode {
   // The pair record (kinds 1 and 35; kind 24 with its character first): the
   // two halves joined as a row, or alone the one that holds items.
   static MathNode* LoadPair(DataStream* stream, int kind);
+  // The template families (template_store.cpp): the child records in the
+  // kind's stored order, then the kind built from them; null (the children
+  // read so far freed) when the stream fails or the kind is not of the
+  // family (error 415).
+  static MathNode* LoadOneChild(DataStream* stream, int kind);
+  static MathNode* LoadTwoChild(DataStream* stream, int kind);
+  static MathNode* LoadThreeChild(DataStream* stream, int kind);
+  static MathNode* LoadFourChild(DataStream* stream, int kind);
+  // Kinds 16 and 17: int16 rows and columns, then the cells row by row, read
+  // as a kind-16 grid. A size below 1, or more cells than the bytes left
+  // could hold, is refused with error 415 before any cell is read; a failed
+  // allocation sets 95.
+  static MathNode* LoadMatrix(DataStream* stream, int kind);
 
   // --- measuring helpers (text_node.cpp) ---------------------------------
   // Width and height of byteLength bytes of text (-1: all) in font; a null
@@ -314,14 +327,3 @@ class MathNode {
 // The application frame calls them; NodeRef::EmptyNode makes one lazily.
 void EmptyNodeCreate();
 void EmptyNodeDestroy();
-
-// Matrix kinds bring what the searches need of them. Until they land the
-// hooks are null: a kind-17 node maps like any node and FindMatrixCell
-// answers (node, 0, 0) where the stored cell numbers would go.
-struct MatrixSearchHooks {
-  // The two stored cell numbers of a matrix node (kind 16 or 17).
-  void (*storedCell)(const MathNode* matrix, int16_t* row, int16_t* column) = nullptr;
-  // A new kind-17 node over content with the stored settings of block.
-  MathNode* (*blockLike)(const MathNode* block, MathNode* content) = nullptr;
-};
-void SetMatrixSearchHooks(const MatrixSearchHooks& hooks);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "math2d/nodes/row_node.h"
+#include "math2d/nodes/template_kinds.h"
 #include "math2d/nodes/text_node.h"
 #include "ui/data_stream.h"
 
@@ -11,11 +12,25 @@ namespace {
 MathNode* ReadText(DataStream* stream, int) { return TextNode::Load(stream); }
 
 // One row per kind byte. Kinds 0, 5, 12, 22, 23 and 37-255 never have a
-// reader; the template kinds add theirs as they land.
+// reader; the kinds still to come add theirs as they land.
 std::array<NodeReader, 256> MakeReaders() {
   std::array<NodeReader, 256> table{};
   table[kNodeKindPair] = MathNode::LoadPair;
   table[kNodeKindText] = ReadText;
+  table[kNodeKindFraction] = MathNode::LoadTwoChild;
+  table[kNodeKindSqrt] = MathNode::LoadOneChild;
+  table[kNodeKindParen] = MathNode::LoadOneChild;
+  table[kNodeKindAbs] = MathNode::LoadOneChild;
+  table[kNodeKindPower] = MathNode::LoadOneChild;
+  table[kNodeKindSum] = MathNode::LoadFourChild;
+  table[kNodeKindProduct] = MathNode::LoadFourChild;
+  table[kNodeKindLimit] = MathNode::LoadThreeChild;
+  table[kNodeKindRoot] = MathNode::LoadTwoChild;
+  table[kNodeKindIntegral] = MathNode::LoadFourChild;
+  table[kNodeKindMatrix] = MathNode::LoadMatrix;
+  table[kNodeKindGridBlock] = MathNode::LoadMatrix;
+  table[kNodeKindBracket] = MathNode::LoadOneChild;
+  table[kNodeKindBrace] = MathNode::LoadOneChild;
   table[kNodeKindColumn] = MathNode::LoadPair;
   table[kNodeKindRow] = MathNode::LoadPair;
   return table;
@@ -46,8 +61,11 @@ NodeReader SetNodeReader(int kind, NodeReader reader) {
 }
 
 void MathNode::SaveNode(DataStream* stream) {
-  const int kind = Kind();
-  stream->WriteByte(static_cast<uint8_t>(kind == kNodeKindRow || kind == kNodeKindColumn ? kNodeKindPair : kind));
+  int kind = Kind();
+  if (kind == kNodeKindRow || kind == kNodeKindColumn) kind = kNodeKindPair;
+  // A block of a grid is saved as the grid it shows, so that it reads back.
+  if (kind == kNodeKindGridBlock) kind = kNodeKindMatrix;
+  stream->WriteByte(static_cast<uint8_t>(kind));
   Save(stream);
 }
 

@@ -1,6 +1,7 @@
 // RowNode: cursor movement, selection, copying, deleting and inserting.
 #include <algorithm>
 
+#include "math2d/nodes/box_node.h"
 #include "math2d/nodes/row_node.h"
 #include "math2d/nodes/text_node.h"
 
@@ -70,14 +71,21 @@ int RowNode::MoveCursor(NodePosition* pos, int direction, bool enterBoxes) {
 }
 
 int RowNode::SelectionBetween(NodePosition* anchor, NodePosition* cursor, NodeSelection* out) {
+  int32_t anchorBox = -1, cursorBox = -1;
   for (int32_t i = 0; i < children_.Count(); ++i) {
-    const int answer = ChildAt(i)->SelectionBetween(anchor, cursor, out);
+    MathNode* child = ChildAt(i);
+    const int answer = child->SelectionBetween(anchor, cursor, out);
+    if (answer != 3 && IsTemplateBox(child)) {
+      if (anchor->Names(child)) anchorBox = SumItems(&children_, i);
+      if (cursor->Names(child)) cursorBox = SumItems(&children_, i);
+    }
     ToRowPosition(anchor, &children_, i);
     ToRowPosition(cursor, &children_, i);
     if (answer == 3) break;
   }
   if (anchor->Names(this)) {
     if (!cursor->Names(this)) return 1;
+    CoverLiftedBoxes(anchor, cursor, anchorBox, cursorBox);
     *out = NodeSelection(this, anchor->index, cursor->index);
     return 3;
   }
@@ -232,17 +240,22 @@ bool RowNode::IsTextRange(int16_t from, int16_t to) {
 
 // --- inserting ------------------------------------------------------------------------------
 
-NodeRef RowNode::InsertNode(NodePosition* pos, const NodeRef* node) {
-  if (pos->Names(this)) return InsertNodeAt(node, pos->index, pos);
-  const NodeRef keep(this);
+template <typename Insert>
+NodeRef RowNode::InsertIntoChildren(NodePosition* pos, Insert insert) {
   for (int32_t i = 0; i < children_.Count(); ++i) {
     const NodePosition before = *pos;
-    const NodeRef result = ChildAt(i)->InsertNode(pos, node);
+    const NodeRef result = insert(ChildAt(i));
     children_.SetAt(result.Get(), i);
     // A node shared by a later child must not take the insertion twice.
     if (!SamePlace(before, *pos)) break;
   }
   return Normalize(pos);
+}
+
+NodeRef RowNode::InsertNode(NodePosition* pos, const NodeRef* node) {
+  if (pos->Names(this)) return InsertNodeAt(node, pos->index, pos);
+  const NodeRef keep(this);
+  return InsertIntoChildren(pos, [&](MathNode* child) { return child->InsertNode(pos, node); });
 }
 
 NodeRef RowNode::InsertNodeAt(const NodeRef* node, int16_t index, NodePosition* cursor) {
@@ -272,13 +285,7 @@ NodeRef RowNode::InsertText(NodePosition* pos, const char* text) {
     }
   }
   if (pos->Names(this)) return InsertTextAt(text, pos->index, pos);
-  for (int32_t i = 0; i < children_.Count(); ++i) {
-    const NodePosition before = *pos;
-    const NodeRef result = ChildAt(i)->InsertText(pos, text);
-    children_.SetAt(result.Get(), i);
-    if (!SamePlace(before, *pos)) break;
-  }
-  return Normalize(pos);
+  return InsertIntoChildren(pos, [&](MathNode* child) { return child->InsertText(pos, text); });
 }
 
 NodeRef RowNode::InsertTextAt(const char* text, int16_t index, NodePosition* cursor) {

@@ -146,6 +146,10 @@ class RowNode : public MathNode {
   NodeRefArray SliceChildren(const RowIterator& from, const RowIterator& to);
 
   // --- editing helpers (row_edit.cpp) ---------------------------------------
+  // Offers an insertion at a position inside a child to each child in turn
+  // until one takes it, and normalises the row.
+  template <typename Insert>
+  NodeRef InsertIntoChildren(NodePosition* pos, Insert insert);
   RowSplit SplitRange(ItemRange range);
   // A TextNode of text in font (none: no change), joined before node when
   // node's centre is at or right of the caret point, else after it; out

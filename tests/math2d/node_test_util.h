@@ -1,5 +1,6 @@
-// Helpers of the math node tests: building small trees, their linear text,
-// the stored bytes of a tree and a tree read back from bytes.
+// Helpers of the math node tests: building small trees (texts, rows and the
+// template kinds), their linear text, the stored bytes of a tree and a tree
+// read back from bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fixed_node.h"
+#include "math2d/nodes/big_operator_node.h"
+#include "math2d/nodes/enclosure_node.h"
+#include "math2d/nodes/fraction_node.h"
 #include "math2d/nodes/linear_writer.h"
+#include "math2d/nodes/matrix_grid.h"
+#include "math2d/nodes/pair_node.h"
 #include "math2d/nodes/math_node.h"
 #include "math2d/nodes/node_store.h"
 #include "math2d/nodes/row_node.h"
@@ -41,6 +48,52 @@ inline NodeRef AltText(const char* text) {
 }
 inline NodeRef Box(const NodeRef& child) { return NodeRef(new TestBox(child)); }
 inline NodeRef Box(const char* text) { return Box(Text(text)); }
+
+// A leaf of a fixed size that draws nothing.
+inline NodeRef Fixed(int width, int height, int descent = 0) { return NodeRef(new FixedNode(width, height, descent)); }
+
+// The template kinds around texts or nodes.
+template <typename Kind>
+NodeRef One(const NodeRef& child) {
+  return NodeRef(new Kind(child));
+}
+template <typename Kind>
+NodeRef One(const char* text) {
+  return One<Kind>(Text(text));
+}
+inline NodeRef Frac(const NodeRef& a, const NodeRef& b) { return NodeRef(new FractionNode(a, b)); }
+inline NodeRef Frac(const char* a, const char* b) { return Frac(Text(a), Text(b)); }
+inline NodeRef Root(const char* radicand, const char* index) {
+  return NodeRef(new RootNode(Text(radicand), Text(index)));
+}
+// Children in the constructors' order: body, variable, lower, upper.
+template <typename Kind>
+NodeRef Big(const NodeRef& body, const NodeRef& variable, const NodeRef& lower, const NodeRef& upper) {
+  return NodeRef(new Kind(body, variable, lower, upper));
+}
+template <typename Kind>
+NodeRef Big(const char* body, const char* variable, const char* lower, const char* upper) {
+  return Big<Kind>(Text(body), Text(variable), Text(lower), Text(upper));
+}
+inline NodeRef Limit(const NodeRef& body, const NodeRef& variable, const NodeRef& point) {
+  return NodeRef(new LimitNode(body, variable, point));
+}
+inline NodeRef Limit(const char* body, const char* variable, const char* point) {
+  return Limit(Text(body), Text(variable), Text(point));
+}
+// A grid of texts, row by row.
+inline NodeRef Grid(int rows, int cols, std::initializer_list<const char*> texts = {}) {
+  std::vector<NodeRef> cells;
+  for (const char* t : texts) cells.push_back(Text(t));
+  return NodeRef(new MatrixGrid(std::move(cells), rows, cols));
+}
+inline MatrixGrid* AsGridNode(const NodeRef& n) { return AsGrid(n.Get()); }
+
+// Measures the tree and places it with its top-left corner at (x, y).
+inline void MeasureAndPlace(const NodeRef& node, int x = 0, int y = 0) {
+  node->Measure(nullptr);
+  node->MoveTo(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+}
 
 // A row of the nodes as they are (spliced, not merged).
 inline NodeRef RowOf(std::initializer_list<NodeRef> nodes) {
