@@ -49,11 +49,14 @@ GeoVector3 GeoSolve3(const GeoEquation3& e1, const GeoEquation3& e2, const GeoEq
   }
   GeoSolveCoarseTolerance = 1;
   GeoSolveLinear(3, A, b, x, singular, 3);
-  // The solver never tests its last pivot: a negligible one leaves the last
-  // unknown 0 and reports success. Two parallel lines among three make
-  // exactly that last pivot vanish (the first two columns keep their rank),
-  // and a made-up solution would pass for a circle tangent to all three.
-  if (!*singular && NearZero(A[8])) {
+  // The solver takes any pivot of 1e-30 or more and never tests its last
+  // one: a rounding leftover such as 1e-15 becomes a divisor (infinite and
+  // undefined unknowns), a vanishing last pivot leaves the last unknown 0,
+  // and either passes for a solved system. Two parallel lines among three
+  // make the last pivot vanish, three make a leftover pivot; no circle
+  // touches them as asked. Below 1e-10, the mode byte's own zero, a pivot
+  // means a singular system.
+  if (!*singular && (NearZero(A[0]) || NearZero(A[4]) || NearZero(A[8]))) {
     *singular = 1;
     return GeoVector3();
   }

@@ -19,8 +19,8 @@ struct GeoEquation3 {
 static_assert(std::is_trivially_copyable_v<GeoEquation3> && sizeof(GeoEquation3) == 48);
 
 // The common solution of three equations, solved with the mode byte set to
-// 1. A singular system, the last pivot of the elimination included (below
-// 1e-10), gives *singular 1 and (0, 0, 0); *singular is 0 otherwise.
+// 1. A singular system (a pivot of the elimination below 1e-10, the last one
+// included) gives *singular 1 and (0, 0, 0); *singular is 0 otherwise.
 GeoVector3 GeoSolve3(const GeoEquation3& e1, const GeoEquation3& e2, const GeoEquation3& e3, int32_t* singular);
 
 // The points (x, y) of the conic X^T M X = 0, X = (x, y, 1), on the line

@@ -87,6 +87,12 @@ TEST(GeoTangents, CircleOfThreeLines) {
                                                  TL(L("0", "1", "0"), 1), &flag);
          return Circle(flag, c);
        }, {"1", "0", "0", "0"}},
+      {"three parallel lines: singular, not a circle of no value", [] {
+         int32_t flag = 7;
+         const GeoCircle c = GeoTangentCircleLLL(TL(L("0.352", "0.936", "6"), 1), TL(L("0.352", "0.936", "-8"), -1),
+                                                 TL(L("-0.352", "-0.936", "10"), 1), &flag);
+         return Circle(flag, c);
+       }, {"1", "0", "0", "0"}},
       {"two parallel lines touched from between them: the circle of the strip", [] {
          int32_t flag = 7;
          const GeoCircle c = GeoTangentCircleLLL(TL(L("1", "0", "0"), 1), TL(L("1", "0", "-3"), -1),
