@@ -11,7 +11,8 @@ GeoConic GeoConicFromFoci(const GeoPoint& f1, const GeoPoint& f2, const DecimalN
   const GeoPoint u = GeoPointSubtract(f2, f1).Unit();
   const GeoPoint w = u.UnitNormal();
   const DecimalNumber c = GeoPointDistance(f1, m);
-  const DecimalNumber s = kind == kGeoConicEllipse ? DecSqrtSafe(Mul(b, b) + Mul(c, c)) : DecSqrtSafe(Mul(c, c) - Mul(b, b));
+  const DecimalNumber s =
+      kind == kGeoConicEllipse ? DecSqrtSafe(Mul(b, b) + Mul(c, c)) : DecSqrtSafe(Mul(c, c) - Mul(b, b));
   GeoConic conic;
   conic.Set(m, GeoPointAdd(m, GeoPointScale(u, s)), GeoPointAdd(m, GeoPointScale(w, b)), kind);
   return conic;

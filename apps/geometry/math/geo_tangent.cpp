@@ -87,7 +87,8 @@ int SolveWithQuadric(const GeoEquation3& e1, const GeoEquation3& e2, int d, cons
     r[i + 1] = rows[i]->d;
   }
   for (int i = 1; i <= d; ++i) c[i] = centre[i - 1];
-  const int count = cone ? GeoLqCone(3, L, r, s1, s2, flag, 0, d, c, rho) : GeoLqSphere(3, L, r, s1, s2, flag, 0, d, c, rho);
+  const int count =
+      cone ? GeoLqCone(3, L, r, s1, s2, flag, 0, d, c, rho) : GeoLqSphere(3, L, r, s1, s2, flag, 0, d, c, rho);
   *out1 = GeoVector3(s1[1], s1[2], s1[3]);
   *out2 = GeoVector3(s2[1], s2[2], s2[3]);
   return count;

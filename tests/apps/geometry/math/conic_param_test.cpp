@@ -69,7 +69,8 @@ TEST(GeoConicsFromFoci, Records) {
 TEST(GeoConicParameters, ParameterAndPoint) {
   RunCases({
       {"unit circle: (0, 1) is a quarter turn, (1, 0) none, 0.5 is (-1, 0)", [] {
-         return Out(UnitCircle().ParameterOf(P("0", "1")), UnitCircle().ParameterOf(P("1", "0")), At(UnitCircle(), "0.5"));
+         return Out(UnitCircle().ParameterOf(P("0", "1")), UnitCircle().ParameterOf(P("1", "0")),
+                    At(UnitCircle(), "0.5"));
        }, {"0.25", "0", "-1", "0"}, "1e-11"},
       {"unit circle: below the axis the turn goes on past one half", [] {
          return Out(UnitCircle().ParameterOf(P("0", "-2")));

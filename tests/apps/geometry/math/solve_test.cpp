@@ -243,7 +243,8 @@ TEST_F(GeoSolvers, Quadratics) {
       {"t^2 - 1: two roots, the larger first for a > 0", [&] { return solve("1", "0", "-1"); }, {"2", "0", "1", "-1"}},
       {"a discriminant just below zero within 1e-6*|b|: a double root", [&] { return solve("1", "2", "1.0000001"); },
        {"1", "0", "-1", "7"}},
-      {"beyond the tolerance: no root, nothing written", [&] { return solve("1", "2", "1.001"); }, {"0", "0", "7", "7"}},
+      {"beyond the tolerance: no root, nothing written", [&] { return solve("1", "2", "1.001"); },
+       {"0", "0", "7", "7"}},
       {"linear: both receive the root", [&] { return solve("0", "2", "-4"); }, {"1", "0", "2", "2"}},
       {"degenerate", [&] { return solve("1e-11", "1e-11", "5"); }, {"0", "1", "0", "0"}},
   });

@@ -37,7 +37,9 @@ GeoTangencyCircle TC(const GeoPoint& centre, const char* radius, int side) {
   return k;
 }
 
-std::vector<DecimalNumber> Circle(int32_t flag, const GeoCircle& c) { return Out(static_cast<int>(flag), c.centre, c.radius); }
+std::vector<DecimalNumber> Circle(int32_t flag, const GeoCircle& c) {
+  return Out(static_cast<int>(flag), c.centre, c.radius);
+}
 
 TEST(GeoTangents, CommonTangents) {
   RunCases({
@@ -142,7 +144,8 @@ TEST(GeoTangents, CirclesWithACircle) {
                                                  TC(P("2", "3"), "1", -1), 1, &flag);
          // Every condition |C - Ci| = R - 1 holds.
          return Out(static_cast<int>(flag), GeoPointDistance(c.centre, P("0", "0")) - c.radius,
-                    GeoPointDistance(c.centre, P("4", "0")) - c.radius, GeoPointDistance(c.centre, P("2", "3")) - c.radius);
+                    GeoPointDistance(c.centre, P("4", "0")) - c.radius,
+                    GeoPointDistance(c.centre, P("2", "3")) - c.radius);
        }, {"0", "-1", "-1", "-1"}, "1e-11"},
   });
 }

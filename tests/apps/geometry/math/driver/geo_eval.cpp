@@ -383,8 +383,10 @@ const std::map<std::string, Kernel>& Kernels() {
       {"ConicAnalyse", {6, [](Reader& r, Out& o) { o << r.Equation(); }}},
       {"ConicMatrix", {6, [](Reader& r, Out& o) {
          const GeoConic c = r.Equation(); GeoMatrix3 m; c.ToMatrix(&m); o << c.kind << m; }}},
-      {"ConicTransform", {18, [](Reader& r, Out& o) { GeoConic c = r.Equation(); c.Transform(r.Transform()); o << c; }}},
-      {"ConicText", {6, [](Reader& r, Out& o) { const GeoConic c = r.Equation(); o << c.kind; o.Word(EquationWord(c)); }}},
+      {"ConicTransform", {18, [](Reader& r, Out& o) {
+         GeoConic c = r.Equation(); c.Transform(r.Transform()); o << c; }}},
+      {"ConicText", {6, [](Reader& r, Out& o) {
+         const GeoConic c = r.Equation(); o << c.kind; o.Word(EquationWord(c)); }}},
       // Solver front ends
       {"Solve3", {12, [](Reader& r, Out& o) {
          auto e1 = r.Equation3(); auto e2 = r.Equation3(); auto e3 = r.Equation3(); int32_t flag = 7;
@@ -405,7 +407,8 @@ const std::map<std::string, Kernel>& Kernels() {
       {"FromFoci", {6, [](Reader& r, Out& o) {
          auto f1 = r.Pt(); auto f2 = r.Pt(); auto b = r.Num(); o << GeoConicFromFoci(f1, f2, b, r.Int()); }}},
       {"FromFociPoint", {7, [](Reader& r, Out& o) {
-         auto f1 = r.Pt(); auto f2 = r.Pt(); auto p = r.Pt(); o << GeoConicFromFociThroughPoint(f1, f2, p, r.Int()); }}},
+         auto f1 = r.Pt(); auto f2 = r.Pt(); auto p = r.Pt();
+         o << GeoConicFromFociThroughPoint(f1, f2, p, r.Int()); }}},
       {"ConicPointAt", {8, [](Reader& r, Out& o) {
          auto c = r.Record(); GeoPoint p; int32_t flag = 7; c.PointAt(&p, r.Num(), &flag); o << flag << p; }}},
       {"ConicParameterOf", {9, [](Reader& r, Out& o) { auto c = r.Record(); o << c.ParameterOf(r.Pt()); }}},
