@@ -10,6 +10,8 @@
 
 #include "app/startup/startup.h"
 #include "apps/graph/app_open_window.h"
+#include "apps/graph/app_status_bar.h"
+#include "apps/graph/graph_window.h"
 #include "apps/main/main_globals.h"
 #include "cas/core/app_store.h"
 #include "cas/core/cas_globals.h"
@@ -352,6 +354,24 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
       }
     }
     PenAt(kUiMsgPenUp, x1, y1);
+    Settle();
+    return true;
+  }
+  if (step == "textmode" || step == "pointer") {
+    auto* graph = frame_ ? dynamic_cast<GraphWindow*>(frame_->Active()) : nullptr;
+    AppStatusBar* bar = graph ? graph->StatusBar() : nullptr;
+    if (!bar) return fail("an active graph window with its status bar", "none");
+    if (step == "pointer") {
+      int x = 0, y = 0;
+      if (!ParsePoint(arg(1), &x, &y)) return fail("X,Y", "\"" + arg(1) + "\"");
+      bar->ShowPointerCoordinates(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}, graph);
+    } else if (arg(1) == "on") {
+      bar->EnterTextMode();
+    } else if (arg(1) == "off") {
+      bar->LeaveTextMode();
+    } else {
+      return fail("on or off", "\"" + arg(1) + "\"");
+    }
     Settle();
     return true;
   }
