@@ -178,7 +178,11 @@ TEST_F(GraphCanvasTest, AnArrowPressFocusesTheWindowAndCountsItsRepeats) {
   EXPECT_TRUE(up->status & 0x2000);
   EXPECT_FALSE(up->status & kUiCanFocus);
   // Another window is active: the press gives the graph window the focus.
-  frame->SetActiveWindow(nullptr);
+  StandInWindow* other = NewStandIn(203);
+  frame->SetPaneWindow(w, other, true);
+  UiSetFocus(other);
+  Process();
+  ASSERT_EQ(frame->Active(), other);
   UiMessage press;
   press.type = kUiMsgPenDown;
   press.target = up;

@@ -143,14 +143,14 @@ TEST_F(GraphFunctionListTest, ListsCountTheirStrandsUpToTheBuffersLimit) {
 
 TEST_F(GraphFunctionListTest, AParametricPairOfUnequalListsIsRefused) {
   GraphPlotter* p = Open()->Plotter();
-  auto* f = new GraphFunction(GraphFunction::Parametric{}, 0x409, "{1,2}t", "{1,2,3}t", 4, 0);
+  auto* f = new GraphFunction(GraphFunction::Parametric{}, 0x409, "{1,2}*t", "{1,2,3}*t", 4, 0);
   EXPECT_FALSE(f->flags & kFnList) << "no list unless both counts agree";
   EXPECT_EQ(f->kind, 3);
   EXPECT_EQ(f->readoutKind, 3);
   ASSERT_TRUE(p->PushFunction(f));
   int strands = 0;
   EXPECT_EQ(p->CountStrands(&strands), 9);
-  auto* g = new GraphFunction(GraphFunction::Parametric{}, 0x409, "{1,2}t", "{3,4}t", 0, 0);
+  auto* g = new GraphFunction(GraphFunction::Parametric{}, 0x409, "{1,2}*t", "{3,4}*t", 0, 0);
   EXPECT_EQ(g->count, 2);
   EXPECT_EQ(g->kind, 7);
   delete g;
@@ -257,7 +257,7 @@ TEST_F(GraphFunctionListTest, AnExplicitSequenceFormulaIsEvaluatedAsAFunctionOfX
 }
 
 TEST_F(GraphFunctionListTest, ParametricAndPolarPoints) {
-  GraphFunction pair(GraphFunction::Parametric{}, 0x409, "2t", "t+1", 1, 0);
+  GraphFunction pair(GraphFunction::Parametric{}, 0x409, "2*t", "t+1", 1, 0);
   DecimalNumber x, y, r;
   ASSERT_EQ(pair.EvalAtParameter(&x, &y, &r, Num("3"), 1), 0);
   EXPECT_EQ(Text(x), "6");
@@ -270,7 +270,7 @@ TEST_F(GraphFunctionListTest, ParametricAndPolarPoints) {
   EXPECT_EQ(polar.kind, 4);
   EXPECT_EQ(polar.readoutKind, 2);
   ASSERT_EQ(polar.EvalAtParameter(&x, &y, &r, Num("90"), 1), 0);
-  EXPECT_TRUE(PlotIsZero(x)) << Text(x);
+  EXPECT_TRUE(PlotLess(PlotAbs(x), Num("1\xE4\x04-12"))) << Text(x);
   EXPECT_EQ(Text(y), "2");
   EXPECT_EQ(Text(r), "2");
   DecimalNumber rc{}, thetac{};

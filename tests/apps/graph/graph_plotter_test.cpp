@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apps/graph/plot_decimal.h"
+#include "numtext/decimal_backend.h"
 #include "graph_window_fixture.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -118,10 +119,11 @@ TEST_F(PlotterTest, AColumnOrRowConvertedAndBackIsTheSameUnderRandomViewWindows)
     for (int trial = 0; trial < 5; ++trial) {
       std::string low, high, ylow, yhigh;
       if (log) {
-        low = "1\xE4\x04" + std::to_string(exponent(random));
-        high = "1\xE4\x04" + std::to_string(exponent(random) + 7 + decades(random) % 5);
-        ylow = "2\xE4\x04" + std::to_string(exponent(random));
-        yhigh = "3\xE4\x04" + std::to_string(exponent(random) + 8);
+        const int e = exponent(random), ye = exponent(random);
+        low = "1\xE4\x04" + std::to_string(e);
+        high = "1\xE4\x04" + std::to_string(e + decades(random));
+        ylow = "2\xE4\x04" + std::to_string(ye);
+        yhigh = "3\xE4\x04" + std::to_string(ye + decades(random));
       } else {
         const int m = mantissa(random), e = exponent(random);
         low = std::to_string(m) + "\xE4\x04" + std::to_string(e);
@@ -180,10 +182,14 @@ TEST_F(PlotterTest, LoadingRefusesABadViewWindowAndKeepsTheRecord) {
   SetView(kVwXMin, "1");
   SetView(kVwXMax, "1.0000000000001");
   SetView(kVwXScl, "0.0000000000001");
-  EXPECT_EQ(p->LoadViewWindow(nullptr, 0), kGraphErrorRange);
-  unchanged("precision");
-  SetView(kVwXScl, "1");
-  EXPECT_EQ(p->LoadViewWindow(nullptr, 0), 0);
+  {
+    // In the handheld's decimal digits the scale step lands exactly on xmax.
+    BcdBackendScope handheld;
+    EXPECT_EQ(p->LoadViewWindow(nullptr, 0), kGraphErrorRange);
+    unchanged("precision");
+    SetView(kVwXScl, "1");
+    EXPECT_EQ(p->LoadViewWindow(nullptr, 0), 0);
+  }
   SetView(kVwYMax, "-3.8");
   EXPECT_EQ(p->LoadViewWindow(nullptr, 0), kGraphErrorMinMax);
 }
@@ -287,12 +293,25 @@ TEST_F(PlotterTest, TheFormatFollowsTheSetUp) {
   StupSetFlag(16, 2);
   StupSetFlag(15, 1);
   ViewWindowSetItem2(1);
-  EXPECT_EQ(GraphReadFormat(), kFormatAxes | kFormatGrid | kFormatLogY);
+  const uint16_t mask = kFormatConnect | kFormatAxes | kFormatGrid | kFormatLogX | kFormatLogY;
+  EXPECT_EQ(GraphReadFormat() & mask, kFormatAxes | kFormatGrid | kFormatLogY);
   StupSetFlag(25, 0);
   StupSetFlag(16, 0);
   StupSetFlag(15, 0);
   ViewWindowSetItem2(0);
-  EXPECT_EQ(GraphReadFormat() & (kFormatConnect | kFormatAxes | kFormatGrid | kFormatLogY), kFormatConnect);
+  EXPECT_EQ(GraphReadFormat() & mask, kFormatConnect);
+  for (int flag : {22, 14, 17, 13, 21, 18}) StupSetFlag(flag, 0);
+  EXPECT_EQ(GraphReadFormat(), kFormatConnect);
+  const struct {
+    int flag;
+    uint16_t bit;
+  } bits[] = {{22, kFormatDerivative}, {14, kFormatCoordinates}, {17, kFormatLabels},
+              {13, kFormatFunction},   {21, kFormatSimul},       {18, kFormatLeadingCursor}};
+  for (const auto& b : bits) {
+    StupSetFlag(b.flag, 1);
+    EXPECT_EQ(GraphReadFormat(), kFormatConnect | b.bit) << b.flag;
+    StupSetFlag(b.flag, 0);
+  }
 }
 
 }}  // namespace

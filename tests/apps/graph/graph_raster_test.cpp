@@ -363,15 +363,16 @@ TEST_F(GraphRasterTest, TheLeadingCursorIsDrawnOnTheCanvasNotInTheLayers) {
   const UiRect box = UiRect::Of(o.x + 46, o.y + 46, o.x + 54, o.y + 54);
   EXPECT_EQ(Picture(*s, box),
             ".........\n"
-            "..XXX....\n"
-            ".XXX.XXX.\n"
+            "...XXX...\n"
+            "...X.X...\n"
             ".XXX.XXX.\n"
             ".X.....X.\n"
-            "..XX.....\n"
-            "..XX.....\n"
-            "..XXX....\n"
+            ".XXX.XXX.\n"
+            "...X.X...\n"
+            "...XXX...\n"
             ".........\n");
-  // Drawn again elsewhere, the old one is gone.
+  // (The screen's wide lines grow right and down from the line given, so the cross is
+  // centred on the point.) Drawn again elsewhere, the old one is gone.
   p->DrawLeadingCursor(100, 100);
   std::string clear;
   for (int row = 0; row < 9; ++row) clear += ".........\n";

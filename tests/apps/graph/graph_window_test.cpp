@@ -264,6 +264,9 @@ TEST_F(GraphWindowBehaviourTest, TheUpToDateCheckRedrawsOnlyWhenTheSetUpChanged)
   auto* w = new ClsWindow(UiRect::Of(0, 20, 159, 199), frame);
   frame->SetPaneWindow(nullptr, w, true);
   Process();
+  // Placed and activated after the memory changed, the window asked itself for Cls once.
+  EXPECT_EQ(w->cls, 1);
+  w->cls = 0;
   EXPECT_EQ(w->CheckUpToDate(0), 0);
   EXPECT_EQ(w->cls, 0);
   EXPECT_EQ(w->CheckUpToDate(1), 7) << "forced";

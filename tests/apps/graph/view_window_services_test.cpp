@@ -13,6 +13,7 @@
 #include "storage/mcs_element.h"
 #include "storage/setup_flags.h"
 #include "ui/drag_edit_field.h"
+#include "ui/frame_text_source.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 
