@@ -118,7 +118,12 @@ void GraphWindow::Resize(const UiRect& rect) {
   const int oldWidth = realRect.Width(), oldHeight = realRect.Height();
   AppModeWindow::Resize(rect);
   UpdateFullHeight();
-  if (plotter) plotter->SetPlotArea(0);
+  if (plotter) {
+    // The record follows the area: after a switch between the half and the full layout the
+    // y range of the old one would put every conversion off until the next drawing pass.
+    plotter->SetPlotArea(0);
+    plotter->LoadViewWindow(nullptr, 0);
+  }
   if (editLine) editLine->Resize(EditLineRect());
   if (canvas) {
     canvas->Resize(CanvasRect());

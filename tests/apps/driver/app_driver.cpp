@@ -14,6 +14,7 @@
 #include "apps/graph/graph_window.h"
 #include "apps/main/main_globals.h"
 #include "cas/core/app_store.h"
+#include "storage/app_registry.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "numtext/decimal_backend.h"
@@ -220,6 +221,9 @@ bool AppDriver::Start(std::string* failure) {
   BcdResetBackend();
   AppMainResetState();
   InstallHandheldSoftware();
+  // The applications' data a fresh memory starts from: the view window, the settings lists.
+  AppDataRegisterAll();
+  AppDataResetAll();
   if (!UiSystemStart(nullptr)) {
     *failure = "the window system runs already";
     return false;

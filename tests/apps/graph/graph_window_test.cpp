@@ -14,6 +14,7 @@
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/number_readout.h"
 #include "apps/main/window_classes.h"
+#include "numtext/decimal_value.h"
 #include "graph_window_fixture.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -81,11 +82,20 @@ TEST_F(GraphWindowBehaviourTest, TheConstructorMakesTheCanvasTheEditLineAndThePl
   EXPECT_FALSE(bar->IsAutoVariant());
 }
 
-TEST_F(GraphWindowBehaviourTest, TheFullHeightFlagFollowsTheHeight) {
+TEST_F(GraphWindowBehaviourTest, TheFullHeightFlagAndTheViewWindowFollowTheHeight) {
   GraphWindow* w = Open(128);
   EXPECT_EQ(w->FullHeight(), 1);
   Size(w, 127);
   EXPECT_EQ(w->FullHeight(), 0);
+  // A resize alone, with no drawing pass after it, leaves the plotter's y range matching its
+  // area: the top row is ymax of the layout.
+  DecimalNumber y;
+  w->Resize(UiRect::Of(0, 20, 159, 20 + kFullHeight - 1));
+  w->Plotter()->RowToY(&y, 0);
+  EXPECT_EQ(Text(y), Text(Num("8.8")));
+  w->Resize(UiRect::Of(0, 20, 159, 20 + kHalfHeight - 1));
+  w->Plotter()->RowToY(&y, 0);
+  EXPECT_EQ(Text(y), Text(Num("3.8")));
 }
 
 TEST_F(GraphWindowBehaviourTest, ResizingBetweenTheLayoutsKeepsTheLayersAndAWidthChangeRebuildsThem) {
@@ -310,6 +320,31 @@ TEST_F(GraphWindowBehaviourTest, TheInstallerRegistersWindow204AndItsModesComeTh
   GraphWindow* opened = GraphWindowOpen();
   EXPECT_EQ(opened, stat);
   EXPECT_EQ(opened->operationState, 0);
+}
+
+TEST_F(GraphWindowBehaviourTest, ThePointerCoordinatesAreClampedAndWrittenToNineDigits) {
+  GraphWindow* w = Open(kHalfHeight);
+  AppStatusBar* bar = w->StatusBar();
+  ASSERT_NE(bar, nullptr);
+  const UiPoint o = w->Canvas()->Origin();
+  // The standard mode shows nothing.
+  bar->ShowPointerCoordinates(UiPoint{static_cast<int16_t>(o.x + 10), static_cast<int16_t>(o.y + 10)}, w);
+  EXPECT_EQ(bar->Field(AppStatusBar::kTextField), nullptr);
+  ASSERT_EQ(bar->EnterTextMode(), 1);
+  // x from 0 to 1 over 154 columns: column 2 is 1/154 to 9 digits; on the half-height window
+  // the lowest row given is one above the area's bottom.
+  SetView(kVwXMin, "0");
+  SetView(kVwXMax, "1");
+  ASSERT_EQ(w->EndOperation(0), 0);
+  bar->ShowPointerCoordinates(UiPoint{static_cast<int16_t>(o.x - 5), static_cast<int16_t>(o.y + 200)}, w);
+  DecimalNumber x, y;
+  w->Plotter()->ColumnToX(&x, 2);
+  w->Plotter()->RowToY(&y, 75);
+  const std::string want = "(" + Text(DecRoundToDigits(x, 9)) + "," + Text(DecRoundToDigits(y, 9)) + ")";
+  EXPECT_EQ(std::string(bar->Field(AppStatusBar::kTextField)->Text()), want);
+  EXPECT_NE(want.find("6.49350649"), std::string::npos) << want;
+  EXPECT_EQ(want.find("6.493506493"), std::string::npos) << want;
+  EXPECT_NE(want.find(",-3.7)"), std::string::npos) << want;
 }
 
 }}  // namespace
