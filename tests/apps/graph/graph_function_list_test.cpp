@@ -11,7 +11,10 @@
 
 #include "apps/graph/entry_text.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/sequence_store.h"
 #include "apps/graph/stat_graph_plot.h"
+#include "cas/applayer/graph_compile.h"
+#include "cas/applayer/heap_tree.h"
 #include "graph_window_fixture.h"
 #include "storage/mcs_element.h"
 #include "ui/drag_edit_field.h"
@@ -254,6 +257,52 @@ TEST_F(GraphFunctionListTest, AnExplicitSequenceFormulaIsEvaluatedAsAFunctionOfX
   EXPECT_EQ(sum.readoutKind, 9);
   EXPECT_EQ(sum.extraFlags, 1u);
   EXPECT_EQ(sum.flags, 0x908u);
+}
+
+TEST_F(GraphFunctionListTest, TheSelectedSequenceIsCountedAmongTheDefinedOnes) {
+  EXPECT_EQ(SequenceSelectedIndex(0), 0) << "none defined";
+  // b and c defined in the explicit form, which "Sequence" element 0 selects.
+  SequenceSetItem0(1);
+  for (int k : {2, 3}) {
+    char name[kSeqNameSize];
+    SeqVarName(name, kSeqExplicit, k, 0);
+    const char text[4] = {'2', 0, 0, 0};
+    ASSERT_EQ(McsWriteVariable("system", name, 5, sizeof text, text), kMcsOk);
+  }
+  EXPECT_EQ(SequenceSelectedIndex(0), 1);
+  EXPECT_EQ(SequenceSelectedIndex(1), 2);
+  EXPECT_EQ(SequenceSelectedIndex(2), 0);
+  // The explicit formula of the first defined sequence, b, has its term "bn" made x.
+  char out[16];
+  ASSERT_TRUE(SequenceTextAsFunctionOfX("\xE4\x3B+\xE4\x36", 1, out, sizeof out));
+  EXPECT_STREQ(out, "x+\xE4\x36");
+  // In the recursive form (set-up flag 30) nothing is defined.
+  SequenceSetItem0(0);
+  EXPECT_EQ(SequenceSelectedIndex(0), 0);
+}
+
+TEST_F(GraphFunctionListTest, AShadePairGivesBothValuesAtX) {
+  GraphFunction f(GraphFunction::ShadePair{}, GraphSheetTypeToFlags(3199), "{x,x^2}", 0, Num("-1"), Num("5"));
+  EXPECT_EQ(f.kind, 5);
+  EXPECT_TRUE(f.flags & kFnOwnsTexts);
+  EXPECT_EQ(Text(f.lowerBound), Text(Num("-1")));
+  EXPECT_EQ(Text(f.upperBound), "5");
+  EXPECT_EQ(f.Strands(), 2);
+  int code = 0;
+  uint8_t* compiled = CasCompileGraphText(f.text, CasHeapAllocate, &code);
+  ASSERT_NE(compiled, nullptr);
+  DecimalNumber a, b;
+  EXPECT_EQ(f.EvalPairAtVariable(&a, &b, Num("3"), 1, compiled), 0);
+  EXPECT_EQ(Text(a), "3");
+  EXPECT_EQ(Text(b), "9");
+  // A polar function at theta through its compiled form.
+  uint8_t* polar = CasCompileGraphText("2*\xED\x6E", CasHeapAllocate, &code);
+  ASSERT_NE(polar, nullptr);
+  DecimalNumber r;
+  EXPECT_EQ(GraphEvalPolar(&r, Num("4"), 0, polar), 0);
+  EXPECT_EQ(Text(r), "8");
+  CasHeapRelease(polar);
+  CasHeapRelease(compiled);
 }
 
 TEST_F(GraphFunctionListTest, ParametricAndPolarPoints) {
