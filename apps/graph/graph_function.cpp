@@ -256,7 +256,8 @@ GraphFunction::GraphFunction(SequenceGraph, const char* expression, int sequence
       sourceType(22),
       flags(explicitFlag ? 0x80108u : 0x908u) {
   TakeTexts(expression, nullptr);
-  kind = sequenceType == kSeqExplicit ? 11 : sequenceType == kSeqAfterFromZero || sequenceType == kSeqAfterFromOne ? 10 : 9;
+  const bool after = sequenceType == kSeqAfterFromZero || sequenceType == kSeqAfterFromOne;
+  kind = sequenceType == kSeqExplicit ? 11 : after ? 10 : 9;
   readoutKind = static_cast<uint8_t>(sequenceIndex + (explicitFlag ? 10 : 4) + (sumFlag ? 3 : 0));
   if (sumFlag) extraFlags |= 0x1;
   if (connectFlag) extraFlags |= 0x2;

@@ -106,7 +106,7 @@ class GraphFunction {
   char* text = nullptr;           // the expression (xt of a parametric pair, a list of two for a shade pair)
   int32_t count = 0;              // strands of a list, rows of a table or sequence graph, points of a statistics graph
   int32_t word1 = 0;              // the statistics driver's box row; the start index of a sequence graph
-  int32_t functionNumber = 0;     // sheet x 20 + slot, 0 for an unnamed function; the sequence index of a sequence graph
+  int32_t functionNumber = 0;     // sheet x 20 + slot, 0 unnamed; a sequence graph's sequence index
   int32_t sourceType = 0;         // statistics type 1 to 19, 20 or 21 table, 22 sequence table
   StatGraphPlot* statPlot = nullptr;
   char* text2 = nullptr;          // yt of a parametric pair

@@ -253,7 +253,9 @@ PixelStatus GraphPlotter::ToPixel(int32_t* pixel, const DecimalNumber& value, bo
   return 0;
 }
 
-PixelStatus GraphPlotter::XToColumn(int32_t* pixel, const DecimalNumber& x) const { return ToPixel(pixel, x, false, 0); }
+PixelStatus GraphPlotter::XToColumn(int32_t* pixel, const DecimalNumber& x) const {
+  return ToPixel(pixel, x, false, 0);
+}
 
 PixelStatus GraphPlotter::YToRow(int32_t* pixel, const DecimalNumber& y) const { return ToPixel(pixel, y, true, 0); }
 

@@ -160,7 +160,8 @@ void GraphPlotter::CreateReadoutFields(const GraphTraceState& record) {
   const uint32_t wanted = ReadoutFieldsOf(record.readoutKind, record.derivativesOn != 0);
   for (int k = 0; k < 4; ++k) {
     if (!(wanted & (1u << k)) || owner->readouts[k]) continue;
-    owner->readouts[k] = new NumberReadout(owner->ReadoutRect(k), "", GraphWindow::kReadoutId, GraphWindow::kReadoutStyle);
+    owner->readouts[k] =
+        new NumberReadout(owner->ReadoutRect(k), "", GraphWindow::kReadoutId, GraphWindow::kReadoutStyle);
     c->Add(owner->readouts[k], false);
   }
 }

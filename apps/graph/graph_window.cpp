@@ -205,10 +205,12 @@ void GraphWindow::RestoreModifyPicture() {
     const uint32_t rowBytes = (width + 7u) / 8u;
     if (rowBytes > 0) {
       const uint32_t rowsPresent = (size - kPictureHeader) / rowBytes;
-      const uint32_t rows = std::min({static_cast<uint32_t>(height), rowsPresent, static_cast<uint32_t>(layer->height)});
+      const uint32_t rows =
+          std::min({static_cast<uint32_t>(height), rowsPresent, static_cast<uint32_t>(layer->height)});
       const uint32_t bytes = std::min(rowBytes, static_cast<uint32_t>(layer->RowBytes()));
       for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(layer->data + static_cast<size_t>(r) * layer->RowBytes(), data + kPictureHeader + r * rowBytes, bytes);
+        std::memcpy(layer->data + static_cast<size_t>(r) * layer->RowBytes(), data + kPictureHeader + r * rowBytes,
+                    bytes);
     }
   }
   McsDeleteVariable(kWorkFolder, kModifyPicture);

@@ -119,7 +119,8 @@ TEST_F(GraphFunctionListTest, TheSheetTypesBecomeTheirFlags) {
     EXPECT_EQ(GraphSheetTypeToFlags(type), flags) << type;
     EXPECT_EQ(GraphTypeToFlags(type), type == 3199 ? 3199u : flags) << type;
   }
-  for (int other : {0, 3122, 3135, 3198, 3200, -1}) EXPECT_EQ(GraphSheetTypeToFlags(other), static_cast<uint32_t>(other));
+  for (int other : {0, 3122, 3135, 3198, 3200, -1})
+    EXPECT_EQ(GraphSheetTypeToFlags(other), static_cast<uint32_t>(other));
 }
 
 TEST_F(GraphFunctionListTest, ListsCountTheirStrandsUpToTheBuffersLimit) {
@@ -161,7 +162,8 @@ TEST_F(GraphFunctionListTest, AParametricPairOfUnequalListsIsRefused) {
 
 TEST_F(GraphFunctionListTest, TheListTakesThirtyTwoFunctionsAndRefusesAndFreesMore) {
   GraphPlotter* p = Open()->Plotter();
-  for (int k = 0; k < GraphPlotter::kMaxFunctions; ++k) ASSERT_TRUE(p->PushFunction(new GraphFunction(0x108, "x", 0, 0)));
+  for (int k = 0; k < GraphPlotter::kMaxFunctions; ++k)
+    ASSERT_TRUE(p->PushFunction(new GraphFunction(0x108, "x", 0, 0)));
   EXPECT_FALSE(p->PushFunction(new GraphFunction(0x108, "2x", 0, 0)));
   EXPECT_FALSE(p->PushFunction(new GraphFunction(new ListStatPlot(1))));
   EXPECT_EQ(p->functionCount, 32);
