@@ -110,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p->ValidateViewWindow(p->view);
     for (const DecimalNumber* v : {&a, &b}) {
       int32_t pixel = 0;
-      CheckInside(p->XToColumn(&pixel, *v), pixel, p->area.left, p->area.right);
-      CheckInside(p->YToRow(&pixel, *v), pixel, p->area.top, p->area.bottom);
+      PixelStatus status = p->XToColumn(&pixel, *v);
+      CheckInside(status, pixel, p->area.left, p->area.right);
+      status = p->YToRow(&pixel, *v);
+      CheckInside(status, pixel, p->area.top, p->area.bottom);
       p->XToColumnLoose(&pixel, *v);
       p->YToRowLoose(&pixel, *v);
     }
