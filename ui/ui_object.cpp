@@ -364,6 +364,15 @@ UiPoint UiObject::ToClient(const UiMessage& message) const {
   return UiPoint::Difference(p, UiPoint{clientRect.left, clientRect.top});
 }
 
+void UiObject::RepaintNow() {
+  UiScreen* s = Screen();
+  if (!s || !(status & kUiVisible)) return;
+  s->Invalidate(realRect);
+  s->BeginDraw(this);
+  Draw();
+  s->EndDraw();
+}
+
 void UiObject::InvalidateClientRect(const UiRect& rect) {
   UiRect r = rect;
   r.Offset(clientRect.left, clientRect.top);

@@ -106,6 +106,8 @@ class UiObject {
   void EraseClient();
   UiPoint ToClient(const UiMessage& message) const;
   void InvalidateClientRect(const UiRect& rect);
+  // When visible: invalidates the object's rectangle and draws it at once.
+  void RepaintNow();
   // Screen drawing with coordinates relative to the client rect.
   void FillRectAt(const UiRect& rect, const Brush& brush, int frameWidth, uint8_t mode);
   void LineAt(int x0, int y0, int x1, int y1, const Brush& brush, int width, uint8_t mode);

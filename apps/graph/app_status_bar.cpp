@@ -55,12 +55,7 @@ void AppStatusBar::AddStandardFields() {
 }
 
 void AppStatusBar::Redraw() {
-  UiScreen* s = UiGetScreen();
-  if (!s || !(status & kUiVisible)) return;
-  s->Invalidate(realRect);
-  s->BeginDraw(this);
-  Draw();
-  s->EndDraw();
+  RepaintNow();
 }
 
 void AppStatusBar::Refresh() {

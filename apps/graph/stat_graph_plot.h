@@ -77,8 +77,10 @@ StatGraphServices StatSetGraphServices(const StatGraphServices& services);
 bool StaPlotArrayCreate(StatGraphPlot*** plots, int quiet, int* code, int closeDestroys);
 // Nothing for a null array.
 void StatPlotArrayRelease(StatGraphPlot** plots);
-bool StatSysGetFlag();
-bool StatSysSetFlag(bool on);
+// The "Graph Function" switch through the services (the statistics application's own
+// StatSysGetFlag and StatSysSetFlag read and write the store).
+bool StatGraphSysGetFlag();
+bool StatGraphSysSetFlag(bool on);
 int StatGraphSettingLoad(StatGraphSetting* setting, int record);
 int StatGraphSettingStore(const StatGraphSetting* setting, int record);
 int StatCalcParamsLoad(StatCalcParams* params);
