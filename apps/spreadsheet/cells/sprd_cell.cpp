@@ -296,9 +296,9 @@ CasHeapTree* SprdCell::EntryTree() const {
 
 namespace {
 
-// A tree printed for editing (Normal 1, "$" restored); the tree is freed.
-void PrintForEdit(CasHeapTree* tree, int approx, MbString* out) {
-  SprdFormatCellText(tree, out, approx);
+// A tree printed for editing; the tree is freed.
+void PrintForEdit(CasHeapTree* tree, MbString* out) {
+  SprdFormatEntryText(tree, out);
   if (tree) CasFreeTreeWith(tree, CasHeapRelease);
 }
 
@@ -314,19 +314,19 @@ void SprdCell::EditText(MbString* out) const {
       *out = MbString(text);
       return;
     }
-    PrintForEdit(EntryTree(), approx, out);
+    PrintForEdit(EntryTree(), out);
     return;
   }
   const int kind = Kind();
   if (kind == kSprdCellFormula) {
     MbString formula;
-    PrintForEdit(SprdFormulaToText(entry_.Get()), approx, &formula);
+    PrintForEdit(SprdFormulaToText(entry_.Get()), &formula);
     *out = MbString("=");
     out->Append(formula);
     return;
   }
   if (kind == kSprdCellConstant) {
-    PrintForEdit(entry_.CopyOut(), approx, out);
+    PrintForEdit(entry_.CopyOut(), out);
     return;
   }
   if (HasValidValue()) {

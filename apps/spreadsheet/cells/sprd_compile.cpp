@@ -136,6 +136,36 @@ class Rewriter {
   std::vector<bool> single_;
 };
 
+bool IsNameByte(unsigned char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '.'; }
+bool IsNameLeadByte(unsigned char c) { return c == 0xE4 || c == 0xEC || c == 0xED || c == 0xEE; }
+
+// Names keep at most eight bytes, and the absolute-reference character takes two: a whole
+// reference with both signs, two letters and three digits ($AA$100) would not fit and be
+// refused as a syntax error. Such a reference, standing alone as a token, is written as
+// the call of cell that compiles to the same leaf. Returns the length taken at i, or 0.
+size_t WideReference(const std::string& text, size_t i, std::string* call) {
+  if (i > 0) {
+    const auto before = static_cast<unsigned char>(text[i - 1]);
+    if (IsNameByte(before) || IsNameLeadByte(before) || before >= 0x80) return 0;
+  }
+  SprdCellRef ref;
+  const char* start = text.c_str() + i;
+  const char* stop = nullptr;
+  if (*start == ' ' || ParseRefText(start, &stop, &ref) == kSprdParseNone) return 0;
+  // The reference ends at its last digit; blanks after it stay where they are.
+  size_t end = i;
+  while (end < text.size() && (text[end] == '$' || IsLetter(text[end]) || IsDigit(text[end]))) ++end;
+  const auto after = end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
+  if (IsNameByte(after) || after >= 0x80 || after == '(') return 0;
+  size_t dollars = 0;
+  for (size_t k = i; k < end; ++k) dollars += text[k] == '$';
+  if (end - i + dollars <= 8) return 0;
+  // Only what ParseRefText took: letters, digits and two signs.
+  if (static_cast<size_t>(stop - start) < end - i) return 0;
+  *call = "cell(" + std::to_string(ref.column) + "," + std::to_string(ref.row) + ")";
+  return end - i;
+}
+
 // Every "$" outside strings becomes the absolute-reference character, which the parser
 // keeps inside names.
 void ExchangeDollars(std::string* text, std::vector<int>* origin) {
@@ -146,6 +176,15 @@ void ExchangeDollars(std::string* text, std::vector<int>* origin) {
     const auto c = static_cast<unsigned char>((*text)[i]);
     size_t len = (IsLead(c) || (inString && c == '\\')) && i + 1 < text->size() ? 2 : 1;
     if (c == '"') inString = !inString;
+    std::string call;
+    if (!inString && (c == '$' || IsLetter(c))) {
+      if (const size_t taken = WideReference(*text, i, &call)) {
+        out.append(call);
+        org.insert(org.end(), call.size(), (*origin)[i]);
+        i += taken;
+        continue;
+      }
+    }
     if (!inString && c == '$') {
       out.append(kSprdAbsChar);
       org.push_back((*origin)[i]);
@@ -300,6 +339,42 @@ void RestoreDollars(ExprNode* t) {
   for (ExprCell* c = t->argc >= 2 ? CasRest(t) : nullptr; c; c = CasCellNext(c)) RestoreDollars(CasCellArg(c));
 }
 
+// Whether the text calls one of the commands a cell may not use. The parser checks a
+// command's arguments as it reads it, so LU(m) fails there (45) before the compiled tree
+// could be searched: a text that does not parse is looked at for the calls themselves.
+bool CallsRefusedCommand(const std::string& text) {
+  const char* names[] = {kCasOpTable[kOpLu].name, kCasOpTable[kOpQr].name, kCasOpTable[kOpStrToExp].name};
+  bool inString = false;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (inString) {
+      if (c == '"') inString = false;
+      i += (c == '\\' || IsLead(c)) && i + 1 < text.size() ? 2 : 1;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      ++i;
+      continue;
+    }
+    if (!IsLetter(c)) {
+      i += IsLead(c) && i + 1 < text.size() ? 2 : 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsNameByte(static_cast<unsigned char>(text[end]))) ++end;
+    size_t next = end;
+    while (next < text.size() && text[next] == ' ') ++next;
+    if (next < text.size() && text[next] == '(') {
+      const std::string name = text.substr(i, end - i);
+      for (const char* refused : names)
+        if (refused && name == refused) return true;
+    }
+    i = end;
+  }
+  return false;
+}
+
 struct ParseContext {
   int code = 0;
   int position = 0;
@@ -387,6 +462,11 @@ int SprdCompileFormula(const char* text, ExprHandle* holder, int* stop) {
   buffer.push_back(0);
   ParseContext ctx;
   CasHeapTree* tree = SprdGuardedCall(buffer.data(), ParseAndResolve, &ctx);
+  if ((ctx.code || IsCellError(tree)) && CallsRefusedCommand(rewritten)) {
+    CasFreeTreeWith(tree, CasHeapRelease);
+    holder->SetTree(CasMakeErrorTree(kSprdCommandInCell));
+    return kSprdCommandInCell;
+  }
   if (ctx.code) {
     if (stop) *stop = origin[std::min<size_t>(static_cast<size_t>(std::max(ctx.position, 0)), origin.size() - 1)];
     holder->SetTree(tree);

@@ -93,14 +93,69 @@ ExprNode* Simplify(ExprNode* t) {
   return out;
 }
 
-// Prints a heap tree as a result text (finished for output) into out; 0 or the engine's code.
-int PrintResult(const CasHeapTree* tree, MbString* out) {
+// Prints a heap tree into out, finished for output. 0 or the engine's code; a code that is a result (No Solution, Done,
+// Undefined ...) is no failure: its text is the printed form.
+int PrintTree(const CasHeapTree* tree, MbString* out) {
   int code = 0;
   char* text = CasTreeToTextAlloc(tree, CasHeapAllocate, false, &code);
-  if (code == 0 && text) *out = MbString(text);
+  if ((code == 0 || IsResultCode(code)) && text) *out = MbString(text);
   std::free(text);
+  return IsResultCode(code) ? 0 : code;
+}
+
+int FormatTree(const CasHeapTree* tree, MbString* out, int approx) {
+  *out = MbString();
+  if (!tree) return 0;
+  if (const int code = IsCellError(tree)) {
+    if (code == kCasBreak)
+      *out = MbString(MsgGetText(kSprdMsgBreak));
+    else
+      SprdErrorText(code, false, out);
+    return code;
+  }
+  CasSwitchScope<CasGetNumericResult, CasSetNumericResult> approximate(approx ? 1 : 0);
+  CasHeapTree* work = CasCloneHeapTree(tree, CasHeapAllocate);
+  if (!work) {
+    SprdErrorText(kCasMemory, false, out);
+    return kCasMemory;
+  }
+  {
+    // A matrix of one row stands for that row.
+    const ExprNode* root = CasHeapRoot(work);
+    if (CasHeapOp(root) == kOpMatrix && CasHeapArgCount(root) == 1 &&
+        CasHeapOp(CasHeapFirst(work, root)) == kOpMatrix)
+      work = SprdApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return CasTakeFirstArg(t); });
+    if (approx)
+      work = SprdApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return SprdSimplifyForDisplay(t); });
+  }
+  int code = IsCellError(work);
+  MbString text;
+  if (code == 0) code = PrintTree(work, &text);
+  CasFreeTreeWith(work, CasHeapRelease);
+  if (code != 0) {
+    SprdErrorText(code, false, out);
+    return code;
+  }
+  text.ReplaceChar(0xEE92, 0xEE10);
+  *out = text;
+  return 0;
+}
+
+// The result form with the multiplication signs the parser reads: a product shows as the
+// display sign 0xEE10, which the parser would take as part of a name (x*y as the one name
+// x.y) or refuse.
+int FormatEntry(const CasHeapTree* tree, MbString* out) {
+  MbString text;
+  const int code = FormatTree(tree, &text, 0);
+  if (code == 0) {
+    text.ReplaceChar(0xEE10, '*');
+    text.ReplaceChar(0xEE92, '*');
+  }
+  *out = text;
   return code;
 }
+
+
 
 }  // namespace
 
@@ -155,40 +210,7 @@ void SprdErrorText(int code, bool prefix, MbString* out) {
 }
 
 int SprdFormatResult(const CasHeapTree* tree, MbString* out, int approx) {
-  *out = MbString();
-  if (!tree) return 0;
-  if (const int code = IsCellError(tree)) {
-    if (code == kCasBreak)
-      *out = MbString(MsgGetText(kSprdMsgBreak));
-    else
-      SprdErrorText(code, false, out);
-    return code;
-  }
-  CasSwitchScope<CasGetNumericResult, CasSetNumericResult> approximate(approx ? 1 : 0);
-  CasHeapTree* work = CasCloneHeapTree(tree, CasHeapAllocate);
-  if (!work) {
-    SprdErrorText(kCasMemory, false, out);
-    return kCasMemory;
-  }
-  // A matrix of one row stands for that row.
-  const ExprNode* root = CasHeapRoot(work);
-  if (CasHeapOp(root) == kOpMatrix && CasHeapArgCount(root) == 1 && CasHeapOp(CasHeapFirst(work, root)) == kOpMatrix) {
-    work = SprdApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return CasTakeFirstArg(t); });
-  }
-  if (approx) {
-    work = SprdApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return SprdSimplifyForDisplay(t); });
-  }
-  int code = IsCellError(work);
-  MbString text;
-  if (code == 0) code = PrintResult(work, &text);
-  CasFreeTreeWith(work, CasHeapRelease);
-  if (code != 0) {
-    SprdErrorText(code, false, out);
-    return code;
-  }
-  text.ReplaceChar(0xEE92, 0xEE10);
-  *out = text;
-  return 0;
+  return FormatTree(tree, out, approx);
 }
 
 SprdNumberFormatScope::SprdNumberFormatScope(int format, int digits) {
@@ -204,6 +226,16 @@ int SprdFormatCellText(const CasHeapTree* tree, MbString* out, int approx) {
   {
     SprdNumberFormatScope normal(0, 1);
     code = SprdFormatResult(tree, out, approx);
+  }
+  if (code == 0) out->ReplaceChar(0xEDEB, '$');
+  return code;
+}
+
+int SprdFormatEntryText(const CasHeapTree* tree, MbString* out) {
+  int code = 0;
+  {
+    SprdNumberFormatScope normal(0, 1);
+    code = FormatEntry(tree, out);
   }
   if (code == 0) out->ReplaceChar(0xEDEB, '$');
   return code;

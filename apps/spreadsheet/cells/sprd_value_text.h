@@ -38,6 +38,11 @@ int SprdFormatCellText(const CasHeapTree* tree, MbString* out, int approx);
 // The second entry: the same with the tree's keep-as-is flag cleared.
 int SprdFormatCellTextClearingKeep(const CasHeapTree* tree, MbString* out, int approx);
 
+// A cell's entry as the text offered for editing: the result form with Normal 1 and "$"
+// restored, its multiplication signs written "*" so that the parser reads the text back
+// (the display sign would join the factors of x*y into one name).
+int SprdFormatEntryText(const CasHeapTree* tree, MbString* out);
+
 // Engine tree, bottom-up: zero terms of sums and unit factors of products dropped (each -1
 // flipping the sign), then the engine's final output form. Consumes and returns.
 ExprNode* SprdSimplifyForDisplay(ExprNode* tree);

@@ -282,8 +282,10 @@ TEST_F(SprdCellTest, SetFromTreeAndReenter) {
   cell.SetExprInput(true);
   cell.Reenter();
   EXPECT_EQ(cell.Kind(), kSprdCellConstant);
+  EXPECT_EQ(cell.MinWidth(), 0);  // no value yet
+  cell.SetValue(cell.EntryTree());
   EXPECT_GT(cell.MinWidth(), 0);
-  EXPECT_GT(cell.TextWidth(), 4);
+  EXPECT_GT(cell.TextWidth(), cell.MinWidth());
 }
 
 }}  // namespace

@@ -90,6 +90,14 @@ TEST_F(SprdCompileTest, ReferencesBecomeLeaves) {
   SprdCellRef abs;
   EXPECT_EQ(SprdDecodeRefBytes(CasHeapNameBytes(CasHeapRoot(byCall.GetTree())) + 2, &abs), 0);
   EXPECT_EQ(abs.row, -3);
+  // Names hold eight bytes and the absolute sign takes two in them: a reference with both
+  // signs, two letters and three digits is still a reference.
+  ASSERT_EQ(SprdCompileFormula("$BL$999*2", &h, nullptr), 0);
+  EXPECT_TRUE(SprdHeapAnyNode(h.GetTree(), IsCellLeaf));
+  ASSERT_EQ(SprdCompileFormula("$AA$100", &h, nullptr), 0);
+  EXPECT_EQ(SprdDecodeRefBytes(CasHeapNameBytes(CasHeapRoot(h.GetTree())) + 2, &abs), 0);
+  EXPECT_EQ(abs.row, -100);
+  EXPECT_EQ(abs.column, -27);
   // Invalid arguments leave the call.
   const char* calls[] = {"cell(0,3)", "cell(65,1)", "cell(1)", "cell(1.5,2)"};
   for (const char* text : calls) {

@@ -155,7 +155,8 @@ TEST_F(SprdFunctionTest, ConversionsForListsAndMatrices) {
   ASSERT_EQ(CasHeapRootOp(r), kOpList);
   const ExprNode* root = CasHeapRoot(r);
   ASSERT_EQ(CasHeapArgCount(root), 3);
-  EXPECT_EQ(CasHeapOp(CasHeapArg(r, root, 0)), kOpInteger);
+  // A number (a decimal in the cells' Decimal mode).
+  EXPECT_TRUE(CasHeapFlags(CasHeapArg(r, root, 0)) & kNodeNumeric);
   EXPECT_EQ(CasHeapOp(CasHeapArg(r, root, 1)), kOpString);
   EXPECT_EQ(CasHeapOp(CasHeapArg(r, root, 2)), kOpError);
   EXPECT_EQ(list.status, kSprdStatusEmpty);

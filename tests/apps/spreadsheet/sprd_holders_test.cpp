@@ -119,9 +119,10 @@ TEST_F(SprdEngineTest, TreeHoldersRefuseDamagedOrShortData) {
   loaded.Load(*in);
   EXPECT_TRUE(loaded.IsEmpty());
   EXPECT_EQ(in->ErrorCode(), kStreamErrBadLength);
-  // A damaged image (an unknown op) is refused by the reader.
+  // A damaged image (a root counting more arguments than the image holds) is refused by
+  // the reader.
   std::vector<uint8_t> damaged = bytes;
-  damaged[5] = 0xFE;
+  damaged[6] = 0x7F;
   auto bad = Reader(damaged);
   loaded.Load(*bad);
   EXPECT_TRUE(loaded.IsEmpty());

@@ -54,7 +54,9 @@ TEST(SprdRefText, ParsesAndPrintsReferences) {
     if (c.status == kSprdParseNone) continue;
     EXPECT_EQ(ref.row, c.row) << c.text;
     EXPECT_EQ(ref.column, c.column) << c.text;
-    if (c.printed) EXPECT_STREQ(ref.ToText().Text(), c.printed) << c.text;
+    if (c.printed) {
+      EXPECT_STREQ(ref.ToText().Text(), c.printed) << c.text;
+    }
   }
 }
 

@@ -69,6 +69,48 @@ TEST_F(SprdRewriteTest, StructuralShiftsReplaceOnlyWhatMoves) {
   EXPECT_EQ(SprdShiftRefs(nullptr, &deletion), nullptr);
 }
 
+uint16_t BreakAlways() { return 1; }
+
+// A rewrite the engine cannot finish (here a pending break) keeps the formula as it was
+// rather than turning it into an error.
+TEST_F(SprdRewriteTest, AnUnfinishedRewriteKeepsTheFormula) {
+  SprdCell cell;
+  ASSERT_EQ(cell.SetFromText("=A7+1"), 0);
+  CasHeapTree* entry = cell.EntryTree();
+  SprdRefShift insert;
+  insert.area = SprdCellRange{5, 1, 5, 64};
+  insert.rowDelta = 1;
+  SysSetInterruptSource(BreakAlways);
+  CasHeapTree* out = SprdShiftRefs(entry, &insert);
+  SysSetInterruptSource(nullptr);
+  EXPECT_EQ(out, entry);
+  EXPECT_EQ(insert.changed, 0);
+  cell.SetFormulaTree(out);
+  MbString text;
+  cell.EditText(&text);
+  EXPECT_STREQ(text.Text(), "=A7+1");
+}
+
+// The text offered for editing compiles to a cell that offers the same text again.
+TEST_F(SprdRewriteTest, EditTextsTypeBackToTheSameCell) {
+  const char* typed[] = {"=A3*2", "=sum(A1:B$2)/count(C1:C9)", "=cellIf(A1>0,\"a\\\"b\",-$B$2)", "=2A1:A3",
+                         "=1.5*x^2-A1", "=x*y*A1", "=3-A1", "12", "-3.25", "=$AA$100+BL999", "x*y"};
+  for (const char* text : typed) {
+    SprdCell first;
+    first.SetExprInput(true);
+    ASSERT_EQ(first.SetFromText(text), 0) << text;
+    MbString edit;
+    first.EditText(&edit);
+    SprdCell second;
+    second.SetExprInput(true);
+    ASSERT_EQ(second.SetFromText(edit.Text()), 0) << text << " -> " << edit.Text();
+    MbString again;
+    second.EditText(&again);
+    EXPECT_STREQ(again.Text(), edit.Text()) << text;
+    EXPECT_EQ(second.Kind(), first.Kind()) << text;
+  }
+}
+
 TEST_F(SprdRewriteTest, DisplayFormEscapesStringsAndWritesReferences) {
   SprdCell cell;
   ASSERT_EQ(cell.SetFromText("=\"a\\\"b\""), 0);
@@ -78,6 +120,9 @@ TEST_F(SprdRewriteTest, DisplayFormEscapesStringsAndWritesReferences) {
   ASSERT_EQ(cell.SetFromText("=$A$1+B$2"), 0);
   cell.EditText(&text);
   EXPECT_STREQ(text.Text(), "=$A$1+B$2");
+  ASSERT_EQ(cell.SetFromText("=$AA$100+$BL$999"), 0);
+  cell.EditText(&text);
+  EXPECT_STREQ(text.Text(), "=$AA$100+$BL$999");
   EXPECT_EQ(SprdFormulaToText(nullptr), nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_value.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
