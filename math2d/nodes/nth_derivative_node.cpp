@@ -95,6 +95,7 @@ void NthDerivativeNode::PlaceContents(const UiPoint& inner) {
   Variable()->MoveTo(l.variable);
   ExpressionBox()->MoveTo(l.expressionBox);
   numeratorAnchor = l.numeratorD;
+  mirrorPlace = l.denominatorOrder;
 }
 
 void NthDerivativeNode::Draw(UiObject* target, int16_t fromItem) {

@@ -49,8 +49,10 @@ class NthDerivativeNode : public BoxNode {
   MathNode* Mirror() const { return mirror_.Get(); }
   MathNode* ExpressionBox() { return expressionBox_.Around(expression_); }
 
-  // The top-left point of the numerator's "d", as placed last.
+  // The top-left point of the numerator's "d", and the place of the order's
+  // second copy (the variable's superscript), as placed last.
   UiPoint numeratorAnchor;
+  UiPoint mirrorPlace;
 
  private:
   struct Layout {

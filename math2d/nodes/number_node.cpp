@@ -67,6 +67,11 @@ NodeRef NumberNode::InsertNode(NodePosition* pos, const NodeRef* node) {
   return PlainCopy();
 }
 
+NodeRef NumberNode::InsertText(NodePosition* pos, const char* text) {
+  if (pos->Names(this)) return InsertTextAt(text, pos->index, pos);
+  return PlainCopy();
+}
+
 NodeRef NumberNode::InsertNodeAt(const NodeRef* node, int16_t index, NodePosition* cursor) {
   const NodeRef keep(this);
   return PlainCopy()->InsertNodeAt(node, index, cursor);

@@ -26,9 +26,10 @@ class NumberNode : public TextNode {
   MathNode* Clone() const override;
   // At a position naming this node: the shown text becomes plain text and
   // takes the insertion. Anywhere else the node becomes plain text with the
-  // same shown text: an insertion turns every number node it passes into
-  // plain text.
+  // same shown text: an insertion, typed text too, turns every number node
+  // it passes into plain text.
   NodeRef InsertNode(NodePosition* pos, const NodeRef* node) override;
+  NodeRef InsertText(NodePosition* pos, const char* text) override;
   // Edits of the shown text make it plain text first, so that a changed
   // text never writes the old value.
   NodeRef InsertNodeAt(const NodeRef* node, int16_t index, NodePosition* cursor) override;
