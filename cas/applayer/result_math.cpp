@@ -1,6 +1,8 @@
 // Result trees to math trees: one dispatch by op, a converter per form.
 #include "cas/applayer/result_math.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,6 @@ constexpr int kOpNamesInUseEnd = 117;
 constexpr int kOpJuxtapose = 91;
 constexpr int kOpFirstPrime = 93;
 constexpr int kOpThirdPrime = 95;
-constexpr int kOpUnused86 = 86;
 constexpr int kOpRootWithIndex = 124;
 constexpr int kOpElement = 166;
 constexpr int kOpDegreeSign = 184;
@@ -60,6 +61,9 @@ constexpr int kOpIntegerCall = 235;
 constexpr int kOpFinanceCall = 239;
 constexpr int kOpGamma = 243;
 constexpr int kOpPlusMinus = 247;
+// The piecewise rest that stands for no otherwise value while the tree is
+// prepared for display (an op the engine never builds).
+constexpr int kNoOtherwiseMark = 86;
 
 // Handheld characters shown as signs and constants.
 constexpr char kDot[] = "\xEE\x92";
@@ -85,8 +89,10 @@ NodeRef Text(const char* text) { return NodeRef(new TextNode(MbString(text))); }
 NodeRef Text(const std::string& text) { return Text(text.c_str()); }
 NodeRef Row(const NodeRef& a, const NodeRef& b) { return RowNode::Join(a, b, nullptr); }
 
+NodeRef MathNodeOf(const ExprNode* t);
+
 // An argument that is missing shows as an empty slot, never as nothing.
-NodeRef Convert(const ExprNode* t) { return t ? CasResultToMathNode(t) : Text(""); }
+NodeRef Convert(const ExprNode* t) { return MathNodeOf(t); }
 NodeRef ConvertArg(const Args& args, size_t k) { return Convert(k < args.size() ? args[k] : nullptr); }
 
 // The value of an integer or decimal leaf of 16 bits.
@@ -122,6 +128,14 @@ Args ElementsOf(const ExprNode* t) {
   return {t};
 }
 
+// A sign in front of an operand that itself begins with a sign reads as one
+// sign: "--1" is 1 to the parser. Such an operand keeps its parentheses.
+bool BeginsWithSign(const NodeRef& node) {
+  const MbString text = node->ToLinearText(nullptr);
+  const char* p = text.Text();
+  return p[0] == '-' || p[0] == '+' || std::strncmp(p, kPlusMinusSign, 2) == 0;
+}
+
 // --- balanced rows of terms -----------------------------------------------------
 
 // Terms with their separators, grouped into rows as a balanced binary tree,
@@ -139,10 +153,22 @@ class Terms {
   }
 
  private:
-  // A negation after a sum's or difference's separator shows as its
-  // argument; the separator carries its sign.
-  bool FoldsNegation(size_t k) const {
-    return k > 0 && (op_ == kOpSum || op_ == kOpSubtract) && args_[k] && args_[k]->op == kOpNegate;
+  // A term after a sum's or difference's separator: the separator carries
+  // the sign of any negations around it, which the term then leaves out, as
+  // the parser reads "a--b" as a+b.
+  struct Term {
+    const ExprNode* node;
+    bool minus;
+  };
+  bool Signed() const { return op_ == kOpSum || op_ == kOpSubtract; }
+  Term TermAt(size_t k) const {
+    Term t{args_[k], op_ == kOpSubtract};
+    if (k == 0 || !Signed()) return {args_[k], false};
+    while (t.node && t.node->op == kOpNegate && t.node->argc == 1) {
+      t.minus = !t.minus;
+      t.node = CasFirst(t.node);
+    }
+    return t;
   }
 
   const char* SeparatorBefore(size_t k) const {
@@ -153,9 +179,8 @@ class Terms {
       case kOpProduct:
         return kDot;
       case kOpSum:
-        return FoldsNegation(k) ? "-" : "+";
       case kOpSubtract:
-        return FoldsNegation(k) ? "+" : "-";
+        return TermAt(k).minus ? "-" : "+";
       case kOpPlusMinus:
         return kPlusMinusSign;
       default:
@@ -167,8 +192,10 @@ class Terms {
     if (depth == 0) {
       if (next_ >= args_.size()) return NodeRef();
       const size_t k = next_++;
-      NodeRef term = FoldsNegation(k) ? Convert(CasArgVector(args_[k]).empty() ? nullptr : CasFirst(args_[k]))
-                                      : Convert(args_[k]);
+      NodeRef term = Convert(TermAt(k).node);
+      // A term that begins with its own sign keeps it apart from the
+      // separator's.
+      if (k > 0 && Signed() && BeginsWithSign(term)) term = NodeRef(new ParenNode(term));
       if (next_ < args_.size()) term = Row(term, Text(SeparatorBefore(next_)));
       return term;
     }
@@ -247,7 +274,7 @@ NodeRef NumberOf(const ExprNode* t) { return NodeRef(new NumberNode(CasLeafDecim
 NodeRef ComplexOf(const ExprNode* t) {
   // The parser's imaginary unit; a complex value with other parts keeps
   // them, printed, rather than showing the unit alone.
-  if (CasIsImaginaryUnit(t)) return CasMathConstant(kImaginaryUnit);
+  if (t->argc != 2 || CasIsImaginaryUnit(t)) return CasMathConstant(kImaginaryUnit);
   return CasMathText(t);
 }
 
@@ -262,9 +289,17 @@ NodeRef PowerOf(const ExprNode* t) {
   const ExprNode* base = args.empty() ? nullptr : args[0];
   NodeRef shown = Convert(base);
   const int op = base ? static_cast<int>(base->op) : static_cast<int>(kOpInteger);
-  const bool bare = (op >= kOpInteger && op <= kOpString) || (op >= kOpComplex && op <= kOpE) || op == kOpMatrix;
+  // A base already in its parentheses keeps only those.
+  const bool bare = (op >= kOpInteger && op <= kOpString) || (op >= kOpComplex && op <= kOpE) || op == kOpMatrix ||
+                    op == kOpParens;
   if (!bare) shown = NodeRef(new ParenNode(shown));
   return Row(shown, NodeRef(new PowerNode(ConvertArg(args, 1))));
+}
+
+NodeRef NegationOf(const ExprNode* t) {
+  NodeRef operand = ConvertArg(ArgsOf(t), 0);
+  if (BeginsWithSign(operand)) operand = NodeRef(new ParenNode(operand));
+  return Row(Text("-"), operand);
 }
 
 NodeRef LogOf(const ExprNode* t) {
@@ -312,19 +347,20 @@ NodeRef Dispatch(const ExprNode* t) {
     case kOpString:
     case kOpAns:
     case kOpText:
-    case kOpElement:
     case kOpStore:
     case kOpIdentityName:
     case kOpNoSolutionName:
     case kOpUndefinedName:
-    case kOpUnused86:
     case kOpError:
       return CasMathText(t);
     case kOpNamesInUse:
     case kOpNamesInUseEnd: {
       const Args args = ArgsOf(t);
-      return args.empty() ? CasMathText(t) : CasMathText(args[0]);
+      return args.empty() ? Text("") : CasMathText(args[0]);
     }
+    case kOpElement:
+      // An element without its list is none the printer knows.
+      return t->argc > 0 ? CasMathText(t) : CasMathFunctionCall(t);
     case kOpDecimal:
       return NumberOf(t);
     case kOpFraction:
@@ -391,7 +427,7 @@ NodeRef Dispatch(const ExprNode* t) {
     case kOpJuxtapose:
       return CasMathJuxtapose(t);
     case kOpNegate:
-      return Row(Text("-"), ConvertArg(ArgsOf(t), 0));
+      return NegationOf(t);
     case kOpRootWithIndex: {
       const Args args = ArgsOf(t);
       return NodeRef(new RootNode(ConvertArg(args, 0), ConvertArg(args, 1)));
@@ -442,27 +478,53 @@ NodeRef Dispatch(const ExprNode* t) {
 // into the converter).
 char g_printed[kCasTextBufferSize];
 
+// The display preparation makes the fraction 1/0 an infinity: the piecewise
+// rests that stand for no otherwise value are marked before it.
+void MarkNoOtherwise(ExprNode* t) {
+  if (!t || t->op <= kOpString || t->argc <= 0) return;
+  CasDepthGuard guard;
+  if (t->op == kOpPiecewise && t->argc == 3 && CasIsNoOtherwise(CasGetArg(t, 2))) {
+    CasFreeTree(CasGetArg(t, 2));
+    CasSetArgAt(t, 2, CasNewNode(kNoOtherwiseMark, 0));
+  }
+  for (ExprNode* a : CasArgVector(t)) MarkNoOtherwise(a);
+}
+
+bool IsNoOtherwise(const ExprNode* t) { return CasIsNoOtherwise(t) || (t && t->op == kNoOtherwiseMark); }
+
+NodeRef MathNodeOf(const ExprNode* t) {
+  if (!t) return Text("");
+  CasDepthGuard guard;
+  NodeRef node = Dispatch(t);
+  return node.Raw() ? node : Text("");
+}
+
+// The tree in the engine's form for two-dimensional output: display form and
+// explicit parentheses wherever precedence needs them (the parser keeps
+// none), then converted. Consumes the tree.
+NodeRef ConvertPrepared(ExprNode* t) {
+  MarkNoOtherwise(t);
+  struct Owned {
+    ExprNode* tree;
+    ~Owned() { CasFreeTree(tree); }
+  } owned{CasTwoDimPrepare(t)};
+  return MathNodeOf(owned.tree);
+}
+
 }  // namespace
 
 // --- the entries -----------------------------------------------------------------------
 
 NodeRef CasResultToMathNode(const ExprNode* tree) {
   if (!tree) return Text("");
-  CasDepthGuard guard;
-  NodeRef node = Dispatch(tree);
-  return node.Raw() ? node : Text("");
+  return ConvertPrepared(CasCopyTree(tree));
 }
 
 NodeRef CasResultToMathNode(const CasHeapTree* tree, int* code) {
   if (code) *code = 0;
   const bool nested = CasTryDepth() > 0;
   NodeRef out;
-  ExprNode* engineTree = nullptr;
-  const int failure = CasGuarded([&] {
-    engineTree = CasTreeFromHeap(tree);
-    out = CasResultToMathNode(engineTree);
-    CasFreeTree(engineTree);
-  });
+  const int failure = CasGuarded([&] { out = ConvertPrepared(CasTreeFromHeap(tree)); });
   if (!failure) return out;
   out.Release();
   if (code) *code = failure;
@@ -536,6 +598,20 @@ NodeRef CasMathBigOperator(const ExprNode* tree) {
 
 namespace {
 
+// The side of a one-sided limit: +1, -1, or 0 when its sign is not known.
+// The tree is in display form, where a negative side is usually written as
+// a negation rather than as a negative number.
+int SideOf(const ExprNode* t) {
+  if (!t) return 0;
+  CasDepthGuard guard;
+  if (t->op == kOpNegate && t->argc == 1) return -SideOf(CasFirst(t));
+  auto* side = const_cast<ExprNode*>(t);
+  // The sign tests can only update the node's numeric flag.
+  if (CasIsKnownPositive(side)) return 1;
+  if (CasIsKnownNegative(side)) return -1;
+  return 0;
+}
+
 NodeRef TransformOf(const ExprNode* tree, int kind) {
   const Args args = ArgsOf(tree);
   return NodeRef(NewTransformNode(kind, ConvertArg(args, 0), ConvertArg(args, 1), ConvertArg(args, 2)));
@@ -567,13 +643,9 @@ NodeRef CasMathLimit(const ExprNode* tree) {
   const Args args = ArgsOf(tree);
   NodeRef point = args.size() >= 3 ? Convert(args[2]) : Text("0");
   if (args.size() >= 4) {
-    auto* side = const_cast<ExprNode*>(args[3]);
-    // The tests can only update the node's numeric flag.
-    if (CasIsKnownPositive(side)) {
-      point = Row(point, Text(kSuperscriptPlus));
-    } else if (CasIsKnownNegative(side)) {
-      point = Row(point, Text(kSuperscriptMinus));
-    }
+    const int side = SideOf(args[3]);
+    if (side > 0) point = Row(point, Text(kSuperscriptPlus));
+    if (side < 0) point = Row(point, Text(kSuperscriptMinus));
   }
   return NodeRef(new LimitNode(ConvertArg(args, 0), ConvertArg(args, 1), point));
 }
@@ -677,7 +749,7 @@ NodeRef CasMathPiecewise(const ExprNode* tree) {
       args = ArgsOf(rest);
       continue;
     }
-    if (!CasIsNoOtherwise(rest)) {
+    if (!IsNoOtherwise(rest)) {
       cells.push_back(Convert(rest));
       cells.push_back(Text(""));
     }

@@ -10,9 +10,11 @@
 struct ExprNode;
 
 // The math tree that shows an engine tree (in engine memory; read, not
-// freed). Each level of the walk goes through the engine's depth budget: a
-// deeper tree raises 4. Every argument becomes some node, a missing one an
-// empty text. Raises what the printer raises for a subtree it cannot print.
+// freed): a copy is brought into the engine's form for two-dimensional
+// output (explicit parentheses where precedence needs them) and converted.
+// Each level of the walk goes through the engine's depth budget: a deeper
+// tree raises 4. Every argument becomes some node, a missing one an empty
+// text. Raises what the printer raises for a subtree it cannot print.
 NodeRef CasResultToMathNode(const ExprNode* tree);
 // The same for a heap tree, under its own catch level: a null reference
 // and *code (when given) the engine's code when the conversion fails, 0
@@ -23,7 +25,7 @@ NodeRef CasResultToMathNode(const CasHeapTree* tree, int* code = nullptr);
 // piecewise node that has none.
 bool CasIsNoOtherwise(const ExprNode* tree);
 
-// --- the converters, each (tree) -> the node that shows it --------------------
+// --- the converters, each (prepared tree) -> the node that shows it -------------
 // The printed text of the tree.
 NodeRef CasMathText(const ExprNode* tree);
 // A text node of the text.
