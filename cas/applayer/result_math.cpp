@@ -339,8 +339,62 @@ NodeRef FinanceCallOf(const ExprNode* t) {
   return CasMathFinanceCall(t, name);
 }
 
-NodeRef Dispatch(const ExprNode* t) {
-  const int op = t->op;
+// One converter per form. The walk recurses through them: each level's
+// stack frame holds only its own converter's values, so the depth budget
+// ends the walk before the stack does.
+using Converter = NodeRef (*)(const ExprNode*);
+
+NodeRef NamesInUseOf(const ExprNode* t) {
+  const Args args = ArgsOf(t);
+  return args.empty() ? Text("") : CasMathText(args[0]);
+}
+// An element without its list is none the printer knows.
+NodeRef ElementOf(const ExprNode* t) { return t->argc > 0 ? CasMathText(t) : CasMathFunctionCall(t); }
+NodeRef FractionOf(const ExprNode* t) {
+  const Args args = ArgsOf(t);
+  return NodeRef(new FractionNode(ConvertArg(args, 0), ConvertArg(args, 1)));
+}
+NodeRef RootWithIndexOf(const ExprNode* t) {
+  const Args args = ArgsOf(t);
+  return NodeRef(new RootNode(ConvertArg(args, 0), ConvertArg(args, 1)));
+}
+template <typename Kind>
+NodeRef OneChildOf(const ExprNode* t) {
+  return NodeRef(new Kind(ConvertArg(ArgsOf(t), 0)));
+}
+template <const char* Sign>
+NodeRef TermsOf(const ExprNode* t) {
+  return CasMathTermsBalanced(t, Sign);
+}
+template <const char* Sign>
+NodeRef InfixOf(const ExprNode* t) {
+  return CasMathInfix(t, Sign);
+}
+template <const char* Sign>
+NodeRef PostfixOf(const ExprNode* t) {
+  return CasMathPostfix(t, Sign);
+}
+template <const char* Shown>
+NodeRef ConstantOf(const ExprNode*) {
+  return CasMathConstant(Shown);
+}
+NodeRef RelationOf(const ExprNode* t) { return CasMathInfix(t, RelationSign(t->op)); }
+NodeRef PrimesOf(const ExprNode* t) { return CasMathPrimes(t, t->op - kOpFirstPrime + 1); }
+
+constexpr char kPlus[] = "+";
+constexpr char kMinus[] = "-";
+constexpr char kAnd[] = " and ";
+constexpr char kOr[] = " or ";
+constexpr char kXor[] = " xor ";
+constexpr char kWith[] = "|";
+constexpr char kFactorialSign[] = "!";
+constexpr char kPercent[] = "%";
+constexpr char kFalse[] = "FALSE";
+constexpr char kTrue[] = "TRUE";
+constexpr char kDone[] = "done";
+
+// Out of line, so that no converter is folded into the walk's own frame.
+[[gnu::noinline]] Converter ConverterOf(int op) {
   switch (op) {
     case kOpInteger:
     case kOpName:
@@ -352,125 +406,118 @@ NodeRef Dispatch(const ExprNode* t) {
     case kOpNoSolutionName:
     case kOpUndefinedName:
     case kOpError:
-      return CasMathText(t);
+      return CasMathText;
     case kOpNamesInUse:
-    case kOpNamesInUseEnd: {
-      const Args args = ArgsOf(t);
-      return args.empty() ? Text("") : CasMathText(args[0]);
-    }
+    case kOpNamesInUseEnd:
+      return NamesInUseOf;
     case kOpElement:
-      // An element without its list is none the printer knows.
-      return t->argc > 0 ? CasMathText(t) : CasMathFunctionCall(t);
+      return ElementOf;
     case kOpDecimal:
-      return NumberOf(t);
+      return NumberOf;
     case kOpFraction:
-    case kOpDivide: {
-      const Args args = ArgsOf(t);
-      return NodeRef(new FractionNode(ConvertArg(args, 0), ConvertArg(args, 1)));
-    }
+    case kOpDivide:
+      return FractionOf;
     case kOpComplex:
-      return ComplexOf(t);
+      return ComplexOf;
     case kOpPi:
-      return CasMathConstant(kPiSign);
+      return ConstantOf<kPiSign>;
     case kOpE:
-      return CasMathConstant(kESign);
+      return ConstantOf<kESign>;
     case kOpInfinity:
-      return InfinityOf(t);
+      return InfinityOf;
     case kOpFalse:
-      return CasMathConstant("FALSE");
+      return ConstantOf<kFalse>;
     case kOpTrue:
-      return CasMathConstant("TRUE");
+      return ConstantOf<kTrue>;
     case kOpDone:
-      return CasMathConstant("done");
+      return ConstantOf<kDone>;
     case kOpList:
-      return CasMathList(t);
+      return CasMathList;
     case kOpProduct:
-      return CasMathTermsBalanced(t, kDot);
+      return TermsOf<kDot>;
     case kOpSum:
-      return CasMathTermsBalanced(t, "+");
+      return TermsOf<kPlus>;
     case kOpSubtract:
-      return CasMathTermsBalanced(t, "-");
+      return TermsOf<kMinus>;
     case kOpPower:
-      return PowerOf(t);
+      return PowerOf;
     case kOpAbsValue:
-      return NodeRef(new AbsNode(ConvertArg(ArgsOf(t), 0)));
+      return OneChildOf<AbsNode>;
     case kOpLogarithm:
-      return LogOf(t);
+      return LogOf;
     case kOpFactorial:
-      return CasMathPostfix(t, "!");
+      return PostfixOf<kFactorialSign>;
     case kOpDiff:
-      return CasMathDiff(t);
+      return CasMathDiff;
     case kOpIntegral:
-      return CasMathIntegral(t);
+      return CasMathIntegral;
     case kOpLim:
-      return CasMathLimit(t);
+      return CasMathLimit;
     case kOpProductSign:
     case kOpSummationSign:
-      return CasMathBigOperator(t);
+      return CasMathBigOperator;
     case kOpSolve:
-      return CasMathSolve(t);
+      return CasMathSolve;
     case kOpEqual:
     case kOpLess:
     case kOpGreater:
     case kOpLessEqual:
     case kOpGreaterEqual:
     case kOpNotEqual:
-      return CasMathInfix(t, RelationSign(op));
+      return RelationOf;
     case kOpAnd:
-      return CasMathInfix(t, " and ");
+      return InfixOf<kAnd>;
     case kOpOr:
-      return CasMathInfix(t, " or ");
+      return InfixOf<kOr>;
     case kOpXor:
-      return CasMathInfix(t, " xor ");
+      return InfixOf<kXor>;
     case kOpWith:
-      return CasMathInfix(t, "|");
+      return InfixOf<kWith>;
     case kOpJuxtapose:
-      return CasMathJuxtapose(t);
+      return CasMathJuxtapose;
     case kOpNegate:
-      return NegationOf(t);
-    case kOpRootWithIndex: {
-      const Args args = ArgsOf(t);
-      return NodeRef(new RootNode(ConvertArg(args, 0), ConvertArg(args, 1)));
-    }
+      return NegationOf;
+    case kOpRootWithIndex:
+      return RootWithIndexOf;
     case kOpParens:
-      return NodeRef(new ParenNode(ConvertArg(ArgsOf(t), 0)));
+      return OneChildOf<ParenNode>;
     case kOpMatrix:
-      return CasMathMatrix(t);
+      return CasMathMatrix;
     case kOpSqrt:
-      return NodeRef(new SqrtNode(ConvertArg(ArgsOf(t), 0)));
+      return OneChildOf<SqrtNode>;
     case kOpDegreeSign:
-      return CasMathPostfix(t, kDegree);
+      return PostfixOf<kDegree>;
     case kOpRadianSign:
-      return CasMathPostfix(t, kRadian);
+      return PostfixOf<kRadian>;
     case kOpPercentSign:
-      return CasMathPostfix(t, "%");
+      return PostfixOf<kPercent>;
     case kOpPiecewise:
-      return CasMathPiecewise(t);
+      return CasMathPiecewise;
     case kOpLaplace:
-      return CasMathLaplace(t);
+      return CasMathLaplace;
     case kOpInvLaplace:
-      return CasMathInvLaplace(t);
+      return CasMathInvLaplace;
     case kOpFourier:
-      return CasMathFourier(t);
+      return CasMathFourier;
     case kOpInvFourier:
-      return CasMathInvFourier(t);
+      return CasMathInvFourier;
     case kOpHeaviside:
-      return NodeRef(new HeavisideNode(ConvertArg(ArgsOf(t), 0)));
+      return OneChildOf<HeavisideNode>;
     case kOpDelta:
-      return DeltaOf(t);
+      return DeltaOf;
     case kOpIntegerCall:
-      return IntegerCallOf(t);
+      return IntegerCallOf;
     case kOpFinanceCall:
-      return FinanceCallOf(t);
+      return FinanceCallOf;
     case kOpGamma:
-      return NodeRef(new GammaNode(ConvertArg(ArgsOf(t), 0)));
+      return OneChildOf<GammaNode>;
     case kOpPlusMinus:
-      return PlusMinusOf(t);
+      return PlusMinusOf;
     case kOpCall:
-      return CasMathFunctionDefinition(t);
+      return CasMathFunctionDefinition;
     default:
-      if (op >= kOpFirstPrime && op <= kOpThirdPrime) return CasMathPrimes(t, op - kOpFirstPrime + 1);
-      return CasMathFunctionCall(t);
+      if (op >= kOpFirstPrime && op <= kOpThirdPrime) return PrimesOf;
+      return CasMathFunctionCall;
   }
 }
 
@@ -495,7 +542,7 @@ bool IsNoOtherwise(const ExprNode* t) { return CasIsNoOtherwise(t) || (t && t->o
 NodeRef MathNodeOf(const ExprNode* t) {
   if (!t) return Text("");
   CasDepthGuard guard;
-  NodeRef node = Dispatch(t);
+  NodeRef node = ConverterOf(t->op)(t);
   return node.Raw() ? node : Text("");
 }
 
@@ -580,7 +627,9 @@ NodeRef CasMathList(const ExprNode* tree) { return NodeRef(new BraceNode(CasMath
 
 NodeRef CasMathIntegral(const ExprNode* tree) {
   const Args args = ArgsOf(tree);
-  if (args.size() >= 5) return CasMathText(tree);
+  // Three arguments carry a constant of integration, which the template
+  // has no slot for: shown as printed rather than dropped.
+  if (args.size() >= 5 || args.size() == 3) return CasMathText(tree);
   if (args.size() == 4)
     return NodeRef(new IntegralNode(Convert(args[0]), Convert(args[1]), Convert(args[2]), Convert(args[3])));
   return NodeRef(new IntegralNode(ConvertArg(args, 0), ConvertArg(args, 1), Text(""), Text("")));
@@ -588,7 +637,8 @@ NodeRef CasMathIntegral(const ExprNode* tree) {
 
 NodeRef CasMathBigOperator(const ExprNode* tree) {
   const Args args = ArgsOf(tree);
-  if (tree->op == kOpSummationSign && args.size() == 5 && !IsSmallInteger(args[4], 1)) return CasMathText(tree);
+  // A step other than 1 has no slot in the template (a product's neither).
+  if (args.size() == 5 && !IsSmallInteger(args[4], 1)) return CasMathText(tree);
   if (args.size() > 5) return CasMathText(tree);
   NodeRef body = ConvertArg(args, 0), variable = ConvertArg(args, 1), lower = ConvertArg(args, 2),
           upper = ConvertArg(args, 3);
@@ -637,10 +687,19 @@ NodeRef CasMathLaplace(const ExprNode* tree) {
   return CasMathText(tree);
 }
 
-NodeRef CasMathInvLaplace(const ExprNode* tree) { return TransformOf(tree, kNodeKindInvLaplace); }
+// The template has three slots: a node of other arguments (which the
+// engine refuses) is shown as printed rather than with arguments dropped.
+NodeRef CasMathInvLaplace(const ExprNode* tree) {
+  if (ArgsOf(tree).size() == 3) return TransformOf(tree, kNodeKindInvLaplace);
+  return CasMathText(tree);
+}
 
 NodeRef CasMathLimit(const ExprNode* tree) {
   const Args args = ArgsOf(tree);
+  // The template shows a side only as a sign: a side of unknown sign (a
+  // name, or 0) or further arguments are shown as printed, not dropped.
+  if (args.size() > 4 || (args.size() == 4 && SideOf(args[3]) == 0))
+    return CasMathText(tree);
   NodeRef point = args.size() >= 3 ? Convert(args[2]) : Text("0");
   if (args.size() >= 4) {
     const int side = SideOf(args[3]);

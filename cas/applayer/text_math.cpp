@@ -26,6 +26,19 @@ CasTextEvaluator g_evaluator = CasEvaluateText;
 
 NodeRef TextOf(const MbString& text) { return NodeRef(new TextNode(text)); }
 
+// The engine's answer, released on every way out.
+struct HeapResult {
+  CasHeapTree* tree = nullptr;
+  HeapResult() = default;
+  HeapResult(const HeapResult&) = delete;
+  HeapResult& operator=(const HeapResult&) = delete;
+  ~HeapResult() { Free(); }
+  void Free() {
+    if (tree) CasFreeTreeWith(tree, CasHeapRelease);
+    tree = nullptr;
+  }
+};
+
 bool BeginsWithErrorPrefix(const MbString& text) {
   if (text.CharCount() < 5) return false;
   const MbString prefix(MsgGetText(kErrorPrefixMessage));
@@ -57,7 +70,17 @@ CasTextEvaluator CasSetMathTextEvaluator(CasTextEvaluator evaluator) {
 
 NodeRef CasEvaluateToMathNode(const MbString& text, bool standardNumbers, bool showErrors, bool restart,
                               int32_t* errorInfoOut, int32_t* codeOut) {
-  if (standardNumbers) CasSetDisplaySwitch(1);
+  // Cleared on every way out, also when a raise of a caller's calculation
+  // passes through.
+  struct StandardNumbers {
+    bool on;
+    explicit StandardNumbers(bool set) : on(set) {
+      if (on) CasSetDisplaySwitch(1);
+    }
+    ~StandardNumbers() {
+      if (on) CasSetDisplaySwitch(0);
+    }
+  } standard(standardNumbers);
   int code = 1;
   int errorInfo = 0;
   NodeRef result;
@@ -70,17 +93,30 @@ NodeRef CasEvaluateToMathNode(const MbString& text, bool standardNumbers, bool s
     const bool define = BeginsWithDefine(text);
     const char* handed = text.Text() + (define ? 7 : 0);
     std::vector<char> line(handed, handed + std::strlen(handed) + 1);
-    CasHeapTree* tree = nullptr;
-    int v = g_evaluator(line.data(), &tree, CasHeapAllocate, 2, &errorInfo, restart ? 1 : 0);
-    if (v == 0 && errorInfo != 0 && tree && CasHeapRootOp(tree) == kOpError) {
+    HeapResult tree;
+    int v = g_evaluator(line.data(), &tree.tree, CasHeapAllocate, 2, &errorInfo, restart ? 1 : 0);
+    if (v == 0 && errorInfo != 0 && tree.tree && CasHeapRootOp(tree.tree) == kOpError) {
       // The follow-up of an evaluation failed: its code is the answer.
-      CasFreeTreeWith(tree, CasHeapRelease);
-      tree = nullptr;
+      tree.Free();
       v = errorInfo;
     }
+    if (v == 0 && tree.tree) {
+      if (CasHeapRootOp(tree.tree) == kOpError) {
+        result = TextOf(text);
+      } else {
+        // A result that cannot be shown fails as a line that cannot be
+        // read: the same box, texts and codes.
+        result = CasResultToMathNode(tree.tree, &v);
+        if (v == 0 && define) {
+          NodePosition cursor;
+          result = result->InsertTextAt("Define ", 0, &cursor);
+        }
+      }
+    }
+    tree.Free();
     code = v;
     if (v != 0) {
-      if (tree) CasFreeTreeWith(tree, CasHeapRelease);
+      result = NodeRef();
       if (!showErrors) {
         result = TextOf(text);
       } else {
@@ -91,26 +127,8 @@ NodeRef CasEvaluateToMathNode(const MbString& text, bool standardNumbers, bool s
           result = TextOf(MbString(CasErrorText(message, sizeof message, code)));
         }
       }
-    } else if (tree) {
-      if (CasHeapRootOp(tree) == kOpError) {
-        result = TextOf(text);
-      } else {
-        int failure = 0;
-        result = CasResultToMathNode(tree, &failure);
-        if (failure) {
-          // A result that cannot be shown: the line's own text (or nothing
-          // when errors are reported), the reason as the code.
-          code = failure;
-          if (!showErrors) result = TextOf(text);
-        } else if (define) {
-          NodePosition cursor;
-          result = result->InsertTextAt("Define ", 0, &cursor);
-        }
-      }
-      CasFreeTreeWith(tree, CasHeapRelease);
     }
   }
-  if (standardNumbers) CasSetDisplaySwitch(0);
   if (errorInfoOut) *errorInfoOut = errorInfo;
   if (codeOut) *codeOut = code;
   return result;
@@ -123,11 +141,17 @@ NodeRef CasEvaluateToMathNodeNoCodes(const MbString& text, bool standardNumbers,
 NodeRef CasEvaluateToMathNodeStandard(const MbString& text, bool standardNumbers, bool showErrors, bool restart,
                                       int32_t* errorInfo, int32_t* code) {
   const McsChangeBitsGuard bits;
-  const bool decimal = CasGetDecimalMode() == 1;
-  if (decimal) CasSetDecimalMode(0);
-  NodeRef result = CasEvaluateToMathNode(text, standardNumbers, showErrors, restart, errorInfo, code);
-  if (decimal) CasSetDecimalMode(1);
-  return result;
+  // The user's Decimal setting comes back on every way out.
+  struct ExactForm {
+    bool decimal = CasGetDecimalMode() == 1;
+    ExactForm() {
+      if (decimal) CasSetDecimalMode(0);
+    }
+    ~ExactForm() {
+      if (decimal) CasSetDecimalMode(1);
+    }
+  } exact;
+  return CasEvaluateToMathNode(text, standardNumbers, showErrors, restart, errorInfo, code);
 }
 
 NodeRef CasEvaluateToMathNodeStandardNoCodes(const MbString& text, bool standardNumbers, bool showErrors,

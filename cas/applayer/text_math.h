@@ -18,7 +18,10 @@
 // - a failure with showErrors 0: a text of the line and the engine's code;
 //   with showErrors set the error box is shown (code 0 once it was closed
 //   with its OK button, and always for code 134), then a text of the error
-//   for codes 4, 15 and 17, the shared empty node for any other.
+//   for codes 4, 15 and 17, the shared empty node for any other; a result
+//   that cannot be shown (too deep for the depth budget: 4) fails the same;
+// - inside a caller's catch level a failure is raised to it, with the
+//   engine's answer released and the standard-number switch off.
 // standardNumbers prints decimals in the standard form for the call and
 // leaves that switch off afterwards; restart is the parse's restart.
 // errorInfo (may be null) gets the parse's error position or the code of a
@@ -27,7 +30,8 @@ NodeRef CasEvaluateToMathNode(const MbString& text, bool standardNumbers, bool s
                               int32_t* errorInfo, int32_t* code);
 NodeRef CasEvaluateToMathNodeNoCodes(const MbString& text, bool standardNumbers, bool showErrors, bool restart);
 // The same with the main-memory change bits kept, and the line shown in
-// Standard (exact) form: with the Decimal setting on it is off for the call.
+// Standard (exact) form: with the Decimal setting on it is off for the call
+// and on again afterwards, also when a raise passes through.
 NodeRef CasEvaluateToMathNodeStandard(const MbString& text, bool standardNumbers, bool showErrors, bool restart,
                                       int32_t* errorInfo, int32_t* code);
 NodeRef CasEvaluateToMathNodeStandardNoCodes(const MbString& text, bool standardNumbers, bool showErrors,

@@ -77,6 +77,19 @@ int CountingEvaluator(char* text, CasHeapTree** result, CasAllocFn allocate, int
   return CasEvaluateText(text, result, allocate, mode, errorInfo, restart);
 }
 
+// Hands back a prepared engine answer whatever the line.
+CasHeapTree* g_answer = nullptr;
+int HandingTheAnswer(char*, CasHeapTree** result, CasAllocFn, int, int*, int) {
+  *result = g_answer;
+  g_answer = nullptr;
+  return 0;
+}
+// An engine entry whose calculation runs out of memory.
+int RunningOutOfMemory(char*, CasHeapTree**, CasAllocFn, int, int*, int) {
+  CasThrow(kCasMemory);
+  return kCasMemory;
+}
+
 int g_boxes = 0;
 int ConfirmingBox(const SysMessageBox&) {
   ++g_boxes;
@@ -92,6 +105,20 @@ ExprNode* Node(int op, std::initializer_list<ExprNode*> args) {
   return t;
 }
 ExprNode* Int(int v) { return CasIntegerFromInt(v); }
+
+// A heap tree of sums inside products, 2 x levels deep: within the budget
+// as the engine holds it, a half past it once the display form has put
+// every sum in its parentheses.
+CasHeapTree* SumsInProducts(int levels) {
+  CasHeapTree* heap = nullptr;
+  CasGuarded([&] {
+    ExprNode* t = Name("x");
+    for (int i = 0; i < levels; ++i) t = Node(kOpProduct, {Int(2), Node(kOpSum, {Name("x"), t})});
+    heap = CasCopyTreeWith(t, CasHeapAllocate);
+  });
+  CasMemoryReset();
+  return heap;
+}
 
 // No node of the tree is the shared empty node: every slot holds its own.
 struct SharedEmptyFinder : NodeVisitor {
@@ -293,6 +320,9 @@ TEST_F(MathNodeConvertTest, OddTreesConvert) {
       {"plus infinity", [] { return CasMakeUnaryPlain(kOpInfinity, Int(1)); }, "\xEE\x05"},
       {"a one-sided limit", [] { return Node(kOpLim, {Name("f"), Name("x"), Int(0), Int(1)}); }, " lim(f,x,0,+1)"},
       {"from below", [] { return Node(kOpLim, {Name("f"), Name("x"), Int(0), Int(-1)}); }, " lim(f,x,0,-1)"},
+      {"a side of unknown sign is kept", [] { return Node(kOpLim, {Name("f"), Name("x"), Int(0), Name("a")}); },
+       "lim(f,x,0,a)"},
+      {"so is a side 0", [] { return Node(kOpLim, {Name("f"), Name("x"), Int(0), Int(0)}); }, "lim(f,x,0,0)"},
       {"a limit without its point", [] { return Node(kOpLim, {Name("f"), Name("x")}); }, " lim(f,x,0)"},
       {"a first derivative", [] { return Node(kOpDiff, {Name("f"), Name("x"), Int(1)}); }, " diff(f,x)"},
       {"a derivative at a point", [] { return Node(kOpDiff, {Name("f"), Name("x"), Int(1), Int(2)}); },
@@ -301,6 +331,10 @@ TEST_F(MathNodeConvertTest, OddTreesConvert) {
        "\xEE\x51(k,k,1,n,2)"},
       {"a sum of step 1", [] { return Node(kOpSummationSign, {Name("k"), Name("k"), Int(1), Name("n"), Int(1)}); },
        "\xEE\x51(k,k,1,n)"},
+      {"a product of another step", [] { return Node(kOpProductSign, {Name("k"), Name("k"), Int(1), Name("n"), Int(2)}); },
+       "\xEE\x52(k,k,1,n,2)"},
+      {"an integral with its constant", [] { return Node(kOpIntegral, {Name("f"), Name("x"), Name("c")}); },
+       "\xEE\x53(f,x,c)"},
       {"an integral without bounds", [] { return Node(kOpIntegral, {Name("f"), Name("x")}); }, "\xEE\x53(f,x)"},
       {"a piecewise without otherwise",
        [] {
@@ -366,6 +400,8 @@ TEST_F(MathNodeConvertTest, OddTreesConvert) {
        [] { return Node(228, {Name("f"), Name("x"), Name("w"), Int(3)}); }, "fourier(f,x,w,3)"},
       {"a laplace transform of four arguments", [] { return Node(219, {Name("f"), Name("t"), Name("s"), Int(1)}); },
        "laplace(f,t,s,1)"},
+      {"an inverse laplace transform of four arguments",
+       [] { return Node(222, {Name("F"), Name("s"), Name("t"), Int(1)}); }, "invLaplace(F,s,t,1)"},
       {"solve of one equation", [] { return Node(66, {Node(kOpEqual, {Name("x"), Int(2)}), Name("x")}); },
        "solve(x=2,x)"},
       {"a function without arguments", [] { return CasNewNode(21, 0); }, "sin()"},
@@ -398,4 +434,61 @@ TEST_F(MathNodeConvertTest, OnlyTheFractionOneOverZeroIsNoOtherwise) {
   EXPECT_EQ(results[0], 1);
   EXPECT_EQ(results[1], 0);
   EXPECT_EQ(results[2], 0);
+}
+
+TEST_F(MathNodeConvertTest, AResultThatCannotBeShownFailsAsALineThatCannotBeRead) {
+  CasSetMathTextEvaluator(HandingTheAnswer);
+  const int levels = kCasMaxTreeDepth * 19 / 40;
+  int32_t code = -1;
+  g_answer = SumsInProducts(levels);
+  ASSERT_NE(g_answer, nullptr);
+  const NodeRef asText = Show("x", &code);
+  EXPECT_EQ(code, kCasMemory);
+  EXPECT_EQ(Linear(asText), "x");
+  // With errors reported: the box, then the error's text while it was not
+  // confirmed.
+  g_answer = SumsInProducts(levels);
+  const NodeRef unseen = Show("x", &code, true);
+  EXPECT_EQ(code, kCasMemory);
+  ASSERT_NE(unseen.Raw(), nullptr);
+  EXPECT_EQ(Linear(unseen), "ERROR:Insufficient Memory");
+  SysSetMessageBoxHook(ConfirmingBox);
+  g_boxes = 0;
+  g_answer = SumsInProducts(levels);
+  const NodeRef seen = Show("Define x", &code, true);
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(seen.Raw(), nullptr);
+  // A third as deep it shows.
+  SysSetMessageBoxHook(nullptr);
+  g_answer = SumsInProducts(levels / 3);
+  const NodeRef shown = Show("x", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Linear(shown).substr(0, 12), "2\xEE\x92(x+2\xEE\x92(x+");
+}
+
+TEST_F(MathNodeConvertTest, ARaiseOfTheCallersCalculationLeavesTheSettingsAndNoTree) {
+  // The caller's catch level gets the failure; the standard-number switch
+  // is off, the Decimal setting and the change bits are back, and the
+  // engine's answer is released (the leak checker watches it).
+  CasSetDecimalMode(1);
+  CasSetDisplaySwitch(0);
+  uint8_t before[16], after[16];
+  McsSaveChangeBits(before);
+  CasSetMathTextEvaluator(RunningOutOfMemory);
+  EXPECT_EQ(CasGuarded([] { CasEvaluateToMathNodeStandard(MbString("x"), true, false, true, nullptr, nullptr); }),
+            kCasMemory);
+  EXPECT_EQ(CasGetDisplaySwitch(), 0);
+  EXPECT_EQ(CasGetDecimalMode(), 1);
+  EXPECT_EQ(StupGetFlag(4), 1);
+  McsSaveChangeBits(after);
+  EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+  CasMemoryReset();
+
+  CasSetMathTextEvaluator(HandingTheAnswer);
+  g_answer = SumsInProducts(kCasMaxTreeDepth * 19 / 40);
+  EXPECT_EQ(CasGuarded([] { Show("x", nullptr, true); }), kCasMemory);
+  EXPECT_EQ(g_answer, nullptr);
+  EXPECT_EQ(CasTryDepth(), 0);
+  CasMemoryReset();
 }

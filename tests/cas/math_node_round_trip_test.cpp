@@ -1,10 +1,11 @@
 // The round trip between the engine's linear text and two-dimensional math:
 // for a text t, s1 is the linear text of t's math tree and s2 that of s1's;
-// s2 equals s1, and the engine parses s1 as it parses t (or, where the
-// display form differs from the entered one, to the same values at three
-// random points). The texts
-// are the rows of mathnode_examples.tsv, the linear texts the template kinds
-// write, and expressions from a generator with a fixed seed.
+// s2 equals s1, and the engine parses s1 as it parses t (or to a tree that
+// is the same once both are in display form; rows of the table marked
+// "value" to the same values at random points). The texts are the rows of
+// mathnode_examples.tsv, the linear texts the template kinds write, lines
+// with arguments no template slot holds, and expressions from a generator
+// with a fixed seed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,9 +175,9 @@ TEST_F(MathNodeRoundTripTest, TheTablesTexts) {
   const std::vector<examples::Row> rows = examples::ReadTable(table.string(), &error);
   ASSERT_TRUE(error.empty()) << error;
   ASSERT_GT(rows.size(), 20u);
-  // The display form may differ from the entered one (a power of one half
-  // shows as a root): such parses agree in value.
-  for (const examples::Row& row : rows) Check(examples::EditorText(examples::Unescape(row.input)), true);
+  // Rows marked "value" may parse to another form of the same value.
+  for (const examples::Row& row : rows)
+    Check(examples::EditorText(examples::Unescape(row.input)), row.compare.find("value") != std::string::npos);
 }
 
 TEST_F(MathNodeRoundTripTest, TheTemplatesLinearTexts) {
@@ -190,7 +191,17 @@ TEST_F(MathNodeRoundTripTest, TheTemplatesLinearTexts) {
       "piecewise(x<0,x,-x)", "piecewise(x<0,-1,piecewise(x>0,1,0))", "piecewise(x>0,x,)",
       "piecewise(x>0,x,piecewise(x<-1,-x,1/0))", "0.333333333333333", "2\xEE\x92(x+1)",
   };
-  for (const char* t : texts) Check(t, true);
+  for (const char* t : texts) Check(t, false);
+}
+
+TEST_F(MathNodeRoundTripTest, ArgumentsATemplateHasNoSlotForAreKept) {
+  // A side of unknown sign, a constant of integration, a step, a fourth
+  // transform argument: such lines show as printed, and parse as typed.
+  const char* const texts[] = {
+      "lim(f,x,0,a)",        "lim(1/x,x,0,0)",      "\xEE\x53(f,x,c)", "\xEE\x51(k,k,1,n,2)", "\xEE\x52(k,k,1,n,2)",
+      "invLaplace(F,s,t,1)", "laplace(f,t,s,1)",
+  };
+  for (const char* t : texts) Check(t, false);
 }
 
 TEST_F(MathNodeRoundTripTest, GeneratedExpressions) {
@@ -199,7 +210,7 @@ TEST_F(MathNodeRoundTripTest, GeneratedExpressions) {
   for (int i = 0; seen.size() < 2000 && i < 20000; ++i) {
     const std::string t = gen.Expression(0);
     if (!seen.insert(t).second) continue;
-    Check(t, true);
+    Check(t, false);
   }
   EXPECT_EQ(seen.size(), 2000u);
 }
