@@ -16,6 +16,7 @@
 class DataStream;
 class GeoDocument;
 class GeoFigure;
+class GeoFigureList;
 class GeoViewTransform;
 
 // One element: the counted reference that keeps a figure alive.

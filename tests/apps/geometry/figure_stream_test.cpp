@@ -241,8 +241,9 @@ TEST_F(FigureStreamTest, RefusesWhatTheProgramNeverWrites) {
     b[static_cast<size_t>(at) + 3] = 28;
     cases.push_back({"an end relation of type 28", b, 25, 4});
   }
-  // 1 + 67 + 69 bytes hold the format byte and two points; the third is cut.
-  cases.push_back({"cut short", Bytes(good.begin(), good.begin() + 200), 95, 2});
+  // 1 + 67 + 69 bytes hold the format byte and two points; the third is
+  // cut, and the file reports reading past its end (25).
+  cases.push_back({"cut short", Bytes(good.begin(), good.begin() + 200), 25, 2});
   {
     Bytes b = good;
     b[8] = 9;  // no class

@@ -64,6 +64,9 @@ inline GeoRect GeoBox(const std::string& xmin, const std::string& ymin, const st
   return r;
 }
 
+// A screen rectangle (left, top, right, bottom).
+inline UiRect GeoScreenBox(int l, int t, int r, int b) { return UiRect::Of(l, t, r, b); }
+
 // The shortest text of a number, for messages.
 inline std::string GeoText(const DecimalNumber& x) { return x.ToText().Text(); }
 

@@ -25,8 +25,6 @@ class CodedRelation : public GeoRelation {
   uint32_t type_;
 };
 
-UiRect Box(int l, int t, int r, int b) { return UiRect::Of(l, t, r, b); }
-
 }}  // namespace
 
 TEST(GeoPoints, ANewPointAndItsAnswers) {
@@ -207,6 +205,7 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
       c.figure->AddDependent(r);
     }
     c.figure->SetFlags(c.flags);
+    c.figure->SetAttributeBits(kGeoAttrConstrained, false);
     c.figure->SetConstraintTotal(c.total);
     EXPECT_EQ(c.figure->CreateDragger(nullptr, false), c.answer);
     ConstraintRecord sentinel;
@@ -221,6 +220,11 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
       EXPECT_EQ(out, nullptr);
     } else {
       EXPECT_EQ(out, &sentinel);
+    }
+    if (c.total == 3 && c.answer) {
+      // A constrained figure (attribute bit 6) takes no dragger of three.
+      c.figure->SetAttributeBits(kGeoAttrConstrained, true);
+      EXPECT_FALSE(c.figure->CreateDragger(nullptr, false));
     }
     for (const ShortRef& r : held) c.figure->RemoveDependent(static_cast<GeoFigure*>(r.Get()));
   }
@@ -251,7 +255,7 @@ TEST_F(PointLineTest, DrawingsMatchTheirPictures) {
   c->SetAttributeBits(kGeoAttrLabelShown, false);
   // A point of width 1: a 3 x 3 square about (40, 30).
   Draw([&] { a->Draw(*canvas); });
-  EXPECT_EQ(Picture(screen, Box(38, 28, 42, 32)),
+  EXPECT_EQ(Picture(screen, GeoScreenBox(38, 28, 42, 32)),
             ".....\n"
             ".XXX.\n"
             ".XXX.\n"
@@ -263,13 +267,36 @@ TEST_F(PointLineTest, DrawingsMatchTheirPictures) {
   segment.SetWidth(2);
   Draw([&] { segment.Draw(*canvas); });
   EXPECT_EQ(CountSet(screen), 62);
-  EXPECT_EQ(screen.GetPixel(40, 30) + screen.GetPixel(70, 30), 2);
+  // Its two ends: two rows thick, from column 40 to column 70.
+  EXPECT_EQ(Picture(screen, GeoScreenBox(37, 28, 43, 33)),
+            ".......\n"
+            ".......\n"
+            "...XXXX\n"
+            "...XXXX\n"
+            ".......\n"
+            ".......\n");
+  EXPECT_EQ(Picture(screen, GeoScreenBox(67, 28, 73, 33)),
+            ".......\n"
+            ".......\n"
+            "XXXX...\n"
+            "XXXX...\n"
+            ".......\n"
+            ".......\n");
   EXPECT_EQ(target.pen, 1);  // the width goes back to 1
   // The line x = 1 across the whole view.
   screen.Clear();
   GeoLineFigure line(DecimalNumber(1), DecimalNumber(), DecimalNumber(-1));
   Draw([&] { line.Draw(*canvas); });
   EXPECT_EQ(CountSet(screen), 101);
+  // Column 90 from the top row of the view to its bottom row, 100.
+  EXPECT_EQ(Picture(screen, GeoScreenBox(88, 0, 92, 2)) + Picture(screen, GeoScreenBox(88, 98, 92, 101)),
+            "..X..\n"
+            "..X..\n"
+            "..X..\n"
+            "..X..\n"
+            "..X..\n"
+            "..X..\n"
+            ".....\n");
   // A ray from (2, -2) through (-1, 2) on to the top border: the pixels
   // of the view's part, from (100, 70) up and to the left to (70, 30)
   // and on to row 0.
@@ -282,12 +309,12 @@ TEST_F(PointLineTest, DrawingsMatchTheirPictures) {
   int topRow = 0;
   for (int x = 0; x < 160; ++x) topRow += screen.GetPixel(x, 0);
   EXPECT_EQ(topRow, 1);
-  EXPECT_EQ(Picture(screen, Box(96, 66, 101, 71)),
-            "......\n"
-            "......\n"
-            "......\n"
-            "......\n"
-            "......\n"
+  EXPECT_EQ(Picture(screen, GeoScreenBox(96, 66, 101, 71)),
+            ".X....\n"
+            "..X...\n"
+            "..X...\n"
+            "...X..\n"
+            "....X.\n"
             "......\n");
   // Hidden or undefined: nothing.
   screen.Clear();
@@ -315,11 +342,11 @@ TEST_F(PointLineTest, LabelsLeanByTheSlope) {
     c.segment->SetAttributeBits(kGeoAttrLabelShown, false);
     screen.Clear();
     Draw([&] { c.segment->Draw(*canvas); });
-    const std::string bare = Picture(screen, Box(0, 0, 159, 100));
+    const std::string bare = Picture(screen, GeoScreenBox(0, 0, 159, 100));
     c.segment->SetAttributeBits(kGeoAttrLabelShown, true);
     screen.Clear();
     Draw([&] { c.segment->Draw(*canvas); });
-    const std::string labelled = Picture(screen, Box(0, 0, 159, 100));
+    const std::string labelled = Picture(screen, GeoScreenBox(0, 0, 159, 100));
     const auto added = [&](const UiRect& box) {
       int n = 0;
       for (int y = std::max<int>(box.top, 0); y <= std::min<int>(box.bottom, 100); ++y) {

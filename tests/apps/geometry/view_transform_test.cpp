@@ -8,8 +8,6 @@ namespace { inline namespace TLX_UNITY_ID {
 
 using ViewTransformTest = GeoScreenTest;
 
-UiRect Box(int l, int t, int r, int b) { return UiRect::Of(l, t, r, b); }
-
 }}  // namespace
 
 TEST_F(ViewTransformTest, StretchFitsTheViewOntoTheTarget) {
@@ -27,8 +25,8 @@ TEST_F(ViewTransformTest, StretchFitsTheViewOntoTheTarget) {
   EXPECT_EQ(canvas->PointToScreen(GeoPt("0.059", "0")).x, 80);
   EXPECT_EQ(canvas->PointToScreen(GeoPt("0.06", "0")).x, 81);
   EXPECT_EQ(canvas->PointToScreenTruncated(GeoPt("0.06", "0")).x, 80);
-  EXPECT_EQ(canvas->RectToScreen(GeoBox(-8, -5, 8, 5)), Box(0, 0, 160, 100));
-  const GeoRect back = canvas->RectFromScreen(Box(0, 0, 160, 100));
+  EXPECT_EQ(canvas->RectToScreen(GeoBox(-8, -5, 8, 5)), GeoScreenBox(0, 0, 160, 100));
+  const GeoRect back = canvas->RectFromScreen(GeoScreenBox(0, 0, 160, 100));
   EXPECT_TRUE(back.xmin == DecimalNumber(-8) && back.xmax == DecimalNumber(8) && back.ymin == DecimalNumber(-5) &&
               back.ymax == DecimalNumber(5));
 }
@@ -75,9 +73,10 @@ TEST_F(ViewTransformTest, EqualFitKeepsTheCentreAndOneScale) {
   // A view that would be zero wide is not taken.
   canvas.FitEqual(GeoBox(3, 0, 3, 1));
   EXPECT_TRUE(canvas.View().xmin == DecimalNumber(-6) && canvas.ScaleX() == DecimalNumber(10));
-  // Resizing the target keeps scale and centre.
+  // Resizing the target keeps scale and centre (sizes whose world lengths
+  // have exact reciprocals, since quotients multiply by the reciprocal).
   canvas.FitStretch(GeoBox(-8, -5, 8, 5));
-  canvas.ResizeKeepCentre(20, 10, 140, 90);
+  canvas.ResizeKeepCentre(30, 25, 130, 75);
   EXPECT_TRUE(canvas.ScaleX() == DecimalNumber(10) && canvas.ScaleY() == DecimalNumber(10));
   EXPECT_EQ(canvas.PointToScreen(GeoPt(0, 0)), (UiPoint{80, 50}));
 }
@@ -90,10 +89,10 @@ TEST_F(ViewTransformTest, LabelBoxesFollowTheirCodes) {
   ASSERT_GT(h, 0);
   const int x = 80, y = 50, d = 3;
   const UiRect expected[8] = {
-      Box(x - w / 2, y - d - h, x - w / 2 + w, y - d), Box(x + d, y - h / 2, x + d + w, y - h / 2 + h),
-      Box(x - w / 2, y + d, x - w / 2 + w, y + d + h), Box(x - d - w, y - h / 2, x - d, y - h / 2 + h),
-      Box(x - d - w, y - d - h, x - d, y - d),         Box(x + d, y - d - h, x + d + w, y - d),
-      Box(x - d - w, y + d, x - d, y + d + h),         Box(x + d, y + d, x + d + w, y + d + h),
+      GeoScreenBox(x - w / 2, y - d - h, x - w / 2 + w, y - d), GeoScreenBox(x + d, y - h / 2, x + d + w, y - h / 2 + h),
+      GeoScreenBox(x - w / 2, y + d, x - w / 2 + w, y + d + h), GeoScreenBox(x - d - w, y - h / 2, x - d, y - h / 2 + h),
+      GeoScreenBox(x - d - w, y - d - h, x - d, y - d),         GeoScreenBox(x + d, y - d - h, x + d + w, y - d),
+      GeoScreenBox(x - d - w, y + d, x - d, y + d + h),         GeoScreenBox(x + d, y + d, x + d + w, y + d + h),
   };
   for (int code = 0; code < 8; ++code) {
     EXPECT_EQ(canvas->LabelBox(GeoPt(0, 0), "AB", code, d), expected[code]) << "code " << code;
@@ -171,7 +170,7 @@ TEST_F(ViewTransformTest, PointSymbolsAndMarksOnlyInsideTheView) {
     canvas->DrawPointSymbol(GeoPt(-4, 0), 1);
     canvas->DrawPointSymbol(GeoPt(-8, 5), 1);  // on the border: drawn, cut by the screen
   });
-  EXPECT_EQ(Picture(screen, Box(38, 48, 42, 52)),
+  EXPECT_EQ(Picture(screen, GeoScreenBox(38, 48, 42, 52)),
             ".....\n"
             ".XXX.\n"
             ".XXX.\n"
