@@ -101,9 +101,15 @@ TEST_F(ViewTransformTest, LabelBoxesFollowTheirCodes) {
   EXPECT_TRUE(canvas->LabelBox(GeoPt(0, 0), "AB", -1, d).IsEmpty());
   // Code 8 leans towards the middle: a point low on the left gets upper right.
   EXPECT_EQ(canvas->LabelBox(GeoPt(-7, -4), "AB", 8, d), canvas->LabelBox(GeoPt(-7, -4), "AB", 5, d));
-  // A box far outside draws nothing.
-  Draw([&] { EXPECT_FALSE(canvas->DrawLabel(GeoPt(100, 100), "AB", 0, d)); });
+  // A box far outside draws nothing; nor does an unknown code, whose box is
+  // empty (a cleared rectangle would be the pixel at the screen's corner).
+  Draw([&] {
+    EXPECT_FALSE(canvas->DrawLabel(GeoPt(100, 100), "AB", 0, d));
+    EXPECT_FALSE(canvas->DrawLabel(GeoPt(0, 0), "AB", 9, d));
+  });
   EXPECT_EQ(CountSet(screen), 0);
+  Draw([&] { EXPECT_TRUE(canvas->DrawLabel(GeoPt(0, 0), "AB", 1, d)); });
+  EXPECT_GT(CountSet(screen), 0);
 }
 
 TEST_F(ViewTransformTest, LabelPositionsByPlaceAndAngle) {
