@@ -232,7 +232,13 @@ void GeoTwoPointFigure::Load(DataStream& stream) {
   GeoRelation* secondRelation = EndRelation(objects[3]);
   // Each slot holds what its class needs, or the figure is refused: a
   // segment whose "point" is a line would be drawn and moved as a point.
-  if (!first || !second || (objects[2] && !firstRelation) || (objects[3] && !secondRelation)) {
+  // An end relation ties one of the two points to this figure, as the
+  // figure made it: its plain pointers must not outlive what they name.
+  const auto tiesThis = [&](const GeoRelation* r) {
+    return !r || ((r->FirstParent() == first || r->FirstParent() == second) && r->SecondParent() == this);
+  };
+  if (!first || !second || (objects[2] && !firstRelation) || (objects[3] && !secondRelation) ||
+      !tiesThis(firstRelation) || !tiesThis(secondRelation)) {
     stream.SetErrorFlagged(kStreamErrBadLength);
     return;
   }

@@ -65,7 +65,8 @@ class GeoTwoPointFigure : public GeoLineFigure {
 
   // The curve value, then the two points, the two end relations and the
   // group. Load refuses with error 25 a point slot that holds no point and
-  // an end relation slot that holds no relation of type 27.
+  // an end relation slot that holds no relation of type 27 tying one of the
+  // two points to this figure.
   void Save(DataStream& stream) override;
   void Load(DataStream& stream) override;
   // Attribute bit 2, and both points defined.

@@ -317,6 +317,32 @@ TEST_F(FigureStreamTest, RefusesBadLabelsAndStrangeParents) {
   EXPECT_EQ(again.CountAll(), 1);
 }
 
+TEST_F(FigureStreamTest, AnEndRelationMustTieItsOwnFigure) {
+  // A, B, C; AB with its end relations (indices 4, 5, 6); BC (7) with its
+  // own (8, 9). BC's first end relation made to name A instead of B.
+  GeoDocument doc;
+  auto* a = new GeoPointFigure(GeoPt(0, 0));
+  auto* b = new GeoPointFigure(GeoPt(1, 0));
+  auto* c = new GeoPointFigure(GeoPt(1, 1));
+  doc.AddFigure(a);
+  doc.AddFigure(b);
+  doc.AddFigure(c);
+  doc.AddFigure(new GeoSegmentFigure(a, b));
+  doc.AddFigure(new GeoSegmentFigure(b, c));
+  Bytes bytes = GeoSavedList(doc.Figures(), false);
+  GeoFigureList whole;
+  ASSERT_EQ(GeoLoadList(bytes, whole, true), 0);
+  const ptrdiff_t at = Find(bytes, {0, 0, 0, 8, 0, 0, 0, 27});
+  ASSERT_GT(at, 0);
+  const size_t firstParent = static_cast<size_t>(at) + 8 + 6 + 4;
+  ASSERT_EQ(Bytes(bytes.begin() + static_cast<ptrdiff_t>(firstParent), bytes.begin() + static_cast<ptrdiff_t>(firstParent) + 4),
+            (Bytes{0, 0, 0, 2}));
+  bytes[firstParent + 3] = 1;
+  GeoFigureList list;
+  EXPECT_EQ(GeoLoadList(bytes, list, true), 25);
+  EXPECT_EQ(list.Count(), 6);  // the points, AB and its end relations
+}
+
 TEST_F(FigureStreamTest, UndoStatesMustAgreeWithTheParents) {
   GeoFigureList list;
   auto* a = new GeoPointFigure(GeoPt(0, 0));
