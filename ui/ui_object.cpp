@@ -402,6 +402,39 @@ void UiDrawTextAt(UiObject* object, UiPoint point, const char* text, const UiTex
   s->DrawText(object, at, text, colours, font, count);
 }
 
+void UiObject::TextExtent(const char* text, int* width, int* height) const {
+  *width = *height = 0;
+  UiScreen* s = Screen();
+  if (!s || !text) return;
+  const UiFont* font = UiGetDefaultFont();
+  *width = s->TextWidth(text, font, -1);
+  *height = s->TextHeight(text, font);
+}
+
+void UiObject::TextOutAt(UiPoint point, const char* text) {
+  if (UiScreen* s = Screen()) s->DrawText(this, point, text, UiTextColours{}, UiGetDefaultFont(), -1);
+}
+
+void UiObject::PolygonAt(const uint32_t* points, int count) {
+  if (UiScreen* s = Screen()) s->Polygon(this, points, count, *UiGetSystemColours(), pen);
+}
+
+void UiObject::DrawSquareAt(UiPoint point, int n, int mode) {
+  UiScreen* s = Screen();
+  if (!s || n < 0) return;
+  UiRect square;
+  square.SetNormalizedClamped(point.x - n, point.y - n, point.x + n, point.y + n);
+  const Brush ink{1, 1, Brush::kFill};
+  if (mode != 0) {
+    s->Rectangle(this, square, ink, 0, kUiInvert);
+    return;
+  }
+  s->Invalidate(square);
+  s->BeginDraw(this);
+  s->Rectangle(this, square, ink, 0, kUiInvert);
+  s->EndDraw();
+}
+
 bool UiObject::ScrollIntoView(UiObject* child, const UiRect& area, bool edge) {
   if (!child) return false;
   const UiRect& c = clientRect;
