@@ -25,6 +25,7 @@ void InstallHandheldSoftware() {
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     StatInstallEngineHooks();
+    StatInstallGraphServices();
     StaInstallEngineServices();
     NumericInstallAppDataHooks();
     NumericInstallEngineServices();

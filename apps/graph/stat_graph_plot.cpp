@@ -36,9 +36,9 @@ void StatPlotArrayRelease(StatGraphPlot** plots) {
   delete[] plots;
 }
 
-bool StatSysGetFlag() { return Services().sysGetFlag ? Services().sysGetFlag() : false; }
+bool StatGraphFunctionSwitch() { return Services().sysGetFlag ? Services().sysGetFlag() : false; }
 
-bool StatSysSetFlag(bool on) { return Services().sysSetFlag ? Services().sysSetFlag(on) : false; }
+bool StatSetGraphFunctionSwitch(bool on) { return Services().sysSetFlag ? Services().sysSetFlag(on) : false; }
 
 int StatGraphSettingLoad(StatGraphSetting* setting, int record) {
   return Services().graphSettingLoad ? Services().graphSettingLoad(setting, record) : kStoreVarMissing;

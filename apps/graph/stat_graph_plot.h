@@ -77,8 +77,9 @@ StatGraphServices StatSetGraphServices(const StatGraphServices& services);
 bool StaPlotArrayCreate(StatGraphPlot*** plots, int quiet, int* code, int closeDestroys);
 // Nothing for a null array.
 void StatPlotArrayRelease(StatGraphPlot** plots);
-bool StatSysGetFlag();
-bool StatSysSetFlag(bool on);
+// The statistics application's StatSysGetFlag and StatSysSetFlag, as the graph window reaches them.
+bool StatGraphFunctionSwitch();
+bool StatSetGraphFunctionSwitch(bool on);
 int StatGraphSettingLoad(StatGraphSetting* setting, int record);
 int StatGraphSettingStore(const StatGraphSetting* setting, int record);
 int StatCalcParamsLoad(StatCalcParams* params);
