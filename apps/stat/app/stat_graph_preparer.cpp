@@ -14,7 +14,8 @@ DecimalNumber StatGraphPreparer::DefaultHistStep(const DecimalNumber& start, con
   DecimalNumber nine;
   BcdFromDigit(&nine, 9);
   StaDivNorm(&step, nine);
-  BcdRoundSignificant(&step, 4);
+  // The rounding keeps one digit fewer than it is given.
+  BcdRoundSignificant(&step, 4 + 1);
   BcdNormalize(&step);
   DecimalNumber stepCopy = step;
   if (BcdIsZero(&stepCopy) == 1) BcdFromDigit(&step, 1);
