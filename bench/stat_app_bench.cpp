@@ -1,11 +1,14 @@
 // Times the statistics calculation driver on the built-in decimal backend against its floor, in
-// one run, in a main memory whose free space after the benchmark's own lists is half filled with
-// other variables (placed after them, so that a list that grows moves data): StatCalc::Run of the
-// one-variable statistics of 9,999 values with a frequency list against the engine routines of
-// that run called directly; Run of a linear regression of 9,999 points against its kernels; and
-// MakeResidualList of that regression into a new list against the floor's writes, 9,999 reals
-// written into a list created at its full length. The modified box plot of 9,999 values of which
-// about half are distinct outliers (the run, the box data and the outlier list) is timed alone.
+// one run, in a main memory whose free space at the calculation's peak is half filled with other
+// variables (placed after the data, so that a list that grows moves them): StatCalc::Run of the
+// one-variable statistics with a frequency list (of as many values as main memory holds with the
+// kernels' work lists: each of the quartiles and the modes keeps two lists of the data's length,
+// so 9,999 values and their frequencies do not fit in 512 KB) and of 9,999 values without one,
+// and of a linear regression of 9,999 points, each against the engine routines of that run called
+// directly; MakeResidualList of that regression into a new list against the floor's writes, 9,999
+// reals written into a list created at its full length. The modified box plot of 9,999 values of
+// which about half are distinct outliers (the run, the box data and the outlier list) is timed
+// alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,14 +39,51 @@ using statbench::Values;
 
 constexpr char kFillerFolder[] = "@REV1";
 const StatListRef kX{"main", "x"}, kY{"main", "y"}, kF{"main", "f"};
+const StatListRef kModes{"system", "\xE4\x91"};
 
-enum class Set { kNone, kOneVar, kLinear, kBox };
+enum class Set { kNone, kOneVarFreq, kOneVar, kLinear, kBox };
+
+// A filler variable of bytes in a folder after "main" (none for 0).
+bool Fill(uint32_t bytes) {
+  McsDeleteVariable(kFillerFolder, "filler");
+  return bytes == 0 || McsWriteVariable(kFillerFolder, "filler", 1, bytes, nullptr) == kMcsOk;
+}
+
+// The engine routines of a set's run, as the driver calls them: whether they all succeed.
+bool Kernels(Set set) {
+  if (set == Set::kOneVarFreq || set == Set::kOneVar) {
+    const bool weighted = set == Set::kOneVarFreq;
+    StatListSummary s;
+    DecimalNumber q, low, high, modal;
+    uint32_t count = 0;
+    bool ok = (weighted ? StaOneVarStatsFreq(kX, kF, &s) : StaOneVarStats(kX, &s)) == 0;
+    ok = (weighted ? StaFirstQuartileFreq(kX, kF, &q) : StaFirstQuartile(kX, &q)) == 0 && ok;
+    ok = (weighted ? StaMedianFreq(kX, kF, &q) : StaMedian(kX, &q)) == 0 && ok;
+    ok = (weighted ? StaThirdQuartileFreq(kX, kF, &q) : StaThirdQuartile(kX, &q)) == 0 && ok;
+    ok = StaListMinMax(kX, &low, &high) == 0 && ok;
+    return StaMode(kX, kF, weighted, kModes, &count, &modal) == 0 && ok;
+  }
+  StaRegResult r;
+  DecimalNumber mse, r2;
+  return StaPolyReg(kX, kY, kF, 0, 1, &r) == 0 && StaRegErrorStats(kStaModelLinear, kX, kY, kF, r, 0, &mse, &r2) == 0;
+}
+
+// Whether a set's calculation fits: its kernels, and for the regression the residual list too.
+bool Fits(Set set) {
+  bool ok = Kernels(set);
+  McsDeleteVariable("system", "\xE4\x91");
+  if (ok && set == Set::kLinear) {
+    ok = McsCreateList("main", "res", 12, kCount, 1) == kMcsOk;
+    McsDeleteVariable("main", "res");
+  }
+  return ok;
+}
 
 struct Data {
   std::vector<double> x = Values(1, 10), y = Values(2, 120), f = Values(3, 0.005);
   std::vector<double> box;
   Set current = Set::kNone;
-  uint32_t filled = 0;
+  uint32_t filled = 0, count = 0;
   Data() {
     if (McsFormat() != kMcsOk) std::abort();
     InstallHandheldSoftware();
@@ -57,27 +97,43 @@ struct Data {
     for (int k = 0; k < 5200; ++k) box.push_back(50);
     for (int k = 0; k < 2399; ++k) box.push_back(101 + k * 0.25);
   }
-  void Use(Set set) {
-    if (set == current) return;
+  void Make(Set set, uint32_t n) {
     for (const char* name : {"x", "y", "f", "res"}) McsDeleteVariable("main", name);
-    McsDeleteVariable(kFillerFolder, "filler");
+    Fill(0);
+    auto first = [n](const std::vector<double>& v) { return std::vector<double>(v.begin(), v.begin() + n); };
     switch (set) {
-      case Set::kOneVar:
-        Store("x", x);
-        Store("f", f);
-        break;
+      case Set::kOneVarFreq: Store("f", first(f)); [[fallthrough]];
+      case Set::kOneVar: Store("x", first(x)); break;
       case Set::kLinear:
         Store("x", x);
         Store("y", y);
         break;
       default: Store("x", box); break;
     }
-    // The residual list is made inside the loop: its room stays free.
-    const uint32_t reserve = set == Set::kLinear ? 16 * kCount + 64 : 0;
-    const uint32_t free = McsGetFreeSpace();
-    filled = set == Set::kBox ? 0 : ((free - reserve) / 2) & ~3u;
-    if (filled != 0 && McsWriteVariable(kFillerFolder, "filler", 1, filled, nullptr) != kMcsOk) std::abort();
+    count = n;
+  }
+  void Use(Set set) {
+    if (set == current) return;
     current = set;
+    if (set == Set::kBox) {
+      Make(set, kCount);
+      filled = 0;
+      return;
+    }
+    // As many values as fit, in steps of 250.
+    uint32_t n = kCount;
+    for (Make(set, n); !Fits(set); Make(set, n)) {
+      if (n <= 250) std::abort();
+      n = n == kCount ? 9750 : n - 250;
+    }
+    // The largest filler with which the calculation still fits, halved.
+    uint32_t low = 0, high = McsGetFreeSpace();
+    while (high - low > 1024) {
+      const uint32_t middle = (low + (high - low) / 2) & ~3u;
+      (Fill(middle) && Fits(set) ? low : high) = middle;
+    }
+    filled = (low / 2) & ~3u;
+    if (!Fill(filled) || !Fits(set)) std::abort();
   }
 };
 
@@ -87,58 +143,37 @@ Data& Lists(Set set) {
   return data;
 }
 
-void Report(benchmark::State& state, const Data& d) { state.counters["filler_bytes"] = d.filled; }
+void Report(benchmark::State& state, const Data& d) {
+  state.counters["n"] = d.count;
+  state.counters["filler_bytes"] = d.filled;
+}
 
-// The engine routines of a one-variable run with frequencies, as the driver calls them.
-void OneVar_Kernels(benchmark::State& state) {
-  Report(state, Lists(Set::kOneVar));
-  StatListSummary s;
-  DecimalNumber q, low, high, modal;
-  uint32_t count = 0;
-  const StatListRef modes{"system", "\xE4\x91"};
+void RunKernels(benchmark::State& state, Set set) {
+  Report(state, Lists(set));
   for (auto _ : state) {
-    StaOneVarStatsFreq(kX, kF, &s);
-    StaFirstQuartileFreq(kX, kF, &q);
-    StaMedianFreq(kX, kF, &q);
-    StaThirdQuartileFreq(kX, kF, &q);
-    StaListMinMax(kX, &low, &high);
-    if (StaMode(kX, kF, true, modes, &count, &modal) != 0) state.SkipWithError("mode failed");
+    if (!Kernels(set)) state.SkipWithError("kernels failed");
   }
 }
 
-void OneVar_Run(benchmark::State& state) {
-  Report(state, Lists(Set::kOneVar));
-  StatCalc calc;
-  calc.SetXList("main", "x", false);
-  calc.SetFreq("main", "f", false, false);
-  calc.SetKind(1, false);
-  for (auto _ : state) {
-    if (calc.Run(true) != 0) state.SkipWithError("run failed");
-  }
-  calc.DeleteWorkLists();
-}
-
-void LinReg_Kernels(benchmark::State& state) {
-  Report(state, Lists(Set::kLinear));
-  StaRegResult r;
-  DecimalNumber mse, r2;
-  for (auto _ : state) {
-    if (StaPolyReg(kX, kY, kF, 0, 1, &r) != 0) state.SkipWithError("fit failed");
-    StaRegErrorStats(kStaModelLinear, kX, kY, kF, r, 0, &mse, &r2);
-  }
-}
-
-void LinReg_Run(benchmark::State& state) {
-  Report(state, Lists(Set::kLinear));
+void RunDriver(benchmark::State& state, Set set) {
+  Report(state, Lists(set));
   StatCalc calc;
   calc.SetXList("main", "x", false);
   calc.SetYList("main", "y", false);
-  calc.SetKind(3, false);
+  if (set == Set::kOneVarFreq) calc.SetFreq("main", "f", false, false);
+  calc.SetKind(set == Set::kLinear ? 3 : 1, false);
   for (auto _ : state) {
     if (calc.Run(true) != 0) state.SkipWithError("run failed");
   }
   calc.DeleteWorkLists();
 }
+
+void OneVarFreq_Kernels(benchmark::State& state) { RunKernels(state, Set::kOneVarFreq); }
+void OneVarFreq_Run(benchmark::State& state) { RunDriver(state, Set::kOneVarFreq); }
+void OneVar_Kernels(benchmark::State& state) { RunKernels(state, Set::kOneVar); }
+void OneVar_Run(benchmark::State& state) { RunDriver(state, Set::kOneVar); }
+void LinReg_Kernels(benchmark::State& state) { RunKernels(state, Set::kLinear); }
+void LinReg_Run(benchmark::State& state) { RunDriver(state, Set::kLinear); }
 
 // The floor of the residual list: a new list of 9,999 reals created at its full length and
 // written element by element.
@@ -197,12 +232,14 @@ void ModBox_Outliers(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(OneVarFreq_Kernels)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneVarFreq_Run)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneVar_Kernels)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneVar_Run)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinReg_Kernels)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinReg_Run)->Unit(benchmark::kMillisecond);
 BENCHMARK(Residual_FloorWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(Residual_MakeList)->Unit(benchmark::kMillisecond);
-BENCHMARK(ModBox_Outliers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ModBox_Outliers)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "apps/graph/editor_notify.h"
 #include "apps/graph/graph_functions.h"
@@ -219,16 +220,29 @@ uint16_t StatCalc::MakeResidualList(const char* folder, const char* name) {
   if (n <= 0) return 0;
   SysBeginBusy();
   PrepareTarget(folder, name, n);
+  // The data read at once where they can be; a list that holds something else is read element by
+  // element, and an element that is no real gives the undefined value.
+  std::vector<DecimalNumber> xs, ys;
+  const bool xsRead = StaListReadReals(xList.folder, xList.name, &xs) == 0 && xs.size() >= static_cast<size_t>(n);
+  const bool ysRead = StaListReadReals(yList.folder, yList.name, &ys) == 0 && ys.size() >= static_cast<size_t>(n);
+  const bool prepared = StaListLength(folder, name) >= n;
   for (int i = 1; i <= n; ++i) {
     DecimalNumber residual, x, y;
     BcdSetUndefined(&residual);
-    if (StaListReadReal(xList.folder, xList.name, i, &x) == 0 && StaListReadReal(yList.folder, yList.name, i, &y) == 0) {
+    const bool xOk = xsRead ? (x = xs[static_cast<size_t>(i) - 1], true)
+                            : StaListReadReal(xList.folder, xList.name, i, &x) == 0;
+    const bool yOk = ysRead ? (y = ys[static_cast<size_t>(i) - 1], true)
+                            : StaListReadReal(yList.folder, yList.name, i, &y) == 0;
+    if (xOk && yOk) {
       DecimalNumber predicted;
       PredictAt(x, &predicted);
       residual = y;
       StaSubNorm(&residual, predicted);
     }
-    const bool written = StaListWriteReal(folder, name, i, residual);
+    const bool written =
+        prepared ? McsSetListElement(folder, name, sizeof residual, static_cast<uint32_t>(i - 1), kMcsTypeNumber,
+                                     &residual) == kMcsOk
+                 : StaListWriteReal(folder, name, i, residual);
     const uint16_t poll = written ? SysPendingInterrupt() : 0;
     if (!written || poll != 0) {
       const bool locked = McsIsVariableLocked(folder, name) != 0;

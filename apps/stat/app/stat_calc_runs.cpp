@@ -1,6 +1,7 @@
 // The run operations of StatCalc: one engine road per calculation kind, which errors end a run
 // and which only leave one result empty, and the box plots' fences and whisker ends.
 #include <cstring>
+#include <vector>
 
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_lists.h"
@@ -231,7 +232,9 @@ uint16_t StatCalc::RunQuartileCalc(bool modified) {
   upperFence = q3;
   StaAddNorm(&upperFence, step);
 
-  const int n = StaListLength(xList.folder, xList.name);
+  // The data, read once when a scan needs them.
+  std::vector<DecimalNumber> data;
+  bool read = false;
   // The whisker end of one side: the extreme when the fence lies on it (flag 1) or beyond it;
   // otherwise, from the quartile, the element nearest the fence not beyond it.
   auto whisker = [&](const DecimalNumber& extreme, const DecimalNumber& fence, const DecimalNumber& quartile,
@@ -247,11 +250,13 @@ uint16_t StatCalc::RunQuartileCalc(bool modified) {
       *end = extreme;
       return 0;
     }
+    if (!read) {
+      if (const int failed = StaListReadReals(xList.folder, xList.name, &data)) return static_cast<uint16_t>(failed);
+      read = true;
+    }
     *end = quartile;
-    for (int i = 1; i <= n; ++i) {
+    for (const DecimalNumber& x : data) {
       if (uint16_t poll = SysPendingInterrupt()) return poll;
-      DecimalNumber x;
-      if (uint16_t read = StaListReadReal(xList.folder, xList.name, i, &x)) return read;
       if (BcdBetween(fence, quartile, x) && BcdBetween(fence, *end, x)) {
         *end = x;
         *flag = 1;

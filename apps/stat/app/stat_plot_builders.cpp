@@ -15,6 +15,7 @@
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_normal_plot.h"
 #include "apps/stat/engine/sta_summary.h"
+#include "apps/stat/engine/sta_work.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_round.h"
 #include "numtext/mbtext.h"
@@ -45,17 +46,6 @@ bool NotAbove(const DecimalNumber& a, const DecimalNumber& b) {
   return r == 1 || r == 2;
 }
 
-// Elements 1 to n of a list as reals: 0, or the code of the first that cannot be read (a
-// pending break ends the reading with its code).
-uint16_t ReadAll(const StatListRef& list, int n, std::vector<DecimalNumber>* out) {
-  out->resize(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) {
-    if (uint16_t poll = SysPendingInterrupt()) return poll;
-    if (uint16_t code = StaListReadReal(list.folder, list.name, i, &(*out)[static_cast<size_t>(i) - 1])) return code;
-  }
-  return 0;
-}
-
 }  // namespace
 
 uint16_t StaScatterData(const StatGraphSetting& setting, StatPlotData* plot) {
@@ -75,12 +65,14 @@ uint16_t StaScatterData(const StatGraphSetting& setting, StatPlotData* plot) {
       McsCreateList(py.folder, py.name, sizeof(DecimalNumber), static_cast<uint32_t>(n), kMcsTypeNumber) != kMcsOk) {
     return kStaInsufficientMemory;
   }
-  for (int i = 1; i <= n; ++i) {
-    DecimalNumber vx, vy;
-    if (StaListReadReal(x.folder, x.name, i, &vx) != 0 ||
-        McsSetListElement(px.folder, px.name, sizeof vx, static_cast<uint32_t>(i - 1), kMcsTypeNumber, &vx) != kMcsOk ||
-        StaListReadReal(y.folder, y.name, i, &vy) != 0 ||
-        McsSetListElement(py.folder, py.name, sizeof vy, static_cast<uint32_t>(i - 1), kMcsTypeNumber, &vy) != kMcsOk) {
+  std::vector<DecimalNumber> xs, ys;
+  if (StaListReadReals(x.folder, x.name, &xs) != 0 || StaListReadReals(y.folder, y.name, &ys) != 0) {
+    return kStaInsufficientMemory;
+  }
+  for (int i = 0; i < n; ++i) {
+    const uint32_t k = static_cast<uint32_t>(i);
+    if (McsSetListElement(px.folder, px.name, sizeof(DecimalNumber), k, kMcsTypeNumber, &xs[k]) != kMcsOk ||
+        McsSetListElement(py.folder, py.name, sizeof(DecimalNumber), k, kMcsTypeNumber, &ys[k]) != kMcsOk) {
       return kStaInsufficientMemory;
     }
   }
@@ -115,9 +107,9 @@ uint16_t StaHistogramData(const StatGraphSetting& setting, StatPlotData* plot, i
   SysBeginBusy();
   // The data are read once: every bin counts over all of them.
   std::vector<DecimalNumber> data, weights;
-  if (uint16_t code = ReadAll(x, n, &data)) return code;
+  if (const int code = StaListReadReals(x.folder, x.name, &data)) return static_cast<uint16_t>(code);
   if (weighted) {
-    if (uint16_t code = ReadAll(freq, n, &weights)) return code;
+    if (const int code = StaListReadReals(freq.folder, freq.name, &weights)) return static_cast<uint16_t>(code);
   }
   DecimalNumber one;
   BcdFromDigit(&one, 1);
@@ -173,11 +165,12 @@ uint16_t StaModBoxOutliers(const StatGraphSetting& setting, StatPlotData* plot) 
   const StatListRef x = XOf(setting), py = PlotY(*plot);
   const DecimalNumber &minimum = plot->summary[1], &maximum = plot->summary[7];
   const DecimalNumber &lowerFence = plot->summary[8], &upperFence = plot->summary[9];
-  const int n = StaListLength(x.folder, x.name);
-  for (int i = 1; i <= n; ++i) {
+  // Read once: inserting an outlier moves main memory.
+  std::vector<DecimalNumber> data;
+  if (StaListLength(x.folder, x.name) <= 0) return 0;
+  if (const int code = StaListReadReals(x.folder, x.name, &data)) return static_cast<uint16_t>(code);
+  for (const DecimalNumber& v : data) {
     if (uint16_t poll = SysPendingInterrupt()) return poll;
-    DecimalNumber v;
-    if (uint16_t code = StaListReadReal(x.folder, x.name, i, &v)) return code;
     if (Below(minimum, v) && NotAbove(v, lowerFence)) {
       if (uint16_t code = StaInsertSortedUnique(py, v, &plot->lowOutliers)) return code;
     }
@@ -193,15 +186,34 @@ uint16_t StaInsertSortedUnique(const StatListRef& list, const DecimalNumber& x, 
   const int n = StaListLength(list.folder, list.name);
   if (n > 0) {
     int place = n + 1;
-    for (int i = 1; i <= n; ++i) {
-      if (uint16_t poll = SysPendingInterrupt()) return poll;
-      DecimalNumber element;
-      if (uint16_t code = StaListReadReal(list.folder, list.name, i, &element)) return code;
-      const BcdCompareResult order = BcdCompare(&element, &x);
-      if (order == 1) return 0;
-      if (order == 4) {
-        place = i;
-        break;
+    uint32_t inPlace = 0;
+    const DecimalNumber* block = StaRealArray(list.folder, list.name, &inPlace);
+    if (block != nullptr && inPlace == static_cast<uint32_t>(n)) {
+      // The list is this routine's own, ascending and without repeats: the first element not
+      // below x is found by halving, each probe polled.
+      int low = 0, high = n;
+      while (low < high) {
+        if (uint16_t poll = SysPendingInterrupt()) return poll;
+        const int middle = low + (high - low) / 2;
+        if (Below(block[middle], x)) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
+      }
+      if (low < n && BcdCompare(&block[low], &x) == 1) return 0;
+      place = low + 1;
+    } else {
+      for (int i = 1; i <= n; ++i) {
+        if (uint16_t poll = SysPendingInterrupt()) return poll;
+        DecimalNumber element;
+        if (uint16_t code = StaListReadReal(list.folder, list.name, i, &element)) return code;
+        const BcdCompareResult order = BcdCompare(&element, &x);
+        if (order == 1) return 0;
+        if (order == 4) {
+          place = i;
+          break;
+        }
       }
     }
     if (!StaListInsertReal(list.folder, list.name, place, x)) return kStaInsufficientMemory;

@@ -6,6 +6,7 @@
 
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/engine/sta_checks.h"
+#include "apps/stat/engine/sta_work.h"
 #include "cas/core/app_entry.h"
 #include "cas/core/stored_expr.h"
 #include "storage/mcs_element.h"
@@ -50,8 +51,18 @@ uint16_t EvaluateElement(const uint8_t* address, uint32_t size, DecimalNumber* o
   return kInvalidDataType;
 }
 
-// Step 3: a list of reals only; nothing is written.
+// Step 3: a list of reals only; nothing is written. The elements are checked in place when they
+// lie one after another, since each element located through the store searches the whole list.
 uint16_t CheckReals(const StatListRef& source, uint32_t count) {
+  uint32_t inPlace = 0;
+  const DecimalNumber* block = StaRealArray(source.folder, source.name, &inPlace);
+  if (block != nullptr && inPlace == count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (uint16_t code = SysPendingInterrupt()) return code;
+      if (!IsFiniteReal(block[i])) return kStaWrongArgumentType;
+    }
+    return 0;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     if (uint16_t code = SysPendingInterrupt()) return code;
     DecimalNumber x;

@@ -303,10 +303,21 @@ TEST_F(StatPlotTest, SortedUniqueInsertion) {
   MakeList("main", "e", {});
   ASSERT_EQ(StaInsertSortedUnique({"main", "e"}, N("2"), &count), 0);
   EXPECT_EQ(ListValues("main", "e"), (std::vector<double>{2}));
-  InterruptAfter::Install(3);
+  // Each element probed polls for a break.
+  InterruptAfter::Install(2);
   EXPECT_EQ(StaInsertSortedUnique(list, N("11"), &count), 1);
   EXPECT_EQ(count, 6);
   EXPECT_EQ(StaListLength("main", "s"), 5);
+  // A list that holds other elements is compared element by element, up to the first that is
+  // no real.
+  SysSetInterruptSource(nullptr);
+  MakeList("main", "m", {"1", "4", "8"});
+  const char text[4] = "ab";
+  ASSERT_EQ(McsSetListElement("main", "m", 4, 1, 5, text), kMcsOk);
+  EXPECT_EQ(StaInsertSortedUnique({"main", "m"}, N("0.5"), &count), 0);
+  EXPECT_EQ(StaListLength("main", "m"), 4);
+  EXPECT_EQ(StaInsertSortedUnique({"main", "m"}, N("5"), &count), 32);
+  EXPECT_EQ(count, 7);
 }
 
 TEST_F(StatPlotTest, DefaultHistogramStep) {

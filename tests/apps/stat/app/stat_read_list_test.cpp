@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_norm_arith.h"
 #include "stat_calc_fixture.h"
 
@@ -115,6 +116,27 @@ TEST_F(StaReadListTest, ResultVariablesAreWrittenByTheirCode) {
   LeaveFree(20);
   EXPECT_EQ(StaWriteResultByCode(0xE478, N("1")), 4);
   EXPECT_FALSE(Exists("system", "\xE4\x78"));
+}
+
+// A list of reals is read at once; one holding other elements element by element, up to the first
+// that is no real.
+TEST_F(StatCalcFixture, ListsAreReadAsRealsAtOnceOrOneByOne) {
+  std::vector<DecimalNumber> values;
+  MakeList("main", "L", {"1", "2.5", "-3"});
+  ASSERT_EQ(StaListReadReals("main", "L", &values), 0);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(D(values[2]), -3);
+  MakeList("main", "E", {});
+  EXPECT_EQ(StaListReadReals("main", "E", &values), 0);
+  EXPECT_TRUE(values.empty());
+  const ComplexDecimal z{N("1"), N("2")};
+  ASSERT_EQ(McsSetListElement("main", "L", 24, 1, 2, &z), kMcsOk);
+  EXPECT_EQ(StaListReadReals("main", "L", &values), 17);
+  EXPECT_TRUE(values.empty());
+  const char text[4] = "ab";
+  ASSERT_EQ(McsSetListElement("main", "L", 4, 1, 5, text), kMcsOk);
+  EXPECT_EQ(StaListReadReals("main", "L", &values), 32);
+  EXPECT_EQ(StaListReadReals("main", "none", &values), 33);
 }
 
 TEST_F(StatCalcFixture, NormalisedArithmeticAndBetween) {
