@@ -212,7 +212,11 @@ TEST_F(StatFormulaTest, FormulasAreCopiedIntoGraphFunctions) {
   EXPECT_EQ(D(linear.values[0]), 2.15);
   linear.DeleteWorkLists();
 
+  // The form follows the calculation, not a flag changed since it ran.
   StupSetFlag(51, 0);
+  ASSERT_TRUE(linear.CopyFormula(3));
+  EXPECT_EQ(FunctionText("y3", &attr), Shown("0.75+2.15*x"));
+
   StatCalc axb;
   Fit(&axb, 3, x, y);
   ASSERT_EQ(axb.kind, 3);

@@ -260,6 +260,22 @@ TEST_F(StatCalcTest, AFullMemoryWhileStoringLeavesNoResults) {
   EXPECT_TRUE(WorkListsLeft().empty());
 }
 
+// A "STATCALC" that cannot be made is a failure of the storing like any other: no results stay
+// that no record describes.
+TEST_F(StatCalcTest, AStatCalcThatCannotBeWrittenLeavesNoResults) {
+  MakeList("main", "x", {"1", "2", "3"});
+  StatCalc calc;
+  calc.SetXList("main", "x", true);
+  calc.SetKind(1, false);
+  ASSERT_EQ(calc.Run(true), 0);
+  McsDeleteVariable("system", kStatCalcName);
+  LeaveFree(16);
+  EXPECT_EQ(calc.StoreResults(), 4);
+  EXPECT_EQ(calc.valid, 0);
+  EXPECT_FALSE(HasResult(kNStat));
+  EXPECT_FALSE(HasResult(kMeanX));
+}
+
 TEST_F(StatCalcTest, FatalCodesAreBreakAndMemory) {
   uint16_t code = 0;
   DecimalNumber x;

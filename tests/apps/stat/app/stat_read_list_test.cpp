@@ -63,6 +63,10 @@ TEST_F(StaReadListTest, RefusalsLeaveNoWorkList) {
   DecimalNumber error;
   BcdSetError(44, &error);
   ASSERT_EQ(McsSetListElement("main", "err", 12, 1, 1, &error), kMcsOk);
+  // An expression image whose size word claims more than its element holds.
+  MakeList("main", "bad", {"1", "2"});
+  uint8_t image[8] = {64, 0, 1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(McsSetListElement("main", "bad", sizeof image, 0, 18, image), kMcsOk);
   const char chars[8] = "abc";
   ASSERT_EQ(McsWriteVariable("main", "str", 4, sizeof chars, chars), kMcsOk);
 
@@ -74,7 +78,7 @@ TEST_F(StaReadListTest, RefusalsLeaveNoWorkList) {
   EXPECT_EQ(Read("text"), 32);
   SysSetInterruptSource(nullptr);
   for (const Row& row : {Row{"str", 43}, Row{"none", 65}, Row{"empty", 9}, Row{"cplx", 32}, Row{"cexpr", 16},
-                         Row{"inf", 43}, Row{"err", 43}}) {
+                         Row{"inf", 43}, Row{"err", 43}, Row{"bad", 32}}) {
     copied = 7;
     EXPECT_EQ(Read(row.name), row.code) << row.name;
     EXPECT_EQ(copied, 0) << row.name;
