@@ -37,26 +37,26 @@ bool IsRegression(int kind) {
 
 using stat_formula::Assemble;
 using stat_formula::Capacity;
-using stat_formula::Piece;
+using stat_formula::Fragment;
 
-constexpr Piece A = stat_formula::Number(0), B = stat_formula::Number(1), C = stat_formula::Number(2),
+constexpr Fragment A = stat_formula::Number(0), B = stat_formula::Number(1), C = stat_formula::Number(2),
                 D = stat_formula::Number(3), E = stat_formula::Number(4);
-constexpr Piece L(const char* text) { return stat_formula::Text(text); }
+constexpr Fragment L(const char* text) { return stat_formula::Text(text); }
 
 // The handheld constant e.
 constexpr char kConstantE[] = "\xEE\x02";
 
-constexpr Piece kLinearApBx[] = {A, L("+"), B, L("*x")};
-constexpr Piece kLinearAxB[] = {A, L("*x+"), B};
-constexpr Piece kQuad[] = {A, L("*x^2+"), B, L("*x+"), C};
-constexpr Piece kCubic[] = {A, L("*x^3+"), B, L("*x^2+"), C, L("*x+"), D};
-constexpr Piece kQuart[] = {A, L("*x^4+"), B, L("*x^3+"), C, L("*x^2+"), D, L("*x+"), E};
-constexpr Piece kLog[] = {A, L("+"), B, L("ln(x)")};
-constexpr Piece kExp[] = {A, L(kConstantE), L("^("), B, L("x)")};
-constexpr Piece kAbExp[] = {A, L("*("), B, L("^x)")};
-constexpr Piece kPower[] = {A, L("*(x^"), B, L(")")};
-constexpr Piece kSin[] = {A, L("*"), L("sin("), B, L("*x+"), C, L(")+"), D};
-constexpr Piece kLogistic[] = {C, L("/(1+"), A, L("*"), L(kConstantE), L("^(-"), B, L("*x))")};
+constexpr Fragment kLinearApBx[] = {A, L("+"), B, L("*x")};
+constexpr Fragment kLinearAxB[] = {A, L("*x+"), B};
+constexpr Fragment kQuad[] = {A, L("*x^2+"), B, L("*x+"), C};
+constexpr Fragment kCubic[] = {A, L("*x^3+"), B, L("*x^2+"), C, L("*x+"), D};
+constexpr Fragment kQuart[] = {A, L("*x^4+"), B, L("*x^3+"), C, L("*x^2+"), D, L("*x+"), E};
+constexpr Fragment kLog[] = {A, L("+"), B, L("ln(x)")};
+constexpr Fragment kExp[] = {A, L(kConstantE), L("^("), B, L("x)")};
+constexpr Fragment kAbExp[] = {A, L("*("), B, L("^x)")};
+constexpr Fragment kPower[] = {A, L("*(x^"), B, L(")")};
+constexpr Fragment kSin[] = {A, L("*"), L("sin("), B, L("*x+"), C, L(")+"), D};
+constexpr Fragment kLogistic[] = {C, L("/(1+"), A, L("*"), L(kConstantE), L("^(-"), B, L("*x))")};
 
 // The longest regression formula a coefficient in the standard number format can make.
 constexpr size_t kFormulaSize = std::max({Capacity(kLinearApBx), Capacity(kLinearAxB), Capacity(kQuad),

@@ -227,12 +227,12 @@ uint16_t StaInsertSortedUnique(const StatListRef& list, const DecimalNumber& x, 
 namespace {
 
 using stat_formula::Number;
-using stat_formula::Piece;
+using stat_formula::Fragment;
 using stat_formula::Text;
 
 // (1/(√(2π)σ))·e^(-((x-μ)²/(2σ²))) in the handheld's characters: √ 0xEE50, π 0xEE04, e 0xEE02.
-constexpr Piece kSigma = Number(0), kMu = Number(1);
-constexpr Piece kNormalDensity[] = {Text("(1/("), Text("\xEE\x50"), Text("(2*"),  Text("\xEE\x04"),
+constexpr Fragment kSigma = Number(0), kMu = Number(1);
+constexpr Fragment kNormalDensity[] = {Text("(1/("), Text("\xEE\x50"), Text("(2*"),  Text("\xEE\x04"),
                                     Text(")*"),   kSigma,           Text("))*("), Text("\xEE\x02"),
                                     Text("^(-(((x-"), kMu,          Text(")^2)/(2*"), kSigma,
                                     Text("^2))))")};

@@ -322,10 +322,10 @@ TEST_F(StatFormulaTest, FormulaTexts) {
   // Five coefficients of the longest standard text.
   DecimalNumber longest[5];
   std::string expected;
-  const char* pieces[] = {"*x^4+", "*x^3+", "*x^2+", "*x+", ""};
+  const char* literals[] = {"*x^4+", "*x^3+", "*x^2+", "*x+", ""};
   for (int k = 0; k < 5; ++k) {
     longest[k] = N("-1.23456789012345E-100");
-    expected += Standard(longest[k]) + pieces[k];
+    expected += Standard(longest[k]) + literals[k];
   }
   EXPECT_GE(Standard(longest[0]).size(), 20u);
   EXPECT_EQ(StaRegFormulaText(13, longest, &plot), 1);
