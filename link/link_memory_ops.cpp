@@ -92,15 +92,8 @@ bool LinkSession::DescribeVariable(const StoreCallContext& c, ByteVector* descri
   AppendNameField(command, folder);
   AppendNameField(command, name);
   command.AppendHexByte(0x46);
-  if (!SendAndWait(command)) return false;
-  uint8_t first = 0, second = 0;
-  bool aborted = false;
-  if (!ReceiveStatus(&first, &second, &aborted) || first == 1) return false;
-  if (!SendStatus(0)) return false;
-  std::optional<LinkFramedPacket> reply = ReceiveCommandAndAcknowledge();
-  if (!reply || reply->CommandCode() != kLinkCmdVariableDescription || LinkCancelRequested()) return false;
   std::vector<uint8_t> payload;
-  reply->CopyData(&payload);
+  if (!RequestDescription(command, kLinkCmdVariableDescription, &payload)) return false;
   auto record = VariableDescription::FromBytes(
       std::span<const uint8_t>(payload).first(std::min(payload.size(), VariableDescription::kSize)));
   if (!record || !SameName(record->folder, folder) || !SameName(record->name, name)) {

@@ -288,6 +288,18 @@ std::optional<LinkFramedPacket> LinkSession::ReceiveCommand() {
   return packet;
 }
 
+bool LinkSession::RequestDescription(LinkPacket& request, int replyCode, std::vector<uint8_t>* payload) {
+  if (!SendAndWait(request)) return false;
+  uint8_t first = 0, second = 0;
+  bool aborted = false;
+  if (!ReceiveStatus(&first, &second, &aborted) || first == 1) return false;
+  if (!SendStatus(0)) return false;
+  std::optional<LinkFramedPacket> reply = ReceiveCommandAndAcknowledge();
+  if (!reply || reply->CommandCode() != replyCode || LinkCancelRequested()) return false;
+  reply->CopyData(payload);
+  return true;
+}
+
 std::optional<LinkFramedPacket> LinkSession::ReceiveCommandAndAcknowledge(bool* accepted) {
   std::optional<LinkFramedPacket> packet = ReceiveCommand();
   bool ok = CheckAndAcknowledge(packet ? &*packet : nullptr);

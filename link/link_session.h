@@ -194,6 +194,10 @@ class LinkSession : public HandheldDataSource {
   std::optional<LinkFramedPacket> ReceiveCommandAndAcknowledge(bool* accepted = nullptr);
   // A data packet, only when it was acknowledged.
   std::optional<LinkFramedPacket> ReceiveDataPacket();
+  // Sends a request, answers the handheld's status with "go on" and receives its reply command
+  // of the given code into *payload; false when any step fails, another command comes or the
+  // user cancelled.
+  bool RequestDescription(LinkPacket& request, int replyCode, std::vector<uint8_t>* payload);
 
   // Receives one data transfer and appends its data to out; dialog may be null.
   bool ReceiveData(LinkOperationDialog* dialog, std::vector<uint8_t>* out);

@@ -69,15 +69,8 @@ bool LinkSession::DescribeDocument(const StoreCallContext& c, ByteVector* header
   const std::string path = EntryPath(*c.item);
   LinkFramedPacket command = LinkFramedPacket::CommandPacket(sequence_.send, kLinkCmdRequestStorageEntry);
   AppendPath(command, path);
-  if (!SendAndWait(command)) return false;
-  uint8_t first = 0, second = 0;
-  bool aborted = false;
-  if (!ReceiveStatus(&first, &second, &aborted) || first == 1) return false;
-  if (!SendStatus(0)) return false;
-  std::optional<LinkFramedPacket> reply = ReceiveCommandAndAcknowledge();
-  if (!reply || reply->CommandCode() != kLinkCmdStorageEntryHeader || LinkCancelRequested()) return false;
   std::vector<uint8_t> payload;
-  reply->CopyData(&payload);
+  if (!RequestDescription(command, kLinkCmdStorageEntryHeader, &payload)) return false;
   // The name length in byte 7 is bounded by the bytes that came.
   auto record = StorageEntryHeader::FromBytes(payload);
   if (!record || record->name != path) {
