@@ -563,6 +563,15 @@ TEST_F(PlotTest, ListPlots) {
   holed->ClearEntries();
   EXPECT_EQ(holed->EntryCount(), 0);
   EXPECT_EQ(copy->EntryCount(), 5);
+  // Full data sequences ignore further values while the map still counts
+  // them: only entries with data are drawn, no phantom point at (0, 0).
+  screen.Clear();
+  auto full = make({{"1", "1"}, {"2", "1"}, {"3", "1"}, {"4", "1"}, {"5", "1"}, {"6", "1"}, {"7", "1"}, {"7", "1"}});
+  full->AddEntry(DecimalNumber(7), DecimalNumber(-4));
+  EXPECT_EQ(full->EntryCount(), 8);
+  Draw([&] { full->DrawCurve(*canvas); });
+  for (const auto& [x, y] : SetPixels(screen)) EXPECT_EQ(y, 40) << x;
+  EXPECT_EQ(full->HitTest(GeoBox("6.5", "-4.5", "7.5", "-3")), 0);
 }
 
 TEST_F(PlotTest, ClonesAndSeveralPlots) {
