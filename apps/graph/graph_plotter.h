@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "apps/graph/graph_settings.h"
 #include "numtext/decimal.h"
@@ -173,6 +174,16 @@ class GraphPlotter {
   void NextShadePhase(int functionIndex);
   void ShadeColumn(int x, int y, PixelStatus status, int functionIndex);
   void ShadeRow(int y, int x, PixelStatus status, int functionIndex);
+  // The ends of a shaded column or row: its edge on the greater and on the lesser side of the
+  // inequality, and the statuses of a curve beyond each side or not finite.
+  struct ShadeSides {
+    int greaterEnd, lesserEnd;
+    PixelStatus beyondGreater, beyondLesser, notFinite;
+  };
+  // Shades (phase 1) or erases (phase 2) one column or row at curve position at; line draws
+  // between two positions along it.
+  void ShadeLine(int functionIndex, int at, PixelStatus status, const ShadeSides& sides,
+                 const std::function<void(int, int, int)>& line);
   void DrawMark(int x, int y, int mark);
   void DrawRectangle(int x1, int y1, int x2, int y2, int filled);
   void DrawLeadingCursor(int x, int y);

@@ -1,7 +1,9 @@
 // The plotter's raster primitives: pixels of the curve and shade layers, lines with their
 // styles, joins to the area's edge, inequality shading, marks, rectangles, the leading cursor
 // and the automatic range.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
@@ -198,63 +200,48 @@ void GraphPlotter::NextShadePhase(int) {
 }
 
 void GraphPlotter::ShadeColumn(int x, int y, PixelStatus status, int functionIndex) {
-  const GraphFunction* f = Function(functionIndex);
-  if (!f) return;
-  const uint8_t savedMode = drawMode;
-  const int32_t savedLayer = layer;
-  layer = 1;
-  const bool greater = (f->flags & kFnGreater) != 0;
-  const int top = area.top, bottom = area.bottom;
-  if (shadePhase == 1) {
-    drawMode = 1;
-    const int style = f->lineStyle;
-    if (greater) {
-      if (status == 0) PlotAndDrawLine(x, top, x, y, style);
-      else if (status == kPixelBelow) PlotAndDrawLine(x, top, x, bottom, style);
-    } else {
-      if (status == 0) PlotAndDrawLine(x, bottom, x, y, style);
-      else if (status == kPixelAbove) PlotAndDrawLine(x, top, x, bottom, style);
-    }
-  } else if (shadePhase == 2) {
-    drawMode = 0;
-    if (greater) {
-      if (status == 0) PlotAndDrawLine(x, bottom, x, y, 0);
-      else if (status & (kPixelAbove | kPixelYNotFinite)) PlotAndDrawLine(x, top, x, bottom, 0);
-    } else {
-      if (status == 0) PlotAndDrawLine(x, top, x, y, 0);
-      else if (status & (kPixelBelow | kPixelYNotFinite)) PlotAndDrawLine(x, top, x, bottom, 0);
-    }
-  }
-  drawMode = savedMode;
-  layer = savedLayer;
+  // The greater side of a column is upward; its lines run from the area's edge to the curve.
+  ShadeLine(functionIndex, y, status, {area.top, area.bottom, kPixelAbove, kPixelBelow, kPixelYNotFinite},
+            [&](int from, int to, int style) { PlotAndDrawLine(x, from, x, to, style); });
 }
 
 void GraphPlotter::ShadeRow(int y, int x, PixelStatus status, int functionIndex) {
+  // The greater side of a row is rightward; its lines run from left to right.
+  ShadeLine(functionIndex, x, status, {area.right, area.left, kPixelRight, kPixelLeft, kPixelXNotFinite},
+            [&](int from, int to, int style) {
+              PlotAndDrawLine(std::min(from, to), y, std::max(from, to), y, style);
+            });
+}
+
+void GraphPlotter::ShadeLine(int functionIndex, int at, PixelStatus status, const ShadeSides& sides,
+                             const std::function<void(int, int, int)>& line) {
   const GraphFunction* f = Function(functionIndex);
   if (!f) return;
   const uint8_t savedMode = drawMode;
   const int32_t savedLayer = layer;
   layer = 1;
   const bool greater = (f->flags & kFnGreater) != 0;
-  const int left = area.left, right = area.right;
+  // A curve beyond one side of the area puts the whole line on the other side.
+  const auto whole = [&](int style) { line(sides.greaterEnd, sides.lesserEnd, style); };
   if (shadePhase == 1) {
     drawMode = 1;
     const int style = f->lineStyle;
     if (greater) {
-      if (status == 0) PlotAndDrawLine(x, y, right, y, style);
-      else if (status == kPixelLeft) PlotAndDrawLine(left, y, right, y, style);
+      if (status == 0) line(sides.greaterEnd, at, style);
+      else if (status == sides.beyondLesser) whole(style);
     } else {
-      if (status == 0) PlotAndDrawLine(left, y, x, y, style);
-      else if (status == kPixelRight) PlotAndDrawLine(left, y, right, y, style);
+      if (status == 0) line(sides.lesserEnd, at, style);
+      else if (status == sides.beyondGreater) whole(style);
     }
   } else if (shadePhase == 2) {
+    // The intersection: erase what lies outside this inequality.
     drawMode = 0;
     if (greater) {
-      if (status == 0) PlotAndDrawLine(left, y, x, y, 0);
-      else if (status & (kPixelRight | kPixelXNotFinite)) PlotAndDrawLine(left, y, right, y, 0);
+      if (status == 0) line(sides.lesserEnd, at, 0);
+      else if (status & (sides.beyondGreater | sides.notFinite)) whole(0);
     } else {
-      if (status == 0) PlotAndDrawLine(x, y, right, y, 0);
-      else if (status & (kPixelLeft | kPixelXNotFinite)) PlotAndDrawLine(left, y, right, y, 0);
+      if (status == 0) line(sides.greaterEnd, at, 0);
+      else if (status & (sides.beyondLesser | sides.notFinite)) whole(0);
     }
   }
   drawMode = savedMode;

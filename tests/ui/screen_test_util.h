@@ -133,9 +133,12 @@ class WindowSystemFixture : public ::testing::Test {
   }
 };
 
+// A memory screen of 160 x 240 on a null host and a visible top-level root
+// object over the given rectangle (the whole screen unless told).
 class ScreenTest : public ::testing::Test {
  public:
-  ScreenTest() : screen(nullptr, UiRect::Of(0, 0, 159, 239)), root(UiRect::Of(0, 0, 159, 239)) {}
+  explicit ScreenTest(const UiRect& rootRect = UiRect::Of(0, 0, 159, 239))
+      : screen(nullptr, UiRect::Of(0, 0, 159, 239)), root(rootRect) {}
 
   void SetUp() override {
     ASSERT_EQ(McsFormat(), kMcsOk);

@@ -190,16 +190,20 @@ uint16_t StatCalc::StoreResults() {
   auto store = [&](uint16_t code, int position) {
     if (!failed) failed = StoreFailed(code, values[position]);
   };
+  // The one- and two-variable runs keep the x statistics in the same first six slots.
+  auto storeX = [&] {
+    store(kNStat, 0);
+    store(kMeanX, 1);
+    store(kSumX, 2);
+    store(kSumX2, 3);
+    store(kSigmaX, 4);
+    store(kSigmaXNew, 4);
+    store(kSampleX, 5);
+    store(kSampleXNew, 5);
+  };
   switch (kind) {
     case kStatCalcOneVariable:
-      store(kNStat, 0);
-      store(kMeanX, 1);
-      store(kSumX, 2);
-      store(kSumX2, 3);
-      store(kSigmaX, 4);
-      store(kSigmaXNew, 4);
-      store(kSampleX, 5);
-      store(kSampleXNew, 5);
+      storeX();
       store(kMinX, 6);
       store(kQ1, 7);
       store(kMedian, 8);
@@ -212,14 +216,7 @@ uint16_t StatCalc::StoreResults() {
       }
       break;
     case kStatCalcTwoVariable:
-      store(kNStat, 0);
-      store(kMeanX, 1);
-      store(kSumX, 2);
-      store(kSumX2, 3);
-      store(kSigmaX, 4);
-      store(kSigmaXNew, 4);
-      store(kSampleX, 5);
-      store(kSampleXNew, 5);
+      storeX();
       store(kMeanY, 6);
       store(kSumY, 7);
       store(kSumY2, 8);

@@ -70,38 +70,20 @@ inline UiRect GeoScreenBox(int l, int t, int r, int b) { return UiRect::Of(l, t,
 // The shortest text of a number, for messages.
 inline std::string GeoText(const DecimalNumber& x) { return x.ToText().Text(); }
 
-// A memory screen of 160 x 240 on a null host, and a visible top-level
-// target of screen rectangle (0, 0, 160, 100) to draw into.
-class GeoScreenTest : public ::testing::Test {
+// The screen fixture with a target of screen rectangle (0, 0, 160, 100) to
+// draw into; streams start and end in the handheld's byte order.
+class GeoScreenTest : public ScreenTest {
  public:
-  GeoScreenTest() : screen(nullptr, UiRect::Of(0, 0, 159, 239)), target(UiRect::Of(0, 0, 160, 100)) {}
+  GeoScreenTest() : ScreenTest(UiRect::Of(0, 0, 160, 100)) {}
 
   void SetUp() override {
-    ASSERT_EQ(McsFormat(), kMcsOk);
     StreamResetByteOrder();
-    UiSetScreen(&screen);
-    target.status |= kUiVisible | kUiTopLevel;
-    screen.RebuildViewports(&target);
+    ScreenTest::SetUp();
   }
 
   void TearDown() override {
-    WritePngOnFailure(&screen);
-    screen.FreeViewports(&target);
-    UiSetScreen(nullptr);
+    ScreenTest::TearDown();
     StreamResetByteOrder();
-    UiResetSystem();
-    StupResetState();
-    SysResetState();
-    McsResetStore();
-  }
-
-  // Runs draw inside a drawing bracket with the whole screen invalid.
-  template <typename Fn>
-  void Draw(Fn draw) {
-    screen.BeginDraw(&target);
-    screen.Invalidate(screen.ScreenRect());
-    draw();
-    screen.EndDraw();
   }
 
   // The view x -8..8, y -5..5 stretched over the target: 10 pixels a unit,
@@ -110,8 +92,7 @@ class GeoScreenTest : public ::testing::Test {
     return std::make_unique<GeoViewTransform>(&target, GeoBox(-8, -5, 8, 5), false);
   }
 
-  LcdScreen screen;
-  UiObject target;
+  UiObject& target = root;
 };
 
 // The bytes of a list saved through a two-pass writer, in the computer's own

@@ -353,6 +353,26 @@ TEST_F(GraphRasterTest, RowShadingOfInequalitiesOfY) {
   for (int x = 1; x <= 155; ++x) ASSERT_FALSE(GraphLayerPixel(shade, x, 30)) << x;
 }
 
+TEST_F(GraphRasterTest, RowShadingOfGreaterInequalitiesOfYRunsRightward) {
+  PushInequality(GraphSheetTypeToFlags(3128));  // x >
+  p->shadePhase = 1;
+  p->ShadeRow(30, 0, kPixelLeft, 0);
+  for (int x = 1; x <= 155; ++x) ASSERT_TRUE(GraphLayerPixel(shade, x, 30)) << x;
+  p->ShadeRow(31, 40, 0, 0);
+  EXPECT_FALSE(GraphLayerPixel(shade, 39, 31));
+  EXPECT_TRUE(GraphLayerPixel(shade, 40, 31));
+  EXPECT_TRUE(GraphLayerPixel(shade, 155, 31));
+  p->ShadeRow(32, 0, kPixelRight, 0);
+  EXPECT_FALSE(GraphLayerPixel(shade, 80, 32));
+  // Clearing keeps the right of the curve and clears the row the curve leaves on the right.
+  p->shadePhase = 2;
+  p->ShadeRow(31, 60, 0, 0);
+  EXPECT_FALSE(GraphLayerPixel(shade, 60, 31));
+  EXPECT_TRUE(GraphLayerPixel(shade, 61, 31));
+  p->ShadeRow(30, 0, kPixelRight, 0);
+  for (int x = 1; x <= 155; ++x) ASSERT_FALSE(GraphLayerPixel(shade, x, 30)) << x;
+}
+
 TEST_F(GraphRasterTest, TheLeadingCursorIsDrawnOnTheCanvasNotInTheLayers) {
   UiScreen* s = UiGetScreen();
   const UiPoint o = window->Canvas()->Origin();

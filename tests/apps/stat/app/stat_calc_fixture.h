@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "apps/stat/app/stat_app_globals.h"
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_lists.h"
+#include "apps/stat/app/stat_plot_data.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_work.h"
 #include "cas/core/app_text.h"
@@ -66,6 +68,15 @@ class StatCalcFixture : public AppDataTest {
     ASSERT_EQ(CasApiEvalTextMain(text, image.data()), 0) << text;
     image.resize(CasStoredSizeWord(image.data()));
     ASSERT_EQ(McsSetListElement(folder, list, static_cast<uint32_t>(image.size()), index, 18, image.data()), kMcsOk);
+  }
+
+  // A box plot's summary and end flags as the calculation left them.
+  static void TakeBoxSummary(const StatCalc& calc, StatPlotData* plot) {
+    DecimalNumber box[11];
+    calc.CopyBoxValues(box);
+    std::copy(box, box + 10, plot->summary);
+    plot->lowFlag = box[10].bytes[0];
+    plot->highFlag = box[10].bytes[1];
   }
 
   static std::vector<double> ListValues(const char* folder, const char* name) {

@@ -241,11 +241,7 @@ TEST_P(StatCalcReferenceTest, BoxPlotsAgreeWithTheirDefinitions) {
       // The preparation starts from no drawing lists.
       McsDeleteVariable(plot.xFolder, plot.xName);
       McsDeleteVariable(plot.yFolder, plot.yName);
-      DecimalNumber box[11];
-      calc.CopyBoxValues(box);
-      std::copy(box, box + 10, plot.summary);
-      plot.lowFlag = box[10].bytes[0];
-      plot.highFlag = box[10].bytes[1];
+      TakeBoxSummary(calc, &plot);
       ASSERT_EQ(StaBoxData(&plot), 0);
       EXPECT_EQ(StaListLength(plot.xFolder, plot.xName), 5 + plot.lowFlag + plot.highFlag);
       StatGraphSetting setting;

@@ -272,11 +272,7 @@ TEST_F(StatPlotTest, ModifiedBoxPlotOutliers) {
   StatPlotData plot;
   plot.graphType = kStatGraphModBox;
   ASSERT_TRUE(plot.SetDrawingLists(5));
-  DecimalNumber box[11];
-  calc.CopyBoxValues(box);
-  std::copy(box, box + 10, plot.summary);
-  plot.lowFlag = box[10].bytes[0];
-  plot.highFlag = box[10].bytes[1];
+  TakeBoxSummary(calc, &plot);
   ASSERT_EQ(StaBoxData(&plot), 0);
   EXPECT_EQ(ListValues(plot.xFolder, plot.xName), (std::vector<double>{-50, 3.5, 5, 5.5, 6, 6, 100}));
   ASSERT_EQ(StaModBoxOutliers(Working(), &plot), 0);
@@ -390,9 +386,9 @@ TEST_F(StatPlotTest, ABreakEndsTheBuilders) {
 // The graph window reaches the application through the services its library owns.
 TEST_F(StatPlotTest, TheGraphWindowsServicesAreInstalled) {
   ASSERT_EQ(StatSysCreate(kStatSysRecords), 0);
-  ASSERT_TRUE(StatSetGraphFunctionSwitch(true));
+  ASSERT_TRUE(StatGraphSysSetFlag(true));
   EXPECT_TRUE(StatSysGetFlag());
-  EXPECT_TRUE(StatGraphFunctionSwitch());
+  EXPECT_TRUE(StatGraphSysGetFlag());
   StatGraphSetting setting;
   EXPECT_EQ(StatGraphSettingLoad(&setting, 1), 0);
   EXPECT_TRUE(setting.on);
