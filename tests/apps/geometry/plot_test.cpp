@@ -483,9 +483,24 @@ TEST_F(PlotTest, TraceTextsAndTheCursor) {
   line->TangentLine(DecimalNumber(1), &a, &b, &c);
   // y = 2x: the unit normal (-2, 1)/sqrt(5) and c = 0.
   EXPECT_TRUE(Close(a * DecSqrt(DecimalNumber(5)), "-2", "1e-6") && Close(c, "0", "1e-6")) << GeoText(a);
-  Draw([&] { line->DrawTrace(*canvas, 3); });
-  EXPECT_GT(CountSet(screen), 9);
+  Draw([&] { line->DrawTrace(*canvas, 1); });
+  EXPECT_EQ(CountSet(screen), 25);  // the 5 x 5 cursor symbol alone
   EXPECT_FALSE(line->TraceLabelBox(*canvas).IsEmpty());
+  // The tangent's mode: the line across the view with the cursor on it.
+  screen.Clear();
+  line->flags |= 1 << kGeoViewTraceLabelShift;
+  Draw([&] { line->DrawTrace(*canvas, 1); });
+  EXPECT_GT(CountSet(screen), 100);
+  EXPECT_NE(screen.GetPixel(80, 50), 0);  // y = 2x passes the origin
+  EXPECT_NE(screen.GetPixel(100, 10), 0);
+  EXPECT_FALSE(line->TraceLabelBox(*canvas).IsEmpty());
+  // Modes 2 and 3 show nothing.
+  screen.Clear();
+  line->flags |= 2 << kGeoViewTraceLabelShift;
+  Draw([&] { line->DrawTrace(*canvas, 3); });
+  EXPECT_EQ(CountSet(screen), 0);
+  EXPECT_TRUE(line->TraceLabelBox(*canvas).IsEmpty());
+  line->flags &= static_cast<uint16_t>(~kGeoViewTraceLabelMode);
   // Outside the view: neither drawn nor boxed.
   screen.Clear();
   line->MoveTrace(DecimalNumber(7));
