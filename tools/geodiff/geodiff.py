@@ -31,6 +31,10 @@ against SymPy's Line and Circle intersections on the first cases of each run.
   visibility     GeoRect::MeetsSegment, MeetsCircle, MeetsLine against exact geometry
   ranges         GeoPickRoundValue and GeoMiddleMultiple against the same
                  steps on fractions (the result inside the range)
+  numeric        the polynomial through up to six points against exact
+                 Lagrange interpolation in fractions, the numerical first
+                 derivative of cubics against SymPy's, and the bisection's
+                 root of a cubic against SymPy's real root
   conics, solvers, foci, tangents
                  the conic analysis, the two solvers and their front ends,
                  conics from foci and their parameters, tangent lines and
@@ -1397,6 +1401,80 @@ def k_ranges(g, i):
     return "PickRoundValue", args_text(lo, hi), check
 
 
+# ---------------------------------------------------------------- numeric kernels
+
+def lagrange(xs, ys, t):
+    """The exact value at t of the polynomial through the points, and the sum
+    of the magnitudes of its terms (the size the rounding errors scale with)."""
+    total, size = F(0), F(0)
+    for i, (xi, yi) in enumerate(zip(xs, ys)):
+        term = F(yi)
+        for j, xj in enumerate(xs):
+            if j != i:
+                term *= F(t - xj) / F(xi - xj)
+        total += term
+        size += abs(term)
+    return total, size
+
+
+def k_interp(g, i):
+    n = 1 + i % 6
+    xs = []
+    while len(xs) < n:
+        x = g.num(5, 1)
+        if all(abs(x - other) >= F(1, 5) for other in xs):
+            xs.append(x)
+    ys = [g.num(100, 2) for _ in range(n)]
+    t = g.num(6, 2)
+    def check(out):
+        want, size = lagrange(xs, ys, t)
+        # Neville's scheme in 15 digits: errors of a few units in the last
+        # digit of the tableau's terms, which can be far larger than the value.
+        return judge(Expect(size * 100).num(want), out)
+    return "Interp%d" % n, args_text(xs, ys, t), check
+
+
+def cubic(g):
+    return [g.num(10, 2) for _ in range(4)]
+
+
+def k_derivative(g, i):
+    c = cubic(g)
+    x = g.num(3, 2)
+    def check(out):
+        tt = sympy.Symbol("t")
+        poly = sum(sympy.Rational(str(ci)) * tt ** k for k, ci in enumerate(c))
+        want = F(str(sympy.diff(poly, tt).subs(tt, sympy.Rational(str(x)))))
+        if len(out) != 1 or isinstance(parse(out[0]), str):
+            return "got %s, expected %s" % (" ".join(out), text(want))
+        got = parse(out[0])
+        # The limit settles when successive extrapolations agree to 1e-5.
+        tol = F(1, 10**4) * max(F(1), abs(want))
+        if abs(F(got) - want) > tol:
+            return "derivative %s, expected %s (tolerance %s)" % (out[0], text(want), text(tol))
+        return None
+    return "Derivative", args_text(c, x), check
+
+
+def k_root(g, i):
+    # (t - r)(t^2 + p t + q) with q > p^2 / 4: r is the only real root.
+    r, p = g.num(5, 2), g.num(4, 1)
+    q = p * p / 4 + g.pos(F(1, 2), 10, 1)
+    c = [-r * q, q - r * p, p - r, F(1)]
+    a, b = r - g.pos(F(1, 10), 3, 2), r + g.pos(F(1, 10), 3, 2)
+    def check(out):
+        tt = sympy.Symbol("t")
+        roots = sympy.Poly(sum(sympy.Rational(str(ci)) * tt ** k for k, ci in enumerate(c)), tt).real_roots()
+        want = F(str(sympy.nsimplify(roots[0])))
+        if len(out) != 2 or out[0] != "2":
+            return "got %s, expected 2 and %s" % (" ".join(out), text(want))
+        got = parse(out[1])
+        if isinstance(got, str) or abs(F(got) - want) > F(1, 10**9):
+            return "root %s, expected %s" % (out[1], text(want))
+        return None
+    return "RootBisect", args_text(c, a, b), check
+
+
 FAMILIES = {
     "lines": [k_line_through_points, k_line_oriented, k_perp_bisector, k_from_normal, k_from_direction,
               k_set_normal_point, k_offset, k_value_at, k_normalize, k_nearest_origin, k_clip_line, k_clip_line],
@@ -1410,6 +1488,7 @@ FAMILIES = {
     "distances": [k_distances],
     "visibility": [k_visibility],
     "ranges": [k_ranges],
+    "numeric": [k_interp, k_interp, k_interp, k_derivative, k_root],
 }
 
 # One deliberately wrong sign per family, each of which must be caught:
@@ -1424,6 +1503,7 @@ FAULTS = {
     "distances": ["SegmentDistance:1", "CircleCircleGap:2", "DirectionAngle:1"],
     "visibility": ["MeetsCircle:4"],
     "ranges": ["PickRoundValue:0"],
+    "numeric": ["Interp3:4", "Derivative:2", "RootBisect:1"],
 }
 
 

@@ -1,8 +1,9 @@
 # Fails when a file of FOLDER includes a header outside the kernels' allowed layers: the
-# standard library, the number layer, the set-up flags, the toolkit's string and stream
+# standard library, the number layer, the set-up flags, the busy and break
+# services of the stepper, the toolkit's string and stream
 # types, and the folder's own headers. Run as cmake -DFOLDER=<dir> -P check_includes.cmake.
 file(GLOB _files ${FOLDER}/*.h ${FOLDER}/*.cpp)
-set(_allowed "^(numtext/[a-z0-9_]+\\.h|storage/setup_flags\\.h|ui/mb_string\\.h|ui/data_stream\\.h|apps/geometry/math/[a-z0-9_]+\\.h)$")
+set(_allowed "^(numtext/[a-z0-9_]+\\.h|storage/setup_flags\\.h|storage/sys_services\\.h|ui/mb_string\\.h|ui/data_stream\\.h|apps/geometry/math/[a-z0-9_]+\\.h)$")
 set(_bad "")
 foreach(_file IN LISTS _files)
   file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

@@ -13,6 +13,9 @@
 // with the multiplication dot as "*". Outputs a kernel leaves untouched
 // print as 7.
 //
+// Interp1 .. Interp6 take n abscissas, n values and t; Derivative and
+// RootBisect take the cubic's coefficients c0 .. c3 first.
+//
 // --handheld runs every call on the handheld's own decimal routines (the
 // default is the built-in backend the software starts on).
 //
@@ -31,6 +34,8 @@
 #include "apps/geometry/math/geo_conic_intersect.h"
 #include "apps/geometry/math/geo_conic_tangent.h"
 #include "apps/geometry/math/geo_construct.h"
+#include "apps/geometry/math/geo_curve_search.h"
+#include "apps/geometry/math/geo_function.h"
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/math/geo_measure.h"
 #include "apps/geometry/math/geo_range.h"
@@ -214,6 +219,52 @@ GeoLine SevenLine() {
 
 // "SolveLinearN": the mode byte, then N rows of N coefficients and the
 // right-hand side; prints the result, the flag and x (7 where not written).
+// The cubic c0 + c1 t + c2 t^2 + c3 t^3 as a function object.
+class Cubic : public GeoRealFunction {
+ public:
+  explicit Cubic(const DecimalNumber* c) : c_{c[0], c[1], c[2], c[3]} {}
+  DecimalNumber EvalY(const DecimalNumber& t) const override {
+    return ((c_[3] * t + c_[2]) * t + c_[1]) * t + c_[0];
+  }
+  GeoRealFunction* Clone() const override { return new Cubic(c_); }
+
+ private:
+  DecimalNumber c_[4];
+};
+
+// Interpolation through n points (Interp1 .. Interp6: x[n], y[n], t), the
+// first derivative of a cubic (c0..c3, x) and a root of a cubic by
+// bisection (c0..c3, a, b: the result and the root, 7 when none).
+void AddNumericKernels(std::map<std::string, Kernel>* table) {
+  for (int n = 1; n <= 6; ++n) {
+    (*table)["Interp" + std::to_string(n)] = {static_cast<size_t>(2 * n + 1), [n](Reader& r, Out& o) {
+                                                std::vector<DecimalNumber> xs, ys;
+                                                for (int i = 0; i < n; ++i) xs.push_back(r.Num());
+                                                for (int i = 0; i < n; ++i) ys.push_back(r.Num());
+                                                const GeoPolyInterpFunction p(xs.data(), ys.data(), n);
+                                                o << p.EvalY(r.Num());
+                                              }};
+  }
+  (*table)["Derivative"] = {5, [](Reader& r, Out& o) {
+                              DecimalNumber c[4];
+                              for (DecimalNumber& v : c) v = r.Num();
+                              const Cubic f(c);
+                              o << GeoDerivative(&f, 1).EvalY(r.Num());
+                            }};
+  (*table)["RootBisect"] = {6, [](Reader& r, Out& o) {
+                              DecimalNumber c[4];
+                              for (DecimalNumber& v : c) v = r.Num();
+                              const Cubic f(c);
+                              GeoRange range;
+                              const DecimalNumber a = r.Num(), b = r.Num();
+                              range.Set(a, b);
+                              GeoRootBisector bisector(&f, Parse("1e-11"), Parse("1e-11"), range);
+                              DecimalNumber root = Seven();
+                              const int result = bisector.Find(a, b, &root);
+                              o << result << root;
+                            }};
+}
+
 void AddLinearSolvers(std::map<std::string, Kernel>* table) {
   for (int n = 1; n <= 6; ++n) {
     (*table)["SolveLinear" + std::to_string(n)] = {
@@ -438,6 +489,7 @@ const std::map<std::string, Kernel>& Kernels() {
          int32_t flag = 7; auto c = GeoTangentCircleCCC(k1, k2, k3, choice, &flag); o << flag << c; }}},
     };
     AddLinearSolvers(&kernels);
+    AddNumericKernels(&kernels);
     return kernels;
   }();
   return table;
