@@ -226,6 +226,9 @@ class GeoFigure : public DepNode {
   // The first dependent relation of this type code whose other parent is
   // figure.
   GeoFigure* FindRelation(const GeoFigure* figure, uint32_t type) const;
+  // The type-40 lookup: among the dependents, the paired relation whose
+  // partner's second parent is figure; that partner's first parent.
+  GeoFigure* FindPairedFigure(const GeoFigure* figure) const;
   // The same over the active dependents, of any type.
   bool IsRelatedTo(const GeoFigure* figure) const;
 
