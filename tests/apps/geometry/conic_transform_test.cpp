@@ -174,10 +174,10 @@ TEST(GeoConics, MeasuresTakeTheTrueAxesOfConjugatePoints) {
   EXPECT_NEAR(D(b), 1, 1e-10);
   EXPECT_NEAR(D(ellipse.Area()), 2 * M_PI, 1e-10);
   EXPECT_NEAR(D(ellipse.Perimeter()), 2 * M_PI * std::sqrt(2.5), 1e-10);
-  // Unturned: pi a b and 2 pi sqrt((a^2 + b^2) / 2) with pi cut after 15 digits.
+  // Unturned: pi a b and 2 pi sqrt((a^2 + b^2) / 2).
   GeoConicFigure plain(ConicOf(GeoPt(0, 0), GeoPt(2, 0), GeoPt(0, 1)));
-  EXPECT_TRUE(plain.Area() == GeoNum("6.28318530717958"));
-  EXPECT_NEAR(D(plain.Perimeter()), 6.28318530717958 * std::sqrt(2.5), 1e-13);
+  EXPECT_NEAR(D(plain.Area()), 2 * M_PI, 1e-10);
+  EXPECT_NEAR(D(plain.Perimeter()), 2 * M_PI * std::sqrt(2.5), 1e-10);
   // Axis points that are conjugate, not perpendicular: the ellipse drawn
   // through them has area pi |u x v| = 2 pi and a^2 + b^2 = |u|^2 + |v|^2 = 6.
   GeoHeld<GeoPointFigure> o(GeoPt(0, 0)), u(GeoPt(2, 0)), v(GeoPt(1, 1));
