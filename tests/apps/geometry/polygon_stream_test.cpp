@@ -437,12 +437,10 @@ TEST(GeoPolygons, ReadersRefuseSlotsOfTheWrongClassAndImpossibleCounts) {
       {"a polygon side that is a circle", new CraftedRecord(8, {2, 1}, {a, b, circle}, false)},
       {"a vertex count beyond the bytes", new CraftedRecord(8, {1000000}, {a}, false)},
       {"a negative side count", new CraftedRecord(8, {1, -1}, {a}, false)},
-      {"a centre conic whose axis point is a line", nullptr},
       {"a pair constraint without its second figure", new CraftedRecord(54, {-2}, {a, nullptr}, false)},
       {"a partner that is no paired relation", new CraftedPair(a, b, tie)},
   };
   for (const Crafted& c : crafted) {
-    if (!c.figure) continue;
     GeoFigureList list;
     for (GeoFigure* f : {static_cast<GeoFigure*>(a), static_cast<GeoFigure*>(b), static_cast<GeoFigure*>(line),
                          static_cast<GeoFigure*>(circle), static_cast<GeoFigure*>(tie)}) {
