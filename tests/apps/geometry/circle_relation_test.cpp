@@ -375,4 +375,17 @@ TEST(GeoConstraints, TheSidedTrioSignsAndItsBisector) {
   ASSERT_NE(bisector, nullptr);
   EXPECT_TRUE(bisector->IsDefined());
   EXPECT_NEAR(Dbl(GeoLineValueAt(GeoPt(4, 2), bisector->GetLine())), 0, 1e-12);
+  // The middle on the positive side of the first line: first sign -1.
+  auto* low = Added<GeoLineFigure>(doc, DecimalNumber(), DecimalNumber(1), DecimalNumber(2));
+  GeoSidedTripleConstraint above(low, second, nullptr);
+  EXPECT_EQ(above.FirstSign(), -1);
+  // A pair constraint whose first dependent has code 34 builds the pair
+  // dragger with total 2; with code 33 the free one.
+  auto* a = Added<GeoPointFigure>(doc, GeoPt(0, 0));
+  auto* pair = Added<GeoPairConstraint>(doc, a, a, 4);
+  pair->AddDependent(new GeoRelation56(a, pair, 0));
+  pair->SetConstraintTotal(2);
+  EXPECT_TRUE(pair->CreateDragger(nullptr, false));
+  pair->SetConstraintTotal(3);
+  EXPECT_FALSE(pair->CreateDragger(nullptr, false));
 }

@@ -9,6 +9,7 @@
 
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_conic_figures.h"
+#include "apps/geometry/figures/geo_constraint_record.h"
 #include "apps/geometry/figures/geo_transform_figures.h"
 #include "geo_test_util.h"
 #include "numtext/decimal_builtin.h"
@@ -275,4 +276,94 @@ TEST(GeoTransforms, EachClassRebuildsTheKernelsTransformation) {
   EXPECT_TRUE(d->Parameter() == GeoNum("2.5") && d->Centre().y == DecimalNumber(3));
   EXPECT_TRUE(r->Line().c == DecimalNumber(-2));
   EXPECT_TRUE(SameMatrix(d->Transformation().M, dilation.Transformation().M));
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A dependent of a chosen constraint code, to steer the draggers.
+class SteeringRelation : public GeoRelation {
+ public:
+  SteeringRelation(GeoFigure* first, GeoFigure* second, int32_t code, uint32_t type = 90)
+      : GeoRelation(first, second), code_(code), type_(type) {}
+  uint32_t TypeCode() const override { return type_; }
+  int32_t KindCode() const override { return code_; }
+
+ private:
+  int32_t code_;
+  uint32_t type_;
+};
+
+// f with fresh dependents of the given codes (each tied to other) and the
+// constraint total.
+void Steer(GeoFigure* f, GeoFigure* other, std::initializer_list<int32_t> codes, int32_t total) {
+  while (GeoFigure* d = f->FirstDependent()) f->RemoveDependent(d);
+  for (int32_t code : codes) f->AddDependent(new SteeringRelation(f, other, code));
+  f->SetConstraintTotal(total);
+}
+
+}}  // namespace
+
+TEST(GeoConics, DraggersFollowTheTables) {
+  GeoHeld<GeoConicFigure> conic;
+  GeoHeld<GeoPointFigure> other(GeoPt(0, 0));
+  conic->SetFlags(0);
+  ConstraintRecord* record = nullptr;
+  Steer(conic, other, {}, 0);
+  ASSERT_TRUE(conic->CreateDragger(&record, true));
+  EXPECT_NE(dynamic_cast<FreeFigureRecord*>(record), nullptr);
+  delete record;
+  const struct {
+    std::initializer_list<int32_t> codes;
+    int32_t total;
+    bool built;
+  } rows[] = {
+      {{20}, 1, true},     {{21}, 1, false},        {{19}, 2, true},     {{20, 20}, 2, true},
+      {{25}, 2, true},     {{19, 20}, 3, true},     {{35, 36}, 3, true}, {{19, 20, 20}, 4, true},
+      {{35, 35}, 4, true}, {{30, 35, 35}, 5, true}, {{30}, 6, false},    {{36, 19}, 3, false},
+  };
+  for (const auto& row : rows) {
+    Steer(conic, other, row.codes, row.total);
+    EXPECT_EQ(conic->CreateDragger(nullptr, false), row.built) << row.total;
+  }
+  // A relation of type 60 between the first relation's figure and the
+  // conic refuses the focus drag.
+  Steer(conic, other, {30, 35}, 3);
+  EXPECT_TRUE(conic->CreateDragger(nullptr, false));
+  other->AddDependent(new SteeringRelation(other, conic, 35, 60));
+  EXPECT_FALSE(conic->CreateDragger(nullptr, false));
+  // Held figures: only total 2, with the free dragger.
+  conic->SetFlags(kGeoFlagFree);
+  Steer(conic, other, {20}, 2);
+  record = nullptr;
+  ASSERT_TRUE(conic->CreateDragger(&record, true));
+  EXPECT_NE(dynamic_cast<FreeFigureRecord*>(record), nullptr);
+  delete record;
+  Steer(conic, other, {20}, 1);
+  EXPECT_FALSE(conic->CreateDragger(nullptr, false));
+}
+
+TEST(GeoTransforms, DraggersOfTheTransformationClasses) {
+  GeoHeld<GeoRotationFigure> rotation(GeoPt(0, 0), DecimalNumber(1));
+  GeoHeld<GeoReflectionFigure> reflection(DecimalNumber(1), DecimalNumber(), DecimalNumber());
+  GeoHeld<GeoTransformFigure> general;
+  GeoHeld<GeoPointFigure> a(GeoPt(1, 0)), b(GeoPt(2, 0));
+  GeoHeld<GeoLineFigure> line;
+  Steer(rotation, a, {26}, 2);
+  EXPECT_TRUE(rotation->CreateDragger(nullptr, false));
+  Steer(rotation, a, {25}, 2);
+  EXPECT_FALSE(rotation->CreateDragger(nullptr, false));
+  Steer(general, a, {26}, 2);
+  EXPECT_FALSE(general->CreateDragger(nullptr, false));
+  // A reflection in the line through two points: total 4, both of code 25
+  // to points.
+  Steer(reflection, a, {}, 4);
+  reflection->AddDependent(new SteeringRelation(reflection, a, 25));
+  reflection->AddDependent(new SteeringRelation(reflection, b, 25));
+  EXPECT_TRUE(reflection->CreateDragger(nullptr, false));
+  Steer(reflection, a, {}, 4);
+  reflection->AddDependent(new SteeringRelation(reflection, a, 25));
+  reflection->AddDependent(new SteeringRelation(reflection, line, 25));
+  EXPECT_FALSE(reflection->CreateDragger(nullptr, false));
+  Steer(rotation, a, {}, 4);
+  EXPECT_FALSE(rotation->CreateDragger(nullptr, false));
 }
