@@ -315,11 +315,13 @@ void GeoCircleFigure::PropagateDeleteMark() {
 }
 
 void GeoCircleFigure::RequestParentsDelete() {
+  if (!HasDeleteMark()) return;
   geofig::Mark(Centre(), kGeoStateDeleteRequest, true);
   geofig::Mark(Rim(), kGeoStateDeleteRequest, true);
 }
 
 void GeoCircleFigure::KeepParents() {
+  if (HasDeleteMark()) return;
   geofig::Mark(Centre(), kGeoStateDeleteRequest, false);
   geofig::Mark(Rim(), kGeoStateDeleteRequest, false);
 }
@@ -440,11 +442,13 @@ void GeoArcFigure::PropagateDeleteMark() {
 }
 
 void GeoArcFigure::RequestParentsDelete() {
+  if (!HasDeleteMark()) return;
   GeoCircleFigure::RequestParentsDelete();
   geofig::Mark(End(), kGeoStateDeleteRequest, true);
 }
 
 void GeoArcFigure::KeepParents() {
+  if (HasDeleteMark()) return;
   GeoCircleFigure::KeepParents();
   geofig::Mark(End(), kGeoStateDeleteRequest, false);
 }

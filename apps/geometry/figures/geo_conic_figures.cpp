@@ -663,11 +663,15 @@ void GeoCentreConicFigure::PropagateDeleteMark() {
 }
 
 void GeoCentreConicFigure::RequestParentsDelete() {
+  // As every figure: only a figure on its way out asks (a figure that
+  // stays would otherwise send its own helper relations along).
+  if (!HasDeleteMark()) return;
   for (int i = 0; i < 3; ++i) geofig::Mark(Point(i), kGeoStateDeleteRequest, true);
   for (int i = 0; i < 6; ++i) geofig::Mark(Relation(i), kGeoStateDeleteRequest, true);
 }
 
 void GeoCentreConicFigure::KeepParents() {
+  if (HasDeleteMark()) return;
   for (int i = 0; i < 3; ++i) geofig::Mark(Point(i), kGeoStateDeleteRequest, false);
   geofig::Mark(Relation(0), kGeoStateDeleteRequest, false);
   geofig::Mark(Relation(1), kGeoStateDeleteRequest, false);
@@ -856,6 +860,7 @@ void GeoFocusConicFigure::PropagateDeleteMark() {
 }
 
 void GeoFocusConicFigure::RequestParentsDelete() {
+  if (!HasDeleteMark()) return;
   geofig::Mark(Relation(0), kGeoStateDeleteRequest, true);
   geofig::Mark(Relation(1), kGeoStateDeleteRequest, true);
   if (mode_ != 2) geofig::Mark(Relation(2), kGeoStateDeleteRequest, true);
@@ -863,6 +868,7 @@ void GeoFocusConicFigure::RequestParentsDelete() {
 }
 
 void GeoFocusConicFigure::KeepParents() {
+  if (HasDeleteMark()) return;
   for (int i = 0; i < 3; ++i) geofig::Mark(Parent(i), kGeoStateDeleteRequest, false);
 }
 

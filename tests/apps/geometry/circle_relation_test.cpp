@@ -389,3 +389,29 @@ TEST(GeoConstraints, TheSidedTrioSignsAndItsBisector) {
   pair->SetConstraintTotal(3);
   EXPECT_FALSE(pair->CreateDragger(nullptr, false));
 }
+
+TEST(GeoCircles, DeletingAnotherFigureLeavesTheHelperRelations) {
+  GeoDocument doc;
+  auto* o = Added<GeoPointFigure>(doc, GeoPt(0, 0));
+  auto* x = Added<GeoPointFigure>(doc, GeoPt(2, 0));
+  auto* y = Added<GeoPointFigure>(doc, GeoPt(0, 1));
+  auto* circle = Added<GeoCircleFigure>(doc, o, x);
+  auto* arc = Added<GeoArcFigure>(doc, x, y, o);
+  auto* ellipse = Added<GeoCentreConicFigure>(doc, o, x, y);
+  auto* focus = Added<GeoFocusConicFigure>(doc, o, x, y, 0);
+  auto* unrelated = Added<GeoPointFigure>(doc, GeoPt(5, 5));
+  const int32_t before = doc.Figures().Count();
+  doc.DeleteFigures({unrelated});
+  EXPECT_EQ(doc.Figures().Count(), before - 1);
+  for (GeoRelation* r : {circle->RimRelation(), circle->CentreRelation(), arc->EndRelation(), ellipse->Relation(2),
+                         ellipse->Relation(4), focus->Relation(0), focus->Relation(2)}) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->IsDeleted()) << r->TypeCode();
+  }
+  // The centre goes: every figure on it goes, and the points that nothing
+  // else keeps go with them.
+  doc.DeleteFigures({o});
+  for (GeoFigure* f : std::initializer_list<GeoFigure*>{circle, arc, ellipse, focus}) {
+    EXPECT_TRUE(f->IsDeleted()) << f->TypeCode();
+  }
+}
