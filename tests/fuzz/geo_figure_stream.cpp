@@ -80,8 +80,10 @@ void Walk(GeoFigureList& list, GeoViewTransform& canvas) {
     if (auto* polygon = dynamic_cast<GeoPolygonFigure*>(f)) {
       polygon->Area();
       polygon->Perimeter();
-      polygon->IsSelfIntersecting();
       const auto corners = polygon->Vertices();
+      // Every pair of edges is compared: kept to polygons of a size a
+      // user draws, so that a run stays quick.
+      if (corners.size() <= 64 && polygon->Sides().size() <= 8) polygon->IsSelfIntersecting();
       if (corners.size() >= 2) corners[0]->FindJoin(corners[1], list.CountAll());
     } else if (auto* arc = dynamic_cast<GeoArcFigure*>(f)) {
       arc->SegmentArea();

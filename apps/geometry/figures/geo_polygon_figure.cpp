@@ -44,6 +44,8 @@ std::vector<GeoRelation*> RelationsOf(const GeoFigure* f) {
   return out;
 }
 
+constexpr int32_t kMaxDrawnPoints = 32767;
+
 bool IsLineLike(uint32_t type) { return type == 6 || type == 10 || type == 11 || type == 13; }
 
 // q is tied to figure by a relation of type 27.
@@ -345,7 +347,9 @@ bool GeoPolygonFigure::CornersShown() const {
 
 void GeoPolygonFigure::Draw(GeoViewTransform& canvas) {
   if (!CornersShown()) return;
-  const int32_t n = OutlineCount(2, &canvas);
+  // The screen's polygon takes at most 32767 points; a stored polygon may
+  // name far more (the same arc again and again), which are never drawn.
+  const int32_t n = std::min<int32_t>(OutlineCount(2, &canvas), kMaxDrawnPoints);
   std::vector<GeoPoint> points(static_cast<size_t>(n));
   Outline(points.data(), n, 2, &canvas);
   canvas.DrawPolygon(points.data(), n);
