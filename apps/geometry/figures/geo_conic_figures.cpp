@@ -755,11 +755,10 @@ void GeoCentreConicFigure::PropagateSelection() {
 
 void GeoCentreConicFigure::CopyGeometryFrom(const GeoFigure* other) {
   GeoConicFigure::CopyGeometryFrom(other);
-  // The three points follow the new conic.
-  const GeoConic& c = Conic();
-  const GeoPoint positions[3] = {c.P0, c.P1, c.P2};
-  for (int i = 0; i < 3; ++i) {
-    if (GeoPointFigure* p = Point(i)) p->SetPointValue(positions[i].x, positions[i].y);
+  // The relations of the three points are told that the conic changed; the
+  // points themselves are the user's and stay where they are.
+  for (int i = 2; i < 5; ++i) {
+    if (GeoRelation* r = Relation(i)) r->MarkDirty();
   }
 }
 
