@@ -367,3 +367,33 @@ TEST(GeoTransforms, DraggersOfTheTransformationClasses) {
   Steer(rotation, a, {}, 4);
   EXPECT_FALSE(rotation->CreateDragger(nullptr, false));
 }
+
+TEST_F(ConicFigureTest, HyperbolasAndParabolasAreDrawnWhereTheViewShowsThem) {
+  const auto canvas = Canvas();
+  // x^2 - y^2 = 1: both branches, through (1, 0) and (-1, 0).
+  GeoConicFigure hyperbola(ConicOf(GeoPt(0, 0), GeoPt(1, 0), GeoPt(0, 1), kGeoConicHyperbola));
+  Draw([&] { hyperbola.Draw(*canvas); });
+  EXPECT_EQ(screen.GetPixel(90, 50), 1);
+  EXPECT_EQ(screen.GetPixel(70, 50), 1);
+  EXPECT_EQ(screen.GetPixel(80, 50), 0);
+  // Both halves of each branch reach the view's top and bottom rows.
+  int top = 0, bottom = 0;
+  for (int x = 0; x < 160; ++x) top += screen.GetPixel(x, 1), bottom += screen.GetPixel(x, 99);
+  EXPECT_GE(top, 2);
+  EXPECT_GE(bottom, 2);
+  // y = x^2 / 4 + 1 opening upwards from (0, 1): drawn through its vertex;
+  // moved above the view, nothing.
+  screen.Clear();
+  GeoConicFigure parabola(ConicOf(GeoPt(0, 1), GeoPt(0, 2), GeoPt(0, 0), kGeoConicParabola));
+  Draw([&] { parabola.Draw(*canvas); });
+  EXPECT_EQ(screen.GetPixel(80, 40), 1);
+  screen.Clear();
+  GeoConicFigure high(ConicOf(GeoPt(0, 6), GeoPt(0, 7), GeoPt(0, 0), kGeoConicParabola));
+  Draw([&] { high.Draw(*canvas); });
+  EXPECT_EQ(CountSet(screen), 0);
+  // Two lines: both through the view.
+  screen.Clear();
+  GeoConicFigure pair(ConicOf(GeoPt(0, 0), GeoPt(1, 0), GeoPt(0, 1), kGeoConicLinePair));
+  Draw([&] { pair.Draw(*canvas); });
+  EXPECT_EQ(CountSet(screen), 160 + 101 - 1);
+}
