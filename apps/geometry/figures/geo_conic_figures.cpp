@@ -773,7 +773,9 @@ void GeoCentreConicFigure::ClearCloneLink() {
   }
 }
 
-GeoFigure* GeoCentreConicFigure::ParentAt(int32_t index) const { return index >= 0 && index < 3 ? Point(index) : nullptr; }
+GeoFigure* GeoCentreConicFigure::ParentAt(int32_t index) const {
+  return index >= 0 && index < 3 ? Point(index) : nullptr;
+}
 
 // ---- GeoFocusConicFigure
 

@@ -250,7 +250,9 @@ bool GeoTripleConstraint::CreateDragger(ConstraintRecord** out, bool make) {
   return ConstraintTotal() == 4 ? GeoBuildConstructionDragger(out, make) : false;
 }
 
-GeoFigure* GeoTripleConstraint::ParentAt(int32_t index) const { return index >= 0 && index < 2 ? Figure(index) : nullptr; }
+GeoFigure* GeoTripleConstraint::ParentAt(int32_t index) const {
+  return index >= 0 && index < 2 ? Figure(index) : nullptr;
+}
 
 int GeoTripleConstraint::ExcludedRelation() const {
   for (int i = 2; i >= 0; --i) {

@@ -24,7 +24,8 @@ double Dbl(const DecimalNumber& x) { return BcdToDouble(&x); }
 GeoPoint OnCircle(int cx, int cy, int r, int deg) {
   GeoPoint p;
   const DecimalNumber a(deg);
-  p.SetXY(DecimalNumber(cx) + DecMultiplyInt(DecCosDegrees(a), r), DecimalNumber(cy) + DecMultiplyInt(DecSinDegrees(a), r));
+  p.SetXY(DecimalNumber(cx) + DecMultiplyInt(DecCosDegrees(a), r),
+          DecimalNumber(cy) + DecMultiplyInt(DecSinDegrees(a), r));
   return p;
 }
 
