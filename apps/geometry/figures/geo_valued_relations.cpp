@@ -3,6 +3,7 @@
 // bounds, and the making of incidence relations.
 #include "apps/geometry/figures/geo_valued_relations.h"
 
+#include <algorithm>
 #include <new>
 
 #include "apps/geometry/document/geo_document.h"
@@ -150,8 +151,26 @@ void GeoRelation33::LoadOwn(DataStream& stream) {
 GeoRelation40::GeoRelation40(GeoFigure* first, GeoFigure* second, int32_t value)
     : GeoRelationOf(first, second), value_(value) {}
 
-void GeoRelation40::SetPartner(GeoRelation40* partner) {
+GeoRelation40::~GeoRelation40() {
+  PointAt(nullptr);
+  const std::vector<GeoRelation40*> referrers = referrers_;
+  for (GeoRelation40* r : referrers) {
+    if (r->partner_ == this) r->partner_ = nullptr;
+  }
+}
+
+void GeoRelation40::PointAt(GeoRelation40* partner) {
+  if (partner_ == partner) return;
+  if (partner_) {
+    auto& list = partner_->referrers_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
   partner_ = partner;
+  if (partner_) partner_->referrers_.push_back(this);
+}
+
+void GeoRelation40::SetPartner(GeoRelation40* partner) {
+  PointAt(partner);
   if (partner && !(Dependents() && Dependents()->Contains(partner))) AddDependent(partner);
 }
 
@@ -169,10 +188,10 @@ void GeoRelation40::Unlink() {
     partner->RemoveDependent(this);
     if (partner->partner_ == this) {
       RemoveDependent(partner);
-      partner->partner_ = nullptr;
+      partner->PointAt(nullptr);
     }
   }
-  partner_ = nullptr;
+  PointAt(nullptr);
   GeoRelation::Unlink();
 }
 
@@ -194,7 +213,7 @@ void GeoRelation40::LoadOwn(DataStream& stream) {
     stream.SetErrorFlagged(kStreamErrBadLength);
     return;
   }
-  partner_ = partner;
+  PointAt(partner);
   value_ = stream.ReadInt32();
 }
 

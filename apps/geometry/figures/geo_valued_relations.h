@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "apps/geometry/figures/geo_relation.h"
 
@@ -71,6 +72,8 @@ class GeoRelation40 final : public GeoRelationOf<40, 25, 2, false> {
  public:
   GeoRelation40() = default;
   GeoRelation40(GeoFigure* first, GeoFigure* second, int32_t value);
+  // Tells the relations whose partner this is that it goes.
+  ~GeoRelation40() override;
   // Never copied with its parents.
   GeoFigure* CloneInto(GeoFigureList& /*list*/) override { return nullptr; }
   // When marked: the partner is marked too.
@@ -96,7 +99,14 @@ class GeoRelation40 final : public GeoRelationOf<40, 25, 2, false> {
   void LoadOwn(DataStream& stream) override;
 
  private:
+  // Sets partner_, keeping the partner's list of referrers right.
+  void PointAt(GeoRelation40* partner);
+
+  // Not counted: a partner joins the dependents only when linked, and one
+  // that goes before (a pair read but never linked) clears this pointer
+  // through its referrers.
   GeoRelation40* partner_ = nullptr;
+  std::vector<GeoRelation40*> referrers_;
   int32_t value_ = 0;
 };
 

@@ -416,3 +416,32 @@ TEST(GeoCircles, DeletingAnotherFigureLeavesTheHelperRelations) {
     EXPECT_TRUE(f->IsDeleted()) << f->TypeCode();
   }
 }
+
+TEST(GeoValuedRelations, APartnerThatIsReadButNeverKeptIsForgotten) {
+  GeoFigureList list;
+  auto* p = new GeoPointFigure(GeoPt(0, 0));
+  auto* q = new GeoPointFigure(GeoPt(1, 0));
+  list.Add(p);
+  list.Add(q);
+  auto* a = new GeoRelation40(p, q, 1);
+  auto* b = new GeoRelation40(q, p, 2);
+  list.Add(a);
+  a->SetPartner(b);  // b is stored only inside a's record
+  b->SetPartner(a);
+  const std::vector<uint8_t> bytes = GeoSavedList(list, false);
+  a->Unlink();
+  for (bool link : {false, true}) {
+    GeoDocument back;
+    ASSERT_EQ(GeoLoadList(bytes, back.Figures(), link), 0);
+    GeoRelation40* loaded = nullptr;
+    for (GeoFigure* f = back.Figures().First(); f; f = back.Figures().Next()) {
+      if (f->TypeCode() == 40) loaded = static_cast<GeoRelation40*>(f);
+    }
+    ASSERT_NE(loaded, nullptr);
+    // Unlinked, nothing kept the partner: it went with the stream, and the
+    // relation no longer names it. Linked, the relation keeps it.
+    EXPECT_EQ(loaded->Partner() != nullptr, link);
+    back.DeleteFigures({loaded});
+    GeoSavedList(back.Figures(), false);
+  }
+}
