@@ -291,8 +291,8 @@ bool GeoCircleFigure::LoadParents(DataStream& stream) {
   GeoPointFigure *centre = nullptr, *rim = nullptr;
   GeoRelation *centreRelation = nullptr, *rimRelation = nullptr;
   if (!geofig::ReadSlot(stream, &centre, true) || !geofig::ReadSlot(stream, &rim, true) ||
-      !geofig::ReadOwnRelation(stream, this, &centreRelation) ||
-      !geofig::ReadOwnRelation(stream, this, &rimRelation)) {
+      !geofig::ReadOwnRelation(stream, this, {centre, rim}, &centreRelation) ||
+      !geofig::ReadOwnRelation(stream, this, {centre, rim}, &rimRelation)) {
     return false;
   }
   centre_ = centre;
@@ -424,7 +424,7 @@ void GeoArcFigure::Load(DataStream& stream) {
   if (stream.Failed() || !LoadParents(stream)) return;
   GeoPointFigure* end = nullptr;
   GeoRelation* endRelation = nullptr;
-  if (!geofig::ReadSlot(stream, &end, true) || !geofig::ReadOwnRelation(stream, this, &endRelation)) return;
+  if (!geofig::ReadSlot(stream, &end, true) || !geofig::ReadOwnRelation(stream, this, {end}, &endRelation)) return;
   end_ = end;
   endRelation_ = endRelation;
 }

@@ -646,7 +646,7 @@ void GeoCentreConicFigure::Load(DataStream& stream) {
   }
   GeoRelation* relations[6];
   for (GeoRelation*& r : relations) {
-    if (!geofig::ReadOwnRelation(stream, this, &r)) return;
+    if (!geofig::ReadOwnRelation(stream, this, {points[0], points[1], points[2]}, &r)) return;
   }
   for (int i = 0; i < 3; ++i) points_[i] = points[i];
   for (int i = 0; i < 6; ++i) relations_[i] = relations[i];
@@ -832,7 +832,7 @@ void GeoFocusConicFigure::Load(DataStream& stream) {
   }
   GeoRelation* relations[3];
   for (GeoRelation*& r : relations) {
-    if (!geofig::ReadOwnRelation(stream, this, &r)) return;
+    if (!geofig::ReadOwnRelation(stream, this, {first, second, third}, &r)) return;
   }
   const int32_t mode = stream.ReadInt32();
   if (stream.Failed()) return;

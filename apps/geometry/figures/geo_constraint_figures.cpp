@@ -178,7 +178,7 @@ void GeoTripleConstraint::Load(DataStream& stream) {
   }
   GeoRelation* relations[3];
   for (GeoRelation*& r : relations) {
-    if (!geofig::ReadOwnRelation(stream, this, &r)) return;
+    if (!geofig::ReadOwnRelation(stream, this, {figures[0], figures[1], figures[2]}, &r)) return;
   }
   for (int i = 0; i < 3; ++i) figures_[i] = figures[i];
   for (int i = 0; i < 3; ++i) relations_[i] = relations[i];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
@@ -62,17 +63,28 @@ bool ReadSlot(DataStream& stream, T** out, bool required) {
   return true;
 }
 
-// A stored relation slot of a figure: null, or a relation that names the
-// figure as one of its parents (the relation keeps plain pointers, which
-// must not name what the figure does not hold). Error 25 otherwise.
-inline bool ReadOwnRelation(DataStream& stream, const GeoFigure* owner, GeoRelation** out) {
+// A stored relation slot of a figure: null, or a relation between the
+// figure and one of the figures it is built on (others, read before it). The
+// relation keeps plain pointers, which must not name what the figure does
+// not hold. Error 25 otherwise.
+inline bool ReadOwnRelation(DataStream& stream, const GeoFigure* owner,
+                            std::initializer_list<const GeoFigure*> others, GeoRelation** out) {
   if (!ReadSlot(stream, out, false)) return false;
-  if (*out && (*out)->FirstParent() != owner && (*out)->SecondParent() != owner) {
-    *out = nullptr;
-    stream.SetErrorFlagged(kStreamErrBadLength);
+  if (!*out) return true;
+  const auto isOther = [&others](const GeoFigure* f) {
+    for (const GeoFigure* o : others) {
+      if (o && o == f) return true;
+    }
     return false;
+  };
+  const GeoRelation* r = *out;
+  if ((r->FirstParent() == owner && isOther(r->SecondParent())) ||
+      (r->SecondParent() == owner && isOther(r->FirstParent()))) {
+    return true;
   }
-  return true;
+  *out = nullptr;
+  stream.SetErrorFlagged(kStreamErrBadLength);
+  return false;
 }
 
 inline bool SelectedOrCopyMarked(const GeoFigure* f) {

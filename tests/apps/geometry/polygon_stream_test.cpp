@@ -55,6 +55,7 @@ class CraftedRecord : public GeoFigure {
   CraftedRecord(uint32_t type, std::vector<int32_t> counts, std::vector<GeoFigure*> slots, bool curve)
       : type_(type), counts_(std::move(counts)), slots_(std::move(slots)), curve_(curve) {}
   uint32_t TypeCode() const override { return type_; }
+  void SetSlot(size_t index, GeoFigure* figure) { slots_.at(index) = figure; }
   void Save(DataStream& stream) override {
     GeoFigure::Save(stream);
     if (curve_) {
@@ -427,10 +428,17 @@ TEST(GeoPolygons, ReadersRefuseSlotsOfTheWrongClassAndImpossibleCounts) {
   auto* line = AddTo<GeoLineFigure>(doc);
   auto* circle = AddTo<GeoFreeCircleFigure>(doc);
   auto* tie = AddTo<GeoRelation27>(doc, a, line);
+  // A rim relation that names the circle and a figure the circle is not
+  // built on.
+  auto* foreignRim = new CraftedRecord(5, {-4}, {a, b, nullptr, nullptr}, true);
+  const ShortRef keepForeign(foreignRim);
+  const ShortRef foreignTie(new GeoRelation27(line, foreignRim));
+  foreignRim->SetSlot(3, static_cast<GeoFigure*>(foreignTie.Get()));
   struct Crafted {
     const char* what;
     GeoFigure* figure;
   } crafted[] = {
+      {"a rim relation of a figure the circle is not built on", foreignRim},
       {"a circle whose centre is a line", new CraftedRecord(5, {-4}, {line, b, nullptr, nullptr}, true)},
       {"an arc whose end is a circle", new CraftedRecord(1, {-6}, {a, b, nullptr, nullptr, circle, nullptr}, true)},
       {"a polygon vertex that is a line", new CraftedRecord(8, {2, 0}, {a, line}, false)},
