@@ -112,6 +112,7 @@ class GeoRelation40 final : public GeoRelationOf<40, 25, 2, false> {
 
 class GeoRelation53 final : public GeoRelationOf<53, 31, 1, false> {
  public:
+  // Made by the stream: the bounds 0 and 1 until it is read.
   GeoRelation53() = default;
   // The point first along the curve second: the 32-bit value 72, the bounds
   // stored, the parameter taken from the point's position.
@@ -155,6 +156,6 @@ class GeoRelation53 final : public GeoRelationOf<53, 31, 1, false> {
   DecimalNumber current_;
   DecimalNumber parameter_;
   DecimalNumber firstBound_;
-  DecimalNumber secondBound_;
+  DecimalNumber secondBound_ = DecimalNumber(1);
   DecimalNumber fourth_;
 };
