@@ -1,17 +1,24 @@
 // Fuzz target of the figure stream: the first byte is the stream's version,
 // the rest a stored figure list, read into a document with linking. Whatever
-// comes back is walked, picked, asked for draggers, drawn on a small screen,
-// copied, deleted, undone, purged and saved again.
+// comes back is walked, picked, asked for draggers and measures, drawn on a
+// small screen, made into polygons, copied, deleted, undone, purged and saved
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_circle_figures.h"
+#include "apps/geometry/figures/geo_conic_figures.h"
+#include "apps/geometry/figures/geo_constraint_figures.h"
 #include "apps/geometry/figures/geo_constraint_record.h"
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_factory.h"
 #include "apps/geometry/figures/geo_figure_list.h"
+#include "apps/geometry/figures/geo_point_figure.h"
+#include "apps/geometry/figures/geo_polygon_figure.h"
+#include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "storage/mcs_image.h"
 #include "storage/stream_file.h"
@@ -69,7 +76,40 @@ void Walk(GeoFigureList& list, GeoViewTransform& canvas) {
     f->GetDirection();
     f->IsRelatedTo(f);
     f->DrawMark(canvas, 0);
+    // What the measurements and tools of each family ask.
+    if (auto* polygon = dynamic_cast<GeoPolygonFigure*>(f)) {
+      polygon->Area();
+      polygon->Perimeter();
+      const auto corners = polygon->Vertices();
+      // Every pair of edges is compared: kept to polygons of a size a
+      // user draws, so that a run stays quick.
+      if (corners.size() <= 64 && polygon->Sides().size() <= 8) polygon->IsSelfIntersecting();
+      if (corners.size() >= 2) corners[0]->FindJoin(corners[1], list.CountAll());
+    } else if (auto* arc = dynamic_cast<GeoArcFigure*>(f)) {
+      arc->SegmentArea();
+      GeoPoint samples[8];
+      arc->Sample(samples, 8, true);
+    } else if (auto* conic = dynamic_cast<GeoConicFigure*>(f)) {
+      conic->Area();
+      conic->Perimeter();
+      conic->TangentLine(GeoPoint{}, DecimalNumber());
+    } else if (auto* parameter = dynamic_cast<GeoRelation53*>(f)) {
+      parameter->GetFirstBoundText();
+      parameter->SetFromFraction(DecimalNumber());
+      parameter->CurrentFraction();
+    } else if (auto* value = dynamic_cast<GeoRelation29*>(f)) {
+      value->ComputeRelationValue();
+    } else if (auto* triple = dynamic_cast<GeoTripleConstraint*>(f)) {
+      triple->DraggerOrder();
+    }
+    f->FindPairedFigure(f);
+    f->HasOwningConstraintOn(f);
   }
+  list.SumAreas();
+  list.SumPerimeters();
+  list.SelectAll(true);
+  delete GeoPolygonFigure::CreateFromSelection(list);
+  list.SelectAll(false);
 }
 
 }  // namespace

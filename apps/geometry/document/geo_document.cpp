@@ -3,11 +3,20 @@
 #include "apps/geometry/document/geo_document.h"
 
 #include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/math/geo_transform.h"
 
 GeoDocument::~GeoDocument() {
   changes_.clear();
   images_.clear();
+  // Deleted figures too: a pair of relations that hold each other would
+  // otherwise keep each other alive.
+  std::vector<ShortRef> all;
+  for (PtrListNode* node = figures_.FirstRawNode(); node; node = figures_.NextRawNode(node)) {
+    if (GeoFigure* f = GeoFigureList::FigureAt(node)) all.emplace_back(f);
+  }
+  for (const ShortRef& ref : all) static_cast<GeoFigure*>(ref.Get())->Unlink();
+  all.clear();
   figures_.DeleteAll();
 }
 
@@ -64,6 +73,18 @@ void GeoDocument::DeleteAllRelations() {
     f->SetAttributeBits(kGeoAttrConstrained, false);
     f->RebuildHelpers(this);
   }
+}
+
+void GeoDocument::ReplaceRelations(const std::vector<GeoRelation*>& relations) {
+  std::vector<ShortRef> held;
+  std::vector<GeoFigure*> old;
+  for (GeoRelation* r : relations) {
+    if (!r) continue;
+    held.emplace_back(r);
+    r->CreateIncidenceRelation(this);
+    old.push_back(r);
+  }
+  DeleteFigures(old);
 }
 
 void GeoDocument::OnFigurePurged(const MbString& label) { purgedLabels_.push_back(label); }

@@ -12,11 +12,13 @@
 #include "ui/mb_string.h"
 
 class GeoFigure;
+class GeoRelation;
 
 class GeoDocument {
  public:
   GeoDocument() = default;
-  // Releases the images it keeps, then the figures.
+  // Releases the images it keeps, unlinks every figure (paired relations
+  // hold each other), then releases the figures.
   ~GeoDocument();
   GeoDocument(const GeoDocument&) = delete;
   GeoDocument& operator=(const GeoDocument&) = delete;
@@ -42,6 +44,10 @@ class GeoDocument {
   // keeps them stay), then clears flags bit 0 and attribute bit 6 of every
   // remaining figure and lets it rebuild its helpers.
   void DeleteAllRelations();
+
+  // Replaces each relation by an incidence relation between its parents
+  // (GeoRelation::CreateIncidenceRelation), then deletes the old ones.
+  void ReplaceRelations(const std::vector<GeoRelation*>& relations);
 
   // The deletion observer: the labels of the figures purged for good.
   void OnFigurePurged(const MbString& label);

@@ -226,6 +226,17 @@ class GeoFigure : public DepNode {
   // The first dependent relation of this type code whose other parent is
   // figure.
   GeoFigure* FindRelation(const GeoFigure* figure, uint32_t type) const;
+  // The figure that joins this one to q: an arc or a straight figure tied
+  // to both by relations of type 27; through a midpoint constraint (type
+  // 44) whose third figure is this one or q the search starts again with
+  // its first two figures, at most budget times, then answers null.
+  GeoFigure* FindJoin(const GeoFigure* q, int32_t budget = kGeoMaxParentDepth) const;
+  // A dependent relation of type 46 leads to a constraint of type 51 whose
+  // second figure is f.
+  bool HasOwningConstraintOn(const GeoFigure* f) const;
+  // The type-40 lookup: among the dependents, the paired relation whose
+  // partner's second parent is figure; that partner's first parent.
+  GeoFigure* FindPairedFigure(const GeoFigure* figure) const;
   // The same over the active dependents, of any type.
   bool IsRelatedTo(const GeoFigure* figure) const;
 

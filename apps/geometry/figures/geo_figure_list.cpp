@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_circle_figures.h"
+#include "apps/geometry/figures/geo_conic_figures.h"
 #include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/figures/geo_polygon_figure.h"
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
 #include "ui/data_stream.h"
@@ -29,8 +32,7 @@ GeoRange RangeOf(int32_t lower, int32_t upper) {
 
 DecimalNumber Width(const GeoRange& r) { return r.max - r.min; }
 
-// The classes whose areas and perimeters the sums add come with their
-// figures (polygons, circles, ellipses); none of them exists yet.
+// The sums count polygons, and circles and ellipses that are shaded.
 bool CountsForAreas(const GeoFigure& f) {
   if (!f.IsDefined() || !f.IsVisible()) return false;
   const uint32_t type = f.TypeCode();
@@ -38,8 +40,19 @@ bool CountsForAreas(const GeoFigure& f) {
   return (type == 5 || type == 3 || type == 61) && (f.Flags() & kGeoFlagShaded) != 0;
 }
 
-DecimalNumber AreaOf(const GeoFigure& /*f*/) { return DecimalNumber(); }
-DecimalNumber PerimeterOf(const GeoFigure& /*f*/) { return DecimalNumber(); }
+DecimalNumber AreaOf(const GeoFigure& f) {
+  if (const auto* polygon = dynamic_cast<const GeoPolygonFigure*>(&f)) return polygon->Area();
+  if (const auto* circle = dynamic_cast<const GeoFreeCircleFigure*>(&f)) return circle->Area();
+  if (const auto* conic = dynamic_cast<const GeoConicFigure*>(&f)) return conic->Area();
+  return DecimalNumber();
+}
+
+DecimalNumber PerimeterOf(const GeoFigure& f) {
+  if (const auto* polygon = dynamic_cast<const GeoPolygonFigure*>(&f)) return polygon->Perimeter();
+  if (const auto* circle = dynamic_cast<const GeoFreeCircleFigure*>(&f)) return circle->Circumference();
+  if (const auto* conic = dynamic_cast<const GeoConicFigure*>(&f)) return conic->Perimeter();
+  return DecimalNumber();
+}
 
 // The parents a loaded figure names: at most this many are asked for.
 constexpr int32_t kMaxParents = 8;

@@ -118,8 +118,8 @@ class GeoFigureList : private PtrList {
   // The x and y ranges that show every figure (see the cpp for the limits).
   void FigureExtent(GeoRange* x, GeoRange* y);
   void CloneSelectedInto(GeoFigureList& target);
-  // Over the defined, visible polygons, and circles and ellipses with flags
-  // bit 3; the classes that count come with their figures.
+  // Over the defined, visible polygons (8), and circles (5) and ellipses
+  // (3, 61) with flags bit 3.
   int32_t CountAreas();
   DecimalNumber SumAreas();
   DecimalNumber SumPerimeters();

@@ -5,12 +5,18 @@
 #include <new>
 #include <vector>
 
+#include "apps/geometry/figures/geo_circle_figures.h"
+#include "apps/geometry/figures/geo_conic_figures.h"
+#include "apps/geometry/figures/geo_constraint_figures.h"
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_factory.h"
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
+#include "apps/geometry/figures/geo_polygon_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
+#include "apps/geometry/figures/geo_valued_relations.h"
 #include "ui/data_stream.h"
 
 namespace {
@@ -136,26 +142,47 @@ void GeoFigure::Load(DataStream& stream) {
 
 void GeoRegisterFigureFactories(DataStream& stream) {
   const auto made = std::make_shared<MadeFigures>();
+  Register<GeoArcFigure>(stream, 1, made);
+  Register<GeoConicFigure>(stream, 2, made);
+  Register<GeoCentreConicFigure>(stream, 3, made);
+  Register<GeoFreeCircleFigure>(stream, 4, made);
+  Register<GeoCircleFigure>(stream, 5, made);
   Register<GeoLineFigure>(stream, 6, made);
   Register<GeoPointFigure>(stream, 7, made);
   Register<GeoSegmentFigure>(stream, 10, made);
   Register<GeoRayFigure>(stream, 11, made);
+  Register<GeoPolygonFigure>(stream, 8, made);
   Register<GeoVectorFigure>(stream, 13, made);
+  Register<GeoTransformFigure>(stream, 21, made);
+  Register<GeoTranslationFigure>(stream, 22, made);
+  Register<GeoReflectionFigure>(stream, 23, made);
+  Register<GeoRotationFigure>(stream, 24, made);
+  Register<GeoDilationFigure>(stream, 25, made);
   Register<GeoRelation27>(stream, 27, made);
   Register<GeoRelation28>(stream, 28, made);
+  Register<GeoRelation29>(stream, 29, made);
+  Register<GeoRelation33>(stream, 33, made);
   Register<GeoRelation34>(stream, 34, made);
   Register<GeoRelation36>(stream, 36, made);
   Register<GeoRelation37>(stream, 37, made);
   Register<GeoRelation38>(stream, 38, made);
   Register<GeoRelation39>(stream, 39, made);
+  Register<GeoRelation40>(stream, 40, made);
   Register<GeoRelation41>(stream, 41, made);
+  Register<GeoTripleConstraintB>(stream, 42, made);
+  Register<GeoSidedTripleConstraint>(stream, 43, made);
+  Register<GeoTripleConstraint>(stream, 44, made);
   Register<GeoRelation46>(stream, 46, made);
   Register<GeoRelation48>(stream, 48, made);
   Register<GeoRelation49>(stream, 49, made);
   Register<GeoRelation50>(stream, 50, made);
+  Register<GeoOwningTripleConstraint>(stream, 51, made);
+  Register<GeoRelation53>(stream, 53, made);
+  Register<GeoPairConstraint>(stream, 54, made);
   Register<GeoRelation55>(stream, 55, made);
   Register<GeoRelation56>(stream, 56, made);
   Register<GeoRelation60>(stream, 60, made);
+  Register<GeoFocusConicFigure>(stream, 61, made);
   Register<GeoRelation62>(stream, 62, made);
   Register<GeoRelation63>(stream, 63, made);
 }

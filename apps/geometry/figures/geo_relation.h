@@ -53,6 +53,12 @@ class GeoRelation : public GeoFigure {
   virtual int32_t HasComputedValue() const { return 0; }
   virtual DecimalNumber GetRelationValue() const { return DecimalNumber(); }
 
+  // When the second parent is built on the first: a new relation between
+  // them handed to the document, type 49 (value 72) for a focus conic, which
+  // keeps it as its third relation, else type 27, which a circle (type 5)
+  // keeps as its rim relation. Nothing otherwise.
+  void CreateIncidenceRelation(GeoDocument* document);
+
   // The second parent when figure is the first, else the first.
   GeoFigure* OtherParent(const GeoFigure* figure) const { return figure == first_ ? second_ : first_; }
   GeoFigure* FirstParent() const { return first_; }
