@@ -79,13 +79,7 @@ GeoFigure* GeoFreeCircleFigure::CreateImage(const GeoTransform& t) const {
 
 GeoFigure* GeoFreeCircleFigure::CloneInto(GeoFigureList& list) {
   if (CloneLink()) return CloneLink();
-  GeoFreeCircleFigure* copy = CreateFreeCircle();
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateFreeCircle(), list);
 }
 
 bool GeoFreeCircleFigure::CreateDragger(ConstraintRecord** out, bool make) {
@@ -347,13 +341,7 @@ GeoFigure* GeoCircleFigure::CloneInto(GeoFigureList& list) {
   auto* centre = dynamic_cast<GeoPointFigure*>(Centre()->CloneInto(list));
   auto* rim = dynamic_cast<GeoPointFigure*>(Rim()->CloneInto(list));
   if (!centre || !rim) return nullptr;
-  GeoCircleFigure* copy = CreateCircle(centre, rim);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateCircle(centre, rim), list);
 }
 
 void GeoCircleFigure::LinkToParents(GeoDocument* document) {
@@ -481,13 +469,7 @@ GeoFigure* GeoArcFigure::CloneInto(GeoFigureList& list) {
   auto* end = dynamic_cast<GeoPointFigure*>(End()->CloneInto(list));
   auto* centre = dynamic_cast<GeoPointFigure*>(Centre()->CloneInto(list));
   if (!start || !end || !centre) return nullptr;
-  GeoArcFigure* copy = CreateArc(start, end, centre);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateArc(start, end, centre), list);
 }
 
 void GeoArcFigure::LinkToParents(GeoDocument* document) {

@@ -204,13 +204,7 @@ GeoFigure* GeoConicFigure::CreateImage(const GeoTransform& t) const {
 
 GeoFigure* GeoConicFigure::CloneInto(GeoFigureList& list) {
   if (CloneLink()) return CloneLink();
-  GeoConicFigure* copy = CreateConic();
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateConic(), list);
 }
 
 bool GeoConicFigure::CreateDragger(ConstraintRecord** out, bool make) {
@@ -700,13 +694,7 @@ GeoFigure* GeoCentreConicFigure::CloneInto(GeoFigureList& list) {
     clones[i] = p ? dynamic_cast<GeoPointFigure*>(p->CloneInto(list)) : nullptr;
     if (!clones[i]) return nullptr;
   }
-  GeoCentreConicFigure* copy = CreateFromPoints(clones[0], clones[1], clones[2]);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateFromPoints(clones[0], clones[1], clones[2]), list);
 }
 
 void GeoCentreConicFigure::LinkToParents(GeoDocument* document) {
@@ -902,13 +890,7 @@ GeoFigure* GeoFocusConicFigure::CloneInto(GeoFigureList& list) {
     if (!third) return nullptr;
   }
   if (!first || !second) return nullptr;
-  GeoFocusConicFigure* copy = CreateFromParents(first, second, third, mode_);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateFromParents(first, second, third, mode_), list);
 }
 
 void GeoFocusConicFigure::LinkToParents(GeoDocument* document) {

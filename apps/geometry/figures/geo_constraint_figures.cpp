@@ -102,13 +102,7 @@ GeoFigure* GeoPairConstraint::CloneInto(GeoFigureList& list) {
   GeoFigure* first = First()->CloneInto(list);
   GeoFigure* second = first ? Second()->CloneInto(list) : nullptr;
   if (!first || !second) return nullptr;
-  GeoPairConstraint* copy = CreatePair(first, second);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreatePair(first, second), list);
 }
 
 bool GeoPairConstraint::CreateDragger(ConstraintRecord** out, bool make) {

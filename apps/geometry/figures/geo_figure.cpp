@@ -55,6 +55,15 @@ void GeoFigure::CopyWordsFrom(const GeoFigure& other) {
   flags_ = other.flags_;
 }
 
+GeoFigure* GeoFigure::AdoptClone(GeoFigure* copy, GeoFigureList& list) {
+  if (!copy) return nullptr;
+  const ShortRef keep(copy);
+  copy->CopyWordsFrom(*this);
+  if (!list.Add(copy)) return nullptr;
+  SetCloneLink(copy);
+  return copy;
+}
+
 // ---- snapshots
 
 void GeoFigure::Snapshot() {

@@ -284,6 +284,10 @@ class GeoFigure : public DepNode {
   void SetCloneLink(GeoFigure* clone) { cloneLink_ = clone; }
   // State, attribute and flags words of other (what a clone receives).
   void CopyWordsFrom(const GeoFigure& other);
+  // The last step of cloning: copy (null when it could not be made) receives this figure's
+  // words, goes into list and is remembered as this figure's clone; null when it could not be
+  // added (then it is freed).
+  GeoFigure* AdoptClone(GeoFigure* copy, GeoFigureList& list);
   // The set-dirty bit: the figure must be recomputed and drawn again.
   void MarkDirty() { SetSettled(true); }
 

@@ -92,13 +92,7 @@ GeoLineFigure* GeoLineFigure::CreateLine() const {
 
 GeoFigure* GeoLineFigure::CloneInto(GeoFigureList& list) {
   if (CloneLink()) return CloneLink();
-  GeoLineFigure* copy = CreateLine();
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateLine(), list);
 }
 
 bool GeoLineFigure::CreateDragger(ConstraintRecord** out, bool make) {
@@ -292,13 +286,7 @@ GeoFigure* GeoTwoPointFigure::CloneInto(GeoFigureList& list) {
   auto* first = dynamic_cast<GeoPointFigure*>(a->CloneInto(list));
   auto* second = dynamic_cast<GeoPointFigure*>(b->CloneInto(list));
   if (!first || !second) return nullptr;
-  GeoTwoPointFigure* copy = CreateFromPoints(first, second);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateFromPoints(first, second), list);
 }
 
 void GeoTwoPointFigure::LinkToParents(GeoDocument* document) {

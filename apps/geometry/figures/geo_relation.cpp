@@ -83,13 +83,7 @@ GeoFigure* GeoRelation::CloneInto(GeoFigureList& list) {
     second = second_->CloneInto(list);
     if (!second) return nullptr;
   }
-  GeoRelation* copy = CreateCopy(first, second);
-  if (!copy) return nullptr;
-  const ShortRef keep(copy);
-  copy->CopyWordsFrom(*this);
-  if (!list.Add(copy)) return nullptr;
-  SetCloneLink(copy);
-  return copy;
+  return AdoptClone(CreateCopy(first, second), list);
 }
 
 void GeoRelation::LinkToParents(GeoDocument* /*document*/) { LinkToParents(); }
