@@ -291,12 +291,12 @@ void GeoTripleConstraintB::MakeThirdFigure(GeoDocument* document) {
   document->AddFigure(line);
 }
 
-GeoTripleDraggerOrder GeoTripleConstraintB::DraggerOrder() const {
+GeoTripleDraggerOrder GeoTripleConstraint::OrderByExclusion(GeoTripleDraggerOrder::Kind allThree) const {
   GeoTripleDraggerOrder order;
   GeoFigure *a = Figure(0), *b = Figure(1), *c = Figure(2);
   switch (ExcludedRelation()) {
     case 3:
-      order.kind = GeoTripleDraggerOrder::kThreeFigure;
+      order.kind = allThree;
       order.figures[0] = a, order.figures[1] = b, order.figures[2] = c;
       break;
     case 2:
@@ -309,6 +309,10 @@ GeoTripleDraggerOrder GeoTripleConstraintB::DraggerOrder() const {
       break;
   }
   return order;
+}
+
+GeoTripleDraggerOrder GeoTripleConstraintB::DraggerOrder() const {
+  return OrderByExclusion(GeoTripleDraggerOrder::kThreeFigure);
 }
 
 // ---- type 43
@@ -345,23 +349,7 @@ void GeoSidedTripleConstraint::MakeThirdFigure(GeoDocument* document) {
 }
 
 GeoTripleDraggerOrder GeoSidedTripleConstraint::DraggerOrder() const {
-  GeoTripleDraggerOrder order;
-  GeoFigure *a = Figure(0), *b = Figure(1), *c = Figure(2);
-  switch (ExcludedRelation()) {
-    case 3:
-      order.kind = GeoTripleDraggerOrder::kSided;
-      order.figures[0] = a, order.figures[1] = b, order.figures[2] = c;
-      break;
-    case 2:
-      order.kind = GeoTripleDraggerOrder::kTwoLine;
-      order.figures[0] = a, order.figures[1] = c, order.figures[2] = b;
-      break;
-    default:
-      order.kind = GeoTripleDraggerOrder::kTwoLine;
-      order.figures[0] = b, order.figures[1] = c, order.figures[2] = a;
-      break;
-  }
-  return order;
+  return OrderByExclusion(GeoTripleDraggerOrder::kSided);
 }
 
 void GeoSidedTripleConstraint::SaveOwn(DataStream& stream) {

@@ -111,6 +111,9 @@ class GeoTripleConstraint : public GeoFigure {
   void SetThird(GeoFigure* figure);
   // 1 for the first relation excluded, 2 the second, 3 the third, else 0.
   int ExcludedRelation() const;
+  // The dragger's order by the excluded relation: all three figures in their order (of the given
+  // kind) when the third is excluded, else the two lines first.
+  GeoTripleDraggerOrder OrderByExclusion(GeoTripleDraggerOrder::Kind allThree) const;
   // The class's own stored numbers, after the relations.
   virtual void SaveOwn(DataStream& /*stream*/) {}
   virtual void LoadOwn(DataStream& /*stream*/) {}
