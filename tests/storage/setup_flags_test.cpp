@@ -44,6 +44,18 @@ TEST_F(SetupFlagsTest, ResetWritesTheDefaultsThroughToBothVariables) {
   EXPECT_EQ(StupGetFlag(40), 0xAA);
 }
 
+// The reset writes each variable whole; one shorter than its flags (a damaged or old image)
+// still gets the flags it has room for, and a missing one is no error.
+TEST_F(SetupFlagsTest, ResetWritesWhatAShortVariableHoldsAndPassesOverAMissingOne) {
+  const std::vector<uint8_t> shortFirst(20, 0xAA);
+  ASSERT_EQ(McsWriteVariable("system", "StupFLG1", 5, 20, shortFirst.data()), kMcsOk);
+  StupResetFlags();
+  const uint8_t* flags = StupGetFlagArray();
+  EXPECT_EQ(Bytes("system", "StupFLG1"), std::vector<uint8_t>(flags, flags + 20));
+  EXPECT_TRUE(Bytes("@REV3", "StupFLG2").empty());
+  EXPECT_EQ(StupGetFlag(44), 4);  // the array answers where the variable is missing
+}
+
 TEST_F(SetupFlagsTest, SetFlagReportsWhetherTheStoredByteAlreadyHeldTheValue) {
   CreateFlagVariables();
   EXPECT_EQ(StupSetFlag(5, 9), 0);
