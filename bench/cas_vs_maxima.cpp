@@ -1,6 +1,7 @@
 // The engine's side of the comparison with Maxima: every text of
 // cas_vs_maxima.tsv run as the example runner runs a table row (set-up, parse,
-// evaluation, printed result), one benchmark per text named Text/<row>.
+// evaluation, printed result; not the comparison with an expected text), one
+// benchmark per text named Text/<row>.
 // tools/cas_vs_maxima.py runs this program and Maxima on the same table and
 // prints the two times side by side.
 #include <benchmark/benchmark.h>
@@ -57,14 +58,19 @@ void RunText(benchmark::State& state) {
   examples::Row row;
   row.input = examples::Unescape(text.engine);
   row.entry = "text";
-  const std::set<std::string> none;
-  std::string result;
+  std::string result, setupError;
   for (auto _ : state) {
-    const examples::Outcome outcome = examples::RunRow(row, none);
-    result = outcome.result;
+    examples::RunRowResult(row, &result, &setupError);
     benchmark::DoNotOptimize(result);
   }
-  state.SetLabel(text.kind + ": " + examples::ToUtf8(result).substr(0, 40));
+  // The label is cut at a character's start: half a UTF-8 sequence breaks the JSON readers.
+  std::string shown = examples::ToUtf8(result);
+  if (shown.size() > 40) {
+    size_t cut = 40;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown.resize(cut);
+  }
+  state.SetLabel(text.kind + ": " + shown);
 }
 
 }  // namespace

@@ -88,9 +88,9 @@ def run_maxima(rows, min_time, timeout):
 
 def run_ours(bench, rows, min_time):
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=%s" % min_time],
-                         capture_output=True, text=True, check=True).stdout
+                         capture_output=True, text=True, errors="replace", check=True).stdout
     times = {}
-    for b in json.loads(out)["benchmarks"]:
+    for b in json.loads(out, strict=False)["benchmarks"]:  # labels may hold control bytes
         m = re.match(r"Text/(\d+)", b["name"])
         if not m or b.get("run_type", "iteration") != "iteration":
             continue

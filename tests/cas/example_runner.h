@@ -52,6 +52,10 @@ std::set<std::string> ReadPending(const std::string& path);
 // installs its stand-ins for handlers not built yet with it.
 void SetAfterDefaultSetup(void (*fn)());
 
+// The default set-up, the row's set-up items and its input through its entry: the printed
+// result (or error text) in *result; false, with the reason in *setupError, when a set-up
+// item fails. No comparison: what the benchmarks time.
+bool RunRowResult(const Row& row, std::string* result, std::string* setupError);
 // Runs a row from the default set-up. pending: the Parts and entries not built yet.
 Outcome RunRow(const Row& row, const std::set<std::string>& pending);
 
