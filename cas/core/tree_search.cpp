@@ -20,6 +20,7 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
+#include "cas/core/walk_stack.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ bool CasIsPolynomialIn(const ExprNode* t, const ExprNode* vars) {
 int CasCountNodes(const ExprNode* t) {
   if (!t) return 0;
   int count = 0;
-  std::vector<const ExprNode*> pending{t};
+  CasWalkStack<const ExprNode*> pending(t);
   while (!pending.empty()) {
     const ExprNode* n = pending.back();
     pending.pop_back();

@@ -84,9 +84,9 @@ bool AnyLogicOrTruthValue(const ExprNode* t) {
 
 // One walk of the cells: sums and products may hold thousands of arguments.
 bool HasDirectArg(const ExprNode* n, bool (*pred)(const ExprNode*)) {
-  for (const ExprNode* a : CasArgVector(n))
-    if (a && pred(a)) return true;
-  return false;
+  bool found = false;
+  CasForEachArg(n, [&](const ExprNode* a) { found = found || (a && pred(a)); });
+  return found;
 }
 
 bool IsString(const ExprNode* n) { return n->op == kOpString; }
