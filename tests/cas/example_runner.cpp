@@ -893,19 +893,28 @@ bool Compare(const std::string& kinds, const std::string& result, const std::str
 
 void SetAfterDefaultSetup(void (*fn)()) { g_afterSetup = fn; }
 
-bool RunRowResult(const Row& row, std::string* result, std::string* setupError) {
+bool PrepareRow(const Row& row, std::string* setupError) {
   DefaultSetup();
   for (const std::string& item : SetupItems(row.setup))
     if (!ApplySetup(item, setupError)) return false;
+  return true;
+}
+
+std::string RunPreparedRow(const Row& row) {
   const std::string input = Unescape(row.input);
-  *result = row.entry == "handle"      ? RunHandle(input)
-            : row.entry == "statement" ? RunStatement(input)
-            : row.entry == "compile"   ? RunCompile(input)
-            : row.entry == "undefined" ? RunUndefined(input)
-            : row.entry == "dependent" ? RunDependent(input)
-            : row.entry == "curve"     ? RunCurve(input)
-            : row.entry == "equivalent" ? RunEquivalent(input)
-                                       : RunText(input);
+  return row.entry == "handle"      ? RunHandle(input)
+         : row.entry == "statement" ? RunStatement(input)
+         : row.entry == "compile"   ? RunCompile(input)
+         : row.entry == "undefined" ? RunUndefined(input)
+         : row.entry == "dependent" ? RunDependent(input)
+         : row.entry == "curve"     ? RunCurve(input)
+         : row.entry == "equivalent" ? RunEquivalent(input)
+                                    : RunText(input);
+}
+
+bool RunRowResult(const Row& row, std::string* result, std::string* setupError) {
+  if (!PrepareRow(row, setupError)) return false;
+  *result = RunPreparedRow(row);
   return true;
 }
 
