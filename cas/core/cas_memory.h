@@ -71,10 +71,16 @@ void CasPoolsCreate();
 void CasSetHeapUnits(int units);
 int CasGetHeapUnits();
 
+// The region's start (g_cas.heap.region, whose header includes this one). Every argument a
+// walk reads goes through the conversions below, so they are inline.
+extern uint8_t* const& g_casRegionBase;
+
 // Handle conversion: the offset of a block inside the region, and back.
 // CasPtrOf(0) is null; CasRefOf(nullptr) is 0. Both assume a live region.
-CasRef CasRefOf(const void* p);
-void* CasPtrOf(CasRef r);
+inline CasRef CasRefOf(const void* p) {
+  return p ? static_cast<CasRef>(static_cast<const uint8_t*>(p) - g_casRegionBase) : 0;
+}
+inline void* CasPtrOf(CasRef r) { return r ? g_casRegionBase + r : nullptr; }
 template <class T>
 inline T* CasPtr(CasRef r) {
   return static_cast<T*>(CasPtrOf(r));
