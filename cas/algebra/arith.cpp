@@ -111,11 +111,9 @@ void MergeSortArgs(std::vector<ExprNode*>& v, CasTreeOrder cmp) {
 }
 
 // Sorts the arguments in the simplification order with comparison mode 2 held for the sort.
-void SortForSimplification(ExprNode* n) {
+void SortForSimplification(std::vector<ExprNode*>& args) {
   CasSwitchScope<CasGetCompareMode, CasSetCompareMode> byValue(2);
-  std::vector<ExprNode*> args = CasTakeArgVector(n);
   MergeSortArgs(args, CasCompareForSort);
-  AppendAll(n, args);
 }
 
 // Threading, first match wins: lists element by element, matrices by the
@@ -125,7 +123,8 @@ bool ThreadArgs(ExprNode** node) {
   ExprNode* n = *node;
   const bool product = n->op == kOpProduct;
   bool list = false, matrix = false, relation = false, equation = false, keep = false;
-  for (ExprNode* a : CasArgVector(n)) {
+  CasForEachArgSlot(n, [&](CasRef& slot) {
+    ExprNode* a = CasPtr<ExprNode>(slot);
     list |= a->op == kOpList;
     matrix |= a->op == kOpMatrix;
     relation |= a->op == kOpNotEqual || (a->op >= kOpLess && a->op <= kOpGreaterEqual);
@@ -136,7 +135,7 @@ bool ThreadArgs(ExprNode** node) {
         a->flags &= static_cast<uint8_t>(~kNodeKeep);
       }
     }
-  }
+  });
   if (list && matrix && product) {
     *node = CasFailWithError(n, kCasWrongType);
   } else if (list) {
@@ -156,9 +155,9 @@ bool ThreadArgs(ExprNode** node) {
 
 // An argument cell without its tree, which only a damaged stored expression holds.
 bool MissingArg(const ExprNode* n) {
-  for (const ExprNode* a : CasArgVector(n))
-    if (!a) return true;
-  return false;
+  bool missing = false;
+  CasForEachArg(n, [&](const ExprNode* a) { missing = missing || !a; });
+  return missing;
 }
 
 bool IsIntegerZero(const ExprNode* n) { return n && n->op == kOpInteger && CasIsZero(n); }
@@ -591,13 +590,13 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   CasFlattenSums(node);
   if (MissingArg(node)) return CasFailWithError(node, kCasInternal);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
-  for (const ExprNode* a : CasArgVector(node))
-    if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
+  bool undefinedName = false;
+  CasForEachArg(node, [&](const ExprNode* a) { undefinedName = undefinedName || a->op == kOpUndefinedName; });
+  if (undefinedName) return CasFailWithError(node, kCasUndefined);
   std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
-  AppendAll(node, args);
-  SortForSimplification(node);
-  args = CasTakeArgVector(node);
+  // Sorted as taken out: the cells are made once, when the node is rebuilt.
+  SortForSimplification(args);
   if (args.empty()) return Rebuild(node, args, CasMakeZero());
 
   // The leading run of numbers, error nodes and infinities folds into one term.
@@ -660,9 +659,8 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
-  AppendAll(node, args);
-  SortForSimplification(node);
-  args = CasTakeArgVector(node);
+  // Sorted as taken out: the cells are made once, when the node is rebuilt.
+  SortForSimplification(args);
   if (args.empty()) return Rebuild(node, args, CasMakeOne());
 
   size_t next = 1;
@@ -898,7 +896,9 @@ ExprNode* CasDivide(ExprNode* node) {
 ExprNode* CasMakeSortedFlatNode(int op, ExprNode* a, ExprNode* b) {
   ExprNode* node = CasMakeBinary(op, a, b);
   CasFlattenSameOp(node);
-  SortForSimplification(node);
+  std::vector<ExprNode*> args = CasTakeArgVector(node);
+  SortForSimplification(args);
+  AppendAll(node, args);
   return node;
 }
 

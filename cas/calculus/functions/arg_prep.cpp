@@ -79,7 +79,11 @@ bool PassErrorOrMap(ExprNode** node, const ExprNode* arg) {
 
 // One walk for both: sums and products run it on every evaluation.
 bool AnyLogicOrTruthValue(const ExprNode* t) {
-  return CasFindNode(t, [](const ExprNode* n) { return CasIsLogicOp(n) || IsTruthValue(n); });
+  // The op tests first, inline: the walk visits every node below each sum and product.
+  return CasFindNode(t, [](const ExprNode* n) {
+    return (n->op >= kOpAnd && n->op <= kOpXor) || n->op == kOpTrue || n->op == kOpFalse ||
+           (n->op == kOpError && IsTruthValue(n));
+  });
 }
 
 // One walk of the cells: sums and products may hold thousands of arguments.
