@@ -528,6 +528,10 @@ bool CasIsNegativeNumber(const ExprNode* n) {
 }
 
 int CasCompareMagnitudes(const ExprNode* a, const ExprNode* b) {
+  // Two plain integers, what the sort by value meets most: their magnitudes, without copies.
+  if (a && b && a->op == kOpInteger && b->op == kOpInteger && !BigIntIsSpecial(CasLeafBigInt(a)) &&
+      !BigIntIsSpecial(CasLeafBigInt(b)))
+    return BigIntCompareMagnitude(CasLeafBigInt(a), CasLeafBigInt(b));
   if (!IsRealKind(CasNumberKind(a)) || !IsRealKind(CasNumberKind(b))) return 3;
   int sa = 0, sb = 0;
   ExprNode* x = CasAbsNumber(CasCopyTree(a), &sa);
