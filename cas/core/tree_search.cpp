@@ -935,10 +935,13 @@ bool CasHasNonRealPart(ExprNode* t) {
     if (answer >= 0) return answer == 1;
   }
   if (t->op == kOpSqrt && t->argc == 1 && ApproximatesNegative(CasFirst(t))) return true;
-  if ((t->op == kOpSum || t->op == kOpProduct) && SimplifiesToZero(t)) return false;
   bool any = false;
   ForEachSlot(t, [&](CasRef& slot) { any = any || CasHasNonRealPart(CasPtr<ExprNode>(slot)); });
-  return any || CasIsNonRealForm(t);
+  if (!any && !CasIsNonRealForm(t)) return false;
+  // A sum or product that simplifies to zero is real whatever its parts. Asked only once a
+  // non-real part is found: re-evaluated at every level of a real result (nearly every
+  // result), it cost more than the evaluation that made it.
+  return !((t->op == kOpSum || t->op == kOpProduct) && SimplifiesToZero(t));
 }
 
 bool CasHasNonRealPartInUnit(ExprNode* t) {
