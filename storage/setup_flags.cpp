@@ -111,6 +111,20 @@ uint8_t StupGetFlag(int index) {
   return byte;
 }
 
+void StupGetAllFlags(uint8_t out[kStupFlagCount]) {
+  std::memcpy(out, g_stup.flags, kStupFlagCount);
+  uint8_t second[kStupFlag2Count];
+  const McsError read = McsReadBytes(kFolder2, kName2, 0, kStupFlag2Count, second);
+  if (read == kMcsOk) {
+    std::memcpy(out + kStupFlag1Count, second, kStupFlag2Count);
+    return;
+  }
+  // No variable: the array's bytes, as every single read would give. One shorter than its
+  // flags: each flag as StupGetFlag has it.
+  if (read == kMcsErrVarNotFound || read == kMcsErrFolderNotFound) return;
+  for (int i = kStupFlag1Count; i < kStupFlagCount; ++i) out[i] = StupGetFlag(i);
+}
+
 int StupSetFlag(int index, uint8_t value) {
   if (!ValidIndex(index)) {
     return 0;
