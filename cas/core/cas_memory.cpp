@@ -68,6 +68,8 @@ struct Marks {
   std::vector<uint64_t> live;
   int suspended = 0;  // allocator-internal blocks (pool regions) belong to no mark
 };
+uint32_t g_epoch = 0;
+
 // Constant-initialised (empty vectors), so every allocation reads it without a guard.
 constinit Marks g_marks;
 Marks& M() { return g_marks; }
@@ -360,6 +362,7 @@ void CasHeapCreate() {
 }
 
 void CasHeapDestroy() {
+  ++g_epoch;
   if (H().region) Unpoison(H().region, H().regionSize);
   delete[] H().region;
   H().region = nullptr;
@@ -369,7 +372,10 @@ void CasHeapDestroy() {
   M() = Marks{};
 }
 
+uint32_t CasMemoryEpoch() { return g_epoch; }
+
 void CasHeapReset() {
+  ++g_epoch;
   if (!H().region) return;
   for (int b = 0; b < 64; ++b) H().binHead[b] = H().binTail[b] = kNoChunk;
   H().binMap = 0;

@@ -36,6 +36,9 @@ void CasHeapReset();
 // Throws away every node, cell, text and big integer at once: the heap is
 // emptied and both pools take new regions from it. Trees of before are dead.
 void CasMemoryReset();
+// Counts the resets and destructions of the region: whatever was worked out before the
+// count changed belongs to an earlier calculation.
+uint32_t CasMemoryEpoch();
 
 // Marks, for callers that evaluate many times within one calculation (the
 // numeric solvers): every block handed out after a mark and not freed by its

@@ -2,8 +2,10 @@
 // predicates the handlers share.
 #include "cas/calculus/functions/arg_prep.h"
 
+#include <string>
 #include <vector>
 
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/calculus/functions/matrix_operands.h"
@@ -432,6 +434,11 @@ int ComplexSign(const ExprNode* z) {
 // The sign of a constant sum's value, 0 when it has none that differs from the sum.
 int ValueSign(const ExprNode* sum) {
   if (!(sum->flags & kNodeNumeric) || CasCountNodes(sum) > kMaxNodesValued) return 0;
+  // The signs of the same constants are asked many times in one calculation, and each
+  // approximation runs the decimal routines: an answer is worked out once.
+  CasMemoQuery memo;
+  std::string known;
+  if (CasMemoFind(CasMemoStep::kValueSign, sum, &memo, &known)) return static_cast<signed char>(known[0]);
   int sign = 0;
   const int code = CasGuarded([&] {
     ExprNode* value = CasApprox(CasCopyTree(sum));
@@ -442,6 +449,7 @@ int ValueSign(const ExprNode* sum) {
   // A value that cannot be had (an error, or no catch level left for the
   // attempt) leaves the sum to its last term; a break goes on up.
   if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  if (code == 0) CasMemoKeep(memo, std::string(1, static_cast<char>(sign)));
   return sign;
 }
 

@@ -1,0 +1,34 @@
+// Answers of costly steps without side effects, remembered within one calculation: the
+// same step asked again about an identical tree in an identical engine state gets the
+// answer it got before, without being worked out again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ExprNode;
+
+enum class CasMemoStep : uint8_t {
+  kSquareFreeRoot = 1,  // the square-free form under a square root of a sum (power rules)
+  kValueSign = 2,       // the sign of a constant sum's approximate value
+};
+
+// One asking of a step: its key (the step, its input and the engine state it may read)
+// and the state the step must leave as it found it for its answer to be kept.
+struct CasMemoQuery {
+  std::string key;    // empty: this asking is not remembered (input too large)
+  std::string state;  // the engine state before the step, its step budget included
+  uint32_t epoch = 0;
+};
+
+// True with *answer the bytes kept for step on input (borrowed) in the present state;
+// otherwise false with *query ready for CasMemoKeep.
+bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, std::string* answer);
+// Keeps answer for the query, unless the step changed the engine's state (a counter, a
+// switch, the step budget) or the calculation ended meanwhile.
+void CasMemoKeep(const CasMemoQuery& query, const std::string& answer);
+
+// The same with a tree for answer: found, *answer is a new tree alike node for node to
+// the one kept; an answer holding an error node is not kept.
+bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer);
+void CasMemoKeepTree(const CasMemoQuery& query, const ExprNode* answer);
