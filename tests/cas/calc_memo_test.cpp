@@ -1,0 +1,164 @@
+// The calculation memo, and the byte form of trees it keeps its answers in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "cas/algebra/calc_memo.h"
+#include "cas/applayer/heap_services.h"
+#include "cas/applayer/heap_text.h"
+#include "cas/applayer/heap_tree.h"
+#include "cas/core/cas_memory.h"
+#include "cas/core/cas_settings.h"
+#include "cas/core/evaluator.h"
+#include "cas/core/expr_node.h"
+#include "cas/core/printer.h"
+#include "cas/core/tree_bytes.h"
+#include "cas/core/tree_order.h"
+#include "command_text_util.h"
+#include "engine_fixture.h"
+#include "storage/mcs_variable.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+class CalcMemoTest : public StoreEngineTest {
+ protected:
+  void SetUp() override {
+    StoreEngineTest::SetUp();
+    InstallHandheldSoftware();
+  }
+
+  // Command text (UTF-8) parsed and evaluated.
+  static ExprNode* Parse(const std::string& utf8) {
+    std::string work = command_text::Hh(utf8);
+    CasHeapTree* parsed = nullptr;
+    int position = 0;
+    EXPECT_EQ(CasParseTextToHeapTree(work.data(), &parsed, &position), 0) << utf8;
+    ExprNode* tree = CasTreeFromHeap(parsed);
+    CasFreeTreeWith(parsed, CasHeapRelease);
+    return CasEval(tree);
+  }
+  static std::string Print(const ExprNode* t) {
+    static char buffer[kCasTextBufferSize];
+    CasPrintTreeFresh(t, buffer);
+    return buffer;
+  }
+  static std::string Bytes(const ExprNode* t) {
+    std::string bytes;
+    CasTreeToBytes(t, &bytes);
+    return bytes;
+  }
+};
+
+// Every kind of leaf and node comes back alike node for node: the same bytes again, the
+// same printed form; a null argument and a null tree too.
+TEST_F(CalcMemoTest, TreesComeBackFromTheirBytesNodeForNode) {
+  const std::vector<std::string> texts = {
+      "123456789012345678901234567890", "-7/3", "2.5", "x", "\"text\"", "{1,x,\"a\"}", "[[1,2],[3,x]]",
+      "sin(x)^2+√(x^2+1)", "x^2-2·x·y+y^2", "x≤3 and y≠2", "π·e^(2·x)"};
+  for (const std::string& text : texts) {
+    ASSERT_EQ(Run([&] {
+                ExprNode* t = Parse(text);
+                const std::string bytes = Bytes(t);
+                ExprNode* back = CasTreeFromBytes(bytes);
+                EXPECT_EQ(Bytes(back), bytes) << text;
+                EXPECT_EQ(Print(back), Print(t)) << text;
+                EXPECT_TRUE(CasTreesEqual(back, t)) << text;
+                CasFreeTree(back);
+                CasFreeTree(t);
+              }),
+              0)
+        << text;
+    CasMemoryReset();
+  }
+  ASSERT_EQ(Run([&] {
+              ExprNode* odd = CasNewNode(kOpSum, 0);
+              CasAppendArg(odd, nullptr);
+              CasAppendArg(odd, CasIntegerFromInt(5));
+              const std::string bytes = Bytes(odd);
+              ExprNode* back = CasTreeFromBytes(bytes);
+              EXPECT_EQ(back->argc, 2);
+              EXPECT_EQ(CasFirst(back), nullptr);
+              EXPECT_EQ(Bytes(back), bytes);
+              CasFreeTree(back);
+              CasFreeTree(odd);
+              EXPECT_EQ(CasTreeFromBytes(Bytes(nullptr)), nullptr);
+            }),
+            0);
+}
+
+// Bytes cut anywhere give a tree as far as they go, never a read past their end.
+TEST_F(CalcMemoTest, CutBytesEndTheTreeWhereTheyEnd) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* t = Parse("{123456789012345,x^2/3,\"ab\",1.5}");
+              const std::string bytes = Bytes(t);
+              for (size_t cut = 0; cut < bytes.size(); ++cut) CasFreeTree(CasTreeFromBytes(bytes.substr(0, cut)));
+              CasFreeTree(t);
+            }),
+            0);
+}
+
+// An answer comes back for the same step on the same tree in the same state only: another
+// switch, another step, a changed store or a new calculation asks again.
+TEST_F(CalcMemoTest, AnAnswerComesBackInTheSameStateOnly) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* t = Parse("x^2-1");
+              CasMemoQuery query;
+              std::string answer;
+              ASSERT_FALSE(CasMemoFind(CasMemoStep::kValueSign, t, &query, &answer));
+              CasMemoKeep(query, "kept");
+              ASSERT_TRUE(CasMemoFind(CasMemoStep::kValueSign, t, &query, &answer));
+              EXPECT_EQ(answer, "kept");
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kSquareFreeRoot, t, &query, &answer));
+              ExprNode* other = Parse("x^2-2");
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kValueSign, other, &query, &answer));
+              CasFreeTree(other);
+              {
+                CasSwitchScope<CasGetComplexAllowed, CasSetComplexAllowed> real(0);
+                EXPECT_FALSE(CasMemoFind(CasMemoStep::kValueSign, t, &query, &answer));
+              }
+              EXPECT_TRUE(CasMemoFind(CasMemoStep::kValueSign, t, &query, &answer));
+              const uint8_t value[4] = {1, 2, 3, 4};
+              ASSERT_EQ(McsWriteVariable("main", "memo", 5, 4, value), kMcsOk);
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kValueSign, t, &query, &answer));
+              CasFreeTree(t);
+            }),
+            0);
+  CasMemoryReset();
+  ASSERT_EQ(Run([&] {
+              ExprNode* t = Parse("x^2-1");
+              CasMemoQuery query;
+              std::string answer;
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kValueSign, t, &query, &answer));
+              CasFreeTree(t);
+            }),
+            0);
+}
+
+// A step that leaves a switch or counter changed is not remembered: asking again would
+// skip the change.
+TEST_F(CalcMemoTest, AStepThatChangesTheStateIsNotKept) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* t = Parse("x^3+x");
+              CasMemoQuery query;
+              std::string answer;
+              ASSERT_FALSE(CasMemoFind(CasMemoStep::kSquareFreeRoot, t, &query, &answer));
+              const int before = CasGetCompareMode();
+              CasSetCompareMode(before + 1);
+              CasMemoKeepTree(query, t);
+              CasSetCompareMode(before);
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kSquareFreeRoot, t, &query, &answer));
+              // Kept when nothing changed; the tree comes back alike.
+              CasMemoKeepTree(query, t);
+              ExprNode* back = nullptr;
+              ASSERT_TRUE(CasMemoFindTree(CasMemoStep::kSquareFreeRoot, t, &query, &back));
+              EXPECT_EQ(Bytes(back), Bytes(t));
+              CasFreeTree(back);
+              CasFreeTree(t);
+            }),
+            0);
+}
+
+}  // namespace TLX_UNITY_ID
+}  // namespace
