@@ -77,37 +77,61 @@ ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
 // merge sort: runs already in order, like x + x + …, cost one comparison per
 // argument, and n distinct ones n·log n rather than n².
 void MergeSortArgs(std::vector<ExprNode*>& v, CasTreeOrder cmp) {
-  if (v.size() < 2) return;
+  const size_t n = v.size();
+  if (n < 2) return;
   std::reverse(v.begin(), v.end());
   // l goes before r unless it comes strictly after it.
   auto before = [cmp](const ExprNode* l, const ExprNode* r) { return cmp(l, r) != 1; };
-  std::vector<size_t> runs{0};
-  for (size_t i = 0; i < v.size();) {
+  // Run bounds and the merge's second buffer: in this frame for the short lists that
+  // nearly every sum and product has, on the heap past them.
+  constexpr size_t kShort = 16;
+  size_t shortRuns[2][kShort + 1];
+  ExprNode* shortSpare[kShort];
+  std::vector<size_t> longRuns[2];
+  std::vector<ExprNode*> longSpare;
+  size_t* runs = shortRuns[0];
+  size_t* next = shortRuns[1];
+  ExprNode** spare = shortSpare;
+  if (n > kShort) {
+    longRuns[0].resize(n + 1);
+    longRuns[1].resize(n + 1);
+    longSpare.resize(n);
+    runs = longRuns[0].data();
+    next = longRuns[1].data();
+    spare = longSpare.data();
+  }
+  ExprNode** from = v.data();
+  size_t runCount = 0;
+  runs[runCount++] = 0;
+  for (size_t i = 0; i < n;) {
     size_t j = i + 1;
-    if (j < v.size() && !before(v[i], v[j])) {
-      while (j < v.size() && !before(v[j - 1], v[j])) ++j;
-      std::reverse(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(j));
+    if (j < n && !before(from[i], from[j])) {
+      while (j < n && !before(from[j - 1], from[j])) ++j;
+      std::reverse(from + i, from + j);
     } else {
-      while (j < v.size() && before(v[j - 1], v[j])) ++j;
+      while (j < n && before(from[j - 1], from[j])) ++j;
     }
-    runs.push_back(j);
+    runs[runCount++] = j;
     i = j;
   }
-  std::vector<ExprNode*> merged(v.size());
-  while (runs.size() > 2) {
-    std::vector<size_t> next{0};
-    for (size_t k = 0; k + 1 < runs.size(); k += 2) {
+  ExprNode** to = spare;
+  while (runCount > 2) {
+    size_t nextCount = 0;
+    next[nextCount++] = 0;
+    for (size_t k = 0; k + 1 < runCount; k += 2) {
       const size_t lo = runs[k], mid = runs[k + 1];
-      const size_t hi = k + 2 < runs.size() ? runs[k + 2] : mid;
+      const size_t hi = k + 2 < runCount ? runs[k + 2] : mid;
       size_t a = lo, b = mid, out = lo;
-      while (a < mid && b < hi) merged[out++] = before(v[a], v[b]) ? v[a++] : v[b++];
-      while (a < mid) merged[out++] = v[a++];
-      while (b < hi) merged[out++] = v[b++];
-      next.push_back(hi);
+      while (a < mid && b < hi) to[out++] = before(from[a], from[b]) ? from[a++] : from[b++];
+      while (a < mid) to[out++] = from[a++];
+      while (b < hi) to[out++] = from[b++];
+      next[nextCount++] = hi;
     }
-    v.swap(merged);
-    runs.swap(next);
+    std::swap(from, to);
+    std::swap(runs, next);
+    runCount = nextCount;
   }
+  if (from != v.data()) std::copy(from, from + n, v.data());
 }
 
 // Sorts the arguments in the simplification order with comparison mode 2 held for the sort.
