@@ -349,6 +349,10 @@ namespace {
 
 void FlattenOp(ExprNode* n, int op) {
   if (!Enterable(n) || n->op != op || op == kOpPower) return;
+  // Nearly every sum and product built holds none of its own kind: nothing to move.
+  bool nested = false;
+  ForEachArg(n, [&](const ExprNode* arg) { nested = nested || (arg && arg->op == op); });
+  if (!nested) return;
   ExprNode* out = CasNewNode(n->op, 0);
   ExprCell* tail = nullptr;  // the last cell of out, so that appending stays constant time
   auto append = [&](ExprNode* t) {
