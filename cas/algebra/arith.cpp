@@ -629,7 +629,9 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (Foldable(lead)) {
     while (next < args.size() && Foldable(args[next])) lead = FoldSumPair(lead, args[next++]);
   }
-  std::vector<ExprNode*> rest(args.begin() + static_cast<long>(next), args.end());
+  // The rest in the same vector: its room holds the lead again below.
+  args.erase(args.begin(), args.begin() + static_cast<long>(next));
+  std::vector<ExprNode*> rest = std::move(args);
   if (Foldable(lead) && (IsInfinity(lead) || CasIsErrorCode(lead, kCasUndefined))) {
     bool otherInfinity = false;
     for (const ExprNode* t : rest) otherInfinity |= CasContainsOp(t, kOpInfinity);
@@ -714,7 +716,8 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
       }
     }
   }
-  std::vector<ExprNode*> rest(args.begin() + static_cast<long>(next), args.end());
+  args.erase(args.begin(), args.begin() + static_cast<long>(next));
+  std::vector<ExprNode*> rest = std::move(args);
   if (CasIsErrorNode(lead)) {
     for (ExprNode* t : rest) CasFreeTree(t);
     CasFreeTree(node);
@@ -769,7 +772,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
 
   // A leading 1 goes; a leading fraction n/d keeps n in front, where it can
   // merge with a power of n, and 1/d comes back at the end.
-  std::vector<ExprNode*> factors;
+  std::vector<ExprNode*> factors = std::move(rest);
   ExprNode* aside = nullptr;
   if (lead->op == kOpInteger && CasIsOne(lead)) {
     CasFreeTree(lead);
@@ -777,11 +780,10 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     ExprNode *n, *d;
     CasSplitBinary(lead, &n, &d);
     aside = CasReciprocalNumber(d);
-    factors.push_back(n);
+    factors.insert(factors.begin(), n);
   } else {
-    factors.push_back(lead);
+    factors.insert(factors.begin(), lead);
   }
-  factors.insert(factors.end(), rest.begin(), rest.end());
 
   bool rerun = false;
   CasCombineLikeFactors(factors, &rerun);
