@@ -55,13 +55,12 @@ void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
   }
 }
 
-// n rebuilt from args: none gives empty, one gives that argument (n freed).
-ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
+// n rebuilt from args: none gives empty() (made only then), one gives that argument (n freed).
+ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* (*empty)()) {
   if (args.empty()) {
     CasFreeTree(n);
-    return empty;
+    return empty();
   }
-  CasFreeTree(empty);
   if (args.size() == 1) {
     CasFreeTree(n);
     return args[0];
@@ -621,7 +620,7 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   DecimalContagion(args);
   // Sorted as taken out: the cells are made once, when the node is rebuilt.
   SortForSimplification(args);
-  if (args.empty()) return Rebuild(node, args, CasMakeZero());
+  if (args.empty()) return Rebuild(node, args, CasMakeZero);
 
   // The leading run of numbers, error nodes and infinities folds into one term.
   size_t next = 1;
@@ -672,7 +671,7 @@ ExprNode* CasSimplifySum(ExprNode* node) {
       terms.push_back(merged);
     }
   }
-  return Rebuild(node, terms, CasMakeZero());
+  return Rebuild(node, terms, CasMakeZero);
 }
 
 ExprNode* CasSimplifyProduct(ExprNode* node) {
@@ -687,7 +686,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   DecimalContagion(args);
   // Sorted as taken out: the cells are made once, when the node is rebuilt.
   SortForSimplification(args);
-  if (args.empty()) return Rebuild(node, args, CasMakeOne());
+  if (args.empty()) return Rebuild(node, args, CasMakeOne);
 
   size_t next = 1;
   ExprNode* lead = args[0];
@@ -816,7 +815,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     CasFreeTree(node);
     return CasDistributeProduct(factors[0], factors[1]);
   }
-  return Rebuild(node, factors, CasMakeOne());
+  return Rebuild(node, factors, CasMakeOne);
 }
 
 ExprNode* CasAdd(ExprNode* a, ExprNode* b) { return CasSimplifySum(CasMakeBinary(kOpSum, a, b)); }
