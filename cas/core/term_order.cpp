@@ -5,6 +5,7 @@
 
 #include "cas/algebra/numeric_compare.h"
 #include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
@@ -95,8 +96,31 @@ int CompareBySumsGreatestTerms(const ExprNode* a, const ExprNode* b) {
   return 0;
 }
 
+// A small integer leaf's value as ValueOf computes it from its decimal digits (the digits
+// first aligned to fifteen, then scaled by the same power of ten), without the decimal
+// routines: exponents are nearly always such integers. False for any other leaf.
+bool SmallIntegerValue(const ExprNode* n, double* value) {
+  if (!n || n->op != kOpInteger) return false;
+  const BigInt* big = CasLeafBigInt(n);
+  if (!big || BigIntIsSpecial(big) || big->length > 3) return false;
+  const int32_t v = BigIntToInt(big);
+  const uint64_t magnitude = static_cast<uint64_t>(v < 0 ? -static_cast<int64_t>(v) : v);
+  if (magnitude == 0) {
+    *value = 0;
+    return true;
+  }
+  int places = 0;  // decimal digits of the magnitude
+  for (uint64_t m = magnitude; m; m /= 10) ++places;
+  uint64_t aligned = magnitude;
+  for (int i = places; i < 15; ++i) aligned *= 10;
+  const double scaled = static_cast<double>(aligned) * std::pow(10.0, places - 1 - 14);
+  *value = v < 0 ? -scaled : scaled;
+  return true;
+}
+
 // Numeric value of a real number leaf as a double (degrees only need an order).
 double ValueOf(const ExprNode* n) {
+  if (double small = 0; SmallIntegerValue(n, &small)) return small;
   int code = 0;
   const DecimalNumber d = CasNumberToDecimalValue(n, &code);
   if (code != 0) return NAN;
