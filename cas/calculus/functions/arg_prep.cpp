@@ -81,11 +81,31 @@ bool PassErrorOrMap(ExprNode** node, const ExprNode* arg) {
 
 // One walk for both: sums and products run it on every evaluation.
 bool AnyLogicOrTruthValue(const ExprNode* t) {
-  // The op tests first, inline: the walk visits every node below each sum and product.
-  return CasFindNode(t, [](const ExprNode* n) {
+  // The walk visits every node below each sum and product: the op tests inline, and a leaf
+  // (a number, name or string, which can be neither) is not put on the stack.
+  auto hit = [](const ExprNode* n) {
     return (n->op >= kOpAnd && n->op <= kOpXor) || n->op == kOpTrue || n->op == kOpFalse ||
            (n->op == kOpError && IsTruthValue(n));
-  });
+  };
+  if (!t) return false;
+  if (hit(t)) return true;
+  if (t->op <= kOpString || t->argc <= 0) return false;
+  CasWalkStack<const ExprNode*> pending(t);
+  while (!pending.empty()) {
+    const ExprNode* n = pending.back();
+    pending.pop_back();
+    bool found = false;
+    CasForEachArg(n, [&](const ExprNode* a) {
+      if (found || !a) return;
+      if (hit(a)) {
+        found = true;
+      } else if (a->op > kOpString && a->argc > 0) {
+        pending.push_back(a);
+      }
+    });
+    if (found) return true;
+  }
+  return false;
 }
 
 // One walk of the cells: sums and products may hold thousands of arguments.
