@@ -1,12 +1,14 @@
 // The engine's side of the comparison with Maxima: every text of
-// cas_vs_maxima.tsv run as the example runner runs a table row (parse, evaluation,
-// printed result; the set-up before it untimed, no comparison with an expected text),
-// one benchmark per text named Text/<row>.
+// cas_vs_maxima.tsv run as Main's command line runs it (parse, evaluation, printed
+// result) from the example runner's set-up of a row, the set-up untimed; one benchmark per
+// text named Text/<row>.
 // tools/cas_vs_maxima.py runs this program and Maxima on the same table and
 // prints the two times side by side.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -14,6 +16,11 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "cas/core/app_store.h"
+#include "cas/core/app_text.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_memory.h"
+#include "cas/core/text_out.h"
 #include "example_runner.h"
 
 namespace {
@@ -43,6 +50,24 @@ std::vector<Text> ReadTexts() {
   return texts;
 }
 
+// Main's command line on text: its printed result or error text, then engine memory reset,
+// as the example runner runs a text row, without the runner's own check that the printer's
+// predicted length is what it wrote (a second finish and print of the result).
+std::string EvalAndPrint(const std::string& text) {
+  static uint8_t image[kCasTextBufferSize];
+  std::memset(image, 0, 4);
+  std::string out;
+  if (const int code = CasApiEvalTextMain(text.c_str(), image)) {
+    char buffer[kCasErrorTextSize];
+    out = CasErrorText(buffer, sizeof buffer, code);
+  } else {
+    const char* printed = CasApiStoredToText(image);
+    out = printed ? printed : "(no text)";
+  }
+  CasMemoryReset();
+  return out;
+}
+
 const std::vector<Text>& Texts() {
   static const std::vector<Text> texts = ReadTexts();
   return texts;
@@ -58,6 +83,7 @@ void RunText(benchmark::State& state) {
   examples::Row row;
   row.input = examples::Unescape(text.engine);
   row.entry = "text";
+  const std::string input = examples::Unescape(row.input);
   std::string result, setupError;
   for (auto _ : state) {
     // Maxima's side runs every text in one warm session: the fresh store and engine each
@@ -65,7 +91,7 @@ void RunText(benchmark::State& state) {
     state.PauseTiming();
     examples::PrepareRow(row, &setupError);
     state.ResumeTiming();
-    result = examples::RunPreparedRow(row);
+    result = EvalAndPrint(input);
     benchmark::DoNotOptimize(result);
   }
   // The label is cut at a character's start: half a UTF-8 sequence breaks the JSON readers.
