@@ -175,25 +175,27 @@ void BM_GslPoissonCD(benchmark::State& s) {
 #define PEER(fn) BENCHMARK(fn)->Unit(benchmark::kMicrosecond)
 #define PEER_DF(fn) BENCHMARK(fn)->ArgsProduct({{0}, {0, 1, 2}})->Unit(benchmark::kMicrosecond)
 
+// Each inverse right after its own cumulative function on the same backend, so that the two
+// read side by side (the inverses are held to a few evaluations of it); the peers follow.
 ENGINE(BM_NormPD);
 PEER(BM_GslNormPD);
 ENGINE(BM_NormCD);
-PEER(BM_GslNormCD);
 ENGINE(BM_InvNorm);
+PEER(BM_GslNormCD);
 PEER(BM_GslInvNorm);
 ENGINE_DF(BM_TPD);
 PEER_DF(BM_GslTPD);
 ENGINE_DF(BM_TCD);
-PEER_DF(BM_GslTCD);
 ENGINE_DF(BM_InvT);
+PEER_DF(BM_GslTCD);
 PEER_DF(BM_GslInvT);
 ENGINE(BM_ChiCD);
-PEER(BM_GslChiCD);
 ENGINE(BM_InvChi);
+PEER(BM_GslChiCD);
 PEER(BM_GslInvChi);
 ENGINE(BM_FCD);
-PEER(BM_GslFCD);
 ENGINE(BM_InvF);
+PEER(BM_GslFCD);
 PEER(BM_GslInvF);
 ENGINE(BM_BinomialCD);
 PEER(BM_GslBinomialCD);

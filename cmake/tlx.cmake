@@ -178,7 +178,11 @@ function(tlx_fuzzer name)
   if(TLX_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    # One replay driver, compiled once for every target.
+    if(NOT TARGET tlx_fuzz_replay)
+      add_library(tlx_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE tlx_fuzz_replay)
     tlx_add_test(NAME fuzz_replay.${name}
                  COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   endif()

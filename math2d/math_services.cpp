@@ -2,14 +2,6 @@
 
 #include "ui/app_frame.h"
 
-namespace {
-int sharedEmptyInits = 0;
-}  // namespace
-
-void MathSharedEmptyInit() { ++sharedEmptyInits; }
-
-int MathSharedEmptyInitCount() { return sharedEmptyInits; }
-
 int MemHasFree(int64_t bytes) { return bytes <= 0x7FFFFFFF ? 1 : 0; }
 
 FrameRunTarget::~FrameRunTarget() {

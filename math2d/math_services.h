@@ -1,16 +1,9 @@
 // The least of the two-dimensional mathematics that the toolkit's frame,
-// application windows and panes call: the shared empty node's set-up, the
-// free-memory question and the frame's run action.
+// application windows and panes call: the free-memory question and the
+// frame's run action.
 #pragma once
 
 #include <cstdint>
-
-// Creates the shared empty math node that a null node reference stands for,
-// releasing a previous one. The math nodes are not part of this library yet;
-// until they are, there is nothing to create and the call only counts.
-void MathSharedEmptyInit();
-// How often MathSharedEmptyInit ran since the last reset (for tests).
-int MathSharedEmptyInitCount();
 
 // 1 when bytes can be spared. The free measure is 0x7FFFFFFF, so every
 // request up to that size succeeds.

@@ -1,27 +1,36 @@
 // tlx-example-image: writes the example virtual handheld file that simulated handhelds can
 // start from (TLX_SIMULATED_IMAGE, resources/examples/example.vtb). The variables are made by
-// the handheld software itself (Main's command line and the program store) and the file by
+// the handheld software itself (Main's entry line and the program store) and the file by
 // the program's own writer, so that it always reads as this version reads it.
 //   tlx-example-image <path of the .vtb file to write>
 #include <cstdio>
-#include <cstring>
 
 #include "app/startup/startup.h"
-#include "cas/core/app_text.h"
-#include "cas/core/cas_error.h"
-#include "storage/store_lock.h"
+#include "cas/core/expr_handle.h"
+#include "storage/mcs_variable.h"
 #include "storage/virtual_image.h"
 #include "ui/prg_store.h"
 
 namespace {
 
-// Main's command lines that make the variables of folder "main": a number, a list, a matrix
-// and an expression, each stored with the store arrow (token E0 09).
-constexpr const char* kCommands[] = {
-    "3.14159\xE0\x09" "number",
-    "{1,2,3,5,8}\xE0\x09" "fib",
-    "[[1,2],[3,4]]\xE0\x09" "mat",
-    "x*x+2*x+1\xE0\x09" "expr",
+// Main's entry lines that make the variables of folder "main" (the current folder of a fresh
+// memory): a number, a list, a matrix and an expression, each stored with the store arrow (the
+// character EE 0F, as the editor writes it). The entry line runs its text as statements, and
+// the statement, not the engine, carries out the store: the engine's own evaluation of a text
+// leaves a store arrow standing in its result and stores nothing.
+// The names are no command words: the tokeniser matches those without regard to case, so
+// "number" would read as the command Number and "expr" as ExpR.
+struct Command {
+  const char* text;
+  const char* name;  // the variable the line must leave in "main"
+};
+constexpr Command kCommands[] = {
+    // In the Standard mode of a fresh memory a decimal entered as such is kept exact, as an
+    // expression; approx makes it a number variable.
+    {"approx(3.14159)\xEE\x0F" "num", "num"},
+    {"{1,2,3,5,8}\xEE\x0F" "fib", "fib"},
+    {"[[1,2],[3,4]]\xEE\x0F" "mat", "mat"},
+    {"x*x+2*x+1\xEE\x0F" "poly", "poly"},
 };
 
 // A program, as its editor would store it.
@@ -44,11 +53,16 @@ int main(int argc, char** argv) {
   }
   {
     McsImageSelection select(image.Memory());
-    static uint8_t result[15360];
-    for (const char* command : kCommands) {
-      std::memset(result, 0, 4);
-      if (const int code = CasApiEvalTextMain(command, result)) {
-        std::fprintf(stderr, "tlx-example-image: \"%s\" failed with code %d\n", command, code);
+    for (const Command& command : kCommands) {
+      ExprHandle line;
+      int position = 0;
+      if (const int code = line.AssignText(command.text, 1, &position, 1)) {
+        std::fprintf(stderr, "tlx-example-image: the line for %s failed with code %d\n", command.name, code);
+        return 1;
+      }
+      // A line that ran but stored nothing would ship a file without the variable.
+      if (McsFindVariable("main", command.name) != kMcsOk) {
+        std::fprintf(stderr, "tlx-example-image: the line for %s stored nothing in main\n", command.name);
         return 1;
       }
     }

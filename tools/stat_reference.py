@@ -27,6 +27,7 @@ import sys
 from collections import Counter
 from fractions import Fraction
 
+import mpmath
 import numpy as np
 from scipy import optimize, special, stats
 
@@ -167,6 +168,161 @@ def rows_chi_t_f(rng):
     return rows
 
 
+# --- Quantiles far out, refined on tails of 40 digits ---
+
+def chi2_log_tail(x, df, upper):
+    h = mpmath.mpf(df) / 2
+    y = mpmath.mpf(x) / 2
+    if upper:
+        return mpmath.log(mpmath.gammainc(h, y, mpmath.inf, regularized=True))
+    return mpmath.log(mpmath.gammainc(h, 0, y, regularized=True))
+
+
+def chi2_log_density(x, df):
+    h = mpmath.mpf(df) / 2
+    x = mpmath.mpf(x)
+    return (h - 1) * mpmath.log(x / 2) - x / 2 - mpmath.loggamma(h) - mpmath.log(2)
+
+
+def t_log_tail(t, df):
+    """ln P(T > t) for t >= 0."""
+    n = mpmath.mpf(df)
+    t = mpmath.mpf(t)
+    return mpmath.log(mpmath.betainc(n / 2, mpmath.mpf(1) / 2, 0, n / (n + t * t), regularized=True) / 2)
+
+
+def t_log_density(t, df):
+    n = mpmath.mpf(df)
+    t = mpmath.mpf(t)
+    return -(n + 1) / 2 * mpmath.log1p(t * t / n) - mpmath.log(n) / 2 - mpmath.log(mpmath.beta(n / 2, mpmath.mpf(1) / 2))
+
+
+def solved(start, log_tail, log_density, area, upper):
+    """The x > 0 with tail(x) = area (a decimal text, taken exactly): Newton steps on ln(tail)
+    against ln(x) at 40 digits from SciPy's quantile, whose own digits run out far in a tail."""
+    with mpmath.workdps(40):
+        a = mpmath.log(mpmath.mpf(area))
+        u = mpmath.log(mpmath.mpf(start))
+        for _ in range(200):
+            x = mpmath.exp(u)
+            lt = log_tail(x)
+            slope = mpmath.exp(log_density(x) - lt) * x * (-1 if upper else 1)
+            step = (lt - a) / slope
+            step = max(min(step, 2), -2)  # a factor of e^2 at most
+            u -= step
+            if abs(step) < mpmath.mpf('1E-22'):
+                return mpmath.exp(u)
+        raise RuntimeError('no quantile for %s' % area)
+
+
+def chi2_quantile(area, df):
+    """area: a decimal text. The smaller tail is solved for; 1 - area is formed exactly."""
+    upper = decimal.Decimal(area) <= decimal.Decimal('0.5')
+    smaller = area if upper else str(1 - decimal.Decimal(area))
+    start = stats.chi2(df).isf(float(area)) if upper else stats.chi2(df).ppf(float(smaller))
+    if not (np.isfinite(start) and start > 0):
+        start = df + 10.0
+    return solved(start, lambda x: chi2_log_tail(x, df, upper), lambda x: chi2_log_density(x, df), smaller, upper)
+
+
+def t_quantile(area, df):
+    """area: a decimal text; the quantile of the upper tail area (negative above one half)."""
+    a = decimal.Decimal(area)
+    if a == decimal.Decimal('0.5'):
+        return mpmath.mpf(0)
+    sign = 1 if a < decimal.Decimal('0.5') else -1
+    p = area if sign > 0 else str(1 - a)
+    start = stats.t(float(df)).isf(float(p))
+    if not (np.isfinite(start) and start > 0):
+        start = 1.0
+    return sign * solved(start, lambda t: t_log_tail(t, df), lambda t: t_log_density(t, df), p, True)
+
+
+def f_log_tail(x, n, d, upper):
+    n, d, x = mpmath.mpf(n), mpmath.mpf(d), mpmath.mpf(x)
+    w = d / (d + n * x)
+    if upper:
+        return mpmath.log(mpmath.betainc(d / 2, n / 2, 0, w, regularized=True))
+    return mpmath.log(mpmath.betainc(n / 2, d / 2, 0, 1 - w, regularized=True))
+
+
+def f_log_density(x, n, d):
+    n, d, x = mpmath.mpf(n), mpmath.mpf(d), mpmath.mpf(x)
+    return (n / 2 * mpmath.log(n) + d / 2 * mpmath.log(d) + (n / 2 - 1) * mpmath.log(x) -
+            (n + d) / 2 * mpmath.log(n * x + d) - mpmath.log(mpmath.beta(n / 2, d / 2)))
+
+
+def f_quantile(area, n, d):
+    """area: a decimal text; the smaller tail is solved for."""
+    upper = decimal.Decimal(area) <= decimal.Decimal('0.5')
+    smaller = area if upper else str(1 - decimal.Decimal(area))
+    start = stats.f(n, d).isf(float(area))
+    if not (np.isfinite(start) and start > 0):
+        start = 1.0
+    return solved(start, lambda x: f_log_tail(x, n, d, upper), lambda x: f_log_density(x, n, d), smaller, upper)
+
+
+def rows_inverse_tails(rng):
+    """The chi-square, t and F inverses where a search on a tail formed as a difference lost
+    digits: small and tiny areas, areas near 1, large degrees of freedom; and the t upper tail
+    of the exact sum far out. All are compared relatively (the references keep 15 digits)."""
+    rows = []
+
+    def chi(area, df):
+        rows.append(('invchitail', [area, str(df)], value(chi2_quantile(area, df))))
+
+    def t(area, df):
+        q = t_quantile(area, df)
+        if abs(q) < 1E29:  # beyond, the engine's answer is an expansion, not the quantile
+            rows.append(('invttail', [area, str(df)], value(q)))
+
+    for _ in range(60):
+        chi(text(grid(rng, 1E-14, 1E-3, 1, log=True)[0]), int(grid(rng, 1, 1000, 1, log=True)[0]))
+    for _ in range(15):
+        chi(text(grid(rng, 1E-200, 1E-14, 1, log=True)[0]), int(grid(rng, 1, 1000, 1, log=True)[0]))
+    for _ in range(25):
+        chi(text(1 - grid(rng, 1E-12, 1E-2, 1, log=True)[0]), int(grid(rng, 1, 300, 1, log=True)[0]))
+    for _ in range(25):
+        chi(text(rng.uniform(0.001, 0.999)), int(grid(rng, 1000, 1E5, 1, log=True)[0]))
+    for df in (1, 2):
+        for area in ('1E-14', '0.5', '0.999999'):
+            chi(area, df)
+
+    for _ in range(60):
+        t(text(grid(rng, 1E-14, 1E-3, 1, log=True)[0]), int(grid(rng, 1, 499, 1, log=True)[0]))
+    for _ in range(15):
+        t(text(grid(rng, 1E-100, 1E-14, 1, log=True)[0]), int(grid(rng, 3, 499, 1, log=True)[0]))
+    for _ in range(30):
+        t(text(grid(rng, 1E-12, 0.5, 1, log=True)[0]), int(rng.randint(200, 500)))
+    for _ in range(20):
+        t(text(grid(rng, 1E-10, 0.5, 1, log=True)[0]), text(grid(rng, 0.5, 500, 1, log=True)[0], 6))
+    for _ in range(15):
+        t(text(1 - grid(rng, 1E-12, 0.5, 1, log=True)[0]), int(grid(rng, 1, 499, 1, log=True)[0]))
+    for _ in range(20):
+        df = grid(rng, 500, 1E7, 1, log=True)[0]
+        t(text(grid(rng, 1E-12, 0.5, 1, log=True)[0]), int(df) if rng.uniform() < 0.5 else text(df, 8))
+    for df in (1, 2):
+        for area in ('1E-14', '0.25', '0.4999999'):
+            t(area, df)
+
+    # The exact sum's tail far out, for 200 to 499 degrees of freedom and a few below.
+    for i in range(40):
+        df = int(rng.randint(200, 500)) if i % 4 else int(grid(rng, 1, 199, 1, log=True)[0])
+        x = text(stats.t(df).isf(grid(rng, 1E-14, 1E-2, 1, log=True)[0]))
+        with mpmath.workdps(40):
+            rows.append(('ttailrel', [x, str(df)], value(mpmath.exp(t_log_tail(x, df)))))
+
+    # The F inverse on the same search: small areas and areas near 1.
+    for i in range(30):
+        n, d = (int(v) for v in grid(rng, 1, 300, 2, log=True))
+        small = grid(rng, 1E-12, 1E-3, 1, log=True)[0]
+        area = text(small if i % 3 else 1 - small)
+        q = f_quantile(area, n, d)
+        if q < 1E29:  # beyond, the engine's answer is an approximation
+            rows.append(('invftail', [area, str(n), str(d)], value(q)))
+    return rows
+
+
 def discrete_inverse(dist, rng):
     """A probability at least 1e-8 away from every cumulative value, and scipy's ppf of it."""
     while True:
@@ -229,6 +385,7 @@ TABLES = {
     'normal.txt': (20262, [rows_normal]),
     'chi_t_f.txt': (20263, [rows_chi_t_f]),
     'discrete.txt': (20264, [rows_discrete]),
+    'inverse_tails.txt': (20265, [rows_inverse_tails]),
 }
 
 

@@ -8,6 +8,7 @@
 #include "math2d/clip_item.h"
 #include "math2d/clip_store.h"
 #include "math2d/math_services.h"
+#include "math2d/nodes/math_node.h"
 #include "storage/messages.h"
 #include "storage/sys_init.h"
 #include "storage/sys_services.h"
@@ -127,7 +128,7 @@ AppFrame::AppFrame(const UiRect& rect, int toolSplitX) : UiDecoratedWindow(rect,
   // they belong to the one frame the applications find.
   primary_ = CurrentAppFrame() == nullptr;
   memoryBox_ = new UiMessageWindow(Text(340, "ERROR!"), Text(430, "Memory Full"), 34, 0, nullptr, nullptr);
-  MathSharedEmptyInit();
+  EmptyNodeCreate();
   if (manager && primary_) manager->SetTextReceiver(this);
   menuBar_ = new UiMenuBar(FrameMenuItems(), 9);
   AddDecoration(menuBar_, false);
@@ -170,6 +171,7 @@ AppFrame::~AppFrame() {
   lower_.Release();
   upper_.Release();
   baseWindow_.Release();
+  EmptyNodeDestroy();
 }
 
 AppFrame* CurrentAppFrame() {

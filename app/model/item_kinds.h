@@ -273,9 +273,11 @@ class ConnectedTallyboxItem : public HandheldPlaceItem {
   bool CanCopy() override { return IsConnected(); }
   bool CanRename() override { return true; }
   bool CanDelete() override { return false; }
-  // The link deletes nothing on the handheld, neither variables nor files nor folders: the
-  // Delete command is not offered for what it holds.
+  // The link neither deletes nor moves anything on the handheld (variables, files, folders):
+  // Delete is not offered for what it holds, and neither are Cut and a drag that moves, which
+  // would copy it and then leave the original where it was. It is copied instead.
   bool CanDeleteChildren() override { return false; }
+  bool CanMoveChildren() override { return false; }
   bool IsReadOnly() override { return false; }
   int LoadContextMenu() override { return ItemMenu::kConnected; }
   bool CanAccept(const ItemHandle& item) override;

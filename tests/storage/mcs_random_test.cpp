@@ -442,8 +442,11 @@ int McsRandomTest::Step() {
 }
 
 TEST_F(McsRandomTest, MixedOperationsKeepTheImageConsistent) {
+  // One buffer for every step's picture of the image: a fresh half-megabyte
+  // block per step cost more than the steps themselves under the sanitizer.
+  std::vector<uint8_t> before(kMcsImageSize);
   for (int step = 0; step < 6000; ++step) {
-    const std::vector<uint8_t> before = Snapshot();
+    std::memcpy(before.data(), McsCurrentImage(), kMcsImageSize);
     const int want = Step();
     if (HasFailure()) FAIL() << "at step " << step;
     if (want != kMcsOk) {

@@ -2,7 +2,8 @@
 #include "apps/stat/engine/sta_chi_t.h"
 
 #include "apps/stat/engine/sta_checks.h"
-#include "apps/stat/engine/sta_normal.h"
+#include "apps/stat/engine/sta_log_tails.h"
+#include "apps/stat/engine/sta_normal_plot.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_search.h"
 #include "apps/stat/engine/sta_special.h"
@@ -15,9 +16,7 @@ namespace {
 
 const DecimalNumber kZero = {};
 
-DecimalNumber C(const char* text) { return StaConstant(text); }
-
-bool IsWhole(const DecimalNumber& x) { return Equal(Floor(x), x); }
+#define C(text) STA_CONSTANT(text)
 
 DecimalNumber Pi() {
   DecimalNumber pi;
@@ -39,6 +38,14 @@ uint16_t Fail(uint16_t code, DecimalNumber* out) {
 uint16_t Settle(DecimalNumber* out, const DecimalNumber& value) {
   *out = value;
   return BcdGetError(out);
+}
+
+// 1 - area without loss: the built-in backend would form it on doubles, which carry an area's
+// decimal digits only to about 1E-16, so that an area near 1 would leave few right digits.
+DecimalNumber Complement(const DecimalNumber& area) {
+  DecimalNumber one = StaDigit(1);
+  BcdSubtractExact(&one, &area);
+  return one;
 }
 
 }  // namespace
@@ -121,6 +128,36 @@ uint16_t StaChiCDValue(const DecimalNumber& lower, const DecimalNumber& upper, c
   return code;
 }
 
+namespace {
+
+// The quantile of the upper-tail area for a df large beside the normal bound z of the same
+// area: the Cornish-Fisher expansion to the term in df^(-3/2). *applies is false where the
+// bound of its last term (|z| taken at least 1) exceeds 1E-9 of df, where the terms left out
+// could reach 5E-10 of the answer; z is then only the approximation given.
+DecimalNumber ChiExpansion(const DecimalNumber& area, const DecimalNumber& n, const DecimalNumber& roughZ,
+                           bool* applies, uint16_t* code) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  const DecimalNumber s = Sqrt(two * n);
+  const DecimalNumber b = Greater(Abs(roughZ), one) ? Abs(roughZ) * C("1.01") : one;
+  const DecimalNumber b2 = b * b;
+  const DecimalNumber bound = b * ((C("9") * b2 + C("256")) * b2 + C("433")) / (C("4860") * n * s);
+  *applies = LessEqual(bound, C("1E-9") * n);
+  *code = 0;
+  if (!*applies) return kZero;
+  DecimalNumber z;
+  if ((*code = StaNormUpperQuantile(area, &z)) != 0) return kZero;
+  const DecimalNumber z2 = z * z;
+  DecimalNumber x = n + z * s;
+  x = x + two * (z2 - one) / C("3");
+  x = x + z * (z2 - C("7")) / (C("9") * s);
+  x = x - ((C("6") * z2 + C("14")) * z2 - C("32")) / (C("405") * n);
+  x = x + z * ((C("9") * z2 + C("256")) * z2 - C("433")) / (C("4860") * n * s);
+  return x;
+}
+
+}  // namespace
+
 uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {
   if (uint16_t code = StaCheckInput(df)) return code;
   if (uint16_t code = StaCheckPositiveInteger(df)) return code;
@@ -128,12 +165,54 @@ uint16_t StaInvChiCD(const DecimalNumber& area, const DecimalNumber& df, Decimal
   const int ends = StaInvTailEnds(area, out, &code);
   if (ends <= 0) return ends < 0 ? code : 0;
   if (uint16_t failed = StaCheckInput(area)) return failed;
-  const StaUpperTail tail = [&df](const DecimalNumber& x, DecimalNumber* p) {
-    return StaChiCDValue(x, StaInfinity(true), df, p);
-  };
-  bool ranOut = false;
-  code = StaSearchUpperTail(tail, area, true, out, &ranOut);
-  return ranOut ? kStaCalculation : code;
+  static const DecimalNumber kDfLimit = C("1E16");
+  // A quantile above gives 53, as the bracketing by powers of ten did.
+  static const DecimalNumber kCap = C("1E15");
+  if (GreaterEqual(df, kDfLimit)) return kStaCalculation;
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  // The smaller tail is solved for, computed as itself, so that an area near 0 or near 1
+  // keeps its relative digits.
+  const bool lowerTail = Greater(area, C("0.5"));
+  const DecimalNumber target = lowerTail ? Complement(area) : area;
+  if (Equal(df, two)) {
+    // P(X > x) = e^(-x/2).
+    return Settle(out, -(two * (lowerTail ? Ln1p(-target) : Ln(area))));
+  }
+  DecimalNumber z;
+  StaNormQuantileApprox(area, one - area, &z);
+  bool expansion = false;
+  const DecimalNumber x = ChiExpansion(area, df, z, &expansion, &code);
+  if (code != 0) return code;
+  if (expansion) return Greater(x, kCap) ? kStaCalculation : Settle(out, x);
+
+  const StaChiTailSetup setup = StaChiTailPrepare(df);
+  const DecimalNumber lnTarget = Ln(target);
+  DecimalNumber start;
+  if (Equal(df, one)) {
+    // P(X > x) = 2 P(Z > sqrt(x)).
+    const DecimalNumber halfArea = area / two;
+    StaNormQuantileApprox(halfArea, one - halfArea, &start);
+    start = start * start;
+  } else {
+    // Wilson and Hilferty's cube of the normal bound; near 0, where it fails, the leading term
+    // of the lower tail's series, P = (x/2)^h / Gamma(h + 1).
+    const DecimalNumber c = two / (C("9") * df);
+    const DecimalNumber cube = one - c + z * Sqrt(c);
+    if (Greater(cube, C("0.2")) || !lowerTail) {
+      const DecimalNumber root = Greater(cube, C("0.2")) ? cube : C("0.2");
+      start = df * root * root * root;
+    } else {
+      const DecimalNumber lnGammaH =
+          setup.stirling ? setup.h * Ln(setup.h) - setup.h - setup.constant : -setup.constant;
+      start = two * Exp((lnTarget + lnGammaH + Ln(setup.h)) / setup.h);
+    }
+  }
+  bool beyondCap = false;
+  code = StaSolveLogTail(
+      [&setup, lowerTail](const DecimalNumber& at, StaLogTail* t) { return StaChiLogTail(setup, at, !lowerTail, t); },
+      lowerTail, lnTarget, start, kCap, out, &beyondCap);
+  return beyondCap ? kStaCalculation : code;
 }
 
 // ---------------------------------------------------------------------------
@@ -145,32 +224,34 @@ uint16_t StaTUpperTail(const DecimalNumber& t, const DecimalNumber& n, DecimalNu
   const DecimalNumber half = C("0.5");
   const DecimalNumber T = Abs(t);
   const DecimalNumber r = Sqrt(n);
-  static const DecimalNumber kExactLimit = C("500");
   static const DecimalNumber kNormalFrom = C("2E6");
   static const DecimalNumber kSqrt2 = C("1.41421356237310");
-  if (IsWhole(n) && Less(n, kExactLimit)) {
-    const DecimalNumber theta = Trig(BcdAtan, T / r);
-    const DecimalNumber c = Trig(BcdCos, theta);
-    const DecimalNumber c2 = c * c;
-    int32_t whole = 0;
-    BcdToInt(&n, &whole);
-    int32_t k = whole - 1;
-    int32_t m = whole;
-    DecimalNumber s = one;
-    while (k > 2) {
-      k -= 2;
-      m -= 2;
-      s = one + (StaFromInt(k) * s / StaFromInt(m)) * c2;
-      if (uint16_t code = StaPollInterrupt()) return Fail(code, out);
+  // Far out the tail is computed as itself, by the continued fraction of I_x(n/2, 1/2): the
+  // exact sum ends in 1/2 less the central part, which keeps only the tail's absolute digits
+  // (about 1.5E-12 for n near 500 on the built-in backend), and the shared incomplete beta
+  // function stops at an absolute 7.5E-10. An exact sum of 5E-5 n or more keeps enough of its
+  // digits and is cheaper.
+  if (Less(n, kNormalFrom)) {
+    // So far out that n/t^2 underflows (an infinite bound's substitute): nothing is left.
+    if (Greater(T, r) && IsZero(Square(r / T))) return Settle(out, kZero);
+    static const DecimalNumber kSumKeeps = C("5E-5");
+    StaTTailSetup setup;
+    StaTTailPrepare(n, &setup, false);
+    const bool far = StaTIsFarTail(setup, T);
+    DecimalNumber sum;
+    if (setup.exactSum) {
+      if (uint16_t code = StaTExactSumTail(T, n, &sum)) return Fail(code, out);
+      if (!far || GreaterEqual(sum, kSumKeeps * n)) return Settle(out, sum);
     }
-    const DecimalNumber sine = Trig(BcdSin, theta);
-    DecimalNumber v;
-    if (k == 0) v = theta / Pi();
-    else if (k == 1) v = half * sine * s;
-    else v = (theta + sine * c * s) / Pi();
-    // Far out in a tail v rounds to a hair above 1/2; a probability is never below 0.
-    const DecimalNumber q = half - v;
-    return Settle(out, Less(q, kZero) ? kZero : q);
+    if (far) {
+      if (uint16_t code = StaLnBetaHalf(setup.a, &setup.lnBeta)) return Fail(code, out);
+      StaLogTail tail;
+      const uint16_t code = StaTLogUpperTail(setup, T, &tail);
+      if (code == 0) return Settle(out, Exp(tail.lnTail));
+      if (code != kStaCalculation) return Fail(code, out);
+      // A fraction that does not settle within its budget leaves the sums.
+      if (setup.exactSum) return Settle(out, sum);
+    }
   }
   if (GreaterEqual(n, kNormalFrom)) {
     const DecimalNumber R = kSqrt2 * r;
@@ -215,6 +296,8 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
   DecimalNumber lower = r->lower;
   DecimalNumber upper = r->upper;
   for (DecimalNumber* bound : {&lower, &upper}) {
+    // Bytes that are no value would make the handheld routines fault in the sums below.
+    if (uint16_t code = StaCheckBytes(*bound)) return code;
     const DecimalKind kind = BcdClassify(bound);
     if (kind == kDecimalPlusInfinity) StaSetPlusBig(bound);
     if (kind == kDecimalMinusInfinity) StaSetMinusBig(bound);
@@ -246,6 +329,23 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
   return StaFinishProbability(&r->probability);
 }
 
+namespace {
+
+// For few degrees of freedom or far out, the t quantile is interpolated in eighth roots between
+// the exact answers c1 and c2 for one and two degrees of freedom and the normal bound z: the
+// base whose eighth power is the start.
+DecimalNumber BlendedBase(const DecimalNumber& c1, const DecimalNumber& c2, const DecimalNumber& z,
+                          const DecimalNumber& n) {
+  auto eighthRoot = [](const DecimalNumber& x) { return Sqrt(Sqrt(Sqrt(x))); };
+  const DecimalNumber r1 = eighthRoot(c1);
+  const DecimalNumber r2 = eighthRoot(c2);
+  const DecimalNumber r3 = eighthRoot(z);
+  const DecimalNumber rho = (r2 - r3) / (r1 - r2);
+  return ((rho * r1 - r3) + n * r3) / (n + rho - StaDigit(1));
+}
+
+}  // namespace
+
 uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, DecimalNumber* out) {
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
@@ -265,12 +365,7 @@ uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, Decima
     if (Equal(n, one)) return Settle(out, c1);
     const DecimalNumber c2 = (u / kSqrt2) / Sqrt(p) / Sqrt(one - p);
     if (Equal(n, two)) return Settle(out, c2);
-    auto eighthRoot = [](const DecimalNumber& x) { return Sqrt(Sqrt(Sqrt(x))); };
-    const DecimalNumber r1 = eighthRoot(c1);
-    const DecimalNumber r2 = eighthRoot(c2);
-    const DecimalNumber r3 = eighthRoot(z);
-    const DecimalNumber rho = (r2 - r3) / (r1 - r2);
-    const DecimalNumber base = ((rho * r1 - r3) + n * r3) / (n + rho - one);
+    const DecimalNumber base = BlendedBase(c1, c2, z, n);
     t = Square(Square(Square(base)));
   }
   DecimalNumber lb;
@@ -312,22 +407,144 @@ uint16_t StaTCriticalValues(uint32_t, StatTParams* r) {
   return StaCheckFinite(&r->tLower);
 }
 
-uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {
-  const StaUpperTail tail = [&df](const DecimalNumber& x, DecimalNumber* p) {
-    return StaTCDValue(x, StaInfinity(true), df, p);
-  };
-  bool ranOut = false;
-  const uint16_t code = StaSearchUpperTail(tail, area, false, out, &ranOut);
-  if (!ranOut) return code;
-  // Cornish-Fisher around the normal bound of the same upper tail.
+namespace {
+
+// A start for the t with P(T > t) = p, 0 < p < 1/2: the normal bound stretched for n, and for n
+// below 10 or far out interpolated between the exact answers for 1 and 2 degrees of freedom
+// and the normal bound (the t upper tail's inverse's own start, with the bound from the
+// eight-digit approximation and cot(pi p) for tan((1 - 2p) pi/2), so that a tiny p keeps it).
+DecimalNumber TStart(const DecimalNumber& p, const DecimalNumber& n) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  static const DecimalNumber kSqrt2 = C("1.41421356237310");
   DecimalNumber z;
-  if (uint16_t failed = StaInvNormValue(kStaTailRight, area, StaDigit(1), kZero, &z)) return failed;
+  StaNormQuantileApprox(p, one - p, &z);
+  const DecimalNumber R = kSqrt2 * Sqrt(n);
+  const DecimalNumber quarter = one / (StaDigit(4) * n);
+  DecimalNumber t = Less(z, R) ? z / Sqrt((one - quarter) * (one - quarter) - (z / R) * (z / R)) : z;
+  if (Less(n, StaDigit(10)) || GreaterEqual(z, R)) {
+    const DecimalNumber c1 = one / Trig(BcdTan, Pi() * p);
+    const DecimalNumber c2 = (one - two * p) / kSqrt2 / Sqrt(p) / Sqrt(one - p);
+    const DecimalNumber base = BlendedBase(c1, c2, z, n);
+    const DecimalNumber b2 = base * base;
+    t = b2 * b2;
+    t = t * t;
+  }
+  return t;
+}
+
+// Hill's approximation of the t with P(T > t) = p for n >= 2 and 0 < p < 1/2: near 1E-7 of the
+// answer for most p and at worst a few units of 1E-4, so that one Halley step mostly settles it.
+DecimalNumber HillStart(const DecimalNumber& p, const DecimalNumber& n) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  const DecimalNumber half = C("0.5");
+  const DecimalNumber a = one / (n - half);
+  const DecimalNumber b = C("48") / (a * a);
+  DecimalNumber c = ((C("20700") * a / b - C("98")) * a - C("16")) * a + C("96.36");
+  const DecimalNumber d = ((C("94.5") / (b + c) - StaDigit(3)) / b + one) * Sqrt(a * Pi() * half) * n;
+  DecimalNumber x = d * two * p;
+  DecimalNumber y = Exp(two / n * Ln(x));
+  if (Greater(y, C("0.05") + a)) {
+    DecimalNumber z;
+    StaNormQuantileApprox(p, one - p, &z);
+    y = z * z;
+    if (Less(n, StaDigit(5))) c = c + C("0.3") * (n - C("4.5")) * (z + C("0.6"));
+    c = (((C("0.05") * d * z - StaDigit(5)) * z - StaDigit(7)) * z - two) * z + b + c;
+    y = (((((C("0.4") * y + C("6.3")) * y + C("36")) * y + C("94.5")) / c - y - StaDigit(3)) / b + one) * z;
+    // e^(a y^2) - 1 without losing a small exponent's digits.
+    y = a * y * y * C("0.434294481903252");
+    BcdPow10MinusOne(&y);
+  } else {
+    y = ((one / (((n + C("6")) / (n * y) - C("0.089") * d - C("0.822")) * (n + two) * StaDigit(3)) +
+          half / (n + StaDigit(4))) * y - one) * (n + one) / (n + two) + one / y;
+  }
+  return Sqrt(n * y);
+}
+
+// The t with P(T > t) = p, 0 < p < 1/2, by the Cornish-Fisher expansion in 1/n around the
+// normal bound z of the same area, to the term in n^-5, where the bound of that term (|z|
+// taken at least 1, n at least 100) stays below 1E-11 of z: there the terms left out are
+// negligible, while far-out continued fractions in x = n/(n + t^2) near 1 would carry the
+// rounding of x multiplied by n/t^2. *applies is false elsewhere.
+DecimalNumber TExpansion(const DecimalNumber& p, const DecimalNumber& n, bool* applies, uint16_t* code) {
+  const DecimalNumber one = StaDigit(1);
+  *code = 0;
+  *applies = false;
+  if (Less(n, C("100"))) return kZero;
+  DecimalNumber rough;
+  StaNormQuantileApprox(p, one - p, &rough);
+  const DecimalNumber b = Greater(rough, one) ? rough * C("1.01") : one;
+  const DecimalNumber b2 = b * b;
+  const DecimalNumber n2 = n * n;
+  const DecimalNumber bound =
+      (((((C("27") * b2 + C("339")) * b2 + C("930")) * b2 + C("1782")) * b2 + C("765")) * b2 + C("17955")) * b /
+      (C("368640") * n2 * n2 * n);
+  *applies = LessEqual(bound, C("1E-11") * b);
+  if (!*applies) return kZero;
+  DecimalNumber z;
+  if ((*code = StaNormUpperQuantile(p, &z)) != 0) return kZero;
+  const DecimalNumber h = z * z;
+  const DecimalNumber g1 = (h + one) * z / StaDigit(4);
+  const DecimalNumber g2 = ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / C("96");
+  const DecimalNumber g3 = (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / C("384");
+  const DecimalNumber g4 =
+      ((((C("79") * h + C("776")) * h + C("1482")) * h - C("1920")) * h - C("945")) * z / C("92160");
+  const DecimalNumber g5 =
+      (((((C("27") * h + C("339")) * h + C("930")) * h - C("1782")) * h - C("765")) * h + C("17955")) * z /
+      C("368640");
+  return z + (g1 + (g2 + (g3 + (g4 + g5 / n) / n) / n) / n) / n;
+}
+
+}  // namespace
+
+uint16_t StaInvTSearch(const DecimalNumber& area, const DecimalNumber& df, DecimalNumber* out) {
+  // Beyond, the expansion below, as the bracketing by powers of ten left it.
+  static const DecimalNumber kCap = C("1E29");
+  static const DecimalNumber kSqrt2 = C("1.41421356237310");
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber two = StaDigit(2);
+  DecimalNumber found;
+  bool beyondCap = false;
+  bool expansion = false;
+  uint16_t code = 0;
+  if (Equal(df, one) || Equal(df, two)) {
+    // The closed forms: cot(pi area) (near one half as tan(pi (1/2 - area)), whose argument
+    // keeps its digits), and (1 - 2 area)/sqrt(2 area (1 - area)).
+    if (Equal(df, two)) {
+      found = (one - two * area) / kSqrt2 / Sqrt(area) / Sqrt(one - area);
+    } else if (Less(area, C("0.25"))) {
+      found = one / Trig(BcdTan, Pi() * area);
+    } else {
+      found = Trig(BcdTan, Pi() * (C("0.5") - area));
+    }
+    beyondCap = Greater(found, kCap);
+  } else {
+    found = TExpansion(area, df, &expansion, &code);
+    if (code != 0) return code;
+    if (!expansion) {
+      StaTTailSetup setup;
+      if (uint16_t failed = StaTTailPrepare(df, &setup)) return failed;
+      code = StaSolveLogTail(
+          [&setup](const DecimalNumber& at, StaLogTail* tail) { return StaTLogUpperTail(setup, at, tail); }, false,
+          Ln(area), GreaterEqual(df, two) ? HillStart(area, df) : TStart(area, df), kCap, &found, &beyondCap);
+      if (code != 0) return code;
+    }
+  }
+  if (!beyondCap) return Settle(out, found);
+  // Cornish-Fisher around the normal bound of the same upper tail, solved on the normal tail
+  // itself: the normal inverse forms 2 area - 1, which an area this small leaves at -1 (an
+  // infinite bound, and then an overflow instead of the expansion).
+  DecimalNumber z;
+  if (uint16_t failed = StaNormUpperQuantile(area, &z)) return failed;
   const DecimalNumber h = z * z;
   const DecimalNumber n = df;
   DecimalNumber t = z;
-  t = t + (h + StaDigit(1)) * z / (StaDigit(4) * n);
-  t = t + ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / (C("96") * n * n);
-  t = t + (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / (C("384") * n * n * n);
+  // Divided by n one power at a time: a tiny df whose cube underflows makes the terms
+  // overflow (the bound is infinite, 15), not divide by 0.
+  t = t + (h + StaDigit(1)) * z / StaDigit(4) / n;
+  t = t + ((StaDigit(5) * h + C("16")) * h + StaDigit(3)) * z / C("96") / n / n;
+  t = t + (((StaDigit(3) * h + C("19")) * h + C("17")) * h - C("15")) * z / C("384") / n / n / n;
   *out = t;
   BcdNormalize(out);
   return StaCheckFinite(out);
@@ -345,7 +562,7 @@ uint16_t StaInvTCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNu
   if (Equal(area, C("0.5"))) return Settle(out, kZero);
   if (Greater(area, C("0.5"))) {
     DecimalNumber t;
-    const uint16_t code = StaInvTSearch(one - area, df, &t);
+    const uint16_t code = StaInvTSearch(Complement(area), df, &t);
     *out = -t;
     return code;
   }
@@ -375,3 +592,5 @@ uint16_t StaTCDValue(const DecimalNumber& lower, const DecimalNumber& upper, con
   }
   return code;
 }
+
+#undef C

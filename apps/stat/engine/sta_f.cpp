@@ -3,6 +3,8 @@
 
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_log_tails.h"
+#include "apps/stat/engine/sta_normal_plot.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_search.h"
 #include "apps/stat/engine/sta_special.h"
@@ -21,6 +23,29 @@ uint16_t CheckDegrees(const DecimalNumber& n, const DecimalNumber& d) {
   }
   if (uint16_t code = StaCheckPositiveInteger(n)) return code;
   return StaCheckPositiveInteger(d);
+}
+
+// Paulson's approximation of the x with P(F > x) = area: the cube roots of F scaled by their
+// Wilson-Hilferty means and variances are nearly normal, which gives a quadratic in x^(1/3).
+// 1 where the quadratic has no fitting root (a large bound with few denominator degrees).
+DecimalNumber PaulsonStart(const DecimalNumber& area, const DecimalNumber& n, const DecimalNumber& d) {
+  const DecimalNumber one = StaDigit(1);
+  const DecimalNumber nine = StaDigit(9);
+  DecimalNumber z;
+  StaNormQuantileApprox(area, one - area, &z);
+  const DecimalNumber c1 = StaDigit(2) / (nine * d);
+  const DecimalNumber c2 = StaDigit(2) / (nine * n);
+  const DecimalNumber a = one - c1;
+  const DecimalNumber b = one - c2;
+  const DecimalNumber z2 = z * z;
+  const DecimalNumber qa = a * a - z2 * c1;
+  const DecimalNumber qb = a * b;
+  const DecimalNumber disc = qb * qb - qa * (b * b - z2 * c2);
+  if (!Greater(qa, kZero) || Less(disc, kZero)) return one;
+  const DecimalNumber root = Sqrt(disc);
+  const DecimalNumber y = (Less(z, kZero) ? qb - root : qb + root) / qa;
+  if (!Greater(y, kZero)) return one;
+  return y * y * y;
 }
 
 }  // namespace
@@ -137,11 +162,24 @@ uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const Deci
   const int ends = StaInvTailEnds(area, out, &code);
   if (ends <= 0) return ends < 0 ? code : 0;
   if (uint16_t failed = StaCheckInput(area)) return failed;
-  const StaUpperTail tail = [&n, &d](const DecimalNumber& x, DecimalNumber* p) {
-    return StaFCDValue(x, StaInfinity(true), n, d, p);
-  };
+  // Degrees of freedom the cumulative function refuses.
+  static const DecimalNumber kDfLimit = C("2E6");
+  if (Greater(n, kDfLimit) || Greater(d, kDfLimit)) return kStaCalculation;
+  // Halley steps on the smaller tail, computed as itself, from Paulson's start; a quantile
+  // beyond 1E29 is left to the approximation below, as the bracketing by powers of ten left it.
+  static const DecimalNumber kCap = C("1E29");
+  StaFTailSetup setup;
+  if (uint16_t failed = StaFTailPrepare(n, d, &setup)) return failed;
+  const bool lowerTail = Greater(area, C("0.5"));
+  DecimalNumber target = area;
+  if (lowerTail) {
+    target = StaDigit(1);
+    BcdSubtractExact(&target, &area);
+  }
   bool ranOut = false;
-  code = StaSearchUpperTail(tail, area, true, out, &ranOut);
+  code = StaSolveLogTail(
+      [&setup, lowerTail](const DecimalNumber& x, StaLogTail* t) { return StaFLogTail(setup, x, !lowerTail, t); },
+      lowerTail, Ln(target), PaulsonStart(area, n, d), kCap, out, &ranOut);
   if (!ranOut) return code;
 
   // The bracketing ran out: an approximation, on the smaller degrees of freedom first.
@@ -150,6 +188,10 @@ uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const Deci
   const DecimalNumber nn = exchanged ? d : n;
   const DecimalNumber dd = exchanged ? n : d;
   const DecimalNumber a = exchanged ? one - area : area;
+  // An area too small for 1 - area to hold (it rounds to 1, or keeps a chopped remnant of the
+  // area) leaves nothing to approximate from: refused, as the reciprocal of 0 would be.
+  static const DecimalNumber kKept = C("1E-3");
+  if (exchanged && Greater(Abs((one - a) - area), kKept * area)) return BcdSetError(kStaCalculation, out);
   DecimalNumber result;
   if (Equal(nn, one)) {
     DecimalNumber t;

@@ -24,7 +24,9 @@ uint16_t StaFPD(uint32_t ignored, StatFParams* record);
 // Probability between lower and upper: 53 for degrees of freedom above 2E6, 16 for bounds in
 // the wrong order or that do not compare.
 uint16_t StaFCD(uint32_t ignored, StatFParams* record);
-// The x whose upper tail equals area; an approximation when the bracketing runs out.
+// The x whose upper tail equals area: Halley steps on the smaller tail computed as itself
+// (StaSolveLogTail) from Paulson's start; beyond 1E29 an approximation (53 where the exchanged
+// area 1 - area cannot hold the area). 53 for degrees of freedom above 2E6.
 uint16_t StaInvFCD(const DecimalNumber& area, const DecimalNumber& n, const DecimalNumber& d, DecimalNumber* out);
 // ratio = numerator / denominator and p = P(F > ratio); the error code of p.
 uint16_t StaFRatioPValue(const DecimalNumber& numerator, const DecimalNumber& n, const DecimalNumber& denominator,

@@ -1,6 +1,8 @@
 // Normal probability plot data.
 #include "apps/stat/engine/sta_normal_plot.h"
 
+#include <array>
+
 #include "apps/stat/engine/sta_checks.h"
 #include "apps/stat/engine/sta_number.h"
 #include "apps/stat/engine/sta_reg_common.h"
@@ -94,9 +96,15 @@ uint16_t StaNormQuantileApprox(const DecimalNumber& q, const DecimalNumber& p, D
   u = u + u;
   u = u + u;
   u = -Ln(u);
-  DecimalNumber square = StaConstant(kCoefficients[0]) * u;
-  for (int k = 1; k <= 10; ++k) square = (square + StaConstant(kCoefficients[k])) * u;
+  static const auto coefficients = [] {
+    std::array<DecimalNumber, 11> c;
+    for (int k = 0; k <= 10; ++k) c[k] = StaConstant(kCoefficients[k]);
+    return c;
+  }();
+  DecimalNumber square = coefficients[0] * u;
+  for (int k = 1; k <= 10; ++k) square = (square + coefficients[k]) * u;
   *z = Sqrt(square);
-  if (!Less(q, StaConstant("0.5"))) *z = -*z;
+  static const DecimalNumber kHalf = StaConstant("0.5");
+  if (!Less(q, kHalf)) *z = -*z;
   return 0;
 }

@@ -130,6 +130,22 @@ DecimalNumber Ln(DecimalNumber a) {
   BcdLn(&a);
   return a;
 }
+DecimalNumber Ln1p(DecimalNumber a) {
+  static const DecimalNumber kSeriesBelow = StaConstant("1E-2");
+  if (!Less(Abs(a), kSeriesBelow)) {
+    BcdLnOnePlus(&a);
+    return a;
+  }
+  // s^2 <= 2.6E-5: four more terms reach 1E-19 of the first.
+  const DecimalNumber two = StaDigit(2);
+  const DecimalNumber s = a / (two + a);
+  const DecimalNumber s2 = s * s;
+  const DecimalNumber one = StaDigit(1);
+  DecimalNumber sum = one / StaFromInt(9);
+  for (int k : {7, 5, 3}) sum = sum * s2 + one / StaFromInt(k);
+  return two * s * (sum * s2 + one);
+}
+
 DecimalNumber Sqrt(DecimalNumber a) {
   BcdSqrt(&a);
   return a;

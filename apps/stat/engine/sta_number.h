@@ -10,6 +10,13 @@
 // The exact number of a constant text: an optional "-", digits with at most one ".", then an
 // optional "E" and a signed exponent (at most 15 significant digits; "1E-99", "-9.99E299").
 DecimalNumber StaConstant(const char* text);
+// The number of a constant text (a string literal), parsed once at each place it is written:
+// the parse costs more than most decimal operations, so formulas on hot paths use this.
+#define STA_CONSTANT(text)                                        \
+  ([]() -> const DecimalNumber& {                                 \
+    static const DecimalNumber kParsedOnce = StaConstant(text);   \
+    return kParsedOnce;                                           \
+  }())
 // The small integer n (0 to 10) as a number.
 DecimalNumber StaDigit(int n);
 // A 32-bit integer as a number.
@@ -31,6 +38,10 @@ DecimalNumber Exp(DecimalNumber a);
 DecimalNumber Ln(DecimalNumber a);
 DecimalNumber Sqrt(DecimalNumber a);
 DecimalNumber Floor(DecimalNumber a);
+// ln(1 + a) keeping the relative digits of a small a (the built-in backend forms 1 + a on
+// doubles first, which leaves ln(1 + 1E-11) with five right digits): 2 atanh(a/(2 + a)) by its
+// series below |a| = 1E-2.
+DecimalNumber Ln1p(DecimalNumber a);
 DecimalNumber Square(DecimalNumber a);  // the decimal power function with exponent 2
 
 // Comparisons by BcdCompare on copies: false when the operands do not compare.

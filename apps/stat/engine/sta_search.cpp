@@ -1,4 +1,4 @@
-// The search shared by the inverses of the continuous distributions.
+// The search of the inverses of the continuous distributions.
 #include "apps/stat/engine/sta_search.h"
 
 #include "apps/stat/engine/sta_checks.h"
@@ -6,53 +6,85 @@
 
 using namespace sta_ops;
 
-namespace {
-
-constexpr int kHalvingLimit = 100;  // the counter may pass it once: 101 halvings
-
-uint16_t Bisect(const StaUpperTail& tail, const DecimalNumber& area, DecimalNumber lo, DecimalNumber hi,
-                DecimalNumber* out) {
+uint16_t StaSolveLogTail(const StaLogTailAt& tail, bool increasing, const DecimalNumber& lnTarget,
+                         const DecimalNumber& start, const DecimalNumber& cap, DecimalNumber* out, bool* beyondCap) {
+  *beyondCap = false;
+  static const DecimalNumber kSettled = StaConstant("1E-13");
+  static const DecimalNumber kWildest = StaConstant("4.6");  // a step of a factor of 100
+  static const DecimalNumber kFar = StaConstant("100");
+  const DecimalNumber zero = {};
+  const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
-  for (int counter = 0;; ++counter) {
+  static const DecimalNumber half = StaConstant("0.5");
+  DecimalNumber lo = zero;  // the answer lies above lo ...
+  DecimalNumber hi = cap;   // ... and at or below hi, once a tail beyond the target was seen
+  bool hiSeen = false;
+  DecimalNumber x = start;
+  if (BcdClassify(&x) != kDecimalFinite || !Greater(x, zero)) x = one;
+  if (Greater(x, cap)) x = cap;
+  for (int step = 0; step < kStaSolveSteps; ++step) {
     if (uint16_t code = StaPollInterrupt()) return code;
-    const DecimalNumber mid = (lo + hi) / two;
-    DecimalNumber p;
-    if (uint16_t code = tail(mid, &p)) return code;
-    DecimalNumber& replaced = Greater(p, area) ? lo : hi;
-    const bool settled = Equal(replaced, mid);
-    replaced = mid;
-    if (counter > kHalvingLimit) return kStaCalculation;
-    if (settled) {
-      *out = mid;
-      return 0;
-    }
-  }
-}
-
-}  // namespace
-
-uint16_t StaSearchUpperTail(const StaUpperTail& tail, const DecimalNumber& area, bool halveWhenZero,
-                            DecimalNumber* out, bool* ranOut) {
-  *ranOut = false;
-  static const DecimalNumber kEnd = StaConstant("1E30");
-  const DecimalNumber ten = StaDigit(10);
-  DecimalNumber lo = {};
-  DecimalNumber x = ten;
-  while (Less(x, kEnd)) {
-    DecimalNumber p;
-    if (uint16_t code = tail(x, &p)) return code;
-    if (halveWhenZero && IsZero(p)) {
-      x = x / StaDigit(2);
-      if (uint16_t code = tail(x, &p)) return code;
-    }
-    if (Equal(p, area)) {
+    StaLogTail at;
+    if (uint16_t code = tail(x, &at)) return code;
+    const DecimalNumber g = at.lnTail - lnTarget;
+    if (IsZero(g)) {
       *out = x;
       return 0;
     }
-    if (Less(p, area)) return Bisect(tail, area, lo, x, out);
-    lo = x;
-    x = x * ten;
+    if (increasing ? Less(g, zero) : Greater(g, zero)) {
+      if (Equal(x, cap)) {
+        *beyondCap = true;
+        return 0;
+      }
+      lo = x;
+    } else {
+      hi = x;
+      hiSeen = true;
+    }
+    // Halley's step in u = ln x: g' = slope, g''/g' = 1 + curve - slope; Newton's where the
+    // correction is large (far from the answer it helps no more than it harms).
+    DecimalNumber next;
+    bool stepped = false;
+    if (!IsZero(at.slope)) {
+      const DecimalNumber r = g / at.slope;
+      const DecimalNumber bend = one + at.curve - at.slope;
+      const DecimalNumber denominator = one - r * bend * half;
+      DecimalNumber delta, error;
+      if (Greater(denominator, half) && Less(denominator, two)) {
+        delta = -r / denominator;
+        error = Abs(delta * delta * delta) * (one + bend * bend);
+      } else {
+        delta = -r;
+        error = delta * delta * Abs(bend);
+      }
+      if (BcdClassify(&delta) == kDecimalFinite && LessEqual(Abs(delta), kWildest)) {
+        next = x * Exp(delta);
+        if (BcdClassify(&error) == kDecimalFinite && Less(error, kSettled)) {
+          // The step's own rounding may carry it a hair past an end of the bracket.
+          if (LessEqual(next, lo)) next = lo;
+          if (hiSeen && GreaterEqual(next, hi)) next = hi;
+          if (uint16_t code = StaPollInterrupt()) return code;
+          *out = next;
+          return 0;
+        }
+        stepped = Greater(next, lo) && (hiSeen ? Less(next, hi) : LessEqual(next, cap));
+      }
+    }
+    if (!stepped) {
+      if (hiSeen) {
+        next = Greater(lo, zero) && Greater(hi, StaDigit(4) * lo) ? Sqrt(lo) * Sqrt(hi) : (lo + hi) / two;
+      } else {
+        next = x * kFar;
+        if (Greater(next, cap)) next = cap;
+      }
+    }
+    // The bracket has no digits left: its end is the answer.
+    if (Equal(next, x) || LessEqual(next, lo) || (hiSeen && GreaterEqual(next, hi))) {
+      if (uint16_t code = StaPollInterrupt()) return code;
+      *out = hiSeen ? hi : x;
+      return 0;
+    }
+    x = next;
   }
-  *ranOut = true;
-  return 0;
+  return kStaCalculation;
 }

@@ -54,11 +54,12 @@ const ErfTables& Erf() {
   return t;
 }
 
-// erfc(y) for y >= 0.5 (the second to fourth ranges).
-DecimalNumber ErfcTail(const DecimalNumber& y) {
+// erfc(y) for y >= 0.5 (the second to fourth ranges); scaled, e^(y^2) erfc(y), with the same
+// rational forms and no cut at 16 (the third range's form is asymptotic in 1/y^2).
+DecimalNumber ErfcTail(const DecimalNumber& y, bool scaled = false) {
   const ErfTables& t = Erf();
-  if (GreaterEqual(y, t.sixteen)) return kZero;
-  const DecimalNumber gauss = Exp(-y * y);
+  if (!scaled && GreaterEqual(y, t.sixteen)) return kZero;
+  const DecimalNumber gauss = scaled ? StaDigit(1) : Exp(-y * y);
   if (Less(y, t.four)) {
     DecimalNumber num = t.c[8] * y;
     DecimalNumber den = y;
@@ -100,6 +101,8 @@ uint16_t StaErf(const DecimalNumber& x, uint32_t mode, DecimalNumber* out) {
   if (mode == 0) return Result(out, nonNegative ? one - r : r - one);
   return Result(out, nonNegative ? r : StaDigit(2) - r);
 }
+
+uint16_t StaErfcScaled(const DecimalNumber& y, DecimalNumber* out) { return Result(out, ErfcTail(y, true)); }
 
 uint16_t StaInvErf(const DecimalNumber& y, DecimalNumber* out) {
   static const DecimalNumber a[] = {C("0.886226899"), C("-1.645349621"), C("0.914624893"), C("-0.140543331")};

@@ -11,6 +11,9 @@
 
 // erf(x) when mode is 0, erfc(x) = 1 - erf(x) otherwise (Cody's rational approximations).
 uint16_t StaErf(const DecimalNumber& x, uint32_t mode, DecimalNumber* out);
+// e^(y^2) erfc(y) for y >= 0.5, from the rational forms of erfc without the factor e^(-y^2)
+// (and without the cut to 0 at 16): the normal tail far out in logarithmic form.
+uint16_t StaErfcScaled(const DecimalNumber& y, DecimalNumber* out);
 // The x with erf(x) = y, for -1 < y < 1: a rational first guess and two Newton steps.
 uint16_t StaInvErf(const DecimalNumber& y, DecimalNumber* out);
 // ln of (1 + t^2/n)^(-(n+1)/2) / sqrt(n).

@@ -5,27 +5,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "app/exchange/device_discovery.h"
 #include "link/image_entries.h"
 #include "link/sim_handheld.h"
+#include "storage/mcs_image.h"
 #include "storage/store_lock.h"
 #include "storage/virtual_image.h"
+#include "window_test_support.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
-const std::string& ExampleFile() {
-  static const std::string path =
-      (std::filesystem::path(TLX_TEST_DATA).parent_path() / "../../../resources/examples/example.vtb")
-          .lexically_normal()
-          .string();
-  return path;
-}
+const std::string& ExampleFile() { return ExampleImageFile(); }
 
 // The variables of main memory, "folder\name" to type and bytes.
 using Variables = std::map<std::string, std::pair<int, ByteVector>>;
@@ -55,18 +49,24 @@ Variables FileVariables(const std::string& path) {
 }
 
 
-// Disabled until the tool's four command lines store into the image it writes: today only the
-// program lands there (the command line stores elsewhere).
-TEST(ExampleImageTest, DISABLED_TheShippedFileHoldsAVariableOfEachCommonKindAndIsWhatTheToolWrites) {
+TEST(ExampleImageTest, TheShippedFileHoldsAVariableOfEachCommonKindAndIsWhatTheToolWrites) {
   const Variables shipped = FileVariables(ExampleFile());
-  // A number, a list, a matrix, an expression and a program, in "main".
+  // A number, a list, a matrix, an expression and a program, in "main", each of its own type.
   std::string names;
   for (const auto& [name, variable] : shipped) names += name + " ";
-  for (const char* name : {"main\\number", "main\\fib", "main\\mat", "main\\expr", "main\\hello"})
-    EXPECT_EQ(shipped.count(name), 1u) << name << " among " << names;
-  std::set<int> types;
-  for (const auto& [name, variable] : shipped) types.insert(variable.first);
-  EXPECT_GE(types.size(), 4u);
+  const std::map<std::string, int> kinds = {
+      {"main\\num", kMcsTypeNumber}, {"main\\fib", kMcsTypeList}, {"main\\mat", kMcsTypeMatrix},
+      {"main\\poly", 18 /* expression */}, {"main\\hello", 71 /* program */}};
+  for (const auto& [name, type] : kinds) {
+    const auto found = shipped.find(name);
+    if (found == shipped.end()) {
+      ADD_FAILURE() << name << " not among " << names;
+      continue;
+    }
+    EXPECT_EQ(found->second.first, type) << name;
+    EXPECT_FALSE(found->second.second.empty()) << name;
+  }
+  EXPECT_EQ(shipped.size(), kinds.size()) << names;
 
   // The tool writes the same variables today: a change of the format shows here.
   QTemporaryDir folder;

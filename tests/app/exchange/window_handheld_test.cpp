@@ -15,9 +15,13 @@
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "app/exchange/exchange_dialogs.h"
 #include "app/exchange/main_frame.h"
+#include "app/exchange/place_drag.h"
+#include "app/model/drag_packages.h"
+#include "app/model/item_set.h"
 #include "app/model/item_kinds.h"
 #include "app/startup/startup.h"
 #include "link/image_entries.h"
@@ -185,6 +189,39 @@ TEST_F(WindowHandheldTest, SimulatedHandheldsComeNamedFromTheirNameFilesAndGetAb
     EXPECT_NE(std::find(aborts.begin(), aborts.end(), 4), aborts.end());
   }
   EXPECT_TRUE(prompts_.errors.empty());
+}
+
+TEST_F(WindowHandheldTest, ASimulatedHandheldStartedFromTheExampleFileShowsItsVariablesInMain) {
+  ASSERT_EQ(::setenv("TLX_SIMULATED_HANDHELDS", "1", 1), 0);
+  ASSERT_EQ(::setenv("TLX_SIMULATED_IMAGE", ExampleImageFile().c_str(), 1), 0);
+  View()->StartDiscovery(HandheldDevices::FromEnvironment(Home() + "/Settings.ini"));
+  ::unsetenv("TLX_SIMULATED_HANDHELDS");
+  ::unsetenv("TLX_SIMULATED_IMAGE");
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+
+  // Open "main" under Other Data, as a user would, and read the list's rows.
+  PlaceTree* tree = View()->HandheldSide()->Tree();
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ASSERT_TRUE(memory);
+  SelectInTree(tree, memory);
+  ItemHandle main = ChildNamed(memory, "main");
+  ASSERT_TRUE(main);
+  SelectInTree(tree, main);
+  PlaceList* list = View()->HandheldSide()->List();
+  ASSERT_NE(list, nullptr);
+  std::map<std::string, std::string> rows;  // name to the Type column
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    ExchangeItem* item = ItemOfRow(list->topLevelItem(i));
+    ASSERT_NE(item, nullptr);
+    rows[item->GetDisplayName()] = item->GetColumnText(1);
+  }
+  EXPECT_EQ(rows, (std::map<std::string, std::string>{{"num", "Expression"},
+                                                       {"fib", "List"},
+                                                       {"mat", "Matrix"},
+                                                       {"poly", "Expression"},
+                                                       {"hello", "Program"}}));
 }
 
 TEST(SimulatedHandheldsVariableTest, OnlyOneToEightIsTaken) {
@@ -483,4 +520,58 @@ TEST_F(WindowHandheldTest, DeleteIsNotOfferedForWhatAConnectedHandheldHolds) {
   main->ResetChildrenRead();
   main->Refresh();
   EXPECT_TRUE(ChildNamed(main, "A"));
+}
+
+TEST_F(WindowHandheldTest, CutAndMovingDragsAreNotOfferedForWhatAConnectedHandheldHolds) {
+  SimulatedHandheld& sim = Plug();
+  PutVariable(sim, "A", 40);
+  {
+    McsStoreLock lock;
+    McsImageSelection selection(sim.OwnMemory().Image().Memory());
+    ASSERT_EQ(McsCreateFolder("other"), kMcsOk);
+  }
+  Discover();
+  ItemHandle handheld = View()->HandheldOf("sim:1");
+  ASSERT_TRUE(handheld && handheld->IsConnected());
+  PlaceList* list = SelectOnlyVariableOfMain(handheld);
+  ASSERT_NE(list, nullptr);
+  ItemHandle a(ItemOfRow(list->topLevelItem(0)));
+  frame_->UpdateCommands();
+  EXPECT_TRUE(frame_->Action(57634)->isEnabled());   // Copy
+  EXPECT_FALSE(frame_->Action(57635)->isEnabled());  // Cut
+  // Its keys make no cut: nothing marked, nothing pending to move.
+  for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_X),
+                                     QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete)}) {
+    QTest::keyClick(list, keys.key(), keys.keyboardModifiers());
+    EXPECT_FALSE(RowIsCut(list->topLevelItem(0)));
+    ItemSet* pending = frame_->Commands().Pending();
+    EXPECT_TRUE(!pending || pending->IsEmpty() || pending->Mode() != TransferMode::Move);
+  }
+
+  // A drag of the row offers copies only, and onto another folder of the same handheld it
+  // copies rather than moves.
+  Qt::DropActions offered;
+  SetDragLoop([&](QDrag&, Qt::DropActions allowed) {
+    offered = allowed;
+    return Qt::IgnoreAction;
+  });
+  list->DragSelection(false);
+  SetDragLoop(nullptr);
+  EXPECT_TRUE(offered & Qt::CopyAction);
+  EXPECT_FALSE(offered & Qt::MoveAction);
+  ItemHandle memory = static_cast<HandheldPlaceItem*>(handheld.get())->MainMemoryItem();
+  ItemHandle other = ChildNamed(memory, "other");
+  ASSERT_TRUE(other);
+  ItemSet dragged;
+  dragged.Add(a);
+  EXPECT_EQ(ExchangeDropEffect(dragged, other, {}), Qt::CopyAction);
+  EXPECT_EQ(ExchangeDropEffect(dragged, other, Qt::AltModifier), Qt::CopyAction);
+
+  // The folder in the tree cannot be cut either.
+  ItemHandle main = ChildNamed(memory, "main");
+  SelectInTree(View()->HandheldSide()->Tree(), main);
+  frame_->UpdateCommands();
+  EXPECT_FALSE(frame_->Action(57635)->isEnabled());
+  EXPECT_TRUE(frame_->Action(57634)->isEnabled());
+  EXPECT_TRUE(prompts_.errors.empty()) << prompts_.errors.front();
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 #include "storage/store_lock.h"
+
+// The example virtual handheld file that the program ships (resources/examples).
+inline const std::string& ExampleImageFile() {
+  static const std::string path =
+      (std::filesystem::path(TLX_TEST_DATA).parent_path() / "../../../resources/examples/example.vtb")
+          .lexically_normal()
+          .string();
+  return path;
+}
 
 // The link's waits dispatch the window's events.
 inline bool PumpWindowEvents() {

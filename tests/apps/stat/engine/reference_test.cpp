@@ -60,6 +60,7 @@ struct Function {
   double relative;
   bool kernelResult;      // a kernel's finished result: tiny values come back as exactly 0
   double absolute = 0;    // beyond the backend's own absolute term
+  bool relativeOnly = false;  // no absolute term at all: tiny values keep their digits too
 };
 
 // The Lanczos sum's last coefficients carry ten digits and ln B is a difference of three
@@ -134,6 +135,14 @@ const std::map<std::string, Function>& Functions() {
         kDifferenceAbsolute}},
       {"invt",
        {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, kBetaQuantileRelative, false}},
+      // Far out, near 1, with large degrees of freedom: relative accuracy all the way, against
+      // quantiles refined on tails of 40 digits.
+      {"invchitail", {[](const V& a, DecimalNumber* r) { return StaInvChiCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
+      {"invttail", {[](const V& a, DecimalNumber* r) { return StaInvTCD(a[0], a[1], r); }, 5e-10, false, 0, true}},
+      {"invftail",
+       {[](const V& a, DecimalNumber* r) { return StaInvFCD(a[0], a[1], a[2], r); }, 5e-10, false, 0, true}},
+      {"ttailrel",
+       {[](const V& a, DecimalNumber* r) { return StaTUpperTail(a[0], a[1], r); }, 5e-10, false, 0, true}},
       {"tcrit",
        {[](const V& a, DecimalNumber* r) {
           StatTParams record = {};
@@ -214,7 +223,7 @@ class ReferenceTest : public ::testing::TestWithParam<int> {
       if (found->second.kernelResult && std::fabs(row.expected) < 1e-99) {
         EXPECT_EQ(got, 0.0) << where;
       } else {
-        const double absolute = backendAbsolute + found->second.absolute;
+        const double absolute = found->second.relativeOnly ? 0 : backendAbsolute + found->second.absolute;
         const double relative = LargeTDf(row) ? kLargeDfRelative : found->second.relative;
         EXPECT_NEAR(got, row.expected, relative * std::fabs(row.expected) + absolute) << where;
       }
@@ -228,6 +237,7 @@ TEST_P(ReferenceTest, SpecialFunctions) { RunTable("special_functions.txt"); }
 TEST_P(ReferenceTest, NormalDistribution) { RunTable("normal.txt"); }
 TEST_P(ReferenceTest, ChiSquareTAndF) { RunTable("chi_t_f.txt"); }
 TEST_P(ReferenceTest, DiscreteDistributions) { RunTable("discrete.txt"); }
+TEST_P(ReferenceTest, InverseTails) { RunTable("inverse_tails.txt"); }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReferenceTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld),
                          [](const ::testing::TestParamInfo<int>& info) {

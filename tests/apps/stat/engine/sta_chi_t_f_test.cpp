@@ -6,10 +6,13 @@
 #include "apps/app_data_fixture.h"
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_log_tails.h"
 #include "apps/stat/engine/sta_number.h"
+#include "apps/stat/engine/sta_search.h"
 #include "numtext/decimal_arith.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_builtin.h"
+#include "numtext/decimal_func.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -109,6 +112,8 @@ TEST_P(StaChiTFTest, TEdges) {
   EXPECT_NEAR(D(r.tLower), -2.2281389, 1e-7);
   ASSERT_EQ(StaInvTCD(N("1E-40"), N("1"), &x), 0);  // beyond the bracketing: Cornish-Fisher
   EXPECT_GT(D(x), 0.0);
+  // ... around the normal bound of the same tail, 13.3109213714, not an infinite one.
+  EXPECT_NEAR(D(x), 621968.22527088258, 621968.23 * 1e-9);
 }
 
 TEST_P(StaChiTFTest, FEdges) {
@@ -185,6 +190,10 @@ TEST_P(StaChiTFTest, APendingInterruptEndsTheSumsAndSearches) {
     InterruptAfter::Install(k);
     EXPECT_EQ(StaInvTUpperTail(N("0.05"), N("12.5"), &x), 1) << k;  // Newton over the beta function
     EXPECT_EQ(BcdGetError(&x), 1);
+    InterruptAfter::Install(k);
+    EXPECT_EQ(StaInvTCD(N("1E-9"), N("12.5"), &x), 1) << k;  // the search and its fractions
+    InterruptAfter::Install(k);
+    EXPECT_EQ(StaInvFCD(N("0.3"), N("4"), N("9"), &x), 1) << k;
   }
 }
 
@@ -199,6 +208,147 @@ TEST_P(StaChiTFTest, FarTailsAreNeverNegative) {
       EXPECT_LT(D(tail), 0.03) << t << " " << df;
     }
   }
+}
+
+// Quantiles far out, near 1, at 1 and 2 degrees of freedom and at large ones, against values
+// of 40 digits; relative 5E-10 on either backend.
+TEST_P(StaChiTFTest, InversesKeepTheirDigitsAtTheEdges) {
+  struct Case {
+    const char* kind;
+    const char* area;
+    const char* df;
+    double expected;
+  };
+  const Case cases[] = {
+      {"chi", "1E-40", "1", 178.55925611137762},
+      {"chi", "1E-99", "1", 449.3480415743379},
+      {"chi", "1E-40", "50", 318.31688119729827},
+      {"chi", "1E-99", "3", 461.59928163648895},
+      {"chi", "0.999999999999", "4", 2.8284284580803877e-6},
+      {"chi", "1E-10", "1000000", 1009022.6223853256},
+      {"chi", "0.5", "1000000000000", 999999999999.33333},
+      {"t", "1E-40", "30", 107.97196876541787},
+      {"t", "1E-99", "30", 10011.940592172335},
+      {"t", "1E-40", "3", 22257698238224.42},
+      {"t", "1E-99", "5", 9.8958880419181274e+19},
+      {"t", "1E-10", "1000000000", 6.3613409683499438},
+      {"t", "0.999999999999", "7", -104.0218292626472},
+      // The closed forms of one and two degrees of freedom: cot(pi area) and
+      // (1 - 2 area) / sqrt(2 area (1 - area)).
+      {"t", "1E-20", "1", 3.1830988618379067e+19},
+      {"t", "0.4999999", "1", 3.1415926535898966e-7},
+      {"t", "1E-14", "2", (1 - 2e-14) / std::sqrt(2e-14 * (1 - 1e-14))},
+      {"t", "0.3", "2", 0.4 / std::sqrt(0.42)},
+  };
+  for (const Case& c : cases) {
+    DecimalNumber x;
+    const uint16_t code = c.kind[0] == 'c' ? StaInvChiCD(N(c.area), N(c.df), &x) : StaInvTCD(N(c.area), N(c.df), &x);
+    ASSERT_EQ(code, 0) << c.kind << " " << c.area << " " << c.df;
+    EXPECT_NEAR(D(x), c.expected, std::fabs(c.expected) * 5e-10) << c.kind << " " << c.area << " " << c.df;
+  }
+  // Two degrees of freedom of the chi-square: P(X > x) = e^(-x/2).
+  const struct {
+    const char* area;
+    double expected;
+  } twoDf[] = {{"1E-14", -2 * std::log(1e-14)}, {"0.3", -2 * std::log(0.3)}, {"0.999999", -2 * std::log1p(-1e-6)}};
+  for (const auto& c : twoDf) {
+    DecimalNumber x;
+    ASSERT_EQ(StaInvChiCD(N(c.area), N("2"), &x), 0) << c.area;
+    EXPECT_NEAR(D(x), c.expected, c.expected * 5e-10) << c.area;
+  }
+  // An area near 1 is the mirror of its complement, formed without loss.
+  DecimalNumber low, high;
+  ASSERT_EQ(StaInvTCD(N("0.999999999995"), N("1"), &low), 0);
+  ASSERT_EQ(StaInvTCD(N("5E-12"), N("1"), &high), 0);
+  EXPECT_EQ(D(low), -D(high));
+}
+
+// Where the answers leave the searched range the results and codes stay those of the
+// bracketing by powers of ten: the t expansion beyond 1E29 (here for 2 degrees of freedom),
+// 53 for a chi-square quantile beyond 1E15 or a df from 1E16 on, 53 for F degrees beyond 2E6.
+TEST_P(StaChiTFTest, InversesKeepTheirResultsAtTheLimits) {
+  DecimalNumber x;
+  ASSERT_EQ(StaInvTCD(N("1E-60"), N("2"), &x), 0);
+  EXPECT_NEAR(D(x), 334788.84826061801, 334788.85 * 1e-9);
+  ASSERT_EQ(StaInvTCD(N("1"), N("1E-60"), &x), 0);
+  EXPECT_EQ(Kind(x), kDecimalMinusInfinity);
+  EXPECT_EQ(StaInvChiCD(N("1E-14"), N("1E16"), &x), 53);
+  EXPECT_EQ(StaInvChiCD(N("0.5"), N("9E15"), &x), 53);
+  ASSERT_EQ(StaInvChiCD(N("0.5"), N("1E15"), &x), 0);
+  EXPECT_NEAR(D(x), 1e15, 1e15 * 1e-12);
+  EXPECT_EQ(StaInvFCD(N("0.3"), N("2000001"), N("4"), &x), 53);
+  EXPECT_EQ(StaInvTCD(N("0.3"), N("0"), &x), 53);
+  EXPECT_EQ(StaInvChiCD(N("-0.1"), N("3"), &x), 53);
+}
+
+// Found by fuzzing: a bound of TCD whose bytes are no value is refused before the sums (the
+// handheld routines faulted on it), and a df so small that its cube underflows makes the
+// expansion beyond 1E29 overflow instead of dividing by 0.
+TEST_P(StaChiTFTest, DamagedBoundsAndTinyDegreesAnswerWithEngineCodes) {
+  DecimalNumber damaged = N("2");
+  damaged.bytes[3] = 0xAB;
+  DecimalNumber x;
+  EXPECT_EQ(StaTCDValue(N("0"), damaged, N("1"), &x), 8);
+  EXPECT_EQ(StaTCDValue(damaged, N("3"), N("9.7E96"), &x), 8);
+  if (GetParam() == kBcdBackendHandheld) {
+    EXPECT_EQ(StaInvTCD(N("3.921568627451E-3"), N("5.01690124050169E-498"), &x), 15);
+    EXPECT_EQ(StaInvTCD(N("0.3"), N("1E-340"), &x), 15);
+  }
+}
+
+TEST_P(StaChiTFTest, TheNormalBoundOfATinyTailKeepsItsDigits) {
+  struct Case {
+    const char* p;
+    double z;
+  };
+  for (const Case& c : {Case{"1E-40", 13.310921371425171}, Case{"1E-99", 21.165179343938911},
+                        Case{"0.3", 0.52440051270804078}, Case{"0.7", -0.52440051270804078}}) {
+    DecimalNumber z;
+    ASSERT_EQ(StaNormUpperQuantile(N(c.p), &z), 0) << c.p;
+    EXPECT_NEAR(D(z), c.z, std::fabs(c.z) * 5e-10) << c.p;
+  }
+  if (GetParam() == kBcdBackendHandheld) {
+    DecimalNumber z;
+    ASSERT_EQ(StaNormUpperQuantile(N("1E-300"), &z), 0);
+    EXPECT_NEAR(D(z), 37.047096299361199, 37 * 5e-10);
+  }
+  DecimalNumber z;
+  ASSERT_EQ(StaNormUpperQuantile(N("0.5"), &z), 0);
+  EXPECT_EQ(D(z), 0.0);
+}
+
+// The search on a tail P(x) = 1/x: an exact hit, an answer beyond the cap, and a search that can
+// only bisect (the tail reports no slope) towards an answer too far down for its budget.
+TEST_P(StaChiTFTest, TheSearchEndsInItsOwnCodes) {
+  // ln P = -ln x, d ln P / d ln x = -1, and the density 1/x^2 has x f'/f = -2.
+  const StaLogTailAt reciprocal = [](const DecimalNumber& x, StaLogTail* t) {
+    t->lnTail = x;
+    BcdLn(&t->lnTail);
+    BcdNegate(&t->lnTail);
+    t->slope = N("-1");
+    t->curve = N("-2");
+    return uint16_t{0};
+  };
+  DecimalNumber x;
+  bool beyond = true;
+  ASSERT_EQ(StaSolveLogTail(reciprocal, false, N("0"), N("1"), N("1E15"), &x, &beyond), 0);
+  EXPECT_FALSE(beyond);
+  EXPECT_EQ(D(x), 1.0);
+  ASSERT_EQ(StaSolveLogTail(reciprocal, false, N("-3"), N("7"), N("1E15"), &x, &beyond), 0);
+  EXPECT_FALSE(beyond);
+  EXPECT_NEAR(D(x), std::exp(3.0), std::exp(3.0) * 1e-12);
+  DecimalNumber untouched = N("42");
+  ASSERT_EQ(StaSolveLogTail(reciprocal, false, N("-46.0517018598809"), N("1"), N("1E15"), &untouched, &beyond), 0);
+  EXPECT_TRUE(beyond);  // the answer, 1E20, lies beyond the cap
+  EXPECT_EQ(D(untouched), 42.0);
+  const StaLogTailAt flat = [&reciprocal](const DecimalNumber& at, StaLogTail* t) {
+    reciprocal(at, t);
+    t->slope = DecimalNumber{};
+    return uint16_t{0};
+  };
+  EXPECT_EQ(StaSolveLogTail(flat, false, N("46.0517018598809"), N("1"), N("1E15"), &x, &beyond), 53);
+  InterruptAfter::Install(1);
+  EXPECT_EQ(StaSolveLogTail(reciprocal, false, N("-3"), N("7"), N("1E15"), &x, &beyond), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StaChiTFTest, ::testing::Values(kBcdBackendBuiltin, kBcdBackendHandheld));
