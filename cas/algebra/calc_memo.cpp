@@ -105,14 +105,16 @@ bool Plain(const ExprNode* t) {
 
 }  // namespace
 
-bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, std::string* answer) {
+bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, std::string* answer,
+                 const ExprNode* beside) {
   query->key.clear();
   query->state.clear();
-  if (!input || CasCountNodes(input) > kMaxInputNodes) return false;
+  if (!input || CasCountNodes(input) > kMaxInputNodes || CasCountNodes(beside) > kMaxInputNodes) return false;
   Memo& m = Current();
   std::string key(1, static_cast<char>(step));
   CasTreeToBytes(input, &key);
-  AppendState(&key, false, !Plain(input));
+  if (beside) CasTreeToBytes(beside, &key);
+  AppendState(&key, false, !Plain(input) || (beside && !Plain(beside)));
   const auto found = m.answers.find(key);
   if (found != m.answers.end()) {
     *answer = found->second;
@@ -138,9 +140,10 @@ void CasMemoKeep(const CasMemoQuery& query, const std::string& answer) {
   if (m.answers.emplace(query.key, answer).second) m.bytes += size;
 }
 
-bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer) {
+bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer,
+                     const ExprNode* beside) {
   std::string bytes;
-  if (!CasMemoFind(step, input, query, &bytes)) return false;
+  if (!CasMemoFind(step, input, query, &bytes, beside)) return false;
   *answer = CasTreeFromBytes(bytes);
   return true;
 }

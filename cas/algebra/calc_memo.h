@@ -11,6 +11,8 @@ struct ExprNode;
 enum class CasMemoStep : uint8_t {
   kSquareFreeRoot = 1,  // the square-free form under a square root of a sum (power rules)
   kValueSign = 2,       // the sign of a constant sum's approximate value
+  kTrigCollect = 3,     // the collection of products and powers of sines and cosines
+  kFactorForIntegration = 4,  // the factoring of a denominator for partial fractions
 };
 
 // One asking of a step: its key (the step, its input and the engine state it may read)
@@ -22,13 +24,16 @@ struct CasMemoQuery {
 };
 
 // True with *answer the bytes kept for step on input (borrowed) in the present state;
-// otherwise false with *query ready for CasMemoKeep.
-bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, std::string* answer);
+// otherwise false with *query ready for CasMemoKeep. beside: a second input (the variable
+// of a step in one), part of the key like the first.
+bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, std::string* answer,
+                 const ExprNode* beside = nullptr);
 // Keeps answer for the query, unless the step changed the engine's state (a counter, a
 // switch, the step budget) or the calculation ended meanwhile.
 void CasMemoKeep(const CasMemoQuery& query, const std::string& answer);
 
 // The same with a tree for answer: found, *answer is a new tree alike node for node to
 // the one kept; an answer holding an error node is not kept.
-bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer);
+bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer,
+                     const ExprNode* beside = nullptr);
 void CasMemoKeepTree(const CasMemoQuery& query, const ExprNode* answer);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/degree.h"
@@ -189,13 +190,21 @@ ExprNode* CasFactorForIntegration(ExprNode* e, const ExprNode* x) {
   const bool ln = CasContainsOp(e, kOpLn);
   const bool log = CasContainsOp(e, kOpLog);
   const int word = CasGetRootFactorMode();
+  // The rational integrator factors the same denominators again and again (each try of
+  // parts, each Hermite rest): each is factored once per calculation.
+  CasMemoQuery memo;
   ExprNode* r = nullptr;
-  if (ln && log)
-    r = CasSquareFreeQuotient(LogToLn(e));
-  else if (!ln && !log && word != 0 && CubicAtMostIn(e, x))
-    r = SplitThroughRoots(e, x, word);
-  else
-    r = CasFactorCore(e);
+  if (CasMemoFindTree(CasMemoStep::kFactorForIntegration, e, &memo, &r, x)) {
+    CasFreeTree(e);
+  } else {
+    if (ln && log)
+      r = CasSquareFreeQuotient(LogToLn(e));
+    else if (!ln && !log && word != 0 && CubicAtMostIn(e, x))
+      r = SplitThroughRoots(e, x, word);
+    else
+      r = CasFactorCore(e);
+    CasMemoKeepTree(memo, r);
+  }
   // The word holds for one factoring: the factors found are not split again.
   CasSetRootFactorMode(0);
   return CasNormalizeFactorSigns(r);

@@ -136,6 +136,27 @@ TEST_F(CalcMemoTest, AnAnswerComesBackInTheSameStateOnly) {
             0);
 }
 
+// A step of two inputs (a tree and its variable) answers only for the same pair.
+TEST_F(CalcMemoTest, TheSecondInputIsPartOfTheKey) {
+  ASSERT_EQ(Run([&] {
+              ExprNode* t = Parse("x^2-y^2");
+              ExprNode* x = Parse("x");
+              ExprNode* y = Parse("y");
+              CasMemoQuery query;
+              std::string answer;
+              ASSERT_FALSE(CasMemoFind(CasMemoStep::kFactorForIntegration, t, &query, &answer, x));
+              CasMemoKeep(query, "in x");
+              ASSERT_TRUE(CasMemoFind(CasMemoStep::kFactorForIntegration, t, &query, &answer, x));
+              EXPECT_EQ(answer, "in x");
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kFactorForIntegration, t, &query, &answer, y));
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kFactorForIntegration, t, &query, &answer));
+              CasFreeTree(t);
+              CasFreeTree(x);
+              CasFreeTree(y);
+            }),
+            0);
+}
+
 // A step that leaves a switch or counter changed is not remembered: asking again would
 // skip the change.
 TEST_F(CalcMemoTest, AStepThatChangesTheStateIsNotKept) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
 #include "cas/calculus/derivatives/num_den.h"
@@ -518,7 +519,19 @@ ExprNode* CasTCollectWalkPlain(ExprNode* t) {
   return t;
 }
 
-ExprNode* CasTCollectTree(ExprNode* t) { return CollectTree(t, false); }
+ExprNode* CasTCollectTree(ExprNode* t) {
+  // The integrator collects the same leftover on several of its routes and again in its
+  // answer: each tree is collected once per calculation.
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  if (CasMemoFindTree(CasMemoStep::kTrigCollect, t, &memo, &known)) {
+    CasFreeTree(t);
+    return known;
+  }
+  ExprNode* r = CollectTree(t, false);
+  CasMemoKeepTree(memo, r);
+  return r;
+}
 
 ExprNode* CasTCollectTreePlain(ExprNode* t) { return CollectTree(t, true); }
 
