@@ -568,31 +568,32 @@ ExprNode* CasCombineLikeFactorPair(ExprNode* a, ExprNode* b, bool* merged, bool*
 }
 
 void CasCombineLikeFactors(std::vector<ExprNode*>& factors, bool* rerun) {
-  std::vector<ExprNode*> out;
-  out.reserve(factors.size());
-  for (ExprNode* f : factors) {
-    if (out.empty() || (IsNumber(out.back()) && IsNumber(f))) {
+  // The factors kept are written over the front of the list: never more than were read.
+  size_t kept = 0;
+  for (size_t i = 0; i < factors.size(); ++i) {
+    ExprNode* f = factors[i];
+    if (kept == 0 || (IsNumber(factors[kept - 1]) && IsNumber(f))) {
       // Numbers side by side are the numbers' own business: the caller folds them.
-      out.push_back(f);
+      factors[kept++] = f;
       continue;
     }
-    ExprNode* previous = out.back();
+    ExprNode* previous = factors[kept - 1];
     if (!WholePower(previous) || !WholePower(f) || CasCompareLikeFactors(previous, f) != 0) {
       Unmark(previous);
       Unmark(f);
-      out.push_back(f);
+      factors[kept++] = f;
       continue;
     }
     bool merged = false;
     ExprNode* result = CasCombineLikeFactorPair(previous, f, &merged, rerun);
     if (!merged) {
-      out.push_back(f);
+      factors[kept++] = f;
       continue;
     }
-    out.pop_back();
-    if (result) out.push_back(result);
+    --kept;
+    if (result) factors[kept++] = result;
   }
-  factors.swap(out);
+  factors.resize(kept);
 }
 
 ExprNode* CasSimplifySum(ExprNode* node) {
@@ -630,7 +631,7 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   }
   // The rest in the same vector: its room holds the lead again below.
   args.erase(args.begin(), args.begin() + static_cast<long>(next));
-  std::vector<ExprNode*> rest = std::move(args);
+  std::vector<ExprNode*>& rest = args;
   if (Foldable(lead) && (IsInfinity(lead) || CasIsErrorCode(lead, kCasUndefined))) {
     bool otherInfinity = false;
     for (const ExprNode* t : rest) otherInfinity |= CasContainsOp(t, kOpInfinity);
@@ -645,18 +646,19 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     CasFreeTree(node);
     return lead;
   }
-  std::vector<ExprNode*> terms;
   if (!(IsNumber(lead) && CasIsZero(lead)))
     rest.insert(rest.begin(), lead);
   else
     CasFreeTree(lead);
 
   // Like terms, neighbour by neighbour: a run of like terms adds up its
-  // coefficients, and the term is rebuilt once with their sum.
+  // coefficients, and the term is rebuilt once with their sum. The terms kept are
+  // written over the front of the list, never past the last one read.
+  size_t kept = 0;
   for (size_t i = 0; i < rest.size();) {
     ExprNode* first = rest[i++];
     if (i == rest.size() || !LikeTerms(first, rest[i])) {
-      terms.push_back(first);
+      rest[kept++] = first;
       continue;
     }
     ExprNode* c = CoefficientOf(first);
@@ -666,12 +668,13 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     }
     if (CasIsErrorNode(c)) {
       CasFreeTree(first);
-      terms.push_back(c);
+      rest[kept++] = c;
     } else if (ExprNode* merged = WithCoefficient(c, RestOf(first))) {
-      terms.push_back(merged);
+      rest[kept++] = merged;
     }
   }
-  return Rebuild(node, terms, CasMakeZero);
+  rest.resize(kept);
+  return Rebuild(node, rest, CasMakeZero);
 }
 
 ExprNode* CasSimplifyProduct(ExprNode* node) {
@@ -716,7 +719,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     }
   }
   args.erase(args.begin(), args.begin() + static_cast<long>(next));
-  std::vector<ExprNode*> rest = std::move(args);
+  std::vector<ExprNode*>& rest = args;
   if (CasIsErrorNode(lead)) {
     for (ExprNode* t : rest) CasFreeTree(t);
     CasFreeTree(node);
@@ -742,7 +745,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     CasFreeTree(lead);
     d = NormalizeDirection(d);
     lead = CasIsErrorNode(d) ? d : InfinityToward(d);
-    rest = kept;
+    rest = std::move(kept);
     if (replaced && !CasIsErrorNode(lead)) {
       // The signa may fold into the direction now.
       ExprNode* product = CasNewNode(kOpProduct, 0);
@@ -771,7 +774,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
 
   // A leading 1 goes; a leading fraction n/d keeps n in front, where it can
   // merge with a power of n, and 1/d comes back at the end.
-  std::vector<ExprNode*> factors = std::move(rest);
+  std::vector<ExprNode*>& factors = rest;
   ExprNode* aside = nullptr;
   if (lead->op == kOpInteger && CasIsOne(lead)) {
     CasFreeTree(lead);
