@@ -615,6 +615,39 @@ bool SmallRational(const ExprNode* x, int kind, uint64_t* n, uint64_t* d) {
          SmallMagnitude(CasLeafBigInt(CasGetArg(x, 1)), d) && *d != 0;
 }
 
+// The parts of an integer or fraction leaf, borrowed (null denominator for an integer);
+// false for a special part or a zero denominator.
+bool ExactPartsView(const ExprNode* x, int kind, const BigInt** n, const BigInt** d) {
+  if (kind == kOpInteger) {
+    *n = CasLeafBigInt(x);
+    *d = nullptr;
+    return *n && !BigIntIsSpecial(*n);
+  }
+  if (kind != kOpFraction) return false;
+  *n = CasLeafBigInt(CasGetArg(x, 0));
+  *d = CasLeafBigInt(CasGetArg(x, 1));
+  return *n && *d && !BigIntIsSpecial(*n) && !BigIntIsSpecial(*d) && !IsZeroBig(*d);
+}
+
+// |n|·|d| (d null for 1), a new big integer.
+BigInt* MagnitudeTimes(const BigInt* n, const BigInt* d) {
+  BigInt* m = BigIntClearSign(BigIntCopy(n));
+  return d ? BigIntMul(m, BigIntClearSign(BigIntCopy(d))) : m;
+}
+
+// 0, 1 or 2 as |a| is equal to, above or below |b|; -1 when the cross products cannot
+// tell (a part or a product outside the integer range).
+int ExactMagnitudeOrder(const ExprNode* a, int ka, const ExprNode* b, int kb) {
+  const BigInt *an, *ad, *bn, *bd;
+  if (!ExactPartsView(a, ka, &an, &ad) || !ExactPartsView(b, kb, &bn, &bd)) return -1;
+  BigInt* left = MagnitudeTimes(an, bd);
+  BigInt* right = MagnitudeTimes(bn, ad);
+  const int r = BigIntIsSpecial(left) || BigIntIsSpecial(right) ? -1 : BigIntCompareMagnitude(left, right);
+  BigIntFree(left);
+  BigIntFree(right);
+  return r;
+}
+
 }  // namespace
 
 int CasCompareMagnitudes(const ExprNode* a, const ExprNode* b) {
@@ -632,6 +665,9 @@ int CasCompareMagnitudes(const ExprNode* a, const ExprNode* b) {
     const unsigned __int128 right = static_cast<unsigned __int128>(bn) * ad;
     return left == right ? 0 : left > right ? 1 : 2;
   }
+  // Larger ones (the coefficients of a long series) by their cross products too, without
+  // reducing both first; a product past the integer range goes the way below.
+  if (const int r = ExactMagnitudeOrder(a, ka, b, kb); r >= 0) return r;
   int sa = 0, sb = 0;
   ExprNode* x = CasAbsNumber(CasCopyTree(a), &sa);
   ExprNode* y = CasAbsNumber(CasCopyTree(b), &sb);

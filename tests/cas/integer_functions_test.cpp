@@ -216,15 +216,16 @@ TEST_F(IntegerFunctionsTest, ExactArithmeticAgreesWithMpqAndOverflowsOnlyBeyond2
 }
 
 // Operands around the machine word (parts of 7 to 9 bytes, 2^63 on either side, zero,
-// negative and unreduced denominators): sums, products and magnitude comparisons are the
-// exact ones, and a result is the reduced leaf (an integer leaf for a whole number, never
+// negative and unreduced denominators) and some far past it: sums, products and magnitude
+// comparisons are the exact ones, and a result is the reduced leaf (an integer leaf for a whole number, never
 // a negative zero).
 TEST_F(IntegerFunctionsTest, ArithmeticAroundTheMachineWordIsExactAndReduced) {
   const mpz_class two63 = mpz_class(1) << 63;
   std::vector<mpz_class> parts = {0, 1, 2, 3, 6, 255, 256, 65537, mpz_class(1) << 31, two63 - 1, two63, two63 + 1,
                                   (mpz_class(1) << 64) - 1, mpz_class(1) << 64, mpz_class(1) << 56,
                                   (mpz_class(1) << 56) - 1, mpz_class("4611686018427387904"),
-                                  mpz_class("3037000499"), mpz_class("3037000500"), mpz_class("18446744073709551557")};
+                                  mpz_class("3037000499"), mpz_class("3037000500"), mpz_class("18446744073709551557"),
+                                  (mpz_class(1) << 160) + 7, mpz_class("815915283247897734345611269596115894272000000000")};
   std::mt19937 rng(63);
   for (int i = 0; i < 12; ++i) {
     mpz_class v = 0;
