@@ -132,10 +132,41 @@ double ValueOf(const ExprNode* n) {
   return digits.negative ? -v : v;
 }
 
+// A product's factors in the display order, by the bounded exchange sort of the term
+// order with the sorting flag on; the factors themselves, not copies: the comparisons
+// only read them.
+std::vector<const ExprNode*> SortedFactors(const ExprNode* product) {
+  std::vector<const ExprNode*> items;
+  items.reserve(static_cast<size_t>(product->argc));
+  CasForEachArg(product, [&](const ExprNode* f) { items.push_back(f); });
+  const bool saved = g_cas.sortingFlag;
+  g_cas.sortingFlag = true;
+  int steps = 0;
+  for (size_t i = 0; i < items.size() && steps < kSortStepLimit; ++i, ++steps) {
+    for (size_t j = i + 1; j < items.size() && steps < kSortStepLimit;) {
+      if (CasCompareTermOrder(items[i], items[j]) == -1) {
+        std::swap(items[i], items[j]);
+        ++steps;
+        j = i + 1;  // the scan of this position starts again
+      } else {
+        ++j;
+      }
+    }
+  }
+  g_cas.sortingFlag = saved;
+  return items;
+}
+
 // The factors of a term for the degree comparison: a product's factors sorted, else the term alone.
-ExprNode* FactorList(const ExprNode* t) {
-  if (t->op == kOpProduct) return CasSortFactorList(t);
-  return CasMakeUnary(kOpList, CasCopyTree(t));
+std::vector<const ExprNode*> FactorList(const ExprNode* t) {
+  if (t->op == kOpProduct) return SortedFactors(t);
+  return {t};
+}
+
+double DegreeSum(const std::vector<const ExprNode*>& factors) {
+  double sum = 0;
+  for (const ExprNode* f : factors) sum += CasTermDegree(f);
+  return sum;
 }
 
 }  // namespace
@@ -183,38 +214,22 @@ int CasCompareDegreeSums(const ExprNode* list1, const ExprNode* list2) {
 
 int CasCompareByDegree(const ExprNode* a, const ExprNode* b) {
   CasSwitchScope<CasGetTermOrder, CasSetTermOrder> plain(0);
-  ExprNode* la = FactorList(a);
-  ExprNode* lb = FactorList(b);
-  int r = CasCompareDegreeSums(la, lb);
+  // Called for every pair of terms the display sort compares: the factor lists hold the
+  // factors themselves, not copies.
+  const std::vector<const ExprNode*> la = FactorList(a);
+  const std::vector<const ExprNode*> lb = FactorList(b);
+  const double da = DegreeSum(la), db = DegreeSum(lb);
+  int r = std::isnan(da) || std::isnan(db) || da == db ? 0 : da > db ? 1 : -1;
   if (r == 0) {
-    for (int i = 0; i < la->argc && i < lb->argc && r == 0; ++i) r = CasCompareTermOrder(CasGetArg(la, i), CasGetArg(lb, i));
-    if (r == 0 && la->argc != lb->argc) r = la->argc > lb->argc ? -1 : 1;
+    for (size_t i = 0; i < la.size() && i < lb.size() && r == 0; ++i) r = CasCompareTermOrder(la[i], lb[i]);
+    if (r == 0 && la.size() != lb.size()) r = la.size() > lb.size() ? -1 : 1;
   }
-  CasFreeTree(la);
-  CasFreeTree(lb);
   return r;
 }
 
 ExprNode* CasSortFactorList(const ExprNode* product) {
   ExprNode* list = CasNewNode(kOpList, 0);
-  std::vector<ExprNode*> items;
-  for (int i = 0; i < product->argc; ++i) items.push_back(CasCopyTree(CasGetArg(product, i)));
-  const bool saved = g_cas.sortingFlag;
-  g_cas.sortingFlag = true;
-  int steps = 0;
-  for (size_t i = 0; i < items.size() && steps < kSortStepLimit; ++i, ++steps) {
-    for (size_t j = i + 1; j < items.size() && steps < kSortStepLimit;) {
-      if (CasCompareTermOrder(items[i], items[j]) == -1) {
-        std::swap(items[i], items[j]);
-        ++steps;
-        j = i + 1;  // the scan of this position starts again
-      } else {
-        ++j;
-      }
-    }
-  }
-  g_cas.sortingFlag = saved;
-  for (ExprNode* t : items) CasAppendArg(list, t);
+  for (const ExprNode* t : SortedFactors(product)) CasAppendArg(list, CasCopyTree(t));
   return list;
 }
 
