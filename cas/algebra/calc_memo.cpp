@@ -4,10 +4,18 @@
 #include "cas/algebra/calc_memo.h"
 
 #include <cstddef>
+#include <cstring>
 #include <unordered_map>
 
+#include "cas/algebra/collect.h"
+#include "cas/algebra/logic.h"
+#include "cas/algebra/simplify.h"
+#include "cas/algebra/systems.h"
 #include "cas/applayer/eval_with_settings.h"
 #include "cas/calculus/dsolve/constants.h"
+#include "cas/calculus/integration/integration_state.h"
+#include "cas/calculus/integration/rational_integration.h"
+#include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
@@ -51,16 +59,26 @@ Memo& Current() {
 void AppendBytes(std::string* out, const void* p, size_t n) { out->append(static_cast<const char*>(p), n); }
 void AppendInt(std::string* out, int32_t v) { AppendBytes(out, &v, sizeof v); }
 
-// What a step may read of the engine besides its input: the switches and per-calculation
-// state, the integrator's state (its step budget only with withBudget: the key leaves it
-// out, the check for side effects takes it in), the hooks and installed services, the
-// catch depth, the names in use, the set-up flags, the decimal backend, the store's local
-// level and its count of changes (a variable a step would recall has the value it had).
-void AppendState(std::string* out, bool withBudget, bool withIntegration = true) {
-  AppendBytes(out, &g_cas.settings, offsetof(CasSettings, workText));
+// The integrator's state but its step budget: the steps a step spent are kept with its
+// answer and charged again.
+CasIntegrationState IntegrationWithoutBudget() {
   CasIntegrationState integration = g_cas.integration;
-  if (!withBudget) integration.workSteps = 0;
-  if (withIntegration) AppendBytes(out, &integration, sizeof integration);
+  integration.workSteps = 0;
+  return integration;
+}
+
+// What a step may read of the engine besides its input: the integrator's state first (left
+// out of the key of plain algebra, which no integration rule can be reached from), then
+// the switches and per-calculation state, the hooks and installed services, the catch
+// depth, the nesting the modules keep, the names in use, the set-up flags, the decimal
+// backend, the store's local level and its count of changes (a variable a step would
+// recall has the value it had).
+void AppendState(std::string* out, bool withIntegration = true) {
+  if (withIntegration) {
+    const CasIntegrationState integration = IntegrationWithoutBudget();
+    AppendBytes(out, &integration, sizeof integration);
+  }
+  AppendBytes(out, &g_cas.settings, offsetof(CasSettings, workText));
   AppendBytes(out, &g_cas.hooks, sizeof g_cas.hooks);
   AppendBytes(out, &g_cas.numeric, sizeof g_cas.numeric);
   AppendBytes(out, &g_cas.stored, sizeof g_cas.stored);
@@ -70,6 +88,14 @@ void AppendState(std::string* out, bool withBudget, bool withIntegration = true)
   AppendInt(out, static_cast<int32_t>(g_cas.numSolveBusyFlag));
   AppendInt(out, CasKeepAsIsSwitch());
   AppendInt(out, CasDSolveComplexOn());
+  // The nesting the modules keep beside the engine state.
+  AppendInt(out, CasRationalRestPasses());
+  AppendInt(out, CasSimplifyPassFlags());
+  AppendInt(out, CasCollectFlags());
+  AppendInt(out, CasConditionDistributionNesting());
+  AppendInt(out, CasSystemsBranchDepth());
+  AppendInt(out, CasSystemsBranchCount());
+  AppendInt(out, CasSystemsSplitDepth());
   AppendInt(out, BcdGetBackend());
   CasVarLockSnapshot locks;
   CasVarLockSave(&locks);
@@ -114,14 +140,37 @@ bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, s
   std::string key(1, static_cast<char>(step));
   CasTreeToBytes(input, &key);
   if (beside) CasTreeToBytes(beside, &key);
-  AppendState(&key, false, !Plain(input) || (beside && !Plain(beside)));
+  const bool integration = !Plain(input) || (beside && !Plain(beside));
+  AppendState(&key, integration);
   const auto found = m.answers.find(key);
   if (found != m.answers.end()) {
-    *answer = found->second;
+    // What the step left in the integrator's state is left again (the flags it raises),
+    // and the steps it spent are spent again, so that the budget runs out (with its
+    // error) where it would have run out working the answer out.
+    const std::string& kept = found->second;
+    uint32_t steps = 0;
+    std::memcpy(&steps, kept.data(), sizeof steps);
+    size_t at = sizeof steps + 1;
+    if (kept[sizeof steps]) {
+      CasIntegrationState after;
+      std::memcpy(&after, kept.data() + at, sizeof after);
+      after.workSteps = g_cas.integration.workSteps;
+      g_cas.integration = after;
+      at += sizeof after;
+    }
+    const uint64_t spent = uint64_t{g_cas.integration.workSteps} + steps;
+    if (spent > kCasIntegrationStepBudget) {
+      g_cas.integration.workSteps = kCasIntegrationStepBudget;
+      CasThrow(kCasMemory);
+    }
+    g_cas.integration.workSteps = static_cast<uint32_t>(spent);
+    answer->assign(kept, at, std::string::npos);
     return true;
   }
   query->key = std::move(key);
-  AppendState(&query->state, true);
+  query->integration = integration;
+  AppendState(&query->state);
+  query->steps = g_cas.integration.workSteps;
   query->epoch = m.epoch;
   return false;
 }
@@ -129,15 +178,30 @@ bool CasMemoFind(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, s
 void CasMemoKeep(const CasMemoQuery& query, const std::string& answer) {
   if (query.key.empty() || query.epoch != CasMemoryEpoch()) return;
   std::string now;
-  AppendState(&now, true);
-  if (now != query.state) return;
+  AppendState(&now);
+  // A step keyed by the integrator's state may change it (the flags the rules raise):
+  // the state it leaves is kept with the answer. Anything else it changed (a counter, a
+  // switch) keeps the answer out.
+  const size_t block = sizeof(CasIntegrationState);
+  const bool integrationChanged = now.compare(0, block, query.state, 0, block) != 0;
+  if (now.compare(block, std::string::npos, query.state, block, std::string::npos) != 0 ||
+      (integrationChanged && !query.integration) || g_cas.integration.workSteps < query.steps)
+    return;
+  const uint32_t steps = g_cas.integration.workSteps - query.steps;
+  std::string kept(reinterpret_cast<const char*>(&steps), sizeof steps);
+  kept.push_back(integrationChanged ? 1 : 0);
+  if (integrationChanged) {
+    const CasIntegrationState after = IntegrationWithoutBudget();
+    kept.append(reinterpret_cast<const char*>(&after), sizeof after);
+  }
+  kept += answer;
   Memo& m = Current();
-  const size_t size = query.key.size() + answer.size();
+  const size_t size = query.key.size() + kept.size();
   if (m.bytes + size > kMaxBytes) {
     m.answers.clear();
     m.bytes = 0;
   }
-  if (m.answers.emplace(query.key, answer).second) m.bytes += size;
+  if (m.answers.emplace(query.key, std::move(kept)).second) m.bytes += size;
 }
 
 bool CasMemoFindTree(CasMemoStep step, const ExprNode* input, CasMemoQuery* query, ExprNode** answer,

@@ -9,6 +9,9 @@
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
+#include "cas/calculus/integration/integration_state.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/evaluator.h"
@@ -155,6 +158,45 @@ TEST_F(CalcMemoTest, TheSecondInputIsPartOfTheKey) {
               CasFreeTree(y);
             }),
             0);
+}
+
+// An answer comes back with the integration steps its step spent charged again and the
+// flags it raised in the integrator's state raised again; past the budget the asking
+// raises the budget's error, as working the answer out would have. A plain algebra step
+// that touched the integrator's state is not kept.
+TEST_F(CalcMemoTest, AnAnswerChargesTheIntegrationStepsItsStepSpent) {
+  ExprNode* t = nullptr;
+  CasMemoQuery query;
+  std::string answer;
+  ASSERT_EQ(Run([&] {
+              t = Parse("x·sin(x)");
+              ASSERT_FALSE(CasMemoFind(CasMemoStep::kIntegral, t, &query, &answer));
+              for (int i = 0; i < 3; ++i) CasChargeIntegrationStep();
+              g_cas.integration.substitutionExact = 1;
+              CasMemoKeep(query, "worked");
+              // Kept for the state before the step (the flag down): asked again there, the
+              // flag goes up.
+              g_cas.integration.substitutionExact = 0;
+              const uint32_t before = CasIntegrationStepsSpent();
+              ASSERT_TRUE(CasMemoFind(CasMemoStep::kIntegral, t, &query, &answer));
+              EXPECT_EQ(answer, "worked");
+              EXPECT_EQ(g_cas.integration.substitutionExact, 1);
+              EXPECT_EQ(CasIntegrationStepsSpent(), before + 3);
+              g_cas.integration.substitutionExact = 0;
+              ExprNode* plain = Parse("x^2-1");
+              ASSERT_FALSE(CasMemoFind(CasMemoStep::kSquareFreeRoot, plain, &query, &answer));
+              g_cas.integration.substitutionExact = 1;
+              CasMemoKeep(query, "touched");
+              g_cas.integration.substitutionExact = 0;
+              EXPECT_FALSE(CasMemoFind(CasMemoStep::kSquareFreeRoot, plain, &query, &answer));
+              CasFreeTree(plain);
+              g_cas.integration.workSteps = kCasIntegrationStepBudget - 2;
+            }),
+            0);
+  // Two steps short of the budget, the three steps of the answer run it out.
+  EXPECT_EQ(Run([&] { CasMemoFind(CasMemoStep::kIntegral, t, &query, &answer); }), kCasMemory);
+  EXPECT_EQ(CasIntegrationStepsSpent(), kCasIntegrationStepBudget);
+  CasMemoryReset();
 }
 
 // A step that leaves a switch or counter changed is not remembered: asking again would
