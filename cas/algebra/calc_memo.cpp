@@ -67,6 +67,33 @@ CasIntegrationState IntegrationWithoutBudget() {
   return integration;
 }
 
+// The set-up flags as StupGetAllFlags reads them from the store: read again only when the
+// store or its count of changes or the flag array changed within this calculation (the
+// read of the store's variable was half the work of asking the memo).
+const uint8_t* StoredFlags() {
+  static struct {
+    uint32_t epoch = 0;
+    const uint8_t* image = nullptr;
+    uint32_t writes = 0;
+    bool valid = false;
+    uint8_t array[kStupFlagCount] = {};
+    uint8_t flags[kStupFlagCount] = {};
+  } cache;
+  const uint8_t* image = McsCurrentImage();
+  const uint32_t writes = McsWriteCount();
+  const uint8_t* array = StupGetFlagArray();
+  if (!cache.valid || cache.epoch != CasMemoryEpoch() || cache.image != image || cache.writes != writes ||
+      std::memcmp(cache.array, array, kStupFlagCount) != 0) {
+    StupGetAllFlags(cache.flags);
+    std::memcpy(cache.array, array, kStupFlagCount);
+    cache.epoch = CasMemoryEpoch();
+    cache.image = image;
+    cache.writes = writes;
+    cache.valid = true;
+  }
+  return cache.flags;
+}
+
 // What a step may read of the engine besides its input: the integrator's state first (left
 // out of the key of plain algebra, which no integration rule can be reached from), then
 // the switches and per-calculation state, the hooks and installed services, the catch
@@ -74,6 +101,7 @@ CasIntegrationState IntegrationWithoutBudget() {
 // backend, the store's local level and its count of changes (a variable a step would
 // recall has the value it had).
 void AppendState(std::string* out, bool withIntegration = true) {
+  out->reserve(out->size() + 2048);
   if (withIntegration) {
     const CasIntegrationState integration = IntegrationWithoutBudget();
     AppendBytes(out, &integration, sizeof integration);
@@ -106,9 +134,7 @@ void AppendState(std::string* out, bool withIntegration = true) {
     AppendBytes(out, StupGetFlagArray(), kStupFlagCount);
     return;
   }
-  uint8_t flags[kStupFlagCount];
-  StupGetAllFlags(flags);
-  AppendBytes(out, flags, kStupFlagCount);
+  AppendBytes(out, StoredFlags(), kStupFlagCount);
   out->push_back(static_cast<char>(McsGetHeader()->localLevel));
 }
 
