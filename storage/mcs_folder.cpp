@@ -16,8 +16,13 @@ namespace mcs_internal {
 McsError FindFolder(const char* name, int* index) {
   char name8[kMcsNameSize];
   if (!McsMakeName(name8, name)) return kMcsErrInvalidName;
+  // Every read and write of a variable starts here: the first byte settles most entries (and
+  // every unused one) before the full comparison; the name is never empty.
+  const uint8_t* table = Img() + kMcsDataStart;
   for (int i = 1; i <= kMcsFolderCount; ++i) {
-    if (McsCompareNames(name8, Folder(i)->name) == 0) {
+    const char* entry = reinterpret_cast<const McsFolderEntry*>(table - 16 * i)->name;
+    if (entry[0] != name8[0]) continue;
+    if (McsCompareNames(name8, entry) == 0) {
       *index = i;
       return kMcsOk;
     }

@@ -23,7 +23,10 @@ void McsResetStore() {
 
 uint8_t* McsCurrentImage() { return McsState().image; }
 
-void McsSetCurrentImage(uint8_t* image) { McsState().image = image; }
+void McsSetCurrentImage(uint8_t* image) {
+  McsState().image = image;
+  ++McsState().writes;  // other contents than before
+}
 
 McsError McsFormat(std::unique_ptr<uint8_t[]>* owner) {
   std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[kMcsImageSize]);
@@ -121,8 +124,11 @@ void McsResetFreeArea() {
 }
 
 void McsMarkAllChanged() {
+  ++McsState().writes;
   for (McsLe32& word : Hdr()->changeBits) word = 0xFFFFFFFFu;
 }
+
+uint32_t McsWriteCount() { return McsState().writes; }
 
 void McsClearChangeBits() {
   for (McsLe32& word : Hdr()->changeBits) word = 0;

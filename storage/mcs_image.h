@@ -232,6 +232,11 @@ void McsResetFreeArea();  // freeEnd = memoryEnd = end of the image
 // Change bits: every modifying operation sets all 128; each client tests and clears its own.
 
 void McsMarkAllChanged();
+// Counts the changes of the store's contents that went through McsMarkAllChanged (every
+// write, creation, deletion and move of a variable or folder) and the changes of the
+// current image: a caller that remembers what it read can tell whether the store changed
+// since. Never reset, only wraps.
+uint32_t McsWriteCount();
 void McsClearChangeBits();
 // 1 when the bit was set, 0 when clear (it is clear afterwards); -1 for bits 128 to 255.
 int McsTestAndClearChangeBit(uint8_t bit);

@@ -9,6 +9,7 @@
 struct McsGlobals {
   uint8_t* image = nullptr;                 // the current image; not owned unless it is ownedImage
   std::unique_ptr<uint8_t[]> ownedImage;    // an image McsFormat made without an owner
+  uint32_t writes = 0;                      // McsMarkAllChanged calls: McsWriteCount
 };
 
 McsGlobals& McsState();

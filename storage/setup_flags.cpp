@@ -111,6 +111,20 @@ uint8_t StupGetFlag(int index) {
   return byte;
 }
 
+void StupGetAllFlags(uint8_t out[kStupFlagCount]) {
+  std::memcpy(out, g_stup.flags, kStupFlagCount);
+  uint8_t second[kStupFlag2Count];
+  const McsError read = McsReadBytes(kFolder2, kName2, 0, kStupFlag2Count, second);
+  if (read == kMcsOk) {
+    std::memcpy(out + kStupFlag1Count, second, kStupFlag2Count);
+    return;
+  }
+  // No variable: the array's bytes, as every single read would give. One shorter than its
+  // flags: each flag as StupGetFlag has it.
+  if (read == kMcsErrVarNotFound || read == kMcsErrFolderNotFound) return;
+  for (int i = kStupFlag1Count; i < kStupFlagCount; ++i) out[i] = StupGetFlag(i);
+}
+
 int StupSetFlag(int index, uint8_t value) {
   if (!ValidIndex(index)) {
     return 0;
@@ -133,9 +147,36 @@ uint8_t StupLoadFlags() {
   return static_cast<uint8_t>(first | second);
 }
 
+namespace {
+
+// Writes the flags marked in written (values from g_stup.flags) into one flag variable:
+// one read and one write of the whole variable, where one write per flag would search the
+// folder table twice per flag. Where the whole read fails for a reason that need not fail
+// every single write (a variable shorter than the flags, one that cannot be read), the flags
+// go one by one, as before.
+void WriteFlagVariable(const char* folder, const char* name, int first, int count, const bool* written) {
+  uint8_t bytes[kStupFlag1Count > kStupFlag2Count ? kStupFlag1Count : kStupFlag2Count];
+  const McsError read = McsReadBytes(folder, name, 0, static_cast<uint32_t>(count), bytes);
+  if (read == kMcsOk) {
+    for (int i = 0; i < count; ++i)
+      if (written[first + i]) bytes[i] = g_stup.flags[first + i];
+    McsWriteBytes(folder, name, 0, static_cast<uint32_t>(count), bytes);
+    return;
+  }
+  // No such variable or folder: each write would fail the same way.
+  if (read == kMcsErrVarNotFound || read == kMcsErrFolderNotFound || read == kMcsErrInvalidName) return;
+  for (int i = 0; i < count; ++i) {
+    if (!written[first + i]) continue;
+    const uint8_t value = g_stup.flags[first + i];
+    McsWriteBytes(folder, name, static_cast<uint32_t>(i), 1, &value);
+  }
+}
+
+}  // namespace
+
 void StupResetFlags() {
-  // The order of the writes is the one older images were reset in; a few
-  // flags are written twice.
+  // The flags older images were reset in; a few are written twice, two (40 and 50) not at
+  // all: their stored bytes are kept while the array holds zero.
   static constexpr uint8_t kOrder[] = {0,  1,  2,  3,  4,  5,  32, 37, 34, 6,  7,  33, 8,  9,
                                        11, 12, 10, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 51,
                                        19, 20, 25, 7,  33, 26, 27, 28, 29, 23, 44, 41, 42, 43,
@@ -148,14 +189,24 @@ void StupResetFlags() {
       0, 0, 0, 0, 4, 1, 0, 2, 2, 1,   // 40-49
       0, 0,                           // 50-51
   };
-  std::memset(g_stup.flags, 0, sizeof g_stup.flags);
-  for (uint8_t index : kOrder) {
-    StupSetFlag(index, kDefaults[index]);
-  }
   static constexpr int kOptionDefaults[5] = {5, 2, 1, 3, 0};
-  for (int option = 0; option < 5; ++option) {
-    StupSetPackedOption(option, kOptionDefaults[option]);
+  std::memset(g_stup.flags, 0, sizeof g_stup.flags);
+  bool written[kStupFlagCount] = {};
+  for (uint8_t index : kOrder) {
+    g_stup.flags[index] = kDefaults[index];
+    written[index] = true;
   }
+  for (int option = 0; option < 5; ++option) {
+    PackedField field{};
+    PackedFieldOf(option, &field);
+    const int bits = (kOptionDefaults[option] & field.mask) << field.shift;
+    g_stup.flags[field.flag] = static_cast<uint8_t>((g_stup.flags[field.flag] & ~(field.mask << field.shift)) | bits);
+    written[field.flag] = true;
+  }
+  // Every write goes through the same two variables; the final bytes are what writing the
+  // flags one by one in the order above leaves.
+  WriteFlagVariable(kFolder1, kName1, 0, kStupFlag1Count, written);
+  WriteFlagVariable(kFolder2, kName2, kStupFlag1Count, kStupFlag2Count, written);
 }
 
 int StupGetPackedOption(int option) {

@@ -21,6 +21,9 @@ const uint8_t* StupGetFlagArray();
 // array's byte when the variable cannot be read). 0 for any other index.
 uint8_t StupGetFlag(int index);
 
+// All 52 flags as StupGetFlag reads them, the twelve of "StupFLG2" in one read.
+void StupGetAllFlags(uint8_t out[kStupFlagCount]);
+
 // Writes the flag into the array and through to its variable. Returns 1 when
 // the variable's byte already held value, 0 otherwise (also for an index
 // outside 0 to 51, which changes nothing).

@@ -9,6 +9,7 @@ and at the end the median ratio, the 90th percentile and the worst text.
 
     tools/cas_vs_maxima.py --bench build/bench/bench/cas_vs_maxima
     tools/cas_vs_maxima.py --bench ... --only integral   # one kind of text
+    tools/cas_vs_maxima.py --bench ... --repeat 3        # fastest of three runs per side
 
 Maxima is installed by tools/setup.sh for this script only.
 """
@@ -88,9 +89,9 @@ def run_maxima(rows, min_time, timeout):
 
 def run_ours(bench, rows, min_time):
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=%s" % min_time],
-                         capture_output=True, text=True, check=True).stdout
+                         capture_output=True, text=True, errors="replace", check=True).stdout
     times = {}
-    for b in json.loads(out)["benchmarks"]:
+    for b in json.loads(out, strict=False)["benchmarks"]:  # labels may hold control bytes
         m = re.match(r"Text/(\d+)", b["name"])
         if not m or b.get("run_type", "iteration") != "iteration":
             continue
@@ -116,15 +117,28 @@ def main():
     parser.add_argument("--min-time", type=float, default=0.2, help="seconds of timing per text and side")
     parser.add_argument("--only", help="only the texts of this kind")
     parser.add_argument("--timeout", type=float, default=1800)
+    parser.add_argument("--repeat", type=int, default=1,
+                        help="runs of each side, alternating; each text keeps its fastest time on each side "
+                             "(on a loaded machine the least disturbed run)")
     args = parser.parse_args()
 
     rows = read_table(args.table)
-    if os.access(args.bench, os.X_OK):
-        ours = run_ours(args.bench, rows, args.min_time)
-    else:
+    have_bench = os.access(args.bench, os.X_OK)
+    if not have_bench:
         print("no benchmark program at %s: Maxima's times only" % args.bench, file=sys.stderr)
-        ours = {}
-    theirs = run_maxima(rows, args.min_time, args.timeout)
+    ours, theirs = {}, {}
+
+    def keep_fastest(into, times):
+        for k, t in times.items():
+            if t is not None and (into.get(k) is None or t < into[k]):
+                into[k] = t
+            elif k not in into:
+                into[k] = t
+
+    for _ in range(max(1, args.repeat)):
+        if have_bench:
+            keep_fastest(ours, run_ours(args.bench, rows, args.min_time))
+        keep_fastest(theirs, run_maxima(rows, args.min_time, args.timeout))
 
     ratios = []
     print("%-4s %-9s %-52s %12s %12s %9s" % ("#", "kind", "text", "ours", "Maxima", "ratio"))

@@ -55,13 +55,12 @@ void AppendAll(ExprNode* n, const std::vector<ExprNode*>& args) {
   }
 }
 
-// n rebuilt from args: none gives empty, one gives that argument (n freed).
-ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
+// n rebuilt from args: none gives empty() (made only then), one gives that argument (n freed).
+ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* (*empty)()) {
   if (args.empty()) {
     CasFreeTree(n);
-    return empty;
+    return empty();
   }
-  CasFreeTree(empty);
   if (args.size() == 1) {
     CasFreeTree(n);
     return args[0];
@@ -77,45 +76,67 @@ ExprNode* Rebuild(ExprNode* n, std::vector<ExprNode*>& args, ExprNode* empty) {
 // merge sort: runs already in order, like x + x + …, cost one comparison per
 // argument, and n distinct ones n·log n rather than n².
 void MergeSortArgs(std::vector<ExprNode*>& v, CasTreeOrder cmp) {
-  if (v.size() < 2) return;
+  const size_t n = v.size();
+  if (n < 2) return;
   std::reverse(v.begin(), v.end());
   // l goes before r unless it comes strictly after it.
   auto before = [cmp](const ExprNode* l, const ExprNode* r) { return cmp(l, r) != 1; };
-  std::vector<size_t> runs{0};
-  for (size_t i = 0; i < v.size();) {
+  // Run bounds and the merge's second buffer: in this frame for the short lists that
+  // nearly every sum and product has, on the heap past them.
+  constexpr size_t kShort = 16;
+  size_t shortRuns[2][kShort + 1];
+  ExprNode* shortSpare[kShort];
+  std::vector<size_t> longRuns[2];
+  std::vector<ExprNode*> longSpare;
+  size_t* runs = shortRuns[0];
+  size_t* next = shortRuns[1];
+  ExprNode** spare = shortSpare;
+  if (n > kShort) {
+    longRuns[0].resize(n + 1);
+    longRuns[1].resize(n + 1);
+    longSpare.resize(n);
+    runs = longRuns[0].data();
+    next = longRuns[1].data();
+    spare = longSpare.data();
+  }
+  ExprNode** from = v.data();
+  size_t runCount = 0;
+  runs[runCount++] = 0;
+  for (size_t i = 0; i < n;) {
     size_t j = i + 1;
-    if (j < v.size() && !before(v[i], v[j])) {
-      while (j < v.size() && !before(v[j - 1], v[j])) ++j;
-      std::reverse(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(j));
+    if (j < n && !before(from[i], from[j])) {
+      while (j < n && !before(from[j - 1], from[j])) ++j;
+      std::reverse(from + i, from + j);
     } else {
-      while (j < v.size() && before(v[j - 1], v[j])) ++j;
+      while (j < n && before(from[j - 1], from[j])) ++j;
     }
-    runs.push_back(j);
+    runs[runCount++] = j;
     i = j;
   }
-  std::vector<ExprNode*> merged(v.size());
-  while (runs.size() > 2) {
-    std::vector<size_t> next{0};
-    for (size_t k = 0; k + 1 < runs.size(); k += 2) {
+  ExprNode** to = spare;
+  while (runCount > 2) {
+    size_t nextCount = 0;
+    next[nextCount++] = 0;
+    for (size_t k = 0; k + 1 < runCount; k += 2) {
       const size_t lo = runs[k], mid = runs[k + 1];
-      const size_t hi = k + 2 < runs.size() ? runs[k + 2] : mid;
+      const size_t hi = k + 2 < runCount ? runs[k + 2] : mid;
       size_t a = lo, b = mid, out = lo;
-      while (a < mid && b < hi) merged[out++] = before(v[a], v[b]) ? v[a++] : v[b++];
-      while (a < mid) merged[out++] = v[a++];
-      while (b < hi) merged[out++] = v[b++];
-      next.push_back(hi);
+      while (a < mid && b < hi) to[out++] = before(from[a], from[b]) ? from[a++] : from[b++];
+      while (a < mid) to[out++] = from[a++];
+      while (b < hi) to[out++] = from[b++];
+      next[nextCount++] = hi;
     }
-    v.swap(merged);
-    runs.swap(next);
+    std::swap(from, to);
+    std::swap(runs, next);
+    runCount = nextCount;
   }
+  if (from != v.data()) std::copy(from, from + n, v.data());
 }
 
 // Sorts the arguments in the simplification order with comparison mode 2 held for the sort.
-void SortForSimplification(ExprNode* n) {
+void SortForSimplification(std::vector<ExprNode*>& args) {
   CasSwitchScope<CasGetCompareMode, CasSetCompareMode> byValue(2);
-  std::vector<ExprNode*> args = CasTakeArgVector(n);
   MergeSortArgs(args, CasCompareForSort);
-  AppendAll(n, args);
 }
 
 // Threading, first match wins: lists element by element, matrices by the
@@ -125,7 +146,8 @@ bool ThreadArgs(ExprNode** node) {
   ExprNode* n = *node;
   const bool product = n->op == kOpProduct;
   bool list = false, matrix = false, relation = false, equation = false, keep = false;
-  for (ExprNode* a : CasArgVector(n)) {
+  CasForEachArgSlot(n, [&](CasRef& slot) {
+    ExprNode* a = CasPtr<ExprNode>(slot);
     list |= a->op == kOpList;
     matrix |= a->op == kOpMatrix;
     relation |= a->op == kOpNotEqual || (a->op >= kOpLess && a->op <= kOpGreaterEqual);
@@ -136,7 +158,7 @@ bool ThreadArgs(ExprNode** node) {
         a->flags &= static_cast<uint8_t>(~kNodeKeep);
       }
     }
-  }
+  });
   if (list && matrix && product) {
     *node = CasFailWithError(n, kCasWrongType);
   } else if (list) {
@@ -156,9 +178,9 @@ bool ThreadArgs(ExprNode** node) {
 
 // An argument cell without its tree, which only a damaged stored expression holds.
 bool MissingArg(const ExprNode* n) {
-  for (const ExprNode* a : CasArgVector(n))
-    if (!a) return true;
-  return false;
+  bool missing = false;
+  CasForEachArg(n, [&](const ExprNode* a) { missing = missing || !a; });
+  return missing;
 }
 
 bool IsIntegerZero(const ExprNode* n) { return n && n->op == kOpInteger && CasIsZero(n); }
@@ -546,31 +568,32 @@ ExprNode* CasCombineLikeFactorPair(ExprNode* a, ExprNode* b, bool* merged, bool*
 }
 
 void CasCombineLikeFactors(std::vector<ExprNode*>& factors, bool* rerun) {
-  std::vector<ExprNode*> out;
-  out.reserve(factors.size());
-  for (ExprNode* f : factors) {
-    if (out.empty() || (IsNumber(out.back()) && IsNumber(f))) {
+  // The factors kept are written over the front of the list: never more than were read.
+  size_t kept = 0;
+  for (size_t i = 0; i < factors.size(); ++i) {
+    ExprNode* f = factors[i];
+    if (kept == 0 || (IsNumber(factors[kept - 1]) && IsNumber(f))) {
       // Numbers side by side are the numbers' own business: the caller folds them.
-      out.push_back(f);
+      factors[kept++] = f;
       continue;
     }
-    ExprNode* previous = out.back();
+    ExprNode* previous = factors[kept - 1];
     if (!WholePower(previous) || !WholePower(f) || CasCompareLikeFactors(previous, f) != 0) {
       Unmark(previous);
       Unmark(f);
-      out.push_back(f);
+      factors[kept++] = f;
       continue;
     }
     bool merged = false;
     ExprNode* result = CasCombineLikeFactorPair(previous, f, &merged, rerun);
     if (!merged) {
-      out.push_back(f);
+      factors[kept++] = f;
       continue;
     }
-    out.pop_back();
-    if (result) out.push_back(result);
+    --kept;
+    if (result) factors[kept++] = result;
   }
-  factors.swap(out);
+  factors.resize(kept);
 }
 
 ExprNode* CasSimplifySum(ExprNode* node) {
@@ -591,14 +614,14 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   CasFlattenSums(node);
   if (MissingArg(node)) return CasFailWithError(node, kCasInternal);
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
-  for (const ExprNode* a : CasArgVector(node))
-    if (a->op == kOpUndefinedName) return CasFailWithError(node, kCasUndefined);
+  bool undefinedName = false;
+  CasForEachArg(node, [&](const ExprNode* a) { undefinedName = undefinedName || a->op == kOpUndefinedName; });
+  if (undefinedName) return CasFailWithError(node, kCasUndefined);
   std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
-  AppendAll(node, args);
-  SortForSimplification(node);
-  args = CasTakeArgVector(node);
-  if (args.empty()) return Rebuild(node, args, CasMakeZero());
+  // Sorted as taken out: the cells are made once, when the node is rebuilt.
+  SortForSimplification(args);
+  if (args.empty()) return Rebuild(node, args, CasMakeZero);
 
   // The leading run of numbers, error nodes and infinities folds into one term.
   size_t next = 1;
@@ -606,7 +629,9 @@ ExprNode* CasSimplifySum(ExprNode* node) {
   if (Foldable(lead)) {
     while (next < args.size() && Foldable(args[next])) lead = FoldSumPair(lead, args[next++]);
   }
-  std::vector<ExprNode*> rest(args.begin() + static_cast<long>(next), args.end());
+  // The rest in the same vector: its room holds the lead again below.
+  args.erase(args.begin(), args.begin() + static_cast<long>(next));
+  std::vector<ExprNode*>& rest = args;
   if (Foldable(lead) && (IsInfinity(lead) || CasIsErrorCode(lead, kCasUndefined))) {
     bool otherInfinity = false;
     for (const ExprNode* t : rest) otherInfinity |= CasContainsOp(t, kOpInfinity);
@@ -621,18 +646,19 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     CasFreeTree(node);
     return lead;
   }
-  std::vector<ExprNode*> terms;
   if (!(IsNumber(lead) && CasIsZero(lead)))
     rest.insert(rest.begin(), lead);
   else
     CasFreeTree(lead);
 
   // Like terms, neighbour by neighbour: a run of like terms adds up its
-  // coefficients, and the term is rebuilt once with their sum.
+  // coefficients, and the term is rebuilt once with their sum. The terms kept are
+  // written over the front of the list, never past the last one read.
+  size_t kept = 0;
   for (size_t i = 0; i < rest.size();) {
     ExprNode* first = rest[i++];
     if (i == rest.size() || !LikeTerms(first, rest[i])) {
-      terms.push_back(first);
+      rest[kept++] = first;
       continue;
     }
     ExprNode* c = CoefficientOf(first);
@@ -642,12 +668,13 @@ ExprNode* CasSimplifySum(ExprNode* node) {
     }
     if (CasIsErrorNode(c)) {
       CasFreeTree(first);
-      terms.push_back(c);
+      rest[kept++] = c;
     } else if (ExprNode* merged = WithCoefficient(c, RestOf(first))) {
-      terms.push_back(merged);
+      rest[kept++] = merged;
     }
   }
-  return Rebuild(node, terms, CasMakeZero());
+  rest.resize(kept);
+  return Rebuild(node, rest, CasMakeZero);
 }
 
 ExprNode* CasSimplifyProduct(ExprNode* node) {
@@ -660,10 +687,9 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
   if (CasCheckArithArgs(&node) || ThreadArgs(&node)) return node;
   std::vector<ExprNode*> args = CasTakeArgVector(node);
   DecimalContagion(args);
-  AppendAll(node, args);
-  SortForSimplification(node);
-  args = CasTakeArgVector(node);
-  if (args.empty()) return Rebuild(node, args, CasMakeOne());
+  // Sorted as taken out: the cells are made once, when the node is rebuilt.
+  SortForSimplification(args);
+  if (args.empty()) return Rebuild(node, args, CasMakeOne);
 
   size_t next = 1;
   ExprNode* lead = args[0];
@@ -692,7 +718,8 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
       }
     }
   }
-  std::vector<ExprNode*> rest(args.begin() + static_cast<long>(next), args.end());
+  args.erase(args.begin(), args.begin() + static_cast<long>(next));
+  std::vector<ExprNode*>& rest = args;
   if (CasIsErrorNode(lead)) {
     for (ExprNode* t : rest) CasFreeTree(t);
     CasFreeTree(node);
@@ -718,7 +745,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     CasFreeTree(lead);
     d = NormalizeDirection(d);
     lead = CasIsErrorNode(d) ? d : InfinityToward(d);
-    rest = kept;
+    rest = std::move(kept);
     if (replaced && !CasIsErrorNode(lead)) {
       // The signa may fold into the direction now.
       ExprNode* product = CasNewNode(kOpProduct, 0);
@@ -747,7 +774,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
 
   // A leading 1 goes; a leading fraction n/d keeps n in front, where it can
   // merge with a power of n, and 1/d comes back at the end.
-  std::vector<ExprNode*> factors;
+  std::vector<ExprNode*>& factors = rest;
   ExprNode* aside = nullptr;
   if (lead->op == kOpInteger && CasIsOne(lead)) {
     CasFreeTree(lead);
@@ -755,11 +782,10 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     ExprNode *n, *d;
     CasSplitBinary(lead, &n, &d);
     aside = CasReciprocalNumber(d);
-    factors.push_back(n);
+    factors.insert(factors.begin(), n);
   } else {
-    factors.push_back(lead);
+    factors.insert(factors.begin(), lead);
   }
-  factors.insert(factors.end(), rest.begin(), rest.end());
 
   bool rerun = false;
   CasCombineLikeFactors(factors, &rerun);
@@ -792,7 +818,7 @@ ExprNode* CasSimplifyProduct(ExprNode* node) {
     CasFreeTree(node);
     return CasDistributeProduct(factors[0], factors[1]);
   }
-  return Rebuild(node, factors, CasMakeOne());
+  return Rebuild(node, factors, CasMakeOne);
 }
 
 ExprNode* CasAdd(ExprNode* a, ExprNode* b) { return CasSimplifySum(CasMakeBinary(kOpSum, a, b)); }
@@ -898,7 +924,9 @@ ExprNode* CasDivide(ExprNode* node) {
 ExprNode* CasMakeSortedFlatNode(int op, ExprNode* a, ExprNode* b) {
   ExprNode* node = CasMakeBinary(op, a, b);
   CasFlattenSameOp(node);
-  SortForSimplification(node);
+  std::vector<ExprNode*> args = CasTakeArgVector(node);
+  SortForSimplification(args);
+  AppendAll(node, args);
   return node;
 }
 

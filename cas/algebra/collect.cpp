@@ -152,6 +152,8 @@ ExprNode* FinishTop(ExprNode* t) {
 
 }  // namespace
 
+int CasCollectFlags() { return (g_anyExponent ? 1 : 0) | (g_topLevel ? 2 : 0); }
+
 ExprNode* CasSplitTermByPower(ExprNode* t, const ExprNode* v) {
   if (t->op == kOpProduct) {
     ExprNode* rest = CasNewNode(kOpProduct, 0);

@@ -39,6 +39,9 @@ ExprNode* CasContentTimesPrimitive(ExprNode* list, ExprNode* v);
 BigInt* CasIntContent(ExprNode* list);
 // The handler of collect (ops 57 and 58).
 ExprNode* CasCollect(ExprNode* node);
+// The collection's own switches (any exponent 1, the whole command line 2), for the state
+// the calculation memo keys its answers by.
+int CasCollectFlags();
 // Pseudo-division of a by b in k on the top level: quotient · divisor +
 // remainder, built without simplification (a, b consumed; k borrowed).
 ExprNode* CasCollectByDivisor(ExprNode* a, ExprNode* b, const ExprNode* k);

@@ -101,6 +101,8 @@ void Dedup(Bucket& b) {
 
 }  // namespace
 
+int CasConditionDistributionNesting() { return g_distributionNesting; }
+
 bool cas_logic::IsIntervalCondition(const ExprNode* t, const ExprNode** left) {
   CasDepthGuard guard;
   if (!t) return false;

@@ -3,9 +3,11 @@
 #include "cas/algebra/factor_int.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "cas/algebra/modular.h"
 #include "cas/algebra/poly_mod.h"
@@ -20,6 +22,59 @@
 #include "cas/core/number_leaves.h"
 
 namespace {
+
+// A coefficient of f as a machine integer when its magnitude is below 2^24.
+bool SmallCoefficient(const ExprNode* f, int e, int64_t* value) {
+  BigInt* c = CasPolyCoeffAt(f, e);
+  const bool small = c && !BigIntIsSpecial(c) && c->length <= 3;
+  if (small) *value = BigIntToInt(c);
+  BigIntFree(c);
+  return small;
+}
+
+// The positive divisors of n (0 < n < 2^24), by trial division.
+std::vector<int64_t> Divisors(int64_t n) {
+  std::vector<int64_t> low, high;
+  for (int64_t d = 1; d * d <= n; ++d) {
+    if (n % d != 0) continue;
+    low.push_back(d);
+    if (d * d != n) high.push_back(n / d);
+  }
+  low.insert(low.end(), high.rbegin(), high.rend());
+  return low;
+}
+
+// f of degree 2 or 3 with coefficients below 2^24 and no rational root: such a
+// polynomial has no factor of lower degree, so the search for one can be spared. A
+// rational root p/q has p dividing the constant and q the leading coefficient.
+bool SmallWithoutRationalRoot(const ExprNode* f) {
+  const int n = CasPolyDegree(f);
+  if (n != 2 && n != 3) return false;
+  int64_t a[4] = {0, 0, 0, 0};
+  for (int e = 0; e <= n; ++e)
+    if (!SmallCoefficient(f, e, &a[e])) return false;
+  if (a[0] == 0 || a[n] == 0) return false;
+  const std::vector<int64_t> ps = Divisors(a[0] < 0 ? -a[0] : a[0]);
+  const std::vector<int64_t> qs = Divisors(a[n] < 0 ? -a[n] : a[n]);
+  for (const int64_t q : qs) {
+    for (const int64_t p0 : ps) {
+      for (const int64_t p : {p0, -p0}) {
+        // q^n·f(p/q), exactly: each term is below 2^24·2^72.
+        __int128 value = 0;
+        __int128 qPower = 1;
+        __int128 pPower = 1;
+        for (int e = 0; e < n; ++e) qPower *= q;
+        for (int e = 0; e <= n; ++e) {
+          value += static_cast<__int128>(a[e]) * pPower * qPower;
+          pPower *= p;
+          if (e < n) qPower /= q;
+        }
+        if (value == 0) return false;
+      }
+    }
+  }
+  return true;
+}
 
 using Row = CasPolyRow;
 
@@ -561,7 +616,9 @@ ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed) {
     }
     ExprNode* factor = nullptr;
     ExprNode* cofactor = nullptr;
-    const int d = CasFindOneFactor(r, 1, &factor, &cofactor);
+    // A quadratic or cubic without a rational root has no factor: the search (a prime,
+    // a bound, lifting) is spared for the small ones.
+    const int d = SmallWithoutRationalRoot(r) ? 0 : CasFindOneFactor(r, 1, &factor, &cofactor);
     if (!d) {
       CasAppendArg(result, r);
       continue;

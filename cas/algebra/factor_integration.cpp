@@ -1,6 +1,9 @@
 #include "cas/algebra/factor_integration.h"
 
+#include <cstring>
+
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/degree.h"
@@ -20,6 +23,7 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "cas/core/walk_stack.h"
 
 namespace {
 
@@ -40,9 +44,42 @@ ExprNode* LogToLn(ExprNode* t) {
   return CasEval(CasDiv(CasMakeUnary(kOpLn, u), CasMakeUnary(kOpLn, CasIntegerFromByte(10))));
 }
 
+// a and b alike node for node: ops, flags, argument counts and leaf values.
+bool Identical(const ExprNode* a, const ExprNode* b) {
+  struct Pair {
+    const ExprNode* a;
+    const ExprNode* b;
+  };
+  CasWalkStack<Pair> pending(Pair{a, b});
+  while (!pending.empty()) {
+    const Pair p = pending.back();
+    pending.pop_back();
+    if (!p.a || !p.b) {
+      if (p.a != p.b) return false;
+      continue;
+    }
+    if (p.a->op != p.b->op || p.a->flags != p.b->flags || p.a->argc != p.b->argc) return false;
+    if (p.a->op <= kOpString) {
+      if (CasCompareTrees(p.a, p.b) != 0 || !CasTreesEqual(p.a, p.b)) return false;
+      if (p.a->op != kOpInteger && p.a->op != kOpString && std::memcmp(p.a->payload, p.b->payload, sizeof p.a->payload) != 0)
+        return false;
+      continue;
+    }
+    if (p.a->argc <= 0) continue;
+    pending.push_back(Pair{CasFirst(p.a), CasFirst(p.b)});
+    for (const ExprCell *x = CasRest(p.a), *y = CasRest(p.b); x || y; x = CasCellNext(x), y = CasCellNext(y)) {
+      if (!x || !y) return false;
+      pending.push_back(Pair{CasCellArg(x), CasCellArg(y)});
+    }
+  }
+  return true;
+}
+
 // While a product holds a factor that holds a fraction without being one,
 // that factor's numerator, factored, takes its place and the product is
-// divided by its denominator.
+// divided by its denominator. A round that leaves the product as it was
+// ends the rounds: each later one would repeat it (a root such as 2^(1/3)
+// holds a fraction however often it is factored).
 ExprNode* ClearFractionFactors(ExprNode* r) {
   for (int round = 0; round < 64 && r->op == kOpProduct && CasContainsOp(r, kOpFraction); ++round) {
     int found = -1;
@@ -54,8 +91,12 @@ ExprNode* ClearFractionFactors(ExprNode* r) {
     ExprNode* num = nullptr;
     ExprNode* den = nullptr;
     CasCombineSplit(CasCopyTree(CasGetArg(r, found)), &num, &den);
+    ExprNode* before = CasCopyTree(r);
     CasSetArgAt(r, found, CasFactorCore(num));
     r = CasEval(CasDiv(CasFinishProduct(r), den));
+    const bool unchanged = Identical(before, r);
+    CasFreeTree(before);
+    if (unchanged) break;
   }
   return r;
 }
@@ -149,13 +190,21 @@ ExprNode* CasFactorForIntegration(ExprNode* e, const ExprNode* x) {
   const bool ln = CasContainsOp(e, kOpLn);
   const bool log = CasContainsOp(e, kOpLog);
   const int word = CasGetRootFactorMode();
+  // The rational integrator factors the same denominators again and again (each try of
+  // parts, each Hermite rest): each is factored once per calculation.
+  CasMemoQuery memo;
   ExprNode* r = nullptr;
-  if (ln && log)
-    r = CasSquareFreeQuotient(LogToLn(e));
-  else if (!ln && !log && word != 0 && CubicAtMostIn(e, x))
-    r = SplitThroughRoots(e, x, word);
-  else
-    r = CasFactorCore(e);
+  if (CasMemoFindTree(CasMemoStep::kFactorForIntegration, e, &memo, &r, x)) {
+    CasFreeTree(e);
+  } else {
+    if (ln && log)
+      r = CasSquareFreeQuotient(LogToLn(e));
+    else if (!ln && !log && word != 0 && CubicAtMostIn(e, x))
+      r = SplitThroughRoots(e, x, word);
+    else
+      r = CasFactorCore(e);
+    CasMemoKeepTree(memo, r);
+  }
   // The word holds for one factoring: the factors found are not split again.
   CasSetRootFactorMode(0);
   return CasNormalizeFactorSigns(r);

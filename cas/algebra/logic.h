@@ -71,3 +71,7 @@ bool CasConditionsEquivalent(const ExprNode* a, const ExprNode* b);
 ExprNode* CasSplitChainedInequality(ExprNode* c);
 // Every relation inside c brought to normal form (consumed).
 ExprNode* CasNormalizeRelations(ExprNode* c);
+
+// Distributions of conditions nested under way, for the state the calculation memo keys
+// its answers by.
+int CasConditionDistributionNesting();

@@ -2,11 +2,13 @@
 // of products and of powers taken apart, abs introduced where a root needs
 // it, zero, one and infinity resolved, e and ten meeting their logarithms,
 // relations raised side by side.
+#include <string>
 #include <vector>
 
 #include "cas/algebra/arith.h"
 #include "cas/algebra/complex_forms.h"
 #include "cas/algebra/complex_numeric.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
 #include "cas/algebra/numeric_compare.h"
@@ -935,7 +937,17 @@ bool RootsSumSquareFree(const ExprNode* base, const ExprNode* e) {
 
 ExprNode* SquareRootOfSum(ExprNode* base, ExprNode* half) {
   CasSwitchScope<CasGetExpandMode, CasSetExpandMode> expanding(1);
-  ExprNode* form = CasSquareFreeQuotient(CasEval(base));
+  // The same root meets this rule again and again while a calculation rewrites the
+  // tree that holds it; its square-free form is worked out once per calculation.
+  ExprNode* evaluated = CasEval(base);
+  CasMemoQuery memo;
+  ExprNode* form = nullptr;
+  if (CasMemoFindTree(CasMemoStep::kSquareFreeRoot, evaluated, &memo, &form)) {
+    CasFreeTree(evaluated);
+  } else {
+    form = CasSquareFreeQuotient(evaluated);
+    CasMemoKeepTree(memo, form);
+  }
   if (form->op == kOpError) return Free2(nullptr, half, form);
   if (form->op == kOpProduct) return PowerOfProduct(form, half);
   return PlainPower(form, half);

@@ -1002,6 +1002,8 @@ ExprNode* SimplifyLightIn(ExprNode* t, int lo, int hi, ExprNode* (*self)(ExprNod
 
 }  // namespace
 
+int CasSimplifyPassFlags() { return (g_absRemovalRunning ? 1 : 0) | (g_trigEvaluated ? 2 : 0); }
+
 // --- Passes with public names ---
 
 bool CasDistributeCoefficients(ExprNode** t) { return t && *t && DistributeWalk(t); }

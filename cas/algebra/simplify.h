@@ -23,6 +23,10 @@ ExprNode* CasSimplifyLightSolve(ExprNode* t);
 // Laplace transform's collection uses.
 ExprNode* CasTrigSimplify(ExprNode* t, int mode);
 
+// The simplifier's own flags (an abs removal under way 1, a trigonometric function
+// evaluated by the present pass 2), for the state the calculation memo keys its answers by.
+int CasSimplifyPassFlags();
+
 // Logarithms in sums combined into one logarithm of a product (consumed).
 ExprNode* CasCombineLogarithms(ExprNode* t);
 // In products, powers with equal exponents merged into one power (consumed).

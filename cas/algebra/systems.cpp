@@ -1372,6 +1372,9 @@ ExprNode* JoinVanishingBranches(ExprNode* tuples, const ExprNode* reduced, const
 
 }  // namespace
 
+int CasSystemsBranchDepth() { return g_branchDepth; }
+int CasSystemsBranchCount() { return g_branches; }
+
 ExprNode* CasSolvePolynomialSystem(ExprNode* equations, ExprNode* variables, int* status) {
   const int n = variables->argc;
   auto noneHeld = [&](const ExprNode* eqs) {

@@ -56,3 +56,9 @@ void CasSortTuple(ExprNode* tuple);
 // t (consumed) with the left side of every equation of the list (borrowed)
 // replaced by its right side, in order; not evaluated.
 ExprNode* CasSubstituteTuple(ExprNode* t, const ExprNode* equations);
+
+// The system solver's nesting (branches on vanishing divisors, their count in this call,
+// factor splits), for the state the calculation memo keys its answers by.
+int CasSystemsBranchDepth();
+int CasSystemsBranchCount();
+int CasSystemsSplitDepth();

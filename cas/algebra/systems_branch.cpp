@@ -234,6 +234,8 @@ ExprNode* SolveByFactorSplit(const Trees& h, const ExprNode* variables) {
 
 }  // namespace
 
+int CasSystemsSplitDepth() { return g_splitDepth; }
+
 ExprNode* CasSolveForSystemCode(ExprNode* expression, const ExprNode* x, bool intervalRequest) {
   const bool decimal = CasContainsOp(expression, kOpDecimal);
   CasSwitchScope<CasSolveCollecting, CasSetSolveCollecting> collecting(true);

@@ -9,6 +9,7 @@
 #include "cas/core/variables.h"
 
 CasGlobals g_cas;
+uint8_t* const& g_casRegionBase = g_cas.heap.region;
 
 void CasResetEngineForTest() {
   CasHeapDestroy();

@@ -68,10 +68,11 @@ struct Marks {
   std::vector<uint64_t> live;
   int suspended = 0;  // allocator-internal blocks (pool regions) belong to no mark
 };
-Marks& M() {
-  static Marks marks;
-  return marks;
-}
+uint32_t g_epoch = 0;
+
+// Constant-initialised (empty vectors), so every allocation reads it without a guard.
+constinit Marks g_marks;
+Marks& M() { return g_marks; }
 
 bool LiveBit(CasRef r) {
   const size_t i = r >> 2;
@@ -344,13 +345,6 @@ namespace {
 bool InPool(const NodePool& pool, CasRef r) { return pool.start && r >= pool.start && r < pool.end; }
 }  // namespace
 
-CasRef CasRefOf(const void* p) {
-  if (!p) return 0;
-  return static_cast<CasRef>(static_cast<const uint8_t*>(p) - H().region);
-}
-
-void* CasPtrOf(CasRef r) { return r ? H().region + r : nullptr; }
-
 void CasSetHeapUnits(int units) { H().units = units < 1 ? 1 : units > 255 ? 255 : units; }
 int CasGetHeapUnits() { return H().units; }
 bool CasHeapExists() { return H().region != nullptr; }
@@ -368,6 +362,7 @@ void CasHeapCreate() {
 }
 
 void CasHeapDestroy() {
+  ++g_epoch;
   if (H().region) Unpoison(H().region, H().regionSize);
   delete[] H().region;
   H().region = nullptr;
@@ -377,7 +372,10 @@ void CasHeapDestroy() {
   M() = Marks{};
 }
 
+uint32_t CasMemoryEpoch() { return g_epoch; }
+
 void CasHeapReset() {
+  ++g_epoch;
   if (!H().region) return;
   for (int b = 0; b < 64; ++b) H().binHead[b] = H().binTail[b] = kNoChunk;
   H().binMap = 0;
@@ -567,13 +565,14 @@ void* CasAlloc(size_t n) {
 void CasFree(void* p) {
   if (!p) return;
   const CasRef r = CasRefOf(p);
-  if (InPool(g_cas.pool8, r) || InPool(g_cas.pool16, r)) Forget(p);
-  if (InPool(g_cas.pool8, r))
-    NodePoolFree(g_cas.pool8, p);
-  else if (InPool(g_cas.pool16, r))
-    NodePoolFree(g_cas.pool16, p);
-  else
+  // Nodes first: they are most of the blocks freed.
+  NodePool* pool = InPool(g_cas.pool16, r) ? &g_cas.pool16 : InPool(g_cas.pool8, r) ? &g_cas.pool8 : nullptr;
+  if (!pool) {
     CasHeapFree(p);
+    return;
+  }
+  Forget(p);
+  NodePoolFree(*pool, p);
 }
 
 void* CasRealloc(void* p, size_t n) {

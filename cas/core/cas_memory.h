@@ -36,6 +36,9 @@ void CasHeapReset();
 // Throws away every node, cell, text and big integer at once: the heap is
 // emptied and both pools take new regions from it. Trees of before are dead.
 void CasMemoryReset();
+// Counts the resets and destructions of the region: whatever was worked out before the
+// count changed belongs to an earlier calculation.
+uint32_t CasMemoryEpoch();
 
 // Marks, for callers that evaluate many times within one calculation (the
 // numeric solvers): every block handed out after a mark and not freed by its
@@ -71,10 +74,16 @@ void CasPoolsCreate();
 void CasSetHeapUnits(int units);
 int CasGetHeapUnits();
 
+// The region's start (g_cas.heap.region, whose header includes this one). Every argument a
+// walk reads goes through the conversions below, so they are inline.
+extern uint8_t* const& g_casRegionBase;
+
 // Handle conversion: the offset of a block inside the region, and back.
 // CasPtrOf(0) is null; CasRefOf(nullptr) is 0. Both assume a live region.
-CasRef CasRefOf(const void* p);
-void* CasPtrOf(CasRef r);
+inline CasRef CasRefOf(const void* p) {
+  return p ? static_cast<CasRef>(static_cast<const uint8_t*>(p) - g_casRegionBase) : 0;
+}
+inline void* CasPtrOf(CasRef r) { return r ? g_casRegionBase + r : nullptr; }
 template <class T>
 inline T* CasPtr(CasRef r) {
   return static_cast<T*>(CasPtrOf(r));

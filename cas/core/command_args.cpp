@@ -554,8 +554,10 @@ const CalcForm* FindForm(const char* name, bool asToken) {
   char lower[kTokenNameMax + 1] = {};
   std::strncpy(lower, name, kTokenNameMax);
   FinLowerCase(lower);
+  // Every name the parser meets is looked up here: the first letters are compared before
+  // the whole names.
   for (const CalcForm& form : kCalcForms)
-    if (std::strcmp(form.name, lower) == 0 && (asToken || !form.tokenOnly)) return &form;
+    if (form.name[0] == lower[0] && std::strcmp(form.name, lower) == 0 && (asToken || !form.tokenOnly)) return &form;
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/tree_order.h"
+#include "cas/core/walk_stack.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ struct CopyStep {
 
 // Copies the arguments of every pending node, one level at a time: a loop
 // over an explicit stack, so that no depth of a tree can overflow the stack.
-void CopyPending(std::vector<CopyStep>& pending) {
+void CopyPending(CasWalkStack<CopyStep>& pending) {
   while (!pending.empty()) {
     const CopyStep step = pending.back();
     pending.pop_back();
@@ -226,7 +227,7 @@ void CopyPending(std::vector<CopyStep>& pending) {
 
 // Frees every pending node with its payload, arguments and cells; the
 // arguments wait on the stack, so no depth recurses.
-void FreePending(std::vector<ExprNode*>& pending) {
+void FreePending(CasWalkStack<ExprNode*>& pending) {
   while (!pending.empty()) {
     ExprNode* t = pending.back();
     pending.pop_back();
@@ -275,13 +276,13 @@ ExprNode* CasCopyTree(const ExprNode* t) {
   if (!t) return nullptr;
   ExprNode* n = CasCopyNodeHeader(t);
   CopyLeafPayload(t, n);
-  std::vector<CopyStep> pending{{t, n}};
+  CasWalkStack<CopyStep> pending(CopyStep{t, n});
   CopyPending(pending);
   return n;
 }
 
 void CasFreeCells(ExprCell* c) {
-  std::vector<ExprNode*> pending;
+  CasWalkStack<ExprNode*> pending;
   while (c) {
     ExprCell* next = CasCellNext(c);
     if (ExprNode* arg = CasCellArg(c)) pending.push_back(arg);
@@ -293,7 +294,7 @@ void CasFreeCells(ExprCell* c) {
 
 void CasFreeTree(ExprNode* t) {
   if (!t) return;
-  std::vector<ExprNode*> pending{t};
+  CasWalkStack<ExprNode*> pending(t);
   FreePending(pending);
 }
 

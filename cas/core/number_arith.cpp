@@ -2,6 +2,7 @@
 // reciprocals, negation, absolute values, comparison and floor.
 #include "cas/core/number_arith.h"
 
+#include <cstring>
 #include <vector>
 
 #include "cas/algebra/arith.h"
@@ -48,6 +49,15 @@ void ExactParts(const ExprNode* x, BigInt** n, BigInt** d) {
     *n = BigIntCopy(CasLeafBigInt(CasGetArg(x, 0)));
     *d = BigIntCopy(CasLeafBigInt(CasGetArg(x, 1)));
   }
+}
+
+// The magnitude of an ordinary integer of up to eight bytes.
+bool SmallMagnitude(const BigInt* n, uint64_t* out) {
+  if (!n || BigIntIsSpecial(n) || n->length > 8) return false;
+  uint64_t v = 0;
+  for (int i = n->length - 1; i >= 0; --i) v = v << 8 | n->Mag()[i];
+  *out = v;
+  return true;
 }
 
 enum class Arith { kAdd, kMul };
@@ -324,7 +334,72 @@ ExprNode* CasExactToDecimal(ExprNode* t) {
 
 namespace {
 
+// A signed integer or fraction leaf whose parts fit 63 bits, the denominator not zero:
+// its value as a machine-word numerator and (positive) denominator.
+using Wide = __int128;
+
+bool WordPart(const BigInt* n, Wide* out) {
+  uint64_t magnitude = 0;
+  if (!SmallMagnitude(n, &magnitude) || magnitude >> 63) return false;
+  *out = BigIntIsNegative(n) ? -static_cast<Wide>(magnitude) : static_cast<Wide>(magnitude);
+  return true;
+}
+
+bool WordRational(const ExprNode* x, Wide* n, Wide* d) {
+  const int kind = CasNumberKind(x);
+  if (kind == kOpInteger) {
+    *d = 1;
+    return WordPart(CasLeafBigInt(x), n);
+  }
+  if (kind != kOpFraction || !WordPart(CasLeafBigInt(CasGetArg(x, 0)), n) ||
+      !WordPart(CasLeafBigInt(CasGetArg(x, 1)), d) || *d == 0)
+    return false;
+  if (*d < 0) *n = -*n, *d = -*d;
+  return true;
+}
+
+unsigned __int128 WideGcd(unsigned __int128 a, unsigned __int128 b) {
+  while (b != 0) {
+    const unsigned __int128 r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// The big integer of a magnitude below 2^128 with a sign, without leading zero bytes.
+BigInt* BigIntOfWide(unsigned __int128 magnitude, bool negative) {
+  uint8_t bytes[16];
+  int length = 0;
+  do {
+    bytes[length++] = static_cast<uint8_t>(magnitude);
+    magnitude >>= 8;
+  } while (magnitude != 0);
+  BigInt* r = BigIntAlloc(length);
+  std::memcpy(r->Mag(), bytes, static_cast<size_t>(length));
+  if (negative && !(length == 1 && bytes[0] == 0)) r->flags = 1;
+  return r;
+}
+
+// a op b in machine words for integers and fractions of parts below 2^63, the result
+// reduced as the big-integer road reduces it (a reduced fraction is one value's only
+// form); null for anything else.
+ExprNode* WordArith(Arith op, const ExprNode* a, const ExprNode* b) {
+  Wide an, ad, bn, bd;
+  if (!WordRational(a, &an, &ad) || !WordRational(b, &bn, &bd)) return nullptr;
+  const Wide n = op == Arith::kAdd ? an * bd + bn * ad : an * bn;
+  const Wide d = ad * bd;
+  const unsigned __int128 magnitude = n < 0 ? static_cast<unsigned __int128>(-n) : static_cast<unsigned __int128>(n);
+  const unsigned __int128 g = magnitude == 0 ? static_cast<unsigned __int128>(d) : WideGcd(magnitude, d);
+  return CasFractionFromBigInts(BigIntOfWide(magnitude / g, n < 0), BigIntOfWide(static_cast<unsigned __int128>(d) / g, false));
+}
+
 ExprNode* Binary(Arith op, ExprNode* a, ExprNode* b) {
+  if (ExprNode* result = WordArith(op, a, b)) {
+    CasFreeTree(a);
+    CasFreeTree(b);
+    return result;
+  }
   ExprNode* done;
   const int ready = CasPrepareOperands(&a, &b, &done);
   if (ready < 0) return done;
@@ -527,8 +602,72 @@ bool CasIsNegativeNumber(const ExprNode* n) {
   return CasNumberSign(n) < 0;
 }
 
+namespace {
+
+// The numerator and denominator magnitudes of an integer or fraction leaf whose parts fit
+// eight bytes, the denominator not zero.
+bool SmallRational(const ExprNode* x, int kind, uint64_t* n, uint64_t* d) {
+  if (kind == kOpInteger) {
+    *d = 1;
+    return SmallMagnitude(CasLeafBigInt(x), n);
+  }
+  return kind == kOpFraction && SmallMagnitude(CasLeafBigInt(CasGetArg(x, 0)), n) &&
+         SmallMagnitude(CasLeafBigInt(CasGetArg(x, 1)), d) && *d != 0;
+}
+
+// The parts of an integer or fraction leaf, borrowed (null denominator for an integer);
+// false for a special part or a zero denominator.
+bool ExactPartsView(const ExprNode* x, int kind, const BigInt** n, const BigInt** d) {
+  if (kind == kOpInteger) {
+    *n = CasLeafBigInt(x);
+    *d = nullptr;
+    return *n && !BigIntIsSpecial(*n);
+  }
+  if (kind != kOpFraction) return false;
+  *n = CasLeafBigInt(CasGetArg(x, 0));
+  *d = CasLeafBigInt(CasGetArg(x, 1));
+  return *n && *d && !BigIntIsSpecial(*n) && !BigIntIsSpecial(*d) && !IsZeroBig(*d);
+}
+
+// |n|·|d| (d null for 1), a new big integer.
+BigInt* MagnitudeTimes(const BigInt* n, const BigInt* d) {
+  BigInt* m = BigIntClearSign(BigIntCopy(n));
+  return d ? BigIntMul(m, BigIntClearSign(BigIntCopy(d))) : m;
+}
+
+// 0, 1 or 2 as |a| is equal to, above or below |b|; -1 when the cross products cannot
+// tell (a part or a product outside the integer range).
+int ExactMagnitudeOrder(const ExprNode* a, int ka, const ExprNode* b, int kb) {
+  const BigInt *an, *ad, *bn, *bd;
+  if (!ExactPartsView(a, ka, &an, &ad) || !ExactPartsView(b, kb, &bn, &bd)) return -1;
+  BigInt* left = MagnitudeTimes(an, bd);
+  BigInt* right = MagnitudeTimes(bn, ad);
+  const int r = BigIntIsSpecial(left) || BigIntIsSpecial(right) ? -1 : BigIntCompareMagnitude(left, right);
+  BigIntFree(left);
+  BigIntFree(right);
+  return r;
+}
+
+}  // namespace
+
 int CasCompareMagnitudes(const ExprNode* a, const ExprNode* b) {
-  if (!IsRealKind(CasNumberKind(a)) || !IsRealKind(CasNumberKind(b))) return 3;
+  // Two plain integers, what the sort by value meets most: their magnitudes, without copies.
+  if (a && b && a->op == kOpInteger && b->op == kOpInteger && !BigIntIsSpecial(CasLeafBigInt(a)) &&
+      !BigIntIsSpecial(CasLeafBigInt(b)))
+    return BigIntCompareMagnitude(CasLeafBigInt(a), CasLeafBigInt(b));
+  const int ka = CasNumberKind(a), kb = CasNumberKind(b);
+  if (!IsRealKind(ka) || !IsRealKind(kb)) return 3;
+  // Fractions of small parts (the coefficients of series and partial fractions) by their
+  // cross products, without the copies, canonical forms and big products below.
+  uint64_t an, ad, bn, bd;
+  if (SmallRational(a, ka, &an, &ad) && SmallRational(b, kb, &bn, &bd)) {
+    const unsigned __int128 left = static_cast<unsigned __int128>(an) * bd;
+    const unsigned __int128 right = static_cast<unsigned __int128>(bn) * ad;
+    return left == right ? 0 : left > right ? 1 : 2;
+  }
+  // Larger ones (the coefficients of a long series) by their cross products too, without
+  // reducing both first; a product past the integer range goes the way below.
+  if (const int r = ExactMagnitudeOrder(a, ka, b, kb); r >= 0) return r;
   int sa = 0, sb = 0;
   ExprNode* x = CasAbsNumber(CasCopyTree(a), &sa);
   ExprNode* y = CasAbsNumber(CasCopyTree(b), &sb);

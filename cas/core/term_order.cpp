@@ -5,6 +5,7 @@
 
 #include "cas/algebra/numeric_compare.h"
 #include "cas/core/approximation.h"
+#include "cas/core/bigint.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
@@ -95,8 +96,31 @@ int CompareBySumsGreatestTerms(const ExprNode* a, const ExprNode* b) {
   return 0;
 }
 
+// A small integer leaf's value as ValueOf computes it from its decimal digits (the digits
+// first aligned to fifteen, then scaled by the same power of ten), without the decimal
+// routines: exponents are nearly always such integers. False for any other leaf.
+bool SmallIntegerValue(const ExprNode* n, double* value) {
+  if (!n || n->op != kOpInteger) return false;
+  const BigInt* big = CasLeafBigInt(n);
+  if (!big || BigIntIsSpecial(big) || big->length > 3) return false;
+  const int32_t v = BigIntToInt(big);
+  const uint64_t magnitude = static_cast<uint64_t>(v < 0 ? -static_cast<int64_t>(v) : v);
+  if (magnitude == 0) {
+    *value = 0;
+    return true;
+  }
+  int places = 0;  // decimal digits of the magnitude
+  for (uint64_t m = magnitude; m; m /= 10) ++places;
+  uint64_t aligned = magnitude;
+  for (int i = places; i < 15; ++i) aligned *= 10;
+  const double scaled = static_cast<double>(aligned) * std::pow(10.0, places - 1 - 14);
+  *value = v < 0 ? -scaled : scaled;
+  return true;
+}
+
 // Numeric value of a real number leaf as a double (degrees only need an order).
 double ValueOf(const ExprNode* n) {
+  if (double small = 0; SmallIntegerValue(n, &small)) return small;
   int code = 0;
   const DecimalNumber d = CasNumberToDecimalValue(n, &code);
   if (code != 0) return NAN;
@@ -108,10 +132,41 @@ double ValueOf(const ExprNode* n) {
   return digits.negative ? -v : v;
 }
 
+// A product's factors in the display order, by the bounded exchange sort of the term
+// order with the sorting flag on; the factors themselves, not copies: the comparisons
+// only read them.
+std::vector<const ExprNode*> SortedFactors(const ExprNode* product) {
+  std::vector<const ExprNode*> items;
+  items.reserve(static_cast<size_t>(product->argc));
+  CasForEachArg(product, [&](const ExprNode* f) { items.push_back(f); });
+  const bool saved = g_cas.sortingFlag;
+  g_cas.sortingFlag = true;
+  int steps = 0;
+  for (size_t i = 0; i < items.size() && steps < kSortStepLimit; ++i, ++steps) {
+    for (size_t j = i + 1; j < items.size() && steps < kSortStepLimit;) {
+      if (CasCompareTermOrder(items[i], items[j]) == -1) {
+        std::swap(items[i], items[j]);
+        ++steps;
+        j = i + 1;  // the scan of this position starts again
+      } else {
+        ++j;
+      }
+    }
+  }
+  g_cas.sortingFlag = saved;
+  return items;
+}
+
 // The factors of a term for the degree comparison: a product's factors sorted, else the term alone.
-ExprNode* FactorList(const ExprNode* t) {
-  if (t->op == kOpProduct) return CasSortFactorList(t);
-  return CasMakeUnary(kOpList, CasCopyTree(t));
+std::vector<const ExprNode*> FactorList(const ExprNode* t) {
+  if (t->op == kOpProduct) return SortedFactors(t);
+  return {t};
+}
+
+double DegreeSum(const std::vector<const ExprNode*>& factors) {
+  double sum = 0;
+  for (const ExprNode* f : factors) sum += CasTermDegree(f);
+  return sum;
 }
 
 }  // namespace
@@ -159,38 +214,22 @@ int CasCompareDegreeSums(const ExprNode* list1, const ExprNode* list2) {
 
 int CasCompareByDegree(const ExprNode* a, const ExprNode* b) {
   CasSwitchScope<CasGetTermOrder, CasSetTermOrder> plain(0);
-  ExprNode* la = FactorList(a);
-  ExprNode* lb = FactorList(b);
-  int r = CasCompareDegreeSums(la, lb);
+  // Called for every pair of terms the display sort compares: the factor lists hold the
+  // factors themselves, not copies.
+  const std::vector<const ExprNode*> la = FactorList(a);
+  const std::vector<const ExprNode*> lb = FactorList(b);
+  const double da = DegreeSum(la), db = DegreeSum(lb);
+  int r = std::isnan(da) || std::isnan(db) || da == db ? 0 : da > db ? 1 : -1;
   if (r == 0) {
-    for (int i = 0; i < la->argc && i < lb->argc && r == 0; ++i) r = CasCompareTermOrder(CasGetArg(la, i), CasGetArg(lb, i));
-    if (r == 0 && la->argc != lb->argc) r = la->argc > lb->argc ? -1 : 1;
+    for (size_t i = 0; i < la.size() && i < lb.size() && r == 0; ++i) r = CasCompareTermOrder(la[i], lb[i]);
+    if (r == 0 && la.size() != lb.size()) r = la.size() > lb.size() ? -1 : 1;
   }
-  CasFreeTree(la);
-  CasFreeTree(lb);
   return r;
 }
 
 ExprNode* CasSortFactorList(const ExprNode* product) {
   ExprNode* list = CasNewNode(kOpList, 0);
-  std::vector<ExprNode*> items;
-  for (int i = 0; i < product->argc; ++i) items.push_back(CasCopyTree(CasGetArg(product, i)));
-  const bool saved = g_cas.sortingFlag;
-  g_cas.sortingFlag = true;
-  int steps = 0;
-  for (size_t i = 0; i < items.size() && steps < kSortStepLimit; ++i, ++steps) {
-    for (size_t j = i + 1; j < items.size() && steps < kSortStepLimit;) {
-      if (CasCompareTermOrder(items[i], items[j]) == -1) {
-        std::swap(items[i], items[j]);
-        ++steps;
-        j = i + 1;  // the scan of this position starts again
-      } else {
-        ++j;
-      }
-    }
-  }
-  g_cas.sortingFlag = saved;
-  for (ExprNode* t : items) CasAppendArg(list, t);
+  for (const ExprNode* t : SortedFactors(product)) CasAppendArg(list, CasCopyTree(t));
   return list;
 }
 

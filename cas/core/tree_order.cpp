@@ -530,7 +530,7 @@ int CompareForMerge(const ExprNode* e, const ExprNode* t) {
 }
 
 bool HoldsComplex(const ExprNode* t) {
-  std::vector<const ExprNode*> pending{t};
+  CasWalkStack<const ExprNode*> pending(t);
   while (!pending.empty()) {
     const ExprNode* n = pending.back();
     pending.pop_back();

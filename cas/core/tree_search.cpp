@@ -20,6 +20,7 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_order.h"
+#include "cas/core/walk_stack.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ bool CasIsPolynomialIn(const ExprNode* t, const ExprNode* vars) {
 int CasCountNodes(const ExprNode* t) {
   if (!t) return 0;
   int count = 0;
-  std::vector<const ExprNode*> pending{t};
+  CasWalkStack<const ExprNode*> pending(t);
   while (!pending.empty()) {
     const ExprNode* n = pending.back();
     pending.pop_back();
@@ -348,6 +349,10 @@ namespace {
 
 void FlattenOp(ExprNode* n, int op) {
   if (!Enterable(n) || n->op != op || op == kOpPower) return;
+  // Nearly every sum and product built holds none of its own kind: nothing to move.
+  bool nested = false;
+  ForEachArg(n, [&](const ExprNode* arg) { nested = nested || (arg && arg->op == op); });
+  if (!nested) return;
   ExprNode* out = CasNewNode(n->op, 0);
   ExprCell* tail = nullptr;  // the last cell of out, so that appending stays constant time
   auto append = [&](ExprNode* t) {
@@ -934,10 +939,13 @@ bool CasHasNonRealPart(ExprNode* t) {
     if (answer >= 0) return answer == 1;
   }
   if (t->op == kOpSqrt && t->argc == 1 && ApproximatesNegative(CasFirst(t))) return true;
-  if ((t->op == kOpSum || t->op == kOpProduct) && SimplifiesToZero(t)) return false;
   bool any = false;
   ForEachSlot(t, [&](CasRef& slot) { any = any || CasHasNonRealPart(CasPtr<ExprNode>(slot)); });
-  return any || CasIsNonRealForm(t);
+  if (!any && !CasIsNonRealForm(t)) return false;
+  // A sum or product that simplifies to zero is real whatever its parts. Asked only once a
+  // non-real part is found: re-evaluated at every level of a real result (nearly every
+  // result), it cost more than the evaluation that made it.
+  return !((t->op == kOpSum || t->op == kOpProduct) && SimplifiesToZero(t));
 }
 
 bool CasHasNonRealPartInUnit(ExprNode* t) {

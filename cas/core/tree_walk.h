@@ -6,6 +6,7 @@
 
 #include "cas/core/cas_ops.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/walk_stack.h"
 
 // True when pred holds for some node of t (t itself included); nodes are
 // visited parents before their arguments. A null t answers false.
@@ -13,8 +14,7 @@ template <class Pred>
 bool CasFindNode(const ExprNode* t, Pred&& pred) {
   if (!t) return false;
   if (t->op <= kOpString || t->argc <= 0) return pred(t);  // a leaf needs no stack
-  std::vector<const ExprNode*> pending;
-  if (t) pending.push_back(t);
+  CasWalkStack<const ExprNode*> pending(t);
   while (!pending.empty()) {
     const ExprNode* n = pending.back();
     pending.pop_back();
@@ -49,6 +49,7 @@ void CasForEachArgSlot(ExprNode* n, Fn&& fn) {
 // The arguments of n in order, read in one walk of its cells (n keeps them).
 inline std::vector<ExprNode*> CasArgVector(const ExprNode* n) {
   std::vector<ExprNode*> args;
+  if (n && n->op > kOpString && n->argc > 0) args.reserve(static_cast<size_t>(n->argc));
   CasForEachArgSlot(const_cast<ExprNode*>(n), [&](CasRef& slot) { args.push_back(CasPtr<ExprNode>(slot)); });
   return args;
 }
@@ -56,6 +57,7 @@ inline std::vector<ExprNode*> CasArgVector(const ExprNode* n) {
 // The arguments of n moved out in order (n keeps none).
 inline std::vector<ExprNode*> CasTakeArgVector(ExprNode* n) {
   std::vector<ExprNode*> args;
+  if (n->argc > 0) args.reserve(static_cast<size_t>(n->argc));
   while (n->argc > 0) args.push_back(CasPopFirstArg(n));
   return args;
 }

@@ -915,6 +915,32 @@ void SetAfterDefaultSetup(void (*fn)()) { g_afterSetup = fn; }
 
 std::string EditorText(const std::string& text) { return EditorTextOf(text); }
 
+bool PrepareRow(const Row& row, std::string* setupError) {
+  DefaultSetup();
+  for (const std::string& item : SetupItems(row.setup))
+    if (!ApplySetup(item, setupError)) return false;
+  return true;
+}
+
+std::string RunPreparedRow(const Row& row) {
+  const std::string input = Unescape(row.input);
+  return row.entry == "handle"      ? RunHandle(input)
+         : row.entry == "statement" ? RunStatement(input)
+         : row.entry == "compile"   ? RunCompile(input)
+         : row.entry == "undefined" ? RunUndefined(input)
+         : row.entry == "dependent" ? RunDependent(input)
+         : row.entry == "curve"     ? RunCurve(input)
+         : row.entry == "equivalent" ? RunEquivalent(input)
+         : row.entry == "mathnode"   ? RunMathNode(input)
+                                    : RunText(input);
+}
+
+bool RunRowResult(const Row& row, std::string* result, std::string* setupError) {
+  if (!PrepareRow(row, setupError)) return false;
+  *result = RunPreparedRow(row);
+  return true;
+}
+
 Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
   Outcome outcome;
   std::istringstream needs(row.needs);
@@ -931,9 +957,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
     outcome.reason = "entry " + row.entry + " is not built yet";
     return outcome;
   }
-  DefaultSetup();
-  for (const std::string& item : SetupItems(row.setup))
-    if (!ApplySetup(item, &outcome.reason)) return outcome;
+  if (!RunRowResult(row, &outcome.result, &outcome.reason)) return outcome;
   const std::string input = Unescape(row.input);
   // Relation signs and logic words in the expected text stand for what the printer writes.
   std::string expected = Unescape(row.expected);
@@ -946,15 +970,6 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                                        {"\xE0\x97", "\xEE\x0B"}})
     for (size_t at = expected.find(typed); at != std::string::npos; at = expected.find(typed, at + 2))
       expected.replace(at, 2, printed);
-  outcome.result = row.entry == "handle"      ? RunHandle(input)
-                   : row.entry == "statement" ? RunStatement(input)
-                   : row.entry == "compile"   ? RunCompile(input)
-                   : row.entry == "undefined" ? RunUndefined(input)
-                   : row.entry == "dependent" ? RunDependent(input)
-                   : row.entry == "curve"     ? RunCurve(input)
-                   : row.entry == "equivalent" ? RunEquivalent(input)
-                   : row.entry == "mathnode"   ? RunMathNode(input)
-                                              : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);
   if (!outcome.passed)

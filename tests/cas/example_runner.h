@@ -52,6 +52,14 @@ std::set<std::string> ReadPending(const std::string& path);
 // installs its stand-ins for handlers not built yet with it.
 void SetAfterDefaultSetup(void (*fn)());
 
+// The default set-up and the row's set-up items; false, with the reason in *setupError, when
+// an item fails.
+bool PrepareRow(const Row& row, std::string* setupError);
+// The row's input through its entry after PrepareRow: the printed result or error text. No
+// comparison: what the benchmarks time.
+std::string RunPreparedRow(const Row& row);
+// Both: the result in *result; false when a set-up item fails.
+bool RunRowResult(const Row& row, std::string* result, std::string* setupError);
 // Runs a row from the default set-up. pending: the Parts and entries not built yet.
 Outcome RunRow(const Row& row, const std::set<std::string>& pending);
 

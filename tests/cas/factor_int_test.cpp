@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,71 @@ TEST_F(FactorIntTest, XToTheNMinusOneSplitsIntoItsCyclotomicFactors) {
                 0);
     }
   }
+}
+
+// A quadratic or cubic splits exactly when it has a rational root: every primitive,
+// square-free one with leading coefficient 1, 2 or 6 and the others from -4 to 4 (a nonzero
+// constant), and ones with a coefficient or root past 2^24, multiply back from their factors.
+TEST_F(FactorIntTest, QuadraticsAndCubicsSplitExactlyWhenTheyHaveARationalRoot) {
+  // q^n·f(p/q) for the coefficients c, highest first.
+  auto value = [](const std::vector<long long>& c, long long p, long long q) {
+    const int n = static_cast<int>(c.size()) - 1;
+    long long total = 0;
+    for (int e = 0; e <= n; ++e) {
+      long long term = c[static_cast<size_t>(n - e)];
+      for (int k = 0; k < e; ++k) term *= p;
+      for (int k = 0; k < n - e; ++k) term *= q;
+      total += term;
+    }
+    return total;
+  };
+  auto hasRationalRoot = [&](const std::vector<long long>& c) {
+    const long long lead = c.front() < 0 ? -c.front() : c.front();
+    const long long constant = c.back() < 0 ? -c.back() : c.back();
+    for (long long q = 1; q <= lead; ++q)
+      for (long long p = 1; p <= constant; ++p)
+        if (lead % q == 0 && constant % p == 0 && (value(c, p, q) == 0 || value(c, -p, q) == 0)) return true;
+    return false;
+  };
+  int split = 0, whole = 0;
+  for (int degree = 2; degree <= 3; ++degree) {
+    for (long long lead : {1, 2, 6}) {
+      std::vector<long long> c(static_cast<size_t>(degree) + 1, 0);
+      c[0] = lead;
+      int combinations = 1;
+      for (int k = 0; k < degree; ++k) combinations *= 9;
+      for (int i = 0; i < combinations; ++i) {
+        int rest = i;
+        for (int k = 1; k <= degree; ++k, rest /= 9) c[static_cast<size_t>(k)] = rest % 9 - 4;
+        // The factoriser's input: primitive and square-free.
+        long long content = 0;
+        for (long long a : c) content = std::gcd(content, a < 0 ? -a : a);
+        if (c.back() == 0 || content != 1) continue;
+        std::vector<std::string> text;
+        for (long long a : c) text.push_back(std::to_string(a));
+        CasMemoryReset();
+        ASSERT_EQ(Run([&] {
+                    ExprNode* f = int_poly::PolyOf(text);
+                    bool squareFree = false;
+                    for (int k = 1; k < 40 && !squareFree; ++k) squareFree = !CasIsBadPrime(f, CasPrimeByIndex(k));
+                    if (!squareFree) return;
+                    const std::string shown = int_poly::Text(f);
+                    const size_t pieces = Factors(f, false).size();
+                    EXPECT_EQ(pieces > 1, hasRationalRoot(c)) << shown;
+                    (pieces > 1 ? split : whole) += 1;
+                  }),
+                  0);
+      }
+    }
+  }
+  EXPECT_GT(split, 100);
+  EXPECT_GT(whole, 100);
+  ASSERT_EQ(Run([] {
+              // x^2 + 1 times x - 2^25, and a cubic of coefficients past 2^24 without a root.
+              EXPECT_EQ(Factors(int_poly::PolyOf({"1", "-33554432", "1", "-33554432"})).size(), 2u);
+              EXPECT_EQ(Factors(int_poly::PolyOf({"1", "0", "16777217", "33554433"})).size(), 1u);
+            }),
+            0);
 }
 
 // Products of up to eight random primitive polynomials of degree 1 to 4 with

@@ -215,6 +215,86 @@ TEST_F(IntegerFunctionsTest, ExactArithmeticAgreesWithMpqAndOverflowsOnlyBeyond2
   EXPECT_GT(overflowed, 30);
 }
 
+// Operands around the machine word (parts of 7 to 9 bytes, 2^63 on either side, zero,
+// negative and unreduced denominators) and some far past it: sums, products and magnitude
+// comparisons are the exact ones, and a result is the reduced leaf (an integer leaf for a whole number, never
+// a negative zero).
+TEST_F(IntegerFunctionsTest, ArithmeticAroundTheMachineWordIsExactAndReduced) {
+  const mpz_class two63 = mpz_class(1) << 63;
+  std::vector<mpz_class> parts = {0, 1, 2, 3, 6, 255, 256, 65537, mpz_class(1) << 31, two63 - 1, two63, two63 + 1,
+                                  (mpz_class(1) << 64) - 1, mpz_class(1) << 64, mpz_class(1) << 56,
+                                  (mpz_class(1) << 56) - 1, mpz_class("4611686018427387904"),
+                                  mpz_class("3037000499"), mpz_class("3037000500"), mpz_class("18446744073709551557"),
+                                  (mpz_class(1) << 160) + 7, mpz_class("815915283247897734345611269596115894272000000000")};
+  std::mt19937 rng(63);
+  for (int i = 0; i < 12; ++i) {
+    mpz_class v = 0;
+    const int bytes = 7 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < bytes; ++k) v = v * 256 + (k == 0 ? 1 + rng() % 255 : rng() % 256);
+    parts.push_back(v);
+  }
+  // Leaves as they stand: a fraction keeps the numerator and denominator it is given.
+  struct Operand {
+    mpz_class num, den;
+  };
+  std::vector<Operand> operands;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const mpz_class& n = parts[i];
+    const mpz_class& d = parts[(i * 7 + 3) % parts.size()];
+    operands.push_back({n, 1});
+    operands.push_back({-n, 1});
+    if (d != 0 && d != 1) {
+      operands.push_back({n, d});
+      operands.push_back({-n, d});
+      operands.push_back({n, -d});
+    }
+  }
+  operands.push_back({6, 4});
+  operands.push_back({-(two63 - 1) * 2, 4});
+  auto leaf = [](const Operand& o) -> ExprNode* {
+    if (o.den == 1) return CasIntegerFromBigInt(FromMpz(o.num));
+    return CasMakeBinaryNumeric(kOpFraction, CasIntegerFromBigInt(FromMpz(o.num)), CasIntegerFromBigInt(FromMpz(o.den)));
+  };
+  int checked = 0;
+  for (size_t i = 0; i < operands.size(); ++i) {
+    for (size_t j = i; j < operands.size(); j += 1 + (i + j) % 5) {
+      const Operand& x = operands[i];
+      const Operand& y = operands[j];
+      const mpq_class a(x.num, x.den), b(y.num, y.den);
+      mpq_class qa = a, qb = b;
+      qa.canonicalize();
+      qb.canonicalize();
+      ASSERT_EQ(Run([&] {
+                  for (int kind = 0; kind < 2; ++kind) {
+                    ExprNode* r = kind == 0 ? CasAddNumbers(leaf(x), leaf(y)) : CasMulNumbers(leaf(x), leaf(y));
+                    const mpq_class expected = kind == 0 ? mpq_class(qa + qb) : mpq_class(qa * qb);
+                    mpq_class got;
+                    ASSERT_TRUE(Value(r, &got)) << Show(r);
+                    EXPECT_EQ(got, expected) << qa << (kind == 0 ? " + " : " * ") << qb;
+                    EXPECT_EQ(r->op, expected.get_den() == 1 ? kOpInteger : kOpFraction) << Show(r);
+                    if (r->op == kOpFraction) {
+                      EXPECT_EQ(ToMpz(CasLeafBigInt(CasGetArg(r, 0))), expected.get_num());
+                      EXPECT_EQ(ToMpz(CasLeafBigInt(CasGetArg(r, 1))), expected.get_den());
+                    } else {
+                      EXPECT_FALSE(expected == 0 && BigIntIsNegative(CasLeafBigInt(r))) << qa << " " << qb;
+                    }
+                    CasFreeTree(r);
+                  }
+                  ExprNode* l = leaf(x);
+                  ExprNode* m = leaf(y);
+                  const int c = cmp(abs(qa), abs(qb));
+                  EXPECT_EQ(CasCompareMagnitudes(l, m), c == 0 ? 0 : c > 0 ? 1 : 2) << qa << " " << qb;
+                  CasFreeTree(l);
+                  CasFreeTree(m);
+                }),
+                0);
+      ++checked;
+    }
+    CasMemoryReset();
+  }
+  EXPECT_GT(checked, 1000);
+}
+
 TEST_F(IntegerFunctionsTest, PrimeTable) {
   EXPECT_EQ(CasPrimeTable.size(), 3512u);
   EXPECT_EQ(CasPrimeByIndex(0), 2);

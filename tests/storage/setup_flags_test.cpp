@@ -44,6 +44,38 @@ TEST_F(SetupFlagsTest, ResetWritesTheDefaultsThroughToBothVariables) {
   EXPECT_EQ(StupGetFlag(40), 0xAA);
 }
 
+// The reset writes each variable whole; one shorter than its flags (a damaged or old image)
+// still gets the flags it has room for, and a missing one is no error.
+TEST_F(SetupFlagsTest, ResetWritesWhatAShortVariableHoldsAndPassesOverAMissingOne) {
+  const std::vector<uint8_t> shortFirst(20, 0xAA);
+  ASSERT_EQ(McsWriteVariable("system", "StupFLG1", 5, 20, shortFirst.data()), kMcsOk);
+  StupResetFlags();
+  const uint8_t* flags = StupGetFlagArray();
+  EXPECT_EQ(Bytes("system", "StupFLG1"), std::vector<uint8_t>(flags, flags + 20));
+  EXPECT_TRUE(Bytes("@REV3", "StupFLG2").empty());
+  EXPECT_EQ(StupGetFlag(44), 4);  // the array answers where the variable is missing
+}
+
+// The whole array in one call reads as flag by flag: with both variables, without the
+// second, and with a second too short for its flags.
+TEST_F(SetupFlagsTest, AllFlagsReadAsEachFlagAlone) {
+  auto agree = [] {
+    uint8_t all[kStupFlagCount];
+    StupGetAllFlags(all);
+    for (int i = 0; i < kStupFlagCount; ++i) EXPECT_EQ(all[i], StupGetFlag(i)) << "flag " << i;
+  };
+  CreateFlagVariables(0x11);
+  StupResetFlags();
+  const uint8_t seven = 7;
+  ASSERT_EQ(McsWriteBytes("@REV3", "StupFLG2", 3, 1, &seven), kMcsOk);  // only in the variable
+  agree();
+  ASSERT_EQ(McsDeleteVariable("@REV3", "StupFLG2"), kMcsOk);
+  agree();
+  const std::vector<uint8_t> shortSecond(8, 0x22);
+  ASSERT_EQ(McsWriteVariable("@REV3", "StupFLG2", 5, 8, shortSecond.data()), kMcsOk);
+  agree();
+}
+
 TEST_F(SetupFlagsTest, SetFlagReportsWhetherTheStoredByteAlreadyHeldTheValue) {
   CreateFlagVariables();
   EXPECT_EQ(StupSetFlag(5, 9), 0);

@@ -2,8 +2,10 @@
 // predicates the handlers share.
 #include "cas/calculus/functions/arg_prep.h"
 
+#include <string>
 #include <vector>
 
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/numeric_compare.h"
 #include "cas/calculus/functions/matrix_operands.h"
@@ -79,14 +81,38 @@ bool PassErrorOrMap(ExprNode** node, const ExprNode* arg) {
 
 // One walk for both: sums and products run it on every evaluation.
 bool AnyLogicOrTruthValue(const ExprNode* t) {
-  return CasFindNode(t, [](const ExprNode* n) { return CasIsLogicOp(n) || IsTruthValue(n); });
+  // The walk visits every node below each sum and product: the op tests inline, and a leaf
+  // (a number, name or string, which can be neither) is not put on the stack.
+  auto hit = [](const ExprNode* n) {
+    return (n->op >= kOpAnd && n->op <= kOpXor) || n->op == kOpTrue || n->op == kOpFalse ||
+           (n->op == kOpError && IsTruthValue(n));
+  };
+  if (!t) return false;
+  if (hit(t)) return true;
+  if (t->op <= kOpString || t->argc <= 0) return false;
+  CasWalkStack<const ExprNode*> pending(t);
+  while (!pending.empty()) {
+    const ExprNode* n = pending.back();
+    pending.pop_back();
+    bool found = false;
+    CasForEachArg(n, [&](const ExprNode* a) {
+      if (found || !a) return;
+      if (hit(a)) {
+        found = true;
+      } else if (a->op > kOpString && a->argc > 0) {
+        pending.push_back(a);
+      }
+    });
+    if (found) return true;
+  }
+  return false;
 }
 
 // One walk of the cells: sums and products may hold thousands of arguments.
 bool HasDirectArg(const ExprNode* n, bool (*pred)(const ExprNode*)) {
-  for (const ExprNode* a : CasArgVector(n))
-    if (a && pred(a)) return true;
-  return false;
+  bool found = false;
+  CasForEachArg(n, [&](const ExprNode* a) { found = found || (a && pred(a)); });
+  return found;
 }
 
 bool IsString(const ExprNode* n) { return n->op == kOpString; }
@@ -428,6 +454,11 @@ int ComplexSign(const ExprNode* z) {
 // The sign of a constant sum's value, 0 when it has none that differs from the sum.
 int ValueSign(const ExprNode* sum) {
   if (!(sum->flags & kNodeNumeric) || CasCountNodes(sum) > kMaxNodesValued) return 0;
+  // The signs of the same constants are asked many times in one calculation, and each
+  // approximation runs the decimal routines: an answer is worked out once.
+  CasMemoQuery memo;
+  std::string known;
+  if (CasMemoFind(CasMemoStep::kValueSign, sum, &memo, &known)) return static_cast<signed char>(known[0]);
   int sign = 0;
   const int code = CasGuarded([&] {
     ExprNode* value = CasApprox(CasCopyTree(sum));
@@ -438,6 +469,7 @@ int ValueSign(const ExprNode* sum) {
   // A value that cannot be had (an error, or no catch level left for the
   // attempt) leaves the sum to its last term; a break goes on up.
   if (code == kCasBreak || code == kCasStop) CasThrow(code);
+  if (code == 0) CasMemoKeep(memo, std::string(1, static_cast<char>(sign)));
   return sign;
 }
 

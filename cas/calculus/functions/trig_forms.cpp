@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/rational.h"
 #include "cas/calculus/derivatives/num_den.h"
@@ -387,8 +388,39 @@ ExprNode* CasTExpandCoreAssist(ExprNode* t) {
 
 // --- Collection ---
 
+namespace {
+
+bool IsNameOrRational(const ExprNode* t) {
+  return t->op == kOpName || t->op == kOpInteger || t->op == kOpFraction;
+}
+
+// A product of rationals and names with one sine or cosine of a name or of a name's
+// multiple: written with exponentials, multiplied out and written back it comes back as it
+// was, node for node. Checked in radians only, where the argument is not converted.
+bool LoneCircularFactor(const ExprNode* t) {
+  if (t->op != kOpProduct || t->argc < 2) return false;
+  int circular = 0;
+  bool plain = true;
+  CasForEachArg(t, [&](const ExprNode* a) {
+    if (!plain) return;
+    if (!IsSinOrCos(a)) {
+      plain = IsNameOrRational(a);
+      return;
+    }
+    const ExprNode* u = CasFirst(a);
+    plain = u->op == kOpName || (u->op == kOpProduct && u->argc == 2 && IsNameOrRational(CasGetArg(u, 0)) &&
+                                 IsNameOrRational(CasGetArg(u, 1)));
+    ++circular;
+  });
+  return plain && circular == 1 && CasGetAngleUnit() == 1;
+}
+
+}  // namespace
+
 ExprNode* CasTCollectNode(ExprNode* t) {
   if (!t || (t->op != kOpProduct && t->op != kOpPower)) return t;
+  // Integrals of circular functions collect every such term of their answer.
+  if (LoneCircularFactor(t)) return t;
   CasCheckBreak();
   ExprNode* kept = CasGetComplexAllowed() ? nullptr : CasCopyTree(t);
   ImaginaryAllowed imaginary(1);
@@ -518,7 +550,19 @@ ExprNode* CasTCollectWalkPlain(ExprNode* t) {
   return t;
 }
 
-ExprNode* CasTCollectTree(ExprNode* t) { return CollectTree(t, false); }
+ExprNode* CasTCollectTree(ExprNode* t) {
+  // The integrator collects the same leftover on several of its routes and again in its
+  // answer: each tree is collected once per calculation.
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  if (CasMemoFindTree(CasMemoStep::kTrigCollect, t, &memo, &known)) {
+    CasFreeTree(t);
+    return known;
+  }
+  ExprNode* r = CollectTree(t, false);
+  CasMemoKeepTree(memo, r);
+  return r;
+}
 
 ExprNode* CasTCollectTreePlain(ExprNode* t) { return CollectTree(t, true); }
 

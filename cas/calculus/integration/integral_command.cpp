@@ -2,6 +2,7 @@
 #include "cas/calculus/integration/integral_command.h"
 
 #include "cas/algebra/arith.h"
+#include "cas/algebra/calc_memo.h"
 #include "cas/algebra/collect.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/function_services.h"
@@ -133,6 +134,17 @@ ExprNode* CasIntegrateToPair(ExprNode* f, ExprNode* x) {
     CasFreeTree(x);
     return nullptr;
   }
+  // Integration by parts integrates the same factors on each of its tries, and the
+  // definite integrals of step functions try parts again and again: within parts each
+  // integrand is worked out once per calculation (its steps still charged to the budget).
+  // Outside parts an integrand is rarely met twice, and the asking would cost more.
+  CasMemoQuery memo;
+  ExprNode* known = nullptr;
+  if (CasByPartsDepth() > 0 && CasMemoFindTree(CasMemoStep::kIntegral, f, &memo, &known, x)) {
+    CasFreeTree(f);
+    CasFreeTree(x);
+    return known;
+  }
   ExprNode* part = nullptr;
   ExprNode* leftover = nullptr;
   if (!Holds(f, x)) {
@@ -149,6 +161,7 @@ ExprNode* CasIntegrateToPair(ExprNode* f, ExprNode* x) {
   ExprNode* pair = CasNewNode(kOpList, 0);
   CasAppendArg(pair, part);
   CasAppendArg(pair, leftover);
+  CasMemoKeepTree(memo, pair);
   return pair;
 }
 

@@ -109,11 +109,29 @@ ExprNode* LinearQuotientRoot(const ExprNode* root, const ExprNode* x, ExprNode* 
   return result;
 }
 
+// t (borrowed) is built of numbers, names, sums, products and integer powers: a rational
+// function, whose combined form has none of the functions the refusal test looks for.
+bool RationalForm(const ExprNode* t) {
+  return !CasFindNode(t, [](const ExprNode* n) {
+    switch (n->op) {
+      case kOpInteger: case kOpFraction: case kOpDecimal: case kOpName: case kOpSum: case kOpProduct:
+        return false;
+      case kOpPower:
+        return n->argc != 2 || CasGetArg(n, 1)->op != kOpInteger;
+      default:
+        return true;
+    }
+  });
+}
+
 }  // namespace
 
 int CasIsNonElementaryForm(const ExprNode* f, const ExprNode* x) {
   if (!f) return 0;
-  if (f->op == kOpProduct && f->argc >= 2) {
+  // The product forms refused hold a tangent, an absolute value or a circular or
+  // hyperbolic function; a rational function is not brought over one denominator to learn
+  // that it holds none (a tenth of the integral of a quotient of polynomials).
+  if (f->op == kOpProduct && f->argc >= 2 && !RationalForm(f)) {
     ExprNode* constant = nullptr;
     ExprNode* rest = nullptr;
     CasSplitFactorsBy(CasCopyTree(f), x, &constant, &rest, CasFactorDependsOn);

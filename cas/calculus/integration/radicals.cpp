@@ -11,6 +11,7 @@
 #include "cas/algebra/degree.h"
 #include "cas/algebra/expand.h"
 #include "cas/algebra/function_services.h"
+#include "cas/algebra/numeric_compare.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/simplify.h"
 #include "cas/calculus/derivatives/num_den.h"
@@ -23,6 +24,7 @@
 #include "cas/calculus/integration/rational_integration.h"
 #include "cas/calculus/limits/partial_fractions.h"
 #include "cas/commands/sum/temp_name.h"
+#include "cas/core/approximation.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
@@ -53,6 +55,34 @@ ExprNode* Plus(ExprNode* a, ExprNode* b) {
 }
 
 bool Empty(const ExprNode* t) { return CasIntegrationLeftoverEmpty(t); }
+
+// t (borrowed) takes two real values apart by more than 1E-6 (relative above 1) at two
+// points of (0, 1): it is not constant there, so no simplification of it is free of x.
+// False whenever that cannot be seen (a value that is no real number, an error).
+bool ClearlyNotConstant(const ExprNode* t, const ExprNode* x) {
+  if (CasTryDepth() >= kCasMaxCatchLevels) return false;
+  bool apart = false;
+  const int code = CasGuarded([&] {
+    ExprNode* values[2] = {nullptr, nullptr};
+    const int16_t points[2] = {3718, 6131};
+    for (int i = 0; i < 2; ++i) {
+      ExprNode* point = CasMakeFraction(points[i], 10000);
+      values[i] = CasApprox(CasSubstituteAndReeval(C(t), x, point));
+      CasFreeTree(point);
+    }
+    if (values[0]->op == kOpDecimal && values[1]->op == kOpDecimal) {
+      ExprNode* size = CasAdd(CasMakeOne(), CasMakeUnaryEval(kAbs, C(values[0])));
+      ExprNode* gap = CasMakeUnaryEval(kAbs, CasSub(C(values[0]), C(values[1])));
+      ExprNode* margin = CasApprox(CasSub(gap, CasMul(CasMakeFraction(1, 10000), CasMul(CasMakeFraction(1, 100), size))));
+      apart = margin->op == kOpDecimal && CasSignOf(margin) == 1;
+      CasFreeTree(margin);
+    }
+    CasFreeTree(values[0]);
+    CasFreeTree(values[1]);
+  });
+  if (code == kCasMemory || code == kCasBreak || code == kCasStop) CasThrow(code);
+  return apart && code == 0;
+}
 
 bool IsPower(const ExprNode* t) { return t && t->op == kOpPower && t->argc == 2; }
 
@@ -377,7 +407,10 @@ ExprNode* CasIntegrateArcsinForms(const ExprNode* p, const ExprNode* x) {
     if (!CasIsZero(s)) {
       ExprNode* form = CasDiv(CasPow(C(x), C(m)),
                               CasPow(CasSub(CasMakeOne(), CasPow(C(x), C(s))), CasMakeHalf()));
-      ExprNode* q = CasSimplifyCore(CasDiv(C(p), form));
+      // Simplifying the quotient is the costly part of the integral of x·arcsin(x): a
+      // quotient seen to vary is left as it is (it holds x either way).
+      ExprNode* quotient = CasDiv(C(p), form);
+      ExprNode* q = ClearlyNotConstant(quotient, x) ? quotient : CasSimplifyCore(quotient);
       if (!Holds(q, x) && !CasIsErrorNode(q)) {
         ExprNode* arc = CasMakeUnaryEval(kArcSin, CasPow(C(x), CasDiv(C(s), CasMakeTwo())));
         result = CasDiv(CasMul(CasMul(q, CasMakeTwo()), arc), C(s));

@@ -14,6 +14,7 @@
 #include "cas/algebra/expand.h"
 #include "cas/algebra/factor.h"
 #include "cas/algebra/function_services.h"
+#include "cas/algebra/poly_gcd.h"
 #include "cas/algebra/rational.h"
 #include "cas/calculus/derivatives/differentiate.h"
 #include "cas/calculus/integration/integration_state.h"
@@ -26,7 +27,9 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/number_leaves.h"
+#include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
+#include "cas/core/tree_walk.h"
 #include "cas/core/variables.h"
 
 using namespace integ;
@@ -105,6 +108,29 @@ class ResidueName {
 
 ExprNode* EmptyList() { return CasNewNode(kOpList, 0); }
 
+// t (borrowed) is built of integers, fractions and x alone.
+bool RationalIn(const ExprNode* t, const ExprNode* x) {
+  return !CasFindNode(t, [x](const ExprNode* node) {
+    switch (node->op) {
+      case kOpInteger: case kOpFraction: case kOpSum: case kOpProduct: case kOpPower:
+        return false;
+      case kOpName:
+        return !CasTreesEqual(node, x);
+      default:
+        return true;
+    }
+  });
+}
+
+// The highest degree of D1 whose resultant the shortcut below stands in for.
+constexpr int kShortcutMaxDegree = 24;
+
+// c·ln(D1)/p (c consumed, a rational number with N = c·D1').
+ExprNode* LogOfDenominator(ExprNode* c, const ExprNode* p, const ExprNode* d1) {
+  ExprNode* ln = CasEval(LnOf(C(d1), RealLogs()));
+  return CasDiv(CasMul(c, ln), C(p));
+}
+
 // The resultant method on N/(p·D1), D1 squarefree of degree 3 or above 4 and
 // N holding x: the residues are the roots of res_x(N − z·D1', D1) in z. One
 // residue c for every root of D1 means N = c·D1' and the integral c·ln(D1)/p;
@@ -119,6 +145,34 @@ ExprNode* ByResultant(const ExprNode* n, const ExprNode* p, const ExprNode* d1, 
       return nullptr;
     }
     CasChargeIntegrationStep();
+    // With rational coefficients the resultant is (c − z)^deg(D1)·res(D1', D1) when
+    // N = c·D1', and has no root c with N = c·D1' otherwise; the one candidate is the
+    // quotient of the leading coefficients. Forming and factoring the resultant only to
+    // find it took nine tenths of the integral of such a quotient.
+    const int degree = CasDegreeIn(d1, x);
+    if (degree <= kShortcutMaxDegree && RationalIn(n, x) && RationalIn(d1, x)) {
+      ExprNode* result = nullptr;
+      bool fallBack = false;
+      if (CasDegreeIn(n, x) == degree - 1) {
+        ExprNode* c = CasDiv(CasLeadCoeffInVariable(n, x), CasLeadCoeffInVariable(dd1, x));
+        ExprNode* n2 = CasEvalAndExpand(CasSub(C(n), CasMul(C(c), C(dd1))));
+        if (IsZeroValue(n2)) {
+          // A D1 sharing a factor with D1' has the resultant 0, which has no roots.
+          ExprNode* g = c->op == kOpInteger || c->op == kOpFraction ? CasPolyGcd(C(d1), C(dd1)) : nullptr;
+          if (!g || CasIsErrorNode(g) || Holds(g, x))
+            fallBack = true;
+          else
+            result = LogOfDenominator(C(c), p, d1);
+          CasFreeTree(g);
+        }
+        CasFreeTree(n2);
+        CasFreeTree(c);
+      }
+      if (!fallBack) {
+        CasFreeTree(dd1);
+        return result;
+      }
+    }
     ExprNode* zd = CasMul(C(z.name()), C(dd1));
     ExprNode* r = CasResultant(CasSub(C(n), zd), C(d1), x);
     roots = CasRootsOfResultant(r, z.name());
@@ -128,10 +182,7 @@ ExprNode* ByResultant(const ExprNode* n, const ExprNode* p, const ExprNode* d1, 
     const ExprNode* c = CasFirst(roots);
     ExprNode* cd = CasMul(C(c), C(dd1));
     ExprNode* n2 = CasEvalAndExpand(CasSub(C(n), cd));
-    if (IsZeroValue(n2)) {
-      ExprNode* ln = CasEval(LnOf(C(d1), RealLogs()));
-      result = CasDiv(CasMul(C(c), ln), C(p));
-    }
+    if (IsZeroValue(n2)) result = LogOfDenominator(C(c), p, d1);
     CasFreeTree(n2);
   }
   CasFreeTree(roots);

@@ -510,6 +510,8 @@ class ConsumedVariable {
 
 }  // namespace
 
+int CasRationalRestPasses() { return g_restPasses; }
+
 ExprNode* CasIntegrateRationalPrepared(ExprNode* f, const ExprNode* x, ExprNode** rest) {
   if (!Holds(f, x)) {
     *rest = CasMakeZero();

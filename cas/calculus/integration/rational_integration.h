@@ -8,3 +8,7 @@ struct ExprNode;
 // Both the integrand and the variable are consumed (callers pass a copy of
 // theirs). Null gives null with leftover 0.
 ExprNode* CasIntegrateRational(ExprNode* integrand, ExprNode* x, ExprNode** leftover);
+
+// Nested passes of the partial fractions through a Hermite rest under way (part of the
+// state the calculation memo keys its answers by).
+int CasRationalRestPasses();
