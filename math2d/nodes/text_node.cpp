@@ -87,6 +87,7 @@ TextNode* TextNode::PrivateCopy() const { return static_cast<TextNode*>(Clone())
 MathNode* TextNode::Clone() const {
   auto* copy = new TextNode(text_, emptyStyle_, trailingMark_ != 0);
   copy->altFont_ = altFont_;
+  copy->displayMode_ = displayMode_;
   copy->bounds = bounds;
   return copy;
 }
@@ -272,6 +273,7 @@ NodeRef TextNode::CopyRange(ItemRange range) {
   const std::string piece(text_.Text() + a, static_cast<size_t>(b - a));
   auto* copy = new TextNode(MbString(piece.c_str()), emptyStyle_, trailingMark_ && to == itemCount);
   copy->altFont_ = altFont_;
+  copy->displayMode_ = displayMode_;
   copy->bounds = bounds;
   copy->Measure(nullptr);
   return NodeRef(copy);
