@@ -451,3 +451,36 @@ MathNode* TextNode::Load(DataStream* stream) {
   node->altFont_ = altFont != 0 ? 1 : 0;
   return node;
 }
+
+// --- line breaks -------------------------------------------------------------------
+
+void TextNode::FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar) {
+  *breakChar = 0;
+  *found = false;
+  int n = 0, last = 0;
+  int32_t used = 0;
+  for (const char* p = text_.Text(); *p != '\0'; p += CharBytes(p)) {
+    ++n;
+    const uint16_t code = CodeAt(p);
+    if (CharBytes(p) == 1 && IsBreakChar(code)) {
+      last = n;
+      *breakChar = code;
+      if (used > width) {
+        *found = false;
+        *out = NodePosition(this, static_cast<int16_t>(n));
+        return;
+      }
+      *found = true;
+      if (code == 13) {
+        *out = NodePosition(this, static_cast<int16_t>(n));
+        return;
+      }
+    }
+    used += CharWidthAt(p);
+    if (used > width && last > 0) {
+      *out = NodePosition(this, static_cast<int16_t>(last));
+      return;
+    }
+  }
+  *out = last > 0 ? NodePosition(this, static_cast<int16_t>(last)) : NodePosition();
+}

@@ -78,6 +78,8 @@ class TextNode : public MathNode {
   // trailing ones. A position naming this node follows.
   NodeRef ConvertText(NodePosition* pos, int flags);
   NodeRef ConvertAll(NodePosition* pos);
+  // The break search of one line of text (see MathNode::FindLineBreak).
+  void FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar);
 
   int32_t VisibleByteLength() const;
   int16_t VisibleCount() const;
