@@ -115,6 +115,7 @@ bool TakeCaret(UiObject* control) {
   if (!control || !UiCaretExists()) return false;
   UiCaret* caret = UiCaretAcquire();
   UiCaretParams params;
+  caret->SetEnabled(true);
   caret->Attach(control, UiCaret::kThickBar, params);
   return true;
 }
