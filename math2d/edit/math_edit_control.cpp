@@ -609,8 +609,8 @@ void MathEditControl::ShowCursorGlyph() {
   const UiPoint top = ToScreen(caretLine.top);
   const int height = caretLine.bottom.y - caretLine.top.y;
   // The caret's bar starts a pixel left of and a pixel below the point it is
-  // given, and is two pixels shorter than the height it is given.
-  caret->Place(UiPoint{static_cast<int16_t>(top.x + 2), static_cast<int16_t>(top.y - 1)}, 1, height + 2);
+  // given, and covers one row less than the height it is given.
+  caret->Place(UiPoint{static_cast<int16_t>(top.x + 2), static_cast<int16_t>(top.y - 1)}, 1, height + 1);
 }
 
 void MathEditControl::HideCursorGlyph() {
