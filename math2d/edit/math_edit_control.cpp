@@ -133,6 +133,15 @@ void EditMode::OnPenDown(const InputRecord& in) {
       next->OnPenDown(in);
       return;
     }
+    case kInactive: {
+      // The touch asks the toolkit for the focus; gaining it makes the
+      // control's mode Typing, which then takes this pen-down.
+      if (!(c->status & kUiCanFocus) || (c->status & 0x20)) return;
+      UiSetFocus(c);
+      EditMode* now = c->CurrentMode();
+      if (now && now != this && now->Kind() != kInactive) now->OnPenDown(in);
+      return;
+    }
     default: return;
   }
 }

@@ -174,18 +174,18 @@ void MathEditControl::ApplyEdit(EditOperation& op) {
   }
   if (!op.Begin(*this)) return;
   ScreenUpdate update(this);
+  // A refused change puts the state before it back, the mode as it is now.
   bool refused = CheckLimits();
-  if (refused) undoSnapshot.Restore();
   if (!refused) {
     if (IsMultiLine() && wrapWidth > 0) Wrap();
     Relayout();
     refused = CheckDrawable();
-    if (refused) {
-      RestoreState(undoSnapshot, false, true);
-      Redraw();
-    }
   }
-  if (refused) return;
+  if (refused) {
+    RestoreState(undoSnapshot, false, true);
+    Redraw();
+    return;
+  }
   UiRect dirty = root->bounds;
   if (haveArea) dirty.UnionWith(area);
   Invalidate(dirty);

@@ -212,3 +212,29 @@ TEST_F(ScriptedEditTest, RandomInputKeepsTheControlWholeAndUndoTwiceGivesTheSame
   EXPECT_GT(longest, 20u);
   EXPECT_GT(selections, 50);
 }
+
+TEST_F(ScriptedEditTest, HostileKeysPointsAndTextsAreUsedOrDroppedSafely) {
+  MathEditControl* c = Make(UiRect::Of(4, 20, 150, 60), 15360, 15360);
+  Focus(c);
+  // A lone lead byte, a text of more items than the limits allow, and one
+  // past the longest string, each either taken whole or refused whole.
+  c->InsertText(MbString("a\xEC"));
+  const std::string after = TextOf(c);
+  EXPECT_EQ(after.substr(0, 1), "a");
+  std::string big(20000, 'x');
+  c->InsertText(MbString(big.c_str()));
+  EXPECT_EQ(TextOf(c), after);
+  std::string huge(40000, 'y');
+  c->InsertText(MbString(huge.c_str()));
+  EXPECT_EQ(TextOf(c), after);
+  // Points at the far ends of the coordinates and every kind of key code.
+  for (int x : {-32768, -1, 0, 32767}) {
+    for (int y : {-32768, 0, 32767}) {
+      Pen(kUiMsgPenDown, x, y);
+      Pen(kUiMsgPenMove, -x, -y);
+      Pen(kUiMsgPenUp, y, x);
+    }
+  }
+  for (uint32_t code : {0u, 1u, 31u, 127u, 255u, 256u, 601u, 610u, 0xEBFFu, 0xEF00u, 0xFFFFu}) Key(static_cast<uint16_t>(code));
+  EXPECT_TRUE(c->root->IsInTree(c->cursor.node.Get()));
+}
