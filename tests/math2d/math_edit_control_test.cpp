@@ -18,6 +18,7 @@
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_caret.h"
+#include "ui/ui_font.h"
 
 namespace {
 inline namespace TLX_UNITY_ID {
@@ -325,4 +326,27 @@ TEST_F(MathEditTest, ClearEmptiesASingleLineControl) {
   EXPECT_EQ(TextOf(c), "");
   c->Undo();
   EXPECT_EQ(TextOf(c), "abc");
+}
+
+TEST_F(MathEditTest, AMultiLineControlWrapsItsTextToTheWrapWidth) {
+  MathEditControl* c = Make(UiRect::Of(10, 10, 150, 100), false, false, 1, -1, -1, 6);
+  c->signalMask = 0;
+  Focus(c);
+  Type("ab cd");
+  const int16_t width = static_cast<int16_t>(MathNode::MeasureText("ab c", -1, UiGetFont(TextNode::kFontId)).x);
+  c->SetWrapWidth(width);
+  ASSERT_EQ(c->root->Kind(), kNodeKindColumn);
+  EXPECT_EQ(static_cast<RowNode*>(c->root.Get())->ChildCount(), 2);
+  EXPECT_TRUE(c->root->IsInTree(c->cursor.node.Get()));
+  Type(" ef");
+  EXPECT_EQ(TextOf(c), "ab cd ef");
+  EXPECT_EQ(c->root->Kind(), kNodeKindColumn);
+  // Start and end of a line by the modified up and down keys.
+  Key(606, 1);
+  const NodeSelection line = c->root->SelectLineAtCursor(c->cursor, false, 0);
+  EXPECT_EQ(c->cursor.index, line.start);
+  // Undo takes the last key back and wraps the text again.
+  c->Undo();
+  EXPECT_EQ(TextOf(c), "ab cd e");
+  EXPECT_EQ(c->root->Kind(), kNodeKindColumn);
 }
