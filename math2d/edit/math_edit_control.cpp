@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "math2d/edit/clip_item.h"
+#include "math2d/nodes/number_node.h"
 #include "math2d/nodes/text_node.h"
 #include "storage/setup_flags.h"
 #include "ui/object_manager.h"
@@ -256,7 +258,15 @@ void EditMode::OnPenLeave(const InputRecord& in) {
   }
 }
 
-void EditMode::OnDragRequest(void*) {}
+void EditMode::OnDragRequest(void* request) {
+  MathEditControl* c = Control();
+  auto** slot = static_cast<ClipItem**>(request);
+  if (!c || !slot || kind_ != kPenSelecting || !c->selectionShown) return;
+  NodeRef copy = c->selection.Copy();
+  copy.Replace();
+  delete *slot;
+  *slot = new ClipMathItem(copy);
+}
 
 int EditMode::OnChar(const InputRecord& in) {
   MathEditControl* c = Control();
@@ -826,7 +836,7 @@ void MathEditControl::SetPendingFont(uint8_t font) {
 void MathEditControl::RefreshNumbers(bool redraw) {
   struct Refresh : NodeVisitor {
     int32_t Test(MathNode* node) override {
-      if (node->Kind() == kNodeKindNumber) changed |= 1;
+      if (node->Kind() == kNodeKindNumber && static_cast<NumberNode*>(node)->Reformat()) changed = 1;
       return 0;
     }
     int changed = 0;

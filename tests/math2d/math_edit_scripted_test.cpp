@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "math2d/edit/clip_item.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/nodes/fraction_node.h"
 #include "math2d/nodes/row_node.h"
@@ -237,4 +238,32 @@ TEST_F(ScriptedEditTest, HostileKeysPointsAndTextsAreUsedOrDroppedSafely) {
   }
   for (uint32_t code : {0u, 1u, 31u, 127u, 255u, 256u, 601u, 610u, 0xEBFFu, 0xEF00u, 0xFFFFu}) Key(static_cast<uint16_t>(code));
   EXPECT_TRUE(c->root->IsInTree(c->cursor.node.Get()));
+}
+
+TEST_F(ScriptedEditTest, ThePenHoldingTheSelectionAnswersADragRequestWithACopy) {
+  MathEditControl* c = Make(UiRect::Of(4, 20, 150, 60));
+  Focus(c);
+  Type("ab");
+  c->SelectAll();
+  ASSERT_TRUE(c->selectionShown);
+  const int x = c->clientRect.left + 3, y = c->clientRect.top + 5;
+  Pen(kUiMsgPenDown, x, y);
+  Pen(kUiMsgPenMove, x + 1, y);
+  ASSERT_EQ(c->CurrentMode()->Kind(), EditMode::kPenSelecting);
+  ClipItem* item = nullptr;
+  UiMessage request;
+  request.type = 3854;
+  request.target = c;
+  request.SetPointer(&item);
+  c->Message(request);
+  ASSERT_NE(item, nullptr);
+  NodeRef copy;
+  item->GetMath(&copy);
+  EXPECT_EQ(Linear(copy), "ab");
+  EXPECT_NE(copy.Get(), c->root.Get());
+  delete item;
+  // Lifting the pen inside the selection drops it and puts the cursor there.
+  Pen(kUiMsgPenUp, x + 1, y);
+  EXPECT_FALSE(c->selectionShown);
+  EXPECT_EQ(TextOf(c), "ab");
 }
