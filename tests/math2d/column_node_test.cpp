@@ -163,6 +163,14 @@ TEST(ColumnNodeTest, ClearingLinesKeepsTheirCarriageReturns) {
   NodePosition again(cleared, 1);
   const NodeRef first = cleared->ClearLinesBetween(NodeSelection(cleared, 0, 4), &again);
   EXPECT_EQ(Linear(first), "\r");
+  // Lines without a carriage return all cleared leave an empty text, never a
+  // column of no lines.
+  const NodeRef soft = Column({Text("ab "), Text("cd")});
+  NodePosition in(soft, 1);
+  const NodeRef none = soft->ClearLinesBetween(NodeSelection(soft, 0, 5), &in);
+  EXPECT_EQ(none->Kind(), kNodeKindText);
+  EXPECT_EQ(none->itemCount, 0);
+  EXPECT_TRUE(in.Names(none.Get()));
   // A node that is not a column is emptied, the cursor at its start.
   NodePosition plain(Text("xyz").Get(), 2);
   const NodeRef text = plain.node;
