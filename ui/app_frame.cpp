@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "math2d/clip_item.h"
-#include "math2d/clip_store.h"
+#include "math2d/edit/clip_item.h"
+#include "math2d/edit/clip_store.h"
 #include "math2d/math_services.h"
 #include "math2d/nodes/math_node.h"
 #include "storage/messages.h"

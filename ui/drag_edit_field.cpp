@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/object_manager.h"
 #include "ui/ui_caret.h"
 #include "ui/ui_message.h"
@@ -277,8 +277,8 @@ bool UiDragEditField::FetchDropText(MbString* out) {
   target->Message(m);
   if (!item) return false;
   bool found = false;
-  if (item->HasKind(kClipKindText)) {
-    item->CopyText(out);
+  if (item->HasFormat(kClipText)) {
+    item->GetText(out);
     found = out->ByteLength() > 0;
   }
   delete item;

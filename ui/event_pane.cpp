@@ -17,9 +17,9 @@ bool IsKeyCode(int key) { return key == 8 || key == 600 || (key >= 606 && key <=
 
 }  // namespace
 
-EventPane::EventPane(const UiRect& rect, uint16_t styleBits) : PaneBase(rect, styleBits) {}
+EventPane::EventPane(const UiRect& rect, uint16_t styleBits) : FocusControl(rect, styleBits) {}
 
-EventPane::EventPane(uint16_t styleBits) : PaneBase(styleBits) {}
+EventPane::EventPane(uint16_t styleBits) : FocusControl(styleBits) {}
 
 int16_t EventPane::Message(UiMessage& m) {
   if (m.type >= kUiMsgSignalBase && (m.type & 0xF) == 8) {
@@ -28,16 +28,17 @@ int16_t EventPane::Message(UiMessage& m) {
     event.code = (m.type - 136) / 16;
     if (OnCommand(event)) return 0;
   }
-  return PaneBase::Message(m);
+  return FocusControl::Message(m);
 }
 
 void EventPane::OnPenDown(UiPoint p) { Dispatch({kPanePenDown, 0, p.Packed()}); }
 void EventPane::OnPenUp(UiPoint p) { Dispatch({kPanePenUp, 0, p.Packed()}); }
 void EventPane::OnPenMove(UiPoint p) { Dispatch({kPanePenMove, 0, p.Packed()}); }
 
-void EventPane::OnKey(UiMessage& m) {
+int16_t EventPane::OnKeyMessage(UiMessage& m) {
   const int key = m.CommandCode();
   Dispatch({IsKeyCode(key) ? kPaneKey : kPaneCharacter, key, 0});
+  return 0;
 }
 
 int EventPane::Dispatch(const PaneEvent& event) {

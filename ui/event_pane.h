@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "math2d/pane_base.h"
+#include "math2d/edit/focus_control.h"
 
 class ToolPane;
 struct UiFont;
@@ -57,7 +57,7 @@ class PenTool {
   ToolPane* pane_ = nullptr;
 };
 
-class EventPane : public PaneBase {
+class EventPane : public FocusControl {
  public:
   EventPane(const UiRect& rect, uint16_t style);
   explicit EventPane(uint16_t style);
@@ -68,7 +68,7 @@ class EventPane : public PaneBase {
   void OnPenUp(UiPoint point) override;
   void OnPenMove(UiPoint point) override;
   // Keys 8, 600, 606-609 and those from 256 are key events; the others characters.
-  void OnKey(UiMessage& message) override;
+  int16_t OnKeyMessage(UiMessage& message) override;
 
   virtual int Dispatch(const PaneEvent& event);
   virtual int OnCommand(const PaneEvent&) { return 0; }

@@ -27,6 +27,15 @@ ExprTree* CasParseTextToExpr(const char* text, int* code) {
   return nullptr;
 }
 
+int FieldEvalEntryText(const char* text, int* errorPosition, MbString* displayText) {
+  int position = 0;
+  MbString shown;
+  const int code = g_services.evalEntryText ? g_services.evalEntryText(text ? text : "", &position, &shown) : 2;
+  if (errorPosition) *errorPosition = position;
+  if (displayText) *displayText = code == 0 ? shown : MbString();
+  return code;
+}
+
 void FieldShowEngineError(int code) {
   if (g_services.showErrorMessage) {
     g_services.showErrorMessage(code);

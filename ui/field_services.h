@@ -20,6 +20,10 @@ struct FieldEngineServices {
   void (*releaseTree)(ExprTree* tree) = nullptr;
   // The tree as display text; 0 or the engine's code.
   int (*treeToText)(const ExprTree* tree, MbString* out) = nullptr;
+  // Evaluates an entry text through an expression handle: the engine's code,
+  // for a syntax error the text position of the error, and the result as
+  // display text.
+  int (*evalEntryText)(const char* text, int* errorPosition, MbString* displayText) = nullptr;
 };
 
 // Installs the services (every pointer replaced); returns the previous set.
@@ -28,6 +32,10 @@ FieldEngineServices FieldSetEngineServices(const FieldEngineServices& services);
 // The installed number reader (2 when none is installed).
 int FieldEvalTextToNumber(const char* text, DecimalNumber* out, int flag);
 ExprTree* CasParseTextToExpr(const char* text, int* code);
+// The entry text evaluated: 0 or the engine's code (2 when none is
+// installed), the error position (0 when none) and the display text (empty
+// on failure).
+int FieldEvalEntryText(const char* text, int* errorPosition, MbString* displayText);
 // The box for an engine code.
 void FieldShowEngineError(int code);
 

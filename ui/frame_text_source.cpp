@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/object_manager.h"
 
 FrameTextSource::FrameTextSource() : UiObject(UiRect::Of(0, 0, 0, 0), 0, 0) {}

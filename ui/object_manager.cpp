@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/mb_string.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
@@ -348,8 +348,8 @@ void ObjectManager::GetClipboardText(MbString* out) {
   if (!out) return;
   ImportHostText();
   ClipItem* item = UiGlobals().clipboard;
-  if (item && item->HasKind(0)) {
-    item->CopyText(out);
+  if (item && item->HasFormat(kClipText)) {
+    item->GetText(out);
   } else {
     *out = "";
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "ui/object_manager.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"

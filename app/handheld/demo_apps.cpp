@@ -1,10 +1,12 @@
 // The demonstration's application frame and its two windows.
 #include "app/handheld/demo_apps.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "apps/main/status_panel.h"
+#include "math2d/edit/math_edit_control.h"
 #include "apps/main/window_notices.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
@@ -102,7 +104,13 @@ int RunSettingsDialog() {
   return RunCommandDialog(dialog, kSettingsCommand);
 }
 
+// The frame's run command: here it undoes the last change of the entry line.
+constexpr uint16_t kUndoCommand = 3846;
+// Room under the notes for the entry line.
+constexpr int kEntryHeight = 20;
+
 const UiMenuLongItem kNotesMenu[] = {
+    {"Undo", -1, kUndoCommand, kUiMenuEnabled, nullptr},
     {"Sketch settings", -1, kSettingsCommand, kUiMenuEnabled, nullptr},
     {"Progress", -1, kProgressCommand, kUiMenuEnabled, nullptr},
     {"Leave", -1, kLeaveCommand, kUiMenuEnabled, nullptr},
@@ -128,24 +136,29 @@ class NotesWindow : public AppWindow {
  public:
   explicit NotesWindow(AppFrame* frame) : AppWindow(AppUpperPaneRect(), nullptr, nullptr, frame) {
     type = 203;
-    view_ = new UiTextView(clientRect, 0, kUiFrameThin | UiTextView::kWordBreak,
+    view_ = new UiTextView(NotesRect(), 0, kUiFrameThin | UiTextView::kWordBreak,
                            "Notes\rThe frame holds two application windows. The active one is outlined and lends "
                            "the frame its menu and tool bar: this one a tool bar that spreads its buttons over two "
                            "pages, the sketch below a split tool bar. Tap the sketch to draw in it. This window's "
                            "status bar is Main's: tap its words to change the modes. Progress runs an indicator "
-                           "over the status line.",
+                           "over the status line. Type into the entry line below, select with the pen, and take "
+                           "the last change back with Undo in the menu.",
                            UiTextView::kMaximumLength);
     view_->SetScrollMode(kUiScrollVerticalAuto);
     Add(view_, false);
+    entry_ = new MathEditControl(EntryRect(), false, kEntryId, false, 0, 15360, 15360);
+    Add(entry_, false);
   }
   ~NotesWindow() override {
     if (progress_ >= 0) StatusProgressHide();
   }
   void Resize(const UiRect& rect) override {
     AppWindow::Resize(rect);
-    if (view_) view_->Resize(clientRect);
+    if (view_) view_->Resize(NotesRect());
+    if (entry_) entry_->Resize(EntryRect());
   }
   const UiMenuLongItem* MenuItems() const override { return kNotesMenu; }
+  MathEditControl* Entry() const { return entry_; }
   UiObject* CreateStatusLine() override { return new MainStatusBar; }
   void SetupStatusLine(UiObject* line) override { static_cast<MainStatusBar*>(line)->Refresh(); }
   ToolBar* CreateToolBar() override {
@@ -203,7 +216,23 @@ class NotesWindow : public AppWindow {
     progress_ = -1;
   }
 
+  static constexpr uint16_t kEntryId = 90;
+  UiRect NotesRect() const {
+    UiRect r = clientRect;
+    r.bottom = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight));
+    return r;
+  }
+  UiRect EntryRect() const {
+    UiRect r = clientRect;
+    r.top = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight + 2));
+    r.left = static_cast<int16_t>(r.left + 2);
+    r.right = static_cast<int16_t>(r.right - 2);
+    r.bottom = static_cast<int16_t>(r.bottom - 1);
+    return r;
+  }
+
   UiTextView* view_ = nullptr;
+  MathEditControl* entry_ = nullptr;
   int progress_ = -1;
 };
 

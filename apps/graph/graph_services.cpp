@@ -8,7 +8,7 @@
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "cas/core/expr_handle.h"
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "ui/drag_edit_field.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
@@ -123,9 +123,9 @@ bool GraphTakeDroppedText(UiObject* asker, MbString* out) {
   owner->Message(m);
   if (!item) return false;
   bool found = false;
-  if (item->HasKind(kClipKindText)) {
+  if (item->HasFormat(kClipText)) {
     MbString text;
-    item->CopyText(&text);
+    item->GetText(&text);
     if (text.ByteLength() > 0) {
       *out = text;
       found = true;

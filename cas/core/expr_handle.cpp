@@ -30,6 +30,9 @@
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/data_stream.h"
+#include "cas/algebra/solve_state.h"
+#include "cas/applayer/text_math.h"
+#include "math2d/edit/math_engine_services.h"
 #include "ui/field_services.h"
 
 namespace {
@@ -812,6 +815,34 @@ int FieldTreeToText(const ExprTree* tree, MbString* out) {
   return h.FormatText(out);
 }
 
+int FieldEvalEntry(const char* text, int* errorPosition, MbString* displayText) {
+  ExprHandle h;
+  int position = 0;
+  const int code = h.AssignText(text, 1, &position, 1);
+  if (errorPosition) *errorPosition = code ? position : 0;
+  if (code) return code;
+  return h.FormatTextDisplay(displayText);
+}
+
+MathEngineServices MathServices() {
+  MathEngineServices s;
+  s.CasEvaluateToMathNode = CasEvaluateToMathNode;
+  s.CasReformatStringInPlace = CasReformatStringInPlace;
+  s.CasGetDecimalMode = CasGetDecimalMode;
+  s.CasSetDecimalMode = CasSetDecimalMode;
+  s.CasAssistSwitchOn = CasAssistSwitchOn;
+  s.CasAssistSwitchOff = CasAssistSwitchOff;
+  s.CasSetWorkVar = CasSetWorkVar;
+  s.CasTakeWorkText = CasTakeWorkText;
+  s.CasErrorText = [](char* buffer, int capacity, int code) {
+    if (buffer && capacity > 0) CasErrorText(buffer, static_cast<size_t>(capacity), code);
+  };
+  s.CasStoreAnswerText = CasStoreAnswerText;
+  s.CasMoreSolutionsFlag = CasNumericNotice;
+  s.CasSetMoreSolutionsFlag = CasSetNumericNotice;
+  return s;
+}
+
 }  // namespace
 
 void CasInstallHandleServices() {
@@ -823,5 +854,7 @@ void CasInstallHandleServices() {
   fields.showErrorMessage = [](int code) { CasShowErrorMessage(code); };
   fields.releaseTree = FieldReleaseTree;
   fields.treeToText = FieldTreeToText;
+  fields.evalEntryText = FieldEvalEntry;
   FieldSetEngineServices(fields);
+  MathSetEngineServices(MathServices());
 }

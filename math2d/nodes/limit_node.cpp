@@ -144,7 +144,7 @@ int LimitNode::Direction() const {
   // The linear text, not ToText: it is what is written and taken back, and
   // a text in the large font would otherwise end in its font mark.
   std::string last;
-  switch (LastChar(Point()->ToLinearText(nullptr), &last)) {
+  switch (::LastChar(Point()->ToLinearText(nullptr), &last)) {
     case '+':
     case 0xECEA:
     case 0xEDFA:
@@ -173,7 +173,7 @@ void LimitNode::WriteLinear(LinearWriter* writer, const NodeSelection* mark) {
   const NodePosition end(slots_[kPoint], Point()->itemCount);
   if (direction != 0) {
     std::string last;
-    LastChar(Point()->ToLinearText(nullptr), &last);
+    ::LastChar(Point()->ToLinearText(nullptr), &last);
     writer->Unwrite(last.c_str());
     writer->Write(end, direction > 0 ? ",+1" : ",-1");
   }

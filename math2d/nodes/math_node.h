@@ -167,6 +167,10 @@ struct NodeSelection {
   UiRect Box() const;
   // The node's CopyRange over the selection; the (empty) node when unset.
   NodeRef Copy() const;
+  // The n-th highlight rectangle; a cleared one when the node is not set.
+  UiRect RectAt(int16_t n, bool* last) const;
+  // True when one of the highlight rectangles holds p.
+  bool ContainsPoint(const UiPoint& p) const;
 };
 
 // A search over a tree: Visit checks a node and, while nothing is found,
@@ -311,6 +315,45 @@ class MathNode {
   static UiPoint MeasureText(const char* text, int byteLength, const UiFont* font);
   // The size of one character; code -1 gives the size of "d".
   static UiPoint CharSize(int code, const UiFont* font);
+
+  // --- text-level operations (text_level.cpp) ------------------------------
+  // Only texts (kind 2), columns (24) and rows (35) take part; every other
+  // kind gives the fixed answer of the text-level table.
+  bool FontAt(const NodePosition& pos, const UiFont** out);
+  bool SelectionFont(const NodeSelection& sel, const UiFont** out);
+  bool PositionInText(const NodePosition& pos);
+  bool SelectionInText(const NodeSelection& sel);
+  bool PositionAtTextLevel(const NodePosition& pos);
+  uint16_t LastChar();
+  // The width with a hidden line end included.
+  int16_t FullWidth();
+  NodeRef SetFontOfSelection(NodeSelection* sel, const UiFont* font);
+  NodeRef ConvertText(NodePosition* pos, int flags);
+  NodeRef ConvertAll(NodePosition* pos);
+  // Where a line of the width breaks: out names no node when it has no
+  // break character; found tells whether the break fits; breakChar is the
+  // code of the last break character seen (13 or 32).
+  void FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar);
+  bool IsBefore(const UiPoint& a, const UiPoint& b);
+  ItemRange AdjustRange(int16_t from, int16_t to);
+  int16_t SkipHiddenForward(int16_t index);
+  int16_t SkipHiddenBackward(int16_t index);
+  NodeRef ToOneRow(NodePosition* pos);
+  // The n-th highlight rectangle of a range (one per line it covers).
+  UiRect SelectionRectAt(int16_t from, int16_t to, int16_t n, bool* last);
+  // Empties the line under the caret (a column), or the whole node.
+  NodeRef ClearLineAt(NodePosition* cursor);
+  NodeRef ClearLinesBetween(const NodeSelection& range, NodePosition* cursor);
+  // A column wrapped to the width; the position follows.
+  NodeRef WrapToWidth(NodePosition* pos, int16_t width);
+  // The line (or paragraph) under the cursor of a column, the whole node of
+  // any other kind; flag 1 widens it a step to the left, flag 2 to the right.
+  NodeSelection SelectLineAtCursor(const NodePosition& cursor, bool paragraph, int flags);
+  // PositionAtPoint, a step to the right when its caret lies left of p.
+  NodePosition PositionNearPoint(const UiPoint& p);
+  // A text in a font (when given and the text does not begin with a
+  // carriage return) inserted as a node, else as text.
+  NodeRef InsertTextWithFont(NodePosition* pos, const char* text, const UiFont* font);
 
   // True for the shared empty node, which in-place edits must not change.
   bool IsSharedEmpty() const;

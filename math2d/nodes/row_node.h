@@ -171,6 +171,9 @@ class RowNode : public MathNode {
   NodeRef ReplaceSelectionText(NodeSelection* sel, const UiFont* font);
   bool SetTrailingMark(bool on);
   int16_t VisibleItemCount();
+  // The children asked in order with the width still left; answers are
+  // made positions of the row.
+  void FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar);
 
   NodeRefArray& Children() { return children_; }
   const NodeRefArray& Children() const { return children_; }

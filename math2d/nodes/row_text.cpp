@@ -188,3 +188,54 @@ NodeRef RowNode::ReplaceSelectionText(NodeSelection* sel, const UiFont* font) {
   *sel = NodeSelection(result, start, end);
   return result;
 }
+
+void RowNode::FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar) {
+  *found = false;
+  *breakChar = 0;
+  *out = NodePosition();
+  NodePosition remembered;
+  int rememberedCode = 0;
+  bool haveRemembered = false;
+  int32_t left = width;
+  NodePosition answer;
+  for (int32_t i = 0; i < children_.Count(); ++i) {
+    MathNode* child = ChildAt(i);
+    bool childFound = false;
+    int code = 0;
+    child->FindLineBreak(&answer, static_cast<int16_t>(std::clamp<int32_t>(left, -32768, 32767)), &childFound, &code);
+    ToRowPosition(&answer, &children_, i);
+    if (childFound) {
+      remembered = answer;
+      rememberedCode = code;
+      haveRemembered = true;
+    }
+    *out = answer;
+    *found = childFound;
+    *breakChar = code;
+    if (childFound && code == 13) return;
+    left -= child->bounds.right - child->bounds.left;
+    if (left < 0) {
+      if (haveRemembered) {
+        *out = remembered;
+        *found = true;
+        *breakChar = rememberedCode;
+        return;
+      }
+      // Nothing fits: the first later child that has a break answers.
+      for (int32_t j = i + 1; j < children_.Count(); ++j) {
+        NodePosition later;
+        bool laterFound = false;
+        int laterCode = 0;
+        ChildAt(j)->FindLineBreak(&later, 0, &laterFound, &laterCode);
+        if (!later.node.Raw()) continue;
+        ToRowPosition(&later, &children_, j);
+        *out = later;
+        *found = laterFound;
+        *breakChar = laterCode;
+        return;
+      }
+      if (!answer.node.Raw()) *out = NodePosition();
+      return;
+    }
+  }
+}

@@ -87,6 +87,7 @@ TextNode* TextNode::PrivateCopy() const { return static_cast<TextNode*>(Clone())
 MathNode* TextNode::Clone() const {
   auto* copy = new TextNode(text_, emptyStyle_, trailingMark_ != 0);
   copy->altFont_ = altFont_;
+  copy->displayMode_ = displayMode_;
   copy->bounds = bounds;
   return copy;
 }
@@ -272,6 +273,7 @@ NodeRef TextNode::CopyRange(ItemRange range) {
   const std::string piece(text_.Text() + a, static_cast<size_t>(b - a));
   auto* copy = new TextNode(MbString(piece.c_str()), emptyStyle_, trailingMark_ && to == itemCount);
   copy->altFont_ = altFont_;
+  copy->displayMode_ = displayMode_;
   copy->bounds = bounds;
   copy->Measure(nullptr);
   return NodeRef(copy);
@@ -448,4 +450,37 @@ MathNode* TextNode::Load(DataStream* stream) {
   auto* node = new TextNode(text);
   node->altFont_ = altFont != 0 ? 1 : 0;
   return node;
+}
+
+// --- line breaks -------------------------------------------------------------------
+
+void TextNode::FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar) {
+  *breakChar = 0;
+  *found = false;
+  int n = 0, last = 0;
+  int32_t used = 0;
+  for (const char* p = text_.Text(); *p != '\0'; p += CharBytes(p)) {
+    ++n;
+    const uint16_t code = CodeAt(p);
+    if (CharBytes(p) == 1 && IsBreakChar(code)) {
+      last = n;
+      *breakChar = code;
+      if (used > width) {
+        *found = false;
+        *out = NodePosition(this, static_cast<int16_t>(n));
+        return;
+      }
+      *found = true;
+      if (code == 13) {
+        *out = NodePosition(this, static_cast<int16_t>(n));
+        return;
+      }
+    }
+    used += CharWidthAt(p);
+    if (used > width && last > 0) {
+      *out = NodePosition(this, static_cast<int16_t>(last));
+      return;
+    }
+  }
+  *out = last > 0 ? NodePosition(this, static_cast<int16_t>(last)) : NodePosition();
 }

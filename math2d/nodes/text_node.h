@@ -66,6 +66,11 @@ class TextNode : public MathNode {
   const UiFont* Font() const;
   bool AltFont() const { return altFont_ != 0; }
   void SetAltFont(bool on) { altFont_ = on ? 1 : 0; }
+  // How the text is shown: 2 in a read-only control, 0 while it is edited,
+  // 1 for the top-level text of a control made editable after it was made
+  // read-only.
+  uint8_t DisplayMode() const { return displayMode_; }
+  void SetDisplayMode(uint8_t mode) { displayMode_ = mode; }
   // Gives the selected part (the whole text without a selection) the font;
   // sel (may be null) follows to the result.
   NodeRef SetFontOfSelection(NodeSelection* sel, const UiFont* font);
@@ -73,6 +78,8 @@ class TextNode : public MathNode {
   // trailing ones. A position naming this node follows.
   NodeRef ConvertText(NodePosition* pos, int flags);
   NodeRef ConvertAll(NodePosition* pos);
+  // The break search of one line of text (see MathNode::FindLineBreak).
+  void FindLineBreak(NodePosition* out, int16_t width, bool* found, int* breakChar);
 
   int32_t VisibleByteLength() const;
   int16_t VisibleCount() const;
@@ -105,4 +112,5 @@ class TextNode : public MathNode {
   uint8_t altFont_ = 0;
   uint8_t trailingMark_ = 0;
   uint8_t emptyStyle_ = 0;
+  uint8_t displayMode_ = 0;
 };

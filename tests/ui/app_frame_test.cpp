@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "math2d/clip_item.h"
-#include "math2d/clip_store.h"
+#include "math2d/edit/clip_item.h"
+#include "math2d/edit/clip_store.h"
 #include "screen_test_util.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
@@ -245,7 +245,7 @@ TEST_F(FrameTest, ClipboardComesFromAndGoesToTheStore) {
   EXPECT_EQ(UiGetObjectManager()->GetClipboardItem(), nullptr);
   std::unique_ptr<ClipItem> back(LoadClipboard());
   ASSERT_NE(back, nullptr);
-  back->CopyText(&text);
+  back->GetText(&text);
   EXPECT_STREQ(text.Text(), "bye");
 }
 
@@ -578,7 +578,7 @@ TEST_F(FrameTest, OfferedTextReachesWhoAsks) {
   frame->TextSource()->Message(request);
   ASSERT_NE(item, nullptr);
   MbString text;
-  item->CopyText(&text);
+  item->GetText(&text);
   EXPECT_STREQ(text.Text(), "abc");
   delete item;
   frame->WithdrawText();

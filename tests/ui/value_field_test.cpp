@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "numtext/decimal.h"
 #include "numtext/decimal_round.h"
 #include "numtext/number_text.h"

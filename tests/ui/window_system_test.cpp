@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "math2d/clip_item.h"
+#include "math2d/edit/clip_item.h"
 #include "screen_test_util.h"
 #include "ui/object_manager.h"
 #include "ui/picture_export.h"
@@ -442,7 +442,7 @@ TEST_F(WindowSystemTest, ClipboardAndStringPair) {
   Manager().SetClipboardText("one\rtwo");
   ClipItem* item = Manager().GetClipboardItem();
   ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(item->HasKind(kClipKindLines));
+  EXPECT_TRUE(item->HasFormat(kClipMultiLineText));
   Manager().SetPendingHostText("host");
   MbString text;
   Manager().GetClipboardText(&text);

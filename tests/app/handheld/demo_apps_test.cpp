@@ -7,6 +7,7 @@
 
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_viewer.h"
+#include "math2d/edit/math_edit_control.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/status_panel.h"
 #include "apps/main/window_notices.h"
@@ -114,6 +115,40 @@ TEST_F(DemoAppsTest, TheNotesWindowHasMainsStatusBarAndAProgressRun) {
   }
   EXPECT_EQ(highest, 100);
   EXPECT_EQ(StatusProgressIndicator(), nullptr) << "the indicator went after 100";
+}
+
+TEST_F(DemoAppsTest, TheNotesWindowsEntryLineTypesSelectsAndUndoes) {
+  AppFrame* frame = OpenDemoApplications();
+  AppWindow* notes = frame->Upper();
+  auto* entry = static_cast<MathEditControl*>(notes->FindChildByType(MathEditControl::kType));
+  ASSERT_NE(entry, nullptr);
+  MessageQueue& q = *UiGetMessageQueue();
+  const UiPoint inside{static_cast<int16_t>(entry->realRect.left + 4), static_cast<int16_t>(entry->realRect.top + 4)};
+  Pen(kUiMsgPenDown, inside.x, inside.y);
+  Pen(kUiMsgPenUp, inside.x, inside.y);
+  q.ProcessPending();
+  ASSERT_EQ(UiGetObjectManager()->CurrentInputTarget(), entry);
+  for (uint16_t key : {'1', '2'}) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(key);
+    q.Push(m);
+    q.ProcessPending();
+  }
+  EXPECT_STREQ(entry->root->ToLinearText(nullptr).Text(), "12");
+  // A pen drag over the text selects it.
+  Pen(kUiMsgPenDown, entry->clientRect.left + 1, inside.y);
+  Pen(kUiMsgPenMove, entry->clientRect.left + 40, inside.y);
+  Pen(kUiMsgPenUp, entry->clientRect.left + 40, inside.y);
+  q.ProcessPending();
+  EXPECT_TRUE(entry->selectionShown);
+  // The menu's Undo is the frame's run command.
+  UiMessage undo;
+  undo.type = 61672;
+  undo.target = frame;
+  frame->Message(undo);
+  q.ProcessPending();
+  EXPECT_STREQ(entry->root->ToLinearText(nullptr).Text(), "1");
 }
 
 TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {
