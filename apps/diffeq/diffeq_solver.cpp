@@ -56,6 +56,16 @@ const DecimalNumber& One() {
   return one;
 }
 
+// n values in use; the block is made (zeroed) only when the size changes.
+void Prepare(GeoNumberArray* a, int32_t n) {
+  if (a->Capacity() != n) {
+    a->Clear();
+    a->SetCapacity(n);
+    for (int32_t i = 0; i < a->Capacity(); ++i) a->ItemAt(i)->Clear();
+  }
+  a->SetCount(n);
+}
+
 // Sized to n values, each zero.
 void SizeTo(GeoNumberArray* a, int32_t n) {
   a->Clear();
@@ -125,20 +135,27 @@ void DiffEqSolver::EvaluateDerivatives(const DecimalNumber& at, const GeoNumberA
   ++evaluationRounds;
   const int32_t n = VariableCount();
   const DiffEqEquation* independent = variables.EquationAt(0);
+  const DiffEqEquation* last = n > 1 ? variables.EquationAt(n - 1) : nullptr;
   for (int32_t i = 0; i < equations.Count() && i + 1 < out->Capacity(); ++i) {
     const DiffEqEquation* eq = equations.EquationAt(i);
     DecimalNumber value;
     int status = 0;
     if (!eq || !independent) {
       BcdSetUndefined(&value);
+    } else if (n <= 2 || !last) {
+      // One dependent variable: its number goes in by name beside the
+      // independent one, through the equation's cached numeric form.
+      static const ExprHandle none;
+      const ExprHandle& dependent = last ? static_cast<const ExprHandle&>(last->Expression()) : none;
+      value = eq->Expression().EvalNumberAt(independent->Expression(), at, dependent, At(values, 1), true, &status);
     } else {
-      // The numeric form, so that each evaluation walks the approximated tree.
+      // The others are substituted into a copy of the numeric form first.
       ExprHandle work(eq->Expression().GetTree());
-      for (int32_t j = 1; j < n; ++j) {
+      for (int32_t j = 1; j < n - 1; ++j) {
         const DiffEqEquation* name = variables.EquationAt(j);
         if (name) work.Substitute(name->Expression(), ExprHandle(At(values, j)));
       }
-      value = work.EvalNumberAt1(independent->Expression(), at, true, &status);
+      value = work.EvalNumberAt(independent->Expression(), at, last->Expression(), At(values, n - 1), true, &status);
     }
     if (status != 0) {
       errorCode = status;
@@ -155,8 +172,15 @@ bool DiffEqSolver::CashKarpStep(const DecimalNumber& h, GeoNumberArray* state, G
                                 GeoNumberArray* error) {
   const DiffEqCashKarpTable& t = DiffEqCashKarp();
   const int32_t n = VariableCount();
-  GeoNumberArray temp, k2, k3, k4, k5, k6, low, high;
-  for (GeoNumberArray* a : {&temp, &k2, &k3, &k4, &k5, &k6, &low, &high, state, slope, error}) SizeTo(a, n);
+  GeoNumberArray& temp = scratch_[0];
+  GeoNumberArray& k2 = scratch_[1];
+  GeoNumberArray& k3 = scratch_[2];
+  GeoNumberArray& k4 = scratch_[3];
+  GeoNumberArray& k5 = scratch_[4];
+  GeoNumberArray& k6 = scratch_[5];
+  GeoNumberArray& low = scratch_[6];
+  GeoNumberArray& high = scratch_[7];
+  for (GeoNumberArray* a : {&temp, &k2, &k3, &k4, &k5, &k6, &low, &high, state, slope, error}) Prepare(a, n);
   const auto d = [&](int32_t i) { return At(dydx, i); };
   const auto yi = [&](int32_t i) { return At(y, i); };
   const auto k = [](const GeoNumberArray& a, int32_t i) { return At(a, i); };
@@ -213,7 +237,9 @@ int32_t DiffEqSolver::AdaptiveStep(DecimalNumber h, const GeoNumberArray& scale,
 
   if (errorCode != 0) return 1;
   const int32_t n = VariableCount();
-  GeoNumberArray state, slope, error;
+  GeoNumberArray& state = scratch_[8];
+  GeoNumberArray& slope = scratch_[9];
+  GeoNumberArray& error = scratch_[10];
   int tries = 0;
   while (IsFinite(h)) {
     bool rejected = CashKarpStep(h, &state, &slope, &error);

@@ -97,4 +97,8 @@ class DiffEqSolver {
  private:
   // Draws prev -> (y[h], y[v]) and appends the point when visible.
   bool DrawAndRecord(GeoPoint* previous, DiffEqCurve* curve);
+
+  // The stages and results of a step, kept between steps so that a step
+  // allocates nothing.
+  GeoNumberArray scratch_[11];
 };
