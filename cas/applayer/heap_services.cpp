@@ -240,6 +240,8 @@ char* CasTreeToTextAlloc(const CasHeapTree* tree, CasAllocFn allocate, bool asEn
 
 CasHeapTree* CasApplyGuarded(CasHeapTree* tree, void* argument, CasTreeFn function) {
   if (CasPollPendingBreak()) {
+    // The tree is taken on this way out too: callers hand it over and keep no copy.
+    CasFreeTreeWith(tree, CasHeapRelease);
     if (CasTryDepth() == 0) CasResetAfterError();
     return CasMakeErrorTree(kCasBreak);
   }

@@ -55,8 +55,8 @@ CasHeapTree* CasApplyOp4(int op, const CasHeapTree* a, const CasHeapTree* b, con
 // form) or finished for output. On failure the error's text and *code.
 char* CasTreeToTextAlloc(const CasHeapTree* tree, CasAllocFn allocate, bool asEntered, int* code);
 // function(engine copy of tree, argument) under the frame. The caller's tree
-// is consumed (freed with the heap's release) except when a break is pending
-// (then the error tree 1 comes back and the tree stays the caller's).
+// is consumed (freed with the heap's release) on every way out; a pending
+// break gives the error tree 1 without running function.
 using CasTreeFn = ExprNode* (*)(ExprNode* tree, void* argument);
 using CasTreeFn1 = ExprNode* (*)(ExprNode* tree);
 CasHeapTree* CasApplyGuarded(CasHeapTree* tree, void* argument, CasTreeFn function);

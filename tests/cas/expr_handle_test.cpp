@@ -576,16 +576,21 @@ TEST_F(HandleTest, GuardedApplications) {
   CasHeapTree* r = CasApplyGuarded(t, nullptr, [](ExprNode*, void*) -> ExprNode* { CasThrow(kCasDomain); });
   ASSERT_EQ(CasHeapRootOp(r), kOpError);
   CasHeapTreeRelease(&r);
-  // A pending break: the error tree 1, and the tree stays the caller's.
+  // A pending break: the error tree 1 without running the function, and the tree taken as on
+  // every other way out (the leak check sees it), also through the numeric form of a pair.
   t = CasHeapName("x");
   g_pending = kCasBreak;
   CasSetBreakPolls(Pending, nullptr);
-  r = CasApplyGuarded(t, nullptr, [](ExprNode* n, void*) { return n; });
-  CasSetBreakPolls(nullptr, nullptr);
+  r = CasApplyGuarded(t, nullptr, [](ExprNode*, void*) -> ExprNode* {
+    ADD_FAILURE() << "ran under a pending break";
+    return nullptr;
+  });
   EXPECT_EQ(CasHeapRootOp(r), kOpError);
-  EXPECT_EQ(CasHeapRootOp(t), kOpName);
   CasHeapTreeRelease(&r);
-  CasHeapTreeRelease(&t);
+  r = CasApproxFractionsHeap(CasHeapName("x"));
+  EXPECT_EQ(CasHeapRootOp(r), kOpError);
+  CasHeapTreeRelease(&r);
+  CasSetBreakPolls(nullptr, nullptr);
   // An approximation of a decimal leaf needs no engine: engine memory stays.
   bool kept = false;
   EXPECT_EQ(Run([&] {

@@ -471,7 +471,7 @@ void SprdCell::Load(DataStream& stream) {
       if (kind == kSprdCellFormula) {
         // Names that are references (a formula from another origin) become reference leaves.
         CasHeapTree* resolved =
-            SprdApplyGuarded(tree.Take(), nullptr, [](ExprNode* t, void*) { return SprdResolveRefs(t); });
+            CasApplyGuarded(tree.Take(), nullptr, [](ExprNode* t, void*) { return SprdResolveRefs(t); });
         // An error entry is never a formula.
         SetFormulaTree(resolved);
         SetErrorEntry(false);

@@ -517,7 +517,7 @@ CasHeapTree* SprdEvalFormula(const CasHeapTree* tree) {
   if (!tree) return nullptr;
   CasHeapTree* copy = CasCloneHeapTree(tree, CasHeapAllocate);
   if (!copy) return CasMakeErrorTree(kCasMemory);
-  return SprdApplyGuarded(copy, nullptr, [](ExprNode* t, void*) {
+  return CasApplyGuarded(copy, nullptr, [](ExprNode* t, void*) {
     t = SprdCheckRefs(t);
     if (CasIsErrorNode(t)) return t;
     return SprdRefsToValues(t);
@@ -535,7 +535,7 @@ CasHeapTree* SprdSubstituteRefs(const CasHeapTree* tree, SprdConversion* context
   if (!tree) return nullptr;
   CasHeapTree* copy = CasCloneHeapTree(tree, CasHeapAllocate);
   if (!copy) return CasMakeErrorTree(kCasMemory);
-  return SprdApplyGuarded(copy, context, [](ExprNode* t, void* argument) {
+  return CasApplyGuarded(copy, context, [](ExprNode* t, void* argument) {
     auto* ctx = static_cast<SprdConversion*>(argument);
     if (ctx->kind == kSprdConvertPlain) {
       t = SprdRefsToValues(t);

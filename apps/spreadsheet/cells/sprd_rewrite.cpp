@@ -107,7 +107,7 @@ CasHeapTree* RewriteHeap(CasHeapTree* tree, SprdRefShift* shift, LeafFn leaf, bo
   SprdRefShift work = *shift;
   Walk walk{&work, leaf};
   SprdBreakRequestKeep keep;
-  CasHeapTree* out = SprdApplyGuarded(copy, &walk, [](ExprNode* t, void* argument) {
+  CasHeapTree* out = CasApplyGuarded(copy, &walk, [](ExprNode* t, void* argument) {
     return Rewrite(t, *static_cast<Walk*>(argument));
   });
   if (!out || CasHeapRootOp(out) == kOpError) {
@@ -183,5 +183,5 @@ CasHeapTree* SprdFormulaToText(const CasHeapTree* tree) {
   CasHeapTree* copy = CasCloneHeapTree(tree, CasHeapAllocate);
   if (!copy) return CasMakeErrorTree(kCasMemory);
   SprdBreakRequestKeep keep;
-  return SprdApplyGuarded(copy, nullptr, [](ExprNode* t, void*) { return ToText(t); });
+  return CasApplyGuarded(copy, nullptr, [](ExprNode* t, void*) { return ToText(t); });
 }

@@ -15,29 +15,6 @@ int SprdHeapErrorCode(const CasHeapTree* tree) {
   return code;
 }
 
-namespace {
-
-struct Trampoline {
-  void* argument;
-  CasTreeFn function;
-  bool ran = false;
-};
-
-}  // namespace
-
-CasHeapTree* SprdApplyGuarded(CasHeapTree* tree, void* argument, CasTreeFn function) {
-  if (!tree) return nullptr;
-  Trampoline t{argument, function};
-  CasHeapTree* out = CasApplyGuarded(tree, &t, [](ExprNode* node, void* arg) {
-    auto* self = static_cast<Trampoline*>(arg);
-    self->ran = true;
-    return self->function(node, self->argument);
-  });
-  // The step did not run and a break came back: the tree was left here.
-  if (!t.ran && SprdHeapErrorCode(out) == kCasBreak) CasFreeTreeWith(tree, CasHeapRelease);
-  return out;
-}
-
 bool SprdHeapAnyNode(const CasHeapTree* tree, bool (*match)(const ExprNode* node)) {
   const ExprNode* root = CasHeapRoot(tree);
   if (!root) return false;

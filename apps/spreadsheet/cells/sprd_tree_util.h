@@ -65,9 +65,5 @@ class SprdBreakRequestKeep {
 // The code an error tree carries (0 for any other tree, a null tree included).
 int SprdHeapErrorCode(const CasHeapTree* tree);
 
-// CasApplyGuarded that takes the tree on every way out: a pending break, which leaves the
-// tree to the caller of CasApplyGuarded, frees it here.
-CasHeapTree* SprdApplyGuarded(CasHeapTree* tree, void* argument, CasTreeFn function);
-
 // True when some node of the heap tree answers match (an explicit stack, no recursion).
 bool SprdHeapAnyNode(const CasHeapTree* tree, bool (*match)(const ExprNode* node));

@@ -124,9 +124,9 @@ int FormatTree(const CasHeapTree* tree, MbString* out, int approx) {
     const ExprNode* root = CasHeapRoot(work);
     if (CasHeapOp(root) == kOpMatrix && CasHeapArgCount(root) == 1 &&
         CasHeapOp(CasHeapFirst(work, root)) == kOpMatrix)
-      work = SprdApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return CasTakeFirstArg(t); });
+      work = CasApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return CasTakeFirstArg(t); });
     if (approx)
-      work = SprdApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return SprdSimplifyForDisplay(t); });
+      work = CasApplyGuarded(work, nullptr, [](ExprNode* t, void*) { return SprdSimplifyForDisplay(t); });
   }
   int code = IsCellError(work);
   MbString text;
