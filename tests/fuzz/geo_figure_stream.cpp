@@ -119,7 +119,6 @@ void Walk(GeoFigureList& list, GeoViewTransform& canvas) {
     } else if (auto* triple = dynamic_cast<GeoTripleConstraint*>(f)) {
       triple->DraggerOrder();
     } else if (auto* graph = dynamic_cast<GeoGraphFigure*>(f)) {
-      steps = 0;
       graph->IsDefinitionValid();
       DecimalNumber w;
       graph->TangentAt(GeoPoint{}, &t, &w);
@@ -170,7 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         McsVarWriter out(std::make_unique<MemoryStreamFile>());
         labels.Save(out);
       }
-      steps = 0;
       list.LoadAll(in, true);
     }
     StreamResetByteOrder();

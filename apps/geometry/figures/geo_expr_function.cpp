@@ -41,17 +41,16 @@ class SetupAngleUnit {
   int saved_;
 };
 
-ExprNode* HideNames(ExprNode* tree, void*) { return CasRenameToCurveNames(tree); }
-ExprNode* ShowNames(ExprNode* tree, void*) { return CasRenameFromCurveNames(tree); }
+using RenameFn = ExprNode* (*)(ExprNode* tree);
 
-void Rename(ExprHandle* handle, CasTreeFn fn) {
+// The renaming works on an engine copy of the handle's tree; the handle's
+// own tree is only read, whatever the engine does meanwhile.
+void Rename(ExprHandle* handle, RenameFn fn) {
   if (!handle || handle->IsEmpty()) return;
-  CasHeapTree* copy = CasCloneHeapTree(handle->ExprHandle::GetTree(), CasHeapAllocate);
-  if (!copy) {
-    handle->SetTree(nullptr);
-    return;
-  }
-  handle->SetTree(CasApplyGuarded(copy, nullptr, fn));
+  const CasHeapTree* source = handle->ExprHandle::GetTree();
+  int code = 0;
+  CasHeapTree* out = CasGuardedHeapFrame([&] { return fn(CasTreeFromHeap(source)); }, CasHeapAllocate, &code);
+  handle->SetTree(out);
 }
 
 ExprHandle HiddenName(const char* plain) {
@@ -69,8 +68,8 @@ bool ContainsTrig(const CasHeapTree* tree) {
 
 }  // namespace
 
-void GeoHideVarNames(ExprHandle* handle) { Rename(handle, HideNames); }
-void GeoShowVarNames(ExprHandle* handle) { Rename(handle, ShowNames); }
+void GeoHideVarNames(ExprHandle* handle) { Rename(handle, CasRenameToCurveNames); }
+void GeoShowVarNames(ExprHandle* handle) { Rename(handle, CasRenameFromCurveNames); }
 
 ExprHandle GeoVarHandleX() { return HiddenName("x"); }
 ExprHandle GeoVarHandleT() { return HiddenName("t"); }

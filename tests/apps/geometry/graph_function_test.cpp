@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "cas/core/cas_error.h"
+#include "cas/core/engine_services.h"
 #include "graph_engine_fixture.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -40,6 +42,8 @@ ExprHandle HiddenExpr(const char* text) {
   GeoHideVarNames(&h);
   return h;
 }
+
+int AlwaysBreak() { return 1; }
 
 class GraphFunctionTest : public GeoGraphEngineTest {
  public:
@@ -214,4 +218,15 @@ TEST_F(GraphFunctionTest, EveryGraphClassSavesLoadsAndSavesTheSameBytes) {
   }
   EXPECT_FALSE(pictures[0].empty());
   EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(GraphFunctionTest, AHiddenNameUnderAPendingBreakLeavesNothingBehind) {
+  // The leak check of the sanitized build sees a renamed copy that a break
+  // left with nobody.
+  ExprHandle h = Expr("x^2");
+  CasSetBreakPolls(AlwaysBreak, nullptr);
+  GeoHideVarNames(&h);
+  GeoShowVarNames(&h);
+  CasSetBreakPolls(nullptr, nullptr);
+  EXPECT_EQ(CasTryDepth(), 0);
 }

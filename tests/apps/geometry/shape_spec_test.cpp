@@ -62,7 +62,9 @@ TEST_F(ShapeSpecTest, CirclesConicsGraphsAndPoints) {
       const GeoCircle c = f->GetCurveRecord();
       EXPECT_TRUE(Near(c.centre.x, "0") && Near(c.centre.y, "0") && Near(c.radius, "2"));
     }
-    if (row.type == 2) EXPECT_EQ(static_cast<GeoConicFigure*>(f)->Conic().kind, 1);
+    if (row.type == 2) {
+      EXPECT_EQ(static_cast<GeoConicFigure*>(f)->Conic().kind, 1);
+    }
     if (row.type == 20) {
       const GeoRange t = static_cast<GeoParametricFigure*>(f)->ParamRange();
       EXPECT_EQ(t.min, DecimalNumber());
