@@ -27,18 +27,25 @@ constexpr int kOpAngleMark2 = 185;
 constexpr int kOpInfinityAllowed = 239;
 
 // The engine's angle unit set to the set-up's for as long as this lives.
+// Each plotted point passes here: the unit is written only when it differs.
 class SetupAngleUnit {
  public:
   SetupAngleUnit() : saved_(CasGetAngleUnit()) {
     const int unit = StupGetEffectiveAngleUnitB();
-    if (unit >= 0 && unit <= 2) CasSetAngleUnit(unit);
+    if (unit >= 0 && unit <= 2 && unit != saved_) {
+      CasSetAngleUnit(unit);
+      changed_ = true;
+    }
   }
-  ~SetupAngleUnit() { CasSetAngleUnit(saved_); }
+  ~SetupAngleUnit() {
+    if (changed_) CasSetAngleUnit(saved_);
+  }
   SetupAngleUnit(const SetupAngleUnit&) = delete;
   SetupAngleUnit& operator=(const SetupAngleUnit&) = delete;
 
  private:
   int saved_;
+  bool changed_ = false;
 };
 
 using RenameFn = ExprNode* (*)(ExprNode* tree);
