@@ -7,6 +7,7 @@
 #include "apps/geometry/figures/geo_constraint_record.h"
 #include "cas/applayer/heap_services.h"
 #include "cas/core/cas_settings.h"
+#include "math2d/nodes/text_node.h"
 #include "ui/data_stream.h"
 
 namespace {
@@ -55,6 +56,8 @@ bool SameExpression(const GeoExprFunction* a, const GeoExprFunction* b) {
 // The text as it is stored: hidden names kept.
 MbString StoredText(const GeoExprFunction* f) { return f ? f->Expression().ToText() : MbString(); }
 
+NodeRef TextNodeOf(const MbString& text) { return NodeRef(new (std::nothrow) TextNode(text)); }
+
 const GeoExprFunction* AsExprFunction(const GeoRealFunction& f) { return dynamic_cast<const GeoExprFunction*>(&f); }
 
 }  // namespace
@@ -96,6 +99,8 @@ MbString GeoFunctionFigure::ExpressionText() const {
   const GeoExprFunction* f = Function();
   return f ? PlainText(f->Expression()) : MbString();
 }
+
+NodeRef GeoFunctionFigure::ExpressionNode() const { return TextNodeOf(ExpressionText()); }
 
 bool GeoFunctionFigure::IsSameGeometry(const GeoFigure* other) const {
   if (!other || other->TypeCode() != TypeCode()) return false;
@@ -235,6 +240,8 @@ MbString GeoPolarFigure::ExpressionText() const {
   return f ? PlainText(f->Expression()) : MbString();
 }
 
+NodeRef GeoPolarFigure::ExpressionNode() const { return TextNodeOf(ExpressionText()); }
+
 bool GeoPolarFigure::IsSameGeometry(const GeoFigure* other) const {
   if (!other || other->TypeCode() != TypeCode()) return false;
   return SameExpression(Function(), static_cast<const GeoPolarFigure*>(other)->Function());
@@ -323,6 +330,10 @@ MbString GeoParametricFigure::ExpressionText() const {
   text += "]";
   return MbString(text.c_str());
 }
+
+NodeRef GeoParametricFigure::ExpressionNode() const { return TextNodeOf(ExpressionText()); }
+NodeRef GeoParametricFigure::XNode() const { return TextNodeOf(XText()); }
+NodeRef GeoParametricFigure::YNode() const { return TextNodeOf(YText()); }
 
 bool GeoParametricFigure::IsSameGeometry(const GeoFigure* other) const {
   if (!other || other->TypeCode() != TypeCode()) return false;

@@ -10,6 +10,7 @@
 #include "apps/geometry/figures/geo_graph_figure.h"
 #include "apps/geometry/math/geo_range.h"
 #include "apps/geometry/plots/geo_plots.h"
+#include "math2d/nodes/math_node.h"
 
 // The operations every concrete graph figure answers alike.
 class GeoGraphFigureCommon : public GeoGraphFigure {
@@ -50,8 +51,9 @@ class GeoFunctionFigure : public GeoGraphFigureCommon {
   virtual void SetExpressionText(const MbString& text);
 
   void SetExpression(const ExprHandle& expression);
-  // The expression in plain names.
+  // The expression in plain names, and as a text node.
   MbString ExpressionText() const;
+  NodeRef ExpressionNode() const;
   const GeoExprFunction* Function() const;
 };
 
@@ -96,6 +98,7 @@ class GeoPolarFigure : public GeoGraphFigureCommon {
   void SetDefinition(const ExprHandle& expression, const GeoRange& theta);
   void SetDefinition(const MbString& text, const GeoRange& theta);
   MbString ExpressionText() const;
+  NodeRef ExpressionNode() const;
   GeoRange ThetaRange() const;
   const GeoExprFunction* Function() const;
 };
@@ -123,6 +126,10 @@ class GeoParametricFigure : public GeoGraphFigureCommon {
   MbString ExpressionText() const;
   MbString XText() const;
   MbString YText() const;
+  // The same texts as text nodes.
+  NodeRef ExpressionNode() const;
+  NodeRef XNode() const;
+  NodeRef YNode() const;
   GeoRange ParamRange() const;
   const GeoExprFunction* XFunction() const;
   const GeoExprFunction* YFunction() const;

@@ -230,3 +230,14 @@ TEST_F(GraphFunctionTest, AHiddenNameUnderAPendingBreakLeavesNothingBehind) {
   CasSetBreakPolls(nullptr, nullptr);
   EXPECT_EQ(CasTryDepth(), 0);
 }
+
+TEST_F(GraphFunctionTest, TextsInPlainNamesAndAsTextNodes) {
+  GeoHeld<GeoParametricFigure> p(Expr("cos(t)"), Expr("t^2"), Range("0", "1"));
+  EXPECT_EQ(std::string(p->XText().Text()), "cos(t)");
+  EXPECT_EQ(std::string(p->ExpressionText().Text()), "[cos(t),t^2]");
+  EXPECT_EQ(std::string(p->NameText().Text()), "[cos(t),t^2]");
+  EXPECT_EQ(p->YNode()->ToLinearText(nullptr).Text(), std::string("t^2"));
+  GeoHeld<GeoFunctionFigure> f(Expr("x^2"));
+  EXPECT_EQ(f->ExpressionNode()->ToLinearText(nullptr).Text(), std::string("x^2"));
+  EXPECT_EQ(f->NameText().Text(), std::string("x^2"));
+}
