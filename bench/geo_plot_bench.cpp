@@ -2,11 +2,17 @@
 // y = sin x against its floor, DrawFixedStep with paramStep one pixel width;
 // replaying the curve from its polyline cache against DrawCurve; and the
 // hit test of a 13 x 13 pixel box on the sampled curve against the cache's.
-// Each reports the function evaluations per iteration.
+// Each reports the function evaluations per iteration. Then a function
+// figure of sin x drawn with the view unchanged (a replay of its cache)
+// against drawn after a view change (a resample), and GeoExprFunction::EvalY
+// of x^3 - 2x against the engine's direct evaluation of the same handle.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "app/startup/startup.h"
+#include "apps/geometry/figures/geo_expr_function.h"
+#include "apps/geometry/figures/geo_graph_figures.h"
 #include "apps/geometry/plots/geo_plots.h"
 #include "apps/geometry/plots/geo_polyline_cache.h"
 #include "apps/geometry/plots/geo_view_transform.h"
@@ -20,6 +26,12 @@
 #include "ui/ui_system.h"
 
 namespace {
+
+DecimalNumber GeoNumFromText(const char* text) {
+  DecimalNumber x;
+  BcdFromText(text, &x);
+  return x;
+}
 
 class CountingSine : public GeoRealFunction {
  public:
@@ -136,6 +148,94 @@ void BM_HitTestCache(benchmark::State& state) {
   if (hits != static_cast<int32_t>(state.iterations())) state.SkipWithError("the box must hit the cache");
 }
 BENCHMARK(BM_HitTestCache);
+
+// A function figure of sin x on the scene's screen, the engine installed.
+struct FigureScene {
+  FigureScene() : figure(new GeoFunctionFigure(MbString("sin(x)"))), keep(figure) {
+    InstallHandheldSoftware();
+    figure->SetExpressionText(MbString("sin(x)"));
+  }
+  void Draw(GeoViewTransform& canvas) {
+    Scene& s = TheScene();
+    s.screen.BeginDraw(&s.target);
+    figure->Draw(canvas);
+    s.screen.EndDraw();
+  }
+  GeoFunctionFigure* figure;
+  ShortRef keep;
+};
+
+FigureScene& TheFigureScene() {
+  TheScene();
+  static FigureScene scene;
+  return scene;
+}
+
+void BM_FunctionFigureReplay(benchmark::State& state) {
+  FigureScene& f = TheFigureScene();
+  Scene& s = TheScene();
+  f.Draw(*s.canvas);
+  for (auto _ : state) f.Draw(*s.canvas);
+  state.counters["points"] = f.figure->Cache().PointCount();
+}
+BENCHMARK(BM_FunctionFigureReplay);
+
+// Each drawing after the view moved by a pixel and back: every one samples.
+void BM_FunctionFigureResample(benchmark::State& state) {
+  FigureScene& f = TheFigureScene();
+  Scene& s = TheScene();
+  GeoRect views[2];
+  views[0].Set(DecimalNumber(-10), DecimalNumber(-2), DecimalNumber(10), DecimalNumber(2));
+  views[1].Set(GeoNumFromText("-9.875"), DecimalNumber(-2), GeoNumFromText("10.125"), DecimalNumber(2));
+  int k = 0;
+  for (auto _ : state) {
+    s.canvas->Fit(views[k ^= 1], false);
+    f.Draw(*s.canvas);
+  }
+  s.canvas->Fit(views[0], false);
+  state.counters["points"] = f.figure->Cache().PointCount();
+}
+BENCHMARK(BM_FunctionFigureResample);
+
+struct CubicScene {
+  CubicScene() {
+    TheFigureScene();
+    int code = 0;
+    ExprHandle e(MbString("x^3-2*x"), &code, 1, 0, 0);
+    GeoHideVarNames(&e);
+    function = std::make_unique<GeoExprFunction>(e, GeoVarHandleX(), true, false);
+  }
+  std::unique_ptr<GeoExprFunction> function;
+};
+
+CubicScene& TheCubic() {
+  static CubicScene scene;
+  return scene;
+}
+
+void BM_ExprFunctionEvalY(benchmark::State& state) {
+  CubicScene& c = TheCubic();
+  DecimalNumber x = GeoNumFromText("0.5");
+  const DecimalNumber step = GeoNumFromText("0.001");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.function->EvalY(x));
+    x = x + step;
+  }
+}
+BENCHMARK(BM_ExprFunctionEvalY);
+
+void BM_HandleEvalNumberAt1(benchmark::State& state) {
+  CubicScene& c = TheCubic();
+  const ExprPair& working = c.function->Working();
+  const ExprHandle& variable = c.function->Variable();
+  DecimalNumber x = GeoNumFromText("0.5");
+  const DecimalNumber step = GeoNumFromText("0.001");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(working.EvalNumberAt1(variable, x));
+    x = x + step;
+  }
+}
+BENCHMARK(BM_HandleEvalNumberAt1);
 
 }  // namespace
 

@@ -464,6 +464,22 @@ ExprHandle ExprHandle::Apply1(int op) const { return Result(CasApplyOp1(op, GetT
 ExprHandle ExprHandle::Apply2(int op, const ExprHandle& b) const {
   return Result(CasApplyOp2(op, GetTree(), b.GetTree()));
 }
+ExprHandle ExprHandle::Sum(const ExprHandle& other) const {
+  if (IsEmpty() || other.IsEmpty()) return ExprHandle();
+  ExprHandle out = Apply2(kOpSum, other);
+  if (!out.IsValid()) return ExprHandle();
+  out.Evaluate();
+  return out.IsValid() ? out : ExprHandle();
+}
+
+ExprHandle ExprHandle::Difference(const ExprHandle& other) const {
+  if (IsEmpty() || other.IsEmpty()) return ExprHandle();
+  ExprHandle out = Apply2(kOpSubtract, other);
+  if (!out.IsValid()) return ExprHandle();
+  out.Evaluate();
+  return out.IsValid() ? out : ExprHandle();
+}
+
 ExprHandle ExprHandle::Apply3(int op, const ExprHandle& b, const ExprHandle& c) const {
   return Result(CasApplyOp3(op, GetTree(), b.GetTree(), c.GetTree()));
 }

@@ -113,6 +113,11 @@ class ExprHandle {
   int operator<=(const DecimalNumber& b) const { return Relate(kExprLe, b); }
   int operator<(const DecimalNumber& b) const { return Relate(kExprLt, b); }
 
+  // this + other and this - other, evaluated; empty when either handle is
+  // empty or the engine fails.
+  ExprHandle Sum(const ExprHandle& other) const;
+  ExprHandle Difference(const ExprHandle& other) const;
+
   ExprHandle Apply1(int op) const;
   ExprHandle Apply2(int op, const ExprHandle& b) const;
   ExprHandle Apply3(int op, const ExprHandle& b, const ExprHandle& c) const;

@@ -1,5 +1,9 @@
-// Fuzz target of the figure stream: the first byte is the stream's version,
-// the rest a stored figure list, read into a document with linking. Whatever
+// Fuzz target of the figure stream: the first byte is the stream's version
+// (bits 0-6) and, in bit 7, whether a label manager comes first; the rest a
+// stored label manager (loaded, asked for every category's name and saved
+// again) and a stored figure list, read into a document with linking. The
+// graph figures' expressions run through the algebra engine under a step
+// budget. Whatever
 // comes back is walked, picked, asked for draggers and measures, drawn on a
 // small screen, made into polygons, copied, deleted, undone, purged and saved
 // again.
@@ -16,10 +20,16 @@
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_factory.h"
 #include "apps/geometry/figures/geo_figure_list.h"
+#include "apps/geometry/figures/geo_graph_figures.h"
+#include "apps/geometry/figures/geo_label_manager.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_polygon_figure.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/plots/geo_view_transform.h"
+#include "app/startup/startup.h"
+#include "cas/core/cas_error.h"
+#include "cas/core/engine_services.h"
+#include "cas/core/cas_settings.h"
 #include "storage/mcs_image.h"
 #include "storage/stream_file.h"
 #include "ui/lcd_screen.h"
@@ -28,12 +38,19 @@
 
 namespace {
 
+constexpr int kStepBudget = 20000;
+int steps = 0;
+
+int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
+
 // A small screen with one visible object to draw on, made once.
 UiObject* DrawingTarget() {
   static LcdScreen* screen = nullptr;
   static UiObject* root = nullptr;
   if (!root) {
     McsFormat();
+    InstallHandheldSoftware();
+    CasSetBreakPolls(StepBudget, nullptr);
     screen = new LcdScreen(nullptr, UiRect::Of(0, 0, 63, 47));
     root = new UiObject(UiRect::Of(0, 0, 63, 47));
     root->status |= kUiVisible | kUiTopLevel;
@@ -101,6 +118,20 @@ void Walk(GeoFigureList& list, GeoViewTransform& canvas) {
       value->ComputeRelationValue();
     } else if (auto* triple = dynamic_cast<GeoTripleConstraint*>(f)) {
       triple->DraggerOrder();
+    } else if (auto* graph = dynamic_cast<GeoGraphFigure*>(f)) {
+      graph->IsDefinitionValid();
+      DecimalNumber w;
+      graph->TangentAt(GeoPoint{}, &t, &w);
+      graph->Snapshot();
+      graph->Translate(DecimalNumber(1), DecimalNumber(-1));
+      graph->SwapSnapshot();
+      graph->SwapSnapshot();
+      graph->Snapshot();
+      if (auto* locus = dynamic_cast<GeoTraceLocus*>(f)) {
+        locus->AppendPoint(DecimalNumber(1), DecimalNumber(2));
+        locus->Reserve(locus->PointCount() + 1);
+      }
+      graph->DrawMark(canvas, 1);
     }
     f->FindPairedFigure(f);
     f->HasOwningConstraintOn(f);
@@ -118,13 +149,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 65536) return 0;
   StreamResetByteOrder();
   UiObject* target = DrawingTarget();
+  steps = 0;
   {
     GeoDocument doc;
     GeoFigureList& list = doc.Figures();
     {
       McsVarReader in(std::make_unique<MemoryStreamFile>(std::vector<uint8_t>(data + 1, data + size)));
       GeoRegisterFigureFactories(in);
-      in.SwapCurrentVersion(data[0]);
+      in.SwapCurrentVersion(data[0] & 0x7F);
+      if (data[0] & 0x80) {
+        GeoLabelManager labels;
+        labels.Load(in);
+        for (int32_t category = -1; category <= 9; ++category) {
+          const MbString name = labels.NextLabel(category);
+          labels.GiveBackLabel(category, name);
+          labels.GiveBack(name);
+        }
+        labels.Reset();
+        McsVarWriter out(std::make_unique<MemoryStreamFile>());
+        labels.Save(out);
+      }
       list.LoadAll(in, true);
     }
     StreamResetByteOrder();

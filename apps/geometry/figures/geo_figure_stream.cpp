@@ -11,6 +11,7 @@
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_factory.h"
 #include "apps/geometry/figures/geo_figure_list.h"
+#include "apps/geometry/figures/geo_graph_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_polygon_figure.h"
@@ -153,6 +154,10 @@ void GeoRegisterFigureFactories(DataStream& stream) {
   Register<GeoRayFigure>(stream, 11, made);
   Register<GeoPolygonFigure>(stream, 8, made);
   Register<GeoVectorFigure>(stream, 13, made);
+  Register<GeoFunctionFigure>(stream, 17, made);
+  Register<GeoTraceLocus>(stream, 18, made);
+  Register<GeoPolarFigure>(stream, 19, made);
+  Register<GeoParametricFigure>(stream, 20, made);
   Register<GeoTransformFigure>(stream, 21, made);
   Register<GeoTranslationFigure>(stream, 22, made);
   Register<GeoReflectionFigure>(stream, 23, made);

@@ -27,6 +27,7 @@ class GeoFunctionPlot : public GeoViewport {
   // Straight up or down to the graph where it is finite there.
   void SnapTrace() override;
   const GeoRealFunction& Function() const { return *f_; }
+  GeoRealFunction& Function() { return *f_; }
 
  private:
   std::unique_ptr<GeoRealFunction> f_;
@@ -45,6 +46,9 @@ class GeoParametricPlot : public GeoViewport {
   void SetParamRange(const DecimalNumber& min, const DecimalNumber& max) override { tRange.Set(min, max); }
   // The functions and tRange; the view state of a new plot.
   GeoParametricPlot* Clone() const override;
+
+  const GeoRealFunction& XFunction() const { return *xFunction_; }
+  const GeoRealFunction& YFunction() const { return *yFunction_; }
 
   GeoRange tRange;
 
@@ -66,6 +70,7 @@ class GeoPolarPlot : public GeoViewport {
   void SetParamRange(const DecimalNumber& min, const DecimalNumber& max) override { thetaRange.Set(min, max); }
   GeoPolarPlot* Clone() const override;
   DecimalNumber Radius(const DecimalNumber& t) const;
+  const GeoRealFunction& RadiusFunction() const { return *rFunction_; }
 
   GeoRange thetaRange;
 
@@ -120,6 +125,9 @@ class GeoListPlot : public GeoViewport {
   void AddEntry(const DecimalNumber& x, const DecimalNumber& y);
   // Entries with both a map index and data: the smallest of the three counts.
   int32_t EntryCount() const;
+  const GeoArrayValueList& XData() const { return *xData_; }
+  const GeoArrayValueList& YData() const { return *yData_; }
+  const GeoRangeValueList& IndexMap() const { return *indexMap_; }
 
  private:
   bool EntryPoint(int32_t i, GeoPoint* p) const;
