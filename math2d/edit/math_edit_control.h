@@ -247,6 +247,8 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   void Backspace();
   void DeleteForward();
   void DeleteBetween(const NodePosition& from, const NodePosition& to, int direction);
+  // Backspace and Delete with a selection shown: the selection goes, the cursor at its place.
+  void DeleteShownSelection();
   void CursorToStart();
   void CursorToEnd();
   // Sends a key the control does not use to its parent (message 31).

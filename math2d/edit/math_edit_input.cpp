@@ -464,19 +464,23 @@ void MathEditControl::ClearField() {
   Redraw();
 }
 
+void MathEditControl::DeleteShownSelection() {
+  Invalidate(root->bounds);
+  const NodeSelection sel = selection;
+  root = root->DeleteSelection(&sel, &cursor);
+  selectionShown = false;
+  selection.Clear();
+  ResetModeAfterDelete();
+  Relayout();
+  AfterEdit();
+  Redraw();
+}
+
 void MathEditControl::Backspace() {
   if (!IsEditable()) return;
   SaveUndoStateAndRegister();
   if (selectionShown) {
-    Invalidate(root->bounds);
-    const NodeSelection sel = selection;
-    root = root->DeleteSelection(&sel, &cursor);
-    selectionShown = false;
-    selection.Clear();
-    ResetModeAfterDelete();
-    Relayout();
-    AfterEdit();
-    Redraw();
+    DeleteShownSelection();
     return;
   }
   if (!cursorShown) return;
@@ -496,15 +500,7 @@ void MathEditControl::DeleteForward() {
   if (!IsEditable()) return;
   SaveUndoStateAndRegister();
   if (selectionShown) {
-    Invalidate(root->bounds);
-    const NodeSelection sel = selection;
-    root = root->DeleteSelection(&sel, &cursor);
-    selectionShown = false;
-    selection.Clear();
-    ResetModeAfterDelete();
-    Relayout();
-    AfterEdit();
-    Redraw();
+    DeleteShownSelection();
     return;
   }
   if (!cursorShown) return;

@@ -88,11 +88,11 @@ TEST_F(DiffEqEquationsTest, KindsAnswerTheirPositionsAndFields) {
 
 TEST_F(DiffEqEquationsTest, RangesExpressionsAndEquations) {
   DiffEqEquationSet set;
-  EXPECT_TRUE(set.SetRange(DeNum("0"), DeNum("5"), DeNum("-5")));
-  EXPECT_EQ(set.RangeStart(), DeNum("-5"));
-  EXPECT_EQ(set.RangeEnd(), DeNum("5"));
-  EXPECT_FALSE(set.SetRange(DeNum("0"), DeNum("-5"), DeNum("5")));
-  EXPECT_TRUE(set.SetRange(DeNum("1"), DeNum("-5"), DeNum("5")));
+  EXPECT_TRUE(set.SetRange(GeoNum("0"), GeoNum("5"), GeoNum("-5")));
+  EXPECT_EQ(set.RangeStart(), GeoNum("-5"));
+  EXPECT_EQ(set.RangeEnd(), GeoNum("5"));
+  EXPECT_FALSE(set.SetRange(GeoNum("0"), GeoNum("-5"), GeoNum("5")));
+  EXPECT_TRUE(set.SetRange(GeoNum("1"), GeoNum("-5"), GeoNum("5")));
 
   EXPECT_TRUE(set.SetEquationExpression(0, ExprHandle("x-y", 1)));
   EXPECT_FALSE(set.SetEquationExpression(0, ExprHandle("x-y", 1))) << "the same text is no change";
@@ -135,7 +135,7 @@ TEST_F(DiffEqEquationsTest, TheSetRecordReadsBackAndWritesTheSameBytes) {
   set.EquationAt(0)->SetSelected(1);
   set.SetHorizontal(2);
   set.SetVertical(1);
-  set.SetRange(DeNum("0.5"), DeNum("-2"), DeNum("3"));
+  set.SetRange(GeoNum("0.5"), GeoNum("-2"), GeoNum("3"));
   const auto bytes = SaveSet(set);
   // The list (count, presence bytes, items), three bytes, three numbers.
   ASSERT_GE(bytes.size(), 2u + 3 + 36);
@@ -151,19 +151,19 @@ TEST_F(DiffEqEquationsTest, TheSetRecordReadsBackAndWritesTheSameBytes) {
   EXPECT_STREQ(back.EquationAt(1)->Expression().ToText().Text(), set.EquationAt(1)->Expression().ToText().Text());
   EXPECT_EQ(back.Horizontal(), 2);
   EXPECT_EQ(back.Vertical(), 1);
-  EXPECT_EQ(back.T0(), DeNum("0.5"));
-  EXPECT_EQ(back.RangeStart(), DeNum("-2"));
-  EXPECT_EQ(back.RangeEnd(), DeNum("3"));
+  EXPECT_EQ(back.T0(), GeoNum("0.5"));
+  EXPECT_EQ(back.RangeStart(), GeoNum("-2"));
+  EXPECT_EQ(back.RangeEnd(), GeoNum("3"));
   EXPECT_EQ(SaveSet(back), bytes);
 
   // Below version 9 only the list is read; the other fields stay.
   DiffEqPlaneSystemSet old;
   old.SetHorizontal(5);
-  old.SetRange(DeNum("7"), DeNum("1"), DeNum("2"));
+  old.SetRange(GeoNum("7"), GeoNum("1"), GeoNum("2"));
   ASSERT_TRUE(LoadSet(bytes, old, 8));
   EXPECT_EQ(old.Count(), 2);
   EXPECT_EQ(old.Horizontal(), 5);
-  EXPECT_EQ(old.T0(), DeNum("7"));
+  EXPECT_EQ(old.T0(), GeoNum("7"));
 
   // A stored vertical variable equal to the horizontal one moves off it.
   std::vector<uint8_t> same = bytes;

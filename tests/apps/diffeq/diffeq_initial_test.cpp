@@ -17,7 +17,7 @@ using DiffEqInitialTest = DiffEqScreenTest;
 
 GeoRect Box(const char* xmin, const char* ymin, const char* xmax, const char* ymax) {
   GeoRect r;
-  r.Set(DeNum(xmin), DeNum(ymin), DeNum(xmax), DeNum(ymax));
+  r.Set(GeoNum(xmin), GeoNum(ymin), GeoNum(xmax), GeoNum(ymax));
   return r;
 }
 
@@ -29,10 +29,10 @@ DecimalNumber Undefined() {
 
 TEST_F(DiffEqInitialTest, ValidityAndTheStateQuery) {
   DiffEqInitialList list;
-  DiffEqInitialCondition* c = list.PutNew(0, DeNum("1"), Undefined(), DeNum("0"), 2);
+  DiffEqInitialCondition* c = list.PutNew(0, GeoNum("1"), Undefined(), GeoNum("0"), 2);
   EXPECT_FALSE(c->IsValid());
   EXPECT_EQ(c->State(), 0);
-  c->SetStartY(DeNum("2"));
+  c->SetStartY(GeoNum("2"));
   c->SetState(1);
   EXPECT_TRUE(c->IsValid());
   EXPECT_EQ(c->State(), 1);
@@ -43,22 +43,22 @@ TEST_F(DiffEqInitialTest, ValidityAndTheStateQuery) {
   DecimalNumber v;
   EXPECT_FALSE(c->GetValue(7, &v));
   EXPECT_EQ(BcdClassify(&v), kDecimalUndefined);
-  EXPECT_TRUE(c->SetValue(4, DeNum("9")));
+  EXPECT_TRUE(c->SetValue(4, GeoNum("9")));
   EXPECT_EQ(c->Values().Count(), 5);
-  EXPECT_TRUE(c->SetRange(DeNum("3"), DeNum("-3")));
-  EXPECT_EQ(c->RangeStart(), DeNum("-3"));
-  EXPECT_FALSE(c->SetRange(DeNum("-3"), DeNum("3")));
+  EXPECT_TRUE(c->SetRange(GeoNum("3"), GeoNum("-3")));
+  EXPECT_EQ(c->RangeStart(), GeoNum("-3"));
+  EXPECT_FALSE(c->SetRange(GeoNum("-3"), GeoNum("3")));
 }
 
 TEST_F(DiffEqInitialTest, HitTestsSelectThePointOrTheCurve) {
   DiffEqInitialCondition c(0, 1);
-  c.SetStartPoint(DeNum("0"), DeNum("0"));
+  c.SetStartPoint(GeoNum("0"), GeoNum("0"));
   c.SetState(1);
   for (const char* px : {"1", "2", "3"}) {
     c.Curve().horizontal.SetCapacity(c.Curve().horizontal.Count() + 1);
     c.Curve().vertical.SetCapacity(c.Curve().vertical.Count() + 1);
-    c.Curve().horizontal.Append(DeNum(px));
-    c.Curve().vertical.Append(DeNum(px));
+    c.Curve().horizontal.Append(GeoNum(px));
+    c.Curve().vertical.Append(GeoNum(px));
   }
   const GeoRect onCurve = Box("1.9", "1.9", "2.1", "2.1");
   const GeoRect onStart = Box("-0.1", "-0.1", "0.1", "0.1");
@@ -72,10 +72,10 @@ TEST_F(DiffEqInitialTest, HitTestsSelectThePointOrTheCurve) {
   EXPECT_EQ(c.RawState(), 1) << "a miss deselects";
   GeoPoint p;
   EXPECT_TRUE(c.HitCurve(onCurve, &p));
-  EXPECT_EQ(p.x, DeNum("2"));
+  EXPECT_EQ(p.x, GeoNum("2"));
   c.UpdateBounds();
-  EXPECT_EQ(c.Bounds().xmin, DeNum("0"));
-  EXPECT_EQ(c.Bounds().ymax, DeNum("3"));
+  EXPECT_EQ(c.Bounds().xmin, GeoNum("0"));
+  EXPECT_EQ(c.Bounds().ymax, GeoNum("3"));
   c.SetState(0);
   EXPECT_EQ(c.HitTest(onStart, 1), 0);
 }
@@ -83,10 +83,10 @@ TEST_F(DiffEqInitialTest, HitTestsSelectThePointOrTheCurve) {
 TEST_F(DiffEqInitialTest, TheListRemovesInvalidOnesAndFollowsTheKind) {
   DiffEqInitialList list;
   list.SetPositions(1, 2);
-  list.PutNew(0, DeNum("0"), DeNum("1"), DeNum("0"), 3);
-  list.PutNew(1, Undefined(), DeNum("1"), DeNum("0"), 3);
-  list.PutNew(2, DeNum("2"), DeNum("1"), DeNum("0"), 3)->SetState(2);
-  list.PutNew(3, DeNum("3"), DeNum("1"), DeNum("0"), 3);
+  list.PutNew(0, GeoNum("0"), GeoNum("1"), GeoNum("0"), 3);
+  list.PutNew(1, Undefined(), GeoNum("1"), GeoNum("0"), 3);
+  list.PutNew(2, GeoNum("2"), GeoNum("1"), GeoNum("0"), 3)->SetState(2);
+  list.PutNew(3, GeoNum("3"), GeoNum("1"), GeoNum("0"), 3);
   EXPECT_EQ(list.Condition(0)->Values().Count(), 3);
   EXPECT_EQ(list.Condition(0)->HorizontalPosition(), 1);
   list.SetVertical(0);
@@ -94,8 +94,8 @@ TEST_F(DiffEqInitialTest, TheListRemovesInvalidOnesAndFollowsTheKind) {
   list.SetVertical(2);
   EXPECT_TRUE(list.RemoveInvalid());
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.Condition(0)->StartX(), DeNum("0"));
-  EXPECT_EQ(list.Condition(1)->StartX(), DeNum("3"));
+  EXPECT_EQ(list.Condition(0)->StartX(), GeoNum("0"));
+  EXPECT_EQ(list.Condition(1)->StartX(), GeoNum("3"));
   EXPECT_FALSE(list.RemoveInvalid());
   list.SetKind(1);
   EXPECT_EQ(list.Count(), 2) << "the first kind keeps them";
@@ -118,8 +118,8 @@ bool LoadList(const std::vector<uint8_t>& bytes, DiffEqInitialList& list, uint16
 
 TEST_F(DiffEqInitialTest, TheListRecordReadsBackAndWritesTheSameBytes) {
   DiffEqInitialList list;
-  list.PutNew(0, DeNum("0.5"), DeNum("-1.25"), DeNum("0"), 2)->SetStyle(2);
-  list.PutNew(1, DeNum("3"), DeNum("4"), DeNum("7"), 3)->SetRange(DeNum("-7.7"), DeNum("7.7"));
+  list.PutNew(0, GeoNum("0.5"), GeoNum("-1.25"), GeoNum("0"), 2)->SetStyle(2);
+  list.PutNew(1, GeoNum("3"), GeoNum("4"), GeoNum("7"), 3)->SetRange(GeoNum("-7.7"), GeoNum("7.7"));
   const auto bytes = SaveList(list);
   DiffEqInitialList back;
   ASSERT_TRUE(LoadList(bytes, back, 13));
@@ -143,12 +143,12 @@ std::vector<uint8_t> OldRecord(int version) {
            s.WriteInt16(1);
            s.WriteByte(1);
            if (version < 7) {
-             s.WriteNumber(DeNum("2"));
-             s.WriteNumber(DeNum("3"));
+             s.WriteNumber(GeoNum("2"));
+             s.WriteNumber(GeoNum("3"));
            }
            if (version >= 3) s.WriteByte(0);
            if (version >= 5) s.WriteByte(4);
-           s.WriteNumber(DeNum("9"));  // a range it must not read
+           s.WriteNumber(GeoNum("9"));  // a range it must not read
          })
       .bytes;
 }
@@ -158,8 +158,8 @@ TEST_F(DiffEqInitialTest, OldRecordsReadWhatTheirVersionHeld) {
   v2.SetPositions(1, 2);
   ASSERT_TRUE(LoadList(OldRecord(2), v2, 2));
   ASSERT_EQ(v2.Count(), 1);
-  EXPECT_EQ(v2.Condition(0)->StartX(), DeNum("2"));
-  EXPECT_EQ(v2.Condition(0)->StartY(), DeNum("3"));
+  EXPECT_EQ(v2.Condition(0)->StartX(), GeoNum("2"));
+  EXPECT_EQ(v2.Condition(0)->StartY(), GeoNum("3"));
   EXPECT_EQ(v2.Condition(0)->RawState(), 1);
   EXPECT_EQ(v2.Condition(0)->Style(), 1);
 
@@ -168,7 +168,7 @@ TEST_F(DiffEqInitialTest, OldRecordsReadWhatTheirVersionHeld) {
   ASSERT_EQ(v5.Count(), 1);
   EXPECT_EQ(v5.Condition(0)->RawState(), 0);
   EXPECT_EQ(v5.Condition(0)->Style(), 4);
-  EXPECT_EQ(v5.Condition(0)->RangeStart(), DeNum("0")) << "no range before version 9";
+  EXPECT_EQ(v5.Condition(0)->RangeStart(), GeoNum("0")) << "no range before version 9";
 }
 
 }}  // namespace

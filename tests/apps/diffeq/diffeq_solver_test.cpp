@@ -51,7 +51,7 @@ TEST_F(DiffEqSolverTest, EachConstantIsTheNumberOfItsText) {
       {&t.d6, "0.03910220214568040655"}};
   static_assert(sizeof(DiffEqCashKarpTable) == sizeof cases / sizeof cases[0] * 12, "every constant is listed");
   for (const auto& [held, text] : cases) {
-    const DecimalNumber parsed = DeNum(text);
+    const DecimalNumber parsed = GeoNum(text);
     EXPECT_EQ(std::memcmp(held->bytes, parsed.bytes, 12), 0) << text;
   }
 }
@@ -73,15 +73,15 @@ TEST_F(DiffEqSolverTest, OneStepAgreesWithTheDecimalReference) {
       }
       const auto ys = Split(row[3], ',');
       const int n = static_cast<int>(ys.size()) + 1;
-      s.x = DeNum(row[1]);
+      s.x = GeoNum(row[1]);
       s.y.SetCapacity(n);
       s.y.Set(0, s.x);
-      for (int i = 1; i < n; ++i) s.y.Set(i, DeNum(ys[i - 1]));
+      for (int i = 1; i < n; ++i) s.y.Set(i, GeoNum(ys[i - 1]));
       s.dydx.SetCapacity(n);
       s.dydx.SetCount(n);
       s.EvaluateDerivatives(s.x, s.y, &s.dydx);
       GeoNumberArray state, slope, error;
-      ASSERT_FALSE(s.CashKarpStep(DeNum(row[2]), &state, &slope, &error)) << row[0] << " " << row[1];
+      ASSERT_FALSE(s.CashKarpStep(GeoNum(row[2]), &state, &slope, &error)) << row[0] << " " << row[1];
       ASSERT_EQ(s.errorCode, 0);
       const auto wantNew = Split(row[4], ','), wantErr = Split(row[5], ',');
       for (int i = 1; i < n; ++i) {
@@ -211,7 +211,7 @@ TEST_F(DiffEqSolverTest, DirectionsOfThePasses) {
     Fill(s, {"x", "y"}, {"-y/4"});
     DiffEqCurve curve;
     EXPECT_EQ(Solve(s, *view, Values({c.start, "0.5"}), &curve), 0) << c.start;
-    const int32_t at = IndexOf(curve, DeNum(c.start));
+    const int32_t at = IndexOf(curve, GeoNum(c.start));
     if (std::string(c.start) == "9") {
       EXPECT_EQ(s.direction, 2);
       EXPECT_GT(curve.horizontal.Count(), 100);
@@ -247,10 +247,10 @@ TEST_F(DiffEqSolverTest, NoCurveHoldsMoreThanThreePointsAPixel) {
   curve.vertical.SetCapacity(50);
   const GeoNumberArray start = Values({"0", "1", "0"});
   Draw([&] {
-    s.x = DeNum("0");
-    EXPECT_EQ(s.Integrate(start, DeNum("0"), DeNum("-7.7"), DeNum("0.01"), &curve, 3 * kWidth, 9 * kWidth / 2), 0);
-    s.x = DeNum("0");
-    EXPECT_EQ(s.Integrate(start, DeNum("0"), DeNum("7.7"), DeNum("0.01"), &curve, 3 * kWidth, 9 * kWidth / 2), 0);
+    s.x = GeoNum("0");
+    EXPECT_EQ(s.Integrate(start, GeoNum("0"), GeoNum("-7.7"), GeoNum("0.01"), &curve, 3 * kWidth, 9 * kWidth / 2), 0);
+    s.x = GeoNum("0");
+    EXPECT_EQ(s.Integrate(start, GeoNum("0"), GeoNum("7.7"), GeoNum("0.01"), &curve, 3 * kWidth, 9 * kWidth / 2), 0);
   });
   EXPECT_EQ(curve.horizontal.Count(), 50);
   EXPECT_EQ(curve.vertical.Count(), 50);

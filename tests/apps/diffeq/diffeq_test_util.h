@@ -1,7 +1,7 @@
 // Helpers of the differential-equation tests: a memory screen with a drawing
 // target of 155 x 177 pixels, the default view (x -7.7 .. 7.7, y -3.8 .. 3.8)
-// stretched over it, the handheld software installed for the engine, numbers
-// from text and solvers filled from command texts.
+// stretched over it, the handheld software installed for the engine, and
+// solvers filled from command texts (numbers from text are the geometry tests' GeoNum).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "apps/geometry/geo_test_util.h"
 #include "apps/diffeq/diffeq_solver.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "cas/core/cas_globals.h"
@@ -22,21 +23,6 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/screen_test_util.h"
-
-// A number from its text; the exponent mark is written 'e'.
-inline DecimalNumber DeNum(const std::string& text) {
-  std::string handheld;
-  for (char c : text) {
-    if (c == 'e') {
-      handheld += "\xE4\x04";
-    } else {
-      handheld += c;
-    }
-  }
-  DecimalNumber x;
-  BcdFromText(handheld.c_str(), &x);
-  return x;
-}
 
 inline double DeDouble(const DecimalNumber& d) { return BcdToDouble(&d); }
 
@@ -65,7 +51,7 @@ class DiffEqScreenTest : public ScreenTest {
 
   std::unique_ptr<GeoViewTransform> View() {
     GeoRect r;
-    r.Set(DeNum("-7.7"), DeNum("-3.8"), DeNum("7.7"), DeNum("3.8"));
+    r.Set(GeoNum("-7.7"), GeoNum("-3.8"), GeoNum("7.7"), GeoNum("3.8"));
     return std::make_unique<GeoViewTransform>(&root, r, false);
   }
 
@@ -74,16 +60,16 @@ class DiffEqScreenTest : public ScreenTest {
   static void Fill(DiffEqSolver& s, const std::vector<std::string>& names, const std::vector<std::string>& rhs) {
     for (const auto& name : names) s.variables.AppendExpression(ExprHandle(name.c_str(), 0));
     for (const auto& text : rhs) s.equations.AppendExpression(ExprHandle(text.c_str(), 0));
-    s.viewX.Set(DeNum("-7.7"), DeNum("7.7"));
-    s.viewY.Set(DeNum("-3.8"), DeNum("3.8"));
-    s.solveStart = DeNum("-7.7");
-    s.solveEnd = DeNum("7.7");
+    s.viewX.Set(GeoNum("-7.7"), GeoNum("7.7"));
+    s.viewY.Set(GeoNum("-3.8"), GeoNum("3.8"));
+    s.solveStart = GeoNum("-7.7");
+    s.solveEnd = GeoNum("7.7");
   }
 
   static GeoNumberArray Values(const std::vector<std::string>& texts) {
     GeoNumberArray a;
     a.SetCapacity(static_cast<int32_t>(texts.size()));
-    for (size_t i = 0; i < texts.size(); ++i) a.Set(static_cast<int32_t>(i), DeNum(texts[i]));
+    for (size_t i = 0; i < texts.size(); ++i) a.Set(static_cast<int32_t>(i), GeoNum(texts[i]));
     return a;
   }
 
