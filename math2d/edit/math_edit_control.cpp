@@ -403,6 +403,12 @@ auto MathEditControl::WithMode(Fn fn) {
 // --- messages --------------------------------------------------------------------
 
 int16_t MathEditControl::Message(UiMessage& m) {
+  if (m.type > 127 && (m.type & 0xF) == 8) {
+    // A command the control has no template for is the parent's.
+    const int16_t used = InputControl::Message(m);
+    if (used || !parent || parent == UiGetObjectManager()) return used;
+    return parent->Message(m);
+  }
   switch (m.type) {
     case kUiMsgFocusGained: {
       SetPendingFont(0);

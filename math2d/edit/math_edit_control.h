@@ -17,6 +17,7 @@
 #include "ui/input_control.h"
 
 class MathEditControl;
+class TemplateFactory;
 
 // The edit modes: Typing, Selecting, PenSelecting and Inactive, told apart by
 // Kind. Each keeps two bytes: tracking (the pen went down in this control and
@@ -254,6 +255,18 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   // The auto-scroll check of pen moves while the control holds the input.
   bool AutoScrollCheck(const UiPoint& clientPoint, bool selecting);
   void AutoScrollStep();
+
+  // --- template commands (math_edit_commands.cpp) ----------------------------
+  // The template keys: builds the template of a known code around the
+  // selection (or an empty slot) and answers 1; any other code answers 0
+  // and goes on to the parent.
+  int OnCommand(const InputRecord& input) override;
+  // One template insertion: undo state, the factory's content from the
+  // selection, the node at the cursor, limits, message 59 to the parent.
+  void InsertTemplate(TemplateFactory& factory);
+  // Texts at row level take their font from the control; texts inside a
+  // template are always in the plain text font.
+  void NormaliseFonts(MathNode* tree) const;
 
   // --- undo (math_edit_undo.cpp) -------------------------------------------------
   void SaveUndoState(UndoSnapshot& s);
