@@ -38,6 +38,12 @@ class MathEditFrame : public FocusControl {
   void RedrawFrame();
 };
 
+// SetExpression through a window's control; false without either.
+bool SetExpressionOfWindow(MathEditFrame* window, const NodeRef& expr, bool raiseLimits);
+// The text read by the engine into the window's control, or the text itself
+// when no tree results (an empty text for none).
+bool SetExpressionOfWindowFromText(MathEditFrame* window, const char* text, bool raiseLimits, int flag);
+
 class MathEditPanel : public MathEditFrame {
  public:
   MathEditPanel(const UiRect& bounds, int16_t id, uint16_t style, bool readOnly, int lineMode, int16_t maxNodes,

@@ -284,6 +284,9 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   // The command text as the engine prints it back.
   void GetResultText(MbString* out, bool markSelection);
   void SetCursorAtTextOffset(int offset, bool countBytes);
+  // Copies of the root's items before, in and after the shown selection of
+  // the root or else the cursor's line; false without one.
+  bool SplitAtSelection(NodeRef* before, NodeRef* middle, NodeRef* after, bool fromRight);
   void CopySelection();
   void Cut();
   NodeRef CutToEnd();

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "math2d/edit/clip_item.h"
+#include "math2d/edit/math_edit_box.h"
 #include "math2d/edit/math_edit_control.h"
+#include "math2d/nodes/column_node.h"
 #include "math2d/edit/math_engine_services.h"
 #include "math2d/nodes/enclosure_node.h"
 #include "math2d/nodes/matrix_grid.h"
@@ -198,6 +200,40 @@ void MathEditControl::SetCursorAtTextOffset(int offset, bool countBytes) {
   const int16_t at = static_cast<int16_t>(std::clamp(offset, 0, 32767));
   SetCursor(root->PositionAtTextOffset(at, countBytes));
   NotifyCursorMoved(0);
+}
+
+bool MathEditControl::SplitAtSelection(NodeRef* before, NodeRef* middle, NodeRef* after, bool fromRight) {
+  if (!root.Raw() || !before || !middle || !after) return false;
+  NodeSelection part;
+  if (selectionShown && selection.Names(root.Get())) {
+    part = selection;
+  } else if (root->Kind() == kNodeKindColumn) {
+    NodePosition at = cursor;
+    if (fromRight && at.Names(root.Get()) && at.index > 0) at.index = static_cast<int16_t>(at.index - 1);
+    part = static_cast<ColumnNode*>(root.Get())->LineSelection(at);
+  } else {
+    part = NodeSelection(root, 0, root->itemCount);
+  }
+  if (!part.node.Raw() || !part.Names(root.Get())) return false;
+  const int16_t from = std::min(part.start, part.end), to = std::max(part.start, part.end);
+  *before = from > 0 ? root->CopyRange(ItemRange::Of(0, from)) : NodeRef(new TextNode(MbString()));
+  *middle = root->CopyRange(ItemRange::Of(from, to));
+  *after = to < root->itemCount ? root->CopyRange(ItemRange::Of(to, root->itemCount)) : NodeRef(new TextNode(MbString()));
+  return true;
+}
+
+bool SetExpressionOfWindow(MathEditFrame* window, const NodeRef& expr, bool raiseLimits) {
+  MathEditControl* c = window ? window->GetControl() : nullptr;
+  if (!c || !expr.Raw()) return false;
+  return c->SetExpression(expr, raiseLimits);
+}
+
+bool SetExpressionOfWindowFromText(MathEditFrame* window, const char* text, bool raiseLimits, int flag) {
+  MathEditControl* c = window ? window->GetControl() : nullptr;
+  if (!c) return false;
+  if (!text) return c->SetText(MbString(), raiseLimits);
+  if (c->SetExpressionFromText(text, raiseLimits, flag)) return true;
+  return c->SetText(MbString(text), raiseLimits);
 }
 
 // --- the clipboard ---------------------------------------------------------------------------------------

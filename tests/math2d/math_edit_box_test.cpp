@@ -161,3 +161,16 @@ TEST_F(EditBoxTest, AMultiLineControlReWrapsWhenTheBoxIsResized) {
   EXPECT_EQ(c->wrapWidth, box->VisibleWidth());
   EXPECT_EQ(nodetest::Linear(c->root), "ab cd ef gh ij kl");
 }
+
+TEST_F(EditBoxTest, AWindowSetsItsControlsExpressionAndFallsBackToTheText) {
+  CountingBox* box = Make(0);
+  EXPECT_TRUE(SetExpressionOfWindow(box, nodetest::Frac("1", "2"), false));
+  EXPECT_EQ(nodetest::Linear(box->GetControl()->root), "((1)/(2))");
+  EXPECT_FALSE(SetExpressionOfWindow(box, NodeRef(), false));
+  EXPECT_FALSE(SetExpressionOfWindow(nullptr, nodetest::Text("x"), false));
+  // Without the engine no tree results: the text goes in as it is.
+  EXPECT_TRUE(SetExpressionOfWindowFromText(box, "x^2", false, 0));
+  EXPECT_EQ(nodetest::Linear(box->GetControl()->root), "x^2");
+  SetExpressionOfWindowFromText(box, nullptr, false, 0);
+  EXPECT_EQ(nodetest::Linear(box->GetControl()->root), "");
+}

@@ -272,3 +272,22 @@ TEST_F(TransferTest, AMatrixIsNeverDroppedIntoAMatrixCell) {
   EXPECT_TRUE(b->CanDropHere(Text("z")));
   EXPECT_EQ(TextOf(a), "1+[[m]]");
 }
+
+TEST_F(TransferTest, SplitAtSelectionCopiesThePartsAroundTheSelectionOrTheWholeLine) {
+  MathEditControl* c = Make(UiRect::Of(4, 10, 150, 40));
+  Focus(c);
+  c->SetText(MbString("ab+cd"), false);
+  NodeRef before, middle, after;
+  c->SetCursor(NodePosition(c->root, 2));
+  ASSERT_TRUE(c->SplitAtSelection(&before, &middle, &after, false));
+  EXPECT_EQ(Linear(before), "");
+  EXPECT_EQ(Linear(middle), "ab+cd");
+  EXPECT_EQ(Linear(after), "");
+  c->SelectTo(NodePosition(c->root, 4));
+  ASSERT_TRUE(c->selectionShown);
+  ASSERT_TRUE(c->SplitAtSelection(&before, &middle, &after, false));
+  EXPECT_EQ(Linear(before), "ab");
+  EXPECT_EQ(Linear(middle), "+c");
+  EXPECT_EQ(Linear(after), "d");
+  EXPECT_EQ(TextOf(c), "ab+cd");
+}
