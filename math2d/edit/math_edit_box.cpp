@@ -502,3 +502,67 @@ int16_t MathEditBox::Message(UiMessage& m) {
     default: return MathEditFrame::Message(m);
   }
 }
+
+// --- MathEditWindow ------------------------------------------------------------------------------------------
+
+MathEditWindow::MathEditWindow(const UiRect& bounds, uint16_t windowStyle, int16_t controlId, bool readOnly,
+                               int lineMode)
+    : UiWindow(bounds, windowStyle) {
+  type = kType;
+  control = new MathEditControl(clientRect, true, controlId, readOnly, lineMode, 15360, 15360);
+  Add(control, true);
+}
+
+bool MathEditWindow::ScrollRectIntoView(const UiRect& rect, int flag) {
+  const UiRect& k = clientRect;
+  auto shift = [&](int lo, int hi, int kLo, int kHi) {
+    if (lo >= kLo && hi <= kHi) return 0;
+    if (flag == 0) return (kLo + kHi) / 2 - (lo + hi) / 2;
+    return hi > kHi ? kHi - hi : kLo - lo;
+  };
+  const int dx = shift(rect.left, rect.right, k.left, k.right);
+  const int dy = shift(rect.top, rect.bottom, k.top, k.bottom);
+  if (dx == 0 && dy == 0) return false;
+  ScrollBy(dx, dy, false);
+  return true;
+}
+
+void MathEditWindow::UpdateScrollBars() {
+  if (CheckScrollBars() || (status & kUiVisible)) PostRedraw();
+}
+
+int16_t MathEditWindow::Message(UiMessage& m) {
+  const UiPoint p = m.Point();
+  switch (m.type) {
+    case kUiMsgPenMove:
+    case kUiMsgPenUp: return control ? control->Message(m) : 0;
+    case kUiMsgPenDown:
+      if (!control) return 0;
+      UiSetFocus(control);
+      return control->Message(m);
+    case kUiMsgFocusGained: {
+      const int16_t used = UiWindow::Message(m);
+      if (control && FocusHeldBy(this)) UiSetFocus(control);
+      return used;
+    }
+    case kMsgResized:
+      if (parent) {
+        Resize(realRect);
+        UpdateScrollBars();
+      }
+      break;
+    case kMsgCursorMoved:
+      if (control && control->cursorShown) {
+        const UiRect caret = control->CaretRect();
+        if (!Inside(caret, clientRect) && ScrollRectIntoView(caret, m.data)) UpdateScrollBars();
+      }
+      break;
+    case kMsgSelectionEnd:
+      if (m.data >= 1 && !clientRect.ContainsPoint(p.x, p.y) &&
+          ScrollRectIntoView(UiRect::Of(p.x, p.y, p.x, p.y), m.data))
+        UpdateScrollBars();
+      break;
+    default: break;
+  }
+  return UiWindow::Message(m);
+}

@@ -9,6 +9,7 @@
 
 #include "math2d/edit/focus_control.h"
 #include "math2d/edit/math_edit_control.h"
+#include "ui/ui_window.h"
 
 class MathEditFrame : public FocusControl {
  public:
@@ -118,4 +119,23 @@ class MathEditBox : public MathEditPanel {
   void ShowLeftArrow();
   void ShowRightArrow();
   void HideArrow(ScrollArrowButton*& arrow, bool left);
+};
+
+// A toolkit window (type 82) around a control that fills its client area;
+// its scroll bars follow the control's extent and the cursor stays in view.
+class MathEditWindow : public UiWindow {
+ public:
+  static constexpr uint8_t kType = 82;
+
+  MathEditWindow(const UiRect& bounds, uint16_t style, int16_t id, bool readOnly, int lineMode);
+
+  int16_t Message(UiMessage& message) override;
+  virtual MathEditControl* GetControl() const { return control; }
+  virtual void SetControl(MathEditControl* c) { control = c; }
+  // Scrolls the control so that the rectangle (screen coordinates) shows:
+  // centred for flag 0, else at the nearer edge; true when it moved.
+  bool ScrollRectIntoView(const UiRect& rect, int flag);
+  void UpdateScrollBars();
+
+  MathEditControl* control = nullptr;
 };

@@ -174,3 +174,21 @@ TEST_F(EditBoxTest, AWindowSetsItsControlsExpressionAndFallsBackToTheText) {
   SetExpressionOfWindowFromText(box, nullptr, false, 0);
   EXPECT_EQ(nodetest::Linear(box->GetControl()->root), "");
 }
+
+TEST_F(EditBoxTest, AMathEditWindowKeepsTheCursorInViewAndItsBarsFollowTheControl) {
+  auto* window = new MathEditWindow(UiRect::Of(10, 10, 90, 60), 0, 7, false, 0);
+  window->SetScrollMode(kUiScrollHorizontalAuto | kUiScrollVerticalAuto);
+  host->Add(window, true);
+  MathEditControl* c = window->GetControl();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(window->type, MathEditWindow::kType);
+  UiSetFocus(c);
+  UiGetMessageQueue()->ProcessPending();
+  for (int i = 0; i < 3; ++i) Type("1234567890+");
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_GT(c->realRect.right - c->realRect.left, window->clientRect.right - window->clientRect.left);
+  const UiRect caret = c->CaretRect();
+  EXPECT_GE(caret.left, window->clientRect.left);
+  EXPECT_LE(caret.right, window->clientRect.right);
+  EXPECT_NE(window->HBar(), nullptr);
+}
