@@ -111,8 +111,12 @@ TEST_F(TransferTest, SetExpressionRaisesTheLimitsOnlyWhenAskedAndRefusesWithoutC
   EXPECT_TRUE(c->root->IsInTree(c->cursor.node.Get()));
   // A tree too wide to draw is refused whole.
   std::string wide(6000, 'W');
+  const int16_t nodes = c->maxNodes, items = c->maxItems;
   EXPECT_FALSE(c->SetExpression(Text(wide.c_str()), true));
   EXPECT_EQ(TextOf(c), "x+((12)/(345))");
+  // The limits it would have raised stay as they were.
+  EXPECT_EQ(c->maxNodes, nodes);
+  EXPECT_EQ(c->maxItems, items);
 }
 
 TEST_F(TransferTest, SetTextKeepsALongTextAsOneUnparsedNodeAndGetTextMarksTheSelection) {
