@@ -18,6 +18,7 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
+#include "cas/core/math_result_control.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/result_finish.h"
 #include "cas/core/stored_expr.h"
@@ -856,6 +857,7 @@ MathEngineServices MathServices() {
   s.CasStoreAnswerText = CasStoreAnswerText;
   s.CasMoreSolutionsFlag = CasNumericNotice;
   s.CasSetMoreSolutionsFlag = CasSetNumericNotice;
+  s.MakeMathResultControl = MakeMathResultControl;
   return s;
 }
 

@@ -28,6 +28,9 @@ constexpr uint16_t kMsgScrollStopped = 3915;
 constexpr uint16_t kMsgScrollLeft = 3916;
 constexpr uint16_t kMsgScrollRight = 3917;
 constexpr uint16_t kMsgClear = 47;
+constexpr uint16_t kMsgCut = 33;
+constexpr uint16_t kMsgCopy = 34;
+constexpr uint16_t kMsgPaste = 35;
 constexpr uint16_t kMsgMemento = 51;
 constexpr uint16_t kMsgCaretRect = 61;
 constexpr uint16_t kMsgCaptureCancelled = 65;
@@ -131,6 +134,10 @@ void EditMode::OnPenDown(const InputRecord& in) {
       PopOwner(c);
       auto* next = new EditMode(kSelecting, 0, 0);
       c->SetModePending(next);
+      // The new mode replaces itself while it handles the pen: held for
+      // the call.
+      CommandRef hold;
+      hold.Attach(next);
       next->SetTarget(c);
       next->OnPenDown(in);
       return;
@@ -226,11 +233,19 @@ void EditMode::OnPenEnter(const InputRecord&) {
     case kPenSelecting:
       if (focused) PushOwner(c);
       return;
-    case kInactive:
-      // No dragged item reaches a control without the transfer of
-      // expressions: it does not follow the pen.
-      tracking = 0;
+    case kInactive: {
+      // A selection dragged in from another control: follow the pen to
+      // drop it where it is let go.
+      NodeRef dragged;
+      if (c->DragReceive(&dragged)) {
+        PushOwner(c);
+        c->StopAutoScroll();
+        tracking = 1;
+      } else {
+        tracking = 0;
+      }
       return;
+    }
     default: return;
   }
 }
@@ -403,6 +418,12 @@ auto MathEditControl::WithMode(Fn fn) {
 // --- messages --------------------------------------------------------------------
 
 int16_t MathEditControl::Message(UiMessage& m) {
+  if (m.type > 127 && (m.type & 0xF) == 8) {
+    // A command the control has no template for is the parent's.
+    const int16_t used = InputControl::Message(m);
+    if (used || !parent || parent == UiGetObjectManager()) return used;
+    return parent->Message(m);
+  }
   switch (m.type) {
     case kUiMsgFocusGained: {
       SetPendingFont(0);
@@ -474,6 +495,11 @@ int16_t MathEditControl::Message(UiMessage& m) {
       });
       return 0;
     case kMsgSelectAll: SelectAll(); return 0;
+    case kMsgCut: Cut(); return 0;
+    case kMsgCopy: CopySelection(); return 0;
+    case kMsgPaste:
+      if (PasteClipItem()) return 1;
+      return InputControl::Message(m);
     default: return InputControl::Message(m);
   }
 }
@@ -748,7 +774,6 @@ void MathEditControl::BeginEditing() {
   SetCursor(root->PositionAtPoint(p));
 }
 
-void MathEditControl::DropAtPoint(const UiPoint&) {}
 
 // --- layout, size and notifications ---------------------------------------------------
 

@@ -17,6 +17,8 @@
 #include "ui/input_control.h"
 
 class MathEditControl;
+class TemplateFactory;
+class ClipItem;
 
 // The edit modes: Typing, Selecting, PenSelecting and Inactive, told apart by
 // Kind. Each keeps two bytes: tracking (the pen went down in this control and
@@ -257,6 +259,51 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   bool AutoScrollCheck(const UiPoint& clientPoint, bool selecting);
   void AutoScrollStep();
 
+  // --- template commands (math_edit_commands.cpp) ----------------------------
+  // The template keys: builds the template of a known code around the
+  // selection (or an empty slot) and answers 1; any other code answers 0
+  // and goes on to the parent.
+  int OnCommand(const InputRecord& input) override;
+  // One template insertion: undo state, the factory's content from the
+  // selection, the node at the cursor, limits, message 59 to the parent.
+  void InsertTemplate(TemplateFactory& factory);
+  // Texts at row level take their font from the control; texts inside a
+  // template are always in the plain text font.
+  void NormaliseFonts(MathNode* tree) const;
+
+  // --- expressions and text in and out, clipboard, drops (math_edit_transfer.cpp)
+  // Replaces the whole expression; false, the control unchanged, for a null
+  // tree, one over the limits (unless raiseLimits lifts them to its counts)
+  // or one too large to draw.
+  bool SetExpression(const NodeRef& expr, bool raiseLimits);
+  bool CheckLimitsFor(const NodeRef& expr, bool raiseLimits);
+  // The whole text as one unparsed text node.
+  bool SetText(const MbString& text, bool raiseLimits);
+  // The text read by the engine into a tree; false when none results.
+  bool SetExpressionFromText(const char* text, bool raiseLimits, int flag);
+  // The command text; the shown selection wrapped in select( ) when asked.
+  void GetText(MbString* out, bool markSelection);
+  // The command text as the engine prints it back.
+  void GetResultText(MbString* out, bool markSelection);
+  void SetCursorAtTextOffset(int offset, bool countBytes);
+  // Copies of the root's items before, in and after the shown selection of
+  // the root or else the cursor's line; false without one.
+  bool SplitAtSelection(NodeRef* before, NodeRef* middle, NodeRef* after, bool fromRight);
+  void CopySelection();
+  void Cut();
+  NodeRef CutToEnd();
+  bool PasteClipItem();
+  bool PasteNode(const NodeRef& node);
+  void PasteTree(NodeRef node);
+  // Cell-wise copy of source into target from (startRow, startColumn); with
+  // no target a bracketed copy of the source goes in as a tree.
+  void PasteCells(MathNode* target, MathNode* source, int32_t startRow, int32_t startColumn);
+  bool DragReceive(NodeRef* out);
+  bool ConvertDropItem(const ClipItem* item, NodeRef* out);
+  bool ConvertDropItemPlain(const ClipItem* item, int format, NodeRef* out);
+  // A tree holding a matrix goes inside a matrix only as cells.
+  bool CanDropHere(const NodeRef& tree);
+
   // --- undo (math_edit_undo.cpp) -------------------------------------------------
   void SaveUndoState(UndoSnapshot& s);
   void SaveUndoStateAndRegister();
@@ -287,6 +334,9 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   template <typename Fn>
   auto WithMode(Fn fn);
 };
+
+// GetText of a control given by pointer (empty for none).
+void MathEditControlGetText(MathEditControl* control, MbString* out);
 
 // The records an edit can be: typed text, a node, and both at a position.
 class InsertTextOp : public EditOperation {

@@ -159,9 +159,51 @@ TEST_F(ScriptedEditTest, RandomInputKeepsTheControlWholeAndUndoTwiceGivesTheSame
   const uint16_t twoByte[] = {0xEC41, 0xEE10, 0xEE92, 0xEDFF};
   size_t longest = 0;
   int selections = 0;
-  for (int step = 0; step < 3000 && !HasFailure(); ++step) {
-    const int what = random(20);
-    if (what < 7) {
+  // A second control that selections are dragged from and dropped into.
+  MathEditControl* other = Make(UiRect::Of(4, 80, 150, 110), 60, 80, 6);
+  const int templateCodes[] = {3862, 3863, 3865, 3867, 3868, 3872, 3874, 3875, 3876, 3877, 3885, 3896, 3899};
+  for (int step = 0; step < 4000 && !HasFailure(); ++step) {
+    const int what = random(24);
+    if (what >= 20) {
+      UiMessage m;
+      m.target = c;
+      if (what == 20) {
+        m.type = static_cast<uint16_t>(136 + 16 * templateCodes[random(13)]);
+        Post(m);
+      } else if (what == 21) {
+        m.type = static_cast<uint16_t>(33 + random(3));
+        Post(m);
+      } else if (what == 22) {
+        m.type = 47;
+        m.target = random(2) ? c : other;
+        Post(m);
+      } else {
+        // A drag of a selection one way or the other.
+        MathEditControl* from = random(2) ? c : other;
+        MathEditControl* to = from == c ? other : c;
+        Focus(from);
+        if (from->root->itemCount == 0) Type("q+1");
+        from->SelectAll();
+        const int x = from->clientRect.left + 2, y = from->clientRect.top + 4;
+        Pen(kUiMsgPenDown, x, y);
+        Pen(kUiMsgPenMove, x + 1, y);
+        const int tx = to->clientRect.left + random(140), ty = to->clientRect.top + random(20);
+        UiMessage enter;
+        enter.type = kUiMsgPenEnter;
+        enter.target = to;
+        enter.SetPoint(UiPoint{static_cast<int16_t>(tx), static_cast<int16_t>(ty)});
+        Post(enter);
+        Pen(kUiMsgPenUp, tx, ty);
+        for (MathEditControl* k : {from, to}) {
+          if (k->status & kUiInputOwner) UiGetObjectManager()->PopInputOwner(k);
+        }
+        Focus(c);
+      }
+      CountCheck others;
+      others.Visit(other->root.Get());
+      EXPECT_EQ(others.faults, 0) << "step " << step;
+      if (other->cursorShown) EXPECT_TRUE(other->root->IsInTree(other->cursor.node.Get())) << "step " << step;
+    } else if (what < 7) {
       Key(static_cast<uint16_t>("ab1+-x( "[random(8)]));
     } else if (what < 11) {
       Key(keys[random(10)], static_cast<uint16_t>(random(3) == 0 ? 1 : 0));
