@@ -347,6 +347,18 @@ TEST_F(AppEntryMoreTest, WithConditionsAndComplexValues) {
   BcdToShort(&x, &nine);
   EXPECT_EQ(nine, 9);
 
+  // A relation without both sides (only a damaged image holds one) is refused as a condition.
+  const std::vector<uint8_t> nameX = {kOpName, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0};
+  for (const int sides : {0, 1}) {
+    std::vector<uint8_t> damaged = {0, 0, kOpWith, 2, 0};
+    damaged.insert(damaged.end(), nameX.begin(), nameX.end());
+    damaged.insert(damaged.end(), {kOpGreater, static_cast<uint8_t>(sides), 0});
+    if (sides == 1) damaged.insert(damaged.end(), nameX.begin(), nameX.end());
+    damaged[0] = static_cast<uint8_t>(damaged.size());
+    EXPECT_EQ(CasApiEvalAtReal(damaged.data(), "x", &x, false, 0, damaged.size()), kCasSyntax) << sides;
+    EXPECT_EQ(CasTryDepth(), 0);
+  }
+
   const std::vector<uint8_t> square = Image("x^2+1");
   const uint8_t* variable = CasApiTextToString("x");
   std::vector<uint8_t> name = Image("x");
