@@ -99,6 +99,23 @@ DecimalNumber Bounded(const DecimalNumber& x) {
   return BcdCompare(&copy, &limit) == 4 ? limit : x;
 }
 
+// The summed cumulative distributions add one density per integer from lower to x, up to 65536
+// of them as their scheme allows; each costs a logarithm of the gamma function, which the
+// handheld's routines run in their interpreter, so a wide span alone outlasts the fuzzer's time
+// limit. The span is kept to a thousand terms here; an x that is no number or lies beyond the
+// 16-bit range is left as it is, for the kernels to refuse.
+DecimalNumber SummedUpper(const DecimalNumber& lower, const DecimalNumber& x) {
+  DecimalNumber zero = {}, top, start = lower, span, end;
+  BcdFromInt(32767, &top);
+  BcdFromInt(1000, &span);
+  if (BcdClassify(&x) != kDecimalFinite || BcdClassify(&lower) != kDecimalFinite) return x;
+  if (BcdCompare(&x, &top) == 4) return x;
+  if (BcdCompare(&start, &zero) == 2) start = zero;
+  end = start;
+  BcdAdd(&end, &span);
+  return BcdCompare(&x, &end) == 4 ? end : x;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,15 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StaFRatioPValue(a, b, c, d, &ratio, &out);
 
   Expect(StaGeoPDValue(a, b, &out), &out, false, {&a, &b});
-  Expect(StaGeoCD(&a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaGeoCD(&a, SummedUpper(a, b), c, &out), &out, false, {&a, &b, &c});
   Expect(StaGeoCD(nullptr, b, c, &out), &out, false, {&b, &c});
   Expect(StaInvGeoCD(a, b, &out), &out, true, {&a, &b});
   Expect(StaPoissonPDValue(a, b, &out), &out, false, {&a, &b});
-  Expect(StaPoissonCD(&a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaPoissonCD(&a, SummedUpper(a, b), c, &out), &out, false, {&a, &b, &c});
   Expect(StaPoissonCD(nullptr, b, c, &out), &out, false, {&b, &c});
   Expect(StaInvPoissonCD(a, b, &out), &out, true, {&a, &b});
   Expect(StaBinomialPDValue(a, b, c, &out), &out, false, {&a, &b, &c});
-  Expect(StaBinomialCD(&a, b, c, d, &out), &out, false, {&a, &b, &c, &d});
+  Expect(StaBinomialCD(&a, SummedUpper(a, b), c, d, &out), &out, false, {&a, &b, &c, &d});
   Expect(StaBinomialCD(nullptr, b, c, d, &out), &out, false, {&b, &c, &d});
   Expect(StaInvBinomialCD(a, b, c, &out), &out, true, {&a, &b, &c});
   std::vector<DecimalNumber> table(1000);

@@ -82,7 +82,7 @@ uint16_t StaChiCD(uint32_t, StatChiParams* r) {
     if (kind == kDecimalPlusInfinity) *bound = kBig;
     if (kind == kDecimalMinusInfinity) *bound = -kBig;
   }
-  if (uint16_t code = StaCheckOrdered(lower, upper)) return code;
+  if (uint16_t code = StaCheckBounds(lower, upper)) return code;
   if (Less(lower, kZero)) {
     if (Less(upper, kZero)) {
       r->probability = kZero;
@@ -301,9 +301,9 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
     const DecimalKind kind = BcdClassify(bound);
     if (kind == kDecimalPlusInfinity) StaSetPlusBig(bound);
     if (kind == kDecimalMinusInfinity) StaSetMinusBig(bound);
-    if (kind == kDecimalError) return BcdGetError(bound);
   }
-  if (Less(upper, lower)) return kStaDomain;
+  // An error value answers its code; a bound that does not compare would go on into the tails.
+  if (uint16_t code = StaCheckBounds(lower, upper)) return code;
   if (uint16_t code = StaCheckPositive(r->df)) return code;
   r->tLower = r->lower;
   r->tUpper = r->upper;

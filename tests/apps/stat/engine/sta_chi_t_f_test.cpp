@@ -179,6 +179,19 @@ TEST_P(StaChiTFTest, LimitsFoundByFuzzingAnswerWithEngineCodes) {
   EXPECT_EQ(BcdGetError(&x), 53);
 }
 
+// Found by fuzzing: an interval bound that does not compare (undefined, TRUE, FALSE) passed
+// the order check and went on into the tails (the chi-square one took the logarithm of a
+// negative number, code 17); it is refused with 16, as the F probability refuses it.
+TEST_P(StaChiTFTest, BoundsThatDoNotCompareAreRefused) {
+  DecimalNumber undefined, truth, x;
+  BcdSetUndefined(&undefined);
+  BcdSetTrue(&truth);
+  EXPECT_EQ(StaTCDValue(truth, N("2"), N("7"), &x), 16);
+  EXPECT_EQ(StaTCDValue(N("-2"), undefined, N("7"), &x), 16);
+  EXPECT_EQ(StaChiCDValue(undefined, Infinity(false), N("8"), &x), 16);
+  EXPECT_EQ(StaChiCDValue(N("1"), truth, N("8"), &x), 16);
+}
+
 TEST_P(StaChiTFTest, APendingInterruptEndsTheSumsAndSearches) {
   for (int k : {1, 3}) {
     DecimalNumber x;

@@ -144,6 +144,18 @@ TEST_P(StaDiscreteTest, PoissonOverflowEndsInTheKernelsCode) {
   }
 }
 
+// Found by fuzzing: a binomial inverse over 1E488 trials overflows inside the incomplete beta
+// function; the overflow of the handheld's routines came back as their own code.
+TEST_P(StaDiscreteTest, BinomialOverflowEndsInTheKernelsCode) {
+  if (GetParam() != kBcdBackendHandheld) GTEST_SKIP() << "the built-in range ends at 1E299";
+  DecimalNumber out;
+  DecimalNumber trials = N("2.56");
+  trials.bytes[10] = 0x88;  // exponent word 1488: 10^488
+  trials.bytes[11] = 0x14;
+  const uint16_t code = StaInvBinomialCD(N("2.56E-4"), trials, N("2.56E-4"), &out);
+  EXPECT_TRUE(code == 0 || code == 15 || code == 53) << code;
+}
+
 TEST_P(StaDiscreteTest, SummedBoundsThatAreNoValueAreRefused) {
   DecimalNumber garbage{};
   garbage.bytes[0] = 0x0F;  // a digit above 9
