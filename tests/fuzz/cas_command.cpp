@@ -28,6 +28,8 @@
 #include "storage/mcs_variable.h"
 #include "storage/numtext_services.h"
 
+#include "engine_fuzz_options.h"
+
 namespace {
 
 constexpr int kStepBudget = 20000;

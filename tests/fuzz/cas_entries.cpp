@@ -22,6 +22,8 @@
 #include "storage/mcs_image.h"
 #include "storage/numtext_services.h"
 
+#include "engine_fuzz_options.h"
+
 namespace {
 
 constexpr int kStepBudget = 20000;

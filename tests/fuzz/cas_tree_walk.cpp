@@ -23,6 +23,8 @@
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 
+#include "engine_fuzz_options.h"
+
 namespace {
 
 // Every sum, product and power simplified again from its leaves up.

@@ -19,6 +19,8 @@
 #include "storage/stream_file.h"
 #include "ui/var_stream.h"
 
+#include "engine_fuzz_options.h"
+
 namespace {
 
 // A budget of break polls keeps one input from running for long.
