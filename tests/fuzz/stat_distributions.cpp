@@ -116,6 +116,17 @@ DecimalNumber SummedUpper(const DecimalNumber& lower, const DecimalNumber& x) {
   return BcdCompare(&x, &end) == 4 ? end : x;
 }
 
+// The binomial lists hold one density per count from 0 to n (n up to 999, more refused), each
+// as costly as a term of the sums above: two lists of 905 took 10 s. n is kept to 200 here;
+// an n that is no number or lies beyond 999 is left as it is, for the kernels to refuse.
+DecimalNumber ListTrials(const DecimalNumber& n) {
+  DecimalNumber most, kept;
+  BcdFromInt(999, &most);
+  BcdFromInt(200, &kept);
+  if (BcdClassify(&n) != kDecimalFinite || BcdCompare(&n, &most) == 4) return n;
+  return BcdCompare(&n, &kept) == 4 ? kept : n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -158,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Expect(StaBinomialCD(nullptr, b, c, d, &out), &out, false, {&b, &c, &d});
   Expect(StaInvBinomialCD(a, b, c, &out), &out, true, {&a, &b, &c});
   std::vector<DecimalNumber> table(1000);
-  Expect(StaBinomialPDList(b, c, table.data()), nullptr, false, {&b, &c});
-  Expect(StaBinomialCDList(b, c, table.data()), nullptr, false, {&b, &c});
+  Expect(StaBinomialPDList(ListTrials(b), c, table.data()), nullptr, false, {&b, &c});
+  Expect(StaBinomialCDList(ListTrials(b), c, table.data()), nullptr, false, {&b, &c});
 
   const DecimalNumber n = Bounded(b), m = Bounded(c), population = Bounded(d);
   Expect(StaHypergeoPD(a, n, m, population, &out), &out, false, {&a, &n, &m, &population});
