@@ -156,6 +156,15 @@ TEST_P(StaDiscreteTest, BinomialOverflowEndsInTheKernelsCode) {
   EXPECT_TRUE(code == 0 || code == 15 || code == 53) << code;
 }
 
+// Found by fuzzing: with 2.56E256 trials the bisection's bracket closed to two neighbours at
+// fifteen digits whose halving rounded onto the upper one, which was probed again for ever.
+TEST_P(StaDiscreteTest, TheBinomialInverseEndsWhereTheHalvingMeetsEitherEnd) {
+  DecimalNumber out;
+  const DecimalNumber trials = N("2.56E256");
+  ASSERT_EQ(StaInvBinomialCD(N("2.56E-4"), trials, N("1"), &out), 0);
+  EXPECT_EQ(D(out), D(trials));
+}
+
 TEST_P(StaDiscreteTest, SummedBoundsThatAreNoValueAreRefused) {
   DecimalNumber garbage{};
   garbage.bytes[0] = 0x0F;  // a digit above 9
