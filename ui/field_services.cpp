@@ -16,7 +16,7 @@ FieldEngineServices FieldSetEngineServices(const FieldEngineServices& services) 
   return previous;
 }
 
-int EvalTextToNumber(const char* text, DecimalNumber* out, int flag) {
+int FieldEvalTextToNumber(const char* text, DecimalNumber* out, int flag) {
   if (g_services.evalTextToNumber) return g_services.evalTextToNumber(text ? text : "", out, flag);
   return 2;
 }

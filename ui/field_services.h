@@ -25,7 +25,8 @@ struct FieldEngineServices {
 // Installs the services (every pointer replaced); returns the previous set.
 FieldEngineServices FieldSetEngineServices(const FieldEngineServices& services);
 
-int EvalTextToNumber(const char* text, DecimalNumber* out, int flag);
+// The installed number reader (2 when none is installed).
+int FieldEvalTextToNumber(const char* text, DecimalNumber* out, int flag);
 ExprTree* CasParseTextToExpr(const char* text, int* code);
 // The box for an engine code.
 void FieldShowEngineError(int code);

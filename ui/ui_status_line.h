@@ -36,6 +36,11 @@ class UiStatusLine : public UiObject {
   const UiFont* Font() const { return font_; }
   UiTextButton* LastItem() const { return last_; }
 
+ protected:
+  // The item the layout stretches to the line's end (null for none); lines that add
+  // items of their own remember the last one here, and forget it before destroying it.
+  void SetLastItem(UiTextButton* item) { last_ = item; }
+
  private:
   bool ParentResizable() const { return parent && (parent->status & 0x0008); }
 

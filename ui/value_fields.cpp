@@ -51,7 +51,7 @@ int16_t TextField::Validate() { return CheckEmpty(); }
 
 NumberField::NumberField(int width, const char* text, uint16_t idValue)
     : ValueField(width, text, idValue, kValueStyle, kValueMaximum) {
-  if (EvalTextToNumber(TextString().c_str(), &value_, 0) != 0) value_ = Zero();
+  if (FieldEvalTextToNumber(TextString().c_str(), &value_, 0) != 0) value_ = Zero();
 }
 
 NumberField::NumberField(int width, const DecimalNumber& value, uint16_t idValue)
@@ -113,7 +113,7 @@ void NumberField::SetRangeInt(int32_t a, int32_t b) {
 int16_t NumberField::Validate() {
   if (const int16_t empty = CheckEmpty()) return empty;
   if (AcceptsEmpty() && Length() == 0) return 0;
-  if (const int code = EvalTextToNumber(TextString().c_str(), &value_, 0)) return static_cast<int16_t>(code);
+  if (const int code = FieldEvalTextToNumber(TextString().c_str(), &value_, 0)) return static_cast<int16_t>(code);
   if (rangeSet_ && (BcdCompare(&value_, &minimum_) == kLess || BcdCompare(&value_, &maximum_) == kGreater)) {
     MbString text;
     text.Format(MsgGetText(kMsgBetween), minimum_, maximum_);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/main/status_panel.h"
+#include "apps/main/window_notices.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
 #include "ui/dialog.h"
@@ -24,6 +26,9 @@ constexpr uint16_t kDotTool = 63;
 constexpr uint16_t kClearCommand = 64;
 constexpr uint16_t kShapeFirst = 65;
 constexpr uint16_t kBoldToggle = 68;
+constexpr uint16_t kProgressCommand = 70;
+constexpr uint16_t kProgressTimer = 8;
+constexpr int kProgressStep = 5;
 
 // A one-bit picture from rows of '.' and 'X' (at most 16 wide).
 class Picture {
@@ -99,6 +104,7 @@ int RunSettingsDialog() {
 
 const UiMenuLongItem kNotesMenu[] = {
     {"Sketch settings", -1, kSettingsCommand, kUiMenuEnabled, nullptr},
+    {"Progress", -1, kProgressCommand, kUiMenuEnabled, nullptr},
     {"Leave", -1, kLeaveCommand, kUiMenuEnabled, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
@@ -125,17 +131,23 @@ class NotesWindow : public AppWindow {
     view_ = new UiTextView(clientRect, 0, kUiFrameThin | UiTextView::kWordBreak,
                            "Notes\rThe frame holds two application windows. The active one is outlined and lends "
                            "the frame its menu and tool bar: this one a tool bar that spreads its buttons over two "
-                           "pages, the sketch below a split tool bar. Tap the sketch to draw in it.",
+                           "pages, the sketch below a split tool bar. Tap the sketch to draw in it. This window's "
+                           "status bar is Main's: tap its words to change the modes. Progress runs an indicator "
+                           "over the status line.",
                            UiTextView::kMaximumLength);
     view_->SetScrollMode(kUiScrollVerticalAuto);
     Add(view_, false);
+  }
+  ~NotesWindow() override {
+    if (progress_ >= 0) StatusProgressHide();
   }
   void Resize(const UiRect& rect) override {
     AppWindow::Resize(rect);
     if (view_) view_->Resize(clientRect);
   }
   const UiMenuLongItem* MenuItems() const override { return kNotesMenu; }
-  void OnBarsBuilt() override { ShowStatus(this, "Notes"); }
+  UiObject* CreateStatusLine() override { return new MainStatusBar; }
+  void SetupStatusLine(UiObject* line) override { static_cast<MainStatusBar*>(line)->Refresh(); }
   ToolBar* CreateToolBar() override {
     auto* bar = new AppToolBar(Frame()->ToolAreaRect());
     bar->AddToolButton(new CycleButton(ToolButtonRect(), ShapeStates(), kUiCtlEnabled), false);
@@ -154,12 +166,45 @@ class NotesWindow : public AppWindow {
         LeaveDemo(Frame());
         return 0;
       }
+      if (command == kProgressCommand) {
+        StartProgress();
+        return 0;
+      }
+    }
+    if (m.type == kUiMsgTimer && m.data == kProgressTimer) {
+      StepProgress();
+      return 0;
+    }
+    // The modes changed (the bar's own taps or another window's): show them.
+    if (m.type == 3841 && m.data == kNoticeModesChanged) {
+      if (auto* bar = static_cast<MainStatusBar*>(StatusLine())) bar->Refresh();
     }
     return AppWindow::Message(m);
   }
+  // The indicator's value while it runs, else -1.
+  int ProgressValue() const { return progress_; }
 
  private:
+  void StartProgress() {
+    if (progress_ >= 0 || !StatusProgressShow()) return;
+    progress_ = 0;
+    if (MessageQueue* q = UiGetMessageQueue()) q->SetTimer(this, kProgressTimer, 3, 3);
+  }
+  // One step of the run from 0 to 100; after 100 the indicator goes.
+  void StepProgress() {
+    if (progress_ < 0) return;
+    if (progress_ < 100) {
+      progress_ += kProgressStep;
+      StatusProgressSet(progress_);
+      return;
+    }
+    if (MessageQueue* q = UiGetMessageQueue()) q->KillTimer(this, kProgressTimer);
+    StatusProgressHide();
+    progress_ = -1;
+  }
+
   UiTextView* view_ = nullptr;
+  int progress_ = -1;
 };
 
 // Draws with the pen: a line from each point to the next, or dots.

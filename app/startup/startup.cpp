@@ -3,6 +3,8 @@
 
 #include "apps/finance/fin_install.h"
 #include "apps/graph/graph_app_data.h"
+#include "apps/graph/graph_install.h"
+#include "apps/main/main_install.h"
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/stat/app/stat_app_data.h"
@@ -28,4 +30,8 @@ void InstallHandheldSoftware() {
     NumericInstallEngineServices();
     PrgInstallTextServices();
     FinInstallEngineServices();
+    AppMainInstall();
+    // After CasInstallHandleServices: both fill the field services' number reader, and the
+    // graph applications' EvalTextToNumber is the one the fields keep.
+    AppGraphInstall();
 }

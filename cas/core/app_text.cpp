@@ -164,7 +164,7 @@ int CasApiEvalTextCore(const char* text, ComplexDecimal* z, uint8_t** tree, int1
         const bool number = t->op == kOpInteger || t->op == kOpDecimal || t->op == kOpComplex;
         if (!number && !exponent) {
           DecimalNumber value;
-          if (CasSpecialResultToDecimal(t, &value) == 0) {
+          if (CasSpecialResultToDecimal(t, &value) != 0) {
             z->re = value;
             BcdSetZero(&z->im);
             kind = kCasTextNumber;
@@ -301,7 +301,7 @@ int CasApiEvalProgramText(const char* text, int n, ComplexDecimal* z, uint8_t* b
           kind = kCasTextNumber;
         } else {
           DecimalNumber value;
-          if (numeric && CasSpecialResultToDecimal(t, &value) == 0) {
+          if (numeric && CasSpecialResultToDecimal(t, &value) != 0) {
             z->re = value;
             BcdSetZero(&z->im);
             kind = kCasTextNumber;

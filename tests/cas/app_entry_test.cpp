@@ -12,6 +12,7 @@
 #include "cas/core/app_store.h"
 #include "cas/core/app_text.h"
 #include "cas/core/cas_globals.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
@@ -168,6 +169,34 @@ TEST_F(AppEntryTest, TextEvaluationResultKinds) {
   EXPECT_EQ(three, 3);
   EXPECT_EQ(CasApiEvalText(nullptr, &z, &tree, &code, false), kCasTextError);
   EXPECT_EQ(code, kCasSyntax);
+}
+
+// A result that is neither a number nor a special result (a list, a name without a value)
+// comes back as a tree, never as a number; TRUE and the infinities are numbers.
+TEST_F(AppEntryTest, ListsAndNamesAreTreesAndSpecialResultsNumbers) {
+  for (const bool approximate : {false, true}) {
+    for (const char* text : {"{1,2}", "abc", "[[1,2]]"}) {
+      ComplexDecimal z;
+      uint8_t* tree = nullptr;
+      int16_t code = 0;
+      EXPECT_EQ(CasApiEvalText(text, &z, &tree, &code, approximate), kCasTextTree) << text;
+      ASSERT_NE(tree, nullptr) << text;
+      CasFree(tree);
+    }
+    ComplexDecimal z;
+    uint8_t* tree = nullptr;
+    int16_t code = 0;
+    EXPECT_EQ(CasApiEvalText("\xE4\x07", &z, &tree, &code, approximate), kCasTextNumber);
+    EXPECT_EQ(BcdClassify(&z.re), kDecimalTrue);
+    EXPECT_EQ(CasApiEvalText("\xE4\x01", &z, &tree, &code, approximate), kCasTextNumber);
+    EXPECT_EQ(BcdClassify(&z.re), kDecimalPlusInfinity);
+  }
+  std::vector<uint8_t> buffer(kCasTextBufferSize);
+  ComplexDecimal z;
+  int16_t code = 0;
+  EXPECT_EQ(CasApiEvalProgramText("{1,2}", 5, &z, buffer.data(), &code, 1, static_cast<int>(buffer.size())),
+            kCasTextTree)
+      << "a numeric statement's list is stored, not read as a number";
 }
 
 // A result whose stored image fits but whose text would not (big integers

@@ -31,6 +31,10 @@ against SymPy's Line and Circle intersections on the first cases of each run.
   visibility     GeoRect::MeetsSegment, MeetsCircle, MeetsLine against exact geometry
   ranges         GeoPickRoundValue and GeoMiddleMultiple against the same
                  steps on fractions (the result inside the range)
+  conics, solvers, foci, tangents
+                 the conic analysis, the two solvers and their front ends,
+                 conics from foci and their parameters, tangent lines and
+                 circles (geodiff_conics.py says how)
 
 A failing case is printed as the geo_eval line that reproduces it.
 --self-test runs each family with one kernel's input given the wrong sign
@@ -93,7 +97,10 @@ def atan2(y, x):
 def parse(token):
     if token in ("inf", "-inf", "Undefined", "Error", "TRUE", "FALSE", "?", "empty"):
         return token
-    return F(D(token))
+    try:
+        return F(D(token))
+    except (decimal.InvalidOperation, ValueError):
+        return token  # a word, such as an equation text
 
 
 # Unit vectors with exact decimal components, in all eight symmetric positions.
@@ -1450,7 +1457,17 @@ def run_family(driver, name, seed, count, extra=()):
     return cases, failures
 
 
+def add_conic_families():
+    """The conic families live in geodiff_conics.py, which takes its helpers from this module."""
+    sys.modules.setdefault("geodiff", sys.modules[__name__])
+    import geodiff_conics
+    FAMILIES.update(geodiff_conics.FAMILIES)
+    FAULTS.update(geodiff_conics.FAULTS)
+    return geodiff_conics.CHECKS
+
+
 def main():
+    conic_checks = add_conic_families()
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--driver", required=True)
     ap.add_argument("--seed", type=int, default=108)
@@ -1484,9 +1501,9 @@ def main():
         for f in failures[:10]:
             print("  " + f)
         bad += len(failures)
-    if SYMPY_CHECKS.used:
-        print("closed forms checked against SymPy's intersections: %s" %
-              ", ".join("%s %d" % kv for kv in sorted(SYMPY_CHECKS.used.items())))
+    if SYMPY_CHECKS.used or conic_checks.used:
+        print("closed forms checked against SymPy: %s" %
+              ", ".join("%s %d" % kv for kv in sorted({**SYMPY_CHECKS.used, **conic_checks.used}.items())))
     print("%s in %.1f s" % ("all passed" if bad == 0 else "%d failed" % bad, time.time() - start))
     return 1 if bad else 0
 

@@ -8,6 +8,8 @@
 
 #include "numtext/decimal.h"
 
+struct GeoEquation3;
+struct GeoPoint;
 struct GeoTransform;
 
 // x, y, z. The default is (0, 0, 0).
@@ -69,6 +71,14 @@ struct GeoMatrix3 {
   // In place: the conic carried by the point transformation t, C := Q^T C Q
   // with Q the inverse t keeps. Not re-symmetrised.
   void TransformConic(const GeoTransform& t);
+  // GeoConicIntersectLine, GeoConicIntersectLineProjective and
+  // GeoQuadricIntersectPlanes (geo_conic_intersect.h) with this matrix.
+  int IntersectLine(const DecimalNumber& a, const DecimalNumber& b, const DecimalNumber& c, GeoPoint* out1,
+                    GeoPoint* out2, int32_t* fail) const;
+  int IntersectLineProjective(const DecimalNumber& a, const DecimalNumber& b, const DecimalNumber& c,
+                              GeoVector3* out1, GeoVector3* out2, int32_t* fail) const;
+  int IntersectPlanes(const GeoEquation3& e1, const GeoEquation3& e2, GeoVector3* out1, GeoVector3* out2,
+                      int32_t* fail) const;
 };
 
 static_assert(std::is_trivially_copyable_v<GeoVector3> && sizeof(GeoVector3) == 36);

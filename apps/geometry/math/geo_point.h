@@ -10,6 +10,7 @@
 #include "ui/mb_string.h"
 
 class DataStream;
+struct GeoConic;
 struct GeoRect;
 struct GeoVector3;
 
@@ -110,6 +111,8 @@ struct GeoCircle {
   MbString ToText() const;
   // (h, k, h^2 + k^2 - r^2) for the centre (h, k) and radius r.
   GeoVector3 PowerVector() const;
+  // GeoConic::FromCoefficients(1, 1, 0, -h, -k, h^2 + k^2 - r^2).
+  GeoConic ToConic() const;
 };
 
 static_assert(std::is_trivially_copyable_v<GeoPoint> && sizeof(GeoPoint) == 24);

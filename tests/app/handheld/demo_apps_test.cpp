@@ -2,10 +2,14 @@
 // sketch, the tool bars, leaving, and random input while it is open (ASan).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_viewer.h"
+#include "apps/main/main_globals.h"
+#include "apps/main/status_panel.h"
+#include "apps/main/window_notices.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
@@ -17,6 +21,7 @@
 #include "ui/ui_dialog_keys.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_status_line.h"
+#include "ui/ui_progress.h"
 #include "ui/ui_system.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -34,6 +39,7 @@ class DemoAppsTest : public ::testing::Test {
   void TearDown() override {
     UiSetPressPauseHook(nullptr);
     UiResetSystem();
+    AppMainResetState();
     DialogResetState();
     StupResetState();
     McsResetStore();
@@ -80,6 +86,34 @@ TEST_F(DemoAppsTest, BothWindowsAreShownAndTheSketchDraws) {
   frame->Upper()->Message(leave);
   UiGetMessageQueue()->ProcessPending();
   EXPECT_EQ(CurrentAppFrame(), nullptr);
+}
+
+TEST_F(DemoAppsTest, TheNotesWindowHasMainsStatusBarAndAProgressRun) {
+  AppFrame* frame = OpenDemoApplications();
+  AppWindow* notes = frame->Upper();
+  UiGetObjectManager()->SetFocus(notes);
+  UiGetMessageQueue()->ProcessPending();
+  ASSERT_EQ(frame->Active(), notes);
+  auto* bar = dynamic_cast<MainStatusBar*>(notes->StatusLine());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(frame->ActiveStatusLine(), bar);
+  EXPECT_STREQ(bar->FindItem(2)->Text(), "Alg");
+  UiMessage run;
+  run.type = static_cast<uint16_t>(70 * 16 + 136);
+  run.target = notes;
+  notes->Message(run);
+  UiProgressBar* indicator = StatusProgressIndicator();
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->realRect.top, bar->realRect.top + 1) << "over the status line";
+  int highest = 0;
+  MessageQueue& q = *UiGetMessageQueue();
+  for (int tick = 0; tick < 400 && StatusProgressIndicator(); ++tick) {
+    highest = std::max<int>(highest, StatusProgressIndicator()->Value());
+    q.Tick();
+    q.ProcessPending();
+  }
+  EXPECT_EQ(highest, 100);
+  EXPECT_EQ(StatusProgressIndicator(), nullptr) << "the indicator went after 100";
 }
 
 TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {

@@ -7,10 +7,16 @@
 
 #include "apps/geometry/math/geo_angle.h"
 #include "apps/geometry/math/geo_conic.h"
+#include "apps/geometry/math/geo_conic_intersect.h"
+#include "apps/geometry/math/geo_conic_tangent.h"
 #include "apps/geometry/math/geo_construct.h"
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/math/geo_measure.h"
 #include "apps/geometry/math/geo_range.h"
+#include "apps/geometry/math/geo_solve.h"
+#include "apps/geometry/math/geo_solve_quadric.h"
+#include "apps/geometry/math/geo_state.h"
+#include "apps/geometry/math/geo_tangent.h"
 #include "apps/geometry/math/geo_transform.h"
 #include "apps/geometry/math/geo_visibility.h"
 #include "geo_cases.h"
@@ -272,8 +278,143 @@ void MeasuresAndRest(Operands& o) {
   GeoAngleUnitToRadians(o.Num());
 }
 
+bool IsCount(int count) { return count >= 0 && count <= 2; }
+bool IsFlag(int32_t flag) { return flag == 0 || flag == 1; }
+bool IsKind(int32_t kind) { return kind >= kGeoConicEllipse && kind <= kGeoConicNone; }
+
+GeoEquation3 Equation(Operands& o) {
+  GeoEquation3 e;
+  e.coefficients = GeoVector3(o.Num(), o.Num(), o.Num());
+  e.d = o.Num();
+  return e;
+}
+
+GeoConic Conic(Operands& o) {
+  GeoConic c;
+  c.Set(o.Pt(), o.Pt(), o.Pt(), static_cast<int32_t>(o.Pick(6)));
+  return c;
+}
+
+void SolversAndConics(Operands& o) {
+  GeoSolveCoarseTolerance = static_cast<uint8_t>(o.Pick(2));
+  DecimalNumber A[9], b[3], x[3];
+  for (DecimalNumber& v : A) v = o.Num();
+  for (DecimalNumber& v : b) v = o.Num();
+  int32_t flag = 7;
+  const int n = 1 + static_cast<int>(o.Pick(3));
+  const int solved = GeoSolveLinear(n, A, b, x, &flag, 3);
+  EXPECT_TRUE(IsFlag(flag) && solved == flag);
+  GeoSolveCoarseTolerance = 1;
+
+  GeoLqRow L[3];
+  DecimalNumber r[3], s1[4], s2[4], c[4];
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 3; ++j) L[i][j] = o.Num();
+    r[i] = o.Num();
+  }
+  for (DecimalNumber& v : c) v = o.Num();
+  flag = 7;
+  const int nf = static_cast<int>(o.Pick(2));
+  const int count = o.Pick(2) ? GeoLqSphere(3, L, r, s1, s2, &flag, nf, 2, c, o.Num())
+                              : GeoLqCone(3, L, r, s1, s2, &flag, nf, 3, c, o.Num());
+  EXPECT_TRUE(IsCount(count) && IsFlag(flag)) << count << " " << flag;
+  DecimalNumber q1, q2;
+  EXPECT_TRUE(IsCount(GeoSolveQuadratic(o.Num(), o.Num(), o.Num(), &q1, &q2, &flag)) && IsFlag(flag));
+
+  const GeoMatrix3 m(o.Num(), o.Num(), o.Num(), o.Num(), o.Num(), o.Num());
+  GeoPoint p1, p2;
+  flag = 7;
+  EXPECT_TRUE(IsCount(m.IntersectLine(o.Num(), o.Num(), o.Num(), &p1, &p2, &flag)) && IsFlag(flag));
+  GeoVector3 v1, v2;
+  flag = 7;
+  EXPECT_TRUE(IsCount(m.IntersectLineProjective(o.Num(), o.Num(), o.Num(), &v1, &v2, &flag)) && IsFlag(flag));
+  flag = 7;
+  EXPECT_TRUE(IsCount(m.IntersectPlanes(Equation(o), Equation(o), &v1, &v2, &flag)) && IsFlag(flag));
+  flag = 7;
+  GeoSolve3(Equation(o), Equation(o), Equation(o), &flag);
+  EXPECT_TRUE(IsFlag(flag));
+  EXPECT_EQ(GeoSolveCoarseTolerance, 1);
+
+  const GeoConic analysed = GeoConic::FromMatrix(m);
+  EXPECT_TRUE(IsKind(analysed.kind));
+  GeoConic conic = Conic(o);
+  GeoMatrix3 matrix;
+  conic.ToMatrix(&matrix);
+  EXPECT_TRUE(IsKind(conic.Transformed(o.Transform()).kind));
+  conic.Transform(o.Transform());
+  EXPECT_TRUE(IsKind(conic.kind));
+  conic = Conic(o);
+  MbString text;
+  conic.EquationText(&text);
+  EXPECT_GE(text.ByteLength(), 2);
+  conic.MinorSemiAxis();
+  conic.ParameterOf(o.Pt());
+  flag = 7;
+  conic.PointAt(&p1, o.Num(), &flag);
+  EXPECT_EQ(flag, 0);
+  conic.NearestPoint(o.Pt());
+  conic.Foci(&p1, &p2);
+  conic.IsTangent(o.Line());
+  conic.NearlyEqual(Conic(o), o.Num());
+  GeoCircle circle;
+  circle.Set(o.Pt(), o.Num());
+  EXPECT_TRUE(IsKind(circle.ToConic().kind));
+  const int32_t kind = o.Sign();
+  EXPECT_EQ(GeoConicFromFoci(o.Pt(), o.Pt(), o.Num(), kind).kind, kind);
+  GeoConicFromFociThroughPoint(o.Pt(), o.Pt(), o.Pt(), o.Sign());
+  GeoParabolaFromFocusDirectrix(o.Pt(), o.Line());
+
+  GeoConicCheck(m);
+  GeoLine t1, t2;
+  EXPECT_TRUE(IsCount(GeoConicTangentsFromPoint(m, o.Pt(), &t1, &t2)));
+  EXPECT_TRUE(IsCount(GeoConicTangentsWithNormal(m, o.Pt(), &q1, &q2)));
+}
+
+void Tangents(Operands& o) {
+  int32_t flag = 7;
+  GeoCommonTangent(o.Pt(), o.Num(), o.Pt(), o.Num(), o.Sign(), &flag, o.Line());
+  EXPECT_TRUE(IsFlag(flag));
+  const auto line = [&] {
+    GeoTangencyLine l;
+    l.line = o.Line();
+    l.w = o.Num();
+    l.tangent = static_cast<int32_t>(o.Pick(2));
+    l.side = o.Sign();
+    return l;
+  };
+  const auto circle = [&] {
+    GeoTangencyCircle k;
+    k.centre = o.Pt();
+    k.radius = o.Num();
+    k.side = o.Sign();
+    return k;
+  };
+  flag = 7;
+  GeoTangentCircleLLL(line(), line(), line(), &flag);
+  EXPECT_TRUE(IsFlag(flag));
+  flag = 7;
+  GeoTangentCircleLLC(circle(), line(), line(), o.Sign(), &flag);
+  EXPECT_TRUE(IsFlag(flag));
+  flag = 7;
+  GeoTangentCircleLCC(circle(), circle(), line(), o.Sign(), &flag);
+  EXPECT_TRUE(IsFlag(flag));
+  flag = 7;
+  GeoTangentCircleCCC(circle(), circle(), circle(), o.Sign(), &flag);
+  EXPECT_TRUE(IsFlag(flag));
+  const int side = GeoSideOfLinePair(o.Pt(), o.Line(), o.Line(), o.Pt());
+  EXPECT_TRUE(side == 1 || side == -1);
+  GeoCircle k1, k2, k3, t;
+  k1.Set(o.Pt(), o.Num());
+  k2.Set(o.Pt(), o.Num());
+  k3.Set(o.Pt(), o.Num());
+  t.Set(o.Pt(), o.Num());
+  const int around = GeoSideOfCircle3(k1, k2, k3, t);
+  EXPECT_TRUE(around == 1 || around == -1);
+}
+
 TEST(GeoSpecialOperands, NoKernelCrashesThrowsOrLosesItsRules) {
   StupResetState();
+  GeoResetState();
   Operands operands(20240108);
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
@@ -281,6 +422,8 @@ TEST(GeoSpecialOperands, NoKernelCrashesThrowsOrLosesItsRules) {
     EXPECT_NO_THROW(VectorsAndTransforms(operands));
     EXPECT_NO_THROW(ConstructionsAndIntersections(operands));
     EXPECT_NO_THROW(MeasuresAndRest(operands));
+    EXPECT_NO_THROW(SolversAndConics(operands));
+    EXPECT_NO_THROW(Tangents(operands));
     if (HasFailure()) break;
   }
 }

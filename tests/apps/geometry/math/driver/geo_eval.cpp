@@ -8,7 +8,10 @@
 // A transformation is given and printed as its twelve numbers: the rows
 // (m00 m01 m02 m10 m11 m12) of M, then those of Inv; printed results add det
 // and scale. A rectangle is given as xmin ymin xmax ymax and printed as
-// xmin xmax ymax ymin valid.
+// xmin xmax ymax ymin valid. A conic equation is given as a b h g f c, a
+// conic record as P0 P1 P2 kind; an equation text is printed as one word
+// with the multiplication dot as "*". Outputs a kernel leaves untouched
+// print as 7.
 //
 // --handheld runs every call on the handheld's own decimal routines (the
 // default is the built-in backend the software starts on).
@@ -25,10 +28,15 @@
 #include <vector>
 
 #include "apps/geometry/math/geo_conic.h"
+#include "apps/geometry/math/geo_conic_intersect.h"
+#include "apps/geometry/math/geo_conic_tangent.h"
 #include "apps/geometry/math/geo_construct.h"
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/math/geo_measure.h"
 #include "apps/geometry/math/geo_range.h"
+#include "apps/geometry/math/geo_solve.h"
+#include "apps/geometry/math/geo_state.h"
+#include "apps/geometry/math/geo_tangent.h"
 #include "apps/geometry/math/geo_transform.h"
 #include "apps/geometry/math/geo_visibility.h"
 #include "numtext/decimal_backend.h"
@@ -92,6 +100,10 @@ class Out {
     return *this << t.det << t.scale;
   }
   Out& operator<<(const GeoRect& r) { return *this << r.xmin << r.xmax << r.ymax << r.ymin << r.valid; }
+  Out& operator<<(const GeoVector3& v) { return *this << v.x << v.y << v.z; }
+  Out& operator<<(const GeoCircle& c) { return *this << c.centre << c.radius; }
+  Out& operator<<(const GeoConic& c) { return *this << c.kind << c.P0 << c.P1 << c.P2; }
+  Out& Word(const std::string& word) { return Add(word); }
   std::string Text() const { return text_; }
 
  private:
@@ -131,6 +143,40 @@ struct Reader {
     const DecimalNumber a = Num(), b = Num(), h = Num(), g = Num(), f = Num(), c = Num();
     return GeoMatrix3(a, b, h, g, f, c);
   }
+  GeoConic Record() {
+    GeoConic c;
+    const GeoPoint p0 = Pt(), p1 = Pt(), p2 = Pt();
+    c.Set(p0, p1, p2, Int());
+    return c;
+  }
+  GeoConic Equation() {
+    const DecimalNumber a = Num(), b = Num(), h = Num(), g = Num(), f = Num(), c = Num();
+    return GeoConic::FromCoefficients(a, b, h, g, f, c);
+  }
+  GeoEquation3 Equation3() {
+    GeoEquation3 e;
+    const DecimalNumber x = Num(), y = Num(), z = Num();
+    e.coefficients = GeoVector3(x, y, z);
+    e.d = Num();
+    return e;
+  }
+  // Line, extra distance, tangency flag, side.
+  GeoTangencyLine TangencyLine() {
+    GeoTangencyLine l;
+    l.line = Line();
+    l.w = Num();
+    l.tangent = Int();
+    l.side = Int();
+    return l;
+  }
+  // Centre, radius, side.
+  GeoTangencyCircle TangencyCircle() {
+    GeoTangencyCircle k;
+    k.centre = Pt();
+    k.radius = Num();
+    k.side = Int();
+    return k;
+  }
   GeoTransform Transform() {
     const GeoPoint u = Pt();
     const DecimalNumber tx = Num();
@@ -154,8 +200,59 @@ struct Kernel {
   std::function<void(Reader&, Out&)> run;
 };
 
+DecimalNumber Seven() { return DecimalNumber(7); }
+GeoPoint SevenPoint() {
+  GeoPoint p;
+  p.SetXY(Seven(), Seven());
+  return p;
+}
+GeoLine SevenLine() {
+  GeoLine l;
+  l.Set(SevenPoint(), Seven());
+  return l;
+}
+
+// "SolveLinearN": the mode byte, then N rows of N coefficients and the
+// right-hand side; prints the result, the flag and x (7 where not written).
+void AddLinearSolvers(std::map<std::string, Kernel>* table) {
+  for (int n = 1; n <= 6; ++n) {
+    (*table)["SolveLinear" + std::to_string(n)] = {
+        static_cast<size_t>(1 + n * (n + 1)), [n](Reader& r, Out& o) {
+          GeoSolveCoarseTolerance = static_cast<uint8_t>(r.Int() != 0);
+          std::vector<DecimalNumber> A(static_cast<size_t>(n * n)), b(static_cast<size_t>(n)),
+              x(static_cast<size_t>(n), Seven());
+          for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) A[static_cast<size_t>(i * n + j)] = r.Num();
+            b[static_cast<size_t>(i)] = r.Num();
+          }
+          int32_t flag = 7;
+          const int result = GeoSolveLinear(n, A.data(), b.data(), x.data(), &flag, n);
+          GeoResetState();
+          o << result << flag;
+          for (const DecimalNumber& v : x) o << v;
+        }};
+  }
+}
+
+// The equation text as one word, the dot written "*".
+std::string EquationWord(const GeoConic& c) {
+  MbString text;
+  c.EquationText(&text);
+  std::string out;
+  for (const char* p = text.Text(); *p; ++p) {
+    if (static_cast<uint8_t>(p[0]) == 0xEE && static_cast<uint8_t>(p[1]) == 0x92) {
+      out += '*';
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 const std::map<std::string, Kernel>& Kernels() {
-  static const std::map<std::string, Kernel> table = {
+  static const std::map<std::string, Kernel> table = [] {
+    std::map<std::string, Kernel> kernels = {
       // Lines
       {"LineThroughPoints", {6, [](Reader& r, Out& o) { auto a = r.Pt(); auto b = r.Pt(); o << GeoLineThroughPoints(a, b, r.Pt()); }}},
       {"LineThroughPointsOriented", {7, [](Reader& r, Out& o) {
@@ -282,7 +379,67 @@ const std::map<std::string, Kernel>& Kernels() {
       {"MiddleMultiple", {3, [](Reader& r, Out& o) {
          GeoRange g; auto lo = r.Num(); auto hi = r.Num(); g.Set(lo, hi); DecimalNumber v; const bool ok = GeoMiddleMultiple(g, r.Num(), &v);
          o << (ok ? 1 : 0); if (ok) o << v; }}},
-  };
+      // Conic analysis and back
+      {"ConicAnalyse", {6, [](Reader& r, Out& o) { o << r.Equation(); }}},
+      {"ConicMatrix", {6, [](Reader& r, Out& o) {
+         const GeoConic c = r.Equation(); GeoMatrix3 m; c.ToMatrix(&m); o << c.kind << m; }}},
+      {"ConicTransform", {18, [](Reader& r, Out& o) {
+         GeoConic c = r.Equation(); c.Transform(r.Transform()); o << c; }}},
+      {"ConicText", {6, [](Reader& r, Out& o) {
+         const GeoConic c = r.Equation(); o << c.kind; o.Word(EquationWord(c)); }}},
+      // Solver front ends
+      {"Solve3", {12, [](Reader& r, Out& o) {
+         auto e1 = r.Equation3(); auto e2 = r.Equation3(); auto e3 = r.Equation3(); int32_t flag = 7;
+         auto v = GeoSolve3(e1, e2, e3, &flag); o << flag << v; }}},
+      {"ConicLine", {9, [](Reader& r, Out& o) {
+         auto m = r.Conic(); auto a = r.Num(); auto b = r.Num(); auto c = r.Num();
+         GeoPoint p1 = SevenPoint(), p2 = SevenPoint(); int32_t fail = 7;
+         const int count = m.IntersectLine(a, b, c, &p1, &p2, &fail); o << count << fail << p1 << p2; }}},
+      {"ConicLineProjective", {9, [](Reader& r, Out& o) {
+         auto m = r.Conic(); auto a = r.Num(); auto b = r.Num(); auto c = r.Num();
+         GeoVector3 v1(Seven(), Seven(), Seven()), v2 = v1; int32_t fail = 7;
+         const int count = m.IntersectLineProjective(a, b, c, &v1, &v2, &fail); o << count << fail << v1 << v2; }}},
+      {"QuadricPlanes", {14, [](Reader& r, Out& o) {
+         auto m = r.Conic(); auto e1 = r.Equation3(); auto e2 = r.Equation3();
+         GeoVector3 v1(Seven(), Seven(), Seven()), v2 = v1; int32_t fail = 7;
+         const int count = m.IntersectPlanes(e1, e2, &v1, &v2, &fail); o << count << fail << v1 << v2; }}},
+      // Conics from foci, parameters, foci, tangency
+      {"FromFoci", {6, [](Reader& r, Out& o) {
+         auto f1 = r.Pt(); auto f2 = r.Pt(); auto b = r.Num(); o << GeoConicFromFoci(f1, f2, b, r.Int()); }}},
+      {"FromFociPoint", {7, [](Reader& r, Out& o) {
+         auto f1 = r.Pt(); auto f2 = r.Pt(); auto p = r.Pt();
+         o << GeoConicFromFociThroughPoint(f1, f2, p, r.Int()); }}},
+      {"ConicPointAt", {8, [](Reader& r, Out& o) {
+         auto c = r.Record(); GeoPoint p; int32_t flag = 7; c.PointAt(&p, r.Num(), &flag); o << flag << p; }}},
+      {"ConicParameterOf", {9, [](Reader& r, Out& o) { auto c = r.Record(); o << c.ParameterOf(r.Pt()); }}},
+      {"ConicFoci", {7, [](Reader& r, Out& o) { GeoPoint f1, f2; r.Record().Foci(&f1, &f2); o << f1 << f2; }}},
+      {"ConicIsTangent", {10, [](Reader& r, Out& o) { auto c = r.Record(); o << (c.IsTangent(r.Line()) ? 1 : 0); }}},
+      {"TangentsFromPoint", {8, [](Reader& r, Out& o) {
+         auto m = r.Conic(); GeoLine l1 = SevenLine(), l2 = SevenLine();
+         const int count = GeoConicTangentsFromPoint(m, r.Pt(), &l1, &l2); o << count << l1 << l2; }}},
+      {"TangentsWithNormal", {8, [](Reader& r, Out& o) {
+         auto m = r.Conic(); DecimalNumber c1 = Seven(), c2 = Seven();
+         const int count = GeoConicTangentsWithNormal(m, r.Pt(), &c1, &c2); o << count << c1 << c2; }}},
+      // Tangent lines and circles
+      {"CommonTangent", {10, [](Reader& r, Out& o) {
+         auto a = r.Pt(); auto r1 = r.Num(); auto b = r.Pt(); auto r2 = r.Num(); int kind = r.Int(); int32_t flag = 7;
+         auto l = GeoCommonTangent(a, r1, b, r2, kind, &flag, r.Line()); o << flag << l; }}},
+      {"TangentLLL", {18, [](Reader& r, Out& o) {
+         auto l1 = r.TangencyLine(); auto l2 = r.TangencyLine(); auto l3 = r.TangencyLine(); int32_t flag = 7;
+         auto c = GeoTangentCircleLLL(l1, l2, l3, &flag); o << flag << c; }}},
+      {"TangentLLC", {17, [](Reader& r, Out& o) {
+         auto k = r.TangencyCircle(); auto l1 = r.TangencyLine(); auto l2 = r.TangencyLine(); int choice = r.Int();
+         int32_t flag = 7; auto c = GeoTangentCircleLLC(k, l1, l2, choice, &flag); o << flag << c; }}},
+      {"TangentLCC", {15, [](Reader& r, Out& o) {
+         auto k1 = r.TangencyCircle(); auto k2 = r.TangencyCircle(); auto l = r.TangencyLine(); int choice = r.Int();
+         int32_t flag = 7; auto c = GeoTangentCircleLCC(k1, k2, l, choice, &flag); o << flag << c; }}},
+      {"TangentCCC", {13, [](Reader& r, Out& o) {
+         auto k1 = r.TangencyCircle(); auto k2 = r.TangencyCircle(); auto k3 = r.TangencyCircle(); int choice = r.Int();
+         int32_t flag = 7; auto c = GeoTangentCircleCCC(k1, k2, k3, choice, &flag); o << flag << c; }}},
+    };
+    AddLinearSolvers(&kernels);
+    return kernels;
+  }();
   return table;
 }
 

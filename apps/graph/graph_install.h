@@ -1,0 +1,9 @@
+// The installer of the graph and sequence applications' windows and entry services.
+#pragma once
+
+// Installs AppOpenWindow into Main's opening hook, EvalTextToNumber as the number reader of
+// the toolkit's field services (after the engine's installer, whose reader it replaces),
+// and AppNotifyEditors into the interpreter's editor notification; registers this
+// library's window classes (none is built yet). Called from InstallHandheldSoftware();
+// a second call changes nothing.
+void AppGraphInstall();

@@ -1,0 +1,78 @@
+// Main's window button and the command behind it.
+#include "apps/main/app_manager.h"
+
+#include "apps/main/window_classes.h"
+#include "cas/core/cas_settings.h"
+#include "ui/app_frame.h"
+#include "ui/object_manager.h"
+
+namespace {
+
+constexpr uint8_t kFullList[] = {204, 208, 207, 209, 222, 211, 206, 228, 212, 235, 236, 231, 217, 210, 230};
+constexpr uint8_t kReducedList[] = {206, 230, 204, 208, 212, 228, 236, 231};
+
+constexpr uint16_t kMsgGeometryStart = 52;
+
+// The window number and mode the button's number is built as: a conics graph is a graph
+// window in mode 3001; the graph and the table open in their plain modes. False for the
+// numbers the button does not open.
+bool ButtonTarget(int number, int* window, int32_t* mode) {
+  switch (number) {
+    case 204: case 205: case 206: case 207: case 208: case 209: case 210: case 211: case 212:
+    case 217: case 228: case 230: case 231: case 235: case 236: case 239:
+      *window = number;
+      *mode = number;
+      return true;
+    case 222:
+      *window = 204;
+      *mode = 3001;
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int AppManager::CreateMainWindow(int number) {
+  const int16_t asked = static_cast<int16_t>(number);
+  AppFrame* frame = CurrentAppFrame();
+  if (!frame) return 0;
+  AppWindow* active = frame->Active();
+  if (frame->IsWindowOpen(asked)) {
+    AppOpenWindowThroughHook(asked, 0, 1);
+    return 0;
+  }
+  int window = 0;
+  int32_t mode = 0;
+  if (!ButtonTarget(asked, &window, &mode)) return 0;
+  AppWindow* built = AppMakeWindow(window, frame->OtherPaneRect(active), frame, mode, active);
+  if (!built) return 0;
+  if (asked == 206) {
+    UiMessage start;
+    start.type = kMsgGeometryStart;
+    built->Message(start);
+  }
+  frame->SetPaneWindow(active, built, false);
+  if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(built);
+  return 0;
+}
+
+int AppManager::MainWindowIconIndex(int number) {
+  for (int i = 0; i < static_cast<int>(sizeof kFullList); ++i)
+    if (kFullList[i] == number) return i;
+  return number;
+}
+
+const uint8_t* AppManager::FullIconList(int* count) {
+  if (count) *count = static_cast<int>(sizeof kFullList);
+  return kFullList;
+}
+
+const uint8_t* AppManager::ReducedIconList(int* count) {
+  if (count) *count = static_cast<int>(sizeof kReducedList);
+  return kReducedList;
+}
+
+const uint8_t* AppManager::WindowButtonList(int* count) {
+  return CasGetSymbolicBlock() ? ReducedIconList(count) : FullIconList(count);
+}

@@ -1,0 +1,82 @@
+// The applications' test driver: starts the window system headless (a screen on no host)
+// over a freshly formatted memory with the default set-up flags, a reset engine and every
+// hook of the handheld software installed, builds a frame, and runs scripts of steps and
+// checks from a table.
+//
+// A script is a text of rows, one step a row, its cells separated by tabs; empty rows and
+// rows starting with "#" are skipped. In every cell "\xHH" stands for the byte HH and "\t"
+// for a tab. Steps:
+//   open    N            AppOpenWindow (N: a window number or a menu command), with focus
+//   key     K            a key message: a code, or EXE 13, ESC 27, BS 8, DEL 600, UP 606,
+//                        DOWN 607, LEFT 608, RIGHT 609
+//   type    TEXT         one key message per handheld character: UTF-8 text (a character
+//                        off ASCII through the handheld Unicode mapping) or "\xHH" bytes
+//                        (a lead byte 0x80-0xFE and the next byte make one 16-bit code)
+//   pen     X,Y          a tap at a screen point; X0,Y0-X1,Y1 a drag
+//   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
+//   answer  B            the button the next message box returns (1002 when none is given)
+// Checks:
+//   box     TITLE|TEXT   the last message box shown since the last box check ("none": none)
+//   text    N ID TEXT    the text of the control with ID in the window of number N (0: the
+//                        object in front of all, a dialog): a text holder or text field
+//   status  ID TEXT      the text of the active window's status field ID
+//   var     F\NAME WHAT  WHAT: "absent", "type T" (and "bytes HH..." for the data), or
+//                        "= VALUE" (the value as the engine prints it)
+//   screen  L,T,R,B TEXT some text drawn since the last step, starting inside the rectangle,
+//                        contains TEXT
+//   pixels  L,T,R,B ROWS the rectangle's pixels, rows of '.' and 'X' separated by '/'
+// A failing row reports the script, the row's line, the step, what was expected and what was
+// found, and writes a PNG of the screen beside the test's output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class AppFrame;
+class LcdScreen;
+
+class AppDriver {
+ public:
+  AppDriver();
+  ~AppDriver();
+  AppDriver(const AppDriver&) = delete;
+  AppDriver& operator=(const AppDriver&) = delete;
+
+  // Everything a script starts from; false with *failure when the window system would not
+  // start.
+  bool Start(std::string* failure);
+  // Stops the window system and puts every global back.
+  void Stop();
+
+  // Runs a script file; false with the first failure's report.
+  bool RunFile(const std::string& path, std::string* failure);
+  // Runs a script given as text, named name in reports.
+  bool Run(const std::string& name, const std::string& script, std::string* failure);
+
+  AppFrame* Frame() const { return frame_; }
+  // Where failing rows write their PNGs ("" the working folder).
+  void SetPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
+  // The PNGs written so far.
+  const std::vector<std::string>& Pictures() const { return pictures_; }
+
+ private:
+  struct Row {
+    int line = 0;
+    std::vector<std::string> cells;
+  };
+  // One row: false with what was expected and what was found.
+  bool Step(const Row& row, std::string* expected, std::string* found);
+  void Settle();
+
+  LcdScreen* screen_ = nullptr;
+  AppFrame* frame_ = nullptr;
+  std::string pictureFolder_;
+  std::vector<std::string> pictures_;
+  bool started_ = false;
+};
+
+// Decodes the escapes "\xHH" and "\t" of a cell.
+std::string AppDriverUnescape(const std::string& cell);
+// The handheld character codes of a text as typed: UTF-8 and raw handheld bytes (from
+// escapes) mixed. Unknown characters give 0xFFFF.
+std::vector<uint16_t> AppDriverHandheldCodes(const std::string& text);

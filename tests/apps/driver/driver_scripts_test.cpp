@@ -1,0 +1,162 @@
+// Runs every script of tests/apps/scripts through the applications' test driver, on
+// stand-in windows for the numbers whose classes have not landed, and checks the driver's
+// own reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/driver/app_driver.h"
+#include "apps/graph/app_status_bar.h"
+#include "apps/main/status_panel.h"
+#include "apps/main/window_classes.h"
+#include "apps/stand_in_windows.h"
+#include "storage/mcs_folder.h"
+#include "ui/field_panel.h"
+#include "ui/object_manager.h"
+#include "ui/value_fields.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+constexpr int kNumberDialogCommand = 60;
+
+// A number dialog the stand-ins open on command 60: one number field ("N", id 1); OK
+// stores its value as "n" in "main", Cancel or ESC closes it.
+class NumberDialog : public FieldDialog {
+ public:
+  NumberDialog() : FieldDialog(UiRect::Of(10, 60, 149, 150), "Number", 0) {
+    field_ = new NumberField(60, "", 0);
+    Panel()->AddRow("N", field_, 0);
+    Panel()->LayoutWithButtons();
+  }
+  NumberField* Field() const { return field_; }
+  int16_t Message(UiMessage& m) override {
+    const bool ok = m.type == 128 + 1002 * 16 + 8;
+    const bool cancel = m.type == 128 + 1003 * 16 + 8 || (m.type == kUiMsgCommand && m.data == 27);
+    if (ok) {
+      char folder[9] = "main", name[9] = "n";
+      McsStoreNumber(folder, name, &field_->Value());
+    }
+    if (ok || cancel) {
+      Destroy(this);
+      return 0;
+    }
+    return FieldDialog::Message(m);
+  }
+
+ private:
+  NumberField* field_;
+};
+
+bool OpenNumberDialog(StandInWindow*, UiMessage& m) {
+  if (m.type != kNumberDialogCommand * 16 + 136) return false;
+  auto* dialog = new NumberDialog;
+  UiGetObjectManager()->AddTopLevel(dialog, true);
+  UiSetFocus(dialog->Field());
+  return true;
+}
+
+UiObject* Bars(int number) {
+  switch (number) {
+    case 203: return new MainStatusBar;
+    case 216: return new SeqStatusBar;
+    case 204: case 205: case 207: case 208: case 209: case 210: case 211: case 218: case 239:
+      return new AppStatusBar(0);
+    default: return nullptr;
+  }
+}
+
+// Stand-ins for every number the opening routines build whose class nobody registered.
+void RegisterMissingStandIns() {
+  AppWindowMaker kept[256] = {};
+  for (int n = 201; n <= 242; ++n) kept[n] = AppWindowClassMaker(n);
+  RegisterStandIns();
+  for (int n = 201; n <= 242; ++n)
+    if (kept[n]) AppRegisterWindowClass(n, kept[n]);
+  StandInLog::Clear();
+  StandInLog::statusLine = Bars;
+  StandInLog::handler = OpenNumberDialog;
+  StandInLog::drawLabels = true;
+  StandInLog::refreshOtherBar = [](UiObject* line) {
+    if (auto* bar = dynamic_cast<AppStatusBar*>(line)) bar->Refresh();
+  };
+}
+
+std::vector<std::string> Scripts() {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(TLX_APP_SCRIPTS))
+    if (entry.path().extension() == ".tsv") out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class DriverScriptTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    RegisterMissingStandIns();
+  }
+  void TearDown() override {
+    driver.Stop();
+    StandInLog::Clear();
+    StandInLog::statusLine = nullptr;
+  }
+  AppDriver driver;
+};
+
+TEST_P(DriverScriptTest, Runs) {
+  std::string failure;
+  EXPECT_TRUE(driver.RunFile(std::string(TLX_APP_SCRIPTS) + "/" + GetParam(), &failure)) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DriverScriptTest, ::testing::ValuesIn(Scripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.find('.'));
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+class DriverTest : public DriverScriptTest {};
+
+TEST_F(DriverTest, AFailingRowReportsItsStepWhatWasExpectedAndFoundAndWritesThePicture) {
+  const std::string folder = ::testing::TempDir();
+  driver.SetPictureFolder(folder);
+  std::string failure;
+  EXPECT_FALSE(driver.Run("sample.tsv", "# two steps\nopen\t203\n\nstatus\t5\tGra\nopen\t204\n", &failure));
+  EXPECT_NE(failure.find("sample.tsv:4"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("status\t5\tGra"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("expected \"Gra\""), std::string::npos) << failure;
+  EXPECT_NE(failure.find("found \"Rad\""), std::string::npos) << failure;
+  ASSERT_EQ(driver.Pictures().size(), 1u);
+  EXPECT_EQ(driver.Pictures()[0], folder + "/sample.line4.png");
+  std::ifstream png(driver.Pictures()[0], std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  EXPECT_EQ(StandInLog::made.size(), 1u) << "nothing ran after the failing row";
+}
+
+TEST_F(DriverTest, UnknownStepsAndBadArgumentsFail) {
+  std::string failure;
+  EXPECT_FALSE(driver.Run("x", "jump\t3\n", &failure));
+  EXPECT_NE(failure.find("expected a step"), std::string::npos) << failure;
+  EXPECT_FALSE(driver.Run("x", "open\tgraph\n", &failure));
+  EXPECT_FALSE(driver.Run("x", "pen\t1\n", &failure));
+  EXPECT_FALSE(driver.Run("x", "cmd\t60\n", &failure)) << "no window is active";
+  EXPECT_FALSE(driver.Run("x", "var\tnoslash\tabsent\n", &failure));
+  EXPECT_TRUE(driver.Run("x", "var\tmain\\nothing\tabsent\n", &failure)) << failure;
+}
+
+TEST(AppDriverText, EscapesAndHandheldCodes) {
+  EXPECT_EQ(AppDriverUnescape("a\\x41\\tb\\x4"), "aA\tb\\x4");
+  EXPECT_EQ(AppDriverHandheldCodes("1/4"), (std::vector<uint16_t>{'1', '/', '4'}));
+  EXPECT_EQ(AppDriverHandheldCodes("\\xEE\\x50(2)"), (std::vector<uint16_t>{0xEE50, '(', '2', ')'}));
+  EXPECT_EQ(AppDriverHandheldCodes("π"), std::vector<uint16_t>{0xEE04});
+  EXPECT_EQ(AppDriverHandheldCodes("é"), std::vector<uint16_t>{0xE9});
+}
+
+}}  // namespace
