@@ -476,10 +476,13 @@ DecimalNumber TExpansion(const DecimalNumber& p, const DecimalNumber& n, bool* a
   StaNormQuantileApprox(p, one - p, &rough);
   const DecimalNumber b = Greater(rough, one) ? rough * C("1.01") : one;
   const DecimalNumber b2 = b * b;
-  const DecimalNumber n2 = n * n;
-  const DecimalNumber bound =
+  // Divided by n one power at a time: 368640 n^5 overflows the handheld's routines from n near
+  // 1.2E199 on, and a bound that is no number sent the largest df, where the expansion serves
+  // best, to the search, which there ran out its budgets (seconds) to answer 53.
+  DecimalNumber bound =
       (((((C("27") * b2 + C("339")) * b2 + C("930")) * b2 + C("1782")) * b2 + C("765")) * b2 + C("17955")) * b /
-      (C("368640") * n2 * n2 * n);
+      C("368640");
+  for (int power = 0; power < 5; ++power) bound = bound / n;
   *applies = LessEqual(bound, C("1E-11") * b);
   if (!*applies) return kZero;
   DecimalNumber z;

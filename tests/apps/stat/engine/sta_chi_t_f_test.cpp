@@ -309,6 +309,42 @@ TEST_P(StaChiTFTest, DamagedBoundsAndTinyDegreesAnswerWithEngineCodes) {
   }
 }
 
+// Found by fuzzing: half of a df of 1E-999 underflows to 0 on the handheld's routines, which
+// left the continued fraction of the t tail a tolerance that is no number; it ran out all its
+// terms (a second a call there) before the answer 53. It answers at once; the fraction polls
+// for an interrupt once a term, so an interrupt after 1000 polls shows the work left.
+TEST_P(StaChiTFTest, ATailFractionThatCannotSettleEndsAtOnce) {
+  DecimalNumber x;
+  InterruptAfter::Install(1000);
+  EXPECT_EQ(StaInvTCD(N("0.3"), N("1E-999"), &x), 53);
+  StatTParams r = {};
+  r.level = N("0.95");
+  r.df = N("1E-999");
+  InterruptAfter::Install(1000);
+  EXPECT_EQ(StaTCriticalValues(0, &r), 53);
+}
+
+// Found by fuzzing: from a df near 1.2E199 on, the bound of the t inverse's expansion overflowed
+// the handheld's routines, so the largest df went to the search instead, which answered 53
+// after seconds, or a few wrong digits. There the quantile is the normal one.
+TEST_P(StaChiTFTest, TheTInverseOfTheLargestDfIsTheNormalBound) {
+  struct Case {
+    const char* area;
+    const char* df;
+    double t;
+    bool beyondBuiltinRange;  // above 9.99E299
+  };
+  for (const Case& c : {Case{"1E-40", "1E200", 13.310921371425171, false},
+                        Case{"0.3", "1E250", 0.52440051270804078, false},
+                        Case{"3.92156862745098E-3", "5E802", 2.6587489900810, true},
+                        Case{"0.9", "9E999", -1.2815515655446004, true}}) {
+    if (c.beyondBuiltinRange && GetParam() != kBcdBackendHandheld) continue;
+    DecimalNumber x;
+    ASSERT_EQ(StaInvTCD(N(c.area), N(c.df), &x), 0) << c.area << " " << c.df;
+    EXPECT_NEAR(D(x), c.t, std::fabs(c.t) * 1e-11) << c.area << " " << c.df;
+  }
+}
+
 TEST_P(StaChiTFTest, TheNormalBoundOfATinyTailKeepsItsDigits) {
   struct Case {
     const char* p;
