@@ -90,11 +90,14 @@ void Expect(uint16_t code, const DecimalNumber* result, bool mayBeInfinite,
   std::abort();
 }
 
-// Hypergeometric populations cost time in proportion to their size (sums of logarithms);
-// they are kept to a few thousand here.
+// The hypergeometric sums and the inverse compute every term afresh from three coefficients
+// of up to min(n, N - n) pairs of logarithms each, so their cost grows with the square of the
+// population: the inverse of 0.5 over 500 of 1000 draws takes 4 s on the handheld's routines
+// in a release build, and 668 of 4000 draws took 16 s in the fuzz build. Populations and
+// bounds are kept to 100 here (an inverse over 50 of 100 takes 80 ms in a release build).
 DecimalNumber Bounded(const DecimalNumber& x) {
   DecimalNumber limit;
-  BcdFromInt(4000, &limit);
+  BcdFromInt(100, &limit);
   DecimalNumber copy = x;
   return BcdCompare(&copy, &limit) == 4 ? limit : x;
 }
