@@ -15,6 +15,7 @@
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/printer.h"
 #include "cas/core/stored_expr.h"
@@ -210,6 +211,30 @@ TEST_F(AppEntryTest, MainResultsMustFitAsText) {
   ASSERT_NE(text, nullptr);
   EXPECT_GT(std::strlen(text), 14000u);
   EXPECT_EQ(CasApiEvalTextMain("seq(10^200+k,k,1,80)", image.data()), kCasMemory);
+}
+
+int g_breakPolls = 0;
+int CountBreakPoll() {
+  ++g_breakPolls;
+  return 0;
+}
+
+// Found by fuzzing: a seq with more steps than the longest list holds built its first 32767
+// elements before it failed (seconds for a symbolic step); it is refused before the first one.
+// The engine polls for a break at every evaluation, so the polls show the work done.
+TEST_F(AppEntryTest, ASeqLongerThanAnyListIsRefusedBeforeItsElements) {
+  std::vector<uint8_t> image(kCasTextBufferSize);
+  CasSetBreakPolls(CountBreakPoll, nullptr);
+  for (const char* text : {"seq(x,x,0,a,a/7886392056514393842)", "seq(x^2,x,0,1,1/100000)", "seq(x,x,-30000,30000)",
+                           "seq(x,x,30000,-30000,-1)"}) {
+    g_breakPolls = 0;
+    EXPECT_EQ(CasApiEvalTextMain(text, image.data()), kCasMemory) << text;
+    EXPECT_LT(g_breakPolls, 1000) << text;
+  }
+  g_breakPolls = 0;
+  ASSERT_EQ(CasApiEvalTextMain("seq(x,x,0,a,a/3)", image.data()), 0);  // a step count below the limit
+  EXPECT_GT(g_breakPolls, 0);
+  CasSetBreakPolls(nullptr, nullptr);
 }
 
 TEST_F(AppEntryTest, ConditionsGiveTruthValues) {
