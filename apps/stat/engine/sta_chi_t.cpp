@@ -357,7 +357,8 @@ uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, Decima
   StaInvErf(u, &w);
   const DecimalNumber z = kSqrt2 * w;
   const DecimalNumber R = kSqrt2 * Sqrt(n);
-  const DecimalNumber quarter = one / (StaDigit(4) * n);
+  // 1/(4n) without forming 4n, which overflows the handheld's routines from n = 2.5E999 on.
+  const DecimalNumber quarter = C("0.25") / n;
   DecimalNumber t = Less(z, R) ? z / Sqrt(Square(one - quarter) - Square(z / R)) : z;
   if (GreaterEqual(n, C("2E6"))) return Settle(out, t);
   if (Less(n, StaDigit(10)) || GreaterEqual(z, R)) {

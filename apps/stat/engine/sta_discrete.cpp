@@ -122,7 +122,9 @@ uint16_t InverseScheme(const InverseMember& m, const DecimalNumber& prob, Decima
     } else {
       return Give(out, x);
     }
-    DecimalNumber mid = (lo + hi) * kHalf;
+    // lo + (hi - lo)/2 is the midpoint without its sum: lo + hi overflows the handheld's
+    // routines from a binomial n of 6.67E999 on.
+    DecimalNumber mid = lo + (hi - lo) * kHalf;
     BcdIntPart(&mid);
     // Beyond fifteen digits the halving can round onto hi as well as onto lo: either way no
     // number lies between them, and probing hi again would go on for ever.

@@ -326,8 +326,16 @@ TEST_P(StaChiTFTest, ATailFractionThatCannotSettleEndsAtOnce) {
 
 // Found by fuzzing: from a df near 1.2E199 on, the bound of the t inverse's expansion overflowed
 // the handheld's routines, so the largest df went to the search instead, which answered 53
-// after seconds, or a few wrong digits. There the quantile is the normal one.
+// after seconds, or a few wrong digits; from 2.5E999 on, 4 df overflowed in the critical values,
+// which answered the routines' own code 3. There the quantile is the normal one.
 TEST_P(StaChiTFTest, TheTInverseOfTheLargestDfIsTheNormalBound) {
+  if (GetParam() == kBcdBackendHandheld) {
+    StatTParams r = {};
+    r.level = N("0.95");
+    r.df = N("3E999");
+    ASSERT_EQ(StaTCriticalValues(0, &r), 0);
+    EXPECT_NEAR(D(r.tUpper), 1.959963984540054, 2e-14);
+  }
   struct Case {
     const char* area;
     const char* df;

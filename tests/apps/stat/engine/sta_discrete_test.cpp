@@ -165,6 +165,19 @@ TEST_P(StaDiscreteTest, TheBinomialInverseEndsWhereTheHalvingMeetsEitherEnd) {
   EXPECT_EQ(D(out), D(trials));
 }
 
+// Found by fuzzing: the bisection's midpoint came from lo + hi, which overflows the handheld's
+// routines from 6.67E999 on, and a binomial inverse over 8E999 trials with p = 1 answered their
+// overflow code 3, which is none of the kernels' codes. The answer is n, as below that range.
+TEST_P(StaDiscreteTest, TheBisectionsMidpointDoesNotOverflow) {
+  if (GetParam() != kBcdBackendHandheld) GTEST_SKIP() << "the built-in range ends at 1E299";
+  for (const char* n : {"8E999", "9.99E999"}) {
+    DecimalNumber out;
+    const DecimalNumber trials = N(n);
+    ASSERT_EQ(StaInvBinomialCD(N("0.5"), trials, N("1"), &out), 0) << n;
+    EXPECT_EQ(BcdCompare(&out, &trials), 1) << n;
+  }
+}
+
 TEST_P(StaDiscreteTest, SummedBoundsThatAreNoValueAreRefused) {
   DecimalNumber garbage{};
   garbage.bytes[0] = 0x0F;  // a digit above 9
