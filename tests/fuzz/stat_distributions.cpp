@@ -1,8 +1,11 @@
 // Fuzz target: arbitrary 12-byte values (finite numbers over the exponent range, infinities,
 // undefined, TRUE, FALSE, error values and bytes that are no valid number) go into every kernel
-// of the statistics engine's distributions. Each call must return with 0, 1, 8, 15, 16, 53 or
-// an input's own error code, and leave a finite number or an error value in its result (an
-// inverse may also give an infinity).
+// of the statistics engine's distributions. Each call must return with 0, 1, 8, 15, 16, 44, 53
+// or an input's own error code, and leave a finite number or an error value in its result (an
+// inverse may also give an infinity). 44 "Division by 0" is the error value of a division by
+// zero on the handheld's routines, which the kernels' result check leaves as it is (the
+// built-in backend's undefined quotient becomes 53): a sigma below the exponent range, as
+// damaged bytes may hold it, is above 0 but its product with sqrt(2) is 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -78,7 +81,7 @@ struct Input {
 
 void Expect(uint16_t code, const DecimalNumber* result, bool mayBeInfinite,
             std::initializer_list<const DecimalNumber*> inputs) {
-  std::set<uint16_t> allowed = {0, 1, 8, 15, 16, 53};
+  std::set<uint16_t> allowed = {0, 1, 8, 15, 16, 44, 53};
   for (const DecimalNumber* input : inputs) {
     if (BcdClassify(input) == kDecimalError) allowed.insert(BcdGetError(input));
   }
