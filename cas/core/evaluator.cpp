@@ -224,6 +224,9 @@ ExprNode* CasEvalDispatch(ExprNode* node) {
     if (ExprNode* answer = hook(node)) return answer;
   }
   if (node->op < kOpName) return node;
+  // An infinity holds its sign as its one argument, which the handlers take out unchecked;
+  // only a damaged stored expression holds one without it.
+  if (node->op == kOpInfinity && !CasFirst(node)) return CasErrorFree1(node, kCasArgCount);
   const CasOpInfo& info = kCasOpTable[node->op];
   if (info.place == kEvalInline) return Inline(node);
   if (info.place != kEvalHandler) return node;

@@ -16,6 +16,8 @@ namespace { inline namespace TLX_UNITY_ID {
 
 class DamagedTreeTest : public EngineTest {};
 
+constexpr uint8_t kOpLogarithm = 20;
+
 // Records in the computer's order: op byte, count word; the size word first.
 std::vector<uint8_t> Image(std::vector<uint8_t> records) {
   records.insert(records.begin(), 2, 0);
@@ -41,6 +43,12 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
       {"not of an empty take-first", {kOpNot, 1, 0, 119, 0, 0}, 0},
       {"nand with an empty take-first", {kOpNot, 2, 0, 11, 0, 0, 119, 0, 0}, 0},
       {"and with an empty take-first", {kOpAnd, 2, 0, 119, 0, 0, 3, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}, 0},
+      // Found by fuzzing: an infinity without its sign, which the argument of a complex
+      // logarithm took out unchecked and went on with a null one.
+      {"infinity without its sign", {kOpInfinity, 0, 0}, kCasArgCount},
+      {"logarithm of a complex number whose real part is such an infinity",
+       {kOpLogarithm, 1, 0, kOpComplex, 2, 0, kOpInfinity, 0, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
