@@ -215,6 +215,26 @@ ExprNode* CasEval(ExprNode* node) {
 
 ExprNode* CasMakeUnaryEval(int op, ExprNode* t) { return CasEvalDispatch(CasMakeUnary(op, t)); }
 
+namespace {
+
+// The numbers built of arguments hold a fixed count of parts (a fraction's and a complex
+// number's two, an infinity's sign), which the handlers take out unchecked; only a damaged
+// stored expression holds one with a part missing.
+bool NumberPartMissing(const ExprNode* node) {
+  int parts = 0;
+  switch (node->op) {
+    case kOpFraction:
+    case kOpComplex: parts = 2; break;
+    case kOpInfinity: parts = 1; break;
+    default: return false;
+  }
+  for (int k = 0; k < parts; ++k)
+    if (k >= node->argc || !CasGetArg(node, k)) return true;
+  return false;
+}
+
+}  // namespace
+
 ExprNode* CasEvalDispatch(ExprNode* node) {
   if (!node || node->op == kOpNone) return node;
   node->flags &= static_cast<uint8_t>(~kNodeChanged);
@@ -224,9 +244,7 @@ ExprNode* CasEvalDispatch(ExprNode* node) {
     if (ExprNode* answer = hook(node)) return answer;
   }
   if (node->op < kOpName) return node;
-  // An infinity holds its sign as its one argument, which the handlers take out unchecked;
-  // only a damaged stored expression holds one without it.
-  if (node->op == kOpInfinity && !CasFirst(node)) return CasErrorFree1(node, kCasArgCount);
+  if (NumberPartMissing(node)) return CasErrorFree1(node, kCasArgCount);
   const CasOpInfo& info = kCasOpTable[node->op];
   if (info.place == kEvalInline) return Inline(node);
   if (info.place != kEvalHandler) return node;

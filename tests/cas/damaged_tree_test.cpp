@@ -16,7 +16,7 @@ namespace { inline namespace TLX_UNITY_ID {
 
 class DamagedTreeTest : public EngineTest {};
 
-constexpr uint8_t kOpLogarithm = 20;
+constexpr uint8_t kOpLogarithm = 20, kOpGcd = 59;
 
 // Records in the computer's order: op byte, count word; the size word first.
 std::vector<uint8_t> Image(std::vector<uint8_t> records) {
@@ -49,6 +49,13 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
       {"logarithm of a complex number whose real part is such an infinity",
        {kOpLogarithm, 1, 0, kOpComplex, 2, 0, kOpInfinity, 0, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
        0},
+      // Found by fuzzing: gcd split such a fraction and read its missing denominator.
+      {"fraction without its denominator", {kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0}, kCasArgCount},
+      {"gcd with a fraction without its denominator",
+       {kOpGcd, 2, 0, kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0},
+       0},
+      {"complex number without its imaginary part", {kOpComplex, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
+       kCasArgCount},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
