@@ -127,9 +127,79 @@ function(tlx_gtest target)
   endforeach()
 endfunction()
 
-# The headers every test program includes, compiled once per program.
-set(TLX_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional>)
+# The headers every test program includes, precompiled. The plain programs
+# share one precompiled header, made by a target of their flags and no
+# definitions of its own (the compiler refuses a header made under another
+# definition of a macro): each copy cost as much as a unity batch. A program
+# that links Qt makes its own (Qt sets its users' code model, and its modules'
+# macros are read by the Qt test headers).
+set(TLX_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional>
+    ${PROJECT_SOURCE_DIR}/tests/test_data.h)
 set(TLX_QT_TEST_PCH <QApplication> <QtTest/QTest> <QSignalSpy> <QWidget>)
+
+function(tlx_test_pch_owner)
+  if(TARGET tlx_test_pch)
+    return()
+  endif()
+  set(_source ${PROJECT_BINARY_DIR}/tlx_test_pch.cpp)
+  if(NOT EXISTS ${_source})
+    file(WRITE ${_source} "int main() { return 0; }\n")
+  endif()
+  # A program, as the test programs are, so that its code model is theirs.
+  add_executable(tlx_test_pch EXCLUDE_FROM_ALL ${_source})
+  target_link_libraries(tlx_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(tlx_test_pch PRIVATE ${TLX_TEST_PCH})
+  tlx_test_flags(tlx_test_pch)
+  if(NOT TLX_UNITY_BUILD)
+    target_compile_definitions(tlx_test_pch PRIVATE TLX_UNITY_ID=)
+  endif()
+endfunction()
+
+# The test programs' own code compiles slowest (every assertion is a macro)
+# and runs least: unoptimised. The code under test keeps the build's level.
+function(tlx_test_flags target)
+  # Says so when a program cannot use its precompiled header.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  if(TLX_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
+
+# tlx_links_qt(<var> <target>...) : whether any of the targets links Qt,
+# directly or through the libraries it links. Qt gives its users its own code
+# model (-fPIC), under which a header precompiled for the others is refused.
+function(tlx_links_qt var)
+  set(_todo ${ARGN})
+  set(_seen)
+  set(_found FALSE)
+  while(_todo)
+    list(POP_FRONT _todo _item)
+    if(_item MATCHES "^Qt6::")
+      set(_found TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${_item} OR _item IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_item})
+    get_target_property(_links ${_item} INTERFACE_LINK_LIBRARIES)
+    if(_links)
+      list(APPEND _todo ${_links})
+    endif()
+  endwhile()
+  set(${var} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Each test program finds its data folder through kTlxTestData (test_data.h),
+# defined in a source of its own rather than on its command line, so that
+# the programs' flags stay the same.
+function(tlx_test_data target)
+  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_data.cpp)
+  set(_text "extern const char kTlxTestData[];\nconst char kTlxTestData[] = \"${CMAKE_CURRENT_SOURCE_DIR}/data\";\n")
+  file(CONFIGURE OUTPUT ${_source} CONTENT "${_text}")
+  target_sources(${target} PRIVATE ${_source})
+  set_source_files_properties(${_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
 
 # tlx_test(<name> DEPS <target>... [QT] [SHARDS <n>] [COST <c>]) : one
 # GoogleTest program from every .cpp of the calling folder, registered as
@@ -156,13 +226,15 @@ function(tlx_test name)
   tlx_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${_libs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE TLX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  target_precompile_headers(${name} PRIVATE ${_pch})
-  # The test programs' own code compiles slowest (every assertion is a macro)
-  # and runs least: unoptimised. The code under test keeps the build's level.
-  if(TLX_SANITIZE)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  tlx_test_data(${name})
+  tlx_links_qt(_qt ${ARG_DEPS})
+  if(ARG_QT OR _qt)
+    target_precompile_headers(${name} PRIVATE ${_pch})
+  else()
+    tlx_test_pch_owner()
+    target_precompile_headers(${name} REUSE_FROM tlx_test_pch)
   endif()
+  tlx_test_flags(${name})
   tlx_gtest(${name} SHARDS ${ARG_SHARDS} COST ${ARG_COST} ENVIRONMENT ${_environment})
 endfunction()
 

@@ -38,7 +38,7 @@ status=0
 measure "$out/suite.time" bash -c "source tools/suite.sh; tlx_suite '$dir' '$jobs' >'$out/ctest.log' 2>&1" || status=$?
 
 minutes() { awk '{ printf "wall %.1f min, CPU %.1f min (user %.1f + system %.1f)\n", $1 / 60, ($2 + $3) / 60, $2 / 60, $3 / 60 }' "$1"; }
-echo "== $jobs jobs on $(taskset -pc $$ | sed 's/.*: //') of $cores cores, compiler cache ${CCACHE_DISABLE:+off}${CCACHE_DISABLE:-on}"
+echo "== $jobs jobs on $(taskset -pc $$ | sed 's/.*: //') of $cores cores, compiler cache $([ -n "${CCACHE_DISABLE:-}" ] && echo off || echo on)"
 echo "build:  $(minutes "$out/build.time")"
 echo "suite:  $(minutes "$out/suite.time")"
 paste -d' ' "$out/build.time" "$out/suite.time" |
@@ -47,10 +47,10 @@ tail -3 "$out/ctest.log"
 
 echo "== the 30 slowest tests (wall seconds)"
 grep -E '^ *[0-9]+/[0-9]+ Test +#' "$out/ctest.log" |
-  sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' | sort -rn | head -30
+  sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' | sort -rn | sed -n 1,30p
 echo "== the 30 slowest test cases (seconds)"
 cat "$out"/logs/*.log 2>/dev/null | sed -nE 's/^\[ +OK \] ([^ ]+) \(([0-9]+) ms\)$/\2 \1/p' |
-  sort -rn | head -30 | awk '{ printf "%.1f %s\n", $1 / 1000, $2 }'
+  sort -rn | sed -n 1,30p | awk '{ printf "%.1f %s\n", $1 / 1000, $2 }'
 echo "== CPU seconds per test program (user + system; shards added up)"
 awk -F'\t' '{ name = $1; sub(/\.[0-9]+$/, "", name); sub(/^fuzz_replay\..*/, "fuzz_replay (all targets)", name)
               sub(/^casdiff\..*/, "casdiff (all families)", name); cpu[name] += $2 + $3 }

@@ -122,6 +122,18 @@ class DataStream : public ByteSink, public ByteSource {
   BitWriter& BitOut() { return bitWriter_; }
   BitReader& BitIn() { return bitReader_; }
 
+  // ---- The working record version
+  // A 16-bit number that the readers of nested records consult (a record
+  // format may read a field only from some version on). 0 on a new stream;
+  // a reader that changes it for what it reads puts the old one back.
+  uint16_t CurrentVersion() const { return currentVersion_; }
+  // Sets the version and answers the previous one.
+  uint16_t SwapCurrentVersion(uint16_t version) {
+    const uint16_t previous = currentVersion_;
+    currentVersion_ = version;
+    return previous;
+  }
+
   // ---- State and errors
   bool Failed() const { return file_ && file_->ErrorCode() != 0; }
   bool Ok() const { return !Failed(); }
@@ -180,6 +192,7 @@ class DataStream : public ByteSink, public ByteSource {
   bool writingPass_ = false;
   int64_t totalRead_ = 0;
   int depth_ = 0;
+  uint16_t currentVersion_ = 0;
   PtrArray objects_;                      // object of index i at position i
   std::unordered_map<const StreamObject*, int32_t> indexOf_;  // writers
   int32_t objectCounter_ = 0;             // writers: the last index given out

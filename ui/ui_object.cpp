@@ -364,6 +364,15 @@ UiPoint UiObject::ToClient(const UiMessage& message) const {
   return UiPoint::Difference(p, UiPoint{clientRect.left, clientRect.top});
 }
 
+void UiObject::RepaintNow() {
+  UiScreen* s = Screen();
+  if (!s || !(status & kUiVisible)) return;
+  s->Invalidate(realRect);
+  s->BeginDraw(this);
+  Draw();
+  s->EndDraw();
+}
+
 void UiObject::InvalidateClientRect(const UiRect& rect) {
   UiRect r = rect;
   r.Offset(clientRect.left, clientRect.top);
@@ -391,6 +400,39 @@ void UiDrawTextAt(UiObject* object, UiPoint point, const char* text, const UiTex
   if (!s || !object) return;
   const UiPoint at = UiPoint::Sum(point, UiPoint{object->clientRect.left, object->clientRect.top});
   s->DrawText(object, at, text, colours, font, count);
+}
+
+void UiObject::TextExtent(const char* text, int* width, int* height) const {
+  *width = *height = 0;
+  UiScreen* s = Screen();
+  if (!s || !text) return;
+  const UiFont* font = UiGetDefaultFont();
+  *width = s->TextWidth(text, font, -1);
+  *height = s->TextHeight(text, font);
+}
+
+void UiObject::TextOutAt(UiPoint point, const char* text) {
+  if (UiScreen* s = Screen()) s->DrawText(this, point, text, UiTextColours{}, UiGetDefaultFont(), -1);
+}
+
+void UiObject::PolygonAt(const uint32_t* points, int count) {
+  if (UiScreen* s = Screen()) s->Polygon(this, points, count, *UiGetSystemColours(), pen);
+}
+
+void UiObject::DrawSquareAt(UiPoint point, int n, int mode) {
+  UiScreen* s = Screen();
+  if (!s || n < 0) return;
+  UiRect square;
+  square.SetNormalizedClamped(point.x - n, point.y - n, point.x + n, point.y + n);
+  const Brush ink{1, 1, Brush::kFill};
+  if (mode != 0) {
+    s->Rectangle(this, square, ink, 0, kUiInvert);
+    return;
+  }
+  s->Invalidate(square);
+  s->BeginDraw(this);
+  s->Rectangle(this, square, ink, 0, kUiInvert);
+  s->EndDraw();
 }
 
 bool UiObject::ScrollIntoView(UiObject* child, const UiRect& area, bool edge) {

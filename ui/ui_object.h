@@ -106,10 +106,29 @@ class UiObject {
   void EraseClient();
   UiPoint ToClient(const UiMessage& message) const;
   void InvalidateClientRect(const UiRect& rect);
+  // When visible: invalidates the object's rectangle and draws it at once.
+  void RepaintNow();
   // Screen drawing with coordinates relative to the client rect.
   void FillRectAt(const UiRect& rect, const Brush& brush, int frameWidth, uint8_t mode);
   void LineAt(int x0, int y0, int x1, int y1, const Brush& brush, int width, uint8_t mode);
   void DrawCircleAt(int cx, int cy, int r, const Brush& brush, int width, uint8_t mode);
+  // What a drawing surface of world coordinates (the geometry views) asks of
+  // the object it draws into; points are screen points, drawing goes to the
+  // current screen in the object's clip, with the system colours and the
+  // pen width `pen`.
+  // Width and height of text in the default font (0 and 0 without a screen).
+  void TextExtent(const char* text, int* width, int* height) const;
+  // Text with its top-left at point.
+  void TextOutAt(UiPoint point, const char* text);
+  // The closed outline through count packed points.
+  void PolygonAt(const uint32_t* points, int count);
+  // The current position, relative to the client rect's top-left corner.
+  void SetCurrentPosition(UiPoint point) { penPosition = point; }
+  // The square of half-size n about point drawn inverted, so that drawing it
+  // twice takes it away. A non-zero mode draws inside the caller's drawing;
+  // mode 0 invalidates the square and draws it at once.
+  void DrawSquareAt(UiPoint point, int n, int mode);
+
   // Moves child so that area (in screen coordinates) shows in the client
   // rect: to the nearer edge with edge set, else centred; true when moved.
   bool ScrollIntoView(UiObject* child, const UiRect& area, bool edge);
@@ -146,6 +165,9 @@ class UiObject {
   UiObject* previous = nullptr;  // further front
   UiViewport* viewports = nullptr;
   uint32_t userValue = 0;
+  // Line width of the drawing surfaces that draw into this object.
+  uint8_t pen = 1;
+  UiPoint penPosition;
 
  private:
   void Link(UiObject* child, UiObject* before);

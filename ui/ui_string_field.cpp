@@ -359,12 +359,7 @@ void UiStringField::HideCaret() {
 }
 
 void UiStringField::Redraw() {
-  UiScreen* s = UiGetScreen();
-  if (!s || !(status & kUiVisible)) return;
-  s->Invalidate(realRect);
-  s->BeginDraw(this);
-  Draw();
-  s->EndDraw();
+  RepaintNow();
 }
 
 void UiStringField::Draw() {

@@ -7,6 +7,7 @@
 #include "apps/main/main_install.h"
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
+#include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/engine/sta_install.h"
 #include "cas/core/expr_handle.h"
@@ -30,6 +31,9 @@ void InstallHandheldSoftware() {
     NumericInstallEngineServices();
     PrgInstallTextServices();
     FinInstallEngineServices();
+  // BcdFormatDisplay behind DecimalNumber::ToFormattedText, and the spreadsheet's string
+  // leaves behind the expression handle's.
+  SprdInstallHooks();
     AppMainInstall();
     // After CasInstallHandleServices: both fill the field services' number reader, and the
     // graph applications' EvalTextToNumber is the one the fields keep.

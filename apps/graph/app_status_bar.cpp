@@ -1,6 +1,15 @@
 // The status bar of the graph-family windows.
 #include "apps/graph/app_status_bar.h"
 
+#include <algorithm>
+#include <string>
+
+#include "apps/graph/graph_canvas.h"
+#include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_window.h"
+#include "numtext/decimal_value.h"
+#include "numtext/number_text.h"
+
 #include "cas/core/cas_settings.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
@@ -14,6 +23,15 @@ constexpr uint16_t kAutoField = 4;
 constexpr int kAngleFlag = 2, kComplexFlag = 3, kAutoFlag = 24;
 constexpr int kMsgDeg = 67, kMsgRad = 68, kMsgGra = 1526;
 constexpr int kMsgCplx = 75, kMsgReal = 76, kMsgAuto = 114, kMsgRangeHint = 1544;
+
+constexpr int kPointerDigits = 9;
+
+std::string NineDigits(const DecimalNumber& value) {
+  char out[kNumTextSize] = {};
+  const DecimalNumber rounded = BcdClassify(&value) == kDecimalFinite ? DecRoundToDigits(value, kPointerDigits) : value;
+  BcdToTextStandard(&rounded, out);
+  return out;
+}
 
 const char* Text(int number) {
   const char* t = MsgGetText(number);
@@ -37,12 +55,7 @@ void AppStatusBar::AddStandardFields() {
 }
 
 void AppStatusBar::Redraw() {
-  UiScreen* s = UiGetScreen();
-  if (!s || !(status & kUiVisible)) return;
-  s->Invalidate(realRect);
-  s->BeginDraw(this);
-  Draw();
-  s->EndDraw();
+  RepaintNow();
 }
 
 void AppStatusBar::Refresh() {
@@ -92,5 +105,22 @@ void AppStatusBar::LeaveTextMode() {
 void AppStatusBar::ShowRangeHint(int flag) {
   if (id != kTextMode || !flag) return;
   SetItemText(kTextField, Text(kMsgRangeHint));
+  Redraw();
+}
+
+void AppStatusBar::ShowPointerCoordinates(UiPoint pen, const GraphWindow* window) {
+  if (id != kTextMode || !window || !window->Plotter() || !window->Canvas()) return;
+  const GraphPlotter* plotter = window->Plotter();
+  const PlotArea& a = plotter->area;
+  const UiPoint origin = window->Canvas()->Origin();
+  const int lowest = window->FullHeight() ? a.bottom : a.bottom - 1;
+  const int column = std::clamp(pen.x - origin.x, a.left + ((GraphScreenWidth() - 5) & 1), static_cast<int>(a.right));
+  const int row = std::clamp(pen.y - origin.y, static_cast<int>(a.top), std::max(lowest, static_cast<int>(a.top)));
+  // The offsets from the area's left and top edges, converted by the window's plotter.
+  DecimalNumber x, y;
+  plotter->ColumnToX(&x, a.left + (column - a.left));
+  plotter->RowToY(&y, a.top + (row - a.top));
+  const std::string text = "(" + NineDigits(x) + "," + NineDigits(y) + ")";
+  SetItemText(kTextField, text.c_str());
   Redraw();
 }

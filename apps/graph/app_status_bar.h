@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "apps/main/status_panel.h"
+#include "ui/ui_rect.h"
+
+class GraphWindow;
 
 class AppStatusBar : public LabeledFieldPanel {
  public:
@@ -28,6 +31,10 @@ class AppStatusBar : public LabeledFieldPanel {
   void LeaveTextMode();
   // In the text mode with flag non-zero: field 5 shows the range hint (message 1544).
   void ShowRangeHint(int flag);
+  // In the text mode: field 5 shows "(x,y)" of the pen point (screen coordinates) of window's
+  // canvas, clamped to the plot area (one row short of its bottom on a half-height window),
+  // each value to 9 significant digits. Nothing in the standard mode or without a plotter.
+  void ShowPointerCoordinates(UiPoint pen, const GraphWindow* window);
   bool InTextMode() const { return id == kTextMode; }
   bool IsAutoVariant() const { return autoField_ != 0; }
 

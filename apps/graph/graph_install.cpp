@@ -4,6 +4,7 @@
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/editor_notify.h"
 #include "apps/graph/entry_text.h"
+#include "apps/graph/graph_window.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
 #include "ui/field_services.h"
@@ -15,4 +16,5 @@ void AppGraphInstall() {
   services.evalTextToNumber = EvalTextToNumber;
   FieldSetEngineServices(services);
   PrgSetAppNotifyEditors(AppNotifyEditors);
+  AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
 }

@@ -107,13 +107,7 @@ UiRect StatusField::TextRect() const {
 void StatusField::SetPressed(bool on) {
   if (IsPressed() == on) return;
   style = on ? (style | kPressed) : (style & static_cast<uint16_t>(~kPressed));
-  if (!(status & kUiVisible)) return;
-  if (UiScreen* s = UiGetScreen()) {
-    s->Invalidate(realRect);
-    s->BeginDraw(this);
-    Draw();
-    s->EndDraw();
-  }
+  RepaintNow();
 }
 
 int16_t StatusField::Message(UiMessage& m) {
@@ -269,13 +263,7 @@ SeqStatusBar::SeqStatusBar() {
 
 void SeqStatusBar::Refresh() {
   SetCommonFields(this);
-  if (!(status & kUiVisible)) return;
-  if (UiScreen* s = UiGetScreen()) {
-    s->Invalidate(realRect);
-    s->BeginDraw(this);
-    Draw();
-    s->EndDraw();
-  }
+  RepaintNow();
 }
 
 int16_t SeqStatusBar::HandleMessage(UiMessage& m) {

@@ -152,5 +152,17 @@ CasHeapTree* CasEvaluateHeapWithSettings(CasHeapTree* tree, int approx) {
     int mode;
     ~Restore() { CasSetDecimalMode(mode); }
   } restore{mode};
-  return CasApplyGuarded(tree, &approx, CasEvaluateWithSettingsStep);
+  // CasApplyGuarded leaves the tree to its caller when it answers a pending break without
+  // running the step; this member takes its tree on every way out.
+  struct Step {
+    int approx;
+    bool ran;
+  } step{approx, false};
+  CasHeapTree* out = CasApplyGuarded(tree, &step, [](ExprNode* t, void* argument) {
+    auto* s = static_cast<Step*>(argument);
+    s->ran = true;
+    return CasEvaluateWithSettings(t, s->approx);
+  });
+  if (!step.ran) CasFreeTreeWith(tree, CasHeapRelease);
+  return out;
 }

@@ -269,7 +269,10 @@ ExprNode* FollowUpApproximation(ExprNode* t, bool keepBinding) {
 // The parse path: the text's tree, evaluated only as an evaluation's follow-up.
 int ParseOnly(char* text, CasHeapTree** result, CasAllocFn allocate, int mode, int* errorInfo, int restart) {
   if (restart) g_followUp = false;
-  std::strcpy(g_work, text);
+  // The line in its token form, as on the statement path: command words,
+  // the product dot, relation and logic signs as the printer writes them.
+  int length = 0;
+  if (int c = TextToTokens(text, g_work, &length, errorInfo)) return FailText(text, c);
   DropMarksBeforeArrow(g_work);
   int code = 0;
   const bool followUp = g_followUp;

@@ -295,6 +295,26 @@ const char* CasHeapText(const CasHeapTree* tree, const ExprNode* leaf) {
   return reinterpret_cast<const char*>(Base(tree) + p);
 }
 
+int CasHeapOp(const ExprNode* node) { return node ? node->op : 0; }
+int CasHeapFlags(const ExprNode* node) { return node ? node->flags : 0; }
+int CasHeapArgCount(const ExprNode* node) { return node ? node->argc : 0; }
+
+const uint8_t* CasHeapNameBytes(const ExprNode* leaf) {
+  return leaf && leaf->op == kOpName ? leaf->payload : nullptr;
+}
+
+bool CasHeapLeafDecimal(const ExprNode* leaf, DecimalNumber* out) {
+  if (!leaf || leaf->op != kOpDecimal) return false;
+  std::memcpy(out->bytes, leaf->payload, 12);
+  return true;
+}
+
+bool CasHeapSetRootFlags(CasHeapTree* tree, int flags) {
+  if (!CasHeapRoot(tree)) return false;
+  reinterpret_cast<uint8_t*>(tree)[kCasHeapTreeHeader + 1] = static_cast<uint8_t>(flags);
+  return true;
+}
+
 bool CasHeapContainsMatch(const CasHeapTree* tree, bool (*match)(int op)) {
   if (!tree) return false;
   // An explicit stack: the walk needs no depth budget, and the node budget

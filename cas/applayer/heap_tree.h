@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numtext/decimal.h"
+
 struct ExprNode;
 
 using CasAllocFn = void* (*)(size_t bytes);
@@ -61,6 +63,17 @@ bool CasHeapCell(const CasHeapTree* tree, uint32_t cell, const ExprNode** arg, u
 const uint8_t* CasHeapBigInt(const CasHeapTree* tree, const ExprNode* leaf);
 // The text of a string leaf ("" without text), null when not terminated inside the block.
 const char* CasHeapText(const CasHeapTree* tree, const ExprNode* leaf);
+// The op, flags byte and argument count of a node read through the accessors above (0 for null).
+int CasHeapOp(const ExprNode* node);
+int CasHeapFlags(const ExprNode* node);
+int CasHeapArgCount(const ExprNode* node);
+// The eight name bytes of a name leaf (not terminated when all eight are used), null for any
+// other node.
+const uint8_t* CasHeapNameBytes(const ExprNode* leaf);
+// The value of a decimal leaf; false (out untouched) for any other node.
+bool CasHeapLeafDecimal(const ExprNode* leaf, DecimalNumber* out);
+// Replaces the root node's flags byte; false for a null tree.
+bool CasHeapSetRootFlags(CasHeapTree* tree, int flags);
 // True when some node of the tree has op a, b or c (0 matches nothing).
 bool CasHeapContainsOp(const CasHeapTree* tree, int a, int b = 0, int c = 0);
 // True when match answers true for the op of some node of the tree.

@@ -673,11 +673,8 @@ const CasHeapTree* ExprPair::GetTree() const {
 
 // --- Services of the handle layer ---
 
-void CasShowErrorMessage(int code) {
-  if (code < 150) {
-    SysShowError(code, 0);
-    return;
-  }
+int CasShowErrorMessage(int code) {
+  if (code < 150) return SysShowError(code, 0);
   char buffer[52];
   CasErrorText(buffer, sizeof buffer, code);
   const char* text = buffer;
@@ -689,7 +686,7 @@ void CasShowErrorMessage(int code) {
   box.title = CasMessageText(340);
   box.text = text;
   box.style = kSysBoxStyleError;
-  SysShowMessageBox(box);
+  return SysShowMessageBox(box);
 }
 
 int CasConfirmClearAll() {
@@ -823,7 +820,7 @@ void CasInstallHandleServices() {
   FieldEngineServices fields;
   fields.evalTextToNumber = FieldNumberOfText;
   fields.parseTextToExpr = FieldParseText;
-  fields.showErrorMessage = CasShowErrorMessage;
+  fields.showErrorMessage = [](int code) { CasShowErrorMessage(code); };
   fields.releaseTree = FieldReleaseTree;
   fields.treeToText = FieldTreeToText;
   FieldSetEngineServices(fields);

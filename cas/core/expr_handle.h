@@ -171,7 +171,8 @@ void CasInstallHandleServices();
 
 // The message box of an engine result code: below 150 the system's error box;
 // else the code's text after its "ERROR:" prefix under the title "ERROR!".
-void CasShowErrorMessage(int code);
+// Answers the button that closed the box (kSysBoxClosed when none was shown).
+int CasShowErrorMessage(int code);
 // "Are you sure?" under "Clear All"; the box's answer.
 int CasConfirmClearAll();
 // Every ans node of the heap tree replaced by its value; the AndFinish form

@@ -1,9 +1,11 @@
 // The box level of the template kinds.
 #include "math2d/nodes/box_node.h"
 
+#include "math2d/nodes/layout_boxes.h"
 #include "math2d/nodes/linear_writer.h"
 #include "math2d/nodes/row_node.h"
 #include "math2d/nodes/text_node.h"
+#include "ui/ui_font.h"
 #include "ui/ui_object.h"
 #include "ui/ui_screen.h"
 
@@ -38,6 +40,12 @@ void DrawNodeLine(UiObject* target, int32_t x0, int32_t y0, int32_t x1, int32_t 
 
 void DrawNodePoint(UiObject* target, int32_t x, int32_t y) {
   if (target) target->FillRectAt(UiRect::Of(x, y, x, y), Brush{}, 1, kUiReplace);
+}
+
+void nodelayout::DrawHandedText(UiObject* target, UiPoint p, const char* text, const UiFont* font) {
+  if (!target) return;
+  if (!font) font = UiGetFont(TextNode::kMathFontId);
+  UiDrawTextAt(target, UiPoint{SaturateAdd(p.x, 1), p.y}, text, UiTextColours{}, font, -1);
 }
 
 // --- layout -----------------------------------------------------------------

@@ -302,6 +302,8 @@ class MathNode {
   // could hold, is refused with error 415 before any cell is read; a failed
   // allocation sets 95.
   static MathNode* LoadMatrix(DataStream* stream, int kind);
+  // Kind 34 (number_node.cpp): a text's record, then the 12-byte value.
+  static MathNode* LoadNumberText(DataStream* stream);
 
   // --- measuring helpers (text_node.cpp) ---------------------------------
   // Width and height of byteLength bytes of text (-1: all) in font; a null

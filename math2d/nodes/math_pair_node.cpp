@@ -120,6 +120,12 @@ MathNode* CachedParen::Around(const NodeRef& child) {
   return box_.Get();
 }
 
+MathNode* CachedBracket::Around(const NodeRef& child) {
+  auto* box = static_cast<EnclosureNode*>(box_.Raw());
+  if (!box || !box->OwnsChild(child.Get())) box_ = NodeRef(new BracketNode(child));
+  return box_.Get();
+}
+
 // --- the symbol font --------------------------------------------------------------------
 
 namespace {

@@ -59,6 +59,15 @@ class CachedParen {
   NodeRef box_;
 };
 
+// The same with square brackets (the transforms' variable).
+class CachedBracket {
+ public:
+  MathNode* Around(const NodeRef& child);
+
+ private:
+  NodeRef box_;
+};
+
 // The symbol glyphs of the named-function templates: a font of height 11,
 // first code 0, with glyphs only for 0x21 (Fourier, 11 wide), 0x22 (inverse
 // Fourier, 13), 0x23 (Laplace, 11), 0x24 (inverse Laplace, 12), 0x25

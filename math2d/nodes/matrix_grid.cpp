@@ -21,6 +21,17 @@ MatrixGrid* AsGrid(MathNode* node) {
   return static_cast<MatrixGrid*>(node);
 }
 
+NodeRef GridOf(const NodeRef& node) {
+  if (node->Kind() == kNodeKindMatrix) return node;
+  if (node->Kind() == kNodeKindGridBlock) {
+    const auto* block = static_cast<const MatrixGrid*>(node.Get());
+    return NodeRef(new MatrixGrid(block->Rows(), block->Cols(), *block));
+  }
+  std::vector<NodeRef> cells;
+  cells.push_back(node);
+  return NodeRef(new MatrixGrid(std::move(cells), 1, 1));
+}
+
 // --- construction -------------------------------------------------------------------
 
 MatrixGrid::MatrixGrid(int32_t rows, int32_t cols) : rows_(Size(rows)), cols_(Size(cols)) {

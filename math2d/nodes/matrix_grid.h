@@ -173,3 +173,7 @@ class GridBlock : public MatrixGrid {
 
 // The grid a node is (kinds 16 and 17), or null.
 MatrixGrid* AsGrid(MathNode* node);
+// The node as a kind-16 grid, for the kinds whose child must be one: a grid
+// itself, a block's cells cloned into a new grid of its size, any other node
+// the one cell of a new 1 x 1 grid.
+NodeRef GridOf(const NodeRef& node);

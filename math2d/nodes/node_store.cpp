@@ -10,9 +10,10 @@
 namespace {
 
 MathNode* ReadText(DataStream* stream, int) { return TextNode::Load(stream); }
+MathNode* ReadNumberText(DataStream* stream, int) { return MathNode::LoadNumberText(stream); }
 
 // One row per kind byte. Kinds 0, 5, 12, 22, 23 and 37-255 never have a
-// reader; the kinds still to come add theirs as they land.
+// reader.
 std::array<NodeReader, 256> MakeReaders() {
   std::array<NodeReader, 256> table{};
   table[kNodeKindPair] = MathNode::LoadPair;
@@ -26,13 +27,23 @@ std::array<NodeReader, 256> MakeReaders() {
   table[kNodeKindProduct] = MathNode::LoadFourChild;
   table[kNodeKindLimit] = MathNode::LoadThreeChild;
   table[kNodeKindRoot] = MathNode::LoadTwoChild;
+  table[kNodeKindDerivative] = MathNode::LoadTwoChild;
   table[kNodeKindIntegral] = MathNode::LoadFourChild;
   table[kNodeKindMatrix] = MathNode::LoadMatrix;
   table[kNodeKindGridBlock] = MathNode::LoadMatrix;
   table[kNodeKindBracket] = MathNode::LoadOneChild;
   table[kNodeKindBrace] = MathNode::LoadOneChild;
+  table[kNodeKindSolve] = MathNode::LoadTwoChild;
+  table[kNodeKindLogBase] = MathNode::LoadTwoChild;
   table[kNodeKindColumn] = MathNode::LoadPair;
+  table[kNodeKindDelta] = MathNode::LoadOneChild;
+  table[kNodeKindDeltaDerivative] = MathNode::LoadTwoChild;
+  table[kNodeKindGamma] = MathNode::LoadOneChild;
+  table[kNodeKindHeaviside] = MathNode::LoadOneChild;
+  for (int kind = kNodeKindFourier; kind <= kNodeKindNthDerivative; ++kind) table[kind] = MathNode::LoadThreeChild;
+  table[kNodeKindNumber] = ReadNumberText;
   table[kNodeKindRow] = MathNode::LoadPair;
+  table[kNodeKindPiecewise] = MathNode::LoadOneChild;
   return table;
 }
 

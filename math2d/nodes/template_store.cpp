@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "math2d/nodes/big_operator_node.h"
+#include "math2d/nodes/derivative_node.h"
 #include "math2d/nodes/enclosure_node.h"
 #include "math2d/nodes/fraction_node.h"
 #include "math2d/nodes/matrix_grid.h"
+#include "math2d/nodes/named_function_node.h"
 #include "math2d/nodes/node_store.h"
+#include "math2d/nodes/nth_derivative_node.h"
+#include "math2d/nodes/piecewise_node.h"
+#include "math2d/nodes/solve_node.h"
+#include "math2d/nodes/transform_node.h"
 #include "ui/data_stream.h"
 
 namespace {
@@ -52,6 +58,14 @@ MathNode* MathNode::LoadOneChild(DataStream* stream, int kind) {
         return new BracketNode(c[0]);
       case kNodeKindBrace:
         return new BraceNode(c[0]);
+      case kNodeKindDelta:
+        return new DeltaNode(c[0]);
+      case kNodeKindGamma:
+        return new GammaNode(c[0]);
+      case kNodeKindHeaviside:
+        return new HeavisideNode(c[0]);
+      case kNodeKindPiecewise:
+        return new PiecewiseNode(c[0]);
       default:
         return nullptr;
     }
@@ -65,6 +79,14 @@ MathNode* MathNode::LoadTwoChild(DataStream* stream, int kind) {
         return new FractionNode(c[0], c[1]);
       case kNodeKindRoot:
         return new RootNode(c[0], c[1]);
+      case kNodeKindDerivative:
+        return new DerivativeNode(c[0], c[1]);
+      case kNodeKindSolve:
+        return new SolveNode(c[0], c[1]);
+      case kNodeKindLogBase:
+        return new LogBaseNode(c[0], c[1]);
+      case kNodeKindDeltaDerivative:
+        return new DeltaDerivativeNode(c[0], c[1]);
       default:
         return nullptr;
     }
@@ -73,9 +95,11 @@ MathNode* MathNode::LoadTwoChild(DataStream* stream, int kind) {
 
 MathNode* MathNode::LoadThreeChild(DataStream* stream, int kind) {
   return LoadFamily<3>(stream, kind, [](int k, NodeRef* c) -> MathNode* {
-    // Stored: body, variable, point.
+    // Stored: body, variable, point; expression, variable, transform
+    // variable; expression, variable, order.
     if (k == kNodeKindLimit) return new LimitNode(c[0], c[1], c[2]);
-    return nullptr;
+    if (k == kNodeKindNthDerivative) return new NthDerivativeNode(c[0], c[1], c[2]);
+    return NewTransformNode(k, c[0], c[1], c[2]);
   });
 }
 

@@ -503,6 +503,7 @@ TEST_F(AssistTest, AssistSettingComesBackWhenTheEvaluationRaises) {
     if (node->op != kOpName) return nullptr;
     seenMode = CasGetAssistMode();
     CasThrow(kCasStop);
+    return nullptr;  // a raise with no level open returns
   });
   const int code = Run([] {
     ExprNode* r = CasAssistSum(Op(kOpSum, {Op(kOpEqual, {N("a"), N("b")}), Int(2)}));

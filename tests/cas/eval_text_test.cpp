@@ -103,14 +103,30 @@ TEST_F(EvalTextTest, TheParsePathParsesAndTheFollowUpReportsAnErrorTree) {
   EXPECT_EQ(Eval("1+", 0, &info).first, 2);
   EXPECT_EQ(lastFirstByte_, 0);
 
-  // Right after an evaluation the same error comes back as an error tree.
+  // Right after an evaluation a parse error comes back as an error tree.
   ASSERT_EQ(Eval("2+3", 1).first, 0);
   info = -1;
-  EXPECT_EQ(Eval("1+", 0, &info).first, 0);
+  EXPECT_EQ(Eval("1+*2", 0, &info).first, 0);
   EXPECT_EQ(lastOp_, kOpError);
   EXPECT_EQ(info, 2);
   // The follow-up ended with that call.
+  EXPECT_EQ(Eval("1+*2", 0, &info).first, 2);
+  // A line the conversion into tokens refuses fails before any parse, also
+  // in the follow-up.
+  ASSERT_EQ(Eval("2+3", 1).first, 0);
   EXPECT_EQ(Eval("1+", 0, &info).first, 2);
+  EXPECT_EQ(lastOp_, -1);
+}
+
+TEST_F(EvalTextTest, TheParsePathReadsTheTextAsTheStatementPathDoes) {
+  // Command words, the product dot and the printed relation and logic
+  // signs are read as their tokens: a printed result parses again.
+  for (const char* text : {"2\xEE\x92x", "a and b", "x\xEE\x12y", "x\xEE\x11y", "10\xEE\x06"}) {
+    EXPECT_EQ(Eval(text, 0).first, 0) << text;
+  }
+  EXPECT_EQ(Eval("2\xEE\x92x", 0).second, "2\xEE\x92x");
+  EXPECT_EQ(lastOp_, kOpProduct);
+  EXPECT_EQ(Eval("a and b", 0).second, "a and b");
 }
 
 TEST_F(EvalTextTest, AFailureInsideTheCallersCatchLevelIsRaisedThere) {

@@ -13,6 +13,7 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_node.h"
 #include "engine_fixture.h"
+#include "storage/sys_services.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -127,3 +128,26 @@ TEST_F(SettingsEvalTest, ApplicationEvaluationsSetThePiecewiseSwitch) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+uint16_t AlwaysBreak() { return 1; }
+
+}}  // namespace
+
+// A break pending before the evaluation starts answers the break, and the tree given is
+// taken as on every other way out (the leak check of the sanitized run sees it otherwise).
+TEST_F(SettingsEvalTest, APendingBreakStillTakesTheTree) {
+  CasHeapTree* tree = Parsed("1+2");
+  SysSetInterruptSource(AlwaysBreak);
+  CasHeapTree* r = CasEvaluateHeapWithSettings(tree, 0);
+  SysSetInterruptSource(nullptr);
+  ASSERT_NE(r, nullptr);
+  const ExprNode* root = CasHeapRoot(r);
+  EXPECT_EQ(CasHeapRootOp(r), kOpError);
+  const uint8_t* code = CasHeapBigInt(r, CasHeapFirst(r, root));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code[2], kCasBreak);
+  CasFreeTreeWith(r, CasHeapRelease);
+  EXPECT_EQ(CasTryDepth(), 0);
+}

@@ -25,6 +25,7 @@
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_text.h"
 #include "cas/applayer/heap_tree.h"
+#include "cas/applayer/text_math.h"
 #include "cas/core/app_store.h"
 #include "cas/core/app_text.h"
 #include "cas/core/approximation.h"
@@ -43,6 +44,7 @@
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 #include "command_text_util.h"
+#include "math2d/nodes/row_node.h"
 #include "numtext/decimal_backend.h"
 #include "numtext/decimal_round.h"
 #include "numtext/prgtext.h"
@@ -139,7 +141,7 @@ std::string RunText(const std::string& text) {
 // Program text as the editor writes it: the tables hold Main's token text
 // (command words, the store arrow and the exponent sign as tokens), which
 // the statement and graph paths would refuse as bytes no editor writes.
-std::string EditorText(const std::string& text) {
+std::string EditorTextOf(const std::string& text) {
   // The logic words are written apart from their operands, as the editor
   // spaces them; "2andy" would read as a name.
   std::string spaced;
@@ -183,9 +185,27 @@ std::string GraphText(std::string text) {
   return text;
 }
 
+// The line as a math tree (CasEvaluateToMathNode, errors as the line's own
+// text): its linear text, then "|" and the root's kind, with a row's
+// children's kinds after a colon.
+std::string RunMathNode(const std::string& text) {
+  int32_t code = -1;
+  const NodeRef tree =
+      CasEvaluateToMathNode(MbString(EditorTextOf(text).c_str()), false, false, true, nullptr, &code);
+  std::string out = tree->ToLinearText(nullptr).Text();
+  out += " | " + std::to_string(tree->Kind());
+  if (tree->Kind() == kNodeKindRow) {
+    const auto* row = static_cast<const RowNode*>(tree.Get());
+    out += ":";
+    for (int32_t i = 0; i < row->ChildCount(); ++i) out += " " + std::to_string(row->ChildAt(i)->Kind());
+  }
+  if (code != 0) out += " | code " + std::to_string(code);
+  return out;
+}
+
 // The text in an expression handle made with evaluation, then its display text.
 std::string RunHandle(const std::string& text) {
-  ExprHandle handle(EditorText(text).c_str(), 1);
+  ExprHandle handle(EditorTextOf(text).c_str(), 1);
   return handle.ToText().Text();
 }
 
@@ -193,7 +213,7 @@ std::string RunHandle(const std::string& text) {
 // the expression handle evaluates, then printed as the handle prints; a code
 // prints as its error text.
 std::string RunStatement(const std::string& text) {
-  const std::string source = EditorText(text);
+  const std::string source = EditorTextOf(text);
   std::vector<char> copy(source.begin(), source.end());
   copy.push_back(0);
   CasHeapTree* tree = nullptr;
@@ -310,7 +330,7 @@ bool WriteProgram(const std::string& item, bool function) {
   if (open == std::string::npos || close == std::string::npos || eq == std::string::npos) return false;
   const std::string name = Trim(item.substr(0, open));
   const std::string parameters = item.substr(open + 1, close - open - 1);
-  const std::string source = EditorText(Unescape(Trim(item.substr(eq + 1))));
+  const std::string source = EditorTextOf(Unescape(Trim(item.substr(eq + 1))));
   std::string text = Unescape(parameters) + '\0' + source + '\0';
   const uint32_t p = static_cast<uint32_t>(text.size()) + 1;
   text += '\xFF';
@@ -893,6 +913,8 @@ bool Compare(const std::string& kinds, const std::string& result, const std::str
 
 void SetAfterDefaultSetup(void (*fn)()) { g_afterSetup = fn; }
 
+std::string EditorText(const std::string& text) { return EditorTextOf(text); }
+
 Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
   Outcome outcome;
   std::istringstream needs(row.needs);
@@ -902,7 +924,8 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
       outcome.reason = "requires " + need + ", which is not built yet";
       return outcome;
     }
-  static const std::set<std::string> kEntries = {"text", "handle", "statement", "compile", "undefined", "dependent", "curve", "equivalent"};
+  static const std::set<std::string> kEntries = {"text",      "handle", "statement",  "compile", "undefined",
+                                                 "dependent", "curve",  "equivalent", "mathnode"};
   if (pending.count(row.entry) || !kEntries.count(row.entry)) {
     outcome.skipped = true;
     outcome.reason = "entry " + row.entry + " is not built yet";
@@ -930,6 +953,7 @@ Outcome RunRow(const Row& row, const std::set<std::string>& pending) {
                    : row.entry == "dependent" ? RunDependent(input)
                    : row.entry == "curve"     ? RunCurve(input)
                    : row.entry == "equivalent" ? RunEquivalent(input)
+                   : row.entry == "mathnode"   ? RunMathNode(input)
                                               : RunText(input);
   std::string why;
   outcome.passed = Compare(row.compare, outcome.result, expected, input, &why);

@@ -55,6 +55,10 @@ void SetAfterDefaultSetup(void (*fn)());
 // Runs a row from the default set-up. pending: the Parts and entries not built yet.
 Outcome RunRow(const Row& row, const std::set<std::string>& pending);
 
+// Main's token text (as the tables hold it) as the editor writes it: command
+// words, the store arrow and the exponent sign as plain text.
+std::string EditorText(const std::string& text);
+
 // The comparison of a printed result with the expected text by the row's kinds.
 bool Compare(const std::string& kinds, const std::string& result, const std::string& expected,
              const std::string& input, std::string* why);

@@ -17,7 +17,9 @@
 //   compile (the graph function compiled, its image printed), undefined (the
 //   values of x where the compiled function is undefined, "(null)" for none),
 //   dependent (the function written for y, "(null)" when it cannot be), curve,
-//   equivalent;
+//   equivalent, mathnode (the line as a math tree: its linear text, " | " and
+//   the root's kind, a row's children's kinds after ":"; " | code n" when
+//   the line could not be converted);
 // - compare: kinds separated by ",", all of which must hold: exact (the
 //   default), decimal [t], set [t], setofsets [t], factors [t], value [t] [on a b],
 //   value+C [t] [on a b], structure, denominators (the multiset of the

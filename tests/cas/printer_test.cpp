@@ -67,12 +67,12 @@ TEST_F(PrinterTest, PrintsByOpAndPrecedence) {
       {[] { return Bin(kOpStore, Bin(kOpSum, N("a"), Int(1)), N("b")); }, "a+1\xEE\x0F" "b"},
       {[] { return Un(33, Bin(kOpSum, N("n"), Int(1))); }, "(n+1)!"},
       {[] { return Un(kOpSqrt, N("x")); }, "(x)^(1/2)"},
-      {[] { return Bin(kOpProduct, Dec("1"), N("x")); }, "x"},
+      {[] { return Bin(kOpProduct, number_test::Dec("1"), N("x")); }, "x"},
       {[] { return Bin(kOpSum, N("a"), Un(kOpNegate, N("b"))); }, "a-b"},
       {[] { return CasMakeMinusInfinity(); }, "-\xEE\x05"},
       {[] { return CasMakePi(); }, "\xEE\x04"},
       {[] { return CasStringNode("hi"); }, "\"hi\""},
-      {[] { return Dec("0.5"); }, "0.5"},
+      {[] { return number_test::Dec("0.5"); }, "0.5"},
       {[] { return Bin(239, Int(98), Bin(kOpList, Int(6), Un(kOpList, N("x")))); }, "finCalc(98,{6,{x}})"},
       {[] {
          ExprNode* f = CasNewNode(239, 0);

@@ -84,7 +84,7 @@ TEST(NodeStoreTest, PairsWithAnEmptyHalfAndTheColumnRecord) {
 }
 
 TEST(NodeStoreTest, KindsWithoutAReaderFailTheStream) {
-  for (uint8_t kind : {0, 5, 12, 22, 23, 34, 37, 100, 255}) {
+  for (uint8_t kind : {0, 5, 12, 22, 23, 37, 100, 255}) {
     int32_t error = 0;
     int64_t consumed = 0;
     const NodeRef node = LoadBytes(Concat({{kind}, TextRecord("x")}), &error, &consumed);

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "math2d/nodes/derivative_node.h"
+#include "math2d/nodes/named_function_node.h"
+#include "math2d/nodes/nth_derivative_node.h"
+#include "math2d/nodes/piecewise_node.h"
+#include "math2d/nodes/solve_node.h"
+#include "math2d/nodes/transform_node.h"
 #include "node_test_util.h"
 
 namespace {
@@ -40,7 +46,7 @@ class TemplateFuzz {
   }
 
   NodeRef Template(int depth) {
-    switch (Random(13)) {
+    switch (Random(22)) {
       case 0:
         return One<SqrtNode>(Slot(depth));
       case 1:
@@ -65,6 +71,24 @@ class TemplateFuzz {
         return Limit(Slot(depth), Slot(depth), Slot(depth));
       case 11:
         return One<BracketNode>(Slot(depth));
+      case 12:
+        return NodeRef(new DerivativeNode(Slot(depth), Slot(depth)));
+      case 13:
+        return NodeRef(new LogBaseNode(Slot(depth), Slot(depth)));
+      case 14:
+        return NodeRef(new DeltaDerivativeNode(Slot(depth), Slot(depth)));
+      case 15:
+        return Random(2) ? One<HeavisideNode>(Slot(depth)) : One<GammaNode>(Slot(depth));
+      case 16:
+        return NodeRef(NewTransformNode(kNodeKindFourier + Random(4), Slot(depth), Slot(depth), Slot(depth)));
+      case 17:
+        return NodeRef(new NthDerivativeNode(Slot(depth), Slot(depth), Slot(depth)));
+      case 18:
+        return NodeRef(new SolveNode(SlotGrid(depth, 1 + Random(3), 1), Slot(depth)));
+      case 19:
+        return NodeRef(new PiecewiseNode(SlotGrid(depth, 1 + Random(3), 2)));
+      case 20:
+        return One<DeltaNode>(Slot(depth));
       default: {
         const int rows = 1 + Random(3), cols = 1 + Random(3);
         NodeRef grid(new MatrixGrid(rows, cols));
@@ -73,6 +97,13 @@ class TemplateFuzz {
         return One<BracketNode>(grid);
       }
     }
+  }
+
+  NodeRef SlotGrid(int depth, int rows, int cols) {
+    NodeRef grid(new MatrixGrid(rows, cols));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) AsGridNode(grid)->SetCell(r, c, Slot(depth));
+    return grid;
   }
 
   std::vector<MathNode*> Nodes() {

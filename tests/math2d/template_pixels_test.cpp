@@ -5,7 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "math2d/nodes/derivative_node.h"
 #include "math2d/nodes/math_pair_node.h"
+#include "math2d/nodes/named_function_node.h"
+#include "math2d/nodes/nth_derivative_node.h"
+#include "math2d/nodes/transform_node.h"
 #include "node_test_util.h"
 #include "ui/screen_test_util.h"
 
@@ -218,5 +222,64 @@ TEST_F(TemplatePixelsTest, TheSymbolFontsSevenGlyphs) {
       }
     EXPECT_GT(inked, 8) << code;
     EXPECT_EQ(CountSet(screen), inked) << code;
+  }
+}
+
+TEST_F(TemplatePixelsTest, TheNamedFunctionsDrawTheirGlyphAtTheirAnchor) {
+  // Children that draw nothing, so only the glyph and the parentheses show.
+  struct Case {
+    NodeRef node;
+    uint16_t glyph;
+    // The point the glyph is drawn at, from the anchor after placing.
+    std::function<UiPoint()> at;
+  };
+  const NodeRef heaviside = One<HeavisideNode>(Fixed(6, 9, 2));
+  const NodeRef delta(new DeltaDerivativeNode(Fixed(6, 9, 2), Fixed(4, 5, 0)));
+  const NodeRef laplace(new LaplaceNode(Fixed(6, 9, 2), Fixed(3, 4, 0), Fixed(5, 6, 1)));
+  const Case cases[] = {
+      {heaviside, 0x25, [&] { return static_cast<HeavisideNode*>(heaviside.Get())->anchor; }},
+      {delta, 0x27,
+       [&] {
+         const UiPoint a = static_cast<DeltaDerivativeNode*>(delta.Get())->anchor;
+         return UiPoint{static_cast<int16_t>(a.x + 1), a.y};
+       }},
+      {laplace, 0x23, [&] { return static_cast<LaplaceNode*>(laplace.Get())->anchor; }},
+  };
+  const UiFont* font = MathSymbolFont();
+  for (const Case& c : cases) {
+    Drawn(c.node, 20, 20);
+    const UiPoint a = c.at();
+    const int w = font->GlyphWidth(c.glyph);
+    // The toolkit draws one pixel right of the point it is handed.
+    for (int y = 0; y < kMathSymbolHeight; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int bit = font->GlyphColumn(c.glyph) + x;
+        const bool ink = (font->strip[y * font->rowBytes + bit / 8] >> (7 - bit % 8)) & 1;
+        EXPECT_EQ(screen.GetPixel(a.x + 1 + x, a.y + y), ink ? 1 : 0) << c.glyph << " " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(TemplatePixelsTest, TheOrderIsDrawnAtBothOfItsPlaces) {
+  const NodeRef order = Text("2");
+  const NodeRef d(new NthDerivativeNode(Fixed(8, 10, 2), Fixed(5, 8, 1), order));
+  auto* node = static_cast<NthDerivativeNode*>(d.Get());
+  std::string before;
+  for (const char* typed : {"", "7"}) {
+    if (*typed) {
+      NodePosition at(node->Order(), node->Order()->itemCount);
+      ASSERT_EQ(d->InsertText(&at, typed).Get(), d.Get());
+    }
+    Drawn(d, 10, 10);
+    const UiRect upper = node->Order()->bounds;
+    const UiPoint lower = node->mirrorPlace;
+    const UiRect copy = UiRect::Of(lower.x, lower.y, lower.x + upper.right - upper.left, lower.y + upper.bottom - upper.top);
+    const std::string numerator = Picture(screen, upper), denominator = Picture(screen, copy);
+    EXPECT_EQ(numerator, denominator) << typed;
+    EXPECT_NE(numerator.find('X'), std::string::npos) << typed;
+    EXPECT_NE(numerator, before);
+    before = numerator;
+    // Drawing leaves the order at its numerator place.
+    EXPECT_EQ(node->Order()->bounds, upper);
   }
 }

@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "math2d/nodes/derivative_node.h"
+#include "math2d/nodes/named_function_node.h"
+#include "math2d/nodes/nth_derivative_node.h"
+#include "math2d/nodes/number_node.h"
+#include "math2d/nodes/piecewise_node.h"
+#include "math2d/nodes/solve_node.h"
 #include "math2d/nodes/template_kinds.h"
+#include "math2d/nodes/transform_node.h"
 #include "node_test_util.h"
 #include "ui/data_stream.h"
 
@@ -69,7 +76,21 @@ TEST(TemplateStoreTest, EveryKindReadsBackToTheSameTextAndBytes) {
                                       Limit("f", "x", "2-"),
                                       Grid(2, 3, {"1", "2", "3", "4", "5", "6"}),
                                       NodeRef(new PairNode(Text("a"), One<AbsNode>("b"))),
-                                      EveryKind()};
+                                      EveryKind(),
+                                      NodeRef(new DerivativeNode(Text("x^2"), Text("x"))),
+                                      NodeRef(new SolveNode(Grid(2, 1, {"a=1", "b=2"}), Text("a,b"))),
+                                      NodeRef(new LogBaseNode(Text("x"), Text("2"))),
+                                      NodeRef(new DeltaNode(Text("t"))),
+                                      NodeRef(new DeltaDerivativeNode(Text("t"), Text("2"))),
+                                      NodeRef(new GammaNode(Frac("1", "2"))),
+                                      NodeRef(new HeavisideNode(Text(""))),
+                                      NodeRef(new FourierNode(Text("f"), Text("x"), Text("w"))),
+                                      NodeRef(new InvFourierNode(Text("g"), Text("w"), Text("x"))),
+                                      NodeRef(new LaplaceNode(Text("1"), Text("t"), Text("s"))),
+                                      NodeRef(new InvLaplaceNode(Text("1/s"), Text("s"), Text("t"))),
+                                      NodeRef(new NthDerivativeNode(Text("f"), Text("x"), Text("3"))),
+                                      NodeRef(new NumberNode(MbString("0.5"), DecimalNumber(7))),
+                                      NodeRef(new PiecewiseNode(Grid(2, 2, {"x", "x<0", "-x", ""})))};
   for (const NodeRef& t : trees) {
     const auto bytes = SaveBytes(t.Get());
     int32_t error = -1;
@@ -116,7 +137,7 @@ TEST(TemplateStoreTest, ABlockIsSavedAsTheGridItShows) {
 }
 
 TEST(TemplateStoreTest, TheLoadersFamiliesFollowTheTableOfKinds) {
-  const int built[] = {3, 4, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 18, 19};
+  const int built[] = {3, 4, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36};
   for (int kind : built) EXPECT_NE(NodeReaderOf(kind), nullptr) << kind;
   for (const TemplateKindInfo& info : kTemplateKinds) {
     const NodeReader reader = NodeReaderOf(info.kind);
@@ -141,6 +162,7 @@ TEST(TemplateStoreTest, TheLoadersFamiliesFollowTheTableOfKinds) {
         EXPECT_EQ(reader, &MathNode::LoadMatrix) << info.className;
     }
   }
+  for (int kind : {0, 5, 12, 22, 23, 37, 255}) EXPECT_EQ(NodeReaderOf(kind), nullptr) << kind;
   EXPECT_EQ(std::string(TemplateKindOf(kNodeKindSum)->children[3]), "variable");
   EXPECT_EQ(TemplateKindOf(kNodeKindRow), nullptr);
 }
@@ -173,6 +195,12 @@ TEST(TemplateStoreTest, ChildrenThatFailLeaveNothing) {
       Join({{11}, good, good}),                               // a limit without its point
       Join({{9}, good, good, good, {2, 1}}),                  // a sum whose variable stops short
       Join({{16, 0, 2, 0, 1}, good, {5, 0, 0, 0, 0, 0, 0}}),  // a grid whose second cell fails
+      Join({{14, 23}}),                                       // a derivative whose expression has no reader
+      Join({{20, 16, 0, 1, 0, 1}, good}),                     // a solve without its variables
+      Join({{31}, good}),                                     // a transform with one child of three
+      Join({{33}, good, good}),                               // a derivative of an order without its order
+      Join({{36}}),                                           // a piecewise without its grid
+      Join({{34, 1, 0, 0, 0, 0, 1, '5', 0, 0}}),              // a number cut inside its value
       Join({{18, 16, 0, 1, 0, 1}, good}),                     // brackets around a good grid, then: fine
   };
   for (size_t i = 0; i < records.size(); ++i) {

@@ -76,6 +76,24 @@ TEST(MbString, PartsClampTheirArguments) {
   EXPECT_STREQ(wide.MidChars(9).Text(), "");
 }
 
+TEST(MbString, CharactersByIndex) {
+  // A, B, a two-byte character, C: five bytes, four characters.
+  const MbString s("AB\xED\x42" "C");
+  EXPECT_EQ(s.CharAt(2), 0xED42);
+  EXPECT_EQ(s.CharAt(3), 'C');
+  EXPECT_EQ(s.CharAt(4), 0);
+  EXPECT_EQ(s.CharAt(-1), 0);
+  EXPECT_EQ(s.CharAt(100), 0);
+  EXPECT_EQ(s.LeftChars(3).ByteLength(), 4);
+  EXPECT_STREQ(s.LeftChars(3).Text(), "AB\xED\x42");
+  EXPECT_TRUE(s.LeftChars(0).IsEmpty());
+  EXPECT_TRUE(s.LeftChars(-5).IsEmpty());
+  EXPECT_STREQ(s.LeftChars(10).Text(), s.Text());
+  const MbString none;
+  EXPECT_EQ(none.CharAt(0), 0);
+  EXPECT_TRUE(none.LeftChars(2).IsEmpty());
+}
+
 TEST(MbString, FirstLineCutsAtTheBreakAndTurnsTabsIntoBlanks) {
   MbString s("ab\rcd");
   s.FirstLine();

@@ -44,6 +44,13 @@ TEST(UiRectTest, PointArithmetic) {
   EXPECT_EQ(p, (UiPoint{-2, 7}));
 }
 
+TEST(UiRectTest, PointsAreEqualOnlyInBothCoordinates) {
+  EXPECT_TRUE((UiPoint{3, -4}) == (UiPoint{3, -4}));
+  EXPECT_FALSE((UiPoint{3, -4}) == (UiPoint{3, 4}));
+  EXPECT_FALSE((UiPoint{3, -4}) == (UiPoint{-3, -4}));
+  EXPECT_FALSE((UiPoint{-32768, 0}) == (UiPoint{0, -32768}));
+}
+
 TEST(UiRectTest, SegmentClipping) {
   const UiRect clip = UiRect::Of(10, 10, 20, 20);
   bool visible = true;

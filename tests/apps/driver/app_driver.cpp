@@ -10,8 +10,11 @@
 
 #include "app/startup/startup.h"
 #include "apps/graph/app_open_window.h"
+#include "apps/graph/app_status_bar.h"
+#include "apps/graph/graph_window.h"
 #include "apps/main/main_globals.h"
 #include "cas/core/app_store.h"
+#include "storage/app_registry.h"
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "numtext/decimal_backend.h"
@@ -218,6 +221,9 @@ bool AppDriver::Start(std::string* failure) {
   BcdResetBackend();
   AppMainResetState();
   InstallHandheldSoftware();
+  // The applications' data a fresh memory starts from: the view window, the settings lists.
+  AppDataRegisterAll();
+  AppDataResetAll();
   if (!UiSystemStart(nullptr)) {
     *failure = "the window system runs already";
     return false;
@@ -352,6 +358,24 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
       }
     }
     PenAt(kUiMsgPenUp, x1, y1);
+    Settle();
+    return true;
+  }
+  if (step == "textmode" || step == "pointer") {
+    auto* graph = frame_ ? dynamic_cast<GraphWindow*>(frame_->Active()) : nullptr;
+    AppStatusBar* bar = graph ? graph->StatusBar() : nullptr;
+    if (!bar) return fail("an active graph window with its status bar", "none");
+    if (step == "pointer") {
+      int x = 0, y = 0;
+      if (!ParsePoint(arg(1), &x, &y)) return fail("X,Y", "\"" + arg(1) + "\"");
+      bar->ShowPointerCoordinates(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}, graph);
+    } else if (arg(1) == "on") {
+      bar->EnterTextMode();
+    } else if (arg(1) == "off") {
+      bar->LeaveTextMode();
+    } else {
+      return fail("on or off", "\"" + arg(1) + "\"");
+    }
     Settle();
     return true;
   }

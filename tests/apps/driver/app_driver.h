@@ -15,6 +15,9 @@
 //   pen     X,Y          a tap at a screen point; X0,Y0-X1,Y1 a drag
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //   answer  B            the button the next message box returns (1002 when none is given)
+//   textmode on|off      the active graph window's status bar into or out of its text mode
+//   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the
+//                        graph window's pointer handling has it do
 // Checks:
 //   box     TITLE|TEXT   the last message box shown since the last box check ("none": none)
 //   text    N ID TEXT    the text of the control with ID in the window of number N (0: the

@@ -11,6 +11,8 @@
 
 #include "apps/driver/app_driver.h"
 #include "apps/graph/app_status_bar.h"
+#include "apps/graph/graph_globals.h"
+#include "apps/graph/graph_window.h"
 #include "apps/main/status_panel.h"
 #include "apps/main/window_classes.h"
 #include "apps/stand_in_windows.h"
@@ -76,6 +78,9 @@ void RegisterMissingStandIns() {
   RegisterStandIns();
   for (int n = 201; n <= 242; ++n)
     if (kept[n]) AppRegisterWindowClass(n, kept[n]);
+  // The graph window's modes whose classes have not landed.
+  for (int32_t mode = 3000; mode <= 3002; ++mode)
+    if (!GraphAppState().modeMakers[mode - 3000]) GraphSetModeWindowMaker(mode, StandInMaker<204>);
   StandInLog::Clear();
   StandInLog::statusLine = Bars;
   StandInLog::handler = OpenNumberDialog;
@@ -102,6 +107,7 @@ class DriverScriptTest : public ::testing::TestWithParam<std::string> {
   }
   void TearDown() override {
     driver.Stop();
+    GraphAppResetState();
     StandInLog::Clear();
     StandInLog::statusLine = nullptr;
   }

@@ -1,0 +1,10 @@
+// The globals of the graph applications.
+#include "apps/graph/graph_globals.h"
+
+namespace {
+GraphAppGlobals g_graph;
+}  // namespace
+
+GraphAppGlobals& GraphAppState() { return g_graph; }
+
+void GraphAppResetState() { g_graph = GraphAppGlobals{}; }

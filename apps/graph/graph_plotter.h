@@ -1,0 +1,252 @@
+// GraphPlotter: the plotting context of the graph window: the view window in user units and
+// in pixels, the conversions between pixel columns and rows and graph coordinates on decimal
+// numbers, the loading, checking and storing of the view-window system variables, the list of
+// graph functions, the raster primitives that draw into the canvas layers, and the trace
+// display (cursor, pointer, read-out fields).
+#pragma once
+
+#include <cstdint>
+
+#include "apps/graph/graph_settings.h"
+#include "numtext/decimal.h"
+
+class GraphCanvas;
+class GraphFunction;
+class GraphWindow;
+class MbString;
+struct GraphTraceState;
+
+// ---------------------------------------------------------------------------
+// The screen the graph window lives on (the toolkit's current screen; 160 x 240 before one is
+// set) and the pixel geometry that follows from it.
+
+int GraphScreenWidth();
+int GraphScreenHeight();
+// v rounded down to an even number.
+constexpr int GraphEvenDown(int v) { return v >= 0 ? v & ~1 : -((-v + 1) & ~1); }
+// The row count of the full-height plot area: (H - 64) rounded down to even (176 for H = 240).
+int GraphFullRows();
+// The bottom row of the half-height plot area: ((H - 50) / 2 - 18) rounded down to even (76).
+int GraphHalfBottom();
+// S, the half-height shift: (GraphFullRows() - GraphHalfBottom()) / 2 (50 for H = 240).
+int GraphHalfShift();
+// A graph window at least this high is full height: (H - 50) / 2 + 33 (128 for H = 240).
+int GraphFullHeightThreshold();
+
+// ---------------------------------------------------------------------------
+// Pixels and their status
+
+// The plot area: both edges inclusive; width = right - left, height = bottom - top.
+struct PlotArea {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t right = 0;
+  int16_t bottom = 0;
+  int16_t width = 0;
+  int16_t height = 0;
+};
+
+// Result bits of a conversion; 0 means inside the plot area.
+using PixelStatus = uint32_t;
+inline constexpr PixelStatus kPixelAbove = 0x100;
+inline constexpr PixelStatus kPixelBelow = 0x200;
+inline constexpr PixelStatus kPixelRight = 0x400;
+inline constexpr PixelStatus kPixelLeft = 0x800;
+inline constexpr PixelStatus kPixelYNotFinite = 0x1000;
+inline constexpr PixelStatus kPixelXNotFinite = 0x2000;
+
+// One point of a curve: its pixel, the status of its conversion and the style counter of the
+// line that reached it (so that a pattern runs on along one curve).
+struct PlotPoint {
+  int32_t column = 0;
+  int32_t row = 0;
+  PixelStatus status = 0;
+  int32_t styleCounter = 0;
+};
+
+// GraphFormat: the drawing options read from the set-up flags and "ViewWindow".
+inline constexpr uint16_t kFormatConnect = 0x0001;      // flag 25 is 0
+inline constexpr uint16_t kFormatDerivative = 0x0002;   // flag 22
+inline constexpr uint16_t kFormatCoordinates = 0x0004;  // flag 14
+inline constexpr uint16_t kFormatLabels = 0x0008;       // flag 17
+inline constexpr uint16_t kFormatFunction = 0x0010;     // flag 13
+inline constexpr uint16_t kFormatSimul = 0x0020;        // flag 21
+inline constexpr uint16_t kFormatAxes = 0x0040;         // flag 16 not 0
+inline constexpr uint16_t kFormatGrid = 0x0080;         // flag 15
+inline constexpr uint16_t kFormatLeadingCursor = 0x0200;  // flag 18
+inline constexpr uint16_t kFormatLogX = 0x0400;         // "ViewWindow" element 1
+inline constexpr uint16_t kFormatLogY = 0x0800;         // "ViewWindow" element 2
+uint16_t GraphReadFormat();
+
+// Plot flags.
+inline constexpr uint16_t kPlotRangeFinding = 0x02;
+inline constexpr uint16_t kPlotStripRight = 0x04;
+inline constexpr uint16_t kPlotStripOnly = 0x08;
+inline constexpr uint16_t kPlotNoShow = 0x20;
+
+// Indexes into a ViewWindowRecord.
+enum ViewWindowIndex : int {
+  kVwXMin = 0, kVwXMax, kVwXScl, kVwXDot, kVwYMin, kVwYMax, kVwYScl, kVwYDot, kVwTMin, kVwTMax, kVwTStep,
+};
+
+// Error codes of the view-window operations (the error box shows their texts).
+inline constexpr int kGraphErrorSyntax = 2;
+inline constexpr int kGraphErrorDimension = 9;
+inline constexpr int kGraphErrorRange = 28;        // "Invalid Range Value"
+inline constexpr int kGraphErrorViewWindow = 48;   // "Invalid View Window Value"
+inline constexpr int kGraphErrorMinMax = 81;       // "Maximum value needs to be larger than minimum."
+inline constexpr int kGraphErrorLogValue = 82;     // "View Window settings for log contain a 0 or negative value."
+inline constexpr int kGraphErrorNegativeScale = 83;  // "Negative Value Set in Scale"
+inline constexpr int kGraphErrorOutOfRange = 84;   // "View Window value is out of range."
+
+class GraphPlotter {
+ public:
+  static constexpr int kPointBufferSize = 256;
+  static constexpr int kMaxFunctions = 32;
+
+  // Made by the graph window's constructor with the window as its owner (null in no window:
+  // nothing is drawn then and the window is taken as half height). Loads the view window for
+  // the owner's own height and saves it as "Original".
+  explicit GraphPlotter(GraphWindow* owner);
+  ~GraphPlotter();
+  GraphPlotter(const GraphPlotter&) = delete;
+  GraphPlotter& operator=(const GraphPlotter&) = delete;
+
+  // --- The view window (graph_plotter.cpp) ------------------------------
+  // Reads, checks and converts the view-window variables for a drawing pass (fullHeight 1) or
+  // for the window's own height (0), sets the plot area, and on success makes the result the
+  // plotter's record (and copies it to out when given). On failure the error code and the
+  // plotter's record unchanged.
+  int LoadViewWindow(ViewWindowRecord* out, int fullHeight);
+  // Converts a record in plotter form back (the y range narrowed to the half-height rows on a
+  // full-height window, logarithmic ends raised) and writes the variables; 0.
+  int StoreViewWindow(const ViewWindowRecord& record);
+  // Checks a record the user entered before it is accepted: 0, 84 or 81.
+  int ValidateViewWindow(const ViewWindowRecord& record) const;
+  // The plot area for the full-height layout (fullHeight non-zero, or a full-height owner) or
+  // the half-height one.
+  void SetPlotArea(int fullHeight);
+  // Unit to pixel: the status, and the column (row) in *pixel unless step 3 found no integer.
+  PixelStatus XToColumn(int32_t* pixel, const DecimalNumber& x) const;
+  PixelStatus YToRow(int32_t* pixel, const DecimalNumber& y) const;
+  // The same with 100 pixels of slack before a pixel counts as outside.
+  PixelStatus XToColumnLoose(int32_t* pixel, const DecimalNumber& x) const;
+  PixelStatus YToRowLoose(int32_t* pixel, const DecimalNumber& y) const;
+  // Pixel to unit.
+  void ColumnToX(DecimalNumber* x, int32_t column) const;
+  void RowToY(DecimalNumber* y, int32_t row) const;
+  // |(b - a) / a| < 1E-6.
+  static bool IsRelativelyClose(const DecimalNumber& a, const DecimalNumber& b);
+  bool LogX() const { return (format & kFormatLogX) != 0; }
+  bool LogY() const { return (format & kFormatLogY) != 0; }
+  // The owner's full-height flag (0 without an owner).
+  int OwnerFullHeight() const;
+  // The owner's canvas, or null.
+  GraphCanvas* Canvas() const;
+
+  // --- Graph functions (plotter_functions.cpp) ---------------------------
+  // Appends function unless 32 are held and tells the window; true when taken. A refused
+  // function is deleted, so the caller never pops a function it did not push.
+  bool PushFunction(GraphFunction* function);
+  // Deletes the last / every function, then tells the window.
+  void PopFunction();
+  void ClearFunctions();
+  // One function per selected slot of the current sheet (the 33rd and later are not taken).
+  void LoadSheetFunctions();
+  // Recounts the strands of the list functions before a drawing pass: 0 with *count the
+  // strands in all; 9 for a parametric pair of unequal lists, 2 when the strands reach 256,
+  // or the engine's code.
+  int CountStrands(int* count);
+  // Shows the Graph Function text of function index (or index + 100 * second index, a second
+  // index of 0 meaning none) in the owner's edit line; with showText only the expression.
+  void ShowGraphFunctionText(int index, int showText);
+  GraphFunction* Function(int index) const {
+    return index >= 0 && index < functionCount ? functions[index] : nullptr;
+  }
+
+  // --- Raster drawing (graph_raster.cpp) ---------------------------------
+  void PlotPixel(int x, int y);
+  void DrawLine(int x1, int y1, int x2, int y2, int style);
+  void PlotAndDrawLine(int x1, int y1, int x2, int y2, int style);
+  void JoinAcross(int index, int style);
+  void JoinAlong(int index, int style);
+  void NextShadePhase(int functionIndex);
+  void ShadeColumn(int x, int y, PixelStatus status, int functionIndex);
+  void ShadeRow(int y, int x, PixelStatus status, int functionIndex);
+  void DrawMark(int x, int y, int mark);
+  void DrawRectangle(int x1, int y1, int x2, int y2, int filled);
+  void DrawLeadingCursor(int x, int y);
+  void TrackRange(const DecimalNumber& x, const DecimalNumber& y, PixelStatus status);
+  // The shown state of canvas pixel (x, y): its bit in the curve or the shade layer.
+  bool PixelShown(int x, int y) const;
+
+  // --- Trace display and axis numbers (graph_trace.cpp, axis_numbers.cpp) ---
+  // Creates the trace cursor (first use) as a child of the canvas and moves it to the trace
+  // state's cursor position; kind 0 a cross, other kinds a box.
+  void PlaceTraceCursor(int kind);
+  // The same with the pointer icon at the trace state's pointer position.
+  void PlacePointer();
+  // Removes the four read-out fields from the canvas and forgets them.
+  void RemoveReadouts();
+  // Creates the read-out fields that record's read-out kind needs (existing ones are kept).
+  void CreateReadoutFields(const GraphTraceState& record);
+  // Removes the trace cursor, the pointer and the read-out fields and draws the axis numbers
+  // again.
+  void EndTraceDisplay();
+  // The four view-window ends on the label layer (set-up flag 16 = 2 only).
+  void DrawAxisNumbers();
+
+  // --- Fields, in the order of the plotting context ----------------------
+  int32_t backgroundFlag = 1;
+  ViewWindowRecord view{};  // plotter form: logarithms of the ends on a log axis
+  uint16_t format = 0;
+  GraphWindow* owner;
+  GraphTraceState* trace = nullptr;
+  int32_t functionCount = 0;
+  GraphFunction** functions = nullptr;  // kMaxFunctions entries
+  DecimalNumber tracedValue{};
+  int32_t angleUnit = 0;
+  uint8_t drawMode = 1;   // 1 sets pixels, anything else clears them
+  int32_t layer = 0;      // 0 the curve layer, 1 the shade layer
+  PlotArea area;
+  uint16_t plotFlags = 0;
+  int32_t shadePhase = 0;
+  PlotPoint* points = nullptr;  // kPointBufferSize entries
+  int32_t styleCounter = 0;
+
+ private:
+  PixelStatus ToPixel(int32_t* pixel, const DecimalNumber& value, bool vertical, int slack) const;
+  void PlotStyled(int x, int y, int style);
+  void TellOwner();
+};
+
+// Sets value to 0 when its decimal exponent is below step's exponent minus 8.
+void SnapToZero(DecimalNumber* value, const DecimalNumber& step);
+
+// ---------------------------------------------------------------------------
+// View-window services (view_window.cpp)
+
+// The first eight values of a quick preset (3045 to 3051, 3203; 3046 by the angle unit of
+// set-up flag 2) parsed from their texts; any other command leaves the record unchanged.
+void ViewWindowPreset(ViewWindowRecord* record, int command);
+// tθmin, tθmax and tθStep for the angle unit of set-up flag 2.
+void ViewWindowDefaultParameterRange(ViewWindowRecord* record);
+// Writes the "Quick Initialize" values with the default parameter range and clears the two
+// logarithmic-axis flags of "ViewWindow".
+void ViewWindowInitialize();
+// The program-wide saved view windows. SaveOriginal keeps the record and the current log flags
+// (with logEnds, xmin and xmax as their logarithms on a log x axis, ymin and ymax on a log y
+// axis), marks the slot filled and empties "Previous"; SavePrevious fills "Previous".
+void ViewWindowSaveOriginal(const ViewWindowRecord& record, int logEnds);
+void ViewWindowSavePrevious(const ViewWindowRecord& record);
+// Copies a slot out and writes its log flags back into "ViewWindow": 0, or 1 (nothing done)
+// when the slot is empty.
+int ViewWindowRecallOriginal(ViewWindowRecord* record);
+int ViewWindowRecallPrevious(ViewWindowRecord* record);
+// 84 when value's decimal exponent is 998 or more (every value that is not a finite number
+// included), else 0.
+int ViewWindowCheckExponent(const DecimalNumber& value);
+// Makes record the working view window of the open graph window's plotter; with logEnds,
+// xmin and xmax become their logarithms when "ViewWindow" element 1 is set and ymin and ymax
+// when element 2 is. Nothing without an open graph window.
+void ViewWindowSetCurrent(const ViewWindowRecord& record, int logEnds);

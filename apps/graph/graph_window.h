@@ -1,0 +1,119 @@
+// GraphWindow: the application window of number 204 that shows the graphs of the graph
+// editor, the sequence application, the statistics application and the conics application,
+// told apart by its mode (204, 3000, 3001, 3002). It owns the layout (canvas, edit line,
+// read-out fields), the plotter and the state of the operation in progress.
+#pragma once
+
+#include <cstdint>
+
+#include "apps/main/window_classes.h"
+#include "ui/ui_rect.h"
+
+class AppStatusBar;
+class GraphCanvas;
+class GraphPlotter;
+class NumberReadout;
+class TraceCursor;
+class UiDragEditField;
+class UiIcon;
+struct UiSavedArea;
+
+class GraphWindow : public AppModeWindow {
+ public:
+  static constexpr uint8_t kNumber = 204;
+  static constexpr int32_t kGraphMode = 204;
+  static constexpr int32_t kStatMode = 3002;
+  static constexpr uint16_t kEditLineId = 2600;
+  static constexpr uint16_t kEditLineStyle = 0x2102;
+  static constexpr int16_t kEditLineMaximum = 0xC00;
+  static constexpr int kEditLineHeight = 16;
+  static constexpr uint16_t kReadoutId = 2500;
+  static constexpr uint16_t kReadoutStyle = 0xA040;
+  static constexpr uint16_t kClsCommand = 3013;
+
+  // The window of mode over rect in frame: canvas, edit line and plotter, in that order.
+  // The sequence, statistics and conics graph windows are made through it with their modes.
+  GraphWindow(const UiRect& rect, AppFrame* frame, int32_t mode = kGraphMode);
+  // Ends the operation without redraw, deletes the plotter, then the window.
+  ~GraphWindow() override;
+
+  // --- Operations of the application window ------------------------------
+  void Resize(const UiRect& rect) override;
+  // OnActivate: the active bit, the bars and buttons refreshed, and Cls posted to itself when
+  // the memory's change bit of window 204 was set.
+  void SetActive() override;
+  // OnLeave: the active bit and the change bit cleared; a sketch waiting for its second
+  // point ends.
+  void SetInactive() override;
+  // The graph-family status bar: angle unit and real/complex, for the statistics graphs
+  // (mode 3002) angle unit and "Auto".
+  UiObject* CreateStatusLine() override;
+  void SetupStatusLine(UiObject* statusLine) override;
+  // The application window's bars, then the menus updated.
+  void BuildBars() override;
+  // --- The two operations the graph window adds --------------------------
+  // The menus that follow the window's state (filled with the menus).
+  virtual void UpdateMenus() {}
+  virtual void RefreshStatusBar();
+
+  // Ends what the window is doing (see the source for the steps); redraw non-zero redraws the
+  // window. The view window's load code for the window's own height.
+  int EndOperation(int redraw);
+  // A command title in read-out field 4, stretched over the canvas's second row from the
+  // bottom.
+  void ShowTitle(const char* text);
+  // Compares the plotter's angle unit, format and log axes with the set-up: 0 when they agree
+  // (and force is 0), else the new format is taken and Cls is sent to the window, whose
+  // result is returned.
+  int CheckUpToDate(int force);
+
+  int FullHeight() const { return fullHeight; }
+  GraphCanvas* Canvas() const { return canvas; }
+  GraphPlotter* Plotter() const { return plotter; }
+  UiDragEditField* EditLine() const { return editLine; }
+  // The window's AppStatusBar, or null.
+  AppStatusBar* StatusBar() const;
+  // The edit line's text replaced and redrawn.
+  void SetEditText(const char* text);
+  // Where read-out field index (0 to 3) goes on the canvas (field 4 over the whole row while
+  // the title line shows).
+  UiRect ReadoutRect(int index) const;
+
+  // --- Fields, in their order (the mode is the AppModeWindow's) ----------
+  int32_t redrawOnShow = 1;
+  int32_t fullHeight = 0;
+  NumberReadout* readouts[4] = {};
+  int32_t titleLine = 0;
+  TraceCursor* traceCursor = nullptr;
+  UiIcon* pointerIcon = nullptr;
+  UiDragEditField* editLine = nullptr;
+  GraphCanvas* canvas = nullptr;
+  GraphPlotter* plotter = nullptr;
+  int32_t operationState = 0;
+  UiPoint firstPoint{};
+  UiPoint secondPoint{};
+  uint16_t currentCommand = 0;
+  int32_t markerShown = 0;
+  UiSavedArea* savedMarkerArea = nullptr;
+  int32_t dropAccepted = 1;
+  char* textPointer = nullptr;
+
+ private:
+  void UpdateFullHeight();
+  void RestoreModifyPicture();
+  void PlaceReadouts();
+  UiRect CanvasRect() const;
+  UiRect EditLineRect() const;
+};
+
+// Clears the change bit of window 204, opens or activates the graph window (with the mode of
+// a window of number 204 that a pane already shows), drops its pending messages, ends its
+// operation and updates the canvas buttons. Null when no graph window could be had.
+GraphWindow* GraphWindowOpen();
+
+// The maker of window number 204 (registered by AppGraphInstall): mode 204 builds a
+// GraphWindow; the other modes the maker offered for them, or nothing.
+AppWindow* GraphWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);
+// Offers the maker of graph window mode 3000, 3001 or 3002 (null withdraws it); returns the
+// previous one, null for any other mode.
+AppWindowMaker GraphSetModeWindowMaker(int32_t mode, AppWindowMaker maker);

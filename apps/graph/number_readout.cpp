@@ -1,0 +1,66 @@
+// The labelled value field of the graph window's read-outs.
+#include "apps/graph/number_readout.h"
+
+#include "numtext/decimal_value.h"
+#include "numtext/number_text.h"
+
+namespace {
+
+constexpr int kDefaultDigits = 9;
+constexpr size_t kLongestShownText = 39;
+
+// The number's text: a finite value to digits significant digits, any other its full text
+// while that is shorter than 39 characters, else "Error".
+std::string NumberText(const DecimalNumber& value, int digits) {
+  char out[kNumTextSize] = {};
+  if (BcdClassify(&value) == kDecimalFinite) {
+    const DecimalNumber rounded = DecRoundToDigits(value, digits > 0 ? digits : kDefaultDigits);
+    BcdToTextStandard(&rounded, out);
+    return out;
+  }
+  BcdToTextStandard(&value, out);
+  const std::string text = out;
+  return text.size() < kLongestShownText ? text : "Error";
+}
+
+}  // namespace
+
+NumberReadout::NumberReadout(const UiRect& rect, const char* text, uint16_t objectId, uint16_t styleBits)
+    : UiTextButton(rect, text, objectId, styleBits), plain_(text ? text : "") {
+  RemoveStatus(kUiCanFocus);
+}
+
+uint16_t NumberReadout::SetText(const char* text) {
+  hasNumber_ = false;
+  label_.clear();
+  plain_ = text ? text : "";
+  return UiTextButton::SetText(plain_.c_str());
+}
+
+void NumberReadout::SetLabel(const char* text) {
+  label_ = text ? text : "";
+  Compose();
+}
+
+void NumberReadout::SetNumber(const DecimalNumber& value, int digits) {
+  hasNumber_ = true;
+  number_ = value;
+  digits_ = digits;
+  Compose();
+}
+
+void NumberReadout::SetLabelAndNumber(const char* label, const DecimalNumber& value, int digits) {
+  label_ = label ? label : "";
+  SetNumber(value, digits);
+}
+
+std::string NumberReadout::GetText() const {
+  if (label_.empty()) return plain_;
+  return label_ + (hasNumber_ ? NumberText(number_, digits_) : std::string());
+}
+
+void NumberReadout::Compose() {
+  // The text item may keep the pointer: the shown text lives in the readout.
+  shown_ = GetText();
+  UiTextButton::SetText(shown_.c_str());
+}
