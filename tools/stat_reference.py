@@ -1107,6 +1107,293 @@ def cases_normal_plot(rng):
     return rows
 
 
+# --- The statistics application's calculations, histograms, box plots and normal curves ---
+
+def weighted_summary(x, f):
+    """n, mean, sum, sum of squares, population and sample deviation of x repeated f times."""
+    r = np.repeat(x, f.astype(int))
+    return [int(f.sum()), np.mean(r), r.sum(), (r * r).sum(), np.std(r, ddof=0), np.std(r, ddof=1)]
+
+
+def exact_modes(data, freq):
+    counts = Counter()
+    for t, f in zip(data, freq):
+        counts[decimal.Decimal(t)] += int(f)
+    top = max(counts.values())
+    return sorted(v for v, c in counts.items() if c == top), top
+
+
+def calc_frequencies(rng, n, weighted, low=0):
+    """No frequencies (all 1), or integers from low to 4, the first and last 2."""
+    if not weighted:
+        return ['1'] * n
+    freq = [str(int(v)) for v in rng.randint(low, 5, n)]
+    freq[0] = freq[-1] = '2'
+    return freq
+
+
+def calc_one_variable(rng, weighted):
+    n = int(rng.randint(2, 61))
+    data = random_data(rng, n)
+    freq = calc_frequencies(rng, n, weighted)
+    rule = int(rng.randint(0, 2))
+    repeated = [t for t, f in zip(data, freq) for _ in range(int(f))]
+    quartiles = exact_quartiles(repeated)
+    q1, med, q3 = (quartiles[3], quartiles[1], quartiles[4]) if rule else quartiles[:3]
+    modes, top = exact_modes(data, freq)
+    x, f = floats(data), floats(freq)
+    values = weighted_summary(x, f) + [x.min(), q1, med, q3, x.max(), len(modes), top]
+    return rule, data, [], freq, values, [], [format(v.normalize(), 'f') for v in modes]
+
+
+def calc_two_variable(rng, weighted):
+    n = int(rng.randint(2, 61))
+    xs, ys = random_data(rng, n), random_data(rng, n)
+    freq = calc_frequencies(rng, n, weighted)
+    x, y, f = floats(xs), floats(ys), floats(freq)
+    sx, sy = weighted_summary(x, f), weighted_summary(y, f)
+    values = sx + sy[1:] + [(f * x * y).sum(), x.min(), x.max(), y.min(), y.max()]
+    return 0, xs, ys, freq, values, [], []
+
+
+def calc_polynomial(rng, kind, weighted):
+    d = {3: 1, 14: 1, 5: 2, 6: 3, 7: 4}[kind]
+    while True:
+        n = int(rng.randint(d + 3, 61))
+        # Integers and three-decimal y keep the power sums exact; the cubic and quartic take x
+        # below 11, where their normal equations keep the kernel's digits.
+        if rng.randint(0, 2) == 0:
+            xs = [str(int(v)) for v in rng.randint(0, 21 if d < 3 else 11, n)]
+            ys = [text(round(v, 3)) for v in rng.uniform(-50, 50, n)]
+        else:
+            xs, ys = regression_data(rng, False, n)
+        if len(set(xs)) > d + 2:
+            break
+    freq = calc_frequencies(rng, n, weighted, low=1)
+    fs = [w for w in freq] if weighted else []
+    coef = [float(c) for c in poly_exact(xs, ys, fs, d)]
+    x, y, f = floats(xs), floats(ys), floats(freq)
+    fitted = np.polyfit(np.repeat(x, f.astype(int)), np.repeat(y, f.astype(int)), d)
+    assert np.allclose(fitted, coef, rtol=1e-6, atol=1e-6 * max(1.0, np.abs(coef).max())), (fitted, coef)
+    model = np.polyval(coef, x)
+    sse = (f * (y - model) ** 2).sum()
+    sst = (f * (y - (f * y).sum() / f.sum()) ** 2).sum()
+    mse = sse / (f.sum() - (d + 1))
+    if d == 1:
+        r = weighted_r(x, y, f)
+        if not weighted:
+            assert abs(r - stats.linregress(x, y).rvalue) < 1e-9
+        slope, intercept = coef
+        values = ([slope, intercept] if kind == 3 else [intercept, slope]) + [r, r * r, mse]
+    else:
+        values = coef + [1 - sse / sst, mse]
+    return 0, xs, ys, freq, values, list(y - model), []
+
+
+def calc_medmed(rng, weighted):
+    while True:
+        n = int(rng.randint(3, 61))
+        xs = [str(int(v)) for v in rng.randint(0, 40, n)]
+        ys = [text(round(v, 3)) for v in rng.uniform(-50, 50, n)]
+        freq = calc_frequencies(rng, n, weighted)
+        result = medmed(xs, ys, freq if weighted else [])
+        if result is not None:
+            break
+    a, b = result[:2]
+    points = result[2:]
+    x, y = floats(xs), floats(ys)
+    values = [a, b] + [points[0], points[2], points[4], points[1], points[3], points[5]]
+    return 0, xs, ys, freq, values, list(y - (a * x + b)), []
+
+
+def calc_transformed(rng, kind, weighted):
+    name = {8: 'log', 9: 'exp', 10: 'abexp', 11: 'power'}[kind]
+    n = int(rng.randint(4, 61))
+    x = rng.uniform(0.5, 10, n) if name in ('log', 'power') else rng.uniform(-3, 3, n)
+    a, b = rng.uniform(0.5, 5), rng.uniform(-1, 1)
+    if name == 'log':
+        y = a + b * np.log(x) + rng.normal(size=n) * 0.3
+    elif name == 'power':
+        y = a * x ** b * np.exp(rng.normal(size=n) * 0.1)
+    else:
+        y = a * np.exp(b * x) * np.exp(rng.normal(size=n) * 0.1)
+    xs, ys = texts(x), texts(y)
+    freq = calc_frequencies(rng, n, weighted)
+    x, y, f = floats(xs), floats(ys), floats(freq)
+    tx = np.log(x) if name in ('log', 'power') else x
+    ty = y if name == 'log' else np.log(y)
+    slope, intercept = np.polyfit(np.repeat(tx, f.astype(int)), np.repeat(ty, f.astype(int)), 1)
+    r = weighted_r(tx, ty, f)
+    if name == 'log':
+        ca, cb = intercept, slope
+        model = ca + cb * np.log(x)
+        residual = y - model
+    else:
+        ca = math.exp(intercept)
+        cb = math.exp(slope) if name == 'abexp' else slope
+        residual = ty - (tx * slope + intercept)
+        model = ca * np.exp(cb * x) if name == 'exp' else ca * cb ** x if name == 'abexp' else ca * x ** cb
+    mse = (f * residual ** 2).sum() / (f.sum() - 2)
+    return 0, xs, ys, freq, [ca, cb, r, r * r, mse], list(y - model), []
+
+
+def calc_sine(rng):
+    n = int(rng.randint(32, 61))
+    x = rng.uniform(-2, 2) + rng.uniform(8.0, 12.0) / n * np.arange(n)
+    p = [rng.uniform(1, 5), rng.uniform(0.8, 2.0), rng.uniform(-1.5, 1.5), rng.uniform(-3, 3)]
+    y = sine(x, *p) + rng.normal(size=n) * 0.01 * p[0]
+    xs, ys = texts(x), texts(y)
+    x, y = floats(xs), floats(ys)
+    (a, b, c, d), _ = optimize.curve_fit(sine, x, y, p0=p)
+    if a < 0:
+        a, c = -a, c + math.pi
+    c = math.remainder(c, 2 * math.pi)
+    rss = ((y - sine(x, a, b, c, d)) ** 2).sum()
+    return 0, xs, ys, ['1'] * n, [a, b, c, d, rss / (n - 2)], [], []
+
+
+def calc_logistic(rng):
+    n = int(rng.randint(16, 41))
+    x = np.arange(n) * 10.0 / n
+    p = [rng.uniform(3, 30), rng.uniform(0.4, 1.0), rng.uniform(5, 20)]
+    y = logistic(x, *p) + rng.normal(size=n) * 0.01 * p[2]
+    xs, ys = texts(x), texts(y)
+    x, y = floats(xs), floats(ys)
+    (a, b, c), _ = optimize.curve_fit(logistic, x, y, p0=p)
+    rss = ((y - logistic(x, a, b, c)) ** 2).sum()
+    return 0, xs, ys, ['1'] * n, [a, b, c, rss / (n - 2)], [], []
+
+
+def cases_calculations(rng):
+    """The driver's cases: kind, frequencies (0: the frequency "1", 1: a list of integers) and the
+    quartile rule, the lists, the values StoreResults leaves in the kind's result variables in its
+    order, the residual list of the regressions and the modes."""
+    rows = []
+    for kind in range(1, 15):
+        for k in range(6):
+            weighted = k % 2 == 1 and kind not in (12, 13)
+            if kind == 1:
+                case_ = calc_one_variable(rng, weighted)
+            elif kind == 2:
+                case_ = calc_two_variable(rng, weighted)
+            elif kind in (3, 5, 6, 7, 14):
+                case_ = calc_polynomial(rng, kind, weighted)
+            elif kind == 4:
+                case_ = calc_medmed(rng, weighted)
+            elif kind in (8, 9, 10, 11):
+                case_ = calc_transformed(rng, kind, weighted)
+            elif kind == 12:
+                case_ = calc_sine(rng)
+            else:
+                case_ = calc_logistic(rng)
+            rule, xs, ys, freq, values, residuals, modes = case_
+            rows.append(case('calc', [str(kind), '1' if weighted else '0', str(rule)], xs, ys or ['-'],
+                             freq if weighted else ['-'], values, residuals or ['-'], modes or ['-']))
+    return rows
+
+
+def exact_bins(data, freq, start, step, high):
+    """Bin starts s = start + (k - 1) step until one is not below high, with the weighted counts of
+    start <= x < s + step; NumPy's histogram over the same edges (one more edge, so that every bin
+    counted is half open) must agree."""
+    starts, counts = [], []
+    k = 1
+    while True:
+        s = start + (k - 1) * step
+        e = start + k * step
+        starts.append(s)
+        counts.append(sum(f for x, f in zip(data, freq) if s <= x < e))
+        if s >= high:
+            break
+        k += 1
+    edges = [float(s) for s in starts] + [float(starts[-1] + step), float(starts[-1] + 2 * step)]
+    reference, _ = np.histogram([float(x) for x in data], bins=edges, weights=[float(f) for f in freq])
+    assert list(reference[:-1]) == [float(c) for c in counts], (reference, counts)
+    return starts, counts
+
+
+def cases_histograms(rng):
+    rows = []
+    D = decimal.Decimal
+    for k in range(16):
+        n = int(rng.randint(1, 61))
+        data = [D(int(v)) / 4 for v in rng.randint(-40, 80, n)]
+        weighted = k % 2 == 1
+        freq = [int(v) for v in rng.randint(0, 4, n)] if weighted else [1] * n
+        step = D(int(rng.randint(1, 9))) / 4
+        start = min(data) - D(int(rng.randint(0, 3))) / 4
+        starts, counts = exact_bins(data, freq, start, step, max(data))
+        rows.append(case('hist', [str(x) for x in data], [str(f) for f in freq] if weighted else ['-'],
+                         [str(start), str(step)], [str(s) for s in starts], [str(c) for c in counts]))
+    return rows
+
+
+def box_reference(data, freq, rule):
+    """Five numbers, fences, whisker ends with their flags, and the distinct outliers of each side."""
+    repeated = [t for t, f in zip(data, freq) for _ in range(int(f))]
+    quartiles = [decimal.Decimal(q) for q in exact_quartiles(repeated)]
+    q1, med, q3 = (quartiles[3], quartiles[1], quartiles[4]) if rule else quartiles[:3]
+    x = [decimal.Decimal(t) for t in data]
+    low, high = min(x), max(x)
+    step = (q3 - q1) * decimal.Decimal('1.5')
+    lower, upper = q1 - step, q3 + step
+    if lower == low:
+        low_end, low_flag = low, 1
+    elif lower < low:
+        low_end, low_flag = low, 0
+    else:
+        inside = [v for v in x if lower <= v <= q1]
+        low_end, low_flag = (min(inside), 1) if inside else (q1, 0)
+    if upper == high:
+        high_end, high_flag = high, 1
+    elif upper > high:
+        high_end, high_flag = high, 0
+    else:
+        inside = [v for v in x if q3 <= v <= upper]
+        high_end, high_flag = (max(inside), 1) if inside else (q3, 0)
+    below = sorted(set(v for v in x if low < v <= lower))
+    above = sorted(set(v for v in x if upper <= v < high))
+    words = lambda values: [format(v.normalize(), 'f') for v in values]
+    return (words([low, q1, med, q3, high]), words([lower, upper, low_end, high_end]) + [str(low_flag), str(high_flag)],
+            words(below) or ['-'], words(above) or ['-'])
+
+
+def cases_box_plots(rng):
+    rows = []
+    for k in range(24):
+        n = int(rng.randint(4, 61))
+        core = [str(int(v)) for v in rng.randint(40, 61, n)]
+        # Far values on either side, some repeated, some at the extremes.
+        for _ in range(int(rng.randint(0, 6))):
+            core[int(rng.randint(0, n))] = str(int(rng.choice([1, 2, 2, 5, 95, 98, 98, 100])))
+        weighted = k % 3 == 2
+        freq = [str(int(v)) for v in rng.randint(1, 4, n)] if weighted else ['1'] * n
+        rule = k % 2
+        five, ends, below, above = box_reference(core, freq, rule)
+        rows.append(case('box', [str(rule)], core, freq if weighted else ['-'], five, ends, below, above))
+    return rows
+
+
+def cases_normal_curves(rng):
+    rows = []
+    for _ in range(12):
+        n = int(rng.randint(2, 61))
+        # Data of one decimal whose sum is a multiple of n: the mean is exact on every backend
+        # (the built-in one keeps 13 digits of a quotient), so the density compares the formula.
+        scale = 10.0 ** int(rng.randint(0, 3))
+        tenths = [int(round(v * 10)) for v in (rng.normal(size=n) + rng.uniform(-2, 2)) * scale]
+        tenths[-1] -= sum(tenths) % n
+        data = [text(t / 10.0) for t in tenths]
+        x = floats(data)
+        mu, sigma = np.mean(x), np.std(x, ddof=0)
+        peak = 1 / (sigma * math.sqrt(2 * math.pi))
+        assert abs(peak - stats.norm.pdf(mu, mu, sigma)) < 1e-12 * peak
+        points = [mu + (k - 4.5) * sigma / 2 for k in range(10)]
+        rows.append(case('ncurve', data, [mu, sigma, peak], [text(p, 8) for p in points],
+                         [stats.norm.pdf(float(text(p, 8)), mu, sigma) for p in points]))
+    return rows
+
+
 CASE_TABLES = {
     'chi_square_tests.txt': (20265, [cases_chi]),
     'anova.txt': (20266, [cases_one_way, cases_two_way]),
@@ -1117,6 +1404,7 @@ CASE_TABLES = {
     'f_linreg_tests.txt': (20271, [cases_f_linreg]),
     'regressions.txt': (20272, [cases_polynomial, cases_transformed, cases_medmed, cases_sine, cases_logistic,
                                 cases_normal_plot]),
+    'calculations.txt': (20273, [cases_calculations, cases_histograms, cases_box_plots, cases_normal_curves]),
 }
 
 

@@ -26,6 +26,7 @@ void InstallHandheldSoftware() {
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     StatInstallEngineHooks();
+    StatInstallGraphServices();
     StaInstallEngineServices();
     NumericInstallAppDataHooks();
     NumericInstallEngineServices();

@@ -1,11 +1,14 @@
-// The statistics application's part of the store's application-data reset.
+// The statistics application's installers.
 #include "apps/stat/app/stat_app_data.h"
 
+#include "apps/graph/stat_graph_plot.h"
+#include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_list_sys.h"
 #include "apps/stat/app/stat_lists.h"
-#include "apps/stat/engine/sta_sort.h"
 #include "apps/stat/app/stat_system_vars.h"
+#include "apps/stat/engine/sta_sort.h"
 #include "storage/app_registry.h"
+#include "storage/mcs_image.h"
 
 namespace {
 
@@ -24,3 +27,19 @@ void StatInstallAppDataHooks() {
 }
 
 void StatInstallEngineHooks() { StaSetListProtectedHook(StaListIsProtected); }
+
+void StatInstallGraphServices() {
+  StatGraphServices services = StatSetGraphServices(StatGraphServices{});
+  services.sysGetFlag = StatSysGetFlag;
+  services.sysSetFlag = StatSysSetFlag;
+  services.graphSettingLoad = [](StatGraphSetting* setting, int record) {
+    return setting != nullptr ? setting->Load(record) : static_cast<int>(kMcsErrVarNotFound);
+  };
+  services.graphSettingStore = [](const StatGraphSetting* setting, int record) {
+    return setting != nullptr ? setting->Store(record) : static_cast<int>(kMcsErrVarNotFound);
+  };
+  services.calcParamsLoad = [](StatCalcParams* params) {
+    return params != nullptr ? static_cast<int>(params->Load()) : static_cast<int>(kStatErrorInvalidReference);
+  };
+  StatSetGraphServices(services);
+}

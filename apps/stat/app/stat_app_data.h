@@ -1,4 +1,5 @@
-// The statistics application's part of the store's application-data reset.
+// The statistics application's installers: its part of the store's application-data reset, the
+// engine's list protection and the services the graph window reaches it through.
 #pragma once
 
 // Adds the statistics resets to the store's registry ("STATSYS" with 10 records, "LISTSYS"
@@ -8,3 +9,8 @@ void StatInstallAppDataHooks();
 // Gives the statistics engine the application's list protection (lists of "system" other than
 // list1 to list6), which its sorts honour beside the lock flag.
 void StatInstallEngineHooks();
+
+// Fills the graph application's statistics services that this library provides: the "Graph
+// Function" switch, the graph records of "STATSYS" and the loading of the last calculation. The
+// other entries stay as they were (the statistics windows install theirs).
+void StatInstallGraphServices();

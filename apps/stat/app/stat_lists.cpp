@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/stat/app/stat_cell_value.h"
+#include "apps/stat/engine/sta_work.h"
 #include "numtext/mbtext.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
@@ -78,6 +79,25 @@ int StaListReadReal(const char* folder, const char* name, int m, DecimalNumber* 
   if (type == kStatCellComplex) return kStatErrorNonReal;
   if (type != kStatCellReal || size < sizeof *value) return kStatErrorInvalidDataType;
   std::memcpy(value, address, sizeof *value);
+  return 0;
+}
+
+int StaListReadReals(const char* folder, const char* name, std::vector<DecimalNumber>* values) {
+  values->clear();
+  uint32_t count = 0;
+  if (const DecimalNumber* block = StaRealArray(folder, name, &count)) {
+    values->assign(block, block + count);
+    return 0;
+  }
+  const int n = StaListLength(folder, name);
+  if (n < 0) return kStatErrorInvalidReference;
+  values->resize(static_cast<size_t>(n));
+  for (int m = 1; m <= n; ++m) {
+    if (const int code = StaListReadReal(folder, name, m, &(*values)[static_cast<size_t>(m) - 1])) {
+      values->clear();
+      return code;
+    }
+  }
   return 0;
 }
 

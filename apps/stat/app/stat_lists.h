@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "numtext/decimal.h"
 
@@ -31,6 +32,11 @@ int StaListCheckProtected(const char* folder, const char* name);
 int StaListLength(const char* folder, const char* name);
 // 0 and element m as a number; 17 a complex element, 32 another type, 33 no such element.
 int StaListReadReal(const char* folder, const char* name, int m, DecimalNumber* value);
+// Every element as a real into values: read at once when the list holds 12-byte reals one
+// after another (each element read through the store is a search of the whole list), else element
+// by element. 0 (an empty list gives no values), or StaListReadReal's code for the first element
+// that is no real (33 for a missing list).
+int StaListReadReals(const char* folder, const char* name, std::vector<DecimalNumber>* values);
 // Element m into the cell (reals, complex numbers, texts and stored expressions that lie
 // whole inside their element); false for other elements and a missing one.
 bool StaListReadCell(const char* folder, const char* name, int m, StatCellValue* cell);

@@ -1,0 +1,18 @@
+// The statistics application's globals, gathered in one place with a reset for tests.
+#pragma once
+
+#include "numtext/decimal.h"
+
+struct StatAppGlobals {
+  // The regression result page's shared choice of the linear form: linearFormKind is 0, or 3 or
+  // 14 while a linear regression page shows its form choice; linearFormPos the page position it
+  // is rebuilt at; linearFormValues the value block the page shows (null for none). Clearing
+  // the results (StatCalc::ClearResults) resets the kind and the values.
+  int linearFormKind = 0;
+  int linearFormPos[2] = {0, 0};
+  const DecimalNumber* linearFormValues = nullptr;
+};
+
+StatAppGlobals& StatAppState();
+// Every global back to its start value.
+void StatResetAppState();
