@@ -560,17 +560,23 @@ uint16_t StaInvTCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNu
   if (LessEqual(df, kZero)) return kStaCalculation;
   if (uint16_t code = StaCheckInput(area)) return code;
   if (uint16_t code = StaCheckInput(df)) return code;
+  // The value the bytes hold: a damaged variable may give the area's digits leading zeros and
+  // an exponent that leave it below the smallest number, which is 0. Taken as it stood, the
+  // normal approximations of the start disagreed about it (one infinite), and the largest df
+  // went to the search instead of the expansion, which ran out its budgets after seconds.
+  DecimalNumber p = area;
+  BcdNormalize(&p);
   const DecimalNumber one = StaDigit(1);
-  if (IsZero(area)) return Settle(out, StaInfinity(true));
-  if (Equal(area, one)) return Settle(out, StaInfinity(false));
-  if (Equal(area, C("0.5"))) return Settle(out, kZero);
-  if (Greater(area, C("0.5"))) {
+  if (IsZero(p)) return Settle(out, StaInfinity(true));
+  if (Equal(p, one)) return Settle(out, StaInfinity(false));
+  if (Equal(p, C("0.5"))) return Settle(out, kZero);
+  if (Greater(p, C("0.5"))) {
     DecimalNumber t;
-    const uint16_t code = StaInvTSearch(Complement(area), df, &t);
+    const uint16_t code = StaInvTSearch(Complement(p), df, &t);
     *out = -t;
     return code;
   }
-  return StaInvTSearch(area, df, out);
+  return StaInvTSearch(p, df, out);
 }
 
 uint16_t StaTPDValue(const DecimalNumber& x, const DecimalNumber& df, DecimalNumber* density) {

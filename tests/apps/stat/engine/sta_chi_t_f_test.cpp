@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "apps/app_data_fixture.h"
 #include "apps/stat/engine/sta_chi_t.h"
@@ -177,6 +178,24 @@ TEST_P(StaChiTFTest, LimitsFoundByFuzzingAnswerWithEngineCodes) {
   DecimalNumber x;
   EXPECT_EQ(StaInvFCD(N("2.56E-24"), N("12"), N("1"), &x), 53);
   EXPECT_EQ(BcdGetError(&x), 53);
+}
+
+// Found by fuzzing: an area whose bytes give its digits leading zeros and an exponent that
+// leave it below the smallest number went into the t inverse as it stood, and at a df of 1E52
+// the search ran out its budgets (seconds on the handheld's routines) to answer 53. It is the
+// area 0, whose bound is plus infinity.
+TEST_P(StaChiTFTest, AnAreaBelowTheSmallestNumberIsTheAreaZero) {
+  DecimalNumber area = {};
+  const uint8_t bytes[12] = {0, 0, 0, 0, 0, 0, 0x01, 0x04, 0, 0x04, 0x04, 0};
+  std::memcpy(area.bytes, bytes, sizeof bytes);
+  DecimalNumber zero = area;
+  BcdNormalize(&zero);
+  ASSERT_TRUE(sta_ops::IsZero(zero));
+  DecimalNumber x;
+  for (const char* df : {"1E52", "7"}) {
+    ASSERT_EQ(StaInvTCD(area, N(df), &x), 0) << df;
+    EXPECT_EQ(Kind(x), kDecimalPlusInfinity) << df;
+  }
 }
 
 // Found by fuzzing: an interval bound that does not compare (undefined, TRUE, FALSE) passed
