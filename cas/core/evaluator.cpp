@@ -218,13 +218,15 @@ ExprNode* CasMakeUnaryEval(int op, ExprNode* t) { return CasEvalDispatch(CasMake
 namespace {
 
 // The numbers built of arguments hold a fixed count of parts (a fraction's and a complex
-// number's two, an infinity's sign), which the handlers take out unchecked; only a damaged
-// stored expression holds one with a part missing.
-bool NumberPartMissing(const ExprNode* node) {
+// number's two, an infinity's sign), and so does a power (its base and exponent), which the
+// handlers and the simplifier's walks take out unchecked; only a damaged stored expression
+// holds one with a part missing.
+bool FixedPartMissing(const ExprNode* node) {
   int parts = 0;
   switch (node->op) {
     case kOpFraction:
-    case kOpComplex: parts = 2; break;
+    case kOpComplex:
+    case kOpPower: parts = 2; break;
     case kOpInfinity: parts = 1; break;
     default: return false;
   }
@@ -244,7 +246,7 @@ ExprNode* CasEvalDispatch(ExprNode* node) {
     if (ExprNode* answer = hook(node)) return answer;
   }
   if (node->op < kOpName) return node;
-  if (NumberPartMissing(node)) return CasErrorFree1(node, kCasArgCount);
+  if (FixedPartMissing(node)) return CasErrorFree1(node, kCasArgCount);
   const CasOpInfo& info = kCasOpTable[node->op];
   if (info.place == kEvalInline) return Inline(node);
   if (info.place != kEvalHandler) return node;

@@ -56,6 +56,12 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
        0},
       {"complex number without its imaginary part", {kOpComplex, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
        kCasArgCount},
+      // Found by fuzzing: a power without its base and exponent passed evaluation unchanged,
+      // and the judging of a condition simplified it, reading the missing base.
+      {"power without its exponent", {kOpPower, 1, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0}, kCasArgCount},
+      {"or of a comparison with a power without its parts",
+       {kOpOr, 2, 0, kOpLess, 2, 0, kOpNone, 0, 0, kOpPower, 0, 0, kOpNone, 0, 0},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
