@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -81,6 +82,48 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
       EXPECT_NE(code, 0);
     }
   }
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+int sortPolls = 0;
+int CountSortPolls() {
+  ++sortPolls;
+  return 0;
+}
+
+// depth levels of a fraction holding, in its numerator's place, a product of
+// two such fractions and x: the shape fuzzing found in damaged images.
+ExprNode* NestedFraction(int depth) {
+  if (depth == 0) return CasIntegerFromShort(2);
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  CasAppendArg(product, NestedFraction(depth - 1));
+  CasAppendArg(product, NestedFraction(depth - 1));
+  CasAppendArg(product, CasNameNode("x"));
+  return CasMakeBinary(kOpFraction, product, CasIntegerFromShort(3));
+}
+
+// Sorting a product's factors judged number nodes by the values of their
+// evaluated copies at every comparison; with such a node inside each factor the
+// work grew as a power of the depth (about 280 break polls per fraction node at
+// depth 7). It now grows with the tree: a few polls per node.
+TEST_F(DamagedTreeTest, NumberNodesHoldingNestedProductsSortWithoutReevaluation) {
+  constexpr int kDepth = 7;
+  constexpr int kFractions = 2 * ((1 << kDepth) - 1);
+  sortPolls = 0;
+  g_cas.hooks.pendingBreak = CountSortPolls;
+  const int code = Run([] {
+    ExprNode* product = CasNewNode(kOpProduct, 0);
+    CasAppendArg(product, NestedFraction(kDepth));
+    CasAppendArg(product, NestedFraction(kDepth));
+    CasAppendArg(product, CasNameNode("y"));
+    ASSERT_NE(CasEval(product), nullptr);
+  });
+  g_cas.hooks.pendingBreak = nullptr;
+  EXPECT_EQ(code, 0);
+  EXPECT_LE(sortPolls, 40 * kFractions);
 }
 
 }}  // namespace
