@@ -12,6 +12,7 @@
 #include "cas/algebra/factor_multi.h"
 #include "cas/algebra/kernels.h"
 #include "cas/algebra/poly_gcd.h"
+#include "cas/algebra/poly_mod.h"
 #include "cas/algebra/rational.h"
 #include "cas/algebra/rfactor.h"
 #include "cas/algebra/term_list.h"
@@ -80,6 +81,29 @@ bool IsIntegerTermList(const ExprNode* list) {
   return true;
 }
 
+// Primes tried on a one-name integer polynomial before its gcd with the
+// derivative is computed: a square-free f is square-free modulo all but the
+// few primes dividing its lead coefficient or discriminant.
+constexpr int kSquareFreeImagePrimes = 8;
+// Above this degree the images (quadratic in it) are left to the gcd.
+constexpr int kSquareFreeImageMaxDegree = 1000;
+
+// 1 when f, an integer polynomial in x, is square-free modulo one of the first
+// primes keeping its degree (then it is square-free); 0 when it has a repeated
+// factor modulo each of them; -1 when f is not such a polynomial.
+int SquareFreeByPrimeImage(const ExprNode* f, const ExprNode* x) {
+  if (CasDegreeIn(f, x) > kSquareFreeImageMaxDegree) return -1;
+  ExprNode* list = CasCollectInVariable(CasCopyTree(f), x);
+  int free = -1;
+  if (IsIntegerTermList(list) && list->argc > 0) {
+    free = 0;
+    for (int index = 1; index <= kSquareFreeImagePrimes && !free; ++index)
+      if (!CasIsBadPrime(list, CasPrimeByIndex(index))) free = 1;
+  }
+  CasFreeTree(list);
+  return free;
+}
+
 }  // namespace
 
 // --- Integers ---
@@ -130,10 +154,15 @@ ExprNode* CasSquareFree(ExprNode* f, const ExprNode* x) {
   // The gcd with the derivative is costly in several names; most inputs
   // are square-free, which one image shows.
   if (CasSquareFreeByImage(f, x)) return f;
+  const int image = SquareFreeByPrimeImage(f, x);
+  if (image == 1) return f;
   ExprNode* d = CasPolyDerivative(CasCopyTree(f), x);
   const int a = CasMultiplicity(d, x);
   ExprNode* g = CasPolyGcd(CasCopyTree(f), d);
-  if (IsError(g)) {
+  // A remainder sequence whose products pass the engine's integer length
+  // answers 1 as for a square-free f; the images above said otherwise, so the
+  // repeated factors are out of reach and f stays whole, as on a failed gcd.
+  if (IsError(g) || (image == 0 && g->op == kOpInteger)) {
     CasFreeTree(g);
     return f;
   }

@@ -81,6 +81,11 @@ using Row = CasPolyRow;
 // Good primes tried at most, and the factor count that ends the search at once.
 constexpr int kMaxGoodPrimes = 6;
 constexpr int kFewFactors = 3;
+// A square-free f has few bad primes: those dividing its lead coefficient or
+// its discriminant, which the engine's integer length keeps to a few hundred.
+// Rejecting this many in a row means f is not square-free (a step before
+// could not take its repeated factors out): no prime suits it.
+constexpr int kMaxBadPrimes = 256;
 // The substitution steps divide by the primes 2 to 47.
 constexpr int kStepPrimes = 15;
 
@@ -465,7 +470,10 @@ int CasChoosePrime(const ExprNode* f, ExprNode** factors, CasDegreeSet* degrees,
   for (int index = 1; index < kCasPrimeCount; ++index) {
     CasCheckBreak();
     const int p = CasPrimeByIndex(index);
-    if (Divides(p, q) || CasIsBadPrime(f, p)) continue;
+    if (Divides(p, q) || CasIsBadPrime(f, p)) {
+      if (!good && index >= kMaxBadPrimes) break;
+      continue;
+    }
     ++good;
     ExprNode* fp = CasPolyReduceMod(CasCopyTree(f), BigIntFromInt(p));
     BigInt* lead = CasPolyLeadCoeff(fp);

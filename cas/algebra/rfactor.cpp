@@ -214,8 +214,12 @@ ExprNode* CasFactorDecimalExpr(ExprNode* e) {
     CasFreeTree(den);
     CasFreeTree(x);
   }
-  // The exact work runs on fractions; the factors come back monic and decimal.
-  ExprNode* r = CasFactorExpr(CasDecimalsToFractions(e));
+  // The exact work runs on fractions; the factors come back monic and decimal. A decimal
+  // that stays one (1.05E700 lies beyond the range of the exact numbers) leaves the
+  // expression unfactored: handed on, it would come back here without end.
+  e = CasIntegralDecimalsToInts(CasDecimalsToFractions(e));
+  if (CasContainsOpInTerms(e, kOpDecimal)) return DecimalsBack(e);
+  ExprNode* r = CasFactorExpr(e);
   return DecimalsBack(CasMakeFactorsMonic(r));
 }
 

@@ -231,6 +231,9 @@ ExprNode* CasEvalWithVarValue(const uint8_t* stored, const void* variable, ExprN
     while (t->op == kOpWith && t->argc == 2) {
       if (++conditions > 4) return *status = kCasSyntax, finish(nullptr);
       ExprNode* condition = CasGetArg(t, 1);
+      // Only a damaged stored expression holds a relation without both sides.
+      if (CasIsRelation(condition) && (condition->argc != 2 || !CasFirst(condition) || !CasGetArg(condition, 1)))
+        return *status = kCasSyntax, finish(nullptr);
       if ((CasIsRelation(condition) && CasIsRelation(CasFirst(condition))) ||
           (!CasIsRelation(condition) && !CasIsLogicOp(condition)))
         return *status = kCasSyntax, finish(nullptr);

@@ -59,9 +59,10 @@ CasHeapState& H() { return g_cas.heap; }
 // The blocks handed out while marks are open, in order, and where each open
 // mark began in that log. A bit per 4-byte offset of the region tells that
 // the block starting there is logged and still in use, so a free costs a bit
-// and a release frees exactly the live blocks logged after its mark. Kept
-// beside the allocator rather than in g_cas, whose reset clears it bytewise;
-// CasHeapDestroy (part of that reset) empties it.
+// and a release frees exactly the live blocks logged after its mark (an entry
+// of 0 was dropped, see CompactLog). Kept beside the allocator rather than in
+// g_cas, whose reset clears it bytewise; CasHeapDestroy (part of that reset)
+// empties it.
 struct Marks {
   std::vector<CasRef> log;
   std::vector<size_t> starts;  // log position of each open mark, innermost last
@@ -91,10 +92,46 @@ void SetLiveBit(CasRef r, bool on) {
     live[i >> 6] &= ~(uint64_t{1} << (i & 63));
 }
 
+// Drops from the log every entry that no release would free: blocks given
+// back since they were logged, and the older entries of an address handed
+// out again (its newest entry is its owner). A mark held over a long
+// calculation would otherwise log every allocation of it, host memory that
+// grows with the work done rather than with the engine memory in use. Open
+// marks keep their places among the entries that remain.
+void CompactLog() {
+  Marks& m = M();
+  std::vector<CasRef>& log = m.log;
+  // Newest first: the first entry met of a live address keeps it, and its
+  // live bit is cleared meanwhile, so that older entries of it are dropped.
+  for (size_t i = log.size(); i-- > 0;) {
+    if (log[i] != 0 && LiveBit(log[i]))
+      SetLiveBit(log[i], false);
+    else
+      log[i] = 0;
+  }
+  size_t kept = 0;
+  size_t s = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    for (; s < m.starts.size() && m.starts[s] <= i; ++s) m.starts[s] = kept;
+    if (log[i] == 0) continue;
+    SetLiveBit(log[i], true);
+    log[kept++] = log[i];
+  }
+  for (; s < m.starts.size(); ++s) m.starts[s] = kept;
+  log.resize(kept);
+}
+
+// Below this many entries the log is never compacted.
+constexpr size_t kLogCompactFrom = 1024;
+
 void Track(const void* p) {
   if (!p || M().starts.empty() || M().suspended != 0) return;
+  std::vector<CasRef>& log = M().log;
+  // Compacting only when the log would grow keeps the cost per allocation
+  // constant and the log within twice the blocks still in use.
+  if (log.size() >= kLogCompactFrom && log.size() == log.capacity()) CompactLog();
   const CasRef r = CasRefOf(p);
-  M().log.push_back(r);
+  log.push_back(r);
   SetLiveBit(r, true);
 }
 // A block given back by its user: its release is not the mark's to do.
@@ -115,7 +152,13 @@ long TakeOwnership(const void* p) {
 void Retrack(const void* p, long position) {
   if (position < 0 || !p) return;
   const CasRef r = CasRefOf(p);
-  M().log[static_cast<size_t>(position)] = r;
+  std::vector<CasRef>& log = M().log;
+  // A later entry of the same address is of a block given back since: left
+  // in place, the release of a mark opened after the owner's would free the
+  // block the owner still holds.
+  for (size_t i = static_cast<size_t>(position) + 1; i < log.size(); ++i)
+    if (log[i] == r) log[i] = 0;
+  log[static_cast<size_t>(position)] = r;
   SetLiveBit(r, true);
 }
 // The region was emptied: no logged block is alive; the marks stay open.
@@ -616,7 +659,7 @@ void CasMemoryRelease(int mark) {
   // A free only clears live bits, so the log can be walked while freeing; an
   // address logged twice (freed and handed out again) is live once.
   for (size_t i = start; i < m.log.size(); ++i)
-    if (LiveBit(m.log[i])) CasFree(CasPtrOf(m.log[i]));
+    if (m.log[i] != 0 && LiveBit(m.log[i])) CasFree(CasPtrOf(m.log[i]));
   m.log.resize(start);
   m.starts.resize(static_cast<size_t>(mark));
 }
@@ -631,6 +674,7 @@ void CasMemoryKeep(int mark) {
 }
 
 int CasMemoryMarkDepth() { return static_cast<int>(M().starts.size()); }
+size_t CasMemoryMarkLogLength() { return M().log.size(); }
 
 void CasZeroBytes(void* p, size_t n) { std::memset(p, 0, n); }
 void* CasCopyBytes(void* dst, const void* src, size_t n) {

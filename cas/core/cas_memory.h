@@ -52,8 +52,10 @@ void CasMemoryRelease(int mark);
 // Forgets the mark (and the marks taken after it) keeping every block, for a
 // caller whose attempt succeeded and whose result must live on.
 void CasMemoryKeep(int mark);
-// Open marks, for tests.
+// Open marks, and the entries their log holds (about the blocks handed out
+// since the first mark and still in use), for tests.
 int CasMemoryMarkDepth();
+size_t CasMemoryMarkLogLength();
 
 class CasMemoryScope {
  public:

@@ -215,6 +215,28 @@ ExprNode* CasEval(ExprNode* node) {
 
 ExprNode* CasMakeUnaryEval(int op, ExprNode* t) { return CasEvalDispatch(CasMakeUnary(op, t)); }
 
+namespace {
+
+// The numbers built of arguments hold a fixed count of parts (a fraction's and a complex
+// number's two, an infinity's sign), and so does a power (its base and exponent), which the
+// handlers and the simplifier's walks take out unchecked; only a damaged stored expression
+// holds one with a part missing.
+bool FixedPartMissing(const ExprNode* node) {
+  int parts = 0;
+  switch (node->op) {
+    case kOpFraction:
+    case kOpComplex:
+    case kOpPower: parts = 2; break;
+    case kOpInfinity: parts = 1; break;
+    default: return false;
+  }
+  for (int k = 0; k < parts; ++k)
+    if (k >= node->argc || !CasGetArg(node, k)) return true;
+  return false;
+}
+
+}  // namespace
+
 ExprNode* CasEvalDispatch(ExprNode* node) {
   if (!node || node->op == kOpNone) return node;
   node->flags &= static_cast<uint8_t>(~kNodeChanged);
@@ -224,6 +246,7 @@ ExprNode* CasEvalDispatch(ExprNode* node) {
     if (ExprNode* answer = hook(node)) return answer;
   }
   if (node->op < kOpName) return node;
+  if (FixedPartMissing(node)) return CasErrorFree1(node, kCasArgCount);
   const CasOpInfo& info = kCasOpTable[node->op];
   if (info.place == kEvalInline) return Inline(node);
   if (info.place != kEvalHandler) return node;

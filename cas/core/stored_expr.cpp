@@ -116,6 +116,13 @@ ExprNode* ReadRecord(Reader& in, unsigned* pending) {
     case kOpInteger: {
       BigInt* big = CasReadBigInt(&in.pos, in.end);
       if (big->length != count) Refuse();
+      // A damaged image may give the magnitude leading zero bytes, which the arithmetic
+      // assumes away (a zero of two bytes sent the binary gcd halving for ever): the value is
+      // taken in its normal form. A conversion keeps the bytes as they are.
+      if (!St().rawLoad) {
+        BigIntNormalize(big);
+        n->argc = big->length;
+      }
       n->first = CasRefOf(big);
       n->flags = kNodeNumeric;
       break;

@@ -301,13 +301,37 @@ int CasCompareIfNumericMode(const ExprNode* a, const ExprNode* b) {
   return CasGetCompareMode() != 0 ? CasCompareNumericValues(a, b) : 0;
 }
 
+namespace {
+
+// A number node as evaluation leaves it: an integer or decimal leaf, a
+// fraction of two such leaves, a complex number of real ones. Nodes from a
+// damaged image may hold whole products in a number's place.
+bool IsPlainNumber(const ExprNode* n, bool complexAllowed = true) {
+  if (n->op == kOpInteger || n->op == kOpDecimal) return true;
+  auto leaf = [](const ExprNode* p) { return p->op == kOpInteger || p->op == kOpDecimal; };
+  if (n->op == kOpFraction) return n->argc == 2 && leaf(CasGetArg(n, 0)) && leaf(CasGetArg(n, 1));
+  return complexAllowed && n->op == kOpComplex && n->argc == 2 && IsPlainNumber(CasGetArg(n, 0), false) &&
+         IsPlainNumber(CasGetArg(n, 1), false);
+}
+
+// The values of two number nodes in the sort's order. Only plain numbers are
+// judged by value: the copy of any other one would be evaluated again at every
+// comparison, and inside nested products at every comparison of every level,
+// so those stay tied.
+int SortByValue(const ExprNode* a, const ExprNode* b) {
+  if (!IsPlainNumber(a) || !IsPlainNumber(b)) return 0;
+  return CasCompareNumericValues(a, b);
+}
+
+}  // namespace
+
 int CasCompareForSort(const ExprNode* a, const ExprNode* b) {
   if (a == b) return 0;
   if (!a) return -1;
   if (!b) return 1;
   CasDepthGuard guard;
   const bool na = IsNumber(a), nb = IsNumber(b);
-  if (na && nb) return CasGetCompareMode() != 0 ? CasCompareNumericValues(a, b) : 0;
+  if (na && nb) return CasGetCompareMode() != 0 ? SortByValue(a, b) : 0;
   if (na) return -1;
   if (nb) return 1;
   auto early = [](const ExprNode* n) { return n->op == kOpInfinity || n->op == kOpError; };
@@ -323,11 +347,11 @@ int CasCompareForSort(const ExprNode* a, const ExprNode* b) {
     };
     if (const int r = CompareSequences(rest(a), rest(b), CasCompareForSort)) return r;
     if (CasGetCompareMode() == 0) return 0;
-    if (ca && cb) return CasCompareNumericValues(CasGetArg(a, 0), CasGetArg(b, 0));
+    if (ca && cb) return SortByValue(CasGetArg(a, 0), CasGetArg(b, 0));
     ExprNode* one = CasMakeOne();
     int r = 0;
-    if (ca && b->op != kOpProduct) r = CasCompareNumericValues(CasGetArg(a, 0), one);
-    if (cb && a->op != kOpProduct) r = CasCompareNumericValues(one, CasGetArg(b, 0));
+    if (ca && b->op != kOpProduct) r = SortByValue(CasGetArg(a, 0), one);
+    if (cb && a->op != kOpProduct) r = SortByValue(one, CasGetArg(b, 0));
     CasFreeTree(one);
     return r;
   }

@@ -15,6 +15,7 @@
 #include "cas/core/cas_memory.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/engine_services.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/printer.h"
 #include "cas/core/stored_expr.h"
@@ -212,6 +213,30 @@ TEST_F(AppEntryTest, MainResultsMustFitAsText) {
   EXPECT_EQ(CasApiEvalTextMain("seq(10^200+k,k,1,80)", image.data()), kCasMemory);
 }
 
+int g_breakPolls = 0;
+int CountBreakPoll() {
+  ++g_breakPolls;
+  return 0;
+}
+
+// Found by fuzzing: a seq with more steps than the longest list holds built its first 32767
+// elements before it failed (seconds for a symbolic step); it is refused before the first one.
+// The engine polls for a break at every evaluation, so the polls show the work done.
+TEST_F(AppEntryTest, ASeqLongerThanAnyListIsRefusedBeforeItsElements) {
+  std::vector<uint8_t> image(kCasTextBufferSize);
+  CasSetBreakPolls(CountBreakPoll, nullptr);
+  for (const char* text : {"seq(x,x,0,a,a/7886392056514393842)", "seq(x^2,x,0,1,1/100000)", "seq(x,x,-30000,30000)",
+                           "seq(x,x,30000,-30000,-1)"}) {
+    g_breakPolls = 0;
+    EXPECT_EQ(CasApiEvalTextMain(text, image.data()), kCasMemory) << text;
+    EXPECT_LT(g_breakPolls, 1000) << text;
+  }
+  g_breakPolls = 0;
+  ASSERT_EQ(CasApiEvalTextMain("seq(x,x,0,a,a/3)", image.data()), 0);  // a step count below the limit
+  EXPECT_GT(g_breakPolls, 0);
+  CasSetBreakPolls(nullptr, nullptr);
+}
+
 TEST_F(AppEntryTest, ConditionsGiveTruthValues) {
   int truth = -1;
   EXPECT_EQ(CasApiEvalCondition("TRUE", &truth), 0);
@@ -375,6 +400,18 @@ TEST_F(AppEntryMoreTest, WithConditionsAndComplexValues) {
   int16_t nine = 0;
   BcdToShort(&x, &nine);
   EXPECT_EQ(nine, 9);
+
+  // A relation without both sides (only a damaged image holds one) is refused as a condition.
+  const std::vector<uint8_t> nameX = {kOpName, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0};
+  for (const int sides : {0, 1}) {
+    std::vector<uint8_t> damaged = {0, 0, kOpWith, 2, 0};
+    damaged.insert(damaged.end(), nameX.begin(), nameX.end());
+    damaged.insert(damaged.end(), {kOpGreater, static_cast<uint8_t>(sides), 0});
+    if (sides == 1) damaged.insert(damaged.end(), nameX.begin(), nameX.end());
+    damaged[0] = static_cast<uint8_t>(damaged.size());
+    EXPECT_EQ(CasApiEvalAtReal(damaged.data(), "x", &x, false, 0, damaged.size()), kCasSyntax) << sides;
+    EXPECT_EQ(CasTryDepth(), 0);
+  }
 
   const std::vector<uint8_t> square = Image("x^2+1");
   const uint8_t* variable = CasApiTextToString("x");

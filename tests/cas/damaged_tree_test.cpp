@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cas/core/cas_error.h"
+#include "cas/core/cas_globals.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
@@ -15,6 +16,8 @@
 namespace { inline namespace TLX_UNITY_ID {
 
 class DamagedTreeTest : public EngineTest {};
+
+constexpr uint8_t kOpLogarithm = 20, kOpGcd = 59;
 
 // Records in the computer's order: op byte, count word; the size word first.
 std::vector<uint8_t> Image(std::vector<uint8_t> records) {
@@ -41,6 +44,25 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
       {"not of an empty take-first", {kOpNot, 1, 0, 119, 0, 0}, 0},
       {"nand with an empty take-first", {kOpNot, 2, 0, 11, 0, 0, 119, 0, 0}, 0},
       {"and with an empty take-first", {kOpAnd, 2, 0, 119, 0, 0, 3, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}, 0},
+      // Found by fuzzing: an infinity without its sign, which the argument of a complex
+      // logarithm took out unchecked and went on with a null one.
+      {"infinity without its sign", {kOpInfinity, 0, 0}, kCasArgCount},
+      {"logarithm of a complex number whose real part is such an infinity",
+       {kOpLogarithm, 1, 0, kOpComplex, 2, 0, kOpInfinity, 0, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
+       0},
+      // Found by fuzzing: gcd split such a fraction and read its missing denominator.
+      {"fraction without its denominator", {kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0}, kCasArgCount},
+      {"gcd with a fraction without its denominator",
+       {kOpGcd, 2, 0, kOpFraction, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0},
+       0},
+      {"complex number without its imaginary part", {kOpComplex, 1, 0, kOpInteger, 1, 0, 0, 1, 1, 0, 0, 0, 0},
+       kCasArgCount},
+      // Found by fuzzing: a power without its base and exponent passed evaluation unchanged,
+      // and the judging of a condition simplified it, reading the missing base.
+      {"power without its exponent", {kOpPower, 1, 0, kOpInteger, 1, 0, 0, 1, 2, 0, 0, 0, 0}, kCasArgCount},
+      {"or of a comparison with a power without its parts",
+       {kOpOr, 2, 0, kOpLess, 2, 0, kOpNone, 0, 0, kOpPower, 0, 0, kOpNone, 0, 0},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,6 +82,48 @@ TEST_F(DamagedTreeTest, NodesWithoutTheirArgumentEvaluateToAnError) {
       EXPECT_NE(code, 0);
     }
   }
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+int sortPolls = 0;
+int CountSortPolls() {
+  ++sortPolls;
+  return 0;
+}
+
+// depth levels of a fraction holding, in its numerator's place, a product of
+// two such fractions and x: the shape fuzzing found in damaged images.
+ExprNode* NestedFraction(int depth) {
+  if (depth == 0) return CasIntegerFromShort(2);
+  ExprNode* product = CasNewNode(kOpProduct, 0);
+  CasAppendArg(product, NestedFraction(depth - 1));
+  CasAppendArg(product, NestedFraction(depth - 1));
+  CasAppendArg(product, CasNameNode("x"));
+  return CasMakeBinary(kOpFraction, product, CasIntegerFromShort(3));
+}
+
+// Sorting a product's factors judged number nodes by the values of their
+// evaluated copies at every comparison; with such a node inside each factor the
+// work grew as a power of the depth (about 280 break polls per fraction node at
+// depth 7). It now grows with the tree: a few polls per node.
+TEST_F(DamagedTreeTest, NumberNodesHoldingNestedProductsSortWithoutReevaluation) {
+  constexpr int kDepth = 7;
+  constexpr int kFractions = 2 * ((1 << kDepth) - 1);
+  sortPolls = 0;
+  g_cas.hooks.pendingBreak = CountSortPolls;
+  const int code = Run([] {
+    ExprNode* product = CasNewNode(kOpProduct, 0);
+    CasAppendArg(product, NestedFraction(kDepth));
+    CasAppendArg(product, NestedFraction(kDepth));
+    CasAppendArg(product, CasNameNode("y"));
+    ASSERT_NE(CasEval(product), nullptr);
+  });
+  g_cas.hooks.pendingBreak = nullptr;
+  EXPECT_EQ(code, 0);
+  EXPECT_LE(sortPolls, 40 * kFractions);
 }
 
 }}  // namespace

@@ -322,6 +322,35 @@ TEST_F(FactorIntTest, DegreeAbove32767Raises4) {
 
 int BreakAlways() { return kCasBreak; }
 
+int primePolls = 0;
+int CountPrimePolls() {
+  ++primePolls;
+  return 0;
+}
+
+// A polynomial with a repeated factor has one modulo every prime: the search
+// polls the break request once per prime and gives up long before the table
+// ends, leaving f unfactored as when no prime suits.
+TEST_F(FactorIntTest, APolynomialWithARepeatedFactorEndsThePrimeSearchEarly) {
+  // (x^2 + 1)^2, (x + 1)^3, (2x + 1)^2.
+  const std::vector<std::vector<std::string>> squares = {{"1", "0", "2", "0", "1"}, {"1", "3", "3", "1"}, {"4", "4", "1"}};
+  for (const auto& c : squares) {
+    ExprNode* f = nullptr;
+    ASSERT_EQ(Run([&] { f = int_poly::PolyOf(c); }), 0);
+    primePolls = 0;
+    g_cas.hooks.pendingBreak = CountPrimePolls;
+    ExprNode* factors = nullptr;
+    CasDegreeSet degrees;
+    int p = -1;
+    EXPECT_EQ(Run([&] { p = CasChoosePrime(f, &factors, &degrees, nullptr); }), 0);
+    g_cas.hooks.pendingBreak = nullptr;
+    EXPECT_EQ(p, 0) << c.size();
+    EXPECT_EQ(factors, nullptr);
+    EXPECT_TRUE(degrees.empty());
+    EXPECT_LE(primePolls, 300) << c.size();
+  }
+}
+
 // A user can stop a long subset search: both counters poll the break request.
 TEST_F(FactorIntTest, TheSubsetSearchPollsTheBreakRequest) {
   for (int p : {3, 17}) {

@@ -3,6 +3,7 @@
 // factorisation (expanded again, it is the input).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -49,6 +50,22 @@ TEST_F(FactorTest, IntegersBecomeHeldPrimePowers) {
     CasFreeTree(f);
     CasFreeTree(n);
   }
+}
+
+// Found by fuzzing: a decimal beyond the range of the exact numbers (1.05E700, as a stored
+// expression may hold it) stayed a decimal when the factoring made its numbers exact, and the
+// exact and the decimal factoring handed it to each other until the stack ran out.
+TEST_F(FactorTest, ADecimalBeyondTheExactRangeIsLeftUnfactored) {
+  DecimalNumber big{};
+  big.bytes[0] = 0x01;
+  big.bytes[1] = 0x05;
+  big.bytes[11] = 0x17;  // exponent word 1700: 1.05E700
+  ExprNode* r = nullptr;
+  ASSERT_EQ(CasGuarded([&] { r = CasFactorExpr(CasDecimalLeaf(big)); }), 0);
+  ASSERT_EQ(r->op, kOpDecimal) << Show(r);
+  const DecimalNumber back = CasLeafDecimal(r);
+  EXPECT_EQ(std::memcmp(back.bytes, big.bytes, sizeof big.bytes), 0) << Show(r);
+  CasFreeTree(r);
 }
 
 TEST_F(FactorTest, PolynomialDerivative) {

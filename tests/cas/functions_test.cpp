@@ -164,6 +164,17 @@ TEST_F(FunctionsTest, SignumOfZeroFailsUnlessHeldAndTheResetClearsTheHold) {
   EXPECT_EQ(Run([] { return CasSignumOfNumber(CasMakeZero()); }), "unknown(201)");
 }
 
+// Found by fuzzing: signum of an argument holding an infinity (x + infinity as a stored tree
+// holds it, unevaluated) took the argument out by a call that also freed the signum node, then
+// wrote the normalised argument into the freed node.
+TEST_F(FunctionsTest, SignumOfAnArgumentWithAnInfinityKeepsItsNode) {
+  for (const char* text : {"x+\xEE\x05", "1/x-\xEE\x05"}) {
+    SCOPED_TRACE(text);
+    const std::string shown = Run([&] { return CasSignum(CasMakeUnary(kOpSignum, Parse(text))); });
+    EXPECT_EQ(shown.rfind("raised", 0), std::string::npos) << shown;
+  }
+}
+
 TEST_F(FunctionsTest, TwoMatricesUnderAnotherOperatorActEntryByEntry) {
   constexpr int kOpGcd = 59;
   EXPECT_EQ(Run([&] { return CasMatrixArith(CasMakeBinary(kOpGcd, Eval("[[4,6]]"), Eval("[[2,9]]")), kOpMatrix); }),

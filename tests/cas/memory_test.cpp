@@ -262,6 +262,60 @@ TEST_F(MemoryTest, AKeptMarkLeavesItsBlocksToTheMarksStillOpen) {
             0);
 }
 
+TEST_F(MemoryTest, AMarkHeldOverALongCalculationLogsNoMoreThanTheBlocksInUse) {
+  ASSERT_EQ(Run([] {
+              void* first = CasAlloc(16);  // creates the pools
+              const uint32_t top = CasHeapTopSize();
+              auto churn = [] {
+                for (int i = 0; i < 100000; ++i) CasFree(CasAlloc(i % 3 == 0 ? 8 : i % 3 == 1 ? 16 : 120));
+              };
+              const int outer = CasMemoryMark();
+              auto* held = static_cast<uint8_t*>(CasAlloc(100));
+              std::memset(held, 0x3C, 100);
+              churn();
+              const int inner = CasMemoryMark();
+              void* innerBlock = CasAlloc(100);
+              churn();
+              // Every allocation logged would be 200000 entries of host memory beside
+              // an engine region that never held more than four blocks.
+              EXPECT_LE(CasMemoryMarkLogLength(), 2048u);
+              CasMemoryRelease(inner);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              EXPECT_EQ(CasAlloc(100), innerBlock);  // the inner mark's block went back
+              std::vector<uint8_t> expected(100, 0x3C);
+              EXPECT_EQ(std::memcmp(held, expected.data(), 100), 0);  // the outer one did not
+              CasMemoryRelease(outer);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              EXPECT_EQ(CasHeapTopSize(), top);  // every chunk of the churn went back
+              CasFree(first);
+            }),
+            0);
+}
+
+TEST_F(MemoryTest, ABlockResizedIntoAnAddressAnInnerMarkOnceHeldStaysWithItsOwner) {
+  ASSERT_EQ(Run([] {
+              CasAlloc(16);  // creates the pools
+              const int outer = CasMemoryMark();
+              auto* owned = static_cast<uint8_t*>(CasAlloc(100));
+              CasAlloc(100);  // keeps the owned block from growing where it stands
+              const int inner = CasMemoryMark();
+              void* given = CasAlloc(300);
+              CasAlloc(100);  // keeps the given-back chunk out of the top
+              CasFree(given);
+              std::memset(owned, 0x6B, 100);
+              auto* moved = static_cast<uint8_t*>(CasRealloc(owned, 300));
+              ASSERT_EQ(moved, given);  // the outer block moved into the inner mark's old chunk
+              CasMemoryRelease(inner);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+              EXPECT_NE(CasAlloc(300), moved);  // still the outer owner's
+              std::vector<uint8_t> expected(100, 0x6B);
+              EXPECT_EQ(std::memcmp(moved, expected.data(), 100), 0);
+              CasMemoryRelease(outer);
+              EXPECT_EQ(CasHeapCheck(), nullptr);
+            }),
+            0);
+}
+
 TEST_F(MemoryTest, AResetInsideAMarkLeavesNothingForItsRelease) {
   ASSERT_EQ(Run([] {
               const int mark = CasMemoryMark();

@@ -296,6 +296,31 @@ TEST_F(StoredExprTest, DamagedImagesAreRefusedAndLeftUnchanged) {
   }
 }
 
+// Found by fuzzing: a stored integer whose magnitude has leading zero bytes (a damaged image)
+// was taken as it stood, while every operation assumes none: gcd with a zero of two bytes
+// halved it for ever. It is read in its normal form; a conversion keeps its bytes.
+TEST_F(StoredExprTest, IntegersWithLeadingZeroBytesAreReadInTheirNormalForm) {
+  struct Case {
+    Bytes image;  // size, op 1, count = stored length, flags, length, magnitude, 4 reserved bytes
+    int value;
+  };
+  for (const Case& c : {Case{{0x0D, 0x00, 0x01, 0x02, 0x00, 0x01, 0x02, 0x00, 0x00, 0, 0, 0, 0}, 0},  // -0
+                        Case{{0x0E, 0x00, 0x01, 0x03, 0x00, 0x00, 0x03, 0x05, 0x00, 0x00, 0, 0, 0, 0}, 5}}) {
+    SCOPED_TRACE(c.value);
+    ExprNode* back = nullptr;
+    ASSERT_EQ(Run([&] { back = CasLoadStoredExpr(c.image.data()); }), 0);
+    ASSERT_EQ(back->op, kOpInteger);
+    EXPECT_EQ(back->argc, 1);
+    EXPECT_EQ(CasLeafBigInt(back)->length, 1);
+    EXPECT_EQ(BigIntToInt(CasLeafBigInt(back)), c.value);
+    EXPECT_FALSE(BigIntIsNegative(CasLeafBigInt(back)));
+    Bytes converted = c.image;
+    ASSERT_EQ(Convert(converted, 0), 0);
+    ASSERT_EQ(Convert(converted, 1), 0);
+    EXPECT_EQ(converted, c.image);
+  }
+}
+
 TEST_F(StoredExprTest, RecordPartsStopAtTheEndOfTheirBytes) {
   ASSERT_EQ(Run([&] {
               // {-258, x}: header, arguments, and each part read back alone.

@@ -16,6 +16,7 @@
 #include "cas/core/approximation.h"
 #include "cas/core/cas_ops.h"
 #include "cas/core/cas_settings.h"
+#include "cas/core/depth_guard.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/variables.h"
 #include "command_text_util.h"
@@ -76,6 +77,22 @@ class TransformsTest : public PolyTest {
     return ok;
   }
 };
+
+// Found by fuzzing: marking the names of a transformed expression walked it without a depth
+// budget, and a stored expression nested deeper than the fuzz build's stack overflowed it. A
+// nesting beyond the engine's depth limit ends in its own error.
+TEST_F(TransformsTest, MarkingTheNamesOfAnExpressionHasADepthBudget) {
+  constexpr int kOpSine = 21;
+  int code = 0;
+  for (int depth : {100, kCasMaxTreeDepth + 500}) {
+    code = CasGuarded([&] {
+      ExprNode* t = CasNameNode("x");
+      for (int k = 0; k < depth; ++k) t = CasMakeUnary(kOpSine, t);
+      CasFreeTree(CasTransformAssume(t, nullptr, nullptr));
+    });
+    EXPECT_EQ(code, depth < kCasMaxTreeDepth ? 0 : kCasMemory) << depth;
+  }
+}
 
 TEST_F(TransformsTest, TemporaryNameSkipsNamesTheExpressionHolds) {
   struct Case {

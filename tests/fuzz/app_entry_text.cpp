@@ -21,19 +21,15 @@
 #include "storage/sys_services.h"
 #include "ui/mb_string.h"
 
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kStepBudget = 20000;
-int steps = 0;
-
-// Ends a long evaluation with the engine's own break, as a user's break key would.
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   StupResetFlags();
   InstallHandheldSoftware();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   return true;
 }
 
@@ -51,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[size - 1] = 0;
   SysSetBreakRequest(0);
 
-  steps = 0;
+  FuzzRestartStepBudget();
   DecimalNumber out;
   const int code = EvalTextToNumber(text, &out, options & 1);
   if (code != 0 && (BcdClassify(&out) != kDecimalError || BcdGetError(&out) != kEntryErrorValue)) std::abort();
@@ -65,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DetokenTextString(&back, text);
   DetokenTextString(&back, tokens.Text());
 
-  steps = 0;
+  FuzzRestartStepBudget();
   const MbString element = ListExtractByDim(text, options >> 1);
   if (element.ByteLength() > static_cast<int32_t>(size)) std::abort();
   if (!element.IsEmpty() && !std::strstr(text, element.Text())) std::abort();

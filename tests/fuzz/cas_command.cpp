@@ -28,12 +28,10 @@
 #include "storage/mcs_variable.h"
 #include "storage/numtext_services.h"
 
+#include "engine_fuzz_options.h"
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kStepBudget = 20000;
-int steps = 0;
-
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
 // A function variable in the interpreter's layout: mode word 3, parameters
 // and body at offset 16.
@@ -53,7 +51,7 @@ void WriteFunction(const char* folder, const char* name, const char* params, con
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   McsInstallNumtextServices();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   char folder[kMcsNameBufferSize] = {};
   McsGetCurrentFolder(folder);
   WriteFunction(folder, "f", "x", "x^2");
@@ -77,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> text(kCasTextBufferSize + 1, 0);
   if (size > 0) std::memcpy(text.data(), data, size);
   const std::vector<char> original = text;
-  steps = 0;
+  FuzzRestartStepBudget();
   CasGuarded([&] {
     CasResetSession();
     CasNormalizeInput(text.data());
@@ -99,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The whole road: Main's command line, the printed result, and the length
   // the printer predicts against what it writes.
-  steps = 0;
+  FuzzRestartStepBudget();
   static uint8_t image[kCasTextBufferSize];
   if (CasApiEvalTextMain(original.data(), image) == 0) {
     CasApiStoredToText(image, sizeof image);

@@ -22,18 +22,16 @@
 #include "storage/mcs_image.h"
 #include "storage/numtext_services.h"
 
+#include "engine_fuzz_options.h"
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kStepBudget = 20000;
-int steps = 0;
-
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   McsInstallNumtextServices();
   CasInstallStoredExprConverter();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   return true;
 }
 
@@ -46,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size heap block, so that a read past the image is seen.
   auto* image = static_cast<uint8_t*>(std::malloc(size));
   std::memcpy(image, data, size);
-  steps = 0;
+  FuzzRestartStepBudget();
 
   CasApiStoredToText(image, size);
   DecimalNumber x;

@@ -23,11 +23,9 @@
 #include "storage/mcs_image.h"
 #include "storage/numtext_services.h"
 
-namespace {
+#include "fuzz_step_budget.h"
 
-constexpr int kStepBudget = 20000;
-int steps = 0;
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
+namespace {
 
 // The commands: shapes, rows, determinant, decompositions, eigenvalues,
 // norms, vectors and the conjugate.
@@ -44,7 +42,7 @@ struct Reader {
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   McsInstallNumtextServices();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   return true;
 }
 
@@ -131,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t op = kOps[in.Next() % sizeof kOps];
   const uint8_t mode = in.Next();
-  steps = 0;
+  FuzzRestartStepBudget();
   CasGuarded([&] {
     CasResetSession();
     CasSetComplexAllowed(mode & 1);

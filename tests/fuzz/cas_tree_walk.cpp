@@ -22,6 +22,9 @@
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
+#include "storage/mcs_image.h"
+
+#include "engine_fuzz_options.h"
 
 namespace {
 
@@ -42,9 +45,18 @@ ExprNode* Rebuild(ExprNode* t) {
   }
 }
 
+// The engine keeps its set-up items in main memory (switching the angle unit for a degree sign
+// writes through to it), so the store is formatted once, as the program does at start-up.
+bool Setup() {
+  if (McsFormat() != kMcsOk) std::abort();
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = Setup();
+  (void)ready;
   if (size < 3 || size > 0xFFFF) return 0;
   // The size word is the input's own length, so the reader stays inside it.
   std::vector<uint8_t> image(data, data + size);

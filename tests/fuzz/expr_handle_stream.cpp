@@ -19,13 +19,10 @@
 #include "storage/stream_file.h"
 #include "ui/var_stream.h"
 
+#include "engine_fuzz_options.h"
+#include "fuzz_step_budget.h"
+
 namespace {
-
-// A budget of break polls keeps one input from running for long.
-constexpr int kStepBudget = 20000;
-int steps = 0;
-
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
@@ -33,7 +30,7 @@ bool Setup() {
   McsInstallNumtextServices();
   CasInstallStoredExprConverter();
   CasInstallHandleServices();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   return true;
 }
 
@@ -42,7 +39,7 @@ bool Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = Setup();
   (void)ready;
-  steps = 0;
+  FuzzRestartStepBudget();
   ExprHandle handle;
   {
     McsVarReader in{std::make_unique<MemoryStreamFile>(std::vector<uint8_t>(data, data + size))};

@@ -26,17 +26,14 @@
 #include "storage/mcs_image.h"
 #include "storage/numtext_services.h"
 
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kStepBudget = 20000;
-int steps = 0;
-
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   McsInstallNumtextServices();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   CasAssistSwitchOn();
   return true;
 }
@@ -63,25 +60,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* t = text.c_str();
 
   for (int n : {0, -1, 2}) {
-    steps = 0;
+    FuzzRestartStepBudget();
     int code = 0;
     uint8_t* image = n ? CasCompileGraphElement(t, CasHeapAllocate, &code, n)
                        : CasCompileGraphText(t, CasHeapAllocate, &code);
     if (image && code) std::abort();
     CheckAfter(assist, angle);
     if (image && n == 0) {
-      steps = 0;
+      FuzzRestartStepBudget();
       CasHeapTree* points = CasUndefinedPoints(image, "x");
       CheckAfter(assist, angle);
       CasFreeTreeWith(points, CasHeapRelease);
     }
     CasHeapRelease(image);
   }
-  steps = 0;
+  FuzzRestartStepBudget();
   CasSolveForDependentText(t, (data[0] & 8) != 0);
   CheckAfter(assist, angle);
 
-  steps = 0;
+  FuzzRestartStepBudget();
   std::string work = text;
   CasHeapTree* parsed = nullptr;
   int position = 0;
@@ -97,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CasMemoryReset();
 
-  steps = 0;
+  FuzzRestartStepBudget();
   const size_t half = text.size() / 2;
   int code = 0;
   CasAnswersEquivalent(text.substr(0, half).c_str(), text.substr(half).c_str(), &code, data[0] & 2 ? 2 : 0,

@@ -24,19 +24,15 @@
 #include "storage/sys_services.h"
 #include "ui/var_stream.h"
 
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kStepBudget = 20000;
-int steps = 0;
-
-// Ends a long evaluation with the engine's own break, as a user's break key would.
-int StepBudget() { return ++steps > kStepBudget ? kCasBreak : 0; }
 
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   StupResetFlags();
   InstallHandheldSoftware();
-  CasSetBreakPolls(StepBudget, nullptr);
+  FuzzInstallStepBudget();
   return true;
 }
 
@@ -75,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OneCellSheet sheet(&a1);
   SprdSetCurrentSheet(&sheet);
 
-  steps = 0;
+  FuzzRestartStepBudget();
   SprdCell cell;
   cell.SetExprInput(options & 1);
   cell.SetDecimalMode(options & 2);
@@ -86,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MbString edit;
   cell.EditText(&edit);
 
-  steps = 0;
+  FuzzRestartStepBudget();
   if (cell.Kind() == kSprdCellFormula) {
     cell.SetValue(SprdContainsRef(cell.Entry()) ? SprdEvalFormula(cell.Entry()) : cell.EntryTree());
   } else if (cell.Kind() == kSprdCellConstant) {
@@ -104,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!out.Failed()) {
     McsVarReader in(std::make_unique<MemoryStreamFile>(static_cast<MemoryStreamFile*>(out.File())->Content()));
     SprdCell loaded;
-    steps = 0;
+    FuzzRestartStepBudget();
     loaded.Load(in);
     if (in.Failed()) std::abort();
     MbString again;

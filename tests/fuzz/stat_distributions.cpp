@@ -1,8 +1,11 @@
 // Fuzz target: arbitrary 12-byte values (finite numbers over the exponent range, infinities,
 // undefined, TRUE, FALSE, error values and bytes that are no valid number) go into every kernel
-// of the statistics engine's distributions. Each call must return with 0, 1, 8, 15, 16, 53 or
-// an input's own error code, and leave a finite number or an error value in its result (an
-// inverse may also give an infinity).
+// of the statistics engine's distributions. Each call must return with 0, 1, 8, 15, 16, 44, 53
+// or an input's own error code, and leave a finite number or an error value in its result (an
+// inverse may also give an infinity). 44 "Division by 0" is the error value of a division by
+// zero on the handheld's routines, which the kernels' result check leaves as it is (the
+// built-in backend's undefined quotient becomes 53): a sigma below the exponent range, as
+// damaged bytes may hold it, is above 0 but its product with sqrt(2) is 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -78,7 +81,7 @@ struct Input {
 
 void Expect(uint16_t code, const DecimalNumber* result, bool mayBeInfinite,
             std::initializer_list<const DecimalNumber*> inputs) {
-  std::set<uint16_t> allowed = {0, 1, 8, 15, 16, 53};
+  std::set<uint16_t> allowed = {0, 1, 8, 15, 16, 44, 53};
   for (const DecimalNumber* input : inputs) {
     if (BcdClassify(input) == kDecimalError) allowed.insert(BcdGetError(input));
   }
@@ -90,13 +93,44 @@ void Expect(uint16_t code, const DecimalNumber* result, bool mayBeInfinite,
   std::abort();
 }
 
-// Hypergeometric populations cost time in proportion to their size (sums of logarithms);
-// they are kept to a few thousand here.
+// The hypergeometric sums and the inverse compute every term afresh from three coefficients
+// of up to min(n, N - n) pairs of logarithms each, so their cost grows with the square of the
+// population: the inverse of 0.5 over 500 of 1000 draws takes 4 s on the handheld's routines
+// in a release build, and 668 of 4000 draws took 16 s in the fuzz build. Populations and
+// bounds are kept to 100 here (an inverse over 50 of 100 takes 80 ms in a release build).
 DecimalNumber Bounded(const DecimalNumber& x) {
   DecimalNumber limit;
-  BcdFromInt(4000, &limit);
+  BcdFromInt(100, &limit);
   DecimalNumber copy = x;
   return BcdCompare(&copy, &limit) == 4 ? limit : x;
+}
+
+// The summed cumulative distributions add one density per integer from lower to x, up to 65536
+// of them as their scheme allows; each costs a logarithm of the gamma function, which the
+// handheld's routines run in their interpreter, so a wide span alone outlasts the fuzzer's time
+// limit. The span is kept to a thousand terms here; an x that is no number or lies beyond the
+// 16-bit range is left as it is, for the kernels to refuse.
+DecimalNumber SummedUpper(const DecimalNumber& lower, const DecimalNumber& x) {
+  DecimalNumber zero = {}, top, start = lower, span, end;
+  BcdFromInt(32767, &top);
+  BcdFromInt(1000, &span);
+  if (BcdClassify(&x) != kDecimalFinite || BcdClassify(&lower) != kDecimalFinite) return x;
+  if (BcdCompare(&x, &top) == 4) return x;
+  if (BcdCompare(&start, &zero) == 2) start = zero;
+  end = start;
+  BcdAdd(&end, &span);
+  return BcdCompare(&x, &end) == 4 ? end : x;
+}
+
+// The binomial lists hold one density per count from 0 to n (n up to 999, more refused), each
+// as costly as a term of the sums above: two lists of 905 took 10 s. n is kept to 200 here;
+// an n that is no number or lies beyond 999 is left as it is, for the kernels to refuse.
+DecimalNumber ListTrials(const DecimalNumber& n) {
+  DecimalNumber most, kept;
+  BcdFromInt(999, &most);
+  BcdFromInt(200, &kept);
+  if (BcdClassify(&n) != kDecimalFinite || BcdCompare(&n, &most) == 4) return n;
+  return BcdCompare(&n, &kept) == 4 ? kept : n;
 }
 
 }  // namespace
@@ -129,20 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StaFRatioPValue(a, b, c, d, &ratio, &out);
 
   Expect(StaGeoPDValue(a, b, &out), &out, false, {&a, &b});
-  Expect(StaGeoCD(&a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaGeoCD(&a, SummedUpper(a, b), c, &out), &out, false, {&a, &b, &c});
   Expect(StaGeoCD(nullptr, b, c, &out), &out, false, {&b, &c});
   Expect(StaInvGeoCD(a, b, &out), &out, true, {&a, &b});
   Expect(StaPoissonPDValue(a, b, &out), &out, false, {&a, &b});
-  Expect(StaPoissonCD(&a, b, c, &out), &out, false, {&a, &b, &c});
+  Expect(StaPoissonCD(&a, SummedUpper(a, b), c, &out), &out, false, {&a, &b, &c});
   Expect(StaPoissonCD(nullptr, b, c, &out), &out, false, {&b, &c});
   Expect(StaInvPoissonCD(a, b, &out), &out, true, {&a, &b});
   Expect(StaBinomialPDValue(a, b, c, &out), &out, false, {&a, &b, &c});
-  Expect(StaBinomialCD(&a, b, c, d, &out), &out, false, {&a, &b, &c, &d});
+  Expect(StaBinomialCD(&a, SummedUpper(a, b), c, d, &out), &out, false, {&a, &b, &c, &d});
   Expect(StaBinomialCD(nullptr, b, c, d, &out), &out, false, {&b, &c, &d});
   Expect(StaInvBinomialCD(a, b, c, &out), &out, true, {&a, &b, &c});
   std::vector<DecimalNumber> table(1000);
-  Expect(StaBinomialPDList(b, c, table.data()), nullptr, false, {&b, &c});
-  Expect(StaBinomialCDList(b, c, table.data()), nullptr, false, {&b, &c});
+  Expect(StaBinomialPDList(ListTrials(b), c, table.data()), nullptr, false, {&b, &c});
+  Expect(StaBinomialCDList(ListTrials(b), c, table.data()), nullptr, false, {&b, &c});
 
   const DecimalNumber n = Bounded(b), m = Bounded(c), population = Bounded(d);
   Expect(StaHypergeoPD(a, n, m, population, &out), &out, false, {&a, &n, &m, &population});

@@ -77,6 +77,15 @@ uint16_t StaCheckOrdered(const DecimalNumber& lower, const DecimalNumber& upper)
   return Less(upper, lower) ? kStaDomain : 0;
 }
 
+uint16_t StaCheckBounds(const DecimalNumber& lower, const DecimalNumber& upper) {
+  if (uint16_t code = StaCheckOrdered(lower, upper)) return code;
+  for (const DecimalNumber* bound : {&lower, &upper}) {
+    const DecimalKind kind = BcdClassify(bound);
+    if (kind != kDecimalFinite && kind != kDecimalPlusInfinity && kind != kDecimalMinusInfinity) return kStaDomain;
+  }
+  return 0;
+}
+
 uint16_t StaCheckFinite(DecimalNumber* x) {
   switch (BcdClassify(x)) {
     case kDecimalFinite: return 0;

@@ -35,6 +35,10 @@ uint16_t StaCheckNonNegInteger(const DecimalNumber& x);    // 16 when x < 0 or n
 uint16_t StaCheckProbability(const DecimalNumber& p);      // 53 when p < 0 or p > 1
 // 16 when upper < lower; the code of lower is answered before that of upper.
 uint16_t StaCheckOrdered(const DecimalNumber& lower, const DecimalNumber& upper);
+// The bounds of an interval, for the kernels that substitute their infinities: StaCheckOrdered,
+// then 16 for a bound that does not compare (undefined, TRUE, FALSE), which the comparison
+// would let through to the distribution's functions.
+uint16_t StaCheckBounds(const DecimalNumber& lower, const DecimalNumber& upper);
 
 // 0 for a finite number; TRUE, FALSE or undefined become the error value 53 (answer 53);
 // an infinity becomes the error value 15 (answer 15); an error value answers its own code (one

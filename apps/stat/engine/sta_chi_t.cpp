@@ -82,7 +82,7 @@ uint16_t StaChiCD(uint32_t, StatChiParams* r) {
     if (kind == kDecimalPlusInfinity) *bound = kBig;
     if (kind == kDecimalMinusInfinity) *bound = -kBig;
   }
-  if (uint16_t code = StaCheckOrdered(lower, upper)) return code;
+  if (uint16_t code = StaCheckBounds(lower, upper)) return code;
   if (Less(lower, kZero)) {
     if (Less(upper, kZero)) {
       r->probability = kZero;
@@ -301,9 +301,9 @@ uint16_t StaTCD(uint32_t, StatTParams* r) {
     const DecimalKind kind = BcdClassify(bound);
     if (kind == kDecimalPlusInfinity) StaSetPlusBig(bound);
     if (kind == kDecimalMinusInfinity) StaSetMinusBig(bound);
-    if (kind == kDecimalError) return BcdGetError(bound);
   }
-  if (Less(upper, lower)) return kStaDomain;
+  // An error value answers its code; a bound that does not compare would go on into the tails.
+  if (uint16_t code = StaCheckBounds(lower, upper)) return code;
   if (uint16_t code = StaCheckPositive(r->df)) return code;
   r->tLower = r->lower;
   r->tUpper = r->upper;
@@ -357,7 +357,8 @@ uint16_t StaInvTUpperTail(const DecimalNumber& p, const DecimalNumber& n, Decima
   StaInvErf(u, &w);
   const DecimalNumber z = kSqrt2 * w;
   const DecimalNumber R = kSqrt2 * Sqrt(n);
-  const DecimalNumber quarter = one / (StaDigit(4) * n);
+  // 1/(4n) without forming 4n, which overflows the handheld's routines from n = 2.5E999 on.
+  const DecimalNumber quarter = C("0.25") / n;
   DecimalNumber t = Less(z, R) ? z / Sqrt(Square(one - quarter) - Square(z / R)) : z;
   if (GreaterEqual(n, C("2E6"))) return Settle(out, t);
   if (Less(n, StaDigit(10)) || GreaterEqual(z, R)) {
@@ -476,10 +477,13 @@ DecimalNumber TExpansion(const DecimalNumber& p, const DecimalNumber& n, bool* a
   StaNormQuantileApprox(p, one - p, &rough);
   const DecimalNumber b = Greater(rough, one) ? rough * C("1.01") : one;
   const DecimalNumber b2 = b * b;
-  const DecimalNumber n2 = n * n;
-  const DecimalNumber bound =
+  // Divided by n one power at a time: 368640 n^5 overflows the handheld's routines from n near
+  // 1.2E199 on, and a bound that is no number sent the largest df, where the expansion serves
+  // best, to the search, which there ran out its budgets (seconds) to answer 53.
+  DecimalNumber bound =
       (((((C("27") * b2 + C("339")) * b2 + C("930")) * b2 + C("1782")) * b2 + C("765")) * b2 + C("17955")) * b /
-      (C("368640") * n2 * n2 * n);
+      C("368640");
+  for (int power = 0; power < 5; ++power) bound = bound / n;
   *applies = LessEqual(bound, C("1E-11") * b);
   if (!*applies) return kZero;
   DecimalNumber z;
@@ -556,17 +560,23 @@ uint16_t StaInvTCD(const DecimalNumber& area, const DecimalNumber& df, DecimalNu
   if (LessEqual(df, kZero)) return kStaCalculation;
   if (uint16_t code = StaCheckInput(area)) return code;
   if (uint16_t code = StaCheckInput(df)) return code;
+  // The value the bytes hold: a damaged variable may give the area's digits leading zeros and
+  // an exponent that leave it below the smallest number, which is 0. Taken as it stood, the
+  // normal approximations of the start disagreed about it (one infinite), and the largest df
+  // went to the search instead of the expansion, which ran out its budgets after seconds.
+  DecimalNumber p = area;
+  BcdNormalize(&p);
   const DecimalNumber one = StaDigit(1);
-  if (IsZero(area)) return Settle(out, StaInfinity(true));
-  if (Equal(area, one)) return Settle(out, StaInfinity(false));
-  if (Equal(area, C("0.5"))) return Settle(out, kZero);
-  if (Greater(area, C("0.5"))) {
+  if (IsZero(p)) return Settle(out, StaInfinity(true));
+  if (Equal(p, one)) return Settle(out, StaInfinity(false));
+  if (Equal(p, C("0.5"))) return Settle(out, kZero);
+  if (Greater(p, C("0.5"))) {
     DecimalNumber t;
-    const uint16_t code = StaInvTSearch(Complement(area), df, &t);
+    const uint16_t code = StaInvTSearch(Complement(p), df, &t);
     *out = -t;
     return code;
   }
-  return StaInvTSearch(area, df, out);
+  return StaInvTSearch(p, df, out);
 }
 
 uint16_t StaTPDValue(const DecimalNumber& x, const DecimalNumber& df, DecimalNumber* density) {

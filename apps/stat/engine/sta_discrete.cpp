@@ -111,7 +111,9 @@ uint16_t InverseScheme(const InverseMember& m, const DecimalNumber& prob, Decima
   DecimalNumber x = m.firstProbe;
   if (uint16_t code = StaPollInterrupt()) return code;
   static const DecimalNumber kHalf = C("0.5");
-  for (;;) {
+  // Halving a bracket of up to 1E999 down to one integer takes about 3320 steps.
+  constexpr int kHalvingBudget = 4000;
+  for (int step = 0; step < kHalvingBudget; ++step) {
     if (uint16_t code = m.cumulative(x, &c)) return code;
     if (Less(c, prob)) {
       lo = x;
@@ -120,12 +122,17 @@ uint16_t InverseScheme(const InverseMember& m, const DecimalNumber& prob, Decima
     } else {
       return Give(out, x);
     }
-    DecimalNumber mid = (lo + hi) * kHalf;
+    // lo + (hi - lo)/2 is the midpoint without its sum: lo + hi overflows the handheld's
+    // routines from a binomial n of 6.67E999 on.
+    DecimalNumber mid = lo + (hi - lo) * kHalf;
     BcdIntPart(&mid);
-    if (Equal(mid, lo)) return Give(out, hi);
+    // Beyond fifteen digits the halving can round onto hi as well as onto lo: either way no
+    // number lies between them, and probing hi again would go on for ever.
+    if (Equal(mid, lo) || Equal(mid, hi)) return Give(out, hi);
     x = mid;
     if (uint16_t code = StaPollInterrupt()) return code;
   }
+  return kStaCalculation;
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ uint16_t BetaFraction(const DecimalNumber& a, const DecimalNumber& b, const Deci
   const DecimalNumber one = StaDigit(1);
   const DecimalNumber two = StaDigit(2);
   const DecimalNumber settled = Settled() + kRounding / (y + one / a);
+  // An a that underflowed to 0 (half of a df of 1E-999 on the handheld's routines) leaves a
+  // tolerance that is no number and that no step can meet: the terms would only run out, at
+  // a second or more on those routines, to the same answer.
+  if (BcdClassify(&settled) != kDecimalFinite) return kStaCalculation;
   const DecimalNumber sum = a + b;
   const DecimalNumber above = a + one;
   const DecimalNumber below = a - one;

@@ -345,5 +345,7 @@ uint16_t StaBetaI(const DecimalNumber& a, const DecimalNumber& b, const DecimalN
     *outc = r;
     *out = one - r;
   }
-  return BcdGetError(out);
+  // An overflow or fault of the handheld's routines becomes the kernels' code for it, so that
+  // a kernel answering this code at once answers one of its own.
+  return BcdClassify(out) == kDecimalError ? StaCheckFinite(out) : 0;
 }

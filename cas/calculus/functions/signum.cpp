@@ -137,8 +137,9 @@ ExprNode* CasSignum(ExprNode* node) {
   ExprNode* x = CasFirst(node);
   if (x->op != kOpInfinity && CasContainsOp(x, kOpInfinity) &&
       !(x->op == kOpProduct && x->argc > 0 && CasFirst(x)->op == kOpInfinity)) {
-    // Over one denominator the infinities meet and their sign shows.
-    x = CasNormaliseQuotient(CasTakeFirstArg(node));
+    // Over one denominator the infinities meet and their sign shows. The argument is taken
+    // out of the node, which stays to receive the new one.
+    x = CasNormaliseQuotient(CasPopFirstArg(node));
     CasAppendArg(node, x);
   }
   switch (CasNumberKind(x)) {

@@ -39,6 +39,7 @@ bool IsFreeFactor(const ExprNode* f, const ExprNode* v) {
 }
 
 void MarkNames(ExprNode* t, const ExprNode* name1, const ExprNode* name2, uint8_t marks) {
+  CasDepthGuard guard;  // a stored expression may nest deeper than the stack holds
   if (t->op == kOpName) {
     if (!(name1 && CasTreesEqual(t, name1)) && !(name2 && CasTreesEqual(t, name2))) CasLeafNameFlags(t) |= marks;
     return;
@@ -50,6 +51,7 @@ void MarkNames(ExprNode* t, const ExprNode* name1, const ExprNode* name2, uint8_
 }  // namespace
 
 bool CasHoldsNameText(const ExprNode* t, const char* text) {
+  CasDepthGuard guard;
   if (t->op == kOpName) {
     char bytes[8] = {};
     std::memcpy(bytes, text, std::min<size_t>(8, std::strlen(text)));

@@ -17,6 +17,7 @@
 #include "cas/core/number_arith.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/tree_search.h"
+#include "numtext/decimal_arith.h"
 
 namespace {
 
@@ -43,6 +44,18 @@ ExprNode* DecimalOf(ExprNode* t) {
 
 // Sign class of a decimal leaf: 1 positive, 2 negative, 0 zero.
 int SignOf(const ExprNode* d) { return CasSignOf(d); }
+
+// The loops below add one value for each whole step that fits in the distance, so a distance
+// of steps (a decimal leaf's value) of 32768 or more makes a list longer than any list can
+// be. Such a list is refused before its first element: building the 32767 that fit cost
+// seconds for a symbolic step. A step count at the limit itself is left to the loop, where
+// rounding of the approximation cannot refuse a list that fits.
+void RefuseBeyondLongestList(const DecimalNumber& steps) {
+  DecimalNumber count = steps;
+  DecimalNumber limit(static_cast<int>(kMaxListLength) + 1);
+  const BcdCompareResult order = BcdCompare(&count, &limit);
+  if (order == 4 || order == 1) CasThrow(kCasMemory);
+}
 
 class SeqBuilder {
  public:
@@ -86,6 +99,7 @@ ExprNode* SeqIntegerRange(SeqBuilder& out, ExprNode* start, ExprNode* end, ExprN
     CasFreeTree(out.Finish());
     return CasMakeError(kCasDomain);
   }
+  if ((e - s) / d >= static_cast<int32_t>(kMaxListLength)) CasThrow(kCasMemory);
   // The evaluation inside counts as one without a bound-variable command.
   CasSwitchScope<CasGetHeavyCommand, CasSetHeavyCommand> unbound(0);
   ExprNode* value = start;
@@ -100,17 +114,24 @@ ExprNode* SeqIntegerRange(SeqBuilder& out, ExprNode* start, ExprNode* end, ExprN
 ExprNode* SeqDecimalStep(SeqBuilder& out, ExprNode* start, ExprNode* end, ExprNode* step, ExprNode* stepApprox) {
   ExprNode* distance = DecimalOf(CasSub(CasCopyTree(end), CasCopyTree(start)));
   const int stepSign = SignOf(stepApprox);
-  CasFreeTree(stepApprox);
   if (!distance) {
+    CasFreeTree(stepApprox);
     CasFreeTree(out.Finish());
     return CasErrorFree3(start, end, step, kCasDomain);
   }
   const int distanceSign = SignOf(distance);
-  CasFreeTree(distance);
   if (distanceSign != 0 && distanceSign != stepSign) {
+    CasFreeTree(stepApprox);
+    CasFreeTree(distance);
     CasFreeTree(out.Finish());
     return CasErrorFree3(start, end, step, kCasDomain);
   }
+  DecimalNumber steps = CasLeafDecimal(distance);
+  const DecimalNumber stepValue = CasLeafDecimal(stepApprox);
+  CasFreeTree(stepApprox);
+  CasFreeTree(distance);
+  BcdDivide(&steps, &stepValue);
+  RefuseBeyondLongestList(steps);
   ExprNode* value = start;
   for (;;) {
     ExprNode* gap = stepSign == 1 ? CasSub(CasCopyTree(end), CasCopyTree(value))
@@ -148,7 +169,7 @@ ExprNode* SeqInfiniteStep(SeqBuilder& out, ExprNode* start, ExprNode* end, ExprN
 
 ExprNode* SeqSymbolicStep(SeqBuilder& out, ExprNode* start, ExprNode* end, ExprNode* step) {
   ExprNode* value = start;
-  for (;;) {
+  for (bool first = true;; first = false) {
     ExprNode* ratio = CasSimplifyQuotient(CasDiv(CasSub(CasCopyTree(end), CasCopyTree(value)), CasCopyTree(step)));
     ExprNode* r = DecimalOf(ratio);
     if (!r) {
@@ -156,6 +177,7 @@ ExprNode* SeqSymbolicStep(SeqBuilder& out, ExprNode* start, ExprNode* end, ExprN
       return CasErrorFree3(value, end, step, kCasDomain);
     }
     const int sign = SignOf(r);
+    if (first && sign == 1) RefuseBeyondLongestList(CasLeafDecimal(r));
     CasFreeTree(r);
     if (sign != 0 && sign != 1) break;
     out.Add(value);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "apps/app_data_fixture.h"
 #include "apps/stat/engine/sta_chi_t.h"
@@ -179,6 +180,37 @@ TEST_P(StaChiTFTest, LimitsFoundByFuzzingAnswerWithEngineCodes) {
   EXPECT_EQ(BcdGetError(&x), 53);
 }
 
+// Found by fuzzing: an area whose bytes give its digits leading zeros and an exponent that
+// leave it below the smallest number went into the t inverse as it stood, and at a df of 1E52
+// the search ran out its budgets (seconds on the handheld's routines) to answer 53. It is the
+// area 0, whose bound is plus infinity.
+TEST_P(StaChiTFTest, AnAreaBelowTheSmallestNumberIsTheAreaZero) {
+  DecimalNumber area = {};
+  const uint8_t bytes[12] = {0, 0, 0, 0, 0, 0, 0x01, 0x04, 0, 0x04, 0x04, 0};
+  std::memcpy(area.bytes, bytes, sizeof bytes);
+  DecimalNumber zero = area;
+  BcdNormalize(&zero);
+  ASSERT_TRUE(sta_ops::IsZero(zero));
+  DecimalNumber x;
+  for (const char* df : {"1E52", "7"}) {
+    ASSERT_EQ(StaInvTCD(area, N(df), &x), 0) << df;
+    EXPECT_EQ(Kind(x), kDecimalPlusInfinity) << df;
+  }
+}
+
+// Found by fuzzing: an interval bound that does not compare (undefined, TRUE, FALSE) passed
+// the order check and went on into the tails (the chi-square one took the logarithm of a
+// negative number, code 17); it is refused with 16, as the F probability refuses it.
+TEST_P(StaChiTFTest, BoundsThatDoNotCompareAreRefused) {
+  DecimalNumber undefined, truth, x;
+  BcdSetUndefined(&undefined);
+  BcdSetTrue(&truth);
+  EXPECT_EQ(StaTCDValue(truth, N("2"), N("7"), &x), 16);
+  EXPECT_EQ(StaTCDValue(N("-2"), undefined, N("7"), &x), 16);
+  EXPECT_EQ(StaChiCDValue(undefined, Infinity(false), N("8"), &x), 16);
+  EXPECT_EQ(StaChiCDValue(N("1"), truth, N("8"), &x), 16);
+}
+
 TEST_P(StaChiTFTest, APendingInterruptEndsTheSumsAndSearches) {
   for (int k : {1, 3}) {
     DecimalNumber x;
@@ -293,6 +325,50 @@ TEST_P(StaChiTFTest, DamagedBoundsAndTinyDegreesAnswerWithEngineCodes) {
   if (GetParam() == kBcdBackendHandheld) {
     EXPECT_EQ(StaInvTCD(N("3.921568627451E-3"), N("5.01690124050169E-498"), &x), 15);
     EXPECT_EQ(StaInvTCD(N("0.3"), N("1E-340"), &x), 15);
+  }
+}
+
+// Found by fuzzing: half of a df of 1E-999 underflows to 0 on the handheld's routines, which
+// left the continued fraction of the t tail a tolerance that is no number; it ran out all its
+// terms (a second a call there) before the answer 53. It answers at once; the fraction polls
+// for an interrupt once a term, so an interrupt after 1000 polls shows the work left.
+TEST_P(StaChiTFTest, ATailFractionThatCannotSettleEndsAtOnce) {
+  DecimalNumber x;
+  InterruptAfter::Install(1000);
+  EXPECT_EQ(StaInvTCD(N("0.3"), N("1E-999"), &x), 53);
+  StatTParams r = {};
+  r.level = N("0.95");
+  r.df = N("1E-999");
+  InterruptAfter::Install(1000);
+  EXPECT_EQ(StaTCriticalValues(0, &r), 53);
+}
+
+// Found by fuzzing: from a df near 1.2E199 on, the bound of the t inverse's expansion overflowed
+// the handheld's routines, so the largest df went to the search instead, which answered 53
+// after seconds, or a few wrong digits; from 2.5E999 on, 4 df overflowed in the critical values,
+// which answered the routines' own code 3. There the quantile is the normal one.
+TEST_P(StaChiTFTest, TheTInverseOfTheLargestDfIsTheNormalBound) {
+  if (GetParam() == kBcdBackendHandheld) {
+    StatTParams r = {};
+    r.level = N("0.95");
+    r.df = N("3E999");
+    ASSERT_EQ(StaTCriticalValues(0, &r), 0);
+    EXPECT_NEAR(D(r.tUpper), 1.959963984540054, 2e-14);
+  }
+  struct Case {
+    const char* area;
+    const char* df;
+    double t;
+    bool beyondBuiltinRange;  // above 9.99E299
+  };
+  for (const Case& c : {Case{"1E-40", "1E200", 13.310921371425171, false},
+                        Case{"0.3", "1E250", 0.52440051270804078, false},
+                        Case{"3.92156862745098E-3", "5E802", 2.6587489900810, true},
+                        Case{"0.9", "9E999", -1.2815515655446004, true}}) {
+    if (c.beyondBuiltinRange && GetParam() != kBcdBackendHandheld) continue;
+    DecimalNumber x;
+    ASSERT_EQ(StaInvTCD(N(c.area), N(c.df), &x), 0) << c.area << " " << c.df;
+    EXPECT_NEAR(D(x), c.t, std::fabs(c.t) * 1e-11) << c.area << " " << c.df;
   }
 }
 

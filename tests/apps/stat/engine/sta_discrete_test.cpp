@@ -144,6 +144,40 @@ TEST_P(StaDiscreteTest, PoissonOverflowEndsInTheKernelsCode) {
   }
 }
 
+// Found by fuzzing: a binomial inverse over 1E488 trials overflows inside the incomplete beta
+// function; the overflow of the handheld's routines came back as their own code.
+TEST_P(StaDiscreteTest, BinomialOverflowEndsInTheKernelsCode) {
+  if (GetParam() != kBcdBackendHandheld) GTEST_SKIP() << "the built-in range ends at 1E299";
+  DecimalNumber out;
+  DecimalNumber trials = N("2.56");
+  trials.bytes[10] = 0x88;  // exponent word 1488: 10^488
+  trials.bytes[11] = 0x14;
+  const uint16_t code = StaInvBinomialCD(N("2.56E-4"), trials, N("2.56E-4"), &out);
+  EXPECT_TRUE(code == 0 || code == 15 || code == 53) << code;
+}
+
+// Found by fuzzing: with 2.56E256 trials the bisection's bracket closed to two neighbours at
+// fifteen digits whose halving rounded onto the upper one, which was probed again for ever.
+TEST_P(StaDiscreteTest, TheBinomialInverseEndsWhereTheHalvingMeetsEitherEnd) {
+  DecimalNumber out;
+  const DecimalNumber trials = N("2.56E256");
+  ASSERT_EQ(StaInvBinomialCD(N("2.56E-4"), trials, N("1"), &out), 0);
+  EXPECT_EQ(D(out), D(trials));
+}
+
+// Found by fuzzing: the bisection's midpoint came from lo + hi, which overflows the handheld's
+// routines from 6.67E999 on, and a binomial inverse over 8E999 trials with p = 1 answered their
+// overflow code 3, which is none of the kernels' codes. The answer is n, as below that range.
+TEST_P(StaDiscreteTest, TheBisectionsMidpointDoesNotOverflow) {
+  if (GetParam() != kBcdBackendHandheld) GTEST_SKIP() << "the built-in range ends at 1E299";
+  for (const char* n : {"8E999", "9.99E999"}) {
+    DecimalNumber out;
+    const DecimalNumber trials = N(n);
+    ASSERT_EQ(StaInvBinomialCD(N("0.5"), trials, N("1"), &out), 0) << n;
+    EXPECT_EQ(BcdCompare(&out, &trials), 1) << n;
+  }
+}
+
 TEST_P(StaDiscreteTest, SummedBoundsThatAreNoValueAreRefused) {
   DecimalNumber garbage{};
   garbage.bytes[0] = 0x0F;  // a digit above 9
