@@ -5,6 +5,7 @@
 
 #include "cas/core/cas_error.h"
 #include "cas/core/engine_services.h"
+#include "storage/sys_services.h"
 
 namespace fuzz_step_budget {
 
@@ -20,3 +21,8 @@ inline void FuzzInstallStepBudget() { CasSetBreakPolls(fuzz_step_budget::Poll, n
 
 // A fresh budget for the evaluation that follows.
 inline void FuzzRestartStepBudget() { fuzz_step_budget::polls = 0; }
+
+// The same budget as the store's interrupt query, for targets whose kernels poll the store
+// rather than the engine.
+inline uint16_t FuzzStoreInterruptPoll() { return ++fuzz_step_budget::polls > fuzz_step_budget::kPolls ? 1 : 0; }
+inline void FuzzInstallStoreStepBudget() { SysSetInterruptSource(FuzzStoreInterruptPoll); }

@@ -36,12 +36,9 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kPollBudget = 20000;
-int polls = 0;
-
-uint16_t PollBudget() { return ++polls > kPollBudget ? 1 : 0; }
 
 struct Input {
   const uint8_t* data;
@@ -208,7 +205,7 @@ void Builders(Input& in, StatCalc& calc) {
   StatPlotData plot;
   plot.graphType = static_cast<int16_t>(in.Byte() % 21);
   plot.SetDrawingLists(in.Byte() % 10);
-  polls = 0;
+  FuzzRestartStepBudget();
   int32_t bins = -1;
   DecimalNumber override = calc.values[in.Byte() % kStatCalcValueCount];
   const uint16_t histogram = StaHistogramData(setting, &plot, &bins, in.Byte() & 1 ? &override : nullptr);
@@ -216,7 +213,7 @@ void Builders(Input& in, StatCalc& calc) {
   Check(histogram != 0 ? bins == 0 : bins >= 1 && bins <= kStatHistogramMaxBins);
   ReadPlot(plot);
 
-  polls = 0;
+  FuzzRestartStepBudget();
   DecimalNumber box[11];
   calc.CopyBoxValues(box);
   std::copy(box, box + 10, plot.summary);
@@ -230,9 +227,9 @@ void Builders(Input& in, StatCalc& calc) {
   plot.graphType = in.Byte() & 1 ? 5 : 6;
   ReadPlot(plot);
 
-  polls = 0;
+  FuzzRestartStepBudget();
   Check(TableCode(StaNormalCurve(calc, &plot)));
-  polls = 0;
+  FuzzRestartStepBudget();
   Check(TableCode(StaNPPlotData(setting, &plot)));
   Check(OneOf(StaScatterData(setting, &plot), {0, 4}));
   ReadPlot(plot);
@@ -250,7 +247,7 @@ bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   InstallHandheldSoftware();
   MakeExpressions();
-  SysSetInterruptSource(PollBudget);
+  FuzzInstallStoreStepBudget();
   return true;
 }
 
@@ -288,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The list reader on each list.
   for (const char* name : {"x", "y", "f"}) {
-    polls = 0;
+    FuzzRestartStepBudget();
     uint8_t copied = 9;
     const uint16_t code = StaReadList({"main", name}, {kStaWorkFolder, "prg_k1"}, &copied);
     Check(TableCode(code));
@@ -309,21 +306,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default: calc.SetFreq(nullptr, nullptr, true, false); break;
     }
     calc.SetKind(kind, in.Byte() & 1);
-    polls = 0;
+    FuzzRestartStepBudget();
     const uint16_t run = calc.Run(in.Byte() & 1);
     Check(TableCode(run));
     if (run != 0) {
       Check(calc.valid == 0);
       CheckNoWorkLists();
     }
-    polls = 0;
+    FuzzRestartStepBudget();
     const uint16_t stored = calc.StoreResults();
     Check(OneOf(stored, {0, 4}));
-    polls = 0;
+    FuzzRestartStepBudget();
     const uint16_t residual =
         in.Byte() & 1 ? calc.MakeResidualList("system", "\xE4\x63") : calc.MakeResidualList("main", "res");
     Check(OneOf(residual, {0, 1, 4, 47}));
-    polls = 0;
+    FuzzRestartStepBudget();
     calc.CopyFormula(1);
     StaSetPreviousRegGraph(calc);
     StatCalcParams params;

@@ -35,12 +35,9 @@
 #include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
 
+#include "fuzz_step_budget.h"
+
 namespace {
-
-constexpr int kPollBudget = 20000;
-int polls = 0;
-
-uint16_t PollBudget() { return ++polls > kPollBudget ? 1 : 0; }
 
 struct Input {
   const uint8_t* data;
@@ -149,7 +146,7 @@ template <typename Call>
 uint16_t Unchanged(std::initializer_list<const char*> names, Call call) {
   std::vector<std::vector<uint8_t>> before;
   for (const char* name : names) before.push_back(Bytes(name));
-  polls = 0;
+  FuzzRestartStepBudget();
   const uint16_t code = call();
   if (code != 0) {
     size_t k = 0;
@@ -221,7 +218,7 @@ void Regressions(Input& in) {
   StaRegResult r;
   auto run = [&](int finite, auto call) {
     const std::vector<uint8_t> bx = Bytes("fa"), by = Bytes("y"), bf = Bytes("fb");
-    polls = 0;
+    FuzzRestartStepBudget();
     r = {};
     const uint16_t code = call();
     Check(Bytes("fa") == bx && Bytes("y") == by && Bytes("fb") == bf);
@@ -252,7 +249,7 @@ void Regressions(Input& in) {
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
   InstallHandheldSoftware();
-  SysSetInterruptSource(PollBudget);
+  FuzzInstallStoreStepBudget();
   return true;
 }
 
@@ -277,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecimalNumber df;
   BcdFromInt(in.Byte() % 6, &df);
 
-  polls = 0;
+  FuzzRestartStepBudget();
   StatChiGOFParams gof = {};
   gof.observed = {"main", "obs"};
   gof.expected = {"main", "exp"};
@@ -286,20 +283,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFinite(StaChiGOFTest(0, &gof), {&gof.chiSquare, &gof.p, &gof.dfOut});
   CheckNoWork();
 
-  polls = 0;
+  FuzzRestartStepBudget();
   StatChiTestParams chi = {};
   chi.matrix = {"main", "m"};
   CheckFinite(StaChiTest(0, &chi), {&chi.chiSquare, &chi.p, &chi.df});
   CheckNoWork();
 
-  polls = 0;
+  FuzzRestartStepBudget();
   StatOneWayAnovaParams one = {};
   one.factor = {"main", "fa"};
   one.dependent = {"main", "y"};
   CheckFinite(StaOneWayANOVA(0, &one), {&one.dfA, &one.ssA, &one.msA, &one.f, &one.p, &one.ssErr, &one.msErr});
   CheckNoWork();
 
-  polls = 0;
+  FuzzRestartStepBudget();
   StatTwoWayAnovaParams two = {};
   two.factorA = {"main", "fa"};
   two.factorB = {"main", "fb"};
