@@ -196,3 +196,19 @@ TEST_F(EntryBoxTest, TheResultLineHoldsAResultControlInADisplayOnlyBox) {
   EXPECT_EQ(line->box->realRect.left, 10);
   EXPECT_EQ(line->box->realRect.right, 120);
 }
+
+TEST_F(EntryBoxTest, AModalRunStartedOverTheFocusedControlPutsItsCursorBackThroughTheSlot) {
+  MathEditControl* c = box->GetControl();
+  c->SetText(MbString("abc"), false);
+  UiSetFocus(c);
+  ModalResultSlot slot;
+  UiMessage start;
+  start.type = 51;
+  start.target = c;
+  start.SetPointer(&slot);
+  c->Message(start);
+  ASSERT_NE(slot.object, nullptr);
+  EXPECT_NE(dynamic_cast<CursorMemento*>(slot.object), nullptr);
+  slot.Finish();
+  delete slot.object;
+}
