@@ -8,6 +8,7 @@
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_viewer.h"
 #include "app/startup/startup.h"
+#include "cas/core/expr_handle.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/edit/math_entry_box.h"
 #include "math2d/nodes/math_node.h"
@@ -248,4 +249,6 @@ TEST_F(DemoAppsTest, TheEntryLineIsEvaluatedByTheEngineIntoTheResultLine) {
   const int after = longestRun();
   EXPECT_GT(after, before) << "a fraction bar is drawn";
   EXPECT_GE(after, 5);
+  // The result is the engine's answer now.
+  EXPECT_STREQ(ExprHandle(MbString("ans"), 1).ToText().Text(), "1/2");
 }
