@@ -12,6 +12,7 @@
 #include "storage/stream_file.h"
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
+#include "ui/ui_screen.h"
 #include "ui/var_stream.h"
 
 namespace {
@@ -195,4 +196,16 @@ TEST_F(ExprEntryTest, ATapAgainstACommitCommandRunsTheControlsOwnTapAndAnotherCo
   field->OnInputPenDown(tap);
   EXPECT_EQ(UiGetObjectManager()->CurrentInputTarget(), owner);
   answer->command = nullptr;
+}
+
+TEST_F(ExprEntryTest, APlainPanelIsDrawnAsItsFilledFrame) {
+  auto* panel = new UiObject(UiRect::Of(20, 60, 40, 70), 0, 0);
+  host->Add(panel, true);
+  UiScreen* s = UiGetScreen();
+  const int before = s->GetPixel(30, 65);
+  CasPanelDraw(panel);
+  EXPECT_NE(s->GetPixel(30, 65), before);
+  EXPECT_NE(s->GetPixel(20, 60), before);
+  EXPECT_EQ(s->GetPixel(45, 65), 0) << "nothing outside the frame";
+  CasPanelDraw(nullptr);
 }
