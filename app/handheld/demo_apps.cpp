@@ -7,6 +7,7 @@
 
 #include "apps/main/status_panel.h"
 #include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_entry_box.h"
 #include "apps/main/window_notices.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
@@ -108,6 +109,8 @@ int RunSettingsDialog() {
 constexpr uint16_t kUndoCommand = 3846;
 // Room under the notes for the entry line.
 constexpr int kEntryHeight = 20;
+// The entry line and the result line under it.
+constexpr int kCalcHeight = 2 * kEntryHeight;
 
 const UiMenuLongItem kNotesMenu[] = {
     {"Undo", -1, kUndoCommand, kUiMenuEnabled, nullptr},
@@ -142,12 +145,18 @@ class NotesWindow : public AppWindow {
                            "pages, the sketch below a split tool bar. Tap the sketch to draw in it. This window's "
                            "status bar is Main's: tap its words to change the modes. Progress runs an indicator "
                            "over the status line. Type into the entry line below, select with the pen, and take "
-                           "the last change back with Undo in the menu.",
+                           "the last change back with Undo in the menu. Enter evaluates the line and shows the "
+                           "result under it.",
                            UiTextView::kMaximumLength);
     view_->SetScrollMode(kUiScrollVerticalAuto);
     Add(view_, false);
-    entry_ = new MathEditControl(EntryRect(), false, kEntryId, false, 0, 15360, 15360);
-    Add(entry_, false);
+    entryBox_ = new MathEntryBox(EntryRect(), 0, kEntryId, 0, false, 15360, 15360);
+    Add(entryBox_, false);
+    entry_ = entryBox_->GetControl();
+    // Enter reaches this window as signal 8 of the entry line.
+    if (entry_) entry_->signalMask |= 0x100;
+    result_ = new MathResultLine(ResultRect(), kResultId, 0);
+    Add(result_, false);
   }
   ~NotesWindow() override {
     if (progress_ >= 0) StatusProgressHide();
@@ -155,10 +164,12 @@ class NotesWindow : public AppWindow {
   void Resize(const UiRect& rect) override {
     AppWindow::Resize(rect);
     if (view_) view_->Resize(NotesRect());
-    if (entry_) entry_->Resize(EntryRect());
+    if (entryBox_) entryBox_->Resize(EntryRect());
+    if (result_) result_->Resize(ResultRect());
   }
   const UiMenuLongItem* MenuItems() const override { return kNotesMenu; }
   MathEditControl* Entry() const { return entry_; }
+  MathResultLine* Result() const { return result_; }
   UiObject* CreateStatusLine() override { return new MainStatusBar; }
   void SetupStatusLine(UiObject* line) override { static_cast<MainStatusBar*>(line)->Refresh(); }
   ToolBar* CreateToolBar() override {
@@ -181,6 +192,10 @@ class NotesWindow : public AppWindow {
       }
       if (command == kProgressCommand) {
         StartProgress();
+        return 0;
+      }
+      if (command == static_cast<uint16_t>(kEntryId)) {
+        EvaluateEntry();
         return 0;
       }
     }
@@ -216,14 +231,34 @@ class NotesWindow : public AppWindow {
     progress_ = -1;
   }
 
-  static constexpr uint16_t kEntryId = 90;
+  // The engine evaluates the entry line; its display text is read back
+  // into the result line in natural display.
+  void EvaluateEntry() {
+    if (!entryBox_ || !result_) return;
+    MbString text;
+    if (!entryBox_->Evaluate(&text, false)) return;
+    if (MathEditControl* shown = result_->GetControl()) shown->SetExpressionFromText(text.Text(), true, 0);
+    result_->Relayout();
+  }
+
+  static constexpr int16_t kEntryId = 90;
+  static constexpr int16_t kResultId = 91;
   UiRect NotesRect() const {
     UiRect r = clientRect;
-    r.bottom = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight));
+    r.bottom = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kCalcHeight));
+    return r;
+  }
+  UiRect ResultRect() const {
+    UiRect r = clientRect;
+    r.top = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight + 2));
+    r.left = static_cast<int16_t>(r.left + 2);
+    r.right = static_cast<int16_t>(r.right - 2);
+    r.bottom = static_cast<int16_t>(r.bottom - 1);
     return r;
   }
   UiRect EntryRect() const {
     UiRect r = clientRect;
+    r.bottom = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight));
     r.top = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight + 2));
     r.left = static_cast<int16_t>(r.left + 2);
     r.right = static_cast<int16_t>(r.right - 2);
@@ -232,7 +267,9 @@ class NotesWindow : public AppWindow {
   }
 
   UiTextView* view_ = nullptr;
+  MathEntryBox* entryBox_ = nullptr;
   MathEditControl* entry_ = nullptr;
+  MathResultLine* result_ = nullptr;
   int progress_ = -1;
 };
 

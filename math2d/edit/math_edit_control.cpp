@@ -470,7 +470,12 @@ int16_t MathEditControl::Message(UiMessage& m) {
       return InputControl::Message(m);
     case kMsgClear: ClearField(); return 0;
     case kMsgMemento:
-      if (auto** slot = static_cast<CursorMemento**>(m.Pointer())) *slot = new CursorMemento(this);
+      // The modal run's result slot: its restore puts the cursor back when
+      // the box closes.
+      if (auto* slot = static_cast<ModalResultSlot*>(m.Pointer())) {
+        delete slot->object;
+        slot->object = new CursorMemento(this);
+      }
       return 0;
     case kMsgCaretRect:
       if (m.target == this && cursorShown) {

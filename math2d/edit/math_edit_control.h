@@ -8,6 +8,8 @@
 // notification, one redraw.
 #pragma once
 
+#include "ui/ui_window.h"
+
 #include <cstdint>
 
 #include "math2d/edit/focus_control.h"
@@ -94,11 +96,11 @@ class UndoSnapshot {
 
 // A copy of a control's cursor, selection end and pending font, by the
 // visiting numbers of the nodes, handed out for message 51.
-class CursorMemento {
+class CursorMemento : public ModalResult {
  public:
   explicit CursorMemento(MathEditControl* control);
   // Puts the cursor and selection back (only while the control is visible).
-  void Restore();
+  void Restore() override;
   CursorMemento* Clone() const { return new CursorMemento(*this); }
 
   MathEditControl* control = nullptr;

@@ -38,7 +38,6 @@ class ScreenUpdate {
   UiScreen* screen_ = nullptr;
 };
 
-int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
 }  // namespace
 

@@ -202,7 +202,9 @@ TEST_F(ScriptedEditTest, RandomInputKeepsTheControlWholeAndUndoTwiceGivesTheSame
       CountCheck others;
       others.Visit(other->root.Get());
       EXPECT_EQ(others.faults, 0) << "step " << step;
-      if (other->cursorShown) EXPECT_TRUE(other->root->IsInTree(other->cursor.node.Get())) << "step " << step;
+      if (other->cursorShown) {
+        EXPECT_TRUE(other->root->IsInTree(other->cursor.node.Get())) << "step " << step;
+      }
     } else if (what < 7) {
       Key(static_cast<uint16_t>("ab1+-x( "[random(8)]));
     } else if (what < 11) {

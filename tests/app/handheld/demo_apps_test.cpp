@@ -7,7 +7,11 @@
 
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_viewer.h"
+#include "app/startup/startup.h"
+#include "cas/core/expr_handle.h"
 #include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_entry_box.h"
+#include "math2d/nodes/math_node.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/status_panel.h"
 #include "apps/main/window_notices.h"
@@ -28,6 +32,13 @@
 namespace { inline namespace TLX_UNITY_ID {
 
 void NoPause() {}
+
+template <typename T>
+T* ChildOf(UiObject* parent) {
+  for (UiObject* c = parent->firstChild; c; c = c->next)
+    if (auto* found = dynamic_cast<T*>(c)) return found;
+  return nullptr;
+}
 
 class DemoAppsTest : public ::testing::Test {
  public:
@@ -120,7 +131,9 @@ TEST_F(DemoAppsTest, TheNotesWindowHasMainsStatusBarAndAProgressRun) {
 TEST_F(DemoAppsTest, TheNotesWindowsEntryLineTypesSelectsAndUndoes) {
   AppFrame* frame = OpenDemoApplications();
   AppWindow* notes = frame->Upper();
-  auto* entry = static_cast<MathEditControl*>(notes->FindChildByType(MathEditControl::kType));
+  auto* box = ChildOf<MathEntryBox>(notes);
+  ASSERT_NE(box, nullptr);
+  MathEditControl* entry = box->GetControl();
   ASSERT_NE(entry, nullptr);
   MessageQueue& q = *UiGetMessageQueue();
   const UiPoint inside{static_cast<int16_t>(entry->realRect.left + 4), static_cast<int16_t>(entry->realRect.top + 4)};
@@ -182,3 +195,60 @@ TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {
 }
 
 }}  // namespace
+
+TEST_F(DemoAppsTest, TheEntryLineIsEvaluatedByTheEngineIntoTheResultLine) {
+  InstallHandheldSoftware();
+  AppFrame* frame = OpenDemoApplications();
+  AppWindow* notes = frame->Upper();
+  auto* box = ChildOf<MathEntryBox>(notes);
+  auto* line = ChildOf<MathResultLine>(notes);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(line, nullptr);
+  MathEditControl* entry = box->GetControl();
+  MathEditControl* shown = line->GetControl();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->type, 89);
+  MessageQueue& q = *UiGetMessageQueue();
+  Pen(kUiMsgPenDown, entry->realRect.left + 4, entry->realRect.top + 4);
+  Pen(kUiMsgPenUp, entry->realRect.left + 4, entry->realRect.top + 4);
+  q.ProcessPending();
+  ASSERT_EQ(UiGetObjectManager()->CurrentInputTarget(), entry);
+  UiMessage fraction;
+  fraction.type = static_cast<uint16_t>(136 + 3863 * 16);
+  fraction.target = entry;
+  q.Push(fraction);
+  q.ProcessPending();
+  // The longest horizontal run of set pixels over the result line's control.
+  UiScreen* s = UiGetScreen();
+  auto longestRun = [&] {
+    notes->Draw();
+    int longest = 0;
+    for (int y = shown->realRect.top; y <= shown->realRect.bottom; ++y) {
+      int run = 0;
+      for (int x = line->box->clientRect.left; x <= line->box->clientRect.right; ++x) {
+        run = s->GetPixel(x, y) != 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return longest;
+  };
+  const int before = longestRun();
+  for (uint16_t key : {uint16_t('1'), uint16_t(607), uint16_t('2'), uint16_t(13)}) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(key);
+    q.Push(m);
+    q.ProcessPending();
+  }
+  MbString typed;
+  entry->GetText(&typed, false);
+  EXPECT_STREQ(typed.Text(), "((1)/(2))");
+  MbString written;
+  shown->GetText(&written, false);
+  EXPECT_STREQ(written.Text(), "((1)/(2))");
+  const int after = longestRun();
+  EXPECT_GT(after, before) << "a fraction bar is drawn";
+  EXPECT_GE(after, 5);
+  // The result is the engine's answer now.
+  EXPECT_STREQ(ExprHandle(MbString("ans"), 1).ToText().Text(), "1/2");
+}
