@@ -10,27 +10,12 @@
 #include "math2d/nodes/template_factory.h"
 #include "math2d/nodes/template_kinds.h"
 #include "math2d/nodes/text_node.h"
+#include "math2d/edit/screen_update.h"
 #include "ui/app_frame.h"
 #include "ui/ui_screen.h"
 
 namespace {
 
-// The one screen update of an insertion, open while the control can draw.
-class InsertionDrawing {
- public:
-  explicit InsertionDrawing(UiObject* control) {
-    if (control->status & kUiVisible) screen_ = UiGetScreen();
-    if (screen_) screen_->BeginDraw(control);
-  }
-  ~InsertionDrawing() {
-    if (screen_) screen_->EndDraw();
-  }
-  InsertionDrawing(const InsertionDrawing&) = delete;
-  InsertionDrawing& operator=(const InsertionDrawing&) = delete;
-
- private:
-  UiScreen* screen_ = nullptr;
-};
 
 std::unique_ptr<TemplateFactory> FactoryForCode(int code) {
   switch (code) {
@@ -108,7 +93,7 @@ int MathEditControl::OnCommand(const InputRecord& input) {
 
 void MathEditControl::InsertTemplate(TemplateFactory& factory) {
   if (!IsEditable() || !root.Raw()) return;
-  InsertionDrawing update(this);
+  ScreenUpdate update(this);
   Invalidate(root->bounds);
   SaveUndoStateAndRegister();
   const NodePosition before = cursor;

@@ -9,6 +9,7 @@
 #include "math2d/nodes/number_node.h"
 #include "math2d/nodes/row_node.h"
 #include "math2d/nodes/text_node.h"
+#include "math2d/edit/screen_update.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/ui_caret.h"
@@ -19,25 +20,6 @@
 namespace {
 
 constexpr uint16_t kAppViewTimer = 1011;
-
-// The screen update of a change: opened when the control can draw, closed
-// at the end of the scope.
-class ScreenUpdate {
- public:
-  explicit ScreenUpdate(UiObject* control) {
-    if (control->status & kUiVisible) screen_ = UiGetScreen();
-    if (screen_) screen_->BeginDraw(control);
-  }
-  ~ScreenUpdate() {
-    if (screen_) screen_->EndDraw();
-  }
-  ScreenUpdate(const ScreenUpdate&) = delete;
-  ScreenUpdate& operator=(const ScreenUpdate&) = delete;
-
- private:
-  UiScreen* screen_ = nullptr;
-};
-
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "math2d/nodes/number_node.h"
 #include "math2d/nodes/template_kinds.h"
 #include "math2d/nodes/text_node.h"
+#include "math2d/edit/screen_update.h"
 #include "ui/object_manager.h"
 #include "ui/ui_screen.h"
 
@@ -25,21 +26,6 @@ constexpr int32_t kExpressionSizeLimit = 32766;
 // Enter makes signal 8: such a control is one line whatever it shows.
 constexpr uint16_t kEnterSignals = 0x100;
 
-class TransferDrawing {
- public:
-  explicit TransferDrawing(UiObject* control) {
-    if (control->status & kUiVisible) screen_ = UiGetScreen();
-    if (screen_) screen_->BeginDraw(control);
-  }
-  ~TransferDrawing() {
-    if (screen_) screen_->EndDraw();
-  }
-  TransferDrawing(const TransferDrawing&) = delete;
-  TransferDrawing& operator=(const TransferDrawing&) = delete;
-
- private:
-  UiScreen* screen_ = nullptr;
-};
 
 bool IsMatrixShell(const MathNode* n) {
   const int kind = n->Kind();
@@ -136,7 +122,7 @@ bool MathEditControl::SetExpression(const NodeRef& given, bool raiseLimits) {
     maxItems = oldItems;
     return false;
   }
-  TransferDrawing drawing(this);
+  ScreenUpdate drawing(this);
   Invalidate(root->bounds);
   const bool hadCursor = cursorShown;
   const UiPoint remembered = cursorShown ? cursor.CursorPoint() : UiPoint{0, 0};
@@ -302,7 +288,7 @@ bool MathEditControl::PasteNode(const NodeRef& node) {
   } else {
     PasteTree(copy);
   }
-  TransferDrawing drawing(this);
+  ScreenUpdate drawing(this);
   bool refused = CheckLimits();
   if (!refused) {
     if (IsMultiLine() && wrapWidth > 0) Wrap();
@@ -496,7 +482,7 @@ void MathEditControl::DropAtPoint(const UiPoint& point) {
         }
       }
       if (!refused) {
-        TransferDrawing drawing(this);
+        ScreenUpdate drawing(this);
         ApplyDisplayMode();
         AfterEdit();
         NotifyCursorMoved(0);
