@@ -146,21 +146,14 @@ void GeoGoldenSearch::InitPairWithValues(const DecimalNumber& x0, const DecimalN
                                          const DecimalNumber& g0, const DecimalNumber& g1, const DecimalNumber& g3,
                                          const GeoRealFunction* fn, const GeoRealFunction* gn,
                                          GeoSearchCriterion* c) {
-  x[0] = x0;
-  x[1] = x1;
-  x[3] = x3;
-  x[2] = GoldenPoint(x1, x3);
-  fv[0] = f0;
-  fv[1] = f1;
-  fv[3] = f3;
+  InitThreeWithValues(x0, x1, x3, f0, f1, f3, fn, c);
+  // The second function joins at the new point, evaluated after the first as everywhere.
   gv[0] = g0;
   gv[1] = g1;
   gv[3] = g3;
-  f = fn;
   g = gn;
-  criterion = c;
   pairMode = 1;
-  EvaluatePoint(2);
+  gv[2] = g->EvalY(x[2]);
 }
 
 void GeoGoldenSearch::EvaluatePoint(int32_t i) {

@@ -1,6 +1,6 @@
 // Figures from typed expressions: the classification of the text and the
 // figure of each kind.
-#include "apps/geometry/figures/geo_shape_spec.h"
+#include "apps/geometry/figures/geo_shape_from_text.h"
 
 #include <new>
 #include <vector>

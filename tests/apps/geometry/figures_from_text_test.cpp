@@ -4,7 +4,7 @@
 
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_conic_figures.h"
-#include "apps/geometry/figures/geo_shape_spec.h"
+#include "apps/geometry/figures/geo_shape_from_text.h"
 #include "graph_engine_fixture.h"
 
 namespace { inline namespace TLX_UNITY_ID {
