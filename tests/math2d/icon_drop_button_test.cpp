@@ -86,9 +86,7 @@ class IconDropButtonTest : public WindowSystemFixture {
     Pen(kUiMsgPenDown, x, y);
     Pen(kUiMsgPenUp, x, y);
   }
-  static void TapArrow(IconDropButton* b) {
-    PenTap(b->Arrow()->realRect.left + 5, b->Arrow()->realRect.top + 5);
-  }
+  static void TapArrow(IconDropButton* b) { PenTap(b->Arrow()->realRect.left + 5, b->Arrow()->realRect.top + 5); }
   // A key as the host sends it: untargeted, to whatever holds the input.
   static void Key(uint16_t code) {
     UiMessage m;
@@ -100,7 +98,8 @@ class IconDropButtonTest : public WindowSystemFixture {
   static UiPoint CellMiddle(IconPalette* p, int index) {
     UiRect cell;
     EXPECT_TRUE(p->CellRect(index, &cell));
-    return UiPoint{static_cast<int16_t>((cell.left + cell.right) / 2), static_cast<int16_t>((cell.top + cell.bottom) / 2)};
+    return UiPoint{static_cast<int16_t>((cell.left + cell.right) / 2),
+                   static_cast<int16_t>((cell.top + cell.bottom) / 2)};
   }
 
   ChoiceSink* sink = nullptr;
