@@ -566,6 +566,13 @@ TEST_F(IconDropButtonTest, PenPointsAndKeysOfAnyValueAreHarmless) {
   for (uint16_t key : {0, 8, 600, 606, 607, 608, 609, 65535}) Key(key);
   Pen(kUiMsgPenUp, 0, 0);
   EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
+  // Two presses and one release give the pen back all the same.
+  if (b->Palette()) b->ClosePalette();
+  const UiRect face = b->Face()->realRect;
+  Pen(kUiMsgPenDown, face.left + 2, face.top + 2);
+  Pen(kUiMsgPenDown, face.left + 2, face.top + 2);
+  Pen(kUiMsgPenUp, face.left + 2, face.top + 2);
+  EXPECT_EQ(UiGetObjectManager()->TopInputOwner(), nullptr);
 }
 
 }  // namespace TLX_UNITY_ID
