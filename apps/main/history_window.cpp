@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "apps/main/app_manager.h"
+#include "apps/main/interactive_menu.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/status_panel.h"
+#include "cas/applayer/action_menu.h"
 #include "cas/applayer/basen.h"
 #include "cas/core/cas_error.h"
 #include "cas/core/cas_settings.h"
@@ -550,6 +552,21 @@ void HistoryWindow::UpdateStatusBar() {
   UiPostRedraw(bar);
 }
 
+void HistoryWindow::AfterInteractiveCommand() {
+  if (InteractiveTextTooLongGet()) {
+    SysShowError(kCodeMemory, 0);
+    return;
+  }
+  MathEntryBox* line = SetAnswerFromPrevious(FocusedField());
+  if (!line) return;
+  line->ResetMode();
+  if (EvaluateLine(line)) {
+    MathEntryBox* result = NextLine(line);
+    if (MathEntryBox* next = result ? NextLine(result) : nullptr) SetCurrentLine(next);
+  }
+  Redisplay();
+}
+
 void HistoryWindow::SelectWhole(MathEntryBox* line) {
   MathEditControl* field = FieldOf(line);
   if (!field) return;
@@ -577,6 +594,14 @@ void HistoryWindow::AfterEntryCommand(MathEntryBox* line, bool toggle) {
 }
 
 int16_t HistoryWindow::Message(UiMessage& m) {
+  if (m.type >= 4936 && m.type <= 7784) {
+    CasActionMenuCommand(FocusedField(), m.type);
+    return 0;
+  }
+  if (InteractiveCommandDispatch(FocusedField(), m.type)) {
+    AfterInteractiveCommand();
+    return 0;
+  }
   switch (m.type) {
     case kUiMsgPenDown: {
       if (MathEntryBox* line = LineAtPoint(m.Point())) SetCurrentLine(line);

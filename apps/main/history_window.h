@@ -109,6 +109,7 @@ class HistoryWindow : public AppWindow {
   void DestroyAllLines();
   void Redisplay();
   void AfterEntryCommand(MathEntryBox* line, bool toggle);
+  void AfterInteractiveCommand();
   void SelectWhole(MathEntryBox* line);
   void StoreIfUnsaved();
   UiRect NewLineRect() const;
