@@ -51,6 +51,7 @@ class HistoryWindow : public AppWindow {
   void Resize(const UiRect& rect) override;
   void OnChildRemoving(UiObject* child) override;
   UiObject* CreateStatusLine() override;
+  const UiMenuLongItem* MenuItems() const override;
   void SetupStatusLine(UiObject* statusLine) override;
 
   // Evaluates a line; true when it was handled.
@@ -122,6 +123,11 @@ class HistoryWindow : public AppWindow {
   std::string folder_;
   std::string name_;
 };
+
+// The menu bar's table for a symbolic block (0 full, 1 no Interactive menu, 2 reduced), in
+// screen order; the block as the history window reads it.
+const UiMenuLongItem* HistoryMenuTable(int block);
+int HistorySymbolicBlock();
 
 // The maker of window 203 for the window-class registry.
 AppWindow* HistoryWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);

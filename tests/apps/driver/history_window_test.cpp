@@ -28,7 +28,9 @@
 #include "storage/stream_file.h"
 #include "ui/var_stream.h"
 #include "ui/object_manager.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_message.h"
+#include "storage/messages.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -429,6 +431,98 @@ TEST_F(HistoryWindowTest, RandomInputNeverPullsTheLinesAndTheChildrenApart) {
     ASSERT_EQ(children, w->LineCount()) << "step " << step;
     ASSERT_GE(w->LineCount(), 1);
   }
+}
+
+std::vector<const UiMenuLongItem*> Items(const UiMenuLongItem* table) {
+  std::vector<const UiMenuLongItem*> out;
+  for (int i = 0; table && (table[i].id || table[i].style || table[i].submenu || (table[i].text && *table[i].text));
+       ++i)
+    out.push_back(&table[i]);
+  return out;
+}
+
+std::string ItemText(const UiMenuLongItem* item) {
+  if (item->message != -1) return MsgGetText(item->message);
+  return item->text ? item->text : "";
+}
+
+std::vector<std::string> CommandNames(const UiMenuLongItem* table) {
+  std::vector<std::string> out;
+  for (const UiMenuLongItem* item : Items(table))
+    if (item->id) out.push_back(ItemText(item));
+  return out;
+}
+
+TEST(HistoryMenus, TheBarFollowsTheSymbolicBlockAndEditRunsFromUndoToClearAll) {
+  for (int block : {0, 1, 2}) {
+    SCOPED_TRACE(block);
+    const std::vector<const UiMenuLongItem*> bar = Items(HistoryMenuTable(block));
+    ASSERT_EQ(bar.size(), block == 1 ? 2u : 3u);
+    EXPECT_EQ(bar[0]->message, 41);
+    EXPECT_EQ(bar[1]->message, 1243);
+    if (block != 1) EXPECT_EQ(bar[2]->message, 1244);
+    const std::vector<const UiMenuLongItem*> edit = Items(bar[0]->submenu);
+    ASSERT_FALSE(edit.empty());
+    EXPECT_EQ(ItemText(edit.front()), "Undo/Redo");
+    EXPECT_EQ(edit.front()->id, 3846);
+    EXPECT_EQ(ItemText(edit.back()), "Clear All");
+    EXPECT_EQ(edit.back()->id, 1914);
+  }
+}
+
+TEST(HistoryMenus, TheActionMenuShowsItsCommandsInTheOrderOfTheScreen) {
+  // The submenus; the engine's table keeps separators between some of them.
+  std::vector<const UiMenuLongItem*> action;
+  for (const UiMenuLongItem* item : Items(Items(HistoryMenuTable(0))[1]->submenu))
+    if (item->submenu) action.push_back(item);
+  std::vector<int32_t> titles;
+  for (const UiMenuLongItem* item : action) titles.push_back(item->message);
+  EXPECT_EQ(titles, (std::vector<int32_t>{1245, 1570, 1246, 1247, 1248, 1249, 1250, 1251, 1203, 1252, 1253, 1994, 2239,
+                                          1567, 1574}));
+  EXPECT_EQ(CommandNames(action[0]->submenu),
+            (std::vector<std::string>{"approx", "simplify", "expand", "factor", "rFactor", "factorOut", "combine",
+                                      "collect", "tExpand", "tCollect", "expToTrig", "trigToExp", "toFrac", "propFrac",
+                                      "dms", "toDMS"}));
+  EXPECT_EQ(CommandNames(action[1]->submenu),
+            (std::vector<std::string>{"solve", "dSolve", "taylor", "laplace", "invLaplace", "fourier", "invFourier",
+                                      "FFT", "IFFT"}));
+  std::vector<const UiMenuLongItem*> reduced;
+  for (const UiMenuLongItem* item : Items(Items(HistoryMenuTable(1))[1]->submenu))
+    if (item->submenu) reduced.push_back(item);
+  std::vector<int32_t> reducedTitles;
+  for (const UiMenuLongItem* item : reduced) reducedTitles.push_back(item->message);
+  EXPECT_EQ(reducedTitles, (std::vector<int32_t>{1245, 1246, 1248, 1249, 1574}));
+  EXPECT_EQ(CommandNames(reduced[0]->submenu), (std::vector<std::string>{"approx", "toFrac", "propFrac"}));
+  // The Interactive tree on the screen: Transformation from approx to toDMS.
+  const std::vector<const UiMenuLongItem*> interactive = Items(Items(HistoryMenuTable(0))[2]->submenu);
+  const std::vector<std::string> transformation = CommandNames(interactive[0]->submenu);
+  ASSERT_FALSE(transformation.empty());
+  EXPECT_EQ(transformation.front(), "approx");
+  EXPECT_EQ(transformation.back(), "toDMS");
+  EXPECT_EQ(ItemText(interactive.back()), "apply");
+}
+
+TEST_F(HistoryWindowTest, WithTheSymbolicBlockAtOneApproxIsInsertedFromTheReducedActionMenu) {
+  CasSetSymbolicBlock(reinterpret_cast<const void*>(1));
+  HistoryWindow* w = Open();
+  const UiMenuLongItem* transformation = Items(Items(HistoryMenuTable(HistorySymbolicBlock()))[1]->submenu)[0]->submenu;
+  const UiMenuLongItem* approx = Items(transformation)[0];
+  ASSERT_EQ(ItemText(approx), "approx");
+  Focus(w, 0);
+  UiSetFocus(HistoryWindow::FieldOf(w->Lines()[0]));
+  Send(w, Cmd(approx->id));
+  EXPECT_EQ(HistoryWindow::LineText(w->Lines()[0]).rfind("approx(", 0), 0u) << HistoryWindow::LineText(w->Lines()[0]);
+  CasSetSymbolicBlock(nullptr);
+}
+
+TEST_F(HistoryWindowTest, TheWindowButtonActivatesAWindowTheFrameShows) {
+  HistoryWindow* w = Open();
+  ASSERT_TRUE(Script("open\t204\nopen\t203\n"));
+  AppWindow* graph = driver.Frame()->FindWindowByNumber(204);
+  ASSERT_NE(graph, nullptr);
+  Send(w, Cmd(2301), 204);
+  EXPECT_EQ(driver.Frame()->FindWindowByNumber(204), graph) << "no second graph window";
+  EXPECT_EQ(driver.Frame()->Active(), graph);
 }
 
 }}  // namespace
