@@ -52,6 +52,17 @@ NodeRef ErrorTextNode(int code) {
   return NodeRef(new TextNode(MbString(buffer)));
 }
 
+// The number-base button's position of a marker: 4, 5, 6, 7 at 3, 1, 2, 4; others at 0.
+int BasePosition(uint8_t marker) {
+  switch (marker) {
+    case 4: return 3;
+    case 5: return 1;
+    case 6: return 2;
+    case 7: return 4;
+    default: return 0;
+  }
+}
+
 NodeRef EmptyTextNode() { return NodeRef(new TextNode(MbString(""))); }
 
 bool IsEmptyNode(const NodeRef& node) {
@@ -515,6 +526,9 @@ void HistoryWindow::ClearAll() {
   lineCount_ = 0;
   AddLine(EmptyTextNode(), kExpressionLine, 0);
   Redisplay();
+  if (!lines_.empty()) SetCurrentLine(lines_.front());
+  windowIconPosition_ = 0;
+  ShowBasePosition(0);
   MainSetNumberBase(0);
   UpdateStatusBar();
 }
@@ -638,7 +652,10 @@ int16_t HistoryWindow::Message(UiMessage& m) {
     case kMsgFocusMoved: {
       if (MathEntryBox* line = FindLineOfField(m.source)) {
         const uint8_t marker = line->evalMode;
-        if (marker <= 7) MainSetNumberBase(HistoryBaseOfMarker(marker));
+        if (marker <= 7) {
+          MainSetNumberBase(HistoryBaseOfMarker(marker));
+          ShowBasePosition(BasePosition(marker));
+        }
       }
       UpdateStatusBar();
       break;
@@ -656,11 +673,13 @@ int16_t HistoryWindow::Message(UiMessage& m) {
       ReexecuteFrom(FocusedField() ? FocusedField() : m.source);
       return 0;
     case Command(2301):
+      windowIconPosition_ = AppManager::MainWindowIconIndex(m.data);
       AppManager::CreateMainWindow(m.data);
       return 0;
     case Command(2302): {
       const int base = HistoryBaseOfMarker(static_cast<uint8_t>(m.data));
       MainSetNumberBase(base);
+      ShowBasePosition(BasePosition(HistoryMarkerOfBase(base)));
       if (MathEntryBox* line = FindLineOfField(FocusedField() ? FocusedField() : FocusChild()))
         line->evalMode = HistoryMarkerOfBase(base);
       UpdateStatusBar();

@@ -12,6 +12,7 @@
 #include "ui/app_window.h"
 
 class DataStream;
+class IconDropButton;
 class MathEditControl;
 class MathEntryBox;
 class MbString;
@@ -52,6 +53,14 @@ class HistoryWindow : public AppWindow {
   void OnChildRemoving(UiObject* child) override;
   UiObject* CreateStatusLine() override;
   const UiMenuLongItem* MenuItems() const override;
+  ToolBar* CreateToolBar() override;
+  void DropBars() override;
+  void OnBarsBuilt() override { UpdateStatusBar(); }
+  // The number-base button on a position (0 none, 1 binary, 2 octal, 3 decimal, 4 hexadecimal)
+  // and the window button on the position last chosen.
+  void ShowBasePosition(int position);
+  IconDropButton* BaseButton() const { return baseButton_; }
+  IconDropButton* WindowButton() const { return windowButton_; }
   void SetupStatusLine(UiObject* statusLine) override;
 
   // Evaluates a line; true when it was handled.
@@ -122,6 +131,9 @@ class HistoryWindow : public AppWindow {
   bool destroying_ = false;
   std::string folder_;
   std::string name_;
+  IconDropButton* baseButton_ = nullptr;
+  IconDropButton* windowButton_ = nullptr;
+  int windowIconPosition_ = 0;
 };
 
 // The menu bar's table for a symbolic block (0 full, 1 no Interactive menu, 2 reduced), in

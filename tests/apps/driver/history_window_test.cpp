@@ -28,6 +28,8 @@
 #include "storage/stream_file.h"
 #include "ui/var_stream.h"
 #include "ui/object_manager.h"
+#include "math2d/widgets/icon_drop_button.h"
+#include "ui/tool_bar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "storage/messages.h"
@@ -523,6 +525,22 @@ TEST_F(HistoryWindowTest, TheWindowButtonActivatesAWindowTheFrameShows) {
   Send(w, Cmd(2301), 204);
   EXPECT_EQ(driver.Frame()->FindWindowByNumber(204), graph) << "no second graph window";
   EXPECT_EQ(driver.Frame()->Active(), graph);
+}
+
+TEST_F(HistoryWindowTest, TheToolBarCarriesTheEntryCommandsAndFollowsTheBase) {
+  MainSetNumberBase(16);
+  HistoryWindow* w = Open();
+  EXPECT_EQ(MainNumberBase(), 0) << "building the tool bar resets the base";
+  ASSERT_NE(w->GetToolBar(), nullptr);
+  for (uint16_t id : {2413, 2415, 2404}) EXPECT_NE(w->GetToolBar()->Find(id, true), nullptr) << id;
+  ASSERT_NE(w->BaseButton(), nullptr);
+  ASSERT_NE(w->WindowButton(), nullptr);
+  Focus(w, 0);
+  Send(w, Cmd(2302), 7);
+  EXPECT_EQ(MainNumberBase(), 16);
+  EXPECT_EQ(w->BaseButton()->Selected(), 4);
+  Send(w, Cmd(2302), 0);
+  EXPECT_EQ(w->BaseButton()->Selected(), 0);
 }
 
 }}  // namespace
