@@ -647,8 +647,23 @@ int16_t HistoryWindow::Message(UiMessage& m) {
       HistorySetSaved(0);
       break;
     case kMsgNotice:
-      if (m.data == 1907 || m.data == 1911) UpdateStatusBar();
+      if (m.data == 1907 || m.data == 1911) {
+        // The focused entry's result shows numbers in the new modes.
+        MathEntryBox* line = CurrentLine();
+        MathEntryBox* result = line && LineKind(line) == kExpressionLine ? NextLine(line) : line;
+        if (result && LineKind(result) == kResultLine) {
+          if (MathEditControl* field = FieldOf(result)) field->RefreshNumbers(true);
+          result->FitControl();
+          UiPostRedraw(this);
+        }
+        UpdateStatusBar();
+      }
       break;
+    case kUiMsgFocusGained: {
+      const int16_t answer = AppWindow::Message(m);
+      if (MathEntryBox* line = CurrentLine(); line && (status & kUiVisible)) ScrollToShow(line->realRect);
+      return answer;
+    }
     case kMsgFocusMoved: {
       if (MathEntryBox* line = FindLineOfField(m.source)) {
         const uint8_t marker = line->evalMode;
