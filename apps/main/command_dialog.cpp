@@ -287,8 +287,14 @@ bool CommandDialog::MoveFocus(UiMessage& m) {
   const size_t at = static_cast<size_t>(it - shown.begin());
   const size_t n = shown.size();
   UiObject* target = nullptr;
-  if (signal == kSignalUp) target = shown[at == 0 ? n - 1 : at - 1];
-  if (signal == kSignalDown) target = shown[at + 1 == n ? 0 : at + 1];
+  if (n == 1) {
+    // A lone field hands the focus to the dialog itself.
+    target = this;
+  } else if (signal == kSignalUp) {
+    // Up on the first of two fields stays; with more it wraps to the last.
+    target = at == 0 ? (n == 2 ? shown[0] : shown[n - 1]) : shown[at - 1];
+  }
+  if (n > 1 && signal == kSignalDown) target = shown[at + 1 == n ? 0 : at + 1];
   if (signal == kSignalExe) target = at + 1 == n ? static_cast<UiObject*>(this) : shown[at + 1];
   if (target && target != *it) {
     if (ObjectManager* manager = UiGetObjectManager()) manager->SetFocus(target);

@@ -462,7 +462,9 @@ TEST(HistoryMenus, TheBarFollowsTheSymbolicBlockAndEditRunsFromUndoToClearAll) {
     ASSERT_EQ(bar.size(), block == 1 ? 2u : 3u);
     EXPECT_EQ(bar[0]->message, 41);
     EXPECT_EQ(bar[1]->message, 1243);
-    if (block != 1) EXPECT_EQ(bar[2]->message, 1244);
+    if (block != 1) {
+      EXPECT_EQ(bar[2]->message, 1244);
+    }
     const std::vector<const UiMenuLongItem*> edit = Items(bar[0]->submenu);
     ASSERT_FALSE(edit.empty());
     EXPECT_EQ(ItemText(edit.front()), "Undo/Redo");
@@ -541,6 +543,26 @@ TEST_F(HistoryWindowTest, TheToolBarCarriesTheEntryCommandsAndFollowsTheBase) {
   EXPECT_EQ(w->BaseButton()->Selected(), 4);
   Send(w, Cmd(2302), 0);
   EXPECT_EQ(w->BaseButton()->Selected(), 0);
+}
+
+TEST_F(HistoryWindowTest, AHistoryOfThousandsOfLinesLoadsWholeAndStaysTogether) {
+  Open();
+  const NodeRef empty(new TextNode(MbString("7")));
+  const std::vector<uint8_t> node = NodeBytes(empty.Get());
+  std::vector<uint8_t> bytes = {3};
+  constexpr int kLines = 3000;
+  for (int i = 0; i < kLines; ++i) {
+    bytes.insert(bytes.end(), {82, 0, static_cast<uint8_t>(i % 2), static_cast<uint8_t>(i % 2), 0});
+    bytes.insert(bytes.end(), node.begin(), node.end());
+  }
+  bytes.push_back(0);
+  while (bytes.size() % 4) bytes.push_back(0);
+  ASSERT_EQ(McsWriteVariable("@APLWORK", "History", 6, static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
+  HistoryWindow loaded(UiRect::Of(0, 20, 159, 200), nullptr);
+  EXPECT_EQ(loaded.LineCount(), kLines);
+  EXPECT_EQ(static_cast<int>(loaded.Lines().size()), kLines);
+  EXPECT_EQ(VariableBytes("@APLWORK", "History"), bytes);
+  HistorySetSaved(1);
 }
 
 }}  // namespace

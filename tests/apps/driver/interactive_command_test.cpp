@@ -318,4 +318,25 @@ TEST_F(CommandDialogTest, FinancialDialogsBuildTheirArguments) {
   }
 }
 
+TEST_F(CommandDialogTest, TheCursorKeysMoveAmongTheFields) {
+  auto* d = new CommandDialog(502, "collect", "e");
+  ObjectManager* manager = UiGetObjectManager();
+  manager->AddTopLevel(d, true);
+  UiSetFocus(d->Field(810));
+  ASSERT_EQ(manager->CurrentInputTarget(), d->Field(810));
+  auto signal = [d](uint16_t id, uint16_t n) {
+    UiMessage m;
+    m.type = static_cast<uint16_t>(128 + id * 16 + n);
+    d->Message(m);
+  };
+  signal(810, 11);
+  EXPECT_EQ(manager->CurrentInputTarget(), d->Field(810)) << "up on the first of two fields stays";
+  signal(810, 12);
+  EXPECT_EQ(manager->CurrentInputTarget(), d->Field(800));
+  signal(800, 12);
+  EXPECT_EQ(manager->CurrentInputTarget(), d->Field(810)) << "down wraps to the first";
+  d->Destroy(d);
+  UiGetMessageQueue()->ProcessPending();
+}
+
 }}  // namespace
