@@ -621,6 +621,11 @@ int16_t HistoryWindow::Message(UiMessage& m) {
       if (MathEntryBox* line = LineAtPoint(m.Point())) SetCurrentLine(line);
       break;
     }
+    case kUiMsgPenUp: {
+      const int16_t answer = AppWindow::Message(m);
+      if (MathEntryBox* line = LineAtPoint(m.Point())) SetCurrentLine(line);
+      return answer;
+    }
     case kMsgLayout:
       Relayout();
       return UiObject::Message(m);
