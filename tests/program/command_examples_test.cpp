@@ -9,7 +9,9 @@
 // - fixtures: items separated by ";": "var name = text" stores the value of
 //   text into name (of "main", through a program, so lists become lists);
 //   any other item is an engine table set-up item (Real, Decimal, "flag n = v",
-//   "program name(params) = source" ...), applied first;
+//   "program name(params) = source" ...), applied first; "patch a = b"
+//   replaces the first bytes a of the converted program by b (as many), for
+//   run forms the converter would refuse but files and the link may bring;
 // - program: the source of program "prog" of "main", converted and run from
 //   the default set-up under a statement budget (the break request is raised
 //   after that many statements, so a looping program ends with 1);
@@ -84,7 +86,7 @@ TEST(CommandRunner, FixturesStoreListsAndComparisonsCatchADifference) {
   row.variables = "n = 3; flag 0 = 1; L1 = {1,2,3}; q = <none>";
   EXPECT_EQ(command_examples::RunRow(row), "");
   row.variables = "n = 4";
-  EXPECT_NE(command_examples::RunRow(row).find("n = 3, expected 4"), std::string::npos);
+  EXPECT_NE(command_examples::RunRow(row).find("expected 4"), std::string::npos);
   row.variables = "";
   row.output = "a line";
   EXPECT_NE(command_examples::RunRow(row), "");

@@ -128,6 +128,26 @@ int RunFixtures(const std::vector<std::string>& stores, std::string* why) {
   return code == 106 ? 0 : code;
 }
 
+// Run forms that come from elsewhere than the converter (files, the link):
+// "patch a = b" replaces the first a in the converted program by b (as many bytes).
+bool Patch(const std::vector<std::string>& patches, std::string* why) {
+  for (const std::string& item : patches) {
+    const size_t eq = item.find(" = ");
+    const std::string from = examples::Unescape(Trim(item.substr(6, eq - 6)));
+    const std::string to = examples::Unescape(Trim(item.substr(eq + 3)));
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (from.size() != to.size() || McsFindVariable("main", "prog", nullptr, nullptr, &data, &size) != kMcsOk)
+      return *why += "patch not applicable: " + item + "\n", false;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const uint32_t source = size >= 12 ? static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24) : 0;
+    const size_t at = bytes.find(from, 12 + static_cast<size_t>(source));  // in the run form, after the source
+    if (at == std::string::npos) return *why += "patch finds nothing: " + item + "\n", false;
+    std::memcpy(data + at, to.data(), to.size());
+  }
+  return true;
+}
+
 }}  // namespace
 
 void SetOutputReader(OutputReader reader) { gOutputReader = reader; }
@@ -194,10 +214,12 @@ std::string RunRow(const Row& row) {
   std::string why;
   // The engine runner's set-up items (flags, modes) and this table's stores.
   examples::Row setup;
-  std::vector<std::string> stores;
+  std::vector<std::string> stores, patches;
   for (const std::string& item : Items(row.fixtures)) {
     if (item.rfind("var ", 0) == 0 && item.find('=') != std::string::npos)
       stores.push_back(item);
+    else if (item.rfind("patch ", 0) == 0 && item.find(" = ") != std::string::npos)
+      patches.push_back(item);
     else
       setup.setup += (setup.setup.empty() ? "" : ";") + item;
   }
@@ -213,6 +235,8 @@ std::string RunRow(const Row& row) {
   std::string code;
   if (const int converted = WriteProgram("prog", Source(row.program)); converted != 0) {
     code = "convert " + std::to_string(converted);
+  } else if (!Patch(patches, &why)) {
+    return why;
   } else {
     gStatements = 0;
     const PrgStatementHook previous = PrgSetStatementHook(CountStatement);
@@ -234,7 +258,8 @@ std::string RunRow(const Row& row) {
     const std::string expected = examples::Unescape(Trim(item.substr(eq + 1)));
     const std::string got = Value(key);
     if (got != expected)
-      why += key + " = " + examples::ToUtf8(got) + ", expected " + examples::ToUtf8(expected) + "\n";
+      why += key + " = " + examples::ToUtf8(got) + " (" + examples::Hex(got) + "), expected " +
+             examples::ToUtf8(expected) + "\n";
   }
 
   const std::vector<std::string> expectedLines = [&] {
