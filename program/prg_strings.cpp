@@ -96,6 +96,13 @@ class ArgumentReader {
     const char* bare = CasApiStringToText(stored, true);
     if (!bare) return kErrMemory;
     text->assign(bare);
+    // A lead byte just before the terminator (a text cut short in a file) is
+    // no character: kept, it would join whatever a command puts after it.
+    const std::vector<Char> chars = Chars(*text);
+    if (!chars.empty() && chars.back().width == 1) {
+      const auto last = static_cast<uint8_t>((*text)[chars.back().at]);
+      if (last >= 0x80 && last != 0xFF) text->pop_back();
+    }
     return 0;
   }
 

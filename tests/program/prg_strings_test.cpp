@@ -1,0 +1,75 @@
+// String commands on texts that come from files rather than from program
+// text: a lead byte just before the terminator, a text of the largest size.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_variable.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// The text bytes of a string variable as a file brings them (terminated, padded).
+std::string gText;
+
+void WriteString() {
+  std::vector<uint8_t> bytes(gText.begin(), gText.end());
+  bytes.resize(gText.size() + 4 - gText.size() % 4, 0);
+  ASSERT_EQ(McsWriteVariable("main", "s", 5, static_cast<uint32_t>(bytes.size()), bytes.data()), kMcsOk);
+}
+
+struct Case {
+  const char* program;
+  const char* code;
+  const char* variables;
+};
+
+void RunCases(const std::string& text, const std::vector<Case>& cases) {
+  gText = text;
+  command_examples::SetAfterSetup(WriteString);
+  for (const Case& c : cases) {
+    command_examples::Row row;
+    row.program = c.program;
+    row.code = c.code;
+    row.variables = c.variables;
+    EXPECT_EQ(command_examples::RunRow(row), "") << c.program << " on " << text.size() << " bytes";
+  }
+  command_examples::SetAfterSetup(nullptr);
+}
+
+// A lead byte cut off by the terminator is no character: it is dropped, so
+// no command joins it with a character it moves after it, and nothing reads
+// past the terminator.
+TEST(PrgStringCommands, ALeadByteBeforeTheTerminatorIsNoCharacter) {
+  RunCases("ab\xEC", {
+                         {"StrLen s,n", "106", "n = 2"},
+                         {"StrRight s,1,t", "106", "t = \"b\""},
+                         {"StrInv s,t", "106", "t = \"ba\""},
+                         {"StrRotate s,t", "106", "t = \"ba\""},
+                         {"StrJoin s,\"x\",t", "106", "t = \"abx\""},
+                         {"StrShift s,t,-1", "106", "t = \" a\""},
+                         {"StrUpr s,t", "106", "t = \"AB\""},
+                         {"ChrToNum s,n,3", "106", "n = 0"},
+                     });
+}
+
+TEST(PrgStringCommands, TextsOfTheLargestSizeAreWalkedAndNeverJoinedPastTheLimit) {
+  std::string text;
+  for (int k = 0; k < 15351 / 3; ++k) text += "a\xEC\xA1";
+  RunCases(text, {
+                     {"StrLen s,n", "106", "n = 10234"},
+                     {"StrRight s,2,t", "106", "t = \"a\xEC\xA1\""},
+                     {"StrRotate s,t,-1\\nStrLeft t,2,u", "106", "u = \"\xEC\xA1\x61\""},
+                     {"StrInv s,t\\nStrLeft t,3,u", "106", "u = \"\xEC\xA1\x61\xEC\xA1\""},
+                     {"StrJoin s,\"\",t\\nStrCmp s,t,n", "106", "n = 0"},
+                     {"StrJoin s,\"b\",t", "128", "t = <none>"},
+                     {"StrSrc s,\"\xEC\xA1\x62\",n", "106", "n = 0"},
+                 });
+  // A text longer than any string the engine evaluates is refused cleanly.
+  RunCases(text + "abcdefghi", {{"StrLen s,n", "4", "n = <none>"}, {"StrInv s,t", "4", "t = <none>"}});
+}
+
+}}  // namespace
