@@ -56,6 +56,17 @@ TEST(PrgStringCommands, ALeadByteBeforeTheTerminatorIsNoCharacter) {
                      });
 }
 
+// A lead byte outside the set's three gives no code, but its character is
+// still one character that no command splits.
+TEST(PrgStringCommands, AnUnknownLeadByteHasNoCodeAndStaysWhole) {
+  RunCases("a\x81\x41z", {
+                              {"ChrToNum s,n,2", "8", "n = <none>"},
+                              {"ChrToNum s,n,3", "106", "n = 122"},
+                              {"StrLen s,n", "106", "n = 3"},
+                              {"StrInv s,t\\nStrMid t,2,u,1\\nStrLen u,n", "106", "n = 1"},
+                          });
+}
+
 TEST(PrgStringCommands, TextsOfTheLargestSizeAreWalkedAndNeverJoinedPastTheLimit) {
   std::string text;
   for (int k = 0; k < 15351 / 3; ++k) text += "a\xEC\xA1";
