@@ -30,6 +30,9 @@ constexpr int kErrTooLong = 128;
 // the join limit.
 constexpr size_t kTextLimit = 15360;
 constexpr size_t kJoinLimit = 15351;
+// Counts that may take any sign; values beyond 32 bits saturate at these two.
+constexpr long kAnyInteger = -2147483647L;
+constexpr long kSaturatedHigh = 2147483647L;
 
 // One character of a text: its first byte and its width (1, or 2 for a lead
 // byte with its second byte; a lead byte at the very end stands alone).
@@ -450,7 +453,7 @@ int PrgStrShift(const char** position) {
   long n = 1;
   int c = in.String(&text);
   if (!c) c = in.Target();
-  if (!c) c = in.Integer(&n, -2147483647L, true);
+  if (!c) c = in.Integer(&n, kAnyInteger, true);
   if (!c) c = in.Finish();
   if (!c) {
     const std::vector<Char> chars = Chars(text);
@@ -469,16 +472,18 @@ int PrgStrRotate(const char** position) {
   long n = 1;
   int c = in.String(&text);
   if (!c) c = in.Target();
-  if (!c) c = in.Integer(&n, -2147483647L, true);
+  if (!c) c = in.Integer(&n, kAnyInteger, true);
   if (!c) c = in.Finish();
   if (!c) {
     const std::vector<Char> chars = Chars(text);
     const long length = static_cast<long>(chars.size());
     // The empty string rotates to itself (no remainder by a length of 0).
     long k = length ? n % length : 0;
+    // A saturated count has no true remainder: beyond 32 bits is no count.
+    if (n <= kAnyInteger || n >= kSaturatedHigh) c = kErrDomain;
     if (k < 0) k += length;
     const auto first = static_cast<size_t>(k);
-    c = in.StoreText(Slice(text, chars, first, chars.size() - first) + Slice(text, chars, 0, first));
+    if (!c) c = in.StoreText(Slice(text, chars, first, chars.size() - first) + Slice(text, chars, 0, first));
   }
   return Finished(position, c);
 }
