@@ -184,6 +184,10 @@ int SetFinance(const char** position, int setting, int value) {
   return 0;
 }
 
+// After the coordinate display or the derivative display changed, the graph
+// applications are told through the editors' notification, which they install.
+void TellGraphSettings() { PrgNotifyEditors(); }
+
 void SetDecimalMode(uint8_t decimal) {
   StupSetFlag(4, decimal);
   CasSetDecimalFlag(decimal);
@@ -223,7 +227,7 @@ int PrgSetCellWidth(const char** position) {
 
 int PrgSetXDisp(const char** position) {
   if (int c = SetByWord(position, 7, kOnOff)) return c;
-  PrgNotifyEditors();
+  TellGraphSettings();
   return 0;
 }
 
@@ -257,7 +261,7 @@ int PrgSetBG(const char** position) {
 int PrgSetSimulGraph(const char** position) { return SetByWord(position, 21, kOnOff); }
 int PrgSetDeriv(const char** position) {
   if (int c = SetByWord(position, 22, kOnOff)) return c;
-  PrgNotifyEditors();
+  TellGraphSettings();
   return 0;
 }
 int PrgSetDispGCon(const char** position) { return SetByWord(position, 23, kOnOff); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "program/prg_engine_services.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -54,6 +55,32 @@ TEST(PrgSetupCommands, SetBGRecordsAPictureAndRefusesOtherTypes) {
   row.variables = "flag 8 = 0";
   EXPECT_EQ(command_examples::RunRow(row), "");
   command_examples::SetAfterSetup(nullptr);
+}
+
+int gNotified = 0;
+void CountNotice(int /*flag*/) { ++gNotified; }
+void InstallCounter() {
+  gNotified = 0;
+  PrgSetAppNotifyEditors(CountNotice);
+}
+
+// The graph applications hear of the coordinate and derivative displays and
+// of DefaultSetup; other set-up changes are read when needed.
+TEST(PrgSetupCommands, DisplayChangesAndDefaultSetupTellTheGraphApplications) {
+  command_examples::SetAfterSetup(InstallCounter);
+  const struct {
+    const char* program;
+    bool told;
+  } cases[] = {
+      {"SetDeriv On", true}, {"Set\\xEC\\x78disp Off", true}, {"DefaultSetup", true},
+      {"SetGrid On", false}, {"SetFix 2", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(command_examples::RunRow(Program(c.program)), "") << c.program;
+    EXPECT_EQ(gNotified > 0, c.told) << c.program;
+  }
+  command_examples::SetAfterSetup(nullptr);
+  PrgSetAppNotifyEditors(nullptr);
 }
 
 }}  // namespace

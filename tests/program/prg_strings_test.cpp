@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cas/core/app_store.h"
 #include "command_runner.h"
+#include "numtext/prgtext.h"
+#include "program/prg_run.h"
+#include "program/prg_run_state.h"
+#include "program_store_fixture.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 
@@ -81,6 +86,39 @@ TEST(PrgStringCommands, TextsOfTheLargestSizeAreWalkedAndNeverJoinedPastTheLimit
                  });
   // A text longer than any string the engine evaluates is refused cleanly.
   RunCases(text + "abcdefghi", {{"StrLen s,n", "4", "n = <none>"}, {"StrInv s,t", "4", "t = <none>"}});
+}
+
+// Direct text (Main's command line) runs the string and setup commands too,
+// without a running program to bound their arguments.
+class PrgStringDirectTest : public ProgramStoreTest {
+ protected:
+  void SetUp() override {
+    ProgramStoreTest::SetUp();
+    PrgResetRunState();
+    result_.assign(kPrgResultBufferSize, 0);
+  }
+  int Direct(const std::string& text) {
+    std::string tokens(15360, '\0');
+    int length = 0;
+    if (int c = TextToTokens(text.c_str(), tokens.data(), &length)) return c;
+    const char* p = tokens.data();
+    return PrgEvaluateStatements(&p, result_.data());
+  }
+  static std::string Value(const char* name) {
+    const char* text = CasApiVarToText("main", name);
+    return text ? text : "<none>";
+  }
+  std::vector<uint8_t> result_;
+};
+
+TEST_F(PrgStringDirectTest, CommandsRunFromDirectText) {
+  EXPECT_EQ(Direct("StrJoin \"ab\",\"cd\",s"), 106);
+  EXPECT_EQ(Value("s"), "\"abcd\"");
+  EXPECT_EQ(Direct("StrMid s,2,t,9"), 106);
+  EXPECT_EQ(Value("t"), "\"bcd\"");
+  EXPECT_EQ(Direct("StrLen s,n,3"), 45);  // the converter counts the arguments
+  EXPECT_EQ(Direct("StrLen 5,n"), 32);
+  EXPECT_EQ(Value("n"), "<none>");
 }
 
 }}  // namespace
