@@ -410,7 +410,10 @@ void FinCalcPage::Solve(int32_t id) {
   if (error.active && host_) {
     UiObject* focus = FocusedObject();
     host_->ShowHelpText(error.message, true);
-    if (focus && FocusedObject() != focus && Contains(focus)) UiSetFocus(focus);
+    if (focus && FocusedObject() != focus && Contains(focus)) {
+      if (const FinFieldEntry* e = FieldOfControl(focus)) helpHeldBy_ = e->id;
+      UiSetFocus(focus);
+    }
   }
 }
 
@@ -418,15 +421,15 @@ bool FinCalcPage::LeaveField(int32_t id, NumberField* control) {
   if (!data_) return true;
   if (control->Length() == 0) {
     data_->ClearField(id);
-    invalidField_ = kFinTableEnd;
+    helpHeldBy_ = kFinTableEnd;
     return true;
   }
   if (ValidateOne(control) == 0) {
     SetFieldValue(id, control, control->Value(), false);
-    invalidField_ = kFinTableEnd;
+    helpHeldBy_ = kFinTableEnd;
     return true;
   }
-  invalidField_ = id;
+  helpHeldBy_ = id;
   control->SelectAll();
   if (host_) host_->ShowHelpText(kFinMsgInvalidEntry, true);
   UiSetFocus(control);
@@ -461,8 +464,9 @@ int16_t FinCalcPage::Message(UiMessage& m) {
       if (!control || !e) return UiWindow::Message(m);
       switch (signal) {
         case 1:
-          // The field an invalid text kept the focus in keeps the invalid-entry message.
-          if (id == invalidField_) return 0;
+          // The field that took the focus back after a message keeps that message shown.
+          if (id == helpHeldBy_) return 0;
+          helpHeldBy_ = kFinTableEnd;
           if (host_) {
             host_->ShowHelpText(e->help, false);
             host_->SetToolText(kFinSolveButton, FinFieldSolvable(kind_, id) ? MsgGetText(kHelpSolve) : "");

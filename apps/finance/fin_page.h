@@ -136,8 +136,9 @@ class FinCalcPage : public UiWindow {
   // The date pages: the Date Format their date parts are laid out for.
   void LayoutDates(int32_t dateFormat);
   int32_t datesLaidOutFor_ = -1;
-  // The field whose invalid text keeps the focus; kFinTableEnd when none.
-  int32_t invalidField_ = kFinTableEnd;
+  // The field that took the focus back after a message in the Help tab: its focus does not
+  // replace the message by its help text. kFinTableEnd when none.
+  int32_t helpHeldBy_ = kFinTableEnd;
 
  private:
   int32_t kind_;

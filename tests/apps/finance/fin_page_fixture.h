@@ -91,6 +91,7 @@ class FinTestWindow : public UiWindow, public FinPageHost {
 
   void ShowHelpText(int32_t message, bool show) override {
     helpMessage = message;
+    if (show) shownMessage = message;
     help->SetText(MsgGetText(message));
     if (show) notebook->ShowTab(0);
   }
@@ -117,6 +118,7 @@ class FinTestWindow : public UiWindow, public FinPageHost {
   UiWindow* format = nullptr;
   std::map<uint16_t, std::string> tools;
   int32_t helpMessage = 0;
+  int32_t shownMessage = 0;  // the last message shown with the Help tab opened
 };
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -145,8 +147,12 @@ inline void FinAnswerBoxes() {
 // anything else is a syntax error.
 inline int FinReadNumber(const char* text, DecimalNumber* out, int) {
   if (!*text) return 2;
-  for (const char* p = text; *p; ++p)
+  int points = 0;
+  for (const char* p = text; *p; ++p) {
     if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == 'E' || *p == 'e' || *p == '+')) return 2;
+    points += *p == '.';
+  }
+  if (points > 1) return 2;
   BcdFromText(text, out);
   if (BcdClassify(out) != kDecimalFinite) return 2;
   return 0;
