@@ -448,3 +448,33 @@ TEST_F(FinSolveTest, RandomTypingNeverBreaksAPage) {
     }
   }
 }
+
+TEST_F(FinSolveTest, TypedTextsThatAreNoValidEntryEndInTheirMessages) {
+  struct Case {
+    int32_t kind, field;
+    const char* text;
+    const char* box;  // the field's own box
+    int32_t solve;
+  };
+  const Case cases[] = {
+      {kFinDayCount, kFinD1Year, "1900", "Value must be between 1901 and 2099", kFinDays},
+      {kFinBond, kFinD2Year, "2098", "Value must be between 1902 and 2097", kFinBondPrc},
+      {kFinDepreciation, kFinYr1, "13", "Value must be between 1 and 12", kFinSl},
+      {kFinDepreciation, kFinJ, "257", "Value must be between 1 and 256", kFinSl},
+      {kFinAmortization, kFinPm1, "2.5", "Value must be an integer", kFinBal},
+      {kFinCompoundInterest, kFinPv, "1x", "Invalid Syntax", kFinFv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    window->Open(c.kind);
+    if (c.kind == kFinBond) Setting(kFinSetBondInterval, 0);  // the dates are inputs
+    FinBoxes().clear();
+    Type(c.field, c.text);
+    EXPECT_EQ(Solve(c.solve), 0);  // no Help message after the field's own box
+    ASSERT_FALSE(FinBoxes().empty());
+    EXPECT_EQ(FinBoxes()[0], c.box);
+    EXPECT_EQ(Value(c.field), nullptr);
+    EXPECT_EQ(Value(c.solve), nullptr);
+    EXPECT_EQ(Focused(), Field(c.field));
+  }
+}
