@@ -478,3 +478,20 @@ TEST_F(FinSolveTest, TypedTextsThatAreNoValidEntryEndInTheirMessages) {
     EXPECT_EQ(Focused(), Field(c.field));
   }
 }
+
+TEST_F(FinSolveTest, ARateOfReturnOfMinusFiftyOrLessIsRefused) {
+  window->Open(kFinCashFlow);
+  Type(kFinRate, "5");
+  const DecimalNumber lost[2] = {Int(-100), Int(10)};  // IRR -90
+  window->shown->Data()->SetValues(kFinCash, lost, 2);
+  EXPECT_EQ(Solve(kFinIrr), kFinMsgCalculationError);
+  EXPECT_EQ(Value(kFinIrr), nullptr);
+  EXPECT_EQ(Field(kFinIrr)->TextString(), "");
+  const DecimalNumber fair[2] = {Int(-100), Int(110)};  // IRR 10
+  window->shown->Data()->SetValues(kFinCash, fair, 2);
+  EXPECT_EQ(Solve(kFinIrr), 0);
+  EXPECT_NEAR(Got(kFinIrr), 10.0, 1e-9);
+  const DecimalNumber same[2] = {Int(100), Int(110)};
+  window->shown->Data()->SetValues(kFinCash, same, 2);
+  EXPECT_EQ(Solve(kFinIrr), 2147);
+}
