@@ -410,10 +410,10 @@ void FinCalcPage::Solve(int32_t id) {
   if (error.active && host_) {
     UiObject* focus = FocusedObject();
     host_->ShowHelpText(error.message, true);
-    if (focus && FocusedObject() != focus && Contains(focus)) {
-      if (const FinFieldEntry* e = FieldOfControl(focus)) helpHeldBy_ = e->id;
-      UiSetFocus(focus);
-    }
+    // The field that has (or takes back) the focus leaves the message shown: its focus
+    // signals, pending or to come, do not put its help text in its place.
+    if (const FinFieldEntry* e = FieldOfControl(focus)) helpHeldBy_ = e->id;
+    if (focus && FocusedObject() != focus && Contains(focus)) UiSetFocus(focus);
   }
 }
 

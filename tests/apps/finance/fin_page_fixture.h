@@ -96,7 +96,7 @@ class FinTestWindow : public UiWindow, public FinPageHost {
     if (show) notebook->ShowTab(0);
   }
   void SetToolText(uint16_t id, const char* text) override { tools[id] = text ? text : ""; }
-  bool IsActiveWindow() const override { return true; }
+  bool IsActiveWindow() const override { return active; }
   UiObject* HostWindow() override { return this; }
 
   int16_t Message(UiMessage& m) override {
@@ -118,7 +118,8 @@ class FinTestWindow : public UiWindow, public FinPageHost {
   UiWindow* format = nullptr;
   std::map<uint16_t, std::string> tools;
   int32_t helpMessage = 0;
-  int32_t shownMessage = 0;  // the last message shown with the Help tab opened
+  int32_t shownMessage = 0;
+  bool active = true;  // the financial window is the frame's active window  // the last message shown with the Help tab opened
 };
 
 namespace { inline namespace TLX_UNITY_ID {

@@ -119,6 +119,9 @@ TEST_F(FinSolveTest, RefusalsShowTheirMessages) {
     }
     EXPECT_EQ(Solve(r.solve), r.message);
     if (r.message != 0) {
+      // The message stays when the field takes the focus back.
+      Process();
+      EXPECT_EQ(window->helpMessage, r.message);
       EXPECT_EQ(window->notebook->CurrentTab(), 0);
       EXPECT_FALSE(window->notebook->Collapsed());
     }
@@ -494,4 +497,28 @@ TEST_F(FinSolveTest, ARateOfReturnOfMinusFiftyOrLessIsRefused) {
   const DecimalNumber same[2] = {Int(100), Int(110)};
   window->shown->Data()->SetValues(kFinCash, same, 2);
   EXPECT_EQ(Solve(kFinIrr), 2147);
+}
+
+TEST_F(FinSolveTest, EmptyFieldsShowNoBoxWhenSolving) {
+  window->Open(kFinCashFlow);
+  const DecimalNumber cash[2] = {Int(-100), Int(110)};
+  window->shown->Data()->SetValues(kFinCash, cash, 2);
+  EXPECT_EQ(Solve(kFinIrr), kFinMsgRequired);
+  EXPECT_TRUE(FinBoxes().empty());
+}
+
+TEST_F(FinSolveTest, WhileAnotherWindowIsActiveTextsAreCheckedWithoutBoxes) {
+  window->Open(kFinCompoundInterest);
+  Enter(kFinPv, "100");
+  window->active = false;
+  Type(kFinPv, "abc");
+  EXPECT_EQ(window->shown->CaptureField(kFinPv), 0);
+  EXPECT_EQ(Stored(kFinPv), "100");  // not the field's earlier number
+  Type(kFinPv, "7");
+  EXPECT_EQ(window->shown->CaptureField(kFinPv), 1);
+  EXPECT_EQ(Stored(kFinPv), "7");
+  Type(kFinPy, "0");  // out of its range
+  EXPECT_EQ(window->shown->CaptureField(kFinPy), 0);
+  EXPECT_EQ(Stored(kFinPy), "1");
+  EXPECT_TRUE(FinBoxes().empty());
 }
