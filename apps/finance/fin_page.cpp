@@ -131,7 +131,8 @@ FinCalcPage::~FinCalcPage() = default;
 
 NumberField* FinCalcPage::Control(int32_t id) const {
   if (id < 0 || id >= kFinFieldIdCount) return nullptr;
-  return dynamic_cast<NumberField*>(const_cast<FinCalcPage*>(this)->Find(static_cast<uint16_t>(kFinControlBase + id), false));
+  UiObject* found = const_cast<FinCalcPage*>(this)->Find(static_cast<uint16_t>(kFinControlBase + id), false);
+  return dynamic_cast<NumberField*>(found);
 }
 
 void FinCalcPage::Build() {
@@ -174,7 +175,9 @@ void FinCalcPage::Build() {
         bottom = f->realRect.bottom;
       }
       const uint16_t slashBase = first ? 2000 : 2010;
-      for (uint16_t s = 0; s < 2; ++s) Add(new UiPrompt(left + kControlLeft, row_, "/", static_cast<uint16_t>(slashBase + s), kSlashStyle), false);
+      for (uint16_t s = 0; s < 2; ++s) {
+        Add(new UiPrompt(left + kControlLeft, row_, "/", static_cast<uint16_t>(slashBase + s), kSlashStyle), false);
+      }
       grow(bottom);
       row_ = bottom + 2;
       continue;
