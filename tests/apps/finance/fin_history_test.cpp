@@ -149,7 +149,9 @@ TEST_F(FinHistoryTest, CommonFieldsFromCompoundInterestToAmortization) {
   for (const FinFieldEntry* e = FinFieldTable(kFinAmortization); e->id != kFinTableEnd; ++e) {
     const bool shared = e->id == kFinRate || e->id == kFinPv || e->id == kFinPmt || e->id == kFinPy || e->id == kFinCy;
     EXPECT_EQ(am->GetCount(e->id), shared ? 1 : 0) << e->id;
-    if (shared) EXPECT_TRUE(Same(*am->GetValues(e->id), *ci->GetValues(e->id)));
+    if (shared) {
+      EXPECT_TRUE(Same(*am->GetValues(e->id), *ci->GetValues(e->id)));
+    }
   }
   am->CopyCommonFields(*am);
   EXPECT_EQ(am->GetCount(kFinPv), 1);

@@ -22,9 +22,13 @@ TEST_F(FinPageTest, EveryPageActivatesWithItsFieldsAndLabels) {
                 FinFieldSolvable(kind, e->id))
           << e->id;
       // Every field with a control takes input.
-      if (page->Control(e->id)) EXPECT_EQ(page->Data()->SetValues(e->id, nullptr, 0), 0);
+      if (page->Control(e->id)) {
+        EXPECT_EQ(page->Data()->SetValues(e->id, nullptr, 0), 0);
+      }
     }
-    if (page->FocusTarget()) EXPECT_EQ(Focused(), page->FocusTarget());
+    if (page->FocusTarget()) {
+      EXPECT_EQ(Focused(), page->FocusTarget());
+    }
     EXPECT_GE(page->realRect.bottom, page->realRect.top);
   }
   EXPECT_EQ(window->history->NodeCount(), 1);
