@@ -241,6 +241,14 @@ void FieldPenSelecting::OnDragRequest(void* request) {
   if (MathEditField* f = Field()) f->CopySelectionToItem(static_cast<ClipItem**>(request));
 }
 
+void FieldInactive::OnPenDown(const InputRecord& in) {
+  MathEditField* f = Field();
+  if (!f || !(f->status & kUiCanFocus) || (f->status & kUiFocusChain)) return;
+  UiSetFocus(f);
+  InputMode* now = f->Mode();
+  if (now && now != this && now->Kind() != Kind()) now->OnPenDown(in);
+}
+
 void FieldInactive::OnDragEnter(const InputRecord&) {
   MathEditField* f = Field();
   if (!f) return;

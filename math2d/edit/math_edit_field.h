@@ -90,6 +90,8 @@ class FieldInactive : public FieldMode {
   FieldInactive(bool firstFlag = true, bool dropping = false) : firstFlag(firstFlag), dropping(dropping) {}
   ~FieldInactive() override { Detach(); }
   int16_t Kind() const override { return 3; }
+  // A tap asks for the focus; the typing mode that comes with it takes the tap.
+  void OnPenDown(const InputRecord& in) override;
   void OnPenUp(const InputRecord& in) override;
   void OnPenMove(const InputRecord& in) override;
   void OnDragEnter(const InputRecord& in) override;
