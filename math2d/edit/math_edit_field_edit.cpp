@@ -621,7 +621,12 @@ void MathEditField::DropAtPoint(const UiPoint& point) {
       Redraw();
     }
   }
-  SetModePending(new FieldTyping(false));
+  // A field that did not take the drop (and so has no focus) stays ready
+  // for the next one: typing without the focus would ignore every drag.
+  if (status & kUiFocusChain)
+    SetModePending(new FieldTyping(false));
+  else
+    SetModePending(new FieldInactive(true, false));
 }
 
 // --- undo --------------------------------------------------------------------------------------------
