@@ -557,7 +557,7 @@ UiRect MathEditField::CaretRect() const {
   const UiLine line = (selectionShown ? selectionEnd : cursor).CursorBox();
   int width = 1;
   if (UiCaretExists()) width = std::max(1, UiCaretAcquire()->Width());
-  UiRect r = UiRect::Of(line.top.x, line.top.y, line.top.x + width, line.bottom.y);
+  UiRect r = UiRect::Of(line.top.x, line.top.y, line.top.x + width - 1, line.bottom.y);
   r.Offset(clientRect.left, clientRect.top);
   return r;
 }
