@@ -409,7 +409,9 @@ void MathEditField::LeaveInputOwners() {
 int16_t MathEditField::OnKeyMessage(UiMessage& m) { return static_cast<int16_t>(KeyToInput(m)); }
 
 int MathEditField::KeyToInput(const UiMessage& m) {
-  if (selectionShown) {
+  // An inactive field ignores keys: a key sent to it must not start editing
+  // a field that has no focus.
+  if (selectionShown && ModeKind() != 3) {
     const NodePosition start = selection.StartPosition(), end = selection.EndPosition();
     cursor = selectionEnd == start ? end : start;
     caretLine = cursor.CursorBox();

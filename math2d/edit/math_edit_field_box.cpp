@@ -440,6 +440,12 @@ int16_t MathEditFieldArrowBox::Message(UiMessage& m) {
         return 0;
       }
       return MathEditFieldScrollBox::Message(m);
+    case kUiMsgFocusGained: {
+      // The caret scrolled into view may leave the field past an edge.
+      const int16_t used = MathEditFieldScrollBox::Message(m);
+      UpdateArrows();
+      return used;
+    }
     case kMsgParentResized: return 0;
     case kMsgResized: FollowField(); return 0;
     case kMsgCursorMoved:

@@ -407,7 +407,7 @@ void MathEditField::InsertTemplate(TemplateFactory& factory) {
       cursor = target.node.Raw() && root->IsInTree(target.node.Get()) ? target : at;
       selectionShown = false;
       cursorShown = true;
-      SetModeNow(new FieldTyping(false));
+      if (status & kUiFocusChain) SetModeNow(new FieldTyping(false));
     } else if (cursorShown) {
       NodePosition target;
       NodeRef made = factory.Insert(&target, &cursorShown, &selection, &selectionShown);
@@ -546,7 +546,8 @@ void MathEditField::PasteIntoGrid(MathNode* target, MathNode* source, int32_t ro
       const NodeRef old = into->GetCell(r, c);
       NodeRef cell(from->GetCell(sr, sc)->Clone());
       into->SetCell(r, c, cell);
-      if (cursor.Names(old.Get())) {
+      // The cursor may lie anywhere inside the replaced cell.
+      if (cursor.node.Raw() && old->ContainsNode(cursor.node.Get())) {
         const NodeRef now = into->GetCell(r, c);
         cursor = NodePosition(now, std::min<int16_t>(cursor.index, now->itemCount));
       }
@@ -749,7 +750,10 @@ void MathEditField::Undo() {
     SaveUndoState(&current);
     RestoreState(undoSnapshot, true, true);
     undoSnapshot.TakeFrom(current);
-    if (ModeKind() == 3) {
+    if (!(status & kUiFocusChain)) {
+      // A field without the focus (one that is not shown) stays inactive.
+      SetModeNow(new FieldInactive(true, false));
+    } else if (ModeKind() == 3) {
       TakeCaret(this);
       SetModeNow(new FieldTyping(false));
       BeginEditing();

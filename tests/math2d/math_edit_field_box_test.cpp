@@ -243,3 +243,27 @@ TEST_F(FieldBoxTest, TheWindowScrollsItsFieldAndItsScrollBarsFollow) {
   Key(602);
   EXPECT_EQ(f->realRect.left, window->clientRect.left);
 }
+
+TEST_F(FieldBoxTest, TheCaretScrolledIntoViewOnFocusBringsTheArrowsItNeeds) {
+  MathEditFieldArrowBox* other = Make(0);
+  MathEditFieldArrowBox* box = new MathEditFieldArrowBox(UiPoint{20, 60}, UiPoint{100, 74}, 0, 6, false, -1, -1, 0);
+  host->Add(box, true);
+  MathEditField* f = box->field;
+  UiSetFocus(f);
+  UiGetMessageQueue()->ProcessPending();
+  Type("123456789012345678901234567890");
+  ASSERT_NE(box->leftArrow, nullptr);
+  ASSERT_EQ(box->rightArrow, nullptr);
+  UiSetFocus(other->field);
+  UiGetMessageQueue()->ProcessPending();
+  // Everything selected while another field holds the focus: the cursor is
+  // at the start, out of view.
+  UiMessage all;
+  all.type = 16616;
+  all.target = f;
+  Post(all);
+  UiSetFocus(f);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_EQ(f->realRect.left, box->clientRect.left);
+  ExpectArrowsAsNeeded(box);
+}

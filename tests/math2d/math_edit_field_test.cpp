@@ -404,3 +404,55 @@ TEST_F(FieldTest, BadPenPointsAndKeysOfAnyValueLeaveAValidField) {
   EXPECT_LE(f->cursor.index, f->cursor.node->itemCount);
   EXPECT_FALSE(f->status & kUiInputOwner);
 }
+
+TEST_F(FieldTest, AKeySentToAFieldWithoutTheFocusLeavesItInactive) {
+  MathEditField* a = Make(10)->field;
+  MathEditField* b = Make(50, -1, -1, false, 6)->field;
+  Focus(b);
+  Type("xy");
+  Focus(a);
+  ASSERT_EQ(b->ModeKind(), 3);
+  Send(b, 16616);
+  ASSERT_TRUE(b->selectionShown);
+  for (int code : {608, int{'z'}, 8}) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(static_cast<uint16_t>(code));
+    m.target = b;
+    Post(m);
+    EXPECT_EQ(NextModeKind(b), 3) << code;
+  }
+  EXPECT_EQ(TextOf(b), "xy");
+  // So a pen pressed on it later asks for the focus first.
+  const int x = b->clientRect.left + 1, y = b->clientRect.top + 3;
+  Pen(kUiMsgPenDown, x, y);
+  Pen(kUiMsgPenUp, x, y);
+  EXPECT_TRUE(b->status & kUiFocusChain);
+  EXPECT_FALSE(a->status & kUiInputOwner);
+  EXPECT_FALSE(b->status & kUiInputOwner);
+}
+
+TEST_F(FieldTest, AMatrixPastedOverTheCellThatHoldsTheCursorKeepsTheCursorInTheTree) {
+  MathEditField* f = Make(10)->field;
+  Focus(f);
+  NodeRef grid = Grid(1, 2, {"a", "b"});
+  NodeRef cell = RowOf({Text("c+"), Frac("1", "2")});
+  static_cast<MatrixGrid*>(grid.Get())->SetCell(0, 0, cell);
+  ASSERT_TRUE(f->SetExpression(NodeRef(new BracketNode(grid))));
+  struct FindOne : NodeVisitor {
+    int32_t Test(MathNode* n) override {
+      if (!hit && n->Kind() == kNodeKindText && Linear(n) == "1") hit = n;
+      return 0;
+    }
+    MathNode* hit = nullptr;
+  } find;
+  find.Visit(f->root.Get());
+  ASSERT_NE(find.hit, nullptr);
+  f->SetCursor(NodePosition(find.hit, 1));
+  UiGetObjectManager()->SetClipboardItem(new ClipMathItem(NodeRef(new BracketNode(Grid(1, 1, {"p"})))), false);
+  Send(f, kUiMsgPaste);
+  EXPECT_EQ(TextOf(f), "[[p,b]]");
+  EXPECT_TRUE(f->root->IsInTree(f->cursor.node.Get()));
+  Type("q");
+  EXPECT_TRUE(f->root->IsInTree(f->cursor.node.Get()));
+}
