@@ -267,3 +267,53 @@ TEST_F(FieldBoxTest, TheCaretScrolledIntoViewOnFocusBringsTheArrowsItNeeds) {
   EXPECT_EQ(f->realRect.left, box->clientRect.left);
   ExpectArrowsAsNeeded(box);
 }
+
+TEST_F(FieldBoxTest, TheScreenShowsTheArrowBesideTheClippedFieldAndTheSelectionInverted) {
+  // Read-only: no caret on the screen, only the text and the selection.
+  auto* ro = new MathEditFieldArrowBox(UiPoint{20, 60}, UiPoint{100, 74}, 0, 6, true, -1, -1, 0);
+  host->Add(ro, true);
+  MathEditField* r = ro->field;
+  ASSERT_TRUE(r->SetExpression(RowOf({Text("1+"), Frac("2", "3")})));
+  UiGetMessageQueue()->ProcessPending();
+  UiScreen& screen = *UiGetScreen();
+  // The selection inverts exactly the pixels under its box.
+  const UiRect area = ro->realRect;
+  const std::string plain = Picture(screen, area);
+  UiMessage all;
+  all.type = 16616;
+  all.target = r;
+  Post(all);
+  ASSERT_TRUE(r->selectionShown);
+  UiRect inverted = r->selectionBox;
+  inverted.Offset(r->clientRect.left, r->clientRect.top);
+  std::string expected = plain;
+  for (int y = area.top, i = 0; y <= area.bottom; ++y, ++i) {
+    for (int x = area.left; x <= area.right; ++x) {
+      const size_t at = static_cast<size_t>(i * (area.right - area.left + 2) + (x - area.left));
+      if (inverted.ContainsPoint(x, y)) expected[at] = expected[at] == 'X' ? '.' : 'X';
+    }
+  }
+  EXPECT_EQ(Picture(screen, area), expected);
+  EXPECT_NE(plain, expected);
+  // A long field: the right arrow stands in its strip and the field's digits
+  // stop short of it.
+  MathEditFieldArrowBox* box = Make(0);
+  Type("123456789012345678901234567890");
+  Key(602);
+  ASSERT_NE(box->rightArrow, nullptr);
+  const UiRect strip = box->rightArrow->realRect;
+  const int iconTop = (strip.top + strip.bottom) / 2 - 3;
+  static const char* kIcon[7] = {"X....", "XX...", "XXX..", "XXXX.", "XXX..", "XX...", "X...."};
+  std::string arrow;
+  for (int y = strip.top; y <= strip.bottom; ++y) {
+    const int row = y - iconTop;
+    arrow += row >= 0 && row < 7 ? kIcon[row] : ".....";
+    arrow += '\n';
+  }
+  EXPECT_EQ(Picture(screen, strip), arrow);
+  EXPECT_EQ(box->clientRect.right, strip.left - 2);
+  const UiRect gap = UiRect::Of(strip.left - 1, strip.top, strip.left - 1, strip.bottom);
+  std::string empty;
+  for (int y = strip.top; y <= strip.bottom; ++y) empty += ".\n";
+  EXPECT_EQ(Picture(screen, gap), empty);
+}

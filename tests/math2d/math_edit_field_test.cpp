@@ -268,10 +268,17 @@ TEST_F(FieldTest, CutAndPasteMoveTheSelectionAndATextPastesItsFirstLine) {
   UiGetObjectManager()->SetClipboardText("x+1\ny");
   Send(f, kUiMsgPaste);
   EXPECT_EQ(TextOf(f), "cabx+1");
-  // A clip item without a text or a tree leaves the field as it is.
+  // No item, an empty tree or an empty text leave the field as it is.
   UiGetObjectManager()->SetClipboardItem(nullptr, false);
   Send(f, kUiMsgPaste);
   EXPECT_EQ(TextOf(f), "cabx+1");
+  UiGetObjectManager()->SetClipboardItem(new ClipMathItem(Text("")), false);
+  Send(f, kUiMsgPaste);
+  EXPECT_EQ(TextOf(f), "cabx+1");
+  UiGetObjectManager()->SetClipboardText("");
+  Send(f, kUiMsgPaste);
+  EXPECT_EQ(TextOf(f), "cabx+1");
+  EXPECT_TRUE(f->root->IsInTree(f->cursor.node.Get()));
   // Clear empties the field; Undo brings it back.
   Send(f, 47);
   EXPECT_EQ(TextOf(f), "");
