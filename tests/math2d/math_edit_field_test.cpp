@@ -463,3 +463,85 @@ TEST_F(FieldTest, AMatrixPastedOverTheCellThatHoldsTheCursorKeepsTheCursorInTheT
   Type("q");
   EXPECT_TRUE(f->root->IsInTree(f->cursor.node.Get()));
 }
+
+TEST_F(FieldTest, APenDraggedPastTheBoxAutoScrollsTheSelectionUntilItIsLifted) {
+  KeyRecordingBox* box = Make(10);
+  MathEditField* f = box->field;
+  Focus(f);
+  std::string wide(60, '8');
+  ASSERT_TRUE(f->SetText(MbString(wide.c_str())));
+  Key(602);
+  ASSERT_EQ(f->realRect.left, box->leftLimit);
+  const int y = f->clientRect.top + 3;
+  Pen(kUiMsgPenDown, f->clientRect.left + 1, y);
+  Pen(kUiMsgPenMove, box->clientRect.right + 3, y);
+  ASSERT_TRUE(f->options & MathEditField::kScrollRight);
+  EXPECT_TRUE(f->options & MathEditField::kScrollSelects);
+  const int16_t before = f->realRect.left;
+  for (int i = 0; i < 30; ++i) {
+    UiGetMessageQueue()->Tick();
+    UiGetMessageQueue()->ProcessPending();
+  }
+  EXPECT_TRUE(f->selectionShown);
+  EXPECT_LT(f->realRect.left, before);
+  EXPECT_GT(f->selectionEnd.index, 10);
+  Pen(kUiMsgPenUp, box->clientRect.right + 3, y);
+  EXPECT_FALSE(f->AutoScrolling());
+  EXPECT_EQ(UiGetMessageQueue()->FindTimer(f, MathEditField::kAutoScrollTimer), nullptr);
+  EXPECT_FALSE(f->status & kUiInputOwner);
+  // A pen that leaves the band above and below the box gives the pen up.
+  Pen(kUiMsgPenDown, f->clientRect.left + 1, y);
+  Pen(kUiMsgPenMove, f->clientRect.left + 1, y + 60);
+  EXPECT_FALSE(f->status & kUiInputOwner);
+  EXPECT_FALSE(f->AutoScrolling());
+  Pen(kUiMsgPenUp, f->clientRect.left + 1, y + 60);
+}
+
+TEST_F(FieldTest, TheCursorStateOfMessage51PutsTheCursorAndSelectionBack) {
+  MathEditField* f = Make(10)->field;
+  Focus(f);
+  Type("abcd");
+  f->SetCursor(NodePosition(f->root, 1));
+  f->SelectTo(NodePosition(f->root, 3));
+  ModalResultSlot slot;
+  UiMessage m;
+  m.type = 51;
+  m.target = f;
+  m.SetPointer(&slot);
+  f->Message(m);
+  ASSERT_NE(slot.object, nullptr);
+  f->CursorToEnd(true);
+  ASSERT_FALSE(f->selectionShown);
+  slot.object->Restore();
+  EXPECT_TRUE(f->selectionShown);
+  EXPECT_EQ(f->selection.start, 1);
+  EXPECT_EQ(f->selection.end, 3);
+  delete slot.object;
+  // The caret rectangle of message 61 is the selection end's.
+  UiMessage caret;
+  caret.type = 61;
+  caret.target = f;
+  EXPECT_EQ(f->Message(caret), 1);
+  EXPECT_EQ(caret.Rect(), f->CaretRect());
+}
+
+TEST_F(FieldTest, TakeTailCutsFromTheCursorAndTheTextFontToggles) {
+  MathEditField* f = Make(10)->field;
+  Focus(f);
+  Type("abcd");
+  f->SetCursor(NodePosition(f->root, 1));
+  NodeRef tail = f->TakeTail();
+  ASSERT_TRUE(tail.Raw());
+  EXPECT_EQ(Linear(tail), "bcd");
+  EXPECT_EQ(TextOf(f), "a");
+  f->Undo();
+  EXPECT_EQ(TextOf(f), "abcd");
+  EXPECT_FALSE(f->UsesLargeFont());
+  f->ToggleTextFont();
+  EXPECT_TRUE(f->UsesLargeFont());
+  f->ToggleTextFont();
+  EXPECT_FALSE(f->UsesLargeFont());
+  // Inside a template the cursor does not lie in the root: no tail.
+  Command(f, 3869);
+  EXPECT_FALSE(f->TakeTail().Raw());
+}
