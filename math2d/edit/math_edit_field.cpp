@@ -145,48 +145,46 @@ void FieldSelecting::BackToTyping(bool afterPenDown) {
   if (f && !f->selectionShown) f->SetModePending(new FieldTyping(afterPenDown));
 }
 
-// The borrowed typing handler must not retire anything when it goes out of
-// scope: its target is cleared before it is destroyed.
-#define TLX_AS_TYPING(call)        \
-  do {                             \
-    FieldTyping t(penSelecting);   \
-    t.SetTarget(Target());         \
-    call;                          \
-    penSelecting = t.penSelecting; \
-    t.SetTarget(nullptr);          \
-  } while (0)
+// The typing handlers run on this mode's own flag; the borrowed typing mode
+// forgets its target before it goes, so that it retires nothing.
+template <typename Fn>
+int FieldSelecting::AsTyping(Fn fn) {
+  FieldTyping t(penSelecting);
+  t.SetTarget(Target());
+  const int result = fn(t);
+  penSelecting = t.penSelecting;
+  t.SetTarget(nullptr);
+  return result;
+}
 
 void FieldSelecting::OnPenDown(const InputRecord& in) {
   MathEditField* f = Field();
   if (!f) return;
-  TLX_AS_TYPING(t.OnPenDown(in));
+  AsTyping([&](FieldTyping& t) { t.OnPenDown(in); return 0; });
   BackToTyping(true);
 }
 
 void FieldSelecting::OnPenUp(const InputRecord& in) {
   MathEditField* f = Field();
   if (!f) return;
-  TLX_AS_TYPING(t.OnPenUp(in));
+  AsTyping([&](FieldTyping& t) { t.OnPenUp(in); return 0; });
   BackToTyping(false);
 }
 
 void FieldSelecting::OnPenMove(const InputRecord& in) {
   MathEditField* f = Field();
   if (!f) return;
-  TLX_AS_TYPING(t.OnPenMove(in));
+  AsTyping([&](FieldTyping& t) { t.OnPenMove(in); return 0; });
   BackToTyping(penSelecting);
 }
 
 int FieldSelecting::OnChar(const InputRecord& in) {
   MathEditField* f = Field();
   if (!f) return 0;
-  int used = 0;
-  TLX_AS_TYPING(used = t.OnChar(in));
+  const int used = AsTyping([&](FieldTyping& t) { return t.OnChar(in); });
   BackToTyping(false);
   return used;
 }
-
-#undef TLX_AS_TYPING
 
 int FieldSelecting::OnKey(const InputRecord& in) {
   MathEditField* f = Field();

@@ -68,6 +68,8 @@ class FieldSelecting : public FieldMode {
   bool penSelecting = false;
 
  private:
+  template <typename Fn>
+  int AsTyping(Fn fn);
   void BackToTyping(bool afterPenDown);
 };
 

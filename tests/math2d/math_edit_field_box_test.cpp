@@ -222,7 +222,9 @@ TEST_F(FieldBoxTest, TheArrowsStepTheFieldAndTheBoxResizesItsLimits) {
   EXPECT_EQ(box->leftLimit, 10);
   EXPECT_EQ(box->rightLimit, 140);
   ExpectArrowsAsNeeded(box);
-  if (box->rightArrow) EXPECT_EQ(box->rightArrow->realRect.right, 140);
+  if (box->rightArrow) {
+    EXPECT_EQ(box->rightArrow->realRect.right, 140);
+  }
 }
 
 TEST_F(FieldBoxTest, TheWindowScrollsItsFieldAndItsScrollBarsFollow) {
