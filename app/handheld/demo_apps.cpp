@@ -9,6 +9,7 @@
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/edit/math_edit_field_box.h"
 #include "math2d/edit/math_entry_box.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "apps/main/window_notices.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
@@ -83,6 +84,13 @@ const CycleState* ShapeStates() {
                                       {triangle.Get(), kShapeFirst + 2},
                                       {nullptr, 0}};
   return states;
+}
+
+// The sketch's tools for its tool bar's icon drop-down button: the button
+// signals with the chosen tool's id.
+const IconChoice* SketchToolChoices() {
+  static const IconChoice choices[] = {{PenPicture().Get(), kPenTool}, {DotPicture().Get(), kDotTool}, {nullptr, 0}};
+  return choices;
 }
 
 // Writes the window's status line (item 1).
@@ -354,8 +362,9 @@ class SketchWindow : public AppWindow {
   void OnBarsBuilt() override { ShowStatus(this, "Sketch: pen"); }
   ToolBar* CreateToolBar() override {
     auto* bar = new SplitToolBar(Frame()->ToolAreaRect());
-    bar->AddToolButtonTo(ToolIcon(PenPicture(), kPenTool), false, 0);
-    bar->AddToolButtonTo(ToolIcon(DotPicture(), kDotTool), false, 0);
+    UiRect chooser = ToolButtonRect();
+    bar->AddToolButtonTo(
+        new IconDropButton(chooser, SketchToolChoices(), 2, IconDropButton::kColumnsFixed, kUiCtlEnabled), false, 0);
     bar->AddToolButtonTo(ToolIcon(ClearPicture(), kClearCommand), false, 1);
     return bar;
   }
