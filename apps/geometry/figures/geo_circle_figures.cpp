@@ -95,8 +95,8 @@ void GeoFreeCircleFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, i
   if (!image) return;
   const ShortRef keep(image);
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
-  document->RegisterImage(this, t, image);
+  document->Store().AddFigure(image);
+  document->Store().JoinImage(t, this, image);
 }
 
 void GeoFreeCircleFigure::TransformInto(GeoFigure* target, const GeoTransform& t, int32_t inverse,
@@ -281,23 +281,23 @@ void GeoCircleFigure::LinkToParents(GeoDocument* document) {
   if (!document || !Centre() || !Rim()) return;
   if (!rimRelation_) {
     rimRelation_ = new (std::nothrow) GeoRelation27(Rim(), this);
-    if (rimRelation_) document->AddAuxiliaryFigure(RimRelation());
+    if (rimRelation_) document->Store().AddObject(RimRelation());
   }
   if (!centreRelation_) {
     centreRelation_ = new (std::nothrow) GeoRelation37(Centre(), this);
-    if (centreRelation_) document->AddAuxiliaryFigure(CentreRelation());
+    if (centreRelation_) document->Store().AddObject(CentreRelation());
   }
 }
 
 void GeoCircleFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
   if (!document || !Centre() || !Rim()) return;
-  auto* centre = dynamic_cast<GeoPointFigure*>(document->ImageOf(Centre(), t));
-  auto* rim = dynamic_cast<GeoPointFigure*>(document->ImageOf(Rim(), t));
+  auto* centre = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Centre()));
+  auto* rim = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Rim()));
   if (!centre || !rim) return;
   GeoCircleFigure* image = CreateCircle(centre, rim);
   if (!image) return;
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 void GeoCircleFigure::PropagateSelection() {
@@ -382,7 +382,7 @@ void GeoArcFigure::Unlink() {
 void GeoArcFigure::RebuildHelpers(GeoDocument* document) {
   if (!document || endRelation_ || !End()) return;
   endRelation_ = new (std::nothrow) GeoRelation27(End(), this);
-  if (endRelation_) document->AddAuxiliaryFigure(EndRelation());
+  if (endRelation_) document->Store().AddObject(EndRelation());
 }
 
 void GeoArcFigure::ClearHelpersDeleteRequest() {
@@ -414,9 +414,9 @@ void GeoArcFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t 
   GeoTransform record;
   if (!document || !IsParametricTransformation(t) || !t->TransformRecord(&record)) return;
   if (!Start() || !End() || !Centre()) return;
-  auto* start = dynamic_cast<GeoPointFigure*>(document->ImageOf(Start(), t));
-  auto* end = dynamic_cast<GeoPointFigure*>(document->ImageOf(End(), t));
-  auto* centre = dynamic_cast<GeoPointFigure*>(document->ImageOf(Centre(), t));
+  auto* start = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Start()));
+  auto* end = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, End()));
+  auto* centre = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Centre()));
   if (!start || !end || !centre) return;
   // A reflection turns the orientation: the image runs from the image of
   // the end, so that it stays counter-clockwise.
@@ -424,7 +424,7 @@ void GeoArcFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t 
                                                                : CreateArc(end, start, centre);
   if (!image) return;
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 bool GeoArcFigure::IsSameAs(const GeoFigure* other) const {

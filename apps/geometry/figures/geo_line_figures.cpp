@@ -266,11 +266,11 @@ void GeoTwoPointFigure::LinkToParents(GeoDocument* document) {
   if (!document || !a || !b) return;
   if (!firstRelation_) {
     firstRelation_ = new (std::nothrow) GeoRelation27(a, this);
-    if (firstRelation_) document->AddAuxiliaryFigure(FirstEndRelation());
+    if (firstRelation_) document->Store().AddObject(FirstEndRelation());
   }
   if (!secondRelation_) {
     secondRelation_ = new (std::nothrow) GeoRelation27(b, this);
-    if (secondRelation_) document->AddAuxiliaryFigure(SecondEndRelation());
+    if (secondRelation_) document->Store().AddObject(SecondEndRelation());
   }
 }
 
@@ -281,8 +281,8 @@ GeoPoint GeoTwoPointFigure::GetDirection() const {
 
 void GeoTwoPointFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
   if (!document || !FirstPoint() || !SecondPoint()) return;
-  auto* first = dynamic_cast<GeoPointFigure*>(document->ImageOf(FirstPoint(), t));
-  auto* second = dynamic_cast<GeoPointFigure*>(document->ImageOf(SecondPoint(), t));
+  auto* first = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, FirstPoint()));
+  auto* second = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, SecondPoint()));
   if (!first || !second) return;
   GeoTwoPointFigure* image = CreateFromPoints(first, second);
   if (!image) return;
@@ -293,7 +293,7 @@ void GeoTwoPointFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int
     primed.AppendCStr("'");
     image->SetLabel(primed);
   }
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 void GeoTwoPointFigure::PropagateSelection() {

@@ -64,7 +64,7 @@ bool GeoPointFigure::CreateDragger(ConstraintRecord** out, bool make) {
 }
 
 void GeoPointFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
-  if (document) document->ImageOf(this, t);
+  if (document) document->Store().AddImage(t, this);
 }
 
 bool GeoPointFigure::GetBounds(GeoRect& rect, int32_t /*flag*/) const {

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "apps/geometry/figures/geo_constraint_record.h"
+#include "apps/geometry/math/geo_line.h"
+#include "apps/geometry/math/geo_point.h"
 #include "numtext/decimal.h"
 #include "ui/dep_node.h"
 
