@@ -427,9 +427,11 @@ void GeoFigureStore::RenumberEqualLengthGroups() {
       }
     }
   }
-  // The marks in list order, each giving both its segments the next number.
+  // The marks in the order they were made (the list keeps the newest
+  // first), each giving both its segments the next number.
   int32_t next = 0;
-  for (const ShortRef& ref : live) {
+  for (auto it = live.rbegin(); it != live.rend(); ++it) {
+    const ShortRef& ref = *it;
     GeoFigure* f = FigureOf(ref);
     if (f->TypeCode() != 31 && f->TypeCode() != 32) continue;
     auto* a = dynamic_cast<GeoTwoPointFigure*>(MarkedSegment(f, 0));
@@ -613,6 +615,7 @@ int32_t GeoFigureStore::Solve() {
   if (!fresh) return lastResult_ = 1;
   const int32_t result = RunPass(fresh.get());
   queue_.Clear();
+  candidates_.clear();
   if (result == 0) {
     log_ = std::move(fresh);
     log_->SetFreedomAll();
@@ -637,7 +640,7 @@ bool GeoFigureStore::Offer(GeoFigure* object) {
 }
 
 int32_t GeoFigureStore::Priority(GeoFigure* object) const {
-  if (object->TypeCode() != 7) return 1;
+  if (object->TypeCode() != 7 || (!has28_ && !has33_)) return 1;
   GeoFigure* first = object->FirstActiveDependent();
   GeoFigure* second = first ? object->NextActiveDependent() : nullptr;
   const GeoRelation* r1 = AsRelation(first);
@@ -646,9 +649,9 @@ int32_t GeoFigureStore::Priority(GeoFigure* object) const {
   GeoFigure* a = r1->OtherParent(object);
   GeoFigure* b = r2->OtherParent(object);
   if (!a || !b) return 1;
-  if (a->FindRelation(b, 28) || b->FindRelation(a, 28)) return 2;
-  if (r1->TypeCode() == 27 && r2->TypeCode() == 27 && a->TypeCode() == 10 && b->TypeCode() == 10 &&
-      (a->FindRelation(b, 33) || b->FindRelation(a, 33))) {
+  if (has28_ && GeoFiguresTied(a, b, 28)) return 2;
+  if (has33_ && r1->TypeCode() == 27 && r2->TypeCode() == 27 && a->TypeCode() == 10 && b->TypeCode() == 10 &&
+      GeoFiguresTied(a, b, 33)) {
     return 0;
   }
   return 1;
@@ -671,15 +674,21 @@ bool GeoFigureStore::TryHold(GeoFigure* object, bool forced) {
   return accepted;
 }
 
-GeoFigure* GeoFigureStore::Choose(const std::vector<GeoFigure*>& live) {
-  // Determined objects stay determined for the rest of the pass: the
-  // search starts after the leading ones.
-  while (scanStart_ < live.size() && Determined(live[scanStart_])) ++scanStart_;
+GeoFigure* GeoFigureStore::Choose() {
+  // Only what is free and not pinned when the pass starts can be held (a
+  // pass clears free bits and never sets them), and what is determined
+  // stays so: the search starts after the leading determined ones.
+  while (scanStart_ < candidates_.size() && Determined(candidates_[scanStart_])) ++scanStart_;
+  // Without a constraint of type 28 no object has priority 2, without one
+  // of type 33 none has 0: those rounds would try nothing new, and over a
+  // long construction every round costs a walk over it.
+  const int32_t top = has28_ ? 2 : 1;
+  const int32_t bottom = has33_ ? 0 : 1;
   for (int forced = 0; forced < 2; ++forced) {
-    for (int32_t b = 2; b >= 0; --b) {
-      for (size_t i = scanStart_; i < live.size(); ++i) {
+    for (int32_t b = top; b >= bottom; --b) {
+      for (size_t i = scanStart_; i < candidates_.size(); ++i) {
         if (!Spend()) return nullptr;
-        GeoFigure* f = live[i];
+        GeoFigure* f = candidates_[i];
         if (Determined(f) || !Free(f) || Pinned(f)) continue;
         const int32_t limit = f->KindCode() == 10 ? 5 : 4;
         if (f->ConstraintTotal() > limit || Priority(f) < b) continue;
@@ -724,7 +733,12 @@ int32_t GeoFigureStore::RunPass(GeoRelationList* log) {
   steps_ = 0;
   budget_ = static_cast<int64_t>(kStepsPerObject) * (static_cast<int64_t>(live.size()) + 1);
   scanStart_ = 0;
-  for (GeoFigure* f : live) f->RecountConstraints();
+  has28_ = has33_ = false;
+  for (GeoFigure* f : live) {
+    f->RecountConstraints();
+    has28_ = has28_ || f->TypeCode() == 28;
+    has33_ = has33_ || f->TypeCode() == 33;
+  }
   // A point that an animation moves is never held by the solver.
   for (GeoFigure* f : live) {
     if (f->TypeCode() != 53) continue;
@@ -734,6 +748,10 @@ int32_t GeoFigureStore::RunPass(GeoRelationList* log) {
       point->SetFlagBits(kGeoFlagFree, false);
       point->SetConstraintTotal(point->ConstraintTotal() - 2);
     }
+  }
+  candidates_.clear();
+  for (GeoFigure* f : live) {
+    if (Free(f) && !Pinned(f)) candidates_.push_back(f);
   }
   const auto seed = [&] {
     for (GeoFigure* f : live) {
@@ -746,7 +764,7 @@ int32_t GeoFigureStore::RunPass(GeoRelationList* log) {
     if (steps_ > budget_) return kOutOfSteps;
     ShortRef taken;
     if (!queue_.Take(&taken)) {
-      GeoFigure* chosen = Choose(live);
+      GeoFigure* chosen = Choose();
       if (!chosen) {
         if (steps_ > budget_) return kOutOfSteps;
         for (GeoFigure* f : live) f->SetStateBits(kGeoStateSolved, false);

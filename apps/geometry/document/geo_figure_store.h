@@ -139,7 +139,7 @@ class GeoFigureStore {
   // undefined or the record can solve; true when queued.
   bool Offer(GeoFigure* object);
   // The choice of a held object (step 4); null when none fits.
-  GeoFigure* Choose(const std::vector<GeoFigure*>& live);
+  GeoFigure* Choose();
   bool TryHold(GeoFigure* object, bool forced);
   int32_t Priority(GeoFigure* object) const;
   // Determines the object and what it consumes, with a work list.
@@ -168,4 +168,8 @@ class GeoFigureStore {
   int64_t steps_ = 0;
   int64_t budget_ = 0;
   size_t scanStart_ = 0;
+  std::vector<GeoFigure*> candidates_;
+  // Whether the pass's objects hold a constraint of type 28, of type 33.
+  bool has28_ = false;
+  bool has33_ = false;
 };

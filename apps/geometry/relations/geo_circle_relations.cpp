@@ -202,11 +202,14 @@ int32_t GeoIntersectionRelation::ChooseBranch(const GeoPoint& p) const {
   const GeoFigure* straight = aStraight ? a : b;
   const GeoFigure* circular = aStraight ? b : a;
   if (GeoIsStraightShape(straight) && GeoIsCircularShape(circular)) {
+    // The side of the perpendicular from the centre onto the line, measured
+    // along the direction in which the meeting kernel steps from the foot
+    // (the line's normal turned left); Recompute hands the kernel the
+    // negated branch when the circular parent comes first.
     const GeoLine l = UnitLine(straight);
-    const GeoPoint foot = GeoLineProject(p, l);
-    const GeoLine toCentre = GeoLineThroughPoints(foot, circular->GetCurveCentre(), reference);
-    const int32_t branch = GeoPointDot(l.n, toCentre.n) < Zero() ? -1 : 1;
-    return aStraight ? -branch : branch;
+    const GeoPoint foot = GeoLineProject(circular->GetCurveCentre(), l);
+    const int32_t side = GeoPointDot(GeoPointSubtract(p, foot), l.n.UnitNormal()) < Zero() ? -1 : 1;
+    return aStraight ? side : -side;
   }
   return 1;
 }
@@ -569,13 +572,15 @@ bool GeoCreateCircularRelation(GeoFigure* figure, ConstraintRecord** out, bool m
   GeoFigure* first = figure->FirstActiveDependent();
   GeoFigure* second = first ? figure->NextActiveDependent() : nullptr;
   GeoFigure* third = second ? figure->NextActiveDependent() : nullptr;
+  const bool held = (figure->Flags() & (kGeoFlagMeasured | kGeoFlagFree)) != 0;
+  // Held with two degrees left: free, whatever constraints remain.
+  if (total == 2 && held) return GeoBuildFreeDragger(figure, out, make);
   if (!first || !dynamic_cast<GeoRelation*>(first)) return false;
   if (second && !dynamic_cast<GeoRelation*>(second)) return false;
   if (third && !dynamic_cast<GeoRelation*>(third)) third = nullptr;
   const int32_t c1 = first->ConstraintCode();
   const int32_t c2 = second ? second->ConstraintCode() : -1;
   const int32_t c3 = third ? third->ConstraintCode() : -1;
-  const bool held = (figure->Flags() & (kGeoFlagMeasured | kGeoFlagFree)) != 0;
   const bool point = IsPoint(figure);
   GeoFigure* other1 = OtherEnd(first, figure);
   GeoFigure* other2 = second ? OtherEnd(second, figure) : nullptr;
@@ -586,12 +591,11 @@ bool GeoCreateCircularRelation(GeoFigure* figure, ConstraintRecord** out, bool m
     return false;
   }
   if (total == 2) {
-    if (held) return GeoBuildFreeDragger(figure, out, make);
     if (c1 == 18 && !second) return Build<GeoCenterRelation>(out, make, figure, first);
     if (c1 == 21 && c2 == 21) {
       if (!other1 || !other2) return false;
       const bool loose = other1->KindCode() == 1 || other2->KindCode() == 1;
-      const bool tied = loose ? other1->IsRelatedTo(other2) : other1->FindRelation(other2, 37) != nullptr;
+      const bool tied = loose ? GeoFiguresTiedOpen(other1, other2) : GeoFiguresTied(other1, other2, 37);
       if (tied) return false;
       if (point) return Build<GeoIntersectionRelation>(out, make, figure, first, second, third);
       return Build<GeoTwoConstraintCircleRelation>(out, make, figure, first, second);

@@ -3,6 +3,7 @@
 
 #include "apps/geometry/figures/geo_constraint_record.h"
 #include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/math/geo_line.h"
@@ -61,6 +62,34 @@ bool GeoIsStraightShape(const GeoFigure* figure) {
   if (!figure) return false;
   const uint32_t kind = figure->DisplayCode();
   return kind == 6 || kind == 10;
+}
+
+namespace {
+
+int32_t DependentCount(const GeoFigure* f) { return f->Dependents() ? f->Dependents()->CountAll() : 0; }
+
+template <typename Match>
+bool AnyTie(const GeoFigure* a, const GeoFigure* b, Match match) {
+  if (!a || !b) return false;
+  const GeoFigure* from = DependentCount(a) <= DependentCount(b) ? a : b;
+  const GeoFigure* to = from == a ? b : a;
+  const GeoSortedFigureList* list = from->Dependents();
+  if (!list) return false;
+  for (PtrListNode* n = list->FirstRawNode(); n; n = list->NextRawNode(n)) {
+    const auto* r = dynamic_cast<const GeoRelation*>(GeoFigureList::FigureAt(n));
+    if (r && !r->IsDeleted() && r->OtherParent(from) == to && match(r)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GeoFiguresTied(const GeoFigure* a, const GeoFigure* b, uint32_t type) {
+  return AnyTie(a, b, [type](const GeoRelation* r) { return r->TypeCode() == type; });
+}
+
+bool GeoFiguresTiedOpen(const GeoFigure* a, const GeoFigure* b) {
+  return AnyTie(a, b, [](const GeoRelation* r) { return (r->State() & kGeoStateVisited) == 0; });
 }
 
 int32_t GeoConstraintSide(const GeoRelation* constraint) {

@@ -44,6 +44,13 @@ class GeoRelationList : public PtrList {
 bool GeoIsCircularShape(const GeoFigure* figure);
 bool GeoIsStraightShape(const GeoFigure* figure);
 
+// Whether a live relation of the type code ties a and b; walks the shorter
+// of their constraint lists, so that a figure with thousands of constraints
+// costs nothing when asked about one with few.
+bool GeoFiguresTied(const GeoFigure* a, const GeoFigure* b, uint32_t type);
+// Whether a and b are tied by any constraint that is not yet determined.
+bool GeoFiguresTiedOpen(const GeoFigure* a, const GeoFigure* b);
+
 // The side sign of a constraint from the shapes of its two ends: two
 // circular ends: -1 when the centres are at least both radii apart, else +1;
 // one circular and one straight: +1 when the line's value at the centre is
