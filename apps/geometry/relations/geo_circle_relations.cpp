@@ -38,7 +38,12 @@ const DecimalNumber& TurnLimit() {
 
 bool IsPoint(const GeoFigure* f) { return f && (f->Attributes() & kGeoAttrConstrained) != 0; }
 
-bool IsCircleOrArc(const GeoFigure* f) { return f && (f->TypeCode() == 5 || f->TypeCode() == 1); }
+// The figures with a radius of their own: circles and arcs. The free circle
+// (type code 4) is one: taken as having none, it would be fitted with its
+// centre on a line it should touch, or on the centre of a circle.
+bool IsCircleOrArc(const GeoFigure* f) {
+  return f && (f->TypeCode() == 5 || f->TypeCode() == 1 || f->TypeCode() == 4);
+}
 
 // Sets the child's centre (or position); makes it defined.
 void SetCentre(const ShortRef& child, const GeoPoint& p) {
@@ -51,6 +56,92 @@ void SetCentre(const ShortRef& child, const GeoPoint& p) {
 
 void SetRadius(const ShortRef& child, const DecimalNumber& r) {
   if (GeoCurveFigure* c = Curve(child)) c->SetCChecked(r);
+}
+
+// One condition of a three-parent circle (C, R) as a residual and its
+// gradient in (x, y, R), from the solvers' own records.
+struct Condition {
+  DecimalNumber value;
+  DecimalNumber dx, dy, dr;
+};
+
+Condition LineCondition(const GeoTangencyLine& l, const GeoCircle& c) {
+  Condition k;
+  const DecimalNumber side(l.side);
+  const DecimalNumber at = GeoLineValueAt(c.centre, l.line);
+  k.value = l.tangent ? at - side * (c.radius + l.w) : at - side * l.w;
+  k.dx = l.line.n.x;
+  k.dy = l.line.n.y;
+  k.dr = l.tangent ? side.UnaryMinus() : DecimalNumber();
+  return k;
+}
+
+Condition CircleCondition(const GeoTangencyCircle& t, const GeoCircle& c) {
+  Condition k;
+  const GeoPoint d = GeoPointSubtract(c.centre, t.centre);
+  const DecimalNumber len = d.Length();
+  const DecimalNumber want = c.radius + DecimalNumber(t.side) * t.radius;
+  const DecimalNumber sign(want < DecimalNumber() ? -1 : 1);
+  k.value = len - sign * want;
+  if (!DecIsNearZero(len)) {
+    k.dx = d.x / len;
+    k.dy = d.y / len;
+  }
+  k.dr = sign.UnaryMinus();
+  return k;
+}
+
+DecimalNumber Det3(const DecimalNumber m[3][3]) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// Newton steps on the three conditions: the solvers go through a quadratic
+// whose roots carry only part of the number layer's digits, and a circle
+// that is to touch three parents is polished to what the digits allow. A
+// step that does not lower the largest residual is not taken.
+GeoCircle Polish(GeoCircle c, const GeoTangencyLine* lines, int nLines, const GeoTangencyCircle* circles,
+                 int nCircles) {
+  const auto conditions = [&](const GeoCircle& at, Condition out[3]) {
+    int i = 0;
+    for (int j = 0; j < nLines; ++j) out[i++] = LineCondition(lines[j], at);
+    for (int j = 0; j < nCircles; ++j) out[i++] = CircleCondition(circles[j], at);
+  };
+  const auto worst = [](const Condition k[3]) {
+    DecimalNumber w;
+    for (int i = 0; i < 3; ++i) {
+      if (DecAbs(k[i].value) > w) w = DecAbs(k[i].value);
+    }
+    return w;
+  };
+  for (int round = 0; round < 3; ++round) {
+    Condition k[3];
+    conditions(c, k);
+    const DecimalNumber before = worst(k);
+    DecimalNumber m[3][3];
+    for (int i = 0; i < 3; ++i) {
+      m[i][0] = k[i].dx;
+      m[i][1] = k[i].dy;
+      m[i][2] = k[i].dr;
+    }
+    const DecimalNumber det = Det3(m);
+    if (DecIsNearZero(det)) break;
+    DecimalNumber step[3];
+    for (int col = 0; col < 3; ++col) {
+      DecimalNumber a[3][3];
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) a[i][j] = j == col ? k[i].value.UnaryMinus() : m[i][j];
+      }
+      step[col] = Det3(a) / det;
+    }
+    GeoCircle next;
+    next.Set(c.centre.x + step[0], c.centre.y + step[1], c.radius + step[2]);
+    Condition after[3];
+    conditions(next, after);
+    if (!(worst(after) < before)) break;
+    c = next;
+  }
+  return c;
 }
 
 }  // namespace
@@ -143,10 +234,11 @@ void GeoIncidenceRelation::Place() {
   const GeoLine present = UnitLine(parent);
   if (const GeoCurveFigure* curve = parent->AsCurve()) {
     const GeoCurveRecord& before = curve->PreviousValue();
-    if (before.kind == GeoCurveRecord::kLine) {
-      GeoLine previous;
-      previous.n.SetXY(before.a, before.b);
-      previous.c = before.c;
+    GeoLine previous;
+    previous.n.SetXY(before.a, before.b);
+    previous.c = before.c;
+    // A line made but never changed has no previous line: no turn to follow.
+    if (before.kind == GeoCurveRecord::kLine && !DecIsNearZero(previous.n.Length())) {
       previous.Normalize();
       if (DecimalNumber(1) - GeoPointDot(present.n, previous.n) > TurnLimit()) {
         p = GeoTransformLineToLine(previous, present).ApplyToPoint(p);
@@ -445,7 +537,9 @@ bool GeoThreeConstraintCircleRelation::Solve(int32_t selector, GeoCircle* out, b
       break;
     }
   }
-  return flag == 0 && !(out->radius < Zero());
+  if (flag != 0 || out->radius < Zero()) return false;
+  *out = Polish(*out, lines, nLines, circles, nCircles);
+  return !(out->radius < Zero());
 }
 
 void GeoThreeConstraintCircleRelation::Recompute() {
