@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "apps/geometry/figures/geo_box_figures.h"
@@ -21,8 +20,6 @@
 #include "ui/data_stream.h"
 
 namespace {
-
-constexpr int32_t kMaxParents = 8;
 
 GeoFigure* FigureOf(const ShortRef& ref) { return static_cast<GeoFigure*>(ref.Get()); }
 
@@ -122,71 +119,43 @@ void GeoFigureStore::Clear() {
 void GeoFigureStore::Save(DataStream& stream) {
   objects_.ClearCloneLinks();
   figures_.ClearCloneLinks();
-  objects_.SaveAll(stream);
+  // The object list keeps the newest first; it is written oldest first, so
+  // that every figure's parents are read before it (their readers check the
+  // figures they are built on as they read them).
+  GeoFigureList oldestFirst;
+  std::vector<ShortRef> live = LiveOf(objects_);
+  for (auto it = live.rbegin(); it != live.rend(); ++it) oldestFirst.Add(FigureOf(*it));
+  oldestFirst.SaveAll(stream);
   figures_.SaveAll(stream);
 }
 
 int32_t GeoFigureStore::Load(DataStream& stream) {
   Clear();
-  int32_t code = objects_.LoadAll(stream, false, false);
+  // Parents before their figures, nothing twice, nothing deleted.
+  GeoFigureList read;
+  int32_t code = read.LoadAll(stream, false, true);
+  std::vector<ShortRef> order;
+  for (PtrListNode* n = read.FirstRawNode(); n; n = read.NextRawNode(n)) order.emplace_back(GeoFigureList::FigureAt(n));
+  read.DeleteAll();
+  for (const ShortRef& ref : order) objects_.AddFirst(FigureOf(ref));
   if (code == 0) code = figures_.LoadAll(stream, false, false);
   if (code == 0) {
-    // What the program never writes: a parent outside the object list, a
-    // figure seen by the user that is no object, parents in a cycle.
+    // What the user sees is among the objects.
     std::unordered_set<const GeoFigure*> members;
-    std::vector<GeoFigure*> order;
-    for (PtrListNode* n = objects_.FirstRawNode(); n; n = objects_.NextRawNode(n)) {
-      GeoFigure* f = GeoFigureList::FigureAt(n);
-      members.insert(f);
-      order.push_back(f);
-    }
-    bool bad = false;
-    for (PtrListNode* n = figures_.FirstRawNode(); n && !bad; n = figures_.NextRawNode(n)) {
-      bad = members.count(GeoFigureList::FigureAt(n)) == 0;
-    }
-    std::unordered_map<const GeoFigure*, int32_t> pending;
-    std::unordered_map<const GeoFigure*, std::vector<const GeoFigure*>> children;
-    for (const GeoFigure* f : order) {
-      if (bad) break;
-      int32_t count = 0;
-      for (int32_t i = 0; i < kMaxParents; ++i) {
-        const GeoFigure* parent = f->ParentAt(i);
-        if (!parent) break;
-        if (!members.count(parent)) {
-          bad = true;
-          break;
-        }
-        children[parent].push_back(f);
-        ++count;
+    for (const ShortRef& ref : order) members.insert(FigureOf(ref));
+    for (PtrListNode* n = figures_.FirstRawNode(); n; n = figures_.NextRawNode(n)) {
+      if (!members.count(GeoFigureList::FigureAt(n))) {
+        stream.SetErrorFlagged(kStreamErrBadLength);
+        code = kStreamErrBadLength;
+        break;
       }
-      pending[f] = count;
-    }
-    if (!bad) {
-      std::vector<const GeoFigure*> ready;
-      for (const GeoFigure* f : order) {
-        if (pending[f] == 0) ready.push_back(f);
-      }
-      size_t placed = 0;
-      while (!ready.empty()) {
-        const GeoFigure* f = ready.back();
-        ready.pop_back();
-        ++placed;
-        for (const GeoFigure* child : children[f]) {
-          if (--pending[child] == 0) ready.push_back(child);
-        }
-      }
-      bad = placed != order.size();
-    }
-    if (bad) {
-      stream.SetErrorFlagged(kStreamErrBadLength);
-      code = kStreamErrBadLength;
     }
   }
   if (code == 0 && stream.Failed()) code = stream.ErrorCode();
   if (code != 0) {
     Clear();
   } else {
-    for (const ShortRef& ref : LiveOf(objects_)) {
+    for (const ShortRef& ref : order) {
       GeoFigure* f = FigureOf(ref);
       f->SetUndoState(kGeoUndoNormal);
       f->LinkToParents();

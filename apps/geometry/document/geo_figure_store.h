@@ -67,12 +67,13 @@ class GeoFigureStore {
   GeoRelationList* RelationLog() { return log_.get(); }
 
   void Clear();
-  // The object list (each object fixed up after loading), then the figure
-  // list; a document whose objects name parents outside it, or whose
-  // parents form a cycle, sets error 25. A failed stream leaves the store
-  // empty. Answers the stream's error code.
+  // The object list (oldest first, each object fixed up after loading),
+  // then the figure list; the list readers' refusals (a parent read after
+  // its figure, so no cycle, a figure twice) and a figure that is no object
+  // set error 25. A failed stream leaves the store empty. Answers the
+  // stream's error code.
   int32_t Load(DataStream& stream);
-  // Clears every copy memo, then both lists.
+  // Clears every copy memo, then both lists, the objects oldest first.
   void Save(DataStream& stream);
   int32_t Count() const { return objects_.Count(); }
 
