@@ -232,7 +232,10 @@ void GeoIncidenceRelation::Place() {
   }
   if (!GeoIsStraightShape(parent)) return SetUndefined();
   const GeoLine present = UnitLine(parent);
-  if (const GeoCurveFigure* curve = parent->AsCurve()) {
+  // A child already on the line where it is to be has followed the line's
+  // last change: turning it again at every later update would spin it.
+  const bool placed = DecIsNearZero(GeoLineValueAt(p, present) - s);
+  if (const GeoCurveFigure* curve = parent->AsCurve(); curve && !placed) {
     const GeoCurveRecord& before = curve->PreviousValue();
     GeoLine previous;
     previous.n.SetXY(before.a, before.b);

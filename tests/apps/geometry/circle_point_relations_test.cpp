@@ -97,6 +97,13 @@ TEST_F(CirclePointRelationTest, APointOnALineSlidesWithSmallMovesAndTurnsWithLar
   ASSERT_EQ(doc.EndEdit(), 0);
   const GeoPoint turned = GeoPt(GeoText(GeoNum("3") * GeoNum(kTurn40.cos)), GeoText(GeoNum("3") * GeoNum(kTurn40.sin)));
   EXPECT_TRUE(GeoClose(p->GetPosition(), turned)) << GeoText(p->GetPosition().x);
+  // The turn is followed once: later updates, and a rebuild of the records,
+  // leave the point where it is.
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1) doc.Store().MarkDirty();
+    ASSERT_EQ(doc.EndEdit(), 0);
+    EXPECT_TRUE(GeoClose(p->GetPosition(), turned)) << i << " " << GeoText(p->GetPosition().x);
+  }
 }
 
 // The circles of three parents (through three points, tangent to three
