@@ -326,6 +326,19 @@ bool GeoDocument::SelectionBounds(GeoRect* rect, int32_t flag) { return Figures(
 
 void GeoDocument::SelectAll(bool on) { Figures().SelectAll(on); }
 
+void GeoDocument::TransformSelection(GeoFigure* t, GeoFigure* defining) {
+  if (!t) return;
+  if (!measurement_) {
+    SelectAll(true);
+    if (defining) defining->SetAttributeBits(kGeoAttrSelected, false);
+  }
+  // Images join the list as they are made: the figures to map are taken first.
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if (f != defining && f != t && f->IsSelected()) f->CopyTransformed(this, t, 0);
+  }
+}
+
 void GeoDocument::ShowNames(bool show, bool all) {
   BeginEdit();
   for (const ShortRef& ref : LiveFigures(Figures())) {

@@ -102,6 +102,10 @@ class GeoDocument : public AppDocument {
 
   // ---- the selection
   bool SelectionBounds(GeoRect* rect, int32_t flag);
+  // The images of the selected figures under the transformation figure t,
+  // defined by the figure defining (which makes no image of itself); with
+  // no current measurement every figure but defining is taken.
+  void TransformSelection(GeoFigure* t, GeoFigure* defining);
   void SelectAll(bool on);
   void ShowNames(bool show, bool all);
   void HideSelection();

@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_constraint_record.h"
 #include "apps/geometry/figures/geo_figure.h"
@@ -464,11 +465,10 @@ GeoFigure* GeoFigureStore::AddTransformation(GeoFigure* figure, uint32_t type, c
     case 22:
       t = new (std::nothrow) GeoTranslationFigure(figure->GetDirection());
       break;
-    case 23: {
-      const GeoLine l = figure->GetLine();
-      t = new (std::nothrow) GeoReflectionFigure(l.n.x, l.n.y, l.c);
-      break;
-    }
+    case 23:
+      // The document makes the reflection and adds it as a figure.
+      if (document_) return document_->CreateReflection(figure);
+      return nullptr;
     case 24:
       t = new (std::nothrow) GeoRotationFigure(figure->GetPosition(), value);
       break;
@@ -480,11 +480,7 @@ GeoFigure* GeoFigureStore::AddTransformation(GeoFigure* figure, uint32_t type, c
   }
   if (!t) return nullptr;
   const ShortRef keep(t);
-  if (type == 23) {
-    AddFigure(t);
-  } else {
-    AddObject(t);
-  }
+  AddObject(t);
   AddObject(new (std::nothrow) GeoRelation41(t, figure));
   return t;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "apps/geometry/figures/geo_box_figures.h"
@@ -28,6 +29,21 @@ class CountingRecord : public ConstraintRecord {
  private:
   int* calls_;
   bool defined_;
+};
+
+// Records the dilations handed to the window.
+class DilationRecorder : public GeoDilationListener {
+ public:
+  explicit DilationRecorder(std::vector<GeoPoint>* images) : images_(images) {}
+  // The image of (1, 0), which tells the factor.
+  void OnDilation(const GeoTransform& t) override {
+    GeoPoint one;
+    one.SetXY(DecimalNumber(1), DecimalNumber());
+    images_->push_back(t.ApplyToPoint(one));
+  }
+
+ private:
+  std::vector<GeoPoint>* images_;
 };
 
 // A relation of any type code, of no class the store knows.
@@ -251,4 +267,56 @@ TEST_F(FigureStoreTest, ALongChainIsSolvedWithoutDeepCalls) {
   points[0]->SetPointValue(GeoNum("0.5"), GeoNum("0"));
   ASSERT_EQ(doc.EndEdit(), 0);
   EXPECT_TRUE(GeoClose(points.back()->GetPosition(), GeoPt(GeoText(GeoNum("0.5") + DecimalNumber(kPoints - 1)), "0")));
+}
+
+TEST_F(FigureStoreTest, TheFirstSizeDilatesOnceAndUndoTellsTheWindow) {
+  GeoDocument doc;
+  std::vector<GeoPoint> told;
+  doc.Store().SetListener(std::make_unique<DilationRecorder>(&told));
+  GeoPointFigure* a = Point(doc, "1", "1", true);
+  GeoPointFigure* b = Point(doc, "4", "5");
+  doc.BeginEdit();
+  GeoPoint ten;
+  ten.SetXY(GeoNum("10"), DecimalNumber());
+  doc.Store().AddObject(new GeoRelation48(a, b, ten));
+  // About the one pinned point, by 10 / 5.
+  EXPECT_TRUE(GeoClose(b->GetPosition(), GeoPt(7, 9)));
+  EXPECT_TRUE(GeoClose(a->GetPosition(), GeoPt(1, 1)));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(GeoClose(told[0], GeoPt(1, -1)));
+  // A second size changes nothing.
+  doc.Store().AddObject(new GeoRelation48(a, b, ten));
+  EXPECT_TRUE(GeoClose(b->GetPosition(), GeoPt(7, 9)));
+  doc.Undo();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(GeoClose(told[1], GeoPt("1", "0.5")));
+  doc.Undo();
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_TRUE(GeoClose(told[2], GeoPt(1, -1)));
+}
+
+TEST_F(FigureStoreTest, TransformationsAndTheImagesOfTheSelection) {
+  GeoDocument doc;
+  GeoPointFigure* centre = Point(doc, "1", "0");
+  GeoPointFigure* p = Point(doc, "3", "0");
+  p->SetLabel("P");
+  GeoFigure* rotation = doc.Store().AddTransformation(centre, 24, GeoNum("3.14159265358979"));
+  ASSERT_NE(rotation, nullptr);
+  EXPECT_EQ(rotation->TypeCode(), 24u);
+  EXPECT_FALSE(doc.Figures().Contains(rotation));
+  const int32_t figures = doc.Figures().Count();
+  doc.TransformSelection(rotation, centre);
+  // One image, of P only, named after it, found again rather than made twice.
+  EXPECT_EQ(doc.Figures().Count(), figures + 1);
+  GeoFigure* image = doc.Store().AddImage(rotation, p);
+  ASSERT_NE(image, nullptr);
+  EXPECT_STREQ(image->GetLabel().Text(), "P'");
+  EXPECT_TRUE(GeoClose(image->GetPosition(), GeoPt(-1, 0)));
+  EXPECT_EQ(doc.Figures().Count(), figures + 1);
+  // A reflection is a figure the user sees.
+  GeoLineFigure* mirror = Line(doc, "1", "0", "0");
+  GeoFigure* reflection = doc.Store().AddTransformation(mirror, 23, DecimalNumber());
+  ASSERT_NE(reflection, nullptr);
+  EXPECT_TRUE(doc.Figures().Contains(reflection));
+  EXPECT_EQ(doc.Store().AddTransformation(mirror, 26, DecimalNumber()), nullptr);
 }
