@@ -269,9 +269,14 @@ void SprdCellVisitor::FormatWalk(const SprdCellRange& given) {
       if (create) MergeRowCrossings(r);
     }
   }
+  const uint8_t savedCreate = createMissing;
+  const uint8_t savedClip = clipToUsed;
   createMissing = !(wide || high);
   clipToUsed = !createMissing;
   CellWalk(range);
+  // The flags are the walk's own: a visitor used again starts from its settings.
+  createMissing = savedCreate;
+  clipToUsed = savedClip;
 }
 
 void SprdCellVisitor::MergeColumnCrossings(int c) {
