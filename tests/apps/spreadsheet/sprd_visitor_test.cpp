@@ -145,3 +145,59 @@ TEST_F(SprdSheetTest, FillingFromAListReportsOnlyWhenElementsAreLeftOut) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdSheetTest, CompactingTrimsEmptyTailsAndPlainFormats) {
+  Put("B3", "1");
+  Put("B9", "2");
+  SprdCellRange b9;
+  b9.Set(9, 2, 9, 2);
+  SprdClearVisitor clear(sheet);
+  clear.Walk(b9);
+  // A row format like the default and one that is bold.
+  sheet->rowFormats.Set(20, sheet->NewFormat());
+  SprdSetBoldVisitor bold(sheet, true);
+  bold.WalkRows(12, 12);
+  ASSERT_EQ(sheet->ColumnVector(2)->Count(), 9);
+  SprdCompactVisitor compact(sheet);
+  compact.Compact();
+  EXPECT_EQ(sheet->ColumnVector(2)->Count(), 3) << "the emptied B9 and the places after B3 go";
+  EXPECT_EQ(Edit("B3"), "1");
+  EXPECT_NE(sheet->rowFormats.At(12), nullptr);
+  EXPECT_EQ(sheet->rowFormats.Count(), 13) << "the plain row format after the bold one goes";
+}
+
+TEST_F(SprdSheetTest, SheetRangesCountTheirSheetAndClipItemsMoveToA1) {
+  SprdCellRange range;
+  range.Set(5, 3, 2, 1);
+  {
+    SprdSheetRange held(sheet, range);
+    EXPECT_EQ(held.Sheet(), sheet);
+    EXPECT_EQ(held.range.row1, 2);
+    EXPECT_EQ(held.range.column2, 3);
+    EXPECT_EQ(sheet->UseCount(), 2) << "the fixture's reference and this one";
+    Put("A7", "1");
+    EXPECT_EQ(held.ClampRow(3), 7) << "below the used rows: the used rows";
+    EXPECT_EQ(held.ClampRow(9), 4) << "else at most the range's rows";
+    const SprdCellRange moved = SprdClipRangeExtent(held);
+    EXPECT_EQ(moved.row1, 1);
+    EXPECT_EQ(moved.column1, 1);
+    EXPECT_EQ(moved.row2, 4);
+    EXPECT_EQ(moved.column2, 3);
+    held.SetSheet(nullptr);
+    EXPECT_EQ(sheet->UseCount(), 1);
+    EXPECT_EQ(held.ClampRow(3), 3);
+  }
+  SprdSheetRange none;
+  EXPECT_EQ(none.Sheet(), nullptr);
+  EXPECT_EQ(none.range.row2, kSprdRows);
+  EXPECT_EQ(none.range.column2, kSprdColumns);
+  DocumentRef made(SprdMakeDocument(SprdSheet::kWindow));
+  ASSERT_NE(made.Get(), nullptr);
+  EXPECT_EQ(static_cast<SprdSheet*>(made.Get())->usedRows, 1);
+  EXPECT_EQ(SprdMakeDocument(227), nullptr);
+  EXPECT_EQ(SprdDocumentKind(SprdSheet::kWindow), 6);
+}
+
+}}  // namespace
