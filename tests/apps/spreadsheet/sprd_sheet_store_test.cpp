@@ -260,3 +260,29 @@ TEST_F(SprdSheetTest, BadCountsAreRefusedBeforeAnythingIsMade) {
 }
 
 }}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdSheetTest, PastedBlockIsCutAtTheLastRowAndMovesItsFormulas) {
+  Put("B2", "1");
+  Put("C2", "=B2+1");
+  Put("B4", "=C2*2");
+  DocumentRef hold(new SprdSheet(0, 0));
+  auto* clip = static_cast<SprdSheet*>(hold.Get());
+  SprdCellRange block;
+  block.Set(2, 2, 4, 4);
+  clip->ExtractRange(*sheet, block);
+  EXPECT_EQ(clip->usedRows, 3);
+  EXPECT_EQ(clip->usedColumns, 2) << "limited to the used extent";
+  EXPECT_EQ(Edit("B1", clip), "=B2+1") << "cells are shared, not rewritten";
+  sheet->PasteBlock(*clip, SprdCellRef(2, 2), SprdCellRef(998, 10));
+  EXPECT_EQ(sheet->errorMessage, kSprdMsgOutside);
+  EXPECT_EQ(Edit("K998"), "=J998+1");
+  EXPECT_EQ(Edit("J998"), "1");
+  EXPECT_EQ(sheet->CellAt(1000, 10), nullptr);
+  EXPECT_EQ(sheet->usedRows, 998) << "the block's row 2 is empty where it lands";
+  ASSERT_FALSE(listener.changes.empty());
+  EXPECT_EQ(listener.changes.back(), kSprdMsgOutside);
+}
+
+}}  // namespace
