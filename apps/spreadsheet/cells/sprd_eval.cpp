@@ -20,6 +20,9 @@ namespace {
 constexpr int kPending = -1;
 constexpr int kOpDim = 132;
 
+// The compiler's mark on an entry's root: the formula holds a reference.
+bool HasRef(const CasHeapTree* entry) { return (CasHeapFlags(CasHeapRoot(entry)) & kSprdFlagHasRef) != 0; }
+
 bool Ends(int code) { return code == kSprdStateCircular || code == kSprdStateInvalidRef; }
 
 int RefKind(const ExprNode* node) {
@@ -51,8 +54,23 @@ struct Frame {
   int16_t r1 = 0, r2 = 0, c2 = 0, row = 0, column = 0;  // kRange: bounds and position
 };
 
+// The frames of every evaluation in progress. One stack serves all evaluations: an
+// evaluation works only on the frames above those present when it began, so that a nested
+// one (should an engine hook start one) leaves the outer frames alone, and a pass does not
+// allocate a stack per cell.
+std::vector<Frame>& FrameStack() {
+  static std::vector<Frame> frames;
+  return frames;
+}
+
 class Evaluator {
  public:
+  Evaluator() : base_(FrameStack().size()) {}
+  // Whatever way the evaluation ends, its frames go.
+  ~Evaluator() { stack_.resize(base_); }
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+
   // SprdEvalCell of a cell, whatever its state.
   int EvalCell(SprdCell* cell) {
     stack_.push_back(CellFrame(cell));
@@ -166,7 +184,7 @@ class Evaluator {
         cell->SetEvalState(a == kSprdStateReset ? kSprdStateClean : a == kSprdStateDirty ? kSprdStateEvaluated : a);
         return cell->EvalState();
       }
-      if (!SprdContainsRef(entry)) {
+      if (!HasRef(entry)) {
         if (a == kSprdStateDirty) {
           SprdComputeCell(cell);
         } else {
@@ -246,7 +264,8 @@ class Evaluator {
     return stack_[i].result;
   }
 
-  std::vector<Frame> stack_;
+  std::vector<Frame>& stack_ = FrameStack();
+  size_t base_;
 };
 
 void ResetState(SprdCellFormat* cell) {
@@ -329,7 +348,7 @@ void SprdResetEvalStates(SprdSheet* sheet) {
 
 void SprdComputeCell(SprdCell* cell) {
   const CasHeapTree* entry = cell->Entry();
-  CasHeapTree* value = SprdContainsRef(entry) ? SprdEvalFormula(entry) : cell->EntryTree();
+  CasHeapTree* value = HasRef(entry) ? SprdEvalFormula(entry) : cell->EntryTree();
   if (void (*observer)(const SprdCell*) = SprdState().computeObserver) observer(cell);
   cell->SetEvalState(kSprdStateEvaluated);
   // A break leaves the cell dirty (the set-value operation sets it back).

@@ -232,11 +232,21 @@ void SprdCellVisitor::CellWalk(const SprdCellRange& given) {
       ++done;
       row = static_cast<int16_t>(r);
       column = static_cast<int16_t>(c);
-      SprdCellHandle cell(sheet->CellAt(r, c));
-      if (!cell.Get() && createMissing) cell.Assign(sheet->NewCellAt(r, c));
-      if (!cell.Get()) continue;
+      SprdCellFormat* stored = vector->At(r - 1);
+      if (!stored && !createMissing) continue;
+      SprdCellHandle cell(stored);
+      if (!cell.Get()) cell.Assign(sheet->NewCellAt(r, c));
       Apply(cell);
-      if (writeBack) sheet->SetCell(r, c, cell.Get());
+      if (writeBack) {
+        if (cell.Get() == vector->At(r - 1)) {
+          // The same cell back in its place: only the marks of a store.
+          sheet->modified = 1;
+          sheet->changedSinceShow = 1;
+        } else {
+          sheet->SetCell(r, c, cell.Get());
+          vector = sheet->ColumnVector(c);
+        }
+      }
       MayGoOn(cell.Get());
     }
   }
