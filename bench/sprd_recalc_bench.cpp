@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,56 @@ void EditLastPass(benchmark::State& state) {
   }
 }
 
+// The floor's loop: each formula evaluated and its value stored, inputs first.
+void EvaluateInOrder(const Built& b) {
+  for (SprdCell* cell : b.order) {
+    if (cell->Kind() != kSprdCellFormula) {
+      cell->SetValue(cell->EntryTree());
+      continue;
+    }
+    cell->SetValue(SprdEvalFormula(cell->Entry()));
+  }
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The ratios measured in one loop, the three runs of each step side by side, so that the
+// load of a shared machine falls on both: full pass over the floor, and the pass after an
+// edit of the chain's end over the full pass.
+void Ratios(benchmark::State& state) {
+  Built b = Build(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
+  MbString text;
+  b.sheet->CellObjectAt(b.last.row, b.last.column)->EditText(&text);
+  const std::string typed = text.Text();
+  double full = 0;
+  double floor = 0;
+  double edit = 0;
+  for (auto _ : state) {
+    b.sheet->recalcIncomplete = 1;
+    auto t = std::chrono::steady_clock::now();
+    b.sheet->Recalculate();
+    full += Seconds(t);
+    SprdSheetView* previous = SprdSetCurrentSheet(b.sheet);
+    t = std::chrono::steady_clock::now();
+    EvaluateInOrder(b);
+    floor += Seconds(t);
+    SprdSetCurrentSheet(previous);
+    b.sheet->Recalculate();
+    SprdCell* old = b.sheet->CellObjectAt(b.last.row, b.last.column);
+    b.sheet->SetCellText(b.last.row, b.last.column, typed.c_str(), 2);
+    // The edit stores a new cell object: the floor's list follows it.
+    for (SprdCell*& cell : b.order)
+      if (cell == old) cell = b.sheet->CellObjectAt(b.last.row, b.last.column);
+    t = std::chrono::steady_clock::now();
+    b.sheet->Recalculate();
+    edit += Seconds(t);
+  }
+  state.counters["full_over_floor"] = full / floor;
+  state.counters["edit_over_full"] = edit / full;
+}
+
 void Shapes(benchmark::internal::Benchmark* bench) {
   for (int shape : {kForward, kBackward, kFanIn})
     for (int n : {10000, 20000, 40000}) bench->Args({shape, n});
@@ -125,6 +176,7 @@ void Shapes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(FullPass)->Apply(Shapes);
 BENCHMARK(Floor)->Apply(Shapes);
+BENCHMARK(Ratios)->Apply(Shapes)->Iterations(6);
 BENCHMARK(EditLastPass)->Args({kForward, 10000})->Args({kBackward, 10000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
