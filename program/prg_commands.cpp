@@ -3,17 +3,6 @@
 
 #include "program/prg_command_table.h"
 
-int PrgGetKey(const char** position) { return PrgLeastCommand(position); }
-int PrgGetPen(const char** position) { return PrgLeastCommand(position); }
-int PrgLocate(const char** position) { return PrgLeastCommand(position); }
-int PrgInput(const char** position) { return PrgLeastCommand(position); }
-int PrgInputStr(const char** position) { return PrgLeastCommand(position); }
-int PrgInputFunc(const char** position) { return PrgLeastCommand(position); }
-int PrgPrint(const char** position) { return PrgLeastCommand(position); }
-int PrgClrText(const char** position) { return PrgLeastCommand(position); }
-int PrgDispText(const char** position) { return PrgLeastCommand(position); }
-int PrgMessage(const char** position) { return PrgLeastCommand(position); }
-int PrgPrintNatural(const char** position) { return PrgLeastCommand(position); }
 int PrgCircle(const char** position) { return PrgLeastCommand(position); }
 int PrgClrGraph(const char** position) { return PrgLeastCommand(position); }
 int PrgCls(const char** position) { return PrgLeastCommand(position); }

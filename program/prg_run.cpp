@@ -594,8 +594,6 @@ int PrgPause(const char** position, PrgContext* context) {
   return kPrgPaused;
 }
 
-int PrgWait(const char** position) { return PrgLeastCommand(position); }
-
 int PrgExecuteToken(const char** position, PrgContext* context, uint16_t token, uint8_t* result, int mode) {
   *position += 2;
   if (int c = PrgCheckTokenAllowed(token, mode)) return c;
