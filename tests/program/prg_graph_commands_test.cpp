@@ -381,3 +381,18 @@ TEST_F(PrgGraphTest, DefiningAGraphFunctionClearsTheOtherKindsOfItsSlot) {
   EXPECT_EQ(Attr("y2"), (std::vector<int>{3123, 0, 1}));
   EXPECT_EQ(PrgDefineGraphFunction(0, 101, 1, false), 16);
 }
+
+TEST_F(PrgGraphTest, DefineOfAGraphFunctionTakesItsSlot) {
+  WriteFunction("r7", 3125, 2, 0);
+  StupSetFlag(31, 4);  // new functions are y>
+  EXPECT_EQ(Run("Define y7(x)=x^2\r"), 106);
+  EXPECT_EQ(Attr("y7"), (std::vector<int>{3127, 0, 1}));
+  EXPECT_EQ(Attr("r7"), std::vector<int>{-1});
+  EXPECT_EQ(Setting("Graph2D", 0), 0);
+  EXPECT_EQ(Run("Define xt45(t)=t:Define yt45(t)=t^2\r"), 106);
+  EXPECT_EQ(Attr("xt45"), (std::vector<int>{3124, 0, 1}));
+  EXPECT_EQ(Attr("yt45"), (std::vector<int>{3124, 0, 1}));
+  EXPECT_EQ(Setting("Graph2D", 0), 2);
+  // An ordinary function is no slot.
+  EXPECT_EQ(Run("Define f(x)=x\r"), 106);
+}
