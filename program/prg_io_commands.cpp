@@ -84,14 +84,14 @@ int OptionalString(const char** position, uint8_t* flags, std::string* out, bool
   return ValueText(&v, out);
 }
 
-// Cuts text to at most n bytes without splitting a two-byte character.
+// Cuts text to at most n bytes without splitting a two-byte character; a
+// lead byte with nothing after it (a broken character) ends the text.
 std::string CutBytes(const std::string& text, size_t n) {
-  if (text.size() <= n) return text;
   size_t at = 0;
   while (at < text.size()) {
     const uint8_t b = static_cast<uint8_t>(text[at]);
     const size_t width = b >= 0xEC && b <= 0xEE ? 2 : 1;
-    if (at + width > n) break;
+    if (at + width > n || at + width > text.size()) break;
     at += width;
   }
   return text.substr(0, at);
@@ -197,6 +197,7 @@ int PrgPrint(const char** position) {
   if (!Last(v.flags)) return kErrArgument;
   std::string text;
   if (int c = ValueText(&v, &text)) return c;
+  text = CutBytes(text, text.size());
   PrgOutputWindow* window = PrgFindOutputWindow();
   if (!window) return kErrWindow;
   window->PrintLine(text.c_str());

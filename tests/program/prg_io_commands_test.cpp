@@ -288,6 +288,12 @@ TEST_F(PrgIoTest, LocateCutsToNinetyEightBytesWithoutSplittingACharacter) {
   const std::string text = std::string(97, 'a') + "\xED\x6E" + "b";
   EXPECT_EQ(Run("Locate 1,1,\"" + text + "\"\r"), 106);
   EXPECT_EQ(Output()->Texts(PrgOutputWindow::kLocatedItem), (std::vector<std::string>{std::string(97, 'a')}));
+  // A string that ends in a lead byte (a broken character, as a file may bring) loses it.
+  const uint8_t* broken = CasApiTextToString("ab\xED");
+  ASSERT_NE(broken, nullptr);
+  ASSERT_EQ(CasApiStoreStringVar("main", "s", broken), 0);
+  EXPECT_EQ(Run("ClrText:Print s\r"), 106);
+  EXPECT_EQ(Output()->Texts(PrgOutputWindow::kLineItem), (std::vector<std::string>{"ab"}));
 }
 
 TEST_F(PrgIoTest, InputShowsItsDefaultPromptAndStoresTheValue) {
