@@ -41,7 +41,8 @@ struct Event {
 };
 std::deque<Event> gEvents;
 
-uint32_t VirtualClock() { return gNow; }
+// Every reading moves the clock on a little too, so that a busy wait on it ends.
+uint32_t VirtualClock() { return ++gNow; }
 
 void ScriptPump() {
   ++gPumps;
