@@ -4,7 +4,8 @@
 // sound, no local level or engine catch level is open, no bookkeeping
 // variable is left and nothing is marked unwritable. The clock is virtual (each
 // reading is 50 ms on), so Wait and GetKey never wait in real time, and the
-// graph table's window entries are doubles that answer at once.
+// graph table's window entries are doubles that answer at once. Dictionary:
+// program_run.dict (command tokens, their keyword arguments, run-form bytes).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
