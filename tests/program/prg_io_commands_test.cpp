@@ -102,6 +102,10 @@ DialogStep Look() {
       if (auto* view = dynamic_cast<UiTextView*>(o)) gShownTexts.emplace_back(view->Text() ? view->Text() : "");
   };
 }
+UiRect gDialogRect;
+DialogStep Frame() {
+  return [](PrgDialogBase* d) { gDialogRect = d->realRect; };
+}
 DialogStep FieldIsEmpty() {
   return [](PrgDialogBase* d) { EXPECT_EQ(dynamic_cast<PrgInputDialog*>(d)->Field()->TextString(), ""); };
 }
@@ -298,8 +302,10 @@ TEST_F(PrgIoTest, LocateCutsToNinetyEightBytesWithoutSplittingACharacter) {
 }
 
 TEST_F(PrgIoTest, InputShowsItsDefaultPromptAndStoresTheValue) {
-  gDialogSteps = {Look(), Type("3+4"), Ok()};
+  gDialogSteps = {Look(), Frame(), Type("3+4"), Ok()};
   EXPECT_EQ(Run("Input a\r"), 106);
+  // Centred on the 160-pixel screen, 150 wide, from y 15 to 135.
+  EXPECT_EQ(gDialogRect, UiRect::Of(5, 15, 154, 135));
   ASSERT_EQ(gShownTexts.size(), 1u);
   EXPECT_EQ(gShownTexts[0], "a?");
   EXPECT_EQ(Value("a"), "7");
