@@ -69,6 +69,8 @@ class AppFrame : public UiDecoratedWindow {
   void DeliverText(UiObject* object, const char* text) override;
   virtual void NotifyModelChanged(const void* model);
   virtual void NotifyPartner(AppWindow* window);
+  // A document (a window model) was activated with a new state.
+  virtual void NotifyModelActivated(const void* /*model*/, int /*state*/) {}
   virtual const UiMenuShortItem* FrameMenuShort() const { return nullptr; }
   virtual const UiMenuLongItem* FrameMenuItems() const;
   virtual void OnFirstShow() {}

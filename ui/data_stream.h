@@ -25,6 +25,7 @@ constexpr int32_t kStreamErrRead = 95;          // reading failed, or no memory 
 constexpr int32_t kStreamErrGeneral = 415;      // bad object index or reference, general failure
 constexpr int32_t kStreamErrBadMode = 458;      // invalid codec mode or bitmap record
 constexpr int32_t kStreamErrHeaderField = 1509; // a header field too long or too wide
+constexpr int32_t kStreamErrNewerVersion = 1511; // written by a newer format version
 
 // Makes an object of a class id for a reader, or answers null when it does
 // not make that class. The stream never owns what a factory makes: the
