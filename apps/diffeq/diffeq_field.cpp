@@ -60,6 +60,10 @@ struct FieldEvaluator {
         if (*error == 0) *error = status;
         v = Undefined();
       }
+    } else if (BcdGetError(&v) == 1) {
+      // The engine's numeric road saw the break request: the value carries it.
+      if (*error == 0) *error = 1;
+      v = Undefined();
     }
     return v;
   }
