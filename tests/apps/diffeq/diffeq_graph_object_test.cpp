@@ -10,6 +10,7 @@
 
 #include "apps/diffeq/diffeq_arrowheads.h"
 #include "apps/diffeq/diffeq_graph_object.h"
+#include "apps/geometry/figures/geo_graph_figures.h"
 #include "cas/core/engine_services.h"
 #include "cas/core/evaluator.h"
 #include "diffeq_test_util.h"
@@ -409,6 +410,67 @@ TEST_F(DiffEqGraphObjectTest, SnapToFieldTakesTheNearestCentreWithHalvesAwayFrom
     EXPECT_NEAR(DeDouble(p.y), -3.8 + 7.6 / 24 + 6 * 7.6 / 12, 1e-9) << c.x;
     EXPECT_NEAR(DeDouble(a), DeDouble(p.x) * DeDouble(p.y), 1e-9) << c.x;
   }
+}
+
+TEST_F(DiffEqGraphObjectTest, TheSettingsRecordRoundsTheRangesAndRefusesWhatIsOutOfRange) {
+  object->SetXRange(GeoNum("-7.123456789"), GeoNum("7.7"));
+  DiffEqSettingsRecord r;
+  r.Fill(*object);
+  EXPECT_TRUE(r.xMin == GeoNum("-7.123457")) << DeDouble(r.xMin);
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.grid, 12);
+  EXPECT_EQ(r.arrows, 1);
+  const struct {
+    int grid, arrows, unit, direction;
+    int columns, arrowsAfter, unitAfter;
+  } cases[] = {{20, 2, 1, 1, 20, 2, 1}, {41, 5, 2, 2, 20, 0, 0}, {0, 7, 1, 0, 20, 0, 1}, {40, 4, 0, 0, 40, 4, 0}};
+  for (const auto& c : cases) {
+    r.grid = c.grid;
+    r.arrows = c.arrows;
+    r.unitVectors = c.unit;
+    r.direction = c.direction;
+    r.Apply(*object);
+    EXPECT_EQ(object->FieldColumns(), c.columns) << c.grid;
+    EXPECT_EQ(object->FieldRows(), c.columns) << c.grid;
+    EXPECT_EQ(object->Arrows(), c.arrowsAfter) << c.arrows;
+    EXPECT_EQ(object->UnitVectors(), c.unitAfter) << c.unit;
+    EXPECT_EQ(object->Direction(), c.direction);
+  }
+  // Ranges given the wrong way round are ordered.
+  r.xMin = GeoNum("3");
+  r.xMax = GeoNum("-3");
+  r.Apply(*object);
+  EXPECT_TRUE(object->xRange.min == GeoNum("-3") && object->xRange.max == GeoNum("3"));
+}
+
+TEST_F(DiffEqGraphObjectTest, ACloneCarriesSettingsSetsRangesAndFiguresButNoConditions) {
+  object->SetKind(2);
+  object->SetEquationExpression(0, ExprHandle("y", 0));
+  object->SetEquationExpression(1, ExprHandle("-x", 0));
+  object->AddInitialCondition(GeoNum("1"), GeoNum("0"), false);
+  object->SetArrows(2);
+  object->SetFieldColumns(7);
+  object->SetYRange(GeoNum("-2"), GeoNum("2"));
+  ASSERT_TRUE(object->AddFigure(new GeoFunctionFigure(MbString("sin(x)"))));
+  std::unique_ptr<DiffEqGraphObject> copy(object->Clone());
+  EXPECT_EQ(copy->Kind(), 2);
+  EXPECT_EQ(copy->CurrentSet()->ValidCount(), 2);
+  EXPECT_EQ(copy->Arrows(), 2);
+  EXPECT_EQ(copy->FieldColumns(), 7);
+  EXPECT_TRUE(copy->yRange.min == GeoNum("-2"));
+  EXPECT_EQ(copy->Count(), 0);
+  ASSERT_NE(copy->Figure(0), nullptr);
+  EXPECT_NE(copy->Figure(0), object->Figure(0));
+  // The copy's sets are its own.
+  copy->SetEquationExpression(0, ExprHandle("2*y", 0));
+  EXPECT_EQ(std::string(object->CurrentSet()->NthValid(0)->Expression().ToText().Text()), "y");
+  // Reset keeps the kind and empties the rest.
+  object->Reset();
+  EXPECT_EQ(object->Kind(), 2);
+  EXPECT_EQ(object->CurrentSet()->ValidCount(), 0);
+  EXPECT_EQ(object->Count(), 0);
+  EXPECT_EQ(object->Figure(0), nullptr);
+  EXPECT_FALSE(object->HasContent());
 }
 
 }}  // namespace
