@@ -71,10 +71,13 @@ DiffEqDocument* DiffEqDocument::LoadFromVariable(int32_t* error) {
   McsVarReader reader(name.Text(), folder.Text(), kVariableType);
   if (!reader.Exists()) return nullptr;
   const bool standalone = standalone_ != 0;
-  if (standalone && reader.MoveTo(kLoadName, kSystemFolder) != 0) {
-    // The record could not be set aside: it is read where it is and kept.
-    if (error) *error = kStreamErrGeneral;
-    return nullptr;
+  if (standalone) {
+    const int32_t moved = reader.MoveTo(kLoadName, kSystemFolder);
+    if (moved != 0) {
+      // The record could not be set aside: it stays where it is, unread.
+      if (error) *error = moved;
+      return nullptr;
+    }
   }
   DiffEqDocument* read = ReadRecord(reader, standalone);
   const int32_t code = reader.ErrorCode();
@@ -85,7 +88,9 @@ DiffEqDocument* DiffEqDocument::LoadFromVariable(int32_t* error) {
     if (standalone) reader.MoveTo(name.Text(), folder.Text());
     variableName_ = MbString();
     folder_ = MbString();
-    if (error) *error = code != 0 ? code : kStreamErrGeneral;
+    // A record that holds no document of ours (another type code) is
+    // data of an unknown type.
+    if (error) *error = code != 0 ? code : kStreamErrHeaderField;
     return nullptr;
   }
   if (standalone) reader.Remove();

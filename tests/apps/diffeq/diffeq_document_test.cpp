@@ -262,6 +262,19 @@ TEST_F(DiffEqDocumentTest, ADamagedRecordIsPutBackAndAnEmptyNameNeitherSavesNorL
   EXPECT_EQ(VarBytes("system", "VFSave"), b);
   EXPECT_FALSE(Exists("system", "VFLoad"));
 
+  // A sized record of a type code no factory knows becomes a placeholder:
+  // no document, 1509 for the caller, the record kept.
+  d->SetVariableName("VFSave");
+  d->SetFolder("system");
+  ASSERT_EQ(d->SaveToVariable(), 0);
+  auto other = VarBytes("system", "VFSave");
+  other[41] = 240;
+  PutBytes("system", "VFSave", other);
+  EXPECT_EQ(d->LoadFromVariable(&error), nullptr);
+  EXPECT_EQ(error, 1509);
+  EXPECT_EQ(VarBytes("system", "VFSave"), other);
+  b = other;
+
   DiffEqDocument unnamed;
   unnamed.SetFolder("system");
   EXPECT_EQ(unnamed.SaveToVariable(), 0);

@@ -473,4 +473,33 @@ TEST_F(DiffEqGraphObjectTest, ACloneCarriesSettingsSetsRangesAndFiguresButNoCond
   EXPECT_FALSE(object->HasContent());
 }
 
+TEST_F(DiffEqGraphObjectTest, HitTestsSelectAndDeselectAndTheNearestCurvePointIsFound) {
+  ASSERT_TRUE(object->SetEquationExpression(0, ExprHandle("x-y", 0)));
+  DiffEqInitialCondition* c = object->AddInitialCondition(GeoNum("1"), GeoNum("1"), false);
+  Draw([&] { object->Draw(*view); });
+  ASSERT_GE(object->CurvePointCount(0), 3);
+  GeoRect around, elsewhere;
+  around.Set(GeoNum("0.9"), GeoNum("0.9"), GeoNum("1.1"), GeoNum("1.1"));
+  elsewhere.Set(GeoNum("-7"), GeoNum("3"), GeoNum("-6.9"), GeoNum("3.1"));
+  EXPECT_EQ(object->HitStart(around), 0);
+  EXPECT_EQ(object->HitStart(elsewhere), -1);
+  EXPECT_EQ(object->HitTestAll(around), 0);
+  EXPECT_EQ(c->RawState(), DiffEqInitialCondition::kPointSelected);
+  object->Deselect();
+  EXPECT_EQ(c->RawState(), DiffEqInitialCondition::kOn);
+  // The solution through (1, 1) is y = x - 1 + e^(1 - x): near (3, 2.135).
+  GeoPoint probe, found;
+  probe.SetXY(GeoNum("3"), GeoNum("2.2"));
+  int32_t index = -1, point = -1;
+  ASSERT_TRUE(object->NearestCurvePoint(probe, false, false, &index, &point, &found));
+  EXPECT_EQ(index, 0);
+  EXPECT_GT(point, 0);
+  EXPECT_NEAR(DeDouble(found.y), DeDouble(found.x) - 1 + std::exp(1 - DeDouble(found.x)), 0.05);
+  EXPECT_NEAR(DeDouble(found.x), 3, 0.3);
+  EXPECT_TRUE(object->HasContent());
+  object->SetState(0, false);
+  EXPECT_EQ(object->HitStart(around), 0);  // the point is still there
+  EXPECT_FALSE(object->NearestCurvePoint(probe, false, false, &index, &point, &found));
+}
+
 }}  // namespace
