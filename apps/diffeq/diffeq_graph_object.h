@@ -205,7 +205,6 @@ class DiffEqGraphObject : public GeoFigureViewport {
   void FlagChange();
   void SyncListKind();
   void FreeCurves();
-  // Grid cell centre of (c, r) from the view ranges.
   void LoadLegacyItems(DataStream& stream);
 
   GeoViewTransform* view_ = nullptr;
