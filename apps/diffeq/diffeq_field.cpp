@@ -91,6 +91,8 @@ DecimalNumber DiffEqGraphObject::FieldStepY() const {
 void DiffEqGraphObject::FreeField() {
   firstBuffer_.reset();
   secondBuffer_.reset();
+  segments_.reset();
+  segmentsValid_ = false;
   initial_.fieldCellCount = 0;
   redrawPending_ = 1;
 }
@@ -102,6 +104,7 @@ void DiffEqGraphObject::AllocateField(int32_t n) {
   if (n <= 0) return;
   firstBuffer_.reset(new (std::nothrow) DecimalNumber[static_cast<size_t>(n)]);
   secondBuffer_.reset(new (std::nothrow) DecimalNumber[static_cast<size_t>(n)]);
+  segments_.reset(new (std::nothrow) ScreenSegment[static_cast<size_t>(n)]);
   initial_.fieldCellCount = n;
 }
 
@@ -156,6 +159,7 @@ void DiffEqGraphObject::DrawField(GeoViewTransform& view) {
   const DecimalNumber yStart = yRange.min + dy / two;
 
   if (!FieldCacheValid(view)) {
+    segmentsValid_ = false;
     StatusProgressShow();
     initial_.fieldVectorMaximum.Clear();
     AllocateField(columns * rows);
@@ -211,9 +215,14 @@ void DiffEqGraphObject::DrawField(GeoViewTransform& view) {
     StatusProgressHide();
   }
 
-  const DecimalNumber k = DecDivideSafe(DecMin(three * dx, three * dy), five * initial_.fieldVectorMaximum);
   if (screen) screen->BeginDraw(view.Target());
-  if (errorCode_ == 0 && firstBuffer_ && secondBuffer_) {
+  if (errorCode_ == 0 && segmentsValid_ && segments_) {
+    // The buffers and the view are those of the draw that made the segments.
+    const int32_t n = initial_.fieldCellCount;
+    for (int32_t i = 0; i < n; ++i)
+      if (segments_[i].shown) Paint(view, segments_[i], false);
+  } else if (errorCode_ == 0 && firstBuffer_ && secondBuffer_) {
+    const DecimalNumber k = DecDivideSafe(DecMin(three * dx, three * dy), five * initial_.fieldVectorMaximum);
     DecimalNumber x = xStart;
     for (int32_t c = 0; c < columns; ++c, x = x + dx) {
       DecimalNumber y = yStart;
@@ -225,39 +234,61 @@ void DiffEqGraphObject::DrawField(GeoViewTransform& view) {
           vx = k * vx;
           vy = k * vy;
         }
-        if (vx.IsBelowLimit() && vy.IsBelowLimit())
-          DrawSegment(view, x - vx, y - vy, x + vx, y + vy);
+        ScreenSegment segment;
+        if (vx.IsBelowLimit() && vy.IsBelowLimit()) {
+          segment = ToScreen(view, x - vx, y - vy, x + vx, y + vy);
+          Paint(view, segment, true);
+        }
+        if (segments_) segments_[index] = segment;
       }
       if (errorCode_ != 0) break;
     }
+    segmentsValid_ = errorCode_ == 0 && segments_ != nullptr;
   }
   if (screen) screen->EndDraw();
 }
 
-void DiffEqGraphObject::DrawSegment(GeoViewTransform& view, const DecimalNumber& x1, const DecimalNumber& y1,
-                                    const DecimalNumber& x2, const DecimalNumber& y2) {
-  UiObject* target = view.Target();
-  UiScreen* screen = UiGetScreen();
-  if (!target || !screen) return;
+DiffEqGraphObject::ScreenSegment DiffEqGraphObject::ToScreen(const GeoViewTransform& view, const DecimalNumber& x1,
+                                                             const DecimalNumber& y1, const DecimalNumber& x2,
+                                                             const DecimalNumber& y2) const {
+  ScreenSegment s;
   GeoPoint p1, p2;
   p1.SetXY(x1, y1);
   p2.SetXY(x2, y2);
-  const UiPoint a = view.PointToScreen(p1), b = view.PointToScreen(p2);
-  UiRect area;
-  area.SetNormalized(a.Packed(), b.Packed());
-  screen->Invalidate(area);
-  ScreenLineFor(target, a, b, 1, 1);
-
+  s.a = view.PointToScreen(p1);
+  s.b = view.PointToScreen(p2);
+  s.shown = true;
   const int32_t arrows = initial_.arrows;
-  if (arrows != 1 && arrows != 2) return;
-  int32_t angle = DecToInt(DecAngleOfPointDegrees(y2 - y1, x2 - x1));
-  if (angle < 0) angle += 360;
-  const int32_t sector = (angle + 22) / 45;
-  if (sector < 0 || sector > 8) return;
-  const UiBitmap* head = DiffEqArrowhead(arrows == 1 ? 3 : 5, sector);
+  if (arrows == 1 || arrows == 2) {
+    int32_t angle = DecToInt(DecAngleOfPointDegrees(y2 - y1, x2 - x1));
+    if (angle < 0) angle += 360;
+    const int32_t sector = (angle + 22) / 45;
+    if (sector >= 0 && sector <= 8) s.sector = static_cast<int8_t>(sector);
+  }
+  return s;
+}
+
+void DiffEqGraphObject::Paint(GeoViewTransform& view, const ScreenSegment& segment, bool invalidate) {
+  UiObject* target = view.Target();
+  UiScreen* screen = UiGetScreen();
+  if (!target || !screen || !segment.shown) return;
+  if (invalidate) {
+    UiRect area;
+    area.SetNormalized(segment.a.Packed(), segment.b.Packed());
+    screen->Invalidate(area);
+  }
+  ScreenLineFor(target, segment.a, segment.b, 1, 1);
+  const int32_t arrows = initial_.arrows;
+  if (segment.sector < 0 || (arrows != 1 && arrows != 2)) return;
+  const UiBitmap* head = DiffEqArrowhead(arrows == 1 ? 3 : 5, segment.sector);
   if (!head) return;
-  const UiPoint offset = arrows == 1 ? UiPoint{1, 1} : DiffEqArrowheadOffset(sector);
-  const UiPoint at{static_cast<int16_t>(b.x - offset.x), static_cast<int16_t>(b.y - offset.y)};
-  screen->Invalidate(UiRect::Of(at.x, at.y, at.x + head->width - 1, at.y + head->height - 1));
+  const UiPoint offset = arrows == 1 ? UiPoint{1, 1} : DiffEqArrowheadOffset(segment.sector);
+  const UiPoint at{static_cast<int16_t>(segment.b.x - offset.x), static_cast<int16_t>(segment.b.y - offset.y)};
+  if (invalidate) screen->Invalidate(UiRect::Of(at.x, at.y, at.x + head->width - 1, at.y + head->height - 1));
   screen->DrawBitmap(target, at, head, false, kUiOr);
+}
+
+void DiffEqGraphObject::DrawSegment(GeoViewTransform& view, const DecimalNumber& x1, const DecimalNumber& y1,
+                                    const DecimalNumber& x2, const DecimalNumber& y2) {
+  Paint(view, ToScreen(view, x1, y1, x2, y2), true);
 }

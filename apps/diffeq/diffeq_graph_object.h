@@ -15,6 +15,7 @@
 #include "apps/geometry/plots/geo_plots.h"
 #include "numtext/decimal.h"
 #include "ui/mb_string.h"
+#include "ui/ui_rect.h"
 
 class DataStream;
 class GeoFigure;
@@ -198,6 +199,14 @@ class DiffEqGraphObject : public GeoFigureViewport {
   void ClearFlags() { redrawPending_ = contentChanged_ = 0; }
 
  private:
+  // The screen form of each cell's segment, made by the draw that computed
+  // the buffers and valid as long as they are: a redraw only paints.
+  struct ScreenSegment {
+    UiPoint a, b;
+    int8_t sector = -1;  // of the arrowhead; -1 none
+    bool shown = false;
+  };
+
   void MakeSets(const DecimalNumber& t0, const DecimalNumber& a, const DecimalNumber& b);
   void MakeAxesView();
   // The solver positions of the current set into the list, made different.
@@ -206,6 +215,12 @@ class DiffEqGraphObject : public GeoFigureViewport {
   void SyncListKind();
   void FreeCurves();
   void LoadLegacyItems(DataStream& stream);
+  // A field segment's screen ends and arrowhead sector, and its painting.
+  ScreenSegment ToScreen(const GeoViewTransform& view, const DecimalNumber& x1, const DecimalNumber& y1,
+                         const DecimalNumber& x2, const DecimalNumber& y2) const;
+  // invalidate: each piece's rectangle first (the redraw of the cached
+  // field has invalidated the whole view already).
+  void Paint(GeoViewTransform& view, const ScreenSegment& segment, bool invalidate);
 
   GeoViewTransform* view_ = nullptr;
   GeoFigureList figures_;
@@ -217,6 +232,8 @@ class DiffEqGraphObject : public GeoFigureViewport {
   DiffEqInitialList initial_;
   std::unique_ptr<DecimalNumber[]> firstBuffer_;
   std::unique_ptr<DecimalNumber[]> secondBuffer_;
+  std::unique_ptr<ScreenSegment[]> segments_;
+  bool segmentsValid_ = false;
   DecimalNumber cachedScaleX_;
   DecimalNumber cachedScaleY_;
   GeoPoint cachedOrigin_;
