@@ -15,6 +15,7 @@
 #include "cas/core/evaluator.h"
 #include "diffeq_test_util.h"
 #include "storage/sys_services.h"
+#include "ui/ui_item_list.h"
 #include "ui/ui_message.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -500,6 +501,31 @@ TEST_F(DiffEqGraphObjectTest, HitTestsSelectAndDeselectAndTheNearestCurvePointIs
   object->SetState(0, false);
   EXPECT_EQ(object->HitStart(around), 0);  // the point is still there
   EXPECT_FALSE(object->NearestCurvePoint(probe, false, false, &index, &point, &found));
+}
+
+TEST_F(DiffEqGraphObjectTest, TheChoiceListsOfferTheVariablesOfTheKind) {
+  // Kinds 1 and 2: one button with the variable's name.
+  std::unique_ptr<UiObject> one(object->VariableChoice(2, 2));
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->style, 24609);
+  // Kind 0: y1 ... y10 (ids 4 to 13), and x as the one kept below 3.
+  object->SetKind(0);
+  std::unique_ptr<UiObject> choice(object->VariableChoice(4, 1));
+  auto* list = dynamic_cast<UiItemList*>(choice.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list->Find(2, false), nullptr);   // i = 1, kept
+  EXPECT_EQ(list->Find(1, false), nullptr);   // t
+  EXPECT_EQ(list->Find(3, false), nullptr);   // y
+  for (uint16_t id = 4; id <= 13; ++id) EXPECT_NE(list->Find(id, false), nullptr) << id;
+  EXPECT_EQ(list->CurrentId(), 5);
+  // The independent variable: "t" or "x" for kind 0, one button for kind 2.
+  std::unique_ptr<UiObject> independent(object->IndependentChoice(1));
+  auto* pair = dynamic_cast<UiItemList*>(independent.get());
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->CurrentId(), 2);
+  object->SetKind(2);
+  std::unique_ptr<UiObject> fixed(object->IndependentChoice(0));
+  EXPECT_EQ(fixed->style, 24641);
 }
 
 }}  // namespace
