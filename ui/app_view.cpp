@@ -1,7 +1,7 @@
 #include "ui/app_view.h"
 
 #include "math2d/math_services.h"
-#include "math2d/state_icon.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_image.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
@@ -115,7 +115,7 @@ void AppViewWindow::AddToolButton(UiObject* button, bool redraw) {
 
 void AppViewWindow::RefreshButtons() {
   for (UiObject* c = firstChild; c; c = c->next)
-    if (c->type == StateIcon::kType) static_cast<StateIcon*>(c)->Select(0);
+    if (c->type == IconDropButton::kType) static_cast<IconDropButton*>(c)->SetSelection(0);
 }
 
 void AppViewWindow::EnsureVisible(UiObject* source) {

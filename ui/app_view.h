@@ -47,7 +47,7 @@ class AppViewWindow : public UiWindow {
   // Places the button to the right of the children (its left edge on their
   // right edge), at their top, down to the window's bottom.
   virtual void AddToolButton(UiObject* button, bool redraw);
-  // Every state icon among the children back to its first picture.
+  // Every icon drop-down button among the children back to its first entry.
   virtual void RefreshButtons();
 
  protected:

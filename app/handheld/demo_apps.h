@@ -1,7 +1,7 @@
 // The demonstration's application frame: two application windows (a text view
 // with Main's status bar and a progress indicator over the status line, and a
-// sketch pane with a drawing tool), each with its own tool bar, and a settings
-// dialog.
+// sketch pane with a drawing tool chosen with an icon drop-down button), each
+// with its own tool bar, and a settings dialog.
 #pragma once
 
 class AppFrame;

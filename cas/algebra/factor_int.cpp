@@ -226,6 +226,109 @@ ExprNode* ConstantList(int c) {
   return list;
 }
 
+// True when a (non-negative, not consumed) is the k-th power of an integer.
+// The root has at most ceil(bits / k) bits: a bisection below that bound.
+bool IsIntegerPower(const BigInt* a, int k) {
+  const int bits = 8 * (a->length - 1) + [top = a->Mag()[a->length - 1]] {
+    int n = 0;
+    for (uint8_t t = top; t != 0; t >>= 1) ++n;
+    return n;
+  }();
+  if (bits <= 1) return true;  // 0 and 1
+  BigInt* lo = BigIntFromByte(1);
+  BigInt* hi = BigIntPow(BigIntFromByte(2), BigIntFromInt((bits + k - 1) / k));
+  bool found = false;
+  // Invariant: lo^k <= a < hi^k.
+  while (!found) {
+    BigInt* gap = BigIntSub(BigIntCopy(hi), BigIntCopy(lo));
+    const bool done = BigIntCompareSmall(gap, 1) != 1;  // 0 equal, 1 greater, 2 less
+    BigIntFree(gap);
+    if (done) break;
+    BigInt* mid = BigIntHalve(BigIntAdd(BigIntCopy(lo), BigIntCopy(hi)));
+    BigInt* power = BigIntPow(BigIntCopy(mid), BigIntFromInt(k));
+    const int order = BigIntIsSpecial(power) ? 1 : BigIntCompare(power, a);
+    BigIntFree(power);
+    if (order != 1) {
+      found = order == 0;
+      BigIntFree(lo);
+      lo = mid;
+    } else {
+      BigIntFree(hi);
+      hi = mid;
+    }
+  }
+  if (!found) {
+    BigInt* power = BigIntPow(BigIntCopy(lo), BigIntFromInt(k));
+    found = !BigIntIsSpecial(power) && BigIntCompare(power, a) == 0;
+    BigIntFree(power);
+  }
+  BigIntFree(lo);
+  BigIntFree(hi);
+  return found;
+}
+
+// Whether num / den (coprime, den > 0, num given by magnitude and sign) is
+// the k-th power of a rational number.
+bool IsRationalPower(const BigInt* num, bool negative, const BigInt* den, int k) {
+  if (negative && k % 2 == 0) return false;
+  return IsIntegerPower(num, k) && IsIntegerPower(den, k);
+}
+
+// a·x^n + b with a, b not 0 and n >= 2, irreducible over the rationals by
+// the binomial criterion: x^n - c with c = -b/a is irreducible exactly when
+// c is no p-th power for any prime p dividing n, and, when 4 divides n, c is
+// not -4·t^4. The modular search would say the same only after trying every
+// subset of a great many modular factors.
+bool IsIrreducibleBinomial(const ExprNode* f) {
+  if (CasPolyTermCount(f) != 2) return false;
+  const int n = CasPolyDegree(f);
+  if (n < 2) return false;
+  BigInt* a = CasPolyLeadCoeff(f);
+  BigInt* b = CasPolyCoeffAt(f, 0);
+  if (BigIntIsSpecial(a) || BigIntIsSpecial(b) || CasBigIsZero(a) || CasBigIsZero(b)) {
+    BigIntFree(a);
+    BigIntFree(b);
+    return false;
+  }
+  // c = -b/a, reduced, as |num| / den with its sign.
+  const bool negative = BigIntIsNegative(a) == BigIntIsNegative(b);
+  a = BigIntClearSign(a);
+  b = BigIntClearSign(b);
+  BigInt* g = BigIntGcd(BigIntCopy(a), BigIntCopy(b));
+  BigInt* num = BigIntDivMod(b, BigIntCopy(g), nullptr);
+  BigInt* den = BigIntDivMod(a, g, nullptr);
+  bool irreducible = !BigIntIsSpecial(num) && !BigIntIsSpecial(den);
+  int rest = n;
+  for (int p = 2; irreducible && rest > 1; ++p) {
+    if (rest % p != 0) continue;
+    while (rest % p == 0) rest /= p;
+    if (IsRationalPower(num, negative, den, p)) irreducible = false;
+  }
+  if (irreducible && n % 4 == 0 && negative) {
+    // -c / 4 = |num| / (4·den) must not be a fourth power; num and den are
+    // coprime, so only the factor 4 can cancel against num.
+    BigInt* quarterNum = BigIntCopy(num);
+    BigInt* quarterDen = BigIntCopy(den);
+    BigInt* probe = BigIntCopy(num);
+    const uint8_t mod4 = BigIntDivByte(probe, 4);
+    BigIntFree(probe);
+    if (mod4 == 0) {
+      BigIntDivByte(quarterNum, 4);
+    } else if (mod4 == 2) {
+      BigIntDivByte(quarterNum, 2);
+      quarterDen = BigIntMulByte(quarterDen, 2);
+    } else {
+      quarterDen = BigIntMulByte(quarterDen, 4);
+    }
+    if (IsRationalPower(quarterNum, false, quarterDen, 4)) irreducible = false;
+    BigIntFree(quarterNum);
+    BigIntFree(quarterDen);
+  }
+  BigIntFree(num);
+  BigIntFree(den);
+  return irreducible;
+}
+
 }  // namespace
 
 // --- Subsets ---
@@ -606,6 +709,10 @@ ExprNode* CasFactorIntPoly(ExprNode* f, bool substitute, int* changed) {
       CasAppendArg(x, CasMakeTermAt(1, CasIntegerFromByte(1)));
       CasAppendArg(result, x);
       work.push_back(CasPolyShiftExponents(r, 1));
+      continue;
+    }
+    if (IsIrreducibleBinomial(r)) {
+      CasAppendArg(result, r);
       continue;
     }
     bool split = false;

@@ -573,7 +573,10 @@ TEST_F(HandleTest, GuardedApplications) {
   // A raising function: the error tree of its code, the caller's tree freed
   // once (the leak check and the allocator watch both sides).
   CasHeapTree* t = CasHeapName("x");
-  CasHeapTree* r = CasApplyGuarded(t, nullptr, [](ExprNode*, void*) -> ExprNode* { CasThrow(kCasDomain); });
+  CasHeapTree* r = CasApplyGuarded(t, nullptr, [](ExprNode*, void*) -> ExprNode* {
+    CasThrow(kCasDomain);
+    return nullptr;
+  });
   ASSERT_EQ(CasHeapRootOp(r), kOpError);
   CasHeapTreeRelease(&r);
   // A pending break: the error tree 1 without running the function, and the tree taken as on

@@ -394,7 +394,9 @@ TEST_F(FactorIntTest, LargeDegreesFactorOrRunOutOfEngineMemory) {
     int pieces = 0;
     const int code = Run([&] { pieces = CasFactorIntPoly(int_poly::PolyOf(c), true, nullptr)->argc; });
     EXPECT_EQ(code, n == 400 ? kCasMemory : 0) << n;
-    if (n == 62) EXPECT_EQ(pieces, 2);
+    if (n == 62) {
+      EXPECT_EQ(pieces, 2);
+    }
   }
 }
 

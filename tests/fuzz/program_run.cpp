@@ -2,7 +2,8 @@
 // valid header or one taken from the input, run statement by statement under
 // a statement budget that sets the break request. Afterwards the store is
 // sound, no local level or engine catch level is open, no bookkeeping
-// variable is left and nothing is marked unwritable.
+// variable is left and nothing is marked unwritable. Dictionary:
+// program_run.dict (command tokens, their keyword arguments, run-form bytes).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -284,7 +284,9 @@ TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
     std::string text = row.text + std::string(1, '\0');
     const char* p = text.data();
     const int code = PrgEvaluateStatements(&p, result_.data());
-    if (row.code >= 0) EXPECT_EQ(code, row.code) << row.text;
+    if (row.code >= 0) {
+      EXPECT_EQ(code, row.code) << row.text;
+    }
     EXPECT_LE(p, text.data() + text.size() - 1) << row.text;
   }
   EXPECT_EQ(Value("a"), "3");
@@ -366,7 +368,9 @@ TEST_F(PrgCallTest, ProgramCallStatementsRunTheCalleeAndComeBack) {
   for (const Row& row : rows) {
     Write("p", row.body);
     const int code = Run("p");
-    if (row.code) EXPECT_EQ(code, row.code) << row.body;
+    if (row.code) {
+      EXPECT_EQ(code, row.code) << row.body;
+    }
     EXPECT_EQ(McsGetHeader()->localLevel, 0) << row.body;
   }
 }

@@ -8,9 +8,12 @@
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_viewer.h"
 #include "app/startup/startup.h"
+#include "find_type.h"
 #include "cas/core/expr_handle.h"
 #include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_edit_field_box.h"
 #include "math2d/edit/math_entry_box.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "math2d/nodes/math_node.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/status_panel.h"
@@ -100,6 +103,34 @@ TEST_F(DemoAppsTest, BothWindowsAreShownAndTheSketchDraws) {
   EXPECT_EQ(CurrentAppFrame(), nullptr);
 }
 
+TEST_F(DemoAppsTest, TheSketchToolIsChosenFromTheIconDropDownButton) {
+  AppFrame* frame = OpenDemoApplications();
+  ASSERT_EQ(frame->Active(), frame->Lower());
+  auto* chooser = static_cast<IconDropButton*>(FindType(frame->Lower()->GetToolBar(), IconDropButton::kType));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->SelectedId(), 62);
+  MessageQueue& q = *UiGetMessageQueue();
+  const UiRect arrow = chooser->Arrow()->realRect;
+  Pen(kUiMsgPenDown, arrow.left + 5, arrow.top + 5);
+  Pen(kUiMsgPenUp, arrow.left + 5, arrow.top + 5);
+  q.ProcessPending();
+  ASSERT_NE(chooser->Palette(), nullptr);
+  UiRect dots;
+  ASSERT_TRUE(chooser->Palette()->CellRect(1, &dots));
+  Pen(kUiMsgPenDown, (dots.left + dots.right) / 2, (dots.top + dots.bottom) / 2);
+  Pen(kUiMsgPenUp, (dots.left + dots.right) / 2, (dots.top + dots.bottom) / 2);
+  q.ProcessPending();
+  EXPECT_EQ(chooser->Palette(), nullptr);
+  EXPECT_EQ(chooser->SelectedId(), 63);
+  EXPECT_STREQ(frame->ActiveStatusLine()->FindItem(1)->Text(), "Sketch: dots");
+  // The face shows the dot picture: its middle row is ink.
+  const UiRect face = chooser->Face()->realRect;
+  const int middle = (face.top + face.bottom + 1) / 2;
+  int ink = 0;
+  for (int x = face.left; x < face.right; ++x) ink += UiGetScreen()->GetPixel(x, middle);
+  EXPECT_EQ(ink, 7);
+}
+
 TEST_F(DemoAppsTest, TheNotesWindowHasMainsStatusBarAndAProgressRun) {
   AppFrame* frame = OpenDemoApplications();
   AppWindow* notes = frame->Upper();
@@ -162,6 +193,38 @@ TEST_F(DemoAppsTest, TheNotesWindowsEntryLineTypesSelectsAndUndoes) {
   frame->Message(undo);
   q.ProcessPending();
   EXPECT_STREQ(entry->root->ToLinearText(nullptr).Text(), "1");
+}
+
+TEST_F(DemoAppsTest, TheNotesWindowsMathFieldTypesScrollsAndUndoes) {
+  AppFrame* frame = OpenDemoApplications();
+  AppWindow* notes = frame->Upper();
+  auto* box = ChildOf<MathEditFieldArrowBox>(notes);
+  ASSERT_NE(box, nullptr);
+  MathEditField* field = box->GetField();
+  ASSERT_NE(field, nullptr);
+  MessageQueue& q = *UiGetMessageQueue();
+  const int x = box->clientRect.left + 2, y = box->clientRect.top + 3;
+  Pen(kUiMsgPenDown, x, y);
+  Pen(kUiMsgPenUp, x, y);
+  q.ProcessPending();
+  ASSERT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
+  for (const char* p = "12345678901234567890123456789012345"; *p; ++p) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(static_cast<uint8_t>(*p));
+    q.Push(m);
+    q.ProcessPending();
+  }
+  EXPECT_STREQ(field->root->ToLinearText(nullptr).Text(), "12345678901234567890123456789012345");
+  EXPECT_NE(box->leftArrow, nullptr);
+  EXPECT_LE(field->CaretRect().right, box->clientRect.right);
+  // The menu's Undo takes the last key back.
+  UiMessage undo;
+  undo.type = 61672;
+  undo.target = frame;
+  frame->Message(undo);
+  q.ProcessPending();
+  EXPECT_STREQ(field->root->ToLinearText(nullptr).Text(), "1234567890123456789012345678901234");
 }
 
 TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {

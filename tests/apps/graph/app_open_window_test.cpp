@@ -431,7 +431,9 @@ TEST_F(OpenWindowRangeTest, EverySixteenBitNumberOfTheWindowButton) {
     } else {
       ASSERT_TRUE(StandInLog::made.empty()) << n;
       // Only 203 and 204 are on screen: the button activates them and nothing else.
-      if (n != 203) ASSERT_EQ(frame->Active(), before) << n;
+      if (n != 203) {
+        ASSERT_EQ(frame->Active(), before) << n;
+      }
     }
     ASSERT_TRUE(Consistent(n));
     if (!StandInLog::made.empty() || frame->Active() != before) Reset();

@@ -92,7 +92,7 @@ TEST_F(EntryTextTest, CodesOfTheEntryKinds) {
 }
 
 TEST_F(EntryTextTest, TruthAndInfinityAreNumbersOnlyWhenNoRealIsRequired) {
-  for (const std::string text : {std::string(kTrue), std::string(kInfinity), "-" + std::string(kInfinity)}) {
+  for (const std::string& text : {std::string(kTrue), std::string(kInfinity), "-" + std::string(kInfinity)}) {
     DecimalNumber out;
     EXPECT_EQ(EvalTextToNumber(text.c_str(), &out, 1), kEntryWrongType) << text;
     EXPECT_TRUE(IsErrorValue3(out)) << text;
@@ -187,7 +187,7 @@ TEST_F(EntryTextTest, TokenFormAndBack) {
 }
 
 TEST_F(EntryTextTest, TextsThatDoNotTokeniseGiveAnEmptyTextAndTheCode) {
-  for (const std::string text : {std::string("If x"), std::string(20000, '(') + "1"}) {
+  for (const std::string& text : {std::string("If x"), std::string(20000, '(') + "1"}) {
     MbString tokens("stale");
     int error = 0;
     TokenTextString(&tokens, MbString(text.c_str()), &error);

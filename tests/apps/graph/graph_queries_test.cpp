@@ -55,7 +55,7 @@ TEST_F(GraphQueriesTest, ElementsOfAListText) {
 
 TEST_F(GraphQueriesTest, TextsThatAreNoListGiveAnEmptyText) {
   SysSetBreakRequest(0);
-  for (const std::string text : {std::string("5"), std::string(""), std::string("{"), std::string("{}"),
+  for (const std::string& text : {std::string("5"), std::string(""), std::string("{"), std::string("{}"),
                                  std::string(20000, '{'), "{" + std::string(16000, '1') + "}"}) {
     EXPECT_EQ(Element(text.c_str(), 0), "") << text.substr(0, 10);
     EXPECT_EQ(CasTryDepth(), 0);
@@ -65,7 +65,7 @@ TEST_F(GraphQueriesTest, TextsThatAreNoListGiveAnEmptyText) {
 }
 
 TEST_F(GraphQueriesTest, BrokenListTextsGiveAPieceOfTheTextAtMost) {
-  for (const std::string text : {std::string("{1,2"), std::string("{1,\xEE"), std::string("{\xEE,1}"),
+  for (const std::string& text : {std::string("{1,2"), std::string("{1,\xEE"), std::string("{\xEE,1}"),
                                  std::string("{1,2}\xE0"), std::string("{1,,2}")}) {
     for (int n = 0; n < 4; ++n) {
       const std::string element = Element(text.c_str(), n);
