@@ -62,9 +62,26 @@ void BcdResetBackend() {
 BcdBackendScope::BcdBackendScope() : saved_(BcdGetBackend()) { BcdSelectBackend(kBcdBackendHandheld); }
 BcdBackendScope::~BcdBackendScope() { BcdSelectBackend(saved_); }
 
+namespace {
+SysClockHook gClockHook = nullptr;
+}  // namespace
+
+SysClockHook SysSetClockHook(SysClockHook hook) {
+  const SysClockHook old = gClockHook;
+  gClockHook = hook;
+  return old;
+}
+
+uint32_t SysGetTickCount() {
+  if (gClockHook) return gClockHook();
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
 int SysBusyWait(uint32_t ms) {
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) {
+  // Unsigned differences stay right across the clock's wrap.
+  const uint32_t start = SysGetTickCount();
+  while (SysGetTickCount() - start < ms) {
   }
   return 1;
 }

@@ -127,7 +127,17 @@ class BcdBackendScope {
   int32_t saved_;
 };
 
-// Busy-waits at least ms milliseconds without dispatching anything; returns 1.
+// The millisecond clock under every wait of the handheld software: a hook
+// answering milliseconds since any fixed start (wrapping at 2^32). Null puts
+// back the default, the host's monotonic clock; tests install a virtual clock
+// that advances at every reading, so that no test waits in real time.
+using SysClockHook = uint32_t (*)();
+// Installs the clock and returns the previous hook (null for the default).
+SysClockHook SysSetClockHook(SysClockHook hook);
+// The clock's milliseconds; differences of two readings are elapsed time.
+uint32_t SysGetTickCount();
+// Busy-waits at least ms milliseconds of the clock without dispatching
+// anything; returns 1.
 int SysBusyWait(uint32_t ms);
 // The fixed time base (720) from which the program command Wait derives its longest wait.
 uint32_t SysGetTimeBase();

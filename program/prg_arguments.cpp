@@ -279,7 +279,8 @@ int PrgIndexFromNumber(const DecimalNumber& number, uint32_t* index) {
 int PrgParseNoArgument(const char** position) {
   const char* p = *position;
   while (*p == ' ') ++p;
-  return IsStatementEnd(At(p, 0)) ? 0 : kErrArgCount;
+  // The conversion may leave a separating ":" as it stands (the argument readers end there too).
+  return IsStatementEnd(At(p, 0)) || *p == ':' ? 0 : kErrArgCount;
 }
 
 namespace {

@@ -1,6 +1,6 @@
-// The command handlers that later work fills in. Each least body skips its
-// statement and answers 104 ("Exception Error Occurred."), so a program that
-// uses one stops with a clear message. Every handler takes the program
+// The command handlers of the command families. Those not built yet skip
+// their statement and answer 104 ("Exception Error Occurred."), so a program
+// that uses one stops with a clear message. Every handler takes the program
 // position just after its token, moves it to the statement end, and returns
 // 0 or a result code.
 #pragma once
@@ -85,7 +85,7 @@ int PrgDispFibTbl(const char** position);
 int PrgDrawConics(const char** position);
 int PrgDrawShade(const char** position);
 
-// String commands and RandSeed.
+// String commands and RandSeed (prg_strings.cpp).
 int PrgRandSeed(const char** position);
 int PrgChrToNum(const char** position);
 int PrgExpToStr(const char** position);
@@ -104,7 +104,7 @@ int PrgStrShift(const char** position);
 int PrgStrSrc(const char** position);
 int PrgStrUpr(const char** position);
 
-// Setup commands.
+// Setup commands (prg_setup.cpp).
 int PrgSetSmryTable(const char** position);
 int PrgSetDispGCon(const char** position);
 int PrgSetStatWinAuto(const char** position);

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "cas/core/cas_settings.h"
+#include "numtext/tokens.h"
 #include "program/prg_arguments.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_function.h"
+#include "program/prg_graph_commands.h"
 #include "program/prg_run_state.h"
 #include "program/prg_scan.h"
 #include "storage/mcs_folder.h"
+#include "storage/setup_flags.h"
 
 namespace {
 
@@ -66,6 +69,32 @@ int PrgParseCallHead(const char* text, int length, PrgVarName* name, int* head, 
   return 0;
 }
 
+namespace {
+
+// The kind (0 x, 1 y, 2 r, 3 xt, 4 yt, 5 z, 6 Xst, 7 Yst, 8 Zst) and slot of a
+// stored graph function name.
+bool GraphSlotOf(const char* name, int* kind, int* slot) {
+  const int length = static_cast<int>(strnlen(name, 8));
+  if (!IsGraphFuncName(name, length)) return false;
+  static const char* const kPrefix[kPrgGraphKindCount] = {"x", "y", "r", "xt", "yt", "z", "Xst", "Yst", "Zst"};
+  for (int k = kPrgGraphKindCount - 1; k >= 0; --k) {
+    const size_t n = std::strlen(kPrefix[k]);
+    if (std::strncmp(name, kPrefix[k], n) != 0 || n >= static_cast<size_t>(length)) continue;
+    int number = 0;
+    for (int i = static_cast<int>(n); i < length; ++i) {
+      if (name[i] < '0' || name[i] > '9') return false;
+      number = number * 10 + (name[i] - '0');
+    }
+    if (number < 1 || number > 100) return false;
+    *kind = k;
+    *slot = number;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int PrgLocal(const char** position) {
   // Every name is read before the first is created: creating one moves the
   // program's bytes.
@@ -117,6 +146,13 @@ int PrgDefine(const char** position) {
   const std::string body(q, static_cast<size_t>(p + length - q));
   const std::string params(parameters, static_cast<size_t>(close - parameters));
   *position = p + length;
-  return PrgWriteFunction(folder, target, params.c_str(), body.c_str(), static_cast<int>(params.size()),
-                          static_cast<int>(body.size()), 0, 0);
+  const int code = PrgWriteFunction(folder, target, params.c_str(), body.c_str(), static_cast<int>(params.size()),
+                                    static_cast<int>(body.size()), 0, 0);
+  if (code != 0) return code;
+  // A graph function takes its place in its slot: the other kinds there go, and its
+  // attribute word follows the graph type of new functions.
+  int kind = 0, slot = 0;
+  if (std::strcmp(folder, "system") == 0 && GraphSlotOf(target, &kind, &slot))
+    return PrgDefineGraphFunction(3123u + StupGetFlag(31), slot, kind, false);
+  return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "cas/core/cas_settings.h"
 #include "cas/core/interpreter_hooks.h"
+#include "cas/core/graph_tests.h"
+#include "program/prg_graph_commands.h"
 #include "program/prg_run.h"
 #include "ui/prg_store.h"
 
@@ -77,4 +79,7 @@ void PrgInstallEngineServices() {
   CasSetInterpreterHooks(PrgMapMcsError, PrgParseVarName, PrgCallFunction);
   CasSetStatementHooks(PrgEvaluateStatements, PrgNotifyEditors);
   PrgSetMcsErrorMapper(PrgMapMcsError);
+  // The engine's plotTest and pxlTest ask the graph window through the interpreter's table.
+  CasSetPlotTestHook(PrgPointTest);
+  CasSetPxlTestHook(PrgPixelTest);
 }

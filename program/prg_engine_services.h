@@ -23,5 +23,6 @@ PrgAppNotifyEditorsHook PrgSetAppNotifyEditors(PrgAppNotifyEditorsHook hook);
 void PrgNotifyEditors();
 
 // Installs the services into the engine's hooks: the three above, the
-// statement run of command text (PrgEvaluateStatements) and PrgNotifyEditors.
+// statement run of command text (PrgEvaluateStatements), PrgNotifyEditors,
+// and the pixel and point tests (PrgPixelTest, PrgPointTest).
 void PrgInstallEngineServices();

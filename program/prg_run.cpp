@@ -27,6 +27,7 @@
 #include "program/prg_command_table.h"
 #include "program/prg_define.h"
 #include "program/prg_engine_services.h"
+#include "program/prg_graph_commands.h"
 #include "program/prg_run_state.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
@@ -594,8 +595,6 @@ int PrgPause(const char** position, PrgContext* context) {
   return kPrgPaused;
 }
 
-int PrgWait(const char** position) { return PrgLeastCommand(position); }
-
 int PrgExecuteToken(const char** position, PrgContext* context, uint16_t token, uint8_t* result, int mode) {
   *position += 2;
   if (int c = PrgCheckTokenAllowed(token, mode)) return c;
@@ -1015,7 +1014,7 @@ int RunLevels(const char* position, PrgContext* context, uint8_t* result, int le
       if (CasTryDepth() == 0) CasMemoryReset();
       // The window system handles what is pending (a program's own windows
       // stay alive while it runs).
-      if (MessageQueue* queue = UiGetMessageQueue()) queue->ProcessPending();
+      PrgProcessMessages();
       if (gAfterStatement) gAfterStatement();
     }
     const bool returned = code == kPrgReturned;

@@ -130,6 +130,12 @@ void ModeInputControl::SetPendingMode(InputMode* mode) {
   pendingMode_ = mode;
 }
 
+InputMode* ModeInputControl::TakeMode() {
+  InputMode* taken = mode_;
+  mode_ = nullptr;
+  return taken;
+}
+
 void ModeInputControl::CommitPendingMode() {
   if (!pendingMode_) return;
   InputMode* next = pendingMode_;

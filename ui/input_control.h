@@ -130,6 +130,10 @@ class ModeInputControl : public FocusControl {
   void SetPendingMode(InputMode* mode);
   // A pending mode replaces the current one.
   void CommitPendingMode();
+  // Hands the current mode to the caller, who owns it from then on; the
+  // control is left without one. A mode that is still running its handler
+  // is retired this way rather than deleted under it.
+  InputMode* TakeMode();
   InputMode* Mode() const { return mode_; }
   InputMode* PendingMode() const { return pendingMode_; }
 

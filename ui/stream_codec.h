@@ -69,6 +69,8 @@ class StreamCodec {
   int32_t FinishMeasuring();
   // Bytes that would have reached the file in the measuring pass so far.
   int32_t CountedBytes() const { return counted_; }
+  // Bytes handed to Write in the current pass (before any compression).
+  int64_t InputWritten() const { return inputWritten_; }
   // Raw bytes taken from the file while reading.
   int64_t RawBytesRead() const { return rawRead_; }
   // Decoded bytes waiting in the window.

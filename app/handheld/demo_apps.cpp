@@ -7,6 +7,7 @@
 
 #include "apps/main/status_panel.h"
 #include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_edit_field_box.h"
 #include "math2d/edit/math_entry_box.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "apps/main/window_notices.h"
@@ -117,8 +118,8 @@ int RunSettingsDialog() {
 constexpr uint16_t kUndoCommand = 3846;
 // Room under the notes for the entry line.
 constexpr int kEntryHeight = 20;
-// The entry line and the result line under it.
-constexpr int kCalcHeight = 2 * kEntryHeight;
+// The math field, the entry line and the result line under it.
+constexpr int kCalcHeight = 3 * kEntryHeight;
 
 const UiMenuLongItem kNotesMenu[] = {
     {"Undo", -1, kUndoCommand, kUiMenuEnabled, nullptr},
@@ -154,7 +155,9 @@ class NotesWindow : public AppWindow {
                            "status bar is Main's: tap its words to change the modes. Progress runs an indicator "
                            "over the status line. Type into the entry line below, select with the pen, and take "
                            "the last change back with Undo in the menu. Enter evaluates the line and shows the "
-                           "result under it.",
+                           "result under it. The line above the entry line is a one-line math field: it grows sideways, its "
+                           "arrows and the pen's drags bring its ends into view, and a selection dragged with "
+                           "the pen moves within it.",
                            UiTextView::kMaximumLength);
     view_->SetScrollMode(kUiScrollVerticalAuto);
     Add(view_, false);
@@ -165,6 +168,10 @@ class NotesWindow : public AppWindow {
     if (entry_) entry_->signalMask |= 0x100;
     result_ = new MathResultLine(ResultRect(), kResultId, 0);
     Add(result_, false);
+    const UiRect f = FieldRect();
+    fieldBox_ = new MathEditFieldArrowBox(UiPoint{f.left, f.top}, UiPoint{f.right, f.bottom}, 0, kFieldId, false,
+                                          3072, 3072, kUiFrameThin);
+    Add(fieldBox_, false);
   }
   ~NotesWindow() override {
     if (progress_ >= 0) StatusProgressHide();
@@ -174,9 +181,16 @@ class NotesWindow : public AppWindow {
     if (view_) view_->Resize(NotesRect());
     if (entryBox_) entryBox_->Resize(EntryRect());
     if (result_) result_->Resize(ResultRect());
+    if (fieldBox_) {
+      UiRect f = FieldRect();
+      // The box keeps the height its field gives it.
+      f.bottom = static_cast<int16_t>(f.top + (fieldBox_->realRect.bottom - fieldBox_->realRect.top));
+      fieldBox_->Resize(f);
+    }
   }
   const UiMenuLongItem* MenuItems() const override { return kNotesMenu; }
   MathEditControl* Entry() const { return entry_; }
+  MathEditFieldArrowBox* FieldBox() const { return fieldBox_; }
   MathResultLine* Result() const { return result_; }
   UiObject* CreateStatusLine() override { return new MainStatusBar; }
   void SetupStatusLine(UiObject* line) override { static_cast<MainStatusBar*>(line)->Refresh(); }
@@ -251,6 +265,7 @@ class NotesWindow : public AppWindow {
 
   static constexpr int16_t kEntryId = 90;
   static constexpr int16_t kResultId = 91;
+  static constexpr int16_t kFieldId = 92;
   UiRect NotesRect() const {
     UiRect r = clientRect;
     r.bottom = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kCalcHeight));
@@ -258,6 +273,15 @@ class NotesWindow : public AppWindow {
   }
   UiRect ResultRect() const {
     UiRect r = clientRect;
+    r.top = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight + 2));
+    r.left = static_cast<int16_t>(r.left + 2);
+    r.right = static_cast<int16_t>(r.right - 2);
+    r.bottom = static_cast<int16_t>(r.bottom - 1);
+    return r;
+  }
+  UiRect FieldRect() const {
+    UiRect r = clientRect;
+    r.bottom = static_cast<int16_t>(std::max<int>(r.top, r.bottom - 2 * kEntryHeight));
     r.top = static_cast<int16_t>(std::max<int>(r.top, r.bottom - kEntryHeight + 2));
     r.left = static_cast<int16_t>(r.left + 2);
     r.right = static_cast<int16_t>(r.right - 2);
@@ -277,6 +301,7 @@ class NotesWindow : public AppWindow {
   UiTextView* view_ = nullptr;
   MathEntryBox* entryBox_ = nullptr;
   MathEditControl* entry_ = nullptr;
+  MathEditFieldArrowBox* fieldBox_ = nullptr;
   MathResultLine* result_ = nullptr;
   int progress_ = -1;
 };

@@ -28,6 +28,7 @@ enum FinCalcKind : uint8_t {
   kFinFinancialLeverage = 12,
   kFinCombinedLeverage = 13,
   kFinQuantityConversion = 14,
+  kFinStartPage = 15,  // the page that lists the fifteen calculations
 };
 
 // Error codes the routines answer.

@@ -4,12 +4,68 @@
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/editor_notify.h"
 #include "apps/graph/entry_text.h"
+#include "apps/graph/graph_memory.h"
+#include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_services.h"
+#include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
+#include "program/prg_graph_services.h"
 #include "ui/field_services.h"
 
+namespace {
+
+constexpr int kWindowRefused = kPrgWindowRefused;
+
+AppWindow* OpenWindow(int number, intptr_t value, int focus) { return AppOpenWindow(number, value, focus); }
+
+// The table window in the form of the command, which is posted to it.
+int TableWindow(int command) { return AppOpenWindow(command, 0, 1) ? 0 : kWindowRefused; }
+
+// Graph memories and view windows saved under a name; pictures belong to the graph window.
+int GraphMemory(uint16_t token, const char* folder, const char* name) {
+  switch (token) {
+    case 0xE856: return GraphMemStore(folder, name);
+    case 0xE84D: return GraphMemRecall(folder, name);
+    case 0xE858: {  // StoVWin
+      ViewWindowRecord record{};
+      if (int c = ViewWindowRead(&record)) return c;
+      return ViewWindowListStore(folder, name, record, ViewWindowGetItem1(), ViewWindowGetItem2(),
+                                 ViewWindowGetItem0());
+    }
+    case 0xE84F: {  // RclVWin: the whole list is read before anything changes
+      ViewWindowRecord record{};
+      int xlog = 0, ylog = 0, automatic = 0;
+      if (int c = ViewWindowListLoad(folder, name, &record, &xlog, &ylog, &automatic)) return c;
+      if (int e = ViewWindowWrite(record)) return GraphStoreErrorCode(e);
+      ViewWindowSetItem0(automatic);
+      ViewWindowSetItem1(xlog);
+      ViewWindowSetItem2(ylog);
+      return 0;
+    }
+    default: return kWindowRefused;
+  }
+}
+
+}  // namespace
+
 void AppGraphInstall() {
+  // The interpreter's graph table: the entries this library provides today; the graph
+  // window's drawing, the 3D and conics windows and the 3D view-window defaults come
+  // with their windows.
+  PrgGraphServices graph = PrgGetGraphServices();
+  graph.appOpenWindow = OpenWindow;
+  graph.tableWindow = TableWindow;
+  graph.graphMemory = GraphMemory;
+  graph.settingGet = GraphSettingGet;
+  graph.settingSet = GraphSettingSet;
+  graph.viewWindowCheck = ViewWindowCheckExponent;
+  graph.viewWindowInitialize = ViewWindowInitialize;
+  graph.pixelTest = GraphPixelTest;
+  graph.pointTest = GraphPointTest;
+  PrgSetGraphServices(graph);
+
   AppSetOpenWindowHook(AppOpenWindow);
   // Only the number reader is this library's; the engine's other services stay.
   FieldEngineServices services = FieldSetEngineServices(FieldEngineServices{});

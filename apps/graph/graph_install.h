@@ -5,6 +5,8 @@
 // the toolkit's field services (after the engine's installer, whose reader it replaces),
 // and AppNotifyEditors into the interpreter's editor notification; registers this
 // library's window classes (the graph window, number 204, whose modes 3000 to 3002 come
-// through GraphSetModeWindowMaker). Called from InstallHandheldSoftware(); a second call
-// changes nothing.
+// through GraphSetModeWindowMaker); fills the interpreter's graph table with what this
+// library provides (the opening routine, the table window, graph memories and view windows
+// saved under a name, the settings lists, the view-window check and reset, the pixel and
+// point tests). Called from InstallHandheldSoftware(); a second call changes nothing.
 void AppGraphInstall();

@@ -14,10 +14,7 @@
 #include "ui/app_frame.h"
 #include "ui/ui_screen.h"
 
-namespace {
-
-
-std::unique_ptr<TemplateFactory> FactoryForCode(int code) {
+std::unique_ptr<TemplateFactory> TemplateFactoryForCode(int code) {
   switch (code) {
     case 3862: return std::make_unique<ExpFactory>();
     case 3863: return std::make_unique<FractionFactory>(true);
@@ -52,6 +49,8 @@ std::unique_ptr<TemplateFactory> FactoryForCode(int code) {
   }
 }
 
+namespace {
+
 // Rows, columns and pairs hand their flag down; any other node with
 // children is a template, inside which texts always take the plain font.
 class FontNormaliser : public NodeVisitor {
@@ -85,7 +84,7 @@ void MathEditControl::NormaliseFonts(MathNode* tree) const {
 }
 
 int MathEditControl::OnCommand(const InputRecord& input) {
-  std::unique_ptr<TemplateFactory> factory = FactoryForCode(input.code);
+  std::unique_ptr<TemplateFactory> factory = TemplateFactoryForCode(input.code);
   if (!factory) return 0;
   InsertTemplate(*factory);
   return 1;

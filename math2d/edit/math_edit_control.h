@@ -11,6 +11,7 @@
 #include "ui/ui_window.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "math2d/edit/focus_control.h"
 #include "math2d/math_services.h"
@@ -336,6 +337,10 @@ class MathEditControl : public InputControl, public FrameRunTarget {
   template <typename Fn>
   auto WithMode(Fn fn);
 };
+
+// The template keys of both edit controls (the codes 3862 to 3880 and 3890
+// to 3899): the factory of a code's template, null for any other code.
+std::unique_ptr<TemplateFactory> TemplateFactoryForCode(int code);
 
 // GetText of a control given by pointer (empty for none).
 void MathEditControlGetText(MathEditControl* control, MbString* out);

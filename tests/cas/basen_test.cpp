@@ -67,7 +67,9 @@ TEST_F(BaseNTest, LinesGiveTheirValueInTheModeBase) {
   for (const Row& row : rows) {
     char out[kCasBaseNResultSize] = "unchanged";
     EXPECT_EQ(CasBaseNCalculate(row.line, row.base, out), row.code) << row.line;
-    if (row.code == 0) EXPECT_STREQ(out, row.expected) << row.line;
+    if (row.code == 0) {
+      EXPECT_STREQ(out, row.expected) << row.line;
+    }
   }
 }
 

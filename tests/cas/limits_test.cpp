@@ -252,6 +252,7 @@ TEST_F(LimitsTest, ComplexSwitchFollowsAbs) {
   auto raise = [](ExprNode* e, const ExprNode*) -> ExprNode* {
     CasFreeTree(e);
     CasThrow(kCasDomain);
+    return nullptr;
   };
   EXPECT_EQ(Run([&] { CasWithComplexByAbs(Eval("abs(x)"), nullptr, raise); }), kCasDomain);
   EXPECT_EQ(CasGetComplexAllowed(), 1);

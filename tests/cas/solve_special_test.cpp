@@ -81,7 +81,10 @@ TEST_F(SolveSpecialTest, PolynomialRootsLeaveNoWorkListsOnAnyPath) {
   CasSetNumericServices(s);
   ASSERT_EQ(Run([&] { EXPECT_EQ(Roots("x^5-x-1", 5), "{}"); }), 0);
   EXPECT_TRUE(ListsAbsent());
-  s.polyFindRoots = [](int, const char*, const char*, const char*, const char*) -> uint16_t { CasThrow(kCasMemory); };
+  s.polyFindRoots = [](int, const char*, const char*, const char*, const char*) -> uint16_t {
+    CasThrow(kCasMemory);
+    return 0;
+  };
   CasSetNumericServices(s);
   EXPECT_EQ(Run([&] { Roots("x^5-x-1", 5); }), kCasMemory);
   EXPECT_TRUE(ListsAbsent());

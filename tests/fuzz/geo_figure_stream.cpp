@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   steps = 0;
   {
     GeoDocument doc;
-    GeoFigureList& list = doc.Figures();
+    GeoFigureList& list = doc.Store().Objects();
     {
       McsVarReader in(std::make_unique<MemoryStreamFile>(std::vector<uint8_t>(data + 1, data + size)));
       GeoRegisterFigureFactories(in);
@@ -197,15 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Delete the first figure and what goes with it, undo, redo, then take
     // every relation away and purge.
-    std::vector<GeoFigure*> first;
-    if (GeoFigure* f = list.First()) first.push_back(f);
-    doc.DeleteFigures(first);
+    if (GeoFigure* f = list.First()) doc.Store().DeleteOne(f);
     list.SwapDeletedStates();
     list.SwapDeletedStates();
     Draw(list, plain);
-    doc.DeleteAllRelations();
+    doc.Store().ClearConstraints();
     list.CommitAll();
-    list.PurgeDeleted(&doc);
+    list.PurgeDeleted(&doc.Labels());
     Walk(list, plain);
 
     McsVarWriter out(std::make_unique<MemoryStreamFile>());

@@ -2,7 +2,10 @@
 // valid header or one taken from the input, run statement by statement under
 // a statement budget that sets the break request. Afterwards the store is
 // sound, no local level or engine catch level is open, no bookkeeping
-// variable is left and nothing is marked unwritable.
+// variable is left and nothing is marked unwritable. The clock is virtual (each
+// reading is 50 ms on), so Wait and GetKey never wait in real time, and the
+// graph table's window entries are doubles that answer at once. Dictionary:
+// program_run.dict (command tokens, their keyword arguments, run-form bytes).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,8 @@
 
 #include "app/startup/startup.h"
 #include "cas/core/cas_error.h"
+#include "numtext/decimal_backend.h"
+#include "program/prg_graph_services.h"
 #include "program/prg_run.h"
 #include "program/prg_run_state.h"
 #include "storage/mcs_check.h"
@@ -31,9 +36,29 @@ void Put(std::vector<uint8_t>& v, size_t at, uint32_t w) {
   for (int i = 0; i < 4; ++i) v[at + static_cast<size_t>(i)] = static_cast<uint8_t>(w >> (8 * i));
 }
 
+uint32_t clockMs = 0;
+uint32_t VirtualClock() { return clockMs += 50; }
+
+AppWindow* NoWindow(int, intptr_t, int) { return nullptr; }
+int Drawn(const PrgGraphRequest& request) { return request.token & 1; }
+int Shown(const char*) { return 0; }
+int Table(int) { return 0; }
+void Nothing() {}
+
 bool Setup() {
   InstallHandheldSoftware();
   PrgSetStatementHook(Budget);
+  SysSetClockHook(VirtualClock);
+  PrgGraphServices graph = PrgGetGraphServices();
+  graph.appOpenWindow = NoWindow;
+  graph.graphDraw = Drawn;
+  graph.graphWindowShowAndDraw = Shown;
+  graph.graph3DDraw = Shown;
+  graph.conicsDraw = Shown;
+  graph.tableWindow = Table;
+  graph.viewWindowDotSize = Nothing;
+  graph.graph3DViewWindowDefaults = Nothing;
+  PrgSetGraphServices(graph);
   return true;
 }
 

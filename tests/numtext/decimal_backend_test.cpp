@@ -123,4 +123,27 @@ TEST_F(DecimalBackend, HostServices) {
   EXPECT_EQ(SysBusyWait(2), 1);
 }
 
+uint32_t gVirtualMs = 0;
+int gClockReads = 0;
+uint32_t VirtualClock() {
+  ++gClockReads;
+  return gVirtualMs += 7;
+}
+
+TEST_F(DecimalBackend, BusyWaitRunsOnTheInstalledClockAcrossItsWrap) {
+  gVirtualMs = 0xFFFFFFF0u;  // a wait that crosses the clock's wrap still ends on time
+  gClockReads = 0;
+  EXPECT_EQ(SysSetClockHook(VirtualClock), nullptr);
+  EXPECT_EQ(SysBusyWait(100), 1);
+  // The first reading is the start; 15 steps of 7 ms pass 100.
+  EXPECT_EQ(gClockReads, 16);
+  const uint32_t a = SysGetTickCount();
+  EXPECT_EQ(SysGetTickCount() - a, 7u);
+  EXPECT_EQ(SysSetClockHook(nullptr), VirtualClock);
+  // The default clock moves forward.
+  const uint32_t b = SysGetTickCount();
+  SysBusyWait(2);
+  EXPECT_GE(SysGetTickCount() - b, 2u);
+}
+
 }}  // namespace

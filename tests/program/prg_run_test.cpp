@@ -116,7 +116,7 @@ TEST_F(PrgRunTest, FailuresGiveTheirCodesAndLines) {
       {"1->a\rIf q\rThen\r1->b\rIfEnd", 69, 2},
       {"Switch {1,2}\rCase 1\r1->a\rSwitchEnd", 32, 1},
       {"For 1->i To {1,2}\rNext", 32, 1},
-      {"1->a\r2->b\rGetKey k", 104, 3},  // not built yet: a clear message
+      {"1->a\r2->b\rOneVariable k", 104, 3},  // not built yet: a clear message
       {"x+1->x", 75, 1},
   };
   for (const CodeRow& row : rows) {
@@ -284,7 +284,9 @@ TEST_F(PrgRunTest, DirectTextRunsItsStatementsInOrder) {
     std::string text = row.text + std::string(1, '\0');
     const char* p = text.data();
     const int code = PrgEvaluateStatements(&p, result_.data());
-    if (row.code >= 0) EXPECT_EQ(code, row.code) << row.text;
+    if (row.code >= 0) {
+      EXPECT_EQ(code, row.code) << row.text;
+    }
     EXPECT_LE(p, text.data() + text.size() - 1) << row.text;
   }
   EXPECT_EQ(Value("a"), "3");
@@ -366,7 +368,9 @@ TEST_F(PrgCallTest, ProgramCallStatementsRunTheCalleeAndComeBack) {
   for (const Row& row : rows) {
     Write("p", row.body);
     const int code = Run("p");
-    if (row.code) EXPECT_EQ(code, row.code) << row.body;
+    if (row.code) {
+      EXPECT_EQ(code, row.code) << row.body;
+    }
     EXPECT_EQ(McsGetHeader()->localLevel, 0) << row.body;
   }
 }
@@ -506,7 +510,7 @@ TEST_F(PrgCallTest, StoresReachElementsAndIndirectTargets) {
 namespace { inline namespace TLX_UNITY_ID {
 
 TEST_F(PrgRunTest, ErrorLinesCountFromTheBodyAndSkipTheForStartsLineEnd) {
-  Write("p", "1->a\rFor 1->i To 2\ra+1->a\rNext\rGetKey k");
+  Write("p", "1->a\rFor 1->i To 2\ra+1->a\rNext\rOneVariable k");
   int line = 0;
   EXPECT_EQ(Run("p", &line), 104);
   EXPECT_EQ(line, 5);

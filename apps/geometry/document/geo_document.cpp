@@ -1,116 +1,433 @@
-// The least geometry document: adding figures, the deletion passes, the
-// purge observer, the image lookup and the change record.
+// The geometry document: its options, its stored layout, its figure factory
+// and the commands on the selection.
 #include "apps/geometry/document/geo_document.h"
 
+#include <new>
+#include <vector>
+
+#include "apps/geometry/figures/geo_circle_figures.h"
+#include "apps/geometry/figures/geo_conic_figures.h"
+#include "apps/geometry/figures/geo_constraint_figures.h"
 #include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/figures/geo_figure_factory.h"
+#include "apps/geometry/figures/geo_line_figures.h"
+#include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
-#include "apps/geometry/math/geo_transform.h"
+#include "apps/geometry/figures/geo_shape_from_text.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
+#include "apps/geometry/figures/geo_valued_relations.h"
+#include "storage/mcs_image.h"
+#include "storage/setup_flags.h"
+#include "ui/data_stream.h"
+
+namespace {
+
+constexpr uint8_t kCodecCompressed = 3;
+constexpr uint8_t kCodecPlain = 0;
+
+GeoPointFigure* AsPoint(GeoFigure* f) { return dynamic_cast<GeoPointFigure*>(f); }
+
+// The live figures of the figure list, held for the walk.
+std::vector<ShortRef> LiveFigures(GeoFigureList& list) {
+  std::vector<ShortRef> out;
+  GeoFigureListIter it(list);
+  for (GeoFigure* f = it.Next(); f; f = it.Next()) out.emplace_back(f);
+  return out;
+}
+
+GeoFigure* At(const ShortRef& ref) { return static_cast<GeoFigure*>(ref.Get()); }
+
+}  // namespace
+
+GeoDocument::GeoDocument() : store_(this), animation_(2), gridStep_(1) {
+  view_.Set(DecimalNumber(-5), DecimalNumber(-5), DecimalNumber(5), DecimalNumber(5));
+  view_.valid = 1;
+  store_.SetLabelManager(&labels_);
+  ReadOptions();
+}
 
 GeoDocument::~GeoDocument() {
-  changes_.clear();
-  images_.clear();
-  // Deleted figures too: a pair of relations that hold each other would
-  // otherwise keep each other alive.
-  std::vector<ShortRef> all;
-  for (PtrListNode* node = figures_.FirstRawNode(); node; node = figures_.NextRawNode(node)) {
-    if (GeoFigure* f = GeoFigureList::FigureAt(node)) all.emplace_back(f);
-  }
-  for (const ShortRef& ref : all) static_cast<GeoFigure*>(ref.Get())->Unlink();
-  all.clear();
-  figures_.DeleteAll();
+  measurement_.Release();
+  store_.SetLabelManager(nullptr);
 }
 
-int32_t GeoDocument::AddFigure(GeoFigure* figure) {
-  if (!figure) return 0;
-  // Keeps the figure alive through the attach step even when the list
-  // refuses it.
-  const ShortRef keep(figure);
-  figure->SetUndoState(kGeoUndoCreated);
-  if (!figures_.Add(figure)) return 0;
-  figure->LinkToParents(this);
-  return 1;
+// ---- options
+
+void GeoDocument::ReadOptions() {
+  gridOn_ = StupGetPackedOption(4) == 1 ? 1 : 0;
+  SetAxesMode(StupGetPackedOption(3));
+  option1_ = StupGetPackedOption(1);
+  option2_ = StupGetPackedOption(2);
+  numberFormat_ = StupGetPackedOption(0);
+  ReloadRawOptions(true);
 }
 
-int32_t GeoDocument::AddAuxiliaryFigure(GeoFigure* figure) { return AddFigure(figure); }
-
-void GeoDocument::PropagateUntilSettled() {
-  // At least twice, and on while the count of marked figures still grows;
-  // it can grow only as often as there are figures.
-  const int32_t limit = figures_.CountAll() + 2;
-  int32_t marked = figures_.CountMarked();
-  for (int32_t round = 0; round < limit; ++round) {
-    figures_.PropagateDeleteMarks();
-    figures_.RequestParentsDeleteAll();
-    const int32_t now = figures_.CountMarked();
-    if (round >= 1 && now == marked) break;
-    marked = now;
-  }
+void GeoDocument::ReloadRawOptions(bool force) {
+  if (optionsLoaded_ && !force) return;
+  for (int i = 0; i < kOptions; ++i) rawOptions_[i] = static_cast<uint8_t>(StupGetPackedOption(i));
+  optionsLoaded_ = 1;
 }
 
-void GeoDocument::DeleteFigures(const std::vector<GeoFigure*>& figures) {
-  figures_.ClearDeleteMarks();
-  for (GeoFigure* f : figures) {
-    if (f && figures_.Contains(f)) f->SetStateBits(kGeoStateDeleteMark, true);
+void GeoDocument::RestoreRawOptions() {
+  if (!optionsLoaded_) return;
+  const McsChangeBitsGuard guard;
+  for (int i = 0; i < kOptions; ++i) StupSetPackedOption(i, rawOptions_[i]);
+}
+
+void GeoDocument::WriteOptions() {
+  {
+    const McsChangeBitsGuard guard;
+    StupSetPackedOption(4, gridOn_);
   }
-  for (int pass = 0; pass < 3; ++pass) {
-    PropagateUntilSettled();
-    figures_.KeepParentsAll();
-    figures_.DeleteMarked();
+  WriteAxesMode();
+  {
+    const McsChangeBitsGuard guard;
+    StupSetPackedOption(1, option1_);
+  }
+  {
+    const McsChangeBitsGuard guard;
+    StupSetPackedOption(2, option2_);
+  }
+  {
+    const McsChangeBitsGuard guard;
+    StupSetPackedOption(0, numberFormat_);
   }
 }
 
-void GeoDocument::DeleteAllRelations() {
-  figures_.ClearDeleteMarks();
-  figures_.RequestSelfDeleteAll();
-  figures_.ClearHelpersDeleteRequestAll();
-  for (int pass = 0; pass < 4; ++pass) figures_.PropagateDeleteMarks();
-  figures_.DeleteMarked();
-  std::vector<ShortRef> remaining;
-  for (GeoFigure* f = figures_.First(); f; f = figures_.Next()) remaining.emplace_back(f);
-  for (const ShortRef& ref : remaining) {
-    auto* f = static_cast<GeoFigure*>(ref.Get());
-    f->SetFlagBits(kGeoFlagMeasured, false);
-    f->SetAttributeBits(kGeoAttrConstrained, false);
-    f->RebuildHelpers(this);
+void GeoDocument::WriteAxesMode() {
+  const McsChangeBitsGuard guard;
+  StupSetPackedOption(3, axesMode_);
+}
+
+void GeoDocument::NumberFormat(int32_t* format, int32_t* digits) const {
+  const int32_t code = numberFormat_;
+  if (code == 0) {
+    *format = StupGetFlag(0);
+    *digits = StupGetFlag(1);
+  } else if (code <= 2) {
+    *format = 0;
+    *digits = code;
+  } else if (code <= 12) {
+    *format = 1;
+    *digits = code - 3;
+  } else {
+    *format = 2;
+    *digits = code - 13;
   }
 }
 
-void GeoDocument::ReplaceRelations(const std::vector<GeoRelation*>& relations) {
+// ---- stored form
+
+void GeoDocument::Save(DataStream& stream) {
+  if (saveAttached_) {
+    AppDocument::Save(stream);
+  } else {
+    stream.WriteInt32(kWindowNumber);
+    stream.WriteInt16(kVersion);
+    stream.WriteInt32(0);
+  }
+  stream.WriteCodecMode(kCodecCompressed);
+  stream.WriteInt32(axesMode_);
+  stream.WriteInt32(gridOn_);
+  stream.WriteInt16(static_cast<int16_t>(option1_));
+  stream.WriteInt16(static_cast<int16_t>(option2_));
+  stream.WriteInt32(numberFormat_);
+  stream.WriteNumber(view_.xmin);
+  stream.WriteNumber(view_.ymin);
+  stream.WriteNumber(view_.xmax);
+  stream.WriteNumber(view_.ymax);
+  labels_.Save(stream);
+  store_.Save(stream);
+  animation_.Save(stream);
+  stream.WriteCodecMode(kCodecPlain);
+}
+
+void GeoDocument::CreateLoadFactory(DataStream& stream) { GeoRegisterFigureFactories(stream); }
+
+void GeoDocument::Load(DataStream& stream) {
+  CreateLoadFactory(stream);
+  store_.Clear();
+  AppDocument::Load(stream);
+  const int16_t stored = StoredVersion();
+  if (stream.Ok() && stored > 2) stream.ReadCodecMode();
+  if (stream.Failed()) {
+    store_.SetLabelManager(&labels_);
+    return;
+  }
+  const uint16_t saved = stream.SwapCurrentVersion(static_cast<uint16_t>(stored));
+  SetAxesMode(stream.ReadInt32());
+  gridOn_ = stream.ReadInt32() != 0 ? 1 : 0;
+  if (stored >= 5) {
+    // Cut to the widths of the set-up options they are written back to.
+    option1_ = stream.ReadInt16() & 0x3;
+    option2_ = stream.ReadInt16() & 0x3;
+    numberFormat_ = stream.ReadInt32() & 0x1F;
+  } else {
+    option1_ = 2;
+    option2_ = 1;
+    numberFormat_ = 5;
+  }
+  DecimalNumber xmin, ymin, xmax, ymax;
+  stream.ReadNumber(&xmin);
+  stream.ReadNumber(&ymin);
+  stream.ReadNumber(&xmax);
+  stream.ReadNumber(&ymax);
+  view_.Set(xmin, ymin, xmax, ymax);
+  view_.valid = 1;
+  labels_.Load(stream);
+  if (stream.Ok()) store_.Load(stream);
+  animation_.Load(stream);
+  store_.SetLabelManager(&labels_);
+  stream.SwapCurrentVersion(saved);
+  if (stream.Ok() && stored > 2) stream.ReadCodecMode();
+  // Whatever came before a failure is not kept half.
+  if (stream.Failed()) store_.Clear();
+}
+
+// ---- the factory
+
+GeoFigure* GeoDocument::CreatePoint(const DecimalNumber& x, const DecimalNumber& y) {
+  GeoPoint p;
+  p.SetXY(x, y);
+  return new (std::nothrow) GeoPointFigure(p);
+}
+
+GeoFigure* GeoDocument::CreateLine(const DecimalNumber& a, const DecimalNumber& b, const DecimalNumber& c) {
+  return new (std::nothrow) GeoLineFigure(a, b, c);
+}
+
+GeoFigure* GeoDocument::CreateSegment(GeoFigure* first, GeoFigure* second) {
+  if (!AsPoint(first) || !AsPoint(second)) return nullptr;
+  return new (std::nothrow) GeoSegmentFigure(AsPoint(first), AsPoint(second));
+}
+
+GeoFigure* GeoDocument::CreateArc(GeoFigure* first, GeoFigure* second, GeoFigure* third) {
+  if (!AsPoint(first) || !AsPoint(second) || !AsPoint(third)) return nullptr;
+  return new (std::nothrow) GeoArcFigure(AsPoint(first), AsPoint(second), AsPoint(third));
+}
+
+GeoFigure* GeoDocument::CreateCircle(GeoFigure* first, GeoFigure* second) {
+  if (!AsPoint(first) || !AsPoint(second)) return nullptr;
+  return new (std::nothrow) GeoCircleFigure(AsPoint(first), AsPoint(second));
+}
+
+GeoFigure* GeoDocument::CreateVector(GeoFigure* first, GeoFigure* second) {
+  if (!AsPoint(first) || !AsPoint(second)) return nullptr;
+  GeoFigure* f = new (std::nothrow) GeoVectorFigure(AsPoint(first), AsPoint(second));
+  if (f) f->SetAttributeBits(kGeoAttrLabelShown, true);
+  return f;
+}
+
+GeoFigure* GeoDocument::CreateRay(GeoFigure* first, GeoFigure* second) {
+  if (!AsPoint(first) || !AsPoint(second)) return nullptr;
+  GeoFigure* f = new (std::nothrow) GeoRayFigure(AsPoint(first), AsPoint(second));
+  if (f) f->SetAttributeBits(kGeoAttrLabelShown, true);
+  return f;
+}
+
+bool GeoDocument::CreateFromText(const MbString& text) {
+  const GeoShapeSpec spec(text, 0, 0);
+  return spec.AddFigures(this);
+}
+
+GeoFigure* GeoDocument::CreateIncidence(GeoFigure* point, GeoFigure* figure) {
+  return new (std::nothrow) GeoRelation27(point, figure);
+}
+
+GeoFigure* GeoDocument::CreateTangency(GeoFigure* first, GeoFigure* second) {
+  return new (std::nothrow) GeoRelation28(first, second);
+}
+
+GeoFigure* GeoDocument::CreateCurveTangency(GeoFigure* curve, GeoFigure* point, GeoFigure* line) {
+  return new (std::nothrow) GeoOwningTripleConstraint(curve, point, line);
+}
+
+GeoFigure* GeoDocument::CreatePointOnCurve(GeoFigure* point, GeoFigure* curve) {
+  return new (std::nothrow) GeoRelation49(point, curve, 0);
+}
+
+GeoFigure* GeoDocument::CreateMidpoint(GeoFigure* first, GeoFigure* second, GeoFigure* third) {
+  return new (std::nothrow) GeoTripleConstraint(first, second, third);
+}
+
+GeoFigure* GeoDocument::CreatePerpendicularBisector(GeoFigure* first, GeoFigure* second) {
+  return new (std::nothrow) GeoTripleConstraintB(first, second, nullptr);
+}
+
+GeoFigure* GeoDocument::CreateAngleBisector(GeoFigure* first, GeoFigure* second, int32_t /*value*/) {
+  return new (std::nothrow) GeoSidedTripleConstraint(first, second, nullptr);
+}
+
+GeoFigure* GeoDocument::CreateReflection(GeoFigure* figure) {
+  if (!figure) return nullptr;
+  const GeoLine l = figure->GetLine();
+  GeoFigure* t = new (std::nothrow) GeoReflectionFigure(l.n.x, l.n.y, l.c);
+  if (!t) return nullptr;
+  const ShortRef keep(t);
+  if (!store_.AddFigure(t)) return nullptr;
+  store_.AddObject(new (std::nothrow) GeoRelation41(t, figure));
+  return t;
+}
+
+GeoFigure* GeoDocument::CreateConicThroughThree(GeoFigure* first, GeoFigure* second, GeoFigure* third) {
+  if (!AsPoint(first) || !AsPoint(second) || !AsPoint(third)) return nullptr;
+  return new (std::nothrow) GeoCentreConicFigure(AsPoint(first), AsPoint(second), AsPoint(third));
+}
+
+GeoFigure* GeoDocument::CreatePointAtParameter(GeoFigure* point, GeoFigure* curve) {
+  return new (std::nothrow) GeoRelation53(point, curve, DecimalNumber(1), DecimalNumber(), DecimalNumber());
+}
+
+GeoFigure* GeoDocument::CreateConicWithMode(GeoFigure* first, GeoFigure* second, GeoFigure* third, int32_t mode) {
+  if (!AsPoint(first) || !second) return nullptr;
+  return new (std::nothrow) GeoFocusConicFigure(AsPoint(first), second, AsPoint(third), mode);
+}
+
+GeoFigure* GeoDocument::CreateConicOnTwo(GeoFigure* first, GeoFigure* second) {
+  if (!AsPoint(first) || !second) return nullptr;
+  return new (std::nothrow) GeoFocusConicFigure(AsPoint(first), second, nullptr, 0);
+}
+
+// ---- editing
+
+void GeoDocument::BeginEdit() {
+  animation_.PurgeTraces();
+  store_.Commit();
+}
+
+int32_t GeoDocument::EndEdit() { return store_.Update(); }
+
+void GeoDocument::Clear() {
+  DeleteLinks();
+  store_.Clear();
+  labels_.Reset();
+}
+
+void GeoDocument::Undo() {
+  store_.Undo();
+  animation_.SwapTraceStates();
+}
+
+void GeoDocument::RecordChange(GeoFigure* figure) {
+  if (figure) figure->MarkDirty();
+  store_.MarkDirty();
+  Touch();
+}
+
+void GeoDocument::ClearConstraints() {
+  BeginEdit();
+  animation_.Clear();
+  store_.ClearConstraints();
+}
+
+// ---- the selection
+
+bool GeoDocument::SelectionBounds(GeoRect* rect, int32_t flag) { return Figures().Bounds(rect, true, flag); }
+
+void GeoDocument::SelectAll(bool on) { Figures().SelectAll(on); }
+
+void GeoDocument::TransformSelection(GeoFigure* t, GeoFigure* defining) {
+  if (!t) return;
+  if (!measurement_) {
+    SelectAll(true);
+    if (defining) defining->SetAttributeBits(kGeoAttrSelected, false);
+  }
+  // Images join the list as they are made: the figures to map are taken first.
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if (f != defining && f != t && f->IsSelected()) f->CopyTransformed(this, t, 0);
+  }
+}
+
+void GeoDocument::ShowNames(bool show, bool all) {
+  BeginEdit();
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if (all || f->IsSelected()) f->SetAttributeBits(kGeoAttrLabelShown, show);
+  }
+}
+
+void GeoDocument::HideSelection() {
+  BeginEdit();
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if (f->IsSelected()) f->SetAttributeBits(kGeoAttrVisible, false);
+  }
+  SelectAll(false);
+}
+
+void GeoDocument::ShowAll() {
+  BeginEdit();
+  for (const ShortRef& ref : LiveFigures(Figures())) At(ref)->SetAttributeBits(kGeoAttrVisible, true);
+}
+
+void GeoDocument::ChangeThickness(int32_t step, bool all) {
+  BeginEdit();
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if (!all && !f->IsSelected()) continue;
+    int32_t w = f->Width() + 2 * step;
+    if (w >= 5) w = 4;
+    if (w <= 0) w = 1;
+    f->SetWidth(w);
+  }
+}
+
+int32_t GeoDocument::QueryNumberFormat(bool all, bool* same, int32_t* format, int32_t* digits) {
+  int32_t count = 0;
+  *same = true;
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if ((!all && !f->IsSelected()) || !f->IsMeasureFigure()) continue;
+    int32_t kind = 0;
+    int32_t n = 0;
+    f->GetNumberFormat(&kind, &n, false);
+    if (count == 0) {
+      *format = kind;
+      *digits = n;
+    } else if (kind != *format || n != *digits) {
+      *same = false;
+    }
+    ++count;
+  }
+  return count;
+}
+
+bool GeoDocument::ApplyNumberFormat(bool all, int32_t format, int32_t digits) {
+  bool changed = false;
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if ((!all && !f->IsSelected()) || !f->IsMeasureFigure()) continue;
+    changed = f->SetNumberFormat(format, digits) || changed;
+  }
+  return changed;
+}
+
+int32_t GeoDocument::ToggleShading() {
+  BeginEdit();
+  int32_t count = 0;
+  for (const ShortRef& ref : LiveFigures(Figures())) {
+    GeoFigure* f = At(ref);
+    if (!f->IsSelected()) continue;
+    f->SetFlags(static_cast<uint16_t>(f->Flags() ^ kGeoFlagShaded));
+    ++count;
+  }
+  return count;
+}
+
+void GeoDocument::DeleteSelection() {
+  BeginEdit();
+  store_.DeleteSelected();
+}
+
+void GeoDocument::ReplaceRelations(const std::vector<GeoFigure*>& relations) {
   std::vector<ShortRef> held;
-  std::vector<GeoFigure*> old;
-  for (GeoRelation* r : relations) {
-    if (!r) continue;
+  for (GeoFigure* f : relations) {
+    // A stream may hand anything here: only relations are replaced.
+    auto* r = dynamic_cast<GeoRelation*>(f);
+    if (!r || !r->IsRelation()) continue;
     held.emplace_back(r);
     r->CreateIncidenceRelation(this);
-    old.push_back(r);
   }
-  DeleteFigures(old);
-}
-
-void GeoDocument::OnFigurePurged(const MbString& label) { purgedLabels_.push_back(label); }
-
-GeoFigure* GeoDocument::ImageOf(GeoFigure* figure, GeoFigure* transformation) {
-  if (!figure || !transformation) return nullptr;
-  for (const Image& entry : images_) {
-    if (entry.figure.Get() == figure && entry.transformation.Get() == transformation) {
-      return static_cast<GeoFigure*>(entry.image.Get());
-    }
-  }
-  GeoTransform record;
-  if (!transformation->TransformRecord(&record)) return nullptr;
-  GeoFigure* image = figure->CreateImage(record);
-  if (!image) return nullptr;
-  RegisterImage(figure, transformation, image);
-  AddFigure(image);
-  return image;
-}
-
-void GeoDocument::RegisterImage(GeoFigure* figure, GeoFigure* transformation, GeoFigure* image) {
-  if (!figure || !transformation || !image) return;
-  images_.push_back(Image{ShortRef(figure), ShortRef(transformation), ShortRef(image)});
-}
-
-bool GeoDocument::RecordChange(GeoFigure* figure) {
-  if (figure) changes_.emplace_back(figure);
-  return !changes_.empty();
+  for (const ShortRef& ref : held) store_.DeleteOne(At(ref));
 }

@@ -1,83 +1,166 @@
-// GeoDocument: the least geometry document that the figures call: its
-// figure list, adding figures and their helper relations, the deletion
-// passes, the purge observer, the image lookup and the change record. The
-// geometry application's document replaces it in place.
+// GeoDocument: one geometry construction: the figure store with its figures,
+// constraints and update pass, the label manager, the animation, the current
+// measurement, the view rectangle and the display options of the window; its
+// stored layout; the factory of figures that tools use; the selection
+// commands.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "apps/geometry/document/geo_animation.h"
+#include "apps/geometry/document/geo_figure_store.h"
 #include "apps/geometry/figures/geo_figure_list.h"
-#include "ui/dep_node.h"
+#include "apps/geometry/figures/geo_label_manager.h"
+#include "apps/geometry/math/geo_rect.h"
+#include "math2d/widgets/app_document.h"
+#include "numtext/decimal.h"
 #include "ui/mb_string.h"
 
+class DataStream;
 class GeoFigure;
-class GeoRelation;
+class GeoPointFigure;
 
-class GeoDocument {
+class GeoDocument : public AppDocument {
  public:
-  GeoDocument() = default;
-  // Releases the images it keeps, unlinks every figure (paired relations
-  // hold each other), then releases the figures.
-  ~GeoDocument();
+  static constexpr int kWindowNumber = 206;
+  static constexpr int16_t kVersion = 5;
+  static constexpr int kOptions = 5;
+
+  // Grid step 1, options 1, 2 and 0 at 2, 1 and 5, the view -5..5 both
+  // ways, attached objects saved, pick mask 0x1FF; then the options are
+  // read from the set-up flags.
+  GeoDocument();
+  ~GeoDocument() override;
   GeoDocument(const GeoDocument&) = delete;
   GeoDocument& operator=(const GeoDocument&) = delete;
 
-  GeoFigureList& Figures() { return figures_; }
+  // ---- the operations of the application document
+  // The header (class code 206, version 5, the attached objects), then a
+  // compressed section with the options, the view, the labels, the store and
+  // the animation.
+  void Save(DataStream& stream) override;
+  // Reads what Save wrote after the class code; a version above 5 sets
+  // error 1511 and nothing more is read; a failed stream leaves the store
+  // empty.
+  void Load(DataStream& stream) override;
+  int ClassNumber() const override { return kWindowNumber; }
+  int16_t Version() const override { return kVersion; }
 
-  // Takes over a newly created figure: it becomes "created" (undo state 2),
-  // joins the list and is attached (LinkToParents with this document).
-  // Null is ignored (answer 0); 1 when added. Every relation passes the
-  // relation check, which refuses none yet.
-  int32_t AddFigure(GeoFigure* figure);
-  // The same for a helper relation that a figure has just made.
-  int32_t AddAuxiliaryFigure(GeoFigure* figure);
+  // ---- the document's own virtual operations, in their order
+  virtual void BeginChange() { BeginEdit(); }
+  // Registers the makers of the stored figure classes on the stream.
+  virtual void CreateLoadFactory(DataStream& stream);
+  virtual GeoFigure* CreatePoint(const DecimalNumber& x, const DecimalNumber& y);
+  virtual GeoFigure* CreateLine(const DecimalNumber& a, const DecimalNumber& b, const DecimalNumber& c);
+  virtual GeoFigure* CreateSegment(GeoFigure* first, GeoFigure* second);
+  // Start, end, centre.
+  virtual GeoFigure* CreateArc(GeoFigure* first, GeoFigure* second, GeoFigure* third);
+  // Centre and a point on the rim.
+  virtual GeoFigure* CreateCircle(GeoFigure* first, GeoFigure* second);
+  virtual GeoFigure* CreateVector(GeoFigure* first, GeoFigure* second);
+  virtual GeoFigure* CreateRay(GeoFigure* first, GeoFigure* second);
+  // The figures a typed text describes, built into the store; true when
+  // something was built.
+  virtual bool CreateFromText(const MbString& text);
+  virtual GeoFigure* CreateIncidence(GeoFigure* point, GeoFigure* figure);
+  virtual GeoFigure* CreateTangency(GeoFigure* first, GeoFigure* second);
+  virtual GeoFigure* CreateCurveTangency(GeoFigure* curve, GeoFigure* point, GeoFigure* line);
+  virtual GeoFigure* CreatePointOnCurve(GeoFigure* point, GeoFigure* curve);
+  virtual GeoFigure* CreateMidpoint(GeoFigure* first, GeoFigure* second, GeoFigure* third);
+  virtual GeoFigure* CreatePerpendicularBisector(GeoFigure* first, GeoFigure* second);
+  virtual GeoFigure* CreateAngleBisector(GeoFigure* first, GeoFigure* second, int32_t value);
+  // A reflection in the figure's line added as a figure, with its binding
+  // constraint (type code 41) added as an object; the reflection.
+  virtual GeoFigure* CreateReflection(GeoFigure* figure);
+  virtual GeoFigure* CreateConicThroughThree(GeoFigure* first, GeoFigure* second, GeoFigure* third);
+  virtual GeoFigure* CreatePointAtParameter(GeoFigure* point, GeoFigure* curve);
+  virtual GeoFigure* CreateConicWithMode(GeoFigure* first, GeoFigure* second, GeoFigure* third, int32_t mode);
+  virtual GeoFigure* CreateConicOnTwo(GeoFigure* first, GeoFigure* second);
 
-  // Deletes the figures and whatever goes with them: the given ones are
-  // marked (other marks cleared first), then three times: the marks spread
-  // from parents to dependents and to the parents' delete requests (at
-  // least twice, until the number of marked figures stays), the figures
-  // that stay keep their parents, and the marked and requested figures
-  // become deleted.
-  void DeleteFigures(const std::vector<GeoFigure*>& figures);
-  // Deletes every relation that asks for it (helper relations whose figure
-  // keeps them stay), then clears flags bit 0 and attribute bit 6 of every
-  // remaining figure and lets it rebuild its helpers.
-  void DeleteAllRelations();
+  // ---- options
+  void ReadOptions();
+  void ReloadRawOptions(bool force);
+  void RestoreRawOptions();
+  void WriteOptions();
+  void WriteAxesMode();
+  // The display format and digits that option 0 stands for; code 0 reads
+  // set-up flags 0 and 1.
+  void NumberFormat(int32_t* format, int32_t* digits) const;
 
+  // ---- editing
+  // Purges the animation's traces and commits the store.
+  void BeginEdit();
+  // The store's update: 0 success.
+  int32_t EndEdit();
+  // Clear All: links released, store cleared, names started afresh.
+  void Clear();
+  void Undo();
+  // Records a change: the store is solved again at the next update and the
+  // document counts a modification.
+  void RecordChange(GeoFigure* figure);
+
+  // ---- the selection
+  bool SelectionBounds(GeoRect* rect, int32_t flag);
+  // The images of the selected figures under the transformation figure t,
+  // defined by the figure defining (which makes no image of itself); with
+  // no current measurement every figure but defining is taken.
+  void TransformSelection(GeoFigure* t, GeoFigure* defining);
+  void SelectAll(bool on);
+  void ShowNames(bool show, bool all);
+  void HideSelection();
+  void ShowAll();
+  // +1 thicker, -1 thinner; of the selected figures or of all.
+  void ChangeThickness(int32_t step, bool all);
+  // How many selected (or all) figures carry a number, and whether all
+  // their (format, digits) pairs agree; the first pair into the outs.
+  int32_t QueryNumberFormat(bool all, bool* same, int32_t* format, int32_t* digits);
+  bool ApplyNumberFormat(bool all, int32_t format, int32_t digits);
+  // Freedom bit 3 of every selected figure; the count toggled.
+  int32_t ToggleShading();
+  void DeleteSelection();
+  // Clear Constraints.
+  void ClearConstraints();
   // Replaces each relation by an incidence relation between its parents
-  // (GeoRelation::CreateIncidenceRelation), then deletes the old ones.
-  void ReplaceRelations(const std::vector<GeoRelation*>& relations);
+  // (GeoRelation::CreateIncidenceRelation), then deletes the old ones; what
+  // is no relation is skipped.
+  void ReplaceRelations(const std::vector<GeoFigure*>& relations);
 
-  // The deletion observer: the labels of the figures purged for good.
-  void OnFigurePurged(const MbString& label);
-  const std::vector<MbString>& PurgedLabels() const { return purgedLabels_; }
-
-  // The image of figure under the transformation figure transformation:
-  // made the first time (the figure's CreateImage with the transformation's
-  // record, then added as a figure) and the same one afterwards. Null when
-  // there is none (no record, or the class has no image).
-  GeoFigure* ImageOf(GeoFigure* figure, GeoFigure* transformation);
-  // Records that image is the image of figure under transformation.
-  void RegisterImage(GeoFigure* figure, GeoFigure* transformation, GeoFigure* image);
-
-  // Records a changed figure; true when any change is pending.
-  bool RecordChange(GeoFigure* figure);
-  const std::vector<ShortRef>& PendingChanges() const { return changes_; }
-  // The recomputation pass: nothing yet.
-  void Recompute() {}
+  // ---- parts
+  GeoFigureStore& Store() { return store_; }
+  GeoFigureList& Figures() { return store_.Figures(); }
+  GeoLabelManager& Labels() { return labels_; }
+  GeoAnimation& Animation() { return animation_; }
+  MeasureRef& CurrentMeasure() { return measurement_; }
+  const GeoRect& ViewRect() const { return view_; }
+  void SetViewRect(const GeoRect& r) { view_ = r; }
+  const DecimalNumber& GridStep() const { return gridStep_; }
+  int32_t GridOn() const { return gridOn_; }
+  int32_t AxesMode() const { return axesMode_; }
+  void SetAxesMode(int32_t mode) { axesMode_ = mode == 1 || mode == 2 ? mode : 0; }
+  int32_t Option1() const { return option1_; }
+  int32_t Option2() const { return option2_; }
+  int32_t NumberFormatCode() const { return numberFormat_; }
+  bool OptionsLoaded() const { return optionsLoaded_ != 0; }
+  uint8_t RawOption(int index) const { return index >= 0 && index < kOptions ? rawOptions_[index] : 0; }
+  bool SaveAttached() const { return saveAttached_ != 0; }
+  void SetSaveAttached(bool on) { saveAttached_ = on ? 1 : 0; }
+  int32_t PickMask() const { return pickMask_; }
 
  private:
-  struct Image {
-    ShortRef figure;
-    ShortRef transformation;
-    ShortRef image;
-  };
-  // One round of propagation over the list: marks spread, parents asked.
-  void PropagateUntilSettled();
-
-  GeoFigureList figures_;
-  std::vector<Image> images_;
-  std::vector<MbString> purgedLabels_;
-  std::vector<ShortRef> changes_;
+  GeoFigureStore store_;
+  GeoLabelManager labels_;
+  GeoAnimation animation_;
+  MeasureRef measurement_;
+  DecimalNumber gridStep_;
+  int32_t gridOn_ = 0;
+  int32_t axesMode_ = 0;
+  int32_t option1_ = 2;
+  int32_t option2_ = 1;
+  int32_t numberFormat_ = 5;
+  uint8_t optionsLoaded_ = 0;
+  uint8_t rawOptions_[kOptions] = {};
+  GeoRect view_;
+  uint8_t saveAttached_ = 1;
+  int32_t pickMask_ = 0x1FF;
 };

@@ -1,4 +1,5 @@
-// The destruction order of the equal-length figures and the measurement box.
+// The equal-length figures made on their segments, and the destruction order of
+// the equal-length figures and the measurement box.
 #include "apps/geometry/figures/geo_box_figures.h"
 
 GeoEqualSidesAtVertex::~GeoEqualSidesAtVertex() {
@@ -14,4 +15,18 @@ GeoEqualSegments::~GeoEqualSegments() {
 GeoMeasureBox::~GeoMeasureBox() {
   expressionText_ = MbString();
   measurement_.Release();
+}
+
+GeoEqualSidesAtVertex::GeoEqualSidesAtVertex(GeoFigure* first, GeoFigure* second, GeoFigure* vertex)
+    : first_(first), second_(second), vertex_(vertex) {}
+
+GeoFigure* GeoEqualSidesAtVertex::MarkedSegment(int index) const {
+  const ShortRef* ref = index == 0 ? &first_ : index == 1 ? &second_ : nullptr;
+  return ref ? static_cast<GeoFigure*>(ref->Get()) : nullptr;
+}
+
+GeoEqualSegments::GeoEqualSegments(GeoFigure* first, GeoFigure* second) : refs_{ShortRef(first), ShortRef(second)} {}
+
+GeoFigure* GeoEqualSegments::MarkedSegment(int index) const {
+  return index == 0 || index == 1 ? static_cast<GeoFigure*>(refs_[index].Get()) : nullptr;
 }

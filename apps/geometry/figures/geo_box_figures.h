@@ -13,10 +13,14 @@
 class GeoEqualSidesAtVertex : public GeoCurveFigure {
  public:
   GeoEqualSidesAtVertex() = default;
+  // The two segments and the endpoint they share.
+  GeoEqualSidesAtVertex(GeoFigure* first, GeoFigure* second, GeoFigure* vertex);
   // The counted references go from the last to the first.
   ~GeoEqualSidesAtVertex() override;
   uint32_t TypeCode() const override { return 31; }
   int32_t KindCode() const override { return 1; }
+  // The marked segments, 0 and 1 (null beyond).
+  GeoFigure* MarkedSegment(int index) const;
 
  private:
   ShortRef first_;
@@ -32,9 +36,12 @@ class GeoEqualSidesAtVertex : public GeoCurveFigure {
 class GeoEqualSegments : public GeoCurveFigure {
  public:
   GeoEqualSegments() = default;
+  GeoEqualSegments(GeoFigure* first, GeoFigure* second);
   ~GeoEqualSegments() override;
   uint32_t TypeCode() const override { return 32; }
   int32_t KindCode() const override { return 1; }
+  // The marked segments, 0 and 1 (null beyond).
+  GeoFigure* MarkedSegment(int index) const;
 
  private:
   ShortRef refs_[6];

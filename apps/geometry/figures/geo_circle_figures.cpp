@@ -15,6 +15,7 @@
 #include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/math/geo_measure.h"
 #include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/relations/geo_circle_relations.h"
 
 using geofig::Pt;
 
@@ -35,11 +36,6 @@ GeoCurveRecord CircleRecord(const GeoPoint& centre, const DecimalNumber& r) {
 }
 
 GeoPoint PositionOf(const GeoFigure* f) { return f ? f->GetPosition() : GeoPoint{}; }
-
-GeoFigure* OtherOf(const GeoFigure* relation, const GeoFigure* figure) {
-  const auto* r = dynamic_cast<const GeoRelation*>(relation);
-  return r ? r->OtherParent(figure) : nullptr;
-}
 
 // A translation, reflection, rotation or dilation (the transformation
 // figures that rebuild themselves from parameters).
@@ -83,70 +79,7 @@ GeoFigure* GeoFreeCircleFigure::CloneInto(GeoFigureList& list) {
 }
 
 bool GeoFreeCircleFigure::CreateDragger(ConstraintRecord** out, bool make) {
-  const int32_t total = ConstraintTotal();
-  if (total == 0) return GeoBuildFreeDragger(this, out, make);
-  if (total < 1 || total > 3) return false;
-  GeoFigure* first = FirstActiveDependent();
-  GeoFigure* second = first ? NextActiveDependent() : nullptr;
-  GeoFigure* third = second ? NextActiveDependent() : nullptr;
-  const bool held = (Flags() & (kGeoFlagMeasured | kGeoFlagFree)) != 0;
-  if (total == 2 && held) return GeoBuildFreeDragger(this, out, make);
-  if (!first) return false;
-  const int32_t c1 = first->ConstraintCode();
-  const int32_t c2 = second ? second->ConstraintCode() : -1;
-  GeoFigure* other1 = OtherOf(first, this);
-  GeoFigure* other2 = second ? OtherOf(second, this) : nullptr;
-  const auto built = [out, make] { return GeoBuildConstructionDragger(out, make); };
-  if (total == 1) return c1 == 20 || c1 == 21 || c1 == 27 || c1 == 30 ? built() : false;
-  if (total == 3) {
-    if (held || (Attributes() & kGeoAttrConstrained)) return false;
-    if (c1 == 18 && c2 == 21) return other1 != other2 ? built() : false;
-    if (c1 == 18 && c2 == 27) return built();
-    if (c1 == 21 && c2 == 21 && third) {
-      const int32_t c3 = third->ConstraintCode();
-      return c3 == 21 || c3 == 27 ? built() : false;
-    }
-    if (c1 == 28 && !second) return built();
-    return false;
-  }
-  switch (c1) {
-    case 18:
-    case 19:
-      return !second ? built() : false;
-    case 20:
-      return c2 == 21 ? built() : false;
-    case 21:
-      if (c2 == 21) {
-        if (!other1 || !other2) return false;
-        const bool loosely = other1->KindCode() == 1 || other2->KindCode() == 1;
-        const bool tied = loosely ? other1->IsRelatedTo(other2) : other1->FindRelation(other2, 37) != nullptr;
-        return tied ? false : built();
-      }
-      if (c2 == 27) return built();
-      if (c2 == 30) {
-        if (first->TypeCode() != 27 || !other1 || !other2 || other1->FindRelation(other2, 62)) return false;
-        const uint32_t t = other2->TypeCode();
-        return t == 2 || t == 3 || t == 61 || (t >= 17 && t <= 20) ? built() : false;
-      }
-      return false;
-    case 24: {
-      const auto* relation = dynamic_cast<const GeoRelation*>(first);
-      return !second && relation && relation->FirstParent() == this ? GeoBuildFreeDragger(this, out, make) : false;
-    }
-    case 25:
-    case 26:
-    case 28:
-    case 29:
-      return !second ? built() : false;
-    case 33:
-      return !second ? GeoBuildFreeDragger(this, out, make) : false;
-    case 34:
-      return !second ? built() : false;
-    case 35:
-      return built();
-    default:
-      return false;
-  }
+  return GeoCreateCircularRelation(this, out, make);
 }
 
 void GeoFreeCircleFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
@@ -162,8 +95,8 @@ void GeoFreeCircleFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, i
   if (!image) return;
   const ShortRef keep(image);
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
-  document->RegisterImage(this, t, image);
+  document->Store().AddFigure(image);
+  document->Store().JoinImage(t, this, image);
 }
 
 void GeoFreeCircleFigure::TransformInto(GeoFigure* target, const GeoTransform& t, int32_t inverse,
@@ -348,23 +281,23 @@ void GeoCircleFigure::LinkToParents(GeoDocument* document) {
   if (!document || !Centre() || !Rim()) return;
   if (!rimRelation_) {
     rimRelation_ = new (std::nothrow) GeoRelation27(Rim(), this);
-    if (rimRelation_) document->AddAuxiliaryFigure(RimRelation());
+    if (rimRelation_) document->Store().AddObject(RimRelation());
   }
   if (!centreRelation_) {
     centreRelation_ = new (std::nothrow) GeoRelation37(Centre(), this);
-    if (centreRelation_) document->AddAuxiliaryFigure(CentreRelation());
+    if (centreRelation_) document->Store().AddObject(CentreRelation());
   }
 }
 
 void GeoCircleFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
   if (!document || !Centre() || !Rim()) return;
-  auto* centre = dynamic_cast<GeoPointFigure*>(document->ImageOf(Centre(), t));
-  auto* rim = dynamic_cast<GeoPointFigure*>(document->ImageOf(Rim(), t));
+  auto* centre = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Centre()));
+  auto* rim = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Rim()));
   if (!centre || !rim) return;
   GeoCircleFigure* image = CreateCircle(centre, rim);
   if (!image) return;
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 void GeoCircleFigure::PropagateSelection() {
@@ -449,7 +382,7 @@ void GeoArcFigure::Unlink() {
 void GeoArcFigure::RebuildHelpers(GeoDocument* document) {
   if (!document || endRelation_ || !End()) return;
   endRelation_ = new (std::nothrow) GeoRelation27(End(), this);
-  if (endRelation_) document->AddAuxiliaryFigure(EndRelation());
+  if (endRelation_) document->Store().AddObject(EndRelation());
 }
 
 void GeoArcFigure::ClearHelpersDeleteRequest() {
@@ -481,9 +414,9 @@ void GeoArcFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t 
   GeoTransform record;
   if (!document || !IsParametricTransformation(t) || !t->TransformRecord(&record)) return;
   if (!Start() || !End() || !Centre()) return;
-  auto* start = dynamic_cast<GeoPointFigure*>(document->ImageOf(Start(), t));
-  auto* end = dynamic_cast<GeoPointFigure*>(document->ImageOf(End(), t));
-  auto* centre = dynamic_cast<GeoPointFigure*>(document->ImageOf(Centre(), t));
+  auto* start = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Start()));
+  auto* end = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, End()));
+  auto* centre = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Centre()));
   if (!start || !end || !centre) return;
   // A reflection turns the orientation: the image runs from the image of
   // the end, so that it stays counter-clockwise.
@@ -491,7 +424,7 @@ void GeoArcFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t 
                                                                : CreateArc(end, start, centre);
   if (!image) return;
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 bool GeoArcFigure::IsSameAs(const GeoFigure* other) const {

@@ -268,8 +268,8 @@ void GeoConicFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_
   if (!image) return;
   const ShortRef keep(image);
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
-  document->RegisterImage(this, t, image);
+  document->Store().AddFigure(image);
+  document->Store().JoinImage(t, this, image);
 }
 
 void GeoConicFigure::TransformInto(GeoFigure* target, const GeoTransform& t, int32_t inverse, int32_t /*mode*/) {
@@ -701,12 +701,12 @@ void GeoCentreConicFigure::LinkToParents(GeoDocument* document) {
   if (!document || !Point(0) || !Point(1) || !Point(2)) return;
   if (!relations_[2]) {
     relations_[2] = new (std::nothrow) GeoRelation38(Point(0), this);
-    if (relations_[2]) document->AddAuxiliaryFigure(Relation(2));
+    if (relations_[2]) document->Store().AddObject(Relation(2));
   }
   for (int i = 1; i <= 2; ++i) {
     if (relations_[i + 2]) continue;
     relations_[i + 2] = new (std::nothrow) GeoRelation39(Point(i), this);
-    if (relations_[i + 2]) document->AddAuxiliaryFigure(Relation(i + 2));
+    if (relations_[i + 2]) document->Store().AddObject(Relation(i + 2));
   }
 }
 
@@ -714,13 +714,13 @@ void GeoCentreConicFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, 
   if (!document || !Point(0) || !Point(1) || !Point(2)) return;
   GeoPointFigure* images[3];
   for (int i = 0; i < 3; ++i) {
-    images[i] = dynamic_cast<GeoPointFigure*>(document->ImageOf(Point(i), t));
+    images[i] = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Point(i)));
     if (!images[i]) return;
   }
   GeoCentreConicFigure* image = CreateFromPoints(images[0], images[1], images[2]);
   if (!image) return;
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 void GeoCentreConicFigure::Draw(GeoViewTransform& canvas) {
@@ -901,7 +901,7 @@ void GeoFocusConicFigure::LinkToParents(GeoDocument* document) {
       return;
     }
     relations_[index] = relation;
-    if (relation) document->AddAuxiliaryFigure(relation);
+    if (relation) document->Store().AddObject(relation);
   };
   make(0, new (std::nothrow) GeoRelation60(Parent(0), this, 0));
   if (mode_ == 2) {
@@ -914,18 +914,18 @@ void GeoFocusConicFigure::LinkToParents(GeoDocument* document) {
 
 void GeoFocusConicFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
   if (!document || !Parent(0) || !Parent(1)) return;
-  auto* first = dynamic_cast<GeoPointFigure*>(document->ImageOf(Parent(0), t));
-  GeoFigure* second = document->ImageOf(Parent(1), t);
+  auto* first = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Parent(0)));
+  GeoFigure* second = document->Store().AddImage(t, Parent(1));
   GeoPointFigure* third = nullptr;
   if (mode_ != 2) {
-    third = Parent(2) ? dynamic_cast<GeoPointFigure*>(document->ImageOf(Parent(2), t)) : nullptr;
+    third = Parent(2) ? dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, Parent(2))) : nullptr;
     if (!third) return;
   }
   if (!first || !second) return;
   GeoFocusConicFigure* image = CreateFromParents(first, second, third, mode_);
   if (!image) return;
   image->CopyStyleFrom(*this);
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 void GeoFocusConicFigure::Draw(GeoViewTransform& canvas) {

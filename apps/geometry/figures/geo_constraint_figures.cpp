@@ -236,7 +236,7 @@ void GeoTripleConstraint::LinkToParents(GeoDocument* document) {
     if (!f || relations_[i]) continue;
     const bool toward = RelationsTowardThis() && i < 2;
     relations_[i] = toward ? new (std::nothrow) GeoRelation46(f, this) : new (std::nothrow) GeoRelation46(this, f);
-    if (relations_[i]) document->AddAuxiliaryFigure(Relation(i));
+    if (relations_[i]) document->Store().AddObject(Relation(i));
   }
 }
 
@@ -288,7 +288,7 @@ void GeoTripleConstraintB::MakeThirdFigure(GeoDocument* document) {
   if (!line) return;
   const ShortRef keep(line);
   SetThird(line);
-  document->AddFigure(line);
+  document->Store().AddFigure(line);
 }
 
 GeoTripleDraggerOrder GeoTripleConstraint::OrderByExclusion(GeoTripleDraggerOrder::Kind allThree) const {
@@ -345,7 +345,7 @@ void GeoSidedTripleConstraint::MakeThirdFigure(GeoDocument* document) {
                       DecIsNearZero(bisector.n.MaxAbs());
   if (failed) line->SetAttributeBits(kGeoAttrDefined, false);
   SetThird(line);
-  document->AddFigure(line);
+  document->Store().AddFigure(line);
 }
 
 GeoTripleDraggerOrder GeoSidedTripleConstraint::DraggerOrder() const {

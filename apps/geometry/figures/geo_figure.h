@@ -201,6 +201,9 @@ class GeoFigure : public DepNode {
   // A transformation figure's current transformation into *out; false for
   // every other figure.
   virtual bool TransformRecord(GeoTransform* /*out*/) const { return false; }
+  // Told by a construction record's Bind that the record uses constraint, a
+  // constraint of this figure; nothing in the base.
+  virtual void OnConstraintBound(GeoFigure* /*constraint*/) {}
 
   // ---- label and style
   MbString GetLabel() const { return MbString(label_); }

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_label_manager.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_conic_figures.h"
 #include "apps/geometry/figures/geo_figure.h"
@@ -434,12 +434,12 @@ bool GeoFigureList::SwapDeletedStates() {
   return changed;
 }
 
-bool GeoFigureList::PurgeDeleted(GeoDocument* document) {
+bool GeoFigureList::PurgeDeleted(GeoLabelManager* labels) {
   cursor_ = nullptr;
-  ForEachAll([document](GeoFigure* f) {
+  ForEachAll([labels](GeoFigure* f) {
     if (!f->IsDeleted()) return;
     const MbString label = f->GetLabel();
-    if (document && !label.IsEmpty()) document->OnFigurePurged(label);
+    if (labels && !label.IsEmpty()) labels->GiveBack(label);
     f->Unlink();
     f->SetChanged(1);
   });
@@ -461,14 +461,15 @@ void GeoFigureList::SaveAll(DataStream& stream) {
   stream.WriteInt32(0);
 }
 
-int32_t GeoFigureList::LoadAll(DataStream& stream, bool link) {
+int32_t GeoFigureList::LoadAll(DataStream& stream, bool link, bool ordered) {
   const uint16_t savedVersion = stream.CurrentVersion();
   if (savedVersion > 3) stream.SwapCurrentVersion(stream.ReadByte());
   std::unordered_set<const GeoFigure*> members;
   for (PtrListNode* node = FirstRawNode(); node; node = NextRawNode(node)) members.insert(FigureAt(node));
   // Whether f may join: nothing but what the program itself writes.
-  const auto acceptable = [&members](const GeoFigure* f) {
+  const auto acceptable = [&members, ordered](const GeoFigure* f) {
     if (members.count(f) || f->IsDeleted()) return false;
+    if (!ordered) return true;
     for (int32_t i = 0; i < kMaxParents; ++i) {
       const GeoFigure* parent = f->ParentAt(i);
       if (!parent) break;

@@ -17,6 +17,7 @@ class DataStream;
 class GeoDocument;
 class GeoFigure;
 class GeoFigureList;
+class GeoLabelManager;
 class GeoViewTransform;
 
 // One element: the counted reference that keeps a figure alive.
@@ -129,8 +130,8 @@ class GeoFigureList : private PtrList {
   // snapshot and becomes normal. True when any figure was deleted or created.
   bool SwapDeletedStates();
   // Removes the deleted figures for good (after Unlink and SetChanged),
-  // handing each non-empty label to the document. True when any went.
-  bool PurgeDeleted(GeoDocument* document);
+  // giving each non-empty label back to labels when given. True when any went.
+  bool PurgeDeleted(GeoLabelManager* labels);
   // Format byte 3, each figure that is not deleted, a null reference.
   void SaveAll(DataStream& stream);
   // Reads what SaveAll wrote (the format byte only when the stream's version
@@ -140,8 +141,11 @@ class GeoFigureList : private PtrList {
   // before. Besides the stream's own errors, error 25 refuses an object that
   // is no figure, a figure read twice, a deleted figure, a figure whose
   // parents are not in the list before it (so no figure can be its own
-  // ancestor), and a figure that is not created while a parent is.
-  int32_t LoadAll(DataStream& stream, bool link);
+  // ancestor), and a figure that is not created while a parent is. Without
+  // ordered only the first three are refused: the caller checks the parents
+  // of a whole document at once (a list kept newest first holds dependents
+  // before their parents).
+  int32_t LoadAll(DataStream& stream, bool link, bool ordered = true);
 
  protected:
   PtrListNode* NodeOf(const GeoFigure* figure) const;

@@ -16,6 +16,7 @@
 #include "numtext/decimal_value.h"
 #include "storage/messages.h"
 #include "ui/data_stream.h"
+#include "apps/geometry/relations/geo_line_relations.h"
 
 namespace {
 
@@ -96,37 +97,7 @@ GeoFigure* GeoLineFigure::CloneInto(GeoFigureList& list) {
 }
 
 bool GeoLineFigure::CreateDragger(ConstraintRecord** out, bool make) {
-  const int32_t total = ConstraintTotal();
-  if (total == 0) return GeoBuildFreeDragger(this, out, make);
-  if (total != 1 && total != 2) return false;
-  GeoFigure* first = FirstActiveDependent();
-  GeoFigure* second = first ? NextActiveDependent() : nullptr;
-  if (total == 2 && (Flags() & (kGeoFlagMeasured | kGeoFlagFree))) return GeoBuildFreeDragger(this, out, make);
-  if (!first) return false;
-  const int32_t c1 = first->ConstraintCode();
-  const int32_t c2 = second ? second->ConstraintCode() : -1;
-  const auto built = [out, make] { return GeoBuildConstructionDragger(out, make); };
-  if (total == 1) {
-    return c1 == 21 || c1 == 22 || c1 == 23 || c1 == 36 || c1 == 37 ? built() : false;
-  }
-  switch (c1) {
-    case 21:
-      if (first->ConstraintWeight() == 2) return built();
-      if (c2 == 21 || c2 == 22 || c2 == 23) return built();
-      if (c2 == 37 && first->TypeCode() == 27) return built();
-      return false;
-    case 24: {
-      // The relation accepts the figure it constrains: its first parent.
-      const auto* relation = dynamic_cast<const GeoRelation*>(first);
-      const bool accepts = relation && relation->FirstParent() == this;
-      return !second && accepts ? GeoBuildFreeDragger(this, out, make) : false;
-    }
-    case 25:
-    case 28:
-      return !second ? built() : false;
-    default:
-      return false;
-  }
+  return GeoCreateStraightRelation(this, out, make);
 }
 
 GeoPoint GeoLineFigure::GetDirection() const { return GetPosition().UnitNormal().Negated(); }
@@ -295,11 +266,11 @@ void GeoTwoPointFigure::LinkToParents(GeoDocument* document) {
   if (!document || !a || !b) return;
   if (!firstRelation_) {
     firstRelation_ = new (std::nothrow) GeoRelation27(a, this);
-    if (firstRelation_) document->AddAuxiliaryFigure(FirstEndRelation());
+    if (firstRelation_) document->Store().AddObject(FirstEndRelation());
   }
   if (!secondRelation_) {
     secondRelation_ = new (std::nothrow) GeoRelation27(b, this);
-    if (secondRelation_) document->AddAuxiliaryFigure(SecondEndRelation());
+    if (secondRelation_) document->Store().AddObject(SecondEndRelation());
   }
 }
 
@@ -310,8 +281,8 @@ GeoPoint GeoTwoPointFigure::GetDirection() const {
 
 void GeoTwoPointFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int32_t /*flag*/) {
   if (!document || !FirstPoint() || !SecondPoint()) return;
-  auto* first = dynamic_cast<GeoPointFigure*>(document->ImageOf(FirstPoint(), t));
-  auto* second = dynamic_cast<GeoPointFigure*>(document->ImageOf(SecondPoint(), t));
+  auto* first = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, FirstPoint()));
+  auto* second = dynamic_cast<GeoPointFigure*>(document->Store().AddImage(t, SecondPoint()));
   if (!first || !second) return;
   GeoTwoPointFigure* image = CreateFromPoints(first, second);
   if (!image) return;
@@ -322,7 +293,7 @@ void GeoTwoPointFigure::CopyTransformed(GeoDocument* document, GeoFigure* t, int
     primed.AppendCStr("'");
     image->SetLabel(primed);
   }
-  document->AddFigure(image);
+  document->Store().AddFigure(image);
 }
 
 void GeoTwoPointFigure::PropagateSelection() {

@@ -156,19 +156,19 @@ bool GeoShapeSpec::AddFigures(GeoDocument* document) const {
     GeoPointFigure* previous = nullptr;
     for (const GeoPoint& p : points) {
       auto* point = new (std::nothrow) GeoPointFigure(p);
-      if (!point || !document->AddFigure(point)) return true;
-      if (previous) document->AddFigure(new (std::nothrow) GeoSegmentFigure(previous, point));
+      if (!point || !document->Store().AddFigure(point)) return true;
+      if (previous) document->Store().AddFigure(new (std::nothrow) GeoSegmentFigure(previous, point));
       if (!first) first = point;
       previous = point;
     }
-    document->AddFigure(new (std::nothrow) GeoSegmentFigure(previous, first));
+    document->Store().AddFigure(new (std::nothrow) GeoSegmentFigure(previous, first));
     return true;
   }
   if (r.kind == kCurveColumnPoints) {
     const int n = CurveMatrixColumns(r);
     if (n < 0) return false;
     auto* list = new (std::nothrow) GeoTraceLocus(n);
-    if (!list || !document->AddFigure(list)) return false;
+    if (!list || !document->Store().AddFigure(list)) return false;
     for (int i = 0; i < n; ++i) {
       const CurveRecord column = CurveMatrixColumnPoint(r, i);
       DecimalNumber x = CurveValue(column, 0);
@@ -181,5 +181,5 @@ bool GeoShapeSpec::AddFigures(GeoDocument* document) const {
   }
   GeoFigure* f = MakeFigure();
   if (!f) return false;
-  return document->AddFigure(f) != 0;
+  return document->Store().AddFigure(f) != nullptr;
 }

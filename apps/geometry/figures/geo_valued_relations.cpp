@@ -312,14 +312,14 @@ void GeoRelation::CreateIncidenceRelation(GeoDocument* document) {
     auto* relation = new (std::nothrow) GeoRelation49(first, second, 72);
     if (!relation) return;
     const ShortRef keep(relation);
-    document->AddAuxiliaryFigure(relation);
+    document->Store().AddObject(relation);
     if (auto* conic = dynamic_cast<GeoFocusConicFigure*>(second)) conic->SetThirdRelation(relation);
     return;
   }
   auto* relation = new (std::nothrow) GeoRelation27(first, second);
   if (!relation) return;
   const ShortRef keep(relation);
-  document->AddAuxiliaryFigure(relation);
+  document->Store().AddObject(relation);
   if (second->TypeCode() == GeoCircleFigure::kType) {
     if (auto* circle = dynamic_cast<GeoCircleFigure*>(second)) circle->SetRimRelation(relation);
   }

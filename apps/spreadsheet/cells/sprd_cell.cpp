@@ -482,6 +482,9 @@ void SprdCell::Load(DataStream& stream) {
       }
     }
   }
+  // An entry that could not be written back (a tree without a stored form, as damaged
+  // data can make) is bad data: the cell would break every later save of its sheet.
+  if (!stream.Failed() && entry_.StoredFormCode() != 0) stream.SetError(kSprdBadKind);
   if (stream.Failed()) {
     Clear();
     SetErrorEntry(false);

@@ -6,6 +6,8 @@
 #include "cas/applayer/heap_tree.h"
 #include "ui/mb_string.h"
 
+class SprdCell;
+
 // What the formulas read of a sheet: the value and the display text of the cell at a
 // position (magnitudes, 1..999 and 1..64). The sheet store implements it.
 class SprdSheetView {
@@ -17,11 +19,22 @@ class SprdSheetView {
   virtual MbString CellText(int row, int column) const = 0;
   // Brings a range read by a formula onto the sheet before its cells are walked.
   virtual void NormalizeRange(SprdCellRange* range) const { range->Normalize(); }
+  // The cell object at a position for evaluation in place; null when there is none or the
+  // view keeps no cell objects.
+  virtual SprdCell* CellForEvaluation(int /*row*/, int /*column*/) { return nullptr; }
 };
+
+class SprdProgress;
+class SprdSheetListener;
 
 struct SprdGlobals {
   SprdSheetView* currentSheet = nullptr;
   bool hooksInstalled = false;  // the display formatter and the string-leaf maker
+  SprdProgress* progress = nullptr;
+  SprdSheetListener* listener = nullptr;
+  // Told of every cell whose formula the engine computes, in order (a record of the
+  // evaluation order for whoever watches it; none by default).
+  void (*computeObserver)(const SprdCell* cell) = nullptr;
 };
 
 SprdGlobals& SprdState();

@@ -139,6 +139,22 @@ void SprdTreeHolder::Clear() {
   tree_ = nullptr;
 }
 
+int SprdTreeHolder::StoredFormCode() const {
+  if (!tree_) return 0;
+  int code = 0;
+  {
+    SprdBreakRequestKeep keep;
+    HandheldOrderScope order(false);
+    code = CasGuarded([&] {
+      ExprNode* t = CasTreeFromHeap(tree_);
+      if (CasStoredExprSize(t) <= 0) CasThrow(kCasMemory);
+      CasFreeTree(t);
+    });
+    if (CasTryDepth() == 0) CasMemoryReset();
+  }
+  return code;
+}
+
 void SprdTreeHolder::Save(DataStream& stream) const {
   if (!tree_) {
     stream.WriteByte(0);

@@ -55,6 +55,8 @@ class SprdTreeHolder {
   // A presence byte; then a 16-bit size and the stored expression in the handheld's byte
   // order. A tree too large for a 16-bit size is written as none and the stream is failed.
   void Save(DataStream& stream) const;
+  // 0 when the tree has a stored form (Save can write it), else the engine's code.
+  int StoredFormCode() const;
   // The converse: a size beyond the bytes left sets error 25 before anything is allocated;
   // a damaged stored expression fails the stream (error 415) and leaves the holder empty.
   void Load(DataStream& stream);

@@ -40,3 +40,34 @@ bool SprdHeapAnyNode(const CasHeapTree* tree, bool (*match)(const ExprNode* node
   }
   return false;
 }
+
+bool SprdHeapArgCopies(const CasHeapTree* tree, std::vector<CasHeapTree*>* out) {
+  if (!tree || CasHeapArgCount(CasHeapRoot(tree)) <= 0) return true;
+  CasHeapTree* copy = CasCloneHeapTree(tree, CasHeapAllocate);
+  if (!copy) return false;
+  std::vector<CasHeapTree*> made;
+  CasHeapTree* status = CasApplyGuarded(copy, &made, [](ExprNode* t, void* argument) {
+    auto* trees = static_cast<std::vector<CasHeapTree*>*>(argument);
+    if (t && t->op > kOpString && t->argc > 0) {
+      trees->push_back(CasCopyTreeWith(CasFirst(t), CasHeapAllocate));
+      for (ExprCell* c = t->argc >= 2 ? CasRest(t) : nullptr; c; c = CasCellNext(c))
+        trees->push_back(CasCopyTreeWith(CasCellArg(c), CasHeapAllocate));
+    }
+    CasFreeTree(t);
+    return CasIntegerFromInt(0);
+  });
+  const bool ok = status && CasHeapRootOp(status) != kOpError;
+  if (status) CasFreeTreeWith(status, CasHeapRelease);
+  if (!ok) {
+    SprdFreeHeapTrees(&made);
+    return false;
+  }
+  out->insert(out->end(), made.begin(), made.end());
+  return true;
+}
+
+void SprdFreeHeapTrees(std::vector<CasHeapTree*>* trees) {
+  for (CasHeapTree* t : *trees)
+    if (t) CasFreeTreeWith(t, CasHeapRelease);
+  trees->clear();
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cas/applayer/heap_services.h"
 #include "cas/applayer/heap_tree.h"
@@ -67,3 +68,10 @@ int SprdHeapErrorCode(const CasHeapTree* tree);
 
 // True when some node of the heap tree answers match (an explicit stack, no recursion).
 bool SprdHeapAnyNode(const CasHeapTree* tree, bool (*match)(const ExprNode* node));
+
+// Heap copies of the arguments of a heap tree's root (a list's elements, a matrix's rows),
+// appended to out in order; the caller frees them. False (nothing appended) when the
+// engine failed.
+bool SprdHeapArgCopies(const CasHeapTree* tree, std::vector<CasHeapTree*>* out);
+// Frees every tree of the vector and empties it.
+void SprdFreeHeapTrees(std::vector<CasHeapTree*>* trees);

@@ -11,6 +11,7 @@
 #include "find_type.h"
 #include "cas/core/expr_handle.h"
 #include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_edit_field_box.h"
 #include "math2d/edit/math_entry_box.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "math2d/nodes/math_node.h"
@@ -192,6 +193,38 @@ TEST_F(DemoAppsTest, TheNotesWindowsEntryLineTypesSelectsAndUndoes) {
   frame->Message(undo);
   q.ProcessPending();
   EXPECT_STREQ(entry->root->ToLinearText(nullptr).Text(), "1");
+}
+
+TEST_F(DemoAppsTest, TheNotesWindowsMathFieldTypesScrollsAndUndoes) {
+  AppFrame* frame = OpenDemoApplications();
+  AppWindow* notes = frame->Upper();
+  auto* box = ChildOf<MathEditFieldArrowBox>(notes);
+  ASSERT_NE(box, nullptr);
+  MathEditField* field = box->GetField();
+  ASSERT_NE(field, nullptr);
+  MessageQueue& q = *UiGetMessageQueue();
+  const int x = box->clientRect.left + 2, y = box->clientRect.top + 3;
+  Pen(kUiMsgPenDown, x, y);
+  Pen(kUiMsgPenUp, x, y);
+  q.ProcessPending();
+  ASSERT_EQ(UiGetObjectManager()->CurrentInputTarget(), field);
+  for (const char* p = "12345678901234567890123456789012345"; *p; ++p) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(static_cast<uint8_t>(*p));
+    q.Push(m);
+    q.ProcessPending();
+  }
+  EXPECT_STREQ(field->root->ToLinearText(nullptr).Text(), "12345678901234567890123456789012345");
+  EXPECT_NE(box->leftArrow, nullptr);
+  EXPECT_LE(field->CaretRect().right, box->clientRect.right);
+  // The menu's Undo takes the last key back.
+  UiMessage undo;
+  undo.type = 61672;
+  undo.target = frame;
+  frame->Message(undo);
+  q.ProcessPending();
+  EXPECT_STREQ(field->root->ToLinearText(nullptr).Text(), "1234567890123456789012345678901234");
 }
 
 TEST_F(DemoAppsTest, RandomInputWithTheFrameOpen) {

@@ -68,7 +68,7 @@ bool InDependents(const GeoFigure* owner, const GeoFigure* figure) {
 template <typename T, typename... Args>
 T* Added(GeoDocument& doc, Args&&... args) {
   T* f = new T(std::forward<Args>(args)...);
-  doc.AddFigure(f);
+  doc.Store().AddFigure(f);
   return f;
 }
 
@@ -151,7 +151,7 @@ TEST(GeoCircles, ImagesUnderGeneralTransformationsAndReflections) {
   const GeoTransform shear = GeoTransformFromMatrix(GeoPt(1, 1), GeoPt(0, 2), GeoPt(3, 0), &singular);
   auto* general = Added<GeoTransformFigure>(doc, shear);
   free->CopyTransformed(&doc, general, 0);
-  auto* image = dynamic_cast<GeoConicFigure*>(doc.ImageOf(free, general));
+  auto* image = dynamic_cast<GeoConicFigure*>(doc.Store().AddImage(general, free));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->TypeCode(), 2u);
   EXPECT_EQ(image->Conic().kind, kGeoConicEllipse);
@@ -164,7 +164,7 @@ TEST(GeoCircles, ImagesUnderGeneralTransformationsAndReflections) {
   // Under a dilation a free circle stays a circle.
   auto* dilation = Added<GeoDilationFigure>(doc, GeoPt(0, 0), DecimalNumber(3));
   free->CopyTransformed(&doc, dilation, 0);
-  auto* scaled = dynamic_cast<GeoFreeCircleFigure*>(doc.ImageOf(free, dilation));
+  auto* scaled = dynamic_cast<GeoFreeCircleFigure*>(doc.Store().AddImage(dilation, free));
   ASSERT_NE(scaled, nullptr);
   EXPECT_TRUE(scaled->GetNumber() == DecimalNumber(6) && scaled->GetPosition().y == DecimalNumber(6));
   // An arc reflected in the y axis runs from the image of its end to the
@@ -174,24 +174,24 @@ TEST(GeoCircles, ImagesUnderGeneralTransformationsAndReflections) {
   auto* end = Added<GeoPointFigure>(doc, GeoPt(2, 1));
   auto* arc = Added<GeoArcFigure>(doc, start, end, centre);
   auto* mirror = Added<GeoReflectionFigure>(doc, DecimalNumber(1), DecimalNumber(), DecimalNumber());
-  const int32_t before = doc.Figures().Count();
+  const int32_t before = doc.Store().Objects().Count();
   arc->CopyTransformed(&doc, mirror, 0);
   GeoArcFigure* reflected = nullptr;
-  for (GeoFigure* f = doc.Figures().First(); f; f = doc.Figures().Next()) {
+  for (GeoFigure* f = doc.Store().Objects().First(); f; f = doc.Store().Objects().Next()) {
     if (f != arc && f->TypeCode() == 1) reflected = static_cast<GeoArcFigure*>(f);
   }
   ASSERT_NE(reflected, nullptr);
-  EXPECT_GT(doc.Figures().Count(), before);
-  EXPECT_EQ(reflected->Start(), doc.ImageOf(end, mirror));
-  EXPECT_EQ(reflected->End(), doc.ImageOf(start, mirror));
+  EXPECT_GT(doc.Store().Objects().Count(), before);
+  EXPECT_EQ(reflected->Start(), doc.Store().AddImage(mirror, end));
+  EXPECT_EQ(reflected->End(), doc.Store().AddImage(mirror, start));
   EXPECT_NEAR(Dbl(reflected->Sweep()), M_PI / 2, 1e-12);
   // Under a general transformation an arc has no image.
-  const int32_t count = doc.Figures().Count();
+  const int32_t count = doc.Store().Objects().Count();
   arc->CopyTransformed(&doc, general, 0);
   int arcs = 0;
-  for (GeoFigure* f = doc.Figures().First(); f; f = doc.Figures().Next()) arcs += f->TypeCode() == 1 ? 1 : 0;
+  for (GeoFigure* f = doc.Store().Objects().First(); f; f = doc.Store().Objects().Next()) arcs += f->TypeCode() == 1 ? 1 : 0;
   EXPECT_EQ(arcs, 2);
-  EXPECT_GE(doc.Figures().Count(), count);
+  EXPECT_GE(doc.Store().Objects().Count(), count);
 }
 
 TEST(GeoValuedRelations, TheParameterRelationsBoundsAndFractions) {
@@ -231,17 +231,17 @@ TEST(GeoValuedRelations, APairGoesTogetherAndComesApartCleanly) {
   auto* b = new GeoRelation40(r, p, 2);
   a->SetPartner(b);
   b->SetPartner(a);
-  doc.AddFigure(a);
-  doc.AddFigure(b);
+  doc.Store().AddFigure(a);
+  doc.Store().AddFigure(b);
   EXPECT_TRUE(InDependents(a, b) && InDependents(b, a));
   // The type-40 lookup: from q's relation a, whose partner b has p as its
   // second parent, to b's first parent.
   EXPECT_EQ(q->FindPairedFigure(p), r);
   EXPECT_EQ(q->FindPairedFigure(r), nullptr);
-  doc.DeleteFigures({a});
+  doc.Store().DeleteOne(a);
   EXPECT_TRUE(a->IsDeleted());
   EXPECT_TRUE(b->IsDeleted());
-  doc.Figures().SwapDeletedStates();
+  doc.Store().Objects().SwapDeletedStates();
   ASSERT_FALSE(b->IsDeleted());
   const ShortRef keepA(a), keepB(b);
   a->Unlink();
@@ -277,7 +277,9 @@ TEST(GeoValuedRelations, IncidenceRelationsAttachToCirclesAndFocusConics) {
   auto* rim = Added<GeoPointFigure>(doc, GeoPt(2, 0));
   auto* circle = Added<GeoCircleFigure>(doc, centre, rim);
   auto* fixed = new GeoRelation29(rim, circle, DecimalNumber(1));
-  doc.AddFigure(fixed);
+  // Beside the rim relation, which has its kind and parents: added as an
+  // object, since the figure list refuses a duplicate.
+  doc.Store().AddObject(fixed);
   doc.ReplaceRelations({fixed});
   EXPECT_TRUE(fixed->IsDeleted());
   ASSERT_NE(circle->RimRelation(), nullptr);
@@ -285,9 +287,9 @@ TEST(GeoValuedRelations, IncidenceRelationsAttachToCirclesAndFocusConics) {
   EXPECT_EQ(circle->RimRelation()->FirstParent(), rim);
   // A centre is no parent in this sense: nothing is made.
   GeoRelation29 notOn(centre, circle, DecimalNumber());
-  const int32_t count = doc.Figures().Count();
+  const int32_t count = doc.Store().Objects().Count();
   notOn.CreateIncidenceRelation(&doc);
-  EXPECT_EQ(doc.Figures().Count(), count);
+  EXPECT_EQ(doc.Store().Objects().Count(), count);
   auto* f1 = Added<GeoPointFigure>(doc, GeoPt(-2, 0));
   auto* f2 = Added<GeoPointFigure>(doc, GeoPt(2, 1));
   auto* on = Added<GeoPointFigure>(doc, GeoPt(0, 3));
@@ -305,7 +307,7 @@ TEST(GeoConstraints, DeletedWithTheirFiguresAndTakingWhatTheyOwn) {
     auto* a = Added<GeoPointFigure>(doc, GeoPt(0, 0));
     auto* b = Added<GeoPointFigure>(doc, GeoPt(1, 0));
     auto* pair = Added<GeoPairConstraint>(doc, a, b, 5);
-    doc.DeleteFigures({which == 0 ? a : b});
+    doc.Store().DeleteOne(which == 0 ? a : b);
     EXPECT_TRUE(pair->IsDeleted()) << which;
   }
   auto* a = Added<GeoPointFigure>(doc, GeoPt(0, 0));
@@ -317,7 +319,7 @@ TEST(GeoConstraints, DeletedWithTheirFiguresAndTakingWhatTheyOwn) {
   EXPECT_EQ(trio->Relation(2)->FirstParent(), trio);
   EXPECT_TRUE(a->HasOwningConstraintOn(b));
   EXPECT_FALSE(a->HasOwningConstraintOn(owned));
-  doc.DeleteFigures({a});
+  doc.Store().DeleteOne(a);
   EXPECT_TRUE(trio->IsDeleted());
   EXPECT_TRUE(owned->IsDeleted());
   EXPECT_FALSE(b->IsDeleted());
@@ -330,7 +332,7 @@ TEST(GeoConstraints, TheMirrorTrioMakesThePerpendicularBisector) {
   auto* trio = Added<GeoTripleConstraintB>(doc, a, b, nullptr);
   auto* line = dynamic_cast<GeoLineFigure*>(trio->Figure(2));
   ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(doc.Figures().Contains(line));
+  EXPECT_TRUE(doc.Store().Objects().Contains(line));
   EXPECT_TRUE(GeoLineValueAt(GeoPt(3, 7), line->GetLine()) == DecimalNumber());
   EXPECT_TRUE(GeoLineValueAt(GeoPt(3, -2), line->GetLine()) == DecimalNumber());
   for (int i = 0; i < 3; ++i) {
@@ -401,9 +403,9 @@ TEST(GeoCircles, DeletingAnotherFigureLeavesTheHelperRelations) {
   auto* ellipse = Added<GeoCentreConicFigure>(doc, o, x, y);
   auto* focus = Added<GeoFocusConicFigure>(doc, o, x, y, 0);
   auto* unrelated = Added<GeoPointFigure>(doc, GeoPt(5, 5));
-  const int32_t before = doc.Figures().Count();
-  doc.DeleteFigures({unrelated});
-  EXPECT_EQ(doc.Figures().Count(), before - 1);
+  const int32_t before = doc.Store().Objects().Count();
+  doc.Store().DeleteOne(unrelated);
+  EXPECT_EQ(doc.Store().Objects().Count(), before - 1);
   for (GeoRelation* r : {circle->RimRelation(), circle->CentreRelation(), arc->EndRelation(), ellipse->Relation(2),
                          ellipse->Relation(4), focus->Relation(0), focus->Relation(2)}) {
     ASSERT_NE(r, nullptr);
@@ -411,7 +413,7 @@ TEST(GeoCircles, DeletingAnotherFigureLeavesTheHelperRelations) {
   }
   // The centre goes: every figure on it goes, and the points that nothing
   // else keeps go with them.
-  doc.DeleteFigures({o});
+  doc.Store().DeleteOne(o);
   for (GeoFigure* f : std::initializer_list<GeoFigure*>{circle, arc, ellipse, focus}) {
     EXPECT_TRUE(f->IsDeleted()) << f->TypeCode();
   }
@@ -432,16 +434,16 @@ TEST(GeoValuedRelations, APartnerThatIsReadButNeverKeptIsForgotten) {
   a->Unlink();
   for (bool link : {false, true}) {
     GeoDocument back;
-    ASSERT_EQ(GeoLoadList(bytes, back.Figures(), link), 0);
+    ASSERT_EQ(GeoLoadList(bytes, back.Store().Objects(), link), 0);
     GeoRelation40* loaded = nullptr;
-    for (GeoFigure* f = back.Figures().First(); f; f = back.Figures().Next()) {
+    for (GeoFigure* f = back.Store().Objects().First(); f; f = back.Store().Objects().Next()) {
       if (f->TypeCode() == 40) loaded = static_cast<GeoRelation40*>(f);
     }
     ASSERT_NE(loaded, nullptr);
     // Unlinked, nothing kept the partner: it went with the stream, and the
     // relation no longer names it. Linked, the relation keeps it.
     EXPECT_EQ(loaded->Partner() != nullptr, link);
-    back.DeleteFigures({loaded});
-    GeoSavedList(back.Figures(), false);
+    back.Store().DeleteOne(loaded);
+    GeoSavedList(back.Store().Objects(), false);
   }
 }

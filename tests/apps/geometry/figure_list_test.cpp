@@ -138,8 +138,8 @@ TEST(GeoFigureLists, SwappingTwiceRestoresStatesAndSnapshots) {
 }
 
 TEST(GeoFigureLists, CommitKeepsTheDeletedForThePurge) {
-  GeoDocument doc;
-  GeoFigureList& list = doc.Figures();
+  GeoRecordingLabels labels;
+  GeoFigureList list;
   int gone = 0;
   auto* a = new Tracked(&gone, 0);
   auto* b = new Tracked(&gone, 0);
@@ -157,11 +157,11 @@ TEST(GeoFigureLists, CommitKeepsTheDeletedForThePurge) {
   // Made normal, the deleted ones would come back with the next walk.
   EXPECT_EQ(a->UndoState(), kGeoUndoDeleted);
   EXPECT_EQ(list.Count(), 1);
-  EXPECT_TRUE(list.PurgeDeleted(&doc));
+  EXPECT_TRUE(list.PurgeDeleted(&labels));
   EXPECT_EQ(gone, 2);
-  ASSERT_EQ(doc.PurgedLabels().size(), 1u);  // b has no label
-  EXPECT_STREQ(doc.PurgedLabels()[0].Text(), "a");
-  EXPECT_FALSE(list.PurgeDeleted(&doc));
+  ASSERT_EQ(labels.names.size(), 1u);  // b has no label
+  EXPECT_EQ(labels.names[0], "a");
+  EXPECT_FALSE(list.PurgeDeleted(&labels));
   EXPECT_EQ(list.CountAll(), 1);
 }
 

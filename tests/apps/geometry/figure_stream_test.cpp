@@ -27,24 +27,24 @@ void BuildConstruction(GeoDocument& doc) {
   b->SetLabel("\xEC\x41" "b");
   c->SetWidth(3);
   c->SetFlagBits(kGeoFlagShaded, true);
-  doc.AddFigure(a);
-  doc.AddFigure(b);
-  doc.AddFigure(c);
+  doc.Store().AddFigure(a);
+  doc.Store().AddFigure(b);
+  doc.Store().AddFigure(c);
   auto* line = new GeoLineFigure(GeoNum("0.6"), GeoNum("0.8"), GeoNum("-2"));
   line->SetAttributeBits(kGeoAttrVisible, false);
-  doc.AddFigure(line);
+  doc.Store().AddFigure(line);
   auto* segment = new GeoSegmentFigure(a, b);
   segment->SetGroup(3);
   segment->SetAttributeBits(kGeoAttrSelected | kGeoAttrCopyMark, true);
-  doc.AddFigure(segment);
+  doc.Store().AddFigure(segment);
   auto* ray = new GeoRayFigure(b, c);
   ray->SetLabel("r");
-  doc.AddFigure(ray);
+  doc.Store().AddFigure(ray);
   auto* vector = new GeoVectorFigure(c, a);
   vector->SetState(static_cast<uint16_t>(vector->State() | 0x02C0));  // bits 6, 7 and 9 ride along
-  doc.AddFigure(vector);
+  doc.Store().AddFigure(vector);
   auto* fixed = new GeoRelation37(a, c);
-  doc.AddFigure(fixed);
+  doc.Store().AddFigure(fixed);
 }
 
 // The offset of the first occurrence of pattern, or -1.
@@ -156,14 +156,14 @@ TEST_F(FigureStreamTest, ListsComeBackByteForByteInBothOrders) {
     SCOPED_TRACE(native ? "native order" : "handheld order");
     GeoDocument doc;
     BuildConstruction(doc);
-    const Bytes first = GeoSavedList(doc.Figures(), native);
+    const Bytes first = GeoSavedList(*GeoOldestFirst(doc), native);
     if (native) {
       // The type code lies reversed: read as big-endian it is above 0xFFFF.
       EXPECT_EQ(Bytes(first.begin() + 5, first.begin() + 9), (Bytes{0x07, 0, 0, 0}));
     }
     GeoFigureList back;
     ASSERT_EQ(GeoLoadList(first, back, true), 0);
-    EXPECT_EQ(back.Count(), doc.Figures().Count());
+    EXPECT_EQ(back.Count(), doc.Store().Objects().Count());
     EXPECT_EQ(GeoHex(GeoSavedList(back, native)), GeoHex(first));
     // Linked: each end relation sits in its point's and its figure's
     // dependents again.
@@ -201,7 +201,7 @@ TEST_F(FigureStreamTest, ARelationWithoutASecondParentComesBackWithout) {
 TEST_F(FigureStreamTest, LoadedFiguresLiveAsLongAsTheirHolders) {
   GeoDocument doc;
   BuildConstruction(doc);
-  const Bytes bytes = GeoSavedList(doc.Figures(), false);
+  const Bytes bytes = GeoSavedList(*GeoOldestFirst(doc), false);
   GeoFigureList back;
   ASSERT_EQ(GeoLoadList(bytes, back, false), 0);
   // The reader is gone: only the list and the segments hold the figures.
@@ -215,8 +215,8 @@ TEST_F(FigureStreamTest, LoadedFiguresLiveAsLongAsTheirHolders) {
 TEST_F(FigureStreamTest, RefusesWhatTheProgramNeverWrites) {
   GeoDocument doc;
   BuildConstruction(doc);
-  const Bytes good = GeoSavedList(doc.Figures(), false);
-  const int32_t all = doc.Figures().Count();
+  const Bytes good = GeoSavedList(*GeoOldestFirst(doc), false);
+  const int32_t all = doc.Store().Objects().Count();
   ASSERT_EQ(good[8], 7);  // the first figure's type code
 
   struct Case {
@@ -324,12 +324,12 @@ TEST_F(FigureStreamTest, AnEndRelationMustTieItsOwnFigure) {
   auto* a = new GeoPointFigure(GeoPt(0, 0));
   auto* b = new GeoPointFigure(GeoPt(1, 0));
   auto* c = new GeoPointFigure(GeoPt(1, 1));
-  doc.AddFigure(a);
-  doc.AddFigure(b);
-  doc.AddFigure(c);
-  doc.AddFigure(new GeoSegmentFigure(a, b));
-  doc.AddFigure(new GeoSegmentFigure(b, c));
-  Bytes bytes = GeoSavedList(doc.Figures(), false);
+  doc.Store().AddFigure(a);
+  doc.Store().AddFigure(b);
+  doc.Store().AddFigure(c);
+  doc.Store().AddFigure(new GeoSegmentFigure(a, b));
+  doc.Store().AddFigure(new GeoSegmentFigure(b, c));
+  Bytes bytes = GeoSavedList(*GeoOldestFirst(doc), false);
   GeoFigureList whole;
   ASSERT_EQ(GeoLoadList(bytes, whole, true), 0);
   const ptrdiff_t at = Find(bytes, {0, 0, 0, 8, 0, 0, 0, 27});

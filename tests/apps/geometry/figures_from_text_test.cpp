@@ -11,7 +11,7 @@ namespace { inline namespace TLX_UNITY_ID {
 
 class ShapeSpecTest : public GeoGraphEngineTest {
  public:
-  // The figures text adds to a fresh document, in order.
+  // The figures text adds to a fresh document, in the order they were made.
   std::vector<GeoFigure*> Added(const char* text) {
     const GeoShapeSpec spec(MbString(text), 0, 0);
     EXPECT_EQ(spec.AddFigures(&document), true) << text << " kind " << spec.Kind();
@@ -54,10 +54,10 @@ TEST_F(ShapeSpecTest, CirclesConicsGraphsAndPoints) {
     GeoDocument doc;
     const GeoShapeSpec spec(MbString(row.text), 0, row.equationOnly);
     ASSERT_TRUE(spec.AddFigures(&doc)) << row.text << " kind " << spec.Kind();
-    GeoFigure* f = doc.Figures().First();
+    GeoFigure* f = doc.Store().Objects().First();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->TypeCode(), row.type) << row.text;
-    EXPECT_EQ(doc.Figures().Next(), nullptr) << row.text;
+    EXPECT_EQ(doc.Store().Objects().Next(), nullptr) << row.text;
     if (row.type == 4) {
       const GeoCircle c = f->GetCurveRecord();
       EXPECT_TRUE(Near(c.centre.x, "0") && Near(c.centre.y, "0") && Near(c.radius, "2"));
@@ -93,11 +93,11 @@ TEST_F(ShapeSpecTest, PointsAsRowsMakeAPolygonAsColumnsAPointList) {
   GeoDocument doc;
   const GeoShapeSpec columns(MbString("[[1,2,3,4][5,6,7,8]]"), 0, 0);
   ASSERT_TRUE(columns.AddFigures(&doc)) << columns.Kind();
-  GeoFigure* list = doc.Figures().First();
+  GeoFigure* list = doc.Store().Objects().First();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->TypeCode(), 18u);
   EXPECT_EQ(static_cast<GeoTraceLocus*>(list)->PointCount(), 4);
-  EXPECT_EQ(doc.Figures().Next(), nullptr);
+  EXPECT_EQ(doc.Store().Objects().Next(), nullptr);
 }
 
 TEST_F(ShapeSpecTest, NumbersOutOfBoundsAndErrorsMakeNothing) {
@@ -105,12 +105,12 @@ TEST_F(ShapeSpecTest, NumbersOutOfBoundsAndErrorsMakeNothing) {
     GeoDocument doc;
     const GeoShapeSpec spec(MbString(text), 0, 0);
     EXPECT_FALSE(spec.AddFigures(&doc)) << text;
-    EXPECT_EQ(doc.Figures().First(), nullptr) << text;
+    EXPECT_EQ(doc.Store().Objects().First(), nullptr) << text;
   }
   GeoDocument doc;
   const GeoShapeSpec spec(MbString("[9999999,0]"), 0, 0);
   EXPECT_TRUE(spec.AddFigures(&doc));
-  GeoFigure* p = doc.Figures().First();
+  GeoFigure* p = doc.Store().Objects().First();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->TypeCode(), 7u);
   EXPECT_EQ(p->Attributes() & 0x7000, 0x2000);

@@ -15,6 +15,7 @@
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_factory.h"
 #include "apps/geometry/figures/geo_figure_list.h"
+#include "apps/geometry/figures/geo_label_manager.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
@@ -162,3 +163,22 @@ class GeoTestTransformation : public GeoFigure {
  private:
   GeoTransform t_;
 };
+
+// A label manager that records the names given back to it.
+class GeoRecordingLabels : public GeoLabelManager {
+ public:
+  void GiveBack(const MbString& name) override { names.emplace_back(name.Text()); }
+  std::vector<std::string> names;
+};
+
+// The live objects of a document's store in the order they were made (the
+// store keeps the newest first), in a list of their own: what a list that
+// is saved and read back in order must hold.
+inline std::unique_ptr<GeoFigureList> GeoOldestFirst(GeoDocument& doc) {
+  auto list = std::make_unique<GeoFigureList>();
+  std::vector<GeoFigure*> all;
+  GeoFigureListIter it(doc.Store().Objects());
+  for (GeoFigure* f = it.Next(); f; f = it.Next()) all.push_back(f);
+  for (auto i = all.rbegin(); i != all.rend(); ++i) list->Add(*i);
+  return list;
+}

@@ -162,39 +162,41 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
   // Records hold their figure through a counted reference: heap figures.
   GeoHeld<GeoPointFigure> p, other;
   GeoHeld<GeoLineFigure> line;
+  enum Record { kNone, kFree, kBuilt };
   struct Case {
     const char* what;
     GeoFigure* figure;
     int32_t total;
     std::vector<int32_t> codes;  // of the active dependents, in order
     uint16_t flags;
-    bool answer;
-    bool freeRecord;
+    Record record;
   };
+  // The rows whose records come with the tangent, conic and curve relations
+  // answer no record yet.
   const Case cases[] = {
-      {"point free", p, 0, {}, 0, true, true},
-      {"point held", p, 2, {21}, kGeoFlagFree, true, true},
-      {"point on one curve", p, 2, {18}, 0, true, false},
-      {"point 18 with another", p, 2, {18, 21}, 0, false, false},
-      {"point 21 and 27", p, 2, {21, 27}, 0, true, false},
-      {"point 21 alone", p, 2, {21}, 0, false, false},
-      {"point 33", p, 2, {33}, 0, true, true},
-      {"point 35 with any", p, 2, {35, 40}, 0, true, false},
-      {"point 30 and 31", p, 2, {30, 31}, 0, true, false},
-      {"point total 1", p, 1, {27}, 0, true, false},
-      {"point total 1, 22", p, 1, {22}, 0, false, false},
-      {"point total 3", p, 3, {28}, 0, true, false},
-      {"point total 3 held", p, 3, {28}, kGeoFlagMeasured, false, false},
-      {"point total 4", p, 4, {21}, 0, false, false},
-      {"line free", line, 0, {}, 0, true, true},
-      {"line held", line, 2, {40}, kGeoFlagMeasured, true, true},
-      {"line 21 and 22", line, 2, {21, 22}, 0, true, false},
-      {"line 21 alone", line, 2, {21}, 0, false, false},
-      {"line 25", line, 2, {25}, 0, true, false},
-      {"line 25 and more", line, 2, {25, 30}, 0, false, false},
-      {"line total 1", line, 1, {36}, 0, true, false},
-      {"line total 1, 24", line, 1, {24}, 0, false, false},
-      {"line total 3", line, 3, {21}, 0, false, false},
+      {"point free", p, 0, {}, 0, kFree},
+      {"point held", p, 2, {21}, kGeoFlagFree, kFree},
+      {"point on one curve", p, 2, {18}, 0, kBuilt},
+      {"point 18 with another", p, 2, {18, 21}, 0, kNone},
+      {"point 21 and 27", p, 2, {21, 27}, 0, kBuilt},
+      {"point 21 alone", p, 2, {21}, 0, kNone},
+      {"point 33", p, 2, {33}, 0, kFree},
+      {"point 35 with any", p, 2, {35, 40}, 0, kNone},
+      {"point 30 and 31", p, 2, {30, 31}, 0, kNone},
+      {"point total 1", p, 1, {27}, 0, kBuilt},
+      {"point total 1, 22", p, 1, {22}, 0, kNone},
+      {"point total 3", p, 3, {18, 27}, 0, kBuilt},
+      {"point total 3 held", p, 3, {18, 27}, kGeoFlagMeasured, kNone},
+      {"point total 4", p, 4, {21}, 0, kNone},
+      {"line free", line, 0, {}, 0, kFree},
+      {"line held", line, 2, {40}, kGeoFlagMeasured, kFree},
+      {"line 21 and 22", line, 2, {21, 22}, 0, kBuilt},
+      {"line 21 alone", line, 2, {21}, 0, kNone},
+      {"line 25", line, 2, {25}, 0, kNone},
+      {"line 25 and more", line, 2, {25, 30}, 0, kNone},
+      {"line total 1", line, 1, {36}, 0, kNone},
+      {"line total 1, 24", line, 1, {24}, 0, kNone},
+      {"line total 3", line, 3, {21}, 0, kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,21 +209,25 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
     c.figure->SetFlags(c.flags);
     c.figure->SetAttributeBits(kGeoAttrConstrained, false);
     c.figure->SetConstraintTotal(c.total);
-    EXPECT_EQ(c.figure->CreateDragger(nullptr, false), c.answer);
+    const bool answer = c.record != kNone;
+    EXPECT_EQ(c.figure->CreateDragger(nullptr, false), answer);
     ConstraintRecord sentinel;
     ConstraintRecord* out = &sentinel;
-    EXPECT_EQ(c.figure->CreateDragger(&out, true), c.answer);
-    if (c.freeRecord) {
+    EXPECT_EQ(c.figure->CreateDragger(&out, true), answer);
+    if (c.record == kFree) {
       auto* record = dynamic_cast<FreeFigureRecord*>(out);
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->Target(), c.figure);
       delete out;
-    } else if (c.answer) {
-      EXPECT_EQ(out, nullptr);
+    } else if (c.record == kBuilt) {
+      ASSERT_NE(out, nullptr);
+      EXPECT_NE(out, &sentinel);
+      EXPECT_EQ(dynamic_cast<FreeFigureRecord*>(out), nullptr);
+      delete out;
     } else {
       EXPECT_EQ(out, &sentinel);
     }
-    if (c.total == 3 && c.answer) {
+    if (c.total == 3 && answer) {
       // A constrained figure (attribute bit 6) takes no dragger of three.
       c.figure->SetAttributeBits(kGeoAttrConstrained, true);
       EXPECT_FALSE(c.figure->CreateDragger(nullptr, false));
@@ -405,31 +411,33 @@ TEST(GeoImages, ImagesCarryStyleAndPrimedLabels) {
   GeoDocument doc;
   auto* a = new GeoPointFigure(GeoPt(0, 0));
   auto* b = new GeoPointFigure(GeoPt(1, 0));
-  doc.AddFigure(a);
-  doc.AddFigure(b);
+  doc.Store().AddFigure(a);
+  doc.Store().AddFigure(b);
   auto* ray = new GeoRayFigure(a, b);
   ray->SetLabel("r");
   ray->SetWidth(3);
   ray->SetAttributeBits(kGeoAttrLabelShown, true);
-  doc.AddFigure(ray);
+  doc.Store().AddFigure(ray);
   auto* vector = new GeoVectorFigure(b, a);
-  doc.AddFigure(vector);
+  doc.Store().AddFigure(vector);
   auto* segment = new GeoSegmentFigure(a, b);
   segment->SetLabel("s");
-  doc.AddFigure(segment);
+  doc.Store().AddFigure(segment);
   auto* shift = new GeoTestTransformation(GeoTransformTranslation(GeoPt(0, 5)));
-  doc.AddFigure(shift);
-  const int32_t before = doc.Figures().Count();
+  doc.Store().AddFigure(shift);
+  const int32_t before = doc.Store().Objects().Count();
   ray->CopyTransformed(&doc, shift, 0);
   vector->CopyTransformed(&doc, shift, 0);
   segment->CopyTransformed(&doc, shift, 0);
-  // Two point images (made once each), three figures and their end relations.
-  EXPECT_EQ(doc.Figures().Count(), before + 2 + 3 * 3);
-  GeoPointFigure* imageA = static_cast<GeoPointFigure*>(doc.ImageOf(a, shift));
+  // Two point images (made once each, each joined to its source by a pair
+  // of constraints), three figures and their end relations.
+  EXPECT_EQ(doc.Store().Objects().Count(), before + 2 + 2 * 2 + 3 * 3);
+  GeoPointFigure* imageA = static_cast<GeoPointFigure*>(doc.Store().AddImage(shift, a));
   ASSERT_NE(imageA, nullptr);
   EXPECT_TRUE(imageA->GetPosition().y == DecimalNumber(5));
-  EXPECT_EQ(doc.ImageOf(a, shift), imageA);
+  EXPECT_EQ(doc.Store().AddImage(shift, a), imageA);
   std::vector<GeoTwoPointFigure*> images;
+  // In the order they were made: the figure list.
   for (GeoFigure* f = doc.Figures().First(); f; f = doc.Figures().Next()) {
     auto* two = dynamic_cast<GeoTwoPointFigure*>(f);
     if (two && two->FirstPoint() != a && two->FirstPoint() != b) images.push_back(two);
@@ -447,5 +455,5 @@ TEST(GeoImages, ImagesCarryStyleAndPrimedLabels) {
   EXPECT_TRUE(static_cast<GeoLineFigure*>(lineImage.Get())->Value().c == DecimalNumber(-5));
   // Without a record there is no image.
   GeoFigure plain;
-  EXPECT_EQ(doc.ImageOf(a, &plain), nullptr);
+  EXPECT_EQ(doc.Store().AddImage(&plain, a), nullptr);
 }

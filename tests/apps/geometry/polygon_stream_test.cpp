@@ -26,7 +26,7 @@ double PolyDbl(const DecimalNumber& x) { return BcdToDouble(&x); }
 template <typename T, typename... Args>
 T* AddTo(GeoDocument& doc, Args&&... args) {
   T* f = new T(std::forward<Args>(args)...);
-  doc.AddFigure(f);
+  doc.Store().AddFigure(f);
   return f;
 }
 
@@ -42,7 +42,7 @@ std::vector<GeoPointFigure*> CornersOf(GeoDocument& doc, const std::string& text
 GeoPolygonFigure* PolygonOn(GeoDocument& doc, const std::vector<GeoPointFigure*>& corners) {
   auto* polygon = new GeoPolygonFigure();
   for (GeoPointFigure* p : corners) polygon->AddVertex(p);
-  doc.AddFigure(polygon);
+  doc.Store().AddFigure(polygon);
   return polygon;
 }
 
@@ -144,11 +144,11 @@ TEST_F(PolygonTest, ALensOfTwoArcsLoadsInSideModeAndDrawsBothArcs) {
   lens->AddVertex(q);
   lens->AddSide(minor);
   lens->AddSide(major);
-  doc.AddFigure(lens);
+  doc.Store().AddFigure(lens);
   GeoDocument back;
-  ASSERT_EQ(GeoLoadList(GeoSavedList(doc.Figures(), false), back.Figures(), true), 0);
+  ASSERT_EQ(GeoLoadList(GeoSavedList(*GeoOldestFirst(doc), false), back.Store().Objects(), true), 0);
   GeoPolygonFigure* loaded = nullptr;
-  for (GeoFigure* f = back.Figures().First(); f; f = back.Figures().Next()) {
+  for (GeoFigure* f = back.Store().Objects().First(); f; f = back.Store().Objects().Next()) {
     if (f->TypeCode() == 8) loaded = static_cast<GeoPolygonFigure*>(f);
   }
   ASSERT_NE(loaded, nullptr);
@@ -235,7 +235,7 @@ TEST(GeoPolygons, CurvedSidesAddOrRemoveTheirSegments) {
       auto* centre = AddTo<GeoPointFigure>(doc, GeoPt(cx, cy));
       polygon->AddSide(AddTo<GeoArcFigure>(doc, corners[start], corners[end], centre));
     }
-    doc.AddFigure(polygon);
+    doc.Store().AddFigure(polygon);
     EXPECT_NEAR(PolyDbl(polygon->Area()), c.area, 1e-9) << c.corners << " / " << c.arcs;
   }
 }
@@ -274,7 +274,7 @@ TEST(GeoPolygons, MadeFromSelectedPointsOrSides) {
   // Four points of which one is joined to no other: none.
   auto* lonely = AddTo<GeoPointFigure>(doc, GeoPt(9, 9));
   lonely->SetAttributeBits(kGeoAttrSelected, true);
-  EXPECT_EQ(GeoPolygonFigure::CreateFromPoints(doc.Figures()), nullptr);
+  EXPECT_EQ(GeoPolygonFigure::CreateFromPoints(doc.Store().Objects()), nullptr);
   lonely->SetAttributeBits(kGeoAttrSelected, false);
   // An arc and its chord with both ends: a region of two corners whose
   // area is the arc's segment.
@@ -284,16 +284,16 @@ TEST(GeoPolygons, MadeFromSelectedPointsOrSides) {
   c[2]->SetAttributeBits(kGeoAttrSelected, false);
   arc->SetAttributeBits(kGeoAttrSelected, true);
   chord->SetAttributeBits(kGeoAttrSelected, true);
-  std::unique_ptr<GeoPolygonFigure> region(GeoPolygonFigure::CreateFromSides(doc.Figures()));
+  std::unique_ptr<GeoPolygonFigure> region(GeoPolygonFigure::CreateFromSides(doc.Store().Objects()));
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(region->Vertices().size(), 2u);
   EXPECT_NEAR(PolyDbl(region->Area()), PolyDbl(arc->SegmentArea()), 1e-12);
   // A visible circle among the sides: none; a hidden one is ignored.
   auto* circle = AddTo<GeoFreeCircleFigure>(doc);
   circle->SetAttributeBits(kGeoAttrSelected, true);
-  EXPECT_EQ(GeoPolygonFigure::CreateFromSides(doc.Figures()), nullptr);
+  EXPECT_EQ(GeoPolygonFigure::CreateFromSides(doc.Store().Objects()), nullptr);
   circle->SetAttributeBits(kGeoAttrVisible, false);
-  std::unique_ptr<GeoPolygonFigure> again(GeoPolygonFigure::CreateFromSides(doc.Figures()));
+  std::unique_ptr<GeoPolygonFigure> again(GeoPolygonFigure::CreateFromSides(doc.Store().Objects()));
   EXPECT_NE(again, nullptr);
 }
 
@@ -307,7 +307,7 @@ TEST(GeoPolygons, SidesInChainOrderAndJoinsThroughSegments) {
     sides[i] = AddTo<GeoSegmentFigure>(doc, c[static_cast<size_t>(order[i][0])], c[static_cast<size_t>(order[i][1])]);
     sides[i]->SetAttributeBits(kGeoAttrSelected, true);
   }
-  std::unique_ptr<GeoPolygonFigure> square(GeoPolygonFigure::CreateFromSides(doc.Figures()));
+  std::unique_ptr<GeoPolygonFigure> square(GeoPolygonFigure::CreateFromSides(doc.Store().Objects()));
   ASSERT_NE(square, nullptr);
   EXPECT_TRUE(square->Area() == DecimalNumber(16));
   EXPECT_FALSE(square->IsSelfIntersecting());
@@ -316,12 +316,12 @@ TEST(GeoPolygons, SidesInChainOrderAndJoinsThroughSegments) {
   EXPECT_EQ(c[0]->FindJoin(c[2]), nullptr);
   for (GeoSegmentFigure* s : sides) s->SetAttributeBits(kGeoAttrSelected, false);
   for (GeoPointFigure* p : {c[0], c[2], c[1], c[3]}) p->SetAttributeBits(kGeoAttrSelected, true);
-  std::unique_ptr<GeoPolygonFigure> chained(GeoPolygonFigure::CreateFromPoints(doc.Figures()));
+  std::unique_ptr<GeoPolygonFigure> chained(GeoPolygonFigure::CreateFromPoints(doc.Store().Objects()));
   ASSERT_NE(chained, nullptr);
   EXPECT_FALSE(chained->IsSelfIntersecting());
   // Deleting a side deletes the polygon over its corners.
   auto* shaded = PolygonOn(doc, c);
-  doc.DeleteFigures({sides[3]});
+  doc.Store().DeleteOne(sides[3]);
   EXPECT_TRUE(shaded->IsDeleted());
 }
 
@@ -337,7 +337,7 @@ TEST(GeoPolygons, AJoinSearchThatLeadsBackToItselfEnds) {
   auto* r = AddTo<GeoPointFigure>(doc, GeoPt(1, 1));
   auto* s = AddTo<GeoPointFigure>(doc, GeoPt(0, 1));
   for (GeoPointFigure* f : {p, q, r, s}) f->SetAttributeBits(kGeoAttrSelected, true);
-  EXPECT_EQ(GeoPolygonFigure::CreateFromPoints(doc.Figures()), nullptr);
+  EXPECT_EQ(GeoPolygonFigure::CreateFromPoints(doc.Store().Objects()), nullptr);
 }
 
 TEST(GeoPolygons, AreaSumsCountPolygonsAndShadedCircles) {
@@ -348,7 +348,7 @@ TEST(GeoPolygons, AreaSumsCountPolygonsAndShadedCircles) {
   }
   AddTo<GeoFreeCircleFigure>(doc, GeoPt(9, 9), DecimalNumber(5));  // not shaded
   PolygonOn(doc, CornersOf(doc, "0 0 2 0 2 1 0 1"));
-  EXPECT_EQ(doc.Figures().CountAreas(), 1);  // free circles (type 4) are not counted
+  EXPECT_EQ(doc.Store().Objects().CountAreas(), 1);  // free circles (type 4) are not counted
   auto* c0 = AddTo<GeoPointFigure>(doc, GeoPt(5, 5));
   auto* c1 = AddTo<GeoPointFigure>(doc, GeoPt(6, 5));
   auto* c2 = AddTo<GeoPointFigure>(doc, GeoPt(8, 8));
@@ -396,8 +396,8 @@ TEST_F(PolygonTest, EveryClassComesBackByteForByteAndDrawsTheSame) {
   auto* pairB = new GeoRelation40(p[3], p[2], 2);
   pairA->SetPartner(pairB);
   pairB->SetPartner(pairA);
-  doc.AddFigure(pairA);
-  doc.AddFigure(pairB);
+  doc.Store().AddFigure(pairA);
+  doc.Store().AddFigure(pairB);
   AddTo<GeoRelation53>(doc, p[8], circle, DecimalNumber(), DecimalNumber(), DecimalNumber(1));
   AddTo<GeoPairConstraint>(doc, p[0], p[1], 6);
   AddTo<GeoTripleConstraint>(doc, p[3], p[4], p[5]);
@@ -407,16 +407,16 @@ TEST_F(PolygonTest, EveryClassComesBackByteForByteAndDrawsTheSame) {
   AddTo<GeoOwningTripleConstraint>(doc, p[6], p[7], AddTo<GeoLineFigure>(doc));
   auto* polygon = PolygonOn(doc, {p[0], p[1], p[2]});
   polygon->AddSide(arc);
-  Draw([&] { doc.Figures().DrawAll(*canvas); });
+  Draw([&] { doc.Store().Objects().DrawAll(*canvas); });
   const std::string drawn = Picture(screen, kPolygonTarget);
   for (bool native : {false, true}) {
-    const std::vector<uint8_t> bytes = GeoSavedList(doc.Figures(), native);
+    const std::vector<uint8_t> bytes = GeoSavedList(*GeoOldestFirst(doc), native);
     GeoDocument back;
-    ASSERT_EQ(GeoLoadList(bytes, back.Figures(), true), 0) << native;
-    EXPECT_EQ(back.Figures().Count(), doc.Figures().Count());
-    EXPECT_EQ(GeoHex(GeoSavedList(back.Figures(), native)), GeoHex(bytes)) << native;
+    ASSERT_EQ(GeoLoadList(bytes, back.Store().Objects(), true), 0) << native;
+    EXPECT_EQ(back.Store().Objects().Count(), doc.Store().Objects().Count());
+    EXPECT_EQ(GeoHex(GeoSavedList(back.Store().Objects(), native)), GeoHex(bytes)) << native;
     screen.Clear();
-    Draw([&] { back.Figures().DrawAll(*canvas); });
+    Draw([&] { back.Store().Objects().DrawAll(*canvas); });
     EXPECT_EQ(Picture(screen, kPolygonTarget), drawn) << native;
   }
 }
@@ -457,7 +457,7 @@ TEST(GeoPolygons, ReadersRefuseSlotsOfTheWrongClassAndImpossibleCounts) {
     list.Add(c.figure);
     for (bool native : {false, true}) {
       GeoDocument back;
-      EXPECT_EQ(GeoLoadList(GeoSavedList(list, native), back.Figures(), true), kStreamErrBadLength)
+      EXPECT_EQ(GeoLoadList(GeoSavedList(list, native), back.Store().Objects(), true), kStreamErrBadLength)
           << c.what << (native ? " (native)" : "");
     }
   }

@@ -1,0 +1,62 @@
+// The least animation a document carries until animations are built: the
+// number of steps, the (empty) item list and no traces, saved and loaded in
+// the animation's own layout; and the least current measurement.
+#pragma once
+
+#include <cstdint>
+
+#include "apps/geometry/figures/geo_figure_list.h"
+#include "ui/dep_node.h"
+
+class DataStream;
+class GeoLabelManager;
+
+class GeoAnimation {
+ public:
+  static constexpr int32_t kDefaultSteps = 20;
+
+  // The mode a run starts in (the document passes 2).
+  explicit GeoAnimation(int32_t mode) : mode_(mode) {}
+  GeoAnimation(const GeoAnimation&) = delete;
+  GeoAnimation& operator=(const GeoAnimation&) = delete;
+
+  // Steps, the item list, the count of traces kept (none here).
+  void Save(DataStream& stream);
+  // Nothing when the stream has failed; otherwise steps, the item list and
+  // the traces, each trace's point and locus read and left to the stream.
+  void Load(DataStream& stream);
+  // The items deleted for good; no traces to purge.
+  void PurgeTraces();
+  void SwapTraceStates() {}
+  bool Clear() { return true; }
+
+  int32_t Steps() const { return steps_; }
+  int32_t Mode() const { return mode_; }
+  GeoFigureList& Items() { return items_; }
+
+ private:
+  int32_t mode_;
+  int32_t steps_ = kDefaultSteps;
+  GeoFigureList items_;
+};
+
+// What a measurement of the selection is; the measurements come later.
+class GeoMeasure : public DepNode {
+ public:
+  uint32_t TypeCode() const override { return 0; }
+};
+
+// The document's counted reference to its current measurement.
+class MeasureRef {
+ public:
+  GeoMeasure* Get() const { return static_cast<GeoMeasure*>(ref_.Get()); }
+  void Release() { ref_.Release(); }
+  MeasureRef& operator=(GeoMeasure* measure) {
+    ref_ = measure;
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(ref_); }
+
+ private:
+  ShortRef ref_;
+};

@@ -1,0 +1,50 @@
+// Internal to the relation records: reading figures out of counted
+// references, the defined tests and the child's setters.
+#pragma once
+
+#include <cstdint>
+
+#include "apps/geometry/figures/geo_curve_figure.h"
+#include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/figures/geo_relation.h"
+#include "apps/geometry/math/geo_line.h"
+#include "ui/dep_node.h"
+
+namespace georel {
+
+inline GeoFigure* Fig(const ShortRef& ref) { return static_cast<GeoFigure*>(ref.Get()); }
+inline GeoRelation* Rel(const ShortRef& ref) { return dynamic_cast<GeoRelation*>(Fig(ref)); }
+
+// State bit 0; a missing figure is never defined.
+inline bool Defined(const ShortRef& ref) {
+  const GeoFigure* f = Fig(ref);
+  return f && (f->State() & kGeoStateGeometrySet) != 0;
+}
+
+// Clears state bit 0 and attribute bit 2.
+inline void Undefine(const ShortRef& child) {
+  if (GeoFigure* f = Fig(child)) f->SetValid(false);
+}
+
+inline GeoCurveFigure* Curve(const ShortRef& ref) {
+  GeoFigure* f = Fig(ref);
+  return f ? f->AsCurve() : nullptr;
+}
+
+// The figure's line with a unit normal (a line whose normal vanishes stays).
+inline GeoLine UnitLine(const GeoFigure* f) {
+  GeoLine l = f->GetLine();
+  l.Normalize();
+  return l;
+}
+
+// Resolves the parent of a constraint as its other end from the child and
+// tells it that the constraint is used.
+inline void BindParent(ShortRef* parent, const ShortRef& constraint, const ShortRef& child) {
+  GeoRelation* c = Rel(constraint);
+  GeoFigure* p = c ? c->OtherParent(Fig(child)) : nullptr;
+  *parent = p;
+  if (p) p->OnConstraintBound(c);
+}
+
+}  // namespace georel

@@ -1,0 +1,89 @@
+// Fuzz target of the geometry document: the bytes are a saved document (its
+// class code, which tells the byte order, then the document), read by
+// GeoDocument::Load. Whatever comes back is updated (the update pass ends
+// within its step budget), drawn on a small screen, selected and deleted,
+// undone, committed and saved again. The graphs' expressions run through the
+// algebra engine under a step budget.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/plots/geo_plots.h"
+#include "apps/geometry/plots/geo_view_transform.h"
+#include "fuzz_step_budget.h"
+#include "storage/mcs_image.h"
+#include "storage/setup_flags.h"
+#include "storage/stream_file.h"
+#include "ui/lcd_screen.h"
+#include "ui/ui_object.h"
+#include "ui/var_stream.h"
+
+namespace {
+
+// A small screen with one visible object to draw on, made once.
+UiObject* DrawingTarget() {
+  static UiObject* root = nullptr;
+  if (!root) {
+    McsFormat();
+    StupResetFlags();
+    InstallHandheldSoftware();
+    FuzzInstallStepBudget();
+    auto* screen = new LcdScreen(nullptr, UiRect::Of(0, 0, 63, 47));
+    root = new UiObject(UiRect::Of(0, 0, 63, 47));
+    root->status |= kUiVisible | kUiTopLevel;
+    UiSetScreen(screen);
+    screen->RebuildViewports(root);
+  }
+  return root;
+}
+
+void Draw(GeoDocument& doc, UiObject* target) {
+  GeoViewTransform canvas(target, doc.ViewRect(), false);
+  GeoFigureViewport view(&doc.Figures());
+  UiScreen* screen = UiGetScreen();
+  screen->BeginDraw(canvas.Target());
+  screen->Invalidate(screen->ScreenRect());
+  view.DrawCurve(canvas);
+  doc.Figures().DrawSelectionAll(canvas);
+  screen->EndDraw();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  UiObject* target = DrawingTarget();
+  FuzzRestartStepBudget();
+  StreamResetByteOrder();
+  {
+    GeoDocument doc;
+    {
+      McsVarReader in(std::make_unique<MemoryStreamFile>(std::vector<uint8_t>(data, data + size)));
+      if (static_cast<uint32_t>(in.ReadInt32()) == 0xCE000000u) StreamSetReadNative(true);
+      doc.Load(in);
+    }
+    StreamResetByteOrder();
+    doc.EndEdit();
+    Draw(doc, target);
+    doc.BeginEdit();
+    if (GeoFigure* first = doc.Figures().First()) first->SetAttributeBits(kGeoAttrSelected, true);
+    doc.DeleteSelection();
+    doc.EndEdit();
+    doc.Undo();
+    doc.EndEdit();
+    Draw(doc, target);
+    doc.Store().Commit();
+    doc.ClearConstraints();
+    doc.EndEdit();
+    McsVarWriter out(std::make_unique<MemoryStreamFile>());
+    doc.Save(out);
+    out.StartWritingPass();
+    doc.Save(out);
+  }
+  StreamResetByteOrder();
+  return 0;
+}
