@@ -8,6 +8,9 @@
 #include "app/handheld/demo_apps.h"
 #include "app/handheld/handheld_screen_view.h"
 #include "app/startup/startup.h"
+#include "apps/main/history_window.h"
+#include "apps/main/window_classes.h"
+#include "ui/app_frame.h"
 #include <vector>
 
 #include "numtext/number_text.h"
@@ -311,6 +314,73 @@ void BuildHandheldDemoScreen() {
   m->SetFocus(book);
 }
 
+namespace {
+
+// The program's frame: every application's bar carries, after the frame's own menu, a
+// "Demo" menu that leaves the applications for the toolkit's demonstration screen.
+const UiMenuLongItem kDemoSubmenu[] = {
+    {"Toolkit demonstration", -1, kHandheldDemoCommand, kUiMenuEnabled, nullptr},
+    {nullptr, -1, 0, 0, nullptr},
+};
+
+class HandheldFrame : public AppFrame {
+ public:
+  HandheldFrame() : AppFrame(UiRect::Of(0, 0, 159, 239), 80) {
+    const UiMenuLongItem* own = AppFrame::FrameMenuItems();
+    for (int i = 0; own && (own[i].id || own[i].style || own[i].submenu); ++i) items_.push_back(own[i]);
+    items_.push_back({"Demo", -1, kHandheldDemoMenu, kUiMenuEnabled, kDemoSubmenu});
+    items_.push_back({nullptr, -1, 0, 0, nullptr});
+  }
+  const UiMenuLongItem* FrameMenuItems() const override { return items_.data(); }
+
+ private:
+  std::vector<UiMenuLongItem> items_;
+};
+
+}  // namespace
+
+void LeaveForDemonstration() {
+  if (AppFrame* frame = CurrentAppFrame()) frame->Destroy(frame);
+  UiMessage build;
+  build.type = kHandheldBuildDemo;
+  build.target = UiGetObjectManager();
+  if (MessageQueue* q = UiGetMessageQueue()) q->Push(build);
+}
+
+bool HandheldViewerMessage(const UiMessage& m) {
+  if (m.type == kHandheldDemoCommand * 16 + 136) {
+    LeaveForDemonstration();
+    return true;
+  }
+  if (m.type == kHandheldBuildDemo && m.target == UiGetObjectManager()) {
+    BuildHandheldDemoScreen();
+    return true;
+  }
+  return false;
+}
+
+AppFrame* OpenMainApplication() {
+  ObjectManager* m = UiGetObjectManager();
+  if (!m) return nullptr;
+  if (AppFrame* open = CurrentAppFrame()) return open;
+  auto* frame = new HandheldFrame;
+  m->Add(frame, false);
+  AppWindow* main = AppMakeWindow(HistoryWindow::kNumber, AppFullPaneRect(), frame, HistoryWindow::kNumber, nullptr);
+  if (!main) return frame;
+  frame->SetPaneWindow(nullptr, main, true);
+  if (UiScreen* s = UiGetScreen()) {
+    s->Invalidate(s->ScreenRect());
+    s->BeginDraw(frame);
+    frame->Draw();
+    s->EndDraw();
+  }
+  frame->SetActiveWindow(main);
+  UiSetFocus(main);
+  if (auto* history = dynamic_cast<HistoryWindow*>(main); history && !history->Lines().empty())
+    history->SetCurrentLine(history->Lines().back());
+  return frame;
+}
+
 int RunHandheldViewer(int zoom, int quitAfterMs) {
   InstallHandheldSoftware();
   // A fresh handheld memory: the window system reads its settings there.
@@ -320,12 +390,13 @@ int RunHandheldViewer(int zoom, int quitAfterMs) {
   HandheldScreenView view(zoom);
   view.show();
   UiSystemStart(&view);
-  BuildHandheldDemoScreen();
+  OpenMainApplication();
   if (quitAfterMs > 0) QTimer::singleShot(quitAfterMs, &view, [&view] { view.close(); });
   for (;;) {
     UiMessage m;
     UiGetMessageQueue()->Pop(&m);
     if (m.type == kUiMsgQuit || m.type == kUiMsgQuitRequest) break;
+    if (HandheldViewerMessage(m)) continue;
     UiGetObjectManager()->Dispatch(m);
   }
   UiSystemStop();

@@ -1,8 +1,28 @@
-// The tlx-handheld program's body: the window system started in a viewer,
-// a demonstration screen of what the toolkit has, and the message loop.
+// The tlx-handheld program's body: the window system started in a viewer, Main's frame
+// (the demonstration screen of what the toolkit has a menu away), and the message loop.
 #pragma once
 
+#include <cstdint>
+
+class AppFrame;
 class UiObject;
+struct UiMessage;
+
+// The "Demo" menu of the program's frame and its one command.
+inline constexpr uint16_t kHandheldDemoMenu = 3990;
+inline constexpr uint16_t kHandheldDemoCommand = 3991;
+// Posted to the object manager once the frame is gone: the loop builds the demonstration.
+inline constexpr uint16_t kHandheldBuildDemo = 3992;
+
+// The frame the program starts with: Main's history window in the full pane, the frame's
+// menu with "Demo" added. The frame (the one open already when there is one), or null
+// without a running window system.
+AppFrame* OpenMainApplication();
+// Takes the application frame away and has the message loop build the demonstration.
+void LeaveForDemonstration();
+// The messages the program's loop handles itself (the "Demo" command wherever it is
+// sent, the build request after it); true when it took the message.
+bool HandheldViewerMessage(const UiMessage& message);
 
 // Builds the demonstration screen under the object manager: framed objects,
 // text in the four built-in fonts, a notebook of shapes, text and input, and
@@ -10,7 +30,7 @@ class UiObject;
 void BuildHandheldDemoScreen();
 
 // Needs a QApplication. Installs the handheld software and the viewer's idle
-// pump, starts the window system in a viewer of the given zoom, shows the
-// demonstration screen and runs the message loop until the window closes (or,
+// pump, starts the window system in a viewer of the given zoom, opens Main's
+// frame and runs the message loop until the window closes (or,
 // when quitAfterMs is positive, that long after start). Returns 0.
 int RunHandheldViewer(int zoom, int quitAfterMs);

@@ -12,4 +12,6 @@ void AppMainResetState() {
   g_main.openWindow = nullptr;
   g_main.progress = nullptr;
   g_main.keys.Clear();
+  g_main.mainNumberBase = 0;
+  g_main.historySaved = 0;
 }

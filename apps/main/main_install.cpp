@@ -1,7 +1,12 @@
 // The installer of Main and the small applications.
 #include "apps/main/main_install.h"
 
+#include "apps/main/history_window.h"
 #include "apps/main/layout_boxes.h"
+#include "apps/main/window_classes.h"
 #include "ui/field_panel.h"
 
-void AppMainInstall() { FieldSetRowLayoutFactory(MakeFieldBoxRowLayout); }
+void AppMainInstall() {
+  FieldSetRowLayoutFactory(MakeFieldBoxRowLayout);
+  AppRegisterWindowClass(HistoryWindow::kNumber, HistoryWindowMaker);
+}

@@ -52,6 +52,7 @@ struct CasSettings {
   int heavyCommand = 0;
   int nonReal = 0;               // a calculation produced a non-real value
   const void* symbolicBlock = nullptr;
+  int numericModeFlag = 0;       // CasNumericModeFlag: the numeric option of a solve dialog
   int busy = 0;                  // calculation-running byte
   int interpreterCall = 0;
   int programEval = 0;           // CasProgramEvalFlag: program text is being evaluated

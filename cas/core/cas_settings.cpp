@@ -74,6 +74,8 @@ int CasGetNonRealFlag() { return S().nonReal; }
 void CasSetNonRealFlag(int on) { S().nonReal = on; }
 void CasSetSymbolicBlock(const void* restriction) { S().symbolicBlock = restriction; }
 const void* CasGetSymbolicBlock() { return S().symbolicBlock; }
+int CasNumericModeFlag() { return S().numericModeFlag; }
+void CasSetNumericModeFlag(int on) { S().numericModeFlag = on; }
 bool CasIsSymbolicBlocked() { return S().symbolicBlock && S().appCall == 0; }
 void CasSetBusy() { S().busy = 1; }
 void CasClearBusy() { S().busy = 0; }

@@ -75,7 +75,11 @@ int CasGetNonRealFlag();
 void CasSetNonRealFlag(int on);
 void CasSetSymbolicBlock(const void* restriction);
 const void* CasGetSymbolicBlock();
-bool CasIsSymbolicBlocked();  // a restriction set and the application-call word 0
+bool CasIsSymbolicBlocked();
+// 1 while Main's dialogs ask solve, fMax or fMin for a numeric answer; Main's direct
+// evaluation clears it.
+int CasNumericModeFlag();
+void CasSetNumericModeFlag(int on);  // a restriction set and the application-call word 0
 void CasSetBusy();
 void CasClearBusy();
 int CasIsBusy();

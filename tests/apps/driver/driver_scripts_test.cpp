@@ -1,6 +1,6 @@
 // Runs every script of tests/apps/scripts through the applications' test driver, on
-// stand-in windows for the numbers whose classes have not landed, and checks the driver's
-// own reports.
+// stand-in windows for Main and for the numbers whose classes have not landed, and checks
+// the driver's own reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +78,9 @@ void RegisterMissingStandIns() {
   RegisterStandIns();
   for (int n = 201; n <= 242; ++n)
     if (kept[n]) AppRegisterWindowClass(n, kept[n]);
+  // These scripts watch the opening routines through the stand-ins' labels and handlers,
+  // Main's among them; the real history window has tests of its own.
+  AppRegisterWindowClass(203, StandInMaker<203>);
   // The graph window's modes whose classes have not landed.
   for (int32_t mode = 3000; mode <= 3002; ++mode)
     if (!GraphAppState().modeMakers[mode - 3000]) GraphSetModeWindowMaker(mode, StandInMaker<204>);

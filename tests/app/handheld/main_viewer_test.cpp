@@ -1,0 +1,80 @@
+// tlx-handheld's start: Main's history window in the viewer, typed into with the computer's
+// keys, and the "Demo" menu that leads to the toolkit's demonstration.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/handheld/handheld_screen_view.h"
+#include "app/handheld/handheld_viewer.h"
+#include "app/startup/startup.h"
+#include "apps/main/history_window.h"
+#include "apps/main/main_globals.h"
+#include "cas/core/cas_globals.h"
+#include "find_type.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
+#include "storage/setup_flags.h"
+#include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_message.h"
+#include "ui/ui_system.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+class MainViewerTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(McsFormat(), kMcsOk);
+    InstallHandheldSoftware();
+    ASSERT_TRUE(UiSystemStart(&view));
+  }
+  void TearDown() override {
+    UiResetSystem();
+    AppMainResetState();
+    CasResetEngineForTest();
+    StupResetState();
+    McsResetStore();
+  }
+  static void Settle() {
+    UiMessage m;
+    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&m); ++guard) {
+      if (!HandheldViewerMessage(m)) UiGetObjectManager()->Dispatch(m);
+    }
+  }
+  HandheldScreenView view{2};
+};
+
+TEST_F(MainViewerTest, TypingAnEntryAndEnterShowsItsResultInTheHistory) {
+  AppFrame* frame = OpenMainApplication();
+  ASSERT_NE(frame, nullptr);
+  auto* main = dynamic_cast<HistoryWindow*>(frame->FindWindowByNumber(203));
+  ASSERT_NE(main, nullptr);
+  Settle();
+  QTest::keyClicks(&view, "2^10");
+  QTest::keyClick(&view, Qt::Key_Return);
+  Settle();
+  ASSERT_GE(main->LineCount(), 3) << HistoryWindow::LineText(main->Lines()[0]);
+  EXPECT_EQ(HistoryWindow::LineText(main->Lines()[1]), "1024");
+  EXPECT_EQ(main->CurrentLine(), main->Lines()[2]);
+}
+
+TEST_F(MainViewerTest, TheDemoMenuLeavesForTheDemonstration) {
+  AppFrame* frame = OpenMainApplication();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  auto* main = frame->FindWindowByNumber(203);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->MenuBar(), nullptr);
+  EXPECT_NE(UiMenuFindItemByText(main->MenuBar(), "Demo"), nullptr);
+  // The command as the menu sends it to the active window.
+  UiMessage demo;
+  demo.type = kHandheldDemoCommand * 16 + 136;
+  demo.target = main;
+  UiGetMessageQueue()->Push(demo);
+  Settle();
+  EXPECT_EQ(CurrentAppFrame(), nullptr);
+  EXPECT_NE(FindType(UiGetObjectManager(), 156), nullptr) << "the demonstration's controls window";
+}
+
+}}  // namespace
