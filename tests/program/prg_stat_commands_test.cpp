@@ -1,0 +1,191 @@
+// The distribution commands run as program statements with the real kernels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "numtext/decimal_builtin.h"
+#include "numtext/prgtext.h"
+#include "program/prg_commands.h"
+#include "program/prg_run.h"
+#include "program/prg_run_state.h"
+#include "program/prg_stat_services.h"
+#include "program_store_fixture.h"
+#include "storage/mcs_variable.h"
+#include "storage/system_vars.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+constexpr uint16_t kProbCode = 0xE49C;
+constexpr uint16_t kXInvCode = 0xE4DE;
+constexpr uint16_t kX1InvNCode = 0xE4C9;
+constexpr uint16_t kX2InvNCode = 0xE4CA;
+constexpr uint16_t kZLowerCode = 0xE4C7;
+
+class PrgStatCommandsTest : public ProgramStoreTest {
+ protected:
+  void SetUp() override {
+    ProgramStoreTest::SetUp();
+    PrgResetRunState();
+    result_.assign(kPrgResultBufferSize, 0);
+    DecimalNumber minus, plus;
+    BcdSetMinusInfinity(&minus);
+    BcdSetPlusInfinity(&plus);
+    ASSERT_EQ(McsWriteVariable("main", "lo", 1, sizeof minus, &minus), kMcsOk);
+    ASSERT_EQ(McsWriteVariable("main", "hi", 1, sizeof plus, &plus), kMcsOk);
+  }
+  void TearDown() override {
+    InstallHandheldSoftware();  // puts back tables a test emptied
+    ProgramStoreTest::TearDown();
+  }
+  // Runs body as a program: 106 when it completes.
+  int Run(const std::string& body) {
+    WriteSource("main", "p", body);
+    int unchanged = 0;
+    if (int c = PrgTokenizeVariable("main", "p", &unchanged)) return 1000 + c;
+    int line = 0;
+    const int code = PrgRunProgram("main", "p", result_.data(), &line);
+    for (const char* name : {"prg_kADR", "prg_kCTR", "prg_k1", "prg_k2", "prg_k3", "prg_k4", "stmp"})
+      EXPECT_NE(McsFindVariable("@APLWORK", name), kMcsOk) << name << " left by " << body;
+    return code;
+  }
+  static bool Result(uint16_t code, double* value) {
+    const char name[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    uint8_t type = 0;
+    if (McsFindVariable("system", name, &type, nullptr, &data, &size) != kMcsOk || type != 1 || size != 12)
+      return false;
+    DecimalNumber x;
+    std::memcpy(&x, data, sizeof x);
+    *value = BcdToDouble(&x);
+    return true;
+  }
+  static double Prob() {
+    double v = NAN;
+    EXPECT_TRUE(Result(kProbCode, &v));
+    return v;
+  }
+  // "STATCALC" as kind and second value; 0, 0 when missing.
+  static std::pair<uint32_t, uint32_t> StatCalc() {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (McsFindVariable("system", "STATCALC", nullptr, nullptr, &data, &size) != kMcsOk || size != 8) return {0, 0};
+    uint32_t w[2];
+    std::memcpy(w, data, 8);
+    return {w[0], w[1]};
+  }
+  std::vector<uint8_t> result_;
+};
+
+TEST_F(PrgStatCommandsTest, DensitiesAndCumulativesStoreProbAndKind) {
+  const struct {
+    const char* body;
+    double prob;
+    uint32_t kind;
+  } rows[] = {
+      {"NormPD 0,1,0", 0.3989422804, 118},      {"NormCD lo,hi,1,0", 1.0, 119},
+      {"NormCD -1,1,1,0", 0.6826894921, 119},   {"TPD 0,1", 0.3183098862, 121},
+      {"TCD 0,hi,5", 0.5, 122},                 {"ChiPD 2,2", 0.1839397206, 124},
+      {"ChiCD 0,2,2", 0.6321205588, 125},       {"FPD 1,2,2", 0.25, 126},
+      {"FCD 0,1,2,2", 0.5, 127},                {"BinomialPD 5,10,0.5", 0.24609375, 128},
+      {"BinomialCD 5,10,0.5", 0.623046875, 129}, {"BinomialCD 2,5,10,0.5", 0.6123046875, 129},
+      {"PoissonPD 2,3", 0.2240418077, 130},     {"PoissonCD 2,3", 0.4231900811, 131},
+      {"PoissonCD 0,2,3", 0.4231900811, 131},   {"GeoPD 2,0.5", 0.25, 132},
+      {"GeoCD 3,0.5", 0.875, 133},              {"GeoCD 0,3,0.5", 0.875, 133},
+      {"hypergeoPD 1,2,3,6", 0.6, 140},         {"hypergeoCD 0,1,2,3,6", 0.8, 141},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(row.body), 106) << row.body;
+    EXPECT_NEAR(Prob(), row.prob, 1e-9) << row.body;
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, 1u)) << row.body;
+  }
+  double z = 0;
+  ASSERT_EQ(Run("NormCD -1,2,2,0"), 106);
+  ASSERT_TRUE(Result(kZLowerCode, &z));
+  EXPECT_NEAR(z, -0.5, 1e-12);
+}
+
+TEST_F(PrgStatCommandsTest, InversesStoreXInvAndInvNormItsBoundaries) {
+  const struct {
+    const char* body;
+    double x;
+    uint32_t kind;
+  } rows[] = {
+      {"InvChiCD 0.5,2", 1.386294361, 134},   {"InvTCD 0.5,3", 0, 135},         {"InvFCD 0.5,2,2", 1, 136},
+      {"InvBinomialCD 0.5,10,0.5", 5, 137},  {"InvPoissonCD 0.5,3", 3, 138},   {"InvGeoCD 0.5,0.5", 1, 139},
+      {"invHypergeoCD 0.5,2,3,6", 1, 139},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(row.body), 106) << row.body;
+    double x = NAN;
+    ASSERT_TRUE(Result(kXInvCode, &x)) << row.body;
+    EXPECT_NEAR(x, row.x, 1e-8) << row.body;
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, 1u)) << row.body;
+  }
+  double x1 = 0, x2 = 0;
+  ASSERT_EQ(Run("InvNormCD \"C\",0.9,1,0"), 106);
+  ASSERT_TRUE(Result(kX1InvNCode, &x1));
+  ASSERT_TRUE(Result(kX2InvNCode, &x2));
+  EXPECT_NEAR(x1, -1.644853627, 1e-8);
+  EXPECT_NEAR(x2, 1.644853627, 1e-8);
+  EXPECT_EQ(StatCalc(), std::make_pair(120u, 33u));
+  ASSERT_EQ(Run("InvNorm \"r\",0.1,1,0"), 106);
+  ASSERT_TRUE(Result(kX1InvNCode, &x1));
+  EXPECT_NEAR(x1, 1.281551566, 1e-8);
+  EXPECT_FALSE(Result(kX2InvNCode, &x2));
+  EXPECT_EQ(StatCalc(), std::make_pair(120u, 17u));
+  EXPECT_EQ(Run("InvNormCD C,0.9,1,0"), 2);
+}
+
+TEST_F(PrgStatCommandsTest, RefusalsAndKernelErrorsLeaveNoResults) {
+  ASSERT_EQ(Run("NormPD 0,1,0"), 106);
+  const auto before = StatCalc();
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"NormPD hi,1,0", 43}, {"TPD 1,", 2},           {"NormPD 0,-1,0", 53},
+      {"NormCD 2,1,1,0", 16}, {"ChiCD 0,1,lo", 43},   {"BinomialPD {1},2,0.5", 43},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(row.body), row.code) << row.body;
+    double v = 0;
+    EXPECT_FALSE(Result(kProbCode, &v)) << row.body;
+    EXPECT_NE(McsFindVariable("system", "STATANS"), kMcsOk) << row.body;
+    EXPECT_EQ(StatCalc(), before) << row.body;
+  }
+}
+
+// Counts the token table keeps out of stored programs, given to the handlers
+// directly: too few or one too many numbers are 45, and they too clear.
+TEST_F(PrgStatCommandsTest, ArgumentCountsReachingTheHandlers) {
+  const struct {
+    int (*handler)(const char**);
+    const char* text;
+    int code;
+  } rows[] = {{PrgNormPD, "1,2", 45},        {PrgNormPD, "1,2,3,4", 45}, {PrgPoissonCD, "1,2,3,4", 45},
+              {PrgPoissonCD, "1", 45},       {PrgInvNorm, "\"C\"", 45}, {PrgInvNorm, "", 2},
+              {PrgHypergeoCD, "1,2,3,4,5,6", 45}};
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run("NormPD 0,1,0"), 106);
+    const std::string s = std::string(row.text) + '\0';
+    const char* p = s.c_str();
+    EXPECT_EQ(row.handler(&p), row.code) << row.text;
+    double v = 0;
+    EXPECT_FALSE(Result(kProbCode, &v)) << row.text;
+    EXPECT_EQ(StatCalc(), std::make_pair(118u, 1u)) << row.text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, AnEntryNotInstalledAnswers104) {
+  PrgSetStatKernels(PrgStatKernels{});
+  EXPECT_EQ(Run("NormPD 0,1,0"), 104);
+  InstallHandheldSoftware();
+  PrgSetStatHooks(PrgStatHooks{});
+  EXPECT_EQ(Run("GeoPD 2,0.5"), 104);
+}
+
+}}  // namespace
