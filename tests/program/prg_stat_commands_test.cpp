@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "program/prg_run_state.h"
 #include "program/prg_stat_services.h"
 #include "program_store_fixture.h"
+#include "test_data.h"
 #include "storage/mcs_variable.h"
 #include "storage/system_vars.h"
 
@@ -186,6 +190,45 @@ TEST_F(PrgStatCommandsTest, AnEntryNotInstalledAnswers104) {
   InstallHandheldSoftware();
   PrgSetStatHooks(PrgStatHooks{});
   EXPECT_EQ(Run("GeoPD 2,0.5"), 104);
+}
+
+// Random valid statements of every distribution command against SciPy
+// (tools/stat_program_reference.py, fixed seed): a wrong argument order or a
+// wrong result name shows at once. Discrete inverses must match exactly.
+TEST_F(PrgStatCommandsTest, DistributionsAgreeWithSciPy) {
+  const auto path = std::filesystem::path(TLX_TEST_DATA).parent_path() / "stat_distribution_cases.tsv";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  const std::pair<const char*, uint16_t> names[] = {{"prob", kProbCode}, {"xInv", kXInvCode}, {"x1InvN", kX1InvNCode}};
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string statement, result, expected, mode;
+    ASSERT_TRUE(std::getline(fields, statement, '\t') && std::getline(fields, result, '\t') &&
+                std::getline(fields, expected, '\t') && std::getline(fields, mode, '\t'))
+        << line;
+    uint16_t code = 0;
+    for (const auto& [name, c] : names)
+      if (result == name) code = c;
+    ASSERT_NE(code, 0) << line;
+    ASSERT_EQ(Run(statement), 106) << statement;
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << statement;
+    const double want = std::stod(expected);
+    if (mode == "exact") {
+      EXPECT_EQ(got, want) << statement;
+    } else {
+      // The kernels' own tolerances: t tails through the incomplete beta
+      // function 2E-9, the t quantile found on such a tail 1E-7, the rest 5E-10.
+      const bool tQuantile = statement.rfind("InvTCD", 0) == 0;
+      const bool tTail = statement.rfind("TCD", 0) == 0;
+      const double relative = tQuantile ? 1e-7 : tTail ? 2e-9 : 5e-10;
+      EXPECT_NEAR(got, want, relative * std::fabs(want) + 1e-12) << statement;
+    }
+    ++rows;
+  }
+  EXPECT_GT(rows, 300);
 }
 
 }}  // namespace
