@@ -26,8 +26,6 @@ int PrgDispListEditor(const char** position) { return PrgLeastCommand(position);
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgOneSampleZTest(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoSampleZTest(const char** position) { return PrgLeastCommand(position); }
-int PrgOnePropZTest(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoPropZTest(const char** position) { return PrgLeastCommand(position); }
 int PrgOneSampleTTest(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoSampleTTest(const char** position) { return PrgLeastCommand(position); }
 int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }
@@ -37,8 +35,6 @@ int PrgOneWayANOVA(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoWayANOVA(const char** position) { return PrgLeastCommand(position); }
 int PrgOneSampleZInt(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoSampleZInt(const char** position) { return PrgLeastCommand(position); }
-int PrgOnePropZInt(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoPropZInt(const char** position) { return PrgLeastCommand(position); }
 int PrgOneSampleTInt(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoSampleTInt(const char** position) { return PrgLeastCommand(position); }
 int PrgChiGOFTest(const char** position) { return PrgLeastCommand(position); }

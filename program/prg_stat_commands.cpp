@@ -1,5 +1,5 @@
-// The distribution commands: densities, cumulative distributions and their
-// inverses. Each reads its numbers, clears the statistics results, runs its
+// The distribution commands (densities, cumulative distributions and their
+// inverses) and the proportion tests and intervals. Each reads its numbers, clears the statistics results, runs its
 // kernel, stores "prob" or "xInv" (and the bounds some keep) in "system" and
 // records the calculation in "STATCALC"; a failure leaves no result and
 // "STATCALC" as it was.
@@ -13,6 +13,7 @@
 #include "program/prg_stat_args.h"
 #include "program/prg_stat_services.h"
 #include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
 #include "storage/system_vars.h"
 
 namespace {
@@ -31,6 +32,15 @@ constexpr uint16_t kZUpper = 0xE4C8;
 constexpr uint16_t kTLower = 0xE4CB;
 constexpr uint16_t kTUpper = 0xE4CC;
 constexpr uint16_t kXInv = 0xE4DE;
+constexpr uint16_t kZValue = 0xE49D;
+constexpr uint16_t kNStat = 0xE476;
+constexpr uint16_t kN1 = 0xE4A3;
+constexpr uint16_t kN2 = 0xE4A4;
+constexpr uint16_t kPHat = 0xE4A5;
+constexpr uint16_t kPHat1 = 0xE4A6;
+constexpr uint16_t kPHat2 = 0xE4A7;
+constexpr uint16_t kLInterval = 0xE4C0;
+constexpr uint16_t kRInterval = 0xE4C1;
 
 // "STATCALC" as it was before a command, put back when the command fails.
 class SavedStatCalc {
@@ -316,4 +326,113 @@ int PrgInvHypergeoCD(const char** position) {
   return FixedCommand(position, k, 4, nullptr, 139, kXInv, [&](const PrgArgSlot* v, DecimalNumber* r) {
     return k(v[0].re, v[1].re, v[2].re, v[3].re, r);
   });
+}
+
+namespace {
+
+// The condition argument as its quoted text: -1 ">", 0 not equal, 1 "<".
+int ReadCondition(const char** position, int* condition) {
+  const char* text = nullptr;
+  int length = 0;
+  uint8_t flags = 0;
+  if (int c = PrgGetArgumentText(position, &text, &length, &flags)) return c;
+  if (!(flags & kPrgArgPresent)) return kErrSyntax;
+  *condition = PrgParseTestCondition(text, length);
+  if (*condition == 2) return kErrSyntax;
+  if (flags & kPrgArgLast) return kErrArgCount;
+  PrgNextArgument(position);
+  return 0;
+}
+
+// Exactly count finite reals: fewer 45, more 8.
+int ReadExactReals(const char** position, PrgArgSlot* values, int count) {
+  int kinds[5] = {};
+  if (int c = PrgReadRealArgs(position, count, values, kinds)) return c;
+  return kinds[count - 1] == 0 ? kErrArgCount : 0;
+}
+
+// The second value of a test: the form and the condition's bit.
+uint32_t TestSecond(uint32_t form, int condition) {
+  return form | (condition < 0 ? 0x100u : condition > 0 ? 0x200u : 0u);
+}
+
+uint32_t SetupAngleUnit() { return StupGetFlag(2); }
+
+}  // namespace
+
+int PrgOnePropZTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaOnePropZTest;
+  if (!Installed(reinterpret_cast<const void*>(k)) || !PrgGetStatHooks().ansStoreValue)
+    return PrgLeastCommand(position);
+  const StatRun run;
+  PrgOnePropZTestRecord r{};
+  PrgArgSlot v[5] = {};
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadExactReals(position, v, 3)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.p0 = v[0].re;
+  r.x = v[1].re;
+  r.n = v[2].re;
+  const int code = k(&r);
+  const StatResult results[] = {{kZValue, r.z, false}, {kProb, r.prob, false}, {kPHat, r.pHat, false},
+                                {kNStat, r.n, false}};
+  if (int c = run.Finish(code, results, 4, 102, TestSecond(1, r.condition))) return c;
+  return PrgGetStatHooks().ansStoreValue(r.p0) ? 0 : run.Fail(4);
+}
+
+int PrgTwoPropZTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoPropZTest;
+  if (!Installed(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  PrgTwoPropZTestRecord r{};
+  PrgArgSlot v[5] = {};
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadExactReals(position, v, 4)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.x1 = v[0].re;
+  r.n1 = v[1].re;
+  r.x2 = v[2].re;
+  r.n2 = v[3].re;
+  const int code = k(&r);
+  const StatResult results[] = {{kZValue, r.z, false}, {kProb, r.prob, false}, {kPHat1, r.pHat1, false},
+                                {kPHat2, r.pHat2, false}, {kPHat, r.pHat, false}, {kN1, r.n1, false},
+                                {kN2, r.n2, false}};
+  return run.Finish(code, results, 7, 103, TestSecond(1, r.condition));
+}
+
+int PrgOnePropZInt(const char** position) {
+  const auto k = PrgGetStatKernels().StaOnePropZInt;
+  if (!Installed(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  PrgOnePropZIntRecord r{};
+  PrgArgSlot v[5] = {};
+  if (int c = ReadExactReals(position, v, 3)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.level = v[0].re;
+  r.x = v[1].re;
+  r.n = v[2].re;
+  const int code = k(&r);
+  const StatResult results[] = {{kLInterval, r.lower, false}, {kRInterval, r.upper, false},
+                                {kPHat, r.pHat, false}, {kNStat, r.n, false}};
+  return run.Finish(code, results, 4, 114, 1);
+}
+
+int PrgTwoPropZInt(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoPropZInt;
+  if (!Installed(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  PrgTwoPropZIntRecord r{};
+  PrgArgSlot v[5] = {};
+  if (int c = ReadExactReals(position, v, 5)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.level = v[0].re;
+  r.x1 = v[1].re;
+  r.n1 = v[2].re;
+  r.x2 = v[3].re;
+  r.n2 = v[4].re;
+  const int code = k(&r);
+  const StatResult results[] = {{kLInterval, r.lower, false}, {kRInterval, r.upper, false},
+                                {kPHat1, r.pHat1, false},     {kPHat2, r.pHat2, false},
+                                {kN1, r.n1, false},           {kN2, r.n2, false}};
+  return run.Finish(code, results, 6, 115, 1);
 }

@@ -10,6 +10,33 @@
 
 using PrgStatD = const DecimalNumber&;
 
+// Calculation records of the proportion tests and intervals, in the field
+// order of the statistics engine's records: set-up flag 2, the condition
+// (-1 ">", 0 not equal, 1 "<") where there is one, the numbers in argument
+// order, then the results.
+struct PrgOnePropZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber p0, x, n;
+  DecimalNumber z, prob, pHat;
+};
+struct PrgTwoPropZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber x1, x2, n1, n2;
+  DecimalNumber z, prob, pHat1, pHat2, pHat;
+};
+struct PrgOnePropZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, x, n;
+  DecimalNumber lower, upper, pHat;
+};
+struct PrgTwoPropZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, x1, x2, n1, n2;
+  DecimalNumber lower, upper, pHat1, pHat2;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -43,6 +70,11 @@ struct PrgStatKernels {
   uint16_t (*StaHypergeoCD)(const DecimalNumber* lower, PrgStatD x, PrgStatD n, PrgStatD M, PrgStatD N,
                             DecimalNumber* r) = nullptr;
   uint16_t (*StaInvHypergeoCD)(PrgStatD prob, PrgStatD n, PrgStatD M, PrgStatD N, DecimalNumber* r) = nullptr;
+  // The record kernels.
+  uint16_t (*StaOnePropZTest)(PrgOnePropZTestRecord* r) = nullptr;
+  uint16_t (*StaTwoPropZTest)(PrgTwoPropZTestRecord* r) = nullptr;
+  uint16_t (*StaOnePropZInt)(PrgOnePropZIntRecord* r) = nullptr;
+  uint16_t (*StaTwoPropZInt)(PrgTwoPropZIntRecord* r) = nullptr;
 };
 
 // The statistics application's services.

@@ -192,6 +192,59 @@ TEST_F(PrgStatCommandsTest, AnEntryNotInstalledAnswers104) {
   EXPECT_EQ(Run("GeoPD 2,0.5"), 104);
 }
 
+TEST_F(PrgStatCommandsTest, ProportionTestsAndIntervals) {
+  const struct {
+    const char* body;
+    std::vector<std::pair<uint16_t, double>> results;
+    uint32_t kind, second;
+  } rows[] = {
+      {"OnePropZTest \">\",0.5,60,100",
+       {{0xE49D, 2}, {kProbCode, 0.022750131948179195}, {0xE4A5, 0.6}, {0xE476, 100}}, 102, 0x101},
+      {"TwoPropZTest \"\xEE\x11\",30,100,45,100",
+       {{0xE49D, -2.1908902300206647}, {kProbCode, 0.02845973691631055}, {0xE4A6, 0.3}, {0xE4A7, 0.45},
+        {0xE4A5, 0.375}, {0xE4A3, 100}, {0xE4A4, 100}},
+       103, 1},
+      {"TwoPropZTest \"<\",30,100,45,100", {{kProbCode, 0.014229868458155275}}, 103, 0x201},
+      {"OnePropZInt 0.95,60,100", {{0xE4C0, 0.5039817664728938}, {0xE4C1, 0.6960182335271061}, {0xE4A5, 0.6}},
+       114, 1},
+      {"TwoPropZInt 0.95,30,100,45,100",
+       {{0xE4C0, -0.2825695066924352}, {0xE4C1, -0.0174304933075648}, {0xE4A3, 100}, {0xE4A4, 100}}, 115, 1},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(row.body), 106) << row.body;
+    for (const auto& [code, want] : row.results) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.body << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-9 * std::fabs(want) + 1e-12) << row.body << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, row.second)) << row.body;
+    // Only OnePropZTest keeps its hypothesised proportion in "STATANS".
+    EXPECT_EQ(McsFindVariable("system", "STATANS") == kMcsOk, row.kind == 102) << row.body;
+  }
+  // A condition without its quotes or as two characters, a sixth number, a
+  // kernel's refusal: no result stays and "STATCALC" is as it was.
+  const struct {
+    const char* body;
+    int code;
+  } refusals[] = {{"OnePropZTest >,0.5,60,100", 2}, {"OnePropZTest \"<=\",0.5,60,100", 2},
+                  {"OnePropZTest \">\",0.5,160,100", 53}, {"OnePropZInt 1.5,60,100", 53}};
+  const auto before = StatCalc();
+  for (const auto& row : refusals) {
+    EXPECT_EQ(Run(row.body), row.code) << row.body;
+    double v = 0;
+    EXPECT_FALSE(Result(kProbCode, &v)) << row.body;
+    EXPECT_FALSE(Result(0xE4C0, &v)) << row.body;
+    EXPECT_NE(McsFindVariable("system", "STATANS"), kMcsOk) << row.body;
+    EXPECT_EQ(StatCalc(), before) << row.body;
+  }
+  const std::string six = std::string("0.95,1,2,3,4,5") + '\0';
+  const char* p = six.c_str();
+  EXPECT_EQ(PrgTwoPropZInt(&p), 8);
+  const std::string four = std::string("0.95,1,2,3") + '\0';
+  p = four.c_str();
+  EXPECT_EQ(PrgTwoPropZInt(&p), 45);
+}
+
 // Random valid statements of every distribution command against SciPy
 // (tools/stat_program_reference.py, fixed seed): a wrong argument order or a
 // wrong result name shows at once. Discrete inverses must match exactly.

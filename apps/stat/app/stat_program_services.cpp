@@ -1,12 +1,41 @@
 #include "apps/stat/app/stat_program_services.h"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_normal.h"
+#include "apps/stat/engine/sta_z_intervals.h"
+#include "apps/stat/engine/sta_z_tests.h"
 #include "program/prg_stat_services.h"
+
+namespace {
+
+// The interpreter's record and the engine's share their field order; the
+// record travels by copy, so neither side depends on the other's type.
+template <typename Engine, typename Program>
+uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record) {
+  static_assert(sizeof(Engine) == sizeof(Program) && std::is_trivially_copyable_v<Engine> &&
+                std::is_trivially_copyable_v<Program>);
+  Engine e;
+  std::memcpy(&e, record, sizeof e);
+  const uint16_t code = kernel(0, &e);
+  std::memcpy(record, &e, sizeof e);
+  return code;
+}
+
+static_assert(offsetof(StatOnePropZTestParams, z) == offsetof(PrgOnePropZTestRecord, z));
+static_assert(offsetof(StatTwoPropZTestParams, x1) == offsetof(PrgTwoPropZTestRecord, x1));
+static_assert(offsetof(StatTwoPropZTestParams, z) == offsetof(PrgTwoPropZTestRecord, z));
+static_assert(offsetof(StatOnePropZIntParams, lower) == offsetof(PrgOnePropZIntRecord, lower));
+static_assert(offsetof(StatTwoPropZIntParams, lower) == offsetof(PrgTwoPropZIntRecord, lower));
+
+}  // namespace
 
 void StatInstallProgramServices() {
   PrgStatKernels k;
@@ -34,6 +63,10 @@ void StatInstallProgramServices() {
   k.StaHypergeoPD = &StaHypergeoPD;
   k.StaHypergeoCD = &StaHypergeoCD;
   k.StaInvHypergeoCD = &StaInvHypergeoCD;
+  k.StaOnePropZTest = [](PrgOnePropZTestRecord* r) { return RunRecord(&StaOnePropZTest, r); };
+  k.StaTwoPropZTest = [](PrgTwoPropZTestRecord* r) { return RunRecord(&StaTwoPropZTest, r); };
+  k.StaOnePropZInt = [](PrgOnePropZIntRecord* r) { return RunRecord(&StaOnePropZInt, r); };
+  k.StaTwoPropZInt = [](PrgTwoPropZIntRecord* r) { return RunRecord(&StaTwoPropZInt, r); };
   PrgSetStatKernels(k);
 
   PrgStatHooks h;
