@@ -20,8 +20,6 @@ int PrgDispStat(const char** position) { return PrgLeastCommand(position); }
 int PrgStatGraph(const char** position) { return PrgLeastCommand(position); }
 int PrgStatGraphSel(const char** position) { return PrgLeastCommand(position); }
 int PrgDrawStat(const char** position) { return PrgLeastCommand(position); }
-int PrgMultiSortA(const char** position) { return PrgLeastCommand(position); }
-int PrgMultiSortD(const char** position) { return PrgLeastCommand(position); }
 int PrgDispListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgOneSampleZTest(const char** position) { return PrgLeastCommand(position); }

@@ -14,6 +14,7 @@
 #include "program/prg_stat_services.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
+#include "storage/sys_services.h"
 #include "storage/system_vars.h"
 
 namespace {
@@ -436,3 +437,40 @@ int PrgTwoPropZInt(const char** position) {
                                 {kN1, r.n1, false},           {kN2, r.n2, false}};
   return run.Finish(code, results, 6, 115, 1);
 }
+
+namespace {
+
+constexpr int kMaxSortLists = 6;
+
+// MultiSortA and MultiSortD: one to six list names, the first the base.
+template <typename Kernel>
+int MultiSortCommand(const char** position, Kernel kernel) {
+  if (!kernel) return PrgLeastCommand(position);
+  PrgListName lists[kMaxSortLists] = {};
+  int count = 0;
+  for (;;) {
+    if (count == kMaxSortLists) return kErrArgCount;
+    bool given = false;
+    uint8_t flags = 0;
+    if (int c = PrgGetListArgumentName(position, &lists[count], &given, &flags, true, false)) return c;
+    ++count;
+    if (flags & kPrgArgLast) break;
+    PrgNextArgument(position);
+  }
+  const char* folders[kMaxSortLists];
+  const char* names[kMaxSortLists];
+  for (int i = 0; i < count; ++i) {
+    folders[i] = lists[i].folder;
+    names[i] = lists[i].name;
+  }
+  SysBeginBusy();
+  const int code = kernel(count, folders, names);
+  SysEndBusy();
+  if (code == 0 && PrgGetStatHooks().listEditorRefresh) PrgGetStatHooks().listEditorRefresh();
+  return code;
+}
+
+}  // namespace
+
+int PrgMultiSortA(const char** position) { return MultiSortCommand(position, PrgGetStatKernels().StaMultiSortA); }
+int PrgMultiSortD(const char** position) { return MultiSortCommand(position, PrgGetStatKernels().StaMultiSortD); }

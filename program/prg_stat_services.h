@@ -75,6 +75,10 @@ struct PrgStatKernels {
   uint16_t (*StaTwoPropZTest)(PrgTwoPropZTestRecord* r) = nullptr;
   uint16_t (*StaOnePropZInt)(PrgOnePropZIntRecord* r) = nullptr;
   uint16_t (*StaTwoPropZInt)(PrgTwoPropZIntRecord* r) = nullptr;
+  // Sorts the list folders[0]\names[0] ascending (descending) and reorders
+  // the count - 1 further lists with it.
+  uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;
+  uint16_t (*StaMultiSortD)(int count, const char* const* folders, const char* const* names) = nullptr;
 };
 
 // The statistics application's services.
@@ -85,6 +89,8 @@ struct PrgStatHooks {
   bool (*calcWrite)(uint32_t kind, uint32_t second) = nullptr;
   // Writes "STATANS".
   bool (*ansStoreValue)(const DecimalNumber& value) = nullptr;
+  // Shows changed lists in the list editor when it is open.
+  void (*listEditorRefresh)() = nullptr;
 };
 
 void PrgSetStatKernels(const PrgStatKernels& kernels);

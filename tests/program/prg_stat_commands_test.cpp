@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cas/core/app_entry.h"
 #include "numtext/decimal_builtin.h"
 #include "numtext/prgtext.h"
 #include "program/prg_commands.h"
@@ -17,6 +18,7 @@
 #include "program/prg_stat_services.h"
 #include "program_store_fixture.h"
 #include "test_data.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 #include "storage/system_vars.h"
 
@@ -243,6 +245,50 @@ TEST_F(PrgStatCommandsTest, ProportionTestsAndIntervals) {
   const std::string four = std::string("0.95,1,2,3") + '\0';
   p = four.c_str();
   EXPECT_EQ(PrgTwoPropZInt(&p), 45);
+}
+
+TEST_F(PrgStatCommandsTest, MultiSortReordersTheOtherListsWithTheFirst) {
+  // The lists are made by the program itself, then sorted.
+  const auto list = [](const char* name) {
+    std::vector<double> values;
+    uint32_t count = 0;
+    if (McsGetListLength("main", name, &count) != kMcsOk) return values;
+    for (uint32_t i = 0; i < count; ++i) {
+      // Program stores keep exact numbers as stored expressions.
+      uint32_t size = 0;
+      uint8_t* data = nullptr;
+      uint8_t type = 0;
+      if (McsGetListElement("main", name, i, &size, &data, &type) != kMcsOk) break;
+      ComplexDecimal z{};
+      const uint8_t* stored = data;
+      if (type == 1) {
+        std::memcpy(&z.re, data, sizeof z.re);
+      } else if (CasApiEvalStoredToNumber(&stored, &z, 0) != 0) {
+        break;
+      }
+      values.push_back(BcdToDouble(&z.re));
+    }
+    return values;
+  };
+  const std::string make = "{3,1,2}\xEE\x0Fla:{30,10,20}\xEE\x0Flb:{7,8,9}\xEE\x0Flc:";
+  ASSERT_EQ(Run(make + "MultiSortA la,lb"), 106);
+  EXPECT_EQ(list("la"), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(list("lb"), (std::vector<double>{10, 20, 30}));
+  ASSERT_EQ(Run(make + "MultiSortD la,lb,lc"), 106);
+  EXPECT_EQ(list("la"), (std::vector<double>{3, 2, 1}));
+  EXPECT_EQ(list("lc"), (std::vector<double>{7, 9, 8}));
+  const struct {
+    const char* body;
+    int code;
+  } refusals[] = {{"MultiSortA la,la", 8}, {"MultiSortA la,nosuch", 65}, {"MultiSortA la,", 2}};
+  for (const auto& row : refusals) {
+    EXPECT_EQ(Run(make + row.body), row.code) << row.body;
+    EXPECT_EQ(list("la"), (std::vector<double>{3, 1, 2})) << row.body;
+  }
+  // Seven lists, which the token table keeps out of stored programs.
+  const std::string seven = std::string("la,lb,lc,la,lb,lc,la") + '\0';
+  const char* p = seven.c_str();
+  EXPECT_EQ(PrgMultiSortA(&p), 45);
 }
 
 // Random valid statements of every distribution command against SciPy

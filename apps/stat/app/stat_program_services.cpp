@@ -10,6 +10,7 @@
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_normal.h"
+#include "apps/stat/engine/sta_sort.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 #include "apps/stat/engine/sta_z_tests.h"
 #include "program/prg_stat_services.h"
@@ -23,9 +24,9 @@ uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record) {
   static_assert(sizeof(Engine) == sizeof(Program) && std::is_trivially_copyable_v<Engine> &&
                 std::is_trivially_copyable_v<Program>);
   Engine e;
-  std::memcpy(&e, record, sizeof e);
+  std::memcpy(static_cast<void*>(&e), record, sizeof e);
   const uint16_t code = kernel(0, &e);
-  std::memcpy(record, &e, sizeof e);
+  std::memcpy(static_cast<void*>(record), &e, sizeof e);
   return code;
 }
 
@@ -34,6 +35,14 @@ static_assert(offsetof(StatTwoPropZTestParams, x1) == offsetof(PrgTwoPropZTestRe
 static_assert(offsetof(StatTwoPropZTestParams, z) == offsetof(PrgTwoPropZTestRecord, z));
 static_assert(offsetof(StatOnePropZIntParams, lower) == offsetof(PrgOnePropZIntRecord, lower));
 static_assert(offsetof(StatTwoPropZIntParams, lower) == offsetof(PrgTwoPropZIntRecord, lower));
+
+// The interpreter's list names as the engine's list references.
+uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
+  if (count < 1 || count > 6) return 8;
+  StatListRef others[5];
+  for (int i = 1; i < count; ++i) others[i - 1] = {folders[i], names[i]};
+  return StaMultiSort(count - 1, {folders[0], names[0]}, others, order);
+}
 
 }  // namespace
 
@@ -67,6 +76,12 @@ void StatInstallProgramServices() {
   k.StaTwoPropZTest = [](PrgTwoPropZTestRecord* r) { return RunRecord(&StaTwoPropZTest, r); };
   k.StaOnePropZInt = [](PrgOnePropZIntRecord* r) { return RunRecord(&StaOnePropZInt, r); };
   k.StaTwoPropZInt = [](PrgTwoPropZIntRecord* r) { return RunRecord(&StaTwoPropZInt, r); };
+  k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
+    return MultiSort(count, folders, names, kStaSortAscending);
+  };
+  k.StaMultiSortD = [](int count, const char* const* folders, const char* const* names) {
+    return MultiSort(count, folders, names, kStaSortDescending);
+  };
   PrgSetStatKernels(k);
 
   PrgStatHooks h;
