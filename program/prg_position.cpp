@@ -40,7 +40,8 @@ PrgTrackedPosition::~PrgTrackedPosition() {
   McsLe32* slot = PrgPositionSlot();
   if (!slot) return;
   if (tracking_) {
-    PrgSavePosition(position_);
+    // As the slot holds it, also when the store cleared it.
+    *position_ = reinterpret_cast<const char*>(McsAddrToPtr(static_cast<uint32_t>(*slot)));
     PrgRefreshRunBounds();
   }
   *slot = saved_;
