@@ -28,6 +28,7 @@
 #include "program/prg_define.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_commands.h"
+#include "program/prg_position.h"
 #include "program/prg_run_state.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
@@ -93,34 +94,7 @@ bool RefreshBounds() {
   return true;
 }
 
-// Publishes *position in the tracked pointer for the time of a call that may
-// move variable data, and reads it back; the previous tracked value is put
-// back, so nested runs keep theirs.
-class TrackedPosition {
- public:
-  explicit TrackedPosition(const char** position) : position_(position) {
-    McsHeader* h = McsGetHeader();
-    saved_ = h ? static_cast<uint32_t>(h->trackedPointer) : 0;
-    tracking_ = h && InImage(*position);
-    if (tracking_) h->trackedPointer = McsPtrToAddr(*position);
-  }
-  ~TrackedPosition() {
-    McsHeader* h = McsGetHeader();
-    if (!h) return;
-    if (tracking_) {
-      *position_ = reinterpret_cast<const char*>(McsAddrToPtr(h->trackedPointer));
-      RefreshBounds();
-    }
-    h->trackedPointer = saved_;
-  }
-  TrackedPosition(const TrackedPosition&) = delete;
-  TrackedPosition& operator=(const TrackedPosition&) = delete;
-
- private:
-  const char** position_;
-  uint32_t saved_ = 0;
-  bool tracking_ = false;
-};
+using TrackedPosition = PrgTrackedPosition;
 
 // Skips blanks and the copied control keywords (but not Lbl and Goto, whose
 // label name follows them).
@@ -1303,3 +1277,5 @@ int PrgCallUserProgram(const char* folder, const char* name, uint8_t* argumentLi
   if (code) return code;
   return CopyValue(result.data(), argumentList);
 }
+
+bool PrgRefreshRunBounds() { return RefreshBounds(); }

@@ -38,6 +38,10 @@ int PrgEvalTextToValue(const char* text, int length, ComplexDecimal* z, uint8_t*
 int PrgEvalTextToStored(const char* text, int length, ComplexDecimal* z, uint8_t* buffer, uint8_t** stored, int* kind,
                         int approximate);
 
+// Finds the running program again after variable data moved and sets the
+// bounds of its run form; false when it is gone or damaged.
+bool PrgRefreshRunBounds();
+
 // A real or complex value made into a stored expression in buffer; a stored
 // expression (kind 18) reduced to a number in *z. 7 when too large, 32 for
 // other kinds.

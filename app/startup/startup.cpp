@@ -9,6 +9,7 @@
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/stat/app/stat_app_data.h"
+#include "apps/stat/app/stat_program_services.h"
 #include "apps/stat/engine/sta_install.h"
 #include "cas/core/expr_handle.h"
 #include "cas/core/stored_expr.h"
@@ -26,6 +27,7 @@ void InstallHandheldSoftware() {
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
     StatInstallEngineHooks();
+    StatInstallProgramServices();
     StatInstallGraphServices();
     StaInstallEngineServices();
     NumericInstallAppDataHooks();

@@ -5,7 +5,8 @@
 // variable is left and nothing is marked unwritable. The clock is virtual (each
 // reading is 50 ms on), so Wait and GetKey never wait in real time, and the
 // graph table's window entries are doubles that answer at once. Dictionary:
-// program_run.dict (command tokens, their keyword arguments, run-form bytes).
+// program_run.dict (command tokens, their keyword arguments, the statistics
+// commands' condition and tail texts, run-form bytes).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (McsCheckMemory() != kMcsOk) std::abort();
   if (McsGetHeader()->localLevel != 0) std::abort();
   if (CasTryDepth() != 0) std::abort();
-  for (const char* name : {"prg_kADR", "prg_kCTR", "prg_k1"})
+  for (const char* name : {"prg_kADR", "prg_kCTR", "prg_k1", "prg_k2", "prg_k3", "prg_k4", "stmp"})
     if (McsFindVariable("@APLWORK", name) == kMcsOk) std::abort();
   uint8_t flags = 0;
   if (McsGetVariableFlags("main", "prog", &flags) == kMcsOk && McsDeleteVariable("main", "prog") != kMcsOk)

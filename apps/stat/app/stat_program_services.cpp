@@ -1,0 +1,95 @@
+#include "apps/stat/app/stat_program_services.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include "apps/stat/app/stat_calc.h"
+#include "apps/stat/app/stat_system_vars.h"
+#include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_discrete.h"
+#include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_normal.h"
+#include "apps/stat/engine/sta_sort.h"
+#include "apps/stat/engine/sta_z_intervals.h"
+#include "apps/stat/engine/sta_z_tests.h"
+#include "program/prg_stat_services.h"
+
+namespace {
+
+// The interpreter's record and the engine's share their field order; the
+// record travels by copy, so neither side depends on the other's type.
+template <typename Engine, typename Program>
+uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record) {
+  static_assert(sizeof(Engine) == sizeof(Program) && std::is_trivially_copyable_v<Engine> &&
+                std::is_trivially_copyable_v<Program>);
+  Engine e;
+  std::memcpy(static_cast<void*>(&e), record, sizeof e);
+  const uint16_t code = kernel(0, &e);
+  std::memcpy(static_cast<void*>(record), &e, sizeof e);
+  return code;
+}
+
+static_assert(offsetof(StatOnePropZTestParams, z) == offsetof(PrgOnePropZTestRecord, z));
+static_assert(offsetof(StatTwoPropZTestParams, x1) == offsetof(PrgTwoPropZTestRecord, x1));
+static_assert(offsetof(StatTwoPropZTestParams, z) == offsetof(PrgTwoPropZTestRecord, z));
+static_assert(offsetof(StatOnePropZIntParams, lower) == offsetof(PrgOnePropZIntRecord, lower));
+static_assert(offsetof(StatTwoPropZIntParams, lower) == offsetof(PrgTwoPropZIntRecord, lower));
+
+// The interpreter's list names as the engine's list references.
+uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
+  if (count < 1 || count > 6) return 8;
+  StatListRef others[5];
+  for (int i = 1; i < count; ++i) others[i - 1] = {folders[i], names[i]};
+  return StaMultiSort(count - 1, {folders[0], names[0]}, others, order);
+}
+
+}  // namespace
+
+void StatInstallProgramServices() {
+  PrgStatKernels k;
+  k.StaNormPDValue = &StaNormPDValue;
+  k.StaNormCDValue = &StaNormCDValue;
+  k.StaInvNormValue = &StaInvNormValue;
+  k.StaTPDValue = &StaTPDValue;
+  k.StaTCDValue = &StaTCDValue;
+  k.StaChiPDValue = &StaChiPDValue;
+  k.StaChiCDValue = &StaChiCDValue;
+  k.StaFPDValue = &StaFPDValue;
+  k.StaFCDValue = &StaFCDValue;
+  k.StaBinomialPDValue = &StaBinomialPDValue;
+  k.StaBinomialCD = &StaBinomialCD;
+  k.StaPoissonPDValue = &StaPoissonPDValue;
+  k.StaPoissonCD = &StaPoissonCD;
+  k.StaGeoPDValue = &StaGeoPDValue;
+  k.StaGeoCD = &StaGeoCD;
+  k.StaInvChiCD = &StaInvChiCD;
+  k.StaInvTCD = &StaInvTCD;
+  k.StaInvFCD = &StaInvFCD;
+  k.StaInvBinomialCD = &StaInvBinomialCD;
+  k.StaInvPoissonCD = &StaInvPoissonCD;
+  k.StaInvGeoCD = &StaInvGeoCD;
+  k.StaHypergeoPD = &StaHypergeoPD;
+  k.StaHypergeoCD = &StaHypergeoCD;
+  k.StaInvHypergeoCD = &StaInvHypergeoCD;
+  k.StaOnePropZTest = [](PrgOnePropZTestRecord* r) { return RunRecord(&StaOnePropZTest, r); };
+  k.StaTwoPropZTest = [](PrgTwoPropZTestRecord* r) { return RunRecord(&StaTwoPropZTest, r); };
+  k.StaOnePropZInt = [](PrgOnePropZIntRecord* r) { return RunRecord(&StaOnePropZInt, r); };
+  k.StaTwoPropZInt = [](PrgTwoPropZIntRecord* r) { return RunRecord(&StaTwoPropZInt, r); };
+  k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
+    return MultiSort(count, folders, names, kStaSortAscending);
+  };
+  k.StaMultiSortD = [](int count, const char* const* folders, const char* const* names) {
+    return MultiSort(count, folders, names, kStaSortDescending);
+  };
+  PrgSetStatKernels(k);
+
+  PrgStatHooks h;
+  h.clearResults = [] {
+    StatCalc calc;
+    return calc.ClearResults();
+  };
+  h.calcWrite = &StatCalcWrite;
+  h.ansStoreValue = &StatAnsStoreValue;
+  PrgSetStatHooks(h);
+}

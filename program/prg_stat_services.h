@@ -1,0 +1,99 @@
+// The statistics engine's kernels and the statistics application's services
+// as the statistics commands reach them. Both live above the interpreter:
+// their installers fill these tables at start-up, and a command whose entry
+// is not installed answers 104 ("Exception Error Occurred.").
+#pragma once
+
+#include <cstdint>
+
+#include "numtext/decimal.h"
+
+using PrgStatD = const DecimalNumber&;
+
+// Calculation records of the proportion tests and intervals, in the field
+// order of the statistics engine's records: set-up flag 2, the condition
+// (-1 ">", 0 not equal, 1 "<") where there is one, the numbers in argument
+// order, then the results.
+struct PrgOnePropZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber p0, x, n;
+  DecimalNumber z, prob, pHat;
+};
+struct PrgTwoPropZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber x1, x2, n1, n2;
+  DecimalNumber z, prob, pHat1, pHat2, pHat;
+};
+struct PrgOnePropZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, x, n;
+  DecimalNumber lower, upper, pHat;
+};
+struct PrgTwoPropZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, x1, x2, n1, n2;
+  DecimalNumber lower, upper, pHat1, pHat2;
+};
+
+// The distribution kernels, each with its own parameter order (the command's
+// numbers in order, then the results); a null lower bound means from 0.
+struct PrgStatKernels {
+  uint16_t (*StaNormPDValue)(PrgStatD x, PrgStatD sigma, PrgStatD mu, DecimalNumber* r) = nullptr;
+  uint16_t (*StaNormCDValue)(PrgStatD lower, PrgStatD upper, PrgStatD sigma, PrgStatD mu, DecimalNumber* r,
+                             DecimalNumber* zLower, DecimalNumber* zUpper) = nullptr;
+  // Tail -1 left, 0 central, 1 right; with x2 and the central tail, the two bounds.
+  uint16_t (*StaInvNormValue)(int32_t tail, PrgStatD area, PrgStatD sigma, PrgStatD mu, DecimalNumber* x1,
+                              DecimalNumber* x2) = nullptr;
+  uint16_t (*StaTPDValue)(PrgStatD x, PrgStatD df, DecimalNumber* r) = nullptr;
+  uint16_t (*StaTCDValue)(PrgStatD lower, PrgStatD upper, PrgStatD df, DecimalNumber* r, DecimalNumber* tLower,
+                          DecimalNumber* tUpper) = nullptr;
+  uint16_t (*StaChiPDValue)(PrgStatD x, PrgStatD df, DecimalNumber* r) = nullptr;
+  uint16_t (*StaChiCDValue)(PrgStatD lower, PrgStatD upper, PrgStatD df, DecimalNumber* r) = nullptr;
+  uint16_t (*StaFPDValue)(PrgStatD x, PrgStatD n, PrgStatD d, DecimalNumber* r) = nullptr;
+  uint16_t (*StaFCDValue)(PrgStatD lower, PrgStatD upper, PrgStatD n, PrgStatD d, DecimalNumber* r) = nullptr;
+  uint16_t (*StaBinomialPDValue)(PrgStatD x, PrgStatD n, PrgStatD p, DecimalNumber* r) = nullptr;
+  uint16_t (*StaBinomialCD)(const DecimalNumber* lower, PrgStatD x, PrgStatD n, PrgStatD p,
+                            DecimalNumber* r) = nullptr;
+  uint16_t (*StaPoissonPDValue)(PrgStatD x, PrgStatD lambda, DecimalNumber* r) = nullptr;
+  uint16_t (*StaPoissonCD)(const DecimalNumber* lower, PrgStatD x, PrgStatD lambda, DecimalNumber* r) = nullptr;
+  uint16_t (*StaGeoPDValue)(PrgStatD x, PrgStatD p, DecimalNumber* r) = nullptr;
+  uint16_t (*StaGeoCD)(const DecimalNumber* lower, PrgStatD x, PrgStatD p, DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvChiCD)(PrgStatD area, PrgStatD df, DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvTCD)(PrgStatD area, PrgStatD df, DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvFCD)(PrgStatD area, PrgStatD n, PrgStatD d, DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvBinomialCD)(PrgStatD prob, PrgStatD n, PrgStatD p, DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvPoissonCD)(PrgStatD prob, PrgStatD lambda, DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvGeoCD)(PrgStatD prob, PrgStatD p, DecimalNumber* r) = nullptr;
+  uint16_t (*StaHypergeoPD)(PrgStatD x, PrgStatD n, PrgStatD M, PrgStatD N, DecimalNumber* r) = nullptr;
+  uint16_t (*StaHypergeoCD)(const DecimalNumber* lower, PrgStatD x, PrgStatD n, PrgStatD M, PrgStatD N,
+                            DecimalNumber* r) = nullptr;
+  uint16_t (*StaInvHypergeoCD)(PrgStatD prob, PrgStatD n, PrgStatD M, PrgStatD N, DecimalNumber* r) = nullptr;
+  // The record kernels.
+  uint16_t (*StaOnePropZTest)(PrgOnePropZTestRecord* r) = nullptr;
+  uint16_t (*StaTwoPropZTest)(PrgTwoPropZTestRecord* r) = nullptr;
+  uint16_t (*StaOnePropZInt)(PrgOnePropZIntRecord* r) = nullptr;
+  uint16_t (*StaTwoPropZInt)(PrgTwoPropZIntRecord* r) = nullptr;
+  // Sorts the list folders[0]\names[0] ascending (descending) and reorders
+  // the count - 1 further lists with it.
+  uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;
+  uint16_t (*StaMultiSortD)(int count, const char* const* folders, const char* const* names) = nullptr;
+};
+
+// The statistics application's services.
+struct PrgStatHooks {
+  // Deletes the statistics result variables and "STATANS" (and resets "STATCALC").
+  int (*clearResults)() = nullptr;
+  // Writes "STATCALC": the calculation's kind and its second value.
+  bool (*calcWrite)(uint32_t kind, uint32_t second) = nullptr;
+  // Writes "STATANS".
+  bool (*ansStoreValue)(const DecimalNumber& value) = nullptr;
+  // Shows changed lists in the list editor when it is open.
+  void (*listEditorRefresh)() = nullptr;
+};
+
+void PrgSetStatKernels(const PrgStatKernels& kernels);
+const PrgStatKernels& PrgGetStatKernels();
+void PrgSetStatHooks(const PrgStatHooks& hooks);
+const PrgStatHooks& PrgGetStatHooks();
