@@ -7,13 +7,19 @@ SprdColumnRangeData::SprdColumnRangeData(const SprdGraphDataRef& source, int fir
     : source_(source), first_(first), last_(last) {}
 
 int SprdColumnRangeData::SourceColumn(int column) {
-  if (column < 0 || column > last_ - first_) return -1;
-  return first_ + column;
+  if (column < 0 || column > last_ - first_ || !source_.IsSet()) return -1;
+  const int c = first_ + column;
+  return c < source_->GetColumnCount() ? c : -1;
 }
 
+// A position outside the source reads as absent and is never passed on.
+#define SPRD_RANGE_CELL(row, column) \
+  const int c = SourceColumn(column); \
+  const bool inside = c >= 0 && row >= 0 && row < source_->GetRowCount()
+
 void SprdColumnRangeData::GetValue(DecimalNumber* out, int row, int column) {
-  const int c = SourceColumn(column);
-  if (c < 0 || !source_.IsSet()) {
+  SPRD_RANGE_CELL(row, column);
+  if (!inside) {
     out->SetKind(kDecimalUndefined);
     return;
   }
@@ -21,8 +27,8 @@ void SprdColumnRangeData::GetValue(DecimalNumber* out, int row, int column) {
 }
 
 void SprdColumnRangeData::GetShownValue(DecimalNumber* out, int row, int column) {
-  const int c = SourceColumn(column);
-  if (c < 0 || !source_.IsSet()) {
+  SPRD_RANGE_CELL(row, column);
+  if (!inside) {
     out->SetKind(kDecimalUndefined);
     return;
   }
@@ -30,8 +36,8 @@ void SprdColumnRangeData::GetShownValue(DecimalNumber* out, int row, int column)
 }
 
 void SprdColumnRangeData::SetValue(int row, int column, DecimalNumber value) {
-  const int c = SourceColumn(column);
-  if (c >= 0 && source_.IsSet()) source_->SetValue(row, c, value);
+  SPRD_RANGE_CELL(row, column);
+  if (inside) source_->SetValue(row, c, value);
 }
 
 void SprdColumnRangeData::GetRowLabel(MbString* out, int row) {
@@ -50,18 +56,18 @@ int SprdColumnRangeData::GetRowCount() { return source_.IsSet() ? source_->GetRo
 int SprdColumnRangeData::GetColumnCount() { return last_ < first_ ? 0 : last_ - first_ + 1; }
 
 bool SprdColumnRangeData::IsEditable(int row, int column) {
-  const int c = SourceColumn(column);
-  return c >= 0 && source_.IsSet() && source_->IsEditable(row, c);
+  SPRD_RANGE_CELL(row, column);
+  return inside && source_->IsEditable(row, c);
 }
 
 bool SprdColumnRangeData::IsPresent(int row, int column) {
-  const int c = SourceColumn(column);
-  return c >= 0 && source_.IsSet() && source_->IsPresent(row, c);
+  SPRD_RANGE_CELL(row, column);
+  return inside && source_->IsPresent(row, c);
 }
 
 bool SprdColumnRangeData::HasNumber(int row, int column) {
-  const int c = SourceColumn(column);
-  return c >= 0 && source_.IsSet() && source_->HasNumber(row, c);
+  SPRD_RANGE_CELL(row, column);
+  return inside && source_->HasNumber(row, c);
 }
 
 void SprdColumnRangeData::GetDataSource(SprdGraphDataRef* out) { *out = SprdGraphDataRef(this); }
@@ -71,6 +77,8 @@ int SprdColumnRangeData::GetScale() { return source_.IsSet() ? source_->GetScale
 int SprdColumnRangeData::GetFirstColumnScale() {
   return first_ == 0 && source_.IsSet() ? source_->GetFirstColumnScale() : 0;
 }
+
+#undef SPRD_RANGE_CELL
 
 SprdJoinedData::SprdJoinedData(const SprdGraphDataRef& left, const SprdGraphDataRef& right)
     : left_(left), right_(right), leftCount_(left.IsSet() ? left->GetColumnCount() : 0) {}
@@ -88,44 +96,46 @@ int SprdJoinedData::MapColumn(int column, SprdGraphDataRef* part) {
 
 // Each forward maps the column, calls the part that holds it, and releases the reference;
 // a column outside both parts reads as absent.
-#define SPRD_JOINED_PART(column)                  \
+#define SPRD_JOINED_PART(row, column)                \
   SprdGraphDataRef part;                          \
   const int inner = MapColumn(column, &part);     \
-  const bool inside = column >= 0 && part.IsSet() && inner < part->GetColumnCount()
+  const bool inside = column >= 0 && part.IsSet() && inner < part->GetColumnCount() && row >= 0 && \
+                      row < part->GetRowCount() && row < GetRowCount()
 
 void SprdJoinedData::GetValue(DecimalNumber* out, int row, int column) {
-  SPRD_JOINED_PART(column);
+  SPRD_JOINED_PART(row, column);
   if (inside) part->GetValue(out, row, inner); else out->SetKind(kDecimalUndefined);
 }
 
 void SprdJoinedData::GetShownValue(DecimalNumber* out, int row, int column) {
-  SPRD_JOINED_PART(column);
+  SPRD_JOINED_PART(row, column);
   if (inside) part->GetShownValue(out, row, inner); else out->SetKind(kDecimalUndefined);
 }
 
 void SprdJoinedData::SetValue(int row, int column, DecimalNumber value) {
-  SPRD_JOINED_PART(column);
+  SPRD_JOINED_PART(row, column);
   if (inside) part->SetValue(row, inner, value);
 }
 
 void SprdJoinedData::GetColumnLabel(MbString* out, int column) {
-  SPRD_JOINED_PART(column);
-  if (inside) part->GetColumnLabel(out, inner); else *out = MbString();
+  SprdGraphDataRef part;
+  const int inner = MapColumn(column, &part);
+  if (column >= 0 && part.IsSet() && inner < part->GetColumnCount()) part->GetColumnLabel(out, inner); else *out = MbString();
 }
 
 bool SprdJoinedData::IsEditable(int row, int column) {
-  SPRD_JOINED_PART(column);
+  SPRD_JOINED_PART(row, column);
   return inside && part->IsEditable(row, inner);
 }
 
 bool SprdJoinedData::IsPresent(int row, int column) {
-  SPRD_JOINED_PART(column);
+  SPRD_JOINED_PART(row, column);
   // Rows are the right part's: a longer left part has no rows beyond them here.
-  return inside && row >= 0 && row < GetRowCount() && part->IsPresent(row, inner);
+  return inside && part->IsPresent(row, inner);
 }
 
 bool SprdJoinedData::HasNumber(int row, int column) {
-  SPRD_JOINED_PART(column);
+  SPRD_JOINED_PART(row, column);
   return inside && part->HasNumber(row, inner);
 }
 

@@ -317,7 +317,7 @@ bool SprdPieData::IsEditable(int row, int column) {
 // cumulative fraction at the end of the slice at v once the total has changed with it,
 // (before + m) / (before + m + after) = v, so the boundary stays where it was dropped. A
 // boundary dragged back across the start of the slice empties it.
-void SprdPieData::SetValue(int row, int column, DecimalNumber value) {
+void SprdPieData::SetValue(int row, int, DecimalNumber value) {
   if (row < 0 || row >= static_cast<int>(fractions_.size()) || !SourceInside(row, 0)) return;
   const DecimalNumber one(1);
   const DecimalNumber rest = one - value;
@@ -327,7 +327,8 @@ void SprdPieData::SetValue(int row, int column, DecimalNumber value) {
   DecimalNumber m = (value * (before + after) - before) / rest;
   if (m < DecimalNumber()) m = DecimalNumber();
   const DecimalNumber x = SourceValue(row, 0);
-  source_->SetValue(row, column, x < DecimalNumber() ? DecNegated(m) : m);
+  // The slice is the cell of column 0, whichever column the chart names.
+  source_->SetValue(row, 0, x < DecimalNumber() ? DecNegated(m) : m);
   Compute();
 }
 

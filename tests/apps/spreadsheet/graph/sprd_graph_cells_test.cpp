@@ -2,6 +2,9 @@
 
 #include "../sprd_sheet_test_util.h"
 #include "apps/spreadsheet/graph/sprd_graph_cells.h"
+#include "apps/spreadsheet/graph/sprd_stacked_data.h"
+#include "apps/spreadsheet/graph/sprd_stats_tables.h"
+#include "storage/setup_flags.h"
 #include "sprd_graph_test_util.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -134,4 +137,27 @@ TEST_F(SprdGraphCellsTest, EdgeAndUnboundSources) {
   EXPECT_FALSE(none->IsPresent(0, 0));
   EXPECT_FALSE(none->IsEditable(0, 0));
   none->SetValue(0, 0, SprdTestNumber(1));
+}
+
+TEST_F(SprdGraphCellsTest, BoxTableFollowsTheQuartileOption) {
+  SprdGraphDataRef source(new SprdFixedTable(8, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
+  const uint8_t saved = StupGetFlag(34);
+  const std::pair<int, std::pair<double, double>> cases[] = {{0, {2.5, 6.5}}, {1, {2, 6}}};
+  for (const auto& [flag, quartiles] : cases) {
+    StupSetFlag(34, static_cast<uint8_t>(flag));
+    SprdGraphDataRef box(new SprdBoxWhiskerData(source));
+    EXPECT_EQ(SprdGetValue(box.Get(), 1, 0), quartiles.first) << flag;
+    EXPECT_EQ(SprdGetValue(box.Get(), 2, 0), 4.5) << flag;
+    EXPECT_EQ(SprdGetValue(box.Get(), 3, 0), quartiles.second) << flag;
+  }
+  StupSetFlag(34, saved);
+}
+
+TEST_F(SprdGraphCellsTest, PieWritesItsSliceCell) {
+  auto* cells = new SprdFixedTable(2, 2, {1, 5, 3, 6});
+  SprdGraphDataRef source(cells);
+  SprdGraphDataRef pie(new SprdPieData(source));
+  pie->SetValue(0, 1, SprdTestNumber(0.5));
+  EXPECT_EQ(cells->At(0, 0), 3);
+  EXPECT_EQ(cells->At(0, 1), 5);
 }
