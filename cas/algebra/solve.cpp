@@ -146,8 +146,8 @@ struct Driver {
   ExprNode* conditions = nullptr;  // one condition or a list, outermost first
   int kind = kOpEqual;
   bool system = false;
-  int* unsolved;
-  bool retry;
+  int* unsolved = nullptr;
+  bool retry = false;
   ExprNode* a = NewList();
   ExprNode* b = NewList();
 
@@ -464,7 +464,7 @@ ExprNode* CasSolveCommand(ExprNode* node, int* unsolved) {
   // 6. The kind of request.
   dr.retry = *unsolved != 0;
   *unsolved = 0;
-  dr.kind = IsRelationOp(eq->op) ? eq->op : kOpEqual;
+  dr.kind = IsRelationOp(eq->op) ? static_cast<int>(eq->op) : static_cast<int>(kOpEqual);
   const ExprNode* x = CasGetArg(node, 1);
   dr.x = x;
   // 7. Numeric form.
@@ -575,7 +575,7 @@ ExprNode* CasSolve(ExprNode* node) {
   }
   const bool decimal = CasContainsOp(node, kOpDecimal);
   const bool system = eq->op == kOpList;
-  const int kind = IsRelationOp(eq->op) ? eq->op : kOpEqual;
+  const int kind = IsRelationOp(eq->op) ? static_cast<int>(eq->op) : static_cast<int>(kOpEqual);
   int unsolved = 1;
   ExprNode* result = nullptr;
   {

@@ -91,11 +91,6 @@ ExprNode* Fold(int op, std::vector<ExprNode*>& args) {
   return acc;
 }
 
-void FreeAll(std::vector<ExprNode*>& args) {
-  for (ExprNode* a : args) CasFreeTree(a);
-  args.clear();
-}
-
 ExprNode* PrimeTest(ExprNode* n) {
   if (HoldsOp(n, IsName)) {
     CasFreeTree(n);
@@ -220,7 +215,7 @@ void CasSetInvNormKernel(CasInvNormKernel kernel) { gInvNorm = kernel; }
 void CasSetLnBinomialKernel(CasLnBinomialKernel kernel) { gLnBinomial = kernel; }
 
 uint16_t CasInvNorm(const DecimalNumber& area, const DecimalNumber& sigma, const DecimalNumber& mu, DecimalNumber* x) {
-  return gInvNorm ? gInvNorm(area, sigma, mu, x) : kCasDomain;
+  return gInvNorm ? gInvNorm(area, sigma, mu, x) : static_cast<uint16_t>(kCasDomain);
 }
 
 DecimalNumber CasLnBinomial(const DecimalNumber& n, const DecimalNumber& k, int* code) {

@@ -45,7 +45,9 @@ Variables VariablesOf(VirtualImage& image) {
 
 // Adds a member with its bytes to a document of the image, making the document when missing.
 void AddMember(VirtualImage& image, const std::string& document, const std::string& name, const std::string& bytes) {
-  if (!image.FindDocument(document.c_str())) ASSERT_EQ(image.CreateDocument(document.c_str()), 0);
+  if (!image.FindDocument(document.c_str())) {
+    ASSERT_EQ(image.CreateDocument(document.c_str()), 0);
+  }
   auto member = std::make_unique<NbkMember>(name.c_str());
   member->data.assign(bytes.begin(), bytes.end());
   member->size = static_cast<uint32_t>(bytes.size());
