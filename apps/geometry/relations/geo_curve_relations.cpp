@@ -733,14 +733,15 @@ bool IsFunctionCurve(const GeoFigure* f) { return f && f->TypeCode() >= 17 && f-
 
 // The image rows: the transformation at the first end, the image at the
 // second, the source at the partner's other end from the transformation.
+// A constraint that is no true pair (a damaged file) still gets its record,
+// which finds no parents and leaves the image undefined.
 bool BuildImage(GeoFigure* figure, GeoFigure* first, ConstraintRecord** out, bool make) {
   auto* image = dynamic_cast<GeoRelation40*>(first);
-  if (!image || image->SecondParent() != figure) return false;
-  GeoFigure* transform = image->FirstParent();
-  GeoRelation40* partner = image->Partner();
+  GeoFigure* transform = image && image->SecondParent() == figure ? image->FirstParent() : nullptr;
+  GeoRelation40* partner = transform ? image->Partner() : nullptr;
   GeoFigure* source = partner ? partner->OtherParent(transform) : nullptr;
-  if (!transform || !source) return false;
-  return Build<GeoTransformedImageRelation>(out, make, transform, source, figure, image->StoredValue());
+  return Build<GeoTransformedImageRelation>(out, make, transform, source, figure,
+                                            image ? image->StoredValue() : 0);
 }
 
 }  // namespace

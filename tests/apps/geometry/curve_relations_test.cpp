@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "apps/geometry/figures/geo_conic_figures.h"
 #include "apps/geometry/figures/geo_constraint_figures.h"
@@ -142,4 +143,120 @@ TEST_F(CurveRelationTest, TangentsFromAPointKeepTheirNumber) {
     ASSERT_EQ(doc.EndEdit(), 0);
     EXPECT_FALSE(GeoDefined(line));
   }
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+GeoConicFigure* AddConic(GeoDocument& doc, const GeoConic& c) {
+  auto* f = new GeoConicFigure(c);
+  f->SetValid(true);
+  doc.Store().AddFigure(f);
+  return f;
+}
+
+GeoConic Record(const GeoPoint& p0, const GeoPoint& p1, const GeoPoint& p2, int32_t kind) {
+  GeoConic c;
+  c.Set(p0, p1, p2, kind);
+  return c;
+}
+
+}}  // namespace
+
+TEST_F(CurveRelationTest, AConicTiedByItsCentreOnlyIsTranslated) {
+  GeoDocument doc;
+  GeoConicFigure* conic = AddConic(doc, Record(GeoPt(0, 0), GeoPt(3, 1), GeoPt(-1, 2), 0));
+  GeoPointFigure* centre = Point(doc, "0", "0", true);
+  Tie<GeoRelation38>(doc, centre, conic);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  centre->SetPointValue(GeoNum("2"), GeoNum("-1.5"));
+  ASSERT_EQ(doc.EndEdit(), 0);
+  const GeoConic& c = conic->Conic();
+  EXPECT_TRUE(GeoClose(c.P0, GeoPt("2", "-1.5")));
+  EXPECT_TRUE(GeoClose(c.P1, GeoPt("5", "-0.5")));
+  EXPECT_TRUE(GeoClose(c.P2, GeoPt("1", "0.5")));
+  EXPECT_EQ(c.kind, 0);
+}
+
+// Centre and two axis points, centre and one, two axis points, one axis
+// point: every construction from axis points ends as an ellipse record,
+// whatever the conic was, and follows its points.
+TEST_F(CurveRelationTest, ConstructionsFromAxisPointsGiveEllipses) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> ties;  // 38 centre, 39 axis point, in order
+  };
+  const Case cases[] = {
+      {"centre and two axis points", {38, 39, 39}},
+      {"centre and one axis point", {38, 39}},
+      {"two axis points", {39, 39}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GeoDocument doc;
+    // A hyperbola with centre (0, 0) and semi-axis ends (2, 0), (0, 1).
+    GeoConicFigure* conic = AddConic(doc, Record(GeoPt(0, 0), GeoPt(2, 0), GeoPt(0, 1), 1));
+    const GeoPoint places[] = {GeoPt(0, 0), GeoPt(2, 0), GeoPt(0, 1)};
+    std::vector<GeoPointFigure*> points;
+    for (size_t i = 0; i < k.ties.size(); ++i) {
+      const GeoPoint at = k.ties[0] == 39 ? places[i + 1] : places[i];
+      points.push_back(Point(doc, GeoText(at.x), GeoText(at.y), true));
+      if (k.ties[i] == 38) {
+        Tie<GeoRelation38>(doc, points.back(), conic);
+      } else {
+        Tie<GeoRelation39>(doc, points.back(), conic);
+      }
+    }
+    ASSERT_EQ(doc.EndEdit(), 0);
+    GeoPointFigure* moved = points.back();
+    moved->SetPointValue(GeoNum("0.5"), GeoNum("3"));
+    ASSERT_EQ(doc.EndEdit(), 0);
+    EXPECT_TRUE(GeoDefined(conic));
+    EXPECT_EQ(conic->Conic().kind, 0);
+    const GeoConic& c = conic->Conic();
+    const bool onEnd = GeoClose(c.P1, GeoPt("0.5", "3")) || GeoClose(c.P2, GeoPt("0.5", "3"));
+    EXPECT_TRUE(onEnd) << GeoText(c.P1.x) << " " << GeoText(c.P1.y) << " " << GeoText(c.P2.x);
+  }
+}
+
+TEST_F(CurveRelationTest, AParabolaFollowsItsDirectrixAndKeepsItsFocus) {
+  GeoDocument doc;
+  GeoLine directrix;
+  directrix.Set(GeoPt(0, 1), DecimalNumber(1));  // y = -1
+  GeoConic c;
+  c.SetParabola(GeoPt(0, 1), directrix);
+  GeoConicFigure* parabola = AddConic(doc, c);
+  GeoLineFigure* line = Line(doc, "0", "1", "1");
+  Tie<GeoRelation62>(doc, line, parabola);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  line->SetLineValue(DecimalNumber(), DecimalNumber(1), GeoNum("3"));  // y = -3
+  ASSERT_EQ(doc.EndEdit(), 0);
+  const GeoConic& now = parabola->Conic();
+  EXPECT_EQ(now.kind, 2);
+  EXPECT_TRUE(GeoClose(now.P1, GeoPt(0, 1)));
+  EXPECT_TRUE(GeoClose(now.P0, GeoPt(0, -1)));
+  EXPECT_EQ(parabola->ConstraintWeight(), 2);
+}
+
+// The centre and a focus of a conic as points that follow it, and a point
+// tied to a conic by a relation whose other end is no conic: undefined, not
+// read as one.
+TEST_F(CurveRelationTest, CentreAndFocusPointsFollowTheirConic) {
+  GeoDocument doc;
+  GeoConicFigure* conic = AddConic(doc, Record(GeoPt(0, 0), GeoPt(5, 0), GeoPt(0, 3), 0));
+  conic->SetFlagBits(kGeoFlagMeasured, true);
+  GeoPointFigure* centre = Point(doc, "0.1", "0.1");
+  GeoPointFigure* focus = Point(doc, "4", "0");
+  GeoPointFigure* stray = Point(doc, "1", "1");
+  GeoLineFigure* line = Line(doc, "1", "0", "0");
+  Tie<GeoRelation38>(doc, conic, centre);
+  Tie<GeoRelation60>(doc, conic, focus, 1);
+  Tie<GeoRelation60>(doc, line, stray, 0);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  conic->SetConic(Record(GeoPt(1, 1), GeoPt(6, 1), GeoPt(1, 4), 0));
+  ASSERT_EQ(doc.EndEdit(), 0);
+  EXPECT_TRUE(GeoClose(centre->GetPosition(), GeoPt(1, 1)));
+  GeoPoint f1, f2;
+  conic->Conic().Foci(&f1, &f2);
+  EXPECT_TRUE(GeoClose(focus->GetPosition(), f2));
+  EXPECT_FALSE(GeoDefined(stray));
 }

@@ -171,8 +171,8 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
     uint16_t flags;
     Record record;
   };
-  // The rows of the tangent, conic and curve relations build their records
-  // from the kind codes alone; an image row (25) needs a true pair.
+  // The rows of the tangent, conic, curve and image relations build their
+  // records from the kind codes alone.
   const Case cases[] = {
       {"point free", p, 0, {}, 0, kFree},
       {"point held", p, 2, {21}, kGeoFlagFree, kFree},
@@ -192,8 +192,8 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
       {"line held", line, 2, {40}, kGeoFlagMeasured, kFree},
       {"line 21 and 22", line, 2, {21, 22}, 0, kBuilt},
       {"line 21 alone", line, 2, {21}, 0, kNone},
-      {"line 25", line, 2, {25}, 0, kNone},
-      {"line 25 and more", line, 2, {25, 30}, 0, kNone},
+      {"line 25", line, 2, {25}, 0, kBuilt},
+      {"line 25 and more", line, 2, {25, 30}, 0, kBuilt},
       {"line total 1", line, 1, {36}, 0, kBuilt},
       {"line total 1, 24", line, 1, {24}, 0, kNone},
       {"line total 3", line, 3, {21}, 0, kNone},
