@@ -595,9 +595,12 @@ void GeoPolygonVertexRelation::Recompute() {
   const auto* polygon = dynamic_cast<const GeoPairConstraint*>(Fig(polygon_));
   const GeoFigure* centre = polygon ? polygon->First() : nullptr;
   const GeoFigure* first = polygon ? polygon->Second() : nullptr;
-  // A side count of 0 or below (from a damaged file) leaves the vertex as
-  // it was rather than dividing by it.
-  if (!r || !IsCircular(centre) || !IsCircular(first) || polygon->Value() <= 0) return;
+  // A side count of 0 or below (from a damaged file) leaves the vertex
+  // where it was, undefined, rather than dividing by it.
+  if (!r || !IsCircular(centre) || !IsCircular(first) || polygon->Value() <= 0) {
+    SetUndefined();
+    return;
+  }
   const DecimalNumber theta =
       (TwoPi() * DecimalNumber(r->StoredValue()) / DecimalNumber(polygon->Value())).UnaryMinus();
   const GeoTransform turn = GeoTransformRotationAbout(theta, centre->GetCurveCentre());

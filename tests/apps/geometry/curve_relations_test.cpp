@@ -14,7 +14,10 @@
 #include "apps/geometry/math/geo_conic.h"
 #include "apps/geometry/math/geo_conic_tangent.h"
 #include "apps/geometry/plots/geo_plots.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
+#include "apps/geometry/math/geo_transform.h"
 #include "apps/geometry/relations/geo_curve_relations.h"
+#include "apps/geometry/relations/geo_trio_relations.h"
 #include "geo_document_fixture.h"
 
 namespace { inline namespace TLX_UNITY_ID {
@@ -259,4 +262,116 @@ TEST_F(CurveRelationTest, CentreAndFocusPointsFollowTheirConic) {
   conic->Conic().Foci(&f1, &f2);
   EXPECT_TRUE(GeoClose(focus->GetPosition(), f2));
   EXPECT_FALSE(GeoDefined(stray));
+}
+
+// ---- trios, transformations and regular polygons
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Point k of the regular n-gon about c whose first vertex is v (clockwise).
+GeoPoint VertexOf(const GeoPoint& c, const GeoPoint& v, int k, int n) {
+  const DecimalNumber theta = (DecPi() * DecimalNumber(2 * k) / DecimalNumber(n)).UnaryMinus();
+  return GeoTransformRotationAbout(theta, c).ApplyToPoint(v);
+}
+
+}}  // namespace
+
+TEST_F(CurveRelationTest, ADraggedMidpointMovesOneEndAndKeepsTheOther) {
+  GeoDocument doc;
+  GeoPointFigure* a = Point(doc, "0", "0");
+  GeoPointFigure* b = Point(doc, "4", "0");
+  GeoPointFigure* m = Point(doc, "2", "0");
+  doc.Store().AddFigure(new GeoTripleConstraint(a, b, m));
+  ASSERT_EQ(doc.EndEdit(), 0);
+  m->SetPointValue(GeoNum("3"), GeoNum("1"));
+  doc.Store().Reanchor(m);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  EXPECT_TRUE(GeoClose(m->GetPosition(), GeoPt(3, 1)));
+  const bool aStayed = GeoClose(a->GetPosition(), GeoPt(0, 0));
+  const bool bStayed = GeoClose(b->GetPosition(), GeoPt(4, 0));
+  EXPECT_NE(aStayed, bStayed);
+  EXPECT_TRUE(GeoClose(GeoPointMidpoint(a->GetPosition(), b->GetPosition()), GeoPt(3, 1)));
+  // Dragging an end moves the midpoint.
+  a->SetPointValue(GeoNum("-2"), GeoNum("0"));
+  doc.Store().Reanchor(a);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  EXPECT_TRUE(GeoClose(m->GetPosition(), GeoPointMidpoint(a->GetPosition(), b->GetPosition())));
+}
+
+TEST_F(CurveRelationTest, RegularPolygonVerticesAndCentreFollowEachOther) {
+  GeoDocument doc;
+  GeoPointFigure* c = Point(doc, "0", "0");
+  GeoPointFigure* v0 = Point(doc, "2", "0");
+  auto* polygon = new GeoPairConstraint(c, v0, 5);
+  doc.Store().AddFigure(polygon);
+  GeoPointFigure* v1 = Point(doc, "0", "0");
+  GeoPointFigure* v3 = Point(doc, "0", "0");
+  // As the shape generator ties them: the centre, the first vertex (index
+  // 0) and the others.
+  Tie<GeoRelation55>(doc, polygon, c);
+  Tie<GeoRelation56>(doc, polygon, v0, 0);
+  Tie<GeoRelation56>(doc, polygon, v1, 1);
+  Tie<GeoRelation56>(doc, polygon, v3, 3);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  const auto regular = [&] {
+    const GeoPoint cc = c->GetPosition(), p0 = v0->GetPosition();
+    return GeoClose(v1->GetPosition(), VertexOf(cc, p0, 1, 5)) && GeoClose(v3->GetPosition(), VertexOf(cc, p0, 3, 5));
+  };
+  EXPECT_TRUE(regular());
+  for (GeoPointFigure* dragged : {v0, v1, c, v3}) {
+    SCOPED_TRACE(dragged == v0 ? "v0" : dragged == v1 ? "v1" : dragged == c ? "c" : "v3");
+    dragged->SetPointValue(dragged->GetPosition().x + GeoNum("0.5"), dragged->GetPosition().y - GeoNum("0.25"));
+    const GeoPoint want = dragged->GetPosition();
+    doc.Store().Reanchor(dragged);
+    ASSERT_EQ(doc.EndEdit(), 0);
+    EXPECT_TRUE(GeoClose(dragged->GetPosition(), want));
+    EXPECT_TRUE(regular());
+  }
+}
+
+// A vertex with a second constraint is left to that one; a side count of 0
+// or below (a damaged file) leaves the vertex undefined where it was.
+TEST_F(CurveRelationTest, PolygonVertexRecordsLeaveVerticesAloneWhenTheyMust) {
+  for (int32_t n : {5, 0, -3}) {
+    for (int32_t inactive : {0, 1}) {
+      SCOPED_TRACE(std::to_string(n) + " " + std::to_string(inactive));
+      GeoHeld<GeoPointFigure> c(GeoPt(0, 0)), v0(GeoPt(1, 0)), vertex(GeoPt(7, 7));
+      c->SetValid(true), v0->SetValid(true), vertex->SetValid(true);
+      GeoHeld<GeoPairConstraint> polygon(c, v0, n);
+      polygon->SetValid(true);
+      auto* tie = new GeoRelation56(polygon, vertex, 2);
+      tie->LinkToParents();
+      GeoPolygonVertexRelation record(vertex, tie, inactive);
+      record.Bind();
+      record.Recompute();
+      const bool moves = n > 0 && inactive == 0;
+      EXPECT_EQ(GeoClose(vertex->GetPosition(), GeoPt(7, 7)), !moves);
+      EXPECT_EQ(GeoDefined(vertex), n > 0 || inactive != 0);
+      if (moves) {
+        EXPECT_TRUE(GeoClose(vertex->GetPosition(), VertexOf(GeoPt(0, 0), GeoPt(1, 0), 2, 5)));
+      }
+      tie->Unlink();
+    }
+  }
+}
+
+TEST_F(CurveRelationTest, TransformationsTakeTheirParametersFromFigures) {
+  GeoDocument doc;
+  auto* rotation = new GeoRotationFigure(GeoPt(0, 0), DecPi() / DecimalNumber(2));
+  doc.Store().AddFigure(rotation);
+  GeoPointFigure* centre = Point(doc, "0", "0", true);
+  Tie<GeoRelation41>(doc, rotation, centre);
+  auto* reflection = new GeoReflectionFigure(DecimalNumber(1), DecimalNumber(), DecimalNumber());
+  doc.Store().AddFigure(reflection);
+  GeoLineFigure* mirror = Line(doc, "1", "0", "0");
+  Tie<GeoRelation41>(doc, reflection, mirror);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  centre->SetPointValue(GeoNum("1"), GeoNum("1"));
+  mirror->SetLineValue(DecimalNumber(), DecimalNumber(1), GeoNum("-2"));  // y = 2
+  ASSERT_EQ(doc.EndEdit(), 0);
+  GeoTransform t;
+  ASSERT_TRUE(rotation->TransformRecord(&t));
+  EXPECT_TRUE(GeoClose(t.ApplyToPoint(GeoPt(2, 1)), GeoPt(1, 2)));
+  ASSERT_TRUE(reflection->TransformRecord(&t));
+  EXPECT_TRUE(GeoClose(t.ApplyToPoint(GeoPt(5, 0)), GeoPt(5, 4)));
 }
