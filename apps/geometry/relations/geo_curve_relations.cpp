@@ -22,6 +22,7 @@
 #include "apps/geometry/math/geo_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
 #include "apps/geometry/relations/geo_relation_helpers.h"
+#include "apps/geometry/relations/geo_relation_list.h"
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
 
@@ -785,6 +786,8 @@ bool GeoCreateCurveCircularRelation(GeoFigure* figure, int32_t total, GeoFigure*
   if (c1 == 28) return Build<GeoFixedRecordRelation>(out, make, figure, first);
   if (c1 == 21 && first->TypeCode() == 27 && c2 == 30) {
     GeoFigure* other = OtherEnd(second, figure);
+    // A line that is the conic's directrix never crosses it.
+    if (GeoFiguresTied(OtherEnd(first, figure), other, 62)) return false;
     if (IsConic(other)) return Build<GeoConicCrossingRelation>(out, make, figure, first, second);
     if (IsFunctionCurve(other)) return Build<GeoCurveCrossingRelation>(out, make, figure, first, second);
     return false;
