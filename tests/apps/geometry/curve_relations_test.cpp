@@ -375,3 +375,19 @@ TEST_F(CurveRelationTest, TransformationsTakeTheirParametersFromFigures) {
   ASSERT_TRUE(reflection->TransformRecord(&t));
   EXPECT_TRUE(GeoClose(t.ApplyToPoint(GeoPt(5, 0)), GeoPt(5, 4)));
 }
+
+// One axis point: the conic is moved so that the end nearer the point's
+// direction (here the second, P2) lies on it.
+TEST_F(CurveRelationTest, AConicFollowsOneAxisPointByTheNearerEnd) {
+  GeoDocument doc;
+  GeoConicFigure* conic = AddConic(doc, Record(GeoPt(0, 0), GeoPt(3, 0), GeoPt(0, 1), 0));
+  GeoPointFigure* axis = Point(doc, "0", "1", true);
+  Tie<GeoRelation39>(doc, axis, conic);
+  ASSERT_EQ(doc.EndEdit(), 0);
+  axis->SetPointValue(GeoNum("2"), GeoNum("5"));
+  ASSERT_EQ(doc.EndEdit(), 0);
+  const GeoConic& c = conic->Conic();
+  EXPECT_TRUE(GeoClose(c.P2, GeoPt(2, 5)));
+  EXPECT_TRUE(GeoClose(c.P0, GeoPt(2, 4)));
+  EXPECT_TRUE(GeoClose(c.P1, GeoPt(5, 4)));
+}
