@@ -3,17 +3,24 @@
 // intersection per point, 3n objects): the first point moved and Update run
 // with the store dirty (the rebuild, Solve, then RecomputeAll), for n = 1,000
 // and 2,000; and, on the same construction, Solve alone and RecomputeAll
-// alone, to give the rebuild's share.
+// alone, to give the rebuild's share. Beside them: a regular 20-gon (106
+// objects with its segments' relations) whose first vertex is dragged,
+// against the chain of the same object count (n = 35); and a chain of n
+// midpoint trios, each new point the midpoint of the two before, its first
+// point dragged, for n = 500 and 1,000.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_constraint_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
+#include "apps/geometry/math/geo_rect.h"
+#include "apps/geometry/tools/geo_shape_generators.h"
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 
@@ -61,7 +68,7 @@ void BM_UpdateAfterMove(benchmark::State& state) {
   }
   state.counters["objects"] = chain.doc->Store().Count();
 }
-BENCHMARK(BM_UpdateAfterMove)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateAfterMove)->Arg(35)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_SolveAlone(benchmark::State& state) {
   Chain chain(static_cast<int>(state.range(0)));
@@ -80,6 +87,63 @@ void BM_RecomputeAllAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecomputeAllAlone)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The first vertex of a regular 20-gon dragged to and fro, Update per move.
+void BM_RegularPolygonDrag(benchmark::State& state) {
+  McsFormat();
+  StupResetFlags();
+  auto doc = std::make_unique<GeoDocument>();
+  GeoRegularPolygonGenerator polygon(20);
+  GeoRect r;
+  r.Set(DecimalNumber(-5), DecimalNumber(-5), DecimalNumber(5), DecimalNumber(5));
+  polygon.Create(doc.get(), r);
+  if (doc->EndEdit() != 0) abort();
+  GeoFigure* first = polygon.Vertex(0);
+  const GeoPoint at = first->GetPosition();
+  bool step = false;
+  for (auto _ : state) {
+    step = !step;
+    first->AsCurve()->SetPointValue(step ? at.x + DecimalNumber(1) / DecimalNumber(100) : at.x, at.y);
+    doc->Store().Reanchor(first);
+    benchmark::DoNotOptimize(doc->EndEdit());
+  }
+  state.counters["objects"] = doc->Store().Count();
+}
+BENCHMARK(BM_RegularPolygonDrag)->Unit(benchmark::kMillisecond);
+
+// n midpoint trios in a chain: point k + 2 is the midpoint of points k and
+// k + 1; the first point dragged, Update per move.
+void BM_MidpointTrioChain(benchmark::State& state) {
+  McsFormat();
+  StupResetFlags();
+  auto doc = std::make_unique<GeoDocument>();
+  std::vector<GeoPointFigure*> points;
+  GeoPoint at;
+  for (int i = 0; i < 2; ++i) {
+    at.SetXY(DecimalNumber(i), DecimalNumber(i));
+    points.push_back(new GeoPointFigure(at));
+    doc->Store().AddFigure(points.back());
+  }
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    GeoPointFigure* a = points[points.size() - 2];
+    GeoPointFigure* b = points.back();
+    auto* m = new GeoPointFigure(GeoPointMidpoint(a->GetPosition(), b->GetPosition()));
+    doc->Store().AddFigure(m);
+    doc->Store().AddFigure(new GeoTripleConstraint(a, b, m));
+    points.push_back(m);
+  }
+  if (doc->EndEdit() != 0) abort();
+  bool step = false;
+  for (auto _ : state) {
+    step = !step;
+    points[0]->SetPointValue(step ? DecimalNumber(1) / DecimalNumber(100) : DecimalNumber(), DecimalNumber());
+    doc->Store().Reanchor(points[0]);
+    benchmark::DoNotOptimize(doc->EndEdit());
+  }
+  state.counters["objects"] = doc->Store().Count();
+}
+BENCHMARK(BM_MidpointTrioChain)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,7 +18,9 @@ GeoMeasureBox::~GeoMeasureBox() {
 }
 
 GeoEqualSidesAtVertex::GeoEqualSidesAtVertex(GeoFigure* first, GeoFigure* second, GeoFigure* vertex)
-    : first_(first), second_(second), vertex_(vertex) {}
+    : first_(first), second_(second) {
+  SetVertex(vertex);
+}
 
 GeoFigure* GeoEqualSidesAtVertex::MarkedSegment(int index) const {
   const ShortRef* ref = index == 0 ? &first_ : index == 1 ? &second_ : nullptr;

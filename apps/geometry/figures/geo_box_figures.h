@@ -9,7 +9,16 @@
 #include "apps/geometry/figures/geo_curve_figure.h"
 #include "ui/ui_rect.h"
 
-// Two segments of equal length that share an endpoint (the vertex).
+class ConstraintRecord;
+class GeoDocument;
+class GeoFigureList;
+class GeoViewTransform;
+
+// Two segments of equal length that share an endpoint (the vertex). Three
+// incidence constraints tie the vertex (type 27) and the two far ends (type
+// 29) to this figure, whose own record is the shape the dragged end is
+// placed on: the perpendicular bisector of the far ends for the vertex, a
+// point at the vertex for a far end.
 class GeoEqualSidesAtVertex : public GeoCurveFigure {
  public:
   GeoEqualSidesAtVertex() = default;
@@ -19,8 +28,40 @@ class GeoEqualSidesAtVertex : public GeoCurveFigure {
   ~GeoEqualSidesAtVertex() override;
   uint32_t TypeCode() const override { return 31; }
   int32_t KindCode() const override { return 1; }
+  // The record, then both segments and the three constraints. Load refuses
+  // with error 25 a segment slot without a segment, a constraint slot
+  // without a relation, and segments that share no endpoint.
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  // Both segments drawable, and this figure's own bit.
+  bool IsDefined() const override;
+  void PropagateDeleteMark() override;
+  void PropagateSelection() override;
+  // The constraints go with the mark.
+  void RequestParentsDelete() override;
+  void Unlink() override;
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  // Makes the three constraints and adds them to the document.
+  void LinkToParents(GeoDocument* document) override;
+  using GeoCurveFigure::LinkToParents;
+  // With exactly 2 received: the record of the dragged end.
+  bool CreateDragger(ConstraintRecord** out, bool make) override;
+  void Draw(GeoViewTransform& canvas) override;
+  void OnConstraintBound(GeoFigure* constraint) override;
+  GeoFigure* ParentAt(int32_t index) const override { return MarkedSegment(index); }
+
   // The marked segments, 0 and 1 (null beyond).
   GeoFigure* MarkedSegment(int index) const;
+  GeoFigure* FirstSegment() const { return MarkedSegment(0); }
+  GeoFigure* SecondSegment() const { return MarkedSegment(1); }
+  // The first segment's group number.
+  int32_t TickCount() const;
+  // The record that places the dragged end; null when it cannot be made.
+  ConstraintRecord* CreateHandleRelation();
+  // The vertex and the far ends from the segments' endpoints: the vertex is
+  // the shared one (null when they share none).
+  void SetVertex(GeoFigure* vertex);
+  GeoFigure* Vertex() const { return vertex_; }
 
  private:
   ShortRef first_;
@@ -32,7 +73,9 @@ class GeoEqualSidesAtVertex : public GeoCurveFigure {
   ShortRef constraints_[3];
 };
 
-// Two segments of equal length without a common endpoint.
+// Two segments of equal length without a common endpoint: four incidence
+// constraints (type 29) tie their endpoints to this figure, whose record is
+// a point at the other end of the dragged end's segment.
 class GeoEqualSegments : public GeoCurveFigure {
  public:
   GeoEqualSegments() = default;
@@ -40,12 +83,38 @@ class GeoEqualSegments : public GeoCurveFigure {
   ~GeoEqualSegments() override;
   uint32_t TypeCode() const override { return 32; }
   int32_t KindCode() const override { return 1; }
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  bool IsDefined() const override;
+  void PropagateDeleteMark() override;
+  void PropagateSelection() override;
+  void RequestParentsDelete() override;
+  void Unlink() override;
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  void LinkToParents(GeoDocument* document) override;
+  using GeoCurveFigure::LinkToParents;
+  // With exactly 3 received: the record of the dragged end.
+  bool CreateDragger(ConstraintRecord** out, bool make) override;
+  void Draw(GeoViewTransform& canvas) override;
+  void OnConstraintBound(GeoFigure* constraint) override;
+  GeoFigure* ParentAt(int32_t index) const override { return MarkedSegment(index); }
+
   // The marked segments, 0 and 1 (null beyond).
   GeoFigure* MarkedSegment(int index) const;
+  GeoFigure* FirstSegment() const { return MarkedSegment(0); }
+  GeoFigure* SecondSegment() const { return MarkedSegment(1); }
+  int32_t TickCount() const;
+  ConstraintRecord* CreateHandleRelation();
 
  private:
+  // The segments, then the constraints of the first segment's two ends and
+  // the second's.
   ShortRef refs_[6];
 };
+
+// The n tick strokes across the middle of a segment: 6 pixels long, 2
+// pixels apart, at every zoom.
+void GeoDrawTicks(GeoViewTransform& canvas, const GeoFigure* segment, int32_t n);
 
 // A text shown in the view, anchored to a point or fixed on the screen
 // (fixed after the default construction, which loading uses).

@@ -17,6 +17,7 @@
 #include "apps/geometry/math/geo_construct.h"
 #include "apps/geometry/math/geo_transform.h"
 #include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/relations/geo_conic_relations.h"
 
 using geofig::Pt;
 
@@ -140,11 +141,6 @@ GeoPoint FramePoint(const GeoConic& c, const DecimalNumber& x, const DecimalNumb
   return GeoPointAdd(c.P0, GeoPointAdd(GeoPointScale(u, x), GeoPointScale(v, y)));
 }
 
-GeoFigure* OtherOf(const GeoFigure* relation, const GeoFigure* figure) {
-  const auto* r = dynamic_cast<const GeoRelation*>(relation);
-  return r ? r->OtherParent(figure) : nullptr;
-}
-
 template <size_t N>
 void ReleaseAll(ShortRef (&refs)[N]) {
   for (size_t i = N; i-- > 0;) refs[i].Release();
@@ -208,52 +204,7 @@ GeoFigure* GeoConicFigure::CloneInto(GeoFigureList& list) {
 }
 
 bool GeoConicFigure::CreateDragger(ConstraintRecord** out, bool make) {
-  const int32_t total = ConstraintTotal();
-  if (total == 0) return GeoBuildFreeDragger(this, out, make);
-  if (total < 1 || total > 5) return false;
-  if (Flags() & (kGeoFlagMeasured | kGeoFlagFree)) {
-    return total == 2 ? GeoBuildFreeDragger(this, out, make) : false;
-  }
-  GeoFigure* first = FirstActiveDependent();
-  GeoFigure* second = first ? NextActiveDependent() : nullptr;
-  GeoFigure* third = second ? NextActiveDependent() : nullptr;
-  if (!first) return false;
-  const int32_t c1 = first->ConstraintCode();
-  const int32_t c2 = second ? second->ConstraintCode() : -1;
-  const int32_t c3 = third ? third->ConstraintCode() : -1;
-  const auto built = [out, make] { return GeoBuildConstructionDragger(out, make); };
-  // The first relation's other figure is not tied to this conic by a
-  // relation of type 60.
-  const auto untied = [&] {
-    GeoFigure* other = OtherOf(first, this);
-    return !other || !other->FindRelation(this, 60);
-  };
-  switch (total) {
-    case 1:
-      return (c1 == 20 || c1 == 30 || c1 == 36) && !second ? built() : false;
-    case 2:
-      if (c1 == 19 && !second) return built();
-      if (c1 == 20 && c2 == 20) return built();
-      if (c1 == 24 && !second) {
-        const auto* relation = dynamic_cast<const GeoRelation*>(first);
-        return relation && relation->FirstParent() == this ? GeoBuildFreeDragger(this, out, make) : false;
-      }
-      if ((c1 == 25 || c1 == 35) && !second) return built();
-      return false;
-    case 3:
-      if (c1 == 19 && c2 == 20 && !third) return built();
-      if (c1 == 30 && c2 == 35 && !third) return conic_.kind != kGeoConicParabola && untied() ? built() : false;
-      if (c1 == 35 && c2 == 36 && !third) return built();
-      return false;
-    case 4:
-      if (c1 == 19 && c2 == 20 && c3 == 20) return built();
-      if (c1 == 35 && c2 == 35 && !third) return built();
-      return false;
-    case 5:
-      return c1 == 30 && c2 == 35 && c3 == 35 && untied() ? built() : false;
-    default:
-      return false;
-  }
+  return GeoCreateConicRelation(this, out, make);
 }
 
 void GeoConicFigure::Transform(const GeoTransform& t) {

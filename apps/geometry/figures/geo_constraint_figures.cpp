@@ -12,6 +12,7 @@
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/math/geo_construct.h"
+#include "apps/geometry/relations/geo_trio_relations.h"
 
 using geofig::Pt;
 
@@ -106,17 +107,7 @@ GeoFigure* GeoPairConstraint::CloneInto(GeoFigureList& list) {
 }
 
 bool GeoPairConstraint::CreateDragger(ConstraintRecord** out, bool make) {
-  const int32_t total = ConstraintTotal();
-  if (total == 0) return GeoBuildFreeDragger(this, out, make);
-  if (total != 2 && total != 4) return false;
-  GeoFigure* first = FirstActiveDependent();
-  if (!first) return false;
-  const int32_t code = first->ConstraintCode();
-  if (total == 2) {
-    if (code == 33) return GeoBuildFreeDragger(this, out, make);
-    return code == 34 ? GeoBuildConstructionDragger(out, make) : false;
-  }
-  return code == 33 || code == 34 ? GeoBuildConstructionDragger(out, make) : false;
+  return GeoCreatePolygonRelation(this, out, make);
 }
 
 void GeoPairConstraint::PropagateSelection() {
@@ -241,7 +232,7 @@ void GeoTripleConstraint::LinkToParents(GeoDocument* document) {
 }
 
 bool GeoTripleConstraint::CreateDragger(ConstraintRecord** out, bool make) {
-  return ConstraintTotal() == 4 ? GeoBuildConstructionDragger(out, make) : false;
+  return ConstraintTotal() == 4 ? GeoCreateTrioRelation(DraggerOrder(), out, make) : false;
 }
 
 GeoFigure* GeoTripleConstraint::ParentAt(int32_t index) const {
@@ -349,7 +340,10 @@ void GeoSidedTripleConstraint::MakeThirdFigure(GeoDocument* document) {
 }
 
 GeoTripleDraggerOrder GeoSidedTripleConstraint::DraggerOrder() const {
-  return OrderByExclusion(GeoTripleDraggerOrder::kSided);
+  GeoTripleDraggerOrder order = OrderByExclusion(GeoTripleDraggerOrder::kSided);
+  order.signs[0] = firstSign_;
+  order.signs[1] = secondSign_;
+  return order;
 }
 
 void GeoSidedTripleConstraint::SaveOwn(DataStream& stream) {

@@ -62,6 +62,8 @@ struct GeoTripleDraggerOrder {
   Kind kind = kMidpoint;
   GeoFigure* figures[3] = {nullptr, nullptr, nullptr};
   int32_t variant = 0;
+  // The sided dragger's two signs (type 43).
+  int32_t signs[2] = {1, 1};
 };
 
 class GeoTripleConstraint : public GeoFigure {

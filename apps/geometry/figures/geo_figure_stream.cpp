@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_conic_figures.h"
 #include "apps/geometry/figures/geo_constraint_figures.h"
@@ -166,6 +167,8 @@ void GeoRegisterFigureFactories(DataStream& stream) {
   Register<GeoRelation27>(stream, 27, made);
   Register<GeoRelation28>(stream, 28, made);
   Register<GeoRelation29>(stream, 29, made);
+  Register<GeoEqualSidesAtVertex>(stream, 31, made);
+  Register<GeoEqualSegments>(stream, 32, made);
   Register<GeoRelation33>(stream, 33, made);
   Register<GeoRelation34>(stream, 34, made);
   Register<GeoRelation36>(stream, 36, made);

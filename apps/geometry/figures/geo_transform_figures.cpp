@@ -6,6 +6,7 @@
 
 #include "apps/geometry/figures/geo_constraint_record.h"
 #include "apps/geometry/figures/geo_relation.h"
+#include "apps/geometry/relations/geo_trio_relations.h"
 #include "ui/data_stream.h"
 
 namespace {
@@ -78,11 +79,7 @@ bool GeoTransformFigure::CreateDragger(ConstraintRecord** out, bool make) {
 }
 
 bool GeoTransformFigure::DerivedDragger(ConstraintRecord** out, bool make) {
-  const int32_t total = ConstraintTotal();
-  if (total == 0) return GeoBuildFreeDragger(this, out, make);
-  if (total != 2) return false;
-  GeoFigure* first = FirstActiveDependent();
-  return first && first->ConstraintCode() == 26 ? GeoBuildConstructionDragger(out, make) : false;
+  return GeoCreateTransformRelation(this, out, make);
 }
 
 // ---- the translation
@@ -150,15 +147,7 @@ void GeoReflectionFigure::SwapSnapshot() {
 }
 
 bool GeoReflectionFigure::CreateDragger(ConstraintRecord** out, bool make) {
-  if (ConstraintTotal() != 4) return DerivedDragger(out, make);
-  GeoFigure* first = FirstActiveDependent();
-  GeoFigure* second = first ? NextActiveDependent() : nullptr;
-  const auto pointOther = [this](const GeoFigure* f) {
-    const auto* r = dynamic_cast<const GeoRelation*>(f);
-    const GeoFigure* other = r ? r->OtherParent(this) : nullptr;
-    return r && r->ConstraintCode() == 25 && other && other->TypeCode() == 7;
-  };
-  return pointOther(first) && pointOther(second) ? GeoBuildConstructionDragger(out, make) : false;
+  return GeoCreateTransformRelation(this, out, make);
 }
 
 void GeoReflectionFigure::RecomputeTransform() { SetTransformation(GeoTransformReflectInLine(line_)); }

@@ -75,6 +75,11 @@ class GeoTranslationFigure final : public GeoTransformFigure {
   void RecomputeTransform() override;
 
   const GeoPoint& Vector() const { return vector_; }
+  // A new vector, the transformation rebuilt.
+  void SetVector(const GeoPoint& v) {
+    vector_ = v;
+    RecomputeTransform();
+  }
 
  private:
   GeoPoint vector_;
@@ -101,6 +106,11 @@ class GeoReflectionFigure final : public GeoTransformFigure {
   void RecomputeTransform() override;
 
   const GeoLine& Line() const { return line_; }
+  // A new mirror line, the transformation rebuilt.
+  void SetMirrorLine(const GeoLine& l) {
+    line_ = l;
+    RecomputeTransform();
+  }
 
  private:
   GeoLine line_;
@@ -125,6 +135,11 @@ class GeoCenteredTransformFigure : public GeoTransformFigure {
   bool IsParametric() const override { return true; }
 
   const GeoPoint& Centre() const { return centre_; }
+  // A new centre, the transformation rebuilt.
+  void SetCentre(const GeoPoint& c) {
+    centre_ = c;
+    RecomputeTransform();
+  }
   const DecimalNumber& Parameter() const { return parameter_; }
 
  private:

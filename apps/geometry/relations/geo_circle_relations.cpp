@@ -10,6 +10,7 @@
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/math/geo_tangent.h"
 #include "apps/geometry/math/geo_transform.h"
+#include "apps/geometry/relations/geo_curve_relations.h"
 #include "apps/geometry/relations/geo_relation_helpers.h"
 #include "apps/geometry/relations/geo_relation_list.h"
 #include "numtext/decimal_value.h"
@@ -681,6 +682,7 @@ bool GeoCreateCircularRelation(GeoFigure* figure, ConstraintRecord** out, bool m
   const bool point = IsPoint(figure);
   GeoFigure* other1 = OtherEnd(first, figure);
   GeoFigure* other2 = second ? OtherEnd(second, figure) : nullptr;
+  if (GeoCreateCurveCircularRelation(figure, total, first, second, out, make)) return true;
 
   if (total == 1) {
     if (c1 == 21) return Build<GeoIncidenceRelation>(out, make, figure, first);

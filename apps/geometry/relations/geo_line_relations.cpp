@@ -12,6 +12,7 @@
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/math/geo_tangent.h"
 #include "apps/geometry/relations/geo_circle_relations.h"
+#include "apps/geometry/relations/geo_curve_relations.h"
 #include "apps/geometry/relations/geo_relation_helpers.h"
 #include "apps/geometry/relations/geo_relation_list.h"
 #include "numtext/decimal_value.h"
@@ -315,6 +316,7 @@ bool GeoCreateStraightRelation(GeoFigure* figure, ConstraintRecord** out, bool m
   if (second && !dynamic_cast<GeoRelation*>(second)) return false;
   const int32_t c1 = first->ConstraintCode();
   const int32_t c2 = second ? second->ConstraintCode() : -1;
+  if (GeoCreateCurveStraightRelation(figure, total, first, second, out, make)) return true;
   if (total == 1) {
     if (c1 == 21) return Build<GeoIncidenceLineRelation>(out, make, figure, first);
     if (c1 == 22) return Build<GeoAngleLineRelation>(out, make, figure, first);

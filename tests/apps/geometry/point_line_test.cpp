@@ -171,8 +171,8 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
     uint16_t flags;
     Record record;
   };
-  // The rows whose records come with the tangent, conic and curve relations
-  // answer no record yet.
+  // The rows of the tangent, conic, curve and image relations build their
+  // records from the kind codes alone.
   const Case cases[] = {
       {"point free", p, 0, {}, 0, kFree},
       {"point held", p, 2, {21}, kGeoFlagFree, kFree},
@@ -181,8 +181,8 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
       {"point 21 and 27", p, 2, {21, 27}, 0, kBuilt},
       {"point 21 alone", p, 2, {21}, 0, kNone},
       {"point 33", p, 2, {33}, 0, kFree},
-      {"point 35 with any", p, 2, {35, 40}, 0, kNone},
-      {"point 30 and 31", p, 2, {30, 31}, 0, kNone},
+      {"point 35 with any", p, 2, {35, 40}, 0, kBuilt},
+      {"point 30 and 31", p, 2, {30, 31}, 0, kBuilt},
       {"point total 1", p, 1, {27}, 0, kBuilt},
       {"point total 1, 22", p, 1, {22}, 0, kNone},
       {"point total 3", p, 3, {18, 27}, 0, kBuilt},
@@ -192,9 +192,9 @@ TEST(GeoLines, DraggersFollowTheConstraints) {
       {"line held", line, 2, {40}, kGeoFlagMeasured, kFree},
       {"line 21 and 22", line, 2, {21, 22}, 0, kBuilt},
       {"line 21 alone", line, 2, {21}, 0, kNone},
-      {"line 25", line, 2, {25}, 0, kNone},
-      {"line 25 and more", line, 2, {25, 30}, 0, kNone},
-      {"line total 1", line, 1, {36}, 0, kNone},
+      {"line 25", line, 2, {25}, 0, kBuilt},
+      {"line 25 and more", line, 2, {25, 30}, 0, kBuilt},
+      {"line total 1", line, 1, {36}, 0, kBuilt},
       {"line total 1, 24", line, 1, {24}, 0, kNone},
       {"line total 3", line, 3, {21}, 0, kNone},
   };
