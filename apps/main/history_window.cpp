@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "apps/main/app_manager.h"
 #include "apps/main/interactive_menu.h"
@@ -14,6 +15,7 @@
 #include "cas/core/cas_settings.h"
 #include "cas/core/expr_handle.h"
 #include "cas/core/variables.h"
+#include "math2d/edit/clip_item.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/edit/math_engine_services.h"
 #include "math2d/edit/math_entry_box.h"
@@ -40,6 +42,7 @@ constexpr uint16_t kMsgFocusMoved = 3855;
 constexpr uint16_t kMsgNotice = 3841;
 constexpr uint16_t kKeyUp = 606;
 constexpr uint16_t kKeyDown = 607;
+constexpr uint16_t kMsgDragRequest = 3854;
 constexpr uint16_t kScrollLayout = 1;
 constexpr uint8_t kScrollAsNeeded = 10;
 
@@ -75,6 +78,26 @@ UiObject* FocusedField() {
   ObjectManager* manager = UiGetObjectManager();
   UiObject* focused = manager ? manager->CurrentInputTarget() : nullptr;
   return focused && focused->type == kFieldType ? focused : nullptr;
+}
+
+// What the field that holds the focus offers to be dragged away (null when it is not dragging
+// anything); the caller owns it.
+std::unique_ptr<ClipItem> RequestDragItem(UiObject* source, UiObject* requester) {
+  ClipItem* item = nullptr;
+  UiMessage request;
+  request.type = kMsgDragRequest;
+  request.target = source;
+  request.source = requester;
+  request.SetPointer(&item);
+  source->Message(request);
+  return std::unique_ptr<ClipItem>(item);
+}
+
+// A line passes the up key on to the line above it when its field takes no editing: there is
+// nothing there to work on, and the entry above is what the user is after.
+bool SkippedByKeyUp(const MathEntryBox* line) {
+  const MathEditControl* field = HistoryWindow::FieldOf(line);
+  return field && !field->IsEditable();
 }
 
 }  // namespace
@@ -622,8 +645,16 @@ int16_t HistoryWindow::Message(UiMessage& m) {
       break;
     }
     case kUiMsgPenUp: {
+      MathEntryBox* line = LineAtPoint(m.Point());
+      MathEditControl* field = FieldOf(line);
+      UiObject* source = FocusedField();
+      if (field && source && source != field) {
+        // A selection dragged out of another line lands where the pen is lifted.
+        const std::unique_ptr<ClipItem> item = RequestDragItem(source, this);
+        if (item && (item->HasFormat(kClipMath) || item->HasFormat(kClipText))) field->DropAtPoint(field->ToClient(m));
+      }
       const int16_t answer = AppWindow::Message(m);
-      if (MathEntryBox* line = LineAtPoint(m.Point())) SetCurrentLine(line);
+      if (line && std::find(lines_.begin(), lines_.end(), line) != lines_.end()) SetCurrentLine(line);
       return answer;
     }
     case kMsgLayout:
@@ -634,6 +665,8 @@ int16_t HistoryWindow::Message(UiMessage& m) {
         MathEntryBox* current = CurrentLine();
         MathEntryBox* target = m.data == kKeyUp ? PreviousLine(current) : NextLine(current);
         if (!target) return 0;
+        if (m.data == kKeyUp && SkippedByKeyUp(target))
+          if (MathEntryBox* above = PreviousLine(target)) target = above;
         SetCurrentLine(target);
         if (m.data == kKeyUp || !LineText(target).empty()) SelectWhole(target);
         Redisplay();

@@ -565,4 +565,76 @@ TEST_F(HistoryWindowTest, AHistoryOfThousandsOfLinesLoadsWholeAndStaysTogether) 
   HistorySetSaved(1);
 }
 
+void PostPen(uint16_t type, UiPoint point) {
+  UiMessage m;
+  m.type = type;
+  m.SetPoint(point);
+  UiGetMessageQueue()->Push(m);
+  UiGetMessageQueue()->ProcessPending();
+}
+
+UiPoint Inside(const MathEntryBox* line) {
+  const MathEditControl* field = HistoryWindow::FieldOf(line);
+  return UiPoint{static_cast<int16_t>(field->clientRect.left + 3), static_cast<int16_t>(field->clientRect.top + 5)};
+}
+
+TEST_F(HistoryWindowTest, APenLiftedOverAnotherLineDropsTheSelectionDraggedThere) {
+  HistoryWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Enter("1+2");
+  ASSERT_EQ(Texts(w), (std::vector<std::string>{"1+2", "3", ""}));
+  const auto liftOver = [&](int index) {
+    UiMessage up;
+    up.type = kUiMsgPenUp;
+    up.target = w;
+    up.SetPoint(Inside(w->Lines()[static_cast<size_t>(index)]));
+    w->Message(up);
+    Settle();
+  };
+  // A field that only holds the focus offers nothing to drop.
+  Focus(w, 0);
+  MathEditControl* source = HistoryWindow::FieldOf(w->Lines()[0]);
+  source->SelectAll();
+  ASSERT_TRUE(source->selectionShown);
+  liftOver(2);
+  EXPECT_EQ(Texts(w), (std::vector<std::string>{"1+2", "3", ""}));
+  EXPECT_EQ(w->CurrentLine(), w->Lines()[2]);
+
+  Focus(w, 0);
+  source->SelectAll();
+  const UiPoint from = Inside(w->Lines()[0]);
+  PostPen(kUiMsgPenDown, from);
+  PostPen(kUiMsgPenMove, UiPoint{static_cast<int16_t>(from.x + 1), from.y});
+  ASSERT_EQ(source->CurrentMode()->Kind(), EditMode::kPenSelecting);
+  liftOver(2);
+  EXPECT_EQ(Texts(w), (std::vector<std::string>{"1+2", "3", "1+2"}));
+  EXPECT_EQ(w->CurrentLine(), w->Lines()[2]);
+}
+
+TEST_F(HistoryWindowTest, TheUpKeyPassesOverALineWhoseFieldTakesNoEditing) {
+  struct Case {
+    int from;
+    int readOnly;  // the line made read-only, -1 for none
+    int expected;
+  };
+  const Case cases[] = {
+      {2, -1, 1},  // an editable result line is reached
+      {2, 1, 0},   // a read-only one passes the key on to its entry
+      {1, 0, 0},   // with nothing above it, the read-only line itself is taken
+  };
+  HistoryWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Enter("1+2");
+  ASSERT_EQ(w->LineCount(), 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from * 10 + c.readOnly);
+    for (MathEntryBox* line : w->Lines()) HistoryWindow::FieldOf(line)->SetReadOnly(false);
+    if (c.readOnly >= 0) HistoryWindow::FieldOf(w->Lines()[static_cast<size_t>(c.readOnly)])->SetReadOnly(true);
+    Focus(w, c.from);
+    Script("key\t606\n");
+    EXPECT_EQ(w->CurrentLine(), w->Lines()[static_cast<size_t>(c.expected)]);
+    EXPECT_TRUE(HistoryWindow::FieldOf(w->CurrentLine())->selectionShown) << "the whole content is selected";
+  }
+}
+
 }}  // namespace
