@@ -1,0 +1,443 @@
+// The Setup menu's dialogs and the reset of the set-up data.
+#include "program/prg_setup_dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cas/core/cas_settings.h"
+#include "math2d/widgets/folder_list.h"
+#include "program/prg_graph_services.h"
+#include "storage/mcs_folder.h"
+#include "storage/messages.h"
+#include "storage/setup_flags.h"
+#include "storage/sys_services.h"
+#include "ui/app_frame.h"
+#include "ui/app_view.h"
+#include "ui/app_window.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_item_list.h"
+#include "ui/ui_message_window.h"
+
+namespace {
+
+constexpr int kRowHeight = 14;
+constexpr int kListLeft = 72;
+constexpr uint16_t kSelectionSignal = 13;
+constexpr uint16_t kChoiceSignalMask = 0x2000;  // signal 13: the choice changed
+constexpr int kPresFileCount = 20;
+constexpr int kPresEntryBytes = 100;
+constexpr uint8_t kNoPresFile = 255;
+// The window that shows the presentation files, told when the choice is stored.
+constexpr uint8_t kPresentationWindow = 220;
+constexpr uint16_t kPresChoiceChanged = 16136;
+
+// The list messages, each list ended by 0.
+constexpr int16_t kNumberFormats[] = {235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245,
+                                      246, 247, 248, 249, 250, 251, 252, 253, 254, 255, 256, 0};
+constexpr int16_t kAngles[] = {257, 258, 1525, 0};
+constexpr int16_t kCables[] = {292, 294, 0};
+constexpr int16_t kSpeeds[] = {296, 297, 298, 0};
+constexpr int16_t kOnOff[] = {141, 140, 0};
+
+// A choice list that keeps "no selection" when it is shown (the toolkit's
+// list would select its first entry), so that a stored value outside the
+// list is not shown as, and written back as, the first entry by mistake.
+class SetupChoiceList : public UiDropDownList {
+ public:
+  using UiDropDownList::UiDropDownList;
+  int16_t Message(UiMessage& m) override {
+    if (m.type != kUiMsgShow || current_) return UiDropDownList::Message(m);
+    const int16_t result = UiDropDownList::Message(m);
+    current_ = nullptr;
+    if (Display()) Display()->SetText("");
+    return result;
+  }
+};
+
+uint16_t FlagIndex(uint8_t value, uint16_t count) { return value < count ? value : SetupFormatDialog::kNone; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The common frame
+
+SetupFormatDialog::SetupFormatDialog(int titleMessage) : Dialog(3, 1, MsgGetText(titleMessage), nullptr, 2, 0) {
+  row_ = clientRect.top + 4;
+}
+
+int16_t SetupFormatDialog::Message(UiMessage& m) {
+  if (m.type == kSetSignal) {
+    Apply();
+  } else if (m.type == kDefaultSignal) {
+    ShowDefaults();
+    if (UiObject* set = Find(kSetId, false)) {
+      if (ObjectManager* manager = UiGetObjectManager()) manager->SetFocus(set);
+    }
+  } else if (m.type >= kUiMsgSignalBase) {
+    uint16_t child = 0, signal = 0;
+    if (UiSignalSplit(m.type, &child, &signal) && signal == kSelectionSignal && List(child)) SelectionChanged(child);
+  }
+  return Dialog::Message(m);
+}
+
+UiDropDownList* SetupFormatDialog::List(uint16_t id) const {
+  UiObject* o = const_cast<SetupFormatDialog*>(this)->Find(id, true);
+  return o && o->type == 164 ? static_cast<UiDropDownList*>(o) : nullptr;
+}
+
+UiCheckBox* SetupFormatDialog::Check(uint16_t id) const {
+  UiObject* o = const_cast<SetupFormatDialog*>(this)->Find(id, true);
+  return o && o->type == 15 ? static_cast<UiCheckBox*>(o) : nullptr;
+}
+
+uint16_t SetupFormatDialog::SelectedIndex(uint16_t id) const {
+  UiDropDownList* list = List(id);
+  return list ? list->CurrentIndex() : kNone;
+}
+
+void SetupFormatDialog::Select(UiDropDownList* list, uint16_t index) {
+  if (!list) return;
+  if (index == kNone || index >= list->ItemCount()) {
+    list->SelectIndex(-1);
+    list->Fold();
+    if (list->Display()) list->Display()->SetText("");
+    return;
+  }
+  list->SelectIndex(index);
+  list->Fold();
+}
+
+void SetupFormatDialog::AddLabel(int message) {
+  auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row_, clientRect.right - 4, row_ + 10),
+                             MsgGetText(message), 0, 0x0081);
+  label->RemoveStatus(kUiCanFocus);
+  Add(label, false);
+  row_ += kRowHeight;
+}
+
+UiDropDownList* SetupFormatDialog::Place(int labelMessage, UiDropDownList* list) {
+  auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row_, clientRect.left + kListLeft - 2, row_ + 10),
+                             MsgGetText(labelMessage), 0, 0x0081);
+  label->RemoveStatus(kUiCanFocus);
+  Add(label, false);
+  list->signalMask |= kChoiceSignalMask;
+  Add(list, false);
+  list->SelectIndex(-1);
+  row_ += kRowHeight;
+  return list;
+}
+
+UiDropDownList* SetupFormatDialog::AddChoice(int labelMessage, uint16_t id, const int16_t* messages) {
+  auto* list =
+      new SetupChoiceList(UiRect::Of(clientRect.left + kListLeft, row_, clientRect.right - 4, row_ + 60), id, 2);
+  list->FillFromMessages(messages);
+  return Place(labelMessage, list);
+}
+
+UiDropDownList* SetupFormatDialog::AddTextChoice(int labelMessage, uint16_t id, const std::vector<std::string>& texts) {
+  // The entries copy their texts.
+  std::vector<const char*> pointers;
+  for (const std::string& t : texts) pointers.push_back(t.c_str());
+  pointers.push_back(nullptr);
+  auto* list =
+      new SetupChoiceList(UiRect::Of(clientRect.left + kListLeft, row_, clientRect.right - 4, row_ + 60), id, 2);
+  list->FillFromTexts(pointers.data());
+  return Place(labelMessage, list);
+}
+
+UiCheckBox* SetupFormatDialog::AddCheck(int message, uint16_t id) {
+  auto* box = new UiCheckBox(UiRect::Of(clientRect.left + 8, row_, clientRect.right - 4, row_ + 10), MsgGetText(message),
+                             id, kUiCtlEnabled);
+  Add(box, false);
+  row_ += kRowHeight - 2;
+  return box;
+}
+
+void SetupFormatDialog::AddButtons() {
+  static constexpr struct {
+    int message;
+    uint16_t id;
+  } kButtons[] = {{100, kSetId}, {94, kCancelId}, {2109, kDefaultId}};
+  const int row = 3 * 39 + 2 * 8;
+  const int left = clientRect.left + (clientRect.Width() - row) / 2 - 1;
+  const int top = clientRect.bottom - 16;
+  for (int i = 0; i < 3; ++i) {
+    const int x = left + i * (39 + 8);
+    Add(new UiPrompt(UiRect::Of(x, top, x + 38, clientRect.bottom - 3), MsgGetText(kButtons[i].message),
+                     kButtons[i].id, 0x8080),
+        false);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Basic Format
+
+uint16_t BasicFormatDialog::NumberFormatIndex(uint8_t kind, uint8_t digits) {
+  switch (kind) {
+    case 0: return digits == 1 ? 0 : digits == 2 ? 1 : kNone;
+    case 1: return digits <= 9 ? static_cast<uint16_t>(2 + digits) : kNone;
+    case 2: return digits <= 9 ? static_cast<uint16_t>(12 + digits) : kNone;
+    default: return kNone;
+  }
+}
+
+BasicFormatDialog::BasicFormatDialog() : SetupFormatDialog(220) {
+  // The listing's records are 22 bytes with the name in the first 8.
+  std::vector<uint8_t> records(kFolderListBytes);
+  const uint16_t n = VarMgrListFolders(records.data(), 0);
+  for (int i = 0; i < n && i < kFolderListMaxRecords - 1; ++i) {
+    const char* name = reinterpret_cast<const char*>(&records[static_cast<size_t>(i) * kFolderRecordBytes]);
+    if (!name[0]) break;
+    folders_.emplace_back(name, strnlen(name, 8));
+  }
+  AddTextChoice(121, kFolderList, folders_);
+  AddChoice(1426, kNumberList, kNumberFormats);
+  AddChoice(230, kAngleList, kAngles);
+  AddLabel(231);
+  AddCheck(232, kComplexBox);
+  AddCheck(233, kDecimalBox);
+  // The symbolic block keeps the assistant's setting out of the user's reach.
+  assistant_ = CasGetSymbolicBlock() == nullptr;
+  if (assistant_) AddCheck(234, kAssistantBox);
+  AddCheck(1527, kDescendingBox);
+  AddCheck(1576, kRealBox);
+  AddCheck(304, kQOnDataBox);
+  AddButtons();
+  ShowStored();
+}
+
+BasicFormatDialog::~BasicFormatDialog() { CasConvertAngleVariables(); }
+
+void BasicFormatDialog::ShowStored() {
+  char current[9] = {};
+  uint16_t folder = kNone;
+  if (McsGetCurrentFolder(current) == 0) {
+    for (size_t i = 0; i < folders_.size(); ++i)
+      if (folders_[i] == std::string(current, strnlen(current, 8))) folder = static_cast<uint16_t>(i);
+  }
+  Select(List(kFolderList), folder);
+  Select(List(kNumberList), NumberFormatIndex(StupGetFlag(0), StupGetFlag(1)));
+  const uint8_t angle = StupGetFlag(2);
+  Select(List(kAngleList), angle == 1 ? 0 : angle == 0 ? 1 : angle == 2 ? 2 : kNone);
+  Check(kComplexBox)->SetChecked(StupGetFlag(3) == 2);
+  Check(kDecimalBox)->SetChecked(StupGetFlag(4) != 0);
+  if (assistant_) Check(kAssistantBox)->SetChecked(StupGetFlag(5) != 0);
+  Check(kDescendingBox)->SetChecked(StupGetFlag(32) == 0);
+  Check(kRealBox)->SetChecked(StupGetFlag(37) != 0);
+  Check(kQOnDataBox)->SetChecked(StupGetFlag(34) != 0);
+}
+
+void BasicFormatDialog::ShowDefaults() {
+  uint16_t mainIndex = kNone;
+  for (size_t i = 0; i < folders_.size(); ++i)
+    if (folders_[i] == "main") mainIndex = static_cast<uint16_t>(i);
+  Select(List(kFolderList), mainIndex);
+  Select(List(kNumberList), 0);
+  Select(List(kAngleList), 0);
+  Check(kComplexBox)->SetChecked(false);
+  Check(kDecimalBox)->SetChecked(false);
+  if (assistant_) Check(kAssistantBox)->SetChecked(false);
+  Check(kDescendingBox)->SetChecked(true);
+  Check(kRealBox)->SetChecked(false);
+  Check(kQOnDataBox)->SetChecked(false);
+}
+
+void BasicFormatDialog::Apply() {
+  const uint16_t folder = SelectedIndex(kFolderList);
+  if (folder < folders_.size()) McsSetCurrentFolder(folders_[folder].c_str());
+  // A format outside the 22 shows no selection; Set then writes Normal 1.
+  const uint16_t format = SelectedIndex(kNumberList);
+  if (format == kNone || format == 0) {
+    StupSetFlag(0, 0), StupSetFlag(1, 1);
+  } else if (format == 1) {
+    StupSetFlag(0, 0), StupSetFlag(1, 2);
+  } else if (format < 12) {
+    StupSetFlag(0, 1), StupSetFlag(1, static_cast<uint8_t>(format - 2));
+  } else {
+    StupSetFlag(0, 2), StupSetFlag(1, static_cast<uint8_t>(format - 12));
+  }
+  // An angle unit outside the three shows no selection and writes Radian.
+  static constexpr uint8_t kAngleFlag[] = {1, 0, 2};
+  const uint16_t angle = SelectedIndex(kAngleList);
+  StupSetFlag(2, angle < 3 ? kAngleFlag[angle] : 1);
+  StupSetFlag(3, Check(kComplexBox)->IsChecked() ? 2 : 1);
+  StupSetFlag(4, Check(kDecimalBox)->IsChecked() ? 1 : 0);
+  if (assistant_) StupSetFlag(5, Check(kAssistantBox)->IsChecked() ? 1 : 0);
+  StupSetFlag(32, Check(kDescendingBox)->IsChecked() ? 0 : 1);
+  StupSetFlag(37, Check(kRealBox)->IsChecked() ? 1 : 0);
+  StupSetFlag(34, Check(kQOnDataBox)->IsChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// "Screen Copy To"
+
+std::vector<int> PresListedFiles() {
+  std::vector<int> listed;
+  for (int i = 0; i < kPresFileCount; ++i) {
+    char folder[9] = {};
+    if (!PresReadFileEntry(i, folder) || !folder[0]) continue;
+    if (!PresIsPresentationFolder(folder) || PresFolderIsLocked(folder)) continue;
+    listed.push_back(i);
+  }
+  return listed;
+}
+
+void PresFileListFill(UiDropDownList* list) {
+  if (!list) return;
+  std::vector<std::string> texts{MsgGetText(290)};
+  for (int i : PresListedFiles()) {
+    char folder[9] = {};
+    PresReadFileEntry(i, folder);
+    char entry[kPresEntryBytes];
+    std::snprintf(entry, sizeof entry, "P%d: %s", i + 1, folder);
+    texts.emplace_back(entry);
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& t : texts) pointers.push_back(t.c_str());
+  pointers.push_back(nullptr);
+  list->FillFromTexts(pointers.data());
+}
+
+void PresFileListSelect(UiDropDownList* list) {
+  uint8_t number = kNoPresFile;
+  if (!PresGetFileNumber(&number)) number = kNoPresFile;
+  uint16_t index = 0;
+  if (number != kNoPresFile) {
+    // The entry of the file among those listed; a file left out of the list
+    // (locked or gone) counts as none.
+    const std::vector<int> listed = PresListedFiles();
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (listed[i] == number) index = static_cast<uint16_t>(i + 1);
+  }
+  if (index != 0) {
+    if (StupGetFlag(46) == 0) StupSetFlag(46, 1);
+  } else if (StupGetFlag(46) != 0) {
+    StupSetFlag(46, 0);
+  }
+  if (list) {
+    list->SelectIndex(index < list->ItemCount() ? index : 0);
+    list->Fold();
+  }
+}
+
+void PresFileListApply(UiDropDownList* list) {
+  if (!list) return;
+  const uint16_t index = list->CurrentIndex();
+  const std::vector<int> listed = PresListedFiles();
+  // The entry's own table position: entries left out before it do not shift it.
+  uint8_t number = kNoPresFile;
+  if (index != UiItemListBase::kNone && index >= 1 && index <= listed.size())
+    number = static_cast<uint8_t>(listed[index - 1]);
+  PresSetFileNumber(number);
+  StupSetFlag(46, number != kNoPresFile ? 1 : 0);
+  if (AppFrame* frame = CurrentAppFrame()) {
+    AppWindow* active = frame->Active();
+    if (active && active->type == kPresentationWindow) {
+      UiMessage m;
+      m.type = kPresChoiceChanged;
+      m.target = active;
+      UiGetMessageQueue()->Push(m);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Communication and Presentation
+
+CommunicationDialog::CommunicationDialog(int noWakeup) : SetupFormatDialog(11), wakeup_(noWakeup != 1) {
+  auto* copy = AddTextChoice(289, kScreenCopyList, {});
+  PresFileListFill(copy);
+  AddChoice(291, kCableList, kCables);
+  AddChoice(295, kSpeedList, kSpeeds);
+  if (wakeup_) AddChoice(299, kWakeupList, kOnOff);
+  AddButtons();
+  PresFileListSelect(copy);
+  const uint8_t cable = StupGetFlag(47);
+  Select(List(kCableList), cable == 0 ? 0 : cable <= 2 ? 1 : kNone);
+  Select(List(kSpeedList), FlagIndex(StupGetFlag(48), 3));
+  if (wakeup_) {
+    const uint8_t wake = StupGetFlag(49);
+    Select(List(kWakeupList), wake == 1 ? 0 : wake == 0 ? 1 : kNone);
+  }
+}
+
+void CommunicationDialog::ShowDefaults() {
+  Select(List(kScreenCopyList), 0);
+  Select(List(kCableList), 1);
+  Select(List(kSpeedList), 2);
+  if (wakeup_) Select(List(kWakeupList), 0);
+}
+
+void CommunicationDialog::Apply() {
+  PresFileListApply(List(kScreenCopyList));
+  // Lists without a selection write their default.
+  StupSetFlag(47, SelectedIndex(kCableList) == 0 ? 0 : 2);
+  const uint16_t speed = SelectedIndex(kSpeedList);
+  StupSetFlag(48, static_cast<uint8_t>(speed < 3 ? speed : 2));
+  if (wakeup_) StupSetFlag(49, SelectedIndex(kWakeupList) == 1 ? 0 : 1);
+}
+
+PresentationDialog::PresentationDialog() : SetupFormatDialog(10) {
+  auto* copy = AddTextChoice(289, kScreenCopyList, {});
+  PresFileListFill(copy);
+  std::vector<std::string> speeds;
+  for (int i = 1; i <= 10; ++i) speeds.push_back(std::to_string(i));
+  AddTextChoice(284, kSpeedList, speeds);
+  AddCheck(285, kHalfScreenBox);
+  AddCheck(287, kRepeatBox);
+  AddCheck(288, kPageNumberBox);
+  AddButtons();
+  PresFileListSelect(copy);
+  const uint8_t speed = StupGetFlag(44);
+  Select(List(kSpeedList), speed >= 1 && speed <= 10 ? static_cast<uint16_t>(speed - 1) : kNone);
+  Check(kHalfScreenBox)->SetChecked(StupGetFlag(41) != 0);
+  Check(kRepeatBox)->SetChecked(StupGetFlag(43) != 0);
+  Check(kPageNumberBox)->SetChecked(StupGetFlag(45) != 0);
+}
+
+void PresentationDialog::ShowDefaults() {
+  Select(List(kScreenCopyList), 0);
+  Select(List(kSpeedList), 3);
+  Check(kHalfScreenBox)->SetChecked(false);
+  Check(kRepeatBox)->SetChecked(false);
+  Check(kPageNumberBox)->SetChecked(true);
+}
+
+void PresentationDialog::Apply() {
+  PresFileListApply(List(kScreenCopyList));
+  const uint16_t speed = SelectedIndex(kSpeedList);
+  StupSetFlag(44, static_cast<uint8_t>(speed < 10 ? speed + 1 : 4));
+  StupSetFlag(41, Check(kHalfScreenBox)->IsChecked() ? 1 : 0);
+  StupSetFlag(43, Check(kRepeatBox)->IsChecked() ? 1 : 0);
+  StupSetFlag(45, Check(kPageNumberBox)->IsChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Reset and the factory
+
+int SetupResetConfirm() {
+  if (ShowConfirmBox(MsgGetText(497), MsgGetText(300)) != 1002) return 1003;
+  if (ShowConfirmBox(MsgGetText(497), MsgGetText(301)) != 1002) return 1003;
+  StupResetFlags();
+  // The engine's own Decimal flag follows the set-up's, as after the program command.
+  CasSetDecimalFlag(StupGetFlag(4) == 1 ? 1 : 0);
+  const PrgGraphServices& graph = PrgGetGraphServices();
+  if (graph.viewWindowInitialize) graph.viewWindowInitialize();
+  if (graph.graph3DViewWindowDefaults) graph.graph3DViewWindowDefaults();
+  return 1002;
+}
+
+UiWindow* PrgSetupDialogFor(uint16_t command) {
+  switch (command) {
+    case kAppCmdBasicFormat: return new BasicFormatDialog();
+    case kAppCmdCommunication: return new CommunicationDialog(0);
+    case kAppCmdPresentation: return new PresentationDialog();
+    default: return nullptr;
+  }
+}
+
+void PrgInstallSetupDialogs() {
+  AppSetSetupFormatDialogHook(PrgSetupDialogFor);
+  AppSetDefaultSetupHook(SetupResetConfirm);
+}
