@@ -2,10 +2,15 @@
 #include "program/prg_setup_dialogs.h"
 
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 
+#include "cas/commands/finance/fin_services.h"
 #include "cas/core/cas_settings.h"
 #include "math2d/widgets/folder_list.h"
+#include "numtext/decimal.h"
+#include "numtext/decimal_value.h"
+#include "numtext/number_text.h"
 #include "program/prg_graph_services.h"
 #include "storage/mcs_folder.h"
 #include "storage/messages.h"
@@ -414,6 +419,163 @@ void PresentationDialog::Apply() {
 }
 
 // ---------------------------------------------------------------------------
+// Geometry Format
+
+namespace {
+
+constexpr int16_t kAxes[] = {141, 2013, 140, 0};
+constexpr uint16_t kGeometryDefaults[] = {4, 1, 0, 2};  // Fix 2, Degree, Radian, Off
+constexpr uint16_t kGeometryLists[] = {GeometryFormatDialog::kNumberList, GeometryFormatDialog::kMeasureAngleList,
+                                       GeometryFormatDialog::kFunctionAngleList, GeometryFormatDialog::kAxesList};
+
+}  // namespace
+
+GeometryFormatDialog::GeometryFormatDialog() : SetupFormatDialog(1679) {
+  AddChoice(1426, kNumberList, kNumberFormats);
+  AddChoice(1727, kMeasureAngleList, kAngles);
+  AddChoice(1728, kFunctionAngleList, kAngles);
+  AddChoice(226, kAxesList, kAxes);
+  AddCheck(1208, kGridBox);
+  previewBox_ = new UiPrompt(UiRect::Of(clientRect.left + 8, clientRect.bottom - 40, clientRect.right - 8,
+                                        clientRect.bottom - 26),
+                             "", kPreview, 0x2000 | kUiFrameThin);
+  previewBox_->RemoveStatus(kUiCanFocus);
+  Add(previewBox_, false);
+  AddButtons();
+  // A list option holds the chosen entry's id, the index + 1.
+  for (int n = 0; n < 4; ++n) {
+    const int option = StupGetPackedOption(n);
+    Select(List(kGeometryLists[n]), option >= 1 ? static_cast<uint16_t>(option - 1) : kNone);
+  }
+  Check(kGridBox)->SetChecked(StupGetPackedOption(4) == 1);
+  RefreshPreview();
+}
+
+void GeometryFormatDialog::RefreshPreview() {
+  const uint16_t unit = SelectedIndex(kMeasureAngleList);
+  const uint16_t format = SelectedIndex(kNumberList);
+  DecimalNumber angle(90);
+  if (unit == 0) angle = DecHalfPi();
+  if (unit == 2) angle = DecimalNumber(100);
+  char text[kNumTextSciSize + 8] = {};
+  // An unset list shows its default: Fix 2 and Degree.
+  const uint16_t f = format < 22 ? format : kGeometryDefaults[0];
+  if (unit > 2) angle = DecimalNumber(90);
+  if (f == 0) {
+    BcdToTextNormal(&angle, text, 2);
+  } else if (f == 1) {
+    BcdToTextNormal(&angle, text, 3);
+  } else if (f < 12) {
+    BcdToTextFix(&angle, text, f - 2);
+  } else {
+    BcdToTextSci(&angle, text, f - 12);
+  }
+  preview_ = text;
+  if (previewBox_) {
+    previewBox_->SetText(preview_.c_str());
+    previewBox_->RepaintNow();
+  }
+}
+
+void GeometryFormatDialog::SelectionChanged(uint16_t id) {
+  if (id == kMeasureAngleList || id == kNumberList || id == kFunctionAngleList) RefreshPreview();
+}
+
+void GeometryFormatDialog::ShowDefaults() {
+  for (int n = 0; n < 4; ++n) Select(List(kGeometryLists[n]), kGeometryDefaults[n]);
+  Check(kGridBox)->SetChecked(false);
+  RefreshPreview();
+}
+
+void GeometryFormatDialog::Apply() {
+  for (int n = 0; n < 4; ++n) {
+    const uint16_t index = SelectedIndex(kGeometryLists[n]);
+    const uint16_t count = static_cast<uint16_t>(List(kGeometryLists[n])->ItemCount());
+    StupSetPackedOption(n, (index < count ? index : kGeometryDefaults[n]) + 1);
+  }
+  StupSetPackedOption(4, Check(kGridBox)->IsChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Financial Format
+
+namespace {
+
+constexpr int16_t kFinPayment[] = {1869, 1868, 0};
+constexpr int16_t kFinDays[] = {1863, 1862, 0};
+constexpr int16_t kFinOdd[] = {1865, 1866, 140, 0};
+constexpr int16_t kFinFrequency[] = {1871, 1872, 0};
+constexpr int16_t kFinInterval[] = {1875, 1874, 0};
+constexpr int16_t kFinProfit[] = {1877, 1878, 0};
+constexpr int16_t kFinBreakEven[] = {1880, 1881, 0};
+constexpr int16_t kFinDate[] = {2098, 2097, 2096, 0};
+struct FinRow {
+  int setting;
+  int label;
+  const int16_t* items;
+  uint16_t count;
+};
+constexpr FinRow kFinBasic[] = {{0, 1870, kFinPayment, 2}, {1, 1864, kFinDays, 2}, {7, 2095, kFinDate, 3}};
+constexpr FinRow kFinSpecial[] = {{2, 1867, kFinOdd, 3},
+                                  {3, 1873, kFinFrequency, 2},
+                                  {4, 1876, kFinInterval, 2},
+                                  {5, 1879, kFinProfit, 2},
+                                  {6, 1882, kFinBreakEven, 2}};
+// The list index of each setting's default (the financial application's own).
+constexpr uint16_t kFinDefaults[9] = {1, 1, 2, 0, 0, 0, 0, 0, 1};
+
+// The stored form of three settings is the other way round from their lists:
+// 1 is "Beginning of period", "360 days" and "Term", the lists' first entries.
+bool FinReversed(int setting) { return setting == 0 || setting == 1 || setting == 4; }
+
+int32_t FinIndexToStored(int setting, uint16_t index) { return FinReversed(setting) ? 1 - index : index; }
+
+uint16_t FinStoredToIndex(int setting, int32_t stored, uint16_t count) {
+  // A date format other than 1 or 2 shows as the first.
+  if (setting == 7) return stored == 1 || stored == 2 ? static_cast<uint16_t>(stored) : 0;
+  if (stored < 0 || stored >= count) return SetupFormatDialog::kNone;
+  return static_cast<uint16_t>(FinReversed(setting) ? 1 - stored : stored);
+}
+
+uint16_t FinListId(int setting) { return static_cast<uint16_t>(FinancialFormatDialog::kFirstList + setting); }
+
+}  // namespace
+
+FinancialFormatDialog::FinancialFormatDialog() : SetupFormatDialog(1568) {
+  const CasFinServices& fin = CasGetFinServices();
+  auto get = [&](int i) { return fin.FinGetFormatSetting ? fin.FinGetFormatSetting(i) : -1; };
+  AddLabel(268);
+  for (const FinRow& row : kFinBasic) AddChoice(row.label, FinListId(row.setting), row.items);
+  AddCheck(2099, kAutoCopyBox);
+  AddLabel(269);
+  for (const FinRow& row : kFinSpecial) AddChoice(row.label, FinListId(row.setting), row.items);
+  AddButtons();
+  for (const FinRow* rows : {kFinBasic, kFinSpecial}) {
+    const size_t n = rows == kFinBasic ? std::size(kFinBasic) : std::size(kFinSpecial);
+    for (size_t k = 0; k < n; ++k)
+      Select(List(FinListId(rows[k].setting)), FinStoredToIndex(rows[k].setting, get(rows[k].setting), rows[k].count));
+  }
+  Check(kAutoCopyBox)->SetChecked(get(8) == 1);
+}
+
+void FinancialFormatDialog::ShowDefaults() {
+  for (int i = 0; i < 8; ++i) Select(List(FinListId(i)), kFinDefaults[i]);
+  Check(kAutoCopyBox)->SetChecked(kFinDefaults[8] == 1);
+}
+
+void FinancialFormatDialog::Apply() {
+  const CasFinServices& fin = CasGetFinServices();
+  if (!fin.FinSetFormatSetting) return;
+  for (int i = 0; i < 8; ++i) {
+    UiDropDownList* list = List(FinListId(i));
+    const uint16_t index = list ? list->CurrentIndex() : kNone;
+    const bool valid = list && index < list->ItemCount();
+    fin.FinSetFormatSetting(i, FinIndexToStored(i, valid ? index : kFinDefaults[i]));
+  }
+  fin.FinSetFormatSetting(8, Check(kAutoCopyBox)->IsChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
 // Reset and the factory
 
 int SetupResetConfirm() {
@@ -433,6 +595,8 @@ UiWindow* PrgSetupDialogFor(uint16_t command) {
     case kAppCmdBasicFormat: return new BasicFormatDialog();
     case kAppCmdCommunication: return new CommunicationDialog(0);
     case kAppCmdPresentation: return new PresentationDialog();
+    case kAppCmdGeometryFormat: return new GeometryFormatDialog();
+    case kAppCmdFinancialFormat: return new FinancialFormatDialog();
     default: return nullptr;
   }
 }

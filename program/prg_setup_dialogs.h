@@ -117,6 +117,44 @@ class PresentationDialog : public SetupFormatDialog {
   void ShowDefaults() override;
 };
 
+class GeometryFormatDialog : public SetupFormatDialog {
+ public:
+  static constexpr uint16_t kMeasureAngleList = 1083;
+  static constexpr uint16_t kNumberList = 1084;
+  static constexpr uint16_t kAxesList = 1085;
+  static constexpr uint16_t kGridBox = 1086;
+  static constexpr uint16_t kFunctionAngleList = 1087;
+  static constexpr uint16_t kPreview = 1088;
+
+  GeometryFormatDialog();
+  // The right angle in the chosen unit and number format, as the preview shows it.
+  const std::string& PreviewText() const { return preview_; }
+
+ protected:
+  void Apply() override;
+  void ShowDefaults() override;
+  void SelectionChanged(uint16_t id) override;
+
+ private:
+  void RefreshPreview();
+  UiPrompt* previewBox_ = nullptr;
+  std::string preview_;
+};
+
+class FinancialFormatDialog : public SetupFormatDialog {
+ public:
+  // Setting i's list has id kFirstList + i (the date format is setting 7);
+  // setting 8 is the check box.
+  static constexpr uint16_t kFirstList = 1083;
+  static constexpr uint16_t kAutoCopyBox = 1092;
+
+  FinancialFormatDialog();
+
+ protected:
+  void Apply() override;
+  void ShowDefaults() override;
+};
+
 // The "Screen Copy To" list: "Outer Device", then one entry "P<n>: <folder>"
 // per listed presentation file (an existing presentation folder whose two
 // variables are not locked).

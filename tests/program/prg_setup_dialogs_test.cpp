@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cas/commands/finance/fin_services.h"
 #include "cas/core/cas_settings.h"
 #include "math2d/widgets/folder_list.h"
 #include "program/prg_graph_services.h"
@@ -323,6 +324,65 @@ TEST_F(SetupDialogTest, PresentationWritesSpeedAndBoxes) {
   EXPECT_EQ(after[45], 0);
 }
 
+TEST_F(SetupDialogTest, GeometryShowsThePackedOptionsAndPreviewsARightAngle) {
+  StupSetPackedOption(0, 5);  // Fix 2
+  StupSetPackedOption(1, 2);  // Degree
+  auto* d = Open(new GeometryFormatDialog());
+  EXPECT_EQ(d->SelectedIndex(GeometryFormatDialog::kNumberList), 4) << "Fix 2";
+  EXPECT_EQ(d->PreviewText(), "90.00");
+  struct Case {
+    int unit, format;
+    const char* preview;
+  } cases[] = {{2, 2, "100."}, {1, 4, "90.00"}, {0, 5, "1.571"}, {1, 0, "90"}};
+  for (const Case& c : cases) {
+    Choose(d, GeometryFormatDialog::kMeasureAngleList, c.unit);
+    Send(d, Signal(GeometryFormatDialog::kMeasureAngleList, 13));
+    Choose(d, GeometryFormatDialog::kNumberList, c.format);
+    Send(d, Signal(GeometryFormatDialog::kNumberList, 13));
+    EXPECT_EQ(d->PreviewText(), c.preview) << c.unit << " " << c.format;
+  }
+  Choose(d, GeometryFormatDialog::kAxesList, 1);
+  d->Check(GeometryFormatDialog::kGridBox)->SetChecked(true);
+  Send(d, SetupFormatDialog::kSetSignal);
+  StupLoadFlags();
+  EXPECT_EQ(StupGetPackedOption(0), 1) << "Normal 1, the id of the first entry";
+  EXPECT_EQ(StupGetPackedOption(1), 2) << "Degree";
+  EXPECT_EQ(StupGetPackedOption(3), 2);
+  EXPECT_EQ(StupGetPackedOption(4), 1);
+
+  auto* defaults = Open(new GeometryFormatDialog());
+  Send(defaults, SetupFormatDialog::kDefaultSignal);
+  EXPECT_EQ(defaults->SelectedIndex(GeometryFormatDialog::kNumberList), 4);
+  EXPECT_EQ(defaults->SelectedIndex(GeometryFormatDialog::kMeasureAngleList), 1);
+  EXPECT_EQ(defaults->SelectedIndex(GeometryFormatDialog::kAxesList), 2);
+  EXPECT_EQ(defaults->PreviewText(), "90.00");
+  Send(defaults, Signal(SetupFormatDialog::kCancelId, 8));
+  StupLoadFlags();
+  EXPECT_EQ(StupGetPackedOption(0), 1) << "Default then Cancel writes nothing";
+}
+
+TEST_F(SetupDialogTest, FinancialShowsAndWritesTheStoredFormOfEachSetting) {
+  const CasFinServices& fin = CasGetFinServices();
+  ASSERT_NE(fin.FinSetFormatSetting, nullptr);
+  fin.FinSetFormatSetting(7, 3);  // a date format outside the three
+  fin.FinSetFormatSetting(0, 1);  // payment at the beginning
+  fin.FinSetFormatSetting(2, 9);  // odd period outside the list
+  auto* d = Open(new FinancialFormatDialog());
+  EXPECT_EQ(d->SelectedIndex(FinancialFormatDialog::kFirstList + 7), 0) << "MM/DD/YYYY";
+  EXPECT_EQ(d->SelectedIndex(FinancialFormatDialog::kFirstList + 0), 0) << "Beginning of period";
+  EXPECT_EQ(d->SelectedIndex(FinancialFormatDialog::kFirstList + 2), SetupFormatDialog::kNone);
+  Choose(d, FinancialFormatDialog::kFirstList + 1, 0);  // 360 days
+  Choose(d, FinancialFormatDialog::kFirstList + 4, 1);  // Date
+  Choose(d, FinancialFormatDialog::kFirstList + 6, 1);  // Sales
+  Send(d, SetupFormatDialog::kSetSignal);
+  EXPECT_EQ(fin.FinGetFormatSetting(0), 1) << "Beginning stays stored as 1";
+  EXPECT_EQ(fin.FinGetFormatSetting(1), 1) << "360 days is stored as 1";
+  EXPECT_EQ(fin.FinGetFormatSetting(4), 0) << "Date is stored as 0";
+  EXPECT_EQ(fin.FinGetFormatSetting(6), 1);
+  EXPECT_EQ(fin.FinGetFormatSetting(7), 0);
+  EXPECT_EQ(fin.FinGetFormatSetting(2), 2) << "an unset list writes its default, Off";
+}
+
 // Answers the front message box with OK or Cancel, one answer per box.
 std::vector<uint16_t> g_answers;
 int g_boxes = 0;
@@ -378,7 +438,8 @@ TEST_F(SetupDialogTest, TheFactoryMakesTheBuiltDialogsAndTheInstallerHooksThem) 
   struct Case {
     uint16_t command;
     int titleMessage;
-  } cases[] = {{kAppCmdBasicFormat, 220}, {kAppCmdCommunication, 11}, {kAppCmdPresentation, 10}};
+  } cases[] = {{kAppCmdBasicFormat, 220},   {kAppCmdCommunication, 11},     {kAppCmdPresentation, 10},
+               {kAppCmdGeometryFormat, 1679}, {kAppCmdFinancialFormat, 1568}};
   for (const Case& c : cases) {
     UiWindow* w = PrgSetupDialogFor(c.command);
     ASSERT_NE(w, nullptr) << c.command;
