@@ -7,6 +7,8 @@
 
 #include "cas/commands/finance/fin_services.h"
 #include "cas/core/cas_settings.h"
+#include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_entry_box.h"
 #include "math2d/widgets/folder_list.h"
 #include "numtext/decimal.h"
 #include "numtext/decimal_value.h"
@@ -419,6 +421,116 @@ void PresentationDialog::Apply() {
 }
 
 // ---------------------------------------------------------------------------
+// Advanced Format
+
+namespace {
+
+constexpr int16_t kTransforms[] = {1592, 1589, 1591, 1588, 1590, 0};
+constexpr int16_t kFftScalings[] = {1594, 1588, 1592, 0};
+constexpr int kDisplayHeight = 26;
+
+// Command text: 0xEE53 integral, 0xEE51 sum, 0xEE50 square root, 0xEE01 the
+// imaginary unit, 0xEE02 e, 0xEE04 pi, 0xEE05 infinity. The transform of
+// f(t) at w under each convention, F(w) = sqrt(|b| / (2 pi)^(1 - a)) times
+// the integral of f(t) e^(i b w t), with (a, b) the convention's parameters.
+const char* const kTransformFormulas[] = {
+    // Signal Processing (0, -2 pi)
+    "\xEE\x53(f(t)\xEE\x02^(-2\xEE\x04\xEE\x01wt),t,-\xEE\x05,\xEE\x05)",
+    // Classical Physics (-1, 1)
+    "1/(2\xEE\x04)\xEE\x53(f(t)\xEE\x02^(\xEE\x01wt),t,-\xEE\x05,\xEE\x05)",
+    // Probability (1, 1)
+    "\xEE\x53(f(t)\xEE\x02^(\xEE\x01wt),t,-\xEE\x05,\xEE\x05)",
+    // Pure Math (1, -1)
+    "\xEE\x53(f(t)\xEE\x02^(-\xEE\x01wt),t,-\xEE\x05,\xEE\x05)",
+    // Modern Physics (0, 1)
+    "1/\xEE\x50(2\xEE\x04)\xEE\x53(f(t)\xEE\x02^(\xEE\x01wt),t,-\xEE\x05,\xEE\x05)",
+};
+// The discrete transform of x(n), n = 0 to N - 1, at k under each scaling.
+const char* const kFftFormulas[] = {
+    // Data Analysis: 1/N, the positive exponent
+    "1/N\xEE\x51(x(n)\xEE\x02^(2\xEE\x04\xEE\x01kn/N),n,0,N-1)",
+    // Pure Math: 1/sqrt(N)
+    "1/\xEE\x50(N)\xEE\x51(x(n)\xEE\x02^(2\xEE\x04\xEE\x01kn/N),n,0,N-1)",
+    // Signal Processing: no factor, the negative exponent
+    "\xEE\x51(x(n)\xEE\x02^(-2\xEE\x04\xEE\x01kn/N),n,0,N-1)",
+};
+
+}  // namespace
+
+const char* AdvancedFormatDialog::TransformFormula(uint16_t index) {
+  return index < std::size(kTransformFormulas) ? kTransformFormulas[index] : "";
+}
+
+const char* AdvancedFormatDialog::FftFormula(uint16_t index) {
+  return index < std::size(kFftFormulas) ? kFftFormulas[index] : "";
+}
+
+MathResultBox* AdvancedFormatDialog::AddDisplay(uint16_t id) {
+  const UiRect r = UiRect::Of(clientRect.left + 4, Row(), clientRect.right - 4, Row() + kDisplayHeight);
+  auto* box = new MathResultBox(r, static_cast<int16_t>(id), 0);
+  Add(box, false);
+  SkipRows(kDisplayHeight + 4);
+  return box;
+}
+
+AdvancedFormatDialog::AdvancedFormatDialog() : SetupFormatDialog(1631) {
+  AddLabel(1596);
+  AddChoice(1587, kTransformList, kTransforms);
+  transformBox_ = AddDisplay(kTransformDisplay);
+  AddLabel(1597);
+  AddChoice(1593, kFftList, kFftScalings);
+  fftBox_ = AddDisplay(kFftDisplay);
+  AddCheck(1595, kPositiveBox);
+  AddButtons();
+  const int field = StupGetFlag35Field(0);
+  Select(List(kTransformList), field >= 0 && field < 5 ? static_cast<uint16_t>(field) : kNone);
+  Select(List(kFftList), FlagIndex(StupGetFlag(36), 3));
+  Check(kPositiveBox)->SetChecked(StupGetFlag35Field(1) != 0);
+  RefreshFormulas();
+}
+
+void AdvancedFormatDialog::ShowFormula(MathResultBox* box, const char* text) {
+  MathEditControl* control = box ? box->GetControl() : nullptr;
+  if (!control) return;
+  // The formulas hold the imaginary unit, which the engine reads only in the
+  // complex mode: that mode is set for the reading and the flags put back.
+  bool shown = false;
+  if (*text) {
+    StupFlagsGuard keep;
+    StupSetFlag(3, 2);
+    shown = control->SetExpressionFromText(text, true, 0);
+  }
+  // A text the engine cannot show as mathematics stays plain text.
+  if (!shown) control->SetText(MbString(text), true);
+  box->RepaintNow();
+}
+
+void AdvancedFormatDialog::RefreshFormulas() {
+  ShowFormula(transformBox_, TransformFormula(SelectedIndex(kTransformList)));
+  ShowFormula(fftBox_, FftFormula(SelectedIndex(kFftList)));
+}
+
+void AdvancedFormatDialog::SelectionChanged(uint16_t id) {
+  if (id == kTransformList || id == kFftList) RefreshFormulas();
+}
+
+void AdvancedFormatDialog::ShowDefaults() {
+  Select(List(kTransformList), 1);
+  Select(List(kFftList), 0);
+  Check(kPositiveBox)->SetChecked(true);
+  RefreshFormulas();
+}
+
+void AdvancedFormatDialog::Apply() {
+  // Lists without a selection write their defaults.
+  const uint16_t transform = SelectedIndex(kTransformList);
+  StupSetFlag35Field(0, transform < 5 ? transform : 1);
+  const uint16_t fft = SelectedIndex(kFftList);
+  StupSetFlag(36, static_cast<uint8_t>(fft < 3 ? fft : 0));
+  StupSetFlag35Field(1, Check(kPositiveBox)->IsChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
 // Geometry Format
 
 namespace {
@@ -596,6 +708,7 @@ UiWindow* PrgSetupDialogFor(uint16_t command) {
     case kAppCmdCommunication: return new CommunicationDialog(0);
     case kAppCmdPresentation: return new PresentationDialog();
     case kAppCmdGeometryFormat: return new GeometryFormatDialog();
+    case kAppCmdAdvancedFormat: return new AdvancedFormatDialog();
     case kAppCmdFinancialFormat: return new FinancialFormatDialog();
     default: return nullptr;
   }

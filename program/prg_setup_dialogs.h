@@ -1,7 +1,8 @@
 // The Setup menu's dialogs: the common frame (Set writes, Default only moves
-// the controls, Cancel writes nothing), Basic Format, Communication and
-// Presentation, the "Screen Copy To" list of presentation files, the two-step
-// reset of the set-up data, and the factory the application views call.
+// the controls, Cancel writes nothing), Basic Format, Advanced Format, Communication,
+// Presentation, Geometry Format and Financial Format, the "Screen Copy To" list
+// of presentation files, the two-step reset of the set-up data, and the factory
+// the application views call.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,8 @@ class SetupFormatDialog : public Dialog {
   UiDropDownList* AddTextChoice(int labelMessage, uint16_t id, const std::vector<std::string>& texts);
   UiCheckBox* AddCheck(int message, uint16_t id);
   void AddLabel(int message);
+  int Row() const { return row_; }
+  void SkipRows(int pixels) { row_ += pixels; }
   // The Set, Cancel and Default buttons along the bottom.
   void AddButtons();
   // Selects index, or clears the selection for kNone or an index past the entries.
@@ -115,6 +118,37 @@ class PresentationDialog : public SetupFormatDialog {
  protected:
   void Apply() override;
   void ShowDefaults() override;
+};
+
+class MathResultBox;
+
+class AdvancedFormatDialog : public SetupFormatDialog {
+ public:
+  static constexpr uint16_t kTransformList = 1083;
+  static constexpr uint16_t kFftList = 1084;
+  static constexpr uint16_t kPositiveBox = 1085;
+  static constexpr uint16_t kTransformDisplay = 1098;
+  static constexpr uint16_t kFftDisplay = 1099;
+
+  AdvancedFormatDialog();
+  // The command text of the defining formula of a transform convention
+  // (index in list order) and of an FFT scaling; empty for another index.
+  static const char* TransformFormula(uint16_t index);
+  static const char* FftFormula(uint16_t index);
+  MathResultBox* TransformDisplay() const { return transformBox_; }
+  MathResultBox* FftDisplay() const { return fftBox_; }
+
+ protected:
+  void Apply() override;
+  void ShowDefaults() override;
+  void SelectionChanged(uint16_t id) override;
+
+ private:
+  MathResultBox* AddDisplay(uint16_t id);
+  void ShowFormula(MathResultBox* box, const char* text);
+  void RefreshFormulas();
+  MathResultBox* transformBox_ = nullptr;
+  MathResultBox* fftBox_ = nullptr;
 };
 
 class GeometryFormatDialog : public SetupFormatDialog {

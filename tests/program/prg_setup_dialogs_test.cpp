@@ -13,6 +13,8 @@
 
 #include "cas/commands/finance/fin_services.h"
 #include "cas/core/cas_settings.h"
+#include "math2d/edit/math_edit_control.h"
+#include "math2d/edit/math_entry_box.h"
 #include "math2d/widgets/folder_list.h"
 #include "program/prg_graph_services.h"
 #include "program_store_fixture.h"
@@ -383,6 +385,46 @@ TEST_F(SetupDialogTest, FinancialShowsAndWritesTheStoredFormOfEachSetting) {
   EXPECT_EQ(fin.FinGetFormatSetting(2), 2) << "an unset list writes its default, Off";
 }
 
+TEST_F(SetupDialogTest, AdvancedShowsTheDefiningFormulaOfTheChosenConvention) {
+  StupSetFlag35Field(0, 3);  // Pure Math
+  StupSetFlag(36, 2);
+  StupSetFlag(3, 1);
+  auto* d = Open(new AdvancedFormatDialog());
+  EXPECT_EQ(StoredFlags()[3], 1) << "the complex mode of the formulas' reading is put back";
+  EXPECT_EQ(d->SelectedIndex(AdvancedFormatDialog::kTransformList), 3);
+  EXPECT_EQ(d->SelectedIndex(AdvancedFormatDialog::kFftList), 2);
+  auto shown = [](MathResultBox* box) {
+    MbString text;
+    MathEditControlGetText(box ? box->GetControl() : nullptr, &text);
+    return std::string(text.Text());
+  };
+  const std::string pureMath = shown(d->TransformDisplay());
+  EXPECT_NE(pureMath.find("\xEE\x53"), std::string::npos) << "an integral: " << pureMath;
+  // Every convention shows a formula of its own, as mathematics.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    Choose(d, AdvancedFormatDialog::kTransformList, i);
+    Send(d, Signal(AdvancedFormatDialog::kTransformList, 13));
+    seen.push_back(shown(d->TransformDisplay()));
+    EXPECT_NE(d->TransformDisplay()->GetControl()->root->Kind(), 2) << "not a plain text: " << i << " " << seen.back();
+  }
+  std::vector<std::string> distinct = seen;
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const std::string before = shown(d->FftDisplay());
+  Choose(d, AdvancedFormatDialog::kFftList, 0);
+  Send(d, Signal(AdvancedFormatDialog::kFftList, 13));
+  EXPECT_NE(shown(d->FftDisplay()), before);
+
+  Send(d, SetupFormatDialog::kDefaultSignal);
+  EXPECT_EQ(d->SelectedIndex(AdvancedFormatDialog::kTransformList), 1);
+  Send(d, SetupFormatDialog::kSetSignal);
+  StupLoadFlags();
+  EXPECT_EQ(StupGetFlag35Field(0), 1);
+  EXPECT_EQ(StupGetFlag35Field(1), 1);
+  EXPECT_EQ(StupGetFlag(36), 0);
+}
+
 // Answers the front message box with OK or Cancel, one answer per box.
 std::vector<uint16_t> g_answers;
 int g_boxes = 0;
@@ -439,7 +481,7 @@ TEST_F(SetupDialogTest, TheFactoryMakesTheBuiltDialogsAndTheInstallerHooksThem) 
     uint16_t command;
     int titleMessage;
   } cases[] = {{kAppCmdBasicFormat, 220},   {kAppCmdCommunication, 11},     {kAppCmdPresentation, 10},
-               {kAppCmdGeometryFormat, 1679}, {kAppCmdFinancialFormat, 1568}};
+               {kAppCmdGeometryFormat, 1679}, {kAppCmdFinancialFormat, 1568}, {kAppCmdAdvancedFormat, 1631}};
   for (const Case& c : cases) {
     UiWindow* w = PrgSetupDialogFor(c.command);
     ASSERT_NE(w, nullptr) << c.command;
