@@ -13,6 +13,7 @@
 #include "numtext/decimal.h"
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
+#include "program/prg_graph_format_dialogs.h"
 #include "program/prg_graph_services.h"
 #include "storage/mcs_folder.h"
 #include "storage/messages.h"
@@ -709,6 +710,8 @@ UiWindow* PrgSetupDialogFor(uint16_t command) {
     case kAppCmdPresentation: return new PresentationDialog();
     case kAppCmdGeometryFormat: return new GeometryFormatDialog();
     case kAppCmdAdvancedFormat: return new AdvancedFormatDialog();
+    case kAppCmdGraphFormat: return new GraphFormatDialog();
+    case kAppCmd3dFormat: return new Graph3DFormatDialog();
     case kAppCmdFinancialFormat: return new FinancialFormatDialog();
     default: return nullptr;
   }
