@@ -23,6 +23,7 @@
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
+#include "ui/app_frame.h"
 #include "ui/app_view.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
@@ -476,12 +477,54 @@ TEST_F(SetupDialogTest, ResetOnlyAfterTwoOks) {
   PrgSetGraphServices(saved);
 }
 
+// Presses one button of the front set-up dialog.
+uint16_t g_button = 0;
+int g_presses = 0;
+void PressSetupButton() {
+  SetupFormatDialog* d = nullptr;
+  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
+    if (auto* s = dynamic_cast<SetupFormatDialog*>(o)) d = s;
+  if (!d || ++g_presses > 20) {
+    UiSystemRequestQuit();
+    return;
+  }
+  UiMessage m;
+  m.type = static_cast<uint16_t>(kUiMsgSignalBase + 16 * g_button + 8);
+  m.target = d;
+  UiGetMessageQueue()->Push(m);
+}
+
+TEST_F(SetupDialogTest, SetPostsTheMenuCommandAndCancelPostsNothing) {
+  UiSetIdlePumpHook(PressSetupButton);
+  const uint16_t commands[] = {kAppCmdBasicFormat, kAppCmdAdvancedFormat, kAppCmdGeometryFormat,
+                               kAppCmdFinancialFormat, kAppCmdCommunication, kAppCmdPresentation,
+                               kAppCmdGraphFormat, kAppCmd3dFormat};
+  for (uint16_t command : commands) {
+    for (uint16_t button : {SetupFormatDialog::kSetId, SetupFormatDialog::kCancelId}) {
+      g_button = button;
+      g_presses = 0;
+      RunCommandDialog(PrgSetupDialogFor(command), command);
+      int notices = 0;
+      UiMessage m;
+      while (UiGetMessageQueue()->TryPop(&m)) {
+        if (m.type == 3841) {
+          notices += m.data == command;
+        } else if (m.target) {
+          m.target->Message(m);  // the ended dialog's destruction among them
+        }
+      }
+      EXPECT_EQ(notices, button == SetupFormatDialog::kSetId ? 1 : 0) << command << " " << button;
+    }
+  }
+}
+
 TEST_F(SetupDialogTest, TheFactoryMakesTheBuiltDialogsAndTheInstallerHooksThem) {
   struct Case {
     uint16_t command;
     int titleMessage;
   } cases[] = {{kAppCmdBasicFormat, 220},   {kAppCmdCommunication, 11},     {kAppCmdPresentation, 10},
-               {kAppCmdGeometryFormat, 1679}, {kAppCmdFinancialFormat, 1568}, {kAppCmdAdvancedFormat, 1631}};
+               {kAppCmdGeometryFormat, 1679}, {kAppCmdFinancialFormat, 1568}, {kAppCmdAdvancedFormat, 1631},
+               {kAppCmdGraphFormat, 221},     {kAppCmd3dFormat, 222}};
   for (const Case& c : cases) {
     UiWindow* w = PrgSetupDialogFor(c.command);
     ASSERT_NE(w, nullptr) << c.command;
