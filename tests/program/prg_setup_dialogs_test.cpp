@@ -477,6 +477,56 @@ TEST_F(SetupDialogTest, ResetOnlyAfterTwoOks) {
   PrgSetGraphServices(saved);
 }
 
+// A listing that fills the whole buffer with unterminated names and claims more records than fit.
+uint16_t ListGarbage(uint8_t* buffer, int) {
+  std::memset(buffer, 'x', kFolderListBytes);
+  return 500;
+}
+
+TEST_F(SetupDialogTest, DamagedTablesOpenTheDialogsWithoutReadingPastThem) {
+  // The folder listing: every name is 8 bytes without a terminator.
+  VarMgrSetListFoldersHook(ListGarbage);
+  auto* basic = Open(new BasicFormatDialog());
+  EXPECT_LE(basic->Folders().size(), static_cast<size_t>(kFolderListMaxRecords));
+  for (const std::string& name : basic->Folders()) EXPECT_EQ(name, "xxxxxxxx");
+  Send(basic, SetupFormatDialog::kSetSignal);
+  EXPECT_EQ(CurrentFolder(), "main") << "a listed folder the store does not hold is not made current";
+  VarMgrSetListFoldersHook(ListStoreFolders);
+
+  // The presentation table: elements too short, of another type, a missing
+  // file number, then a table of one element naming a folder of 8 letters.
+  MakePresentationFolder("deck");
+  ASSERT_EQ(McsCreateFolder("Presystm"), kMcsOk);
+  ASSERT_EQ(McsCreateList("Presystm", "PreFiles", 4, 3, 5), kMcsOk);
+  auto* comm = Open(new CommunicationDialog(0));
+  EXPECT_EQ(comm->List(CommunicationDialog::kScreenCopyList)->ItemCount(), 1);
+  EXPECT_EQ(comm->SelectedIndex(CommunicationDialog::kScreenCopyList), 0);
+  Send(comm, SetupFormatDialog::kSetSignal);
+  ASSERT_EQ(McsDeleteVariable("Presystm", "PreFiles"), kMcsOk);
+  ASSERT_EQ(McsCreateList("Presystm", "PreFiles", 12, 2, 1), kMcsOk);
+  auto* pres = Open(new PresentationDialog());
+  EXPECT_EQ(pres->List(PresentationDialog::kScreenCopyList)->ItemCount(), 1);
+  Send(pres, Signal(SetupFormatDialog::kCancelId, 8));
+  MakeFileTable({"deck"}, 200);  // a file number past the table
+  auto* far = Open(new PresentationDialog());
+  EXPECT_EQ(far->List(PresentationDialog::kScreenCopyList)->ItemCount(), 2);
+  EXPECT_EQ(far->SelectedIndex(PresentationDialog::kScreenCopyList), 0);
+  Send(far, Signal(SetupFormatDialog::kCancelId, 8));
+
+  // "FinaForm" of another type and of too few bytes.
+  const uint8_t junk[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  McsDeleteVariable("system", "FinaForm");
+  ASSERT_EQ(McsWriteVariable("system", "FinaForm", 5, 4, junk), kMcsOk);
+  auto* fin = Open(new FinancialFormatDialog());
+  for (int i = 0; i < 8; ++i) {
+    const uint16_t index = fin->SelectedIndex(static_cast<uint16_t>(FinancialFormatDialog::kFirstList + i));
+    EXPECT_TRUE(index == SetupFormatDialog::kNone || index < fin->List(FinancialFormatDialog::kFirstList + i)->ItemCount()) << i;
+  }
+  Send(fin, SetupFormatDialog::kSetSignal);
+  const CasFinServices& services = CasGetFinServices();
+  for (int i = 0; i < 9; ++i) EXPECT_GE(services.FinGetFormatSetting(i), 0) << i;
+}
+
 // Presses one button of the front set-up dialog.
 uint16_t g_button = 0;
 int g_presses = 0;
