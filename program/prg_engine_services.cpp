@@ -8,6 +8,7 @@
 #include "cas/core/graph_tests.h"
 #include "program/prg_graph_commands.h"
 #include "program/prg_run.h"
+#include "program/prg_setup_dialogs.h"
 #include "ui/prg_store.h"
 
 namespace {
@@ -82,4 +83,6 @@ void PrgInstallEngineServices() {
   // The engine's plotTest and pxlTest ask the graph window through the interpreter's table.
   CasSetPlotTestHook(PrgPointTest);
   CasSetPxlTestHook(PrgPixelTest);
+  // The Setup menu of every application view opens the set-up dialogs.
+  PrgInstallSetupDialogs();
 }

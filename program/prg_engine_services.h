@@ -24,5 +24,6 @@ void PrgNotifyEditors();
 
 // Installs the services into the engine's hooks: the three above, the
 // statement run of command text (PrgEvaluateStatements), PrgNotifyEditors,
-// and the pixel and point tests (PrgPixelTest, PrgPointTest).
+// the pixel and point tests (PrgPixelTest, PrgPointTest), and the set-up
+// dialogs and Default Setup of the application views (PrgInstallSetupDialogs).
 void PrgInstallEngineServices();
