@@ -252,13 +252,13 @@ uint16_t AxesIndex(uint8_t flag) { return flag == 1 ? 0 : flag == 2 ? 1 : flag =
 }  // namespace
 
 GraphFormatDialog::GraphFormatDialog() : SetupPickDialog(221) {
-  AddLabel(268);
+  AddNotebook({268, 269});
   AddChoice(226, kAxesList, kAxesOnNumberOff);
   for (const GraphBox& b : kGraphBoxes) {
     AddCheck(b.message, b.id);
     SkipRows(-1);
   }
-  AddLabel(269);
+  BeginPage(1);
   AddPick(277, BackgroundPick(kBackgroundList));
   AddChoice(259, kCellWidthList, kCells);
   AddPick(260, {kTableList, 8, 9, "StupList", 0, 0, 267, ListNames(302)});

@@ -73,6 +73,8 @@ class SetupPickDialog : public SetupFormatDialog {
   bool busy_ = false;
 };
 
+// Two notebook pages: "Basic" (axes and the check boxes) and "Special" (the
+// background, the table lists and the derivative row).
 class GraphFormatDialog : public SetupPickDialog {
  public:
   static constexpr uint16_t kAxesList = 1060;

@@ -26,6 +26,7 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_notebook.h"
 
 namespace {
 
@@ -65,13 +66,63 @@ class SetupChoiceList : public UiDropDownList {
 
 uint16_t FlagIndex(uint8_t value, uint16_t count) { return value < count ? value : SetupFormatDialog::kNone; }
 
+constexpr uint16_t kNotebookStyle = UiNotebook::kTextLabels | kUiFrameThin;
+constexpr int kNotebookTabMargin = 8;
+// The notebook stops above the row of buttons.
+constexpr int kButtonRowRoom = 20;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // The common frame
 
 SetupFormatDialog::SetupFormatDialog(int titleMessage) : Dialog(3, 1, MsgGetText(titleMessage), nullptr, 2, 0) {
+  container_ = this;
   row_ = clientRect.top + 4;
+}
+
+UiNotebook* SetupFormatDialog::AddNotebook(const std::vector<int>& pageMessages) {
+  const int pages = static_cast<int>(pageMessages.size());
+  const UiRect r = UiRect::Of(clientRect.left + 2, row_, clientRect.right - 2, clientRect.bottom - kButtonRowRoom);
+  auto* book = new UiNotebook(r, kNotebookStyle, pages, kNotebookTabMargin);
+  for (int p = 0; p < pages; ++p) book->SetPageText(p, MsgGetText(pageMessages[static_cast<size_t>(p)]));
+  // The page area is known once the tabs are measured; the pages are built
+  // on it so that their rows need not move when they are shown. A page hands
+  // its controls' signals on up to the dialog, which handles them.
+  book->Layout();
+  for (int p = 0; p < pages; ++p) book->SetPageClient(p, new UiWindow(book->PageArea(), 0));
+  Add(book, false);
+  notebook_ = book;
+  row_ = book->realRect.bottom + 4;
+  BeginPage(0);
+  return book;
+}
+
+void SetupFormatDialog::BeginPage(int page) {
+  UiObject* client = notebook_ ? notebook_->PageClient(page) : nullptr;
+  if (!client) return;
+  container_ = client;
+  row_ = client->clientRect.top + 4;
+}
+
+void SetupFormatDialog::Put(UiObject* child) {
+  // The dialog places its own children; a page keeps them in row order.
+  if (container_ == this) {
+    Add(child, false);
+  } else {
+    container_->AddToEnd(child, false);
+  }
+}
+
+UiObject* SetupFormatDialog::FindControl(uint16_t id) const {
+  if (UiObject* o = const_cast<SetupFormatDialog*>(this)->Find(id, true)) return o;
+  // The pages not shown are not children of the notebook.
+  for (int p = 0; notebook_ && p < notebook_->PageCount(); ++p) {
+    UiObject* client = notebook_->PageClient(p);
+    if (!client || client->parent) continue;
+    if (UiObject* o = client->Find(id, true)) return o;
+  }
+  return nullptr;
 }
 
 int16_t SetupFormatDialog::Message(UiMessage& m) {
@@ -90,12 +141,12 @@ int16_t SetupFormatDialog::Message(UiMessage& m) {
 }
 
 UiDropDownList* SetupFormatDialog::List(uint16_t id) const {
-  UiObject* o = const_cast<SetupFormatDialog*>(this)->Find(id, true);
+  UiObject* o = FindControl(id);
   return o && o->type == 164 ? static_cast<UiDropDownList*>(o) : nullptr;
 }
 
 UiCheckBox* SetupFormatDialog::Check(uint16_t id) const {
-  UiObject* o = const_cast<SetupFormatDialog*>(this)->Find(id, true);
+  UiObject* o = FindControl(id);
   return o && o->type == 15 ? static_cast<UiCheckBox*>(o) : nullptr;
 }
 
@@ -117,28 +168,30 @@ void SetupFormatDialog::Select(UiDropDownList* list, uint16_t index) {
 }
 
 void SetupFormatDialog::AddLabel(int message) {
-  auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row_, clientRect.right - 4, row_ + 10),
-                             MsgGetText(message), 0, 0x0081);
+  const UiRect& area = container_->clientRect;
+  auto* label =
+      new UiPrompt(UiRect::Of(area.left + 4, row_, area.right - 4, row_ + 10), MsgGetText(message), 0, 0x0081);
   label->RemoveStatus(kUiCanFocus);
-  Add(label, false);
+  Put(label);
   row_ += kRowHeight;
 }
 
 UiDropDownList* SetupFormatDialog::Place(int labelMessage, UiDropDownList* list) {
-  auto* label = new UiPrompt(UiRect::Of(clientRect.left + 4, row_, clientRect.left + kListLeft - 2, row_ + 10),
+  const UiRect& area = container_->clientRect;
+  auto* label = new UiPrompt(UiRect::Of(area.left + 4, row_, area.left + kListLeft - 2, row_ + 10),
                              MsgGetText(labelMessage), 0, 0x0081);
   label->RemoveStatus(kUiCanFocus);
-  Add(label, false);
+  Put(label);
   list->signalMask |= kChoiceSignalMask;
-  Add(list, false);
+  Put(list);
   list->SelectIndex(-1);
   row_ += kRowHeight;
   return list;
 }
 
 UiDropDownList* SetupFormatDialog::AddChoice(int labelMessage, uint16_t id, const int16_t* messages) {
-  auto* list =
-      new SetupChoiceList(UiRect::Of(clientRect.left + kListLeft, row_, clientRect.right - 4, row_ + 60), id, 2);
+  const UiRect& area = container_->clientRect;
+  auto* list = new SetupChoiceList(UiRect::Of(area.left + kListLeft, row_, area.right - 4, row_ + 60), id, 2);
   list->FillFromMessages(messages);
   return Place(labelMessage, list);
 }
@@ -148,16 +201,17 @@ UiDropDownList* SetupFormatDialog::AddTextChoice(int labelMessage, uint16_t id, 
   std::vector<const char*> pointers;
   for (const std::string& t : texts) pointers.push_back(t.c_str());
   pointers.push_back(nullptr);
-  auto* list =
-      new SetupChoiceList(UiRect::Of(clientRect.left + kListLeft, row_, clientRect.right - 4, row_ + 60), id, 2);
+  const UiRect& area = container_->clientRect;
+  auto* list = new SetupChoiceList(UiRect::Of(area.left + kListLeft, row_, area.right - 4, row_ + 60), id, 2);
   list->FillFromTexts(pointers.data());
   return Place(labelMessage, list);
 }
 
 UiCheckBox* SetupFormatDialog::AddCheck(int message, uint16_t id) {
-  auto* box = new UiCheckBox(UiRect::Of(clientRect.left + 8, row_, clientRect.right - 4, row_ + 10), MsgGetText(message),
-                             id, kUiCtlEnabled);
-  Add(box, false);
+  const UiRect& area = container_->clientRect;
+  auto* box = new UiCheckBox(UiRect::Of(area.left + 8, row_, area.right - 4, row_ + 10), MsgGetText(message), id,
+                             kUiCtlEnabled);
+  Put(box);
   row_ += kRowHeight - 2;
   return box;
 }
@@ -657,10 +711,10 @@ uint16_t FinListId(int setting) { return static_cast<uint16_t>(FinancialFormatDi
 FinancialFormatDialog::FinancialFormatDialog() : SetupFormatDialog(1568) {
   const CasFinServices& fin = CasGetFinServices();
   auto get = [&](int i) { return fin.FinGetFormatSetting ? fin.FinGetFormatSetting(i) : -1; };
-  AddLabel(268);
+  AddNotebook({268, 269});
   for (const FinRow& row : kFinBasic) AddChoice(row.label, FinListId(row.setting), row.items);
   AddCheck(2099, kAutoCopyBox);
-  AddLabel(269);
+  BeginPage(1);
   for (const FinRow& row : kFinSpecial) AddChoice(row.label, FinListId(row.setting), row.items);
   AddButtons();
   for (const FinRow* rows : {kFinBasic, kFinSpecial}) {

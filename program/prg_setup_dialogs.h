@@ -13,6 +13,7 @@
 
 class UiCheckBox;
 class UiDropDownList;
+class UiNotebook;
 class UiPrompt;
 
 class SetupFormatDialog : public Dialog {
@@ -29,8 +30,11 @@ class SetupFormatDialog : public Dialog {
 
   // The selected index of the list with id, kNone when none (or no such list).
   uint16_t SelectedIndex(uint16_t id) const;
+  // Controls are found on every notebook page, the hidden ones included.
   UiDropDownList* List(uint16_t id) const;
   UiCheckBox* Check(uint16_t id) const;
+  // The notebook of a dialog with pages, else null.
+  UiNotebook* Notebook() const { return notebook_; }
 
  protected:
   // Reads the controls and writes the settings (Set).
@@ -47,13 +51,23 @@ class SetupFormatDialog : public Dialog {
   void AddLabel(int message);
   int Row() const { return row_; }
   void SkipRows(int pixels) { row_ += pixels; }
-  // The Set, Cancel and Default buttons along the bottom.
+  // A notebook from the next row down to the buttons, one page per label
+  // message; the rows that follow go to page 0 until BeginPage.
+  UiNotebook* AddNotebook(const std::vector<int>& pageMessages);
+  // The rows that follow go to the notebook's page, from its top.
+  void BeginPage(int page);
+  // The Set, Cancel and Default buttons along the bottom, on the dialog itself.
   void AddButtons();
   // Selects index, or clears the selection for kNone or an index past the entries.
   static void Select(UiDropDownList* list, uint16_t index);
 
  private:
   UiDropDownList* Place(int labelMessage, UiDropDownList* list);
+  UiObject* FindControl(uint16_t id) const;
+  void Put(UiObject* child);
+  // Where the rows go: the dialog, or the notebook page being filled.
+  UiObject* container_ = nullptr;
+  UiNotebook* notebook_ = nullptr;
   int row_ = 0;
 };
 
@@ -178,7 +192,8 @@ class GeometryFormatDialog : public SetupFormatDialog {
 class FinancialFormatDialog : public SetupFormatDialog {
  public:
   // Setting i's list has id kFirstList + i (the date format is setting 7);
-  // setting 8 is the check box.
+  // setting 8 is the check box. Settings 0, 1, 7 and 8 are on the notebook
+  // page "Basic", 2 to 6 on "Special".
   static constexpr uint16_t kFirstList = 1083;
   static constexpr uint16_t kAutoCopyBox = 1092;
 

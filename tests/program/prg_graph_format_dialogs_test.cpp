@@ -1,7 +1,7 @@
 // Graph Format and 3D Format: the picks of a list or picture through "Select
 // Data" (run modally and answered by a scripted pump), the snap-back of the
-// remembered entry, the display texts of damaged "StupList"/"StupPict", and
-// the flags each list writes.
+// remembered entry, the display texts of damaged "StupList"/"StupPict", the
+// flags each list writes, and the Graph Format dialog's two pages.
 #include "program/prg_graph_format_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
+#include "ui/ui_notebook.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -277,6 +278,57 @@ TEST_F(GraphFormatTest, ThreeDShowsBoxAndBothDialogsWriteTheirFlags) {
   EXPECT_EQ(StupGetFlag(23), 0);
   EXPECT_EQ(StupGetFlag(6), 1);
   EXPECT_EQ(StupGetFlag(24), 0);
+}
+
+TEST_F(GraphFormatTest, EachPageShowsItsOwnControlsAndSetWritesBothPages) {
+  ASSERT_EQ(McsCreateList("main", "L1", 12, 1, 1), kMcsOk);
+  g_pick = {false, "main", "L1"};
+  auto* d = Open(new GraphFormatDialog());
+  UiNotebook* book = d->Notebook();
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(book->PageCount(), 2);
+  ASSERT_EQ(book->SelectedPage(), 0);
+  const uint16_t basic[] = {GraphFormatDialog::kAxesList, 1069, 1073};
+  const uint16_t special[] = {GraphFormatDialog::kBackgroundList, GraphFormatDialog::kTableList,
+                              GraphFormatDialog::kStatAutoBox};
+  auto shownInDialog = [d](uint16_t id) {
+    UiObject* o = d->Find(id, true);
+    return o && (o->status & kUiVisible) != 0;
+  };
+  for (uint16_t id : basic) EXPECT_TRUE(shownInDialog(id)) << id;
+  for (uint16_t id : special) EXPECT_FALSE(shownInDialog(id)) << id;
+
+  // The next-page key turns to "Special".
+  UiMessage next;
+  next.type = kUiMsgCommand;
+  next.target = book;
+  next.SetCommand(609);
+  book->Message(next);
+  UiGetMessageQueue()->ProcessPending();
+  ASSERT_EQ(book->SelectedPage(), 1);
+  for (uint16_t id : basic) EXPECT_FALSE(shownInDialog(id)) << id;
+  for (uint16_t id : special) EXPECT_TRUE(shownInDialog(id)) << id;
+
+  // A list on the page signals as it would when the user picks its last entry:
+  // the page hands the change on to the dialog, which runs "Select Data".
+  UiDropDownList* table = d->List(GraphFormatDialog::kTableList);
+  table->SelectIndex(8);
+  ASSERT_TRUE(table->CheckSendSignal(13));
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_EQ(g_runs, 1);
+  EXPECT_EQ(Element("StupList", 1), "L1");
+  EXPECT_EQ(d->SelectedIndex(GraphFormatDialog::kTableList), 7);
+
+  // A value changed on each page: Set writes both, whichever page shows.
+  d->Check(GraphFormatDialog::kStatAutoBox)->SetChecked(false);
+  d->Check(1069)->SetChecked(true);
+  Choose(d, GraphFormatDialog::kAxesList, 2);
+  Send(d, SetupFormatDialog::kSetSignal);
+  StupLoadFlags();
+  EXPECT_EQ(StupGetFlag(16), 0) << "Axes Off, on the hidden page";
+  EXPECT_EQ(StupGetFlag(15), 1) << "Grid Points, on the hidden page";
+  EXPECT_EQ(StupGetFlag(8), 7) << "the picked list";
+  EXPECT_EQ(StupGetFlag(24), 1) << "Stat Window Auto clear";
 }
 
 }  // namespace TLX_UNITY_ID

@@ -29,6 +29,7 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_notebook.h"
 #include "ui/ui_system.h"
 
 namespace {
@@ -384,6 +385,51 @@ TEST_F(SetupDialogTest, FinancialShowsAndWritesTheStoredFormOfEachSetting) {
   EXPECT_EQ(fin.FinGetFormatSetting(6), 1);
   EXPECT_EQ(fin.FinGetFormatSetting(7), 0);
   EXPECT_EQ(fin.FinGetFormatSetting(2), 2) << "an unset list writes its default, Off";
+}
+
+TEST_F(SetupDialogTest, FinancialPagesShowTheirOwnSettingsAndSetWritesBoth) {
+  const CasFinServices& fin = CasGetFinServices();
+  ASSERT_NE(fin.FinSetFormatSetting, nullptr);
+  for (int i = 0; i < 9; ++i) fin.FinSetFormatSetting(i, 0);
+  auto* d = Open(new FinancialFormatDialog());
+  UiNotebook* book = d->Notebook();
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(book->PageCount(), 2);
+  ASSERT_EQ(book->SelectedPage(), 0);
+  // Basic: payment date, days in year, date format and the copy box; Special: settings 2 to 6.
+  const std::vector<uint16_t> basic = {FinancialFormatDialog::kFirstList + 0, FinancialFormatDialog::kFirstList + 1,
+                                       FinancialFormatDialog::kFirstList + 7, FinancialFormatDialog::kAutoCopyBox};
+  std::vector<uint16_t> special;
+  for (int i = 2; i <= 6; ++i) special.push_back(static_cast<uint16_t>(FinancialFormatDialog::kFirstList + i));
+  auto shownInDialog = [d](uint16_t id) {
+    UiObject* o = d->Find(id, true);
+    return o && (o->status & kUiVisible) != 0;
+  };
+  for (uint16_t id : basic) EXPECT_TRUE(shownInDialog(id)) << id;
+  for (uint16_t id : special) EXPECT_FALSE(shownInDialog(id)) << id;
+  Choose(d, FinancialFormatDialog::kFirstList + 0, 0);  // Beginning of period
+  d->Check(FinancialFormatDialog::kAutoCopyBox)->SetChecked(true);
+
+  // A tap on the second tab turns to "Special".
+  ASSERT_GT(book->TabWidth(), 0);
+  UiMessage tap;
+  tap.type = kUiMsgPenDown;
+  tap.target = book;
+  tap.SetPoint(UiPoint{static_cast<int16_t>(book->realRect.left + book->TabWidth() + book->TabWidth() / 2),
+                       static_cast<int16_t>(book->realRect.top + 2)});
+  book->Message(tap);
+  UiGetMessageQueue()->ProcessPending();
+  ASSERT_EQ(book->SelectedPage(), 1);
+  for (uint16_t id : basic) EXPECT_FALSE(shownInDialog(id)) << id;
+  for (uint16_t id : special) EXPECT_TRUE(shownInDialog(id)) << id;
+  Choose(d, FinancialFormatDialog::kFirstList + 2, 1);  // Simple (SI)
+  Choose(d, FinancialFormatDialog::kFirstList + 3, 1);  // Semi-annual
+
+  Send(d, SetupFormatDialog::kSetSignal);
+  EXPECT_EQ(fin.FinGetFormatSetting(0), 1) << "Beginning of period, on the hidden page";
+  EXPECT_EQ(fin.FinGetFormatSetting(8), 1) << "the copy box, on the hidden page";
+  EXPECT_EQ(fin.FinGetFormatSetting(2), 1);
+  EXPECT_EQ(fin.FinGetFormatSetting(3), 1);
 }
 
 TEST_F(SetupDialogTest, AdvancedShowsTheDefiningFormulaOfTheChosenConvention) {
