@@ -474,3 +474,213 @@ int MultiSortCommand(const char** position, Kernel kernel) {
 
 int PrgMultiSortA(const char** position) { return MultiSortCommand(position, PrgGetStatKernels().StaMultiSortA); }
 int PrgMultiSortD(const char** position) { return MultiSortCommand(position, PrgGetStatKernels().StaMultiSortD); }
+
+namespace {
+
+constexpr int kErrArgument = 8;
+constexpr uint8_t kTypeListVariable = 10;
+constexpr uint16_t kTValue = 0xE4A8;
+constexpr uint16_t kMean = 0xE477;
+constexpr uint16_t kSx = 0xE47B;
+constexpr uint16_t kSxSecond = 0xE4E1;
+constexpr char kWorkFolder[] = "@APLWORK";
+constexpr const char* kTemporaryNames[] = {"prg_k1", "prg_k2", "prg_k3", "prg_k4"};
+constexpr uint32_t kFormSummary = 1;
+constexpr uint32_t kFormList = 2;
+
+// The numeric copies a list command may leave in the work folder: all of
+// them go when the command returns, whichever way it ends.
+class TemporaryLists {
+ public:
+  TemporaryLists() = default;
+  TemporaryLists(const TemporaryLists&) = delete;
+  TemporaryLists& operator=(const TemporaryLists&) = delete;
+  ~TemporaryLists() {
+    for (const char* name : kTemporaryNames) McsDeleteVariable(kWorkFolder, name);
+  }
+  // Checks the list through the application's reader; where it made a copy
+  // under the slot's name the kernel is pointed at the copy.
+  int Read(int slot, PrgStatListRef* list) const {
+    uint8_t copied = 0;
+    const PrgStatListRef work{kWorkFolder, kTemporaryNames[slot]};
+    if (int c = PrgGetStatHooks().readList(*list, work, &copied)) return c;
+    if (copied) *list = work;
+    return 0;
+  }
+};
+
+// The numbers before the data of a one-sample command; more must follow.
+int ReadLeadingReals(const char** position, PrgArgSlot* values, int count) {
+  int kinds[5] = {};
+  const int c = PrgReadRealArgs(position, count, values, kinds);
+  if (c == kErrArgument) return 0;
+  return c ? c : kErrArgCount;
+}
+
+// The data of a one-sample command: a list with an optional frequency, or
+// the summary values (the first of them a number in the list's place).
+struct OneSample {
+  bool listForm = false;
+  PrgListName list{};
+  PrgListName freq{};
+  bool freqList = false;
+  PrgArgSlot summary[3] = {};
+};
+
+int ReadOneSample(const char** position, int summaryCount, OneSample* s) {
+  uint8_t buffer[kPrgStatWorkBuffer];
+  int kind = 0;
+  uint8_t flags = 0;
+  if (int c = PrgReadNumberOrList(position, &s->summary[0], buffer, &kind, &flags, 1, &s->list, false)) return c;
+  s->listForm = kind == kTypeListVariable;
+  if (s->listForm) {
+    if (flags & kPrgArgLast) return 0;
+    PrgNextArgument(position);
+    PrgArgSlot unused{};
+    if (int c = PrgReadFreqOrCount(position, &unused, &s->freq, &flags, &s->freqList, true)) return c;
+    return flags & kPrgArgLast ? 0 : kErrArgument;
+  }
+  if (flags & kPrgArgLast) return kErrArgCount;
+  PrgNextArgument(position);
+  const int rest = summaryCount - 1;
+  int kinds[5] = {};
+  if (int c = PrgReadRealArgs(position, rest, s->summary + 1, kinds)) return c;
+  return kinds[rest - 1] == 0 ? kErrArgCount : 0;
+}
+
+// Points the record at the sample's lists, read through the application's
+// list reader with the temporary names in argument order.
+int BindLists(const TemporaryLists& temporaries, const OneSample& s, PrgStatListRef* list, PrgStatListRef* freq,
+              uint16_t* freqSwitch) {
+  *list = {s.list.folder, s.list.name};
+  *freq = {s.freq.folder, s.freq.name};
+  *freqSwitch = s.freqList ? 1 : 0;
+  if (!s.listForm) return 0;
+  if (int c = temporaries.Read(0, list)) return c;
+  return s.freqList ? temporaries.Read(1, freq) : 0;
+}
+
+bool ListHooksInstalled(const void* kernel) { return Installed(kernel) && PrgGetStatHooks().readList; }
+
+}  // namespace
+
+int PrgOneSampleZTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaOneSampleZTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k)) || !PrgGetStatHooks().ansStoreValue)
+    return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgOneSampleZTestRecord r{};
+  PrgArgSlot v[2] = {};
+  OneSample s;
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadLeadingReals(position, v, 2)) return run.Fail(c);
+  if (int c = ReadOneSample(position, 2, &s)) return run.Fail(c);
+  if (int c = BindLists(temporaries, s, &r.list, &r.freq, &r.freqSwitch)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.mu0 = v[0].re;
+  r.sigma = v[1].re;
+  if (!s.listForm) {
+    r.mean = s.summary[0].re;
+    r.n = s.summary[1].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) r.nOut = r.n;
+  const StatResult results[] = {{kZValue, r.z, false}, {kProb, r.prob, false}, {kMean, r.meanOut, false},
+                                {kSx, r.sx, true},     {kNStat, r.nOut, false}, {kSxSecond, r.sx, false}};
+  const StatResult summary[] = {results[0], results[1], results[2], results[4]};
+  if (int c = run.Finish(code, s.listForm ? results : summary, s.listForm ? 6 : 4, 100,
+                         TestSecond(s.listForm ? kFormList : kFormSummary, r.condition)))
+    return c;
+  return PrgGetStatHooks().ansStoreValue(r.mu0) ? 0 : run.Fail(4);
+}
+
+int PrgOneSampleTTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaOneSampleTTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k)) || !PrgGetStatHooks().ansStoreValue)
+    return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgOneSampleTTestRecord r{};
+  PrgArgSlot v[1] = {};
+  OneSample s;
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadLeadingReals(position, v, 1)) return run.Fail(c);
+  if (int c = ReadOneSample(position, 3, &s)) return run.Fail(c);
+  if (int c = BindLists(temporaries, s, &r.list, &r.freq, &r.freqSwitch)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.mu0 = v[0].re;
+  if (!s.listForm) {
+    r.mean = s.summary[0].re;
+    r.sx = s.summary[1].re;
+    r.n = s.summary[2].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) {
+    r.meanOut = r.mean;
+    r.sxOut = r.sx;
+    r.nOut = r.n;
+  }
+  const StatResult results[] = {{kTValue, r.t, false},   {kProb, r.prob, false},  {kMean, r.meanOut, false},
+                                {kSx, r.sxOut, false}, {kNStat, r.nOut, false}, {kSxSecond, r.sxOut, false}};
+  if (int c = run.Finish(code, results, 6, 104, TestSecond(s.listForm ? kFormList : kFormSummary, r.condition)))
+    return c;
+  return PrgGetStatHooks().ansStoreValue(r.mu0) ? 0 : run.Fail(4);
+}
+
+int PrgOneSampleZInt(const char** position) {
+  const auto k = PrgGetStatKernels().StaOneSampleZInt;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgOneSampleZIntRecord r{};
+  PrgArgSlot v[2] = {};
+  OneSample s;
+  if (int c = ReadLeadingReals(position, v, 2)) return run.Fail(c);
+  if (int c = ReadOneSample(position, 2, &s)) return run.Fail(c);
+  if (int c = BindLists(temporaries, s, &r.list, &r.freq, &r.freqSwitch)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.level = v[0].re;
+  r.sigma = v[1].re;
+  if (!s.listForm) {
+    r.mean = s.summary[0].re;
+    r.n = s.summary[1].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) r.nOut = r.n;
+  const StatResult list[] = {{kLInterval, r.lower, false}, {kRInterval, r.upper, false}, {kSx, r.sx, true},
+                             {kMean, r.meanOut, false},     {kNStat, r.nOut, false},      {kSxSecond, r.sx, false}};
+  const StatResult summary[] = {list[0], list[1], list[3], list[4]};
+  return run.Finish(code, s.listForm ? list : summary, s.listForm ? 6 : 4, 112,
+                    s.listForm ? kFormList : kFormSummary);
+}
+
+int PrgOneSampleTInt(const char** position) {
+  const auto k = PrgGetStatKernels().StaOneSampleTInt;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgOneSampleTIntRecord r{};
+  PrgArgSlot v[1] = {};
+  OneSample s;
+  if (int c = ReadLeadingReals(position, v, 1)) return run.Fail(c);
+  if (int c = ReadOneSample(position, 3, &s)) return run.Fail(c);
+  if (int c = BindLists(temporaries, s, &r.list, &r.freq, &r.freqSwitch)) return run.Fail(c);
+  r.angleUnit = SetupAngleUnit();
+  r.level = v[0].re;
+  if (!s.listForm) {
+    r.mean = s.summary[0].re;
+    r.sx = s.summary[1].re;
+    r.n = s.summary[2].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) {
+    r.meanOut = r.mean;
+    r.sxOut = r.sx;
+    r.nOut = r.n;
+  }
+  const StatResult results[] = {{kLInterval, r.lower, false}, {kRInterval, r.upper, false},
+                                {kSx, r.sxOut, false},        {kMean, r.meanOut, false},
+                                {kNStat, r.nOut, false},      {kSxSecond, r.sxOut, false}};
+  return run.Finish(code, results, 6, 116, s.listForm ? kFormList : kFormSummary);
+}

@@ -330,4 +330,107 @@ TEST_F(PrgStatCommandsTest, DistributionsAgreeWithSciPy) {
   EXPECT_GT(rows, 300);
 }
 
+// The one-sample tests and intervals on a list the program stored (its
+// elements are stored expressions, so the kernels read a numeric copy) and
+// on summary values; the list form keeps the sample deviation as well.
+TEST_F(PrgStatCommandsTest, OneSampleCommandsOnListsAndSummaries) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{1,1,1,1,2}\xEE\x0F" "f:";
+  const double sx = 1.5811388300841898;
+  const struct {
+    const char* body;
+    std::vector<std::pair<uint16_t, double>> results;
+    std::vector<uint16_t> absent;
+    uint32_t kind, second;
+  } rows[] = {
+      {"OneSampleZTest \">\",0,1,l",
+       {{0xE49D, 6.708203932499369}, {kProbCode, 9.851722355899574e-12}, {0xE477, 3}, {0xE47B, sx},
+        {0xE476, 5}, {0xE4E1, sx}},
+       {}, 100, 0x102},
+      {"OneSampleZTest \"\xEE\x11\",0,1,3,5",
+       {{0xE49D, 6.708203932499369}, {kProbCode, 1.970344471179915e-11}, {0xE477, 3}, {0xE476, 5}},
+       {0xE47B, 0xE4E1}, 100, 1},
+      {"OneSampleZTest \"<\",0,1,l,f", {{0xE477, 3.3333333333333335}, {0xE476, 6}}, {}, 100, 0x202},
+      {"OneSampleZTest \"<\",0,1,l,1", {{0xE477, 3}, {0xE476, 5}}, {}, 100, 0x202},
+      {"OneSampleTTest \"<\",2,l",
+       {{0xE4A8, 1.414213562373095}, {kProbCode, 0.8849001794597504}, {0xE477, 3}, {0xE47B, sx}, {0xE476, 5},
+        {0xE4E1, sx}},
+       {}, 104, 0x202},
+      {"OneSampleTTest \">\",2,3,1.5811388300841898,5",
+       {{0xE4A8, 1.414213562373095}, {kProbCode, 0.11509982054024959}, {0xE47B, sx}, {0xE476, 5}}, {}, 104, 0x101},
+      {"OneSampleZInt 0.95,1,l",
+       {{0xE4C0, 2.1234774594234187}, {0xE4C1, 3.8765225405765813}, {0xE47B, sx}, {0xE477, 3}, {0xE476, 5}},
+       {}, 112, 2},
+      {"OneSampleZInt 0.95,1,3,5", {{0xE4C0, 2.1234774594234187}, {0xE476, 5}}, {0xE47B, 0xE4E1}, 112, 1},
+      {"OneSampleTInt 0.95,l",
+       {{0xE4C0, 1.0367568385224393}, {0xE4C1, 4.9632431614775605}, {0xE47B, sx}, {0xE4E1, sx}}, {}, 116, 2},
+      {"OneSampleTInt 0.95,3,1.5811388300841898,5", {{0xE4C0, 1.0367568385224393}, {0xE476, 5}}, {}, 116, 1},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(make + row.body), 106) << row.body;
+    for (const auto& [code, want] : row.results) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.body << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-8 * std::fabs(want) + 1e-20) << row.body << " " << std::hex << code;
+    }
+    for (uint16_t code : row.absent) {
+      double got = NAN;
+      EXPECT_FALSE(Result(code, &got)) << row.body << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, row.second)) << row.body;
+    // The tests keep their hypothesised mean in "STATANS", the intervals nothing.
+    EXPECT_EQ(McsFindVariable("system", "STATANS") == kMcsOk, row.kind == 100 || row.kind == 104) << row.body;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, OneSampleCommandsRefuseBadArgumentsAndLists) {
+  const std::string make =
+      "{1,2,3,4,5}\xEE\x0Fl:{\"a\",\"b\"}\xEE\x0Fls:{1,1,1,1,1}\xEE\x0F" "f:3\xEE\x0Fnum:";
+  ASSERT_EQ(Run(make + "OneSampleZTest \">\",0,1,l"), 106);
+  const auto before = StatCalc();
+  // The program keeps the texts of ls as stored expressions, which the list
+  // reader evaluates and refuses as no number (27).
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"OneSampleZTest >,0,1,l", 2},         {"OneSampleZTest \">\",0,1,3", 45},
+      {"OneSampleZTest \">\",0,1,l,2", 16},  {"OneSampleZTest \">\",0,1,ls", 27},
+      {"OneSampleTTest \"<\",2,3,-1,5", 53}, {"OneSampleTTest \"<\",2,l,ls", 27},
+      {"OneSampleZInt 0.95,1,3", 45},        {"OneSampleTInt 1.5,l", 53},
+      {"OneSampleZTest \"<\",0,1,nosuch", 65},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(make + row.body), row.code) << row.body;
+    double v = 0;
+    for (uint16_t code : {kProbCode, static_cast<uint16_t>(0xE4C0), static_cast<uint16_t>(0xE477)})
+      EXPECT_FALSE(Result(code, &v)) << row.body << " " << std::hex << code;
+    EXPECT_NE(McsFindVariable("system", "STATANS"), kMcsOk) << row.body;
+    EXPECT_EQ(StatCalc(), before) << row.body;
+  }
+  // Counts the token table keeps out of stored programs, given to the
+  // handlers directly: one argument past the form is 8, too few 45.
+  const struct {
+    int (*handler)(const char**);
+    const char* text;
+    int code;
+  } counts[] = {{PrgOneSampleZTest, "\">\",0,1,3,5,6", 8}, {PrgOneSampleZTest, "\">\",0,1,l,1,2", 8},
+                {PrgOneSampleZTest, "\">\",0,1", 45},      {PrgOneSampleTInt, "0.95,l,f,1", 8},
+                {PrgOneSampleZTest, "\"<\",0,1,num,5,1", 8}};
+  for (const auto& row : counts) {
+    const std::string text = std::string(row.text) + '\0';
+    const char* p = text.c_str();
+    EXPECT_EQ(row.handler(&p), row.code) << row.text;
+    EXPECT_EQ(StatCalc(), before) << row.text;
+    for (const char* name : {"prg_k1", "prg_k2"}) EXPECT_NE(McsFindVariable("@APLWORK", name), kMcsOk) << row.text;
+  }
+  // A number variable in the list's place chooses the summary values.
+  ASSERT_EQ(Run(make + "OneSampleZTest \"<\",0,1,num,5"), 106);
+  EXPECT_EQ(StatCalc(), std::make_pair(100u, 0x201u));
+  // Without the list reader installed the list commands answer 104.
+  PrgStatHooks hooks = PrgGetStatHooks();
+  hooks.readList = nullptr;
+  PrgSetStatHooks(hooks);
+  EXPECT_EQ(Run(make + "OneSampleTInt 0.95,l"), 104);
+}
+
 }}  // namespace

@@ -5,12 +5,15 @@
 #include <type_traits>
 
 #include "apps/stat/app/stat_calc.h"
+#include "apps/stat/app/stat_read_list.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_sort.h"
+#include "apps/stat/engine/sta_t_intervals.h"
+#include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 #include "apps/stat/engine/sta_z_tests.h"
 #include "program/prg_stat_services.h"
@@ -20,12 +23,12 @@ namespace {
 // The interpreter's record and the engine's share their field order; the
 // record travels by copy, so neither side depends on the other's type.
 template <typename Engine, typename Program>
-uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record) {
+uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record, uint32_t dataSource = 0) {
   static_assert(sizeof(Engine) == sizeof(Program) && std::is_trivially_copyable_v<Engine> &&
                 std::is_trivially_copyable_v<Program>);
   Engine e;
   std::memcpy(static_cast<void*>(&e), record, sizeof e);
-  const uint16_t code = kernel(0, &e);
+  const uint16_t code = kernel(dataSource, &e);
   std::memcpy(static_cast<void*>(record), &e, sizeof e);
   return code;
 }
@@ -35,6 +38,17 @@ static_assert(offsetof(StatTwoPropZTestParams, x1) == offsetof(PrgTwoPropZTestRe
 static_assert(offsetof(StatTwoPropZTestParams, z) == offsetof(PrgTwoPropZTestRecord, z));
 static_assert(offsetof(StatOnePropZIntParams, lower) == offsetof(PrgOnePropZIntRecord, lower));
 static_assert(offsetof(StatTwoPropZIntParams, lower) == offsetof(PrgTwoPropZIntRecord, lower));
+static_assert(sizeof(StatListRef) == sizeof(PrgStatListRef));
+static_assert(offsetof(StatOneSampleZTestParams, list) == offsetof(PrgOneSampleZTestRecord, list));
+static_assert(offsetof(StatOneSampleZTestParams, freqSwitch) == offsetof(PrgOneSampleZTestRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleZTestParams, nOut) == offsetof(PrgOneSampleZTestRecord, nOut));
+static_assert(offsetof(StatOneSampleTTestParams, freqSwitch) == offsetof(PrgOneSampleTTestRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleTTestParams, nOut) == offsetof(PrgOneSampleTTestRecord, nOut));
+static_assert(offsetof(StatOneSampleZIntParams, freqSwitch) == offsetof(PrgOneSampleZIntRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleZIntParams, sx) == offsetof(PrgOneSampleZIntRecord, sx));
+static_assert(offsetof(StatOneSampleZIntParams, nOut) == offsetof(PrgOneSampleZIntRecord, nOut));
+static_assert(offsetof(StatOneSampleTIntParams, freqSwitch) == offsetof(PrgOneSampleTIntRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleTIntParams, nOut) == offsetof(PrgOneSampleTIntRecord, nOut));
 
 // The interpreter's list names as the engine's list references.
 uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
@@ -76,6 +90,18 @@ void StatInstallProgramServices() {
   k.StaTwoPropZTest = [](PrgTwoPropZTestRecord* r) { return RunRecord(&StaTwoPropZTest, r); };
   k.StaOnePropZInt = [](PrgOnePropZIntRecord* r) { return RunRecord(&StaOnePropZInt, r); };
   k.StaTwoPropZInt = [](PrgTwoPropZIntRecord* r) { return RunRecord(&StaTwoPropZInt, r); };
+  k.StaOneSampleZTest = [](uint32_t source, PrgOneSampleZTestRecord* r) {
+    return RunRecord(&StaOneSampleZTest, r, source);
+  };
+  k.StaOneSampleTTest = [](uint32_t source, PrgOneSampleTTestRecord* r) {
+    return RunRecord(&StaOneSampleTTest, r, source);
+  };
+  k.StaOneSampleZInt = [](uint32_t source, PrgOneSampleZIntRecord* r) {
+    return RunRecord(&StaOneSampleZInt, r, source);
+  };
+  k.StaOneSampleTInt = [](uint32_t source, PrgOneSampleTIntRecord* r) {
+    return RunRecord(&StaOneSampleTInt, r, source);
+  };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
   };
@@ -91,5 +117,8 @@ void StatInstallProgramServices() {
   };
   h.calcWrite = &StatCalcWrite;
   h.ansStoreValue = &StatAnsStoreValue;
+  h.readList = [](const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) {
+    return StaReadList({source.folder, source.name}, {work.folder, work.name}, copied);
+  };
   PrgSetStatHooks(h);
 }
