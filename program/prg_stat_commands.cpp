@@ -585,7 +585,10 @@ int PrgOneSampleZTest(const char** position) {
     r.n = s.summary[1].re;
   }
   const int code = k(s.listForm ? 1 : 0, &r);
-  if (!s.listForm) r.nOut = r.n;
+  if (!s.listForm) {
+    r.meanOut = r.mean;
+    r.nOut = r.n;
+  }
   const StatResult results[] = {{kZValue, r.z, false}, {kProb, r.prob, false}, {kMean, r.meanOut, false},
                                 {kSx, r.sx, true},     {kNStat, r.nOut, false}, {kSxSecond, r.sx, false}};
   const StatResult summary[] = {results[0], results[1], results[2], results[4]};
@@ -647,7 +650,10 @@ int PrgOneSampleZInt(const char** position) {
     r.n = s.summary[1].re;
   }
   const int code = k(s.listForm ? 1 : 0, &r);
-  if (!s.listForm) r.nOut = r.n;
+  if (!s.listForm) {
+    r.meanOut = r.mean;
+    r.nOut = r.n;
+  }
   const StatResult list[] = {{kLInterval, r.lower, false}, {kRInterval, r.upper, false}, {kSx, r.sx, true},
                              {kMean, r.meanOut, false},     {kNStat, r.nOut, false},      {kSxSecond, r.sx, false}};
   const StatResult summary[] = {list[0], list[1], list[3], list[4]};
@@ -683,4 +689,336 @@ int PrgOneSampleTInt(const char** position) {
                                 {kSx, r.sxOut, false},        {kMean, r.meanOut, false},
                                 {kNStat, r.nOut, false},      {kSxSecond, r.sxOut, false}};
   return run.Finish(code, results, 6, 116, s.listForm ? kFormList : kFormSummary);
+}
+
+namespace {
+
+constexpr uint16_t kMean1 = 0xE49E;
+constexpr uint16_t kMean2 = 0xE49F;
+constexpr uint16_t kSx1 = 0xE4A0;
+constexpr uint16_t kSx2 = 0xE4A1;
+constexpr uint16_t kSxPooled = 0xE4A2;
+constexpr uint16_t kSx1Second = 0xE4E4;
+constexpr uint16_t kSx2Second = 0xE4E5;
+constexpr uint16_t kSxPooledSecond = 0xE4E6;
+constexpr uint16_t kDf = 0xE4A9;
+constexpr int kErrDataType = 32;
+
+// The arguments of a statement read one after another; ended once the last
+// one has been read.
+struct ArgumentCursor {
+  const char** position;
+  bool ended = false;
+  void Step(uint8_t flags) {
+    if (flags & kPrgArgLast) {
+      ended = true;
+    } else {
+      PrgNextArgument(position);
+    }
+  }
+};
+
+// count finite reals that must all be there.
+int ReadRequiredReals(ArgumentCursor* a, PrgArgSlot* values, int count) {
+  if (a->ended) return kErrArgCount;
+  int kinds[5] = {};
+  const int c = PrgReadRealArgs(a->position, count, values, kinds);
+  if (c == kErrArgument) return 0;
+  if (c) return c;
+  if (kinds[count - 1] == 0) return kErrArgCount;
+  a->ended = true;
+  return 0;
+}
+
+int ReadListOrNumber(ArgumentCursor* a, PrgArgSlot* value, PrgListName* list, bool* isList) {
+  if (a->ended) return kErrArgCount;
+  uint8_t buffer[kPrgStatWorkBuffer];
+  int kind = 0;
+  uint8_t flags = 0;
+  if (int c = PrgReadNumberOrList(a->position, value, buffer, &kind, &flags, 1, list, false)) return c;
+  *isList = kind == kTypeListVariable;
+  a->Step(flags);
+  return 0;
+}
+
+// An optional frequency of the list form: absent or 1 is frequency 1.
+int ReadOptionalFreq(ArgumentCursor* a, PrgListName* freq, bool* isList) {
+  *isList = false;
+  if (a->ended) return 0;
+  PrgArgSlot unused{};
+  uint8_t flags = 0;
+  if (int c = PrgReadFreqOrCount(a->position, &unused, freq, &flags, isList, true)) return c;
+  a->Step(flags);
+  return 0;
+}
+
+int ReadOptionalPooled(ArgumentCursor* a, bool* on) {
+  *on = false;
+  if (a->ended) return 0;
+  uint8_t flags = 0;
+  if (int c = PrgReadOnOff(a->position, &flags, on)) return c;
+  a->Step(flags);
+  return 0;
+}
+
+// The data of a two-sample command after its leading numbers: List(1),
+// List(2) [, Freq(1), Freq(2)] or the summary values of both samples (each
+// summaryCount numbers, the first of the second sample in the place that
+// decides its form, which must be the first's), then Pooled where the
+// command has it. overflow: the code of an argument after the last one.
+struct TwoSamples {
+  bool listForm = false;
+  PrgListName list1{}, list2{}, freq1{}, freq2{};
+  bool freq1List = false, freq2List = false;
+  PrgArgSlot first[3] = {}, second[3] = {};
+  bool pooled = false;
+};
+
+int ReadTwoSamples(ArgumentCursor* a, int summaryCount, bool withPooled, int listOverflow, TwoSamples* s) {
+  if (int c = ReadListOrNumber(a, &s->first[0], &s->list1, &s->listForm)) return c;
+  if (s->listForm) {
+    bool isList = false;
+    PrgArgSlot unused{};
+    if (int c = ReadListOrNumber(a, &unused, &s->list2, &isList)) return c;
+    if (!isList) return kErrDataType;
+    if (int c = ReadOptionalFreq(a, &s->freq1, &s->freq1List)) return c;
+    if (int c = ReadOptionalFreq(a, &s->freq2, &s->freq2List)) return c;
+    if (withPooled) {
+      if (int c = ReadOptionalPooled(a, &s->pooled)) return c;
+    }
+    return a->ended ? 0 : listOverflow;
+  }
+  if (int c = ReadRequiredReals(a, s->first + 1, summaryCount - 1)) return c;
+  bool isList = false;
+  PrgListName unused{};
+  if (int c = ReadListOrNumber(a, &s->second[0], &unused, &isList)) return c;
+  if (isList) return kErrDataType;
+  if (int c = ReadRequiredReals(a, s->second + 1, summaryCount - 1)) return c;
+  if (withPooled) {
+    if (int c = ReadOptionalPooled(a, &s->pooled)) return c;
+  }
+  return a->ended ? 0 : kErrArgument;
+}
+
+// The lists in argument order: List(1), List(2), Freq(1), Freq(2).
+struct BoundLists {
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+};
+
+int BindTwoSamples(const TemporaryLists& temporaries, const TwoSamples& s, BoundLists* b) {
+  b->list1 = {s.list1.folder, s.list1.name};
+  b->list2 = {s.list2.folder, s.list2.name};
+  b->freq1 = {s.freq1.folder, s.freq1.name};
+  b->freq2 = {s.freq2.folder, s.freq2.name};
+  b->freqSwitch1 = s.freq1List ? 1 : 0;
+  b->freqSwitch2 = s.freq2List ? 1 : 0;
+  if (!s.listForm) return 0;
+  if (int c = temporaries.Read(0, &b->list1)) return c;
+  if (int c = temporaries.Read(1, &b->list2)) return c;
+  if (s.freq1List) {
+    if (int c = temporaries.Read(2, &b->freq1)) return c;
+  }
+  return s.freq2List ? temporaries.Read(3, &b->freq2) : 0;
+}
+
+template <typename Record>
+void CopyLists(const BoundLists& b, Record* r) {
+  r->list1 = b.list1;
+  r->list2 = b.list2;
+  r->freq1 = b.freq1;
+  r->freq2 = b.freq2;
+  r->freqSwitch1 = b.freqSwitch1;
+  r->freqSwitch2 = b.freqSwitch2;
+}
+
+uint32_t Form(bool listForm) { return listForm ? kFormList : kFormSummary; }
+uint32_t PooledBits(bool on) { return on ? 8u : 4u; }
+
+// Keeps the results that apply: list-only ones with list data, pooled-only
+// ones with Pooled On.
+struct Slot {
+  StatResult result;
+  bool listOnly;
+  bool pooledOnly;
+};
+template <size_t N>
+int FinishSlots(const StatRun& run, int code, const Slot (&slots)[N], bool listForm, bool pooled, uint32_t kind,
+                uint32_t second) {
+  StatResult kept[N];
+  int count = 0;
+  for (const Slot& slot : slots)
+    if ((listForm || !slot.listOnly) && (pooled || !slot.pooledOnly)) kept[count++] = slot.result;
+  return run.Finish(code, kept, count, kind, second);
+}
+
+}  // namespace
+
+int PrgTwoSampleZTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoSampleZTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgTwoSampleZTestRecord r{};
+  PrgArgSlot v[2] = {};
+  TwoSamples s;
+  ArgumentCursor a{position};
+  BoundLists b{};
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadRequiredReals(&a, v, 2)) return run.Fail(c);
+  if (int c = ReadTwoSamples(&a, 2, false, kErrArgument, &s)) return run.Fail(c);
+  if (int c = BindTwoSamples(temporaries, s, &b)) return run.Fail(c);
+  CopyLists(b, &r);
+  r.angleUnit = SetupAngleUnit();
+  r.sigma1 = v[0].re;
+  r.sigma2 = v[1].re;
+  if (!s.listForm) {
+    r.mean1 = s.first[0].re;
+    r.n1 = s.first[1].re;
+    r.mean2 = s.second[0].re;
+    r.n2 = s.second[1].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  // The interval kernel leaves the means of summary values unwritten; the
+  // results repeat the given ones, as the sizes do.
+  if (!s.listForm) {
+    r.mean1Out = r.mean1;
+    r.mean2Out = r.mean2;
+    r.n1Out = r.n1;
+    r.n2Out = r.n2;
+  }
+  const Slot slots[] = {{{kZValue, r.z, false}, false, false},   {{kProb, r.prob, false}, false, false},
+                        {{kMean1, r.mean1Out, false}, false, false}, {{kMean2, r.mean2Out, false}, false, false},
+                        {{kSx1, r.sx1, true}, true, false},       {{kSx2, r.sx2, true}, true, false},
+                        {{kN1, r.n1Out, false}, false, false},    {{kN2, r.n2Out, false}, false, false},
+                        {{kSx1Second, r.sx1, false}, true, false}, {{kSx2Second, r.sx2, false}, true, false}};
+  return FinishSlots(run, code, slots, s.listForm, false, 101, TestSecond(Form(s.listForm), r.condition));
+}
+
+int PrgTwoSampleZInt(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoSampleZInt;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgTwoSampleZIntRecord r{};
+  PrgArgSlot v[3] = {};
+  TwoSamples s;
+  ArgumentCursor a{position};
+  BoundLists b{};
+  if (int c = ReadRequiredReals(&a, v, 3)) return run.Fail(c);
+  if (int c = ReadTwoSamples(&a, 2, false, kErrArgument, &s)) return run.Fail(c);
+  if (int c = BindTwoSamples(temporaries, s, &b)) return run.Fail(c);
+  CopyLists(b, &r);
+  r.angleUnit = SetupAngleUnit();
+  r.level = v[0].re;
+  r.sigma1 = v[1].re;
+  r.sigma2 = v[2].re;
+  if (!s.listForm) {
+    r.mean1 = s.first[0].re;
+    r.n1 = s.first[1].re;
+    r.mean2 = s.second[0].re;
+    r.n2 = s.second[1].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  // The interval kernel leaves the means of summary values unwritten; the
+  // results repeat the given ones, as the sizes do.
+  if (!s.listForm) {
+    r.mean1Out = r.mean1;
+    r.mean2Out = r.mean2;
+    r.n1Out = r.n1;
+    r.n2Out = r.n2;
+  }
+  const Slot slots[] = {{{kLInterval, r.lower, false}, false, false}, {{kRInterval, r.upper, false}, false, false},
+                        {{kSx1, r.sx1, true}, true, false},           {{kSx2, r.sx2, true}, true, false},
+                        {{kMean1, r.mean1Out, false}, false, false},  {{kMean2, r.mean2Out, false}, false, false},
+                        {{kN1, r.n1Out, false}, false, false},        {{kN2, r.n2Out, false}, false, false},
+                        {{kSx1Second, r.sx1, false}, true, false},    {{kSx2Second, r.sx2, false}, true, false}};
+  return FinishSlots(run, code, slots, s.listForm, false, 113, Form(s.listForm));
+}
+
+int PrgTwoSampleTTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoSampleTTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgTwoSampleTTestRecord r{};
+  TwoSamples s;
+  ArgumentCursor a{position};
+  BoundLists b{};
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadTwoSamples(&a, 3, true, kErrSyntax, &s)) return run.Fail(c);
+  if (int c = BindTwoSamples(temporaries, s, &b)) return run.Fail(c);
+  CopyLists(b, &r);
+  r.angleUnit = SetupAngleUnit();
+  r.pooled = s.pooled ? 1 : 0;
+  if (!s.listForm) {
+    r.mean1 = s.first[0].re;
+    r.sx1 = s.first[1].re;
+    r.n1 = s.first[2].re;
+    r.mean2 = s.second[0].re;
+    r.sx2 = s.second[1].re;
+    r.n2 = s.second[2].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) {
+    r.mean1Out = r.mean1;
+    r.mean2Out = r.mean2;
+    r.sx1Out = r.sx1;
+    r.sx2Out = r.sx2;
+    r.n1Out = r.n1;
+    r.n2Out = r.n2;
+  }
+  const Slot slots[] = {{{kTValue, r.t, false}, false, false},         {{kProb, r.prob, false}, false, false},
+                        {{kDf, r.df, false}, false, false},            {{kMean1, r.mean1Out, false}, false, false},
+                        {{kMean2, r.mean2Out, false}, false, false},   {{kSx1, r.sx1Out, false}, false, false},
+                        {{kSx2, r.sx2Out, false}, false, false},       {{kN1, r.n1Out, false}, false, false},
+                        {{kN2, r.n2Out, false}, false, false},         {{kSxPooled, r.sp, true}, false, true},
+                        {{kSx1Second, r.sx1Out, false}, false, false}, {{kSx2Second, r.sx2Out, false}, false, false},
+                        {{kSxPooledSecond, r.sp, false}, false, true}};
+  return FinishSlots(run, code, slots, s.listForm, s.pooled, 105,
+                     TestSecond(Form(s.listForm) | PooledBits(s.pooled), r.condition));
+}
+
+int PrgTwoSampleTInt(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoSampleTInt;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgTwoSampleTIntRecord r{};
+  PrgArgSlot v[1] = {};
+  TwoSamples s;
+  ArgumentCursor a{position};
+  BoundLists b{};
+  if (int c = ReadRequiredReals(&a, v, 1)) return run.Fail(c);
+  if (int c = ReadTwoSamples(&a, 3, true, kErrSyntax, &s)) return run.Fail(c);
+  if (int c = BindTwoSamples(temporaries, s, &b)) return run.Fail(c);
+  CopyLists(b, &r);
+  r.angleUnit = SetupAngleUnit();
+  r.level = v[0].re;
+  r.pooled = s.pooled ? 1 : 0;
+  if (!s.listForm) {
+    r.mean1 = s.first[0].re;
+    r.sx1 = s.first[1].re;
+    r.n1 = s.first[2].re;
+    r.mean2 = s.second[0].re;
+    r.sx2 = s.second[1].re;
+    r.n2 = s.second[2].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) {
+    r.mean1Out = r.mean1;
+    r.mean2Out = r.mean2;
+    r.sx1Out = r.sx1;
+    r.sx2Out = r.sx2;
+    r.n1Out = r.n1;
+    r.n2Out = r.n2;
+  }
+  const Slot slots[] = {{{kLInterval, r.lower, false}, false, false},  {{kRInterval, r.upper, false}, false, false},
+                        {{kDf, r.df, false}, false, false},            {{kSx1, r.sx1Out, false}, false, false},
+                        {{kSx2, r.sx2Out, false}, false, false},       {{kMean1, r.mean1Out, false}, false, false},
+                        {{kMean2, r.mean2Out, false}, false, false},   {{kN1, r.n1Out, false}, false, false},
+                        {{kN2, r.n2Out, false}, false, false},         {{kSxPooled, r.sp, true}, false, true},
+                        {{kSx1Second, r.sx1Out, false}, false, false}, {{kSx2Second, r.sx2Out, false}, false, false},
+                        {{kSxPooledSecond, r.sp, false}, false, true}};
+  return FinishSlots(run, code, slots, s.listForm, s.pooled, 117, Form(s.listForm) | PooledBits(s.pooled));
 }

@@ -77,6 +77,41 @@ struct PrgOneSampleTIntRecord {
   DecimalNumber lower, upper, sxOut, meanOut, nOut;
 };
 
+// Records of the two-sample tests and intervals (the list fields in the
+// engine's order, which differs between them).
+struct PrgTwoSampleZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber sigma1, sigma2, mean1, mean2, n1, n2;
+  PrgStatListRef list1, freq1, list2, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  DecimalNumber z, prob, mean1Out, mean2Out, sx1, sx2, n1Out, n2Out;
+};
+struct PrgTwoSampleZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, sigma1, sigma2, mean1, mean2, n1, n2;
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  DecimalNumber lower, upper, sx1, sx2, mean1Out, mean2Out, n1Out, n2Out;
+};
+struct PrgTwoSampleTTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber mean1, mean2, sx1, sx2, n1, n2;
+  PrgStatListRef list1, freq1, list2, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  uint32_t pooled;
+  DecimalNumber t, prob, df, mean1Out, mean2Out, sx1Out, sx2Out, n1Out, n2Out, sp;
+};
+struct PrgTwoSampleTIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, mean1, mean2, sx1, sx2, n1, n2;
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  uint32_t pooled;
+  DecimalNumber lower, upper, df, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out, sp;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -120,6 +155,10 @@ struct PrgStatKernels {
   uint16_t (*StaOneSampleTTest)(uint32_t dataSource, PrgOneSampleTTestRecord* r) = nullptr;
   uint16_t (*StaOneSampleZInt)(uint32_t dataSource, PrgOneSampleZIntRecord* r) = nullptr;
   uint16_t (*StaOneSampleTInt)(uint32_t dataSource, PrgOneSampleTIntRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleZTest)(uint32_t dataSource, PrgTwoSampleZTestRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleZInt)(uint32_t dataSource, PrgTwoSampleZIntRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleTTest)(uint32_t dataSource, PrgTwoSampleTTestRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
   // Sorts the list folders[0]\names[0] ascending (descending) and reorders
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;

@@ -360,7 +360,8 @@ TEST_F(PrgStatCommandsTest, OneSampleCommandsOnListsAndSummaries) {
       {"OneSampleZInt 0.95,1,l",
        {{0xE4C0, 2.1234774594234187}, {0xE4C1, 3.8765225405765813}, {0xE47B, sx}, {0xE477, 3}, {0xE476, 5}},
        {}, 112, 2},
-      {"OneSampleZInt 0.95,1,3,5", {{0xE4C0, 2.1234774594234187}, {0xE476, 5}}, {0xE47B, 0xE4E1}, 112, 1},
+      {"OneSampleZInt 0.95,1,3,5", {{0xE4C0, 2.1234774594234187}, {0xE477, 3}, {0xE476, 5}}, {0xE47B, 0xE4E1}, 112,
+       1},
       {"OneSampleTInt 0.95,l",
        {{0xE4C0, 1.0367568385224393}, {0xE4C1, 4.9632431614775605}, {0xE47B, sx}, {0xE4E1, sx}}, {}, 116, 2},
       {"OneSampleTInt 0.95,3,1.5811388300841898,5", {{0xE4C0, 1.0367568385224393}, {0xE476, 5}}, {}, 116, 1},
@@ -431,6 +432,104 @@ TEST_F(PrgStatCommandsTest, OneSampleCommandsRefuseBadArgumentsAndLists) {
   hooks.readList = nullptr;
   PrgSetStatHooks(hooks);
   EXPECT_EQ(Run(make + "OneSampleTInt 0.95,l"), 104);
+}
+
+// The two-sample tests and intervals: the lists l (mean 3) and m (mean 5),
+// Welch's and the pooled deviation, and the same samples as summary values.
+TEST_F(PrgStatCommandsTest, TwoSampleCommandsOnListsAndSummaries) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{2,4,6,8}\xEE\x0Fm:";
+  const double sx1 = 1.5811388300841898, sx2 = 2.581988897471611, sp = 2.0701966780270626;
+  const struct {
+    const char* body;
+    std::vector<std::pair<uint16_t, double>> results;
+    std::vector<uint16_t> absent;
+    uint32_t kind, second;
+  } rows[] = {
+      {"TwoSampleZTest \"<\",1,2,l,m",
+       {{0xE49D, -1.8257418583505538}, {kProbCode, 0.033944577430914516}, {0xE49E, 3}, {0xE49F, 5},
+        {0xE4A0, sx1}, {0xE4A1, sx2}, {0xE4A3, 5}, {0xE4A4, 4}, {0xE4E4, sx1}, {0xE4E5, sx2}},
+       {}, 101, 0x202},
+      {"TwoSampleZTest \"<\",1,2,3,5,5,4",
+       {{0xE49D, -1.8257418583505538}, {kProbCode, 0.033944577430914516}, {0xE4A3, 5}, {0xE4A4, 4}},
+       {0xE4A0, 0xE4E4}, 101, 0x201},
+      {"TwoSampleZInt 0.95,1,2,l,m,1,1",
+       {{0xE4C0, -4.147032972460588}, {0xE4C1, 0.14703297246058833}, {0xE4A0, sx1}, {0xE4A4, 4}}, {}, 113, 2},
+      {"TwoSampleZInt 0.95,1,2,3,5,5,4", {{0xE4C0, -4.147032972460588}, {0xE49F, 5}}, {0xE4A1, 0xE4E5}, 113, 1},
+      {"TwoSampleTTest \"\xEE\x11\",l,m",
+       {{0xE4A8, -1.3587324409735149}, {0xE4A9, 4.749414519906325}, {0xE4A0, sx1}, {0xE4E5, sx2}},
+       {0xE4A2, 0xE4E6}, 105, 6},
+      {"TwoSampleTInt 0.95,l,m,1,1,On",
+       {{0xE4C0, -5.283824989992425}, {0xE4C1, 1.283824989992425}, {0xE4A9, 7}, {0xE4E6, sp}}, {}, 117, 10},
+      {"TwoSampleTInt 0.95,3,1.5811388300841898,5,5,2.581988897471611,4",
+       {{0xE4A9, 4.749414519906325}, {0xE49F, 5}}, {0xE4A2}, 117, 5},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(make + row.body), 106) << row.body;
+    for (const auto& [code, want] : row.results) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.body << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-8 * std::fabs(want) + 1e-20) << row.body << " " << std::hex << code;
+    }
+    for (uint16_t code : row.absent) {
+      double got = NAN;
+      EXPECT_FALSE(Result(code, &got)) << row.body << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, row.second)) << row.body;
+  }
+  // The pooled test given to the handler directly on the lists the program made.
+  const struct {
+    const char* text;
+    uint32_t second;
+  } pooled[] = {{"\">\",l,m,1,1,\xE8\xB9", 0x10A}, {"\">\",3,1.5811388300841898,5,5,2.581988897471611,4,\xE8\xB9", 0x109}};
+  for (const auto& row : pooled) {
+    const std::string text = std::string(row.text) + '\0';
+    const char* p = text.c_str();
+    ASSERT_EQ(PrgTwoSampleTTest(&p), 0) << row.text;
+    for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+             {0xE4A8, -1.4401645996461911}, {0xE4A9, 7}, {0xE4A2, sp}, {0xE4E6, sp}, {0xE49E, 3}, {0xE4A1, sx2}}) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.text << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-8 * std::fabs(want)) << row.text << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(105u, row.second)) << row.text;
+    for (const char* name : {"prg_k1", "prg_k2"}) EXPECT_NE(McsFindVariable("@APLWORK", name), kMcsOk) << row.text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, TwoSampleCommandsRefuseMixedFormsAndExtras) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{2,4,6,8}\xEE\x0Fm:";
+  ASSERT_EQ(Run(make + "TwoSampleZTest \"<\",1,2,l,m"), 106);
+  const auto before = StatCalc();
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"TwoSampleZTest \"<\",1,2,l,5", 32},        {"TwoSampleZTest \"<\",1,2,3,5,m,4", 32},
+      {"TwoSampleZInt 0.95,1,2,l,5", 32},          {"TwoSampleTTest \"<\",l,m,1,1,1,1", 2},
+      {"TwoSampleTTest \"<\",l,m,1,1,1", 2},       {"TwoSampleTInt 0.95,l,m,2", 16},
+      {"TwoSampleTTest <,l,m", 2},
+      {"TwoSampleTTest \"<\",l,nosuch", 65},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(make + row.body), row.code) << row.body;
+    double v = 0;
+    for (uint16_t code : {kProbCode, static_cast<uint16_t>(0xE4C0), static_cast<uint16_t>(0xE49E)})
+      EXPECT_FALSE(Result(code, &v)) << row.body << " " << std::hex << code;
+    EXPECT_EQ(StatCalc(), before) << row.body;
+  }
+  const struct {
+    int (*handler)(const char**);
+    const char* text;
+    int code;
+  } counts[] = {{PrgTwoSampleZTest, "\"<\",1,2,l", 45}, {PrgTwoSampleZTest, "\"<\",1,2,3,5,5", 45},
+                {PrgTwoSampleZTest, "\"<\",1,2,3,5,5,4,1", 8}, {PrgTwoSampleZInt, "0.95,1,2,l,m,1,1,1", 8},
+                {PrgTwoSampleTTest, "\"<\",l,m,1,1,\xE8\xB9,1", 2}, {PrgTwoSampleTTest, "\"<\",3,1,5,5,2,4,\xE8\xB9,1", 8}};
+  for (const auto& row : counts) {
+    const std::string text = std::string(row.text) + '\0';
+    const char* p = text.c_str();
+    EXPECT_EQ(row.handler(&p), row.code) << row.text;
+    EXPECT_EQ(StatCalc(), before) << row.text;
+  }
 }
 
 }}  // namespace

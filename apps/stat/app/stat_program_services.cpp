@@ -49,6 +49,14 @@ static_assert(offsetof(StatOneSampleZIntParams, sx) == offsetof(PrgOneSampleZInt
 static_assert(offsetof(StatOneSampleZIntParams, nOut) == offsetof(PrgOneSampleZIntRecord, nOut));
 static_assert(offsetof(StatOneSampleTIntParams, freqSwitch) == offsetof(PrgOneSampleTIntRecord, freqSwitch));
 static_assert(offsetof(StatOneSampleTIntParams, nOut) == offsetof(PrgOneSampleTIntRecord, nOut));
+static_assert(offsetof(StatTwoSampleZTestParams, list2) == offsetof(PrgTwoSampleZTestRecord, list2));
+static_assert(offsetof(StatTwoSampleZTestParams, n2Out) == offsetof(PrgTwoSampleZTestRecord, n2Out));
+static_assert(offsetof(StatTwoSampleZIntParams, list2) == offsetof(PrgTwoSampleZIntRecord, list2));
+static_assert(offsetof(StatTwoSampleZIntParams, n2Out) == offsetof(PrgTwoSampleZIntRecord, n2Out));
+static_assert(offsetof(StatTwoSampleTTestParams, pooled) == offsetof(PrgTwoSampleTTestRecord, pooled));
+static_assert(offsetof(StatTwoSampleTTestParams, sp) == offsetof(PrgTwoSampleTTestRecord, sp));
+static_assert(offsetof(StatTwoSampleTIntParams, pooled) == offsetof(PrgTwoSampleTIntRecord, pooled));
+static_assert(offsetof(StatTwoSampleTIntParams, sp) == offsetof(PrgTwoSampleTIntRecord, sp));
 
 // The interpreter's list names as the engine's list references.
 uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
@@ -101,6 +109,18 @@ void StatInstallProgramServices() {
   };
   k.StaOneSampleTInt = [](uint32_t source, PrgOneSampleTIntRecord* r) {
     return RunRecord(&StaOneSampleTInt, r, source);
+  };
+  k.StaTwoSampleZTest = [](uint32_t source, PrgTwoSampleZTestRecord* r) {
+    return RunRecord(&StaTwoSampleZTest, r, source);
+  };
+  k.StaTwoSampleZInt = [](uint32_t source, PrgTwoSampleZIntRecord* r) {
+    return RunRecord(&StaTwoSampleZInt, r, source);
+  };
+  k.StaTwoSampleTTest = [](uint32_t source, PrgTwoSampleTTestRecord* r) {
+    return RunRecord(&StaTwoSampleTTest, r, source);
+  };
+  k.StaTwoSampleTInt = [](uint32_t source, PrgTwoSampleTIntRecord* r) {
+    return RunRecord(&StaTwoSampleTInt, r, source);
   };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
