@@ -24,7 +24,6 @@ int PrgDispListEditor(const char** position) { return PrgLeastCommand(position);
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }
 int PrgChiTest(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoSampleFTest(const char** position) { return PrgLeastCommand(position); }
 int PrgOneWayANOVA(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoWayANOVA(const char** position) { return PrgLeastCommand(position); }
 int PrgChiGOFTest(const char** position) { return PrgLeastCommand(position); }

@@ -1022,3 +1022,38 @@ int PrgTwoSampleTInt(const char** position) {
                         {{kSxPooledSecond, r.sp, false}, false, true}};
   return FinishSlots(run, code, slots, s.listForm, s.pooled, 117, Form(s.listForm) | PooledBits(s.pooled));
 }
+
+int PrgTwoSampleFTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoSampleFTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgTwoSampleFTestRecord r{};
+  TwoSamples s;
+  ArgumentCursor a{position};
+  BoundLists b{};
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  if (int c = ReadTwoSamples(&a, 2, false, kErrArgument, &s)) return run.Fail(c);
+  if (int c = BindTwoSamples(temporaries, s, &b)) return run.Fail(c);
+  CopyLists(b, &r);
+  r.angleUnit = SetupAngleUnit();
+  if (!s.listForm) {
+    r.sx1 = s.first[0].re;
+    r.n1 = s.first[1].re;
+    r.sx2 = s.second[0].re;
+    r.n2 = s.second[1].re;
+  }
+  const int code = k(s.listForm ? 1 : 0, &r);
+  if (!s.listForm) {
+    r.sx1Out = r.sx1;
+    r.sx2Out = r.sx2;
+    r.n1Out = r.n1;
+    r.n2Out = r.n2;
+  }
+  const Slot slots[] = {{{0xE4AD, r.f, false}, false, false},           {{kProb, r.prob, false}, false, false},
+                        {{kSx1, r.sx1Out, false}, false, false},       {{kSx2, r.sx2Out, false}, false, false},
+                        {{kMean1, r.mean1Out, true}, true, false},     {{kMean2, r.mean2Out, true}, true, false},
+                        {{kN1, r.n1Out, false}, false, false},         {{kN2, r.n2Out, false}, false, false},
+                        {{kSx1Second, r.sx1Out, false}, false, false}, {{kSx2Second, r.sx2Out, false}, false, false}};
+  return FinishSlots(run, code, slots, s.listForm, false, 108, TestSecond(Form(s.listForm), r.condition));
+}

@@ -112,6 +112,15 @@ struct PrgTwoSampleTIntRecord {
   DecimalNumber lower, upper, df, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out, sp;
 };
 
+struct PrgTwoSampleFTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  DecimalNumber sx1, sx2, n1, n2;
+  DecimalNumber f, prob, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -159,6 +168,7 @@ struct PrgStatKernels {
   uint16_t (*StaTwoSampleZInt)(uint32_t dataSource, PrgTwoSampleZIntRecord* r) = nullptr;
   uint16_t (*StaTwoSampleTTest)(uint32_t dataSource, PrgTwoSampleTTestRecord* r) = nullptr;
   uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleFTest)(uint32_t dataSource, PrgTwoSampleFTestRecord* r) = nullptr;
   // Sorts the list folders[0]\names[0] ascending (descending) and reorders
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;

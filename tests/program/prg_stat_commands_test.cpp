@@ -532,4 +532,41 @@ TEST_F(PrgStatCommandsTest, TwoSampleCommandsRefuseMixedFormsAndExtras) {
   }
 }
 
+TEST_F(PrgStatCommandsTest, TwoSampleFTestOnListsAndSummaries) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{2,4,6,8}\xEE\x0Fm:";
+  const double sx1 = 1.5811388300841898, sx2 = 2.581988897471611, prob = 0.18350341907227397;
+  ASSERT_EQ(Run(make + "TwoSampleFTest \"<\",l,m"), 106);
+  for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+           {0xE4AD, 0.375}, {kProbCode, prob}, {0xE4A0, sx1}, {0xE4A1, sx2}, {0xE49E, 3}, {0xE49F, 5},
+           {0xE4A3, 5}, {0xE4A4, 4}, {0xE4E4, sx1}, {0xE4E5, sx2}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-8 * std::fabs(want)) << std::hex << code;
+  }
+  EXPECT_EQ(StatCalc(), std::make_pair(108u, 0x202u));
+  ASSERT_EQ(Run(make + "TwoSampleFTest \"<\",1.5811388300841898,5,2.581988897471611,4"), 106);
+  double got = NAN;
+  ASSERT_TRUE(Result(kProbCode, &got));
+  EXPECT_NEAR(got, prob, 1e-8 * prob);
+  EXPECT_FALSE(Result(0xE49E, &got));  // no means without the lists
+  ASSERT_TRUE(Result(0xE4E5, &got));
+  EXPECT_NEAR(got, sx2, 1e-9);
+  EXPECT_EQ(StatCalc(), std::make_pair(108u, 0x201u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{
+           {"TwoSampleFTest \"<\",l,3", 32}, {"TwoSampleFTest \"<\",1,5,m,4", 32},
+           {"TwoSampleFTest \"<\",1,5,2", 45}}) {
+    EXPECT_EQ(Run(make + body), code) << body;
+    EXPECT_FALSE(Result(kProbCode, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+  // Six arguments, which the token table keeps out of stored programs.
+  for (const char* text : {"\"<\",l,m,1,1,1", "\"<\",1,5,2,4,1"}) {
+    const std::string t = std::string(text) + '\0';
+    const char* p = t.c_str();
+    EXPECT_EQ(PrgTwoSampleFTest(&p), 8) << text;
+    EXPECT_EQ(StatCalc(), before) << text;
+  }
+}
+
 }}  // namespace

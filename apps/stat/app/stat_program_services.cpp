@@ -10,6 +10,7 @@
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_f_linreg_tests.h"
 #include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_sort.h"
 #include "apps/stat/engine/sta_t_intervals.h"
@@ -57,6 +58,8 @@ static_assert(offsetof(StatTwoSampleTTestParams, pooled) == offsetof(PrgTwoSampl
 static_assert(offsetof(StatTwoSampleTTestParams, sp) == offsetof(PrgTwoSampleTTestRecord, sp));
 static_assert(offsetof(StatTwoSampleTIntParams, pooled) == offsetof(PrgTwoSampleTIntRecord, pooled));
 static_assert(offsetof(StatTwoSampleTIntParams, sp) == offsetof(PrgTwoSampleTIntRecord, sp));
+static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
+static_assert(offsetof(StatTwoSampleFTestParams, n2Out) == offsetof(PrgTwoSampleFTestRecord, n2Out));
 
 // The interpreter's list names as the engine's list references.
 uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
@@ -121,6 +124,9 @@ void StatInstallProgramServices() {
   };
   k.StaTwoSampleTInt = [](uint32_t source, PrgTwoSampleTIntRecord* r) {
     return RunRecord(&StaTwoSampleTInt, r, source);
+  };
+  k.StaTwoSampleFTest = [](uint32_t source, PrgTwoSampleFTestRecord* r) {
+    return RunRecord(&StaTwoSampleFTest, r, source);
   };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
