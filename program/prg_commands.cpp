@@ -26,4 +26,3 @@ int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }
 int PrgChiTest(const char** position) { return PrgLeastCommand(position); }
 int PrgOneWayANOVA(const char** position) { return PrgLeastCommand(position); }
 int PrgTwoWayANOVA(const char** position) { return PrgLeastCommand(position); }
-int PrgChiGOFTest(const char** position) { return PrgLeastCommand(position); }

@@ -1057,3 +1057,37 @@ int PrgTwoSampleFTest(const char** position) {
                         {{kSx1Second, r.sx1Out, false}, false, false}, {{kSx2Second, r.sx2Out, false}, false, false}};
   return FinishSlots(run, code, slots, s.listForm, false, 108, TestSecond(Form(s.listForm), r.condition));
 }
+
+int PrgChiGOFTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaChiGOFTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  ArgumentCursor a{position};
+  PrgListName lists[2] = {};
+  for (PrgListName& list : lists) {
+    if (a.ended) return run.Fail(kErrSyntax);
+    bool isList = false;
+    PrgArgSlot unused{};
+    if (int c = ReadListOrNumber(&a, &unused, &list, &isList)) return run.Fail(c);
+    if (!isList) return run.Fail(kErrDataType);
+  }
+  if (a.ended) return run.Fail(kErrSyntax);
+  PrgArgSlot df{};
+  PrgListName unusedList{};
+  bool unusedIsList = false;
+  uint8_t flags = 0;
+  if (int c = PrgReadFreqOrCount(position, &df, &unusedList, &flags, &unusedIsList, false)) return run.Fail(c);
+  if (!(flags & kPrgArgLast)) return run.Fail(kErrArgument);
+  PrgChiGOFTestRecord r{};
+  r.observed = {lists[0].folder, lists[0].name};
+  r.expected = {lists[1].folder, lists[1].name};
+  if (int c = temporaries.Read(0, &r.observed)) return run.Fail(c);
+  if (int c = temporaries.Read(1, &r.expected)) return run.Fail(c);
+  r.contributions = {kSystemFolder, "Contrib"};
+  r.angleUnit = SetupAngleUnit();
+  r.df = df.re;
+  const int code = k(&r);
+  const StatResult results[] = {{0xE4AB, r.chiSquare, false}, {kProb, r.prob, false}, {kDf, r.dfOut, false}};
+  return run.Finish(code, results, 3, 143, kFormList);
+}

@@ -121,6 +121,13 @@ struct PrgTwoSampleFTestRecord {
   DecimalNumber f, prob, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out;
 };
 
+struct PrgChiGOFTestRecord {
+  uint32_t angleUnit;
+  PrgStatListRef observed, expected, contributions;
+  DecimalNumber df;
+  DecimalNumber chiSquare, prob, dfOut;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -169,6 +176,7 @@ struct PrgStatKernels {
   uint16_t (*StaTwoSampleTTest)(uint32_t dataSource, PrgTwoSampleTTestRecord* r) = nullptr;
   uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
   uint16_t (*StaTwoSampleFTest)(uint32_t dataSource, PrgTwoSampleFTestRecord* r) = nullptr;
+  uint16_t (*StaChiGOFTest)(PrgChiGOFTestRecord* r) = nullptr;
   // Sorts the list folders[0]\names[0] ascending (descending) and reorders
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;

@@ -569,4 +569,33 @@ TEST_F(PrgStatCommandsTest, TwoSampleFTestOnListsAndSummaries) {
   }
 }
 
+TEST_F(PrgStatCommandsTest, ChiGOFTestWritesItsContributions) {
+  const std::string make = "{10,20,30}\xEE\x0Fo:{20,20,20}\xEE\x0F" "e:";
+  ASSERT_EQ(Run(make + "ChiGOFTest o,e,2"), 106);
+  for (const auto& [code, want] :
+       std::vector<std::pair<uint16_t, double>>{{0xE4AB, 10}, {kProbCode, 0.006737946999085467}, {0xE4A9, 2}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << std::hex << code;
+  }
+  uint32_t count = 0;
+  ASSERT_EQ(McsGetListLength("system", "Contrib", &count), kMcsOk);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(StatCalc(), std::make_pair(143u, 2u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{
+           {"ChiGOFTest o,3,2", 32}, {"ChiGOFTest o,e,e", 32}, {"ChiGOFTest o,e,", 2}, {"ChiGOFTest 1,e,2", 32}}) {
+    EXPECT_EQ(Run(make + body), code) << body;
+    double got = NAN;
+    EXPECT_FALSE(Result(kProbCode, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+  for (const auto& [text, code] : std::vector<std::pair<const char*, int>>{{"o,e", 2}, {"o,e,2,1", 8}}) {
+    const std::string t = std::string(text) + '\0';
+    const char* p = t.c_str();
+    EXPECT_EQ(PrgChiGOFTest(&p), code) << text;
+    EXPECT_EQ(StatCalc(), before) << text;
+  }
+}
+
 }}  // namespace

@@ -8,6 +8,7 @@
 #include "apps/stat/app/stat_read_list.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_chi_tests.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
 #include "apps/stat/engine/sta_f_linreg_tests.h"
@@ -58,6 +59,8 @@ static_assert(offsetof(StatTwoSampleTTestParams, pooled) == offsetof(PrgTwoSampl
 static_assert(offsetof(StatTwoSampleTTestParams, sp) == offsetof(PrgTwoSampleTTestRecord, sp));
 static_assert(offsetof(StatTwoSampleTIntParams, pooled) == offsetof(PrgTwoSampleTIntRecord, pooled));
 static_assert(offsetof(StatTwoSampleTIntParams, sp) == offsetof(PrgTwoSampleTIntRecord, sp));
+static_assert(offsetof(StatChiGOFParams, df) == offsetof(PrgChiGOFTestRecord, df));
+static_assert(offsetof(StatChiGOFParams, dfOut) == offsetof(PrgChiGOFTestRecord, dfOut));
 static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
 static_assert(offsetof(StatTwoSampleFTestParams, n2Out) == offsetof(PrgTwoSampleFTestRecord, n2Out));
 
@@ -128,6 +131,7 @@ void StatInstallProgramServices() {
   k.StaTwoSampleFTest = [](uint32_t source, PrgTwoSampleFTestRecord* r) {
     return RunRecord(&StaTwoSampleFTest, r, source);
   };
+  k.StaChiGOFTest = [](PrgChiGOFTestRecord* r) { return RunRecord(&StaChiGOFTest, r); };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
   };
