@@ -24,5 +24,3 @@ int PrgDispListEditor(const char** position) { return PrgLeastCommand(position);
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }
 int PrgChiTest(const char** position) { return PrgLeastCommand(position); }
-int PrgOneWayANOVA(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoWayANOVA(const char** position) { return PrgLeastCommand(position); }

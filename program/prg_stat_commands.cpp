@@ -1091,3 +1091,76 @@ int PrgChiGOFTest(const char** position) {
   const StatResult results[] = {{0xE4AB, r.chiSquare, false}, {kProb, r.prob, false}, {kDf, r.dfOut, false}};
   return run.Finish(code, results, 3, 143, kFormList);
 }
+
+namespace {
+
+// The list names of an analysis of variance, each an existing list
+// variable outside a local level, checked through the list reader (the
+// kernels are given the numeric copies of lists holding expressions).
+template <int N>
+int ReadAnovaLists(const char** position, const TemporaryLists& temporaries, PrgListName (&lists)[N],
+                   PrgStatListRef (&refs)[N]) {
+  for (int i = 0; i < N; ++i) {
+    bool given = false;
+    uint8_t flags = 0;
+    if (int c = PrgGetListArgumentName(position, &lists[i], &given, &flags, true, false)) return c;
+    DecimalNumber unused;
+    int code = 0;
+    if (PrgLookupNumberOrList(lists[i].folder, lists[i].name, &unused, &code) != kTypeListVariable)
+      return 43;
+    const bool last = flags & kPrgArgLast;
+    if (i + 1 < N && last) return kErrArgCount;
+    if (i + 1 == N && !last) return kErrArgument;
+    if (!last) PrgNextArgument(position);
+  }
+  for (int i = 0; i < N; ++i) {
+    refs[i] = {lists[i].folder, lists[i].name};
+    if (int c = temporaries.Read(i, &refs[i])) return c;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PrgOneWayANOVA(const char** position) {
+  const auto k = PrgGetStatKernels().StaOneWayANOVA;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgListName lists[2] = {};
+  PrgStatListRef refs[2] = {};
+  if (int c = ReadAnovaLists(position, temporaries, lists, refs)) return run.Fail(c);
+  PrgOneWayANOVARecord r{};
+  r.angleUnit = SetupAngleUnit();
+  r.factor = refs[0];
+  r.dependent = refs[1];
+  const int code = k(&r);
+  const StatResult results[] = {{0xE4B1, r.f, false},     {0xE4B2, r.prob, false},  {0xE4AE, r.dfA, false},
+                                {0xE4AF, r.ssA, false},   {0xE4B0, r.msA, false},   {0xE4BD, r.dfErr, false},
+                                {0xE4BE, r.ssErr, false}, {0xE4BF, r.msErr, false}};
+  return run.Finish(code, results, 8, 109, 1);
+}
+
+int PrgTwoWayANOVA(const char** position) {
+  const auto k = PrgGetStatKernels().StaTwoWayANOVA;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgListName lists[3] = {};
+  PrgStatListRef refs[3] = {};
+  if (int c = ReadAnovaLists(position, temporaries, lists, refs)) return run.Fail(c);
+  PrgTwoWayANOVARecord r{};
+  r.angleUnit = SetupAngleUnit();
+  r.factorA = refs[0];
+  r.factorB = refs[1];
+  r.dependent = refs[2];
+  const int code = k(&r);
+  const StatResult results[] = {
+      {0xE4B1, r.fA, false},    {0xE4B2, r.probA, false}, {0xE4AE, r.dfA, false},   {0xE4AF, r.ssA, false},
+      {0xE4B0, r.msA, false},   {0xE4B6, r.fB, false},    {0xE4B7, r.probB, false}, {0xE4B3, r.dfB, false},
+      {0xE4B4, r.ssB, false},   {0xE4B5, r.msB, false},   {0xE4BD, r.dfErr, false}, {0xE4BE, r.ssErr, false},
+      {0xE4BF, r.msErr, false}, {0xE4BB, r.fAB, false},   {0xE4BC, r.probAB, false}, {0xE4B8, r.dfAB, false},
+      {0xE4B9, r.ssAB, false},  {0xE4BA, r.msAB, false}};
+  const bool interaction = r.replication == 0;
+  return run.Finish(code, results, interaction ? 18 : 13, interaction ? 110 : 111, 1);
+}

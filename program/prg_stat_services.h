@@ -128,6 +128,22 @@ struct PrgChiGOFTestRecord {
   DecimalNumber chiSquare, prob, dfOut;
 };
 
+struct PrgOneWayANOVARecord {
+  uint32_t angleUnit;
+  PrgStatListRef factor, dependent;
+  DecimalNumber dfA, ssA, msA, f, prob;
+  DecimalNumber dfErr, ssErr, msErr;
+};
+struct PrgTwoWayANOVARecord {
+  uint32_t angleUnit;
+  PrgStatListRef factorA, factorB, dependent;
+  uint32_t replication;  // set by the kernel: 0 when the interaction rows were computed
+  DecimalNumber dfA, ssA, msA, fA, probA;
+  DecimalNumber dfB, ssB, msB, fB, probB;
+  DecimalNumber dfAB, ssAB, msAB, fAB, probAB;
+  DecimalNumber dfErr, ssErr, msErr;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -177,6 +193,8 @@ struct PrgStatKernels {
   uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
   uint16_t (*StaTwoSampleFTest)(uint32_t dataSource, PrgTwoSampleFTestRecord* r) = nullptr;
   uint16_t (*StaChiGOFTest)(PrgChiGOFTestRecord* r) = nullptr;
+  uint16_t (*StaOneWayANOVA)(PrgOneWayANOVARecord* r) = nullptr;
+  uint16_t (*StaTwoWayANOVA)(PrgTwoWayANOVARecord* r) = nullptr;
   // Sorts the list folders[0]\names[0] ascending (descending) and reorders
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;

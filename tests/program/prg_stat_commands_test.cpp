@@ -598,4 +598,45 @@ TEST_F(PrgStatCommandsTest, ChiGOFTestWritesItsContributions) {
   }
 }
 
+TEST_F(PrgStatCommandsTest, AnalysesOfVarianceAndTheirInteractionRows) {
+  const std::string make = "{1,1,2,2,3,3}\xEE\x0F" "fa:{1,2,3,4,5,7}\xEE\x0F" "dep:5\xEE\x0Fnum:";
+  ASSERT_EQ(Run(make + "OneWayANOVA fa,dep"), 106);
+  for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+           {0xE4B1, 10.166666666666666}, {0xE4B2, 0.04610167493146947}, {0xE4AE, 2}, {0xE4AF, 20.333333333333333},
+           {0xE4BD, 3}, {0xE4BE, 3}, {0xE4BF, 1}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << std::hex << code;
+  }
+  EXPECT_EQ(StatCalc(), std::make_pair(109u, 1u));
+  // One observation per cell leaves out the interaction rows; two keep them.
+  const std::string single = "{1,1,2,2}\xEE\x0Fla:{1,2,1,2}\xEE\x0Flb:{1,2,3,5}\xEE\x0Fly:";
+  ASSERT_EQ(Run(single + "TwoWayANOVA la,lb,ly"), 106);
+  double got = NAN;
+  EXPECT_FALSE(Result(0xE4BB, &got));
+  ASSERT_TRUE(Result(0xE4BD, &got));
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(StatCalc(), std::make_pair(111u, 1u));
+  const std::string doubled =
+      "{1,1,1,1,2,2,2,2}\xEE\x0Fla:{1,1,2,2,1,1,2,2}\xEE\x0Flb:{1,2,3,4,5,6,8,9}\xEE\x0Fly:";
+  ASSERT_EQ(Run(doubled + "TwoWayANOVA la,lb,ly"), 106);
+  ASSERT_TRUE(Result(0xE4BB, &got));
+  ASSERT_TRUE(Result(0xE4BD, &got));
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(StatCalc(), std::make_pair(110u, 1u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{
+           {"OneWayANOVA fa,nosuch", 65}, {"OneWayANOVA fa,num", 43}, {"OneWayANOVA fa,", 2}}) {
+    EXPECT_EQ(Run(make + body), code) << body;
+    EXPECT_FALSE(Result(0xE4B1, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+  for (const auto& [text, code] : std::vector<std::pair<const char*, int>>{{"fa", 45}, {"fa,dep,dep", 8}}) {
+    const std::string t = std::string(text) + '\0';
+    const char* p = t.c_str();
+    EXPECT_EQ(PrgOneWayANOVA(&p), code) << text;
+    EXPECT_EQ(StatCalc(), before) << text;
+  }
+}
+
 }}  // namespace

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "apps/stat/app/stat_calc.h"
+#include "apps/stat/engine/sta_anova.h"
 #include "apps/stat/app/stat_read_list.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
@@ -59,6 +60,9 @@ static_assert(offsetof(StatTwoSampleTTestParams, pooled) == offsetof(PrgTwoSampl
 static_assert(offsetof(StatTwoSampleTTestParams, sp) == offsetof(PrgTwoSampleTTestRecord, sp));
 static_assert(offsetof(StatTwoSampleTIntParams, pooled) == offsetof(PrgTwoSampleTIntRecord, pooled));
 static_assert(offsetof(StatTwoSampleTIntParams, sp) == offsetof(PrgTwoSampleTIntRecord, sp));
+static_assert(offsetof(StatOneWayAnovaParams, msErr) == offsetof(PrgOneWayANOVARecord, msErr));
+static_assert(offsetof(StatTwoWayAnovaParams, replication) == offsetof(PrgTwoWayANOVARecord, replication));
+static_assert(offsetof(StatTwoWayAnovaParams, msErr) == offsetof(PrgTwoWayANOVARecord, msErr));
 static_assert(offsetof(StatChiGOFParams, df) == offsetof(PrgChiGOFTestRecord, df));
 static_assert(offsetof(StatChiGOFParams, dfOut) == offsetof(PrgChiGOFTestRecord, dfOut));
 static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
@@ -132,6 +136,8 @@ void StatInstallProgramServices() {
     return RunRecord(&StaTwoSampleFTest, r, source);
   };
   k.StaChiGOFTest = [](PrgChiGOFTestRecord* r) { return RunRecord(&StaChiGOFTest, r); };
+  k.StaOneWayANOVA = [](PrgOneWayANOVARecord* r) { return RunRecord(&StaOneWayANOVA, r); };
+  k.StaTwoWayANOVA = [](PrgTwoWayANOVARecord* r) { return RunRecord(&StaTwoWayANOVA, r); };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
   };
