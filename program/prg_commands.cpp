@@ -23,4 +23,3 @@ int PrgDrawStat(const char** position) { return PrgLeastCommand(position); }
 int PrgDispListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }
-int PrgChiTest(const char** position) { return PrgLeastCommand(position); }

@@ -5,12 +5,15 @@
 // "STATCALC" as it was.
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "cas/core/app_store.h"
 #include "program/prg_arguments.h"
 #include "program/prg_command_table.h"
 #include "program/prg_commands.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_stat_args.h"
+#include "program/prg_run.h"
 #include "program/prg_stat_services.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -1163,4 +1166,27 @@ int PrgTwoWayANOVA(const char** position) {
       {0xE4B9, r.ssAB, false},  {0xE4BA, r.msAB, false}};
   const bool interaction = r.replication == 0;
   return run.Finish(code, results, interaction ? 18 : 13, interaction ? 110 : 111, 1);
+}
+
+int PrgChiTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaChiTest;
+  if (!Installed(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  std::vector<uint8_t> buffer(kPrgResultBufferSize);
+  PrgArgSlot unused{};
+  int kind = 0;
+  uint8_t flags = 0;
+  if (int c = PrgEvalArgument(position, &unused, buffer.data(), &kind, &flags, 1)) return run.Fail(c);
+  if (!(flags & kPrgArgPresent)) return run.Fail(kErrSyntax);
+  if (kind != kPrgValueMatrix) return run.Fail(kErrDataType);
+  if (!(flags & kPrgArgLast)) return run.Fail(kErrArgument);
+  // The observed counts stay as given; the kernel overwrites "Expected".
+  for (const char* name : {"Observed", "Expected"})
+    if (int c = CasApiStoreMatrixVar(kSystemFolder, name, buffer.data(), false)) return run.Fail(c);
+  PrgChiTestRecord r{};
+  r.angleUnit = SetupAngleUnit();
+  r.matrix = {kSystemFolder, "Expected"};
+  const int code = k(&r);
+  const StatResult results[] = {{0xE4AB, r.chiSquare, false}, {kProb, r.prob, false}, {kDf, r.df, false}};
+  return run.Finish(code, results, 3, 107, 1);
 }

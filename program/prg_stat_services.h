@@ -144,6 +144,12 @@ struct PrgTwoWayANOVARecord {
   DecimalNumber dfErr, ssErr, msErr;
 };
 
+struct PrgChiTestRecord {
+  uint32_t angleUnit;
+  PrgStatListRef matrix;
+  DecimalNumber chiSquare, prob, df;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -195,6 +201,7 @@ struct PrgStatKernels {
   uint16_t (*StaChiGOFTest)(PrgChiGOFTestRecord* r) = nullptr;
   uint16_t (*StaOneWayANOVA)(PrgOneWayANOVARecord* r) = nullptr;
   uint16_t (*StaTwoWayANOVA)(PrgTwoWayANOVARecord* r) = nullptr;
+  uint16_t (*StaChiTest)(PrgChiTestRecord* r) = nullptr;
   // Sorts the list folders[0]\names[0] ascending (descending) and reorders
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;

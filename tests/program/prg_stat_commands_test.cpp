@@ -639,4 +639,24 @@ TEST_F(PrgStatCommandsTest, AnalysesOfVarianceAndTheirInteractionRows) {
   }
 }
 
+TEST_F(PrgStatCommandsTest, ChiTestKeepsObservedAndExpected) {
+  ASSERT_EQ(Run("ChiTest [[10,20][20,10]]"), 106);
+  for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+           {0xE4AB, 6.666666666666667}, {kProbCode, 0.009823274507519235}, {0xE4A9, 1}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << std::hex << code;
+  }
+  EXPECT_EQ(McsFindVariable("system", "Observed"), kMcsOk);
+  EXPECT_EQ(McsFindVariable("system", "Expected"), kMcsOk);
+  EXPECT_EQ(StatCalc(), std::make_pair(107u, 1u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{{"ChiTest {1,2}", 32}, {"ChiTest 5", 32}}) {
+    EXPECT_EQ(Run(body), code) << body;
+    double got = NAN;
+    EXPECT_FALSE(Result(kProbCode, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+}
+
 }}  // namespace

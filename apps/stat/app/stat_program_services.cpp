@@ -63,6 +63,7 @@ static_assert(offsetof(StatTwoSampleTIntParams, sp) == offsetof(PrgTwoSampleTInt
 static_assert(offsetof(StatOneWayAnovaParams, msErr) == offsetof(PrgOneWayANOVARecord, msErr));
 static_assert(offsetof(StatTwoWayAnovaParams, replication) == offsetof(PrgTwoWayANOVARecord, replication));
 static_assert(offsetof(StatTwoWayAnovaParams, msErr) == offsetof(PrgTwoWayANOVARecord, msErr));
+static_assert(offsetof(StatChiTestParams, df) == offsetof(PrgChiTestRecord, df));
 static_assert(offsetof(StatChiGOFParams, df) == offsetof(PrgChiGOFTestRecord, df));
 static_assert(offsetof(StatChiGOFParams, dfOut) == offsetof(PrgChiGOFTestRecord, dfOut));
 static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
@@ -138,6 +139,7 @@ void StatInstallProgramServices() {
   k.StaChiGOFTest = [](PrgChiGOFTestRecord* r) { return RunRecord(&StaChiGOFTest, r); };
   k.StaOneWayANOVA = [](PrgOneWayANOVARecord* r) { return RunRecord(&StaOneWayANOVA, r); };
   k.StaTwoWayANOVA = [](PrgTwoWayANOVARecord* r) { return RunRecord(&StaTwoWayANOVA, r); };
+  k.StaChiTest = [](PrgChiTestRecord* r) { return RunRecord(&StaChiTest, r); };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
   };
