@@ -22,17 +22,4 @@ int PrgStatGraphSel(const char** position) { return PrgLeastCommand(position); }
 int PrgDrawStat(const char** position) { return PrgLeastCommand(position); }
 int PrgDispListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
-int PrgOneSampleZTest(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoSampleZTest(const char** position) { return PrgLeastCommand(position); }
-int PrgOneSampleTTest(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoSampleTTest(const char** position) { return PrgLeastCommand(position); }
 int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }
-int PrgChiTest(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoSampleFTest(const char** position) { return PrgLeastCommand(position); }
-int PrgOneWayANOVA(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoWayANOVA(const char** position) { return PrgLeastCommand(position); }
-int PrgOneSampleZInt(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoSampleZInt(const char** position) { return PrgLeastCommand(position); }
-int PrgOneSampleTInt(const char** position) { return PrgLeastCommand(position); }
-int PrgTwoSampleTInt(const char** position) { return PrgLeastCommand(position); }
-int PrgChiGOFTest(const char** position) { return PrgLeastCommand(position); }

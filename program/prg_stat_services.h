@@ -37,6 +37,119 @@ struct PrgTwoPropZIntRecord {
   DecimalNumber lower, upper, pHat1, pHat2;
 };
 
+// A list as the kernels name it: folder and name.
+struct PrgStatListRef {
+  const char* folder;
+  const char* name;
+};
+
+// Records of the one-sample tests and intervals on list data or summary
+// values, in the engine's field order: the numbers, the summary values, the
+// list and frequency (freqSwitch 0 for frequency 1), then the results.
+struct PrgOneSampleZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber mu0, sigma, mean, n;
+  PrgStatListRef list, freq;
+  uint16_t freqSwitch;
+  DecimalNumber z, prob, meanOut, sx, nOut;
+};
+struct PrgOneSampleTTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber mu0, mean, sx, n;
+  PrgStatListRef list, freq;
+  uint16_t freqSwitch;
+  DecimalNumber t, prob, meanOut, sxOut, nOut;
+};
+struct PrgOneSampleZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, sigma, mean, n;
+  PrgStatListRef list, freq;
+  uint16_t freqSwitch;
+  DecimalNumber lower, upper, sx, meanOut, nOut;
+};
+struct PrgOneSampleTIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, mean, sx, n;
+  PrgStatListRef list, freq;
+  uint16_t freqSwitch;
+  DecimalNumber lower, upper, sxOut, meanOut, nOut;
+};
+
+// Records of the two-sample tests and intervals (the list fields in the
+// engine's order, which differs between them).
+struct PrgTwoSampleZTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber sigma1, sigma2, mean1, mean2, n1, n2;
+  PrgStatListRef list1, freq1, list2, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  DecimalNumber z, prob, mean1Out, mean2Out, sx1, sx2, n1Out, n2Out;
+};
+struct PrgTwoSampleZIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, sigma1, sigma2, mean1, mean2, n1, n2;
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  DecimalNumber lower, upper, sx1, sx2, mean1Out, mean2Out, n1Out, n2Out;
+};
+struct PrgTwoSampleTTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  DecimalNumber mean1, mean2, sx1, sx2, n1, n2;
+  PrgStatListRef list1, freq1, list2, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  uint32_t pooled;
+  DecimalNumber t, prob, df, mean1Out, mean2Out, sx1Out, sx2Out, n1Out, n2Out, sp;
+};
+struct PrgTwoSampleTIntRecord {
+  uint32_t angleUnit;
+  DecimalNumber level, mean1, mean2, sx1, sx2, n1, n2;
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  uint32_t pooled;
+  DecimalNumber lower, upper, df, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out, sp;
+};
+
+struct PrgTwoSampleFTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  PrgStatListRef list1, list2, freq1, freq2;
+  uint16_t freqSwitch1, freqSwitch2;
+  DecimalNumber sx1, sx2, n1, n2;
+  DecimalNumber f, prob, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out;
+};
+
+struct PrgChiGOFTestRecord {
+  uint32_t angleUnit;
+  PrgStatListRef observed, expected, contributions;
+  DecimalNumber df;
+  DecimalNumber chiSquare, prob, dfOut;
+};
+
+struct PrgOneWayANOVARecord {
+  uint32_t angleUnit;
+  PrgStatListRef factor, dependent;
+  DecimalNumber dfA, ssA, msA, f, prob;
+  DecimalNumber dfErr, ssErr, msErr;
+};
+struct PrgTwoWayANOVARecord {
+  uint32_t angleUnit;
+  PrgStatListRef factorA, factorB, dependent;
+  uint32_t replication;  // set by the kernel: 0 when the interaction rows were computed
+  DecimalNumber dfA, ssA, msA, fA, probA;
+  DecimalNumber dfB, ssB, msB, fB, probB;
+  DecimalNumber dfAB, ssAB, msAB, fAB, probAB;
+  DecimalNumber dfErr, ssErr, msErr;
+};
+
+struct PrgChiTestRecord {
+  uint32_t angleUnit;
+  PrgStatListRef matrix;
+  DecimalNumber chiSquare, prob, df;
+};
+
 // The distribution kernels, each with its own parameter order (the command's
 // numbers in order, then the results); a null lower bound means from 0.
 struct PrgStatKernels {
@@ -75,6 +188,20 @@ struct PrgStatKernels {
   uint16_t (*StaTwoPropZTest)(PrgTwoPropZTestRecord* r) = nullptr;
   uint16_t (*StaOnePropZInt)(PrgOnePropZIntRecord* r) = nullptr;
   uint16_t (*StaTwoPropZInt)(PrgTwoPropZIntRecord* r) = nullptr;
+  // The one-sample kernels; dataSource 0 summary values, 1 list data.
+  uint16_t (*StaOneSampleZTest)(uint32_t dataSource, PrgOneSampleZTestRecord* r) = nullptr;
+  uint16_t (*StaOneSampleTTest)(uint32_t dataSource, PrgOneSampleTTestRecord* r) = nullptr;
+  uint16_t (*StaOneSampleZInt)(uint32_t dataSource, PrgOneSampleZIntRecord* r) = nullptr;
+  uint16_t (*StaOneSampleTInt)(uint32_t dataSource, PrgOneSampleTIntRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleZTest)(uint32_t dataSource, PrgTwoSampleZTestRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleZInt)(uint32_t dataSource, PrgTwoSampleZIntRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleTTest)(uint32_t dataSource, PrgTwoSampleTTestRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
+  uint16_t (*StaTwoSampleFTest)(uint32_t dataSource, PrgTwoSampleFTestRecord* r) = nullptr;
+  uint16_t (*StaChiGOFTest)(PrgChiGOFTestRecord* r) = nullptr;
+  uint16_t (*StaOneWayANOVA)(PrgOneWayANOVARecord* r) = nullptr;
+  uint16_t (*StaTwoWayANOVA)(PrgTwoWayANOVARecord* r) = nullptr;
+  uint16_t (*StaChiTest)(PrgChiTestRecord* r) = nullptr;
   // Sorts the list folders[0]\names[0] ascending (descending) and reorders
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;
@@ -89,6 +216,10 @@ struct PrgStatHooks {
   bool (*calcWrite)(uint32_t kind, uint32_t second) = nullptr;
   // Writes "STATANS".
   bool (*ansStoreValue)(const DecimalNumber& value) = nullptr;
+  // Checks a list argument before a kernel reads it; a list holding
+  // expressions is copied as numbers into work (*copied 1), which the kernel
+  // is given instead. 0 or the reader's code (43, 16, 32, 65, 9, 4, 1 ...).
+  uint16_t (*readList)(const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) = nullptr;
   // Shows changed lists in the list editor when it is open.
   void (*listEditorRefresh)() = nullptr;
 };

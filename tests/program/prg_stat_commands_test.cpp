@@ -330,4 +330,333 @@ TEST_F(PrgStatCommandsTest, DistributionsAgreeWithSciPy) {
   EXPECT_GT(rows, 300);
 }
 
+// The one-sample tests and intervals on a list the program stored (its
+// elements are stored expressions, so the kernels read a numeric copy) and
+// on summary values; the list form keeps the sample deviation as well.
+TEST_F(PrgStatCommandsTest, OneSampleCommandsOnListsAndSummaries) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{1,1,1,1,2}\xEE\x0F" "f:";
+  const double sx = 1.5811388300841898;
+  const struct {
+    const char* body;
+    std::vector<std::pair<uint16_t, double>> results;
+    std::vector<uint16_t> absent;
+    uint32_t kind, second;
+  } rows[] = {
+      {"OneSampleZTest \">\",0,1,l",
+       {{0xE49D, 6.708203932499369}, {kProbCode, 9.851722355899574e-12}, {0xE477, 3}, {0xE47B, sx},
+        {0xE476, 5}, {0xE4E1, sx}},
+       {}, 100, 0x102},
+      {"OneSampleZTest \"\xEE\x11\",0,1,3,5",
+       {{0xE49D, 6.708203932499369}, {kProbCode, 1.970344471179915e-11}, {0xE477, 3}, {0xE476, 5}},
+       {0xE47B, 0xE4E1}, 100, 1},
+      {"OneSampleZTest \"<\",0,1,l,f", {{0xE477, 3.3333333333333335}, {0xE476, 6}}, {}, 100, 0x202},
+      {"OneSampleZTest \"<\",0,1,l,1", {{0xE477, 3}, {0xE476, 5}}, {}, 100, 0x202},
+      {"OneSampleTTest \"<\",2,l",
+       {{0xE4A8, 1.414213562373095}, {kProbCode, 0.8849001794597504}, {0xE477, 3}, {0xE47B, sx}, {0xE476, 5},
+        {0xE4E1, sx}},
+       {}, 104, 0x202},
+      {"OneSampleTTest \">\",2,3,1.5811388300841898,5",
+       {{0xE4A8, 1.414213562373095}, {kProbCode, 0.11509982054024959}, {0xE47B, sx}, {0xE476, 5}}, {}, 104, 0x101},
+      {"OneSampleZInt 0.95,1,l",
+       {{0xE4C0, 2.1234774594234187}, {0xE4C1, 3.8765225405765813}, {0xE47B, sx}, {0xE477, 3}, {0xE476, 5}},
+       {}, 112, 2},
+      {"OneSampleZInt 0.95,1,3,5", {{0xE4C0, 2.1234774594234187}, {0xE477, 3}, {0xE476, 5}}, {0xE47B, 0xE4E1}, 112,
+       1},
+      {"OneSampleTInt 0.95,l",
+       {{0xE4C0, 1.0367568385224393}, {0xE4C1, 4.9632431614775605}, {0xE47B, sx}, {0xE4E1, sx}}, {}, 116, 2},
+      {"OneSampleTInt 0.95,3,1.5811388300841898,5", {{0xE4C0, 1.0367568385224393}, {0xE476, 5}}, {}, 116, 1},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(make + row.body), 106) << row.body;
+    for (const auto& [code, want] : row.results) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.body << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-8 * std::fabs(want) + 1e-20) << row.body << " " << std::hex << code;
+    }
+    for (uint16_t code : row.absent) {
+      double got = NAN;
+      EXPECT_FALSE(Result(code, &got)) << row.body << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, row.second)) << row.body;
+    // The tests keep their hypothesised mean in "STATANS", the intervals nothing.
+    EXPECT_EQ(McsFindVariable("system", "STATANS") == kMcsOk, row.kind == 100 || row.kind == 104) << row.body;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, OneSampleCommandsRefuseBadArgumentsAndLists) {
+  const std::string make =
+      "{1,2,3,4,5}\xEE\x0Fl:{\"a\",\"b\"}\xEE\x0Fls:{1,1,1,1,1}\xEE\x0F" "f:3\xEE\x0Fnum:";
+  ASSERT_EQ(Run(make + "OneSampleZTest \">\",0,1,l"), 106);
+  const auto before = StatCalc();
+  // The program keeps the texts of ls as stored expressions, which the list
+  // reader evaluates and refuses as no number (27).
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"OneSampleZTest >,0,1,l", 2},         {"OneSampleZTest \">\",0,1,3", 45},
+      {"OneSampleZTest \">\",0,1,l,2", 16},  {"OneSampleZTest \">\",0,1,ls", 27},
+      {"OneSampleTTest \"<\",2,3,-1,5", 53}, {"OneSampleTTest \"<\",2,l,ls", 27},
+      {"OneSampleZInt 0.95,1,3", 45},        {"OneSampleTInt 1.5,l", 53},
+      {"OneSampleZTest \"<\",0,1,nosuch", 65},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(make + row.body), row.code) << row.body;
+    double v = 0;
+    for (uint16_t code : {kProbCode, static_cast<uint16_t>(0xE4C0), static_cast<uint16_t>(0xE477)})
+      EXPECT_FALSE(Result(code, &v)) << row.body << " " << std::hex << code;
+    EXPECT_NE(McsFindVariable("system", "STATANS"), kMcsOk) << row.body;
+    EXPECT_EQ(StatCalc(), before) << row.body;
+  }
+  // Counts the token table keeps out of stored programs, given to the
+  // handlers directly: one argument past the form is 8, too few 45.
+  const struct {
+    int (*handler)(const char**);
+    const char* text;
+    int code;
+  } counts[] = {{PrgOneSampleZTest, "\">\",0,1,3,5,6", 8}, {PrgOneSampleZTest, "\">\",0,1,l,1,2", 8},
+                {PrgOneSampleZTest, "\">\",0,1", 45},      {PrgOneSampleTInt, "0.95,l,f,1", 8},
+                {PrgOneSampleZTest, "\"<\",0,1,num,5,1", 8}};
+  for (const auto& row : counts) {
+    const std::string text = std::string(row.text) + '\0';
+    const char* p = text.c_str();
+    EXPECT_EQ(row.handler(&p), row.code) << row.text;
+    EXPECT_EQ(StatCalc(), before) << row.text;
+    for (const char* name : {"prg_k1", "prg_k2"}) EXPECT_NE(McsFindVariable("@APLWORK", name), kMcsOk) << row.text;
+  }
+  // A number variable in the list's place chooses the summary values.
+  ASSERT_EQ(Run(make + "OneSampleZTest \"<\",0,1,num,5"), 106);
+  EXPECT_EQ(StatCalc(), std::make_pair(100u, 0x201u));
+  // Without the list reader installed the list commands answer 104.
+  PrgStatHooks hooks = PrgGetStatHooks();
+  hooks.readList = nullptr;
+  PrgSetStatHooks(hooks);
+  EXPECT_EQ(Run(make + "OneSampleTInt 0.95,l"), 104);
+}
+
+// The two-sample tests and intervals: the lists l (mean 3) and m (mean 5),
+// Welch's and the pooled deviation, and the same samples as summary values.
+TEST_F(PrgStatCommandsTest, TwoSampleCommandsOnListsAndSummaries) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{2,4,6,8}\xEE\x0Fm:";
+  const double sx1 = 1.5811388300841898, sx2 = 2.581988897471611, sp = 2.0701966780270626;
+  const struct {
+    const char* body;
+    std::vector<std::pair<uint16_t, double>> results;
+    std::vector<uint16_t> absent;
+    uint32_t kind, second;
+  } rows[] = {
+      {"TwoSampleZTest \"<\",1,2,l,m",
+       {{0xE49D, -1.8257418583505538}, {kProbCode, 0.033944577430914516}, {0xE49E, 3}, {0xE49F, 5},
+        {0xE4A0, sx1}, {0xE4A1, sx2}, {0xE4A3, 5}, {0xE4A4, 4}, {0xE4E4, sx1}, {0xE4E5, sx2}},
+       {}, 101, 0x202},
+      {"TwoSampleZTest \"<\",1,2,3,5,5,4",
+       {{0xE49D, -1.8257418583505538}, {kProbCode, 0.033944577430914516}, {0xE4A3, 5}, {0xE4A4, 4}},
+       {0xE4A0, 0xE4E4}, 101, 0x201},
+      {"TwoSampleZInt 0.95,1,2,l,m,1,1",
+       {{0xE4C0, -4.147032972460588}, {0xE4C1, 0.14703297246058833}, {0xE4A0, sx1}, {0xE4A4, 4}}, {}, 113, 2},
+      {"TwoSampleZInt 0.95,1,2,3,5,5,4", {{0xE4C0, -4.147032972460588}, {0xE49F, 5}}, {0xE4A1, 0xE4E5}, 113, 1},
+      {"TwoSampleTTest \"\xEE\x11\",l,m",
+       {{0xE4A8, -1.3587324409735149}, {0xE4A9, 4.749414519906325}, {0xE4A0, sx1}, {0xE4E5, sx2}},
+       {0xE4A2, 0xE4E6}, 105, 6},
+      {"TwoSampleTInt 0.95,l,m,1,1,On",
+       {{0xE4C0, -5.283824989992425}, {0xE4C1, 1.283824989992425}, {0xE4A9, 7}, {0xE4E6, sp}}, {}, 117, 10},
+      {"TwoSampleTInt 0.95,3,1.5811388300841898,5,5,2.581988897471611,4",
+       {{0xE4A9, 4.749414519906325}, {0xE49F, 5}}, {0xE4A2}, 117, 5},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run(make + row.body), 106) << row.body;
+    for (const auto& [code, want] : row.results) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.body << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-8 * std::fabs(want) + 1e-20) << row.body << " " << std::hex << code;
+    }
+    for (uint16_t code : row.absent) {
+      double got = NAN;
+      EXPECT_FALSE(Result(code, &got)) << row.body << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(row.kind, row.second)) << row.body;
+  }
+  // The pooled test given to the handler directly on the lists the program made.
+  const struct {
+    const char* text;
+    uint32_t second;
+  } pooled[] = {{"\">\",l,m,1,1,\xE8\xB9", 0x10A}, {"\">\",3,1.5811388300841898,5,5,2.581988897471611,4,\xE8\xB9", 0x109}};
+  for (const auto& row : pooled) {
+    const std::string text = std::string(row.text) + '\0';
+    const char* p = text.c_str();
+    ASSERT_EQ(PrgTwoSampleTTest(&p), 0) << row.text;
+    for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+             {0xE4A8, -1.4401645996461911}, {0xE4A9, 7}, {0xE4A2, sp}, {0xE4E6, sp}, {0xE49E, 3}, {0xE4A1, sx2}}) {
+      double got = NAN;
+      ASSERT_TRUE(Result(code, &got)) << row.text << " " << std::hex << code;
+      EXPECT_NEAR(got, want, 1e-8 * std::fabs(want)) << row.text << " " << std::hex << code;
+    }
+    EXPECT_EQ(StatCalc(), std::make_pair(105u, row.second)) << row.text;
+    for (const char* name : {"prg_k1", "prg_k2"}) EXPECT_NE(McsFindVariable("@APLWORK", name), kMcsOk) << row.text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, TwoSampleCommandsRefuseMixedFormsAndExtras) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{2,4,6,8}\xEE\x0Fm:";
+  ASSERT_EQ(Run(make + "TwoSampleZTest \"<\",1,2,l,m"), 106);
+  const auto before = StatCalc();
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"TwoSampleZTest \"<\",1,2,l,5", 32},        {"TwoSampleZTest \"<\",1,2,3,5,m,4", 32},
+      {"TwoSampleZInt 0.95,1,2,l,5", 32},          {"TwoSampleTTest \"<\",l,m,1,1,1,1", 2},
+      {"TwoSampleTTest \"<\",l,m,1,1,1", 2},       {"TwoSampleTInt 0.95,l,m,2", 16},
+      {"TwoSampleTTest <,l,m", 2},
+      {"TwoSampleTTest \"<\",l,nosuch", 65},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(make + row.body), row.code) << row.body;
+    double v = 0;
+    for (uint16_t code : {kProbCode, static_cast<uint16_t>(0xE4C0), static_cast<uint16_t>(0xE49E)})
+      EXPECT_FALSE(Result(code, &v)) << row.body << " " << std::hex << code;
+    EXPECT_EQ(StatCalc(), before) << row.body;
+  }
+  const struct {
+    int (*handler)(const char**);
+    const char* text;
+    int code;
+  } counts[] = {{PrgTwoSampleZTest, "\"<\",1,2,l", 45}, {PrgTwoSampleZTest, "\"<\",1,2,3,5,5", 45},
+                {PrgTwoSampleZTest, "\"<\",1,2,3,5,5,4,1", 8}, {PrgTwoSampleZInt, "0.95,1,2,l,m,1,1,1", 8},
+                {PrgTwoSampleTTest, "\"<\",l,m,1,1,\xE8\xB9,1", 2}, {PrgTwoSampleTTest, "\"<\",3,1,5,5,2,4,\xE8\xB9,1", 8}};
+  for (const auto& row : counts) {
+    const std::string text = std::string(row.text) + '\0';
+    const char* p = text.c_str();
+    EXPECT_EQ(row.handler(&p), row.code) << row.text;
+    EXPECT_EQ(StatCalc(), before) << row.text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, TwoSampleFTestOnListsAndSummaries) {
+  const std::string make = "{1,2,3,4,5}\xEE\x0Fl:{2,4,6,8}\xEE\x0Fm:";
+  const double sx1 = 1.5811388300841898, sx2 = 2.581988897471611, prob = 0.18350341907227397;
+  ASSERT_EQ(Run(make + "TwoSampleFTest \"<\",l,m"), 106);
+  for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+           {0xE4AD, 0.375}, {kProbCode, prob}, {0xE4A0, sx1}, {0xE4A1, sx2}, {0xE49E, 3}, {0xE49F, 5},
+           {0xE4A3, 5}, {0xE4A4, 4}, {0xE4E4, sx1}, {0xE4E5, sx2}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-8 * std::fabs(want)) << std::hex << code;
+  }
+  EXPECT_EQ(StatCalc(), std::make_pair(108u, 0x202u));
+  ASSERT_EQ(Run(make + "TwoSampleFTest \"<\",1.5811388300841898,5,2.581988897471611,4"), 106);
+  double got = NAN;
+  ASSERT_TRUE(Result(kProbCode, &got));
+  EXPECT_NEAR(got, prob, 1e-8 * prob);
+  EXPECT_FALSE(Result(0xE49E, &got));  // no means without the lists
+  ASSERT_TRUE(Result(0xE4E5, &got));
+  EXPECT_NEAR(got, sx2, 1e-9);
+  EXPECT_EQ(StatCalc(), std::make_pair(108u, 0x201u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{
+           {"TwoSampleFTest \"<\",l,3", 32}, {"TwoSampleFTest \"<\",1,5,m,4", 32},
+           {"TwoSampleFTest \"<\",1,5,2", 45}}) {
+    EXPECT_EQ(Run(make + body), code) << body;
+    EXPECT_FALSE(Result(kProbCode, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+  // Six arguments, which the token table keeps out of stored programs.
+  for (const char* text : {"\"<\",l,m,1,1,1", "\"<\",1,5,2,4,1"}) {
+    const std::string t = std::string(text) + '\0';
+    const char* p = t.c_str();
+    EXPECT_EQ(PrgTwoSampleFTest(&p), 8) << text;
+    EXPECT_EQ(StatCalc(), before) << text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, ChiGOFTestWritesItsContributions) {
+  const std::string make = "{10,20,30}\xEE\x0Fo:{20,20,20}\xEE\x0F" "e:";
+  ASSERT_EQ(Run(make + "ChiGOFTest o,e,2"), 106);
+  for (const auto& [code, want] :
+       std::vector<std::pair<uint16_t, double>>{{0xE4AB, 10}, {kProbCode, 0.006737946999085467}, {0xE4A9, 2}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << std::hex << code;
+  }
+  uint32_t count = 0;
+  ASSERT_EQ(McsGetListLength("system", "Contrib", &count), kMcsOk);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(StatCalc(), std::make_pair(143u, 2u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{
+           {"ChiGOFTest o,3,2", 32}, {"ChiGOFTest o,e,e", 32}, {"ChiGOFTest o,e,", 2}, {"ChiGOFTest 1,e,2", 32}}) {
+    EXPECT_EQ(Run(make + body), code) << body;
+    double got = NAN;
+    EXPECT_FALSE(Result(kProbCode, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+  for (const auto& [text, code] : std::vector<std::pair<const char*, int>>{{"o,e", 2}, {"o,e,2,1", 8}}) {
+    const std::string t = std::string(text) + '\0';
+    const char* p = t.c_str();
+    EXPECT_EQ(PrgChiGOFTest(&p), code) << text;
+    EXPECT_EQ(StatCalc(), before) << text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, AnalysesOfVarianceAndTheirInteractionRows) {
+  const std::string make = "{1,1,2,2,3,3}\xEE\x0F" "fa:{1,2,3,4,5,7}\xEE\x0F" "dep:5\xEE\x0Fnum:";
+  ASSERT_EQ(Run(make + "OneWayANOVA fa,dep"), 106);
+  for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+           {0xE4B1, 10.166666666666666}, {0xE4B2, 0.04610167493146947}, {0xE4AE, 2}, {0xE4AF, 20.333333333333333},
+           {0xE4BD, 3}, {0xE4BE, 3}, {0xE4BF, 1}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << std::hex << code;
+  }
+  EXPECT_EQ(StatCalc(), std::make_pair(109u, 1u));
+  // One observation per cell leaves out the interaction rows; two keep them.
+  const std::string single = "{1,1,2,2}\xEE\x0Fla:{1,2,1,2}\xEE\x0Flb:{1,2,3,5}\xEE\x0Fly:";
+  ASSERT_EQ(Run(single + "TwoWayANOVA la,lb,ly"), 106);
+  double got = NAN;
+  EXPECT_FALSE(Result(0xE4BB, &got));
+  ASSERT_TRUE(Result(0xE4BD, &got));
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(StatCalc(), std::make_pair(111u, 1u));
+  const std::string doubled =
+      "{1,1,1,1,2,2,2,2}\xEE\x0Fla:{1,1,2,2,1,1,2,2}\xEE\x0Flb:{1,2,3,4,5,6,8,9}\xEE\x0Fly:";
+  ASSERT_EQ(Run(doubled + "TwoWayANOVA la,lb,ly"), 106);
+  ASSERT_TRUE(Result(0xE4BB, &got));
+  ASSERT_TRUE(Result(0xE4BD, &got));
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(StatCalc(), std::make_pair(110u, 1u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{
+           {"OneWayANOVA fa,nosuch", 65}, {"OneWayANOVA fa,num", 43}, {"OneWayANOVA fa,", 2}}) {
+    EXPECT_EQ(Run(make + body), code) << body;
+    EXPECT_FALSE(Result(0xE4B1, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+  for (const auto& [text, code] : std::vector<std::pair<const char*, int>>{{"fa", 45}, {"fa,dep,dep", 8}}) {
+    const std::string t = std::string(text) + '\0';
+    const char* p = t.c_str();
+    EXPECT_EQ(PrgOneWayANOVA(&p), code) << text;
+    EXPECT_EQ(StatCalc(), before) << text;
+  }
+}
+
+TEST_F(PrgStatCommandsTest, ChiTestKeepsObservedAndExpected) {
+  ASSERT_EQ(Run("ChiTest [[10,20][20,10]]"), 106);
+  for (const auto& [code, want] : std::vector<std::pair<uint16_t, double>>{
+           {0xE4AB, 6.666666666666667}, {kProbCode, 0.009823274507519235}, {0xE4A9, 1}}) {
+    double got = NAN;
+    ASSERT_TRUE(Result(code, &got)) << std::hex << code;
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << std::hex << code;
+  }
+  EXPECT_EQ(McsFindVariable("system", "Observed"), kMcsOk);
+  EXPECT_EQ(McsFindVariable("system", "Expected"), kMcsOk);
+  EXPECT_EQ(StatCalc(), std::make_pair(107u, 1u));
+  const auto before = StatCalc();
+  for (const auto& [body, code] : std::vector<std::pair<const char*, int>>{{"ChiTest {1,2}", 32}, {"ChiTest 5", 32}}) {
+    EXPECT_EQ(Run(body), code) << body;
+    double got = NAN;
+    EXPECT_FALSE(Result(kProbCode, &got)) << body;
+    EXPECT_EQ(StatCalc(), before) << body;
+  }
+}
+
 }}  // namespace

@@ -5,12 +5,18 @@
 #include <type_traits>
 
 #include "apps/stat/app/stat_calc.h"
+#include "apps/stat/engine/sta_anova.h"
+#include "apps/stat/app/stat_read_list.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
+#include "apps/stat/engine/sta_chi_tests.h"
 #include "apps/stat/engine/sta_discrete.h"
 #include "apps/stat/engine/sta_f.h"
+#include "apps/stat/engine/sta_f_linreg_tests.h"
 #include "apps/stat/engine/sta_normal.h"
 #include "apps/stat/engine/sta_sort.h"
+#include "apps/stat/engine/sta_t_intervals.h"
+#include "apps/stat/engine/sta_t_tests.h"
 #include "apps/stat/engine/sta_z_intervals.h"
 #include "apps/stat/engine/sta_z_tests.h"
 #include "program/prg_stat_services.h"
@@ -20,12 +26,12 @@ namespace {
 // The interpreter's record and the engine's share their field order; the
 // record travels by copy, so neither side depends on the other's type.
 template <typename Engine, typename Program>
-uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record) {
+uint16_t RunRecord(uint16_t (*kernel)(uint32_t, Engine*), Program* record, uint32_t dataSource = 0) {
   static_assert(sizeof(Engine) == sizeof(Program) && std::is_trivially_copyable_v<Engine> &&
                 std::is_trivially_copyable_v<Program>);
   Engine e;
   std::memcpy(static_cast<void*>(&e), record, sizeof e);
-  const uint16_t code = kernel(0, &e);
+  const uint16_t code = kernel(dataSource, &e);
   std::memcpy(static_cast<void*>(record), &e, sizeof e);
   return code;
 }
@@ -35,6 +41,33 @@ static_assert(offsetof(StatTwoPropZTestParams, x1) == offsetof(PrgTwoPropZTestRe
 static_assert(offsetof(StatTwoPropZTestParams, z) == offsetof(PrgTwoPropZTestRecord, z));
 static_assert(offsetof(StatOnePropZIntParams, lower) == offsetof(PrgOnePropZIntRecord, lower));
 static_assert(offsetof(StatTwoPropZIntParams, lower) == offsetof(PrgTwoPropZIntRecord, lower));
+static_assert(sizeof(StatListRef) == sizeof(PrgStatListRef));
+static_assert(offsetof(StatOneSampleZTestParams, list) == offsetof(PrgOneSampleZTestRecord, list));
+static_assert(offsetof(StatOneSampleZTestParams, freqSwitch) == offsetof(PrgOneSampleZTestRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleZTestParams, nOut) == offsetof(PrgOneSampleZTestRecord, nOut));
+static_assert(offsetof(StatOneSampleTTestParams, freqSwitch) == offsetof(PrgOneSampleTTestRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleTTestParams, nOut) == offsetof(PrgOneSampleTTestRecord, nOut));
+static_assert(offsetof(StatOneSampleZIntParams, freqSwitch) == offsetof(PrgOneSampleZIntRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleZIntParams, sx) == offsetof(PrgOneSampleZIntRecord, sx));
+static_assert(offsetof(StatOneSampleZIntParams, nOut) == offsetof(PrgOneSampleZIntRecord, nOut));
+static_assert(offsetof(StatOneSampleTIntParams, freqSwitch) == offsetof(PrgOneSampleTIntRecord, freqSwitch));
+static_assert(offsetof(StatOneSampleTIntParams, nOut) == offsetof(PrgOneSampleTIntRecord, nOut));
+static_assert(offsetof(StatTwoSampleZTestParams, list2) == offsetof(PrgTwoSampleZTestRecord, list2));
+static_assert(offsetof(StatTwoSampleZTestParams, n2Out) == offsetof(PrgTwoSampleZTestRecord, n2Out));
+static_assert(offsetof(StatTwoSampleZIntParams, list2) == offsetof(PrgTwoSampleZIntRecord, list2));
+static_assert(offsetof(StatTwoSampleZIntParams, n2Out) == offsetof(PrgTwoSampleZIntRecord, n2Out));
+static_assert(offsetof(StatTwoSampleTTestParams, pooled) == offsetof(PrgTwoSampleTTestRecord, pooled));
+static_assert(offsetof(StatTwoSampleTTestParams, sp) == offsetof(PrgTwoSampleTTestRecord, sp));
+static_assert(offsetof(StatTwoSampleTIntParams, pooled) == offsetof(PrgTwoSampleTIntRecord, pooled));
+static_assert(offsetof(StatTwoSampleTIntParams, sp) == offsetof(PrgTwoSampleTIntRecord, sp));
+static_assert(offsetof(StatOneWayAnovaParams, msErr) == offsetof(PrgOneWayANOVARecord, msErr));
+static_assert(offsetof(StatTwoWayAnovaParams, replication) == offsetof(PrgTwoWayANOVARecord, replication));
+static_assert(offsetof(StatTwoWayAnovaParams, msErr) == offsetof(PrgTwoWayANOVARecord, msErr));
+static_assert(offsetof(StatChiTestParams, df) == offsetof(PrgChiTestRecord, df));
+static_assert(offsetof(StatChiGOFParams, df) == offsetof(PrgChiGOFTestRecord, df));
+static_assert(offsetof(StatChiGOFParams, dfOut) == offsetof(PrgChiGOFTestRecord, dfOut));
+static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
+static_assert(offsetof(StatTwoSampleFTestParams, n2Out) == offsetof(PrgTwoSampleFTestRecord, n2Out));
 
 // The interpreter's list names as the engine's list references.
 uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
@@ -76,6 +109,37 @@ void StatInstallProgramServices() {
   k.StaTwoPropZTest = [](PrgTwoPropZTestRecord* r) { return RunRecord(&StaTwoPropZTest, r); };
   k.StaOnePropZInt = [](PrgOnePropZIntRecord* r) { return RunRecord(&StaOnePropZInt, r); };
   k.StaTwoPropZInt = [](PrgTwoPropZIntRecord* r) { return RunRecord(&StaTwoPropZInt, r); };
+  k.StaOneSampleZTest = [](uint32_t source, PrgOneSampleZTestRecord* r) {
+    return RunRecord(&StaOneSampleZTest, r, source);
+  };
+  k.StaOneSampleTTest = [](uint32_t source, PrgOneSampleTTestRecord* r) {
+    return RunRecord(&StaOneSampleTTest, r, source);
+  };
+  k.StaOneSampleZInt = [](uint32_t source, PrgOneSampleZIntRecord* r) {
+    return RunRecord(&StaOneSampleZInt, r, source);
+  };
+  k.StaOneSampleTInt = [](uint32_t source, PrgOneSampleTIntRecord* r) {
+    return RunRecord(&StaOneSampleTInt, r, source);
+  };
+  k.StaTwoSampleZTest = [](uint32_t source, PrgTwoSampleZTestRecord* r) {
+    return RunRecord(&StaTwoSampleZTest, r, source);
+  };
+  k.StaTwoSampleZInt = [](uint32_t source, PrgTwoSampleZIntRecord* r) {
+    return RunRecord(&StaTwoSampleZInt, r, source);
+  };
+  k.StaTwoSampleTTest = [](uint32_t source, PrgTwoSampleTTestRecord* r) {
+    return RunRecord(&StaTwoSampleTTest, r, source);
+  };
+  k.StaTwoSampleTInt = [](uint32_t source, PrgTwoSampleTIntRecord* r) {
+    return RunRecord(&StaTwoSampleTInt, r, source);
+  };
+  k.StaTwoSampleFTest = [](uint32_t source, PrgTwoSampleFTestRecord* r) {
+    return RunRecord(&StaTwoSampleFTest, r, source);
+  };
+  k.StaChiGOFTest = [](PrgChiGOFTestRecord* r) { return RunRecord(&StaChiGOFTest, r); };
+  k.StaOneWayANOVA = [](PrgOneWayANOVARecord* r) { return RunRecord(&StaOneWayANOVA, r); };
+  k.StaTwoWayANOVA = [](PrgTwoWayANOVARecord* r) { return RunRecord(&StaTwoWayANOVA, r); };
+  k.StaChiTest = [](PrgChiTestRecord* r) { return RunRecord(&StaChiTest, r); };
   k.StaMultiSortA = [](int count, const char* const* folders, const char* const* names) {
     return MultiSort(count, folders, names, kStaSortAscending);
   };
@@ -91,5 +155,8 @@ void StatInstallProgramServices() {
   };
   h.calcWrite = &StatCalcWrite;
   h.ansStoreValue = &StatAnsStoreValue;
+  h.readList = [](const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) {
+    return StaReadList({source.folder, source.name}, {work.folder, work.name}, copied);
+  };
   PrgSetStatHooks(h);
 }
