@@ -20,14 +20,10 @@ using georel::Defined;
 using georel::Fig;
 using georel::Rel;
 using georel::Undefine;
+using georel::Zero;
 using georel::UnitLine;
 
 namespace {
-
-const DecimalNumber& Zero() {
-  static const DecimalNumber zero;
-  return zero;
-}
 
 DecimalNumber Number(int n) { return DecimalNumber(n); }
 

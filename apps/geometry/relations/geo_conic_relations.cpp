@@ -15,13 +15,9 @@
 using georel::Defined;
 using georel::Fig;
 using georel::Undefine;
+using georel::Zero;
 
 namespace {
-
-const DecimalNumber& Zero() {
-  static const DecimalNumber zero;
-  return zero;
-}
 
 bool Finite(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalFinite; }
 bool Finite(const GeoPoint& p) { return Finite(p.x) && Finite(p.y); }

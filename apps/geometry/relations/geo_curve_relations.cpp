@@ -31,13 +31,9 @@ using georel::Defined;
 using georel::Fig;
 using georel::Rel;
 using georel::Undefine;
+using georel::Zero;
 
 namespace {
-
-const DecimalNumber& Zero() {
-  static const DecimalNumber zero;
-  return zero;
-}
 
 DecimalNumber FromText(const char* text) {
   DecimalNumber x;

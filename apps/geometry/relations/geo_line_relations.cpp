@@ -23,14 +23,10 @@ using georel::Defined;
 using georel::Fig;
 using georel::Rel;
 using georel::Undefine;
+using georel::Zero;
 using georel::UnitLine;
 
 namespace {
-
-const DecimalNumber& Zero() {
-  static const DecimalNumber zero;
-  return zero;
-}
 
 const DecimalNumber& Pi() {
   static const DecimalNumber pi = [] {

@@ -47,4 +47,10 @@ inline void BindParent(ShortRef* parent, const ShortRef& constraint, const Short
   if (p) p->OnConstraintBound(c);
 }
 
+// The shared zero that relations hand to kernels as a default value.
+inline const DecimalNumber& Zero() {
+  static const DecimalNumber zero;
+  return zero;
+}
+
 }  // namespace georel

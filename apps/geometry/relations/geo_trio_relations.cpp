@@ -23,13 +23,9 @@ using georel::Curve;
 using georel::Defined;
 using georel::Fig;
 using georel::Undefine;
+using georel::Zero;
 
 namespace {
-
-const DecimalNumber& Zero() {
-  static const DecimalNumber zero;
-  return zero;
-}
 
 DecimalNumber FromText(const char* text) {
   DecimalNumber x;
