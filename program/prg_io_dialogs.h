@@ -35,7 +35,7 @@ class PrgDialogBase : public UiDialogWindow {
   static constexpr int kTitleCharacters = 128;
   static constexpr int kPromptCharacters = 500;
 
-  // The frame the Part gives: centred, 150 wide, from y 15 to 135.
+  // The dialogs' frame: centred, 150 wide, from y 15 to 135.
   static UiRect DialogRect();
 
   PrgDialogBase(const char* title);
