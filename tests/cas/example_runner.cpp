@@ -855,12 +855,13 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-std::vector<Row> ReadTable(const std::string& path, std::string* error) {
-  std::vector<Row> rows;
+std::vector<TableLine> ReadTableLines(const std::string& path, const std::vector<std::string>& columns,
+                                      size_t minCells, std::string* error) {
+  std::vector<TableLine> lines;
   std::ifstream in(path);
   if (!in) {
     *error = "cannot read " + path;
-    return rows;
+    return lines;
   }
   std::string line;
   int number = 0;
@@ -868,25 +869,34 @@ std::vector<Row> ReadTable(const std::string& path, std::string* error) {
   while (std::getline(in, line)) {
     ++number;
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> cells = Split(line, '\t');
+    std::vector<std::string> cells = Split(line, '\t');
     if (!header) {
-      for (size_t k = 0; k < 6; ++k)
-        if (k >= cells.size() || cells[k] != kColumns[k]) {
+      for (size_t k = 0; k < columns.size(); ++k)
+        if (k >= cells.size() || cells[k] != columns[k]) {
           *error = path + ": the first line must name the columns";
           return {};
         }
       header = true;
       continue;
     }
-    if (cells.size() > 6) {
-      *error = path + ":" + std::to_string(number) + ": more than six cells";
+    if (cells.size() > columns.size() || cells.size() < minCells) {
+      *error = path + ":" + std::to_string(number) + ": a row has " + std::to_string(minCells) + " to " +
+               std::to_string(columns.size()) + " cells";
       return {};
     }
+    lines.push_back(TableLine{number, std::move(cells)});
+  }
+  return lines;
+}
+
+std::vector<Row> ReadTable(const std::string& path, std::string* error) {
+  std::vector<Row> rows;
+  for (TableLine& line : ReadTableLines(path, {std::begin(kColumns), std::end(kColumns)}, 0, error)) {
     Row row;
     row.file = path.substr(path.find_last_of('/') + 1);
-    row.line = number;
+    row.line = line.line;
     std::string* fields[] = {&row.setup, &row.input, &row.expected, &row.compare, &row.needs, &row.entry};
-    for (size_t k = 0; k < cells.size(); ++k) *fields[k] = cells[k];
+    for (size_t k = 0; k < line.cells.size(); ++k) *fields[k] = std::move(line.cells[k]);
     if (row.compare.empty()) row.compare = "exact";
     if (row.entry.empty()) row.entry = "text";
     rows.push_back(row);

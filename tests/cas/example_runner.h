@@ -44,6 +44,15 @@ std::string Hex(const std::string& bytes);
 
 // The rows of one table (comment lines and the header left out); a malformed
 // line is reported through error.
+// A tab-separated table: comment lines start with '#', the first other line
+// names the columns, and each row has from minCells to columns.size() cells.
+struct TableLine {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+std::vector<TableLine> ReadTableLines(const std::string& path, const std::vector<std::string>& columns,
+                                      size_t minCells, std::string* error);
+
 std::vector<Row> ReadTable(const std::string& path, std::string* error);
 // The lines of the pending list.
 std::set<std::string> ReadPending(const std::string& path);

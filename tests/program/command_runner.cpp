@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "cas/commands/finance/fin_services.h"
 #include "cas/core/app_store.h"
@@ -26,7 +25,6 @@ namespace command_examples {
 namespace { inline namespace TLX_UNITY_ID {
 
 const char* const kColumns[] = {"fixtures", "program", "code", "variables", "output"};
-constexpr size_t kColumnCount = 5;
 
 OutputReader gOutputReader = nullptr;
 void (*gAfterSetup)() = nullptr;
@@ -40,15 +38,6 @@ std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-std::vector<std::string> Split(const std::string& line, char separator) {
-  std::vector<std::string> cells;
-  std::string cell;
-  std::istringstream in(line);
-  while (std::getline(in, cell, separator)) cells.push_back(cell);
-  if (!line.empty() && line.back() == separator) cells.emplace_back();
-  return cells;
 }
 
 // Items separated by ";" ("\;" stays inside an item, its backslash kept for Unescape).
@@ -155,36 +144,13 @@ void SetAfterSetup(void (*fn)()) { gAfterSetup = fn; }
 
 std::vector<Row> ReadTable(const std::string& path, std::string* error) {
   std::vector<Row> rows;
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read " + path;
-    return rows;
-  }
-  std::string line;
-  int number = 0;
-  bool header = false;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> cells = Split(line, '\t');
-    if (!header) {
-      for (size_t k = 0; k < kColumnCount; ++k)
-        if (k >= cells.size() || cells[k] != kColumns[k]) {
-          *error = path + ": the first line must name the columns";
-          return {};
-        }
-      header = true;
-      continue;
-    }
-    if (cells.size() > kColumnCount || cells.size() < 3) {
-      *error = path + ":" + std::to_string(number) + ": a row has three to five cells";
-      return {};
-    }
+  const std::vector<std::string> columns(std::begin(kColumns), std::end(kColumns));
+  for (examples::TableLine& line : examples::ReadTableLines(path, columns, 3, error)) {
     Row row;
     row.file = path.substr(path.find_last_of('/') + 1);
-    row.line = number;
+    row.line = line.line;
     std::string* fields[] = {&row.fixtures, &row.program, &row.code, &row.variables, &row.output};
-    for (size_t k = 0; k < cells.size(); ++k) *fields[k] = cells[k];
+    for (size_t k = 0; k < line.cells.size(); ++k) *fields[k] = std::move(line.cells[k]);
     rows.push_back(row);
   }
   return rows;
