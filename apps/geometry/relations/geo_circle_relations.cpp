@@ -20,6 +20,7 @@ using georel::Defined;
 using georel::Fig;
 using georel::Rel;
 using georel::Undefine;
+using georel::SetCentre;
 using georel::Zero;
 using georel::UnitLine;
 
@@ -40,15 +41,6 @@ bool IsPoint(const GeoFigure* f) { return f && (f->Attributes() & kGeoAttrConstr
 // centre on a line it should touch, or on the centre of a circle.
 bool IsCircleOrArc(const GeoFigure* f) {
   return f && (f->TypeCode() == 5 || f->TypeCode() == 1 || f->TypeCode() == 4);
-}
-
-// Sets the child's centre (or position); makes it defined.
-void SetCentre(const ShortRef& child, const GeoPoint& p) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetAB(p.x, p.y);
-  } else {
-    Undefine(child);
-  }
 }
 
 void SetRadius(const ShortRef& child, const DecimalNumber& r) {

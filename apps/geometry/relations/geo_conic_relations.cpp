@@ -15,12 +15,11 @@
 using georel::Defined;
 using georel::Fig;
 using georel::Undefine;
+using georel::Finite;
 using georel::Zero;
 
 namespace {
 
-bool Finite(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalFinite; }
-bool Finite(const GeoPoint& p) { return Finite(p.x) && Finite(p.y); }
 
 // A record the kernel could build: three finite points.
 bool Usable(const GeoConic& c) { return Finite(c.P0) && Finite(c.P1) && (c.kind == 2 || Finite(c.P2)); }

@@ -31,6 +31,10 @@ using georel::Defined;
 using georel::Fig;
 using georel::Rel;
 using georel::Undefine;
+using georel::SetPosition;
+using georel::SetLine;
+using georel::SetCentre;
+using georel::Finite;
 using georel::Zero;
 
 namespace {
@@ -47,7 +51,6 @@ const DecimalNumber& TwoPi() {
   return v;
 }
 
-bool Finite(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalFinite; }
 
 // The figure at a reference as a conic figure (types 2, 3 and 61), else null.
 const GeoConicFigure* ConicOf(const ShortRef& ref) { return dynamic_cast<const GeoConicFigure*>(Fig(ref)); }
@@ -65,30 +68,6 @@ bool IsCircular(const GeoFigure* f) {
   if (!f) return false;
   const uint32_t k = f->DisplayCode();
   return k == 1 || k == 4 || k == 5 || k == 7;
-}
-
-void SetLine(const ShortRef& child, const GeoLine& l) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetLineValue(l.n.x, l.n.y, l.c);
-  } else {
-    Undefine(child);
-  }
-}
-
-void SetPosition(const ShortRef& child, const GeoPoint& p) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetPointValue(p.x, p.y);
-  } else {
-    Undefine(child);
-  }
-}
-
-void SetCentre(const ShortRef& child, const GeoPoint& p) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetAB(p.x, p.y);
-  } else {
-    Undefine(child);
-  }
 }
 
 GeoPoint CentreOf(const ShortRef& ref) {

@@ -23,6 +23,7 @@ using georel::Defined;
 using georel::Fig;
 using georel::Rel;
 using georel::Undefine;
+using georel::SetLine;
 using georel::Zero;
 using georel::UnitLine;
 
@@ -35,14 +36,6 @@ const DecimalNumber& Pi() {
     return x;
   }();
   return pi;
-}
-
-void SetLine(const ShortRef& child, const GeoLine& l) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetLineValue(l.n.x, l.n.y, l.c);
-  } else {
-    Undefine(child);
-  }
 }
 
 // The point that stands for a line's position: the foot from the origin,

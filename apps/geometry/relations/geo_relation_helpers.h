@@ -8,6 +8,7 @@
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/math/geo_line.h"
+#include "numtext/decimal.h"
 #include "ui/dep_node.h"
 
 namespace georel {
@@ -45,6 +46,34 @@ inline void BindParent(ShortRef* parent, const ShortRef& constraint, const Short
   GeoFigure* p = c ? c->OtherParent(Fig(child)) : nullptr;
   *parent = p;
   if (p) p->OnConstraintBound(c);
+}
+
+inline bool Finite(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalFinite; }
+inline bool Finite(const GeoPoint& p) { return Finite(p.x) && Finite(p.y); }
+
+// Sets the child's line, position or centre; a child that is no curve figure is undefined.
+inline void SetLine(const ShortRef& child, const GeoLine& l) {
+  if (GeoCurveFigure* c = Curve(child)) {
+    c->SetLineValue(l.n.x, l.n.y, l.c);
+  } else {
+    Undefine(child);
+  }
+}
+
+inline void SetPosition(const ShortRef& child, const GeoPoint& p) {
+  if (GeoCurveFigure* c = Curve(child)) {
+    c->SetPointValue(p.x, p.y);
+  } else {
+    Undefine(child);
+  }
+}
+
+inline void SetCentre(const ShortRef& child, const GeoPoint& p) {
+  if (GeoCurveFigure* c = Curve(child)) {
+    c->SetAB(p.x, p.y);
+  } else {
+    Undefine(child);
+  }
 }
 
 // The shared zero that relations hand to kernels as a default value.

@@ -23,6 +23,10 @@ using georel::Curve;
 using georel::Defined;
 using georel::Fig;
 using georel::Undefine;
+using georel::SetPosition;
+using georel::SetLine;
+using georel::SetCentre;
+using georel::Finite;
 using georel::Zero;
 
 namespace {
@@ -47,8 +51,6 @@ const DecimalNumber& HalfPi() {
   return v;
 }
 
-bool Finite(const DecimalNumber& x) { return BcdClassify(&x) == kDecimalFinite; }
-bool Finite(const GeoPoint& p) { return Finite(p.x) && Finite(p.y); }
 bool Finite(const GeoLine& l) { return Finite(l.n) && Finite(l.c) && !DecIsNearZero(l.n.MaxAbs()); }
 
 bool IsCircular(const GeoFigure* f) {
@@ -68,22 +70,6 @@ bool PositionOf(const ShortRef& ref, GeoPoint* out) {
   if (!IsCircular(f)) return false;
   *out = f->GetCurveCentre();
   return Finite(*out);
-}
-
-void SetLine(const ShortRef& child, const GeoLine& l) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetLineValue(l.n.x, l.n.y, l.c);
-  } else {
-    Undefine(child);
-  }
-}
-
-void SetPosition(const ShortRef& child, const GeoPoint& p) {
-  if (GeoCurveFigure* c = Curve(child)) {
-    c->SetPointValue(p.x, p.y);
-  } else {
-    Undefine(child);
-  }
 }
 
 // Moves a point without touching its defined bits.
