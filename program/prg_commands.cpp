@@ -22,4 +22,3 @@ int PrgStatGraphSel(const char** position) { return PrgLeastCommand(position); }
 int PrgDrawStat(const char** position) { return PrgLeastCommand(position); }
 int PrgDispListEditor(const char** position) { return PrgLeastCommand(position); }
 int PrgDefaultListEditor(const char** position) { return PrgLeastCommand(position); }
-int PrgLinRegTTest(const char** position) { return PrgLeastCommand(position); }

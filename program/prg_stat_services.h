@@ -121,6 +121,16 @@ struct PrgTwoSampleFTestRecord {
   DecimalNumber f, prob, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out;
 };
 
+// The slope test of a linear regression: list data only, one frequency list
+// weighting both x and y; the fitted line is y = a + b·x.
+struct PrgLinRegTTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  PrgStatListRef x, y, freq;
+  uint16_t freqSwitch;
+  DecimalNumber t, prob, df, a, b, s, r, r2, seb;
+};
+
 struct PrgChiGOFTestRecord {
   uint32_t angleUnit;
   PrgStatListRef observed, expected, contributions;
@@ -198,6 +208,7 @@ struct PrgStatKernels {
   uint16_t (*StaTwoSampleTTest)(uint32_t dataSource, PrgTwoSampleTTestRecord* r) = nullptr;
   uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
   uint16_t (*StaTwoSampleFTest)(uint32_t dataSource, PrgTwoSampleFTestRecord* r) = nullptr;
+  uint16_t (*StaLinRegTTest)(PrgLinRegTTestRecord* r) = nullptr;
   uint16_t (*StaChiGOFTest)(PrgChiGOFTestRecord* r) = nullptr;
   uint16_t (*StaOneWayANOVA)(PrgOneWayANOVARecord* r) = nullptr;
   uint16_t (*StaTwoWayANOVA)(PrgTwoWayANOVARecord* r) = nullptr;

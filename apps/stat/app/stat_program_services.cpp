@@ -68,6 +68,9 @@ static_assert(offsetof(StatChiGOFParams, df) == offsetof(PrgChiGOFTestRecord, df
 static_assert(offsetof(StatChiGOFParams, dfOut) == offsetof(PrgChiGOFTestRecord, dfOut));
 static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
 static_assert(offsetof(StatTwoSampleFTestParams, n2Out) == offsetof(PrgTwoSampleFTestRecord, n2Out));
+static_assert(offsetof(StatLinRegTTestParams, freqSwitch) == offsetof(PrgLinRegTTestRecord, freqSwitch));
+static_assert(offsetof(StatLinRegTTestParams, a) == offsetof(PrgLinRegTTestRecord, a));
+static_assert(offsetof(StatLinRegTTestParams, seb) == offsetof(PrgLinRegTTestRecord, seb));
 
 // The interpreter's list names as the engine's list references.
 uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
@@ -136,6 +139,7 @@ void StatInstallProgramServices() {
   k.StaTwoSampleFTest = [](uint32_t source, PrgTwoSampleFTestRecord* r) {
     return RunRecord(&StaTwoSampleFTest, r, source);
   };
+  k.StaLinRegTTest = [](PrgLinRegTTestRecord* r) { return RunRecord(&StaLinRegTTest, r, 1); };
   k.StaChiGOFTest = [](PrgChiGOFTestRecord* r) { return RunRecord(&StaChiGOFTest, r); };
   k.StaOneWayANOVA = [](PrgOneWayANOVARecord* r) { return RunRecord(&StaOneWayANOVA, r); };
   k.StaTwoWayANOVA = [](PrgTwoWayANOVARecord* r) { return RunRecord(&StaTwoWayANOVA, r); };
