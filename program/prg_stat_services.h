@@ -219,6 +219,18 @@ struct PrgStatKernels {
   uint16_t (*StaMultiSortD)(int count, const char* const* folders, const char* const* names) = nullptr;
 };
 
+// One list calculation as a program asks for it: kinds 1 one-variable, 2
+// two-variable, 3 to 13 the regressions (3 linear, run in the form set-up
+// flag 51 chooses). An empty frequency name means frequency 1; function is
+// the graph function y1 to y100 that receives the fitted formula (0 none);
+// residual copies the residuals into "residual" of "system".
+struct PrgStatCalcRequest {
+  int kind = 0;
+  PrgStatListRef x{}, y{}, freq{};
+  int function = 0;
+  bool residual = false;
+};
+
 // The statistics application's services.
 struct PrgStatHooks {
   // Deletes the statistics result variables and "STATANS" (and resets "STATCALC").
@@ -233,6 +245,11 @@ struct PrgStatHooks {
   uint16_t (*readList)(const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) = nullptr;
   // Shows changed lists in the list editor when it is open.
   void (*listEditorRefresh)() = nullptr;
+  // The calculation parameters of the application's calculation driver:
+  // loaded, given the request's lists, frequency and kind, run, the results
+  // stored (with the residual list and the formula copy) and the previous
+  // parameters restored. 0 or the calculation's code.
+  int (*statCalcParams)(const PrgStatCalcRequest& request) = nullptr;
 };
 
 void PrgSetStatKernels(const PrgStatKernels& kernels);

@@ -17,7 +17,9 @@
 #include "program/prg_run.h"
 #include "program/prg_run_state.h"
 #include "program/prg_stat_services.h"
+#include "apps/stat/app/stat_system_vars.h"
 #include "program_store_fixture.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 
@@ -160,6 +162,98 @@ TEST_F(PrgStatCalcTest, LinRegTTestWeighsBothListsWithTheFrequencies) {
   double df = 0;
   ASSERT_TRUE(Result(0xE4A9, &df));
   EXPECT_EQ(df, 4);
+}
+
+// --- The calculation commands ---
+
+constexpr uint16_t kACoefCode = 0xE486;
+constexpr uint16_t kBCoefCode = 0xE487;
+
+TEST_F(PrgStatCalcTest, LinearRegWithoutArgumentsRunsOnList1AndList2) {
+  ASSERT_EQ(StatSysCreate(kStatSysRecords), 0);
+  // The lists made in "main" and copied into "system", where programs do not store.
+  ASSERT_EQ(Run(std::string("{1,2,3}") + kStore + "a:{2,4,6}" + kStore + "b"), 106);
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{"a", "list1"}, {"b", "list2"}}) {
+    uint8_t type = 0;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(McsFindVariable("main", from, &type, nullptr, &data, &size), kMcsOk);
+    const std::vector<uint8_t> bytes(data, data + size);
+    ASSERT_EQ(McsWriteVariable("system", to, type, size, bytes.data()), kMcsOk);
+  }
+  for (const int form : {0, 1}) {
+    StupSetFlag(51, form);
+    ASSERT_EQ(Direct(PrgLinearReg, ""), 0) << form;
+    // y = a·x + b, or with flag 51 at 1 y = a + b·x.
+    ExpectResults({{form ? kBCoefCode : kACoefCode, 2}, {form ? kACoefCode : kBCoefCode, 0}, {0xE48B, 1}},
+                  "LinearReg");
+    EXPECT_EQ(StatCalc(), std::make_pair(form ? 14u : 3u, 0u));
+    // The application's parameters are its own again: the regression graph
+    // names the lists given, no work list is left.
+    StatGraphSetting previous;
+    ASSERT_EQ(previous.Load(0), 0);
+    EXPECT_TRUE(previous.on);
+    EXPECT_STREQ(previous.xList, "list1");
+    EXPECT_STREQ(previous.yList, "list2");
+    EXPECT_STREQ(previous.xFolder, "system");
+    EXPECT_NE(McsFindVariable("@APLWORK", "staHCALX"), kMcsOk);
+  }
+}
+
+TEST_F(PrgStatCalcTest, CalculationsOnProgramListsWithFrequencyFunctionAndResiduals) {
+  const std::string make = std::string("{1,2,3,4}") + kStore + "lx:{1,4,9,16}" + kStore + "ly:{1,1,2,1}" + kStore +
+                           "lf:";
+  ASSERT_EQ(Run(make + "OneVariable lx,lf"), 106);
+  ExpectResults({{0xE476, 5}, {0xE477, 2.6}, {0xE478, 13}}, "OneVariable");
+  EXPECT_EQ(StatCalc(), std::make_pair(1u, 0u));
+  ASSERT_EQ(Run(make + "TwoVariable lx,ly"), 106);
+  ExpectResults({{0xE476, 4}, {0xE47F, 30}, {0xE481, 100}}, "TwoVariable");
+  EXPECT_EQ(StatCalc(), std::make_pair(2u, 0u));
+  ASSERT_EQ(Run(make + "QuadReg lx,ly,1,y2,On"), 106);
+  ExpectResults({{kACoefCode, 1}, {kBCoefCode, 0}, {0xE488, 0}}, "QuadReg");
+  EXPECT_EQ(StatCalc(), std::make_pair(5u, 0u));
+  uint32_t count = 0;
+  ASSERT_EQ(McsGetListLength("system", "\xE4\x63", &count), kMcsOk);
+  EXPECT_EQ(count, 4u);
+  uint8_t type = 0;
+  ASSERT_EQ(McsFindVariable("system", "y2", &type), kMcsOk);
+  EXPECT_EQ(type, 72);
+  // An empty frequency is frequency 1.
+  ASSERT_EQ(Run(make + "ExpReg lx,ly,,y4"), 106);
+  EXPECT_EQ(McsFindVariable("system", "y4"), kMcsOk);
+  EXPECT_EQ(StatCalc(), std::make_pair(9u, 0u));
+}
+
+TEST_F(PrgStatCalcTest, CalculationRefusals) {
+  const std::string make = std::string("{1,2,3,4}") + kStore + "lx:{1,4,9,16}" + kStore + "ly:";
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"Local q:{1,2}\xEE\x0Fq:OneVariable q", 38},
+      {"OneVariable nolist", 65},
+      {"OneVariable lx,2", 16},
+      {"TwoVariable lx,nolist", 65},
+      {"LinearReg lx,ly,1,yt1", 2},
+      {"LinearReg lx,ly,1,x1", 2},
+      {"LinearReg lx,ly,1,y1,maybe", 2},
+      {"SinReg lx,ly,1", 2},
+      {"LogisticReg lx,ly,r1", 2},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(make + row.body), row.code) << row.body;
+    EXPECT_NE(McsFindVariable("system", "y1"), kMcsOk) << row.body;
+  }
+  ASSERT_EQ(Run(make), 106);
+  EXPECT_EQ(Direct(PrgOneVariable, "lx,1,2"), 45);
+  EXPECT_EQ(Direct(PrgSinReg, "lx,ly,y1,\xE8\xB9,1"), 45);
+  EXPECT_EQ(Direct(PrgLinearReg, "lx,ly,1,y1,\xE8\xB9,1"), 45);
+  double got = NAN;
+  EXPECT_FALSE(Result(kACoefCode, &got));
+  PrgStatHooks hooks = PrgGetStatHooks();
+  hooks.statCalcParams = nullptr;
+  PrgSetStatHooks(hooks);
+  EXPECT_EQ(Run(make + "OneVariable lx"), 104);
 }
 
 }}  // namespace

@@ -7,6 +7,7 @@
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/engine/sta_anova.h"
 #include "apps/stat/app/stat_read_list.h"
+#include "apps/stat/app/stat_result_codes.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_chi_tests.h"
@@ -78,6 +79,40 @@ uint16_t MultiSort(int count, const char* const* folders, const char* const* nam
   StatListRef others[5];
   for (int i = 1; i < count; ++i) others[i - 1] = {folders[i], names[i]};
   return StaMultiSort(count - 1, {folders[0], names[0]}, others, order);
+}
+
+// A program's list calculation on a driver of its own: the lists it was
+// given are put back after the run pointed them at the work lists, so that
+// the "Previous Reg" graph names the program's lists.
+int RunProgramCalculation(const PrgStatCalcRequest& request) {
+  StatCalc calc;
+  calc.SetXList(request.x.folder, request.x.name, false);
+  calc.SetYList(request.y.folder, request.y.name, false);
+  const bool freqIsOne = request.freq.name == nullptr || request.freq.name[0] == 0;
+  calc.SetFreq(freqIsOne ? nullptr : request.freq.folder, freqIsOne ? nullptr : request.freq.name, freqIsOne, false);
+  calc.SetKind(request.kind, true);
+  char xFolder[kStatNameField], xName[kStatNameField], yFolder[kStatNameField], yName[kStatNameField];
+  char freqFolder[kStatNameField], freqName[kStatNameField];
+  uint8_t savedFreqIsOne = 1;
+  calc.GetXListName(xFolder, xName);
+  calc.GetYListName(yFolder, yName);
+  calc.GetFreqName(freqFolder, freqName, &savedFreqIsOne);
+  uint16_t code = calc.Run(false);
+  if (code == 0) code = calc.StoreResults();
+  if (code == 0 && request.residual) {
+    const char residual[3] = {static_cast<char>(stat_result::kResidual >> 8),
+                              static_cast<char>(stat_result::kResidual & 0xFF), 0};
+    code = calc.MakeResidualList("system", residual);
+  }
+  calc.DeleteWorkLists();
+  if (code) return code;
+  calc.SetXList(xFolder, xName, false);
+  calc.SetYList(yFolder, yName, false);
+  calc.SetFreq(freqIsOne ? nullptr : freqFolder, freqIsOne ? nullptr : freqName, savedFreqIsOne != 0, false);
+  // No formula text could be built from the coefficients.
+  if (!calc.CopyFormula(request.function)) return 22;
+  StaSetPreviousRegGraph(calc);
+  return 0;
 }
 
 }  // namespace
@@ -162,5 +197,6 @@ void StatInstallProgramServices() {
   h.readList = [](const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) {
     return StaReadList({source.folder, source.name}, {work.folder, work.name}, copied);
   };
+  h.statCalcParams = &RunProgramCalculation;
   PrgSetStatHooks(h);
 }
