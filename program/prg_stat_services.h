@@ -231,6 +231,18 @@ struct PrgStatCalcRequest {
   bool residual = false;
 };
 
+// One statistics graph's record of "STATSYS" (0 the regression graph, 1 to
+// 9 StatGraph1 to StatGraph9): the graph type 1 Scatter ... 19 LogisticR,
+// the mark 1 Square, 2 Cross, 3 Ldot, 4 Dot; names of 8 bytes at most.
+struct PrgStatGraphRecord {
+  bool on = false;
+  uint32_t graphType = 1;
+  char xFolder[9] = {}, xList[9] = {};
+  char yFolder[9] = {}, yList[9] = {};
+  char freqFolder[9] = {}, freqList[9] = {};
+  uint32_t markType = 1;
+};
+
 // The statistics application's services.
 struct PrgStatHooks {
   // Deletes the statistics result variables and "STATANS" (and resets "STATCALC").
@@ -250,6 +262,26 @@ struct PrgStatHooks {
   // stored (with the residual list and the formula copy) and the previous
   // parameters restored. 0 or the calculation's code.
   int (*statCalcParams)(const PrgStatCalcRequest& request) = nullptr;
+  // StatCalcParams::Load of the last calculation into the record the
+  // statistics result window shows: 0, or 33 when it was not filled.
+  int (*calcParamsLoad)() = nullptr;
+  // StatWindowSetCalcKind: opens the statistics result window with that
+  // record (menu command 3208).
+  void (*windowSetCalcKind)(int command) = nullptr;
+  // StatGraphSetting::Load and Store of record 0 to 9 of "STATSYS": 0 or
+  // the store's code. Load moves no variable data (a missing "STATSYS"
+  // reads as its defaults); Store makes it anew when it is missing.
+  int (*graphSettingLoad)(int record, PrgStatGraphRecord* setting) = nullptr;
+  int (*graphSettingStore)(int record, const PrgStatGraphRecord& setting) = nullptr;
+  // StatSysSetFlag: the "Graph Function" switch of "STATSYS".
+  bool (*sysSetFlag)(bool on) = nullptr;
+  // ListSysReset: the list editor's columns back to list1 to list6.
+  bool (*listSysReset)() = nullptr;
+  // The statistics list editor (window 212): whether it is shown, its
+  // columns reset, and its opening (0 or a code).
+  bool (*listEditorShown)() = nullptr;
+  void (*listEditorResetColumns)() = nullptr;
+  int (*listEditorOpen)() = nullptr;
 };
 
 void PrgSetStatKernels(const PrgStatKernels& kernels);

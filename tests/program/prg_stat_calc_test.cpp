@@ -14,9 +14,13 @@
 #include "numtext/decimal_builtin.h"
 #include "numtext/prgtext.h"
 #include "program/prg_commands.h"
+#include "program/prg_graph_services.h"
 #include "program/prg_run.h"
 #include "program/prg_run_state.h"
+#include "program/prg_stat_args.h"
 #include "program/prg_stat_services.h"
+#include "apps/stat/app/stat_list_sys.h"
+#include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "program_store_fixture.h"
 #include "storage/mcs_element.h"
@@ -254,6 +258,207 @@ TEST_F(PrgStatCalcTest, CalculationRefusals) {
   hooks.statCalcParams = nullptr;
   PrgSetStatHooks(hooks);
   EXPECT_EQ(Run(make + "OneVariable lx"), 104);
+}
+
+// --- DispStat, the statistics graph commands and the list editor ---
+
+// The window entries as recording doubles.
+struct WindowCalls {
+  std::vector<int> shown;
+  int refreshes = 0;
+  int opened = 0;
+  int columnResets = 0;
+  bool editorShown = false;
+  int drawCode = 0;
+  int draws = 0;
+};
+WindowCalls gCalls;
+
+void InstallWindowDoubles() {
+  gCalls = WindowCalls{};
+  PrgStatHooks hooks = PrgGetStatHooks();
+  hooks.windowSetCalcKind = [](int command) { gCalls.shown.push_back(command); };
+  hooks.listEditorRefresh = [] { ++gCalls.refreshes; };
+  hooks.listEditorOpen = [] { return ++gCalls.opened, 0; };
+  hooks.listEditorShown = [] { return gCalls.editorShown; };
+  hooks.listEditorResetColumns = [] { ++gCalls.columnResets; };
+  PrgSetStatHooks(hooks);
+  PrgGraphServices graph = PrgGetGraphServices();
+  graph.statGraphDraw = [] { return ++gCalls.draws, gCalls.drawCode; };
+  PrgSetGraphServices(graph);
+}
+
+void RemoveWindowDoubles() {
+  PrgGraphServices graph = PrgGetGraphServices();
+  graph.statGraphDraw = nullptr;
+  PrgSetGraphServices(graph);
+}
+
+std::vector<uint8_t> StatSysBytes() {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (McsFindVariable("system", "STATSYS", nullptr, nullptr, &data, &size) != kMcsOk) return {};
+  return std::vector<uint8_t>(data, data + size);
+}
+
+class PrgStatWindowsTest : public PrgStatCalcTest {
+ protected:
+  void TearDown() override {
+    RemoveWindowDoubles();
+    PrgStatCalcTest::TearDown();
+  }
+  const std::string make_ = std::string("{1,2,3,4}") + kStore + "lx:{1,4,9,16}" + kStore + "ly:{1,1,2,1}" + kStore +
+                            "lf:";
+};
+
+TEST_F(PrgStatWindowsTest, DispStatLoadsTheLastCalculationForTheResultWindow) {
+  ASSERT_EQ(Run(make_ + "OneVariable lx"), 106);
+  EXPECT_EQ(Run("DispStat"), 104);  // no result window yet
+  InstallWindowDoubles();
+  EXPECT_EQ(Run("DispStat"), 106);
+  EXPECT_EQ(gCalls.shown, std::vector<int>{3208});
+  // Nothing to show: the load fails and the window stays closed.
+  PrgGetStatHooks().clearResults();
+  EXPECT_EQ(Run("DispStat"), 33);
+  EXPECT_EQ(gCalls.shown.size(), 1u);
+}
+
+TEST_F(PrgStatWindowsTest, StatGraphChangesOnlyTheArgumentsGiven) {
+  ASSERT_EQ(Run(make_ + "StatGraph 2,On,Histogram,lx,lf"), 106);
+  StatGraphSetting g;
+  ASSERT_EQ(g.Load(2), 0);
+  EXPECT_TRUE(g.on);
+  EXPECT_EQ(g.graphType, 4u);
+  EXPECT_STREQ(g.xFolder, "main");
+  EXPECT_STREQ(g.xList, "lx");
+  EXPECT_STREQ(g.freqList, "lf");
+  ASSERT_EQ(Run(make_ + "StatGraph 2,Off"), 106);
+  ASSERT_EQ(g.Load(2), 0);
+  EXPECT_FALSE(g.on);
+  EXPECT_EQ(g.graphType, 4u);
+  EXPECT_STREQ(g.freqList, "lf");
+  ASSERT_EQ(Run(make_ + "StatGraph 3,On,Scatter,lx,ly,1,Cross"), 106);
+  ASSERT_EQ(g.Load(3), 0);
+  EXPECT_EQ(g.graphType, 1u);
+  EXPECT_STREQ(g.yList, "ly");
+  EXPECT_STREQ(g.freqList, "");
+  EXPECT_EQ(g.markType, 2u);
+  ASSERT_EQ(Run(make_ + "StatGraph 4,On,NPPlot,lx,Dot"), 106);
+  ASSERT_EQ(g.Load(4), 0);
+  EXPECT_EQ(g.graphType, 3u);
+  EXPECT_EQ(g.markType, 4u);
+  ASSERT_EQ(Run(make_ + "StatGraph 5,On,SinR,ly,lx"), 106);
+  ASSERT_EQ(g.Load(5), 0);
+  EXPECT_EQ(g.graphType, 18u);
+  EXPECT_STREQ(g.xList, "ly");
+  EXPECT_STREQ(g.yList, "lx");
+
+  const std::vector<uint8_t> before = StatSysBytes();
+  const struct {
+    const char* body;
+    int code;
+  } rows[] = {
+      {"StatGraph 10,On", 2},           {"StatGraph 0,On", 2},          {"StatGraph 1.5,On", 2},
+      {"StatGraph 1,On,MeanBox", 2},    {"StatGraph 1,On,Scatter,lx,ly,1,Big", 2},
+      {"StatGraph 1,Maybe", 2},         {"StatGraph 1,On,Histogram,lx,lf,Dot", 45},
+      {"StatGraph 1,On,Scatter,nolist", 65},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Run(make_ + row.body), row.code) << row.body;
+    EXPECT_EQ(StatSysBytes(), before) << row.body;
+  }
+  EXPECT_EQ(Direct(PrgStatGraph, "1,\xE8\xB9,\xE8\x7B,lx,\xE8\x8D,1"), 45);
+  EXPECT_EQ(StatSysBytes(), before);
+}
+
+TEST_F(PrgStatWindowsTest, StatGraphSelTurnsGraphsTheRegressionOrTheSwitch) {
+  InstallWindowDoubles();
+  ASSERT_EQ(Run("StatGraphSel On"), 106);
+  StatGraphSetting g;
+  for (int n = 1; n <= 9; ++n) {
+    ASSERT_EQ(g.Load(n), 0);
+    EXPECT_TRUE(g.on) << n;
+  }
+  ASSERT_EQ(g.Load(0), 0);
+  EXPECT_FALSE(g.on);
+  // With "Reg" only the regression graph's record changes.
+  const std::vector<uint8_t> before = StatSysBytes();
+  ASSERT_EQ(Run("StatGraphSel On,\"Reg\""), 106);
+  const std::vector<uint8_t> after = StatSysBytes();
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(g.Load(0), 0);
+  EXPECT_TRUE(g.on);
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i < 4 || i >= 4 + kStatSysRecordSize) {
+      EXPECT_EQ(after[i], before[i]) << i;
+    }
+  }
+  ASSERT_EQ(Run("StatGraphSel On,\"Graph\""), 106);
+  EXPECT_TRUE(StatSysGetFlag());
+  ASSERT_EQ(Run("StatGraphSel Off,\"Graph\""), 106);
+  EXPECT_FALSE(StatSysGetFlag());
+  EXPECT_EQ(gCalls.refreshes, 4);
+  const std::vector<uint8_t> kept = StatSysBytes();
+  for (const char* body : {"StatGraphSel On,Reg", "StatGraphSel On,\"reg\"", "StatGraphSel On,\"Grap\""})
+    EXPECT_EQ(Run(body), 2) << body;
+  EXPECT_EQ(StatSysBytes(), kept);
+  EXPECT_EQ(gCalls.refreshes, 4);
+}
+
+TEST_F(PrgStatWindowsTest, DrawStatAndTheListEditorThroughTheirEntries) {
+  EXPECT_EQ(Run("DrawStat"), 135);
+  EXPECT_EQ(Run("DispListEditor"), 104);
+  InstallWindowDoubles();
+  EXPECT_EQ(Run("DrawStat"), 106);
+  gCalls.drawCode = 53;
+  EXPECT_EQ(Run("DrawStat"), 53);
+  EXPECT_EQ(gCalls.draws, 2);
+  EXPECT_EQ(Run("DispListEditor"), 106);
+  EXPECT_EQ(gCalls.opened, 1);
+
+  // DefaultListEditor: flag 6, the columns back to list1 to list6, and an
+  // editor on show reset and opened again.
+  ASSERT_TRUE(ListSysCreateDefault());
+  ASSERT_TRUE(ListSysSetColumn(1, "main", "lx"));
+  StupSetFlag(6, 0);
+  EXPECT_EQ(Run("DefaultListEditor"), 106);
+  EXPECT_EQ(StupGetFlag(6), 1);
+  char folder[9] = {}, name[9] = {};
+  ASSERT_TRUE(ListSysGetColumn(1, folder, name));
+  EXPECT_STREQ(name, StatSystemListName(1));
+  EXPECT_EQ(gCalls.columnResets, 0);
+  EXPECT_EQ(gCalls.opened, 1);
+  gCalls.editorShown = true;
+  EXPECT_EQ(Run("DefaultListEditor"), 106);
+  EXPECT_EQ(gCalls.columnResets, 1);
+  EXPECT_EQ(gCalls.opened, 2);
+}
+
+TEST_F(PrgStatWindowsTest, MarkAndStatListReaders) {
+  const struct {
+    const char* text;
+    int code, mark;
+  } marks[] = {{"", 0, 1},         {"\xE8\x8D", 0, 1}, {"\xE8\x8E", 0, 2}, {"\xE8\x8F", 0, 3},
+               {"\xE8\x90", 0, 4}, {"\xE8\x91", 2, 9}, {"Dot", 2, 9}};
+  for (const auto& m : marks) {
+    const std::string text = std::string(m.text) + '\0';
+    const char* p = text.c_str();
+    uint8_t flags = 0;
+    int mark = 9;
+    EXPECT_EQ(PrgReadMarkType(&p, &flags, &mark), m.code) << m.text;
+    EXPECT_EQ(mark, m.mark) << m.text;
+  }
+  ASSERT_EQ(Run(make_ + "5" + kStore + "num"), 106);
+  PrgStatListRef list{"keep", "keep"};
+  EXPECT_EQ(PrgReadStatList(&list, PrgListName{"main", "lx"}, false), 0);
+  EXPECT_STREQ(list.name, "keep");
+  EXPECT_EQ(PrgReadStatList(&list, PrgListName{"main", "none"}, true), 65);
+  EXPECT_EQ(PrgReadStatList(&list, PrgListName{"main", "num"}, true), 43);
+  EXPECT_STREQ(list.name, "keep");
+  const PrgListName lx{"main", "lx"};
+  EXPECT_EQ(PrgReadStatList(&list, lx, true), 0);
+  EXPECT_STREQ(list.folder, "main");
+  EXPECT_STREQ(list.name, "lx");
 }
 
 }}  // namespace

@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "apps/stat/app/stat_calc.h"
+#include "apps/stat/app/stat_calc_params.h"
+#include "apps/stat/app/stat_list_sys.h"
 #include "apps/stat/engine/sta_anova.h"
 #include "apps/stat/app/stat_read_list.h"
 #include "apps/stat/app/stat_result_codes.h"
@@ -115,6 +117,56 @@ int RunProgramCalculation(const PrgStatCalcRequest& request) {
   return 0;
 }
 
+// The record DispStat loads for the statistics result window.
+StatCalcParams gShownCalculation;
+
+void ToRecord(const StatGraphSetting& s, PrgStatGraphRecord* r) {
+  r->on = s.on;
+  r->graphType = s.graphType;
+  r->markType = s.markType;
+  std::memcpy(r->xFolder, s.xFolder, sizeof r->xFolder);
+  std::memcpy(r->xList, s.xList, sizeof r->xList);
+  std::memcpy(r->yFolder, s.yFolder, sizeof r->yFolder);
+  std::memcpy(r->yList, s.yList, sizeof r->yList);
+  std::memcpy(r->freqFolder, s.freqFolder, sizeof r->freqFolder);
+  std::memcpy(r->freqList, s.freqList, sizeof r->freqList);
+}
+
+void FromRecord(const PrgStatGraphRecord& r, StatGraphSetting* s) {
+  s->on = r.on;
+  s->graphType = r.graphType;
+  s->markType = r.markType;
+  std::memcpy(s->xFolder, r.xFolder, sizeof s->xFolder);
+  std::memcpy(s->xList, r.xList, sizeof s->xList);
+  std::memcpy(s->yFolder, r.yFolder, sizeof s->yFolder);
+  std::memcpy(s->yList, r.yList, sizeof s->yList);
+  std::memcpy(s->freqFolder, r.freqFolder, sizeof s->freqFolder);
+  std::memcpy(s->freqList, r.freqList, sizeof s->freqList);
+}
+static_assert(sizeof(PrgStatGraphRecord{}.xList) == StatGraphSetting::kNameField);
+
+// A missing or damaged "STATSYS" reads as the records it is made anew with
+// (record 1 on, the regression graph without a graph), and is made anew
+// when a record is stored. Reading moves no variable data.
+int GraphSettingLoad(int record, PrgStatGraphRecord* r) {
+  StatGraphSetting s;
+  if (s.Load(record) > 0) {
+    s.SetDefaults();
+    s.on = record == 1;
+    if (record == 0) s.graphType = kStatGraphNone;
+  }
+  ToRecord(s, r);
+  return 0;
+}
+
+int GraphSettingStore(int record, const PrgStatGraphRecord& r) {
+  if (int c = StatSysCreate(kStatSysRecords)) return c;
+  StatGraphSetting s;
+  FromRecord(r, &s);
+  const int c = s.Store(record);
+  return c > 0 ? c : 0;
+}
+
 }  // namespace
 
 void StatInstallProgramServices() {
@@ -198,5 +250,15 @@ void StatInstallProgramServices() {
     return StaReadList({source.folder, source.name}, {work.folder, work.name}, copied);
   };
   h.statCalcParams = &RunProgramCalculation;
+  h.calcParamsLoad = [] {
+    gShownCalculation = StatCalcParams();
+    return static_cast<int>(gShownCalculation.Load());
+  };
+  h.graphSettingLoad = &GraphSettingLoad;
+  h.graphSettingStore = &GraphSettingStore;
+  h.sysSetFlag = &StatSysSetFlag;
+  h.listSysReset = &ListSysReset;
+  // The statistics result window and the list editor come with their
+  // windows; until then DispStat and DispListEditor answer 104.
   PrgSetStatHooks(h);
 }
