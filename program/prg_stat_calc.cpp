@@ -190,12 +190,11 @@ int GraphList(Arguments* a, char* folder, char* name) {
 // A frequency argument: the number 1 empties the record's frequency list.
 int GraphFrequency(Arguments* a, PrgStatGraphRecord* r) {
   if (a->ended) return 0;
-  const char* start = *a->position;
   PrgListName freq{};
   bool given = false;
   uint8_t flags = 0;
   if (int c = PrgGetListArgumentName(a->position, &freq, &given, &flags, false, true)) return c;
-  if (given || *a->position != start) CopyName(freq, r->freqFolder, r->freqList);
+  if (given || (flags & kPrgArgPresent)) CopyName(freq, r->freqFolder, r->freqList);
   a->Step(flags);
   return 0;
 }

@@ -337,6 +337,10 @@ TEST_F(PrgStatWindowsTest, StatGraphChangesOnlyTheArgumentsGiven) {
   EXPECT_FALSE(g.on);
   EXPECT_EQ(g.graphType, 4u);
   EXPECT_STREQ(g.freqList, "lf");
+  ASSERT_EQ(Run(make_ + "StatGraph 2,On,Histogram,ly,1"), 106);  // frequency 1: no list
+  ASSERT_EQ(g.Load(2), 0);
+  EXPECT_STREQ(g.xList, "ly");
+  EXPECT_STREQ(g.freqList, "");
   ASSERT_EQ(Run(make_ + "StatGraph 3,On,Scatter,lx,ly,1,Cross"), 106);
   ASSERT_EQ(g.Load(3), 0);
   EXPECT_EQ(g.graphType, 1u);
