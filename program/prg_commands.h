@@ -148,6 +148,10 @@ int PrgPeriodsAnnual(const char** position);
 int PrgPeriodsSemi(const char** position);
 
 // Statistics list, regression and graph commands.
+// The calculation commands' common handler: kind 1 one-variable, 2
+// two-variable, 3 to 13 the regressions, each list defaulting to list1 and
+// list2 of "system"; the application's driver runs it.
+int PrgRunStatCalc(const char** position, int kind);
 int PrgLinearReg(const char** position);
 int PrgMedMedLine(const char** position);
 int PrgQuadReg(const char** position);

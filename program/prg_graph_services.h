@@ -60,6 +60,9 @@ struct PrgGraphServices {
   // The graph window's pixel and point tests (see PrgPixelTest).
   int (*pixelTest)(int column, int row) = nullptr;
   int (*pointTest)(const DecimalNumber& x, const DecimalNumber& y) = nullptr;
+  // The graph window draws the selected statistics graphs of "STATSYS":
+  // 0 or a code.
+  int (*statGraphDraw)() = nullptr;
 };
 
 // The installed table (every entry null until an installer fills it).

@@ -11,6 +11,7 @@
 #include "program/prg_arguments.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_run.h"
+#include "program/prg_stat_services.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
 
@@ -325,4 +326,32 @@ int PrgReadFreqValue(const char** position, PrgArgSlot* value, uint8_t* buffer, 
       return 0;
     default: return kErrDataType;
   }
+}
+
+int PrgReadMarkType(const char** position, uint8_t* flags, int* mark) {
+  const char* text = nullptr;
+  int length = 0;
+  if (int c = PrgGetArgumentText(position, &text, &length, flags)) return c;
+  if (!(*flags & kPrgArgPresent)) {
+    *mark = 1;
+    return 0;
+  }
+  static constexpr const char* kMarks[] = {"\xE8\x8D", "\xE8\x8E", "\xE8\x8F", "\xE8\x90"};
+  for (int k = 0; k < 4; ++k) {
+    if (TextIs(text, length, kMarks[k], 2)) {
+      *mark = k + 1;
+      return 0;
+    }
+  }
+  return kErrSyntax;
+}
+
+int PrgReadStatList(PrgStatListRef* list, const PrgListName& name, bool given) {
+  if (!given) return 0;
+  uint8_t type = 0;
+  if (McsFindVariable(name.folder, name.name, &type) != kMcsOk) return kErrUndefined;
+  if (type != kTypeList) return kErrWrongType;
+  list->folder = name.folder;
+  list->name = name.name;
+  return 0;
 }

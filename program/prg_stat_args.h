@@ -79,3 +79,13 @@ int PrgReadOnOff(const char** position, uint8_t* flags, bool* on);
 // complex 16, other kinds 32.
 int PrgReadFreqValue(const char** position, PrgArgSlot* value, uint8_t* buffer, const PrgListName& temporary,
                      uint8_t* flags, bool* isList, bool allowList);
+
+// A mark keyword by its raw text: absent 1 (Square), the Square, Cross, Ldot
+// or Dot token 1 to 4, anything else 2 (the mark left as it was).
+int PrgReadMarkType(const char** position, uint8_t* flags, int* mark);
+
+// A list of the statistics engine given by name: with given, the list named
+// must exist (65) and be a list (43), and list takes over its folder and
+// name; without it nothing happens. 0 or the code.
+struct PrgStatListRef;
+int PrgReadStatList(PrgStatListRef* list, const PrgListName& name, bool given);

@@ -4,14 +4,18 @@
 // records the calculation in "STATCALC"; a failure leaves no result and
 // "STATCALC" as it was.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "cas/core/app_store.h"
+#include "numtext/number_text.h"
+#include "numtext/tokens.h"
 #include "program/prg_arguments.h"
 #include "program/prg_command_table.h"
 #include "program/prg_commands.h"
 #include "program/prg_engine_services.h"
+#include "program/prg_io_dialogs.h"
 #include "program/prg_stat_args.h"
 #include "program/prg_run.h"
 #include "program/prg_stat_services.h"
@@ -1093,6 +1097,90 @@ int PrgChiGOFTest(const char** position) {
   const int code = k(&r);
   const StatResult results[] = {{0xE4AB, r.chiSquare, false}, {kProb, r.prob, false}, {kDf, r.dfOut, false}};
   return run.Finish(code, results, 3, 143, kFormList);
+}
+
+namespace {
+
+constexpr uint16_t kACoef = 0xE486;
+constexpr uint16_t kBCoef = 0xE487;
+constexpr int kErrFormat = 22;
+
+// The equation name of LinRegTTest: a 2D graph function y1 to y100 written
+// as raw text. Its normalised name and parameter text go to name and
+// parameters; 2 for any other text.
+int ReadEquationName(const char** position, char (&name)[9], const char** parameters, uint8_t* flags) {
+  const char* text = nullptr;
+  int length = 0;
+  if (int c = PrgGetArgumentText(position, &text, &length, flags)) return c;
+  if (!(*flags & kPrgArgPresent) || length < 2 || length > 4) return kErrSyntax;
+  if (text[0] != 'y' || text[1] == 't' || !IsGraphFuncName(text, length)) return kErrSyntax;
+  if (!GraphFuncNormalise(text, name, length)) return kErrSyntax;
+  *parameters = GraphFuncVariable(name);
+  return *parameters ? 0 : kErrSyntax;
+}
+
+// The fitted line a+(b)*x in the standard number format; 22 when either
+// coefficient is no finite number.
+int FittedLineText(const DecimalNumber& a, const DecimalNumber& b, std::string* text) {
+  char aText[kNumTextStandardSize] = {}, bText[kNumTextStandardSize] = {};
+  for (const DecimalNumber* x : {&a, &b})
+    if (BcdClassify(x) != kDecimalFinite) return kErrFormat;
+  BcdToTextStandard(&a, aText);
+  BcdToTextStandard(&b, bText);
+  *text = std::string(aText) + "+(" + bText + ")*x";
+  return 0;
+}
+
+}  // namespace
+
+// LinRegTTest condition, XList, YList [, Freq [, equation name]]: the slope
+// test on list data; with an equation name the fitted line is defined as
+// that graph function of "system".
+int PrgLinRegTTest(const char** position) {
+  const auto k = PrgGetStatKernels().StaLinRegTTest;
+  if (!ListHooksInstalled(reinterpret_cast<const void*>(k))) return PrgLeastCommand(position);
+  const StatRun run;
+  const TemporaryLists temporaries;
+  PrgLinRegTTestRecord r{};
+  ArgumentCursor a{position};
+  PrgListName lists[2] = {};
+  PrgListName freq{};
+  bool freqList = false;
+  char equation[9] = {};
+  const char* parameters = nullptr;
+  if (int c = ReadCondition(position, &r.condition)) return run.Fail(c);
+  for (PrgListName& list : lists) {
+    bool isList = false;
+    PrgArgSlot unused{};
+    if (int c = ReadListOrNumber(&a, &unused, &list, &isList)) return run.Fail(c);
+    if (!isList) return run.Fail(kErrDataType);
+  }
+  if (int c = ReadOptionalFreq(&a, &freq, &freqList)) return run.Fail(c);
+  if (!a.ended) {
+    uint8_t flags = 0;
+    if (int c = ReadEquationName(position, equation, &parameters, &flags)) return run.Fail(c);
+    if (!(flags & kPrgArgLast)) return run.Fail(kErrArgument);
+  }
+  r.x = {lists[0].folder, lists[0].name};
+  r.y = {lists[1].folder, lists[1].name};
+  r.freq = {freq.folder, freq.name};
+  r.freqSwitch = freqList ? 1 : 0;
+  if (int c = temporaries.Read(0, &r.x)) return run.Fail(c);
+  if (int c = temporaries.Read(1, &r.y)) return run.Fail(c);
+  if (freqList) {
+    if (int c = temporaries.Read(2, &r.freq)) return run.Fail(c);
+  }
+  r.angleUnit = SetupAngleUnit();
+  const int code = k(&r);
+  const StatResult results[] = {{kTValue, r.t, false}, {kProb, r.prob, false}, {kDf, r.df, false},
+                                {kACoef, r.a, false},  {kBCoef, r.b, false},   {0xE4AA, r.s, true},
+                                {0xE48B, r.r, true},   {0xE48C, r.r2, true},   {0xE4DC, r.seb, false}};
+  if (int c = run.Finish(code, results, 9, 106, TestSecond(kFormList, r.condition))) return c;
+  if (!parameters) return 0;
+  std::string line;
+  if (int c = FittedLineText(r.a, r.b, &line)) return run.Fail(c);
+  if (int c = PrgDefineFunction(kSystemFolder, equation, parameters, line.c_str())) return run.Fail(c);
+  return 0;
 }
 
 namespace {

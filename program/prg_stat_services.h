@@ -121,6 +121,16 @@ struct PrgTwoSampleFTestRecord {
   DecimalNumber f, prob, sx1Out, sx2Out, mean1Out, mean2Out, n1Out, n2Out;
 };
 
+// The slope test of a linear regression: list data only, one frequency list
+// weighting both x and y; the fitted line is y = a + b·x.
+struct PrgLinRegTTestRecord {
+  uint32_t angleUnit;
+  int32_t condition;
+  PrgStatListRef x, y, freq;
+  uint16_t freqSwitch;
+  DecimalNumber t, prob, df, a, b, s, r, r2, seb;
+};
+
 struct PrgChiGOFTestRecord {
   uint32_t angleUnit;
   PrgStatListRef observed, expected, contributions;
@@ -198,6 +208,7 @@ struct PrgStatKernels {
   uint16_t (*StaTwoSampleTTest)(uint32_t dataSource, PrgTwoSampleTTestRecord* r) = nullptr;
   uint16_t (*StaTwoSampleTInt)(uint32_t dataSource, PrgTwoSampleTIntRecord* r) = nullptr;
   uint16_t (*StaTwoSampleFTest)(uint32_t dataSource, PrgTwoSampleFTestRecord* r) = nullptr;
+  uint16_t (*StaLinRegTTest)(PrgLinRegTTestRecord* r) = nullptr;
   uint16_t (*StaChiGOFTest)(PrgChiGOFTestRecord* r) = nullptr;
   uint16_t (*StaOneWayANOVA)(PrgOneWayANOVARecord* r) = nullptr;
   uint16_t (*StaTwoWayANOVA)(PrgTwoWayANOVARecord* r) = nullptr;
@@ -206,6 +217,30 @@ struct PrgStatKernels {
   // the count - 1 further lists with it.
   uint16_t (*StaMultiSortA)(int count, const char* const* folders, const char* const* names) = nullptr;
   uint16_t (*StaMultiSortD)(int count, const char* const* folders, const char* const* names) = nullptr;
+};
+
+// One list calculation as a program asks for it: kinds 1 one-variable, 2
+// two-variable, 3 to 13 the regressions (3 linear, run in the form set-up
+// flag 51 chooses). An empty frequency name means frequency 1; function is
+// the graph function y1 to y100 that receives the fitted formula (0 none);
+// residual copies the residuals into "residual" of "system".
+struct PrgStatCalcRequest {
+  int kind = 0;
+  PrgStatListRef x{}, y{}, freq{};
+  int function = 0;
+  bool residual = false;
+};
+
+// One statistics graph's record of "STATSYS" (0 the regression graph, 1 to
+// 9 StatGraph1 to StatGraph9): the graph type 1 Scatter ... 19 LogisticR,
+// the mark 1 Square, 2 Cross, 3 Ldot, 4 Dot; names of 8 bytes at most.
+struct PrgStatGraphRecord {
+  bool on = false;
+  uint32_t graphType = 1;
+  char xFolder[9] = {}, xList[9] = {};
+  char yFolder[9] = {}, yList[9] = {};
+  char freqFolder[9] = {}, freqList[9] = {};
+  uint32_t markType = 1;
 };
 
 // The statistics application's services.
@@ -222,6 +257,31 @@ struct PrgStatHooks {
   uint16_t (*readList)(const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) = nullptr;
   // Shows changed lists in the list editor when it is open.
   void (*listEditorRefresh)() = nullptr;
+  // The calculation parameters of the application's calculation driver:
+  // loaded, given the request's lists, frequency and kind, run, the results
+  // stored (with the residual list and the formula copy) and the previous
+  // parameters restored. 0 or the calculation's code.
+  int (*statCalcParams)(const PrgStatCalcRequest& request) = nullptr;
+  // StatCalcParams::Load of the last calculation into the record the
+  // statistics result window shows: 0, or 33 when it was not filled.
+  int (*calcParamsLoad)() = nullptr;
+  // StatWindowSetCalcKind: opens the statistics result window with that
+  // record (menu command 3208).
+  void (*windowSetCalcKind)(int command) = nullptr;
+  // StatGraphSetting::Load and Store of record 0 to 9 of "STATSYS": 0 or
+  // the store's code. Load moves no variable data (a missing "STATSYS"
+  // reads as its defaults); Store makes it anew when it is missing.
+  int (*graphSettingLoad)(int record, PrgStatGraphRecord* setting) = nullptr;
+  int (*graphSettingStore)(int record, const PrgStatGraphRecord& setting) = nullptr;
+  // StatSysSetFlag: the "Graph Function" switch of "STATSYS".
+  bool (*sysSetFlag)(bool on) = nullptr;
+  // ListSysReset: the list editor's columns back to list1 to list6.
+  bool (*listSysReset)() = nullptr;
+  // The statistics list editor (window 212): whether it is shown, its
+  // columns reset, and its opening (0 or a code).
+  bool (*listEditorShown)() = nullptr;
+  void (*listEditorResetColumns)() = nullptr;
+  int (*listEditorOpen)() = nullptr;
 };
 
 void PrgSetStatKernels(const PrgStatKernels& kernels);

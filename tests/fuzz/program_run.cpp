@@ -4,7 +4,8 @@
 // sound, no local level or engine catch level is open, no bookkeeping
 // variable is left and nothing is marked unwritable. The clock is virtual (each
 // reading is 50 ms on), so Wait and GetKey never wait in real time, and the
-// graph table's window entries are doubles that answer at once. Dictionary:
+// graph table's window entries and the statistics windows' entries are
+// doubles that answer at once. Dictionary:
 // program_run.dict (command tokens, their keyword arguments, the statistics
 // commands' condition and tail texts, run-form bytes).
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "program/prg_graph_services.h"
 #include "program/prg_run.h"
 #include "program/prg_run_state.h"
+#include "program/prg_stat_services.h"
 #include "storage/mcs_check.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
@@ -59,7 +61,15 @@ bool Setup() {
   graph.tableWindow = Table;
   graph.viewWindowDotSize = Nothing;
   graph.graph3DViewWindowDefaults = Nothing;
+  graph.statGraphDraw = [] { return 0; };
   PrgSetGraphServices(graph);
+  // The statistics result window and list editor, which have not landed.
+  PrgStatHooks stat = PrgGetStatHooks();
+  stat.windowSetCalcKind = [](int) {};
+  stat.listEditorOpen = [] { return 0; };
+  stat.listEditorShown = [] { return true; };
+  stat.listEditorResetColumns = Nothing;
+  PrgSetStatHooks(stat);
   return true;
 }
 
@@ -103,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (McsCheckMemory() != kMcsOk) std::abort();
   if (McsGetHeader()->localLevel != 0) std::abort();
   if (CasTryDepth() != 0) std::abort();
-  for (const char* name : {"prg_kADR", "prg_kCTR", "prg_k1", "prg_k2", "prg_k3", "prg_k4", "stmp"})
+  for (const char* name :
+       {"prg_kADR", "prg_kCTR", "prg_k1", "prg_k2", "prg_k3", "prg_k4", "stmp", "staHCALX", "staHCALY", "staHCALF"})
     if (McsFindVariable("@APLWORK", name) == kMcsOk) std::abort();
   uint8_t flags = 0;
   if (McsGetVariableFlags("main", "prog", &flags) == kMcsOk && McsDeleteVariable("main", "prog") != kMcsOk)

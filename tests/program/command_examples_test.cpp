@@ -20,9 +20,11 @@
 // - variables: items "key = printed value" separated by ";": a variable
 //   ("name" of "main" or "folder\name"; "<none>" when it does not exist),
 //   "flag n" (a set-up flag), "fin n" (a financial format setting),
-//   "decimal" (the engine's Decimal flag);
+//   "decimal" (the engine's Decimal flag), "statcalc" ("STATCALC" of
+//   "system" as its kind and second value, "100, 0x102");
 // - output: the output window's lines, separated by ";".
-// After every row no "prg_k*", "stmp" or other new variable may remain in "@APLWORK".
+// After every row no "prg_k*", "stmp" or other new variable may remain in
+// "@APLWORK", and the main memory check finds nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>

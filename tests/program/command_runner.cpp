@@ -4,6 +4,7 @@
 #include "command_runner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "numtext/prgtext.h"
 #include "program/prg_run.h"
 #include "program/prg_run_state.h"
+#include "storage/mcs_check.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -89,6 +91,18 @@ std::string Value(const std::string& key) {
     return std::to_string(fin.FinGetFormatSetting(std::atoi(key.c_str() + 4)));
   }
   if (key == "decimal") return std::to_string(CasGetDecimalFlag());
+  if (key == "statcalc") {
+    // "STATCALC" of "system": the kind and the second value in hexadecimal.
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (McsFindVariable("system", "STATCALC", nullptr, nullptr, &data, &size) != kMcsOk) return "<none>";
+    if (size != 8) return "<size " + std::to_string(size) + ">";
+    uint32_t words[2];
+    std::memcpy(words, data, sizeof words);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u, 0x%X", words[0], words[1]);
+    return text;
+  }
   std::string folder = "main", name = key;
   if (const size_t slash = key.find('\\'); slash != std::string::npos) {
     folder = key.substr(0, slash);
@@ -245,6 +259,8 @@ std::string RunRow(const Row& row) {
   }
 
   for (const std::string& name : Leftovers(before)) why += "left in @APLWORK: " + name + "\n";
+  if (const McsError check = McsCheckMemory(); check != kMcsOk)
+    why += "main memory check " + std::to_string(check) + "\n";
   McsDeleteVariable("main", "prog");
   return why;
 }

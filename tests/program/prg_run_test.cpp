@@ -116,7 +116,8 @@ TEST_F(PrgRunTest, FailuresGiveTheirCodesAndLines) {
       {"1->a\rIf q\rThen\r1->b\rIfEnd", 69, 2},
       {"Switch {1,2}\rCase 1\r1->a\rSwitchEnd", 32, 1},
       {"For 1->i To {1,2}\rNext", 32, 1},
-      {"1->a\r2->b\rOneVariable k", 104, 3},  // not built yet: a clear message
+      {"1->a\r2->b\rDispListEditor", 104, 3},  // no list editor installed: a clear message
+      {"1->a\r2->b\rOneVariable k", 65, 3},
       {"x+1->x", 75, 1},
   };
   for (const CodeRow& row : rows) {
@@ -512,7 +513,7 @@ namespace { inline namespace TLX_UNITY_ID {
 TEST_F(PrgRunTest, ErrorLinesCountFromTheBodyAndSkipTheForStartsLineEnd) {
   Write("p", "1->a\rFor 1->i To 2\ra+1->a\rNext\rOneVariable k");
   int line = 0;
-  EXPECT_EQ(Run("p", &line), 104);
+  EXPECT_EQ(Run("p", &line), 65);
   EXPECT_EQ(line, 5);
   uint32_t mode = 0, body = 0, end = 0;
   ASSERT_EQ(PrgReadHeader("main", "p", &mode, &body, &end), 0);

@@ -170,7 +170,7 @@ TEST(PrgCommandTableTest, SkippedCommandsGoOnAndUnbuiltOnesStopWithAMessage) {
   EXPECT_EQ(PrgCommandFor(0xE861)(&p), 0);  // CheckNaturalNum 5
   EXPECT_EQ(p, text.data() + 1);
   p = text.data();
-  EXPECT_EQ(PrgCommandFor(0xE874)(&p), 104);  // OneVariable, not built yet
+  EXPECT_EQ(PrgCommandFor(0xE894)(&p), 104);  // DispListEditor without the list editor installed
   EXPECT_EQ(p, text.data() + 1);
   p = text.data();
   EXPECT_EQ(PrgCommandFor(0xE8E8)(&p), 104);  // DelVar without its handlers installed

@@ -5,8 +5,11 @@
 #include <type_traits>
 
 #include "apps/stat/app/stat_calc.h"
+#include "apps/stat/app/stat_calc_params.h"
+#include "apps/stat/app/stat_list_sys.h"
 #include "apps/stat/engine/sta_anova.h"
 #include "apps/stat/app/stat_read_list.h"
+#include "apps/stat/app/stat_result_codes.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "apps/stat/engine/sta_chi_t.h"
 #include "apps/stat/engine/sta_chi_tests.h"
@@ -68,6 +71,9 @@ static_assert(offsetof(StatChiGOFParams, df) == offsetof(PrgChiGOFTestRecord, df
 static_assert(offsetof(StatChiGOFParams, dfOut) == offsetof(PrgChiGOFTestRecord, dfOut));
 static_assert(offsetof(StatTwoSampleFTestParams, sx1) == offsetof(PrgTwoSampleFTestRecord, sx1));
 static_assert(offsetof(StatTwoSampleFTestParams, n2Out) == offsetof(PrgTwoSampleFTestRecord, n2Out));
+static_assert(offsetof(StatLinRegTTestParams, freqSwitch) == offsetof(PrgLinRegTTestRecord, freqSwitch));
+static_assert(offsetof(StatLinRegTTestParams, a) == offsetof(PrgLinRegTTestRecord, a));
+static_assert(offsetof(StatLinRegTTestParams, seb) == offsetof(PrgLinRegTTestRecord, seb));
 
 // The interpreter's list names as the engine's list references.
 uint16_t MultiSort(int count, const char* const* folders, const char* const* names, int order) {
@@ -75,6 +81,90 @@ uint16_t MultiSort(int count, const char* const* folders, const char* const* nam
   StatListRef others[5];
   for (int i = 1; i < count; ++i) others[i - 1] = {folders[i], names[i]};
   return StaMultiSort(count - 1, {folders[0], names[0]}, others, order);
+}
+
+// A program's list calculation on a driver of its own: the lists it was
+// given are put back after the run pointed them at the work lists, so that
+// the "Previous Reg" graph names the program's lists.
+int RunProgramCalculation(const PrgStatCalcRequest& request) {
+  StatCalc calc;
+  calc.SetXList(request.x.folder, request.x.name, false);
+  calc.SetYList(request.y.folder, request.y.name, false);
+  const bool freqIsOne = request.freq.name == nullptr || request.freq.name[0] == 0;
+  calc.SetFreq(freqIsOne ? nullptr : request.freq.folder, freqIsOne ? nullptr : request.freq.name, freqIsOne, false);
+  calc.SetKind(request.kind, true);
+  char xFolder[kStatNameField], xName[kStatNameField], yFolder[kStatNameField], yName[kStatNameField];
+  char freqFolder[kStatNameField], freqName[kStatNameField];
+  uint8_t savedFreqIsOne = 1;
+  calc.GetXListName(xFolder, xName);
+  calc.GetYListName(yFolder, yName);
+  calc.GetFreqName(freqFolder, freqName, &savedFreqIsOne);
+  uint16_t code = calc.Run(false);
+  if (code == 0) code = calc.StoreResults();
+  if (code == 0 && request.residual) {
+    const char residual[3] = {static_cast<char>(stat_result::kResidual >> 8),
+                              static_cast<char>(stat_result::kResidual & 0xFF), 0};
+    code = calc.MakeResidualList("system", residual);
+  }
+  calc.DeleteWorkLists();
+  if (code) return code;
+  calc.SetXList(xFolder, xName, false);
+  calc.SetYList(yFolder, yName, false);
+  calc.SetFreq(freqIsOne ? nullptr : freqFolder, freqIsOne ? nullptr : freqName, savedFreqIsOne != 0, false);
+  // No formula text could be built from the coefficients.
+  if (!calc.CopyFormula(request.function)) return 22;
+  StaSetPreviousRegGraph(calc);
+  return 0;
+}
+
+// The record DispStat loads for the statistics result window.
+StatCalcParams gShownCalculation;
+
+void ToRecord(const StatGraphSetting& s, PrgStatGraphRecord* r) {
+  r->on = s.on;
+  r->graphType = s.graphType;
+  r->markType = s.markType;
+  std::memcpy(r->xFolder, s.xFolder, sizeof r->xFolder);
+  std::memcpy(r->xList, s.xList, sizeof r->xList);
+  std::memcpy(r->yFolder, s.yFolder, sizeof r->yFolder);
+  std::memcpy(r->yList, s.yList, sizeof r->yList);
+  std::memcpy(r->freqFolder, s.freqFolder, sizeof r->freqFolder);
+  std::memcpy(r->freqList, s.freqList, sizeof r->freqList);
+}
+
+void FromRecord(const PrgStatGraphRecord& r, StatGraphSetting* s) {
+  s->on = r.on;
+  s->graphType = r.graphType;
+  s->markType = r.markType;
+  std::memcpy(s->xFolder, r.xFolder, sizeof s->xFolder);
+  std::memcpy(s->xList, r.xList, sizeof s->xList);
+  std::memcpy(s->yFolder, r.yFolder, sizeof s->yFolder);
+  std::memcpy(s->yList, r.yList, sizeof s->yList);
+  std::memcpy(s->freqFolder, r.freqFolder, sizeof s->freqFolder);
+  std::memcpy(s->freqList, r.freqList, sizeof s->freqList);
+}
+static_assert(sizeof(PrgStatGraphRecord{}.xList) == StatGraphSetting::kNameField);
+
+// A missing or damaged "STATSYS" reads as the records it is made anew with
+// (record 1 on, the regression graph without a graph), and is made anew
+// when a record is stored. Reading moves no variable data.
+int GraphSettingLoad(int record, PrgStatGraphRecord* r) {
+  StatGraphSetting s;
+  if (s.Load(record) > 0) {
+    s.SetDefaults();
+    s.on = record == 1;
+    if (record == 0) s.graphType = kStatGraphNone;
+  }
+  ToRecord(s, r);
+  return 0;
+}
+
+int GraphSettingStore(int record, const PrgStatGraphRecord& r) {
+  if (int c = StatSysCreate(kStatSysRecords)) return c;
+  StatGraphSetting s;
+  FromRecord(r, &s);
+  const int c = s.Store(record);
+  return c > 0 ? c : 0;
 }
 
 }  // namespace
@@ -136,6 +226,7 @@ void StatInstallProgramServices() {
   k.StaTwoSampleFTest = [](uint32_t source, PrgTwoSampleFTestRecord* r) {
     return RunRecord(&StaTwoSampleFTest, r, source);
   };
+  k.StaLinRegTTest = [](PrgLinRegTTestRecord* r) { return RunRecord(&StaLinRegTTest, r, 1); };
   k.StaChiGOFTest = [](PrgChiGOFTestRecord* r) { return RunRecord(&StaChiGOFTest, r); };
   k.StaOneWayANOVA = [](PrgOneWayANOVARecord* r) { return RunRecord(&StaOneWayANOVA, r); };
   k.StaTwoWayANOVA = [](PrgTwoWayANOVARecord* r) { return RunRecord(&StaTwoWayANOVA, r); };
@@ -158,5 +249,16 @@ void StatInstallProgramServices() {
   h.readList = [](const PrgStatListRef& source, const PrgStatListRef& work, uint8_t* copied) {
     return StaReadList({source.folder, source.name}, {work.folder, work.name}, copied);
   };
+  h.statCalcParams = &RunProgramCalculation;
+  h.calcParamsLoad = [] {
+    gShownCalculation = StatCalcParams();
+    return static_cast<int>(gShownCalculation.Load());
+  };
+  h.graphSettingLoad = &GraphSettingLoad;
+  h.graphSettingStore = &GraphSettingStore;
+  h.sysSetFlag = &StatSysSetFlag;
+  h.listSysReset = &ListSysReset;
+  // The statistics result window and the list editor come with their
+  // windows; until then DispStat and DispListEditor answer 104.
   PrgSetStatHooks(h);
 }
