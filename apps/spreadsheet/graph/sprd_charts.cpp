@@ -668,7 +668,11 @@ bool SprdPieChart::SliceValueAt(const DecimalNumber& boundary, int row, DecimalN
 
 bool SprdPieChart::ValueForPoint(const GeoPoint& p, int row, const DecimalNumber& tolerance, DecimalNumber* out) {
   if (!data.IsSet() || DecIsNearZero(p.Length())) return false;
-  const DecimalNumber f = TurnOf(p) - rotation;
+  // The direction less the rotation, brought back into one turn: a rotated pie would
+  // otherwise give a negative fraction, whose window the raise to 0 below would widen to
+  // everything from the slice's start.
+  DecimalNumber f = TurnOf(p) - rotation;
+  f = f - DecFloor(f);
   const DecimalNumber half = tolerance * Fraction(1, 2);
   DecimalNumber lo = f - half, hi = f + half;
   if (lo < DecimalNumber()) lo = DecimalNumber();
