@@ -13,6 +13,7 @@
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_label_manager.h"
 #include "apps/geometry/math/geo_rect.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "math2d/widgets/app_document.h"
 #include "numtext/decimal.h"
 #include "ui/mb_string.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "apps/geometry/figures/geo_curve_figure.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "ui/ui_rect.h"
 
 class ConstraintRecord;
@@ -161,7 +162,7 @@ class GeoMeasureBox : public GeoTextBox {
   virtual void SetShownText(const MbString& text) { expressionText_ = text; }
 
  private:
-  ShortRef measurement_;
+  MeasureRef measurement_;
   MbString expressionText_;
 };
 
