@@ -176,7 +176,7 @@ int SprdChart::SeriesCount() { return data.IsSet() ? data->GetColumnCount() : 0;
 bool SprdChart::IsPresent(int row, int column) { return data.IsSet() && data->IsPresent(row, column); }
 
 MbString SprdChart::MarkedName() {
-  if (SprdChartMarkedLabel* label = MarkedValue()) return label->GetText(1);
+  if (SprdChartMarkedLabel* label = MarkedValue()) return label->Text(1);
   return MbString();
 }
 
@@ -518,7 +518,7 @@ SprdChartClipItem* SprdChart::MakeClipItem() const {
   if (!label) return nullptr;
   auto* copy = new SprdChartMarkedLabel(*label);
   NodeRef node;
-  copy->BuildValueMatrix(&node);
+  copy->BuildNode(&node);
   return new SprdChartClipItem(node, copy);
 }
 

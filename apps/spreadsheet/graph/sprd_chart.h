@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "apps/geometry/document/geo_animation.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "apps/geometry/plots/geo_viewport.h"
 #include "apps/spreadsheet/graph/sprd_graph_data.h"
 

@@ -4,14 +4,19 @@
 #include "ui/mb_string.h"
 
 SprdChartMarkedLabel::SprdChartMarkedLabel(const SprdGraphDataRef& table, int r, int c, int k)
-    : data(table), row(r), column(c), kind(k) {}
+    : data(table), row(r), column(c), kind(k) {
+  GeoMeasure::SetValue(1);
+}
 
 SprdChartMarkedLabel::SprdChartMarkedLabel(const SprdChartMarkedLabel& other)
-    : GeoMeasure(), data(other.data), row(other.row), column(other.column), kind(other.kind) {}
+    : GeoMeasure(), data(other.data), row(other.row), column(other.column), kind(other.kind) {
+  GeoMeasure::SetValue(other.View());
+  SetApplied(other.Applied());
+}
 
 SprdChartMarkedLabel::~SprdChartMarkedLabel() { data.Release(); }
 
-MbString SprdChartMarkedLabel::GetText(int mode) {
+MbString SprdChartMarkedLabel::Text(MeasureView mode) {
   MbString out;
   if (!data.IsSet()) return out;
   if (mode == 1) {
@@ -22,13 +27,13 @@ MbString SprdChartMarkedLabel::GetText(int mode) {
     }
   } else if (mode == 0) {
     NodeRef node;
-    BuildValueMatrix(&node);
+    BuildNode(&node);
     if (node.IsSet()) out = node->ToLinearText(nullptr);
   }
   return out;
 }
 
-void SprdChartMarkedLabel::BuildValueMatrix(NodeRef* out) {
+void SprdChartMarkedLabel::BuildNode(NodeRef* out) {
   if (!data.IsSet()) return;
   const int tableKind = data->GetKind();
   if (tableKind == kSprdDataBoxWhisker || tableKind == kSprdDataHistogram) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "apps/geometry/document/geo_animation.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "apps/spreadsheet/graph/sprd_graph_data.h"
 #include "math2d/edit/clip_item.h"
 
@@ -21,16 +21,19 @@ class SprdChartMarkedLabel : public GeoMeasure {
   ~SprdChartMarkedLabel() override;
 
   uint32_t TypeCode() const override { return kSprdValueLabelKind; }
-  // Mode 1 the cell text (with the x value for kind 1), mode 0 the linear text of the value
-  // matrix; empty in any other mode.
-  MbString GetText(int mode);
-  void BuildValueMatrix(NodeRef* out);
+  // Mode 1 (the view a label shows from its construction) the cell text, with the x value for
+  // kind 1; mode 0 the linear text of the value matrix; empty in any other mode.
+  MbString Text(MeasureView mode) override;
+  // The label's value matrix: the box-and-whisker and histogram tables build their own, any
+  // other table the matrix of the label's series (DataTable).
+  void BuildNode(NodeRef* out) override;
   // The label's series as (x, y) columns: the row numbers (or column 0 for kind 1) and the
   // label's column.
   SprdGraphDataRef DataTable();
   // The value of the label's cell in the table's data source.
   DecimalNumber GetValue();
   // Into the table's data source, then the table recomputes.
+  using GeoMeasure::SetValue;
   void SetValue(const DecimalNumber& value);
   // Column 0 of the label's row in the data source (the x of a kind-1 label), and its write.
   DecimalNumber GetXValue();

@@ -575,7 +575,7 @@ TEST_F(SprdChartTest, LabelsTextsMatricesAndClipItems) {
   auto* label = SprdAsValueLabel(picked);
   EXPECT_EQ(label->kind, 1);
   EXPECT_EQ(label->TypeCode(), 101u);
-  const std::string text = SprdText(label->GetText(1));
+  const std::string text = SprdText(label->Text(1));
   EXPECT_NE(text.find("(2.5,20)"), std::string::npos) << text;
   EXPECT_EQ(SprdText(scatter.MarkedName()), text);
   std::unique_ptr<SprdChartClipItem> item(scatter.MakeClipItem());
@@ -585,14 +585,14 @@ TEST_F(SprdChartTest, LabelsTextsMatricesAndClipItems) {
   EXPECT_EQ(SprdAsValueLabel(item->Label())->row, 1);
   MbString clipText;
   item->GetText(&clipText);
-  EXPECT_EQ(SprdText(clipText), SprdText(label->GetText(0)));
+  EXPECT_EQ(SprdText(clipText), SprdText(label->Text(0)));
 
   // A box-and-whisker label: the matrix of the box table itself (labelled summary rows).
   auto* box = new SprdBoxWhiskerData(cells);
   SprdGraphDataRef boxRef(box);
   SprdChartMarkedLabel boxLabel(boxRef, 2, 1, 0);
   NodeRef own, table;
-  boxLabel.BuildValueMatrix(&own);
+  boxLabel.BuildNode(&own);
   box->BuildValueMatrix(&table, 1);
   ASSERT_TRUE(own.IsSet());
   EXPECT_EQ(SprdText(own->ToLinearText(nullptr)), SprdText(table->ToLinearText(nullptr)));
