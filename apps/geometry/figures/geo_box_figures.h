@@ -161,6 +161,14 @@ class GeoMeasureBox : public GeoTextBox {
   MbString GetShownText() const override { return expressionText_; }
   virtual void SetShownText(const MbString& text) { expressionText_ = text; }
 
+  // Whether the decoration asks to be picked before other figures; false
+  // without one.
+  bool DecorationPreferred() const { return false; }
+  // The value with 12 digits (the animation table, the measurement dialogs).
+  MbString ValueText12() const;
+  GeoMeasure* Measurement() const { return measurement_.Get(); }
+  void SetMeasurement(GeoMeasure* measure) { measurement_ = measure; }
+
  private:
   MeasureRef measurement_;
   MbString expressionText_;
