@@ -4,6 +4,7 @@
 
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_list.h"
+#include "apps/geometry/measure/geo_figure_filter.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/spreadsheet/cells/bcd_format_display.h"
 #include "apps/spreadsheet/cells/sprd_graph_state.h"
@@ -177,10 +178,13 @@ bool SprdChart::IsPresent(int row, int column) { return data.IsSet() && data->Is
 
 MbString SprdChart::MarkedName() {
   if (SprdChartMarkedLabel* label = MarkedValue()) return label->Text(1);
-  return MbString();
+  GeoFigure* figure = MarkedFigure();
+  if (!figure) return MbString();
+  // A regression curve names itself; any other figure by its label.
+  return figure->KindCode() == 101 ? figure->NameText() : figure->GetLabel();
 }
 
-GeoMeasure* SprdChart::Pick(const GeoRect& tap, const GeoRect& /*pixels*/, bool* same) {
+GeoMeasure* SprdChart::Pick(const GeoRect& tap, const GeoRect& pixels, bool* same) {
   *same = false;
   if (!data.IsSet()) return nullptr;
   SprdChartMarkedLabel* label = MarkedValue();
@@ -200,8 +204,22 @@ GeoMeasure* SprdChart::Pick(const GeoRect& tap, const GeoRect& /*pixels*/, bool*
       }
     }
   }
-  if (figures) ClearFigureLabels();
-  return nullptr;
+  if (!figures) return nullptr;
+  ClearFigureLabels();
+  GeoFigureFilter filter(figures, kGeoPickAll);
+  // The pixel tap gives the figures' tolerance: half its width.
+  const DecimalNumber halfWidth = (pixels.xmax - pixels.xmin) / DecimalNumber(2);
+  GeoFigure* figure = filter.PickAt(tap, std::clamp(halfWidth.ToIntSaturated(), 0, 64));
+  if (!figure) return nullptr;
+  figure->SetAttributeBits(kGeoAttrLabelShown, true);
+  if (MarkedFigure() == figure) {
+    *same = true;
+    return marked.Get();
+  }
+  // The measurement of a figure is that of the selection: the figure alone.
+  GeoFigureListIter it(*figures);
+  for (GeoFigure* f = it.Next(); f; f = it.Next()) f->SetAttributeBits(kGeoAttrSelected, f == figure);
+  return filter.GeoMeasureChoose();
 }
 
 bool SprdChart::HitsPoint(const GeoRect&, int, int) { return false; }
@@ -209,11 +227,16 @@ bool SprdChart::HitsHandle(const GeoRect&, int, int) { return false; }
 
 void SprdChart::DrawMarked(GeoViewTransform& canvas, int32_t mode, GeoMeasure* label) {
   SprdChartMarkedLabel* value = SprdAsValueLabel(label);
-  if (value && IsOwnLabel(value) && IsPresent(value->row, value->column)) {
-    GeoPoint p;
-    PointOf(&p, value->row, value->column);
-    canvas.DrawIconAt(p, mode, 3);
+  if (value) {
+    if (IsOwnLabel(value) && IsPresent(value->row, value->column)) {
+      GeoPoint p;
+      PointOf(&p, value->row, value->column);
+      canvas.DrawIconAt(p, mode, 3);
+    }
+    return;
   }
+  GeoFigure* figure = label ? label->Figure(0) : nullptr;
+  if (figure && figure->IsVisible() && !figure->IsDeleted()) figure->DrawMark(canvas, mode);
 }
 
 bool SprdChart::GetMarkedBounds(GeoRect*) { return false; }
@@ -465,7 +488,17 @@ bool SprdChart::MarkedColumn(int* column) {
   return false;
 }
 
-bool SprdChart::DeleteMarkedFigure() { return false; }
+bool SprdChart::DeleteMarkedFigure() {
+  GeoFigure* figure = MarkedFigure();
+  if (!figure || !figures) return false;
+  GeoFigureListIter it(*figures);
+  for (GeoFigure* f = it.Next(); f; f = it.Next()) f->SetAttributeBits(kGeoAttrSelected, false);
+  figure->SetAttributeBits(kGeoAttrLabelShown, false);
+  figure->SetStateBits(kGeoStateDeleteMark, true);
+  figures->DeleteMarked();
+  marked.Release();
+  return true;
+}
 
 bool SprdChart::DeleteAllFigures() {
   if (!figures) return false;
@@ -514,12 +547,26 @@ void SprdChart::SetLinesShown(bool on) {
 }
 
 SprdChartClipItem* SprdChart::MakeClipItem() const {
-  SprdChartMarkedLabel* label = MarkedValue();
-  if (!label) return nullptr;
-  auto* copy = new SprdChartMarkedLabel(*label);
+  GeoMeasure* copy = nullptr;
+  if (SprdChartMarkedLabel* label = MarkedValue()) {
+    copy = new SprdChartMarkedLabel(*label);
+  } else if (GeoFigure* figure = MarkedFigure(); figure && figures) {
+    // A figure's measurement is made afresh for the figure alone: the copy the clipboard keeps.
+    GeoFigureListIter it(*figures);
+    for (GeoFigure* f = it.Next(); f; f = it.Next()) f->SetAttributeBits(kGeoAttrSelected, f == figure);
+    copy = GeoFigureFilter(figures, kGeoPickAll).GeoMeasureChoose();
+  }
+  if (!copy) return nullptr;
   NodeRef node;
   copy->BuildNode(&node);
   return new SprdChartClipItem(node, copy);
+}
+
+GeoFigure* SprdChart::MarkedFigure() const {
+  GeoMeasure* label = marked.Get();
+  if (!label || SprdAsValueLabel(label)) return nullptr;
+  GeoFigure* figure = label->Figure(0);
+  return figure && figures && figures->Contains(figure) ? figure : nullptr;
 }
 
 void SprdChart::AddFigure(GeoFigure* figure) {

@@ -127,6 +127,9 @@ class SprdChart : public GeoViewport {
 
   // The marked value label of this chart; null when none (or a figure's label is marked).
   SprdChartMarkedLabel* MarkedValue() const;
+  // The figure of a marked figure label (a measurement of one of the chart's figures); null
+  // when a value or nothing is marked.
+  GeoFigure* MarkedFigure() const;
   GeoMeasure* Marked() const { return marked.Get(); }
   SprdGraphData* Table() const { return data.Get(); }
   GeoFigureList* Figures() const { return figures; }

@@ -11,6 +11,7 @@
 
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_figure_list.h"
+#include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/spreadsheet/cells/sprd_graph_state.h"
 #include "apps/spreadsheet/graph/sprd_chart_label.h"
@@ -382,6 +383,62 @@ TEST_F(SprdChartTest, PieTapsOutsideTheDiscOrOverTheCentre) {
   EXPECT_TRUE(chart.HitsPoint(ChBox(-0.1, -0.1, 1.1, 0.2), 0, 0));  // holds (1, 0), row 0's end
 }
 
+TEST_F(SprdChartTest, FiguresArePickedAfterValuesAndCarryTheirOwnLabels) {
+  // A line chart whose value (1, 3) sits on a point figure; a second figure stands alone.
+  SprdLineChart chart(&figures, SprdGraphDataRef(Table(2, 1, {3, 1})));
+  GeoPoint at;
+  at.SetXY(ChN(1), ChN(3));
+  auto* under = new GeoPointFigure(at);
+  at.SetXY(ChN(5), ChN(-2));
+  auto* alone = new GeoPointFigure(at);
+  alone->SetLabel("A");
+  figures.Add(under);
+  figures.Add(alone);
+  bool same = true;
+  std::unique_ptr<GeoMeasure> value(chart.Pick(ChBox(0.9, 2.9, 1.1, 3.1), ChBox(9, 19, 11, 21), &same));
+  ASSERT_NE(SprdAsValueLabel(value.get()), nullptr) << "a value wins over a figure";
+  EXPECT_FALSE(same);
+
+  GeoMeasure* label = chart.Pick(ChBox(4.9, -2.1, 5.1, -1.9), ChBox(49, 69, 51, 71), &same);
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(SprdAsValueLabel(label), nullptr);
+  EXPECT_EQ(label->Figure(0), alone);
+  EXPECT_TRUE(alone->LabelShown());
+  chart.SetMarked(label);
+  EXPECT_EQ(chart.MarkedFigure(), alone);
+  EXPECT_FALSE(chart.IsValueMarked());
+  EXPECT_EQ(SprdText(chart.MarkedName()), "A");
+  EXPECT_EQ(chart.Pick(ChBox(4.9, -2.1, 5.1, -1.9), ChBox(49, 69, 51, 71), &same), label);
+  EXPECT_TRUE(same);
+
+  // The mark of a figure label is the figure's own, at pixel (50, 70).
+  auto canvas = Canvas();
+  Draw([&] { chart.DrawMarked(*canvas, 0, label); });
+  EXPECT_TRUE(Px(50, 70) && Px(47, 67) && Px(53, 73)) << Picture(screen, UiRect::Of(40, 60, 60, 80));
+
+  std::unique_ptr<SprdChartClipItem> item(chart.MakeClipItem());
+  ASSERT_NE(item, nullptr);
+  EXPECT_NE(item->Label(), label);
+  EXPECT_EQ(item->Label()->Figure(0), alone);
+
+  EXPECT_TRUE(chart.DeleteMarkedFigure());
+  EXPECT_EQ(chart.Marked(), nullptr);
+  EXPECT_TRUE(alone->IsDeleted());
+  EXPECT_EQ(figures.Count(), 1);
+  EXPECT_FALSE(chart.DeleteMarkedFigure());
+
+  // A pasted figure joins the list as a new one; deleting all takes every live figure.
+  at.SetXY(ChN(2), ChN(2));
+  auto* pasted = new GeoPointFigure(at);
+  chart.AddFigure(pasted);
+  EXPECT_EQ(pasted->UndoState(), kGeoUndoCreated);
+  EXPECT_EQ(figures.Count(), 2);
+  EXPECT_TRUE(chart.DeleteAllFigures());
+  EXPECT_EQ(figures.Count(), 0);
+  EXPECT_FALSE(chart.DeleteAllFigures());
+}
+
 // ---------------------------------------------------------------- drags and undo
 
 TEST_F(SprdChartTest, TwoSwapsLeaveViewAndDraggedValue) {
@@ -644,6 +701,9 @@ TEST_F(SprdChartTest, RandomTablesViewsTapsAndDrags) {
   root.clientRect = root.realRect;
   root.clipRect = root.realRect;
   screen.RebuildViewports(&root);
+  GeoPoint at;
+  at.SetXY(ChN(1), ChN(1));
+  figures.Add(new GeoPointFigure(at));
   std::mt19937 rng(125);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto value = [&]() -> double {
