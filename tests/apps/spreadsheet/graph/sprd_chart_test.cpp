@@ -523,6 +523,11 @@ TEST_F(SprdChartTest, PieDragAndRotationUndo) {
   GeoPoint target;
   const double turn = 2 * M_PI * (0.5 + 0.5);
   target.SetXY(ChN(std::sin(turn)), ChN(std::cos(turn)));
+  // The read-out during the drag: the new value and its share of the new total (3 of 6).
+  const std::string readout = SprdText(chart.ValueText(target.x, target.y, ChN(0.001)));
+  EXPECT_EQ(readout.substr(0, 3), "3  ") << readout;
+  EXPECT_NE(readout.find("50"), std::string::npos) << readout;
+  EXPECT_EQ(readout.back(), '%') << readout;
   chart.DragMarked(target.x - p.x, target.y - p.y, ChN(0.001));
   EXPECT_NEAR(cells->At(0, 0), 3, 0.01);
   chart.SwapWithSnapshot();
@@ -576,6 +581,43 @@ TEST_F(SprdChartTest, GraphKindsOfChartsAndTables) {
   EXPECT_TRUE(mixed.IsColumnSeries(2));
   mixed.MakeMarkedLine();
   EXPECT_FALSE(mixed.IsColumnSeries(2));
+}
+
+TEST_F(SprdChartTest, VariantsKeepTheCellTableAndTheOptions) {
+  SprdGraphDataRef cells(Table(2, 2, {1, 2, 3, 4}));
+  struct Case {
+    SprdChart* chart;
+    int clustered, stacked, percent;
+  };
+  SprdLineChart line(nullptr, SprdGraphDataRef(new SprdStackedLineData(cells)));
+  SprdColumnChart column(nullptr, cells);
+  SprdBarChart bar(nullptr, cells);
+  SprdStackedColumnChart stackedColumn(nullptr, SprdGraphDataRef(new SprdStackedBarData(cells)));
+  SprdStackedBarChart stackedBar(nullptr, SprdGraphDataRef(new SprdPercentBarData(cells)));
+  SprdLineColumnChart lines(nullptr, cells, 1);
+  SprdLineColumnChart columns(nullptr, cells, 5);
+  const std::vector<Case> cases = {{&line, 1, 2, 3},         {&column, 5, 7, 8},       {&bar, 6, 9, 10},
+                                   {&stackedColumn, 5, 7, 8}, {&stackedBar, 6, 9, 10}, {&lines, 5, 2, 3},
+                                   {&columns, 5, 7, 8}};
+  for (const Case& c : cases) {
+    c.chart->SetMarkersShown(false);
+    c.chart->view = ChBox(0, 0, 3, 3);
+    std::unique_ptr<SprdChart> clustered(c.chart->ToClustered());
+    std::unique_ptr<SprdChart> stacked(c.chart->ToStacked());
+    std::unique_ptr<SprdChart> percent(c.chart->To100Stacked());
+    EXPECT_EQ(clustered->GetGraphKind(), c.clustered) << c.chart->GetGraphKind();
+    EXPECT_EQ(stacked->GetGraphKind(), c.stacked) << c.chart->GetGraphKind();
+    EXPECT_EQ(percent->GetGraphKind(), c.percent) << c.chart->GetGraphKind();
+    SprdGraphDataRef source;
+    stacked->Table()->GetCellSource(&source);
+    EXPECT_EQ(source.Get(), cells.Get());
+    EXPECT_EQ(clustered->Table(), cells.Get());
+    EXPECT_EQ(percent->options & kSprdChartMarkers, 0);
+    EXPECT_EQ(ChD(percent->view.xmax), 3);
+    std::unique_ptr<SprdChart> clone(c.chart->Clone());
+    EXPECT_EQ(clone->GetGraphKind(), c.chart->GetGraphKind());
+    EXPECT_EQ(clone->Table(), c.chart->Table());
+  }
 }
 
 TEST_F(SprdChartTest, MakeChartSetsTheCellOptionsFirst) {
