@@ -376,23 +376,41 @@ void SprdChart::ClampRect(GeoRect* r) const {
 void SprdChart::DrawSeriesLine(GeoViewTransform& canvas, int column) {
   if (!data.IsSet()) return;
   const bool markers = (options & kSprdChartMarkers) != 0, lines = (options & kSprdChartLines) != 0;
-  GeoPoint prev;
+  // Each point is mapped to its pixel once, for its marker and for both of its segments. A
+  // segment whose ends lie within the clip bounds goes to the screen as those pixels (the
+  // screen cuts it to the target); any other goes to the canvas as it is, to be clipped there.
+  struct Mapped {
+    GeoPoint p;
+    UiPoint s{};
+    bool inBounds = false;
+  };
+  auto map = [&](int row) {
+    Mapped m;
+    PointOf(&m.p, row, column);
+    GeoPoint clamped = m.p;
+    ClampPoint(&clamped);
+    m.inBounds = clamped.x == m.p.x && clamped.y == m.p.y;
+    m.s = canvas.PointToScreen(clamped);
+    if (markers) DrawMarkerAt(canvas, column, clamped, m.s);
+    return m;
+  };
+  Mapped prev;
   bool prevPresent = IsPresent(0, column);
-  if (prevPresent) {
-    PointOf(&prev, 0, column);
-    if (markers) DrawMarker(canvas, column, prev);
-  }
+  if (prevPresent) prev = map(0);
   const int rows = data->GetRowCount();
   for (int r = 1; r < rows; ++r) {
     const bool present = IsPresent(r, column);
-    GeoPoint cur;
+    Mapped cur;
     if (present) {
-      PointOf(&cur, r, column);
-      if (markers) DrawMarker(canvas, column, cur);
+      cur = map(r);
       if (prevPresent && lines) {
-        GeoPointPair segment;
-        segment.FromPoints(prev, cur);
-        canvas.DrawSegment(segment);
+        if (prev.inBounds && cur.inBounds) {
+          canvas.DrawScreenLine(prev.s, cur.s);
+        } else {
+          GeoPointPair segment;
+          segment.FromPoints(prev.p, cur.p);
+          canvas.DrawSegment(segment);
+        }
       }
     }
     prev = cur;
@@ -403,12 +421,15 @@ void SprdChart::DrawSeriesLine(GeoViewTransform& canvas, int column) {
 void SprdChart::DrawMarker(GeoViewTransform& canvas, int column, const GeoPoint& point) {
   GeoPoint p = point;
   ClampPoint(&p);
+  DrawMarkerAt(canvas, column, p, canvas.PointToScreen(p));
+}
+
+void SprdChart::DrawMarkerAt(GeoViewTransform& canvas, int column, const GeoPoint& p, UiPoint s) {
   const int shape = ((column % 7) + 7) % 7;
   if (shape == 0) {
     canvas.DrawPointSymbol(p, 2);
     return;
   }
-  const UiPoint s = canvas.PointToScreen(p);
   const int px = ScreenCoordinate(s.x), py = ScreenCoordinate(s.y);
   auto line = [&](int x0, int y0, int x1, int y1) {
     canvas.DrawScreenLine(ScreenPoint(px + x0, py + y0), ScreenPoint(px + x1, py + y1));

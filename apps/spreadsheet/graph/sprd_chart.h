@@ -150,6 +150,8 @@ class SprdChart : public GeoViewport {
   int32_t savedAxesMode = 0;
 
  protected:
+  // A marker at a point already clamped and mapped to its pixel s.
+  void DrawMarkerAt(GeoViewTransform& canvas, int column, const GeoPoint& p, UiPoint s);
   // The point charts: clip bounds, every series from FirstSeries as a line, the figures.
   void DrawPointSeries(GeoViewTransform& canvas);
   // Present and the tap holds PointOf, borders included.
