@@ -204,7 +204,8 @@ void BM_PieFloor(benchmark::State& state) {
   const UiPoint centre = scene.canvas->PointToScreen(GeoPoint{});
   for (auto _ : state)
     scene.Draw([&] {
-      for (const Sector& s : sectors) SprdFillScreenSector(*scene.canvas, centre.x, centre.y, 40, s.from, s.to, s.pattern);
+      for (const Sector& s : sectors)
+        SprdFillScreenSector(*scene.canvas, centre.x, centre.y, 40, s.from, s.to, s.pattern);
     });
 }
 BENCHMARK(BM_PieFloor)->Unit(benchmark::kMillisecond);

@@ -487,7 +487,8 @@ SprdChart* SprdLineColumnChart::ToStacked() const {
   SprdGraphDataRef cells;
   data->GetCellSource(&cells);
   SprdChart* chart = GetStoredKind() == 1
-                         ? static_cast<SprdChart*>(new SprdLineChart(figures, SprdGraphDataRef(new SprdStackedLineData(cells))))
+                         ? static_cast<SprdChart*>(
+                               new SprdLineChart(figures, SprdGraphDataRef(new SprdStackedLineData(cells))))
                          : new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
   chart->CopyStateFrom(*this);
   return chart;
@@ -498,7 +499,8 @@ SprdChart* SprdLineColumnChart::To100Stacked() const {
   SprdGraphDataRef cells;
   data->GetCellSource(&cells);
   SprdChart* chart = GetStoredKind() == 1
-                         ? static_cast<SprdChart*>(new SprdLineChart(figures, SprdGraphDataRef(new SprdPercentLineData(cells))))
+                         ? static_cast<SprdChart*>(
+                               new SprdLineChart(figures, SprdGraphDataRef(new SprdPercentLineData(cells))))
                          : new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
   chart->CopyStateFrom(*this);
   return chart;

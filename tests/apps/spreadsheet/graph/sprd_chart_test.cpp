@@ -196,8 +196,13 @@ TEST_F(SprdChartTest, SevenMarkerShapesByColumn) {
   };
   for (const Case& c : cases) {
     const int px = 10, py = 20 + 10 * c.column;
-    for (const auto& [dx, dy] : c.set) EXPECT_TRUE(Px(px + dx, py + dy)) << "column " << c.column << " (" << dx << "," << dy << ")\n" << Picture(screen, UiRect::Of(5, py - 4, 15, py + 4));
-    for (const auto& [dx, dy] : c.clear) EXPECT_FALSE(Px(px + dx, py + dy)) << "column " << c.column << " (" << dx << "," << dy << ")\n" << Picture(screen, UiRect::Of(5, py - 4, 15, py + 4));
+    const std::string picture = Picture(screen, UiRect::Of(5, py - 4, 15, py + 4));
+    for (const auto& [dx, dy] : c.set) {
+      EXPECT_TRUE(Px(px + dx, py + dy)) << "column " << c.column << " (" << dx << "," << dy << ")\n" << picture;
+    }
+    for (const auto& [dx, dy] : c.clear) {
+      EXPECT_FALSE(Px(px + dx, py + dy)) << "column " << c.column << " (" << dx << "," << dy << ")\n" << picture;
+    }
   }
 }
 
@@ -249,7 +254,9 @@ TEST_F(SprdChartTest, PieSlicesZeroTablesAndZoom) {
   EXPECT_EQ(figure->draws, 1);
   // Every quarter of the disc is filled (the pattern sets about half of its pixels).
   const int quarters[4][4] = {{81, 11, 110, 49}, {50, 11, 79, 49}, {50, 51, 79, 89}, {81, 51, 110, 89}};
-  for (const auto& q : quarters) EXPECT_GT(SetIn(q[0], q[1], q[2], q[3]), 200) << Picture(screen, UiRect::Of(36, 6, 124, 94));
+  for (const auto& q : quarters) {
+    EXPECT_GT(SetIn(q[0], q[1], q[2], q[3]), 200) << Picture(screen, UiRect::Of(36, 6, 124, 94));
+  }
   EXPECT_EQ(SetIn(0, 0, 38, 99) + SetIn(122, 0, 159, 99), 0);
 
   // Two slices of a quarter and three quarters: the quarter lies between 12 and 3 o'clock.
