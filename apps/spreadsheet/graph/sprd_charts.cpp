@@ -577,18 +577,23 @@ void SprdPieChart::DrawCurve(GeoViewTransform& canvas) {
   ComputeClipBounds(canvas);
   const int n = CountSlices();
   if (n > 0) {
-    const int m = n % 9 != 1 ? 9 : 8;
     const int rows = data->GetRowCount();
     for (int r = 0; r < rows; ++r) {
       if (IsEmptySlice(r)) continue;
       if (n < 2) {
-        DrawSector(canvas, r, -270, 90, r % m);
+        DrawSector(canvas, r, -270, 90, SlicePattern(r, n));
       } else {
-        DrawSlice(canvas, r, r % m);
+        DrawSlice(canvas, r, SlicePattern(r, n));
       }
     }
   }
   DrawFigures(canvas);
+}
+
+int SprdPieChart::SlicePattern(int row, int slices) {
+  // Nine patterns, but eight when the last slice would meet the first in the same one.
+  const int m = slices % 9 != 1 ? 9 : 8;
+  return ((row % m) + m) % m;
 }
 
 void SprdPieChart::DrawSlice(GeoViewTransform& canvas, int row, int pattern) {

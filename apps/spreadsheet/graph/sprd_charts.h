@@ -226,6 +226,8 @@ class SprdPieChart : public SprdChart {
   void PointOf(GeoPoint* out, int row, int column) override;
   int32_t GetGraphKind() const override { return 11; }
 
+  // The pattern of a slice's row among this many slices.
+  static int SlicePattern(int row, int slices);
   void DrawSlice(GeoViewTransform& canvas, int row, int pattern);
   void DrawSector(GeoViewTransform& canvas, int row, int from, int to, int pattern);
   bool IsEmptySlice(int row);

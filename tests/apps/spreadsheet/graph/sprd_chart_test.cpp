@@ -266,6 +266,12 @@ TEST_F(SprdChartTest, PieSlicesZeroTablesAndZoom) {
   EXPECT_GT(upperRight, 100);
   EXPECT_GT(upperLeft, 100);
 
+  // Ten slices: patterns 0 to 7, 0, 1 (the last must not meet the first in its pattern);
+  // nine slices: 0 to 8.
+  const int ten[10] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(SprdPieChart::SlicePattern(r, 10), ten[r]);
+  for (int r = 0; r < 9; ++r) EXPECT_EQ(SprdPieChart::SlicePattern(r, 9), r);
+
   SprdPieChart zeros(&figures, pieOf({0, 0, 0}));
   DrawContent(zeros, *canvas);
   EXPECT_EQ(CountSet(screen), 0);
@@ -335,6 +341,14 @@ TEST_F(SprdChartTest, HistogramBarsAreOpenAtTheBottom) {
   EXPECT_TRUE(Px(20, 80) && Px(30, 80) && Px(25, 70)) << Picture(screen, UiRect::Of(15, 65, 35, 92));
   EXPECT_FALSE(Px(25, 90) || Px(25, 80));
   EXPECT_FALSE(Px(19, 80) || Px(31, 80));
+
+  SprdGraphSource source;
+  SprdGraphState state(source);
+  chart.StoreState(&state);
+  EXPECT_EQ(state.graphKind, 14);
+  EXPECT_EQ(ChD(state.binStart), 0);
+  EXPECT_EQ(ChD(state.binWidth), 10);
+  EXPECT_EQ(state.optionBits & 0x0004, 0) << "user bins are stored as not automatic";
 
   SprdGraphDataRef series;
   ASSERT_TRUE(chart.MakeMarkedSeriesData(&series));
