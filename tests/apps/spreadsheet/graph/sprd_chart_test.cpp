@@ -747,8 +747,17 @@ TEST_F(SprdChartTest, ReadoutsAndSeriesData) {
   table->SetEditable(0, 1, false);
   EXPECT_EQ(SprdText(line.ValueText(ChN(2), ChN(12.5), ChN(0))), "");
 
+  // The View Window's numbers come back ordered pair by pair.
+  DecimalNumber a = ChN(5), b = ChN(1), c = ChN(-2), d = ChN(3);
+  line.ViewFromDisplay(&a, &b, &c, &d);
+  EXPECT_EQ(ChD(a), 1);
+  EXPECT_EQ(ChD(b), 5);
+  EXPECT_EQ(ChD(c), -2);
+  EXPECT_EQ(ChD(d), 3);
+
   SprdScatterChart scatter(nullptr, SprdGraphDataRef(Table(2, 2, {1, 10, 2, 20})));
   scatter.MarkSeries(1);
+  EXPECT_EQ(scatter.EditableParts(), 3);
   EXPECT_EQ(SprdText(scatter.ValueText(ChN(1.5), ChN(12), ChN(0))), "1.5,12");
   ASSERT_TRUE(scatter.MakeMarkedSeriesData(&series));
   EXPECT_EQ(SprdGetValue(series.Get(), 1, 0), 2);
