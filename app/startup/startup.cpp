@@ -2,6 +2,7 @@
 #include "app/startup/startup.h"
 
 #include "apps/finance/fin_install.h"
+#include "apps/geometry/document/geo_services.h"
 #include "apps/graph/graph_app_data.h"
 #include "apps/graph/graph_install.h"
 #include "apps/main/main_install.h"
@@ -26,6 +27,7 @@ void InstallHandheldSoftware() {
     PrgInstallEngineServices();
     GraphInstallAppDataHooks();
     StatInstallAppDataHooks();
+    GeoInstallServices();
     StatInstallEngineHooks();
     StatInstallProgramServices();
     StatInstallGraphServices();

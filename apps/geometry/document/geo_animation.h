@@ -1,12 +1,11 @@
 // The least animation a document carries until animations are built: the
 // number of steps, the (empty) item list and no traces, saved and loaded in
-// the animation's own layout; and the least current measurement.
+// the animation's own layout.
 #pragma once
 
 #include <cstdint>
 
 #include "apps/geometry/figures/geo_figure_list.h"
-#include "ui/dep_node.h"
 
 class DataStream;
 class GeoLabelManager;
@@ -38,25 +37,4 @@ class GeoAnimation {
   int32_t mode_;
   int32_t steps_ = kDefaultSteps;
   GeoFigureList items_;
-};
-
-// What a measurement of the selection is; the measurements come later.
-class GeoMeasure : public DepNode {
- public:
-  uint32_t TypeCode() const override { return 0; }
-};
-
-// The document's counted reference to its current measurement.
-class MeasureRef {
- public:
-  GeoMeasure* Get() const { return static_cast<GeoMeasure*>(ref_.Get()); }
-  void Release() { ref_.Release(); }
-  MeasureRef& operator=(GeoMeasure* measure) {
-    ref_ = measure;
-    return *this;
-  }
-  explicit operator bool() const { return static_cast<bool>(ref_); }
-
- private:
-  ShortRef ref_;
 };

@@ -1,6 +1,9 @@
 // The geometry document: its options, its stored layout, its figure factory
 // and the commands on the selection.
 #include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/document/geo_services.h"
+#include "apps/geometry/measure/geo_measure_kinds.h"
+#include "storage/app_registry.h"
 
 #include <new>
 #include <vector>
@@ -324,13 +327,17 @@ void GeoDocument::ClearConstraints() {
 
 bool GeoDocument::SelectionBounds(GeoRect* rect, int32_t flag) { return Figures().Bounds(rect, true, flag); }
 
-void GeoDocument::SelectAll(bool on) { Figures().SelectAll(on); }
+void GeoDocument::SelectAll(bool on) {
+  Figures().SelectAll(on);
+  RefreshMeasurement();
+}
 
 void GeoDocument::TransformSelection(GeoFigure* t, GeoFigure* defining) {
   if (!t) return;
-  if (!measurement_) {
-    SelectAll(true);
+  if (!measurement_ || measurement_->TypeCode() == 21) {
+    Figures().SelectAll(true);
     if (defining) defining->SetAttributeBits(kGeoAttrSelected, false);
+    RefreshMeasurement();
   }
   // Images join the list as they are made: the figures to map are taken first.
   for (const ShortRef& ref : LiveFigures(Figures())) {
@@ -430,4 +437,54 @@ void GeoDocument::ReplaceRelations(const std::vector<GeoFigure*>& relations) {
     r->CreateIncidenceRelation(this);
   }
   for (const ShortRef& ref : held) store_.DeleteOne(At(ref));
+}
+
+// ---- filters and the current measurement
+
+GeoFilterHandle GeoDocument::CreatePicker() {
+  return GeoFilterHandle(new (std::nothrow) GeoFigureFilter(&Figures(), static_cast<uint32_t>(pickMask_)));
+}
+
+void GeoDocument::RefreshMeasurement() {
+  GeoFigureFilter filter(&Figures(), static_cast<uint32_t>(pickMask_));
+  measurement_ = filter.GeoMeasureChoose();
+}
+
+int32_t GeoDocument::CountSelected(GeoFigure** first, GeoFigure** second) {
+  const GeoFilterHandle filter = CreatePicker();
+  if (!filter) {
+    *first = *second = nullptr;
+    return 0;
+  }
+  return filter->CountSelected(first, second);
+}
+
+int32_t GeoDocument::PickPair(const GeoRect& penArea, int32_t tolerance, GeoFigure** first, GeoFigure** second) {
+  const GeoFilterHandle filter = CreatePicker();
+  if (!filter) {
+    *first = *second = nullptr;
+    return 0;
+  }
+  return filter->PickPair(penArea, tolerance, first, second);
+}
+
+GeoFigure* GeoDocument::PickAt(const GeoRect& penArea, int32_t tolerance) {
+  const GeoFilterHandle filter = CreatePicker();
+  return filter ? filter->PickAt(penArea, tolerance) : nullptr;
+}
+
+// ---- geometry's hooks
+
+namespace {
+
+class GeoAppDataHooks : public AppDataHooks {
+ public:
+  void GeoResetMeasureLabels() override { GeoMeasureResetViews(); }
+};
+
+}  // namespace
+
+void GeoInstallServices() {
+  static GeoAppDataHooks hooks;
+  AppDataAddHooks(&hooks);
 }

@@ -13,6 +13,8 @@
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/figures/geo_label_manager.h"
 #include "apps/geometry/math/geo_rect.h"
+#include "apps/geometry/measure/geo_figure_filter.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "math2d/widgets/app_document.h"
 #include "numtext/decimal.h"
 #include "ui/mb_string.h"
@@ -125,6 +127,17 @@ class GeoDocument : public AppDocument {
   // (GeoRelation::CreateIncidenceRelation), then deletes the old ones; what
   // is no relation is skipped.
   void ReplaceRelations(const std::vector<GeoFigure*>& relations);
+
+  // ---- filters and the current measurement
+  // A filter over the figure list with the pick mask as its class mask.
+  GeoFilterHandle CreatePicker();
+  // The current measurement chosen anew from the selection (none possible).
+  void RefreshMeasurement();
+  // The filter queries, each through a filter made for the call.
+  int32_t CountSelected(GeoFigure** first, GeoFigure** second);
+  int32_t PickPair(const GeoRect& penArea, int32_t tolerance, GeoFigure** first, GeoFigure** second);
+  GeoFigure* PickAt(const GeoRect& penArea, int32_t tolerance);
+  void SetPickMask(int32_t mask) { pickMask_ = mask; }
 
   // ---- parts
   GeoFigureStore& Store() { return store_; }

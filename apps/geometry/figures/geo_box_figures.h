@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "apps/geometry/figures/geo_curve_figure.h"
+#include "apps/geometry/measure/geo_measure.h"
 #include "ui/ui_rect.h"
 
 class ConstraintRecord;
@@ -160,8 +161,16 @@ class GeoMeasureBox : public GeoTextBox {
   MbString GetShownText() const override { return expressionText_; }
   virtual void SetShownText(const MbString& text) { expressionText_ = text; }
 
+  // Whether the decoration asks to be picked before other figures; false
+  // without one.
+  bool DecorationPreferred() const { return false; }
+  // The value with 12 digits (the animation table, the measurement dialogs).
+  MbString ValueText12() const;
+  GeoMeasure* Measurement() const { return measurement_.Get(); }
+  void SetMeasurement(GeoMeasure* measure) { measurement_ = measure; }
+
  private:
-  ShortRef measurement_;
+  MeasureRef measurement_;
   MbString expressionText_;
 };
 
