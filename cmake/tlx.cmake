@@ -156,12 +156,14 @@ function(tlx_test_pch_owner)
 endfunction()
 
 # The test programs' own code compiles slowest (every assertion is a macro)
-# and runs least: unoptimised. The code under test keeps the build's level.
+# and runs least: unoptimised, and without the undefined-behaviour checks,
+# which made a third of its compile time; the code under test keeps both,
+# and the address checks stay on the tests' own reads of what it returns.
 function(tlx_test_flags target)
   # Says so when a program cannot use its precompiled header.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
   if(TLX_SANITIZE)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:Debug>:-O0;-fno-sanitize=undefined>")
   endif()
 endfunction()
 
