@@ -772,7 +772,7 @@ GeoFigure* LinePairMeasure::CreateConstraint(const MbString* text) {
     if (text) {
       // Only parallel lines have a distance to hold.
       const DecimalNumber cross = GeoPointCross(a->GetDirection(), b->GetDirection());
-      if (!(DecAbs(cross) < Num("1\xEE\x83-10"))) return nullptr;
+      if (!(DecAbs(cross) < Num("1\xE4\x04-10"))) return nullptr;
     }
     return DistanceConstraint(a, b, text, false);
   }

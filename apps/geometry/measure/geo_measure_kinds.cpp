@@ -60,11 +60,11 @@ const DecimalNumber& Pi() {
   return pi;
 }
 const DecimalNumber& Tolerance() {
-  static const DecimalNumber t = Num("1\xEE\x83-5");
+  static const DecimalNumber t = Num("1\xE4\x04-5");
   return t;
 }
 const DecimalNumber& Tiny() {
-  static const DecimalNumber t = Num("1\xEE\x83-10");
+  static const DecimalNumber t = Num("1\xE4\x04-10");
   return t;
 }
 
