@@ -285,3 +285,37 @@ TEST_F(MeasureBoxTest, AStoredMeasurementOfNoKindEndsTheLoad) {
   EXPECT_EQ(GeoLoadList(point, back, false), 25);
   StreamResetByteOrder();
 }
+
+TEST_F(MeasureBoxTest, ABoxGoesWithTheFigureItMeasures) {
+  GeoDocument doc;
+  auto* s = new GeoSegmentFigure(At(doc, 0, 0), At(doc, 3, 0));
+  doc.Store().AddFigure(s);
+  doc.EndEdit();
+  GeoMeasureBox* box = Box(doc, new SegmentMeasure(s), kLengthView, 1, 1);
+  GeoMeasureBox* other = Box(doc, new PointMeasure(At(doc, 5, 5)), kCoordinatesView, 2, 2);
+  doc.EndEdit();
+  doc.BeginEdit();
+  doc.Store().DeleteOne(s);
+  EXPECT_TRUE(box->IsDeleted());
+  EXPECT_FALSE(other->IsDeleted());
+  doc.Undo();
+  EXPECT_FALSE(box->IsDeleted());
+}
+
+TEST_F(MeasureBoxTest, APolygonOfTheSelectionIsFoundInTheDocument) {
+  GeoDocument doc;
+  GeoPointFigure* a = At(doc, 0, 0);
+  GeoPointFigure* b = At(doc, 2, 0);
+  GeoPointFigure* c = At(doc, 0, 2);
+  auto* stored = new GeoPolygonFigure();
+  for (GeoPointFigure* p : {a, b, c}) stored->AddVertex(p);
+  GeoHeld<GeoPolygonFigure> formed;
+  for (GeoPointFigure* p : {b, c, a}) formed->AddVertex(p);
+  PolygonMeasure m(formed, false);
+  EXPECT_EQ(m.FindInDocument(doc.Store()), nullptr);
+  doc.Store().AddFigure(stored);
+  EXPECT_EQ(m.FindInDocument(doc.Store()), stored);
+  m.SetValue(kAreaView);
+  EXPECT_EQ(std::string(m.Text(kAreaView).Text()), "2");
+  EXPECT_EQ(std::string(m.Label(kAreaView).Text()), "Area");
+}

@@ -193,6 +193,11 @@ TEST_F(MeasureHoldTest, FunctionCurvesTakeATypedEquation) {
   ASSERT_EQ(host_.errors.size(), 1u);
   EXPECT_EQ(host_.errors[0], "Invalid Function");
   EXPECT_EQ(std::string(f->ExpressionText().Text()), "x^2");
+  // An expression the curve cannot take whole is refused the same way (it
+  // once became the curve's definition, an error the saved document kept).
+  EXPECT_FALSE(Apply(doc, m, "r=sin("));
+  EXPECT_EQ(host_.errors.size(), 2u);
+  EXPECT_EQ(std::string(f->ExpressionText().Text()), "x^2");
   // The editor's refusal comes back as the message.
   m->SetValue(kEditCurveView);
   MbString message;
