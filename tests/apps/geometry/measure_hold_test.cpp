@@ -204,3 +204,49 @@ TEST_F(MeasureHoldTest, FunctionCurvesTakeATypedEquation) {
   EXPECT_FALSE(m->RunViewAction(&host_, &message));
   EXPECT_EQ(std::string(message.Text()), "Domain");
 }
+
+TEST_F(MeasureHoldTest, CirclesTakeATypedSizeArcsOnlyTheirRadius) {
+  GeoDocument doc;
+  GeoFreeCircleFigure* c = Circle(doc, "0", "0", "1", false);
+  MeasureRef m = Measure(doc, {c}, kAreaView);
+  ASSERT_EQ(m->TypeCode(), 4u);
+  EXPECT_FALSE(Apply(doc, m, "0"));
+  EXPECT_FALSE(Apply(doc, m, "-2"));
+  ASSERT_TRUE(Apply(doc, m, "12.566370614"));
+  EXPECT_TRUE(GeoClose(c->GetNumber(), GeoNum("2"), "1e-8"));
+  EXPECT_TRUE(m->IsApplied(doc.Store()));
+  m->Release(doc.Store());
+  EXPECT_FALSE(m->IsApplied(doc.Store()));
+
+  auto* arc = new GeoArcFigure(Point(doc, "2", "0"), Point(doc, "0", "2"), Point(doc, "0", "0"));
+  doc.Store().AddFigure(arc);
+  MeasureRef a = Measure(doc, {arc}, kPerimeterView);
+  ASSERT_EQ(a->TypeCode(), 4u);
+  EXPECT_FALSE(Apply(doc, a, "12.566370614"));
+  EXPECT_FALSE(a->IsApplied(doc.Store()));
+}
+
+TEST_F(MeasureHoldTest, SlopesTypedAsTheInfinitySignMakeALineVertical) {
+  struct Case {
+    const char* text;
+    int dy;
+  };
+  const Case cases[] = {{"\xEE\x05", 1}, {"-\xEE\x05", -1}};
+  for (const Case& c : cases) {
+    GeoDocument doc;
+    GeoLineFigure* l = Line(doc, "1", "-1", "0", false);
+    MeasureRef m = Measure(doc, {l}, kSlopeView);
+    ASSERT_TRUE(Apply(doc, m, c.text)) << c.text;
+    EXPECT_TRUE(GeoClose(l->GetDirection(), GeoPt(0, c.dy))) << c.text;
+  }
+  // A line's equation must be a line: a circle's leaves it as it was.
+  GeoDocument doc;
+  GeoLineFigure* l = Line(doc, "0", "1", "0", false);
+  MeasureRef m = Measure(doc, {l}, kEquationView);
+  const GeoLine before = l->GetLine();
+  EXPECT_FALSE(Apply(doc, m, "x^2+y^2=1"));
+  EXPECT_TRUE(GeoClose(l->GetLine().n, before.n));
+  EXPECT_TRUE(Apply(doc, m, "y=2"));
+  EXPECT_EQ(std::string(m->Text(kEquationView).Text()), "y=2");
+  EXPECT_TRUE(m->IsApplied(doc.Store()));
+}
