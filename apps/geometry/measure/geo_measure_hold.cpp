@@ -16,6 +16,7 @@
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/figures/geo_shape_from_text.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/math/geo_angle.h"
 #include "apps/geometry/math/geo_line.h"
@@ -850,8 +851,12 @@ bool PointPairMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   GeoFigure* t = Transformation();
   DecimalNumber value;
   const bool ok = View() == kScaleFactorView ? GeoParseTypedNumber(text, &value) : GeoParseTypedAngle(text, &value);
-  if (!t || !ok) return false;
-  t->SetValue(value);
+  auto* centred = dynamic_cast<GeoCenteredTransformFigure*>(t);
+  if (!centred || !ok) return false;
+  // Factors and angles within 1e-10 of zero make no transformation.
+  if (DecAbs(value) < Num("1\xE4\x04-10")) return false;
+  centred->SetParameter(value);
+  t->SetChanged(1);
   t->MarkDirty();
   store.MarkDirty();
   store.Update();

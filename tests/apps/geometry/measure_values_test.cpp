@@ -5,10 +5,13 @@
 // the copy of a system node.
 #include <gtest/gtest.h>
 
+#include "app/startup/startup.h"
+
 #include <memory>
 #include <string>
 
 #include "apps/geometry/figures/geo_polygon_figure.h"
+#include "apps/geometry/math/geo_angle.h"
 #include "apps/geometry/measure/geo_figure_filter.h"
 #include "apps/geometry/measure/geo_measure_kinds.h"
 #include "geo_document_fixture.h"
@@ -227,4 +230,49 @@ TEST_F(MeasureValuesTest, SystemNodeCopiesAreIndependent) {
   system.Release();
   g.Release();
   EXPECT_EQ(Linear(copy).rfind("solve(", 0), 0u);
+}
+
+TEST_F(MeasureValuesTest, TwoPointsOfARotationShowItsAngle) {
+  GeoDocument doc;
+  GeoPointFigure* centre = Point(doc, "0", "0");
+  GeoPointFigure* b = Point(doc, "2", "0");
+  GeoFigure* rotation = doc.Store().AddTransformation(centre, 24, GeoNum("0.5"));
+  ASSERT_NE(rotation, nullptr);
+  GeoFigure* image = doc.Store().AddImage(rotation, b);
+  ASSERT_NE(image, nullptr);
+  MeasureRef m = Measure(doc, {b, image});
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->TypeCode(), 18u);
+  auto* pair = static_cast<PointPairMeasure*>(m.Get());
+  EXPECT_EQ(pair->Transformation(), rotation);
+  const MeasureView* views = pair->Views();
+  ASSERT_NE(views, nullptr);
+  EXPECT_EQ(views[0], kLengthView);
+  EXPECT_EQ(views[1], kRotationAngleView);
+  EXPECT_EQ(Text(m, kRotationAngleView), GeoMeasureNumberText(GeoAngleToDisplayUnit(GeoNum("0.5")), 7).Text());
+  // Two points with nothing between them: the length only.
+  MeasureRef plain = Measure(doc, {centre, b});
+  EXPECT_EQ(static_cast<PointPairMeasure*>(plain.Get())->Views()[1], 0);
+  EXPECT_EQ(Text(plain, kLengthView), "2");
+}
+
+TEST_F(MeasureValuesTest, ATypedScaleFactorChangesTheDilation) {
+  InstallHandheldSoftware();  // typed numbers are read by the engine
+  GeoDocument doc;
+  GeoPointFigure* centre = Point(doc, "0", "0", true);
+  GeoPointFigure* b = Point(doc, "1", "0", true);
+  GeoFigure* dilation = doc.Store().AddTransformation(centre, 25, GeoNum("2"));
+  ASSERT_NE(dilation, nullptr);
+  GeoFigure* image = doc.Store().AddImage(dilation, b);
+  ASSERT_NE(image, nullptr);
+  MeasureRef m = Measure(doc, {b, image});
+  ASSERT_EQ(m->TypeCode(), 18u);
+  EXPECT_EQ(Text(m, kScaleFactorView), "2");
+  EXPECT_EQ(Text(m, kLengthView), "1");
+  doc.BeginEdit();
+  m->SetValue(kScaleFactorView);
+  EXPECT_FALSE(m->Apply(doc.Store(), MbString("0")));
+  ASSERT_TRUE(m->Apply(doc.Store(), MbString("3")));
+  EXPECT_EQ(Text(m, kScaleFactorView), "3");
+  EXPECT_EQ(Text(m, kLengthView), "2");
 }
