@@ -161,6 +161,7 @@ int32_t GeoFigureStore::Load(DataStream& stream) {
       f->SetUndoState(kGeoUndoNormal);
       f->LinkToParents();
     }
+    GeoAttachTotalAreaLists(figures_);
   }
   undoState_ = 0;
   dirty_ = 1;

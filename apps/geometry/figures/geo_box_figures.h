@@ -8,6 +8,7 @@
 
 #include "apps/geometry/figures/geo_curve_figure.h"
 #include "apps/geometry/measure/geo_measure.h"
+#include "apps/geometry/math/geo_rect.h"
 #include "ui/ui_rect.h"
 
 class ConstraintRecord;
@@ -117,49 +118,117 @@ class GeoEqualSegments : public GeoCurveFigure {
 // pixels apart, at every zoom.
 void GeoDrawTicks(GeoViewTransform& canvas, const GeoFigure* segment, int32_t n);
 
-// A text shown in the view, anchored to a point or fixed on the screen
-// (fixed after the default construction, which loading uses).
+// A text shown in the view, anchored to a point of the plane or fixed at a
+// screen position: its caption, its own number format (-999 for none: the
+// set-up's geometry format), its placement and the bounds its last drawing
+// gave it.
 class GeoTextBox : public GeoCurveFigure {
  public:
-  GeoTextBox() = default;
+  static constexpr int32_t kNoFormat = -999;
+
+  // What loading makes: fixed on screen.
+  GeoTextBox();
+  // A new box (or a copy) at the anchor: not fixed, no format, changed.
+  explicit GeoTextBox(const GeoPoint& anchor);
   uint32_t TypeCode() const override { return 58; }
   int32_t KindCode() const override { return 16; }
+  // The figure record and the anchor, the caption, format and digits, the
+  // fixed flag and the screen position (each coordinate in 32 bits).
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  // A plain text box with this one's words, name, caption, format as shown,
+  // placement; once per copy.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  // Boxes are always free.
+  bool CreateDragger(ConstraintRecord** out, bool make) override;
+  // flag 0: the empty rectangle at the anchor, true while the box follows
+  // it; otherwise the bounds of the last drawing.
+  bool GetBounds(GeoRect& rect, int32_t flag) const override;
+  void Draw(GeoViewTransform& canvas) override;
+  // The bounds and the rectangle overlap (each side widened by 1e-10).
+  int32_t HitTest(const GeoRect& hitRect, int32_t flag) const override;
+  // The highlight: the bounds inverted on the screen, then the marker.
+  void DrawMark(GeoViewTransform& canvas, int32_t mode) override;
+  void Snapshot() override;
+  void SwapSnapshot() override;
+  // The box's own pair when format is 0..2 and digits not negative; else,
+  // with useDefault, the set-up's geometry format; else -999 twice.
+  void GetNumberFormat(int32_t* kind, int32_t* digits, bool useDefault) const override;
+  // 0..2 with digits >= 0 stored; (-999, -999) or format 3 resets; anything
+  // else refused.
+  bool SetNumberFormat(int32_t kind, int32_t digits) override;
+  void ClearNumberFormat() override;
   bool IsScreenAnchored() const override { return anchored_ != 0; }
+  void SetScreenAnchored(GeoViewTransform& canvas, bool anchored) override;
+  void MoveScreenAnchor(int32_t dx, int32_t dy) override;
 
+  // ---- the box family's own operations
   virtual MbString GetText() const { return text_; }
   virtual void SetText(const MbString& text) { text_ = text; }
   // Makes the shown text again from what the box shows; nothing here.
   virtual void RefreshValueText() {}
-  // The small marker that ties the box to its anchor; drawn by the window.
-  virtual void DrawMarker(GeoViewTransform& /*canvas*/) {}
+  // The small marker that ties the box to its anchor.
+  virtual void DrawMarker(GeoViewTransform& canvas);
+  // What is drawn: the caption here.
   virtual MbString GetShownText() const { return GetText(); }
+  // The bounds hold the centre of the tap rectangle.
+  virtual bool TapTest(const GeoRect& tapRect) const;
+  // The other box's caption, format as shown and placement after the
+  // figure base's copy.
+  virtual void CopyDefinitionFrom(const GeoTextBox& other);
+
+  const GeoRect& Bounds() const { return bounds_; }
+  UiPoint ScreenPosition() const { return screenPosition_; }
+  void SetScreenPosition(UiPoint p) { screenPosition_ = p; }
+
+ protected:
+  void DrawTextAt(GeoViewTransform& canvas, const MbString& text);
 
  private:
   MbString text_;
   MbString savedText_;
-  DecimalNumber bounds_[4];
-  int32_t reserved_ = 0;
+  GeoRect bounds_;
   uint8_t anchored_ = 1;
   uint8_t savedAnchored_ = 0;
   UiPoint screenPosition_;
   UiPoint savedScreenPosition_;
-  int32_t format_ = 0;
-  int32_t digits_ = 0;
-  int32_t savedFormat_ = 0;
-  int32_t savedDigits_ = 0;
+  int32_t format_ = kNoFormat;
+  int32_t digits_ = kNoFormat;
+  int32_t savedFormat_ = kNoFormat;
+  int32_t savedDigits_ = kNoFormat;
 };
 
-// A box that shows a measurement of the document.
+// A box that shows a measurement of the document: its value text (after the
+// caption) and the kind of angle decoration it will carry.
 class GeoMeasureBox : public GeoTextBox {
  public:
   GeoMeasureBox() = default;
-  // The expression text first, then the measurement's reference.
+  // A new box of the measurement (shared) at the anchor, named "0".
+  GeoMeasureBox(GeoMeasure* measure, int32_t decorationKind, const GeoPoint& anchor);
+  // The value text first, then the measurement's reference.
   ~GeoMeasureBox() override;
   uint32_t TypeCode() const override { return 57; }
   int32_t KindCode() const override { return 15; }
   bool IsMeasureFigure() const override { return true; }
+  // The text box's layout, then the measurement and the decoration kind. A
+  // measurement of no kind, or one whose figures are not of its classes,
+  // fails the load with error 25.
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  // Marked when the measurement depends on a marked figure.
+  void PropagateDeleteMark() override;
+  // Measurement boxes are copied by the math text box (a later layer).
+  GeoFigure* CloneInto(GeoFigureList& /*list*/) override { return nullptr; }
+  void Draw(GeoViewTransform& canvas) override;
+  void ClearCloneLink() override;
+  GeoFigure* ParentAt(int32_t index) const override;
+  // The value text from the measurement in the box's number format.
+  void RefreshValueText() override;
+  void DrawMarker(GeoViewTransform& canvas) override;
   MbString GetShownText() const override { return expressionText_; }
   virtual void SetShownText(const MbString& text) { expressionText_ = text; }
+  // The base copy, then the other's measurement and decoration kind.
+  void CopyDefinitionFrom(const GeoTextBox& other) override;
 
   // Whether the decoration asks to be picked before other figures; false
   // without one.
@@ -168,11 +237,20 @@ class GeoMeasureBox : public GeoTextBox {
   MbString ValueText12() const;
   GeoMeasure* Measurement() const { return measurement_.Get(); }
   void SetMeasurement(GeoMeasure* measure) { measurement_ = measure; }
+  int32_t DecorationKind() const { return decorationKind_; }
+  // The move of a drag: the anchor to the end position.
+  void MoveByDrag(const GeoPoint& end);
+  // A total without its figure list gets the list (after loading).
+  void AttachList(GeoFigureList* list);
 
  private:
   MeasureRef measurement_;
   MbString expressionText_;
+  int32_t decorationKind_ = 0;
 };
+
+// After a figure list is read: the measurement boxes of a total get the list.
+void GeoAttachTotalAreaLists(GeoFigureList& figures);
 
 // A box that shows the value of an expression over measurements.
 class GeoExpressionBox : public GeoTextBox {

@@ -190,6 +190,8 @@ void GeoRegisterFigureFactories(DataStream& stream) {
   Register<GeoRelation55>(stream, 55, made);
   Register<GeoRelation56>(stream, 56, made);
   Register<GeoRelation60>(stream, 60, made);
+  Register<GeoMeasureBox>(stream, 57, made);
+  Register<GeoTextBox>(stream, 58, made);
   Register<GeoFocusConicFigure>(stream, 61, made);
   Register<GeoRelation62>(stream, 62, made);
   Register<GeoRelation63>(stream, 63, made);

@@ -141,6 +141,11 @@ class GeoCenteredTransformFigure : public GeoTransformFigure {
     RecomputeTransform();
   }
   const DecimalNumber& Parameter() const { return parameter_; }
+  // A new angle or factor (a typed measurement), the transformation rebuilt.
+  void SetParameter(const DecimalNumber& p) {
+    parameter_ = p;
+    RecomputeTransform();
+  }
 
  private:
   GeoPoint centre_;

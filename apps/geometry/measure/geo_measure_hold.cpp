@@ -16,6 +16,7 @@
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_relation.h"
 #include "apps/geometry/figures/geo_shape_from_text.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/math/geo_angle.h"
 #include "apps/geometry/math/geo_line.h"
@@ -118,6 +119,34 @@ bool GeoFunctionTextValid(const MbString& text) {
   return code == 0 && GeoIsFunctionExpressionValid(h);
 }
 
+// The expression as the curve would take it passes the validity test: the
+// text is read the way the curve reads it, into a figure of its class that
+// nothing holds.
+bool CurveTextValid(uint32_t typeCode, const MbString& text) {
+  if (!GeoFunctionTextValid(text)) return false;
+  if (typeCode == 19) {
+    auto* probe = new (std::nothrow) GeoPolarFigure();
+    const ShortRef keep(probe);
+    if (!probe) return false;
+    probe->SetExpressionText(text);
+    return probe->IsDefinitionValid();
+  }
+  auto* probe = new (std::nothrow) GeoFunctionFigure();
+  const ShortRef keep(probe);
+  if (!probe) return false;
+  probe->SetExpressionText(text);
+  return probe->IsDefinitionValid();
+}
+
+bool ParametricTextValid(const GeoParametricFigure& curve, const MbString& x, const MbString& y) {
+  if (!GeoFunctionTextValid(x) || !GeoFunctionTextValid(y)) return false;
+  auto* probe = new (std::nothrow) GeoParametricFigure();
+  const ShortRef keep(probe);
+  if (!probe) return false;
+  probe->SetDefinitionText(x, y, curve.ParamRange());
+  return probe->IsDefinitionValid();
+}
+
 bool Pinned(const GeoFigure* f) { return f && (f->Flags() & kGeoFlagMeasured) != 0; }
 
 // A line's new record from a typed equation, turned to keep its direction.
@@ -181,7 +210,7 @@ GeoFigure* DistanceConstraint(GeoFigure* a, GeoFigure* b, const MbString* text, 
 }
 
 bool RenameFigure(GeoFigure* f, const MbString& text, bool showName) {
-  if (!f) return false;
+  if (!f || text.ByteLength() > kMaxTypedBytes) return false;
   f->SetLabel(text);
   if (showName) f->SetAttributeBits(kGeoAttrLabelShown, true);
   f->MarkDirty();
@@ -190,7 +219,7 @@ bool RenameFigure(GeoFigure* f, const MbString& text, bool showName) {
 
 bool SetCaption(GeoFigure* f, const MbString& text) {
   auto* box = dynamic_cast<GeoTextBox*>(f);
-  if (!box) return false;
+  if (!box || text.ByteLength() > kMaxTypedBytes) return false;
   box->SetText(text);
   box->SetChanged(1);
   return true;
@@ -301,8 +330,9 @@ GeoFigure* SegmentMeasure::CreateConstraint(const MbString* text) {
 
 bool SegmentMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   if (View() == kNameView) {
-    SetApplied(true);
-    return RenameFigure(First(), text, true);
+    const bool named = RenameFigure(First(), text, true);
+    SetApplied(named);
+    return named;
   }
   if (View() == kEquationView && TypeCode() == 1) {
     const bool ok = ApplyLineEquation(store, First(), text);
@@ -366,8 +396,9 @@ GeoFigure* LineMeasure::CreateConstraint(const MbString* text) {
 
 bool LineMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   if (View() == kNameView) {
-    SetApplied(true);
-    return RenameFigure(First(), text, true);
+    const bool named = RenameFigure(First(), text, true);
+    SetApplied(named);
+    return named;
   }
   if (View() == kEquationView) {
     const bool ok = ApplyLineEquation(store, First(), text);
@@ -433,8 +464,9 @@ bool CircleMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   GeoFigure* f = First();
   if (!f) return false;
   if (View() == kNameView) {
-    SetApplied(true);
-    return RenameFigure(f, text, false);
+    const bool named = RenameFigure(f, text, false);
+    SetApplied(named);
+    return named;
   }
   if (SizeView(View())) {
     if (IsArc(f) && View() != kRadiusView) {
@@ -514,8 +546,9 @@ bool ConicMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   auto* c = dynamic_cast<GeoConicFigure*>(First());
   if (!c) return false;
   if (View() == kNameView) {
-    SetApplied(true);
-    return RenameFigure(c, text, true);
+    const bool named = RenameFigure(c, text, true);
+    SetApplied(named);
+    return named;
   }
   if (View() != kEquationView) return GeoMeasure::Apply(store, text);
   const ShortRef read = ReadEquation(text);
@@ -555,8 +588,9 @@ bool PointMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   GeoCurveFigure* c = f ? f->AsCurve() : nullptr;
   if (!c) return false;
   if (View() == kNameView) {
-    SetApplied(true);
-    return RenameFigure(f, text, false);
+    const bool named = RenameFigure(f, text, false);
+    SetApplied(named);
+    return named;
   }
   if (Pinned(f)) {
     SetApplied(true);
@@ -606,10 +640,10 @@ MbString CurveExpression(const MbString& text) {
 bool FunctionCurveMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   GeoFigure* f = First();
   const MbString expression = CurveExpression(text);
-  bool ok = Bounded(expression);
+  bool ok = f && Bounded(expression);
   if (ok) {
     const EvaluationUnitScope unit;
-    ok = GeoFunctionTextValid(expression);
+    ok = CurveTextValid(f->TypeCode(), expression);
   }
   if (!ok) {
     ShowError(kMsgInvalidFunction);
@@ -635,7 +669,7 @@ bool ParametricCurveMeasure::Apply(GeoFigureStore& store, const MbString& text) 
   bool ok = f && GeoSplitPairText(text, &x, &y);
   if (ok) {
     const EvaluationUnitScope unit;
-    ok = GeoFunctionTextValid(x) && GeoFunctionTextValid(y);
+    ok = ParametricTextValid(*f, x, y);
   }
   if (!ok) {
     ShowError(kMsgInvalidFunction);
@@ -663,7 +697,7 @@ bool FunctionCurveMeasure::RunViewAction(GeoMeasureHost* host, MbString* message
     return false;
   }
   if (auto* fn = dynamic_cast<GeoFunctionFigure*>(f)) {
-    if (t == 17 && !GeoFunctionTextValid(fn->ExpressionText())) {
+    if (t == 17 && !fn->IsDefinitionValid()) {
       if (message) *message = MbString(MsgGetText(kMsgInvalidFunction));
       return false;
     }
@@ -772,7 +806,7 @@ GeoFigure* LinePairMeasure::CreateConstraint(const MbString* text) {
     if (text) {
       // Only parallel lines have a distance to hold.
       const DecimalNumber cross = GeoPointCross(a->GetDirection(), b->GetDirection());
-      if (!(DecAbs(cross) < Num("1\xEE\x83-10"))) return nullptr;
+      if (!(DecAbs(cross) < Num("1\xE4\x04-10"))) return nullptr;
     }
     return DistanceConstraint(a, b, text, false);
   }
@@ -817,8 +851,12 @@ bool PointPairMeasure::Apply(GeoFigureStore& store, const MbString& text) {
   GeoFigure* t = Transformation();
   DecimalNumber value;
   const bool ok = View() == kScaleFactorView ? GeoParseTypedNumber(text, &value) : GeoParseTypedAngle(text, &value);
-  if (!t || !ok) return false;
-  t->SetValue(value);
+  auto* centred = dynamic_cast<GeoCenteredTransformFigure*>(t);
+  if (!centred || !ok) return false;
+  // Factors and angles within 1e-10 of zero make no transformation.
+  if (DecAbs(value) < Num("1\xE4\x04-10")) return false;
+  centred->SetParameter(value);
+  t->SetChanged(1);
   t->MarkDirty();
   store.MarkDirty();
   store.Update();

@@ -17,6 +17,7 @@
 #include "apps/geometry/document/geo_figure_store.h"
 #include "numtext/number_text.h"
 #include "apps/geometry/figures/geo_polygon_figure.h"
+#include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/math/geo_angle.h"
 #include "apps/geometry/math/geo_conic.h"
 #include "apps/geometry/math/geo_line.h"
@@ -60,11 +61,11 @@ const DecimalNumber& Pi() {
   return pi;
 }
 const DecimalNumber& Tolerance() {
-  static const DecimalNumber t = Num("1\xEE\x83-5");
+  static const DecimalNumber t = Num("1\xE4\x04-5");
   return t;
 }
 const DecimalNumber& Tiny() {
-  static const DecimalNumber t = Num("1\xEE\x83-10");
+  static const DecimalNumber t = Num("1\xE4\x04-10");
   return t;
 }
 
@@ -1257,6 +1258,16 @@ MbString SegmentPairMeasure::Text(MeasureView view) {
   return GeoMeasureNumberText(Value(view), 7);
 }
 
+namespace {
+
+// The angle of a rotation, the factor of a dilation.
+DecimalNumber ParameterOf(const GeoFigure* t) {
+  const auto* c = dynamic_cast<const GeoCenteredTransformFigure*>(t);
+  return c ? c->Parameter() : DecimalNumber(0);
+}
+
+}  // namespace
+
 GeoFigure* PointPairMeasure::Transformation() const {
   const GeoFigure* a = First();
   const GeoFigure* b = Second();
@@ -1289,9 +1300,9 @@ MbString PointPairMeasure::Text(MeasureView view) {
     case kLengthView:
       return GeoMeasureNumberText(Value(view), 7);
     case kScaleFactorView:
-      return t ? GeoMeasureNumberText(t->GetValue(), 7) : MbString();
+      return t ? GeoMeasureNumberText(ParameterOf(t), 7) : MbString();
     case kRotationAngleView:
-      return t ? GeoMeasureNumberText(GeoAngleToDisplayUnit(t->GetValue()), 7) : MbString();
+      return t ? GeoMeasureNumberText(GeoAngleToDisplayUnit(ParameterOf(t)), 7) : MbString();
     default:
       return MbString();
   }
