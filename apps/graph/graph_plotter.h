@@ -261,3 +261,11 @@ int ViewWindowCheckExponent(const DecimalNumber& value);
 // xmin and xmax become their logarithms when "ViewWindow" element 1 is set and ymin and ymax
 // when element 2 is. Nothing without an open graph window.
 void ViewWindowSetCurrent(const ViewWindowRecord& record, int logEnds);
+// The rows between the plot area's top and its half-height bottom (76 for H = 240).
+int ViewWindowHalfRows();
+// Re-centres ymin and ymax of a record in the variables' form for the half-height layout
+// (toHalf) or the full-height one, keeping ydot. With logY the centring runs on the
+// logarithms of the ends and ydot comes back in logarithmic units per row; a non-positive end
+// leaves the record unchanged then. Not finite ends of a half-height result become the
+// largest finite values of their sign.
+void ViewWindowHeightAdjust(ViewWindowRecord* record, int logY, int toHalf);
