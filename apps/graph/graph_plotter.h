@@ -207,6 +207,17 @@ class GraphPlotter {
   // The four view-window ends on the label layer (set-up flag 16 = 2 only).
   void DrawAxisNumbers();
 
+  // --- Background and statistics figures (plot_axes.cpp) -----------------
+  // Axes with their ticks and the tick record, log lines, axis numbers and grid points: 0, or
+  // 1 when a break was requested (the background flag is 0 then).
+  int DrawAxesAndGrid();
+  // The box plot of statistics function functionIndex on its box row: 0, or 1 on a break.
+  int DrawBoxPlot(int functionIndex);
+  // The outline of one histogram bar from its left column and top row to its right column
+  // and the x axis, open where the area's edges cut it.
+  void DrawHistogramBar(int left, PixelStatus leftStatus, int top, PixelStatus topStatus, int right,
+                        PixelStatus rightStatus);
+
   // --- Fields, in the order of the plotting context ----------------------
   int32_t backgroundFlag = 1;
   ViewWindowRecord view{};  // plotter form: logarithms of the ends on a log axis
@@ -227,9 +238,23 @@ class GraphPlotter {
 
  private:
   PixelStatus ToPixel(int32_t* pixel, const DecimalNumber& value, bool vertical, int slack) const;
+  // Conversions of values in plotter form (logarithms on a log axis).
+  PixelStatus PlotterXToColumn(int32_t* column, const DecimalNumber& x) const;
+  PixelStatus PlotterYToRow(int32_t* row, const DecimalNumber& y) const;
+  // Whether a tick at column belongs to the strip of a scroll redraw (always outside one).
+  bool InStrip(int column) const;
+  // Visits the pixel of each multiple of scale inside the area from the low end up, until two
+  // multiples share a pixel: 0, or 1 on a break.
+  int ForEachMultiple(bool vertical, const DecimalNumber& scale, const std::function<void(int)>& visit);
+  // Visits the pixel of each value m * 10^k inside the area of a log axis with m: 0, or 1.
+  int ForEachLogValue(bool vertical, const std::function<void(int, int)>& visit);
   void PlotStyled(int x, int y, int style);
   void TellOwner();
 };
+
+// An axis value made an integer: rounded up with up, else towards zero; integers and values
+// that are not finite numbers unchanged.
+DecimalNumber AxisRoundLabelValue(const DecimalNumber& value, int up);
 
 // Sets value to 0 when its decimal exponent is below step's exponent minus 8.
 void SnapToZero(DecimalNumber* value, const DecimalNumber& step);
