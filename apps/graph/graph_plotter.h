@@ -218,6 +218,43 @@ class GraphPlotter {
   void DrawHistogramBar(int left, PixelStatus leftStatus, int top, PixelStatus topStatus, int right,
                         PixelStatus rightStatus);
 
+  // --- Plotting loops (plot_loops.cpp) -----------------------------------
+  // One function of x column by column (of y row by row from the bottom), strand from 1 for a
+  // list: 0, 1 on a break, or the code that stopped it.
+  int DrawFunctionOfX(int functionIndex, int strand);
+  int DrawFunctionOfY(int functionIndex, int strand);
+  // One polar or parametric curve over the parameter range: 0, 1, 28 for a step count out of
+  // range, 2 for an empty expression, or the evaluation's code.
+  int DrawParametric(int functionIndex, int strand);
+  // Every function of x (of y; every curve) whose flags have none of excluded, all strands
+  // stepped together, each with its own remembered point and counters.
+  int DrawSimulFunctionsOfX(uint32_t excluded);
+  int DrawSimulFunctionsOfY(uint32_t excluded);
+  int DrawSimulParametric(uint32_t excluded);
+  // The region between the two functions of a shade pair over its bounds.
+  int DrawShadePair(int functionIndex);
+  // Bounded functions: the columns their region takes, and the region's column filled in the
+  // shade layer between the curve and the x axis.
+  void ClassifyBounds(int functionIndex);
+  void DrawBoundMarks(int functionIndex, int column, int row, PixelStatus status);
+  // A graph of a program command: pushed, drawn as a function of x, else of y, else as a polar
+  // curve (strand by strand for a list), the window refreshed: 0, or 1 after an error (shown,
+  // the function list cleared); the function is popped with popAfter or when 31 are held.
+  int DrawFunctionCommand(const char* text, uint32_t flags, int popAfter = 0);
+  // The background (while the background flag is 1) for the drawing pass, then the view window
+  // for the window's own height, the edit line cleared and the canvas painted.
+  void RefreshView();
+  // Clears the layers, draws the background picture and the axes: 0, or the axes' code.
+  int DrawBackground();
+  // The picture that "StupPict" names onto the curve layer when set-up flags 19 and 20 are 1.
+  void DrawBackgroundPicture();
+
+  // The states of a bounded function's region.
+  static constexpr uint16_t kBoundWaiting = 1;
+  static constexpr uint16_t kBoundDone = 2;
+  static constexpr uint16_t kBoundInside = 32;
+  static constexpr uint16_t kBoundEvery = 64;
+
   // --- Fields, in the order of the plotting context ----------------------
   int32_t backgroundFlag = 1;
   ViewWindowRecord view{};  // plotter form: logarithms of the ends on a log axis
@@ -237,6 +274,23 @@ class GraphPlotter {
   int32_t styleCounter = 0;
 
  private:
+  struct Strand;
+  struct StrandList;
+  int PrepareStrand(Strand* s, int functionIndex, int strand, int slot, bool withTrees);
+  int PrepareFamily(StrandList* strands, uint32_t family, uint32_t excluded, bool withTrees);
+  bool CurveBreaks(Strand* s, const DecimalNumber& value);
+  int EvalStrand(const Strand& s, DecimalNumber* out, const DecimalNumber& value) const;
+  int StepAlong(Strand* s, int at, bool columns);
+  void ColumnRange(int fromRight, int* first, int* last, int* step) const;
+  int ParameterSteps(int* steps, int lowest) const;
+  int CurvePoint(const Strand& s, const DecimalNumber& t, DecimalNumber* x, DecimalNumber* y) const;
+  int StepCurve(Strand* s, const DecimalNumber& t);
+  int ForEachParameter(int steps, const std::function<int(const DecimalNumber&)>& visit);
+  int DrawOneCommandCurve(int functionIndex, int strand, uint32_t ofY, uint32_t polar);
+
+  int32_t boundFrom_ = 0;
+  int32_t boundTo_ = 0;
+  bool boundOutside_ = false;
   PixelStatus ToPixel(int32_t* pixel, const DecimalNumber& value, bool vertical, int slack) const;
   // Conversions of values in plotter form (logarithms on a log axis).
   PixelStatus PlotterXToColumn(int32_t* column, const DecimalNumber& x) const;
