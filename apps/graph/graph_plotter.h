@@ -12,6 +12,7 @@
 #include "numtext/decimal.h"
 
 class GraphCanvas;
+struct UiBitmap;
 class GraphFunction;
 class GraphWindow;
 class MbString;
@@ -305,6 +306,12 @@ class GraphPlotter {
   void PlotStyled(int x, int y, int style);
   void TellOwner();
 };
+
+// Draws picture onto layer from the layer's top left, clipped to the layer: mode 0 copies
+// its pixels, mode 4 adds its set pixels to the layer's.
+inline constexpr int kPictureCopy = 0;
+inline constexpr int kPictureCombine = 4;
+void DrawPictureOnLayer(UiBitmap* layer, const UiBitmap* picture, int mode);
 
 // An axis value made an integer: rounded up with up, else towards zero; integers and values
 // that are not finite numbers unchanged.

@@ -13,11 +13,13 @@
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/stat_graph_plot.h"
+#include "apps/main/picture.h"
 #include "cas/applayer/graph_compile.h"
 #include "cas/applayer/graph_support.h"
 #include "cas/applayer/heap_tree.h"
 #include "cas/core/app_entry.h"
 #include "cas/core/cas_ops.h"
+#include "storage/mcs_element.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 
@@ -32,6 +34,9 @@ constexpr int kStepLimitHigh = 32766;
 constexpr int kStripFromRight = 12;
 constexpr int kSimulStripFromRight = 9;
 constexpr int kStripFromLeft = 9;
+constexpr int kBackgroundFlagA = 19;
+constexpr int kBackgroundFlagB = 20;
+constexpr uint32_t kPictureNameSize = 12;
 
 bool BreakRequested() { return SysPendingInterrupt() == 1; }
 
@@ -582,4 +587,27 @@ int GraphPlotter::DrawBackground() {
   return code;
 }
 
-void GraphPlotter::DrawBackgroundPicture() {}
+void DrawPictureOnLayer(UiBitmap* layer, const UiBitmap* picture, int mode) {
+  if (!layer || !layer->data || !picture) return;
+  const int width = std::min<int>(layer->width, picture->width);
+  const int height = std::min<int>(layer->height, picture->height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool on = GraphLayerPixel(picture, x, y);
+      if (on || mode != kPictureCombine) GraphSetLayerPixel(layer, x, y, on);
+    }
+}
+
+void GraphPlotter::DrawBackgroundPicture() {
+  if (StupGetFlag(kBackgroundFlagA) != 1 || StupGetFlag(kBackgroundFlagB) != 1) return;
+  GraphCanvas* c = Canvas();
+  if (!c || !c->CurveLayer()) return;
+  char names[2][kPictureNameSize + 1] = {};
+  for (uint32_t k = 0; k < 2; ++k) {
+    uint8_t type = 0;
+    if (McsReadListElement("system", "StupPict", kPictureNameSize, k, &type, names[k]) != kMcsOk) return;
+  }
+  Picture picture;
+  if (!picture.LoadVariable(names[0], names[1])) return;
+  DrawPictureOnLayer(c->CurveLayer(), picture.Bitmap(), kPictureCopy);
+}

@@ -14,6 +14,8 @@
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/main/picture.h"
+#include "storage/mcs_variable.h"
 #include "graph_window_fixture.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
@@ -414,6 +416,73 @@ TEST_F(PlotLoopsTest, EveryLoopStopsAtTheKthPollWithNothingLeftAllocated) {
   // The view window is the drawing pass's still: nothing of it changed.
   DecimalNumber ymin0 = p->view.values[kVwYMin];
   EXPECT_TRUE(PlotFinite(ymin0));
+}
+
+// A function of the same name elsewhere hides the class.
+using Pic = class ::Picture;
+
+// A picture whose pixel (x, y) is set on a diagonal pattern, saved as main\name, and named
+// by "StupPict" with the background picture switched on.
+void SaveBackground(const char* name, int width, int height) {
+  Pic picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((x + 2 * y) % 7 == 0) GraphSetLayerPixel(picture.Bitmap(), x, y, true);
+  ASSERT_EQ(picture.SaveVariable("main", name), 1);
+  char element[12] = {};
+  std::strncpy(element, "main", sizeof element);
+  ASSERT_EQ(McsWriteBytes("system", "StupPict", 4 + 4 * 2, 12, element), kMcsOk);
+  std::memset(element, 0, sizeof element);
+  std::strncpy(element, name, sizeof element);
+  ASSERT_EQ(McsWriteBytes("system", "StupPict", 4 + 4 * 2 + 12, 12, element), kMcsOk);
+  StupSetFlag(19, 1);
+  StupSetFlag(20, 1);
+}
+
+TEST_F(PlotLoopsTest, BackgroundPictureUnderTheAxesClippedToTheLayer) {
+  StupSetFlag(16, 1);
+  Prepare(-7.7, 7.7, -3.8, 3.8);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{40, 30}, {300, 400}}) {
+    SaveBackground("bg", w, h);
+    p->backgroundFlag = 1;
+    p->RefreshView();
+    const int width = std::min<int>(w, curve->width), height = std::min<int>(h, curve->height);
+    int missing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if ((x + 2 * y) % 7 == 0 && !GraphLayerPixel(curve, x, y)) ++missing;
+    EXPECT_EQ(missing, 0) << w << "x" << h;
+    // The axes lie over it.
+    ASSERT_EQ(p->LoadViewWindow(nullptr, 1), 0);
+    int32_t axis = 0;
+    ASSERT_EQ(p->YToRow(&axis, Num("0")), 0u);
+    for (int x = p->area.left; x <= p->area.right; ++x) EXPECT_TRUE(GraphLayerPixel(curve, x, axis)) << x;
+    ASSERT_EQ(McsDeleteVariable("main", "bg"), kMcsOk);
+  }
+}
+
+TEST_F(PlotLoopsTest, APictureClaimingMoreRowsThanItHoldsDrawsNothing) {
+  StupSetFlag(16, 0);
+  Prepare(-7.7, 7.7, -3.8, 3.8);
+  SaveBackground("bg", 16, 4);
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint8_t type = 0;
+  ASSERT_EQ(McsFindVariable("main", "bg", &type, nullptr, &data, &size), kMcsOk);
+  const uint8_t tall[2] = {200, 0};
+  ASSERT_EQ(McsWriteBytes("main", "bg", 4, 2, tall), kMcsOk);
+  p->RefreshView();
+  EXPECT_EQ(CountLayer(curve), 0);
+  // Copy and combine on a layer of its own.
+  UiBitmap* layer = window->Canvas()->ShadeLayer();
+  Pic small(3, 1);
+  GraphSetLayerPixel(small.Bitmap(), 0, 0, true);
+  GraphSetLayerPixel(layer, 1, 0, true);
+  GraphSetLayerPixel(layer, 5, 0, true);
+  DrawPictureOnLayer(layer, small.Bitmap(), kPictureCombine);
+  EXPECT_EQ(LayerPicture(layer, 0, 0, 5, 0), "XX...X\n");
+  DrawPictureOnLayer(layer, small.Bitmap(), kPictureCopy);
+  EXPECT_EQ(LayerPicture(layer, 0, 0, 5, 0), "X....X\n");
 }
 
 }}  // namespace
