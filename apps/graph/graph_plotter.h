@@ -250,6 +250,39 @@ class GraphPlotter {
   // The picture that "StupPict" names onto the curve layer when set-up flags 19 and 20 are 1.
   void DrawBackgroundPicture();
 
+  // --- Drawing commands, zoom and pan (plot_commands.cpp) ----------------
+  // Every graph of the list in order (family by family under "Simul Graph"): the first error.
+  int PlotAll();
+  // The complete redraw (with the background when background is set): 0, or 1 after an error
+  // (shown, every graph dropped).
+  int Redraw(int background);
+  // The draw commands: each drops every graph, fills the list, redraws and saves the view as
+  // "Original": 0, or 1 after an error box (49, 50, 52, 16 for missing results).
+  int DrawGraphs();
+  int DrawStatGraphs(int command);
+  int DrawTableGraphs(int withLines);
+  // connect: join the points; sequenceKind 3136 to 3140 (0: the current one); plotKind 1 the
+  // sums, 2 an explicit formula as a function of x, else the terms; web adds y = x.
+  int DrawSequenceGraphs(int connect, int sequenceKind, int plotKind, int web);
+  // One graph drawn from data points, the data graphs with the functions of table graphs, and
+  // every shade pair.
+  int PlotTableGraph(int functionIndex);
+  int PlotTableGraphs();
+  int PlotShadePairs();
+  // The view-window commands 3039 to 3051, the box between two pixels, zoom about the centre
+  // by factors, and the pan by pixels: 0, or 1 after an error box.
+  int Zoom(int command);
+  int ZoomBox(int x1, int y1, int x2, int y2);
+  int ZoomByFactors(const DecimalNumber& fx, const DecimalNumber& fy);
+  int PanByPixels(int columns, int rows, int redraw);
+  // Pans 8 columns for the arrow key (609 right, 608 left), moves *column 7 columns back and
+  // draws only the uncovered strip: 0, or 3 after an error.
+  int ScrollWithCursor(int* column, int key);
+  // Writes the "Quick Initialize" view window with the angle unit's parameter range.
+  void InitializeView();
+  // The graph's formula in the edit line.
+  void ShowFormula(int functionIndex);
+
   // The states of a bounded function's region.
   static constexpr uint16_t kBoundWaiting = 1;
   static constexpr uint16_t kBoundDone = 2;
@@ -288,6 +321,12 @@ class GraphPlotter {
   int StepCurve(Strand* s, const DecimalNumber& t);
   int ForEachParameter(int steps, const std::function<int(const DecimalNumber&)>& visit);
   int DrawOneCommandCurve(int functionIndex, int strand, uint32_t ofY, uint32_t polar);
+  int DataPointAt(const GraphFunction& f, int n, DecimalNumber* x, DecimalNumber* y) const;
+  int WithTableParameterRange(const std::function<int()> draw);
+  int DrawSequenceAsFunction(int functionIndex, int position);
+  int DrawStrands(int functionIndex);
+  int FinishDrawCommand(int noneError);
+  int StoreZoom(ViewWindowRecord* record);
 
   int32_t boundFrom_ = 0;
   int32_t boundTo_ = 0;
