@@ -195,11 +195,15 @@ TEST_F(ViewWindowDialogTest, RefusalsKeepTheDialogOpenAndMainMemoryAsItWas) {
     EXPECT_EQ(Shown(d, 0), c.text);
     EXPECT_EQ(Stored(ViewWindowRecord::kNames[0]), "-10") << c.text;
   }
-  // xmin above xmax: box 81 and nothing written; equal ends are accepted.
+  // xmin above xmax: box 81 and nothing written, not even the log flags; equal ends are
+  // accepted.
+  Check(d, d->XLog(), true);
   d->Field(0)->SetText("20");
   Press(d, ViewWindowDialog::kOkId);
   Run("box\tERROR!|Maximum value needs to be larger than minimum.\n");
   EXPECT_EQ(Stored(ViewWindowRecord::kNames[0]), "-10");
+  EXPECT_EQ(ViewWindowGetItem1(), 0);
+  Check(d, d->XLog(), false);
   EXPECT_EQ(Stored(ViewWindowRecord::kNames[3]), dot);
   d->Field(0)->SetText("10");
   EXPECT_EQ(d->Apply(), 0);
