@@ -9,9 +9,11 @@
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/view_window_dialog.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_services.h"
+#include "ui/app_view.h"
 #include "ui/field_services.h"
 
 namespace {
@@ -73,4 +75,6 @@ void AppGraphInstall() {
   FieldSetEngineServices(services);
   PrgSetAppNotifyEditors(AppNotifyEditors);
   AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
+  // The frame's "View Window" command.
+  AppSetViewWindowDialogHook(ViewWindowDialogMake);
 }
