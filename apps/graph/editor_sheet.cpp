@@ -3,11 +3,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
 
+#include "apps/graph/editor_pictures.h"
 #include "apps/graph/graph_window.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/mbtext.h"
 #include "ui/app_frame.h"
+#include "ui/app_view.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_menu.h"
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message.h"
@@ -149,4 +156,48 @@ const char* MbStringCharPtr(const MbString& text, int n) {
     MbNextChar(&p);
   }
   return *p ? p : "";
+}
+
+const UiMenuLongItem* EditorMenuTable(const EditorMenuRecord* records) {
+  static std::map<const EditorMenuRecord*, const UiMenuLongItem*> made;
+  static std::deque<std::vector<UiMenuLongItem>> tables;
+  if (!records) return nullptr;
+  if (auto it = made.find(records); it != made.end()) return it->second;
+  int n = 0;
+  while (records[n].command || records[n].text || records[n].submenu || records[n].flags) ++n;
+  std::vector<UiMenuLongItem> table;
+  for (int i = n - 1; i >= 0; --i) {
+    const EditorMenuRecord& r = records[i];
+    if (r.flags & kEditorMenuSeparator) {
+      table.push_back({"", -1, 0, kUiMenuGroupBreak | kUiMenuSeparator, nullptr});
+      continue;
+    }
+    uint16_t style = kUiMenuEnabled;
+    if (r.flags & kEditorMenuRadio) style |= kUiMenuRadio;
+    table.push_back({r.text, r.text ? -1 : r.message, r.command, style, EditorMenuTable(r.submenu)});
+  }
+  table.push_back({nullptr, -1, 0, 0, nullptr});
+  tables.push_back(std::move(table));
+  made[records] = tables.back().data();
+  return tables.back().data();
+}
+
+namespace {
+const EditorMenuRecord* FindRecord(const EditorMenuRecord* records, int command, int depth) {
+  if (!records || depth > 8) return nullptr;
+  for (const EditorMenuRecord* r = records; r->command || r->text || r->submenu || r->flags; ++r) {
+    if (const EditorMenuRecord* found = FindRecord(r->submenu, command, depth + 1)) return found;
+    if (!r->submenu && r->command == command) return r;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int command) {
+  return FindRecord(records, command, 0);
+}
+
+UiObject* EditorToolButton(int picture, uint16_t command) {
+  return new UiIcon(ToolButtonRect(), EditorPicture(static_cast<EditorPictureId>(picture)), command, kUiCtlEnabled,
+                    12, true);
 }

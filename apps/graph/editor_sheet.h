@@ -9,6 +9,8 @@
 
 class MbString;
 class MathEditControl;
+class UiObject;
+struct UiMenuLongItem;
 
 // One line of an editor sheet: a window with a label, an edit field or two and a selected
 // flag, stacked with its siblings in a page's client window.
@@ -54,3 +56,25 @@ void SeqGraphRedrawIfShown();
 // A pointer to character n of text (two-byte characters count as one), or to the empty text
 // when n lies beyond its end.
 const char* MbStringCharPtr(const MbString& text, int n);
+
+// A menu record as the editors' tables list them: last entry first (the screen shows them in
+// reverse order). A record with a submenu is a menu; command 0 with the separator flag a
+// separator; the table ends with an all-zero record.
+struct EditorMenuRecord {
+  const char* text;  // null: the text of message
+  int32_t message;
+  uint16_t command;
+  uint16_t flags;  // kEditorMenuSeparator, kEditorMenuRadio
+  const EditorMenuRecord* submenu;
+};
+inline constexpr uint16_t kEditorMenuSeparator = 0x0001;
+inline constexpr uint16_t kEditorMenuRadio = 0x0002;
+// The toolkit's menu table (screen order) of records, made once and kept for the program's
+// life.
+const UiMenuLongItem* EditorMenuTable(const EditorMenuRecord* records);
+// The record of command, searched depth first (a record's submenu before the record); null
+// when absent.
+const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int command);
+
+// A tool-bar button showing picture (an EditorPictureId) that sends command.
+UiObject* EditorToolButton(int picture, uint16_t command);

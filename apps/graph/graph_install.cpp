@@ -9,6 +9,7 @@
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/sequence_editor.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_services.h"
@@ -73,4 +74,5 @@ void AppGraphInstall() {
   FieldSetEngineServices(services);
   PrgSetAppNotifyEditors(AppNotifyEditors);
   AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
+  AppRegisterWindowClass(SequenceEditorWindow::kNumber, SequenceEditorWindowMaker);
 }
