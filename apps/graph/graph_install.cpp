@@ -10,6 +10,7 @@
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/sequence_editor.h"
+#include "apps/graph/sequence_run.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_services.h"
@@ -75,4 +76,5 @@ void AppGraphInstall() {
   PrgSetAppNotifyEditors(AppNotifyEditors);
   AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
   AppRegisterWindowClass(SequenceEditorWindow::kNumber, SequenceEditorWindowMaker);
+  AppRegisterWindowClass(SequenceRunWindow::kNumber, SequenceRunWindowMaker);
 }
