@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "apps/graph/value_dialogs.h"
 #include "apps/main/window_classes.h"
+#include "storage/messages.h"
+#include "storage/system_vars.h"
 #include "storage/mcs_image.h"
 #include "ui/app_frame.h"
 #include "ui/app_window.h"
@@ -66,6 +69,37 @@ void PostCommand(AppWindow* w, int command, const intptr_t* value) {
   q->Push(m);
 }
 
+// A notice (message 3841) to the active window.
+void PostNotice(AppWindow* w, uint16_t notice) {
+  MessageQueue* q = UiGetMessageQueue();
+  if (!q || !w) return;
+  UiMessage m;
+  m.type = 3841;
+  m.data = notice;
+  m.target = w;
+  q->Push(m);
+}
+
+// The dialog commands: they open no window. OK tells the active window that its table range
+// changed.
+void RunDialogCommand(int argument, AppWindow* active) {
+  if (argument == 3005) {
+    if (GraphRunDialog(new TableInputDialog()) == ValueDialog::kOkId) PostNotice(active, 1914);
+    return;
+  }
+  // The sequence table's range: SqStart and SqEnd.
+  const char* const start = "\xE4\x45";
+  const char* const end = "\xE4\x46";
+  DecimalNumber first{}, last{};
+  McsGetSystemNumber(start, &first);
+  McsGetSystemNumber(end, &last);
+  auto* d = new ValueDialog(MsgGetText(801), MsgGetText(717), &first, MsgGetText(715), &last, true, true, 0);
+  if (GraphRunDialog(d) != ValueDialog::kOkId) return;
+  McsSetSystemNumber(start, &first);
+  McsSetSystemNumber(end, &last);
+  PostNotice(active, 1914);
+}
+
 // The command that 3009 and 3011 send the graph window before themselves.
 int LeadingCommand(int argument) { return argument == 3009 ? 3109 : argument == 3011 ? 3097 : 0; }
 
@@ -107,6 +141,11 @@ bool AppOpenWindowTarget(int number, AppOpenTarget* t) {
 
 AppWindow* AppOpenWindow(int number, intptr_t value, int focus) {
   const int argument = static_cast<int16_t>(number);
+  if (argument == 3005 || argument == 3006) {
+    AppFrame* frame = CurrentAppFrame();
+    RunDialogCommand(argument, frame ? frame->Active() : nullptr);
+    return nullptr;
+  }
   AppOpenTarget t;
   if (!AppOpenWindowTarget(argument, &t)) return nullptr;
   AppFrame* frame = CurrentAppFrame();

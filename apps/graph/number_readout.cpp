@@ -3,10 +3,11 @@
 
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
+#include "ui/ui_font.h"
 
 namespace {
 
-constexpr int kDefaultDigits = 9;
+constexpr int kLabelFont = 6;
 constexpr size_t kLongestShownText = 39;
 
 // The number's text: a finite value to digits significant digits, any other its full text
@@ -14,7 +15,7 @@ constexpr size_t kLongestShownText = 39;
 std::string NumberText(const DecimalNumber& value, int digits) {
   char out[kNumTextSize] = {};
   if (BcdClassify(&value) == kDecimalFinite) {
-    const DecimalNumber rounded = DecRoundToDigits(value, digits > 0 ? digits : kDefaultDigits);
+    const DecimalNumber rounded = DecRoundToDigits(value, digits);
     BcdToTextStandard(&rounded, out);
     return out;
   }
@@ -54,9 +55,16 @@ void NumberReadout::SetLabelAndNumber(const char* label, const DecimalNumber& va
   SetNumber(value, digits);
 }
 
+int NumberReadout::ShownDigits() const {
+  if (digits_ > 0) return digits_;
+  // The wider the label, the less room the number has.
+  const int width = UiTextWidthInFont(label_.c_str(), kLabelFont);
+  return width < 19 ? 9 : width <= 36 ? 6 : 4;
+}
+
 std::string NumberReadout::GetText() const {
   if (label_.empty()) return plain_;
-  return label_ + (hasNumber_ ? NumberText(number_, digits_) : std::string());
+  return label_ + (hasNumber_ ? NumberText(number_, ShownDigits()) : std::string());
 }
 
 void NumberReadout::Compose() {

@@ -1,6 +1,5 @@
-// NumberReadout: the labelled value field of the graph window's read-outs: a text item that
-// shows a label followed by a number. The value entry dialogs complete this class; the graph
-// window needs only what is here.
+// NumberReadout: the labelled value field of the graph window's read-outs and the value
+// dialogs: a text item that shows a label followed by a number.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +16,19 @@ class NumberReadout : public UiTextButton {
   // A plain text: no label, no number.
   uint16_t SetText(const char* text) override;
   void SetLabel(const char* text);
-  // The value with digits significant digits (0: 9).
+  // The value with digits significant digits (0: by the label's room: 9 digits behind a
+  // label narrower than 19 pixels, 6 behind one up to 36, else 4).
   void SetNumber(const DecimalNumber& value, int digits);
   void SetLabelAndNumber(const char* label, const DecimalNumber& value, int digits);
-  // The plain text without a label; else the label and the number's text ("Error" for a value
-  // whose text does not fit).
+  // The plain text without a label; else the label and the number's text (a value that is
+  // not finite as its full text, "Error" when that has 39 characters or more).
   std::string GetText() const;
   bool HasNumber() const { return hasNumber_; }
   const DecimalNumber& Number() const { return number_; }
 
  private:
   void Compose();
+  int ShownDigits() const;
 
   DecimalNumber number_{};
   bool hasNumber_ = false;

@@ -112,11 +112,12 @@ void Key(uint16_t code) {
   Post(m);
 }
 
+// Queued, so that a modal dialog's own loop takes it; the step settles it otherwise.
 void PenAt(uint16_t type, int x, int y) {
   UiMessage m;
   m.type = type;
   m.SetPoint(UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
-  UiGetObjectManager()->Dispatch(m);
+  Post(m);
 }
 
 std::string Hex(const uint8_t* data, size_t n) {
@@ -238,6 +239,8 @@ bool AppDriver::Start(std::string* failure) {
   Boxes::answers.clear();
   Boxes::shown.clear();
   SysSetMessageBoxHook(Boxes::Show);
+  pumping_ = this;
+  UiSetIdlePumpHook(&AppDriver::Pump);
   frame_ = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
   manager->Add(frame_, false);
   Settle();
@@ -247,6 +250,8 @@ bool AppDriver::Start(std::string* failure) {
 void AppDriver::Stop() {
   if (!started_) return;
   started_ = false;
+  UiSetIdlePumpHook(nullptr);
+  if (pumping_ == this) pumping_ = nullptr;
   UiResetSystem();
   delete screen_;
   screen_ = nullptr;
@@ -259,6 +264,8 @@ void AppDriver::Stop() {
 }
 
 void AppDriver::Settle() {
+  // Inside a modal dialog its own loop takes what the rows post.
+  if (pumpDepth_ > 0) return;
   MessageQueue* q = UiGetMessageQueue();
   UiMessage m;
   for (int guard = 0; guard < 10000 && q->TryPop(&m); ++guard) UiGetObjectManager()->Dispatch(m);
@@ -280,29 +287,65 @@ bool AppDriver::Run(const std::string& name, const std::string& script, std::str
   std::stringstream in(script);
   std::string line;
   int number = 0;
+  rows_.clear();
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     Row row;
     row.line = number;
+    row.text = line;
     std::stringstream cells(line);
     std::string cell;
     while (std::getline(cells, cell, '\t')) row.cells.push_back(cell);
-    std::string expected, found;
-    if (Step(row, &expected, &found)) continue;
-    std::string stem = name.substr(0, name.find_last_of('.'));
-    const std::string picture =
-        (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".line" + std::to_string(number) + ".png";
-    if (UiScreen* s = UiGetScreen()) {
-      WritePng(*s, picture);
-      pictures_.push_back(picture);
-    }
-    *failure = name + ":" + std::to_string(number) + ": step \"" + line + "\": expected " + expected + ", found " +
-               found + " (screen: " + picture + ")";
-    return false;
+    rows_.push_back(row);
   }
-  return true;
+  next_ = 0;
+  failedLine_ = 0;
+  while (next_ < rows_.size() && !failedLine_) RunRow(rows_[next_++]);
+  if (!failedLine_) return true;
+  std::string stem = name.substr(0, name.find_last_of('.'));
+  const std::string picture =
+      (pictureFolder_.empty() ? "" : pictureFolder_ + "/") + stem + ".line" + std::to_string(failedLine_) + ".png";
+  if (UiScreen* s = UiGetScreen()) {
+    WritePng(*s, picture);
+    pictures_.push_back(picture);
+  }
+  *failure = name + ":" + std::to_string(failedLine_) + ": step \"" + failedText_ + "\": " + failureScreen_ +
+             " (screen: " + picture + ")";
+  return false;
+}
+
+void AppDriver::RunRow(const Row& row) {
+  std::string expected, found;
+  if (Step(row, &expected, &found)) return;
+  failedLine_ = row.line;
+  failedText_ = row.text;
+  failureScreen_ = "expected " + expected + ", found " + found;
+  // A modal dialog the row ran in ends: the script stops here.
+  if (pumpDepth_ > 0) UiGetMessageQueue()->SetQuitFlag(true);
+}
+
+AppDriver* AppDriver::pumping_ = nullptr;
+
+// A modal dialog waits for input: the script's next row gives it, and the dialog's own
+// loop takes the messages the row posts. A script that ends while a dialog waits fails.
+void AppDriver::Pump() {
+  AppDriver* d = pumping_;
+  if (!d) return;
+  MessageQueue* q = UiGetMessageQueue();
+  if (d->failedLine_ || d->next_ >= d->rows_.size()) {
+    if (!d->failedLine_) {
+      d->failedLine_ = d->rows_.empty() ? 0 : d->rows_.back().line;
+      d->failedText_ = d->rows_.empty() ? "" : d->rows_.back().text;
+      d->failureScreen_ = "expected a step for the open modal dialog, found the end of the script";
+    }
+    q->SetQuitFlag(true);
+    return;
+  }
+  ++d->pumpDepth_;
+  d->RunRow(d->rows_[d->next_++]);
+  --d->pumpDepth_;
 }
 
 bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) {
@@ -321,6 +364,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     int n = 0;
     if (!ParseInt(arg(1), &n)) return fail("a number", "\"" + arg(1) + "\"");
     AppOpenWindow(n, 0, 1);
+    if (pumpDepth_ == 0) UiGetMessageQueue()->SetQuitFlag(false);
     Settle();
     return true;
   }
@@ -403,6 +447,20 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     const std::string got = Boxes::shown.empty() ? "none" : Boxes::shown.back();
     Boxes::shown.clear();
     return got == want ? true : fail("box \"" + want + "\"", "\"" + got + "\"");
+  }
+  if (step == "press") {
+    int number = 0, id = 0;
+    if (!ParseInt(arg(1), &number) || !ParseInt(arg(2), &id)) return fail("N ID", "\"" + arg(1) + " " + arg(2) + "\"");
+    UiObject* owner = number == 0 ? UiGetObjectManager()->firstChild
+                                  : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
+    UiObject* control = owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+    if (!control) return fail("control " + arg(2) + " in window " + arg(1), "none");
+    const UiRect r = control->realRect;
+    PenAt(kUiMsgPenDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Settle();
+    PenAt(kUiMsgPenUp, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Settle();
+    return true;
   }
   if (step == "text") {
     int number = 0, id = 0;

@@ -6,13 +6,17 @@
 // A script is a text of rows, one step a row, its cells separated by tabs; empty rows and
 // rows starting with "#" are skipped. In every cell "\xHH" stands for the byte HH and "\t"
 // for a tab. Steps:
-//   open    N            AppOpenWindow (N: a window number or a menu command), with focus
+//   open    N            AppOpenWindow (N: a window number or a menu command), with focus;
+//                        a modal dialog it runs takes the rows that follow as its input
+//                        until it ends (a script that ends first fails)
 //   key     K            a key message: a code, or EXE 13, ESC 27, BS 8, DEL 600, UP 606,
 //                        DOWN 607, LEFT 608, RIGHT 609
 //   type    TEXT         one key message per handheld character: UTF-8 text (a character
 //                        off ASCII through the handheld Unicode mapping) or "\xHH" bytes
 //                        (a lead byte 0x80-0xFE and the next byte make one 16-bit code)
 //   pen     X,Y          a tap at a screen point; X0,Y0-X1,Y1 a drag
+//   press   N ID         a tap at the centre of the control with ID in the window of number
+//                        N (0: the object in front of all, a dialog)
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //   answer  B            the button the next message box returns (1002 when none is given)
 //   textmode on|off      the active graph window's status bar into or out of its text mode
@@ -65,11 +69,24 @@ class AppDriver {
  private:
   struct Row {
     int line = 0;
+    std::string text;
     std::vector<std::string> cells;
   };
   // One row: false with what was expected and what was found.
   bool Step(const Row& row, std::string* expected, std::string* found);
+  // Step, remembering the first failure.
+  void RunRow(const Row& row);
   void Settle();
+  // The idle pump while a modal dialog runs: one row of the script.
+  static void Pump();
+  static AppDriver* pumping_;
+
+  std::vector<Row> rows_;
+  size_t next_ = 0;
+  int pumpDepth_ = 0;
+  int failedLine_ = 0;
+  std::string failedText_;
+  std::string failureScreen_;
 
   LcdScreen* screen_ = nullptr;
   AppFrame* frame_ = nullptr;

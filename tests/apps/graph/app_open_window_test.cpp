@@ -280,13 +280,16 @@ TEST_F(OpenWindowTest, NumberTwoThirtyTwoIsAcceptedButNeverBuilt) {
   EXPECT_EQ(AppOpenWindow(232, 0, 1), placed) << "one already on screen is the one asked for";
 }
 
-TEST_F(OpenWindowTest, TheDialogCommandsOpenNoWindowYet) {
+TEST_F(OpenWindowTest, TheDialogCommandsOpenNoWindow) {
   Place(NewStandIn(203));
   for (int command : {3004, 3005, 3006}) {
     EXPECT_EQ(AppOpenWindow(command, 0, 1), nullptr) << command;
+    // A dialog that ran leaves only the repaint of what it covered: no command, no notice.
+    Process();
     EXPECT_EQ(Pending(), 0) << command;
   }
   EXPECT_EQ(StandInLog::made.size(), 1u);
+  for (const StandInEvent& e : StandInLog::received) EXPECT_NE(e.type, 3841) << e.data;
 }
 
 TEST_F(OpenWindowTest, AModelessWindowReadsAsItsPlainWindow) {
@@ -397,6 +400,8 @@ TEST_F(OpenWindowRangeTest, EverySixteenBitArgumentOfAppOpenWindow) {
     if (!known) {
       ASSERT_EQ(w, nullptr) << n;
       ASSERT_TRUE(StandInLog::made.empty()) << n;
+      // The dialog commands run a dialog, which leaves the repaint of what it covered.
+      if (n == 3005 || n == 3006) Process();
       ASSERT_EQ(Pending(), 0) << n;
       continue;
     }

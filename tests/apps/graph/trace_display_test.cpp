@@ -119,7 +119,10 @@ TEST_F(TraceDisplayTest, TheReadoutFieldsByReadoutKind) {
             UiRect::Of((a.left + a.right) / 2 + 7, a.bottom - 6, a.right, a.bottom));
   EXPECT_EQ(InCanvas(window->readouts[3]->realRect),
             UiRect::Of((a.left + a.right) / 2 + 7, a.bottom - 14, a.right, a.bottom - 8));
+  // "xc=" is 19 pixels or wider in the label font: room for 6 digits.
   first->SetLabelAndNumber("xc=", Num("1.23456789012"), 0);
+  EXPECT_EQ(first->GetText(), "xc=" + Text(Num("1.23457")));
+  first->SetLabelAndNumber("xc=", Num("1.23456789012"), 9);
   EXPECT_EQ(first->GetText(), "xc=" + Text(Num("1.23456789")));
 }
 
