@@ -1,10 +1,15 @@
 // The globals of the graph applications.
 #include "apps/graph/graph_globals.h"
 
+#include "apps/graph/graph_editor.h"
+
 namespace {
 GraphAppGlobals g_graph;
 }  // namespace
 
 GraphAppGlobals& GraphAppState() { return g_graph; }
 
-void GraphAppResetState() { g_graph = GraphAppGlobals{}; }
+void GraphAppResetState() {
+  g_graph = GraphAppGlobals{};
+  GraphFreePendingBuiltInText();
+}

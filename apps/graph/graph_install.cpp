@@ -4,6 +4,7 @@
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/editor_notify.h"
 #include "apps/graph/entry_text.h"
+#include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_memory.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_services.h"
@@ -75,6 +76,7 @@ void AppGraphInstall() {
   FieldSetEngineServices(services);
   PrgSetAppNotifyEditors(AppNotifyEditors);
   AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
+  AppRegisterWindowClass(GraphEditorWindow::kNumber, GraphEditorWindowMaker);
   AppRegisterWindowClass(SequenceEditorWindow::kNumber, SequenceEditorWindowMaker);
   AppRegisterWindowClass(SequenceRunWindow::kNumber, SequenceRunWindowMaker);
 }
