@@ -100,7 +100,8 @@ std::string TextCutToBytes(const char* text, int maxBytes) {
   while (*p) {
     const char* next = p;
     MbNextChar(&next);
-    if (next - text > maxBytes) break;
+    // A lead byte without its second byte is half a character too.
+    if (next - text > maxBytes || (MbIsLeadByte(p) && next - p < 2)) break;
     p = next;
   }
   return std::string(text, static_cast<size_t>(p - text));

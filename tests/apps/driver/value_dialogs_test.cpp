@@ -99,7 +99,7 @@ TEST_F(ValueDialogTest, OneTextKeepsSixteenBytesOnCharacterBoundaries) {
   EXPECT_STREQ(g_text, "abcdefghijklmno");
   EXPECT_EQ(TextCutToBytes("ab\xE6\x41", 3), "ab");
   EXPECT_EQ(TextCutToBytes("ab\xE6\x41", 4), "ab\xE6\x41");
-  EXPECT_EQ(TextCutToBytes("ab\xE6", 8), "ab\xE6") << "a lead byte at the end stands alone";
+  EXPECT_EQ(TextCutToBytes("ab\xE6", 8), "ab") << "a lead byte without its second byte is dropped";
 }
 
 TEST_F(ValueDialogTest, TableInputTakesAnyOrderAndTellsTheActiveWindow) {
