@@ -11,8 +11,10 @@
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_functions.h"
+#include "apps/graph/graph_memory.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/stat_graph_plot.h"
+#include "apps/graph/store_data_dialog.h"
 #include "apps/graph/value_dialogs.h"
 #include "cas/core/cas_settings.h"
 #include "math2d/edit/math_edit_control.h"
@@ -360,6 +362,22 @@ int16_t GraphSheetBook::Message(UiMessage& m) {
     case 3154:
       SetSheetName(DefaultSheetName(sheet_));
       return 0;
+    case 3141:
+    case 3142: {
+      const bool recall = command == 3141;
+      char folder[StoreDataDialog::kNameBytes + 1] = {};
+      char name[StoreDataDialog::kNameBytes + 1] = {};
+      std::unique_ptr<StoreDataDialog> dialog(
+          new StoreDataDialog(MsgGetText(recall ? 87 : 89), folder, name, 80, recall));
+      if (EditorRunDialog(dialog.get()) != 1002 || !name[0]) return 0;
+      dialog.reset();
+      const int code = recall ? GraphMemRecall(folder, name) : GraphMemStore(folder, name);
+      if (code != 0)
+        SysShowError(code, 0);
+      else if (recall)
+        Post(parent, 3188);
+      return 0;
+    }
     case 3157:
       for (int i = 1; i <= kLinesPerSheet; ++i) GraphFuncDeleteSlot(sheet_ * kLinesPerSheet + i);
       BuildLines();

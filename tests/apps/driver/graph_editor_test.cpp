@@ -13,6 +13,8 @@
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/store_data_dialog.h"
+#include "apps/graph/value_dialogs.h"
 #include "apps/main/window_classes.h"
 #include "math2d/edit/math_edit_control.h"
 #include "storage/mcs_variable.h"
@@ -25,12 +27,27 @@ namespace { inline namespace TLX_UNITY_ID {
 
 struct EditorDialogs {
   static inline int runs = 0;
-  static inline std::string text;  // typed into a one-text dialog before OK
-  static int Run(UiObject*) {
+  static inline std::string name;  // typed into a store dialog before its OK
+  static int Run(UiObject* dialog) {
     ++runs;
-    return 1003;
+    auto* store = dynamic_cast<StoreDataDialog*>(dialog);
+    if (!store) return 1003;
+    if (store->NameField()) store->NameField()->SetText(name.c_str());
+    UiMessage ok;
+    ok.type = static_cast<uint16_t>(128 + StoreDataDialog::kOkId * 16 + 8);
+    ok.data = StoreDataDialog::kOkId;
+    ok.target = store;
+    store->Message(ok);
+    return 1002;
   }
 };
+
+std::vector<uint8_t> Bytes(const char* name) {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (McsFindVariable("system", name, nullptr, nullptr, &data, &size) != 0 || !data) return {};
+  return std::vector<uint8_t>(data, data + size);
+}
 
 class GraphEditorTest : public ::testing::Test {
  protected:
@@ -204,6 +221,35 @@ TEST_F(GraphEditorTest, ABuiltInTextNoGraphWindowTakesIsFreed) {
   EXPECT_STREQ(taken, "x");
   EXPECT_EQ(GraphPendingBuiltInText(), nullptr);
   delete[] taken;
+}
+
+TEST_F(GraphEditorTest, AGraphMemoryRestoresTheSheetByteForByte) {
+  GraphEditorWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const char* kTexts[] = {"x", "x^2", "2x+1"};
+  for (int i = 0; i < 3; ++i) {
+    Type(Lines(w)[static_cast<size_t>(i)], kTexts[i]);
+    Script("key\t13\nbox\tnone\n");
+  }
+  Lines(w)[1]->SetStyle(3);
+  const std::vector<uint8_t> before[] = {Bytes("y1"), Bytes("y2"), Bytes("y3")};
+  for (const auto& b : before) ASSERT_FALSE(b.empty());
+  EditorDialogs::name = "gm1";
+  Script("cmd\t3142\nbox\tnone\n");
+  ASSERT_EQ(McsFindVariable("main", "gm1", nullptr, nullptr, nullptr, nullptr), 0);
+  Script("answer\t1002\ncmd\t1914\nbox\tClear All|Are you sure?\n");
+  ASSERT_TRUE(Bytes("y1").empty());
+  Script("cmd\t3141\nbox\tnone\n");
+  EXPECT_EQ(Bytes("y1"), before[0]);
+  EXPECT_EQ(Bytes("y2"), before[1]);
+  EXPECT_EQ(Bytes("y3"), before[2]);
+  w = dynamic_cast<GraphEditorWindow*>(driver.Frame()->FindWindowByNumber(208));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Lines(w)[1]->Style(), 3) << "the book was built again from the recalled slots";
+  // Storing under the name of an existing graph memory is refused by the dialog.
+  const int runs = EditorDialogs::runs;
+  Script("cmd\t3142\nbox\tERROR!|Locked or Protected\n");
+  EXPECT_EQ(EditorDialogs::runs, runs + 1);
 }
 
 TEST(MbStringCharPtrTest, CountsTwoByteCharactersAsOne) {
