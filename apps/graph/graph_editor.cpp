@@ -10,6 +10,7 @@
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/entry_text.h"
+#include "apps/graph/function_dialogs.h"
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_memory.h"
 #include "apps/graph/graph_settings.h"
@@ -94,13 +95,41 @@ const EditorMenuRecord kInequalityMenu[] = {
     {nullptr, 1542, 3190, kEditorMenuRadio, nullptr},
     {},
 };
-const EditorMenuRecord kGraphMenu[] = {
-    {nullptr, 672, 0, 0, kSheetMenu},
-    {nullptr, 1543, 0, 0, kInequalityMenu},
-    {nullptr, 1534, 3197, 0, nullptr},
-    {nullptr, 749, 3089, 0, nullptr},
-    {},
-};
+// The "Built-In" items: the templates as their texts, the last first; without the sin, cos
+// and tan templates (3 to 5) while the engine's symbolic block is 1.
+const EditorMenuRecord* BuiltInMenu(bool reduced) {
+  static EditorMenuRecord full[BuiltInFunctionDialog::kTemplates + 1];
+  static EditorMenuRecord fewer[BuiltInFunctionDialog::kTemplates + 1];
+  static bool made = false;
+  if (!made) {
+    made = true;
+    int n = 0, m = 0;
+    for (int i = BuiltInFunctionDialog::kTemplates - 1; i >= 0; --i) {
+      const EditorMenuRecord r{BuiltInFunctionDialog::Template(i), -1, static_cast<uint16_t>(3143 + i), 0, nullptr};
+      full[n++] = r;
+      if (i < 3 || i > 5) fewer[m++] = r;
+    }
+  }
+  return reduced ? fewer : full;
+}
+
+const EditorMenuRecord* GraphMenu(bool reduced) {
+  static EditorMenuRecord menus[2][6];
+  static bool made = false;
+  if (!made) {
+    made = true;
+    for (int k = 0; k < 2; ++k) {
+      EditorMenuRecord* r = menus[k];
+      r[0] = {nullptr, 672, 0, 0, kSheetMenu};
+      r[1] = {nullptr, 1543, 0, 0, kInequalityMenu};
+      r[2] = {nullptr, 756, 0, 0, BuiltInMenu(k == 1)};
+      r[3] = {nullptr, 1534, 3197, 0, nullptr};
+      r[4] = {nullptr, 749, 3089, 0, nullptr};
+      r[5] = {};
+    }
+  }
+  return menus[reduced ? 1 : 0];
+}
 const EditorMenuRecord kGMemMenu[] = {
     {nullptr, 145, 3141, 0, nullptr},
     {nullptr, 148, 3142, 0, nullptr},
@@ -120,13 +149,22 @@ const EditorMenuRecord kEditMenu[] = {
     {nullptr, 46, 1028, 0, nullptr}, {nullptr, 45, 1027, 0, nullptr},                   {nullptr, 44, 1026, 0, nullptr},
     {},
 };
-const EditorMenuRecord kEditorMenus[] = {
-    {"\xEE\x83", 110, 0, 0, kGraphMenu},
-    {nullptr, 666, 0, 0, kGMemMenu},
-    {nullptr, 719, 0, 0, kTypeMenu},
-    {nullptr, 41, 0, 0, kEditMenu},
-    {},
-};
+const EditorMenuRecord* EditorMenus(bool reduced) {
+  static EditorMenuRecord menus[2][5];
+  static bool made = false;
+  if (!made) {
+    made = true;
+    for (int k = 0; k < 2; ++k) {
+      EditorMenuRecord* r = menus[k];
+      r[0] = {"\xEE\x83", 110, 0, 0, GraphMenu(k == 1)};
+      r[1] = {nullptr, 666, 0, 0, kGMemMenu};
+      r[2] = {nullptr, 719, 0, 0, kTypeMenu};
+      r[3] = {nullptr, 41, 0, 0, kEditMenu};
+      r[4] = {};
+    }
+  }
+  return menus[reduced ? 1 : 0];
+}
 
 const IconChoice* TypeChoices() {
   static IconChoice choices[14];
@@ -145,6 +183,8 @@ std::unique_ptr<char[]>& PendingText() {
 }
 
 }  // namespace
+
+const EditorMenuRecord* GraphEditorMenus(bool reduced) { return EditorMenus(reduced); }
 
 // --- GraphSheetBook ----------------------------------------------------------------------------
 
@@ -463,7 +503,9 @@ void GraphEditorWindow::DropBars() {
   AppWindow::DropBars();
 }
 
-const UiMenuLongItem* GraphEditorWindow::MenuItems() const { return EditorMenuTable(kEditorMenus); }
+const UiMenuLongItem* GraphEditorWindow::MenuItems() const {
+  return EditorMenuTable(EditorMenus(reinterpret_cast<uintptr_t>(CasGetSymbolicBlock()) == 1));
+}
 
 void GraphEditorWindow::ReplaceBook() {
   GraphSheetBook* old = FindSheetBook();
@@ -553,6 +595,15 @@ int16_t GraphEditorWindow::Message(UiMessage& m) {
     case 3156:
       if (ShowConfirmBox(MsgGetText(758), MsgGetText(161)) == 1002) Post(book, 3157);
       return 0;
+    case 3143: case 3144: case 3145: case 3146: case 3147: case 3148:
+    case 3149: case 3150: case 3151: case 3152: case 3153: {
+      MbString result;
+      std::unique_ptr<BuiltInFunctionDialog> dialog(new BuiltInFunctionDialog(command - 3143, &result));
+      const int answer = EditorRunDialog(dialog.get());
+      dialog.reset();
+      if (answer == 1002 && result.ByteLength() > 0) GraphHandOverBuiltInText(result.Text());
+      return 0;
+    }
     case 3141: case 3142: case 3154:
       return book->Message(m);
     default:

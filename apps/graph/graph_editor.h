@@ -102,5 +102,9 @@ char* GraphTakeBuiltInText(intptr_t value);
 const char* GraphPendingBuiltInText();
 void GraphFreePendingBuiltInText();
 
+// The editor's menu records: the full ones, or those without the sin, cos and tan templates
+// of "Built-In" (the engine's symbolic block 1).
+const struct EditorMenuRecord* GraphEditorMenus(bool reduced);
+
 // The maker of window 208: mode 3204 builds the statistics drawing variant.
 AppWindow* GraphEditorWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);

@@ -9,6 +9,7 @@
 
 #include "apps/driver/app_driver.h"
 #include "apps/graph/editor_sheet.h"
+#include "apps/graph/function_dialogs.h"
 #include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_settings.h"
@@ -28,8 +29,19 @@ namespace { inline namespace TLX_UNITY_ID {
 struct EditorDialogs {
   static inline int runs = 0;
   static inline std::string name;  // typed into a store dialog before its OK
+  static inline std::string builtIn;  // the result text a built-in dialog produced
   static int Run(UiObject* dialog) {
     ++runs;
+    if (auto* function = dynamic_cast<BuiltInFunctionDialog*>(dialog)) {
+      function->Field(0)->SetText("2");
+      function->Field(1)->SetText("3");
+      UiMessage ok;
+      ok.type = static_cast<uint16_t>(128 + BuiltInFunctionDialog::kOkId * 16 + 8);
+      ok.data = BuiltInFunctionDialog::kOkId;
+      ok.target = function;
+      function->Message(ok);
+      return 1002;
+    }
     auto* store = dynamic_cast<StoreDataDialog*>(dialog);
     if (!store) return 1003;
     if (store->NameField()) store->NameField()->SetText(name.c_str());
@@ -250,6 +262,37 @@ TEST_F(GraphEditorTest, AGraphMemoryRestoresTheSheetByteForByte) {
   const int runs = EditorDialogs::runs;
   Script("cmd\t3142\nbox\tERROR!|Locked or Protected\n");
   EXPECT_EQ(EditorDialogs::runs, runs + 1);
+}
+
+TEST_F(GraphEditorTest, BuiltInHandsTheGraphWindowTheTextAfterYEquals) {
+  GraphEditorWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Script("cmd\t3143\n");
+  EXPECT_EQ(EditorDialogs::runs, 1);
+  ASSERT_NE(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr);
+  // The graph window does not take texts yet: the buffer waits, owned, for it.
+  ASSERT_NE(GraphPendingBuiltInText(), nullptr);
+  MbString result;
+  {
+    BuiltInFunctionDialog dialog(0, &result);
+    EditorDialogs::Run(&dialog);
+  }
+  ASSERT_GT(result.ByteLength(), 2);
+  EXPECT_STREQ(GraphPendingBuiltInText(), MbStringCharPtr(result, 2));
+  EXPECT_EQ(std::string(result.Text(), 2), "y=");
+}
+
+TEST(GraphEditorMenusTest, TheSymbolicBlockDropsTheTrigonometricTemplates) {
+  auto commands = [](const EditorMenuRecord* records) {
+    std::vector<int> found;
+    for (int c = 3143; c <= 3153; ++c)
+      if (EditorMenuFind(records, c)) found.push_back(c);
+    return found;
+  };
+  EXPECT_EQ(commands(GraphEditorMenus(false)).size(), 11u);
+  EXPECT_EQ(commands(GraphEditorMenus(true)),
+            (std::vector<int>{3143, 3144, 3145, 3149, 3150, 3151, 3152, 3153}));
+  EXPECT_STREQ(EditorMenuFind(GraphEditorMenus(false), 3143)->text, BuiltInFunctionDialog::Template(0));
 }
 
 TEST(MbStringCharPtrTest, CountsTwoByteCharactersAsOne) {
