@@ -171,6 +171,29 @@ TEST_F(SequenceEditorTest, AFailingLineKeepsTheUserInTheEditor) {
   EXPECT_EQ(StartValue(3136, 1, 1), "0") << "the stored value stays";
 }
 
+TEST_F(SequenceEditorTest, BadStartValuesKeepTheirTextTheFocusAndTheStoredValue) {
+  SequenceEditorWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Enter(Line(w, 1, 1), "3");
+  ASSERT_EQ(StartValue(3136, 1, 1), "3");
+  const struct {
+    const char* text;
+    const char* box;
+  } kCases[] = {
+      {"x", "ERROR!|Invalid Data Type"},
+      {"{1,2}", "ERROR!|Invalid Data Type"},
+      {"(-1)^(1/2)", "ERROR!|Non-Real in Calc"},
+      {"1+*", "ERROR!|Invalid Syntax"},
+  };
+  for (const auto& c : kCases) {
+    Clear(Line(w, 1, 1));
+    Script(std::string("type\t") + c.text + "\nkey\t13\nbox\t" + c.box + "\n");
+    EXPECT_EQ(SeqFieldText(Line(w, 1, 1)->MainField()), AppDriverUnescape(c.text)) << c.text;
+    EXPECT_EQ(UiGetObjectManager()->GetInputTarget(), Line(w, 1, 1)->MainField()) << c.text;
+    EXPECT_EQ(StartValue(3136, 1, 1), "3") << c.text;
+  }
+}
+
 TEST_F(SequenceEditorTest, MenuCommandsInsertTheirNames) {
   SequenceEditorWindow* w = Open();
   ASSERT_NE(w, nullptr);
