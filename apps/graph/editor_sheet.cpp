@@ -102,7 +102,11 @@ void EditorSheetScrollToFocus(UiObject* page, int align) {
   ObjectManager* manager = UiGetObjectManager();
   if (!window || !manager) return;
   UiObject* focus = manager->GetInputTarget();
-  if (!focus || focus->type != MathEditControl::kType || !page->IsAncestorOf(focus)) return;
+  // The edit fields of a page: math edit fields and one-line entry fields.
+  constexpr uint8_t kStringFieldType = 22;
+  if (!focus || (focus->type != MathEditControl::kType && focus->type != kStringFieldType) ||
+      !page->IsAncestorOf(focus))
+    return;
   const UiRect f = focus->realRect, c = page->clientRect;
   if (f.top >= c.top && f.bottom <= c.bottom) return;
   int dy;

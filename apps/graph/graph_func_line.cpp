@@ -278,6 +278,9 @@ void GraphFuncLine::Draw() {
   s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(mainMid - 4)}, label_.Text(), ink, LabelFont(),
               -1);
   if (Parametric()) {
+    // The rule between the two fields.
+    const int rule = main_->realRect.bottom + 1;
+    s->Line(this, main_->realRect.left, rule, realRect.right - kStyleWidth - 1, rule, Brush{1, 1, 0}, 1, kUiReplace);
     const int secondMid = (second_->realRect.top + second_->realRect.bottom) / 2;
     s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(secondMid - 4)}, secondLabel_.Text(), ink,
                 LabelFont(), -1);
