@@ -153,6 +153,31 @@ int SysInputText(const char* prompt, char* buffer, int limit, int style) {
   return answer;
 }
 
+int SysNameDialog(const char* title, const char* prompt, char* buffer, int maxLength, int inputMode,
+                  size_t bufferSize) {
+  if (buffer == nullptr || bufferSize == 0 || maxLength < 0) return kSysBoxClosed;
+  std::string typed(buffer, strnlen(buffer, bufferSize));
+  SysMessageBox box = Box(title ? title : "", prompt ? prompt : "", 0);
+  box.input = &typed;
+  box.inputLimit = maxLength;
+  box.inputLimitInCharacters = true;
+  box.inputMode = inputMode;
+  const int answer = Show(box);
+  if (answer != kSysBoxOk) return answer;
+  if (typed.empty()) return kSysBoxClosed;
+  // A field of n characters holds up to 2n bytes of two-byte characters: a
+  // text the caller's buffer cannot hold whole is refused, never cut.
+  if (typed.size() + 1 > bufferSize) {
+    SysMessageBox refused = Box(Text(kMsgInvalidName), Text(kMsgNameTooLong), kSysBoxStyleError);
+    refused.firstLine = typed;
+    Show(refused);
+    return kSysBoxClosed;
+  }
+  std::memcpy(buffer, typed.data(), typed.size());
+  buffer[typed.size()] = 0;
+  return answer;
+}
+
 int SysShowLowMemoryBox() { return Show(Box(Text(kMsgError), Text(kMsgLowMemory), kSysBoxStyleError)); }
 
 std::string SysFitText(const char* text, int width, const SysTextWidth& widthOf) {

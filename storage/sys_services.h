@@ -71,6 +71,10 @@ struct SysMessageBox {
   // was typed) and its length limit in bytes. Null for the other boxes.
   std::string* input = nullptr;
   int inputLimit = 0;
+  // The limit counts characters (a two-byte character is one), else bytes.
+  bool inputLimitInCharacters = false;
+  // The keyboard's entry mode the caller asks for (0 as it stands).
+  int inputMode = 0;
 };
 
 // Shows a box modally and answers the id of the button that closed it. The
@@ -105,6 +109,14 @@ int SysConfirmClearAllVariables();
 // text, the text (cut to limit bytes on a character boundary) replaces
 // buffer. An empty text never confirms: the answer is then kSysBoxClosed.
 int SysInputText(const char* prompt, char* buffer, int limit, int style);
+// The name entry: a titled text-input dialog whose field takes up to
+// maxLength characters, starting from buffer's text (bufferSize bytes, at
+// least 1). 1002 with the typed text in buffer; a text that does not fit the
+// buffer is refused with the "Invalid Name" box ("Name is up to 8 bytes.")
+// and nothing is copied (the answer is then kSysBoxClosed), as is an empty
+// one. Other answers leave buffer alone.
+int SysNameDialog(const char* title, const char* prompt, char* buffer, int maxLength, int inputMode,
+                  size_t bufferSize);
 // The box shown when memory runs out: "ERROR!" and message 430; its answer.
 int SysShowLowMemoryBox();
 

@@ -20,14 +20,20 @@ constexpr uint16_t kFieldStyle = 258;  // editable, thin frame
 }  // namespace
 
 SysInputTextDialog::SysInputTextDialog(const UiRect& rect, const char* prompt, std::string* result, int limit)
-    : UiDialogWindow(rect, nullptr, nullptr, kUiFrameThin), result_(result) {
+    : SysInputTextDialog(rect, nullptr, prompt, result, limit, false) {}
+
+SysInputTextDialog::SysInputTextDialog(const UiRect& rect, const char* title, const char* prompt,
+                                       std::string* result, int limit, bool limitInCharacters)
+    : UiDialogWindow(rect, title && *title ? title : nullptr, nullptr, kUiFrameThin), result_(result) {
   const UiRect& r = realRect;
+  // Below the title bar when there is one.
+  const int top = title && *title ? clientRect.top : r.top;
   // A plain text: enabled (a disabled prompt is struck through), no frame.
-  auto* label = new UiPrompt(r.left + 5, r.top + 14, prompt, 0, kUiCtlEnabled | kUiCtlBare);
+  auto* label = new UiPrompt(r.left + 5, top + 14, prompt, 0, kUiCtlEnabled | kUiCtlBare);
   label->status &= static_cast<uint16_t>(~(kUiCanFocus | kUiPenInput));
   const int16_t maximum = static_cast<int16_t>(limit < 0 ? -1 : limit > 0x7FFF ? 0x7FFF : limit);
-  field_ = new UiStringField(UiRect::Of(label->realRect.right + 2, r.top + 11, r.right - 5, r.top + 24),
-                             result ? result->c_str() : nullptr, kFieldId, kFieldStyle, maximum, true);
+  field_ = new UiStringField(UiRect::Of(label->realRect.right + 2, top + 11, r.right - 5, top + 24),
+                             result ? result->c_str() : nullptr, kFieldId, kFieldStyle, maximum, !limitInCharacters);
   auto* ok = new UiPrompt(UiRect::Of(r.left + 30, r.bottom - 15, r.left + 69, r.bottom - 3), MsgGetText(kMsgOk), kOkId,
                           0x8080);
   auto* cancel = new UiPrompt(UiRect::Of(r.left + 76, r.bottom - 15, r.left + 115, r.bottom - 3),
@@ -55,5 +61,16 @@ int16_t SysInputTextDialog::Message(UiMessage& m) {
 int SysRunInputTextDialog(const char* prompt, std::string* text, int limit) {
   if (!UiSystemRunning()) return 1005;
   ModalHolder holder(new SysInputTextDialog(UiRect::Of(5, 95, 154, 145), prompt, text, limit));
+  return holder.Run();
+}
+
+int SysRunInputTextDialog(const char* title, const char* prompt, std::string* text, int limit,
+                          bool limitInCharacters) {
+  const bool titled = title && *title;
+  if (!titled && !limitInCharacters) return SysRunInputTextDialog(prompt, text, limit);
+  if (!UiSystemRunning()) return 1005;
+  // The title bar takes the rows above the untitled form's.
+  ModalHolder holder(new SysInputTextDialog(UiRect::Of(5, titled ? 83 : 95, 154, 145), title, prompt, text, limit,
+                                            limitInCharacters));
   return holder.Run();
 }

@@ -305,7 +305,8 @@ int UiShowSystemBox(const SysMessageBox& box) {
   if (!UiSystemRunning()) return kSysBoxClosed;
   int answer = 0;
   if (box.input) {
-    answer = SysRunInputTextDialog(box.text.c_str(), box.input, box.inputLimit);
+    answer = SysRunInputTextDialog(box.title.c_str(), box.text.c_str(), box.input, box.inputLimit,
+                                   box.inputLimitInCharacters);
     return answer == kCannotShow || answer < kSysBoxClosed ? kSysBoxClosed : answer;
   }
   UiMessageWindow* window =

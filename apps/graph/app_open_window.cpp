@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apps/graph/value_dialogs.h"
+#include "apps/graph/view_window_dialog.h"
 #include "apps/main/window_classes.h"
 #include "storage/messages.h"
 #include "storage/system_vars.h"
@@ -83,6 +84,11 @@ void PostNotice(AppWindow* w, uint16_t notice) {
 // The dialog commands: they open no window. OK tells the active window that its table range
 // changed.
 void RunDialogCommand(int argument, AppWindow* active) {
+  if (argument == 3004) {
+    // The 3D view window: its page first.
+    if (GraphRunDialog(new ViewWindowDialog(1)) == ValueDialog::kOkId) PostNotice(active, 1905);
+    return;
+  }
   if (argument == 3005) {
     if (GraphRunDialog(new TableInputDialog()) == ValueDialog::kOkId) PostNotice(active, 1914);
     return;
@@ -141,7 +147,7 @@ bool AppOpenWindowTarget(int number, AppOpenTarget* t) {
 
 AppWindow* AppOpenWindow(int number, intptr_t value, int focus) {
   const int argument = static_cast<int16_t>(number);
-  if (argument == 3005 || argument == 3006) {
+  if (argument >= 3004 && argument <= 3006) {
     AppFrame* frame = CurrentAppFrame();
     RunDialogCommand(argument, frame ? frame->Active() : nullptr);
     return nullptr;

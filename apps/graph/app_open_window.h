@@ -28,8 +28,8 @@ bool AppOpenWindowTarget(int number, AppOpenTarget* target);
 // focus when focus is non-zero, redraws it, and for the commands 3000 to 3197 and 3209 posts
 // the command to it (message command * 16 + 136, data the command, value as the 8-byte
 // payload: a buffer's address fits). The dialog commands run their dialog modally instead
-// and, on OK, post notice 1914 to the active window: 3005 "Table Input", 3006 the sequence
-// table's range (SqStart, SqEnd). Returns the window, or null: for an argument outside
+// and, on OK, post a notice to the active window: 3004 the View Window dialog on its 3D page
+// (1905), 3005 "Table Input" (1914), 3006 the sequence table's range (SqStart, SqEnd; 1914). Returns the window, or null: for an argument outside
 // the table, for 232 when no window of that number is on screen, for the dialog commands
 // 3004 to 3006, without a
 // frame, or when the window's class is not registered or cannot be made. A null answer

@@ -12,9 +12,11 @@
 #include "apps/graph/graph_window.h"
 #include "apps/graph/sequence_editor.h"
 #include "apps/graph/sequence_run.h"
+#include "apps/graph/view_window_dialog.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
 #include "program/prg_graph_services.h"
+#include "ui/app_view.h"
 #include "ui/field_services.h"
 
 namespace {
@@ -79,4 +81,6 @@ void AppGraphInstall() {
   AppRegisterWindowClass(GraphEditorWindow::kNumber, GraphEditorWindowMaker);
   AppRegisterWindowClass(SequenceEditorWindow::kNumber, SequenceEditorWindowMaker);
   AppRegisterWindowClass(SequenceRunWindow::kNumber, SequenceRunWindowMaker);
+  // The frame's "View Window" command.
+  AppSetViewWindowDialogHook(ViewWindowDialogMake);
 }

@@ -8,5 +8,6 @@
 // through GraphSetModeWindowMaker); fills the interpreter's graph table with what this
 // library provides (the opening routine, the table window, graph memories and view windows
 // saved under a name, the settings lists, the view-window check and reset, the pixel and
-// point tests). Called from InstallHandheldSoftware(); a second call changes nothing.
+// point tests); and the View Window dialog as the frame's "View Window" (1905). Called from
+// InstallHandheldSoftware(); a second call changes nothing.
 void AppGraphInstall();

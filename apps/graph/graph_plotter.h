@@ -12,6 +12,7 @@
 #include "numtext/decimal.h"
 
 class GraphCanvas;
+struct UiBitmap;
 class GraphFunction;
 class GraphWindow;
 class MbString;
@@ -207,6 +208,87 @@ class GraphPlotter {
   // The four view-window ends on the label layer (set-up flag 16 = 2 only).
   void DrawAxisNumbers();
 
+  // --- Background and statistics figures (plot_axes.cpp) -----------------
+  // Axes with their ticks and the tick record, log lines, axis numbers and grid points: 0, or
+  // 1 when a break was requested (the background flag is 0 then).
+  int DrawAxesAndGrid();
+  // The box plot of statistics function functionIndex on its box row: 0, or 1 on a break.
+  int DrawBoxPlot(int functionIndex);
+  // The outline of one histogram bar from its left column and top row to its right column
+  // and the x axis, open where the area's edges cut it.
+  void DrawHistogramBar(int left, PixelStatus leftStatus, int top, PixelStatus topStatus, int right,
+                        PixelStatus rightStatus);
+
+  // --- Plotting loops (plot_loops.cpp) -----------------------------------
+  // One function of x column by column (of y row by row from the bottom), strand from 1 for a
+  // list: 0, 1 on a break, or the code that stopped it.
+  int DrawFunctionOfX(int functionIndex, int strand);
+  int DrawFunctionOfY(int functionIndex, int strand);
+  // One polar or parametric curve over the parameter range: 0, 1, 28 for a step count out of
+  // range, 2 for an empty expression, or the evaluation's code.
+  int DrawParametric(int functionIndex, int strand);
+  // Every function of x (of y; every curve) whose flags have none of excluded, all strands
+  // stepped together, each with its own remembered point and counters.
+  int DrawSimulFunctionsOfX(uint32_t excluded);
+  int DrawSimulFunctionsOfY(uint32_t excluded);
+  int DrawSimulParametric(uint32_t excluded);
+  // The region between the two functions of a shade pair over its bounds.
+  int DrawShadePair(int functionIndex);
+  // Bounded functions: the columns their region takes, and the region's column filled in the
+  // shade layer between the curve and the x axis.
+  void ClassifyBounds(int functionIndex);
+  void DrawBoundMarks(int functionIndex, int column, int row, PixelStatus status);
+  // A graph of a program command: pushed, drawn as a function of x, else of y, else as a polar
+  // curve (strand by strand for a list), the window refreshed: 0, or 1 after an error (shown,
+  // the function list cleared); the function is popped with popAfter or when 31 are held.
+  int DrawFunctionCommand(const char* text, uint32_t flags, int popAfter = 0);
+  // The background (while the background flag is 1) for the drawing pass, then the view window
+  // for the window's own height, the edit line cleared and the canvas painted.
+  void RefreshView();
+  // Clears the layers, draws the background picture and the axes: 0, or the axes' code.
+  int DrawBackground();
+  // The picture that "StupPict" names onto the curve layer when set-up flags 19 and 20 are 1.
+  void DrawBackgroundPicture();
+
+  // --- Drawing commands, zoom and pan (plot_commands.cpp) ----------------
+  // Every graph of the list in order (family by family under "Simul Graph"): the first error.
+  int PlotAll();
+  // The complete redraw (with the background when background is set): 0, or 1 after an error
+  // (shown, every graph dropped).
+  int Redraw(int background);
+  // The draw commands: each drops every graph, fills the list, redraws and saves the view as
+  // "Original": 0, or 1 after an error box (49, 50, 52, 16 for missing results).
+  int DrawGraphs();
+  int DrawStatGraphs(int command);
+  int DrawTableGraphs(int withLines);
+  // connect: join the points; sequenceKind 3136 to 3140 (0: the current one); plotKind 1 the
+  // sums, 2 an explicit formula as a function of x, else the terms; web adds y = x.
+  int DrawSequenceGraphs(int connect, int sequenceKind, int plotKind, int web);
+  // One graph drawn from data points, the data graphs with the functions of table graphs, and
+  // every shade pair.
+  int PlotTableGraph(int functionIndex);
+  int PlotTableGraphs();
+  int PlotShadePairs();
+  // The view-window commands 3039 to 3051, the box between two pixels, zoom about the centre
+  // by factors, and the pan by pixels: 0, or 1 after an error box.
+  int Zoom(int command);
+  int ZoomBox(int x1, int y1, int x2, int y2);
+  int ZoomByFactors(const DecimalNumber& fx, const DecimalNumber& fy);
+  int PanByPixels(int columns, int rows, int redraw);
+  // Pans 8 columns for the arrow key (609 right, 608 left), moves *column 7 columns back and
+  // draws only the uncovered strip: 0, or 3 after an error.
+  int ScrollWithCursor(int* column, int key);
+  // Writes the "Quick Initialize" view window with the angle unit's parameter range.
+  void InitializeView();
+  // The graph's formula in the edit line.
+  void ShowFormula(int functionIndex);
+
+  // The states of a bounded function's region.
+  static constexpr uint16_t kBoundWaiting = 1;
+  static constexpr uint16_t kBoundDone = 2;
+  static constexpr uint16_t kBoundInside = 32;
+  static constexpr uint16_t kBoundEvery = 64;
+
   // --- Fields, in the order of the plotting context ----------------------
   int32_t backgroundFlag = 1;
   ViewWindowRecord view{};  // plotter form: logarithms of the ends on a log axis
@@ -226,10 +308,53 @@ class GraphPlotter {
   int32_t styleCounter = 0;
 
  private:
+  struct Strand;
+  struct StrandList;
+  int PrepareStrand(Strand* s, int functionIndex, int strand, int slot, bool withTrees);
+  int PrepareFamily(StrandList* strands, uint32_t family, uint32_t excluded, bool withTrees);
+  bool CurveBreaks(Strand* s, const DecimalNumber& value);
+  int EvalStrand(const Strand& s, DecimalNumber* out, const DecimalNumber& value) const;
+  int StepAlong(Strand* s, int at, bool columns);
+  void ColumnRange(int fromRight, int* first, int* last, int* step) const;
+  int ParameterSteps(int* steps, int lowest) const;
+  int CurvePoint(const Strand& s, const DecimalNumber& t, DecimalNumber* x, DecimalNumber* y) const;
+  int StepCurve(Strand* s, const DecimalNumber& t);
+  int ForEachParameter(int steps, const std::function<int(const DecimalNumber&)>& visit);
+  int DrawOneCommandCurve(int functionIndex, int strand, uint32_t ofY, uint32_t polar);
+  int DataPointAt(const GraphFunction& f, int n, DecimalNumber* x, DecimalNumber* y) const;
+  int WithTableParameterRange(const std::function<int()> draw);
+  int DrawSequenceAsFunction(int functionIndex, int position);
+  int DrawStrands(int functionIndex);
+  int FinishDrawCommand(int noneError);
+  int StoreZoom(ViewWindowRecord* record);
+
+  int32_t boundFrom_ = 0;
+  int32_t boundTo_ = 0;
+  bool boundOutside_ = false;
   PixelStatus ToPixel(int32_t* pixel, const DecimalNumber& value, bool vertical, int slack) const;
+  // Conversions of values in plotter form (logarithms on a log axis).
+  PixelStatus PlotterXToColumn(int32_t* column, const DecimalNumber& x) const;
+  PixelStatus PlotterYToRow(int32_t* row, const DecimalNumber& y) const;
+  // Whether a tick at column belongs to the strip of a scroll redraw (always outside one).
+  bool InStrip(int column) const;
+  // Visits the pixel of each multiple of scale inside the area from the low end up, until two
+  // multiples share a pixel: 0, or 1 on a break.
+  int ForEachMultiple(bool vertical, const DecimalNumber& scale, const std::function<void(int)>& visit);
+  // Visits the pixel of each value m * 10^k inside the area of a log axis with m: 0, or 1.
+  int ForEachLogValue(bool vertical, const std::function<void(int, int)>& visit);
   void PlotStyled(int x, int y, int style);
   void TellOwner();
 };
+
+// Draws picture onto layer from the layer's top left, clipped to the layer: mode 0 copies
+// its pixels, mode 4 adds its set pixels to the layer's.
+inline constexpr int kPictureCopy = 0;
+inline constexpr int kPictureCombine = 4;
+void DrawPictureOnLayer(UiBitmap* layer, const UiBitmap* picture, int mode);
+
+// An axis value made an integer: rounded up with up, else towards zero; integers and values
+// that are not finite numbers unchanged.
+DecimalNumber AxisRoundLabelValue(const DecimalNumber& value, int up);
 
 // Sets value to 0 when its decimal exponent is below step's exponent minus 8.
 void SnapToZero(DecimalNumber* value, const DecimalNumber& step);
@@ -261,3 +386,11 @@ int ViewWindowCheckExponent(const DecimalNumber& value);
 // xmin and xmax become their logarithms when "ViewWindow" element 1 is set and ymin and ymax
 // when element 2 is. Nothing without an open graph window.
 void ViewWindowSetCurrent(const ViewWindowRecord& record, int logEnds);
+// The rows between the plot area's top and its half-height bottom (76 for H = 240).
+int ViewWindowHalfRows();
+// Re-centres ymin and ymax of a record in the variables' form for the half-height layout
+// (toHalf) or the full-height one, keeping ydot. With logY the centring runs on the
+// logarithms of the ends and ydot comes back in logarithmic units per row; a non-positive end
+// leaves the record unchanged then. Not finite ends of a half-height result become the
+// largest finite values of their sign.
+void ViewWindowHeightAdjust(ViewWindowRecord* record, int logY, int toHalf);

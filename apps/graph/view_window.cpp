@@ -1,6 +1,6 @@
 // The view-window services of the graph window: quick presets, the default parameter range,
-// the initial view window, the two saved view windows, the exponent check and the working
-// view window set from outside.
+// the initial view window, the two saved view windows, the exponent check, the working
+// view window set from outside and the y range re-centred for the other layout.
 #include <cstring>
 
 #include "apps/graph/graph_globals.h"
@@ -131,4 +131,35 @@ void ViewWindowSetCurrent(const ViewWindowRecord& record, int logEnds) {
     }
   }
   window->Plotter()->view = r;
+}
+
+int ViewWindowHalfRows() {
+  return GraphHalfBottom() + GraphFullRows() - GraphScreenHeight() + 64;
+}
+
+void ViewWindowHeightAdjust(ViewWindowRecord* record, int logY, int toHalf) {
+  DecimalNumber* v = record->values;
+  const int rowsTo = toHalf ? ViewWindowHalfRows() : GraphFullRows();
+  const int rowsFrom = toHalf ? GraphFullRows() : ViewWindowHalfRows();
+  if (logY) {
+    if (!PlotPositive(v[kVwYMin]) || !PlotPositive(v[kVwYMax])) return;
+    v[kVwYMin] = PlotLog10(v[kVwYMin]);
+    v[kVwYMax] = PlotLog10(v[kVwYMax]);
+    v[kVwYDot] = PlotDiv(PlotSub(v[kVwYMax], v[kVwYMin]), PlotInt(rowsFrom));
+  }
+  const DecimalNumber centre = PlotDiv(PlotAdd(v[kVwYMin], v[kVwYMax]), PlotInt(2));
+  const DecimalNumber half = PlotDiv(PlotMul(PlotInt(rowsTo), v[kVwYDot]), PlotInt(2));
+  v[kVwYMin] = PlotSub(centre, half);
+  v[kVwYMax] = PlotAdd(centre, half);
+  if (toHalf) {
+    if (PlotExponent(v[kVwYMin]) >= 998) BcdFromText("-9.99999999999992\xE4\x04" "996", &v[kVwYMin]);
+    if (PlotExponent(v[kVwYMax]) >= 998) BcdFromText("9.99999999999992\xE4\x04" "996", &v[kVwYMax]);
+  }
+  if (logY) {
+    // The plotter keeps a log axis's ydot per row in logarithmic units: the span of the
+    // logarithms over the rows it now covers.
+    v[kVwYDot] = PlotDiv(PlotSub(v[kVwYMax], v[kVwYMin]), PlotInt(rowsTo));
+    v[kVwYMin] = PlotPow10(v[kVwYMin]);
+    v[kVwYMax] = PlotPow10(v[kVwYMax]);
+  }
 }

@@ -1,6 +1,7 @@
 // The installer of Main and the small applications.
 #include "apps/main/main_install.h"
 
+#include "apps/main/clip_picture.h"
 #include "apps/main/history_window.h"
 #include "apps/main/layout_boxes.h"
 #include "apps/main/window_classes.h"
@@ -9,4 +10,5 @@
 void AppMainInstall() {
   FieldSetRowLayoutFactory(MakeFieldBoxRowLayout);
   AppRegisterWindowClass(HistoryWindow::kNumber, HistoryWindowMaker);
+  ClipInstallPictureHooks();
 }

@@ -169,6 +169,45 @@ TEST_F(SysServicesTest, InputTextTakesATypedTextCutOnACharacter) {
   EXPECT_STREQ(buffer, "abcd");
 }
 
+TEST_F(SysServicesTest, TheNameEntryIsTitledAndNeverOverrunsItsCallersBuffer) {
+  Record();
+  char name[9] = "old";
+  g_typed = "abc";
+  EXPECT_EQ(SysNameDialog("Rename", "Name:", name, 8, 1, sizeof name), kSysBoxOk);
+  ASSERT_FALSE(g_boxes.empty());
+  EXPECT_EQ(g_boxes.back().title, "Rename");
+  EXPECT_EQ(g_boxes.back().text, "Name:");
+  EXPECT_EQ(g_boxes.back().inputLimit, 8);
+  EXPECT_TRUE(g_boxes.back().inputLimitInCharacters);
+  EXPECT_EQ(g_boxes.back().inputMode, 1);
+  EXPECT_STREQ(name, "abc");
+  // Eight two-byte characters fill a field of 8 characters with 16 bytes:
+  // refused with the name box, the buffer and its neighbours untouched.
+  struct {
+    char name[9] = "keep";
+    char after[4] = "xyz";
+  } guarded;
+  g_typed.clear();
+  for (int i = 0; i < 8; ++i) g_typed += "\xEC\x41";
+  g_boxes.clear();
+  EXPECT_EQ(SysNameDialog("Rename", "Name:", guarded.name, 8, 0, sizeof guarded.name), kSysBoxClosed);
+  EXPECT_STREQ(guarded.name, "keep");
+  EXPECT_STREQ(guarded.after, "xyz");
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[1].title, "Invalid Name");
+  EXPECT_EQ(g_boxes[1].text, "Name is up to 8 bytes.");
+  // Exactly what fits is taken whole; empty and cancelled leave the buffer.
+  g_typed = "abcdefgh";
+  EXPECT_EQ(SysNameDialog("", "Name:", guarded.name, 8, 0, sizeof guarded.name), kSysBoxOk);
+  EXPECT_STREQ(guarded.name, "abcdefgh");
+  g_typed.clear();
+  EXPECT_EQ(SysNameDialog("", "Name:", guarded.name, 8, 0, sizeof guarded.name), kSysBoxClosed);
+  g_typed = "q";
+  g_answer = kSysBoxCancel;
+  EXPECT_EQ(SysNameDialog("", "Name:", guarded.name, 8, 0, sizeof guarded.name), kSysBoxCancel);
+  EXPECT_STREQ(guarded.name, "abcdefgh");
+}
+
 TEST_F(SysServicesTest, FittedTextEndsWithTheEllipsis) {
   const SysTextWidth sixEach = [](std::string_view t) { return static_cast<int>(t.size()) * 6; };
   EXPECT_EQ(SysFitText("abc", 18, sixEach), "abc");

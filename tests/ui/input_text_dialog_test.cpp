@@ -130,3 +130,14 @@ TEST_F(InputTextDialogTest, AnEmptyFieldNeverConfirms) {
   EXPECT_EQ(SysInputText("Name:", buffer, 8, 0), kSysBoxClosed);
   EXPECT_STREQ(buffer, "keep");
 }
+
+TEST_F(InputTextDialogTest, TheNameEntryShowsItsTitleAndCountsCharacters) {
+  char buffer[32] = "";
+  // Three two-byte characters in a field of 2 characters: the third is refused.
+  g_steps = {{Step::kLook}, {Step::kKey, 0xEC41}, {Step::kKey, 0xEC42}, {Step::kKey, 0xEC43}, {Step::kTap, 1002}};
+  EXPECT_EQ(SysNameDialog("Rename", "Name:", buffer, 2, 0, sizeof buffer), kSysBoxOk);
+  EXPECT_STREQ(buffer, "\xEC\x41\xEC\x42");
+  // The prompt and the field stand below the title bar.
+  EXPECT_GT(g_prompt.top, g_dialog.top + 14);
+  EXPECT_EQ(g_field.top, g_prompt.top - 3);
+}

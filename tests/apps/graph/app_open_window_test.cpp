@@ -401,7 +401,7 @@ TEST_F(OpenWindowRangeTest, EverySixteenBitArgumentOfAppOpenWindow) {
       ASSERT_EQ(w, nullptr) << n;
       ASSERT_TRUE(StandInLog::made.empty()) << n;
       // The dialog commands run a dialog, which leaves the repaint of what it covered.
-      if (n == 3005 || n == 3006) Process();
+      if (n >= 3004 && n <= 3006) Process();
       ASSERT_EQ(Pending(), 0) << n;
       continue;
     }
