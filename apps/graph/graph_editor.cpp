@@ -176,6 +176,20 @@ const IconChoice* TypeChoices() {
   return choices;
 }
 
+// The statistics graphs prepared for the graph window and not taken yet.
+struct PendingPlots {
+  StatGraphPlot** plots = nullptr;
+  ~PendingPlots() { Free(); }
+  void Free() {
+    if (plots) StatPlotArrayRelease(plots);
+    plots = nullptr;
+  }
+};
+PendingPlots& PreparedPlots() {
+  static PendingPlots pending;
+  return pending;
+}
+
 // The built-in function text nobody has taken yet.
 std::unique_ptr<char[]>& PendingText() {
   static std::unique_ptr<char[]> pending;
@@ -638,8 +652,12 @@ int16_t GraphEditorWindowAlt::Message(UiMessage& m) {
     if (!book || book->StoreAll(1) != 0) return 0;
     StatGraphPlot** plots = nullptr;
     if (StaPlotArrayCreate(&plots, 0, nullptr, 1) && plots) {
-      if (!AppOpenWindow(3093, reinterpret_cast<intptr_t>(plots), 1)) StatPlotArrayRelease(plots);
+      // The prepared graphs stay ours until the graph window takes them.
+      GraphFreePreparedStatPlots();
+      PreparedPlots().plots = plots;
+      if (!AppOpenWindow(3093, reinterpret_cast<intptr_t>(plots), 1)) GraphFreePreparedStatPlots();
     } else {
+      StatPlotArrayRelease(plots);
       AppOpenWindow(3097, 0, 1);
     }
     return 0;
@@ -671,3 +689,13 @@ char* GraphTakeBuiltInText(intptr_t value) {
 const char* GraphPendingBuiltInText() { return PendingText().get(); }
 
 void GraphFreePendingBuiltInText() { PendingText().reset(); }
+
+StatGraphPlot** GraphTakePreparedStatPlots(intptr_t value) {
+  PendingPlots& pending = PreparedPlots();
+  if (!pending.plots || reinterpret_cast<intptr_t>(pending.plots) != value) return nullptr;
+  StatGraphPlot** plots = pending.plots;
+  pending.plots = nullptr;
+  return plots;
+}
+
+void GraphFreePreparedStatPlots() { PreparedPlots().Free(); }

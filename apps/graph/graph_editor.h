@@ -11,6 +11,7 @@
 #include "ui/ui_notebook.h"
 
 class IconDropButton;
+class StatGraphPlot;
 
 class GraphSheetBook : public UiNotebook, public GraphSheetTypeSource {
  public:
@@ -105,6 +106,12 @@ void GraphFreePendingBuiltInText();
 // The editor's menu records: the full ones, or those without the sin, cos and tan templates
 // of "Built-In" (the engine's symbolic block 1).
 const struct EditorMenuRecord* GraphEditorMenus(bool reduced);
+
+// The statistics graphs the statistics drawing variant prepared and handed to the graph
+// window with 3093, kept the same way: the graph window takes them (to release with
+// StatPlotArrayRelease); null when value is not the pending array.
+StatGraphPlot** GraphTakePreparedStatPlots(intptr_t value);
+void GraphFreePreparedStatPlots();
 
 // The maker of window 208: mode 3204 builds the statistics drawing variant.
 AppWindow* GraphEditorWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);

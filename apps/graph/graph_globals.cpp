@@ -10,6 +10,8 @@ GraphAppGlobals g_graph;
 GraphAppGlobals& GraphAppState() { return g_graph; }
 
 void GraphAppResetState() {
-  g_graph = GraphAppGlobals{};
+  // The prepared graphs are released through the services, before they go.
+  GraphFreePreparedStatPlots();
   GraphFreePendingBuiltInText();
+  g_graph = GraphAppGlobals{};
 }

@@ -13,6 +13,7 @@
 #include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_settings.h"
+#include "apps/graph/stat_graph_plot.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/store_data_dialog.h"
 #include "apps/graph/value_dialogs.h"
@@ -214,6 +215,52 @@ TEST_F(GraphEditorTest, TheStatisticsVariantDrawsTheOrdinaryGraphWithNothingToPr
   for (int i = 0; i < 4; ++i) Script("key\t600\nkey\t8\n");
   Script("cmd\t3091\nbox\tnone\n");
   EXPECT_NE(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr);
+}
+
+// Statistics services that prepare an array of ten undrawn plots.
+struct PreparedArrays {
+  static inline int made = 0;
+  static inline int released = 0;
+  static bool Create(StatGraphPlot*** plots, int, int*, int) {
+    ++made;
+    *plots = new StatGraphPlot*[kStatPlotCount]{};
+    return true;
+  }
+  static void Release(StatGraphPlot** plots) {
+    if (!plots) return;
+    ++released;
+    delete[] plots;
+  }
+};
+
+TEST_F(GraphEditorTest, TheStatisticsVariantHandsItsPreparedGraphsOverOwned) {
+  StatGraphServices services;
+  services.plotArrayCreate = PreparedArrays::Create;
+  services.plotArrayRelease = PreparedArrays::Release;
+  const StatGraphServices before = StatSetGraphServices(services);
+  PreparedArrays::made = PreparedArrays::released = 0;
+  GraphEditorWindow* w = Open(3204);
+  ASSERT_NE(w, nullptr);
+  // No statistics graph window can be made: the prepared array goes at once.
+  Script("cmd\t3091\n");
+  EXPECT_EQ(PreparedArrays::made, 1);
+  EXPECT_EQ(PreparedArrays::released, 1);
+  EXPECT_EQ(GraphTakePreparedStatPlots(0), nullptr);
+  // With one, the array waits for it, owned, and is released once when nobody takes it.
+  const AppWindowMaker previousMaker = GraphSetModeWindowMaker(
+      3002, [](const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow*) -> AppWindow* {
+        return new GraphWindow(rect, frame, mode);
+      });
+  Script("cmd\t3091\n");
+  ASSERT_NE(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr);
+  const int released = PreparedArrays::released;
+  GraphFreePreparedStatPlots();
+  EXPECT_EQ(PreparedArrays::released, released + 1) << "ours, released by us";
+  GraphFreePreparedStatPlots();
+  EXPECT_EQ(PreparedArrays::released, released + 1);
+  EXPECT_EQ(PreparedArrays::made, PreparedArrays::released) << "every array released";
+  GraphSetModeWindowMaker(3002, previousMaker);
+  StatSetGraphServices(before);
 }
 
 TEST_F(GraphEditorTest, ABuiltInTextNoGraphWindowTakesIsFreed) {
