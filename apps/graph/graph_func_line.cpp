@@ -310,7 +310,7 @@ void GraphFuncLine::SetSelected(int flag) {
   WriteAttrByte(3, static_cast<uint8_t>(selected_));
 }
 
-void GraphFuncLine::SetStyle(int style) {
+void GraphFuncLine::SetLineStyle(int style) {
   style_ = static_cast<uint8_t>(style);
   WriteAttrByte(2, style_);
 }
@@ -442,7 +442,7 @@ void GraphFuncLine::OnTap(UiPoint p) {
   } else if (p.x >= realRect.right - 27 && p.x <= realRect.right && content) {
     const int style = GraphStyleDialogRun(style_);
     if (style >= 0) {
-      SetStyle(style);
+      SetLineStyle(style);
       Layout();
       InvalidateClientRect(realRect);
     }

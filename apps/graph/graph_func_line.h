@@ -48,7 +48,8 @@ class GraphFuncLine : public EditorSheetLine {
   MathEditControl* MainField() const override { return main_; }
   int Fields(MathEditControl** out) const override;
 
-  void SetStyle(int style);
+  // The line style (0 to 5), written into the attribute word (the toolkit's SetStyle is the object's).
+  void SetLineStyle(int style);
   void SetType(int type);
   void SetTypeIfEmpty(int type);
   // Puts the edit fields after the label and the second under the first; the line's height

@@ -290,7 +290,7 @@ TEST_F(GraphEditorTest, AGraphMemoryRestoresTheSheetByteForByte) {
     Type(Lines(w)[static_cast<size_t>(i)], kTexts[i]);
     Script("key\t13\nbox\tnone\n");
   }
-  Lines(w)[1]->SetStyle(3);
+  Lines(w)[1]->SetLineStyle(3);
   const std::vector<uint8_t> before[] = {Bytes("y1"), Bytes("y2"), Bytes("y3")};
   for (const auto& b : before) ASSERT_FALSE(b.empty());
   EditorDialogs::name = "gm1";

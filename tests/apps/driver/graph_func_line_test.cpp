@@ -176,7 +176,7 @@ TEST_F(GraphFuncLineTest, ASyntaxErrorShowsItsBoxAndLeavesTheLineUnselected) {
 TEST_F(GraphFuncLineTest, StyleAndSelectionGoIntoTheAttributeWordOfBothParametricRecords) {
   Build({3124});
   Script("type\tt\nkey\t13\ntype\t2t\nkey\t13\n");
-  lines[0]->SetStyle(4);
+  lines[0]->SetLineStyle(4);
   lines[0]->SetSelected(0);
   for (const char* name : {"xt1", "yt1"}) {
     const GraphFuncAttr attr = AttrOf(name);
