@@ -43,6 +43,15 @@ struct EditorDialogs {
       function->Message(ok);
       return 1002;
     }
+    if (auto* value = dynamic_cast<ValueDialog*>(dialog)) {
+      value->Field(0)->SetText(name.c_str());
+      UiMessage ok;
+      ok.type = static_cast<uint16_t>(128 + ValueDialog::kOkId * 16 + 8);
+      ok.data = ValueDialog::kOkId;
+      ok.target = value;
+      value->Message(ok);
+      return 1002;
+    }
     auto* store = dynamic_cast<StoreDataDialog*>(dialog);
     if (!store) return 1003;
     if (store->NameField()) store->NameField()->SetText(name.c_str());
@@ -110,6 +119,15 @@ class GraphEditorTest : public ::testing::Test {
     UiGetObjectManager()->SetFocus(line->MainField());
     Script("type\t" + text + "\n");
   }
+  // The rename command as the book posts it to itself.
+  void Post3155(GraphEditorWindow* w) {
+    UiMessage m;
+    m.type = static_cast<uint16_t>(3155 * 16 + 136);
+    m.SetCommand(3155);
+    m.target = w->FindSheetBook();
+    w->FindSheetBook()->Message(m);
+    Script("");
+  }
   AppDriver driver;
   EditorDialogRunner previous = nullptr;
 };
@@ -155,6 +173,21 @@ TEST_F(GraphEditorTest, PressingTheCurrentTabAndReleasingOnItRenames) {
   EXPECT_EQ(Graph2DGetItem0(), 1);
   EXPECT_EQ(Lines(w)[0]->Slot(), 21);
   EXPECT_EQ(EditorDialogs::runs, 1);
+}
+
+TEST_F(GraphEditorTest, RenamingGivesTheSheetItsNameOrItsDefault) {
+  GraphEditorWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  EditorDialogs::name = "abc";
+  Post3155(w);
+  EXPECT_EQ(GraphSheetBook::SheetName(0), "abc");
+  EditorDialogs::name = "";
+  Post3155(w);
+  EXPECT_EQ(GraphSheetBook::SheetName(0), GraphSheetBook::DefaultSheetName(0));
+  EditorDialogs::name = "xyz";
+  Post3155(w);
+  Script("cmd\t3154\n");
+  EXPECT_EQ(GraphSheetBook::SheetName(0), GraphSheetBook::DefaultSheetName(0)) << "Default Name";
 }
 
 TEST_F(GraphEditorTest, AFailingLineKeepsItsSheetAndTheUserInTheEditor) {
