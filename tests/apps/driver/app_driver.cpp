@@ -426,7 +426,9 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
   if (step == "cmd") {
     int c = 0;
     if (!ParseInt(arg(1), &c) || c < 0 || c > 4087) return fail("a command", "\"" + arg(1) + "\"");
-    AppWindow* active = frame_ ? frame_->Active() : nullptr;
+    // Inside a modal dialog the command is the dialog's (its menu's).
+    UiObject* active = pumpDepth_ > 0 ? UiGetObjectManager()->firstChild
+                                      : static_cast<UiObject*>(frame_ ? frame_->Active() : nullptr);
     if (!active) return fail("an active window", "none");
     UiMessage m;
     m.type = static_cast<uint16_t>(c * 16 + 136);

@@ -18,6 +18,7 @@
 //   press   N ID         a tap at the centre of the control with ID in the window of number
 //                        N (0: the object in front of all, a dialog)
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
+//                        (inside a modal dialog: to the dialog)
 //   answer  B            the button the next message box returns (1002 when none is given)
 //   textmode on|off      the active graph window's status bar into or out of its text mode
 //   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the

@@ -195,11 +195,15 @@ TEST_F(ViewWindowDialogTest, RefusalsKeepTheDialogOpenAndMainMemoryAsItWas) {
     EXPECT_EQ(Shown(d, 0), c.text);
     EXPECT_EQ(Stored(ViewWindowRecord::kNames[0]), "-10") << c.text;
   }
-  // xmin above xmax: box 81 and nothing written; equal ends are accepted.
+  // xmin above xmax: box 81 and nothing written, not even the log flags; equal ends are
+  // accepted.
+  Check(d, d->XLog(), true);
   d->Field(0)->SetText("20");
   Press(d, ViewWindowDialog::kOkId);
   Run("box\tERROR!|Maximum value needs to be larger than minimum.\n");
   EXPECT_EQ(Stored(ViewWindowRecord::kNames[0]), "-10");
+  EXPECT_EQ(ViewWindowGetItem1(), 0);
+  Check(d, d->XLog(), false);
   EXPECT_EQ(Stored(ViewWindowRecord::kNames[3]), dot);
   d->Field(0)->SetText("10");
   EXPECT_EQ(d->Apply(), 0);
@@ -229,6 +233,36 @@ TEST_F(ViewWindowDialogTest, PresetsOnBothPages) {
   d->Field(0)->SetText("5");
   EXPECT_EQ(d->Apply(), 1);
   Run("box\tERROR!|Maximum value needs to be larger than minimum.\n");
+}
+
+bool OpenViewWindow(StandInWindow*, UiMessage& m) {
+  if (m.type != 71 * 16 + 136) return false;
+  GraphRunDialog(new ViewWindowDialog(0));
+  return true;
+}
+
+TEST_F(ViewWindowDialogTest, StoreAndRecallAViewWindowListThroughTheMemoryMenu) {
+  StandInLog::handler = OpenViewWindow;
+  ViewWindowRecord standard{};
+  ViewWindowRead(&standard);
+  ViewWindowPreset(&standard, ViewWindowDialog::kStandard);
+  ViewWindowWrite(standard);
+  // xmin -4, y-log on, then "Store" as the list "vw1" in "main".
+  Run("open\t203\ncmd\t71\ntype\t-4\nkey\tEXE\npress\t0\t2501\ncmd\t1781\ntype\tvw1\npress\t0\t1002\n"
+      "box\tnone\npress\t0\t1003\n");
+  EXPECT_EQ(Stored(ViewWindowRecord::kNames[0]), "-10") << "Cancel wrote nothing";
+  ViewWindowRecord saved{};
+  int xlog = -1, ylog = -1, automatic = -1;
+  ASSERT_EQ(ViewWindowListLoad("main", "vw1", &saved, &xlog, &ylog, &automatic), 0);
+  EXPECT_EQ(Text(saved.values[0]), "-4");
+  EXPECT_EQ(xlog, 0);
+  EXPECT_EQ(ylog, 1);
+  EXPECT_EQ(automatic, 0);
+  // "Recall" brings it back into a fresh dialog, and OK writes it.
+  Run("cmd\t71\ncmd\t1782\npress\t0\t1002\npress\t0\t1002\nbox\tnone\n");
+  EXPECT_EQ(Stored(ViewWindowRecord::kNames[0]), "-4");
+  EXPECT_EQ(ViewWindowGetItem2(), 1);
+  EXPECT_EQ(ViewWindowGetItem1(), 0);
 }
 
 TEST_F(ViewWindowDialogTest, TheOpeningRoutinesCommandRunsThe3DPage) {
