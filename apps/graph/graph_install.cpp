@@ -4,11 +4,14 @@
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/editor_notify.h"
 #include "apps/graph/entry_text.h"
+#include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_memory.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/sequence_editor.h"
+#include "apps/graph/sequence_run.h"
 #include "apps/graph/view_window_dialog.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
@@ -75,6 +78,9 @@ void AppGraphInstall() {
   FieldSetEngineServices(services);
   PrgSetAppNotifyEditors(AppNotifyEditors);
   AppRegisterWindowClass(GraphWindow::kNumber, GraphWindowMaker);
+  AppRegisterWindowClass(GraphEditorWindow::kNumber, GraphEditorWindowMaker);
+  AppRegisterWindowClass(SequenceEditorWindow::kNumber, SequenceEditorWindowMaker);
+  AppRegisterWindowClass(SequenceRunWindow::kNumber, SequenceRunWindowMaker);
   // The frame's "View Window" command.
   AppSetViewWindowDialogHook(ViewWindowDialogMake);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "numtext/decimal.h"
 #include "ui/mb_string.h"
 
 // How sequence k (1 a, 2 b, 3 c) is defined.
@@ -37,3 +38,9 @@ void SeqResetForm(int k, int form, int zeroStarts);
 MbString SeqFormulaToEvalText(const char* formula);
 // The text with the multiplication sign 0xEE 0x92 after every word n followed by "(".
 MbString SeqInsertTimesAfterN(const char* text);
+
+// The sequence term evaluator of the sequence table: the terms of sequence k (1 to 3) in form
+// from index from to index to (both -1: the table's own range) into *out; 0 on success.
+// Until the sequence table is built it fails with 1 and leaves *out undefined, so that a
+// caller keeps the call as typed.
+int SequenceSumRange(int k, DecimalNumber* out, int from, int to, int form);

@@ -389,10 +389,10 @@ bool HistoryWindow::EvaluateLine(MathEntryBox* line) {
   NodeRef result;
   std::string resultText;
   uint8_t marker = 0;
-  const int base = MainNumberBase();
+  const int base = UsesNumberBases() ? MainNumberBase() : 0;
   if (base == 0) {
     MbString out;
-    if (!line->EvaluateAssisted(&out, false)) return false;
+    if (!EvaluateStep(line, &out)) return false;
     resultText.assign(out.Text(), static_cast<size_t>(out.ByteLength()));
     if (!resultText.empty())
       result = MathEngine().CasEvaluateToMathNode(out, false, true, false, nullptr, nullptr);
@@ -418,6 +418,8 @@ bool HistoryWindow::EvaluateLine(MathEntryBox* line) {
   if (MathEntryBox* r = NextLine(line)) SetCurrentLine(r);
   return true;
 }
+
+bool HistoryWindow::EvaluateStep(MathEntryBox* line, MbString* out) { return line->EvaluateAssisted(out, false); }
 
 void HistoryWindow::ReplaceLineExpression(MathEntryBox* line, const NodeRef& expression, uint8_t marker) {
   if (MathEditControl* field = FieldOf(line)) field->CursorToStart();

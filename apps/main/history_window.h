@@ -112,6 +112,13 @@ class HistoryWindow : public AppWindow {
   // The line's linear text with its select wrappers removed.
   static std::string LineText(const MathEntryBox* line);
 
+ protected:
+  // The evaluation step of EvaluateLine: the line's text evaluated into *out (a window that
+  // evaluates otherwise replaces it); false when no result text came.
+  virtual bool EvaluateStep(MathEntryBox* line, MbString* out);
+  // Whether EvaluateLine works in Main's number base.
+  virtual bool UsesNumberBases() const { return true; }
+
  private:
   void ReplaceLineExpression(MathEntryBox* line, const NodeRef& expression, uint8_t marker);
   void PutExpression(MathEntryBox* line, const NodeRef& expression);

@@ -1,0 +1,207 @@
+// The editors' shared sheet routines, dialog runner and graph redraw requests.
+#include "apps/graph/editor_sheet.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "apps/graph/editor_pictures.h"
+#include "apps/graph/graph_window.h"
+#include "math2d/edit/math_edit_control.h"
+#include "numtext/mbtext.h"
+#include "ui/app_frame.h"
+#include "ui/app_view.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_menu.h"
+#include "ui/mb_string.h"
+#include "ui/object_manager.h"
+#include "ui/ui_message.h"
+#include "ui/ui_screen.h"
+
+namespace {
+
+constexpr int kMaxLines = 64;
+
+int DefaultRunner(UiObject* dialog) {
+  auto* window = dynamic_cast<UiWindow*>(dialog);
+  return window ? window->RunModal(true, false) : 1003;
+}
+
+EditorDialogRunner g_runner = DefaultRunner;
+
+void Redraw(UiObject* page) {
+  if (auto* w = dynamic_cast<UiWindow*>(page)) w->CheckScrollBars();
+  if ((page->status & kUiVisible) && UiGetScreen()) {
+    UiGetScreen()->Invalidate(page->realRect);
+    page->RepaintNow();
+  }
+}
+
+// The drawing command of the open graph window, 0 without one.
+int GraphDrawingCommand(GraphWindow** window) {
+  AppFrame* frame = CurrentAppFrame();
+  if (!frame) return 0;
+  auto* graph = dynamic_cast<GraphWindow*>(frame->FindWindowByNumber(GraphWindow::kNumber));
+  if (!graph) return 0;
+  *window = graph;
+  return graph->currentCommand;
+}
+
+// Asks the graph window to run its drawing command again.
+void PostDrawing(GraphWindow* window, int command) {
+  MessageQueue* q = UiGetMessageQueue();
+  if (!q) return;
+  UiMessage m;
+  m.type = static_cast<uint16_t>(command * 16 + 136);
+  m.SetCommand(static_cast<uint16_t>(command));
+  m.target = window;
+  q->Push(m);
+}
+
+}  // namespace
+
+EditorSheetLine::EditorSheetLine(const UiRect& rect) : UiWindow(rect, 0) {
+  // A line is a plain child: it owns no viewports and takes no focus itself.
+  status = static_cast<uint16_t>((status & ~kUiTopLevel) & ~kUiCanFocus);
+}
+
+int EditorSheetLines(UiObject* page, EditorSheetLine** out, int capacity) {
+  int n = 0;
+  if (!page) return 0;
+  for (UiObject* c = page->firstChild; c && n < capacity; c = c->next)
+    if (auto* line = dynamic_cast<EditorSheetLine*>(c)) out[n++] = line;
+  std::stable_sort(out, out + n, [](const EditorSheetLine* a, const EditorSheetLine* b) {
+    return a->realRect.top < b->realRect.top;
+  });
+  return n;
+}
+
+void EditorSheetRestack(UiObject* page, UiObject* line) {
+  if (!page) return;
+  EditorSheetLine* lines[kMaxLines];
+  const int n = EditorSheetLines(page, lines, kMaxLines);
+  int from = 1;
+  if (line)
+    for (int i = 0; i < n; ++i)
+      if (lines[i] == line) from = i + 1;
+  for (int i = std::max(from, 1); i < n; ++i) {
+    const int top = lines[i - 1]->realRect.bottom + 1;
+    const int dy = top - lines[i]->realRect.top;
+    if (dy == 0) continue;
+    UiRect r = lines[i]->realRect;
+    r.Offset(0, dy);
+    lines[i]->Resize(r);
+  }
+  Redraw(page);
+}
+
+void EditorSheetScrollToFocus(UiObject* page, int align) {
+  auto* window = dynamic_cast<UiWindow*>(page);
+  ObjectManager* manager = UiGetObjectManager();
+  if (!window || !manager) return;
+  UiObject* focus = manager->GetInputTarget();
+  // The edit fields of a page: math edit fields and one-line entry fields.
+  constexpr uint8_t kStringFieldType = 22;
+  if (!focus || (focus->type != MathEditControl::kType && focus->type != kStringFieldType) ||
+      !page->IsAncestorOf(focus))
+    return;
+  const UiRect f = focus->realRect, c = page->clientRect;
+  if (f.top >= c.top && f.bottom <= c.bottom) return;
+  int dy;
+  if (align == 1 || f.Height() > c.Height())
+    dy = c.top - f.top;
+  else
+    dy = f.top < c.top ? c.top - f.top : c.bottom - f.bottom;
+  window->ScrollBy(0, dy, false);
+  Redraw(page);
+}
+
+void EditorSheetResize(UiWindow* window, const UiRect& rect) {
+  if (!window) return;
+  window->UiWindow::Resize(rect);
+  for (UiObject* c = window->firstChild; c; c = c->next) {
+    if (c->status & kUiNonClient) continue;
+    c->Resize(window->clientRect);
+  }
+}
+
+UiWindow* EditorSheetPageOf(UiObject* object) {
+  for (UiObject* o = object; o; o = o->parent)
+    if (dynamic_cast<EditorSheetLine*>(o)) return dynamic_cast<UiWindow*>(o->parent);
+  return nullptr;
+}
+
+EditorDialogRunner EditorSetDialogRunner(EditorDialogRunner runner) {
+  const EditorDialogRunner previous = g_runner;
+  g_runner = runner ? runner : DefaultRunner;
+  return previous;
+}
+
+int EditorRunDialog(UiObject* dialog) { return g_runner(dialog); }
+
+void GraphWindowRedrawIfDynamic() {
+  GraphWindow* window = nullptr;
+  const int command = GraphDrawingCommand(&window);
+  if (command == 3109 || command == 3110) PostDrawing(window, command);
+}
+
+void SeqGraphRedrawIfShown() {
+  GraphWindow* window = nullptr;
+  const int command = GraphDrawingCommand(&window);
+  if (command == 3135 || (command >= 3183 && command <= 3185)) PostDrawing(window, command);
+}
+
+const char* MbStringCharPtr(const MbString& text, int n) {
+  const char* p = text.Text();
+  for (int i = 0; i < n; ++i) {
+    if (!*p) return "";
+    MbNextChar(&p);
+  }
+  return *p ? p : "";
+}
+
+const UiMenuLongItem* EditorMenuTable(const EditorMenuRecord* records) {
+  static std::map<const EditorMenuRecord*, const UiMenuLongItem*> made;
+  static std::deque<std::vector<UiMenuLongItem>> tables;
+  if (!records) return nullptr;
+  if (auto it = made.find(records); it != made.end()) return it->second;
+  int n = 0;
+  while (records[n].command || records[n].text || records[n].submenu || records[n].flags) ++n;
+  std::vector<UiMenuLongItem> table;
+  for (int i = n - 1; i >= 0; --i) {
+    const EditorMenuRecord& r = records[i];
+    if (r.flags & kEditorMenuSeparator) {
+      table.push_back({"", -1, 0, kUiMenuGroupBreak | kUiMenuSeparator, nullptr});
+      continue;
+    }
+    uint16_t style = kUiMenuEnabled;
+    if (r.flags & kEditorMenuRadio) style |= kUiMenuRadio;
+    table.push_back({r.text, r.text ? -1 : r.message, r.command, style, EditorMenuTable(r.submenu)});
+  }
+  table.push_back({nullptr, -1, 0, 0, nullptr});
+  tables.push_back(std::move(table));
+  made[records] = tables.back().data();
+  return tables.back().data();
+}
+
+namespace {
+const EditorMenuRecord* FindRecord(const EditorMenuRecord* records, int command, int depth) {
+  if (!records || depth > 8) return nullptr;
+  for (const EditorMenuRecord* r = records; r->command || r->text || r->submenu || r->flags; ++r) {
+    if (const EditorMenuRecord* found = FindRecord(r->submenu, command, depth + 1)) return found;
+    if (!r->submenu && r->command == command) return r;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int command) {
+  return FindRecord(records, command, 0);
+}
+
+UiObject* EditorToolButton(int picture, uint16_t command) {
+  return new UiIcon(ToolButtonRect(), EditorPicture(static_cast<EditorPictureId>(picture)), command, kUiCtlEnabled,
+                    12, true);
+}

@@ -1,0 +1,80 @@
+// What the graph and sequence editors share: the base of their lines, the routines that
+// stack, scroll and resize the lines of a sheet page, the runner of their small dialogs,
+// the redraw requests to an open graph window, and a character pointer into an MbString.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/ui_window.h"
+
+class MbString;
+class MathEditControl;
+class UiObject;
+struct UiMenuLongItem;
+
+// One line of an editor sheet: a window with a label, an edit field or two and a selected
+// flag, stacked with its siblings in a page's client window.
+class EditorSheetLine : public UiWindow {
+ public:
+  explicit EditorSheetLine(const UiRect& rect);
+  virtual void SetSelected(int flag) = 0;
+  virtual int IsSelected() const = 0;
+  // Stores the line (report 1 shows the error box); 0 when nothing failed.
+  virtual int Store(int report) = 0;
+  // The line's first edit field (the one that takes the focus).
+  virtual MathEditControl* MainField() const = 0;
+  // The line's edit fields in order (at most two); count answered.
+  virtual int Fields(MathEditControl** out) const = 0;
+};
+
+// The lines of a page from top to bottom.
+int EditorSheetLines(UiObject* page, EditorSheetLine** out, int capacity);
+// Moves every line below line (all lines when line is null) to sit one pixel below its
+// predecessor, re-checks the page's scroll bars and redraws.
+void EditorSheetRestack(UiObject* page, UiObject* line);
+// When the focused object is an edit field of the page that does not lie wholly inside the
+// page's client rect, scrolls the page so that the field's top meets the page's top (align 1)
+// or, when it fits, its bottom meets the page's bottom (align 0); re-checks the bars, redraws.
+void EditorSheetScrollToFocus(UiObject* page, int align);
+// The window's new rect given to its one child (the sheet book) and the book's page.
+void EditorSheetResize(UiWindow* window, const UiRect& rect);
+// The page (the shared client window) of the line holding object, or null.
+UiWindow* EditorSheetPageOf(UiObject* object);
+
+// The runner of the editors' modal dialogs (the style, type, rename and store dialogs):
+// answers the closing button id. Tests replace it; null puts the modal run back.
+using EditorDialogRunner = int (*)(UiObject* dialog);
+EditorDialogRunner EditorSetDialogRunner(EditorDialogRunner runner);
+int EditorRunDialog(UiObject* dialog);
+
+// Redraws the open graph window when its current drawing command is 3109 or 3110; nothing
+// without an open graph window.
+void GraphWindowRedrawIfDynamic();
+// The same for the sequence graph commands 3135 and 3183 to 3185.
+void SeqGraphRedrawIfShown();
+
+// A pointer to character n of text (two-byte characters count as one), or to the empty text
+// when n lies beyond its end.
+const char* MbStringCharPtr(const MbString& text, int n);
+
+// A menu record as the editors' tables list them: last entry first (the screen shows them in
+// reverse order). A record with a submenu is a menu; command 0 with the separator flag a
+// separator; the table ends with an all-zero record.
+struct EditorMenuRecord {
+  const char* text;  // null: the text of message
+  int32_t message;
+  uint16_t command;
+  uint16_t flags;  // kEditorMenuSeparator, kEditorMenuRadio
+  const EditorMenuRecord* submenu;
+};
+inline constexpr uint16_t kEditorMenuSeparator = 0x0001;
+inline constexpr uint16_t kEditorMenuRadio = 0x0002;
+// The toolkit's menu table (screen order) of records, made once and kept for the program's
+// life.
+const UiMenuLongItem* EditorMenuTable(const EditorMenuRecord* records);
+// The record of command, searched depth first (a record's submenu before the record); null
+// when absent.
+const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int command);
+
+// A tool-bar button showing picture (an EditorPictureId) that sends command.
+UiObject* EditorToolButton(int picture, uint16_t command);
