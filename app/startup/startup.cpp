@@ -7,6 +7,7 @@
 #include "apps/main/main_install.h"
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
+#include "apps/main/varmgr/var_commands.h"
 #include "apps/main/varmgr/var_listing.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/stat/app/stat_app_data.h"
@@ -40,6 +41,7 @@ void InstallHandheldSoftware() {
   SprdInstallHooks();
     AppMainInstall();
     AppVarMgrInstall();
+    AppVarMgrInstallCommands();
     // After CasInstallHandleServices: both fill the field services' number reader, and the
     // graph applications' EvalTextToNumber is the one the fields keep.
     AppGraphInstall();
