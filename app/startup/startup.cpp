@@ -9,6 +9,7 @@
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/main/varmgr/var_commands.h"
 #include "apps/main/varmgr/var_listing.h"
+#include "apps/main/varmgr/var_windows.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/app/stat_program_services.h"
@@ -42,6 +43,7 @@ void InstallHandheldSoftware() {
     AppMainInstall();
     AppVarMgrInstall();
     AppVarMgrInstallCommands();
+    AppVarMgrInstallWindow();
     // After CasInstallHandleServices: both fill the field services' number reader, and the
     // graph applications' EvalTextToNumber is the one the fields keep.
     AppGraphInstall();
