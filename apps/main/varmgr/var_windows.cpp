@@ -2,6 +2,7 @@
 #include "apps/main/varmgr/var_windows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "apps/main/picture.h"
@@ -12,6 +13,7 @@
 #include "numtext/decimal_complex.h"
 #include "numtext/number_text.h"
 #include "numtext/prgtext.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
@@ -80,6 +82,29 @@ const UiMenuLongItem kFolderBar[] = {
     {"Edit", 41, 2001, kEnabled, kFolderEdit},   {"View", 178, 2002, kEnabled, kFolderView},
     {"All", 112, 2003, kEnabled, kFolderAll},    {"Search", 146, 2004, kEnabled, kFolderSearch},
     {nullptr, 0, 0, 0, nullptr},
+};
+// The debug commands carry no message numbers: their texts stand as stored.
+constexpr uint16_t kCmdHiddenView = 2120, kCmdAplwork = 2121, kCmdSystem = 2122, kCmdRev3 = 2123, kCmdRev2 = 2124,
+                   kCmdRev1 = 2125, kCmdDataSet = 2126, kCmdOtherMem = 2127, kCmdMemoryFull = 2128,
+                   kCmdFreeSize = 2129, kCmdBigVariable = 2130;
+const UiMenuLongItem kFolderDebug[] = {
+    {"HiddenFolderView", -1, kCmdHiddenView, kEnabled, nullptr},
+    {"\"@REV1\" Folder", -1, kCmdRev1, kEnabled, nullptr},
+    {"\"@REV2\" Folder", -1, kCmdRev2, kEnabled, nullptr},
+    {"\"@REV3\" Folder", -1, kCmdRev3, kEnabled, nullptr},
+    {"\"system\" Folder", -1, kCmdSystem, kEnabled, nullptr},
+    {"\"@APLWORK\" Folder", -1, kCmdAplwork, kEnabled, nullptr},
+    {"DataAutoSet", -1, kCmdDataSet, kEnabled, nullptr},
+    {"OTHR_MEMSet", -1, kCmdOtherMem, kEnabled, nullptr},
+    {"MemoryFullSet", -1, kCmdMemoryFull, kEnabled, nullptr},
+    {"MCS Free Size", -1, kCmdFreeSize, kEnabled, nullptr},
+    {"Make Big Size Variable", -1, kCmdBigVariable, kEnabled, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+const UiMenuLongItem kFolderBarDebug[] = {
+    {"Edit", 41, 2001, kEnabled, kFolderEdit},   {"View", 178, 2002, kEnabled, kFolderView},
+    {"All", 112, 2003, kEnabled, kFolderAll},    {"Search", 146, 2004, kEnabled, kFolderSearch},
+    {"Debug", -1, 2008, kEnabled, kFolderDebug}, {nullptr, 0, 0, 0, nullptr},
 };
 const UiMenuLongItem kVarEdit[] = {
     {"Unlock", 177, kCmdUnlockVars, kEnabled, nullptr}, {"Lock", 176, kCmdLockVars, kEnabled, nullptr},
@@ -350,6 +375,134 @@ void VarMgrViewVariable(const char* folder, const char* name) {
 }
 
 // ---------------------------------------------------------------------------
+// Debug commands
+
+namespace {
+
+void ShowDebugBox(const char* title, const std::string& text) {
+  SysMessageBox box;
+  box.title = title;
+  box.text = text;
+  box.style = 0x22;
+  SysShowMessageBox(box);
+}
+
+// A program or function variable of "main": parameters, then its text; the
+// field word gives its kind (1 program, 0 editor text, 2 program-style
+// function, 3 function, 5 executable without text).
+void PutProgram(const char* name, uint8_t type, uint32_t field, const char* body) {
+  std::string text = std::string("a,b,c") + '\0' + body + '\0';
+  std::vector<uint8_t> data(field == 3 ? 16 : 12, 0);
+  const uint32_t after = static_cast<uint32_t>(text.size()) + 1;
+  std::memcpy(&data[0], &after, 4);
+  std::memcpy(&data[8], &field, 4);
+  data.insert(data.end(), text.begin(), text.end());
+  data.push_back(0xFF);
+  while (data.size() % 4) data.push_back(0);
+  McsWriteVariable("main", name, type, static_cast<uint32_t>(data.size()), data.data());
+}
+
+void PutNumber(const char* folder, const char* name, const DecimalNumber& value) {
+  McsWriteVariable(folder, name, 1, 12, value.bytes);
+}
+
+}  // namespace
+
+void VarMgrDebugDataSet() {
+  static const char* const kTexts[12] = {"0",      "-987654321.012345678", "12",        "123",
+                                         "1234",   "12345",                "123456",    "1234567",
+                                         "12345678", "123456789",          "123",       "456"};
+  DecimalNumber numbers[12];
+  for (int i = 0; i < 12; ++i) BcdFromText(kTexts[i], &numbers[i]);
+  PutProgram("ProgProg", 71, 1, "P+r+o+g+P+r+o+g");
+  PutProgram("ProgText", 71, 0, "P+r+o+g+T+e+x+t");
+  PutProgram("ProgExe", 71, 5, "P+r+o+g+E+x+e");
+  PutProgram("FuncFunc", 72, 2, "F+u+n+c+F+u+n+c");
+  PutProgram("FuncMac", 72, 3, "F+u+n+c+M+a+c+r+o");
+  for (int k = 1;; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Folder%02d", k);
+    if (McsCreateFolder(name) != kMcsOk) break;
+  }
+  static const char* const kLetters[] = {"a", "b", "d", "i", "p", "r", "t", "u", "v", "x", "y", "\xEC\xA1"};
+  for (const char* folder : {"main", "Folder04"}) {
+    for (int i = 0; i < 12; ++i) PutNumber(folder, kLetters[i], numbers[i]);
+    uint8_t complex[24];
+    std::memcpy(complex, numbers[2].bytes, 12);
+    std::memcpy(complex + 12, numbers[3].bytes, 12);
+    McsWriteVariable(folder, "CBCD", 2, 24, complex);
+  }
+  const struct {
+    const char* name;
+    uint32_t rows, columns;
+  } matrices[] = {{"MatData", 15, 10}, {"MatData1", 3, 3}, {"MatData2", 20, 1}};
+  for (const auto& m : matrices) {
+    McsCreateMatrix("Folder03", m.name, 12, m.rows, m.columns, 1);
+    for (uint32_t r = 0; r < m.rows; ++r)
+      for (uint32_t c = 0; c < m.columns; ++c)
+        McsSetMatrixElement("Folder03", m.name, 12, r, c, 1, numbers[(r + c) % 12].bytes);
+  }
+  for (const char* list : {"ListDat1", "ListDat2", "x"}) {
+    McsCreateList("Folder03", list, 12, 5, 1);
+    for (uint32_t i = 0; i < 5; ++i) McsSetListElement("Folder03", list, 12, i, 1, numbers[i + 2].bytes);
+  }
+  McsCreateList("Folder03", "ListDat3", 20, 5, 5);
+  for (uint32_t i = 0; i < 5; ++i) {
+    char text[20] = {};
+    std::memset(text, static_cast<int>('1' + i), 19);
+    McsSetListElement("Folder03", "ListDat3", 20, i, 5, text);
+  }
+  for (const char* name : {"Use01", "Use02", "Use03", "Use04"}) {
+    PutNumber("Folder05", name, numbers[4]);
+    McsSetNoWriteFlag("Folder05", name);
+  }
+  for (const char* name : {"a", "b", "c"}) PutNumber("Folder06", name, numbers[5]);
+  for (const char* name : {"d", "e", "f"}) PutNumber("Folder07", name, numbers[6]);
+  for (int i = 1; i <= 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Val_%04X", i);
+    PutNumber("Folder08", name, numbers[i % 12]);
+  }
+  ShowDebugBox("DebugDataSet", "Data Set End");
+}
+
+void VarMgrDebugOtherMemory() {
+  char folder[kNameBytes + 1] = {};
+  McsGetCurrentFolder(folder);
+  const auto put = [&](const char* name, uint8_t type, const char* text) {
+    uint8_t data[12] = {};
+    std::memcpy(data, text, std::strlen(text));
+    McsWriteVariable(folder, name, type, sizeof data, data);
+  };
+  put("OA", 32, "1234567890@");
+  put("OB", 96, "234567890@1");
+  put("Mem1", 78, "1234567890@");
+  put("Mem2", 78, "234567890@1");
+  put("Mem3", 78, "34567890@12");
+  uint8_t digits[100] = {};
+  static const char kTen[] = "1234567890";
+  for (int i = 0; i < 99; ++i) digits[i] = static_cast<uint8_t>(kTen[i % 10]);
+  McsWriteVariable(folder, "String", 5, sizeof digits, digits);
+}
+
+void VarMgrDebugMemoryFull() {
+  char folder[kNameBytes + 1] = {};
+  McsGetCurrentFolder(folder);
+  for (uint32_t counter = 0; counter <= 0xFFFF; ++counter) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Full%04X", static_cast<unsigned>(counter & 0xFFFF));
+    if (McsCreateList(folder, name, 12, 500, 1) != kMcsOk) break;
+  }
+}
+
+void VarMgrDebugFreeSize() { ShowDebugBox("MCS Free Size", std::to_string(McsGetFreeSpace()) + " Bytes"); }
+
+void VarMgrDebugBigVariable() {
+  for (uint32_t count = 10999; count > 0; --count)
+    if (McsCreateList("main", "BigVal", 60, count, 5) == kMcsOk) return;
+}
+
+// ---------------------------------------------------------------------------
 // The variable list window
 
 VarMgrVarListWindow::VarMgrVarListWindow(VarMgrWindow* folderWindow, const char* folder)
@@ -564,7 +717,7 @@ int16_t VarMgrVarListWindow::Message(UiMessage& m) {
 VarMgrWindow::VarMgrWindow()
     : Dialog(3, 0, MsgGetText(kMsgTitle), nullptr, 2, 0),
       records_(kVarMgrFolderListBytes / sizeof(VarMgrFolderRecord)) {
-  AddMenu(this, kFolderBar);
+  AddMenu(this, SysGetDiagnosticMode() ? kFolderBarDebug : kFolderBar);
   const UiRect& c = clientRect;
   auto* prompt = new UiTextButton(c.left + 2, c.top + 2, MsgGetText(kMsgCurrent), 0, 65);
   prompt->RemoveStatus(kUiCanFocus);
@@ -700,6 +853,17 @@ void VarMgrWindow::Command(uint16_t command) {
     case kCmdLockFolders: VarMgrLockFolders(records_.data(), count_, cursor, true); break;
     case kCmdRenameFolder: VarMgrRenameFolder(cursor); break;
     case kCmdDeleteFolders: VarMgrDeleteFolders(records_.data(), count_, cursor); break;
+    case kCmdHiddenView: SetHiddenView(true); break;
+    case kCmdAplwork: OpenFolder("@APLWORK"); break;
+    case kCmdSystem: OpenFolder("system"); break;
+    case kCmdRev3: OpenFolder("@REV3"); break;
+    case kCmdRev2: OpenFolder("@REV2"); break;
+    case kCmdRev1: OpenFolder("@REV1"); break;
+    case kCmdDataSet: VarMgrDebugDataSet(); break;
+    case kCmdOtherMem: VarMgrDebugOtherMemory(); break;
+    case kCmdMemoryFull: VarMgrDebugMemoryFull(); break;
+    case kCmdFreeSize: VarMgrDebugFreeSize(); break;
+    case kCmdBigVariable: VarMgrDebugBigVariable(); break;
     case kCmdDeselectFolders: McsClearMark80AllFolders(); break;
     case kCmdSelectFolders: McsSetMark80AllFolders(); break;
     case kCmdSearch: {

@@ -122,6 +122,18 @@ int VarMgrVariableText(const char* folder, const char* name, std::string* text);
 // Shows the variable's contents in the viewer its type asks for.
 void VarMgrViewVariable(const char* folder, const char* name);
 
+// The Debug menu's memory commands (the debug byte shows the menu).
+// "DataAutoSet": fills main memory with test data, then "Data Set End".
+void VarMgrDebugDataSet();
+// "OTHR_MEMSet": variables of other types in the current folder.
+void VarMgrDebugOtherMemory();
+// "MemoryFullSet": lists of 500 reals named "Full0000" on until one is refused.
+void VarMgrDebugMemoryFull();
+// "MCS Free Size": the free bytes and " Bytes".
+void VarMgrDebugFreeSize();
+// "Make Big Size Variable": the longest list "BigVal" of 60-byte strings that fits.
+void VarMgrDebugBigVariable();
+
 // Runs the Variable Manager over the frame (the maker of the toolkit's
 // Variable Manager hook): 1000 closed, 1022 a name in "Deliver".
 int VarMgrRun();

@@ -17,8 +17,10 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
+#include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
+#include "ui/app_view.h"
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_dialog_keys.h"
@@ -232,6 +234,52 @@ TEST_F(VarWindowsTest, VariablesShowAsTheirStandardText) {
   ASSERT_EQ(McsWriteVariable("main", "memo", 78, 8, info), kMcsOk);
   EXPECT_EQ(VarMgrVariableText("main", "memo", &text), 1);
   EXPECT_NE(text.find("App"), std::string::npos);
+}
+
+
+TEST_F(VarWindowsTest, DebugCommandsShowTheFreeSizeAndMakeTheLongestList) {
+  std::vector<SysMessageBox> boxes;
+  static std::vector<SysMessageBox>* shown = nullptr;
+  shown = &boxes;
+  SysSetMessageBoxHook([](const SysMessageBox& box) {
+    shown->push_back(box);
+    return kSysBoxOk;
+  });
+  SysState().diagnosticMode = 1;
+  VarMgrWindow window;
+  const uint32_t free = McsGetFreeSpace();
+  UiMessage freeSize;
+  freeSize.type = VarMgrCommandMessage(2129);
+  window.Message(freeSize);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "MCS Free Size");
+  EXPECT_EQ(boxes[0].text, std::to_string(free) + " Bytes");
+  window.Command(2130);
+  VarMgrVarList list;
+  VarMgrListVariables(&list, "main", kVarFilterAll);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(std::string(list.records[0].name, 6), "BigVal");
+  uint32_t count = 0;
+  ASSERT_EQ(McsGetListLength("main", "BigVal", &count), kMcsOk);
+  EXPECT_GT(count, 0u);
+  ASSERT_EQ(McsDeleteVariable("main", "BigVal"), kMcsOk);
+  EXPECT_NE(McsCreateList("main", "BigVal", 60, count + 1, 5), kMcsOk);
+  EXPECT_EQ(McsCreateList("main", "BigVal", 60, count, 5), kMcsOk);
+  ASSERT_EQ(McsDeleteVariable("main", "BigVal"), kMcsOk);
+  window.Command(2128);  // MemoryFullSet
+  EXPECT_EQ(McsFindVariable("main", "Full0000"), kMcsOk);
+  SysState().diagnosticMode = 0;
+  SysSetMessageBoxHook(nullptr);
+}
+
+
+TEST_F(VarWindowsTest, TheFramesVariableManagerCommandMakesTheFolderWindow) {
+  const AppWindowFactoryHook hook = AppSetVarManagerHook(nullptr);
+  AppSetVarManagerHook(hook);
+  ASSERT_NE(hook, nullptr);
+  UiWindow* window = hook();
+  EXPECT_NE(dynamic_cast<VarMgrWindow*>(window), nullptr);
+  delete window;
 }
 
 }}  // namespace
