@@ -563,6 +563,14 @@ std::string VarMgrVarListWindow::RowName(int row) const {
   return std::string(tokens.data(), static_cast<size_t>(length));
 }
 
+void VarMgrVarListWindow::SetFilter(int filter) {
+  filter_ = filter;
+  McsClearFolderVarsMark80(folder_.c_str());
+  McsClearFolderVarsMark40(folder_.c_str());
+  position_ = 0;
+  Refresh();
+}
+
 void VarMgrVarListWindow::ScrollTo(int position) {
   position_ = std::clamp(position, 0, std::max(0, list_.count - kVarMgrRows));
   Refresh();
@@ -645,9 +653,7 @@ void VarMgrVarListWindow::Command(uint16_t command) {
     case kCmdVarType: {
       uint8_t code = kVarFilterAll;
       if (VarMgrRunDialog(new VarMgrTypeDialog(&code)) != 1002) return;
-      filter_ = code;
-      McsClearFolderVarsMark80(f);
-      McsClearFolderVarsMark40(f);
+      SetFilter(code);
       break;
     }
     case kCmdDeselectVars:

@@ -41,6 +41,9 @@ class VarMgrVarListWindow : public Dialog {
   int Input();
   void Command(uint16_t command);
   void ScrollTo(int position);
+  // Takes a filter code as the "Variable Type" dialog's OK does: the folder's
+  // ticks and cursor marks are cleared and the rows relisted.
+  void SetFilter(int filter);
 
   const std::string& FolderName() const { return folder_; }
   int Filter() const { return filter_; }

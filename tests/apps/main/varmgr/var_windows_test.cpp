@@ -203,6 +203,28 @@ TEST_F(VarWindowsTest, TheVariableListCountsFiltersAndSwitchesToLibrary) {
   list.Command(2118);
   ASSERT_EQ(McsGetVariableFlags("mixed", "n", &flags), kMcsOk);
   EXPECT_EQ(flags & 0x80, 0);
+  // Under "PRGM" only the programs of kind 0 are ticked.
+  const auto program = [](const char* name, uint32_t field) {
+    std::vector<uint8_t> data(12, 0);
+    const std::string text = std::string(1, '\0') + "1+2" + '\0';
+    const uint32_t after = static_cast<uint32_t>(text.size()) + 1;
+    std::memcpy(&data[0], &after, 4);
+    std::memcpy(&data[8], &field, 4);
+    data.insert(data.end(), text.begin(), text.end());
+    data.push_back(0xFF);
+    while (data.size() % 4) data.push_back(0);
+    ASSERT_EQ(McsWriteVariable("mixed", name, 71, static_cast<uint32_t>(data.size()), data.data()), kMcsOk);
+  };
+  program("prog", 1);  // kind 0
+  program("text", 0);  // kind 2, an editor text
+  list.SetFilter(kVarFilterPrgm);
+  list.Command(2119);
+  ASSERT_EQ(McsGetVariableFlags("mixed", "prog", &flags), kMcsOk);
+  EXPECT_EQ(flags & 0x80, 0x80);
+  ASSERT_EQ(McsGetVariableFlags("mixed", "text", &flags), kMcsOk);
+  EXPECT_EQ(flags & 0x80, 0);
+  ASSERT_EQ(McsGetVariableFlags("mixed", "n", &flags), kMcsOk);
+  EXPECT_EQ(flags & 0x80, 0);
   list.Command(2116);  // "library" Folder
   EXPECT_EQ(list.FolderName(), "library");
   EXPECT_EQ(list.Filter(), kVarFilterAll);
