@@ -304,4 +304,32 @@ TEST_F(VarWindowsTest, TheFramesVariableManagerCommandMakesTheFolderWindow) {
   delete window;
 }
 
+TEST_F(VarWindowsTest, SearchMarksTheFoldersHoldingTheNameAndSaysWhenNoneDoes) {
+  ASSERT_EQ(McsCreateFolder("f1"), kMcsOk);
+  ASSERT_EQ(McsCreateFolder("f2"), kMcsOk);
+  Put("f2", "target");
+  static std::vector<SysMessageBox> boxes;
+  static std::string typed;
+  boxes.clear();
+  SysSetMessageBoxHook([](const SysMessageBox& box) {
+    boxes.push_back(box);
+    if (box.input) *box.input = typed;
+    return kSysBoxOk;
+  });
+  VarMgrWindow window;
+  typed = "target";
+  window.Command(2109);
+  ASSERT_EQ(boxes.size(), 1u);  // the name entry only
+  EXPECT_EQ(boxes[0].title, "Search");
+  EXPECT_FALSE(window.Row(0)->Found());  // f1
+  EXPECT_TRUE(window.Row(1)->Found());   // f2
+  typed = "nowhere";
+  window.Command(2109);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].firstLine, "nowhere");
+  EXPECT_EQ(boxes[2].text, "Not Found");
+  EXPECT_FALSE(window.Row(1)->Found());  // every mark cleared
+  SysSetMessageBoxHook(nullptr);
+}
+
 }}  // namespace
