@@ -13,6 +13,7 @@
 
 #include "app/startup/startup.h"
 #include "apps/main/picture.h"
+#include "math2d/edit/math_edit_control.h"
 #include "math2d/widgets/folder_choice_dialog.h"
 #include "ui/screen_test_util.h"
 #include "storage/mcs_folder.h"
@@ -252,6 +253,20 @@ TEST_F(VarRowsTest, TheViewersHoldTheirContent) {
   auto* text = new VarMgrTextViewer("TEXT", "line one\rline two");
   g_acts = {{Act::kTapId, 1002}};
   EXPECT_EQ(VarMgrRunDialog(text), 1002);
+}
+
+TEST_F(VarRowsTest, TheMathViewerShowsTheTextAsTwoDimensionalMathematics) {
+  auto* viewer = new VarMgrMathViewer("MAT", "[[1,2][3,4]]");
+  MathEditControl* display = nullptr;
+  for (UiObject* o = viewer->firstChild; o; o = o->next)
+    if (o->id == 1000) display = static_cast<MathEditControl*>(o);
+  ASSERT_NE(display, nullptr);
+  EXPECT_TRUE(display->HasContent());
+  MbString text;
+  display->GetText(&text, false);
+  EXPECT_GT(text.ByteLength(), 0);
+  g_acts = {{Act::kTapId, 1002}};
+  EXPECT_EQ(VarMgrRunDialog(viewer), 1002);
 }
 
 }}  // namespace
