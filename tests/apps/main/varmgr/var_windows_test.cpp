@@ -332,4 +332,35 @@ TEST_F(VarWindowsTest, SearchMarksTheFoldersHoldingTheNameAndSaysWhenNoneDoes) {
   SysSetMessageBoxHook(nullptr);
 }
 
+TEST_F(VarWindowsTest, TheDownKeyOnTheLastRowScrollsByOneAndKeepsTheCursorThere) {
+  for (int i = 1; i <= 19; ++i) {
+    char name[9];
+    std::snprintf(name, sizeof name, "f%02d", i);
+    ASSERT_EQ(McsCreateFolder(name), kMcsOk);
+  }
+  VarMgrWindow window;
+  UiMessage select;
+  select.type = Signal(16, VarMgrRow::kSignalSelected);
+  window.Row(15)->SetSelected(true, false);
+  window.Message(select);
+  UiMessage down;
+  down.type = kUiMsgCommand;
+  down.SetCommand(607);
+  window.Message(down);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_EQ(window.Position(), 1);
+  EXPECT_TRUE(window.Row(15)->IsSelected());
+  char cursor[9] = {};
+  VarMgrCountMarkedFolders(cursor);
+  EXPECT_STREQ(cursor, "f17");
+  UiMessage up;
+  up.type = kUiMsgCommand;
+  up.SetCommand(606);
+  window.Message(up);
+  UiGetMessageQueue()->ProcessPending();
+  EXPECT_TRUE(window.Row(14)->IsSelected());
+  VarMgrCountMarkedFolders(cursor);
+  EXPECT_STREQ(cursor, "f16");
+}
+
 }}  // namespace
