@@ -35,6 +35,15 @@ constexpr uint8_t kTypeString = 5;
 
 inline uint8_t At(const char* p, int i) { return static_cast<uint8_t>(p[i]); }
 
+// The first byte c standing as a character of its own in text (length bytes):
+// the second byte of a two-byte character or token (0xE4 0x5C is ConicsEq)
+// is no "\\" or "[". Null when there is none.
+const char* FindCharacter(const char* text, int length, char c) {
+  for (int i = 0; i < length; i += At(text, i) >= 0x80 && At(text, i) != 0xFF ? 2 : 1)
+    if (text[i] == c) return text + i;
+  return nullptr;
+}
+
 bool IsStatementEnd(uint8_t b) { return b == 0x00 || b == 0x01 || b == 0xFF; }
 
 // Offset of the argument's end in text: a "," at depth 0 outside strings, or
@@ -147,9 +156,9 @@ int ParseVarName(const char* text, int length, PrgVarName* v, int mode, bool ind
   const char* name = text;
   int nameLength = length;
   bool path = false;
-  if (const void* slash = std::memchr(text, '\\', static_cast<size_t>(length))) {
-    const int folderLength = static_cast<int>(static_cast<const char*>(slash) - text);
-    if (std::memchr(text + folderLength + 1, '\\', static_cast<size_t>(length - folderLength - 1)))
+  if (const char* slash = FindCharacter(text, length, '\\')) {
+    const int folderLength = static_cast<int>(slash - text);
+    if (FindCharacter(text + folderLength + 1, length - folderLength - 1, '\\'))
       return kErrInvalidName;
     if (folderLength == 6 && std::memcmp(text, "system", 6) == 0) return kErrInvalidPath;
     const int code = PrgConvertName(text, folderLength, v->folder);
@@ -159,8 +168,8 @@ int ParseVarName(const char* text, int length, PrgVarName* v, int mode, bool ind
     nameLength = length - folderLength - 1;
   }
   int indexes = 0;
-  if (const void* bracket = std::memchr(name, '[', static_cast<size_t>(nameLength))) {
-    const int at = static_cast<int>(static_cast<const char*>(bracket) - name);
+  if (const char* bracket = FindCharacter(name, nameLength, '[')) {
+    const int at = static_cast<int>(bracket - name);
     if (indirection && depth > 0) return kErrSyntax;
     if (int code = ParseIndexes(name + at, nameLength - at, v, &indexes)) return code;
     nameLength = at;

@@ -6,6 +6,7 @@
 namespace {
 
 PrgInterpreterState gState;
+uint16_t gSysVarsChanged = 0;
 
 void CopyName(char* to, const char* from) {
   std::strncpy(to, from ? from : "", 8);
@@ -16,7 +17,12 @@ void CopyName(char* to, const char* from) {
 
 PrgInterpreterState& PrgRunState() { return gState; }
 
-void PrgResetRunState() { gState = PrgInterpreterState(); }
+void PrgResetRunState() {
+  gState = PrgInterpreterState();
+  gSysVarsChanged = 0;
+}
+
+uint16_t& PrgSysVarsChanged() { return gSysVarsChanged; }
 
 void PrgSetRunningProgram(const char* folder, const char* name) {
   CopyName(gState.programFolder, folder);

@@ -41,6 +41,10 @@ struct PrgInterpreterState {
 };
 
 PrgInterpreterState& PrgRunState();
+// Set (1) when a program command deleted a system variable, so that what
+// hangs on them is read again; it outlives the run that set it, unlike the
+// state above, which a nested run puts back.
+uint16_t& PrgSysVarsChanged();
 // Back to the state of a fresh start (tests).
 void PrgResetRunState();
 

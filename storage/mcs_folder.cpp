@@ -243,12 +243,19 @@ McsError McsClearFolderVarsMark80(const char* name) {
   });
 }
 
+// The folders' own ticks with their variables', as McsSetFolderMark80 does for one.
 void McsSetMark80AllFolders() {
-  ForEachListedFolder([](McsFolderEntry* f) { SetVarFlags(f, kMcsMark80, 0, false); });
+  ForEachListedFolder([](McsFolderEntry* f) {
+    f->flags |= kMcsMark80;
+    SetVarFlags(f, kMcsMark80, 0, false);
+  });
 }
 
 void McsClearMark80AllFolders() {
-  ForEachListedFolder([](McsFolderEntry* f) { SetVarFlags(f, 0, kMcsMark80, false); });
+  ForEachListedFolder([](McsFolderEntry* f) {
+    f->flags &= static_cast<uint8_t>(~kMcsMark80);
+    SetVarFlags(f, 0, kMcsMark80, false);
+  });
 }
 
 McsError McsSetFolderMark40(const char* name) { return ChangeFolderFlags(name, kMcsMark40, 0); }

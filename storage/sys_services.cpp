@@ -108,7 +108,7 @@ SysInterruptSource SysSetInterruptSource(SysInterruptSource source) {
 }
 uint32_t SysGetBusyCount() { return g_sys.busyCount; }
 uint8_t SysBusyFlag() { return g_sys.busy; }
-uint8_t SysGetDiagnosticMode() { return 0; }
+uint8_t SysGetDiagnosticMode() { return g_sys.diagnosticMode; }
 void SysSetStatusValue(uint32_t value) { g_sys.statusValue = value; }
 
 // ---------------------------------------------------------------------------

@@ -35,7 +35,8 @@ uint16_t SysPendingInterrupt();
 using SysInterruptSource = uint16_t (*)();
 // Installs the source of SysPendingInterrupt (null: none) and returns the previous one.
 SysInterruptSource SysSetInterruptSource(SysInterruptSource source);
-// Always 0: nothing in this system enters the diagnostic mode.
+// The diagnostic mode byte: 0, since nothing in this system enters that mode
+// (tests set SysState().diagnosticMode).
 uint8_t SysGetDiagnosticMode();
 // Keeps a status value that nothing reads.
 void SysSetStatusValue(uint32_t value);
@@ -183,6 +184,8 @@ struct SysGlobals {
   SysAnswerStoreHook answerStore = nullptr;
   SysInterruptSource interruptSource = nullptr;
   uint8_t multiStatementFunctions = 0;  // functions may hold several statements
+  // The diagnostic (debug) mode byte: 0 in this system; only tests set it.
+  uint8_t diagnosticMode = 0;
 };
 
 SysGlobals& SysState();

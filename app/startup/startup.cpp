@@ -8,7 +8,9 @@
 #include "apps/main/main_install.h"
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
+#include "apps/main/varmgr/var_commands.h"
 #include "apps/main/varmgr/var_listing.h"
+#include "apps/main/varmgr/var_windows.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/app/stat_program_services.h"
@@ -42,6 +44,8 @@ void InstallHandheldSoftware() {
   SprdInstallHooks();
     AppMainInstall();
     AppVarMgrInstall();
+    AppVarMgrInstallCommands();
+    AppVarMgrInstallWindow();
     // After CasInstallHandleServices: both fill the field services' number reader, and the
     // graph applications' EvalTextToNumber is the one the fields keep.
     AppGraphInstall();

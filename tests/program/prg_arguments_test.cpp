@@ -93,6 +93,10 @@ TEST_F(PrgArgumentsTest, NamesIndexesAndIndexNumbers) {
       {"#a", 0, 65, 0, 0, 0},       // indirection: a must exist
       {"abcdefghi", 0, 39, 0, 0, 0},
       {"", 0, 38, 0, 0, 0},
+      // A token whose second byte is the code of "\\" or "[" is one name.
+      {"\xE4\x5C", 0, 0, kPrgVarSystem, 0, 0},    // ConicsEq
+      {"\xE4\x5C[2]", 0, 0, kPrgVarSystemList, 2, 0},
+      {"\xE4\x5B", 0, 0, kPrgVarSystem, 0, 0},
   };
   for (const Row& row : rows) {
     PrgVarName name{};

@@ -173,6 +173,7 @@ TEST(PrgCommandTableTest, SkippedCommandsGoOnAndUnbuiltOnesStopWithAMessage) {
   EXPECT_EQ(PrgCommandFor(0xE894)(&p), 104);  // DispListEditor without the list editor installed
   EXPECT_EQ(p, text.data() + 1);
   p = text.data();
+  PrgSetVariableCommands(nullptr);  // the start-up installs the Variable Manager's
   EXPECT_EQ(PrgCommandFor(0xE8E8)(&p), 104);  // DelVar without its handlers installed
   static int calls = 0;
   const PrgCommandHandler fourteen[kPrgVariableCommandCount] = {};

@@ -124,9 +124,13 @@ TEST_F(McsFolderTest, LocksAndMarks) {
   McsSetMark80AllFolders();
   McsGetVariableFlags("f", "a", &flags);
   EXPECT_EQ(flags, kMcsMark80);
+  McsGetFolderFlags("main", &flags);  // the folders' own ticks too
+  EXPECT_EQ(flags & kMcsMark80, kMcsMark80);
   McsClearMark80AllFolders();
   McsGetVariableFlags("f", "a", &flags);
   EXPECT_EQ(flags, 0);
+  McsGetFolderFlags("main", &flags);
+  EXPECT_EQ(flags & kMcsMark80, 0);
   ASSERT_EQ(McsClearFolderMark80("f"), kMcsOk);
   ASSERT_EQ(McsSetFolderMark40("f"), kMcsOk);
   ASSERT_EQ(McsSetFolderMark40("main"), kMcsOk);
