@@ -384,7 +384,8 @@ int16_t GraphWindow::Message(UiMessage& m) {
           plotter->RefreshView();
         }
       }
-      return 0;
+      // The other windows hear of the change through the base handler.
+      return AppModeWindow::Message(m);
     }
     case kEndNotification:
       EndOperation(0);
