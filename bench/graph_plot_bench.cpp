@@ -64,6 +64,7 @@ void BM_DrawFunctionOfX(benchmark::State& state, const char* readable) {
   p->PushFunction(new GraphFunction(0x108, text.c_str(), 0, 0));
   p->format = GraphReadFormat();
   if (p->LoadViewWindow(nullptr, 1) != 0) std::abort();
+  if (const int code = p->DrawFunctionOfX(0, 0)) state.SkipWithError(("drawing failed: " + std::to_string(code)).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(p->DrawFunctionOfX(0, 0));
   p->LoadViewWindow(nullptr, 0);
   p->ClearFunctions();
@@ -83,6 +84,9 @@ void BM_Floor(benchmark::State& state, const char* readable) {
   int code = 0;
   uint8_t* compiled = CasCompileGraphText(Tokens(readable).c_str(), CasHeapAllocate, &code);
   if (!compiled) std::abort();
+  DecimalNumber probe = xs[0];
+  if (const int code = CasApiEvalAtReal(compiled, "x", &probe, false, 0))
+    state.SkipWithError(("evaluation failed: " + std::to_string(code)).c_str());
   for (auto _ : state) {
     for (const DecimalNumber& x : xs) {
       DecimalNumber v = x;
@@ -99,6 +103,7 @@ void BM_Redraw(benchmark::State& state) {
   const std::string a = Tokens("x^3-2x"), b = Tokens("sin(x)");
   p->PushFunction(new GraphFunction(0x108, a.c_str(), 0, 0));
   p->PushFunction(new GraphFunction(0x108, b.c_str(), 0, 0));
+  if (const int code = p->Redraw(1)) state.SkipWithError(("redraw failed: " + std::to_string(code)).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(p->Redraw(1));
   p->ClearFunctions();
 }
