@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "apps/main/window_classes.h"
 #include "ui/ui_rect.h"
@@ -128,7 +127,9 @@ struct GraphMenuState {
   uint16_t id;
   bool enabled;
 };
-std::vector<GraphMenuState> GraphMenuStates(const GraphPlotter* plotter);
+inline constexpr int kGraphMenuStateCount = 48;
+// Fills out (kGraphMenuStateCount entries) and returns the number of entries.
+int GraphMenuStates(const GraphPlotter* plotter, GraphMenuState* out);
 // The menu bar's definition: the short one with the symbolic block.
 const UiMenuLongItem* GraphMenuDefinition(bool symbolicBlock);
 

@@ -3,7 +3,6 @@
 // the idle window, the notifications of the application windows and the drawing and view
 // commands.
 #include <cstring>
-#include <vector>
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
@@ -134,24 +133,25 @@ bool SymbolicBlock() { return reinterpret_cast<uintptr_t>(CasGetSymbolicBlock())
 
 }  // namespace
 
-std::vector<GraphMenuState> GraphMenuStates(const GraphPlotter* p) {
-  std::vector<GraphMenuState> out;
+int GraphMenuStates(const GraphPlotter* p, GraphMenuState* states) {
+  int n = 0;
+  const auto add = [&](uint16_t id, bool on) {
+    if (n < kGraphMenuStateCount) states[n++] = {id, on};
+  };
   const bool logX = ViewWindowGetItem1() != 0, logY = ViewWindowGetItem2() != 0;
   const bool anyLog = logX || logY;
   const bool summary = ViewWindowGetItem0() != 0;
   const bool graphs = p && p->functionCount > 0;
-  out.push_back({3039, graphs});
-  out.push_back({3041, logX == logY});
-  for (uint16_t id : kQuickAndRounding) out.push_back({id, !anyLog});
-  out.push_back({3008, !summary && graphs});
-  for (uint16_t id : kSketchRest) out.push_back({id, !summary});
-  out.push_back({3019, !summary && !anyLog});
-  out.push_back({3025, !summary && !anyLog});
-  for (const FlagRule& r : kAnalysisRules) {
-    const bool on = !summary && !(r.logDisables && anyLog) && Qualifying(p, r.any, r.none) >= r.needed;
-    out.push_back({r.id, on});
-  }
-  return out;
+  add(3039, graphs);
+  add(3041, logX == logY);
+  for (uint16_t id : kQuickAndRounding) add(id, !anyLog);
+  add(3008, !summary && graphs);
+  for (uint16_t id : kSketchRest) add(id, !summary);
+  add(3019, !summary && !anyLog);
+  add(3025, !summary && !anyLog);
+  for (const FlagRule& r : kAnalysisRules)
+    add(r.id, !summary && !(r.logDisables && anyLog) && Qualifying(p, r.any, r.none) >= r.needed);
+  return n;
 }
 
 const UiMenuLongItem* GraphMenuDefinition(bool symbolicBlock) { return symbolicBlock ? kBarShort : kBarFull; }
@@ -171,7 +171,9 @@ void GraphWindow::FillToolBar(ToolBar* bar) {
 }
 
 void GraphWindow::UpdateMenus() {
-  for (const GraphMenuState& s : GraphMenuStates(plotter)) EnableMenuItem(s.id, s.enabled);
+  GraphMenuState states[kGraphMenuStateCount];
+  const int n = GraphMenuStates(plotter, states);
+  for (int k = 0; k < n; ++k) EnableMenuItem(states[k].id, states[k].enabled);
   if (UiObject* bar = MenuBar()) {
     const bool united = StupGetFlag(33) == 1;
     UiMenuSetSelectedQuietly(bar, 3191, united);

@@ -38,6 +38,13 @@ const UiMenuLongItem* Find(const UiMenuLongItem* bar, const char* text) {
   return nullptr;
 }
 
+std::vector<GraphMenuState> States(const GraphPlotter* p) {
+  GraphMenuState states[kGraphMenuStateCount];
+  const int n = GraphMenuStates(p, states);
+  EXPECT_LT(n, kGraphMenuStateCount) << "room for every rule";
+  return std::vector<GraphMenuState>(states, states + n);
+}
+
 bool Enabled(const std::vector<GraphMenuState>& states, uint16_t id) {
   for (const GraphMenuState& s : states)
     if (s.id == id) return s.enabled;
@@ -113,28 +120,28 @@ TEST_F(GraphWindowCommandsTest, ToolBarButtonsInTheirOrder) {
 }
 
 TEST_F(GraphWindowCommandsTest, EnablingRules) {
-  std::vector<GraphMenuState> s = GraphMenuStates(p);
+  std::vector<GraphMenuState> s = States(p);
   EXPECT_FALSE(Enabled(s, 3039)) << "Auto without graphs";
   EXPECT_FALSE(Enabled(s, 3064));
   ASSERT_TRUE(p->PushFunction(new GraphFunction(0x108, "x", 0, 0)));
-  s = GraphMenuStates(p);
+  s = States(p);
   EXPECT_TRUE(Enabled(s, 3039));
   EXPECT_TRUE(Enabled(s, 3060));
   EXPECT_FALSE(Enabled(s, 3064)) << "Intersect needs two graphs";
   ASSERT_TRUE(p->PushFunction(new GraphFunction(0x108, "2x", 0, 0)));
-  EXPECT_TRUE(Enabled(GraphMenuStates(p), 3064));
+  EXPECT_TRUE(Enabled(States(p), 3064));
   ViewWindowSetItem1(1);
-  s = GraphMenuStates(p);
+  s = States(p);
   EXPECT_FALSE(Enabled(s, 3041)) << "Square with one log axis";
   EXPECT_FALSE(Enabled(s, 3019)) << "Line";
   EXPECT_FALSE(Enabled(s, 3042));
   EXPECT_FALSE(Enabled(s, 3069));
   ViewWindowSetItem2(1);
-  EXPECT_TRUE(Enabled(GraphMenuStates(p), 3041)) << "Square with both";
+  EXPECT_TRUE(Enabled(States(p), 3041)) << "Square with both";
   ViewWindowSetItem1(0);
   ViewWindowSetItem2(0);
   ViewWindowSetItem0(1);
-  s = GraphMenuStates(p);
+  s = States(p);
   EXPECT_FALSE(Enabled(s, 3008));
   EXPECT_FALSE(Enabled(s, 3060));
 }
