@@ -394,3 +394,24 @@ int ViewWindowHalfRows();
 // leaves the record unchanged then. Not finite ends of a half-height result become the
 // largest finite values of their sign.
 void ViewWindowHeightAdjust(ViewWindowRecord* record, int logY, int toHalf);
+// Fits ymin, ymax, ydot and yscl of record to the values of the function (token text) over
+// the graph's columns from xmin: 0, 84 for ends that are not finite, 1 on a break, or the
+// evaluation's code. No value at all leaves the y range.
+int ViewWindowFitY(const char* text, ViewWindowRecord* record);
+// x at pixel offset k from the left edge: xmin + k * xdot, snapped to 0 near it.
+DecimalNumber ViewWindowPixelToX(const ViewWindowRecord& record, int k);
+// The row (from the top) of y for the full (full set) or half layout: 0 and *row, or
+// kPixelAbove, kPixelBelow or kPixelYNotFinite.
+uint32_t ViewWindowValueToRow(const ViewWindowRecord& record, const DecimalNumber& y, int full, int32_t* row);
+// The compiled function at x = value: 0, or a code the graph filter does not accept (an
+// accepted one leaves y undefined); TRUE and FALSE give 1 and 0.
+int EvalFunctionAtX(const uint8_t* compiled, const DecimalNumber& x, DecimalNumber* y);
+// Widens the running minimum and maximum (error values before the first) by value unless
+// status flags it not finite.
+void TrackMinMax(const DecimalNumber& value, uint32_t status, DecimalNumber* low, DecimalNumber* high);
+// A readable text tokenised, compiled and evaluated at x = value (at 0): the value, or an error
+// value carrying the code; the Code forms also give the code (1 for a break).
+DecimalNumber EvalTextAtX(const char* text, const DecimalNumber& x);
+DecimalNumber EvalTextAtZero(const char* text);
+int EvalTextAtXCode(const char* text, const DecimalNumber& x, DecimalNumber* out);
+int EvalTextAtZeroCode(const char* text, DecimalNumber* out);

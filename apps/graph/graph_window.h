@@ -16,6 +16,9 @@ class NumberReadout;
 class TraceCursor;
 class UiDragEditField;
 class UiIcon;
+class ToolBar;
+struct UiMenuLongItem;
+struct UiMessage;
 struct UiSavedArea;
 
 class GraphWindow : public AppModeWindow {
@@ -52,8 +55,17 @@ class GraphWindow : public AppModeWindow {
   // The application window's bars, then the menus updated.
   void BuildBars() override;
   // --- The two operations the graph window adds --------------------------
-  // The menus that follow the window's state (filled with the menus).
-  virtual void UpdateMenus() {}
+  // The menus that follow the window's state: each entry enabled by the graphs held and the
+  // log axes, the inequality toggles by set-up flag 33.
+  virtual void UpdateMenus();
+  // The toolkit's messages, the children's signals, the notifications of the application
+  // windows and the menu and tool-bar commands.
+  int16_t Message(UiMessage& message) override;
+  // The long menu definition, the short one while the engine's symbolic block is set.
+  const UiMenuLongItem* MenuItems() const override;
+  ToolBar* CreateToolBar() override;
+  // The twelve 21 x 15 command buttons of the tool bar.
+  void FillToolBar(ToolBar* bar);
   virtual void RefreshStatusBar();
 
   // Ends what the window is doing (see the source for the steps); redraw non-zero redraws the
@@ -99,12 +111,27 @@ class GraphWindow : public AppModeWindow {
   char* textPointer = nullptr;
 
  private:
+  // A command: 0 or 1 when handled, -1 for one that goes on to the base handler.
+  int HandleCommand(uint16_t command, UiMessage& message);
+  void FailedCommand();
+  void PostSelf(uint16_t command);
   void UpdateFullHeight();
   void RestoreModifyPicture();
   void PlaceReadouts();
   UiRect CanvasRect() const;
   UiRect EditLineRect() const;
 };
+
+// One menu entry's enabled state as the graphs held and the view window want it.
+struct GraphMenuState {
+  uint16_t id;
+  bool enabled;
+};
+inline constexpr int kGraphMenuStateCount = 48;
+// Fills out (kGraphMenuStateCount entries) and returns the number of entries.
+int GraphMenuStates(const GraphPlotter* plotter, GraphMenuState* out);
+// The menu bar's definition: the short one with the symbolic block.
+const UiMenuLongItem* GraphMenuDefinition(bool symbolicBlock);
 
 // Clears the change bit of window 204, opens or activates the graph window (with the mode of
 // a window of number 204 that a pane already shows), drops its pending messages, ends its

@@ -45,7 +45,7 @@ constexpr uint32_t kSmallBoxBit = 0x8;
 constexpr uint32_t kDerivativeBit = 0x4;
 constexpr char kSystem[] = "system";
 constexpr char kTable[] = "FResult";
-constexpr char kSequenceResults[] = "\xE4\x47";
+constexpr char kSequenceResults[] = "SqResult";  // as the sequence graphs count their rows
 constexpr char kTableStart[] = "\xE4\x2C";
 constexpr char kTableEnd[] = "\xE4\x2D";
 

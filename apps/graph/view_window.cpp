@@ -1,13 +1,21 @@
 // The view-window services of the graph window: quick presets, the default parameter range,
 // the initial view window, the two saved view windows, the exponent check, the working
-// view window set from outside and the y range re-centred for the other layout.
+// view window set from outside, the y range re-centred for the other layout and fitted to a
+// function's values, and the evaluation of a function or a text at a value of x.
 #include <cstring>
 
+#include "apps/graph/entry_text.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/graph_services.h"
+#include "cas/applayer/graph_compile.h"
+#include "cas/applayer/heap_tree.h"
+#include "cas/core/app_entry.h"
 #include "storage/setup_flags.h"
+#include "storage/sys_services.h"
+#include "ui/mb_string.h"
 #include "ui/app_frame.h"
 
 namespace {
@@ -163,3 +171,117 @@ void ViewWindowHeightAdjust(ViewWindowRecord* record, int logY, int toHalf) {
     v[kVwYMax] = PlotPow10(v[kVwYMax]);
   }
 }
+
+namespace {
+
+// The stored function's value at x = value without any filter: the engine's code.
+int EvalCompiledAtX(const uint8_t* compiled, const DecimalNumber& value, DecimalNumber* out) {
+  *out = value;
+  return CasApiEvalAtReal(compiled, "x", out, false, 0);
+}
+
+GraphWindow* OpenGraphWindow() {
+  AppFrame* frame = CurrentAppFrame();
+  return frame ? dynamic_cast<GraphWindow*>(frame->FindWindowByNumber(GraphWindow::kNumber)) : nullptr;
+}
+
+}  // namespace
+
+DecimalNumber ViewWindowPixelToX(const ViewWindowRecord& record, int k) {
+  const DecimalNumber& dot = record.values[kVwXDot];
+  DecimalNumber x = PlotAdd(record.values[kVwXMin], PlotMul(PlotInt(k), dot));
+  SnapToZero(&x, dot);
+  return x;
+}
+
+uint32_t ViewWindowValueToRow(const ViewWindowRecord& record, const DecimalNumber& y, int full, int32_t* row) {
+  const int rows = full ? GraphFullRows() : ViewWindowHalfRows();
+  DecimalNumber v = PlotDiv(PlotSub(y, record.values[kVwYMin]), record.values[kVwYDot]);
+  if (!PlotFinite(v)) return kPixelYNotFinite;
+  BcdRound(&v);
+  v = PlotNormalized(v);
+  int32_t n = 0;
+  if (BcdToInt(&v, &n) != 0) return PlotPositive(v) ? kPixelAbove : kPixelBelow;
+  if (n > rows) return kPixelAbove;
+  if (n < 0) return kPixelBelow;
+  *row = rows - n;
+  return 0;
+}
+
+int EvalFunctionAtX(const uint8_t* compiled, const DecimalNumber& x, DecimalNumber* y) {
+  const int code = EvalCompiledAtX(compiled, x, y);
+  if (code != 0 && GraphEvalErrorFilter(code, y) != 0) return code;
+  BcdFromLogical(y);
+  return 0;
+}
+
+void TrackMinMax(const DecimalNumber& value, uint32_t status, DecimalNumber* low, DecimalNumber* high) {
+  if (status & kPixelYNotFinite) return;
+  if (!PlotFinite(*low) || PlotLess(value, *low)) *low = value;
+  if (!PlotFinite(*high) || PlotLess(*high, value)) *high = value;
+}
+
+int ViewWindowFitY(const char* text, ViewWindowRecord* record) {
+  const GraphWindow* window = OpenGraphWindow();
+  const bool full = window && window->FullHeight();
+  DecimalNumber low, high;
+  BcdSetError(3, &low);
+  BcdSetError(3, &high);
+  int code = 0;
+  uint8_t* compiled = CasCompileGraphText(text ? text : "", CasHeapAllocate, &code);
+  if (!compiled) return code ? code : kGraphErrorSyntax;
+  const int width = GraphEvenDown(GraphScreenWidth() - 5);
+  for (int k = 0; k <= width && code == 0; ++k) {
+    if (SysPendingInterrupt() == 1) {
+      code = 1;
+      break;
+    }
+    const DecimalNumber x = ViewWindowPixelToX(*record, k);
+    DecimalNumber y;
+    if ((code = EvalFunctionAtX(compiled, x, &y)) != 0) break;
+    if (PlotExponent(x) < 998 && PlotExponent(y) < 998) TrackMinMax(y, 0, &low, &high);
+  }
+  CasHeapRelease(compiled);
+  if (code) return code;
+  DecimalNumber* v = record->values;
+  if (PlotFinite(low)) {
+    if (PlotEqual(low, high)) {
+      const DecimalNumber d = PlotDiv(PlotSub(v[kVwYMax], v[kVwYMin]), PlotInt(2));
+      v[kVwYMin] = PlotSub(low, d);
+      v[kVwYMax] = PlotAdd(low, d);
+    } else {
+      const DecimalNumber m = PlotDiv(PlotSub(high, low), PlotInt(8));
+      v[kVwYMin] = PlotSub(low, m);
+      v[kVwYMax] = PlotAdd(high, m);
+    }
+  }
+  if (!PlotFinite(v[kVwYMin]) || !PlotFinite(v[kVwYMax])) return kGraphErrorOutOfRange;
+  v[kVwYDot] = PlotDiv(PlotSub(v[kVwYMax], v[kVwYMin]), PlotInt(full ? GraphFullRows() : ViewWindowHalfRows()));
+  DecimalDigits digits{};
+  const int exponent = PlotExponent(v[kVwYDot]);
+  const bool large = BcdUnpackDigits(&v[kVwYDot], &digits) == 0 && digits.digits[0] >= 3;
+  v[kVwYScl] = PlotPow10(PlotInt(exponent + 1 + (large ? 1 : 0)));
+  return 0;
+}
+
+int EvalTextAtXCode(const char* text, const DecimalNumber& x, DecimalNumber* out) {
+  MbString tokens;
+  int code = 0;
+  TokenTextString(&tokens, MbString(text ? text : ""), &code);
+  uint8_t* compiled = code == 0 ? CasCompileGraphText(tokens.Text(), CasHeapAllocate, &code) : nullptr;
+  if (compiled) code = EvalCompiledAtX(compiled, x, out);
+  else if (code == 0) code = kGraphErrorSyntax;
+  CasHeapRelease(compiled);
+  if (code != 0) BcdSetError(static_cast<uint16_t>(code), out);
+  return code;
+}
+
+int EvalTextAtZeroCode(const char* text, DecimalNumber* out) { return EvalTextAtXCode(text, PlotInt(0), out); }
+
+DecimalNumber EvalTextAtX(const char* text, const DecimalNumber& x) {
+  DecimalNumber out;
+  EvalTextAtXCode(text, x, &out);
+  return out;
+}
+
+DecimalNumber EvalTextAtZero(const char* text) { return EvalTextAtX(text, PlotInt(0)); }

@@ -230,12 +230,18 @@ TEST_F(GraphCanvasTest, ArrowCommandsBecomeKeysOfTheWindowOnlyWhileItTakesThem) 
   auto* w = new KeyWindow(UiRect::Of(0, 20, 159, 199), frame);
   frame->SetPaneWindow(nullptr, w, true);
   Process();
+  // Gaining the focus cleared the drop flag that construction set; losing it sets it again.
+  EXPECT_EQ(w->dropAccepted, 0);
+  UiMessage lost;
+  lost.type = kUiMsgFocusLost;
+  lost.target = w;
+  w->Message(lost);
   UiMessage m;
   m.type = 607 * 16 + 136;
   m.data = 607;
   m.target = w->Canvas();
   w->Canvas()->Message(m);
-  EXPECT_TRUE(w->keys.empty()) << "the drop flag is set at construction";
+  EXPECT_TRUE(w->keys.empty()) << "the drop flag is set";
   w->dropAccepted = 0;
   w->Canvas()->Message(m);
   EXPECT_EQ(w->keys, std::vector<uint16_t>{607});

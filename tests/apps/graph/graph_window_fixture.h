@@ -42,12 +42,13 @@ class GraphWindowTest : public AppWindowTest {
   }
 
   // A graph window alone in the frame, height rows high (full height from 128 rows), with the
-  // view window loaded for that height.
+  // view window loaded for that height and blank layers (the refresh on show drew the axes).
   GraphWindow* Open(int height = kFullHeight) {
     auto* w = new GraphWindow(UiRect::Of(0, 20, 159, 20 + height - 1), frame);
     frame->SetPaneWindow(nullptr, w, true);
     Process();
     Size(w, height);
+    if (w->Canvas()) w->Canvas()->ClearLayers();
     return w;
   }
   void Size(GraphWindow* w, int height) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/stat_graph_plot.h"
 #include "graph_window_fixture.h"
+#include "storage/mcs_element.h"
+#include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 #include "ui/mb_string.h"
 
@@ -231,6 +234,42 @@ TEST_F(PlotCommandsTest, ScrollRightDrawsOnlyTheNewStrip) {
     for (int r = static_cast<int>(row) - 1; r <= static_cast<int>(row) + 2; ++r) near |= GraphLayerPixel(curve, c, r);
     EXPECT_TRUE(near) << c;
   }
+  p->LoadViewWindow(nullptr, 0);
+}
+
+TEST_F(PlotCommandsTest, TablePointsComeFromTheTableAndOtherElementsAreUndefined) {
+  OpenWindow(kFullHeight);
+  ASSERT_EQ(p->LoadViewWindow(nullptr, 1), 0);
+  char folder[9] = "system", name[9] = "FResult";
+  ASSERT_EQ(McsCreateMatrix(folder, name, 12, 3, 2, 1), kMcsOk);
+  for (int row = 0; row < 3; ++row) {
+    const DecimalNumber x = Num(std::to_string(row).c_str()), y = Num(std::to_string(row + 1).c_str());
+    for (uint32_t column = 0; column < 2; ++column) {
+      uint32_t size = 0;
+      uint8_t* address = nullptr;
+      uint8_t type = 0;
+      ASSERT_EQ(McsGetMatrixElement(folder, name, static_cast<uint32_t>(row), column, &size, &address, &type), kMcsOk);
+      std::memcpy(address, column == 0 ? &x : &y, sizeof x);
+    }
+  }
+  // Points only (source type 21): the marks at the table's points.
+  ASSERT_TRUE(p->PushFunction(new GraphFunction(GraphFunction::TableGraph{}, 0, 0x908, "x", nullptr, 0, 0)));
+  ASSERT_EQ(p->Function(0)->count, 3);
+  ASSERT_EQ(p->PlotTableGraph(0), 0);
+  for (int row = 0; row < 3; ++row) {
+    int32_t c = 0, r = 0;
+    ASSERT_EQ(p->XToColumn(&c, Num(std::to_string(row).c_str())), 0u);
+    ASSERT_EQ(p->YToRow(&r, Num(std::to_string(row + 1).c_str())), 0u);
+    EXPECT_TRUE(GraphLayerPixel(curve, c, r)) << row;
+  }
+  // A table of 4-byte elements reads as undefined cells: nothing is drawn.
+  window->Canvas()->ClearLayers();
+  p->ClearFunctions();
+  ASSERT_EQ(McsDeleteVariable(folder, name), kMcsOk);
+  ASSERT_EQ(McsCreateMatrix(folder, name, 4, 5, 2, 1), kMcsOk);
+  ASSERT_TRUE(p->PushFunction(new GraphFunction(GraphFunction::TableGraph{}, 0, 0x908, "x", nullptr, 0, 0)));
+  ASSERT_EQ(p->PlotTableGraph(0), 0);
+  EXPECT_EQ(CountLayer(curve), 0);
   p->LoadViewWindow(nullptr, 0);
 }
 

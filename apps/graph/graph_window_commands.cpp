@@ -1,0 +1,423 @@
+// The graph window's menus, tool bar and message handler: the two menu definitions, the
+// enabling of their entries from the graphs held, the twelve tool-bar buttons, the keys of
+// the idle window, the notifications of the application windows and the drawing and view
+// commands.
+#include <cstring>
+
+#include "apps/graph/app_open_window.h"
+#include "apps/graph/app_status_bar.h"
+#include "apps/graph/graph_canvas.h"
+#include "apps/graph/graph_function.h"
+#include "apps/graph/graph_plotter.h"
+#include "apps/graph/graph_settings.h"
+#include "apps/graph/graph_window.h"
+#include "apps/graph/plot_decimal.h"
+#include "cas/core/cas_settings.h"
+#include "storage/mcs_variable.h"
+#include "storage/setup_flags.h"
+#include "storage/sys_services.h"
+#include "storage/system_vars.h"
+#include "ui/drag_edit_field.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_message.h"
+
+namespace {
+
+constexpr uint16_t kSep = kUiMenuGroupBreak | kUiMenuSeparator;
+constexpr uint16_t kOn = kUiMenuEnabled;
+constexpr uint16_t kToggle = kUiMenuEnabled | kUiMenuRadio;
+constexpr uint16_t kReadoutSignalText = 8;
+constexpr uint16_t kEditLineExe = 13;
+constexpr uint16_t kNotification = 3841;
+constexpr uint16_t kEndNotification = 3881;
+
+#define ITEM(text, id) {text, -1, id, kOn, nullptr}
+#define END {nullptr, -1, 0, 0, nullptr}
+
+const UiMenuLongItem kInequality[] = {{" or ", -1, 3191, kToggle, nullptr}, {" and ", -1, 3190, kToggle, nullptr}, END};
+const UiMenuLongItem kBuiltInFull[] = {
+    ITEM("y=a/(b\xEE\x92x+c)+d", 3153), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
+    ITEM("y=a\xEE\x92\xEE\x06^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
+    ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92tan(b\xEE\x92x+c)+d", 3148),
+    ITEM("y=a\xEE\x92" "cos(b\xEE\x92x+c)+d", 3147), ITEM("y=a\xEE\x92sin(b\xEE\x92x+c)+d", 3146),
+    ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145), ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144),
+    ITEM("y=a\xEE\x92x+b", 3143), END};
+const UiMenuLongItem kBuiltInShort[] = {
+    ITEM("y=a/(b\xEE\x92x+c)+d", 3153), ITEM("y=a^(b\xEE\x92x+c)+d", 3152),
+    ITEM("y=a\xEE\x92\xEE\x06^(b\xEE\x92x+c)+d", 3151), ITEM("y=a\xEE\x92ln(b\xEE\x92x+c)+d", 3150),
+    ITEM("y=a\xEE\x92log(b\xEE\x92x+c)+d", 3149), ITEM("y=a\xEE\x92x^3+b\xEE\x92x^2+c\xEE\x92x+d", 3145),
+    ITEM("y=a\xEE\x92x^2+b\xEE\x92x+c", 3144), ITEM("y=a\xEE\x92x+b", 3143), END};
+const UiMenuLongItem kDiamondFull[] = {
+    ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr}, {"Inequality Plot", -1, 0, kOn, kInequality},
+    {"Built-In", -1, 0, kOn, kBuiltInFull}, ITEM("Draw Shade", 3197), ITEM("Dynamic Graph", 3089),
+    {"", -1, 0, kSep, nullptr}, ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
+const UiMenuLongItem kDiamondShort[] = {
+    ITEM("ReDraw", 3014), {"", -1, 0, kSep, nullptr}, {"Inequality Plot", -1, 0, kOn, kInequality},
+    {"Built-In", -1, 0, kOn, kBuiltInShort}, ITEM("Draw Shade", 3197), ITEM("Dynamic Graph", 3089),
+    {"", -1, 0, kSep, nullptr}, ITEM("Recall Picture", 3088), ITEM("Store Picture", 3087), END};
+const UiMenuLongItem kGSolveFull[] = {
+    ITEM("\xEE\x04\xEE\x53" "f(x)\xE5\xC2" "dx", 3074), ITEM("Distance", 3073), ITEM("Inflection", 3072),
+    ITEM("\xEE\x53" "dx", 3069), ITEM("x-Cal", 3067), ITEM("y-Cal", 3066), ITEM("Intersect", 3064),
+    ITEM("y-Intercept", 3063), ITEM("fMin", 3206), ITEM("fMax", 3205), ITEM("Min", 3062), ITEM("Max", 3061),
+    ITEM("Root", 3060), END};
+const UiMenuLongItem kGSolveShort[] = {
+    ITEM("Distance", 3073), ITEM("x-Cal", 3067), ITEM("y-Cal", 3066), ITEM("Intersect", 3064),
+    ITEM("y-Intercept", 3063), ITEM("fMin", 3206), ITEM("fMax", 3205), ITEM("Min", 3062), ITEM("Max", 3061),
+    ITEM("Root", 3060), END};
+const UiMenuLongItem kSketch[] = {
+    ITEM("Horizontal", 3028), ITEM("Vertical", 3027), ITEM("Circle", 3025), ITEM("Inverse", 3024),
+    ITEM("Normal", 3023), ITEM("Tangent", 3022), ITEM("Text", 3021), ITEM("Line", 3019), ITEM("Plot", 3015),
+    ITEM("Cls", 3013), END};
+const UiMenuLongItem kAnalysisFull[] = {ITEM("Modify", 3007), {"G-Solve", -1, 0, kOn, kGSolveFull},
+                                        {"Sketch", -1, 0, kOn, kSketch}, ITEM("Trace", 3008), END};
+const UiMenuLongItem kAnalysisShort[] = {ITEM("Modify", 3007), {"G-Solve", -1, 0, kOn, kGSolveShort},
+                                         {"Sketch", -1, 0, kOn, kSketch}, ITEM("Trace", 3008), END};
+const UiMenuLongItem kZoomFull[] = {
+    ITEM("Quick Standard", 3051), ITEM("Quick -x^2", 3050), ITEM("Quick x^2", 3049), ITEM("Quick e^x", 3048),
+    ITEM("Quick log(x)", 3047), ITEM("Quick Trig", 3046), ITEM("Quick Initialize", 3045), ITEM("Previous", 3044),
+    ITEM("Integer", 3043), ITEM("Round", 3042), ITEM("Square", 3041), ITEM("Original", 3040), ITEM("Auto", 3039),
+    ITEM("Zoom Out", 3038), ITEM("Zoom In", 3037), ITEM("Factor", 3036), ITEM("Box", 3035), END};
+const UiMenuLongItem kZoomShort[] = {ITEM("Previous", 3044), ITEM("Original", 3040), ITEM("Auto", 3039),
+                                     ITEM("Zoom Out", 3038), ITEM("Zoom In", 3037), ITEM("Factor", 3036),
+                                     ITEM("Box", 3035), END};
+const UiMenuLongItem kEdit[] = {ITEM("Clear All", 1914), {"", -1, 0, kSep, nullptr}, ITEM("Select All", 1030),
+                                ITEM("Paste", 1028), ITEM("Copy", 1027), ITEM("Cut", 1026), END};
+const UiMenuLongItem kBarFull[] = {{"\xE6\x9E", -1, 0, kOn, kDiamondFull}, {"Analysis", -1, 0, kOn, kAnalysisFull},
+                                   {"Zoom", -1, 0, kOn, kZoomFull}, {"Edit", -1, 0, kOn, kEdit}, END};
+const UiMenuLongItem kBarShort[] = {{"\xE6\x9E", -1, 0, kOn, kDiamondShort}, {"Analysis", -1, 0, kOn, kAnalysisShort},
+                                    {"Zoom", -1, 0, kOn, kZoomShort}, {"Edit", -1, 0, kOn, kEdit}, END};
+
+#undef ITEM
+#undef END
+
+const uint16_t kToolCommands[] = {208, 3102, 1905, 3005, 3035, 3012, 3039, 3008, 3060, 3061, 3062, 3103};
+
+// An entry that qualifies by the graphs held: a graph with a bit of `any` and none of `none`.
+struct FlagRule {
+  uint16_t id;
+  uint32_t any;
+  uint32_t none;
+  bool logDisables;  // disabled when an axis is logarithmic
+  int needed;        // qualifying graphs needed
+};
+const FlagRule kAnalysisRules[] = {
+    {3060, 0x100, 0x800, false, 1},   {3061, 0x100, 0x800, false, 1},   {3062, 0x100, 0x800, false, 1},
+    {3063, 0x100, 0x800, false, 1},   {3205, 0x100, 0x800, false, 1},   {3206, 0x100, 0x800, false, 1},
+    {3064, 0x100, 0x800, false, 2},   {3066, 0x500, 0x800, false, 1},   {3067, 0x500, 0x801, false, 1},
+    {3072, 0x100, 0x66800, false, 1}, {3069, 0x100, 0x22880, true, 1},  {3074, 0x100, 0x22880, true, 1},
+    {3024, 0x300, 0x2880, false, 1},  {3022, ~0u, 0x10000, false, 1},   {3023, ~0u, 0x10000, false, 1},
+    {3007, 0x100, 0x26880, false, 1},
+};
+const uint16_t kQuickAndRounding[] = {3042, 3043, 3045, 3046, 3047, 3048, 3049, 3050, 3051};
+const uint16_t kSketchRest[] = {3013, 3015, 3021, 3027, 3028};
+
+int Qualifying(const GraphPlotter* p, uint32_t any, uint32_t none) {
+  int n = 0;
+  for (int i = 0; p && i < p->functionCount; ++i) {
+    const uint32_t f = p->Function(i)->flags;
+    if ((f & any) && !(f & none)) ++n;
+  }
+  return n;
+}
+
+const UiBitmap* BlankToolIcon() {
+  static const uint8_t bits[3 * 15] = {};
+  static UiBitmap icon;
+  if (!icon.data) icon.Borrow(bits, 21, 15);
+  return &icon;
+}
+
+bool SymbolicBlock() { return reinterpret_cast<uintptr_t>(CasGetSymbolicBlock()) == 1; }
+
+}  // namespace
+
+int GraphMenuStates(const GraphPlotter* p, GraphMenuState* states) {
+  int n = 0;
+  const auto add = [&](uint16_t id, bool on) {
+    if (n < kGraphMenuStateCount) states[n++] = {id, on};
+  };
+  const bool logX = ViewWindowGetItem1() != 0, logY = ViewWindowGetItem2() != 0;
+  const bool anyLog = logX || logY;
+  const bool summary = ViewWindowGetItem0() != 0;
+  const bool graphs = p && p->functionCount > 0;
+  add(3039, graphs);
+  add(3041, logX == logY);
+  for (uint16_t id : kQuickAndRounding) add(id, !anyLog);
+  add(3008, !summary && graphs);
+  for (uint16_t id : kSketchRest) add(id, !summary);
+  add(3019, !summary && !anyLog);
+  add(3025, !summary && !anyLog);
+  for (const FlagRule& r : kAnalysisRules)
+    add(r.id, !summary && !(r.logDisables && anyLog) && Qualifying(p, r.any, r.none) >= r.needed);
+  return n;
+}
+
+const UiMenuLongItem* GraphMenuDefinition(bool symbolicBlock) { return symbolicBlock ? kBarShort : kBarFull; }
+
+const UiMenuLongItem* GraphWindow::MenuItems() const { return GraphMenuDefinition(SymbolicBlock()); }
+
+ToolBar* GraphWindow::CreateToolBar() {
+  if (!Frame()) return nullptr;
+  auto* bar = new AppToolBar(Frame()->ToolAreaRect());
+  FillToolBar(bar);
+  return bar;
+}
+
+void GraphWindow::FillToolBar(ToolBar* bar) {
+  for (uint16_t command : kToolCommands)
+    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), BlankToolIcon(), command), false);
+}
+
+void GraphWindow::UpdateMenus() {
+  GraphMenuState states[kGraphMenuStateCount];
+  const int n = GraphMenuStates(plotter, states);
+  for (int k = 0; k < n; ++k) EnableMenuItem(states[k].id, states[k].enabled);
+  if (UiObject* bar = MenuBar()) {
+    const bool united = StupGetFlag(33) == 1;
+    UiMenuSetSelectedQuietly(bar, 3191, united);
+    UiMenuSetSelectedQuietly(bar, 3190, !united);
+  }
+}
+
+void GraphWindow::FailedCommand() {
+  currentCommand = 0;
+  if (plotter) plotter->RefreshView();
+}
+
+int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
+  if (!plotter) return 0;
+  switch (command) {
+    case 208:
+    case 3005:
+    case 3102:
+    case 3103:
+      AppOpenWindow(command, 0, 1);
+      return 0;
+    case 1914:
+      EndOperation(0);
+      if (SysConfirmClearAll() != kSysBoxOk) return 0;
+      plotter->ClearFunctions();
+      ViewWindowSetItem0(0);
+      ViewWindowSetItem1(0);
+      ViewWindowSetItem2(0);
+      plotter->InitializeView();
+      plotter->format = static_cast<uint16_t>(plotter->format & ~(kFormatLogX | kFormatLogY));
+      plotter->RefreshView();
+      currentCommand = 0;
+      UpdateMenus();
+      return 0;
+    case kClsCommand:
+      if (AppStatusBar* bar = StatusBar()) bar->LeaveTextMode();
+      if (currentCommand != 0 && currentCommand != 3189) return HandleCommand(currentCommand, m);
+      // A direct call while nothing is current is a ReDraw like the other branch.
+      return HandleCommand(3014, m);
+    case 3014:
+      EndOperation(0);
+      operationState = 37;
+      if (plotter->Redraw(1) == 0) {
+        operationState = 0;
+        return 0;
+      }
+      FailedCommand();
+      return 1;
+    case 3036: {
+      EndOperation(0);
+      return 0;
+    }
+    case 3037:
+    case 3038: {
+      EndOperation(0);
+      DecimalNumber f[2];
+      const char* names[2] = {"\xE4\x24", "\xE4\x25"};
+      for (int k = 0; k < 2; ++k) {
+        if (McsGetSystemNumber(names[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
+        // Zoom In divides by the factor, Zoom Out multiplies; a negative factor turns that round.
+        const bool negative = PlotNegative(f[k]);
+        const bool divide = (command == 3037) != negative;
+        const DecimalNumber a = PlotAbs(f[k]);
+        f[k] = divide ? PlotDiv(PlotInt(1), a) : a;
+      }
+      if (plotter->ZoomByFactors(f[0], f[1]) != 0) FailedCommand();
+      return 0;
+    }
+    case 3090: {
+      EndOperation(0);
+      char* text = static_cast<char*>(m.Pointer());
+      if (McsTestAndClearAppChangeBit(kNumber) && plotter->Redraw(1) != 0) {
+        FailedCommand();
+      } else if (text && plotter->DrawFunctionCommand(text, kFnOfX) != 0) {
+        plotter->RefreshView();
+      } else {
+        ViewWindowSetItem0(0);
+      }
+      currentCommand = 0;
+      delete[] text;
+      return 0;
+    }
+    case 3091:
+    case 3093:
+      EndOperation(0);
+      if (plotter->DrawStatGraphs(command) == 0) {
+        currentCommand = 3092;
+        return 0;
+      }
+      FailedCommand();
+      return 1;
+    case 3097:
+      EndOperation(0);
+      operationState = 37;
+      if (plotter->DrawGraphs() == 0) {
+        currentCommand = 3097;
+        operationState = 0;
+        return 0;
+      }
+      FailedCommand();
+      return 1;
+    case 3109:
+    case 3110:
+      EndOperation(0);
+      if (plotter->DrawTableGraphs(command == 3109) == 0) {
+        currentCommand = command;
+        return 0;
+      }
+      FailedCommand();
+      return 1;
+    case 3111:
+    case 3112:
+    case 3135:
+    case 3183:
+    case 3184:
+    case 3185:
+    case 3189: {
+      EndOperation(0);
+      int connect = (StupGetFlag(7) == 1 || command == 3184 || command == 3185) ? 2 : 1;
+      const int item4 = SequenceGetItem4();
+      if (item4 == 1 || item4 == 2 || item4 == 4) connect += 1;
+      if (item4 == 3) connect += 2;
+      const int sums = command == 3184 || command == 3185 ? 1 : 0;
+      const int third = command == 3111 || command == 3135 || command == 3184 || command == 3189 ? 1 : 0;
+      const int web = command == 3189 ? 1 : 0;
+      // The first argument, the columns each sequence takes in the results, is read back from
+      // the set-up by the data-point reader.
+      static_cast<void>(connect);
+      if (plotter->DrawSequenceGraphs(third, 0, sums, web) != 0) {
+        FailedCommand();
+        return 1;
+      }
+      if (command == 3112) currentCommand = sums ? 3185 : 3183;
+      else if (command == 3111) currentCommand = sums ? 3184 : 3135;
+      else currentCommand = command;
+      if (command == 3189) PostSelf(3008);
+      return 0;
+    }
+    case 3187:
+      EndOperation(0);
+      return 0;
+    default:
+      break;
+  }
+  if (command >= 3039 && command <= 3051) {
+    EndOperation(0);
+    if (plotter->Zoom(command) != 0) FailedCommand();
+    return 0;
+  }
+  return -1;
+}
+
+void GraphWindow::PostSelf(uint16_t command) {
+  MessageQueue* q = UiGetMessageQueue();
+  if (!q) return;
+  UiMessage m;
+  m.type = static_cast<uint16_t>(command * 16 + 136);
+  m.data = command;
+  m.target = this;
+  q->Push(m);
+}
+
+int16_t GraphWindow::Message(UiMessage& m) {
+  switch (m.type) {
+    case kUiMsgShow:
+      if (redrawOnShow && plotter) {
+        plotter->RefreshView();
+        redrawOnShow = 0;
+      }
+      return AppModeWindow::Message(m);
+    case kUiMsgFocusGained:
+    case kUiMsgFocusLost:
+      dropAccepted = m.type == kUiMsgFocusGained ? 0 : 1;
+      return AppModeWindow::Message(m);
+    case kUiMsgCommand: {
+      const uint16_t key = m.CommandCode();
+      if (operationState == 0) {
+        if (key == '=') return PostSelf(3039), 0;
+        if (key == '+') return PostSelf(3037), 0;
+        if (key == '-') return PostSelf(3038), 0;
+        if ((key == 'x' || key == 0xEDB8) && plotter) {
+          const int axes = StupGetFlag(16);
+          const int next = axes == 0 ? 2 : axes == 2 ? 1 : 0;
+          StupSetFlag(16, static_cast<uint8_t>(next));
+          if (next == 2) StupSetFlag(15, StupGetFlag(15) == 1 ? 0 : 1);
+          if (plotter->Redraw(1) != 0) FailedCommand();
+        }
+      }
+      return AppModeWindow::Message(m);
+    }
+    case kNotification: {
+      const uint16_t code = m.data;
+      if (code == 1907 || code == 1909 || code == 1910) {
+        if (canvas) canvas->UpdateControls();
+      }
+      if (code == 1907 || code == 1909 || code == 1910 || code == 1911) RefreshStatusBar();
+      if (code == 1907 || code == 1909 || code == 1910 || code == 1911 || code == 1904 || code == 1905) {
+        UpdateMenus();
+        MessageQueue* q = UiGetMessageQueue();
+        if (!q || q->PendingCount() == 0) PostSelf(3014);
+      }
+      const bool tableDrawing = currentCommand == 3109 || currentCommand == 3110 || currentCommand == 3135 ||
+                                (currentCommand >= 3183 && currentCommand <= 3185);
+      if (code != 1905 && tableDrawing && (code == 1914 || (code >= 1904 && code <= 1911))) {
+        EndOperation(0);
+        SetEditText("");
+        currentCommand = 0;
+        if (plotter) {
+          plotter->ClearFunctions();
+          plotter->RefreshView();
+        }
+      }
+      // The other windows hear of the change through the base handler.
+      return AppModeWindow::Message(m);
+    }
+    case kEndNotification:
+      EndOperation(0);
+      return AppModeWindow::Message(m);
+    default:
+      break;
+  }
+  if (m.type == kReadoutId * 16 + kUiMsgSignalBase + kReadoutSignalText) {
+    if (m.source && m.source->type == 17) {
+      if (auto* holder = dynamic_cast<UiTextHolder*>(m.source)) SetEditText(holder->Text());
+    }
+    return 0;
+  }
+  if (m.type == kEditLineId * 16 + kUiMsgSignalBase + kEditLineExe) {
+    MessageQueue* q = UiGetMessageQueue();
+    if (q) {
+      UiMessage key;
+      key.type = kUiMsgCommand;
+      key.SetCommand(13);
+      key.target = this;
+      q->Push(key);
+    }
+    return 0;
+  }
+  if (m.type >= 136 && (m.type - 136) % 16 == 0 && m.data == (m.type - 136) / 16) {
+    const int result = HandleCommand(m.data, m);
+    if (result >= 0) {
+      UpdateMenus();
+      return 0;
+    }
+  }
+  return AppModeWindow::Message(m);
+}
