@@ -1,10 +1,10 @@
 // The handhelds' devices of the exchange window.
 #include "app/exchange/device_discovery.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "link/sim_handheld.h"
@@ -16,11 +16,31 @@ namespace {
 constexpr int kMaxSimulated = 8;
 
 // Whether the settings text has a "Usb" section at all: without one no handheld is watched and
-// nothing is said, as no ids are built in.
+// nothing is said, as no ids are built in. A section line is "[usb]" in any case, with blanks
+// allowed around the name and the brackets.
 bool HasUsbSection(const std::string& text) {
-  static const std::regex header(R"(^[ \t]*\[[ \t]*usb[ \t]*\][ \t]*\r?$)",
-                                 std::regex::icase | std::regex::multiline);
-  return std::regex_search(text, header);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t i = start, j = end;
+    if (j > i && text[j - 1] == '\r') --j;
+    while (i < j && blank(text[i])) ++i;
+    while (j > i && blank(text[j - 1])) --j;
+    if (j - i >= 5 && text[i] == '[' && text[j - 1] == ']') {
+      ++i, --j;
+      while (i < j && blank(text[i])) ++i;
+      while (j > i && blank(text[j - 1])) --j;
+      if (j - i == 3 && std::tolower(static_cast<unsigned char>(text[i])) == 'u' &&
+          std::tolower(static_cast<unsigned char>(text[i + 1])) == 's' &&
+          std::tolower(static_cast<unsigned char>(text[i + 2])) == 'b') {
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace

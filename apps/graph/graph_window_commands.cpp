@@ -3,9 +3,11 @@
 // the idle window, the notifications of the application windows and the drawing and view
 // commands.
 #include <cstring>
+#include <memory>
 
 #include "apps/graph/app_open_window.h"
 #include "apps/graph/app_status_bar.h"
+#include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_plotter.h"
@@ -244,16 +246,17 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     }
     case 3090: {
       EndOperation(0);
-      char* text = static_cast<char*>(m.Pointer());
+      // The editor keeps the text until a window takes it: a value that is not its pending
+      // buffer is nobody's to free.
+      const std::unique_ptr<char[]> text(GraphTakeBuiltInText(reinterpret_cast<intptr_t>(m.Pointer())));
       if (McsTestAndClearAppChangeBit(kNumber) && plotter->Redraw(1) != 0) {
         FailedCommand();
-      } else if (text && plotter->DrawFunctionCommand(text, kFnOfX) != 0) {
+      } else if (text && plotter->DrawFunctionCommand(text.get(), kFnOfX) != 0) {
         plotter->RefreshView();
       } else {
         ViewWindowSetItem0(0);
       }
       currentCommand = 0;
-      delete[] text;
       return 0;
     }
     case 3091:

@@ -350,16 +350,22 @@ TEST_F(GraphEditorTest, BuiltInHandsTheGraphWindowTheTextAfterYEquals) {
   Script("cmd\t3143\n");
   EXPECT_EQ(EditorDialogs::runs, 1);
   ASSERT_NE(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr);
-  // The graph window does not take texts yet: the buffer waits, owned, for it.
-  ASSERT_NE(GraphPendingBuiltInText(), nullptr);
+  // The graph window took the buffer: nothing is left waiting for it.
+  EXPECT_EQ(GraphPendingBuiltInText(), nullptr);
   MbString result;
   {
     BuiltInFunctionDialog dialog(0, &result);
     EditorDialogs::Run(&dialog);
   }
   ASSERT_GT(result.ByteLength(), 2);
-  EXPECT_STREQ(GraphPendingBuiltInText(), MbStringCharPtr(result, 2));
   EXPECT_EQ(std::string(result.Text(), 2), "y=");
+}
+
+TEST_F(GraphEditorTest, AHandedOverTextIsTakenOnlyByItsOwnValue) {
+  GraphHandOverBuiltInText("y=x+1");  // no window open: freed at once
+  EXPECT_EQ(GraphPendingBuiltInText(), nullptr);
+  char other[] = "x";
+  EXPECT_EQ(GraphTakeBuiltInText(reinterpret_cast<intptr_t>(other)), nullptr);
 }
 
 TEST(GraphEditorMenusTest, TheSymbolicBlockDropsTheTrigonometricTemplates) {
