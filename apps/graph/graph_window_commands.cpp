@@ -12,8 +12,10 @@
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/value_dialogs.h"
 #include "cas/core/cas_settings.h"
 #include "storage/mcs_variable.h"
+#include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "storage/system_vars.h"
@@ -30,6 +32,8 @@ constexpr uint16_t kOn = kUiMenuEnabled;
 constexpr uint16_t kToggle = kUiMenuEnabled | kUiMenuRadio;
 constexpr uint16_t kReadoutSignalText = 8;
 constexpr uint16_t kEditLineExe = 13;
+// xFactor and yFactor: the zoom factors the Factor dialog sets and Zoom In and Out apply.
+constexpr const char* kZoomFactorNames[2] = {"\xE4\x24", "\xE4\x25"};
 constexpr uint16_t kNotification = 3841;
 constexpr uint16_t kEndNotification = 3881;
 
@@ -224,15 +228,20 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
       return 1;
     case 3036: {
       EndOperation(0);
+      DecimalNumber f[2];
+      for (int k = 0; k < 2; ++k)
+        if (McsGetSystemNumber(kZoomFactorNames[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
+      auto* d = new ValueDialog(MsgGetText(675), MsgGetText(692), &f[0], MsgGetText(693), &f[1], true, true, 0);
+      if (GraphRunDialog(d) != ValueDialog::kOkId) return 0;
+      for (int k = 0; k < 2; ++k) McsStoreSystemNumber(kZoomFactorNames[k], &f[k]);
       return 0;
     }
     case 3037:
     case 3038: {
       EndOperation(0);
       DecimalNumber f[2];
-      const char* names[2] = {"\xE4\x24", "\xE4\x25"};
       for (int k = 0; k < 2; ++k) {
-        if (McsGetSystemNumber(names[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
+        if (McsGetSystemNumber(kZoomFactorNames[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
         // Zoom In divides by the factor, Zoom Out multiplies; a negative factor turns that round.
         const bool negative = PlotNegative(f[k]);
         const bool divide = (command == 3037) != negative;
