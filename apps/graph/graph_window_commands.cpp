@@ -305,7 +305,15 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
       const int item4 = SequenceGetItem4();
       if (item4 == 1 || item4 == 2 || item4 == 4) connect += 1;
       if (item4 == 3) connect += 2;
-      const int sums = command == 3184 || command == 3185 ? 1 : 0;
+      int sums = command == 3184 || command == 3185 ? 1 : 0;
+      if (StupGetFlag(7) == 1 && (command == 3111 || command == 3112)) {
+        // The user picks between the terms and their sums; Cancel leaves nothing drawn.
+        if (GraphRunDialog(new SequenceTypeDialog(&sums)) != ValueDialog::kOkId) {
+          currentCommand = 0;
+          plotter->RefreshView();
+          return 0;
+        }
+      }
       const int third = command == 3111 || command == 3135 || command == 3184 || command == 3189 ? 1 : 0;
       const int web = command == 3189 ? 1 : 0;
       // The first argument, the columns each sequence takes in the results, is read back from
