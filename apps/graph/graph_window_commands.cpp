@@ -14,8 +14,10 @@
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/value_dialogs.h"
 #include "cas/core/cas_settings.h"
 #include "storage/mcs_variable.h"
+#include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "storage/system_vars.h"
@@ -32,6 +34,8 @@ constexpr uint16_t kOn = kUiMenuEnabled;
 constexpr uint16_t kToggle = kUiMenuEnabled | kUiMenuRadio;
 constexpr uint16_t kReadoutSignalText = 8;
 constexpr uint16_t kEditLineExe = 13;
+// xFactor and yFactor: the zoom factors the Factor dialog sets and Zoom In and Out apply.
+constexpr const char* kZoomFactorNames[2] = {"\xE4\x24", "\xE4\x25"};
 constexpr uint16_t kNotification = 3841;
 constexpr uint16_t kEndNotification = 3881;
 
@@ -226,15 +230,20 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
       return 1;
     case 3036: {
       EndOperation(0);
+      DecimalNumber f[2];
+      for (int k = 0; k < 2; ++k)
+        if (McsGetSystemNumber(kZoomFactorNames[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
+      auto* d = new ValueDialog(MsgGetText(675), MsgGetText(692), &f[0], MsgGetText(693), &f[1], true, true, 0);
+      if (GraphRunDialog(d) != ValueDialog::kOkId) return 0;
+      for (int k = 0; k < 2; ++k) McsStoreSystemNumber(kZoomFactorNames[k], &f[k]);
       return 0;
     }
     case 3037:
     case 3038: {
       EndOperation(0);
       DecimalNumber f[2];
-      const char* names[2] = {"\xE4\x24", "\xE4\x25"};
       for (int k = 0; k < 2; ++k) {
-        if (McsGetSystemNumber(names[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
+        if (McsGetSystemNumber(kZoomFactorNames[k], &f[k]) != kMcsOk) f[k] = PlotInt(2);
         // Zoom In divides by the factor, Zoom Out multiplies; a negative factor turns that round.
         const bool negative = PlotNegative(f[k]);
         const bool divide = (command == 3037) != negative;
@@ -299,7 +308,15 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
       const int item4 = SequenceGetItem4();
       if (item4 == 1 || item4 == 2 || item4 == 4) connect += 1;
       if (item4 == 3) connect += 2;
-      const int sums = command == 3184 || command == 3185 ? 1 : 0;
+      int sums = command == 3184 || command == 3185 ? 1 : 0;
+      if (StupGetFlag(7) == 1 && (command == 3111 || command == 3112)) {
+        // The user picks between the terms and their sums; Cancel leaves nothing drawn.
+        if (GraphRunDialog(new SequenceTypeDialog(&sums)) != ValueDialog::kOkId) {
+          currentCommand = 0;
+          plotter->RefreshView();
+          return 0;
+        }
+      }
       const int third = command == 3111 || command == 3135 || command == 3184 || command == 3189 ? 1 : 0;
       const int web = command == 3189 ? 1 : 0;
       // The first argument, the columns each sequence takes in the results, is read back from

@@ -42,6 +42,8 @@ constexpr int kMsgTableInput = 302;
 constexpr int kMsgStart = 717;
 constexpr int kMsgEnd = 715;
 constexpr int kMsgStep = 802;
+constexpr int kMsgType = 719;
+constexpr uint16_t kOptionStyle = 0x8041;
 
 // The table range's system numbers: FStart, FEnd, FStep.
 const char* const kTableNames[3] = {"\xE4\x2C", "\xE4\x2D", "\xE4\x2E"};
@@ -335,5 +337,26 @@ int16_t TableInputDialog::Message(UiMessage& m) {
       default: break;
     }
   }
+  return Dialog::Message(m);
+}
+
+// ---------------------------------------------------------------------------
+// SequenceTypeDialog
+
+SequenceTypeDialog::SequenceTypeDialog(int* sums)
+    : Dialog(0, 1, MsgGetText(kMsgType), nullptr, 2, 0), sums_(sums) {
+  // The names as the sequence editor writes them: a with a subscript n, the sum sign before it.
+  static const char* const kNames[2] = {"a\xEC\xFE", "\xEE\x51" "a\xEC\xFE"};
+  const int left = clientRect.left + 5, top = clientRect.top + 5;
+  for (int k = 1; k >= 0; --k) {
+    choices_[k] = new UiRadioButton(left, top + 12 * k, kNames[k], static_cast<uint16_t>(kTermsId + k), kOptionStyle);
+    Add(choices_[k], false);
+  }
+  choices_[0]->SetSelected(true);
+  AddButtons(this);
+}
+
+int16_t SequenceTypeDialog::Message(UiMessage& m) {
+  if (m.type == ClickOf(ValueDialog::kOkId) && sums_) *sums_ = choices_[0]->IsSelected() ? 0 : 1;
   return Dialog::Message(m);
 }

@@ -1,6 +1,6 @@
 // The small dialogs through which the graph-family applications ask for one or two numbers
-// or a short text, the "Table Input" dialog of the graph table's range, and the entry field
-// they share.
+// or a short text, the "Table Input" dialog of the graph table's range, the sequence graph's
+// "Type" choice, and the entry field they share.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "numtext/decimal.h"
 #include "ui/dialog.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_string_field.h"
 
 // A one-line entry field that selects its whole text when it gains the focus and tells its
@@ -80,6 +81,23 @@ class TableInputDialog : public Dialog {
 
   DecimalNumber values_[3] = {};
   SelectAllField* fields_[3] = {};
+};
+
+// "Type": whether the sequence graphs show the terms ("an", 1280) or their sums ("∑an",
+// 1281). OK stores 0 for the terms and 1 otherwise into the caller's int; Cancel stores
+// nothing.
+class SequenceTypeDialog : public Dialog {
+ public:
+  static constexpr uint16_t kTermsId = 1280;
+  static constexpr uint16_t kSumsId = 1281;
+
+  explicit SequenceTypeDialog(int* sums);
+  int16_t Message(UiMessage& message) override;
+  UiRadioButton* Choice(int index) const { return choices_[index]; }
+
+ private:
+  int* sums_;
+  UiRadioButton* choices_[2] = {};
 };
 
 // Reads an entry field into *value through the graph applications' number reader. A
