@@ -15,6 +15,7 @@
 #include "apps/graph/graph_settings.h"
 #include "math2d/edit/math_edit_control.h"
 #include "storage/app_registry.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 #include "ui/mb_string.h"
 
@@ -113,14 +114,47 @@ TEST_F(Graph3DEditorTest, ClearSheetDeletesOnlyTheCurrentSheet) {
   EXPECT_EQ(Graph3DGetItem0(), 1);
   EXPECT_EQ(Line(w, 0)->Slot(), 21);
   EXPECT_EQ(FieldText(Line(w, 0)->MainField()), "y");
-  // A renamed sheet gets its default name back.
-  Command(book, 3155);
-  EXPECT_EQ(Graph3DSheetBook::SheetName(1), "Sheet2") << "an empty name gives the default name";
   Command(w, 3154);
   Command(book, 3157);  // what the confirmed "Clear Sheet" posts
   EXPECT_FALSE(Exists("z21"));
   EXPECT_TRUE(Exists("z1")) << "another sheet's slot stays";
   EXPECT_EQ(FieldText(Line(w, 0)->MainField()), "");
+}
+
+TEST_F(Graph3DEditorTest, PressingTheCurrentTabRenamesAndAnEmptyNameGivesTheDefault) {
+  uint8_t elementType = 0;
+  char probe[kSheetNameSize] = {};
+  ASSERT_EQ(McsReadListElement("system", "Sheet3D", kSheetNameSize, 0, &elementType, probe), kMcsOk);
+  char mine[kSheetNameSize] = "Mine";
+  ASSERT_EQ(McsSetListElement("system", "Sheet3D", kSheetNameSize, 0, elementType, mine), kMcsOk);
+  Graph3DEditorWindow* w = Open();
+  Graph3DSheetBook* book = w->FindSheetBook();
+  EXPECT_EQ(Graph3DSheetBook::SheetName(0), "Mine");
+  ASSERT_GT(book->TabWidth(), 0);
+  const int x = book->realRect.left + book->TabWidth() / 2, y = book->realRect.top + 2;
+  Pen(kUiMsgPenDown, x, y);
+  EXPECT_TRUE(book->RenameArmed());
+  Pen(kUiMsgPenUp, x, y);  // posts the rename; the accepted dialog holds no text
+  EXPECT_FALSE(book->RenameArmed());
+  EXPECT_EQ(Graph3DSheetBook::SheetName(0), "Sheet1");
+  // Pressing another tab selects its page after storing the current one.
+  Line(w, 0)->Field(0)->SetText(MbString("x"), true);
+  Process();
+  Pen(kUiMsgPenDown, x + book->TabWidth(), y);
+  Pen(kUiMsgPenUp, x + book->TabWidth(), y);
+  EXPECT_EQ(book->Sheet(), 1);
+  EXPECT_TRUE(Exists("z1"));
+  EXPECT_EQ(Line(w, 0)->Slot(), 21);
+}
+
+TEST_F(Graph3DEditorTest, DrawIsRefusedWhileALineCannotBeStored) {
+  Graph3DEditorWindow* w = Open();
+  Line(w, 0)->Field(0)->SetText(MbString("x+*"), true);
+  Process();
+  Command(w, 3101);
+  EXPECT_EQ(BoxRecorder::shown.size(), 1u) << "the line's error";
+  EXPECT_EQ(frame->FindWindowByNumber(207), nullptr) << "no 3D graph window";
+  EXPECT_EQ(Line(w, 0)->IsSelected(), 0);
 }
 
 TEST_F(Graph3DEditorTest, ClearAllAnsweredWithCancelChangesNothing) {
