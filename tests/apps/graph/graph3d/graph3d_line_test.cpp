@@ -17,6 +17,7 @@
 #include "program/prg_install.h"
 #include "storage/numtext_services.h"
 #include "ui/mb_string.h"
+#include "ui/screen_test_util.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -227,6 +228,27 @@ TEST_F(Graph3DLineTest, AFailedStoreReportsOnlyWhenAsked) {
   Execute(lines[0], 0);
   EXPECT_EQ(BoxRecorder::shown.size(), 1u);
   EXPECT_EQ(Focused(), lines[0]->MainField()) << "the focus stays in the failing field";
+}
+
+TEST_F(Graph3DLineTest, TheBoxShowsTheSelectionAndSeparatorsRuleTheParametricFields) {
+  Build({kGraph3DTypeZ, kGraph3DTypeParametric});
+  Type(lines[0], 0, "x");
+  Execute(lines[0], 0);
+  UiScreen* screen = UiGetScreen();
+  ASSERT_NE(screen, nullptr);
+  auto boxRow = [&](Graph3DFunctionLine* line) {
+    lines[0]->Draw();
+    lines[1]->Draw();
+    const int mid = (line->realRect.top + line->realRect.bottom) / 2;
+    return Picture(*screen, UiRect::Of(line->realRect.left + 2, mid, line->realRect.left + 8, mid));
+  };
+  EXPECT_EQ(boxRow(lines[0]), "X.XXX.X\n");
+  EXPECT_EQ(boxRow(lines[1]), "X.....X\n");
+  for (int i = 0; i < 2; ++i) {
+    const UiRect& f = lines[1]->Field(i)->realRect;
+    const std::string rule = Picture(*screen, UiRect::Of(f.left, f.bottom + 1, f.right, f.bottom + 1));
+    EXPECT_EQ(rule, std::string(static_cast<size_t>(f.right - f.left + 1), 'X') + "\n") << i;
+  }
 }
 
 }}  // namespace
