@@ -103,6 +103,14 @@ TEST_F(Graph3DEditorTest, AStoredParametricSlotShowsItsFields) {
   EXPECT_EQ(FieldText(line->Field(2)), "s+t");
 }
 
+TEST_F(Graph3DEditorTest, ALongStoredTextIsCutToTheFieldLimit) {
+  std::string text = "x";
+  while (text.size() < 700) text += "+x";
+  Store("z1", text.c_str());
+  Graph3DEditorWindow* w = Open();
+  EXPECT_EQ(FieldText(Line(w, 0)->MainField()), text.substr(0, 500));
+}
+
 TEST_F(Graph3DEditorTest, ClearSheetDeletesOnlyTheCurrentSheet) {
   Store("z1", "x");
   Store("z21", "y");
