@@ -3,6 +3,7 @@
 
 #include "apps/finance/fin_install.h"
 #include "apps/geometry/document/geo_services.h"
+#include "apps/graph/graph3d/graph3d_install.h"
 #include "apps/graph/graph_app_data.h"
 #include "apps/graph/graph_install.h"
 #include "apps/main/main_install.h"
@@ -49,4 +50,5 @@ void InstallHandheldSoftware() {
     // After CasInstallHandleServices: both fill the field services' number reader, and the
     // graph applications' EvalTextToNumber is the one the fields keep.
     AppGraphInstall();
+    Graph3DInstall();
 }
