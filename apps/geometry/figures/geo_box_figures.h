@@ -17,6 +17,7 @@ class GeoBoxDecoration;
 class GeoDocument;
 class GeoFigureList;
 class GeoViewTransform;
+class MathNode;
 
 // Two segments of equal length that share an endpoint (the vertex). Three
 // incidence constraints tie the vertex (type 27) and the two far ends (type
@@ -220,8 +221,9 @@ class GeoMeasureBox : public GeoTextBox {
   void Load(DataStream& stream) override;
   // Marked when the measurement depends on a marked figure.
   void PropagateDeleteMark() override;
-  // Measurement boxes are copied by the math text box (a later layer).
-  GeoFigure* CloneInto(GeoFigureList& /*list*/) override { return nullptr; }
+  // A math text box at the anchor showing the box's text (for an angle
+  // mark, its label's); none when the decoration says no.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
   // The decoration draws first; the box when it declines.
   void Draw(GeoViewTransform& canvas) override;
   void ClearCloneLink() override;
@@ -312,6 +314,8 @@ class GeoExpressionBox : public GeoTextBox {
   void Snapshot() override;
   void SwapSnapshot() override;
   void RefreshValueText() override { Evaluate(); }
+  // A math text box at the anchor showing the box's text.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
   MbString GetShownText() const override { return result_; }
   void CopyDefinitionFrom(const GeoTextBox& other) override;
 
@@ -348,14 +352,50 @@ class GeoExpressionBox : public GeoTextBox {
 // "@" and the figure's name; empty without a figure.
 MbString GeoExprReferenceText(const GeoFigure* figure);
 
-// A box whose content is two-dimensional mathematics.
+// A box whose content is two-dimensional mathematics: a counted math node,
+// shared with whoever set it, and a private copy of it taken at the last
+// commit for undo.
 class GeoMathTextBox : public GeoTextBox {
  public:
+  // What loading makes: no content (the shared empty node).
   GeoMathTextBox() = default;
+  // The box at the anchor showing the node (counted; null allowed).
+  GeoMathTextBox(const GeoPoint& anchor, MathNode* content);
+  // The box at the anchor with the source's text box part and a text node
+  // of the source's shown text; without a source, no content.
+  GeoMathTextBox(const GeoPoint& anchor, GeoTextBox* source);
+  // The saved content, then the content.
+  ~GeoMathTextBox() override;
   uint32_t TypeCode() const override { return 59; }
   int32_t KindCode() const override { return 16; }
+  // The text box's layout, then the content node. A node that cannot be
+  // read leaves the content null with the stream's error.
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  // A box at the same anchor sharing the content, with this box's words
+  // and name; once per copy.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  // The node laid out with its top-left corner at the anchor; its extent
+  // becomes the bounds.
+  void Draw(GeoViewTransform& canvas) override;
+  void Snapshot() override;
+  void SwapSnapshot() override;
+  // The text box's copy, then the other's content shared.
+  void CopyDefinitionFrom(const GeoTextBox& other) override;
+
+  // A new reference to the content.
+  NodeRef ContentRef() const;
+  // The content's linear text.
+  MbString ContentText() const;
+  // The content refers to the node (counted) from now on.
+  void SetContent(MathNode* node);
+  // The stored pointer (null reads as the shared empty node).
+  MathNode* Content() const { return content_; }
 
  private:
-  void* content_ = nullptr;
-  void* savedContent_ = nullptr;
+  MathNode* content_ = nullptr;
+  MathNode* savedContent_ = nullptr;
 };
+
+// The rectangle of the node's two stored corners; empty without a node.
+UiRect MathNodeBoundsRect(const MathNode* node);
