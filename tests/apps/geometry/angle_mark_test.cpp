@@ -5,6 +5,8 @@
 // alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,7 +202,17 @@ TEST_F(AngleMarkTest, TheLabelFollowsItsDragAndComesBackFromAFileAndFromUndo) {
   const std::string drawn = Picture(screen, UiRect::Of(0, 0, 159, 99));
   // Saved, read and saved again: the same bytes, the same picture, the same
   // placement.
+  if (const char* seeds = std::getenv("GEO_FIGURE_SEED_DIR")) {
+    std::vector<uint8_t> list = GeoSavedList(doc.Figures(), false);
+    list.insert(list.begin(), uint8_t{4});  // the stream's version
+    std::ofstream(std::string(seeds) + "/angle_marks", std::ios::binary)
+        .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+  }
   const std::vector<uint8_t> bytes = Saved(doc);
+  if (const char* seeds = std::getenv("GEO_DOCUMENT_SEED_DIR")) {
+    std::ofstream(std::string(seeds) + "/angle_marks.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   GeoDocument back;
   ASSERT_EQ(LoadInto(back, bytes), 0);
   EXPECT_EQ(GeoHex(Saved(back)), GeoHex(bytes));

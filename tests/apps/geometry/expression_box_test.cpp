@@ -4,6 +4,8 @@
 // list, and reference cycles that only a copy or a file can make.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,17 @@ TEST_F(ExpressionBoxTest, UndoAndTheStoredTokensBringTheExpressionBack) {
   doc.Undo();
   EXPECT_EQ(std::string(e->ExpressionText().Text()), "@1+@2Y");
   EXPECT_EQ(Shown(f), "EXPR=3.5");
+  if (const char* seeds = std::getenv("GEO_FIGURE_SEED_DIR")) {
+    std::vector<uint8_t> list = GeoSavedList(doc.Figures(), false);
+    list.insert(list.begin(), uint8_t{4});  // the stream's version
+    std::ofstream(std::string(seeds) + "/expression_boxes", std::ios::binary)
+        .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+  }
   const std::vector<uint8_t> bytes = streamtest::WriteTwoPass([&](DataStream& s) { doc.Save(s); }).bytes;
+  if (const char* seeds = std::getenv("GEO_DOCUMENT_SEED_DIR")) {
+    std::ofstream(std::string(seeds) + "/expression_boxes.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   GeoDocument back;
   {
     auto reader = streamtest::ReaderOf(bytes);

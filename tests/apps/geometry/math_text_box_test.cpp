@@ -4,6 +4,8 @@
 // document saved and read byte for byte and drawn alike, cut short anywhere.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,17 @@ TEST_F(MathTextBoxTest, ContentComesBackFromAFileAndDrawsTheSame) {
   EXPECT_GT(CountSet(screen), 10);
   // The bounds follow the node's extent from the anchor down to the right.
   EXPECT_TRUE(full->Bounds().Contains(GeoPt("-1.9", "0.9")));
+  if (const char* seeds = std::getenv("GEO_FIGURE_SEED_DIR")) {
+    std::vector<uint8_t> list = GeoSavedList(doc.Figures(), false);
+    list.insert(list.begin(), uint8_t{4});  // the stream's version
+    std::ofstream(std::string(seeds) + "/math_text_boxes", std::ios::binary)
+        .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+  }
   const std::vector<uint8_t> bytes = Saved(doc);
+  if (const char* seeds = std::getenv("GEO_DOCUMENT_SEED_DIR")) {
+    std::ofstream(std::string(seeds) + "/math_text_boxes.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   GeoDocument back;
   ASSERT_EQ(LoadInto(back, bytes), 0);
   EXPECT_EQ(GeoHex(Saved(back)), GeoHex(bytes));
