@@ -306,7 +306,9 @@ class GeoExpressionBox : public GeoTextBox {
   bool IsMeasureFigure() const override { return true; }
   // The text box's layout, then the tokens: a count, and per token its
   // text, a flag and the referenced box. A reference that is not a
-  // measurement or expression box fails the load with error 25.
+  // measurement or expression box fails the load with error 25, and so does
+  // one that closes a cycle (to a box whose own tokens are still being
+  // read): the counted references of a cycle would never be let go.
   void Save(DataStream& stream) override;
   void Load(DataStream& stream) override;
   // Marked when a referenced box is.
@@ -344,6 +346,8 @@ class GeoExpressionBox : public GeoTextBox {
   bool ReferencesName(const MbString& name, int32_t depth, int32_t* steps) const;
   bool Resolve(GeoExprToken& token, GeoFigureStore* store, MbString* error) const;
   MbString result_;
+  // Set while the box's tokens are read.
+  uint8_t loading_ = 0;
   int32_t current_ = 0;
   std::vector<GeoExprToken> tokens_[2];
   std::vector<GeoExprToken> saved_;

@@ -262,6 +262,11 @@ void GeoExpressionBox::Save(DataStream& stream) {
 }
 
 void GeoExpressionBox::Load(DataStream& stream) {
+  struct Loading {
+    explicit Loading(uint8_t* flag) : flag(flag) { *flag = 1; }
+    ~Loading() { *flag = 0; }
+    uint8_t* flag;
+  } loading(&loading_);
   GeoTextBox::Load(stream);
   if (stream.Failed()) return;
   const int32_t count = stream.ReadInt32();
@@ -281,7 +286,10 @@ void GeoExpressionBox::Load(DataStream& stream) {
       StreamObject* object = stream.ReadObject();
       if (stream.Failed()) return;
       auto* f = dynamic_cast<GeoFigure*>(object);
-      if (!IsBox(f) || f == this) {
+      // A box still reading its tokens refers, through the ones read so
+      // far, to this one: the reference would close a cycle.
+      const auto* back = dynamic_cast<const GeoExpressionBox*>(f);
+      if (!IsBox(f) || (back && back->loading_)) {
         stream.SetErrorFlagged(kStreamErrBadLength);
         return;
       }

@@ -209,3 +209,27 @@ TEST_F(ExpressionBoxTest, ACycleThatOnlyACopyCanMakeEndsInTheTokensOwnText) {
   ASSERT_EQ(Set(f, "2"), -1);
   f->Snapshot();
 }
+
+TEST_F(ExpressionBoxTest, AStoredCycleOfReferencesIsRefused) {
+  GeoExpressionBox* e = Expr("3");
+  GeoExpressionBox* f = Expr("4");
+  GeoExpressionBox* g = Expr("5");
+  ASSERT_EQ(Set(f, "7"), -1);
+  ASSERT_EQ(Set(e, "@4+1"), -1);
+  ASSERT_EQ(Set(g, "@3*2"), -1);
+  // f takes g's expression by a copy: e refers to f and f to e.
+  f->CopyDefinitionFrom(*g);
+  const std::vector<uint8_t> bytes = GeoSavedList(doc.Figures(), true);
+  {
+    GeoFigureList back;
+    StreamSetReadNative(true);
+    EXPECT_EQ(GeoLoadList(bytes, back, false), 25);
+  }
+  // The cycle in memory is let go before the end.
+  for (GeoExpressionBox* x : {e, f}) {
+    ASSERT_EQ(Set(x, "1"), -1);
+    ASSERT_EQ(Set(x, "2"), -1);
+    x->Snapshot();
+  }
+  StreamResetByteOrder();
+}
