@@ -1,8 +1,10 @@
 // The text and measurement boxes: their value texts, number formats,
 // placement, drawing, tests, snapshots and stored layouts.
 #include <new>
+#include <unordered_set>
 
 #include "apps/geometry/figures/geo_box_figures.h"
+#include "apps/geometry/measure/geo_angle_mark.h"
 #include "apps/geometry/figures/geo_constraint_record.h"
 #include "apps/geometry/figures/geo_figure_list.h"
 #include "apps/geometry/measure/geo_measure_kinds.h"
@@ -30,6 +32,8 @@ const UiBitmap* Marker(bool fixed) {
   if (!b.data) b.Borrow(fixed ? kFixedMarker : kAnchoredMarker, kMarkerSize, kMarkerSize, 1, 0);
   return &b;
 }
+
+std::unordered_set<const GeoMeasureBox*>& DecoratedBoxes();
 
 bool ValidFormat(int32_t format, int32_t digits) { return format >= 0 && format <= 2 && digits >= 0; }
 
@@ -267,6 +271,9 @@ void GeoMeasureBox::Save(DataStream& stream) {
   GeoTextBox::Save(stream);
   GeoMeasureSaveRef(measurement_, stream);
   stream.WriteInt32(decorationKind_);
+  // A kind always has its decoration, so that the reader knows the data
+  // follows.
+  if (GeoBoxDecoration* d = Decoration()) d->Save(stream);
 }
 
 void GeoMeasureBox::Load(DataStream& stream) {
@@ -284,7 +291,115 @@ void GeoMeasureBox::Load(DataStream& stream) {
   const int32_t kind = stream.ReadInt32();
   if (stream.Failed()) return;
   measurement_ = read;
+  DropDecoration();
   decorationKind_ = kind == 1 || kind == 2 ? kind : 0;
+  if (decorationKind_ == 0) return;
+  decoration_ = GeoCreateBoxDecoration(decorationKind_);
+  if (!decoration_) {
+    stream.SetErrorFlagged(kStreamErrBadLength);
+    return;
+  }
+  DecoratedBoxes().insert(this);
+  decoration_->Load(stream);
+}
+
+namespace {
+
+// The boxes that have a decoration. A box that goes tells each of them, so
+// that no link outlives its box, whatever order a failed load or a partial
+// delete leaves them in.
+std::unordered_set<const GeoMeasureBox*>& DecoratedBoxes() {
+  static auto* boxes = new std::unordered_set<const GeoMeasureBox*>();
+  return *boxes;
+}
+
+}  // namespace
+
+GeoBoxDecoration* GeoMeasureBox::Decoration() const {
+  if (!decoration_ && (decorationKind_ == 1 || decorationKind_ == 2)) {
+    decoration_ = GeoCreateBoxDecoration(decorationKind_);
+    if (decoration_) {
+      DecoratedBoxes().insert(this);
+      decoration_->Attach(const_cast<GeoMeasureBox*>(this));
+    }
+  }
+  return decoration_;
+}
+
+void GeoMeasureBox::DropDecoration() {
+  GeoBoxDecoration* d = decoration_;
+  decoration_ = nullptr;
+  if (!d) return;
+  DecoratedBoxes().erase(this);
+  delete d;
+}
+
+void GeoMeasureBox::ForgetPartner(const GeoMeasureBox* gone) {
+  for (const GeoMeasureBox* box : DecoratedBoxes()) {
+    if (box->decoration_) box->decoration_->Forget(gone);
+  }
+}
+
+bool GeoMeasureBox::DecorationPreferred() const {
+  GeoBoxDecoration* d = Decoration();
+  return d && d->Query();
+}
+
+bool GeoMeasureBox::ShowsName() const {
+  GeoBoxDecoration* d = Decoration();
+  return !d || d->ShowsName();
+}
+
+bool GeoMeasureBox::GetBounds(GeoRect& rect, int32_t flag) const {
+  const bool answer = GeoTextBox::GetBounds(rect, flag);
+  GeoBoxDecoration* d = Decoration();
+  if (flag == 0 && d) return d->AnchorOnly();
+  return answer;
+}
+
+int32_t GeoMeasureBox::HitTest(const GeoRect& hitRect, int32_t flag) const {
+  GeoBoxDecoration* d = Decoration();
+  GeoRect r;
+  if (!d || !d->Bounds(&r)) return GeoTextBox::HitTest(hitRect, flag);
+  if (!r.valid) return 0;
+  GeoPoint c;
+  c.SetXY((hitRect.xmin + hitRect.xmax) / DecimalNumber(2), (hitRect.ymin + hitRect.ymax) / DecimalNumber(2));
+  return r.Contains(c) ? 1 : 0;
+}
+
+bool GeoMeasureBox::TapTest(const GeoRect& tapRect) const {
+  GeoBoxDecoration* d = Decoration();
+  GeoRect r;
+  if (d && d->Bounds(&r) && !r.valid) return false;
+  return GeoTextBox::TapTest(tapRect);
+}
+
+void GeoMeasureBox::DrawMark(GeoViewTransform& canvas, int32_t mode) {
+  GeoBoxDecoration* d = Decoration();
+  if (d && d->DrawSelection(this, canvas, mode)) return;
+  GeoTextBox::DrawMark(canvas, mode);
+}
+
+void GeoMeasureBox::Snapshot() {
+  GeoTextBox::Snapshot();
+  if (GeoBoxDecoration* d = Decoration()) d->Snapshot();
+}
+
+void GeoMeasureBox::SwapSnapshot() {
+  GeoTextBox::SwapSnapshot();
+  if (GeoBoxDecoration* d = Decoration()) d->SwapSnapshot();
+}
+
+MbString GeoMeasureBox::GetText() const {
+  MbString caption;
+  GeoBoxDecoration* d = Decoration();
+  if (d && d->Caption(const_cast<GeoMeasureBox*>(this), &caption)) return caption;
+  return GeoTextBox::GetText();
+}
+
+void GeoMeasureBox::SetText(const MbString& text) {
+  GeoTextBox::SetText(text);
+  if (GeoBoxDecoration* d = Decoration()) d->SetCaption(this, text);
 }
 
 void GeoMeasureBox::PropagateDeleteMark() {
@@ -293,7 +408,11 @@ void GeoMeasureBox::PropagateDeleteMark() {
   }
 }
 
-void GeoMeasureBox::Draw(GeoViewTransform& canvas) { GeoTextBox::Draw(canvas); }
+void GeoMeasureBox::Draw(GeoViewTransform& canvas) {
+  GeoBoxDecoration* d = Decoration();
+  if (d && d->Draw(this, canvas)) return;
+  GeoTextBox::Draw(canvas);
+}
 
 void GeoMeasureBox::ClearCloneLink() {
   GeoTextBox::ClearCloneLink();
@@ -336,6 +455,7 @@ void GeoMeasureBox::RefreshValueText() {
     full.Append(text);
     text = full;
   }
+  if (GeoBoxDecoration* d = Decoration()) d->AdjustText(this, &text);
   if (!(text == expressionText_)) {
     expressionText_ = text;
     SetChanged(1);
@@ -343,18 +463,22 @@ void GeoMeasureBox::RefreshValueText() {
 }
 
 void GeoMeasureBox::DrawMarker(GeoViewTransform& canvas) {
-  if (decorationKind_ == 0) GeoTextBox::DrawMarker(canvas);
+  if (!Decoration()) GeoTextBox::DrawMarker(canvas);
 }
 
 void GeoMeasureBox::CopyDefinitionFrom(const GeoTextBox& other) {
   CopyWordsFrom(other);
   if (const auto* box = dynamic_cast<const GeoMeasureBox*>(&other)) {
     measurement_ = box->measurement_;
+    if (decorationKind_ != box->decorationKind_) DropDecoration();
     decorationKind_ = box->decorationKind_;
   }
 }
 
 MbString GeoMeasureBox::ValueText12() const {
+  MbString decorated;
+  GeoBoxDecoration* d = Decoration();
+  if (d && d->ValueText(const_cast<GeoMeasureBox*>(this), 12, &decorated)) return decorated;
   GeoMeasure* m = measurement_.Get();
   if (!m) return MbString();
   if (m->IsNumeric()) return GeoMeasureNumberText(m->Value(m->View()), 12);
@@ -363,6 +487,8 @@ MbString GeoMeasureBox::ValueText12() const {
 }
 
 void GeoMeasureBox::MoveByDrag(const GeoPoint& end) {
+  GeoBoxDecoration* d = Decoration();
+  if (d && d->Drag(this, end)) return;
   SetPointValue(end.x, end.y);
   SetChanged(1);
 }
@@ -373,8 +499,19 @@ void GeoMeasureBox::AttachList(GeoFigureList* list) {
 }
 
 void GeoAttachTotalAreaLists(GeoFigureList& figures) {
+  std::unordered_set<const GeoFigure*> members;
+  GeoFigureListIter all(figures);
+  while (GeoFigure* f = all.Next()) members.insert(f);
   GeoFigureListIter it(figures);
   while (GeoFigure* f = it.Next()) {
-    if (auto* box = dynamic_cast<GeoMeasureBox*>(f)) box->AttachList(&figures);
+    auto* box = dynamic_cast<GeoMeasureBox*>(f);
+    if (!box) continue;
+    box->AttachList(&figures);
+    // A stored link to a box of no list would outlive that box.
+    if (GeoBoxDecoration* d = box->Decoration()) {
+      for (int i = 0; i < 2; ++i) {
+        if (d->Link(i) && !members.count(d->Link(i))) d->SetLink(i, nullptr);
+      }
+    }
   }
 }

@@ -13,6 +13,8 @@ GeoEqualSegments::~GeoEqualSegments() {
 }
 
 GeoMeasureBox::~GeoMeasureBox() {
+  DropDecoration();
+  ForgetPartner(this);
   expressionText_ = MbString();
   measurement_.Release();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "apps/geometry/figures/geo_curve_figure.h"
 #include "apps/geometry/measure/geo_measure.h"
@@ -12,9 +13,11 @@
 #include "ui/ui_rect.h"
 
 class ConstraintRecord;
+class GeoBoxDecoration;
 class GeoDocument;
 class GeoFigureList;
 class GeoViewTransform;
+class MathNode;
 
 // Two segments of equal length that share an endpoint (the vertex). Three
 // incidence constraints tie the vertex (type 27) and the two far ends (type
@@ -178,6 +181,7 @@ class GeoTextBox : public GeoCurveFigure {
   virtual void CopyDefinitionFrom(const GeoTextBox& other);
 
   const GeoRect& Bounds() const { return bounds_; }
+  void SetBounds(const GeoRect& rect) { bounds_ = rect; }
   UiPoint ScreenPosition() const { return screenPosition_; }
   void SetScreenPosition(UiPoint p) { screenPosition_ = p; }
 
@@ -210,70 +214,192 @@ class GeoMeasureBox : public GeoTextBox {
   uint32_t TypeCode() const override { return 57; }
   int32_t KindCode() const override { return 15; }
   bool IsMeasureFigure() const override { return true; }
-  // The text box's layout, then the measurement and the decoration kind. A
-  // measurement of no kind, or one whose figures are not of its classes,
-  // fails the load with error 25.
+  // The text box's layout, then the measurement, the decoration kind and,
+  // for kinds 1 and 2, the decoration's data. A measurement of no kind, or
+  // one whose figures are not of its classes, fails the load with error 25.
   void Save(DataStream& stream) override;
   void Load(DataStream& stream) override;
   // Marked when the measurement depends on a marked figure.
   void PropagateDeleteMark() override;
-  // Measurement boxes are copied by the math text box (a later layer).
-  GeoFigure* CloneInto(GeoFigureList& /*list*/) override { return nullptr; }
+  // A math text box at the anchor showing the box's text (for an angle
+  // mark, its label's); none when the decoration says no.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  // The decoration draws first; the box when it declines.
   void Draw(GeoViewTransform& canvas) override;
   void ClearCloneLink() override;
   GeoFigure* ParentAt(int32_t index) const override;
-  // The value text from the measurement in the box's number format.
+  // The value text from the measurement in the box's number format, or the
+  // decoration's text.
   void RefreshValueText() override;
   void DrawMarker(GeoViewTransform& canvas) override;
   MbString GetShownText() const override { return expressionText_; }
   virtual void SetShownText(const MbString& text) { expressionText_ = text; }
   // The base copy, then the other's measurement and decoration kind.
   void CopyDefinitionFrom(const GeoTextBox& other) override;
+  // With a decoration: its anchor-only answer, its bounds for the hit and
+  // tap tests (empty bounds are never hit), its selection drawing, its
+  // snapshot, and its caption.
+  bool GetBounds(GeoRect& rect, int32_t flag) const override;
+  int32_t HitTest(const GeoRect& hitRect, int32_t flag) const override;
+  bool TapTest(const GeoRect& tapRect) const override;
+  void DrawMark(GeoViewTransform& canvas, int32_t mode) override;
+  void Snapshot() override;
+  void SwapSnapshot() override;
+  MbString GetText() const override;
+  void SetText(const MbString& text) override;
 
+  // The decoration of the kind, made (and attached) on first use; null for
+  // kind 0.
+  GeoBoxDecoration* Decoration() const;
   // Whether the decoration asks to be picked before other figures; false
   // without one.
-  bool DecorationPreferred() const { return false; }
+  bool DecorationPreferred() const;
+  // Whether the box is given a name: the decoration's answer, yes without.
+  bool ShowsName() const;
   // The value with 12 digits (the animation table, the measurement dialogs).
   MbString ValueText12() const;
   GeoMeasure* Measurement() const { return measurement_.Get(); }
   void SetMeasurement(GeoMeasure* measure) { measurement_ = measure; }
   int32_t DecorationKind() const { return decorationKind_; }
-  // The move of a drag: the anchor to the end position.
+  // The move of a drag: the decoration's when it takes it, else the anchor
+  // to the end position.
   void MoveByDrag(const GeoPoint& end);
   // A total without its figure list gets the list (after loading).
   void AttachList(GeoFigureList* list);
 
  private:
+  void DropDecoration();
+  // Every decoration drops its links to the box.
+  static void ForgetPartner(const GeoMeasureBox* gone);
   MeasureRef measurement_;
   MbString expressionText_;
   int32_t decorationKind_ = 0;
+  mutable GeoBoxDecoration* decoration_ = nullptr;
 };
 
-// After a figure list is read: the measurement boxes of a total get the list.
+// After a figure list is read: the measurement boxes of a total get the list,
+// and a decoration's link to a box outside the list is dropped.
 void GeoAttachTotalAreaLists(GeoFigureList& figures);
 
-// A box that shows the value of an expression over measurements.
+// One piece of an expression: literal text, or "@" and a box's name (with
+// an "X" or "Y" for a coordinate) and the box it refers to.
+struct GeoExprToken {
+  MbString text;
+  ShortRef reference;
+  bool IsReference() const { return text.CharAt(0) == '@'; }
+  // 'X', 'Y' or 0.
+  uint16_t Coordinate() const;
+  // The text without "@" and without the coordinate letter.
+  MbString ReferenceName() const;
+  GeoFigure* Referenced() const { return static_cast<GeoFigure*>(reference.Get()); }
+};
+
+// A box that shows the value of an expression over measurements and other
+// expression boxes, evaluated by the algebra engine at each refresh.
 class GeoExpressionBox : public GeoTextBox {
  public:
   GeoExpressionBox() = default;
+  explicit GeoExpressionBox(const GeoPoint& anchor) : GeoTextBox(anchor) {}
+  ~GeoExpressionBox() override;
   uint32_t TypeCode() const override { return 15; }
   int32_t KindCode() const override { return 16; }
   bool IsMeasureFigure() const override { return true; }
+  // The text box's layout, then the tokens: a count, and per token its
+  // text, a flag and the referenced box. A reference that is not a
+  // measurement or expression box fails the load with error 25, and so does
+  // one that closes a cycle (to a box whose own tokens are still being
+  // read): the counted references of a cycle would never be let go.
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  // Marked when a referenced box is.
+  void PropagateDeleteMark() override;
+  void Snapshot() override;
+  void SwapSnapshot() override;
+  void RefreshValueText() override { Evaluate(); }
+  // A math text box at the anchor showing the box's text.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  MbString GetShownText() const override { return result_; }
+  void CopyDefinitionFrom(const GeoTextBox& other) override;
+
+  // Parses, resolves and checks the text against the store's figures: -1 on
+  // success (and for a text of spaces only, which changes nothing), else
+  // the character position of the fault with *error set; the old
+  // expression then stays.
+  int32_t SetExpressionText(const MbString& text, GeoFigureStore* store, MbString* error);
+  MbString ExpressionText() const;
+  // The command pieces of the tokens, without the "approx(" frame.
+  MbString CommandPieces() const;
+  // "approx(" pieces ")", empty without pieces.
+  MbString CommandText() const;
+  // This box's name is the name, or an expression box it refers to (at any
+  // depth) references it.
+  bool ReferencesName(const MbString& name) const;
+  // Evaluates the command text into the shown text (caption and result).
+  void Evaluate();
+  const std::vector<GeoExprToken>& Tokens() const { return tokens_[current_]; }
 
  private:
-  MbString expression_;
-  GeoFigure** lists_[2] = {nullptr, nullptr};
-  GeoFigure** third_ = nullptr;
+  // A chain of references deeper than the depth budget, or a walk longer
+  // than the step budget, counts as a cycle: a stored file need not be
+  // free of them, and shared references would otherwise multiply the work.
+  MbString CommandPieces(int32_t depth, int32_t* steps) const;
+  bool ReferencesName(const MbString& name, int32_t depth, int32_t* steps) const;
+  bool Resolve(GeoExprToken& token, GeoFigureStore* store, MbString* error) const;
+  MbString result_;
+  // Set while the box's tokens are read.
+  uint8_t loading_ = 0;
+  int32_t current_ = 0;
+  std::vector<GeoExprToken> tokens_[2];
+  std::vector<GeoExprToken> saved_;
 };
 
-// A box whose content is two-dimensional mathematics.
+// "@" and the figure's name; empty without a figure.
+MbString GeoExprReferenceText(const GeoFigure* figure);
+
+// A box whose content is two-dimensional mathematics: a counted math node,
+// shared with whoever set it, and a private copy of it taken at the last
+// commit for undo.
 class GeoMathTextBox : public GeoTextBox {
  public:
+  // What loading makes: no content (the shared empty node).
   GeoMathTextBox() = default;
+  // The box at the anchor showing the node (counted; null allowed).
+  GeoMathTextBox(const GeoPoint& anchor, MathNode* content);
+  // The box at the anchor with the source's text box part and a text node
+  // of the source's shown text; without a source, no content.
+  GeoMathTextBox(const GeoPoint& anchor, GeoTextBox* source);
+  // The saved content, then the content.
+  ~GeoMathTextBox() override;
   uint32_t TypeCode() const override { return 59; }
   int32_t KindCode() const override { return 16; }
+  // The text box's layout, then the content node. A node that cannot be
+  // read leaves the content null with the stream's error.
+  void Save(DataStream& stream) override;
+  void Load(DataStream& stream) override;
+  // A box at the same anchor sharing the content, with this box's words
+  // and name; once per copy.
+  GeoFigure* CloneInto(GeoFigureList& list) override;
+  // The node laid out with its top-left corner at the anchor; its extent
+  // becomes the bounds.
+  void Draw(GeoViewTransform& canvas) override;
+  void Snapshot() override;
+  void SwapSnapshot() override;
+  // The text box's copy, then the other's content shared.
+  void CopyDefinitionFrom(const GeoTextBox& other) override;
+
+  // A new reference to the content.
+  NodeRef ContentRef() const;
+  // The content's linear text.
+  MbString ContentText() const;
+  // The content refers to the node (counted) from now on.
+  void SetContent(MathNode* node);
+  // The stored pointer (null reads as the shared empty node).
+  MathNode* Content() const { return content_; }
 
  private:
-  void* content_ = nullptr;
-  void* savedContent_ = nullptr;
+  MathNode* content_ = nullptr;
+  MathNode* savedContent_ = nullptr;
 };
+
+// The rectangle of the node's two stored corners; empty without a node.
+UiRect MathNodeBoundsRect(const MathNode* node);

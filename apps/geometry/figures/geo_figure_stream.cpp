@@ -192,6 +192,8 @@ void GeoRegisterFigureFactories(DataStream& stream) {
   Register<GeoRelation60>(stream, 60, made);
   Register<GeoMeasureBox>(stream, 57, made);
   Register<GeoTextBox>(stream, 58, made);
+  Register<GeoExpressionBox>(stream, 15, made);
+  Register<GeoMathTextBox>(stream, 59, made);
   Register<GeoFocusConicFigure>(stream, 61, made);
   Register<GeoRelation62>(stream, 62, made);
   Register<GeoRelation63>(stream, 63, made);
