@@ -1,6 +1,7 @@
 // Equation-manipulation commands.
 #include "cas/algebra/equation_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,13 +23,17 @@
 #include "cas/core/evaluator.h"
 #include "cas/core/expr_node.h"
 #include "cas/core/graph_tests.h"
+#include "cas/core/input_normalize.h"
 #include "cas/core/number_leaves.h"
 #include "cas/core/parse_text.h"
 #include "cas/core/result_finish.h"
+#include "cas/core/text_out.h"
 #include "cas/core/tree_order.h"
 #include "cas/core/tree_search.h"
 #include "cas/core/tree_walk.h"
 #include "cas/core/variables.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
 
 namespace {
 
@@ -586,9 +591,16 @@ ExprNode* CasStrToExp(ExprNode* node) {
   const size_t length = text ? strnlen(text, kCasMaxStrToExpText + 1) : 0;
   if (length > static_cast<size_t>(kCasMaxStrToExpText)) return CasFailWithError(node, kCasMemory);
   if (length == 0) return CasFailWithError(node, kCasSyntax);
-  std::vector<char> buffer(text, text + length);
-  buffer.push_back('\0');
+  // The string holds display text as it was typed: the tokeniser turns its command names and its
+  // product dot, times and divide signs into the forms the parser reads. Parsed as it stands, a dot
+  // would join the names on its sides into one name ("a·x" a letter of its own, never a times x).
+  std::vector<char> source(text, text + length);
+  source.push_back('\0');
   CasFreeTree(node);
+  std::vector<char> buffer(std::max(kTokBufferSize, kCasTextBufferSize) + 1, '\0');
+  int tokenLength = 0;
+  if (const int tokenCode = TextToTokens(source.data(), buffer.data(), &tokenLength)) return CasMakeError(tokenCode);
+  CasNormalizeInput(buffer.data());
   int32_t position = 0;
   int16_t code = 0;
   ExprNode* e = CasGetAssistMode() ? CasParseTextAssist(buffer.data(), &position, &code)

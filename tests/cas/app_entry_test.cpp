@@ -23,6 +23,8 @@
 #include "cas/core/variables.h"
 #include "command_text_util.h"
 #include "numtext/number_text.h"
+#include "numtext/prgtext.h"
+#include "numtext/tokreader.h"
 #include "engine_fixture.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
@@ -170,6 +172,35 @@ TEST_F(AppEntryTest, TextEvaluationResultKinds) {
   EXPECT_EQ(three, 3);
   EXPECT_EQ(CasApiEvalText(nullptr, &z, &tree, &code, false), kCasTextError);
   EXPECT_EQ(code, kCasSyntax);
+}
+
+// The text entry reads token text: display text with the product dot goes through the tokeniser
+// first, as the handheld's dialogs do, and each coefficient beside a dot is then a name of its own.
+TEST_F(AppEntryTest, DisplayTextThroughTheTokeniserKeepsEachFactorAName) {
+  struct Row {
+    const char* display;
+    const char* printed;
+  };
+  const Row rows[] = {
+      {"y=a\xEE\x92x+b|a=2|b=3", "y=2\xEE\x92x+3"},
+      {"y=a\xEE\x92x^2+b\xEE\x92x+c|a=1|b=2|c=5", "y=x^2+2\xEE\x92x+5"},
+      {"y=a\xEE\x92\xEE\x02^(b\xEE\x92x+c)+d|a=2|b=1|c=0|d=1", "y=2\xEE\x92\xEE\x02^x+1"},
+      {"diff(a\xEE\x92x^2,x)", "2\xEE\x92" "a\xEE\x92x"},
+      {"solve(a\xEE\x92x=2,a)", "{a=2/x}"},
+  };
+  std::vector<char> tokens(kTokBufferSize);
+  for (const Row& row : rows) {
+    int length = 0;
+    ASSERT_EQ(TextToTokens(row.display, tokens.data(), &length), 0) << row.display;
+    EXPECT_EQ(std::string(tokens.data()).find("\xEE\x92"), std::string::npos) << "the dot is a product sign";
+    ComplexDecimal z;
+    uint8_t* tree = nullptr;
+    int16_t code = 0;
+    ASSERT_EQ(CasApiEvalText(tokens.data(), &z, &tree, &code, false), kCasTextTree) << row.display;
+    const char* printed = CasApiStoredToText(tree, CasStoredSizeWord(tree));
+    EXPECT_STREQ(printed ? printed : "(null)", row.printed) << row.display;
+    CasFree(tree);
+  }
 }
 
 // A result that is neither a number nor a special result (a list, a name without a value)
