@@ -86,6 +86,15 @@ FileTree::FileTree(const UiRect& rect, UiObject* owner, uint16_t style) : UiWind
   type = kType;
 }
 
+FileTree::~FileTree() {
+  // The items go while the list is still whole, so that none reaches a
+  // half-destroyed list.
+  while (FileTreeItem* item = FirstItem()) {
+    RemoveAndPurge(item);
+    delete item;
+  }
+}
+
 FileTreeItem* FileTree::FirstItem() const {
   for (UiObject* o = firstChild; o; o = o->next)
     if (FileTreeItem* item = AsItem(o)) return item;
@@ -154,9 +163,16 @@ void FileTree::Relayout() {
 }
 
 void FileTree::Forget(const FileTreeItem* item) {
-  if (focus_ == item) focus_ = nullptr;
+  const auto within = [item](const FileTreeItem* held) {
+    if (!held) return false;
+    if (item->Contains(held)) return true;
+    // A collapsed folder's list is not among its children.
+    FileTree* children = item->ChildList();
+    return children && children->Contains(held);
+  };
+  if (within(focus_)) focus_ = nullptr;
   FileTree* root = Root();
-  if (root->selected_ == item) root->selected_ = nullptr;
+  if (within(root->selected_)) root->selected_ = nullptr;
 }
 
 void FileTree::PostToOwner(uint16_t type, const FileTreeItem* item) {
@@ -178,7 +194,7 @@ void FileTree::Select(FileTreeItem* item) {
   focus_ = item;
   root->selected_ = item;
   UiSetFocus(item);
-  PostToOwner(static_cast<uint16_t>(kUiMsgSignalBase + 16 * item->id + FileTreeItem::kSignalSelected), item);
+  PostToOwner(FileTreeItem::kMsgSelected, item);
   if (previous && previous != item) previous->SetSelected(false);
   item->SetSelected(true);
   UiRect line = item->realRect;

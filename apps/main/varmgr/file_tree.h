@@ -23,6 +23,7 @@ class FileTree : public UiWindow {
   static constexpr uint8_t kType = 94;
 
   FileTree(const UiRect& rect, UiObject* owner, uint16_t style);
+  ~FileTree() override;
 
   int16_t Message(UiMessage& message) override;
 
@@ -63,9 +64,8 @@ class FileTreeItem : public UiControl, public UiTextHolder, public VarMgrItem {
   static constexpr uint16_t kTickedBit = 0x0400;
   static constexpr uint16_t kExpandedBit = 0x1000;
   static constexpr uint8_t kLockMark = 0x08;
-  // What items post to their list's owner: the selection signal (128 + id *
-  // 16 + 14) and these types with the id as data.
-  static constexpr int kSignalSelected = 14;
+  // What items post to their list's owner, with the id as data.
+  static constexpr uint16_t kMsgSelected = 142;
   static constexpr uint16_t kMsgTickCleared = 137;
   static constexpr uint16_t kMsgTickSet = 138;
   static constexpr uint16_t kMsgCollapsed = 139;

@@ -183,7 +183,7 @@ TEST_F(FileTreeTest, ATapOnTheSelectedNameTicksItAndOnAnotherOnlySelects) {
   EXPECT_TRUE(other->IsSelected());
   EXPECT_FALSE(other->IsTicked());
   EXPECT_EQ(tree->Selected(), other);
-  EXPECT_TRUE(Saw(static_cast<uint16_t>(kUiMsgSignalBase + 16 * 2 + FileTreeItem::kSignalSelected)));
+  EXPECT_TRUE(Saw(FileTreeItem::kMsgSelected));
   TapName(other);
   EXPECT_TRUE(other->IsTicked());
   TapName(folder);
