@@ -18,6 +18,8 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/ui_message_window.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_status_line.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_title_bar.h"
 
@@ -49,12 +51,64 @@ constexpr int kMsgReservedName = 361;
 constexpr int kMsgFolderExists = 358;
 constexpr int kMsgTooManyFolders = 420;
 constexpr int kMsgCantCreate = 190;
-constexpr int kMsgDir = 0;  // the directory line has no message of its own
 
 constexpr uint16_t kMsgItemSelected = 142;
 constexpr uint16_t kSignalChosen = 13;
 constexpr uint8_t kEntryLocked = 0x01;
 constexpr uint8_t kDocumentFileType = 9;
+
+constexpr uint16_t kDirItemId = 1;
+constexpr int kMsgSearchMenu = 146;
+constexpr int kMsgFileMenu = 53;
+constexpr int kMsgUnlock = 177;
+constexpr int kMsgLock = 176;
+constexpr uint16_t kKeyEnter = 13;
+constexpr uint16_t kKeyEscape = 27;
+constexpr uint16_t kKeyDown = 607;
+constexpr uint16_t kKeyBackspace = 8;
+constexpr uint16_t kKeyDelete = 600;
+constexpr uint16_t kMsgResize = 23;
+constexpr uint16_t kMsgFrameSize = 3844;
+
+const UiMenuLongItem kFileMenu[] = {
+    {nullptr, kMsgCreateFolder, FileDialog::kCmdCreateFolder, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgMove, FileDialog::kCmdMove, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgUnlock, FileDialog::kCmdUnlock, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgLock, FileDialog::kCmdLock, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgRename, FileDialog::kCmdRename, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgDelete, FileDialog::kCmdDelete, kUiMenuEnabled, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+const UiMenuLongItem kMenuBar[] = {
+    {nullptr, kMsgSearchMenu, FileDialog::kCmdSearch, kUiMenuEnabled, nullptr},
+    {nullptr, kMsgFileMenu, 0x7FFF, kUiMenuEnabled, kFileMenu},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+// The tool bar's pictures, 19 x 13, three bytes a row: "main" (a house), a
+// new folder, the search glass and the glass with an arrow (search next).
+const uint8_t kToolMain[39] = {0x00, 0x40, 0x00, 0x00, 0xA0, 0x00, 0x01, 0x10, 0x00, 0x02, 0x08, 0x00, 0x04, 0x04,
+                               0x00, 0x08, 0x02, 0x00, 0x1C, 0x07, 0x00, 0x04, 0x04, 0x00, 0x04, 0xE4, 0x00, 0x04,
+                               0xA4, 0x00, 0x04, 0xA4, 0x00, 0x07, 0xBC, 0x00, 0x00, 0x00, 0x00};
+const uint8_t kToolFolder[39] = {0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x42, 0x00, 0x00, 0x81, 0xFC, 0x00, 0x80, 0x04,
+                                 0x00, 0x80, 0x44, 0x00, 0x80, 0x44, 0x00, 0x81, 0xF4, 0x00, 0x80, 0x44, 0x00, 0x80,
+                                 0x44, 0x00, 0x80, 0x04, 0x00, 0xFF, 0xFC, 0x00, 0x00, 0x00, 0x00};
+const uint8_t kToolSearch[39] = {0x07, 0x00, 0x00, 0x18, 0xC0, 0x00, 0x20, 0x20, 0x00, 0x40, 0x10, 0x00, 0x40, 0x10,
+                                 0x00, 0x40, 0x10, 0x00, 0x20, 0x20, 0x00, 0x18, 0xE0, 0x00, 0x07, 0x70, 0x00, 0x00,
+                                 0x38, 0x00, 0x00, 0x1C, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x04, 0x00};
+const uint8_t kToolNext[39] = {0x07, 0x00, 0x00, 0x18, 0xC0, 0x00, 0x20, 0x20, 0x00, 0x40, 0x10, 0x80, 0x40, 0x10,
+                               0xC0, 0x40, 0x17, 0xE0, 0x20, 0x20, 0xC0, 0x18, 0xE0, 0x80, 0x07, 0x70, 0x00, 0x00,
+                               0x38, 0x00, 0x00, 0x1C, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x04, 0x00};
+
+// The first object of the type in the tree below root, depth first.
+UiObject* FindOfType(UiObject* root, uint8_t wanted, int depth) {
+  if (!root || depth > 16) return nullptr;
+  for (UiObject* o = root->firstChild; o; o = o->next) {
+    if (o->type == wanted) return o;
+    if (UiObject* found = FindOfType(o, wanted, depth + 1)) return found;
+  }
+  return nullptr;
+}
 
 uint16_t SignalOf(uint16_t id, int n) { return static_cast<uint16_t>(kUiMsgSignalBase + 16 * id + n); }
 
@@ -98,6 +152,9 @@ FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8
   file_ = fileName ? fileName->Text() : "";
   folder_ = folderName ? folderName->Text() : "";
   if (folder_.empty()) folder_ = "main";
+  auto* menu = new UiMenuBar(kMenuBar, 9);
+  menu->SetTarget(this);
+  Add(menu, false);
   const UiRect c = clientRect;
   // The buttons on the bottom line, spread evenly.
   struct Button {
@@ -118,18 +175,51 @@ FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8
                      MsgGetText(buttons[i].message), buttons[i].id, 0x8080),
         false);
   }
+  // The tool bar: four focusable picture buttons.
+  const uint8_t* pictures[4] = {kToolMain, kToolFolder, kToolSearch, kToolNext};
+  const uint16_t toolIds[4] = {kCmdMain, kCmdCreateFolder, kCmdSearch, kCmdSearchNext};
+  for (int i = 0; i < 4; ++i) {
+    toolPictures_[i].Borrow(pictures[i], 19, 13, 1, 0);
+    auto* button = new UiIconButton(UiRect::Of(static_cast<int16_t>(clientRect.left + 2 + 22 * i), clientRect.top,
+                                               static_cast<int16_t>(clientRect.left + 2 + 22 * i + 20),
+                                               static_cast<int16_t>(clientRect.top + 14)),
+                                    &toolPictures_[i], toolIds[i]);
+    button->status |= kUiCanFocus;
+    toolButtons_[i] = button;
+    UiDecoratedWindow::Add(button, false);
+  }
+  // The directory line stands in for the frame's status line while the dialog lives.
+  if (ObjectManager* manager = UiGetObjectManager()) {
+    savedStatus_ = FindOfType(manager, UiStatusLine::kType, 0);
+    if (savedStatus_ && savedStatus_->parent) {
+      statusParent_ = savedStatus_->parent;
+      statusParent_->Remove(savedStatus_, false);
+      directoryLine_ = new UiStatusLine();
+      directoryLine_->AddItem(150, kDirItemId, "");
+      statusParent_->Add(directoryLine_, true);
+    } else {
+      savedStatus_ = nullptr;
+    }
+  }
   field_ = new UiStringField(UiRect::Of(static_cast<int16_t>(c.left + 2), static_cast<int16_t>(c.bottom - 29),
                                         static_cast<int16_t>(c.right - 2), static_cast<int16_t>(c.bottom - 17)),
                              file_.c_str(), kFieldId, 258, kNameLength, false);
   field_->signalMask |= static_cast<uint16_t>(1u << kSignalChosen);
   Add(field_, false);
-  tree_ = new FileTree(UiRect::Of(c.left, c.top, c.right, static_cast<int16_t>(c.bottom - 31)), this, 0x10);
+  tree_ = new FileTree(UiRect::Of(c.left, static_cast<int16_t>(c.top + 16), c.right, static_cast<int16_t>(c.bottom - 31)),
+                       this, 0x10);
   tree_->id = kTreeId;
   Add(tree_, false);
   RebuildTree();
 }
 
-FileDialog::~FileDialog() = default;
+FileDialog::~FileDialog() {
+  if (statusParent_ && directoryLine_) {
+    statusParent_->Remove(directoryLine_, false);
+    delete directoryLine_;
+    if (savedStatus_) statusParent_->Add(savedStatus_, true);
+  }
+}
 
 void FileDialog::SetTitleText(const char* text) {
   UiObject* title = Title();
@@ -224,7 +314,7 @@ void FileDialog::RefreshLines() {
     field_->RepaintNow();
   }
   directory_ = std::string("Dir:") + folder_;
-  (void)kMsgDir;
+  if (directoryLine_) directoryLine_->SetItemText(kDirItemId, directory_.c_str());
 }
 
 void FileDialog::OnSelected(uint16_t itemId) {
@@ -512,16 +602,58 @@ int16_t FileDialog::Message(UiMessage& m) {
     press.type = SignalOf(mode_ == kModeSave ? kSaveId : kOpenId, 8);
     return Message(press);
   }
-  if (m.type == kUiMsgCommand) {
-    const uint16_t code = m.CommandCode();
-    if (code >= kCmdMain && code <= kCmdUnlock) {
-      RunCommand(code);
+  if (m.type >= kUiMsgSignalBase) {
+    const uint16_t id = static_cast<uint16_t>((m.type - kUiMsgSignalBase) >> 4);
+    const int signal = (m.type - kUiMsgSignalBase) & 15;
+    if (id >= kCmdMain && id <= kCmdUnlock && (signal == 8 || signal == 11)) {
+      RunCommand(id);
       return kUiResultDone;
     }
-    if (code == 8 || code == 600) {
-      Delete();
-      return kUiResultDone;
+  }
+  switch (m.type) {
+    case kUiMsgCommand: {
+      const uint16_t code = m.CommandCode();
+      if (code >= kCmdMain && code <= kCmdUnlock) {
+        RunCommand(code);
+        return kUiResultDone;
+      }
+      if (code == kKeyBackspace || code == kKeyDelete) {
+        Delete();
+        return kUiResultDone;
+      }
+      if (code == kKeyEnter || code == kKeyDown) {
+        if (field_) UiSetFocus(field_);
+        return kUiResultDone;
+      }
+      if (code == kKeyEscape) {
+        UiMessage press;
+        press.type = SignalOf(kCancelId, 8);
+        return Dialog::Message(press);
+      }
+      break;
     }
+    case kUiMsgShow: {
+      const int16_t r = Dialog::Message(m);
+      RebuildTree();
+      if (field_) UiSetFocus(field_);
+      return r;
+    }
+    case kUiMsgFocusGained: {
+      const int16_t r = Dialog::Message(m);
+      FileTreeItem* folder = FolderItemOf(folder_);
+      FileTreeItem* item =
+          folder && !file_.empty() ? FileTreeFindByName(folder->ChildList(), file_.c_str(), false, false) : nullptr;
+      if (item && item->List()) item->List()->Select(item);
+      return r;
+    }
+    case kMsgResize:
+      Resize(ToUiRect(SysGetDialogPaneRect()));
+      return kUiResultDone;
+    case kMsgFrameSize:
+      Resize(m.Rect());
+      return kUiResultDone;
+    default:
+      break;
   }
   return Dialog::Message(m);
 }

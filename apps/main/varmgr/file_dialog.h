@@ -10,11 +10,13 @@
 #include <string>
 
 #include "ui/dialog.h"
+#include "ui/ui_bitmap.h"
 
 class FileTree;
 class FileTreeItem;
 class McsVariableFile;
 class MbString;
+class UiStatusLine;
 class UiStringField;
 struct McsVarEntry;
 
@@ -89,6 +91,7 @@ class FileDialog : public Dialog {
 
   FileTree* Tree() const { return tree_; }
   UiStringField* NameField() const { return field_; }
+  UiObject* ToolButton(int index) const { return index >= 0 && index < 4 ? toolButtons_[index] : nullptr; }
   // "Dir:" and the folder name.
   const std::string& DirectoryLine() const { return directory_; }
   const std::string& FolderName() const { return folder_; }
@@ -115,5 +118,10 @@ class FileDialog : public Dialog {
   FileTree* tree_ = nullptr;
   UiStringField* field_ = nullptr;
   int counter_ = 2;
+  UiBitmap toolPictures_[4];
+  UiObject* toolButtons_[4] = {};
+  UiObject* savedStatus_ = nullptr;
+  UiObject* statusParent_ = nullptr;
+  UiStatusLine* directoryLine_ = nullptr;
   bool searchRestarts_ = false;
 };

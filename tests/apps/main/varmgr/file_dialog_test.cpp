@@ -18,6 +18,9 @@
 #include "ui/mb_string.h"
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
+#include "ui/ui_dialog_window.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_status_line.h"
 #include "ui/ui_string_field.h"
 #include "ui/ui_system.h"
 
@@ -225,6 +228,36 @@ TEST_F(FileDialogTest, SearchFindsInsideLongerNamesAndNextStartsOverAfterAMiss) 
   dialog->RunCommand(FileDialog::kCmdSearchNext);  // from the top again
   EXPECT_EQ(dialog->FileName(), "xbcx");
   delete dialog;
+}
+
+TEST_F(FileDialogTest, TheDirectoryLineStandsInForTheFramesStatusLineAndTheToolBarGoesHome) {
+  ASSERT_EQ(McsCreateFolder("work"), kMcsOk);
+  PutDocument("work", "doc", "Verify", "Data");
+  auto* frame = new UiDecoratedWindow(UiRect::Of(0, 0, 159, 239), 0);
+  frame->status |= kUiTopLevel;
+  UiGetObjectManager()->Add(frame, true);
+  auto* status = new UiStatusLine();
+  frame->Add(status, true);
+  MbString file("doc"), folder("work");
+  auto* dialog = new FileDialog(&file, &folder, 0, 78);
+  EXPECT_EQ(status->parent, nullptr);
+  UiObject* shown = frame->FindChildByType(UiStatusLine::kType);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown, status);
+  EXPECT_STREQ(static_cast<UiStatusLine*>(shown)->FindItem(1)->Text(), "Dir:work");
+  EXPECT_NE(dialog->Menu(), nullptr);
+  EXPECT_EQ(dialog->FileName(), "doc");
+
+  ASSERT_NE(dialog->ToolButton(0), nullptr);
+  EXPECT_EQ(dialog->ToolButton(0)->id, FileDialog::kCmdMain);
+  UiMessage click;  // what the button's click sends
+  click.type = static_cast<uint16_t>(kUiMsgSignalBase + 16 * FileDialog::kCmdMain + 8);
+  dialog->Message(click);
+  EXPECT_EQ(dialog->FolderName(), "main");
+  EXPECT_EQ(dialog->FileName(), "");
+  EXPECT_STREQ(static_cast<UiStatusLine*>(shown)->FindItem(1)->Text(), "Dir:main");
+  delete dialog;
+  EXPECT_EQ(frame->FindChildByType(UiStatusLine::kType), status);
 }
 
 }}  // namespace
