@@ -141,6 +141,10 @@ bool DocKindMatches(const char* folder, const char* name, const char* applicatio
   return cut(app) == cut(application) && cut(kind) == cut(dataType);
 }
 
+bool DocKindFilter::AcceptDocument(const char* folder, const McsVarEntry& entry) {
+  return DocKindMatches(folder, Name8(entry.name).c_str(), application_.c_str(), dataType_.c_str());
+}
+
 FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8_t documentType)
     : Dialog(ToUiRect(mode == kModeSave ? SysGetDialogPaneRect() : SysGetFullPaneRect()), MsgGetText(kMsgFiles),
              nullptr, 0, 0),

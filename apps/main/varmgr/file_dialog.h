@@ -36,6 +36,19 @@ class FileDialogFilter {
 // read is refused.
 bool DocKindMatches(const char* folder, const char* name, const char* application, const char* dataType);
 
+// The filter that lists the documents of one application: AcceptDocument
+// answers DocKindMatches with the two texts.
+class DocKindFilter : public FileDialogFilter {
+ public:
+  DocKindFilter(const char* application, const char* dataType)
+      : application_(application ? application : ""), dataType_(dataType ? dataType : "") {}
+  bool AcceptDocument(const char* folder, const McsVarEntry& entry) override;
+
+ private:
+  std::string application_;
+  std::string dataType_;
+};
+
 class FileDialog : public Dialog {
  public:
   static constexpr int kModeOpen = 0;

@@ -107,15 +107,8 @@ TEST_F(FileDialogTest, TheTreeShowsFoldersWithTheirDocumentsButNeverTheNotebookF
   delete dialog;
 
   // A kind filter keeps the documents of one application.
-  struct VerifyOnly : FileDialogFilter {
-    bool AcceptDocument(const char* folder, const McsVarEntry& entry) override {
-      char name[9] = {};
-      std::memcpy(name, &entry, 8);
-      return DocKindMatches(folder, name, "Verify", "Data");
-    }
-  };
   dialog = new FileDialog(&file, &folder, 0, 78);
-  dialog->SetFilter(new VerifyOnly);
+  dialog->SetFilter(new DocKindFilter("Verify", "Data"));
   work = FileTreeFindByName(dialog->Tree(), "work", false, false);
   ASSERT_NE(work, nullptr);
   EXPECT_EQ(Names(work->ChildList()), std::vector<std::string>{"doc1"});
