@@ -5,6 +5,10 @@
 
 #include "numtext/decimal_backend.h"
 #include "storage/messages.h"
+#include "storage/store_error_messages.h"
+#include "ui/dialog.h"
+#include "ui/ui_message_window.h"
+#include "ui/ui_text_view.h"
 #include "ui/data_stream.h"
 #include "ui/object_manager.h"
 #include "ui/ui_controls.h"
@@ -123,6 +127,49 @@ void ZoomRect::Run() {
     if (MessageQueue* queue = UiGetMessageQueue()) queue->PurgeType(kMsgFocusRequest);
     if (focused) UiSetFocus(focused);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The save-failure warning
+
+namespace {
+constexpr int kMsgWarning = 450;
+constexpr int kMsgInsufficientMemory = 353;
+constexpr int kMsgNoMessage = 415;
+constexpr int kMsgCannotSave = 2207;
+constexpr int kMsgMem = 2208;
+constexpr int kMsgOkText = 1002;
+constexpr int kScrollAfterLines = 9;
+constexpr uint16_t kOkButtonId = 1002;
+}  // namespace
+
+std::string SaveFailureText(int32_t code) {
+  int number = code < 1 ? kMsgInsufficientMemory : StoreErrorMessageId(code);
+  if (number == kMsgNoMessage || number == 0) number = kMsgInsufficientMemory;
+  const char* first = MsgGetText(number);
+  const char* advice = MsgGetText(kMsgCannotSave);
+  return std::string(first ? first : "") + (advice ? advice : "");
+}
+
+int SaveFailureWarning(int32_t code) {
+  auto* dialog = new Dialog(1, 1, MsgGetText(kMsgWarning), nullptr, 2, 0);
+  const UiRect& c = dialog->clientRect;
+  const std::string text = SaveFailureText(code);
+  auto* view = new UiTextView(UiRect::Of(static_cast<int16_t>(c.left + 2), static_cast<int16_t>(c.top + 2),
+                                         static_cast<int16_t>(c.right - 2), static_cast<int16_t>(c.bottom - 19)),
+                              1, UiTextView::kWordBreak, text.c_str(), UiTextView::kMaximumLength);
+  dialog->Add(view, false);
+  if (view->LineCount() > kScrollAfterLines) view->SetScrollMode(kUiScrollVerticalAuto);
+  dialog->Add(new UiPrompt(UiRect::Of(static_cast<int16_t>(c.left + 30), static_cast<int16_t>(c.bottom - 15),
+                                      static_cast<int16_t>(c.left + 69), static_cast<int16_t>(c.bottom - 3)),
+                           MsgGetText(kMsgMem), kSaveFailureMemId, 0x8080),
+              false);
+  dialog->Add(new UiPrompt(UiRect::Of(static_cast<int16_t>(c.left + 76), static_cast<int16_t>(c.bottom - 15),
+                                      static_cast<int16_t>(c.left + 115), static_cast<int16_t>(c.bottom - 3)),
+                           MsgGetText(kMsgOkText), kOkButtonId, 0x8080),
+              false);
+  ModalHolder holder(dialog);
+  return holder.Run();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/stream_object.h"
@@ -66,6 +67,16 @@ class ZoomRect : public UiObject {
   uint16_t duration_;
   int steps_ = 0;
 };
+
+// The box shown when changes cannot be saved: "WARNING!", the message of
+// the store code (353 "Insufficient Memory" for a code below 1 or one
+// without a message of its own) and the advice, with "MEM" (1008) and OK
+// (1002). Runs modally and answers the button's id; the caller shows the
+// memory report on 1008.
+constexpr uint16_t kSaveFailureMemId = 1008;
+int SaveFailureWarning(int32_t code);
+// The text of that box.
+std::string SaveFailureText(int32_t code);
 
 // True for the codes 0xF1E8 to 0xF308 and 0xF3A8 to 0xF518.
 bool KeyCodeIsSpecial(uint16_t code);

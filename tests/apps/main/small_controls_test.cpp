@@ -17,6 +17,8 @@
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_controls.h"
+#include "ui/ui_dialog_keys.h"
+#include "ui/ui_message.h"
 #include "ui/ui_notebook.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
@@ -41,7 +43,46 @@ std::vector<uint8_t> Written(SaveFn save) {
   return raw->Content();
 }
 
+// Taps the button `g_tap` of the top dialog when the modal run idles.
+uint16_t g_tap = 0;
+int g_pumps = 0;
+void TapPump() {
+  UiObject* dialog = nullptr;
+  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
+    if (o->type == 151) dialog = o;
+  UiObject* button = dialog ? dialog->Find(g_tap, false) : nullptr;
+  if (!button || ++g_pumps > 50) {
+    UiSystemRequestQuit();
+    return;
+  }
+  UiMessage m;
+  m.SetPoint(UiPoint::FromPacked(button->realRect.Center()));
+  m.type = kUiMsgPenDown;
+  UiGetMessageQueue()->Push(m);
+  m.type = kUiMsgPenUp;
+  UiGetMessageQueue()->Push(m);
+}
+void NoPause() {}
+
 class SmallControlsTest : public WindowSystemFixture {};
+
+TEST_F(SmallControlsTest, TheSaveFailureWarningNamesTheCauseAndAnswersTheButton) {
+  const std::string memory = SaveFailureText(0);
+  EXPECT_EQ(memory.rfind("Insufficient Memory", 0), 0u) << memory;
+  EXPECT_NE(memory.find("Cannot save changes."), std::string::npos);
+  EXPECT_EQ(SaveFailureText(0x7FFF), memory);  // a code without a message of its own
+  EXPECT_NE(SaveFailureText(0x32).rfind("Insufficient Memory", 0), 0u);
+  UiSetIdlePumpHook(TapPump);
+  UiSetPressPauseHook(NoPause);
+  g_pumps = 0;
+  g_tap = kSaveFailureMemId;
+  EXPECT_EQ(SaveFailureWarning(0), kSaveFailureMemId);
+  g_pumps = 0;
+  g_tap = 1002;
+  EXPECT_EQ(SaveFailureWarning(0x32), 1002);
+  UiSetIdlePumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
+}
 
 TEST_F(SmallControlsTest, ARawRecordComesBackAsItWasAndATooLargeSizeReadsNothing) {
   StreamRawObject record(77, 0);
