@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apps/main/varmgr/file_tree.h"
+#include "apps/main/varmgr/var_rows.h"
 #include "math2d/widgets/folder_choice_dialog.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_image.h"
@@ -51,6 +52,9 @@ constexpr int kMsgReservedName = 361;
 constexpr int kMsgFolderExists = 358;
 constexpr int kMsgTooManyFolders = 420;
 constexpr int kMsgCantCreate = 190;
+constexpr int kMsgNameLabel = 1360;
+constexpr int kMsgNext = 1363;
+constexpr int kNameLength = FileDialog::kNameLength;
 
 constexpr uint16_t kMsgItemSelected = 142;
 constexpr uint16_t kSignalChosen = 13;
@@ -143,6 +147,44 @@ bool DocKindMatches(const char* folder, const char* name, const char* applicatio
 
 bool DocKindFilter::AcceptDocument(const char* folder, const McsVarEntry& entry) {
   return DocKindMatches(folder, Name8(entry.name).c_str(), application_.c_str(), dataType_.c_str());
+}
+
+FileSearchDialog::FileSearchDialog(std::string* text)
+    : Dialog(0, 1, MsgGetText(kMsgSearch), nullptr, 2, 0), text_(text) {
+  const UiRect c = clientRect;
+  auto* label = new UiTextButton(c.left + 4, c.top + 6, MsgGetText(kMsgNameLabel), 0, 65);
+  label->RemoveStatus(kUiCanFocus);
+  Add(label, false);
+  field_ = new UiStringField(UiRect::Of(static_cast<int16_t>(label->realRect.right + 4), static_cast<int16_t>(c.top + 4),
+                                        static_cast<int16_t>(c.right - 4), static_cast<int16_t>(c.top + 17)),
+                             text ? text->c_str() : "", kFieldId, 258, kNameLength, false);
+  field_->signalMask |= static_cast<uint16_t>(1u << kSignalChosen);
+  Add(field_, false);
+  const struct {
+    int message;
+    uint16_t id;
+  } buttons[3] = {{kMsgSearch, kSearchId}, {kMsgNext, kNextId}, {kMsgCancel, kCancelId}};
+  const int width = 40;
+  const int gap = (c.Width() - 3 * width) / 4;
+  for (int i = 0; i < 3; ++i) {
+    const int left = c.left + gap + i * (width + gap);
+    Add(new UiPrompt(UiRect::Of(static_cast<int16_t>(left), static_cast<int16_t>(c.bottom - 14),
+                                static_cast<int16_t>(left + width - 1), static_cast<int16_t>(c.bottom - 2)),
+                     MsgGetText(buttons[i].message), buttons[i].id, 0x8080),
+        false);
+  }
+  SetFocusTarget(field_);
+}
+
+int16_t FileSearchDialog::Message(UiMessage& m) {
+  if (m.type == SignalOf(kSearchId, 8) || m.type == SignalOf(kNextId, 8)) {
+    if (!field_ || field_->Length() == 0) return kUiResultDone;
+    if (text_) *text_ = field_->TextString();
+  } else if (m.type == SignalOf(kFieldId, kSignalChosen)) {
+    if (field_ && field_->Length() > 0) SetFocusTarget(nullptr);
+    return kUiResultDone;
+  }
+  return Dialog::Message(m);
 }
 
 FileDialog::FileDialog(MbString* fileName, MbString* folderName, int mode, uint8_t documentType)
@@ -421,13 +463,11 @@ void FileDialog::Rename() {
     ErrorBox(MsgGetText(kMsgNoItemsSelected));
     return;
   }
-  SysMessageBox box;
-  std::string typed;
-  box.title = MsgGetText(item->IsFolder() ? kMsgRenameFolder : kMsgRename);
-  box.firstLine = item->Name();
-  box.input = &typed;
-  box.inputLimit = kNameLength;
-  if (SysShowMessageBox(box) != kSysBoxOk || typed.empty()) return;
+  char result[kNameLength * 2 + 1] = {};
+  auto* dialog = new VarMgrRenameDialog(MsgGetText(item->IsFolder() ? kMsgRenameFolder : kMsgRename),
+                                        item->Name().c_str(), result, sizeof result);
+  if (VarMgrRunDialog(dialog) != kSysBoxOk || result[0] == 0) return;
+  const std::string typed = result;
   int32_t code = 0;
   if (item->IsFolder()) {
     document_->SetName("");
@@ -567,14 +607,13 @@ void FileDialog::RunCommand(uint16_t command) {
         Search(searchRestarts_);
         return;
       }
-      SysMessageBox box;
       std::string typed = searchText_;
-      box.title = MsgGetText(kMsgSearch);
-      box.input = &typed;
-      box.inputLimit = kNameLength;
-      if (SysShowMessageBox(box) != kSysBoxOk || typed.empty()) return;
+      auto* dialog = new FileSearchDialog(&typed);
+      ModalHolder holder(dialog);
+      const int answer = holder.Run();
+      if ((answer != FileSearchDialog::kSearchId && answer != FileSearchDialog::kNextId) || typed.empty()) return;
       searchText_ = typed;
-      Search(true);
+      Search(answer == FileSearchDialog::kSearchId);
       return;
     }
     case kCmdCreateFolder:

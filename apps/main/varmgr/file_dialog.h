@@ -49,6 +49,24 @@ class DocKindFilter : public FileDialogFilter {
   std::string dataType_;
 };
 
+// "Search": "Name:", a field holding the search text, and Search (1006),
+// Next (1007) and Cancel (1003) on the bottom line. Search or Next with text
+// copies it into the result and closes; with an empty field they do nothing.
+class FileSearchDialog : public Dialog {
+ public:
+  static constexpr uint16_t kFieldId = 3002;
+  static constexpr uint16_t kSearchId = 1006;
+  static constexpr uint16_t kNextId = 1007;
+  static constexpr uint16_t kCancelId = 1003;
+  explicit FileSearchDialog(std::string* text);
+  int16_t Message(UiMessage& message) override;
+  UiStringField* Field() const { return field_; }
+
+ private:
+  std::string* text_;
+  UiStringField* field_ = nullptr;
+};
+
 class FileDialog : public Dialog {
  public:
   static constexpr int kModeOpen = 0;

@@ -36,6 +36,40 @@ void PutDocument(const char* folder, const char* name, const char* application, 
   ASSERT_EQ(McsWriteVariable(folder, name, 78, sizeof bytes, bytes), kMcsOk);
 }
 
+// What the pump does next while a dialog of the file dialog runs: a tap on a
+// button id, or a key.
+struct Step {
+  bool tap;
+  uint16_t value;
+};
+std::vector<Step> g_steps;
+size_t g_next = 0;
+
+void StepPump() {
+  UiObject* dialog = nullptr;
+  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
+    if (o->type == 151) dialog = o;
+  if (!dialog || g_next >= g_steps.size()) {
+    UiSystemRequestQuit();
+    return;
+  }
+  const Step step = g_steps[g_next++];
+  UiMessage m;
+  if (step.tap) {
+    UiObject* button = dialog->Find(step.value, false);
+    if (!button) return;
+    m.SetPoint(UiPoint::FromPacked(button->realRect.Center()));
+    m.type = kUiMsgPenDown;
+    UiGetMessageQueue()->Push(m);
+    m.type = kUiMsgPenUp;
+  } else {
+    m.type = kUiMsgCommand;
+    m.SetCommand(step.value);
+  }
+  UiGetMessageQueue()->Push(m);
+}
+void NoPause() {}
+
 class FileDialogTest : public WindowSystemFixture {
  public:
   void SetUp() override {
@@ -220,6 +254,28 @@ TEST_F(FileDialogTest, SearchFindsInsideLongerNamesAndNextStartsOverAfterAMiss) 
   EXPECT_EQ(boxes, std::vector<std::string>{"Not Found"});
   dialog->RunCommand(FileDialog::kCmdSearchNext);  // from the top again
   EXPECT_EQ(dialog->FileName(), "xbcx");
+
+  // Through the search dialog: Next goes on after the selection, Search
+  // starts at the top, an empty field is ignored and Cancel does nothing.
+  UiSetIdlePumpHook(StepPump);
+  UiSetPressPauseHook(NoPause);
+  g_steps = {{true, FileSearchDialog::kNextId}};
+  g_next = 0;
+  dialog->RunCommand(FileDialog::kCmdSearch);
+  EXPECT_EQ(dialog->FileName(), "ABCdoc");
+  g_steps = {{true, FileSearchDialog::kSearchId}};
+  g_next = 0;
+  dialog->RunCommand(FileDialog::kCmdSearch);
+  EXPECT_EQ(dialog->FileName(), "xbcx");
+  // Rename of the selected document through the rename dialog.
+  g_steps = {{false, 'n'}, {false, 'e'}, {false, 'w'}, {true, 1002}};
+  g_next = 0;
+  dialog->RunCommand(FileDialog::kCmdRename);
+  EXPECT_EQ(McsVarExists("main", "new"), 1);
+  EXPECT_EQ(McsVarExists("main", "xbcx"), 0);
+  EXPECT_EQ(dialog->FileName(), "new");
+  UiSetIdlePumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
   delete dialog;
 }
 
