@@ -256,14 +256,16 @@ VarMgrItem* FileTreeItem::FirstChild() const { return children_ ? children_->Fir
 VarMgrItem* FileTreeItem::NextSibling() const { return NextItemOf(const_cast<FileTreeItem*>(this)); }
 std::string FileTreeItem::Name() const { return Text() ? std::string(Text()) : std::string(); }
 
-int FileTreeItem::TickState() const {
-  if (!children_) return -2;
+int FileTreeItem::TickState() const { return TickStateAt(0); }
+
+int FileTreeItem::TickStateAt(int depth) const {
+  if (!children_ || depth >= kMaxDepth) return -2;
   int ticked = 0, total = 0;
   for (FileTreeItem* item = children_->FirstItem(); item; item = NextItemOf(item)) {
     ++total;
     ticked += item->IsTicked() ? 1 : 0;
     if (item->IsFolder()) {
-      const int inner = item->TickState();
+      const int inner = item->TickStateAt(depth + 1);
       if (inner == -1 || (inner == 0 && item->IsTicked()) || (inner == 1 && !item->IsTicked())) return -1;
     }
   }

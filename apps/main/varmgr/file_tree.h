@@ -121,6 +121,7 @@ class FileTreeItem : public UiControl, public UiTextHolder, public VarMgrItem {
   void SetFlags(uint8_t flags) override { flags_ = flags; }
 
  private:
+  int TickStateAt(int depth) const;
   int16_t OnKey(uint16_t key);
   void SelectInList();
   void PostTick();
