@@ -18,3 +18,13 @@ uint8_t McsGetVarType(const char* folder, const char* name);
 // The address of the variable's data, null when it does not exist; valid until the store
 // next changes.
 uint8_t* McsGetVarData(const char* folder, const char* name);
+
+// The application name (at most 12 bytes) and data type (at most 8 bytes)
+// that the stream header at the start of a document variable (type 78)
+// names, each zero-terminated into 13 and 9 bytes: 0; 1 when the variable
+// is missing, 51 when it has another type, 161 when its data does not begin
+// with a stream header. Nothing past the variable's data is read.
+inline constexpr int kMcsMemoMissing = 1;
+inline constexpr int kMcsMemoOtherType = 51;
+inline constexpr int kMcsMemoNoHeader = 161;
+int McsReadMemoInfo(const char* folder, const char* name, char* application, char* dataType);

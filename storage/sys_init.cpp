@@ -277,4 +277,5 @@ SysRect SysPaneRect(int which, int width, int height) {
 
 SysRect SysGetFullPaneRect() { return SysPaneRect(kSysPaneFull, kSysScreenWidth, kSysScreenHeight); }
 SysRect SysGetUpperPaneRect() { return SysPaneRect(kSysPaneUpper, kSysScreenWidth, kSysScreenHeight); }
+SysRect SysGetDialogPaneRect() { return SysGetUpperPaneRect(); }
 SysRect SysGetLowerPaneRect() { return SysPaneRect(kSysPaneLower, kSysScreenWidth, kSysScreenHeight); }

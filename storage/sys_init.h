@@ -97,4 +97,7 @@ inline constexpr int kSysPaneLower = 2;
 // The three on the handheld's 160 x 240 screen.
 SysRect SysGetFullPaneRect();
 SysRect SysGetUpperPaneRect();
+// The pane of a dialog that takes a typed name: the upper pane, so that the
+// soft keyboard below stays usable.
+SysRect SysGetDialogPaneRect();
 SysRect SysGetLowerPaneRect();
