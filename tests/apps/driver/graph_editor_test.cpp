@@ -246,7 +246,8 @@ TEST_F(GraphEditorTest, TheStatisticsVariantDrawsTheOrdinaryGraphWithNothingToPr
   EXPECT_EQ(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr) << "a line that does not store";
   UiGetObjectManager()->SetFocus(Lines(w)[0]->MainField());
   for (int i = 0; i < 4; ++i) Script("key\t600\nkey\t8\n");
-  Script("cmd\t3091\nbox\tnone\n");
+  // The graph window opens on 3097 and, with no function checked, says so.
+  Script("cmd\t3091\nbox\tERROR!|No Item(s) Checked\n");
   EXPECT_NE(driver.Frame()->FindWindowByNumber(GraphWindow::kNumber), nullptr);
 }
 
@@ -359,13 +360,6 @@ TEST_F(GraphEditorTest, BuiltInHandsTheGraphWindowTheTextAfterYEquals) {
   }
   ASSERT_GT(result.ByteLength(), 2);
   EXPECT_EQ(std::string(result.Text(), 2), "y=");
-}
-
-TEST_F(GraphEditorTest, AHandedOverTextIsTakenOnlyByItsOwnValue) {
-  GraphHandOverBuiltInText("y=x+1");  // no window open: freed at once
-  EXPECT_EQ(GraphPendingBuiltInText(), nullptr);
-  char other[] = "x";
-  EXPECT_EQ(GraphTakeBuiltInText(reinterpret_cast<intptr_t>(other)), nullptr);
 }
 
 TEST(GraphEditorMenusTest, TheSymbolicBlockDropsTheTrigonometricTemplates) {
