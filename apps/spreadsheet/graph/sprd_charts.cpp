@@ -53,6 +53,35 @@ DecimalNumber TurnOf(const GeoPoint& p) {
   return DecDivideSafe(theta, TwoPi());
 }
 
+// A change of chart kind rebuilds over the plain cells beneath whatever stacking
+// `data` applies, so that stacking never compounds, and keeps the view state.
+template <typename Make>
+SprdChart* RebuiltOverCells(const SprdChart& from, const SprdGraphDataRef& data, Make make) {
+  if (!data.IsSet()) return nullptr;
+  SprdGraphDataRef cells;
+  data->GetCellSource(&cells);
+  SprdChart* chart = make(cells);
+  chart->CopyStateFrom(from);
+  return chart;
+}
+
+enum class BarStacking { kClustered, kStacked, kPercent };
+
+// Columns and horizontal bars change among their three stackings alike.
+SprdChart* BarKindOf(const SprdChart& from, GeoFigureList* figures, const SprdGraphDataRef& data, bool horizontal,
+                     BarStacking stacking) {
+  return RebuiltOverCells(from, data, [&](const SprdGraphDataRef& cells) -> SprdChart* {
+    if (stacking == BarStacking::kClustered) {
+      if (horizontal) return new SprdBarChart(figures, cells);
+      return new SprdColumnChart(figures, cells);
+    }
+    SprdGraphDataRef stacked(stacking == BarStacking::kPercent ? new SprdPercentBarData(cells)
+                                                               : new SprdStackedBarData(cells));
+    if (horizontal) return new SprdStackedBarChart(figures, stacked);
+    return new SprdStackedColumnChart(figures, stacked);
+  });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- point charts
@@ -189,30 +218,15 @@ bool SprdColumnChart::HitsBar(const GeoRect& tap, int row, int column) {
 bool SprdColumnChart::GetMarkedBounds(GeoRect* out) { return MarkedPointBounds(out); }
 
 SprdChart* SprdColumnChart::ToClustered() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdColumnChart(figures, cells);
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, false, BarStacking::kClustered);
 }
 
 SprdChart* SprdColumnChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, false, BarStacking::kStacked);
 }
 
 SprdChart* SprdColumnChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, false, BarStacking::kPercent);
 }
 
 void SprdColumnChart::PointOf(GeoPoint* out, int row, int column) {
@@ -297,30 +311,15 @@ void SprdBarChart::DragMarked(const DecimalNumber& dx, const DecimalNumber&, con
 }
 
 SprdChart* SprdBarChart::ToClustered() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdBarChart(figures, cells);
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, true, BarStacking::kClustered);
 }
 
 SprdChart* SprdBarChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, true, BarStacking::kStacked);
 }
 
 SprdChart* SprdBarChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, true, BarStacking::kPercent);
 }
 
 void SprdBarChart::PointOf(GeoPoint* out, int row, int column) {
@@ -380,30 +379,15 @@ void SprdStackedBarChart::DragMarked(const DecimalNumber& dx, const DecimalNumbe
 }
 
 SprdChart* SprdStackedBarChart::ToClustered() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdBarChart(figures, cells);
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, true, BarStacking::kClustered);
 }
 
 SprdChart* SprdStackedBarChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, true, BarStacking::kStacked);
 }
 
 SprdChart* SprdStackedBarChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, true, BarStacking::kPercent);
 }
 
 void SprdStackedBarChart::PointOf(GeoPoint* out, int row, int column) {
@@ -483,27 +467,17 @@ bool SprdLineColumnChart::HasLineSeries() const {
 }
 
 SprdChart* SprdLineColumnChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = GetStoredKind() == 1
-                         ? static_cast<SprdChart*>(
-                               new SprdLineChart(figures, SprdGraphDataRef(new SprdStackedLineData(cells))))
-                         : new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return RebuiltOverCells(*this, data, [&](const SprdGraphDataRef& cells) -> SprdChart* {
+    if (GetStoredKind() == 1) return new SprdLineChart(figures, SprdGraphDataRef(new SprdStackedLineData(cells)));
+    return new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
+  });
 }
 
 SprdChart* SprdLineColumnChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = GetStoredKind() == 1
-                         ? static_cast<SprdChart*>(
-                               new SprdLineChart(figures, SprdGraphDataRef(new SprdPercentLineData(cells))))
-                         : new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return RebuiltOverCells(*this, data, [&](const SprdGraphDataRef& cells) -> SprdChart* {
+    if (GetStoredKind() == 1) return new SprdLineChart(figures, SprdGraphDataRef(new SprdPercentLineData(cells)));
+    return new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
+  });
 }
 
 void SprdLineColumnChart::PointOf(GeoPoint* out, int row, int column) {
