@@ -194,6 +194,19 @@ void Redraw(UiObject* o) {
   if (o && (o->status & kUiVisible)) o->RepaintNow();
 }
 
+// A row shows the marks of its record; a row past the list's end shows none.
+void ShowMarks(VarMgrRow* row, bool named, uint8_t flags) {
+  if (named) {
+    row->SetTicked(flags & kTick);
+    row->SetSelected((flags & kCursor) != 0, false);
+    row->SetLocked(flags & kLock);
+  } else {
+    row->SetSelected(false, false);
+    row->SetTicked(false);
+    row->SetLocked(false);
+  }
+}
+
 // A hexadecimal dump of the first bytes of data.
 std::string Dump(const uint8_t* data, uint32_t size) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -537,15 +550,7 @@ void VarMgrVarListWindow::Refresh() {
     VarMgrVarRecord* record = at < list_.records.size() && at < static_cast<size_t>(n) ? &list_.records[at] : nullptr;
     static VarMgrVarRecord empty{};
     row->Bind(record ? record : &empty);
-    if (record && record->name[0]) {
-      row->SetTicked(record->flags & kTick);
-      row->SetSelected((record->flags & kCursor) != 0, false);
-      row->SetLocked(record->flags & kLock);
-    } else {
-      row->SetSelected(false, false);
-      row->SetTicked(false);
-      row->SetLocked(false);
-    }
+    ShowMarks(row, record && record->name[0], record ? record->flags : 0);
   }
   if (countLabel_) countLabel_->SetText((std::to_string(n) + MsgGetText(kMsgVars)).c_str());
 }
@@ -762,17 +767,8 @@ void VarMgrWindow::Refresh() {
     VarMgrRow* row = rows_[i];
     VarMgrFolderRecord* record = &records_[static_cast<size_t>(position_ + i)];
     row->Bind(record);
-    if (record->name[0]) {
-      row->SetTicked(record->flags & kTick);
-      row->SetSelected((record->flags & kCursor) != 0, false);
-      row->SetLocked(record->flags & kLock);
-      row->SetFound(record->spare & 0x01);
-    } else {
-      row->SetSelected(false, false);
-      row->SetTicked(false);
-      row->SetLocked(false);
-      row->SetFound(false);
-    }
+    ShowMarks(row, record->name[0] != 0, record->flags);
+    row->SetFound(record->name[0] && (record->spare & 0x01));
   }
 }
 
