@@ -207,6 +207,28 @@ void ShowMarks(VarMgrRow* row, bool named, uint8_t flags) {
   }
 }
 
+// Up and down move the cursor from the selected row: the step (1 down, -1 up)
+// and that row, or 0 for another message or where no row is selected.
+int CursorStep(UiMessage& m, VarMgrRow* const* rows, int* row) {
+  if (m.type != kUiMsgCommand || (m.CommandCode() != kKeyUp && m.CommandCode() != kKeyDown)) return 0;
+  for (int i = 0; i < kVarMgrRows; ++i)
+    if (rows[i] && rows[i]->IsSelected()) {
+      *row = i;
+      return m.CommandCode() == kKeyDown ? 1 : -1;
+    }
+  return 0;
+}
+
+// Past the first or last row the list scrolls by one instead and the cursor
+// keeps its row; true where the list was at an edge and must be shown again.
+bool ScrollAtEdge(int row, int direction, int count, int* position) {
+  const int target = row + direction;
+  if (target >= 0 && target < kVarMgrRows) return false;
+  if (direction > 0 && *position < count - kVarMgrRows) ++*position;
+  if (direction < 0 && *position > 0) --*position;
+  return true;
+}
+
 // A hexadecimal dump of the first bytes of data.
 std::string Dump(const uint8_t* data, uint32_t size) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -620,10 +642,7 @@ void VarMgrVarListWindow::RowSignal(int row, int signal) {
 
 void VarMgrVarListWindow::MoveCursor(int row, int direction) {
   int target = row + direction;
-  if (target < 0 || target >= kVarMgrRows) {
-    const int n = list_.count;
-    if (direction > 0 && position_ < n - kVarMgrRows) ++position_;
-    if (direction < 0 && position_ > 0) --position_;
+  if (ScrollAtEdge(row, direction, list_.count, &position_)) {
     Refresh();
     target = row;
   }
@@ -691,12 +710,10 @@ int16_t VarMgrVarListWindow::Message(UiMessage& m) {
     Command(command);
     return 0;
   }
-  if (m.type == kUiMsgCommand && (m.CommandCode() == kKeyUp || m.CommandCode() == kKeyDown)) {
-    for (int i = 0; i < kVarMgrRows; ++i)
-      if (rows_[i] && rows_[i]->IsSelected()) {
-        MoveCursor(i, m.CommandCode() == kKeyDown ? 1 : -1);
-        return 0;
-      }
+  int selected = 0;
+  if (const int step = CursorStep(m, rows_, &selected)) {
+    MoveCursor(selected, step);
+    return 0;
   }
   uint16_t id = 0;
   int signal = 0;
@@ -836,9 +853,7 @@ void VarMgrWindow::RowSignal(int row, int signal) {
 
 void VarMgrWindow::MoveCursor(int row, int direction) {
   int target = row + direction;
-  if (target < 0 || target >= kVarMgrRows) {
-    if (direction > 0 && position_ < count_ - kVarMgrRows) ++position_;
-    if (direction < 0 && position_ > 0) --position_;
+  if (ScrollAtEdge(row, direction, count_, &position_)) {
     Refresh();
     target = row;
   }
@@ -901,12 +916,10 @@ int16_t VarMgrWindow::Message(UiMessage& m) {
     Command(command);
     return 0;
   }
-  if (m.type == kUiMsgCommand && (m.CommandCode() == kKeyUp || m.CommandCode() == kKeyDown)) {
-    for (int i = 0; i < kVarMgrRows; ++i)
-      if (rows_[i] && rows_[i]->IsSelected()) {
-        MoveCursor(i, m.CommandCode() == kKeyDown ? 1 : -1);
-        return 0;
-      }
+  int selected = 0;
+  if (const int step = CursorStep(m, rows_, &selected)) {
+    MoveCursor(selected, step);
+    return 0;
   }
   uint16_t id = 0;
   int signal = 0;
