@@ -229,6 +229,17 @@ bool ScrollAtEdge(int row, int direction, int count, int* position) {
   return true;
 }
 
+// The input button's answer: a delivered name closes the window with the
+// button's id, a failure is shown, nothing marked does nothing.
+int16_t FinishInput(Dialog* dialog, int code, uint16_t inputId) {
+  if (code == 0) {
+    dialog->Destroy(dialog);
+    return static_cast<int16_t>(inputId);
+  }
+  if (code > 0) SysShowError(code, 0);
+  return 0;
+}
+
 // A hexadecimal dump of the first bytes of data.
 std::string Dump(const uint8_t* data, uint32_t size) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -726,15 +737,7 @@ int16_t VarMgrVarListWindow::Message(UiMessage& m) {
       ScrollTo(scroll_->Info().position);
       return 0;
     }
-    if (id == kVarMgrVarInputId && signal == 8) {
-      const int code = Input();
-      if (code == 0) {
-        Destroy(this);
-        return static_cast<int16_t>(kVarMgrVarInputId);
-      }
-      if (code > 0) SysShowError(code, 0);
-      return 0;
-    }
+    if (id == kVarMgrVarInputId && signal == 8) return FinishInput(this, Input(), kVarMgrVarInputId);
   }
   return Dialog::Message(m);
 }
@@ -949,15 +952,7 @@ int16_t VarMgrWindow::Message(UiMessage& m) {
         McsSetCurrentFolder(Name8(records_[static_cast<size_t>(chosen - 1)].name).c_str());
       return 0;
     }
-    if (id == kVarMgrFolderInputId && signal == 8) {
-      const int code = Input();
-      if (code == 0) {
-        Destroy(this);
-        return static_cast<int16_t>(kVarMgrFolderInputId);
-      }
-      if (code > 0) SysShowError(code, 0);
-      return 0;
-    }
+    if (id == kVarMgrFolderInputId && signal == 8) return FinishInput(this, Input(), kVarMgrFolderInputId);
   }
   return Dialog::Message(m);
 }
