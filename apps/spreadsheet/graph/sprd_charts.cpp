@@ -295,42 +295,56 @@ void BarXTickLabel(SprdChart& chart, GeoViewTransform& canvas, const DecimalNumb
 
 SprdChart* SprdBarChart::Remake(const SprdGraphDataRef& table) const { return new SprdBarChart(figures, table); }
 
-void SprdBarChart::GetExtent(GeoRange* x, GeoRange* y) { SprdColumnChart::GetExtent(y, x); }
+template <typename Upright>
+void SprdSideways<Upright>::GetExtent(GeoRange* x, GeoRange* y) {
+  Upright::GetExtent(y, x);
+}
 
-void SprdBarChart::DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
+template <typename Upright>
+void SprdSideways<Upright>::DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
   BarYTickLabel(*this, canvas, x, y);
 }
 
-void SprdBarChart::DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
+template <typename Upright>
+void SprdSideways<Upright>::DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
   BarXTickLabel(*this, canvas, x, y);
 }
 
-void SprdBarChart::DragMarked(const DecimalNumber& dx, const DecimalNumber&, const DecimalNumber&) {
-  MoveMarked(dx);
-  RecomputeRegressions(false);
+template <typename Upright>
+void SprdSideways<Upright>::DragMarked(const DecimalNumber& dx, const DecimalNumber&, const DecimalNumber&) {
+  this->MoveMarked(dx);
+  this->RecomputeRegressions(false);
 }
 
-SprdChart* SprdBarChart::ToClustered() const {
-  return BarKindOf(*this, figures, data, true, BarStacking::kClustered);
+template <typename Upright>
+SprdChart* SprdSideways<Upright>::ToClustered() const {
+  return BarKindOf(*this, this->figures, this->data, true, BarStacking::kClustered);
 }
 
-SprdChart* SprdBarChart::ToStacked() const {
-  return BarKindOf(*this, figures, data, true, BarStacking::kStacked);
+template <typename Upright>
+SprdChart* SprdSideways<Upright>::ToStacked() const {
+  return BarKindOf(*this, this->figures, this->data, true, BarStacking::kStacked);
 }
 
-SprdChart* SprdBarChart::To100Stacked() const {
-  return BarKindOf(*this, figures, data, true, BarStacking::kPercent);
+template <typename Upright>
+SprdChart* SprdSideways<Upright>::To100Stacked() const {
+  return BarKindOf(*this, this->figures, this->data, true, BarStacking::kPercent);
 }
 
-void SprdBarChart::PointOf(GeoPoint* out, int row, int column) {
-  SprdColumnChart::PointOf(out, row, column);
+template <typename Upright>
+void SprdSideways<Upright>::PointOf(GeoPoint* out, int row, int column) {
+  Upright::PointOf(out, row, column);
   std::swap(out->x, out->y);
 }
 
-void SprdBarChart::BarRect(GeoRect* out, int row, int column) {
-  SprdColumnChart::BarRect(out, row, column);
-  Transpose(out);
+template <typename Upright>
+void SprdSideways<Upright>::BarRect(GeoRect* out, int row, int column) {
+  Upright::BarRect(out, row, column);
+  Upright::Transpose(out);
 }
+
+template class SprdSideways<SprdColumnChart>;
+template class SprdSideways<SprdStackedColumnChart>;
 
 SprdStackedColumnChart::SprdStackedColumnChart(GeoFigureList* figuresList, const SprdGraphDataRef& table)
     : SprdColumnChart(figuresList, table) {
@@ -363,45 +377,8 @@ SprdChart* SprdStackedBarChart::Remake(const SprdGraphDataRef& table) const {
   return new SprdStackedBarChart(figures, table);
 }
 
-void SprdStackedBarChart::GetExtent(GeoRange* x, GeoRange* y) { SprdStackedColumnChart::GetExtent(y, x); }
-
-void SprdStackedBarChart::DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
-  BarYTickLabel(*this, canvas, x, y);
-}
-
-void SprdStackedBarChart::DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
-  BarXTickLabel(*this, canvas, x, y);
-}
-
-void SprdStackedBarChart::DragMarked(const DecimalNumber& dx, const DecimalNumber&, const DecimalNumber&) {
-  MoveMarked(dx);
-  RecomputeRegressions(false);
-}
-
-SprdChart* SprdStackedBarChart::ToClustered() const {
-  return BarKindOf(*this, figures, data, true, BarStacking::kClustered);
-}
-
-SprdChart* SprdStackedBarChart::ToStacked() const {
-  return BarKindOf(*this, figures, data, true, BarStacking::kStacked);
-}
-
-SprdChart* SprdStackedBarChart::To100Stacked() const {
-  return BarKindOf(*this, figures, data, true, BarStacking::kPercent);
-}
-
-void SprdStackedBarChart::PointOf(GeoPoint* out, int row, int column) {
-  SprdStackedColumnChart::PointOf(out, row, column);
-  std::swap(out->x, out->y);
-}
-
 int32_t SprdStackedBarChart::GetGraphKind() const {
   return data.IsSet() && data->GetKind() == kSprdDataPercentBar ? 10 : 9;
-}
-
-void SprdStackedBarChart::BarRect(GeoRect* out, int row, int column) {
-  SprdStackedColumnChart::BarRect(out, row, column);
-  Transpose(out);
 }
 
 // ---------------------------------------------------------------- line and column
