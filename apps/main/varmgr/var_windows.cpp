@@ -194,6 +194,52 @@ void Redraw(UiObject* o) {
   if (o && (o->status & kUiVisible)) o->RepaintNow();
 }
 
+// A row shows the marks of its record; a row past the list's end shows none.
+void ShowMarks(VarMgrRow* row, bool named, uint8_t flags) {
+  if (named) {
+    row->SetTicked(flags & kTick);
+    row->SetSelected((flags & kCursor) != 0, false);
+    row->SetLocked(flags & kLock);
+  } else {
+    row->SetSelected(false, false);
+    row->SetTicked(false);
+    row->SetLocked(false);
+  }
+}
+
+// Up and down move the cursor from the selected row: the step (1 down, -1 up)
+// and that row, or 0 for another message or where no row is selected.
+int CursorStep(UiMessage& m, VarMgrRow* const* rows, int* row) {
+  if (m.type != kUiMsgCommand || (m.CommandCode() != kKeyUp && m.CommandCode() != kKeyDown)) return 0;
+  for (int i = 0; i < kVarMgrRows; ++i)
+    if (rows[i] && rows[i]->IsSelected()) {
+      *row = i;
+      return m.CommandCode() == kKeyDown ? 1 : -1;
+    }
+  return 0;
+}
+
+// Past the first or last row the list scrolls by one instead and the cursor
+// keeps its row; true where the list was at an edge and must be shown again.
+bool ScrollAtEdge(int row, int direction, int count, int* position) {
+  const int target = row + direction;
+  if (target >= 0 && target < kVarMgrRows) return false;
+  if (direction > 0 && *position < count - kVarMgrRows) ++*position;
+  if (direction < 0 && *position > 0) --*position;
+  return true;
+}
+
+// The input button's answer: a delivered name closes the window with the
+// button's id, a failure is shown, nothing marked does nothing.
+int16_t FinishInput(Dialog* dialog, int code, uint16_t inputId) {
+  if (code == 0) {
+    dialog->Destroy(dialog);
+    return static_cast<int16_t>(inputId);
+  }
+  if (code > 0) SysShowError(code, 0);
+  return 0;
+}
+
 // A hexadecimal dump of the first bytes of data.
 std::string Dump(const uint8_t* data, uint32_t size) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -537,15 +583,7 @@ void VarMgrVarListWindow::Refresh() {
     VarMgrVarRecord* record = at < list_.records.size() && at < static_cast<size_t>(n) ? &list_.records[at] : nullptr;
     static VarMgrVarRecord empty{};
     row->Bind(record ? record : &empty);
-    if (record && record->name[0]) {
-      row->SetTicked(record->flags & kTick);
-      row->SetSelected((record->flags & kCursor) != 0, false);
-      row->SetLocked(record->flags & kLock);
-    } else {
-      row->SetSelected(false, false);
-      row->SetTicked(false);
-      row->SetLocked(false);
-    }
+    ShowMarks(row, record && record->name[0], record ? record->flags : 0);
   }
   if (countLabel_) countLabel_->SetText((std::to_string(n) + MsgGetText(kMsgVars)).c_str());
 }
@@ -615,10 +653,7 @@ void VarMgrVarListWindow::RowSignal(int row, int signal) {
 
 void VarMgrVarListWindow::MoveCursor(int row, int direction) {
   int target = row + direction;
-  if (target < 0 || target >= kVarMgrRows) {
-    const int n = list_.count;
-    if (direction > 0 && position_ < n - kVarMgrRows) ++position_;
-    if (direction < 0 && position_ > 0) --position_;
+  if (ScrollAtEdge(row, direction, list_.count, &position_)) {
     Refresh();
     target = row;
   }
@@ -686,12 +721,10 @@ int16_t VarMgrVarListWindow::Message(UiMessage& m) {
     Command(command);
     return 0;
   }
-  if (m.type == kUiMsgCommand && (m.CommandCode() == kKeyUp || m.CommandCode() == kKeyDown)) {
-    for (int i = 0; i < kVarMgrRows; ++i)
-      if (rows_[i] && rows_[i]->IsSelected()) {
-        MoveCursor(i, m.CommandCode() == kKeyDown ? 1 : -1);
-        return 0;
-      }
+  int selected = 0;
+  if (const int step = CursorStep(m, rows_, &selected)) {
+    MoveCursor(selected, step);
+    return 0;
   }
   uint16_t id = 0;
   int signal = 0;
@@ -704,15 +737,7 @@ int16_t VarMgrVarListWindow::Message(UiMessage& m) {
       ScrollTo(scroll_->Info().position);
       return 0;
     }
-    if (id == kVarMgrVarInputId && signal == 8) {
-      const int code = Input();
-      if (code == 0) {
-        Destroy(this);
-        return static_cast<int16_t>(kVarMgrVarInputId);
-      }
-      if (code > 0) SysShowError(code, 0);
-      return 0;
-    }
+    if (id == kVarMgrVarInputId && signal == 8) return FinishInput(this, Input(), kVarMgrVarInputId);
   }
   return Dialog::Message(m);
 }
@@ -762,17 +787,8 @@ void VarMgrWindow::Refresh() {
     VarMgrRow* row = rows_[i];
     VarMgrFolderRecord* record = &records_[static_cast<size_t>(position_ + i)];
     row->Bind(record);
-    if (record->name[0]) {
-      row->SetTicked(record->flags & kTick);
-      row->SetSelected((record->flags & kCursor) != 0, false);
-      row->SetLocked(record->flags & kLock);
-      row->SetFound(record->spare & 0x01);
-    } else {
-      row->SetSelected(false, false);
-      row->SetTicked(false);
-      row->SetLocked(false);
-      row->SetFound(false);
-    }
+    ShowMarks(row, record->name[0] != 0, record->flags);
+    row->SetFound(record->name[0] && (record->spare & 0x01));
   }
 }
 
@@ -840,9 +856,7 @@ void VarMgrWindow::RowSignal(int row, int signal) {
 
 void VarMgrWindow::MoveCursor(int row, int direction) {
   int target = row + direction;
-  if (target < 0 || target >= kVarMgrRows) {
-    if (direction > 0 && position_ < count_ - kVarMgrRows) ++position_;
-    if (direction < 0 && position_ > 0) --position_;
+  if (ScrollAtEdge(row, direction, count_, &position_)) {
     Refresh();
     target = row;
   }
@@ -905,12 +919,10 @@ int16_t VarMgrWindow::Message(UiMessage& m) {
     Command(command);
     return 0;
   }
-  if (m.type == kUiMsgCommand && (m.CommandCode() == kKeyUp || m.CommandCode() == kKeyDown)) {
-    for (int i = 0; i < kVarMgrRows; ++i)
-      if (rows_[i] && rows_[i]->IsSelected()) {
-        MoveCursor(i, m.CommandCode() == kKeyDown ? 1 : -1);
-        return 0;
-      }
+  int selected = 0;
+  if (const int step = CursorStep(m, rows_, &selected)) {
+    MoveCursor(selected, step);
+    return 0;
   }
   uint16_t id = 0;
   int signal = 0;
@@ -940,15 +952,7 @@ int16_t VarMgrWindow::Message(UiMessage& m) {
         McsSetCurrentFolder(Name8(records_[static_cast<size_t>(chosen - 1)].name).c_str());
       return 0;
     }
-    if (id == kVarMgrFolderInputId && signal == 8) {
-      const int code = Input();
-      if (code == 0) {
-        Destroy(this);
-        return static_cast<int16_t>(kVarMgrFolderInputId);
-      }
-      if (code > 0) SysShowError(code, 0);
-      return 0;
-    }
+    if (id == kVarMgrFolderInputId && signal == 8) return FinishInput(this, Input(), kVarMgrFolderInputId);
   }
   return Dialog::Message(m);
 }

@@ -53,6 +53,35 @@ DecimalNumber TurnOf(const GeoPoint& p) {
   return DecDivideSafe(theta, TwoPi());
 }
 
+// A change of chart kind rebuilds over the plain cells beneath whatever stacking
+// `data` applies, so that stacking never compounds, and keeps the view state.
+template <typename Make>
+SprdChart* RebuiltOverCells(const SprdChart& from, const SprdGraphDataRef& data, Make make) {
+  if (!data.IsSet()) return nullptr;
+  SprdGraphDataRef cells;
+  data->GetCellSource(&cells);
+  SprdChart* chart = make(cells);
+  chart->CopyStateFrom(from);
+  return chart;
+}
+
+enum class BarStacking { kClustered, kStacked, kPercent };
+
+// Columns and horizontal bars change among their three stackings alike.
+SprdChart* BarKindOf(const SprdChart& from, GeoFigureList* figures, const SprdGraphDataRef& data, bool horizontal,
+                     BarStacking stacking) {
+  return RebuiltOverCells(from, data, [&](const SprdGraphDataRef& cells) -> SprdChart* {
+    if (stacking == BarStacking::kClustered) {
+      if (horizontal) return new SprdBarChart(figures, cells);
+      return new SprdColumnChart(figures, cells);
+    }
+    SprdGraphDataRef stacked(stacking == BarStacking::kPercent ? new SprdPercentBarData(cells)
+                                                               : new SprdStackedBarData(cells));
+    if (horizontal) return new SprdStackedBarChart(figures, stacked);
+    return new SprdStackedColumnChart(figures, stacked);
+  });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- point charts
@@ -189,30 +218,15 @@ bool SprdColumnChart::HitsBar(const GeoRect& tap, int row, int column) {
 bool SprdColumnChart::GetMarkedBounds(GeoRect* out) { return MarkedPointBounds(out); }
 
 SprdChart* SprdColumnChart::ToClustered() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdColumnChart(figures, cells);
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, false, BarStacking::kClustered);
 }
 
 SprdChart* SprdColumnChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, false, BarStacking::kStacked);
 }
 
 SprdChart* SprdColumnChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return BarKindOf(*this, figures, data, false, BarStacking::kPercent);
 }
 
 void SprdColumnChart::PointOf(GeoPoint* out, int row, int column) {
@@ -281,57 +295,56 @@ void BarXTickLabel(SprdChart& chart, GeoViewTransform& canvas, const DecimalNumb
 
 SprdChart* SprdBarChart::Remake(const SprdGraphDataRef& table) const { return new SprdBarChart(figures, table); }
 
-void SprdBarChart::GetExtent(GeoRange* x, GeoRange* y) { SprdColumnChart::GetExtent(y, x); }
+template <typename Upright>
+void SprdSideways<Upright>::GetExtent(GeoRange* x, GeoRange* y) {
+  Upright::GetExtent(y, x);
+}
 
-void SprdBarChart::DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
+template <typename Upright>
+void SprdSideways<Upright>::DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
   BarYTickLabel(*this, canvas, x, y);
 }
 
-void SprdBarChart::DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
+template <typename Upright>
+void SprdSideways<Upright>::DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
   BarXTickLabel(*this, canvas, x, y);
 }
 
-void SprdBarChart::DragMarked(const DecimalNumber& dx, const DecimalNumber&, const DecimalNumber&) {
-  MoveMarked(dx);
-  RecomputeRegressions(false);
+template <typename Upright>
+void SprdSideways<Upright>::DragMarked(const DecimalNumber& dx, const DecimalNumber&, const DecimalNumber&) {
+  this->MoveMarked(dx);
+  this->RecomputeRegressions(false);
 }
 
-SprdChart* SprdBarChart::ToClustered() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdBarChart(figures, cells);
-  chart->CopyStateFrom(*this);
-  return chart;
+template <typename Upright>
+SprdChart* SprdSideways<Upright>::ToClustered() const {
+  return BarKindOf(*this, this->figures, this->data, true, BarStacking::kClustered);
 }
 
-SprdChart* SprdBarChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+template <typename Upright>
+SprdChart* SprdSideways<Upright>::ToStacked() const {
+  return BarKindOf(*this, this->figures, this->data, true, BarStacking::kStacked);
 }
 
-SprdChart* SprdBarChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+template <typename Upright>
+SprdChart* SprdSideways<Upright>::To100Stacked() const {
+  return BarKindOf(*this, this->figures, this->data, true, BarStacking::kPercent);
 }
 
-void SprdBarChart::PointOf(GeoPoint* out, int row, int column) {
-  SprdColumnChart::PointOf(out, row, column);
+template <typename Upright>
+void SprdSideways<Upright>::PointOf(GeoPoint* out, int row, int column) {
+  Upright::PointOf(out, row, column);
   std::swap(out->x, out->y);
 }
 
-void SprdBarChart::BarRect(GeoRect* out, int row, int column) {
-  SprdColumnChart::BarRect(out, row, column);
-  Transpose(out);
+template <typename Upright>
+void SprdSideways<Upright>::BarRect(GeoRect* out, int row, int column) {
+  Upright::BarRect(out, row, column);
+  Upright::Transpose(out);
 }
+
+template class SprdSideways<SprdColumnChart>;
+template class SprdSideways<SprdStackedColumnChart>;
 
 SprdStackedColumnChart::SprdStackedColumnChart(GeoFigureList* figuresList, const SprdGraphDataRef& table)
     : SprdColumnChart(figuresList, table) {
@@ -364,60 +377,8 @@ SprdChart* SprdStackedBarChart::Remake(const SprdGraphDataRef& table) const {
   return new SprdStackedBarChart(figures, table);
 }
 
-void SprdStackedBarChart::GetExtent(GeoRange* x, GeoRange* y) { SprdStackedColumnChart::GetExtent(y, x); }
-
-void SprdStackedBarChart::DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
-  BarYTickLabel(*this, canvas, x, y);
-}
-
-void SprdStackedBarChart::DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) {
-  BarXTickLabel(*this, canvas, x, y);
-}
-
-void SprdStackedBarChart::DragMarked(const DecimalNumber& dx, const DecimalNumber&, const DecimalNumber&) {
-  MoveMarked(dx);
-  RecomputeRegressions(false);
-}
-
-SprdChart* SprdStackedBarChart::ToClustered() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdBarChart(figures, cells);
-  chart->CopyStateFrom(*this);
-  return chart;
-}
-
-SprdChart* SprdStackedBarChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
-}
-
-SprdChart* SprdStackedBarChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = new SprdStackedBarChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
-}
-
-void SprdStackedBarChart::PointOf(GeoPoint* out, int row, int column) {
-  SprdStackedColumnChart::PointOf(out, row, column);
-  std::swap(out->x, out->y);
-}
-
 int32_t SprdStackedBarChart::GetGraphKind() const {
   return data.IsSet() && data->GetKind() == kSprdDataPercentBar ? 10 : 9;
-}
-
-void SprdStackedBarChart::BarRect(GeoRect* out, int row, int column) {
-  SprdStackedColumnChart::BarRect(out, row, column);
-  Transpose(out);
 }
 
 // ---------------------------------------------------------------- line and column
@@ -483,27 +444,17 @@ bool SprdLineColumnChart::HasLineSeries() const {
 }
 
 SprdChart* SprdLineColumnChart::ToStacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = GetStoredKind() == 1
-                         ? static_cast<SprdChart*>(
-                               new SprdLineChart(figures, SprdGraphDataRef(new SprdStackedLineData(cells))))
-                         : new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return RebuiltOverCells(*this, data, [&](const SprdGraphDataRef& cells) -> SprdChart* {
+    if (GetStoredKind() == 1) return new SprdLineChart(figures, SprdGraphDataRef(new SprdStackedLineData(cells)));
+    return new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdStackedBarData(cells)));
+  });
 }
 
 SprdChart* SprdLineColumnChart::To100Stacked() const {
-  if (!data.IsSet()) return nullptr;
-  SprdGraphDataRef cells;
-  data->GetCellSource(&cells);
-  SprdChart* chart = GetStoredKind() == 1
-                         ? static_cast<SprdChart*>(
-                               new SprdLineChart(figures, SprdGraphDataRef(new SprdPercentLineData(cells))))
-                         : new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
-  chart->CopyStateFrom(*this);
-  return chart;
+  return RebuiltOverCells(*this, data, [&](const SprdGraphDataRef& cells) -> SprdChart* {
+    if (GetStoredKind() == 1) return new SprdLineChart(figures, SprdGraphDataRef(new SprdPercentLineData(cells)));
+    return new SprdStackedColumnChart(figures, SprdGraphDataRef(new SprdPercentBarData(cells)));
+  });
 }
 
 void SprdLineColumnChart::PointOf(GeoPoint* out, int row, int column) {

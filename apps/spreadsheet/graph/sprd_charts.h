@@ -117,13 +117,15 @@ class SprdColumnChart : public SprdChart {
   static void Transpose(GeoRect* r);
 };
 
-class SprdBarChart : public SprdColumnChart {
+// A vertical bar chart turned on its side: the values along x, the categories
+// along y. Plain and stacked bars differ only in the chart they turn.
+template <typename Upright>
+class SprdSideways : public Upright {
  public:
-  using SprdColumnChart::SprdColumnChart;
+  using Upright::Upright;
   void GetExtent(GeoRange* x, GeoRange* y) override;
   void DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) override;
   void DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) override;
-  SprdChart* Remake(const SprdGraphDataRef& table) const override;
   bool MakeMarkedSeriesData(SprdGraphDataRef*) override { return false; }
   void DragMarked(const DecimalNumber& dx, const DecimalNumber& dy, const DecimalNumber& dz) override;
   bool IsClusteredColumn() const override { return false; }
@@ -133,8 +135,16 @@ class SprdBarChart : public SprdColumnChart {
   SprdChart* To100Stacked() const override;
   int32_t ReadoutParts() const override { return 1; }
   void PointOf(GeoPoint* out, int row, int column) override;
-  int32_t GetGraphKind() const override { return 6; }
   void BarRect(GeoRect* out, int row, int column) override;
+};
+
+extern template class SprdSideways<SprdColumnChart>;
+
+class SprdBarChart : public SprdSideways<SprdColumnChart> {
+ public:
+  using SprdSideways::SprdSideways;
+  SprdChart* Remake(const SprdGraphDataRef& table) const override;
+  int32_t GetGraphKind() const override { return 6; }
 };
 
 class SprdStackedColumnChart : public SprdColumnChart {
@@ -148,23 +158,13 @@ class SprdStackedColumnChart : public SprdColumnChart {
   int SlotCount() override { return 1; }
 };
 
-class SprdStackedBarChart : public SprdStackedColumnChart {
+extern template class SprdSideways<SprdStackedColumnChart>;
+
+class SprdStackedBarChart : public SprdSideways<SprdStackedColumnChart> {
  public:
-  using SprdStackedColumnChart::SprdStackedColumnChart;
-  void GetExtent(GeoRange* x, GeoRange* y) override;
-  void DrawYTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) override;
-  void DrawXTickLabel(GeoViewTransform& canvas, const DecimalNumber& x, const DecimalNumber& y) override;
+  using SprdSideways::SprdSideways;
   SprdChart* Remake(const SprdGraphDataRef& table) const override;
-  bool MakeMarkedSeriesData(SprdGraphDataRef*) override { return false; }
-  void DragMarked(const DecimalNumber& dx, const DecimalNumber& dy, const DecimalNumber& dz) override;
-  bool ValuesOnYAxis() const override { return false; }
-  SprdChart* ToClustered() const override;
-  SprdChart* ToStacked() const override;
-  SprdChart* To100Stacked() const override;
-  int32_t ReadoutParts() const override { return 1; }
-  void PointOf(GeoPoint* out, int row, int column) override;
   int32_t GetGraphKind() const override;
-  void BarRect(GeoRect* out, int row, int column) override;
 };
 
 // Each series drawn either as columns or as a line.
