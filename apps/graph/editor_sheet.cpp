@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "apps/graph/editor_pictures.h"
@@ -16,8 +18,12 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
 #include "ui/mb_string.h"
+#include "storage/messages.h"
+#include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message.h"
+#include "ui/ui_notebook.h"
+#include "ui/ui_progress.h"
 #include "ui/ui_screen.h"
 
 namespace {
@@ -204,4 +210,40 @@ const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int comm
 UiObject* EditorToolButton(int picture, uint16_t command) {
   return new UiIcon(ToolButtonRect(), EditorPicture(static_cast<EditorPictureId>(picture)), command, kUiCtlEnabled,
                     12, true);
+}
+
+int EditorSheetStoreAll(UiObject* page, int report, int percentPerLine, bool focusFailed) {
+  EditorSheetLine* lines[kMaxLines];
+  const int n = EditorSheetLines(page, lines, kMaxLines);
+  if (report) {
+    for (int i = 0; i < n; ++i) {
+      if (SysPendingInterrupt() != 0) {
+        SysShowError(1, 0);
+        return 1;
+      }
+      if (lines[i]->Store(1) != 0) {
+        if (focusFailed)
+          if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(lines[i]->MainField());
+        return 1;
+      }
+    }
+    return 0;
+  }
+  std::string text = MsgGetText(142);
+  text += "\xEE\x8F";
+  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
+  int failed = 0;
+  for (int i = 0; i < n; ++i) {
+    if (lines[i]->Store(0) != 0) failed = 1;
+    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(percentPerLine * (i + 1)), false);
+  }
+  return failed;
+}
+
+int EditorSheetTabAt(const UiNotebook* book, UiPoint p) {
+  const UiRect& r = book->realRect;
+  if (p.y >= book->PageArea().top - 2 || p.y < r.top || book->TabWidth() <= 0 || p.x < r.left) return -1;
+  const int index = book->FirstTab() + (p.x - r.left) / book->TabWidth();
+  if (index >= book->PageCount() || index >= book->FirstTab() + book->VisibleTabs()) return -1;
+  return index;
 }

@@ -9,6 +9,7 @@
 
 class MbString;
 class MathEditControl;
+class UiNotebook;
 class UiObject;
 struct UiMenuLongItem;
 
@@ -40,6 +41,14 @@ void EditorSheetScrollToFocus(UiObject* page, int align);
 void EditorSheetResize(UiWindow* window, const UiRect& rect);
 // The page (the shared client window) of the line holding object, or null.
 UiWindow* EditorSheetPageOf(UiObject* object);
+// Stores every line of page. Report 1: with the error box, a pending interrupt (shown as
+// error 1) or the first failing line ends the run, that line's main field taking the focus
+// when focusFailed; report 0: quietly under a progress box that gains percentPerLine after
+// each line, every line stored. 1 when a line failed (or an interrupt was pending), else 0.
+int EditorSheetStoreAll(UiObject* page, int report, int percentPerLine, bool focusFailed);
+// The index of the book's tab under point, counting tabs of equal width from the first
+// visible one; -1 at or below the tab row's bottom, left of the book or right of the last tab.
+int EditorSheetTabAt(const UiNotebook* book, UiPoint point);
 
 // The runner of the editors' modal dialogs (the style, type, rename and store dialogs):
 // answers the closing button id. Tests replace it; null puts the modal run back.

@@ -509,33 +509,7 @@ int SequenceBook::ProgressStep() const {
   return 100 / n;
 }
 
-int SequenceBook::StoreAll(int report) {
-  EditorSheetLine* lines[16];
-  const int n = EditorSheetLines(client_, lines, 16);
-  if (report) {
-    for (int i = 0; i < n; ++i) {
-      if (SysPendingInterrupt() != 0) {
-        SysShowError(1, 0);
-        return 1;
-      }
-      if (lines[i]->Store(1) != 0) {
-        if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(lines[i]->MainField());
-        return 1;
-      }
-    }
-    return 0;
-  }
-  std::string text = MsgGetText(142);
-  text += "\xEE\x8F";
-  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
-  int failed = 0, percent = 0;
-  for (int i = 0; i < n; ++i) {
-    if (lines[i]->Store(0) != 0) failed = 1;
-    percent += ProgressStep();
-    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(percent), false);
-  }
-  return failed;
-}
+int SequenceBook::StoreAll(int report) { return EditorSheetStoreAll(client_, report, ProgressStep(), true); }
 
 int16_t SequenceBook::Message(UiMessage& m) {
   if (m.type == kUiMsgCommand && (m.CommandCode() == 608 || m.CommandCode() == 609)) return 0;

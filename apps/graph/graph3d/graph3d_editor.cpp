@@ -199,29 +199,7 @@ void Graph3DSheetBook::Fill() {
     FocusObject(FocusTarget());
 }
 
-int Graph3DSheetBook::StoreAll(int report) {
-  EditorSheetLine* lines[kLinesPerSheet + 4];
-  const int n = EditorSheetLines(client_, lines, kLinesPerSheet + 4);
-  if (report) {
-    for (int i = 0; i < n; ++i) {
-      if (SysPendingInterrupt() != 0) {
-        SysShowError(1, 0);
-        return 1;
-      }
-      if (lines[i]->Store(1) != 0) return 1;
-    }
-    return 0;
-  }
-  std::string text = MsgGetText(142);
-  text += "\xEE\x8F";
-  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
-  int failed = 0;
-  for (int i = 0; i < n; ++i) {
-    if (lines[i]->Store(0) != 0) failed = 1;
-    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(5 * (i + 1)), false);
-  }
-  return failed;
-}
+int Graph3DSheetBook::StoreAll(int report) { return EditorSheetStoreAll(client_, report, 100 / kLinesPerSheet, false); }
 
 void Graph3DSheetBook::RestackFrom(UiObject* line) { EditorSheetRestack(client_, line); }
 
@@ -257,12 +235,7 @@ void Graph3DSheetBook::RelayoutAfterResize() {
   RestackFrom(lines[ref]);
 }
 
-int Graph3DSheetBook::TabUnder(UiPoint p) const {
-  if (p.y >= PageArea().top - 2 || p.y < realRect.top || TabWidth() <= 0 || p.x < realRect.left) return -1;
-  const int index = FirstTab() + (p.x - realRect.left) / TabWidth();
-  if (index >= PageCount() || index >= FirstTab() + VisibleTabs()) return -1;
-  return index;
-}
+int Graph3DSheetBook::TabUnder(UiPoint p) const { return EditorSheetTabAt(this, p); }
 
 void Graph3DSheetBook::OnTabPress(UiPoint p) {
   armed_ = false;
