@@ -2,6 +2,7 @@
 #include "apps/graph/editor_sheet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/graph_settings.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/mbtext.h"
 #include "ui/app_frame.h"
@@ -18,6 +20,7 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
 #include "ui/mb_string.h"
+#include "storage/mcs_element.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
@@ -246,4 +249,27 @@ int EditorSheetTabAt(const UiNotebook* book, UiPoint p) {
   const int index = book->FirstTab() + (p.x - r.left) / book->TabWidth();
   if (index >= book->PageCount() || index >= book->FirstTab() + book->VisibleTabs()) return -1;
   return index;
+}
+
+std::string EditorSheetNameStore(const char* list, int index, const char* name) {
+  char element[kSheetNameSize] = {};
+  std::strncpy(element, name, kSheetNameSize - 1);
+  uint8_t elementType = 0;
+  char probe[kSheetNameSize];
+  const auto at = static_cast<uint32_t>(index);
+  if (McsReadListElement("system", list, kSheetNameSize, at, &elementType, probe) == kMcsOk)
+    McsSetListElement("system", list, kSheetNameSize, at, elementType, element);
+  return element;
+}
+
+void EditorSheetRename(UiNotebook* book, const char* list, int sheet, const char* name) {
+  book->SetPageText(sheet, EditorSheetNameStore(list, sheet, name).c_str());
+  book->Layout();
+  book->RedrawTabs();
+}
+
+void EditorSheetNamesFollowLanguage(const char* list, int sheets) {
+  std::string word;
+  if (GraphSheetElement(list, sheets, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
+  EditorSheetNameStore(list, sheets, MsgGetText(kSheetMessage));
 }

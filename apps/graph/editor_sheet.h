@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/ui_window.h"
 
@@ -49,6 +50,17 @@ int EditorSheetStoreAll(UiObject* page, int report, int percentPerLine, bool foc
 // The index of the book's tab under point, counting tabs of equal width from the first
 // visible one; -1 at or below the tab row's bottom, left of the book or right of the last tab.
 int EditorSheetTabAt(const UiNotebook* book, UiPoint point);
+
+// Sheet names live as elements of a list of the system folder ("Sheet" or "Sheet3D"); the
+// element after the last sheet holds the word the default names were made with.
+// Writes name, cut to a sheet name's size, over element index of list when that element can
+// be read (it keeps its type); answers the text written.
+std::string EditorSheetNameStore(const char* list, int index, const char* name);
+// Renames sheet of book: its stored element as above, then its tab.
+void EditorSheetRename(UiNotebook* book, const char* list, int sheet, const char* name);
+// On opening a book: names still made with the stored word take the present language's word,
+// which then replaces the stored one.
+void EditorSheetNamesFollowLanguage(const char* list, int sheets);
 
 // The runner of the editors' modal dialogs (the style, type, rename and store dialogs):
 // answers the closing button id. Tests replace it; null puts the modal run back.

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr char kSystem[] = "system";
 constexpr char kSheetList[] = "Sheet";
 constexpr uint16_t kMsgNotice = 3841;
 constexpr uint16_t kPageSignal = 128 + GraphSheetBook::kId * 16 + 8;  // 40936
@@ -216,14 +215,7 @@ GraphSheetBook::GraphSheetBook(const UiRect& rect) : UiNotebook(rect, kTextLabel
   id = kId;
   const int sheet = Graph2DGetItem0();
   sheet_ = sheet >= 0 && sheet < kSheets ? sheet : 0;
-  std::string word;
-  if (GraphSheetElement(kSheetList, 5, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, MsgGetText(kSheetMessage), kSheetNameSize - 1);
-  uint8_t elementType = 0;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, 5, &elementType, probe) == kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, 5, elementType, element);
+  EditorSheetNamesFollowLanguage(kSheetList, kSheets);
   for (int i = 0; i < kSheets; ++i) SetPageText(i, SheetName(i).c_str());
   type_ = TypeOfFlag(StupGetFlag(31));
   client_ = new UiWindow(PageArea(), 0);
@@ -298,18 +290,7 @@ void GraphSheetBook::OnTabPress(UiPoint p) {
     SelectPage(index);
 }
 
-void GraphSheetBook::SetSheetName(const std::string& name) {
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, name.c_str(), kSheetNameSize - 1);
-  uint8_t elementType = 0;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet_), &elementType, probe) ==
-      kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet_), elementType, element);
-  SetPageText(sheet_, element);
-  Layout();
-  RedrawTabs();
-}
+void GraphSheetBook::SetSheetName(const std::string& name) { EditorSheetRename(this, kSheetList, sheet_, name.c_str()); }
 
 void GraphSheetBook::RelayoutAfterResize() {
   EditorSheetRestack(client_, nullptr);

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr char kSystem[] = "system";
 constexpr char kSheetList[] = "Sheet3D";
 constexpr uint16_t kMsgNotice = 3841;
 constexpr uint16_t kPageSignal = 128 + Graph3DSheetBook::kId * 16 + 8;
@@ -126,15 +125,7 @@ std::string Graph3DSheetBook::SheetName(int sheet) {
 Graph3DSheetBook::Graph3DSheetBook(const UiRect& rect) : UiNotebook(rect, kTextLabels, kSheets, 8) {
   id = kId;
   status = static_cast<uint16_t>((status & ~0x02C0) | 0x4000);
-  std::string word;
-  if (GraphSheetElement(kSheetList, 5, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
-  // The default-name word stored with the names follows the present language.
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, MsgGetText(kSheetMessage), kSheetNameSize - 1);
-  uint8_t elementType = 0;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, 5, &elementType, probe) == kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, 5, elementType, element);
+  EditorSheetNamesFollowLanguage(kSheetList, kSheets);
   for (int i = 0; i < kSheets; ++i) SetPageText(i, SheetName(i).c_str());
   client_ = new UiWindow(PageArea(), 0);
   client_->SetScrollMode(kUiScrollVerticalAuto);
@@ -248,18 +239,7 @@ void Graph3DSheetBook::OnTabPress(UiPoint p) {
     SelectPage(index);
 }
 
-void Graph3DSheetBook::SetSheetName(int sheet, const char* name) {
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, name, kSheetNameSize - 1);
-  uint8_t elementType = 5;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet), &elementType, probe) ==
-      kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet), elementType, element);
-  SetPageText(sheet, element);
-  Layout();
-  RedrawTabs();
-}
+void Graph3DSheetBook::SetSheetName(int sheet, const char* name) { EditorSheetRename(this, kSheetList, sheet, name); }
 
 int16_t Graph3DSheetBook::Message(UiMessage& m) {
   switch (m.type) {
