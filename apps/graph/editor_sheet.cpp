@@ -273,3 +273,20 @@ void EditorSheetNamesFollowLanguage(const char* list, int sheets) {
   if (GraphSheetElement(list, sheets, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
   EditorSheetNameStore(list, sheets, MsgGetText(kSheetMessage));
 }
+
+MathEditControl* EditorSheetFieldNear(UiObject* page, const EditorSheetLine* line, bool up) {
+  EditorSheetLine* lines[kMaxLines];
+  const int n = EditorSheetLines(page, lines, kMaxLines);
+  MathEditControl* target = nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (lines[i] != line) continue;
+    if (up && i > 0) {
+      MathEditControl* fields[2];
+      const int count = lines[i - 1]->Fields(fields);
+      target = fields[count - 1];
+    } else if (!up && i + 1 < n) {
+      target = lines[i + 1]->MainField();
+    }
+  }
+  return target;
+}

@@ -42,6 +42,9 @@ void EditorSheetScrollToFocus(UiObject* page, int align);
 void EditorSheetResize(UiWindow* window, const UiRect& rect);
 // The page (the shared client window) of the line holding object, or null.
 UiWindow* EditorSheetPageOf(UiObject* object);
+// The field a move out of line reaches: up, the previous line's last field; down, the next
+// line's main field. Null at either end of the page, or when line is not on page.
+MathEditControl* EditorSheetFieldNear(UiObject* page, const EditorSheetLine* line, bool up);
 // Stores every line of page. Report 1: with the error box, a pending interrupt (shown as
 // error 1) or the first failing line ends the run, that line's main field taking the focus
 // when focusFailed; report 0: quietly under a progress box that gains percentPerLine after

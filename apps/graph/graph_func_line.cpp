@@ -413,19 +413,8 @@ void GraphFuncLine::MoveFocus(int key, MathEditControl* from) {
     target = main_;
   } else if (key == kKeyDown && from == main_ && Parametric()) {
     target = second_;
-  } else {
-    EditorSheetLine* lines[64];
-    const int n = EditorSheetLines(parent, lines, 64);
-    for (int i = 0; i < n; ++i) {
-      if (lines[i] != this) continue;
-      if (key == kKeyUp && i > 0) {
-        MathEditControl* fields[2];
-        const int count = lines[i - 1]->Fields(fields);
-        target = fields[count - 1];
-      } else if (key == kKeyDown && i + 1 < n) {
-        target = lines[i + 1]->MainField();
-      }
-    }
+  } else if (key == kKeyUp || key == kKeyDown) {
+    target = EditorSheetFieldNear(parent, this, key == kKeyUp);
   }
   if (!target || !target->parent) return;
   if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(target);
