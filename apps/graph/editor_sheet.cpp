@@ -290,3 +290,27 @@ MathEditControl* EditorSheetFieldNear(UiObject* page, const EditorSheetLine* lin
   }
   return target;
 }
+
+UiWindow* EditorSheetBookPage(UiNotebook* book, int pages) {
+  auto* page = new UiWindow(book->PageArea(), 0);
+  page->SetScrollMode(kUiScrollVerticalAuto);
+  for (int i = 0; i < pages; ++i) book->SetPageClient(i, page);
+  return page;
+}
+
+MathEditControl* EditorSheetFirstField(UiObject* page) {
+  EditorSheetLine* lines[kMaxLines];
+  return EditorSheetLines(page, lines, kMaxLines) > 0 ? lines[0]->MainField() : nullptr;
+}
+
+void EditorSheetBookResize(UiNotebook* book, UiWindow* page, const UiRect& rect) {
+  book->UiNotebook::Resize(rect);
+  book->Layout();
+  page->Resize(book->PageArea());
+}
+
+void EditorSheetBookRedraw(UiWindow* book) {
+  if (!(book->status & kUiVisible)) return;
+  if (UiScreen* s = UiGetScreen()) s->Invalidate(book->realRect);
+  book->Draw();
+}

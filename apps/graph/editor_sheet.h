@@ -42,6 +42,14 @@ void EditorSheetScrollToFocus(UiObject* page, int align);
 void EditorSheetResize(UiWindow* window, const UiRect& rect);
 // The page (the shared client window) of the line holding object, or null.
 UiWindow* EditorSheetPageOf(UiObject* object);
+// The books' side: the one page window every sheet of book shows (vertical scroll bar as
+// needed), made and given to pages sheets; the main field of the page's top line (null on an
+// empty page); the book's new rect given to it and its page; the book invalidated and drawn
+// while it is visible.
+UiWindow* EditorSheetBookPage(UiNotebook* book, int pages);
+MathEditControl* EditorSheetFirstField(UiObject* page);
+void EditorSheetBookResize(UiNotebook* book, UiWindow* page, const UiRect& rect);
+void EditorSheetBookRedraw(UiWindow* book);
 // The field a move out of line reaches: up, the previous line's last field; down, the next
 // line's main field. Null at either end of the page, or when line is not on page.
 MathEditControl* EditorSheetFieldNear(UiObject* page, const EditorSheetLine* line, bool up);

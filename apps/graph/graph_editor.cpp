@@ -218,28 +218,15 @@ GraphSheetBook::GraphSheetBook(const UiRect& rect) : UiNotebook(rect, kTextLabel
   EditorSheetNamesFollowLanguage(kSheetList, kSheets);
   for (int i = 0; i < kSheets; ++i) SetPageText(i, SheetName(i).c_str());
   type_ = TypeOfFlag(StupGetFlag(31));
-  client_ = new UiWindow(PageArea(), 0);
-  client_->SetScrollMode(kUiScrollVerticalAuto);
-  for (int i = 0; i < kSheets; ++i) SetPageClient(i, client_);
+  client_ = EditorSheetBookPage(this, kSheets);
   SelectPage(sheet_);
 }
 
-UiObject* GraphSheetBook::FocusTarget() {
-  EditorSheetLine* lines[kLinesPerSheet];
-  return EditorSheetLines(client_, lines, kLinesPerSheet) > 0 ? lines[0]->MainField() : nullptr;
-}
+UiObject* GraphSheetBook::FocusTarget() { return EditorSheetFirstField(client_); }
 
-void GraphSheetBook::Resize(const UiRect& rect) {
-  UiNotebook::Resize(rect);
-  Layout();
-  client_->Resize(PageArea());
-}
+void GraphSheetBook::Resize(const UiRect& rect) { EditorSheetBookResize(this, client_, rect); }
 
-void GraphSheetBook::Redraw() {
-  if (!(status & kUiVisible)) return;
-  if (UiScreen* s = UiGetScreen()) s->Invalidate(realRect);
-  Draw();
-}
+void GraphSheetBook::Redraw() { EditorSheetBookRedraw(this); }
 
 void GraphSheetBook::BuildLines() {
   EditorSheetLine* old[kLinesPerSheet + 4];

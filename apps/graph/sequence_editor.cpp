@@ -453,25 +453,15 @@ SequenceBook::SequenceBook(const UiRect& rect) : UiNotebook(rect, kTextLabels, 2
   id = kId;
   SetPageText(0, MsgGetText(795));
   SetPageText(1, MsgGetText(796));
-  client_ = new UiWindow(PageArea(), 0);
-  client_->SetScrollMode(kUiScrollVerticalAuto);
-  SetPageClient(0, client_);
-  SetPageClient(1, client_);
+  client_ = EditorSheetBookPage(this, 2);
   page_ = SequenceGetItem0() == 1 ? 1 : 0;
   SelectPage(page_);
   form_ = page_ == 1 ? kSeqExplicit : 3136 + (StupGetFlag(30) & 3);
 }
 
-UiObject* SequenceBook::FocusTarget() {
-  EditorSheetLine* lines[16];
-  return EditorSheetLines(client_, lines, 16) > 0 ? lines[0]->MainField() : nullptr;
-}
+UiObject* SequenceBook::FocusTarget() { return EditorSheetFirstField(client_); }
 
-void SequenceBook::Resize(const UiRect& rect) {
-  UiNotebook::Resize(rect);
-  Layout();
-  client_->Resize(PageArea());
-}
+void SequenceBook::Resize(const UiRect& rect) { EditorSheetBookResize(this, client_, rect); }
 
 void SequenceBook::BuildLines() {
   EditorSheetLine* old[16];

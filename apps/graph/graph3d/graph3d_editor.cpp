@@ -127,29 +127,16 @@ Graph3DSheetBook::Graph3DSheetBook(const UiRect& rect) : UiNotebook(rect, kTextL
   status = static_cast<uint16_t>((status & ~0x02C0) | 0x4000);
   EditorSheetNamesFollowLanguage(kSheetList, kSheets);
   for (int i = 0; i < kSheets; ++i) SetPageText(i, SheetName(i).c_str());
-  client_ = new UiWindow(PageArea(), 0);
-  client_->SetScrollMode(kUiScrollVerticalAuto);
-  for (int i = 0; i < kSheets; ++i) SetPageClient(i, client_);
+  client_ = EditorSheetBookPage(this, kSheets);
   const int sheet = Graph3DGetItem0();
   SelectPage(sheet >= 0 && sheet < kSheets ? sheet : 0);
 }
 
-UiObject* Graph3DSheetBook::FocusTarget() {
-  EditorSheetLine* lines[kLinesPerSheet];
-  return EditorSheetLines(client_, lines, kLinesPerSheet) > 0 ? lines[0]->MainField() : nullptr;
-}
+UiObject* Graph3DSheetBook::FocusTarget() { return EditorSheetFirstField(client_); }
 
-void Graph3DSheetBook::Resize(const UiRect& rect) {
-  UiNotebook::Resize(rect);
-  Layout();
-  client_->Resize(PageArea());
-}
+void Graph3DSheetBook::Resize(const UiRect& rect) { EditorSheetBookResize(this, client_, rect); }
 
-void Graph3DSheetBook::Redraw() {
-  if (!(status & kUiVisible)) return;
-  if (UiScreen* s = UiGetScreen()) s->Invalidate(realRect);
-  Draw();
-}
+void Graph3DSheetBook::Redraw() { EditorSheetBookRedraw(this); }
 
 void Graph3DSheetBook::Fill() {
   EditorSheetLine* old[kLinesPerSheet + 4];
