@@ -27,6 +27,7 @@
 #include "ui/ui_message.h"
 #include "ui/ui_notebook.h"
 #include "ui/ui_progress.h"
+#include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 
 namespace {
@@ -313,4 +314,17 @@ void EditorSheetBookRedraw(UiWindow* book) {
   if (!(book->status & kUiVisible)) return;
   if (UiScreen* s = UiGetScreen()) s->Invalidate(book->realRect);
   book->Draw();
+}
+
+const UiFont* EditorLabelFont() { return UiGetFont(kEditorLabelFont); }
+
+int EditorLabelWidth(const char* text) {
+  UiScreen* s = UiGetScreen();
+  return s && text ? s->TextWidth(text, EditorLabelFont(), -1) : 0;
+}
+
+MbString EditorFieldText(MathEditControl* field) {
+  MbString text;
+  MathEditControlGetText(field, &text);
+  return text;
 }

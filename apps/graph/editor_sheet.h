@@ -10,6 +10,7 @@
 
 class MbString;
 class MathEditControl;
+class UiFont;
 class UiNotebook;
 class UiObject;
 struct UiMenuLongItem;
@@ -28,6 +29,13 @@ class EditorSheetLine : public UiWindow {
   // The line's edit fields in order (at most two); count answered.
   virtual int Fields(MathEditControl** out) const = 0;
 };
+
+// The font of the lines' labels (a font id); the font; the width of text in it (0 without a screen or text).
+inline constexpr int kEditorLabelFont = 1;
+const UiFont* EditorLabelFont();
+int EditorLabelWidth(const char* text);
+// The linear text of an edit field (empty for none).
+MbString EditorFieldText(MathEditControl* field);
 
 // The lines of a page from top to bottom.
 int EditorSheetLines(UiObject* page, EditorSheetLine** out, int capacity);

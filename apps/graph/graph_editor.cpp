@@ -277,7 +277,9 @@ void GraphSheetBook::OnTabPress(UiPoint p) {
     SelectPage(index);
 }
 
-void GraphSheetBook::SetSheetName(const std::string& name) { EditorSheetRename(this, kSheetList, sheet_, name.c_str()); }
+void GraphSheetBook::SetSheetName(const std::string& name) {
+  EditorSheetRename(this, kSheetList, sheet_, name.c_str());
+}
 
 void GraphSheetBook::RelayoutAfterResize() {
   EditorSheetRestack(client_, nullptr);
