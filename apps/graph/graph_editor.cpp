@@ -424,15 +424,11 @@ void GraphEditorWindow::SetInactive() {
 UiObject* GraphEditorWindow::CreateStatusLine() { return new AppStatusBar(0); }
 
 void GraphEditorWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
 }
 
 void GraphEditorWindow::RefreshStatusBar() {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+  AppStatusBar::RefreshIfBar(StatusLine());
 }
 
 void GraphEditorWindow::SetTypeSelector(int index) {

@@ -551,15 +551,11 @@ void SequenceEditorWindow::SetActive() {
 UiObject* SequenceEditorWindow::CreateStatusLine() { return new AppStatusBar(0); }
 
 void SequenceEditorWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
 }
 
 void SequenceEditorWindow::RefreshStatusBar() {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+  AppStatusBar::RefreshIfBar(StatusLine());
 }
 
 ToolBar* SequenceEditorWindow::CreateToolBar() {

@@ -347,17 +347,13 @@ void Graph3DEditorWindow::Resize(const UiRect& rect) { EditorSheetResize(this, r
 
 void Graph3DEditorWindow::SetActive() {
   AppWindow::SetActive();
-  if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+  AppStatusBar::RefreshIfBar(StatusLine());
 }
 
 UiObject* Graph3DEditorWindow::CreateStatusLine() { return new AppStatusBar(0); }
 
 void Graph3DEditorWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
 }
 
 void Graph3DEditorWindow::SetTypeSelector(int index) {
@@ -419,7 +415,7 @@ int16_t Graph3DEditorWindow::Message(UiMessage& m) {
   }
   if (m.type == kMsgNotice) {
     if (m.data == 1907 || m.data == 1911)
-      if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+      AppStatusBar::RefreshIfBar(StatusLine());
     return AppWindow::Message(m);
   }
   if (m.type == kPageSignal) return book->Message(m);
