@@ -537,6 +537,12 @@ SequenceEditorWindow::SequenceEditorWindow(const UiRect& rect, AppFrame* frame)
   SetFocusTarget(book_->FocusTarget());
 }
 
+IconDropButton* SeqDisplaySelector(UiRect& rect) {
+  auto* selector = new IconDropButton(rect, DisplayChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
+  selector->SetSelection(SequenceGetItem4());
+  return selector;
+}
+
 AppWindow* SequenceEditorWindowMaker(const UiRect& rect, AppFrame* frame, int32_t, AppWindow*) {
   return new SequenceEditorWindow(rect, frame);
 }
@@ -562,8 +568,7 @@ ToolBar* SequenceEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   UiRect r = ToolButtonRect();
-  displaySelector_ = new IconDropButton(r, DisplayChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
-  displaySelector_->SetSelection(SequenceGetItem4());
+  displaySelector_ = SeqDisplaySelector(r);
   bar->AddToolButton(displaySelector_, false);
   bar->AddToolButton(EditorToolButton(kPicSeqRange, 3006), false);
   formSelector_ = nullptr;
