@@ -12,6 +12,7 @@
 
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/value_dialogs.h"
 #include "apps/graph/graph_settings.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/mbtext.h"
@@ -327,4 +328,15 @@ MbString EditorFieldText(MathEditControl* field) {
   MbString text;
   MathEditControlGetText(field, &text);
   return text;
+}
+
+bool EditorSheetAskName(std::string* name) {
+  constexpr int kNameBytes = 8;
+  char text[ValueDialog::kTextBytes + 1] = {};
+  std::unique_ptr<ValueDialog> dialog(new ValueDialog(MsgGetText(672), MsgGetText(162), text, kNameBytes));
+  if (EditorRunDialog(dialog.get()) != 1002) return false;
+  dialog.reset();
+  text[kNameBytes] = '\0';
+  *name = text;
+  return true;
 }

@@ -77,6 +77,9 @@ int EditorSheetTabAt(const UiNotebook* book, UiPoint point);
 std::string EditorSheetNameStore(const char* list, int index, const char* name);
 // Renames sheet of book: its stored element as above, then its tab.
 void EditorSheetRename(UiNotebook* book, const char* list, int sheet, const char* name);
+// Asks for a sheet's new name in the rename dialog: false when it was cancelled, else name
+// the text typed (at most 8 bytes; empty asks for the default name).
+bool EditorSheetAskName(std::string* name);
 // On opening a book: names still made with the stored word take the present language's word,
 // which then replaces the stored one.
 void EditorSheetNamesFollowLanguage(const char* list, int sheets);

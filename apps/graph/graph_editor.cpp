@@ -40,7 +40,6 @@ constexpr uint16_t kPageSignal = 128 + GraphSheetBook::kId * 16 + 8;  // 40936
 constexpr int kLineHeight = 14;
 constexpr int kScrollBarRoom = 12;
 constexpr int kFieldLimit = 500;
-constexpr int kNameBytes = 8;
 
 constexpr uint16_t Cmd(int c) { return static_cast<uint16_t>(c * 16 + 136); }
 int CommandOf(const UiMessage& m) {
@@ -347,12 +346,9 @@ int16_t GraphSheetBook::Message(UiMessage& m) {
       Redraw();
       return 0;
     case 3155: {
-      char text[ValueDialog::kTextBytes + 1] = {};
-      std::unique_ptr<ValueDialog> dialog(new ValueDialog(MsgGetText(672), MsgGetText(162), text, kNameBytes));
-      if (EditorRunDialog(dialog.get()) != 1002) return 0;
-      dialog.reset();
-      text[kNameBytes] = '\0';
-      SetSheetName(text[0] ? std::string(text) : DefaultSheetName(sheet_));
+      std::string text;
+      if (!EditorSheetAskName(&text)) return 0;
+      SetSheetName(!text.empty() ? text : DefaultSheetName(sheet_));
       return 0;
     }
     case 3154:

@@ -36,7 +36,6 @@ constexpr uint16_t kPageSignal = 128 + Graph3DSheetBook::kId * 16 + 8;
 constexpr int kLineHeight = 10;
 constexpr int kScrollBarRoom = 12;
 constexpr int kFieldLimit = 500;
-constexpr int kNameBytes = 8;
 constexpr uint16_t kTextButtonStyle = 0x8080;
 constexpr char kCharS[] = "\xED\xB4";  // command 3000
 constexpr char kCharT[] = "\xED\xB3";  // command 3001
@@ -275,13 +274,10 @@ int16_t Graph3DSheetBook::Message(UiMessage& m) {
       Redraw();
       return 0;
     case 3155: {
-      char text[ValueDialog::kTextBytes + 1] = {};
-      std::unique_ptr<ValueDialog> dialog(new ValueDialog(MsgGetText(672), MsgGetText(162), text, kNameBytes));
-      if (EditorRunDialog(dialog.get()) != 1002) return 0;
-      dialog.reset();
-      text[kNameBytes] = '\0';
-      if (text[0]) {
-        SetSheetName(Sheet(), text);
+      std::string text;
+      if (!EditorSheetAskName(&text)) return 0;
+      if (!text.empty()) {
+        SetSheetName(Sheet(), text.c_str());
       } else {
         char name[kGraph3DNameSize + 1];
         SetSheetName(Sheet(), Graph3DDefaultSheetName(Sheet() + 1, name));
