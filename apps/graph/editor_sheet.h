@@ -1,5 +1,6 @@
 // What the graph and sequence editors share: the base of their lines, the routines that
-// stack, scroll and resize the lines of a sheet page, the runner of their small dialogs,
+// stack, scroll, store and resize the lines of a sheet page, what their sheet books do alike
+// (tabs, sheet names, the shared page), the runner of their small dialogs,
 // the redraw requests to an open graph window, and a character pointer into an MbString.
 #pragma once
 
