@@ -58,6 +58,12 @@ void AppStatusBar::Redraw() {
   RepaintNow();
 }
 
+bool AppStatusBar::RefreshIfBar(UiObject* statusLine) {
+  auto* bar = dynamic_cast<AppStatusBar*>(statusLine);
+  if (bar) bar->Refresh();
+  return bar != nullptr;
+}
+
 void AppStatusBar::Refresh() {
   const int unit = StupGetFlag(kAngleFlag);
   if (autoField_) {

@@ -24,6 +24,8 @@ class AppStatusBar : public LabeledFieldPanel {
   int16_t HandleMessage(UiMessage& message) override;
   // The field texts from the set-up flags, then the bar redrawn.
   void Refresh();
+  // Refreshes statusLine when it is an AppStatusBar; false, nothing done, when it is not.
+  static bool RefreshIfBar(UiObject* statusLine);
   // Into the text mode: the fields give way to field 5 (180 pixels, no text). 0 and nothing
   // done when already in it, else 1.
   int EnterTextMode();

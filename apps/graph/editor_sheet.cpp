@@ -2,13 +2,18 @@
 #include "apps/graph/editor_sheet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "apps/graph/editor_pictures.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/value_dialogs.h"
+#include "apps/graph/graph_settings.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/mbtext.h"
 #include "ui/app_frame.h"
@@ -16,8 +21,14 @@
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
 #include "ui/mb_string.h"
+#include "storage/mcs_element.h"
+#include "storage/messages.h"
+#include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message.h"
+#include "ui/ui_notebook.h"
+#include "ui/ui_progress.h"
+#include "ui/ui_font.h"
 #include "ui/ui_screen.h"
 
 namespace {
@@ -204,4 +215,128 @@ const EditorMenuRecord* EditorMenuFind(const EditorMenuRecord* records, int comm
 UiObject* EditorToolButton(int picture, uint16_t command) {
   return new UiIcon(ToolButtonRect(), EditorPicture(static_cast<EditorPictureId>(picture)), command, kUiCtlEnabled,
                     12, true);
+}
+
+int EditorSheetStoreAll(UiObject* page, int report, int percentPerLine, bool focusFailed) {
+  EditorSheetLine* lines[kMaxLines];
+  const int n = EditorSheetLines(page, lines, kMaxLines);
+  if (report) {
+    for (int i = 0; i < n; ++i) {
+      if (SysPendingInterrupt() != 0) {
+        SysShowError(1, 0);
+        return 1;
+      }
+      if (lines[i]->Store(1) != 0) {
+        if (focusFailed)
+          if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(lines[i]->MainField());
+        return 1;
+      }
+    }
+    return 0;
+  }
+  std::string text = MsgGetText(142);
+  text += "\xEE\x8F";
+  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
+  int failed = 0;
+  for (int i = 0; i < n; ++i) {
+    if (lines[i]->Store(0) != 0) failed = 1;
+    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(percentPerLine * (i + 1)), false);
+  }
+  return failed;
+}
+
+int EditorSheetTabAt(const UiNotebook* book, UiPoint p) {
+  const UiRect& r = book->realRect;
+  if (p.y >= book->PageArea().top - 2 || p.y < r.top || book->TabWidth() <= 0 || p.x < r.left) return -1;
+  const int index = book->FirstTab() + (p.x - r.left) / book->TabWidth();
+  if (index >= book->PageCount() || index >= book->FirstTab() + book->VisibleTabs()) return -1;
+  return index;
+}
+
+std::string EditorSheetNameStore(const char* list, int index, const char* name) {
+  char element[kSheetNameSize] = {};
+  std::strncpy(element, name, kSheetNameSize - 1);
+  uint8_t elementType = 0;
+  char probe[kSheetNameSize];
+  const auto at = static_cast<uint32_t>(index);
+  if (McsReadListElement("system", list, kSheetNameSize, at, &elementType, probe) == kMcsOk)
+    McsSetListElement("system", list, kSheetNameSize, at, elementType, element);
+  return element;
+}
+
+void EditorSheetRename(UiNotebook* book, const char* list, int sheet, const char* name) {
+  book->SetPageText(sheet, EditorSheetNameStore(list, sheet, name).c_str());
+  book->Layout();
+  book->RedrawTabs();
+}
+
+void EditorSheetNamesFollowLanguage(const char* list, int sheets) {
+  std::string word;
+  if (GraphSheetElement(list, sheets, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
+  EditorSheetNameStore(list, sheets, MsgGetText(kSheetMessage));
+}
+
+MathEditControl* EditorSheetFieldNear(UiObject* page, const EditorSheetLine* line, bool up) {
+  EditorSheetLine* lines[kMaxLines];
+  const int n = EditorSheetLines(page, lines, kMaxLines);
+  MathEditControl* target = nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (lines[i] != line) continue;
+    if (up && i > 0) {
+      MathEditControl* fields[2];
+      const int count = lines[i - 1]->Fields(fields);
+      target = fields[count - 1];
+    } else if (!up && i + 1 < n) {
+      target = lines[i + 1]->MainField();
+    }
+  }
+  return target;
+}
+
+UiWindow* EditorSheetBookPage(UiNotebook* book, int pages) {
+  auto* page = new UiWindow(book->PageArea(), 0);
+  page->SetScrollMode(kUiScrollVerticalAuto);
+  for (int i = 0; i < pages; ++i) book->SetPageClient(i, page);
+  return page;
+}
+
+MathEditControl* EditorSheetFirstField(UiObject* page) {
+  EditorSheetLine* lines[kMaxLines];
+  return EditorSheetLines(page, lines, kMaxLines) > 0 ? lines[0]->MainField() : nullptr;
+}
+
+void EditorSheetBookResize(UiNotebook* book, UiWindow* page, const UiRect& rect) {
+  book->UiNotebook::Resize(rect);
+  book->Layout();
+  page->Resize(book->PageArea());
+}
+
+void EditorSheetBookRedraw(UiWindow* book) {
+  if (!(book->status & kUiVisible)) return;
+  if (UiScreen* s = UiGetScreen()) s->Invalidate(book->realRect);
+  book->Draw();
+}
+
+const UiFont* EditorLabelFont() { return UiGetFont(kEditorLabelFont); }
+
+int EditorLabelWidth(const char* text) {
+  UiScreen* s = UiGetScreen();
+  return s && text ? s->TextWidth(text, EditorLabelFont(), -1) : 0;
+}
+
+MbString EditorFieldText(MathEditControl* field) {
+  MbString text;
+  MathEditControlGetText(field, &text);
+  return text;
+}
+
+bool EditorSheetAskName(std::string* name) {
+  constexpr int kNameBytes = 8;
+  char text[ValueDialog::kTextBytes + 1] = {};
+  std::unique_ptr<ValueDialog> dialog(new ValueDialog(MsgGetText(672), MsgGetText(162), text, kNameBytes));
+  if (EditorRunDialog(dialog.get()) != 1002) return false;
+  dialog.reset();
+  text[kNameBytes] = '\0';
+  *name = text;
+  return true;
 }

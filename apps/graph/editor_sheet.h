@@ -1,14 +1,18 @@
 // What the graph and sequence editors share: the base of their lines, the routines that
-// stack, scroll and resize the lines of a sheet page, the runner of their small dialogs,
+// stack, scroll, store and resize the lines of a sheet page, what their sheet books do alike
+// (tabs, sheet names, the shared page), the runner of their small dialogs,
 // the redraw requests to an open graph window, and a character pointer into an MbString.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/ui_window.h"
 
 class MbString;
 class MathEditControl;
+class UiFont;
+class UiNotebook;
 class UiObject;
 struct UiMenuLongItem;
 
@@ -27,6 +31,13 @@ class EditorSheetLine : public UiWindow {
   virtual int Fields(MathEditControl** out) const = 0;
 };
 
+// The font of the lines' labels (a font id); the font; the width of text in it (0 without a screen or text).
+inline constexpr int kEditorLabelFont = 1;
+const UiFont* EditorLabelFont();
+int EditorLabelWidth(const char* text);
+// The linear text of an edit field (empty for none).
+MbString EditorFieldText(MathEditControl* field);
+
 // The lines of a page from top to bottom.
 int EditorSheetLines(UiObject* page, EditorSheetLine** out, int capacity);
 // Moves every line below line (all lines when line is null) to sit one pixel below its
@@ -40,6 +51,39 @@ void EditorSheetScrollToFocus(UiObject* page, int align);
 void EditorSheetResize(UiWindow* window, const UiRect& rect);
 // The page (the shared client window) of the line holding object, or null.
 UiWindow* EditorSheetPageOf(UiObject* object);
+// The books' side: the one page window every sheet of book shows (vertical scroll bar as
+// needed), made and given to pages sheets; the main field of the page's top line (null on an
+// empty page); the book's new rect given to it and its page; the book invalidated and drawn
+// while it is visible.
+UiWindow* EditorSheetBookPage(UiNotebook* book, int pages);
+MathEditControl* EditorSheetFirstField(UiObject* page);
+void EditorSheetBookResize(UiNotebook* book, UiWindow* page, const UiRect& rect);
+void EditorSheetBookRedraw(UiWindow* book);
+// The field a move out of line reaches: up, the previous line's last field; down, the next
+// line's main field. Null at either end of the page, or when line is not on page.
+MathEditControl* EditorSheetFieldNear(UiObject* page, const EditorSheetLine* line, bool up);
+// Stores every line of page. Report 1: with the error box, a pending interrupt (shown as
+// error 1) or the first failing line ends the run, that line's main field taking the focus
+// when focusFailed; report 0: quietly under a progress box that gains percentPerLine after
+// each line, every line stored. 1 when a line failed (or an interrupt was pending), else 0.
+int EditorSheetStoreAll(UiObject* page, int report, int percentPerLine, bool focusFailed);
+// The index of the book's tab under point, counting tabs of equal width from the first
+// visible one; -1 at or below the tab row's bottom, left of the book or right of the last tab.
+int EditorSheetTabAt(const UiNotebook* book, UiPoint point);
+
+// Sheet names live as elements of a list of the system folder ("Sheet" or "Sheet3D"); the
+// element after the last sheet holds the word the default names were made with.
+// Writes name, cut to a sheet name's size, over element index of list when that element can
+// be read (it keeps its type); answers the text written.
+std::string EditorSheetNameStore(const char* list, int index, const char* name);
+// Renames sheet of book: its stored element as above, then its tab.
+void EditorSheetRename(UiNotebook* book, const char* list, int sheet, const char* name);
+// Asks for a sheet's new name in the rename dialog: false when it was cancelled, else name
+// the text typed (at most 8 bytes; empty asks for the default name).
+bool EditorSheetAskName(std::string* name);
+// On opening a book: names still made with the stored word take the present language's word,
+// which then replaces the stored one.
+void EditorSheetNamesFollowLanguage(const char* list, int sheets);
 
 // The runner of the editors' modal dialogs (the style, type, rename and store dialogs):
 // answers the closing button id. Tests replace it; null puts the modal run back.

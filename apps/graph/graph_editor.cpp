@@ -34,14 +34,12 @@
 
 namespace {
 
-constexpr char kSystem[] = "system";
 constexpr char kSheetList[] = "Sheet";
 constexpr uint16_t kMsgNotice = 3841;
 constexpr uint16_t kPageSignal = 128 + GraphSheetBook::kId * 16 + 8;  // 40936
 constexpr int kLineHeight = 14;
 constexpr int kScrollBarRoom = 12;
 constexpr int kFieldLimit = 500;
-constexpr int kNameBytes = 8;
 
 constexpr uint16_t Cmd(int c) { return static_cast<uint16_t>(c * 16 + 136); }
 int CommandOf(const UiMessage& m) {
@@ -216,38 +214,18 @@ GraphSheetBook::GraphSheetBook(const UiRect& rect) : UiNotebook(rect, kTextLabel
   id = kId;
   const int sheet = Graph2DGetItem0();
   sheet_ = sheet >= 0 && sheet < kSheets ? sheet : 0;
-  std::string word;
-  if (GraphSheetElement(kSheetList, 5, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, MsgGetText(kSheetMessage), kSheetNameSize - 1);
-  uint8_t elementType = 0;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, 5, &elementType, probe) == kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, 5, elementType, element);
+  EditorSheetNamesFollowLanguage(kSheetList, kSheets);
   for (int i = 0; i < kSheets; ++i) SetPageText(i, SheetName(i).c_str());
   type_ = TypeOfFlag(StupGetFlag(31));
-  client_ = new UiWindow(PageArea(), 0);
-  client_->SetScrollMode(kUiScrollVerticalAuto);
-  for (int i = 0; i < kSheets; ++i) SetPageClient(i, client_);
+  client_ = EditorSheetBookPage(this, kSheets);
   SelectPage(sheet_);
 }
 
-UiObject* GraphSheetBook::FocusTarget() {
-  EditorSheetLine* lines[kLinesPerSheet];
-  return EditorSheetLines(client_, lines, kLinesPerSheet) > 0 ? lines[0]->MainField() : nullptr;
-}
+UiObject* GraphSheetBook::FocusTarget() { return EditorSheetFirstField(client_); }
 
-void GraphSheetBook::Resize(const UiRect& rect) {
-  UiNotebook::Resize(rect);
-  Layout();
-  client_->Resize(PageArea());
-}
+void GraphSheetBook::Resize(const UiRect& rect) { EditorSheetBookResize(this, client_, rect); }
 
-void GraphSheetBook::Redraw() {
-  if (!(status & kUiVisible)) return;
-  if (UiScreen* s = UiGetScreen()) s->Invalidate(realRect);
-  Draw();
-}
+void GraphSheetBook::Redraw() { EditorSheetBookRedraw(this); }
 
 void GraphSheetBook::BuildLines() {
   EditorSheetLine* old[kLinesPerSheet + 4];
@@ -283,37 +261,9 @@ void GraphSheetBook::BuildLines() {
   if (auto* window = dynamic_cast<AppWindow*>(parent); window && window->IsActive()) FocusObject(FocusTarget());
 }
 
-int GraphSheetBook::StoreAll(int report) {
-  EditorSheetLine* lines[kLinesPerSheet + 4];
-  const int n = EditorSheetLines(client_, lines, kLinesPerSheet + 4);
-  if (report) {
-    for (int i = 0; i < n; ++i) {
-      if (SysPendingInterrupt() != 0) {
-        SysShowError(1, 0);
-        return 1;
-      }
-      if (lines[i]->Store(1) != 0) return 1;
-    }
-    return 0;
-  }
-  std::string text = MsgGetText(142);
-  text += "\xEE\x8F";
-  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
-  int failed = 0;
-  for (int i = 0; i < n; ++i) {
-    if (lines[i]->Store(0) != 0) failed = 1;
-    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(5 * (i + 1)), false);
-  }
-  return failed;
-}
+int GraphSheetBook::StoreAll(int report) { return EditorSheetStoreAll(client_, report, 100 / kLinesPerSheet, false); }
 
-int GraphSheetBook::TabAt(UiPoint p) const {
-  if (p.y >= PageArea().top - 2 || p.y < realRect.top || TabWidth() <= 0) return -1;
-  if (p.x < realRect.left) return -1;
-  const int index = FirstTab() + (p.x - realRect.left) / TabWidth();
-  if (index >= PageCount() || index >= FirstTab() + VisibleTabs()) return -1;
-  return index;
-}
+int GraphSheetBook::TabAt(UiPoint p) const { return EditorSheetTabAt(this, p); }
 
 void GraphSheetBook::OnTabPress(UiPoint p) {
   armed_ = false;
@@ -327,16 +277,7 @@ void GraphSheetBook::OnTabPress(UiPoint p) {
 }
 
 void GraphSheetBook::SetSheetName(const std::string& name) {
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, name.c_str(), kSheetNameSize - 1);
-  uint8_t elementType = 0;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet_), &elementType, probe) ==
-      kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet_), elementType, element);
-  SetPageText(sheet_, element);
-  Layout();
-  RedrawTabs();
+  EditorSheetRename(this, kSheetList, sheet_, name.c_str());
 }
 
 void GraphSheetBook::RelayoutAfterResize() {
@@ -405,12 +346,9 @@ int16_t GraphSheetBook::Message(UiMessage& m) {
       Redraw();
       return 0;
     case 3155: {
-      char text[ValueDialog::kTextBytes + 1] = {};
-      std::unique_ptr<ValueDialog> dialog(new ValueDialog(MsgGetText(672), MsgGetText(162), text, kNameBytes));
-      if (EditorRunDialog(dialog.get()) != 1002) return 0;
-      dialog.reset();
-      text[kNameBytes] = '\0';
-      SetSheetName(text[0] ? std::string(text) : DefaultSheetName(sheet_));
+      std::string text;
+      if (!EditorSheetAskName(&text)) return 0;
+      SetSheetName(!text.empty() ? text : DefaultSheetName(sheet_));
       return 0;
     }
     case 3154:
@@ -482,15 +420,11 @@ void GraphEditorWindow::SetInactive() {
 UiObject* GraphEditorWindow::CreateStatusLine() { return new AppStatusBar(0); }
 
 void GraphEditorWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
 }
 
 void GraphEditorWindow::RefreshStatusBar() {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+  AppStatusBar::RefreshIfBar(StatusLine());
 }
 
 void GraphEditorWindow::SetTypeSelector(int index) {

@@ -29,20 +29,12 @@ constexpr uint16_t kMsgChanged = 3849;
 constexpr uint16_t kMsgFocusLine = 3850;
 constexpr uint16_t kKeyUp = 606;
 constexpr uint16_t kKeyDown = 607;
-constexpr int kLabelFont = 1;
 constexpr int kFieldHeight = 13;
 constexpr uint16_t kButtonStyle = 0x8080;
 constexpr uint16_t kOptionStyle = 0x8041;
 constexpr int kKeyboardKind = 3;
 
 constexpr uint16_t Signal(int id, int n) { return static_cast<uint16_t>(128 + id * 16 + n); }
-
-const UiFont* LabelFont() { return UiGetFont(kLabelFont); }
-
-int TextWidth(const char* text) {
-  UiScreen* s = UiGetScreen();
-  return s && text ? s->TextWidth(text, LabelFont(), -1) : 0;
-}
 
 // The attribute word of a line as stored: type, style, selected.
 uint32_t AttrWord(int type, int style, int selected) {
@@ -76,13 +68,6 @@ void WriteAttr(const std::string& name, int index, const void* bytes, int count)
   if (name.empty() || !GraphFuncFindBody(name.c_str(), nullptr, nullptr)) return;
   McsWriteBytes(kSystem, name.c_str(), kFunctionRecordAttr + static_cast<uint32_t>(index),
                 static_cast<uint32_t>(count), bytes);
-}
-
-// The field's linear text.
-MbString FieldText(MathEditControl* field) {
-  MbString text;
-  MathEditControlGetText(field, &text);
-  return text;
 }
 
 // A small modal dialog of radio buttons with OK and Cancel; answers the id of the button on.
@@ -180,10 +165,10 @@ int FuncVarStoreText(const char* folder, const char* name, const char* text, uin
 
 GraphFuncLine::GraphFuncLine(const UiRect& rect, const char* mainText, const char* secondText, int slot, int type)
     : EditorSheetLine(rect),
-      label_(true, kLabelFont),
+      label_(true, kEditorLabelFont),
       type_(static_cast<uint16_t>(type)),
       slot_(slot),
-      secondLabel_(true, kLabelFont) {
+      secondLabel_(true, kEditorLabelFont) {
   const UiRect fieldRect = UiRect::Of(rect.left + 20, rect.top + 1, rect.right - kStyleWidth - 1, rect.top + kFieldHeight);
   main_ = new MathEditControl(fieldRect, true, kMainId, false, 0, kFieldLimit, kFieldLimit);
   second_ = new MathEditControl(fieldRect, true, kSecondId, false, 0, kFieldLimit, kFieldLimit);
@@ -205,7 +190,7 @@ GraphFuncLine::~GraphFuncLine() {
 
 bool GraphFuncLine::Parametric() const { return type_ == kGraphTypeParametric; }
 
-bool GraphFuncLine::HasText(MathEditControl* field) const { return field && FieldText(field).ByteLength() > 0; }
+bool GraphFuncLine::HasText(MathEditControl* field) const { return field && EditorFieldText(field).ByteLength() > 0; }
 
 int GraphFuncLine::Fields(MathEditControl** out) const {
   out[0] = main_;
@@ -232,8 +217,8 @@ void GraphFuncLine::Relabel() {
 }
 
 void GraphFuncLine::Layout() {
-  const int x = realRect.left + 8 + TextWidth(label_.Text()) + 3 + (mainHas_ ? 0 : 1);
-  const int x2 = realRect.left + 8 + TextWidth(secondLabel_.Text()) + 3 + (secondHas_ ? 0 : 1);
+  const int x = realRect.left + 8 + EditorLabelWidth(label_.Text()) + 3 + (mainHas_ ? 0 : 1);
+  const int x2 = realRect.left + 8 + EditorLabelWidth(secondLabel_.Text()) + 3 + (secondHas_ ? 0 : 1);
   auto place = [](MathEditControl* f, int left, int top) {
     UiRect r = f->realRect;
     r.Offset(left - r.left, top - r.top);
@@ -275,15 +260,15 @@ void GraphFuncLine::Draw() {
                 false, kUiReplace);
   const UiTextColours ink{1, 0, 0};
   const int mainMid = Parametric() ? (main_->realRect.top + main_->realRect.bottom) / 2 : mid;
-  s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(mainMid - 4)}, label_.Text(), ink, LabelFont(),
-              -1);
+  s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(mainMid - 4)}, label_.Text(), ink,
+              EditorLabelFont(), -1);
   if (Parametric()) {
     // The rule between the two fields.
     const int rule = main_->realRect.bottom + 1;
     s->Line(this, main_->realRect.left, rule, realRect.right - kStyleWidth - 1, rule, Brush{1, 1, 0}, 1, kUiReplace);
     const int secondMid = (second_->realRect.top + second_->realRect.bottom) / 2;
     s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + 3), UiClamp16(secondMid - 4)}, secondLabel_.Text(), ink,
-                LabelFont(), -1);
+                EditorLabelFont(), -1);
   }
   if (mainHas_ || (Parametric() && secondHas_))
     s->DrawBitmap(this, UiPoint{UiClamp16(realRect.right - kStyleWidth + 1), UiClamp16(mid - 4)},
@@ -299,8 +284,8 @@ void GraphFuncLine::WriteAttrByte(int index, uint8_t value) {
 
 void GraphFuncLine::SetSelected(int flag) {
   if (flag) {
-    MbString text = FieldText(main_);
-    if (Parametric() && text.ByteLength() == 0) text = FieldText(second_);
+    MbString text = EditorFieldText(main_);
+    if (Parametric() && text.ByteLength() == 0) text = EditorFieldText(second_);
     MbString tokens;
     int error = 0;
     TokenTextString(&tokens, text, &error);
@@ -341,7 +326,7 @@ void GraphFuncLine::SetTypeIfEmpty(int type) {
 }
 
 int GraphFuncLine::StoreField(MathEditControl* field, bool execute, bool report) {
-  const MbString text = FieldText(field);
+  const MbString text = EditorFieldText(field);
   if (text.ByteLength() == 0) {
     if (execute) MoveFocus(kKeyDown, field);
     return 0;
@@ -413,19 +398,8 @@ void GraphFuncLine::MoveFocus(int key, MathEditControl* from) {
     target = main_;
   } else if (key == kKeyDown && from == main_ && Parametric()) {
     target = second_;
-  } else {
-    EditorSheetLine* lines[64];
-    const int n = EditorSheetLines(parent, lines, 64);
-    for (int i = 0; i < n; ++i) {
-      if (lines[i] != this) continue;
-      if (key == kKeyUp && i > 0) {
-        MathEditControl* fields[2];
-        const int count = lines[i - 1]->Fields(fields);
-        target = fields[count - 1];
-      } else if (key == kKeyDown && i + 1 < n) {
-        target = lines[i + 1]->MainField();
-      }
-    }
+  } else if (key == kKeyUp || key == kKeyDown) {
+    target = EditorSheetFieldNear(parent, this, key == kKeyUp);
   }
   if (!target || !target->parent) return;
   if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(target);

@@ -174,11 +174,7 @@ UiObject* GraphWindow::CreateStatusLine() {
 }
 
 void GraphWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppModeWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppModeWindow::SetupStatusLine(statusLine);
 }
 
 void GraphWindow::BuildBars() {

@@ -39,7 +39,6 @@ constexpr uint16_t kMsgChanged = 3849;
 constexpr uint16_t kMsgNotice = 3841;
 constexpr uint16_t kKeyUp = 606;
 constexpr uint16_t kKeyDown = 607;
-constexpr int kLabelFont = 1;
 constexpr int kLineHeight = 14;
 constexpr int kScrollBarRoom = 12;
 constexpr int kCodeMemory = 4;
@@ -55,18 +54,6 @@ int CommandOf(const UiMessage& m) {
   const int rest = m.type - 128;
   if (rest % 16 == 8 || rest % 16 == 11) return rest / 16;
   return -1;
-}
-
-const UiFont* LabelFont() { return UiGetFont(kLabelFont); }
-int TextWidth(const char* text) {
-  UiScreen* s = UiGetScreen();
-  return s && text ? s->TextWidth(text, LabelFont(), -1) : 0;
-}
-
-MbString FieldText(MathEditControl* field) {
-  MbString text;
-  MathEditControlGetText(field, &text);
-  return text;
 }
 
 // The first n characters of text.
@@ -213,12 +200,12 @@ const IconChoice* FormChoices() {
 // --- SeqFuncLine -------------------------------------------------------------------------------
 
 SeqFuncLine::SeqFuncLine(const UiRect& rect, int form, int k, int j, const char* text, int selected)
-    : EditorSheetLine(rect), label_(true, kLabelFont), form_(static_cast<uint16_t>(form)), k_(k), j_(j) {
+    : EditorSheetLine(rect), label_(true, kEditorLabelFont), form_(static_cast<uint16_t>(form)), k_(k), j_(j) {
   field_ = new MathEditControl(UiRect::Of(rect.left + 30, rect.top + 1, rect.right - 2, rect.top + kLineHeight - 1),
                                true, j == 0 ? kFormulaId : kStartId, false, 0, kFieldLimit, kFieldLimit);
   field_->signalMask |= 0x100;
   if (text && *text) field_->SetText(MbString(text), true);
-  hasContent_ = FieldText(field_).ByteLength() > 0 ? 1 : 0;
+  hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
   selected_ = j == 0 && selected ? 1 : 0;
   Add(field_, false);
   Relabel();
@@ -235,7 +222,7 @@ void SeqFuncLine::Relabel() {
 void SeqFuncLine::Layout() {
   const int labelX = realRect.left + 8 + (j_ == 0 ? 3 : 13);
   UiRect r = field_->realRect;
-  r.Offset(labelX + TextWidth(label_.Text()) + 3 - r.left, realRect.top + 1 - r.top);
+  r.Offset(labelX + EditorLabelWidth(label_.Text()) + 3 - r.left, realRect.top + 1 - r.top);
   field_->Resize(r);
   int bottom = field_->realRect.bottom + 1;
   if (bottom < realRect.top + kLineHeight) bottom = realRect.top + kLineHeight;
@@ -256,14 +243,14 @@ void SeqFuncLine::Draw() {
     s->DrawBitmap(this, UiPoint{UiClamp16(realRect.left + 2), UiClamp16(mid - 3)}, GraphSelectionBox(selected_ != 0),
                   false, kUiReplace);
   s->DrawText(this, UiPoint{UiClamp16(realRect.left + 8 + (j_ == 0 ? 3 : 13)), UiClamp16(mid - 4)}, label_.Text(),
-              UiTextColours{1, 0, 0}, LabelFont(), -1);
+              UiTextColours{1, 0, 0}, EditorLabelFont(), -1);
   DrawChildren();
   s->EndDraw();
 }
 
 void SeqFuncLine::SetFieldText(const char* text) {
   field_->SetText(MbString(text ? text : ""), true);
-  hasContent_ = FieldText(field_).ByteLength() > 0 ? 1 : 0;
+  hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
   Relabel();
   Layout();
   InvalidateClientRect(realRect);
@@ -274,7 +261,7 @@ void SeqFuncLine::SetSelected(int flag) {
   if (flag) {
     MbString tokens;
     int error = 0;
-    TokenTextString(&tokens, FieldText(field_), &error);
+    TokenTextString(&tokens, EditorFieldText(field_), &error);
     if (tokens.ByteLength() == 0) return;
   }
   selected_ = flag ? 1 : 0;
@@ -282,7 +269,7 @@ void SeqFuncLine::SetSelected(int flag) {
 }
 
 int SeqFuncLine::StoreStart(bool report) {
-  const MbString text = FieldText(field_);
+  const MbString text = EditorFieldText(field_);
   DecimalNumber value;
   int code = 0;
   if (text.ByteLength() == 0)
@@ -308,7 +295,7 @@ int SeqFuncLine::StoreStart(bool report) {
 }
 
 int SeqFuncLine::StoreFormula(bool report) {
-  const MbString text = FieldText(field_);
+  const MbString text = EditorFieldText(field_);
   if (text.ByteLength() == 0) return 0;
   std::vector<char> tokens(15360 + 16);
   int length = 0, position = 0;
@@ -357,7 +344,7 @@ void SeqFuncLine::MoveFocus(int key) {
 }
 
 void SeqFuncLine::OnContentChanged() {
-  const bool has = FieldText(field_).ByteLength() > 0;
+  const bool has = EditorFieldText(field_).ByteLength() > 0;
   if (has == (hasContent_ != 0)) return;
   hasContent_ = has ? 1 : 0;
   if (j_ == 0 && !has) {
@@ -393,7 +380,7 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
     case Signal(kStartId, 8):
       if (m.source != field_) return 0;
       if (j_ == 0) {
-        const MbString cleaned = SeqInsertTimesAfterN(FieldText(field_).Text());
+        const MbString cleaned = SeqInsertTimesAfterN(EditorFieldText(field_).Text());
         if (cleaned.ByteLength() > 0) field_->SetText(cleaned, true);
       }
       if (Store(1) != 0) {
@@ -402,7 +389,7 @@ int16_t SeqFuncLine::Message(UiMessage& m) {
         return 0;
       }
       if (j_ == 0) SetSelected(1);
-      hasContent_ = FieldText(field_).ByteLength() > 0 ? 1 : 0;
+      hasContent_ = EditorFieldText(field_).ByteLength() > 0 ? 1 : 0;
       Relabel();
       Layout();
       InvalidateClientRect(realRect);
@@ -453,25 +440,15 @@ SequenceBook::SequenceBook(const UiRect& rect) : UiNotebook(rect, kTextLabels, 2
   id = kId;
   SetPageText(0, MsgGetText(795));
   SetPageText(1, MsgGetText(796));
-  client_ = new UiWindow(PageArea(), 0);
-  client_->SetScrollMode(kUiScrollVerticalAuto);
-  SetPageClient(0, client_);
-  SetPageClient(1, client_);
+  client_ = EditorSheetBookPage(this, 2);
   page_ = SequenceGetItem0() == 1 ? 1 : 0;
   SelectPage(page_);
   form_ = page_ == 1 ? kSeqExplicit : 3136 + (StupGetFlag(30) & 3);
 }
 
-UiObject* SequenceBook::FocusTarget() {
-  EditorSheetLine* lines[16];
-  return EditorSheetLines(client_, lines, 16) > 0 ? lines[0]->MainField() : nullptr;
-}
+UiObject* SequenceBook::FocusTarget() { return EditorSheetFirstField(client_); }
 
-void SequenceBook::Resize(const UiRect& rect) {
-  UiNotebook::Resize(rect);
-  Layout();
-  client_->Resize(PageArea());
-}
+void SequenceBook::Resize(const UiRect& rect) { EditorSheetBookResize(this, client_, rect); }
 
 void SequenceBook::BuildLines() {
   EditorSheetLine* old[16];
@@ -509,33 +486,7 @@ int SequenceBook::ProgressStep() const {
   return 100 / n;
 }
 
-int SequenceBook::StoreAll(int report) {
-  EditorSheetLine* lines[16];
-  const int n = EditorSheetLines(client_, lines, 16);
-  if (report) {
-    for (int i = 0; i < n; ++i) {
-      if (SysPendingInterrupt() != 0) {
-        SysShowError(1, 0);
-        return 1;
-      }
-      if (lines[i]->Store(1) != 0) {
-        if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(lines[i]->MainField());
-        return 1;
-      }
-    }
-    return 0;
-  }
-  std::string text = MsgGetText(142);
-  text += "\xEE\x8F";
-  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
-  int failed = 0, percent = 0;
-  for (int i = 0; i < n; ++i) {
-    if (lines[i]->Store(0) != 0) failed = 1;
-    percent += ProgressStep();
-    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(percent), false);
-  }
-  return failed;
-}
+int SequenceBook::StoreAll(int report) { return EditorSheetStoreAll(client_, report, ProgressStep(), true); }
 
 int16_t SequenceBook::Message(UiMessage& m) {
   if (m.type == kUiMsgCommand && (m.CommandCode() == 608 || m.CommandCode() == 609)) return 0;
@@ -586,6 +537,12 @@ SequenceEditorWindow::SequenceEditorWindow(const UiRect& rect, AppFrame* frame)
   SetFocusTarget(book_->FocusTarget());
 }
 
+IconDropButton* SeqDisplaySelector(UiRect& rect) {
+  auto* selector = new IconDropButton(rect, DisplayChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
+  selector->SetSelection(SequenceGetItem4());
+  return selector;
+}
+
 AppWindow* SequenceEditorWindowMaker(const UiRect& rect, AppFrame* frame, int32_t, AppWindow*) {
   return new SequenceEditorWindow(rect, frame);
 }
@@ -600,23 +557,18 @@ void SequenceEditorWindow::SetActive() {
 UiObject* SequenceEditorWindow::CreateStatusLine() { return new AppStatusBar(0); }
 
 void SequenceEditorWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
 }
 
 void SequenceEditorWindow::RefreshStatusBar() {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+  AppStatusBar::RefreshIfBar(StatusLine());
 }
 
 ToolBar* SequenceEditorWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   UiRect r = ToolButtonRect();
-  displaySelector_ = new IconDropButton(r, DisplayChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
-  displaySelector_->SetSelection(SequenceGetItem4());
+  displaySelector_ = SeqDisplaySelector(r);
   bar->AddToolButton(displaySelector_, false);
   bar->AddToolButton(EditorToolButton(kPicSeqRange, 3006), false);
   formSelector_ = nullptr;

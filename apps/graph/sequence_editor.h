@@ -121,5 +121,9 @@ const EditorMenuRecord* SequenceRunMenus();
 // is not in an edit field or the command has no record. 1 when it inserted.
 int SeqInsertMenuText(const EditorMenuRecord* records, int command);
 
+// The tool-bar selector of the sequence display commands (3104 to 3108) at rect, showing the
+// present display; for the sequence editor and the sequence run window.
+IconDropButton* SeqDisplaySelector(UiRect& rect);
+
 // The maker of window 210 for the window-class registry.
 AppWindow* SequenceEditorWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);

@@ -230,14 +230,6 @@ bool RewriteRSolve(const unsigned char* p, std::string* out, const unsigned char
   return true;
 }
 
-IconChoice* DisplayChoices() {
-  static IconChoice choices[6];
-  for (int i = 0; i < 5; ++i)
-    choices[i] = {EditorPicture(static_cast<EditorPictureId>(kPicDisplay0 + i)), static_cast<uint16_t>(3104 + i)};
-  choices[5] = {nullptr, 0};
-  return choices;
-}
-
 }  // namespace
 
 int SeqRunPrepareText(MbString* text) {
@@ -325,8 +317,7 @@ ToolBar* SequenceRunWindow::CreateToolBar() {
   if (!Frame()) return nullptr;
   auto* bar = new AppToolBar(Frame()->ToolAreaRect());
   UiRect r = ToolButtonRect();
-  displaySelector_ = new IconDropButton(r, DisplayChoices(), 5, IconDropButton::kColumnsFixed, kUiCtlEnabled);
-  displaySelector_->SetSelection(SequenceGetItem4());
+  displaySelector_ = SeqDisplaySelector(r);
   bar->AddToolButton(displaySelector_, false);
   bar->AddToolButton(EditorToolButton(kPicSeqEditor, 210), false);
   bar->AddToolButton(EditorToolButton(kPicViewWindow, 1905), false);

@@ -30,14 +30,12 @@
 
 namespace {
 
-constexpr char kSystem[] = "system";
 constexpr char kSheetList[] = "Sheet3D";
 constexpr uint16_t kMsgNotice = 3841;
 constexpr uint16_t kPageSignal = 128 + Graph3DSheetBook::kId * 16 + 8;
 constexpr int kLineHeight = 10;
 constexpr int kScrollBarRoom = 12;
 constexpr int kFieldLimit = 500;
-constexpr int kNameBytes = 8;
 constexpr uint16_t kTextButtonStyle = 0x8080;
 constexpr char kCharS[] = "\xED\xB4";  // command 3000
 constexpr char kCharT[] = "\xED\xB3";  // command 3001
@@ -126,39 +124,18 @@ std::string Graph3DSheetBook::SheetName(int sheet) {
 Graph3DSheetBook::Graph3DSheetBook(const UiRect& rect) : UiNotebook(rect, kTextLabels, kSheets, 8) {
   id = kId;
   status = static_cast<uint16_t>((status & ~0x02C0) | 0x4000);
-  std::string word;
-  if (GraphSheetElement(kSheetList, 5, &word)) GraphSheetNamesRelabel(MbString(word.c_str()));
-  // The default-name word stored with the names follows the present language.
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, MsgGetText(kSheetMessage), kSheetNameSize - 1);
-  uint8_t elementType = 0;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, 5, &elementType, probe) == kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, 5, elementType, element);
+  EditorSheetNamesFollowLanguage(kSheetList, kSheets);
   for (int i = 0; i < kSheets; ++i) SetPageText(i, SheetName(i).c_str());
-  client_ = new UiWindow(PageArea(), 0);
-  client_->SetScrollMode(kUiScrollVerticalAuto);
-  for (int i = 0; i < kSheets; ++i) SetPageClient(i, client_);
+  client_ = EditorSheetBookPage(this, kSheets);
   const int sheet = Graph3DGetItem0();
   SelectPage(sheet >= 0 && sheet < kSheets ? sheet : 0);
 }
 
-UiObject* Graph3DSheetBook::FocusTarget() {
-  EditorSheetLine* lines[kLinesPerSheet];
-  return EditorSheetLines(client_, lines, kLinesPerSheet) > 0 ? lines[0]->MainField() : nullptr;
-}
+UiObject* Graph3DSheetBook::FocusTarget() { return EditorSheetFirstField(client_); }
 
-void Graph3DSheetBook::Resize(const UiRect& rect) {
-  UiNotebook::Resize(rect);
-  Layout();
-  client_->Resize(PageArea());
-}
+void Graph3DSheetBook::Resize(const UiRect& rect) { EditorSheetBookResize(this, client_, rect); }
 
-void Graph3DSheetBook::Redraw() {
-  if (!(status & kUiVisible)) return;
-  if (UiScreen* s = UiGetScreen()) s->Invalidate(realRect);
-  Draw();
-}
+void Graph3DSheetBook::Redraw() { EditorSheetBookRedraw(this); }
 
 void Graph3DSheetBook::Fill() {
   EditorSheetLine* old[kLinesPerSheet + 4];
@@ -199,29 +176,7 @@ void Graph3DSheetBook::Fill() {
     FocusObject(FocusTarget());
 }
 
-int Graph3DSheetBook::StoreAll(int report) {
-  EditorSheetLine* lines[kLinesPerSheet + 4];
-  const int n = EditorSheetLines(client_, lines, kLinesPerSheet + 4);
-  if (report) {
-    for (int i = 0; i < n; ++i) {
-      if (SysPendingInterrupt() != 0) {
-        SysShowError(1, 0);
-        return 1;
-      }
-      if (lines[i]->Store(1) != 0) return 1;
-    }
-    return 0;
-  }
-  std::string text = MsgGetText(142);
-  text += "\xEE\x8F";
-  std::unique_ptr<UiProgressWindow> box(new UiProgressWindow(MsgGetText(1194), text.c_str(), 0, 0, 0, nullptr, nullptr));
-  int failed = 0;
-  for (int i = 0; i < n; ++i) {
-    if (lines[i]->Store(0) != 0) failed = 1;
-    if (UiProgressBar* bar = box->Bar()) bar->SetValue(static_cast<int16_t>(5 * (i + 1)), false);
-  }
-  return failed;
-}
+int Graph3DSheetBook::StoreAll(int report) { return EditorSheetStoreAll(client_, report, 100 / kLinesPerSheet, false); }
 
 void Graph3DSheetBook::RestackFrom(UiObject* line) { EditorSheetRestack(client_, line); }
 
@@ -257,12 +212,7 @@ void Graph3DSheetBook::RelayoutAfterResize() {
   RestackFrom(lines[ref]);
 }
 
-int Graph3DSheetBook::TabUnder(UiPoint p) const {
-  if (p.y >= PageArea().top - 2 || p.y < realRect.top || TabWidth() <= 0 || p.x < realRect.left) return -1;
-  const int index = FirstTab() + (p.x - realRect.left) / TabWidth();
-  if (index >= PageCount() || index >= FirstTab() + VisibleTabs()) return -1;
-  return index;
-}
+int Graph3DSheetBook::TabUnder(UiPoint p) const { return EditorSheetTabAt(this, p); }
 
 void Graph3DSheetBook::OnTabPress(UiPoint p) {
   armed_ = false;
@@ -275,18 +225,7 @@ void Graph3DSheetBook::OnTabPress(UiPoint p) {
     SelectPage(index);
 }
 
-void Graph3DSheetBook::SetSheetName(int sheet, const char* name) {
-  char element[kSheetNameSize] = {};
-  std::strncpy(element, name, kSheetNameSize - 1);
-  uint8_t elementType = 5;
-  char probe[kSheetNameSize];
-  if (McsReadListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet), &elementType, probe) ==
-      kMcsOk)
-    McsSetListElement(kSystem, kSheetList, kSheetNameSize, static_cast<uint32_t>(sheet), elementType, element);
-  SetPageText(sheet, element);
-  Layout();
-  RedrawTabs();
-}
+void Graph3DSheetBook::SetSheetName(int sheet, const char* name) { EditorSheetRename(this, kSheetList, sheet, name); }
 
 int16_t Graph3DSheetBook::Message(UiMessage& m) {
   switch (m.type) {
@@ -335,13 +274,10 @@ int16_t Graph3DSheetBook::Message(UiMessage& m) {
       Redraw();
       return 0;
     case 3155: {
-      char text[ValueDialog::kTextBytes + 1] = {};
-      std::unique_ptr<ValueDialog> dialog(new ValueDialog(MsgGetText(672), MsgGetText(162), text, kNameBytes));
-      if (EditorRunDialog(dialog.get()) != 1002) return 0;
-      dialog.reset();
-      text[kNameBytes] = '\0';
-      if (text[0]) {
-        SetSheetName(Sheet(), text);
+      std::string text;
+      if (!EditorSheetAskName(&text)) return 0;
+      if (!text.empty()) {
+        SetSheetName(Sheet(), text.c_str());
       } else {
         char name[kGraph3DNameSize + 1];
         SetSheetName(Sheet(), Graph3DDefaultSheetName(Sheet() + 1, name));
@@ -407,17 +343,13 @@ void Graph3DEditorWindow::Resize(const UiRect& rect) { EditorSheetResize(this, r
 
 void Graph3DEditorWindow::SetActive() {
   AppWindow::SetActive();
-  if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+  AppStatusBar::RefreshIfBar(StatusLine());
 }
 
 UiObject* Graph3DEditorWindow::CreateStatusLine() { return new AppStatusBar(0); }
 
 void Graph3DEditorWindow::SetupStatusLine(UiObject* statusLine) {
-  if (auto* bar = dynamic_cast<AppStatusBar*>(statusLine)) {
-    bar->Refresh();
-    return;
-  }
-  AppWindow::SetupStatusLine(statusLine);
+  if (!AppStatusBar::RefreshIfBar(statusLine)) AppWindow::SetupStatusLine(statusLine);
 }
 
 void Graph3DEditorWindow::SetTypeSelector(int index) {
@@ -479,7 +411,7 @@ int16_t Graph3DEditorWindow::Message(UiMessage& m) {
   }
   if (m.type == kMsgNotice) {
     if (m.data == 1907 || m.data == 1911)
-      if (auto* bar = dynamic_cast<AppStatusBar*>(StatusLine())) bar->Refresh();
+      AppStatusBar::RefreshIfBar(StatusLine());
     return AppWindow::Message(m);
   }
   if (m.type == kPageSignal) return book->Message(m);

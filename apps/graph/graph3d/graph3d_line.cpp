@@ -25,24 +25,10 @@ constexpr uint16_t kMsgChanged = 3849;
 constexpr uint16_t kMsgFocusLine = 3850;
 constexpr uint16_t kKeyUp = 606;
 constexpr uint16_t kKeyDown = 607;
-constexpr int kLabelFont = 1;
 constexpr int kFieldHeight = 13;
 constexpr char kLetters[3] = {'X', 'Y', 'Z'};
 
 constexpr uint16_t Signal(int id, int n) { return static_cast<uint16_t>(128 + id * 16 + n); }
-
-const UiFont* LabelFont() { return UiGetFont(kLabelFont); }
-
-int TextWidth(const char* text) {
-  UiScreen* s = UiGetScreen();
-  return s && text ? s->TextWidth(text, LabelFont(), -1) : 0;
-}
-
-MbString FieldText(MathEditControl* field) {
-  MbString text;
-  if (field) MathEditControlGetText(field, &text);
-  return text;
-}
 
 uint32_t AttrWord(int type, int selected) {
   uint8_t bytes[4];
@@ -106,7 +92,7 @@ int Graph3DFunctionLine::IndexOf(const UiObject* object) const {
   return -1;
 }
 
-bool Graph3DFunctionLine::HasText(int index) const { return FieldText(fields_[index]).ByteLength() > 0; }
+bool Graph3DFunctionLine::HasText(int index) const { return EditorFieldText(fields_[index]).ByteLength() > 0; }
 
 int Graph3DFunctionLine::Fields(MathEditControl** out) const {
   out[0] = fields_[0];
@@ -137,11 +123,11 @@ void Graph3DFunctionLine::Layout() {
     f->Resize(r);
   };
   const int base = realRect.left + kBoxWidth;
-  place(fields_[0], base + TextWidth(labels_[0].Text()) + 3 + (has_[0] ? 0 : 1), realRect.top);
+  place(fields_[0], base + EditorLabelWidth(labels_[0].Text()) + 3 + (has_[0] ? 0 : 1), realRect.top);
   int bottom = fields_[0]->realRect.bottom;
   if (Parametric()) {
     for (int i = 1; i < 3; ++i) {
-      place(fields_[i], base + TextWidth(labels_[i].Text()) + 3 + (has_[i] ? 0 : 1), bottom + 2);
+      place(fields_[i], base + EditorLabelWidth(labels_[i].Text()) + 3 + (has_[i] ? 0 : 1), bottom + 2);
       bottom = fields_[i]->realRect.bottom;
     }
     bottom += 3;
@@ -170,7 +156,7 @@ void Graph3DFunctionLine::Draw() {
   for (int i = 0; i < count; ++i) {
     const int centre = (fields_[i]->realRect.top + fields_[i]->realRect.bottom) / 2;
     s->DrawText(this, UiPoint{UiClamp16(realRect.left + kBoxWidth + 3), UiClamp16(centre - 4)}, labels_[i].Text(), ink,
-                LabelFont(), -1);
+                EditorLabelFont(), -1);
   }
   DrawChildren();
   if (Parametric()) {
@@ -208,7 +194,7 @@ void Graph3DFunctionLine::SetSelected(int flag) {
     if (!has_[0]) return;
     MbString tokens;
     int error = 0;
-    TokenTextString(&tokens, FieldText(fields_[0]), &error);
+    TokenTextString(&tokens, EditorFieldText(fields_[0]), &error);
     if (tokens.ByteLength() == 0) return;
     UnselectAll(this);
     selected_ = 1;
@@ -247,7 +233,7 @@ void Graph3DFunctionLine::SetType(int type) {
 
 int Graph3DFunctionLine::StoreField(int index, bool execute, bool report) {
   MathEditControl* field = fields_[index];
-  const MbString text = FieldText(field);
+  const MbString text = EditorFieldText(field);
   if (text.ByteLength() == 0) return 0;
   char name[kGraph3DNameSize];
   VariableName(index, name);
@@ -307,19 +293,8 @@ void Graph3DFunctionLine::MoveFocus(int key, int from) {
     target = fields_[from - 1];
   } else if (Parametric() && key == kKeyDown && from < 2) {
     target = fields_[from + 1];
-  } else if (parent) {
-    EditorSheetLine* lines[64];
-    const int n = EditorSheetLines(parent, lines, 64);
-    for (int i = 0; i < n; ++i) {
-      if (lines[i] != this) continue;
-      if (key == kKeyUp && i > 0) {
-        MathEditControl* fields[2];
-        const int count = lines[i - 1]->Fields(fields);
-        target = fields[count - 1];
-      } else if (key == kKeyDown && i + 1 < n) {
-        target = lines[i + 1]->MainField();
-      }
-    }
+  } else if (key == kKeyUp || key == kKeyDown) {
+    target = EditorSheetFieldNear(parent, this, key == kKeyUp);
   }
   if (!target || !target->parent) return;
   if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(target);
