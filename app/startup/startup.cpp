@@ -25,30 +25,28 @@
 // Every installer is idempotent, so a second call changes nothing and puts back hooks a
 // test removed.
 void InstallHandheldSoftware() {
-    McsInstallNumtextServices();
-    CasInstallStoredExprConverter();
-    CasInstallHandleServices();
-    PrgInstallEngineServices();
-    GraphInstallAppDataHooks();
-    StatInstallAppDataHooks();
-    GeoInstallServices();
-    StatInstallEngineHooks();
-    StatInstallProgramServices();
-    StatInstallGraphServices();
-    StaInstallEngineServices();
-    NumericInstallAppDataHooks();
-    NumericInstallEngineServices();
-    PrgInstallTextServices();
-    FinInstallEngineServices();
+  McsInstallNumtextServices();
+  CasInstallStoredExprConverter();
+  CasInstallHandleServices();
+  PrgInstallEngineServices();
+  GraphInstallAppDataHooks();
+  StatInstallAppDataHooks();
+  GeoInstallServices();
+  StatInstallEngineHooks();
+  StatInstallProgramServices();
+  StatInstallGraphServices();
+  StaInstallEngineServices();
+  NumericInstallAppDataHooks();
+  NumericInstallEngineServices();
+  PrgInstallTextServices();
+  FinInstallEngineServices();
   // BcdFormatDisplay behind DecimalNumber::ToFormattedText, and the spreadsheet's string
   // leaves behind the expression handle's.
   SprdInstallHooks();
-    AppMainInstall();
-    AppVarMgrInstall();
-    AppVarMgrInstallCommands();
-    AppVarMgrInstallWindow();
-    // After CasInstallHandleServices: both fill the field services' number reader, and the
-    // graph applications' EvalTextToNumber is the one the fields keep.
-    AppGraphInstall();
-    Graph3DInstall();
+  AppMainInstall();
+  AppVarMgrInstall();
+  // After CasInstallHandleServices: both fill the field services' number reader, and the
+  // graph applications' EvalTextToNumber is the one the fields keep.
+  AppGraphInstall();
+  Graph3DInstall();
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "apps/main/varmgr/var_commands.h"
+#include "apps/main/varmgr/var_windows.h"
 #include "cas/core/app_entry.h"
 #include "cas/core/stored_expr.h"
 #include "math2d/widgets/folder_list.h"
@@ -246,4 +248,8 @@ int VarGetTypeName(const char* folder, const char* name, char* out) {
   return 0;
 }
 
-void AppVarMgrInstall() { VarMgrSetListFoldersHook(&VarMgrListStoreFolders); }
+void AppVarMgrInstall() {
+  VarMgrSetListFoldersHook(&VarMgrListStoreFolders);
+  AppVarMgrInstallCommands();
+  AppVarMgrInstallWindow();
+}

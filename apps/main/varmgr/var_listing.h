@@ -84,6 +84,8 @@ bool VarTypeMatchesFilter(const char* folder, const char* name, int filter);
 // variable or folder; any other store failure is answered unchanged with nothing written.
 int VarGetTypeName(const char* folder, const char* name, char* out);
 
-// Puts the folder listing into math2d's hook. Called from InstallHandheldSoftware(); a
-// second call changes nothing.
+// The Variable Manager library's one installer: the folder listing into math2d's hook, the
+// variable and folder program commands into the interpreter's slots and the Variable
+// Manager window into the toolkit's hook. Called from InstallHandheldSoftware(); a second
+// call changes nothing.
 void AppVarMgrInstall();
