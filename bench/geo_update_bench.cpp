@@ -7,12 +7,16 @@
 // objects with its segments' relations) whose first vertex is dragged,
 // against the chain of the same object count (n = 35); and a chain of n
 // midpoint trios, each new point the midpoint of the two before, its first
-// point dragged, for n = 500 and 1,000.
+// point dragged, for n = 500 and 1,000. Last, one animation frame (Step,
+// then the update) on the chain of 1,000 points whose first point an
+// animation drives along a segment of the line, against RecomputeAll of the
+// same construction: a frame must not rebuild the relation list.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "apps/geometry/document/geo_animation.h"
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_constraint_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
@@ -144,6 +148,70 @@ void BM_MidpointTrioChain(benchmark::State& state) {
   state.counters["objects"] = doc->Store().Count();
 }
 BENCHMARK(BM_MidpointTrioChain)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The chain with its first point driven along the segment from (-1, 0) to
+// (1, 0) between t0 0 and t1 1, in a to-and-fro run that never ends.
+struct AnimatedChain {
+  explicit AnimatedChain(int n) {
+    McsFormat();
+    StupResetFlags();
+    doc = std::make_unique<GeoDocument>();
+    auto* line = new GeoLineFigure(DecimalNumber(), DecimalNumber(1), DecimalNumber());
+    line->SetFlagBits(kGeoFlagMeasured, true);
+    doc->Store().AddFigure(line);
+    GeoPoint at;
+    at.SetXY(DecimalNumber(-1), DecimalNumber());
+    auto* a = new GeoPointFigure(at);
+    at.SetXY(DecimalNumber(1), DecimalNumber());
+    auto* b = new GeoPointFigure(at);
+    doc->Store().AddFigure(a);
+    doc->Store().AddFigure(b);
+    auto* track = new GeoSegmentFigure(a, b);
+    doc->Store().AddFigure(track);
+    at.SetXY(DecimalNumber(), DecimalNumber());
+    auto* first = new GeoPointFigure(at);
+    doc->Store().AddFigure(first);
+    GeoPointFigure* previous = first;
+    for (int i = 1; i < n; ++i) {
+      at.SetXY(DecimalNumber(i), DecimalNumber());
+      auto* p = new GeoPointFigure(at);
+      doc->Store().AddFigure(p);
+      doc->Store().AddObject(new GeoRelation27(p, line));
+      doc->Store().AddObject(new GeoRelation29(p, previous, DecimalNumber(1)));
+      previous = p;
+    }
+    auto* item = new GeoRelation53(first, track, DecimalNumber(), DecimalNumber(), DecimalNumber(1));
+    doc->Store().AddFigure(item);
+    if (doc->EndEdit() != 0) abort();
+    GeoAnimation& animation = doc->Animation();
+    animation.AddItem(item);
+    animation.PrepareRun(doc.get());
+    animation.SetMode(GeoAnimation::kToAndFro);
+    if (doc->EndEdit() != 0) abort();
+  }
+  std::unique_ptr<GeoDocument> doc;
+};
+
+void BM_AnimationFrame(benchmark::State& state) {
+  AnimatedChain chain(static_cast<int>(state.range(0)));
+  GeoAnimation& animation = chain.doc->Animation();
+  for (auto _ : state) {
+    if (!animation.Step()) animation.PrepareRun(chain.doc.get());
+    benchmark::DoNotOptimize(chain.doc->EndEdit());
+  }
+  state.counters["objects"] = chain.doc->Store().Count();
+}
+BENCHMARK(BM_AnimationFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_AnimationRecomputeAll(benchmark::State& state) {
+  AnimatedChain chain(static_cast<int>(state.range(0)));
+  GeoAnimation& animation = chain.doc->Animation();
+  for (auto _ : state) {
+    if (!animation.Step()) animation.PrepareRun(chain.doc.get());
+    chain.doc->Store().RelationLog()->RecomputeAll();
+  }
+}
+BENCHMARK(BM_AnimationRecomputeAll)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -110,6 +110,8 @@ uint32_t SysGetBusyCount() { return g_sys.busyCount; }
 uint8_t SysBusyFlag() { return g_sys.busy; }
 uint8_t SysGetDiagnosticMode() { return g_sys.diagnosticMode; }
 void SysSetStatusValue(uint32_t value) { g_sys.statusValue = value; }
+void SysSetSaveResult(int code) { g_sys.saveResult = code; }
+int SysGetSaveResult() { return g_sys.saveResult; }
 
 // ---------------------------------------------------------------------------
 

@@ -40,6 +40,10 @@ SysInterruptSource SysSetInterruptSource(SysInterruptSource source);
 uint8_t SysGetDiagnosticMode();
 // Keeps a status value that nothing reads.
 void SysSetStatusValue(uint32_t value);
+// The result code of the last application save that was asked for (0 success): the
+// application stores it, whoever asked for the save reads it.
+void SysSetSaveResult(int code);
+int SysGetSaveResult();
 // The shared default operation: does nothing, answers 0.
 int StubReturnZero();
 
@@ -179,6 +183,7 @@ struct SysGlobals {
   uint8_t startSecond = 0;
   uint8_t busyStatus[2] = {};  // the status bytes the busy pair clears
   uint32_t statusValue = 0;
+  int saveResult = 0;
   bool errorBoxOpen = false;  // the error box's guard against nesting
   SysMessageBoxHook messageBox = nullptr;
   SysAnswerStoreHook answerStore = nullptr;

@@ -42,44 +42,57 @@ void CommandRef::CopyTo(CommandRef* out) const {
   out->Attach(copy);
 }
 
+bool DragTrack::Begin(UiPoint point) {
+  if (active) return false;
+  active = true;
+  start = current = point;
+  return true;
+}
+
+void DragTrack::Follow(UiPoint point, const UiObject* target) {
+  current = point;
+  if (!target) return;
+  const UiRect area = UiRect::Of(0, 0, target->clientRect.Width() - 1, target->clientRect.Height() - 1);
+  bool visible = false;
+  const UiRect clipped = UiClipSegment(UiRect::Of(start.x, start.y, current.x, current.y), area, &visible);
+  if (visible) {
+    start = {clipped.left, clipped.top};
+    current = {clipped.right, clipped.bottom};
+  }
+}
+
+void DragTrack::Finish(UiPoint point) {
+  current = point;
+  active = false;
+}
+
 int DragTracker::Begin(const CommandEvent& event) {
-  if (active_) return 1;
-  active_ = true;
-  start_ = current_ = UiPoint::FromPacked(event.point);
+  if (!track_.Begin(UiPoint::FromPacked(event.point))) return 1;
   Show();
   return 1;
 }
 
 int DragTracker::Track(const CommandEvent& event) {
-  if (!active_) return 0;
+  if (!track_.active) return 0;
   Hide();
-  current_ = UiPoint::FromPacked(event.point);
-  if (const UiObject* target = GetTarget()) {
-    const UiRect area = UiRect::Of(0, 0, target->clientRect.Width() - 1, target->clientRect.Height() - 1);
-    bool visible = false;
-    const UiRect clipped = UiClipSegment(UiRect::Of(start_.x, start_.y, current_.x, current_.y), area, &visible);
-    if (visible) {
-      start_ = {clipped.left, clipped.top};
-      current_ = {clipped.right, clipped.bottom};
-    }
-  }
+  track_.Follow(UiPoint::FromPacked(event.point), GetTarget());
   Show();
   return 1;
 }
 
 int DragTracker::End(const CommandEvent& event) {
-  if (!active_) return 0;
+  if (!track_.active) return 0;
   Hide();
-  current_ = UiPoint::FromPacked(event.point);
-  active_ = false;
+  track_.Finish(UiPoint::FromPacked(event.point));
   return 1;
 }
 
-void RectDragTracker::DrawShape() {
-  UiObject* target = GetTarget();
+void RectDragTracker::DrawShape() { DrawDragRect(GetTarget(), Start(), Current()); }
+
+void DrawDragRect(UiObject* target, UiPoint a, UiPoint b) {
   if (!target || !UiGetScreen()) return;
   UiRect r;
-  r.SetNormalized(Start().x, Start().y, Current().x, Current().y);
+  r.SetNormalized(a.x, a.y, b.x, b.y);
   const Brush ink{1, 1, 0};
   // The shape comes and goes outside any redraw: a drawing of its own over it.
   UiScreen* s = UiGetScreen();

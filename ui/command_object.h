@@ -80,6 +80,26 @@ class CommandRef {
   CommandObject* object_ = nullptr;
 };
 
+// The pen-following state of a drag: one routine serves the command-object
+// tracker below and the pane tool tracker (PaneDragTracker).
+struct DragTrack {
+  UiPoint start;
+  UiPoint current;
+  bool active = false;
+
+  // Starts at point; false when a drag is already active.
+  bool Begin(UiPoint point);
+  // Moves to point and clips the start-to-point segment to target's client
+  // area (both ends taken from the clipped segment).
+  void Follow(UiPoint point, const UiObject* target);
+  // Takes point as the last one and ends the drag.
+  void Finish(UiPoint point);
+};
+
+// The outline of the rectangle spanned by a and b, inverted, in target's
+// client coordinates, in a drawing of its own.
+void DrawDragRect(UiObject* target, UiPoint a, UiPoint b);
+
 class DragTracker : public CommandObject {
  public:
   explicit DragTracker(UiObject* target) : CommandObject(target) {}
@@ -96,17 +116,15 @@ class DragTracker : public CommandObject {
   virtual void Show() { Redraw(); }
   virtual void Hide() { Redraw(); }
 
-  bool Active() const { return active_; }
-  UiPoint Start() const { return start_; }
-  UiPoint Current() const { return current_; }
+  bool Active() const { return track_.active; }
+  UiPoint Start() const { return track_.start; }
+  UiPoint Current() const { return track_.current; }
 
  protected:
   DragTracker(const DragTracker&) = default;
 
  private:
-  UiPoint start_;
-  UiPoint current_;
-  bool active_ = false;
+  DragTrack track_;
 };
 
 // Draws the rectangle spanned by the start and the current point.

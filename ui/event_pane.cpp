@@ -145,20 +145,54 @@ ToolPane::ToolPane(const UiRect& rect) : EventPane(rect, 1) {}
 ToolPane::~ToolPane() {
   delete tool_;
   delete pendingTool_;
+  while (retired_) {
+    PenTool* next = retired_->nextRetired_;
+    delete retired_;
+    retired_ = next;
+  }
+}
+
+// Holds the retired tools for the length of one call into a tool.
+class ToolPane::ToolCall {
+ public:
+  explicit ToolCall(ToolPane* pane) : pane_(pane) { ++pane_->callDepth_; }
+  ~ToolCall() {
+    if (--pane_->callDepth_ > 0) return;
+    while (pane_->retired_) {
+      PenTool* tool = pane_->retired_;
+      pane_->retired_ = tool->nextRetired_;
+      delete tool;
+    }
+  }
+  ToolCall(const ToolCall&) = delete;
+  ToolCall& operator=(const ToolCall&) = delete;
+
+ private:
+  ToolPane* pane_;
+};
+
+void ToolPane::Retire(PenTool* tool) {
+  if (!tool) return;
+  if (callDepth_ == 0) {
+    delete tool;
+    return;
+  }
+  tool->nextRetired_ = retired_;
+  retired_ = tool;
 }
 
 void ToolPane::SetTool(PenTool* tool) {
   if (tool == tool_) return;
-  delete tool_;
+  Retire(tool_);
   tool_ = tool;
   if (tool_) tool_->SetPane(this);
-  if (pendingTool_ != tool) delete pendingTool_;
+  if (pendingTool_ != tool) Retire(pendingTool_);
   pendingTool_ = nullptr;
 }
 
 void ToolPane::SetPendingTool(PenTool* tool) {
   if (tool == pendingTool_) return;
-  delete pendingTool_;
+  Retire(pendingTool_);
   pendingTool_ = tool;
 }
 
@@ -177,22 +211,76 @@ int ToolPane::Dispatch(const PaneEvent& event) {
 }
 
 void ToolPane::PenDown(const PaneEvent& e) {
+  ToolCall call(this);
   if (tool_) tool_->PenDown(e);
 }
 void ToolPane::PenUp(const PaneEvent& e) {
+  ToolCall call(this);
   if (tool_) tool_->PenUp(e);
 }
 void ToolPane::PenMove(const PaneEvent& e) {
+  ToolCall call(this);
   if (tool_) tool_->PenMove(e);
 }
-int ToolPane::Character(const PaneEvent& e) { return tool_ ? tool_->Character(e) : 0; }
-int ToolPane::Key(const PaneEvent& e) { return tool_ ? tool_->Key(e) : 0; }
+int ToolPane::Character(const PaneEvent& e) {
+  ToolCall call(this);
+  return tool_ ? tool_->Character(e) : 0;
+}
+int ToolPane::Key(const PaneEvent& e) {
+  ToolCall call(this);
+  return tool_ ? tool_->Key(e) : 0;
+}
 void ToolPane::Idle() {
+  ToolCall call(this);
   if (tool_) tool_->Idle();
 }
-void ToolPane::ForwardHook1(uint32_t value) {
-  if (tool_) tool_->Hook1(value);
+void ToolPane::PenEnter(uint32_t point) {
+  ToolCall call(this);
+  if (tool_) tool_->PenEnter(point);
 }
-void ToolPane::ForwardHook2(uint32_t value) {
-  if (tool_) tool_->Hook2(value);
+void ToolPane::PenLeave(uint32_t point) {
+  ToolCall call(this);
+  if (tool_) tool_->PenLeave(point);
+}
+void ToolPane::DrawOverlay() {
+  ToolCall call(this);
+  if (tool_) tool_->DrawOverlay();
+}
+void ToolPane::QueryDragData(ClipItem** slot) {
+  ToolCall call(this);
+  if (tool_) tool_->QueryDragData(slot);
+}
+int ToolPane::Status() {
+  ToolCall call(this);
+  return tool_ ? tool_->Status() : 0;
+}
+void ToolPane::Cancel() {
+  ToolCall call(this);
+  if (tool_) tool_->Cancel();
+}
+
+// --- PaneDragTracker -------------------------------------------------------
+
+void PaneDragTracker::PenDown(const PaneEvent& event) {
+  if (track_.Begin(event.Point())) Show();
+}
+
+void PaneDragTracker::PenUp(const PaneEvent& event) {
+  if (!track_.active) return;
+  Hide();
+  track_.Finish(event.Point());
+}
+
+void PaneDragTracker::PenMove(const PaneEvent& event) {
+  if (!track_.active) return;
+  Hide();
+  track_.Follow(event.Point(), Pane());
+  Show();
+}
+
+PenTool* PaneDragTracker::Clone() const {
+  auto* copy = new PaneDragTracker;
+  copy->CopyTrack(*this);
+  copy->SetPane(Pane());
+  return copy;
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "math2d/edit/focus_control.h"
+#include "ui/command_object.h"
 
+class ClipItem;
 class ToolPane;
 struct UiFont;
 
@@ -30,7 +32,8 @@ struct PaneEvent {
 };
 
 // The base of the tools of a ToolPane: every operation does nothing (or
-// answers 0), so a tool replaces only the events it cares about.
+// answers 0), so a tool replaces only the events it cares about. PenEnter
+// and PenLeave get the packed pen point in client coordinates.
 class PenTool {
  public:
   PenTool() = default;
@@ -44,17 +47,26 @@ class PenTool {
   virtual void PenDown(const PaneEvent&) {}
   virtual void PenUp(const PaneEvent&) {}
   virtual void PenMove(const PaneEvent&) {}
-  virtual void Hook1(uint32_t) {}
-  virtual void Hook2(uint32_t) {}
+  virtual void PenEnter(uint32_t) {}
+  virtual void PenLeave(uint32_t) {}
   virtual void Hook3(uint32_t) {}
   virtual int Character(const PaneEvent&) { return 0; }
   virtual int Key(const PaneEvent&) { return 0; }
   virtual int Query() const { return 0; }
   virtual void Idle() {}
+  // Drawn over the pane's content after the pane redrew it.
+  virtual void DrawOverlay() {}
+  // A drag out of the pane asks what is dragged (message 3854): the tool may
+  // put a new item into the slot or leave it as it is.
+  virtual void QueryDragData(ClipItem** /*slot*/) {}
+  virtual int Status() const { return 0; }
+  virtual void Cancel() {}
   virtual PenTool* Clone() const = 0;
 
  private:
+  friend class ToolPane;
   ToolPane* pane_ = nullptr;
+  PenTool* nextRetired_ = nullptr;  // the pane's chain of tools awaiting deletion
 };
 
 class EventPane : public FocusControl {
@@ -108,7 +120,9 @@ class ToolPane : public EventPane {
   explicit ToolPane(const UiRect& rect);
   ~ToolPane() override;
 
-  // Deletes the current tool and a pending one, and installs tool.
+  // Deletes the current tool and a pending one, and installs tool. A tool
+  // replaced while one of its own operations runs is deleted only when the
+  // pane's call into it returns, so it may replace itself.
   void SetTool(PenTool* tool);
   // Replaces the tool waiting to take over.
   void SetPendingTool(PenTool* tool);
@@ -125,10 +139,50 @@ class ToolPane : public EventPane {
   int Character(const PaneEvent& event) override;
   int Key(const PaneEvent& event) override;
   void Idle() override;
-  void ForwardHook1(uint32_t value);
-  void ForwardHook2(uint32_t value);
+  void PenEnter(uint32_t point);
+  void PenLeave(uint32_t point);
+  void DrawOverlay();
+  void QueryDragData(ClipItem** slot);
+  int Status();
+  void Cancel();
 
  private:
+  class ToolCall;
+  // Deletes tool now, or when the outermost call into a tool returns.
+  void Retire(PenTool* tool);
+
   PenTool* tool_ = nullptr;
   PenTool* pendingTool_ = nullptr;
+  PenTool* retired_ = nullptr;
+  int callDepth_ = 0;
+};
+
+// A pane tool that follows a pen drag: pen down starts it (start and current
+// point, the shape shown), a move hides the shape, clips the start-to-pen
+// segment to the pane's client area and shows it again, pen up hides it and
+// ends the drag. Each step does nothing in the wrong state.
+class PaneDragTracker : public PenTool {
+ public:
+  PaneDragTracker() = default;
+
+  void PenDown(const PaneEvent& event) override;
+  void PenUp(const PaneEvent& event) override;
+  void PenMove(const PaneEvent& event) override;
+  PenTool* Clone() const override;
+
+  virtual void Redraw() { DrawShape(); }
+  virtual void DrawShape() {}
+  virtual void Show() { Redraw(); }
+  virtual void Hide() { Redraw(); }
+
+  bool Active() const { return track_.active; }
+  UiPoint Start() const { return track_.start; }
+  UiPoint Current() const { return track_.current; }
+
+ protected:
+  // Copies the drag state, not the pane.
+  void CopyTrack(const PaneDragTracker& other) { track_ = other.track_; }
+
+ private:
+  DragTrack track_;
 };

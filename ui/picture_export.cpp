@@ -12,3 +12,17 @@ UiObject* NearestChildAbove(const UiObject* object) {
 void IntToStdString(std::string* out, int value) {
   if (out) *out = std::to_string(value);
 }
+
+namespace {
+UiHostClipboardHook g_hostClipboard = nullptr;
+}  // namespace
+
+UiHostClipboardHook UiSetHostClipboardHook(UiHostClipboardHook hook) {
+  UiHostClipboardHook old = g_hostClipboard;
+  g_hostClipboard = hook;
+  return old;
+}
+
+bool UiPutOnHostClipboard(const std::string& data, const char* format) {
+  return g_hostClipboard && g_hostClipboard(data, format ? format : "");
+}

@@ -69,6 +69,10 @@ class Port : public DepNode {
   DepNode* ValueNode() const { return valueNode_.Get(); }
   Connection* GetConnection() const { return connection_; }
 
+ protected:
+  // For derived ports that read their own stored form.
+  void SetValueNode(DepNode* node) { valueNode_ = node; }
+
  private:
   friend class Connection;
   PortOwner* portOwner_ = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/ui_font.h"
 
 #include "numtext/mbtext.h"
+#include "ui/mb_string.h"
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 #include "ui/ui_screen.h"
@@ -143,4 +144,32 @@ int UiTextWidthInFont(const char* text, int id) {
   const UiFont* font = UiGetFont(id);
   if (UiScreen* screen = UiGetScreen()) return screen->TextWidth(text, font, -1);
   return UiMeasureText(text, font, -1);
+}
+
+int UiFitTextBytes(const char* text, const UiFont* font, int width, bool* cut) {
+  if (cut) *cut = false;
+  if (!text) return 0;
+  if (!font) font = UiGetDefaultFont();
+  static const char kEllipsis[] = {static_cast<char>(kUiEllipsisCode >> 8),
+                                   static_cast<char>(kUiEllipsisCode & 0xFF), '\0'};
+  const int room = width - UiMeasureText(kEllipsis, font, -1);
+  // One pass: the prefix that fits beside the ellipsis is remembered on the
+  // way, in case the whole text turns out not to fit.
+  int used = 0, at = 0, kept = 0, limit = -1;
+  uint16_t code;
+  do {
+    if (!UiNextTextCode(text, &at, &limit, &code)) return at;
+    used += UiResolveGlyph(font, &code)->GlyphWidth(code);
+    if (used <= room) kept = at;
+  } while (used <= width);
+  if (cut) *cut = true;
+  return kept;
+}
+
+MbString UiFitText(const char* text, const UiFont* font, int width) {
+  bool cut = false;
+  const int kept = UiFitTextBytes(text, font, width, &cut);
+  MbString fitted = MbString(text ? text : "").Left(kept);
+  if (cut) fitted.Append(MbString::FromChar(kUiEllipsisCode));
+  return fitted;
 }

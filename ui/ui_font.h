@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class MbString;
+
 // One range of a font; a font is a chain of them. The glyphs of the codes
 // first..last lie side by side in the strip (height rows of rowBytes bytes,
 // most significant bit leftmost). A proportional range (flags bit 0) gives
@@ -92,3 +94,15 @@ int UiMeasureText(const char* text, const UiFont* font, int limit);
 int UiFontHeight(int id);
 // Width of the whole text in the font of id (0 for a null text), the same way.
 int UiTextWidthInFont(const char* text, int id);
+
+// The handheld's ellipsis character, which ends a text cut to fit.
+constexpr uint16_t kUiEllipsisCode = 0xEE8F;
+
+// The one text-fitting rule of the toolkit: the whole text when its width in
+// font (null: the default font) is at most width pixels, else the longest
+// prefix of whole characters that still fits when the ellipsis follows it.
+// Answers the bytes of text kept; *cut (may be null) tells whether the
+// ellipsis follows them. A null text keeps nothing and is not cut.
+int UiFitTextBytes(const char* text, const UiFont* font, int width, bool* cut);
+// The fitted text itself: the kept prefix, followed by the ellipsis when cut.
+MbString UiFitText(const char* text, const UiFont* font, int width);

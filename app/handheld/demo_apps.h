@@ -10,3 +10,7 @@ class AppFrame;
 // windows, the sketch in the lower pane. The frame, or null without a
 // running window system.
 AppFrame* OpenDemoApplications();
+// The spreadsheet: a grid over a sample sheet with its edit line in the upper pane and
+// the cell viewer in the lower one (Edit menu: Copy, Paste, Undo). The frame, or null
+// without a running window system; an open frame is answered as it is.
+AppFrame* OpenSpreadsheetDemo();

@@ -2,6 +2,9 @@
 #include "app/handheld/handheld_viewer.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -19,6 +22,7 @@
 #include "storage/mcs_image.h"
 #include "storage/sys_services.h"
 #include "ui/dialog.h"
+#include "ui/picture_export.h"
 #include "ui/field_panel.h"
 #include "ui/field_services.h"
 #include "ui/object_manager.h"
@@ -105,6 +109,7 @@ constexpr uint16_t kProgressTimer = 7;
 constexpr uint16_t kDemoAppsItem = 54;
 constexpr uint16_t kDemoFieldsItem = 55;
 constexpr uint16_t kDemoEditItem = 56;
+constexpr uint16_t kDemoSheetItem = 57;
 
 // A field dialog: a name, a number and an integer from 1 to 10.
 int RunFieldsDialog() {
@@ -150,6 +155,10 @@ class DemoControls : public UiDecoratedWindow {
       }
       if (child == kDemoAppsItem) {
         OpenDemoApplications();
+        return 0;
+      }
+      if (child == kDemoSheetItem) {
+        OpenSpreadsheetDemo();
         return 0;
       }
       if (child == kDemoFieldsItem) {
@@ -271,6 +280,7 @@ void BuildHandheldDemoScreen() {
       {"Error box", -1, kDemoErrorItem, kUiMenuEnabled, nullptr},
       {"Progress", -1, kDemoProgressItem, kUiMenuEnabled, nullptr},
       {"Applications", -1, kDemoAppsItem, kUiMenuEnabled, nullptr},
+      {"Spreadsheet", -1, kDemoSheetItem, kUiMenuEnabled, nullptr},
       {"Fields", -1, kDemoFieldsItem, kUiMenuEnabled, nullptr},
       {"Edit box", -1, kDemoEditItem, kUiMenuEnabled, nullptr},
       {"About", -1, kDemoAboutItem, kUiMenuEnabled, nullptr},
@@ -381,8 +391,19 @@ AppFrame* OpenMainApplication() {
   return frame;
 }
 
+// The rich-text export's documents go to the computer's clipboard as "text/rtf".
+bool HandheldViewerPutOnClipboard(const std::string& data, const char* format) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard || std::string(format) != "Rich Text Format") return false;
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("text/rtf"), QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+  clipboard->setMimeData(mime);
+  return true;
+}
+
 int RunHandheldViewer(int zoom, int quitAfterMs) {
   InstallHandheldSoftware();
+  UiSetHostClipboardHook(HandheldViewerPutOnClipboard);
   // A fresh handheld memory: the window system reads its settings there.
   if (!McsCurrentImage()) McsFormat();
   UiSetIdlePumpHook(ViewerIdlePump);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class AppFrame;
 class UiObject;
@@ -28,6 +29,10 @@ bool HandheldViewerMessage(const UiMessage& message);
 // text in the four built-in fonts, a notebook of shapes, text and input, and
 // a window of controls with a menu bar and a status line.
 void BuildHandheldDemoScreen();
+
+// The host clipboard hook the viewer installs: a document of the format "Rich Text Format"
+// goes onto the computer's clipboard as "text/rtf"; other formats are refused (false).
+bool HandheldViewerPutOnClipboard(const std::string& data, const char* format);
 
 // Needs a QApplication. Installs the handheld software and the viewer's idle
 // pump, starts the window system in a viewer of the given zoom, opens Main's

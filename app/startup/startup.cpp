@@ -2,6 +2,7 @@
 #include "app/startup/startup.h"
 
 #include "apps/finance/fin_install.h"
+#include "apps/finance/fin_window.h"
 #include "apps/geometry/document/geo_services.h"
 #include "apps/graph/graph3d/graph3d_install.h"
 #include "apps/graph/graph_app_data.h"
@@ -10,8 +11,10 @@
 #include "apps/main/numeric/numeric_install.h"
 #include "apps/main/numeric/numeric_solve_data.h"
 #include "apps/main/varmgr/var_commands.h"
+#include "apps/main/verify/verify_install.h"
 #include "apps/main/varmgr/var_listing.h"
 #include "apps/main/varmgr/var_windows.h"
+#include "apps/probability/prob_window.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/app/stat_program_services.h"
@@ -45,8 +48,11 @@ void InstallHandheldSoftware() {
   SprdInstallHooks();
   AppMainInstall();
   AppVarMgrInstall();
+  AppVerifyInstall();
   // After CasInstallHandleServices: both fill the field services' number reader, and the
   // graph applications' EvalTextToNumber is the one the fields keep.
   AppGraphInstall();
   Graph3DInstall();
+  ProbInstall();
+  FinInstallWindow();
 }

@@ -185,7 +185,14 @@ void FinCalcPage::Build() {
     if (info.sort == kFinCashEntry) {
       auto* cash = new UiTextButton(left + 5, row_, MsgGetText(e->label), kCashLabelId, kTitleStyle);
       Add(cash, false);
-      row_ = cash->realRect.bottom + 5;
+      // The entry count, tapped to choose the list that the Cash values come from.
+      auto* count = new UiPrompt(UiRect::Of(left + kControlLeft, row_, left + kControlLeft + realRect.Width() - 59 - 1,
+                                            row_ + cash->realRect.Height() - 1),
+                                 MsgGetText(kFinMsgCashEmpty), kFinCashCountId, 0xA082);
+      count->AddStatus(kUiCanFocus);
+      Add(count, false);
+      grow(count->realRect.bottom);
+      row_ = std::max<int>(cash->realRect.bottom, count->realRect.bottom) + 5;
       continue;
     }
     const bool solvable = FinFieldSolvable(kind_, e->id);

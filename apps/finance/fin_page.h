@@ -39,6 +39,10 @@ constexpr int32_t kFinMsgInvalidEntry = 1885;
 constexpr int32_t kFinMsgCalculationError = 2174;
 // The window number of the financial window.
 constexpr int kFinWindowNumber = 236;
+// The Cash Flow page's entry count (a prompt tapped to choose a list) and its texts.
+constexpr uint16_t kFinCashCountId = 3410;
+constexpr int32_t kFinMsgCashEmpty = 2137;
+constexpr int32_t kFinMsgCashEntries = 2138;
 
 // The error record of one Solve.
 struct FinSolveError {

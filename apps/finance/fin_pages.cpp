@@ -1,8 +1,17 @@
 // The fifteen calculation pages and their solve operations: the inputs each solvable field
 // takes, the combinations refused with their messages, and the routine called.
+#include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "apps/finance/fin_page.h"
+#include "apps/finance/fin_window.h"
+#include "storage/messages.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_message.h"
+#include "ui/ui_message_window.h"
 #include "numtext/decimal_round.h"
 
 namespace {
@@ -13,6 +22,8 @@ constexpr int32_t kMsgSameSign = 2143;
 constexpr int32_t kMsgNForRate = 2144;
 constexpr int32_t kMsgRateSolution = 2145;
 constexpr int32_t kMsgCashSameSign = 2147;
+constexpr int32_t kMsgCashHelp = 1811;
+constexpr int32_t kMsgCashNotReal = 2156;
 constexpr int32_t kMsgPm1AfterPm2 = 2117;
 constexpr int32_t kMsg360Days = 2136;
 constexpr int32_t kMsgDayCountRange = 2172;
@@ -122,6 +133,48 @@ class FinCompoundInterestPage : public FinCalcPage {
 class FinCashFlowPage : public FinCalcPage {
  public:
   using FinCalcPage::FinCalcPage;
+
+  void ShowValues() override {
+    FinCalcPage::ShowValues();
+    const int32_t count = Data() ? Data()->GetCount(kFinCash) : 0;
+    if (count <= 0) {
+      SetCountText(MsgGetText(kFinMsgCashEmpty));
+      return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, MsgGetText(kFinMsgCashEntries), static_cast<int>(count));
+    SetCountText(text);
+  }
+  void ClearDisplay() override {
+    FinCalcPage::ClearDisplay();
+    SetCountText(MsgGetText(kFinMsgCashEmpty));
+  }
+  void Resize(const UiRect& rect) override {
+    FinCalcPage::Resize(rect);
+    if (UiObject* count = Find(kFinCashCountId, false)) {
+      UiRect r = count->realRect;
+      r.right = static_cast<int16_t>(realRect.right - 10);
+      if (r.right > r.left && r != count->realRect) count->Resize(r);
+    }
+  }
+  int16_t Message(UiMessage& m) override {
+    if (m.type != kUiMsgSignalBase + 16 * kFinCashCountId + 8) return FinCalcPage::Message(m);
+    if (Host()) Host()->ShowHelpText(kMsgCashHelp, false);
+    // The count keeps the focus across the dialog: the Help text it leaves stays readable.
+    if (UiObject* count = Find(kFinCashCountId, false)) UiSetFocus(count);
+    std::string folder, name;
+    ModalHolder holder(new FinCashListDialog(&folder, &name));
+    if (holder.Run() != FinCashListDialog::kOkId || name.empty()) return 0;
+    std::vector<DecimalNumber> values;
+    const int32_t code = FinReadCashList(folder.c_str(), name.c_str(), &values);
+    if (code == kMsgCashNotReal) {
+      if (Host()) Host()->ShowHelpText(kMsgCashNotReal, true);
+    } else if (code == 0 && Data()) {
+      Data()->SetValues(kFinCash, values.data(), static_cast<int32_t>(values.size()));
+      ShowValues();
+    }
+    return 0;
+  }
   int32_t SolveField(FinSolveError& error, int32_t id, DecimalNumber* result) override {
     if (id < kFinNpv || id > kFinNfv) return 0;
     Take(error, kFinRate);
@@ -143,6 +196,13 @@ class FinCashFlowPage : public FinCalcPage {
     // A rate of return of -50 or less is no answer.
     if (id == kFinIrr && Cmp(*result, -50) <= 0) return Refuse(error, kFinMsgCalculationError);
     return Done(error);
+  }
+ private:
+  void SetCountText(const char* text) {
+    if (auto* count = dynamic_cast<UiPrompt*>(Find(kFinCashCountId, false))) {
+      count->SetText(text);
+      count->RepaintNow();
+    }
   }
 };
 

@@ -5,6 +5,9 @@
 #include "cas/core/cas_settings.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "ui/soft_keyboard.h"
+#include "ui/ui_message.h"
+#include "ui/ui_screen.h"
 
 namespace {
 
@@ -54,6 +57,16 @@ int AppManager::CreateMainWindow(int number) {
   }
   frame->SetPaneWindow(active, built, false);
   if (ObjectManager* m = UiGetObjectManager()) m->SetFocus(built);
+  if (asked == 230) {
+    // Verify is written on the soft keyboard: it comes up with the window, on the window's
+    // page, and the first line takes the keys.
+    SoftKeyboardShow();
+    UiMessage opened;
+    opened.type = kMsgWindowButtonOpened;
+    built->Message(opened);
+    if (UiScreen* s = UiGetScreen()) s->Invalidate(built->realRect);
+    UiPostRedraw(built);
+  }
   return 0;
 }
 

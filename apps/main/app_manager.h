@@ -4,9 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+struct UiBitmap;
+
+// A 19 x 12 tool-bar icon: a frame with a short label of digits and the letters of Main's
+// buttons (B, C, D, H, N, O, P, S, X, = ~ . / < >) in a small pixel font, kept for the
+// program's life.
+const UiBitmap* AppLabelIcon(const std::string& label);
 
 class AppManager {
  public:
+  // Sent to a window that Main's window button has just placed and focused with the soft
+  // keyboard shown (Verify): it selects its keyboard page and focuses its first line.
+  static constexpr uint16_t kMsgWindowButtonOpened = 3902;
+
   // Opens the window of number for Main's window button: a window of that number already
   // in the frame (the active one, the other pane's or the main window; only the low byte
   // is compared) is activated through AppOpenWindow; else the window of a number the

@@ -15,6 +15,7 @@
 #include "ui/ui_notebook.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_string_field.h"
+#include "ui/ui_text_view.h"
 
 const char kSelectionText[] = "\x01selection";
 
@@ -570,6 +571,144 @@ std::string TransformScaleDialog::AppendScale(const std::string& arguments) cons
   out += static_cast<char>('0' + index);
   out += ")";
   return out;
+}
+
+// --- distribution -------------------------------------------------------------------------------
+
+namespace {
+
+StaDistArgTextHook g_distArgText = nullptr;
+
+constexpr uint16_t kDistFieldIds[5] = {CommandDialog::kFirstFieldId, 800, 801, 802, 803};
+constexpr uint16_t kDistLabelStyle = 0x4021;
+constexpr uint16_t kHelpStyle = 0x8401;
+constexpr uint16_t kHelpLength = 1000;
+constexpr uint8_t kDropListType = 164;
+constexpr int kDistLabelRight = 76;
+constexpr int kDistFieldLeft = 77;
+constexpr int kDistRowStep = 14;
+
+// The toolkit tells the control that takes the focus, not its dialog: the fields and the tail
+// list pass the news on so that the help line follows the focus.
+class DistributionField : public UiStringField {
+ public:
+  using UiStringField::UiStringField;
+  int16_t Message(UiMessage& m) override {
+    const int16_t r = UiStringField::Message(m);
+    if (m.type == kUiMsgFocusMovesHere)
+      if (auto* d = dynamic_cast<DistributionDialog*>(parent)) d->ShowHelpFor(this);
+    return r;
+  }
+};
+
+class DistributionTailList : public UiDropDownList {
+ public:
+  using UiDropDownList::UiDropDownList;
+  int16_t Message(UiMessage& m) override {
+    const int16_t r = UiDropDownList::Message(m);
+    if (m.type == kUiMsgFocusMovesHere)
+      if (auto* d = dynamic_cast<DistributionDialog*>(parent)) d->ShowHelpFor(this);
+    return r;
+  }
+};
+
+}  // namespace
+
+StaDistArgTextHook SetStaDistArgTextHook(StaDistArgTextHook hook) {
+  StaDistArgTextHook old = g_distArgText;
+  g_distArgText = hook;
+  return old;
+}
+
+const char* StaDistArgText(uint16_t command, int index, bool help) {
+  const bool distribution = (command >= 637 && command <= 657) || (command >= 673 && command <= 677);
+  if (!g_distArgText || !distribution || index < 0) return nullptr;
+  return g_distArgText(command, index, help);
+}
+
+std::string DistributionDialog::DefaultText(uint16_t command, int j, const std::string& selection) {
+  if (j == 0) return Bounded(selection);
+  if (command == 637 || command == kInvNormCommand) {
+    if (j == 1) return "1";
+    if (j == 2) return "0";
+  }
+  if (command == 638) {
+    if (j == 2) return "1";
+    if (j == 3) return "0";
+  }
+  return std::string();
+}
+
+DistributionDialog::DistributionDialog(const char* title, const std::string& selection, uint16_t command)
+    : CommandDialog(0, title, selection), distCommand_(command), tail_(command == kInvNormCommand ? 1 : 0) {
+  const int left = ClientLeft(), top = ClientTop();
+  auto at = [left, top](int x0, int y0, int x1, int y1) { return UiRect::Of(left + x0, top + y0, left + x1, top + y1); };
+  int y = 5;
+  if (tail_) {
+    tailList_ = new DistributionTailList(at(kDistFieldLeft, 5, kFieldRight, 50), kTailListId, 0);
+    tailList_->SetScrollMode(2);
+    for (int32_t entry : {1450, 840, 1995})
+      tailList_->Add(new UiTextButton(UiRect::Of(0, 0, 60, 10), MsgGetText(entry), static_cast<uint16_t>(entry),
+                                      0xA041),
+                     false);
+    Add(tailList_, false);
+    const char* label = StaDistArgText(command, 0, false);
+    auto* caption = new UiTextButton(at(0, 5, kDistLabelRight, 16), label ? label : "", 0, kDistLabelStyle);
+    labels_.push_back(caption);
+    Add(caption, false);
+    y = 19;
+  }
+  for (int j = 0; j < 5; ++j) {
+    const char* label = StaDistArgText(command, j + tail_, false);
+    if (!label) break;
+    const std::string text = DefaultText(command, j, selection);
+    fields_.push_back(new DistributionField(at(kDistFieldLeft, y, kFieldRight, y + 11), text.c_str(),
+                                            kDistFieldIds[j], kFieldStyle, kCommandFieldBytes - 1, true));
+    auto* name = new UiTextButton(at(0, y, kDistLabelRight, y + 11), label, 0, kDistLabelStyle);
+    labels_.push_back(name);
+    Add(name, false);
+    y += kDistRowStep;
+  }
+  SetFieldCount(std::max(0, static_cast<int>(fields_.size()) - 2));
+  AddFieldsInOrder(fields_);
+  const int bottom = clientRect.bottom - top - 16;
+  help_ = new UiTextView(at(3, y, kFieldRight, std::max(y, bottom)), 0, kHelpStyle, "", kHelpLength);
+  Add(help_, false);
+  const char* help = StaDistArgText(command, 0, true);
+  help_->SetText(help ? help : "");
+  if (!fields_.empty()) SetFocusTarget(fields_[0]);
+}
+
+int16_t DistributionDialog::Message(UiMessage& m) {
+  if (m.type == kUiMsgFocusMovesHere) {
+    const int16_t r = Dialog::Message(m);
+    ShowHelpFor(m.target);
+    return r;
+  }
+  return CommandDialog::Message(m);
+}
+
+void DistributionDialog::ShowHelpFor(const UiObject* control) {
+  if (!control || control->parent != this || !help_) return;
+  int index = 0;
+  if (control->type == UiStringField::kType) {
+    index = (control->id == kFirstFieldId ? 0 : control->id - 799) + tail_;
+  } else if (control->type != kDropListType || control->id != kTailListId) {
+    return;
+  }
+  const char* help = StaDistArgText(distCommand_, index, true);
+  help_->SetText(help ? help : "");
+}
+
+std::string DistributionDialog::HelpText() const {
+  return help_ && help_->Text() ? std::string(help_->Text()) : std::string();
+}
+
+std::string DistributionDialog::TailPrefix(const std::string& arguments) const {
+  static const char kLetters[3] = {'L', 'C', 'R'};
+  const uint16_t chosen = tailList_ ? tailList_->CurrentIndex() : 0xFFFF;
+  if (chosen > 2) return arguments;
+  return std::string("\"") + kLetters[chosen] + "\"," + arguments;
 }
 
 // --- financial -----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ class UiTextButton;
 class UiPrompt;
 class UiRadioButton;
 class UiDropDownList;
+class UiTextView;
 
 // The size of a field's text buffer: selections this long or longer open no dialog.
 inline constexpr int kCommandFieldBytes = 3072;
@@ -154,6 +155,45 @@ class TransformScaleDialog : public CommandDialog {
  private:
   UiDropDownList* list_ = nullptr;
   bool fft_;
+};
+
+// The labels and help texts of the distribution commands' arguments belong to the statistics
+// application, which lies above this library and installs its answer here: the index-th shown
+// argument's help text (help true) or label; null for another command, past the last argument,
+// and while nothing is installed.
+using StaDistArgTextHook = const char* (*)(uint16_t command, int index, bool help);
+StaDistArgTextHook SetStaDistArgTextHook(StaDistArgTextHook hook);
+const char* StaDistArgText(uint16_t command, int index, bool help);
+
+// The distribution commands (637-657, 673-675): one row per argument the statistics table
+// shows, a help line for the field that has the focus, and for invNormCDf the tail list.
+class DistributionDialog : public CommandDialog {
+ public:
+  static constexpr uint16_t kTailListId = 820;
+  static constexpr uint16_t kInvNormCommand = 639;
+
+  DistributionDialog(const char* title, const std::string& selection, uint16_t command);
+
+  int16_t Message(UiMessage& message) override;
+  // The initial text of the j-th text field.
+  static std::string DefaultText(uint16_t command, int j, const std::string& selection);
+  // The tail letter quoted and a comma in front of the arguments. With no entry chosen the
+  // arguments stay as they are: dropping them would leave a command without its arguments.
+  std::string TailPrefix(const std::string& arguments) const;
+  // Points the help line at the argument of the control that takes the focus.
+  void ShowHelpFor(const UiObject* control);
+
+  uint16_t DistributionCommand() const { return distCommand_; }
+  UiDropDownList* TailList() const { return tailList_; }
+  UiTextView* HelpBox() const { return help_; }
+  // The help line's text ("" when empty).
+  std::string HelpText() const;
+
+ private:
+  uint16_t distCommand_;
+  int tail_;
+  UiDropDownList* tailList_ = nullptr;
+  UiTextView* help_ = nullptr;
 };
 
 class FinancialDialog : public CommandDialog {

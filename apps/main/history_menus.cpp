@@ -97,6 +97,13 @@ const UiMenuLongItem* BarFor(int block) {
 
 }  // namespace
 
+const UiMenuLongItem* ActionMenuInScreenOrder(int block) {
+  static const UiMenuLongItem* tables[3] = {ActionTable(ActionMenuFullTable(), 0),
+                                            ActionTable(ActionMenuReducedTable(), 0),
+                                            ActionTable(ActionMenuBlockTable(), 0)};
+  return tables[block == 1 || block == 2 ? block : 0];
+}
+
 const UiMenuLongItem* HistoryMenuTable(int block) {
   static const UiMenuLongItem* tables[3] = {BarFor(0), BarFor(1), BarFor(2)};
   return tables[block == 1 || block == 2 ? block : 0];

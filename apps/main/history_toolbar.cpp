@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kIconWidth = 19;
 constexpr int kIconHeight = 12;
-constexpr int kRowBytes = 4;  // rows padded to whole 32-bit words
+constexpr int kRowBytes = (kIconWidth + 7) / 8;  // as the bitmap reads its rows
 
 // 3 x 5 glyphs, one row a byte, bits 2..0 from the left.
 const std::array<uint8_t, 5>* Glyph(char c) {
@@ -36,14 +36,20 @@ const std::array<uint8_t, 5>* Glyph(char c) {
       {0, 0, 5, 2, 0},                                                                      // ~ (drawn as x)
       {0, 0, 2, 0, 0},                                                                      // .
       {1, 1, 2, 4, 4},                                                                      // /
+      {1, 2, 4, 2, 1},                                                                      // <
+      {4, 2, 1, 2, 4},                                                                      // >
+      {7, 4, 4, 4, 7},                                                                      // C
+      {6, 5, 6, 4, 4},                                                                      // P
+      {5, 5, 2, 5, 5},                                                                      // X
   };
-  static const char kChars[] = "0123456789BDHNOS=~./";
+  static const char kChars[] = "0123456789BDHNOS=~./<>CPX";
   const char* at = std::strchr(kChars, c);
   return at && c ? &kGlyphs[at - kChars] : nullptr;
 }
 
-// A bitmap with a frame and the label centred, kept for the program's life.
-const UiBitmap* LabelIcon(const std::string& label) {
+}  // namespace
+
+const UiBitmap* AppLabelIcon(const std::string& label) {
   static std::deque<std::array<uint8_t, kRowBytes * kIconHeight>> pixels;
   static std::deque<UiBitmap> bitmaps;
   std::array<uint8_t, kRowBytes * kIconHeight> p{};
@@ -67,6 +73,10 @@ const UiBitmap* LabelIcon(const std::string& label) {
   bitmaps.back().Borrow(pixels.back().data(), kIconWidth, kIconHeight);
   return &bitmaps.back();
 }
+
+namespace {
+
+const UiBitmap* LabelIcon(const std::string& label) { return AppLabelIcon(label); }
 
 UiIcon* ImageButton(const char* label, uint16_t command) {
   return new UiIcon(ToolButtonRect(), LabelIcon(label), command, kUiCtlEnabled, 12, true);

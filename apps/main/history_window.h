@@ -16,6 +16,7 @@ class IconDropButton;
 class MathEditControl;
 class MathEntryBox;
 class MbString;
+class RtfWriter;
 
 // Main's number base: 0 (normal evaluation), 2, 8, 10 or 16.
 int MainNumberBase();
@@ -89,6 +90,9 @@ class HistoryWindow : public AppWindow {
   // The oldest entry (two lines) removed.
   void TrimOldest();
 
+  // Every line to the writer as a picture paragraph, first to last.
+  void WriteRichText(RtfWriter* writer);
+
   // --- storage
   int SaveHistory(bool trial);
   int LoadHistory();
@@ -147,6 +151,9 @@ class HistoryWindow : public AppWindow {
 // screen order; the block as the history window reads it.
 const UiMenuLongItem* HistoryMenuTable(int block);
 int HistorySymbolicBlock();
+// The engine's Action table of a symbolic block (1 short, 2 medium, else full) as a menu in
+// screen order; Verify's Action menu is the same.
+const UiMenuLongItem* ActionMenuInScreenOrder(int block);
 
 // The maker of window 203 for the window-class registry.
 AppWindow* HistoryWindowMaker(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);

@@ -554,12 +554,14 @@ CommandDialog* MakeDiff(uint16_t, const char* n, const std::string& s) { return 
 CommandDialog* MakeTwoList(uint16_t c, const char* n, const std::string& s) {
   return new TwoListOptionDialog(c, n, s);
 }
+CommandDialog* MakeDistribution(uint16_t c, const char* n, const std::string& s) {
+  return new DistributionDialog(n, s, c);
+}
 CommandDialog* MakeFinancial(uint16_t c, const char* n, const std::string& s) {
   return new FinancialDialog(n, s, c);
 }
 
-// Command ranges to the makers of their dialogs. The distribution dialog adds its row
-// (637-657, 673-675) when it comes.
+// Command ranges to the makers of their dialogs.
 const DialogMaker kMakers[] = {
     {501, 503, MakePlain},      {504, 504, MakeSecond},     {505, 508, MakeTransform},
     {509, 509, MakePlain},      {510, 510, MakeLaplace},    {511, 511, MakePlain},
@@ -569,7 +571,8 @@ const DialogMaker kMakers[] = {
     {537, 538, MakeTwoList},    {539, 539, MakePlain},      {540, 541, MakeSecond},
     {542, 542, MakeTwoList},    {543, 549, MakeSecond},     {550, 550, MakePlain},
     {551, 551, MakeTwoList},    {552, 558, MakePlain},      {559, 562, MakeSecond},
-    {563, 574, MakePlain},      {678, 703, MakeFinancial},
+    {563, 574, MakePlain},      {637, 657, MakeDistribution}, {673, 675, MakeDistribution},
+    {678, 703, MakeFinancial},
 };
 
 }  // namespace
@@ -611,6 +614,8 @@ int InteractiveCommandDispatch(UiObject* focused, uint16_t type) {
     } else {
       std::string arguments = dialog->BuildArgumentText(nullptr);
       if (auto* scale = dynamic_cast<TransformScaleDialog*>(dialog.get())) arguments = scale->AppendScale(arguments);
+      if (auto* dist = dynamic_cast<DistributionDialog*>(dialog.get()))
+        if (command == DistributionDialog::kInvNormCommand) arguments = dist->TailPrefix(arguments);
       text = std::string(name) + "(" + arguments;
     }
     dialog.reset();

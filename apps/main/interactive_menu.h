@@ -44,7 +44,7 @@ bool InteractiveTextTooLongGet();
 // The label message of the one-expression dialog of a command (577-631), or -1.
 int32_t InteractiveExpressionLabel(uint16_t command);
 // The argument dialog of a command (501-575, 636-704); null for a command that no dialog
-// handles (the distribution commands until their dialog comes, the unlisted numbers).
+// handles (the unlisted numbers).
 CommandDialog* InteractiveMakeDialog(uint16_t command, const char* name, const std::string& selection);
 
 // What runs a dialog modally; tests put their own in its place. Returns the previous one.

@@ -4,11 +4,13 @@
 #include "apps/main/clip_picture.h"
 #include "apps/main/history_window.h"
 #include "apps/main/layout_boxes.h"
+#include "apps/main/num_solve_window.h"
 #include "apps/main/window_classes.h"
 #include "ui/field_panel.h"
 
 void AppMainInstall() {
   FieldSetRowLayoutFactory(MakeFieldBoxRowLayout);
   AppRegisterWindowClass(HistoryWindow::kNumber, HistoryWindowMaker);
+  AppRegisterWindowClass(NumSolveWindow::kNumber, NumSolveWindowMaker);
   ClipInstallPictureHooks();
 }

@@ -1,7 +1,8 @@
 // Fuzz target of the geometry document: the bytes are a saved document (its
 // class code, which tells the byte order, then the document), read by
 // GeoDocument::Load. Whatever comes back is updated (the update pass ends
-// within its step budget), drawn on a small screen, selected and deleted,
+// within its step budget), drawn on a small screen, animated a few frames,
+// copied whole to clip data, selected and deleted,
 // undone, committed and saved again. The graphs' expressions run through the
 // algebra engine under a step budget.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "apps/geometry/document/geo_clip_data.h"
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/plots/geo_plots.h"
@@ -69,6 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StreamResetByteOrder();
     doc.EndEdit();
     Draw(doc, target);
+    // A few frames of the stored animation (its steps come unchecked from
+    // the data), then the whole selection copied and the copies let go.
+    GeoAnimation& animation = doc.Animation();
+    animation.PrepareRun(&doc);
+    for (int i = 0; i < 4 && animation.Step(); ++i) doc.EndEdit();
+    animation.Settle();
+    animation.SetFrame(animation.CurrentFrame());
+    doc.EndEdit();
+    doc.SelectAll(true);
+    delete doc.CopySelection();
+    doc.SelectAll(false);
     doc.BeginEdit();
     if (GeoFigure* first = doc.Figures().First()) first->SetAttributeBits(kGeoAttrSelected, true);
     doc.DeleteSelection();

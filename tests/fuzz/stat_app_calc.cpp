@@ -5,6 +5,10 @@
 // reader and each builder of the statistics graphs' data, with the plot data's accessors. Each
 // call returns one of the codes its Parts list; no work list of the driver survives its
 // DeleteWorkLists; the store stays consistent. A poll budget ends long runs with a break.
+// Then the statistics graph preparation in quiet mode over random "STATSYS" records, "ViewWindow"
+// items and lists (the Set Interval dialog of histograms and broken lines answered OK by the
+// idle pump), and the Set Interval dialog's checks over random field texts: the preparation
+// answers one of its codes and leaves no "sta_WK" work list.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "app/startup/startup.h"
+#include "apps/graph/graph_settings.h"
+#include "apps/stat/app/set_interval_dialog.h"
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_graph_preparer.h"
@@ -35,6 +41,10 @@
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
+#include "ui/object_manager.h"
+#include "ui/ui_message.h"
+#include "ui/ui_string_field.h"
+#include "ui/ui_system.h"
 
 #include "fuzz_step_budget.h"
 
@@ -243,8 +253,108 @@ void Builders(Input& in, StatCalc& calc) {
   }
 }
 
+// The Set Interval dialog in front is answered with OK; a dialog that refuses its entries
+// (they come from the store) is cancelled on the next turn, so that every run ends.
+int pumpTurns = 0;
+void AnswerDialogs() {
+  ObjectManager* manager = UiGetObjectManager();
+  UiObject* o = manager ? manager->GetInputTarget() : nullptr;
+  while (o && !dynamic_cast<SetIntervalDialog*>(o)) o = o->parent;
+  if (!o) return;
+  UiMessage m;
+  m.type = static_cast<uint16_t>(128 + 16 * (++pumpTurns % 3 == 0 ? 1003 : 1002) + 8);
+  m.target = o;
+  UiGetMessageQueue()->Push(m);
+}
+
+// The preparation's codes (its own, and those of the list reader and the calculations it runs).
+bool PreparationCode(int code) { return TableCode(code) || OneOf(code, {22, 50, 84, 134}); }
+
+void CheckNoGraphWorkLists() {
+  for (int i = 0; i < 10; ++i) {
+    char x[9], y[9], f[9];
+    StatGraphPreparer::WorkListNames(i, x, y, f, true);
+    for (const char* name : {x, y, f}) Check(McsFindVariable(kStaWorkFolder, name) != kMcsOk);
+  }
+  Check(McsCheckMemory() == kMcsOk);
+}
+
+void Preparation(Input& in) {
+  // Ten records: the lists above or any bytes.
+  const uint16_t count = 10;
+  std::vector<uint8_t> record(4 + 60 * count, 0);
+  record[0] = count;
+  record[2] = in.Byte() & 1;
+  for (int r = 0; r < count; ++r) {
+    uint8_t* at = record.data() + 4 + 60 * r;
+    if (in.Byte() % 4 == 0) {
+      for (int k = 0; k < 60; ++k) at[k] = in.Byte();
+      continue;
+    }
+    StatGraphSetting s;
+    s.on = (in.Byte() & 3) != 0;
+    s.graphType = in.Byte() % 21;
+    std::strcpy(s.xFolder, "main");
+    std::strcpy(s.xList, in.Byte() & 1 ? "x" : "y");
+    std::strcpy(s.yFolder, "main");
+    std::strcpy(s.yList, "y");
+    std::strcpy(s.freqFolder, "main");
+    std::strcpy(s.freqList, in.Byte() & 1 ? "f" : "");
+    s.markType = in.Byte() % 5;
+    McsWriteVariable("system", "STATSYS", 78, static_cast<uint32_t>(record.size()), record.data());
+    s.Store(r);
+    std::vector<uint8_t> stored(record.size());
+    if (McsReadBytes("system", "STATSYS", 0, static_cast<uint32_t>(stored.size()), stored.data()) == kMcsOk)
+      std::memcpy(at, stored.data() + 4 + 60 * r, 60);
+  }
+  McsWriteVariable("system", "STATSYS", 78, static_cast<uint32_t>(record.size()), record.data());
+  for (int item = 0; item < 3; ++item) GraphSettingSet(kViewWindowList, item, in.Byte() % 4 == 0 ? 1 : 0);
+  StupSetFlag(24, in.Byte() & 1);
+  StatPlotData** plots = nullptr;
+  int code = 0;
+  pumpTurns = 0;
+  FuzzRestartStepBudget();
+  const bool ready = StaPlotArrayCreate(&plots, 1, &code, in.Byte() & 1);
+  Check(PreparationCode(code));
+  Check(ready == (plots != nullptr));
+  if (plots) {
+    for (int i = 0; i < 10; ++i)
+      if (plots[i]->shown) ReadPlot(*plots[i]);
+    StaPlotArrayFree(plots);
+  }
+  CheckNoGraphWorkLists();
+  StatGraphPreparer::DeleteAll();
+
+  // The Set Interval dialog's checks over random texts.
+  auto* dialog = new SetIntervalDialog(false);
+  for (int round = 0; round < 2; ++round) {
+    char text[24] = {};
+    const size_t n = in.Byte() % 12;
+    for (size_t k = 0; k < n; ++k) {
+      text[k] = static_cast<char>(in.Byte());
+      if (!text[k]) text[k] = '1';
+    }
+    (round ? dialog->StepField() : dialog->StartField())->SetText(text);
+    FuzzRestartStepBudget();
+    const int answer = dialog->Validate(round + 1);
+    Check(answer >= 0 && answer < 1000);
+    if (answer == 0) {
+      DecimalNumber stored;
+      Check(StaReadResultVar(round ? SetIntervalDialog::kHStep : SetIntervalDialog::kHStart, &stored));
+    }
+  }
+  delete dialog;
+  UiMessage m;
+  while (UiGetMessageQueue()->TryPop(&m)) {
+  }
+  Check(McsCheckMemory() == kMcsOk);
+}
+
 bool Setup() {
   if (McsFormat() != kMcsOk) std::abort();
+  if (!UiSystemStart(nullptr)) std::abort();
+  UiSetIdlePumpHook(AnswerDialogs);
+  SysSetMessageBoxHook([](const SysMessageBox&) { return 1002; });
   InstallHandheldSoftware();
   MakeExpressions();
   FuzzInstallStoreStepBudget();
@@ -331,6 +441,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   StaClearPreviousRegGraph();
   Check(McsCheckMemory() == kMcsOk);
+  Preparation(in);
   BcdResetBackend();
   return 0;
 }

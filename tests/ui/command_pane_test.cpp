@@ -265,4 +265,99 @@ TEST_F(PaneTest, PenPointsArriveInClientCoordinates) {
   EXPECT_EQ(pane.drawMode, 0);
 }
 
+// A tool that replaces itself from its own PenDown, then still uses its own
+// fields: the pane must keep it until the call returns (ASan catches a use
+// after free otherwise).
+class SelfReplacingTool : public PenTool {
+ public:
+  SelfReplacingTool(ToolLog* log, int number) : log_(log), number_(number) {}
+  ~SelfReplacingTool() override { ++log_->deleted; }
+  void PenDown(const PaneEvent& e) override {
+    Pane()->SetTool(new SelfReplacingTool(log_, number_ + 1));
+    log_->events.push_back({number_, e.kind});  // this tool's fields, after the swap
+    deletedDuringCall = log_->deleted;
+  }
+  void PenEnter(uint32_t point) override { log_->events.push_back({number_, 40000 + static_cast<int>(point & 0xFF)}); }
+  void PenLeave(uint32_t point) override {
+    Pane()->SetTool(nullptr);
+    log_->events.push_back({number_, 50000 + static_cast<int>(point & 0xFF)});
+  }
+  PenTool* Clone() const override { return new SelfReplacingTool(log_, number_); }
+  int deletedDuringCall = -1;
+
+ private:
+  ToolLog* log_;
+  int number_;
+};
+
+TEST_F(PaneTest, ToolReplacedDuringItsOwnCallLivesUntilTheCallReturns) {
+  ToolLog log;
+  {
+    RecordingPane pane;
+    auto* first = new SelfReplacingTool(&log, 1);
+    pane.SetTool(first);
+    Send(&pane, kUiMsgPenDown);
+    EXPECT_EQ(log.deleted, 1);  // gone once the call returned
+    ASSERT_NE(pane.CurrentTool(), nullptr);
+    EXPECT_EQ(pane.CurrentTool()->Pane(), &pane);
+    pane.PenEnter(7);
+    pane.PenLeave(9);  // drops the tool during its own call
+    EXPECT_EQ(pane.CurrentTool(), nullptr);
+    EXPECT_EQ(log.deleted, 2);
+    pane.PenEnter(7);  // no tool: nothing
+    EXPECT_EQ(pane.Status(), 0);
+    pane.Cancel();
+    pane.DrawOverlay();
+  }
+  EXPECT_EQ(log.events, (std::vector<std::pair<int, int>>{{1, kPanePenDown}, {2, 40007}, {2, 50009}}));
+  EXPECT_EQ(log.deleted, 2);
+}
+
+TEST_F(PaneTest, NewToolOperationsDoNothingByDefault) {
+  ToolPane pane(UiRect::Of(0, 0, 9, 9));
+  pane.SetTool(new DownOnlyTool);
+  ClipItem* slot = nullptr;
+  pane.QueryDragData(&slot);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(pane.Status(), 0);
+  pane.Cancel();
+  pane.DrawOverlay();
+  pane.PenEnter(0);
+  pane.PenLeave(0);
+}
+
+// Counts the shape drawings of the pane tool tracker.
+class CountingPaneTracker : public PaneDragTracker {
+ public:
+  void DrawShape() override { ++draws; }
+  int draws = 0;
+};
+
+PaneEvent PenAt(int kind, int x, int y) {
+  return {kind, 0, UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}.Packed()};
+}
+
+TEST_F(PaneTest, PaneDragTrackerFollowsThePenInsideThePane) {
+  ToolPane pane(UiRect::Of(0, 0, 49, 29));  // client area 48 x 28 inside the frame
+  auto* tracker = new CountingPaneTracker;
+  pane.SetTool(tracker);
+  pane.Dispatch(PenAt(kPanePenMove, 5, 5));
+  pane.Dispatch(PenAt(kPanePenUp, 5, 5));
+  EXPECT_EQ(tracker->draws, 0);
+  pane.Dispatch(PenAt(kPanePenDown, 10, 10));
+  pane.Dispatch(PenAt(kPanePenDown, 20, 20));  // already down: nothing
+  EXPECT_EQ(tracker->draws, 1);
+  EXPECT_EQ(tracker->Start(), (UiPoint{10, 10}));
+  pane.Dispatch(PenAt(kPanePenMove, 32767, 10));  // far outside: clipped to the client area
+  EXPECT_EQ(tracker->draws, 3);
+  EXPECT_EQ(tracker->Current().x, pane.clientRect.Width() - 1);
+  EXPECT_EQ(tracker->Current().y, 10);
+  pane.Dispatch(PenAt(kPanePenUp, 12, 14));
+  EXPECT_EQ(tracker->draws, 4);
+  EXPECT_FALSE(tracker->Active());
+  EXPECT_EQ(tracker->Current(), (UiPoint{12, 14}));
+  std::unique_ptr<PenTool> copy(tracker->Clone());
+  EXPECT_EQ(copy->Pane(), &pane);
+}
+
 }}  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen_test_util.h"
+#include "ui/mb_string.h"
 
 TEST(UiFontTest, BuiltInFontsKeepTheirBindingWidths) {
   struct Row {
@@ -80,4 +81,38 @@ TEST(UiFontNoScreenTest, MeasuresFromTheTablesWithoutAScreen) {
   UiSetScreen(nullptr);
   StupResetState();
   McsResetStore();
+}
+
+TEST(UiFontTest, FittingKeepsTheLongestPrefixBesideTheEllipsis) {
+  const UiFont* f = kUiFontF2;
+  const int e = UiMeasureText("\xEE\x8F", f, -1);
+  const int abc = UiMeasureText("ABC", f, -1);
+  const int ab = UiMeasureText("AB", f, -1);
+  ASSERT_GT(e, 0);
+  struct Case {
+    const char* text;
+    int width;
+    const char* fitted;
+  };
+  const Case cases[] = {
+      {"ABC", abc, "ABC"},                  // exactly as wide: whole, no ellipsis
+      {"ABC", abc + 5, "ABC"},              // room to spare
+      {"ABCD", ab + e, "AB\xEE\x8F"},       // prefix and ellipsis fill the width exactly
+      {"ABCD", ab + e - 1, "A\xEE\x8F"},    // one pixel short of that: one character less
+      {"ABCD", e, "\xEE\x8F"},              // only the ellipsis fits
+      {"ABCD", 0, "\xEE\x8F"},              // nothing fits: still the ellipsis alone
+      {"", 0, ""},                          // an empty text is never cut
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(UiFitText(c.text, f, c.width).Text()), c.fitted) << c.text << " " << c.width;
+  }
+  // A two-byte character is kept or dropped whole, never split after its lead byte.
+  const char* twoByte = "A\xEC\xA1\xEC\xA1\xEC\xA1";
+  const int a2 = UiMeasureText("A\xEC\xA1", f, -1);
+  bool cut = false;
+  EXPECT_EQ(UiFitTextBytes(twoByte, f, a2 + e, &cut), 3);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(UiFitTextBytes(twoByte, f, a2 + e + 1, &cut), 3);
+  EXPECT_EQ(UiFitTextBytes(nullptr, f, 10, &cut), 0);
+  EXPECT_FALSE(cut);
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_conic_figures.h"
 #include "apps/geometry/figures/geo_constraint_figures.h"
@@ -19,6 +20,7 @@
 #include "apps/geometry/figures/geo_shape_from_text.h"
 #include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
+#include "apps/geometry/measure/geo_angle_mark.h"
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 #include "ui/data_stream.h"
@@ -179,12 +181,15 @@ void GeoDocument::Load(DataStream& stream) {
   view_.valid = 1;
   labels_.Load(stream);
   if (stream.Ok()) store_.Load(stream);
-  animation_.Load(stream);
+  animation_.Load(stream, &store_.Objects());
   store_.SetLabelManager(&labels_);
   stream.SwapCurrentVersion(saved);
   if (stream.Ok() && stored > 2) stream.ReadCodecMode();
   // Whatever came before a failure is not kept half.
-  if (stream.Failed()) store_.Clear();
+  if (stream.Failed()) {
+    animation_.Drop();
+    store_.Clear();
+  }
 }
 
 // ---- the factory
@@ -319,7 +324,7 @@ void GeoDocument::RecordChange(GeoFigure* figure) {
 
 void GeoDocument::ClearConstraints() {
   BeginEdit();
-  animation_.Clear();
+  animation_.Clear(this);
   store_.ClearConstraints();
 }
 
@@ -471,6 +476,45 @@ int32_t GeoDocument::PickPair(const GeoRect& penArea, int32_t tolerance, GeoFigu
 GeoFigure* GeoDocument::PickAt(const GeoRect& penArea, int32_t tolerance) {
   const GeoFilterHandle filter = CreatePicker();
   return filter ? filter->PickAt(penArea, tolerance) : nullptr;
+}
+
+// ---- measurement boxes
+
+GeoMeasureBox* GeoDocument::CreateMeasureBox(const GeoPoint& position, int32_t decorationKind, MeasureView view,
+                                             const MbString& caption, bool beginEdit) {
+  GeoMeasure* m = measurement_.Get();
+  if (!m) return nullptr;
+  if (beginEdit) BeginEdit();
+  if (view != 0) m->SetValue(view);
+  auto* box = new (std::nothrow) GeoMeasureBox(m, decorationKind, position);
+  if (!box) return nullptr;
+  const ShortRef keep(box);
+  if ((m->IsNumeric() || m->IsPointValued()) && box->ShowsName()) box->SetLabel(labels_.NextLabel(8));
+  box->SetText(caption);
+  if (!store_.AddFigure(box)) return nullptr;
+  EndEdit();
+  return box;
+}
+
+GeoMeasureBox* GeoDocument::CreateAttachedAngle(const GeoPoint& position) {
+  GeoMeasure* m = measurement_.Get();
+  if (!m || (m->TypeCode() != 16 && m->TypeCode() != 17)) return nullptr;
+  GeoMeasureBox* mark = CreateMeasureBox(position, 1, kAngleView, MbString(), true);
+  if (!mark) return nullptr;
+  const ShortRef keepMark(mark);
+  GeoMeasureBox* label = CreateMeasureBox(position, 2, kAngleView, MbString(), false);
+  const ShortRef keepLabel(label);
+  GeoBoxDecoration* markDecoration = mark->Decoration();
+  GeoBoxDecoration* labelDecoration = label ? label->Decoration() : nullptr;
+  if (!markDecoration || !labelDecoration) {
+    // Half a pair is never left behind.
+    if (label) store_.RemoveNow(label);
+    store_.RemoveNow(mark);
+    return nullptr;
+  }
+  markDecoration->SetLink(0, label);
+  labelDecoration->SetLink(1, mark);
+  return mark;
 }
 
 // ---- geometry's hooks

@@ -20,7 +20,9 @@
 #include "ui/mb_string.h"
 
 class DataStream;
+class GeoClipData;
 class GeoFigure;
+class GeoMeasureBox;
 class GeoPointFigure;
 
 class GeoDocument : public AppDocument {
@@ -121,12 +123,30 @@ class GeoDocument : public AppDocument {
   // Freedom bit 3 of every selected figure; the count toggled.
   int32_t ToggleShading();
   void DeleteSelection();
+  // Copies of the selected figures, of the figures that move with them and
+  // of every constraint whose figures are all copied, in clip data that owns
+  // them (Copy, Cut and duplicate); null when memory runs out.
+  GeoClipData* CopySelection();
   // Clear Constraints.
   void ClearConstraints();
   // Replaces each relation by an incidence relation between its parents
   // (GeoRelation::CreateIncidenceRelation), then deletes the old ones; what
   // is no relation is skipped.
   void ReplaceRelations(const std::vector<GeoFigure*>& relations);
+
+  // ---- measurement boxes
+  // A box of the current measurement at the position (none without one):
+  // an edit begun when asked, the view shown when it is not 0, a name of
+  // category 8 for a numeric or point-valued measurement whose box shows
+  // names, the caption, then the box added and the store updated.
+  GeoMeasureBox* CreateMeasureBox(const GeoPoint& position, int32_t decorationKind, MeasureView view,
+                                  const MbString& caption, bool beginEdit);
+  // The angle-mark pair of the current measurement when it measures two
+  // lines or two segments: the mark box (one edit with the label box), then
+  // the label box, each linked to the other. The mark box; null when the
+  // measurement is of another kind or either box cannot be made (then
+  // neither stays).
+  GeoMeasureBox* CreateAttachedAngle(const GeoPoint& position);
 
   // ---- filters and the current measurement
   // A filter over the figure list with the pick mask as its class mask.

@@ -104,6 +104,9 @@ class GeoCurveFigure : public GeoFigure {
 
   const GeoCurveRecord& Value() const { return value_; }
   const GeoCurveRecord& PreviousValue() const { return previous_; }
+  // The value becomes the previous value too (a change that needs no
+  // following by the figures built on it).
+  void KeepAsPrevious() { previous_ = value_; }
   const GeoCurveRecord& SavedValue() const { return saved_; }
 
   // The point figure on both this curve and other: the first point of a

@@ -143,6 +143,12 @@ class GeoRelation53 final : public GeoRelationOf<53, 31, 1, false> {
   const DecimalNumber& SecondBound() const { return secondBound_; }
   const DecimalNumber& Current() const { return current_; }
   int32_t StoredValue() const { return value_; }
+  // The animation's driving parameter and its step (the fourth number).
+  void SetCurrent(const DecimalNumber& t) { current_ = t; }
+  const DecimalNumber& StepSize() const { return fourth_; }
+  void SetStepSize(const DecimalNumber& step) { fourth_ = step; }
+  // The record that places the point has placed it at the current number.
+  void SetPlaced() { parameter_ = current_; }
 
  protected:
   // The four numbers: parameter, first bound, second bound, the fourth.

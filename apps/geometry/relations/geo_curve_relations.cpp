@@ -535,18 +535,21 @@ void GeoCurveParameterRelation::SetChildFreedom() { SetFreedom(child_, 1); }
 void GeoCurveParameterRelation::Bind() { curve_ = OtherEndOf<GeoRelation53>(parameter_, child_); }
 
 void GeoCurveParameterRelation::Recompute() {
-  const auto* r = dynamic_cast<const GeoRelation53*>(Fig(parameter_));
+  auto* r = dynamic_cast<GeoRelation53*>(Fig(parameter_));
   const GeoFigure* curve = Fig(curve_);
   if (!r || !curve) {
     SetUndefined();
     return;
   }
-  const GeoPoint p = curve->PointAt(r->Parameter());
+  // The driving number places the point (an animation moves it), and is
+  // then the number the point was placed at.
+  const GeoPoint p = curve->PointAt(r->Current());
   if (!Finite(p.x) || !Finite(p.y)) {
     SetUndefined();
     return;
   }
   SetPosition(child_, p);
+  r->SetPlaced();
 }
 
 // ---- polygon vertex

@@ -22,6 +22,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_status_line.h"
 #include "ui/ui_string_field.h"
+#include "ui/ui_system.h"
 #include "ui/ui_title_bar.h"
 
 namespace {
@@ -283,6 +284,18 @@ void FileDialog::SetFilter(FileDialogFilter* filter) {
 int FileDialog::Run() {
   ModalHolder holder(this);
   return holder.Run();
+}
+
+int FileDialogRun(MbString* fileName, MbString* folderName, int mode, uint8_t documentType, const char* title,
+                  FileDialogFilter* filter) {
+  if (!UiSystemRunning()) {
+    delete filter;
+    return FileDialog::kCancelId;
+  }
+  auto* dialog = new FileDialog(fileName, folderName, mode, documentType);
+  if (title) dialog->SetTitleText(title);
+  if (filter) dialog->SetFilter(filter);
+  return dialog->Run();
 }
 
 void FileDialog::FillTree(FileTree* list, const char* folder, int* counter, int level) {

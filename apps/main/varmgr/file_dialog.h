@@ -156,3 +156,10 @@ class FileDialog : public Dialog {
   UiStatusLine* directoryLine_ = nullptr;
   bool searchRestarts_ = false;
 };
+
+// Runs the document file dialog for documents of documentType with title and
+// an optional filter (the dialog owns it): 1002 Open, 1006 Save or 1003
+// Cancel (also without a running window system), the chosen name and folder
+// left in the two strings.
+int FileDialogRun(MbString* fileName, MbString* folderName, int mode, uint8_t documentType, const char* title,
+                  FileDialogFilter* filter = nullptr);

@@ -3,6 +3,7 @@
 
 #include "apps/graph/stat_graph_plot.h"
 #include "apps/stat/app/stat_calc_params.h"
+#include "apps/stat/app/stat_graph_preparer.h"
 #include "apps/stat/app/stat_list_sys.h"
 #include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_system_vars.h"
@@ -42,4 +43,5 @@ void StatInstallGraphServices() {
     return params != nullptr ? static_cast<int>(params->Load()) : static_cast<int>(kStatErrorInvalidReference);
   };
   StatSetGraphServices(services);
+  StatInstallPlotServices();
 }

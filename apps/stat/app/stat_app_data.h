@@ -11,6 +11,7 @@ void StatInstallAppDataHooks();
 void StatInstallEngineHooks();
 
 // Fills the graph application's statistics services that this library provides: the "Graph
-// Function" switch, the graph records of "STATSYS" and the loading of the last calculation. The
+// Function" switch, the graph records of "STATSYS", the loading of the last calculation and the
+// preparation of the plots with their release, the Set Calculation and StatGraph dialogs. The
 // other entries stay as they were (the statistics windows install theirs).
 void StatInstallGraphServices();

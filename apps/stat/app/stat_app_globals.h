@@ -3,6 +3,8 @@
 
 #include "numtext/decimal.h"
 
+class UiDropDownList;
+
 struct StatAppGlobals {
   // The regression result page's shared choice of the linear form: linearFormKind is 0, or 3 or
   // 14 while a linear regression page shows its form choice; linearFormPos the page position it
@@ -11,6 +13,8 @@ struct StatAppGlobals {
   int linearFormKind = 0;
   int linearFormPos[2] = {0, 0};
   const DecimalNumber* linearFormValues = nullptr;
+  // The choice control (id 509) of the page that shows the form choice; null for none.
+  UiDropDownList* linearFormPopup = nullptr;
 };
 
 StatAppGlobals& StatAppState();

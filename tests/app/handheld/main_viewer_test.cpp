@@ -2,12 +2,18 @@
 // keys, and the "Demo" menu that leads to the toolkit's demonstration.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QtTest/QTest>
 
 #include "app/handheld/handheld_screen_view.h"
 #include "app/handheld/handheld_viewer.h"
 #include "app/startup/startup.h"
+#include "apps/main/app_manager.h"
 #include "apps/main/history_window.h"
+#include "apps/main/num_solve_window.h"
+#include "apps/main/rtf_writer.h"
 #include "apps/main/main_globals.h"
 #include "cas/core/cas_globals.h"
 #include "find_type.h"
@@ -16,6 +22,7 @@
 #include "storage/setup_flags.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
+#include "ui/picture_export.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message.h"
 #include "ui/ui_system.h"
@@ -75,6 +82,33 @@ TEST_F(MainViewerTest, TheDemoMenuLeavesForTheDemonstration) {
   Settle();
   EXPECT_EQ(CurrentAppFrame(), nullptr);
   EXPECT_NE(FindType(UiGetObjectManager(), 156), nullptr) << "the demonstration's controls window";
+}
+
+TEST_F(MainViewerTest, TheWindowButtonOpensNumericSolve) {
+  AppFrame* frame = OpenMainApplication();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  AppManager::CreateMainWindow(NumSolveWindow::kNumber);
+  Settle();
+  EXPECT_NE(dynamic_cast<NumSolveWindow*>(frame->FindWindowByNumber(NumSolveWindow::kNumber)), nullptr);
+  EXPECT_NE(frame->FindWindowByNumber(203), nullptr) << "Main stays in the other pane";
+}
+
+TEST_F(MainViewerTest, ARichTextDocumentGoesOntoTheComputersClipboardAsRtf) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  ASSERT_NE(clipboard, nullptr);
+  clipboard->clear();
+  EXPECT_FALSE(HandheldViewerPutOnClipboard("x", "Other"));
+  const UiHostClipboardHook previous = UiSetHostClipboardHook(HandheldViewerPutOnClipboard);
+  RtfWriter writer(1, 0, 0, 0);
+  writer.AppendUnit(0x41);
+  EXPECT_TRUE(writer.PutOnClipboard());
+  UiSetHostClipboardHook(previous);
+  const QMimeData* mime = clipboard->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasFormat(QStringLiteral("text/rtf")));
+  const QByteArray data = mime->data(QStringLiteral("text/rtf"));
+  EXPECT_EQ(std::string(data.constData(), static_cast<size_t>(data.size())), writer.Text());
 }
 
 }}  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,9 @@
 #include "cas/core/cas_globals.h"
 #include "cas/core/cas_memory.h"
 #include "numtext/decimal_backend.h"
+#include "numtext/decimal_builtin.h"
+#include "numtext/number_text.h"
+#include "storage/mcs_element.h"
 #include "numtext/mbunicode.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
@@ -30,6 +35,7 @@
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
+#include "ui/ui_item_list.h"
 #include "ui/ui_status_line.h"
 #include "ui/ui_system.h"
 #include "ui/ui_text_holder.h"
@@ -138,6 +144,51 @@ bool SplitName(const std::string& path, std::string* folder, std::string* name) 
   *folder = path.substr(0, slash);
   *name = path.substr(slash + 1);
   return !folder->empty() && !name->empty() && folder->size() <= 8 && name->size() <= 8;
+}
+
+// A number text as shown (a leading relation sign skipped) read back; false for no number. The
+// display's exponent sign (a small E) and minus are two-byte characters.
+bool ShownNumber(std::string text, double* out) {
+  if (text.rfind("\xEE\x11", 0) == 0) text.erase(0, 2);
+  while (!text.empty() && (text[0] == '=' || text[0] == '>' || text[0] == '<' || text[0] == ' ')) text.erase(0, 1);
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      plain += static_cast<char>(b);
+      continue;
+    }
+    if (i + 1 >= text.size()) break;
+    const uint16_t u = MbCharToUnicode(static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(text[++i])));
+    if (u == 0x1D31 || u == 'E') plain += 'e';
+    if (u == '-' || u == 0x2212 || u == 0x207B) plain += '-';
+  }
+  if (plain.empty()) return false;
+  char* end = nullptr;
+  *out = std::strtod(plain.c_str(), &end);
+  return end && *end == 0;
+}
+
+// Equal at 9 significant digits.
+bool SameAtNineDigits(double shown, double reference) {
+  char a[40], b[40];
+  std::snprintf(a, sizeof a, "%.8e", shown);
+  std::snprintf(b, sizeof b, "%.8e", reference);
+  return std::strcmp(a, b) == 0;
+}
+
+// The significant digits a number text shows: its mantissa's digits after the leading zeros.
+int ShownDigits(const std::string& text) {
+  int count = 0;
+  bool leading = true;
+  for (unsigned char c : text) {
+    if (c >= 0x80 || c == 'E' || c == 'e') break;  // the exponent
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -280,6 +331,7 @@ bool AppDriver::RunFile(const std::string& path, std::string* failure) {
   std::stringstream text;
   text << in.rdbuf();
   const size_t slash = path.find_last_of('/');
+  scriptFolder_ = slash == std::string::npos ? "." : path.substr(0, slash);
   return Run(slash == std::string::npos ? path : path.substr(slash + 1), text.str(), failure);
 }
 
@@ -348,6 +400,38 @@ void AppDriver::Pump() {
   --d->pumpDepth_;
 }
 
+UiObject* AppDriver::FindControl(int number, int id, bool dialogFirst) const {
+  ObjectManager* manager = UiGetObjectManager();
+  if (!manager) return nullptr;
+  if (dialogFirst && pumpDepth_ > 0 && manager->firstChild && manager->firstChild != frame_)
+    if (UiObject* c = manager->firstChild->Find(static_cast<uint16_t>(id), true)) return c;
+  UiObject* owner = number == 0 ? manager->firstChild : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
+  return owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+}
+
+void AppDriver::TapAt(const UiRect& r) {
+  for (uint16_t type : {kUiMsgPenDown, kUiMsgPenUp}) {
+    PenAt(type, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (pumpDepth_ > 0) {
+      MessageQueue* q = UiGetMessageQueue();
+      UiMessage m;
+      for (int guard = 0; guard < 1000 && q->TryPop(&m); ++guard) UiGetObjectManager()->Dispatch(m);
+    } else {
+      Settle();
+    }
+  }
+}
+
+bool AppDriver::TapControl(UiObject* control) {
+  if (!control) return false;
+  const UiRect r = control->realRect;
+  PenAt(kUiMsgPenDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Settle();
+  PenAt(kUiMsgPenUp, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Settle();
+  return true;
+}
+
 bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) {
   const std::string& step = row.cells[0];
   auto arg = [&](size_t i) { return i < row.cells.size() ? AppDriverUnescape(row.cells[i]) : std::string(); };
@@ -357,7 +441,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     return false;
   };
   const bool check = step == "box" || step == "text" || step == "status" || step == "var" || step == "screen" ||
-                     step == "pixels";
+                     step == "pixels" || step == "ref" || step == "refs";
   if (!check) static_cast<RecordingScreen*>(screen_)->drawn.clear();
 
   if (step == "open") {
@@ -449,6 +533,126 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     const std::string got = Boxes::shown.empty() ? "none" : Boxes::shown.back();
     Boxes::shown.clear();
     return got == want ? true : fail("box \"" + want + "\"", "\"" + got + "\"");
+  }
+  if (step == "tap") {
+    int number = 0, id = 0, item = 0;
+    if (!ParseInt(arg(1), &number) || !ParseInt(arg(2), &id)) return fail("N ID", "\"" + arg(1) + " " + arg(2) + "\"");
+    UiObject* control = FindControl(number, id, true);
+    if (!control) return fail("control " + arg(2) + " in window " + arg(1), "none");
+    if (row.cells.size() > 3) {
+      if (!ParseInt(arg(3), &item)) return fail("an item id", "\"" + arg(3) + "\"");
+      // Opened by a tap on its arrow, the list shows its items; the item is found among them
+      // and tapped where the open list shows it. Inside a modal dialog each press and release
+      // is handled here at once, as a host delivers them one by one.
+      auto* drop = dynamic_cast<UiDropDownList*>(control);
+      const UiObject* opener = drop && drop->Arrow() ? static_cast<UiObject*>(drop->Arrow()) : control;
+      TapAt(opener->realRect);
+      UiObject* found = nullptr;
+      for (UiObject* c = control->firstChild; c && !found; c = c->next)
+        if (c->id == item && !(c->status & kUiNonClient)) found = c;
+      if (!found) return fail("item " + arg(3) + " of control " + arg(2), "none");
+      TapAt(found->realRect);
+      return true;
+    }
+    TapControl(control);
+    return true;
+  }
+  if (step == "menu") {
+    int c = 0;
+    if (!ParseInt(arg(1), &c) || c < 0 || c > 0xFFFF) return fail("a command", "\"" + arg(1) + "\"");
+    if (!frame_ || !frame_->Active()) return fail("an active window", "none");
+    if (!frame_->TapActiveMenuItem(static_cast<uint16_t>(c))) return fail("menu item " + arg(1), "none");
+    Settle();
+    return true;
+  }
+  if (step == "list") {
+    std::string folder, name;
+    if (!SplitName(arg(1), &folder, &name)) return fail("FOLDER\\NAME", "\"" + arg(1) + "\"");
+    std::vector<DecimalNumber> values;
+    std::stringstream in(arg(2));
+    std::string part;
+    while (std::getline(in, part, ',')) {
+      DecimalNumber x{};
+      BcdFromText(part.c_str(), &x);
+      values.push_back(x);
+    }
+    McsDeleteVariable(folder.c_str(), name.c_str());
+    if (McsCreateList(folder.c_str(), name.c_str(), 12, static_cast<uint32_t>(values.size()), 1) != kMcsOk)
+      return fail("a list written", "no list");
+    for (uint32_t k = 0; k < values.size(); ++k)
+      if (McsSetListElement(folder.c_str(), name.c_str(), 12, k, 1, &values[k]) != kMcsOk)
+        return fail("element " + std::to_string(k + 1) + " written", "a failure");
+    return true;
+  }
+  if (step == "refs") {
+    std::ifstream in(scriptFolder_ + "/" + arg(1));
+    if (!in) return fail("a reference table " + arg(1), "none");
+    references_.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const size_t tab = line.find('\t');
+      if (tab != std::string::npos) references_.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return true;
+  }
+  if (step == "ref") {
+    const std::string source = arg(1), name = arg(2);
+    const std::string* wanted = nullptr;
+    for (const auto& [key, value] : references_)
+      if (key == name) wanted = &value;
+    if (!wanted) return fail("reference " + name, "none in the table");
+    const double reference = std::strtod(wanted->c_str(), nullptr);
+    std::string shown;
+    if (source.rfind("var:", 0) == 0) {
+      std::string folder, var;
+      if (!SplitName(source.substr(4), &folder, &var)) return fail("var:FOLDER\\NAME", "\"" + source + "\"");
+      uint8_t type = 0;
+      uint8_t* data = nullptr;
+      uint32_t size = 0;
+      if (McsFindVariable(folder.c_str(), var.c_str(), &type, nullptr, &data, &size) != kMcsOk || type != 1 ||
+          size < sizeof(DecimalNumber))
+        return fail("a number in " + source, "none");
+      DecimalNumber x{};
+      std::memcpy(&x, data, sizeof x);
+      const double value = BcdToDouble(&x);
+      if (!SameAtNineDigits(value, reference))
+        return fail(name + " = " + *wanted, std::to_string(value));
+      return true;
+    }
+    if (source.rfind("text:", 0) == 0) {
+      std::vector<std::string> parts;
+      std::stringstream in(source.substr(5));
+      std::string part;
+      while (std::getline(in, part, ':')) parts.push_back(part);
+      int number = 0, id = 0, line = -1;
+      if (parts.size() < 2 || !ParseInt(parts[0], &number) || !ParseInt(parts[1], &id) ||
+          (parts.size() > 2 && !ParseInt(parts[2], &line)))
+        return fail("text:N:ID[:LINE]", "\"" + source + "\"");
+      auto* holder = dynamic_cast<UiTextHolder*>(FindControl(number, id, true));
+      if (!holder) return fail("a text control " + parts[1], "none");
+      shown = holder->Text() ? holder->Text() : "";
+      if (line >= 0) {
+        std::stringstream lines(shown);
+        std::string one;
+        for (int k = 0; k <= line; ++k)
+          if (!std::getline(lines, one)) return fail("line " + std::to_string(line), "\"" + shown + "\"");
+        shown = one;
+      }
+      double value = 0;
+      if (!ShownNumber(shown, &value)) return fail("a number", "\"" + shown + "\"");
+      // A field shows as many digits as its width allows (cut there, not rounded): the shown
+      // value lies within one unit of its last digit of the reference rounded to 9 digits.
+      const int digits = std::max(1, std::min(9, ShownDigits(shown)));
+      char rounded[40];
+      std::snprintf(rounded, sizeof rounded, "%.8e", reference);
+      const double nine = std::strtod(rounded, nullptr);
+      const double unit = nine != 0 ? std::pow(10.0, std::floor(std::log10(std::fabs(nine))) - digits + 1) : 1e-300;
+      if (!(std::fabs(value - nine) < unit * (1 + 1e-9)))
+        return fail(name + " = " + *wanted, "\"" + shown + "\" (read as " + std::to_string(value) + ")");
+      return true;
+    }
+    return fail("var:... or text:...", "\"" + source + "\"");
   }
   if (step == "press") {
     int number = 0, id = 0;

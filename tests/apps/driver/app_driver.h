@@ -17,8 +17,18 @@
 //   pen     X,Y          a tap at a screen point; X0,Y0-X1,Y1 a drag
 //   press   N ID         a tap at the centre of the control with ID in the window of number
 //                        N (0: the object in front of all, a dialog)
+//   tap     N ID [ITEM]  like press, but the modal dialog in front is searched first (N is
+//                        then ignored); with ITEM, the control (a drop-down list) is tapped
+//                        open and then its item of id ITEM is tapped
+//   menu    C            the active window's menu bar and then its item of command C tapped
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //                        (inside a modal dialog: to the dialog)
+//   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
+//   refs    FILE         the reference table (rows "name<TAB>value") of the scripts' folder
+//   ref     SOURCE NAME  a number compared with the table's value NAME rounded to 9
+//                        significant digits: SOURCE "var:F\NAME" a variable, or
+//                        "text:N:ID[:LINE]" a control's text (its line LINE, from 0; a
+//                        leading relation sign is skipped)
 //   answer  B            the button the next message box returns (1002 when none is given)
 //   textmode on|off      the active graph window's status bar into or out of its text mode
 //   pointer X,Y          that bar shows the coordinates of the pen point X,Y (screen) as the
@@ -42,6 +52,8 @@
 
 class AppFrame;
 class LcdScreen;
+class UiObject;
+struct UiRect;
 
 class AppDriver {
  public:
@@ -82,7 +94,15 @@ class AppDriver {
   static void Pump();
   static AppDriver* pumping_;
 
+  // The control ID of window N, or of the modal dialog in front when one is open.
+  UiObject* FindControl(int number, int id, bool dialogFirst) const;
+  bool TapControl(UiObject* control);
+  // A press and a release at the rectangle's centre, each handled before the next.
+  void TapAt(const UiRect& r);
+
   std::vector<Row> rows_;
+  std::vector<std::pair<std::string, std::string>> references_;
+  std::string scriptFolder_;
   size_t next_ = 0;
   int pumpDepth_ = 0;
   int failedLine_ = 0;

@@ -13,6 +13,7 @@
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_window.h"
+#include "apps/graph/stat_graph_plot.h"
 #include "apps/main/status_panel.h"
 #include "apps/main/window_classes.h"
 #include "apps/stand_in_windows.h"
@@ -61,6 +62,20 @@ bool OpenNumberDialog(StandInWindow*, UiMessage& m) {
   return true;
 }
 
+// The statistics calculation of kind K (1 to 14) as the graph window's statistics mode opens
+// it: command 70 + K to a stand-in runs the Set Calculation dialog modally.
+constexpr int kStatCalcCommand = 70;
+
+bool OpenStandInDialogs(StandInWindow* w, UiMessage& m) {
+  if (OpenNumberDialog(w, m)) return true;
+  for (int kind = 1; kind <= 14; ++kind) {
+    if (m.type != (kStatCalcCommand + kind) * 16 + 136) continue;
+    StatCalcDialog(kind);
+    return true;
+  }
+  return false;
+}
+
 UiObject* Bars(int number) {
   switch (number) {
     case 203: return new MainStatusBar;
@@ -86,7 +101,7 @@ void RegisterMissingStandIns() {
     if (!GraphAppState().modeMakers[mode - 3000]) GraphSetModeWindowMaker(mode, StandInMaker<204>);
   StandInLog::Clear();
   StandInLog::statusLine = Bars;
-  StandInLog::handler = OpenNumberDialog;
+  StandInLog::handler = OpenStandInDialogs;
   StandInLog::drawLabels = true;
   StandInLog::refreshOtherBar = [](UiObject* line) {
     if (auto* bar = dynamic_cast<AppStatusBar*>(line)) bar->Refresh();
@@ -95,8 +110,10 @@ void RegisterMissingStandIns() {
 
 std::vector<std::string> Scripts() {
   std::vector<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(TLX_APP_SCRIPTS))
-    if (entry.path().extension() == ".tsv") out.push_back(entry.path().filename().string());
+  // Each application keeps its scripts in a folder of its own.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TLX_APP_SCRIPTS))
+    if (entry.path().extension() == ".tsv")
+      out.push_back(std::filesystem::relative(entry.path(), TLX_APP_SCRIPTS).string());
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -153,9 +153,9 @@ TEST_F(InteractiveTest, MRowTakesTheSelectionAsItsMatrix) {
   EXPECT_EQ(HistoryWindow::LineText(window->Lines()[0]), "mRow(2,M,3)");
 }
 
-TEST_F(InteractiveTest, DistributionCommandsAndUnlistedNumbersAreNotHandled) {
+TEST_F(InteractiveTest, UnlistedNumbersAreNotHandled) {
   SetLine("x", false);
-  for (uint16_t c : {637, 657, 673, 675, 500, 575, 576, 633, 636, 704}) {
+  for (uint16_t c : {500, 575, 576, 633, 636, 658, 672, 676, 704}) {
     EXPECT_EQ(InteractiveCommandDispatch(Line(), Command(c)), 0) << c;
   }
   EXPECT_EQ(InteractiveCommandDispatch(Line(), Command(511) + 1), 0) << "between two commands";

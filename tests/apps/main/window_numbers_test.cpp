@@ -12,6 +12,7 @@
 #include "apps/main/app_manager.h"
 #include "apps/main/main_globals.h"
 #include "apps/main/window_classes.h"
+#include "ui/ui_bitmap.h"
 #include "cas/core/cas_settings.h"
 #include "storage/mcs_image.h"
 
@@ -149,6 +150,28 @@ TEST_F(WindowNumbersTest, TheOpeningHook) {
   AppOpenWindowThroughHook(3090, static_cast<intptr_t>(0x123456789), 1);
   EXPECT_EQ(g_hookCalls, 1);
   EXPECT_EQ(AppSetOpenWindowHook(nullptr), CountingOpen);
+}
+
+}}  // namespace
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A tool-bar label icon read the way the bitmap reads its rows: the frame's four sides whole.
+TEST(AppLabelIconTest, TheFrameLiesOnItsRows) {
+  const UiBitmap* icon = AppLabelIcon("<");
+  ASSERT_NE(icon, nullptr);
+  const auto pixel = [icon](int x, int y) {
+    return (icon->data[y * icon->RowBytes() + x / 8] & (0x80 >> (x % 8))) != 0;
+  };
+  for (int y = 0; y < icon->height; ++y) {
+    EXPECT_TRUE(pixel(0, y)) << y;
+    EXPECT_TRUE(pixel(icon->width - 1, y)) << y;
+  }
+  for (int x = 0; x < icon->width; ++x) {
+    EXPECT_TRUE(pixel(x, 0)) << x;
+    EXPECT_TRUE(pixel(x, icon->height - 1)) << x;
+  }
+  EXPECT_FALSE(pixel(1, 1));
 }
 
 }}  // namespace

@@ -19,6 +19,7 @@
 #include "ui/object_manager.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_dialog_window.h"
+#include "ui/ui_title_bar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_status_line.h"
 #include "ui/ui_string_field.h"
@@ -307,6 +308,41 @@ TEST_F(FileDialogTest, TheDirectoryLineStandsInForTheFramesStatusLineAndTheToolB
   EXPECT_STREQ(static_cast<UiStatusLine*>(shown)->FindItem(1)->Text(), "Dir:main");
   delete dialog;
   EXPECT_EQ(frame->FindChildByType(UiStatusLine::kType), status);
+}
+
+// The title the running file dialog shows, caught by the step pump's first turn.
+std::string g_runTitle;
+void TitlePump() {
+  for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next) {
+    if (o->type != 151 || !g_runTitle.empty()) continue;
+    UiObject* title = static_cast<UiDialogWindow*>(o)->Title();
+    if (title && title->type == 2) g_runTitle = static_cast<UiTitleBar*>(title)->Text();
+  }
+  StepPump();
+}
+
+TEST_F(FileDialogTest, FileDialogRunShowsTheTitleAndAnswersWithTheButton) {
+  ASSERT_EQ(McsCreateFolder("work"), kMcsOk);
+  PutDocument("work", "doc", "Geometry", "Data");
+  UiSetIdlePumpHook(TitlePump);
+  UiSetPressPauseHook(NoPause);
+  const struct {
+    int mode;
+    uint16_t button;
+    int answer;
+  } cases[] = {{1, FileDialog::kSaveId, 1006}, {0, FileDialog::kOpenId, 1002}, {1, FileDialog::kCancelId, 1003}};
+  for (const auto& c : cases) {
+    MbString file("doc"), folder("work");
+    g_steps = {{true, c.button}};
+    g_next = 0;
+    g_runTitle.clear();
+    EXPECT_EQ(FileDialogRun(&file, &folder, c.mode, 78, "Geometry"), c.answer) << c.mode;
+    EXPECT_EQ(g_runTitle, "Geometry");
+    EXPECT_EQ(file, MbString("doc"));
+    EXPECT_EQ(folder, MbString("work"));
+  }
+  UiSetIdlePumpHook(nullptr);
+  UiSetPressPauseHook(nullptr);
 }
 
 }}  // namespace

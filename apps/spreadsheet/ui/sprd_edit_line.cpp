@@ -1,0 +1,411 @@
+// The edit line, its entry field, the tool line and the reference keypad.
+#include "apps/spreadsheet/ui/sprd_edit_line.h"
+
+#include <algorithm>
+#include <string>
+
+#include "apps/spreadsheet/ui/sprd_grid_view.h"
+#include "math2d/edit/clip_item.h"
+#include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/ui_bitmap.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_message.h"
+
+namespace {
+
+// 12 x 12 pictures of the two buttons: a cross and a tick.
+constexpr uint8_t kCancelPixels[24] = {0x00, 0x00, 0x40, 0x20, 0x20, 0x40, 0x10, 0x80, 0x09, 0x00, 0x06, 0x00,
+                                       0x06, 0x00, 0x09, 0x00, 0x10, 0x80, 0x20, 0x40, 0x40, 0x20, 0x00, 0x00};
+constexpr uint8_t kEnterPixels[24] = {0x00, 0x00, 0x00, 0x10, 0x00, 0x20, 0x00, 0x40, 0x00, 0x80, 0x41, 0x00,
+                                      0x62, 0x00, 0x34, 0x00, 0x18, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+const UiBitmap* Picture(const uint8_t* pixels) {
+  static UiBitmap cancel, enter;
+  UiBitmap* b = pixels == kCancelPixels ? &cancel : &enter;
+  if (!b->data) b->Borrow(pixels, 12, 12);
+  return b;
+}
+
+void Post(UiObject* target, uint16_t type, UiObject* source) {
+  if (!target) return;
+  UiMessage m;
+  m.type = type;
+  m.target = target;
+  m.source = source;
+  if (MessageQueue* q = UiGetMessageQueue()) q->Push(m);
+}
+
+// Characters in the first bytes of text: a byte from 0xE1 up starts a two-byte one.
+int CharsIn(const std::string& text, size_t bytes) {
+  int n = 0;
+  for (size_t i = 0; i < bytes && i < text.size(); ++n) i += (static_cast<uint8_t>(text[i]) >= 0xE1) ? 2 : 1;
+  return n;
+}
+
+constexpr const char* kPage0[SprdRefKeypad::kKeysPerPage] = {":", "$", "\"", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
+constexpr const char* kPage1[SprdRefKeypad::kKeysPerPage] = {"J", "K", "L", "M", "N", "O", "P", "Q", "R", "", "", ""};
+constexpr const char* kPage2[SprdRefKeypad::kKeysPerPage] = {"S", "T", "U", "V", "W", "X", "Y", "Z", "=", " ", "", ""};
+
+}  // namespace
+
+bool SprdAutoFormula(MbString* text) {
+  const std::string t = text->Text();
+  if (t.size() <= 1 || t[0] == '=' || t.back() != '(') return false;
+  *text = ("=" + t).c_str();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// SprdEntryField
+
+SprdEntryField::SprdEntryField(const UiRect& rect)
+    : UiStringField(rect, "", kId, kEditable | kFramed | kCopyText, -1, true) {}
+
+SprdEntryField::~SprdEntryField() { delete popup_; }
+
+int16_t SprdEntryField::Message(UiMessage& m) {
+  switch (m.type) {
+    case kUiMsgFocusLost:
+      delete popup_;
+      popup_ = nullptr;
+      break;
+    case kUiMsgCommand: {
+      const uint16_t code = m.CommandCode();
+      if (code == 27) {
+        UiMessage cancel;
+        cancel.type = SprdEditLine::kCancelSignal;
+        cancel.source = this;
+        cancel.target = parent;
+        if (parent) parent->Message(cancel);
+        return 0;
+      }
+      if (code == 606 || code == 607) m.SetCommandFlags(m.CommandFlags(), code == 606 ? 602 : 603);
+      break;
+    }
+    default: break;
+  }
+  return UiStringField::Message(m);
+}
+
+void SprdEntryField::InsertText(const char* text) {
+  if (!text) return;
+  const std::string now = TextString();
+  const int start = GetSelectionStart(), end = GetSelectionEnd();
+  if (HasSelection() && start == 0 && end >= static_cast<int>(now.size()) && !now.empty()) {
+    SelectAll();
+    DeleteSelection();
+    MbString t(text);
+    SprdAutoFormula(&t);
+    SetText(t.Text());
+    SetCursor(CharsIn(t.Text(), std::string(t.Text()).size()));
+    return;
+  }
+  int at = Cursor();
+  std::string left = now.substr(0, static_cast<size_t>(std::min<int>(at, static_cast<int>(now.size()))));
+  std::string right = now.substr(left.size());
+  if (HasSelection() && start < end) {
+    left = now.substr(0, static_cast<size_t>(start));
+    right = now.substr(static_cast<size_t>(end));
+  }
+  MbString joined((left + text + right).c_str());
+  const bool added = SprdAutoFormula(&joined);
+  SetText(joined.Text());
+  at = static_cast<int>(left.size() + std::string(text).size()) + (added ? 1 : 0);
+  SetCursor(CharsIn(joined.Text(), static_cast<size_t>(at)));
+}
+
+bool SprdEntryField::CheckFormulaStart() {
+  const std::string t = TextString();
+  if (t.empty()) return false;
+  if (HasSelection() && GetSelectionStart() == 0 && GetSelectionEnd() >= static_cast<int>(t.size())) return false;
+  if (t[0] == '=') return true;
+  if (t.back() != '(') return false;
+  MbString text(t.c_str());
+  SprdAutoFormula(&text);
+  SetText(text.Text());
+  UiMessage end;
+  end.type = kUiMsgCommand;
+  end.SetCommand(603);
+  end.target = this;
+  Message(end);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// SprdEditLine
+
+SprdEditLine::SprdEditLine(const UiRect& rect) : UiWindow(rect, 0) {
+  const int right = rect.right;
+  cancel_ = new UiIconButton(UiRect::Of(right - 25, rect.top, right - 14, rect.top + 11), Picture(kCancelPixels),
+                             kCancelId);
+  enter_ = new UiIconButton(UiRect::Of(right - 12, rect.top, right - 1, rect.top + 11), Picture(kEnterPixels),
+                            kEnterId);
+  field_ = new SprdEntryField(UiRect::Of(rect.left, rect.top, right - 27, rect.bottom));
+  Add(cancel_, false);
+  Add(enter_, false);
+  Add(field_, false);
+}
+
+int16_t SprdEditLine::Message(UiMessage& m) {
+  switch (m.type) {
+    case kUiMsgFocusGained:
+      Post(parent, kMsgFocusIn, this);
+      break;
+    case kUiMsgFocusLost:
+      Post(parent, kMsgFocusOut, this);
+      break;
+    case kEnterSignal: {
+      UiMessage enter;
+      enter.type = kUiMsgCommand;
+      enter.SetCommand(13);
+      enter.target = this;
+      enter.source = this;
+      if (MessageQueue* q = UiGetMessageQueue()) q->Push(enter);
+      return 0;
+    }
+    case kCancelSignal:
+      if (parent) return parent->Message(m);
+      return 0;
+    default: break;
+  }
+  return UiWindow::Message(m);
+}
+
+bool SprdGetClipboardText(MbString* out) {
+  const ClipItem* item = nullptr;
+  if (AppFrame* frame = CurrentAppFrame()) item = frame->GetClipboard();
+  else if (ObjectManager* manager = UiGetObjectManager()) item = manager->GetClipboardItem();
+  if (!item || !item->HasFormat(kClipText)) return false;
+  item->GetText(out);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// SprdRefKeypad and SprdToolLine
+
+const char* const* SprdRefKeypad::PageKeys(int page) {
+  switch (page) {
+    case 0: return kPage0;
+    case 1: return kPage1;
+    case 2: return kPage2;
+    default: return nullptr;
+  }
+}
+
+SprdRefKeypad::SprdRefKeypad(const UiRect& rect) : UiObject(rect, 0, 0) {
+  const int keyWidth = std::max(6, (rect.Width() - 24) / kKeysPerPage);
+  Add(new UiTextButton(UiRect::Of(rect.left, rect.top, rect.left + 10, rect.bottom), "<", kPrevId,
+                       kUiCtlEnabled | kUiFrameThin),
+      false);
+  for (int i = 0; i < kKeysPerPage; ++i) {
+    const int x = rect.left + 12 + i * keyWidth;
+    Add(new UiTextButton(UiRect::Of(x, rect.top, x + keyWidth - 1, rect.bottom), kPage0[i],
+                         static_cast<uint16_t>(kFirstKeyId + i), kUiCtlEnabled | kUiFrameThin | kUiCtlCopyText),
+        false);
+  }
+  Add(new UiTextButton(UiRect::Of(rect.right - 10, rect.top, rect.right, rect.bottom), ">", kNextId,
+                       kUiCtlEnabled | kUiFrameThin),
+      false);
+}
+
+UiTextButton* SprdRefKeypad::KeyAt(int index) const {
+  return static_cast<UiTextButton*>(const_cast<SprdRefKeypad*>(this)->Find(static_cast<uint16_t>(kFirstKeyId + index), false));
+}
+
+void SprdRefKeypad::SetPage(int page) {
+  page_ = (page % kPageCount + kPageCount) % kPageCount;
+  const char* const* keys = PageKeys(page_);
+  for (int i = 0; i < kKeysPerPage; ++i)
+    if (UiTextButton* key = KeyAt(i)) key->SetText(keys[i]);
+}
+
+int16_t SprdRefKeypad::Message(UiMessage& m) {
+  if (m.type >= kUiMsgSignalBase && (m.type - kUiMsgSignalBase) % 16 == 8) {
+    const int id = (m.type - kUiMsgSignalBase) / 16;
+    if (id == kPrevId) {
+      SetPage(page_ - 1);
+      return 0;
+    }
+    if (id == kNextId) {
+      SetPage(page_ + 1);
+      return 0;
+    }
+    if (id >= kFirstKeyId && id < kFirstKeyId + kKeysPerPage) {
+      const char* key = PageKeys(page_)[id - kFirstKeyId];
+      ObjectManager* manager = UiGetObjectManager();
+      UiObject* target = manager ? manager->GetInputTarget() : nullptr;
+      if (key && *key && target) {
+        if (auto* field = dynamic_cast<SprdEntryField*>(target)) {
+          field->InsertText(key);
+        } else {
+          UiMessage typed;
+          typed.type = kUiMsgCommand;
+          typed.SetCommand(static_cast<uint8_t>(key[0]));
+          typed.target = target;
+          target->Message(typed);
+        }
+      }
+      return 0;
+    }
+  }
+  return UiObject::Message(m);
+}
+
+SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
+  keypad_ = new SprdRefKeypad(rect);
+}
+
+SprdToolLine::~SprdToolLine() {
+  if (!keypadShown_) delete keypad_;
+}
+
+void SprdToolLine::Resize(const UiRect& rect) {
+  UiObject::Resize(rect);
+  if (keypad_ && !keypadShown_) keypad_->Resize(rect);
+}
+
+void SprdToolLine::ShowKeypad(bool on) {
+  if (on == keypadShown_ || !keypad_) return;
+  keypadShown_ = on;
+  if (on) {
+    keypad_->SetPage(0);
+    Add(keypad_, true);
+  } else {
+    Remove(keypad_, true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// SprdInCellEditTool
+
+SprdInCellEditTool::SprdInCellEditTool(SprdGridView* grid, SprdEntryField* field, bool clear)
+    : SprdGridTool(grid, false), field_(field) {
+  if (!field_) return;
+  if (clear) {
+    field_->SetText("");
+  }
+  Split();
+  start_ = field_->Text();
+  if (!clear && start_.Text()[0] != '=') {
+    // The text of an edited cell always starts with "=".
+    start_ = MbString(("=" + std::string(start_.Text())).c_str());
+    left_ = MbString(("=" + std::string(left_.Text())).c_str());
+    field_->SetText(start_.Text());
+    field_->SetCursor(CharsIn(start_.Text(), std::string(left_.Text()).size()));
+  }
+}
+
+SprdInCellEditTool::~SprdInCellEditTool() {
+  if (grid_ && grid_->PointShown()) grid_->SetPointRange(SprdCellRange(), false);
+}
+
+void SprdInCellEditTool::Split() {
+  if (!field_) return;
+  const std::string t = field_->TextString();
+  const size_t at = std::min<size_t>(static_cast<size_t>(std::max(field_->Cursor(), 0)), t.size());
+  left_ = t.substr(0, at).c_str();
+  right_ = t.substr(at).c_str();
+  firstChar_ = t.empty() ? 0 : static_cast<uint8_t>(t[0]);
+}
+
+int SprdInCellEditTool::Character(const PaneEvent& event) {
+  if (!field_) return 0;
+  UiMessage key;
+  key.type = kUiMsgCommand;
+  key.SetCommand(static_cast<uint16_t>(event.code));
+  key.target = field_;
+  field_->Message(key);
+  Split();
+  return 1;
+}
+
+void SprdInCellEditTool::ShowPick(UiPoint p) {
+  SprdCellRef cell = grid_->CellAtPoint(p);
+  cell.Clamp();
+  SprdCellRange range;
+  range.SetFromRefs(pickStart_, cell);
+  grid_->SetPointRange(range, true);
+  // Shown at the cursor but not kept, so that each step replaces the previous pick.
+  const std::string text = range.ToText().Text();
+  const std::string left = left_.Text();
+  const std::string joined = left + text + right_.Text();
+  field_->SetText(joined.c_str());
+  field_->SetCursor(CharsIn(joined, left.size() + text.size()));
+}
+
+void SprdInCellEditTool::PenDown(const PaneEvent& event) {
+  if (!field_) return;
+  const std::string t = field_->TextString();
+  if ((t.empty() ? 0 : static_cast<uint8_t>(t[0])) != firstChar_) Split();
+  UiSetPenTarget(grid_);
+  const UiPoint p = grid_->ToScreen(event.Point());
+  pickStart_ = grid_->CellAtPoint(p);
+  pickStart_.Clamp();
+  tracking_ = true;
+  point_ = event.detail;
+  ShowPick(p);
+}
+
+void SprdInCellEditTool::PenMove(const PaneEvent& event) {
+  point_ = event.detail;
+  if (!tracking_ || !field_) return;
+  const UiPoint p = grid_->ToScreen(event.Point());
+  grid_->SetAutoScrollDirection(p);
+  ShowPick(p);
+}
+
+void SprdInCellEditTool::Timer() {
+  if (tracking_ && field_) ShowPick(grid_->ToScreen(UiPoint::FromPacked(point_)));
+}
+
+void SprdInCellEditTool::PenUp(const PaneEvent& event) {
+  if (!tracking_ || !field_) return;
+  ShowPick(grid_->ToScreen(event.Point()));
+  tracking_ = false;
+  grid_->StopAutoScroll();
+  grid_->SetPointRange(grid_->PointRange(), false);
+  Split();
+}
+
+void SprdInCellEditTool::InsertText(const char* text, bool keep) {
+  if (!field_ || !text) return;
+  std::string t = std::string(left_.Text()) + right_.Text();
+  int cursor = static_cast<int>(std::string(left_.Text()).size());
+  bool added = false;
+  if (left_.Text()[0] == '\0') {
+    MbString whole(t.c_str());
+    added = SprdAutoFormula(&whole);
+    if (added) {
+      t = whole.Text();
+      ++cursor;
+    }
+  }
+  std::string inserted = text;
+  if (!added && t.empty()) {
+    MbString ins(text);
+    if (SprdAutoFormula(&ins)) inserted = ins.Text();
+  }
+  t.insert(static_cast<size_t>(cursor), inserted);
+  field_->SetText(t.c_str());
+  field_->SetCursor(CharsIn(t, static_cast<size_t>(cursor) + inserted.size()));
+  if (keep) {
+    std::string left = left_.Text();
+    if (added) left = "=" + left;
+    left_ = (left + inserted).c_str();
+  }
+}
+
+void SprdInCellEditTool::Restore() {
+  if (!field_) return;
+  field_->SetText(start_.Text());
+  field_->SetCursor(CharsIn(start_.Text(), std::string(start_.Text()).size()));
+  Split();
+}
+
+void SprdInCellEditTool::Clear() {
+  left_ = MbString();
+  right_ = MbString();
+  if (field_) field_->SetText("");
+  InsertText("", false);
+}

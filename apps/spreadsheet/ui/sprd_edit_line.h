@@ -1,0 +1,103 @@
+// The typing side of the spreadsheet: the edit line below the grid with its entry field,
+// the tool line and the reference keypad it shows while a reference is typed.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/mb_string.h"
+#include "ui/ui_string_field.h"
+#include "ui/ui_window.h"
+
+class UiIconButton;
+class UiTextButton;
+
+// The "=" rule: a text longer than one character that does not begin with "=" and ends
+// with "(" gets an "=" in front; true when it did.
+bool SprdAutoFormula(MbString* text);
+
+// The entry field (id 101): Escape acts as the cancel button, cursor up and down become
+// the toolkit's line start and end.
+class SprdEntryField : public UiStringField {
+ public:
+  static constexpr uint16_t kId = 101;
+
+  explicit SprdEntryField(const UiRect& rect);
+  ~SprdEntryField() override;
+  int16_t Message(UiMessage& message) override;
+
+  // Typed or keypad text at the cursor: replaces a whole selected text, otherwise the
+  // result goes through the "=" rule.
+  void InsertText(const char* text);
+  // True when the text begins with "=", or ends with "(" (it then gets its "=" and the
+  // cursor goes to the end); false for an empty or wholly selected text.
+  bool CheckFormulaStart();
+  // The text as an MbString.
+  MbString Text() const { return MbString(TextString().c_str()); }
+
+ private:
+  UiObject* popup_ = nullptr;
+};
+
+// The edit line: the cancel (1003) and enter (1002) buttons at the right end and the entry
+// field filling the rest. The enter button commits like Enter; focus coming and going
+// tells the window (2801, 2802) so that it shows or hides the reference keypad.
+class SprdEditLine : public UiWindow {
+ public:
+  static constexpr uint16_t kCancelId = 1003;
+  static constexpr uint16_t kEnterId = 1002;
+  static constexpr uint16_t kCancelSignal = kUiMsgSignalBase + kCancelId * 16 + 8;  // 16184
+  static constexpr uint16_t kEnterSignal = kUiMsgSignalBase + kEnterId * 16 + 8;    // 16168
+  static constexpr uint16_t kMsgFocusIn = 2801;
+  static constexpr uint16_t kMsgFocusOut = 2802;
+
+  explicit SprdEditLine(const UiRect& rect);
+  int16_t Message(UiMessage& message) override;
+  SprdEntryField* Field() const { return field_; }
+
+ private:
+  SprdEntryField* field_ = nullptr;
+  UiIconButton* cancel_ = nullptr;
+  UiIconButton* enter_ = nullptr;
+};
+
+// The text the frame's clipboard offers; false when it offers none.
+bool SprdGetClipboardText(MbString* out);
+
+// The reference keypad: a previous-page and a next-page button and a row of character
+// keys. Page 0: ":", "$", the double quote and A to I; page 1: J to R; page 2: S to Z,
+// "=" and a blank. A key types its character into the input target.
+class SprdRefKeypad : public UiObject {
+ public:
+  static constexpr int kPageCount = 3;
+  static constexpr int kKeysPerPage = 12;
+  static constexpr uint16_t kPrevId = 1;
+  static constexpr uint16_t kNextId = 2;
+  static constexpr uint16_t kFirstKeyId = 10;
+
+  explicit SprdRefKeypad(const UiRect& rect);
+  int16_t Message(UiMessage& message) override;
+  void SetPage(int page);
+  int Page() const { return page_; }
+  // The key texts of a page.
+  static const char* const* PageKeys(int page);
+  UiTextButton* KeyAt(int index) const;
+
+ private:
+  int page_ = 0;
+};
+
+// The tool line: its buttons, and the reference keypad shown in their place on request.
+class SprdToolLine : public UiObject {
+ public:
+  explicit SprdToolLine(const UiRect& rect);
+  // The keypad is its child only while shown.
+  ~SprdToolLine() override;
+  void Resize(const UiRect& rect) override;
+  void ShowKeypad(bool on);
+  bool KeypadShown() const { return keypadShown_; }
+  SprdRefKeypad* Keypad() const { return keypad_; }
+
+ private:
+  SprdRefKeypad* keypad_ = nullptr;
+  bool keypadShown_ = false;
+};

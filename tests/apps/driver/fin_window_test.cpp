@@ -1,0 +1,258 @@
+// The financial window through the applications' test driver: opened from Main's window
+// button, its history read from and written to "finance", the page commands, the automatic
+// copy of common fields, and the Cash entry's list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/driver/app_driver.h"
+#include "apps/finance/fin_format.h"
+#include "apps/finance/fin_history.h"
+#include "apps/finance/fin_window.h"
+#include "apps/main/history_window.h"
+#include "numtext/decimal_round.h"
+#include "storage/mcs_element.h"
+#include "storage/mcs_variable.h"
+#include "storage/sys_services.h"
+#include "ui/app_frame.h"
+#include "ui/field_panel.h"
+#include "ui/list_box.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_message.h"
+#include "ui/ui_text_view.h"
+#include "ui/var_stream.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+constexpr uint16_t Cmd(uint16_t c) { return static_cast<uint16_t>(c * 16 + 136); }
+
+class FinWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+  }
+  void TearDown() override { driver.Stop(); }
+  bool Script(const std::string& text) {
+    std::string failure;
+    const bool ok = driver.Run("script", text, &failure);
+    EXPECT_TRUE(ok) << failure;
+    return ok;
+  }
+  FinWindow* Window() const {
+    return driver.Frame() ? dynamic_cast<FinWindow*>(driver.Frame()->FindWindowByNumber(FinWindow::kNumber)) : nullptr;
+  }
+  // Main's window button asking for the financial window.
+  FinWindow* OpenFromMain() {
+    Script("open\t203\n");
+    auto* main = dynamic_cast<HistoryWindow*>(driver.Frame()->FindWindowByNumber(203));
+    EXPECT_NE(main, nullptr);
+    if (main) Send(main, Cmd(2301), 236);
+    return Window();
+  }
+  static void Send(UiObject* w, uint16_t type, uint16_t data = 0) {
+    UiMessage m;
+    m.type = type;
+    m.data = data;
+    m.target = w;
+    w->Message(m);
+    UiMessage next;
+    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
+      UiGetObjectManager()->Dispatch(next);
+  }
+  void Close(FinWindow* w) { driver.Frame()->CloseWindow(w); }
+  static bool Exists(const char* folder, const char* name) {
+    return McsFindVariable(folder, name, nullptr, nullptr, nullptr, nullptr) == 0;
+  }
+  // The kinds of the stored "finance" and its current position.
+  static std::vector<int32_t> StoredKinds(int32_t* position) {
+    FinHistory history(nullptr);
+    McsVarReader in("finance", "system", 78);
+    history.Load(in);
+    *position = history.CurrentPosition();
+    std::vector<int32_t> kinds;
+    for (const FinHistoryNode* p = history.First(); p; p = p->next) kinds.push_back(p->kind);
+    return kinds;
+  }
+  static std::string FieldText(FinWindow* w, int32_t id) {
+    NumberField* f = w->Shown() ? w->Shown()->Control(id) : nullptr;
+    return f ? f->TextString() : "<none>";
+  }
+  static void StoreList(const char* folder, const char* name, const std::vector<int>& values) {
+    McsDeleteVariable(folder, name);
+    ASSERT_EQ(McsCreateList(folder, name, 12, static_cast<uint32_t>(values.size()), 1), 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+      DecimalNumber x{};
+      BcdFromInt(values[i], &x);
+      ASSERT_EQ(McsSetListElement(folder, name, 12, static_cast<uint32_t>(i), 1, &x), 0);
+    }
+  }
+  AppDriver driver;
+};
+
+TEST_F(FinWindowTest, OpensOnTheStartPageAndKeepsItsHistoryInFinance) {
+  ASSERT_FALSE(Exists("system", "finance"));
+  FinWindow* w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Shown(), nullptr);
+  EXPECT_EQ(w->Shown()->Kind(), kFinStartPage);
+  ASSERT_NE(w->BackButton(), nullptr);
+  EXPECT_FALSE(w->BackButton()->IsEnabled());
+  Send(w, Cmd(kFinBackButton));
+  EXPECT_EQ(w->Shown()->Kind(), kFinStartPage) << "back on the first page does nothing";
+
+  Send(w, Cmd(2900));  // Simple Interest replaces the start page
+  EXPECT_EQ(w->Shown()->Kind(), 0);
+  EXPECT_FALSE(w->BackButton()->IsEnabled());
+  Close(w);
+  int32_t position = -1;
+  EXPECT_EQ(StoredKinds(&position), std::vector<int32_t>{0});
+  EXPECT_EQ(position, 0);
+
+  // The second opening reads it back and deletes it while the window is open.
+  w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Shown()->Kind(), 0);
+  EXPECT_FALSE(Exists("system", "finance"));
+  Send(w, Cmd(2901));
+  EXPECT_TRUE(w->BackButton()->IsEnabled());
+  Send(w, Cmd(kFinBackButton));
+  EXPECT_EQ(w->Shown()->Kind(), 0);
+  EXPECT_TRUE(w->ForwardButton()->IsEnabled());
+  Close(w);
+  EXPECT_EQ(StoredKinds(&position), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(position, 0);
+}
+
+TEST_F(FinWindowTest, CloseWritesOnceAndReportsTheResult) {
+  FinWindow* w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  Send(w, Cmd(2902));
+  SysSetSaveResult(99);
+  Send(w, kUiMsgQuitRequest);
+  EXPECT_EQ(SysGetSaveResult(), 0);
+  EXPECT_TRUE(w->Saved());
+  ASSERT_TRUE(Exists("system", "finance"));
+  // A later change is not written at destruction: the saved flag holds.
+  ASSERT_EQ(McsDeleteVariable("system", "finance"), 0);
+  Close(w);
+  EXPECT_FALSE(Exists("system", "finance"));
+}
+
+TEST_F(FinWindowTest, CommonFieldsFollowToTheNextCalculation) {
+  FinWindow* w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  Send(w, Cmd(2901));  // Compound Interest
+  ASSERT_EQ(w->Shown()->Kind(), 1);
+  Script("press\t236\t" + std::to_string(kFinControlBase + kFinRate) + "\ntype\t6\nkey\t13\n");
+  Send(w, Cmd(2903));  // Amortization
+  ASSERT_EQ(w->Shown()->Kind(), 3);
+  EXPECT_EQ(FieldText(w, kFinRate), "6");
+
+  // Clear All, confirmed: one start page, nothing shown on any page.
+  Script("answer\t1002\n");
+  Send(w, Cmd(1031));
+  EXPECT_EQ(w->Shown()->Kind(), kFinStartPage);
+  EXPECT_EQ(w->History()->NodeCount(), 1);
+  EXPECT_EQ(w->Page(3)->Control(kFinRate)->TextString(), "");
+}
+
+TEST_F(FinWindowTest, AHistoryThatDoesNotReadIsKept) {
+  const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(McsWriteVariable("system", "finance", 78, sizeof junk, junk), 0);
+  FinWindow* w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Shown()->Kind(), kFinStartPage);
+  EXPECT_TRUE(w->LoadFailed());
+  EXPECT_TRUE(Exists("system", "finance"));
+  Close(w);
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(McsFindVariable("system", "finance", nullptr, nullptr, &data, &size), 0);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + size), std::vector<uint8_t>(junk, junk + sizeof junk));
+
+  // Once a calculation is started, closing writes the new history over it.
+  w = OpenFromMain();
+  Send(w, Cmd(2900));
+  Close(w);
+  int32_t position = -1;
+  EXPECT_EQ(StoredKinds(&position), std::vector<int32_t>{0});
+}
+
+TEST_F(FinWindowTest, FinaFormIsWhatItWasWhenTheWindowOpened) {
+  std::vector<int32_t> before;
+  {
+    FinFormat f;
+    for (int32_t i = 0; i < kFinSettingCount; ++i) before.push_back(f.Get(i));
+  }
+  FinWindow* w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  Send(w, Cmd(2904));
+  Close(w);
+  FinFormat after;
+  for (int32_t i = 0; i < kFinSettingCount; ++i) EXPECT_EQ(after.Get(i), before[static_cast<size_t>(i)]) << i;
+}
+
+TEST_F(FinWindowTest, TheCashListTakesAtMostEightyRealNumbers) {
+  std::vector<int> hundred;
+  for (int i = 1; i <= 100; ++i) hundred.push_back(i);
+  StoreList("main", "cash", hundred);
+  std::vector<DecimalNumber> values;
+  ASSERT_EQ(FinReadCashList("main", "cash", &values), 0);
+  ASSERT_EQ(values.size(), 80u);
+  int32_t last = 0;
+  ASSERT_EQ(BcdToInt(&values.back(), &last), 0);
+  EXPECT_EQ(last, 80);
+
+  // A complex third element: refused, nothing handed back.
+  StoreList("main", "bad", {1, 2, 3});
+  ComplexDecimal z{};
+  BcdFromInt(1, &z.re);
+  BcdFromInt(2, &z.im);
+  ASSERT_EQ(McsSetListElement("main", "bad", 24, 2, 2, &z), 0);
+  std::vector<DecimalNumber> kept(1);
+  EXPECT_EQ(FinReadCashList("main", "bad", &kept), 2156);
+  EXPECT_EQ(kept.size(), 1u);
+  EXPECT_EQ(FinReadCashList("main", "none", &kept), -1);
+  ASSERT_EQ(McsCreateList("main", "empty", 12, 0, 1), 0);
+  EXPECT_EQ(FinReadCashList("main", "empty", &kept), -1);
+
+  // The dialog's choices: user folders as folder\name, system lists by their names.
+  StoreList("system", "\xE4\x5D", {5});
+  std::vector<std::string> texts;
+  for (const FinListItem& item : FinListVariables()) texts.push_back(item.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "main\\cash"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "list1"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "system\\\xE4\x5D"), texts.end());
+}
+
+TEST_F(FinWindowTest, TheCashPageShowsTheListItReads) {
+  // The dialog starts on its first entry, main's first list in name order.
+  std::vector<int> hundred;
+  for (int i = 1; i <= 100; ++i) hundred.push_back(i - 50);
+  StoreList("main", "a", hundred);
+  FinWindow* w = OpenFromMain();
+  ASSERT_NE(w, nullptr);
+  Send(w, Cmd(2902));  // Cash Flow
+  auto* count = dynamic_cast<UiPrompt*>(w->Shown()->Find(kFinCashCountId, false));
+  ASSERT_NE(count, nullptr);
+  EXPECT_STREQ(count->Text(), "<empty>");
+  const std::string tap = "press\t236\t" + std::to_string(kFinCashCountId) + "\npress\t0\t1002\n";
+  Script(tap);
+  EXPECT_STREQ(count->Text(), "80 entries");
+  ASSERT_EQ(w->History()->Current()->data->GetCount(kFinCash), 80);
+
+  // A list with a complex element: the old values stay, the Help tab says why.
+  StoreList("main", "a", {1, 2, 3});
+  ComplexDecimal z{};
+  BcdFromInt(2, &z.im);
+  ASSERT_EQ(McsSetListElement("main", "a", 24, 2, 2, &z), 0);
+  Script(tap);
+  EXPECT_STREQ(count->Text(), "80 entries");
+  EXPECT_EQ(std::string(w->HelpBox()->Text()), "Cash may only contain real numbers");
+  Send(w, Cmd(1995));  // Clear Page
+  EXPECT_STREQ(count->Text(), "<empty>");
+}
+
+}}  // namespace
