@@ -59,6 +59,16 @@ bool NameAt(const char* folder, int slot, char* name, uint8_t* type) {
 SysGlobals& SysState() { return g_sys; }
 void SysResetState() { g_sys = SysGlobals{}; }
 
+SysVariableStoredHook SysSetVariableStoredHook(SysVariableStoredHook hook) {
+  const SysVariableStoredHook old = g_sys.variableStored;
+  g_sys.variableStored = hook;
+  return old;
+}
+
+void SysNotifyVariableStored(const char* folder, const char* name, uint32_t tag) {
+  if (g_sys.variableStored) g_sys.variableStored(folder, name, tag);
+}
+
 uint8_t SysMultiStatementFunctionsAllowed() { return g_sys.multiStatementFunctions; }
 void SysSetMultiStatementFunctionsAllowed(uint8_t allowed) { g_sys.multiStatementFunctions = allowed; }
 

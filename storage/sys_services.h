@@ -174,6 +174,15 @@ int PresFolderIsLocked(const char* folder);
 // Stores a text as "Answer" (the algebra engine's); 0 or the engine's code.
 using SysAnswerStoreHook = int (*)(const char* text);
 
+// Told by the applications after they saved a document variable (folder, name
+// and the document's 32-bit tag), so that the exchange program can pass it on.
+// The store owns the slot because the applications sit below the link library.
+using SysVariableStoredHook = void (*)(const char* folder, const char* name, uint32_t tag);
+// Installs the hook (null: none) and returns the previous one.
+SysVariableStoredHook SysSetVariableStoredHook(SysVariableStoredHook hook);
+// Hands the saved variable to the installed hook; nothing without one.
+void SysNotifyVariableStored(const char* folder, const char* name, uint32_t tag);
+
 // Every global of the system services and the system initialisation.
 struct SysGlobals {
   uint8_t busy = 0;
@@ -187,6 +196,7 @@ struct SysGlobals {
   bool errorBoxOpen = false;  // the error box's guard against nesting
   SysMessageBoxHook messageBox = nullptr;
   SysAnswerStoreHook answerStore = nullptr;
+  SysVariableStoredHook variableStored = nullptr;
   SysInterruptSource interruptSource = nullptr;
   uint8_t multiStatementFunctions = 0;  // functions may hold several statements
   // The diagnostic (debug) mode byte: 0 in this system; only tests set it.

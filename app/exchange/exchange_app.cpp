@@ -11,7 +11,9 @@
 #include "app/exchange/single_instance.h"
 #include "app/model/settings.h"
 #include "app/startup/startup.h"
+#include "link/computer_sources.h"
 #include "link/link_hooks.h"
+#include "storage/sys_services.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ int RunExchangeApp(QApplication& application) {
 
   InstallHandheldSoftware();
   HostInstallPumps();
+  // The applications report saved documents through the store; pending export requests hear of them.
+  SysSetVariableStoredHook(&NotifyVariableStored);
   HostInstallLinkTimers();
   LinkSetPumpHook(&PumpForLink);
 

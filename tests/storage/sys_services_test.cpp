@@ -115,6 +115,23 @@ int NestingBox(const SysMessageBox& box) {
   return kSysBoxCancel;
 }
 
+std::string g_stored;
+
+void RecordStored(const char* folder, const char* name, uint32_t tag) {
+  g_stored += std::string(folder) + "/" + name + ":" + std::to_string(tag) + ";";
+}
+
+TEST_F(SysServicesTest, SavedVariablesReachTheInstalledHookOnly) {
+  g_stored.clear();
+  SysNotifyVariableStored("main", "nobody", 1);  // no hook: nothing happens
+  EXPECT_EQ(SysSetVariableStoredHook(RecordStored), nullptr);
+  SysNotifyVariableStored("main", "sheet", 1598899027);
+  EXPECT_EQ(g_stored, "main/sheet:1598899027;");
+  EXPECT_EQ(SysSetVariableStoredHook(nullptr), &RecordStored);
+  SysNotifyVariableStored("main", "later", 2);
+  EXPECT_EQ(g_stored, "main/sheet:1598899027;");
+}
+
 TEST_F(SysServicesTest, ErrorBoxesDoNotNest) {
   SysSetMessageBoxHook(NestingBox);
   EXPECT_EQ(SysShowError(44, 0), kSysBoxCancel);
