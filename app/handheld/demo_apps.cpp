@@ -400,20 +400,32 @@ class SketchWindow : public AppWindow {
 
 }  // namespace
 
-AppFrame* OpenDemoApplications() {
+AppFrame* NewDemoFrame(AppFrame** open) {
+  *open = nullptr;
   ObjectManager* m = UiGetObjectManager();
   if (!m) return nullptr;
-  if (AppFrame* open = CurrentAppFrame()) return open;
+  if ((*open = CurrentAppFrame())) return nullptr;
   auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
   m->Add(frame, false);
-  auto* notes = new NotesWindow(frame);
-  frame->SetPaneWindow(nullptr, notes, true);
-  frame->SetPaneWindow(notes, new SketchWindow(frame, notes), true);
+  return frame;
+}
+
+void ShowDemoFrame(AppFrame* frame) {
   if (UiScreen* s = UiGetScreen()) {
     s->Invalidate(s->ScreenRect());
     s->BeginDraw(frame);
     frame->Draw();
     s->EndDraw();
   }
+}
+
+AppFrame* OpenDemoApplications() {
+  AppFrame* open = nullptr;
+  AppFrame* frame = NewDemoFrame(&open);
+  if (!frame) return open;
+  auto* notes = new NotesWindow(frame);
+  frame->SetPaneWindow(nullptr, notes, true);
+  frame->SetPaneWindow(notes, new SketchWindow(frame, notes), true);
+  ShowDemoFrame(frame);
   return frame;
 }

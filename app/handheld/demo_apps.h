@@ -6,6 +6,13 @@
 
 class AppFrame;
 
+// A new full-screen frame in front of the demonstration screen, or null
+// without a running window system or when a frame is open already (*open
+// then holds it).
+AppFrame* NewDemoFrame(AppFrame** open);
+// Draws the frame and all it holds on the whole screen.
+void ShowDemoFrame(AppFrame* frame);
+
 // Builds the frame in front of the demonstration screen and places both
 // windows, the sketch in the lower pane. The frame, or null without a
 // running window system.

@@ -14,7 +14,6 @@
 #include "ui/app_window.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message.h"
-#include "ui/ui_screen.h"
 
 namespace {
 
@@ -155,21 +154,14 @@ class SheetDemoWindow : public AppWindow, public SprdGridOwner {
 }  // namespace
 
 AppFrame* OpenSpreadsheetDemo() {
-  ObjectManager* m = UiGetObjectManager();
-  if (!m) return nullptr;
-  if (AppFrame* open = CurrentAppFrame()) return open;
-  auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
-  m->Add(frame, false);
+  AppFrame* open = nullptr;
+  AppFrame* frame = NewDemoFrame(&open);
+  if (!frame) return open;
   auto* sheetWindow = new SheetDemoWindow(frame);
   frame->SetPaneWindow(nullptr, sheetWindow, true);
   auto* viewer = new SprdCellViewWindow(AppLowerPaneRect(), sheetWindow->Grid(), sheetWindow->Sheet(), frame);
   frame->SetPaneWindow(sheetWindow, viewer, true);
   UiSetFocus(sheetWindow->Grid());
-  if (UiScreen* s = UiGetScreen()) {
-    s->Invalidate(s->ScreenRect());
-    s->BeginDraw(frame);
-    frame->Draw();
-    s->EndDraw();
-  }
+  ShowDemoFrame(frame);
   return frame;
 }
