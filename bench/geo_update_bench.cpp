@@ -30,26 +30,38 @@
 
 namespace {
 
+// The measured line y = 0 that every point of a chain lies on.
+GeoLineFigure* AddMeasuredLine(GeoDocument* doc) {
+  auto* line = new GeoLineFigure(DecimalNumber(), DecimalNumber(1), DecimalNumber());
+  line->SetFlagBits(kGeoFlagMeasured, true);
+  doc->Store().AddFigure(line);
+  return line;
+}
+
+// Points 1 to n - 1 after first, each on the line and at distance 1 from the one before.
+void AddChain(GeoDocument* doc, GeoLineFigure* line, GeoPointFigure* first, int n) {
+  GeoPoint at;
+  GeoPointFigure* previous = first;
+  for (int i = 1; i < n; ++i) {
+    at.SetXY(DecimalNumber(i), DecimalNumber());
+    auto* p = new GeoPointFigure(at);
+    doc->Store().AddFigure(p);
+    doc->Store().AddObject(new GeoRelation27(p, line));
+    doc->Store().AddObject(new GeoRelation29(p, previous, DecimalNumber(1)));
+    previous = p;
+  }
+}
+
 struct Chain {
   explicit Chain(int n) {
     McsFormat();
     StupResetFlags();
     doc = std::make_unique<GeoDocument>();
-    auto* line = new GeoLineFigure(DecimalNumber(), DecimalNumber(1), DecimalNumber());
-    line->SetFlagBits(kGeoFlagMeasured, true);
-    doc->Store().AddFigure(line);
+    GeoLineFigure* line = AddMeasuredLine(doc.get());
     GeoPoint at;
     first = new GeoPointFigure(at);
     doc->Store().AddFigure(first);
-    GeoPointFigure* previous = first;
-    for (int i = 1; i < n; ++i) {
-      at.SetXY(DecimalNumber(i), DecimalNumber());
-      auto* p = new GeoPointFigure(at);
-      doc->Store().AddFigure(p);
-      doc->Store().AddObject(new GeoRelation27(p, line));
-      doc->Store().AddObject(new GeoRelation29(p, previous, DecimalNumber(1)));
-      previous = p;
-    }
+    AddChain(doc.get(), line, first, n);
     doc->Store().AddObject(new GeoRelation27(first, line));
     if (doc->EndEdit() != 0) abort();
   }
@@ -156,9 +168,7 @@ struct AnimatedChain {
     McsFormat();
     StupResetFlags();
     doc = std::make_unique<GeoDocument>();
-    auto* line = new GeoLineFigure(DecimalNumber(), DecimalNumber(1), DecimalNumber());
-    line->SetFlagBits(kGeoFlagMeasured, true);
-    doc->Store().AddFigure(line);
+    GeoLineFigure* line = AddMeasuredLine(doc.get());
     GeoPoint at;
     at.SetXY(DecimalNumber(-1), DecimalNumber());
     auto* a = new GeoPointFigure(at);
@@ -171,15 +181,7 @@ struct AnimatedChain {
     at.SetXY(DecimalNumber(), DecimalNumber());
     auto* first = new GeoPointFigure(at);
     doc->Store().AddFigure(first);
-    GeoPointFigure* previous = first;
-    for (int i = 1; i < n; ++i) {
-      at.SetXY(DecimalNumber(i), DecimalNumber());
-      auto* p = new GeoPointFigure(at);
-      doc->Store().AddFigure(p);
-      doc->Store().AddObject(new GeoRelation27(p, line));
-      doc->Store().AddObject(new GeoRelation29(p, previous, DecimalNumber(1)));
-      previous = p;
-    }
+    AddChain(doc.get(), line, first, n);
     auto* item = new GeoRelation53(first, track, DecimalNumber(), DecimalNumber(), DecimalNumber(1));
     doc->Store().AddFigure(item);
     if (doc->EndEdit() != 0) abort();
