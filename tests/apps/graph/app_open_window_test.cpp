@@ -376,7 +376,10 @@ class OpenWindowRangeTest : public OpenWindowTest {
     if (frame->Active() != upper && frame->Active() != lower) return ::testing::AssertionFailure() << argument;
     for (AppWindow* w : {upper, lower})
       if (w && !StandInBySerial(SerialOf(w))) return ::testing::AssertionFailure() << argument << ": dead pane";
-    if (frame->Mode() != 1 && frame->Mode() != 3) return ::testing::AssertionFailure() << argument << ": mode";
+    // Verify comes up with the soft keyboard, in one of the keyboard's layouts.
+    const bool keyboard = argument == 230 && frame->IsKeyboardLayout();
+    if (frame->Mode() != 1 && frame->Mode() != 3 && !keyboard)
+      return ::testing::AssertionFailure() << argument << ": mode";
     // Messages to the windows' bars and parts are theirs; a stand-in must be in a pane,
     // and a command goes to no other object.
     for (const StandInEvent& e : TakePending()) {
