@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph3d/graph3d_window.h"
@@ -108,14 +109,19 @@ void Graph3DWrapAngle180(int32_t* angle) {
   else if (*angle >= 180) *angle -= 360;
 }
 
-bool Graph3DAxisModel(const DecimalNumber& v, const DecimalNumber& lo, const DecimalNumber& hi, int16_t* out) {
-  const DecimalNumber unit = PlotDiv(PlotSub(hi, lo), PlotInt(4096));
-  const DecimalNumber centre = PlotDiv(PlotAdd(lo, hi), PlotInt(2));
+Graph3DAxisScale::Graph3DAxisScale(const DecimalNumber& lo, const DecimalNumber& hi)
+    : unit(PlotDiv(PlotSub(hi, lo), PlotInt(4096))), centre(PlotDiv(PlotAdd(lo, hi), PlotInt(2))) {}
+
+bool Graph3DAxisScale::Model(const DecimalNumber& v, int16_t* out) const {
   const DecimalNumber m = PlotDiv(PlotSub(v, centre), unit);
   int16_t n = 0;
   if (!PlotFinite(m) || BcdToShort(&m, &n) != 0) return false;
   *out = n;
   return true;
+}
+
+bool Graph3DAxisModel(const DecimalNumber& v, const DecimalNumber& lo, const DecimalNumber& hi, int16_t* out) {
+  return Graph3DAxisScale(lo, hi).Model(v, out);
 }
 
 void AppWindowShowBitmap(AppWindow*, UiBitmap* bitmap) {
@@ -340,6 +346,17 @@ int Graph3DWindow::ComputeMesh() {
   variable2.AssignName(&n2);
   CasQuickValuesReset();
 
+  // The scalings are fixed for the whole mesh: the first variable's model coordinate is taken
+  // once a row, the second's once a column.
+  const Graph3DAxisScale axes[3] = {{v[0], v[1]}, {v[3], v[4]}, {v[6], v[7]}};
+  std::vector<int16_t> columnModel(static_cast<size_t>(gridCount2));
+  std::vector<uint8_t> columnFails(static_cast<size_t>(gridCount2));
+  if (!parametric)
+    for (int j = 0; j < gridCount2; ++j) {
+      const DecimalNumber val2 = PlotNormalized(PlotAdd(PlotMul(PlotInt(j), step2), min2));
+      columnFails[j] = axes[1].Model(val2, &columnModel[j]) ? 0 : 1;
+    }
+
   int result = 0;
   for (int i = 0; i < gridCount1 && result == 0; ++i) {
     const DecimalNumber val1 = PlotNormalized(PlotAdd(PlotMul(PlotInt(i), step1), min1));
@@ -349,6 +366,8 @@ int Graph3DWindow::ComputeMesh() {
       rows[k] = handles[k];
       rows[k].Substitute(variable1, value1);
     }
+    int16_t rowModel = 0;
+    const bool rowFails = !parametric && !axes[0].Model(val1, &rowModel);
     scope.SetPercent(static_cast<int>(static_cast<int64_t>(i) * gridCount2 * 100 / (gridCount2 * gridCount1)));
     for (int j = 0; j < gridCount2; ++j) {
       const DecimalNumber val2 = PlotNormalized(PlotAdd(PlotMul(PlotInt(j), step2), min2));
@@ -389,15 +408,15 @@ int Graph3DWindow::ComputeMesh() {
       for (int k = 0; k < count; ++k) BcdFromLogical(&values[k]);
       bool hidden = false;
       if (!parametric) {
-        hidden = !Graph3DAxisModel(val1, v[0], v[1], &p.x) || !Graph3DAxisModel(val2, v[3], v[4], &p.y);
+        p.x = rowModel;
+        p.y = columnModel[j];
+        hidden = rowFails || columnFails[j];
         const DecimalNumber& z = values[0];
-        if (!Inside(z, v[6], v[7]) || !Graph3DAxisModel(z, v[6], v[7], &p.z)) hidden = true;
+        if (!Inside(z, v[6], v[7]) || !axes[2].Model(z, &p.z)) hidden = true;
       } else {
         int16_t* out[3] = {&p.x, &p.y, &p.z};
-        for (int k = 0; k < 3; ++k) {
-          const DecimalNumber& lo = v[k * 3], &hi = v[k * 3 + 1];
-          if (!Inside(values[k], lo, hi) || !Graph3DAxisModel(values[k], lo, hi, out[k])) hidden = true;
-        }
+        for (int k = 0; k < 3; ++k)
+          if (!Inside(values[k], v[k * 3], v[k * 3 + 1]) || !axes[k].Model(values[k], out[k])) hidden = true;
       }
       p.hidden = hidden ? 1 : 0;
     }

@@ -224,6 +224,14 @@ void Graph3DViewWindowStore(const ViewWindow3DRecord& record);
 void Graph3DWrapAngle360(int32_t* angle);
 // Once below -180: + 360; once 180 or more: - 360.
 void Graph3DWrapAngle180(int32_t* angle);
+// The scaling of one axis lo..hi: unit = (hi - lo) / 4096 and centre = (lo + hi) / 2. Model
+// gives (v - centre) / unit as a signed 16-bit number, false when the conversion fails.
+struct Graph3DAxisScale {
+  Graph3DAxisScale(const DecimalNumber& lo, const DecimalNumber& hi);
+  bool Model(const DecimalNumber& v, int16_t* out) const;
+  DecimalNumber unit;
+  DecimalNumber centre;
+};
 // The model coordinate of v on the axis lo..hi: (v - centre) / unit as a signed 16-bit number
 // (unit = (hi - lo) / 4096); false when the conversion fails.
 bool Graph3DAxisModel(const DecimalNumber& v, const DecimalNumber& lo, const DecimalNumber& hi, int16_t* out);
