@@ -61,6 +61,7 @@ constexpr int kErrOutOfRange = 84;
 constexpr int kErrMaxBelowMin = 81;
 constexpr int kErrNoItemChecked = 49;
 constexpr int kErrMemory = 4;
+constexpr size_t kTypedBytes = 15360;
 
 int32_t g_savedTheta = 0;
 int32_t g_savedPhi = 0;
@@ -518,11 +519,13 @@ void Graph3DWindow::ZCalDialog(uint16_t initial) {
 
 void Graph3DWindow::SketchDialog() {
   EndModes();
+  // The dialog's own limit is in characters; whatever it hands back is cut to the buffer on a
+  // character boundary.
+  std::string typed(kTypedBytes + 1, '\0');
+  if (SysNameDialog(MsgGetText(893), "", typed.data(), kSketchChars, 0, typed.size()) != kSysBoxOk) return;
+  const std::string kept = TextCutToBytes(typed.c_str(), kSketchBytes - 1);
   sketchText.reset(new char[kSketchBytes]());
-  if (SysNameDialog(MsgGetText(893), "", sketchText.get(), kSketchChars, 0, kSketchBytes) != kSysBoxOk) {
-    sketchText.reset();
-    return;
-  }
+  std::memcpy(sketchText.get(), kept.data(), kept.size());
   mode = kModeTextWaiting;
   SetModeLabel(MsgGetText(150));
 }

@@ -23,6 +23,9 @@
 #include "apps/graph/number_readout.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/main/picture.h"
+#include "apps/main/window_classes.h"
+#include "cas/applayer/graph_compile.h"
+#include "program/prg_graph_services.h"
 #include "apps/graph/graph_func_line.h"
 #include "math2d/edit/math_edit_control.h"
 #include "numtext/decimal_backend.h"
@@ -586,6 +589,153 @@ TEST_F(Graph3DWindowTest, AZCalTextThatFailsChangesNoStoredCoordinate) {
   for (const char* name : {"\xE4\x30", "\xE4\x31", "\xE4\x32"}) EXPECT_EQ(NumText(Stored(name)), "7");
 }
 
+// --- Dropped and sketch texts, Clear All, notices ------------------------------------
+
+TEST_F(Graph3DWindowTest, ADroppedEquationDrawsItsRightSideAndReDrawKeepsTheSavedAngles) {
+  Graph3DWindow* w = Open();
+  frame->OfferText("z=x*y");
+  Process();
+  w->focusFlag = 1;
+  UiMessage up;
+  up.type = kUiMsgPenUp;
+  up.target = w;
+  up.SetPoint(UiPoint{80, 100});
+  w->Message(up);
+  Process();
+  frame->WithdrawText();
+  EXPECT_EQ(w->caption.Text(), std::string("z=x*y"));
+  ASSERT_NE(w->Mesh(), nullptr);
+  EXPECT_EQ(w->functionText1.Text(), std::string("x*y"));
+  int32_t theta = 0, phi = 0;
+  Graph3DSavedAngles(&theta, &phi);
+  EXPECT_EQ(theta, 20);
+  EXPECT_EQ(phi, 70);
+  // ReDraw builds the dropped text again and leaves the saved angles alone.
+  Graph3DSetSavedAngles(5, 6);
+  Command(w, 3014);
+  EXPECT_EQ(w->caption.Text(), std::string("z=x*y"));
+  EXPECT_NE(w->Mesh(), nullptr);
+  Graph3DSavedAngles(&theta, &phi);
+  EXPECT_EQ(theta, 5);
+  EXPECT_EQ(phi, 6);
+}
+
+TEST_F(Graph3DWindowTest, TheEquationSideIsWhatFollowsTheFirstEqualsAtTheTop) {
+  struct Case {
+    const char* text;
+    const char* side1;
+  };
+  const Case cases[] = {{"z=x*y", "x*y"}, {"x+y", "x+y"}, {"f(a=1)=a", "a"}, {"\"a=b\"=x", "x"}, {"=", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    std::string side;
+    CasEquationSide(c.text, 1, &side);
+    EXPECT_EQ(side, c.side1) << c.text;
+  }
+  std::string left;
+  CasEquationSide("z=x*y", 0, &left);
+  EXPECT_EQ(left, "z");
+}
+
+std::string g_typed;
+int TypeText(const SysMessageBox& box) {
+  if (box.input) *box.input = g_typed;
+  return kSysBoxOk;
+}
+
+TEST_F(Graph3DWindowTest, ASketchTextFollowsThePenAndLandsAboveIt) {
+  Graph3DWindow* w = Open();
+  g_typed = "Hi";
+  SysSetMessageBoxHook(TypeText);
+  Command(w, 3021);
+  BoxRecorder::Install();
+  ASSERT_EQ(w->mode, Graph3DWindow::kModeTextWaiting);
+  ASSERT_NE(w->sketchText, nullptr);
+  const UiBitmap* b = w->Bitmap();
+  ASSERT_EQ(SetPixels(b), 0);
+  const UiRect c = w->canvas->clientRect;
+  UiMessage m;
+  m.target = w;
+  for (uint16_t type : {kUiMsgPenDown, kUiMsgPenMove, kUiMsgPenUp}) {
+    w->focusFlag = 0;
+    m.type = type;
+    m.SetPoint(UiPoint{static_cast<int16_t>(c.left + 20), static_cast<int16_t>(c.top + 60)});
+    w->Message(m);
+    if (type == kUiMsgPenDown) {
+      EXPECT_EQ(w->mode, Graph3DWindow::kModeTextFollowing);
+    }
+  }
+  EXPECT_EQ(w->mode, Graph3DWindow::kModeNone);
+  EXPECT_EQ(w->sketchText, nullptr);
+  EXPECT_GT(SetPixels(b), 0);
+  for (int y = 0; y < b->height; ++y)
+    for (int x = 0; x < b->width; ++x)
+      if (GraphLayerPixel(b, x, y)) {
+        ASSERT_LT(y, 60) << "the text ends above the pen";
+        ASSERT_GT(y, 40);
+        ASSERT_GE(x, 20);
+      }
+}
+
+TEST_F(Graph3DWindowTest, ALongSketchTextIsCutOnACharacterBoundary) {
+  Graph3DWindow* w = Open();
+  g_typed = std::string(1, 'a');
+  for (int k = 0; k < 150; ++k) g_typed += "\xEE\x83";
+  SysSetMessageBoxHook(TypeText);
+  Command(w, 3021);
+  BoxRecorder::Install();
+  ASSERT_NE(w->sketchText, nullptr);
+  const std::string kept = w->sketchText.get();
+  EXPECT_EQ(kept.size(), 203u);
+  EXPECT_EQ(kept, g_typed.substr(0, 203));
+  Key(w, 27);
+}
+
+TEST_F(Graph3DWindowTest, ClearAllAnsweredWithCancelChangesNothing) {
+  Graph3DWindow* w = Draw("x+y");
+  SetView(0, "-5");
+  BoxRecorder::answers = {kSysBoxCancel};
+  Command(w, 1914);
+  EXPECT_NE(w->Mesh(), nullptr);
+  EXPECT_EQ(NumText(Stored(ViewWindow3DRecord::kNames[0])), "-5");
+  BoxRecorder::answers = {kSysBoxOk};
+  Command(w, 1914);
+  EXPECT_EQ(w->Mesh(), nullptr);
+  EXPECT_TRUE(w->caption.IsEmpty());
+  EXPECT_EQ(NumText(Stored(ViewWindow3DRecord::kNames[0])), "-3");
+  EXPECT_EQ(SetPixels(w->Bitmap()), 0);
+}
+
+TEST_F(Graph3DWindowTest, ANoticeRebuildsTheActiveWindowFromTheSlots) {
+  ASSERT_EQ(FuncVarStoreText("system", "z3", "x-y", 0, nullptr), 0);
+  GraphFuncAttr attr{};
+  ASSERT_TRUE(GraphFuncFindBody("z3", nullptr, &attr));
+  attr.bytes[3] = 1;
+  ASSERT_EQ(McsWriteBytes("system", "z3", 12, 4, attr.bytes), 0);
+  Graph3DWindow* w = Open();
+  frame->SetActiveWindow(w);
+  Process();
+  UiMessage m;
+  m.type = 3841;
+  m.data = 1911;
+  m.target = w;
+  w->Message(m);
+  Process();
+  EXPECT_EQ(w->caption.Text(), std::string("z3=x-y"));
+  EXPECT_NE(w->Mesh(), nullptr);
+}
+
+TEST_F(Graph3DWindowTest, TheStartUpRegistersBothWindowsAndTheViewReset) {
+  ASSERT_NE(AppWindowClassMaker(207), nullptr);
+  ASSERT_NE(AppWindowClassMaker(209), nullptr);
+  AppWindow* w = AppMakeWindow(207, UiRect::Of(0, 20, 159, 199), frame, 207, nullptr);
+  EXPECT_NE(dynamic_cast<Graph3DWindow*>(w), nullptr);
+  delete w;
+  ASSERT_NE(PrgGetGraphServices().graph3DViewWindowDefaults, nullptr);
+  SetView(2, "7");
+  PrgGetGraphServices().graph3DViewWindowDefaults();
+  EXPECT_EQ(NumText(Stored(ViewWindow3DRecord::kNames[2])), "25");
+}
+
 // --- From the editor ------------------------------------------------------------
 
 int AcceptDialog(UiObject*) { return 1002; }
@@ -648,8 +798,15 @@ TEST_F(Graph3DWindowTest, RandomViewValuesKeysAndPensKeepEveryWriteInsideTheCanv
     w->BuildFromText(functions[random() % std::size(functions)]);
     Process();
     for (int step = 0; step < 25; ++step) {
-      switch (random() % 4) {
+      switch (random() % 5) {
         case 0: Key(w, keys[random() % std::size(keys)]); break;
+        case 4:
+          // A turn, stopped by the break key after a few polls.
+          g_breakAfter = static_cast<uint16_t>(random() % 40);
+          SysSetInterruptSource(BreakSource);
+          Command(w, 3055 + static_cast<int>(random() % 4));
+          SysSetInterruptSource(nullptr);
+          break;
         case 1: Command(w, commands[random() % std::size(commands)]); break;
         case 2:
           if (w->functionText1.CharCount() > 0 && w->Mesh() && w->mode != Graph3DWindow::kModeTrace) {
