@@ -71,7 +71,9 @@ bool Inside(const DecimalNumber& v, const DecimalNumber& lo, const DecimalNumber
 class SamplingScope {
  public:
   explicit SamplingScope(AppWindow* window) {
-    started_ = SysBeginBusy() == 0 || SysBusyFlag() != 0;
+    // A busy period already running (a program drawing) is left to its owner to end.
+    started_ = SysBusyFlag() == 0;
+    SysBeginBusy();
     const std::string title = std::string(MsgGetText(138)) + "\xEE\x8F";
     const std::string text = std::string(MsgGetText(142)) + "\xEE\x8F";
     box_.reset(new UiProgressWindow(title.c_str(), text.c_str(), 0, 0, 0, nullptr, window));

@@ -61,6 +61,7 @@ constexpr int kErrOutOfRange = 84;
 constexpr int kErrMaxBelowMin = 81;
 constexpr int kErrNoItemChecked = 49;
 constexpr int kErrMemory = 4;
+constexpr int kErrBadData = 32;  // "Invalid Data Type": a picture record that does not read
 constexpr size_t kTypedBytes = 15360;
 
 int32_t g_savedTheta = 0;
@@ -347,7 +348,7 @@ void Graph3DWindow::ClearGraph() {
 
 void Graph3DWindow::RebuildFromSlots(int command) {
   EndModes();
-  if (command == 3014 && caption.CharAt(1) == '=') {
+  if ((command == 3014 || command == 3121) && caption.CharAt(1) == '=') {
     // A dropped text: built again from the texts held, the saved angles left alone.
     if (Build() != 0) ClearGraph();
     return;
@@ -445,7 +446,8 @@ void Graph3DWindow::SetView(int phi, int theta) {
 
 void Graph3DWindow::Rotate(int command) {
   EndModes();
-  const bool started = SysBeginBusy() == 0 || SysBusyFlag() != 0;
+  const bool started = SysBusyFlag() == 0;
+  SysBeginBusy();
   const uint32_t start = SysGetTickCount();
   while (SysPendingInterrupt() == 0) {
     // The pause lets the host show each turn and hear the break key.
@@ -568,7 +570,7 @@ int Graph3DWindow::StorePictureAs(const char* folder, const char* name) {
 
 int Graph3DWindow::RecallPictureFrom(const char* folder, const char* name) {
   Picture picture;
-  if (!picture.LoadVariable(folder, name)) return kErrBadViewValue;
+  if (!picture.LoadVariable(folder, name)) return kErrBadData;
   DrawPictureOnLayer(Bitmap(), picture.Bitmap(), kPictureCombine);
   Invalidate();
   return 0;
@@ -636,7 +638,7 @@ int Graph3DWindow::HandleCommand(int command, UiMessage&) {
   switch (command) {
     case 3014:
     case 3121:
-      RebuildFromSlots(3014);
+      RebuildFromSlots(command);
       return 1;
     case 3101:
       zoomDivisor = 32;
@@ -666,10 +668,11 @@ int Graph3DWindow::HandleCommand(int command, UiMessage&) {
       DrawGraph();
       return 1;
     case 3045:
-      if (!drawn) return 1;
-      EndModes();
-      Graph3DSavedAngles(&angleTheta, &anglePhi);
-      zoomDivisor = 32;
+      if (drawn) {
+        EndModes();
+        Graph3DSavedAngles(&angleTheta, &anglePhi);
+        zoomDivisor = 32;
+      }
       DrawGraph();
       StoreAngles();
       return 1;

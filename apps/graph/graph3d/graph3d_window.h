@@ -109,8 +109,9 @@ class Graph3DWindow : public AppWindow {
   void StoreAngles();
   void EndModes();
   void SetModeLabel(const char* text);
-  // The graph of the selected slot of the current sheet; command 3101 shows "No Item(s)
-  // Checked" when there is none, 3014 keeps the saved view angles.
+  // The graph of the selected slot of the current sheet (3014 and 3121: of a dropped text, when
+  // the caption shows one); command 3101 shows "No Item(s) Checked" when there is none, 3014
+  // keeps the saved view angles.
   void RebuildFromSlots(int command);
   // A function text given from outside (a dropped text or the interpreter's drawing command):
   // the caption becomes "z=" and the text. 0, or 1 after showing the error.

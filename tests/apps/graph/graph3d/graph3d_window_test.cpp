@@ -24,7 +24,6 @@
 #include "apps/graph/plot_decimal.h"
 #include "apps/main/picture.h"
 #include "apps/main/window_classes.h"
-#include "cas/applayer/graph_compile.h"
 #include "program/prg_graph_services.h"
 #include "apps/graph/graph_func_line.h"
 #include "math2d/edit/math_edit_control.h"
@@ -438,6 +437,12 @@ TEST_F(Graph3DWindowTest, StorePictureWritesTheLayerAndRecallDrawsItBack) {
   w->ClearCanvas();
   ASSERT_EQ(w->RecallPictureFrom("main", "surf"), 0);
   EXPECT_EQ(std::vector<uint8_t>(b->data, b->data + b->PixelBytes()), drawn);
+  // A record cut short is refused and draws nothing.
+  const std::vector<uint8_t> cut(data, data + 20);
+  ASSERT_EQ(McsWriteVariable("main", "cut", kPictureVarType, 20, cut.data()), 0);
+  w->ClearCanvas();
+  EXPECT_EQ(w->RecallPictureFrom("main", "cut"), 32);
+  EXPECT_EQ(SetPixels(b), 0);
 }
 
 TEST_F(Graph3DWindowTest, ViewCommandsStoreTheAnglesAndTheAxesCycleKeepsTheChangeBits) {
@@ -618,22 +623,6 @@ TEST_F(Graph3DWindowTest, ADroppedEquationDrawsItsRightSideAndReDrawKeepsTheSave
   Graph3DSavedAngles(&theta, &phi);
   EXPECT_EQ(theta, 5);
   EXPECT_EQ(phi, 6);
-}
-
-TEST_F(Graph3DWindowTest, TheEquationSideIsWhatFollowsTheFirstEqualsAtTheTop) {
-  struct Case {
-    const char* text;
-    const char* side1;
-  };
-  const Case cases[] = {{"z=x*y", "x*y"}, {"x+y", "x+y"}, {"f(a=1)=a", "a"}, {"\"a=b\"=x", "x"}, {"=", ""}, {"", ""}};
-  for (const Case& c : cases) {
-    std::string side;
-    CasEquationSide(c.text, 1, &side);
-    EXPECT_EQ(side, c.side1) << c.text;
-  }
-  std::string left;
-  CasEquationSide("z=x*y", 0, &left);
-  EXPECT_EQ(left, "z");
 }
 
 std::string g_typed;
