@@ -20,6 +20,7 @@
 #include "numtext/number_text.h"
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
+#include "storage/app_registry.h"
 #include "storage/mcs_image.h"
 #include "storage/sys_services.h"
 #include "ui/dialog.h"
@@ -422,7 +423,13 @@ int RunHandheldViewer(int zoom, int quitAfterMs) {
   InstallHandheldSoftware();
   UiSetHostClipboardHook(HandheldViewerPutOnClipboard);
   // A fresh handheld memory: the window system reads its settings there.
-  if (!McsCurrentImage()) McsFormat();
+  if (!McsCurrentImage()) {
+    McsFormat();
+    // The applications' data as a formatted handheld holds it: the graph settings and view
+    // values among them, without which the graph windows refuse to draw.
+    AppDataRegisterAll();
+    AppDataResetAll();
+  }
   UiSetIdlePumpHook(ViewerIdlePump);
   UiSetPendingPumpHook(ViewerPendingPump);
   const SysInterruptSource previousSource = SysSetInterruptSource(ViewerInterruptSource);
