@@ -329,15 +329,16 @@ int Graph3DWindow::ComputeMesh() {
   const DecimalNumber step1 = PlotDiv(PlotSub(max1, min1), PlotInt(gridCount1 - 1));
   const DecimalNumber step2 = PlotDiv(PlotSub(max2, min2), PlotInt(gridCount2 - 1));
 
-  // A first evaluation finds what a text cannot do before anything else is set up.
-  DecimalNumber probe;
-  if (const int code = EvaluateAt(&probe, min1, min2, parametric ? 1 : 0, parametric ? 1 : 0)) return code;
-
+  // Each text is parsed once; a first evaluation at (min1, min2) then finds what a text cannot
+  // do before the sampling starts (the codes are those of EvaluateAt).
   const int count = parametric ? 3 : 1;
   const MbString* texts[3] = {&functionText1, &functionText2, &functionText3};
   Parsed parsed[3];
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count; ++k) {
     if (const int code = ParseText(*texts[k], &parsed[k])) return code;
+    DecimalNumber probe;
+    if (const int code = Graph3DEvaluateImage(parsed[k].image, parametric, min1, min2, &probe)) return code;
+  }
   const char* name1 = parametric ? "s" : "x";
   const char* name2 = parametric ? "t" : "y";
   ExprHandle handles[3];
@@ -351,13 +352,13 @@ int Graph3DWindow::ComputeMesh() {
   // The scalings are fixed for the whole mesh: the first variable's model coordinate is taken
   // once a row, the second's once a column.
   const Graph3DAxisScale axes[3] = {{v[0], v[1]}, {v[3], v[4]}, {v[6], v[7]}};
+  std::vector<DecimalNumber> columnValue(static_cast<size_t>(gridCount2));
   std::vector<int16_t> columnModel(static_cast<size_t>(gridCount2));
   std::vector<uint8_t> columnFails(static_cast<size_t>(gridCount2));
-  if (!parametric)
-    for (int j = 0; j < gridCount2; ++j) {
-      const DecimalNumber val2 = PlotNormalized(PlotAdd(PlotMul(PlotInt(j), step2), min2));
-      columnFails[j] = axes[1].Model(val2, &columnModel[j]) ? 0 : 1;
-    }
+  for (int j = 0; j < gridCount2; ++j) {
+    columnValue[j] = PlotNormalized(PlotAdd(PlotMul(PlotInt(j), step2), min2));
+    if (!parametric) columnFails[j] = axes[1].Model(columnValue[j], &columnModel[j]) ? 0 : 1;
+  }
 
   int result = 0;
   for (int i = 0; i < gridCount1 && result == 0; ++i) {
@@ -372,7 +373,7 @@ int Graph3DWindow::ComputeMesh() {
     const bool rowFails = !parametric && !axes[0].Model(val1, &rowModel);
     scope.SetPercent(static_cast<int>(static_cast<int64_t>(i) * gridCount2 * 100 / (gridCount2 * gridCount1)));
     for (int j = 0; j < gridCount2; ++j) {
-      const DecimalNumber val2 = PlotNormalized(PlotAdd(PlotMul(PlotInt(j), step2), min2));
+      const DecimalNumber& val2 = columnValue[j];
       Graph3DMeshPoint& p = mesh[static_cast<size_t>(i) * gridCount2 + j];
       DecimalNumber values[3];
       int code = 0;

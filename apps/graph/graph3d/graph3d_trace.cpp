@@ -73,8 +73,6 @@ void Graph3DWindow::StoreCoordinate(const char* name, const DecimalNumber& value
 int Graph3DWindow::EvaluateAt(DecimalNumber* result, const DecimalNumber& value1, const DecimalNumber& value2,
                               int which, int retry) {
   const bool parametric = functionType == kParametric;
-  const char* name1 = parametric ? "s" : "x";
-  const char* name2 = parametric ? "t" : "y";
   for (;;) {
     const MbString* text = &functionText1;
     if (which == 2) text = &functionText2;
@@ -91,12 +89,11 @@ int Graph3DWindow::EvaluateAt(DecimalNumber* result, const DecimalNumber& value1
       BcdSetError(static_cast<uint16_t>(code), result);
       return code;
     }
-    DecimalNumber r = value1;
-    code = CasApiEvalAtXY(image, name1, name2, &r, &value2, false);
+    DecimalNumber r;
+    code = Graph3DEvaluateImage(image, parametric, value1, value2, &r);
     CasHeapRelease(image);
-    if (code == 0) code = BcdGetError(&r);
-    if (code != 0 && GraphEvalErrorFilter(code, &r) != 0) {
-      BcdSetError(static_cast<uint16_t>(code), result);
+    if (code != 0) {
+      *result = r;
       return code;
     }
     if (which != 0 && retry) {
@@ -104,9 +101,22 @@ int Graph3DWindow::EvaluateAt(DecimalNumber* result, const DecimalNumber& value1
       continue;
     }
     *result = r;
-    BcdFromLogical(result);
     return 0;
   }
+}
+
+int Graph3DEvaluateImage(const uint8_t* image, bool parametric, const DecimalNumber& value1,
+                         const DecimalNumber& value2, DecimalNumber* result) {
+  DecimalNumber r = value1;
+  int code = CasApiEvalAtXY(image, parametric ? "s" : "x", parametric ? "t" : "y", &r, &value2, false);
+  if (code == 0) code = BcdGetError(&r);
+  if (code != 0 && GraphEvalErrorFilter(code, &r) != 0) {
+    BcdSetError(static_cast<uint16_t>(code), result);
+    return code;
+  }
+  BcdFromLogical(&r);
+  *result = r;
+  return 0;
 }
 
 int Graph3DWindow::TracePoint(Graph3DTraceRecord* r, bool first) {

@@ -237,6 +237,12 @@ struct Graph3DAxisScale {
 // (unit = (hi - lo) / 4096); false when the conversion fails.
 bool Graph3DAxisModel(const DecimalNumber& v, const DecimalNumber& lo, const DecimalNumber& hi, int16_t* out);
 
+// The parsed function image at (value1, value2) of x and y (s and t when parametric) through the
+// engine's two-variable entry: codes 3, 14 to 18, 27 and 53 give 0 and an undefined result, a
+// logical result becomes 1 or 0; any other code is returned and written into the result.
+int Graph3DEvaluateImage(const uint8_t* image, bool parametric, const DecimalNumber& value1,
+                         const DecimalNumber& value2, DecimalNumber* result);
+
 // Hands window the bitmap to be shown: what the screen draws from now on until the matching
 // end goes into bitmap.
 void AppWindowShowBitmap(AppWindow* window, UiBitmap* bitmap);
