@@ -28,6 +28,7 @@
 #include "ui/app_frame.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_font.h"
+#include "ui/object_manager.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_screen.h"
 
@@ -67,7 +68,8 @@ bool Inside(const DecimalNumber& v, const DecimalNumber& lo, const DecimalNumber
   return PlotFinite(v) && !PlotLess(v, lo) && !PlotLess(hi, v);
 }
 
-// The progress box over the sampling, destroyed on every way out; the busy period with it.
+// The progress box over the sampling, on the screen from the start and destroyed on every way
+// out; the busy period with it.
 class SamplingScope {
  public:
   explicit SamplingScope(AppWindow* window) {
@@ -76,27 +78,36 @@ class SamplingScope {
     SysBeginBusy();
     const std::string title = std::string(MsgGetText(138)) + "\xEE\x8F";
     const std::string text = std::string(MsgGetText(142)) + "\xEE\x8F";
-    box_.reset(new UiProgressWindow(title.c_str(), text.c_str(), 0, 0, 0, nullptr, window));
+    box_ = new UiProgressWindow(title.c_str(), text.c_str(), 0, 0, 0, nullptr, window);
     if (AppFrame* frame = window->Frame()) {
       // Centred in the frame's lower pane.
-      const UiRect pane = frame->realRect;
+      const UiRect pane = frame->Lower() ? frame->Lower()->realRect : frame->realRect;
       const UiRect r = box_->realRect;
-      const int cx = (pane.left + pane.right) / 2, cy = pane.top + (pane.Height() * 3) / 4;
       const int w = r.Width(), h = r.Height();
-      box_->Resize(UiRect::Of(cx - w / 2, cy - h / 2, cx - w / 2 + w - 1, cy - h / 2 + h - 1));
+      const int left = (pane.left + pane.right + 1 - w) / 2, top = (pane.top + pane.bottom + 1 - h) / 2;
+      box_->Resize(UiRect::Of(left, top, left + w - 1, top + h - 1));
+    }
+    if (ObjectManager* manager = UiGetObjectManager()) {
+      manager->AddTopLevel(box_, true);
+      shown_ = true;
     }
   }
   ~SamplingScope() {
-    box_.reset();
+    ObjectManager* manager = UiGetObjectManager();
+    if (shown_ && manager) manager->Destroy(box_);
+    else delete box_;
     if (started_) SysEndBusy();
   }
+  SamplingScope(const SamplingScope&) = delete;
+  SamplingScope& operator=(const SamplingScope&) = delete;
   void SetPercent(int percent) {
-    if (UiProgressBar* bar = box_ ? box_->Bar() : nullptr) bar->SetValue(static_cast<int16_t>(percent), false);
+    if (UiProgressBar* bar = box_->Bar()) bar->SetValue(static_cast<int16_t>(percent), shown_);
   }
 
  private:
-  std::unique_ptr<UiProgressWindow> box_;
+  UiProgressWindow* box_ = nullptr;
   bool started_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace

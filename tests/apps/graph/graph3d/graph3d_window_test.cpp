@@ -34,6 +34,7 @@
 #include "storage/sys_services.h"
 #include "storage/system_vars.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_progress.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -71,8 +72,16 @@ bool PixelNear(const UiBitmap* b, int x, int y) {
   return false;
 }
 
+bool ProgressBoxShown() {
+  for (UiObject* c = UiGetObjectManager()->firstChild; c; c = c->next)
+    if (dynamic_cast<UiProgressWindow*>(c)) return true;
+  return false;
+}
+
 uint16_t g_breakAfter = 0;
+bool g_boxSeen = false;
 uint16_t BreakSource() {
+  g_boxSeen = g_boxSeen || ProgressBoxShown();
   if (g_breakAfter == 0) return 1;
   --g_breakAfter;
   return 0;
@@ -226,9 +235,12 @@ TEST_F(Graph3DWindowTest, ExactZerosKeepTheValueTheEngineGives) {
 TEST_F(Graph3DWindowTest, ABreakDuringTheSamplingEndsWithCodeOneAndNoMesh) {
   Graph3DWindow* w = Open();
   g_breakAfter = 40;
+  g_boxSeen = false;
   SysSetInterruptSource(BreakSource);
   EXPECT_EQ(w->BuildFromText("x+y"), 1);
   SysSetInterruptSource(nullptr);
+  EXPECT_TRUE(g_boxSeen) << "the progress box is up while the mesh is sampled";
+  EXPECT_FALSE(ProgressBoxShown());
   EXPECT_EQ(w->Mesh(), nullptr);
   EXPECT_TRUE(w->functionText1.IsEmpty());
   EXPECT_EQ(SysBusyFlag(), 0);
