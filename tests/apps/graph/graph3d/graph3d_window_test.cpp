@@ -725,6 +725,46 @@ TEST_F(Graph3DWindowTest, ANoticeRebuildsTheActiveWindowFromTheSlots) {
   EXPECT_NE(w->Mesh(), nullptr);
 }
 
+// Stores text in the 3D function variable name and ticks it.
+void StoreSelected(const char* name, const char* text) {
+  ASSERT_EQ(FuncVarStoreText("system", name, text, 0, nullptr), 0) << name;
+  GraphFuncAttr attr{};
+  ASSERT_TRUE(GraphFuncFindBody(name, nullptr, &attr));
+  attr.bytes[3] = 1;
+  ASSERT_EQ(McsWriteBytes("system", name, 12, 4, attr.bytes), 0);
+}
+
+TEST_F(Graph3DWindowTest, ClsDrawsTheTickedParametricSlotOfTheCurrentSheet) {
+  for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
+           {"Xst25", "s"}, {"Yst25", "t"}, {"Zst25", "s*t"}})
+    StoreSelected(name, text);
+  StoreSelected("z3", "x+y");  // sheet 1: not the current one
+  Graph3DSetItem0(1);
+  Graph3DWindow* w = Open();
+  Command(w, 3101);
+  EXPECT_EQ(w->caption.Text(), std::string("Xst25=s"));
+  EXPECT_EQ(w->functionType, Graph3DWindow::kParametric);
+  EXPECT_EQ(w->functionText3.Text(), std::string("s\xEE\x92t")) << "in display form";
+  ASSERT_NE(w->Mesh(), nullptr);
+  EXPECT_EQ(At(w, 12, 12).hidden, 0);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Graph3DWindowTest, ADamagedFunctionRecordCountsAsAnEmptySlot) {
+  StoreSelected("z1", "x^2+y");
+  uint8_t type = 0;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(McsFindVariable("system", "z1", &type, nullptr, &data, &size), 0);
+  // No terminator anywhere after the header.
+  const std::vector<uint8_t> filler(size - 16, 'a');
+  ASSERT_EQ(McsWriteBytes("system", "z1", 16, size - 16, filler.data()), 0);
+  Graph3DWindow* w = Open();
+  Command(w, 3101);
+  EXPECT_EQ(w->Mesh(), nullptr);
+  EXPECT_EQ(Errors(), std::vector<std::string>{MsgGetText(SysErrorMessageId(49))});
+}
+
 TEST_F(Graph3DWindowTest, TheStartUpRegistersBothWindowsAndTheViewReset) {
   ASSERT_NE(AppWindowClassMaker(207), nullptr);
   ASSERT_NE(AppWindowClassMaker(209), nullptr);
