@@ -67,8 +67,6 @@ constexpr size_t kTypedBytes = 15360;
 int32_t g_savedTheta = 0;
 int32_t g_savedPhi = 0;
 
-constexpr uint16_t Cmd(int c) { return static_cast<uint16_t>(c * 16 + 136); }
-
 int CommandOf(const UiMessage& m) {
   if (m.type < 136) return -1;
   const int rest = m.type - 128;
@@ -174,9 +172,6 @@ const UiBitmap* ToolPicture(int command) {
     default: return &icons[3].bitmap;
   }
 }
-
-// The half-height layout shows the canvas's layer moved up by this many rows.
-int LayerShift(bool half) { return half ? GraphHalfShift() : 0; }
 
 }  // namespace
 
@@ -551,7 +546,7 @@ void Graph3DWindow::DrawSketchIntoBitmap(UiPoint at) {
   const UiFont* font = UiGetFont(kSketchFont);
   const int h = s->TextHeight(sketchText.get(), font);
   const int x = at.x - canvas->clientRect.left;
-  const int y = at.y - (canvas->clientRect.top - LayerShift(!tallLayout)) - h;
+  const int y = at.y - (canvas->clientRect.top - HalfShift()) - h;
   s->BeginBitmapDrawing(nullptr, b);
   s->DrawText(nullptr, UiPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)}, sketchText.get(),
               UiTextColours{1, 0, 0}, font, -1);

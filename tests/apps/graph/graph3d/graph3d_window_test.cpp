@@ -19,6 +19,7 @@
 #include "apps/graph/graph_functions.h"
 #include "apps/graph/graph_globals.h"
 #include "apps/graph/graph_trace.h"
+#include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/number_readout.h"
 #include "apps/graph/plot_decimal.h"
@@ -33,6 +34,7 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "storage/system_vars.h"
+#include "ui/drag_edit_field.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_progress.h"
 
@@ -558,6 +560,23 @@ TEST_F(Graph3DWindowTest, AZCalPointOutsideTheBoxIsStoredButNotMarked) {
   ASSERT_EQ(w->TraceTo(Num("1"), Num("1")), 0);
   EXPECT_EQ(w->traceRecord->hidden, 0);
   EXPECT_EQ(w->traceCursor->realRect.left, w->canvas->clientRect.left + w->traceRecord->screenX - 3);
+}
+
+TEST_F(Graph3DWindowTest, TheHalfHeightLayoutShowsTheMiddleOfTheLayer) {
+  Graph3DWindow* w = Open();
+  w->Resize(UiRect::Of(0, 120, 159, 199));
+  EXPECT_EQ(w->tallLayout, 0);
+  ASSERT_EQ(w->BuildFromText("x+y"), 0);
+  Command(w, 3008);
+  ASSERT_NE(w->traceCursor, nullptr);
+  ASSERT_EQ(w->traceRecord->hidden, 0);
+  EXPECT_EQ(w->traceCursor->realRect.top, w->canvas->clientRect.top + w->traceRecord->screenY - 3 - GraphHalfShift());
+  // Growing to the full height drops the shift.
+  w->Resize(UiRect::Of(0, 20, 159, 199));
+  EXPECT_EQ(w->tallLayout, 1);
+  EXPECT_EQ(w->traceCursor->realRect.top, w->canvas->clientRect.top + w->traceRecord->screenY - 3);
+  EXPECT_EQ(w->readouts[0]->realRect.bottom, w->canvas->realRect.bottom);
+  EXPECT_EQ(w->formulaLine->realRect.bottom, 199);
 }
 
 TEST_F(Graph3DWindowTest, AParametricZCalOutsideItsRangesKeepsTheIndexOnTheGrid) {
