@@ -434,6 +434,20 @@ TEST_F(Graph3DWindowTest, BadViewValuesShowTheirErrorAndLeaveNoMesh) {
   EXPECT_EQ(w->zoomDivisor, 30);
 }
 
+TEST_F(Graph3DWindowTest, TextsOfAnyLengthOrContentGiveTheEnginesError) {
+  Graph3DWindow* w = Open();
+  std::string sum = "x";
+  while (sum.size() < 16000) sum += "+x";
+  const std::string texts[] = {sum, std::string(20000, '('), "\xFF\xFE\x01\x7F", "x+", "\xEE"};
+  for (const std::string& text : texts) {
+    Errors();
+    EXPECT_EQ(w->BuildFromText(text.c_str()), 1) << text.size();
+    EXPECT_EQ(w->Mesh(), nullptr);
+    EXPECT_EQ(Errors().size(), 1u) << text.size();
+  }
+  EXPECT_EQ(w->BuildFromText("x+y"), 0);
+}
+
 TEST_F(Graph3DWindowTest, StorePictureWritesTheLayerAndRecallDrawsItBack) {
   Graph3DWindow* w = Draw("x^2-y^2");
   UiBitmap* b = w->Bitmap();
