@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/handheld/handheld_image.h"
+#include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/soft_keyboard.h"
 #include "ui/ui_dialog_window.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 240;
+
+bool g_breakRequested = false;
 
 void Post(const UiMessage& m) {
   if (MessageQueue* q = UiGetMessageQueue()) q->Push(m);
@@ -87,7 +90,20 @@ void HandheldScreenView::PostPen(uint16_t type, const QPoint& at) {
   Post(m);
 }
 
-void HandheldScreenView::mousePressEvent(QMouseEvent* e) { PostPen(kUiMsgPenDown, e->position().toPoint()); }
+void HandheldScreenView::NoteBreakKey() {
+  if (SysBusyFlag()) g_breakRequested = true;
+}
+
+bool HandheldScreenView::TakeBreakRequest() {
+  const bool requested = g_breakRequested;
+  g_breakRequested = false;
+  return requested;
+}
+
+void HandheldScreenView::mousePressEvent(QMouseEvent* e) {
+  NoteBreakKey();
+  PostPen(kUiMsgPenDown, e->position().toPoint());
+}
 void HandheldScreenView::mouseMoveEvent(QMouseEvent* e) { PostPen(kUiMsgPenMove, e->position().toPoint()); }
 void HandheldScreenView::mouseReleaseEvent(QMouseEvent* e) { PostPen(kUiMsgPenUp, e->position().toPoint()); }
 
@@ -130,6 +146,7 @@ void HandheldScreenView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const uint16_t code = KeyCode(e->key(), e->text());
+  if (code == 27) NoteBreakKey();
   if (code == 0) {
     QWidget::keyPressEvent(e);
     return;

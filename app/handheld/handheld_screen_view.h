@@ -31,6 +31,9 @@ class HandheldScreenView : public QWidget, public LcdHost {
   UiPoint ScreenPoint(const QPoint& widgetPoint) const;
   // The key code of a key event for the window system (0: none).
   static uint16_t KeyCode(int qtKey, const QString& text);
+  // True once Escape or a pen press came while the handheld was busy with a long computation;
+  // cleared by the reading.
+  static bool TakeBreakRequest();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +45,7 @@ class HandheldScreenView : public QWidget, public LcdHost {
 
  private:
   void PostPen(uint16_t type, const QPoint& at);
+  static void NoteBreakKey();
 
   int zoom_;
   QImage image_;

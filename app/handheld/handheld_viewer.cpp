@@ -16,9 +16,11 @@
 #include "ui/app_frame.h"
 #include <vector>
 
+#include "numtext/decimal_backend.h"
 #include "numtext/number_text.h"
 #include "numtext/prgtext.h"
 #include "numtext/tokreader.h"
+#include "storage/app_registry.h"
 #include "storage/mcs_image.h"
 #include "storage/sys_services.h"
 #include "ui/dialog.h"
@@ -50,6 +52,22 @@ namespace {
 // (the 30 ms tick comes at the latest) and handle them.
 void ViewerIdlePump() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 void ViewerPendingPump() { QCoreApplication::processEvents(); }
+
+// The handheld's break key: a long computation polls this, so the host's input is let in
+// every 30 ms of it, and Escape or a pen press that arrived meanwhile answers Break.
+uint16_t ViewerInterruptSource() {
+  if (!SysBusyFlag()) {
+    HandheldScreenView::TakeBreakRequest();  // one left from an earlier computation
+    return 0;
+  }
+  static uint32_t last = 0;
+  const uint32_t now = SysGetTickCount();
+  if (now - last >= 30) {
+    last = now;
+    QCoreApplication::processEvents();
+  }
+  return HandheldScreenView::TakeBreakRequest() ? 1 : 0;
+}
 
 // A framed panel that draws its own pictures over its frame.
 class DemoPanel : public UiObject {
@@ -405,9 +423,16 @@ int RunHandheldViewer(int zoom, int quitAfterMs) {
   InstallHandheldSoftware();
   UiSetHostClipboardHook(HandheldViewerPutOnClipboard);
   // A fresh handheld memory: the window system reads its settings there.
-  if (!McsCurrentImage()) McsFormat();
+  if (!McsCurrentImage()) {
+    McsFormat();
+    // The applications' data as a formatted handheld holds it: the graph settings and view
+    // values among them, without which the graph windows refuse to draw.
+    AppDataRegisterAll();
+    AppDataResetAll();
+  }
   UiSetIdlePumpHook(ViewerIdlePump);
   UiSetPendingPumpHook(ViewerPendingPump);
+  const SysInterruptSource previousSource = SysSetInterruptSource(ViewerInterruptSource);
   HandheldScreenView view(zoom);
   view.show();
   UiSystemStart(&view);
@@ -423,5 +448,6 @@ int RunHandheldViewer(int zoom, int quitAfterMs) {
   UiSystemStop();
   UiSetIdlePumpHook(nullptr);
   UiSetPendingPumpHook(nullptr);
+  SysSetInterruptSource(previousSource);
   return 0;
 }

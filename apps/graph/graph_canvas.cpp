@@ -136,6 +136,12 @@ GraphCanvas::GraphCanvas(const UiRect& rect, GraphWindow* window, bool extraLaye
   UpdateControls();
 }
 
+GraphCanvas::GraphCanvas(const UiRect& rect, UiObject* owner)
+    : UiWindow(rect, 0), extraLayers_(false), window_(nullptr), owner_(owner) {
+  type = 1;
+  CreateLayers();
+}
+
 GraphCanvas::~GraphCanvas() { DeleteLayers(); }
 
 bool GraphCanvas::CreateLayers() {
@@ -204,7 +210,7 @@ void GraphCanvas::ShiftLayers(int key) {
 
 UiPoint GraphCanvas::LayerOrigin() const {
   UiPoint at = Origin();
-  if (window_ && !window_->FullHeight()) at.SetYClamped(at.y - GraphHalfShift());
+  if (window_ ? !window_->FullHeight() : half_) at.SetYClamped(at.y - GraphHalfShift());
   return at;
 }
 
@@ -280,6 +286,7 @@ void GraphCanvas::DrawDot(int x, int y, uint8_t colour) {
 }
 
 void GraphCanvas::UpdateControls() {
+  if (owner_) return;
   if (StupGetFlag(kGControllerFlag) == 1) {
     for (int k = 0; k < 4; ++k) {
       if (arrows_[k]) continue;
@@ -339,6 +346,7 @@ int16_t GraphCanvas::Message(UiMessage& m) {
     case kUiMsgPenDown:
     case kUiMsgPenUp:
     case kUiMsgCommand:
+      if (owner_) return owner_->Message(m);
       return window_ ? window_->Message(m) : UiWindow::Message(m);
     case kUiMsgPenEnter:
     case kUiMsgPenLeave:

@@ -39,6 +39,9 @@ class GraphCanvas : public UiWindow {
   // A canvas over rect for window; with extraLayers also the label and shade layers and the
   // tick row. Creates the layers and the buttons the set-up asks for.
   GraphCanvas(const UiRect& rect, GraphWindow* window, bool extraLayers);
+  // A canvas of one layer and no buttons for a window other than the graph window: its pen
+  // messages and commands go to owner, and it paints its layer by the layout owner sets.
+  GraphCanvas(const UiRect& rect, UiObject* owner);
   ~GraphCanvas() override;
 
   int16_t Message(UiMessage& message) override;
@@ -82,6 +85,8 @@ class GraphCanvas : public UiWindow {
   GraphArrowButton* Arrow(int k) const { return arrows_[k]; }
   UiObject* AxisButton(int k) const { return axisButtons_[k]; }
   GraphWindow* Window() const { return window_; }
+  // For an owner's canvas: the half-height layout paints the layer moved up by the shift.
+  void SetHalfLayout(bool half) { half_ = half; }
 
  private:
   void PaintLayers(UiPoint at, bool withLabels);
@@ -93,6 +98,8 @@ class GraphCanvas : public UiWindow {
   UiBitmap* tick_ = nullptr;
   bool extraLayers_;
   GraphWindow* window_;
+  UiObject* owner_ = nullptr;
+  bool half_ = false;
   GraphArrowButton* arrows_[4] = {};
   UiObject* axisButtons_[2] = {};
 };

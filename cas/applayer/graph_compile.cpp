@@ -1,6 +1,8 @@
 #include "cas/applayer/graph_compile.h"
 
 #include "cas/applayer/graph_support.h"
+#include "cas/applayer/num_eval.h"
+#include "numtext/mbtext.h"
 #include "cas/algebra/reeval.h"
 #include "cas/commands/matrix/matrix_helpers.h"
 #include "cas/core/assist.h"
@@ -197,4 +199,30 @@ uint8_t* CasCompileGraphText(const char* text, CasAllocFn allocate, int* code) {
 
 uint8_t* CasCompileGraphElement(const char* text, CasAllocFn allocate, int* code, int n) {
   return Compile(text, allocate, code, true, n);
+}
+
+uint8_t* CasParseTextToStored(const char* text, CasAllocFn allocate, int* code) {
+  return Compile(text, allocate, code, false, 0);
+}
+
+void CasQuickValuesReset() { CasNumVarsClear(); }
+
+void CasEquationSide(const char* text, int side, std::string* out) {
+  const char* p = text ? text : "";
+  const char* equals = nullptr;
+  int depth = 0;
+  bool quoted = false;
+  for (const char* c = p; *c && !equals;) {
+    const char ch = *c;
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted && (ch == '(' || ch == '[' || ch == '{')) ++depth;
+    else if (!quoted && (ch == ')' || ch == ']' || ch == '}')) --depth;
+    else if (!quoted && depth == 0 && ch == '=') equals = c;
+    if (!equals) MbNextChar(&c);
+  }
+  if (!equals) {
+    *out = p;
+    return;
+  }
+  *out = side == 0 ? std::string(p, static_cast<size_t>(equals - p)) : std::string(equals + 1);
 }

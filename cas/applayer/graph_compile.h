@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cas/applayer/heap_tree.h"
 
@@ -17,3 +18,13 @@ uint8_t* CasCompileGraphText(const char* text, CasAllocFn allocate, int* code);
 // No Solution) or a "with" condition does not bound x, 65 when a name other
 // than x is left.
 uint8_t* CasCompileGraphElement(const char* text, CasAllocFn allocate, int* code, int n);
+
+// The 3D graph's entries. A function text parsed, under the engine's guard, into its stored
+// image in one block from allocate (the graph variables stay names); null with *code.
+uint8_t* CasParseTextToStored(const char* text, CasAllocFn allocate, int* code);
+// Empties the table of named values that the direct numeric evaluation reads.
+void CasQuickValuesReset();
+// Side 1 of an equation text: what follows its first "=" at bracket depth 0 outside quotes;
+// side 0 what precedes it. A text without such an "=" is its own side. out holds the side
+// (it may be text itself).
+void CasEquationSide(const char* text, int side, std::string* out);

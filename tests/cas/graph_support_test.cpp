@@ -215,6 +215,33 @@ TEST_F(GraphTest, CompilationKeepsGraphNamesAndPutsInStoredValues) {
   }
 }
 
+TEST_F(GraphTest, TheThreeDimensionalEntriesParseAndSplitEquations) {
+  int code = -1;
+  uint8_t* b = CasParseTextToStored("x*y+s", CasHeapAllocate, &code);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Decompiled(b), Decompiled(Compiled("x*y+s")));
+  CasHeapRelease(b);
+  EXPECT_EQ(CasParseTextToStored("x*(", CasHeapAllocate, &code), nullptr);
+  EXPECT_NE(code, 0);
+  const struct {
+    const char* text;
+    const char* left;
+    const char* right;
+  } rows[] = {
+      {"z=x*y", "z", "x*y"},       {"x+y", "x+y", "x+y"},          {"f(a=1)=a", "f(a=1)", "a"},
+      {"\"a=b\"=x", "\"a=b\"", "x"}, {"=", "", ""},                {"", "", ""},
+      {"[a=1]=\xEE\x3D=", "[a=1]", "\xEE\x3D="},
+  };
+  for (const auto& row : rows) {
+    std::string side;
+    CasEquationSide(row.text, 1, &side);
+    EXPECT_EQ(side, row.right) << row.text;
+    CasEquationSide(row.text, 0, &side);
+    EXPECT_EQ(side, row.left) << row.text;
+  }
+}
+
 TEST_F(GraphTest, CompilationFailuresLeaveTheSettings) {
   const struct {
     const char* text;

@@ -10,6 +10,9 @@
 #include "app/handheld/handheld_screen_view.h"
 #include "app/handheld/handheld_viewer.h"
 #include "app/startup/startup.h"
+#include "apps/graph/graph3d/graph3d_editor.h"
+#include "apps/graph/graph3d/graph3d_window.h"
+#include "apps/graph/graph_canvas.h"
 #include "apps/main/app_manager.h"
 #include "apps/main/history_window.h"
 #include "apps/main/num_solve_window.h"
@@ -17,9 +20,11 @@
 #include "apps/main/main_globals.h"
 #include "cas/core/cas_globals.h"
 #include "find_type.h"
+#include "storage/app_registry.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
+#include "storage/sys_services.h"
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/picture_export.h"
@@ -92,6 +97,45 @@ TEST_F(MainViewerTest, TheWindowButtonOpensNumericSolve) {
   Settle();
   EXPECT_NE(dynamic_cast<NumSolveWindow*>(frame->FindWindowByNumber(NumSolveWindow::kNumber)), nullptr);
   EXPECT_NE(frame->FindWindowByNumber(203), nullptr) << "Main stays in the other pane";
+}
+
+TEST_F(MainViewerTest, TheWindowButtonOpensThe3DGraphEditorAndWindow) {
+  // The memory as the viewer formats it.
+  AppDataRegisterAll();
+  AppDataResetAll();
+  AppFrame* frame = OpenMainApplication();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  AppManager::CreateMainWindow(Graph3DEditorWindow::kNumber);
+  Settle();
+  EXPECT_NE(dynamic_cast<Graph3DEditorWindow*>(frame->FindWindowByNumber(Graph3DEditorWindow::kNumber)), nullptr);
+  AppManager::CreateMainWindow(Graph3DWindow::kNumber);
+  Settle();
+  auto* w = dynamic_cast<Graph3DWindow*>(frame->FindWindowByNumber(Graph3DWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->BuildFromText("x^2-y^2"), 0);
+  Settle();
+  // The mesh shows on the viewer's screen inside the window.
+  const QImage& image = view.Image();
+  int dark = 0;
+  const UiRect r = w->Canvas()->realRect;
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+  EXPECT_GT(dark, 100);
+}
+
+TEST_F(MainViewerTest, EscapeOrAPenPressDuringALongComputationIsABreak) {
+  EXPECT_FALSE(HandheldScreenView::TakeBreakRequest());
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(HandheldScreenView::TakeBreakRequest()) << "no computation running";
+  SysBeginBusy();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(HandheldScreenView::TakeBreakRequest());
+  EXPECT_FALSE(HandheldScreenView::TakeBreakRequest()) << "taken once";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(HandheldScreenView::TakeBreakRequest());
+  SysEndBusy();
+  Settle();
 }
 
 TEST_F(MainViewerTest, ARichTextDocumentGoesOntoTheComputersClipboardAsRtf) {
