@@ -765,7 +765,7 @@ int GraphPlotter::WebStep() {
     const int savedLayer = layer;
     layer = 0;
     drawMode = 1;
-    DrawLine(c0, r0, c1, r1, 0);
+    PlotAndDrawLine(c0, r0, c1, r1, 0);
     layer = savedLayer;
   }
   if (GraphCanvas* c = Canvas()) c->Repaint();
