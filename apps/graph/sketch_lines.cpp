@@ -50,12 +50,20 @@ std::string EngineText(ExprHandle expression, int* code) {
   return text.Text();
 }
 
-// Draws a temporary line or graph of the sketch: with hideFormula the "Graph Function" item
+// Draws a temporary line or graph of the sketch from its readable text: with hideFormula the "Graph Function" item
 // stays quiet during the drawing. The drawing's result.
 int DrawSketchGraph(GraphPlotter* p, const std::string& text, uint32_t flags, bool hideFormula) {
+  // The graph is drawn from the token form of the readable text.
+  MbString tokens;
+  int tokenError = 0;
+  TokenTextString(&tokens, MbString(text.c_str()), &tokenError);
+  if (tokenError != 0 || tokens.IsEmpty()) {
+    SysShowError(tokenError ? tokenError : 2, 0);
+    return 1;
+  }
   const uint16_t saved = p->format;
   if (hideFormula) p->format = static_cast<uint16_t>(p->format & ~kFormatFunction);
-  const int code = p->DrawFunctionCommand(text.c_str(), flags, 1);
+  const int code = p->DrawFunctionCommand(tokens.Text(), flags, 1);
   p->format = static_cast<uint16_t>((p->format & ~kFormatFunction) | (saved & kFormatFunction));
   return code;
 }
