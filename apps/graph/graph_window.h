@@ -88,6 +88,9 @@ class GraphWindow : public AppModeWindow {
   // Trace, Link, Pan, the sketch, Box and Distance commands, the value dialogs and the table
   // link: 0 or 1 when handled, -1 for any other command.
   int HandleSketchCommand(uint16_t command, UiMessage& message);
+  // While the integral's bounds are chosen: the canvas painted again with dotted lines at the
+  // chosen bound and the cursor.
+  void ShowIntegralBounds();
 
   int FullHeight() const { return fullHeight; }
   GraphCanvas* Canvas() const { return canvas; }

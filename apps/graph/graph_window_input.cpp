@@ -313,6 +313,31 @@ int GraphWindow::HandlePointer(UiMessage& m) {
 // ---------------------------------------------------------------------------
 // Keys
 
+void GraphWindow::ShowIntegralBounds() {
+  const GraphTraceState* t = plotter ? plotter->trace : nullptr;
+  UiScreen* s = UiGetScreen();
+  if (!t || !canvas || !s) return;
+  const int command = t->command;
+  if (command != 3070 && command != 3071 && command != 3075 && command != 3076) return;
+  canvas->Repaint();
+  // Dotted lines on the screen only: the lower bound and the cursor choosing the upper one.
+  const UiPoint o = canvas->Origin();
+  const int height = canvas->clientRect.Height();
+  const auto line = [&](int column) {
+    if (column < plotter->area.left || column > plotter->area.right) return;
+    s->BeginDraw(canvas);
+    for (int r = 0; r < height; r += 2) s->Line(canvas, o.x + column, o.y + r, o.x + column, o.y + r, Brush{1, 1, 0}, 1, kUiReplace);
+    s->EndDraw();
+  };
+  if (command == 3071 || command == 3076) {
+    int32_t first = 0;
+    plotter->XToColumn(&first, t->lowerBound);
+    line(first);
+    if (t->cursorColumn != first) line(t->cursorColumn);
+  }
+  if (t->cursorHidden) plotter->PlaceTraceCursor(0);
+}
+
 int GraphWindow::HandleKey(UiMessage& m) {
   if (!plotter) return -1;
   const bool link = m.type == kLinkCommand * 16 + 136;
@@ -334,6 +359,8 @@ int GraphWindow::HandleKey(UiMessage& m) {
       } else if (result == 3) {
         plotter->RefreshView();
         EndOperation(1);
+      } else {
+        ShowIntegralBounds();
       }
       return 0;
     }

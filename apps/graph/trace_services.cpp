@@ -20,6 +20,7 @@
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
+#include "storage/system_vars.h"
 #include "ui/app_frame.h"
 #include "ui/ui_message.h"
 
@@ -136,7 +137,8 @@ int GraphRefuseUnlessKey(int error, int key) {
 }
 
 void GraphWriteTraceVariable(const char* name, const DecimalNumber& value) {
-  McsWriteBytes(kSystem, name, 0, sizeof(DecimalNumber), &value);
+  // A variable the memory does not hold yet is made.
+  if (McsWriteBytes(kSystem, name, 0, sizeof(DecimalNumber), &value) != kMcsOk) McsStoreSystemNumber(name, &value);
 }
 
 int DerivativeStep(const DecimalNumber& value, DecimalNumber* h) {

@@ -12,6 +12,7 @@
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/number_readout.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/stat_graph_plot.h"
 #include "graph_window_fixture.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
@@ -69,6 +70,37 @@ struct DialogAnswers {
     labels.clear();
     shown = 0;
   }
+};
+
+// A statistics graph of fixed points: x = n, y = 10 n; the box plot's parts are 100 + part
+// number, its low points 200 + i and its high points 300 + i.
+class FixedStatPlot : public StatGraphPlot {
+ public:
+  FixedStatPlot(int16_t type, int count, int low, int high) : type_(type), count_(count), low_(low), high_(high) {}
+  int16_t GraphType() const override { return type_; }
+  int MarkType() const override { return 1; }
+  const char* NameText() const override { return "StatGraph1"; }
+  const char* FormulaText() const override { return nullptr; }
+  int32_t PointCount() const override { return count_; }
+  bool XAt(int32_t n, DecimalNumber* out) const override { return Set(n, out); }
+  bool YAt(int32_t n, DecimalNumber* out) const override { return Set(10 * n, out); }
+  bool Minimum(DecimalNumber* out) const override { return Set(101, out); }
+  bool Q1(DecimalNumber* out) const override { return Set(102, out); }
+  bool Median(DecimalNumber* out) const override { return Set(103, out); }
+  bool Q3(DecimalNumber* out) const override { return Set(104, out); }
+  bool Maximum(DecimalNumber* out) const override { return Set(105, out); }
+  int32_t LowPointCount() const override { return low_; }
+  int32_t HighPointCount() const override { return high_; }
+  bool LowPointAt(int32_t i, DecimalNumber* out) const override { return Set(200 + i, out); }
+  bool HighPointAt(int32_t i, DecimalNumber* out) const override { return Set(300 + i, out); }
+
+ private:
+  static bool Set(int v, DecimalNumber* out) {
+    *out = PlotInt(v);
+    return true;
+  }
+  int16_t type_;
+  int count_, low_, high_;
 };
 
 class GraphTraceTest : public GraphWindowTest {
@@ -397,6 +429,61 @@ TEST_F(GraphTraceTest, TheChoiceOfAGraph) {
   EXPECT_EQ(p->SelectAnalysisGraphs(), 5);
   EXPECT_EQ(p->trace->analysisFunction, 0);
   EXPECT_EQ(p->trace->secondFunction, 1);
+}
+
+TEST_F(GraphTraceTest, DataGraphsTraceByPointAndAHistogramWritesFvaluec) {
+  ASSERT_TRUE(p->PushFunction(new GraphFunction(new FixedStatPlot(4, 3, 0, 0))));
+  const DecimalNumber yc = PlotInt(-77);
+  GraphWriteTraceVariable(kTraceVarY, yc);
+  Command(3008);
+  ASSERT_EQ(window->operationState, 5);
+  EXPECT_EQ(p->trace->strand, 1);
+  Key(609);
+  Key(609);
+  Key(609);
+  EXPECT_EQ(p->trace->strand, 3) << "not beyond the last point";
+  EXPECT_EQ(Text(Var(kTraceVarX)), "3");
+  EXPECT_EQ(Text(Var(kTraceVarFValue)), "30");
+  EXPECT_TRUE(Same(Var(kTraceVarY), yc)) << "a histogram leaves yc";
+  Key(608);
+  Key(608);
+  Key(608);
+  EXPECT_EQ(p->trace->strand, 1);
+  // The box plot with one low and two high points, position by position.
+  GraphFunction box(new FixedStatPlot(6, 8, 1, 2));
+  const int expected[] = {101, 201, 102, 103, 104, 301, 302, 105};
+  for (int n = 1; n <= 8; ++n) {
+    DecimalNumber x, y;
+    ASSERT_EQ(box.DataPointCoordinates(n, &x, &y, 0), 0);
+    EXPECT_EQ(Text(x), std::to_string(expected[n - 1])) << n;
+  }
+}
+
+TEST_F(GraphTraceTest, TheBoundsOfAnIntegralAreChosenByTheTrace) {
+  Push(0x108, "x");
+  ASSERT_EQ(p->Redraw(1), 0);
+  window->operationState = 5;
+  ASSERT_EQ(p->StartTrace(3070, 0), 0);
+  EXPECT_EQ(p->trace->derivativesOn, 0);
+  Key(608);
+  const DecimalNumber lower = p->trace->x;
+  Key(13);
+  EXPECT_EQ(p->trace->command, 3071);
+  EXPECT_TRUE(Same(p->trace->lowerBound, lower));
+  EXPECT_EQ(window->readouts[3] ? window->readouts[3]->GetText() : "", "Upper");
+  Key(609);
+  Key(609);
+  const DecimalNumber upper = p->trace->x;
+  Key(13);
+  EXPECT_EQ(window->operationState, 0) << "the choice is complete";
+  // Typed bounds: both inside the view, asked again otherwise.
+  window->operationState = 5;
+  ASSERT_EQ(p->StartTrace(3075, 0), 0);
+  DialogAnswers::answers = {{"1", "99"}, {"1", "2"}};
+  Key('1');
+  EXPECT_EQ(BoxRecorder::shown.size(), 1u);
+  EXPECT_EQ(window->operationState, 0);
+  static_cast<void>(upper);
 }
 
 }  // namespace
