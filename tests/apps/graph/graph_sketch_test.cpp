@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/graph/app_status_bar.h"
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_sketch.h"
@@ -344,6 +345,31 @@ TEST_F(GraphSketchTest, InverseSwapsStandaloneLettersOnly) {
   EXPECT_TRUE(MbIsDelimiter(""));
   EXPECT_FALSE(MbIsDelimiter("_"));
   EXPECT_FALSE(MbIsDelimiter("\xEC\xA1"));
+}
+
+TEST_F(GraphSketchTest, TheIdlePenShowsItsPositionAndTheMarker) {
+  AppStatusBar* bar = window->StatusBar();
+  ASSERT_NE(bar, nullptr);
+  PenAt(kUiMsgPenDown, 40, 40);
+  EXPECT_TRUE(bar->InTextMode());
+  EXPECT_EQ(window->markerShown, 1);
+  PenAt(kUiMsgPenMove, 45, 42);
+  EXPECT_EQ(window->markerShown, 1);
+  PenAt(kUiMsgPenUp, 45, 42);
+  EXPECT_EQ(window->markerShown, 0);
+  EXPECT_FALSE(bar->InTextMode());
+  // Any point at all, in any state, leaves a state of the window.
+  for (int command : {3012, 3035, 3019, 3025, 3073, 3015}) {
+    Command(command);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-3000, 5}, {20, 20}, {32000, -32000}, {60, 60}}) {
+      PenAt(kUiMsgPenDown, x, y);
+      PenAt(kUiMsgPenMove, x + 7, y + 3);
+      PenAt(kUiMsgPenUp, x + 7, y + 3);
+    }
+    EXPECT_TRUE(window->operationState >= 0 && window->operationState <= 37) << command;
+    Key(27);
+    EXPECT_EQ(window->operationState, 0) << command;
+  }
 }
 
 }  // namespace
