@@ -38,7 +38,6 @@ constexpr int kMsgLine = 698;
 constexpr int kMsgCircle = 704;
 constexpr int kMsgVertical = 703;
 constexpr int kMsgHorizontal = 695;
-constexpr int kMsgDistance = 705;
 constexpr int kCrossHalf = 2;
 
 GraphPlotter* PlotterOf(GraphWindow* w) { return w ? w->Plotter() : nullptr; }

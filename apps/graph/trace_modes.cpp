@@ -251,18 +251,14 @@ int FunctionEnter(GraphPlotter* p, const DecimalNumber& value) {
   return kStay;
 }
 
-// The next or previous plot column (row) from the point: onto the nearest one in the direction
-// when the point lies between two.
-int NextPixel(const GraphPlotter* p, bool columns, int pixel, const DecimalNumber& value, bool forward) {
+// The next or previous plot column from the point: onto the nearest one in the direction when
+// the point lies between two.
+int NextColumn(const GraphPlotter* p, int column, const DecimalNumber& x, bool forward) {
   DecimalNumber at;
-  if (columns) p->ColumnToX(&at, pixel);
-  else p->RowToY(&at, pixel);
-  if (PlotEqual(at, value)) return pixel + (forward ? 1 : -1);
-  // A column's value grows to the right, a row's upwards.
-  const bool pixelAhead = columns ? (forward ? PlotLess(value, at) : PlotLess(at, value))
-                                  : (forward ? PlotLess(at, value) : PlotLess(value, at));
-  if (pixelAhead) return pixel;
-  return pixel + (forward ? 1 : -1);
+  p->ColumnToX(&at, column);
+  if (PlotEqual(at, x)) return column + (forward ? 1 : -1);
+  const bool columnAhead = forward ? PlotLess(x, at) : PlotLess(at, x);
+  return columnAhead ? column : column + (forward ? 1 : -1);
 }
 
 // Up or down onto the next graph of the y= (x=) family: 0, or 7 for another family.
@@ -318,7 +314,7 @@ int GraphPlotter::FunctionTraceHandleKey(const UiMessage& m) {
     case kKeyRight: {
       if (drawn) return kStay;
       const bool right = key == kKeyRight;
-      int column = NextPixel(this, true, t->cursorColumn, t->x, right);
+      int column = NextColumn(this, t->cursorColumn, t->x, right);
       if (column > area.right || column < area.left) {
         const bool mayScroll = OnlyPlainFunctionsOfX() && !UpperBoundCommand(t->command);
         column = right ? area.right : area.left;

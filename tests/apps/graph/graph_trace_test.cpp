@@ -373,6 +373,17 @@ TEST_F(GraphTraceTest, ADigitOpensTheValueEntryUntilTheValueLiesInTheView) {
   Key('5');
   EXPECT_EQ(Text(p->trace->x), "2");
   EXPECT_EQ(window->operationState, 5);
+  // Between two columns, the right key goes to the first column at or right of the value.
+  DialogAnswers::answers = {{"2.03"}};
+  Key('2');
+  Key(609);
+  DecimalNumber expected{};
+  for (int c = p->area.left; c <= p->area.right; ++c) {
+    p->ColumnToX(&expected, c);
+    if (!PlotLess(expected, Num("2.03"))) break;
+  }
+  EXPECT_EQ(Text(p->trace->x), Text(expected));
+  EXPECT_NE(Text(p->trace->x), "2.03");
 }
 
 TEST_F(GraphTraceTest, EnterHandsTheTracedValueToATableWindowInTheOtherPane) {
