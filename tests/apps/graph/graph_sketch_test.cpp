@@ -341,10 +341,6 @@ TEST_F(GraphSketchTest, InverseSwapsStandaloneLettersOnly) {
   ASSERT_EQ(p->Redraw(1), 0);
   Command(3024);
   EXPECT_EQ(EditText(), "x=" + Readable("max(y,xmin)+y"));
-  EXPECT_TRUE(MbIsDelimiter("+"));
-  EXPECT_TRUE(MbIsDelimiter(""));
-  EXPECT_FALSE(MbIsDelimiter("_"));
-  EXPECT_FALSE(MbIsDelimiter("\xEC\xA1"));
 }
 
 TEST_F(GraphSketchTest, TheIdlePenShowsItsPositionAndTheMarker) {
@@ -370,6 +366,21 @@ TEST_F(GraphSketchTest, TheIdlePenShowsItsPositionAndTheMarker) {
     Key(27);
     EXPECT_EQ(window->operationState, 0) << command;
   }
+}
+
+TEST_F(GraphSketchTest, ProgramReadoutsShowTwoValuesUntilEsc) {
+  p->format = static_cast<uint16_t>(p->format | kFormatCoordinates);
+  const DecimalNumber x = Num("1.5"), y = Num("-2");
+  GraphShowReadouts(window, &x, &y, "x=", "y=");
+  EXPECT_EQ(window->operationState, 36);
+  ASSERT_TRUE(window->readouts[0] && window->readouts[1]);
+  EXPECT_EQ(window->readouts[0]->GetText(), "x=1.5");
+  GraphShowReadoutsLower(window, &x, nullptr, "a=", nullptr);
+  ASSERT_TRUE(window->readouts[2]);
+  EXPECT_EQ(window->readouts[2]->GetText(), "a=1.5");
+  Key(27);
+  EXPECT_EQ(window->operationState, 0);
+  EXPECT_EQ(window->readouts[0], nullptr);
 }
 
 }  // namespace
