@@ -72,6 +72,8 @@ void Repaint(GraphWindow* w) {
 void LayerLine(GraphWindow* w, int x0, int y0, int x1, int y1) {
   UiBitmap* layer = CurveLayer(w);
   if (!layer) return;
+  y0 = SketchLayerRow(w, y0);
+  y1 = SketchLayerRow(w, y1);
   const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int error = dx + dy;
@@ -90,17 +92,9 @@ void LayerCross(GraphWindow* w, int x, int y) {
   LayerLine(w, x, y - kCrossHalf, x, y + kCrossHalf);
 }
 
-// The plot rows the canvas shows.
-void CanvasPlotRows(const GraphWindow* w, int* top, int* bottom) {
-  const int height = w->Canvas() ? w->Canvas()->clientRect.Height() : 0;
-  *top = SketchPlotRow(w, 0);
-  *bottom = SketchPlotRow(w, height - 1);
-}
-
 void VerticalLine(GraphWindow* w, int column) {
-  int top = 0, bottom = 0;
-  CanvasPlotRows(w, &top, &bottom);
-  LayerLine(w, column, top, column, bottom);
+  const int height = w->Canvas() ? w->Canvas()->clientRect.Height() : 0;
+  LayerLine(w, column, 0, column, height - 1);
 }
 
 void HorizontalLine(GraphWindow* w, int row) {
@@ -115,6 +109,7 @@ void LayerCircle(GraphWindow* w, int cx, int cy, int rx, int ry) {
   if (!layer || !layer->data || !s || rx < 0 || ry < 0) return;
   rx = std::min(rx, 4 * layer->width);
   ry = std::min(ry, 4 * layer->height);
+  cy = SketchLayerRow(w, cy);
   s->BeginBitmapDrawing(nullptr, layer);
   s->Ellipse(nullptr, UiRect::Of(cx - rx, cy - ry, cx + rx, cy + ry), Brush{1, 1, 0}, 1, kUiReplace);
   s->EndBitmapDrawing();
@@ -155,12 +150,8 @@ int HalfAxis(const DecimalNumber& radius, const DecimalNumber& dot) {
 
 }  // namespace
 
-int SketchPlotRow(const GraphWindow* w, int canvasRow) {
-  return w && !w->FullHeight() ? canvasRow + GraphHalfShift() : canvasRow;
-}
-
-int SketchCanvasRow(const GraphWindow* w, int plotRow) {
-  return w && !w->FullHeight() ? plotRow - GraphHalfShift() : plotRow;
+int SketchLayerRow(const GraphWindow* w, int plotRow) {
+  return w && !w->FullHeight() ? plotRow + GraphHalfShift() : plotRow;
 }
 
 bool SketchColumnOf(GraphWindow* w, const DecimalNumber& x, int32_t* column) {
@@ -185,13 +176,14 @@ int SketchPlotPoint(int column, int row, GraphWindow* w, int report, int clear) 
   if (column < a.left || column > a.right || row < a.top || row > a.bottom) return report ? kDomain : 0;
   GraphCanvas* c = w->Canvas();
   if (!c) return 0;
+  const int layerRow = SketchLayerRow(w, row);
   if (clear) {
-    GraphSetLayerPixel(c->ShadeLayer(), column, row, false);
-    GraphSetLayerPixel(c->CurveLayer(), column, row, false);
+    GraphSetLayerPixel(c->ShadeLayer(), column, layerRow, false);
+    GraphSetLayerPixel(c->CurveLayer(), column, layerRow, false);
   } else {
-    GraphSetLayerPixel(c->CurveLayer(), column, row, true);
+    GraphSetLayerPixel(c->CurveLayer(), column, layerRow, true);
   }
-  c->DrawDot(column, SketchCanvasRow(w, row), p->PixelShown(column, row) ? 1 : 0);
+  c->DrawDot(column, row, p->PixelShown(column, layerRow) ? 1 : 0);
   return 0;
 }
 

@@ -20,6 +20,7 @@ inline constexpr int kSketchCircleDone = 22;
 inline constexpr int kSketchVerticalDone = 25;
 inline constexpr int kSketchHorizontalDone = 28;
 
+// Rows of the sketches are plot rows of the window's own view, which are its canvas rows.
 // The point of canvas column and plot row set (cleared with clear) in the curve layer: 0, or
 // 16 when it lies outside the plot area and report is set (0 when it is not).
 int SketchPlotPoint(int column, int row, GraphWindow* window, int report, int clear);
@@ -60,9 +61,9 @@ void SketchDistancePixels(UiPoint first, UiPoint second, GraphWindow* window);
 // The pixel of value on the canvas; false when it lies outside the plot area.
 bool SketchColumnOf(GraphWindow* window, const DecimalNumber& x, int32_t* column);
 bool SketchRowOf(GraphWindow* window, const DecimalNumber& y, int32_t* row);
-// The plot row of a canvas row, and back (the half-height shift of a half-height window).
-int SketchPlotRow(const GraphWindow* window, int canvasRow);
-int SketchCanvasRow(const GraphWindow* window, int plotRow);
+// The layer row of a plot row (a canvas row): the layers hold the full-height rows, so a
+// half-height window's rows lie lower by the half-height shift.
+int SketchLayerRow(const GraphWindow* window, int plotRow);
 
 // Up to two labelled values in read-out fields 1 and 2 (the Lower twin: fields 3 and 4) while
 // the plotter shows coordinates; the window redrawn and in state 36.

@@ -134,9 +134,9 @@ int GraphWindow::HandlePointer(UiMessage& m) {
   const UiPoint pen = m.Point();
   const UiPoint o = canvas->Origin();
   const int width = canvas->clientRect.Width(), height = canvas->clientRect.Height();
-  // The pen on the canvas, in canvas columns and plot rows.
+  // The pen on the canvas: its columns and rows are the plot's.
   const int column = pen.x - o.x;
-  const int row = SketchPlotRow(this, pen.y - o.y);
+  const int row = pen.y - o.y;
   const bool inside = pen.x >= o.x && pen.x < o.x + width && pen.y >= o.y && pen.y < o.y + height;
   UiScreen* s = UiGetScreen();
   AppStatusBar* bar = StatusBar();
@@ -160,7 +160,7 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       canvas->Repaint();
       // The feedback goes onto the screen only, never into the layers.
       const int cx = std::clamp(column, 0, width - 1), cy = std::clamp(pen.y - o.y, 0, height - 1);
-      const int fx = firstPoint.x, fy = SketchCanvasRow(this, firstPoint.y);
+      const int fx = firstPoint.x, fy = firstPoint.y;
       const Brush ink{1, 1, 0};
       s->BeginDraw(canvas);
       switch (operationState) {
@@ -274,7 +274,8 @@ int GraphWindow::HandlePointer(UiMessage& m) {
       if (textPointer && canvas->CurveLayer() && s) {
         const UiFont* font = UiGetFont(kTextFont);
         s->BeginBitmapDrawing(nullptr, canvas->CurveLayer());
-        s->DrawText(nullptr, at, textPointer, UiTextColours{1, 0, UiTextColours::kPaper}, font, -1);
+        s->DrawText(nullptr, Pt(at.x, SketchLayerRow(this, at.y)), textPointer,
+                    UiTextColours{1, 0, UiTextColours::kPaper}, font, -1);
         s->EndBitmapDrawing();
       }
       EndOperation(1);

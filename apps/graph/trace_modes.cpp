@@ -756,14 +756,17 @@ int GraphPlotter::WebStep() {
     t->x = t->y;
   }
   int32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-  // Only a segment whose ends lie near the area is drawn: far ends would only cost time.
-  if ((XToColumnLoose(&c0, x0) | YToRowLoose(&r0, y0) | XToColumnLoose(&c1, t->x) | YToRowLoose(&r1, t->y)) == 0) {
+  // The segment goes into the layer in the drawing pass's rows (the full height); only one
+  // whose ends lie near the area is drawn: far ends would only cost time.
+  if (LoadViewWindow(nullptr, 1) == 0 &&
+      (XToColumnLoose(&c0, x0) | YToRowLoose(&r0, y0) | XToColumnLoose(&c1, t->x) | YToRowLoose(&r1, t->y)) == 0) {
     const int savedLayer = layer;
     layer = 0;
     drawMode = 1;
     PlotAndDrawLine(c0, r0, c1, r1, 0);
     layer = savedLayer;
   }
+  LoadViewWindow(nullptr, 0);
   if (GraphCanvas* c = Canvas()) c->Repaint();
   if (format & kFormatCoordinates) ShowXYReadout(t->x, t->y);
   const PixelStatus status = XToColumn(&t->cursorColumn, t->x) | YToRow(&t->cursorRow, t->y);

@@ -383,5 +383,35 @@ TEST_F(GraphSketchTest, ProgramReadoutsShowTwoValuesUntilEsc) {
   EXPECT_EQ(window->readouts[0], nullptr);
 }
 
+TEST_F(GraphSketchTest, OnAHalfHeightWindowSketchesLieWhereTheGraphsAre) {
+  window = Open(kHalfHeight);
+  p = window->Plotter();
+  layer = window->Canvas()->CurveLayer();
+  ASSERT_FALSE(window->FullHeight());
+  PushGraph(0x108, "0.5");
+  StupSetFlag(16, 0);  // no axes: the column holds the curve alone
+  StupSetFlag(15, 0);
+  ASSERT_EQ(p->Redraw(1), 0);
+  int32_t column = 0;
+  ASSERT_EQ(p->XToColumn(&column, Num("1")), 0u);
+  const std::vector<int> curve = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < layer->height; ++r)
+      if (GraphLayerPixel(layer, column, r)) rows.push_back(r);
+    return rows;
+  }();
+  ASSERT_EQ(curve.size(), 1u);
+  window->Canvas()->ClearLayers();
+  ASSERT_EQ(SketchPlotAt(Num("1"), Num("0.5"), window, 1, 0), 0);
+  EXPECT_TRUE(GraphLayerPixel(layer, column, curve[0]));
+  EXPECT_EQ(CountLayer(layer), 1);
+  // The pen's horizontal line through the curve's canvas row lies on the curve's layer row.
+  StupSetFlag(26, 0);
+  window->Canvas()->ClearLayers();
+  Command(3028);
+  TapAt(30, curve[0] - GraphHalfShift());
+  EXPECT_TRUE(GraphLayerPixel(layer, column, curve[0]));
+}
+
 }  // namespace
 }  // namespace TLX_UNITY_ID
