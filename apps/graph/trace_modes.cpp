@@ -617,7 +617,8 @@ void DataPoint(GraphPlotter* p) {
   const int type = f->sourceType;
   if (type == kBoxPlot || type == kBoxPlotOutliers) {
     int row = f->word1;
-    if (!p->OwnerFullHeight()) row += GraphHalfShift();
+    // The box row is a row of the layers; a half-height window shows it higher by the shift.
+    if (!p->OwnerFullHeight()) row -= GraphHalfShift();
     p->RowToY(&t->y, row);
   }
   if (f->sourceType == kTableGraph || f->sourceType == kTableGraphAlt)
