@@ -102,17 +102,49 @@ void HorizontalLine(GraphWindow* w, int row) {
   LayerLine(w, 0, row, width - 1, row);
 }
 
-// The ellipse of a circle of radius (graph units) around a plot pixel, into the curve layer.
+// The ellipse with half-axes rx and ry around a plot pixel, into the curve layer (the midpoint
+// algorithm; pixels off the layer are left out).
 void LayerCircle(GraphWindow* w, int cx, int cy, int rx, int ry) {
   UiBitmap* layer = CurveLayer(w);
-  UiScreen* s = UiGetScreen();
-  if (!layer || !layer->data || !s || rx < 0 || ry < 0) return;
-  rx = std::min(rx, 4 * layer->width);
-  ry = std::min(ry, 4 * layer->height);
+  if (!layer || rx < 0 || ry < 0) return;
+  // Half-axes far beyond the layer would only cost time: none of their pixels is on it.
+  if (rx > 4 * layer->width || ry > 4 * layer->height) return;
   cy = SketchLayerRow(w, cy);
-  s->BeginBitmapDrawing(nullptr, layer);
-  s->Ellipse(nullptr, UiRect::Of(cx - rx, cy - ry, cx + rx, cy + ry), Brush{1, 1, 0}, 1, kUiReplace);
-  s->EndBitmapDrawing();
+  const auto plot4 = [&](int x, int y) {
+    GraphSetLayerPixel(layer, cx + x, cy + y, true);
+    GraphSetLayerPixel(layer, cx - x, cy + y, true);
+    GraphSetLayerPixel(layer, cx + x, cy - y, true);
+    GraphSetLayerPixel(layer, cx - x, cy - y, true);
+  };
+  const int64_t a2 = int64_t{rx} * rx, b2 = int64_t{ry} * ry;
+  int64_t x = 0, y = ry;
+  int64_t dx = 0, dy = 2 * a2 * y;
+  int64_t d = b2 - a2 * ry + a2 / 4;
+  while (dx < dy) {
+    plot4(static_cast<int>(x), static_cast<int>(y));
+    ++x;
+    dx += 2 * b2;
+    if (d < 0) {
+      d += b2 + dx;
+    } else {
+      --y;
+      dy -= 2 * a2;
+      d += b2 + dx - dy;
+    }
+  }
+  d = b2 * (2 * x + 1) * (2 * x + 1) / 4 + a2 * (y - 1) * (y - 1) - a2 * b2;
+  while (y >= 0) {
+    plot4(static_cast<int>(x), static_cast<int>(y));
+    --y;
+    dy -= 2 * a2;
+    if (d > 0) {
+      d += a2 - dy;
+    } else {
+      ++x;
+      dx += 2 * b2;
+      d += a2 - dy + dx;
+    }
+  }
 }
 
 // A sketch that set-up flag 26 finishes: 1 its equation now, 2 the title and a record kept

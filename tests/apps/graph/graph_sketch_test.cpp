@@ -246,6 +246,38 @@ TEST_F(GraphSketchTest, TypedSketches) {
   EXPECT_EQ(EditText(), "x=2");
 }
 
+TEST_F(GraphSketchTest, ACircleByValuesIsAnEllipseInPixelsAndACircleInItsEquation) {
+  StupSetFlag(26, 1);
+  SetView(kVwYMin, "-2");
+  SetView(kVwYMax, "2");
+  p->LoadViewWindow(nullptr, 0);
+  SketchAnswers::answers = {{"0", "0", "1.5"}};
+  Command(3031);
+  int32_t c0 = 0, r0 = 0, cx = 0, ry = 0;
+  p->XToColumn(&c0, Num("0"));
+  p->YToRow(&r0, Num("0"));
+  p->XToColumn(&cx, Num("1.5"));
+  p->YToRow(&ry, Num("1.5"));
+  // The pixels differ along x and y: the half-axes follow each axis's pixel size.
+  ASSERT_NE(cx - c0, r0 - ry);
+  bool right = false, top = false;
+  for (int d = -1; d <= 1; ++d) {
+    right = right || GraphLayerPixel(layer, cx + d, r0);
+    top = top || GraphLayerPixel(layer, c0, ry + d);
+  }
+  EXPECT_TRUE(right);
+  EXPECT_TRUE(top);
+  const std::string shown = EditText();
+  EXPECT_NE(shown.find('='), std::string::npos) << shown;
+  EXPECT_NE(shown.find('x'), std::string::npos) << shown;
+  EXPECT_NE(shown.find('y'), std::string::npos) << shown;
+  // A radius that is not positive draws nothing.
+  window->Canvas()->ClearLayers();
+  SketchAnswers::answers = {{"0", "0", "-1"}};
+  Command(3031);
+  EXPECT_EQ(CountLayer(layer), 0);
+}
+
 TEST_F(GraphSketchTest, AnEmptyFieldKeepsTheValueDialogOpen) {
   StupSetFlag(26, 0);
   SketchAnswers::answers = {{"1", "2", "", "1"}, {"1", "2", "3", "1"}};

@@ -442,6 +442,29 @@ TEST_F(GraphTraceTest, TheChoiceOfAGraph) {
   EXPECT_EQ(p->trace->secondFunction, 1);
 }
 
+TEST_F(GraphTraceTest, AnXGraphIsTracedByRow) {
+  Push(0x208, "y^2");
+  ASSERT_EQ(p->Redraw(1), 0);
+  Command(3008);
+  ASSERT_EQ(window->operationState, 5);
+  const PlotArea a = p->area;
+  EXPECT_EQ(p->trace->cursorRow, a.top + (a.bottom - a.top) / 2);
+  const DecimalNumber y0 = p->trace->y;
+  Key(609);
+  EXPECT_EQ(Text(p->trace->y), Text(PlotAdd(y0, GetView(kVwYDot)))) << "right walks up";
+  EXPECT_EQ(Text(p->trace->x), Text(PlotMul(p->trace->y, p->trace->y)));
+  Key(608);
+  Key(608);
+  EXPECT_EQ(Text(p->trace->y), Text(PlotSub(y0, GetView(kVwYDot))));
+  DialogAnswers::answers = {{"1"}};
+  Key('1');
+  bool prompt = false;
+  for (const std::string& l : DialogAnswers::labels) prompt = prompt || l == "y-value:";
+  EXPECT_TRUE(prompt);
+  EXPECT_EQ(Text(p->trace->y), "1");
+  EXPECT_EQ(Text(p->trace->x), "1");
+}
+
 TEST_F(GraphTraceTest, DataGraphsTraceByPointAndAHistogramWritesFvaluec) {
   ASSERT_TRUE(p->PushFunction(new GraphFunction(new FixedStatPlot(4, 3, 0, 0))));
   const DecimalNumber yc = PlotInt(-77);
