@@ -348,8 +348,7 @@ int GraphPlotter::FunctionTraceHandleKey(const UiMessage& m) {
       break;
     default: {
       if (!IsTraceNeutralKey(key) || drawn) return kStay;
-      ViewWindowRecord r;
-      if (LoadViewWindow(&r, 0) != 0) return kStay;
+      if (LoadViewWindow(nullptr, 0) != 0) return kStay;
       const auto inRange = [&](const DecimalNumber& v) { return CheckTraceRange(v) == 0; };
       const uint16_t initial = static_cast<uint16_t>(key);
       if (LowerBoundCommand(t->command)) {
@@ -457,9 +456,9 @@ int GraphPlotter::XFunctionTraceHandleKey(const UiMessage& m) {
       break;
     default: {
       if (key < 0 || !IsTraceNeutralKey(key) || drawn) return kStay;
-      ViewWindowRecord r;
-      if (LoadViewWindow(&r, 0) != 0) return kStay;
-      if (OwnerFullHeight()) ViewWindowHeightAdjust(&r, LogY() ? 1 : 0, 0);
+      // The view for the window's own height: on a full-height window its y range is the
+      // full one the value is checked against.
+      if (LoadViewWindow(nullptr, 0) != 0) return kStay;
       const auto inRange = [&](const DecimalNumber& v) { return CheckTraceRange(v) == 0; };
       DecimalNumber v = t->y;
       if (!AskValue(kMsgYValue, static_cast<uint16_t>(key), &v, inRange)) return kStay;
