@@ -173,6 +173,17 @@ bool MbIsNameDelimiter(const char* text) {
   return s == 0x92;
 }
 
+bool MbIsDelimiter(const char* text) {
+  if (!text) return true;
+  const uint8_t b = At(text);
+  if (b < 0x80) return b <= '/' || (b >= ':' && b <= '@') || (b >= '[' && b <= '^') || b == '`' || b >= '{';
+  if (b == 0xFF) return true;
+  if (b != 0xEE) return false;
+  const uint8_t s = At(text, 1);
+  if (s >= 0x01 && s <= 0x56) return !(s == 0x0C || s == 0x0D || s == 0x0E || s == 0x51);
+  return s == 0x92;
+}
+
 bool TokConvertMulDiv(const char* text, char* out, int charBytes, int* outLength, bool toDisplay) {
   if (!text || !out) return false;
   if (toDisplay) {

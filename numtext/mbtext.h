@@ -68,6 +68,11 @@ bool MbIsVariableLetter(const char* text);
 // and '_' (the terminator included), 0xFF, variable letters, 0xEE01-0xEE56
 // except 0xEE0C-0xEE0E and 0xEE51, and 0xEE92.
 bool MbIsNameDelimiter(const char* text);
+// True when the character at text cannot be part of a name: one-byte punctuation, operators
+// and brackets (and the terminator), 0xFF, and the two-byte operator and symbol characters;
+// false for letters, digits, "_" and the other name characters, the two-byte variable
+// letters among them.
+bool MbIsDelimiter(const char* text);
 
 // Conversion between the display operators and "*" and "/" of a character of
 // charBytes bytes at text. toDisplay: a one-byte "*" becomes 0xEE92 (2 bytes).

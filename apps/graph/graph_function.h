@@ -9,6 +9,7 @@
 #include "numtext/decimal.h"
 
 class StatGraphPlot;
+struct GraphTraceState;
 
 // Flags of a GraphFunction.
 inline constexpr uint32_t kFnParametric = 0x0001;   // with kFnCurve
@@ -96,6 +97,23 @@ class GraphFunction {
                       int strand) const;
   // The same point without writing any variable.
   int EvalPairAtParameter(DecimalNumber* x, DecimalNumber* y, const DecimalNumber& parameter, int strand) const;
+  // --- Trace points and slopes (trace_services.cpp, sketch_lines.cpp) ---
+  // Point n (from 1) of a statistics, table (tableIndex among the table's functions) or
+  // sequence graph, writing "xc" and "yc" (or "Fvaluec"); a cell that is no number reads as
+  // undefined. 0, or 4 for a graph without data.
+  int DataPointCoordinates(int n, DecimalNumber* x, DecimalNumber* y, int tableIndex) const;
+  // Central differences at the record's point into its derivative fields: 0 (codes 3, 17
+  // and 29 count as success, their error values kept in the fields) or the code.
+  int DerivativeAt(GraphTraceState* record, int strand) const;
+  int PolarRadiusDerivativeAt(GraphTraceState* record, int strand) const;
+  int PolarDerivativesAt(GraphTraceState* record, int strand) const;
+  int ParametricDerivativesAt(GraphTraceState* record, int strand) const;
+  // The slope of a y= or x= graph at the record's point (for Tangent first the engine's
+  // derivative must be defined there: 27 otherwise); 0 or the code.
+  int SlopeAtPoint(GraphTraceState* record, int strand, int b) const;
+  // The slope by family; graphs without one give b.
+  int SlopeForSketch(GraphTraceState* record, int strand, int b) const;
+
   // Recounts the strands of a list expression (variable "y", "x", "t" or theta): 0, 9 for a
   // parametric pair of unequal lists, or the engine's code.
   int RecountStrands();
@@ -130,6 +148,10 @@ class GraphFunction {
   void SetKindsFromFlags();
   void MarkTextContents();
 };
+
+// The step of the numeric derivatives at value: 10^(e - 8), e the value's exponent (10^-8 at
+// 0): 0, or 3 when the power fails.
+int DerivativeStep(const DecimalNumber& value, DecimalNumber* h);
 
 // The number of rows of a matrix in "system" (0 when missing).
 int32_t GraphMatrixRows(const char* name);

@@ -17,6 +17,7 @@ class GraphFunction;
 class GraphWindow;
 class MbString;
 struct GraphTraceState;
+struct UiMessage;
 
 // ---------------------------------------------------------------------------
 // The screen the graph window lives on (the toolkit's current screen; 160 x 240 before one is
@@ -283,6 +284,69 @@ class GraphPlotter {
   // The graph's formula in the edit line.
   void ShowFormula(int functionIndex);
 
+  // --- Trace services (trace_services.cpp) -------------------------------
+  // The flag bits a function needs (one of required, none of excluded) for the trace state's
+  // command; any function qualifies without a trace state.
+  void CommandMasks(uint32_t* required, uint32_t* excluded) const;
+  bool IsEligible(int functionIndex) const;
+  // 0 with *index the first eligible function (*found 1); 1 when none is.
+  int FirstEligibleFunction(int* index, int* found) const;
+  // Moves the traced function and strand (606 backwards, any other key forwards): 1 after
+  // wrapping forwards, -1 after wrapping backwards, else 0.
+  int StepTraceFunction(int key);
+  // Steps until an eligible function (not for the integral bounds, nor for Tangent and Normal
+  // while the pointer is placed).
+  void StepEligibleFunction(int key);
+  // True when every function is a plain function of x (and the command is not an upper
+  // integral bound).
+  bool OnlyPlainFunctionsOfX() const;
+  // Field A "xc=" x and field B "yc=" y.
+  void ShowXYReadout(const DecimalNumber& x, const DecimalNumber& y);
+  // The read-outs of record's read-out kind.
+  void ShowReadouts(const GraphTraceState& record);
+  int ParameterToIndex(const DecimalNumber& t) const;
+  // tθmin and tθmax; clamp (when given) is moved into the range between them.
+  void ParameterRange(DecimalNumber* tmin, DecimalNumber* tmax, DecimalNumber* clamp) const;
+  // 0x3000 when value lies outside the traced function's axis range, else 0.
+  PixelStatus CheckTraceRange(const DecimalNumber& value) const;
+  // The first point of the strand inside the plot area: 0 found (or only off the area), 1
+  // nothing finite, -1 after an error box (28 for a parameter range of too many steps).
+  int FindFirstVisiblePoint(int32_t* column, int32_t* row, PixelStatus* status, int functionIndex, int strand);
+  // Keeps value and posts command 3186 to a table window (205) in the other pane.
+  void PostTraceValue(const DecimalNumber& value, int flag);
+  void ShowCommandTitle(int command);
+  void SearchRangeEnd(int command, int key, DecimalNumber* out) const;
+  int ResidualAt(const DecimalNumber& target, DecimalNumber* out, int command) const;
+  int ResidualNear(const DecimalNumber& target, const DecimalNumber& x, DecimalNumber* out, int command) const;
+
+  // --- Trace modes (trace_modes.cpp) --------------------------------------
+  // Starts the trace of command on graph (-1: the first eligible one): 0 running, else the
+  // window leaves the mode.
+  int StartTrace(int command, int graph);
+  // A key (or command 3120) during the trace: 0 stay, 2 leave, 3 leave after a failed sketch
+  // or integral (graphs dropped), 5 the integral's bounds are chosen.
+  int TraceHandleKey(const UiMessage& message);
+  int StartFunctionTrace();
+  int FunctionTraceHandleKey(const UiMessage& message);
+  int StartXFunctionTrace();
+  int XFunctionTraceHandleKey(const UiMessage& message);
+  int StartParamTrace();
+  int ParamTraceHandleKey(const UiMessage& message);
+  int StartTableTrace();
+  int TableTraceHandleKey(const UiMessage& message);
+  void ReadTablePointValues(GraphTraceState* record, int functionIndex, int row);
+  int StartWebTrace();
+  int WebStep();
+  int WebHandleKey(const UiMessage& message);
+  // The graph choice of the analysis commands: 1 none, 2 error, 5 unique, 0 the user chooses.
+  int SelectAnalysisGraphs();
+  int SelectionHandleKey(const UiMessage& message);
+
+  // --- Sketches (sketch_lines.cpp) ----------------------------------------
+  int StartSketch(int command);
+  int DrawTangentOrNormal(GraphTraceState* record);
+  int SketchInverse();
+
   // The states of a bounded function's region.
   static constexpr uint16_t kBoundWaiting = 1;
   static constexpr uint16_t kBoundDone = 2;
@@ -306,6 +370,7 @@ class GraphPlotter {
   int32_t shadePhase = 0;
   PlotPoint* points = nullptr;  // kPointBufferSize entries
   int32_t styleCounter = 0;
+  int32_t webSteps = 0;  // the web trace's step counter
 
  private:
   struct Strand;

@@ -36,6 +36,9 @@ struct GraphTraceState {
   int32_t analysisStrand = 0;
   int32_t secondFunction = 0;
   int32_t secondStrand = 0;
+  // The bounds of ∫dx and π∫f(x)²dx as the trace chooses them.
+  DecimalNumber lowerBound{};
+  DecimalNumber upperBound{};
 };
 
 // The blinking trace cursor (type 12): a cross (kind 0) or a box (other kinds) in a 7 x 7
@@ -67,3 +70,58 @@ class TraceCursor : public UiObject {
 
 // The pointer picture of the graph window's pointer icon (7 x 7).
 const UiBitmap* GraphPointerPicture();
+
+// 0 for the keys that never start a number entry (0, 8, 9, 13, 27, 61, 600 to 616, 650 to
+// 661), 1 for any other key.
+int IsTraceNeutralKey(int key);
+// 0 for the refresh key 602; otherwise the error box of error and 2.
+int GraphRefuseUnlessKey(int error, int key);
+
+// The trace point variables of folder "system".
+inline constexpr char kTraceVarX[] = "\xE4\x30";
+inline constexpr char kTraceVarY[] = "\xE4\x31";
+inline constexpr char kTraceVarR[] = "\xE4\x33";
+inline constexpr char kTraceVarTheta[] = "\xE4\x34";
+inline constexpr char kTraceVarT[] = "\xE4\x35";
+inline constexpr char kTraceVarFValue[] = "\xE4\xC4";
+void GraphWriteTraceVariable(const char* name, const DecimalNumber& value);
+
+class GraphFunction;
+// A function text compiled for repeated evaluation (freed with the holder), or null with the
+// code.
+class GraphCompiledText {
+ public:
+  GraphCompiledText(const char* text, int* code);
+  ~GraphCompiledText();
+  GraphCompiledText(const GraphCompiledText&) = delete;
+  GraphCompiledText& operator=(const GraphCompiledText&) = delete;
+  const uint8_t* Get() const { return image_; }
+
+ private:
+  uint8_t* image_ = nullptr;
+};
+// The function's value at its variable = value on one strand, writing no variable: the
+// engine's code after the graph filter.
+int GraphEvalStrandAt(const GraphFunction& f, DecimalNumber* out, const DecimalNumber& value, int strand);
+
+class GraphPlotter;
+class UiObject;
+// Runs the integral once the trace has chosen both bounds (record's lowerBound and
+// upperBound on its analysis function): the handler's result (5 done, 3 failed). Without a
+// runner the choice ends with 5.
+using GraphIntegralRunner = int (*)(GraphPlotter* plotter);
+GraphIntegralRunner GraphSetIntegralRunner(GraphIntegralRunner runner);
+// The x value a summary table window (the source of command 3120) holds for the graph:
+// false when it has none. Without a source the link ends the trace.
+using GraphLinkValueSource = bool (*)(const UiObject* source, DecimalNumber* x);
+GraphLinkValueSource GraphSetLinkValueSource(GraphLinkValueSource source);
+
+// The payload of command 3120 from a table window: the function (item) index, the table row
+// and the end flag.
+struct GraphTableLink {
+  int16_t item = 0;
+  int32_t row = 0;
+  int16_t end = 0;
+};
+GraphTableLink GraphReadTableLink(const UiMessage& message);
+void GraphWriteTableLink(UiMessage* message, const GraphTableLink& link);

@@ -73,6 +73,8 @@ GraphWindow::~GraphWindow() {
   if (operationState == kModifyState) RestoreModifyPicture();
   delete[] textPointer;
   textPointer = nullptr;
+  // The saved area owns the pixels under the pen marker.
+  if (savedMarkerArea) savedMarkerArea->Free();
   delete savedMarkerArea;
   savedMarkerArea = nullptr;
   delete plotter;

@@ -79,6 +79,19 @@ class GraphWindow : public AppModeWindow {
   // result is returned.
   int CheckUpToDate(int force);
 
+  // --- Pointer, keys and sketches (graph_window_input.cpp) ---------------
+  // Pen move (9), press (10) and release (11, 19) by the operation state; 0.
+  int HandlePointer(UiMessage& message);
+  // A key (or the table link 3120) by the operation state: 0 taken, -1 for a key the
+  // operation does not take (it goes on to the base handler).
+  int HandleKey(UiMessage& message);
+  // Trace, Link, Pan, the sketch, Box and Distance commands, the value dialogs and the table
+  // link: 0 or 1 when handled, -1 for any other command.
+  int HandleSketchCommand(uint16_t command, UiMessage& message);
+  // While the integral's bounds are chosen: the canvas painted again with dotted lines at the
+  // chosen bound and the cursor.
+  void ShowIntegralBounds();
+
   int FullHeight() const { return fullHeight; }
   GraphCanvas* Canvas() const { return canvas; }
   GraphPlotter* Plotter() const { return plotter; }

@@ -343,7 +343,7 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     if (plotter->Zoom(command) != 0) FailedCommand();
     return 0;
   }
-  return -1;
+  return HandleSketchCommand(command, m);
 }
 
 void GraphWindow::PostSelf(uint16_t command) {
@@ -382,8 +382,15 @@ int16_t GraphWindow::Message(UiMessage& m) {
           if (plotter->Redraw(1) != 0) FailedCommand();
         }
       }
+      if (HandleKey(m) >= 0) return 0;
       return AppModeWindow::Message(m);
     }
+    case kUiMsgPenMove:
+    case kUiMsgPenDown:
+    case kUiMsgPenUp:
+    case kUiMsgPenLeave:
+      HandlePointer(m);
+      return AppModeWindow::Message(m);
     case kNotification: {
       const uint16_t code = m.data;
       if (code == 1907 || code == 1909 || code == 1910) {

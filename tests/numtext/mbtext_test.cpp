@@ -96,6 +96,24 @@ TEST(MbClasses, NameDelimiters) {
   }
 }
 
+// The delimiters of the x/y exchange: the two-byte variable letters are name characters here.
+TEST(MbClasses, Delimiters) {
+  struct Case {
+    std::string text;
+    bool delimiter;
+  } cases[] = {
+      {"a", false},           {"_", false},           {"7", false},            {"+", true},
+      {"/", true},            {":", true},            {"@", true},             {"[", true},
+      {"^", true},            {"`", true},            {"{", true},             {T({0x7F}), true},
+      {std::string(1, 0), true}, {T({0xFF}), true},   {T({0xEC, 0xA1}), false}, {T({0xEE, 0x01}), true},
+      {T({0xEE, 0x0C}), false}, {T({0xEE, 0x51}), false}, {T({0xEE, 0x92}), true}, {T({0xEE, 0xA2}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MbIsDelimiter(c.text.data()), c.delimiter) << std::hex << int(uint8_t(c.text[0]));
+  }
+  EXPECT_TRUE(MbIsDelimiter(nullptr));
+}
+
 TEST(MbCase, ChangesOnlyLettersWithCase) {
   std::string s = T({0xEC, 0x41});
   MbCharToLower(s.data());
