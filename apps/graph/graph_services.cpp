@@ -135,9 +135,3 @@ bool GraphTakeDroppedText(UiObject* asker, MbString* out) {
   return found;
 }
 
-int IsTraceNeutralKey(int key) {
-  switch (key) {
-    case 0: case 8: case 9: case 13: case 27: case '=': return 0;
-    default: return (key >= 600 && key <= 616) || (key >= 650 && key <= 661) ? 0 : 1;
-  }
-}

@@ -28,9 +28,6 @@ int GraphEvalErrorFilter(int code, DecimalNumber* value);
 // a * b and a / b as new handles (ops 12 and 122 applied through the handle).
 ExprHandle ExprHandleProduct(const ExprHandle& a, const ExprHandle& b);
 ExprHandle ExprHandleQuotient(const ExprHandle& a, const ExprHandle& b);
-// 1 for a key that starts a number entry in a trace; 0 for the keys that leave it alone (0, 8,
-// 9, 13, 27, '=', 600 to 616 and 650 to 661).
-int IsTraceNeutralKey(int key);
 // Asks the object that owns the input for its content (a data request, message 3854, from
 // asker) and gives it as linear text in out: true with a text, false (out untouched) when there
 // is none, no input owner, or the owner is asker itself.
