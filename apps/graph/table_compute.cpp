@@ -34,7 +34,7 @@ constexpr char kFStart[] = "\xE4\x2C";
 constexpr char kFEnd[] = "\xE4\x2D";
 constexpr char kFStep[] = "\xE4\x2E";
 constexpr int kRangeCountLimit = 32766;
-constexpr char kPrime[] = "\xE5\xC2";
+constexpr char kPrime[] = "\xED\xE1";
 
 // The image of the "Undefined" leaf: size word 8, the op record (op 85, no arguments), padding.
 constexpr uint8_t kUndefinedImage[8] = {8, 0, 85, 0, 0, 0, 0, 0};

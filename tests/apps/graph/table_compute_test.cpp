@@ -204,8 +204,8 @@ TEST_F(TableComputeTest, HeadersAndFormulasFollowTheFirstItem) {
   StupSetFlag(31, 1);
   ASSERT_EQ(TableLoadItems(&items), 0);
   items.derivatives = 1;
-  const std::vector<std::string> parametric = {"t", "xt1", "yt1", "xt\xE5\xC2" "1", "yt\xE5\xC2" "1",
-                                               "y\xE5\xC2" "1"};
+  const std::vector<std::string> parametric = {"t", "xt1", "yt1", "xt\xED\xE1" "1", "yt\xED\xE1" "1",
+                                               "y\xED\xE1" "1"};
   EXPECT_EQ(Headers(items, 6), parametric);
   char formula[64];
   TableColumnFormula(items, 1, formula, sizeof formula);
@@ -219,7 +219,7 @@ TEST_F(TableComputeTest, HeadersAndFormulasFollowTheFirstItem) {
   Function("y1", "x", "x^2", 3123);
   ASSERT_EQ(TableLoadItems(&items), 0);
   items.derivatives = 1;
-  EXPECT_EQ(Headers(items, 3), (std::vector<std::string>{"x", "y1", "y\xE5\xC2" "1"}));
+  EXPECT_EQ(Headers(items, 3), (std::vector<std::string>{"x", "y1", "y\xED\xE1" "1"}));
   TableColumnFormula(items, 1, formula, sizeof formula);
   EXPECT_STREQ(formula, "y1=x^2");
 
