@@ -264,7 +264,7 @@ void SummaryTableWindow::RefreshCells() {
       // The label rows: x, f′, f″ (when shown) and f.
       const int label = r == 1 ? 0 : r == 2 ? 1 : (second && r == 3) ? 2 : 3;
       if (s == 0) {
-        cell->SetStyle(0x40);
+        cell->SetStyle(static_cast<uint16_t>(0x40 | kUiCtlCopyText));
         cell->SetText(kLabels[label]);
         continue;
       }
@@ -289,7 +289,7 @@ void SummaryTableWindow::RefreshCells() {
           }
         }
       }
-      cell->SetStyle(style);
+      cell->SetStyle(static_cast<uint16_t>(style | kUiCtlCopyText));
       cell->SetText(text.Text());
     }
   }

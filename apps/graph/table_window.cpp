@@ -117,7 +117,7 @@ TableGridView::TableGridView(const UiRect& rect, TableWindow* table) : UiWindow(
   info.position = 1;
   horizontal_ = new UiHScrollBar(UiRect{}, info, kHorizontalId);
   vertical_ = new UiVScrollBar(UiRect{}, info, kVerticalId);
-  formula_ = new UiTextButton(UiRect{}, "", kFormulaId, 0);
+  formula_ = new UiTextButton(UiRect{}, "", kFormulaId, kUiCtlCopyText);
   formula_->SetFont(UiGetFont(kFormulaFont));
   Add(formula_, false);
   Add(horizontal_, false);
@@ -167,7 +167,7 @@ void TableGridView::MakeCells(int columns, int rows, int cellWidth, int rowHeigh
       uint16_t id = r == 0 ? 0 : static_cast<uint16_t>(kFirstCellId + s);
       if (r > 0 && s == 0 && labelIds) id = labelIds[r - 1];
       auto* cell = new UiTextButton(UiRect::Of(left + 1, top + 1, left + cellWidth - 1, top + rowHeight - 1), "", id,
-                                    kCellStyle);
+                                    kCellStyle | kUiCtlCopyText);
       cell->SetFont(UiGetFont(kCellFont));
       cells_[s][r] = cell;
       Add(cell, false);
@@ -427,7 +427,7 @@ void TableWindow::RefreshCells() {
         text[0] = '\0';
         if (c < columns && row <= rows) CellText(row, c, text, &style);
       }
-      cell->SetStyle(style);
+      cell->SetStyle(static_cast<uint16_t>(style | kUiCtlCopyText));
       cell->SetText(text);
     }
   }

@@ -1,0 +1,277 @@
+// The table windows in a frame: the grid's columns and rows, the cursor's wrap rules, "Null"
+// without a table, the links with a graph window in the other pane, the sequence table's
+// headers and the summary table of x^2.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "apps/app_data_fixture.h"
+#include "apps/graph/app_open_window.h"
+#include "apps/graph/entry_text.h"
+#include "apps/graph/graph_settings.h"
+#include "apps/graph/sequence_store.h"
+#include "apps/graph/sequence_table.h"
+#include "apps/graph/sequence_table_window.h"
+#include "apps/graph/summary_points.h"
+#include "apps/graph/summary_table_window.h"
+#include "apps/graph/table_window.h"
+#include "graph_window_fixture.h"
+#include "storage/mcs_element.h"
+#include "storage/mcs_var_query.h"
+#include "ui/mb_string.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_string_field.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+struct Records : AppDataTest {
+  using AppDataTest::FunctionRecord;
+};
+
+class TableWindowTest : public GraphWindowTest {
+ protected:
+  void SetUp() override {
+    GraphWindowTest::SetUp();
+    StupSetFlag(8, 0);
+    StupSetFlag(22, 0);
+    StupSetFlag(31, 0);
+    StupSetFlag(6, 0);
+  }
+  static std::string Tokens(const std::string& text) {
+    MbString out;
+    int error = 0;
+    TokenTextString(&out, MbString(text.c_str()), &error);
+    return out.Text();
+  }
+  static void Function(const std::string& name, const std::string& parameter, const std::string& body,
+                       uint16_t type) {
+    std::vector<uint8_t> record = Records::FunctionRecord(parameter, Tokens(body), type, 0, 1);
+    McsDeleteVariable("system", name.c_str());
+    ASSERT_EQ(McsWriteVariable("system", name.c_str(), 72, static_cast<uint32_t>(record.size()), record.data()),
+              kMcsOk);
+  }
+  static void Range(const char* start, const char* end, const char* step) {
+    const DecimalNumber s = Num(start), e = Num(end), d = Num(step);
+    McsStoreSystemNumber("\xE4\x2C", &s);
+    McsStoreSystemNumber("\xE4\x2D", &e);
+    McsStoreSystemNumber("\xE4\x2E", &d);
+  }
+  // A graph window above and the table window of the maker below, the table active.
+  TableWindow* OpenPair(int32_t mode = TableWindow::kFunctionMode) {
+    graph = new GraphWindow(UiRect::Of(0, 20, 159, 119), frame);
+    frame->SetPaneWindow(nullptr, graph, true);
+    Process();
+    auto* table = dynamic_cast<TableWindow*>(TableWindowMaker(frame->OtherPaneRect(graph), frame, mode, nullptr));
+    frame->SetPaneWindow(graph, table, true);
+    Process();
+    UiGetObjectManager()->SetFocus(table);
+    Process();
+    return table;
+  }
+  static void Command(TableWindow* w, uint16_t command) {
+    UiMessage m;
+    m.type = static_cast<uint16_t>(command * 16 + 136);
+    m.data = command;
+    m.target = w;
+    w->Message(m);
+    Process();
+  }
+  static void Key(TableWindow* w, uint16_t key) {
+    UiMessage m;
+    m.type = kUiMsgCommand;
+    m.SetCommand(key);
+    m.target = w;
+    w->Message(m);
+  }
+  static std::string CellText(TableWindow* w, int s, int r) {
+    UiTextButton* cell = w->Grid()->Cell(s, r);
+    return cell && cell->Text() ? cell->Text() : "";
+  }
+  GraphWindow* graph = nullptr;
+};
+
+TEST_F(TableWindowTest, TheGridShowsOnlyTheRowsOfTheTable) {
+  Function("y1", "x", "x^2", 3123);
+  Function("y2", "x", "x+1", 3123);
+  Function("y3", "x", "2x", 3123);
+  Function("y4", "x", "3x", 3123);
+  Range("1", "3", "1");
+  StupSetFlag(6, 2);
+  TableWindow* w = OpenPair();
+  EXPECT_EQ(CellText(w, 0, 1), "Null");
+  Command(w, 3102);
+  ASSERT_TRUE(McsVarExists("system", kFunctionTable));
+  EXPECT_EQ(w->shownColumns, 4);
+  EXPECT_EQ(w->cellTextWidth, 4);
+  EXPECT_GE(w->shownRows, 5);
+  EXPECT_EQ(w->Grid()->CellRows(), 3);
+  EXPECT_EQ(w->Grid()->CellColumns(), 4);
+  EXPECT_EQ(CellText(w, 0, 0), "x");
+  EXPECT_EQ(CellText(w, 1, 0), "y1");
+  EXPECT_EQ(CellText(w, 0, 3), "3");
+  EXPECT_EQ(CellText(w, 1, 3), "9");
+
+  // Right through the three shown functions, the fourth one scrolled in, then the variable
+  // column of the next row with the functions back at the first.
+  for (int k = 0; k < 4; ++k) Key(w, 609);
+  EXPECT_EQ(w->cursor.firstColumn, 2);
+  EXPECT_EQ(w->CursorColumn(), 4);
+  Key(w, 609);
+  EXPECT_EQ(w->cursor.onVariable, 1);
+  EXPECT_EQ(w->cursor.firstColumn, 1);
+  EXPECT_EQ(w->CursorRow(), 2);
+  // Left from the variable column goes to the last column of the row before.
+  Key(w, 608);
+  EXPECT_EQ(w->CursorRow(), 1);
+  EXPECT_EQ(w->CursorColumn(), 4);
+  // The ends: nothing moves.
+  Key(w, 609);
+  Key(w, 606);
+  Key(w, 608);
+  EXPECT_EQ(w->CursorRow(), 1);
+  EXPECT_EQ(w->cursor.onVariable, 1);
+  Key(w, 608);
+  EXPECT_EQ(w->CursorRow(), 1);
+  EXPECT_EQ(w->cursor.onVariable, 1);
+  for (int k = 0; k < 20; ++k) Key(w, 607);
+  EXPECT_EQ(w->CursorRow(), 3);
+  for (int k = 0; k < 5; ++k) Key(w, 609);
+  EXPECT_EQ(w->CursorRow(), 3);
+  EXPECT_EQ(w->CursorColumn(), 4);
+
+  // "Delete Table" asked and answered: "Null" again.
+  BoxRecorder::answers.push_back(kSysBoxOk);
+  Command(w, 3113);
+  EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+  EXPECT_EQ(CellText(w, 1, 1), "Null");
+}
+
+TEST_F(TableWindowTest, TheCursorIsPostedToTheGraphAndATracedPointAppended) {
+  Function("y1", "x", "x*2", 3123);
+  Range("0", "1", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  // Onto the function column: command 3120 for item 0, row 1, to the graph above.
+  Key(w, 609);
+  bool posted = false;
+  UiMessage m;
+  std::vector<UiMessage> kept;
+  while (UiGetMessageQueue()->TryPop(&m)) {
+    if (m.type == 3120 * 16 + 136 && m.target == graph) {
+      int32_t row = 0;
+      std::memcpy(&row, m.payload + 4, 4);
+      EXPECT_EQ(row, 1);
+      posted = true;
+    }
+  }
+  EXPECT_TRUE(posted);
+  // A traced point at x = 2.5 from the graph window: a row for it, the cursor on it.
+  const DecimalNumber x = Num("2.5");
+  McsStoreSystemNumber("\xE4\x30", &x);
+  UiMessage traced;
+  traced.type = static_cast<uint16_t>(3186 * 16 + 136);
+  traced.data = 3186;
+  traced.source = graph;
+  const uint32_t flags = 0x108;
+  std::memcpy(traced.payload, &flags, 4);
+  w->Message(traced);
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 3, 1)), "2.5");
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 3, 2)), "5");
+  EXPECT_EQ(w->CursorRow(), 3);
+  EXPECT_EQ(w->cursor.onVariable, 1);
+}
+
+TEST_F(TableWindowTest, TheSequenceTableBuildsByItsCommands) {
+  char name[kSeqNameSize];
+  SeqVarName(name, 3136, 1, 0);
+  const char text[8] = "2*a\xEC\xFE";
+  ASSERT_EQ(McsWriteVariable("system", name, 5, 8, text), kMcsOk);
+  const uint8_t checked[4] = {0, 1, 0, 0};
+  ASSERT_EQ(McsSetListElement("system", kSequenceList, 4, 1, 5, checked), kMcsOk);
+  const DecimalNumber one = Num("1"), zero = Num("0"), three = Num("3");
+  McsStoreSystemNumber("\xE4\x49", &one);
+  McsStoreSystemNumber("\xE4\x45", &zero);
+  McsStoreSystemNumber("\xE4\x46", &three);
+  StupSetFlag(7, 1);
+  StupSetFlag(30, 0);
+  TableWindow* w = OpenPair(TableWindow::kSequenceMode);
+  ASSERT_NE(dynamic_cast<TableWindowAlt*>(w), nullptr);
+  Command(w, 3105);
+  ASSERT_TRUE(McsVarExists("system", kSequenceTable));
+  EXPECT_EQ(SequenceGetItem4(), 1);
+  EXPECT_EQ(CellText(w, 0, 0), "n");
+  EXPECT_EQ(CellText(w, 1, 0), "a\xEC\xFE");
+  EXPECT_EQ(CellText(w, 1, 4), "8");
+  // A range the sequence cannot start from clears the table.
+  StupSetFlag(30, 1);
+  Command(w, 3115);
+  EXPECT_FALSE(McsVarExists("system", kSequenceTable));
+}
+
+TEST_F(TableWindowTest, TheSummaryOfXSquaredOverTheUndefinedWindow) {
+  Function("y1", "x", "x^2", 3123);
+  StupSetFlag(10, 0);
+  StupSetFlag(11, 0);
+  ViewWindowSetItem0(1);
+  auto* w = dynamic_cast<SummaryTableWindow*>(OpenPair(SummaryTableWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  Command(w, 3103);
+  int rows = 0, columns = 0;
+  ASSERT_TRUE(SummaryTableValid(&rows, &columns));
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(columns, 4);
+  MbString text;
+  const char* const kLabels[3] = {"x", "f\xED\xE1(x)", "f(x)"};
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_TRUE(SummaryCellText(r, 0, 9, &text, false));
+    EXPECT_STREQ(text.Text(), kLabels[r]);
+  }
+  EXPECT_EQ(Text(TableGetCell(kSummaryTable, 1, 4)), "-3.85");
+  EXPECT_EQ(Text(TableGetCell(kSummaryTable, 1, 6)), "0");
+  EXPECT_EQ(Text(TableGetCell(kSummaryTable, 1, 8)), "3.85");
+  SummaryCellText(1, 1, 9, &text, false);
+  EXPECT_STREQ(text.Text(), "-");
+  SummaryCellText(1, 3, 9, &text, false);
+  EXPECT_STREQ(text.Text(), "+");
+  SummaryCellText(2, 1, 9, &text, false);
+  EXPECT_STREQ(text.Text(), "\xEE\x6B");
+  SummaryCellText(2, 3, 9, &text, false);
+  EXPECT_STREQ(text.Text(), "\xEE\x6A");
+  // The view window took the points' range and the flag is cleared.
+  EXPECT_EQ(ViewWindowGetItem0(), 0);
+  EXPECT_EQ(Text(GetView(0)), "-7.7");
+  EXPECT_EQ(Text(GetView(1)), "7.7");
+}
+
+TEST_F(TableWindowTest, AnXFunctionFirstGivesFunctionType) {
+  Function("x1", "y", "y^2", 3126);
+  Function("y2", "x", "x^2", 3123);
+  TableWindow* w = OpenPair(SummaryTableWindow::kNumber);
+  auto* s = dynamic_cast<SummaryTableWindow*>(w);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->LoadFunction(), kTableFunctionType);
+  McsDeleteVariable("system", "x1");
+  McsDeleteVariable("system", "y2");
+  EXPECT_EQ(s->LoadFunction(), kTableNoItems);
+}
+
+TEST_F(TableWindowTest, TheRealDomainOfTheSquareRootIsFoundByBisection) {
+  SetView(0, "-5");
+  SetView(1, "5");
+  ViewWindowSetItem0(0);
+  StupSetFlag(11, 0);
+  MbString f("\xEE\x50(x)");
+  SummaryPointsResult r;
+  ASSERT_EQ(SummaryPoints(&f, false, &r), 0);
+  ASSERT_FALSE(r.values.empty());
+  // The left edge of the points lies near 0, found from the window's -5 by bisection.
+  const double first = std::stod(Text(r.values.front()));
+  EXPECT_LE(first, 0.1);
+  EXPECT_GE(first, -0.1);
+  EXPECT_EQ(SummaryIsRealAtValue(f, Num("-1")), 0);
+  EXPECT_EQ(SummaryIsRealAtValue(f, Num("1")), 1);
+}
+
+} }  // namespace
