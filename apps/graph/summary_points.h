@@ -41,3 +41,14 @@ int SummaryFindRealPoint(const MbString& f, const DecimalNumber& lo, const Decim
 int SummaryEvaluate(const std::string& text, std::string* result);
 // A number in the engine's standard text form.
 std::string SummaryNumberText(const DecimalNumber& value);
+
+class UiObject;
+
+// The view window over [xmin, xmax] of f (readable text): xdot and xscl from the range, the
+// y range fitted to f (re-centred for a full-height graph window), written back. 0, 84 for
+// ends that are not finite, or the fit's code.
+int ViewWindowFitToRange(const DecimalNumber& xmin, const DecimalNumber& xmax, const MbString& f);
+// The undefined view window ("ViewWindow" element 0 set) computed from the first checked
+// function's summary points: 0, or 1 after a failure (shown, with code 27 as 85; the messages
+// of purgeTarget dropped).
+int ViewWindowFitUndefined(UiObject* purgeTarget);

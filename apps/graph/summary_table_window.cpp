@@ -408,27 +408,10 @@ int SummaryTableWindow::BuildSummary() {
   }
   if (StupGetFlag(11) == 0 || undefinedWindow) {
     ViewWindowSetItem0(0);
-    if (rangeFlag) {
-      view.values[0] = points.start;
-      view.values[1] = points.end;
-    }
-    if (!Finite(view.values[0]) || !Finite(view.values[1])) return 84;
-    view.values[3] = PlotDiv(PlotSub(view.values[1], view.values[0]), PlotInt(GraphEvenDown(GraphScreenWidth() - 5)));
-    char digits[kNumTextSize] = {};
-    BcdToTextStandard(&view.values[3], digits);
-    const char* d = digits[0] == '-' ? digits + 1 : digits;
-    view.values[2] = PlotPow10(PlotInt(PlotExponent(view.values[3]) + (d[0] == '1' ? 1 : 2)));
-    MbString tokens;
-    int error = 0;
-    TokenTextString(&tokens, function, &error);
-    const GraphWindow* graph = nullptr;
-    if (AppFrame* frame = Frame())
-      graph = dynamic_cast<const GraphWindow*>(frame->FindWindowByNumber(GraphWindow::kNumber));
-    const bool full = graph && graph->FullHeight();
-    if (full) ViewWindowHeightAdjust(&view, 0, 0);
-    if (const int code = ViewWindowFitY(tokens.Text(), &view)) return code;
-    if (full) ViewWindowHeightAdjust(&view, 0, 1);
-    ViewWindowWrite(view);
+    // With the range from the view window, the window keeps its own x range.
+    const DecimalNumber xmin = rangeFlag ? points.start : view.values[0];
+    const DecimalNumber xmax = rangeFlag ? points.end : view.values[1];
+    if (const int code = ViewWindowFitToRange(xmin, xmax, function)) return code;
   }
   return 0;
 }

@@ -214,9 +214,10 @@ TEST_F(TableWindowTest, TheSummaryOfXSquaredOverTheUndefinedWindow) {
   Function("y1", "x", "x^2", 3123);
   StupSetFlag(10, 0);
   StupSetFlag(11, 0);
-  ViewWindowSetItem0(1);
   auto* w = dynamic_cast<SummaryTableWindow*>(OpenPair(SummaryTableWindow::kNumber));
   ASSERT_NE(w, nullptr);
+  // Set after the graph window drew: its redraw would compute the undefined window itself.
+  ViewWindowSetItem0(1);
   Command(w, 3103);
   int rows = 0, columns = 0;
   ASSERT_TRUE(SummaryTableValid(&rows, &columns));
@@ -272,6 +273,29 @@ TEST_F(TableWindowTest, TheRealDomainOfTheSquareRootIsFoundByBisection) {
   EXPECT_GE(first, -0.1);
   EXPECT_EQ(SummaryIsRealAtValue(f, Num("-1")), 0);
   EXPECT_EQ(SummaryIsRealAtValue(f, Num("1")), 1);
+}
+
+TEST_F(TableWindowTest, ARedrawComputesTheUndefinedViewWindow) {
+  Function("y1", "x", "x^2", 3123);
+  GraphWindow* w = Open();
+  ViewWindowSetItem0(1);
+  w->Plotter()->LoadSheetFunctions();
+  EXPECT_EQ(w->Plotter()->Redraw(0), 0);
+  EXPECT_EQ(ViewWindowGetItem0(), 0);
+  EXPECT_EQ(Text(GetView(0)), "-7.7");
+  EXPECT_EQ(Text(GetView(1)), "7.7");
+  // x^2 over [-7.7, 7.7] runs from 0 to 59.29: an eighth of room on each side gives the
+  // centre 29.645, which the window keeps when it re-centres for the half-height form.
+  const double ymin = std::stod(Text(GetView(4))), ymax = std::stod(Text(GetView(5)));
+  EXPECT_NEAR((ymin + ymax) / 2, 29.645, 1e-6);
+  EXPECT_LT(ymin, ymax);
+  // A first function that is no function of x: the window goes back to its preset.
+  McsDeleteVariable("system", "y1");
+  Function("x1", "y", "y^2", 3126);
+  ViewWindowSetItem0(1);
+  EXPECT_EQ(w->Plotter()->Redraw(0), 1);
+  EXPECT_EQ(ViewWindowGetItem0(), 0);
+  EXPECT_EQ(w->Plotter()->functionCount, 0);
 }
 
 } }  // namespace
