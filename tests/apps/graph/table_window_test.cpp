@@ -3,7 +3,10 @@
 // headers and the summary table of x^2.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "graph_window_fixture.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_var_query.h"
+#include "test_data.h"
 #include "ui/mb_string.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_string_field.h"
@@ -296,6 +300,73 @@ TEST_F(TableWindowTest, ARedrawComputesTheUndefinedViewWindow) {
   EXPECT_EQ(w->Plotter()->Redraw(0), 1);
   EXPECT_EQ(ViewWindowGetItem0(), 0);
   EXPECT_EQ(w->Plotter()->functionCount, 0);
+}
+
+struct SummaryReference {
+  std::string text;
+  bool second = false;
+  std::vector<double> points;
+  std::vector<std::pair<std::string, std::string>> signs;
+};
+
+std::vector<SummaryReference> ReadSummaries() {
+  std::vector<SummaryReference> out;
+  std::ifstream in(std::string(TLX_TEST_DATA) + "/summary.tsv");
+  EXPECT_TRUE(in.good()) << "summary.tsv missing";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::stringstream cells(line);
+    for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
+    if (f[0] == "summary") out.push_back({f[1], f[2] == "1", {}, {}});
+    else if (f[0] == "point") out.back().points.push_back(std::stod(f[1]));
+    else if (f[0] == "sign") out.back().signs.push_back({f[1], f[2]});
+  }
+  return out;
+}
+
+TEST_F(TableWindowTest, TheSummaryPointsAgreeWithSymPy) {
+  const std::vector<SummaryReference> references = ReadSummaries();
+  ASSERT_GE(references.size(), 8u);
+  StupSetFlag(11, 0);
+  auto* w = dynamic_cast<SummaryTableWindow*>(OpenPair(SummaryTableWindow::kNumber));
+  ASSERT_NE(w, nullptr);
+  for (const SummaryReference& ref : references) {
+    SetView(0, "-5");
+    SetView(1, "5");
+    ViewWindowSetItem0(0);
+    StupSetFlag(10, ref.second ? 1 : 0);
+    Function("y1", "x", ref.text, 3123);
+    Command(w, 3103);
+    int rows = 0, columns = 0;
+    ASSERT_TRUE(SummaryTableValid(&rows, &columns)) << ref.text;
+    ASSERT_EQ(rows, ref.second ? 4 : 3) << ref.text;
+    // Label, then point, interval, point, ..., point.
+    ASSERT_EQ(columns, static_cast<int>(2 * ref.points.size())) << ref.text;
+    for (size_t k = 0; k < ref.points.size(); ++k) {
+      const double have = std::stod(Text(w->ReadPointX(static_cast<int>(1 + 2 * k))));
+      EXPECT_NEAR(have, ref.points[k], 1e-10 * (std::fabs(ref.points[k]) + 1e-300)) << ref.text << " point " << k;
+    }
+    for (size_t k = 0; k < ref.signs.size(); ++k) {
+      const int column = static_cast<int>(2 + 2 * k);
+      MbString first, second, arrow;
+      SummaryCellText(1, column, 9, &first, false);
+      EXPECT_EQ(std::string(first.Text()), ref.signs[k].first) << ref.text << " interval " << k;
+      if (ref.second) {
+        SummaryCellText(2, column, 9, &second, false);
+        EXPECT_EQ(std::string(second.Text()), ref.signs[k].second) << ref.text << " interval " << k;
+      }
+      // The arrow of the f(x) row follows the signs.
+      SummaryCellText(rows - 1, column, 9, &arrow, false);
+      const bool down = ref.signs[k].first == "-";
+      const bool concaveDown = ref.signs[k].second == "-";
+      const char* want = !ref.second ? (down ? "\xEE\x6B" : "\xEE\x6A")
+                         : down      ? (concaveDown ? "\xEE\x95" : "\xEE\x96")
+                                     : (concaveDown ? "\xEE\x94" : "\xEE\x97");
+      EXPECT_STREQ(arrow.Text(), want) << ref.text << " interval " << k;
+    }
+  }
 }
 
 } }  // namespace
