@@ -302,6 +302,48 @@ TEST_F(TableWindowTest, ARedrawComputesTheUndefinedViewWindow) {
   EXPECT_EQ(w->Plotter()->functionCount, 0);
 }
 
+TEST_F(TableWindowTest, ADamagedSummaryCountsAsMissing) {
+  int rows = 0, columns = 0;
+  // An odd count of element columns.
+  ASSERT_EQ(McsCreateMatrix("system", kSummaryTable, 12, 3, 5, 1), kMcsOk);
+  EXPECT_FALSE(SummaryTableValid(&rows, &columns));
+  // Label cells that are numbers.
+  ASSERT_EQ(McsCreateMatrix("system", kSummaryTable, 12, 3, 4, 1), kMcsOk);
+  EXPECT_FALSE(SummaryTableValid(&rows, &columns));
+  // Labels as texts: valid, and a window built over it keeps it.
+  for (int r = 0; r < 3; ++r) ASSERT_EQ(SummarySetCell(r, 0, "x", Num("0")), 0);
+  EXPECT_TRUE(SummaryTableValid(&rows, &columns));
+  EXPECT_EQ(columns, 2);
+  // A window opened over a damaged one clears it.
+  ASSERT_EQ(McsCreateMatrix("system", kSummaryTable, 12, 3, 3, 18), kMcsOk);
+  OpenPair(SummaryTableWindow::kNumber);
+  EXPECT_FALSE(McsVarExists("system", kSummaryTable));
+}
+
+TEST_F(TableWindowTest, RowsAreEditedAtTheCursorOfTheWindow) {
+  Function("y1", "x", "x", 3123);
+  Range("1", "3", "1");
+  TableWindow* w = OpenPair();
+  Command(w, 3102);
+  Key(w, 607);
+  Command(w, 3116);  // Add: a copy of row 2, the cursor one row down
+  int rows = 0, columns = 0;
+  ASSERT_EQ(TableGetSize(kFunctionTable, &rows, &columns), 0);
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(w->CursorRow(), 3);
+  EXPECT_EQ(Text(TableGetCell(kFunctionTable, 3, 1)), "2");
+  Command(w, 3118);  // Delete the cursor row
+  ASSERT_EQ(TableGetSize(kFunctionTable, &rows, &columns), 0);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(w->Grid()->CellRows(), 3);
+  // Without a table the commands do nothing.
+  BoxRecorder::answers.push_back(kSysBoxOk);
+  Command(w, 1914);
+  EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+  Command(w, 3116);
+  EXPECT_FALSE(McsVarExists("system", kFunctionTable));
+}
+
 struct SummaryReference {
   std::string text;
   bool second = false;
