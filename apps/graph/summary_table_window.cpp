@@ -511,7 +511,10 @@ int16_t SummaryTableWindow::Message(UiMessage& m) {
     inactive = 0;
     return AppModeWindow::Message(m);
   }
-  if (m.type == kUiMsgCommand) return static_cast<int16_t>(std::max(0, HandleKey(m.data)));
+  if (m.type == kUiMsgCommand) {
+    const int handled = HandleKey(m.data);
+    return handled >= 0 ? static_cast<int16_t>(handled) : AppModeWindow::Message(m);
+  }
   if (m.type == kNotification) {
     const uint16_t n = m.data;
     if (n == 1904 || n == 1905 || n == 1907 || n == 1911) {
