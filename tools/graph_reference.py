@@ -19,6 +19,13 @@ between the left and right edge, the rows the view window's y range spans
 drawing pass centres on the same y range.
 
 With --check FILE it computes the rows again and compares them with FILE.
+
+It also writes the function table's reference (--table-out, checked with
+--check-table FILE): random y=, x=, parametric and polar functions of the
+same kinds over random ranges of 8 to 12 rows, with every cell of "FResult"
+when derivatives are shown: the variable, the values and the derivatives by
+a central difference (h = 1e-5 of the variable's scale), polar functions in
+radians.
 """
 import argparse
 import random
@@ -129,11 +136,72 @@ def render():
     return '\n'.join(lines) + '\n'
 
 
+TABLE_SEED = 20261215
+TABLE_ROUNDS = 3
+
+
+def derivative(f, z):
+    h = 1e-5 * max(1.0, abs(z))
+    return (f(z + h) - f(z - h)) / (2 * h)
+
+
+def table_range(rnd):
+    start = '%.2f' % rnd.uniform(-4, 2)
+    step = rnd.choice(['0.25', '0.5', '0.1', '0.2', '0.3'])
+    count = rnd.randint(8, 12)
+    end = '%.2f' % (float(start) + (count - 1) * float(step) + 0.001)
+    return start, end, step, count
+
+
+def table_rows():
+    rnd = random.Random(TABLE_SEED)
+    out = []
+    for _ in range(TABLE_ROUNDS):
+        for kind in ('y', 'x', 'p', 'r'):
+            v = {'y': 'x', 'x': 'y', 'p': 't', 'r': '\u03b8'}[kind]
+            pool = graphs(rnd, 'T')
+            text, f = pool[rnd.randrange(len(pool))]
+            text2, g = pool[rnd.randrange(len(pool))] if kind == 'p' else ('-', None)
+            start, end, step, count = table_range(rnd)
+            out.append(('table', kind, text, text2, start, end, step))
+            for i in range(count):
+                z = float(start) + i * float(step)
+                cells = [z, f(z)]
+                if kind == 'p':
+                    x1, y1 = f, g
+                    dx, dy = derivative(x1, z), derivative(y1, z)
+                    cells = [z, f(z), g(z), dx, dy, dy / dx]
+                elif kind == 'r':
+                    r, dr = f(z), derivative(f, z)
+                    dxdt = dr * np.cos(z) - r * np.sin(z)
+                    dydt = dr * np.sin(z) + r * np.cos(z)
+                    cells = [z, r, dr, dydt / dxdt]
+                else:
+                    cells.append(derivative(f, z))
+                out.append(tuple([str(i)] + ['%.17g' % c for c in cells]))
+    return out
+
+
+def render_table():
+    lines = ['# Written by tools/graph_reference.py: per table its kind (y: y=, x: x=, p: parametric, r: polar '
+             'in radians), the formula(s) in the variable T, start, end and step; then per row its index and '
+             'the cells of "FResult" with derivatives shown.']
+    lines += ['\t'.join(r) for r in table_rows()]
+    return '\n'.join(lines) + '\n'
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--check', metavar='FILE')
+    ap.add_argument('--check-table', metavar='FILE')
     ap.add_argument('--out', default='tests/apps/graph/data/plot_rows.tsv')
+    ap.add_argument('--table-out', default='tests/apps/graph/data/table_values.tsv')
     args = ap.parse_args()
+    if args.check_table:
+        same = open(args.check_table).read() == render_table()
+        if not same:
+            print('the table reference differs from', args.check_table)
+        sys.exit(0 if same else 1)
     if args.check:
         have = open(args.check).read().splitlines()
         want = render().splitlines()
@@ -152,6 +220,8 @@ def main():
         sys.exit(1 if bad else 0)
     with open(args.out, 'w') as f:
         f.write(render())
+    with open(args.table_out, 'w') as f:
+        f.write(render_table())
 
 
 if __name__ == '__main__':

@@ -12,6 +12,8 @@
 #include "apps/graph/graph_window.h"
 #include "apps/graph/sequence_editor.h"
 #include "apps/graph/sequence_run.h"
+#include "apps/graph/summary_table_window.h"
+#include "apps/graph/table_window.h"
 #include "apps/graph/view_window_dialog.h"
 #include "apps/main/window_classes.h"
 #include "program/prg_engine_services.h"
@@ -26,7 +28,7 @@ constexpr int kWindowRefused = kPrgWindowRefused;
 AppWindow* OpenWindow(int number, intptr_t value, int focus) { return AppOpenWindow(number, value, focus); }
 
 // The table window in the form of the command, which is posted to it.
-int TableWindow(int command) { return AppOpenWindow(command, 0, 1) ? 0 : kWindowRefused; }
+int OpenTableWindow(int command) { return AppOpenWindow(command, 0, 1) ? 0 : kWindowRefused; }
 
 // Graph memories and view windows saved under a name; pictures belong to the graph window.
 int GraphMemory(uint16_t token, const char* folder, const char* name) {
@@ -61,7 +63,7 @@ void AppGraphInstall() {
   // with their windows.
   PrgGraphServices graph = PrgGetGraphServices();
   graph.appOpenWindow = OpenWindow;
-  graph.tableWindow = TableWindow;
+  graph.tableWindow = OpenTableWindow;
   graph.graphMemory = GraphMemory;
   graph.settingGet = GraphSettingGet;
   graph.settingSet = GraphSettingSet;
@@ -81,6 +83,9 @@ void AppGraphInstall() {
   AppRegisterWindowClass(GraphEditorWindow::kNumber, GraphEditorWindowMaker);
   AppRegisterWindowClass(SequenceEditorWindow::kNumber, SequenceEditorWindowMaker);
   AppRegisterWindowClass(SequenceRunWindow::kNumber, SequenceRunWindowMaker);
+  // The function and sequence tables (205 in its two modes) and the summary table.
+  AppRegisterWindowClass(TableWindow::kNumber, TableWindowMaker);
+  AppRegisterWindowClass(SummaryTableWindow::kNumber, TableWindowMaker);
   // The frame's "View Window" command.
   AppSetViewWindowDialogHook(ViewWindowDialogMake);
 }

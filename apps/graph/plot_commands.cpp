@@ -17,6 +17,7 @@
 #include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
+#include "apps/graph/summary_points.h"
 #include "apps/graph/sequence_store.h"
 #include "apps/graph/stat_graph_plot.h"
 #include "storage/mcs_variable.h"
@@ -277,6 +278,13 @@ int GraphPlotter::PlotAll() {
 }
 
 int GraphPlotter::Redraw(int background) {
+  // An undefined view window is computed from the summary points first.
+  if (ViewWindowGetItem0() != 0 && ViewWindowFitUndefined(owner) != 0) {
+    ClearFunctions();
+    ViewWindowInitialize();
+    ViewWindowSetItem0(0);
+    return 1;
+  }
   angleUnit = StupGetFlag(2);
   format = GraphReadFormat();
   shadePhase = 0;

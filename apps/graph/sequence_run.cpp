@@ -230,14 +230,56 @@ bool RewriteRSolve(const unsigned char* p, std::string* out, const unsigned char
   return true;
 }
 
+// The term calls of a readable text rewritten before it is tokenised: the tokeniser refuses
+// the call's short forms ("∑(" a term ")" and "∑(" a term ",n,m)"), which are the sequence
+// run window's own. Each call is put into its token form and handed to RewriteTerm; true
+// when one was replaced by its value.
+bool RewriteReadableTerms(const char* text, std::string* out) {
+  static const char kCall[] = "\xEE\x51(";
+  bool changed = false;
+  for (const char* p = text; *p != '\0';) {
+    if (std::strncmp(p, kCall, 3) == 0) {
+      const char* name = p + 3;
+      const char* stop = std::strpbrk(name, ",)");
+      const char* close = stop ? std::strchr(stop, ')') : nullptr;
+      std::string nameTokens;
+      if (close && Tokens(std::string(name, stop).c_str(), &nameTokens) && nameTokens.size() == 2) {
+        const std::string call = "\xE0\x84(" + nameTokens + std::string(stop, close + 1);
+        const auto* start = reinterpret_cast<const unsigned char*>(call.c_str());
+        const unsigned char* end = nullptr;
+        std::string value;
+        if (RewriteTerm(start, &value, &end) && *end == '\0') {
+          MbString readable;
+          DetokenTextString(&readable, value.c_str());
+          *out += readable.Text();
+          changed = true;
+          p = close + 1;
+          continue;
+        }
+      }
+    }
+    const char* next = p;
+    MbNextChar(&next);
+    out->append(p, static_cast<size_t>(next - p));
+    p = next;
+  }
+  return changed;
+}
+
 }  // namespace
 
 int SeqRunPrepareText(MbString* text) {
   if (!text) return 1;
+  std::string readable;
+  const bool termsChanged = RewriteReadableTerms(text->Text(), &readable);
   std::string tokens;
-  if (!Tokens(text->Text(), &tokens)) return 1;
+  if (!Tokens(readable.c_str(), &tokens)) {
+    if (!termsChanged) return 1;
+    *text = MbString(readable.c_str());
+    return 0;
+  }
   std::string out;
-  bool changed = false;
+  bool changed = termsChanged;
   const auto* p = reinterpret_cast<const unsigned char*>(tokens.c_str());
   while (*p) {
     const unsigned char* end = nullptr;

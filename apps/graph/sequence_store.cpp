@@ -160,8 +160,3 @@ MbString SeqInsertTimesAfterN(const char* text) {
       [&out](std::string_view other, const char*) { out += other; });
   return MbString(out.c_str());
 }
-
-int SequenceSumRange(int, DecimalNumber* out, int, int, int) {
-  if (out) BcdSetUndefined(out);
-  return 1;
-}

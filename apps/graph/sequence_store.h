@@ -39,8 +39,8 @@ MbString SeqFormulaToEvalText(const char* formula);
 // The text with the multiplication sign 0xEE 0x92 after every word n followed by "(".
 MbString SeqInsertTimesAfterN(const char* text);
 
-// The sequence term evaluator of the sequence table: the terms of sequence k (1 to 3) in form
-// from index from to index to (both -1: the table's own range) into *out; 0 on success.
-// Until the sequence table is built it fails with 1 and leaves *out undefined, so that a
-// caller keeps the call as typed.
+// The sum of the terms of sequence k (1 to 3) from index from to index to (either -1: the
+// table's own "SqStart" or "SqEnd") into *out, computed as the sequence table computes them
+// (sequence_table.cpp); 0, or an error code with *out undefined. form is the caller's type;
+// the current type decides, as it does for the table.
 int SequenceSumRange(int k, DecimalNumber* out, int from, int to, int form);

@@ -11,6 +11,7 @@
 #include "cas/core/cas_settings.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/edit/math_entry_box.h"
+#include "storage/mcs_element.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 #include "storage/system_vars.h"
@@ -131,17 +132,30 @@ TEST_F(SequenceRunTest, ReferencesWithoutADefinitionStayAsTyped) {
     EXPECT_EQ(SeqRunPrepareText(&text), 1) << c;
     EXPECT_STREQ(text.Text(), c);
   }
-  // With a formula the term call goes to the term evaluator, which the sequence table
-  // provides; until it computes, the call stays as typed.
+  // With a formula the term call goes to the sequence table's term evaluator.
   StoreFormula(3136, 1, "3");
   MbString call("\xEE\x51(a\xEC\xFE,1,3)");
-  EXPECT_EQ(SeqRunPrepareText(&call), 1);
-  EXPECT_STREQ(call.Text(), "\xEE\x51(a\xEC\xFE,1,3)");
+  EXPECT_EQ(SeqRunPrepareText(&call), 0);
+  EXPECT_STREQ(call.Text(), "9");
   // A start value without its variable ends the rewrite.
   MbString missing("rSolve(a\xEC\xFE\xEC\xFA\xEC\xF1,a\xEC\xF2)");
   char name[kSeqNameSize];
   McsDeleteVariable("system", SeqVarName(name, 3136, 1, 3));
   EXPECT_EQ(SeqRunPrepareText(&missing), 1);
+}
+
+TEST_F(SequenceRunTest, ATermCallOverARangeIsTheSumOfTheSequenceTable) {
+  // aₙ₊₁ = 2aₙ from a₀ = 1: the table's last "Σan" over 0 to 3 is 15.
+  StoreFormula(3136, 1, "2*a\xEC\xFE");
+  StoreStart(1, 1, 1);
+  const uint8_t checked[4] = {0, 1, 0, 0};
+  ASSERT_EQ(McsSetListElement("system", "Sequence", 4, 1, 5, checked), 0);
+  Script("open\t216\n");
+  SequenceRunWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  Script("type\t\\xEE\\x51(a\\xEC\\xFE,0,3)\nkey\t13\n");
+  ASSERT_GE(w->Lines().size(), 2u);
+  EXPECT_EQ(Texts(w)[1], "15");
 }
 
 }}  // namespace
