@@ -9,6 +9,7 @@
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
+#include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/sequence_editor.h"
 #include "apps/graph/sequence_run.h"
@@ -55,6 +56,14 @@ int GraphMemory(uint16_t token, const char* folder, const char* name) {
   }
 }
 
+// The x that a summary table window posted with its cursor link.
+bool SummaryLinkValue(const UiObject* source, DecimalNumber* x) {
+  const auto* summary = dynamic_cast<const SummaryTableWindow*>(source);
+  if (!summary) return false;
+  *x = summary->graphPointValue;
+  return true;
+}
+
 }  // namespace
 
 void AppGraphInstall() {
@@ -86,6 +95,7 @@ void AppGraphInstall() {
   // The function and sequence tables (205 in its two modes) and the summary table.
   AppRegisterWindowClass(TableWindow::kNumber, TableWindowMaker);
   AppRegisterWindowClass(SummaryTableWindow::kNumber, TableWindowMaker);
+  GraphSetLinkValueSource(SummaryLinkValue);
   // The frame's "View Window" command.
   AppSetViewWindowDialogHook(ViewWindowDialogMake);
 }

@@ -14,6 +14,7 @@
 #include "apps/graph/graph_plotter.h"
 #include "apps/graph/graph_services.h"
 #include "apps/graph/graph_settings.h"
+#include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/summary_points.h"
@@ -27,6 +28,7 @@
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
+#include "ui/app_view.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
@@ -445,13 +447,14 @@ void SummaryTableWindow::PostCursorToGraph(int endFlag) {
   AppWindow* graph = GraphInOtherPane();
   MessageQueue* q = UiGetMessageQueue();
   if (!graph || !q) return;
+  GraphTableLink link;
+  link.end = static_cast<int16_t>(endFlag);
   UiMessage m;
-  m.type = static_cast<uint16_t>(3120 * 16 + 136);
+  m.type = AppCommandSignal(3120);
   m.data = 3120;
   m.target = graph;
   m.source = this;
-  const int16_t end = static_cast<int16_t>(endFlag);
-  std::memcpy(m.payload + 2, &end, 2);
+  GraphWriteTableLink(&m, link);
   q->Push(m);
 }
 

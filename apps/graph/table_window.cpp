@@ -11,6 +11,7 @@
 #include "apps/graph/entry_text.h"
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_services.h"
+#include "apps/graph/graph_trace.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/sequence_table_window.h"
@@ -26,6 +27,7 @@
 #include "storage/sys_services.h"
 #include "storage/system_vars.h"
 #include "ui/app_frame.h"
+#include "ui/app_view.h"
 #include "ui/object_manager.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_controls.h"
@@ -71,7 +73,6 @@ const UiBitmap* BlankToolIcon() {
   return &icon;
 }
 
-uint16_t CommandType(uint16_t command) { return static_cast<uint16_t>(command * 16 + 136); }
 uint16_t SignalType(uint16_t id, uint16_t signal) { return static_cast<uint16_t>(128 + id * 16 + signal); }
 
 void RedrawObject(UiObject* object) {
@@ -604,19 +605,16 @@ void TableWindow::PostCursorToGraph(int endFlag) {
   AppWindow* graph = GraphInOtherPane();
   MessageQueue* q = UiGetMessageQueue();
   if (!graph || !q) return;
-  // The payload: the item of the cursor column (16 bits), the end flag (16 bits) and the
-  // table row (32 bits); the source is this window.
-  const int16_t item = static_cast<int16_t>(ItemOfColumn(CursorColumn()));
-  const int16_t end = static_cast<int16_t>(endFlag);
-  const int32_t row = CursorRow();
+  GraphTableLink link;
+  link.item = static_cast<int16_t>(ItemOfColumn(CursorColumn()));
+  link.row = CursorRow();
+  link.end = static_cast<int16_t>(endFlag);
   UiMessage m;
-  m.type = CommandType(3120);
+  m.type = AppCommandSignal(3120);
   m.data = 3120;
   m.target = graph;
   m.source = this;
-  std::memcpy(m.payload, &item, 2);
-  std::memcpy(m.payload + 2, &end, 2);
-  std::memcpy(m.payload + 4, &row, 4);
+  GraphWriteTableLink(&m, link);
   q->Push(m);
 }
 
@@ -625,7 +623,7 @@ void TableWindow::NotifyGraph() {
   AppWindow* active = frame ? frame->Active() : nullptr;
   if (!IsGraphWindow(active)) return;
   UiMessage m;
-  m.type = CommandType(3187);
+  m.type = AppCommandSignal(3187);
   m.data = 3187;
   m.target = active;
   m.source = this;
@@ -636,7 +634,7 @@ void TableWindow::PostSelf(uint16_t command) {
   MessageQueue* q = UiGetMessageQueue();
   if (!q) return;
   UiMessage m;
-  m.type = CommandType(command);
+  m.type = AppCommandSignal(command);
   m.data = command;
   m.target = this;
   q->Push(m);

@@ -20,6 +20,7 @@
 #include "apps/graph/summary_points.h"
 #include "apps/graph/summary_table_window.h"
 #include "apps/graph/table_window.h"
+#include "apps/graph/graph_trace.h"
 #include "graph_window_fixture.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_var_query.h"
@@ -164,9 +165,10 @@ TEST_F(TableWindowTest, TheCursorIsPostedToTheGraphAndATracedPointAppended) {
   std::vector<UiMessage> kept;
   while (UiGetMessageQueue()->TryPop(&m)) {
     if (m.type == 3120 * 16 + 136 && m.target == graph) {
-      int32_t row = 0;
-      std::memcpy(&row, m.payload + 4, 4);
-      EXPECT_EQ(row, 1);
+      const GraphTableLink link = GraphReadTableLink(m);
+      EXPECT_EQ(link.item, 0);
+      EXPECT_EQ(link.row, 1);
+      EXPECT_EQ(link.end, 0);
       posted = true;
     }
   }
