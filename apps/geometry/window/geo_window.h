@@ -1,0 +1,227 @@
+// GeoWindow (window number 206): the geometry application's main window. It
+// holds one GeoDocument, a GeoCanvas over its client area that draws the
+// document's figures, and the controls it puts into the bar (the tool
+// buttons, the axes button, the measure box with its kind button, the
+// animation controls and the panel of the current measurement). Its state
+// lives in the main-memory variable "GSave" of "system" between activations.
+// The pen tools reach the document through the window's services.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "apps/geometry/math/geo_point.h"
+#include "apps/geometry/math/geo_rect.h"
+#include "ui/app_focus_client.h"
+#include "ui/app_window.h"
+#include "ui/mb_string.h"
+#include "ui/ui_string_field.h"
+
+class DataStream;
+class GeoCanvas;
+class GeoDocument;
+class GeoFigure;
+class GeoWindow;
+class IconDropButton;
+class McsVarReader;
+class PenTool;
+class ToggleButton;
+class UiIcon;
+class UiSlider;
+
+// The measure box (id 2018): shows and edits the value of the current
+// measurement. It is a focus object of its own; losing the frame's focus
+// empties the text it kept.
+class GeoMeasureField : public UiStringField, public AppFocusClient {
+ public:
+  static constexpr uint16_t kId = 2018;
+
+  GeoMeasureField(const UiRect& rect, GeoWindow* window, GeoCanvas* canvas);
+
+  void Undo() override {}
+  void FocusLost() override { savedText = ""; }
+
+  GeoWindow* Window() const { return window_; }
+  GeoCanvas* Canvas() const { return canvas_; }
+  bool stayActive = false;
+  MbString savedText;
+
+ private:
+  GeoWindow* window_;
+  GeoCanvas* canvas_;
+};
+
+// The reader's maker of the stored kinds: 206 a new GeoDocument, 503 a figure
+// link. What it made and the stream did not finish is the reader's caller's
+// to delete (LoadState holds it).
+class GeoDocumentFactory {
+ public:
+  explicit GeoDocumentFactory(GeoDocument** made) : made_(made) {}
+  StreamObject* Create(uint32_t kind);
+
+ private:
+  GeoDocument** made_;
+};
+
+class GeoWindow : public AppWindow, public AppFocusClient {
+ public:
+  static constexpr uint8_t kNumber = 206;
+  static constexpr uint8_t kStateType = 84;
+  static constexpr uint32_t kSavedTag = 0x5F4D4353;
+  // Messages of the window's own Parts.
+  static constexpr uint16_t kMsgRestore = 52;
+  static constexpr uint16_t kMsgFrameNotice44 = 44;
+  static constexpr uint16_t kMsgFrameNotice45 = 45;
+  static constexpr uint16_t kMsgDocumentChanged = 3914;
+  static constexpr uint16_t kAnimationTimer = 1001;
+  // Ids of the bar.
+  static constexpr uint16_t kBarId = 2121;
+  static constexpr uint16_t kAxesId = 2016;
+  static constexpr uint16_t kKindButtonId = 2097;
+  static constexpr uint16_t kIndicatorId = 2052;
+  static constexpr uint16_t kCloseAnimationId = 2122;
+  static constexpr uint16_t kSliderId = 2015;
+  static constexpr uint16_t kSelectId = 2114;
+  static constexpr uint16_t kToggleSelectId = 2112;
+  // The Properties items, "Show Name" to "Hide".
+  static constexpr uint16_t kFirstPropertyId = 2098;
+  static constexpr uint16_t kLastPropertyId = 2105;
+
+  // document: null for a new one; saveState: false keeps "GSave" untouched.
+  GeoWindow(const UiRect& rect, AppFrame* frame, GeoDocument* document, bool saveState);
+  ~GeoWindow() override;
+
+  // The messages of the window's own Parts (restore, focus, the animation
+  // step, the frame's notices, the canvas's notices); the rest goes on.
+  int16_t Message(UiMessage& message) override;
+  ToolBar* CreateToolBar() override;
+  void OnBarsBuilt() override { BuildToolBar(); }
+  void SetModel(DepNode* model) override;
+
+  // ---- the frame's focus object
+  void Undo() override;
+  void FocusLost() override;
+  void Activate() override;
+
+  // ---- the window's own operations
+  virtual void ClearAll();
+  virtual IconDropButton* CreateViewToolButton();
+  virtual IconDropButton* CreateDrawToolButton();
+  virtual IconDropButton* CreateConstructToolButton();
+  virtual IconDropButton* CreateShapeToolButton();
+  // The tools of the next layer: the select tools and the drop target. Null
+  // keeps the canvas's tool.
+  virtual PenTool* MakeSelectTool(uint16_t id);
+  virtual PenTool* MakeDropTool();
+  void SetDocument(GeoDocument* document);
+  void AttachDocument();
+  void BuildToolBar();
+  void LayoutMeasureArea();
+  void EnterAnimationUi();
+  void LeaveAnimationUi();
+  void UpdateReadout(bool showErrors);
+  void UpdateMeasureText();
+  void SetPanel(UiObject* panel);
+  void RefreshPanel();
+  void ShowValuePanels();
+  void ClearTransientMarks();
+  void CheckViewChange();
+  void Refresh();
+  void ShowStatus(const char* text);
+  void ClearStatus() { ShowStatus(""); }
+  void SelectToolById(uint16_t id);
+  void SyncViewFromDocument();
+  void UpdateMenus();
+  bool StopAnimation();
+  // Mode 0 once, 1 repeat, 2 to and fro, on the window's timer; nothing
+  // without animated items.
+  void RunAnimation(int32_t mode);
+  // Change count back to 0, the attached objects and the frame told.
+  void NotifyDocument();
+  // One step of the running animation (the timer's message); the animation
+  // step flag is 1 for its duration.
+  void AnimationStep();
+
+  // ---- the saved state
+  void WriteState(DataStream& stream);
+  int32_t SaveState();
+  void LoadState(McsVarReader& stream);
+  void RestoreState();
+  void SaveToVariable();
+  void OpenFromVariable();
+  static void RegisterDocumentFactory(DataStream& stream, GeoDocument** made);
+
+  // ---- services for the pen tools
+  GeoPoint CanvasToModel(UiPoint canvasPoint) const;
+  UiRect PixelHitRect(UiPoint canvasPoint) const;
+  UiRect ModelHitRect(const GeoPoint& p) const;
+  DecimalNumber HitTolerance() const;
+  DecimalNumber HalfPixel() const;
+  // A point at the canvas point, snapped; with refresh, the window refreshes
+  // and the document is told. The point (new or taken), or null.
+  GeoFigure* CreatePointAt(UiPoint canvasPoint, bool refresh);
+  void MoveSelectionBy(int32_t dx, int32_t dy);
+  // The screen box of the selection, at least a 6-pixel square.
+  bool SelectionBounds(UiRect* out);
+
+  // ---- parts
+  GeoDocument* Document() const;
+  GeoCanvas* Canvas() const { return canvas_; }
+  GeoMeasureField* MeasureBox() const { return measureBox_; }
+  ToggleButton* MeasureKindButton() const { return measureKindButton_; }
+  UiIcon* AnimationIndicator() const { return animationIndicator_; }
+  UiIcon* AxesButton() const { return axesButton_; }
+  IconDropButton* ToolButton(int i) const { return i >= 0 && i < 4 ? toolButtons_[i] : nullptr; }
+  IconDropButton* AnimationMenuButton() const { return animationMenuButton_; }
+  UiIcon* AnimationCloseButton() const { return animationCloseButton_; }
+  UiSlider* StepSlider() const { return stepSlider_; }
+  UiObject* Panel() const { return panel_; }
+  // The bar's row that holds the controls; null without a bar.
+  UiObject* Row() const;
+  bool InAnimationUi() const { return animationUiMode_ != 0; }
+  bool AnimationRunning() const { return animationRunning_ != 0; }
+  bool NoSave() const { return noSave_ != 0; }
+  bool Closed() const { return closed_ != 0; }
+  // The last enabled state UpdateMenus gave a Properties item.
+  bool PropertyEnabled(uint16_t id) const;
+  int32_t hitSlop = 6;
+  uint8_t modalStep = 0;
+  uint8_t skipRefreshOnFocus = 0;
+
+ private:
+  void EnableProperty(uint16_t id, bool on);
+  // Adds child to the row at (l, t, r, b) relative to the row.
+  void Place(UiObject* child, int l, int t, int r, int b);
+  UiRect RowRect(int l, int t, int r, int b) const;
+  void DeleteAnimationControls();
+
+  GeoCanvas* canvas_ = nullptr;
+  GeoFigure* hoverFigure_ = nullptr;
+  GeoFigure* hoverPartner_ = nullptr;
+  int32_t hoverKind_ = 0;
+  uint8_t animationUiMode_ = 0;
+  uint8_t animationRunning_ = 0;
+  uint8_t readoutBusy_ = 0;
+  int32_t lastFunctionKind_ = 17;
+  uint16_t toolButtonId_ = kSelectId;
+  IconDropButton* toolButtons_[4] = {};
+  GeoMeasureField* measureBox_ = nullptr;
+  ToggleButton* measureKindButton_ = nullptr;
+  UiIcon* animationIndicator_ = nullptr;
+  UiIcon* axesButton_ = nullptr;
+  UiObject* panel_ = nullptr;
+  IconDropButton* animationMenuButton_ = nullptr;
+  UiIcon* animationCloseButton_ = nullptr;
+  UiSlider* stepSlider_ = nullptr;
+  std::vector<UiObject*> transientMarks_;
+  GeoRect lastViewRect_;
+  uint8_t activatedOnce_ = 0;
+  uint8_t noSave_ = 0;
+  uint8_t closed_ = 0;
+  MbString stateName_;
+  MbString stateFolder_;
+  bool propertyEnabled_[kLastPropertyId - kFirstPropertyId + 1] = {};
+};
+
+// The window of number 206 as the opening routines build it (state saving on).
+AppWindow* GeoMakeWindow(const UiRect& rect, AppFrame* frame, int32_t mode, AppWindow* active);
