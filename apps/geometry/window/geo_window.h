@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "apps/geometry/math/geo_point.h"
@@ -145,6 +146,10 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // ---- the saved state
   void WriteState(DataStream& stream);
   int32_t SaveState();
+  // The state written into a variable of type 84; a write that fails leaves
+  // the variable as it was. The stream's error code (its text into
+  // errorText when given), 0 on success.
+  int32_t WriteStateVariable(const char* name, const char* folder, std::string* errorText);
   void LoadState(McsVarReader& stream);
   void RestoreState();
   void SaveToVariable();

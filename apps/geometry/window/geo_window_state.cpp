@@ -3,13 +3,16 @@
 // message 52, and the File menu's named geometry variables.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_figure_link.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "apps/geometry/window/geo_window.h"
 #include "apps/main/varmgr/file_dialog.h"
+#include "numtext/decimal_round.h"
 #include "program/prg_arguments.h"
+#include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message_window.h"
@@ -32,11 +35,51 @@ class AttachedObjectsLeftOut {
   GeoDocument* doc_;
 };
 
-void ShowStreamError(DataStream& stream) {
-  std::string text;
-  stream.ErrorText(&text);
-  ShowMessageBox("ERROR!", text.c_str(), false);
+// The variable writer fills its target in place during its second pass, so
+// a pass that fails part-way would leave a half-written variable. The old
+// bytes are kept here and put back when the write fails (a variable that did
+// not exist goes again).
+class VariableKeeper {
+ public:
+  VariableKeeper(const char* folder, const char* name, uint8_t type) : folder_(folder), name_(name), type_(type) {
+    uint8_t found = 0;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (McsFindVariable(folder, name, &found, nullptr, &data, &size) == 0 && data) {
+      existed_ = true;
+      foundType_ = found;
+      bytes_.assign(data, data + size);
+    }
+  }
+  // The store never overwrites a variable of a type from 0x40 on (84 is one):
+  // the half-written one goes and the old bytes come back as a new variable.
+  void PutBack() const {
+    if (existed_ && foundType_ != type_) return;  // the writer refused another type
+    McsDeleteVariable(folder_.c_str(), name_.c_str());
+    if (existed_ && !bytes_.empty())
+      McsWriteVariable(folder_.c_str(), name_.c_str(), type_, static_cast<uint32_t>(bytes_.size()), bytes_.data());
+  }
+
+ private:
+  std::string folder_;
+  std::string name_;
+  uint8_t type_;
+  uint8_t foundType_ = 0;
+  bool existed_ = false;
+  std::vector<uint8_t> bytes_;
+};
+
+// The visible rectangle as the state keeps it: each number to 12 significant
+// digits. The fit onto the pixels moves the last digits of a rectangle that
+// is shown again, so a state read and saved again would otherwise never
+// give the same bytes.
+GeoRect StoredViewRect(GeoRect r) {
+  for (DecimalNumber* x : {&r.xmin, &r.xmax, &r.ymax, &r.ymin})
+    if (!x->IsSpecial()) BcdRoundSignificant(x, 12);
+  return r;
 }
+
+void ShowErrorText(const std::string& text) { ShowMessageBox("ERROR!", text.c_str(), false); }
 
 }  // namespace
 
@@ -62,7 +105,7 @@ void GeoWindow::WriteState(DataStream& stream) {
   if (!doc) return;
   if (canvas_) {
     doc->SetAxesMode(canvas_->AxesMode());
-    doc->SetViewRect(canvas_->ViewRect());
+    doc->SetViewRect(StoredViewRect(canvas_->ViewRect()));
   }
   AttachedObjectsLeftOut leftOut(doc);
   // Two passes: the first only measures, the second writes what was measured.
@@ -73,11 +116,22 @@ void GeoWindow::WriteState(DataStream& stream) {
   }
 }
 
+int32_t GeoWindow::WriteStateVariable(const char* name, const char* folder, std::string* errorText) {
+  const VariableKeeper keeper(folder, name, kStateType);
+  int32_t error = 0;
+  {
+    McsVarWriter out(name, folder, kStateType);
+    WriteState(out);
+    error = out.ErrorCode();
+    if (error && errorText) out.ErrorText(errorText);
+  }
+  if (error) keeper.PutBack();
+  return error;
+}
+
 int32_t GeoWindow::SaveState() {
   if (noSave_ || closed_) return 0;
-  McsVarWriter out(stateName_.Text(), stateFolder_.Text(), kStateType);
-  WriteState(out);
-  return out.ErrorCode();
+  return WriteStateVariable(stateName_.Text(), stateFolder_.Text(), nullptr);
 }
 
 void GeoWindow::LoadState(McsVarReader& stream) {
@@ -90,6 +144,9 @@ void GeoWindow::LoadState(McsVarReader& stream) {
     if (made) holder = made;
     if (read && read == made && stream.Ok()) {
       SetDocument(made);
+      // The figures are determined anew, as after the edit that saved them.
+      made->Store().MarkDirty();
+      made->EndEdit();
       made->RefreshMeasurement();
       Refresh();
       UpdateMeasureText();
@@ -148,10 +205,9 @@ void GeoWindow::SaveToVariable() {
                   (MeasureBox() && focus == static_cast<FrameRunTarget*>(MeasureBox()))))
       frame->ReleaseFocusObject(focus);
   }
-  McsVarWriter out(name.Text(), folder.Text(), kStateType);
-  WriteState(out);
-  if (out.Failed()) {
-    ShowStreamError(out);
+  std::string error;
+  if (WriteStateVariable(name.Text(), folder.Text(), &error)) {
+    ShowErrorText(error);
     return;
   }
   SysNotifyVariableStored(folder.Text(), name.Text(), kSavedTag);
@@ -165,5 +221,9 @@ void GeoWindow::OpenFromVariable() {
   if (doc && doc->Figures().Count() > 0 && SysConfirmClearAll() != 1002) return;
   McsVarReader in(name.Text(), folder.Text(), kStateType);
   LoadState(in);
-  if (in.Failed()) ShowStreamError(in);
+  if (in.Failed()) {
+    std::string error;
+    in.ErrorText(&error);
+    ShowErrorText(error);
+  }
 }
