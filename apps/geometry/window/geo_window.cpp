@@ -619,34 +619,6 @@ int16_t GeoWindow::Message(UiMessage& m) {
   }
 }
 
-// ---- services for the pen tools --------------------------------------------
-
-GeoPoint GeoWindow::CanvasToModel(UiPoint p) const {
-  const UiPoint screen{UiClamp16(p.x + canvas_->clientRect.left), UiClamp16(p.y + canvas_->clientRect.top)};
-  return canvas_->Transform()->PointFromScreen(screen);
-}
-
-UiRect GeoWindow::PixelHitRect(UiPoint p) const {
-  UiRect r = UiRect::Of(p.x, p.y, p.x, p.y);
-  r.InflateSaturated(hitSlop);
-  return r;
-}
-
-UiRect GeoWindow::ModelHitRect(const GeoPoint& p) const {
-  const UiPoint s = canvas_->Transform()->PointToScreen(p);
-  return PixelHitRect(UiPoint{UiClamp16(s.x - canvas_->clientRect.left), UiClamp16(s.y - canvas_->clientRect.top)});
-}
-
-DecimalNumber GeoWindow::HitTolerance() const {
-  return DecimalNumber(hitSlop) * canvas_->Transform()->PixelWidth();
-}
-
-DecimalNumber GeoWindow::HalfPixel() const {
-  DecimalNumber half;
-  half = DecimalNumber(1) / DecimalNumber(2);
-  return half * canvas_->Transform()->PixelWidth();
-}
-
 AppWindow* GeoMakeWindow(const UiRect& rect, AppFrame* frame, int32_t, AppWindow*) {
   return new GeoWindow(rect, frame, nullptr, true);
 }

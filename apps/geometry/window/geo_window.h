@@ -55,6 +55,16 @@ class GeoMeasureField : public UiStringField, public AppFocusClient {
 // The reader's maker of the stored kinds: 206 a new GeoDocument, 503 a figure
 // link. What it made and the stream did not finish is the reader's caller's
 // to delete (LoadState holds it).
+// A drag of the selection: the canvas points made screen points, the same in
+// model coordinates, and half a pixel as the snap tolerance.
+struct GeoDragRecord {
+  UiPoint from;
+  UiPoint to;
+  GeoPoint modelFrom;
+  GeoPoint modelTo;
+  DecimalNumber tolerance;
+};
+
 class GeoDocumentFactory {
  public:
   explicit GeoDocumentFactory(GeoDocument** made) : made_(made) {}
@@ -156,18 +166,58 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void OpenFromVariable();
   static void RegisterDocumentFactory(DataStream& stream, GeoDocument** made);
 
-  // ---- services for the pen tools
+  // ---- services for the pen tools (canvas points are relative to the
+  // canvas's client area)
   GeoPoint CanvasToModel(UiPoint canvasPoint) const;
+  // The point grown by hitSlop pixels on every side, saturating at 16 bits.
   UiRect PixelHitRect(UiPoint canvasPoint) const;
   UiRect ModelHitRect(const GeoPoint& p) const;
+  // hitSlop pixels and half a pixel in model units.
   DecimalNumber HitTolerance() const;
   DecimalNumber HalfPixel() const;
+  void SetHitMask(int32_t mask);
+  void BeginEdit();
+  // Highlights the figure or the crossing under the point; nothing is drawn
+  // when it is the one already highlighted.
+  void HoverAt(UiPoint canvasPoint);
+  void ClearHover();
+  // The figure under the point into *out; whether it is selected.
+  bool PickFigure(UiPoint canvasPoint, bool select, GeoFigure** out);
+  // The status line: the hovered crossing or figure, else the snapped point.
+  void ShowSnapPrompt(UiPoint canvasPoint);
   // A point at the canvas point, snapped; with refresh, the window refreshes
   // and the document is told. The point (new or taken), or null.
   GeoFigure* CreatePointAt(UiPoint canvasPoint, bool refresh);
+  // Kind 6 a free line, 10 a segment, 11 a ray, 13 a vector; other kinds
+  // make nothing.
+  GeoFigure* CreateTwoPointFigure(UiPoint a, UiPoint b, uint32_t kind);
+  GeoFigure* CreateCircle(UiPoint centre, UiPoint rim);
+  GeoFigure* CreateArc(UiPoint a, UiPoint b, UiPoint c);
+  virtual GeoFigure* CreateEllipse(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c);
+  // Variant 0 ellipse by foci, 1 hyperbola, 2 parabola.
+  virtual GeoFigure* CreateConic(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c, int32_t variant);
+  GeoFigure* TangentAt(GeoFigure* figure, UiPoint canvasPoint);
+  GeoDragRecord MakeDragRecord(UiPoint from, UiPoint to) const;
+  void DragSelection(UiPoint from, UiPoint to);
+  // The model offset of a pixel offset: y grows upwards.
+  GeoPoint PixelOffset(int32_t dx, int32_t dy) const;
   void MoveSelectionBy(int32_t dx, int32_t dy);
-  // The screen box of the selection, at least a 6-pixel square.
+  void MoveSelectedLabels(int32_t dx, int32_t dy);
+  // The canvas box of the selection (a side shorter than a pixel widened by
+  // 3 on both ends); without a selection the whole canvas and false.
   bool SelectionBounds(UiRect* out);
+  void PostDropDone();
+  void DrawDropFrame();
+  static MbString MeasureCaption(int32_t code);
+  void SyncGridCheck();
+  void ReloadViewSettings();
+  void Copy();
+  void SetPinned(bool pin, bool all);
+  void TakeFocusBack();
+  void SyncStepSlider();
+  void TraceSelectedPoints();
+  GeoFigure* HoverFigure() const { return hoverFigure_; }
+  GeoFigure* HoverPartner() const { return hoverPartner_; }
 
   // ---- parts
   GeoDocument* Document() const;
@@ -195,6 +245,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
 
  private:
   void EnableProperty(uint16_t id, bool on);
+  void RefreshAndNotify();
+  void DrawHighlight(GeoFigure* figure, int32_t mode);
   // Adds child to the row at (l, t, r, b) relative to the row.
   void Place(UiObject* child, int l, int t, int r, int b);
   UiRect RowRect(int l, int t, int r, int b) const;
