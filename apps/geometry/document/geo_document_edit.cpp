@@ -52,7 +52,11 @@ bool IsCurveType(uint32_t code) {
   return code == 2 || code == 3 || code == 17 || code == 18 || code == 19 || code == 20 || code == 61;
 }
 
-bool IsPinned(const GeoFigure* f) { return f->IsScreenAnchored() || (f->Flags() & kGeoFlagMeasured) != 0; }
+// A box pinned to the screen, or a point held where it is by a typed value.
+// A line or circle held by a typed value still moves with the construction.
+bool IsPinned(const GeoFigure* f) {
+  return f->IsScreenAnchored() || (f->TypeCode() == GeoPointFigure::kType && (f->Flags() & kGeoFlagMeasured) != 0);
+}
 
 GeoCurveFigure* CurveOf(GeoFigure* f) { return f ? f->AsCurve() : nullptr; }
 
