@@ -153,6 +153,16 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // step flag is 1 for its duration.
   void AnimationStep();
 
+  // ---- dialogs
+  // The one-number dialog; modalStep is set while it is open. Any result
+  // but 0 writes the field's number into *value (callers act on 1002).
+  int NumberDialog(const char* title, const char* label, DecimalNumber* value, const DecimalNumber* lower,
+                   const DecimalNumber* upper);
+  // The sides of a regular polygon (3 to 20), or -1 when cancelled.
+  int AskPolygonSides();
+  // The spreadsheet's number-format dialog on the value; true on OK.
+  bool NumberFormat(int32_t* value, int32_t options);
+
   // ---- the saved state
   void WriteState(DataStream& stream);
   int32_t SaveState();

@@ -10,9 +10,15 @@
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/plots/geo_viewport.h"
+#include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/window/geo_canvas.h"
+#include "cas/core/cas_settings.h"
+#include "storage/setup_flags.h"
+#include "ui/value_fields.h"
 #include "apps/geometry/window/geo_window.h"
+#include "apps/geometry/window/geo_window_hooks.h"
 #include "numtext/decimal_value.h"
+#include "numtext/decimal_round.h"
 #include "numtext/number_text.h"
 #include "ui/object_manager.h"
 #include "ui/ui_message.h"
@@ -404,3 +410,33 @@ void GeoWindow::TraceSelectedPoints() {
     ShowStatus("Need point(s) selected");
   }
 }
+
+// ---- dialogs ------------------------------------------------------------------
+
+int GeoWindow::NumberDialog(const char* title, const char* label, DecimalNumber* value, const DecimalNumber* lower,
+                            const DecimalNumber* upper) {
+  if (!value) return 0;
+  modalStep = 1;
+  auto* dialog = new GeoNumberDialog(title, label, *value, lower, upper);
+  const int result = dialog->RunModal(true, false);
+  if (result != 0) *value = dialog->Field()->Value();
+  dialog->Destroy(dialog);
+  modalStep = 0;
+  return result;
+}
+
+int GeoWindow::AskPolygonSides() {
+  const int savedUnit = CasGetAngleUnit();
+  const int unit = StupGetEffectiveAngleUnitB();
+  CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
+  DecimalNumber sides(kGeoPolygonSidesStart);
+  const DecimalNumber lower(kGeoPolygonSidesMin), upper(kGeoPolygonSidesMax);
+  const int result = NumberDialog("n-gon", "Number of Sides (3-20)", &sides, &lower, &upper);
+  CasSetAngleUnit(savedUnit);
+  if (result != 1002) return -1;
+  int32_t n = -1;
+  BcdToInt(&sides, &n);
+  return n;
+}
+
+bool GeoWindow::NumberFormat(int32_t* value, int32_t options) { return NumberFormatDialogRun(value, options) == 1002; }

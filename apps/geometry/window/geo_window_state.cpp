@@ -15,7 +15,6 @@
 #include "storage/mcs_variable.h"
 #include "storage/sys_services.h"
 #include "ui/object_manager.h"
-#include "ui/ui_message_window.h"
 #include "ui/var_stream.h"
 
 namespace {
@@ -79,7 +78,12 @@ GeoRect StoredViewRect(GeoRect r) {
   return r;
 }
 
-void ShowErrorText(const std::string& text) { ShowMessageBox("ERROR!", text.c_str(), false); }
+void ShowErrorText(const std::string& text) {
+  SysMessageBox box;
+  box.title = "ERROR!";
+  box.text = text;
+  SysShowMessageBox(box);
+}
 
 }  // namespace
 
