@@ -207,6 +207,23 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // Variant 0 ellipse by foci, 1 hyperbola, 2 parabola.
   virtual GeoFigure* CreateConic(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c, int32_t variant);
   GeoFigure* TangentAt(GeoFigure* figure, UiPoint canvasPoint);
+  // The images of the selection under a dilation or rotation about the
+  // centre figure, a reflection in a line-like figure, a translation by a
+  // vector figure: one undoable step each.
+  void ApplyDilation(GeoFigure* centre, const DecimalNumber& factor);
+  void ApplyRotation(GeoFigure* centre, const DecimalNumber& angle);
+  virtual void ReflectInAxis(GeoFigure* line);
+  virtual void TranslateByVector(GeoFigure* vector);
+  // The status line: the measured point moved by the pixel offset, else the
+  // offset after "d:".
+  void ShowDragDistance(int32_t dx, int32_t dy);
+  // The angle pair of the current measurement of two lines at p.
+  GeoFigure* CreateAttachedAngle(const GeoPoint& p);
+  // The first free row for a text label from the view's top left.
+  GeoPoint FindLabelSpot();
+  // Marks the button (0 to 3) as current and selects its item.
+  void SelectToolButton(int button, int item);
+  void FocusMeasureBox();
   GeoDragRecord MakeDragRecord(UiPoint from, UiPoint to) const;
   void DragSelection(UiPoint from, UiPoint to);
   // The model offset of a pixel offset: y grows upwards.
@@ -256,6 +273,7 @@ class GeoWindow : public AppWindow, public AppFocusClient {
  private:
   void EnableProperty(uint16_t id, bool on);
   void RefreshAndNotify();
+  void ApplyTransformation(GeoFigure* cause, uint32_t type, const DecimalNumber& value);
   void DrawHighlight(GeoFigure* figure, int32_t mode);
   // Adds child to the row at (l, t, r, b) relative to the row.
   void Place(UiObject* child, int l, int t, int r, int b);

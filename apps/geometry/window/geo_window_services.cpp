@@ -6,6 +6,7 @@
 
 #include "apps/geometry/document/geo_clip_data.h"
 #include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/plots/geo_view_transform.h"
@@ -13,6 +14,7 @@
 #include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "cas/core/cas_settings.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "storage/setup_flags.h"
 #include "ui/value_fields.h"
 #include "apps/geometry/window/geo_window.h"
@@ -440,3 +442,97 @@ int GeoWindow::AskPolygonSides() {
 }
 
 bool GeoWindow::NumberFormat(int32_t* value, int32_t options) { return NumberFormatDialogRun(value, options) == 1002; }
+
+// ---- transformations of the selection --------------------------------------------
+
+void GeoWindow::ApplyTransformation(GeoFigure* cause, uint32_t type, const DecimalNumber& value) {
+  GeoDocument* doc = Document();
+  if (!doc || !cause) return;
+  doc->BeginEdit();
+  if (GeoFigure* t = doc->Store().AddTransformation(cause, type, value)) doc->TransformSelection(t, cause);
+  doc->EndEdit();
+  NotifyDocument();
+  Activate();
+  Refresh();
+}
+
+void GeoWindow::ApplyDilation(GeoFigure* centre, const DecimalNumber& factor) { ApplyTransformation(centre, 25, factor); }
+
+void GeoWindow::ApplyRotation(GeoFigure* centre, const DecimalNumber& angle) { ApplyTransformation(centre, 24, angle); }
+
+void GeoWindow::ReflectInAxis(GeoFigure* line) { ApplyTransformation(line, 23, DecimalNumber()); }
+
+void GeoWindow::TranslateByVector(GeoFigure* vector) {
+  modalStep = 0;
+  ApplyTransformation(vector, 22, DecimalNumber());
+}
+
+void GeoWindow::ShowDragDistance(int32_t dx, int32_t dy) {
+  GeoDocument* doc = Document();
+  if (!doc || !canvas_) return;
+  const GeoPoint v = PixelOffset(dx, dy);
+  GeoMeasure* m = doc->CurrentMeasure().Get();
+  if (m && m->TypeCode() == 7 && m->Figure(0)) {
+    const GeoPoint moved = doc->Snap(GeoPointAdd(m->Figure(0)->GetPosition(), v), HalfPixel());
+    ShowStatus(moved.ToText().Text());
+    return;
+  }
+  MbString text("d:");
+  text.Append(doc->Snap(v, HalfPixel()).ToText());
+  ShowStatus(text.Text());
+}
+
+GeoFigure* GeoWindow::CreateAttachedAngle(const GeoPoint& p) {
+  GeoDocument* doc = Document();
+  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  if (!m || (m->TypeCode() != 16 && m->TypeCode() != 17)) {
+    ShowStatus("Need 2 lines selected");
+    return nullptr;
+  }
+  GeoFigure* mark = doc->CreateAttachedAngle(p);
+  Refresh();
+  NotifyDocument();
+  return mark;
+}
+
+GeoPoint GeoWindow::FindLabelSpot() {
+  GeoDocument* doc = Document();
+  GeoViewTransform* view = canvas_->Transform();
+  const UiRect& c = canvas_->clientRect;
+  const UiPoint start{UiClamp16(c.left + 2 + 30), UiClamp16(c.top + 2)};
+  int w = 0, h = 0;
+  canvas_->TextExtent("X", &w, &h);
+  if (h < 1) h = 1;
+  const int rows = (c.bottom - c.top + 1) / (h + 2);
+  for (int row = 0; doc && row < rows; ++row) {
+    const int top = start.y + row * (h + 2);
+    const GeoRect band = view->RectFromScreen(UiRect::Of(c.left, top, c.right, top + h));
+    bool taken = false;
+    GeoFigureList& figures = doc->Figures();
+    for (GeoFigure* f = figures.First(); f && !taken; f = figures.Next()) {
+      const uint32_t code = f->TypeCode();
+      if (!f->IsVisible() || (code != 15 && code != 57 && code != 58 && code != 59)) continue;
+      taken = f->HitTest(band, 0) != 0;
+    }
+    if (!taken) return view->PointFromScreen(UiPoint{start.x, UiClamp16(top)});
+  }
+  return view->PointFromScreen(start);
+}
+
+void GeoWindow::SelectToolButton(int button, int item) {
+  for (int i = 0; i < 4; ++i) {
+    if (!toolButtons_[i]) continue;
+    if (i == button) {
+      toolButtons_[i]->SetSelection(item);
+      if (toolButtons_[i]->Face()) toolButtons_[i]->Face()->SetLatched(true);
+    } else if (toolButtons_[i]->Face()) {
+      toolButtons_[i]->Face()->SetLatched(false);
+    }
+  }
+}
+
+void GeoWindow::FocusMeasureBox() {
+  GeoDocument* doc = Document();
+  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  if (m && measureBox_ && (m->View() == 2068 || m->View() == 2073)) UiSetFocus(measureBox_);
+}

@@ -8,6 +8,8 @@
 #include "numtext/decimal_builtin.h"
 #include "ui/event_pane.h"
 
+#include <cmath>
+
 namespace { inline namespace TLX_UNITY_ID {
 
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
@@ -136,6 +138,50 @@ TEST_F(GeoWindowTest, TheRoadOfOneTap) {
   for (int yy = y - 12; yy <= y + 12; ++yy)
     for (int xx = x - 12; xx <= x + 12; ++xx) ink += screen.GetPixel(xx, yy);
   EXPECT_GT(ink, 12) << Picture(screen, UiRect::Of(x - 12, y - 12, x + 12, y + 12));
+}
+
+// A point of the document at (x, y) other than except, or null.
+GeoFigure* PointAt(GeoDocument& doc, double x, double y, const GeoFigure* except) {
+  GeoFigureList& list = doc.Figures();
+  for (GeoFigure* f = list.First(); f; f = list.Next()) {
+    if (f == except || f->TypeCode() != GeoPointFigure::kType) continue;
+    if (std::abs(D(f->GetPosition().x) - x) < 1e-9 && std::abs(D(f->GetPosition().y) - y) < 1e-9) return f;
+  }
+  return nullptr;
+}
+
+TEST_F(GeoWindowTest, TransformationsOfTheSelectionMakeTheImages) {
+  GeoWindow* w = Make(false);
+  GeoDocument& doc = *w->Document();
+  GeoPointFigure* centre = AddPoint(doc, 0, 0);
+  GeoPointFigure* p = AddPoint(doc, 1, 0);
+  doc.BeginEdit();
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  doc.RefreshMeasurement();
+  w->ApplyDilation(centre, DecimalNumber(2));
+  EXPECT_NE(PointAt(doc, 2, 0, p), nullptr);
+
+  GeoPointFigure* tail = AddPoint(doc, 5, 5);
+  GeoPointFigure* head = AddPoint(doc, 6, 6);
+  auto* vector = new GeoVectorFigure(tail, head);
+  doc.Store().AddFigure(vector);
+  doc.EndEdit();
+  doc.BeginEdit();
+  doc.SelectAll(false);
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  doc.RefreshMeasurement();
+  w->TranslateByVector(vector);
+  EXPECT_NE(PointAt(doc, 2, 1, p), nullptr);
+  EXPECT_EQ(w->modalStep, 0);
+}
+
+TEST_F(GeoWindowTest, ANewLabelGoesIntoTheFirstFreeRowFromTheTopLeft) {
+  GeoWindow* w = Make(false);
+  const GeoPoint spot = w->FindLabelSpot();
+  const UiRect& c = w->Canvas()->clientRect;
+  const UiPoint s = w->Canvas()->Transform()->PointToScreen(spot);
+  EXPECT_NEAR(s.x, c.left + 32, 1);
+  EXPECT_NEAR(s.y, c.top + 2, 1);
 }
 
 }}  // namespace
