@@ -23,7 +23,7 @@ constexpr int32_t kVectorNames = 1;
 constexpr int32_t kPointNames = 2;
 constexpr int32_t kBoxNames = 8;
 
-constexpr int32_t kCodeNothing = 0;
+// The pick's answers (0: nothing under the pen, the point stays free).
 constexpr int32_t kCodePoint = 1;
 constexpr int32_t kCodeOneFigure = 3;
 constexpr int32_t kCodeCrossing = 4;
@@ -100,7 +100,6 @@ GeoFigure* GeoDocument::PlacePoint(const GeoPoint& p, const DecimalNumber& h, co
     attach(second);
     attach(first);
   }
-  (void)kCodeNothing;
   return point;
 }
 

@@ -289,7 +289,9 @@ void GeoWindow::LeaveAnimationUi() {
 
 // ---- readout, panels, menus ----------------------------------------------
 
-void GeoWindow::UpdateReadout(bool showErrors) {
+// The measurement's own value update (and so the errors it reports) comes
+// with the measurement box's entry; the readout shows its default text.
+void GeoWindow::UpdateReadout(bool /*showErrors*/) {
   GeoDocument* doc = Document();
   if (!measureBox_ || !measureKindButton_ || readoutBusy_ || !doc) return;
   readoutBusy_ = 1;
@@ -297,7 +299,6 @@ void GeoWindow::UpdateReadout(bool showErrors) {
   if (GeoMeasure* m = doc->CurrentMeasure().Get()) {
     text = m->DefaultText();
     measureKindButton_->SetOn(m->TypeCode() != 0);
-    (void)showErrors;
   } else {
     measureKindButton_->SetOn(false);
   }
