@@ -73,7 +73,8 @@ void UiRect::Inflate(int32_t n) {
 }
 
 void UiRect::InflateSaturated(int32_t n) {
-  auto sat = [](int32_t v) { return static_cast<int16_t>(std::min(v, 32767)); };
+  // The low end saturates too: a rectangle at -32768 must not wrap around.
+  auto sat = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
   left = sat(left - n);
   top = sat(top - n);
   right = sat(right + n);

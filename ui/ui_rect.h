@@ -102,7 +102,8 @@ struct UiRect {
   void Include(const UiRect& o) { UnionWith(o); }
   void Inflate1() { Inflate(1); }
   void Inflate(int32_t n);
-  // As Inflate, every new value above 32767 becoming 32767.
+  // As Inflate, every new value above 32767 becoming 32767 and every one
+  // below -32768 becoming -32768.
   void InflateSaturated(int32_t n);
   void AddLeftClamped(int32_t n) { left = AddSaturated(left, n); }
   void AddRightClamped(int32_t n) { right = AddSaturated(right, n); }

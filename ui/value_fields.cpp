@@ -114,7 +114,10 @@ int16_t NumberField::Validate() {
   if (const int16_t empty = CheckEmpty()) return empty;
   if (AcceptsEmpty() && Length() == 0) return 0;
   if (const int code = FieldEvalTextToNumber(TextString().c_str(), &value_, 0)) return static_cast<int16_t>(code);
-  if (rangeSet_ && (BcdCompare(&value_, &minimum_) == kLess || BcdCompare(&value_, &maximum_) == kGreater)) {
+  // An infinity or an undefined value compares as neither less nor greater,
+  // yet lies outside every range of finite limits.
+  if (rangeSet_ && (value_.IsSpecial() || BcdCompare(&value_, &minimum_) == kLess ||
+                    BcdCompare(&value_, &maximum_) == kGreater)) {
     MbString text;
     text.Format(MsgGetText(kMsgBetween), minimum_, maximum_);
     ShowFieldError(text.Text());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/geometry/window/geo_animation_step.h"
 #include "link/link_operation.h"
 #include "ui/ui_message.h"
 
@@ -38,18 +39,14 @@ class ReleaseHolder : public QObject {
   std::vector<Held> held_;
 };
 
-unsigned char trackingFlag = 0;
-
 }  // namespace
-
-unsigned char& HostTrackingFlag() { return trackingFlag; }
 
 void HostIdlePumpMessage() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void HostPumpPendingMessages() {
   auto* app = QCoreApplication::instance();
   if (!app) return;
-  if (!trackingFlag) {
+  if (!GeoGetAnimationStepFlag()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
   }

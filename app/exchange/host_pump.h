@@ -4,14 +4,12 @@
 // Dispatches what the toolkit has waiting (the window system's idle pump).
 void HostIdlePumpMessage();
 // Dispatches what waits and returns at once when nothing does (the interpreter's waits). While
-// the tracking flag is set, a mouse-button release that arrives meanwhile is held back and
-// delivered after the pump, so the handheld software still sees the button down.
+// the geometry window computes an animation step (GeoGetAnimationStepFlag), a mouse-button
+// release that arrives meanwhile is held back and delivered after the pump, so the handheld
+// software still sees the button down.
 void HostPumpPendingMessages();
 // Installs both into the window system's hooks.
 void HostInstallPumps();
-
-// The one-byte tracking flag a dragging handheld application sets; 0 until one sets it.
-unsigned char& HostTrackingFlag();
 
 // The link's window timers, one QTimer per id on the user-interface thread; removing them stops
 // the timers still running.

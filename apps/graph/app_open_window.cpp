@@ -23,6 +23,8 @@ constexpr int kSummary = 218;
 constexpr int kNeverBuilt = 232;
 constexpr int kCalcView = 241;
 constexpr int kWizard = 242;
+constexpr int kGeometryWindow = 206;
+constexpr uint16_t kMsgGeometryStart = 52;
 
 void Set(AppOpenTarget* t, int window, int32_t mode, int buildNumber, int32_t buildMode) {
   t->window = window;
@@ -111,7 +113,14 @@ int LeadingCommand(int argument) { return argument == 3009 ? 3109 : argument == 
 
 AppWindow* Build(const AppOpenTarget& t, AppFrame* frame, const UiRect& rect, AppWindow* active) {
   if (t.buildNumber == kNeverBuilt) return nullptr;
-  return AppMakeWindow(t.buildNumber, rect, frame, t.buildMode, active);
+  AppWindow* built = AppMakeWindow(t.buildNumber, rect, frame, t.buildMode, active);
+  // The geometry window restores its saved state when it is started.
+  if (built && t.buildNumber == kGeometryWindow) {
+    UiMessage start;
+    start.type = kMsgGeometryStart;
+    built->Message(start);
+  }
+  return built;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Fuzz target of the geometry document: the bytes are a saved document (its
 // class code, which tells the byte order, then the document), read by
-// GeoDocument::Load. Whatever comes back is updated (the update pass ends
+// GeoDocument::Load. Bytes that begin with "GW" are instead the rest taken as
+// the window's saved state ("GSave"), which a geometry window restores (it
+// moves the variable to "GLoad" and reads it), draws and saves again. Whatever comes back is updated (the update pass ends
 // within its step budget), drawn on a small screen, animated a few frames,
 // copied whole to clip data, selected and deleted,
 // undone, committed and saved again. The graphs' expressions run through the
@@ -16,8 +18,10 @@
 #include "apps/geometry/figures/geo_figure.h"
 #include "apps/geometry/plots/geo_plots.h"
 #include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/window/geo_window.h"
 #include "fuzz_step_budget.h"
 #include "storage/mcs_image.h"
+#include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 #include "storage/stream_file.h"
 #include "ui/lcd_screen.h"
@@ -54,11 +58,36 @@ void Draw(GeoDocument& doc, UiObject* target) {
   screen->EndDraw();
 }
 
+// The state variable of the rest of the bytes, restored into a window of its
+// own (no frame): a state that fails leaves the window's new document.
+void RestoreIntoWindow(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> state(data, data + size);
+  state.resize((state.size() + 3) / 4 * 4 + (state.empty() ? 4 : 0));
+  McsDeleteVariable("system", "GSave");
+  McsDeleteVariable("system", "GLoad");
+  if (McsWriteVariable("system", "GSave", GeoWindow::kStateType, static_cast<uint32_t>(state.size()), state.data()) != 0)
+    return;
+  auto* window = new GeoWindow(UiRect::Of(0, 0, 63, 47), nullptr, nullptr, true);
+  UiMessage restore;
+  restore.type = GeoWindow::kMsgRestore;
+  window->Message(restore);
+  window->Refresh();
+  window->SaveState();
+  delete window;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
   UiObject* target = DrawingTarget();
+  if (size >= 2 && data[0] == 'G' && data[1] == 'W') {
+    FuzzRestartStepBudget();
+    StreamResetByteOrder();
+    RestoreIntoWindow(data + 2, size - 2);
+    StreamResetByteOrder();
+    return 0;
+  }
   FuzzRestartStepBudget();
   StreamResetByteOrder();
   {

@@ -27,6 +27,10 @@ TEST(UiRectTest, ClampedOperationsSaturateOnTheSideThatLeaves) {
   r = UiRect::Of(0, 0, 32760, 10);
   r.InflateSaturated(20);
   EXPECT_EQ(r, UiRect::Of(-20, -20, 32767, 30));
+  // A tap rectangle at the low limit does not wrap around to the high one.
+  UiRect low = UiRect::Of(-32765, -32768, -32765, -32768);
+  low.InflateSaturated(6);
+  EXPECT_EQ(low, UiRect::Of(-32768, -32768, -32759, -32762));
   r.AddBottomClamped(40000);
   EXPECT_EQ(r.bottom, 32767);
   UiRect n;

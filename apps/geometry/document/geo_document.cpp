@@ -21,6 +21,8 @@
 #include "apps/geometry/figures/geo_transform_figures.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/measure/geo_angle_mark.h"
+#include "apps/geometry/window/geo_window.h"
+#include "apps/main/window_classes.h"
 #include "storage/mcs_image.h"
 #include "storage/setup_flags.h"
 #include "ui/data_stream.h"
@@ -531,4 +533,5 @@ class GeoAppDataHooks : public AppDataHooks {
 void GeoInstallServices() {
   static GeoAppDataHooks hooks;
   AppDataAddHooks(&hooks);
+  AppRegisterWindowClass(GeoWindow::kNumber, GeoMakeWindow);
 }

@@ -134,6 +134,64 @@ class GeoDocument : public AppDocument {
   // is no relation is skipped.
   void ReplaceRelations(const std::vector<GeoFigure*>& relations);
 
+  // ---- editing from the pen (each step begins an edit; positions and
+  // tolerances in model units)
+  // With the grid on and t below the grid step: the nearest grid point;
+  // otherwise each coordinate the short number within t of it.
+  GeoPoint Snap(const GeoPoint& p, const DecimalNumber& t) const;
+  // The point under the pen square of half size h around p, or a new point
+  // at the snapped tap (named when label is set, size bits from size) bound
+  // to the figure or the crossing under the pen. *created tells which.
+  GeoFigure* PlacePoint(const GeoPoint& p, const DecimalNumber& h, const DecimalNumber& snapTolerance,
+                        const DecimalNumber& hitTolerance, bool* created, bool label, int32_t size);
+  GeoFigure* PlacePoint(const GeoPoint& p, const DecimalNumber& h, const DecimalNumber& snapTolerance,
+                        const DecimalNumber& hitTolerance, bool label, int32_t size);
+  // The Point tool's tap: one edit, a named point of size 1, the update.
+  GeoFigure* PlacePointEdit(const GeoPoint& p, const DecimalNumber& h, const DecimalNumber& snapTolerance,
+                            const DecimalNumber& hitTolerance);
+  // Two taps: a segment (10), ray (11), vector (13) or circle (5) on the two
+  // placed points; nothing when they are one point. The figure, else the
+  // first point.
+  GeoFigure* CreateFromTwoTaps(uint32_t type, const GeoPoint& a, const GeoPoint& b, const DecimalNumber& h,
+                               const DecimalNumber& snapTolerance, const DecimalNumber& hitTolerance);
+  // Two taps: a free line through both, each point bound to it.
+  GeoFigure* CreateFreeLine(const GeoPoint& a, const GeoPoint& b, const DecimalNumber& h,
+                            const DecimalNumber& snapTolerance, const DecimalNumber& hitTolerance);
+  // Three taps: the arc on (second, third, first); an arc the update cannot
+  // solve is built once more on a fresh third point. Null when an equal arc
+  // exists.
+  GeoFigure* CreateArcFromTaps(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c, const DecimalNumber& h,
+                               const DecimalNumber& snapTolerance, const DecimalNumber& hitTolerance);
+  // Three taps: the centre conic through the first two placed points and a
+  // fresh point at the third tap.
+  GeoFigure* CreateConicFromTaps(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c, const DecimalNumber& h,
+                                 const DecimalNumber& snapTolerance, const DecimalNumber& hitTolerance);
+  // Three taps and a mode: the focus conic (61).
+  GeoFigure* CreateFocusConicFromTaps(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c, int32_t mode,
+                                      const DecimalNumber& h, const DecimalNumber& snapTolerance,
+                                      const DecimalNumber& hitTolerance);
+  // The free line of the first two taps, then the conic on it and the third.
+  GeoFigure* CreateConicOnLineFromTaps(const GeoPoint& a, const GeoPoint& b, const GeoPoint& c,
+                                       const DecimalNumber& h, const DecimalNumber& snapTolerance,
+                                       const DecimalNumber& hitTolerance);
+  // The tangent line of a curve at a new point bound to it near p.
+  GeoFigure* CreateCurveTangentAt(GeoFigure* curve, const GeoPoint& p, const DecimalNumber& tolerance);
+  // The tangent line of a circle-like figure at its point p.
+  GeoFigure* CreateTangentLineAt(GeoFigure* figure, GeoFigure* point);
+  // A labelled point exactly at p, then its tangent line on figure.
+  GeoFigure* CreatePointAndTangent(GeoFigure* figure, const GeoPoint& p);
+  // The selection moved from start to end (the end snapped); a move the
+  // update cannot solve is undone. True when something moved.
+  bool MoveSelection(const GeoPoint& start, const GeoPoint& end, const DecimalNumber& tolerance);
+  // The selection moved by v as it is (no snap); a failed update undone.
+  bool MoveSelectionBy(const GeoPoint& v);
+  // One point dragged by v (snapped): a point held fast by its constraints
+  // takes the whole construction with it unless something is pinned.
+  void DragPoint(GeoFigure* point, const GeoPoint& v, const DecimalNumber& tolerance);
+  // Copies of figures added to the store, translated by offset when they
+  // came from this document; names handed out afresh.
+  void PasteFigures(GeoFigureList& figures, bool sameDocument, const GeoPoint& offset);
+
   // ---- measurement boxes
   // A box of the current measurement at the position (none without one):
   // an edit begun when asked, the view shown when it is not 0, a name of
@@ -196,4 +254,6 @@ class GeoDocument : public AppDocument {
   GeoRect view_;
   uint8_t saveAttached_ = 1;
   int32_t pickMask_ = 0x1FF;
+
+  bool MoveSelected(const GeoPoint& v);
 };

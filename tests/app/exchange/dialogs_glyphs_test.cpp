@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/exchange/exchange_dialogs.h"
+#include "apps/geometry/window/geo_animation_step.h"
 #include "app/exchange/host_pump.h"
 #include "app/exchange/main_frame.h"
 #include "app/model/item_kinds.h"
@@ -215,11 +216,11 @@ TEST(HostPumpTest, WhileTrackingAMouseReleaseIsHeldPastThePump) {
     QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
   };
-  HostTrackingFlag() = 1;
+  GeoAnimationStepFlag = 1;
   post();
   HostPumpPendingMessages();
   EXPECT_EQ(widget.releases, 0);
-  HostTrackingFlag() = 0;
+  GeoAnimationStepFlag = 0;
   QCoreApplication::processEvents();
   EXPECT_EQ(widget.releases, 1);
   // Without the flag the release goes through during the pump.

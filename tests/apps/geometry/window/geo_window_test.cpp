@@ -1,0 +1,193 @@
+// The geometry window in a frame: opening by number and through Main's window button, the
+// bar's layout with and without animations and in the animation mode, the Properties items,
+// the change bit after a refresh, and the animation step flag.
+#include <gtest/gtest.h>
+
+#include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/plots/geo_viewport.h"
+#include "apps/geometry/window/geo_animation_step.h"
+#include "apps/main/app_manager.h"
+#include "geo_window_fixture.h"
+#include "math2d/widgets/icon_drop_button.h"
+#include "storage/mcs_image.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_slider.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+int CountGeometryWindows(AppFrame* frame) {
+  int n = 0;
+  for (AppWindow* w : {frame->Upper(), frame->Lower()}) n += dynamic_cast<GeoWindow*>(w) != nullptr;
+  return n;
+}
+
+// The children of the row of a type, or with an id.
+int CountChildren(UiObject* row, uint16_t id) {
+  int n = 0;
+  for (UiObject* c = row ? row->firstChild : nullptr; c; c = c->next) n += c->id == id;
+  return n;
+}
+
+TEST_F(GeoWindowTest, OpeningByNumberBuildsOneWindowOppositeTheActiveOneAndRestoresIt) {
+  // A state left by an earlier window: one point.
+  {
+    GeoWindow* first = Make(true);
+    AddPoint(*first->Document(), 1, 1);
+    Close(first);
+  }
+  ASSERT_TRUE(Exists("GSave"));
+  const UiRect expected = frame->OtherPaneRect(frame->Active());
+  GeoWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->realRect.top, expected.top);
+  EXPECT_EQ(CountGeometryWindows(frame), 1);
+  // Message 52 moved the state to "GLoad" and read it.
+  EXPECT_FALSE(Exists("GSave"));
+  EXPECT_TRUE(Exists("GLoad"));
+  EXPECT_EQ(LiveFigures(*w->Document()), 1);
+  EXPECT_EQ(Open(), w);
+  EXPECT_EQ(CountGeometryWindows(frame), 1);
+}
+
+TEST_F(GeoWindowTest, MainsWindowButtonBuildsTheWindowOnceAndStartsIt) {
+  {
+    GeoWindow* first = Make(true);
+    AddPoint(*first->Document(), 2, 2);
+    Close(first);
+  }
+  frame->SetActiveWindow(main);
+  EXPECT_EQ(AppManager::CreateMainWindow(206), 0);
+  Process();
+  auto* w = dynamic_cast<GeoWindow*>(frame->FindWindowByNumber(206));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(LiveFigures(*w->Document()), 1);
+  EXPECT_TRUE(Exists("GLoad"));
+  frame->SetActiveWindow(main);
+  AppManager::CreateMainWindow(206);
+  Process();
+  EXPECT_EQ(CountGeometryWindows(frame), 1);
+}
+
+TEST_F(GeoWindowTest, AWindowWithoutStateSavingNeitherRestoresNorWrites) {
+  {
+    GeoWindow* first = Make(true);
+    AddPoint(*first->Document(), 1, 1);
+    Close(first);
+  }
+  const std::vector<uint8_t> saved = Bytes("GSave");
+  GeoWindow* w = Make(false);
+  UiMessage restore;
+  restore.type = GeoWindow::kMsgRestore;
+  w->Message(restore);
+  EXPECT_EQ(LiveFigures(*w->Document()), 0);
+  EXPECT_FALSE(Exists("GLoad"));
+  AddPoint(*w->Document(), 3, 3);
+  AddPoint(*w->Document(), 4, 4);
+  EXPECT_EQ(w->SaveState(), 0);
+  Close(w);
+  EXPECT_EQ(Bytes("GSave"), saved);
+}
+
+TEST_F(GeoWindowTest, TheMeasureBoxLeavesRoomForTheAnimationIndicator) {
+  GeoWindow* w = Make(true);
+  UiObject* row = w->Row();
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(w->MeasureBox(), nullptr);
+  const int left = row->clientRect.left;
+  EXPECT_EQ(w->MeasureBox()->realRect.left - left, 31);
+  EXPECT_EQ(w->MeasureBox()->realRect.right - left, 132);
+  EXPECT_EQ(w->AnimationIndicator(), nullptr);
+  AddAnimation(*w->Document());
+  w->LayoutMeasureArea();
+  EXPECT_EQ(w->MeasureBox()->realRect.left - left, 31);
+  EXPECT_EQ(w->MeasureBox()->realRect.right - left, 112);
+  ASSERT_NE(w->AnimationIndicator(), nullptr);
+  EXPECT_EQ(w->AnimationIndicator()->realRect.left - left, 112);
+  EXPECT_EQ(w->AnimationIndicator()->realRect.right - left, 132);
+  EXPECT_EQ(w->MeasureKindButton()->realRect.left - left, 132);
+}
+
+TEST_F(GeoWindowTest, EnteringAndLeavingTheAnimationModeTwiceLeavesOneOfEach) {
+  GeoWindow* w = Make(true);
+  AddAnimation(*w->Document());
+  w->LayoutMeasureArea();
+  UiObject* row = w->Row();
+  for (int i = 0; i < 2; ++i) {
+    w->EnterAnimationUi();
+    EXPECT_TRUE(w->InAnimationUi());
+    EXPECT_EQ(CountChildren(row, GeoMeasureField::kId), 0);
+    EXPECT_EQ(CountChildren(row, GeoWindow::kSliderId), 1);
+    EXPECT_EQ(CountChildren(row, GeoWindow::kCloseAnimationId), 1);
+    ASSERT_NE(w->StepSlider(), nullptr);
+    EXPECT_EQ(w->StepSlider()->Max(), w->Document()->Animation().Steps() - 1);
+    w->LeaveAnimationUi();
+  }
+  EXPECT_FALSE(w->InAnimationUi());
+  EXPECT_EQ(CountChildren(row, GeoMeasureField::kId), 1);
+  EXPECT_EQ(CountChildren(row, GeoWindow::kKindButtonId), 1);
+  EXPECT_EQ(CountChildren(row, GeoWindow::kSliderId), 0);
+  EXPECT_EQ(CountChildren(row, GeoWindow::kCloseAnimationId), 0);
+  EXPECT_EQ(CountChildren(row, GeoWindow::kIndicatorId), 1);
+  // Closing in the animation mode deletes what the row does not hold.
+  w->EnterAnimationUi();
+  Close(w);
+}
+
+TEST_F(GeoWindowTest, WithNothingSelectedOnlyHideIsDisabled) {
+  GeoWindow* w = Make(true);
+  w->UpdateMenus();
+  EXPECT_FALSE(w->PropertyEnabled(2105));
+  for (uint16_t id = 2098; id <= 2104; ++id) EXPECT_TRUE(w->PropertyEnabled(id)) << id;
+  // A selected point: Hide, the name and thickness items; no pin, no number format.
+  GeoPointFigure* p = AddPoint(*w->Document(), 0, 0);
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  w->UpdateMenus();
+  EXPECT_TRUE(w->PropertyEnabled(2105));
+  EXPECT_TRUE(w->PropertyEnabled(2098));
+  EXPECT_TRUE(w->PropertyEnabled(2102));
+  EXPECT_FALSE(w->PropertyEnabled(2101));
+  EXPECT_FALSE(w->PropertyEnabled(2100));
+}
+
+TEST_F(GeoWindowTest, ARefreshNeverLeavesTheChangeBitSet) {
+  GeoWindow* w = Make(true);
+  McsMarkAllChanged();
+  w->Refresh();
+  EXPECT_EQ(McsTestAndClearAppChangeBit(206), 0);
+}
+
+// A viewport that notes the animation step flag whenever the content is drawn.
+class FlagViewport : public GeoViewport {
+ public:
+  void DrawCurve(GeoViewTransform&) override { seen.push_back(GeoGetAnimationStepFlag()); }
+  FlagViewport* Clone() const override { return new FlagViewport; }
+  std::vector<int> seen;
+};
+
+TEST_F(GeoWindowTest, TheAnimationStepFlagIsSetOnlyWhileTheTimerMessageIsHandled) {
+  GeoWindow* w = Make(true);
+  AddAnimation(*w->Document());
+  auto* viewport = new FlagViewport;
+  w->Canvas()->SetViewport(viewport);
+  w->RunAnimation(0);
+  ASSERT_TRUE(w->AnimationRunning());
+  viewport->seen.clear();
+  EXPECT_EQ(GeoGetAnimationStepFlag(), 0);
+  UiMessage tick;
+  tick.type = kUiMsgTimer;
+  tick.data = GeoWindow::kAnimationTimer;
+  w->Message(tick);
+  EXPECT_EQ(GeoGetAnimationStepFlag(), 0);
+  ASSERT_FALSE(viewport->seen.empty());
+  for (int flag : viewport->seen) EXPECT_EQ(flag, 1);
+  // A run that ends at this step stops the animation inside the step.
+  w->Document()->Animation().SetSteps(1);
+  viewport->seen.clear();
+  w->Message(tick);
+  EXPECT_FALSE(w->AnimationRunning());
+  EXPECT_EQ(GeoGetAnimationStepFlag(), 0);
+  ASSERT_FALSE(viewport->seen.empty());
+  for (int flag : viewport->seen) EXPECT_EQ(flag, 1);
+}
+
+}}  // namespace
