@@ -213,6 +213,9 @@ class SprdGridView : public ToolPane {
   int Key(const PaneEvent& event) override;
 
   SprdSheet* Sheet() const { return sheet_; }
+  // Shows another sheet (kept alive by the caller): the cursor on A1, no selection, the
+  // sheet recalculated and drawn.
+  void SetSheet(SprdSheet* sheet);
   SprdGridOwner* Owner() const { return owner_; }
 
   // --- geometry (screen coordinates)
