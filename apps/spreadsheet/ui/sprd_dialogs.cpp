@@ -32,6 +32,9 @@ void ErrorBox(int message) {
   SysShowMessageBox(box);
 }
 
+// Field ids: 201 on, apart from the ids of the drop-downs' items and the buttons.
+constexpr uint16_t Id(int n) { return static_cast<uint16_t>(200 + n); }
+
 std::string Trimmed(const char* text) {
   std::string t = text ? text : "";
   while (!t.empty() && t.front() == ' ') t.erase(t.begin());
@@ -115,7 +118,7 @@ int16_t SprdCellField::Validate() {
   SprdCellRef parsed;
   const int code = SprdParseCellText(TextString().c_str(), &parsed);
   if (code == kMsgCellOutOfRange) {
-    ShowFieldError(MsgGetText(kMsgCellOutOfRange));
+    ErrorBox(kMsgCellOutOfRange);
     return kFieldShownFailure;
   }
   if (code != 0) return static_cast<int16_t>(code);
@@ -131,7 +134,7 @@ int16_t SprdRangeField::Validate() {
   SprdCellRange parsed;
   const int code = SprdParseRangeText(TextString().c_str(), &parsed);
   if (code == kMsgCellOutOfRange) {
-    ShowFieldError(MsgGetText(kMsgCellOutOfRange));
+    ErrorBox(kMsgCellOutOfRange);
     return kFieldShownFailure;
   }
   if (code != 0) return static_cast<int16_t>(code);
@@ -193,17 +196,17 @@ int16_t SprdVarNameField::Validate() {
   if (folder.size() > 8 || SysCheckNameWithMessage(folderBuffer) != 0) return kFieldShownFailure;
   folder = folderBuffer;
   if (McsFindFolder(folder.c_str()) != kMcsOk) {
-    ShowFieldError(MsgGetText(kMsgFolderNotFound));
+    ErrorBox(kMsgFolderNotFound);
     return kFieldShownFailure;
   }
   if (allowNew_) return 0;
   uint8_t type = 0;
   if (McsFindVariable(folder.c_str(), name.c_str(), &type) != kMcsOk) {
-    ShowFieldError(MsgGetText(kMsgVarNotFound));
+    ErrorBox(kMsgVarNotFound);
     return kFieldShownFailure;
   }
   if (!Importable(type)) {
-    ShowFieldError(MsgGetText(kMsgCannotImport));
+    ErrorBox(kMsgCannotImport);
     return kFieldShownFailure;
   }
   return 0;
@@ -261,7 +264,7 @@ bool SprdDialog::Run() {
 
 bool SprdGotoCellDialog(SprdToolLine* line, SprdCellRef* cell) {
   SprdDialog dialog(1420, line);
-  auto* field = new SprdCellField(80, *cell, 1);
+  auto* field = new SprdCellField(80, *cell, Id(1));
   dialog.AddField(117, field);
   dialog.Finish();
   if (!dialog.Run()) return false;
@@ -271,7 +274,7 @@ bool SprdGotoCellDialog(SprdToolLine* line, SprdCellRef* cell) {
 
 bool SprdSelectRangeDialog(SprdToolLine* line, SprdCellRange* range) {
   SprdDialog dialog(1419, line);
-  auto* field = new SprdRangeField(60, *range, 1, 0);
+  auto* field = new SprdRangeField(60, *range, Id(1), 0);
   dialog.AddField(1437, field);
   dialog.Finish();
   if (!dialog.Run()) return false;
@@ -281,11 +284,11 @@ bool SprdSelectRangeDialog(SprdToolLine* line, SprdCellRange* range) {
 
 bool SprdColumnWidthDialog(SprdToolLine* line, int* width, SprdCellRange* range) {
   SprdDialog dialog(1427, line);
-  auto* number = new NumberField(60, DecimalNumber(*width), 1);
+  auto* number = new NumberField(60, DecimalNumber(*width), Id(1));
   number->SetRangeInt(10, 80);
   SprdCellRange columns;
   columns.Set(1, range->FirstColumn(), 1, range->LastColumn());
-  auto* field = new SprdRangeField(60, columns, 2, 0);
+  auto* field = new SprdRangeField(60, columns, Id(2), 0);
   dialog.AddField(1436, number);
   dialog.AddField(1437, field);
   dialog.Finish();
@@ -297,8 +300,8 @@ bool SprdColumnWidthDialog(SprdToolLine* line, int* width, SprdCellRange* range)
 
 bool SprdFillRangeDialog(SprdToolLine* line, SprdCellRange* range, std::string* formula) {
   SprdDialog dialog(1418, line);
-  auto* text = new SprdFormulaField(90, formula->c_str(), 1);
-  auto* field = new SprdRangeField(90, *range, 2, 500);
+  auto* text = new SprdFormulaField(90, formula->c_str(), Id(1));
+  auto* field = new SprdRangeField(90, *range, Id(2), 500);
   dialog.AddField(1438, text);
   dialog.AddField(1437, field);
   dialog.Finish();
@@ -310,8 +313,8 @@ bool SprdFillRangeDialog(SprdToolLine* line, SprdCellRange* range, std::string* 
 
 bool SprdSortDialog(SprdToolLine* line, SprdCellRange* range, bool* ascending, int* keyColumn) {
   SprdDialog dialog(1607, line);
-  auto* field = new SprdRangeField(60, *range, 1, 0);
-  auto* key = new SizedDropDownList(60, 40, 2, 2);
+  auto* field = new SprdRangeField(60, *range, Id(1), 0);
+  auto* key = new SizedDropDownList(60, 40, Id(2), 2);
   for (int c = range->FirstColumn(); c <= range->LastColumn(); ++c) {
     const std::string text = std::string(MsgGetText(1608)) + " " + SprdColumnLetters(c).Text();
     key->Add(new UiTextButton(UiRect::Of(0, 0, 58, 9), text.c_str(), static_cast<uint16_t>(c - range->FirstColumn() + 1),
@@ -320,8 +323,8 @@ bool SprdSortDialog(SprdToolLine* line, SprdCellRange* range, bool* ascending, i
   }
   key->FitHeight(false);
   key->SelectIndex(0);
-  auto* up = new UiRadioButton(0, 0, MsgGetText(1610), 3, 0);
-  auto* down = new UiRadioButton(0, 0, MsgGetText(1611), 4, 0);
+  auto* up = new UiRadioButton(0, 0, MsgGetText(1610), Id(3), 0);
+  auto* down = new UiRadioButton(0, 0, MsgGetText(1611), Id(4), 0);
   dialog.AddField(1437, field);
   dialog.AddField(1609, key);
   dialog.AddField(0, up);
@@ -340,8 +343,8 @@ bool SprdOptionsDialog(SprdToolLine* line, int* scrollBars, int* cursorMovement)
   static constexpr int16_t kOnOff[] = {1447, 1448, 0};
   static constexpr int16_t kMovement[] = {1448, 1449, 1450, 0};
   const int width = (dialog.clientRect.right - dialog.clientRect.left + 1) * 2 / 7;
-  UiDropDownList* bars = SprdMakeChoice(width, 1, kOnOff);
-  UiDropDownList* movement = SprdMakeChoice(width, 2, kMovement);
+  UiDropDownList* bars = SprdMakeChoice(width, Id(1), kOnOff);
+  UiDropDownList* movement = SprdMakeChoice(width, Id(2), kMovement);
   bars->SelectIndex(*scrollBars ? 0 : 1);
   movement->SelectIndex(*cursorMovement >= 0 && *cursorMovement <= 2 ? *cursorMovement : 0);
   dialog.AddField(1431, bars);
@@ -355,16 +358,16 @@ bool SprdOptionsDialog(SprdToolLine* line, int* scrollBars, int* cursorMovement)
 
 bool SprdSearchDialog(SprdToolLine* line, SprdSearchChoice* choice) {
   SprdDialog dialog(146, line);
-  auto* text = new TextField(90, choice->text.Text(), 1, ValueField::kValueStyle, 64);
-  auto* field = new SprdRangeField(90, choice->range, 2, 0);
+  auto* text = new TextField(90, choice->text.Text(), Id(1), ValueField::kValueStyle, 64);
+  auto* field = new SprdRangeField(90, choice->range, Id(2), 0);
   static constexpr int16_t kBy[] = {1460, 1459, 0};
   static constexpr int16_t kIn[] = {1604, 1605, 0};
-  UiDropDownList* by = SprdMakeChoice(90, 3, kBy);
-  UiDropDownList* in = SprdMakeChoice(90, 4, kIn);
+  UiDropDownList* by = SprdMakeChoice(90, Id(3), kBy);
+  UiDropDownList* in = SprdMakeChoice(90, Id(4), kIn);
   by->SelectIndex(choice->byColumns ? 0 : 1);
   in->SelectIndex(choice->inValues ? 0 : 1);
-  auto* matchCase = new UiCheckBox(0, 0, MsgGetText(1602), 5, 0);
-  auto* entire = new UiCheckBox(0, 0, MsgGetText(1603), 6, 0);
+  auto* matchCase = new UiCheckBox(0, 0, MsgGetText(1602), Id(5), 0);
+  auto* entire = new UiCheckBox(0, 0, MsgGetText(1603), Id(6), 0);
   matchCase->SetChecked(choice->matchCase);
   entire->SetChecked(choice->entireCell);
   dialog.AddField(146, text);
@@ -389,7 +392,7 @@ bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault) {
   int16_t items[24] = {};
   items[0] = static_cast<int16_t>(withDefault ? 1048 : 1577);
   for (int i = 1; i < 23; ++i) items[i] = static_cast<int16_t>(235 + i - 1);
-  UiDropDownList* list = SprdMakeChoice(90, 1, items);
+  UiDropDownList* list = SprdMakeChoice(90, Id(1), items);
   list->SelectIndex(NumFormatToIndex(*mode, *digits));
   dialog.AddField(0, list);
   dialog.Finish();
@@ -400,8 +403,8 @@ bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault) {
 
 bool SprdImportDialog(SprdToolLine* line, SprdCellRef* cell, std::string* name) {
   SprdDialog dialog(1613, line);
-  auto* variable = new SprdVarNameField(90, 1, false);
-  auto* field = new SprdCellField(90, *cell, 2);
+  auto* variable = new SprdVarNameField(90, Id(1), false);
+  auto* field = new SprdCellField(90, *cell, Id(2));
   dialog.AddField(1614, variable);
   dialog.AddField(117, field);
   dialog.Finish();
@@ -447,9 +450,9 @@ class ExportDialog : public SprdDialog {
 bool SprdExportDialog(SprdToolLine* line, SprdCellRange* range, std::string* folder, std::string* name, int* type) {
   ExportDialog dialog(line);
   static constexpr int16_t kTypes[] = {1618, 1619, 1617, 0};
-  dialog.variable = new SprdVarNameField(90, 1, true);
-  dialog.kind = SprdMakeChoice(90, 2, kTypes);
-  dialog.range = new SprdRangeField(90, *range, 3, 0);
+  dialog.variable = new SprdVarNameField(90, Id(1), true);
+  dialog.kind = SprdMakeChoice(90, Id(2), kTypes);
+  dialog.range = new SprdRangeField(90, *range, Id(3), 0);
   if (range->RowCount() * range->ColumnCount() == 1) dialog.kind->SelectIndex(2);
   dialog.AddField(1614, dialog.variable);
   dialog.AddField(1616, dialog.kind);

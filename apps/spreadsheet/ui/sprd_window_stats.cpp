@@ -8,6 +8,7 @@
 #include "apps/main/window_classes.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
 #include "apps/spreadsheet/cells/sprd_functions.h"
+#include "apps/spreadsheet/cells/sprd_globals.h"
 #include "apps/spreadsheet/cells/sprd_sheet.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/stat/app/stat_calc.h"
@@ -202,7 +203,29 @@ bool SprdWindow::PasteText(const char* text) {
   if (!grid_ || !sheet_ || !text || !*text) return false;
   if (!grid_->SaveUndo()) return false;
   const SprdCellRef at = grid_->CursorCell();
-  sheet_->PasteText(text, at.row, at.column);
+  const std::string t = text;
+  if (t.size() >= 2 && t.front() == '{' && t.back() == '}') {
+    // A list: its elements fill cells downwards from the cursor.
+    std::vector<std::string> items;
+    std::string item;
+    int depth = 0;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+      const char ch = t[i];
+      if (ch == '{' || ch == '(' || ch == '[') ++depth;
+      if (ch == '}' || ch == ')' || ch == ']') --depth;
+      if (ch == ',' && depth == 0) {
+        items.push_back(item);
+        item.clear();
+      } else {
+        item += ch;
+      }
+    }
+    items.push_back(item);
+    for (size_t i = 0; i < items.size() && at.row + static_cast<int>(i) <= kSprdRows; ++i)
+      sheet_->SetCellText(at.row + static_cast<int>(i), at.column, items[i].c_str(), 2);
+  } else {
+    sheet_->PasteText(text, at.row, at.column);
+  }
   Refresh();
   return true;
 }

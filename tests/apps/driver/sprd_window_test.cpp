@@ -155,7 +155,9 @@ class SprdWindowTest : public ::testing::Test {
     EXPECT_TRUE(ok) << failure;
     return ok;
   }
+  // Opened beside Main, so that closing it leaves Main in its place.
   SprdWindow* Open() {
+    if (!driver.Frame()->FindWindowByNumber(203)) Script("open\t203\n");
     Script("open\t228\n");
     SprdWindow* w = Window();
     EXPECT_NE(w, nullptr);
@@ -378,6 +380,7 @@ TEST_F(SprdWindowTest, MenuCommandsReachTheirActions) {
   for (const Case& c : cases) {
     Put(w, 2, 2, "7");
     selectB2(w);
+    if (c.command == 1031) SheetBoxes::answers = {1002};
     Send(w, Cmd(c.command), c.data);
     EXPECT_TRUE(c.check(w)) << c.command << " " << c.data;
   }
@@ -507,11 +510,11 @@ TEST_F(SprdWindowTest, DialogsCheckTheirFields) {
   SprdWindow* w = Open();
   ASSERT_NE(w, nullptr);
   // Goto Cell: out of the sheet stays open; the last cell is reached.
-  DialogInput::Set({{1, "A1000"}});
+  DialogInput::Set({{201, "A1000"}});
   Send(w, Cmd(2609));
   EXPECT_FALSE(DialogInput::ok);
   EXPECT_TRUE(SheetBoxes::Saw("Cell out of range"));
-  DialogInput::Set({{1, "BL999"}});
+  DialogInput::Set({{201, "BL999"}});
   Send(w, Cmd(2609));
   EXPECT_TRUE(DialogInput::ok);
   EXPECT_EQ(w->Grid()->CursorCell().row, 999);
@@ -520,11 +523,11 @@ TEST_F(SprdWindowTest, DialogsCheckTheirFields) {
   // Fill Range: 505 cells refused, 500 accepted and filled.
   w->Grid()->SetCursor(SprdCellRef(1, 1), true);
   SheetBoxes::shown.clear();
-  DialogInput::Set({{1, "5"}, {2, "A1:E101"}});
+  DialogInput::Set({{201, "5"}, {202, "A1:E101"}});
   Send(w, Cmd(2607));
   EXPECT_FALSE(DialogInput::ok);
   EXPECT_TRUE(SheetBoxes::Saw("Must contain less than 501 cells"));
-  DialogInput::Set({{1, "5"}, {2, "A1:E100"}});
+  DialogInput::Set({{201, "5"}, {202, "A1:E100"}});
   Send(w, Cmd(2607));
   EXPECT_TRUE(DialogInput::ok);
   EXPECT_EQ(Value(w, 100, 5), "5");
@@ -532,7 +535,7 @@ TEST_F(SprdWindowTest, DialogsCheckTheirFields) {
   // Column Width: 10 and 80 are accepted, 9 and 81 not.
   for (const auto& [text, accepted] : std::vector<std::pair<std::string, bool>>{
            {"10", true}, {"80", true}, {"9", false}, {"81", false}}) {
-    DialogInput::Set({{1, text}, {2, "A1"}});
+    DialogInput::Set({{201, text}, {202, "A1"}});
     Send(w, Cmd(2624));
     EXPECT_EQ(DialogInput::ok, accepted) << text;
     if (accepted) {
@@ -541,7 +544,7 @@ TEST_F(SprdWindowTest, DialogsCheckTheirFields) {
   }
 
   // Options switch both settings at once, and "SSOpts" holds them after the document is written.
-  DialogInput::Set({}, {{1, 1}, {2, 2}});
+  DialogInput::Set({}, {{201, 1}, {202, 2}});
   Send(w, Cmd(2627));
   EXPECT_FALSE(w->Grid()->ScrollBarsShown());
   EXPECT_EQ(w->Grid()->CursorMovement(), 2);
@@ -558,7 +561,7 @@ TEST_F(SprdWindowTest, SearchCoversTheUsedSheetAndContinues) {
   Put(w, 3, 2, "\"apple\"");
   Put(w, 7, 4, "\"apple\"");
   w->Grid()->SetCursor(SprdCellRef(1, 1), true);
-  DialogInput::Set({{1, "apple"}});
+  DialogInput::Set({{201, "apple"}});
   Send(w, Cmd(2621));
   ASSERT_TRUE(DialogInput::ok);
   const SprdCellRef first = w->Grid()->CursorCell();
@@ -568,7 +571,7 @@ TEST_F(SprdWindowTest, SearchCoversTheUsedSheetAndContinues) {
   EXPECT_EQ(w->Grid()->CursorCell().row, 7);
   EXPECT_EQ(w->Grid()->CursorCell().column, 4);
   SheetBoxes::shown.clear();
-  DialogInput::Set({{1, "pear"}});
+  DialogInput::Set({{201, "pear"}});
   Send(w, Cmd(2621));
   EXPECT_TRUE(SheetBoxes::Saw("Search String not found in range."));
 }
@@ -582,30 +585,30 @@ TEST_F(SprdWindowTest, ImportAndExportCheckNamesAndResults) {
   w->Grid()->SelectRange(a1a5);
   // list3 as LIST: the question, then the reserved list.
   SheetBoxes::answers = {1002};
-  DialogInput::Set({{1, "list3"}, {3, "A1:A5"}}, {{2, 0}});
+  DialogInput::Set({{201, "list3"}, {203, "A1:A5"}}, {{202, 0}});
   Send(w, Cmd(2638));
   EXPECT_TRUE(DialogInput::ok);
   EXPECT_TRUE(SheetBoxes::Saw("Overwrite"));
   // as MATRIX: refused.
   SheetBoxes::shown.clear();
-  DialogInput::Set({{1, "list3"}, {3, "A1:A5"}}, {{2, 1}});
+  DialogInput::Set({{201, "list3"}, {203, "A1:A5"}}, {{202, 1}});
   Send(w, Cmd(2638));
   EXPECT_FALSE(DialogInput::ok);
   EXPECT_TRUE(SheetBoxes::Saw("Reserved System Name: Cannot export as this type."));
   // A new variable asks nothing, an existing one asks.
   SheetBoxes::shown.clear();
-  DialogInput::Set({{1, "main\\new1"}, {3, "A1:A5"}}, {{2, 0}});
+  DialogInput::Set({{201, "main\\new1"}, {203, "A1:A5"}}, {{202, 0}});
   Send(w, Cmd(2638));
   EXPECT_TRUE(DialogInput::ok);
   EXPECT_FALSE(SheetBoxes::Saw("Overwrite"));
   EXPECT_EQ(ListTexts("main", "new1"), (std::vector<std::string>{"10", "20", "30", "40", "50"}));
   SheetBoxes::answers = {1003};
-  DialogInput::Set({{1, "main\\new1"}, {3, "A1:A5"}}, {{2, 0}});
+  DialogInput::Set({{201, "main\\new1"}, {203, "A1:A5"}}, {{202, 0}});
   Send(w, Cmd(2638));
   EXPECT_FALSE(DialogInput::ok);
   EXPECT_TRUE(SheetBoxes::Saw("Overwrite"));
   // An empty range stores nothing.
-  DialogInput::Set({{1, "main\\empty"}, {3, "H1:H5"}}, {{2, 0}});
+  DialogInput::Set({{201, "main\\empty"}, {203, "H1:H5"}}, {{202, 0}});
   Send(w, Cmd(2638));
   EXPECT_FALSE(Exists("main", "empty"));
 
@@ -614,19 +617,19 @@ TEST_F(SprdWindowTest, ImportAndExportCheckNamesAndResults) {
   const std::vector<std::pair<std::string, std::string>> refused = {
       {"main\\abc", "MCS Variable not found."}, {"nofold\\abc", "MCS Folder not found."}};
   for (const auto& [name, message] : refused) {
-    DialogInput::Set({{1, name}, {2, "C1"}});
+    DialogInput::Set({{201, name}, {202, "C1"}});
     Send(w, Cmd(2636));
     EXPECT_FALSE(DialogInput::ok) << name;
     EXPECT_TRUE(SheetBoxes::Saw(message)) << name;
   }
   const uint8_t picture[8] = {};
   ASSERT_EQ(McsWriteVariable("main", "pic", 16, sizeof picture, picture), kMcsOk);
-  DialogInput::Set({{1, "main\\pic"}, {2, "C1"}});
+  DialogInput::Set({{201, "main\\pic"}, {202, "C1"}});
   Send(w, Cmd(2636));
   EXPECT_FALSE(DialogInput::ok);
   EXPECT_TRUE(SheetBoxes::Saw("Cannot import variable of this type."));
   // An imported list selects what it filled.
-  DialogInput::Set({{1, "main\\new1"}, {2, "C2"}});
+  DialogInput::Set({{201, "main\\new1"}, {202, "C2"}});
   Send(w, Cmd(2636));
   EXPECT_TRUE(DialogInput::ok);
   EXPECT_EQ(Value(w, 6, 3), "50");
