@@ -154,8 +154,16 @@ void SprdWindow::SetupStatusLine(UiObject* statusLine) {
 ToolBar* SprdWindow::CreateToolBar() {
   ToolBar* bar = AppWindow::CreateToolBar();
   if (!bar) return bar;
-  if (!toolLine_) toolLine_ = new SprdToolLine(bar->clientRect);
+  toolLine_ = new SprdToolLine(bar->clientRect);
+  toolLine_->SetTarget(this);
+  bar->Add(toolLine_, false);
   return bar;
+}
+
+void SprdWindow::DropBars() {
+  // The tool line goes with its bar; the window forgets it first.
+  toolLine_ = nullptr;
+  AppWindow::DropBars();
 }
 
 void SprdWindow::OnBarsBuilt() {
@@ -253,6 +261,14 @@ void SprdWindow::ShowStatus(bool force) {
     SetMenuItemSelected(2292, !rows);
     const SprdGraphState* state = sheet_->GraphState();
     graphShown_ = state ? state->graphKind : 5;
+    if (toolLine_) {
+      toolLine_->SetButtonCommand(2614, decimalShown_ ? 2614 : 2615, 0);
+      toolLine_->SetButtonCommand(2631, exprShown_ ? 2632 : 2631, 0);
+      // The alignment button offers the next alignment in turn.
+      static constexpr uint16_t kNext[4] = {2618, 2619, 2620, 2617};
+      toolLine_->SetButtonCommand(2616, 2616, kNext[(alignShown_ - 2617) & 3]);
+      toolLine_->SetButtonCommand(2633, 2633, static_cast<uint16_t>(graphShown_));
+    }
   }
 }
 
@@ -271,7 +287,10 @@ bool SprdWindow::CommandEnabled(uint16_t command) const {
 
 void SprdWindow::SetReferenceMode(bool on) {
   if (toolLine_) toolLine_->ShowKeypad(on);
-  for (uint16_t command : kDisabled) EnableMenuItem(command, !on);
+  for (uint16_t command : kDisabled) {
+    EnableMenuItem(command, !on);
+    if (toolLine_) toolLine_->EnableButton(command, !on);
+  }
   referenceMode_ = on;
 }
 
@@ -817,6 +836,7 @@ bool SprdWindow::HandleCommand(uint16_t command, UiMessage& m) {
     case 2621:
     case 2622:
       Search(command == 2622);
+      if (toolLine_) toolLine_->SetButtonCommand(2621, command, 0);
       return true;
     case 2625: {
       if (!grid_->SaveUndo()) return true;

@@ -62,6 +62,7 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   UiObject* CreateStatusLine() override;
   void SetupStatusLine(UiObject* statusLine) override;
   ToolBar* CreateToolBar() override;
+  void DropBars() override;
   void OnBarsBuilt() override;
   const UiMenuLongItem* MenuItems() const override;
 
