@@ -29,6 +29,7 @@
 #include "ui/app_frame.h"
 #include "ui/object_manager.h"
 #include "ui/spreadsheet_options.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_message.h"
 #include "ui/ui_menu.h"
@@ -705,6 +706,128 @@ TEST_F(SprdWindowTest, TheStatisticsApplicationReadsTheSheet) {
   EXPECT_TRUE(host->PasteText("{1,2,3}"));
   EXPECT_EQ(Value(w, 1, 6), "1");
   EXPECT_EQ(Value(w, 3, 6), "3");
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Each cell of A1:E8 as its edit text and format bits.
+std::vector<std::string> Snapshot(SprdWindow* w) {
+  std::vector<std::string> out;
+  for (int r = 1; r <= 8; ++r)
+    for (int c = 1; c <= 5; ++c) {
+      const SprdCell* cell = w->Sheet()->CellObjectAt(r, c);
+      MbString text;
+      if (cell) cell->EditText(&text);
+      out.push_back(std::string(text.Text()) + "/" + std::to_string(cell ? cell->FormatBits() : 0));
+    }
+  return out;
+}
+
+TEST_F(SprdWindowTest, UndoRestoresTheCellsBeforeEachChange) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(McsCreateList("main", "four", 12, 4, 1), kMcsOk);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const DecimalNumber x(static_cast<int32_t>(i + 7));
+    McsSetListElement("main", "four", 12, i, 1, &x);
+  }
+  const auto select = [w](int r1, int c1, int r2, int c2) {
+    SprdCellRange r;
+    r.Set(r1, c1, r2, c2);
+    w->Grid()->SelectRange(r);
+    w->Grid()->SetCursor(SprdCellRef(r1, c1), false);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"paste",
+       [&] {
+         select(1, 1, 2, 1);
+         Send(w, Cmd(1027));
+         select(1, 3, 1, 3);
+         Send(w, Cmd(1028));
+       }},
+      {"import",
+       [&] {
+         select(2, 4, 2, 4);
+         DialogInput::Set({{201, "main\\four"}, {202, "D2"}});
+         Send(w, Cmd(2636));
+       }},
+      {"sort", [&] { select(1, 1, 4, 1); Send(w, Cmd(2629)); }},
+      {"fill",
+       [&] {
+         select(1, 2, 1, 2);
+         DialogInput::Set({{201, "=A1*3"}, {202, "B1:B4"}});
+         Send(w, Cmd(2607));
+       }},
+      {"format", [&] { select(1, 1, 3, 2); Send(w, Cmd(1036)); }},
+  };
+  for (const Step& step : steps) {
+    Put(w, 1, 1, "4");
+    Put(w, 2, 1, "1");
+    Put(w, 3, 1, "3");
+    Put(w, 4, 1, "2");
+    const std::vector<std::string> before = Snapshot(w);
+    step.change();
+    const std::vector<std::string> after = Snapshot(w);
+    EXPECT_NE(after, before) << step.name;
+    Send(w, Cmd(3846));
+    EXPECT_EQ(Snapshot(w), before) << step.name;
+    // A second Undo redoes.
+    Send(w, Cmd(3846));
+    EXPECT_EQ(Snapshot(w), after) << step.name;
+  }
+}
+
+TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdToolLine* line = w->ToolLine();
+  ASSERT_NE(line, nullptr);
+  Put(w, 2, 2, "5");
+  SprdCellRange b2;
+  b2.Set(2, 2, 2, 2);
+  w->Grid()->SelectRange(b2);
+  w->Grid()->SetCursor(SprdCellRef(2, 2), false);
+  w->ShowStatus(true);
+  const auto press = [&](uint16_t id) {
+    UiMessage m;
+    m.type = static_cast<uint16_t>(kUiMsgSignalBase + id * 16 + 8);
+    m.target = line;
+    line->Message(m);
+    Settle();
+  };
+  press(1035);
+  EXPECT_TRUE(w->Sheet()->FormatAt(2, 2)->Bold());
+  // The decimal button switches the mode the cell has.
+  const bool decimal = w->Sheet()->FormatAt(2, 2)->DecimalMode();
+  press(2614);
+  EXPECT_NE(w->Sheet()->FormatAt(2, 2)->DecimalMode(), decimal);
+  press(2614);
+  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->DecimalMode(), decimal);
+  // The alignment button steps through automatic, left, centred and right.
+  press(2616);
+  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 1);
+  press(2616);
+  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 3);
+  press(2616);
+  EXPECT_EQ(w->Sheet()->FormatAt(2, 2)->Align(), 2);
+  // While a reference is typed the keypad stands in the line and the listed buttons are off.
+  UiSetFocus(w->EditLine()->Field());
+  Settle();
+  EXPECT_TRUE(line->KeypadShown());
+  EXPECT_FALSE(dynamic_cast<UiControl*>(line->Button(2601))->IsEnabled());
+  EXPECT_TRUE(dynamic_cast<UiControl*>(line->Button(1035))->IsEnabled());
+  UiSetFocus(w->Grid());
+  Settle();
+  w->Commit(true, false);
+  EXPECT_FALSE(line->KeypadShown());
+  EXPECT_TRUE(dynamic_cast<UiControl*>(line->Button(2601))->IsEnabled());
 }
 
 }  // namespace
