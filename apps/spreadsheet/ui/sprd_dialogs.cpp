@@ -2,10 +2,17 @@
 #include "apps/spreadsheet/ui/sprd_dialogs.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "apps/spreadsheet/cells/sprd_cell.h"
 #include "apps/spreadsheet/cells/sprd_globals.h"
+#include "apps/spreadsheet/cells/sprd_sheet.h"
+#include "apps/spreadsheet/cells/sprd_value_text.h"
+#include "cas/applayer/heap_tree.h"
+#include "cas/core/expr_handle.h"
+#include "numtext/decimal_builtin.h"
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
 #include "storage/mcs_folder.h"
@@ -463,5 +470,169 @@ bool SprdExportDialog(SprdToolLine* line, SprdCellRange* range, std::string* fol
   *folder = dialog.variable->folder;
   *name = dialog.variable->name;
   *type = dialog.kind->CurrentIndex();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Fill Sequence
+
+namespace {
+
+constexpr int kCodeWrongType = 43;
+constexpr int kCodeDomain = 16;
+
+// A relation, a list or a matrix in a text, outside quotes.
+bool RelationListOrMatrix(const std::string& t) {
+  bool quoted = false;
+  for (char ch : t) {
+    if (ch == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '=' || ch == '<' || ch == '>' || ch == '{' || ch == '[') return true;
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      // The handheld's relation signs and brackets are two-byte characters; leave them to
+      // the engine's own check.
+      continue;
+    }
+  }
+  return false;
+}
+
+bool IsPlainName(const std::string& t) {
+  if (t.empty() || t.size() > 8 || !std::isalpha(static_cast<unsigned char>(t[0]))) return false;
+  for (char ch : t)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
+  SprdCellRef ref;
+  const char* stop = nullptr;
+  return ParseRefText(t.c_str(), &stop, &ref) != kSprdParseEnd;
+}
+
+}  // namespace
+
+int SprdEvaluateText(const std::string& text, CasHeapTree** value) {
+  *value = nullptr;
+  SprdSheet scratch(1, 1);
+  SprdCell* cell = scratch.NewCellAt(1, 1);
+  const std::string formula = (!text.empty() && text[0] == '=') ? text : "=" + text;
+  if (const int code = cell->SetFromText(formula.c_str())) {
+    delete cell;
+    return code == kFieldShownFailure ? kCodeSyntax : code;
+  }
+  scratch.SetCell(1, 1, cell);
+  scratch.SetAllDirty();
+  scratch.Recalculate();
+  const SprdCell* done = scratch.CellObjectAt(1, 1);
+  const CasHeapTree* result = done ? done->Value() : nullptr;
+  if (!result) return kCodeSyntax;
+  if (const int code = IsCellError(result)) return code;
+  *value = CasCloneHeapTree(result, CasHeapAllocate);
+  return *value ? 0 : 4;
+}
+
+int SprdCheckSequence(const SprdSequence& s) {
+  const std::string expr = Trimmed(s.expr.c_str());
+  const std::string var = Trimmed(s.var.c_str());
+  const std::string low = Trimmed(s.low.c_str()), high = Trimmed(s.high.c_str()), step = Trimmed(s.step.c_str());
+  std::string body = expr;
+  if (!body.empty() && body[0] == '=') body.erase(body.begin());
+  if (body.empty() || RelationListOrMatrix(body)) return kCodeWrongType;
+  {
+    SprdCell probe;
+    if (const int code = probe.SetFromText(("=" + body).c_str()); code != 0 && code != kFieldShownFailure) return code;
+  }
+  if (!IsPlainName(var)) return kCodeWrongType;
+  for (const std::string* bound : {&low, &high}) {
+    if (bound->empty()) return kCodeSyntax;
+    if (RelationListOrMatrix(*bound)) return kCodeWrongType;
+  }
+  if (!step.empty()) {
+    if (RelationListOrMatrix(step)) return kCodeWrongType;
+    CasHeapTree* value = nullptr;
+    const int code = SprdEvaluateText(step, &value);
+    if (code != 0) return code;
+    const DecimalNumber number = ExprHandle(value).GetNumber();
+    const bool zero = BcdToDouble(&number) == 0.0;
+    CasHeapRelease(value);
+    if (zero) return kCodeDomain;
+  }
+  return 0;
+}
+
+std::string SprdSequenceFormula(const SprdSequence& s) {
+  std::string body = Trimmed(s.expr.c_str());
+  if (!body.empty() && body[0] == '=') body.erase(body.begin());
+  const std::string var = Trimmed(s.var.c_str()), low = Trimmed(s.low.c_str());
+  std::string high = Trimmed(s.high.c_str());
+  const std::string step = Trimmed(s.step.c_str());
+  const std::string stepText = step.empty() ? "1" : step;
+  // When the count of steps is a whole positive number that runs past the last row, the
+  // list ends at row 999.
+  CasHeapTree* q = nullptr;
+  if (SprdEvaluateText("((" + high + ")-(" + low + "))/(" + stepText + ")", &q) == 0 && q) {
+    const DecimalNumber n = ExprHandle(q).GetNumber();
+    CasHeapRelease(q);
+    const double steps = BcdToDouble(&n);
+    const int row = std::abs(static_cast<int>(s.start.row));
+    if (steps > 0 && steps == std::floor(steps) && steps + row > kSprdRows) {
+      high = std::to_string(kSprdRows - row) + "*(" + stepText + ")+(" + low + ")";
+    }
+  }
+  std::string formula = "seq(" + body + "," + var + "," + low + "," + high;
+  if (!step.empty()) formula += "," + step;
+  return formula + ")";
+}
+
+namespace {
+
+class SequenceDialog : public SprdDialog {
+ public:
+  explicit SequenceDialog(SprdToolLine* line) : SprdDialog(1417, line) {}
+  bool Accept() override {
+    const int code = SprdCheckSequence(Read());
+    if (code == 0) return true;
+    SysShowError(code, 0);
+    return false;
+  }
+  SprdSequence Read() const {
+    SprdSequence s;
+    s.expr = expr->TextString();
+    s.var = var->TextString();
+    s.low = low->TextString();
+    s.high = high->TextString();
+    s.step = step->TextString();
+    s.start = start->cell;
+    return s;
+  }
+  TextField* expr = nullptr;
+  TextField* var = nullptr;
+  TextField* low = nullptr;
+  TextField* high = nullptr;
+  TextField* step = nullptr;
+  SprdCellField* start = nullptr;
+};
+
+}  // namespace
+
+bool SprdFillSequenceDialog(SprdToolLine* line, SprdSequence* sequence) {
+  SequenceDialog dialog(line);
+  const uint16_t style = ValueField::kValueStyle;
+  dialog.expr = new TextField(90, sequence->expr.c_str(), Id(1), style, 256);
+  dialog.var = new TextField(90, sequence->var.c_str(), Id(2), style, 16);
+  dialog.low = new TextField(90, sequence->low.c_str(), Id(3), style, 64);
+  dialog.high = new TextField(90, sequence->high.c_str(), Id(4), style, 64);
+  dialog.step = new TextField(90, sequence->step.c_str(), Id(5), style, 64);
+  dialog.step->SetAcceptsEmpty(true);
+  dialog.start = new SprdCellField(90, sequence->start, Id(6));
+  // Bounds are checked by the dialog with the engine's codes, not by the empty check.
+  dialog.low->SetAcceptsEmpty(true);
+  dialog.high->SetAcceptsEmpty(true);
+  dialog.AddField(1439, dialog.expr);
+  dialog.AddField(1440, dialog.var);
+  dialog.AddField(1441, dialog.low);
+  dialog.AddField(1442, dialog.high);
+  dialog.AddField(1443, dialog.step);
+  dialog.AddField(1444, dialog.start);
+  dialog.Finish();
+  if (!dialog.Run()) return false;
+  *sequence = dialog.Read();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "ui/mb_string.h"
 #include "ui/value_fields.h"
 
+struct CasHeapTree;
 class SprdSheet;
 class SprdToolLine;
 class UiDropDownList;
@@ -114,5 +115,26 @@ bool SprdSearchDialog(SprdToolLine* line, SprdSearchChoice* choice);
 // The Number Format dialog, also the geometry application's (no window needed): mode 0
 // Normal, 1 Fix, 2 Sci, 3 the set-up's; withDefault names item 0 "Default".
 bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault);
+// Fill Sequence: the expression of the variable from Low to High by Step, filled down from
+// Start. Its checks: 43 "Wrong Argument Type" for an expression, bound or step that is a
+// relation, list or matrix, or a variable that is no name or names a cell; 2 "Invalid
+// Syntax" for a missing bound; 16 "Domain" for a step of 0.
+struct SprdSequence {
+  std::string expr;
+  std::string var = "x";
+  std::string low;
+  std::string high;
+  std::string step = "1";
+  SprdCellRef start;
+};
+bool SprdFillSequenceDialog(SprdToolLine* line, SprdSequence* sequence);
+// The check of a filled-in sequence: 0 or the code.
+int SprdCheckSequence(const SprdSequence& sequence);
+// The formula that computes the list, its High cut so that the list ends at row 999.
+std::string SprdSequenceFormula(const SprdSequence& sequence);
+// Evaluates a formula text as a cell would ("=" put in front): 0 and the value (a heap copy
+// the caller frees with CasHeapRelease), or the code of its compilation or its error.
+int SprdEvaluateText(const std::string& text, CasHeapTree** value);
+
 bool SprdImportDialog(SprdToolLine* line, SprdCellRef* cell, std::string* name);
 bool SprdExportDialog(SprdToolLine* line, SprdCellRange* range, std::string* folder, std::string* name, int* type);

@@ -13,6 +13,7 @@
 #include "apps/spreadsheet/ui/sprd_dialogs.h"
 #include "apps/spreadsheet/ui/sprd_edit_line.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
+#include "cas/applayer/heap_tree.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
@@ -95,10 +96,30 @@ void SprdWindow::DialogCommand(uint16_t command) {
     case 2623:
       NumberFormatCommand();
       break;
-    case 2606:
-      // The sequence fill computes its list with the engine's seq; not offered yet.
-      grid_->Redraw();
+    case 2606: {
+      SprdSequence sequence;
+      sequence.start = grid_->CursorCell();
+      if (!SprdFillSequenceDialog(toolLine_, &sequence)) {
+        grid_->Redraw();
+        break;
+      }
+      CasHeapTree* list = nullptr;
+      SysBeginBusy();
+      const int code = SprdEvaluateText(SprdSequenceFormula(sequence), &list);
+      SysEndBusy();
+      if (code != 0) {
+        SprdShowError(code);
+        break;
+      }
+      if (grid_->SaveUndo()) {
+        SprdFillListVisitor fill(sheet_, sequence.start, list);
+        fill.Fill();
+        grid_->SetCursor(sequence.start, true);
+        Refresh();
+      }
+      CasHeapRelease(list);
       break;
+    }
     default:
       break;
   }

@@ -832,3 +832,30 @@ TEST_F(SprdWindowTest, TheToolLineSendsItsCommandsAndGivesWayToTheKeypad) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdWindowTest, FillSequenceStopsAtTheLastRowAndChecksItsFields) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  DialogInput::Set({{201, "x^2"}, {202, "x"}, {203, "1"}, {204, "2000"}, {205, "1"}, {206, "A995"}});
+  Send(w, Cmd(2606));
+  ASSERT_TRUE(DialogInput::ok);
+  const std::vector<std::string> expected = {"1", "4", "9", "16", "25"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Value(w, 995 + i, 1), expected[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(w->Grid()->CursorCell().row, 995);
+  SheetBoxes::shown.clear();
+  DialogInput::Set({{201, "x^2"}, {202, "x"}, {203, "1"}, {204, "5"}, {205, "0"}, {206, "C1"}});
+  Send(w, Cmd(2606));
+  EXPECT_FALSE(DialogInput::ok);
+  EXPECT_TRUE(SheetBoxes::Saw("Domain"));
+  SheetBoxes::shown.clear();
+  DialogInput::Set({{201, "x^2"}, {202, "B2"}, {203, "1"}, {204, "5"}, {205, "1"}, {206, "C1"}});
+  Send(w, Cmd(2606));
+  EXPECT_FALSE(DialogInput::ok);
+  EXPECT_TRUE(SheetBoxes::Saw("Wrong Argument Type"));
+  EXPECT_EQ(w->Sheet()->CellObjectAt(1, 3), nullptr);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
