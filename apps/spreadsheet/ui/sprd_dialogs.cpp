@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "apps/main/varmgr/var_windows.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
 #include "apps/spreadsheet/cells/sprd_globals.h"
 #include "apps/spreadsheet/cells/sprd_sheet.h"
@@ -19,6 +20,8 @@
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
+#include "ui/object_manager.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_item_list.h"
 
 namespace {
@@ -408,16 +411,59 @@ bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault) {
   return true;
 }
 
+namespace {
+
+SprdChooser g_chooser = nullptr;
+
+// Import: the variable browser beside the name field chooses a variable.
+class ImportDialog : public SprdDialog {
+ public:
+  static constexpr uint16_t kBrowseId = 2637;
+  explicit ImportDialog(SprdToolLine* line) : SprdDialog(1613, line) {}
+  int16_t Message(UiMessage& m) override {
+    if (m.type == kUiMsgSignalBase + kBrowseId * 16 + 8) {
+      Browse();
+      return 0;
+    }
+    return SprdDialog::Message(m);
+  }
+  void Browse() {
+    const std::string before = variable->TextString();
+    variable->SetText("");
+    UiSetFocus(variable);
+    const int result = g_chooser ? g_chooser() : VarMgrRun();
+    if (result == kSysBoxClosed) {
+      variable->SetText(before.c_str());
+    } else {
+      variable->UiDeliverBufferTake(variable);
+    }
+    variable->RepaintNow();
+  }
+  SprdVarNameField* variable = nullptr;
+};
+
+}  // namespace
+
+SprdChooser SprdSetChooser(SprdChooser chooser) {
+  const SprdChooser previous = g_chooser;
+  g_chooser = chooser;
+  return previous;
+}
+
 bool SprdImportDialog(SprdToolLine* line, SprdCellRef* cell, std::string* name) {
-  SprdDialog dialog(1613, line);
-  auto* variable = new SprdVarNameField(90, Id(1), false);
+  ImportDialog dialog(line);
+  dialog.variable = new SprdVarNameField(90, Id(1), false);
   auto* field = new SprdCellField(90, *cell, Id(2));
-  dialog.AddField(1614, variable);
+  dialog.AddField(1614, dialog.variable);
   dialog.AddField(117, field);
   dialog.Finish();
+  const UiRect r = dialog.variable->realRect;
+  auto* browse = new UiTextButton(UiRect::Of(r.right + 2, r.top, r.right + 12, r.bottom), "...", ImportDialog::kBrowseId,
+                                  kUiCtlEnabled | kUiFrameThin);
+  dialog.Panel()->Add(browse, false);
   if (!dialog.Run()) return false;
   *cell = field->cell;
-  *name = variable->Combined();
+  *name = dialog.variable->Combined();
   return true;
 }
 

@@ -136,5 +136,10 @@ std::string SprdSequenceFormula(const SprdSequence& sequence);
 // the caller frees with CasHeapRelease), or the code of its compilation or its error.
 int SprdEvaluateText(const std::string& text, CasHeapTree** value);
 
+// The chooser of the Import dialog's browse button (2637): the variable browser, which leaves
+// the chosen name for delivery and answers 1000 when it is left without a choice. Tests
+// replace it (null: the browser).
+using SprdChooser = int (*)();
+SprdChooser SprdSetChooser(SprdChooser chooser);
 bool SprdImportDialog(SprdToolLine* line, SprdCellRef* cell, std::string* name);
 bool SprdExportDialog(SprdToolLine* line, SprdCellRange* range, std::string* folder, std::string* name, int* type);

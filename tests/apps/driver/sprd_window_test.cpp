@@ -859,3 +859,43 @@ TEST_F(SprdWindowTest, FillSequenceStopsAtTheLastRowAndChecksItsFields) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+int LeaveWithoutChoice() { return 1000; }
+int ChooseNew1() {
+  UiDeliverBufferStore("main\\new1");
+  return 1022;
+}
+
+// The Import dialog's browse button: the runner presses it before OK.
+int BrowseThenOk(FieldDialog* dialog) {
+  auto* d = dynamic_cast<SprdDialog*>(dialog);
+  if (!d) return 1003;
+  if (auto* field = dynamic_cast<UiStringField*>(d->Field(201))) field->SetText("main\\old");
+  UiMessage m;
+  m.type = kUiMsgSignalBase + 2637 * 16 + 8;
+  m.target = d;
+  d->Message(m);
+  DialogInput::texts = {{201, dynamic_cast<UiStringField*>(d->Field(201))->TextString()}};
+  DialogInput::ok = d->Ok();
+  return DialogInput::ok ? 1002 : 1003;
+}
+
+TEST_F(SprdWindowTest, TheImportBrowserFillsTheNameOrLeavesIt) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(McsCreateList("main", "new1", 12, 2, 1), kMcsOk);
+  SprdSetDialogRunner(BrowseThenOk);
+  SprdSetChooser(LeaveWithoutChoice);
+  Send(w, Cmd(2636));
+  EXPECT_EQ(DialogInput::texts.front().second, "main\\old");
+  SprdSetChooser(ChooseNew1);
+  Send(w, Cmd(2636));
+  EXPECT_EQ(DialogInput::texts.front().second, "main\\new1");
+  EXPECT_TRUE(DialogInput::ok);
+  SprdSetChooser(nullptr);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
