@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/driver/app_driver.h"
+#include "apps/stand_in_windows.h"
 #include "apps/main/history_window.h"
 #include "apps/main/window_classes.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
@@ -895,6 +896,56 @@ TEST_F(SprdWindowTest, TheImportBrowserFillsTheNameOrLeavesIt) {
   EXPECT_EQ(DialogInput::texts.front().second, "main\\new1");
   EXPECT_TRUE(DialogInput::ok);
   SprdSetChooser(nullptr);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdWindowTest, StatisticsRepeatAfterAChangeUntilAnErrorStopsThem) {
+  // The statistics application's result window stands in for itself.
+  const AppWindowMaker previous = AppRegisterWindowClass(SprdWindow::kResultWindow, StandInMaker<241>);
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (int r = 1; r <= 4; ++r) Put(w, r, 1, std::to_string(r).c_str());
+  SprdCellRange range;
+  range.Set(1, 1, 4, 1);
+  w->Grid()->SelectRange(range);
+  Send(w, Cmd(1313));
+  AppWindow* other = driver.Frame()->OtherPane(w);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->type, SprdWindow::kResultWindow);
+  StatCalcParams first;
+  ASSERT_EQ(first.Load(), 0);
+  // A committed cell of the range runs the statistics again.
+  w->Grid()->SetCursor(SprdCellRef(4, 1), true);
+  SprdEntryField* field = w->EditLine()->Field();
+  UiSetFocus(field);
+  Settle();
+  field->SetText("40");
+  Send(w, SprdWindow::kMsgCommitAdvance);
+  StatCalcParams second;
+  ASSERT_EQ(second.Load(), 0);
+  const DecimalNumber a = first.Value(1), b = second.Value(1);
+  EXPECT_NE(std::memcmp(&a, &b, sizeof a), 0);
+  // Text in the range: the error box, and no repetition until the next command.
+  w->Grid()->SetCursor(SprdCellRef(3, 1), true);
+  UiSetFocus(field);
+  Settle();
+  field->SetText("\"word\"");
+  SheetBoxes::shown.clear();
+  Send(w, SprdWindow::kMsgCommitAdvance);
+  EXPECT_TRUE(SheetBoxes::Saw("Incorrect Argument"));
+  EXPECT_EQ(w->StatRepeat(), 0);
+  SheetBoxes::shown.clear();
+  w->Grid()->SetCursor(SprdCellRef(2, 1), true);
+  UiSetFocus(field);
+  Settle();
+  field->SetText("7");
+  Send(w, SprdWindow::kMsgCommitAdvance);
+  EXPECT_TRUE(SheetBoxes::shown.empty());
+  AppRegisterWindowClass(SprdWindow::kResultWindow, previous);
 }
 
 }  // namespace
