@@ -397,8 +397,28 @@ bool SprdSearchDialog(SprdToolLine* line, SprdSearchChoice* choice) {
   return true;
 }
 
+namespace {
+
+// Number Format also takes message 3844: it moves to the point the message carries.
+class NumberFormatDialog : public SprdDialog {
+ public:
+  static constexpr uint16_t kMsgMove = 3844;
+  NumberFormatDialog() : SprdDialog(1426, nullptr) {}
+  int16_t Message(UiMessage& m) override {
+    if (m.type == kMsgMove) {
+      const UiPoint to = m.Point();
+      MoveBy(to.x - realRect.left, to.y - realRect.top);
+      if (ObjectManager* manager = UiGetObjectManager()) UiPostRedraw(manager);
+      return 0;
+    }
+    return SprdDialog::Message(m);
+  }
+};
+
+}  // namespace
+
 bool SprdNumberFormatDialog(int* mode, int* digits, bool withDefault) {
-  SprdDialog dialog(1426, nullptr);
+  NumberFormatDialog dialog;
   int16_t items[24] = {};
   items[0] = static_cast<int16_t>(withDefault ? 1048 : 1577);
   for (int i = 1; i < 23; ++i) items[i] = static_cast<int16_t>(235 + i - 1);

@@ -142,11 +142,17 @@ void SprdWindow::Resize(const UiRect& rect) {
 
 void SprdWindow::Draw() { AppWindow::Draw(); }
 
+void SprdWindow::OnModelChanged() {
+  if (!destroying_) ShowStatus(true);
+}
+
 UiObject* SprdWindow::CreateStatusLine() { return new UiStatusLine; }
 
 void SprdWindow::SetupStatusLine(UiObject* statusLine) {
   if (!statusLine) return;
   barButton_ = SprdAddTextButton(statusLine, 100, 1, barText_.c_str());
+  // Item 1 is also where the frame writes the status messages.
+  if (barButton_) barButton_->id = 1;
   shownSelection_ = SprdCellRange();
   ShowStatus(true);
 }

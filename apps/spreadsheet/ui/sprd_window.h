@@ -64,6 +64,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   ToolBar* CreateToolBar() override;
   void DropBars() override;
   void OnBarsBuilt() override;
+  // The sheet changed (the frame's notice 3887).
+  void OnModelChanged() override;
   const UiMenuLongItem* MenuItems() const override;
 
   // --- SprdGridOwner

@@ -16,14 +16,16 @@ namespace {
 class FrameSheetListener : public SprdSheetListener {
  public:
   void SheetChanged(SprdSheet* sheet, int message) override {
+    // The frame tells the windows that show the sheet; the status message comes after, so
+    // that their refreshed status does not cover it.
+    if (AppFrame* frame = CurrentAppFrame()) {
+      UiMessage m;
+      m.type = SprdWindow::kMsgSheetChanged;
+      m.target = frame;
+      m.SetPointer(static_cast<DepNode*>(sheet));
+      if (MessageQueue* q = UiGetMessageQueue()) q->PushUnique(m);
+    }
     if (message != 0) PostNotice3889(static_cast<uint16_t>(message));
-    AppFrame* frame = CurrentAppFrame();
-    if (!frame) return;
-    UiMessage m;
-    m.type = SprdWindow::kMsgSheetChanged;
-    m.target = frame->Active() ? static_cast<UiObject*>(frame->Active()) : frame;
-    m.SetObject(reinterpret_cast<UiObject*>(sheet));
-    if (MessageQueue* q = UiGetMessageQueue()) q->PushUnique(m);
   }
   void ErrorBox(int message) override { PostNotice3888(static_cast<uint16_t>(message)); }
   void LowMemory() override { EnsureFreeMemory(1LL << 40, true, true); }

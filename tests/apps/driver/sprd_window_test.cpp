@@ -950,3 +950,69 @@ TEST_F(SprdWindowTest, StatisticsRepeatAfterAChangeUntilAnErrorStopsThem) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+int NumberFormatChoice(FieldDialog* dialog) {
+  auto* d = dynamic_cast<SprdDialog*>(dialog);
+  auto* list = d ? dynamic_cast<UiDropDownList*>(d->Field(201)) : nullptr;
+  if (!list) return 1003;
+  DialogInput::runs = list->ItemCount();
+  // Message 3844 moves the dialog to the point it carries.
+  UiMessage move;
+  move.type = 3844;
+  move.SetPoint(UiPoint{10, 50});
+  d->Message(move);
+  if (d->realRect.left != 10 || d->realRect.top != 50) return 1003;
+  list->SelectIndex(DialogInput::choices.front().second);
+  return 1002;
+}
+
+TEST_F(SprdWindowTest, NumberFormatItemsMapToModesAndDigits) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdSetDialogRunner(NumberFormatChoice);
+  struct Case {
+    int item, mode, digits;
+  };
+  for (const Case& c : std::vector<Case>{{2, 0, 2}, {22, 2, 9}, {3, 1, 0}, {0, 3, 1}}) {
+    DialogInput::choices = {{201, c.item}};
+    int mode = 0, digits = 0;
+    ASSERT_TRUE(SprdNumberFormatDialog(&mode, &digits, false)) << c.item;
+    EXPECT_EQ(DialogInput::runs, 23);
+    EXPECT_EQ(mode, c.mode) << c.item;
+    EXPECT_EQ(digits, c.digits) << c.item;
+  }
+  // From the Edit menu the selection takes the format.
+  Put(w, 1, 1, "1.25");
+  w->Grid()->SetCursor(SprdCellRef(1, 1), true);
+  DialogInput::choices = {{201, 5}};
+  Send(w, Cmd(2623));
+  EXPECT_EQ(w->Sheet()->FormatAt(1, 1)->NumFormat(), 1);
+  EXPECT_EQ(w->Sheet()->FormatAt(1, 1)->Digits(), 2);
+}
+
+TEST_F(SprdWindowTest, OpenOfAMissingVariableSaysNotFound) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  UiSetIdlePumpHook(FileSteps::Pump);
+  Put(w, 1, 1, "3");
+  FileSteps::Set("nosuch", 1002);
+  Send(w, Cmd(1040));
+  EXPECT_TRUE(SheetBoxes::Saw("Not Found"));
+  EXPECT_EQ(Value(w, 1, 1), "3");
+  EXPECT_EQ(std::string(w->DialogName().Text()), "");
+}
+
+TEST_F(SprdWindowTest, AnEmptyExportTellsTheStatusLine) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  DialogInput::Set({{201, "main\\none"}, {203, "H1:H5"}}, {{202, 0}});
+  Send(w, Cmd(2638));
+  EXPECT_TRUE(DialogInput::ok);
+  EXPECT_FALSE(Exists("main", "none"));
+  Script("status\t1\tNo data to export\n");
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
