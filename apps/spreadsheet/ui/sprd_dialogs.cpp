@@ -42,6 +42,19 @@ void ErrorBox(int message) {
   SysShowMessageBox(box);
 }
 
+// The common empty check and the engine codes, shown through the system's error box like
+// every other message of these dialogs: 134 once shown.
+int16_t EmptyCheck(const UiStringField& field, bool acceptsEmpty) {
+  if (acceptsEmpty || !field.TextString().empty()) return 0;
+  ErrorBox(1455);
+  return 134;
+}
+int16_t Shown(int code) {
+  if (code == 0 || code == 134) return static_cast<int16_t>(code);
+  SysShowError(code, 0);
+  return 134;
+}
+
 // Field ids: 201 on, apart from the ids of the drop-downs' items and the buttons.
 constexpr uint16_t Id(int n) { return static_cast<uint16_t>(200 + n); }
 
@@ -120,18 +133,30 @@ int SprdParseRangeText(const char* text, SprdCellRange* range) {
 // ---------------------------------------------------------------------------
 // Fields
 
+namespace {
+
+// A text field with the common empty check only.
+class SprdTextField : public TextField {
+ public:
+  SprdTextField(int width, const char* text, uint16_t idValue, int16_t maximum)
+      : TextField(width, text, idValue, kValueStyle, maximum) {}
+  int16_t Validate() override { return EmptyCheck(*this, AcceptsEmpty()); }
+};
+
+}  // namespace
+
 SprdCellField::SprdCellField(int width, const SprdCellRef& start, uint16_t idValue)
     : TextField(width, start.Magnitudes().ToText().Text(), idValue, kValueStyle, 16), cell(start) {}
 
 int16_t SprdCellField::Validate() {
-  if (const int16_t empty = CheckEmpty()) return empty;
+  if (const int16_t empty = EmptyCheck(*this, AcceptsEmpty())) return empty;
   SprdCellRef parsed;
   const int code = SprdParseCellText(TextString().c_str(), &parsed);
   if (code == kMsgCellOutOfRange) {
     ErrorBox(kMsgCellOutOfRange);
     return kFieldShownFailure;
   }
-  if (code != 0) return static_cast<int16_t>(code);
+  if (code != 0) return Shown(code);
   cell = parsed;
   return 0;
 }
@@ -140,14 +165,14 @@ SprdRangeField::SprdRangeField(int width, const SprdCellRange& start, uint16_t i
     : TextField(width, start.ToText().Text(), idValue, kValueStyle, 32), range(start), limit_(limit) {}
 
 int16_t SprdRangeField::Validate() {
-  if (const int16_t empty = CheckEmpty()) return empty;
+  if (const int16_t empty = EmptyCheck(*this, AcceptsEmpty())) return empty;
   SprdCellRange parsed;
   const int code = SprdParseRangeText(TextString().c_str(), &parsed);
   if (code == kMsgCellOutOfRange) {
     ErrorBox(kMsgCellOutOfRange);
     return kFieldShownFailure;
   }
-  if (code != 0) return static_cast<int16_t>(code);
+  if (code != 0) return Shown(code);
   if (limit_ > 0 && parsed.RowCount() * parsed.ColumnCount() > limit_) {
     SprdCheckRangeSize();
     return kFieldShownFailure;
@@ -160,11 +185,11 @@ SprdFormulaField::SprdFormulaField(int width, const char* start, uint16_t idValu
     : TextField(width, start ? start : "", idValue, kValueStyle, kValueMaximum) {}
 
 int16_t SprdFormulaField::Validate() {
-  if (const int16_t empty = CheckEmpty()) return empty;
+  if (const int16_t empty = EmptyCheck(*this, AcceptsEmpty())) return empty;
   SprdCell probe;
   const int code = probe.SetFromText(TextString().c_str());
   if (code == 0 || code == kFieldShownFailure) return 0;
-  return static_cast<int16_t>(code);
+  return Shown(code);
 }
 
 SprdVarNameField::SprdVarNameField(int width, uint16_t idValue, bool allowNew)
@@ -173,7 +198,7 @@ SprdVarNameField::SprdVarNameField(int width, uint16_t idValue, bool allowNew)
 std::string SprdVarNameField::Combined() const { return folder.empty() ? name : folder + "\\" + name; }
 
 int16_t SprdVarNameField::Validate() {
-  if (const int16_t empty = CheckEmpty()) return empty;
+  if (const int16_t empty = EmptyCheck(*this, AcceptsEmpty())) return empty;
   const std::string text = Trimmed(TextString().c_str());
   const size_t slash = text.find('\\');
   if (slash == std::string::npos) {
@@ -199,11 +224,21 @@ int16_t SprdVarNameField::Validate() {
       return 0;
     }
   }
-  if (name.size() > 8 || SysCheckNameWithMessage(buffer) != 0) return kFieldShownFailure;
+  // A name longer than a variable's is refused under "Invalid Name" before the store's own
+  // check, which would take its first eight bytes.
+  for (const std::string* part : {&name, &folder}) {
+    if (part->size() <= 8) continue;
+    SysMessageBox box;
+    box.title = MsgGetText(399);
+    box.text = *part;
+    SysShowMessageBox(box);
+    return kFieldShownFailure;
+  }
+  if (SysCheckNameWithMessage(buffer) != 0) return kFieldShownFailure;
   name = buffer;
   char folderBuffer[32] = {};
   std::strncpy(folderBuffer, folder.c_str(), 8);
-  if (folder.size() > 8 || SysCheckNameWithMessage(folderBuffer) != 0) return kFieldShownFailure;
+  if (SysCheckNameWithMessage(folderBuffer) != 0) return kFieldShownFailure;
   folder = folderBuffer;
   if (McsFindFolder(folder.c_str()) != kMcsOk) {
     ErrorBox(kMsgFolderNotFound);
@@ -368,7 +403,7 @@ bool SprdOptionsDialog(SprdToolLine* line, int* scrollBars, int* cursorMovement)
 
 bool SprdSearchDialog(SprdToolLine* line, SprdSearchChoice* choice) {
   SprdDialog dialog(146, line);
-  auto* text = new TextField(90, choice->text.Text(), Id(1), ValueField::kValueStyle, 64);
+  auto* text = new SprdTextField(90, choice->text.Text(), Id(1), 64);
   auto* field = new SprdRangeField(90, choice->range, Id(2), 0);
   static constexpr int16_t kBy[] = {1460, 1459, 0};
   static constexpr int16_t kIn[] = {1604, 1605, 0};
@@ -680,12 +715,11 @@ class SequenceDialog : public SprdDialog {
 
 bool SprdFillSequenceDialog(SprdToolLine* line, SprdSequence* sequence) {
   SequenceDialog dialog(line);
-  const uint16_t style = ValueField::kValueStyle;
-  dialog.expr = new TextField(90, sequence->expr.c_str(), Id(1), style, 256);
-  dialog.var = new TextField(90, sequence->var.c_str(), Id(2), style, 16);
-  dialog.low = new TextField(90, sequence->low.c_str(), Id(3), style, 64);
-  dialog.high = new TextField(90, sequence->high.c_str(), Id(4), style, 64);
-  dialog.step = new TextField(90, sequence->step.c_str(), Id(5), style, 64);
+  dialog.expr = new SprdTextField(90, sequence->expr.c_str(), Id(1), 256);
+  dialog.var = new SprdTextField(90, sequence->var.c_str(), Id(2), 16);
+  dialog.low = new SprdTextField(90, sequence->low.c_str(), Id(3), 64);
+  dialog.high = new SprdTextField(90, sequence->high.c_str(), Id(4), 64);
+  dialog.step = new SprdTextField(90, sequence->step.c_str(), Id(5), 64);
   dialog.step->SetAcceptsEmpty(true);
   dialog.start = new SprdCellField(90, sequence->start, Id(6));
   // Bounds are checked by the dialog with the engine's codes, not by the empty check.

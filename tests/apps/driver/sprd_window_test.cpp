@@ -22,6 +22,7 @@
 #include "apps/stat/app/stat_calc.h"
 #include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_sheet_host.h"
+#include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
 #include "storage/mcs_variable.h"
@@ -1012,6 +1013,75 @@ TEST_F(SprdWindowTest, AnEmptyExportTellsTheStatusLine) {
   EXPECT_TRUE(DialogInput::ok);
   EXPECT_FALSE(Exists("main", "none"));
   Script("status\t1\tNo data to export\n");
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// Random texts in every text field of a dialog, then OK.
+struct RandomInput {
+  static inline uint32_t seed = 1;
+  static inline bool ok = false;
+  static inline int fields = 0;
+  static uint32_t Next() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  }
+  static std::string Text() {
+    static const char* const kPieces[] = {"A", "B", "Z", "BL", "BM", "$", ":", "1", "9", "99", "999", "1000", "0",
+                                          "-", "x", "=", "+", "^", "\\", "main", "list3", "{", "}", "(", ")", " ",
+                                          "\"", "1.5", "E", "sum", ","};
+    std::string t;
+    const int n = static_cast<int>(Next() % 6);
+    for (int i = 0; i < n; ++i) t += kPieces[Next() % (sizeof kPieces / sizeof kPieces[0])];
+    return t;
+  }
+  static int Run(FieldDialog* dialog) {
+    auto* d = dynamic_cast<SprdDialog*>(dialog);
+    if (!d) return 1003;
+    fields = 0;
+    for (uint16_t id = 201; id <= 206; ++id) {
+      if (auto* field = dynamic_cast<UiStringField*>(d->Field(id))) {
+        field->SetText(Text().c_str());
+        ++fields;
+      } else if (auto* list = dynamic_cast<UiDropDownList*>(d->Field(id))) {
+        if (list->ItemCount() > 0) list->SelectIndex(static_cast<int>(Next() % static_cast<uint32_t>(list->ItemCount())));
+      }
+    }
+    ok = d->Ok();
+    return ok ? 1002 : 1003;
+  }
+};
+
+TEST_F(SprdWindowTest, RandomTextsInEveryDialogCloseWithinTheSheetOrExplainThemselves) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Put(w, 1, 1, "1");
+  Put(w, 2, 1, "2");
+  SprdSetDialogRunner(RandomInput::Run);
+  SheetBoxes::answers.assign(2000, 1003);
+  const uint16_t commands[] = {2609, 2608, 2624, 2607, 2606, 2635, 2621, 2636, 2638};
+  for (int round = 0; round < 120; ++round) {
+    for (uint16_t command : commands) {
+      SheetBoxes::shown.clear();
+      Send(w, Cmd(command));
+      const std::string where = std::to_string(round) + "/" + std::to_string(command);
+      // A refusal explains itself: through the system's box, or (the width's limits are the
+      // toolkit number field's own) in the toolkit's box on the screen.
+      if (!RandomInput::ok && SheetBoxes::shown.empty()) {
+        std::string failure;
+        EXPECT_TRUE(command == 2624 && driver.Run("box", "screen\t0,0,159,239\tERROR\n", &failure)) << where;
+      }
+      const SprdCellRef at = w->Grid()->CursorCell();
+      EXPECT_TRUE(at.row >= 1 && at.row <= 999 && at.column >= 1 && at.column <= 64) << where;
+      const SprdCellRange s = w->Grid()->SelectionRange();
+      EXPECT_TRUE(s.FirstRow() >= 1 && s.LastRow() <= 999 && s.FirstColumn() >= 1 && s.LastColumn() <= 64) << where;
+      for (int c = 1; c <= 64; ++c) EXPECT_LE(w->Sheet()->columnFormats.SizeAt(c), 80) << where;
+      ASSERT_EQ(McsCheckMemory(), kMcsOk) << where;
+    }
+  }
 }
 
 }  // namespace
