@@ -345,6 +345,17 @@ void SprdWindow::EndModes() {
 
 SprdEntryField* SprdWindow::EntryField() { return editLine_ ? editLine_->Field() : nullptr; }
 
+bool SprdWindow::StartTyping(int code) {
+  if (!grid_ || !editLine_) return false;
+  editLine_->Field()->SetText("");
+  grid_->StartInCellEdit(true);
+  if (SprdInCellEditTool* tool = grid_->InCellEditTool()) {
+    const char typed[2] = {static_cast<char>(code), 0};
+    tool->InsertText(typed, true);
+  }
+  return true;
+}
+
 void SprdWindow::InsertEditText(const char* text) {
   if (editLine_ && text) editLine_->Field()->InsertText(text);
 }
@@ -662,6 +673,11 @@ int16_t SprdWindow::Message(UiMessage& m) {
     case kMsgSelection:
     case kMsgEditLine:
       ShowStatus(false);
+      // The cell viewer beside follows the cursor.
+      if (AppFrame* frame = Frame()) {
+        AppWindow* other = frame->OtherPane(this);
+        if (other && other->type == kCellViewer) static_cast<SprdCellViewWindow*>(other)->Refresh();
+      }
       return 0;
     case kMsgIgnored:
       return 0;

@@ -73,6 +73,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   void InsertEditText(const char* text) override;
   SprdEntryField* EntryField() override;
   bool FinishEdit() override { return Commit(false, false); }
+  // A character typed on the grid starts editing the current cell with it.
+  bool StartTyping(int code) override;
 
   // --- SprdGraphUndoWindow
   SprdSheet* GraphSheet() override { return sheet_; }
