@@ -25,6 +25,7 @@
 #include "storage/mcs_check.h"
 #include "storage/mcs_element.h"
 #include "storage/mcs_folder.h"
+#include "cas/core/cas_settings.h"
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/sys_services.h"
@@ -1082,6 +1083,85 @@ TEST_F(SprdWindowTest, RandomTextsInEveryDialogCloseWithinTheSheetOrExplainThems
       ASSERT_EQ(McsCheckMemory(), kMcsOk) << where;
     }
   }
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdWindowTest, TheSymbolicBlockGivesTheSecondCalcMenu) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  static const int restriction = 1;
+  CasSetSymbolicBlock(&restriction);
+  const std::vector<std::string> calc = MenuTexts(Submenu(w->MenuItems(), "Calc"));
+  EXPECT_EQ(std::find(calc.begin(), calc.end(), ">Regressions"), calc.end());
+  EXPECT_EQ(std::string(w->CalcItemText(Cmd(368))), "dim");
+  EXPECT_EQ(w->CalcItemText(Cmd(352)), nullptr);  // no "sequence"
+  CasSetSymbolicBlock(nullptr);
+  EXPECT_EQ(w->CalcItemText(Cmd(368)), nullptr);
+}
+
+TEST_F(SprdWindowTest, TheOldFolderIsTidiedAndASavedDocumentWritesOnce) {
+  // An old working document in "SheetSys" moves into "system" when "system" has none.
+  {
+    SprdSheet sheet(1, 1);
+    sheet.SetCellText(1, 1, "8", 2);
+    ASSERT_EQ(McsCreateFolder("SheetSys"), kMcsOk);
+    McsVarWriter out("SSSave", "SheetSys", 78);
+    for (int pass = 0; pass < 2; ++pass) {
+      StreamHeader("Spreadsheet", "Sheet", 1, 0).Save(out);
+      out.WriteObject(&sheet);
+      if (pass == 0) out.StartWritingPass();
+    }
+    out.Close();
+  }
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(McsFindFolder("SheetSys"), kMcsOk);
+  EXPECT_EQ(Value(w, 1, 1), "8");
+  // The save-state request writes the document once; the window's end writes nothing more.
+  Send(w, 44);
+  EXPECT_TRUE(Exists("system", "SSSave"));
+  const std::vector<uint8_t> saved = Bytes("system", "SSSave");
+  w->Sheet()->SetCellText(1, 1, "9", 2);
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  EXPECT_EQ(Bytes("system", "SSSave"), saved);
+}
+
+TEST_F(SprdWindowTest, AWindowOverANamedDocumentReadsAndWritesItDirectly) {
+  {
+    SprdSheet sheet(1, 1);
+    sheet.SetCellText(2, 2, "6", 2);
+    McsVarWriter out("mysheet", "main", 78);
+    for (int pass = 0; pass < 2; ++pass) {
+      StreamHeader("Spreadsheet", "Sheet", 1, 0).Save(out);
+      out.WriteObject(&sheet);
+      if (pass == 0) out.StartWritingPass();
+    }
+    out.Close();
+  }
+  auto* w = new SprdWindow(AppUpperPaneRect(), driver.Frame(), "main", "mysheet");
+  EXPECT_EQ(Value(w, 2, 2), "6");
+  EXPECT_TRUE(Exists("main", "mysheet"));
+  EXPECT_FALSE(Exists("system", "SSLoad"));
+  StatSheetHost* host = w;
+  EXPECT_EQ(host->SheetFolder(), "main");
+  EXPECT_EQ(host->SheetName(), "mysheet");
+  SprdRange range;
+  ASSERT_TRUE(host->ParseRange("b2:$C$4", &range));
+  EXPECT_EQ(host->RangeText(range), "B2:C4");
+  ASSERT_TRUE(host->NarrowToData(&range));
+  EXPECT_EQ(host->RangeText(range), "B2");
+  EXPECT_FALSE(host->ParseRange("B2:", &range));
+  EXPECT_EQ(host->CellText(999, 64), "BL999");
+  w->Sheet()->SetCellText(2, 2, "12", 2);
+  delete w;
+  auto* again = new SprdWindow(AppUpperPaneRect(), driver.Frame(), "main", "mysheet");
+  EXPECT_EQ(Value(again, 2, 2), "12");
+  delete again;
 }
 
 }  // namespace
