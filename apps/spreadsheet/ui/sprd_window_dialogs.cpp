@@ -238,7 +238,12 @@ void SprdWindow::ExportCommand() {
   std::string folder, name;
   int type = 0;
   if (!SprdExportDialog(toolLine_, &range, &folder, &name, &type)) return;
-  SprdSetCurrentSheet(sheet_);
+  // The export reads the cells through the current sheet, only for its own run.
+  struct CurrentSheet {
+    explicit CurrentSheet(SprdSheet* sheet) : previous(SprdSetCurrentSheet(sheet)) {}
+    ~CurrentSheet() { SprdSetCurrentSheet(previous); }
+    SprdSheetView* previous;
+  } current(sheet_);
   if (sheet_->FindDataRange(&range)) {
     sheet_->errorMessage = kMsgNoData;
     Notify();
