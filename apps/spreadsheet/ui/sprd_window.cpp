@@ -524,6 +524,8 @@ void SprdWindow::ToggleCellViewer() {
   }
   if (!SprdMemoryOk()) return;
   auto* viewer = new SprdCellViewWindow(frame->OtherPaneRect(this), grid_, sheet_, frame);
+  // The viewer shows this window's grid: it closes with the window.
+  viewer->SetDependent(true);
   frame->SetPaneWindow(this, viewer, true);
 }
 

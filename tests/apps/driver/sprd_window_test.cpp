@@ -1166,3 +1166,20 @@ TEST_F(SprdWindowTest, AWindowOverANamedDocumentReadsAndWritesItDirectly) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdWindowTest, TheCellViewerClosesWithTheSpreadsheet) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Send(w, Cmd(2630));
+  AppWindow* viewer = driver.Frame()->OtherPane(w);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->type, SprdWindow::kCellViewer);
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  EXPECT_EQ(driver.Frame()->FindWindowByNumber(SprdWindow::kCellViewer), nullptr);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
