@@ -65,9 +65,9 @@ class SprdGridTool : public PenTool {
   ~SprdGridTool() override;
 
   // Starts the grid's auto-scroll timer while a stroke is tracked.
-  virtual void PenEnter(uint32_t point);
+  void PenEnter(uint32_t point) override;
   // Stops it.
-  virtual void PenLeave(uint32_t point);
+  void PenLeave(uint32_t point) override;
   // The auto-scroll tick.
   virtual void Timer() {}
   // A tool that carries cells hands out a clipboard item (replacing *item); none here.
