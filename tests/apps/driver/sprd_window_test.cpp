@@ -1183,3 +1183,93 @@ TEST_F(SprdWindowTest, TheCellViewerClosesWithTheSpreadsheet) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+int CancelEveryDialog(FieldDialog*) {
+  ++DialogInput::runs;
+  return 1003;
+}
+
+TEST_F(SprdWindowTest, EveryCommandOfTheTableReachesItsAction) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  SprdSetDialogRunner(CancelEveryDialog);
+  const auto reset = [w] {
+    w->Sheet()->Reset();
+    w->Sheet()->EnsureOneCell();
+    for (int r = 1; r <= 4; ++r) {
+      w->Sheet()->SetCellText(r, 1, std::to_string(5 - r).c_str(), 2);
+      w->Sheet()->SetCellText(r, 2, std::to_string(r * r).c_str(), 2);
+    }
+    w->Sheet()->SetCellText(1, 3, "=A1+1", 2);
+    w->Grid()->Recalculate();
+    SprdCellRange r;
+    r.Set(1, 1, 4, 2);
+    w->Grid()->SelectRange(r);
+    w->Grid()->SetCursor(SprdCellRef(1, 1), false);
+  };
+  using Check = std::function<bool()>;
+  const auto dialog = [] {
+    const int before = DialogInput::runs;
+    return [before] { return DialogInput::runs == before + 1; };
+  };
+  struct Case {
+    uint16_t command;
+    uint16_t data;
+    std::function<Check()> arm;  // called before the command; its check after
+  };
+  std::vector<Case> cases = {
+      {1027, 0, [&] { return Check([] { return true; }); }},
+      {1026, 0, [&] { return Check([w] { return w->Sheet()->CellObjectAt(1, 1) == nullptr; }); }},
+      {1028, 0, [&] {
+         Send(w, Cmd(1027));
+         SprdCellRange d1;
+         d1.Set(1, 4, 1, 4);
+         w->Grid()->SelectRange(d1);
+         w->Grid()->SetCursor(SprdCellRef(1, 4), false);
+         return Check([w] { return Value(w, 1, 4) == "4" && Value(w, 4, 5) == "16"; });
+       }},
+      {1029, 0, [&] {
+         return Check([w] {
+           const SprdCell* cell = w->Sheet()->CellObjectAt(2, 2);
+           return !cell || cell->Kind() == kSprdCellEmpty;
+         });
+       }},
+      {2601, 0, [&] { return Check([w] { return w->Sheet()->CellObjectAt(1, 1) == nullptr && Value(w, 5, 1) == "4"; }); }},
+      {2602, 0, [&] { return Check([w] { return w->Sheet()->CellObjectAt(1, 1) == nullptr && Value(w, 1, 3) == "4"; }); }},
+      {2603, 0, [&] { return Check([w] { return w->Sheet()->CellObjectAt(1, 1) == nullptr && w->Sheet()->CellObjectAt(1, 3) == nullptr; }); }},
+      {2604, 0, [&] { return Check([w] { return w->Sheet()->CellObjectAt(1, 2) == nullptr && w->Sheet()->CellObjectAt(1, 1) != nullptr; }); }},
+      {2625, 0, [&] { return Check([w] { return w->Sheet()->columnFormats.SizeAt(1) != 40 || w->Sheet()->columnFormats.SizeAt(2) != 40; }); }},
+      {2628, 0, [&] { return Check([w] { return Value(w, 1, 1) == "1" && Value(w, 4, 1) == "4"; }); }},
+      {2629, 0, [&] { return Check([w] { return Value(w, 1, 1) == "4" && Value(w, 4, 1) == "1"; }); }},
+      {2632, 0, [&] {
+         Send(w, Cmd(2631));
+         return Check([w] { return !w->Sheet()->FormatAt(1, 1)->ExprInput(); });
+       }},
+      {2639, 0, [&] {
+         w->Sheet()->SetCellText(1, 1, "7", 2);
+         return Check([w] { return Value(w, 1, 3) == "8"; });
+       }},
+      {1039, 0, [&] {
+         SheetBoxes::answers = {1002};
+         return Check([w] { return w->Sheet()->CellObjectAt(1, 1) == nullptr; });
+       }},
+      {1913, 0, [&] { return Check([w] { return !w->ReferenceMode() && !w->PickMode(); }); }},
+      {1312, 0, [&] { return Check([w] { return w->StatKind() == 2; }); }},
+      {1324, 0, [&] { return Check([w] { return w->StatKind() == 13; }); }},
+      {2255, 0, [&] { return Check([w] { return w->Sheet()->GraphState() && w->Sheet()->GraphState()->graphKind == 4; }); }},
+      {2267, 0, [&] { return Check([w] { return w->Sheet()->GraphState()->graphKind == 14; }); }},
+  };
+  for (uint16_t c : {2606, 2607, 2608, 2609, 2623, 2624, 2627, 2635, 2621, 2636, 2638})
+    cases.push_back({c, 0, [&] { return dialog(); }});
+  for (const Case& c : cases) {
+    reset();
+    const Check check = c.arm();
+    Send(w, Cmd(c.command), c.data);
+    EXPECT_TRUE(check()) << c.command;
+  }
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
