@@ -501,7 +501,7 @@ void SprdWindow::MakeGraph(int kind) {
 }
 
 void SprdWindow::OpenGraph() {
-  // The graph window (227) comes with the graph pieces; until then the state stays in the
+  // The graph window (227) is not built yet; until it is, the state stays in the
   // sheet, where the window will find it.
   if (!sheet_ || !sheet_->GraphState()) return;
   ShowStatus(true);
