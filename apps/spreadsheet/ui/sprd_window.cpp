@@ -57,6 +57,13 @@ void PostTo(UiObject* target, uint16_t type, uint16_t data = 0) {
   if (MessageQueue* q = UiGetMessageQueue()) q->Push(m);
 }
 
+// Characters in the first bytes of a handheld text (a byte from 0xE1 up leads a two-byte one).
+int CharsBefore(const std::string& text, size_t bytes) {
+  int n = 0;
+  for (size_t i = 0; i < bytes && i < text.size(); ++n) i += static_cast<uint8_t>(text[i]) >= 0xE1 ? 2 : 1;
+  return n;
+}
+
 bool HasFocusChain(const UiObject* object) { return object && (object->status & kUiFocusChain) != 0; }
 
 void ShowBox(int title, int text) {
@@ -383,7 +390,7 @@ bool SprdWindow::Commit(bool moveFocus, bool advance) {
       const int code = fresh ? fresh->SetFromText(typed.c_str(), &stop) : kSprdMsgDataError;
       if (code != 0) {
         delete made;
-        if (stop > 1) field->SetCursor(stop);
+        if (stop > 1) field->SetCursor(CharsBefore(typed, static_cast<size_t>(stop)));
         field->RepaintNow();
         committing_ = false;
         return false;
