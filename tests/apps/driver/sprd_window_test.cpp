@@ -1273,3 +1273,26 @@ TEST_F(SprdWindowTest, EveryCommandOfTheTableReachesItsAction) {
 
 }  // namespace
 }  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(SprdWindowTest, NewAndClearAllAskBeforeDroppingUnsavedCells) {
+  SprdWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  Put(w, 1, 1, "5");
+  w->Sheet()->modified = 1;
+  for (uint16_t command : {1039, 1031}) {
+    SheetBoxes::shown.clear();
+    SheetBoxes::answers = {1003};
+    Send(w, Cmd(command));
+    EXPECT_TRUE(SheetBoxes::Saw("Clear All")) << command;
+    EXPECT_EQ(Value(w, 1, 1), "5") << command;
+  }
+  SheetBoxes::answers = {1002};
+  Send(w, Cmd(1031));
+  EXPECT_EQ(w->Sheet()->CellObjectAt(1, 1), nullptr);
+  EXPECT_EQ(w->Grid()->CursorCell().row, 1);
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
