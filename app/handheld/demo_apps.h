@@ -17,7 +17,7 @@ void ShowDemoFrame(AppFrame* frame);
 // windows, the sketch in the lower pane. The frame, or null without a
 // running window system.
 AppFrame* OpenDemoApplications();
-// The spreadsheet: a grid over a sample sheet with its edit line in the upper pane and
-// the cell viewer in the lower one (Edit menu: Copy, Paste, Undo). The frame, or null
-// without a running window system; an open frame is answered as it is.
+// The spreadsheet: the spreadsheet window in the upper pane (its working document, a sample
+// sheet the first time) and the cell viewer in the lower one. The frame, or null without a
+// running window system; an open frame is answered as it is.
 AppFrame* OpenSpreadsheetDemo();

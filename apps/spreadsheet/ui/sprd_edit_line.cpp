@@ -252,12 +252,12 @@ int16_t SprdRefKeypad::Message(UiMessage& m) {
   return UiObject::Message(m);
 }
 
-SprdToolLine::SprdToolLine(const UiRect& rect) : UiObject(rect, 0, 0) {
-  keypad_ = new SprdRefKeypad(rect);
-}
-
 SprdToolLine::~SprdToolLine() {
+  // Buttons of the pages not shown belong to the line alone.
+  for (UiObject* button : buttons_)
+    if (button && !button->parent) delete button;
   if (!keypadShown_) delete keypad_;
+  if (keypadShown_) delete group_;
 }
 
 void SprdToolLine::Resize(const UiRect& rect) {
@@ -269,10 +269,12 @@ void SprdToolLine::ShowKeypad(bool on) {
   if (on == keypadShown_ || !keypad_) return;
   keypadShown_ = on;
   if (on) {
+    if (group_) Remove(group_, false);
     keypad_->SetPage(0);
     Add(keypad_, true);
   } else {
-    Remove(keypad_, true);
+    Remove(keypad_, false);
+    if (group_) Add(group_, true);
   }
 }
 

@@ -87,17 +87,47 @@ class SprdRefKeypad : public UiObject {
 };
 
 // The tool line: its buttons, and the reference keypad shown in their place on request.
+// A button's press reaches the target window as the button's command (command x 16 + 136,
+// the data the command the button carries for its drop-down or two states).
 class SprdToolLine : public UiObject {
  public:
+  // The buttons in their order: decimal mode, bold, expression input, alignment, cell
+  // viewer, graph type, delete rows, delete columns, insert rows, insert columns, search,
+  // sort.
+  static constexpr int kButtonCount = 12;
+  static const uint16_t kButtonIds[kButtonCount];
+
   explicit SprdToolLine(const UiRect& rect);
-  // The keypad is its child only while shown.
+  // The keypad and the button group are its children only while shown.
   ~SprdToolLine() override;
   void Resize(const UiRect& rect) override;
+  int16_t Message(UiMessage& message) override;
   void ShowKeypad(bool on);
   bool KeypadShown() const { return keypadShown_; }
   SprdRefKeypad* Keypad() const { return keypad_; }
 
+  // The window the buttons' commands go to (null: none).
+  void SetTarget(UiObject* target) { target_ = target; }
+  // The command a button sends now, and what it carries.
+  void SetButtonCommand(uint16_t id, uint16_t command, uint16_t data);
+  uint16_t ButtonCommand(uint16_t id) const;
+  uint16_t ButtonData(uint16_t id) const;
+  void EnableButton(uint16_t id, bool on);
+  UiObject* Button(uint16_t id) const;
+  // The buttons come in pages of as many as fit beside the page switch (id 3).
+  static constexpr uint16_t kSwitchId = 3;
+  void ShowPage(int page);
+  int Page() const { return page_; }
+  int PageCount() const;
+
  private:
+  int PerPage() const;
   SprdRefKeypad* keypad_ = nullptr;
+  UiObject* group_ = nullptr;
+  UiObject* buttons_[kButtonCount] = {};
+  int page_ = 0;
+  UiObject* target_ = nullptr;
+  uint16_t commands_[kButtonCount] = {};
+  uint16_t data_[kButtonCount] = {};
   bool keypadShown_ = false;
 };

@@ -329,6 +329,31 @@ SprdGridView::SprdGridView(const UiRect& rect, SprdSheet* sheet, SprdGridOwner* 
   }
 }
 
+void SprdGridView::SetSheet(SprdSheet* sheet) {
+  StopAutoScroll();
+  SetTool(new SprdSelectTool(this));
+  sheet_ = sheet;
+  selectionShown_ = false;
+  anchorShown_ = false;
+  pointShown_ = false;
+  highlightsDrawn_ = false;
+  selection_.Set(1, 1, 1, 1);
+  cursorRow_ = cursorColumn_ = 1;
+  anchorRow_ = anchorColumn_ = 1;
+  topRow_ = leftColumn_ = 1;
+  Layout();
+  if (sheet_) {
+    const uint8_t modified = sheet_->modified;
+    const uint8_t changed = sheet_->changedSinceShow;
+    sheet_->recalcPending = 1;
+    sheet_->Recalculate();
+    SprdCompactVisitor compact(sheet_);
+    compact.Compact();
+    sheet_->modified = modified;
+    sheet_->changedSinceShow = changed;
+  }
+}
+
 SprdGridView::~SprdGridView() {
   StopAutoScroll();
   // The tools point at the grid: they go before the grid's own parts.

@@ -65,9 +65,9 @@ class SprdGridTool : public PenTool {
   ~SprdGridTool() override;
 
   // Starts the grid's auto-scroll timer while a stroke is tracked.
-  virtual void PenEnter(uint32_t point);
+  void PenEnter(uint32_t point) override;
   // Stops it.
-  virtual void PenLeave(uint32_t point);
+  void PenLeave(uint32_t point) override;
   // The auto-scroll tick.
   virtual void Timer() {}
   // A tool that carries cells hands out a clipboard item (replacing *item); none here.
@@ -213,6 +213,9 @@ class SprdGridView : public ToolPane {
   int Key(const PaneEvent& event) override;
 
   SprdSheet* Sheet() const { return sheet_; }
+  // Shows another sheet (kept alive by the caller): the cursor on A1, no selection, the
+  // sheet recalculated and drawn.
+  void SetSheet(SprdSheet* sheet);
   SprdGridOwner* Owner() const { return owner_; }
 
   // --- geometry (screen coordinates)

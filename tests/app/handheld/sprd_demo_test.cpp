@@ -10,6 +10,7 @@
 #include "apps/spreadsheet/cells/sprd_sheet.h"
 #include "apps/spreadsheet/ui/sprd_cell_view.h"
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
+#include "apps/spreadsheet/ui/sprd_window.h"
 #include "storage/mcs_image.h"
 #include "storage/mcs_state.h"
 #include "storage/setup_flags.h"
@@ -102,8 +103,28 @@ TEST_F(SprdDemoTest, TypedEntryLandsInTheTappedCellAndTheViewerFollows) {
   grid->SetCursor(SprdCellRef(6, 3), false);
   Command(frame->Upper(), 1028);
   ASSERT_NE(sheet->CellObjectAt(6, 3), nullptr);
-  Command(frame->Upper(), 1029);
+  Command(frame->Upper(), 3846);
   EXPECT_TRUE(!sheet->CellObjectAt(6, 3) || sheet->CellObjectAt(6, 3)->Kind() == kSprdCellEmpty);
+}
+
+TEST_F(SprdDemoTest, TheSheetIsKeptWhenTheSpreadsheetIsLeftAndOpenedAgain) {
+  AppFrame* frame = OpenSpreadsheetDemo();
+  ASSERT_NE(frame, nullptr);
+  auto* window = dynamic_cast<SprdWindow*>(frame->Upper());
+  ASSERT_NE(window, nullptr);
+  window->Sheet()->SetCellText(9, 1, "123", 2);
+  // Leaving the application: the frame goes with its windows.
+  UiGetObjectManager()->Remove(frame, false);
+  delete frame;
+  Process();
+  frame = OpenSpreadsheetDemo();
+  ASSERT_NE(frame, nullptr);
+  window = dynamic_cast<SprdWindow*>(frame->Upper());
+  ASSERT_NE(window, nullptr);
+  MbString kept;
+  ASSERT_NE(window->Sheet()->CellObjectAt(9, 1), nullptr);
+  window->Sheet()->CellObjectAt(9, 1)->EditText(&kept);
+  EXPECT_EQ(std::string(kept.Text()), "123");
 }
 
 }}  // namespace

@@ -114,7 +114,8 @@ void Post(const UiMessage& m) { UiGetMessageQueue()->Push(m); }
 void Key(uint16_t code) {
   UiMessage m;
   m.type = kUiMsgCommand;
-  m.data = code;
+  // The code both as the message's data and as its command (handlers read either).
+  m.SetCommand(code);
   Post(m);
 }
 

@@ -1,0 +1,15 @@
+#include "apps/stat/app/stat_sheet_host.h"
+
+namespace {
+
+StatSheetHostHook g_hook = nullptr;
+
+}  // namespace
+
+StatSheetHostHook StatSetSheetHostHook(StatSheetHostHook hook) {
+  const StatSheetHostHook previous = g_hook;
+  g_hook = hook;
+  return previous;
+}
+
+StatSheetHost* StatSheetHostOf(AppWindow* window) { return g_hook && window ? g_hook(window) : nullptr; }
