@@ -16,6 +16,7 @@
 #include "apps/main/varmgr/var_windows.h"
 #include "apps/probability/prob_window.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
+#include "apps/stat/app/editor/stat_editor_window.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/app/stat_program_services.h"
 #include "apps/stat/engine/sta_install.h"
@@ -55,4 +56,7 @@ void InstallHandheldSoftware() {
   Graph3DInstall();
   ProbInstall();
   FinInstallWindow();
+  // After StatInstallProgramServices: the list editor completes the interpreter's statistics
+  // table that it filled.
+  StatEditorInstall();
 }
