@@ -404,9 +404,22 @@ UiObject* AppDriver::FindControl(int number, int id, bool dialogFirst) const {
   ObjectManager* manager = UiGetObjectManager();
   if (!manager) return nullptr;
   if (dialogFirst && pumpDepth_ > 0 && manager->firstChild && manager->firstChild != frame_)
-    if (UiObject* c = manager->firstChild->Find(static_cast<uint16_t>(id), true)) return c;
-  UiObject* owner = number == 0 ? manager->firstChild : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
+    if (UiObject* c = FrontControl(id)) return c;
+  if (number == 0) return FrontControl(id);
+  UiObject* owner = frame_ ? frame_->FindWindowByNumber(number) : nullptr;
   return owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+}
+
+UiObject* AppDriver::FrontControl(int id) const {
+  ObjectManager* manager = UiGetObjectManager();
+  if (!manager) return nullptr;
+  // A dialog that shows the soft keyboard has the keyboard's panel in front of it.
+  for (UiObject* top = manager->firstChild; top; top = top->next) {
+    if (top == frame_ && top != manager->firstChild) break;
+    if (UiObject* c = top->Find(static_cast<uint16_t>(id), true)) return c;
+    if (top == frame_) break;
+  }
+  return nullptr;
 }
 
 void AppDriver::TapAt(const UiRect& r) {
@@ -659,7 +672,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     if (!ParseInt(arg(1), &number) || !ParseInt(arg(2), &id)) return fail("N ID", "\"" + arg(1) + " " + arg(2) + "\"");
     UiObject* owner = number == 0 ? UiGetObjectManager()->firstChild
                                   : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
-    UiObject* control = owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+    UiObject* control = number == 0 ? FrontControl(id) : owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
     if (!control) return fail("control " + arg(2) + " in window " + arg(1), "none");
     const UiRect r = control->realRect;
     PenAt(kUiMsgPenDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -674,7 +687,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     UiObject* owner = number == 0 ? UiGetObjectManager()->firstChild
                                   : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
     if (!owner) return fail("window " + arg(1), "none");
-    UiObject* control = owner->Find(static_cast<uint16_t>(id), true);
+    UiObject* control = number == 0 ? FrontControl(id) : owner->Find(static_cast<uint16_t>(id), true);
     auto* holder = dynamic_cast<UiTextHolder*>(control);
     if (!holder) return fail("a text control " + arg(2), control ? "another object" : "none");
     const std::string got = holder->Text() ? holder->Text() : "";

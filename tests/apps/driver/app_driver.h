@@ -36,7 +36,7 @@
 // Checks:
 //   box     TITLE|TEXT   the last message box shown since the last box check ("none": none)
 //   text    N ID TEXT    the text of the control with ID in the window of number N (0: the
-//                        object in front of all, a dialog): a text holder or text field
+//                        front-most window that has one, a dialog): a text holder or text field
 //   status  ID TEXT      the text of the active window's status field ID
 //   var     F\NAME WHAT  WHAT: "absent", "type T" (and "bytes HH..." for the data), or
 //                        "= VALUE" (the value as the engine prints it)
@@ -96,6 +96,9 @@ class AppDriver {
 
   // The control ID of window N, or of the modal dialog in front when one is open.
   UiObject* FindControl(int number, int id, bool dialogFirst) const;
+  // The control ID of the first window in front of the frame that holds one (a dialog behind
+  // the soft keyboard's panel included), else of the frame.
+  UiObject* FrontControl(int id) const;
   bool TapControl(UiObject* control);
   // A press and a release at the rectangle's centre, each handled before the next.
   void TapAt(const UiRect& r);

@@ -113,16 +113,21 @@ BaseConverterDialog::BaseConverterDialog() : Dialog(2, 1, "Hex san", nullptr, 2,
   Add(input_, false);
 }
 
-BaseConverterDialog::~BaseConverterDialog() { RestoreKeyboard(); }
+BaseConverterDialog::~BaseConverterDialog() = default;
 
-void BaseConverterDialog::RestoreKeyboard() {
-  if (keyboardRestored_ || !CurrentAppFrame()) return;
-  keyboardRestored_ = true;
-  if (keyboardWasShown_)
+namespace {
+
+// Showing or hiding the keyboard lays the frame out, which may process pending messages: done
+// after the dialog's modal run, never while its closing is under way.
+void RestoreKeyboard(int wasShown) {
+  if (!CurrentAppFrame()) return;
+  if (wasShown)
     SoftKeyboardShow();
   else
     SoftKeyboardHide();
 }
+
+}  // namespace
 
 void BaseConverterDialog::Draw() {
   Dialog::Draw();
@@ -136,9 +141,18 @@ void BaseConverterDialog::SetIndicator(const char* text) {
 }
 
 int16_t BaseConverterDialog::Message(UiMessage& m) {
-  if (m.type == kUiMsgClose) {
-    RestoreKeyboard();
-    return Dialog::Message(m);
+  if (m.type == kUiMsgClose && Modal()) {
+    // The title's close button: the run ends as with Cancel, so that the modal loop (not the
+    // close's own destruction) disposes of the dialog.
+    if (MessageQueue* q = UiGetMessageQueue()) {
+      UiMessage cancel;
+      cancel.type = Signal(1003, 8);
+      cancel.data = 1003;
+      cancel.target = this;
+      cancel.source = this;
+      q->Push(cancel);
+    }
+    return 0;
   }
   if (m.type == Signal(kFieldId, 13)) {
     if (input_->Length() > 0 && Convert()) {
@@ -307,6 +321,12 @@ void BaseConverterDialog::FormatHex() {
 }
 
 void RunBaseConverter() {
-  ModalHolder holder(new BaseConverterDialog);
-  holder.Run();
+  int wasShown = SoftKeyboardIsShown();
+  {
+    auto* dialog = new BaseConverterDialog;
+    wasShown = dialog->KeyboardWasShown();
+    ModalHolder holder(dialog);
+    holder.Run();
+  }
+  RestoreKeyboard(wasShown);
 }

@@ -43,10 +43,10 @@ class BaseConverterDialog : public Dialog {
   UiTextButton* Indicator() const { return indicator_; }
   void SetGrouping(uint32_t value) { grouping_ = value; }
   void SetDigits(uint32_t value) { digits_ = value; }
+  // Whether the soft keyboard was shown when the dialog opened (put back after its run).
+  int KeyboardWasShown() const { return keyboardWasShown_; }
 
  private:
-  void RestoreKeyboard();
-
   StatEntryField* input_ = nullptr;
   StatEntryField* decimal_ = nullptr;
   StatEntryField* hex_ = nullptr;
@@ -56,7 +56,6 @@ class BaseConverterDialog : public Dialog {
   std::string decimalText_;
   bool hasDigits_ = false;
   int keyboardWasShown_ = 0;
-  bool keyboardRestored_ = false;
   uint32_t grouping_ = kNoGrouping;
   uint32_t digits_ = kAutoDigits;
   std::string hexDigits_;
@@ -64,5 +63,6 @@ class BaseConverterDialog : public Dialog {
   std::string output_;
 };
 
-// Runs the converter modally (the formula row's access code).
+// Runs the converter modally (the formula row's access code); the soft keyboard is shown while
+// it runs and put back as it was afterwards.
 void RunBaseConverter();

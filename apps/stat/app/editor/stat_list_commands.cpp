@@ -54,6 +54,15 @@ bool IsSystemList(const char* folder, const char* name) {
   return false;
 }
 
+// A confirmation message window through the store's box (the toolkit shows it): its answer.
+int Confirm(int title, int text) {
+  SysMessageBox box;
+  box.title = MsgGetText(title);
+  box.text = MsgGetText(text);
+  box.style = kSysBoxStyleConfirm;
+  return SysShowMessageBox(box);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,7 +72,7 @@ void StatEditorWindow::DeleteListVariable() {
   StatListGrid* grid = Grid();
   char folder[9] = {}, name[9] = {};
   if (!ColumnList(grid->CurrentColumn(), folder, name)) return;
-  if (ShowConfirmBox(MsgGetText(584), MsgGetText(585)) != kOk) return;
+  if (Confirm(584, 585) != kOk) return;
   CancelEdit();
   const int column = grid->CurrentColumn();
   const int code =
@@ -82,7 +91,7 @@ void StatEditorWindow::DeleteColumn() {
   const int column = grid->CurrentColumn();
   char folder[9] = {}, name[9] = {};
   if (!ColumnList(column, folder, name)) return;
-  if (ShowConfirmBox(MsgGetText(582), MsgGetText(583)) != kOk) return;
+  if (Confirm(582, 583) != kOk) return;
   if (ListSysColumnIsProtected(column)) {
     SysShowError(kErrLocked, 0);
     return;
