@@ -34,6 +34,7 @@
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
+#include "ui/ui_menu.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_status_line.h"
@@ -574,8 +575,39 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     int c = 0;
     if (!ParseInt(arg(1), &c) || c < 0 || c > 0xFFFF) return fail("a command", "\"" + arg(1) + "\"");
     if (!frame_ || !frame_->Active()) return fail("an active window", "none");
+    // An item of a submenu is tapped the way a user reaches it: each menu on the way opened.
+    std::vector<UiMenuItem*> path;
+    auto walk = [&](auto&& self, UiObject* group) -> bool {
+      for (UiObject* o = group ? group->firstChild : nullptr; o; o = o->next) {
+        auto* item = dynamic_cast<UiMenuItem*>(o);
+        if (!item) continue;
+        path.push_back(item);
+        if (item->id == c && !item->HasSubmenu()) return true;
+        if (item->Submenu() && self(self, item->Submenu())) return true;
+        path.pop_back();
+      }
+      return false;
+    };
+    if (walk(walk, frame_->Active()->MenuBar()) && path.size() > 1) {
+      for (size_t k = 0; k + 1 < path.size(); ++k) {
+        if (!path[k]->SubmenuOpen()) path[k]->Open();
+        Settle();
+      }
+      const UiRect r = path.back()->realRect;
+      for (uint16_t type : {kUiMsgPenDown, kUiMsgPenUp}) {
+        PenAt(type, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Settle();
+      }
+      return true;
+    }
     if (!frame_->TapActiveMenuItem(static_cast<uint16_t>(c))) return fail("menu item " + arg(1), "none");
     Settle();
+    return true;
+  }
+  if (step == "setup") {
+    int index = 0, value = 0;
+    if (!ParseInt(arg(1), &index) || !ParseInt(arg(2), &value)) return fail("N V", "\"" + arg(1) + " " + arg(2) + "\"");
+    StupSetFlag(index, static_cast<uint8_t>(value));
     return true;
   }
   if (step == "list") {

@@ -24,6 +24,7 @@
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //                        (inside a modal dialog: to the dialog)
 //   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
+//   setup   N V          set-up flag N set to V
 //   refs    FILE         the reference table (rows "name<TAB>value") of the scripts' folder
 //   ref     SOURCE NAME  a number compared with the table's value NAME rounded to 9
 //                        significant digits: SOURCE "var:F\NAME" a variable, or

@@ -58,9 +58,12 @@ UiTextButton* MakeText(uint16_t id, uint16_t style, const char* text) {
   return button;
 }
 
+// Objects out of the layout have the rectangle (0, 0, 0, 0).
+bool Placed(const UiObject* object) { return !(object->realRect == UiRect{}) && !object->realRect.IsEmpty(); }
+
 void DrawObject(UiObject* object) {
   UiScreen* s = UiGetScreen();
-  if (!s || !object || !(object->status & kUiVisible) || object->realRect.IsEmpty()) return;
+  if (!s || !object || !(object->status & kUiVisible) || !Placed(object)) return;
   s->Invalidate(object->realRect);
   s->BeginDraw(object);
   object->Draw();
@@ -216,7 +219,7 @@ UiTextButton* StatListGrid::CellObject(int column, int row) const {
   const int j = row - FirstRow();
   if (j < 0 || j >= VisibleRows()) return nullptr;
   UiTextButton* cell = cells_[slot][j];
-  return cell->realRect.IsEmpty() ? nullptr : cell;
+  return Placed(cell) ? cell : nullptr;
 }
 
 bool StatListGrid::CurrentInView() const { return CellObject(column_, row_) != nullptr; }
@@ -364,7 +367,7 @@ void StatListGrid::ClearCellFocus() {
     UiObject::SendFocusLost(headers_[i]);
     UiObject::SendFocusLost(formulaCells_[i]);
     for (UiTextButton* cell : cells_[i])
-      if (!cell->realRect.IsEmpty()) UiObject::SendFocusLost(cell);
+      if (Placed(cell)) UiObject::SendFocusLost(cell);
   }
 }
 
