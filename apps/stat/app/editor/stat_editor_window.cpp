@@ -235,6 +235,10 @@ StatEditorWindow::StatEditorWindow(const UiRect& rect, UiObject* owner, AppFrame
                                    int row)
     : AppWindow(rect, nullptr, nullptr, frame), owner_(owner) {
   type = kNumber;
+  // No frame: the grid takes the pane's whole width, so that three 37-pixel columns fit the
+  // 160-pixel screen as the width setting promises.
+  SetStyle(static_cast<uint16_t>(style & ~0x1F));
+  InitClientRect();
   pane_ = new StatEditorPane(clientRect, owner, widthMode, column, row);
   Add(pane_, false);
   SetFocusTarget(Grid()->Cell(0, 0));
