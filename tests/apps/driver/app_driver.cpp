@@ -593,11 +593,20 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
         if (!path[k]->SubmenuOpen()) path[k]->Open();
         Settle();
       }
-      const UiRect r = path.back()->realRect;
+      // Chosen as EXE chooses the highlighted item: a pen on the open menu could land on a bar
+      // drawn over it.
+      UiMenuItem* target = path.back();
+      UiMenuMoveHighlight(UiMenuFindHighlighted(target->parent ? target->parent->firstChild : nullptr), target);
       for (uint16_t type : {kUiMsgPenDown, kUiMsgPenUp}) {
-        PenAt(type, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Settle();
+        UiMessage tap;
+        tap.type = type;
+        tap.target = target;
+        tap.SetPoint(UiPoint::FromPacked(target->realRect.Center()));
+        target->Message(tap);
       }
+      // The command is queued: the menus close before it runs, as they do after a pen's choice.
+      if (auto* bar = dynamic_cast<UiMenuBar*>(frame_->Active() ? frame_->Active()->MenuBar() : nullptr)) bar->Close();
+      Settle();
       return true;
     }
     if (!frame_->TapActiveMenuItem(static_cast<uint16_t>(c))) return fail("menu item " + arg(1), "none");

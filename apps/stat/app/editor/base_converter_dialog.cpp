@@ -28,11 +28,11 @@ namespace {
 
 constexpr uint16_t kRadio = kUiMenuRadio | kUiMenuEnabled;
 
-// Menu tables list their items bottom first.
+// Menu tables list their items in the order shown.
 const UiMenuLongItem kSpaceItems[] = {
-    {"6Space", -1, 205, kRadio, nullptr}, {"5Space", -1, 204, kRadio, nullptr},
-    {"4Space", -1, 203, kRadio, nullptr}, {"3Space", -1, 202, kRadio, nullptr},
-    {"2Space", -1, 201, kRadio, nullptr}, {"NoSpace", -1, 200, kRadio | kUiMenuSelected, nullptr},
+    {"NoSpace", -1, 200, kRadio | kUiMenuSelected, nullptr}, {"2Space", -1, 201, kRadio, nullptr},
+    {"3Space", -1, 202, kRadio, nullptr}, {"4Space", -1, 203, kRadio, nullptr},
+    {"5Space", -1, 204, kRadio, nullptr}, {"6Space", -1, 205, kRadio, nullptr},
     {nullptr, -1, 0, 0, nullptr},
 };
 
@@ -42,11 +42,11 @@ const UiMenuLongItem* FigureItems() {
   static bool made = false;
   if (!made) {
     made = true;
-    for (int n = 13; n >= 1; --n) {
+    items[0] = {"Auto", -1, 300, kRadio | kUiMenuSelected, nullptr};
+    for (int n = 1; n <= 13; ++n) {
       std::snprintf(texts[n - 1], sizeof texts[n - 1], "%dFig", n);
-      items[13 - n] = {texts[n - 1], -1, static_cast<uint16_t>(300 + n), kRadio, nullptr};
+      items[n] = {texts[n - 1], -1, static_cast<uint16_t>(300 + n), kRadio, nullptr};
     }
-    items[13] = {"Auto", -1, 300, kRadio | kUiMenuSelected, nullptr};
     items[14] = {nullptr, -1, 0, 0, nullptr};
   }
   return items;
@@ -57,8 +57,8 @@ const UiMenuLongItem* BarItems() {
   static bool made = false;
   if (!made) {
     made = true;
-    bar[0] = {"Figure", -1, 0, kUiMenuEnabled, FigureItems()};
-    bar[1] = {"Space ", -1, 0, kUiMenuEnabled, kSpaceItems};
+    bar[0] = {"Space ", -1, 0, kUiMenuEnabled, kSpaceItems};
+    bar[1] = {"Figure", -1, 0, kUiMenuEnabled, FigureItems()};
     bar[2] = {nullptr, -1, 0, 0, nullptr};
   }
   return bar;
