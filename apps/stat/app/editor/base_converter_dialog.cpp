@@ -321,12 +321,9 @@ void BaseConverterDialog::FormatHex() {
 }
 
 void RunBaseConverter() {
-  int wasShown = SoftKeyboardIsShown();
-  {
-    auto* dialog = new BaseConverterDialog;
-    wasShown = dialog->KeyboardWasShown();
-    ModalHolder holder(dialog);
-    holder.Run();
-  }
+  int wasShown = 0;
+  auto* dialog = new BaseConverterDialog;
+  wasShown = dialog->KeyboardWasShown();
+  StatEditorRunDialog(dialog);
   RestoreKeyboard(wasShown);
 }

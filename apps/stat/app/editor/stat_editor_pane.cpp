@@ -82,7 +82,25 @@ struct Evaluation {
   }
 };
 
+StatDialogRunner g_dialogRunner = nullptr;
+
 }  // namespace
+
+StatDialogRunner StatEditorSetDialogRunner(StatDialogRunner runner) {
+  const StatDialogRunner previous = g_dialogRunner;
+  g_dialogRunner = runner;
+  return previous;
+}
+
+int StatEditorRunDialog(UiWindow* dialog) {
+  if (g_dialogRunner) {
+    const int answer = g_dialogRunner(dialog);
+    delete dialog;
+    return answer;
+  }
+  ModalHolder holder(dialog);
+  return holder.Run();
+}
 
 // ---------------------------------------------------------------------------
 // StatEntryField
@@ -303,11 +321,7 @@ int StatEditorPane::ParseListName(const char* text, char* folder, char* name, in
     return kNameError;
   }
   focusCheck_ = false;
-  int answer = 0;
-  {
-    ModalHolder holder(new StatRedefineListDialog);
-    answer = holder.Run();
-  }
+  const int answer = StatEditorRunDialog(new StatRedefineListDialog);
   focusCheck_ = true;
   if (answer != 1002) return kNameCancelled;
   if (McsDeleteVariable(folder, name) != kMcsOk) {

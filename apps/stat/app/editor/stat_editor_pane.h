@@ -88,5 +88,12 @@ class StatEditorPane : public UiWindow {
   bool focusCheck_ = true;
 };
 
+// Runs a dialog the editor builds (the redefinition question, the converter) and disposes of it:
+// the button that closed it. By default the toolkit's modal run; tests and fuzz targets, which
+// give no input, install a runner that answers at once. Returns the previous runner.
+using StatDialogRunner = int (*)(UiWindow* dialog);
+StatDialogRunner StatEditorSetDialogRunner(StatDialogRunner runner);
+int StatEditorRunDialog(UiWindow* dialog);
+
 // The access code that opens the number-base converter from the formula row.
 inline constexpr char kStatConverterCode[] = "NORVA7";
