@@ -15,11 +15,13 @@
 #include "apps/stat/app/stat_calc_params.h"
 #include "apps/stat/app/stat_graph_set_dialog.h"
 #include "apps/stat/app/stat_list_sys.h"
+#include "apps/stat/app/stat_lists.h"
 #include "apps/stat/app/stat_result_page.h"
 #include "apps/stat/app/stat_system_vars.h"
 #include "cas/core/cas_settings.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "program/prg_stat_services.h"
+#include "storage/mcs_variable.h"
 #include "storage/messages.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
@@ -239,6 +241,10 @@ StatEditorWindow::StatEditorWindow(const UiRect& rect, UiObject* owner, AppFrame
   // 160-pixel screen as the width setting promises.
   SetStyle(static_cast<uint16_t>(style & ~0x1F));
   InitClientRect();
+  // list1 to list6 are the editor's own columns: a memory that has never been reset lacks them,
+  // and without them no value could be typed.
+  for (int n = 1; n <= 6; ++n)
+    if (McsFindVariable("system", StatSystemListName(n)) == 0x30) StaListCreateEmpty("system", StatSystemListName(n));
   pane_ = new StatEditorPane(clientRect, owner, widthMode, column, row);
   Add(pane_, false);
   SetFocusTarget(Grid()->Cell(0, 0));
