@@ -21,6 +21,8 @@
 //                        then ignored); with ITEM, the control (a drop-down list) is tapped
 //                        open and then its item of id ITEM is tapped
 //   menu    C            the active window's menu bar and then its item of command C tapped
+//                        (an item of a submenu: each menu on the way opened, the item chosen
+//                        as EXE chooses it, the menus closed)
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //                        (inside a modal dialog: to the dialog)
 //   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
