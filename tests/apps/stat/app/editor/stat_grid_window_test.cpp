@@ -5,6 +5,7 @@
 
 #include "apps/stat/app/stat_system_vars.h"
 #include "cas/core/cas_settings.h"
+#include "program/prg_stat_services.h"
 #include "storage/mcs_element.h"
 #include "storage/setup_flags.h"
 #include "ui/app_frame.h"
@@ -178,6 +179,34 @@ TEST_F(StatEditorTest, SettingsBroadcastRefreshesTheStatusLine) {
   StatusPostModesNotice();
   // Any step lets the queue run.
   Script("open\t212\nstatus\t2\tRad\n");
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
+
+namespace { inline namespace TLX_UNITY_ID {
+
+TEST_F(StatEditorTest, TheInterpreterReachesTheEditorThroughItsHooks) {
+  const PrgStatHooks& hooks = PrgGetStatHooks();
+  ASSERT_NE(hooks.listEditorShown, nullptr);
+  ASSERT_NE(hooks.listEditorRefresh, nullptr);
+  EXPECT_FALSE(hooks.listEditorShown());
+  EXPECT_EQ(hooks.listEditorOpen(), 0);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(hooks.listEditorShown());
+  // After a sort by a program the grid shows the new order; an open edit is dropped.
+  WriteList("system", StatSystemListName(1), {3, 1});
+  Script("press\t212\t261\ntype\t9\n");
+  ASSERT_TRUE(Pane()->Editing());
+  WriteList("system", StatSystemListName(1), {1, 3});
+  hooks.listEditorRefresh();
+  EXPECT_FALSE(Pane()->Editing());
+  EXPECT_EQ(TextOf(Grid()->Cell(0, 0)), "1");
+  // DefaultListEditor: column 1, row 1 again.
+  Script("press\t212\t" + std::to_string(260 + 41 * 2) + "\n");
+  hooks.listEditorResetColumns();
+  EXPECT_EQ(Grid()->CurrentColumn(), 1);
+  EXPECT_EQ(Grid()->CurrentRow(), 1);
 }
 
 }  // namespace
