@@ -71,6 +71,8 @@ class StatEditorPane : public UiWindow {
   UiTextButton* Prompt() const { return prompt_; }
   const char* PromptText() const { return promptText_; }
   bool FocusCheckEnabled() const { return focusCheck_; }
+  // The owner given at construction (kept for whoever built the editor).
+  UiObject* Owner() const { return owner_; }
 
  private:
   // The commit after Up, Down or EXE in the field, or before a move of the grid.
