@@ -17,6 +17,7 @@
 #include "apps/probability/prob_window.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
+#include "apps/stat/app/editor/stat_editor_window.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/app/stat_program_services.h"
 #include "apps/stat/engine/sta_install.h"
@@ -57,4 +58,7 @@ void InstallHandheldSoftware() {
   ProbInstall();
   FinInstallWindow();
   SprdInstallWindow();
+  // After StatInstallProgramServices: the list editor completes the interpreter's statistics
+  // table that it filled.
+  StatEditorInstall();
 }

@@ -15,6 +15,9 @@ struct StatAppGlobals {
   const DecimalNumber* linearFormValues = nullptr;
   // The choice control (id 509) of the page that shows the form choice; null for none.
   UiDropDownList* linearFormPopup = nullptr;
+  // The rows of the list editor's grid that fit its height: one value shared by every grid,
+  // set by the last grid arranged.
+  int editorRowsThatFit = 0;
 };
 
 StatAppGlobals& StatAppState();

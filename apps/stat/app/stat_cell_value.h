@@ -42,6 +42,22 @@ class StatCellValue {
   const char* Text() const;
   const uint8_t* Data() const { return data_.empty() ? nullptr : data_.data(); }
 
+  // The text shown while the cell is edited, rebuilt: a real in the standard 15-digit form, a
+  // complex number in the standard complex form, a text between double quotes, a stored
+  // expression as the algebra engine prints it. Null for a cleared cell (and an expression
+  // the engine cannot print). Valid until the cell next changes.
+  const char* EditText();
+  // The text shown in the grid, rebuilt for a width kind (2, 3, or another: 4): numbers in 9, 6
+  // or 4 digits in the display format of set-up flags 0 and 1; a text in double quotes and an
+  // expression's text cut to the cell (54, 36 or 24 pixels in the cell font) with the ellipsis.
+  // An expression the engine cannot print keeps the previous display text.
+  const char* DisplayText(int widthKind);
+  void FreeDisplayText() { displayText_.clear(); }
+
+  // The cell width in pixels of a width kind, and the cells' font.
+  static int CellWidth(int widthKind);
+  static constexpr int kCellFont = 21;
+
  private:
   void Clear();
 
@@ -50,4 +66,11 @@ class StatCellValue {
   uint8_t kind_ = 0;
   std::vector<uint8_t> data_;  // kinds 5 and 6 with their terminator, kind 18
   ComplexDecimal complex_ = {};  // a real is the real part
+};
+
+// The texts of a cell as a plain record: both texts and a payload, empty at the start.
+struct StatCellTexts {
+  std::string editText;
+  std::string displayText;
+  std::vector<uint8_t> payload;
 };

@@ -34,6 +34,7 @@
 #include "ui/app_window.h"
 #include "ui/lcd_screen.h"
 #include "ui/object_manager.h"
+#include "ui/ui_menu.h"
 #include "ui/screen_test_util.h"
 #include "ui/ui_item_list.h"
 #include "ui/ui_status_line.h"
@@ -405,9 +406,22 @@ UiObject* AppDriver::FindControl(int number, int id, bool dialogFirst) const {
   ObjectManager* manager = UiGetObjectManager();
   if (!manager) return nullptr;
   if (dialogFirst && pumpDepth_ > 0 && manager->firstChild && manager->firstChild != frame_)
-    if (UiObject* c = manager->firstChild->Find(static_cast<uint16_t>(id), true)) return c;
-  UiObject* owner = number == 0 ? manager->firstChild : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
+    if (UiObject* c = FrontControl(id)) return c;
+  if (number == 0) return FrontControl(id);
+  UiObject* owner = frame_ ? frame_->FindWindowByNumber(number) : nullptr;
   return owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+}
+
+UiObject* AppDriver::FrontControl(int id) const {
+  ObjectManager* manager = UiGetObjectManager();
+  if (!manager) return nullptr;
+  // A dialog that shows the soft keyboard has the keyboard's panel in front of it.
+  for (UiObject* top = manager->firstChild; top; top = top->next) {
+    if (top == frame_ && top != manager->firstChild) break;
+    if (UiObject* c = top->Find(static_cast<uint16_t>(id), true)) return c;
+    if (top == frame_) break;
+  }
+  return nullptr;
 }
 
 void AppDriver::TapAt(const UiRect& r) {
@@ -562,8 +576,48 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     int c = 0;
     if (!ParseInt(arg(1), &c) || c < 0 || c > 0xFFFF) return fail("a command", "\"" + arg(1) + "\"");
     if (!frame_ || !frame_->Active()) return fail("an active window", "none");
+    // An item of a submenu is tapped the way a user reaches it: each menu on the way opened.
+    std::vector<UiMenuItem*> path;
+    auto walk = [&](auto&& self, UiObject* group) -> bool {
+      for (UiObject* o = group ? group->firstChild : nullptr; o; o = o->next) {
+        auto* item = dynamic_cast<UiMenuItem*>(o);
+        if (!item) continue;
+        path.push_back(item);
+        if (item->id == c && !item->HasSubmenu()) return true;
+        if (item->Submenu() && self(self, item->Submenu())) return true;
+        path.pop_back();
+      }
+      return false;
+    };
+    if (walk(walk, frame_->Active()->MenuBar()) && path.size() > 1) {
+      for (size_t k = 0; k + 1 < path.size(); ++k) {
+        if (!path[k]->SubmenuOpen()) path[k]->Open();
+        Settle();
+      }
+      // Chosen as EXE chooses the highlighted item: a pen on the open menu could land on a bar
+      // drawn over it.
+      UiMenuItem* target = path.back();
+      UiMenuMoveHighlight(UiMenuFindHighlighted(target->parent ? target->parent->firstChild : nullptr), target);
+      for (uint16_t type : {kUiMsgPenDown, kUiMsgPenUp}) {
+        UiMessage tap;
+        tap.type = type;
+        tap.target = target;
+        tap.SetPoint(UiPoint::FromPacked(target->realRect.Center()));
+        target->Message(tap);
+      }
+      // The command is queued: the menus close before it runs, as they do after a pen's choice.
+      if (auto* bar = dynamic_cast<UiMenuBar*>(frame_->Active() ? frame_->Active()->MenuBar() : nullptr)) bar->Close();
+      Settle();
+      return true;
+    }
     if (!frame_->TapActiveMenuItem(static_cast<uint16_t>(c))) return fail("menu item " + arg(1), "none");
     Settle();
+    return true;
+  }
+  if (step == "setup") {
+    int index = 0, value = 0;
+    if (!ParseInt(arg(1), &index) || !ParseInt(arg(2), &value)) return fail("N V", "\"" + arg(1) + " " + arg(2) + "\"");
+    StupSetFlag(index, static_cast<uint8_t>(value));
     return true;
   }
   if (step == "list") {
@@ -660,7 +714,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     if (!ParseInt(arg(1), &number) || !ParseInt(arg(2), &id)) return fail("N ID", "\"" + arg(1) + " " + arg(2) + "\"");
     UiObject* owner = number == 0 ? UiGetObjectManager()->firstChild
                                   : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
-    UiObject* control = owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+    UiObject* control = number == 0 ? FrontControl(id) : owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
     if (!control) return fail("control " + arg(2) + " in window " + arg(1), "none");
     const UiRect r = control->realRect;
     PenAt(kUiMsgPenDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -675,7 +729,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     UiObject* owner = number == 0 ? UiGetObjectManager()->firstChild
                                   : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
     if (!owner) return fail("window " + arg(1), "none");
-    UiObject* control = owner->Find(static_cast<uint16_t>(id), true);
+    UiObject* control = number == 0 ? FrontControl(id) : owner->Find(static_cast<uint16_t>(id), true);
     auto* holder = dynamic_cast<UiTextHolder*>(control);
     if (!holder) return fail("a text control " + arg(2), control ? "another object" : "none");
     const std::string got = holder->Text() ? holder->Text() : "";

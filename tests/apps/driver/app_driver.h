@@ -21,9 +21,12 @@
 //                        then ignored); with ITEM, the control (a drop-down list) is tapped
 //                        open and then its item of id ITEM is tapped
 //   menu    C            the active window's menu bar and then its item of command C tapped
+//                        (an item of a submenu: each menu on the way opened, the item chosen
+//                        as EXE chooses it, the menus closed)
 //   cmd     C            the menu command C (message C * 16 + 136, data C) to the active window
 //                        (inside a modal dialog: to the dialog)
 //   list    F\NAME V,.. a list of reals written (replacing any variable of that name)
+//   setup   N V          set-up flag N set to V
 //   refs    FILE         the reference table (rows "name<TAB>value") of the scripts' folder
 //   ref     SOURCE NAME  a number compared with the table's value NAME rounded to 9
 //                        significant digits: SOURCE "var:F\NAME" a variable, or
@@ -36,7 +39,7 @@
 // Checks:
 //   box     TITLE|TEXT   the last message box shown since the last box check ("none": none)
 //   text    N ID TEXT    the text of the control with ID in the window of number N (0: the
-//                        object in front of all, a dialog): a text holder or text field
+//                        front-most window that has one, a dialog): a text holder or text field
 //   status  ID TEXT      the text of the active window's status field ID
 //   var     F\NAME WHAT  WHAT: "absent", "type T" (and "bytes HH..." for the data), or
 //                        "= VALUE" (the value as the engine prints it)
@@ -96,6 +99,9 @@ class AppDriver {
 
   // The control ID of window N, or of the modal dialog in front when one is open.
   UiObject* FindControl(int number, int id, bool dialogFirst) const;
+  // The control ID of the first window in front of the frame that holds one (a dialog behind
+  // the soft keyboard's panel included), else of the frame.
+  UiObject* FrontControl(int id) const;
   bool TapControl(UiObject* control);
   // A press and a release at the rectangle's centre, each handled before the next.
   void TapAt(const UiRect& r);

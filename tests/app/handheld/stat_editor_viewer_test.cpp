@@ -1,0 +1,188 @@
+// The statistics list editor in tlx-handheld, tried as a new user would: opened from Main's
+// window button with the mouse, list1 typed with the computer's keys, One-Variable run from the
+// Calc menu, and the result page shown by the viewer as the handheld's screen has it.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+#include "app/handheld/handheld_screen_view.h"
+#include "app/handheld/handheld_viewer.h"
+#include "app/startup/startup.h"
+#include "apps/main/history_window.h"
+#include "apps/main/main_globals.h"
+#include "apps/stat/app/editor/stat_editor_window.h"
+#include "apps/stat/app/editor/stat_list_grid.h"
+#include "apps/stat/app/stat_lists.h"
+#include "cas/core/cas_globals.h"
+#include "math2d/widgets/icon_drop_button.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
+#include "storage/setup_flags.h"
+#include "storage/sys_services.h"
+#include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_message.h"
+#include "ui/ui_screen.h"
+#include "ui/ui_system.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// What the user does while a modal dialog waits: one action each time the window system has
+// nothing to do.
+std::deque<std::function<void()>>& Actions() {
+  static std::deque<std::function<void()>> actions;
+  return actions;
+}
+int g_idle = 0;
+std::vector<std::string> g_boxes;
+int RecordBox(const SysMessageBox& box) {
+  g_boxes.push_back(box.title + "|" + box.text);
+  return 1002;
+}
+
+void Pump() {
+  if (Actions().empty()) {
+    // Nothing more was planned: a dialog left open fails the test rather than waiting forever.
+    if (++g_idle == 1000) {
+      UiObject* front = UiGetObjectManager()->firstChild;
+      std::string texts;
+      std::function<void(UiObject*)> walk = [&](UiObject* o) {
+        for (UiObject* c = o->firstChild; c; c = c->next) {
+          if (auto* t = dynamic_cast<UiTextHolder*>(c); t && t->Text()) texts += std::string(t->Text()) + "|";
+          walk(c);
+        }
+      };
+      if (front) walk(front);
+      ADD_FAILURE() << "a dialog waits for input nobody planned: type " << (front ? front->type : 0) << " " << texts;
+      std::abort();
+    }
+    return;
+  }
+  auto action = Actions().front();
+  Actions().pop_front();
+  action();
+}
+
+class StatEditorViewerTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(McsFormat(), kMcsOk);
+    InstallHandheldSoftware();
+    ASSERT_TRUE(UiSystemStart(&view));
+    UiSetIdlePumpHook(Pump);
+    previousBox_ = SysSetMessageBoxHook(RecordBox);
+    g_boxes.clear();
+    Actions().clear();
+    g_idle = 0;
+  }
+  void TearDown() override {
+    UiSetIdlePumpHook(nullptr);
+    SysSetMessageBoxHook(previousBox_);
+    UiResetSystem();
+    AppMainResetState();
+    CasResetEngineForTest();
+    StupResetState();
+    McsResetStore();
+  }
+  static void Settle() {
+    UiMessage m;
+    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&m); ++guard)
+      if (!HandheldViewerMessage(m)) UiGetObjectManager()->Dispatch(m);
+  }
+  void Click(const UiRect& r) {
+    const UiPoint c = UiPoint::FromPacked(r.Center());
+    const QPoint at(c.x * view.Zoom() + 1, c.y * view.Zoom() + 1);
+    QTest::mousePress(&view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+  }
+  // The control id of the front-most top-level window that has one.
+  static UiObject* Front(uint16_t id) {
+    for (UiObject* top = UiGetObjectManager()->firstChild; top; top = top->next)
+      if (UiObject* c = top->Find(id, true)) return c;
+    return nullptr;
+  }
+  // Pixels of the rectangle that the viewer's image and the screen's bitmap disagree on.
+  int Differing(const UiRect& r) const {
+    int differing = 0;
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x)
+        differing += (view.Image().pixel(x, y) == qRgb(0, 0, 0)) != (UiGetScreen()->GetPixel(x, y) == 1);
+    return differing;
+  }
+  HandheldScreenView view{2};
+  SysMessageBoxHook previousBox_ = nullptr;
+};
+
+TEST_F(StatEditorViewerTest, OneVariableFromTheCalcMenuShowsItsPage) {
+  AppFrame* frame = OpenMainApplication();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  auto* main = dynamic_cast<HistoryWindow*>(frame->FindWindowByNumber(203));
+  ASSERT_NE(main, nullptr);
+  // Main's window button: its arrow opens the palette, the editor's cell opens the editor.
+  IconDropButton* button = main->WindowButton();
+  ASSERT_NE(button, nullptr);
+  // It lies on the tool bar's second page: the switch at the bar's right end shows it.
+  if (!(button->status & kUiVisible)) {
+    UiObject* pageSwitch = main->GetToolBar()->Find(ToolBar::kSwitchId, true);
+    ASSERT_NE(pageSwitch, nullptr);
+    Click(pageSwitch->realRect);
+    Settle();
+  }
+  ASSERT_TRUE(button->status & kUiVisible);
+  Click(button->Arrow()->realRect);
+  Settle();
+  ASSERT_NE(button->Palette(), nullptr);
+  UiRect cell;
+  ASSERT_TRUE(button->Palette()->CellRect(button->IndexOfId(StatEditorWindow::kNumber), &cell));
+  Click(cell);
+  Settle();
+  auto* editor = dynamic_cast<StatEditorWindow*>(frame->FindWindowByNumber(StatEditorWindow::kNumber));
+  ASSERT_NE(editor, nullptr);
+
+  // 1, 2 and 3 into list1 from its first row.
+  Click(editor->Grid()->Cell(0, 0)->realRect);
+  Settle();
+  for (const char* value : {"1", "2", "3"}) {
+    QTest::keyClicks(&view, value);
+    QTest::keyClick(&view, Qt::Key_Return);
+    Settle();
+  }
+  ASSERT_EQ(StaListLength("system", StatSystemListName(1)), 3);
+
+  // The Set Calculation dialog's OK, then the page: compared and closed.
+  std::string shown;
+  int differing = -1;
+  Actions().push_back([&] { Click(Front(1002)->realRect); });
+  Actions().push_back([&] {
+    UiObject* values = Front(602);
+    ASSERT_NE(values, nullptr);
+    UiObject* page = values->TopLevelAncestor();
+    page->RepaintNow();
+    differing = Differing(page->realRect);
+    if (auto* text = dynamic_cast<UiTextHolder*>(values); text && text->Text()) shown = text->Text();
+    Click(Front(1002)->realRect);
+  });
+  UiMenuItem* calc = UiMenuFindItemByText(editor->MenuBar(), "Calc");
+  ASSERT_NE(calc, nullptr);
+  Click(calc->realRect);
+  Settle();
+  ASSERT_TRUE(calc->SubmenuOpen());
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_Return);
+  Settle();
+  EXPECT_TRUE(Actions().empty());
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(differing, 0);
+  // The mean of 1, 2 and 3 heads the page.
+  EXPECT_EQ(shown.substr(0, 3), "=2\n") << shown;
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
