@@ -14,6 +14,8 @@
 #include "ui/object_manager.h"
 #include "storage/mcs_element.h"
 #include "ui/app_frame.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_controls.h"
 
 namespace {
 
@@ -135,3 +137,10 @@ bool GraphTakeDroppedText(UiObject* asker, MbString* out) {
   return found;
 }
 
+void GraphAddToolButtons(ToolBar* bar, const uint16_t* commands, size_t count) {
+  static const uint8_t bits[3 * 15] = {};
+  static UiBitmap icon;
+  if (!icon.data) icon.Borrow(bits, 21, 15);
+  for (size_t i = 0; i < count; ++i)
+    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), &icon, commands[i]), false);
+}

@@ -1,12 +1,17 @@
 // Small services of the graph loops and of the program interpreter's graph commands: the
 // pixel and point tests, matrix elements as numbers, logical values as numbers, the one
-// filter of evaluation codes, and products and quotients of expression handles.
+// filter of evaluation codes, products and quotients of expression handles, and the blank
+// buttons of the graph family's tool bars.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "numtext/decimal.h"
 
 class ExprHandle;
 class MbString;
+class ToolBar;
 class UiObject;
 
 // The program's pixel test: -1 without a graph window in the active pane, -2 outside the plot
@@ -32,3 +37,10 @@ ExprHandle ExprHandleQuotient(const ExprHandle& a, const ExprHandle& b);
 // asker) and gives it as linear text in out: true with a text, false (out untouched) when there
 // is none, no input owner, or the owner is asker itself.
 bool GraphTakeDroppedText(UiObject* asker, MbString* out);
+
+// The graph family's tool bars: one blank 21 x 15 icon button for each command, in order.
+void GraphAddToolButtons(ToolBar* bar, const uint16_t* commands, size_t count);
+template <size_t N>
+void GraphAddToolButtons(ToolBar* bar, const uint16_t (&commands)[N]) {
+  GraphAddToolButtons(bar, commands, N);
+}

@@ -15,6 +15,7 @@
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/graph/value_dialogs.h"
+#include "apps/graph/graph_services.h"
 #include "cas/core/cas_settings.h"
 #include "storage/mcs_variable.h"
 #include "storage/messages.h"
@@ -128,13 +129,6 @@ int Qualifying(const GraphPlotter* p, uint32_t any, uint32_t none) {
   return n;
 }
 
-const UiBitmap* BlankToolIcon() {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
-  return &icon;
-}
-
 bool SymbolicBlock() { return reinterpret_cast<uintptr_t>(CasGetSymbolicBlock()) == 1; }
 
 }  // namespace
@@ -172,8 +166,7 @@ ToolBar* GraphWindow::CreateToolBar() {
 }
 
 void GraphWindow::FillToolBar(ToolBar* bar) {
-  for (uint16_t command : kToolCommands)
-    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), BlankToolIcon(), command), false);
+  GraphAddToolButtons(bar, kToolCommands);
 }
 
 void GraphWindow::UpdateMenus() {

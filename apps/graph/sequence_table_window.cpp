@@ -8,6 +8,7 @@
 #include "apps/graph/app_status_bar.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/sequence_table.h"
+#include "apps/graph/graph_services.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
@@ -36,13 +37,6 @@ const UiMenuLongItem kBar[] = {{"\xE6\x9E", -1, 0, kOn, kDiamond}, {"Graph", -1,
 #undef END
 
 const uint16_t kToolCommands[] = {3111, 3112, 3189, 210, 1905, 3006, 216};
-
-const UiBitmap* BlankToolIcon() {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
-  return &icon;
-}
 
 }  // namespace
 
@@ -148,8 +142,7 @@ int16_t TableWindowAlt::Message(UiMessage& m) {
 }
 
 void TableWindowAlt::FillToolBar(ToolBar* bar) {
-  for (uint16_t command : kToolCommands)
-    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), BlankToolIcon(), command), false);
+  GraphAddToolButtons(bar, kToolCommands);
 }
 
 const UiMenuLongItem* TableWindowAlt::MenuItems() const { return kBar; }

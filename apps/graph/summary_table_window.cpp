@@ -70,13 +70,6 @@ const UiMenuLongItem kBar[] = {{"\xE6\x9E", -1, 0, kOn, kDiamond}, {"Graph", -1,
 
 const uint16_t kToolCommands[] = {3097, 3110, 208, 1905, 3005};
 
-const UiBitmap* BlankToolIcon() {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
-  return &icon;
-}
-
 DecimalNumber ErrorValue() {
   DecimalNumber d;
   BcdSetError(3, &d);
@@ -609,8 +602,7 @@ void SummaryTableWindow::SetInactive() {
 }
 
 void SummaryTableWindow::FillToolBar(ToolBar* bar) {
-  for (uint16_t command : kToolCommands)
-    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), BlankToolIcon(), command), false);
+  GraphAddToolButtons(bar, kToolCommands);
 }
 
 const UiMenuLongItem* SummaryTableWindow::MenuItems() const { return kBar; }

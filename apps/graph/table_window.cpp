@@ -66,13 +66,6 @@ const UiMenuLongItem kBar[] = {{"\xE6\x9E", -1, 0, kOn, kDiamond}, {"Graph", -1,
 
 const uint16_t kToolCommands[] = {3109, 3110, 208, 1905, 3005};
 
-const UiBitmap* BlankToolIcon() {
-  static const uint8_t bits[3 * 15] = {};
-  static UiBitmap icon;
-  if (!icon.data) icon.Borrow(bits, 21, 15);
-  return &icon;
-}
-
 uint16_t SignalType(uint16_t id, uint16_t signal) { return static_cast<uint16_t>(128 + id * 16 + signal); }
 
 void RedrawObject(UiObject* object) {
@@ -904,8 +897,7 @@ ToolBar* TableWindow::CreateToolBar() {
 }
 
 void TableWindow::FillToolBar(ToolBar* bar) {
-  for (uint16_t command : kToolCommands)
-    bar->AddToolButton(new UiIconButton(UiRect::Of(0, 0, 20, 14), BlankToolIcon(), command), false);
+  GraphAddToolButtons(bar, kToolCommands);
 }
 
 const UiMenuLongItem* TableWindow::MenuItems() const { return kBar; }
