@@ -556,14 +556,9 @@ int16_t SummaryTableWindow::Message(UiMessage& m) {
         }
         AppOpenWindow(3110, 0, 1);
         return 1;
-      case 3113: {
-        SysMessageBox box;
-        box.title = MsgGetText(123);
-        box.text = MsgGetText(161);
-        box.style = kSysBoxStyleConfirm;
-        if (SysShowMessageBox(box) == kSysBoxOk) ClearTable();
+      case 3113:
+        if (ConfirmDeleteTable()) ClearTable();
         return 1;
-      }
       case 3114:
         NotifyGraph();
         if (function.ByteLength() > 0 && Grid() && Grid()->FormulaLine()->Text() &&

@@ -623,6 +623,14 @@ void TableWindow::NotifyGraph() {
   active->Message(m);
 }
 
+bool TableWindow::ConfirmDeleteTable() {
+  SysMessageBox box;
+  box.title = MsgGetText(123);
+  box.text = MsgGetText(161);
+  box.style = kSysBoxStyleConfirm;
+  return SysShowMessageBox(box) == kSysBoxOk;
+}
+
 void TableWindow::PostSelf(uint16_t command) {
   MessageQueue* q = UiGetMessageQueue();
   if (!q) return;
@@ -825,14 +833,9 @@ int16_t TableWindow::Message(UiMessage& m) {
       NotifyGraph();
       if (lastBuildCommand == 0) BuildCommand();
       return 1;
-    case 3113: {
-      SysMessageBox box;
-      box.title = MsgGetText(123);
-      box.text = MsgGetText(161);
-      box.style = kSysBoxStyleConfirm;
-      if (SysShowMessageBox(box) == kSysBoxOk) ClearTable();
+    case 3113:
+      if (ConfirmDeleteTable()) ClearTable();
       return 1;
-    }
     case 1914:
       if (SysConfirmClearAll() == kSysBoxOk) ClearTable();
       return 1;

@@ -155,6 +155,8 @@ class TableWindow : public AppModeWindow {
  protected:
   // Builds the table as command 3102 does: 0 on success.
   int BuildCommand();
+  // The "Delete Table" confirmation: true when the user chose OK.
+  bool ConfirmDeleteTable();
   void PostSelf(uint16_t command);
   // The common messages of the three tables; -1 for one that goes on.
   int HandleCommon(UiMessage& message);
