@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint16_t kAutoScrollTimer = 1011;
-constexpr uint16_t kSystemCommandChanged = 3841;
 constexpr int kViewWindowBytes = 10240;
 
 AppWindowFactoryHook varManagerHook = nullptr;

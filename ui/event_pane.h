@@ -100,6 +100,8 @@ class EventPane : public FocusControl {
   void DrawCircle(UiPoint centre, int radius, bool immediate);
   void DrawCross(UiPoint point);
   void DrawSegment(UiPoint from, UiPoint to);
+  // The window's own frame drawing stays reachable beside this one.
+  using FocusControl::DrawFrame;
   void DrawFrame(const UiRect& rect);
   void DrawPolygon(const UiPoint* points, int count);
   void PutPixel(int x, int y);

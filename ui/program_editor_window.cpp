@@ -31,7 +31,6 @@ constexpr uint16_t kSaveBoxStyle = 194;
 constexpr int kCancel = 1003;
 constexpr int kYes = 1006;
 constexpr int kClosed = 1000;
-constexpr uint8_t kNoAccessFlag = 0x02;
 
 void CopyName(char* to, const char* from) {
   std::memset(to, 0, 9);
