@@ -151,6 +151,8 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   // The repetition after a committed cell or a refresh.
   void RepeatStatistics(bool force);
   int StatKind() const { return statKind_; }
+  // A regression of the graph window that showed its statistics names the kind repeated.
+  void SetStatKind(int kind) { statKind_ = static_cast<int16_t>(kind); }
   SprdCellRange StatRange() const { return statRange_; }
   int StatRepeat() const { return statRepeat_; }
 
