@@ -1110,9 +1110,12 @@ bool SprdGraphWindow::MarkedScreenRect(UiRect* out) {
   return false;
 }
 
-void SprdGraphWindow::DragAxes(UiPoint, UiPoint) {}
+int SprdGraphWindow::DragAxes() {
+  SprdChart* chart = Chart();
+  return chart ? chart->EditableParts() : 0;
+}
 
-void SprdGraphWindow::ToggleDropFrame(UiPoint) {
+void SprdGraphWindow::ToggleDropFrame() {
   if (canvas_) canvas_->InvalidateClientRect(canvas_->clientRect);
 }
 
@@ -1146,7 +1149,7 @@ bool SprdGraphWindow::MoveMarked(UiPoint from, UiPoint to) {
   SprdChart* chart = Chart();
   DecimalNumber x0, y0;
   if (!chart || !chart->MarkedPoint(&x0, &y0)) return false;
-  const int axes = chart->EditableParts();
+  const int axes = DragAxes();
   DecimalNumber dx, dy;
   if (axes & 2) {
     const DecimalNumber y = NewValueY(y0 + ValueStepY() * DecimalNumber(to.y - from.y));
@@ -1351,7 +1354,25 @@ void SprdGraphIdleTool::PenUp(const PaneEvent&) {
     value_ = 0;
     return;
   }
+  if (frameShown_) {
+    window_->ToggleDropFrame();
+    frameShown_ = false;
+  }
   window_->PasteDroppedObject();
+}
+
+void SprdGraphIdleTool::PenEnter(uint32_t) {
+  if (frameShown_ || !window_->AcceptsDrop()) return;
+  window_->ToggleDropFrame();
+  frameShown_ = true;
+}
+
+void SprdGraphIdleTool::PenLeave(uint32_t) {
+  if (frameShown_) {
+    window_->ToggleDropFrame();
+    frameShown_ = false;
+  }
+  value_ = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -110,10 +110,14 @@ class SprdGraphIdleTool : public SprdGraphTool {
   uint16_t Kind() const override { return kKind; }
   void PenDown(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
+  // An object dragged over the graph shows the drop frame while it is over the canvas.
+  void PenEnter(uint32_t point) override;
+  void PenLeave(uint32_t point) override;
   PenTool* Clone() const override { return new SprdGraphIdleTool(window_, value_); }
 
  private:
   int32_t value_;
+  bool frameShown_ = false;
 };
 
 // The graph window's undo kinds.
@@ -210,8 +214,10 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   bool PickPoint(UiPoint pixel, bool* same);
   void ClearMark();
   bool MarkedScreenRect(UiRect* out);
-  void DragAxes(UiPoint from, UiPoint to);
-  void ToggleDropFrame(UiPoint at);
+  // Bit 0 the marked value moves in x, bit 1 in y; 0 when its cell cannot be edited.
+  int DragAxes();
+  // The drop frame over the canvas, drawn or taken away.
+  void ToggleDropFrame();
   DecimalNumber ValueStepX() const;
   DecimalNumber ValueStepY() const;
   // The shortest decimal within one pixel of the value the pen reached.

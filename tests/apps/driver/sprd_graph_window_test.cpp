@@ -5,6 +5,7 @@
 // the geometry's Number Format, and random input over random sheets of every graph kind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/geometry/plots/geo_view_transform.h"
+#include "numtext/decimal_builtin.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
 #include "ui/app_frame.h"
@@ -58,6 +60,11 @@ struct BinAnswer {
 };
 
 double D(const DecimalNumber& v) { return BcdToDouble(&v); }
+DecimalNumber Num(double v) {
+  DecimalNumber d;
+  BcdFromDouble(v, &d);
+  return d;
+}
 
 class SprdGraphWindowTest : public ::testing::Test {
  protected:
@@ -487,4 +494,46 @@ TEST_F(SprdGraphWindowTest, RandomInputKeepsTheWindowSound) {
       EXPECT_EQ(StupGetPackedOption(2), option);
     }
   }
+}
+
+TEST_F(SprdGraphWindowTest, APieDragOutsideItsSlicesChangesNothing) {
+  SprdGraphWindow* g = Make({{"3"}, {"4"}, {"5"}}, kSprdGraphPie);
+  ASSERT_NE(g, nullptr);
+  SprdWindow* w = Sheet();
+  GeoPoint mid;
+  g->Chart()->PointOf(&mid, 1, 0);
+  const UiPoint p = g->Canvas()->Transform()->PointToScreen(mid);
+  bool same = false;
+  ASSERT_TRUE(g->PickPoint(p, &same));
+  ASSERT_NE(g->Chart()->MarkedValue(), nullptr);
+  // The slice's edge dragged onto the centre, where no angle and so no value is found.
+  GeoPoint early;
+  early.SetXY(Num(0), Num(0));
+  EXPECT_FALSE(g->MoveMarked(p, g->Canvas()->Transform()->PointToScreen(early)));
+  Settle();
+  EXPECT_EQ(Cell(w, 1, 1), 3);
+  EXPECT_EQ(Cell(w, 2, 1), 4);
+  EXPECT_EQ(Cell(w, 3, 1), 5);
+}
+
+TEST_F(SprdGraphWindowTest, TheViewIsFittedAgainOnlyWhenTheScaleExponentsMove) {
+  SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphLine);
+  ASSERT_NE(g, nullptr);
+  SprdWindow* w = Sheet();
+  GeoRect custom;
+  custom.Set(DecimalNumber(-3), DecimalNumber(-3), DecimalNumber(7), DecimalNumber(30));
+  ASSERT_TRUE(g->Canvas()->SetView(custom));
+  const double ymax = D(g->Canvas()->ViewRect().ymax);
+  w->Sheet()->SetCellText(2, 2, "6", 2);
+  w->Grid()->Recalculate();
+  w->Sheet()->NotifyChanged();
+  Settle();
+  g->Draw();
+  EXPECT_NEAR(D(g->Canvas()->ViewRect().ymax), ymax, 1e-9);
+  w->Sheet()->SetCellText(2, 2, "60000000", 2);
+  w->Grid()->Recalculate();
+  w->Sheet()->NotifyChanged();
+  Settle();
+  g->Draw();
+  EXPECT_GT(std::fabs(D(g->Canvas()->ViewRect().ymax) - ymax), 1e-6);
 }
