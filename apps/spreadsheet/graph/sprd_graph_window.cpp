@@ -1415,9 +1415,23 @@ int GeometryNumberFormat(int32_t* value, int32_t) {
   return kSysBoxOk;
 }
 
+// The recomputed regressions show the last one's statistics while the graph window is active
+// with its DispStat on, the statistics results beside it and the sheet repeating them.
+bool StatisticsShownBeside() {
+  AppFrame* frame = CurrentAppFrame();
+  AppWindow* active = frame ? frame->Active() : nullptr;
+  auto* graph = active && active->type == SprdGraphWindow::kNumber ? dynamic_cast<SprdGraphWindow*>(active) : nullptr;
+  if (!graph || !graph->ShowStatistics()) return false;
+  AppWindow* other = frame->OtherPane(active);
+  if (!other || other->type != kStatResultWindow) return false;
+  SprdWindow* sheet = SheetWindowOf(frame);
+  return sheet && sheet->StatRepeat() == 1;
+}
+
 }  // namespace
 
 void SprdInstallGraphWindow() {
+  g_sprdRegressionStatisticsShown = StatisticsShownBeside;
   AppRegisterWindowClass(SprdGraphWindow::kNumber, GraphWindowMaker);
   SprdSetGraphOpener(OpenGraph);
   GeoSetNumberFormatDialog(GeometryNumberFormat);
