@@ -1,6 +1,7 @@
 #include "apps/spreadsheet/graph/sprd_graph_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "apps/geometry/figures/geo_figure.h"
@@ -1110,6 +1111,20 @@ bool SprdGraphWindow::MarkedScreenRect(UiRect* out) {
   return false;
 }
 
+void SprdGraphWindow::InvertFrame(const UiRect& frame) {
+  if (!canvas_ || !(canvas_->status & kUiVisible)) return;
+  const int ox = canvas_->clientRect.left, oy = canvas_->clientRect.top;
+  const int l = frame.left - ox, t = frame.top - oy, r = frame.right - ox, b = frame.bottom - oy;
+  auto at = [](int x, int y) { return UiPoint{UiClamp16(x), UiClamp16(y)}; };
+  // The corners once each, so that a second drawing takes the whole frame away.
+  canvas_->DrawLine(at(l, t), at(r, t), false);
+  if (b != t) canvas_->DrawLine(at(l, b), at(r, b), false);
+  if (b - t > 1) {
+    canvas_->DrawLine(at(l, t + 1), at(l, b - 1), false);
+    if (r != l) canvas_->DrawLine(at(r, t + 1), at(r, b - 1), false);
+  }
+}
+
 int SprdGraphWindow::DragAxes() {
   SprdChart* chart = Chart();
   return chart ? chart->EditableParts() : 0;
@@ -1306,46 +1321,110 @@ void SprdGraphWindow::BinWidthCommand() {
 // ---------------------------------------------------------------------------
 // The tools
 
-void SprdGraphSelectTool::QueryDragData(ClipItem** slot) { window_->CopyMarkedToClipboard(slot); }
+UiPoint SprdGraphTool::ScreenOf(UiPoint client) const {
+  const SprdGraphCanvas* canvas = window_->Canvas();
+  if (!canvas) return client;
+  return UiPoint{static_cast<int16_t>(client.x + canvas->clientRect.left),
+                 static_cast<int16_t>(client.y + canvas->clientRect.top)};
+}
+
+void SprdGraphSelectTool::QueryDragData(ClipItem** slot) {
+  if (active_) window_->CopyMarkedToClipboard(slot);
+}
 
 void SprdGraphSelectTool::PenDown(const PaneEvent& event) {
+  if (active_) return;
   SprdGraphWindow* w = window_;
   w->SetStatusText("");
+  active_ = true;
+  pressed_ = true;
+  last_ = event.Point();
   bool same = false;
-  if (!w->PickPoint(event.Point(), &same)) return;
-  w->ShowStatus();
+  if (!w->PickPoint(ScreenOf(last_), &same)) return;
+  UiRect frame;
+  w->MarkedScreenRect(&frame);
+  const int axes = w->DragAxes();
+  w->InvertFrame(frame);
   ToolPane* pane = Pane();
   if (!pane) return;
-  // The drag tool takes over from the next pen event on.
-  pane->SetPendingTool(new SprdGraphDragTool(w, event.Point()));
+  // The drag tool takes this pen-down and what follows.
+  auto* drag = new SprdGraphDragTool(w, frame, axes);
+  pane->SetTool(drag);
+  drag->PenDown(event);
+}
+
+void SprdGraphSelectTool::PenMove(const PaneEvent& event) {
+  if (!pressed_) return;
+  const UiPoint p = event.Point();
+  // Jitter of a pixel does not pick again.
+  if (std::abs(p.x - last_.x) > 1 || std::abs(p.y - last_.y) >= 2) {
+    last_ = p;
+    bool same = false;
+    window_->PickPoint(ScreenOf(p), &same);
+  }
+}
+
+void SprdGraphSelectTool::PenUp(const PaneEvent& event) {
+  pressed_ = false;
+  active_ = false;
+  bool same = false;
+  window_->PickPoint(ScreenOf(event.Point()), &same);
+  window_->ShowStatus();
+}
+
+void SprdGraphSelectTool::PenLeave(uint32_t point) {
+  if (!pressed_) return;
+  PaneEvent up;
+  up.detail = point;
+  PenUp(up);
+}
+
+void SprdGraphDragTool::PenDown(const PaneEvent& event) {
+  dragging_ = true;
+  start_ = last_ = event.Point();
+  window_->DragValue(ScreenOf(start_), ScreenOf(start_));
 }
 
 void SprdGraphDragTool::PenMove(const PaneEvent& event) {
-  last_ = event.Point();
-  moved_ = moved_ || last_.x != start_.x || last_.y != start_.y;
-  window_->DragValue(start_, last_);
+  if (!dragging_) return;
+  const UiPoint current = event.Point();
+  const int dx = (axes_ & 1) ? current.x - last_.x : 0;
+  const int dy = (axes_ & 2) ? current.y - last_.y : 0;
+  if (dx != 0 || dy != 0) {
+    window_->InvertFrame(frame_);
+    frame_.Offset(dx, dy);
+    window_->InvertFrame(frame_);
+    last_ = current;
+  }
+  // The value follows the whole pen offset; the frame only the axes it may move along.
+  window_->DragValue(ScreenOf(start_), ScreenOf(current));
 }
 
 void SprdGraphDragTool::PenUp(const PaneEvent& event) {
+  if (!dragging_) return;
+  dragging_ = false;
   SprdGraphWindow* w = window_;
+  w->InvertFrame(frame_);
   const UiPoint at = event.Point();
   if (at.x == start_.x && at.y == start_.y) {
     bool same = false;
-    w->PickPoint(at, &same);
+    w->PickPoint(ScreenOf(at), &same);
   } else {
-    w->MoveMarked(start_, at);
+    w->MoveMarked(ScreenOf(start_), ScreenOf(at));
   }
   w->ShowStatus();
   w->ResetTool();
 }
 
 void SprdGraphDragTool::PenLeave(uint32_t) {
+  if (!dragging_ || done_) return;
   SprdGraphWindow* w = window_;
+  w->InvertFrame(frame_);
+  done_ = true;
+  dragging_ = false;
+  if (SprdGraphCanvas* canvas = w->Canvas()) canvas->SetTool(new SprdGraphSelectTool(w, true));
   w->ShowStatus();
-  w->ResetTool();
 }
-
-void SprdGraphDragTool::DrawOverlay() {}
 
 void SprdGraphIdleTool::PenDown(const PaneEvent&) { value_ = 1; }
 

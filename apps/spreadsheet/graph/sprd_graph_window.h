@@ -64,43 +64,61 @@ class SprdGraphCanvas : public GeoCanvas {
 };
 
 // The pen tools of the graph (kinds 0x7001 to 0x7003): taps mark values, a drag of a marked
-// value changes its cell, the idle tool waits for the window to take the focus.
+// value changes its cell, the idle tool waits for the window to take the focus. Their events
+// come in the canvas's client coordinates; the window's operations take screen pixels.
 class SprdGraphTool : public PenTool {
  public:
   explicit SprdGraphTool(SprdGraphWindow* window) : window_(window) {}
   SprdGraphWindow* Window() const { return window_; }
 
  protected:
+  UiPoint ScreenOf(UiPoint client) const;
   SprdGraphWindow* window_;
 };
 
 class SprdGraphSelectTool : public SprdGraphTool {
  public:
   static constexpr uint16_t kKind = 0x7001;
-  using SprdGraphTool::SprdGraphTool;
+  explicit SprdGraphSelectTool(SprdGraphWindow* window, bool pressed = false)
+      : SprdGraphTool(window), pressed_(pressed) {}
   uint16_t Kind() const override { return kKind; }
   void PenDown(const PaneEvent& event) override;
+  void PenUp(const PaneEvent& event) override;
+  void PenMove(const PaneEvent& event) override;
+  void PenLeave(uint32_t point) override;
   // A drag out of the graph takes the marked object along.
   void QueryDragData(ClipItem** slot) override;
   PenTool* Clone() const override { return new SprdGraphSelectTool(window_); }
+
+ private:
+  bool active_ = false;
+  bool pressed_;
+  UiPoint last_;
 };
 
-// A marked value follows the pen; a pen that leaves the canvas puts it back.
+// A marked value follows the pen inside its inverted frame; a pen that leaves the canvas puts
+// it back.
 class SprdGraphDragTool : public SprdGraphTool {
  public:
   static constexpr uint16_t kKind = 0x7002;
-  SprdGraphDragTool(SprdGraphWindow* window, UiPoint start) : SprdGraphTool(window), start_(start), last_(start) {}
+  // frame in screen pixels, already drawn; axes as DragAxes answers.
+  SprdGraphDragTool(SprdGraphWindow* window, const UiRect& frame, int axes)
+      : SprdGraphTool(window), frame_(frame), axes_(axes) {}
   uint16_t Kind() const override { return kKind; }
+  void PenDown(const PaneEvent& event) override;
   void PenMove(const PaneEvent& event) override;
   void PenUp(const PaneEvent& event) override;
   void PenLeave(uint32_t point) override;
-  void DrawOverlay() override;
-  PenTool* Clone() const override { return new SprdGraphDragTool(window_, start_); }
+  PenTool* Clone() const override { return new SprdGraphDragTool(window_, frame_, axes_); }
+  const UiRect& Frame() const { return frame_; }
 
  private:
+  bool dragging_ = false;
+  bool done_ = false;
   UiPoint start_;
   UiPoint last_;
-  bool moved_ = false;
+  UiRect frame_;
+  int axes_;
 };
 
 class SprdGraphIdleTool : public SprdGraphTool {
@@ -218,6 +236,8 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   int DragAxes();
   // The drop frame over the canvas, drawn or taken away.
   void ToggleDropFrame();
+  // The four sides of a screen rectangle inverted on the canvas: drawn twice, it is gone.
+  void InvertFrame(const UiRect& frame);
   DecimalNumber ValueStepX() const;
   DecimalNumber ValueStepY() const;
   // The shortest decimal within one pixel of the value the pen reached.

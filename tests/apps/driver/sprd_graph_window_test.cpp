@@ -349,7 +349,10 @@ TEST_F(SprdGraphWindowTest, PenTapsAndADragThatLeavesTheWindow) {
   ASSERT_NE(g, nullptr);
   SprdWindow* w = Sheet();
   g->ResetTool();
-  const UiPoint p = PixelOf(g, 1, 1);
+  // Pen events come in the canvas's client coordinates.
+  const UiPoint screen = PixelOf(g, 1, 1);
+  const UiRect& c = g->Canvas()->clientRect;
+  const UiPoint p{static_cast<int16_t>(screen.x - c.left), static_cast<int16_t>(screen.y - c.top)};
   PaneEvent down;
   down.detail = p.Packed();
   g->Canvas()->PenDown(down);
@@ -536,4 +539,27 @@ TEST_F(SprdGraphWindowTest, TheViewIsFittedAgainOnlyWhenTheScaleExponentsMove) {
   Settle();
   g->Draw();
   EXPECT_GT(std::fabs(D(g->Canvas()->ViewRect().ymax) - ymax), 1e-6);
+}
+
+TEST_F(SprdGraphWindowTest, TheDragFrameIsInvertedAndASecondDrawingTakesItAway) {
+  SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphScatter);
+  ASSERT_NE(g, nullptr);
+  Settle();
+  const UiRect c = g->Canvas()->clientRect;
+  auto pixels = [&] {
+    std::vector<int> out;
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = c.left; x <= c.right; ++x) out.push_back(UiGetScreen()->GetPixel(x, y) != 0);
+    return out;
+  };
+  const std::vector<int> before = pixels();
+  const UiRect frame = UiRect::Of(c.left + 10, c.top + 10, c.left + 30, c.top + 20);
+  g->InvertFrame(frame);
+  const std::vector<int> drawn = pixels();
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += before[i] != drawn[i];
+  // Two sides of 21 and two of 9 pixels, the corners once.
+  EXPECT_EQ(changed, 2 * 21 + 2 * 9);
+  g->InvertFrame(frame);
+  EXPECT_EQ(pixels(), before);
 }
