@@ -843,29 +843,33 @@ void SprdGraphWindow::RunRegression(int kind) {
     SetStatusText(MsgGetText(kMsgNoRegression));
   } else if (!chart->MarkedColumn(&series)) {
     SetStatusText(MsgGetText(kMsgNeedSeries));
-  } else if (chart->HasRegression(kind)) {
-    // The second command of a kind takes the curve away instead of doubling it.
-    if (chart->MarkedFigure()) DeleteSelection();
   } else {
-    SprdRegressionCurve* curve = chart->AddRegression(kind, showStatistics_ != 0);
-    const bool hasResult = curve && curve->IsDefined();
-    if (hasResult && curve->IsVisible()) {
-      StoreView();
-      Register();
-      Refresh();
-      const MbString text = RegressionStatus();
-      if (!text.IsEmpty()) SetStatusText(text.Text());
-      else ShowStatus();
-    } else if (hasResult) {
-      AppWindow* other = Frame() ? Frame()->OtherPane(this) : nullptr;
-      if (other && other->type == kStatResultWindow) AppOpenWindowThroughHook(3210, 0, 0);
-      SysShowError(53, 0);
-    } else {
-      ShowError(kMsgInsufficient);
-    }
+    // A marked curve of the kind makes way for a new fit; otherwise the series keeps its one
+    // curve of the kind.
+    if (chart->HasRegression(kind)) DeleteSelection();
+    if (!chart->HasRegression(kind)) AddRegressionCurve(kind);
   }
   ResetTool();
   UpdateMenuChecks();
+}
+
+void SprdGraphWindow::AddRegressionCurve(int kind) {
+  SprdRegressionCurve* curve = Chart()->AddRegression(kind, showStatistics_ != 0);
+  const bool hasResult = curve && curve->IsDefined();
+  if (hasResult && curve->IsVisible()) {
+    StoreView();
+    Register();
+    Refresh();
+    const MbString text = RegressionStatus();
+    if (!text.IsEmpty()) SetStatusText(text.Text());
+    else ShowStatus();
+  } else if (hasResult) {
+    AppWindow* other = Frame() ? Frame()->OtherPane(this) : nullptr;
+    if (other && other->type == kStatResultWindow) AppOpenWindowThroughHook(3210, 0, 0);
+    SysShowError(53, 0);
+  } else {
+    ShowError(kMsgInsufficient);
+  }
 }
 
 // ---- edit commands

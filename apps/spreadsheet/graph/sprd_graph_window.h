@@ -204,6 +204,9 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   void SetShowStatistics(bool on);
   void MakeSeries(bool column);
   void RunRegression(int kind);
+  // The curve added and what became of it told: its status text, the error of statistics
+  // that cannot be shown, or "Insufficient Data".
+  void AddRegressionCurve(int kind);
   // The status text of the last regression command: "Insufficient Data", "Values <= 0
   // ignored", or empty.
   MbString RegressionStatus();
