@@ -164,6 +164,7 @@ uint16_t TypeCommandOf(int32_t kind) {
 }
 
 SprdBinWidthRunner g_binRunner = nullptr;
+SprdViewWindowRunner g_viewRunner = nullptr;
 
 SprdWindow* SheetWindowOf(AppFrame* frame) {
   if (!frame) return nullptr;
@@ -1033,7 +1034,8 @@ bool SprdGraphWindow::AskViewWindow(DecimalNumber* xmin, DecimalNumber* xmax, De
   if (!chart) return false;
   DecimalNumber a = *xmin, b = *xmax, c = *ymin, d = *ymax;
   chart->ViewToDisplay(&a, &b, &c, &d);
-  if (ViewWindowDialogRun(MsgGetText(kMsgSpreadsheet), &a, &b, &c, &d) != kSysBoxOk) return false;
+  const SprdViewWindowRunner run = g_viewRunner ? g_viewRunner : ViewWindowDialogRun;
+  if (run(MsgGetText(kMsgSpreadsheet), &a, &b, &c, &d) != kSysBoxOk) return false;
   chart->ViewFromDisplay(&a, &b, &c, &d);
   *xmin = a;
   *xmax = b;
@@ -1255,6 +1257,7 @@ DecimalNumber SprdBinDialogStart(const DecimalNumber& start, const DecimalNumber
 }
 
 void SprdSetBinWidthRunner(SprdBinWidthRunner runner) { g_binRunner = runner; }
+void SprdSetViewWindowRunner(SprdViewWindowRunner runner) { g_viewRunner = runner; }
 
 SprdBinWidthDialog::SprdBinWidthDialog(const DecimalNumber& start, const DecimalNumber& width)
     : FieldDialog(0, 1, MsgGetText(kMsgBinWidth), 0) {

@@ -314,5 +314,11 @@ class SprdBinWidthDialog : public FieldDialog {
 using SprdBinWidthRunner = int (*)(DecimalNumber* start, DecimalNumber* width);
 void SprdSetBinWidthRunner(SprdBinWidthRunner runner);
 
+// The View Window dialog runner the tests replace (the geometry's dialog when null): the
+// message text and the four numbers in and out; 1002 for OK.
+using SprdViewWindowRunner = int (*)(const char* text, DecimalNumber* xmin, DecimalNumber* xmax, DecimalNumber* ymin,
+                                     DecimalNumber* ymax);
+void SprdSetViewWindowRunner(SprdViewWindowRunner runner);
+
 // Window 227 in the registry and the spreadsheet window's way to open it.
 void SprdInstallGraphWindow();

@@ -60,6 +60,21 @@ struct BinAnswer {
 };
 
 double D(const DecimalNumber& v) { return BcdToDouble(&v); }
+
+// The View Window dialog: the numbers it opened with, each time; the first OK enters a
+// pie view 150 wide, the next run is cancelled.
+struct ViewAnswer {
+  static inline std::vector<std::vector<double>> opened;
+  static int Run(const char*, DecimalNumber* a, DecimalNumber* b, DecimalNumber* c, DecimalNumber* d) {
+    opened.push_back({BcdToDouble(a), BcdToDouble(b), BcdToDouble(c), BcdToDouble(d)});
+    if (opened.size() > 1) return kSysBoxCancel;
+    *a = DecimalNumber(-75);
+    *b = DecimalNumber(75);
+    *c = DecimalNumber(-1);
+    *d = DecimalNumber(1);
+    return kSysBoxOk;
+  }
+};
 DecimalNumber Num(double v) {
   DecimalNumber d;
   BcdFromDouble(v, &d);
@@ -311,6 +326,18 @@ TEST_F(SprdGraphWindowTest, ViewLimitsAndZoomKeys) {
   GeoRect w150;
   w150.Set(DecimalNumber(-75), DecimalNumber(-1), DecimalNumber(75), DecimalNumber(1));
   EXPECT_FALSE(pie->Canvas()->SetView(w150));
+  // View Window: refused with its box, then the dialog again with the numbers entered.
+  const GeoRect shown = pie->Canvas()->ViewRect();
+  ViewAnswer::opened.clear();
+  SprdSetViewWindowRunner(ViewAnswer::Run);
+  GraphBoxes::shown.clear();
+  pie->EditViewWindow();
+  SprdSetViewWindowRunner(nullptr);
+  ASSERT_EQ(ViewAnswer::opened.size(), 2u);
+  EXPECT_EQ(ViewAnswer::opened[1], (std::vector<double>{-75, 75, -1, 1}));
+  ASSERT_EQ(GraphBoxes::shown.size(), 1u);
+  EXPECT_EQ(GraphBoxes::shown[0], "ERROR!|Invalid View Window Value");
+  EXPECT_EQ(D(pie->Canvas()->ViewRect().xmax), D(shown.xmax));
 }
 
 TEST_F(SprdGraphWindowTest, TapsMarkDragsWriteCellsAndFormulasRefuse) {
