@@ -349,6 +349,12 @@ void SprdGraphWindow::Register() {
   frame->SetFocusOwner(this);
 }
 
+bool SprdGraphWindow::OwnsInput() const {
+  ObjectManager* manager = UiGetObjectManager();
+  const UiObject* target = manager ? manager->CurrentInputTarget() : nullptr;
+  return !target || target == this || target == canvas_;
+}
+
 bool SprdGraphWindow::IsUndoStep() const {
   return Frame() && Frame()->FocusAction() == static_cast<const FrameRunTarget*>(this);
 }
@@ -619,6 +625,14 @@ int16_t SprdGraphWindow::Message(UiMessage& m) {
         return 0;
       }
       return AppWindow::Message(m);
+    case 33:
+    case 34:
+    case 35:
+      if (!OwnsInput()) return AppWindow::Message(m);
+      if (m.type == 33) CutSelection();
+      else if (m.type == 34) CopySelection();
+      else PasteClipboard();
+      return 0;
     case 47: DeleteSelection(); return 0;
     case 3841:
       if (m.data == 1907) ZoomToFit();
@@ -647,9 +661,15 @@ bool SprdGraphWindow::HandleCommand(uint16_t command, uint16_t type) {
     return true;
   }
   switch (command) {
-    case 1026: CutSelection(); return true;
-    case 1027: CopySelection(); return true;
-    case 1028: PasteClipboard(); return true;
+    case 1026:
+    case 1027:
+    case 1028:
+      // A text field that has the input takes the edit commands itself.
+      if (!OwnsInput()) return false;
+      if (command == 1026) CutSelection();
+      else if (command == 1027) CopySelection();
+      else PasteClipboard();
+      return true;
     case 1029: DeleteSelection(); return true;
     case 900:
       canvas_->ZoomIn();

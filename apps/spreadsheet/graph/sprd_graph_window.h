@@ -272,6 +272,8 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   const SprdToolGroup& Group(int i) const { return groups_[i]; }
   // Whether the window is the frame's undo step now.
   bool IsUndoStep() const;
+  // The input is the window's (no text field of another object has it).
+  bool OwnsInput() const;
 
  private:
   void DrawWindow();

@@ -21,6 +21,7 @@
 #include "apps/spreadsheet/ui/sprd_dialogs.h"
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
+#include "math2d/edit/clip_item.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "numtext/decimal_builtin.h"
 #include "storage/setup_flags.h"
@@ -589,4 +590,29 @@ TEST_F(SprdGraphWindowTest, TheDragFrameIsInvertedAndASecondDrawingTakesItAway) 
   EXPECT_EQ(changed, 2 * 21 + 2 * 9);
   g->InvertFrame(frame);
   EXPECT_EQ(pixels(), before);
+}
+
+TEST_F(SprdGraphWindowTest, PastedTextsBecomeCurvesOnlyWhenTheyAreFunctions) {
+  SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphScatter);
+  ASSERT_NE(g, nullptr);
+  const int before = g->Figures().Count();
+  ClipTextItem function("=x^2-1");
+  g->PasteObject(&function);
+  EXPECT_EQ(g->Figures().Count(), before + 1);
+  EXPECT_TRUE(g->IsUndoStep());
+  for (const char* text : {"", "=", "3", "x^2+y^2=4", "[1,2;3,4]", "{1,2}", "\"text\"", "sin(", "x=", "))("}) {
+    ClipTextItem other(text);
+    g->PasteObject(&other);
+    EXPECT_EQ(g->Figures().Count(), before + 1) << text;
+  }
+  // Random bytes from any application: nothing breaks.
+  std::mt19937 rng(1261);
+  for (int i = 0; i < 200; ++i) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) text.push_back(static_cast<char>(" x+-*/^()=0123456789,.[]{}\"ab"[rng() % 30]));
+    ClipTextItem item(text.c_str());
+    g->PasteObject(&item);
+  }
+  g->Draw();
 }
