@@ -166,12 +166,6 @@ uint16_t TypeCommandOf(int32_t kind) {
 SprdBinWidthRunner g_binRunner = nullptr;
 SprdViewWindowRunner g_viewRunner = nullptr;
 
-SprdWindow* SheetWindowOf(AppFrame* frame) {
-  if (!frame) return nullptr;
-  AppWindow* w = frame->FindWindowByNumber(SprdWindow::kNumber);
-  return w ? dynamic_cast<SprdWindow*>(w) : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -821,7 +815,7 @@ void SprdGraphWindow::SetOutliersShown(bool on) {
 
 void SprdGraphWindow::SetShowStatistics(bool on) {
   showStatistics_ = on ? 1 : 0;
-  if (SprdWindow* sheet = SheetWindowOf(Frame())) sheet->SetStatRepeat(on ? 1 : 0);
+  if (SprdWindow* sheet = SprdFindSheetWindow(Frame())) sheet->SetStatRepeat(on ? 1 : 0);
 }
 
 void SprdGraphWindow::MakeSeries(bool column) {
@@ -1204,7 +1198,7 @@ bool SprdGraphWindow::MoveMarked(UiPoint from, UiPoint to) {
       chart->ValueText(x0 + dx, y0 + dy, ValueStepX()).IsEmpty())
     return false;
   if ((axes & 3) == 0) return false;
-  SprdWindow* sheetWindow = SheetWindowOf(Frame());
+  SprdWindow* sheetWindow = SprdFindSheetWindow(Frame());
   SprdSheet* sheet = sheetWindow ? sheetWindow->Sheet() : nullptr;
   if (!sheet || !SprdMemoryOk()) return false;
   auto* step = new SprdSheetUndo(sheet);
@@ -1487,7 +1481,7 @@ void SprdGraphIdleTool::PenLeave(uint32_t) {
 namespace {
 
 AppWindow* GraphWindowMaker(const UiRect& rect, AppFrame* frame, int32_t, AppWindow* owner) {
-  SprdWindow* sheet = owner ? dynamic_cast<SprdWindow*>(owner) : SheetWindowOf(frame);
+  SprdWindow* sheet = owner ? dynamic_cast<SprdWindow*>(owner) : SprdFindSheetWindow(frame);
   return new SprdGraphWindow(rect, frame, sheet ? static_cast<DepNode*>(sheet->Sheet()) : nullptr);
 }
 
@@ -1530,7 +1524,7 @@ bool StatisticsShownBeside() {
   if (!graph || !graph->ShowStatistics()) return false;
   AppWindow* other = frame->OtherPane(active);
   if (!other || other->type != kStatResultWindow) return false;
-  SprdWindow* sheet = SheetWindowOf(frame);
+  SprdWindow* sheet = SprdFindSheetWindow(frame);
   return sheet && sheet->StatRepeat() == 1;
 }
 

@@ -139,15 +139,12 @@ class BusyScope {
   BusyScope& operator=(const BusyScope&) = delete;
 };
 
-SprdWindow* SheetWindow() {
-  AppFrame* frame = CurrentAppFrame();
-  if (!frame) return nullptr;
-  for (AppWindow* w : {frame->Upper(), frame->Lower()})
-    if (w && w->type == SprdWindow::kNumber) return static_cast<SprdWindow*>(w);
-  return nullptr;
-}
-
 }  // namespace
+
+SprdWindow* SprdFindSheetWindow(AppFrame* frame) {
+  AppWindow* w = frame ? frame->FindWindowByNumber(SprdWindow::kNumber) : nullptr;
+  return w ? dynamic_cast<SprdWindow*>(w) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // The model base
@@ -258,7 +255,7 @@ int SprdRegressionModel::SprdCopyStatLists(int engineKind, bool show) {
     }
     const int shown = engineKind == 3 && StupGetFlag(51) == 1 ? 14 : engineKind;
     AppOpenWindowThroughHook(kStatOpenResults, shown, 0);
-    if (SprdWindow* sheet = SheetWindow()) sheet->SetStatKind(engineKind);
+    if (SprdWindow* sheet = SprdFindSheetWindow(CurrentAppFrame())) sheet->SetStatKind(engineKind);
   }
   return 0;
 }

@@ -13,6 +13,12 @@
 #include "cas/core/expr_handle.h"
 #include "ui/mb_string.h"
 
+class AppFrame;
+class SprdWindow;
+
+// The spreadsheet window among the frame's windows (panes and base); null when none.
+SprdWindow* SprdFindSheetWindow(AppFrame* frame);
+
 // The regression numbers of the Calc menu, the stored regression list and the models' Kind.
 enum SprdRegressionKind : int {
   kSprdRegLinear = 1,
