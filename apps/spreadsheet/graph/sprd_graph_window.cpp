@@ -11,6 +11,8 @@
 #include "apps/geometry/figures/geo_shape_from_text.h"
 #include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/window/geo_window_hooks.h"
+#include "apps/geometry/window/geo_window_icons.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "apps/spreadsheet/ui/sprd_dialogs.h"
 #include "apps/main/window_classes.h"
 #include "apps/spreadsheet/cells/sprd_notify.h"
@@ -332,7 +334,46 @@ SprdGraphWindow::~SprdGraphWindow() {
 
 const UiMenuLongItem* SprdGraphWindow::MenuItems() const { return kMenus; }
 
-ToolBar* SprdGraphWindow::CreateToolBar() { return AppWindow::CreateToolBar(); }
+namespace {
+
+// A drop-down's list: the figure view's icon of each command; the end entry's id 0 makes the
+// button signal with the chosen command, which reaches the window as that command.
+const IconChoice* ChoicesOf(const SprdToolGroup& group, std::vector<IconChoice>* table) {
+  if (table->empty()) {
+    for (int i = 0; i < group.count; ++i) table->push_back({GeoCommandIcon(group.commands[i]), group.commands[i]});
+    table->push_back({nullptr, 0});
+  }
+  return table->data();
+}
+
+}  // namespace
+
+ToolBar* SprdGraphWindow::CreateToolBar() {
+  ToolBar* bar = AppWindow::CreateToolBar();
+  if (!bar) return bar;
+  static std::vector<IconChoice> tables[3];
+  int left = bar->clientRect.left;
+  const int top = bar->clientRect.top;
+  for (int i = 0; i < 3; ++i) {
+    UiRect r = UiRect::Of(left, top, left + 28, top + 14);
+    groupButtons_[i] = new IconDropButton(r, ChoicesOf(groups_[i], &tables[i]), 2, IconDropButton::kColumnsFixed,
+                                          kUiCtlEnabled);
+    groupButtons_[i]->SetSelection(groups_[i].shown);
+    bar->Add(groupButtons_[i], false);
+    left = r.right + 2;
+  }
+  axesButton_ = new UiIconButton(UiRect::Of(left, top, left + 20, top + 14), GeoCommandIcon(2016), 2016);
+  axesButton_->SetStyle(kUiCtlEnabled);
+  bar->Add(axesButton_, false);
+  return bar;
+}
+
+void SprdGraphWindow::DropBars() {
+  // The buttons go with their bar; the window forgets them first.
+  for (IconDropButton*& b : groupButtons_) b = nullptr;
+  axesButton_ = nullptr;
+  AppWindow::DropBars();
+}
 
 SprdChart* SprdGraphWindow::Chart() const { return canvas_ ? canvas_->Chart() : nullptr; }
 
@@ -1017,6 +1058,7 @@ void SprdGraphWindow::UpdateTypeButton() {
     SprdToolGroup& g = groups_[1];
     for (int i = 0; i < g.count; ++i)
       if (g.commands[i] == command) g.shown = i;
+    if (groupButtons_[1]) groupButtons_[1]->SetSelection(g.shown);
   }
 }
 
@@ -1028,6 +1070,7 @@ void SprdGraphWindow::SelectToolIcon(uint16_t command) {
       for (SprdToolGroup& other : groups_) other.highlighted = false;
       g.highlighted = true;
       g.shown = i;
+      if (groupButtons_[k]) groupButtons_[k]->SetSelection(i);
       return;
     }
   }

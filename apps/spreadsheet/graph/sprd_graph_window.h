@@ -18,6 +18,8 @@
 
 class ClipItem;
 class DepNode;
+class IconDropButton;
+class UiIconButton;
 class SprdChart;
 class SprdGraphWindow;
 
@@ -169,7 +171,9 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   int16_t Message(UiMessage& message) override;
   void Draw() override;
   void Resize(const UiRect& rect) override;
+  // The three icon drop-downs (view, type, regression) and the axes button.
   ToolBar* CreateToolBar() override;
+  void DropBars() override;
   void OnModelChanged() override { OnDocumentChanged(); }
   const UiMenuLongItem* MenuItems() const override;
 
@@ -270,6 +274,7 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   bool ShowStatistics() const { return showStatistics_ != 0; }
   SprdChart* ChartSnapshot() const { return chartSnapshot_; }
   const SprdToolGroup& Group(int i) const { return groups_[i]; }
+  IconDropButton* GroupButton(int i) const { return groupButtons_[i]; }
   // Whether the window is the frame's undo step now.
   bool IsUndoStep() const;
   // The input is the window's (no text field of another object has it).
@@ -285,6 +290,8 @@ class SprdGraphWindow : public AppWindow, public FrameRunTarget {
   uint32_t undoKind_ = kSprdUndoNone;
   uint8_t fitPending_ = 0;
   SprdToolGroup groups_[3];
+  IconDropButton* groupButtons_[3] = {};
+  UiIconButton* axesButton_ = nullptr;
   int32_t pickTolerance_ = kPickTolerance;
   MeasureRef marked_;
   SprdGraphStateRef state_;

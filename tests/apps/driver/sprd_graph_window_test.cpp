@@ -22,6 +22,7 @@
 #include "apps/spreadsheet/ui/sprd_grid_view.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "math2d/edit/clip_item.h"
+#include "math2d/widgets/icon_drop_button.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "numtext/decimal_builtin.h"
 #include "storage/setup_flags.h"
@@ -615,4 +616,25 @@ TEST_F(SprdGraphWindowTest, PastedTextsBecomeCurvesOnlyWhenTheyAreFunctions) {
     g->PasteObject(&item);
   }
   g->Draw();
+}
+
+TEST_F(SprdGraphWindowTest, TheToolBarsDropDownsShowAndSendTheirCommands) {
+  SprdGraphWindow* g = Make(kTwoColumns, kSprdGraphLine);
+  ASSERT_NE(g, nullptr);
+  Settle();
+  IconDropButton* type = g->GroupButton(1);
+  IconDropButton* view = g->GroupButton(0);
+  ASSERT_NE(type, nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(type->SelectedId(), 2257);
+  Send(g, GCmd(2261));
+  EXPECT_EQ(type->SelectedId(), 2261);
+  EXPECT_EQ(g->Chart()->GetStoredKind(), kSprdGraphStackedColumn);
+  // The view group's zoom box, chosen on the button, reaches the window as its command.
+  ASSERT_EQ(view->SelectById(902, false), 0);
+  view->SendSignal(8);
+  Settle();
+  ASSERT_NE(g->Canvas()->CurrentTool(), nullptr);
+  EXPECT_EQ(g->Canvas()->CurrentTool()->Kind(), GeoCanvas::kZoomBoxKind);
+  EXPECT_EQ(view->SelectedId(), 902);
 }
