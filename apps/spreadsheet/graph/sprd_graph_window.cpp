@@ -543,8 +543,6 @@ void SprdGraphWindow::Undo() {
     canvas_->ApplyAxesMode();
     if (shown->view.valid) canvas_->SetView(shown->view);
     UpdateTypeButton();
-  } else if (chart->view.valid) {
-    canvas_->SetView(chart->view);
   }
   ClearMark();
   UpdateMenuChecks();
