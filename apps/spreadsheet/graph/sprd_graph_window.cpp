@@ -1192,7 +1192,8 @@ int SprdGraphWindow::DragAxes() {
 }
 
 void SprdGraphWindow::ToggleDropFrame() {
-  if (canvas_) canvas_->InvalidateClientRect(canvas_->clientRect);
+  // The canvas inverted as one drawing: the second call gives the graph back.
+  if (canvas_ && (canvas_->status & kUiVisible)) canvas_->InvertRect(canvas_, false);
 }
 
 DecimalNumber SprdGraphWindow::ValueStepX() const {

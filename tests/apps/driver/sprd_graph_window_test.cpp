@@ -475,6 +475,7 @@ TEST_F(SprdGraphWindowTest, RandomInputKeepsTheWindowSound) {
                                2262, 2263, 2264, 2265, 2255, 2256, 2266, 2267, 2276, 2277, 2278, 2281, 2282, 2283,
                                2284, 2285, 2286, 2287, 2288, 2289, 2290, 2291, 2292, 2294, 2303, 2304, 2305, 2306};
   BinAnswer::answer = kSysBoxCancel;
+  int pairs = 0;
   for (int round = 0; round < 6; ++round) {
     const int rows = 2 + static_cast<int>(rng() % 6), columns = 1 + static_cast<int>(rng() % 3);
     std::vector<std::vector<std::string>> cells(static_cast<size_t>(rows));
@@ -512,10 +513,19 @@ TEST_F(SprdGraphWindowTest, RandomInputKeepsTheWindowSound) {
         w->Sheet()->NotifyChanged();
         Settle();
       } else if (g->IsUndoStep()) {
-        const int kind = g->Chart()->GetStoredKind();
+        // What the sheet's record would keep, before and after an Undo/Redo pair.
+        auto kept = [&] {
+          g->StoreView();
+          const SprdGraphState* s = g->State().Get();
+          return std::vector<double>{static_cast<double>(s->graphKind), static_cast<double>(s->optionBits),
+                                     static_cast<double>(s->RegressionCount()), static_cast<double>(s->source.orientation),
+                                     D(s->binStart), D(s->binWidth), static_cast<double>(g->Figures().Count())};
+        };
+        const std::vector<double> before = kept();
+        ++pairs;
         g->Undo();
         g->Undo();
-        EXPECT_EQ(g->Chart()->GetStoredKind(), kind) << round << " " << step;
+        EXPECT_EQ(kept(), before) << round << " " << step;
       }
       g = Graph();
       ASSERT_NE(g, nullptr);
@@ -526,6 +536,7 @@ TEST_F(SprdGraphWindowTest, RandomInputKeepsTheWindowSound) {
       EXPECT_EQ(StupGetPackedOption(2), option);
     }
   }
+  EXPECT_GT(pairs, 20);
 }
 
 TEST_F(SprdGraphWindowTest, APieDragOutsideItsSlicesChangesNothing) {
@@ -590,6 +601,11 @@ TEST_F(SprdGraphWindowTest, TheDragFrameIsInvertedAndASecondDrawingTakesItAway) 
   // Two sides of 21 and two of 9 pixels, the corners once.
   EXPECT_EQ(changed, 2 * 21 + 2 * 9);
   g->InvertFrame(frame);
+  EXPECT_EQ(pixels(), before);
+  // The drop frame covers the canvas and goes again.
+  g->ToggleDropFrame();
+  EXPECT_NE(pixels(), before);
+  g->ToggleDropFrame();
   EXPECT_EQ(pixels(), before);
 }
 
