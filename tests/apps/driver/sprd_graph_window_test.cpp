@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "apps/driver/app_driver.h"
+#include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/document/geo_figure_store.h"
+#include "apps/geometry/figures/geo_box_figures.h"
+#include "apps/geometry/figures/geo_line_figures.h"
+#include "apps/geometry/figures/geo_point_figure.h"
+#include "apps/geometry/measure/geo_measure_kinds.h"
 #include "apps/geometry/window/geo_window_hooks.h"
 #include "apps/spreadsheet/cells/sprd_cell.h"
 #include "apps/spreadsheet/cells/sprd_sheet.h"
@@ -164,14 +170,16 @@ class SprdGraphWindowTest : public ::testing::Test {
 
 struct FormatPick {
   static inline int seen = 0;
+  static inline bool cancel = false;
+  static inline int fix = 2;
   static int Run(FieldDialog* dialog) {
     auto* d = dynamic_cast<SprdDialog*>(dialog);
     if (!d) return 1003;
     auto* list = dynamic_cast<UiDropDownList*>(d->Field(201));
     if (!list) return 1003;
     seen = list->ItemCount();
-    // "Fix 2": Normal, then Fix 0 to Fix 12.
-    list->SelectIndex(NumFormatToIndex(1, 2));
+    list->SelectIndex(NumFormatToIndex(1, fix));
+    if (cancel) return 1003;
     return d->Ok() ? 1002 : 1003;
   }
 };
@@ -457,12 +465,46 @@ TEST_F(SprdGraphWindowTest, TheAngleOverrideIsTheGlobalUnitWhileTheWindowWorks) 
 }
 
 TEST_F(SprdGraphWindowTest, GeometrysNumberFormatRunsTheSpreadsheetsDialog) {
+  // A selected measurement box of a geometry document: 3 units long, shown in its format.
+  GeoDocument doc;
+  auto point = [&](int x) {
+    GeoPoint p;
+    p.SetXY(DecimalNumber(x), DecimalNumber(0));
+    auto* f = new GeoPointFigure(p);
+    doc.Store().AddFigure(f);
+    return f;
+  };
+  auto* segment = new GeoSegmentFigure(point(0), point(3));
+  doc.Store().AddFigure(segment);
+  doc.EndEdit();
+  auto* measure = new SegmentMeasure(segment);
+  measure->SetValue(kLengthView);
+  GeoPoint anchor;
+  auto* box = new GeoMeasureBox(measure, 0, anchor);
+  doc.Store().AddFigure(box);
+  box->SetAttributeBits(kGeoAttrSelected, true);
+  auto shown = [&] {
+    box->RefreshValueText();
+    return std::string(box->GetShownText().Text());
+  };
+  // The geometry's Number Format as its command runs it: the selection's format into the
+  // dialog, the answer onto the selection.
+  auto numberFormat = [&] {
+    bool same = true;
+    int32_t value[2] = {GeoTextBox::kNoFormat, GeoTextBox::kNoFormat};
+    doc.QueryNumberFormat(false, &same, &value[0], &value[1]);
+    if (NumberFormatDialogRun(value, 0) != 1002) return false;
+    return doc.ApplyNumberFormat(false, value[0], value[1]);
+  };
   const SprdDialogRunner previous = SprdSetDialogRunner(FormatPick::Run);
-  int32_t value[2] = {-999, -999};
-  EXPECT_EQ(NumberFormatDialogRun(value, 0), 1002);
+  FormatPick::cancel = false;
+  EXPECT_TRUE(numberFormat());
   EXPECT_EQ(FormatPick::seen, 23);
-  EXPECT_EQ(value[0], 1);
-  EXPECT_EQ(value[1], 2);
+  EXPECT_EQ(shown(), "3.00");
+  FormatPick::cancel = true;
+  FormatPick::fix = 4;
+  EXPECT_FALSE(numberFormat());
+  EXPECT_EQ(shown(), "3.00");
   SprdSetDialogRunner(previous);
 }
 
