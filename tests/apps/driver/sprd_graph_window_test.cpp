@@ -696,3 +696,29 @@ TEST_F(SprdGraphWindowTest, TheToolBarsDropDownsShowAndSendTheirCommands) {
   EXPECT_EQ(g->Canvas()->CurrentTool()->Kind(), GeoCanvas::kZoomBoxKind);
   EXPECT_EQ(view->SelectedId(), 902);
 }
+
+TEST_F(SprdGraphWindowTest, StoredBinsComeBackUnlessTheAutomaticBinsAreOn) {
+  SprdGraphWindow* g = Make({{"2"}, {"3"}, {"7"}, {"11"}, {"12"}}, kSprdGraphHistogram);
+  ASSERT_NE(g, nullptr);
+  DecimalNumber autoStart, autoWidth;
+  g->Chart()->GetBins(&autoStart, &autoWidth);
+  BinAnswer::answer = kSysBoxOk;
+  BinAnswer::start = DecimalNumber(1);
+  BinAnswer::width = DecimalNumber(4);
+  Send(g, GCmd(2293));
+  g->StoreView();
+  SprdGraphStateRef state = g->State();
+  g->ShowGraph(state, false, false);
+  DecimalNumber s, w;
+  g->Chart()->GetBins(&s, &w);
+  EXPECT_EQ(D(s), 1);
+  EXPECT_EQ(D(w), 4);
+  EXPECT_FALSE(g->Chart()->GetBinningFlag());
+  // Automatic bins on: the stored numbers stay unused.
+  state->optionBits = static_cast<uint16_t>(state->optionBits | 0x0004);
+  g->ShowGraph(state, false, false);
+  g->Chart()->GetBins(&s, &w);
+  EXPECT_EQ(D(s), D(autoStart));
+  EXPECT_EQ(D(w), D(autoWidth));
+  EXPECT_TRUE(g->Chart()->GetBinningFlag());
+}
