@@ -8,7 +8,12 @@ here with exact decimals. Values are quarters, so that every statistic is exact 
 One line per column, tab-separated: the values times 4; then for each quartile rule (halves,
 positions) min q1 median q3 max lowerInner upperInner lowerOuter upperOuter lowerWhisker
 upperWhisker lowOutliers highOutliers; then bin start, width and count; then bin:count of
-the non-empty bins. `--check DIR` recomputes and compares with DIR/sprd_graph_reference.tsv."""
+the non-empty bins. `--check DIR` recomputes and compares with DIR/sprd_graph_reference.tsv.
+
+The second table, sprd_regression_reference.tsv (written by `--regressions`), holds random point
+sets with the least squares polynomials of degrees 1 to 5 that numpy.polyfit fits to them: one
+line per set, tab-separated: degree, the x values, the y values (both with two decimals, so the
+decimal arithmetic reads them exactly), then the coefficients from the highest power down."""
 import math
 import random
 import sys
@@ -104,15 +109,40 @@ def table():
     return "\n".join(lines) + "\n"
 
 
+REGRESSION_SEED = 126
+REGRESSION_SETS = 60
+
+
+def regressions():
+    rng = random.Random(REGRESSION_SEED)
+    lines = []
+    for k in range(REGRESSION_SETS):
+        degree = 1 + k % 5
+        n = rng.randint(degree + 15, degree + 40)
+        xs = sorted(rng.sample(range(-100, 101), n))
+        xs = [D(x) / 100 for x in xs]
+        coefficients = [rng.uniform(-5, 5) for _ in range(degree + 1)]
+        ys = []
+        for x in xs:
+            y = sum(c * float(x) ** (degree - i) for i, c in enumerate(coefficients))
+            ys.append(D(round(y + rng.uniform(-1, 1), 2)).quantize(D("0.01")))
+        fit = np.polyfit([float(x) for x in xs], [float(y) for y in ys], degree)
+        lines.append("\t".join([str(degree), " ".join(str(x) for x in xs), " ".join(str(y) for y in ys),
+                                " ".join(repr(float(c)) for c in fit)]))
+    return "\n".join(lines) + "\n"
+
+
 def main():
     text = table()
+    regression_text = regressions()
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        with open(f"{sys.argv[2]}/sprd_graph_reference.tsv") as f:
-            if f.read() != text:
-                print("sprd_graph_reference.tsv differs from the recomputed table", file=sys.stderr)
-                return 1
+        for name, want in (("sprd_graph_reference.tsv", text), ("sprd_regression_reference.tsv", regression_text)):
+            with open(f"{sys.argv[2]}/{name}") as f:
+                if f.read() != want:
+                    print(f"{name} differs from the recomputed table", file=sys.stderr)
+                    return 1
         return 0
-    sys.stdout.write(text)
+    sys.stdout.write(regression_text if len(sys.argv) == 2 and sys.argv[1] == "--regressions" else text)
     return 0
 
 

@@ -16,6 +16,7 @@
 #include "apps/main/varmgr/var_windows.h"
 #include "apps/probability/prob_window.h"
 #include "apps/spreadsheet/cells/sprd_install.h"
+#include "apps/spreadsheet/graph/sprd_graph_window.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/stat/app/editor/stat_editor_window.h"
 #include "apps/stat/app/stat_app_data.h"
@@ -58,6 +59,7 @@ void InstallHandheldSoftware() {
   ProbInstall();
   FinInstallWindow();
   SprdInstallWindow();
+  SprdInstallGraphWindow();
   // After StatInstallProgramServices: the list editor completes the interpreter's statistics
   // table that it filled.
   StatEditorInstall();

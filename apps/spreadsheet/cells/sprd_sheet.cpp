@@ -436,11 +436,13 @@ void SprdSheet::TellGraph(SprdSheet* sheet) {
   if (graphRecord) graphRecord->source.Bind(sheet, sheet != this);
 }
 
-int SprdSheet::GraphOption() const { return graphRecord ? (graphRecord->optionBits == 1 ? 1 : 0) : graphOption; }
+// The record's option here is its series orientation: its option bits are the chart's
+// markers, lines and bins, which say nothing of rows or columns.
+int SprdSheet::GraphOption() const { return graphRecord ? (graphRecord->source.orientation == 1 ? 1 : 0) : graphOption; }
 
 void SprdSheet::SetGraphOption(int option) {
   if (graphRecord) {
-    graphRecord->optionBits = static_cast<uint16_t>(option);
+    graphRecord->source.orientation = static_cast<uint16_t>(option);
   } else {
     graphOption = static_cast<uint8_t>(option);
   }

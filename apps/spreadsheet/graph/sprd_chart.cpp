@@ -10,6 +10,7 @@
 #include "apps/spreadsheet/cells/sprd_graph_state.h"
 #include "apps/spreadsheet/graph/sprd_chart_label.h"
 #include "apps/spreadsheet/graph/sprd_graph_views.h"
+#include "apps/spreadsheet/graph/sprd_regression.h"
 #include "apps/spreadsheet/graph/sprd_stacked_data.h"
 #include "numtext/decimal_value.h"
 #include "ui/mb_string.h"
@@ -271,8 +272,16 @@ void SprdChart::SetOutliersShown(bool on) {
   options = static_cast<uint16_t>(on ? (options | kSprdChartOutliers) : (options & ~kSprdChartOutliers));
 }
 
-void SprdChart::RecomputeRegressions(bool) {
-  // The regression curves come with the graph window; until then the figure list holds none.
+void SprdChart::RecomputeRegressions(bool recompute) {
+  if (recompute && figures) {
+    const bool showLast = SprdRegressionStatisticsShown();
+    SprdRegressionCurve* last = nullptr;
+    for (SprdRegressionCurve* curve : Curves()) {
+      curve->Update(false);
+      last = curve;
+    }
+    if (showLast && last) last->Update(true);
+  }
   SprdChartMarkedLabel* label = MarkedValue();
   if (label && IsOwnLabel(label) && !IsPresent(label->row, label->column)) marked.Release();
 }
@@ -316,8 +325,11 @@ void SprdChart::StoreState(SprdGraphState* state) {
   if (data.IsSet()) data->GetGraphSource(&state->source);
   state->graphKind = GetStoredKind();
   state->optionBits = options;
-  // Regression curves are the graph window's; a list without them stores none.
-  state->SetRegressionCount(0);
+  const std::vector<SprdRegressionCurve*> curves = Curves();
+  state->SetRegressionCount(static_cast<int>(curves.size()));
+  for (size_t i = 0; i < curves.size(); ++i)
+    state->SetRegression(static_cast<int>(i), static_cast<uint32_t>(curves[i]->RegressionKind()),
+                         curves[i]->SeriesColumn());
   GetBins(&state->binStart, &state->binWidth);
   state->optionBits = static_cast<uint16_t>(GetBinningFlag() ? (state->optionBits | 0x0004)
                                                              : (state->optionBits & ~0x0004));
@@ -671,4 +683,70 @@ void SprdFillScreenSector(GeoViewTransform& canvas, int cx, int cy, int r, int f
   brush.fill = static_cast<uint8_t>(((pattern % 9) + 9) % 9);
   brush.flags = Brush::kFill;
   screen->Arc(target, cx, cy, r, static_cast<float>(from), static_cast<float>(to), brush, 1, kUiReplace);
+}
+
+// ---- regression curves
+
+bool (*g_sprdRegressionStatisticsShown)() = nullptr;
+
+bool SprdRegressionStatisticsShown() { return g_sprdRegressionStatisticsShown && g_sprdRegressionStatisticsShown(); }
+
+std::vector<SprdRegressionCurve*> SprdChart::Curves() const {
+  std::vector<SprdRegressionCurve*> out;
+  if (!figures) return out;
+  GeoFigureListIter it(*figures);
+  for (GeoFigure* f = it.Next(); f; f = it.Next())
+    if (f->KindCode() == 101 && !f->IsDeleted()) out.push_back(static_cast<SprdRegressionCurve*>(f));
+  return out;
+}
+
+SprdRegressionCurve* SprdChart::AddRegression(int kind, bool showStatistics) {
+  SprdGraphDataRef series;
+  if (!figures || !MakeMarkedSeriesData(&series)) return nullptr;
+  SprdRegressionModel* model = SprdMakeRegressionModel(kind, series);
+  if (!model) return nullptr;
+  if (!model->IsValid()) {
+    delete model;
+    return nullptr;
+  }
+  auto* curve = new SprdRegressionCurve(model, showStatistics);
+  int column = 0;
+  if (MarkedColumn(&column)) curve->seriesColumn = column;
+  curve->SetUndoState(kGeoUndoCreated);
+  if (!figures->Add(curve)) {
+    delete curve;
+    return nullptr;
+  }
+  return curve;
+}
+
+bool SprdChart::HasRegression(int kind) {
+  int column = 0;
+  if (!MarkedColumn(&column)) return false;
+  for (SprdRegressionCurve* curve : Curves())
+    if (curve->SeriesColumn() == column && curve->RegressionKind() == kind && curve->IsVisible()) return true;
+  return false;
+}
+
+int SprdChart::RegressionStatus() {
+  const std::vector<SprdRegressionCurve*> curves = Curves();
+  if (!curves.empty()) {
+    SprdRegressionCurve* last = curves.back();
+    if (last->Model()) {
+      if (const int code = last->Model()->Check()) return code;
+    }
+    // A fit that failed although the points sufficed.
+    if (!last->IsVisible()) return 1499;
+  }
+  return data.IsSet() && data->AnyNumber() != 0 ? 3 : 0;
+}
+
+void SprdChart::RebuildRegressions(const SprdGraphState& state) {
+  const int n = state.RegressionCount();
+  for (int i = 0; i < n; ++i) {
+    const SprdRegression entry = state.GetRegression(i);
+    MarkSeries(entry.series);
+    AddRegression(static_cast<int>(entry.kind), false);
+  }
+  if (n > 0) SetMarked(nullptr);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "apps/geometry/measure/geo_measure.h"
 #include "apps/geometry/plots/geo_viewport.h"
@@ -19,6 +20,12 @@ class GeoFigureList;
 class SprdChartClipItem;
 class SprdChartMarkedLabel;
 class SprdGraphState;
+class SprdRegressionCurve;
+
+// Whether the recomputed regressions show the last one's statistics: the graph window installs
+// the test (its statistics flag, the result window beside it, the sheet's repetition on).
+extern bool (*g_sprdRegressionStatisticsShown)();
+bool SprdRegressionStatisticsShown();
 
 // The option word: bit 0 markers, bit 1 lines, bit 3 outliers shown (all charts but the
 // box-and-whisker chart, which keeps the flag in its table), bit 4 the pie chart.
@@ -96,6 +103,18 @@ class SprdChart : public GeoViewport {
   virtual bool GetBinningFlag() { return false; }
 
   // ---- non-virtual operations
+  // The curve of a regression number through the marked series, added to the figure list;
+  // null when no series is named, the number is none or the points do not suffice.
+  SprdRegressionCurve* AddRegression(int kind, bool showStatistics);
+  // The marked series already shows a curve of this number.
+  bool HasRegression(int kind);
+  // After a regression: the last curve's Check, 1499 for a curve whose fit failed; without a
+  // curve 3 when the table holds a number, else 0.
+  int RegressionStatus();
+  // The stored (number, column) pairs made into curves again, in their order.
+  void RebuildRegressions(const SprdGraphState& state);
+  // The live regression curves of the figure list, in list order.
+  std::vector<SprdRegressionCurve*> Curves() const;
   void CopyStateFrom(const SprdChart& other);
   void ComputeClipBounds(const GeoViewTransform& canvas);
   void ClampPoint(GeoPoint* p) const;

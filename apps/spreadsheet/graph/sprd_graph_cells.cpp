@@ -25,12 +25,6 @@ DecimalNumber Undefined() {
   return v;
 }
 
-void Scale10(DecimalNumber* value, int power) {
-  if (power == 0) return;
-  BcdBackendScope handheld;
-  BcdScale10(value, power);
-}
-
 MbString ColumnLetters(int column) {
   const MbString ref = SprdCellRef(1, std::clamp(column, 1, kSheetColumns)).ToText();
   std::string text = ref.Text();
@@ -41,6 +35,12 @@ MbString ColumnLetters(int column) {
 MbString RowNumber(int row) { return MbString::FromInt(std::clamp(row, 1, kSheetRows)); }
 
 }  // namespace
+
+void SprdScale10(DecimalNumber* value, int power) {
+  if (power == 0) return;
+  BcdBackendScope handheld;
+  BcdScale10(value, power);
+}
 
 // --- Direct reads ---
 
@@ -179,7 +179,7 @@ void SprdGraphScaledData::GetValue(DecimalNumber* out, int row, int column) {
   SprdGraphCachedData::GetValue(out, row, column);
   if (!Inside(row, column)) return;
   if (byRow_)
-    Scale10(out, RowScale(row));
+    SprdScale10(out, RowScale(row));
   else if (column == 0 && firstOnItsOwn_)
     FirstColumnScaleUp(out);
   else
@@ -204,19 +204,19 @@ bool SprdGraphScaledData::Reload() {
 }
 
 void SprdGraphScaledData::ScaleUp(DecimalNumber* value) {
-  if (!byRow_) Scale10(value, scale_);
+  if (!byRow_) SprdScale10(value, scale_);
 }
 
 void SprdGraphScaledData::ScaleDown(DecimalNumber* value) {
-  if (!byRow_) Scale10(value, -scale_);
+  if (!byRow_) SprdScale10(value, -scale_);
 }
 
-void SprdGraphScaledData::FirstColumnScaleUp(DecimalNumber* value) { Scale10(value, firstScale_); }
-void SprdGraphScaledData::FirstColumnScaleDown(DecimalNumber* value) { Scale10(value, -firstScale_); }
+void SprdGraphScaledData::FirstColumnScaleUp(DecimalNumber* value) { SprdScale10(value, firstScale_); }
+void SprdGraphScaledData::FirstColumnScaleDown(DecimalNumber* value) { SprdScale10(value, -firstScale_); }
 
 void SprdGraphScaledData::AdjustValue(int row, int column, DecimalNumber* value) {
   if (byRow_)
-    Scale10(value, -RowScale(row));
+    SprdScale10(value, -RowScale(row));
   else if (column > 0 || !firstOnItsOwn_)
     ScaleDown(value);
   else

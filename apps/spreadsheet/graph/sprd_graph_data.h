@@ -11,6 +11,9 @@ class NodeRef;
 class SprdGraphSource;
 class SprdGraphDataRef;
 
+// value times ten to power, on the handheld's decimal routines (nothing for power 0).
+void SprdScale10(DecimalNumber* value, int power);
+
 // The number GetKind answers.
 enum SprdDataKind : int {
   kSprdDataPlain = 0,

@@ -504,14 +504,19 @@ void SprdWindow::MakeGraph(int kind) {
   state->graphKind = kind;
   sheet_->SetGraphState(state);
   graphShown_ = kind;
-  OpenGraph();
+  OpenGraph(true);
 }
 
-void SprdWindow::OpenGraph() {
-  // The graph window (227) is not built yet; until it is, the state stays in the
-  // sheet, where the window will find it.
+namespace {
+SprdGraphOpener g_graphOpener = nullptr;
+}  // namespace
+
+void SprdSetGraphOpener(SprdGraphOpener opener) { g_graphOpener = opener; }
+
+void SprdWindow::OpenGraph(bool isNew) {
   if (!sheet_ || !sheet_->GraphState()) return;
   ShowStatus(true);
+  if (g_graphOpener) g_graphOpener(this, isNew);
 }
 
 void SprdWindow::ToggleCellViewer() {
@@ -809,7 +814,7 @@ bool SprdWindow::HandleCommand(uint16_t command, UiMessage& m) {
         }
         sheet_->SetGraphOption(option);
         ShowStatus(true);
-        OpenGraph();
+        OpenGraph(true);
       }
       return true;
     }

@@ -20,6 +20,12 @@ class SprdEntryField;
 class SprdSheet;
 class SprdToolLine;
 class UiTextButton;
+struct UiMenuLongItem;
+
+// The Type menu's line, column and bar variants (clustered, stacked, 100% stacked).
+extern const UiMenuLongItem kSprdLineKindMenu[4];
+extern const UiMenuLongItem kSprdColumnKindMenu[4];
+extern const UiMenuLongItem kSprdBarKindMenu[4];
 
 // What a search keeps between Search and Search Again.
 struct SprdSearchState {
@@ -122,8 +128,9 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
 
   // --- the graph
   void MakeGraph(int kind);
-  // Stores the state for the graph window (which is not part of this library yet).
-  void OpenGraph();
+  // The graph window in the other pane over the sheet's graph: isNew for a graph just made.
+  // Without the graph library installed the state only stays in the sheet.
+  void OpenGraph(bool isNew);
   void ToggleCellViewer();
 
   // --- the document
@@ -151,8 +158,11 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   // The repetition after a committed cell or a refresh.
   void RepeatStatistics(bool force);
   int StatKind() const { return statKind_; }
+  // A regression of the graph window that showed its statistics names the kind repeated.
+  void SetStatKind(int kind) { statKind_ = static_cast<int16_t>(kind); }
   SprdCellRange StatRange() const { return statRange_; }
   int StatRepeat() const { return statRepeat_; }
+  void SetStatRepeat(int repeat) { statRepeat_ = repeat; }
 
   // The modes' command list switched off while a reference is typed.
   static const uint16_t* DisabledCommands(int* count);
@@ -209,6 +219,10 @@ class SprdWindow : public AppWindow, public SprdGridOwner, public SprdGraphUndoW
   int graphShown_ = 5;
   bool enabled_[2] = {true, true};
 };
+
+// Opens the graph window of a spreadsheet window; the graph library installs it.
+using SprdGraphOpener = void (*)(SprdWindow* window, bool isNew);
+void SprdSetGraphOpener(SprdGraphOpener opener);
 
 // Installs window 228 with the window-class registry, the sheet listener and progress box
 // the window layer fills, and the statistics application's hook to the window.

@@ -5,6 +5,16 @@
 #include "cas/core/cas_settings.h"
 #include "ui/ui_menu.h"
 
+// The three variants of the line, column and bar graphs, shared with the graph window's Type
+// menu.
+#define SPRD_KINDS(c, s, p)                                                                              \
+  {{nullptr, 1468, p, kUiMenuEnabled, nullptr}, {nullptr, 1469, s, kUiMenuEnabled, nullptr},          \
+   {nullptr, 1470, c, kUiMenuEnabled, nullptr}, {nullptr, -1, 0, 0, nullptr}}
+const UiMenuLongItem kSprdLineKindMenu[4] = SPRD_KINDS(2257, 2258, 2259);
+const UiMenuLongItem kSprdColumnKindMenu[4] = SPRD_KINDS(2260, 2261, 2262);
+const UiMenuLongItem kSprdBarKindMenu[4] = SPRD_KINDS(2263, 2264, 2265);
+#undef SPRD_KINDS
+
 namespace {
 
 constexpr uint16_t kOn = kUiMenuEnabled;
@@ -39,21 +49,12 @@ const UiMenuLongItem kEdit[] = {
     {nullptr, 52, 3846, kOn, nullptr},   SPRD_END,
 };
 
-const UiMenuLongItem kLine[] = {
-    {nullptr, 1468, 2259, kOn, nullptr}, {nullptr, 1469, 2258, kOn, nullptr}, {nullptr, 1470, 2257, kOn, nullptr},
-    SPRD_END};
-const UiMenuLongItem kColumn[] = {
-    {nullptr, 1468, 2262, kOn, nullptr}, {nullptr, 1469, 2261, kOn, nullptr}, {nullptr, 1470, 2260, kOn, nullptr},
-    SPRD_END};
-const UiMenuLongItem kBar[] = {
-    {nullptr, 1468, 2265, kOn, nullptr}, {nullptr, 1469, 2264, kOn, nullptr}, {nullptr, 1470, 2263, kOn, nullptr},
-    SPRD_END};
 
 const UiMenuLongItem kGraph[] = {
     {nullptr, 1492, 2292, kRadio, nullptr}, {nullptr, 1491, 2291, kRadio, nullptr}, SPRD_SEPARATOR,
     {nullptr, 1632, 2266, kOn, nullptr},    {nullptr, 1633, 2267, kOn, nullptr},    {nullptr, 1471, 2255, kOn, nullptr},
-    {nullptr, 1474, 2256, kOn, nullptr},    {nullptr, 1473, 0, kOn, kBar},          {nullptr, 1475, 0, kOn, kColumn},
-    {nullptr, 1472, 0, kOn, kLine},         SPRD_END,
+    {nullptr, 1474, 2256, kOn, nullptr},    {nullptr, 1473, 0, kOn, kSprdBarKindMenu}, {nullptr, 1475, 0, kOn, kSprdColumnKindMenu},
+    {nullptr, 1472, 0, kOn, kSprdLineKindMenu}, SPRD_END,
 };
 
 const UiMenuLongItem kRegressions[] = {
