@@ -536,3 +536,71 @@ void GeoWindow::FocusMeasureBox() {
   GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
   if (m && measureBox_ && (m->View() == 2068 || m->View() == 2073)) UiSetFocus(measureBox_);
 }
+
+// ---- hover, points and drag data for the tools ---------------------------------------------
+
+void GeoWindow::ResetHover() {
+  ClearHover();
+  hoverFigure_ = nullptr;
+  hoverPartner_ = nullptr;
+  hoverKind_ = 0;
+}
+
+UiPoint GeoWindow::ModelToCanvas(const GeoPoint& p) const {
+  const UiPoint s = canvas_->Transform()->PointToScreen(p);
+  return UiPoint{UiClamp16(s.x - canvas_->clientRect.left), UiClamp16(s.y - canvas_->clientRect.top)};
+}
+
+void GeoWindow::MakeDragData(ClipItem** slot) {
+  GeoDocument* doc = Document();
+  if (!slot || !doc) return;
+  if (GeoClipData* data = doc->CopySelection()) *slot = data;
+}
+
+ClipItem* GeoWindow::RequestDragData() {
+  ObjectManager* om = UiGetObjectManager();
+  UiObject* source = om ? om->TopInputOwner() : nullptr;
+  if (!source || source == canvas_ || IsAncestorOf(source)) return nullptr;
+  ClipItem* item = nullptr;
+  UiMessage ask;
+  ask.type = 3854;
+  ask.target = source;
+  ask.source = this;
+  ask.SetPointer(&item);
+  source->Message(ask);
+  return item;
+}
+
+bool GeoWindow::HasDragData() {
+  ClipItem* item = RequestDragData();
+  delete item;
+  return item != nullptr;
+}
+
+// Figures of another geometry document are pasted where the pen let go of
+// them; other data is not taken.
+void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
+  GeoDocument* doc = Document();
+  ClipItem* item = RequestDragData();
+  auto* data = dynamic_cast<GeoClipData*>(item);
+  if (doc && data && data->Figures() && data->Figures()->Count() > 0) {
+    doc->Figures().SelectAll(false);
+    GeoRect box;
+    GeoPoint offset;
+    offset.SetXY(DecimalNumber(0), DecimalNumber(0));
+    if (data->Figures()->Bounds(&box, false, 0)) {
+      GeoPoint low, high;
+      low.SetXY(box.xmin, box.ymin);
+      high.SetXY(box.xmax, box.ymax);
+      offset = GeoPointSubtract(CanvasToModel(canvasPoint), GeoPointMidpoint(low, high));
+    }
+    doc->PasteFigures(*data->Figures(), true, offset);
+    doc->RefreshMeasurement();
+    RefreshPanel();
+    UpdateReadout(false);
+    Refresh();
+    NotifyDocument();
+  }
+  delete item;
+  PostDropDone();
+}
