@@ -1,0 +1,321 @@
+// The pen tools on a window in a frame, driven by pen messages through the object manager
+// and by key events on the canvas: what each draws, swallows, hands over and abandons.
+#include <gtest/gtest.h>
+
+#include "apps/geometry/figures/geo_line_figures.h"
+#include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/tools/geo_dialogs.h"
+#include "apps/geometry/tools/geo_pen_tools.h"
+#include "geo_window_fixture.h"
+#include "numtext/decimal_builtin.h"
+#include "ui/value_fields.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+double D(const DecimalNumber& x) { return BcdToDouble(&x); }
+
+// What the next number dialog is answered with (OK with the number, or cancel).
+struct DialogAnswer {
+  static inline const char* number = nullptr;
+  static inline int shown = 0;
+  static void Pump() {
+    ObjectManager* om = UiGetObjectManager();
+    for (UiObject* c = om ? om->firstChild : nullptr; c; c = c->next) {
+      auto* dialog = dynamic_cast<GeoNumberDialog*>(c);
+      if (!dialog) continue;
+      ++shown;
+      UiMessage m;
+      m.target = dialog;
+      if (number) {
+        DecimalNumber x;
+        BcdFromText(number, &x);
+        dialog->Field()->SetValue(x, false);
+        m.type = static_cast<uint16_t>(136 + 16 * 1002);
+      } else {
+        m.type = static_cast<uint16_t>(136 + 16 * 1003);
+      }
+      UiGetMessageQueue()->Push(m);
+      return;
+    }
+    UiGetMessageQueue()->SetQuitFlag(true);
+  }
+};
+
+class GeoToolTest : public GeoWindowTest {
+ protected:
+  void SetUp() override {
+    GeoWindowTest::SetUp();
+    w = Make(false);
+    w->Activate();
+    UiSetFocus(w);
+    Process();
+    canvas = w->Canvas();
+    DialogAnswer::number = nullptr;
+    DialogAnswer::shown = 0;
+    UiSetIdlePumpHook(&DialogAnswer::Pump);
+  }
+  void TearDown() override {
+    UiSetIdlePumpHook(nullptr);
+    GeoWindowTest::TearDown();
+  }
+  void Command(uint16_t id) {
+    UiMessage m;
+    m.type = static_cast<uint16_t>(136 + 16 * id);
+    m.target = w;
+    w->Message(m);
+    Process();
+  }
+  // Screen points of canvas points.
+  int X(int x) const { return canvas->clientRect.left + x; }
+  int Y(int y) const { return canvas->clientRect.top + y; }
+  void TapAt(int x, int y) { Tap(X(x), Y(y)); }
+  void DragAt(int x0, int y0, int x1, int y1) {
+    Pen(kUiMsgPenDown, X(x0), Y(y0));
+    Pen(kUiMsgPenMove, X(x1), Y(y1));
+    Pen(kUiMsgPenUp, X(x1), Y(y1));
+  }
+  UiPoint CanvasPointOf(const GeoPoint& p) const { return w->ModelToCanvas(p); }
+  int Character(int code) { return canvas->Dispatch(PaneEvent{kPaneCharacter, code, 0}); }
+  int Count(uint32_t type) {
+    int n = 0;
+    GeoFigureList& figures = w->Document()->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next()) n += f->TypeCode() == type ? 1 : 0;
+    return n;
+  }
+
+  GeoWindow* w = nullptr;
+  GeoCanvas* canvas = nullptr;
+};
+
+TEST_F(GeoToolTest, ASpecialShapeTapFillsTheViewInsetByTenPixelsAndSelectionReturns) {
+  Command(2132);
+  ASSERT_NE(dynamic_cast<GeoShapeTool*>(canvas->CurrentTool()), nullptr);
+  TapAt(40, 40);
+  EXPECT_EQ(Count(7), 3);
+  EXPECT_EQ(Count(10), 3);
+  const UiRect& c = canvas->clientRect;
+  const GeoRect inset = canvas->Transform()->RectFromScreen(UiRect::Of(c.left + 10, c.top + 10, c.right - 10, c.bottom - 10));
+  double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+  GeoFigureList& figures = w->Document()->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f->TypeCode() != 7) continue;
+    xmin = std::min(xmin, D(f->GetPosition().x));
+    xmax = std::max(xmax, D(f->GetPosition().x));
+    ymin = std::min(ymin, D(f->GetPosition().y));
+    ymax = std::max(ymax, D(f->GetPosition().y));
+  }
+  const double px = D(canvas->Transform()->PixelWidth());
+  EXPECT_NEAR(xmin, D(inset.xmin), px);
+  EXPECT_NEAR(xmax, D(inset.xmax), px);
+  EXPECT_NEAR(ymin, D(inset.ymin), px);
+  EXPECT_NEAR(ymax, D(inset.ymax), px);
+  // One shape a command: the select tool of the current button is back.
+  auto* select = dynamic_cast<GeoSelectTool*>(canvas->GetTool());
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->Mode(), 0);
+  // A dragged rectangle of its own size.
+  Command(2110);
+  DragAt(20, 20, 60, 60);
+  EXPECT_EQ(Count(7), 7);
+}
+
+TEST_F(GeoToolTest, MovesOfOnePixelAreIgnoredByTheSelectingTools) {
+  GeoPointFigure* p = AddPoint(*w->Document(), 1, 1);
+  w->Refresh();
+  const UiPoint at = CanvasPointOf(GeoPt(1, 1));
+  Command(2112);
+  // Pressed out of reach, moved one pixel into reach: nothing is taken.
+  Pen(kUiMsgPenDown, X(at.x + 8), Y(at.y));
+  Pen(kUiMsgPenMove, X(at.x + 7), Y(at.y + 1));
+  Pen(kUiMsgPenUp, X(at.x + 7), Y(at.y + 1));
+  EXPECT_FALSE(p->IsSelected());
+  Pen(kUiMsgPenDown, X(at.x + 8), Y(at.y));
+  Pen(kUiMsgPenMove, X(at.x + 6), Y(at.y));
+  Pen(kUiMsgPenUp, X(at.x + 6), Y(at.y));
+  EXPECT_TRUE(p->IsSelected());
+  // A second toggle takes it out again.
+  TapAt(at.x, at.y);
+  EXPECT_FALSE(p->IsSelected());
+}
+
+TEST_F(GeoToolTest, KeysAreTheToolsOnlyWhileAFigureIsHalfBuilt) {
+  struct Case {
+    uint16_t command;
+    int taps;  // taps that leave the figure half built
+  };
+  for (const Case& c : {Case{2049, 1}, Case{2028, 1}, Case{2027, 2}, Case{2030, 2}, Case{2031, 2}}) {
+    SCOPED_TRACE(c.command);
+    Command(c.command);
+    const int32_t mode = canvas->AxesMode();
+    for (int i = 0; i < c.taps; ++i) TapAt(20 + 30 * i, 30);
+    EXPECT_EQ(Character('x'), 1);
+    EXPECT_EQ(canvas->AxesMode(), mode);
+    EXPECT_EQ(canvas->Dispatch(PaneEvent{kPaneKey, 606, 0}), 1);
+    Command(2114);
+    Command(c.command);
+    Character('x');
+    EXPECT_NE(canvas->AxesMode(), mode);
+  }
+  // The polygon tool never takes a key.
+  Command(2038);
+  TapAt(20, 20);
+  const int32_t mode = canvas->AxesMode();
+  Character('x');
+  EXPECT_NE(canvas->AxesMode(), mode);
+}
+
+TEST_F(GeoToolTest, TappingTheFirstVertexClosesThePolygonAndTheNextTapStartsAnother) {
+  Command(2038);
+  TapAt(20, 20);
+  TapAt(80, 20);
+  TapAt(50, 60);
+  auto* tool = dynamic_cast<GeoPolygonTool*>(canvas->GetTool());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->Edges().size(), 2u);
+  // The clone keeps a list of its own with the same edges.
+  std::unique_ptr<PenTool> copy(tool->Clone());
+  auto* twin = dynamic_cast<GeoPolygonTool*>(copy.get());
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->Edges(), tool->Edges());
+  EXPECT_NE(twin->Edges().data(), tool->Edges().data());
+  TapAt(21, 21);
+  EXPECT_EQ(tool->Step(), -1);
+  EXPECT_TRUE(tool->Edges().empty());
+  EXPECT_EQ(Count(7), 3);
+  EXPECT_EQ(Count(10), 3);
+  TapAt(100, 80);
+  EXPECT_EQ(tool->Step(), 0);
+  EXPECT_EQ(Count(10), 3);
+}
+
+TEST_F(GeoToolTest, LeavingTheWindowAbandonsAHalfBuiltFigure) {
+  for (uint16_t command : {2049, 2028, 2027, 2030, 2033}) {
+    SCOPED_TRACE(command);
+    Command(command);
+    const int before = w->Document()->Figures().Count();
+    TapAt(20, 20);
+    Pen(kUiMsgPenDown, X(60), Y(50));
+    UiMessage leave;
+    leave.type = kUiMsgPenLeave;
+    leave.target = w;
+    leave.SetPoint(UiPoint{static_cast<int16_t>(X(200)), static_cast<int16_t>(Y(50))});
+    w->Message(leave);
+    auto* tool = dynamic_cast<GeoTwoPointTool*>(canvas->GetTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Step(), -1);
+    // The canvas no longer holds the pen, and the next tap starts afresh.
+    EXPECT_NE(UiGetObjectManager()->TopInputOwner(), canvas);
+    TapAt(60, 50);
+    EXPECT_EQ(tool->Step(), 0);
+    EXPECT_EQ(w->Document()->Figures().Count(), before);
+  }
+}
+
+TEST_F(GeoToolTest, TwoTapsMakeTheFigureOfTheTool) {
+  struct Case {
+    uint16_t command;
+    uint32_t type;
+  };
+  for (const Case& c : {Case{2049, 10}, Case{2047, 6}, Case{2051, 11}, Case{2050, 13}, Case{2028, 5}}) {
+    SCOPED_TRACE(c.command);
+    Command(1914);
+    Command(c.command);
+    TapAt(20, 20);
+    TapAt(70, 40);
+    EXPECT_EQ(Count(c.type), 1);
+  }
+  Command(1914);
+  Command(2027);
+  TapAt(60, 60);
+  TapAt(90, 60);
+  TapAt(60, 30);
+  EXPECT_EQ(Count(1), 1);
+}
+
+TEST_F(GeoToolTest, ADilationByZeroChangesNothingAndAHalfMakesTheImage) {
+  GeoPointFigure* a = AddPoint(*w->Document(), 1, 1);
+  AddPoint(*w->Document(), 3, 1);
+  AddPoint(*w->Document(), 0, 0);
+  w->Document()->SelectAll(true);
+  w->Refresh();
+  const UiPoint centre = CanvasPointOf(GeoPt(0, 0));
+  const int before = w->Document()->Figures().Count();
+  Command(2125);
+  ASSERT_NE(dynamic_cast<GeoDilationTool*>(canvas->GetTool()), nullptr);
+  DialogAnswer::number = "0";
+  TapAt(centre.x, centre.y);
+  EXPECT_EQ(DialogAnswer::shown, 1);
+  EXPECT_EQ(w->Document()->Figures().Count(), before);
+  EXPECT_NE(dynamic_cast<GeoSelectTool*>(canvas->GetTool()), nullptr);
+  // Cancelled: nothing either.
+  Command(2125);
+  DialogAnswer::number = nullptr;
+  TapAt(centre.x, centre.y);
+  EXPECT_EQ(w->Document()->Figures().Count(), before);
+  a->SetAttributeBits(kGeoAttrSelected, true);
+  Command(2125);
+  DialogAnswer::number = "0.5";
+  TapAt(centre.x, centre.y);
+  EXPECT_GT(w->Document()->Figures().Count(), before);
+}
+
+TEST_F(GeoToolTest, ADragOfASelectedPointMovesItAndTheSelectToolReturns) {
+  GeoPointFigure* p = AddPoint(*w->Document(), 1, 1);
+  w->Refresh();
+  Command(2114);
+  const UiPoint at = CanvasPointOf(GeoPt(1, 1));
+  TapAt(at.x, at.y);
+  ASSERT_TRUE(p->IsSelected());
+  EXPECT_NE(dynamic_cast<GeoDragTool*>(canvas->PendingTool()), nullptr);
+  DragAt(at.x, at.y, at.x + 20, at.y - 10);
+  const UiPoint now = CanvasPointOf(p->GetPosition());
+  EXPECT_NEAR(now.x, at.x + 20, 1);
+  EXPECT_NEAR(now.y, at.y - 10, 1);
+  EXPECT_NE(dynamic_cast<GeoSelectTool*>(canvas->GetTool()), nullptr);
+  // The second mode moves once, then the first mode is back.
+  Command(2113);
+  const UiPoint at2 = CanvasPointOf(p->GetPosition());
+  Pen(kUiMsgPenDown, X(at2.x), Y(at2.y));
+  EXPECT_NE(dynamic_cast<GeoMoveTool*>(canvas->CurrentTool()), nullptr);
+  Pen(kUiMsgPenMove, X(at2.x + 10), Y(at2.y));
+  Pen(kUiMsgPenUp, X(at2.x + 10), Y(at2.y));
+  EXPECT_NEAR(CanvasPointOf(p->GetPosition()).x, at2.x + 10, 1);
+  auto* select = dynamic_cast<GeoSelectTool*>(canvas->GetTool());
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->Mode(), 0);
+}
+
+TEST_F(GeoToolTest, EveryToolClonesWithItsState) {
+  std::vector<std::unique_ptr<PenTool>> tools;
+  tools.emplace_back(new GeoPointTool(w));
+  tools.emplace_back(new GeoLineTool(w, 13));
+  tools.emplace_back(new GeoCircleTool(w));
+  tools.emplace_back(new GeoArcTool(w));
+  tools.emplace_back(new GeoEllipseTool(w));
+  tools.emplace_back(new GeoConicTool(w, 2));
+  tools.emplace_back(new GeoPolygonTool(w));
+  tools.emplace_back(new GeoShapeTool(w, uint16_t{2108}));
+  tools.emplace_back(new GeoShapeTool(w, 7, true));
+  tools.emplace_back(new GeoSelectTool(w, 1));
+  tools.emplace_back(new GeoToggleSelectTool(w));
+  tools.emplace_back(new GeoDragTool(w, UiRect::Of(1, 2, 3, 4), false));
+  tools.emplace_back(new GeoMoveTool(w, UiRect::Of(1, 2, 3, 4), false));
+  tools.emplace_back(new GeoDilationTool(w));
+  tools.emplace_back(new GeoRotationTool(w));
+  tools.emplace_back(new GeoVectorPickTool(w));
+  tools.emplace_back(new GeoReflectionTool(w));
+  tools.emplace_back(new GeoTangentTool(w));
+  tools.emplace_back(new GeoDropTool(w));
+  for (auto& tool : tools) {
+    tool->SetPane(canvas);
+    std::unique_ptr<PenTool> copy(tool->Clone());
+    EXPECT_EQ(typeid(*copy), typeid(*tool));
+    EXPECT_EQ(copy->Pane(), canvas);
+  }
+  EXPECT_EQ(static_cast<GeoConicTool*>(std::unique_ptr<PenTool>(tools[5]->Clone()).get())->Variant(), 2);
+  EXPECT_EQ(static_cast<GeoLineTool*>(std::unique_ptr<PenTool>(tools[1]->Clone()).get())->FigureKind(), 13u);
+  EXPECT_TRUE(static_cast<GeoShapeTool*>(std::unique_ptr<PenTool>(tools[8]->Clone()).get())->HasGenerator());
+}
+
+}  // namespace
+}  // namespace TLX_UNITY_ID
