@@ -63,7 +63,7 @@ constexpr uint16_t kOn = kUiMenuEnabled;
 constexpr uint16_t kSep = kUiMenuGroupBreak | kUiMenuSeparator;
 #define ITEM(message, id) {nullptr, message, id, kOn, nullptr}
 #define CHECK(message, id) {nullptr, message, id, static_cast<uint16_t>(kOn | kUiMenuCheck), nullptr}
-#define SUB(message, table) {nullptr, message, 1, kOn, table}
+#define SUB(message, table) {nullptr, message, 0, kOn, table}
 #define SEPARATOR {nullptr, -1, 0, kSep, nullptr}
 #define END {nullptr, -1, 0, 0, nullptr}
 

@@ -6,86 +6,13 @@
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
-#include "geo_window_fixture.h"
+#include "geo_tool_fixture.h"
 #include "numtext/decimal_builtin.h"
 #include "ui/value_fields.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
 double D(const DecimalNumber& x) { return BcdToDouble(&x); }
-
-// What the next number dialog is answered with (OK with the number, or cancel).
-struct DialogAnswer {
-  static inline const char* number = nullptr;
-  static inline int shown = 0;
-  static void Pump() {
-    ObjectManager* om = UiGetObjectManager();
-    for (UiObject* c = om ? om->firstChild : nullptr; c; c = c->next) {
-      auto* dialog = dynamic_cast<GeoNumberDialog*>(c);
-      if (!dialog) continue;
-      ++shown;
-      UiMessage m;
-      m.target = dialog;
-      if (number) {
-        DecimalNumber x;
-        BcdFromText(number, &x);
-        dialog->Field()->SetValue(x, false);
-        m.type = static_cast<uint16_t>(136 + 16 * 1002);
-      } else {
-        m.type = static_cast<uint16_t>(136 + 16 * 1003);
-      }
-      UiGetMessageQueue()->Push(m);
-      return;
-    }
-    UiGetMessageQueue()->SetQuitFlag(true);
-  }
-};
-
-class GeoToolTest : public GeoWindowTest {
- protected:
-  void SetUp() override {
-    GeoWindowTest::SetUp();
-    w = Make(false);
-    w->Activate();
-    UiSetFocus(w);
-    Process();
-    canvas = w->Canvas();
-    DialogAnswer::number = nullptr;
-    DialogAnswer::shown = 0;
-    UiSetIdlePumpHook(&DialogAnswer::Pump);
-  }
-  void TearDown() override {
-    UiSetIdlePumpHook(nullptr);
-    GeoWindowTest::TearDown();
-  }
-  void Command(uint16_t id) {
-    UiMessage m;
-    m.type = static_cast<uint16_t>(136 + 16 * id);
-    m.target = w;
-    w->Message(m);
-    Process();
-  }
-  // Screen points of canvas points.
-  int X(int x) const { return canvas->clientRect.left + x; }
-  int Y(int y) const { return canvas->clientRect.top + y; }
-  void TapAt(int x, int y) { Tap(X(x), Y(y)); }
-  void DragAt(int x0, int y0, int x1, int y1) {
-    Pen(kUiMsgPenDown, X(x0), Y(y0));
-    Pen(kUiMsgPenMove, X(x1), Y(y1));
-    Pen(kUiMsgPenUp, X(x1), Y(y1));
-  }
-  UiPoint CanvasPointOf(const GeoPoint& p) const { return w->ModelToCanvas(p); }
-  int Character(int code) { return canvas->Dispatch(PaneEvent{kPaneCharacter, code, 0}); }
-  int Count(uint32_t type) {
-    int n = 0;
-    GeoFigureList& figures = w->Document()->Figures();
-    for (GeoFigure* f = figures.First(); f; f = figures.Next()) n += f->TypeCode() == type ? 1 : 0;
-    return n;
-  }
-
-  GeoWindow* w = nullptr;
-  GeoCanvas* canvas = nullptr;
-};
 
 TEST_F(GeoToolTest, ASpecialShapeTapFillsTheViewInsetByTenPixelsAndSelectionReturns) {
   Command(2132);
@@ -218,12 +145,14 @@ TEST_F(GeoToolTest, TwoTapsMakeTheFigureOfTheTool) {
   };
   for (const Case& c : {Case{2049, 10}, Case{2047, 6}, Case{2051, 11}, Case{2050, 13}, Case{2028, 5}}) {
     SCOPED_TRACE(c.command);
+    BoxRecorder::answers = {kSysBoxOk};
     Command(1914);
     Command(c.command);
     TapAt(20, 20);
     TapAt(70, 40);
     EXPECT_EQ(Count(c.type), 1);
   }
+  BoxRecorder::answers = {kSysBoxOk};
   Command(1914);
   Command(2027);
   TapAt(60, 60);
@@ -242,19 +171,19 @@ TEST_F(GeoToolTest, ADilationByZeroChangesNothingAndAHalfMakesTheImage) {
   const int before = w->Document()->Figures().Count();
   Command(2125);
   ASSERT_NE(dynamic_cast<GeoDilationTool*>(canvas->GetTool()), nullptr);
-  DialogAnswer::number = "0";
+  GeoDialogAnswer::Reset("0");
   TapAt(centre.x, centre.y);
-  EXPECT_EQ(DialogAnswer::shown, 1);
+  EXPECT_EQ(GeoDialogAnswer::shown, 1);
   EXPECT_EQ(w->Document()->Figures().Count(), before);
   EXPECT_NE(dynamic_cast<GeoSelectTool*>(canvas->GetTool()), nullptr);
   // Cancelled: nothing either.
   Command(2125);
-  DialogAnswer::number = nullptr;
+  GeoDialogAnswer::Reset(nullptr);
   TapAt(centre.x, centre.y);
   EXPECT_EQ(w->Document()->Figures().Count(), before);
   a->SetAttributeBits(kGeoAttrSelected, true);
   Command(2125);
-  DialogAnswer::number = "0.5";
+  GeoDialogAnswer::Reset("0.5");
   TapAt(centre.x, centre.y);
   EXPECT_GT(w->Document()->Figures().Count(), before);
 }
