@@ -298,7 +298,7 @@ void GeoWindow::UpdateReadout(bool /*showErrors*/) {
   readoutBusy_ = 1;
   MbString text;
   if (GeoMeasure* m = doc->CurrentMeasure().Get()) {
-    text = m->DefaultText();
+    text = m->View() != 0 ? m->Text(m->View()) : m->DefaultText();
     measureKindButton_->SetOn(m->TypeCode() != 0);
   } else {
     measureKindButton_->SetOn(false);
@@ -356,6 +356,8 @@ void GeoWindow::RefreshPanel() {
   LayoutMeasureArea();
   GeoDocument* doc = Document();
   GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  // A new measurement starts at the view last chosen for its kind.
+  if (m && m->View() == 0 && m->RememberedView() != 0) m->SetValue(m->RememberedView());
   if (!m || animationUiMode_ || !Row()) {
     SetPanel(nullptr);
     return;
