@@ -194,6 +194,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void ViewWindowCommand();
   void GeneralTransform();
   void Translate();
+  // The animation item of the selected point and curve, or null.
+  GeoFigure* BuildAnimationItem();
   void AddAnimation(bool replace);
   void OpenAnimationEditor();
   void AnimationTable();

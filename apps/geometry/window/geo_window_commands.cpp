@@ -13,6 +13,7 @@
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_transform_figures.h"
+#include "apps/geometry/figures/geo_valued_relations.h"
 #include "apps/geometry/math/geo_construct.h"
 #include "apps/geometry/math/geo_intersect.h"
 #include "apps/geometry/measure/geo_measure.h"
@@ -721,15 +722,41 @@ void GeoWindow::ApplyTransformRecord(const GeoTransform& t) {
 
 // ---- animation ----------------------------------------------------------------------------------------
 
+// The item that drives the selected point along the selected curve: its
+// parameter runs over the whole of a circle, an arc or a segment, and over
+// the visible part of any other curve.
+GeoFigure* GeoWindow::BuildAnimationItem() {
+  GeoDocument* doc = Document();
+  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  if (!m || !canvas_) return nullptr;
+  GeoFigure* point = m->Figure(0);
+  GeoFigure* curve = m->Figure(1);
+  if (curve && curve->TypeCode() == 7) std::swap(point, curve);
+  if (!point || !curve || point->TypeCode() != 7 || curve->TypeCode() == 7) return nullptr;
+  if (curve->HasParent(point)) return nullptr;
+  const uint32_t code = curve->TypeCode();
+  if (code >= 21 && code != 61) return nullptr;
+  DecimalNumber placed, t0(0), t1(1);
+  curve->NearestPoint(point->GetPosition(), &placed);
+  if (code != 1 && code != 4 && code != 5 && code != 10) {
+    const GeoRect view = canvas_->ViewRect();
+    GeoPoint low, high;
+    low.SetXY(view.xmin, view.ymin);
+    high.SetXY(view.xmax, view.ymax);
+    curve->NearestPoint(low, &t0);
+    curve->NearestPoint(high, &t1);
+    if (t0 == t1) return nullptr;
+  }
+  return new (std::nothrow) GeoRelation53(point, curve, placed, t0, t1);
+}
+
 void GeoWindow::AddAnimation(bool replace) {
   GeoDocument* doc = Document();
   StopAnimation();
   if (!doc) return;
   doc->BeginEdit();
-  GeoMeasure* m = doc->CurrentMeasure().Get();
-  GeoFigure* item = m ? m->AttachIncidence(*doc) : nullptr;
-  if (!item || item->TypeCode() != 53) {
-    if (item) delete item;
+  GeoFigure* item = BuildAnimationItem();
+  if (!item) {
     ShowStatus(MsgGetText(kMsgNeedPointAndCurve));
     LayoutMeasureArea();
     return;
@@ -739,6 +766,17 @@ void GeoWindow::AddAnimation(bool replace) {
     doc->Animation().RemoveAllItems(doc);
     NotifyDocument();
   }
+  // The item binds the point to the curve from now on: a binding already
+  // there (the point placed on the curve) gives way to it.
+  GeoFigure* point = item->ParentAt(0);
+  GeoFigure* curve = item->ParentAt(1);
+  std::vector<GeoFigure*> bindings;
+  GeoFigureList& objects = doc->Store().Objects();
+  for (GeoFigure* o = objects.First(); o; o = objects.Next()) {
+    const uint32_t code = o->TypeCode();
+    if ((code == 27 || code == 49) && o->ParentAt(0) == point && o->ParentAt(1) == curve) bindings.push_back(o);
+  }
+  for (GeoFigure* o : bindings) doc->Store().DeleteOne(o);
   doc->Store().AddObject(item);
   if (doc->Store().Update() == 0) {
     doc->Animation().AddItem(item);
@@ -749,7 +787,9 @@ void GeoWindow::AddAnimation(bool replace) {
     ShowStatus(MsgGetText(kMsgAnimationAdded));
     Refresh();
   } else {
-    doc->Store().RemoveNow(item);
+    // The change is taken back whole: the item goes, the bindings return.
+    doc->Undo();
+    doc->Store().Update();
     ShowStatus(MsgGetText(kMsgCannotAddAnimation));
   }
   LayoutMeasureArea();

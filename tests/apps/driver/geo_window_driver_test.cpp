@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "apps/driver/app_driver.h"
+#include "apps/geometry/animation/geo_animation_table.h"
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
+#include "apps/geometry/figures/geo_graph_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/figures/geo_point_figure.h"
 #include "apps/geometry/figures/geo_valued_relations.h"
@@ -27,6 +29,8 @@
 #include "ui/ui_message.h"
 #include "ui/ui_screen.h"
 #include "ui/ui_system.h"
+#include "ui/ui_status_line.h"
+#include "ui/ui_controls.h"
 
 namespace { inline namespace TLX_UNITY_ID {
 
@@ -282,6 +286,82 @@ TEST_F(GeoDriverTest, ANewUserDrawsMeasuresHoldsDragsSavesAndOpens) {
   Settle();
   EXPECT_EQ(w->Document()->Figures().Count(), figures);
   EXPECT_EQ(CanvasPixels(), screen);
+}
+
+
+TEST_F(GeoDriverTest, APointAnimatedOnACircleVisitsTwentyPlacesTracesAndTabulates) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  GeoDocument* doc = w->Document();
+  Send(w, Cmd(2028));
+  TapModel(0, 0);
+  TapModel(2, 0);
+  ASSERT_EQ(OfType(5).size(), 1u);
+  GeoFigure* circle = OfType(5)[0];
+  ASSERT_NEAR(Num(circle->GetCurveRecord().radius), 2, 1e-9);
+  // A point on the circle.
+  Send(w, Cmd(2048));
+  TapModel(0, 2);
+  std::vector<GeoFigure*> points = OfType(7);
+  ASSERT_EQ(points.size(), 3u);
+  GeoFigure* p = points[2];
+  // Traced, then animated with the circle.
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(Pt(3.7, 2.9)));
+  Tap(ScreenOf(p->GetPosition()));
+  ASSERT_TRUE(p->IsSelected());
+  Send(w, Cmd(2124));
+  EXPECT_EQ(doc->Animation().TraceCount(), 1);
+  Send(w, Cmd(2112));
+  Tap(ScreenOf(Pt(-2, 0)));
+  ASSERT_TRUE(circle->IsSelected());
+  Send(w, Cmd(2009));
+  ASSERT_EQ(doc->Animation().ItemCount(), 1);
+  // Go (once), the timer's ticks fed here.
+  Send(w, Cmd(2010));
+  ASSERT_TRUE(w->AnimationRunning());
+  // From the start of the range, one place a tick.
+  std::vector<GeoPoint> visited{p->GetPosition()};
+  for (int tick = 0; tick < 100 && w->AnimationRunning(); ++tick) {
+    Send(w, kUiMsgTimer, GeoWindow::kAnimationTimer);
+    const GeoPoint now = p->GetPosition();
+    if (now.x != visited.back().x || now.y != visited.back().y) visited.push_back(now);
+  }
+  EXPECT_FALSE(w->AnimationRunning());
+  const GeoPoint centre = circle->GetCurveCentre();
+  const double cx = Num(centre.x), cy = Num(centre.y);
+  ASSERT_EQ(visited.size(), 20u);
+  for (size_t i = 0; i < visited.size(); ++i) {
+    const double x = Num(visited[i].x) - cx, y = Num(visited[i].y) - cy;
+    EXPECT_NEAR(std::hypot(x, y), 2, 1e-9) << i;
+    EXPECT_NEAR(std::atan2(y, x), 2 * M_PI * static_cast<double>(i) / 19 - (i > 9 ? 2 * M_PI : 0), 1e-6) << i;
+  }
+  // It ends at the end of its range.
+  GeoRelation53* item = doc->Animation().Item(0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_NEAR(Num(item->Current()), Num(item->SecondBound()), 1e-9);
+  // The trace recorded the locus.
+  const GeoTraceEntry* trace = doc->Animation().Trace(0);
+  ASSERT_NE(trace, nullptr);
+  auto* locus = dynamic_cast<GeoTraceLocus*>(static_cast<GeoFigure*>(trace->locus.Get()));
+  ASSERT_NE(locus, nullptr);
+  EXPECT_GE(locus->PointCount(), 19);
+  // The table of the point's coordinates: x is 2 cos of the parameter.
+  // (The run ended where the circle's own point B is: the point is selected by hand.)
+  doc->SelectAll(false);
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  doc->RefreshMeasurement();
+  Send(w, Cmd(2052));
+  auto* table = dynamic_cast<GeoAnimationTableWindow*>(driver.Frame()->OtherPane(w));
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(table->Document()->ColumnCount(), 1);
+  const GeoArrayValueList* xs = table->Document()->Cell(0)->column.get();
+  ASSERT_NE(xs, nullptr);
+  ASSERT_GE(xs->Count(), 20);
+  const double t0 = Num(item->FirstBound()), t1 = Num(item->SecondBound());
+  for (int32_t i = 0; i < xs->Count(); ++i) {
+    const double t = t0 + (t1 - t0) * i / (xs->Count() - 1);
+    EXPECT_NEAR(Num(xs->ValueAt(i)), cx + 2 * std::cos(2 * M_PI * t), 1e-6) << i;
+  }
 }
 
 }  // namespace TLX_UNITY_ID
