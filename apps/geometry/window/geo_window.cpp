@@ -340,8 +340,8 @@ void GeoWindow::SetPanel(UiObject* panel) {
     panel_ = panel;
     if (panel_) row->Add(panel_, false);
     if (!panel_) {
-      hoverFigure_ = nullptr;
-      hoverPartner_ = nullptr;
+      hoverFigure_ = ShortRef();
+      hoverPartner_ = ShortRef();
       hoverKind_ = 0;
     }
   }

@@ -16,6 +16,7 @@
 #include "apps/geometry/math/geo_rect.h"
 #include "ui/app_focus_client.h"
 #include "ui/app_window.h"
+#include "ui/dep_node.h"
 #include "ui/mb_string.h"
 #include "ui/ui_string_field.h"
 
@@ -177,6 +178,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // A measurement box of the kind at the first free label spot (the menu's
   // ids are 137 above the kinds), or the attached angle (2271).
   GeoFigure* AddMeasurement(uint16_t kind, bool fromMenu);
+  // Whether the current measurement's selector lists the view.
+  bool OffersView(uint16_t view);
   void MeasureBoxEntry();
   void ApplyMeasureText(const MbString& text, bool openChange);
   void KindButtonOff();
@@ -318,8 +321,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void TakeFocusBack();
   void SyncStepSlider();
   void TraceSelectedPoints();
-  GeoFigure* HoverFigure() const { return hoverFigure_; }
-  GeoFigure* HoverPartner() const { return hoverPartner_; }
+  GeoFigure* HoverFigure() const;
+  GeoFigure* HoverPartner() const;
 
   // ---- parts
   GeoDocument* Document() const;
@@ -363,8 +366,10 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void DeleteAnimationControls();
 
   GeoCanvas* canvas_ = nullptr;
-  GeoFigure* hoverFigure_ = nullptr;
-  GeoFigure* hoverPartner_ = nullptr;
+  // Counted: a figure the document lets go of (Clear All, Open, Undo) stays
+  // valid here until the hover moves on.
+  ShortRef hoverFigure_;
+  ShortRef hoverPartner_;
   int32_t hoverKind_ = 0;
   uint8_t animationUiMode_ = 0;
   uint8_t animationRunning_ = 0;

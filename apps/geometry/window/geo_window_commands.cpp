@@ -4,6 +4,7 @@
 // copy, paste, clear all), the axes, the measurements, the constructions, the
 // transformations and the animation.
 #include <algorithm>
+#include <memory>
 
 #include "apps/geometry/document/geo_clip_data.h"
 #include "apps/geometry/document/geo_document.h"
@@ -318,6 +319,16 @@ void GeoWindow::ChooseMeasurement(uint16_t c) {
   if (m && (m->View() == 2068 || m->View() == 2073)) FocusMeasureBox();
 }
 
+// The measurement's selector lists the view (the menu enables only those):
+// a box of any other view would show nothing and could not be read back.
+bool GeoWindow::OffersView(uint16_t view) {
+  GeoDocument* doc = Document();
+  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  if (!m || m->TypeCode() == 0) return false;
+  std::unique_ptr<IconDropButton> selector(m->CreateSelector());
+  return selector && selector->IndexOfId(view) >= 0;
+}
+
 GeoFigure* GeoWindow::AddMeasurement(uint16_t c, bool fromMenu) {
   GeoDocument* doc = Document();
   if (!doc) return nullptr;
@@ -327,7 +338,7 @@ GeoFigure* GeoWindow::AddMeasurement(uint16_t c, bool fromMenu) {
     made = CreateAttachedAngle(at);
   } else if (IsMeasurementKind(c)) {
     const auto view = static_cast<MeasureView>(fromMenu ? c - 137 : c);
-    if (doc->CurrentMeasure().Get()) made = doc->CreateMeasureBox(at, 0, view, MeasureCaption(c), true);
+    if (OffersView(view)) made = doc->CreateMeasureBox(at, 0, view, MeasureCaption(c), true);
   }
   if (!made) return nullptr;
   ClearSelectionDisplay();

@@ -87,9 +87,14 @@ void GeoWindow::DrawHighlight(GeoFigure* figure, int32_t mode) {
   screen->EndDraw();
 }
 
+GeoFigure* GeoWindow::HoverFigure() const { return static_cast<GeoFigure*>(hoverFigure_.Get()); }
+
+GeoFigure* GeoWindow::HoverPartner() const { return static_cast<GeoFigure*>(hoverPartner_.Get()); }
+
 void GeoWindow::ClearHover() {
-  for (GeoFigure* f : {hoverFigure_, hoverPartner_})
-    if (f && !f->IsSelected()) DrawHighlight(f, 0);
+  GeoDocument* doc = Document();
+  for (GeoFigure* f : {HoverFigure(), HoverPartner()})
+    if (f && doc && doc->Figures().Contains(f) && !f->IsSelected()) DrawHighlight(f, 0);
 }
 
 void GeoWindow::HoverAt(UiPoint p) {
@@ -100,10 +105,10 @@ void GeoWindow::HoverAt(UiPoint p) {
   GeoFigure* first = nullptr;
   GeoFigure* second = nullptr;
   const int32_t kind = doc->PickPair(pen, 0, &first, &second);
-  if (first == hoverFigure_ && second == hoverPartner_ && kind == hoverKind_) return;
+  if (first == HoverFigure() && second == HoverPartner() && kind == hoverKind_) return;
   ClearHover();
-  hoverFigure_ = first;
-  hoverPartner_ = second;
+  hoverFigure_ = ShortRef(first);
+  hoverPartner_ = ShortRef(second);
   hoverKind_ = kind;
   if (second) {
     DrawHighlight(first, 0);
@@ -121,10 +126,10 @@ bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
   pen.SetAroundPoint(CanvasToModel(p), HitTolerance());
   GeoFigure* picked = doc->PickAt(pen, 0);
   if (out) *out = picked;
-  if (picked != hoverFigure_) {
+  if (picked != HoverFigure()) {
     ClearHover();
-    hoverFigure_ = picked;
-    hoverPartner_ = nullptr;
+    hoverFigure_ = ShortRef(picked);
+    hoverPartner_ = ShortRef();
     if (picked && !picked->IsSelected()) DrawHighlight(picked, 1);
   }
   if (select) {
@@ -145,13 +150,13 @@ bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
 void GeoWindow::ShowSnapPrompt(UiPoint p) {
   GeoDocument* doc = Document();
   if (!doc || !canvas_) return;
-  if (hoverPartner_) {
+  if (HoverPartner()) {
     ShowStatus("Snap to Intersection");
     return;
   }
-  if (hoverFigure_) {
+  if (GeoFigure* hovered = HoverFigure()) {
     MbString text("Snap to ");
-    text.Append(hoverFigure_->NameText());
+    text.Append(hovered->NameText());
     ShowStatus(text.Text());
     return;
   }
@@ -541,8 +546,8 @@ void GeoWindow::FocusMeasureBox() {
 
 void GeoWindow::ResetHover() {
   ClearHover();
-  hoverFigure_ = nullptr;
-  hoverPartner_ = nullptr;
+  hoverFigure_ = ShortRef();
+  hoverPartner_ = ShortRef();
   hoverKind_ = 0;
 }
 

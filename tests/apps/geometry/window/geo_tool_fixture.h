@@ -5,6 +5,7 @@
 #include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
 #include "geo_window_fixture.h"
+#include "ui/ui_dialog_window.h"
 #include "ui/value_fields.h"
 
 // What the next number dialog is answered with (OK with the number, or cancel); a dialog
@@ -33,6 +34,15 @@ struct GeoDialogAnswer {
       } else {
         m.type = static_cast<uint16_t>(136 + 16 * 1003);
       }
+      UiGetMessageQueue()->Push(m);
+      return;
+    }
+    // Any other dialog is cancelled.
+    for (UiObject* c = om ? om->firstChild : nullptr; c; c = c->next) {
+      if (!dynamic_cast<UiDialogWindow*>(c)) continue;
+      UiMessage m;
+      m.target = c;
+      m.type = static_cast<uint16_t>(136 + 16 * 1003);
       UiGetMessageQueue()->Push(m);
       return;
     }
