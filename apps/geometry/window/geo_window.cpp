@@ -464,6 +464,7 @@ void GeoWindow::UpdateMenus() {
   EnableProperty(2099, plain > 0);
   EnableProperty(2102, plain > 0);
   EnableProperty(2103, plain > 0);
+  UpdateMeasurementMenu();
 }
 
 bool GeoWindow::StopAnimation() {

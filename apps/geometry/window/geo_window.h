@@ -178,6 +178,9 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // A measurement box of the kind at the first free label spot (the menu's
   // ids are 137 above the kinds), or the attached angle (2271).
   GeoFigure* AddMeasurement(uint16_t kind, bool fromMenu);
+  // The Draw > Measurement items enabled for the views the current
+  // measurement's selector lists.
+  void UpdateMeasurementMenu();
   // Whether the current measurement's selector lists the view.
   bool OffersView(uint16_t view);
   void MeasureBoxEntry();

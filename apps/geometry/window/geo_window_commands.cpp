@@ -329,6 +329,14 @@ bool GeoWindow::OffersView(uint16_t view) {
   return selector && selector->IndexOfId(view) >= 0;
 }
 
+void GeoWindow::UpdateMeasurementMenu() {
+  static constexpr uint16_t kItems[] = {2194, 2214, 2196, 2197, 2200, 2203, 2204, 2207, 2211, 2213};
+  GeoDocument* doc = Document();
+  GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  std::unique_ptr<IconDropButton> selector(m && m->TypeCode() != 0 ? m->CreateSelector() : nullptr);
+  for (uint16_t id : kItems) EnableMenuItem(id, selector && selector->IndexOfId(static_cast<uint16_t>(id - 137)) >= 0);
+}
+
 GeoFigure* GeoWindow::AddMeasurement(uint16_t c, bool fromMenu) {
   GeoDocument* doc = Document();
   if (!doc) return nullptr;

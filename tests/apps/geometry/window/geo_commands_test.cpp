@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/math/geo_intersect.h"
@@ -228,6 +229,59 @@ TEST_F(GeoCommandTest, AToolCommandMarksItsButtonAndSelectReturnsToIt) {
   EXPECT_EQ(w->Document()->Figures().Count(), 0);
   Command(2125);
   EXPECT_NE(dynamic_cast<GeoToggleSelectTool*>(canvas->GetTool()), nullptr);
+}
+
+
+// The text dialog's box: OK with a text typed into its entry.
+struct TypedBox {
+  static inline std::string typed;
+  static int Show(const SysMessageBox& box) {
+    if (!box.input) return kSysBoxCancel;
+    *box.input = typed;
+    return kSysBoxOk;
+  }
+};
+
+TEST_F(GeoCommandTest, TextMakesABoxOfTheTypedTextAndBlankTextNothing) {
+  SysSetMessageBoxHook(TypedBox::Show);
+  TypedBox::typed = "   ";
+  Command(2040);
+  EXPECT_EQ(Count(58), 0);
+  TypedBox::typed = "Hello";
+  Command(2040);
+  ASSERT_EQ(Count(58), 1);
+  GeoFigureList& figures = w->Document()->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f->TypeCode() != 58) continue;
+    EXPECT_EQ(static_cast<GeoTextBox*>(f)->GetText(), MbString("Hello"));
+  }
+  BoxRecorder::Install();
+}
+
+TEST_F(GeoCommandTest, TheMeasurementItemsFollowTheSelection) {
+  auto enabled = [this](uint16_t id) {
+    auto* item = dynamic_cast<UiMenuItem*>(w->MenuBar()->Find(id, true));
+    return item && item->IsEnabled();
+  };
+  Command(2049);
+  TapAt(20, 20);
+  TapAt(80, 40);
+  GeoDocument* doc = w->Document();
+  GeoFigureList& figures = doc->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) f->SetAttributeBits(kGeoAttrSelected, f->TypeCode() == 10);
+  doc->RefreshMeasurement();
+  w->UpdateMenus();
+  EXPECT_TRUE(enabled(2207));
+  EXPECT_FALSE(enabled(2196));
+  // Draw > Measurement > Length makes a box; Area, not offered, makes none.
+  Command(2196);
+  EXPECT_EQ(Count(57), 0);
+  Command(2207);
+  EXPECT_EQ(Count(57), 1);
+  doc->SelectAll(false);
+  doc->RefreshMeasurement();
+  w->UpdateMenus();
+  EXPECT_FALSE(enabled(2207));
 }
 
 }  // namespace TLX_UNITY_ID
