@@ -12,6 +12,9 @@
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_animation_step.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
+#include "apps/geometry/tools/geo_transform_dialogs.h"
+#include "cas/core/cas_settings.h"
+#include "storage/setup_flags.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "apps/geometry/window/geo_window_icons.h"
 #include "math2d/widgets/icon_drop_button.h"
@@ -419,7 +422,16 @@ PenTool* GeoWindow::MakeSelectTool(uint16_t id) {
 
 PenTool* GeoWindow::MakeDropTool() { return new GeoDropTool(this); }
 
-int GeoWindow::TransformDialog(GeoTransform*, bool) { return 1003; }
+int GeoWindow::TransformDialog(GeoTransform* t, bool translation) {
+  const int saved = CasGetAngleUnit();
+  const int unit = StupGetEffectiveAngleUnitB();
+  CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
+  modalStep = 1;
+  const int answer = GeoTransformDialogRun(t, translation);
+  modalStep = 0;
+  CasSetAngleUnit(saved);
+  return answer;
+}
 
 void GeoWindow::EnableProperty(uint16_t id, bool on) {
   propertyEnabled_[id - kFirstPropertyId] = on;

@@ -132,8 +132,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   virtual PenTool* MakeSelectTool(uint16_t id);
   virtual PenTool* MakeDropTool();
   // The General Transform (translation false) and Translation dialogs on the
-  // record; the dialog's answer (1006: "Select Vector"). Without a dialog
-  // the answer is 1003.
+  // record; the dialog's answer (1006: "Select Vector", 1003 for fields that
+  // cannot be read).
   virtual int TransformDialog(GeoTransform* t, bool translation);
   // A text typed in the text dialog; false when cancelled.
   virtual bool TextDialog(MbString* text);

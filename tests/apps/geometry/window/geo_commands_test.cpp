@@ -14,6 +14,9 @@
 #include "apps/geometry/plots/geo_viewport.h"
 #include "geo_tool_fixture.h"
 #include "numtext/decimal_builtin.h"
+#include "math2d/nodes/enclosure_node.h"
+#include "math2d/nodes/matrix_grid.h"
+#include "math2d/nodes/text_node.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_status_line.h"
@@ -282,6 +285,70 @@ TEST_F(GeoCommandTest, TheMeasurementItemsFollowTheSelection) {
   doc->RefreshMeasurement();
   w->UpdateMenus();
   EXPECT_FALSE(enabled(2207));
+}
+
+
+TEST_F(GeoCommandTest, TheTransformationDialogsAddTheirFigureOrHandOverToTheVectorPick) {
+  AddPoint(*w->Document(), 1, 1);
+  // General Transform, OK on the identity it proposes: a transformation figure.
+  GeoDialogAnswer::Reset(nullptr);
+  GeoDialogAnswer::transformButton = 1002;
+  Command(2126);
+  EXPECT_EQ(GeoDialogAnswer::shown, 1);
+  EXPECT_EQ(Count(21), 1);
+  EXPECT_EQ(w->modalStep, 0);
+  // Cancelled: nothing more.
+  GeoDialogAnswer::Reset(nullptr);
+  Command(2126);
+  EXPECT_EQ(Count(21), 1);
+  // Translation, "Select Vector": the vector pick waits with the modal step set.
+  GeoDialogAnswer::Reset(nullptr);
+  GeoDialogAnswer::transformButton = 1006;
+  Command(2129);
+  EXPECT_NE(dynamic_cast<GeoVectorPickTool*>(canvas->GetTool()), nullptr);
+  EXPECT_EQ(w->modalStep, 1);
+  TapAt(3, 3);
+  EXPECT_EQ(w->modalStep, 0);
+}
+
+NodeRef Cells(int rows, int cols, std::vector<const char*> texts) {
+  std::vector<NodeRef> cells;
+  for (const char* t : texts) cells.emplace_back(new TextNode(MbString(t)));
+  return NodeRef(new BracketNode(NodeRef(new MatrixGrid(std::move(cells), rows, cols))));
+}
+
+TEST(GeoMatrixFieldTest, TheFieldsReadBackWhatTheyShowAndRefuseWhatIsNoTransform) {
+  GeoTransform t;
+  const NodeRef shift = Cells(2, 1, {"3", "-2"});
+  // Empty: the identity; partly empty: zeros.
+  ASSERT_TRUE(GeoReadMatrixNode(&t, Cells(2, 2, {"", "", "", ""}), shift));
+  EXPECT_EQ(t.M.m[0][0], DecimalNumber(1));
+  EXPECT_EQ(t.M.m[1][1], DecimalNumber(1));
+  EXPECT_EQ(t.M.m[0][1], DecimalNumber(0));
+  EXPECT_EQ(t.M.m[0][2], DecimalNumber(3));
+  EXPECT_EQ(t.M.m[1][2], DecimalNumber(-2));
+  ASSERT_TRUE(GeoReadMatrixNode(&t, Cells(2, 2, {"2", "", "", "5"}), shift));
+  EXPECT_EQ(t.M.m[0][0], DecimalNumber(2));
+  EXPECT_EQ(t.M.m[0][1], DecimalNumber(0));
+  EXPECT_EQ(t.M.m[1][1], DecimalNumber(5));
+  // Refused, the transform untouched.
+  const GeoTransform kept = t;
+  for (const NodeRef& bad : {Cells(2, 2, {"1", "2", "2", "4"}), Cells(2, 2, {"1", "x", "0", "1"}),
+                             Cells(2, 2, {"1", "0", "0", "10000000"}),
+                             Cells(2, 2, {"1", "0", "0", "1E9"}), Cells(2, 1, {"1", "0"}), Cells(1, 2, {"1", "0"})}) {
+    EXPECT_FALSE(GeoReadMatrixNode(&t, bad, shift));
+    EXPECT_EQ(t.M.m[1][1], kept.M.m[1][1]);
+  }
+  EXPECT_FALSE(GeoReadMatrixNode(&t, Cells(2, 2, {"1", "0", "0", "1"}), Cells(2, 2, {"1", "0", "0", "1"})));
+  // Built and read back: the entries rounded to 3 digits.
+  NodeRef matrix, vector;
+  GeoBuildMatrixNode(GeoTransformRotation(DecimalNumber(1)), &matrix, &vector);
+  ASSERT_TRUE(GeoReadMatrixNode(&t, matrix, vector));
+  EXPECT_NEAR(BcdToDouble(&t.M.m[0][0]), 0.54, 1e-12);
+  GeoPoint v;
+  ASSERT_TRUE(GeoReadVectorNode(GeoBuildVectorNode(GeoPt(2, 7)), &v));
+  EXPECT_EQ(v.y, DecimalNumber(7));
+  EXPECT_FALSE(GeoReadVectorNode(Cells(2, 1, {"", "1"}), &v));
 }
 
 }  // namespace TLX_UNITY_ID

@@ -4,6 +4,7 @@
 
 #include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
+#include "apps/geometry/tools/geo_transform_dialogs.h"
 #include "geo_window_fixture.h"
 #include "ui/ui_dialog_window.h"
 #include "ui/value_fields.h"
@@ -15,6 +16,7 @@ struct GeoDialogAnswer {
   static inline int shown = 0;
   static inline int refused = 0;
   static inline UiObject* last = nullptr;
+  static inline uint16_t transformButton = 1003;
   static void Pump() {
     ObjectManager* om = UiGetObjectManager();
     for (UiObject* c = om ? om->firstChild : nullptr; c; c = c->next) {
@@ -37,7 +39,17 @@ struct GeoDialogAnswer {
       UiGetMessageQueue()->Push(m);
       return;
     }
-    // Any other dialog is cancelled.
+    // A transformation dialog gets its button; any other dialog is cancelled.
+    for (UiObject* c = om ? om->firstChild : nullptr; c; c = c->next) {
+      if (!dynamic_cast<GeoTransformDialog*>(c) || last == c) continue;
+      last = c;
+      ++shown;
+      UiMessage m;
+      m.target = c;
+      m.type = static_cast<uint16_t>(136 + 16 * transformButton);
+      UiGetMessageQueue()->Push(m);
+      return;
+    }
     for (UiObject* c = om ? om->firstChild : nullptr; c; c = c->next) {
       if (!dynamic_cast<UiDialogWindow*>(c)) continue;
       UiMessage m;
@@ -52,6 +64,7 @@ struct GeoDialogAnswer {
     number = answer;
     shown = refused = 0;
     last = nullptr;
+    transformButton = 1003;
   }
 };
 
