@@ -3,10 +3,10 @@
 
 #include "apps/geometry/document/geo_document.h"
 #include "apps/geometry/figures/geo_figure.h"
+#include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "apps/geometry/window/geo_window.h"
-#include "cas/core/cas_settings.h"
 #include "apps/geometry/math/geo_angle.h"
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
@@ -31,18 +31,6 @@ constexpr int kMsgAngle = 230;
 constexpr int32_t kNormalPickMask = 0x1FF;
 
 GeoFigure* AsFigure(const ShortRef& ref) { return static_cast<GeoFigure*>(ref.Get()); }
-
-// The engine's angle unit for the length of a dialog.
-class AngleUnitScope {
- public:
-  explicit AngleUnitScope(int unit) : saved_(CasGetAngleUnit()) { CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1); }
-  ~AngleUnitScope() { CasSetAngleUnit(saved_); }
-  AngleUnitScope(const AngleUnitScope&) = delete;
-  AngleUnitScope& operator=(const AngleUnitScope&) = delete;
-
- private:
-  int saved_;
-};
 
 // A typed factor or angle the transformation takes: finite, below 1e7 in
 // magnitude and not within 1e-10 of zero.
@@ -384,7 +372,7 @@ void GeoDilationTool::Picked(UiPoint p, GeoFigure* figure, bool) {
   BcdFromText("0.5", &factor);
   int result = 0;
   {
-    const AngleUnitScope unit(StupGetEffectiveAngleUnitB());
+    const GeoDialogAngleUnit unit(StupGetEffectiveAngleUnitB());
     result = w->NumberDialog(MsgGetText(kMsgDilation), MsgGetText(kMsgScale), &factor, nullptr, nullptr);
   }
   if (result != 1002 || !UsableAmount(factor)) return;
@@ -410,7 +398,7 @@ void GeoRotationTool::Picked(UiPoint p, GeoFigure* figure, bool) {
   BcdFromText(unit == 0 ? "90" : unit == 2 ? "100" : "1.570796326794896619", &angle);
   int result = 0;
   {
-    const AngleUnitScope scope(unit);
+    const GeoDialogAngleUnit scope(unit);
     result = w->NumberDialog(MsgGetText(kMsgRotation), MsgGetText(kMsgAngle), &angle, nullptr, nullptr);
   }
   if (result != 1002 || !angle.IsBelowLimit()) return;

@@ -1,6 +1,7 @@
 // The transformation dialogs and their matrix fields.
 #include "apps/geometry/tools/geo_transform_dialogs.h"
 
+#include "apps/geometry/tools/geo_dialogs.h"
 #include "math2d/edit/math_edit_control.h"
 #include "math2d/nodes/enclosure_node.h"
 #include "math2d/nodes/matrix_grid.h"
@@ -44,12 +45,6 @@ MatrixGrid* GridOf(const NodeRef& node, int rows, int cols) {
 MbString CellText(const MatrixGrid* grid, int row, int col) {
   const NodeRef cell = grid->GetCell(row, col);
   return cell.Get() ? cell->ToLinearText(nullptr) : MbString();
-}
-
-bool IsBlank(const MbString& text) {
-  for (const char* p = text.Text(); *p; ++p)
-    if (*p != ' ') return false;
-  return true;
 }
 
 // A number and nothing else: digits, a point, signs and the handheld's own
@@ -108,11 +103,11 @@ bool GeoReadMatrixNode(GeoTransform* t, const NodeRef& matrix, const NodeRef& ve
   bool allBlank = true;
   for (int i = 0; i < 4; ++i) {
     texts[i] = CellText(grid, i / 2, i % 2);
-    allBlank = allBlank && IsBlank(texts[i]);
+    allBlank = allBlank && GeoIsBlankText(texts[i]);
   }
   DecimalNumber entries[4];
   for (int i = 0; i < 4; ++i) {
-    if (IsBlank(texts[i])) {
+    if (GeoIsBlankText(texts[i])) {
       entries[i] = DecimalNumber(allBlank && (i == 0 || i == 3) ? 1 : 0);
     } else if (!ReadNumber(texts[i], &entries[i])) {
       return false;

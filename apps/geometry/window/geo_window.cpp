@@ -11,9 +11,9 @@
 #include "apps/geometry/plots/geo_plots.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_animation_step.h"
+#include "apps/geometry/tools/geo_dialogs.h"
 #include "apps/geometry/tools/geo_pen_tools.h"
 #include "apps/geometry/tools/geo_transform_dialogs.h"
-#include "cas/core/cas_settings.h"
 #include "storage/setup_flags.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "apps/geometry/window/geo_window_icons.h"
@@ -423,13 +423,10 @@ PenTool* GeoWindow::MakeSelectTool(uint16_t id) {
 PenTool* GeoWindow::MakeDropTool() { return new GeoDropTool(this); }
 
 int GeoWindow::TransformDialog(GeoTransform* t, bool translation) {
-  const int saved = CasGetAngleUnit();
-  const int unit = StupGetEffectiveAngleUnitB();
-  CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
+  const GeoDialogAngleUnit unit(StupGetEffectiveAngleUnitB());
   modalStep = 1;
   const int answer = GeoTransformDialogRun(t, translation);
   modalStep = 0;
-  CasSetAngleUnit(saved);
   return answer;
 }
 

@@ -118,21 +118,6 @@ void ShowErrorBox(int text) {
   SysShowMessageBox(box);
 }
 
-// The engine's angle unit from the set-up for the length of a dialog.
-class EngineAngleScope {
- public:
-  EngineAngleScope() : saved_(CasGetAngleUnit()) {
-    const int unit = StupGetEffectiveAngleUnitB();
-    CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
-  }
-  ~EngineAngleScope() { CasSetAngleUnit(saved_); }
-  EngineAngleScope(const EngineAngleScope&) = delete;
-  EngineAngleScope& operator=(const EngineAngleScope&) = delete;
-
- private:
-  int saved_;
-};
-
 bool IsLineLike(const GeoFigure* f) {
   if (!f) return false;
   const uint32_t code = f->TypeCode();
@@ -392,9 +377,7 @@ void GeoWindow::ApplyMeasureText(const MbString& text, bool openChange) {
     Refresh();
     UpdateMeasureText();
     if (m->TypeCode() == 24 && m->View() == 2058) {
-      bool blank = true;
-      for (const char* p = text.Text(); *p; ++p) blank = blank && *p == ' ';
-      if (blank && m->Figure(0)) {
+      if (GeoIsBlankText(text) && m->Figure(0)) {
         m->Figure(0)->SetAttributeBits(kGeoAttrSelected, true);
         doc->DeleteSelection();
         doc->SelectAll(false);
@@ -460,9 +443,7 @@ void GeoWindow::AddText() {
   GeoDocument* doc = Document();
   MbString typed;
   if (!doc || !TextDialog(&typed)) return;
-  bool blank = true;
-  for (const char* p = typed.Text(); p && *p; ++p) blank = blank && *p == ' ';
-  if (blank) return;
+  if (GeoIsBlankText(typed)) return;
   doc->BeginEdit();
   auto* box = new GeoTextBox(FindLabelSpot());
   box->SetText(typed);
@@ -897,7 +878,7 @@ int16_t GeoWindow::HandleCommand(uint16_t id, uint16_t signal, UiMessage& m) {
       return 0;
     case 1905: {
       ClearStatus();
-      const EngineAngleScope unit;
+      const GeoDialogAngleUnit unit(StupGetEffectiveAngleUnitB());
       ViewWindowCommand();
       CopyView();
       return 0;

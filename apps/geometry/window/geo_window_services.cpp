@@ -433,13 +433,13 @@ int GeoWindow::NumberDialog(const char* title, const char* label, DecimalNumber*
 }
 
 int GeoWindow::AskPolygonSides() {
-  const int savedUnit = CasGetAngleUnit();
-  const int unit = StupGetEffectiveAngleUnitB();
-  CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
+  int result = 0;
   DecimalNumber sides(kGeoPolygonSidesStart);
-  const DecimalNumber lower(kGeoPolygonSidesMin), upper(kGeoPolygonSidesMax);
-  const int result = NumberDialog("n-gon", "Number of Sides (3-20)", &sides, &lower, &upper);
-  CasSetAngleUnit(savedUnit);
+  {
+    const GeoDialogAngleUnit unit(StupGetEffectiveAngleUnitB());
+    const DecimalNumber lower(kGeoPolygonSidesMin), upper(kGeoPolygonSidesMax);
+    result = NumberDialog("n-gon", "Number of Sides (3-20)", &sides, &lower, &upper);
+  }
   if (result != 1002) return -1;
   int32_t n = -1;
   BcdToInt(&sides, &n);
