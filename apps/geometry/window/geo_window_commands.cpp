@@ -648,7 +648,7 @@ bool GeoWindow::Intersection() {
 }
 
 // The new line goes through the point at the line's direction turned by the
-// angle; the point is bound to it.
+// angle; the point is bound to it and the line keeps the angle to the old one.
 bool GeoWindow::ThroughPointLine(bool perpendicular) {
   GeoFigure *a = nullptr, *b = nullptr;
   uint32_t kind = 0;
@@ -661,7 +661,8 @@ bool GeoWindow::ThroughPointLine(bool perpendicular) {
   const GeoLine l = GeoLineThroughPointRotated(line->GetLine(), angle, point->GetPosition());
   GeoFigure* made = doc->CreateLine(l.n.x, l.n.y, l.c);
   if (!made) return false;
-  const bool added = AddConstructed({made, doc->CreateIncidence(point, made)});
+  GeoFigure* direction = new (std::nothrow) GeoRelation33(line, made, angle);
+  const bool added = AddConstructed({made, doc->CreateIncidence(point, made), direction});
   Reselect();
   return added;
 }

@@ -311,6 +311,55 @@ TEST_F(GeoCommandTest, TheTransformationDialogsAddTheirFigureOrHandOverToTheVect
   EXPECT_EQ(w->modalStep, 0);
 }
 
+
+TEST_F(GeoCommandTest, AParallelAndAPerpendicularKeepTheirAngleWhenTheLineTurns) {
+  Command(2049);
+  const UiPoint a = w->ModelToCanvas(GeoPt(-3, -1)), b = w->ModelToCanvas(GeoPt(1, -1));
+  TapAt(a.x, a.y);
+  TapAt(b.x, b.y);
+  Command(2048);
+  const UiPoint c = w->ModelToCanvas(GeoPt(0, 1));
+  TapAt(c.x, c.y);
+  GeoDocument* doc = w->Document();
+  GeoFigure* segment = nullptr;
+  GeoFigure* point = nullptr;
+  GeoFigureList& figures = doc->Figures();
+  for (GeoFigure* f = figures.First(); f; f = figures.Next()) {
+    if (f->TypeCode() == 10) segment = f;
+    if (f->TypeCode() == 7) point = f;
+  }
+  ASSERT_NE(segment, nullptr);
+  for (uint16_t command : {2024, 2025}) {
+    SCOPED_TRACE(command);
+    doc->SelectAll(false);
+    segment->SetAttributeBits(kGeoAttrSelected, true);
+    point->SetAttributeBits(kGeoAttrSelected, true);
+    doc->RefreshMeasurement();
+    const int lines = Count(6);
+    Command(command);
+    ASSERT_EQ(Count(6), lines + 1);
+  }
+  std::vector<GeoFigure*> made;
+  for (GeoFigure* f = figures.First(); f; f = figures.Next())
+    if (f->TypeCode() == 6) made.push_back(f);
+  ASSERT_EQ(made.size(), 2u);
+  // The segment turned by dragging its end: the lines turn with it.
+  doc->SelectAll(false);
+  auto* s = static_cast<GeoTwoPointFigure*>(segment);
+  s->SecondPoint()->SetAttributeBits(kGeoAttrSelected, true);
+  const UiPoint from = w->ModelToCanvas(s->SecondPoint()->GetPosition());
+  w->DragSelection(from, UiPoint{from.x, static_cast<int16_t>(from.y - 20)});
+  auto dir = [](const GeoFigure* f) {
+    const GeoPoint d = f->GetDirection();
+    return std::atan2(Num(d.y), Num(d.x));
+  };
+  const double turned = std::fmod(dir(made[0]) - dir(segment) + 4 * M_PI, M_PI);
+  const double right = std::fmod(dir(made[1]) - dir(segment) + 4 * M_PI, M_PI);
+  EXPECT_NEAR(std::min(turned, M_PI - turned), 0, 1e-6);
+  EXPECT_NEAR(right, M_PI / 2, 1e-6);
+  EXPECT_GT(std::fabs(std::sin(dir(segment))), 0.1);
+}
+
 NodeRef Cells(int rows, int cols, std::vector<const char*> texts) {
   std::vector<NodeRef> cells;
   for (const char* t : texts) cells.emplace_back(new TextNode(MbString(t)));
