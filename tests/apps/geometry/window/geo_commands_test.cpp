@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "apps/geometry/animation/geo_animation_edit_window.h"
 #include "apps/geometry/figures/geo_box_figures.h"
 #include "apps/geometry/figures/geo_circle_figures.h"
 #include "apps/geometry/figures/geo_line_figures.h"
@@ -18,6 +19,7 @@
 #include "math2d/nodes/matrix_grid.h"
 #include "math2d/nodes/text_node.h"
 #include "ui/ui_controls.h"
+#include "ui/var_stream.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_status_line.h"
 
@@ -155,6 +157,14 @@ TEST_F(GeoCommandTest, RegularNGonTakesThreeToTwentySides) {
   TapAt(40, 40);
   EXPECT_EQ(Count(7), 21);  // the centre and twenty vertices
   EXPECT_EQ(Count(10), 20);
+  // Saved and read back.
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("ngon", "main", &error), 0) << error;
+  const int objects = w->Document()->Store().Objects().Count();
+  McsVarReader in("ngon", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  EXPECT_FALSE(in.Failed()) << in.ErrorCode();
+  EXPECT_EQ(w->Document()->Store().Objects().Count(), objects);
 }
 
 TEST_F(GeoCommandTest, ToggleAxesGoesThroughTheFourModesAndTheGrid) {
@@ -358,6 +368,43 @@ TEST_F(GeoCommandTest, AParallelAndAPerpendicularKeepTheirAngleWhenTheLineTurns)
   EXPECT_NEAR(std::min(turned, M_PI - turned), 0, 1e-6);
   EXPECT_NEAR(right, M_PI / 2, 1e-6);
   EXPECT_GT(std::fabs(std::sin(dir(segment))), 0.1);
+}
+
+TEST_F(GeoCommandTest, ADeletedTracedPointLeavesADocumentThatReadsBack) {
+  GeoDocument* doc = w->Document();
+  GeoPointFigure* p = AddPoint(*doc, 1, 1);
+  AddPoint(*doc, 2, 1);
+  doc->SelectAll(true);
+  Command(2124);
+  ASSERT_EQ(doc->Animation().TraceCount(), 2);
+  doc->SelectAll(false);
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  Command(1029);
+  EXPECT_EQ(doc->Animation().TraceCount(), 1);
+  std::string error;
+  ASSERT_EQ(w->WriteStateVariable("traced", "main", &error), 0) << error;
+  McsVarReader in("traced", "main", GeoWindow::kStateType);
+  w->LoadState(in);
+  EXPECT_FALSE(in.Failed()) << in.ErrorCode();
+  EXPECT_EQ(w->Document()->Animation().TraceCount(), 1);
+}
+
+TEST_F(GeoCommandTest, EditAnimationsShowsTheNamesOfTheAnimatedAndTracedPoints) {
+  GeoDocument* doc = w->Document();
+  AddAnimation(*doc);
+  doc->SelectAll(true);
+  Command(2124);
+  Command(2041);
+  auto* editor = dynamic_cast<GeoAnimationEditWindow*>(frame->OtherPane(w));
+  ASSERT_NE(editor, nullptr);
+  // Drawn after the rows were built: the names are the editor's own.
+  frame->Draw();
+  int names = 0;
+  for (UiObject* c = editor->firstChild; c; c = c->next) {
+    auto* label = dynamic_cast<UiTextButton*>(c);
+    if (label && label->Text() && std::string(label->Text()).rfind("Point", 0) == 0) ++names;
+  }
+  EXPECT_GE(names, 2);
 }
 
 NodeRef Cells(int rows, int cols, std::vector<const char*> texts) {

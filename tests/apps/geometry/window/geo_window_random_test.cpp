@@ -100,7 +100,7 @@ class GeoRandomTest : public GeoToolTest {
 };
 
 TEST_F(GeoRandomTest, RandomInputLeavesTheWindowDrawableAndTheDocumentSaveable) {
-  for (uint32_t seed : {11u, 23u, 1977u, 4242u, 90210u}) {
+  for (uint32_t seed : {11u, 23u, 106u, 1977u, 4242u, 90210u}) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     for (int i = 0; i < 2000; ++i) Step(rng);
