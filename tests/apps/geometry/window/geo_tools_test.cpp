@@ -2,6 +2,7 @@
 // and by key events on the canvas: what each draws, swallows, hands over and abandons.
 #include <gtest/gtest.h>
 
+#include "apps/geometry/document/geo_clip_data.h"
 #include "apps/geometry/figures/geo_line_figures.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/tools/geo_dialogs.h"
@@ -212,6 +213,56 @@ TEST_F(GeoToolTest, ADragOfASelectedPointMovesItAndTheSelectToolReturns) {
   auto* select = dynamic_cast<GeoSelectTool*>(canvas->GetTool());
   ASSERT_NE(select, nullptr);
   EXPECT_EQ(select->Mode(), 0);
+}
+
+
+// Another window's object that is dragging a geometry selection.
+class DragSource : public UiObject {
+ public:
+  explicit DragSource(GeoDocument* document) : UiObject(UiRect::Of(0, 0, 10, 10)), document_(document) {}
+  int16_t Message(UiMessage& m) override {
+    if (m.type != 3854) return UiObject::Message(m);
+    ++asked;
+    *static_cast<ClipItem**>(m.Pointer()) = document_->CopySelection();
+    return 0;
+  }
+  int asked = 0;
+
+ private:
+  GeoDocument* document_;
+};
+
+TEST_F(GeoToolTest, FiguresDroppedFromAnotherWindowArriveWhereThePenLetGo) {
+  GeoDocument source;
+  auto* p = new GeoPointFigure(GeoPt(-30, 40));
+  source.Store().AddFigure(p);
+  source.EndEdit();
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  DragSource drag(&source);
+  canvas->SetTool(w->MakeDropTool());
+  auto* drop = dynamic_cast<GeoDropTool*>(canvas->CurrentTool());
+  ASSERT_NE(drop, nullptr);
+  UiGetObjectManager()->PushInputOwner(&drag);
+  UiMessage enter;
+  enter.type = kUiMsgPenEnter;
+  enter.target = w;
+  enter.SetPoint(UiPoint{static_cast<int16_t>(X(50)), static_cast<int16_t>(Y(30))});
+  w->Message(enter);
+  EXPECT_TRUE(drop->FrameShown());
+  canvas->Dispatch(PaneEvent{kPanePenUp, 0, UiPoint{50, 30}.Packed()});
+  UiGetObjectManager()->PopInputOwner(&drag);
+  Process();
+  EXPECT_FALSE(drop->FrameShown());
+  EXPECT_EQ(drag.asked, 2);
+  ASSERT_EQ(Count(7), 1);
+  GeoFigure* copy = w->Document()->Figures().First();
+  const UiPoint at = CanvasPointOf(copy->GetPosition());
+  EXPECT_NEAR(at.x, 50, 1);
+  EXPECT_NEAR(at.y, 30, 1);
+  // A stroke that began here is no drop.
+  canvas->Dispatch(PaneEvent{kPanePenDown, 0, UiPoint{20, 20}.Packed()});
+  canvas->Dispatch(PaneEvent{kPanePenUp, 0, UiPoint{20, 20}.Packed()});
+  EXPECT_EQ(Count(7), 1);
 }
 
 TEST_F(GeoToolTest, EveryToolClonesWithItsState) {
