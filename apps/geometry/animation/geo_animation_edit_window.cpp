@@ -79,6 +79,7 @@ void GeoAnimationEditWindow::ClearRows() {
 
 void GeoAnimationEditWindow::Build() {
   GeoDocument* document = Document();
+  names_.clear();
   const int left = clientRect.left;
   int y = clientRect.top + 1;
   UiObject* steps = Label(left, y, "Steps", 0);
@@ -96,7 +97,8 @@ void GeoAnimationEditWindow::Build() {
     GeoAnimation& animation = document->Animation();
     for (int32_t i = 0; GeoRelation53* item = animation.Item(i); ++i, y += kRowHeight) {
       GeoFigure* point = item->FirstParent();
-      AddToEnd(Label(2, y, point ? point->NameText().Text() : "", 0), false);
+      names_.push_back(point ? point->NameText() : MbString());
+      AddToEnd(Label(2, y, names_.back().Text(), 0), false);
       AddToEnd(Label(32, y, "t0", 0), false);
       AddToEnd(Entry(52, y, item->GetFirstBoundText(), id), false);
       AddToEnd(Label(32, y + 14, "t1", 0), false);
@@ -114,7 +116,8 @@ void GeoAnimationEditWindow::Build() {
     GeoAnimation& animation = document->Animation();
     for (int32_t j = 0; const GeoTraceEntry* e = animation.Trace(j); ++j, y += kRowHeight) {
       const auto* point = static_cast<const GeoFigure*>(e->point.Get());
-      AddToEnd(Label(2, y, point ? point->NameText().Text() : "", 0), false);
+      names_.push_back(point ? point->NameText() : MbString());
+      AddToEnd(Label(2, y, names_.back().Text(), 0), false);
       AddToEnd(Label(32, y, "Remove", id), false);
       id = static_cast<uint16_t>(id + 1);
     }

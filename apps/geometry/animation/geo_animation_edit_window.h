@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "ui/app_window.h"
+#include "ui/mb_string.h"
 
 class GeoDocument;
 class UiStringField;
@@ -54,6 +56,8 @@ class GeoAnimationEditWindow : public AppWindow {
   void ClearRows();
 
   AppWindow* geoWindow_;
+  // The rows' point names: the labels show the text where it stands.
+  std::deque<MbString> names_;
   uint16_t firstTraceId_ = kFirstRowId;
   uint16_t lastId_ = kStepsId;
   int animationY_ = 0;

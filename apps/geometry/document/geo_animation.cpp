@@ -372,11 +372,18 @@ void GeoAnimation::ClearAndFree(GeoDocument* document) {
 void GeoAnimation::Save(DataStream& stream) {
   stream.WriteInt32(steps_);
   items_.SaveAll(stream);
+  // Only traces whose figures are saved too: a trace of a deleted point (or
+  // with a deleted locus) names objects the stream does not hold, and the
+  // reader refuses the whole document for it.
+  const auto saved = [this](const GeoTraceEntry& e) {
+    const GeoFigure* locus = FigureOf(e.locus);
+    return Shown(e) && (!locus || !locus->IsDeleted());
+  };
   int32_t kept = 0;
-  for (const GeoTraceEntry& e : traces_) kept += e.state != 1 ? 1 : 0;
+  for (const GeoTraceEntry& e : traces_) kept += saved(e) ? 1 : 0;
   stream.WriteInt32(kept);
   for (const GeoTraceEntry& e : traces_) {
-    if (e.state == 1) continue;
+    if (!saved(e)) continue;
     stream.WriteObject(e.point.Get());
     stream.WriteObject(e.locus.Get());
   }

@@ -227,6 +227,7 @@ class GeoDocument : public AppDocument {
   void SetViewRect(const GeoRect& r) { view_ = r; }
   const DecimalNumber& GridStep() const { return gridStep_; }
   int32_t GridOn() const { return gridOn_; }
+  void SetGridOn(bool on) { gridOn_ = on ? 1 : 0; }
   int32_t AxesMode() const { return axesMode_; }
   void SetAxesMode(int32_t mode) { axesMode_ = mode == 1 || mode == 2 ? mode : 0; }
   int32_t Option1() const { return option1_; }

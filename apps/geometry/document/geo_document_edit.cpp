@@ -175,12 +175,11 @@ GeoFigure* GeoDocument::CreateArcFromTaps(const GeoPoint& a, const GeoPoint& b, 
   }
   GeoFigure* arc = CreateArc(second, third, first);
   if (!arc) return nullptr;
-  {
-    const ShortRef keep(arc);
-    GeoFigureList& objects = store_.Objects();
-    for (GeoFigure* o = objects.First(); o; o = objects.Next())
-      if (o->IsSameAs(arc)) return nullptr;
-  }
+  // Held until the store holds it: a duplicate goes with this reference.
+  const ShortRef keep(arc);
+  GeoFigureList& objects = store_.Objects();
+  for (GeoFigure* o = objects.First(); o; o = objects.Next())
+    if (o->IsSameAs(arc)) return nullptr;
   arc = store_.AddFigure(arc);
   if (EndEdit() != 0) {
     store_.RemoveNow(arc);

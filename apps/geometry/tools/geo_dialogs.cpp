@@ -1,11 +1,13 @@
 // The geometry dialogs on the toolkit's field dialogs.
 #include "apps/geometry/tools/geo_dialogs.h"
 
+#include "cas/core/cas_settings.h"
 #include "numtext/decimal_round.h"
 #include "numtext/decimal_value.h"
 #include "numtext/number_text.h"
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
+#include "ui/mb_string.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_message.h"
 #include "ui/value_fields.h"
@@ -123,4 +125,16 @@ GeoNumberDialog* GeoMakePolygonSidesDialog() {
   const DecimalNumber lower(kGeoPolygonSidesMin), upper(kGeoPolygonSidesMax);
   return new GeoNumberDialog("n-gon", "Number of Sides (3-20)", DecimalNumber(kGeoPolygonSidesStart), &lower,
                              &upper);
+}
+
+GeoDialogAngleUnit::GeoDialogAngleUnit(int unit) : saved_(CasGetAngleUnit()) {
+  CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
+}
+
+GeoDialogAngleUnit::~GeoDialogAngleUnit() { CasSetAngleUnit(saved_); }
+
+bool GeoIsBlankText(const MbString& text) {
+  for (const char* p = text.Text(); *p; ++p)
+    if (*p != ' ') return false;
+  return true;
 }

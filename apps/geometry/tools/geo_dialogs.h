@@ -63,6 +63,23 @@ class GeoNumberDialog : public FieldDialog {
   NumberField* field_ = nullptr;
 };
 
+// A text of nothing but blanks (or nothing): what the dialogs' fields read as
+// empty.
+bool GeoIsBlankText(const MbString& text);
+
+// The algebra engine's angle unit for the length of a dialog: 0 degrees, 2
+// grads, anything else radians; the unit before is set back at the end.
+class GeoDialogAngleUnit {
+ public:
+  explicit GeoDialogAngleUnit(int unit);
+  ~GeoDialogAngleUnit();
+  GeoDialogAngleUnit(const GeoDialogAngleUnit&) = delete;
+  GeoDialogAngleUnit& operator=(const GeoDialogAngleUnit&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The n-gon dialog's limits and start.
 inline constexpr int kGeoPolygonSidesMin = 3;
 inline constexpr int kGeoPolygonSidesMax = 20;

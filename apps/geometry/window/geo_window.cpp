@@ -11,6 +11,10 @@
 #include "apps/geometry/plots/geo_plots.h"
 #include "apps/geometry/plots/geo_view_transform.h"
 #include "apps/geometry/window/geo_animation_step.h"
+#include "apps/geometry/tools/geo_dialogs.h"
+#include "apps/geometry/tools/geo_pen_tools.h"
+#include "apps/geometry/tools/geo_transform_dialogs.h"
+#include "storage/setup_flags.h"
 #include "apps/geometry/window/geo_canvas.h"
 #include "apps/geometry/window/geo_window_icons.h"
 #include "math2d/widgets/icon_drop_button.h"
@@ -297,7 +301,7 @@ void GeoWindow::UpdateReadout(bool /*showErrors*/) {
   readoutBusy_ = 1;
   MbString text;
   if (GeoMeasure* m = doc->CurrentMeasure().Get()) {
-    text = m->DefaultText();
+    text = m->View() != 0 ? m->Text(m->View()) : m->DefaultText();
     measureKindButton_->SetOn(m->TypeCode() != 0);
   } else {
     measureKindButton_->SetOn(false);
@@ -339,8 +343,8 @@ void GeoWindow::SetPanel(UiObject* panel) {
     panel_ = panel;
     if (panel_) row->Add(panel_, false);
     if (!panel_) {
-      hoverFigure_ = nullptr;
-      hoverPartner_ = nullptr;
+      hoverFigure_ = ShortRef();
+      hoverPartner_ = ShortRef();
       hoverKind_ = 0;
     }
   }
@@ -355,6 +359,8 @@ void GeoWindow::RefreshPanel() {
   LayoutMeasureArea();
   GeoDocument* doc = Document();
   GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
+  // A new measurement starts at the view last chosen for its kind.
+  if (m && m->View() == 0 && m->RememberedView() != 0) m->SetValue(m->RememberedView());
   if (!m || animationUiMode_ || !Row()) {
     SetPanel(nullptr);
     return;
@@ -404,15 +410,25 @@ void GeoWindow::ShowStatus(const char* text) {
 }
 
 void GeoWindow::SelectToolById(uint16_t id) {
-  for (IconDropButton* button : toolButtons_)
-    if (button && button->IndexOfId(id) >= 0) button->SelectById(id, false);
+  MarkToolButtons(id);
   if (!canvas_) return;
   if (PenTool* tool = MakeSelectTool(id == kToggleSelectId ? kToggleSelectId : kSelectId)) canvas_->SetTool(tool);
 }
 
-PenTool* GeoWindow::MakeSelectTool(uint16_t) { return nullptr; }
+PenTool* GeoWindow::MakeSelectTool(uint16_t id) {
+  if (id == kToggleSelectId) return new GeoToggleSelectTool(this);
+  return new GeoSelectTool(this, 0);
+}
 
-PenTool* GeoWindow::MakeDropTool() { return nullptr; }
+PenTool* GeoWindow::MakeDropTool() { return new GeoDropTool(this); }
+
+int GeoWindow::TransformDialog(GeoTransform* t, bool translation) {
+  const GeoDialogAngleUnit unit(StupGetEffectiveAngleUnitB());
+  modalStep = 1;
+  const int answer = GeoTransformDialogRun(t, translation);
+  modalStep = 0;
+  return answer;
+}
 
 void GeoWindow::EnableProperty(uint16_t id, bool on) {
   propertyEnabled_[id - kFirstPropertyId] = on;
@@ -457,6 +473,7 @@ void GeoWindow::UpdateMenus() {
   EnableProperty(2099, plain > 0);
   EnableProperty(2102, plain > 0);
   EnableProperty(2103, plain > 0);
+  UpdateMeasurementMenu();
 }
 
 bool GeoWindow::StopAnimation() {
@@ -554,6 +571,8 @@ void GeoWindow::Activate() {
 // ---- messages --------------------------------------------------------------
 
 int16_t GeoWindow::Message(UiMessage& m) {
+  // The tool buttons show the command as chosen, whatever sent it.
+  if ((status & kUiVisible) && m.type >= 136) MarkToolButtons(static_cast<uint16_t>((m.type - 136) / 16));
   switch (m.type) {
     case kMsgRestore: RestoreState(); return 0;
     case kUiMsgFocusGained: {
@@ -564,10 +583,7 @@ int16_t GeoWindow::Message(UiMessage& m) {
         skipRefreshOnFocus = 0;
         return AppWindow::Message(m);
       }
-      if (McsTestAndClearAppChangeBit(kNumber)) {
-        Refresh();
-        NotifyDocument();
-      }
+      if (McsTestAndClearAppChangeBit(kNumber)) Resync();
       SelectToolById(toolButtonId_);
       skipRefreshOnFocus = 0;
       const int16_t result = AppWindow::Message(m);
@@ -578,6 +594,40 @@ int16_t GeoWindow::Message(UiMessage& m) {
       if (animationUiMode_ && stepSlider_ && doc) stepSlider_->SetPosition(doc->Animation().CurrentFrame());
       return result;
     }
+    case GeoCanvas::kKeyToParent:
+      if (m.CommandCode() == 8) return HandleCommand(1029, 8, m);
+      if (m.CommandCode() == 27) {
+        StopAnimation();
+        return 0;
+      }
+      return AppWindow::Message(m);
+    case 33:
+    case 34:
+    case 35:
+      if (TextInputHasFocus()) return AppWindow::Message(m);
+      return HandleCommand(static_cast<uint16_t>(1026 + (m.type - 33)), 8, m);
+    case 47: {
+      if (TextInputHasFocus()) return AppWindow::Message(m);
+      if (canvas_ && canvas_->Dispatch(PaneEvent{kPaneKey, 8, 0})) return 0;
+      return HandleCommand(1029, 8, m);
+    }
+    case 3841:
+      if (m.data == 1907) {
+        ReloadViewSettings();
+        Refresh();
+      } else if (m.data == 1953) {
+        if (GeoDocument* doc = Document(); doc && canvas_) {
+          doc->ReadOptions();
+          canvas_->SetAxesMode(doc->AxesMode());
+          canvas_->ApplyAxesMode();
+          SetIntegerGrid(doc->GridOn() != 0);
+          SyncGridCheck();
+        }
+        Resync();
+      } else if (m.data == 1911) {
+        Resync();
+      }
+      return AppWindow::Message(m);
     case kUiMsgFocusLost:
       if (!modalStep && canvas_) {
         if (ObjectManager* om = UiGetObjectManager()) om->PopInputOwner(canvas_);
@@ -616,7 +666,13 @@ int16_t GeoWindow::Message(UiMessage& m) {
       return 0;
     case GeoCanvas::kRedrawDone: CheckViewChange(); return 0;
     case 3885: Activate(); return 0;
-    default: return AppWindow::Message(m);
+    default: {
+      // A control's signal: 128 + 16 * id + signal.
+      const uint16_t signal = m.type & 15;
+      if (m.type >= kUiMsgSignalBase && (signal == 8 || signal == 9 || signal == 10 || signal == 13))
+        return HandleCommand(static_cast<uint16_t>((m.type - kUiMsgSignalBase) >> 4), signal, m);
+      return AppWindow::Message(m);
+    }
   }
 }
 

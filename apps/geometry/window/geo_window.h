@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "apps/geometry/math/geo_rect.h"
 #include "ui/app_focus_client.h"
 #include "ui/app_window.h"
+#include "ui/dep_node.h"
 #include "ui/mb_string.h"
 #include "ui/ui_string_field.h"
 
+class ClipItem;
 class DataStream;
 class GeoCanvas;
 class GeoDocument;
@@ -29,6 +32,8 @@ class PenTool;
 class ToggleButton;
 class UiIcon;
 class UiSlider;
+struct GeoTransform;
+struct UiMenuLongItem;
 
 // The measure box (id 2018): shows and edits the value of the current
 // measurement. It is a focus object of its own; losing the frame's focus
@@ -106,6 +111,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // step, the frame's notices, the canvas's notices); the rest goes on.
   int16_t Message(UiMessage& message) override;
   ToolBar* CreateToolBar() override;
+  // File, Edit, View and Draw.
+  const UiMenuLongItem* MenuItems() const override;
   void OnBarsBuilt() override { BuildToolBar(); }
   void SetModel(DepNode* model) override;
 
@@ -120,10 +127,16 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   virtual IconDropButton* CreateDrawToolButton();
   virtual IconDropButton* CreateConstructToolButton();
   virtual IconDropButton* CreateShapeToolButton();
-  // The tools of the next layer: the select tools and the drop target. Null
-  // keeps the canvas's tool.
+  // The select tool of a command (the toggling one for 2112, else "Select"
+  // in mode 0) and the drop target. Null keeps the canvas's tool.
   virtual PenTool* MakeSelectTool(uint16_t id);
   virtual PenTool* MakeDropTool();
+  // The General Transform (translation false) and Translation dialogs on the
+  // record; the dialog's answer (1006: "Select Vector", 1003 for fields that
+  // cannot be read).
+  virtual int TransformDialog(GeoTransform* t, bool translation);
+  // A text typed in the text dialog; false when cancelled.
+  virtual bool TextDialog(MbString* text);
   void SetDocument(GeoDocument* document);
   void AttachDocument();
   void BuildToolBar();
@@ -141,6 +154,58 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void ShowStatus(const char* text);
   void ClearStatus() { ShowStatus(""); }
   void SelectToolById(uint16_t id);
+  // The tool buttons' entry of the command marked.
+  void MarkToolButtons(uint16_t id);
+  uint16_t ToolButtonId() const { return toolButtonId_; }
+
+  // ---- the commands (a command id and its signal: 8 chosen, 9 and 10
+  // switched on and off, 13 text entered)
+  int16_t HandleCommand(uint16_t id, uint16_t signal, UiMessage& message);
+  void ClearSelectionDisplay();
+  void StartDrawCommand();
+  void SetTool(PenTool* tool);
+  void Reselect();
+  void PanelRefresh();
+  void CopyView();
+  void Resync();
+  void DeleteSelection();
+  void Paste();
+  // New (with the view settings) and Clear All, asked when not empty.
+  void ClearAllCommand(bool alsoViewSettings);
+  void ToggleAxes();
+  void SetIntegerGrid(bool on);
+  void ChooseMeasurement(uint16_t kind);
+  // A measurement box of the kind at the first free label spot (the menu's
+  // ids are 137 above the kinds), or the attached angle (2271).
+  GeoFigure* AddMeasurement(uint16_t kind, bool fromMenu);
+  // The Draw > Measurement items enabled for the views the current
+  // measurement's selector lists.
+  void UpdateMeasurementMenu();
+  // Whether the current measurement's selector lists the view.
+  bool OffersView(uint16_t view);
+  void MeasureBoxEntry();
+  void ApplyMeasureText(const MbString& text, bool openChange);
+  void KindButtonOff();
+  void AddExpression();
+  void AddText();
+  // Kind 17 f(x), 19 polar, 20 parametric, through the function dialog.
+  void AddFunctionFigure(int32_t kind);
+  void NumberFormatCommand();
+  void ShadeCommand();
+  bool PerpendicularBisector();
+  bool AngleBisector();
+  bool Midpoint();
+  bool Intersection();
+  bool ThroughPointLine(bool perpendicular);
+  void ViewWindowCommand();
+  void GeneralTransform();
+  void Translate();
+  // The animation item of the selected point and curve, or null.
+  GeoFigure* BuildAnimationItem();
+  void AddAnimation(bool replace);
+  void OpenAnimationEditor();
+  void AnimationTable();
+  void SliderMoved();
   void SyncViewFromDocument();
   void UpdateMenus();
   bool StopAnimation();
@@ -191,6 +256,22 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   // when it is the one already highlighted.
   void HoverAt(UiPoint canvasPoint);
   void ClearHover();
+  // The hover highlight taken back and forgotten.
+  void ResetHover();
+  // Mode 1 highlights, 0 draws the figure back.
+  void DrawHighlight(GeoFigure* figure, int32_t mode);
+  UiPoint ModelToCanvas(const GeoPoint& p) const;
+  // The select tool's stroke holds the pen for the window.
+  void SetPenHolder(bool on) { penHolder_ = on ? 1 : 0; }
+  bool IsPenHolder() const { return penHolder_ != 0; }
+  // The selection as the data of a drag out of the window (a new item in
+  // the slot, or the slot untouched without a selection).
+  void MakeDragData(ClipItem** slot);
+  // Whether the input's owner (a drag from another window) offers data.
+  bool HasDragData();
+  // The dragged data dropped at the canvas point: geometry figures are
+  // copied into the document.
+  void AcceptDrop(UiPoint canvasPoint);
   // The figure under the point into *out; whether it is selected.
   bool PickFigure(UiPoint canvasPoint, bool select, GeoFigure** out);
   // The status line: the hovered crossing or figure, else the snapped point.
@@ -243,8 +324,8 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void TakeFocusBack();
   void SyncStepSlider();
   void TraceSelectedPoints();
-  GeoFigure* HoverFigure() const { return hoverFigure_; }
-  GeoFigure* HoverPartner() const { return hoverPartner_; }
+  GeoFigure* HoverFigure() const;
+  GeoFigure* HoverPartner() const;
 
   // ---- parts
   GeoDocument* Document() const;
@@ -274,15 +355,24 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   void EnableProperty(uint16_t id, bool on);
   void RefreshAndNotify();
   void ApplyTransformation(GeoFigure* cause, uint32_t type, const DecimalNumber& value);
-  void DrawHighlight(GeoFigure* figure, int32_t mode);
+  bool TextInputHasFocus() const;
+  bool SelectedPair(GeoFigure** a, GeoFigure** b, uint32_t* kind);
+  bool SelectedEnds(GeoFigure** p, GeoFigure** q);
+  bool AddConstructed(std::initializer_list<GeoFigure*> made);
+  GeoFigure* NewNamedPoint(const GeoPoint& p);
+  void ApplyTransformRecord(const GeoTransform& t);
+  // Asks the input's owner for its dragged data (message 3854).
+  ClipItem* RequestDragData();
   // Adds child to the row at (l, t, r, b) relative to the row.
   void Place(UiObject* child, int l, int t, int r, int b);
   UiRect RowRect(int l, int t, int r, int b) const;
   void DeleteAnimationControls();
 
   GeoCanvas* canvas_ = nullptr;
-  GeoFigure* hoverFigure_ = nullptr;
-  GeoFigure* hoverPartner_ = nullptr;
+  // Counted: a figure the document lets go of (Clear All, Open, Undo) stays
+  // valid here until the hover moves on.
+  ShortRef hoverFigure_;
+  ShortRef hoverPartner_;
   int32_t hoverKind_ = 0;
   uint8_t animationUiMode_ = 0;
   uint8_t animationRunning_ = 0;
@@ -303,6 +393,7 @@ class GeoWindow : public AppWindow, public AppFocusClient {
   uint8_t activatedOnce_ = 0;
   uint8_t noSave_ = 0;
   uint8_t closed_ = 0;
+  uint8_t penHolder_ = 0;
   MbString stateName_;
   MbString stateFolder_;
   bool propertyEnabled_[kLastPropertyId - kFirstPropertyId + 1] = {};

@@ -87,9 +87,14 @@ void GeoWindow::DrawHighlight(GeoFigure* figure, int32_t mode) {
   screen->EndDraw();
 }
 
+GeoFigure* GeoWindow::HoverFigure() const { return static_cast<GeoFigure*>(hoverFigure_.Get()); }
+
+GeoFigure* GeoWindow::HoverPartner() const { return static_cast<GeoFigure*>(hoverPartner_.Get()); }
+
 void GeoWindow::ClearHover() {
-  for (GeoFigure* f : {hoverFigure_, hoverPartner_})
-    if (f && !f->IsSelected()) DrawHighlight(f, 0);
+  GeoDocument* doc = Document();
+  for (GeoFigure* f : {HoverFigure(), HoverPartner()})
+    if (f && doc && doc->Figures().Contains(f) && !f->IsSelected()) DrawHighlight(f, 0);
 }
 
 void GeoWindow::HoverAt(UiPoint p) {
@@ -100,10 +105,10 @@ void GeoWindow::HoverAt(UiPoint p) {
   GeoFigure* first = nullptr;
   GeoFigure* second = nullptr;
   const int32_t kind = doc->PickPair(pen, 0, &first, &second);
-  if (first == hoverFigure_ && second == hoverPartner_ && kind == hoverKind_) return;
+  if (first == HoverFigure() && second == HoverPartner() && kind == hoverKind_) return;
   ClearHover();
-  hoverFigure_ = first;
-  hoverPartner_ = second;
+  hoverFigure_ = ShortRef(first);
+  hoverPartner_ = ShortRef(second);
   hoverKind_ = kind;
   if (second) {
     DrawHighlight(first, 0);
@@ -121,10 +126,10 @@ bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
   pen.SetAroundPoint(CanvasToModel(p), HitTolerance());
   GeoFigure* picked = doc->PickAt(pen, 0);
   if (out) *out = picked;
-  if (picked != hoverFigure_) {
+  if (picked != HoverFigure()) {
     ClearHover();
-    hoverFigure_ = picked;
-    hoverPartner_ = nullptr;
+    hoverFigure_ = ShortRef(picked);
+    hoverPartner_ = ShortRef();
     if (picked && !picked->IsSelected()) DrawHighlight(picked, 1);
   }
   if (select) {
@@ -145,13 +150,13 @@ bool GeoWindow::PickFigure(UiPoint p, bool select, GeoFigure** out) {
 void GeoWindow::ShowSnapPrompt(UiPoint p) {
   GeoDocument* doc = Document();
   if (!doc || !canvas_) return;
-  if (hoverPartner_) {
+  if (HoverPartner()) {
     ShowStatus("Snap to Intersection");
     return;
   }
-  if (hoverFigure_) {
+  if (GeoFigure* hovered = HoverFigure()) {
     MbString text("Snap to ");
-    text.Append(hoverFigure_->NameText());
+    text.Append(hovered->NameText());
     ShowStatus(text.Text());
     return;
   }
@@ -428,13 +433,13 @@ int GeoWindow::NumberDialog(const char* title, const char* label, DecimalNumber*
 }
 
 int GeoWindow::AskPolygonSides() {
-  const int savedUnit = CasGetAngleUnit();
-  const int unit = StupGetEffectiveAngleUnitB();
-  CasSetAngleUnit(unit == 0 || unit == 2 ? unit : 1);
+  int result = 0;
   DecimalNumber sides(kGeoPolygonSidesStart);
-  const DecimalNumber lower(kGeoPolygonSidesMin), upper(kGeoPolygonSidesMax);
-  const int result = NumberDialog("n-gon", "Number of Sides (3-20)", &sides, &lower, &upper);
-  CasSetAngleUnit(savedUnit);
+  {
+    const GeoDialogAngleUnit unit(StupGetEffectiveAngleUnitB());
+    const DecimalNumber lower(kGeoPolygonSidesMin), upper(kGeoPolygonSidesMax);
+    result = NumberDialog("n-gon", "Number of Sides (3-20)", &sides, &lower, &upper);
+  }
   if (result != 1002) return -1;
   int32_t n = -1;
   BcdToInt(&sides, &n);
@@ -535,4 +540,72 @@ void GeoWindow::FocusMeasureBox() {
   GeoDocument* doc = Document();
   GeoMeasure* m = doc ? doc->CurrentMeasure().Get() : nullptr;
   if (m && measureBox_ && (m->View() == 2068 || m->View() == 2073)) UiSetFocus(measureBox_);
+}
+
+// ---- hover, points and drag data for the tools ---------------------------------------------
+
+void GeoWindow::ResetHover() {
+  ClearHover();
+  hoverFigure_ = ShortRef();
+  hoverPartner_ = ShortRef();
+  hoverKind_ = 0;
+}
+
+UiPoint GeoWindow::ModelToCanvas(const GeoPoint& p) const {
+  const UiPoint s = canvas_->Transform()->PointToScreen(p);
+  return UiPoint{UiClamp16(s.x - canvas_->clientRect.left), UiClamp16(s.y - canvas_->clientRect.top)};
+}
+
+void GeoWindow::MakeDragData(ClipItem** slot) {
+  GeoDocument* doc = Document();
+  if (!slot || !doc) return;
+  if (GeoClipData* data = doc->CopySelection()) *slot = data;
+}
+
+ClipItem* GeoWindow::RequestDragData() {
+  ObjectManager* om = UiGetObjectManager();
+  UiObject* source = om ? om->TopInputOwner() : nullptr;
+  if (!source || source == canvas_ || IsAncestorOf(source)) return nullptr;
+  ClipItem* item = nullptr;
+  UiMessage ask;
+  ask.type = 3854;
+  ask.target = source;
+  ask.source = this;
+  ask.SetPointer(&item);
+  source->Message(ask);
+  return item;
+}
+
+bool GeoWindow::HasDragData() {
+  ClipItem* item = RequestDragData();
+  delete item;
+  return item != nullptr;
+}
+
+// Figures of another geometry document are pasted where the pen let go of
+// them; other data is not taken.
+void GeoWindow::AcceptDrop(UiPoint canvasPoint) {
+  GeoDocument* doc = Document();
+  ClipItem* item = RequestDragData();
+  auto* data = dynamic_cast<GeoClipData*>(item);
+  if (doc && data && data->Figures() && data->Figures()->Count() > 0) {
+    doc->Figures().SelectAll(false);
+    GeoRect box;
+    GeoPoint offset;
+    offset.SetXY(DecimalNumber(0), DecimalNumber(0));
+    if (data->Figures()->Bounds(&box, false, 0)) {
+      GeoPoint low, high;
+      low.SetXY(box.xmin, box.ymin);
+      high.SetXY(box.xmax, box.ymax);
+      offset = GeoPointSubtract(CanvasToModel(canvasPoint), GeoPointMidpoint(low, high));
+    }
+    doc->PasteFigures(*data->Figures(), true, offset);
+    doc->RefreshMeasurement();
+    RefreshPanel();
+    UpdateReadout(false);
+    Refresh();
+    NotifyDocument();
+  }
+  delete item;
+  PostDropDone();
 }

@@ -11,7 +11,22 @@
 #include <set>
 
 #include "app/exchange/exchange_dialogs.h"
+#include "app/startup/startup.h"
+#include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_line_figures.h"
+#include "apps/geometry/figures/geo_point_figure.h"
+#include "apps/geometry/figures/geo_valued_relations.h"
+#include "apps/geometry/plots/geo_viewport.h"
 #include "apps/geometry/window/geo_animation_step.h"
+#include "apps/geometry/window/geo_canvas.h"
+#include "apps/geometry/window/geo_window.h"
+#include "storage/mcs_image.h"
+#include "storage/mcs_state.h"
+#include "storage/setup_flags.h"
+#include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/ui_message.h"
+#include "ui/ui_system.h"
 #include "app/exchange/host_pump.h"
 #include "app/exchange/main_frame.h"
 #include "app/model/item_kinds.h"
@@ -227,4 +242,84 @@ TEST(HostPumpTest, WhileTrackingAMouseReleaseIsHeldPastThePump) {
   post();
   HostPumpPendingMessages();
   EXPECT_EQ(widget.releases, 2);
+}
+
+namespace { inline namespace TLX_UNITY_ID {
+
+// A view whose drawing (inside the window's animation step) has a left-button release arrive
+// and runs the window system's pending pump, as a long computation does.
+class PumpingViewport : public GeoViewport {
+ public:
+  explicit PumpingViewport(QWidget* target) : target_(target) {}
+  void DrawCurve(GeoViewTransform&) override {
+    if (!GeoGetAnimationStepFlag() || posted) return;
+    posted = true;
+    QCoreApplication::postEvent(target_, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    UiPumpPendingMessages();
+    releasesInStep = static_cast<ReleaseCounter*>(target_)->releases;
+  }
+  PumpingViewport* Clone() const override { return new PumpingViewport(target_); }
+  bool posted = false;
+  int releasesInStep = -1;
+
+ private:
+  QWidget* target_;
+};
+
+}}  // namespace
+
+TEST(HostPumpTest, AReleaseDuringTheGeometryWindowsAnimationStepWaitsForTheStep) {
+  McsResetStore();
+  ASSERT_EQ(McsFormat(), kMcsOk);
+  StupResetState();
+  StupResetFlags();
+  ASSERT_TRUE(UiSystemStart(nullptr));
+  InstallHandheldSoftware();
+  UiSetPendingPumpHook(&HostPumpPendingMessages);
+  ReleaseCounter widget;
+  widget.resize(50, 50);
+  widget.show();
+  {
+    auto* frame = new AppFrame(UiRect::Of(0, 0, 159, 239), 80);
+    UiGetObjectManager()->Add(frame, false);
+    auto* w = new GeoWindow(frame->OtherPaneRect(frame->Active()), frame, nullptr, false);
+    frame->SetPaneWindow(frame->Active(), w, true);
+    // A point driven along a segment.
+    GeoDocument& doc = *w->Document();
+    auto point = [&doc](int x) {
+      GeoPoint p;
+      p.SetXY(DecimalNumber(x), DecimalNumber(0));
+      auto* f = new GeoPointFigure(p);
+      doc.Store().AddFigure(f);
+      return f;
+    };
+    GeoPointFigure* a = point(0);
+    GeoPointFigure* b = point(4);
+    auto* s = new GeoSegmentFigure(a, b);
+    doc.Store().AddFigure(s);
+    auto* item = new GeoRelation53(point(1), s, DecimalNumber(0), DecimalNumber(0), DecimalNumber(1));
+    doc.Store().AddFigure(item);
+    doc.EndEdit();
+    doc.Animation().AddItem(item);
+    auto* viewport = new PumpingViewport(&widget);
+    w->Canvas()->SetViewport(viewport);
+    w->RunAnimation(0);
+    ASSERT_TRUE(w->AnimationRunning());
+    UiMessage tick;
+    tick.type = kUiMsgTimer;
+    tick.data = GeoWindow::kAnimationTimer;
+    tick.target = w;
+    w->Message(tick);
+    ASSERT_TRUE(viewport->posted);
+    // Held while the step ran; the first pump after it delivers.
+    EXPECT_EQ(viewport->releasesInStep, 0);
+    EXPECT_EQ(widget.releases, 0);
+    HostPumpPendingMessages();
+    EXPECT_EQ(widget.releases, 1);
+  }
+  UiSetPendingPumpHook(nullptr);
+  UiResetSystem();
+  StupResetState();
+  McsResetStore();
 }

@@ -1,0 +1,368 @@
+// The geometry window through the applications' test driver, as a new user works it: opened
+// from Main's window button, points, a segment held at length 5 and dragged, a circle and
+// its area, undo and redo, saving to a variable and opening it again, the saved state and a
+// new window that draws the same screen; and an animation run tick by tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "apps/driver/app_driver.h"
+#include "apps/geometry/animation/geo_animation_table.h"
+#include "apps/geometry/document/geo_document.h"
+#include "apps/geometry/figures/geo_box_figures.h"
+#include "apps/geometry/figures/geo_circle_figures.h"
+#include "apps/geometry/figures/geo_graph_figures.h"
+#include "apps/geometry/figures/geo_line_figures.h"
+#include "apps/geometry/figures/geo_point_figure.h"
+#include "apps/geometry/figures/geo_valued_relations.h"
+#include "apps/geometry/plots/geo_view_transform.h"
+#include "apps/geometry/window/geo_canvas.h"
+#include "apps/geometry/window/geo_window.h"
+#include "numtext/decimal_builtin.h"
+#include "storage/mcs_variable.h"
+#include "storage/sys_services.h"
+#include "ui/app_frame.h"
+#include "ui/object_manager.h"
+#include "ui/tool_bar.h"
+#include "ui/ui_message.h"
+#include "ui/ui_screen.h"
+#include "ui/ui_system.h"
+#include "ui/ui_status_line.h"
+#include "ui/ui_controls.h"
+
+namespace { inline namespace TLX_UNITY_ID {
+
+constexpr uint16_t Cmd(uint16_t c) { return static_cast<uint16_t>(c * 16 + 136); }
+
+double Num(const DecimalNumber& x) { return BcdToDouble(&x); }
+
+struct GeoBoxes {
+  static inline std::vector<int> answers;
+  static int Show(const SysMessageBox&) {
+    if (answers.empty()) return kSysBoxClosed;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+};
+
+// The file dialog (type 151) answered: Enter and the name's keys into its name field, then
+// its button.
+struct GeoFileSteps {
+  static inline std::vector<std::pair<bool, uint16_t>> steps;
+  static inline size_t next = 0;
+  static void Pump() {
+    UiObject* dialog = nullptr;
+    for (UiObject* o = UiGetObjectManager()->firstChild; o; o = o->next)
+      if (o->type == 151) dialog = o;
+    if (!dialog || next >= steps.size()) {
+      UiSystemRequestQuit();
+      return;
+    }
+    const auto [tap, value] = steps[next++];
+    UiMessage m;
+    if (tap) {
+      UiObject* button = dialog->Find(value, false);
+      if (!button) return;
+      m.SetPoint(UiPoint::FromPacked(button->realRect.Center()));
+      m.type = kUiMsgPenDown;
+      UiGetMessageQueue()->Push(m);
+      m.type = kUiMsgPenUp;
+    } else {
+      m.type = kUiMsgCommand;
+      m.SetCommand(value);
+    }
+    UiGetMessageQueue()->Push(m);
+  }
+  static void Set(const char* name, uint16_t button) {
+    steps.clear();
+    next = 0;
+    steps.push_back({false, 13});
+    for (const char* c = name; *c; ++c) steps.push_back({false, static_cast<uint16_t>(*c)});
+    steps.push_back({true, button});
+  }
+};
+
+class GeoDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string failure;
+    ASSERT_TRUE(driver.Start(&failure)) << failure;
+    GeoBoxes::answers.clear();
+    SysSetMessageBoxHook(GeoBoxes::Show);
+  }
+  void TearDown() override {
+    UiSetIdlePumpHook(nullptr);
+    driver.Stop();
+  }
+  static void Settle() {
+    UiMessage next;
+    for (int guard = 0; guard < 10000 && UiGetMessageQueue()->TryPop(&next); ++guard)
+      UiGetObjectManager()->Dispatch(next);
+  }
+  static void Send(UiObject* target, uint16_t type, uint16_t data = 0) {
+    UiMessage m;
+    m.type = type;
+    m.data = data;
+    m.target = target;
+    target->Message(m);
+    Settle();
+  }
+  // Geometry opened from Main's window button.
+  GeoWindow* OpenFromMain() {
+    std::string failure;
+    if (!driver.Frame()->FindWindowByNumber(203)) {
+      EXPECT_TRUE(driver.Run("main", "open\t203\n", &failure)) << failure;
+    }
+    AppWindow* main = driver.Frame()->FindWindowByNumber(203);
+    EXPECT_NE(main, nullptr);
+    if (!main) return nullptr;
+    Send(main, Cmd(2301), GeoWindow::kNumber);
+    w = dynamic_cast<GeoWindow*>(driver.Frame()->FindWindowByNumber(GeoWindow::kNumber));
+    if (w) {
+      w->Activate();
+      UiSetFocus(w);
+      Settle();
+    }
+    return w;
+  }
+  UiPoint ScreenOf(const GeoPoint& p) const {
+    const UiPoint c = w->ModelToCanvas(p);
+    return UiPoint{static_cast<int16_t>(c.x + w->Canvas()->clientRect.left),
+                   static_cast<int16_t>(c.y + w->Canvas()->clientRect.top)};
+  }
+  static void Pen(uint16_t type, UiPoint p) {
+    UiMessage m;
+    m.type = type;
+    m.SetPoint(p);
+    UiGetObjectManager()->Dispatch(m);
+    Settle();
+  }
+  static void Tap(UiPoint p) {
+    Pen(kUiMsgPenDown, p);
+    Pen(kUiMsgPenUp, p);
+  }
+  void TapModel(double x, double y) { Tap(ScreenOf(Pt(x, y))); }
+  static GeoPoint Pt(double x, double y) {
+    GeoPoint p;
+    DecimalNumber a, b;
+    BcdFromDouble(x, &a);
+    BcdFromDouble(y, &b);
+    p.SetXY(a, b);
+    return p;
+  }
+  std::vector<GeoFigure*> OfType(uint32_t type) {
+    std::vector<GeoFigure*> out;
+    GeoFigureList& figures = w->Document()->Figures();
+    for (GeoFigure* f = figures.First(); f; f = figures.Next())
+      if (f->TypeCode() == type) out.push_back(f);
+    return out;
+  }
+  static double Distance(const GeoFigure* a, const GeoFigure* b) {
+    const double dx = Num(a->GetPosition().x) - Num(b->GetPosition().x);
+    const double dy = Num(a->GetPosition().y) - Num(b->GetPosition().y);
+    return std::sqrt(dx * dx + dy * dy);
+  }
+  std::vector<uint8_t> CanvasPixels() {
+    std::vector<uint8_t> out;
+    const UiRect r = w->Canvas()->realRect;
+    UiScreen* s = UiGetScreen();
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x) out.push_back(static_cast<uint8_t>(s->GetPixel(x, y)));
+    return out;
+  }
+
+  AppDriver driver;
+  GeoWindow* w = nullptr;
+};
+
+TEST_F(GeoDriverTest, ANewUserDrawsMeasuresHoldsDragsSavesAndOpens) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  GeoDocument* doc = w->Document();
+  // Point: A and B.
+  Send(w, Cmd(2048));
+  TapModel(-2, -1);
+  TapModel(1, 0);
+  std::vector<GeoFigure*> points = OfType(7);
+  ASSERT_EQ(points.size(), 2u);
+  GeoFigure* a = points[0];
+  GeoFigure* b = points[1];
+  EXPECT_EQ(a->GetLabel(), MbString("A"));
+  EXPECT_EQ(b->GetLabel(), MbString("B"));
+  // Line Segment on A and B.
+  Send(w, Cmd(2049));
+  Tap(ScreenOf(a->GetPosition()));
+  Tap(ScreenOf(b->GetPosition()));
+  ASSERT_EQ(OfType(10).size(), 1u);
+  GeoFigure* segment = OfType(10)[0];
+  EXPECT_EQ(OfType(7).size(), 2u);
+  // Selected, it shows its length in the measure box.
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(GeoPointMidpoint(a->GetPosition(), b->GetPosition())));
+  ASSERT_TRUE(segment->IsSelected());
+  const double before = Distance(a, b);
+  const std::string shown = w->MeasureBox()->Text();
+  EXPECT_NEAR(std::stod(shown), before, 1e-3) << shown;
+  // 5 typed and confirmed: the length is held at 5.
+  w->MeasureBox()->SetText("5");
+  Send(w, static_cast<uint16_t>(128 + 16 * 2018 + 13));
+  EXPECT_NEAR(Distance(a, b), 5, 1e-9);
+  EXPECT_TRUE(w->MeasureKindButton()->Latched());
+  // B dragged: where the pen went, A along the line from B, the length still 5.
+  const GeoPoint oldA = a->GetPosition();
+  Tap(ScreenOf(Pt(3.7, 2.9)));  // empty space: nothing selected
+  const UiPoint from = ScreenOf(b->GetPosition());
+  Tap(from);
+  ASSERT_TRUE(b->IsSelected());
+  const UiPoint to{static_cast<int16_t>(from.x + 12), static_cast<int16_t>(from.y - 6)};
+  Pen(kUiMsgPenDown, from);
+  Pen(kUiMsgPenMove, to);
+  Pen(kUiMsgPenUp, to);
+  const UiPoint bNow = ScreenOf(b->GetPosition());
+  EXPECT_NEAR(bNow.x, to.x, 1);
+  EXPECT_NEAR(bNow.y, to.y, 1);
+  EXPECT_NEAR(Distance(a, b), 5, 1e-9);
+  const double ux = Num(oldA.x) - Num(b->GetPosition().x), uy = Num(oldA.y) - Num(b->GetPosition().y);
+  const double vx = Num(a->GetPosition().x) - Num(b->GetPosition().x), vy = Num(a->GetPosition().y) - Num(b->GetPosition().y);
+  EXPECT_NEAR(ux * vy - uy * vx, 0, 1e-6);
+  EXPECT_GT(ux * vx + uy * vy, 0);
+  // Circle on A through a new point; selected, Draw > Measurement > Area.
+  Send(w, Cmd(2028));
+  Tap(ScreenOf(a->GetPosition()));
+  const UiPoint rim{static_cast<int16_t>(ScreenOf(a->GetPosition()).x + 15), ScreenOf(a->GetPosition()).y};
+  Tap(rim);
+  ASSERT_EQ(OfType(5).size(), 1u);
+  GeoFigure* circle = OfType(5)[0];
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(Pt(3.7, 2.9)));
+  const UiPoint centre = ScreenOf(a->GetPosition());
+  Tap(UiPoint{centre.x, static_cast<int16_t>(centre.y + 15)});
+  ASSERT_TRUE(circle->IsSelected());
+  Send(w, Cmd(2196));
+  ASSERT_EQ(OfType(57).size(), 1u);
+  auto* box = dynamic_cast<GeoMeasureBox*>(OfType(57)[0]);
+  ASSERT_NE(box, nullptr);
+  const double r = Num(circle->GetCurveRecord().radius);
+  const std::string area = box->GetShownText().Text();
+  ASSERT_FALSE(area.empty());
+  EXPECT_NEAR(std::stod(area.substr(area.find_first_of("0123456789."))), M_PI * r * r, 1e-3 * M_PI * r * r) << area;
+  // Undo and Redo, twice: the box goes and comes back.
+  for (int i = 0; i < 2; ++i) {
+    w->Undo();
+    EXPECT_EQ(OfType(57).size(), 0u);
+    w->Undo();
+    EXPECT_EQ(OfType(57).size(), 1u);
+  }
+  // File > Save under main\geo1, Clear All, File > Open: the same figures.
+  const int figures = doc->Figures().Count();
+  UiSetIdlePumpHook(GeoFileSteps::Pump);
+  GeoFileSteps::Set("geo1", 1006);
+  Send(w, Cmd(1041));
+  uint8_t type = 0;
+  ASSERT_EQ(McsFindVariable("main", "geo1", &type), 0);
+  EXPECT_EQ(type, GeoWindow::kStateType);
+  GeoBoxes::answers = {kSysBoxOk};
+  Send(w, Cmd(1914));
+  EXPECT_EQ(w->Document()->Figures().Count(), 0);
+  GeoFileSteps::Set("geo1", 1002);
+  Send(w, Cmd(1040));
+  EXPECT_EQ(w->Document()->Figures().Count(), figures);
+  EXPECT_EQ(OfType(7).size(), 3u);
+  EXPECT_EQ(OfType(10).size(), 1u);
+  EXPECT_EQ(OfType(5).size(), 1u);
+  UiSetIdlePumpHook(nullptr);
+  // The frame's notice 44 writes GSave; a new window restores it onto the same screen.
+  w->Refresh();
+  Settle();
+  const std::vector<uint8_t> screen = CanvasPixels();
+  Send(w, 44);
+  EXPECT_EQ(McsFindVariable("system", "GSave"), 0);
+  driver.Frame()->CloseWindow(w);
+  Settle();
+  ASSERT_NE(OpenFromMain(), nullptr);
+  w->Refresh();
+  Settle();
+  EXPECT_EQ(w->Document()->Figures().Count(), figures);
+  EXPECT_EQ(CanvasPixels(), screen);
+}
+
+
+TEST_F(GeoDriverTest, APointAnimatedOnACircleVisitsTwentyPlacesTracesAndTabulates) {
+  ASSERT_NE(OpenFromMain(), nullptr);
+  GeoDocument* doc = w->Document();
+  Send(w, Cmd(2028));
+  TapModel(0, 0);
+  TapModel(2, 0);
+  ASSERT_EQ(OfType(5).size(), 1u);
+  GeoFigure* circle = OfType(5)[0];
+  ASSERT_NEAR(Num(circle->GetCurveRecord().radius), 2, 1e-9);
+  // A point on the circle.
+  Send(w, Cmd(2048));
+  TapModel(0, 2);
+  std::vector<GeoFigure*> points = OfType(7);
+  ASSERT_EQ(points.size(), 3u);
+  GeoFigure* p = points[2];
+  // Traced, then animated with the circle.
+  Send(w, Cmd(2114));
+  Tap(ScreenOf(Pt(3.7, 2.9)));
+  Tap(ScreenOf(p->GetPosition()));
+  ASSERT_TRUE(p->IsSelected());
+  Send(w, Cmd(2124));
+  EXPECT_EQ(doc->Animation().TraceCount(), 1);
+  Send(w, Cmd(2112));
+  Tap(ScreenOf(Pt(-2, 0)));
+  ASSERT_TRUE(circle->IsSelected());
+  Send(w, Cmd(2009));
+  ASSERT_EQ(doc->Animation().ItemCount(), 1);
+  // Go (once), the timer's ticks fed here.
+  Send(w, Cmd(2010));
+  ASSERT_TRUE(w->AnimationRunning());
+  // From the start of the range, one place a tick.
+  std::vector<GeoPoint> visited{p->GetPosition()};
+  for (int tick = 0; tick < 100 && w->AnimationRunning(); ++tick) {
+    Send(w, kUiMsgTimer, GeoWindow::kAnimationTimer);
+    const GeoPoint now = p->GetPosition();
+    if (now.x != visited.back().x || now.y != visited.back().y) visited.push_back(now);
+  }
+  EXPECT_FALSE(w->AnimationRunning());
+  const GeoPoint centre = circle->GetCurveCentre();
+  const double cx = Num(centre.x), cy = Num(centre.y);
+  ASSERT_EQ(visited.size(), 20u);
+  for (size_t i = 0; i < visited.size(); ++i) {
+    const double x = Num(visited[i].x) - cx, y = Num(visited[i].y) - cy;
+    EXPECT_NEAR(std::hypot(x, y), 2, 1e-9) << i;
+    EXPECT_NEAR(std::atan2(y, x), 2 * M_PI * static_cast<double>(i) / 19 - (i > 9 ? 2 * M_PI : 0), 1e-6) << i;
+  }
+  // It ends at the end of its range.
+  GeoRelation53* item = doc->Animation().Item(0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_NEAR(Num(item->Current()), Num(item->SecondBound()), 1e-9);
+  // The trace recorded the locus.
+  const GeoTraceEntry* trace = doc->Animation().Trace(0);
+  ASSERT_NE(trace, nullptr);
+  auto* locus = dynamic_cast<GeoTraceLocus*>(static_cast<GeoFigure*>(trace->locus.Get()));
+  ASSERT_NE(locus, nullptr);
+  EXPECT_GE(locus->PointCount(), 19);
+  // The table of the point's coordinates: x is 2 cos of the parameter.
+  // (The run ended where the circle's own point B is: the point is selected by hand.)
+  doc->SelectAll(false);
+  p->SetAttributeBits(kGeoAttrSelected, true);
+  doc->RefreshMeasurement();
+  Send(w, Cmd(2052));
+  auto* table = dynamic_cast<GeoAnimationTableWindow*>(driver.Frame()->OtherPane(w));
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(table->Document()->ColumnCount(), 1);
+  const GeoArrayValueList* xs = table->Document()->Cell(0)->column.get();
+  ASSERT_NE(xs, nullptr);
+  ASSERT_GE(xs->Count(), 20);
+  const double t0 = Num(item->FirstBound()), t1 = Num(item->SecondBound());
+  for (int32_t i = 0; i < xs->Count(); ++i) {
+    const double t = t0 + (t1 - t0) * i / (xs->Count() - 1);
+    EXPECT_NEAR(Num(xs->ValueAt(i)), cx + 2 * std::cos(2 * M_PI * t), 1e-6) << i;
+  }
+}
+
+}  // namespace TLX_UNITY_ID
+}  // namespace
