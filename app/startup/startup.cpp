@@ -1,6 +1,7 @@
 // Wires the handheld software's layers together at start-up.
 #include "app/startup/startup.h"
 
+#include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/finance/fin_install.h"
 #include "apps/finance/fin_window.h"
 #include "apps/geometry/document/geo_services.h"
@@ -58,6 +59,7 @@ void InstallHandheldSoftware() {
   ProbInstall();
   FinInstallWindow();
   SprdInstallWindow();
+  DiffEqInstall();
   // After StatInstallProgramServices: the list editor completes the interpreter's statistics
   // table that it filled.
   StatEditorInstall();
