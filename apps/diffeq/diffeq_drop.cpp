@@ -191,7 +191,7 @@ ExprNode* DiffEqClassifyEquation(ExprNode* tree, int32_t* kind) {
       for (int32_t i = 1; i <= n; ++i) {
         ExprNode* marked = DiffEqDerivativeName(v, i, true);
         ExprNode* plain = DiffEqDerivativeName(v, i, false);
-        CasSubstitute(&solutions, marked, plain, false);
+        CasReplaceTree(&solutions, marked, plain);
         CasFreeTree(marked);
         CasFreeTree(plain);
       }
@@ -199,7 +199,7 @@ ExprNode* DiffEqClassifyEquation(ExprNode* tree, int32_t* kind) {
       if (n > 1) {
         for (int32_t i = 1; i < n; ++i) CasAppendArg(result, DiffEqDerivativeName(v, i, false));
         ExprNode* y1 = DiffEqDerivativeName(v, 0, false);
-        CasSubstitute(&solutions, v, y1, false);
+        CasReplaceTree(&solutions, v, y1);
         CasFreeTree(y1);
       }
       CasAppendArg(result, CasCopyTree(CasGetArg(CasGetArg(solutions, 0), 1)));
@@ -246,6 +246,7 @@ bool DiffEqCanvas::DropText(const MbString& text) {
   if (!h.IsValid()) return false;
   int32_t kind = -1;
   h.SetTree(DiffEqClassifyEquations(h.TakeTree(), &kind));
+  if (!h.IsValid()) return false;
   bool accepted = false;
   if (kind == -1) {
     const CasHeapTree* tree = h.GetTree();
@@ -291,12 +292,14 @@ bool DiffEqCanvas::DropText(const MbString& text) {
           const ExprNode* left = CasHeapArg(element.GetTree(), CasHeapRoot(element.GetTree()), 0);
           element = Part(element, CasHeapOp(left) == kOpName ? 1 : 0);
         }
-        graph_->SetEquationExpression(i, element);
+        // Kept as entered, as the editor keeps equations: the system's names y1 ... yn
+        // are variables of the solver, not values to look up now.
+        graph_->SetEquationExpression(i, ExprHandle(element.ToText(), 0));
         graph_->SetEquationSelected(i, true);
       }
       // A dropped system replaces the one there was.
       if (kind == 0)
-        for (int32_t i = taken; i < DiffEqGraphObject::kMaxEquations; ++i) graph_->ClearEquation(i);
+        for (int32_t extra = graph_->CurrentSet()->Count() - taken; extra > 0; --extra) graph_->ClearEquation(taken);
       accepted = true;
     }
   }
