@@ -276,6 +276,12 @@ ToolBar* DiffEqGraphWindow::CreateToolBar() {
 
 const UiMenuLongItem* DiffEqGraphWindow::MenuItems() const { return kMenuBar; }
 
+void DiffEqGraphWindow::BuildBars() {
+  AppWindow::BuildBars();
+  if (auto* bar = dynamic_cast<UiMenuBar*>(MenuBar())) bar->SetTarget(this);
+  UpdateToolState();
+}
+
 // ---- documents ------------------------------------------------------------------
 
 int32_t DiffEqGraphWindow::SaveDocument() {

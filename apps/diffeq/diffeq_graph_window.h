@@ -56,6 +56,8 @@ class DiffEqGraphWindow : public AppWindow {
 
   int16_t Message(UiMessage& message) override;
   ToolBar* CreateToolBar() override;
+  // The menu items signal this window.
+  void BuildBars() override;
   const UiMenuLongItem* MenuItems() const override;
   void SetModel(DepNode* model) override;
 

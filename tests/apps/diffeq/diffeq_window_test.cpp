@@ -95,6 +95,10 @@ TEST_F(DiffEqWindowTest, TheChecksFollowTheGraphObjectAfterToolChangesAndShowing
   on.type = static_cast<uint16_t>(AppCommandSignal(2602) + 1);
   window->Message(on);
   EXPECT_EQ(graph->UnitVectors(), 1);
+  // The menu's items signal the window.
+  auto* item = dynamic_cast<UiMenuItem*>(window->MenuBar()->Find(DiffEqGraphWindow::kZoomIn, true));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Target(), window);
 }
 
 TEST_F(DiffEqWindowTest, ClearAllDoesNothingUnlessConfirmedThenStartsAfresh) {
