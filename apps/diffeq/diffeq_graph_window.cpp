@@ -172,7 +172,7 @@ bool Usable(const DecimalNumber& scale) {
 
 DiffEqGraphWindow::DiffEqGraphWindow(const UiRect& rect, AppFrame* frame, DiffEqDocument* document, bool standalone)
     : AppWindow(rect, nullptr, document, frame) {
-  Construct(document, standalone);
+  Construct(document, standalone, false);
 }
 
 DiffEqGraphWindow::DiffEqGraphWindow(const UiRect& rect, AppFrame* frame, const char* variable, const char* folder,
@@ -183,22 +183,23 @@ DiffEqGraphWindow::DiffEqGraphWindow(const UiRect& rect, AppFrame* frame, const 
   document->SetVariableName(named ? variable : kSaveName);
   document->SetFolder(named ? folder : kSaveFolder);
   AppWindow::SetModel(document);
-  Construct(document, standalone && !named);
+  Construct(document, standalone, true);
 }
 
-void DiffEqGraphWindow::Construct(DiffEqDocument* given, bool standalone) {
+void DiffEqGraphWindow::Construct(DiffEqDocument* given, bool standalone, bool named) {
   type = kNumber;
   DiffEqSaveOpenDocument(Frame());
   canvas_ = new DiffEqCanvas(clientRect);
   Add(canvas_, false);
   DiffEqDocument* document = given ? given : new DiffEqDocument;
   document->SetStandalone(standalone);
-  if (standalone) {
+  if (standalone && !named) {
     document->SetVariableName(kSaveName);
     document->SetFolder(kSaveFolder);
   }
   SetDocument(document);
-  if (given) return;
+  // A document given by the caller is shown as it is; a new one reads what its variable holds.
+  if (given && !named) return;
   int32_t error = 0;
   if (DiffEqDocument* loaded = document->LoadFromVariable(&error)) {
     SetDocument(loaded);

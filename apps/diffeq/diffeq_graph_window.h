@@ -83,7 +83,8 @@ class DiffEqGraphWindow : public AppWindow {
   int32_t CloseResult() const { return closeResult_; }
 
  private:
-  void Construct(DiffEqDocument* document, bool standalone);
+  // named: the document keeps the names it has.
+  void Construct(DiffEqDocument* document, bool standalone, bool named);
   int16_t Command(uint16_t command, UiMessage& message);
   void MakeTool(DiffEqTool* tool);
   void SetCheck(uint16_t command, bool on);

@@ -68,6 +68,24 @@ TEST_F(DiffEqWindowTest, TheSavedDocumentComesBackWithTheNextWindow) {
   EXPECT_EQ(graph->Equation(0)->Expression().ToText().Text(), std::string("x-y"));
 }
 
+TEST_F(DiffEqWindowTest, TheSecondConstructorNamesItsDocumentAndReadsItsVariable) {
+  ASSERT_NE(Open(), nullptr);
+  WithEquation("x+1");
+  window->Document()->SetStandalone(false);
+  window->Document()->SetVariableName("deq1");
+  window->Document()->SetFolder("main");
+  ASSERT_EQ(window->SaveDocument(), 0);
+  auto* named = new DiffEqGraphWindow(frame->OtherPaneRect(frame->Active()), frame, "deq1", "main", false);
+  EXPECT_EQ(std::string(named->Document()->VariableName().Text()), "deq1");
+  EXPECT_FALSE(named->Document()->Standalone());
+  EXPECT_EQ(named->Graph()->Equation(0)->Expression().ToText().Text(), std::string("x+1"));
+  auto* fallback = new DiffEqGraphWindow(frame->OtherPaneRect(frame->Active()), frame, nullptr, "main", true);
+  EXPECT_EQ(std::string(fallback->Document()->VariableName().Text()), "VFSave");
+  EXPECT_EQ(std::string(fallback->Document()->Folder().Text()), "system");
+  delete named;
+  delete fallback;
+}
+
 TEST_F(DiffEqWindowTest, TheChecksFollowTheGraphObjectAfterToolChangesAndShowing) {
   ASSERT_NE(Open(), nullptr);
   ASSERT_NE(window->MenuBar(), nullptr);
