@@ -379,6 +379,23 @@ TEST_F(DiffEqWindowTest, ACursorWithNothingToFollowBecomesAFreeCursor) {
   EXPECT_EQ(window->SecondSelector()->Value(), 903);
 }
 
+TEST_F(DiffEqWindowTest, ANewSizeKeepsTheScalesAndWidensTheView) {
+  ASSERT_NE(Open(), nullptr);
+  const double sx = DeValue(canvas->Transform()->ScaleX());
+  const double width = DeValue(graph->XRange().max) - DeValue(graph->XRange().min);
+  const UiRect before = canvas->clientRect;
+  UiRect taller = window->clientRect;
+  taller.bottom = static_cast<int16_t>(taller.bottom + 40);
+  canvas->AdjustToSize(taller);
+  EXPECT_EQ(canvas->clientRect.Height(), before.Height() + 40);
+  EXPECT_NEAR(DeValue(canvas->Transform()->ScaleX()), sx, 1e-6 * sx);
+  EXPECT_NEAR(DeValue(graph->XRange().max) - DeValue(graph->XRange().min), width, 1e-6);
+  EXPECT_GT(DeValue(graph->YRange().max) - DeValue(graph->YRange().min), 7.6 + 3);
+  // Quick Initialize: ten pixels a unit about the origin.
+  Command(DiffEqGraphWindow::kQuickInitialize);
+  EXPECT_NEAR(DeValue(graph->XRange().max), canvas->clientRect.Width() / 20.0, 1e-9);
+}
+
 TEST_F(DiffEqWindowTest, TheAxesButtonCyclesThroughThreeModes) {
   ASSERT_NE(Open(), nullptr);
   const int32_t first = graph->AxesMode();
