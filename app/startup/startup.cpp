@@ -1,6 +1,7 @@
 // Wires the handheld software's layers together at start-up.
 #include "app/startup/startup.h"
 
+#include "apps/diffeq/diffeq_graph_window.h"
 #include "apps/finance/fin_install.h"
 #include "apps/finance/fin_window.h"
 #include "apps/geometry/document/geo_services.h"
@@ -60,6 +61,7 @@ void InstallHandheldSoftware() {
   FinInstallWindow();
   SprdInstallWindow();
   SprdInstallGraphWindow();
+  DiffEqInstall();
   // After StatInstallProgramServices: the list editor completes the interpreter's statistics
   // table that it filled.
   StatEditorInstall();

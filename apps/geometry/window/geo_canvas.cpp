@@ -242,6 +242,13 @@ void GeoCanvas::SetViewport(GeoViewport* viewport) {
   RequestRedraw();
 }
 
+GeoViewport* GeoCanvas::ReleaseViewport() {
+  GeoViewport* viewport = viewport_;
+  viewport_ = nullptr;
+  RequestRedraw();
+  return viewport;
+}
+
 void GeoCanvas::RequestRedraw() {
   redrawNeeded_ = 1;
   cacheValid_ = 0;

@@ -57,6 +57,9 @@ class GeoCanvas : public ToolPane {
   void SetPanTool();
   // Owned from now on; the old one is deleted.
   void SetViewport(GeoViewport* viewport);
+  // Hands the viewport back to the caller (not deleted), for views that lend
+  // the canvas a viewport they own elsewhere.
+  GeoViewport* ReleaseViewport();
   void RequestRedraw();
   void Redraw();
   void ApplyAxesMode();
