@@ -370,7 +370,8 @@ StatWizardInputPage::StatWizardInputPage(const UiRect& rect, int command, int in
           break;
         default: row = new StatChoiceRow(r, id, label, kTailEntries, 3); break;
       }
-      row->SelectFirst();
+      // The list rows chose their own list (the n-th list row list n).
+      if (d.kind != 3 && d.kind != 4 && d.kind != 8) row->SelectFirst();
     } else {
       const char* text = "";
       const bool normal = command == 17 || command == 18 || command == kStatCmdInvNormCD;

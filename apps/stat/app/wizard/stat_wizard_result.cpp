@@ -10,6 +10,7 @@
 #include "apps/stat/app/stat_result_page.h"
 #include "apps/stat/app/wizard/stat_wizard_rows.h"
 #include "cas/core/expr_handle.h"
+#include "numtext/decimal_round.h"
 #include "numtext/number_text.h"
 #include "program/prg_stat_table.h"
 #include "storage/messages.h"
@@ -194,7 +195,13 @@ std::string StatWizardResultPage::FormatOutput(int k, const StatCalcParams& r, s
     case 5:
     case 6:
     case 7: return "";
-    default: StatResultPage::FormatValue(readNumber(offset), text, kValueChars); return text;
+    default: {
+      DecimalNumber x = readNumber(offset);
+      // Rounded, not cut, to the nine digits the field shows.
+      if (BcdClassify(&x) == kDecimalFinite) BcdRoundSignificant(&x, 9);
+      StatResultPage::FormatValue(x, text, kValueChars);
+      return text;
+    }
   }
 }
 

@@ -224,13 +224,14 @@ StatListRow::StatListRow(const UiRect& rect, uint16_t id, const char* label, int
                     label) {}
 
 int StatListRow::GetListSource(std::string* folder, std::string* name) const {
-  const std::string text = GetText();
-  const size_t slash = text.find('\\');
-  const std::string f = slash == std::string::npos ? "system" : text.substr(0, slash);
-  const std::string n = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (folder) *folder = f;
+  // The selector splits at the backslash ("system" without one) and gives a name that is a
+  // token's text (list1) as the token, the name the store knows.
+  auto* selector = dynamic_cast<StatListSelector*>(control_);
+  char f[16] = {}, n[16] = {};
+  const bool one = selector && selector->ParseSelection(f, n);
+  if (folder) *folder = f[0] ? f : "system";
   if (name) *name = n;
-  return n == "1" ? 1 : 0;
+  return one ? 1 : 0;
 }
 
 StatOptionGroupRow::StatOptionGroupRow(int x, int y, const char* label, const int* entries, int count) {

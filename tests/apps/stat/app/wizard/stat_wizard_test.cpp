@@ -1,6 +1,7 @@
 // The wizard through the driver: scripts of taps and keys, then the pages and variables read.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "apps/driver/app_driver.h"
@@ -31,6 +32,11 @@ class StatWizardTest : public ::testing::Test {
   }
   AppDriver driver;
 };
+
+TEST_F(StatWizardTest, EveryKindOfCommandEndToEnd) {
+  std::string failure;
+  EXPECT_TRUE(driver.RunFile(std::string(TLX_APP_SCRIPTS) + "/stat/wizard.tsv", &failure)) << failure;
+}
 
 TEST_F(StatWizardTest, NormCDSmoke) {
   Script("open\t3202\ntap\t242\t542\t522\npress\t242\t502\npress\t242\t1\ntype\t-1\npress\t242\t2\ntype\t1\n"
