@@ -198,7 +198,7 @@ std::string StatWizardResultPage::FormatOutput(int k, const StatCalcParams& r, s
     default: {
       DecimalNumber x = readNumber(offset);
       // Rounded, not cut, to the nine digits the field shows.
-      if (BcdClassify(&x) == kDecimalFinite) BcdRoundSignificant(&x, 9);
+      if (BcdClassify(&x) == kDecimalFinite) BcdRoundSignificant(&x, 9 + 1);
       StatResultPage::FormatValue(x, text, kValueChars);
       return text;
     }
