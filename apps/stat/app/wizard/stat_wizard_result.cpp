@@ -346,7 +346,8 @@ std::string StatWizardResultPage::QuotedValues(int c, int end) const {
 // The special pages
 
 void StatWizardChiTestResultPage::Finish() {
-  const char* names[] = {"Observed", "Expected"};
+  // The command leaves its matrices in "system".
+  const char* names[] = {"system\\Observed", "system\\Expected"};
   std::string* texts[] = {&observed_, &expected_};
   const int labels[] = {2068, 2069};
   int previousBottom = -1;
@@ -364,7 +365,7 @@ void StatWizardChiTestResultPage::Finish() {
 
 void StatWizardChiGofResultPage::Finish() {
   int code = 0;
-  contrib_ = Approximation("Contrib", &code);
+  contrib_ = Approximation("system\\Contrib", &code);
   const int k = RowWithLabel("Contrib");
   if (k >= 0) {
     rows_[k]->SetText(contrib_.c_str());
