@@ -103,6 +103,9 @@ StatCalcView::StatCalcView(const UiRect& rect, AppFrame* frame, int outputMode)
 }
 
 StatCalcView::~StatCalcView() {
+  // The controls a test result took away are no page's children any more.
+  for (UiObject* loose : {static_cast<UiObject*>(link_), static_cast<UiObject*>(residualsBox_)})
+    if (loose && !loose->parent) delete loose;
   if (outputPage_ && outputPage_->parent) outputPage_->parent->Remove(outputPage_, false);
   if (resultsPage_ && resultsPage_->parent) resultsPage_->parent->Remove(resultsPage_, false);
   delete labelsRow_;
