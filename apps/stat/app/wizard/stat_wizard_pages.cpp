@@ -119,7 +119,8 @@ bool StatWizSingleArgument(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0xEC && c <= 0xEE && i + 1 < text.size()) {
-      if (!quoted && open.empty() && c == 0xEE && static_cast<unsigned char>(text[i + 1]) == 0x0F) return false;
+      // A store arrow assigns wherever it stands, brackets or not.
+      if (!quoted && c == 0xEE && static_cast<unsigned char>(text[i + 1]) == 0x0F) return false;
       ++i;
       continue;
     }

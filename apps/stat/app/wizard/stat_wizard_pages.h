@@ -36,8 +36,8 @@ const char* StatWizArgLabel(const StatArgDescriptor& d);
 // "cells" and n with at least two digits.
 std::string StatCellsName(unsigned n);
 
-// Whether a typed argument holds exactly one expression: no comma, statement separator or store
-// arrow outside brackets and quotes, brackets and quotes balanced.
+// Whether a typed argument holds exactly one expression: no comma or statement separator outside
+// brackets and quotes, no store arrow outside quotes, brackets and quotes balanced.
 bool StatWizSingleArgument(const std::string& text);
 
 class StatWizardPage : public UiWindow {

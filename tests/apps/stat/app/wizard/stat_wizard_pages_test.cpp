@@ -144,7 +144,7 @@ TEST_F(WizardPagesTest, LabelTableAndArgumentTexts) {
 TEST_F(WizardPagesTest, SingleArgumentCheck) {
   for (const char* good : {"1", "-1.5", "f(1,2)", "{1,2}", "[[1,2][3,4]]", "\"a,b\"", "list1"})
     EXPECT_TRUE(StatWizSingleArgument(good)) << good;
-  for (const char* bad : {"1,2", "1:2", "1\xEE\x0F" "a", "(1", "1)", "\"a", "[1,2)", "1\r2"})
+  for (const char* bad : {"1,2", "1:2", "1\xEE\x0F" "a", "{1\xEE\x0F" "a}", "(1", "1)", "\"a", "[1,2)", "1\r2"})
     EXPECT_FALSE(StatWizSingleArgument(bad)) << bad;
 }
 
