@@ -9,6 +9,8 @@
 #include "apps/stat/app/stat_result_codes.h"
 #include "apps/stat/app/stat_result_page.h"
 #include "apps/stat/app/wizard/stat_wizard_rows.h"
+#include "cas/core/app_store.h"
+#include "cas/core/cas_memory.h"
 #include "cas/core/expr_handle.h"
 #include "numtext/decimal_round.h"
 #include "numtext/number_text.h"
@@ -66,8 +68,16 @@ std::string SecondName(const std::string& name) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The approximation of a result the command left in "system": the engine does not reach that
+// folder by name, so the variable's text is read and approximated.
 std::string Approximation(const char* name, int* code) {
-  const std::string text = std::string("approx(") + name + ")";
+  const char* stored = CasApiVarToText("system", name);
+  if (!stored) {
+    *code = kStatErrorInvalidReference;
+    return "";
+  }
+  const std::string text = std::string("approx(") + stored + ")";
+  CasFree(const_cast<char*>(stored));
   ExprHandle handle(MbString(text.c_str()), code, 1, 0, 1);
   if (*code) return "";
   return handle.ToText().Text();
@@ -347,7 +357,7 @@ std::string StatWizardResultPage::QuotedValues(int c, int end) const {
 
 void StatWizardChiTestResultPage::Finish() {
   // The command leaves its matrices in "system".
-  const char* names[] = {"system\\Observed", "system\\Expected"};
+  const char* names[] = {"Observed", "Expected"};
   std::string* texts[] = {&observed_, &expected_};
   const int labels[] = {2068, 2069};
   int previousBottom = -1;
@@ -365,7 +375,7 @@ void StatWizardChiTestResultPage::Finish() {
 
 void StatWizardChiGofResultPage::Finish() {
   int code = 0;
-  contrib_ = Approximation("system\\Contrib", &code);
+  contrib_ = Approximation("Contrib", &code);
   const int k = RowWithLabel("Contrib");
   if (k >= 0) {
     rows_[k]->SetText(contrib_.c_str());

@@ -342,6 +342,9 @@ TEST_F(WizardPagesTest, ChiTestMatricesAndTheInverseDiscretePage) {
   ASSERT_NE(chi, nullptr);
   EXPECT_NE(dynamic_cast<StatMathRow*>(chi->Row(3)), nullptr);
   EXPECT_NE(dynamic_cast<StatMathRow*>(chi->Row(4)), nullptr);
+  EXPECT_EQ(chi->Observed().substr(0, 2), "[[");
+  EXPECT_EQ(chi->Expected().substr(0, 2), "[[");
+  EXPECT_NE(chi->Expected().find("11.1111"), std::string::npos) << chi->Expected();
   // xInv keeps the calculation's value through the page's extra evaluations one unit below.
   Script("press\t242\t503\npress\t242\t503\ntap\t242\t547\t551\ntap\t242\t542\t540\npress\t242\t502\n"
          "press\t242\t1\ntype\t0.4232\npress\t242\t2\ntype\t3\npress\t242\t502\n");
