@@ -457,6 +457,33 @@ TEST_F(WizardPagesTest, FiveCalculationsFillFiveFreeColumns) {
   EXPECT_EQ(sheet->Get(1, 8), "");
 }
 
+std::string g_openedOn;
+AppWindow* OpenDouble(const char* folder, const char* name, const UiRect& rect) {
+  g_openedOn = std::string(folder) + "\\" + name;
+  g_sheet = new SheetDouble(rect, CurrentAppFrame());
+  return g_sheet;
+}
+
+TEST_F(WizardPagesTest, TheSheetIconOpensTheSheetInTheOtherPane) {
+  OpenSheet();
+  Script("open\t3202\npress\t242\t502\n");
+  ASSERT_TRUE(Wizard()->SheetMode());
+  EXPECT_TRUE(Wizard()->HasToolIcon(StatWizardWindow::kSheetIconId));
+  driver.Frame()->CloseWindow(g_sheet);
+  g_sheet = nullptr;
+  Script("box\tnone\n");
+  ASSERT_EQ(driver.Frame()->FindWindowByNumber(228), nullptr);
+  const StatSheetOpenHook previous = StatSetSheetOpenHook(OpenDouble);
+  UiMessage icon;
+  icon.type = static_cast<uint16_t>(kUiMsgSignalBase + StatWizardWindow::kSheetIconId * 16 + 8);
+  Wizard()->Message(icon);
+  StatSetSheetOpenHook(previous);
+  EXPECT_EQ(g_openedOn, "main\\sheet");
+  AppWindow* sheet = driver.Frame()->FindWindowByNumber(228);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(driver.Frame()->OtherPane(Wizard()), sheet);
+}
+
 // ---------------------------------------------------------------------------
 // The calculation view
 
