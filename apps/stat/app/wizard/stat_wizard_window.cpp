@@ -11,6 +11,7 @@
 #include "storage/sys_services.h"
 #include "ui/app_view.h"
 #include "ui/object_manager.h"
+#include "ui/soft_keyboard.h"
 #include "ui/tool_bar.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_controls.h"
@@ -256,12 +257,15 @@ void StatWizardWindow::SetCellEntry(bool on) {
 
 void StatWizardWindow::RenewHelp() {
   if (!helpShown_ || !current_) return;
+  if (SoftKeyboardIsShown()) SoftKeyboardHide();
   helpText_->SetText(current_->HelpText().c_str());
   if (auto* status = dynamic_cast<UiStatusLine*>(StatusLine())) status->SetItemText(1, "");
   helpText_->PostRedraw();
 }
 
 void StatWizardWindow::ShowHelp(bool first) {
+  // The help takes the place the soft keyboard would cover.
+  if (SoftKeyboardIsShown()) SoftKeyboardHide();
   if (first && Frame()) {
     UiMessage whole;
     whole.type = 3842;
