@@ -300,7 +300,7 @@ void StatWizardTypePage::ShortHelp(std::string* out) const {
   std::string text = HelpText().substr(0, 22);
   const size_t cr = text.find('\r');
   if (cr != std::string::npos) text.resize(cr);
-  *out = text + "\xEE\x80";
+  *out = text + "\xEE\x8F";  // the handheld's ellipsis (kUiEllipsisCode)
 }
 
 void StatWizardTypePage::FocusFirst() { typeRow_->FocusControl(); }

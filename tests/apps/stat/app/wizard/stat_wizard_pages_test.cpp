@@ -169,7 +169,7 @@ TEST_F(WizardPagesTest, TypePageListsAndTheInputModeRow) {
   EXPECT_EQ(type->InputMode(), kStatInputVariable);
   std::string shortHelp;
   type->ShortHelp(&shortHelp);
-  EXPECT_EQ(shortHelp, std::string(MsgGetText(1958)).substr(0, 22) + "\xEE\x80");
+  EXPECT_EQ(shortHelp, std::string(MsgGetText(1958)).substr(0, 22) + "\xEE\x8F");
 }
 
 TEST_F(WizardPagesTest, TypePageInSpreadsheetModeNeverShowsTheModeRow) {
