@@ -1444,12 +1444,121 @@ def build(name):
     return lines
 
 
+# The statistics wizard's end-to-end cases (tests/apps/scripts/stat/wizard.tsv): lists typed into
+# the list editor and arguments typed into the wizard, the values it shows and stores.
+WIZARD_LISTS = {
+    'l1': [1.2, 2.5, 3.1, 4.8, 5.0, 6.3, 2.2],
+    'l2': [2.0, 3.5, 4.1, 5.9, 6.2, 7.7, 3.0],
+    'l3': [3.3, 4.1, 2.9, 5.5, 6.0],
+}
+WIZARD_CELLS = [[4.1, 5.2], [6.3, 5.9], [7.7, 8.1], [5.0, 4.4], [6.8, 7.5], [9.2, 8.8]]
+
+
+def two_sided(dist, x):
+    return 2 * min(dist.cdf(x), dist.sf(x))
+
+
+def wizard_references():
+    l1, l2, l3 = (np.array(WIZARD_LISTS[k]) for k in ('l1', 'l2', 'l3'))
+    out = {}
+    # OneSampleZTest, both input modes
+    z = (l1.mean() - 3) / (1.5 / math.sqrt(len(l1)))
+    out.update(zl_z=z, zl_prob=2 * stats.norm.sf(abs(z)), zl_mean=l1.mean(), zl_s=l1.std(ddof=1), zl_n=len(l1))
+    z = (3.2 - 3) / (1.5 / math.sqrt(10))
+    out.update(zv_z=z, zv_prob=2 * stats.norm.sf(abs(z)))
+    # TwoSampleTTest, pooled and not
+    welch = stats.ttest_ind(l1, l2, equal_var=False)
+    v1, v2 = l1.var(ddof=1) / len(l1), l2.var(ddof=1) / len(l2)
+    out.update(tw_t=welch.statistic, tw_prob=welch.pvalue,
+               tw_df=(v1 + v2) ** 2 / (v1 ** 2 / (len(l1) - 1) + v2 ** 2 / (len(l2) - 1)))
+    pooled = stats.ttest_ind(l1, l2, equal_var=True)
+    sp = math.sqrt(((len(l1) - 1) * l1.var(ddof=1) + (len(l2) - 1) * l2.var(ddof=1)) / (len(l1) + len(l2) - 2))
+    out.update(tp_t=pooled.statistic, tp_prob=pooled.pvalue, tp_df=len(l1) + len(l2) - 2, tp_sp=sp)
+    # LinRegTTest of l2 on l1
+    fit = stats.linregress(l1, l2)
+    resid = l2 - (fit.intercept + fit.slope * l1)
+    out.update(lr_t=fit.slope / fit.stderr, lr_prob=fit.pvalue, lr_df=len(l1) - 2, lr_a=fit.intercept,
+               lr_b=fit.slope, lr_se=math.sqrt((resid ** 2).sum() / (len(l1) - 2)), lr_r=fit.rvalue,
+               lr_r2=fit.rvalue ** 2)
+    # ChiTest of a 2 x 3 matrix, ChiGOFTest
+    chi, p, df, _ = stats.chi2_contingency([[10, 20, 30], [15, 25, 35]], correction=False)
+    out.update(ct_chi=chi, ct_prob=p, ct_df=df)
+    obs, exp = np.array([10.0, 20, 30]), np.array([15.0, 20, 25])
+    chi = ((obs - exp) ** 2 / exp).sum()
+    out.update(gof_chi=chi, gof_prob=stats.chi2.sf(chi, 2))
+    # TwoSampleFTest
+    f = l1.var(ddof=1) / l2.var(ddof=1)
+    out.update(ft_f=f, ft_prob=two_sided(stats.f(len(l1) - 1, len(l2) - 1), f))
+    # OneWayANOVA of three lists
+    groups = [l1, l2, l3]
+    allv = np.concatenate(groups)
+    ssa = sum(len(g) * (g.mean() - allv.mean()) ** 2 for g in groups)
+    sse = sum(((g - g.mean()) ** 2).sum() for g in groups)
+    dfa, dfe = len(groups) - 1, len(allv) - len(groups)
+    out.update(a1_df=dfa, a1_ss=ssa, a1_ms=ssa / dfa, a1_f=(ssa / dfa) / (sse / dfe),
+               a1_p=stats.f_oneway(*groups).pvalue, a1_edf=dfe, a1_ess=sse, a1_ems=sse / dfe)
+    # TwoWayANOVA 2 x 3, two observations a cell (a balanced design)
+    cells = np.array(WIZARD_CELLS).reshape(2, 3, 2)
+    grand = cells.mean()
+    ss_a = 3 * 2 * ((cells.mean(axis=(1, 2)) - grand) ** 2).sum()
+    ss_b = 2 * 2 * ((cells.mean(axis=(0, 2)) - grand) ** 2).sum()
+    ss_cells = 2 * ((cells.mean(axis=2) - grand) ** 2).sum()
+    ss_ab = ss_cells - ss_a - ss_b
+    ss_e = ((cells - cells.mean(axis=2, keepdims=True)) ** 2).sum()
+    ms_e = ss_e / 6
+    out.update(a2_fa=(ss_a / 1) / ms_e, a2_fb=(ss_b / 2) / ms_e, a2_fab=(ss_ab / 2) / ms_e,
+               a2_pa=stats.f.sf((ss_a / 1) / ms_e, 1, 6), a2_ess=ss_e)
+    # The intervals at C-level 0.95
+    zc = stats.norm.ppf(0.975)
+    half = zc * 1.5 / math.sqrt(len(l1))
+    out.update(zi_l=l1.mean() - half, zi_r=l1.mean() + half)
+    half = zc * math.sqrt(1.5 ** 2 / len(l1) + 2 ** 2 / len(l2))
+    out.update(zi2_l=l1.mean() - l2.mean() - half, zi2_r=l1.mean() - l2.mean() + half)
+    ph = 12 / 40
+    half = zc * math.sqrt(ph * (1 - ph) / 40)
+    out.update(pi_l=ph - half, pi_r=ph + half)
+    p1, p2 = 12 / 40, 20 / 50
+    half = zc * math.sqrt(p1 * (1 - p1) / 40 + p2 * (1 - p2) / 50)
+    out.update(pi2_l=p1 - p2 - half, pi2_r=p1 - p2 + half)
+    half = stats.t.ppf(0.975, len(l1) - 1) * l1.std(ddof=1) / math.sqrt(len(l1))
+    out.update(ti_l=l1.mean() - half, ti_r=l1.mean() + half)
+    half = stats.t.ppf(0.975, out['tw_df']) * math.sqrt(v1 + v2)
+    out.update(ti2_l=l1.mean() - l2.mean() - half, ti2_r=l1.mean() - l2.mean() + half)
+    # The distributions and their inverses
+    out.update(ncd=stats.norm.cdf(1) - stats.norm.cdf(-1),
+               inl=stats.norm.ppf(0.3), inr=stats.norm.isf(0.3),
+               inc1=stats.norm.ppf(0.05), inc2=stats.norm.ppf(0.95),
+               bpd=stats.binom.pmf(3, 10, 0.4),
+               pcd=stats.poisson.cdf(5, 3.5) - stats.poisson.cdf(1, 3.5),
+               hcd=stats.hypergeom.cdf(3, 30, 10, 5) - stats.hypergeom.cdf(0, 30, 10, 5),
+               itcd=stats.t.isf(0.05, 10), ipcd=stats.poisson.ppf(0.6, 3))
+    return out
+
+
+def wizard_table():
+    return ['# Written by tools/stat_reference.py --wizard: the wizard scripts\' reference values.'] + [
+        '%s\t%r' % (k, float(v)) for k, v in wizard_references().items()]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--out', default=os.path.join(os.path.dirname(__file__), '..', 'tests', 'apps', 'stat', 'data'))
     parser.add_argument('--check', help='compare with the tables in this folder instead of writing')
+    parser.add_argument('--wizard', help='write (or with --check compare) the wizard scripts\' table')
     options = parser.parse_args()
     failed = False
+    if options.wizard:
+        lines = wizard_table()
+        if options.check:
+            with open(options.wizard) as f:
+                committed = f.read().splitlines()
+            if not all(same_case(a, b) for a, b in zip(lines, committed)) or len(lines) != len(committed):
+                print('%s: differs from the committed table' % options.wizard)
+                return 1
+            return 0
+        with open(options.wizard, 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+        return 0
     for name in CASE_TABLES:
         lines = build_cases(name)
         if options.check:

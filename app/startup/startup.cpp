@@ -20,6 +20,7 @@
 #include "apps/spreadsheet/graph/sprd_graph_window.h"
 #include "apps/spreadsheet/ui/sprd_window.h"
 #include "apps/stat/app/editor/stat_editor_window.h"
+#include "apps/stat/app/wizard/stat_wizard_window.h"
 #include "apps/stat/app/stat_app_data.h"
 #include "apps/stat/app/stat_program_services.h"
 #include "apps/stat/engine/sta_install.h"
@@ -65,4 +66,7 @@ void InstallHandheldSoftware() {
   // After StatInstallProgramServices: the list editor completes the interpreter's statistics
   // table that it filled.
   StatEditorInstall();
+  // After StatInstallProgramServices and StatInstallGraphServices, whose tables it completes,
+  // and after AppMainInstall, whose distribution dialogs read its argument texts.
+  StatWizardInstall();
 }

@@ -313,7 +313,7 @@ class PrgStatWindowsTest : public PrgStatCalcTest {
 
 TEST_F(PrgStatWindowsTest, DispStatLoadsTheLastCalculationForTheResultWindow) {
   ASSERT_EQ(Run(make_ + "OneVariable lx"), 106);
-  EXPECT_EQ(Run("DispStat"), 104);  // no result window yet
+  EXPECT_EQ(Run("DispStat"), 106);  // the calculation view's entry: no frame, no window
   InstallWindowDoubles();
   EXPECT_EQ(Run("DispStat"), 106);
   EXPECT_EQ(gCalls.shown, std::vector<int>{3208});

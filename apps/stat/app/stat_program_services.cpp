@@ -258,7 +258,8 @@ void StatInstallProgramServices() {
   h.graphSettingStore = &GraphSettingStore;
   h.sysSetFlag = &StatSysSetFlag;
   h.listSysReset = &ListSysReset;
-  // The statistics result window and the list editor come with their
-  // windows; until then DispStat and DispListEditor answer 104.
+  // The statistics result window (DispStat) and the list editor fill their
+  // entries from their own libraries' installers; without them DispStat and
+  // DispListEditor answer 104.
   PrgSetStatHooks(h);
 }

@@ -206,16 +206,19 @@ void StatResultPage::AddLine(const char* label, const char* text, bool first, in
   body_->CheckScrollBars();
 }
 
+bool StatResultPage::FormatValue(const DecimalNumber& number, char* text, int width) {
+  text[0] = 0;
+  if (BcdClassify(&number) == kDecimalError) return false;
+  const uint8_t display = StupGetFlag(kStupFlagDisplay);
+  const uint8_t digits = StupGetFlag(kStupFlagDigits);
+  const int mode = display == 1 ? 0 : display == 2 ? 1 : digits == 1 ? 2 : 3;
+  BcdToTextDigits(&number, text, width, mode, digits);
+  return true;
+}
+
 bool StatResultPage::AddValueLine(const char* label, const DecimalNumber& number, bool first, int relation) {
   char text[kNumTextDigitsSize] = {};
-  bool printed = false;
-  if (BcdClassify(&number) != kDecimalError) {
-    const uint8_t display = StupGetFlag(kStupFlagDisplay);
-    const uint8_t digits = StupGetFlag(kStupFlagDigits);
-    const int mode = display == 1 ? 0 : display == 2 ? 1 : digits == 1 ? 2 : 3;
-    BcdToTextDigits(&number, text, 9, mode, digits);
-    printed = true;
-  }
+  const bool printed = FormatValue(number, text);
   AddLine(label, text, first, relation);
   return printed;
 }

@@ -61,6 +61,9 @@ class StatResultPage : public Dialog {
   void BuildFrame(int x, int y, const char* title, const char* subtitle);
   void BuildFrameWithData(int x, int y, int titleMessage, bool byVariables);
   void AddLine(const char* label, const char* text, bool first, int relation);
+  // A value as the pages show it (in width characters, the display format); false and the
+  // empty text for an error value. text holds kNumTextDigitsSize bytes.
+  static bool FormatValue(const DecimalNumber& number, char* text, int width = 9);
   // True when the number was printed (an error value prints as nothing).
   bool AddValueLine(const char* label, const DecimalNumber& number, bool first, int relation);
   // With a build error the page destroys itself unseen and answers 1167; otherwise the

@@ -3,6 +3,7 @@
 namespace {
 
 StatSheetHostHook g_hook = nullptr;
+StatSheetOpenHook g_opener = nullptr;
 
 }  // namespace
 
@@ -13,3 +14,11 @@ StatSheetHostHook StatSetSheetHostHook(StatSheetHostHook hook) {
 }
 
 StatSheetHost* StatSheetHostOf(AppWindow* window) { return g_hook && window ? g_hook(window) : nullptr; }
+
+StatSheetOpenHook StatSetSheetOpenHook(StatSheetOpenHook hook) {
+  const StatSheetOpenHook previous = g_opener;
+  g_opener = hook;
+  return previous;
+}
+
+StatSheetOpenHook StatSheetOpener() { return g_opener; }

@@ -8,6 +8,7 @@
 #include <string>
 
 class AppWindow;
+struct UiRect;
 
 // A cell range as the statistics application keeps it: rows 1 to 999, columns 1 to 64;
 // all zero for none.
@@ -42,7 +43,20 @@ class StatSheetHost {
   virtual int32_t CopyColumnToList(const char* rangeText, int n, const char* folder) = 0;
   // "[[a,b],[c,d]]" of a range's values row by row; empty for a text that is no range.
   virtual std::string RangeToMatrixText(const char* rangeText) = 0;
+  // What the statistics windows also ask; a sheet that does not offer them ignores them.
+  // The Link flag set by the calculation view.
+  virtual void SetLinkFlag(int on) { (void)on; }
+  // The tool bar into (true) or out of its cell-entry layout.
+  virtual void SetCellEntryLayout(bool on) { (void)on; }
+  // Signal 8 of the sheet's control 2640 posted to its window.
+  virtual void PostToolSignal() {}
 };
+
+// Opens a spreadsheet window on the sheet (folder, name) in rect of the frame; null when none
+// can be made. The spreadsheet installs it; without it the window opener's 228 is used.
+using StatSheetOpenHook = AppWindow* (*)(const char* folder, const char* name, const UiRect& rect);
+StatSheetOpenHook StatSetSheetOpenHook(StatSheetOpenHook hook);
+StatSheetOpenHook StatSheetOpener();
 
 // Finds the host behind an application window (null when it is none).
 using StatSheetHostHook = StatSheetHost* (*)(AppWindow* window);

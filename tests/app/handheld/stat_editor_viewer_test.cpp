@@ -1,6 +1,7 @@
 // The statistics list editor in tlx-handheld, tried as a new user would: opened from Main's
 // window button with the mouse, list1 typed with the computer's keys, One-Variable run from the
-// Calc menu, and the result page shown by the viewer as the handheld's screen has it.
+// Calc menu, and the result page shown by the viewer as the handheld's screen has it; then the
+// calculation wizard from the same menu.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -17,6 +18,11 @@
 #include "apps/stat/app/editor/stat_editor_window.h"
 #include "apps/stat/app/editor/stat_list_grid.h"
 #include "apps/stat/app/stat_lists.h"
+#include "apps/stat/app/wizard/stat_wizard_pages.h"
+#include "apps/stat/app/wizard/stat_wizard_result.h"
+#include "apps/stat/app/wizard/stat_wizard_rows.h"
+#include "apps/stat/app/wizard/stat_wizard_window.h"
+#include "ui/ui_item_list.h"
 #include "cas/core/cas_globals.h"
 #include "math2d/widgets/icon_drop_button.h"
 #include "storage/mcs_image.h"
@@ -115,6 +121,28 @@ class StatEditorViewerTest : public ::testing::Test {
         differing += (view.Image().pixel(x, y) == qRgb(0, 0, 0)) != (UiGetScreen()->GetPixel(x, y) == 1);
     return differing;
   }
+  // Main's window button: its arrow opens the palette, the editor's cell opens the editor.
+  StatEditorWindow* OpenEditor(AppFrame* frame) {
+    auto* main = dynamic_cast<HistoryWindow*>(frame->FindWindowByNumber(203));
+    if (!main) return nullptr;
+    IconDropButton* button = main->WindowButton();
+    if (!button) return nullptr;
+    // It lies on the tool bar's second page: the switch at the bar's right end shows it.
+    if (!(button->status & kUiVisible)) {
+      UiObject* pageSwitch = main->GetToolBar()->Find(ToolBar::kSwitchId, true);
+      if (!pageSwitch) return nullptr;
+      Click(pageSwitch->realRect);
+      Settle();
+    }
+    Click(button->Arrow()->realRect);
+    Settle();
+    UiRect cell;
+    if (!button->Palette() || !button->Palette()->CellRect(button->IndexOfId(StatEditorWindow::kNumber), &cell))
+      return nullptr;
+    Click(cell);
+    Settle();
+    return dynamic_cast<StatEditorWindow*>(frame->FindWindowByNumber(StatEditorWindow::kNumber));
+  }
   HandheldScreenView view{2};
   SysMessageBoxHook previousBox_ = nullptr;
 };
@@ -123,27 +151,7 @@ TEST_F(StatEditorViewerTest, OneVariableFromTheCalcMenuShowsItsPage) {
   AppFrame* frame = OpenMainApplication();
   ASSERT_NE(frame, nullptr);
   Settle();
-  auto* main = dynamic_cast<HistoryWindow*>(frame->FindWindowByNumber(203));
-  ASSERT_NE(main, nullptr);
-  // Main's window button: its arrow opens the palette, the editor's cell opens the editor.
-  IconDropButton* button = main->WindowButton();
-  ASSERT_NE(button, nullptr);
-  // It lies on the tool bar's second page: the switch at the bar's right end shows it.
-  if (!(button->status & kUiVisible)) {
-    UiObject* pageSwitch = main->GetToolBar()->Find(ToolBar::kSwitchId, true);
-    ASSERT_NE(pageSwitch, nullptr);
-    Click(pageSwitch->realRect);
-    Settle();
-  }
-  ASSERT_TRUE(button->status & kUiVisible);
-  Click(button->Arrow()->realRect);
-  Settle();
-  ASSERT_NE(button->Palette(), nullptr);
-  UiRect cell;
-  ASSERT_TRUE(button->Palette()->CellRect(button->IndexOfId(StatEditorWindow::kNumber), &cell));
-  Click(cell);
-  Settle();
-  auto* editor = dynamic_cast<StatEditorWindow*>(frame->FindWindowByNumber(StatEditorWindow::kNumber));
+  StatEditorWindow* editor = OpenEditor(frame);
   ASSERT_NE(editor, nullptr);
 
   // 1, 2 and 3 into list1 from its first row.
@@ -182,6 +190,50 @@ TEST_F(StatEditorViewerTest, OneVariableFromTheCalcMenuShowsItsPage) {
   EXPECT_EQ(differing, 0);
   // The mean of 1, 2 and 3 heads the page.
   EXPECT_EQ(shown.substr(0, 3), "=2\n") << shown;
+}
+
+// The calculation wizard from the editor's Calc menu: Distribution, NormCD chosen, -1 and 1 typed,
+// Next; the result page shows prob on the viewer's image as on the handheld's screen.
+TEST_F(StatEditorViewerTest, NormCDThroughTheWizard) {
+  AppFrame* frame = OpenMainApplication();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  StatEditorWindow* editor = OpenEditor(frame);
+  ASSERT_NE(editor, nullptr);
+  UiMenuItem* calc = UiMenuFindItemByText(editor->MenuBar(), "Calc");
+  ASSERT_NE(calc, nullptr);
+  Click(calc->realRect);
+  Settle();
+  UiObject* distribution = calc->Find(3202, true);
+  ASSERT_NE(distribution, nullptr);
+  Click(distribution->realRect);
+  Settle();
+  auto* wizard = dynamic_cast<StatWizardWindow*>(frame->FindWindowByNumber(StatWizardWindow::kNumber));
+  ASSERT_NE(wizard, nullptr);
+  auto* commands = wizard->TypePage()->CommandRow()->Choice();
+  Click(commands->Arrow()->realRect);
+  Settle();
+  UiObject* normCD = commands->Find(522, false);
+  ASSERT_NE(normCD, nullptr);
+  Click(normCD->realRect);
+  Settle();
+  Click(wizard->Find(StatWizardWindow::kNextId, false)->realRect);
+  Settle();
+  ASSERT_EQ(wizard->State(), 2);
+  for (const auto& [row, text] : {std::pair<int, const char*>{0, "-1"}, {1, "1"}}) {
+    Click(wizard->InputPage()->Row(row)->ControlRect());
+    Settle();
+    QTest::keyClicks(&view, text);
+    Settle();
+  }
+  Click(wizard->Find(StatWizardWindow::kNextId, false)->realRect);
+  Settle();
+  ASSERT_EQ(wizard->State(), 4) << (g_boxes.empty() ? "" : g_boxes.front());
+  StatWizardResultPage* page = wizard->ResultPage();
+  EXPECT_EQ(page->RowLabel(0), "prob");
+  EXPECT_EQ(page->ValueText(0, 0), "0.682689492");
+  wizard->RepaintNow();
+  EXPECT_EQ(Differing(wizard->realRect), 0);
 }
 
 }  // namespace

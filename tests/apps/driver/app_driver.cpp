@@ -409,7 +409,22 @@ UiObject* AppDriver::FindControl(int number, int id, bool dialogFirst) const {
     if (UiObject* c = FrontControl(id)) return c;
   if (number == 0) return FrontControl(id);
   UiObject* owner = frame_ ? frame_->FindWindowByNumber(number) : nullptr;
-  return owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+  UiObject* found = owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+  // An item of a list whose ids run 1, 2, ... can carry the id of a control beside its list:
+  // the control nearest the window is meant then.
+  if (found && dynamic_cast<UiItemListBase*>(found->parent)) {
+    std::vector<UiObject*> level{owner};
+    while (!level.empty()) {
+      std::vector<UiObject*> below;
+      for (UiObject* o : level)
+        for (UiObject* c = o->firstChild; c; c = c->next) {
+          if (c->id == id && !dynamic_cast<UiItemListBase*>(c->parent)) return c;
+          below.push_back(c);
+        }
+      level.swap(below);
+    }
+  }
+  return found;
 }
 
 UiObject* AppDriver::FrontControl(int id) const {
@@ -714,7 +729,7 @@ bool AppDriver::Step(const Row& row, std::string* expected, std::string* found) 
     if (!ParseInt(arg(1), &number) || !ParseInt(arg(2), &id)) return fail("N ID", "\"" + arg(1) + " " + arg(2) + "\"");
     UiObject* owner = number == 0 ? UiGetObjectManager()->firstChild
                                   : (frame_ ? frame_->FindWindowByNumber(number) : nullptr);
-    UiObject* control = number == 0 ? FrontControl(id) : owner ? owner->Find(static_cast<uint16_t>(id), true) : nullptr;
+    UiObject* control = number == 0 ? FrontControl(id) : owner ? FindControl(number, id, false) : nullptr;
     if (!control) return fail("control " + arg(2) + " in window " + arg(1), "none");
     const UiRect r = control->realRect;
     PenAt(kUiMsgPenDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
