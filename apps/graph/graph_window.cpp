@@ -48,14 +48,14 @@ void PostCommand(UiObject* target, uint16_t command) {
   q->Push(m);
 }
 
-void RedrawObject(UiObject* object) {
+}  // namespace
+
+void GraphRedrawObject(UiObject* object) {
   UiScreen* s = UiGetScreen();
   if (!s || !object || !(object->status & kUiVisible)) return;
   s->Invalidate(object->realRect);
   object->Draw();
 }
-
-}  // namespace
 
 GraphWindow::GraphWindow(const UiRect& rect, AppFrame* frame, int32_t mode)
     : AppModeWindow(rect, nullptr, nullptr, frame, kNumber, mode) {
@@ -96,7 +96,7 @@ AppStatusBar* GraphWindow::StatusBar() const { return dynamic_cast<AppStatusBar*
 void GraphWindow::SetEditText(const char* text) {
   if (!editLine) return;
   editLine->SetText(text ? text : "");
-  RedrawObject(editLine);
+  GraphRedrawObject(editLine);
 }
 
 UiRect GraphWindow::ReadoutRect(int index) const {
@@ -143,7 +143,7 @@ void GraphWindow::Resize(const UiRect& rect) {
       plotter->XToColumn(&t->cursorColumn, t->x);
       plotter->YToRow(&t->cursorRow, t->y);
       plotter->PlaceTraceCursor(traceCursor->Kind());
-      RedrawObject(this);
+      GraphRedrawObject(this);
     } else {
       UiMessage key;
       key.type = kUiMsgCommand;
@@ -236,7 +236,7 @@ int GraphWindow::EndOperation(int redraw) {
       if (plotter->functionCount == held && last && last->temporary) plotter->PopFunction();
     }
     if (q && canvas) q->PurgeTarget(canvas);
-    if (redraw) RedrawObject(this);
+    if (redraw) GraphRedrawObject(this);
   } else if (editLine && editLine->Length() > 0) {
     plotter->EndTraceDisplay();
     SetEditText("");
@@ -255,7 +255,7 @@ void GraphWindow::ShowTitle(const char* text) {
     readouts[3]->Resize(ReadoutRect(3));
   }
   readouts[3]->SetText(text ? text : "");
-  RedrawObject(readouts[3]);
+  GraphRedrawObject(readouts[3]);
 }
 
 int GraphWindow::CheckUpToDate(int force) {

@@ -91,6 +91,13 @@ class GraphWindow : public AppModeWindow {
   // While the integral's bounds are chosen: the canvas painted again with dotted lines at the
   // chosen bound and the cursor.
   void ShowIntegralBounds();
+  // The chosen graph's analysis begins: the integrals' bounds in the trace (state 5), the
+  // other commands' first result (state 7); a failure ends the operation.
+  void StartAnalysis();
+
+  // The operation states of G-Solve: the choice of a graph and the shown result.
+  static constexpr int32_t kAnalysisChoosing = 6;
+  static constexpr int32_t kAnalysisResult = 7;
 
   int FullHeight() const { return fullHeight; }
   GraphCanvas* Canvas() const { return canvas; }
@@ -134,6 +141,9 @@ class GraphWindow : public AppModeWindow {
   UiRect CanvasRect() const;
   UiRect EditLineRect() const;
 };
+
+// The object's rectangle invalidated and the object drawn again (when visible).
+void GraphRedrawObject(UiObject* object);
 
 // One menu entry's enabled state as the graphs held and the view window want it.
 struct GraphMenuState {

@@ -328,6 +328,26 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     case 3187:
       EndOperation(0);
       return 0;
+    case 3060:
+    case 3061:
+    case 3062:
+    case 3063:
+    case 3064:
+    case 3066:
+    case 3067:
+    case 3069:
+    case 3072:
+    case 3074:
+    case 3205:
+    case 3206: {
+      EndOperation(1);
+      operationState = kAnalysisChoosing;
+      const int result = plotter->RunAnalysis(command);
+      if (result == 1 || result == 2) EndOperation(1);
+      else if (result == 5) StartAnalysis();
+      if (operationState != 0) GraphRedrawObject(this);
+      return 0;
+    }
     default:
       break;
   }
