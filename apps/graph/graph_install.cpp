@@ -22,12 +22,28 @@
 #include "program/prg_graph_services.h"
 #include "ui/app_view.h"
 #include "ui/field_services.h"
+#include "ui/ui_message.h"
 
 namespace {
 
 constexpr int kWindowRefused = kPrgWindowRefused;
+constexpr int kZoomAutoCommand = 3039;
 
-AppWindow* OpenWindow(int number, intptr_t value, int focus) { return AppOpenWindow(number, value, focus); }
+// The interpreter's Cls and ZAuto are commands to the graph window itself, which it handles
+// at once whether or not it was showing; the other numbers and commands go to AppOpenWindow.
+AppWindow* OpenWindow(int number, intptr_t value, int focus) {
+  if (number == GraphWindow::kClsCommand || number == kZoomAutoCommand) {
+    GraphWindow* window = GraphWindowOpen();
+    if (!window) return nullptr;
+    UiMessage m;
+    m.type = static_cast<uint16_t>(number * 16 + 136);
+    m.data = static_cast<uint16_t>(number);
+    m.target = window;
+    window->Message(m);
+    return window;
+  }
+  return AppOpenWindow(number, value, focus);
+}
 
 // The table window in the form of the command, which is posted to it.
 int OpenTableWindow(int command) { return AppOpenWindow(command, 0, 1) ? 0 : kWindowRefused; }

@@ -21,6 +21,7 @@
 #include "apps/main/picture.h"
 #include "program/prg_graph_services.h"
 #include "storage/app_registry.h"
+#include "storage/mcs_image.h"
 #include "storage/mcs_variable.h"
 #include "storage/setup_flags.h"
 #include "storage/sys_services.h"
@@ -294,15 +295,15 @@ int GraphStorePicture(const char* folder, const char* name, GraphWindow* window)
   if (!picture.Bitmap()) return kMemory;
   DrawPictureOnLayer(picture.Bitmap(), curve, kPictureCopy);
   if (const UiBitmap* shade = c->ShadeLayer()) DrawPictureOnLayer(picture.Bitmap(), shade, kPictureCombine);
-  // The store's own refusals (locked, protected, not replaceable, no room) come first.
-  const uint32_t size = 16 + ((static_cast<uint32_t>(curve->height) * ((curve->width + 7u) / 8u) + 3u) & ~3u);
-  const std::vector<uint8_t> blank(size);
-  if (int e = McsWriteVariable(folder, name, kPictureType, size, blank.data())) return GraphStoreErrorCode(e);
-  if (!picture.SaveVariable(folder, name)) {
-    McsDeleteVariable(folder, name);
-    return kMemory;
+  // The store's refusals come first; an existing picture is replaced only once the new one
+  // is complete.
+  uint8_t type = 0;
+  McsVarEntry* entry = nullptr;
+  if (McsFindVariable(folder, name, &type, &entry) == kMcsOk && entry) {
+    if (entry->flags & kMcsProtected) return GraphStoreErrorCode(kMcsErrVarProtected);
+    if ((entry->flags & kMcsLocked) || type != kPictureType) return GraphStoreErrorCode(kMcsErrVarLocked);
   }
-  return 0;
+  return picture.SaveVariable(folder, name) ? 0 : kMemory;
 }
 
 int GraphRecallPicture(const char* folder, const char* name, GraphWindow* window) {

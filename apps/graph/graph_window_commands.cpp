@@ -456,7 +456,8 @@ int16_t GraphWindow::Message(UiMessage& m) {
     const int result = HandleCommand(m.data, m);
     if (result >= 0) {
       UpdateMenus();
-      return 0;
+      // 1 tells a direct caller (the up-to-date check) that the drawing failed.
+      return static_cast<int16_t>(result);
     }
   }
   return AppModeWindow::Message(m);

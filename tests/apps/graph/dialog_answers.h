@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/object_manager.h"
 #include "ui/ui_message.h"
 #include "ui/ui_object.h"
 #include "ui/ui_string_field.h"
