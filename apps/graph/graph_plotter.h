@@ -365,6 +365,21 @@ class GraphPlotter {
   int EvaluateIntegral(const DecimalNumber& lower, const DecimalNumber& upper, const char* formula,
                        DecimalNumber* value);
 
+  // --- Modify and the graph controller (graph_modify.cpp) -----------------
+  // Modify: the first y= graph's formula in the edit line over a saved picture of the curve
+  // layer ("grp_mdfy"): 0 started, 2 refused (after its box), 3 a drawing failed (graphs
+  // dropped).
+  int StartModify();
+  // Keys of Modify: 608/609 step the selected number by GconWStep, 606/607 the graph, 13 takes
+  // the edited text, 27 leaves: 0 stay, 2 leave, 3 leave after an error (graphs dropped).
+  int ModifyHandleKey(const UiMessage& message);
+  // The graph controller: the two variables that "Modify" names set to their starts and every
+  // graph drawn: 0 started, 2 refused, 3 the drawing failed.
+  int StartGraphController();
+  // 606 to 609 step a variable (wrapping, or bouncing three times in the automatic mode) and
+  // redraw; 27 leaves: 0, 2, or 3 after a failed drawing or a break.
+  int GraphControllerHandleKey(const UiMessage& message);
+
   // --- Numeric searches (graph_search.cpp) --------------------------------
   // The next zero of F (f, f - target for x-Cal, f - g for Intersect; r(θ) on a polar graph)
   // from *start in the direction (608 left, 609 right), beyond the previous *result: 0 with
@@ -443,6 +458,9 @@ class GraphPlotter {
   int SearchValue(const DecimalNumber& v, const DecimalNumber& target, DecimalNumber* out);
   int SearchSlope(const DecimalNumber& v, DecimalNumber* out);
   int ComputeResult(int key, int first);
+  int DrawModifyGraph(const char* tokens);
+  int RedrawModify();
+  int ControllerStep(int key, DecimalNumber* step, int* bounced);
   int PlaceResult();
 
   int32_t boundFrom_ = 0;

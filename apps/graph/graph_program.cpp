@@ -313,9 +313,7 @@ int GraphRecallPicture(const char* folder, const char* name, GraphWindow* window
   GraphWindow* w = PaneGraphWindow(window);
   GraphCanvas* c = w ? w->Canvas() : PaneCanvas(nullptr);
   if (!c || !c->CurveLayer()) return kNoWindow;
-  Picture picture;
-  if (!picture.LoadVariable(folder, name)) return kWrongType;
-  DrawPictureOnLayer(c->CurveLayer(), picture.Bitmap(), kPictureCombine);
+  if (!GraphPictureOntoLayer(folder, name, c->CurveLayer(), kPictureCombine)) return kWrongType;
   c->Repaint();
   return 0;
 }

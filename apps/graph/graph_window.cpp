@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr char kWorkFolder[] = "@APLWORK";
-constexpr char kModifyPicture[] = "grp_mdfy";
-constexpr uint8_t kPictureType = 77;
-constexpr uint32_t kPictureHeader = 16;
-constexpr int kModifyState = 30;
 constexpr int kProgramReadoutState = 36;
 constexpr uint16_t kRefreshKey = 602;
 constexpr int kReadoutRowHeight = 7;
@@ -189,29 +184,8 @@ void GraphWindow::RefreshStatusBar() {
 }
 
 void GraphWindow::RestoreModifyPicture() {
-  uint8_t type = 0;
-  uint8_t* data = nullptr;
-  uint32_t size = 0;
-  if (McsFindVariable(kWorkFolder, kModifyPicture, &type, nullptr, &data, &size) != kMcsOk) return;
-  UiBitmap* layer = canvas ? canvas->CurveLayer() : nullptr;
-  if (type == kPictureType && data && size >= kPictureHeader && layer && layer->data) {
-    uint16_t width = 0, height = 0;
-    std::memcpy(&width, data + 2, sizeof width);
-    std::memcpy(&height, data + 4, sizeof height);
-    // A picture of another screen size, or a damaged one, gives only what both it and the
-    // layer hold.
-    const uint32_t rowBytes = (width + 7u) / 8u;
-    if (rowBytes > 0) {
-      const uint32_t rowsPresent = (size - kPictureHeader) / rowBytes;
-      const uint32_t rows =
-          std::min({static_cast<uint32_t>(height), rowsPresent, static_cast<uint32_t>(layer->height)});
-      const uint32_t bytes = std::min(rowBytes, static_cast<uint32_t>(layer->RowBytes()));
-      for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(layer->data + static_cast<size_t>(r) * layer->RowBytes(), data + kPictureHeader + r * rowBytes,
-                    bytes);
-    }
-  }
-  McsDeleteVariable(kWorkFolder, kModifyPicture);
+  GraphRestoreModifyPicture(canvas);
+  McsDeleteVariable(kGraphWorkFolder, kGraphModifyPicture);
 }
 
 int GraphWindow::EndOperation(int redraw) {

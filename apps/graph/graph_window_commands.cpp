@@ -10,7 +10,9 @@
 #include "apps/graph/graph_editor.h"
 #include "apps/graph/graph_canvas.h"
 #include "apps/graph/graph_function.h"
+#include "apps/graph/function_dialogs.h"
 #include "apps/graph/graph_plotter.h"
+#include "apps/main/shade_dialogs.h"
 #include "apps/graph/graph_settings.h"
 #include "apps/graph/graph_window.h"
 #include "apps/graph/plot_decimal.h"
@@ -328,6 +330,34 @@ int GraphWindow::HandleCommand(uint16_t command, UiMessage& m) {
     case 3187:
       EndOperation(0);
       return 0;
+    case 3007: {
+      EndOperation(1);
+      operationState = kModifyState;
+      // The step goes to its system variable; the dialog's answer changes nothing else.
+      GraphRunDialog(new DynamicGraphStepDialog());
+      const int result = plotter->StartModify();
+      if (result == 0) {
+        ShowTitle(MsgGetText(751));
+        GraphRedrawObject(this);
+      } else {
+        if (result == 3) FailedCommand();
+        EndOperation(1);
+      }
+      return 0;
+    }
+    case 3089: {
+      EndOperation(1);
+      if (GraphRunDialog(new DynamicGraphSetupDialog()) != DynamicGraphSetupDialog::kOkId) return 0;
+      operationState = kControllerState;
+      const int result = plotter->StartGraphController();
+      if (result == 0) {
+        ShowTitle(MsgGetText(751));
+      } else {
+        if (result == 3) FailedCommand();
+        EndOperation(1);
+      }
+      return 0;
+    }
     case 3060:
     case 3061:
     case 3062:

@@ -414,6 +414,18 @@ int GraphWindow::HandleKey(UiMessage& m) {
       if (plotter->AnalysisHandleKey(m) == 2) EndOperation(1);
       return 0;
     }
+    case kModifyState:
+    case kControllerState: {
+      if (link) return 0;
+      const int result = operationState == kModifyState ? plotter->ModifyHandleKey(m)
+                                                         : plotter->GraphControllerHandleKey(m);
+      if (result == 3) {
+        currentCommand = 0;
+        plotter->RefreshView();
+      }
+      if (result == 2 || result == 3) EndOperation(1);
+      return 0;
+    }
     case kLineFirst:
     case kPlotWaiting:
     case kCircleCentre:

@@ -33,20 +33,6 @@ class GraphProgramTest : public GraphWindowTest {
     SetView(kVwYMin, "-4");
     SetView(kVwYMax, "4");
   }
-  // Graph slot n of "system" as the graph editor stores it: the record, selected.
-  static void WriteSlot(const char* name, const char* body, uint16_t type) {
-    const std::string parameter = "x";
-    const uint32_t textSize = static_cast<uint32_t>(parameter.size() + std::strlen(body) + 2);
-    std::vector<uint8_t> record(16 + ((textSize + 3) & ~3u), 0);
-    const uint32_t words[3] = {0, textSize, 3};
-    std::memcpy(record.data(), words, sizeof words);
-    std::memcpy(&record[12], &type, 2);
-    record[15] = 1;
-    std::memcpy(&record[16], parameter.data(), parameter.size());
-    std::memcpy(&record[17 + parameter.size()], body, std::strlen(body));
-    McsDeleteVariable("system", name);
-    ASSERT_EQ(McsWriteVariable("system", name, 72, static_cast<uint32_t>(record.size()), record.data()), kMcsOk);
-  }
   static PrgGraphRequest Request(uint16_t token, std::vector<const char*> values) {
     PrgGraphRequest r;
     r.token = token;
