@@ -140,6 +140,8 @@ class GraphWindow : public AppModeWindow {
   void PostSelf(uint16_t command);
   void UpdateFullHeight();
   void RestoreModifyPicture();
+  // Draw Shade (3197): the dialog until its region is drawn or it is cancelled.
+  void DrawShadeCommand();
   void PlaceReadouts();
   UiRect CanvasRect() const;
   UiRect EditLineRect() const;
