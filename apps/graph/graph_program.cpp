@@ -336,6 +336,43 @@ int GraphRecallViewWindow(const char* folder, const char* name) {
   return 0;
 }
 
+namespace {
+
+// The window of the number, opened, purged and checked: null with *code when it is not a
+// graph window or its check failed (0 when it could not be opened).
+GraphWindow* OpenForReadouts(int windowNumber, int* code) {
+  *code = 0;
+  McsTestAndClearAppChangeBit(windowNumber);
+  AppWindow* opened = AppOpenWindow(windowNumber, 0, 1);
+  auto* w = dynamic_cast<GraphWindow*>(opened);
+  if (!w) return nullptr;
+  if (MessageQueue* q = UiGetMessageQueue()) q->PurgeTarget(w);
+  if ((*code = w->CheckUpToDate(1)) != 0) return nullptr;
+  return w;
+}
+
+}  // namespace
+
+int GraphProgramShowReadouts(const char* label1, const DecimalNumber& value1, const char* label2,
+                             const DecimalNumber& value2, int windowNumber) {
+  int code = 0;
+  if (GraphWindow* w = OpenForReadouts(windowNumber, &code)) GraphShowReadouts(w, &value1, &value2, label1, label2);
+  return code;
+}
+
+int GraphProgramShowReadouts(const char* label, const DecimalNumber& value, int windowNumber) {
+  int code = 0;
+  if (GraphWindow* w = OpenForReadouts(windowNumber, &code)) GraphShowReadouts(w, &value, nullptr, label, nullptr);
+  return code;
+}
+
+int GraphProgramShowReadoutsUpper(const char* label, const DecimalNumber& value, int windowNumber) {
+  int code = 0;
+  if (GraphWindow* w = OpenForReadouts(windowNumber, &code))
+    GraphShowReadoutsLower(w, &value, nullptr, label, nullptr);
+  return code;
+}
+
 int GraphProgramMemory(uint16_t token, const char* folder, const char* name) {
   switch (token) {
     case 0xE856: return GraphMemStore(folder, name);

@@ -42,6 +42,13 @@ int GraphRecallPicture(const char* folder, const char* name, GraphWindow* window
 // The view window and its three items as a list of 14 (and back): 0, 32, 4 or a store code.
 int GraphStoreViewWindow(const char* folder, const char* name);
 int GraphRecallViewWindow(const char* folder, const char* name);
+// Labelled values of another application in read-out fields 1 and 2 of the window of that
+// number (opened and checked, forced): 0 (also when it cannot be opened) or the check's
+// result. The second form shows one value; the Upper form one value in fields 3 and 4.
+int GraphProgramShowReadouts(const char* label1, const DecimalNumber& value1, const char* label2,
+                             const DecimalNumber& value2, int windowNumber);
+int GraphProgramShowReadouts(const char* label, const DecimalNumber& value, int windowNumber);
+int GraphProgramShowReadoutsUpper(const char* label, const DecimalNumber& value, int windowNumber);
 // The interpreter's drawing request by its command token: 0, 135 or the error.
 int GraphProgramDraw(const PrgGraphRequest& request);
 // The interpreter's picture, graph-memory and view-window store and recall by token.

@@ -10,6 +10,7 @@
 #include "apps/graph/graph_function.h"
 #include "apps/graph/graph_program.h"
 #include "apps/graph/graph_sketch.h"
+#include "apps/graph/number_readout.h"
 #include "apps/graph/plot_decimal.h"
 #include "apps/main/picture.h"
 #include "graph_window_fixture.h"
@@ -153,6 +154,20 @@ TEST_F(GraphProgramTest, AWindowWhoseRedrawFailsRefusesTheDrawing) {
   EXPECT_TRUE(GraphLayerPixel(Curve(), column, SketchLayerRow(window, row)) ||
               GraphLayerPixel(Curve(), column, SketchLayerRow(window, row) + 1) ||
               GraphLayerPixel(Curve(), column, SketchLayerRow(window, row) - 1));
+}
+
+TEST_F(GraphProgramTest, AnotherApplicationsValuesInTheReadouts) {
+  StupSetFlag(14, 1);
+  ASSERT_EQ(GraphProgramShowReadouts("P=", Num("0.25"), "z=", Num("1.5"), GraphWindow::kNumber), 0);
+  ASSERT_NE(window->readouts[0], nullptr);
+  ASSERT_NE(window->readouts[1], nullptr);
+  EXPECT_EQ(window->readouts[0]->GetText().substr(0, 2), "P=");
+  EXPECT_EQ(window->readouts[1]->GetText().substr(0, 2), "z=");
+  ASSERT_EQ(GraphProgramShowReadoutsUpper("x=", Num("2"), GraphWindow::kNumber), 0);
+  ASSERT_NE(window->readouts[2], nullptr);
+  EXPECT_EQ(window->readouts[2]->GetText().substr(0, 2), "x=");
+  SetView(kVwXMin, "5");  // a redraw that fails
+  EXPECT_NE(GraphProgramShowReadouts("P=", Num("1"), GraphWindow::kNumber), 0);
 }
 
 }  // namespace
