@@ -203,6 +203,26 @@ TEST_F(GraphAnalysisTest, ZerosOnASampleDoubleRootsAndSimpleValues) {
   EXPECT_EQ(window->operationState, 0);
 }
 
+TEST_F(GraphAnalysisTest, XCalOnAPolarGraphWritesTheFoundTheta) {
+  View("-7", "7", "-7", "7");
+  SetView(kVwTMin, "0");
+  SetView(kVwTMax, "6");
+  SetView(kVwTStep, "0.05");
+  Push("\xED\x6E", 0x40A);
+  DialogAnswers::answers = {{"2.5"}};
+  Command(3067);
+  ASSERT_EQ(window->operationState, GraphWindow::kAnalysisResult);
+  EXPECT_NEAR(Var(kTraceVarTheta), 2.5, 1e-10) << "the point's angle";
+  EXPECT_NEAR(Var(kTraceVarX), 2.5 * std::cos(2.5), 1e-9);
+  // A parameter range of more steps than drawing takes is refused with 28.
+  SetView(kVwTStep, "0.0001");
+  ASSERT_EQ(p->LoadViewWindow(nullptr, 0), 0);
+  DecimalNumber start = Num("0"), result;
+  BcdSetUndefined(&result);
+  EXPECT_EQ(p->FindZero(609, Num("2.5"), &start, &result, 3067), 28);
+  EXPECT_EQ(p->RefineZeroNear(609, Num("0"), Num("2.5"), &result, 3067), 21) << "no zero in the first column";
+}
+
 TEST_F(GraphAnalysisTest, TheChoiceOfTheGraph) {
   View("-5", "5", "-5", "5");
   Command(3060);
